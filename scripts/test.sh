@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test inside a
+# private network namespace: nothing a test sends can leave this machine.
+set -euo pipefail
+source "$(dirname "$0")/common.sh"
+install_missing
+build_all -DQNMS_BUILD_TESTS=ON
+
+jobs="$(nproc)"
+exec unshare --net --fork bash -c '
+  set -e
+  ip link set lo up
+  cd "$1"
+  ctest --output-on-failure -j "$2" --timeout 300
+' _ "$BUILD_DIR" "$jobs"

@@ -1,0 +1,31 @@
+#pragma once
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+
+// The diagnostic console: one-line reports of protocol and file problems
+// ("Error : ...", "Warning : ..."). Writers never wait for it and need no
+// window; every line is also written to stderr. The console window shows
+// the lines and follows lineAdded.
+class TConsole : public QObject {
+    Q_OBJECT
+public:
+    static TConsole& Instance();
+
+    void AddLine(const QByteArray& text);
+    void AddWarning(const QByteArray& text) { AddLine("Warning : " + text); }
+    void AddError(const QByteArray& text) { AddLine("Error : " + text); }
+
+    const QList<QByteArray>& Lines() const { return m_lines; }
+    // Whether lines are mirrored to stderr (on by default).
+    void SetMirrorToStderr(bool on) { m_mirror = on; }
+
+signals:
+    void lineAdded(const QByteArray& text);
+
+private:
+    QList<QByteArray> m_lines;
+    bool m_mirror = true;
+};
+
+inline TConsole& Console() { return TConsole::Instance(); }

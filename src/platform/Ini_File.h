@@ -1,0 +1,48 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+namespace platform {
+
+// An ini file read and written with the rules of the Windows profile-string
+// functions: section and key names compare without regard to letter case,
+// values are trimmed (and lose one pair of surrounding quotes), a value is
+// cut to MaxValueLength characters, and writing keeps every other line of
+// the file as it was. Every call opens the file, does one thing and closes
+// it, so a change made by someone else is seen at the next read.
+// Text is 8-bit: the file is read and written as Latin-1.
+class TIniFile {
+public:
+    static constexpr int MaxValueLength = 2047;
+
+    explicit TIniFile(QString fileName, int maxValueLength = MaxValueLength);
+
+    const QString& FileName() const { return m_fileName; }
+
+    bool ValueExists(const QString& section, const QString& key) const;
+    bool SectionExists(const QString& section) const;
+    QString ReadString(const QString& section, const QString& key, const QString& def) const;
+    // Whole-text decimal, or hexadecimal after "0x" or "$", with an optional
+    // sign; anything else (and a missing key) gives def.
+    int ReadInteger(const QString& section, const QString& key, int def) const;
+    bool ReadBool(const QString& section, const QString& key, bool def) const;
+    QStringList ReadSection(const QString& section) const;
+    QStringList ReadSections() const;
+
+    // Writers create the file and the section when missing. They return false
+    // when the file cannot be written; the old file is then left as it was.
+    bool WriteString(const QString& section, const QString& key, const QString& value);
+    bool WriteInteger(const QString& section, const QString& key, int value);
+    bool WriteBool(const QString& section, const QString& key, bool value);
+    bool DeleteKey(const QString& section, const QString& key);
+    bool EraseSection(const QString& section);
+
+private:
+    QString m_fileName;
+    int m_maxValueLength;
+};
+
+// Parses an integer the way the settings readers do (see ReadInteger).
+bool ParseIniInteger(const QString& text, int* out);
+
+} // namespace platform

@@ -1,0 +1,68 @@
+#include "Data_Folder.h"
+#include "Process_Runner.h"
+#include "System_Info.h"
+#include "Test_Environment.h"
+#include "Tick_Source.h"
+
+#include <gtest/gtest.h>
+
+TEST(DataFolder, EnvironmentOverridesAndEndsInDelimiter)
+{
+    TempProgramFolders folders;
+    EXPECT_EQ(platform::DataFolderPath(), folders.DataFolder());
+    EXPECT_EQ(platform::ConfigFolderPath(), folders.ConfigFolder());
+
+    const QByteArray old = qgetenv("QUINTARA_DATA_DIR");
+    qunsetenv("QUINTARA_DATA_DIR");
+    EXPECT_TRUE(platform::DataFolderPath().endsWith("Qel/Quintara NMS/"));
+    qputenv("QUINTARA_DATA_DIR", old);
+}
+
+TEST(TickSource, ManualClockReplacesTheSystemClock)
+{
+    const quint64 before = platform::GetTickCount64();
+    {
+        platform::ScopedManualClock clock(5000);
+        EXPECT_EQ(platform::GetTickCount64(), 5000u);
+        clock.Advance(250);
+        EXPECT_EQ(platform::GetTickCount64(), 5250u);
+    }
+    EXPECT_GE(platform::GetTickCount64(), before);
+}
+
+TEST(ProcessRunner, ArgumentsWithQuotesAndSpacesReachTheProgramUnchanged)
+{
+    const QStringList args = {"one two", "it's", "\"quoted\"", "$HOME", "a;b|c", ""};
+    QByteArray output;
+    const auto result = platform::RunProcess("/usr/bin/printf", QStringList{"[%s]\\n"} + args,
+                                             [&](const QByteArray& chunk) { output += chunk; }, 10000);
+    ASSERT_TRUE(result.started);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(output, "[one two]\n[it's]\n[\"quoted\"]\n[$HOME]\n[a;b|c]\n[]\n");
+}
+
+TEST(ProcessRunner, ExitCodesAndMissingPrograms)
+{
+    auto result = platform::RunProcess("/bin/sh", {"-c", "exit 3"});
+    EXPECT_TRUE(result.started);
+    EXPECT_EQ(result.exitCode, 3);
+
+    int calls = 0;
+    result = platform::RunProcess("/no/such/program", {}, [&](const QByteArray&) { ++calls; });
+    EXPECT_FALSE(result.started);
+    EXPECT_FALSE(result.errorText.isEmpty());
+    EXPECT_EQ(calls, 0);
+
+    result = platform::RunProcess("/bin/sleep", {"5"}, {}, 100);
+    EXPECT_TRUE(result.timedOut);
+}
+
+TEST(SystemInfo, ReportsMemoryAndNames)
+{
+    EXPECT_GT(platform::TotalPhysicalMemory(), 0u);
+    EXPECT_LE(platform::AvailablePhysicalMemory(), platform::TotalPhysicalMemory());
+    EXPECT_FALSE(platform::UserName().isEmpty());
+    platform::ScopedManualClock clock(777);
+    platform::NoteUserInput();
+    EXPECT_EQ(platform::LastInputTick(), 777u);
+}

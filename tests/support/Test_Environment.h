@@ -1,0 +1,23 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+// Points the data folder (QUINTARA_DATA_DIR) and the registry stand-in
+// (QUINTARA_CONFIG_DIR) at fresh temporary folders for the object's lifetime.
+class TempProgramFolders {
+public:
+    TempProgramFolders();
+    ~TempProgramFolders();
+
+    QString DataFolder() const;   // ends in '/'
+    QString ConfigFolder() const; // ends in '/'
+    // Writes a file below the data folder.
+    void WriteDataFile(const QString& name, const QByteArray& contents) const;
+
+private:
+    QTemporaryDir m_data;
+    QTemporaryDir m_config;
+    QByteArray m_oldData;
+    QByteArray m_oldConfig;
+};
