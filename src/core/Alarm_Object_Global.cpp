@@ -1,0 +1,275 @@
+#include "Alarm_Object_Global.h"
+
+#include "Console.h"
+#include "KCS_Global.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+
+namespace {
+
+TAlarm* g_alarmHistory = nullptr;
+
+const QByteArray ReadFailedText = "Reading the alarms from the file failed";
+const QByteArray WriteFailedText = "Writing the alarms to the file failed";
+const QByteArray PurgeFailedText = "Purging the alarm file failed";
+
+void ReportFileError(const QByteArray& text, const QString& detail)
+{
+    if (!detail.isEmpty())
+        Console().AddLine(detail.toLocal8Bit());
+    StoreMessage(text);
+}
+
+} // namespace
+
+// ---- Record codec ---------------------------------------------------------------
+
+void EncodeAlarmRecord(const TAlarm_Record& r, char* out)
+{
+    TRecordWriter w(out, AlarmRecordSize);
+    w.Double(r.Date);
+    w.Byte(r.Category);
+    w.Short(r.Source_Description);
+    w.Int32(r.SlotID);
+    w.UInt32(r.LogCode);
+    w.Bool(r.AlarmCleared);
+    Q_ASSERT(w.Position() == AlarmRecordSize);
+}
+
+void DecodeAlarmRecord(const char* in, TAlarm_Record& r)
+{
+    TRecordReader rd(in, AlarmRecordSize);
+    r.Date = rd.Double();
+    r.Category = TAlarm_Category(rd.Byte());
+    rd.Short(r.Source_Description);
+    r.SlotID = rd.Int32();
+    r.LogCode = rd.UInt32();
+    r.AlarmCleared = rd.Bool();
+    r.Deleted = false;
+    Q_ASSERT(rd.Position() == AlarmRecordSize);
+}
+
+bool ReadAlarmFromDBRow(const QList<QByteArray>& Row, TAlarm_Record& Record, int UnitType)
+{
+    auto column = [&](int i) { return i < Row.size() ? Row.at(i) : QByteArray(); };
+    const qint32 code = FieldTextAsInteger(column(0));
+    if (LogCodeInfo(UnitType, code).Severity != 0)
+        return false;
+    Record.LogCode = quint32(code) + (IsCassedoTallisarUnitType(UnitType) ? 0x4000u : 0u);
+    Record.Date = FieldTextAsFloat(column(1));
+    Record.Category = TAlarm_Category(quint8(FieldTextAsInteger(column(3))));
+    Record.SlotID = FieldTextAsInteger(column(2));
+    Record.AlarmCleared = column(7) == "R";
+    return true;
+}
+
+// ---- The alarm history --------------------------------------------------------------
+
+TAlarm::TAlarm()
+{
+    m_fromDB = StoreSettings().IsLogsFromDB ? StoreSettings().IsLogsFromDB() : false;
+}
+
+TAlarm::~TAlarm()
+{
+    if (g_alarmHistory == this)
+        g_alarmHistory = nullptr;
+}
+
+QString TAlarm::FileName() const
+{
+    return GetDataFolder() + QStringLiteral("Alarm.dat");
+}
+
+void TAlarm::Add(const TAlarm_Record& record)
+{
+    m_records.Append(record);
+    ScheduleProfileSave();
+}
+
+void TAlarm::LoadFromFile()
+{
+    const QString dat = FileName();
+    const QString xml = GetDataFolder() + QStringLiteral("Alarm.xml");
+    const QString oldXml = GetDataFolder() + QStringLiteral("Alarm_old.xml");
+    record_file::RecoverPurgeLeftover(dat, GetDataFolder() + QStringLiteral("Alarm_purging.dat"));
+
+    if (QFileInfo::exists(dat)) {
+        m_records.Clear();
+        const record_file::TLoadResult r = record_file::Load(dat, AlarmRecordSize, [this](int, const char* bytes) {
+            TAlarm_Record rec;
+            DecodeAlarmRecord(bytes, rec);
+            m_records.Append(rec);
+            return true;
+        });
+        // Records that could not be read stay as empty records.
+        m_records.Resize(r.Count);
+        m_savedCount = r.Count;
+        m_loadIncomplete = r.ReadCount < r.Count;
+        if (!r.Error.isEmpty()) {
+            ReportFileError(ReadFailedText, r.Error);
+            if (m_loadIncomplete)
+                Console().AddWarning("Alarm.dat is kept as it is: " + QByteArray::number(r.Count - r.ReadCount) +
+                                     " records could not be read");
+        }
+        if (QFileInfo::exists(xml) && !QFileInfo::exists(oldXml))
+            QFile::rename(xml, oldXml);
+        return;
+    }
+    if (QFileInfo::exists(xml) && ImportLegacyFile(xml)) {
+        m_savedCount = 0;
+        SaveToFile();
+        m_savedCount = Count();
+        QFile::rename(xml, oldXml);
+    }
+}
+
+bool TAlarm::PassesWriteRule(const TAlarm_Record& r) const
+{
+    if (r.Deleted)
+        return false;
+    return !m_fromDB || r.LogCode == ProgramAlarmLogCode;
+}
+
+bool TAlarm::AppendToFile(int StartIndex)
+{
+    QByteArray bytes;
+    char buffer[AlarmRecordSize];
+    for (int i = qMax(0, StartIndex); i < Count(); ++i) {
+        const TAlarm_Record& r = m_records[i];
+        if (!PassesWriteRule(r))
+            continue;
+        EncodeAlarmRecord(r, buffer);
+        bytes.append(buffer, AlarmRecordSize);
+    }
+    const QString error = record_file::Append(FileName(), AlarmRecordSize, bytes);
+    if (record_file::IsBusyError(error))
+        return false; // a purge holds the file; the save is repeated when it ends
+    if (!error.isEmpty()) {
+        ReportFileError(WriteFailedText, error);
+        return false;
+    }
+    m_savedCount = Count();
+    return true;
+}
+
+bool TAlarm::SaveToFile()
+{
+    if (m_fromDB && QFileInfo::exists(FileName())) {
+        // In database mode the file only ever grows: what it held before
+        // the switch to the database is kept.
+        const int saved = m_savedCount;
+        const bool ok = AppendToFile(saved);
+        m_savedCount = saved;
+        return ok;
+    }
+    if (m_loadIncomplete) {
+        ReportFileError(WriteFailedText,
+                        QStringLiteral("Alarm.dat is not rewritten: part of it could not be read and would be lost"));
+        return false;
+    }
+    const QString error = record_file::Replace(FileName(), [&](const record_file::TRecordSink& sink) {
+        constexpr int BlockRecords = 4096;
+        QByteArray block(qsizetype(BlockRecords) * AlarmRecordSize, Qt::Uninitialized);
+        int inBlock = 0;
+        for (int i = 0; i < Count(); ++i) {
+            const TAlarm_Record& r = m_records[i];
+            if (!PassesWriteRule(r))
+                continue;
+            EncodeAlarmRecord(r, block.data() + qsizetype(inBlock) * AlarmRecordSize);
+            if (++inBlock == BlockRecords) {
+                if (!sink(block.constData(), inBlock * AlarmRecordSize))
+                    return false;
+                inBlock = 0;
+            }
+        }
+        return inBlock == 0 || sink(block.constData(), inBlock * AlarmRecordSize);
+    });
+    if (record_file::IsBusyError(error))
+        return false;
+    if (!error.isEmpty()) {
+        ReportFileError(WriteFailedText, error);
+        return false;
+    }
+    return true;
+}
+
+bool TAlarm::PurgeFile(double Cutoff)
+{
+    const QString error = record_file::Purge(
+        FileName(), GetDataFolder() + QStringLiteral("Alarm_purging.dat"), AlarmRecordSize,
+        [&](const char* bytes) { return TRecordReader(bytes + AlarmDateOffset, 8).Double() >= Cutoff; });
+    if (!error.isEmpty()) {
+        ReportFileError(PurgeFailedText, error);
+        return false;
+    }
+    return true;
+}
+
+void TAlarm::DeleteCandidates(bool Force, const std::function<bool(double date)>& inRange)
+{
+    // One pass from the newest record back: a candidate goes when it is a
+    // clearing, when forced, or when a later record clears the same alarm
+    // (same code, slot and unit).
+    QSet<QByteArray> clearedLater;
+    std::vector<bool> remove(size_t(Count()), false);
+    for (int i = Count() - 1; i >= 0; --i) {
+        const TAlarm_Record& r = m_records[i];
+        QByteArray key;
+        key.reserve(9 + r.Source_Description.Size());
+        key.append(reinterpret_cast<const char*>(&r.LogCode), 4);
+        key.append(reinterpret_cast<const char*>(&r.SlotID), 4);
+        key.append(r.Source_Description.Text());
+        if (inRange(r.Date))
+            remove[size_t(i)] = r.AlarmCleared || Force || clearedLater.contains(key);
+        if (r.AlarmCleared)
+            clearedLater.insert(key);
+    }
+    int kept = 0;
+    for (int i = 0; i < Count(); ++i) {
+        if (remove[size_t(i)])
+            continue;
+        if (kept != i)
+            m_records[kept] = m_records[i];
+        ++kept;
+    }
+    m_records.Truncate(kept);
+    m_savedCount = kept;
+    SaveToFile();
+}
+
+void TAlarm::DeleteDateRange(bool Force, double FromDate, double ToDate)
+{
+    DeleteCandidates(Force, [&](double date) { return FromDate <= date && date <= ToDate + 1; });
+}
+
+void TAlarm::DeleteOlderThan(int Days, bool Force)
+{
+    if (Days < 0 || Days > 14999)
+        return;
+    const double cutoff = DelphiNow() - Days;
+    DeleteCandidates(Force, [&](double date) { return date < cutoff; });
+}
+
+// ---- Legacy file ------------------------------------------------------------------
+
+bool TAlarm::ImportLegacyFile(const QString& xmlPath)
+{
+    Console().AddWarning("The legacy alarm history " + QFile::encodeName(xmlPath) + " was not imported");
+    return false;
+}
+
+// ---- Program-wide instance ------------------------------------------------------------
+
+TAlarm* AlarmHistory()
+{
+    return g_alarmHistory;
+}
+
+void SetAlarmHistory(TAlarm* alarms)
+{
+    g_alarmHistory = alarms;
+}

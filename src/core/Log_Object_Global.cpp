@@ -1,0 +1,555 @@
+#include "Log_Object_Global.h"
+
+#include "Console.h"
+#include "KCS_Global.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+TLogCodeLookup& CodeLookup()
+{
+    static TLogCodeLookup lookup;
+    return lookup;
+}
+
+TLogsDatabaseQuery& DatabaseQuery()
+{
+    static TLogsDatabaseQuery query;
+    return query;
+}
+
+TLog* g_eventLog = nullptr;
+TLog* g_inBandLog = nullptr;
+
+// The alarm codes among 0 to 54 of the Kova log-code vocabulary (those whose
+// log category is 0), with their names.
+struct TVocabularyAlarm {
+    qint32 Code;
+    const char* Name;
+};
+const TVocabularyAlarm VocabularyAlarms[] = {
+    {1, "Auto Sync Alarm"},
+    {4, "Alarm Cleared"},
+    {5, "E1T1 T+BER Failure Main Line"},
+    {6, "E1T1 LOF Failure Alarm D&I Line"},
+    {7, "E1T1 RAI Failure Alarm Main Line"},
+    {8, "E1T1 LOF Failure Alarm Main Line"},
+    {9, "E1T1 AIS Failure Alarm Main Line"},
+    {10, "E1T1 LOS Failure Alarm Main Line"},
+    {11, "Audio Alarm A"},
+    {12, "Audio Alarm B"},
+    {13, "Audio Alarm C"},
+    {14, "Audio Alarm D"},
+    {15, "E1T1 AIS Failure Alarm D&I Line"},
+    {16, "E1T1 LOS Failure Alarm D&I Line"},
+    {17, "Fan 1 Alarm"},
+    {18, "Fan 2 Alarm"},
+    {19, "Fan 3 Alarm"},
+    {20, "Fan 4 Alarm"},
+    {21, "PSU 1 Failure"},
+    {22, "PSU 1 Temperature Degraded"},
+    {23, "PSU 2 Failure"},
+    {24, "PSU 2 Temperature Degraded"},
+    {25, "E1T1 RAI Failure Alarm D&I Line"},
+    {26, "E1T1 LOF Failure Alarm Ext Clk Line"},
+    {27, "E1T1 AIS Failure Alarm Ext Clk Line"},
+    {28, "E1T1 LOS Failure Alarm Ext Clk Line"},
+    {29, "E1T1 T+BER Failure Alarm D&I Line"},
+    {36, "Connection to Unit lost"},
+    {50, "Autosync Alarm A"},
+    {51, "Autosync Alarm B"},
+    {52, "Autosync Alarm C"},
+    {53, "Autosync Alarm D"},
+};
+constexpr qint32 AlarmClearedCode = 4;
+
+const QByteArray ReadFailedText = "Reading the logs from the file failed";
+const QByteArray WriteFailedText = "Writing the logs to the file failed";
+const QByteArray PurgeFailedText = "Purging the log file failed";
+
+void ReportFileError(const QByteArray& text, const QString& detail, bool isError = false)
+{
+    if (!detail.isEmpty())
+        Console().AddLine(detail.toLocal8Bit());
+    StoreMessage(text, isError);
+}
+
+} // namespace
+
+// ---- Record codec ---------------------------------------------------------------
+
+void EncodeLogRecord(const TLog_Record& r, char* out)
+{
+    TRecordWriter w(out, LogRecordSize);
+    w.Byte(r.AlarmType);
+    w.Short(r.IPAddress);
+    w.Short(r.UnitName);
+    w.Short(r.Source);
+    w.Double(r.DateTime);
+    w.Byte(r.LogCategory);
+    w.Int32(r.CardID);
+    w.Int32(r.LogCode);
+    w.Bool(r.Cleared);
+    w.Byte(r.Severity);
+    w.Short(r.Description);
+    w.Short(r.Details);
+    w.Short(r.Param1);
+    w.Short(r.Param2);
+    w.Short(r.Param3);
+    w.Short(r.Param4);
+    Q_ASSERT(w.Position() == LogRecordSize);
+}
+
+void DecodeLogRecord(const char* in, TLog_Record& r)
+{
+    TRecordReader rd(in, LogRecordSize);
+    r.AlarmType = rd.Byte();
+    rd.Short(r.IPAddress);
+    rd.Short(r.UnitName);
+    rd.Short(r.Source);
+    r.DateTime = rd.Double();
+    r.LogCategory = rd.Byte();
+    r.CardID = rd.Int32();
+    r.LogCode = rd.Int32();
+    r.Cleared = rd.Bool();
+    r.Severity = rd.Byte();
+    rd.Short(r.Description);
+    rd.Short(r.Details);
+    rd.Short(r.Param1);
+    rd.Short(r.Param2);
+    rd.Short(r.Param3);
+    rd.Short(r.Param4);
+    r.Deleted = false;
+    Q_ASSERT(rd.Position() == LogRecordSize);
+}
+
+TLog_Record LocalMachineRecord(quint8 alarmType, const QByteArray& source, quint8 logCategory, qint32 logCode,
+                               const QByteArray& description, const QByteArray& details)
+{
+    TLog_Record r;
+    r.AlarmType = alarmType;
+    r.IPAddress = QByteArray("127.0.0.1");
+    r.UnitName = QByteArray("Local Machine");
+    r.Source = source;
+    r.DateTime = DelphiNow();
+    r.LogCategory = logCategory;
+    r.CardID = 9;
+    r.LogCode = logCode;
+    r.Description = description;
+    r.Details = details;
+    return r;
+}
+
+// ---- Unit classes and database seams ----------------------------------------------
+
+void SetLogCodeLookup(TLogCodeLookup lookup)
+{
+    CodeLookup() = std::move(lookup);
+}
+
+TLogCodeInfo LogCodeInfo(int unitType, qint32 code)
+{
+    TLogCodeInfo info;
+    if (CodeLookup() && CodeLookup()(unitType, code, info))
+        return info;
+    return TLogCodeInfo();
+}
+
+bool IsCassedoTallisarUnitType(int unitType)
+{
+    // utTallisar, utCassedo, utPellaro, utMivane
+    return unitType >= 2 && unitType <= 5;
+}
+
+void SetLogsDatabaseQuery(TLogsDatabaseQuery query)
+{
+    DatabaseQuery() = std::move(query);
+}
+
+qint32 FieldTextAsInteger(const QByteArray& text)
+{
+    bool ok = false;
+    const int v = text.toInt(&ok, 10);
+    return ok ? qint32(v) : std::numeric_limits<qint32>::min();
+}
+
+double FieldTextAsFloat(const QByteArray& text)
+{
+    bool ok = false;
+    const double v = text.toDouble(&ok);
+    return ok ? v : std::numeric_limits<double>::quiet_NaN();
+}
+
+static QByteArray Column(const QList<QByteArray>& row, int i)
+{
+    return i < row.size() ? row.at(i) : QByteArray();
+}
+
+bool ReadLogFromDBRow(const QList<QByteArray>& Row, TLog_Record& Record, int UnitType)
+{
+    const qint32 code = FieldTextAsInteger(Column(Row, 0));
+    Record.AlarmType = quint8(code);
+    Record.DateTime = FieldTextAsFloat(Column(Row, 1));
+    Record.CardID = FieldTextAsInteger(Column(Row, 2));
+    Record.LogCode = code;
+    Record.Cleared = Column(Row, 7) == "R";
+    Record.Severity = quint8(FieldTextAsInteger(Column(Row, 3)));
+    Record.Param1 = Column(Row, 4);
+    Record.Param2 = Column(Row, 5);
+    Record.Param3 = Column(Row, 6);
+    Record.Param4 = QByteArray();
+
+    const TLogCodeInfo info = LogCodeInfo(UnitType, code);
+    Record.Description = info.Name;
+    Record.Details = info.Description;
+    Record.LogCategory = info.Severity;
+
+    if (IsCassedoTallisarUnitType(UnitType)) {
+        if (code == 14) {
+            Record.Param1 = QByteArray();
+        } else if (code == 15) {
+            static const char* const Modes[] = {"STANDBY", "X21", "IP", "ISDN", "SIP"};
+            bool ok = false;
+            const int mode = Record.Param1.Text().toInt(&ok);
+            if (ok && mode >= 0 && mode <= 4)
+                Record.Param1 = QByteArray(Modes[mode]);
+        }
+    }
+    return true;
+}
+
+// ---- The event log ----------------------------------------------------------------
+
+TLog::TLog(bool memoryOnly) : m_memoryOnly(memoryOnly)
+{
+    m_fromDB = StoreSettings().IsLogsFromDB ? StoreSettings().IsLogsFromDB() : false;
+    for (const TVocabularyAlarm& a : VocabularyAlarms) {
+        TAlarmEntry e;
+        e.Name = a.Name;
+        e.Code = a.Code;
+        e.Category = cNone;
+        e.IsAlarm = a.Code != AlarmClearedCode;
+        m_alarmTypes.append(e);
+    }
+}
+
+TLog::~TLog()
+{
+    if (g_eventLog == this)
+        g_eventLog = nullptr;
+    if (g_inBandLog == this)
+        g_inBandLog = nullptr;
+}
+
+QString TLog::FileName() const
+{
+    return GetDataFolder() + QStringLiteral("log.dat");
+}
+
+void TLog::Add(const TLog_Record& record)
+{
+    m_records.Append(record);
+    ScheduleProfileSave();
+}
+
+void TLog::Clear()
+{
+    m_records.Clear();
+    m_savedCount = 0;
+    m_cursor = -1;
+}
+
+void TLog::LoadFromFile()
+{
+    if (m_memoryOnly)
+        return;
+    const QString dat = FileName();
+    const QString xml = GetDataFolder() + QStringLiteral("log.xml");
+    const QString oldXml = GetDataFolder() + QStringLiteral("log_old.xml");
+    record_file::RecoverPurgeLeftover(dat, GetDataFolder() + QStringLiteral("log_purging.dat"));
+
+    if (QFileInfo::exists(dat)) {
+        m_records.Clear();
+        const record_file::TLoadResult r = record_file::Load(dat, LogRecordSize, [this](int, const char* bytes) {
+            TLog_Record rec;
+            DecodeLogRecord(bytes, rec);
+            m_records.Append(rec);
+            return true;
+        });
+        // Records that could not be read stay as empty records.
+        m_records.Resize(r.Count);
+        m_savedCount = r.Count;
+        m_loadIncomplete = r.ReadCount < r.Count;
+        if (!r.Error.isEmpty()) {
+            ReportFileError(ReadFailedText, r.Error);
+            if (m_loadIncomplete)
+                Console().AddWarning("log.dat is kept as it is: " + QByteArray::number(r.Count - r.ReadCount) +
+                                     " records could not be read");
+        }
+        if (QFileInfo::exists(xml) && !QFileInfo::exists(oldXml))
+            QFile::rename(xml, oldXml);
+        return;
+    }
+    if (QFileInfo::exists(xml) && ImportLegacyFile(xml)) {
+        m_savedCount = 0;
+        SaveToFile();
+        m_savedCount = Count();
+        QFile::rename(xml, oldXml);
+    }
+}
+
+bool TLog::PassesWriteRule(const TLog_Record& r, bool persistFull) const
+{
+    if (r.Deleted)
+        return false;
+    if (r.IsPCSide())
+        return persistFull;
+    return !m_fromDB;
+}
+
+bool TLog::AppendToFile(int StartIndex)
+{
+    if (m_memoryOnly)
+        return true;
+    const bool persistFull = StoreSettings().PersistFullLocalMachineLogs && StoreSettings().PersistFullLocalMachineLogs();
+    QByteArray bytes;
+    char buffer[LogRecordSize];
+    for (int i = qMax(0, StartIndex); i < Count(); ++i) {
+        const TLog_Record& r = m_records[i];
+        if (!PassesWriteRule(r, persistFull))
+            continue;
+        EncodeLogRecord(r, buffer);
+        bytes.append(buffer, LogRecordSize);
+    }
+    const QString error = record_file::Append(FileName(), LogRecordSize, bytes);
+    if (record_file::IsBusyError(error))
+        return false; // a purge holds the file; the save is repeated when it ends
+    if (!error.isEmpty()) {
+        ReportFileError(WriteFailedText, error);
+        return false;
+    }
+    m_savedCount = Count();
+    return true;
+}
+
+bool TLog::SaveToFile()
+{
+    if (m_memoryOnly)
+        return true;
+    if (m_fromDB && QFileInfo::exists(FileName())) {
+        // In database mode the file only ever grows: the unit records it
+        // held before are kept, new records of the program are added.
+        return AppendToFile(m_savedCount);
+    }
+    if (m_loadIncomplete) {
+        ReportFileError(WriteFailedText,
+                        QStringLiteral("log.dat is not rewritten: part of it could not be read and would be lost"));
+        return false;
+    }
+    const bool persistFull = StoreSettings().PersistFullLocalMachineLogs && StoreSettings().PersistFullLocalMachineLogs();
+    const QString error = record_file::Replace(FileName(), [&](const record_file::TRecordSink& sink) {
+        // Written in blocks of about a megabyte.
+        constexpr int BlockRecords = 1024;
+        QByteArray block(qsizetype(BlockRecords) * LogRecordSize, Qt::Uninitialized);
+        int inBlock = 0;
+        for (int i = 0; i < Count(); ++i) {
+            const TLog_Record& r = m_records[i];
+            if (!PassesWriteRule(r, persistFull))
+                continue;
+            EncodeLogRecord(r, block.data() + qsizetype(inBlock) * LogRecordSize);
+            if (++inBlock == BlockRecords) {
+                if (!sink(block.constData(), inBlock * LogRecordSize))
+                    return false;
+                inBlock = 0;
+            }
+        }
+        return inBlock == 0 || sink(block.constData(), inBlock * LogRecordSize);
+    });
+    if (record_file::IsBusyError(error))
+        return false;
+    if (!error.isEmpty()) {
+        ReportFileError(WriteFailedText, error, true);
+        return false;
+    }
+    m_savedCount = Count();
+    return true;
+}
+
+bool TLog::PurgeFile(double Cutoff)
+{
+    if (m_memoryOnly)
+        return true;
+    const bool persistFull = StoreSettings().PersistFullLocalMachineLogs && StoreSettings().PersistFullLocalMachineLogs();
+    const QString error = record_file::Purge(
+        FileName(), GetDataFolder() + QStringLiteral("log_purging.dat"), LogRecordSize,
+        [&](const char* bytes) {
+            const double date = TRecordReader(bytes + LogDateTimeOffset, 8).Double();
+            const bool pcSide = TRecordReader(bytes + LogCodeOffset, 4).Int32() == -1;
+            return date >= Cutoff && (!pcSide || persistFull);
+        });
+    if (!error.isEmpty()) {
+        ReportFileError(PurgeFailedText, error);
+        return false;
+    }
+    return true;
+}
+
+void TLog::PurgeOlderThan(int Days)
+{
+    if (Days < 0 || Days > 14999)
+        return;
+    const double cutoff = DelphiNow() - Days;
+    if (!PurgeFile(cutoff))
+        return;
+    QList<TLog_Record> unsaved;
+    for (int i = qMax(0, m_savedCount); i < Count(); ++i)
+        if (m_records[i].DateTime >= cutoff)
+            unsaved.append(m_records[i]);
+    Clear();
+    LoadFromFile();
+    for (const TLog_Record& r : unsaved)
+        m_records.Append(r);
+}
+
+void TLog::DeleteDateRange(double FromDate, double ToDate)
+{
+    for (int i = 0; i < Count(); ++i) {
+        TLog_Record& r = m_records[i];
+        if (FromDate <= r.DateTime && r.DateTime <= ToDate + 1)
+            r.Deleted = true;
+    }
+    SaveToFile();
+}
+
+// ---- Filtered read ----------------------------------------------------------------
+
+void TLog::SetFilter(const QByteArray& IPAddress, quint8 LogCategory, double StartDate, double EndDate)
+{
+    m_filterIPAddress = IPAddress;
+    m_filterLogCategory = LogCategory;
+    m_filterStartDate = StartDate;
+    m_filterEndDate = EndDate;
+}
+
+void TLog::BeginFilteredRead(quint8 Flags)
+{
+    m_filterFlags = Flags;
+    m_showEngineerRecords = StoreSettings().EngineerMode && StoreSettings().EngineerMode();
+    m_cursor = Count() - 1;
+}
+
+bool TLog::NextFiltered(TLog_Record& Record)
+{
+    const double startDay = DelphiDayOf(m_filterStartDate);
+    const double endDay = DelphiDayOf(m_filterEndDate);
+    while (m_cursor >= 0) {
+        const TLog_Record& r = m_records[m_cursor--];
+        if (!m_showEngineerRecords && (r.AlarmType == 153 || r.AlarmType == 154))
+            continue;
+        if ((m_filterFlags & lfByIPAddress) && !r.IPAddress.SameText(m_filterIPAddress))
+            continue;
+        if ((m_filterFlags & lfByLogCategory) && r.LogCategory != m_filterLogCategory)
+            continue;
+        if (m_filterFlags & lfByDate) {
+            if (!(r.DateTime >= 0))
+                continue;
+            const double day = DelphiDayOf(r.DateTime);
+            if (day < startDay || day > endDay)
+                continue;
+        }
+        if (r.Deleted)
+            continue;
+        Record = r;
+        return true;
+    }
+    return false;
+}
+
+// ---- Device lists -----------------------------------------------------------------
+
+int TLog::CheckedDevice(int n) const
+{
+    if (n < 0 || n >= m_devices.size())
+        throw std::out_of_range("device entry out of range");
+    return n;
+}
+
+int TLog::BuildDeviceList()
+{
+    m_devices.clear();
+    QSet<QByteArray> seen;
+    for (int i = Count() - 1; i >= 0; --i) {
+        const TLog_Record& r = m_records[i];
+        const QByteArray ip = r.IPAddress.Text();
+        if (seen.contains(ip))
+            continue;
+        seen.insert(ip);
+        TDevice_Entry e;
+        e.IPAddress = ip;
+        e.Name = r.UnitName.Text();
+        e.UnitID = -1;
+        e.UnitType = 0;
+        m_devices.append(e);
+    }
+    return int(m_devices.size());
+}
+
+int TLog::BuildDBDeviceList(const TUnitByAddress& UnitFactory)
+{
+    m_devices.clear();
+    TDevice_Entry local;
+    local.IPAddress = "127.0.0.1";
+    local.Name = "Local Machine";
+    local.UnitID = -1;
+    m_devices.append(local);
+    if (!UnitFactory || !DatabaseQuery())
+        return int(m_devices.size());
+    QList<QList<QByteArray>> rows;
+    if (!DatabaseQuery()("SELECT UNIT_ID, IP_ADDRESS FROM UNITS_LOGGING ORDER BY IP_ADDRESS", rows))
+        return int(m_devices.size());
+    for (const QList<QByteArray>& row : rows) {
+        TDevice_Entry e;
+        e.IPAddress = Column(row, 1);
+        if (!UnitFactory(e.IPAddress, e.Name, e.UnitType))
+            continue;
+        e.UnitID = FieldTextAsInteger(Column(row, 0));
+        m_devices.append(e);
+    }
+    return int(m_devices.size());
+}
+
+// ---- Program-wide instances ---------------------------------------------------------
+
+TLog* EventLog()
+{
+    return g_eventLog;
+}
+
+void SetEventLog(TLog* log)
+{
+    g_eventLog = log;
+}
+
+TLog* InBandLog()
+{
+    return g_inBandLog;
+}
+
+void SetInBandLog(TLog* log)
+{
+    g_inBandLog = log;
+}
+
+// ---- Legacy file ------------------------------------------------------------------
+
+bool TLog::ImportLegacyFile(const QString& xmlPath)
+{
+    Console().AddWarning("The legacy event log " + QFile::encodeName(xmlPath) + " was not imported");
+    return false;
+}

@@ -1,0 +1,206 @@
+#pragma once
+// The event log (log.dat) and the in-band log, with the record types that the
+// event log, the alarm history and their windows share.
+#include "Record_File.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+// ---- Shared record types ----------------------------------------------------
+
+// Severity of an alarm type or alarm history record, stored as one byte.
+enum TAlarm_Category : quint8 { cNone = 0, cMinor = 1, cMajor = 2, cCritical = 3 };
+
+// An alarm-type name and its code, as the unit classes hand them out.
+struct TAlarmType {
+    QByteArray Name;
+    qint32 Code = 0;
+};
+
+// One entry of the event log's alarm-type list; the profile keeps Category.
+struct TAlarmEntry {
+    QByteArray Name;
+    qint32 Code = 0;
+    TAlarm_Category Category = cNone;
+    bool IsAlarm = false;
+};
+
+// One device of the log viewer's device list.
+struct TDevice_Entry {
+    QByteArray IPAddress;
+    QByteArray Name;
+    qint32 Reserved = 0; // always 0
+    qint32 UnitID = -1;  // -1 for the program's own machine and for devices found in the file
+    quint8 UnitType = 0; // TQelUnitType ordinal
+};
+
+// ---- The event log record -----------------------------------------------------
+
+// One event. Stored as 1178 bytes, little-endian, strings as a length byte and
+// a fixed number of characters; Deleted lives in memory only.
+struct TLog_Record {
+    quint8 AlarmType = 0;             // code in the log-code vocabulary
+    TShortString<64> IPAddress;       // "127.0.0.1" for the program itself
+    TShortString<255> UnitName;       // "Local Machine" for the program itself
+    TShortString<255> Source;
+    double DateTime = 0;              // Delphi day number
+    quint8 LogCategory = 0;           // 0 alarm, 1 connection, 2 security, 3 stop, 4 alert, 5 information, 6 not in use
+    qint32 CardID = 0;                // card slot, 9 = connection and system slot
+    qint32 LogCode = 0;               // -1 for the program's own events
+    bool Cleared = false;
+    quint8 Severity = 0;              // 0 none, 1 minor, 2 major, 3 critical
+    TShortString<120> Description;
+    TShortString<255> Details;
+    TShortString<50> Param1;
+    TShortString<50> Param2;
+    TShortString<50> Param3;
+    TShortString<50> Param4;          // always empty
+    bool Deleted = false;             // memory only
+
+    // A record of the program itself rather than of a unit.
+    bool IsPCSide() const { return LogCode == -1; }
+};
+
+constexpr int LogRecordSize = 1178;
+constexpr int LogDateTimeOffset = 578;
+constexpr int LogCodeOffset = 591;
+
+void EncodeLogRecord(const TLog_Record& record, char* out);     // writes LogRecordSize bytes
+void DecodeLogRecord(const char* in, TLog_Record& record);      // reads LogRecordSize bytes; Deleted cleared
+
+// A record of the program's own machine: IPAddress "127.0.0.1", UnitName
+// "Local Machine", DateTime now and CardID 9; the rest as given.
+TLog_Record LocalMachineRecord(quint8 alarmType, const QByteArray& source, quint8 logCategory, qint32 logCode,
+                               const QByteArray& description, const QByteArray& details);
+
+// ---- What the unit classes and the database module supply -----------------------
+
+// A unit family's answer about one of its log codes: name, description and
+// log category ("severity"; 0 means the code is an alarm).
+struct TLogCodeInfo {
+    QByteArray Name;
+    QByteArray Description;
+    quint8 Severity = 6;
+};
+// The unit classes answer here by unit type (TQelUnitType ordinal) and code;
+// a lookup returns false when the family has no answer, and then the base
+// class's answer applies (empty texts, severity 6: never an alarm).
+using TLogCodeLookup = std::function<bool(int unitType, qint32 code, TLogCodeInfo& info)>;
+void SetLogCodeLookup(TLogCodeLookup lookup);
+TLogCodeInfo LogCodeInfo(int unitType, qint32 code);
+
+// Unit types (TQelUnitType ordinals) that the stores treat apart: the
+// Cassedo/Tallisar class serves utTallisar, utCassedo, utPellaro, utMivane.
+bool IsCassedoTallisarUnitType(int unitType);
+
+// The database module runs a SELECT when it is connected and hands back the
+// rows as column texts (SQL NULL as empty text); false when it is not
+// connected or the query failed. Until it is installed there is no database.
+using TLogsDatabaseQuery = std::function<bool(const QByteArray& sql, QList<QList<QByteArray>>& rows)>;
+void SetLogsDatabaseQuery(TLogsDatabaseQuery query);
+
+// The unit factory's lookup of a unit by address (the factory normalises both
+// addresses): false when no unit has it.
+using TUnitByAddress = std::function<bool(const QByteArray& address, QByteArray& shortDescription, quint8& unitType)>;
+
+// The database module's field readings of a column text: a decimal integer
+// (-2147483648 when it is not one) and a number with "." as decimal
+// separator (NaN when it is not one).
+qint32 FieldTextAsInteger(const QByteArray& text);
+double FieldTextAsFloat(const QByteArray& text);
+
+// A row of the log viewer's query on UNIT_LOGS, as column texts: 0 LOG_CODE,
+// 1 DATE_TIME, 2 CARD_ID, 3 SEVERITY, 4-6 PARAM_1 to PARAM_3, 7 LOG_TYPE,
+// 8 UNIT_ID. Fills everything but IPAddress, UnitName and Source.
+bool ReadLogFromDBRow(const QList<QByteArray>& Row, TLog_Record& Record, int UnitType);
+
+// ---- The event log --------------------------------------------------------------
+
+// Flags of the filtered read.
+enum : quint8 { lfByIPAddress = 1, lfByLogCategory = 2, lfByDate = 4 };
+
+class TLog {
+public:
+    // memoryOnly: a log that never touches log.dat (the in-band log).
+    explicit TLog(bool memoryOnly = false);
+    ~TLog();
+    TLog(const TLog&) = delete;
+    TLog& operator=(const TLog&) = delete;
+
+    // Records.
+    int Count() const { return m_records.Count(); }
+    TLog_Record& Record(int i) { return m_records.At(i); }
+    const TLog_Record& Record(int i) const { return m_records.At(i); }
+    void Add(const TLog_Record& record);
+    void Clear();
+    int SavedCount() const { return m_savedCount; }
+    void SetSavedCount(int n) { m_savedCount = n; }
+    bool Edited() const { return m_edited; }
+    void SetEdited(bool on) { m_edited = on; }
+    bool FromDB() const { return m_fromDB; }
+    void SetFromDB(bool on) { m_fromDB = on; }
+    // The last load could not read every record of the file; rewrites are
+    // refused until a load succeeds, so the unread records are never lost.
+    bool LoadIncomplete() const { return m_loadIncomplete; }
+
+    // log.dat in the data folder.
+    QString FileName() const;
+    void LoadFromFile();
+    bool AppendToFile(int StartIndex);
+    bool SaveToFile();
+    bool PurgeFile(double Cutoff);
+    void PurgeOlderThan(int Days);
+    void DeleteDateRange(double FromDate, double ToDate);
+
+    // Filtered read, newest record first.
+    void SetFilter(const QByteArray& IPAddress, quint8 LogCategory, double StartDate, double EndDate);
+    void BeginFilteredRead(quint8 Flags);
+    bool NextFiltered(TLog_Record& Record);
+    int ScannedCount() const { return Count() - m_cursor; }
+    TLog_Record& CurrentEntry() { return m_records.At(m_cursor + 1); }
+    void EndFilteredRead() {}
+    static bool NewestFirst() { return true; }
+
+    // Device lists.
+    int BuildDeviceList();
+    int BuildDBDeviceList(const TUnitByAddress& UnitFactory);
+    int DeviceCount() const { return int(m_devices.size()); }
+    void GetDevice(int n, TDevice_Entry& Entry) const { Entry = m_devices.at(CheckedDevice(n)); }
+    TDevice_Entry& DeviceEntry(int n) { return m_devices[CheckedDevice(n)]; }
+
+    // Alarm types of the log-code vocabulary, with the operator's categories.
+    QList<TAlarmEntry>& AlarmTypes() { return m_alarmTypes; }
+
+private:
+    bool PassesWriteRule(const TLog_Record& r, bool persistFull) const;
+    bool ImportLegacyFile(const QString& xmlPath);
+    int CheckedDevice(int n) const;
+
+    TRecordArray<TLog_Record> m_records;
+    int m_savedCount = 0;
+    bool m_edited = false;
+    bool m_fromDB = false;
+    bool m_memoryOnly = false;
+    bool m_loadIncomplete = false;
+
+    quint8 m_filterFlags = 0;
+    QByteArray m_filterIPAddress;
+    quint8 m_filterLogCategory = 0;
+    double m_filterStartDate = 0;
+    double m_filterEndDate = 0;
+    bool m_showEngineerRecords = false;
+    int m_cursor = -1;
+
+    QList<TDevice_Entry> m_devices;
+    QList<TAlarmEntry> m_alarmTypes;
+};
+
+// The program's event log and in-band log; the main window creates them and
+// sets them here, unit code adds its records through them. Null when unset.
+TLog* EventLog();
+void SetEventLog(TLog* log);
+TLog* InBandLog();
+void SetInBandLog(TLog* log);

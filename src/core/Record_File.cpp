@@ -1,0 +1,312 @@
+#include "Record_File.h"
+
+#include "Console.h"
+#include "KCS_Global.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSet>
+
+#include <cmath>
+#include <unistd.h>
+
+namespace {
+
+const QDateTime& DelphiEpoch()
+{
+    static const QDateTime epoch(QDate(1899, 12, 30), QTime(0, 0));
+    return epoch;
+}
+
+TStoreMessageHandler& MessageHandler()
+{
+    static TStoreMessageHandler handler;
+    return handler;
+}
+
+std::function<void()>& ProgressHandler()
+{
+    static std::function<void()> handler;
+    return handler;
+}
+
+// Records read or written per block.
+int BlockRecords(int recordSize)
+{
+    return qMax(1, (1 << 18) / recordSize);
+}
+
+// Record files a purge is rewriting, and whether a write was turned away
+// meanwhile.
+QSet<QString>& FilesBeingPurged()
+{
+    static QSet<QString> files;
+    return files;
+}
+bool g_writeDeferred = false;
+const QString BusyText = QStringLiteral("The file is being purged");
+
+bool BeingPurged(const QString& path)
+{
+    if (FilesBeingPurged().isEmpty() || !FilesBeingPurged().contains(QFileInfo(path).absoluteFilePath()))
+        return false;
+    g_writeDeferred = true;
+    return true;
+}
+
+QString FileError(const QString& what, const QFileDevice& f)
+{
+    return what + QStringLiteral(" ") + f.fileName() + QStringLiteral(": ") + f.errorString();
+}
+
+} // namespace
+
+// ---- Dates ------------------------------------------------------------------
+
+double DateTimeToDelphi(const QDateTime& dt)
+{
+    // Counted on the local calendar: the day number of the local date plus
+    // the fraction of the local time of day.
+    const qint64 days = DelphiEpoch().date().daysTo(dt.date());
+    return double(days) + double(dt.time().msecsSinceStartOfDay()) / 86400000.0;
+}
+
+double DelphiNow()
+{
+    return DateTimeToDelphi(QDateTime::currentDateTime());
+}
+
+QDateTime DelphiToDateTime(double days)
+{
+    if (!std::isfinite(days))
+        return QDateTime();
+    // Delphi keeps the time of day as the absolute fraction, also before 1899.
+    const double whole = std::trunc(days);
+    const double fraction = std::fabs(days - whole);
+    const QDate date = DelphiEpoch().date().addDays(qint64(whole));
+    const int ms = qBound(0, int(std::llround(fraction * 86400000.0)), 86399999);
+    return QDateTime(date, QTime::fromMSecsSinceStartOfDay(ms));
+}
+
+double DelphiDayOf(double days)
+{
+    return std::trunc(days);
+}
+
+// ---- Messages, options, progress -------------------------------------------
+
+void SetStoreMessageHandler(TStoreMessageHandler handler)
+{
+    MessageHandler() = std::move(handler);
+}
+
+void StoreMessage(const QByteArray& text, bool isError)
+{
+    if (isError)
+        Console().AddError(text);
+    else
+        Console().AddWarning(text);
+    if (MessageHandler())
+        MessageHandler()(text, isError);
+}
+
+TStoreSettings& StoreSettings()
+{
+    static TStoreSettings settings{
+        [] { return ReadConfigOption(QStringLiteral("Logs"), QStringLiteral("FromDB")).trimmed() == QLatin1String("1"); },
+        [] { return false; },
+        [] { return false; },
+    };
+    return settings;
+}
+
+void SetStoreProgressHandler(std::function<void()> handler)
+{
+    ProgressHandler() = std::move(handler);
+}
+
+void StoreProgress()
+{
+    if (ProgressHandler())
+        ProgressHandler()();
+    else if (QCoreApplication::instance())
+        QCoreApplication::processEvents();
+}
+
+// ---- Whole-file operations ----------------------------------------------------
+
+namespace record_file {
+
+TLoadResult Load(const QString& path, int recordSize,
+                 const std::function<bool(int index, const char* bytes)>& visit)
+{
+    TLoadResult result;
+    const QFileInfo info(path);
+    if (!info.exists())
+        return result;
+    result.Exists = true;
+    result.Count = int(info.size() / recordSize);
+
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        result.Error = FileError(QStringLiteral("Cannot open"), f);
+        return result;
+    }
+    // The size of the open file is what counts (it may differ from the
+    // directory entry read a moment ago).
+    result.Count = int(f.size() / recordSize);
+
+    const int block = BlockRecords(recordSize);
+    QByteArray buffer(qsizetype(block) * recordSize, Qt::Uninitialized);
+    while (result.ReadCount < result.Count) {
+        const int n = qMin(block, result.Count - result.ReadCount);
+        const qint64 want = qint64(n) * recordSize;
+        qint64 got = 0;
+        while (got < want) {
+            const qint64 r = f.read(buffer.data() + got, want - got);
+            if (r <= 0)
+                break;
+            got += r;
+        }
+        const int whole = int(got / recordSize);
+        for (int i = 0; i < whole; ++i) {
+            if (!visit(result.ReadCount, buffer.constData() + qsizetype(i) * recordSize)) {
+                result.Stopped = true;
+                return result;
+            }
+            ++result.ReadCount;
+        }
+        if (got < want) {
+            result.Error = f.error() != QFileDevice::NoError ? FileError(QStringLiteral("Cannot read"), f)
+                                                             : QStringLiteral("The file %1 ended early").arg(path);
+            break;
+        }
+    }
+    return result;
+}
+
+bool IsBusyError(const QString& error)
+{
+    return error == BusyText;
+}
+
+QString Append(const QString& path, int recordSize, const QByteArray& bytes)
+{
+    if (bytes.isEmpty())
+        return QString();
+    if (BeingPurged(path))
+        return BusyText;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite))
+        return FileError(QStringLiteral("Cannot open"), f);
+    const qint64 oldSize = f.size();
+    const qint64 end = oldSize - oldSize % recordSize;
+    QString error;
+    if (!f.seek(end))
+        error = FileError(QStringLiteral("Cannot seek in"), f);
+    else if (f.write(bytes) != bytes.size() || !f.flush())
+        error = FileError(QStringLiteral("Cannot write"), f);
+    else if (::fsync(f.handle()) != 0)
+        error = QStringLiteral("Cannot sync ") + path;
+    if (!error.isEmpty()) {
+        // Take back whatever part of the new records reached the file.
+        f.unsetError();
+        f.resize(oldSize);
+    }
+    return error;
+}
+
+static QString ReplaceFile(const QString& path, const std::function<bool(const TRecordSink&)>& fill)
+{
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return FileError(QStringLiteral("Cannot create"), f);
+    QString error;
+    const TRecordSink sink = [&](const char* bytes, int size) {
+        if (f.write(bytes, size) != size) {
+            error = FileError(QStringLiteral("Cannot write"), f);
+            return false;
+        }
+        return true;
+    };
+    if (!fill(sink)) {
+        f.cancelWriting();
+        f.commit();
+        return error.isEmpty() ? QStringLiteral("Abandoned") : error;
+    }
+    if (!f.commit())
+        return FileError(QStringLiteral("Cannot replace"), f);
+    return QString();
+}
+
+QString Replace(const QString& path, const std::function<bool(const TRecordSink&)>& fill)
+{
+    if (BeingPurged(path))
+        return BusyText;
+    return ReplaceFile(path, fill);
+}
+
+void RecoverPurgeLeftover(const QString& path, const QString& purgingPath)
+{
+    if (!QFileInfo::exists(purgingPath))
+        return;
+    if (!QFileInfo::exists(path)) {
+        if (QFile::rename(purgingPath, path))
+            Console().AddWarning("The purge file " + QFile::encodeName(purgingPath) +
+                                 " of an earlier purge was restored as " + QFile::encodeName(path));
+        else
+            Console().AddError("The purge file " + QFile::encodeName(purgingPath) + " could not be restored as " +
+                               QFile::encodeName(path));
+        return;
+    }
+    Console().AddWarning("The purge file " + QFile::encodeName(purgingPath) +
+                         " of an earlier purge was left in place: it may hold records that are not in " +
+                         QFile::encodeName(path));
+}
+
+QString Purge(const QString& path, const QString& purgingPath, int recordSize,
+              const std::function<bool(const char* bytes)>& keep)
+{
+    RecoverPurgeLeftover(path, purgingPath);
+    if (!QFileInfo::exists(path))
+        return QString();
+
+    const QString key = QFileInfo(path).absoluteFilePath();
+    if (FilesBeingPurged().contains(key))
+        return BusyText;
+    FilesBeingPurged().insert(key);
+    const int block = BlockRecords(recordSize);
+    QString readError;
+    const QString error = ReplaceFile(path, [&](const TRecordSink& sink) {
+        QByteArray pending;
+        pending.reserve(qsizetype(block) * recordSize);
+        const TLoadResult read = Load(path, recordSize, [&](int index, const char* bytes) {
+            if (keep(bytes)) {
+                pending.append(bytes, recordSize);
+                if (pending.size() >= qsizetype(block) * recordSize) {
+                    if (!sink(pending.constData(), int(pending.size())))
+                        return false;
+                    pending.clear();
+                }
+            }
+            if ((index + 1) % 1000 == 0)
+                StoreProgress();
+            return true;
+        });
+        readError = read.Error;
+        if (!read.Error.isEmpty() || read.Stopped)
+            return false;
+        return pending.isEmpty() || sink(pending.constData(), int(pending.size()));
+    });
+    FilesBeingPurged().remove(key);
+    if (g_writeDeferred && FilesBeingPurged().isEmpty()) {
+        g_writeDeferred = false;
+        ScheduleProfileSave();
+    }
+    return readError.isEmpty() ? error : readError;
+}
+
+} // namespace record_file
