@@ -237,6 +237,14 @@ static QString ReplaceFile(const QString& path, const std::function<bool(const T
         f.commit();
         return error.isEmpty() ? QStringLiteral("Abandoned") : error;
     }
+    // QSaveFile::commit does not notice a failure of the last buffered
+    // write, so the data is flushed and synced here first.
+    if (!f.flush() || ::fsync(f.handle()) != 0) {
+        error = FileError(QStringLiteral("Cannot write"), f);
+        f.cancelWriting();
+        f.commit();
+        return error;
+    }
     if (!f.commit())
         return FileError(QStringLiteral("Cannot replace"), f);
     return QString();

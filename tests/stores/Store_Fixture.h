@@ -1,0 +1,106 @@
+#pragma once
+// Shared fixture of the store tests: a fresh data folder, default store
+// options, and the operator messages the stores raise.
+#include "Alarm_Object_Global.h"
+#include "KCS_Global.h"
+#include "Log_Object_Global.h"
+#include "Test_Environment.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
+#include <QList>
+
+#include <gtest/gtest.h>
+
+class StoreTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetDataFolderCache();
+        m_savedSettings = StoreSettings();
+        StoreSettings().IsLogsFromDB = [this] { return fromDB; };
+        StoreSettings().EngineerMode = [this] { return engineerMode; };
+        StoreSettings().PersistFullLocalMachineLogs = [this] { return persistFull; };
+        SetStoreMessageHandler([this](const QByteArray& text, bool) { messages.append(text); });
+        SetScheduleProfileSaveHandler([this] { ++profileSaves; });
+    }
+    void TearDown() override
+    {
+        StoreSettings() = m_savedSettings;
+        SetStoreMessageHandler({});
+        SetStoreProgressHandler({});
+        SetScheduleProfileSaveHandler({});
+        ResetDataFolderCache();
+    }
+
+    QString DataFile(const QString& name) const { return folders.DataFolder() + name; }
+    QByteArray ReadDataFile(const QString& name) const
+    {
+        QFile f(DataFile(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    qint64 DataFileSize(const QString& name) const { return QFileInfo(DataFile(name)).size(); }
+    bool DataFileExists(const QString& name) const { return QFileInfo::exists(DataFile(name)); }
+
+    static TAlarm_Record Alarm(double date, quint32 code, qint32 slot, const QByteArray& unit, bool cleared)
+    {
+        TAlarm_Record r;
+        r.Date = date;
+        r.Category = cMajor;
+        r.Source_Description = unit;
+        r.SlotID = slot;
+        r.LogCode = code;
+        r.AlarmCleared = cleared;
+        return r;
+    }
+    static TLog_Record Event(double date, qint32 logCode, const QByteArray& ip = "10.0.0.1",
+                             const QByteArray& unit = "Unit A", quint8 alarmType = 1, quint8 category = 0)
+    {
+        TLog_Record r;
+        r.AlarmType = alarmType;
+        r.IPAddress = ip;
+        r.UnitName = unit;
+        r.Source = unit;
+        r.DateTime = date;
+        r.LogCategory = category;
+        r.CardID = 3;
+        r.LogCode = logCode;
+        r.Description = "Auto Sync Alarm";
+        return r;
+    }
+    // Writes records straight to a data file, as an earlier run would have.
+    void WriteAlarmFile(const QList<TAlarm_Record>& records, const QByteArray& tail = {}) const
+    {
+        QByteArray bytes;
+        for (const TAlarm_Record& r : records) {
+            char b[AlarmRecordSize];
+            EncodeAlarmRecord(r, b);
+            bytes.append(b, AlarmRecordSize);
+        }
+        folders.WriteDataFile("Alarm.dat", bytes + tail);
+    }
+    void WriteLogFile(const QList<TLog_Record>& records) const
+    {
+        QByteArray bytes;
+        char b[LogRecordSize];
+        for (const TLog_Record& r : records) {
+            EncodeLogRecord(r, b);
+            bytes.append(b, LogRecordSize);
+        }
+        folders.WriteDataFile("log.dat", bytes);
+    }
+
+    TempProgramFolders folders;
+    bool fromDB = false;
+    bool engineerMode = false;
+    bool persistFull = false;
+    QList<QByteArray> messages;
+    int profileSaves = 0;
+
+private:
+    TStoreSettings m_savedSettings;
+};
+
+// 1 March 2024 as a Delphi day number.
+constexpr double March1 = 45352.0;
