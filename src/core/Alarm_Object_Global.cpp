@@ -68,7 +68,19 @@ bool ReadAlarmFromDBRow(const QList<QByteArray>& Row, TAlarm_Record& Record, int
 
 // ---- The alarm history --------------------------------------------------------------
 
-TAlarm::TAlarm()
+namespace {
+
+// The fields of a stored record, in order.
+enum { fDate, fCategory, fSource_Description, fSlotID, fLogCode, fAlarmCleared };
+
+TRecordLayout AlarmLayout()
+{
+    return {{8, false}, {1, false}, {101, true}, {4, false}, {4, false}, {1, false}};
+}
+
+} // namespace
+
+TAlarm::TAlarm() : m_records(AlarmLayout())
 {
     m_fromDB = StoreSettings().IsLogsFromDB ? StoreSettings().IsLogsFromDB() : false;
 }
@@ -84,9 +96,30 @@ QString TAlarm::FileName() const
     return GetDataFolder() + QStringLiteral("Alarm.dat");
 }
 
+TAlarm_Record TAlarm::Record(int i) const
+{
+    char bytes[AlarmRecordSize];
+    m_records.Unpack(m_records.Checked(i), bytes);
+    TAlarm_Record r;
+    DecodeAlarmRecord(bytes, r);
+    r.Deleted = m_records.Deleted(i);
+    return r;
+}
+
+void TAlarm::SetRecord(int i, const TAlarm_Record& record)
+{
+    char bytes[AlarmRecordSize];
+    EncodeAlarmRecord(record, bytes);
+    m_records.Replace(m_records.Checked(i), bytes);
+    m_records.SetDeleted(i, record.Deleted);
+}
+
 void TAlarm::Add(const TAlarm_Record& record)
 {
-    m_records.Append(record);
+    char bytes[AlarmRecordSize];
+    EncodeAlarmRecord(record, bytes);
+    m_records.Append(bytes);
+    m_records.SetDeleted(Count() - 1, record.Deleted);
     ScheduleProfileSave();
 }
 
@@ -100,13 +133,11 @@ void TAlarm::LoadFromFile()
     if (QFileInfo::exists(dat)) {
         m_records.Clear();
         const record_file::TLoadResult r = record_file::Load(dat, AlarmRecordSize, [this](int, const char* bytes) {
-            TAlarm_Record rec;
-            DecodeAlarmRecord(bytes, rec);
-            m_records.Append(rec);
+            m_records.Append(bytes);
             return true;
         });
         // Records that could not be read stay as empty records.
-        m_records.Resize(r.Count);
+        m_records.AppendZero(r.Count - m_records.Count());
         m_savedCount = r.Count;
         m_loadIncomplete = r.ReadCount < r.Count;
         if (!r.Error.isEmpty()) {
@@ -127,24 +158,38 @@ void TAlarm::LoadFromFile()
     }
 }
 
-bool TAlarm::PassesWriteRule(const TAlarm_Record& r) const
+bool TAlarm::PassesWriteRule(int i) const
 {
-    if (r.Deleted)
+    if (m_records.Deleted(i))
         return false;
-    return !m_fromDB || r.LogCode == ProgramAlarmLogCode;
+    return !m_fromDB || TRecordReader(m_records.Field(i, fLogCode), 4).UInt32() == ProgramAlarmLogCode;
+}
+
+bool TAlarm::WriteRecords(int from, const std::function<bool(const char* bytes, int size)>& sink) const
+{
+    constexpr int BlockRecords = 8192;
+    QByteArray block(qsizetype(BlockRecords) * AlarmRecordSize, Qt::Uninitialized);
+    int inBlock = 0;
+    for (int i = qMax(0, from); i < Count(); ++i) {
+        if (!PassesWriteRule(i))
+            continue;
+        m_records.Unpack(i, block.data() + qsizetype(inBlock) * AlarmRecordSize);
+        if (++inBlock == BlockRecords) {
+            if (!sink(block.constData(), inBlock * AlarmRecordSize))
+                return false;
+            inBlock = 0;
+        }
+    }
+    return inBlock == 0 || sink(block.constData(), inBlock * AlarmRecordSize);
 }
 
 bool TAlarm::AppendToFile(int StartIndex)
 {
     QByteArray bytes;
-    char buffer[AlarmRecordSize];
-    for (int i = qMax(0, StartIndex); i < Count(); ++i) {
-        const TAlarm_Record& r = m_records[i];
-        if (!PassesWriteRule(r))
-            continue;
-        EncodeAlarmRecord(r, buffer);
-        bytes.append(buffer, AlarmRecordSize);
-    }
+    WriteRecords(StartIndex, [&](const char* data, int size) {
+        bytes.append(data, size);
+        return true;
+    });
     const QString error = record_file::Append(FileName(), AlarmRecordSize, bytes);
     if (record_file::IsBusyError(error))
         return false; // a purge holds the file; the save is repeated when it ends
@@ -171,23 +216,8 @@ bool TAlarm::SaveToFile()
                         QStringLiteral("Alarm.dat is not rewritten: part of it could not be read and would be lost"));
         return false;
     }
-    const QString error = record_file::Replace(FileName(), [&](const record_file::TRecordSink& sink) {
-        constexpr int BlockRecords = 4096;
-        QByteArray block(qsizetype(BlockRecords) * AlarmRecordSize, Qt::Uninitialized);
-        int inBlock = 0;
-        for (int i = 0; i < Count(); ++i) {
-            const TAlarm_Record& r = m_records[i];
-            if (!PassesWriteRule(r))
-                continue;
-            EncodeAlarmRecord(r, block.data() + qsizetype(inBlock) * AlarmRecordSize);
-            if (++inBlock == BlockRecords) {
-                if (!sink(block.constData(), inBlock * AlarmRecordSize))
-                    return false;
-                inBlock = 0;
-            }
-        }
-        return inBlock == 0 || sink(block.constData(), inBlock * AlarmRecordSize);
-    });
+    const QString error = record_file::Replace(
+        FileName(), [&](const record_file::TRecordSink& sink) { return WriteRecords(0, sink); });
     if (record_file::IsBusyError(error))
         return false;
     if (!error.isEmpty()) {
@@ -214,30 +244,25 @@ void TAlarm::DeleteCandidates(bool Force, const std::function<bool(double date)>
     // One pass from the newest record back: a candidate goes when it is a
     // clearing, when forced, or when a later record clears the same alarm
     // (same code, slot and unit).
+    auto key = [this](int i) {
+        QByteArray k(m_records.Field(i, fLogCode), 4);
+        k.append(m_records.Field(i, fSlotID), 4);
+        const char* name = m_records.Field(i, fSource_Description);
+        k.append(name + 1, qMin(int(quint8(*name)), 100));
+        return k;
+    };
     QSet<QByteArray> clearedLater;
     std::vector<bool> remove(size_t(Count()), false);
     for (int i = Count() - 1; i >= 0; --i) {
-        const TAlarm_Record& r = m_records[i];
-        QByteArray key;
-        key.reserve(9 + r.Source_Description.Size());
-        key.append(reinterpret_cast<const char*>(&r.LogCode), 4);
-        key.append(reinterpret_cast<const char*>(&r.SlotID), 4);
-        key.append(r.Source_Description.Text());
-        if (inRange(r.Date))
-            remove[size_t(i)] = r.AlarmCleared || Force || clearedLater.contains(key);
-        if (r.AlarmCleared)
-            clearedLater.insert(key);
+        const bool cleared = *m_records.Field(i, fAlarmCleared) != 0;
+        const double date = TRecordReader(m_records.Field(i, fDate), 8).Double();
+        if (inRange(date))
+            remove[size_t(i)] = cleared || Force || clearedLater.contains(key(i));
+        if (cleared)
+            clearedLater.insert(key(i));
     }
-    int kept = 0;
-    for (int i = 0; i < Count(); ++i) {
-        if (remove[size_t(i)])
-            continue;
-        if (kept != i)
-            m_records[kept] = m_records[i];
-        ++kept;
-    }
-    m_records.Truncate(kept);
-    m_savedCount = kept;
+    m_records.Compact([&](int i) { return !remove[size_t(i)]; });
+    m_savedCount = Count();
     SaveToFile();
 }
 

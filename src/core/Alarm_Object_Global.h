@@ -42,9 +42,12 @@ public:
     TAlarm(const TAlarm&) = delete;
     TAlarm& operator=(const TAlarm&) = delete;
 
+    // Records. A record is handed out as a copy; SetRecord writes one back.
     int Count() const { return m_records.Count(); }
-    TAlarm_Record& Record(int i) { return m_records.At(i); }
-    const TAlarm_Record& Record(int i) const { return m_records.At(i); }
+    TAlarm_Record Record(int i) const;
+    void SetRecord(int i, const TAlarm_Record& record);
+    bool IsDeleted(int i) const { return m_records.Deleted(m_records.Checked(i)); }
+    void SetDeleted(int i, bool on) { m_records.SetDeleted(m_records.Checked(i), on); }
     void Add(const TAlarm_Record& record);
     int SavedCount() const { return m_savedCount; }
     void SetSavedCount(int n) { m_savedCount = n; }
@@ -64,11 +67,12 @@ public:
     void DeleteOlderThan(int Days, bool Force);
 
 private:
-    bool PassesWriteRule(const TAlarm_Record& r) const;
+    bool PassesWriteRule(int i) const;
+    bool WriteRecords(int from, const std::function<bool(const char* bytes, int size)>& sink) const;
     bool ImportLegacyFile(const QString& xmlPath);
     void DeleteCandidates(bool Force, const std::function<bool(double date)>& inRange);
 
-    TRecordArray<TAlarm_Record, 1024> m_records;
+    TPackedRecords m_records;
     int m_savedCount = 0;
     bool m_fromDB = false;
     bool m_loadIncomplete = false;

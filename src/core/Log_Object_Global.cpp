@@ -8,6 +8,7 @@
 #include <QSet>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -226,7 +227,38 @@ bool ReadLogFromDBRow(const QList<QByteArray>& Row, TLog_Record& Record, int Uni
 
 // ---- The event log ----------------------------------------------------------------
 
-TLog::TLog(bool memoryOnly) : m_memoryOnly(memoryOnly)
+namespace {
+
+// The fields of a stored record, in order.
+enum {
+    fAlarmType, fIPAddress, fUnitName, fSource, fDateTime, fLogCategory, fCardID, fLogCode,
+    fCleared, fSeverity, fDescription, fDetails, fParam1, fParam2, fParam3, fParam4
+};
+
+TRecordLayout LogLayout()
+{
+    return {{1, false}, {65, true},  {256, true}, {256, true}, {8, false}, {1, false}, {4, false}, {4, false},
+            {1, false}, {1, false},  {121, true}, {256, true}, {51, true}, {51, true}, {51, true}, {51, true}};
+}
+
+double PeekDouble(const char* p)
+{
+    return TRecordReader(p, 8).Double();
+}
+
+qint32 PeekInt32(const char* p)
+{
+    return TRecordReader(p, 4).Int32();
+}
+
+QByteArray PeekShort(const char* p, int capacity)
+{
+    return QByteArray(p + 1, qMin(int(quint8(*p)), capacity));
+}
+
+} // namespace
+
+TLog::TLog(bool memoryOnly) : m_records(LogLayout()), m_memoryOnly(memoryOnly)
 {
     m_fromDB = StoreSettings().IsLogsFromDB ? StoreSettings().IsLogsFromDB() : false;
     for (const TVocabularyAlarm& a : VocabularyAlarms) {
@@ -252,9 +284,30 @@ QString TLog::FileName() const
     return GetDataFolder() + QStringLiteral("log.dat");
 }
 
+TLog_Record TLog::Record(int i) const
+{
+    char bytes[LogRecordSize];
+    m_records.Unpack(m_records.Checked(i), bytes);
+    TLog_Record r;
+    DecodeLogRecord(bytes, r);
+    r.Deleted = m_records.Deleted(i);
+    return r;
+}
+
+void TLog::SetRecord(int i, const TLog_Record& record)
+{
+    char bytes[LogRecordSize];
+    EncodeLogRecord(record, bytes);
+    m_records.Replace(m_records.Checked(i), bytes);
+    m_records.SetDeleted(i, record.Deleted);
+}
+
 void TLog::Add(const TLog_Record& record)
 {
-    m_records.Append(record);
+    char bytes[LogRecordSize];
+    EncodeLogRecord(record, bytes);
+    m_records.Append(bytes);
+    m_records.SetDeleted(Count() - 1, record.Deleted);
     ScheduleProfileSave();
 }
 
@@ -277,13 +330,11 @@ void TLog::LoadFromFile()
     if (QFileInfo::exists(dat)) {
         m_records.Clear();
         const record_file::TLoadResult r = record_file::Load(dat, LogRecordSize, [this](int, const char* bytes) {
-            TLog_Record rec;
-            DecodeLogRecord(bytes, rec);
-            m_records.Append(rec);
+            m_records.Append(bytes);
             return true;
         });
         // Records that could not be read stay as empty records.
-        m_records.Resize(r.Count);
+        m_records.AppendZero(r.Count - m_records.Count());
         m_savedCount = r.Count;
         m_loadIncomplete = r.ReadCount < r.Count;
         if (!r.Error.isEmpty()) {
@@ -304,29 +355,44 @@ void TLog::LoadFromFile()
     }
 }
 
-bool TLog::PassesWriteRule(const TLog_Record& r, bool persistFull) const
+bool TLog::PassesWriteRule(int i, bool persistFull) const
 {
-    if (r.Deleted)
+    if (m_records.Deleted(i))
         return false;
-    if (r.IsPCSide())
+    if (PeekInt32(m_records.Field(i, fLogCode)) == -1)
         return persistFull;
     return !m_fromDB;
+}
+
+bool TLog::WriteRecords(int from, const std::function<bool(const char* bytes, int size)>& sink) const
+{
+    const bool persistFull = StoreSettings().PersistFullLocalMachineLogs && StoreSettings().PersistFullLocalMachineLogs();
+    // Written in blocks of about a megabyte.
+    constexpr int BlockRecords = 1024;
+    QByteArray block(qsizetype(BlockRecords) * LogRecordSize, Qt::Uninitialized);
+    int inBlock = 0;
+    for (int i = qMax(0, from); i < Count(); ++i) {
+        if (!PassesWriteRule(i, persistFull))
+            continue;
+        m_records.Unpack(i, block.data() + qsizetype(inBlock) * LogRecordSize);
+        if (++inBlock == BlockRecords) {
+            if (!sink(block.constData(), inBlock * LogRecordSize))
+                return false;
+            inBlock = 0;
+        }
+    }
+    return inBlock == 0 || sink(block.constData(), inBlock * LogRecordSize);
 }
 
 bool TLog::AppendToFile(int StartIndex)
 {
     if (m_memoryOnly)
         return true;
-    const bool persistFull = StoreSettings().PersistFullLocalMachineLogs && StoreSettings().PersistFullLocalMachineLogs();
     QByteArray bytes;
-    char buffer[LogRecordSize];
-    for (int i = qMax(0, StartIndex); i < Count(); ++i) {
-        const TLog_Record& r = m_records[i];
-        if (!PassesWriteRule(r, persistFull))
-            continue;
-        EncodeLogRecord(r, buffer);
-        bytes.append(buffer, LogRecordSize);
-    }
+    WriteRecords(StartIndex, [&](const char* data, int size) {
+        bytes.append(data, size);
+        return true;
+    });
     const QString error = record_file::Append(FileName(), LogRecordSize, bytes);
     if (record_file::IsBusyError(error))
         return false; // a purge holds the file; the save is repeated when it ends
@@ -352,25 +418,8 @@ bool TLog::SaveToFile()
                         QStringLiteral("log.dat is not rewritten: part of it could not be read and would be lost"));
         return false;
     }
-    const bool persistFull = StoreSettings().PersistFullLocalMachineLogs && StoreSettings().PersistFullLocalMachineLogs();
-    const QString error = record_file::Replace(FileName(), [&](const record_file::TRecordSink& sink) {
-        // Written in blocks of about a megabyte.
-        constexpr int BlockRecords = 1024;
-        QByteArray block(qsizetype(BlockRecords) * LogRecordSize, Qt::Uninitialized);
-        int inBlock = 0;
-        for (int i = 0; i < Count(); ++i) {
-            const TLog_Record& r = m_records[i];
-            if (!PassesWriteRule(r, persistFull))
-                continue;
-            EncodeLogRecord(r, block.data() + qsizetype(inBlock) * LogRecordSize);
-            if (++inBlock == BlockRecords) {
-                if (!sink(block.constData(), inBlock * LogRecordSize))
-                    return false;
-                inBlock = 0;
-            }
-        }
-        return inBlock == 0 || sink(block.constData(), inBlock * LogRecordSize);
-    });
+    const QString error = record_file::Replace(
+        FileName(), [&](const record_file::TRecordSink& sink) { return WriteRecords(0, sink); });
     if (record_file::IsBusyError(error))
         return false;
     if (!error.isEmpty()) {
@@ -387,10 +436,9 @@ bool TLog::PurgeFile(double Cutoff)
         return true;
     const bool persistFull = StoreSettings().PersistFullLocalMachineLogs && StoreSettings().PersistFullLocalMachineLogs();
     const QString error = record_file::Purge(
-        FileName(), GetDataFolder() + QStringLiteral("log_purging.dat"), LogRecordSize,
-        [&](const char* bytes) {
-            const double date = TRecordReader(bytes + LogDateTimeOffset, 8).Double();
-            const bool pcSide = TRecordReader(bytes + LogCodeOffset, 4).Int32() == -1;
+        FileName(), GetDataFolder() + QStringLiteral("log_purging.dat"), LogRecordSize, [&](const char* bytes) {
+            const double date = PeekDouble(bytes + LogDateTimeOffset);
+            const bool pcSide = PeekInt32(bytes + LogCodeOffset) == -1;
             return date >= Cutoff && (!pcSide || persistFull);
         });
     if (!error.isEmpty()) {
@@ -409,20 +457,24 @@ void TLog::PurgeOlderThan(int Days)
         return;
     QList<TLog_Record> unsaved;
     for (int i = qMax(0, m_savedCount); i < Count(); ++i)
-        if (m_records[i].DateTime >= cutoff)
-            unsaved.append(m_records[i]);
+        if (PeekDouble(m_records.Field(i, fDateTime)) >= cutoff)
+            unsaved.append(Record(i));
     Clear();
     LoadFromFile();
-    for (const TLog_Record& r : unsaved)
-        m_records.Append(r);
+    char bytes[LogRecordSize];
+    for (const TLog_Record& r : unsaved) {
+        EncodeLogRecord(r, bytes);
+        m_records.Append(bytes);
+        m_records.SetDeleted(Count() - 1, r.Deleted);
+    }
 }
 
 void TLog::DeleteDateRange(double FromDate, double ToDate)
 {
     for (int i = 0; i < Count(); ++i) {
-        TLog_Record& r = m_records[i];
-        if (FromDate <= r.DateTime && r.DateTime <= ToDate + 1)
-            r.Deleted = true;
+        const double date = PeekDouble(m_records.Field(i, fDateTime));
+        if (FromDate <= date && date <= ToDate + 1)
+            m_records.SetDeleted(i, true);
     }
     SaveToFile();
 }
@@ -449,23 +501,29 @@ bool TLog::NextFiltered(TLog_Record& Record)
     const double startDay = DelphiDayOf(m_filterStartDate);
     const double endDay = DelphiDayOf(m_filterEndDate);
     while (m_cursor >= 0) {
-        const TLog_Record& r = m_records[m_cursor--];
-        if (!m_showEngineerRecords && (r.AlarmType == 153 || r.AlarmType == 154))
+        const int i = m_cursor--;
+        const quint8 alarmType = quint8(*m_records.Field(i, fAlarmType));
+        if (!m_showEngineerRecords && (alarmType == 153 || alarmType == 154))
             continue;
-        if ((m_filterFlags & lfByIPAddress) && !r.IPAddress.SameText(m_filterIPAddress))
-            continue;
-        if ((m_filterFlags & lfByLogCategory) && r.LogCategory != m_filterLogCategory)
+        if (m_filterFlags & lfByIPAddress) {
+            const char* ip = m_records.Field(i, fIPAddress);
+            const int n = qMin(int(quint8(*ip)), 64);
+            if (n != m_filterIPAddress.size() || std::memcmp(ip + 1, m_filterIPAddress.constData(), size_t(n)) != 0)
+                continue;
+        }
+        if ((m_filterFlags & lfByLogCategory) && quint8(*m_records.Field(i, fLogCategory)) != m_filterLogCategory)
             continue;
         if (m_filterFlags & lfByDate) {
-            if (!(r.DateTime >= 0))
+            const double date = PeekDouble(m_records.Field(i, fDateTime));
+            if (!(date >= 0))
                 continue;
-            const double day = DelphiDayOf(r.DateTime);
+            const double day = DelphiDayOf(date);
             if (day < startDay || day > endDay)
                 continue;
         }
-        if (r.Deleted)
+        if (m_records.Deleted(i))
             continue;
-        Record = r;
+        Record = this->Record(i);
         return true;
     }
     return false;
@@ -485,14 +543,13 @@ int TLog::BuildDeviceList()
     m_devices.clear();
     QSet<QByteArray> seen;
     for (int i = Count() - 1; i >= 0; --i) {
-        const TLog_Record& r = m_records[i];
-        const QByteArray ip = r.IPAddress.Text();
+        const QByteArray ip = PeekShort(m_records.Field(i, fIPAddress), 64);
         if (seen.contains(ip))
             continue;
         seen.insert(ip);
         TDevice_Entry e;
         e.IPAddress = ip;
-        e.Name = r.UnitName.Text();
+        e.Name = PeekShort(m_records.Field(i, fUnitName), 255);
         e.UnitID = -1;
         e.UnitType = 0;
         m_devices.append(e);

@@ -130,10 +130,12 @@ public:
     TLog(const TLog&) = delete;
     TLog& operator=(const TLog&) = delete;
 
-    // Records.
+    // Records. A record is handed out as a copy; SetRecord writes one back.
     int Count() const { return m_records.Count(); }
-    TLog_Record& Record(int i) { return m_records.At(i); }
-    const TLog_Record& Record(int i) const { return m_records.At(i); }
+    TLog_Record Record(int i) const;
+    void SetRecord(int i, const TLog_Record& record);
+    bool IsDeleted(int i) const { return m_records.Deleted(m_records.Checked(i)); }
+    void SetDeleted(int i, bool on) { m_records.SetDeleted(m_records.Checked(i), on); }
     void Add(const TLog_Record& record);
     void Clear();
     int SavedCount() const { return m_savedCount; }
@@ -142,6 +144,8 @@ public:
     void SetEdited(bool on) { m_edited = on; }
     bool FromDB() const { return m_fromDB; }
     void SetFromDB(bool on) { m_fromDB = on; }
+    // Bytes the records take in memory.
+    qint64 MemoryUsed() const { return m_records.MemoryUsed(); }
     // The last load could not read every record of the file; rewrites are
     // refused until a load succeeds, so the unread records are never lost.
     bool LoadIncomplete() const { return m_loadIncomplete; }
@@ -160,7 +164,9 @@ public:
     void BeginFilteredRead(quint8 Flags);
     bool NextFiltered(TLog_Record& Record);
     int ScannedCount() const { return Count() - m_cursor; }
-    TLog_Record& CurrentEntry() { return m_records.At(m_cursor + 1); }
+    // The record last returned, and its index.
+    TLog_Record CurrentEntry() const { return Record(CurrentIndex()); }
+    int CurrentIndex() const { return m_records.Checked(m_cursor + 1); }
     void EndFilteredRead() {}
     static bool NewestFirst() { return true; }
 
@@ -175,11 +181,12 @@ public:
     QList<TAlarmEntry>& AlarmTypes() { return m_alarmTypes; }
 
 private:
-    bool PassesWriteRule(const TLog_Record& r, bool persistFull) const;
+    bool PassesWriteRule(int i, bool persistFull) const;
+    bool WriteRecords(int from, const std::function<bool(const char* bytes, int size)>& sink) const;
     bool ImportLegacyFile(const QString& xmlPath);
     int CheckedDevice(int n) const;
 
-    TRecordArray<TLog_Record> m_records;
+    TPackedRecords m_records;
     int m_savedCount = 0;
     bool m_edited = false;
     bool m_fromDB = false;

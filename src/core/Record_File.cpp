@@ -136,6 +136,157 @@ void StoreProgress()
         QCoreApplication::processEvents();
 }
 
+// ---- Packed record store ------------------------------------------------------
+
+namespace {
+constexpr int PackBlockBytes = 4 << 20;
+
+// Bytes of a packed record, walking its fields.
+int PackedLength(const TRecordLayout& layout, const char* packed)
+{
+    int n = 0;
+    for (const TRecordField& f : layout)
+        n += f.IsShort ? 1 + qMin(int(quint8(packed[n])), f.Size - 1) : f.Size;
+    return n;
+}
+} // namespace
+
+TPackedRecords::TPackedRecords(TRecordLayout layout) : m_layout(std::move(layout))
+{
+    for (const TRecordField& f : m_layout)
+        m_recordSize += f.Size;
+}
+
+void TPackedRecords::Clear()
+{
+    m_blocks.clear();
+    m_blockUsed = 0;
+    m_records.clear();
+    m_deleted.clear();
+}
+
+int TPackedRecords::PackedSize(const char* stored) const
+{
+    int n = 0;
+    const char* p = stored;
+    for (const TRecordField& f : m_layout) {
+        n += f.IsShort ? 1 + qMin(int(quint8(*p)), f.Size - 1) : f.Size;
+        p += f.Size;
+    }
+    return n;
+}
+
+char* TPackedRecords::Reserve(int bytes)
+{
+    if (m_blocks.empty() || m_blockUsed + bytes > PackBlockBytes) {
+        char* block = static_cast<char*>(std::malloc(size_t(qMax(PackBlockBytes, bytes))));
+        if (!block)
+            throw std::bad_alloc();
+        m_blocks.emplace_back(block);
+        m_blockUsed = 0;
+    }
+    char* p = m_blocks.back().get() + m_blockUsed;
+    m_blockUsed += bytes;
+    return p;
+}
+
+static void Pack(const TRecordLayout& layout, const char* stored, char* out)
+{
+    for (const TRecordField& f : layout) {
+        const int n = f.IsShort ? 1 + qMin(int(quint8(*stored)), f.Size - 1) : f.Size;
+        std::memcpy(out, stored, size_t(n));
+        out += n;
+        stored += f.Size;
+    }
+}
+
+void TPackedRecords::Append(const char* stored)
+{
+    char* p = Reserve(PackedSize(stored));
+    Pack(m_layout, stored, p);
+    m_records.push_back(p);
+    m_deleted.push_back(0);
+}
+
+void TPackedRecords::AppendZero(int n)
+{
+    int size = 0;
+    for (const TRecordField& f : m_layout)
+        size += f.IsShort ? 1 : f.Size;
+    for (int i = 0; i < n; ++i) {
+        char* p = Reserve(size);
+        std::memset(p, 0, size_t(size));
+        m_records.push_back(p);
+        m_deleted.push_back(0);
+    }
+}
+
+void TPackedRecords::Replace(int i, const char* stored)
+{
+    const int size = PackedSize(stored);
+    char*& slot = m_records[size_t(i)];
+    if (size > PackedLength(m_layout, slot))
+        slot = Reserve(size);
+    Pack(m_layout, stored, slot);
+}
+
+void TPackedRecords::Unpack(int i, char* out) const
+{
+    const char* p = m_records[size_t(i)];
+    for (const TRecordField& f : m_layout) {
+        if (f.IsShort) {
+            const int n = qMin(int(quint8(*p)), f.Size - 1);
+            std::memcpy(out, p, size_t(1 + n));
+            std::memset(out + 1 + n, 0, size_t(f.Size - 1 - n));
+            p += 1 + n;
+        } else {
+            std::memcpy(out, p, size_t(f.Size));
+            p += f.Size;
+        }
+        out += f.Size;
+    }
+}
+
+const char* TPackedRecords::Field(int i, int k) const
+{
+    const char* p = m_records[size_t(i)];
+    for (int f = 0; f < k; ++f)
+        p += m_layout[size_t(f)].IsShort ? 1 + qMin(int(quint8(*p)), m_layout[size_t(f)].Size - 1)
+                                         : m_layout[size_t(f)].Size;
+    return p;
+}
+
+void TPackedRecords::Compact(const std::function<bool(int i)>& keep)
+{
+    TPackedRecords kept(m_layout);
+    for (int i = 0; i < Count(); ++i) {
+        if (!keep(i))
+            continue;
+        const int size = PackedLength(m_layout, m_records[size_t(i)]);
+        char* p = kept.Reserve(size);
+        std::memcpy(p, m_records[size_t(i)], size_t(size));
+        kept.m_records.push_back(p);
+        kept.m_deleted.push_back(m_deleted[size_t(i)]);
+    }
+    std::swap(m_blocks, kept.m_blocks);
+    std::swap(m_blockUsed, kept.m_blockUsed);
+    std::swap(m_records, kept.m_records);
+    std::swap(m_deleted, kept.m_deleted);
+}
+
+int TPackedRecords::Checked(int i) const
+{
+    if (i < 0 || i >= Count())
+        throw std::out_of_range("record index out of range");
+    return i;
+}
+
+qint64 TPackedRecords::MemoryUsed() const
+{
+    return qint64(m_blocks.size()) * PackBlockBytes + qint64(m_records.capacity()) * qint64(sizeof(char*)) +
+           qint64(m_deleted.capacity());
+}
+
 // ---- Whole-file operations ----------------------------------------------------
 
 namespace record_file {

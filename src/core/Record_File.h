@@ -7,10 +7,13 @@
 #include <QString>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <new>
 #include <stdexcept>
+#include <type_traits>
 #include <vector>
 
 // ---- Short strings ----------------------------------------------------------
@@ -139,59 +142,61 @@ private:
     int m_pos = 0;
 };
 
-// ---- Record array -----------------------------------------------------------
+// ---- Packed record store ------------------------------------------------------
 
-// The records of a store: indexable like an array, grown a chunk of records
-// at a time so that adding to a large store never copies it.
-template <class T, int ChunkRecords = 256>
-class TRecordArray {
+// The stored layout of a record as a list of fields: fixed-size fields and
+// short strings (a length byte and a fixed number of characters).
+struct TRecordField {
+    int Size;     // bytes in the stored record
+    bool IsShort; // a short string of Size - 1 characters
+};
+using TRecordLayout = std::vector<TRecordField>;
+
+// The records of a store, kept in their stored byte layout with each short
+// string cut to its text (bytes behind a text are not significant), so that
+// a store in memory is about as large as the text it holds. Records are
+// packed end to end into large blocks, so adding to a big store never moves
+// it; Deleted marks are kept beside them.
+class TPackedRecords {
 public:
-    int Count() const { return m_count; }
-    T& operator[](int i) { return m_chunks[size_t(i / ChunkRecords)][i % ChunkRecords]; }
-    const T& operator[](int i) const { return m_chunks[size_t(i / ChunkRecords)][i % ChunkRecords]; }
-    T& At(int i)
-    {
-        if (i < 0 || i >= m_count)
-            throw std::out_of_range("record index out of range");
-        return (*this)[i];
-    }
-    const T& At(int i) const
-    {
-        if (i < 0 || i >= m_count)
-            throw std::out_of_range("record index out of range");
-        return (*this)[i];
-    }
-    void Append(const T& record)
-    {
-        Reserve(m_count + 1);
-        (*this)[m_count++] = record;
-    }
-    // Grows to n records; the new ones are all zero.
-    void Resize(int n)
-    {
-        Reserve(n);
-        for (int i = m_count; i < n; ++i)
-            (*this)[i] = T{};
-        m_count = n;
-    }
-    // Keeps the first n records (n <= Count).
-    void Truncate(int n)
-    {
-        if (n < m_count)
-            m_count = n < 0 ? 0 : n;
-        m_chunks.resize(size_t((m_count + ChunkRecords - 1) / ChunkRecords));
-    }
-    void Clear() { Truncate(0); }
-    int Capacity() const { return int(m_chunks.size()) * ChunkRecords; }
+    explicit TPackedRecords(TRecordLayout layout);
+
+    int Count() const { return int(m_records.size()); }
+    int RecordSize() const { return m_recordSize; }
+    void Clear();
+    // Adds a record given in its stored layout (RecordSize bytes).
+    void Append(const char* stored);
+    // Adds n all-zero records.
+    void AppendZero(int n);
+    // Replaces record i (given in its stored layout); its Deleted mark stays.
+    void Replace(int i, const char* stored);
+    // Writes record i in its stored layout (RecordSize bytes) to out; the
+    // bytes behind each text are zero.
+    void Unpack(int i, char* out) const;
+    // Start of field k of record i (fields before it are walked over).
+    const char* Field(int i, int k) const;
+    bool Deleted(int i) const { return m_deleted[size_t(i)] != 0; }
+    void SetDeleted(int i, bool on) { m_deleted[size_t(i)] = on ? 1 : 0; }
+    // Keeps the records for which keep(i) holds, in their order.
+    void Compact(const std::function<bool(int i)>& keep);
+    // Throws std::out_of_range unless 0 <= i < Count().
+    int Checked(int i) const;
+    // Bytes held in blocks and index.
+    qint64 MemoryUsed() const;
 
 private:
-    void Reserve(int n)
-    {
-        while (Capacity() < n)
-            m_chunks.push_back(std::make_unique<T[]>(ChunkRecords));
-    }
-    std::vector<std::unique_ptr<T[]>> m_chunks;
-    int m_count = 0;
+    int PackedSize(const char* stored) const;
+    char* Reserve(int bytes);
+
+    TRecordLayout m_layout;
+    int m_recordSize = 0;
+    struct TFree {
+        void operator()(char* p) const { std::free(p); }
+    };
+    std::vector<std::unique_ptr<char, TFree>> m_blocks;
+    int m_blockUsed = 0;
+    std::vector<char*> m_records;
+    std::vector<quint8> m_deleted;
 };
 
 // ---- Dates ------------------------------------------------------------------

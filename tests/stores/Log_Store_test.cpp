@@ -87,7 +87,7 @@ TEST_F(LogStoreTest, RewriteLeavesOutDeletedRecordsEveryTime)
     WriteLogFile({Event(March1, 1), Event(March1, 2), Event(March1, 3)});
     TLog log;
     log.LoadFromFile();
-    log.Record(1).Deleted = true;
+    log.SetDeleted(1, true);
     log.SetEdited(true);
     ASSERT_TRUE(log.SaveToFile());
     log.Add(Event(March1, 4));
@@ -107,7 +107,7 @@ TEST_F(LogStoreTest, DatabaseModeRewriteOnlyAddsToAnExistingFile)
     persistFull = true;
     TLog log;
     log.LoadFromFile();
-    log.Record(0).Deleted = true;
+    log.SetDeleted(0, true);
     log.Add(SignIn());
     log.DeleteDateRange(March1, March1);
     EXPECT_EQ(DataFileSize("log.dat"), 3 * LogRecordSize);
@@ -136,7 +136,7 @@ TEST_F(LogStoreTest, FilteredReadGoesNewestFirstAndCountsWhatItScans)
     log.Add(Event(March1 + 0.4, 3, "10.0.0.1", "A", 153, 5));
     log.Add(Event(March1 + 0.5, 4, "10.0.0.1", "A", 154, 5));
     log.Add(Event(March1 + 0.6, 5, "10.0.0.1", "A", 1, 5));
-    log.Record(4).Deleted = true;
+    log.SetDeleted(4, true);
 
     auto read = [&](quint8 flags) {
         QList<qint32> codes;
@@ -197,7 +197,7 @@ TEST_F(LogStoreTest, FileDeviceListNamesEachAddressAfterItsNewestRecord)
     log.Add(Event(March1, 1, "10.0.0.1", "Old name"));
     log.Add(Event(March1, 2, "10.0.0.2", "B"));
     log.Add(Event(March1, 3, "10.0.0.1", "New name"));
-    log.Record(2).Deleted = true; // deleted records count too
+    log.SetDeleted(2, true); // deleted records count too
     ASSERT_EQ(log.BuildDeviceList(), 2);
     TDevice_Entry e;
     log.GetDevice(0, e);

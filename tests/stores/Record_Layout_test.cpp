@@ -164,21 +164,41 @@ TEST(DelphiDates, CountDaysFromTheEndOf1899)
     EXPECT_FALSE(DelphiToDateTime(std::numeric_limits<double>::quiet_NaN()).isValid());
 }
 
-TEST(RecordArray, GrowsInChunksWithoutMovingRecords)
+TEST(PackedRecords, KeepTextsWithoutTheBytesBehindThem)
 {
-    TRecordArray<int, 4> a;
-    for (int i = 0; i < 10; ++i)
-        a.Append(i);
-    const int* fifth = &a[4];
-    a.Append(10);
-    EXPECT_EQ(&a[4], fifth);
-    EXPECT_EQ(a.Count(), 11);
-    EXPECT_EQ(a.Capacity(), 12);
-    a.Truncate(3);
-    EXPECT_EQ(a.Count(), 3);
-    EXPECT_EQ(a.Capacity(), 4);
-    a.Resize(6);
-    EXPECT_EQ(a[5], 0);
-    EXPECT_THROW(a.At(6), std::out_of_range);
-    EXPECT_THROW(a.At(-1), std::out_of_range);
+    // A byte, a short string of 5 characters, a 32-bit number.
+    TPackedRecords records({{1, false}, {6, true}, {4, false}});
+    ASSERT_EQ(records.RecordSize(), 11);
+    const QByteArray first = QByteArray::fromHex("07" "02" "4142" "ffffff" "01020304");
+    const QByteArray damaged = QByteArray::fromHex("08" "09" "3132333435" "05060708"); // length byte 9 > 5
+    records.Append(first.constData());
+    records.Append(damaged.constData());
+    records.AppendZero(1);
+    ASSERT_EQ(records.Count(), 3);
+
+    QByteArray out(11, '\x55');
+    records.Unpack(0, out.data());
+    EXPECT_EQ(out.toHex(), QByteArray("0702414200000001020304"));
+    records.Unpack(1, out.data());
+    EXPECT_EQ(out, damaged);
+    records.Unpack(2, out.data());
+    EXPECT_EQ(out, QByteArray(11, '\0'));
+    EXPECT_EQ(TRecordReader(records.Field(1, 2), 4).UInt32(), 0x08070605u);
+
+    // A longer text moves the record; a shorter one stays in place.
+    const QByteArray longer = QByteArray::fromHex("09" "05" "6162636465" "00000000");
+    records.SetDeleted(0, true);
+    records.Replace(0, longer.constData());
+    records.Unpack(0, out.data());
+    EXPECT_EQ(out, longer);
+    EXPECT_TRUE(records.Deleted(0));
+
+    records.Compact([](int i) { return i != 1; });
+    ASSERT_EQ(records.Count(), 2);
+    records.Unpack(0, out.data());
+    EXPECT_EQ(out, longer);
+    EXPECT_TRUE(records.Deleted(0));
+    EXPECT_FALSE(records.Deleted(1));
+    EXPECT_THROW(records.Checked(2), std::out_of_range);
+    EXPECT_THROW(records.Checked(-1), std::out_of_range);
 }
