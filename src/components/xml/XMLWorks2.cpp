@@ -909,6 +909,11 @@ QByteArray XMLUnescape(const QByteArray& text)
 {
     if (text.size() >= 9 && text.left(9).compare("<![CDATA[", Qt::CaseInsensitive) == 0)
         return text.size() >= 12 ? text.mid(9, text.size() - 12) : QByteArray();
+    return Trim(XMLUnescapeRefs(text));
+}
+
+QByteArray XMLUnescapeRefs(const QByteArray& text)
+{
     QByteArray s = text;
     // 1-based positions from length - 5 down to 1; a reference needs "&#x",
     // two hex digits and one more character (normally ";").
@@ -923,7 +928,7 @@ QByteArray XMLUnescape(const QByteArray& text)
         s[i + 5] = char(hi * 16 + lo);
         s.remove(i, 5);
     }
-    return Trim(s);
+    return s;
 }
 
 // ---- Property values ------------------------------------------------------------------
@@ -997,7 +1002,11 @@ void XMLTextToProperty(TXMLPersistent& object, const TXMLPropInfo* prop, const Q
         prop->SetOrd(object, XMLTextToInt64(XMLUnescape(content)));
         break;
     case TXMLPropKind::Char: {
-        const QByteArray text = XMLUnescape(content);
+        QByteArray text = XMLUnescape(content);
+        // A blank or control character is all the trim would leave nothing
+        // of: take it from the text before trimming.
+        if (text.isEmpty())
+            text = XMLUnescapeRefs(content);
         if (text.isEmpty())
             throw EConvertError("Empty character value");
         prop->SetOrd(object, quint8(text[0]));

@@ -449,7 +449,11 @@ private:
 // ---- Text helpers ----------------------------------------------------------------
 
 QByteArray XMLEscape(const QByteArray& text);
+// CDATA content as it is; otherwise the references decoded and blanks and
+// control characters trimmed from both ends.
 QByteArray XMLUnescape(const QByteArray& text);
+// Only the references decoded, nothing trimmed.
+QByteArray XMLUnescapeRefs(const QByteArray& text);
 
 QByteArray PropertyToXMLText(const TXMLPersistent& object, const TXMLPropInfo& prop);
 void XMLTextToProperty(TXMLPersistent& object, const TXMLPropInfo* prop, const QByteArray& content);
