@@ -352,6 +352,15 @@ TEST(XMLSerializer, ValueRules)
 
     item.FromXML("<Names>a, \"b c\" ,\"d\"\"e\",</Names>");
     EXPECT_EQ(item.Names, (QList<QByteArray>{"a", "b c", "d\"e", ""}));
+    item.Names = {""};
+    TAll_Kinds_Collection_Item back;
+    back.FromXML(item.ToXML());
+    EXPECT_EQ(back.Names, QList<QByteArray>{""});
+
+    item.When = std::nan("");
+    item.Day = 1e300;
+    EXPECT_TRUE(item.ToXML().contains("<When>NAN</When>"));
+    EXPECT_TRUE(item.ToXML().contains("<Day>1E300</Day>"));
 }
 
 TEST(XMLSerializer, CollectionsKeepTheirOwnItems)

@@ -414,9 +414,18 @@ QByteArray WithSeparator(QByteArray text)
 
 // ---- Elements ------------------------------------------------------------------
 
-QByteArray EnclosedLine(const QByteArray& name, const QByteArray& value)
+// Appends "<name>value</name>" and CR LF in place (a nested collection's
+// text can be large; joining it with operator+ copies it several times).
+void AppendEnclosedLine(QByteArray& out, const QByteArray& name, const QByteArray& value)
 {
-    return "<" + name + ">" + value + "</" + name + ">" + kCRLF;
+    out += '<';
+    out += name;
+    out += '>';
+    out += value;
+    out += "</";
+    out += name;
+    out += '>';
+    out += kCRLF;
 }
 
 TXMLObjectRef ObjectOf(TXMLPersistent& owner, const TXMLPropInfo& prop)
@@ -445,7 +454,8 @@ QByteArray ObjectToXML(const TXMLObjectRef& ref)
             const QByteArray& s = ref.StringList->at(i);
             if (i)
                 out += ',';
-            bool quote = s.isEmpty();
+            // A list of one empty item is written as "" so that it reads back.
+            bool quote = s.isEmpty() && ref.StringList->size() == 1;
             for (char c : s)
                 if (quint8(c) <= ' ' || c == ',' || c == '"')
                     quote = true;
@@ -566,12 +576,28 @@ TXMLFormatSettings& XMLFormatSettings()
     return settings;
 }
 
-QByteArray XMLDateToText(double value) { return FormatParts(DecodeDateTime(value), XMLFormatSettings().ShortDateFormat); }
+// Day numbers beyond the years 1 to 9999 (and NaN) have no date form; they
+// are written as plain numbers, which the date reader refuses.
+static bool HasDateForm(double value) { return std::isfinite(value) && std::fabs(value) < 2958466.0; }
 
-QByteArray XMLTimeToText(double value) { return FormatParts(DecodeDateTime(value), XMLFormatSettings().LongTimeFormat); }
+QByteArray XMLDateToText(double value)
+{
+    if (!HasDateForm(value))
+        return XMLFloatToText(value);
+    return FormatParts(DecodeDateTime(value), XMLFormatSettings().ShortDateFormat);
+}
+
+QByteArray XMLTimeToText(double value)
+{
+    if (!HasDateForm(value))
+        return XMLFloatToText(value);
+    return FormatParts(DecodeDateTime(value), XMLFormatSettings().LongTimeFormat);
+}
 
 QByteArray XMLDateTimeToText(double value)
 {
+    if (!HasDateForm(value))
+        return XMLFloatToText(value);
     const DateParts p = DecodeDateTime(value);
     QByteArray out = FormatParts(p, XMLFormatSettings().ShortDateFormat);
     if (p.Hour || p.Min || p.Sec || p.MSec)
@@ -800,7 +826,17 @@ void TXMLObject::PropertiesFromXML(const QByteArray& content) { XMLToObjectPrope
 QByteArray TXMLObject::ToXML() const
 {
     const QByteArray name = ElementName();
-    return "<" + name + ">" + PropertiesToXML() + "</" + name + ">";
+    const QByteArray properties = PropertiesToXML();
+    QByteArray out;
+    out.reserve(properties.size() + 2 * name.size() + 5);
+    out += '<';
+    out += name;
+    out += '>';
+    out += properties;
+    out += "</";
+    out += name;
+    out += '>';
+    return out;
 }
 
 void TXMLObject::FromXML(const QByteArray& text) { PropertiesFromXML(GetElementContent(text, ElementName())); }
@@ -865,7 +901,7 @@ QByteArray TXMLCollection::ToXML() const
     QByteArray out = ObjectPropertiesToXML(*this);
     const QByteArray name = ItemElementName();
     for (const auto& item : m_items)
-        out += EnclosedLine(name, item->ToXML());
+        AppendEnclosedLine(out, name, item->ToXML());
     return out;
 }
 
@@ -1081,7 +1117,7 @@ QByteArray ObjectPropertiesToXML(const TXMLPersistent& object)
 {
     QByteArray out;
     for (const TXMLPropInfo* p : GetSortedPropList(object))
-        out += EnclosedLine(p->Name, PropertyToXMLText(object, *p));
+        AppendEnclosedLine(out, p->Name, PropertyToXMLText(object, *p));
     return out;
 }
 

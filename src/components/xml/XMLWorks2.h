@@ -363,7 +363,8 @@ public:
     virtual const TXMLPropertyTable& Properties() const;
 };
 
-// A document root or a nested object.
+// A document root or a nested object. A class that loads XML text when it is
+// constructed creates its owned collections first and then calls FromXML.
 class TXMLObject : public TXMLPersistent {
 public:
     TXMLObject() = default;
