@@ -168,6 +168,15 @@ TEST(XMLVariants, DamagedArraysAreRefused)
         TVariant v;
         EXPECT_THROW(XMLToVariant(text, v), EConvertError) << text;
     }
+    // Deep nesting is refused instead of exhausting the stack.
+    QByteArray deep = "<VariantType>1</VariantType><VariantData>null</VariantData>";
+    for (int i = 0; i < 40; ++i)
+        deep = "<VariantType>8204</VariantType><VariantData><VariantType>8204</VariantType><DimCount>1</DimCount>"
+               "<DimBound1>0:0</DimBound1><VariantArrayElements><ArrayElement0>" + deep
+               + "</ArrayElement0></VariantArrayElements></VariantData>";
+    TVariant v;
+    EXPECT_THROW(XMLToVariant(deep, v), EConvertError);
+
     // More than 2^31 elements gives an element count of 0.
     EXPECT_EQ(TVariant::CreateArray(TVariant::varByte, {{0, 65535}, {0, 65535}}).ElementCount(), 0);
 }

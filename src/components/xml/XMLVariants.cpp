@@ -358,6 +358,15 @@ TVariant TextToVariantOfType(const QByteArray& text, quint16 type)
 
 void XMLToVariant(const QByteArray& text, TVariant& value)
 {
+    // Variants inside variant arrays nest; a damaged or hostile text must
+    // not recurse without bound.
+    static thread_local int depth = 0;
+    if (depth >= 32)
+        throw EConvertError("Variant arrays nested too deeply");
+    struct DepthGuard {
+        DepthGuard() { ++depth; }
+        ~DepthGuard() { --depth; }
+    } guard;
     const QByteArray typeText = Between(text, "<VariantType>", "</VariantType>");
     const qint32 code = XMLTextToInt(typeText);
     if (code < 0 || code > 0xFFFF)

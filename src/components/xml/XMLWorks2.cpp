@@ -605,23 +605,19 @@ QByteArray XMLDateTimeToText(double value)
     return out;
 }
 
-double XMLTextToDate(const QByteArray& text)
+// The whole text read by one scanner, blanks around allowed.
+static double ScanWhole(const QByteArray& text, bool (*scan)(Scanner&, double&), const char* what)
 {
     Scanner s{text};
-    double date = 0;
-    if (!ScanDate(s, date) || !s.AtEnd())
-        ConvertFail(text, "date");
-    return date;
+    double value = 0;
+    if (!scan(s, value) || !s.AtEnd())
+        ConvertFail(text, what);
+    return value;
 }
 
-double XMLTextToTime(const QByteArray& text)
-{
-    Scanner s{text};
-    double time = 0;
-    if (!ScanTime(s, time) || !s.AtEnd())
-        ConvertFail(text, "time");
-    return time;
-}
+double XMLTextToDate(const QByteArray& text) { return ScanWhole(text, ScanDate, "date"); }
+
+double XMLTextToTime(const QByteArray& text) { return ScanWhole(text, ScanTime, "time"); }
 
 double XMLTextToDateTime(const QByteArray& text)
 {
