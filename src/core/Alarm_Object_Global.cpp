@@ -2,6 +2,7 @@
 
 #include "Console.h"
 #include "KCS_Global.h"
+#include "XMLWorks2.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -152,9 +153,12 @@ void TAlarm::LoadFromFile()
     }
     if (QFileInfo::exists(xml) && ImportLegacyFile(xml)) {
         m_savedCount = 0;
-        SaveToFile();
+        // The legacy file is set aside only once its records are safely in
+        // Alarm.dat; otherwise it is imported again at the next start.
+        const bool saved = SaveToFile();
         m_savedCount = Count();
-        QFile::rename(xml, oldXml);
+        if (saved)
+            QFile::rename(xml, oldXml);
     }
 }
 
@@ -283,8 +287,36 @@ void TAlarm::DeleteOlderThan(int Days, bool Force)
 
 bool TAlarm::ImportLegacyFile(const QString& xmlPath)
 {
-    Console().AddWarning("The legacy alarm history " + QFile::encodeName(xmlPath) + " was not imported");
-    return false;
+    QList<TXMLFields> items;
+    try {
+        items = LoadXMLItems(xmlPath, "Alarm_XML_Object", "Alarm_Entries", "Alarm_");
+    } catch (const std::exception& e) {
+        Console().AddError("The legacy alarm history " + QFile::encodeName(xmlPath) + " could not be read: " + e.what());
+        return false;
+    }
+    int failed = 0;
+    for (const TXMLFields& item : items) {
+        try {
+            TAlarm_Record r;
+            r.Date = item.DateTime("Date");
+            r.Category = TAlarm_Category(item.Enumeration("Category", AlarmCategoryIdentifiers()));
+            r.Source_Description = item.Text("Source_Description");
+            r.SlotID = item.Integer("SlotID");
+            // The file holds the code as a signed number; its bits are the
+            // record's code (a negative value is a code of 2^31 or more).
+            r.LogCode = quint32(item.Integer("LogCode"));
+            r.AlarmCleared = item.Boolean("AlarmCleared");
+            char bytes[AlarmRecordSize];
+            EncodeAlarmRecord(r, bytes);
+            m_records.Append(bytes);
+        } catch (const std::exception&) {
+            ++failed;
+        }
+    }
+    if (failed)
+        Console().AddWarning(QByteArray::number(failed) + " entries of the legacy alarm history " +
+                             QFile::encodeName(xmlPath) + " could not be read and were left out");
+    return true;
 }
 
 // ---- Program-wide instance ------------------------------------------------------------

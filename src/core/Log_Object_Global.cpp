@@ -1,612 +1,428 @@
 #include "Log_Object_Global.h"
 
-#include "Console.h"
-#include "KCS_Global.h"
-
-#include <QFile>
-#include <QFileInfo>
-#include <QSet>
-
-#include <cmath>
-#include <cstring>
-#include <limits>
+#include <stdexcept>
+#include <string>
 
 namespace {
 
-TLogCodeLookup& CodeLookup()
+size_t CheckedCode(qint64 code)
 {
-    static TLogCodeLookup lookup;
-    return lookup;
-}
-
-TLogsDatabaseQuery& DatabaseQuery()
-{
-    static TLogsDatabaseQuery query;
-    return query;
-}
-
-TLog* g_eventLog = nullptr;
-TLog* g_inBandLog = nullptr;
-
-// The alarm codes among 0 to 54 of the Kova log-code vocabulary (those whose
-// log category is 0), with their names.
-struct TVocabularyAlarm {
-    qint32 Code;
-    const char* Name;
-};
-const TVocabularyAlarm VocabularyAlarms[] = {
-    {1, "Auto Sync Alarm"},
-    {4, "Alarm Cleared"},
-    {5, "E1T1 T+BER Failure Main Line"},
-    {6, "E1T1 LOF Failure Alarm D&I Line"},
-    {7, "E1T1 RAI Failure Alarm Main Line"},
-    {8, "E1T1 LOF Failure Alarm Main Line"},
-    {9, "E1T1 AIS Failure Alarm Main Line"},
-    {10, "E1T1 LOS Failure Alarm Main Line"},
-    {11, "Audio Alarm A"},
-    {12, "Audio Alarm B"},
-    {13, "Audio Alarm C"},
-    {14, "Audio Alarm D"},
-    {15, "E1T1 AIS Failure Alarm D&I Line"},
-    {16, "E1T1 LOS Failure Alarm D&I Line"},
-    {17, "Fan 1 Alarm"},
-    {18, "Fan 2 Alarm"},
-    {19, "Fan 3 Alarm"},
-    {20, "Fan 4 Alarm"},
-    {21, "PSU 1 Failure"},
-    {22, "PSU 1 Temperature Degraded"},
-    {23, "PSU 2 Failure"},
-    {24, "PSU 2 Temperature Degraded"},
-    {25, "E1T1 RAI Failure Alarm D&I Line"},
-    {26, "E1T1 LOF Failure Alarm Ext Clk Line"},
-    {27, "E1T1 AIS Failure Alarm Ext Clk Line"},
-    {28, "E1T1 LOS Failure Alarm Ext Clk Line"},
-    {29, "E1T1 T+BER Failure Alarm D&I Line"},
-    {36, "Connection to Unit lost"},
-    {50, "Autosync Alarm A"},
-    {51, "Autosync Alarm B"},
-    {52, "Autosync Alarm C"},
-    {53, "Autosync Alarm D"},
-};
-constexpr qint32 AlarmClearedCode = 4;
-
-const QByteArray ReadFailedText = "Reading the logs from the file failed";
-const QByteArray WriteFailedText = "Writing the logs to the file failed";
-const QByteArray PurgeFailedText = "Purging the log file failed";
-
-void ReportFileError(const QByteArray& text, const QString& detail, bool isError = false)
-{
-    if (!detail.isEmpty())
-        Console().AddLine(detail.toLocal8Bit());
-    StoreMessage(text, isError);
+    if (!IsAlarmTypeCode(code))
+        throw std::out_of_range("Log code " + std::to_string(code) + " is out of range");
+    return size_t(code);
 }
 
 } // namespace
 
-// ---- Record codec ---------------------------------------------------------------
-
-void EncodeLogRecord(const TLog_Record& r, char* out)
+const QList<QByteArray>& AlarmCategoryIdentifiers()
 {
-    TRecordWriter w(out, LogRecordSize);
-    w.Byte(r.AlarmType);
-    w.Short(r.IPAddress);
-    w.Short(r.UnitName);
-    w.Short(r.Source);
-    w.Double(r.DateTime);
-    w.Byte(r.LogCategory);
-    w.Int32(r.CardID);
-    w.Int32(r.LogCode);
-    w.Bool(r.Cleared);
-    w.Byte(r.Severity);
-    w.Short(r.Description);
-    w.Short(r.Details);
-    w.Short(r.Param1);
-    w.Short(r.Param2);
-    w.Short(r.Param3);
-    w.Short(r.Param4);
-    Q_ASSERT(w.Position() == LogRecordSize);
+    static const QList<QByteArray> identifiers = {"cNone", "cMinor", "cMajor", "cCritical"};
+    return identifiers;
 }
 
-void DecodeLogRecord(const char* in, TLog_Record& r)
+QByteArray AlarmTypeName(qint64 code) { return AlarmTypeNames[CheckedCode(code)]; }
+
+QByteArray AlarmTypeDescription(qint64 code) { return AlarmTypeDescriptions[CheckedCode(code)]; }
+
+quint8 AlarmTypeLogCategory(qint64 code) { return AlarmTypeLogCategories[CheckedCode(code)]; }
+
+QList<TAlarmEntry> BuildAlarmTypeList()
 {
-    TRecordReader rd(in, LogRecordSize);
-    r.AlarmType = rd.Byte();
-    rd.Short(r.IPAddress);
-    rd.Short(r.UnitName);
-    rd.Short(r.Source);
-    r.DateTime = rd.Double();
-    r.LogCategory = rd.Byte();
-    r.CardID = rd.Int32();
-    r.LogCode = rd.Int32();
-    r.Cleared = rd.Bool();
-    r.Severity = rd.Byte();
-    rd.Short(r.Description);
-    rd.Short(r.Details);
-    rd.Short(r.Param1);
-    rd.Short(r.Param2);
-    rd.Short(r.Param3);
-    rd.Short(r.Param4);
-    r.Deleted = false;
-    Q_ASSERT(rd.Position() == LogRecordSize);
-}
-
-TLog_Record LocalMachineRecord(quint8 alarmType, const QByteArray& source, quint8 logCategory, qint32 logCode,
-                               const QByteArray& description, const QByteArray& details)
-{
-    TLog_Record r;
-    r.AlarmType = alarmType;
-    r.IPAddress = QByteArray("127.0.0.1");
-    r.UnitName = QByteArray("Local Machine");
-    r.Source = source;
-    r.DateTime = DelphiNow();
-    r.LogCategory = logCategory;
-    r.CardID = 9;
-    r.LogCode = logCode;
-    r.Description = description;
-    r.Details = details;
-    return r;
-}
-
-// ---- Unit classes and database seams ----------------------------------------------
-
-void SetLogCodeLookup(TLogCodeLookup lookup)
-{
-    CodeLookup() = std::move(lookup);
-}
-
-TLogCodeInfo LogCodeInfo(int unitType, qint32 code)
-{
-    TLogCodeInfo info;
-    if (CodeLookup() && CodeLookup()(unitType, code, info))
-        return info;
-    return TLogCodeInfo();
-}
-
-bool IsCassedoTallisarUnitType(int unitType)
-{
-    // utTallisar, utCassedo, utPellaro, utMivane
-    return unitType >= 2 && unitType <= 5;
-}
-
-void SetLogsDatabaseQuery(TLogsDatabaseQuery query)
-{
-    DatabaseQuery() = std::move(query);
-}
-
-qint32 FieldTextAsInteger(const QByteArray& text)
-{
-    bool ok = false;
-    const int v = text.toInt(&ok, 10);
-    return ok ? qint32(v) : std::numeric_limits<qint32>::min();
-}
-
-double FieldTextAsFloat(const QByteArray& text)
-{
-    bool ok = false;
-    const double v = text.toDouble(&ok);
-    return ok ? v : std::numeric_limits<double>::quiet_NaN();
-}
-
-static QByteArray Column(const QList<QByteArray>& row, int i)
-{
-    return i < row.size() ? row.at(i) : QByteArray();
-}
-
-bool ReadLogFromDBRow(const QList<QByteArray>& Row, TLog_Record& Record, int UnitType)
-{
-    const qint32 code = FieldTextAsInteger(Column(Row, 0));
-    Record.AlarmType = quint8(code);
-    Record.DateTime = FieldTextAsFloat(Column(Row, 1));
-    Record.CardID = FieldTextAsInteger(Column(Row, 2));
-    Record.LogCode = code;
-    Record.Cleared = Column(Row, 7) == "R";
-    Record.Severity = quint8(FieldTextAsInteger(Column(Row, 3)));
-    Record.Param1 = Column(Row, 4);
-    Record.Param2 = Column(Row, 5);
-    Record.Param3 = Column(Row, 6);
-    Record.Param4 = QByteArray();
-
-    const TLogCodeInfo info = LogCodeInfo(UnitType, code);
-    Record.Description = info.Name;
-    Record.Details = info.Description;
-    Record.LogCategory = info.Severity;
-
-    if (IsCassedoTallisarUnitType(UnitType)) {
-        if (code == 14) {
-            Record.Param1 = QByteArray();
-        } else if (code == 15) {
-            static const char* const Modes[] = {"STANDBY", "X21", "IP", "ISDN", "SIP"};
-            bool ok = false;
-            const int mode = Record.Param1.Text().toInt(&ok);
-            if (ok && mode >= 0 && mode <= 4)
-                Record.Param1 = QByteArray(Modes[mode]);
-        }
-    }
-    return true;
-}
-
-// ---- The event log ----------------------------------------------------------------
-
-namespace {
-
-// The fields of a stored record, in order.
-enum {
-    fAlarmType, fIPAddress, fUnitName, fSource, fDateTime, fLogCategory, fCardID, fLogCode,
-    fCleared, fSeverity, fDescription, fDetails, fParam1, fParam2, fParam3, fParam4
-};
-
-TRecordLayout LogLayout()
-{
-    return {{1, false}, {65, true},  {256, true}, {256, true}, {8, false}, {1, false}, {4, false}, {4, false},
-            {1, false}, {1, false},  {121, true}, {256, true}, {51, true}, {51, true}, {51, true}, {51, true}};
-}
-
-double PeekDouble(const char* p)
-{
-    return TRecordReader(p, 8).Double();
-}
-
-qint32 PeekInt32(const char* p)
-{
-    return TRecordReader(p, 4).Int32();
-}
-
-QByteArray PeekShort(const char* p, int capacity)
-{
-    return QByteArray(p + 1, qMin(int(quint8(*p)), capacity));
-}
-
-} // namespace
-
-TLog::TLog(bool memoryOnly) : m_records(LogLayout()), m_memoryOnly(memoryOnly)
-{
-    m_fromDB = StoreSettings().IsLogsFromDB ? StoreSettings().IsLogsFromDB() : false;
-    for (const TVocabularyAlarm& a : VocabularyAlarms) {
+    QList<TAlarmEntry> list;
+    for (int code = 0; code <= 54; ++code) {
+        if (AlarmTypeLogCategories[size_t(code)] != lcAlarm)
+            continue;
         TAlarmEntry e;
-        e.Name = a.Name;
-        e.Code = a.Code;
+        e.Name = AlarmTypeNames[size_t(code)];
+        e.Code = code;
         e.Category = cNone;
-        e.IsAlarm = a.Code != AlarmClearedCode;
-        m_alarmTypes.append(e);
+        e.IsAlarm = code != 4;
+        list.append(e);
     }
+    return list;
 }
 
-TLog::~TLog()
-{
-    if (g_eventLog == this)
-        g_eventLog = nullptr;
-    if (g_inBandLog == this)
-        g_inBandLog = nullptr;
-}
+// The texts below are shown to operators and matched by name in stored
+// profiles: keep them exactly, spelling included.
+const std::array<const char*, kAlarmTypeCount> AlarmTypeNames = {{
+    "System Start-Up", // 0
+    "Auto Sync Alarm", // 1
+    "Card Inserted", // 2
+    "Card Removed", // 3
+    "Alarm Cleared", // 4
+    "E1T1 T+BER Failure Main Line", // 5
+    "E1T1 LOF Failure Alarm D&I Line", // 6
+    "E1T1 RAI Failure Alarm Main Line", // 7
+    "E1T1 LOF Failure Alarm Main Line", // 8
+    "E1T1 AIS Failure Alarm Main Line", // 9
+    "E1T1 LOS Failure Alarm Main Line", // 10
+    "Audio Alarm A", // 11
+    "Audio Alarm B", // 12
+    "Audio Alarm C", // 13
+    "Audio Alarm D", // 14
+    "E1T1 AIS Failure Alarm D&I Line", // 15
+    "E1T1 LOS Failure Alarm D&I Line", // 16
+    "Fan 1 Alarm", // 17
+    "Fan 2 Alarm", // 18
+    "Fan 3 Alarm", // 19
+    "Fan 4 Alarm", // 20
+    "PSU 1 Failure", // 21
+    "PSU 1 Temperature Degraded", // 22
+    "PSU 2 Failure", // 23
+    "PSU 2 Temperature Degraded", // 24
+    "E1T1 RAI Failure Alarm D&I Line", // 25
+    "E1T1 LOF Failure Alarm Ext Clk Line", // 26
+    "E1T1 AIS Failure Alarm Ext Clk Line", // 27
+    "E1T1 LOS Failure Alarm Ext Clk Line", // 28
+    "E1T1 T+BER Failure Alarm D&I Line", // 29
+    "", // 30
+    "", // 31
+    "", // 32
+    "", // 33
+    "", // 34
+    "", // 35
+    "Connection to Unit lost", // 36
+    "", // 37
+    "", // 38
+    "", // 39
+    "", // 40
+    "", // 41
+    "", // 42
+    "", // 43
+    "", // 44
+    "", // 45
+    "", // 46
+    "", // 47
+    "", // 48
+    "", // 49
+    "Autosync Alarm A", // 50
+    "Autosync Alarm B", // 51
+    "Autosync Alarm C", // 52
+    "Autosync Alarm D", // 53
+    "On Bus A", // 54
+    "On Bus B", // 55
+    "Card Off Bus", // 56
+    "Phase Sync", // 57
+    "Loss of Digital Input A&B", // 58
+    "Loss of Digital Reference", // 59
+    "IP Route  0 Alarm", // 60
+    "IP Route  1 Alarm", // 61
+    "IP Route  2 Alarm", // 62
+    "IP Route  3 Alarm", // 63
+    "IP Route  4 Alarm", // 64
+    "IP Route  5 Alarm", // 65
+    "IP Route  6 Alarm", // 66
+    "IP Route  7 Alarm", // 67
+    "IP Route  8 Alarm", // 68
+    "IP Route  9 Alarm", // 69
+    "IP Route 10 Alarm", // 70
+    "IP Route 11 Alarm", // 71
+    "IP Route 12 Alarm", // 72
+    "IP Route 13 Alarm", // 73
+    "IP Route 14 Alarm", // 74
+    "IP Route 15 Alarm", // 75
+    "IP Route 16 Alarm", // 76
+    "IP Route 17 Alarm", // 77
+    "IP Route 18 Alarm", // 78
+    "IP Route 19 Alarm", // 79
+    "IP Route 20 Alarm", // 80
+    "IP Route 21 Alarm", // 81
+    "IP Route 22 Alarm", // 82
+    "IP Route 23 Alarm", // 83
+    "IP Route 24 Alarm", // 84
+    "IP Route 25 Alarm", // 85
+    "IP Route 26 Alarm", // 86
+    "IP Route 27 Alarm", // 87
+    "IP Route 28 Alarm", // 88
+    "IP Route 29 Alarm", // 89
+    "IP Route 30 Alarm", // 90
+    "IP Route 31 Alarm", // 91
+    "Loss of Physical IP (Port 0)", // 92
+    "IP Card Assigned Dual Bus", // 93
+    "External Clock PLL Lock Lost", // 94
+    "VCXO Fallback Active", // 95
+    "IP Route Jitter Exceeded Tol", // 96
+    "IP Audio Misconfiguration", // 97
+    "IP MC Backup Primary Line Fail", // 98
+    "IP MC Backup Primary Line Active", // 99
+    "Loss of Physical IP (Port 1)", // 100
+    "IP Reseq Drp Packt Route  0", // 101
+    "IP Reseq Drp Packt Route  1", // 102
+    "IP Reseq Drp Packt Route  2", // 103
+    "IP Reseq Drp Packt Route  3", // 104
+    "IP Reseq Drp Packt Route  4", // 105
+    "IP Reseq Drp Packt Route  5", // 106
+    "IP Reseq Drp Packt Route  6", // 107
+    "IP Reseq Drp Packt Route  7", // 108
+    "IP Reseq Drp Packt Route  8", // 109
+    "IP Reseq Drp Packt Route  9", // 110
+    "IP Reseq Drp Packt Route 10", // 111
+    "IP Reseq Drp Packt Route 11", // 112
+    "IP Reseq Drp Packt Route 12", // 113
+    "IP Reseq Drp Packt Route 13", // 114
+    "IP Reseq Drp Packt Route 14", // 115
+    "IP Reseq Drp Packt Route 15", // 116
+    "IP Reseq Drp Packt Route 16", // 117
+    "IP Reseq Drp Packt Route 17", // 118
+    "IP Reseq Drp Packt Route 18", // 119
+    "IP Reseq Drp Packt Route 19", // 120
+    "IP Reseq Drp Packt Route 20", // 121
+    "IP Reseq Drp Packt Route 21", // 122
+    "IP Reseq Drp Packt Route 22", // 123
+    "IP Reseq Drp Packt Route 23", // 124
+    "IP Reseq Drp Packt Route 24", // 125
+    "IP Reseq Drp Packt Route 25", // 126
+    "IP Reseq Drp Packt Route 26", // 127
+    "IP Reseq Drp Packt Route 27", // 128
+    "IP Reseq Drp Packt Route 28", // 129
+    "IP Reseq Drp Packt Route 29", // 130
+    "IP Reseq Drp Packt Route 30", // 131
+    "IP Reseq Drp Packt Route 31", // 132
+    "E1T1 Backup Active", // 133
+    "IP Loss of reference stream", // 134
+    "IP Loss of backup reference stream", // 135
+    "IP Stream Sync Not Locked", // 136
+    "IP Route Jitter Exceeded Tol (Eth1)", // 137
+    "Aux I/O Board Missing", // 138
+    "Aux I/O Board Incorrect", // 139
+    "IP Rx Inactive", // 140
+    "IP Tx Inactive", // 141
+    "E1T1 Fallback Active", // 142
+    "Preset Switch", // 143
+    "Loss of Digital Input C&D", // 144
+    "Preset Source: UDP Local", // 145
+    "Preset Source: Inband", // 146
+    "Preset Source: Switches", // 147
+    "Preset Source: SNMP", // 148
+    "Preset Source: Backup", // 149
+    "Preset Source: Backup Reset", // 150
+    "Preset Source: UDP Remote", // 151
+    "Preset Source: Switch End", // 152
+    "MCU UDP Tx Error", // 153
+    "Reset MCU UDP Error", // 154
+    "FXO IO Card Missing", // 155
+    "FXS IO Card Missing", // 156
+    "IP Packets Transmission Started", // 157
+    "IP Packets Transmission Stopped", // 158
+    "IP Packets Reception Started", // 159
+    "IP Packets Reception Stopped", // 160
+    "IP Average Packet Transmit Rate 1% Below Theoretical", // 161
+    "IP Average Packet Receive Rate 1% Below Theoretical", // 162
+    "Resequencer Activity Exceeded 1%", // 163
+    "IP Resequencer Duplicate Packet", // 164
+    "IP Rx Packet Buffer - critical low level", // 165
+    "IP Rx Packet Buffer - critical high level", // 166
+    "IP Rx Packet Buffer - empty", // 167
+    "IP Rx Packet Buffer - overflow", // 168
+    "Codec PLL Unlock Alarm", // 169
+    "IP Network Clock High", // 170
+    "IP Network Clock Low", // 171
+    "Settings Erased from NMS", // 172
+    "Settings Erased from Front Panel", // 173
+    "", // 174
+    "", // 175
+    "", // 176
+    "", // 177
+}};
 
-QString TLog::FileName() const
-{
-    return GetDataFolder() + QStringLiteral("log.dat");
-}
+const std::array<const char*, kAlarmTypeCount> AlarmTypeDescriptions = {{
+    "The MCU Card on the Kova has commenced start-up, this may indicate MCU start-up or a complete unit power up", // 0
+    "An AutoSync Alarm has occured on the Unit, please see Slot ID for the card which raised the alarm", // 1
+    "A new card has been inserted into the Kova unit, please see Slot ID for the position of the card that was inserted", // 2
+    "A card has been removed from an Kova unit, please see Slot ID to verify what slot the card was removed from", // 3
+    "All alarms on the Kova unit were cleared. This is only logged when all current alarms have been correctly resolved", // 4
+    "E1T1 T+BER", // 5
+    "E1T1 LOF Failure Alarm D&I Line", // 6
+    "E1T1 RAI Failure Alarm Main Line", // 7
+    "E1T1 LOF Failure Alarm Main Line", // 8
+    "E1T1 AIS Failure Alarm Main Line", // 9
+    "E1T1 LOS Failure Alarm Main Line", // 10
+    "An Audio Alarm occured on Channel A", // 11
+    "An Audio Alarm occured on Channel B", // 12
+    "An Audio Alarm occured on Channel C", // 13
+    "An Audio Alarm occured on Channel D", // 14
+    "E1T1 AIS Failure Alarm D&I Line", // 15
+    "E1T1 LOS Failure Alarm D&I Line", // 16
+    "Fan Alarm 1 Occured", // 17
+    "Fan Alarm 2 Occured", // 18
+    "Fan Alarm 3 Occured", // 19
+    "Fan Alarm 4 Occured", // 20
+    "The power supply in unit PSU 1 has failed.", // 21
+    "The Power supply unit in PSU 1 is running degraded due to excess temperatures. Failure to cool the Kova may result in failure.", // 22
+    "The power supply in unit PSU 2 has failed.", // 23
+    "The Power supply unit in PSU 2 is running degraded due to excess temperatures. Failure to cool the Kova may result in failure.", // 24
+    "E1T1 RAI Failure Alarm D&I Line", // 25
+    "E1T1 LOF Failure Alarm Ext Clk Line", // 26
+    "E1T1 AIS Failure Alarm Ext Clk Line", // 27
+    "E1T1 LOS Failure Alarm Ext Clk Line", // 28
+    "E1T1 T+BER Failure Alarm D&I Line", // 29
+    "", // 30
+    "", // 31
+    "", // 32
+    "", // 33
+    "", // 34
+    "", // 35
+    "The network connection to Unit has been lost, please verify the network cable has been not be pulled or your network is operating correctly.", // 36
+    "", // 37
+    "", // 38
+    "", // 39
+    "", // 40
+    "", // 41
+    "", // 42
+    "", // 43
+    "", // 44
+    "", // 45
+    "", // 46
+    "", // 47
+    "", // 48
+    "", // 49
+    "", // 50
+    "", // 51
+    "", // 52
+    "", // 53
+    "", // 54
+    "", // 55
+    "", // 56
+    "", // 57
+    "", // 58
+    "", // 59
+    "", // 60
+    "", // 61
+    "", // 62
+    "", // 63
+    "", // 64
+    "", // 65
+    "", // 66
+    "", // 67
+    "", // 68
+    "", // 69
+    "", // 70
+    "", // 71
+    "", // 72
+    "", // 73
+    "", // 74
+    "", // 75
+    "", // 76
+    "", // 77
+    "", // 78
+    "", // 79
+    "", // 80
+    "", // 81
+    "", // 82
+    "", // 83
+    "", // 84
+    "", // 85
+    "", // 86
+    "", // 87
+    "", // 88
+    "", // 89
+    "", // 90
+    "", // 91
+    "", // 92
+    "", // 93
+    "", // 94
+    "", // 95
+    "IP Route Jitter Exceeded Tolerance", // 96
+    "IP Audio Misconfiguration", // 97
+    "IP MC Backup Primary Line Failure", // 98
+    "IP MC Backup Primary Line Active", // 99
+    "IP Loss of Physical ETH1", // 100
+    "IP Reseqencer Dropped Packet Route  0", // 101
+    "IP Reseqencer Dropped Packet Route  1", // 102
+    "IP Reseqencer Dropped Packet Route  2", // 103
+    "IP Reseqencer Dropped Packet Route  3", // 104
+    "IP Reseqencer Dropped Packet Route  4", // 105
+    "IP Reseqencer Dropped Packet Route  5", // 106
+    "IP Reseqencer Dropped Packet Route  6", // 107
+    "IP Reseqencer Dropped Packet Route  7", // 108
+    "IP Reseqencer Dropped Packet Route  8", // 109
+    "IP Reseqencer Dropped Packet Route  9", // 110
+    "IP Reseqencer Dropped Packet Route 10", // 111
+    "IP Reseqencer Dropped Packet Route 11", // 112
+    "IP Reseqencer Dropped Packet Route 12", // 113
+    "IP Reseqencer Dropped Packet Route 13", // 114
+    "IP Reseqencer Dropped Packet Route 14", // 115
+    "IP Reseqencer Dropped Packet Route 15", // 116
+    "IP Reseqencer Dropped Packet Route 16", // 117
+    "IP Reseqencer Dropped Packet Route 17", // 118
+    "IP Reseqencer Dropped Packet Route 18", // 119
+    "IP Reseqencer Dropped Packet Route 19", // 120
+    "IP Reseqencer Dropped Packet Route 20", // 121
+    "IP Reseqencer Dropped Packet Route 21", // 122
+    "IP Reseqencer Dropped Packet Route 22", // 123
+    "IP Reseqencer Dropped Packet Route 23", // 124
+    "IP Reseqencer Dropped Packet Route 24", // 125
+    "IP Reseqencer Dropped Packet Route 25", // 126
+    "IP Reseqencer Dropped Packet Route 26", // 127
+    "IP Reseqencer Dropped Packet Route 27", // 128
+    "IP Reseqencer Dropped Packet Route 28", // 129
+    "IP Reseqencer Dropped Packet Route 29", // 130
+    "IP Reseqencer Dropped Packet Route 30", // 131
+    "IP Reseqencer Dropped Packet Route 31", // 132
+    "E1T1 Backup Active", // 133
+    "IP Loss of reference stream", // 134
+    "IP Loss of backup reference stream", // 135
+    "IP Stream Sync Not Locked", // 136
+    "IP Route Jitter Exceeded Tol (Eth1)", // 137
+    "Aux I/O Board Missing", // 138
+    "Aux I/O Board Incorrect", // 139
+    "IP Rx Inactive", // 140
+    "IP Tx Inactive", // 141
+    "E1T1 Fallback Active", // 142
+    "Preset Switch", // 143
+    "Loss of Digital Input C&D", // 144
+    "Preset Source: UDP Local", // 145
+    "Preset Source: Inband", // 146
+    "Preset Source: Switches", // 147
+    "Preset Source: SNMP", // 148
+    "Preset Source: Backup", // 149
+    "Preset Source: Backup Reset", // 150
+    "Preset Source: UDP Remote", // 151
+    "Preset Source: Switch End", // 152
+    "Error transmitting UDP Packet", // 153
+    "Error limit reached while transmitting UPD Packets, MCU Reset", // 154
+    "FXO IO Card Missing", // 155
+    "FXS IO Card Missing", // 156
+    "IP Packets Transmission Started", // 157
+    "IP Packets Transmission Stopped", // 158
+    "IP Packets Reception Started", // 159
+    "IP Packets Reception Stopped", // 160
+    "IP Average Packet Transmit Rate 1% Below Theoretical", // 161
+    "IP Average Packet Receive Rate 1% Below Theoretical", // 162
+    "Resequencer Activity Exceeded 1%", // 163
+    "IP Resequencer Duplicate Packet", // 164
+    "IP Rx Packet Buffer - critical low level", // 165
+    "IP Rx Packet Buffer - critical high level", // 166
+    "IP Rx Packet Buffer - empty", // 167
+    "IP Rx Packet Buffer - overflow", // 168
+    "Codec Pll Unlock Alarm", // 169
+    "IP Network Clock High Alarm", // 170
+    "IP Network Clock Low Alarm", // 171
+    "Unit Settings Erased from NMS", // 172
+    "Unit Settings Erased from Front Panel", // 173
+    "", // 174
+    "", // 175
+    "", // 176
+    "", // 177
+}};
 
-TLog_Record TLog::Record(int i) const
-{
-    char bytes[LogRecordSize];
-    m_records.Unpack(m_records.Checked(i), bytes);
-    TLog_Record r;
-    DecodeLogRecord(bytes, r);
-    r.Deleted = m_records.Deleted(i);
-    return r;
-}
-
-void TLog::SetRecord(int i, const TLog_Record& record)
-{
-    char bytes[LogRecordSize];
-    EncodeLogRecord(record, bytes);
-    m_records.Replace(m_records.Checked(i), bytes);
-    m_records.SetDeleted(i, record.Deleted);
-}
-
-void TLog::Add(const TLog_Record& record)
-{
-    char bytes[LogRecordSize];
-    EncodeLogRecord(record, bytes);
-    m_records.Append(bytes);
-    m_records.SetDeleted(Count() - 1, record.Deleted);
-    ScheduleProfileSave();
-}
-
-void TLog::Clear()
-{
-    m_records.Clear();
-    m_savedCount = 0;
-    m_cursor = -1;
-}
-
-void TLog::LoadFromFile()
-{
-    if (m_memoryOnly)
-        return;
-    const QString dat = FileName();
-    const QString xml = GetDataFolder() + QStringLiteral("log.xml");
-    const QString oldXml = GetDataFolder() + QStringLiteral("log_old.xml");
-    record_file::RecoverPurgeLeftover(dat, GetDataFolder() + QStringLiteral("log_purging.dat"));
-
-    if (QFileInfo::exists(dat)) {
-        m_records.Clear();
-        const record_file::TLoadResult r = record_file::Load(dat, LogRecordSize, [this](int, const char* bytes) {
-            m_records.Append(bytes);
-            return true;
-        });
-        // Records that could not be read stay as empty records.
-        m_records.AppendZero(r.Count - m_records.Count());
-        m_savedCount = r.Count;
-        m_loadIncomplete = r.ReadCount < r.Count;
-        if (!r.Error.isEmpty()) {
-            ReportFileError(ReadFailedText, r.Error);
-            if (m_loadIncomplete)
-                Console().AddWarning("log.dat is kept as it is: " + QByteArray::number(r.Count - r.ReadCount) +
-                                     " records could not be read");
-        }
-        if (QFileInfo::exists(xml) && !QFileInfo::exists(oldXml))
-            QFile::rename(xml, oldXml);
-        return;
-    }
-    if (QFileInfo::exists(xml) && ImportLegacyFile(xml)) {
-        m_savedCount = 0;
-        SaveToFile();
-        m_savedCount = Count();
-        QFile::rename(xml, oldXml);
-    }
-}
-
-bool TLog::PassesWriteRule(int i, bool persistFull) const
-{
-    if (m_records.Deleted(i))
-        return false;
-    if (PeekInt32(m_records.Field(i, fLogCode)) == -1)
-        return persistFull;
-    return !m_fromDB;
-}
-
-bool TLog::WriteRecords(int from, const std::function<bool(const char* bytes, int size)>& sink) const
-{
-    const bool persistFull = StoreSettings().PersistFullLocalMachineLogs && StoreSettings().PersistFullLocalMachineLogs();
-    // Written in blocks of about a megabyte.
-    constexpr int BlockRecords = 1024;
-    QByteArray block(qsizetype(BlockRecords) * LogRecordSize, Qt::Uninitialized);
-    int inBlock = 0;
-    for (int i = qMax(0, from); i < Count(); ++i) {
-        if (!PassesWriteRule(i, persistFull))
-            continue;
-        m_records.Unpack(i, block.data() + qsizetype(inBlock) * LogRecordSize);
-        if (++inBlock == BlockRecords) {
-            if (!sink(block.constData(), inBlock * LogRecordSize))
-                return false;
-            inBlock = 0;
-        }
-    }
-    return inBlock == 0 || sink(block.constData(), inBlock * LogRecordSize);
-}
-
-bool TLog::AppendToFile(int StartIndex)
-{
-    if (m_memoryOnly)
-        return true;
-    QByteArray bytes;
-    WriteRecords(StartIndex, [&](const char* data, int size) {
-        bytes.append(data, size);
-        return true;
-    });
-    const QString error = record_file::Append(FileName(), LogRecordSize, bytes);
-    if (record_file::IsBusyError(error))
-        return false; // a purge holds the file; the save is repeated when it ends
-    if (!error.isEmpty()) {
-        ReportFileError(WriteFailedText, error);
-        return false;
-    }
-    m_savedCount = Count();
-    return true;
-}
-
-bool TLog::SaveToFile()
-{
-    if (m_memoryOnly)
-        return true;
-    if (m_fromDB && QFileInfo::exists(FileName())) {
-        // In database mode the file only ever grows: the unit records it
-        // held before are kept, new records of the program are added.
-        return AppendToFile(m_savedCount);
-    }
-    if (m_loadIncomplete) {
-        ReportFileError(WriteFailedText,
-                        QStringLiteral("log.dat is not rewritten: part of it could not be read and would be lost"));
-        return false;
-    }
-    const QString error = record_file::Replace(
-        FileName(), [&](const record_file::TRecordSink& sink) { return WriteRecords(0, sink); });
-    if (record_file::IsBusyError(error))
-        return false;
-    if (!error.isEmpty()) {
-        ReportFileError(WriteFailedText, error, true);
-        return false;
-    }
-    m_savedCount = Count();
-    return true;
-}
-
-bool TLog::PurgeFile(double Cutoff)
-{
-    if (m_memoryOnly)
-        return true;
-    const bool persistFull = StoreSettings().PersistFullLocalMachineLogs && StoreSettings().PersistFullLocalMachineLogs();
-    const QString error = record_file::Purge(
-        FileName(), GetDataFolder() + QStringLiteral("log_purging.dat"), LogRecordSize, [&](const char* bytes) {
-            const double date = PeekDouble(bytes + LogDateTimeOffset);
-            const bool pcSide = PeekInt32(bytes + LogCodeOffset) == -1;
-            return date >= Cutoff && (!pcSide || persistFull);
-        });
-    if (!error.isEmpty()) {
-        ReportFileError(PurgeFailedText, error);
-        return false;
-    }
-    return true;
-}
-
-void TLog::PurgeOlderThan(int Days)
-{
-    if (Days < 0 || Days > 14999)
-        return;
-    const double cutoff = DelphiNow() - Days;
-    if (!PurgeFile(cutoff))
-        return;
-    QList<TLog_Record> unsaved;
-    for (int i = qMax(0, m_savedCount); i < Count(); ++i)
-        if (PeekDouble(m_records.Field(i, fDateTime)) >= cutoff)
-            unsaved.append(Record(i));
-    Clear();
-    LoadFromFile();
-    char bytes[LogRecordSize];
-    for (const TLog_Record& r : unsaved) {
-        EncodeLogRecord(r, bytes);
-        m_records.Append(bytes);
-        m_records.SetDeleted(Count() - 1, r.Deleted);
-    }
-}
-
-void TLog::DeleteDateRange(double FromDate, double ToDate)
-{
-    for (int i = 0; i < Count(); ++i) {
-        const double date = PeekDouble(m_records.Field(i, fDateTime));
-        if (FromDate <= date && date <= ToDate + 1)
-            m_records.SetDeleted(i, true);
-    }
-    SaveToFile();
-}
-
-// ---- Filtered read ----------------------------------------------------------------
-
-void TLog::SetFilter(const QByteArray& IPAddress, quint8 LogCategory, double StartDate, double EndDate)
-{
-    m_filterIPAddress = IPAddress;
-    m_filterLogCategory = LogCategory;
-    m_filterStartDate = StartDate;
-    m_filterEndDate = EndDate;
-}
-
-void TLog::BeginFilteredRead(quint8 Flags)
-{
-    m_filterFlags = Flags;
-    m_showEngineerRecords = StoreSettings().EngineerMode && StoreSettings().EngineerMode();
-    m_cursor = Count() - 1;
-}
-
-bool TLog::NextFiltered(TLog_Record& Record)
-{
-    const double startDay = DelphiDayOf(m_filterStartDate);
-    const double endDay = DelphiDayOf(m_filterEndDate);
-    while (m_cursor >= 0) {
-        const int i = m_cursor--;
-        const quint8 alarmType = quint8(*m_records.Field(i, fAlarmType));
-        if (!m_showEngineerRecords && (alarmType == 153 || alarmType == 154))
-            continue;
-        if (m_filterFlags & lfByIPAddress) {
-            const char* ip = m_records.Field(i, fIPAddress);
-            const int n = qMin(int(quint8(*ip)), 64);
-            if (n != m_filterIPAddress.size() || std::memcmp(ip + 1, m_filterIPAddress.constData(), size_t(n)) != 0)
-                continue;
-        }
-        if ((m_filterFlags & lfByLogCategory) && quint8(*m_records.Field(i, fLogCategory)) != m_filterLogCategory)
-            continue;
-        if (m_filterFlags & lfByDate) {
-            const double date = PeekDouble(m_records.Field(i, fDateTime));
-            if (!(date >= 0))
-                continue;
-            const double day = DelphiDayOf(date);
-            if (day < startDay || day > endDay)
-                continue;
-        }
-        if (m_records.Deleted(i))
-            continue;
-        Record = this->Record(i);
-        return true;
-    }
-    return false;
-}
-
-// ---- Device lists -----------------------------------------------------------------
-
-int TLog::CheckedDevice(int n) const
-{
-    if (n < 0 || n >= m_devices.size())
-        throw std::out_of_range("device entry out of range");
-    return n;
-}
-
-int TLog::BuildDeviceList()
-{
-    m_devices.clear();
-    QSet<QByteArray> seen;
-    for (int i = Count() - 1; i >= 0; --i) {
-        const QByteArray ip = PeekShort(m_records.Field(i, fIPAddress), 64);
-        if (seen.contains(ip))
-            continue;
-        seen.insert(ip);
-        TDevice_Entry e;
-        e.IPAddress = ip;
-        e.Name = PeekShort(m_records.Field(i, fUnitName), 255);
-        e.UnitID = -1;
-        e.UnitType = 0;
-        m_devices.append(e);
-    }
-    return int(m_devices.size());
-}
-
-int TLog::BuildDBDeviceList(const TUnitByAddress& UnitFactory)
-{
-    m_devices.clear();
-    TDevice_Entry local;
-    local.IPAddress = "127.0.0.1";
-    local.Name = "Local Machine";
-    local.UnitID = -1;
-    m_devices.append(local);
-    if (!UnitFactory || !DatabaseQuery())
-        return int(m_devices.size());
-    QList<QList<QByteArray>> rows;
-    if (!DatabaseQuery()("SELECT UNIT_ID, IP_ADDRESS FROM UNITS_LOGGING ORDER BY IP_ADDRESS", rows))
-        return int(m_devices.size());
-    for (const QList<QByteArray>& row : rows) {
-        TDevice_Entry e;
-        e.IPAddress = Column(row, 1);
-        if (!UnitFactory(e.IPAddress, e.Name, e.UnitType))
-            continue;
-        e.UnitID = FieldTextAsInteger(Column(row, 0));
-        m_devices.append(e);
-    }
-    return int(m_devices.size());
-}
-
-// ---- Program-wide instances ---------------------------------------------------------
-
-TLog* EventLog()
-{
-    return g_eventLog;
-}
-
-void SetEventLog(TLog* log)
-{
-    g_eventLog = log;
-}
-
-TLog* InBandLog()
-{
-    return g_inBandLog;
-}
-
-void SetInBandLog(TLog* log)
-{
-    g_inBandLog = log;
-}
-
-// ---- Legacy file ------------------------------------------------------------------
-
-bool TLog::ImportLegacyFile(const QString& xmlPath)
-{
-    Console().AddWarning("The legacy event log " + QFile::encodeName(xmlPath) + " was not imported");
-    return false;
-}
+const std::array<quint8, kAlarmTypeCount> AlarmTypeLogCategories = {{
+    5, 0, 5, 5, 0, 0, 0, 0, 0, 0, // 0-9
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, // 10-19
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, // 20-29
+    5, 5, 5, 5, 3, 5, 0, 6, 6, 6, // 30-39
+    6, 6, 6, 6, 6, 6, 6, 6, 6, 6, // 40-49
+    0, 0, 0, 0, 5, 5, 5, 0, 0, 0, // 50-59
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, // 60-69
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, // 70-79
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, // 80-89
+    0, 0, 0, 5, 0, 0, 0, 0, 0, 0, // 90-99
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, // 100-109
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, // 110-119
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, // 120-129
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, // 130-139
+    0, 0, 0, 5, 0, 5, 5, 5, 5, 5, // 140-149
+    5, 5, 5, 0, 0, 0, 0, 5, 5, 5, // 150-159
+    5, 0, 0, 0, 0, 0, 0, 0, 0, 0, // 160-169
+    0, 0, 5, 5, 5, 5, 5, 5, // 170-177
+}};
