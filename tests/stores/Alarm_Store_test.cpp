@@ -2,31 +2,7 @@
 
 #include <QDir>
 
-#include <sys/resource.h>
-#include <csignal>
 #include <unistd.h>
-
-namespace {
-
-// Limits the size of every file this process writes, so that writes fail
-// with EFBIG (also for root, whom permissions do not stop).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit l = m_old;
-        l.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &l);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_old); }
-
-private:
-    rlimit m_old{};
-};
-
-} // namespace
 
 using AlarmStoreTest = StoreTest;
 
@@ -297,4 +273,15 @@ TEST(AlarmDatabaseRow, ReadsAlarmsOfTheUnitsFamily)
     EXPECT_FALSE(ReadAlarmFromDBRow(row, untouched, 1));
     EXPECT_EQ(untouched.Date, 0.0);
     SetLogCodeLookup({});
+}
+
+TEST(AlarmDatabaseRow, KovaCodesAreJudgedByTheVocabularyUntilTheUnitClassAnswers)
+{
+    SetLogCodeLookup({});
+    TAlarm_Record r;
+    EXPECT_TRUE(ReadAlarmFromDBRow({"1", "45352", "3", "1", "", "", "", "S"}, r, 0));   // Auto Sync Alarm
+    EXPECT_FALSE(ReadAlarmFromDBRow({"0", "45352", "3", "1", "", "", "", "S"}, r, 0));  // System Start-Up
+    EXPECT_FALSE(ReadAlarmFromDBRow({"178", "45352", "3", "1", "", "", "", "S"}, r, 0)); // beyond the vocabulary
+    EXPECT_FALSE(ReadAlarmFromDBRow({"x", "45352", "3", "1", "", "", "", "S"}, r, 0));   // not a number
+    EXPECT_FALSE(ReadAlarmFromDBRow({"1", "45352", "3", "1", "", "", "", "S"}, r, 1));  // base class: never
 }
