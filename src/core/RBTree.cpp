@@ -101,40 +101,24 @@ void TRBTree::InsertFixup(TRBNode* node)
     while (node->Parent && !node->Parent->Black) {
         TRBNode* parent = node->Parent;
         TRBNode* grand = parent->Parent; // exists: a red parent is never the root
-        if (parent == grand->Left) {
-            TRBNode* uncle = grand->Right;
-            if (!IsBlack(uncle)) {
-                parent->Black = true;
-                uncle->Black = true;
-                grand->Black = false;
-                node = grand;
-            } else {
-                if (node == parent->Right) {
-                    node = parent;
-                    RotateLeft(node);
-                    parent = node->Parent;
-                }
-                parent->Black = true;
-                grand->Black = false;
-                RotateRight(grand);
-            }
+        // near: the side of the grandparent the parent hangs on; far: the other.
+        const TRBSide near = parent == grand->Left ? &TRBNode::Left : &TRBNode::Right;
+        const TRBSide far = near == &TRBNode::Left ? &TRBNode::Right : &TRBNode::Left;
+        TRBNode* uncle = grand->*far;
+        if (!IsBlack(uncle)) {
+            parent->Black = true;
+            uncle->Black = true;
+            grand->Black = false;
+            node = grand;
         } else {
-            TRBNode* uncle = grand->Left;
-            if (!IsBlack(uncle)) {
-                parent->Black = true;
-                uncle->Black = true;
-                grand->Black = false;
-                node = grand;
-            } else {
-                if (node == parent->Left) {
-                    node = parent;
-                    RotateRight(node);
-                    parent = node->Parent;
-                }
-                parent->Black = true;
-                grand->Black = false;
-                RotateLeft(grand);
+            if (node == parent->*far) {
+                node = parent;
+                Rotate(node, near);
+                parent = node->Parent;
             }
+            parent->Black = true;
+            grand->Black = false;
+            Rotate(grand, far);
         }
     }
     m_root->Black = true;
@@ -194,58 +178,34 @@ void TRBTree::Delete(TRBNode* node)
 void TRBTree::DeleteFixup(TRBNode* node, TRBNode* parent)
 {
     while (node != m_root && IsBlack(node)) {
-        if (node == parent->Left) {
-            TRBNode* sibling = parent->Right;
-            if (!IsBlack(sibling)) {
-                sibling->Black = true;
-                parent->Black = false;
-                RotateLeft(parent);
-                sibling = parent->Right;
-            }
-            if (IsBlack(sibling->Left) && IsBlack(sibling->Right)) {
-                sibling->Black = false;
-                node = parent;
-                parent = node->Parent;
-            } else {
-                if (IsBlack(sibling->Right)) {
-                    sibling->Left->Black = true;
-                    sibling->Black = false;
-                    RotateRight(sibling);
-                    sibling = parent->Right;
-                }
-                sibling->Black = parent->Black;
-                parent->Black = true;
-                sibling->Right->Black = true;
-                RotateLeft(parent);
-                node = m_root;
-                parent = nullptr;
-            }
+        // near: the side of the parent the node is on (a nil node is on the
+        // parent's empty side, its sibling exists); far: the other.
+        const TRBSide near = node == parent->Left ? &TRBNode::Left : &TRBNode::Right;
+        const TRBSide far = near == &TRBNode::Left ? &TRBNode::Right : &TRBNode::Left;
+        TRBNode* sibling = parent->*far;
+        if (!IsBlack(sibling)) {
+            sibling->Black = true;
+            parent->Black = false;
+            Rotate(parent, near);
+            sibling = parent->*far;
+        }
+        if (IsBlack(sibling->Left) && IsBlack(sibling->Right)) {
+            sibling->Black = false;
+            node = parent;
+            parent = node->Parent;
         } else {
-            TRBNode* sibling = parent->Left;
-            if (!IsBlack(sibling)) {
-                sibling->Black = true;
-                parent->Black = false;
-                RotateRight(parent);
-                sibling = parent->Left;
-            }
-            if (IsBlack(sibling->Left) && IsBlack(sibling->Right)) {
+            if (IsBlack(sibling->*far)) {
+                (sibling->*near)->Black = true;
                 sibling->Black = false;
-                node = parent;
-                parent = node->Parent;
-            } else {
-                if (IsBlack(sibling->Left)) {
-                    sibling->Right->Black = true;
-                    sibling->Black = false;
-                    RotateLeft(sibling);
-                    sibling = parent->Left;
-                }
-                sibling->Black = parent->Black;
-                parent->Black = true;
-                sibling->Left->Black = true;
-                RotateRight(parent);
-                node = m_root;
-                parent = nullptr;
+                Rotate(sibling, far);
+                sibling = parent->*far;
             }
+            sibling->Black = parent->Black;
+            parent->Black = true;
+            (sibling->*far)->Black = true;
+            Rotate(parent, near);
+            node = m_root;
+            parent = nullptr;
         }
     }
     if (node)
@@ -264,25 +224,15 @@ void TRBTree::Transplant(TRBNode* from, TRBNode* to)
         to->Parent = from->Parent;
 }
 
-void TRBTree::RotateLeft(TRBNode* node)
+void TRBTree::Rotate(TRBNode* node, TRBSide down)
 {
-    TRBNode* pivot = node->Right;
-    node->Right = pivot->Left;
-    if (pivot->Left)
-        pivot->Left->Parent = node;
+    const TRBSide up = down == &TRBNode::Left ? &TRBNode::Right : &TRBNode::Left;
+    TRBNode* pivot = node->*up;
+    node->*up = pivot->*down;
+    if (pivot->*down)
+        (pivot->*down)->Parent = node;
     Transplant(node, pivot);
-    pivot->Left = node;
-    node->Parent = pivot;
-}
-
-void TRBTree::RotateRight(TRBNode* node)
-{
-    TRBNode* pivot = node->Left;
-    node->Left = pivot->Right;
-    if (pivot->Right)
-        pivot->Right->Parent = node;
-    Transplant(node, pivot);
-    pivot->Right = node;
+    pivot->*down = node;
     node->Parent = pivot;
 }
 
@@ -304,30 +254,32 @@ TRBNode* TRBTree::Maximum(TRBNode* node)
     return node;
 }
 
-TRBNode* TRBTree::Next(TRBNode* node)
+TRBNode* TRBTree::Step(TRBNode* node, TRBSide forward)
 {
     if (!node)
         return nullptr;
-    if (node->Right)
-        return Minimum(node->Right);
+    const TRBSide back = forward == &TRBNode::Right ? &TRBNode::Left : &TRBNode::Right;
+    if (node->*forward) {
+        // The outermost node on the back side of the forward subtree.
+        node = node->*forward;
+        while (node->*back)
+            node = node->*back;
+        return node;
+    }
     TRBNode* parent = node->Parent;
-    while (parent && node == parent->Right) {
+    while (parent && node == parent->*forward) {
         node = parent;
         parent = parent->Parent;
     }
     return parent;
 }
 
+TRBNode* TRBTree::Next(TRBNode* node)
+{
+    return Step(node, &TRBNode::Right);
+}
+
 TRBNode* TRBTree::Prev(TRBNode* node)
 {
-    if (!node)
-        return nullptr;
-    if (node->Left)
-        return Maximum(node->Left);
-    TRBNode* parent = node->Parent;
-    while (parent && node == parent->Left) {
-        node = parent;
-        parent = parent->Parent;
-    }
-    return parent;
+    return Step(node, &TRBNode::Left);
 }

@@ -56,8 +56,13 @@ public:
     std::size_t Count() const { return m_count; }
 
 private:
-    void RotateLeft(TRBNode* node);
-    void RotateRight(TRBNode* node);
+    using TRBSide = TRBNode* TRBNode::*;
+    // The rotations of the balancing (left: down = Left, right: down =
+    // Right): node moves one level down to its `down` side and its child on
+    // the other side takes its place.
+    void Rotate(TRBNode* node, TRBSide down);
+    // The in-order neighbour in the direction of `forward`.
+    static TRBNode* Step(TRBNode* node, TRBSide forward);
     void Transplant(TRBNode* from, TRBNode* to);
     void InsertFixup(TRBNode* node);
     void DeleteFixup(TRBNode* node, TRBNode* parent);

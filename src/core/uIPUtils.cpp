@@ -28,11 +28,40 @@ bool InRange(int value, int low, int high)
     return value >= low && value <= high;
 }
 
+const char kFourthInvalid[] = "Fourth dotted decimal field is invalid.";
+const char kThirdInvalid[] = "Third dotted decimal field is invalid.";
+const char kSecondInvalid[] = "Second dotted decimal field is invalid.";
+
+// The first checks the dotted validators share, fourth field first, each
+// failing check replacing the answer: the fourth field within
+// fourthLow..fourthHigh, then the third and the second within 0..255.
+QByteArray CheckFieldsFourToTwo(const TDottedFields& f, int fourthLow, int fourthHigh)
+{
+    QByteArray answer;
+    if (!InRange(f.field[3], fourthLow, fourthHigh))
+        answer = kFourthInvalid;
+    if (!InRange(f.field[2], 0, 255))
+        answer = kThirdInvalid;
+    if (!InRange(f.field[1], 0, 255))
+        answer = kSecondInvalid;
+    return answer;
+}
+
+// The four bytes, lowest first, in decimal joined by ".", each field
+// padded with zeros to width digits.
+QByteArray JoinAddressBytes(uint32_t address, int width)
+{
+    QByteArray text;
+    for (int i = 0; i < 4; ++i) {
+        if (i)
+            text += '.';
+        text += QByteArray::number((address >> (8 * i)) & 0xFF).rightJustified(width, '0');
+    }
+    return text;
+}
+
 const char kTooLong[] = "Invalid decimal dot seperated field entry - Required format is ###.###.###.###.";
 const char kFirstInvalid[] = "First dotted decimal field is invalid.";
-const char kSecondInvalid[] = "Second dotted decimal field is invalid.";
-const char kThirdInvalid[] = "Third dotted decimal field is invalid.";
-const char kFourthInvalid[] = "Fourth dotted decimal field is invalid.";
 const char kBroadcast[] = "X.X.X.255 is a broadcast address.";
 
 } // namespace
@@ -85,24 +114,12 @@ uint32_t IPTextToLongWord(const QByteArray& text)
 
 QByteArray IPToText(uint32_t address)
 {
-    QByteArray text;
-    for (int i = 0; i < 4; ++i) {
-        if (i)
-            text += '.';
-        text += QByteArray::number((address >> (8 * i)) & 0xFF);
-    }
-    return text;
+    return JoinAddressBytes(address, 0);
 }
 
 QByteArray IPToPaddedText(uint32_t address)
 {
-    QByteArray text;
-    for (int i = 0; i < 4; ++i) {
-        if (i)
-            text += '.';
-        text += QByteArray::number((address >> (8 * i)) & 0xFF).rightJustified(3, '0');
-    }
-    return text;
+    return JoinAddressBytes(address, 3);
 }
 
 int ExtractIPField(QByteArray& text)
@@ -200,13 +217,7 @@ QByteArray ValidateBaseIPAddress(const QByteArray& text)
     const TDottedFields f = SplitDottedFields(text);
     if (f.restLength >= 4)
         return kTooLong;
-    QByteArray answer;
-    if (!InRange(f.field[3], 0, 255))
-        answer = kFourthInvalid;
-    if (!InRange(f.field[2], 0, 255))
-        answer = kThirdInvalid;
-    if (!InRange(f.field[1], 0, 255))
-        answer = kSecondInvalid;
+    QByteArray answer = CheckFieldsFourToTwo(f, 0, 255);
     if (!InRange(f.field[0], 1, 255))
         answer = kFirstInvalid;
     return answer;
@@ -217,13 +228,7 @@ QByteArray ValidateIPAddress(const QByteArray& text, bool allowLoopback, bool al
     const TDottedFields f = SplitDottedFields(text);
     if (f.restLength >= 4)
         return kTooLong;
-    QByteArray answer;
-    if (!InRange(f.field[3], 1, 254))
-        answer = kFourthInvalid;
-    if (!InRange(f.field[2], 0, 255))
-        answer = kThirdInvalid;
-    if (!InRange(f.field[1], 0, 255))
-        answer = kSecondInvalid;
+    QByteArray answer = CheckFieldsFourToTwo(f, 1, 254);
     if (!InRange(f.field[0], 1, 254))
         answer = kFirstInvalid;
     else if (f.field[0] == 127 && !allowLoopback)
@@ -240,13 +245,7 @@ QByteArray ValidateMulticastAddress(const QByteArray& text, bool allowGroupSetup
     const TDottedFields f = SplitDottedFields(text);
     if (f.restLength >= 4)
         return kTooLong;
-    QByteArray answer;
-    if (!InRange(f.field[3], 1, 254))
-        answer = kFourthInvalid;
-    if (!InRange(f.field[2], 0, 255))
-        answer = kThirdInvalid;
-    if (!InRange(f.field[1], 0, 255))
-        answer = kSecondInvalid;
+    QByteArray answer = CheckFieldsFourToTwo(f, 1, 254);
     if (!InRange(f.field[0], 224, 239))
         answer = "First dotted decimal field is invalid for multicast.";
     if (f.field[3] == 255)
