@@ -6,6 +6,7 @@
 #include "Process_Runner.h"
 #include "Registry.h"
 #include "System_Info.h"
+#include "uIPUtils.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -335,6 +336,18 @@ bool IsUpdateSourceDB()
     return trimmedOptionOrEmpty(QStringLiteral("Updates"), QStringLiteral("UpdateSrc")).toUpper() == QLatin1String("DB");
 }
 
+QString GetDefaultBaseIP()
+{
+    const QString value = configIni().ReadString(QStringLiteral("Network"), QStringLiteral("DefaultBaseIP"), {});
+    if (value.isEmpty())
+        return QStringLiteral("192.168.100.1");
+    const QByteArray error = ValidateBaseIPAddress(value.toLatin1());
+    if (!error.isEmpty())
+        return QStringLiteral("Read Base IP Address. Invalid entry in ConfigOptions.ini field - DefaultBaseIP ") +
+               QString::fromLatin1(error);
+    return value;
+}
+
 // ---- Start-up reading -------------------------------------------------------
 
 void ReadStartupSettings()
@@ -409,6 +422,92 @@ TQelUnitType UnitTypeFromModelName(const QString& name)
 }
 
 // ---- SIP texts ----------------------------------------------------------------
+
+namespace {
+
+bool isLetterOrDigit(uchar c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// Characters allowed in the user part of a SIP URI besides the dot.
+bool isSipLocalChar(uchar c)
+{
+    if (isLetterOrDigit(c) || c >= 128)
+        return true;
+    switch (c) {
+    case '!': case '#': case '$': case '%': case '&': case '\'': case '*': case '+': case '-':
+    case '=': case '?': case '^': case '_': case '{': case '|': case '}': case '~': case '`':
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool IsValidSipUri(const QByteArray& text, bool peerToPeer)
+{
+    if (!text.left(4).toUpper().startsWith("SIP:"))
+        return false;
+
+    enum State { Local, AfterDot, Quoted, LabelStart, Label, Hyphens };
+    State state = Local;
+    int labels = 0;
+    for (qsizetype i = 4; i < text.size(); ++i) {
+        const uchar c = uchar(text[i]);
+        switch (state) {
+        case Local:
+            if (c == '.')
+                state = AfterDot;
+            else if (c == '@') {
+                state = LabelStart;
+                labels = 1;
+            } else if (!isSipLocalChar(c))
+                return false;
+            break;
+        case AfterDot:
+            if (isSipLocalChar(c))
+                state = Local;
+            else if (c == '"')
+                state = Quoted;
+            else
+                return false;
+            break;
+        case Quoted:
+            // A quoted user part is taken whole but never accepted.
+            break;
+        case LabelStart:
+            if (!isLetterOrDigit(c))
+                return false;
+            state = Label;
+            break;
+        case Label:
+            if (c == '.') {
+                ++labels;
+                state = LabelStart;
+            } else if (c == '-')
+                state = Hyphens;
+            else if (!isLetterOrDigit(c))
+                return false;
+            break;
+        case Hyphens:
+            if (isLetterOrDigit(c))
+                state = Label;
+            else if (c != '-')
+                return false;
+            break;
+        }
+    }
+    if (state != Label || labels < 2)
+        return false;
+
+    const QByteArray host = text.mid(text.indexOf('@') + 1);
+    const bool numeric = std::all_of(host.begin(), host.end(), [](char c) { return (c >= '0' && c <= '9') || c == '.'; });
+    if (numeric || peerToPeer)
+        return CheckIPAddressText(host).isEmpty();
+    return true;
+}
 
 bool IsValidSipServerAddress(const QByteArray& text)
 {
