@@ -594,9 +594,6 @@ namespace {
 
 bool deleteTree(const QString& path)
 {
-    const QFileInfo top(path);
-    if (top.isSymLink() || !top.isDir())
-        return QFile::remove(path);
     QDir dir(path);
     const QFileInfoList entries =
         dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
@@ -618,9 +615,12 @@ bool DeleteFolderTree(const QString& folder)
         path.chop(1);
     if (path.isEmpty() || path == QLatin1String("/"))
         return false;
+    // Only folders: a link to a folder is removed as a link, its target stays.
     const QFileInfo info(path);
-    if (!info.exists() && !info.isSymLink())
+    if (!info.isDir())
         return false;
+    if (info.isSymLink())
+        return QFile::remove(path);
     return deleteTree(path);
 }
 

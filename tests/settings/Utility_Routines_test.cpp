@@ -212,6 +212,18 @@ TEST(FolderTree, RefusesEmptyRootAndMissingFolders)
     EXPECT_FALSE(DeleteFolderTree(""));
     EXPECT_FALSE(DeleteFolderTree("/"));
     EXPECT_FALSE(DeleteFolderTree("/nonexistent/settings-test-folder"));
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath("plain.txt");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    const QString fileLink = dir.filePath("file-link");
+    ASSERT_EQ(symlink(file.toLocal8Bit().constData(), fileLink.toLocal8Bit().constData()), 0);
+    EXPECT_FALSE(DeleteFolderTree(file)); // a file is no folder: it stays
+    EXPECT_FALSE(DeleteFolderTree(fileLink));
+    EXPECT_TRUE(QFileInfo::exists(file));
+    EXPECT_TRUE(QFileInfo(fileLink).isSymLink());
 }
 
 TEST(ExeVersion, ComesFromTheBuild)
