@@ -21,6 +21,26 @@ const QString kLoginSection = QStringLiteral("Login");
 const QString kLastUserKey = QStringLiteral("LastUser");
 } // namespace
 
+TLogin_ProgramInfo TLogin_ProgramInfo::FromProgram()
+{
+    TLogin_ProgramInfo info;
+    info.AppName = GetAppName();
+    info.SplashGraphic = GetSplashGraphic();
+    quint16 major = 0, minor = 0, release = 0, build = 0;
+    info.HasVersion = GetExeVersion(major, minor, release, build, info.PreRelease);
+    info.Major = major;
+    info.Minor = minor;
+    info.Build = build;
+    if (!info.HasVersion)
+        info.PreRelease = false;
+    return info;
+}
+
+TLogin_Form::TLogin_Form(QWidget* parent)
+    : TLogin_Form(TLogin_ProgramInfo::FromProgram(), parent)
+{
+}
+
 TLogin_Form::TLogin_Form(const TLogin_ProgramInfo& info, QWidget* parent)
     : QDialog(parent)
     , m_info(info)
@@ -105,10 +125,10 @@ void TLogin_Form::FormShow()
     if (m_info.HasVersion) {
         lbVersion->setText(QStringLiteral("V%1.%2").arg(m_info.Major).arg(m_info.Minor));
         lbBuild->setText(QStringLiteral("Build : #%1").arg(m_info.Build));
-        m_buildNumberText = QString::number(m_info.Build);
-        m_preRelease = m_info.PreRelease;
+        BuildNumberText = QString::number(m_info.Build);
+        IsPreReleaseBuild = m_info.PreRelease;
     }
-    lbPrerelease->setVisible(m_preRelease);
+    lbPrerelease->setVisible(m_info.HasVersion && m_info.PreRelease);
     Username_EditBox->setText(ReadRegistryString(kLoginSection, kLastUserKey, QString::fromLatin1(BuiltInAdministratorName)));
     Password_EditBox->setFocus();
 }

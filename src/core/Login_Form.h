@@ -17,20 +17,21 @@ struct TLogin_ProgramInfo {
     int Minor = 0;
     int Build = 0;
     bool PreRelease = false;
+
+    // The running program's values: GetAppName, GetSplashGraphic, GetExeVersion.
+    static TLogin_ProgramInfo FromProgram();
 };
 
 // Shown modally at start-up. Accepted ("Yes") once a name and password are
 // accepted, with CurrentUserName and CurrentUserLevel set; rejected
-// ("Cancel") by "&Quit", after which the program ends.
+// ("Cancel") by "&Quit", after which the program ends. Showing it sets
+// BuildNumberText and IsPreReleaseBuild for the main window's caption.
 class TLogin_Form : public QDialog {
     Q_OBJECT
 public:
+    explicit TLogin_Form(QWidget* parent = nullptr);
+    // With the program's values given (tests).
     explicit TLogin_Form(const TLogin_ProgramInfo& info, QWidget* parent = nullptr);
-
-    // The build number as text and the pre-release flag, known once the
-    // dialog has been shown; the main window's caption uses them.
-    QString BuildNumberText() const { return m_buildNumberText; }
-    bool IsPreReleaseBuild() const { return m_preRelease; }
 
     QLineEdit* Username_EditBox = nullptr;
     QLineEdit* Password_EditBox = nullptr;
@@ -55,6 +56,4 @@ private:
     void FormShow();
 
     TLogin_ProgramInfo m_info;
-    QString m_buildNumberText;
-    bool m_preRelease = false;
 };
