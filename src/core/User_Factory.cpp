@@ -281,14 +281,20 @@ bool TUser_Factory::CheckCallerMayWrite(const TUser_Record* record)
     return true;
 }
 
-TUser_Record TUser_Factory::Prepared(const TUser_Record& record)
+bool TUser_Factory::Prepare(const TUser_Record& record, TUser_Record& stored)
 {
-    TUser_Record out = record;
-    if (out.UserName == BuiltInAdministratorName)
-        out.AccessLevel = utAdmin;
-    if (!IsHashedUserPassword(out.Password))
-        out.Password = HashUserPassword(out.Password);
-    return out;
+    if (!CheckCallerMayWrite(nullptr))
+        return false;
+    stored = record;
+    if (stored.UserName == BuiltInAdministratorName)
+        stored.AccessLevel = utAdmin;
+    if (!CheckCallerMayWrite(&stored))
+        return false;
+    if (!IsHashedUserPassword(stored.Password))
+        stored.Password = HashUserPassword(stored.Password);
+    if (stored.Password.isEmpty())
+        return Fail(QStringLiteral("Cannot store the password of user %1").arg(QString::fromLatin1(stored.UserName)));
+    return true;
 }
 
 bool TUser_Factory::ReadWholeRecords(QByteArray& data)
@@ -342,38 +348,35 @@ bool TUser_Factory::ReplaceFile(const QByteArray& contents)
 bool TUser_Factory::AddUser(const TUser_Record& record)
 {
     m_lastError.clear();
-    if (!CheckCallerMayWrite(nullptr))
+    TUser_Record stored;
+    if (!Prepare(record, stored))
         return false;
-    const TUser_Record stored = Prepared(record);
-    if (!CheckCallerMayWrite(&stored))
-        return false;
-    if (stored.Password.isEmpty())
-        return Fail(QStringLiteral("Cannot store the password of user %1").arg(QString::fromLatin1(stored.UserName)));
     QByteArray data;
     if (!ReadWholeRecords(data))
         return false;
     return ReplaceFile(data + EncodeUserRecord(stored));
 }
 
-bool TUser_Factory::UpdateUser(int n, const TUser_Record& record)
+bool TUser_Factory::ReadForChange(int n, const QString& what, QByteArray& data)
 {
-    m_lastError.clear();
-    if (!CheckCallerMayWrite(nullptr))
-        return false;
-    const TUser_Record stored = Prepared(record);
-    if (!CheckCallerMayWrite(&stored))
-        return false;
-    if (stored.Password.isEmpty())
-        return Fail(QStringLiteral("Cannot store the password of user %1").arg(QString::fromLatin1(stored.UserName)));
     if (!UserFileExists())
-        return Fail(QStringLiteral("There are no users to change (%1 is missing)").arg(m_userFile));
-    QByteArray data;
+        return Fail(QStringLiteral("There are no users to %1 (%2 is missing)").arg(what, m_userFile));
     if (!ReadWholeRecords(data))
         return false;
     if (n < 0 || qint64(n) * UserRecordSize >= data.size())
         return Fail(QStringLiteral("There is no user number %1").arg(n));
     const TUser_Record old = DecodeUserRecord(data.mid(qsizetype(n) * UserRecordSize, UserRecordSize));
-    if (!CheckCallerMayWrite(&old))
+    return CheckCallerMayWrite(&old);
+}
+
+bool TUser_Factory::UpdateUser(int n, const TUser_Record& record)
+{
+    m_lastError.clear();
+    TUser_Record stored;
+    if (!Prepare(record, stored))
+        return false;
+    QByteArray data;
+    if (!ReadForChange(n, QStringLiteral("change"), data))
         return false;
     data.replace(qsizetype(n) * UserRecordSize, UserRecordSize, EncodeUserRecord(stored));
     return ReplaceFile(data);
@@ -384,15 +387,8 @@ bool TUser_Factory::DeleteUser(int n)
     m_lastError.clear();
     if (!CheckCallerMayWrite(nullptr))
         return false;
-    if (!UserFileExists())
-        return Fail(QStringLiteral("There are no users to remove (%1 is missing)").arg(m_userFile));
     QByteArray data;
-    if (!ReadWholeRecords(data))
-        return false;
-    if (n < 0 || qint64(n) * UserRecordSize >= data.size())
-        return Fail(QStringLiteral("There is no user number %1").arg(n));
-    const TUser_Record old = DecodeUserRecord(data.mid(qsizetype(n) * UserRecordSize, UserRecordSize));
-    if (!CheckCallerMayWrite(&old))
+    if (!ReadForChange(n, QStringLiteral("remove"), data))
         return false;
     data.remove(qsizetype(n) * UserRecordSize, UserRecordSize);
     return ReplaceFile(data);

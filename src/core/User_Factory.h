@@ -122,10 +122,15 @@ public:
 
 private:
     bool CheckCallerMayWrite(const TUser_Record* record);
-    TUser_Record Prepared(const TUser_Record& record);
+    // The record as it is stored (name rule applied, password hashed), once
+    // the caller's right to write it is checked.
+    bool Prepare(const TUser_Record& record, TUser_Record& stored);
     // The file's whole records (a trailing fragment is left out).
     bool ReadWholeRecords(QByteArray& data);
     bool ReplaceFile(const QByteArray& contents);
+    // The whole records for a change of record n, once the file, the number
+    // and the caller's right to touch that record are checked.
+    bool ReadForChange(int n, const QString& what, QByteArray& data);
     bool Fail(const QString& text);
 
     TUser_Type m_callerLevel;
