@@ -78,8 +78,9 @@ public:
     // not a number 0..255 count as 0.
     static quint32 AddressSortKey(const QString& address);
 
-    // True when at least `margin` pixels (at least 1, at most `size`) of the
-    // span p .. p + size - 1 lie inside 0 .. limit - 1.
+    // Span test of one axis: the margin is raised to 1 and lowered to `size`;
+    // the span counts as on screen when its far edge (position + size - 1)
+    // is at least `margin` and its near edge at most limit - 1 - margin.
     static bool SpanOnScreen(int limit, int position, int size, int margin);
 
 private:
