@@ -72,9 +72,11 @@ TEST(RenderGraphics, ListHoldsTheComputerAndFullBranchSets)
     for (const Listed& picture : list)
         names << picture.name;
     ASSERT_TRUE(names.contains("Computer - 32x32.bmp"));
-    for (const Listed& picture : list)
-        if (picture.name == "Computer - 32x32.bmp")
+    for (const Listed& picture : list) {
+        if (picture.name == "Computer - 32x32.bmp") {
             EXPECT_EQ(QSize(picture.width, picture.height), QSize(32, 32));
+        }
+    }
     // Every branch picture prefix has all four alarm looks.
     int prefixes = 0;
     for (const QString& name : names) {
