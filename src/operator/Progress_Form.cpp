@@ -55,6 +55,23 @@ void TProgress_Form::SetOnCancel(TCancelCallback callback)
     m_onCancel = std::move(callback);
 }
 
+void TProgress_Form::BeginOperation(const QString& operation, int maximum, TCancelCallback onCancel)
+{
+    Operation_Label->setText(operation);
+    ProgressBar->setMaximum(maximum);
+    ProgressBar->setValue(0);
+    SetOnCancel(std::move(onCancel));
+    BitBtn1->setEnabled(true);
+    show();
+    raise();
+}
+
+void TProgress_Form::EndOperation()
+{
+    BitBtn1->setEnabled(false);
+    hide();
+}
+
 void TProgress_Form::BitBtn1Click()
 {
     if (m_onCancel)

@@ -32,6 +32,13 @@ public:
     // Stores the callback called on cancel (an empty one removes it).
     void SetOnCancel(TCancelCallback callback);
 
+    // The start of the usage contract in one call: the operation text, the
+    // bar's maximum and position 0, the cancel callback, Cancel enabled, the
+    // dialog shown and raised.
+    void BeginOperation(const QString& operation, int maximum, TCancelCallback onCancel);
+    // The end of it: Cancel disabled and the dialog hidden.
+    void EndOperation();
+
     TModalResult ModalResult() const { return m_modalResult; }
     void SetModalResult(TModalResult result) { m_modalResult = result; }
     bool Cancelled() const { return m_modalResult == mrCancel; }

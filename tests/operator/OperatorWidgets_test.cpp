@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 
@@ -242,4 +243,27 @@ TEST(ProgressForm, OtherWindowsAreDisabledWhileItShows)
     EXPECT_TRUE(main.isEnabled());
     EXPECT_FALSE(alreadyDisabled.isEnabled());
     EXPECT_TRUE(hidden.isEnabled());
+}
+
+TEST(ProgressForm, BeginAndEndFollowTheUsageContract)
+{
+    QWidget main;
+    main.show();
+    TProgress_Form form;
+    form.ProgressBar->setValue(7); // left over from an earlier operation
+    bool stop = false;
+    form.BeginOperation("Scanning", 40, [&](QObject*) { stop = true; });
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(form.Operation_Label->text(), "Scanning");
+    EXPECT_EQ(form.ProgressBar->maximum(), 40);
+    EXPECT_EQ(form.ProgressBar->value(), 0);
+    EXPECT_TRUE(form.BitBtn1->isEnabled());
+    EXPECT_FALSE(main.isEnabled());
+    form.BitBtn1->click();
+    EXPECT_TRUE(stop);
+    EXPECT_TRUE(form.Cancelled());
+    form.EndOperation();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_FALSE(form.BitBtn1->isEnabled());
+    EXPECT_TRUE(main.isEnabled());
 }
