@@ -52,17 +52,20 @@ TIPAddressEdit::TIPAddressEdit(QWidget* parent)
     setAutoFillBackground(true);
 
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(2, 0, 2, 0);
+    layout->setContentsMargins(1, 0, 1, 0);
     layout->setSpacing(0);
     const auto* validator = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,3}")), this);
     for (int i = 0; i < 4; ++i) {
         if (i > 0) {
             auto* dot = new QLabel(QStringLiteral("."), this);
             dot->setAlignment(Qt::AlignCenter);
+            dot->setFixedWidth(4);
             layout->addWidget(dot);
         }
         auto* field = new QLineEdit(this);
         field->setFrame(false);
+        field->setTextMargins(0, 0, 0, 0);
+        field->setContentsMargins(0, 0, 0, 0);
         field->setMaxLength(3);
         field->setAlignment(Qt::AlignCenter);
         field->setValidator(validator);

@@ -172,6 +172,7 @@ TfrmLogAlarmPurgeDlg::TfrmLogAlarmPurgeDlg(QWidget* parent)
     lblWarning->setMinimumSize(377, 31);
     Label1 = new QLabel(QStringLiteral("Do you want to purge the old Logs and alarms now (recommended)?"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setWordWrap(true);
     Label2 = new QLabel(QStringLiteral("Purge Logs/alarms older than:"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
     // Only the first nine ages (up to "2 months") are offered here.
