@@ -7,6 +7,7 @@ install_missing
 build_all -DQNMS_BUILD_TESTS=ON
 
 jobs="$(nproc)"
+export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
 exec unshare --net --fork bash -c '
   set -e
   ip link set lo up

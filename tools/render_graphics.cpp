@@ -1,0 +1,398 @@
+// Draws the program's pictures into the graphics folder.
+//
+// Every picture is one entry of the table in Pictures(): the file name the
+// program loads, the size, and a drawing function. To add a picture, write a
+// drawing function and add a line to the table. The file format follows the
+// name: ".bmp" files are written as BMP, ".jpg" files as JPEG.
+//
+// Usage: render_graphics [output-folder] [--list] [--sheet contact-sheet.png]
+//   output-folder  defaults to the program's graphics folder
+//   --list         prints "name<TAB>width<TAB>height" for every picture and
+//                  writes nothing
+//   --sheet FILE   also writes a PNG showing every picture at twice its size
+#include "KCS_Global.h"
+
+#include <QColor>
+#include <QDir>
+#include <QFont>
+#include <QGuiApplication>
+#include <QImage>
+#include <QImageWriter>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextStream>
+#include <cmath>
+#include <functional>
+#include <vector>
+
+namespace {
+
+struct TPicture {
+    QString fileName;
+    int width;
+    int height;
+    std::function<void(QPainter&, const QSize&)> draw;
+};
+
+// ---- Palette ----------------------------------------------------------------
+// One small palette for every picture. None of these is the light grey
+// (192, 192, 192) that the hierarchy view treats as transparent.
+
+const QColor Ink(0x24, 0x2f, 0x3d);       // outlines and dark parts
+const QColor InkSoft(0x5b, 0x6b, 0x7f);   // secondary lines
+const QColor Paper(0xff, 0xff, 0xff);
+const QColor ScreenTop(0x5a, 0xa9, 0xe6);
+const QColor ScreenBottom(0x1f, 0x5f, 0xa8);
+
+enum TAlarmLook { alStandard, alMinor, alMajor, alCritical };
+
+struct TStateColours {
+    QColor accent; // glyph and frame
+    QColor tint;   // card background
+};
+
+TStateColours ColoursFor(TAlarmLook look)
+{
+    switch (look) {
+    case alMinor:
+        return {QColor(0xd9, 0x9a, 0x00), QColor(0xff, 0xf6, 0xd8)};
+    case alMajor:
+        return {QColor(0xe0, 0x5a, 0x10), QColor(0xff, 0xe8, 0xd9)};
+    case alCritical:
+        return {QColor(0xc8, 0x1e, 0x2b), QColor(0xfd, 0xe0, 0xe2)};
+    case alStandard:
+    default:
+        return {QColor(0x2f, 0x6d, 0xb5), QColor(0xea, 0xf2, 0xfb)};
+    }
+}
+
+// ---- Computer node ------------------------------------------------------------
+
+void DrawComputer(QPainter& p, const QSize& size)
+{
+    p.fillRect(QRect(QPoint(0, 0), size), Paper);
+    p.setRenderHint(QPainter::Antialiasing);
+
+    // Monitor bezel and screen.
+    const QRectF bezel(2.5, 3.5, 27, 19);
+    p.setPen(QPen(Ink, 1));
+    p.setBrush(QColor(0x3a, 0x47, 0x57));
+    p.drawRoundedRect(bezel, 2.5, 2.5);
+    QLinearGradient glass(0, 5, 0, 21);
+    glass.setColorAt(0, ScreenTop);
+    glass.setColorAt(1, ScreenBottom);
+    p.setPen(Qt::NoPen);
+    p.setBrush(glass);
+    p.drawRect(QRectF(5, 6, 22, 14));
+    // A soft highlight across the glass.
+    QPainterPath shine;
+    shine.moveTo(5, 6);
+    shine.lineTo(17, 6);
+    shine.lineTo(9, 20);
+    shine.lineTo(5, 20);
+    shine.closeSubpath();
+    p.setBrush(QColor(255, 255, 255, 45));
+    p.drawPath(shine);
+    // Three windows on the screen, suggesting the network view.
+    p.setBrush(QColor(255, 255, 255, 210));
+    p.drawRect(QRectF(8, 9, 6, 3));
+    p.drawRect(QRectF(18, 9, 6, 3));
+    p.drawRect(QRectF(13, 15, 6, 3));
+
+    // Stand and base.
+    p.setBrush(InkSoft);
+    p.drawRect(QRectF(13.5, 22.5, 5, 4));
+    p.setPen(QPen(Ink, 1));
+    p.setBrush(QColor(0x3a, 0x47, 0x57));
+    p.drawRoundedRect(QRectF(8.5, 26.5, 15, 3), 1.5, 1.5);
+    // Power lamp.
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x4c, 0xd1, 0x6e));
+    p.drawEllipse(QPointF(26, 21), 0.9, 0.9);
+}
+
+// ---- Branch boxes ----------------------------------------------------------------
+// Pictures of the hierarchy view's branch boxes: one set of four (standard,
+// minor, major, critical) per prefix. The branch writes its name over the
+// lower part, so the glyph stays in the upper part.
+
+using TGlyph = std::function<void(QPainter&, const QRectF&, const QColor&)>;
+
+void GlyphSite(QPainter& p, const QRectF& r, const QColor& c)
+{
+    // A map pin over a small ground line.
+    const QPointF tip(r.center().x(), r.bottom() - 3);
+    const double radius = r.height() * 0.30;
+    const QPointF head(r.center().x(), r.top() + radius + 1);
+    QPainterPath pin;
+    pin.moveTo(tip);
+    pin.cubicTo(tip.x() - radius * 0.6, tip.y() - radius * 1.0, head.x() - radius * 1.05, head.y() + radius * 0.45,
+                head.x() - radius, head.y());
+    pin.arcTo(QRectF(head.x() - radius, head.y() - radius, 2 * radius, 2 * radius), 180, -180);
+    pin.cubicTo(head.x() + radius * 1.05, head.y() + radius * 0.45, tip.x() + radius * 0.6, tip.y() - radius * 1.0,
+                tip.x(), tip.y());
+    p.setPen(Qt::NoPen);
+    p.setBrush(c);
+    p.drawPath(pin);
+    p.setBrush(Paper);
+    p.drawEllipse(head, radius * 0.42, radius * 0.42);
+    p.setPen(QPen(c, 2, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(tip.x() - 12, r.bottom()), QPointF(tip.x() + 12, r.bottom()));
+}
+
+void GlyphRegion(QPainter& p, const QRectF& r, const QColor& c)
+{
+    // A globe: circle with meridian and parallels.
+    const double radius = r.height() * 0.46;
+    const QPointF centre = r.center();
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(c, 2.2));
+    p.drawEllipse(centre, radius, radius);
+    p.setPen(QPen(c, 1.6));
+    p.drawEllipse(centre, radius * 0.45, radius);
+    p.drawLine(QPointF(centre.x(), centre.y() - radius), QPointF(centre.x(), centre.y() + radius));
+    p.drawLine(QPointF(centre.x() - radius, centre.y()), QPointF(centre.x() + radius, centre.y()));
+    const double dy = radius * 0.5;
+    const double dx = std::sqrt(radius * radius - dy * dy);
+    p.drawLine(QPointF(centre.x() - dx, centre.y() - dy), QPointF(centre.x() + dx, centre.y() - dy));
+    p.drawLine(QPointF(centre.x() - dx, centre.y() + dy), QPointF(centre.x() + dx, centre.y() + dy));
+}
+
+void GlyphStudio(QPainter& p, const QRectF& r, const QColor& c)
+{
+    // A studio microphone on a stand.
+    const double w = r.height() * 0.36;
+    const QRectF capsule(r.center().x() - w / 2, r.top(), w, r.height() * 0.58);
+    p.setPen(Qt::NoPen);
+    p.setBrush(c);
+    p.drawRoundedRect(capsule, w / 2, w / 2);
+    p.setPen(QPen(Paper, 1.2));
+    for (int i = 1; i <= 3; ++i) {
+        const double y = capsule.top() + capsule.height() * i / 4.5;
+        p.drawLine(QPointF(capsule.left() + 3, y), QPointF(capsule.right() - 3, y));
+    }
+    p.setPen(QPen(c, 2, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    const QRectF cradle(capsule.left() - 4, capsule.top() + capsule.height() * 0.35, w + 8, capsule.height() * 0.85);
+    p.drawArc(cradle, 180 * 16, 180 * 16);
+    const double stemTop = cradle.bottom();
+    p.drawLine(QPointF(r.center().x(), stemTop), QPointF(r.center().x(), r.bottom()));
+    p.drawLine(QPointF(r.center().x() - 8, r.bottom()), QPointF(r.center().x() + 8, r.bottom()));
+}
+
+void GlyphTransmitter(QPainter& p, const QRectF& r, const QColor& c)
+{
+    // A lattice mast with radio waves.
+    const double cx = r.center().x();
+    const QPointF top(cx, r.top() + 8);
+    const double halfBase = r.height() * 0.28;
+    p.setPen(QPen(c, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawLine(top, QPointF(cx - halfBase, r.bottom()));
+    p.drawLine(top, QPointF(cx + halfBase, r.bottom()));
+    p.setPen(QPen(c, 1.3));
+    for (int i = 1; i <= 3; ++i) {
+        const double t = i / 4.0;
+        const double y = top.y() + (r.bottom() - top.y()) * t;
+        const double half = halfBase * t;
+        p.drawLine(QPointF(cx - half, y), QPointF(cx + half, y));
+    }
+    p.setPen(Qt::NoPen);
+    p.setBrush(c);
+    p.drawEllipse(top, 2.6, 2.6);
+    p.setPen(QPen(c, 1.8, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    for (int i = 1; i <= 2; ++i) {
+        const double radius = 4.5 * i + 2;
+        const QRectF arc(top.x() - radius, top.y() - radius, 2 * radius, 2 * radius);
+        p.drawArc(arc, -40 * 16, 80 * 16);
+        p.drawArc(arc, 140 * 16, 80 * 16);
+    }
+}
+
+void GlyphBuilding(QPainter& p, const QRectF& r, const QColor& c)
+{
+    // An office block with rows of windows and a door.
+    const double w = r.height() * 0.62;
+    const QRectF block(r.center().x() - w / 2, r.top() + 2, w, r.height() - 2);
+    p.setPen(Qt::NoPen);
+    p.setBrush(c);
+    p.drawRoundedRect(block, 1.5, 1.5);
+    p.setBrush(Paper);
+    const double cell = w / 4.0;
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col)
+            p.drawRect(QRectF(block.left() + cell * (0.55 + col * 1.15), block.top() + 3 + row * 7.5, cell * 0.6, 4));
+    p.drawRect(QRectF(block.center().x() - cell * 0.45, block.bottom() - 7, cell * 0.9, 7));
+}
+
+void DrawBranch(QPainter& p, const QSize& size, const TGlyph& glyph, TAlarmLook look)
+{
+    const TStateColours colours = ColoursFor(look);
+    const QRectF all(0, 0, size.width(), size.height());
+    p.fillRect(all, Paper);
+    p.setRenderHint(QPainter::Antialiasing);
+
+    // Card with the state's tint and frame; a white band at the bottom for
+    // the branch's name.
+    const double nameBand = size.height() / 8.0 * 1.5;
+    p.setPen(QPen(colours.accent, 1));
+    p.setBrush(colours.tint);
+    p.drawRoundedRect(all.adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
+    p.setPen(Qt::NoPen);
+    p.setBrush(colours.accent);
+    p.drawRoundedRect(QRectF(0.5, 0.5, size.width() - 1, 5), 2.5, 2.5);
+    p.drawRect(QRectF(0.5, 3, size.width() - 1, 2.5));
+    p.setBrush(Paper);
+    p.drawRect(QRectF(1, size.height() - nameBand, size.width() - 2, nameBand - 1.5));
+
+    // The glyph, centred between the top bar and the name band.
+    const double glyphTop = 9;
+    const double glyphHeight = size.height() - nameBand - glyphTop - 3;
+    glyph(p, QRectF(size.width() / 2.0 - glyphHeight / 2, glyphTop, glyphHeight, glyphHeight), colours.accent);
+
+    // Alarm states carry a badge in the top right corner.
+    if (look != alStandard) {
+        const QPointF centre(size.width() - 11, 15);
+        p.setPen(QPen(Paper, 1.5));
+        p.setBrush(colours.accent);
+        p.drawEllipse(centre, 6.5, 6.5);
+        p.setPen(QPen(Paper, 2, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(centre.x(), centre.y() - 3.2), QPointF(centre.x(), centre.y() + 0.8));
+        p.drawPoint(QPointF(centre.x(), centre.y() + 3.4));
+    }
+}
+
+constexpr int BranchWidth = 100;
+constexpr int BranchHeight = 60;
+
+void AddBranchSet(std::vector<TPicture>& table, const QString& prefix, const TGlyph& glyph)
+{
+    const struct {
+        const char* suffix;
+        TAlarmLook look;
+    } states[] = {{"_Standard.jpg", alStandard}, {"_Minor.jpg", alMinor}, {"_Major.jpg", alMajor},
+                  {"_Critical.jpg", alCritical}};
+    for (const auto& state : states) {
+        const TAlarmLook look = state.look;
+        table.push_back({prefix + QLatin1String(state.suffix), BranchWidth, BranchHeight,
+                         [glyph, look](QPainter& p, const QSize& size) { DrawBranch(p, size, glyph, look); }});
+    }
+}
+
+// ---- The table --------------------------------------------------------------------
+
+std::vector<TPicture> Pictures()
+{
+    std::vector<TPicture> table = {
+        {"Computer - 32x32.bmp", 32, 32, DrawComputer},
+    };
+    AddBranchSet(table, "Building", GlyphBuilding);
+    AddBranchSet(table, "Region", GlyphRegion);
+    AddBranchSet(table, "Site", GlyphSite);
+    AddBranchSet(table, "Studio", GlyphStudio);
+    AddBranchSet(table, "Transmitter", GlyphTransmitter);
+    return table;
+}
+
+// ---- Output ------------------------------------------------------------------------
+
+QImage Render(const TPicture& picture)
+{
+    QImage image(picture.width, picture.height, QImage::Format_RGB32);
+    image.fill(Paper);
+    QPainter painter(&image);
+    picture.draw(painter, image.size());
+    painter.end();
+    return image;
+}
+
+bool Save(const QImage& image, const QString& path)
+{
+    if (path.endsWith(".jpg", Qt::CaseInsensitive)) {
+        QImageWriter writer(path, "JPEG");
+        writer.setQuality(95);
+        return writer.write(image);
+    }
+    return image.save(path, "BMP");
+}
+
+QImage ContactSheet(const std::vector<TPicture>& table)
+{
+    constexpr int scale = 2, columns = 4, cellW = 240, cellH = 160;
+    const int rows = int((table.size() + columns - 1) / columns);
+    QImage sheet(columns * cellW, rows * cellH, QImage::Format_RGB32);
+    sheet.fill(QColor(0x9a, 0xa5, 0xb1));
+    QPainter p(&sheet);
+    QFont font = p.font();
+    font.setPixelSize(11);
+    p.setFont(font);
+    for (size_t i = 0; i < table.size(); ++i) {
+        const QImage image = Render(table[i]);
+        const int x = int(i % columns) * cellW, y = int(i / columns) * cellH;
+        const QSize shown = image.size() * scale;
+        p.drawImage(QRect(QPoint(x + (cellW - shown.width()) / 2, y + 10), shown), image);
+        p.setPen(Qt::black);
+        p.drawText(QRect(x, y + cellH - 24, cellW, 20), Qt::AlignCenter, table[i].fileName);
+    }
+    return sheet;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+
+    QString folder;
+    QString sheetPath;
+    bool listOnly = false;
+    const QStringList args = app.arguments().mid(1);
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i] == "--list") {
+            listOnly = true;
+        } else if (args[i] == "--sheet" && i + 1 < args.size()) {
+            sheetPath = args[++i];
+        } else if (args[i].startsWith("-")) {
+            err << "Usage: render_graphics [output-folder] [--list] [--sheet contact-sheet.png]\n";
+            return 2;
+        } else {
+            folder = args[i];
+        }
+    }
+
+    const std::vector<TPicture> table = Pictures();
+    if (listOnly) {
+        for (const TPicture& picture : table)
+            out << picture.fileName << '\t' << picture.width << '\t' << picture.height << '\n';
+        return 0;
+    }
+
+    if (folder.isEmpty())
+        folder = GetGraphicsFolder();
+    if (!QDir().mkpath(folder)) {
+        err << "Cannot create the folder " << folder << '\n';
+        return 1;
+    }
+    const QDir dir(folder);
+    int failures = 0;
+    for (const TPicture& picture : table) {
+        const QString path = dir.filePath(picture.fileName);
+        if (!Save(Render(picture), path)) {
+            err << "Cannot write " << path << '\n';
+            ++failures;
+        }
+    }
+    out << "Wrote " << (table.size() - failures) << " pictures to " << QDir::toNativeSeparators(dir.absolutePath())
+        << '\n';
+    if (!sheetPath.isEmpty() && !ContactSheet(table).save(sheetPath, "PNG")) {
+        err << "Cannot write " << sheetPath << '\n';
+        ++failures;
+    }
+    return failures == 0 ? 0 : 1;
+}
