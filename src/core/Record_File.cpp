@@ -116,9 +116,9 @@ void StoreMessage(const QByteArray& text, bool isError)
 TStoreSettings& StoreSettings()
 {
     static TStoreSettings settings{
-        [] { return ReadConfigOption(QStringLiteral("Logs"), QStringLiteral("FromDB")).trimmed() == QLatin1String("1"); },
-        [] { return false; },
-        [] { return false; },
+        [] { return IsLogsFromDB(); },
+        [] { return EngineerMode; },
+        [] { return PersistFullLocalMachineLogs; },
     };
     return settings;
 }

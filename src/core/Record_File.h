@@ -220,9 +220,9 @@ void StoreMessage(const QByteArray& text, bool isError = false);
 
 // ---- Program-wide options the stores consult ----------------------------------
 
-// The settings module points these at its program-wide values at start-up.
-// Until then: IsLogsFromDB reads ConfigOptions.ini [Logs] FromDB (trimmed value
-// equals "1"); EngineerMode and PersistFullLocalMachineLogs are false.
+// By default they answer from the settings unit (IsLogsFromDB and the
+// program-wide EngineerMode and PersistFullLocalMachineLogs); tests replace
+// them.
 struct TStoreSettings {
     std::function<bool()> IsLogsFromDB;
     std::function<bool()> EngineerMode;
