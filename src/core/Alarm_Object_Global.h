@@ -3,6 +3,7 @@
 // log, with when, where, how severe and whether it was a clearing.
 #include "Log_Object_Global.h"
 #include "Record_File.h"
+#include "Record_Store.h"
 
 #include <QByteArray>
 #include <QList>
@@ -35,47 +36,25 @@ void DecodeAlarmRecord(const char* in, TAlarm_Record& record);    // reads Alarm
 // everything but Source_Description is filled.
 bool ReadAlarmFromDBRow(const QList<QByteArray>& Row, TAlarm_Record& Record, int UnitType);
 
-class TAlarm {
+class TAlarm : public TTypedRecordStore<TAlarm_Record, AlarmRecordSize, EncodeAlarmRecord, DecodeAlarmRecord> {
 public:
     TAlarm();
-    ~TAlarm();
-    TAlarm(const TAlarm&) = delete;
-    TAlarm& operator=(const TAlarm&) = delete;
-
-    // Records. A record is handed out as a copy; SetRecord writes one back.
-    int Count() const { return m_records.Count(); }
-    TAlarm_Record Record(int i) const;
-    void SetRecord(int i, const TAlarm_Record& record);
-    bool IsDeleted(int i) const { return m_records.Deleted(m_records.Checked(i)); }
-    void SetDeleted(int i, bool on) { m_records.SetDeleted(m_records.Checked(i), on); }
-    void Add(const TAlarm_Record& record);
-    int SavedCount() const { return m_savedCount; }
-    void SetSavedCount(int n) { m_savedCount = n; }
-    bool FromDB() const { return m_fromDB; }
-    void SetFromDB(bool on) { m_fromDB = on; }
-    // The last load could not read every record of the file; rewrites are
-    // refused until a load succeeds, so the unread records are never lost.
-    bool LoadIncomplete() const { return m_loadIncomplete; }
+    ~TAlarm() override;
 
     // Alarm.dat in the data folder.
-    QString FileName() const;
-    void LoadFromFile();
-    bool AppendToFile(int StartIndex);
-    bool SaveToFile();
+    void LoadFromFile() { Load(); }
+    bool AppendToFile(int StartIndex) { return Append(StartIndex); }
+    bool SaveToFile() override;
     bool PurgeFile(double Cutoff);
     void DeleteDateRange(bool Force, double FromDate, double ToDate);
     void DeleteOlderThan(int Days, bool Force);
 
-private:
-    bool PassesWriteRule(int i) const;
-    bool WriteRecords(int from, const std::function<bool(const char* bytes, int size)>& sink) const;
-    bool ImportLegacyFile(const QString& xmlPath);
-    void DeleteCandidates(bool Force, const std::function<bool(double date)>& inRange);
+protected:
+    bool PassesWriteRule(int i) const override;
+    bool ImportLegacyFile(const QString& xmlPath) override;
 
-    TPackedRecords m_records;
-    int m_savedCount = 0;
-    bool m_fromDB = false;
-    bool m_loadIncomplete = false;
+private:
+    void DeleteCandidates(bool Force, const std::function<bool(double date)>& inRange);
 };
 
 // The program's alarm history; the main window creates it and sets it here.

@@ -33,17 +33,6 @@ TLogsDatabaseQuery& DatabaseQuery()
 TLog* g_eventLog = nullptr;
 TLog* g_inBandLog = nullptr;
 
-const QByteArray ReadFailedText = "Reading the logs from the file failed";
-const QByteArray WriteFailedText = "Writing the logs to the file failed";
-const QByteArray PurgeFailedText = "Purging the log file failed";
-
-void ReportFileError(const QByteArray& text, const QString& detail, bool isError = false)
-{
-    if (!detail.isEmpty())
-        Console().AddLine(detail.toLocal8Bit());
-    StoreMessage(text, isError);
-}
-
 } // namespace
 
 // ---- Record codec ---------------------------------------------------------------
@@ -228,9 +217,12 @@ QByteArray PeekShort(const char* p, int capacity)
 
 } // namespace
 
-TLog::TLog(bool memoryOnly) : m_records(LogLayout()), m_memoryOnly(memoryOnly)
+TLog::TLog(bool memoryOnly)
+    : TTypedRecordStore(LogLayout(), {"log.dat", "log.xml", "log_old.xml", "log_purging.dat",
+                                     "Reading the logs from the file failed", "Writing the logs to the file failed",
+                                     "Purging the log file failed"}),
+      m_memoryOnly(memoryOnly)
 {
-    m_fromDB = StoreSettings().IsLogsFromDB ? StoreSettings().IsLogsFromDB() : false;
     m_alarmTypes = BuildAlarmTypeList();
 }
 
@@ -242,38 +234,6 @@ TLog::~TLog()
         g_inBandLog = nullptr;
 }
 
-QString TLog::FileName() const
-{
-    return GetDataFolder() + QStringLiteral("log.dat");
-}
-
-TLog_Record TLog::Record(int i) const
-{
-    char bytes[LogRecordSize];
-    m_records.Unpack(m_records.Checked(i), bytes);
-    TLog_Record r;
-    DecodeLogRecord(bytes, r);
-    r.Deleted = m_records.Deleted(i);
-    return r;
-}
-
-void TLog::SetRecord(int i, const TLog_Record& record)
-{
-    char bytes[LogRecordSize];
-    EncodeLogRecord(record, bytes);
-    m_records.Replace(m_records.Checked(i), bytes);
-    m_records.SetDeleted(i, record.Deleted);
-}
-
-void TLog::Add(const TLog_Record& record)
-{
-    char bytes[LogRecordSize];
-    EncodeLogRecord(record, bytes);
-    m_records.Append(bytes);
-    m_records.SetDeleted(Count() - 1, record.Deleted);
-    ScheduleProfileSave();
-}
-
 void TLog::Clear()
 {
     m_records.Clear();
@@ -283,91 +243,22 @@ void TLog::Clear()
 
 void TLog::LoadFromFile()
 {
-    if (m_memoryOnly)
-        return;
-    const QString dat = FileName();
-    const QString xml = GetDataFolder() + QStringLiteral("log.xml");
-    const QString oldXml = GetDataFolder() + QStringLiteral("log_old.xml");
-    record_file::RecoverPurgeLeftover(dat, GetDataFolder() + QStringLiteral("log_purging.dat"));
-
-    if (QFileInfo::exists(dat)) {
-        m_records.Clear();
-        const record_file::TLoadResult r = record_file::Load(dat, LogRecordSize, [this](int, const char* bytes) {
-            m_records.Append(bytes);
-            return true;
-        });
-        // Records that could not be read stay as empty records.
-        m_records.AppendZero(r.Count - m_records.Count());
-        m_savedCount = r.Count;
-        m_loadIncomplete = r.ReadCount < r.Count;
-        if (!r.Error.isEmpty()) {
-            ReportFileError(ReadFailedText, r.Error);
-            if (m_loadIncomplete)
-                Console().AddWarning("log.dat is kept as it is: " + QByteArray::number(r.Count - r.ReadCount) +
-                                     " records could not be read");
-        }
-        if (QFileInfo::exists(xml) && !QFileInfo::exists(oldXml))
-            QFile::rename(xml, oldXml);
-        return;
-    }
-    if (QFileInfo::exists(xml) && ImportLegacyFile(xml)) {
-        m_savedCount = 0;
-        // The legacy file is set aside only once its records are safely in
-        // log.dat; otherwise it is imported again at the next start.
-        const bool saved = SaveToFile();
-        m_savedCount = Count();
-        if (saved)
-            QFile::rename(xml, oldXml);
-    }
+    if (!m_memoryOnly)
+        Load();
 }
 
-bool TLog::PassesWriteRule(int i, bool persistFull) const
+bool TLog::PassesWriteRule(int i) const
 {
     if (m_records.Deleted(i))
         return false;
-    if (PeekInt32(m_records.Field(i, fLogCode)) == -1)
-        return persistFull;
+    if (PeekInt32(Field(i, fLogCode)) == -1)
+        return StoreSettings().PersistFullLocalMachineLogs && StoreSettings().PersistFullLocalMachineLogs();
     return !m_fromDB;
-}
-
-bool TLog::WriteRecords(int from, const std::function<bool(const char* bytes, int size)>& sink) const
-{
-    const bool persistFull = StoreSettings().PersistFullLocalMachineLogs && StoreSettings().PersistFullLocalMachineLogs();
-    // Written in blocks of about a megabyte.
-    constexpr int BlockRecords = 1024;
-    QByteArray block(qsizetype(BlockRecords) * LogRecordSize, Qt::Uninitialized);
-    int inBlock = 0;
-    for (int i = qMax(0, from); i < Count(); ++i) {
-        if (!PassesWriteRule(i, persistFull))
-            continue;
-        m_records.Unpack(i, block.data() + qsizetype(inBlock) * LogRecordSize);
-        if (++inBlock == BlockRecords) {
-            if (!sink(block.constData(), inBlock * LogRecordSize))
-                return false;
-            inBlock = 0;
-        }
-    }
-    return inBlock == 0 || sink(block.constData(), inBlock * LogRecordSize);
 }
 
 bool TLog::AppendToFile(int StartIndex)
 {
-    if (m_memoryOnly)
-        return true;
-    QByteArray bytes;
-    WriteRecords(StartIndex, [&](const char* data, int size) {
-        bytes.append(data, size);
-        return true;
-    });
-    const QString error = record_file::Append(FileName(), LogRecordSize, bytes);
-    if (record_file::IsBusyError(error))
-        return false; // a purge holds the file; the save is repeated when it ends
-    if (!error.isEmpty()) {
-        ReportFileError(WriteFailedText, error);
-        return false;
-    }
-    m_savedCount = Count();
-    return true;
+    return m_memoryOnly || Append(StartIndex);
 }
 
 bool TLog::SaveToFile()
@@ -377,21 +268,10 @@ bool TLog::SaveToFile()
     if (m_fromDB && QFileInfo::exists(FileName())) {
         // In database mode the file only ever grows: the unit records it
         // held before are kept, new records of the program are added.
-        return AppendToFile(m_savedCount);
+        return Append(m_savedCount);
     }
-    if (m_loadIncomplete) {
-        ReportFileError(WriteFailedText,
-                        QStringLiteral("log.dat is not rewritten: part of it could not be read and would be lost"));
+    if (!Rewrite(true))
         return false;
-    }
-    const QString error = record_file::Replace(
-        FileName(), [&](const record_file::TRecordSink& sink) { return WriteRecords(0, sink); });
-    if (record_file::IsBusyError(error))
-        return false;
-    if (!error.isEmpty()) {
-        ReportFileError(WriteFailedText, error, true);
-        return false;
-    }
     m_savedCount = Count();
     return true;
 }
@@ -401,17 +281,11 @@ bool TLog::PurgeFile(double Cutoff)
     if (m_memoryOnly)
         return true;
     const bool persistFull = StoreSettings().PersistFullLocalMachineLogs && StoreSettings().PersistFullLocalMachineLogs();
-    const QString error = record_file::Purge(
-        FileName(), GetDataFolder() + QStringLiteral("log_purging.dat"), LogRecordSize, [&](const char* bytes) {
-            const double date = PeekDouble(bytes + LogDateTimeOffset);
-            const bool pcSide = PeekInt32(bytes + LogCodeOffset) == -1;
-            return date >= Cutoff && (!pcSide || persistFull);
-        });
-    if (!error.isEmpty()) {
-        ReportFileError(PurgeFailedText, error);
-        return false;
-    }
-    return true;
+    return Purge([&](const char* bytes) {
+        const double date = PeekDouble(bytes + LogDateTimeOffset);
+        const bool pcSide = PeekInt32(bytes + LogCodeOffset) == -1;
+        return date >= Cutoff && (!pcSide || persistFull);
+    });
 }
 
 void TLog::PurgeOlderThan(int Days)
@@ -423,22 +297,18 @@ void TLog::PurgeOlderThan(int Days)
         return;
     QList<TLog_Record> unsaved;
     for (int i = qMax(0, m_savedCount); i < Count(); ++i)
-        if (PeekDouble(m_records.Field(i, fDateTime)) >= cutoff)
+        if (PeekDouble(Field(i, fDateTime)) >= cutoff)
             unsaved.append(Record(i));
     Clear();
     LoadFromFile();
-    char bytes[LogRecordSize];
-    for (const TLog_Record& r : unsaved) {
-        EncodeLogRecord(r, bytes);
-        m_records.Append(bytes);
-        m_records.SetDeleted(Count() - 1, r.Deleted);
-    }
+    for (const TLog_Record& r : unsaved)
+        AddRecord(r);
 }
 
 void TLog::DeleteDateRange(double FromDate, double ToDate)
 {
     for (int i = 0; i < Count(); ++i) {
-        const double date = PeekDouble(m_records.Field(i, fDateTime));
+        const double date = PeekDouble(Field(i, fDateTime));
         if (FromDate <= date && date <= ToDate + 1)
             m_records.SetDeleted(i, true);
     }
@@ -468,19 +338,19 @@ bool TLog::NextFiltered(TLog_Record& Record)
     const double endDay = DelphiDayOf(m_filterEndDate);
     while (m_cursor >= 0) {
         const int i = m_cursor--;
-        const quint8 alarmType = quint8(*m_records.Field(i, fAlarmType));
+        const quint8 alarmType = quint8(*Field(i, fAlarmType));
         if (!m_showEngineerRecords && (alarmType == 153 || alarmType == 154))
             continue;
         if (m_filterFlags & lfByIPAddress) {
-            const char* ip = m_records.Field(i, fIPAddress);
+            const char* ip = Field(i, fIPAddress);
             const int n = qMin(int(quint8(*ip)), 64);
             if (n != m_filterIPAddress.size() || std::memcmp(ip + 1, m_filterIPAddress.constData(), size_t(n)) != 0)
                 continue;
         }
-        if ((m_filterFlags & lfByLogCategory) && quint8(*m_records.Field(i, fLogCategory)) != m_filterLogCategory)
+        if ((m_filterFlags & lfByLogCategory) && quint8(*Field(i, fLogCategory)) != m_filterLogCategory)
             continue;
         if (m_filterFlags & lfByDate) {
-            const double date = PeekDouble(m_records.Field(i, fDateTime));
+            const double date = PeekDouble(Field(i, fDateTime));
             if (!(date >= 0))
                 continue;
             const double day = DelphiDayOf(date);
@@ -509,13 +379,13 @@ int TLog::BuildDeviceList()
     m_devices.clear();
     QSet<QByteArray> seen;
     for (int i = Count() - 1; i >= 0; --i) {
-        const QByteArray ip = PeekShort(m_records.Field(i, fIPAddress), 64);
+        const QByteArray ip = PeekShort(Field(i, fIPAddress), 64);
         if (seen.contains(ip))
             continue;
         seen.insert(ip);
         TDevice_Entry e;
         e.IPAddress = ip;
-        e.Name = PeekShort(m_records.Field(i, fUnitName), 255);
+        e.Name = PeekShort(Field(i, fUnitName), 255);
         e.UnitID = -1;
         e.UnitType = 0;
         m_devices.append(e);
@@ -573,43 +443,25 @@ void SetInBandLog(TLog* log)
 
 bool TLog::ImportLegacyFile(const QString& xmlPath)
 {
-    QList<TXMLFields> items;
-    try {
-        items = LoadXMLItems(xmlPath, "Log_XML_Object", "Log_Entries", "Log_");
-    } catch (const std::exception& e) {
-        Console().AddError("The legacy event log " + QFile::encodeName(xmlPath) + " could not be read: " + e.what());
-        return false;
-    }
-    int failed = 0;
-    for (const TXMLFields& item : items) {
-        try {
-            TLog_Record r;
-            r.AlarmType = quint8(item.Integer("AlarmType"));
-            r.IPAddress = item.Text("IPAddress");
-            r.UnitName = item.Text("UnitName");
-            // One field of the item carries both the source and the details.
-            const QByteArray details = item.Has("Details") ? item.Text("Details") : item.Text("Source");
-            r.Source = details;
-            r.DateTime = item.DateTime("DateTime");
-            r.LogCategory = quint8(item.Integer("LogCategory"));
-            r.CardID = item.Integer("CardID");
-            r.LogCode = item.Integer("LogCode");
-            const QByteArray cleared = item.Text("Cleared");
-            r.Cleared = cleared == "T" || cleared.compare("True", Qt::CaseInsensitive) == 0;
-            r.Severity = quint8(item.Integer("Severity"));
-            r.Description = item.Text("Description");
-            r.Details = details;
-            r.Param1 = item.Text("Param1");
-            r.Param2 = item.Text("Param2");
-            char bytes[LogRecordSize];
-            EncodeLogRecord(r, bytes);
-            m_records.Append(bytes);
-        } catch (const std::exception&) {
-            ++failed;
-        }
-    }
-    if (failed)
-        Console().AddWarning(QByteArray::number(failed) + " entries of the legacy event log " +
-                             QFile::encodeName(xmlPath) + " could not be read and were left out");
-    return true;
+    return ImportItems(xmlPath, "Log_XML_Object", "Log_Entries", "Log_", [this](const TXMLFields& item) {
+        TLog_Record r;
+        r.AlarmType = quint8(item.Integer("AlarmType"));
+        r.IPAddress = item.Text("IPAddress");
+        r.UnitName = item.Text("UnitName");
+        // One field of the item carries both the source and the details.
+        const QByteArray details = item.Has("Details") ? item.Text("Details") : item.Text("Source");
+        r.Source = details;
+        r.DateTime = item.DateTime("DateTime");
+        r.LogCategory = quint8(item.Integer("LogCategory"));
+        r.CardID = item.Integer("CardID");
+        r.LogCode = item.Integer("LogCode");
+        const QByteArray cleared = item.Text("Cleared");
+        r.Cleared = cleared == "T" || cleared.compare("True", Qt::CaseInsensitive) == 0;
+        r.Severity = quint8(item.Integer("Severity"));
+        r.Description = item.Text("Description");
+        r.Details = details;
+        r.Param1 = item.Text("Param1");
+        r.Param2 = item.Text("Param2");
+        AddRecord(r);
+    });
 }

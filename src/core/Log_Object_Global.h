@@ -3,6 +3,7 @@
 // small record types shared by the event log, the alarm history and their
 // windows, and the event log itself (log.dat) with the in-band log.
 #include "Record_File.h"
+#include "Record_Store.h"
 
 #include <QByteArray>
 #include <QList>
@@ -156,39 +157,22 @@ bool ReadLogFromDBRow(const QList<QByteArray>& Row, TLog_Record& Record, int Uni
 // Flags of the filtered read.
 enum : quint8 { lfByIPAddress = 1, lfByLogCategory = 2, lfByDate = 4 };
 
-class TLog {
+class TLog : public TTypedRecordStore<TLog_Record, LogRecordSize, EncodeLogRecord, DecodeLogRecord> {
 public:
     // memoryOnly: a log that never touches log.dat (the in-band log).
     explicit TLog(bool memoryOnly = false);
-    ~TLog();
-    TLog(const TLog&) = delete;
-    TLog& operator=(const TLog&) = delete;
+    ~TLog() override;
 
-    // Records. A record is handed out as a copy; SetRecord writes one back.
-    int Count() const { return m_records.Count(); }
-    TLog_Record Record(int i) const;
-    void SetRecord(int i, const TLog_Record& record);
-    bool IsDeleted(int i) const { return m_records.Deleted(m_records.Checked(i)); }
-    void SetDeleted(int i, bool on) { m_records.SetDeleted(m_records.Checked(i), on); }
-    void Add(const TLog_Record& record);
     void Clear();
-    int SavedCount() const { return m_savedCount; }
-    void SetSavedCount(int n) { m_savedCount = n; }
+    // Set by the viewer when it marks records deleted: every profile save
+    // then rewrites log.dat instead of appending.
     bool Edited() const { return m_edited; }
     void SetEdited(bool on) { m_edited = on; }
-    bool FromDB() const { return m_fromDB; }
-    void SetFromDB(bool on) { m_fromDB = on; }
-    // Bytes the records take in memory.
-    qint64 MemoryUsed() const { return m_records.MemoryUsed(); }
-    // The last load could not read every record of the file; rewrites are
-    // refused until a load succeeds, so the unread records are never lost.
-    bool LoadIncomplete() const { return m_loadIncomplete; }
 
     // log.dat in the data folder.
-    QString FileName() const;
     void LoadFromFile();
     bool AppendToFile(int StartIndex);
-    bool SaveToFile();
+    bool SaveToFile() override;
     bool PurgeFile(double Cutoff);
     void PurgeOlderThan(int Days);
     void DeleteDateRange(double FromDate, double ToDate);
@@ -214,18 +198,15 @@ public:
     // Alarm types of the log-code vocabulary, with the operator's categories.
     QList<TAlarmEntry>& AlarmTypes() { return m_alarmTypes; }
 
+protected:
+    bool PassesWriteRule(int i) const override;
+    bool ImportLegacyFile(const QString& xmlPath) override;
+
 private:
-    bool PassesWriteRule(int i, bool persistFull) const;
-    bool WriteRecords(int from, const std::function<bool(const char* bytes, int size)>& sink) const;
-    bool ImportLegacyFile(const QString& xmlPath);
     int CheckedDevice(int n) const;
 
-    TPackedRecords m_records;
-    int m_savedCount = 0;
     bool m_edited = false;
-    bool m_fromDB = false;
     bool m_memoryOnly = false;
-    bool m_loadIncomplete = false;
 
     quint8 m_filterFlags = 0;
     QByteArray m_filterIPAddress;

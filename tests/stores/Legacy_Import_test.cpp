@@ -56,7 +56,7 @@ TEST_F(LegacyImportTest, AlarmXmlIsImportedOnceAndSetAside)
     EXPECT_EQ(b.Date, March1 + 1);
     EXPECT_EQ(b.LogCode, 0xFFFFFFFFu);
     EXPECT_EQ(b.Source_Description.Text(), QByteArray(100, 'x'));
-    EXPECT_TRUE(Console().Lines().mid(consoleLines).join('\n').contains("1 entries of the legacy alarm history"));
+    EXPECT_TRUE(Console().Lines().mid(consoleLines).join('\n').contains("1 entries of the legacy file"));
 
     EXPECT_EQ(DataFileSize("Alarm.dat"), 2 * AlarmRecordSize);
     EXPECT_FALSE(DataFileExists("Alarm.xml"));

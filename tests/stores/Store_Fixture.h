@@ -91,25 +91,25 @@ protected:
         return r;
     }
     // Writes records straight to a data file, as an earlier run would have.
-    void WriteAlarmFile(const QList<TAlarm_Record>& records, const QByteArray& tail = {}) const
+    template <class R, int Size>
+    void WriteRecordFile(const QString& name, const QList<R>& records, void (*encode)(const R&, char*),
+                         const QByteArray& tail = {}) const
     {
         QByteArray bytes;
-        for (const TAlarm_Record& r : records) {
-            char b[AlarmRecordSize];
-            EncodeAlarmRecord(r, b);
-            bytes.append(b, AlarmRecordSize);
+        char b[Size];
+        for (const R& r : records) {
+            encode(r, b);
+            bytes.append(b, Size);
         }
-        folders.WriteDataFile("Alarm.dat", bytes + tail);
+        folders.WriteDataFile(name, bytes + tail);
+    }
+    void WriteAlarmFile(const QList<TAlarm_Record>& records, const QByteArray& tail = {}) const
+    {
+        WriteRecordFile<TAlarm_Record, AlarmRecordSize>("Alarm.dat", records, EncodeAlarmRecord, tail);
     }
     void WriteLogFile(const QList<TLog_Record>& records) const
     {
-        QByteArray bytes;
-        char b[LogRecordSize];
-        for (const TLog_Record& r : records) {
-            EncodeLogRecord(r, b);
-            bytes.append(b, LogRecordSize);
-        }
-        folders.WriteDataFile("log.dat", bytes);
+        WriteRecordFile<TLog_Record, LogRecordSize>("log.dat", records, EncodeLogRecord);
     }
 
     TempProgramFolders folders;
