@@ -11,6 +11,7 @@
 #include <QSet>
 
 #include <cmath>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace {
@@ -179,9 +180,14 @@ int TPackedRecords::PackedSize(const char* stored) const
 char* TPackedRecords::Reserve(int bytes)
 {
     if (m_blocks.empty() || m_blockUsed + bytes > PackBlockBytes) {
-        char* block = static_cast<char*>(std::malloc(size_t(qMax(PackBlockBytes, bytes))));
-        if (!block)
+        // Blocks are aligned to 2 MiB and offered huge pages, which makes
+        // filling a large store several times cheaper in page faults.
+        void* memory = nullptr;
+        const size_t size = size_t(qMax(PackBlockBytes, bytes));
+        if (posix_memalign(&memory, size_t(2) << 20, size) != 0)
             throw std::bad_alloc();
+        ::madvise(memory, size, MADV_HUGEPAGE);
+        char* block = static_cast<char*>(memory);
         m_blocks.emplace_back(block);
         m_blockUsed = 0;
     }

@@ -365,3 +365,34 @@ TEST(LogDatabaseRow, FillsTheRecordFromColumnsAndTheFamilyVocabulary)
     EXPECT_EQ(r.Description.Text(), "");
     SetLogCodeLookup({});
 }
+
+TEST_F(LogStoreTest, RandomBytesLoadAndSurviveARewrite)
+{
+    // Any bytes make records: damaged length bytes read as full texts, and a
+    // rewrite keeps every field (only bytes behind the texts become zero).
+    std::srand(12345);
+    QByteArray bytes(40 * LogRecordSize + 77, '\0');
+    for (char& c : bytes)
+        c = char(std::rand());
+    folders.WriteDataFile("log.dat", bytes);
+    TLog log;
+    log.LoadFromFile();
+    ASSERT_EQ(log.Count(), 40);
+    EXPECT_TRUE(messages.isEmpty());
+    QList<QByteArray> before;
+    char b[LogRecordSize];
+    for (int i = 0; i < log.Count(); ++i) {
+        EncodeLogRecord(log.Record(i), b);
+        before.append(QByteArray(b, LogRecordSize));
+    }
+    persistFull = true; // random codes may be -1
+    log.SetEdited(true);
+    ASSERT_TRUE(log.SaveToFile());
+    TLog again;
+    again.LoadFromFile();
+    ASSERT_EQ(again.Count(), 40);
+    for (int i = 0; i < again.Count(); ++i) {
+        EncodeLogRecord(again.Record(i), b);
+        EXPECT_EQ(QByteArray(b, LogRecordSize), before.at(i)) << i;
+    }
+}
