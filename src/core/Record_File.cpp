@@ -140,7 +140,10 @@ void StoreProgress()
 // ---- Packed record store ------------------------------------------------------
 
 namespace {
+// Blocks grow from 64 KiB to 4 MiB, so a small store stays small.
+constexpr int FirstPackBlockBytes = 64 << 10;
 constexpr int PackBlockBytes = 4 << 20;
+constexpr int HugePageBytes = 2 << 20;
 
 // Bytes of a packed record, walking its fields.
 int PackedLength(const TRecordLayout& layout, const char* packed)
@@ -162,6 +165,8 @@ void TPackedRecords::Clear()
 {
     m_blocks.clear();
     m_blockUsed = 0;
+    m_blockSize = 0;
+    m_allocated = 0;
     m_records.clear();
     m_deleted.clear();
 }
@@ -179,17 +184,20 @@ int TPackedRecords::PackedSize(const char* stored) const
 
 char* TPackedRecords::Reserve(int bytes)
 {
-    if (m_blocks.empty() || m_blockUsed + bytes > PackBlockBytes) {
-        // Blocks are aligned to 2 MiB and offered huge pages, which makes
-        // filling a large store several times cheaper in page faults.
+    if (m_blocks.empty() || m_blockUsed + bytes > m_blockSize) {
+        m_blockSize = m_blocks.empty() ? FirstPackBlockBytes : qMin(PackBlockBytes, m_blockSize * 2);
+        m_blockSize = qMax(m_blockSize, bytes);
+        // Large blocks are aligned to 2 MiB and offered huge pages, which
+        // makes filling a large store several times cheaper in page faults.
         void* memory = nullptr;
-        const size_t size = size_t(qMax(PackBlockBytes, bytes));
-        if (posix_memalign(&memory, size_t(2) << 20, size) != 0)
+        const bool huge = m_blockSize >= HugePageBytes;
+        if (posix_memalign(&memory, huge ? size_t(HugePageBytes) : alignof(std::max_align_t), size_t(m_blockSize)) != 0)
             throw std::bad_alloc();
-        ::madvise(memory, size, MADV_HUGEPAGE);
-        char* block = static_cast<char*>(memory);
-        m_blocks.emplace_back(block);
+        if (huge)
+            ::madvise(memory, size_t(m_blockSize), MADV_HUGEPAGE);
+        m_blocks.emplace_back(static_cast<char*>(memory));
         m_blockUsed = 0;
+        m_allocated += m_blockSize;
     }
     char* p = m_blocks.back().get() + m_blockUsed;
     m_blockUsed += bytes;
@@ -276,6 +284,8 @@ void TPackedRecords::Compact(const std::function<bool(int i)>& keep)
     }
     std::swap(m_blocks, kept.m_blocks);
     std::swap(m_blockUsed, kept.m_blockUsed);
+    std::swap(m_blockSize, kept.m_blockSize);
+    std::swap(m_allocated, kept.m_allocated);
     std::swap(m_records, kept.m_records);
     std::swap(m_deleted, kept.m_deleted);
 }
@@ -289,7 +299,7 @@ int TPackedRecords::Checked(int i) const
 
 qint64 TPackedRecords::MemoryUsed() const
 {
-    return qint64(m_blocks.size()) * PackBlockBytes + qint64(m_records.capacity()) * qint64(sizeof(char*)) +
+    return m_allocated + qint64(m_records.capacity()) * qint64(sizeof(char*)) +
            qint64(m_deleted.capacity());
 }
 

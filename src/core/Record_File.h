@@ -195,6 +195,8 @@ private:
     };
     std::vector<std::unique_ptr<char, TFree>> m_blocks;
     int m_blockUsed = 0;
+    int m_blockSize = 0;
+    qint64 m_allocated = 0;
     std::vector<char*> m_records;
     std::vector<quint8> m_deleted;
 };

@@ -1,0 +1,41 @@
+// The log.dat reader, with the filtered read and the device list over what
+// it read: any file gives records, never a crash.
+#include "KCS_Global.h"
+#include "Log_Object_Global.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static QTemporaryDir folder;
+    static const bool pointed = [] {
+        qputenv("QUINTARA_DATA_DIR", folder.path().toLocal8Bit());
+        ResetDataFolderCache();
+        return true;
+    }();
+    (void)pointed;
+    QFile f(folder.path() + "/log.dat");
+    if (!f.open(QIODevice::WriteOnly))
+        return 0;
+    f.write(reinterpret_cast<const char*>(data), qint64(size));
+    f.close();
+
+    TLog log;
+    log.LoadFromFile();
+    log.BuildDeviceList();
+    for (int d = 0; d < log.DeviceCount(); ++d) {
+        TDevice_Entry e;
+        log.GetDevice(d, e);
+    }
+    log.SetFilter(log.Count() ? log.Record(0).IPAddress.Text() : QByteArray(), 5, 0, 1e6);
+    for (quint8 flags : {quint8(0), quint8(lfByIPAddress | lfByLogCategory | lfByDate)}) {
+        log.BeginFilteredRead(flags);
+        TLog_Record r;
+        while (log.NextFiltered(r))
+            (void)log.CurrentEntry();
+    }
+    return 0;
+}
