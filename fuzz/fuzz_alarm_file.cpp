@@ -1,26 +1,13 @@
 // The Alarm.dat reader: any file gives records, never a crash.
 #include "Alarm_Object_Global.h"
-#include "KCS_Global.h"
-
-#include <QFile>
-#include <QTemporaryDir>
+#include "Fuzz_Data_File.h"
 
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static QTemporaryDir folder;
-    static const bool pointed = [] {
-        qputenv("QUINTARA_DATA_DIR", folder.path().toLocal8Bit());
-        ResetDataFolderCache();
-        return true;
-    }();
-    (void)pointed;
-    QFile f(folder.path() + "/Alarm.dat");
-    if (!f.open(QIODevice::WriteOnly))
+    if (!WriteFuzzDataFile("Alarm.dat", data, size))
         return 0;
-    f.write(reinterpret_cast<const char*>(data), qint64(size));
-    f.close();
 
     TAlarm alarms;
     alarms.LoadFromFile();

@@ -1,27 +1,14 @@
 // The log.dat reader, with the filtered read and the device list over what
 // it read: any file gives records, never a crash.
-#include "KCS_Global.h"
+#include "Fuzz_Data_File.h"
 #include "Log_Object_Global.h"
-
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static QTemporaryDir folder;
-    static const bool pointed = [] {
-        qputenv("QUINTARA_DATA_DIR", folder.path().toLocal8Bit());
-        ResetDataFolderCache();
-        return true;
-    }();
-    (void)pointed;
-    QFile f(folder.path() + "/log.dat");
-    if (!f.open(QIODevice::WriteOnly))
+    if (!WriteFuzzDataFile("log.dat", data, size))
         return 0;
-    f.write(reinterpret_cast<const char*>(data), qint64(size));
-    f.close();
 
     TLog log;
     log.LoadFromFile();
