@@ -152,6 +152,9 @@ TCurrent_Alarms_Form::TCurrent_Alarms_Form(TUnitList units, QWidget* parent)
 
 TCurrent_Alarms_Form::~TCurrent_Alarms_Form()
 {
+    // The list dies before the widget base: the view and the model go first.
+    delete lvAlarms;
+    delete m_model;
     m_alarms.SetPlayer(nullptr);
 }
 

@@ -44,8 +44,8 @@ QString TCurrentAlarmsModel::StartTimeText(double raisedTime)
     if (raisedTime == 0)
         return PreExistingText;
     const QDateTime when = DayNumberToDateTime(raisedTime);
-    static const QString timeFormat = LongTimeFormat();
-    return QLocale().toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ') + when.time().toString(timeFormat);
+    return QLocale().toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ')
+        + QLocale().toString(when.time(), LongTimeFormat());
 }
 
 QString TCurrentAlarmsModel::Text(const TAlarmCollectionItem& item, int column) const
