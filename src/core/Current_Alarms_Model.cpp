@@ -109,14 +109,23 @@ bool TCurrentAlarmsModel::PassesFilter(const TAlarmCollectionItem& item) const
 
 void TCurrentAlarmsModel::Populate()
 {
-    for (int row = int(m_rows.size()) - 1; row >= 0; --row) {
+    const auto keep = [this](int row) {
         const TAlarmCollectionItem* item = m_alarms->Item(m_rows[row]);
-        if (item && PassesFilter(*item))
+        return item && PassesFilter(*item);
+    };
+    // From the last row to the first, a run of dropped rows at a time.
+    for (int last = int(m_rows.size()) - 1; last >= 0; --last) {
+        if (keep(last))
             continue;
-        beginRemoveRows({}, row, row);
-        m_shown.remove(m_rows[row]);
-        m_rows.removeAt(row);
+        int first = last;
+        while (first > 0 && !keep(first - 1))
+            --first;
+        beginRemoveRows({}, first, last);
+        for (int row = first; row <= last; ++row)
+            m_shown.remove(m_rows[row]);
+        m_rows.remove(first, last - first + 1);
         endRemoveRows();
+        last = first;
     }
     QList<quint64> added;
     for (const TAlarmCollectionItem& item : m_alarms->Items()) {
@@ -179,9 +188,13 @@ void TCurrentAlarmsModel::SortRows(int column, bool descending)
         const int order = Compare(*a, *b, column);
         return descending ? order > 0 : order < 0;
     });
+    QHash<quint64, int> rowOf;
+    if (!before.isEmpty())
+        for (int row = 0; row < m_rows.size(); ++row)
+            rowOf.insert(m_rows[row], row);
     QModelIndexList after;
     for (int i = 0; i < before.size(); ++i)
-        after.append(index(int(m_rows.indexOf(beforeIds[i])), before[i].column()));
+        after.append(index(rowOf.value(beforeIds[i], -1), before[i].column()));
     changePersistentIndexList(before, after);
     emit layoutChanged();
 }

@@ -232,6 +232,21 @@ TEST_F(CurrentAlarmsFormTest, AcknowledgeAndRemoveCleared)
     EXPECT_EQ(Form.Model().index(0, TCurrentAlarmsModel::colStatus).data().toString(), "Acknowledged");
 }
 
+TEST_F(CurrentAlarmsFormTest, SelectionFollowsItsEntriesAcrossASort)
+{
+    for (const char* text : { "c", "a", "d", "b" })
+        Form.SetUnitAlarm(&B, 1, "Audio", 254, text, true);
+    Form.show();
+    Form.lvAlarms->selectionModel()->select(
+        Form.Model().index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows); // "c"
+    Form.lvAlarmsColumnClick(TCurrentAlarmsModel::colAlarm);
+    Form.lvAlarmsColumnClick(TCurrentAlarmsModel::colAlarm); // descending: d c b a
+    EXPECT_EQ(Form.Model().index(1, TCurrentAlarmsModel::colAlarm).data().toString(), "c");
+    Form.btnAcknowledge->click();
+    EXPECT_EQ(Form.Alarms().Find(&B, 1, 254, "c")->State, asAcknowledged);
+    EXPECT_EQ(Form.Alarms().Find(&B, 1, 254, "d")->State, asActive);
+}
+
 TEST_F(CurrentAlarmsFormTest, SoundTickPlaysThroughTheWindowsPlayer)
 {
     Form.SetUnitAlarm(&B, 1, "Audio", 255, "Critical", true);
