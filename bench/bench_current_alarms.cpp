@@ -67,6 +67,20 @@ struct Network {
             Units.push_back(std::move(unit));
         }
     }
+
+    bool Send(TAlarmCollection& alarms, size_t index, bool raised) const
+    {
+        const Report& r = Reports[index];
+        return alarms.SetUnitAlarm(r.Unit, r.Slot, "Audio", r.Code, r.Text, raised);
+    }
+
+    // Every condition raised once, after the start-up lock-out.
+    void RaiseAll(TAlarmCollection& alarms, platform::ScopedManualClock& clock) const
+    {
+        clock.Advance(TAlarmCollection::LockoutPeriodMs);
+        for (size_t i = 0; i < Reports.size(); ++i)
+            Send(alarms, i, true);
+    }
 };
 
 void FirstRaise(benchmark::State& state)
@@ -76,10 +90,8 @@ void FirstRaise(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         auto alarms = std::make_unique<TAlarmCollection>();
-        clock.Advance(TAlarmCollection::LockoutPeriodMs);
         state.ResumeTiming();
-        for (const Report& r : network.Reports)
-            alarms->SetUnitAlarm(r.Unit, r.Slot, "Audio", r.Code, r.Text, true);
+        network.RaiseAll(*alarms, clock);
         benchmark::DoNotOptimize(alarms->Count());
         state.PauseTiming();
         alarms.reset();
@@ -93,13 +105,10 @@ void ReRaise(benchmark::State& state)
     platform::ScopedManualClock clock;
     Network network;
     TAlarmCollection alarms;
-    clock.Advance(TAlarmCollection::LockoutPeriodMs);
-    for (const Report& r : network.Reports)
-        alarms.SetUnitAlarm(r.Unit, r.Slot, "Audio", r.Code, r.Text, true);
+    network.RaiseAll(alarms, clock);
     size_t next = 0;
     for (auto _ : state) {
-        const Report& r = network.Reports[next];
-        benchmark::DoNotOptimize(alarms.SetUnitAlarm(r.Unit, r.Slot, "Audio", r.Code, r.Text, true));
+        benchmark::DoNotOptimize(network.Send(alarms, next, true));
         if (++next == network.Reports.size())
             next = 0;
     }
@@ -113,14 +122,11 @@ void RaiseClear(benchmark::State& state)
     AudibleAlarmsEnabled = false;
     Network network;
     TAlarmCollection alarms;
-    clock.Advance(TAlarmCollection::LockoutPeriodMs);
-    for (const Report& r : network.Reports)
-        alarms.SetUnitAlarm(r.Unit, r.Slot, "Audio", r.Code, r.Text, true);
+    network.RaiseAll(alarms, clock);
     size_t next = 0;
     bool raised = false;
     for (auto _ : state) {
-        const Report& r = network.Reports[next];
-        benchmark::DoNotOptimize(alarms.SetUnitAlarm(r.Unit, r.Slot, "Audio", r.Code, r.Text, raised));
+        benchmark::DoNotOptimize(network.Send(alarms, next, raised));
         alarms.PlayNextSound();
         if (++next == network.Reports.size()) {
             next = 0;
