@@ -191,6 +191,7 @@ void TCurrent_Alarms_Form::BuildControls()
     filters->addWidget(new QLabel(QStringLiteral("Unit filter:"), this));
     btnUnitFilter = new QToolButton(this);
     btnUnitFilter->setText(QStringLiteral("Show All"));
+    btnUnitFilter->setMinimumWidth(160);
     btnUnitFilter->setPopupMode(QToolButton::InstantPopup);
     mnuUnits = new QMenu(btnUnitFilter);
     btnUnitFilter->setMenu(mnuUnits);
