@@ -149,7 +149,7 @@ const TAlarmCollectionItem* TAlarmCollection::Item(quint64 id) const
     return found == m_byId.constEnd() ? nullptr : &*found.value();
 }
 
-void TAlarmCollection::Count(const TAlarmCollectionItem& item, int delta)
+void TAlarmCollection::Tally(const TAlarmCollectionItem& item, int delta)
 {
     if (item.State == asActive && item.Severity < m_activeBySeverity.size())
         m_activeBySeverity[item.Severity] += delta;
@@ -159,16 +159,16 @@ void TAlarmCollection::Count(const TAlarmCollectionItem& item, int delta)
 
 void TAlarmCollection::SetState(TAlarmCollectionItem& item, quint8 state)
 {
-    Count(item, -1);
+    Tally(item, -1);
     item.State = state;
-    Count(item, +1);
+    Tally(item, +1);
 }
 
 void TAlarmCollection::SetSeverity(TAlarmCollectionItem& item, quint8 severity)
 {
-    Count(item, -1);
+    Tally(item, -1);
     item.Severity = severity;
-    Count(item, +1);
+    Tally(item, +1);
 }
 
 bool TAlarmCollection::RaiseAlarm(IAlarmSource* unit, qint32 slot, const QByteArray& slotName,
@@ -200,7 +200,7 @@ bool TAlarmCollection::RaiseAlarm(IAlarmSource* unit, qint32 slot, const QByteAr
     const auto it = std::prev(m_items.end());
     m_index.insert(key, it);
     m_byId.insert(item.Id, it);
-    Count(*it, +1);
+    Tally(*it, +1);
     m_queue.push_back(*it);
     return true;
 }
@@ -243,7 +243,7 @@ void TAlarmCollection::Acknowledge(quint64 id)
 
 void TAlarmCollection::Erase(TItems::iterator it)
 {
-    Count(*it, -1);
+    Tally(*it, -1);
     m_index.remove(TAlarmKey::Of(*it));
     m_byId.remove(it->Id);
     if (m_sounding == it->Id)

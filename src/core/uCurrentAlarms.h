@@ -176,7 +176,7 @@ private:
     void Erase(TItems::iterator it);
     void SetState(TAlarmCollectionItem& item, quint8 state);
     void SetSeverity(TAlarmCollectionItem& item, quint8 severity);
-    void Count(const TAlarmCollectionItem& item, int delta);
+    void Tally(const TAlarmCollectionItem& item, int delta);
     bool PlayerPlaying() const { return m_player && m_player->IsPlaying(); }
     void StopPlayer();
     void PlaySoundFile(const QString& fileName);

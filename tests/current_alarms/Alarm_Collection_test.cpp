@@ -274,3 +274,68 @@ TEST_F(AlarmsTest, AlarmsFirstRaisedInTheLockoutArePreExisting)
 }
 
 } // namespace
+
+namespace {
+
+// The running tallies behind HasActive... and HasCleared against a scan of
+// the entries, over a long random mix of every operation.
+TEST_F(AlarmCollectionTest, TalliesFollowEveryOperation)
+{
+    FakeUnit kova("Rack", utKova);
+    kova.HasLists = true;
+    FakeUnit* units[] = { &A, &B, &kova };
+    const quint8 codes[] = { 253, 254, 255, 35, 7 };
+    quint32 seed = 12345;
+    const auto next = [&seed](quint32 range) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % range;
+    };
+    for (int step = 0; step < 4000; ++step) {
+        FakeUnit* unit = units[next(3)];
+        const quint8 code = codes[next(5)];
+        const QByteArray text = "T" + QByteArray::number(next(4));
+        switch (next(10)) {
+        case 0:
+        case 1:
+        case 2:
+            Alarms.SetUnitAlarm(unit, 1, "x", code, text, true);
+            break;
+        case 3:
+        case 4:
+            Alarms.SetUnitAlarm(unit, 1, "x", code, text, false);
+            break;
+        case 5:
+        case 6:
+            if (const TAlarmCollectionItem* item = Alarms.Find(unit, 1, code, text))
+                Alarms.Acknowledge(item->Id);
+            break;
+        case 7:
+            kova.Lists.Minor = { quint8(next(2) ? 7 : 0) };
+            kova.Lists.Critical = { quint8(next(2) ? 35 : 0) };
+            for (const TAlarmCollectionItem& item : Alarms.Items())
+                Alarms.LookupSeverity(item.Id);
+            break;
+        case 8:
+            if (next(20) == 0)
+                Alarms.RemoveUnitAlarms(unit);
+            break;
+        default:
+            if (next(10) == 0)
+                Alarms.RemoveCleared();
+            break;
+        }
+        bool active[4] = {};
+        bool cleared = false;
+        for (const TAlarmCollectionItem& item : Alarms.Items()) {
+            if (item.State == asActive)
+                active[item.Severity] = true;
+            cleared |= item.State == asCleared;
+        }
+        ASSERT_EQ(Alarms.HasActiveMinor(), active[cMinor]) << "step " << step;
+        ASSERT_EQ(Alarms.HasActiveMajor(), active[cMajor]) << "step " << step;
+        ASSERT_EQ(Alarms.HasActiveCritical(), active[cCritical]) << "step " << step;
+        ASSERT_EQ(Alarms.HasCleared(), cleared) << "step " << step;
+    }
+}
+
+} // namespace
