@@ -196,7 +196,9 @@ constexpr TWire_Field DigestSignIn{"DigestSignIn", 537, 1};
 constexpr TWire_Field AisBackup{"AisInBackup", 538, 1};
 constexpr TWire_Field MacAddress{"MacAddressText", 539, 18, 1, O::Text, U::ReceivedOnly};
 constexpr TWire_Field Addresses559{"Addresses559", 559, 4, 4, O::BigEndian};
-constexpr TWire_Field Switches{"PresetSwitches", 575, 1, 47}; // seven of 7 bytes every 8 bytes
+// Six settings of the seven external preset switches, one 7-byte row per
+// setting, rows 8 bytes apart.
+constexpr TWire_Field Switches{"PresetSwitches", 575, 1, 47};
 constexpr TWire_Field LifeSign{"LifeSignTrap", 624, 1};
 constexpr TWire_Field LifeInterval{"LifeSignInterval", 625, 1};
 constexpr TWire_Field Table[] = {
@@ -956,11 +958,9 @@ TKova_Block_Result DecodeMCUBlock(QByteArrayView block, TKova_MCU_Configuration&
         for (int i = 0; i < 4; ++i)
             c.Addresses559[i] = ReadAddress(r, Addresses559, i);
         for (int s = 0; s < 7; ++s) {
-            const int b = 8 * s;
-            c.PresetSwitches[s] = {uint8_t(r.Get(Switches, b)),         r.Get(Switches, b + 1) != 0,
-                                   r.Get(Switches, b + 2) != 0,         r.Get(Switches, b + 3) != 0,
-                                   uint8_t(r.Get(Switches, b + 4)),
-                                   uint16_t((r.Get(Switches, b + 5) << 8) | r.Get(Switches, b + 6))};
+            auto row = [&r, s](int setting) { return r.Get(Switches, 8 * setting + s); };
+            c.PresetSwitches[s] = {uint8_t(row(0)), row(1) != 0, row(2) != 0, row(3) != 0, uint8_t(row(4)),
+                                   uint8_t(row(5))};
         }
         c.LifeSignTrap = r.Get(LifeSign) != 0;
         c.LifeSignInterval = uint8_t(r.Get(LifeInterval));
@@ -1048,14 +1048,9 @@ TKova_Block_Result EncodeMCUBlock(TKova_MCU_Configuration& c, QByteArray& block)
             PutAddress(w, Addresses559, c.Addresses559[i], i);
         for (int s = 0; s < 7; ++s) {
             const TKova_External_Preset_Switch& p = c.PresetSwitches[s];
-            const int b = 8 * s;
-            w.Put(Switches, p.Code, b);
-            w.Put(Switches, p.Flag, b + 1);
-            w.Put(Switches, p.Flag2, b + 2);
-            w.Put(Switches, p.Flag3, b + 3);
-            w.Put(Switches, p.Code2, b + 4);
-            w.Put(Switches, p.Code3 >> 8, b + 5);
-            w.Put(Switches, p.Code3 & 0xFF, b + 6);
+            const int values[6] = {p.Code, p.Flag, p.Flag2, p.Flag3, p.Code2, p.Code3};
+            for (int setting = 0; setting < 6; ++setting)
+                w.Put(Switches, values[setting], 8 * setting + s);
         }
         w.Put(LifeSign, c.LifeSignTrap);
         w.Put(LifeInterval, c.LifeSignInterval);

@@ -232,7 +232,7 @@ struct TKova_External_Preset_Switch {
     bool Flag2 = false;
     bool Flag3 = false;
     uint8_t Code2 = 0;
-    uint16_t Code3 = 0;
+    uint8_t Code3 = 0;
     bool operator==(const TKova_External_Preset_Switch&) const = default;
 };
 
