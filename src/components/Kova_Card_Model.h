@@ -12,6 +12,7 @@
 #include "Kova_Records.h"
 
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QByteArrayView>
 #include <array>
 #include <cstdint>
