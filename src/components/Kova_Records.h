@@ -34,7 +34,7 @@ const char* BlockKindName(TKova_Block_Kind kind);
 // then the block. The block must have the kind's size.
 QByteArray BuildConfigurationMessage(TKova_Block_Kind kind, uint8_t slot, const QByteArray& block);
 
-// ---- Shared pieces ---------------------------------------------------------
+// ---- Shared types ----------------------------------------------------------
 
 // Bus assignment of wire byte 1: 0 off the bus, otherwise 1 + Bus.
 struct TKova_Bus_Assignment {
