@@ -93,3 +93,15 @@ void SetScheduleProfileSaveHandler(std::function<void()> handler)
 {
     g_scheduleProfileSave = std::move(handler);
 }
+
+// ---- Program-wide values used by polling and the unit transport ----------
+
+int PollRate = 10;
+int TickRate = 100;
+bool NatModeEnabled = false;
+int WanScanWindow = 100;
+quint32 InactiveTimeout = 0;
+bool FlashMinorAlarms = true;
+bool FlashMajorAlarms = true;
+bool FlashCriticalAlarms = true;
+bool UnitPositionLocked = false;

@@ -48,3 +48,16 @@ extern TUser_Type CurrentUserLevel;
 // The main window installs the handler; without one nothing happens.
 void ScheduleProfileSave();
 void SetScheduleProfileSaveHandler(std::function<void()> handler);
+
+// ---- Program-wide values used by polling and the unit transport ----------
+// (filled once at start-up from the registry and ConfigOptions.ini)
+
+extern int PollRate;             // engine ticks between polls (10)
+extern int TickRate;             // milliseconds per engine tick (100)
+extern bool NatModeEnabled;      // direct sends leave from the reply socket
+extern int WanScanWindow;        // identity wait passes (100)
+extern quint32 InactiveTimeout;  // ms without operator input, 0 = never
+extern bool FlashMinorAlarms;
+extern bool FlashMajorAlarms;
+extern bool FlashCriticalAlarms;
+extern bool UnitPositionLocked;
