@@ -72,7 +72,7 @@ const TMessageLayout RequestAuthChallenge = PLAIN("RequestAuthChallenge", 100, 8
 const TMessageLayout SendAuthResponse = LAYOUT("SendAuthResponse", 101, 208, 216, BE, AuthBody);
 const TMessageLayout SendSignOut = PLAIN("SendSignOut", 102, 8, 0, BE);
 
-const TMessageLayout IdentityReply = LAYOUT("IdentityReply", 0, 19, 0, BE, IdentityFields);
+const TMessageLayout IdentityReply = LAYOUT("IdentityReply", 0, 20, 0, BE, IdentityFields); // 19 without the hop count
 const TMessageLayout TimeReply = LAYOUT("TimeReply", 1, 15, 0, BE, TimeReplyFields);
 const TMessageLayout InBandWrapper = LAYOUT("InBandWrapper", 15, 12, 0, BE, InBandFields);
 const TMessageLayout InBandReply = LAYOUT("InBandReply", 16, 12, 0, BE, InBandFields);
