@@ -36,13 +36,18 @@ bool TComputer::OpenServers()
     m_serverError.clear();
     if (!OpenReplySocket() || !StartEmulator()) {
         m_serverError = SecondInstanceMessage;
-        delete m_replySocket;
-        m_replySocket = nullptr;
-        delete m_emulatorSocket;
-        m_emulatorSocket = nullptr;
+        CloseServers();
         return false;
     }
     return true;
+}
+
+void TComputer::CloseServers()
+{
+    delete m_replySocket;
+    m_replySocket = nullptr;
+    delete m_emulatorSocket;
+    m_emulatorSocket = nullptr;
 }
 
 bool TComputer::ServersOpen() const

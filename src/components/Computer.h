@@ -37,6 +37,8 @@ public:
     bool OpenServers();
     QByteArray ServerError() const { return m_serverError; }
     bool ServersOpen() const;
+    // Closes and frees both sockets.
+    void CloseServers();
 
     void PlaceAtRandom();
 
