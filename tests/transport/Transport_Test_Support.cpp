@@ -1,5 +1,7 @@
 #include "Transport_Test_Support.h"
 
+#include "KCS_Global.h"
+
 #include <QHostAddress>
 #include <cstring>
 #include <net/if.h>
@@ -31,6 +33,7 @@ bool EnterPrivateNetwork()
 
 SinkRecorder::SinkRecorder()
 {
+    ResetDataFolderCache();
     auto& s = UnitEventSinks();
     s = TUnitEventSinks();
     s.SetUnitAlarm = [this](TAbstractQelUnit* u, int slot, const QByteArray& name, int code, const QByteArray& text,
@@ -44,6 +47,7 @@ SinkRecorder::SinkRecorder()
 
 SinkRecorder::~SinkRecorder()
 {
+    ResetDataFolderCache();
     UnitEventSinks() = TUnitEventSinks();
 }
 

@@ -9,6 +9,7 @@
 #include "Unit_Messages.h"
 #include "Unit_Model_Base.h"
 #include "Wait_Helper.h"
+#include "Test_Environment.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -130,7 +131,10 @@ protected:
 };
 
 // Records every report of the unit objects; restores empty sinks on exit.
+// Settings are read from fresh temporary folders meanwhile.
 class SinkRecorder {
+    TempProgramFolders m_folders;
+
 public:
     struct Alarm {
         TAbstractQelUnit* Unit;
