@@ -1,4 +1,21 @@
 #pragma once
 
-// The unit models the program knows, in the order the profile stores them.
-enum TQelUnitType { utKova, utZenthar, utTallisar, utCassedo, utPellaro, utMivane, utZentharNG, utFerrowick, utPewtraStreamIn, utPewtraStreamOut, utKovaAoIP, utBraidcaster };
+// The unit models the program knows. The order is fixed: the ordinal is
+// stored in the profile, in the hierarchy tables of the database and in the
+// record files, and the model-name table (UnitModelNames) follows it.
+enum TQelUnitType {
+    utKova,
+    utZenthar,
+    utTallisar,
+    utCassedo,
+    utPellaro,
+    utMivane,
+    utZentharNG,
+    utFerrowick,
+    utPewtraStreamIn,
+    utPewtraStreamOut,
+    utKovaAoIP,
+    utBraidcaster
+};
+
+inline constexpr int QelUnitTypeCount = utBraidcaster + 1;

@@ -1,0 +1,10 @@
+#pragma once
+
+class QWidget;
+
+// Read-only views: disables every input control below parent (radio buttons,
+// check boxes, line edits, combo boxes, push buttons, spin and date-time
+// edits, and controls derived from them), descending into every child
+// widget. Containers, labels, lists and tool buttons stay enabled, so the
+// view can still be scrolled and paged.
+void DisableInputControls(QWidget* parent);
