@@ -331,20 +331,10 @@ bool TAbstractQelUnit::IsEmulatorAddress(const QByteArray& text)
 bool TAbstractQelUnit::IsValidNetmaskText(const QByteArray& text)
 {
     const QByteArray t = text.trimmed();
-    const QList<QByteArray> fields = t.split('.');
-    if (fields.size() != 4 || IPTextToLongWord(t) == 0)
+    if (!ValidateBaseIPAddress(t).isEmpty())
         return false;
-    for (const QByteArray& f : fields) {
-        bool ok = false;
-        const int v = f.toInt(&ok);
-        if (!ok || v < 0 || v > 255)
-            return false;
-    }
-    if (fields[0].toInt() == 0)
-        return false;
-    bool ok = false;
-    const int fourth = fields[3].toInt(&ok);
-    return ok && fourth >= 0 && fourth % 8 == 0;
+    const int fourth = GetIPField(t, 4);
+    return fourth >= 0 && fourth % 8 == 0;
 }
 
 QByteArray TAbstractQelUnit::IPAddressToText(quint32 value)
