@@ -142,7 +142,7 @@ void TAbstractQelUnit::SetActive(bool value)
                 RemoteLockCleared();
             if (m_replySeen) {
                 SetAlarmState(3);
-                m_status = "Connected (reading config)";
+                m_status = QByteArrayLiteral("Connected (reading config)");
             }
             RefreshNode();
         }

@@ -95,7 +95,7 @@ void TAbstractQelUnit::Watchdog()
         if (m_connectionState != csUnreachable) {
             m_active = false; // the client stays open: polling goes on
             m_connectionState = csUnreachable;
-            m_status = "Unreachable (Disconnected)";
+            m_status = QByteArrayLiteral("Unreachable (Disconnected)");
             SetAlarmState(1);
             CloseView();
             DropSignIn();
@@ -132,7 +132,7 @@ void TAbstractQelUnit::Watchdog()
             if ((flags & 4) && m_unitType != utZenthar)
                 state = 7;
             m_connectionState = csConnected;
-            m_status = "Connected";
+            m_status = QByteArrayLiteral("Connected");
             RequestIdentity();
             SetAlarmState(state);
         }

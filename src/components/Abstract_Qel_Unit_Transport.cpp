@@ -122,7 +122,7 @@ void TAbstractQelUnit::SendFailed()
     Console().AddError("Major Connection Fault (" + m_ipAddress
         + ") - Destination unreachable. Possibly illegal IP Address specified, or DNS look-up failed.");
     m_connectionState = csConnectionFailed;
-    m_status = "Connection Failed";
+    m_status = QByteArrayLiteral("Connection Failed");
     SetAlarmState(4);
 }
 
@@ -348,7 +348,7 @@ void TAbstractQelUnit::Dispatch(quint8 type, quint16 word, TDatagramStream& stre
             ConnectionRestored();
         SetActive(true);
         HandleStatusReply(stream);
-        m_status = "Connected";
+        m_status = QByteArrayLiteral("Connected");
         break;
     case 3: HandleSlotConfiguration(stream); break;
     case 5: HandleConfigurationAck(stream); break;
