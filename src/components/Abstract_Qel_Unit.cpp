@@ -566,6 +566,25 @@ void TAbstractQelUnit::AddLogRecord(const TUnitEventRecord& record)
         UnitEventSinks().AddLogRecord(record);
 }
 
+void TAbstractQelUnit::AddLocalMachineRecord(int alarmType, int category, int logCode,
+    const QByteArray& description, const QByteArray& details)
+{
+    TUnitEventRecord r;
+    r.AlarmType = alarmType;
+    r.IPAddress = "127.0.0.1";
+    r.UnitName = "Local Machine";
+    r.Source = m_shortDescription;
+    r.DateTime = DateTimeNow();
+    r.LogCategory = category;
+    r.CardID = 9;
+    r.LogCode = logCode;
+    r.Cleared = false;
+    r.Severity = 0;
+    r.Description = description;
+    r.Details = details.left(255);
+    AddLogRecord(r);
+}
+
 void TAbstractQelUnit::ReportUnitAlarm(int slot, const QByteArray& slotName, int code, const QByteArray& text,
     bool raised)
 {

@@ -443,6 +443,10 @@ protected:
         quint16 port);
     // Writes an event-log record through the event sink.
     void AddLogRecord(const TUnitEventRecord& record);
+    // A record of an event the PC itself saw ("Local Machine", 127.0.0.1),
+    // about this unit, card 9; the details are cut to 255 characters.
+    void AddLocalMachineRecord(int alarmType, int category, int logCode, const QByteArray& description,
+        const QByteArray& details);
     // Reports a Current Alarms change when the Current Alarms list exists.
     void ReportUnitAlarm(int slot, const QByteArray& slotName, int code, const QByteArray& text, bool raised);
     void Beep();
@@ -455,9 +459,8 @@ protected:
 private:
     void Dispatch(quint8 type, quint16 word, TDatagramStream& stream);
     void SendFailed();
-    void SendBase(const char* frame, int length);
     void SendLayout(const struct TMessageLayout& layout, std::initializer_list<quint32> values = {});
-    void DropSignInAfterCommand();
+    void SendCommand(const struct TMessageLayout& layout, std::initializer_list<quint32> values = {});
 
     void CardCheck();
     void SetHint();

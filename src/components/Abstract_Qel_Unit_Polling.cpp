@@ -101,20 +101,9 @@ void TAbstractQelUnit::Watchdog()
             DropSignIn();
             RefreshNode();
             ReportUnitAlarm(9, "Connection", 35, DisconnectedAlarmText, true);
-            TUnitEventRecord r;
-            r.AlarmType = 32;
-            r.IPAddress = "127.0.0.1";
-            r.UnitName = "Local Machine";
-            r.Source = m_shortDescription;
-            r.DateTime = DateTimeNow();
-            r.LogCategory = 1;
-            r.CardID = 9;
-            r.LogCode = 36;
-            r.Description = "Connection Lost";
-            r.Details = ("Local Machine (127.0.0.1) has lost the connection to " + m_shortDescription + " ("
-                + m_ipAddress + ") - The unit became unavailable.")
-                            .left(255);
-            AddLogRecord(r);
+            AddLocalMachineRecord(32, 1, 36, "Connection Lost",
+                "Local Machine (127.0.0.1) has lost the connection to " + m_shortDescription + " (" + m_ipAddress
+                    + ") - The unit became unavailable.");
         }
     } else {
         RequestStatus(!m_isInBandChild);
@@ -267,20 +256,9 @@ void TAbstractQelUnit::ConnectionRestored()
 {
     if (m_connectionState != csUnreachable || !m_active)
         return;
-    TUnitEventRecord r;
-    r.AlarmType = 32;
-    r.IPAddress = "127.0.0.1";
-    r.UnitName = "Local Machine";
-    r.Source = m_shortDescription;
-    r.DateTime = DateTimeNow();
-    r.LogCategory = 1;
-    r.CardID = 9;
-    r.LogCode = 36;
-    r.Description = "Connection successful";
-    r.Details = ("Local Machine (127.0.0.1) has regained the connection to " + m_shortDescription + " ("
-        + m_ipAddress + ").")
-                    .left(255);
-    AddLogRecord(r);
+    AddLocalMachineRecord(32, 1, 36, "Connection successful",
+        "Local Machine (127.0.0.1) has regained the connection to " + m_shortDescription + " (" + m_ipAddress
+            + ").");
 }
 
 void TAbstractQelUnit::HandleConnectionState(TDatagramStream& stream)

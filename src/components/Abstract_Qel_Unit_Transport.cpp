@@ -99,26 +99,12 @@ void TAbstractQelUnit::SendDirect(const char* frame, int length)
 
 void TAbstractQelUnit::SendFailed()
 {
-    if (m_connectionState == csConnectionFailed) {
-        TUnitEventRecord r;
-        r.AlarmType = 33;
-        r.IPAddress = "127.0.0.1";
-        r.UnitName = "Local Machine";
-        r.Source = m_shortDescription;
-        r.DateTime = DateTimeNow();
-        r.LogCategory = 3;
-        r.CardID = 9;
-        r.LogCode = -1;
-        r.Cleared = false;
-        r.Severity = 0;
-        r.Description = "IP Addressing Error";
-        r.Details = ("During an attempt scan for an Kova unit using the IP Address \"" + m_ipAddress
-            + "\", a connectivity error occured. The local computer either a) unable to find the IP Address "
-              "within its local network, b) unable to perform or resolve the DNS entry or c) an unspecified "
-              "network error.")
-                        .left(255);
-        AddLogRecord(r);
-    }
+    if (m_connectionState == csConnectionFailed)
+        AddLocalMachineRecord(33, 3, -1, "IP Addressing Error",
+            "During an attempt scan for an Kova unit using the IP Address \"" + m_ipAddress
+                + "\", a connectivity error occured. The local computer either a) unable to find the IP Address "
+                  "within its local network, b) unable to perform or resolve the DNS entry or c) an unspecified "
+                  "network error.");
     Console().AddError("Major Connection Fault (" + m_ipAddress
         + ") - Destination unreachable. Possibly illegal IP Address specified, or DNS look-up failed.");
     m_connectionState = csConnectionFailed;
@@ -153,11 +139,6 @@ void TAbstractQelUnit::SendInBand(const char* frame, int length)
     m_master->SendDirect(m_forwardBuffer.data(), n);
 }
 
-void TAbstractQelUnit::SendBase(const char* frame, int length)
-{
-    SendPacket(frame, length);
-}
-
 void TAbstractQelUnit::SendLayout(const TMessageLayout& layout, std::initializer_list<quint32> values)
 {
     if (!m_client || !m_clientOpen)
@@ -171,8 +152,12 @@ void TAbstractQelUnit::SendLayout(const TMessageLayout& layout, std::initializer
     SendPacket(frame, n);
 }
 
-void TAbstractQelUnit::DropSignInAfterCommand()
+void TAbstractQelUnit::SendCommand(const TMessageLayout& layout, std::initializer_list<quint32> values)
 {
+    if (!m_client || !m_clientOpen)
+        return;
+    SendLayout(layout, values);
+    // A command that restarts or clears the unit ends its sign-in.
     if (RequiresAuthentication() && m_authenticated)
         DropSignIn();
 }
@@ -213,10 +198,7 @@ void TAbstractQelUnit::SendTime()
 
 void TAbstractQelUnit::Reboot()
 {
-    if (!m_client || !m_clientOpen)
-        return;
-    SendLayout(UnitMessages::Reboot);
-    DropSignInAfterCommand();
+    SendCommand(UnitMessages::Reboot);
 }
 
 void TAbstractQelUnit::RequestInBandResponses()
@@ -230,10 +212,7 @@ void TAbstractQelUnit::RequestInBandResponses()
 
 void TAbstractQelUnit::ForceCardType(int slot, int cardType)
 {
-    if (!m_client || !m_clientOpen)
-        return;
-    SendLayout(UnitMessages::ForceCardType, { quint32(quint8(slot)), quint32(quint8(cardType)) });
-    DropSignInAfterCommand();
+    SendCommand(UnitMessages::ForceCardType, { quint32(quint8(slot)), quint32(quint8(cardType)) });
 }
 
 void TAbstractQelUnit::RequestConnectionState() { SendLayout(UnitMessages::RequestConnectionState); }
@@ -245,10 +224,7 @@ void TAbstractQelUnit::RequestAlarmBits(int slot)
 
 void TAbstractQelUnit::IdentifyUnit()
 {
-    if (!m_client || !m_clientOpen)
-        return;
-    SendLayout(UnitMessages::IdentifyUnit);
-    DropSignInAfterCommand();
+    SendCommand(UnitMessages::IdentifyUnit);
 }
 
 void TAbstractQelUnit::RequestSipStatistics(int slot)
@@ -258,18 +234,12 @@ void TAbstractQelUnit::RequestSipStatistics(int slot)
 
 void TAbstractQelUnit::EraseUnit()
 {
-    if (!m_client || !m_clientOpen)
-        return;
-    SendLayout(UnitMessages::EraseUnit);
-    DropSignInAfterCommand();
+    SendCommand(UnitMessages::EraseUnit);
 }
 
 void TAbstractQelUnit::EraseMcu()
 {
-    if (!m_client || !m_clientOpen)
-        return;
-    SendLayout(UnitMessages::EraseMcu);
-    DropSignInAfterCommand();
+    SendCommand(UnitMessages::EraseMcu);
 }
 
 void TAbstractQelUnit::RequestAuthChallenge() { SendLayout(UnitMessages::RequestAuthChallenge); }

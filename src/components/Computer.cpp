@@ -55,30 +55,37 @@ bool TComputer::ServersOpen() const
     return m_replySocket && m_replySocket->state() == QAbstractSocket::BoundState;
 }
 
+bool TComputer::BindServer(QUdpSocket*& socket, quint16 port, void (TComputer::*reader)())
+{
+    if (!socket) {
+        socket = new QUdpSocket(this);
+        connect(socket, &QUdpSocket::readyRead, this, reader);
+    }
+    if (socket->state() == QAbstractSocket::BoundState)
+        return true;
+    return socket->bind(QHostAddress::AnyIPv4, port, QAbstractSocket::DontShareAddress);
+}
+
 bool TComputer::OpenReplySocket()
 {
-    if (!m_replySocket) {
-        m_replySocket = new QUdpSocket(this);
-        connect(m_replySocket, &QUdpSocket::readyRead, this, &TComputer::ReadReplySocket);
-    }
-    if (m_replySocket->state() == QAbstractSocket::BoundState)
-        return true;
-    if (!m_replySocket->bind(QHostAddress::AnyIPv4, ReplyPortNumber, QAbstractSocket::DontShareAddress))
+    const bool wasBound = m_replySocket && m_replySocket->state() == QAbstractSocket::BoundState;
+    if (!BindServer(m_replySocket, ReplyPortNumber, &TComputer::ReadReplySocket))
         return false;
     // 800 units answering at once overflow the default buffer.
-    m_replySocket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, ReceiveBufferBytes);
+    if (!wasBound) {
+        m_replySocket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, ReceiveBufferBytes);
+        const int got = m_replySocket->socketOption(QAbstractSocket::ReceiveBufferSizeSocketOption).toInt();
+        if (got < ReceiveBufferBytes)
+            Console().AddWarning("The reply socket's receive buffer holds only " + QByteArray::number(got)
+                + " bytes (the system limit net.core.rmem_max is below " + QByteArray::number(ReceiveBufferBytes)
+                + "); replies may be lost when many units answer at once");
+    }
     return true;
 }
 
 bool TComputer::StartEmulator()
 {
-    if (!m_emulatorSocket) {
-        m_emulatorSocket = new QUdpSocket(this);
-        connect(m_emulatorSocket, &QUdpSocket::readyRead, this, &TComputer::ReadEmulatorSocket);
-    }
-    if (m_emulatorSocket->state() == QAbstractSocket::BoundState)
-        return true;
-    return m_emulatorSocket->bind(QHostAddress::AnyIPv4, EmulatorPortNumber, QAbstractSocket::DontShareAddress);
+    return BindServer(m_emulatorSocket, EmulatorPortNumber, &TComputer::ReadEmulatorSocket);
 }
 
 void TComputer::StopEmulator()

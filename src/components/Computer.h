@@ -95,6 +95,7 @@ private:
     template <typename Handler>
     void Drain(QUdpSocket* socket, char* buffer, int bufferSize, Handler&& handler);
     bool OpenReplySocket();
+    bool BindServer(QUdpSocket*& socket, quint16 port, void (TComputer::*reader)());
     // Splits off the emulator prefix; answers false for a malformed one.
     static bool SplitPrefix(const char*& data, int& size, const char*& addr, int& addrLength);
 
