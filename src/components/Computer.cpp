@@ -265,6 +265,21 @@ bool IsLoopbackText(const char* text, int length)
 
 } // namespace
 
+bool TComputer::UnitAddressOf(const char*& frame, int& frameSize, const char*& addr, int& addrLength)
+{
+    // Datagrams of emulated units (from a "127." sender) carry the unit's
+    // address in front of the frame; others belong to their sender.
+    if (!IsLoopbackText(addr, addrLength))
+        return true;
+    const char* peer = addr;
+    const int peerLength = addrLength;
+    if (SplitPrefix(frame, frameSize, addr, addrLength))
+        return true;
+    Console().AddError("Received malformed UDP packet from " + QByteArray(peer, peerLength)
+        + ": bad emulator address prefix");
+    return false;
+}
+
 void TComputer::RouteReply(const char* data, int size, const char* peerText, int peerTextLength, quint32 peerIPv4,
     quint16 peerPort)
 {
@@ -275,11 +290,8 @@ void TComputer::RouteReply(const char* data, int size, const char* peerText, int
     int frameSize = size;
     const char* addr = peerText;
     int addrLength = peerTextLength;
-    if (IsLoopbackText(peerText, peerTextLength) && !SplitPrefix(frame, frameSize, addr, addrLength)) {
-        Console().AddError("Received malformed UDP packet from " + QByteArray(peerText, peerTextLength)
-            + ": bad emulator address prefix");
+    if (!UnitAddressOf(frame, frameSize, addr, addrLength))
         return;
-    }
     const int frameStart = int(frame - data);
     TAbstractQelUnit* unit = m_index.value(QByteArray::fromRawData(addr, addrLength), nullptr);
     if (unit) {
@@ -314,11 +326,8 @@ void TComputer::RouteEmulatorRequest(const char* data, int size, const char* pee
     int frameSize = size;
     const char* addr = peerText;
     int addrLength = peerTextLength;
-    if (IsLoopbackText(peerText, peerTextLength) && !SplitPrefix(frame, frameSize, addr, addrLength)) {
-        Console().AddError("Received malformed emulator request from " + QByteArray(peerText, peerTextLength)
-            + ": bad address prefix");
+    if (!UnitAddressOf(frame, frameSize, addr, addrLength))
         return;
-    }
     TAbstractQelUnit* unit = m_index.value(QByteArray::fromRawData(addr, addrLength), nullptr);
     if (!unit)
         return;

@@ -257,12 +257,6 @@ TEST_F(FrameTest, EmulatorEntryAnswersTheIdentity)
 
 // ---- Receive entry ----------------------------------------------------------
 
-void Deliver(TAbstractQelUnit& unit, const QByteArray& bytes)
-{
-    TDatagramStream stream(bytes.constData(), int(bytes.size()));
-    unit.ReceiveDatagram(stream);
-}
-
 TEST_F(FrameTest, MalformedDatagramsAreReportedAndChangeNothing)
 {
     struct Case {

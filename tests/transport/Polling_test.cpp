@@ -7,12 +7,6 @@
 
 namespace {
 
-void Deliver(TAbstractQelUnit& unit, const QByteArray& bytes)
-{
-    TDatagramStream stream(bytes.constData(), int(bytes.size()));
-    unit.ReceiveDatagram(stream);
-}
-
 QByteArray StatusReply()
 {
     return Frame(2, QByteArray(40, '\0'), 40);

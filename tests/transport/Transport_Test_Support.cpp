@@ -58,6 +58,12 @@ QByteArray Frame(quint8 type, const QByteArray& payload, quint16 word)
     return f + payload;
 }
 
+void Deliver(TAbstractQelUnit& unit, const QByteArray& bytes)
+{
+    TDatagramStream stream(bytes.constData(), int(bytes.size()));
+    unit.ReceiveDatagram(stream);
+}
+
 std::string Hex(const QByteArray& bytes)
 {
     return bytes.toHex(' ').toStdString();

@@ -155,6 +155,8 @@ public:
 
 // Builds a frame: header (type, word big-endian) and payload.
 QByteArray Frame(quint8 type, const QByteArray& payload = QByteArray(), quint16 word = 0);
+// Hands the bytes to the unit's receive entry.
+void Deliver(TAbstractQelUnit& unit, const QByteArray& bytes);
 // Hex text of bytes ("4b 4f ...") for readable failures.
 std::string Hex(const QByteArray& bytes);
 // Lets pending events run until Done answers true or the time (real ms) is up.
