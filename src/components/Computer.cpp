@@ -26,8 +26,9 @@ TComputer::~TComputer()
 {
     m_destroying = true;
     // Units keep their address callbacks only while registered.
-    for (auto it = m_index.begin(); it != m_index.end(); ++it)
-        it.value()->SetAddressChangedCallback(nullptr);
+    for (TAbstractQelUnit* unit : std::as_const(m_registered))
+        unit->SetAddressChangedCallback(nullptr);
+    m_registered.clear();
     m_index.clear();
 }
 
@@ -143,6 +144,7 @@ void TComputer::RegisterUnit(TAbstractQelUnit* unit)
     const QByteArray key = unit->IPAddress();
     if (!m_index.contains(key))
         m_index.insert(key, unit);
+    m_registered.insert(unit);
     unit->SetAddressChangedCallback(
         [this](TAbstractQelUnit* u, const QByteArray& o, const QByteArray& n) { UnitAddressChanged(u, o, n); });
 }
@@ -161,6 +163,7 @@ void TComputer::UnregisterUnit(TAbstractQelUnit* unit)
     if (!unit)
         return;
     unit->SetAddressChangedCallback(nullptr);
+    m_registered.remove(unit);
     auto it = m_index.find(unit->IPAddress());
     if (it != m_index.end() && it.value() == unit)
         m_index.erase(it);

@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <QHostAddress>
 #include <array>
 
@@ -108,6 +109,7 @@ private:
     QUdpSocket* m_emulatorSocket = nullptr;
     QByteArray m_serverError;
     QHash<QByteArray, TAbstractQelUnit*> m_index;
+    QSet<TAbstractQelUnit*> m_registered; // every unit holding our address callback
     bool m_destroying = false;
     bool m_dragging = false;
     int m_pressX = 0;

@@ -88,6 +88,23 @@ TEST_F(ComputerTest, IndexFollowsAddressChanges)
     EXPECT_EQ(computer.FindUnitByIPAddress("10.0.0.3"), nullptr);
 }
 
+TEST(ComputerLifetime, UnitsOutliveTheNodeSafely)
+{
+    SinkRecorder sinks;
+    TTestUnit first;
+    TTestUnit duplicate;
+    first.SetIPAddress("10.0.0.1");
+    duplicate.SetIPAddress("10.0.0.1");
+    {
+        TComputer node;
+        node.RegisterUnit(&first);
+        node.RegisterUnit(&duplicate); // not filed, but hooked
+    }
+    EXPECT_FALSE(first.HasAddressChangedCallback());
+    EXPECT_FALSE(duplicate.HasAddressChangedCallback());
+    duplicate.SetIPAddress("10.0.0.2"); // no call into the freed node
+}
+
 TEST_F(ComputerTest, ReplyFromARegisteredUnitReachesItAtTheFrame)
 {
     TTestUnit unit;
