@@ -197,14 +197,19 @@ void TAbstractQelUnit::HandleStatusReply(TDatagramStream&)
 
 void TAbstractQelUnit::HandleIdentity(TDatagramStream& stream)
 {
-    const int needed = m_isInBandChild ? 12 : 11;
-    if (stream.Remaining() < needed) {
+    using UnitMessages::IdentityReply;
+    static const TMessageField& serialField = MessageField(IdentityReply, "Serial");
+    static const TMessageField& hopField = MessageField(IdentityReply, "HopCount");
+    const int frameStart = stream.Position() - FrameHeaderSize;
+    // A child's reply carries its hop count as well.
+    const int length = m_isInBandChild ? IdentityReply.Length : IdentityReply.Length - 1;
+    if (stream.Size() - frameStart < length) {
         stream.Skip(stream.Remaining() + 1); // marks the stream: reported by the receive entry
         return;
     }
-    char payload[11];
-    stream.ReadBytes(payload, 11);
-    m_serialNumber = QByteArray(payload, int(qstrnlen(payload, 10)));
+    char serial[10];
+    ReadMessageBlock(stream, frameStart, serialField, serial);
+    m_serialNumber = QByteArray(serial, int(qstrnlen(serial, sizeof serial)));
 
     if (m_serialNumber.trimmed().toUpper() == "EMULATED") {
         m_foundUnitType = m_unitType;
@@ -217,10 +222,11 @@ void TAbstractQelUnit::HandleIdentity(TDatagramStream& stream)
 
     if (m_isInBandChild) {
         m_aliveDeadline = platform::GetTickCount64() + InBandAliveTimeout;
-        m_inBandHopCount = (m_inBandHopCount & ~0xFF) | stream.ReadU8();
+        m_inBandHopCount = (m_inBandHopCount & ~0xFF) | int(ReadMessageField(stream, frameStart, hopField));
     } else {
         m_aliveDeadline = platform::GetTickCount64() + AliveTimeout;
     }
+    stream.Seek(frameStart + length);
 
     if (m_autoSignInPending && RequiresAuthentication()) {
         m_autoSignInPending = false;
@@ -232,17 +238,20 @@ void TAbstractQelUnit::HandleIdentity(TDatagramStream& stream)
 
 void TAbstractQelUnit::HandleUnitTime(TDatagramStream& stream)
 {
-    if (stream.Remaining() < 7) {
+    using UnitMessages::TimeReply;
+    const int frameStart = stream.Position() - FrameHeaderSize;
+    if (stream.Size() - frameStart < TimeReply.Length) {
         stream.Skip(stream.Remaining() + 1);
         return;
     }
-    const int second = stream.ReadU8();
-    const int minute = stream.ReadU8();
-    const int hour = stream.ReadU8();
-    stream.ReadU8();
-    const int day = stream.ReadU8();
-    const int month = stream.ReadU8();
-    const int year = stream.ReadU8();
+    auto field = [&](const char* name) { return int(ReadMessageField(stream, frameStart, MessageField(TimeReply, name))); };
+    const int second = field("Second");
+    const int minute = field("Minute");
+    const int hour = field("Hour");
+    const int day = field("Day");
+    const int month = field("Month");
+    const int year = field("Year");
+    stream.Seek(frameStart + TimeReply.Length);
     if (year == 0 && month == 0 && day == 0 && minute == 0 && second == 0)
         return;
     const QDate date(2000 + year, month, day);

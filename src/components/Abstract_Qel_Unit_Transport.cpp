@@ -117,13 +117,13 @@ int TAbstractQelUnit::WrapInBand(const char* frame, int length)
     if (length < 0 || length > MaxInnerFrame)
         return -1;
     char* out = m_forwardBuffer.data();
-    WriteFrameHeader(out, 15, quint16(length + 4), TByteOrder::Big);
-    out[8] = char(m_inBandSerial >> 24);
-    out[9] = char(m_inBandSerial >> 16);
-    out[10] = char(m_inBandSerial >> 8);
-    out[11] = char(m_inBandSerial);
-    std::memcpy(out + 12, frame, size_t(length));
-    return length + 12;
+    const quint32 serial = m_inBandSerial;
+    if (EncodeMessage(UnitMessages::InBandWrapper, &serial, 1, out, ForwardBufferSize) < 0)
+        return -1;
+    out[6] = char((length + 4) >> 8); // the word counts the inner frame
+    out[7] = char((length + 4) & 0xFF);
+    std::memcpy(out + UnitMessages::InBandWrapper.Length, frame, size_t(length));
+    return length + UnitMessages::InBandWrapper.Length;
 }
 
 void TAbstractQelUnit::SendInBand(const char* frame, int length)
@@ -378,9 +378,16 @@ void TAbstractQelUnit::Dispatch(quint8 type, quint16 word, TDatagramStream& stre
 
 void TAbstractQelUnit::HandleInBandReply(TDatagramStream& stream)
 {
-    const quint32 serial = stream.ReadU32BE();
-    if (stream.Malformed())
+    static const TMessageField& serialField = MessageField(UnitMessages::InBandReply, "InBandSerialNumber");
+    static const TMessageField& innerField = MessageField(UnitMessages::InBandReply, "InnerFrame");
+    const int frameStart = stream.Position() - FrameHeaderSize;
+    bool ok = false;
+    const quint32 serial = ReadMessageField(stream, frameStart, serialField, &ok);
+    if (!ok) {
+        stream.Skip(stream.Remaining() + 1);
         return;
+    }
+    stream.Seek(frameStart + innerField.Offset);
     TAbstractQelUnit* child = m_factory ? m_factory->FindInBandChild(serial) : nullptr;
     if (!child) {
         Console().AddError("Received UDP in-band packet. Destination serial no. not found!");

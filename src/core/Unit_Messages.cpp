@@ -123,6 +123,8 @@ int EncodeMessage(const TMessageLayout& layout, const quint32* values, int value
     int next = 0;
     for (int i = 0; i < layout.FieldCount; ++i) {
         const TMessageField& f = layout.Fields[i];
+        if (f.Width == 0)
+            continue; // marks where data of its own length follows
         if (f.Offset + f.Width > layout.Length)
             return -1;
         char* at = out + f.Offset;
@@ -178,4 +180,18 @@ const TMessageField* FindMessageField(const TMessageLayout& layout, const char* 
         if (std::strcmp(layout.Fields[i].Name, name) == 0)
             return &layout.Fields[i];
     return nullptr;
+}
+
+bool ReadMessageBlock(const TDatagramStream& stream, int frameStart, const TMessageField& field, char* out)
+{
+    TDatagramStream s(stream.Data(), stream.Size());
+    s.Seek(frameStart + field.Offset);
+    return s.ReadBytes(out, field.Width) && !s.Malformed();
+}
+
+const TMessageField& MessageField(const TMessageLayout& layout, const char* name)
+{
+    const TMessageField* f = FindMessageField(layout, name);
+    Q_ASSERT(f);
+    return f ? *f : layout.Fields[0];
 }

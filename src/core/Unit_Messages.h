@@ -21,7 +21,8 @@ constexpr int FrameHeaderSize = 8;
 struct TMessageField {
     const char* Name;
     quint16 Offset;     // from the first byte of the frame
-    quint16 Width;      // 1..4 for numbers; more for a block of bytes
+    quint16 Width;      // 1..4 for numbers; more for a block of bytes; 0 for
+                        // data of its own length from Offset on
     TByteOrder Order;
     qint32 Fixed;       // the constant sent in this field, or -1: a value
 };
@@ -86,5 +87,11 @@ QByteArray EncodeMessage(const TMessageLayout& layout, std::initializer_list<qui
 // stream; marks the stream malformed when the field lies outside it.
 quint32 ReadMessageField(const TDatagramStream& stream, int frameStart, const TMessageField& field,
     bool* ok = nullptr);
+// Copies a block field (Width bytes) of the frame into Out; answers false
+// (Out zero-filled) when the field lies outside the stream.
+bool ReadMessageBlock(const TDatagramStream& stream, int frameStart, const TMessageField& field, char* out);
 // The field of that name, or nullptr.
 const TMessageField* FindMessageField(const TMessageLayout& layout, const char* name);
+// The field of that name; the layouts are fixed, so a missing name is a
+// programming error (asserted).
+const TMessageField& MessageField(const TMessageLayout& layout, const char* name);
