@@ -144,7 +144,11 @@ void TComputer::RegisterUnit(TAbstractQelUnit* unit)
     const QByteArray key = unit->IPAddress();
     if (!m_index.contains(key))
         m_index.insert(key, unit);
-    m_registered.insert(unit);
+    if (!m_registered.contains(unit)) {
+        m_registered.insert(unit);
+        // A unit freed while registered leaves nothing behind here.
+        connect(unit, &QObject::destroyed, this, [this, unit] { ForgetUnit(unit); });
+    }
     unit->SetAddressChangedCallback(
         [this](TAbstractQelUnit* u, const QByteArray& o, const QByteArray& n) { UnitAddressChanged(u, o, n); });
 }
@@ -163,10 +167,16 @@ void TComputer::UnregisterUnit(TAbstractQelUnit* unit)
     if (!unit)
         return;
     unit->SetAddressChangedCallback(nullptr);
-    m_registered.remove(unit);
+    disconnect(unit, &QObject::destroyed, this, nullptr);
     auto it = m_index.find(unit->IPAddress());
     if (it != m_index.end() && it.value() == unit)
         m_index.erase(it);
+    ForgetUnit(unit);
+}
+
+void TComputer::ForgetUnit(TAbstractQelUnit* unit)
+{
+    m_registered.remove(unit);
     // Never leave an entry behind that still points at the unit.
     for (auto i = m_index.begin(); i != m_index.end();) {
         if (i.value() == unit)

@@ -98,6 +98,7 @@ private:
     bool OpenReplySocket();
     bool BindServer(QUdpSocket*& socket, quint16 port, void (TComputer::*reader)());
     // Splits off the emulator prefix; answers false for a malformed one.
+    void ForgetUnit(TAbstractQelUnit* unit);
     static bool UnitAddressOf(const char*& frame, int& frameSize, const char*& addr, int& addrLength);
     static bool SplitPrefix(const char*& data, int& size, const char*& addr, int& addrLength);
 
