@@ -278,15 +278,15 @@ bool IsLoopbackText(const char* text, int length)
 
 } // namespace
 
-bool TComputer::UnitAddressOf(const char*& frame, int& frameSize, const char*& addr, int& addrLength)
+bool TComputer::UnitAddressOf(TDatagramAddress& d)
 {
     // Datagrams of emulated units (from a "127." sender) carry the unit's
     // address in front of the frame; others belong to their sender.
-    if (!IsLoopbackText(addr, addrLength))
+    if (!IsLoopbackText(d.Address, d.AddressLength))
         return true;
-    const char* peer = addr;
-    const int peerLength = addrLength;
-    if (SplitPrefix(frame, frameSize, addr, addrLength))
+    const char* peer = d.Address;
+    const int peerLength = d.AddressLength;
+    if (SplitPrefix(d.Frame, d.FrameSize, d.Address, d.AddressLength))
         return true;
     Console().AddError("Received malformed UDP packet from " + QByteArray(peer, peerLength)
         + ": bad emulator address prefix");
@@ -299,14 +299,13 @@ void TComputer::RouteReply(const char* data, int size, const char* peerText, int
     if (m_destroying)
         return;
     ++m_datagrams;
-    const char* frame = data;
-    int frameSize = size;
-    const char* addr = peerText;
-    int addrLength = peerTextLength;
-    if (!UnitAddressOf(frame, frameSize, addr, addrLength))
+    TDatagramAddress d { data, size, peerText, peerTextLength };
+    if (!UnitAddressOf(d))
         return;
+    const char* frame = d.Frame;
+    const int frameSize = d.FrameSize;
     const int frameStart = int(frame - data);
-    TAbstractQelUnit* unit = m_index.value(QByteArray::fromRawData(addr, addrLength), nullptr);
+    TAbstractQelUnit* unit = m_index.value(QByteArray::fromRawData(d.Address, d.AddressLength), nullptr);
     if (unit) {
         TDatagramStream stream(data, size, frameStart);
         unit->ReceiveDatagram(stream);
@@ -335,17 +334,14 @@ void TComputer::RouteEmulatorRequest(const char* data, int size, const char* pee
 {
     if (m_destroying)
         return;
-    const char* frame = data;
-    int frameSize = size;
-    const char* addr = peerText;
-    int addrLength = peerTextLength;
-    if (!UnitAddressOf(frame, frameSize, addr, addrLength))
+    TDatagramAddress d { data, size, peerText, peerTextLength };
+    if (!UnitAddressOf(d))
         return;
-    TAbstractQelUnit* unit = m_index.value(QByteArray::fromRawData(addr, addrLength), nullptr);
+    TAbstractQelUnit* unit = m_index.value(QByteArray::fromRawData(d.Address, d.AddressLength), nullptr);
     if (!unit)
         return;
-    const QByteArray address(addr, addrLength); // the unit may change while it answers
-    TDatagramStream stream(data, size, int(frame - data));
+    const QByteArray address(d.Address, d.AddressLength); // the unit may change while it answers
+    TDatagramStream stream(data, size, int(d.Frame - data));
     const char* reply = nullptr;
     int length = 0;
     unit->EmulatorRequest(stream, reply, length);

@@ -99,7 +99,14 @@ private:
     bool BindServer(QUdpSocket*& socket, quint16 port, void (TComputer::*reader)());
     // Splits off the emulator prefix; answers false for a malformed one.
     void ForgetUnit(TAbstractQelUnit* unit);
-    static bool UnitAddressOf(const char*& frame, int& frameSize, const char*& addr, int& addrLength);
+    // A received datagram: its frame and the address text of its unit.
+    struct TDatagramAddress {
+        const char* Frame;
+        int FrameSize;
+        const char* Address; // the sender's text until a prefix is split off
+        int AddressLength;
+    };
+    static bool UnitAddressOf(TDatagramAddress& datagram);
     static bool SplitPrefix(const char*& data, int& size, const char*& addr, int& addrLength);
 
     QByteArray m_ipAddress;
