@@ -337,3 +337,38 @@ TEST_F(ComputerFactoryTest, DetectUnitTypeGivesUpWhenNothingAnswers)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FactoryTest, UnitDeletedDuringAWaitIsFreedAfterwards)
+{
+    TAbstractQelUnit* u = factory.CreateUnit(utKova);
+    QPointer<QObject> watch(u);
+    bool stillThereDuringWait = false;
+    platform::TWaitHelper::SetStepHook([&](int) {
+        factory.DeleteUnit(u);
+        stillThereDuringWait = !watch.isNull();
+    });
+    platform::TWaitOptions o;
+    o.MaxSteps = 1;
+    platform::TWaitHelper::Until([] { return false; }, o);
+    platform::TWaitHelper::SetStepHook(nullptr);
+    EXPECT_TRUE(stillThereDuringWait);
+    EXPECT_EQ(factory.Kova_Unit_Count(), 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(watch.isNull());
+}
+
+TEST(NodeTest, FlashCycleAlternatesHalfCycles)
+{
+    THierarchical_Render node;
+    QList<int> phases;
+    for (int i = 0; i < 18; ++i) {
+        node.Tick();
+        phases.append(node.FlashPhase());
+    }
+    // TickRate 100: phase 1 for five ticks, 0 for four, repeating.
+    EXPECT_EQ(phases, (QList<int> { 0, 0, 0, 0, 1, 1, 1, 1, 1, 0, 0, 0, 0, 1, 1, 1, 1, 1 }));
+}
+
+} // namespace
