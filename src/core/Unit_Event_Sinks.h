@@ -1,0 +1,61 @@
+#pragma once
+// The places where unit objects report to the rest of the program: the
+// Current Alarms list, the event log, the main window and the network usage
+// window. Each hook is optional; an unset hook does nothing, so the unit
+// classes work (and are tested) with none of those windows or stores.
+#include <QByteArray>
+#include <functional>
+
+class TAbstractQelUnit;
+
+// One event-log record as the unit fills it (the event log store turns it
+// into its file record).
+struct TUnitEventRecord {
+    int AlarmType = 0;
+    QByteArray IPAddress;
+    QByteArray UnitName;
+    QByteArray Source;
+    double DateTime = 0; // days since 1899-12-30
+    int LogCategory = 0;
+    int CardID = 0;
+    int LogCode = 0;
+    bool Cleared = false;
+    int Severity = 0;
+    QByteArray Description;
+    QByteArray Details; // at most 255 characters
+    QByteArray Param1;
+    QByteArray Param2;
+    QByteArray Param3;
+};
+
+struct TUnitEventSinks {
+    // TCurrent_Alarms_Form.SetUnitAlarm (Unit, Slot, SlotName, AlarmCode, Text, Raised);
+    // only called while CurrentAlarmsOpen answers true.
+    std::function<void(TAbstractQelUnit* unit, int slot, const QByteArray& slotName, int alarmCode,
+        const QByteArray& text, bool raised)>
+        SetUnitAlarm;
+    std::function<bool()> CurrentAlarmsOpen;
+    // Removes every Current Alarms entry of a unit (called when it is deleted).
+    std::function<void(TAbstractQelUnit* unit)> RemoveUnitAlarms;
+    // TLog.Add.
+    std::function<void(const TUnitEventRecord& record)> AddLogRecord;
+    // TMain_Form.UnitStatusChanged.
+    std::function<void(TAbstractQelUnit* unit)> UnitStatusChanged;
+    // Network usage window (set only while it is open).
+    std::function<void(qint64 bytes)> AddBytesSent;
+    std::function<void(qint64 bytes)> AddBytesReceived;
+    // One system beep.
+    std::function<void()> Beep;
+    // A message box with an OK button.
+    std::function<void(const QByteArray& text)> ShowMessage;
+    // Tick of the last keyboard or mouse input on the PC (idle close-down).
+    std::function<quint64()> LastInputTick;
+    // Password cache and sign-in (unit sign-in): start a silent sign-in of
+    // the unit with a cached password; answers whether one was found.
+    std::function<bool(TAbstractQelUnit* unit)> StartCachedSignIn;
+};
+
+TUnitEventSinks& UnitEventSinks();
+
+// Days since 1899-12-30 of the current local date and time.
+double NowAsDateTime();

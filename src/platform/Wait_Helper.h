@@ -1,0 +1,46 @@
+#pragma once
+// The one way code of this program waits for something (a reply, a flag)
+// while the main thread keeps handling datagrams, timers and input.
+//
+// A wait runs in short steps; each step lets pending events run for a few
+// milliseconds. It ends when its condition is met, when it is cancelled,
+// when the tick source (GetTickCount64) passes its deadline or when its
+// step limit is reached, so a wait is always bounded, even under a manual
+// clock. A wait can be keyed by owner and operation: a second wait for the
+// same key while the first runs is refused (Busy) instead of nesting.
+#include <QtGlobal>
+#include <functional>
+
+namespace platform {
+
+enum class TWaitResult { Done, TimedOut, Cancelled, Busy };
+
+struct TWaitOptions {
+    quint64 TimeoutMs = 1000; // on the tick source; 0 = no tick deadline
+    int StepMs = 10;          // length of one step
+    int MinSteps = 0;         // steps run before the condition is first tested
+    int MaxSteps = -1;        // -1: TimeoutMs / StepMs + 1
+    const void* Owner = nullptr;   // key of the re-entrancy guard (with Operation)
+    const char* Operation = nullptr;
+};
+
+class TWaitHelper {
+public:
+    // Waits until Done answers true (tested before every step, after MinSteps).
+    static TWaitResult Until(const std::function<bool()>& done, const TWaitOptions& options);
+    // Runs a fixed number of steps of StepMs each ("sleep with messages").
+    static void Pause(int stepMs, int steps = 1);
+    // Lets pending events run once without waiting.
+    static void ProcessMessages();
+
+    // Cancels every running wait of an owner (nullptr: all waits).
+    static void Cancel(const void* owner);
+    static bool IsWaiting(const void* owner, const char* operation);
+    static int ActiveWaits();
+
+    // Replaces the real step (tests: advance a manual clock and process
+    // events instead of sleeping). Empty restores the real step.
+    static void SetStepHook(std::function<void(int stepMs)> hook);
+};
+
+} // namespace platform

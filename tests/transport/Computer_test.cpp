@@ -1,0 +1,249 @@
+// The local computer node: its two sockets, the second-instance check, the
+// address index and the routing of received datagrams.
+#include "Computer.h"
+#include "Computer_Factory.h"
+#include "Transport_Test_Support.h"
+
+#include <QHostAddress>
+#include <QUdpSocket>
+#include <gtest/gtest.h>
+
+namespace {
+
+class ComputerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        EnterPrivateNetwork();
+        ASSERT_TRUE(computer.OpenServers()) << computer.ServerError().constData();
+    }
+    QByteArray Prefixed(const QByteArray& address, const QByteArray& frame)
+    {
+        return QByteArray(1, char(address.size())) + address + frame;
+    }
+    SinkRecorder sinks;
+    TComputer computer;
+};
+
+TEST_F(ComputerTest, SecondInstanceIsRefusedWithTheMessage)
+{
+    TComputer second;
+    EXPECT_FALSE(second.OpenServers());
+    EXPECT_EQ(second.ServerError(),
+        "Another instance of the Quintara GUI is open, please close down this instance before attempting to open "
+        "another.");
+    EXPECT_EQ(second.ReplySocket(), nullptr);
+
+    TComputer_Factory factory;
+    QByteArray message;
+    EXPECT_FALSE(OpenLocalComputer(factory, message));
+    EXPECT_EQ(message, TComputer::SecondInstanceMessage);
+    ASSERT_NE(factory.GetComputer(), nullptr);
+    EXPECT_EQ(factory.GetComputer()->Width(), 100);
+}
+
+TEST_F(ComputerTest, AnyTakenPortRefusesTheStart)
+{
+    computer.StopEmulator();
+    QUdpSocket other; // someone else on the emulator port
+    ASSERT_TRUE(other.bind(QHostAddress::AnyIPv4, 7777, QAbstractSocket::DontShareAddress));
+    TComputer_Factory factory;
+    QByteArray message;
+    EXPECT_FALSE(OpenLocalComputer(factory, message)); // the reply port is taken too
+    other.close();
+    EXPECT_TRUE(computer.StartEmulator());
+}
+
+TEST_F(ComputerTest, StartsWhenBothPortsAreFree)
+{
+    computer.CloseServers();
+    TComputer_Factory factory;
+    QByteArray message;
+    // The fixture's node still holds nothing: the factory's node opens both.
+    EXPECT_TRUE(OpenLocalComputer(factory, message)) << message.constData();
+    EXPECT_TRUE(factory.GetComputer()->ServersOpen());
+    EXPECT_TRUE(factory.GetComputer()->EmulatorRunning());
+}
+
+TEST_F(ComputerTest, IndexFollowsAddressChanges)
+{
+    TTestUnit a;
+    TTestUnit b;
+    a.SetIPAddress("10.0.0.1");
+    b.SetIPAddress("10.0.0.1");
+    computer.RegisterUnit(&a);
+    computer.RegisterUnit(&b); // same text: the first stays
+    EXPECT_EQ(computer.FindUnitByIPAddress("10.0.0.1"), &a);
+    EXPECT_TRUE(b.HasAddressChangedCallback());
+
+    a.SetIPAddress("10.0.0.2");
+    EXPECT_EQ(computer.FindUnitByIPAddress("10.0.0.1"), nullptr);
+    EXPECT_EQ(computer.FindUnitByIPAddress("10.0.0.2"), &a);
+    EXPECT_EQ(computer.FindUnitByIPAddress("010.000.000.002"), nullptr); // exact text only
+
+    computer.UnregisterUnit(&a);
+    EXPECT_FALSE(a.HasAddressChangedCallback());
+    EXPECT_EQ(computer.FindUnitByIPAddress("10.0.0.2"), nullptr);
+    a.SetIPAddress("10.0.0.3");
+    EXPECT_EQ(computer.FindUnitByIPAddress("10.0.0.3"), nullptr);
+}
+
+TEST(ComputerLifetime, UnitsOutliveTheNodeSafely)
+{
+    SinkRecorder sinks;
+    TTestUnit first;
+    TTestUnit duplicate;
+    first.SetIPAddress("10.0.0.1");
+    duplicate.SetIPAddress("10.0.0.1");
+    {
+        TComputer node;
+        node.RegisterUnit(&first);
+        node.RegisterUnit(&duplicate); // not filed, but hooked
+    }
+    EXPECT_FALSE(first.HasAddressChangedCallback());
+    EXPECT_FALSE(duplicate.HasAddressChangedCallback());
+    duplicate.SetIPAddress("10.0.0.2"); // no call into the freed node
+}
+
+TEST_F(ComputerTest, ReplyFromARegisteredUnitReachesItAtTheFrame)
+{
+    TTestUnit unit;
+    unit.SetIPAddress("10.0.0.5");
+    computer.RegisterUnit(&unit);
+    const QByteArray d = Frame(14, "abc", 3);
+    computer.RouteReply(d.constData(), int(d.size()), "10.0.0.5", 8, 0x0A000005, 7777);
+    EXPECT_EQ(unit.Reply14Start, 8);
+
+    // After a move from A to B a datagram from A no longer reaches it.
+    unit.SetIPAddress("10.0.0.6");
+    int unknown = 0;
+    QObject::connect(&computer, &TComputer::unknownSenderDatagram, [&] { ++unknown; });
+    unit.Reply14Start = -1;
+    computer.RouteReply(d.constData(), int(d.size()), "10.0.0.5", 8, 0x0A000005, 7777);
+    EXPECT_EQ(unit.Reply14Start, -1);
+    EXPECT_EQ(unknown, 1);
+}
+
+TEST_F(ComputerTest, EmulatedUnitRepliesTravelWithThePrefix)
+{
+    TTestUnit unit;
+    unit.SetIPAddress("127.0.0.5");
+    computer.RegisterUnit(&unit);
+    QUdpSocket sender;
+    sender.writeDatagram(Prefixed("127.0.0.5", Frame(14, "xy", 2)), QHostAddress::LocalHost, 7778);
+    ASSERT_TRUE(ProcessUntil([&] { return unit.Reply14Start >= 0; }));
+    EXPECT_EQ(unit.Reply14Start, 1 + 9 + 8);
+}
+
+TEST_F(ComputerTest, EmulatorRoundTripAnswersTheIdentity)
+{
+    TTestUnit unit;
+    unit.CaptureOnly = false;
+    unit.AttachToComputer(&computer, true);
+    unit.Open("127.0.0.5");
+    unit.RequestIdentity();
+    ASSERT_TRUE(ProcessUntil([&] { return !unit.SerialNumber().isEmpty(); }));
+    EXPECT_EQ(unit.SerialNumber(), "Emulated");
+    EXPECT_TRUE(unit.IdentitySeen());
+
+    // With the emulator stopped nothing answers.
+    computer.StopEmulator();
+    unit.SetSerialNumber("");
+    unit.RequestIdentity();
+    ProcessUntil([] { return false; }, 100);
+    EXPECT_TRUE(unit.SerialNumber().isEmpty());
+}
+
+TEST_F(ComputerTest, EveryPendingDatagramIsDrainedOnOneEvent)
+{
+    TTestUnit unit;
+    unit.SetIPAddress("127.0.0.5");
+    computer.RegisterUnit(&unit);
+    QUdpSocket sender;
+    const QByteArray d = Prefixed("127.0.0.5", Frame(14, QByteArray(200, 'x'), 200));
+    const int count = 2000; // more than a default receive buffer holds
+    for (int i = 0; i < count; ++i)
+        sender.writeDatagram(d, QHostAddress::LocalHost, 7778);
+    ASSERT_TRUE(ProcessUntil([&] { return unit.Handled.count(14) == count; }, 5000))
+        << unit.Handled.count(14);
+    // The socket keeps delivering after a drain.
+    sender.writeDatagram(d, QHostAddress::LocalHost, 7778);
+    EXPECT_TRUE(ProcessUntil([&] { return unit.Handled.count(14) == count + 1; }));
+}
+
+TEST_F(ComputerTest, UnknownSendersGoToTheSignalAndOwnAddressesAreDropped)
+{
+    QList<int> positions;
+    QList<QByteArray> peers;
+    QObject::connect(&computer, &TComputer::unknownSenderDatagram,
+        [&](const QHostAddress& peer, quint16, const QByteArray&, int position) {
+            positions.append(position);
+            peers.append(peer.toString().toLatin1());
+        });
+    const QByteArray lock = Frame(72, QByteArray(221, 'L'));
+    computer.RouteReply(lock.constData(), int(lock.size()), "10.9.9.9", 8, 0x0A090909, 7778);
+    ASSERT_EQ(positions.size(), 1);
+    EXPECT_EQ(positions[0], 8);
+    EXPECT_EQ(peers[0], "10.9.9.9");
+
+    // Our own broadcast (a local address, here with its emulator prefix).
+    const QByteArray own = Prefixed("10.1.1.1", lock);
+    computer.RouteReply(own.constData(), int(own.size()), "127.0.0.1", 9, 0x7F000001, 7778);
+    EXPECT_EQ(positions.size(), 1);
+
+    // A short datagram from a stranger still reaches the signal, at its end.
+    const QByteArray shortOne("KOV");
+    computer.RouteReply(shortOne.constData(), 3, "10.9.9.9", 8, 0x0A090909, 7778);
+    ASSERT_EQ(positions.size(), 2);
+    EXPECT_EQ(positions[1], 3);
+}
+
+TEST_F(ComputerTest, MalformedPrefixesAreReported)
+{
+    TTestUnit unit;
+    unit.SetIPAddress("127.0.0.5");
+    computer.RegisterUnit(&unit);
+    const QByteArray tooLong = QByteArray(1, char(101)) + QByteArray(101, '1') + Frame(2);
+    const QByteArray cut = QByteArray(1, char(20)) + "127.0.0.5";
+    const int before = ConsoleLinesContaining("bad emulator address prefix");
+    computer.RouteReply(tooLong.constData(), int(tooLong.size()), "127.0.0.1", 9, 0x7F000001, 7777);
+    computer.RouteReply(cut.constData(), int(cut.size()), "127.0.0.1", 9, 0x7F000001, 7777);
+    computer.RouteReply("", 0, "127.0.0.1", 9, 0x7F000001, 7777);
+    EXPECT_EQ(ConsoleLinesContaining("bad emulator address prefix"), before + 3);
+    EXPECT_EQ(unit.StatusReplies, 0);
+    EXPECT_EQ(unit.BadHeaders, 0);
+}
+
+TEST_F(ComputerTest, NatModeSendsFromTheReplySocket)
+{
+    TTestUnit unit;
+    unit.AttachToComputer(&computer, true);
+    unit.Open("10.0.0.5");
+    NatModeEnabled = true;
+    unit.RequestIdentity();
+    NatModeEnabled = false;
+    unit.RequestIdentity();
+    ASSERT_EQ(unit.Sent.size(), 2u);
+    EXPECT_EQ(unit.Sent[0].Socket, computer.ReplySocket());
+    EXPECT_NE(unit.Sent[1].Socket, computer.ReplySocket());
+
+    // Emulated units always use their own client with the prefix.
+    TTestUnit emulated;
+    emulated.AttachToComputer(&computer, true);
+    emulated.Open("127.0.0.8");
+    NatModeEnabled = true;
+    emulated.RequestIdentity();
+    NatModeEnabled = false;
+    ASSERT_EQ(emulated.Sent.size(), 1u);
+    EXPECT_NE(emulated.Sent[0].Socket, computer.ReplySocket());
+    EXPECT_EQ(emulated.Sent[0].Bytes[0], char(9));
+}
+
+TEST_F(ComputerTest, LocalAddresses)
+{
+    EXPECT_TRUE(TComputer::IsLocalAddress("127.0.0.1"));
+    EXPECT_FALSE(TComputer::IsLocalAddress("10.1.2.3"));
+    EXPECT_FALSE(TComputer::IsLocalAddress(" 127.0.0.1"));
+}
+
+} // namespace

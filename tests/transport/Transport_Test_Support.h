@@ -1,0 +1,189 @@
+#pragma once
+// Helpers of the transport tests: a unit model that records what it sends
+// and what it handles, a recorder of the event sinks, a fake unit that
+// speaks the protocol on 127.0.0.x, and a private network per test process.
+#include "Abstract_Qel_Unit.h"
+#include "Console.h"
+#include "Tick_Source.h"
+#include "Unit_Event_Sinks.h"
+#include "Unit_Messages.h"
+#include "Unit_Model_Base.h"
+#include "Wait_Helper.h"
+#include "Test_Environment.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QList>
+#include <QUdpSocket>
+#include <functional>
+#include <vector>
+
+// Moves this test process into a network namespace of its own with the
+// loopback up, so tests running in parallel never share ports. Answers
+// false when the process may not (the tests then share the namespace
+// they were started in).
+bool EnterPrivateNetwork();
+
+struct SentDatagram {
+    QByteArray Bytes;
+    QByteArray Host;
+    quint16 Port = 0;
+    QUdpSocket* Socket = nullptr;
+};
+
+class TTestUnit : public TUnitModelBase {
+    Q_OBJECT
+public:
+    explicit TTestUnit(QObject* owner = nullptr, TQelUnitType type = utKova)
+        : TUnitModelBase(owner, type, Pictures(), 99)
+    {
+    }
+    static TUnitPictureNames Pictures()
+    {
+        TUnitPictureNames p;
+        p.Full = "full";
+        p.FullCritical = "full-critical";
+        p.FullMinor = "full-minor";
+        p.FullSearch = "full-search";
+        p.FullUnavailable = "full-unavailable";
+        p.FullFailure = "full-failure";
+        p.Basic = "basic";
+        p.BasicAlert = "basic-alert";
+        p.BasicCritical = "basic-critical";
+        p.BasicMinor = "basic-minor";
+        p.BasicUnavailable = "basic-unavailable";
+        return p;
+    }
+
+    // Opens the client without sending (the activation's status request is
+    // dropped from the record).
+    void Open(const QByteArray& address)
+    {
+        SetIPAddress(address);
+        SetActive(true);
+        Sent.clear();
+    }
+
+    bool RequiresAuthentication() override { return NeedsAuth; }
+    bool PollsConnectionState() override { return PollsState; }
+    void HandleStatusReply(TDatagramStream& s) override
+    {
+        ++StatusReplies;
+        TAbstractQelUnit::HandleStatusReply(s);
+    }
+    void HandleReply14(quint16 length, TDatagramStream& s) override
+    {
+        Handled.append(14);
+        Reply14Length = length;
+        Reply14Start = s.Position();
+    }
+    void HandleMcuConfiguration(TDatagramStream& s) override
+    {
+        Handled.append(52);
+        s.Skip(100); // reads more than a short datagram holds
+    }
+    void BadHeaderReceived() override { ++BadHeaders; }
+    void RequestAllConfiguration() override { ++FullRefreshes; }
+    void CardRemoved(int slot) override { Removed.append(slot); }
+    void CloseView() override { ++ViewCloses; }
+    void UnitTimeReceived(const QDateTime&) override { ++TimesReceived; }
+    bool StartQueuedConnection() override
+    {
+        ++QueuedStarts;
+        return TAbstractQelUnit::StartQueuedConnection();
+    }
+    void AutoDisconnect() override
+    {
+        ++AutoDisconnects;
+        TAbstractQelUnit::AutoDisconnect();
+    }
+    using TAbstractQelUnit::SetReplySeenForTest;
+
+    std::vector<SentDatagram> Sent;
+    bool FailSends = false;
+    bool NeedsAuth = false;
+    bool PollsState = false;
+    int StatusReplies = 0;
+    int BadHeaders = 0;
+    int FullRefreshes = 0;
+    int ViewCloses = 0;
+    int TimesReceived = 0;
+    int QueuedStarts = 0;
+    int AutoDisconnects = 0;
+    quint16 Reply14Length = 0;
+    int Reply14Start = -1;
+    QList<int> Handled;
+    QList<int> Removed;
+    bool CaptureOnly = true; // false: also really send
+
+protected:
+    qint64 TransmitDatagram(QUdpSocket* socket, const char* data, int length, const QHostAddress& host,
+        quint16 port) override
+    {
+        Sent.push_back({ QByteArray(data, length), host.toString().toLatin1(), port, socket });
+        if (FailSends)
+            return -1;
+        if (!CaptureOnly)
+            return TAbstractQelUnit::TransmitDatagram(socket, data, length, host, port);
+        return length;
+    }
+};
+
+// Records every report of the unit objects; restores empty sinks on exit.
+// Settings are read from fresh temporary folders meanwhile.
+class SinkRecorder {
+    TempProgramFolders m_folders;
+
+public:
+    struct Alarm {
+        TAbstractQelUnit* Unit;
+        int Slot;
+        QByteArray SlotName;
+        int Code;
+        QByteArray Text;
+        bool Raised;
+    };
+    SinkRecorder();
+    ~SinkRecorder();
+    std::vector<Alarm> Alarms;
+    std::vector<TUnitEventRecord> Records;
+    QList<TAbstractQelUnit*> RemovedAlarmsOf;
+    QList<QByteArray> Messages;
+    int Beeps = 0;
+};
+
+// Builds a frame: header (type, word big-endian) and payload.
+QByteArray Frame(quint8 type, const QByteArray& payload = QByteArray(), quint16 word = 0);
+// Hands the bytes to the unit's receive entry.
+void Deliver(TAbstractQelUnit& unit, const QByteArray& bytes);
+// Hex text of bytes ("4b 4f ...") for readable failures.
+std::string Hex(const QByteArray& bytes);
+// Lets pending events run until Done answers true or the time (real ms) is up.
+bool ProcessUntil(const std::function<bool()>& done, int ms = 2000);
+// Number of console lines that contain Text.
+int ConsoleLinesContaining(const QByteArray& text);
+
+// A unit on 127.0.0.x: listens on its address, port 7777, takes the
+// emulator prefix off every request and answers with the prefix to the
+// program's reply port from its own address.
+class TFakeUnit : public QObject {
+    Q_OBJECT
+public:
+    explicit TFakeUnit(const QByteArray& address, const QByteArray& serial = "M0000042");
+    bool Bound() const { return m_socket.state() == QAbstractSocket::BoundState; }
+    QByteArray Address() const { return m_address; }
+
+    bool AnswerStatus = true;
+    bool AnswerIdentity = true;
+    QByteArray Serial;
+    quint8 StatusFlags = 0;
+    QList<QByteArray> Requests; // frames received, prefix taken off
+    // Sends [prefix][frame] to 127.0.0.1:7778.
+    void Send(const QByteArray& frame);
+
+private:
+    void Read();
+    QByteArray m_address;
+    QUdpSocket m_socket;
+};
