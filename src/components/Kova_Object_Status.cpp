@@ -92,7 +92,7 @@ void TKova::HandleStatusReply(TDatagramStream& stream)
     const bool ok = ParseStatusPayload(QByteArrayView(stream.Current(), stream.Remaining()), wire, error);
     stream.Skip(stream.Remaining());
     if (!ok) {
-        Console().AddError(error + " (" + ShortDescription() + ", " + IPAddress() + ")");
+        Console().AddError("Kova status reply from " + IPAddress() + ": " + error);
         return;
     }
     TUnitModelBase::HandleStatusReply(stream);
