@@ -21,3 +21,9 @@ private:
     QByteArray m_oldData;
     QByteArray m_oldConfig;
 };
+
+// Moves this test process into a network namespace of its own with the
+// loopback up, so tests running in parallel never share ports. Answers
+// false when the process may not (the tests then share the namespace
+// they were started in).
+bool EnterPrivateNetwork();

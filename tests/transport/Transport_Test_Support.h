@@ -19,12 +19,6 @@
 #include <functional>
 #include <vector>
 
-// Moves this test process into a network namespace of its own with the
-// loopback up, so tests running in parallel never share ports. Answers
-// false when the process may not (the tests then share the namespace
-// they were started in).
-bool EnterPrivateNetwork();
-
 struct SentDatagram {
     QByteArray Bytes;
     QByteArray Host;
