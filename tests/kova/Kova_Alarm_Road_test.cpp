@@ -10,7 +10,6 @@
 #include "uCurrentAlarms.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QUdpSocket>
 #include <gtest/gtest.h>
 
@@ -60,18 +59,6 @@ private:
     QByteArray m_address;
     QUdpSocket m_socket;
 };
-
-bool ProcessUntil(const std::function<bool()>& done, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
 
 class KovaAlarmRoadTest : public ::testing::Test {
 protected:

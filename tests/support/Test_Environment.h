@@ -2,6 +2,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 
 // Points the data folder (QUINTARA_DATA_DIR) and the registry stand-in
 // (QUINTARA_CONFIG_DIR) at fresh temporary folders for the object's lifetime.
@@ -27,3 +28,6 @@ private:
 // false when the process may not (the tests then share the namespace
 // they were started in).
 bool EnterPrivateNetwork();
+
+// Lets pending events run until Done answers true or the time (real ms) is up.
+bool ProcessUntil(const std::function<bool()>& done, int ms = 2000);

@@ -43,18 +43,6 @@ std::string Hex(const QByteArray& bytes)
     return bytes.toHex(' ').toStdString();
 }
 
-bool ProcessUntil(const std::function<bool()>& done, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
 int ConsoleLinesContaining(const QByteArray& text)
 {
     int n = 0;

@@ -153,8 +153,6 @@ QByteArray Frame(quint8 type, const QByteArray& payload = QByteArray(), quint16 
 void Deliver(TAbstractQelUnit& unit, const QByteArray& bytes);
 // Hex text of bytes ("4b 4f ...") for readable failures.
 std::string Hex(const QByteArray& bytes);
-// Lets pending events run until Done answers true or the time (real ms) is up.
-bool ProcessUntil(const std::function<bool()>& done, int ms = 2000);
 // Number of console lines that contain Text.
 int ConsoleLinesContaining(const QByteArray& text);
 
