@@ -321,7 +321,9 @@ void TKova::ShowCodecStatus(int slot)
     quint8 f1 = s.StatusFlags, f2 = s.ExtraStatus2, f3 = s.ExtraStatus1;
     const bool r = Bit(s.StatusFlags, 2);
     if (m_view && m_view->PhaseLockOn() && slot >= 1 && slot <= 3) {
-        for (int other : { 2, 3 }) {
+        // The phase-locked group reports as one: each slot carries the
+        // alarms of all three cards.
+        for (int other : { 1, 2, 3 }) {
             const TKova_Card_Status& o = CardStatus(other);
             f1 |= o.StatusFlags;
             f2 |= o.ExtraStatus2;

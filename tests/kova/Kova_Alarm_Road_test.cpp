@@ -67,7 +67,7 @@ protected:
         EnterPrivateNetwork();
         ASSERT_TRUE(computer.OpenServers());
         computer.StopEmulator();
-        ConnectUnitAlarmSinks(alarms);
+        ConnectUnitAlarmSinks(alarms, [this] { ++changes; });
     }
     void TearDown() override { DisconnectUnitAlarmSinks(); }
     // Polls (the manual clock stands in for time) until Done answers true;
@@ -89,6 +89,7 @@ protected:
     TComputer computer;
     TAlarmCollection alarms;
     TTestKova unit;
+    int changes = 0;
 };
 
 TEST_F(KovaAlarmRoadTest, RackAlarmsReachTheListWithTheirSeveritiesAndClear)
@@ -133,6 +134,8 @@ TEST_F(KovaAlarmRoadTest, RackAlarmsReachTheListWithTheirSeveritiesAndClear)
     EXPECT_EQ(fan->State, asActive);
     EXPECT_EQ(Find(9, 23, "PSU Alarm 2"), nullptr); // cleared conditions never listed
     EXPECT_TRUE(alarms.HasActiveCritical());
+    const int raisedChanges = changes;
+    EXPECT_GE(raisedChanges, 3);
 
     fake.RackFlags = 0;
     fake.E1Flags = 0;
@@ -144,6 +147,7 @@ TEST_F(KovaAlarmRoadTest, RackAlarmsReachTheListWithTheirSeveritiesAndClear)
     EXPECT_EQ(Find(9, 21, "PSU Alarm 1")->State, asCleared);
     EXPECT_EQ(Find(7, 10, "LOS (Line 1)")->State, asCleared);
     EXPECT_FALSE(alarms.HasActiveCritical());
+    EXPECT_GE(changes, raisedChanges + 3);
 
     // Deleting the unit takes its entries with it.
     UnitEventSinks().RemoveUnitAlarms(&unit);

@@ -268,7 +268,7 @@ TEST_F(KovaUnitTest, PhaseLockedSlotsReportTheAlarmsOfTheGroup)
     StatusReply reply;
     for (int slot = 1; slot <= 3; ++slot)
         reply.Records[size_t(slot)] = WireRecord(quint8(slot), 255, 3);
-    reply.Byte(3, 4) = 0x80; // channel D alarm of the card in slot 3
+    reply.Byte(1, 4) = 0x80; // channel D alarm of the card in slot 1
     for (int i = 0; i < 6; ++i)
         Status(reply);
     unit.DetachView(&view);
@@ -279,6 +279,7 @@ TEST_F(KovaUnitTest, PhaseLockedSlotsReportTheAlarmsOfTheGroup)
         return false;
     };
     EXPECT_TRUE(raisedD(1));
+    EXPECT_TRUE(raisedD(2));
     EXPECT_TRUE(raisedD(3));
 }
 
