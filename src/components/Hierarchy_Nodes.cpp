@@ -88,7 +88,7 @@ void THierarchy_Nodes::LoadLevels()
     for (QString& name : m_levelNames)
         name.clear();
     for (int n = 1; n <= std::min(m_numberOfLevels, int(MaxLevelNames)); ++n)
-        m_levelNames[n - 1] = GetLevelName(n);
+        m_levelNames[n - 1] = ::GetLevelName(n);
     m_currentLevel = m_numberOfLevels;
 }
 
