@@ -67,7 +67,7 @@ THierarchical_Render_Engine::~THierarchical_Render_Engine()
 void THierarchical_Render_Engine::EnsureCanvas()
 {
     if (m_canvas.width() != m_canvasWidth || m_canvas.height() != m_canvasHeight)
-        m_canvas = QImage(m_canvasWidth, m_canvasHeight, QImage::Format_ARGB32_Premultiplied);
+        m_canvas = QImage(m_canvasWidth, m_canvasHeight, QImage::Format_RGB32);
 }
 
 void THierarchical_Render_Engine::SetCanvasWidth(int value)
@@ -90,6 +90,7 @@ void THierarchical_Render_Engine::PaintCanvas()
     const QList<TPaintStep> steps = PaintPlan();
     const QWidget* parent = parentWidget() ? parentWidget() : this;
     m_canvas.fill(parent->palette().color(parent->backgroundRole()));
+    m_painter.BeginPaint();
     QPainter p(&m_canvas);
     p.setFont(font());
     for (const TPaintStep& step : steps) {
@@ -98,6 +99,7 @@ void THierarchical_Render_Engine::PaintCanvas()
         else
             m_painter.PaintNode(p, *step.Node);
     }
+    m_painter.FlushLinks(p);
 }
 
 void THierarchical_Render_Engine::paintEvent(QPaintEvent*)
