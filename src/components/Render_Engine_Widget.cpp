@@ -4,7 +4,9 @@
 #include "KCS_Global.h"
 #include "Kova_Factory.h"
 
+#include <QApplication>
 #include <QImageReader>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -49,6 +51,9 @@ THierarchical_Render_Engine::THierarchical_Render_Engine(QWidget* owner)
         };
     if (!BranchUi().Beep)
         InstallBranchUi(this);
+    OnErrorMessage = [this](const QByteArray& text) {
+        QMessageBox::critical(this, QApplication::applicationName(), QString::fromLatin1(text));
+    };
     m_timer.setInterval(TickRate > 0 ? TickRate : 100);
     connect(&m_timer, &QTimer::timeout, this, [this] { TimerTick(); });
     m_timer.start();
@@ -57,11 +62,6 @@ THierarchical_Render_Engine::THierarchical_Render_Engine(QWidget* owner)
 THierarchical_Render_Engine::~THierarchical_Render_Engine()
 {
     m_timer.stop();
-    // Branches belong to this window: the factory must not keep them.
-    if (BranchFactory())
-        BranchFactory()->ClearBranches();
-    if (UnitFactory() && UnitFactory()->RenderEngine() == this)
-        UnitFactory()->SetRenderEngine(nullptr);
 }
 
 void THierarchical_Render_Engine::EnsureCanvas()

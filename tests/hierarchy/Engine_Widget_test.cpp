@@ -34,6 +34,24 @@ protected:
         image.fill(colour);
         image.save(folders.DataFolder() + "Graphics/" + name, "JPEG");
     }
+    // An engine of 400 x 300 with a branch factory.
+    struct Window {
+        Window()
+        {
+            engine.resize(400, 300);
+            factory.Init(&engine);
+            engine.SetBranchFactory(&factory);
+        }
+        TBranchObj* Branch(const QByteArray& prefix, int left, int top)
+        {
+            TBranchObj* b = factory.CreateBranch(1);
+            b->Init(&factory, 1, prefix);
+            b->SetPosition(left, top);
+            return b;
+        }
+        TBranch_Factory factory; // outlives the engine's clean-up
+        THierarchical_Render_Engine engine;
+    };
     TempProgramFolders folders;
     ScopedBranchUi ui;
 };
@@ -57,15 +75,10 @@ TEST_F(EngineTest, PaintDrawsBranchesWithTheirPicturesAndMarksThem)
 {
     WriteJpeg("Box_Standard.jpg", 80, 40, Qt::blue);
     WriteJpeg("Box_Critical.jpg", 20, 10, Qt::red);
-    THierarchical_Render_Engine engine;
-    engine.resize(400, 300);
-    TBranch_Factory factory;
-    factory.Init(&engine);
-    engine.SetBranchFactory(&factory);
-    TBranchObj* b = factory.CreateBranch(1);
-    b->Init(&factory, 1, "Box");
+    Window w;
+    TBranchObj* b = w.Branch("Box", 10, 10);
     b->SetShortDescription("Box one");
-    b->SetPosition(10, 10);
+    THierarchical_Render_Engine& engine = w.engine;
     EXPECT_EQ(b->Width(), 80); // the picture's size
     EXPECT_EQ(b->Height(), 40);
     engine.PaintCanvas();
@@ -80,14 +93,9 @@ TEST_F(EngineTest, PaintDrawsBranchesWithTheirPicturesAndMarksThem)
 
 TEST_F(EngineTest, MouseEventsReachTheNodes)
 {
-    THierarchical_Render_Engine engine;
-    engine.resize(400, 300);
-    TBranch_Factory factory;
-    factory.Init(&engine);
-    engine.SetBranchFactory(&factory);
-    TBranchObj* b = factory.CreateBranch(1);
-    b->Init(&factory, 1, "");
-    b->SetPosition(10, 10);
+    Window w;
+    TBranchObj* b = w.Branch("", 10, 10);
+    THierarchical_Render_Engine& engine = w.engine;
     engine.PaintCanvas();
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(20, 20), QPointF(20, 20), Qt::LeftButton, Qt::LeftButton,
         Qt::NoModifier);
@@ -113,7 +121,24 @@ TEST_F(EngineTest, DestroyingTheEngineLeavesNoDanglingBranchOrEngine)
     EXPECT_EQ(factory.GetCount(), 0);
     EXPECT_TRUE(branch.isNull());
     EXPECT_EQ(units.RenderEngine(), nullptr);
+    EXPECT_EQ(factory.Engine(), nullptr);
     units.RemoveAllUnits(); // no engine to reach any more
+}
+
+TEST_F(EngineTest, BranchFactoryFreedFirstTakesItsBranchesAlong)
+{
+    THierarchical_Render_Engine engine;
+    {
+        TBranch_Factory factory;
+        factory.Init(&engine);
+        engine.SetBranchFactory(&factory);
+        factory.CreateBranch(1);
+        factory.SetDesignMode(true);
+        EXPECT_TRUE(engine.DesignMode());
+    }
+    EXPECT_EQ(engine.NodeCount(), 0);
+    EXPECT_EQ(engine.BranchFactory(), nullptr);
+    EXPECT_FALSE(engine.DesignMode());
 }
 
 TEST_F(EngineTest, BitmapChooserShowsWhichPicturesExist)
