@@ -22,6 +22,9 @@ public:
     virtual void RepaintNodes() = 0;
     virtual void AddNode(class THierarchical_Render*) { }
     virtual void RemoveNode(class THierarchical_Render*) { }
+    // The nodes the host holds, in the order they were added.
+    virtual int NodeCount() const { return 0; }
+    virtual class THierarchical_Render* NodeAt(int) const { return nullptr; }
 };
 
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
