@@ -1,5 +1,8 @@
 #include "Kova_Object.h"
 
+#include "Console.h"
+#include "Log_Object_Global.h"
+
 namespace {
 const TUnitPictureNames KovaPictures = {
     "Kova Front Panel - 238x87.bmp",
@@ -14,15 +17,25 @@ const TUnitPictureNames KovaPictures = {
     "Kova Front Panel - Minor Alarm - 148x42.bmp",
     "Kova Front Panel - Unavailable - 148x42.bmp",
 };
+} // namespace
+
+TKova_Status_Observers& KovaStatusObservers()
+{
+    static TKova_Status_Observers observers;
+    return observers;
 }
 
 TKova::TKova(QObject* owner)
-    : TUnitModelBase(owner, utKova, KovaPictures, int(utKova))
+    : TUnitModelBase(owner, utKova, KovaPictures, 0)
 {
+    m_model.BindCardStatus(CardStatusRecords());
+    m_model.SetHost(this);
 }
 
-void TKova::InitUnit(TKova_Factory* factory, void* eventLog, void* alarmStore, void* inBandLog)
+TKova::~TKova() = default;
+
+void TKova::InitUnit(TKova_Factory* factory, void* eventLog, void* alarmStore, void* unitLog)
 {
-    m_inBandLog = inBandLog;
+    m_unitLog = unitLog;
     InitialiseUnit(factory, eventLog, alarmStore);
 }
