@@ -185,6 +185,10 @@ public:
     bool ClientOpen() const { return m_clientOpen; }
     bool HasClient() const { return m_client != nullptr; }
     double FirmwareVersion() const { return m_firmwareVersion; }
+    // Set by the batch firmware update: the family's fast poll asks for
+    // status on every fast poll.
+    bool FastStatus() const { return m_fastStatus; }
+    void SetFastStatus(bool v) { m_fastStatus = v; }
     void SetFirmwareVersion(double v) { m_firmwareVersion = v; }
 
     // Connection timing of the codec families.
@@ -568,6 +572,7 @@ private:
     std::array<std::unique_ptr<TCardConfigurationBlock>, 9> m_blocks;
     std::array<std::bitset<96>, 9> m_features;
     double m_firmwareVersion = 0;
+    bool m_fastStatus = false;
     std::array<qint64, IPStatisticsCount> m_ipStats {};
 
     // Sign-in and menu.

@@ -121,6 +121,7 @@ public:
     int AlarmReportCountdown() const { return m_alarmReportCountdown; }
     quint16 LastIPStatusWord(int slot) const;   // slots 7 and 8
     quint16 LastGpiWord(int slot) const;        // slots 7 and 8
+    void SetLastGpiWord(int slot, quint16 word);
 
     // The status panels: each reports its card's alarm conditions while the
     // countdown is 0, and shows its status page when a window is open.
@@ -339,8 +340,8 @@ public:
 
 private:
     void ReportSlotAlarm(int slot, const QByteArray& slotName, int code, const QByteArray& text, bool raised);
-    QByteArray SlotName(int slot) const;
     bool ReportingAlarms() const { return m_alarmReportCountdown == 0; }
+    void ReportIOCardAlarms(int slot, bool wrongCardAlarm);
     void SendShort(quint8 type, quint8 word6, quint8 word7, std::initializer_list<quint8> payload);
 
     // Message set, commit and emulator.
