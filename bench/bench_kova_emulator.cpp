@@ -76,8 +76,17 @@ int main(int argc, char** argv)
     tick.setTimerType(Qt::PreciseTimer);
     const quint64 start = platform::GetTickCount64();
     const double cpuStart = CpuSeconds();
+    // The first seconds carry every rack's full configuration refresh; the
+    // steady polling after them is reported on its own.
+    const quint64 settle = quint64(seconds) * 1000 / 3;
+    double cpuSettled = -1;
+    quint64 settledAt = 0;
     QObject::connect(&tick, &QTimer::timeout, [&] {
         const quint64 now = platform::GetTickCount64();
+        if (cpuSettled < 0 && now - start >= settle) {
+            cpuSettled = CpuSeconds();
+            settledAt = now;
+        }
         for (size_t i = 0; i < units.size(); ++i) {
             TAbstractQelUnit* u = units[i];
             RackTrace& t = traces[i];
@@ -100,8 +109,10 @@ int main(int argc, char** argv)
         u->SetActive(true);
     tick.start(TickRate);
     app.exec();
-    const double cpu = CpuSeconds() - cpuStart;
-    const double wall = double(platform::GetTickCount64() - start) / 1000.0;
+    const double cpuEnd = CpuSeconds();
+    const double cpu = cpuEnd - cpuStart;
+    const quint64 end = platform::GetTickCount64();
+    const double wall = double(end - start) / 1000.0;
 
     int onTime = 0;
     quint64 worstGap = 0;
@@ -115,10 +126,26 @@ int main(int argc, char** argv)
     std::printf("racks %zu, run %.1f s, poll period %llu ms\n", units.size(), wall,
         static_cast<unsigned long long>(period));
     std::printf("CPU %.2f s = %.1f %% of one core\n", cpu, 100.0 * cpu / wall);
+    if (cpuSettled >= 0 && end > settledAt)
+        std::printf("CPU after the first %llu s: %.1f %% of one core\n",
+            static_cast<unsigned long long>(settle / 1000),
+            100.0 * (cpuEnd - cpuSettled) / (double(end - settledAt) / 1000.0));
     std::printf("status replies %ld (%.1f per rack per second), worst gap %llu ms\n", replies,
         double(replies) / double(units.size()) / wall, static_cast<unsigned long long>(worstGap));
     std::printf("racks polled on time: %d of %zu (%.1f %%)\n", onTime, units.size(),
         100.0 * onTime / double(units.size()));
+    int incompleteStreams = 0, incompleteBooks = 0, configured = 0;
+    for (TAbstractQelUnit* u : units) {
+        auto* kova = qobject_cast<TKova*>(u);
+        if (!kova)
+            continue;
+        incompleteStreams += kova->IPTables(7).StreamTableIncomplete ? 1 : 0;
+        incompleteBooks += kova->IPTables(7).AddressBookIncomplete ? 1 : 0;
+        configured += kova->Model().HasConfiguration(9) ? 1 : 0;
+    }
+    std::printf("racks with the control card configuration %d, stream table incomplete %d, address book "
+                "incomplete %d\n",
+        configured, incompleteStreams, incompleteBooks);
     for (TAbstractQelUnit* u : units)
         u->SetActive(false);
     return 0;

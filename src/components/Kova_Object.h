@@ -353,6 +353,7 @@ private:
     void WaitSteps(int count);
     std::array<qint32, 2> m_presetState {};
     int m_presetRecallRetries = 0;
+    bool m_refreshQueued = false;
     qint32 m_refusedRecall = 0;
     std::array<std::array<quint8, 32>, 2> m_streamAlarms {};
     std::array<TKova_Ping_Result, 2> m_pingResults {};

@@ -38,15 +38,14 @@ bool EntryEdited(const TKova_IP_Route& e)
     return e.Edited || e.Data[KovaRoute::EditedByte] != 0;
 }
 
-// Requests that pump messages while a full refresh runs do so only at the
-// outermost level: a reply handled inside the pump may start another unit's
-// refresh, and nesting those would grow the stack with every unit.
+// A full refresh pumps messages after its requests. A reply handled inside
+// that pump may ask for another refresh (of this or another unit); that one
+// runs after the current one instead of inside it, so refreshes never nest
+// (800 units would otherwise nest 800 deep, each sending without pumping).
 int g_refreshPumpDepth = 0;
 
 void PumpOnce()
 {
-    if (g_refreshPumpDepth > 1)
-        return;
     platform::TWaitHelper::ProcessMessages();
 }
 
@@ -468,6 +467,16 @@ void TKova::RefreshSlot(int slot)
 
 void TKova::RequestAllConfiguration()
 {
+    if (g_refreshPumpDepth > 0) {
+        if (!m_refreshQueued) {
+            m_refreshQueued = true;
+            QTimer::singleShot(0, this, [this] {
+                m_refreshQueued = false;
+                RequestAllConfiguration();
+            });
+        }
+        return;
+    }
     TUnitModelBase::RequestAllConfiguration();
     if (AutoDetectMode())
         return;

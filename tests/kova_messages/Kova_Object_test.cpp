@@ -403,6 +403,19 @@ TEST(KovaEmulatedRack, FactoryMadeKovaAnswersThroughTheEmulator)
     // The status reply arrives and is handled.
     ASSERT_TRUE(ProcessUntil([&] { return kova->Status() == "Connected"; }));
     EXPECT_GE(kova->AliveDeadline(), deadline);
+    // The full refresh the first reply started fills the card model.
+    ASSERT_TRUE(ProcessUntil([&] {
+        return kova->GetCardType(7) == 9 && kova->Model().HasConfiguration(9) && kova->Model().HasConfiguration(7)
+            && kova->IPTables(7).StreamsReceived == 24 && kova->IPTables(7).AddressBookReceived == 22
+            && kova->GetPresetName(30) == "Emulated Name 30";
+    })) << "type " << int(kova->GetCardType(7)) << " mcu " << kova->Model().HasConfiguration(9) << " ip "
+        << kova->Model().HasConfiguration(7) << " streams " << kova->IPTables(7).StreamsReceived << " book "
+        << kova->IPTables(7).AddressBookReceived << " preset " << kova->GetPresetName(30).constData();
+    EXPECT_FALSE(kova->IPTables(7).StreamTableIncomplete);
+    EXPECT_FALSE(kova->IPTables(7).AddressBookIncomplete);
+    TKova_MCU_Configuration mcu;
+    ASSERT_TRUE(kova->Model().GetMCUConfiguration(mcu));
+    EXPECT_EQ(mcu.FirmwareVersionText, "99.99");
     const QByteArray names = KovaMessages::Build(KovaMessages::RequestPresetNames);
     kova->SendPacket(names.constData(), int(names.size()));
     ASSERT_TRUE(ProcessUntil([&] { return kova->GetPresetName(30) == "Emulated Name 30"; }));
