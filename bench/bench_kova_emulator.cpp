@@ -36,6 +36,7 @@ struct RackTrace {
     quint64 LastDeadline = 0;
     quint64 LastReply = 0;
     quint64 MaxGap = 0;
+    quint64 MaxGapSettled = 0; // gaps that ended after the first third of the run
     quint64 FirstReply = 0;
     int Replies = 0;
 };
@@ -97,6 +98,8 @@ int main(int argc, char** argv)
                     t.FirstReply = now - start;
                 else
                     t.MaxGap = std::max(t.MaxGap, now - t.LastReply);
+                if (t.Replies > 0 && cpuSettled >= 0)
+                    t.MaxGapSettled = std::max(t.MaxGapSettled, now - t.LastReply);
                 t.LastReply = now;
                 ++t.Replies;
             }
@@ -115,6 +118,7 @@ int main(int argc, char** argv)
     const double wall = double(end - start) / 1000.0;
 
     int onTime = 0;
+    int onTimeSettled = 0;
     quint64 worstGap = 0;
     long replies = 0;
     for (const RackTrace& t : traces) {
@@ -122,6 +126,8 @@ int main(int argc, char** argv)
         worstGap = std::max(worstGap, t.MaxGap);
         if (t.Replies > 0 && t.FirstReply <= period * 3 / 2 && t.MaxGap <= period * 3 / 2)
             ++onTime;
+        if (t.Replies > 0 && t.MaxGapSettled > 0 && t.MaxGapSettled <= period * 3 / 2)
+            ++onTimeSettled;
     }
     std::printf("racks %zu, run %.1f s, poll period %llu ms\n", units.size(), wall,
         static_cast<unsigned long long>(period));
@@ -146,6 +152,9 @@ int main(int argc, char** argv)
     std::printf("racks with the control card configuration %d, stream table incomplete %d, address book "
                 "incomplete %d\n",
         configured, incompleteStreams, incompleteBooks);
+    std::printf("racks polled on time after the first %llu s: %d of %zu (%.1f %%)\n",
+        static_cast<unsigned long long>(settle / 1000), onTimeSettled, units.size(),
+        100.0 * onTimeSettled / double(units.size()));
     for (TAbstractQelUnit* u : units)
         u->SetActive(false);
     return 0;

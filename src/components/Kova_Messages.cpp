@@ -16,15 +16,6 @@ constexpr TMessageField SlotZero[] = { { "Slot", 8, 1, BE, -1 }, { "Zero", 9, 1,
 constexpr TMessageField NineZero[] = { { "Code", 8, 1, BE, 9 }, { "Zero", 9, 1, BE, 0 } };
 constexpr TMessageField CodeNine[] = { { "Code", 8, 1, BE, 9 } };
 constexpr TMessageField PresetOnly[] = { { "Preset", 8, 1, BE, -1 } };
-constexpr TMessageField TimeFields[] = {
-    { "Second", 8, 1, BE, -1 },
-    { "Minute", 9, 1, BE, -1 },
-    { "Hour", 10, 1, BE, -1 },
-    { "Fixed", 11, 1, BE, 1 },
-    { "Day", 12, 1, BE, -1 },
-    { "Month", 13, 1, BE, -1 },
-    { "Year", 14, 1, BE, -1 },
-};
 constexpr TMessageField StreamUploadFields[] = {
     { "Slot", 8, 1, BE, -1 },
     { "Index", 9, 1, BE, -1 },
@@ -61,18 +52,18 @@ constexpr TMessageField PreferenceFields[] = {
 };
 constexpr TMessageField PasswordFields[] = { { "Password", 8, 32, BE, -1 } };
 
-#define LAYOUT(name, type, len, word, order, fields) \
-    { name, type, len, word, order, fields, quint8(sizeof(fields) / sizeof(fields[0])) }
-#define PLAIN(name, type, len, word, order) { name, type, len, word, order, nullptr, 0 }
+#define LAYOUT MESSAGE_LAYOUT
+#define PLAIN MESSAGE_LAYOUT_PLAIN
 
 } // namespace
 
 namespace KovaMessages {
-const TMessageLayout RequestIdentity = PLAIN("RequestIdentity", 0, 8, 0, BE);
-const TMessageLayout RequestDateTime = PLAIN("RequestDateTime", 1, 8, 0, BE);
-const TMessageLayout RequestStatus = PLAIN("RequestStatus", 2, 8, 0, BE);
-const TMessageLayout RequestCardConfiguration = LAYOUT("RequestCardConfiguration", 3, 9, 0, BE, SlotOnly);
-const TMessageLayout UpdateUnitTime = LAYOUT("UpdateUnitTime", 4, 15, 8, BE, TimeFields);
+// The same bytes as the base class's own requests.
+const TMessageLayout RequestIdentity = UnitMessages::RequestIdentity;
+const TMessageLayout RequestDateTime = UnitMessages::RequestTime;
+const TMessageLayout RequestStatus = UnitMessages::RequestStatus;
+const TMessageLayout RequestCardConfiguration = UnitMessages::RequestSlotConfiguration;
+const TMessageLayout UpdateUnitTime = UnitMessages::SendTime;
 const TMessageLayout RebootCard = LAYOUT("RebootCard", 6, 9, 1, BE, SlotOnly);
 const TMessageLayout ClearAlarms = LAYOUT("ClearAlarms", 7, 9, 1, LE, CodeNine);
 const TMessageLayout RequestStreamEntry = LAYOUT("RequestStreamEntry", 10, 10, 1, LE, SlotIndex);
