@@ -146,7 +146,7 @@ bool TKova::PingPoll(int slot) const { return IsIPSlot(slot) && m_pingPoll[size_
 void TKova::FastPoll()
 {
     TUnitModelBase::FastPoll();
-    if ((m_view && !IsInBandChild() && GetFastPollLevels()) || FastStatus())
+    if ((m_view && !IsInBandChild() && FastPollLevels) || FastStatus())
         RequestStatus(false);
 
     if (!m_model.PresetNamesRetrieved && m_model.PresetNameRequests < PresetNameRequestLimit) {

@@ -341,7 +341,7 @@ public:
 private:
     void ReportSlotAlarm(int slot, const QByteArray& slotName, int code, const QByteArray& text, bool raised);
     bool ReportingAlarms() const { return m_alarmReportCountdown == 0; }
-    void ReportIOCardAlarms(int slot, bool wrongCardAlarm);
+    void ShowIOCardStatus(TKova_Status_Panel panel, int slot, bool wrongCardAlarm);
     void SendShort(quint8 type, quint8 word6, quint8 word7, std::initializer_list<quint8> payload);
 
     // Message set, commit and emulator.

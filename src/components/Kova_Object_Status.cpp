@@ -321,7 +321,9 @@ void TKova::ShowCodecStatus(int slot)
     quint8 f1 = s.StatusFlags, f2 = s.ExtraStatus2, f3 = s.ExtraStatus1;
     const bool r = Bit(s.StatusFlags, 2);
     if (m_view && m_view->PhaseLockOn() && slot >= 1 && slot <= 3) {
-        for (int other : { 2, 3 }) {
+        // The phase-locked group reports as one: each slot carries the
+        // alarms of all three cards.
+        for (int other : { 1, 2, 3 }) {
             const TKova_Card_Status& o = CardStatus(other);
             f1 |= o.StatusFlags;
             f2 |= o.ExtraStatus2;
@@ -378,46 +380,28 @@ void TKova::ShowCodecStatus(int slot)
     PANEL_GUARD_END
 }
 
-void TKova::ReportIOCardAlarms(int slot, bool wrongCardAlarm)
-{
-    ALARM_TEXT(missing, "Missing I/O card");
-    ALARM_TEXT(wrong, "Wrong I/O card");
-    const TKova_Card_Status& s = CardStatus(slot);
-    const QByteArray& name = CardTypeNameOf(s.CardType);
-    ReportSlotAlarm(slot, name, 35, missing, s.StatusFlags != 0);
-    if (wrongCardAlarm)
-        ReportSlotAlarm(slot, name, 35, wrong, s.StatusFlags == 2);
-}
-
-void TKova::ShowAux10ChIOCardStatus(int slot)
+// The aux and voice cards report their I/O board: missing, and for the aux
+// cards also the wrong kind fitted.
+void TKova::ShowIOCardStatus(TKova_Status_Panel panel, int slot, bool wrongCardAlarm)
 {
     PANEL_GUARD_BEGIN
-    if (ReportingAlarms())
-        ReportIOCardAlarms(slot, true);
+    if (ReportingAlarms()) {
+        ALARM_TEXT(missing, "Missing I/O card");
+        ALARM_TEXT(wrong, "Wrong I/O card");
+        const TKova_Card_Status& s = CardStatus(slot);
+        const QByteArray& name = CardTypeNameOf(s.CardType);
+        ReportSlotAlarm(slot, name, 35, missing, s.StatusFlags != 0);
+        if (wrongCardAlarm)
+            ReportSlotAlarm(slot, name, 35, wrong, s.StatusFlags == 2);
+    }
     if (m_view)
-        m_view->ShowStatus(TKova_Status_Panel::Aux10Ch, slot);
+        m_view->ShowStatus(panel, slot);
     PANEL_GUARD_END
 }
 
-void TKova::ShowAux5ChIOCardStatus(int slot)
-{
-    PANEL_GUARD_BEGIN
-    if (ReportingAlarms())
-        ReportIOCardAlarms(slot, true);
-    if (m_view)
-        m_view->ShowStatus(TKova_Status_Panel::Aux5Ch, slot);
-    PANEL_GUARD_END
-}
-
-void TKova::ShowVoiceCardStatus(int slot)
-{
-    PANEL_GUARD_BEGIN
-    if (ReportingAlarms())
-        ReportIOCardAlarms(slot, false);
-    if (m_view)
-        m_view->ShowStatus(TKova_Status_Panel::Voice, slot);
-    PANEL_GUARD_END
-}
+void TKova::ShowAux10ChIOCardStatus(int slot) { ShowIOCardStatus(TKova_Status_Panel::Aux10Ch, slot, true); }
+void TKova::ShowAux5ChIOCardStatus(int slot) { ShowIOCardStatus(TKova_Status_Panel::Aux5Ch, slot, true); }
+void TKova::ShowVoiceCardStatus(int slot) { ShowIOCardStatus(TKova_Status_Panel::Voice, slot, false); }
 
 void TKova::ShowJPEG2000Status(int slot)
 {

@@ -251,3 +251,68 @@ TEST_F(KovaUnitTest, AlarmTypesFollowTheCardSpecificFlag)
 }
 
 } // namespace
+
+namespace {
+
+class PhaseLockView : public TKova_View {
+public:
+    int SelectedSlot() const override { return 1; }
+    void SelectSlot(int) override { }
+    bool PhaseLockOn() const override { return true; }
+};
+
+TEST_F(KovaUnitTest, PhaseLockedSlotsReportTheAlarmsOfTheGroup)
+{
+    PhaseLockView view;
+    unit.AttachView(&view);
+    StatusReply reply;
+    for (int slot = 1; slot <= 3; ++slot)
+        reply.Records[size_t(slot)] = WireRecord(quint8(slot), 255, 3);
+    reply.Byte(1, 4) = 0x80; // channel D alarm of the card in slot 1
+    for (int i = 0; i < 6; ++i)
+        Status(reply);
+    unit.DetachView(&view);
+    auto raisedD = [&](int slot) {
+        for (const TAlarmCall& c : alarms.Calls)
+            if (c.Slot == slot && c.Code == 14)
+                return c.Raised;
+        return false;
+    };
+    EXPECT_TRUE(raisedD(1));
+    EXPECT_TRUE(raisedD(2));
+    EXPECT_TRUE(raisedD(3));
+}
+
+TEST_F(KovaUnitTest, ANewUnitNameGoesToTheRackWhenItTakesOne)
+{
+    StatusReply reply;
+    TKova_MCU_Configuration mcu;
+    mcu.UnitName = "Old";
+    Status(reply);
+    unit.Model().StoreConfiguration(9, mcu);
+    unit.Open("10.0.0.5");
+    unit.SetShortDescription("Studio 4 rack");
+    unit.DescriptionChanged();
+    EXPECT_TRUE(unit.Sent.empty()); // the rack lacks the feature
+    unit.SetFeature(9, 56);
+    unit.DescriptionChanged();
+    ASSERT_EQ(unit.Sent.size(), 1u);
+    EXPECT_EQ(quint8(unit.Sent[0][5]), 5);
+    EXPECT_EQ(quint8(unit.Sent[0][8]), 9);
+    TKova_MCU_Configuration now;
+    ASSERT_TRUE(unit.Model().GetMCUConfiguration(now));
+    EXPECT_EQ(now.UnitName, "Studio 4 rack");
+}
+
+TEST_F(KovaUnitTest, TheBatchFirmwareFlagAsksForStatusOnEveryFastPoll)
+{
+    unit.Open("10.0.0.6");
+    unit.Model().PresetNamesRetrieved = true;
+    unit.FastPoll();
+    EXPECT_FALSE(SentTypes().contains(2));
+    unit.SetFastStatus(true);
+    unit.FastPoll();
+    EXPECT_EQ(SentTypes().count(2), 1);
+}
+
+} // namespace
