@@ -10,13 +10,7 @@
 #include "Wait_Helper.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <gtest/gtest.h>
-#include <sched.h>
-#include <sys/ioctl.h>
-#include <net/if.h>
-#include <unistd.h>
-#include <cstring>
 
 namespace {
 
@@ -353,42 +347,9 @@ TEST_F(KovaUnit, RepliesFillTheIPTables)
 
 // ---- The built-in emulator, end to end over the program's sockets ------------
 
-bool EnterPrivateNetworkOnce()
-{
-    static int state = 0;
-    if (state == 0) {
-        state = 2;
-        if (unshare(CLONE_NEWNET) == 0) {
-            const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-            ifreq ifr {};
-            std::strncpy(ifr.ifr_name, "lo", IFNAMSIZ - 1);
-            if (fd >= 0 && ioctl(fd, SIOCGIFFLAGS, &ifr) == 0) {
-                ifr.ifr_flags |= IFF_UP;
-                if (ioctl(fd, SIOCSIFFLAGS, &ifr) == 0)
-                    state = 1;
-            }
-            if (fd >= 0)
-                close(fd);
-        }
-    }
-    return state == 1;
-}
-
-bool ProcessUntil(const std::function<bool()>& done, int ms = 3000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
-
 TEST(KovaEmulatedRack, FactoryMadeKovaAnswersThroughTheEmulator)
 {
-    EnterPrivateNetworkOnce();
+    EnterPrivateNetwork();
     TempProgramFolders folders;
     TComputer computer;
     ASSERT_TRUE(computer.OpenServers()) << computer.ServerError().constData();
