@@ -377,6 +377,8 @@ TEST(KovaEmulatedRack, FactoryMadeKovaAnswersThroughTheEmulator)
     TKova_MCU_Configuration mcu;
     ASSERT_TRUE(kova->Model().GetMCUConfiguration(mcu));
     EXPECT_EQ(mcu.FirmwareVersionText, "99.99");
+    EXPECT_EQ(kova->ReceivedIPBusAssignment[0], 1); // the emulated IP card is on bus A
+    EXPECT_EQ(kova->ReceivedUnitName, mcu.UnitName);
     const QByteArray names = KovaMessages::Build(KovaMessages::RequestPresetNames);
     kova->SendPacket(names.constData(), int(names.size()));
     ASSERT_TRUE(ProcessUntil([&] { return kova->GetPresetName(30) == "Emulated Name 30"; }));
