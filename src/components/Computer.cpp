@@ -86,7 +86,11 @@ bool TComputer::OpenReplySocket()
 
 bool TComputer::StartEmulator()
 {
-    return BindServer(m_emulatorSocket, EmulatorPortNumber, &TComputer::ReadEmulatorSocket);
+    if (!BindServer(m_emulatorSocket, EmulatorPortNumber, &TComputer::ReadEmulatorSocket))
+        return false;
+    // Every emulated rack's full refresh arrives here at once too.
+    m_emulatorSocket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, ReceiveBufferBytes);
+    return true;
 }
 
 void TComputer::StopEmulator()

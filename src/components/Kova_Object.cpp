@@ -251,6 +251,12 @@ bool TKova::StoreSlotConfiguration(int slot, QByteArrayView block)
     // fast poll stops asking and releases the record when the card goes.
     if (!ConfigurationBlock(slot))
         SetConfigurationBlock(slot, std::make_unique<TCardConfigurationBlock>());
+    // What the commit compares the edited records with.
+    if (const TKova_IP_Configuration* ip = (slot == 7 || slot == 8) ? m_model.GetIPConfiguration(slot) : nullptr)
+        ReceivedIPBusAssignment[size_t(slot - 7)] = BusAssignmentByte(ip->Bus);
+    TKova_MCU_Configuration mcu;
+    if (slot == 9 && m_model.GetMCUConfiguration(mcu))
+        ReceivedUnitName = mcu.UnitName;
     if (slot == 9 && OnMCUConfigurationProcessEvent) {
         auto event = std::move(OnMCUConfigurationProcessEvent);
         OnMCUConfigurationProcessEvent = nullptr;

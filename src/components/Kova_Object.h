@@ -12,6 +12,9 @@
 // backup monitor and the batch firmware update listen through
 // KovaStatusObservers().
 #include "Kova_Card_Model.h"
+#include "Kova_Emulator.h"
+#include "Kova_Commit.h"
+#include "Kova_Messages.h"
 #include "PktQObj.h"
 #include "Unit_Model_Base.h"
 
@@ -226,12 +229,137 @@ public:
     void PresetNamesRetrievedChanged() override;
 
     // ---- Message set, commit and emulator -----------------------------------------------
+    // Requests (each builds its datagram and sends it; none waits for a reply
+    // unless said).
+    void RefreshUnitTime();                                  // message 1
+    void UpdateUnitTime();                                   // message 4, from KovaTime
+    void RebootCard(int slot);                               // message 6, word 00 01
+    void ClearAlarms();                                      // message 7
+    void ReprogramCard(int slot);                            // message 12
+    void RequestUnitLog();                                   // message 14
+    void RequestIPQuickStatistics(int slot);                 // message 18
+    void ClearIPPerformanceStatistics(int slot);             // message 19 (-1: the selected slot)
+    void RequestStreamAlarms(int slot);                      // message 20
+    void RequestLocalSipUser(int slot, int index);           // message 45
+    void UploadLocalSipUsers(int slot);                      // message 46, six times
+    void UploadSipServerAddress(int slot);                   // message 47
+    void RequestSipServerAddress(int slot);                  // message 48
+    void SendSipCallCommand(int slot, int stream, int command); // message 49
+    void RequestPresetState();                               // message 52
+    void SendCommitEnd();                                    // message 53
+    void RestorePrimary();                                   // message 55
+    void RecallPreset(int preset);                           // message 56
+    void UploadPresetNames();                                // message 58
+    void SendAuxRelayStates(int slot, quint8 bits);          // message 59
+    void RequestStreamStatisticsEntry(int slot, int stream); // message 62
+    void RequestStreamStatistics(int slot, bool forced);     // message 62 for the enabled streams
+    void PingFromIPCard(int slot, const TKova_Ping_Request& request); // message 63
+    void RelockClockSource(int slot);                        // message 65
+    void RequestSapSessions(int slot, int index);            // message 71
+    void UploadPortRanges(int slot);                         // message 73
+    void RequestPortRanges(int slot);                        // message 74
+    void UploadAlgorithmPreferences(int slot, int list);     // message 75
+    void RequestAlgorithmPreferences(int slot, int list);    // message 77
+    void RequestE1T1PerformanceStatistics(int slot, int line); // message 78
+    void SendUnitPassword(const QByteArray& text);           // message 103
+    void ClearE1T1PerformanceStatistics(int slot);           // message 5 twice (-1: the selected slot)
+
+    // Multi-message operations. The uploads and the commit never run twice
+    // at once on one unit: a second start while one runs is refused (console
+    // line) and answers false.
+    bool UploadStreamTable(int slot);
+    bool UploadSipAddressBook(int slot);
+    void RevertStreamTable();
+    void RefreshSlot(int slot) override;
+    void RequestAllConfiguration() override;
+    // Commits the slot selected on the front panel.
+    void CommitConfiguration(bool confirm) override;
+    TKova_Commit_Outcome CommitConfiguration(int slot, bool confirm);
+    static constexpr const char* TransferOperation = "Kova configuration transfer";
+
+    // Replies.
+    void HandleConfigurationAck(TDatagramStream& stream) override;      // 5
+    void HandleReply9(TDatagramStream& stream) override;                // 9
+    void HandleStreamTableEntry(TDatagramStream& stream) override;      // 10
+    void HandleReprogramProgress(TDatagramStream& stream) override;     // 12
+    void HandleReprogramResult(TDatagramStream& stream) override;       // 13
+    void HandleSlotConfigurationPatch(TDatagramStream& stream) override; // 18
+    void HandleReply20(TDatagramStream& stream) override;               // 20
+    void HandleSipAddressBookEntry(TDatagramStream& stream) override;   // 40
+    void HandleAlarmBits(TDatagramStream& stream) override;             // 44
+    void HandleLocalSipUsers(TDatagramStream& stream) override;         // 45
+    void HandleReply48(TDatagramStream& stream) override;               // 48
+    void HandleMcuConfiguration(TDatagramStream& stream) override;      // 52
+    void HandlePresetNames(TDatagramStream& stream) override;           // 57
+    void HandleSipStatistics(TDatagramStream& stream) override;         // 60
+    void HandleReply62(TDatagramStream& stream) override;               // 62
+    void HandlePingReply(TDatagramStream& stream) override;             // 66
+    void HandleSapSessions(TDatagramStream& stream) override;           // 71
+    void HandleReply74(TDatagramStream& stream) override;               // 74
+    void HandleReply76(TDatagramStream& stream) override;               // 76
+    void HandleReply77(TDatagramStream& stream) override;               // 77
+    void HandleReply78(TDatagramStream& stream) override;               // 78
+    void HandleAlgorithmRenegotiationFailed(TDatagramStream& stream) override; // 98
+
+    // State the replies keep.
+    qint32 PresetSwitchingEnabled() const { return m_presetState[0]; }
+    qint32 ActivePreset() const { return m_presetState[1]; }
+    // Recalls of BackupHoldPreset sent again on preset-state replies that
+    // report another preset, at most this many times in a row.
+    static constexpr int PresetRecallRetryLimit = 5;
+    int PresetRecallRetries() const { return m_presetRecallRetries; }
+    const std::array<quint8, 32>& StreamAlarmStates(int slot) const { return m_streamAlarms[IPIndex(slot)]; }
+    const TKova_Ping_Result& PingResult(int slot) const { return m_pingResults[IPIndex(slot)]; }
+    const TKova_E1T1_Counters& E1T1PerformanceCounters(int slot, int line) const
+    {
+        return m_e1t1Counters[IPIndex(slot)][size_t(line == 2 ? 1 : 0)];
+    }
+    // The SIP server record of an IP slot with its password text.
+    TKova_Sip_Server_Record SipServerRecord(int slot) const;
+    QByteArray SipServerPassword(int slot) const { return m_sipServerPasswords[IPIndex(slot)]; }
+    void SetSipServerPassword(int slot, const QByteArray& text) { m_sipServerPasswords[IPIndex(slot)] = text; }
+    // Filled by the configuration decode: the IP card's bus assignment byte
+    // and the unit name as the rack last sent them (the commit compares).
+    std::array<quint8, 2> ReceivedIPBusAssignment {};
+    QByteArray ReceivedUnitName;
+    // What the window supplies to the commit (no window: no errors).
+    std::function<QByteArrayList(int slot)> SipUserNameErrors;
+    std::function<QByteArrayList(int slot)> PortRangeErrors;
+    // Asks the operator (tests answer here); answers Yes for the boxes
+    // without a question. Empty: the console gets the text, questions Yes.
+    std::function<bool(const TKova_Commit_Prompt&)> OnCommitPrompt;
+    // The card reprogramming dialog and the batch firmware update.
+    static std::function<void(TKova* unit, int slot, int status, int attempt, int percent)> OnCardResult;
+    // The operator pressed cancel in the upload's progress window.
+    bool UploadCancelRequested = false;
+
+    // The emulated rack that answers while the unit's address begins "127.".
+    void EmulateRequest(quint8 type, TDatagramStream& stream, int& length, const char*& reply) override;
+    TKova_Emulator& Emulator() { return m_emulator; }
+    quint8 EmulatedAuthentication = 0;
 
 private:
     void ReportSlotAlarm(int slot, const QByteArray& slotName, int code, const QByteArray& text, bool raised);
     bool ReportingAlarms() const { return m_alarmReportCountdown == 0; }
     void ShowIOCardStatus(TKova_Status_Panel panel, int slot, bool wrongCardAlarm);
     void SendShort(quint8 type, quint8 word6, quint8 word7, std::initializer_list<quint8> payload);
+
+    // Message set, commit and emulator.
+    static size_t IPIndex(int slot) { return slot == 7 ? 0 : 1; }
+    bool RunStreamTableUpload(int slot);
+    bool RunSipAddressBookUpload(int slot);
+    void RequestStreamEntryAgain(int slot, int index);
+    TKova_Route_Context RouteContext(int slot) const;
+    void WaitSteps(int count);
+    std::array<qint32, 2> m_presetState {};
+    int m_presetRecallRetries = 0;
+    bool m_refreshQueued = false;
+    qint32 m_refusedRecall = 0;
+    std::array<std::array<quint8, 32>, 2> m_streamAlarms {};
+    std::array<TKova_Ping_Result, 2> m_pingResults {};
+    std::array<std::array<TKova_E1T1_Counters, 2>, 2> m_e1t1Counters {};
+    std::array<QByteArray, 2> m_sipServerPasswords;
+    TKova_Emulator m_emulator;
 
     TKova_Card_Model m_model;
     TPktQObj m_packetQueue;

@@ -47,9 +47,8 @@ constexpr TMessageField InBandFields[] = {
     { "InnerFrame", 12, 0, BE, -1 },
 };
 
-#define LAYOUT(name, type, len, word, order, fields) \
-    { name, type, len, word, order, fields, quint8(sizeof(fields) / sizeof(fields[0])) }
-#define PLAIN(name, type, len, word, order) { name, type, len, word, order, nullptr, 0 }
+#define LAYOUT MESSAGE_LAYOUT
+#define PLAIN MESSAGE_LAYOUT_PLAIN
 
 } // namespace
 

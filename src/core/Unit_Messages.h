@@ -37,6 +37,11 @@ struct TMessageLayout {
     quint8 FieldCount;
 };
 
+// A layout with its field array, or with no payload fields.
+#define MESSAGE_LAYOUT(name, type, len, word, order, fields) \
+    { name, type, len, word, order, fields, quint8(sizeof(fields) / sizeof(fields[0])) }
+#define MESSAGE_LAYOUT_PLAIN(name, type, len, word, order) { name, type, len, word, order, nullptr, 0 }
+
 namespace UnitMessages {
 // Base commands sent by every unit object.
 extern const TMessageLayout RequestIdentity;       // 0

@@ -20,6 +20,11 @@ struct ActiveWait {
 };
 
 std::vector<ActiveWait> g_waits;
+struct RunningOperation {
+    const void* owner;
+    const char* operation;
+};
+std::vector<RunningOperation> g_operations;
 int g_nextId = 1;
 std::function<void(int)> g_stepHook;
 
@@ -128,6 +133,32 @@ int TWaitHelper::ActiveWaits()
 void TWaitHelper::SetStepHook(std::function<void(int stepMs)> hook)
 {
     g_stepHook = std::move(hook);
+}
+
+bool TWaitHelper::IsRunning(const void* owner, const char* operation)
+{
+    for (const auto& o : g_operations)
+        if (o.owner == owner && SameOperation(o.operation, operation))
+            return true;
+    return false;
+}
+
+TOperationGuard::TOperationGuard(const void* owner, const char* operation)
+    : m_owner(owner), m_operation(operation), m_acquired(!TWaitHelper::IsRunning(owner, operation))
+{
+    if (m_acquired)
+        g_operations.push_back({ owner, operation });
+}
+
+TOperationGuard::~TOperationGuard()
+{
+    if (!m_acquired)
+        return;
+    for (auto it = g_operations.begin(); it != g_operations.end(); ++it)
+        if (it->owner == m_owner && SameOperation(it->operation, m_operation)) {
+            g_operations.erase(it);
+            break;
+        }
 }
 
 } // namespace platform

@@ -41,6 +41,27 @@ public:
     // Replaces the real step (tests: advance a manual clock and process
     // events instead of sleeping). Empty restores the real step.
     static void SetStepHook(std::function<void(int stepMs)> hook);
+
+    // Operations that wait inside (commits, uploads) mark themselves running
+    // for their whole length, waits and sends alike.
+    static bool IsRunning(const void* owner, const char* operation);
+};
+
+// Holds an operation of an owner as running while it lives. Acquired() is
+// false when the same operation of that owner already ran: the caller then
+// must not start it a second time.
+class TOperationGuard {
+public:
+    TOperationGuard(const void* owner, const char* operation);
+    ~TOperationGuard();
+    TOperationGuard(const TOperationGuard&) = delete;
+    TOperationGuard& operator=(const TOperationGuard&) = delete;
+    bool Acquired() const { return m_acquired; }
+
+private:
+    const void* m_owner;
+    const char* m_operation;
+    bool m_acquired;
 };
 
 } // namespace platform

@@ -1,0 +1,407 @@
+// The Kova unit object's message set against a fake rack (every datagram
+// captured, replies handed to the receive entry, waits on the manual clock)
+// and against the built-in emulator over the program's real sockets.
+#include "Computer.h"
+#include "Console.h"
+#include "Kova_Factory.h"
+#include "Kova_Object.h"
+#include "Test_Environment.h"
+#include "Tick_Source.h"
+#include "Wait_Helper.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Sent {
+    QByteArray Bytes;
+    quint64 At;
+    quint8 Type() const { return quint8(Bytes.at(5)); }
+};
+
+class TCaptureKova : public TKova {
+public:
+    TCaptureKova() : TKova(nullptr) { }
+    std::vector<Sent> Datagrams;
+    std::vector<quint8> Types() const
+    {
+        std::vector<quint8> t;
+        for (const Sent& s : Datagrams)
+            t.push_back(s.Type());
+        return t;
+    }
+    int Count(quint8 type) const
+    {
+        int n = 0;
+        for (const Sent& s : Datagrams)
+            n += s.Type() == type ? 1 : 0;
+        return n;
+    }
+
+protected:
+    qint64 TransmitDatagram(QUdpSocket*, const char* data, int length, const QHostAddress&, quint16) override
+    {
+        Datagrams.push_back({ QByteArray(data, length), platform::GetTickCount64() });
+        return length;
+    }
+};
+
+QByteArray Frame(quint8 type, const QByteArray& payload)
+{
+    QByteArray f(8, '\0');
+    WriteFrameHeader(f.data(), type, quint16(payload.size()), TByteOrder::Big);
+    return f + payload;
+}
+
+void Deliver(TAbstractQelUnit& unit, const QByteArray& bytes)
+{
+    TDatagramStream stream(bytes.constData(), int(bytes.size()));
+    unit.ReceiveDatagram(stream);
+}
+
+QByteArray Hex(const char* text)
+{
+    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
+}
+
+int ConsoleLinesWith(const QByteArray& text)
+{
+    int n = 0;
+    for (const QByteArray& l : Console().Lines())
+        n += l.contains(text) ? 1 : 0;
+    return n;
+}
+
+class KovaUnit : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        unit.SetIPAddress("10.0.0.5");
+        unit.SetActive(true);
+        unit.Datagrams.clear();
+        platform::TWaitHelper::SetStepHook([this](int ms) {
+            clock.Advance(quint64(ms));
+            ++steps;
+            if (OnStep)
+                OnStep(steps);
+        });
+    }
+    void TearDown() override { platform::TWaitHelper::SetStepHook(nullptr); }
+    void Fit(int slot, quint8 type)
+    {
+        TKova_Card_Status& s = unit.Model().CardStatus(slot);
+        s.SlotNumber = quint8(slot);
+        s.Present = 255;
+        s.CardType = type;
+    }
+    QByteArray StreamReply(int slot, quint32 index, std::initializer_list<std::pair<int, quint32>> words = {})
+    {
+        TKova_IP_Route e;
+        e.SetU32(KovaRoute::Index, index);
+        e.SetU32(KovaRoute::TTL, 64);
+        for (auto [offset, value] : words)
+            e.SetU32(offset, value);
+        return Frame(10, QByteArray(1, char(slot)) + QByteArray(reinterpret_cast<const char*>(e.Data.data()), 211));
+    }
+
+    TempProgramFolders folders;
+    platform::ScopedManualClock clock { 5000 };
+    TCaptureKova unit;
+    int steps = 0;
+    std::function<void(int step)> OnStep;
+};
+
+TEST_F(KovaUnit, StreamEntriesAreCountedAndOthersIgnored)
+{
+    Deliver(unit, StreamReply(6, 1));
+    EXPECT_EQ(unit.IPTables(7).StreamsReceived, 0);
+    EXPECT_EQ(unit.IPTables(8).StreamsReceived, 0);
+    Deliver(unit, StreamReply(7, 40));
+    EXPECT_EQ(unit.IPTables(7).StreamsReceived, 0);
+
+    Deliver(unit, StreamReply(7, 3, { { KovaRoute::Latency, 3 }, { KovaRoute::PacketSize, 2000 } }));
+    const TKova_IP_Route& e = unit.IPTables(7).Streams[3];
+    EXPECT_EQ(e.U32(KovaRoute::Latency), 5u);
+    EXPECT_EQ(e.U32(KovaRoute::PacketSize), 1500u);
+    EXPECT_EQ(unit.IPTables(7).StreamsReceived, 1);
+    Deliver(unit, StreamReply(7, 3));
+    EXPECT_EQ(unit.IPTables(7).StreamsReceived, 1); // received before
+    EXPECT_EQ(unit.IPTables(7).Streams[3].U32(KovaRoute::Latency), 50u); // no feature 39
+    unit.SetFeature(7, 39);
+    Deliver(unit, StreamReply(7, 3));
+    EXPECT_EQ(unit.IPTables(7).Streams[3].U32(KovaRoute::Latency), 0u);
+    EXPECT_TRUE(unit.IPTables(7).StreamTableIncomplete);
+    for (quint32 i = 0; i < 24; ++i)
+        Deliver(unit, StreamReply(7, i));
+    EXPECT_EQ(unit.IPTables(7).StreamsReceived, 24);
+    EXPECT_FALSE(unit.IPTables(7).StreamTableIncomplete);
+}
+
+TEST_F(KovaUnit, PresetNamesDefaults)
+{
+    Deliver(unit, Frame(57, QByteArray(990, '\0')));
+    for (int k = 1; k <= 30; ++k)
+        EXPECT_EQ(unit.GetPresetName(k), "Preset " + QByteArray::number(k));
+    EXPECT_FALSE(unit.Model().PresetNamesRetrieved);
+
+    QByteArray twenty(990, '\0');
+    for (int k = 1; k <= 20; ++k)
+        twenty.replace(33 * (k - 1), 4, "Name");
+    Deliver(unit, Frame(57, twenty));
+    EXPECT_EQ(unit.GetPresetName(20), "Name");
+    EXPECT_EQ(unit.GetPresetName(21), "Preset 21");
+    EXPECT_EQ(unit.GetPresetName(30), "Preset 30");
+    EXPECT_TRUE(unit.Model().PresetNamesRetrieved);
+}
+
+QByteArray PresetState(qint32 enabled, qint32 preset)
+{
+    QByteArray p(1, 9);
+    for (qint32 v : { enabled, preset })
+        for (int i = 0; i < 4; ++i)
+            p += char(quint32(v) >> (24 - 8 * i));
+    return Frame(52, p);
+}
+
+TEST_F(KovaUnit, HeldPresetIsRecalledWithBoundedRetries)
+{
+    unit.BackupHoldPreset = 5;
+    Deliver(unit, PresetState(1, 3));
+    ASSERT_EQ(unit.Types(), std::vector<quint8> { 56 });
+    EXPECT_EQ(unit.Datagrams[0].Bytes, Hex("4b4f564100 38 0100 05"));
+    const int warnings = ConsoleLinesWith("refused to recall preset 5");
+    for (int i = 0; i < 20; ++i)
+        Deliver(unit, PresetState(1, 3)); // the rack keeps refusing
+    EXPECT_EQ(unit.Count(56), TKova::PresetRecallRetryLimit);
+    EXPECT_EQ(ConsoleLinesWith("refused to recall preset 5"), warnings + 1);
+    EXPECT_EQ(unit.ActivePreset(), 3);
+
+    // Another preset wanted: asked again; the rack follows: the count resets.
+    unit.BackupHoldPreset = 6;
+    Deliver(unit, PresetState(1, 3));
+    EXPECT_EQ(unit.Count(56), TKova::PresetRecallRetryLimit + 1);
+    Deliver(unit, PresetState(1, 6));
+    EXPECT_EQ(unit.PresetRecallRetries(), 0);
+    unit.BackupHoldPreset = 0;
+    Deliver(unit, PresetState(1, 2));
+    EXPECT_EQ(unit.Count(56), TKova::PresetRecallRetryLimit + 1);
+}
+
+TEST_F(KovaUnit, ConfigurationAckMovesTheUnitToItsNewAddress)
+{
+    TKova_MCU_Configuration mcu;
+    mcu.IPAddress = "10.0.0.9";
+    unit.Model().StoreConfiguration(9, mcu);
+    Deliver(unit, Frame(5, QByteArray("\x07" "DONE\0", 6)));
+    EXPECT_EQ(unit.IPAddress(), "10.0.0.5");
+    const quint64 before = clock.clock().Now();
+    Deliver(unit, Frame(5, QByteArray("\x09" "DONE\0", 6)));
+    EXPECT_EQ(unit.IPAddress(), "10.0.0.9");
+    EXPECT_EQ(clock.clock().Now() - before, 1000u);
+    EXPECT_TRUE(unit.Active());
+}
+
+TEST_F(KovaUnit, FastStreamUploadSendsEditedEntriesFiftyMsApart)
+{
+    unit.SetFeature(9, 26);
+    for (int j : { 0, 2, 3, 5, 8, 13, 23 })
+        unit.IPTables(7).Streams[size_t(j)].Edited = true;
+    ASSERT_TRUE(unit.UploadStreamTable(7));
+    std::vector<Sent> uploads;
+    for (const Sent& s : unit.Datagrams)
+        if (s.Type() == 11)
+            uploads.push_back(s);
+    ASSERT_EQ(uploads.size(), 7u);
+    for (size_t i = 0; i < uploads.size(); ++i) {
+        EXPECT_EQ(uploads[i].Bytes.size(), 221);
+        if (i > 0)
+            EXPECT_EQ(uploads[i].At - uploads[i - 1].At, 50u);
+    }
+    EXPECT_EQ(quint8(uploads[1].Bytes[9]), 2);
+    EXPECT_FALSE(unit.IPTables(7).Streams[2].Edited);
+    EXPECT_TRUE(unit.IPTables(7).StreamTableIncomplete);
+    EXPECT_FALSE(unit.StreamUploadActive);
+}
+
+TEST_F(KovaUnit, SlowUploadSendsAnEnabledEntryOffThenOn)
+{
+    TKova_IP_Route& e = unit.IPTables(8).Streams[4];
+    e = TKova_Card_Model::GetDefaultStreamEntry();
+    e.SetU32(KovaRoute::Enabled, 0xFFFFFFFFu);
+    e.Edited = true;
+    ASSERT_TRUE(unit.UploadStreamTable(8));
+    ASSERT_EQ(unit.Count(11), 2);
+    EXPECT_EQ(unit.Datagrams[0].Bytes.mid(14, 4), Hex("00000000"));
+    EXPECT_EQ(unit.Datagrams[1].Bytes.mid(14, 4), Hex("ffffffff"));
+    EXPECT_EQ(unit.Datagrams[1].At - unit.Datagrams[0].At, 3000u);
+}
+
+TEST_F(KovaUnit, ReportOfChangedConfigurationDuringUploadIsHandledAfterIt)
+{
+    unit.SetFeature(9, 26);
+    for (int j : { 1, 2, 3 })
+        unit.IPTables(7).Streams[size_t(j)].Edited = true;
+    OnStep = [this](int step) {
+        if (step == 3)
+            Deliver(unit, Frame(76, {}));
+    };
+    ASSERT_TRUE(unit.UploadStreamTable(7));
+    EXPECT_FALSE(unit.RefreshDeferred);
+    // The full refresh (which ends with 52 and 57) ran once, after the last upload.
+    ASSERT_EQ(unit.Count(52), 1);
+    size_t last11 = 0, first52 = 0;
+    for (size_t i = 0; i < unit.Datagrams.size(); ++i) {
+        if (unit.Datagrams[i].Type() == 11)
+            last11 = i;
+        if (unit.Datagrams[i].Type() == 52 && first52 == 0)
+            first52 = i;
+    }
+    EXPECT_GT(first52, last11);
+
+    // Without an upload the refresh runs at once.
+    unit.Datagrams.clear();
+    OnStep = nullptr;
+    Deliver(unit, Frame(76, {}));
+    EXPECT_EQ(unit.Count(52), 1);
+}
+
+TEST_F(KovaUnit, StatusReplyDuringCommitIsHandledAndCommitCompletes)
+{
+    Fit(5, 23);
+    unit.Model().StoreConfiguration(5, TKova_Voice_Configuration {});
+    const quint64 deadlineBefore = unit.AliveDeadline();
+    bool secondRefused = false;
+    OnStep = [&](int step) {
+        if (step == 20)
+            Deliver(unit, Frame(2, QByteArray(200, '\0')));
+        if (step == 30) {
+            const TKova_Commit_Outcome o = unit.CommitConfiguration(5, false);
+            secondRefused = !o.Sent && o.FailedCheck == 0 && !o.Error.isEmpty();
+            secondRefused = secondRefused && !unit.UploadStreamTable(7) && !unit.UploadSipAddressBook(7);
+        }
+    };
+    const TKova_Commit_Outcome o = unit.CommitConfiguration(5, false);
+    ASSERT_TRUE(o.Sent) << o.Error.constData();
+    EXPECT_NE(unit.AliveDeadline(), deadlineBefore);
+    EXPECT_TRUE(secondRefused);
+    // The reply's full refresh sent its requests in between; the commit's own
+    // datagrams keep their order.
+    std::vector<quint8> commitTypes;
+    for (const Sent& s : unit.Datagrams)
+        if (s.Type() == 5 || s.Type() == 53)
+            commitTypes.push_back(s.Type());
+    EXPECT_EQ(commitTypes, (std::vector<quint8> { 5, 53 }));
+    EXPECT_EQ(unit.Datagrams.back().Bytes, Hex("4b4f564100 03 0000 05"));
+    EXPECT_FALSE(platform::TWaitHelper::IsRunning(&unit, TKova::TransferOperation));
+    // Once it has ended a new commit may run.
+    OnStep = nullptr;
+    EXPECT_TRUE(unit.CommitConfiguration(5, false).Sent);
+}
+
+TEST_F(KovaUnit, EmulatedUnitRefusesTheCommit)
+{
+    TCaptureKova emulated;
+    emulated.SetIPAddress("127.0.0.20");
+    std::vector<TKova_Commit_Prompt> prompts;
+    emulated.OnCommitPrompt = [&](const TKova_Commit_Prompt& p) {
+        prompts.push_back(p);
+        return true;
+    };
+    emulated.SetModifiedFlag(true);
+    EXPECT_EQ(emulated.CommitConfiguration(9, false).FailedCheck, 1);
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(prompts[0].Text, "This unit is emulated and therefore you cannot commit any changes to it.");
+    EXPECT_FALSE(emulated.Modified());
+    EXPECT_TRUE(emulated.Datagrams.empty());
+}
+
+TEST_F(KovaUnit, RepliesFillTheIPTables)
+{
+    Deliver(unit, Frame(45, Hex("07 00000002") + QByteArray("me@example.net").leftJustified(64, '\0')));
+    EXPECT_EQ(LocalSipUserAddress(unit.IPTables(7).LocalSipUsers[2]), "me@example.net");
+    Deliver(unit, Frame(48, Hex("08 00") + QByteArray("sip:reg.example.net").leftJustified(64, '\0') + "pw"));
+    EXPECT_EQ(unit.IPTables(8).SipServer.ServerAddress, "sip:reg.example.net");
+    EXPECT_EQ(unit.SipServerPassword(8), "pw");
+    Deliver(unit, Frame(74, Hex("07 138c 13ec 1770 17d4 1b58 1bbc")));
+    EXPECT_EQ(unit.IPTables(7).PortRanges[1], 5100u);
+    Deliver(unit, Frame(77, Hex("07 03 0107018003020000") + QByteArray(56, '\0')));
+    EXPECT_EQ(unit.IPTables(7).AlgorithmPreferences[2][0][2], 0x80);
+    Deliver(unit, Frame(77, Hex("07 08 01") + QByteArray(63, '\0'))); // list outside 1-7
+    Deliver(unit, Frame(40, Hex("07 00000005") + QByteArray("sip:far@example.net").leftJustified(64, '\0')));
+    EXPECT_EQ(unit.IPTables(7).AddressBookReceived, 1);
+    EXPECT_EQ(AddressBookText(unit.IPTables(7).AddressBook[5]), "sip:far@example.net");
+    Deliver(unit, Frame(60, Hex("07 03000001") + QByteArray(124, '\0')));
+    EXPECT_EQ(unit.IPTables(7).StreamStates[0].CallState, 3u);
+    Deliver(unit, Frame(20, Hex("08 01 02") + QByteArray(30, '\0')));
+    EXPECT_EQ(unit.StreamAlarmStates(8)[1], 2);
+    Deliver(unit, Frame(66, Hex("07 04 00 0005 40 00 00") + QByteArray(18, '\0')));
+    EXPECT_EQ(unit.PingResult(7).Replies[0].RoundTrip, 5);
+    Deliver(unit, Frame(71, Hex("07 02 01 0042") + QByteArray("News").leftJustified(52, '\0')));
+    EXPECT_TRUE(unit.IPTables(7).SapSessions.Sessions[2].Present);
+    EXPECT_EQ(unit.IPTables(7).SapSessions.Sessions[2].Identifier, 0x42);
+    Deliver(unit, Frame(44, Hex("09 00 0c 00 00 00 000000")));
+    EXPECT_TRUE(unit.HasFeature(9, 14));
+    EXPECT_TRUE(unit.HasFeature(9, 26));
+}
+
+// ---- The built-in emulator, end to end over the program's sockets ------------
+
+TEST(KovaEmulatedRack, FactoryMadeKovaAnswersThroughTheEmulator)
+{
+    EnterPrivateNetwork();
+    TempProgramFolders folders;
+    TComputer computer;
+    ASSERT_TRUE(computer.OpenServers()) << computer.ServerError().constData();
+    TKova_Factory factory;
+    auto* kova = qobject_cast<TKova*>(factory.CreateUnit(utKova));
+    ASSERT_NE(kova, nullptr);
+    kova->AttachToComputer(&computer, true);
+    kova->SetIPAddress("127.0.0.9");
+    const quint64 deadline = kova->AliveDeadline();
+    kova->SetActive(true); // sends the status request
+
+    // The status reply arrives and is handled.
+    ASSERT_TRUE(ProcessUntil([&] { return kova->Status() == "Connected"; }));
+    EXPECT_GE(kova->AliveDeadline(), deadline);
+    // The full refresh the first reply started fills the card model.
+    ASSERT_TRUE(ProcessUntil([&] {
+        return kova->GetCardType(7) == 9 && kova->Model().HasConfiguration(9) && kova->Model().HasConfiguration(7)
+            && kova->IPTables(7).StreamsReceived == 24 && kova->IPTables(7).AddressBookReceived == 22
+            && kova->GetPresetName(30) == "Emulated Name 30";
+    })) << "type " << int(kova->GetCardType(7)) << " mcu " << kova->Model().HasConfiguration(9) << " ip "
+        << kova->Model().HasConfiguration(7) << " streams " << kova->IPTables(7).StreamsReceived << " book "
+        << kova->IPTables(7).AddressBookReceived << " preset " << kova->GetPresetName(30).constData();
+    EXPECT_FALSE(kova->IPTables(7).StreamTableIncomplete);
+    EXPECT_FALSE(kova->IPTables(7).AddressBookIncomplete);
+    TKova_MCU_Configuration mcu;
+    ASSERT_TRUE(kova->Model().GetMCUConfiguration(mcu));
+    EXPECT_EQ(mcu.FirmwareVersionText, "99.99");
+    EXPECT_EQ(kova->ReceivedIPBusAssignment[0], 1); // the emulated IP card is on bus A
+    EXPECT_EQ(kova->ReceivedUnitName, mcu.UnitName);
+    const QByteArray names = KovaMessages::Build(KovaMessages::RequestPresetNames);
+    kova->SendPacket(names.constData(), int(names.size()));
+    ASSERT_TRUE(ProcessUntil([&] { return kova->GetPresetName(30) == "Emulated Name 30"; }));
+
+    kova->RequestIdentity();
+    ASSERT_TRUE(ProcessUntil([&] { return kova->SerialNumber() == "Emulated Kova"; }));
+    kova->RequestSipServerAddress(7);
+    kova->RequestLocalSipUser(8, 3);
+    kova->RequestAlarmBits(9);
+    ASSERT_TRUE(ProcessUntil([&] {
+        return !kova->IPTables(7).SipServer.ServerAddress.isEmpty()
+            && !LocalSipUserAddress(kova->IPTables(8).LocalSipUsers[3]).isEmpty() && kova->HasFeature(9, 14);
+    }));
+    EXPECT_EQ(kova->SipServerPassword(7), "dromedary_quince");
+
+    // The uploaded names come back.
+    kova->SetPresetName(1, "Studio A");
+    kova->SetFeature(9, 14);
+    kova->UploadPresetNames();
+    kova->SetPresetName(1, "");
+    kova->SendPacket(names.constData(), int(names.size()));
+    ASSERT_TRUE(ProcessUntil([&] { return kova->GetPresetName(1) == "Studio A"; }));
+    kova->SetActive(false);
+}
+
+} // namespace
