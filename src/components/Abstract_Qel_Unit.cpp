@@ -1,5 +1,9 @@
 #include "Abstract_Qel_Unit.h"
 
+#include <QCoreApplication>
+#include <QPointer>
+#include <QUdpSocket>
+
 #include "Computer.h"
 #include "Console.h"
 #include "Kova_Factory.h"
@@ -56,8 +60,21 @@ TAbstractQelUnit::~TAbstractQelUnit()
     SetActive(false);
     m_busyTimer.stop();
     m_batchTimer.stop();
-    delete m_client;
     m_client = nullptr;
+}
+
+QUdpSocket* TAbstractQelUnit::SharedClientSocket()
+{
+    // Units answer to the program's port 7778 whichever port a command left
+    // from, so every unit sends from this one socket: a socket per unit would
+    // give the event loop one more descriptor to watch for each of up to 800
+    // units on every pass.
+    static QPointer<QUdpSocket> socket;
+    if (!socket) {
+        socket = new QUdpSocket(QCoreApplication::instance());
+        socket->bind(QHostAddress::AnyIPv4, 0);
+    }
+    return socket;
 }
 
 void TAbstractQelUnit::InitialiseUnit(TKova_Factory* factory, void* eventLog, void* alarmHistory)
@@ -87,7 +104,7 @@ void TAbstractQelUnit::SetIPAddress(const QByteArray& value)
     if (value == m_ipAddress)
         return;
     if (!m_client)
-        m_client = new QUdpSocket(this);
+        m_client = SharedClientSocket();
     m_remoteResolved = m_remoteHost.setAddress(QString::fromLatin1(value.trimmed()))
         && m_remoteHost.protocol() == QAbstractSocket::IPv4Protocol;
     const QByteArray old = m_ipAddress;
@@ -119,8 +136,6 @@ bool TAbstractQelUnit::OpenClient()
 
 void TAbstractQelUnit::CloseClient()
 {
-    if (m_client)
-        m_client->close();
     m_clientOpen = false;
 }
 

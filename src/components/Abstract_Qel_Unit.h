@@ -507,6 +507,7 @@ private:
 
     void CardCheck();
     void SetHint();
+    static QUdpSocket* SharedClientSocket();
     bool OpenClient();
     void CloseClient();
     bool ResolveRemote();
@@ -546,6 +547,7 @@ private:
     QByteArray m_lockedByUser;
 
     // Transport.
+    // The shared command socket (SharedClientSocket), not owned.
     QUdpSocket* m_client = nullptr;
     bool m_clientOpen = false;
     QHostAddress m_remoteHost;
