@@ -27,6 +27,7 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include <cstdio>
 #include <exception>
 
 void TMain_Form::Login_TimerTimer()
@@ -91,7 +92,7 @@ void TMain_Form::Login_TimerTimer()
     tmrUpdateStatusBarTimer();
     UpdateActions();
     if (qEnvironmentVariableIsSet("QUINTARA_STARTUP_TIMING"))
-        Console().AddLine("Start-up took " + QByteArray::number(started.elapsed()) + " ms");
+        std::fprintf(stderr, "Start-up took %lld ms\n", static_cast<long long>(started.elapsed()));
     FinishStartup();
 }
 
