@@ -14,7 +14,10 @@ namespace {
 constexpr int MaxChain = 64;
 } // namespace
 
-THierarchy_Nodes::THierarchy_Nodes() = default;
+THierarchy_Nodes::THierarchy_Nodes()
+    : m_context(std::make_unique<QObject>())
+{
+}
 
 THierarchy_Nodes::~THierarchy_Nodes()
 {
@@ -36,6 +39,19 @@ void THierarchy_Nodes::AddNode(THierarchical_Render* node)
         return;
     m_nodes.append(node);
     node->SetEngine(this);
+    // A node freed without RemoveNode (its owner went first) is forgotten.
+    QObject::connect(node, &QObject::destroyed, m_context.get(), [this](QObject* gone) {
+        const qsizetype index = m_nodes.indexOf(static_cast<THierarchical_Render*>(gone));
+        if (index < 0)
+            return;
+        m_nodes.removeAt(index);
+        if (m_currentBranch == gone)
+            m_currentBranch = nullptr;
+        if (m_root == gone)
+            m_root = nullptr;
+        if (m_lastOpened >= index)
+            m_lastOpened = m_lastOpened == index ? -1 : m_lastOpened - 1;
+    });
     Repaint();
 }
 
@@ -53,6 +69,7 @@ void THierarchy_Nodes::RemoveNode(THierarchical_Render* node)
     if (node == m_currentBranch)
         SetCurrentBranch(node->ParentNode() != node ? node->ParentNode() : nullptr);
     m_nodes.removeAt(index);
+    QObject::disconnect(node, nullptr, m_context.get(), nullptr);
     if (m_lastOpened == index)
         m_lastOpened = -1;
     else if (m_lastOpened > index)
@@ -71,7 +88,7 @@ void THierarchy_Nodes::LoadLevels()
     for (QString& name : m_levelNames)
         name.clear();
     for (int n = 1; n <= std::min(m_numberOfLevels, int(MaxLevelNames)); ++n)
-        m_levelNames[n - 1] = GetLevelName(n);
+        m_levelNames[n - 1] = ::GetLevelName(n);
     m_currentLevel = m_numberOfLevels;
 }
 

@@ -10,6 +10,9 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <memory>
+
+class QObject;
 
 class TKova_Factory;
 class TBranch_Factory;
@@ -107,6 +110,8 @@ private:
     void LinkAnchor(const THierarchical_Render* branch, const THierarchical_Render* parent, int& x, int& y) const;
 
     QList<THierarchical_Render*> m_nodes;
+    // Context of the connections that forget a node freed elsewhere.
+    std::unique_ptr<QObject> m_context;
     THierarchical_Render* m_root = nullptr;
     TKova_Factory* m_unitFactory = nullptr;
     TBranch_Factory* m_branchFactory = nullptr;

@@ -1,0 +1,206 @@
+#include "Node_Paint_Widget.h"
+
+#include "Abstract_Qel_Unit.h"
+#include "Branch_Object.h"
+#include "Computer.h"
+#include "KCS_Global.h"
+
+#include <QFontMetrics>
+#include <QImageReader>
+#include <QPainter>
+
+const QImage& TNodePainter::Picture(const QString& file)
+{
+    auto it = m_pictures.constFind(file);
+    if (it == m_pictures.constEnd()) {
+        QImageReader reader(file);
+        QImage image = reader.read();
+        if (!image.isNull())
+            image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        it = m_pictures.insert(file, image);
+    }
+    return *it;
+}
+
+const QImage& TNodePainter::KeyedPicture(const QString& file, int width, int height)
+{
+    const QString key = file + QLatin1Char('|') + QString::number(width) + QLatin1Char('x') + QString::number(height);
+    auto it = m_keyed.constFind(key);
+    if (it == m_keyed.constEnd()) {
+        QImage image = Picture(file);
+        if (!image.isNull()) {
+            if (image.width() != width || image.height() != height)
+                image = image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            image = image.convertToFormat(QImage::Format_ARGB32);
+            for (int y = 0; y < image.height(); ++y) {
+                auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+                for (int x = 0; x < image.width(); ++x)
+                    if (line[x] == TransparentColour)
+                        line[x] = 0;
+            }
+            image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        }
+        it = m_keyed.insert(key, image);
+    }
+    return *it;
+}
+
+void TNodePainter::ClearPictures()
+{
+    m_pictures.clear();
+    m_keyed.clear();
+}
+
+// ---- Branches -------------------------------------------------------------------------
+
+void TNodePainter::DrawBranch(QPainter& p, TBranchObj& branch)
+{
+    const QRect box(branch.Left(), branch.Top(), branch.Width(), branch.Height());
+    const auto& files = branch.PictureFiles();
+    if (files[TBranchObj::bpStandard].isEmpty()) {
+        p.fillRect(box, Qt::white);
+    } else {
+        QString file = files[size_t(branch.PictureToDraw())];
+        if (file.isEmpty())
+            file = files[TBranchObj::bpStandard];
+        const QImage& picture = KeyedPicture(file, branch.Width(), branch.Height());
+        if (picture.isNull())
+            p.fillRect(box, Qt::white);
+        else
+            p.drawImage(box.topLeft(), picture);
+    }
+    if (branch.Selected()) {
+        p.setPen(QPen(Qt::red, 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(box.adjusted(0, 0, -1, -1));
+    }
+    const QByteArray name = branch.ShortDescription().trimmed();
+    if (!name.isEmpty()) {
+        const QString text = QString::fromLatin1(name);
+        const QFontMetrics metrics = p.fontMetrics();
+        const int w = metrics.horizontalAdvance(text);
+        const int x = branch.Left() + (branch.Width() - w) / 2;
+        const int y = branch.Top() + 7 * (branch.Height() / 8);
+        p.fillRect(QRect(x, y, w, metrics.height()), Qt::white);
+        p.setPen(Qt::black);
+        p.drawText(x, y + metrics.ascent(), text);
+    }
+    branch.SetDrawnInView(true);
+}
+
+void TNodePainter::PaintBranchLink(QPainter& p, const TBranchObj& branch, int x, int y)
+{
+    int sx = 0;
+    int sy = 0;
+    branch.LinkStart(x, y, sx, sy);
+    p.setPen(QPen(Qt::black, 1));
+    p.drawLine(sx, sy, branch.Left() + branch.Width() / 2, branch.Top() + branch.Height() / 2);
+}
+
+// ---- The computer node ----------------------------------------------------------------
+
+void TNodePainter::PaintComputer(QPainter& p, TComputer& computer)
+{
+    const int l = computer.Left();
+    const int t = computer.Top();
+    const int w = computer.Width();
+    const int h = computer.Height();
+    p.fillRect(QRect(l, t, w, h), Qt::white);
+    p.setPen(Qt::black);
+    p.drawLine(l, t, l, t + h);
+    p.drawLine(l, t, l + w, t);
+    p.setPen(Qt::white);
+    p.drawLine(l, t + h - 1, l + w, t + h - 1);
+    p.drawLine(l + w, t, l + w, t + h);
+    const QImage& picture = Picture(GetGraphicsFolder() + QLatin1String(TComputer::PictureFileName));
+    if (!picture.isNull())
+        p.drawImage(l + 34, t + 10, picture);
+    const QFontMetrics metrics = p.fontMetrics();
+    p.setPen(Qt::black);
+    const auto centred = [&](const QByteArray& bytes, int y) {
+        const QString text = QString::fromLatin1(bytes);
+        p.drawText(l + (w - metrics.horizontalAdvance(text)) / 2, y + metrics.ascent(), text);
+    };
+    centred(computer.LastPrimaryIPAddress(), t + 55);
+    centred(computer.ShortDescription(), t + 70);
+    computer.SetDrawnInView(true);
+}
+
+// ---- Units ------------------------------------------------------------------------------
+
+void TNodePainter::PaintUnit(QPainter& p, TAbstractQelUnit& unit)
+{
+    const QImage& picture = Picture(GetGraphicsFolder() + QString::fromLatin1(unit.CurrentPictureName()));
+    const bool basic = unit.BasicView();
+    // A node the model has not sized yet takes the size of its picture.
+    if ((unit.Width() <= 0 || unit.Height() <= 0) && !picture.isNull()) {
+        unit.SetWidth(picture.width() + (basic ? 0 : 2));
+        unit.SetHeight(picture.height() + (basic ? 0 : 2));
+    }
+    const QRect box(unit.Left(), unit.Top(), unit.Width(), unit.Height());
+    const bool current = unit.IsCurrentView();
+    p.setBrush(Qt::NoBrush);
+    if (basic) {
+        if (!picture.isNull())
+            p.drawImage(box.topLeft(), picture);
+        p.setPen(QPen(current ? Qt::red : Qt::black, 1));
+        p.drawRect(box.adjusted(0, 0, -1, -1));
+    } else {
+        p.fillRect(box, Qt::white);
+        p.setPen(Qt::black);
+        p.drawRect(box.adjusted(0, 0, -1, -1));
+        p.setPen(Qt::gray);
+        p.drawLine(box.right() - 1, box.top() + 1, box.right() - 1, box.bottom() - 1);
+        p.drawLine(box.left() + 1, box.bottom() - 1, box.right() - 1, box.bottom() - 1);
+        if (!picture.isNull())
+            p.drawImage(box.left() + 1, box.top() + 1, picture);
+        if (current) {
+            p.setPen(QPen(Qt::red, 1));
+            p.drawRect(box.adjusted(0, 0, -1, -1));
+            p.drawRect(box.adjusted(1, 1, -2, -2));
+        }
+    }
+    unit.SetDrawnInView(true);
+}
+
+void TNodePainter::PaintUnitLink(QPainter& p, TAbstractQelUnit& unit, const THierarchical_Render* parent, int x,
+    int y)
+{
+    const int ux = unit.Left() + unit.Width();
+    const int uy = unit.Top() + unit.Height();
+    if (parent) {
+        p.setPen(QPen(Qt::black, 1));
+        p.drawLine(parent->Left() + parent->Width(), parent->Top() + parent->Height(), ux, uy);
+    }
+    if (unit.IsInBandChild()) {
+        if (TAbstractQelUnit* up = unit.ParentQelUnit()) {
+            p.setPen(QPen(Qt::black, 1));
+            p.drawLine(up->Left() + up->Width(), up->Top() + up->Height(), ux, uy);
+        }
+        if (unit.InBandReconnectActive()) {
+            p.setPen(QPen(Qt::white, 1));
+            p.drawLine(x, y, ux, uy);
+        }
+    }
+}
+
+// ---- Dispatch ---------------------------------------------------------------------------
+
+void TNodePainter::PaintNode(QPainter& p, THierarchical_Render& node)
+{
+    if (auto* branch = qobject_cast<TBranchObj*>(&node))
+        DrawBranch(p, *branch);
+    else if (auto* unit = qobject_cast<TAbstractQelUnit*>(&node))
+        PaintUnit(p, *unit);
+    else if (auto* computer = qobject_cast<TComputer*>(&node))
+        PaintComputer(p, *computer);
+}
+
+void TNodePainter::PaintLink(QPainter& p, THierarchical_Render& node, const THierarchical_Render* parent, int x,
+    int y)
+{
+    if (auto* branch = qobject_cast<TBranchObj*>(&node))
+        PaintBranchLink(p, *branch, x, y);
+    else if (auto* unit = qobject_cast<TAbstractQelUnit*>(&node))
+        PaintUnitLink(p, *unit, parent, x, y);
+}
