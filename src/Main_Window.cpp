@@ -44,6 +44,7 @@ TMain_Form::TMain_Form(QWidget* parent)
     MdiArea = new QMdiArea(this);
     MdiArea->setObjectName(QStringLiteral("MdiArea"));
     setCentralWidget(MdiArea);
+    MdiArea->viewport()->installEventFilter(this);
 
     BuildActions();
     BuildMenu();
@@ -152,18 +153,24 @@ void TMain_Form::closeEvent(QCloseEvent* event)
 
 void TMain_Form::resizeEvent(QResizeEvent* event)
 {
-    QMainWindow::resizeEvent(event);
+    if (event)
+        QMainWindow::resizeEvent(event);
     if (m_closing || !m_familyTree)
         return;
-    // The family-tree window fills the client area.
-    const QRect area = MdiArea->viewport()->rect();
-    m_familyTree->setGeometry(0, 0, qMax(area.width(), 100), qMax(area.height(), 100));
+    // The family-tree window fills the client area between the tool bars and
+    // the status bar; the engine gets the same area.
+    const QSize area = MdiArea->viewport()->size();
+    const int width = qMax(area.width(), 100);
+    const int height = qMax(area.height(), 100);
+    m_familyTree->setGeometry(0, 0, width, height);
     if (m_engine)
-        m_engine->SetViewBounds(0, 0, m_familyTree->widget()->width(), m_familyTree->widget()->height());
+        m_engine->SetViewBounds(0, 0, width, height);
 }
 
 bool TMain_Form::eventFilter(QObject* watched, QEvent* event)
 {
+    if (MdiArea && watched == MdiArea->viewport() && event->type() == QEvent::Resize)
+        resizeEvent(nullptr);
     if (m_hookInstalled && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
         && watched->isWidgetType() && static_cast<QWidget*>(watched)->window()->isActiveWindow()) {
         if (HandleAppKey(static_cast<QKeyEvent*>(event)))

@@ -255,7 +255,6 @@ private:
     bool m_resizing = false;
 
     THierarchy_Nodes* m_engine = nullptr;           // owned by the family-tree window
-    std::unique_ptr<THierarchy_Nodes> m_engineOwner;
     TKova_Factory* m_unitFactory = nullptr;         // owned by the family-tree window
     TComputer_Factory* m_computerFactory = nullptr; // owned by the family-tree window
     std::unique_ptr<TBranch_Factory> m_branchFactory;
@@ -265,6 +264,7 @@ private:
     std::unique_ptr<TAlarm> m_alarmHistory;
     std::unique_ptr<TBrowsingHistory> m_browsingHistory;
     QPointer<QMdiSubWindow> m_familyTree;
+    QPointer<class TKova_View_MDIChild_Form> m_familyTreeForm;
     QPointer<TCurrent_Alarms_Form> m_currentAlarms;
     QPointer<QWidget> m_userManagement;
     std::unique_ptr<class TUnitAlarmSources> m_alarmSources;

@@ -7,6 +7,8 @@
 #include "Computer_Factory.h"
 #include "Hierarchy_Nodes.h"
 #include "Kova_Factory.h"
+#include "Kova_View_MDIChild_Form.h"
+#include "Render_Engine_Widget.h"
 #include "Log_Object_Global.h"
 #include "XML_Configuration_Object.h"
 
@@ -21,22 +23,23 @@
 
 void TMain_Form::CreateFamilyTreeWindow()
 {
-    auto* body = new QWidget;
-    body->setObjectName(QStringLiteral("Kova_View_MDIChild_Form"));
-    body->setAutoFillBackground(true);
-    m_familyTree = MdiArea->addSubWindow(body, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    m_familyTreeForm = new TKova_View_MDIChild_Form(MdiArea->viewport()->size());
+    m_familyTreeForm->OnOpenSelected = [this] { OpenSelectedUnit(); };
+    m_familyTreeForm->SetDeleteAction(actDeleteUnit);
+    m_familyTree = MdiArea->addSubWindow(m_familyTreeForm, Qt::SubWindow | Qt::FramelessWindowHint);
     m_familyTree->setWindowTitle(QStringLiteral("Family Tree"));
     m_familyTree->show();
     resizeEvent(nullptr);
 }
 
 // Render engine, computer factory, unit factory, branch factory and the
-// profile object, each given what it needs of the others.
+// profile object, each given what it needs of the others. The family-tree
+// window owns the engine and the two factories.
 void TMain_Form::CreateHierarchy()
 {
-    QWidget* owner = m_familyTree ? m_familyTree->widget() : static_cast<QWidget*>(this);
-    m_engineOwner = std::make_unique<THierarchy_Nodes>();
-    m_engine = m_engineOwner.get();
+    auto* engine = new THierarchical_Render_Engine(m_familyTreeForm);
+    m_familyTreeForm->AttachEngine(engine);
+    m_engine = engine;
     m_engine->LoadLevels();
     m_engine->OnLevelChange = [this] { LevelChanged(); };
     m_engine->OnStatusBarRefresh = [this] { tmrUpdateStatusBarTimer(); };
@@ -45,11 +48,12 @@ void TMain_Form::CreateHierarchy()
             m_browsingHistory->Add(branch);
     };
     ShowHierarchyNavigation(true);
+    resizeEvent(nullptr);
 
-    m_computerFactory = new TComputer_Factory(owner);
+    m_computerFactory = new TComputer_Factory(m_familyTreeForm);
     m_computerFactory->SetRenderEngine(m_engine);
 
-    m_unitFactory = new TKova_Factory(owner);
+    m_unitFactory = new TKova_Factory(m_familyTreeForm);
     m_unitFactory->SetUserAccessLevel(CurrentUserLevel);
     m_unitFactory->SetStores(m_eventLog.get(), m_inBandLog.get(), m_computerFactory, m_alarmHistory.get());
     m_unitFactory->SetRenderEngine(m_engine);
@@ -77,21 +81,24 @@ void TMain_Form::CreateHierarchy()
 
 void TMain_Form::RepaintFamilyTree()
 {
-    if (m_familyTree && m_familyTree->widget())
-        m_familyTree->widget()->update();
+    if (m_engine)
+        m_engine->RepaintNodes();
 }
 
 // The engine and the factories go with the family-tree window.
 void TMain_Form::FreeHierarchy()
 {
-    if (m_engine)
+    if (m_engine) {
         m_engine->SetRootNode(nullptr);
+        m_engine->SetUnitFactory(nullptr);
+        m_engine->SetBranchFactory(nullptr);
+    }
     delete m_unitFactory;
     m_unitFactory = nullptr;
     delete m_computerFactory;
     m_computerFactory = nullptr;
     m_engine = nullptr;
-    m_engineOwner.reset();
+    delete m_familyTree;
 }
 
 void TMain_Form::LevelChanged()
