@@ -4,7 +4,9 @@
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 install_missing
-build_all -DQNMS_BUILD_TESTS=ON
+# Tests build without debug information and with light optimisation: the
+# build is most of the run time on a small machine.
+build_all -DQNMS_BUILD_TESTS=ON -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O1"
 
 jobs="$(nproc)"
 export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
