@@ -1,5 +1,6 @@
 #include "Branch_Object.h"
 
+#include "Hierarchy_Nodes.h"
 #include "KCS_Global.h"
 #include "uIPUtils.h"
 
@@ -420,7 +421,12 @@ void TBranchObj::MenuDelete()
 
 // ---- Factory ------------------------------------------------------------------------
 
-TBranch_Factory::~TBranch_Factory() = default;
+TBranch_Factory::~TBranch_Factory()
+{
+    ClearBranches();
+    if (auto* nodes = dynamic_cast<THierarchy_Nodes*>(m_engine); nodes && nodes->BranchFactory() == this)
+        nodes->SetBranchFactory(nullptr);
+}
 
 void TBranch_Factory::Init(TRenderHost* engine)
 {

@@ -21,6 +21,13 @@ THierarchy_Nodes::THierarchy_Nodes()
 
 THierarchy_Nodes::~THierarchy_Nodes()
 {
+    // The branches go with the engine, and neither factory keeps a way to it.
+    if (m_branchFactory) {
+        m_branchFactory->ClearBranches();
+        m_branchFactory->Init(nullptr);
+    }
+    if (m_unitFactory && m_unitFactory->RenderEngine() == this)
+        m_unitFactory->SetRenderEngine(nullptr);
     for (THierarchical_Render* node : std::as_const(m_nodes))
         if (node->Engine() == this)
             node->SetEngine(nullptr);

@@ -4,7 +4,9 @@
 #include "KCS_Global.h"
 #include "Kova_Factory.h"
 
+#include <QApplication>
 #include <QImageReader>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -49,6 +51,9 @@ THierarchical_Render_Engine::THierarchical_Render_Engine(QWidget* owner)
         };
     if (!BranchUi().Beep)
         InstallBranchUi(this);
+    OnErrorMessage = [this](const QByteArray& text) {
+        QMessageBox::critical(this, QApplication::applicationName(), QString::fromLatin1(text));
+    };
     m_timer.setInterval(TickRate > 0 ? TickRate : 100);
     connect(&m_timer, &QTimer::timeout, this, [this] { TimerTick(); });
     m_timer.start();
@@ -57,17 +62,12 @@ THierarchical_Render_Engine::THierarchical_Render_Engine(QWidget* owner)
 THierarchical_Render_Engine::~THierarchical_Render_Engine()
 {
     m_timer.stop();
-    // Branches belong to this window: the factory must not keep them.
-    if (BranchFactory())
-        BranchFactory()->ClearBranches();
-    if (UnitFactory() && UnitFactory()->RenderEngine() == this)
-        UnitFactory()->SetRenderEngine(nullptr);
 }
 
 void THierarchical_Render_Engine::EnsureCanvas()
 {
     if (m_canvas.width() != m_canvasWidth || m_canvas.height() != m_canvasHeight)
-        m_canvas = QImage(m_canvasWidth, m_canvasHeight, QImage::Format_ARGB32_Premultiplied);
+        m_canvas = QImage(m_canvasWidth, m_canvasHeight, QImage::Format_RGB32);
 }
 
 void THierarchical_Render_Engine::SetCanvasWidth(int value)
@@ -90,6 +90,7 @@ void THierarchical_Render_Engine::PaintCanvas()
     const QList<TPaintStep> steps = PaintPlan();
     const QWidget* parent = parentWidget() ? parentWidget() : this;
     m_canvas.fill(parent->palette().color(parent->backgroundRole()));
+    m_painter.BeginPaint();
     QPainter p(&m_canvas);
     p.setFont(font());
     for (const TPaintStep& step : steps) {
@@ -98,6 +99,7 @@ void THierarchical_Render_Engine::PaintCanvas()
         else
             m_painter.PaintNode(p, *step.Node);
     }
+    m_painter.FlushLinks(p);
 }
 
 void THierarchical_Render_Engine::paintEvent(QPaintEvent*)

@@ -388,14 +388,24 @@ TEST_F(TreeTest, ReleaseGoesToEveryDrawnNodeUnderThePoint)
 
 // ---- Views ------------------------------------------------------------------------------------------
 
-TEST(Views, ToggleOpensTheCurrentNodeAndClosesTheOpenOne)
-{
+// Two side-by-side nodes in flat mode (every node drawn); b can open a view.
+class ViewsTest : public ::testing::Test {
+protected:
+    ViewsTest()
+    {
+        nodes.SetNumberOfLevels(0);
+        nodes.AddNode(&a);
+        nodes.AddNode(&b);
+        b.CanOpen = true;
+    }
     CountingNodes nodes;
-    ProbeNode a, b;
-    nodes.AddNode(&a);
-    nodes.AddNode(&b);
+    ProbeNode a {0, 0};
+    ProbeNode b {50, 0};
+};
+
+TEST_F(ViewsTest, ToggleOpensTheCurrentNodeAndClosesTheOpenOne)
+{
     b.Current = true;
-    b.CanOpen = true;
     nodes.ToggleView();
     EXPECT_TRUE(b.ViewOpen);
     EXPECT_EQ(b.Shows, 1);
@@ -406,35 +416,20 @@ TEST(Views, ToggleOpensTheCurrentNodeAndClosesTheOpenOne)
     b.Busy = false;
     nodes.ToggleView();
     EXPECT_FALSE(b.ViewOpen);
-    nodes.RemoveNode(&a);
-    nodes.RemoveNode(&b);
 }
 
-TEST(Views, AnErrorWhileTogglingClosesEveryView)
+TEST_F(ViewsTest, AnErrorWhileTogglingClosesEveryView)
 {
-    CountingNodes nodes;
-    ProbeNode a, b;
-    nodes.AddNode(&a);
-    nodes.AddNode(&b);
     b.Current = true;
-    b.CanOpen = true;
     b.ThrowOnOpen = true;
     nodes.ToggleView();
     EXPECT_EQ(a.Closes, 1);
     EXPECT_EQ(b.Closes, 1);
-    nodes.RemoveNode(&a);
-    nodes.RemoveNode(&b);
 }
 
-TEST(Views, DoubleClickOpensOrShowsTheViewUnderTheMouse)
+TEST_F(ViewsTest, DoubleClickOpensOrShowsTheViewUnderTheMouse)
 {
-    CountingNodes nodes;
-    ProbeNode a(0, 0), b(50, 0);
-    nodes.SetNumberOfLevels(0); // flat: every node is drawn
-    nodes.AddNode(&a);
-    nodes.AddNode(&b);
     a.ViewOpen = true;
-    b.CanOpen = true;
     nodes.PaintPlan();
     nodes.NodesMouseMove(0, 55, 5);
     nodes.NodesDoubleClick();
@@ -442,17 +437,10 @@ TEST(Views, DoubleClickOpensOrShowsTheViewUnderTheMouse)
     EXPECT_TRUE(b.ViewOpen);
     nodes.NodesDoubleClick();
     EXPECT_EQ(b.Shows, 2); // open already: brought up
-    nodes.RemoveNode(&a);
-    nodes.RemoveNode(&b);
 }
 
-TEST(Views, LastOpenedIndexFollowsRemovals)
+TEST_F(ViewsTest, LastOpenedIndexFollowsRemovals)
 {
-    CountingNodes nodes;
-    ProbeNode a, b;
-    nodes.AddNode(&a);
-    nodes.AddNode(&b);
-    b.CanOpen = true;
     nodes.OpenNodeView(1);
     nodes.RemoveNode(&a);
     EXPECT_EQ(nodes.LastOpenedIndex(), 0);
