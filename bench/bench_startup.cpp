@@ -73,7 +73,7 @@ bool WriteProfile(const TOptions& o)
 
     std::vector<std::vector<TBranchObj*>> byLevel(size_t(o.Levels + 1));
     int made = 0;
-    const int top = std::max(1, o.Branches / 10);
+    const int top = std::max(1, o.Branches < 20 ? o.Branches / (2 * o.Levels) : o.Branches / 10);
     for (int level = o.Levels; level >= 1 && made < o.Branches; --level) {
         const int remainingLevels = level;
         int count = level == o.Levels ? top : (o.Branches - made) / remainingLevels;
@@ -82,7 +82,7 @@ bool WriteProfile(const TOptions& o)
         count = std::max(count, 1);
         for (int i = 0; i < count && made < o.Branches; ++i) {
             TBranchObj* branch = branches.CreateBranch(level);
-            branch->Init(&branches, level, "");
+            branch->Init(&branches, level, level == o.Levels ? "Region" : level == 1 ? "Site" : "Building");
             branch->SetNodeId(++made);
             branch->SetShortDescription((level == o.Levels ? "Region " : level == 1 ? "Site " : "Area ")
                 + QByteArray::number(i + 1));

@@ -96,8 +96,11 @@ TMain_Form::TMain_Form(QWidget* parent)
 
 TMain_Form::~TMain_Form()
 {
-    if (!m_closing && m_stage != TStage::Created)
-        FormClose();
+    // A run that ended through the closing sequence has freed everything; one
+    // that stopped during start-up (login refused, second copy, session end)
+    // frees what it made without saving any of it.
+    if (!m_closing)
+        ReleaseWithoutSaving();
     SetScheduleProfileSaveHandler({});
     if (m_hookInstalled)
         qApp->removeEventFilter(this);

@@ -209,6 +209,7 @@ private:
 
     // Shutdown (Main_Window_Shutdown.cpp).
     void FormClose();
+    void ReleaseWithoutSaving();
     void tmrSaveConfigurationTimer();
 
     // Sinks (Main_Window_Sinks.cpp).

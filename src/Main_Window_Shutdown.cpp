@@ -101,3 +101,25 @@ void TMain_Form::FormClose()
     FreeHierarchy();
     m_stage = TStage::Ended;
 }
+
+void TMain_Form::ReleaseWithoutSaving()
+{
+    m_closing = true;
+    tmrSaveConfiguration->stop();
+    tmrUnitStartup->stop();
+    if (m_unitFactory)
+        m_unitFactory->RemoveAllUnits();
+    if (m_branchFactory)
+        m_branchFactory->ClearBranches();
+    DisconnectSinks();
+    SetAlarmHistory(nullptr);
+    SetEventLog(nullptr);
+    SetInBandLog(nullptr);
+    m_profile.reset();
+    m_branchFactory.reset();
+    FreeHierarchy();
+    m_alarmHistory.reset();
+    m_eventLog.reset();
+    m_inBandLog.reset();
+    m_stage = TStage::Ended;
+}

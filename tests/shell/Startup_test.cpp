@@ -205,12 +205,15 @@ TEST_F(Startup, SecondCopyShowsTheMessageAndSavesNothing)
     Configure(MonitorOptions);
     TComputer first;
     ASSERT_TRUE(first.OpenServers());
-    TTestMain_Form form;
-    form.Login_TimerTimer();
-    ASSERT_FALSE(form.Messages.isEmpty());
-    EXPECT_EQ(form.Messages.last(), QString::fromLatin1(TComputer::SecondInstanceMessage));
-    EXPECT_EQ(form.Terminations, 1);
-    form.close();
+    {
+        TTestMain_Form form;
+        form.Login_TimerTimer();
+        ASSERT_FALSE(form.Messages.isEmpty());
+        EXPECT_EQ(form.Messages.last(), QString::fromLatin1(TComputer::SecondInstanceMessage));
+        EXPECT_EQ(form.Terminations, 1);
+        form.close();
+    }
+    EXPECT_EQ(EventLog(), nullptr);
     EXPECT_FALSE(DataFileExists("config.xml"));
     EXPECT_FALSE(DataFileExists("log.dat"));
 }
