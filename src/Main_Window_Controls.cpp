@@ -98,6 +98,10 @@ void TMain_Form::BuildActions()
     tbtAutoBackup = NewAction(QStringLiteral("Backup Monitor"), QStringLiteral("System Backup Monitor"), nullptr);
     tbtFirmwareUpgrade = NewAction(QStringLiteral("Firmware"), QStringLiteral("Update Firmware"), nullptr);
     tbtFirmwareUpgrade->setIcon(StandardIcon(QStyle::SP_BrowserReload));
+    tbtActiveConnections->setIcon(StandardIcon(QStyle::SP_ComputerIcon));
+    tbtSipDialer->setIcon(StandardIcon(QStyle::SP_MediaPlay));
+    tbtSipCalls->setIcon(StandardIcon(QStyle::SP_FileDialogInfoView));
+    tbtAutoBackup->setIcon(StandardIcon(QStyle::SP_DriveHDIcon));
     mniNetworkUsage = NewAction(QStringLiteral("Network Usage..."), QString(), nullptr);
 
     // Windows of other parts of the system that this version does not have.
