@@ -231,6 +231,7 @@ private:
     void actUpLevelExecute();
     void actBackExecute();
     void actForwardExecute();
+    bool DesignActionReady();
     void actDesModAddChildExecute();
     void actDesModAddParallelExecute();
     void actCnxWizardExecute();

@@ -211,14 +211,22 @@ void TMain_Form::actForwardExecute()
     GoToHistoryEntry(m_browsingHistory->GoForward());
 }
 
-void TMain_Form::actDesModAddChildExecute()
+// The design-mode actions run in design mode from the family-tree view only.
+bool TMain_Form::DesignActionReady()
 {
     if (!IsDesignMode())
-        return;
+        return false;
     if (NodeViewOpen()) {
         ShowMessageBox(QMessageBox::Warning, QStringLiteral("Please go to the Family Tree View to perform this operation"));
-        return;
+        return false;
     }
+    return true;
+}
+
+void TMain_Form::actDesModAddChildExecute()
+{
+    if (!DesignActionReady())
+        return;
     auto* current = qobject_cast<TBranchObj*>(m_engine->CurrentBranch());
     if (!current) {
         ShowMessageBox(QMessageBox::Warning, QStringLiteral("No parent object is selected for the new child object"));
@@ -229,12 +237,8 @@ void TMain_Form::actDesModAddChildExecute()
 
 void TMain_Form::actDesModAddParallelExecute()
 {
-    if (!IsDesignMode())
+    if (!DesignActionReady())
         return;
-    if (NodeViewOpen()) {
-        ShowMessageBox(QMessageBox::Warning, QStringLiteral("Please go to the Family Tree View to perform this operation"));
-        return;
-    }
     THierarchical_Render* current = m_engine->CurrentBranch();
     AddBranch(m_engine->CurrentLevel(), qobject_cast<TBranchObj*>(current ? current->ParentNode() : nullptr));
 }
