@@ -1,6 +1,7 @@
 #include "Main_Window.h"
 
 #include "Alarm_Object_Global.h"
+#include "Branch_Object.h"
 #include "Computer.h"
 #include "Kova_Factory.h"
 #include "Log_Object_Global.h"
@@ -58,6 +59,16 @@ protected:
     void TerminateApplication() override { ++Terminations; }
     qint64 PhysicalMemory() const override { return Memory; }
     void ShowUserManagement() override { ++UserManagementShown; }
+    bool InputQuery(const QString&, const QString& prompt, QString& value) override
+    {
+        Prompts.append(prompt);
+        value = BranchName;
+        return !BranchName.isEmpty();
+    }
+
+public:
+    QString BranchName;
+    QStringList Prompts;
 };
 
 class Startup : public ::testing::Test {
@@ -305,6 +316,42 @@ TEST_F(Startup, TerminationDuringTheLoginDialogEndsTheRun)
     form.Login_TimerTimer();
     EXPECT_EQ(form.Terminations, 1);
     EXPECT_EQ(EventLog(), nullptr);
+}
+
+TEST_F(Startup, AddBranchNamesItAndStopsAtTheLimit)
+{
+    Configure(MonitorOptions);
+    folders.WriteDataFile("ViewLevels.ini", "[ViewLevels]\r\nNumberOfLevels=2\r\nLevelName1=Site\r\nLevelName2=Region\r\n");
+    TTestMain_Form form;
+    form.Login_TimerTimer();
+    ASSERT_TRUE(form.HasHierarchyLevels());
+    EXPECT_TRUE(form.tbrNavigationHierarchies->isVisible());
+
+    form.BranchName = "Studio A";
+    form.AddBranch(0, nullptr); // level 0: nothing
+    EXPECT_EQ(form.BranchFactory()->GetCount(), 0);
+    form.AddBranch(1, nullptr);
+    ASSERT_EQ(form.BranchFactory()->GetCount(), 1);
+    EXPECT_EQ(form.Prompts, QStringList { "Enter the name for this Site" });
+    TBranchObj* branch = form.BranchFactory()->GetBranch(0);
+    EXPECT_EQ(branch->ShortDescription(), "Studio A");
+    EXPECT_EQ(branch->NodeId(), 1);
+    EXPECT_EQ(branch->ParentId(), 0);
+    EXPECT_TRUE(form.tmrSaveConfiguration->isActive());
+
+    form.BranchName.clear(); // cancelled: nothing added
+    form.AddBranch(1, nullptr);
+    EXPECT_EQ(form.BranchFactory()->GetCount(), 1);
+
+    while (form.BranchFactory()->GetCount() < TBranch_Factory::MaxBranches)
+        form.BranchFactory()->CreateBranch(1);
+    form.BranchName = "One too many";
+    form.AddBranch(1, nullptr);
+    EXPECT_EQ(form.BranchFactory()->GetCount(), TBranch_Factory::MaxBranches);
+    ASSERT_FALSE(form.Messages.isEmpty());
+    EXPECT_EQ(form.Messages.last(),
+        "The hierarchical object limit of 1000 is reached.\r\nNo more hierarchical objects can be added");
+    form.close();
 }
 
 // ---- Log size guard -------------------------------------------------------
