@@ -281,6 +281,157 @@ void AddBranchSet(std::vector<TPicture>& table, const QString& prefix, const TGl
     }
 }
 
+// ---- Kova rack --------------------------------------------------------------------
+// The rack's node: a 19-inch chassis seen from the front, nine card slots
+// with their lamps, the control card on the right, and a state band along
+// the bottom. Full view 238 x 87, basic view 148 x 42.
+
+enum TRackLook { rkStandard, rkMinor, rkAlert, rkCritical, rkSearch, rkUnavailable, rkFailure };
+
+struct TRackColours {
+    QColor band;  // state band and lamps
+    QColor face;  // chassis face
+    bool dimmed;  // cards drawn without lamps
+};
+
+TRackColours RackColoursFor(TRackLook look)
+{
+    switch (look) {
+    case rkMinor: return {ColoursFor(alMinor).accent, QColor(0x3a, 0x46, 0x55), false};
+    case rkAlert: return {ColoursFor(alMajor).accent, QColor(0x3a, 0x46, 0x55), false};
+    case rkCritical: return {ColoursFor(alCritical).accent, QColor(0x3a, 0x46, 0x55), false};
+    case rkSearch: return {QColor(0x5a, 0xa9, 0xe6), QColor(0x46, 0x52, 0x61), true};
+    case rkUnavailable: return {QColor(0x9a, 0xa5, 0xb1), QColor(0x6b, 0x74, 0x80), true};
+    case rkFailure: return {QColor(0x7a, 0x12, 0x1a), QColor(0x3a, 0x2a, 0x2e), true};
+    case rkStandard:
+    default: return {QColor(0x2e, 0xa0, 0x5a), QColor(0x3a, 0x46, 0x55), false};
+    }
+}
+
+void DrawKovaRack(QPainter& p, const QSize& size, TRackLook look)
+{
+    const TRackColours colours = RackColoursFor(look);
+    const double w = size.width(), h = size.height();
+    const double ear = w * 0.045;     // mounting ears
+    const double band = h * 0.16;     // state band at the bottom
+    p.fillRect(QRectF(0, 0, w, h), Paper);
+    p.setRenderHint(QPainter::Antialiasing);
+
+    // Ears with their screw holes, then the face.
+    p.setPen(QPen(Ink, 1));
+    p.setBrush(InkSoft);
+    p.drawRoundedRect(QRectF(0.5, 0.5, w - 1, h - 1), 3, 3);
+    p.setBrush(Paper);
+    for (double x : {ear / 2, w - ear / 2})
+        for (double y : {h * 0.22, h * 0.66})
+            p.drawEllipse(QPointF(x, y), ear * 0.22, ear * 0.22);
+    const QRectF face(ear, 1.5, w - 2 * ear, h - 3 - band);
+    p.setBrush(colours.face);
+    p.drawRect(face);
+
+    // Nine card slots: eight cards, then the wider control card.
+    const double gap = std::max(1.0, w / 160.0);
+    const double cardW = (face.width() - gap * 10) / 9.6;
+    double x = face.left() + gap;
+    for (int slot = 1; slot <= 9; ++slot) {
+        const double cw = slot == 9 ? cardW * 1.6 : cardW;
+        const QRectF card(x, face.top() + gap, cw, face.height() - 2 * gap);
+        p.setPen(QPen(Ink, 0.8));
+        p.setBrush(slot == 9 ? QColor(0x2a, 0x33, 0x40) : QColor(0x4f, 0x5d, 0x6e));
+        p.drawRect(card);
+        // Handle strip at the card's foot.
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0x8c, 0x99, 0xa8));
+        p.drawRect(QRectF(card.left() + cw * 0.2, card.bottom() - card.height() * 0.12, cw * 0.6,
+                          card.height() * 0.06));
+        if (!colours.dimmed) {
+            const double r = std::max(1.0, cw * 0.12);
+            p.setBrush(QColor(0x4c, 0xd9, 0x7b)); // ready
+            p.drawEllipse(QPointF(card.center().x(), card.top() + r * 2.2), r, r);
+            if (slot == 9 && look != rkStandard) {
+                p.setBrush(colours.band);
+                p.drawEllipse(QPointF(card.center().x(), card.top() + r * 5.2), r * 1.3, r * 1.3);
+            }
+        }
+        x += cw + gap;
+    }
+
+    // State band with its mark.
+    const QRectF stateBand(ear, h - 1.5 - band, w - 2 * ear, band);
+    p.setPen(Qt::NoPen);
+    p.setBrush(colours.band);
+    p.drawRect(stateBand);
+    p.setPen(QPen(Paper, std::max(1.0, band * 0.18), Qt::SolidLine, Qt::RoundCap));
+    const QPointF c(stateBand.right() - band * 0.9, stateBand.center().y());
+    const double m = band * 0.28;
+    switch (look) {
+    case rkSearch:
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QPointF(c.x() - m * 0.3, c.y() - m * 0.3), m * 0.8, m * 0.8);
+        p.drawLine(QPointF(c.x() + m * 0.3, c.y() + m * 0.3), QPointF(c.x() + m, c.y() + m));
+        break;
+    case rkFailure:
+        p.drawLine(QPointF(c.x() - m, c.y() - m), QPointF(c.x() + m, c.y() + m));
+        p.drawLine(QPointF(c.x() - m, c.y() + m), QPointF(c.x() + m, c.y() - m));
+        break;
+    case rkUnavailable: p.drawLine(QPointF(c.x() - m, c.y()), QPointF(c.x() + m, c.y())); break;
+    case rkStandard: break;
+    default:
+        p.drawLine(QPointF(c.x(), c.y() - m), QPointF(c.x(), c.y() + m * 0.2));
+        p.drawPoint(QPointF(c.x(), c.y() + m * 0.9));
+        break;
+    }
+}
+
+// The in-band preset receipt mark of a rack's tree node: a small arrow into
+// a tray.
+void DrawInbandNextTx(QPainter& p, const QSize& size)
+{
+    const double w = size.width(), h = size.height();
+    p.fillRect(QRectF(0, 0, w, h), Paper);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor accent = ColoursFor(alStandard).accent;
+    p.setPen(QPen(accent, 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    QPainterPath tray;
+    tray.moveTo(w * 0.15, h * 0.55);
+    tray.lineTo(w * 0.15, h * 0.85);
+    tray.lineTo(w * 0.85, h * 0.85);
+    tray.lineTo(w * 0.85, h * 0.55);
+    p.drawPath(tray);
+    p.drawLine(QPointF(w * 0.5, h * 0.12), QPointF(w * 0.5, h * 0.62));
+    p.drawLine(QPointF(w * 0.33, h * 0.45), QPointF(w * 0.5, h * 0.62));
+    p.drawLine(QPointF(w * 0.67, h * 0.45), QPointF(w * 0.5, h * 0.62));
+}
+
+void AddKovaRackSet(std::vector<TPicture>& table)
+{
+    const struct {
+        const char* name;
+        int width;
+        int height;
+        TRackLook look;
+    } pictures[] = {
+        {"Kova Front Panel - 238x87.bmp", 238, 87, rkStandard},
+        {"Kova Front Panel - Critical Alarm - 238x87.bmp", 238, 87, rkCritical},
+        {"Kova Front Panel - Minor Alarm - 238x87.bmp", 238, 87, rkMinor},
+        {"Kova Front Panel - Search - 238x87.bmp", 238, 87, rkSearch},
+        {"Kova Front Panel - Unavailable - 238x87.bmp", 238, 87, rkUnavailable},
+        {"Kova Front Panel - Failure - 238x87.bmp", 238, 87, rkFailure},
+        {"Kova Front Panel - 148x42.bmp", 148, 42, rkStandard},
+        {"Kova Front Panel - Alert - 148x42.bmp", 148, 42, rkAlert},
+        {"Kova Front Panel - Critical Alarm - 148x42.bmp", 148, 42, rkCritical},
+        {"Kova Front Panel - Minor Alarm - 148x42.bmp", 148, 42, rkMinor},
+        {"Kova Front Panel - Unavailable - 148x42.bmp", 148, 42, rkUnavailable},
+    };
+    for (const auto& picture : pictures) {
+        const TRackLook look = picture.look;
+        table.push_back({QString::fromLatin1(picture.name), picture.width, picture.height,
+                         [look](QPainter& p, const QSize& size) { DrawKovaRack(p, size, look); }});
+    }
+    table.push_back({"Inband Icon - Next Tx - 32x32.bmp", 32, 32, DrawInbandNextTx});
+}
+
 // ---- The table --------------------------------------------------------------------
 
 std::vector<TPicture> Pictures()
@@ -293,6 +444,7 @@ std::vector<TPicture> Pictures()
     AddBranchSet(table, "Site", GlyphSite);
     AddBranchSet(table, "Studio", GlyphStudio);
     AddBranchSet(table, "Transmitter", GlyphTransmitter);
+    AddKovaRackSet(table);
     return table;
 }
 
@@ -331,7 +483,9 @@ QImage ContactSheet(const std::vector<TPicture>& table)
     for (size_t i = 0; i < table.size(); ++i) {
         const QImage image = Render(table[i]);
         const int x = int(i % columns) * cellW, y = int(i / columns) * cellH;
-        const QSize shown = image.size() * scale;
+        QSize shown = image.size() * scale;
+        if (shown.width() > cellW - 8 || shown.height() > cellH - 40) // wide pictures fit their cell
+            shown = image.size().scaled(cellW - 8, cellH - 40, Qt::KeepAspectRatio);
         p.drawImage(QRect(QPoint(x + (cellW - shown.width()) / 2, y + 10), shown), image);
         p.setPen(Qt::black);
         p.drawText(QRect(x, y + cellH - 24, cellW, 20), Qt::AlignCenter, table[i].fileName);

@@ -7,9 +7,11 @@
 // override the handlers; most do nothing here.
 #include "Datagram_Stream.h"
 #include "Hierarchical_Render.h"
+#include "Kova_Card_Status.h"
 #include "KCS_Global.h"
 #include "Unit_Event_Sinks.h"
 #include "Unit_Types.h"
+#include "uCurrentAlarms.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -26,15 +28,6 @@ class QUdpSocket;
 class TComputer;
 class TKova_Factory;
 class TAbstractQelUnit;
-
-// The 20-byte status record of one card slot (filled by the families).
-struct TKova_Card_Status {
-    std::array<quint8, 20> Bytes {};
-    quint8 Present() const { return Bytes[1]; }
-    quint8 StatusFlags() const { return Bytes[4]; }
-    void SetPresent(quint8 v) { Bytes[1] = v; }
-    void SetStatusFlags(quint8 v) { Bytes[4] = v; }
-};
 
 // A configuration block of one card slot, owned by the unit; the families
 // derive their blocks from it.
@@ -53,7 +46,8 @@ public:
     using std::out_of_range::out_of_range;
 };
 
-class TAbstractQelUnit : public THierarchical_Render {
+// Every unit is an alarm source of the Current Alarms list.
+class TAbstractQelUnit : public THierarchical_Render, public IAlarmSource {
     Q_OBJECT
     Q_PROPERTY(bool IsInBandChild READ IsInBandChild WRITE SetIsInBandChild)
     Q_PROPERTY(quint32 InBandSerialNumber READ InBandSerialNumber WRITE SetInBandSerialNumber)
@@ -122,7 +116,7 @@ public:
     void SetInBandReconnectActive(bool v);
     bool Active() const { return m_active; }
     void SetActive(bool value);
-    TQelUnitType QelUnitType() const { return m_unitType; }
+    TQelUnitType QelUnitType() const override { return m_unitType; }
     int QelUnitTypeValue() const { return int(m_unitType); }
     QDateTime KovaTime() const { return m_kovaTime; }
     void SetKovaTime(const QDateTime& t) { m_kovaTime = t; }
@@ -134,11 +128,11 @@ public:
     void SetFoundUnitType(TQelUnitType t) { m_foundUnitType = t; }
     bool Authenticated() const { return m_authenticated; }
     void SetAuthenticated(bool v) { m_authenticated = v; }
-    QByteArray IPAddress() const { return m_ipAddress; }
+    QByteArray IPAddress() const override { return m_ipAddress; }
     void SetIPAddress(const QByteArray& value);
     QByteArray IPTransportCard_IPAddress() const { return m_ipTransportCardAddress; }
     void SetIPTransportCard_IPAddress(const QByteArray& v) { m_ipTransportCardAddress = v; }
-    QByteArray ShortDescription() const { return m_shortDescription; }
+    QByteArray ShortDescription() const override { return m_shortDescription; }
     void SetShortDescription(const QByteArray& v) { m_shortDescription = v; }
     QByteArray Status() const { return m_status; }
     void SetStatus(const QByteArray& v) { m_status = v; }
@@ -147,7 +141,7 @@ public:
     bool CachedUnitPassword() const { return m_cachedUnitPassword; }
     void SetCachedUnitPassword(bool v) { m_cachedUnitPassword = v; }
     bool BasicView() const { return m_basicView; }
-    QByteArray SerialNumber() const { return m_serialNumber; }
+    QByteArray SerialNumber() const override { return m_serialNumber; }
     void SetSerialNumber(const QByteArray& v) { m_serialNumber = v; }
     bool AutoClearAlarms() const { return m_autoClearAlarms; }
     bool Configuration_Loading() const { return m_configurationLoading; }
@@ -191,6 +185,10 @@ public:
     bool ClientOpen() const { return m_clientOpen; }
     bool HasClient() const { return m_client != nullptr; }
     double FirmwareVersion() const { return m_firmwareVersion; }
+    // Set by the batch firmware update: the family's fast poll asks for
+    // status on every fast poll.
+    bool FastStatus() const { return m_fastStatus; }
+    void SetFastStatus(bool v) { m_fastStatus = v; }
     void SetFirmwareVersion(double v) { m_firmwareVersion = v; }
 
     // Connection timing of the codec families.
@@ -213,6 +211,8 @@ public:
     // ---- Card slots and features -------------------------------------------
     TKova_Card_Status GetCardSlotRecord(int slot) const;
     TKova_Card_Status& CardStatus(int slot); // slots 0..9
+    TKova_Card_Status_Records& CardStatusRecords() { return m_cardStatus; }
+    const TKova_Card_Status_Records& CardStatusRecords() const { return m_cardStatus; }
     bool HasCard(int slot) const;
     TCardConfigurationBlock* ConfigurationBlock(int slot) const;
     void SetConfigurationBlock(int slot, std::unique_ptr<TCardConfigurationBlock> block);
@@ -369,7 +369,7 @@ public:
     virtual void BuildPopupMenu();
     virtual bool CanReboot(QByteArray& reason) = 0;
     virtual int GetAlarmTypeCount() { return 0; }
-    virtual void GetAlarmType(int, QByteArray&) { }
+    virtual void GetAlarmType(int, TAlarmType& type) { type = TAlarmType(); }
     virtual void GetLogCodeDescription(int, QByteArray& text) { text.clear(); }
     virtual void GetLogCodeName(int, QByteArray& text) { text.clear(); }
     virtual quint8 GetLogCodeSeverity(int) { return 6; }
@@ -568,10 +568,11 @@ private:
     std::array<char, ForwardBufferSize> m_forwardBuffer {};
 
     // Cards.
-    std::array<TKova_Card_Status, 10> m_cardStatus {};
+    TKova_Card_Status_Records m_cardStatus {};
     std::array<std::unique_ptr<TCardConfigurationBlock>, 9> m_blocks;
     std::array<std::bitset<96>, 9> m_features;
     double m_firmwareVersion = 0;
+    bool m_fastStatus = false;
     std::array<qint64, IPStatisticsCount> m_ipStats {};
 
     // Sign-in and menu.

@@ -112,7 +112,7 @@ void TAbstractQelUnit::Watchdog()
         if (m_active && m_connectionState == csUnreachable)
             ReportUnitAlarm(9, "Connection", 35, DisconnectedAlarmText, false);
         if (m_active && m_replySeen) {
-            const quint8 flags = m_cardStatus[9].StatusFlags();
+            const quint8 flags = m_cardStatus[9].StatusFlags;
             quint8 state = 3;
             if (flags & 1)
                 state = 5;
@@ -160,7 +160,7 @@ void TAbstractQelUnit::FastPoll()
 void TAbstractQelUnit::CardCheck()
 {
     for (int slot = 1; slot <= 9; ++slot) {
-        const quint8 present = m_cardStatus[size_t(slot)].Present();
+        const quint8 present = m_cardStatus[size_t(slot)].Present;
         if (present != 0 && present != 2 && !m_blocks[size_t(slot - 1)] && !m_batch.contains(slot)) {
             m_batch.append(slot);
             if (!m_batchTimer.isActive())
@@ -168,7 +168,7 @@ void TAbstractQelUnit::CardCheck()
         }
     }
     for (int slot = 1; slot <= 9; ++slot) {
-        if (m_cardStatus[size_t(slot)].Present() == 0 && m_blocks[size_t(slot - 1)]) {
+        if (m_cardStatus[size_t(slot)].Present == 0 && m_blocks[size_t(slot - 1)]) {
             m_blocks[size_t(slot - 1)].reset();
             CardRemoved(slot);
         }

@@ -9,6 +9,7 @@
 // selected tile, modified mark) it asks through TKova_Card_Model_Host.
 // Writers guarded by Configuration_Loading do nothing while the window
 // fills its controls from the model.
+#include "Kova_Card_Status.h"
 #include "Kova_Records.h"
 
 #include <QByteArray>
@@ -18,31 +19,6 @@
 #include <cstdint>
 #include <functional>
 #include <vector>
-
-// ---- Card status --------------------------------------------------------------
-
-// The 20-byte status record of one slot.
-struct TKova_Card_Status {
-    static constexpr int Size = 20;
-    uint8_t SlotNumber = 0;
-    uint8_t Present = 0;            // 0 no card; the rack sends 255
-    uint8_t CardType = 0;
-    uint8_t Ready = 0;
-    uint8_t StatusFlags = 0;
-    uint8_t ExtraStatus2 = 0;
-    std::array<uint8_t, 3> Spare{}; // JPEG2000 cards only
-    uint8_t ExtraStatus1 = 0;
-    uint8_t Indicator1 = 0;
-    uint8_t Indicator2 = 0;
-    std::array<uint8_t, 3> ChannelStatus1{};
-    std::array<uint8_t, 3> ChannelStatus2{};
-    uint16_t StatusWord = 0;        // low byte first in the record bytes
-
-    // The record as its 20 bytes, and back (false for fewer than 20 bytes).
-    QByteArray ToBytes() const;
-    static bool FromBytes(QByteArrayView bytes, TKova_Card_Status& out);
-    bool operator==(const TKova_Card_Status&) const = default;
-};
 
 // ---- IP card tables -------------------------------------------------------------
 
@@ -172,6 +148,9 @@ public:
     explicit TKova_Card_Model(bool emulateE1T1as24Slots = false);
 
     void SetHost(TKova_Card_Model_Host* host) { m_host = host; }
+    // Reads and writes the status records held elsewhere (the unit base
+    // class) instead of the model's own.
+    void BindCardStatus(TKova_Card_Status_Records& records) { m_status = &records; }
 
     // Set while a window fills its controls; guarded writers then do nothing.
     bool Configuration_Loading = false;
@@ -293,7 +272,8 @@ private:
     void MarkModified(int slot);
 
     TKova_Card_Model_Host* m_host = nullptr;
-    std::array<TKova_Card_Status, StatusSlots> m_status{};
+    TKova_Card_Status_Records m_ownStatus{};
+    TKova_Card_Status_Records* m_status = &m_ownStatus;
     std::array<TKova_Configuration, LastSlot + 1> m_config{}; // index 0 unused
     std::array<TKova_IP_Tables, 2> m_ipTables{};
     std::array<QByteArray, PresetCount> m_presetNames{};

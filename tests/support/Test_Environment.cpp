@@ -1,8 +1,16 @@
 #include "Test_Environment.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <cstring>
+#include <net/if.h>
+#include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 TempProgramFolders::TempProgramFolders()
     : m_oldData(qgetenv("QUINTARA_DATA_DIR")), m_oldConfig(qgetenv("QUINTARA_CONFIG_DIR"))
@@ -34,4 +42,37 @@ void TempProgramFolders::WriteDataFile(const QString& name, const QByteArray& co
     QFile f(path);
     if (f.open(QIODevice::WriteOnly))
         f.write(contents);
+}
+
+bool EnterPrivateNetwork()
+{
+    static int state = 0; // 0 untried, 1 entered, 2 not possible
+    if (state == 0) {
+        state = 2;
+        if (unshare(CLONE_NEWNET) == 0) {
+            const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+            ifreq ifr {};
+            std::strncpy(ifr.ifr_name, "lo", IFNAMSIZ - 1);
+            if (fd >= 0 && ioctl(fd, SIOCGIFFLAGS, &ifr) == 0) {
+                ifr.ifr_flags |= IFF_UP;
+                if (ioctl(fd, SIOCSIFFLAGS, &ifr) == 0)
+                    state = 1;
+            }
+            if (fd >= 0)
+                close(fd);
+        }
+    }
+    return state == 1;
+}
+
+bool ProcessUntil(const std::function<bool()>& done, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
 }

@@ -2,6 +2,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 
 // Points the data folder (QUINTARA_DATA_DIR) and the registry stand-in
 // (QUINTARA_CONFIG_DIR) at fresh temporary folders for the object's lifetime.
@@ -21,3 +22,12 @@ private:
     QByteArray m_oldData;
     QByteArray m_oldConfig;
 };
+
+// Moves this test process into a network namespace of its own with the
+// loopback up, so tests running in parallel never share ports. Answers
+// false when the process may not (the tests then share the namespace
+// they were started in).
+bool EnterPrivateNetwork();
+
+// Lets pending events run until Done answers true or the time (real ms) is up.
+bool ProcessUntil(const std::function<bool()>& done, int ms = 2000);

@@ -166,7 +166,7 @@ TEST_F(PollingTest, NodeStateFollowsTheAlarmSummary)
         TTestUnit unit(nullptr, c.Type);
         unit.Open("10.0.0.5");
         Deliver(unit, StatusReply());
-        unit.CardStatus(9).SetStatusFlags(c.Flags);
+        unit.CardStatus(9).StatusFlags = c.Flags;
         unit.Watchdog();
         EXPECT_EQ(unit.GetAlarmState(), c.State) << int(c.Type) << " " << int(c.Flags);
         EXPECT_EQ(unit.ConnectionState(), 1);
@@ -208,9 +208,9 @@ TEST_F(PollingTest, CardCheckQueuesNewCardsAndDropsRemovedOnes)
 {
     TTestUnit unit;
     unit.Open("10.0.0.5");
-    unit.CardStatus(1).SetPresent(5);
-    unit.CardStatus(2).SetPresent(2); // never asked for
-    unit.CardStatus(4).SetPresent(1);
+    unit.CardStatus(1).Present = 5;
+    unit.CardStatus(2).Present = 2; // never asked for
+    unit.CardStatus(4).Present = 1;
     unit.FastPoll();
     unit.FastPoll();
     EXPECT_EQ(unit.QueuedSlots(), (QList<int> { 1, 4 }));
@@ -223,7 +223,7 @@ TEST_F(PollingTest, CardCheckQueuesNewCardsAndDropsRemovedOnes)
 
     unit.SetConfigurationBlock(1, std::make_unique<TCardConfigurationBlock>());
     unit.SetConfigurationBlock(6, std::make_unique<TCardConfigurationBlock>());
-    unit.CardStatus(1).SetPresent(0);
+    unit.CardStatus(1).Present = 0;
     unit.FastPoll();
     EXPECT_EQ(unit.Removed, (QList<int> { 1, 6 }));
     EXPECT_FALSE(unit.HasCard(1));

@@ -4,32 +4,6 @@
 
 #include <QHostAddress>
 #include <cstring>
-#include <net/if.h>
-#include <sched.h>
-#include <sys/ioctl.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-bool EnterPrivateNetwork()
-{
-    static int state = 0; // 0 untried, 1 entered, 2 not possible
-    if (state == 0) {
-        state = 2;
-        if (unshare(CLONE_NEWNET) == 0) {
-            const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-            ifreq ifr {};
-            std::strncpy(ifr.ifr_name, "lo", IFNAMSIZ - 1);
-            if (fd >= 0 && ioctl(fd, SIOCGIFFLAGS, &ifr) == 0) {
-                ifr.ifr_flags |= IFF_UP;
-                if (ioctl(fd, SIOCSIFFLAGS, &ifr) == 0)
-                    state = 1;
-            }
-            if (fd >= 0)
-                close(fd);
-        }
-    }
-    return state == 1;
-}
 
 SinkRecorder::SinkRecorder()
 {
@@ -67,18 +41,6 @@ void Deliver(TAbstractQelUnit& unit, const QByteArray& bytes)
 std::string Hex(const QByteArray& bytes)
 {
     return bytes.toHex(' ').toStdString();
-}
-
-bool ProcessUntil(const std::function<bool()>& done, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
 }
 
 int ConsoleLinesContaining(const QByteArray& text)

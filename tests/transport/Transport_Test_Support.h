@@ -19,12 +19,6 @@
 #include <functional>
 #include <vector>
 
-// Moves this test process into a network namespace of its own with the
-// loopback up, so tests running in parallel never share ports. Answers
-// false when the process may not (the tests then share the namespace
-// they were started in).
-bool EnterPrivateNetwork();
-
 struct SentDatagram {
     QByteArray Bytes;
     QByteArray Host;
@@ -159,8 +153,6 @@ QByteArray Frame(quint8 type, const QByteArray& payload = QByteArray(), quint16 
 void Deliver(TAbstractQelUnit& unit, const QByteArray& bytes);
 // Hex text of bytes ("4b 4f ...") for readable failures.
 std::string Hex(const QByteArray& bytes);
-// Lets pending events run until Done answers true or the time (real ms) is up.
-bool ProcessUntil(const std::function<bool()>& done, int ms = 2000);
 // Number of console lines that contain Text.
 int ConsoleLinesContaining(const QByteArray& text);
 

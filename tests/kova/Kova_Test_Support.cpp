@@ -1,0 +1,65 @@
+#include "Kova_Test_Support.h"
+
+#include "Datagram_Stream.h"
+#include "KCS_Global.h"
+
+#include <ostream>
+
+void PrintTo(const TAlarmCall& c, std::ostream* os)
+{
+    *os << "{slot " << c.Slot << ", \"" << c.SlotName.constData() << "\", " << c.Code << ", \"" << c.Text.constData()
+        << "\", " << (c.Raised ? "raised" : "cleared") << "}";
+}
+
+AlarmRecorder::AlarmRecorder()
+{
+    ResetDataFolderCache();
+    auto& s = UnitEventSinks();
+    s = TUnitEventSinks();
+    s.SetUnitAlarm = [this](TAbstractQelUnit*, int slot, const QByteArray& name, int code, const QByteArray& text,
+                         bool raised) { Calls.push_back({ slot, name, code, text, raised }); };
+}
+
+AlarmRecorder::~AlarmRecorder()
+{
+    ResetDataFolderCache();
+    UnitEventSinks() = TUnitEventSinks();
+}
+
+QByteArray WireRecord(quint8 slot, quint8 present, quint8 type, quint8 flags)
+{
+    QByteArray r(20, '\0');
+    r[0] = char(slot);
+    r[1] = char(present);
+    r[2] = char(type);
+    r[3] = char(present ? 1 : 0);
+    r[4] = char(flags);
+    return r;
+}
+
+StatusReply::StatusReply()
+{
+    for (int slot = 0; slot < 10; ++slot)
+        Records[size_t(slot)] = WireRecord(quint8(slot), 0, 0);
+    Records[9] = WireRecord(9, 255, 0);
+}
+
+QByteArray StatusReply::Payload() const
+{
+    QByteArray p;
+    for (const QByteArray& r : Records)
+        p += r;
+    return p;
+}
+
+QByteArray StatusReply::Datagram() const
+{
+    QByteArray f("KOVA\0\x02\x00\xc8", 8);
+    return f + Payload();
+}
+
+void Deliver(TAbstractQelUnit& unit, const QByteArray& datagram)
+{
+    TDatagramStream stream(datagram.constData(), int(datagram.size()));
+    unit.ReceiveDatagram(stream);
+}

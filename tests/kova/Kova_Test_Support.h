@@ -1,0 +1,69 @@
+#pragma once
+// Helpers of the Kova unit tests: a Kova unit that records what it sends, a
+// recorder of the alarm reports, and status reply builders.
+#include "Kova_Object.h"
+#include "Test_Environment.h"
+#include "Unit_Event_Sinks.h"
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <vector>
+
+class TTestKova : public TKova {
+public:
+    explicit TTestKova(QObject* owner = nullptr) : TKova(owner) { }
+    // Opens the client without sending and forgets the activation's requests.
+    void Open(const QByteArray& address)
+    {
+        SetIPAddress(address);
+        SetActive(true);
+        Sent.clear();
+    }
+    std::vector<QByteArray> Sent;
+    bool CaptureOnly = true;
+    int FullRefreshes = 0;
+    void RequestAllConfiguration() override { ++FullRefreshes; }
+
+protected:
+    qint64 TransmitDatagram(QUdpSocket* socket, const char* data, int length, const QHostAddress& host,
+        quint16 port) override
+    {
+        Sent.push_back(QByteArray(data, length));
+        if (!CaptureOnly)
+            return TKova::TransmitDatagram(socket, data, length, host, port);
+        return length;
+    }
+};
+
+struct TAlarmCall {
+    int Slot = 0;
+    QByteArray SlotName;
+    int Code = 0;
+    QByteArray Text;
+    bool Raised = false;
+    bool operator==(const TAlarmCall&) const = default;
+};
+void PrintTo(const TAlarmCall& c, std::ostream* os);
+
+// Records the alarm reports of the units; restores empty sinks on exit.
+class AlarmRecorder {
+    TempProgramFolders m_folders;
+
+public:
+    AlarmRecorder();
+    ~AlarmRecorder();
+    std::vector<TAlarmCall> Calls;
+};
+
+// One 20-byte wire record.
+QByteArray WireRecord(quint8 slot, quint8 present, quint8 type, quint8 flags = 0);
+// Ten wire records, slot 0 first; Records[i] may be set by the caller.
+struct StatusReply {
+    std::array<QByteArray, 10> Records;
+    StatusReply();
+    QByteArray Payload() const;
+    QByteArray Datagram() const; // frame header + payload
+    quint8& Byte(int slot, int index) { return reinterpret_cast<quint8&>(Records[size_t(slot)].data()[index]); }
+};
+// Hands the whole datagram to the unit's receive entry.
+void Deliver(TAbstractQelUnit& unit, const QByteArray& datagram);

@@ -1,0 +1,318 @@
+// The Kova unit's own operations: configuration replies, overrides, card
+// reset, fast poll requests and the alarm catalogue.
+#include "Kova_Test_Support.h"
+
+#include "Datagram_Stream.h"
+#include "Kova_Alarm_Catalogue.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class KovaUnitTest : public ::testing::Test {
+protected:
+    void Status(const StatusReply& reply)
+    {
+        const QByteArray p = reply.Payload();
+        TDatagramStream s(p.constData(), int(p.size()));
+        unit.HandleStatusReply(s);
+    }
+    void Configuration(int slot, const QByteArray& block)
+    {
+        QByteArray p(1, char(slot));
+        p += block;
+        TDatagramStream s(p.constData(), int(p.size()));
+        unit.HandleSlotConfiguration(s);
+    }
+    QList<quint8> SentTypes() const
+    {
+        QList<quint8> t;
+        for (const QByteArray& d : unit.Sent)
+            t.append(quint8(d[5]));
+        return t;
+    }
+    AlarmRecorder alarms;
+    TTestKova unit;
+};
+
+QByteArray McuBlock(TKova_MCU_Configuration rec)
+{
+    QByteArray block;
+    EXPECT_TRUE(EncodeMCUBlock(rec, block));
+    return block;
+}
+
+TEST_F(KovaUnitTest, ConfigurationRepliesFillTheModelAndGoWithTheCard)
+{
+    StatusReply reply;
+    reply.Records[1] = WireRecord(1, 255, 3);
+    Status(reply);
+    TKova_Codec_Configuration codec;
+    codec.CardType = 3;
+    QByteArray block;
+    ASSERT_TRUE(EncodeCodecBlock(codec, TKova_Encode_Context(), block));
+    Configuration(1, block);
+    EXPECT_TRUE(unit.Model().HasConfiguration(1));
+    EXPECT_NE(unit.ConfigurationBlock(1), nullptr); // the base fast poll stops asking
+
+    Configuration(1, block.left(10)); // refused; the record stays
+    EXPECT_TRUE(unit.Model().HasConfiguration(1));
+
+    reply.Records[1] = WireRecord(1, 0, 0);
+    Status(reply);
+    unit.FastPoll();
+    EXPECT_FALSE(unit.Model().HasConfiguration(1));
+    EXPECT_EQ(unit.ConfigurationBlock(1), nullptr);
+}
+
+TEST_F(KovaUnitTest, TheControlCardConfigurationRunsTheOneShotEventAndAnswersTheAlarmLists)
+{
+    QList<quint16> critical, major, minor;
+    unit.Open("10.0.0.2");
+    EXPECT_FALSE(unit.GetAlarmCategoryListsWide(critical, major, minor));
+    ASSERT_EQ(unit.Sent.size(), 1u);
+    EXPECT_EQ(unit.Sent[0].toHex(), QByteArray("4b4f5641000300") + "0009");
+
+    StatusReply reply;
+    Status(reply);
+    TKova_MCU_Configuration mcu;
+    mcu.IPAddress = "192.168.1.20";
+    mcu.CardSpecificAlarms = true;
+    mcu.AlarmCategories[0][0] = 17;
+    mcu.WideAlarmCategories[0][3] = quint16(0x0305);
+    mcu.WideAlarmCategories[2][19] = 0x0811;
+    int events = 0;
+    unit.OnMCUConfigurationProcessEvent = [&] { ++events; };
+    Configuration(9, McuBlock(mcu));
+    Configuration(9, McuBlock(mcu));
+    EXPECT_EQ(events, 1);
+
+    EXPECT_TRUE(unit.GetAlarmCategoryListsWide(critical, major, minor));
+    ASSERT_EQ(critical.size(), 20);
+    EXPECT_EQ(critical[3], 0x0305);
+    EXPECT_EQ(minor[19], 0x0811);
+    TAlarmCategoryLists lists;
+    EXPECT_TRUE(unit.GetAlarmGradingLists(lists));
+    EXPECT_TRUE(lists.PerSlot);
+    EXPECT_EQ(lists.Critical[0], 17);
+    EXPECT_EQ(lists.CriticalWide[3], 0x0305);
+    QByteArray address;
+    unit.GetConfiguredIPAddress(address);
+    EXPECT_EQ(address, "192.168.1.20");
+}
+
+TEST_F(KovaUnitTest, CardResetIsSentOnlyWithAnOpenClient)
+{
+    unit.ResetCard(7);
+    EXPECT_TRUE(unit.Sent.empty());
+    unit.Open("10.0.0.3");
+    unit.ResetCard(7);
+    ASSERT_EQ(unit.Sent.size(), 1u);
+    EXPECT_EQ(unit.Sent[0], QByteArray("KOVA\0\x06\x01\x00\x07", 9));
+    EXPECT_TRUE(unit.RefreshUnitLog());
+    EXPECT_EQ(unit.Sent.back(), QByteArray("KOVA\0\x0e\x00\x00", 8));
+}
+
+TEST_F(KovaUnitTest, FastPollAsksThreeTimesForPresetNamesAndRepeatsIncompleteTables)
+{
+    unit.Open("10.0.0.4");
+    for (int i = 0; i < 5; ++i)
+        unit.FastPoll();
+    EXPECT_EQ(SentTypes().count(57), 3);
+
+    unit.Sent.clear();
+    TKova_IP_Tables& t = unit.IPTables(7);
+    t.StreamTableIncomplete = true;
+    for (int i = 0; i < 24; ++i)
+        t.Streams[size_t(i)].Received = i != 5 && i != 9;
+    unit.FastPoll(); // countdown 0: asks for the two missing entries
+    ASSERT_EQ(unit.Sent.size(), 2u);
+    EXPECT_EQ(unit.Sent[0], QByteArray("KOVA\0\x0a\x01\x00\x07\x05", 10));
+    EXPECT_EQ(unit.Sent[1], QByteArray("KOVA\0\x0a\x01\x00\x07\x09", 10));
+    for (int i = 0; i < 3; ++i)
+        unit.FastPoll();
+    EXPECT_EQ(unit.Sent.size(), 2u);
+    unit.FastPoll();
+    EXPECT_EQ(unit.Sent.size(), 4u);
+}
+
+TEST_F(KovaUnitTest, StreamTableResetTouchesOnlyItsSlot)
+{
+    for (int slot : { 7, 8 }) {
+        unit.IPTables(slot).StreamsReceived = 24;
+        unit.IPTables(slot).Streams[3].Received = true;
+        unit.IPTables(slot).AddressBookReceived = 22;
+        unit.IPTables(slot).StreamStates[1].CallState = 4;
+    }
+    unit.ResetStreamTable(7);
+    EXPECT_EQ(unit.IPTables(7).StreamsReceived, 0);
+    EXPECT_FALSE(unit.IPTables(7).Streams[3].Received);
+    EXPECT_EQ(unit.IPTables(8).StreamsReceived, 24);
+    unit.ResetSipAddressBook(8);
+    EXPECT_EQ(unit.IPTables(8).AddressBookReceived, 0);
+    EXPECT_EQ(unit.IPTables(7).AddressBookReceived, 22);
+    unit.ClearStreamStatusTables();
+    EXPECT_EQ(unit.IPTables(7).StreamStates[1].CallState, 0u);
+    EXPECT_EQ(unit.IPTables(8).StreamStates[1].CallState, 0u);
+}
+
+TEST_F(KovaUnitTest, OverridesAnswerForTheRack)
+{
+    QByteArray reason = "x";
+    EXPECT_TRUE(unit.CanReboot(reason));
+    EXPECT_TRUE(reason.isEmpty());
+    EXPECT_TRUE(unit.AlarmsConfigurable());
+    EXPECT_FALSE(unit.LogFeatureFlag());
+    unit.SetFeature(9, 54);
+    EXPECT_TRUE(unit.LogFeatureFlag());
+    EXPECT_EQ(unit.GetClassTag(), 0);
+    EXPECT_EQ(unit.GetFullSearchBitmap(), "Kova Front Panel - Search - 238x87.bmp");
+    QByteArray name;
+    unit.GetLogCodeName(17, name);
+    EXPECT_EQ(name, "Fan 1 Alarm");
+    EXPECT_THROW(unit.GetLogCodeName(178, name), std::out_of_range);
+    unit.SetBasicView(true);
+    EXPECT_EQ(unit.Width(), 148);
+    unit.SetBasicView(false);
+    EXPECT_EQ(unit.Height(), 140);
+    QByteArray text = "keep";
+    TKova::GetCardTypeName(12, text);
+    EXPECT_EQ(text, "keep");
+    EXPECT_EQ(unit.GetPresetName(30), "Preset 30");
+}
+
+// ---- Alarm catalogue ------------------------------------------------------------------------------
+
+TEST_F(KovaUnitTest, CatalogueListsCardRemovedOnlyWithTheFeature)
+{
+    const int without = TCardSpecificAlarmCollection(unit).Count();
+    unit.SetFeature(9, 69);
+    TCardSpecificAlarmCollection catalogue(unit);
+    EXPECT_EQ(catalogue.Count(), without + 8);
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(catalogue.GetItem(i).AlarmId, 3);
+        EXPECT_EQ(catalogue.GetItem(i).Slot, i + 1);
+    }
+    // Row order: each alarm for each slot of its row in turn.
+    EXPECT_EQ(catalogue.GetItem(8).AlarmId, 5);
+    EXPECT_EQ(catalogue.GetItem(8).Slot, 7);
+    EXPECT_EQ(catalogue.GetItem(9).AlarmId, 5);
+    EXPECT_EQ(catalogue.GetItem(9).Slot, 8);
+    EXPECT_EQ(catalogue.GetItem(10).AlarmId, 6);
+    EXPECT_THROW(catalogue.GetItem(catalogue.Count()), std::out_of_range);
+}
+
+TEST_F(KovaUnitTest, CatalogueTexts)
+{
+    TCardSpecificAlarmCollection catalogue(unit);
+    struct Case {
+        quint16 Code;
+        const char* Text;
+    };
+    const Case cases[] = {
+        { 0x085C, "Loss of Physical IP (Port 0) [Slot 8]" },
+        { 0x0011, "Fan 1 Alarm" },
+        { 0x030C, "Audio Alarm B [Slot 3]" },
+        { 0x00FC, "ACO BUZZER" },
+        { 0x05FF, "CRITICAL ALARM GROUP" },
+        { 0x0A0B, "unchanged" }, // slot 10 holds nothing
+        { 0x0103, "unchanged" }, // card removed needs the feature
+    };
+    for (const Case& c : cases) {
+        QByteArray text = "unchanged";
+        catalogue.GetAlarmText(c.Code, text);
+        EXPECT_EQ(text, c.Text) << c.Code;
+    }
+}
+
+TEST_F(KovaUnitTest, AlarmTypesFollowTheCardSpecificFlag)
+{
+    EXPECT_EQ(unit.GetAlarmTypeCount(), 19);
+    TAlarmType type;
+    unit.GetAlarmType(18, type);
+    EXPECT_EQ(type.Code, 6);
+    EXPECT_EQ(type.Name, "E1T1 LOF Failure Alarm D&I Line");
+    unit.GetAlarmType(0, type);
+    EXPECT_EQ(type.Code, 1);
+
+    StatusReply reply;
+    Status(reply);
+    TKova_MCU_Configuration mcu;
+    mcu.CardSpecificAlarms = true;
+    QByteArray p(1, char(9));
+    p += McuBlock(mcu);
+    TDatagramStream s(p.constData(), int(p.size()));
+    unit.HandleSlotConfiguration(s);
+    ASSERT_TRUE(unit.CardSpecificAlarmsEnabled());
+    EXPECT_EQ(unit.GetAlarmTypeCount(), TCardSpecificAlarmCollection(unit).Count());
+    unit.GetAlarmType(0, type);
+    EXPECT_EQ(type.Code, 5);
+    EXPECT_EQ(type.Name, "E1T1 T+BER Failure Main Line [Slot 7]");
+}
+
+} // namespace
+
+namespace {
+
+class PhaseLockView : public TKova_View {
+public:
+    int SelectedSlot() const override { return 1; }
+    void SelectSlot(int) override { }
+    bool PhaseLockOn() const override { return true; }
+};
+
+TEST_F(KovaUnitTest, PhaseLockedSlotsReportTheAlarmsOfTheGroup)
+{
+    PhaseLockView view;
+    unit.AttachView(&view);
+    StatusReply reply;
+    for (int slot = 1; slot <= 3; ++slot)
+        reply.Records[size_t(slot)] = WireRecord(quint8(slot), 255, 3);
+    reply.Byte(1, 4) = 0x80; // channel D alarm of the card in slot 1
+    for (int i = 0; i < 6; ++i)
+        Status(reply);
+    unit.DetachView(&view);
+    auto raisedD = [&](int slot) {
+        for (const TAlarmCall& c : alarms.Calls)
+            if (c.Slot == slot && c.Code == 14)
+                return c.Raised;
+        return false;
+    };
+    EXPECT_TRUE(raisedD(1));
+    EXPECT_TRUE(raisedD(2));
+    EXPECT_TRUE(raisedD(3));
+}
+
+TEST_F(KovaUnitTest, ANewUnitNameGoesToTheRackWhenItTakesOne)
+{
+    StatusReply reply;
+    TKova_MCU_Configuration mcu;
+    mcu.UnitName = "Old";
+    Status(reply);
+    unit.Model().StoreConfiguration(9, mcu);
+    unit.Open("10.0.0.5");
+    unit.SetShortDescription("Studio 4 rack");
+    unit.DescriptionChanged();
+    EXPECT_TRUE(unit.Sent.empty()); // the rack lacks the feature
+    unit.SetFeature(9, 56);
+    unit.DescriptionChanged();
+    ASSERT_EQ(unit.Sent.size(), 1u);
+    EXPECT_EQ(quint8(unit.Sent[0][5]), 5);
+    EXPECT_EQ(quint8(unit.Sent[0][8]), 9);
+    TKova_MCU_Configuration now;
+    ASSERT_TRUE(unit.Model().GetMCUConfiguration(now));
+    EXPECT_EQ(now.UnitName, "Studio 4 rack");
+}
+
+TEST_F(KovaUnitTest, TheBatchFirmwareFlagAsksForStatusOnEveryFastPoll)
+{
+    unit.Open("10.0.0.6");
+    unit.Model().PresetNamesRetrieved = true;
+    unit.FastPoll();
+    EXPECT_FALSE(SentTypes().contains(2));
+    unit.SetFastStatus(true);
+    unit.FastPoll();
+    EXPECT_EQ(SentTypes().count(2), 1);
+}
+
+} // namespace
