@@ -1,5 +1,4 @@
 #include "Main_Window.h"
-#include "Main_Window_Sinks.h"
 
 #include "Alarm_Object_Global.h"
 #include "Branch_Object.h"

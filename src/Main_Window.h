@@ -269,7 +269,6 @@ private:
     QPointer<class TKova_View_MDIChild_Form> m_familyTreeForm;
     QPointer<TCurrent_Alarms_Form> m_currentAlarms;
     QPointer<QWidget> m_userManagement;
-    std::unique_ptr<class TUnitAlarmSources> m_alarmSources;
 };
 
 // The one main window of the run (nullptr before it is created and after it

@@ -1,19 +1,18 @@
 // Where the unit objects report: the event log, the Current Alarms list,
 // the beep and the message boxes.
 #include "Main_Window.h"
-#include "Main_Window_Sinks.h"
 
 #include "CurrentAlarms_Form.h"
 #include "Kova_Factory.h"
 #include "Log_Object_Global.h"
 #include "System_Info.h"
+#include "Unit_Alarm_Wiring.h"
 #include "Unit_Event_Sinks.h"
 
 #include <QApplication>
-#include <QHash>
+#include <QTimer>
 
 #include <memory>
-#include <unordered_map>
 
 namespace {
 
@@ -55,35 +54,41 @@ void TMain_Form::ConnectSinks()
     sinks.UnitStatusChanged = [this](TAbstractQelUnit* unit) { UnitStatusChanged(unit); };
 }
 
+// Alarm reports of the units reach the Current Alarms list whether or not
+// its window is showing; the window refreshes itself within a second.
 void TMain_Form::ConnectAlarmSinks()
 {
-    if (!m_alarmSources)
-        m_alarmSources = std::make_unique<TUnitAlarmSources>();
+    ConnectUnitAlarmSinks(m_currentAlarms->Alarms());
     TUnitEventSinks& sinks = UnitEventSinks();
     QPointer<TCurrent_Alarms_Form> window = m_currentAlarms;
     sinks.CurrentAlarmsOpen = [window] { return !window.isNull(); };
-    sinks.SetUnitAlarm = [this, window](TAbstractQelUnit* unit, int slot, const QByteArray& slotName, int alarmCode,
-                             const QByteArray& text, bool raised) {
-        if (window)
-            window->SetUnitAlarm(m_alarmSources->Of(unit), slot, slotName, quint8(alarmCode), text, raised);
+    // The list changes behind the window's back: an open window is told to
+    // fill itself again, as its own entry points do.
+    auto refresh = [window] {
+        if (window && window->isVisible() && !window->tmrRepopulate->isActive())
+            window->tmrRepopulate->start();
     };
-    sinks.RemoveUnitAlarms = [this, window](TAbstractQelUnit* unit) {
-        if (IAlarmSource* source = m_alarmSources->Find(unit)) {
-            if (window)
-                window->RemoveUnitAlarms(source);
-            m_alarmSources->Forget(unit);
-        }
+    sinks.SetUnitAlarm = [set = sinks.SetUnitAlarm, refresh](TAbstractQelUnit* unit, int slot,
+                             const QByteArray& slotName, int alarmCode, const QByteArray& text, bool raised) {
+        if (set)
+            set(unit, slot, slotName, alarmCode, text, raised);
+        refresh();
+    };
+    sinks.RemoveUnitAlarms = [remove = sinks.RemoveUnitAlarms, refresh](TAbstractQelUnit* unit) {
+        if (remove)
+            remove(unit);
+        refresh();
     };
 }
 
 QList<IAlarmSource*> TMain_Form::UnitAlarmSources()
 {
     QList<IAlarmSource*> list;
-    if (!m_unitFactory || !m_alarmSources)
+    if (!m_unitFactory)
         return list;
     for (int i = 0; i < m_unitFactory->Kova_Unit_Count(); ++i)
         if (TAbstractQelUnit* unit = m_unitFactory->GetUnit(i))
-            list.append(m_alarmSources->Of(unit));
+            list.append(unit);
     return list;
 }
 
@@ -96,6 +101,5 @@ void TMain_Form::DisconnectSinks()
     sinks.LastInputTick = nullptr;
     sinks.UnitStatusChanged = nullptr;
     sinks.CurrentAlarmsOpen = nullptr;
-    sinks.SetUnitAlarm = nullptr;
-    sinks.RemoveUnitAlarms = nullptr;
+    DisconnectUnitAlarmSinks();
 }

@@ -6,6 +6,7 @@
 #include "Kova_Factory.h"
 #include "Log_Object_Global.h"
 #include "Test_Environment.h"
+#include "Unit_Event_Sinks.h"
 #include "XML_Configuration_Object.h"
 
 #include <QDir>
@@ -193,6 +194,32 @@ TEST_F(Startup, AdministratorGetsTheUsersButton)
     form.actCurrentAlarms->trigger();
     EXPECT_TRUE(form.CurrentAlarmsWindow()->isVisible());
     form.close();
+}
+
+TEST_F(Startup, UnitAlarmsReachTheCurrentAlarmsListAndLeaveWithTheUnit)
+{
+    Configure("");
+    TTestMain_Form form;
+    form.Login = [] {
+        CurrentUserName = "op";
+        CurrentUserLevel = utNormal;
+        return true;
+    };
+    form.Login_TimerTimer();
+    form.actCurrentAlarms->trigger();
+    TCurrent_Alarms_Form* window = form.CurrentAlarmsWindow();
+    ASSERT_TRUE(window && window->isVisible());
+    window->tmrRepopulate->stop();
+    TAbstractQelUnit* unit = form.UnitFactory()->CreateUnit(utKova);
+    ASSERT_TRUE(UnitEventSinks().SetUnitAlarm);
+    UnitEventSinks().SetUnitAlarm(unit, 9, "Slot 9", 255, UnitDisconnectedText, true);
+    EXPECT_EQ(window->Alarms().Count(), 1);
+    EXPECT_TRUE(window->tmrRepopulate->isActive()); // the open window fills itself again
+    form.UnitFactory()->DeleteUnit(unit);
+    EXPECT_EQ(window->Alarms().Count(), 0);
+    form.close();
+    EXPECT_FALSE(UnitEventSinks().SetUnitAlarm);
+    EXPECT_FALSE(UnitEventSinks().AddLogRecord);
 }
 
 TEST_F(Startup, QuitInTheLoginDialogEndsWithoutOpeningAnything)
