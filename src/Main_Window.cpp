@@ -1,10 +1,27 @@
 #include "Main_Window.h"
 
+#include "Alarm_Object_Global.h"
+#include "Branch_Object.h"
 #include "Console_Window.h"
+#include "CurrentAlarms_Form.h"
+#include "Hierarchy_Nodes.h"
+#include "Kova_Factory.h"
+#include "Log_Object_Global.h"
+#include "Computer_Factory.h"
+#include "XML_Configuration_Object.h"
 
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLocale>
 #include <QMdiArea>
+#include <QMenuBar>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
 
 static TMain_Form* g_mainForm = nullptr;
 
@@ -13,21 +30,155 @@ TMain_Form* Main_Form()
     return g_mainForm;
 }
 
+// FormCreate.
 TMain_Form::TMain_Form(QWidget* parent)
     : QMainWindow(parent)
 {
     g_mainForm = this;
-    connect(this, &QObject::destroyed, [] { g_mainForm = nullptr; });
-    setWindowTitle(QStringLiteral("Network Management System"));
-    setCentralWidget(new QMdiArea(this));
-    // A right click with Shift and Ctrl held on the bottom bar shows the console.
-    statusBar()->installEventFilter(this);
-    resize(1024, 768);
+    AudibleAlarmsEnabled = true;
+    // Numbers are written and read with "." whatever the desktop's language.
+    if (QLocale().decimalPoint() != QLatin1Char('.'))
+        QLocale::setDefault(QLocale::c());
+
+    MdiArea = new QMdiArea(this);
+    MdiArea->setObjectName(QStringLiteral("MdiArea"));
+    setCentralWidget(MdiArea);
+    MdiArea->viewport()->installEventFilter(this);
+
+    BuildActions();
+    BuildMenu();
+    BuildToolBars();
+    BuildStatusBar();
+
+    const int constrainHeight = ReadConfigInteger(QStringLiteral("ConfigOptions"), QStringLiteral("ConstrainHeight"));
+    if (constrainHeight > 0)
+        setMaximumHeight(constrainHeight);
+    setWindowTitle(GetAppName());
+    SetHintsEnabled(ReadConfigInteger(QStringLiteral("Appearance"), QStringLiteral("HintsDisabled")) == 0);
+
+    tbrAutoBackup->setVisible(false);
+    actBack->setVisible(false);
+    actForward->setVisible(false);
+    ShowHierarchyNavigation(GetNumberOfLevels() > 1);
+    m_browsingHistory = std::make_unique<TBrowsingHistory>(BrowsingHistoryCapacity);
+    m_browsingHistory->SetBackAction(actBack);
+    m_browsingHistory->SetForwardAction(actForward);
+    if (GetAppName() != QLatin1String("Network Management System")) {
+        tbrAutoBackup->setVisible(false);
+        tbrFirmwareUpdate->setVisible(false);
+    }
+
+    Login_Timer = new QTimer(this);
+    Login_Timer->setInterval(250);
+    Login_Timer->setSingleShot(true);
+    connect(Login_Timer, &QTimer::timeout, this, &TMain_Form::Login_TimerTimer);
+    tmrUpdateStatusBar = new QTimer(this);
+    tmrUpdateStatusBar->setInterval(1000);
+    connect(tmrUpdateStatusBar, &QTimer::timeout, this, &TMain_Form::tmrUpdateStatusBarTimer);
+    tmrSaveConfiguration = new QTimer(this);
+    tmrSaveConfiguration->setInterval(5000);
+    connect(tmrSaveConfiguration, &QTimer::timeout, this, &TMain_Form::tmrSaveConfigurationTimer);
+    tmrUnitStartup = new QTimer(this);
+    connect(tmrUnitStartup, &QTimer::timeout, this, &TMain_Form::tmrUnitStartupTimer);
+
+    SetScheduleProfileSaveHandler([this] { RestartSaveTimer(); });
+
+    // Created disabled, centred, 958 x 635 client pixels; the login timer
+    // enables it once the stores are loaded.
+    setEnabled(false);
+    resize(958, 635 + menuBar()->sizeHint().height() + statusBar()->sizeHint().height() + 60);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    Login_Timer->start();
+    UpdateActions();
+}
+
+TMain_Form::~TMain_Form()
+{
+    // A run that ended through the closing sequence has freed everything; one
+    // that stopped during start-up (login refused, second copy, session end)
+    // frees what it made without saving any of it.
+    if (!m_closing)
+        ReleaseWithoutSaving();
+    SetScheduleProfileSaveHandler({});
+    if (m_hookInstalled)
+        qApp->removeEventFilter(this);
+    if (g_mainForm == this)
+        g_mainForm = nullptr;
+}
+
+void TMain_Form::RequestTermination()
+{
+    m_terminationRequested = true;
+    switch (m_stage) {
+    case TStage::Created:
+        // The login timer has not run yet: nothing is open, end at once.
+        Login_Timer->stop();
+        m_stage = TStage::Ended;
+        TerminateApplication();
+        return;
+    case TStage::SigningIn:
+    case TStage::Loading:
+        // The start-up steps look at the request after each of their
+        // message-processing points; a modal box waiting for an answer is
+        // closed so that they get there.
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+        m_closeAfterStartup = true;
+        return;
+    case TStage::StartingUnits:
+    case TStage::Running:
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+        close();
+        return;
+    case TStage::Closing:
+    case TStage::Ended:
+        return;
+    }
+}
+
+void TMain_Form::closeEvent(QCloseEvent* event)
+{
+    if (m_stage == TStage::SigningIn || m_stage == TStage::Loading) {
+        // The start-up sequence is still building the objects; it closes the
+        // window itself when it is done.
+        m_closeAfterStartup = true;
+        event->ignore();
+        return;
+    }
+    if (m_stage != TStage::Closing && m_stage != TStage::Ended)
+        FormClose();
+    event->accept();
+    TerminateApplication();
+}
+
+void TMain_Form::resizeEvent(QResizeEvent* event)
+{
+    if (event)
+        QMainWindow::resizeEvent(event);
+    if (m_closing || !m_familyTree)
+        return;
+    // The family-tree window fills the client area between the tool bars and
+    // the status bar; the engine gets the same area.
+    const QSize area = MdiArea->viewport()->size();
+    const int width = qMax(area.width(), 100);
+    const int height = qMax(area.height(), 100);
+    m_familyTree->setGeometry(0, 0, width, height);
+    if (m_engine)
+        m_engine->SetViewBounds(0, 0, width, height);
 }
 
 bool TMain_Form::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == statusBar() && event->type() == QEvent::MouseButtonPress) {
+    if (MdiArea && watched == MdiArea->viewport() && event->type() == QEvent::Resize)
+        resizeEvent(nullptr);
+    if (m_hookInstalled && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
+        && watched->isWidgetType() && static_cast<QWidget*>(watched)->window()->isActiveWindow()) {
+        if (HandleAppKey(static_cast<QKeyEvent*>(event)))
+            return true;
+    }
+    if (watched == sbrMainStatusBar && event->type() == QEvent::MouseButtonPress) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         const auto mods = mouse->modifiers();
         if (mouse->button() == Qt::RightButton && (mods & Qt::ShiftModifier) && (mods & Qt::ControlModifier)) {
@@ -37,5 +188,20 @@ bool TMain_Form::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
+    if (watched == StatusPanels[4] && event->type() == QEvent::MouseButtonPress) {
+        // The speaker panel: a press strictly right of the panel's left edge
+        // and less than 18 pixels into it.
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const int x = int(mouse->position().x());
+        if (x > 0 && x < 18) {
+            ToggleSpeaker();
+            return true;
+        }
+    }
     return QMainWindow::eventFilter(watched, event);
+}
+
+QWidget* TMain_Form::FamilyTreeWindow() const
+{
+    return m_familyTree;
 }

@@ -1,14 +1,274 @@
 #pragma once
-#include <QMainWindow>
+// The program's main window: a multiple-document parent with the tool bars at
+// the top, the "Family Tree" child window in the middle and the status bar at
+// the bottom. It holds the core objects of the run (stores, factories,
+// profile, render engine), runs the start-up sequence from its login timer
+// and the closing sequence when it closes. The code is split by feature:
+//   Main_Window.cpp          creation, close, resize, key and mouse hooks
+//   Main_Window_Controls.cpp actions, menu, tool bars, status bar panels
+//   Main_Window_Startup.cpp  the login timer's start-up steps, the log size guard
+//   Main_Window_Shutdown.cpp the closing sequence and the profile save
+//   Main_Window_Status.cpp   status bar recount, speaker panel, level text
+//   Main_Window_Actions.cpp  the action handlers and their access rules
+//   Main_Window_Sinks.cpp    where the unit objects report to the stores and boxes
+//   Main_Window_Hierarchy.cpp the family-tree window, the engine, levels and branches
+#include "BrowsingHistory.h"
+#include "KCS_Global.h"
+#include "Main_Window_Rules.h"
+#include "CurrentAlarms_Form.h"
 
-// The program's main window.
+#include <QHash>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QStatusBar;
+class QTimer;
+class QToolBar;
+class QToolButton;
+
+class TAlarm;
+class TBranchObj;
+class TBranch_Factory;
+class TComputer;
+class TComputer_Factory;
+class TCurrent_Alarms_Form;
+class THierarchy_Nodes;
+class TKova_Factory;
+class TLog;
+class TPlease_Wait_Form;
+class TXML_Configuration;
+class TAbstractQelUnit;
+
 class TMain_Form : public QMainWindow {
     Q_OBJECT
 public:
     explicit TMain_Form(QWidget* parent = nullptr);
+    ~TMain_Form() override;
+
+    // ---- Operations other parts of the program call ---------------------------
+    void SaveProfile(TPlease_Wait_Form* progressWindow = nullptr);
+    void RestartSaveTimer();
+    void LevelChanged();
+    void ShowHierarchyNavigation(bool show);
+    bool HasHierarchyLevels() const;
+    bool IsDesignMode() const;
+    void SetHintsEnabled(bool value);
+    void UnitStatusChanged(TAbstractQelUnit*) { }
+    void OpenSelectedUnit();
+    void AddBranch(int level, TBranchObj* parent);
+    // Closes the window in order when the session ends (SIGTERM, SIGINT,
+    // SIGHUP): during start-up the sequence stops at its next step first.
+    void RequestTermination();
+
+    // ---- Start-up (login timer) ---------------------------------------------
+    void Login_TimerTimer();
+    void tmrUnitStartupTimer();
+    // The log size guard of the start-up; answers false when the start-up
+    // must end (a termination request came in while it ran).
+    bool LogSizeGuard();
+    // The status bar recount (every second).
+    void tmrUpdateStatusBarTimer();
+    // Enables each action by the signed-in user's level.
+    void UpdateActions();
+
+    // ---- State ---------------------------------------------------------------
+    enum class TStage { Created, SigningIn, Loading, StartingUnits, Running, Closing, Ended };
+    TStage Stage() const { return m_stage; }
+    bool Closing() const { return m_closing; }
+
+    // ---- Objects held for the run -------------------------------------------
+    TKova_Factory* UnitFactory() const { return m_unitFactory; }
+    TComputer_Factory* ComputerFactory() const { return m_computerFactory; }
+    TBranch_Factory* BranchFactory() const { return m_branchFactory.get(); }
+    TXML_Configuration* Profile() const { return m_profile.get(); }
+    THierarchy_Nodes* Engine() const { return m_engine; }
+    TLog* EventLogStore() const { return m_eventLog.get(); }
+    TLog* InBandLogStore() const { return m_inBandLog.get(); }
+    TAlarm* AlarmStore() const { return m_alarmHistory.get(); }
+    TBrowsingHistory* BrowsingHistory() const { return m_browsingHistory.get(); }
+    QWidget* FamilyTreeWindow() const;
+    TCurrent_Alarms_Form* CurrentAlarmsWindow() const { return m_currentAlarms; }
+
+    // ---- Controls ---------------------------------------------------------------
+    QWidget* pnlFlowToolbars = nullptr;
+    QToolBar* tbrUnitManagement = nullptr;
+    QToolBar* tbrLogs = nullptr;
+    QToolBar* tbrSettings = nullptr;
+    QToolBar* tbrWizards = nullptr;
+    QToolBar* tbrNavigationNormal = nullptr;
+    QToolBar* tbrNavigationHierarchies = nullptr;
+    QToolBar* tbrActiveConnections = nullptr;
+    QToolBar* tbrSipDialer = nullptr;
+    QToolBar* tbrAutoBackup = nullptr;
+    QToolBar* tbrFirmwareUpdate = nullptr;
+    QToolBar* tbrHelp = nullptr;
+    QToolBar* tbrDesignMode = nullptr;
+    // Tool buttons (the tool bar's own actions; the menu keeps the act* ones).
+    QAction* tbtUsers = nullptr;
+    QAction* tbtAlarmConfig = nullptr;
+    QAction* tbtActiveConnections = nullptr;
+    QAction* tbtSipDialer = nullptr;
+    QAction* tbtSipCalls = nullptr;
+    QAction* tbtAutoBackup = nullptr;
+    QAction* tbtFirmwareUpgrade = nullptr;
+    QToolButton* sbToggleTSA = nullptr;
+    QWidget* panMainBottom = nullptr;
+    QStatusBar* sbrMainStatusBar = nullptr;
+    QLabel* StatusPanels[5] = {};
+    QMenu* mniHierarchies = nullptr;
+    QAction* mniNetworkUsage = nullptr;
+    QMdiArea* MdiArea = nullptr;
+
+    QAction* actAddUnit = nullptr;
+    QAction* actDeleteUnit = nullptr;
+    QAction* actNetWizard = nullptr;
+    QAction* actLogs = nullptr;
+    QAction* actAlarms = nullptr;
+    QAction* actCurrentAlarms = nullptr;
+    QAction* actUsers = nullptr;
+    QAction* actSettings = nullptr;
+    QAction* actAlarmConfig = nullptr;
+    QAction* actSyncClocks = nullptr;
+    QAction* actCnxWizard = nullptr;
+    QAction* actTree = nullptr;
+    QAction* actUpLevel = nullptr;
+    QAction* actBack = nullptr;
+    QAction* actForward = nullptr;
+    QAction* actDesModFromDB = nullptr;
+    QAction* actDesModToDB = nullptr;
+    QAction* actDesModAddChild = nullptr;
+    QAction* actDesModAddParallel = nullptr;
+    QAction* actAbout = nullptr;
+    QAction* actHelp = nullptr;
+    QAction* actCopy = nullptr;
+    QAction* actPaste = nullptr;
+    QAction* actExitAppStandard = nullptr;
+
+    QTimer* Login_Timer = nullptr;
+    QTimer* tmrUpdateStatusBar = nullptr;
+    QTimer* tmrSaveConfiguration = nullptr;
+    QTimer* tmrUnitStartup = nullptr;
+
+    // The status bar texts of panels 0 to 3.
+    QString StatusText(int panel) const;
 
 protected:
+    // What needs the operator; tests replace these.
+    virtual bool RunLoginDialog();
+    // The start-up purge dialog: true for OK, with the age in days and the
+    // backup box.
+    virtual bool RunPurgeDialog(qint64 limitMegabytes, int& days, bool& backup);
+    virtual QMessageBox::StandardButton ShowMessageBox(QMessageBox::Icon icon, const QString& text,
+        QMessageBox::StandardButtons buttons = QMessageBox::Ok);
+    virtual void TerminateApplication();
+    // Total physical memory in bytes (the log size limit).
+    virtual qint64 PhysicalMemory() const;
+    virtual void ShowUserManagement();
+    // Input box; false when cancelled.
+    virtual bool InputQuery(const QString& caption, const QString& prompt, QString& value);
+
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    friend class TMain_Form_Access;
+    // Controls (Main_Window_Controls.cpp).
+    void BuildActions();
+    void BuildMenu();
+    void BuildToolBars();
+    void BuildStatusBar();
+    QAction* NewAction(const QString& caption, const QString& hint, void (TMain_Form::*handler)());
+    QAction* ToolButtonFor(QToolBar* bar, QAction* action);
+    void MarkNotAvailable(QAction* action);
+    void ApplyAccessLevelToolBars();
+
+    // Start-up steps (Main_Window_Startup.cpp).
+    bool SignIn();
+    void LoadStores();
+    void AddLoginRecord();
+    void CreateHierarchy();
+    bool CreateLocalComputer();
+    void LoadProfileFile();
+    void ApplyProfileGeometry();
+    void CheckProfileLevels();
+    void CreateCurrentAlarmsWindow();
+    void ActivateUnits();
+    bool StartupAborted() const { return m_terminationRequested; }
+    void FinishStartup();
+    void ShowProfileLoadWarning();
+
+    // Shutdown (Main_Window_Shutdown.cpp).
+    void FormClose();
+    void ReleaseWithoutSaving();
+    void tmrSaveConfigurationTimer();
+
+    // Sinks (Main_Window_Sinks.cpp).
+    void ConnectSinks();
+    void ConnectAlarmSinks();
+    void DisconnectSinks();
+    QList<class IAlarmSource*> UnitAlarmSources();
+
+    // The family-tree window and the hierarchy (Main_Window_Hierarchy.cpp).
+    void CreateFamilyTreeWindow();
+    void RepaintFamilyTree();
+    void FreeHierarchy();
+
+    // Actions (Main_Window_Actions.cpp).
+    void actDeleteUnitExecute();
+    void actCurrentAlarmsExecute();
+    void actUsersExecute();
+    void actTreeExecute();
+    void actUpLevelExecute();
+    void actBackExecute();
+    void actForwardExecute();
+    bool DesignActionReady();
+    void actDesModAddChildExecute();
+    void actDesModAddParallelExecute();
+    void actCnxWizardExecute();
+    void actHelpExecute();
+    void actExitExecute();
+    void NotAvailableExecute();
+    bool Allowed(TMainAction action) const;
+    void GoToHistoryEntry(TBranchObj* branch);
+    TAbstractQelUnit* CurrentUnit() const;
+    bool NodeViewOpen() const;
+
+    // Hooks.
+    bool HandleAppKey(QKeyEvent* event);
+    void ToggleSpeaker();
+
+    TStage m_stage = TStage::Created;
+    bool m_closing = false;
+    bool m_statusBusy = false;
+    bool m_terminationRequested = false;
+    bool m_closeAfterStartup = false;
+    bool m_profileLoaded = false;
+    bool m_hookInstalled = false;
+    bool m_resizing = false;
+
+    THierarchy_Nodes* m_engine = nullptr;           // owned by the family-tree window
+    TKova_Factory* m_unitFactory = nullptr;         // owned by the family-tree window
+    TComputer_Factory* m_computerFactory = nullptr; // owned by the family-tree window
+    std::unique_ptr<TBranch_Factory> m_branchFactory;
+    std::unique_ptr<TXML_Configuration> m_profile;
+    std::unique_ptr<TLog> m_eventLog;
+    std::unique_ptr<TLog> m_inBandLog;
+    std::unique_ptr<TAlarm> m_alarmHistory;
+    std::unique_ptr<TBrowsingHistory> m_browsingHistory;
+    QPointer<QMdiSubWindow> m_familyTree;
+    QPointer<class TKova_View_MDIChild_Form> m_familyTreeForm;
+    QPointer<TCurrent_Alarms_Form> m_currentAlarms;
+    QPointer<QWidget> m_userManagement;
 };
 
 // The one main window of the run (nullptr before it is created and after it

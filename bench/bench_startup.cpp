@@ -1,0 +1,227 @@
+// Start-up and shutdown of the whole program with a large profile.
+//
+// Writes a data folder with a profile of N units (emulated Kova units at
+// 127.0.x.y) under M branches on three levels, starts the built program on
+// it in Monitor mode, and measures
+//   - the time from starting the process until the main window is enabled,
+//     filled and running its message loop (the program reports the end of
+//     its start-up sequence when QUINTARA_STARTUP_TIMING is set), and
+//   - the time from the termination signal until the process has ended
+//     (profile and stores saved).
+//
+// Run it inside a private network namespace (the program opens its UDP
+// ports and polls the units):
+//   unshare --net --fork bash -c 'ip link set lo up; build/bench/bench_startup --units 800 --branches 1000'
+// Options: --units N (800), --branches M (1000), --levels L (3), --runs K (3),
+// --keep DIR (write the data folder to DIR and keep it), --no-run (only write it).
+#include "Branch_Object.h"
+#include "Computer.h"
+#include "Computer_Factory.h"
+#include "Hierarchy_Nodes.h"
+#include "KCS_Global.h"
+#include "Kova_Factory.h"
+#include "Log_Object_Global.h"
+#include "XML_Configuration_Object.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+struct TOptions {
+    int Units = 800;
+    int Branches = 1000;
+    int Levels = 3;
+    int Runs = 3;
+    QString Keep;
+    bool Run = true;
+};
+
+void WriteFile(const QString& path, const QByteArray& text)
+{
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(text);
+}
+
+// The branches: a tenth (at least one) on the top level, the rest split
+// evenly between the levels below; units go to the level-1 branches in turn.
+bool WriteProfile(const TOptions& o)
+{
+    THierarchy_Nodes nodes;
+    TBranch_Factory branches;
+    TComputer_Factory computers;
+    TKova_Factory units;
+    TLog log(true);
+    TXML_Configuration profile;
+    branches.Init(&nodes);
+    units.SetRenderEngine(&nodes);
+    computers.CreateComputer();
+    computers.GetComputer()->SetKovaFactory(&units);
+    units.SetStores(nullptr, nullptr, &computers, nullptr);
+    log.AlarmTypes() = BuildAlarmTypeList();
+    profile.Init(&computers, &units, &log, &branches);
+
+    std::vector<std::vector<TBranchObj*>> byLevel(size_t(o.Levels + 1));
+    int made = 0;
+    const int top = std::max(1, o.Branches < 20 ? o.Branches / (2 * o.Levels) : o.Branches / 10);
+    for (int level = o.Levels; level >= 1 && made < o.Branches; --level) {
+        const int remainingLevels = level;
+        int count = level == o.Levels ? top : (o.Branches - made) / remainingLevels;
+        if (level == 1)
+            count = o.Branches - made;
+        count = std::max(count, 1);
+        for (int i = 0; i < count && made < o.Branches; ++i) {
+            TBranchObj* branch = branches.CreateBranch(level);
+            branch->Init(&branches, level, level == o.Levels ? "Region" : level == 1 ? "Site" : "Building");
+            branch->SetNodeId(++made);
+            branch->SetShortDescription((level == o.Levels ? "Region " : level == 1 ? "Site " : "Area ")
+                + QByteArray::number(i + 1));
+            branch->SetPosition(20 + (i % 8) * 120, 60 + level * 90 + (i / 8 % 5) * 60);
+            if (level < o.Levels && !byLevel[size_t(level + 1)].empty()) {
+                TBranchObj* parent = byLevel[size_t(level + 1)][size_t(i) % byLevel[size_t(level + 1)].size()];
+                branch->SetParentNode(parent);
+                branch->SetParentId(parent->NodeId());
+            }
+            byLevel[size_t(level)].push_back(branch);
+        }
+    }
+    const std::vector<TBranchObj*>& sites = byLevel[1];
+    for (int i = 0; i < o.Units; ++i) {
+        TAbstractQelUnit* unit = units.CreateUnit(utKova);
+        if (!unit)
+            return false;
+        unit->SetIPAddress("127.0." + QByteArray::number(1 + i / 250) + "." + QByteArray::number(1 + i % 250));
+        unit->SetShortDescription("Kova " + QByteArray::number(i + 1));
+        unit->SetBounds(40 + (i % 6) * 150, 160 + (i / 6 % 4) * 130, 0, 0);
+        if (!sites.empty()) {
+            TBranchObj* site = sites[size_t(i) % sites.size()];
+            unit->SetParentNode(site);
+            unit->SetParentId(site->NodeId());
+        }
+        unit->AttachToComputer(computers.GetComputer(), true);
+    }
+    computers.GetComputer()->SetBounds(440, 50, 64, 64);
+    profile.SetGeometry(0, 0, 1280, 1000, false);
+    QByteArray error;
+    const bool ok = profile.SaveProfile(&error);
+    if (!ok)
+        std::fprintf(stderr, "profile not written: %s\n", error.constData());
+    units.RemoveAllUnits();
+    branches.ClearBranches();
+    return ok;
+}
+
+QString WriteScreenConfig(const QString& folder)
+{
+    const QString path = folder + "screen.json";
+    WriteFile(path, R"({"screens":[{"name":"bench","x":0,"y":0,"width":1280,"height":1024,"logicalDpi":96,"logicalBpp":32,"dpr":1}]})");
+    return path;
+}
+
+struct TRun {
+    qint64 StartupMs = -1;    // process start to "start-up done"
+    qint64 ReportedMs = -1;   // the program's own figure (login timer to done)
+    qint64 ShutdownMs = -1;   // signal to process end
+};
+
+TRun RunProgram(const QString& dataFolder, const QString& configFolder, const QString& screen)
+{
+    TRun run;
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QUINTARA_DATA_DIR", dataFolder);
+    env.insert("QUINTARA_CONFIG_DIR", configFolder);
+    env.insert("QUINTARA_STARTUP_TIMING", "1");
+    if (!env.contains("DISPLAY"))
+        env.insert("QT_QPA_PLATFORM", "offscreen:configfile=" + screen);
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    QElapsedTimer clock;
+    clock.start();
+    program.start(QCoreApplication::applicationDirPath() + "/../quintara-nms", {});
+    if (!program.waitForStarted(5000))
+        return run;
+    QByteArray seen;
+    while (clock.elapsed() < 60000 && program.state() == QProcess::Running) {
+        program.waitForReadyRead(5);
+        seen += program.readAll();
+        const int at = seen.indexOf("Start-up took ");
+        if (at >= 0 && seen.indexOf('\n', at) > at) {
+            run.StartupMs = clock.elapsed();
+            run.ReportedMs = seen.mid(at + 14).split(' ').value(0).toLongLong();
+            break;
+        }
+    }
+    QElapsedTimer stop;
+    stop.start();
+    ::kill(pid_t(program.processId()), SIGTERM);
+    if (program.waitForFinished(60000))
+        run.ShutdownMs = stop.elapsed();
+    else
+        program.kill();
+    return run;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    TOptions o;
+    const QStringList args = app.arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        const QString& a = args[i];
+        const QString next = i + 1 < args.size() ? args[i + 1] : QString();
+        if (a == "--units") { o.Units = next.toInt(); ++i; }
+        else if (a == "--branches") { o.Branches = next.toInt(); ++i; }
+        else if (a == "--levels") { o.Levels = std::max(1, next.toInt()); ++i; }
+        else if (a == "--runs") { o.Runs = std::max(1, next.toInt()); ++i; }
+        else if (a == "--keep") { o.Keep = next; ++i; }
+        else if (a == "--no-run") { o.Run = false; }
+    }
+    QTemporaryDir temp;
+    const QString data = (o.Keep.isEmpty() ? temp.path() : QDir(o.Keep).absolutePath()) + "/data/";
+    const QString config = (o.Keep.isEmpty() ? temp.path() : QDir(o.Keep).absolutePath()) + "/config/";
+    QDir().mkpath(data);
+    QDir().mkpath(config);
+    qputenv("QUINTARA_DATA_DIR", data.toLocal8Bit());
+    qputenv("QUINTARA_CONFIG_DIR", config.toLocal8Bit());
+    WriteFile(data + "ConfigOptions.ini", "[ConfigOptions]\r\nMonitor=1\r\nPersistFullLocalMachineLogs=1\r\n");
+    QByteArray levels = "[ViewLevels]\r\nNumberOfLevels=" + QByteArray::number(o.Levels) + "\r\n";
+    const char* const names[] = { "Site", "Area", "Region", "Country", "Zone", "Group", "Network", "World" };
+    for (int l = 1; l <= o.Levels && l <= 8; ++l)
+        levels += "LevelName" + QByteArray::number(l) + "=" + names[l - 1] + "\r\n";
+    WriteFile(data + "ViewLevels.ini", levels);
+    ReadStartupSettings();
+    if (!WriteProfile(o))
+        return 1;
+    std::printf("profile: %d units, %d branches on %d levels, %lld bytes\n", o.Units, o.Branches, o.Levels,
+        static_cast<long long>(QFileInfo(data + "config.xml").size()));
+    if (!o.Run)
+        return 0;
+
+    const QString screen = WriteScreenConfig(temp.path() + "/");
+    std::vector<TRun> runs;
+    for (int r = 0; r < o.Runs; ++r) {
+        const TRun run = RunProgram(data, config, screen);
+        std::printf("run %d: start-up %lld ms (sequence %lld ms), shutdown %lld ms\n", r + 1,
+            static_cast<long long>(run.StartupMs), static_cast<long long>(run.ReportedMs),
+            static_cast<long long>(run.ShutdownMs));
+        runs.push_back(run);
+    }
+    std::sort(runs.begin(), runs.end(), [](const TRun& a, const TRun& b) { return a.StartupMs < b.StartupMs; });
+    const TRun& median = runs[runs.size() / 2];
+    std::printf("median start-up to a running main window: %lld ms (aim: under 2000 ms)\n",
+        static_cast<long long>(median.StartupMs));
+    return 0;
+}

@@ -1,0 +1,63 @@
+#pragma once
+// The main window's rules that need no window: access levels of the
+// actions, the status bar texts, the caption and the log size limit. The
+// window and the tests share them.
+#include "KCS_Global.h"
+
+#include <QDateTime>
+#include <QString>
+
+// The actions whose enabled state depends on the signed-in user.
+enum class TMainAction {
+    AddUnit, DeleteUnit, NetWizard, Logs, Alarms, CurrentAlarms, Users, Settings, AlarmConfig,
+    SyncClocks, Tree, About, Help, Copy, Paste, SipDialer, FirmwareUpdate
+};
+
+// Whether a user of the level may run the action (the rules of the actions'
+// update handlers; the handlers check them again when they run).
+bool ActionAllowedForLevel(TMainAction action, TUser_Type level, bool monitorMode);
+
+// "Normal", "Admin", "Read only" or "Unknown".
+QString UserLevelText(TUser_Type level);
+// Panel 0: "User: " + name + " (" + level text + ")".
+QString UserPanelText(const QString& name, TUser_Type level);
+
+// The unit counts of one status bar recount.
+struct TUnitCounts {
+    int Units = 0;
+    int Disconnected = 0;
+    int Minor = 0;
+    int Major = 0;
+    int Critical = 0;
+    // Counts one unit by its alarm state (bit 7 masked off).
+    void Count(quint8 alarmState);
+};
+QString UnitsPanelText(const TUnitCounts& counts);
+QString AlarmedUnitsPanelText(const TUnitCounts& counts);
+// Panel 3: "Level: " + the name of the current level.
+QString LevelPanelText(const QString& levelName);
+
+// The caption after sign-in: name + " (Build #" + build + [" Pre-release"] + ")".
+QString MainCaption(const QString& appName, const QString& buildNumber, bool preRelease);
+
+// The log size guard: the smaller of 250 MB and a fifth of the memory.
+constexpr qint64 LogSizeCeiling = 262144000;
+qint64 LogSizeLimit(qint64 totalPhysicalMemory);
+// log.dat + Alarm.dat in the data folder (a missing file counts 0).
+qint64 LogFilesSize();
+QString LogSizeWarningText(qint64 limit);
+QString LogSizeStillTooLargeText(qint64 limit);
+extern const char* const SkipPurgeQuestion;
+// "YY_MM_DD__HH_MM_SS" of the backup copies.
+QString PurgeBackupStamp(const QDateTime& now);
+// Copies log.dat and Alarm.dat to "log_old_<stamp>.dat" and
+// "Alarm_old_<stamp>.dat"; never overwrites an existing file. False when a
+// copy failed (the reason goes to the console).
+bool BackupLogFiles(const QDateTime& now);
+
+// The warning of a profile whose levels go beyond ViewLevels.ini.
+QString ProfileLevelsWarning(int maxLevel, int numberOfLevels);
+
+// The setup-values of the main window read from ConfigOptions.ini: a trimmed
+// integer, 0 when missing or not a number.
+int ReadConfigInteger(const QString& section, const QString& key);

@@ -1,0 +1,144 @@
+#include "Main_Window_Rules.h"
+
+#include "Test_Environment.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+// Access levels of the actions, as a table: action, level, monitor mode, allowed.
+struct TAccessCase {
+    TMainAction Action;
+    TUser_Type Level;
+    bool Monitor;
+    bool Allowed;
+};
+
+class ActionAccess : public ::testing::TestWithParam<TAccessCase> {};
+
+TEST_P(ActionAccess, FollowsTheUserLevel)
+{
+    const TAccessCase& c = GetParam();
+    EXPECT_EQ(ActionAllowedForLevel(c.Action, c.Level, c.Monitor), c.Allowed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, ActionAccess,
+    ::testing::Values(
+        // Unit management: everyone but read-only users, who may in Monitor mode.
+        TAccessCase { TMainAction::AddUnit, utNormal, false, true },
+        TAccessCase { TMainAction::AddUnit, utReadOnly, false, false },
+        TAccessCase { TMainAction::AddUnit, utReadOnly, true, true },
+        TAccessCase { TMainAction::DeleteUnit, utReadOnly, true, true },
+        TAccessCase { TMainAction::NetWizard, utReadOnly, false, false },
+        // Logs and alarms: never read-only, Monitor mode or not.
+        TAccessCase { TMainAction::Logs, utReadOnly, true, false },
+        TAccessCase { TMainAction::CurrentAlarms, utReadOnly, true, false },
+        TAccessCase { TMainAction::CurrentAlarms, utNormal, false, true },
+        TAccessCase { TMainAction::AlarmConfig, utAdmin, false, true },
+        // Users: administrators only.
+        TAccessCase { TMainAction::Users, utNormal, false, false },
+        TAccessCase { TMainAction::Users, utReadOnly, true, false },
+        TAccessCase { TMainAction::Users, utAdmin, false, true },
+        TAccessCase { TMainAction::Users, utInstallationAdmin, false, true },
+        TAccessCase { TMainAction::Users, TUser_Type(9), false, false },
+        // Always and never.
+        TAccessCase { TMainAction::Settings, utReadOnly, false, true },
+        TAccessCase { TMainAction::Tree, utReadOnly, false, true },
+        TAccessCase { TMainAction::Copy, utAdmin, false, false },
+        TAccessCase { TMainAction::Paste, utInstallationAdmin, true, false }));
+
+TEST(StatusBarTexts, UserPanelNamesTheLevel)
+{
+    EXPECT_EQ(UserPanelText("Read Only User", utReadOnly), "User: Read Only User (Read only)");
+    EXPECT_EQ(UserPanelText("ann", utNormal), "User: ann (Normal)");
+    EXPECT_EQ(UserPanelText("bob", utAdmin), "User: bob (Admin)");
+    EXPECT_EQ(UserPanelText("eve", utInstallationAdmin), "User: eve (Admin)");
+    EXPECT_EQ(UserPanelText("x", TUser_Type(7)), "User: x (Unknown)");
+}
+
+TEST(StatusBarTexts, CountsByAlarmState)
+{
+    TUnitCounts none;
+    EXPECT_EQ(UnitsPanelText(none), "Units: 0");
+    EXPECT_EQ(AlarmedUnitsPanelText(none), "Alarmed Units: 0");
+
+    TUnitCounts three;
+    for (quint8 state : { 4, 6, 7 })
+        three.Count(state);
+    EXPECT_EQ(UnitsPanelText(three), "Units: 3 (Disconnected: 1)");
+    EXPECT_EQ(AlarmedUnitsPanelText(three), "Alarmed Units: 2 (Critical: 1, Major: 1, Minor: 0)");
+
+    // Bit 7 (the flash phase) does not count; searching and normal count nowhere else.
+    TUnitCounts masked;
+    for (quint8 state : { 0x85, 0x81, 0, 2, 3 })
+        masked.Count(state);
+    EXPECT_EQ(UnitsPanelText(masked), "Units: 5 (Disconnected: 1)");
+    EXPECT_EQ(AlarmedUnitsPanelText(masked), "Alarmed Units: 1 (Critical: 0, Major: 0, Minor: 1)");
+    EXPECT_EQ(LevelPanelText("Site"), "Level: Site");
+}
+
+TEST(MainCaption, BuildNumberAndPreRelease)
+{
+    // Monitor mode leaves the build number empty.
+    EXPECT_EQ(MainCaption("Test NMS", "", false), "Test NMS (Build #)");
+    EXPECT_EQ(MainCaption("Network Management System", "1234", true),
+        "Network Management System (Build #1234 Pre-release)");
+}
+
+TEST(LogSizeGuardRules, LimitIsTheSmallerOfTheCeilingAndAFifthOfTheMemory)
+{
+    EXPECT_EQ(LogSizeLimit(1073741824LL), 214748364);
+    EXPECT_EQ(LogSizeWarningText(LogSizeLimit(1073741824LL)),
+        "The combined size of accumulated Logs and Alarms exceeds 204 MB.");
+    EXPECT_EQ(LogSizeLimit(8LL * 1073741824LL), 262144000);
+    EXPECT_EQ(LogSizeStillTooLargeText(262144000),
+        "After the purge, the log files still exceed 250 MB. You must reduce the size of the logs before continuing.");
+    // A system that reports no memory keeps the ceiling rather than a limit of 0.
+    EXPECT_EQ(LogSizeLimit(0), 262144000);
+}
+
+TEST(LogSizeGuardRules, SizesAreSixtyFourBitAndMissingFilesCountZero)
+{
+    TempProgramFolders folders;
+    ResetDataFolderCache();
+    EXPECT_EQ(LogFilesSize(), 0);
+    // Sparse files: more than 4 GB without using the disk.
+    QFile log(folders.DataFolder() + "log.dat");
+    ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(log.resize(5LL * 1024 * 1024 * 1024));
+    log.close();
+    folders.WriteDataFile("Alarm.dat", QByteArray(119, 'a'));
+    EXPECT_EQ(LogFilesSize(), 5LL * 1024 * 1024 * 1024 + 119);
+    ResetDataFolderCache();
+}
+
+TEST(LogSizeGuardRules, BackupCopiesNeverOverwrite)
+{
+    TempProgramFolders folders;
+    ResetDataFolderCache();
+    const QDateTime now(QDate(2026, 3, 4), QTime(5, 6, 7));
+    EXPECT_EQ(PurgeBackupStamp(now), "26_03_04__05_06_07");
+    folders.WriteDataFile("log.dat", "new log");
+    folders.WriteDataFile("log_old_26_03_04__05_06_07.dat", "older copy");
+    // Alarm.dat is missing: no copy of it and no failure for it.
+    EXPECT_FALSE(BackupLogFiles(now)); // the log copy exists already
+    QFile kept(folders.DataFolder() + "log_old_26_03_04__05_06_07.dat");
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "older copy");
+    EXPECT_FALSE(QFile::exists(folders.DataFolder() + "Alarm_old_26_03_04__05_06_07.dat"));
+
+    folders.WriteDataFile("Alarm.dat", "alarms");
+    const QDateTime later = now.addSecs(1);
+    EXPECT_TRUE(BackupLogFiles(later));
+    EXPECT_TRUE(QFile::exists(folders.DataFolder() + "Alarm_old_26_03_04__05_06_08.dat"));
+    EXPECT_TRUE(QFile::exists(folders.DataFolder() + "log_old_26_03_04__05_06_08.dat"));
+    ResetDataFolderCache();
+}
+
+TEST(ProfileLevels, WarningNamesBothLevels)
+{
+    EXPECT_EQ(ProfileLevelsWarning(3, 1),
+        "The existing profile contains objects at hierarchy levels up to 3, while the NumberOfLevels is set to 1 in "
+        "the ViewLevels.ini file.\r\nYou may need to change that setting for a correct representation of the "
+        "hierarchical view");
+}

@@ -1,0 +1,458 @@
+#include "Main_Window.h"
+
+#include "Alarm_Object_Global.h"
+#include "Branch_Object.h"
+#include "Computer.h"
+#include "Kova_Factory.h"
+#include "Log_Object_Global.h"
+#include "Test_Environment.h"
+#include "Unit_Event_Sinks.h"
+#include "XML_Configuration_Object.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <gtest/gtest.h>
+
+bool TestsHavePrivateNetwork();
+
+namespace {
+
+// The main window with every operator prompt answered by the test.
+class TTestMain_Form : public TMain_Form {
+public:
+    std::function<bool()> Login = [] { return false; };
+    std::function<bool(qint64, int&, bool&)> Purge = [](qint64, int&, bool&) { return false; };
+    std::function<QMessageBox::StandardButton(const QString&)> Answer = [](const QString&) {
+        return QMessageBox::Ok;
+    };
+    QStringList Messages;
+    int LoginDialogs = 0;
+    int PurgeDialogs = 0;
+    QList<qint64> PurgeLimits;
+    int Terminations = 0;
+    int UserManagementShown = 0;
+    qint64 Memory = 8LL * 1024 * 1024 * 1024;
+
+    using TMain_Form::LogSizeGuard;
+
+protected:
+    bool RunLoginDialog() override
+    {
+        ++LoginDialogs;
+        return Login();
+    }
+    bool RunPurgeDialog(qint64 limitMegabytes, int& days, bool& backup) override
+    {
+        ++PurgeDialogs;
+        PurgeLimits.append(limitMegabytes);
+        return Purge(limitMegabytes, days, backup);
+    }
+    QMessageBox::StandardButton ShowMessageBox(QMessageBox::Icon, const QString& text,
+        QMessageBox::StandardButtons) override
+    {
+        Messages.append(text);
+        return Answer(text);
+    }
+    void TerminateApplication() override { ++Terminations; }
+    qint64 PhysicalMemory() const override { return Memory; }
+    void ShowUserManagement() override { ++UserManagementShown; }
+    bool InputQuery(const QString&, const QString& prompt, QString& value) override
+    {
+        Prompts.append(prompt);
+        value = BranchName;
+        return !BranchName.isEmpty();
+    }
+
+public:
+    QString BranchName;
+    QStringList Prompts;
+};
+
+class Startup : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(TestsHavePrivateNetwork()) << "these tests open the program's UDP ports";
+    }
+    void TearDown() override
+    {
+        CurrentUserName.clear();
+        CurrentUserLevel = utReadOnly;
+        ResetAppNameCache();
+        ResetDataFolderCache();
+    }
+    // Writes ConfigOptions.ini and reads the start-up settings from it.
+    void Configure(const QByteArray& configOptions)
+    {
+        folders.WriteDataFile("ConfigOptions.ini", "[Appearance]\r\nAppName=Test NMS\r\n" + configOptions);
+        ResetAppNameCache();
+        ReadStartupSettings();
+    }
+    QByteArray DataFile(const QString& name) const
+    {
+        QFile f(folders.DataFolder() + name);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    bool DataFileExists(const QString& name) const { return QFile::exists(folders.DataFolder() + name); }
+
+    TempProgramFolders folders;
+};
+
+const QByteArray MonitorOptions = "[ConfigOptions]\r\nMonitor=1\r\nPersistFullLocalMachineLogs=1\r\n";
+
+TEST_F(Startup, MonitorModeSignsInReadOnlyWithoutADialog)
+{
+    Configure(MonitorOptions);
+    TTestMain_Form form;
+    EXPECT_FALSE(form.isEnabled()); // created disabled, the login timer armed
+    EXPECT_TRUE(form.Login_Timer->isActive());
+    form.Login_TimerTimer();
+
+    EXPECT_EQ(form.LoginDialogs, 0);
+    EXPECT_EQ(form.Stage(), TMain_Form::TStage::Running);
+    EXPECT_TRUE(form.isEnabled());
+    EXPECT_FALSE(form.Login_Timer->isActive());
+    EXPECT_EQ(form.StatusText(0), "User: Read Only User (Read only)");
+    EXPECT_EQ(form.windowTitle(), "Test NMS (Build #)");
+    EXPECT_TRUE(form.tmrUpdateStatusBar->isActive());
+    // Monitor mode keeps unit management, read-only hides the logs and users.
+    EXPECT_TRUE(form.tbrUnitManagement->isVisible());
+    EXPECT_FALSE(form.tbrLogs->isVisible());
+    EXPECT_FALSE(form.tbtUsers->isVisible());
+    EXPECT_FALSE(form.tbtAlarmConfig->isVisible());
+    EXPECT_FALSE(form.tbrWizards->isVisible()); // SpeedConnectPanel missing
+    EXPECT_TRUE(form.actDeleteUnit->isEnabled());
+    EXPECT_FALSE(form.actCurrentAlarms->isEnabled());
+    EXPECT_FALSE(form.actUsers->isEnabled());
+    EXPECT_FALSE(form.actCopy->isEnabled());
+    EXPECT_TRUE(form.actExitAppStandard->isEnabled());
+    ASSERT_NE(form.FamilyTreeWindow(), nullptr);
+    EXPECT_EQ(form.FamilyTreeWindow()->windowTitle(), "Family Tree");
+    ASSERT_NE(form.CurrentAlarmsWindow(), nullptr);
+
+    // The login record, in memory until the save.
+    ASSERT_NE(EventLog(), nullptr);
+    ASSERT_EQ(EventLog()->Count(), 1);
+    const TLog_Record login = EventLog()->Record(0);
+    EXPECT_EQ(login.Description.Text(), "User logged into NMS");
+    EXPECT_EQ(login.Details.Text(), "User successfully logged into Test NMS.");
+    EXPECT_EQ(login.UnitName.Text(), "Local Machine");
+    EXPECT_EQ(login.Source.Text(), "Local GUI");
+    EXPECT_EQ(login.AlarmType, 30);
+    EXPECT_EQ(login.LogCategory, 5);
+    EXPECT_EQ(login.CardID, 9);
+    EXPECT_EQ(login.LogCode, -1);
+    EXPECT_FALSE(DataFileExists("log.dat"));
+    EXPECT_FALSE(form.tmrSaveConfiguration->isActive()); // the login record schedules no save
+
+    // Closing saves the profile and appends the stores, then frees them.
+    form.close();
+    EXPECT_EQ(form.Stage(), TMain_Form::TStage::Ended);
+    EXPECT_EQ(DataFile("log.dat").size(), LogRecordSize);
+    EXPECT_TRUE(DataFileExists("config.xml"));
+    EXPECT_EQ(EventLog(), nullptr);
+    EXPECT_EQ(AlarmHistory(), nullptr);
+    EXPECT_EQ(form.Terminations, 1);
+}
+
+TEST_F(Startup, UsersActionIsCheckedWhereItRuns)
+{
+    Configure(MonitorOptions);
+    TTestMain_Form form;
+    form.Login_TimerTimer();
+    // A read-only user who reaches the action anyway is refused.
+    form.actUsers->setEnabled(true);
+    form.actUsers->trigger();
+    EXPECT_EQ(form.UserManagementShown, 0);
+    ASSERT_EQ(form.Messages.size(), 1);
+    EXPECT_EQ(form.Messages[0], "Only an administrator can manage the NMS users.");
+}
+
+TEST_F(Startup, AdministratorGetsTheUsersButton)
+{
+    Configure("[ConfigOptions]\r\nSpeedConnectPanel= 2 \r\n");
+    TTestMain_Form form;
+    form.Login = [] {
+        CurrentUserName = "boss";
+        CurrentUserLevel = utAdmin;
+        return true;
+    };
+    form.Login_TimerTimer();
+    EXPECT_EQ(form.LoginDialogs, 1);
+    EXPECT_EQ(form.StatusText(0), "User: boss (Admin)");
+    EXPECT_TRUE(form.tbtUsers->isVisible());
+    EXPECT_TRUE(form.tbtAlarmConfig->isVisible());
+    EXPECT_TRUE(form.tbrWizards->isVisible());
+    EXPECT_TRUE(form.actUsers->isEnabled());
+    EXPECT_TRUE(form.actCurrentAlarms->isEnabled());
+    form.actUsers->trigger();
+    EXPECT_EQ(form.UserManagementShown, 1);
+    form.actCurrentAlarms->trigger();
+    EXPECT_TRUE(form.CurrentAlarmsWindow()->isVisible());
+    form.close();
+}
+
+TEST_F(Startup, UnitAlarmsReachTheCurrentAlarmsListAndLeaveWithTheUnit)
+{
+    Configure("");
+    TTestMain_Form form;
+    form.Login = [] {
+        CurrentUserName = "op";
+        CurrentUserLevel = utNormal;
+        return true;
+    };
+    form.Login_TimerTimer();
+    form.actCurrentAlarms->trigger();
+    TCurrent_Alarms_Form* window = form.CurrentAlarmsWindow();
+    ASSERT_TRUE(window && window->isVisible());
+    window->tmrRepopulate->stop();
+    TAbstractQelUnit* unit = form.UnitFactory()->CreateUnit(utKova);
+    ASSERT_TRUE(UnitEventSinks().SetUnitAlarm);
+    UnitEventSinks().SetUnitAlarm(unit, 9, "Slot 9", 255, UnitDisconnectedText, true);
+    EXPECT_EQ(window->Alarms().Count(), 1);
+    EXPECT_TRUE(window->tmrRepopulate->isActive()); // the open window fills itself again
+    form.UnitFactory()->DeleteUnit(unit);
+    EXPECT_EQ(window->Alarms().Count(), 0);
+    form.close();
+    EXPECT_FALSE(UnitEventSinks().SetUnitAlarm);
+    EXPECT_FALSE(UnitEventSinks().AddLogRecord);
+}
+
+TEST_F(Startup, QuitInTheLoginDialogEndsWithoutOpeningAnything)
+{
+    Configure("");
+    TTestMain_Form form;
+    form.Login = [] { return false; };
+    form.Login_TimerTimer();
+    EXPECT_EQ(form.LoginDialogs, 1);
+    EXPECT_EQ(form.Terminations, 1);
+    EXPECT_EQ(form.Stage(), TMain_Form::TStage::Ended);
+    EXPECT_EQ(EventLog(), nullptr);
+    EXPECT_EQ(form.UnitFactory(), nullptr);
+    form.close();
+    EXPECT_FALSE(DataFileExists("log.dat"));
+    EXPECT_FALSE(DataFileExists("config.xml"));
+}
+
+TEST_F(Startup, SecondCopyShowsTheMessageAndSavesNothing)
+{
+    Configure(MonitorOptions);
+    TComputer first;
+    ASSERT_TRUE(first.OpenServers());
+    {
+        TTestMain_Form form;
+        form.Login_TimerTimer();
+        ASSERT_FALSE(form.Messages.isEmpty());
+        EXPECT_EQ(form.Messages.last(), QString::fromLatin1(TComputer::SecondInstanceMessage));
+        EXPECT_EQ(form.Terminations, 1);
+        form.close();
+    }
+    EXPECT_EQ(EventLog(), nullptr);
+    EXPECT_FALSE(DataFileExists("config.xml"));
+    EXPECT_FALSE(DataFileExists("log.dat"));
+}
+
+TEST_F(Startup, DamagedProfileIsNamedBeforeItIsSavedAgainAndStartUpGoesOn)
+{
+    Configure(MonitorOptions);
+    folders.WriteDataFile("config.xml", "<Profile><broken");
+    TTestMain_Form form;
+    QByteArray profileAtWarning;
+    form.Answer = [&](const QString&) {
+        profileAtWarning = DataFile("config.xml");
+        return QMessageBox::Ok;
+    };
+    form.Login_TimerTimer();
+    EXPECT_EQ(form.Stage(), TMain_Form::TStage::Running);
+    ASSERT_FALSE(form.Messages.isEmpty());
+    EXPECT_EQ(profileAtWarning, "<Profile><broken");
+    EXPECT_EQ(DataFile("config.xml"), "<Profile><broken"); // untouched until the close
+    form.close();
+    // The damaged file was set aside before the new one was written.
+    EXPECT_FALSE(QDir(folders.DataFolder()).entryList({ "config.xml.damaged-*" }).isEmpty());
+}
+
+TEST_F(Startup, StatusBarCountsUnitsByAlarmState)
+{
+    Configure(MonitorOptions);
+    TTestMain_Form form;
+    form.Login_TimerTimer();
+    EXPECT_EQ(form.StatusText(1), "Units: 0");
+    EXPECT_EQ(form.StatusText(2), "Alarmed Units: 0");
+    for (quint8 state : { 4, 6, 7 }) {
+        TAbstractQelUnit* unit = form.UnitFactory()->CreateUnit(utKova);
+        ASSERT_NE(unit, nullptr);
+        unit->SetAlarmState(state);
+    }
+    form.tmrUpdateStatusBarTimer();
+    EXPECT_EQ(form.StatusText(1), "Units: 3 (Disconnected: 1)");
+    EXPECT_EQ(form.StatusText(2), "Alarmed Units: 2 (Critical: 1, Major: 1, Minor: 0)");
+    form.close();
+}
+
+TEST_F(Startup, StaggeredActivationStartsOneUnitPerTickInTableOrder)
+{
+    Configure(MonitorOptions + "UnitStartupSeparation=500\r\n");
+    TTestMain_Form form;
+    form.Login_TimerTimer();
+    QList<TAbstractQelUnit*> units;
+    for (int i = 0; i < 3; ++i)
+        units.append(form.UnitFactory()->CreateUnit(utKova));
+    ASSERT_EQ(units.size(), 3);
+    form.tmrUnitStartup->start(); // as step 26 would with these units
+    EXPECT_EQ(form.tmrUnitStartup->interval(), 500);
+    for (int tick = 0; tick < 3; ++tick) {
+        form.tmrUnitStartupTimer();
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(units[i]->Active(), i <= tick) << "tick " << tick << " unit " << i;
+        EXPECT_TRUE(form.tmrUnitStartup->isActive());
+    }
+    form.tmrUnitStartupTimer();
+    EXPECT_FALSE(form.tmrUnitStartup->isActive());
+    form.close();
+}
+
+TEST_F(Startup, ProfileSaveWaitsFiveSecondsAfterTheLastChange)
+{
+    Configure(MonitorOptions);
+    TTestMain_Form form;
+    ScheduleProfileSave(); // before the factories exist: nothing
+    EXPECT_FALSE(form.tmrSaveConfiguration->isActive());
+    form.Login_TimerTimer();
+    EXPECT_EQ(form.tmrSaveConfiguration->interval(), 5000);
+    EventLog()->Add(LocalMachineRecord(30, "Local GUI", lcInformation, -1, "one", ""));
+    EXPECT_TRUE(form.tmrSaveConfiguration->isActive());
+    const int remaining = form.tmrSaveConfiguration->remainingTime();
+    EXPECT_GT(remaining, 4000);
+    form.close();
+    EXPECT_FALSE(form.tmrSaveConfiguration->isActive());
+}
+
+TEST_F(Startup, TerminationDuringTheLoginDialogEndsTheRun)
+{
+    Configure("");
+    TTestMain_Form form;
+    form.Login = [&form] {
+        form.RequestTermination(); // the session ends while the dialog is open
+        return false;
+    };
+    form.Login_TimerTimer();
+    EXPECT_EQ(form.Terminations, 1);
+    EXPECT_EQ(EventLog(), nullptr);
+}
+
+TEST_F(Startup, AddBranchNamesItAndStopsAtTheLimit)
+{
+    Configure(MonitorOptions);
+    folders.WriteDataFile("ViewLevels.ini", "[ViewLevels]\r\nNumberOfLevels=2\r\nLevelName1=Site\r\nLevelName2=Region\r\n");
+    TTestMain_Form form;
+    form.Login_TimerTimer();
+    ASSERT_TRUE(form.HasHierarchyLevels());
+    EXPECT_TRUE(form.tbrNavigationHierarchies->isVisible());
+
+    form.BranchName = "Studio A";
+    form.AddBranch(0, nullptr); // level 0: nothing
+    EXPECT_EQ(form.BranchFactory()->GetCount(), 0);
+    form.AddBranch(1, nullptr);
+    ASSERT_EQ(form.BranchFactory()->GetCount(), 1);
+    EXPECT_EQ(form.Prompts, QStringList { "Enter the name for this Site" });
+    TBranchObj* branch = form.BranchFactory()->GetBranch(0);
+    EXPECT_EQ(branch->ShortDescription(), "Studio A");
+    EXPECT_EQ(branch->NodeId(), 1);
+    EXPECT_EQ(branch->ParentId(), 0);
+    EXPECT_TRUE(form.tmrSaveConfiguration->isActive());
+
+    form.BranchName.clear(); // cancelled: nothing added
+    form.AddBranch(1, nullptr);
+    EXPECT_EQ(form.BranchFactory()->GetCount(), 1);
+
+    while (form.BranchFactory()->GetCount() < TBranch_Factory::MaxBranches)
+        form.BranchFactory()->CreateBranch(1);
+    form.BranchName = "One too many";
+    form.AddBranch(1, nullptr);
+    EXPECT_EQ(form.BranchFactory()->GetCount(), TBranch_Factory::MaxBranches);
+    ASSERT_FALSE(form.Messages.isEmpty());
+    EXPECT_EQ(form.Messages.last(),
+        "The hierarchical object limit of 1000 is reached.\r\nNo more hierarchical objects can be added");
+    form.close();
+}
+
+// ---- Log size guard -------------------------------------------------------
+
+class LogGuard : public Startup {
+protected:
+    void SetUp() override
+    {
+        Configure(MonitorOptions);
+        form.Memory = 5LL * 1048576; // limit: 1 MiB
+    }
+    void SizeFiles(qint64 logSize, qint64 alarmSize)
+    {
+        for (auto [name, size] : { std::pair { "log.dat", logSize }, std::pair { "Alarm.dat", alarmSize } }) {
+            QFile f(folders.DataFolder() + name);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            ASSERT_TRUE(f.resize(size));
+        }
+    }
+    TTestMain_Form form;
+};
+
+TEST_F(LogGuard, AtTheLimitNoDialog)
+{
+    SizeFiles(1048576 - 119, 119);
+    EXPECT_TRUE(form.LogSizeGuard());
+    EXPECT_EQ(form.PurgeDialogs, 0);
+}
+
+TEST_F(LogGuard, OneByteOverAsksAndSkipIsConfirmed)
+{
+    SizeFiles(1048576 - 118, 119);
+    form.Answer = [](const QString&) { return QMessageBox::Yes; };
+    EXPECT_TRUE(form.LogSizeGuard());
+    EXPECT_EQ(form.PurgeDialogs, 1);
+    EXPECT_EQ(form.PurgeLimits, QList<qint64> { 1 });
+    ASSERT_EQ(form.Messages.size(), 1);
+    EXPECT_EQ(form.Messages[0], QString::fromLatin1(SkipPurgeQuestion));
+}
+
+TEST_F(LogGuard, SkipNotConfirmedBringsTheDialogBack)
+{
+    SizeFiles(2 * 1048576, 0);
+    int questions = 0;
+    form.Answer = [&](const QString&) { return ++questions == 1 ? QMessageBox::No : QMessageBox::Yes; };
+    EXPECT_TRUE(form.LogSizeGuard());
+    EXPECT_EQ(form.PurgeDialogs, 2);
+    EXPECT_EQ(questions, 2);
+}
+
+TEST_F(LogGuard, PurgeWithBackupRemovesOldRecordsAndKeepsACopy)
+{
+    {
+        TLog log;
+        TLog_Record record = LocalMachineRecord(1, "unit", lcAlarm, 1, "old", "");
+        record.DateTime = 1000; // 1902
+        for (int i = 0; i < 1000; ++i)
+            log.Add(record);
+        ASSERT_TRUE(log.SaveToFile());
+    }
+    const qint64 before = LogFilesSize();
+    ASSERT_GT(before, 1048576);
+    form.Purge = [](qint64, int& days, bool& backup) {
+        days = 30;
+        backup = true;
+        return true;
+    };
+    EXPECT_TRUE(form.LogSizeGuard());
+    EXPECT_EQ(form.PurgeDialogs, 1);
+    EXPECT_TRUE(form.Messages.isEmpty());
+    EXPECT_EQ(LogFilesSize(), 0);
+    const QStringList copies = QDir(folders.DataFolder()).entryList({ "log_old_*.dat" });
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_EQ(QFileInfo(folders.DataFolder() + copies[0]).size(), before);
+}
+
+} // namespace
