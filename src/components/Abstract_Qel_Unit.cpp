@@ -60,7 +60,16 @@ TAbstractQelUnit::~TAbstractQelUnit()
     SetActive(false);
     m_busyTimer.stop();
     m_batchTimer.stop();
-    m_client = nullptr;
+}
+
+namespace {
+QPointer<QUdpSocket> g_sharedClient;
+}
+
+void TAbstractQelUnit::ResetSharedClientSocket()
+{
+    delete g_sharedClient.data();
+    g_sharedClient = nullptr;
 }
 
 QUdpSocket* TAbstractQelUnit::SharedClientSocket()
@@ -69,12 +78,11 @@ QUdpSocket* TAbstractQelUnit::SharedClientSocket()
     // from, so every unit sends from this one socket: a socket per unit would
     // give the event loop one more descriptor to watch for each of up to 800
     // units on every pass.
-    static QPointer<QUdpSocket> socket;
-    if (!socket) {
-        socket = new QUdpSocket(QCoreApplication::instance());
-        socket->bind(QHostAddress::AnyIPv4, 0);
+    if (!g_sharedClient) {
+        g_sharedClient = new QUdpSocket(QCoreApplication::instance());
+        g_sharedClient->bind(QHostAddress::AnyIPv4, 0);
     }
-    return socket;
+    return g_sharedClient.data();
 }
 
 void TAbstractQelUnit::InitialiseUnit(TKova_Factory* factory, void* eventLog, void* alarmHistory)
@@ -103,8 +111,7 @@ void TAbstractQelUnit::SetIPAddress(const QByteArray& value)
 {
     if (value == m_ipAddress)
         return;
-    if (!m_client)
-        m_client = SharedClientSocket();
+    m_hasClient = true;
     m_remoteResolved = m_remoteHost.setAddress(QString::fromLatin1(value.trimmed()))
         && m_remoteHost.protocol() == QAbstractSocket::IPv4Protocol;
     const QByteArray old = m_ipAddress;
@@ -128,7 +135,7 @@ void TAbstractQelUnit::SetHint()
 
 bool TAbstractQelUnit::OpenClient()
 {
-    if (!m_client)
+    if (!m_hasClient)
         return false;
     m_clientOpen = true;
     return true;

@@ -183,7 +183,7 @@ public:
     bool AutomaticSignInPending() const { return m_autoSignInPending; }
     QByteArray Hint() const { return m_hint; }
     bool ClientOpen() const { return m_clientOpen; }
-    bool HasClient() const { return m_client != nullptr; }
+    bool HasClient() const { return m_hasClient; }
     double FirmwareVersion() const { return m_firmwareVersion; }
     // Set by the batch firmware update: the family's fast poll asks for
     // status on every fast poll.
@@ -508,6 +508,11 @@ private:
     void CardCheck();
     void SetHint();
     static QUdpSocket* SharedClientSocket();
+public:
+    // Closes the shared command socket; the next send opens a new one (used
+    // by tests that move the process into a network namespace of its own).
+    static void ResetSharedClientSocket();
+protected:
     bool OpenClient();
     void CloseClient();
     bool ResolveRemote();
@@ -547,8 +552,9 @@ private:
     QByteArray m_lockedByUser;
 
     // Transport.
-    // The shared command socket (SharedClientSocket), not owned.
-    QUdpSocket* m_client = nullptr;
+    // Whether the unit has an address to send to; commands leave from the
+    // shared socket (SharedClientSocket).
+    bool m_hasClient = false;
     bool m_clientOpen = false;
     QHostAddress m_remoteHost;
     bool m_remoteResolved = false;

@@ -73,7 +73,7 @@ void TAbstractQelUnit::SendDirect(const char* frame, int length)
     auto& sinks = UnitEventSinks();
     if (sinks.AddBytesSent)
         sinks.AddBytesSent(length);
-    if (!m_client || !m_clientOpen)
+    if (!m_hasClient || !m_clientOpen)
         return;
     if (!ResolveRemote()) {
         SendFailed();
@@ -87,11 +87,11 @@ void TAbstractQelUnit::SendDirect(const char* frame, int length)
             Console().AddError("Frame for emulated unit " + m_ipAddress + " too long, not sent");
             return;
         }
-        sent = TransmitDatagram(m_client, buffer, n, m_remoteHost, UnitPort);
+        sent = TransmitDatagram(SharedClientSocket(), buffer, n, m_remoteHost, UnitPort);
     } else if (NatModeEnabled && m_computer && m_computer->ReplySocket()) {
         sent = TransmitDatagram(m_computer->ReplySocket(), frame, length, m_remoteHost, UnitPort);
     } else {
-        sent = TransmitDatagram(m_client, frame, length, m_remoteHost, UnitPort);
+        sent = TransmitDatagram(SharedClientSocket(), frame, length, m_remoteHost, UnitPort);
     }
     if (sent < 0)
         SendFailed();
@@ -141,7 +141,7 @@ void TAbstractQelUnit::SendInBand(const char* frame, int length)
 
 void TAbstractQelUnit::SendLayout(const TMessageLayout& layout, std::initializer_list<quint32> values)
 {
-    if (!m_client || !m_clientOpen)
+    if (!m_hasClient || !m_clientOpen)
         return;
     char frame[256];
     const int n = EncodeMessage(layout, values.begin(), int(values.size()), frame, sizeof frame);
@@ -154,7 +154,7 @@ void TAbstractQelUnit::SendLayout(const TMessageLayout& layout, std::initializer
 
 void TAbstractQelUnit::SendCommand(const TMessageLayout& layout, std::initializer_list<quint32> values)
 {
-    if (!m_client || !m_clientOpen)
+    if (!m_hasClient || !m_clientOpen)
         return;
     SendLayout(layout, values);
     // A command that restarts or clears the unit ends its sign-in.
@@ -182,7 +182,7 @@ void TAbstractQelUnit::RequestSlotConfiguration(int slot)
 
 void TAbstractQelUnit::SendTime()
 {
-    if (!m_client || !m_clientOpen)
+    if (!m_hasClient || !m_clientOpen)
         return;
     const QDate d = m_kovaTime.date();
     const QTime t = m_kovaTime.time();
@@ -203,7 +203,7 @@ void TAbstractQelUnit::Reboot()
 
 void TAbstractQelUnit::RequestInBandResponses()
 {
-    if (!m_client || !m_clientOpen)
+    if (!m_hasClient || !m_clientOpen)
         return;
     char frame[8];
     EncodeMessage(UnitMessages::RequestInBandResponses, nullptr, 0, frame, sizeof frame);
@@ -246,7 +246,7 @@ void TAbstractQelUnit::RequestAuthChallenge() { SendLayout(UnitMessages::Request
 
 void TAbstractQelUnit::SendAuthResponse(const QByteArray& body)
 {
-    if (!m_client || !m_clientOpen)
+    if (!m_hasClient || !m_clientOpen)
         return;
     char frame[208];
     const int n = EncodeMessage(UnitMessages::SendAuthResponse, nullptr, 0, frame, sizeof frame, body.constData(),

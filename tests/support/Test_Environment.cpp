@@ -1,5 +1,7 @@
 #include "Test_Environment.h"
 
+#include "Abstract_Qel_Unit.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -57,6 +59,8 @@ bool EnterPrivateNetwork()
                 ifr.ifr_flags |= IFF_UP;
                 if (ioctl(fd, SIOCSIFFLAGS, &ifr) == 0)
                     state = 1;
+                // A command socket opened before lives in the old namespace.
+                TAbstractQelUnit::ResetSharedClientSocket();
             }
             if (fd >= 0)
                 close(fd);
