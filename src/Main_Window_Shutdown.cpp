@@ -8,6 +8,7 @@
 #include "Hierarchy_Nodes.h"
 #include "Kova_Factory.h"
 #include "Log_Object_Global.h"
+#include "Wait_Helper.h"
 #include "ui/Please_Wait_Form.h"
 #include "XML_Configuration_Object.h"
 
@@ -80,8 +81,12 @@ void TMain_Form::FormClose()
 
         if (m_unitFactory) {
             for (int i = 0; i < m_unitFactory->Kova_Unit_Count(); ++i)
-                if (TAbstractQelUnit* unit = m_unitFactory->GetUnit(i))
+                if (TAbstractQelUnit* unit = m_unitFactory->GetUnit(i)) {
+                    // Waits still running for the unit (a configuration
+                    // refresh at start-up) end now instead of at their time-out.
+                    platform::TWaitHelper::Cancel(unit);
                     unit->SetActive(false);
+                }
             m_unitFactory->RemoveAllUnits();
         }
         if (m_branchFactory)
