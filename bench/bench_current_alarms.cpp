@@ -7,9 +7,9 @@
 //                 every status reply repeats the unit's standing alarms)
 //   RaiseClear  - conditions going and coming back, with one sound tick per
 //                 report so the change queue drains as on the 250 ms tick
-#include "KCS_Global.h"
-#include "Tick_Source.h"
-#include "uCurrentAlarms.h"
+#include "settings/KCS_Global.h"
+#include "platform/Tick_Source.h"
+#include "alarms/uCurrentAlarms.h"
 
 #include <benchmark/benchmark.h>
 

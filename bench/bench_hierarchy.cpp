@@ -2,14 +2,14 @@
 //  - one profile save (config.xml through the serializer and a temporary file)
 //  - one profile load into empty factories
 //  - one engine tick of every node plus one paint of every node (offscreen)
-#include "Branch_Object.h"
-#include "Computer.h"
-#include "Computer_Factory.h"
-#include "KCS_Global.h"
-#include "Kova_Factory.h"
-#include "Log_Object_Global.h"
-#include "Render_Engine_Widget.h"
-#include "XML_Configuration_Object.h"
+#include "hierarchy/Branch_Object.h"
+#include "base/Computer.h"
+#include "base/Computer_Factory.h"
+#include "settings/KCS_Global.h"
+#include "kova/Kova_Factory.h"
+#include "stores/Log_Object_Global.h"
+#include "ui/hierarchy/Render_Engine_Widget.h"
+#include "hierarchy/XML_Configuration_Object.h"
 
 #include <QApplication>
 #include <QDir>

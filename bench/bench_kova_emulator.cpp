@@ -10,11 +10,11 @@
 //   unshare --net --fork bash -c 'ip link set lo up; build/bench/bench_kova_emulator [seconds] [racks]'
 // A rack is on time when its first status reply came within 1.5 poll periods
 // of the start and no two of its replies lay more than 1.5 periods apart.
-#include "Computer.h"
-#include "KCS_Global.h"
-#include "Kova_Factory.h"
-#include "Kova_Object.h"
-#include "Tick_Source.h"
+#include "base/Computer.h"
+#include "settings/KCS_Global.h"
+#include "kova/Kova_Factory.h"
+#include "kova/Kova_Object.h"
+#include "platform/Tick_Source.h"
 
 #include <QCoreApplication>
 #include <QTimer>

@@ -8,11 +8,11 @@
 //                       reporting sixth reply included in its share)
 //   ReportingReply/N  - only the sixth replies (the parse plus 102 reports)
 //   SetUnitAlarm/N    - one report of a standing condition, N racks listed
-#include "Datagram_Stream.h"
-#include "Kova_Object.h"
-#include "Unit_Alarm_Wiring.h"
-#include "Unit_Event_Sinks.h"
-#include "uCurrentAlarms.h"
+#include "wire/Datagram_Stream.h"
+#include "kova/Kova_Object.h"
+#include "base/Unit_Alarm_Wiring.h"
+#include "base/Unit_Event_Sinks.h"
+#include "alarms/uCurrentAlarms.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>

@@ -7,8 +7,8 @@
 // --full-texts every text at its full length (the memory worst case). Figures: wall time of LoadFromFile, resident memory
 // before and after the load and the peak (VmHWM), one filtered read by address
 // and date over all records, one full rewrite and one purge.
-#include "KCS_Global.h"
-#include "Log_Object_Global.h"
+#include "settings/KCS_Global.h"
+#include "stores/Log_Object_Global.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -4,10 +4,10 @@
 // Run inside a private network namespace (the benchmark binds the
 // program's ports 7777 and 7778):
 //   unshare --net --fork bash -c 'ip link set lo up; build/bench/bench_receive_path'
-#include "Computer.h"
-#include "Computer_Factory.h"
-#include "Kova_Factory.h"
-#include "Unit_Messages.h"
+#include "base/Computer.h"
+#include "base/Computer_Factory.h"
+#include "kova/Kova_Factory.h"
+#include "wire/Unit_Messages.h"
 
 #include <QCoreApplication>
 #include <arpa/inet.h>

@@ -14,14 +14,14 @@
 //   unshare --net --fork bash -c 'ip link set lo up; build/bench/bench_startup --units 800 --branches 1000'
 // Options: --units N (800), --branches M (1000), --levels L (3), --runs K (3),
 // --keep DIR (write the data folder to DIR and keep it), --no-run (only write it).
-#include "Branch_Object.h"
-#include "Computer.h"
-#include "Computer_Factory.h"
-#include "Hierarchy_Nodes.h"
-#include "KCS_Global.h"
-#include "Kova_Factory.h"
-#include "Log_Object_Global.h"
-#include "XML_Configuration_Object.h"
+#include "hierarchy/Branch_Object.h"
+#include "base/Computer.h"
+#include "base/Computer_Factory.h"
+#include "hierarchy/Hierarchy_Nodes.h"
+#include "settings/KCS_Global.h"
+#include "kova/Kova_Factory.h"
+#include "stores/Log_Object_Global.h"
+#include "hierarchy/XML_Configuration_Object.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,7 +2,7 @@
 // Run: build/bench/bench_xml   (Google Benchmark options apply)
 // Measures writing and reading a document of 800 units and 1000 branches,
 // the limits of the unit and branch factories.
-#include "XMLWorks2.h"
+#include "xml/XMLWorks2.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Writes a fuzz input as a file of the data folder, which points at a
 // temporary folder for the whole run. False when it could not be written.
-#include "KCS_Global.h"
+#include "settings/KCS_Global.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,5 +1,5 @@
 // The Alarm.dat reader: any file gives records, never a crash.
-#include "Alarm_Object_Global.h"
+#include "stores/Alarm_Object_Global.h"
 #include "Fuzz_Data_File.h"
 
 #include <cstdint>

@@ -1,8 +1,8 @@
 // The Kova status reply and configuration reply decoders of one rack. The
 // first byte chooses the message (even: status, odd: configuration); the
 // rest is its payload. Any bytes leave the unit usable.
-#include "Datagram_Stream.h"
-#include "Kova_Object.h"
+#include "wire/Datagram_Stream.h"
+#include "kova/Kova_Object.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 // The log.dat reader, with the filtered read and the device list over what
 // it read: any file gives records, never a crash.
 #include "Fuzz_Data_File.h"
-#include "Log_Object_Global.h"
+#include "stores/Log_Object_Global.h"
 
 #include <cstdint>
 

@@ -1,5 +1,5 @@
 // The user.dat record decoder: any bytes give a record.
-#include "User_Factory.h"
+#include "stores/User_Factory.h"
 
 #include <cstdint>
 

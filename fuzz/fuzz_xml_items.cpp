@@ -1,6 +1,6 @@
 // The profile and legacy-file reader: any document gives items or an
 // EXMLException, never a crash or a hang.
-#include "XMLWorks2.h"
+#include "xml/XMLWorks2.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 // The variant decoder: arbitrary text decodes or is refused.
-#include "XMLVariants.h"
-#include "XMLWorks2.h"
+#include "xml/XMLVariants.h"
+#include "xml/XMLWorks2.h"
 
 #include <cstdint>
 

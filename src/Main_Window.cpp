@@ -1,14 +1,14 @@
 #include "Main_Window.h"
 
-#include "Alarm_Object_Global.h"
-#include "Branch_Object.h"
-#include "Console_Window.h"
-#include "CurrentAlarms_Form.h"
-#include "Hierarchy_Nodes.h"
-#include "Kova_Factory.h"
-#include "Log_Object_Global.h"
-#include "Computer_Factory.h"
-#include "XML_Configuration_Object.h"
+#include "stores/Alarm_Object_Global.h"
+#include "hierarchy/Branch_Object.h"
+#include "operator/Console_Window.h"
+#include "operator/CurrentAlarms_Form.h"
+#include "hierarchy/Hierarchy_Nodes.h"
+#include "kova/Kova_Factory.h"
+#include "stores/Log_Object_Global.h"
+#include "base/Computer_Factory.h"
+#include "hierarchy/XML_Configuration_Object.h"
 
 #include <QApplication>
 #include <QCloseEvent>

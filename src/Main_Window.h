@@ -12,10 +12,10 @@
 //   Main_Window_Actions.cpp  the action handlers and their access rules
 //   Main_Window_Sinks.cpp    where the unit objects report to the stores and boxes
 //   Main_Window_Hierarchy.cpp the family-tree window, the engine, levels and branches
-#include "BrowsingHistory.h"
-#include "KCS_Global.h"
+#include "operator/BrowsingHistory.h"
+#include "settings/KCS_Global.h"
 #include "Main_Window_Rules.h"
-#include "CurrentAlarms_Form.h"
+#include "operator/CurrentAlarms_Form.h"
 
 #include <QHash>
 #include <QMainWindow>

@@ -2,11 +2,11 @@
 // keys of the application's key hook.
 #include "Main_Window.h"
 
-#include "CassedoTallisar.h"
-#include "CurrentAlarms_Form.h"
-#include "Hierarchy_Nodes.h"
-#include "Kova_Factory.h"
-#include "User_Form.h"
+#include "cassedo_tallisar/CassedoTallisar.h"
+#include "operator/CurrentAlarms_Form.h"
+#include "hierarchy/Hierarchy_Nodes.h"
+#include "kova/Kova_Factory.h"
+#include "operator/User_Form.h"
 
 #include <QApplication>
 #include <QDesktopServices>

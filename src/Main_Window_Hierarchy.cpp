@@ -2,15 +2,15 @@
 // holds, and moving through the hierarchy (levels, branches, history).
 #include "Main_Window.h"
 
-#include "Alarm_Object_Global.h"
-#include "Branch_Object.h"
-#include "Computer_Factory.h"
-#include "Hierarchy_Nodes.h"
-#include "Kova_Factory.h"
-#include "Kova_View_MDIChild_Form.h"
-#include "Render_Engine_Widget.h"
-#include "Log_Object_Global.h"
-#include "XML_Configuration_Object.h"
+#include "stores/Alarm_Object_Global.h"
+#include "hierarchy/Branch_Object.h"
+#include "base/Computer_Factory.h"
+#include "hierarchy/Hierarchy_Nodes.h"
+#include "kova/Kova_Factory.h"
+#include "kova_window/Kova_View_MDIChild_Form.h"
+#include "ui/hierarchy/Render_Engine_Widget.h"
+#include "stores/Log_Object_Global.h"
+#include "hierarchy/XML_Configuration_Object.h"
 
 #include <QApplication>
 #include <QInputDialog>

@@ -1,6 +1,6 @@
 #include "Main_Window_Rules.h"
 
-#include "Console.h"
+#include "util/Console.h"
 
 #include <QFile>
 

@@ -2,7 +2,7 @@
 // The main window's rules that need no window: access levels of the
 // actions, the status bar texts, the caption and the log size limit. The
 // window and the tests share them.
-#include "KCS_Global.h"
+#include "settings/KCS_Global.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,16 +1,16 @@
 // The closing sequence of the main window and the profile save.
 #include "Main_Window.h"
 
-#include "Alarm_Object_Global.h"
-#include "Branch_Object.h"
-#include "Console.h"
-#include "CurrentAlarms_Form.h"
-#include "Hierarchy_Nodes.h"
-#include "Kova_Factory.h"
-#include "Log_Object_Global.h"
-#include "Wait_Helper.h"
-#include "ui/Please_Wait_Form.h"
-#include "XML_Configuration_Object.h"
+#include "stores/Alarm_Object_Global.h"
+#include "hierarchy/Branch_Object.h"
+#include "util/Console.h"
+#include "operator/CurrentAlarms_Form.h"
+#include "hierarchy/Hierarchy_Nodes.h"
+#include "kova/Kova_Factory.h"
+#include "stores/Log_Object_Global.h"
+#include "platform/Wait_Helper.h"
+#include "ui/widgets/Please_Wait_Form.h"
+#include "hierarchy/XML_Configuration_Object.h"
 
 #include <QApplication>
 #include <QTimer>

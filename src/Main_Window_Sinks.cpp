@@ -2,12 +2,12 @@
 // the beep and the message boxes.
 #include "Main_Window.h"
 
-#include "CurrentAlarms_Form.h"
-#include "Kova_Factory.h"
-#include "Log_Object_Global.h"
-#include "System_Info.h"
-#include "Unit_Alarm_Wiring.h"
-#include "Unit_Event_Sinks.h"
+#include "operator/CurrentAlarms_Form.h"
+#include "kova/Kova_Factory.h"
+#include "stores/Log_Object_Global.h"
+#include "platform/System_Info.h"
+#include "base/Unit_Alarm_Wiring.h"
+#include "base/Unit_Event_Sinks.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -1,9 +1,9 @@
 // The status bar: unit and alarm counts every second, the speaker switch.
 #include "Main_Window.h"
 
-#include "Branch_Object.h"
-#include "Hierarchy_Nodes.h"
-#include "Kova_Factory.h"
+#include "hierarchy/Branch_Object.h"
+#include "hierarchy/Hierarchy_Nodes.h"
+#include "kova/Kova_Factory.h"
 
 #include <QApplication>
 #include <QLabel>

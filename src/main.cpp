@@ -1,7 +1,7 @@
-#include "KCS_Global.h"
+#include "settings/KCS_Global.h"
 #include "Main_Window.h"
-#include "System_Info.h"
-#include "Unix_Signals.h"
+#include "platform/System_Info.h"
+#include "platform/Unix_Signals.h"
 
 #include <QApplication>
 #include <QMessageBox>

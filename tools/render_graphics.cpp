@@ -10,7 +10,7 @@
 //   --list         prints "name<TAB>width<TAB>height" for every picture and
 //                  writes nothing
 //   --sheet FILE   also writes a PNG showing every picture at twice its size
-#include "KCS_Global.h"
+#include "settings/KCS_Global.h"
 
 #include <QColor>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "ViewUtil.h"
+#include "operator/ViewUtil.h"
 
 #include <QStringList>
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "fmPurgeLogsDlg.h"
+#include "operator/fmPurgeLogsDlg.h"
 
 #include <QCheckBox>
 #include <QComboBox>

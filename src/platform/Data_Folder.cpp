@@ -1,4 +1,4 @@
-#include "Data_Folder.h"
+#include "platform/Data_Folder.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "Ini_File.h"
+#include "platform/Ini_File.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "Process_Runner.h"
+#include "platform/Process_Runner.h"
 
 #include <QDeadlineTimer>
 #include <QProcess>

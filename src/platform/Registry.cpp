@@ -1,7 +1,7 @@
-#include "Registry.h"
+#include "platform/Registry.h"
 
-#include "Data_Folder.h"
-#include "Ini_File.h"
+#include "platform/Data_Folder.h"
+#include "platform/Ini_File.h"
 
 namespace platform {
 

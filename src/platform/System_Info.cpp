@@ -1,6 +1,6 @@
-#include "System_Info.h"
+#include "platform/System_Info.h"
 
-#include "Tick_Source.h"
+#include "platform/Tick_Source.h"
 
 #include <QFile>
 #include <QSysInfo>

@@ -1,4 +1,4 @@
-#include "Tick_Source.h"
+#include "platform/Tick_Source.h"
 
 #include <time.h>
 

@@ -1,4 +1,4 @@
-#include "Unix_Signals.h"
+#include "platform/Unix_Signals.h"
 
 #include <QSocketNotifier>
 

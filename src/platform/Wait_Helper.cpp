@@ -1,6 +1,6 @@
-#include "Wait_Helper.h"
+#include "platform/Wait_Helper.h"
 
-#include "Tick_Source.h"
+#include "platform/Tick_Source.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -1,7 +1,7 @@
 #pragma once
-#include "KCS_Global.h"
-#include "Tick_Source.h"
-#include "uCurrentAlarms.h"
+#include "settings/KCS_Global.h"
+#include "platform/Tick_Source.h"
+#include "alarms/uCurrentAlarms.h"
 
 #include <QFile>
 #include <QStringList>

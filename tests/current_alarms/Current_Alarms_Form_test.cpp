@@ -1,6 +1,6 @@
 #include "Alarms_Fixture.h"
 
-#include "CurrentAlarms_Form.h"
+#include "operator/CurrentAlarms_Form.h"
 
 #include <QAction>
 #include <QItemSelectionModel>

@@ -1,8 +1,8 @@
 // Branches: worst-child state, acknowledgement, pictures, link placing, the
 // menu commands and the factory's table.
-#include "Branch_Position_Adjust_Form.h"
+#include "ui/hierarchy/Branch_Position_Adjust_Form.h"
 #include "Hierarchy_Test_Support.h"
-#include "Kova_Factory.h"
+#include "kova/Kova_Factory.h"
 #include "Test_Environment.h"
 
 #include <QFile>
@@ -156,7 +156,7 @@ TEST_F(BranchTest, PrefixesAreListedSortedWithAnEmptyEntryFirst)
     WritePicture("Building_STANDARD.jpg");
     WritePicture("Zone_Minor.jpg");
     const QStringList prefixes = TBranchObj::AvailablePicturePrefixes();
-    // The name pattern ignores letter case, as the original file system did.
+    // The name pattern ignores letter case.
     EXPECT_EQ(prefixes, (QStringList {"", "Building", "site"}));
     const auto available = TBranchObj::PicturesAvailable("site");
     EXPECT_TRUE(available[0]);

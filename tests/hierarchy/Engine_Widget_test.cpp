@@ -1,10 +1,10 @@
 // The render engine window, its painters, the branch chooser and the
 // Family Tree window (offscreen).
-#include "Branch_Bitmap_Select_Form.h"
+#include "ui/hierarchy/Branch_Bitmap_Select_Form.h"
 #include "Hierarchy_Test_Support.h"
-#include "Kova_Factory.h"
-#include "Kova_View_MDIChild_Form.h"
-#include "Render_Engine_Widget.h"
+#include "kova/Kova_Factory.h"
+#include "kova_window/Kova_View_MDIChild_Form.h"
+#include "ui/hierarchy/Render_Engine_Widget.h"
 #include "Test_Environment.h"
 
 #include <QAction>

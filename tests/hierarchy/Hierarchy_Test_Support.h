@@ -2,9 +2,9 @@
 // Shared pieces of the hierarchy tests: a node host that counts repaints,
 // a node that records what the engine asks of it, and a scoped setting of
 // the program-wide flash values.
-#include "Branch_Object.h"
-#include "Hierarchy_Nodes.h"
-#include "KCS_Global.h"
+#include "hierarchy/Branch_Object.h"
+#include "hierarchy/Hierarchy_Nodes.h"
+#include "settings/KCS_Global.h"
 
 class CountingNodes : public THierarchy_Nodes {
 public:

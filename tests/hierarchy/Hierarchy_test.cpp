@@ -1,7 +1,7 @@
 // Rules of the hierarchy: flash cycle, levels and navigation, which nodes
 // are drawn, mouse routing and view switching.
 #include "Hierarchy_Test_Support.h"
-#include "Kova_Factory.h"
+#include "kova/Kova_Factory.h"
 #include "Test_Environment.h"
 
 #include <gtest/gtest.h>

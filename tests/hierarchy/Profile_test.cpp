@@ -1,12 +1,12 @@
 // The profile config.xml: round trip of branches, units, in-band children,
 // groups and alarm categories; the load rules; damaged and truncated files.
-#include "Computer.h"
-#include "Computer_Factory.h"
+#include "base/Computer.h"
+#include "base/Computer_Factory.h"
 #include "Hierarchy_Test_Support.h"
-#include "Kova_Factory.h"
-#include "Log_Object_Global.h"
+#include "kova/Kova_Factory.h"
+#include "stores/Log_Object_Global.h"
 #include "Test_Environment.h"
-#include "XML_Configuration_Object.h"
+#include "hierarchy/XML_Configuration_Object.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,11 +3,11 @@
 // through the unit alarm sinks, shows and clears them with their severities.
 #include "Kova_Test_Support.h"
 
-#include "Computer.h"
-#include "KCS_Global.h"
-#include "Tick_Source.h"
-#include "Unit_Alarm_Wiring.h"
-#include "uCurrentAlarms.h"
+#include "base/Computer.h"
+#include "settings/KCS_Global.h"
+#include "platform/Tick_Source.h"
+#include "base/Unit_Alarm_Wiring.h"
+#include "alarms/uCurrentAlarms.h"
 
 #include <QCoreApplication>
 #include <QUdpSocket>

@@ -2,9 +2,9 @@
 // rule and the exact alarm reports of the status panels.
 #include "Kova_Test_Support.h"
 
-#include "Console.h"
-#include "Datagram_Stream.h"
-#include "Tick_Source.h"
+#include "util/Console.h"
+#include "wire/Datagram_Stream.h"
+#include "platform/Tick_Source.h"
 
 #include <gtest/gtest.h>
 

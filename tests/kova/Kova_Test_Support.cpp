@@ -1,7 +1,7 @@
 #include "Kova_Test_Support.h"
 
-#include "Datagram_Stream.h"
-#include "KCS_Global.h"
+#include "wire/Datagram_Stream.h"
+#include "settings/KCS_Global.h"
 
 #include <ostream>
 

@@ -1,9 +1,9 @@
 #pragma once
 // Helpers of the Kova unit tests: a Kova unit that records what it sends, a
 // recorder of the alarm reports, and status reply builders.
-#include "Kova_Object.h"
+#include "kova/Kova_Object.h"
 #include "Test_Environment.h"
-#include "Unit_Event_Sinks.h"
+#include "base/Unit_Event_Sinks.h"
 
 #include <QByteArray>
 #include <QHostAddress>

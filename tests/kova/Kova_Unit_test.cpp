@@ -2,8 +2,8 @@
 // reset, fast poll requests and the alarm catalogue.
 #include "Kova_Test_Support.h"
 
-#include "Datagram_Stream.h"
-#include "Kova_Alarm_Catalogue.h"
+#include "wire/Datagram_Stream.h"
+#include "kova/Kova_Alarm_Catalogue.h"
 
 #include <gtest/gtest.h>
 

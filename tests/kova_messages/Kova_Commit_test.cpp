@@ -1,10 +1,10 @@
 // The commit of one slot against a fake rack: the checks in their order
 // with their texts, and the datagrams with the time between them on the
 // manual clock.
-#include "Kova_Commit.h"
+#include "kova/Kova_Commit.h"
 
-#include "Console.h"
-#include "Tick_Source.h"
+#include "util/Console.h"
+#include "platform/Tick_Source.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The emulated rack's replies, byte for byte.
-#include "Kova_Emulator.h"
-#include "Kova_Messages.h"
+#include "kova/Kova_Emulator.h"
+#include "kova/Kova_Messages.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The Kova message set: every request's exact bytes, and the records of the
 // replies with their receive rules.
-#include "Kova_Messages.h"
+#include "kova/Kova_Messages.h"
 
 #include <QDateTime>
 #include <gtest/gtest.h>

@@ -1,13 +1,13 @@
 // The Kova unit object's message set against a fake rack (every datagram
 // captured, replies handed to the receive entry, waits on the manual clock)
 // and against the built-in emulator over the program's real sockets.
-#include "Computer.h"
-#include "Console.h"
-#include "Kova_Factory.h"
-#include "Kova_Object.h"
+#include "base/Computer.h"
+#include "util/Console.h"
+#include "kova/Kova_Factory.h"
+#include "kova/Kova_Object.h"
 #include "Test_Environment.h"
-#include "Tick_Source.h"
-#include "Wait_Helper.h"
+#include "platform/Tick_Source.h"
+#include "platform/Wait_Helper.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "Kova_Test_Blocks.h"
-#include "components/Kova_Card_Model.h"
+#include "kova/Kova_Card_Model.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "Kova_Test_Blocks.h"
-#include "components/Kova_Records.h"
+#include "kova/Kova_Records.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "BrowsingHistory.h"
+#include "operator/BrowsingHistory.h"
 
 #include <gtest/gtest.h>
 

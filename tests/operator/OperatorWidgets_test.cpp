@@ -1,6 +1,6 @@
-#include "IPAddressEdit.h"
-#include "ListViewEx.h"
-#include "Progress_Form.h"
+#include "ui/widgets/IPAddressEdit.h"
+#include "ui/widgets/ListViewEx.h"
+#include "ui/widgets/Progress_Form.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "Ini_File.h"
-#include "Registry.h"
+#include "platform/Ini_File.h"
+#include "platform/Registry.h"
 #include "Test_Environment.h"
 
 #include <QFile>

@@ -1,8 +1,8 @@
-#include "Data_Folder.h"
-#include "Process_Runner.h"
-#include "System_Info.h"
+#include "platform/Data_Folder.h"
+#include "platform/Process_Runner.h"
+#include "platform/System_Info.h"
 #include "Test_Environment.h"
-#include "Tick_Source.h"
+#include "platform/Tick_Source.h"
 
 #include <gtest/gtest.h>
 

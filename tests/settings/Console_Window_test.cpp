@@ -1,6 +1,6 @@
-#include "Console.h"
-#include "Console_Window.h"
-#include "KCS_Global_Widget.h"
+#include "util/Console.h"
+#include "operator/Console_Window.h"
+#include "ui/widgets/KCS_Global_Widget.h"
 
 #include <QCheckBox>
 #include <QComboBox>

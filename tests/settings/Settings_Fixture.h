@@ -1,7 +1,7 @@
 #pragma once
-#include "Console.h"
-#include "KCS_Global.h"
-#include "Registry.h"
+#include "util/Console.h"
+#include "settings/KCS_Global.h"
+#include "platform/Registry.h"
 #include "Test_Environment.h"
 
 #include <gtest/gtest.h>

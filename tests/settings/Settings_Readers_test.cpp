@@ -1,6 +1,6 @@
 #include "Settings_Fixture.h"
 
-#include "Ini_File.h"
+#include "platform/Ini_File.h"
 
 #include <QDir>
 #include <functional>

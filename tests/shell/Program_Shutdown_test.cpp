@@ -1,4 +1,4 @@
-#include "Log_Object_Global.h"
+#include "stores/Log_Object_Global.h"
 #include "Test_Environment.h"
 
 #include <QElapsedTimer>

@@ -1,13 +1,13 @@
 #include "Main_Window.h"
 
-#include "Alarm_Object_Global.h"
-#include "Branch_Object.h"
-#include "Computer.h"
-#include "Kova_Factory.h"
-#include "Log_Object_Global.h"
+#include "stores/Alarm_Object_Global.h"
+#include "hierarchy/Branch_Object.h"
+#include "base/Computer.h"
+#include "kova/Kova_Factory.h"
+#include "stores/Log_Object_Global.h"
 #include "Test_Environment.h"
-#include "Unit_Event_Sinks.h"
-#include "XML_Configuration_Object.h"
+#include "base/Unit_Event_Sinks.h"
+#include "hierarchy/XML_Configuration_Object.h"
 
 #include <QDir>
 #include <QFile>

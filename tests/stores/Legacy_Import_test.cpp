@@ -1,7 +1,7 @@
 // The one-time import of the legacy Alarm.xml and log.xml files.
 #include "Store_Fixture.h"
 
-#include "Console.h"
+#include "util/Console.h"
 
 namespace {
 

@@ -35,7 +35,7 @@ TEST_F(LogStoreTest, LocalMachineRecordsAreFilledForTheProgramItself)
     EXPECT_EQ(r.UnitName.Text(), "Local Machine");
     EXPECT_EQ(r.CardID, 9);
     EXPECT_TRUE(r.IsPCSide());
-    EXPECT_NEAR(r.DateTime, DelphiNow(), 1.0 / 24);
+    EXPECT_NEAR(r.DateTime, DayNumberNow(), 1.0 / 24);
 }
 
 TEST_F(LogStoreTest, WriteRuleFollowsDatabaseModeAndTheLocalMachineOption)
@@ -253,7 +253,7 @@ TEST_F(LogStoreTest, AlarmTypeListHoldsTheAlarmCodesOfTheVocabulary)
 
 TEST_F(LogStoreTest, PurgeKeepsRecentUnitRecordsAndTheUnsavedOnes)
 {
-    const double now = DelphiNow();
+    const double now = DayNumberNow();
     TLog_Record recentSignIn = SignIn();
     WriteLogFile({Event(now - 10, 1), Event(now - 1, 2), recentSignIn, Event(now - 0.5, 3)});
     TLog log;

@@ -155,13 +155,13 @@ TEST(ShortString, CutsLongTextAndKeepsBytesBehindTheTextFromFiles)
     EXPECT_TRUE(a.SameText(b));
 }
 
-TEST(DelphiDates, CountDaysFromTheEndOf1899)
+TEST(DayNumbers, CountDaysFromTheEndOf1899)
 {
-    EXPECT_EQ(DateTimeToDelphi(QDateTime(QDate(1899, 12, 30), QTime(0, 0))), 0.0);
-    EXPECT_EQ(DateTimeToDelphi(QDateTime(QDate(2024, 3, 1), QTime(12, 0))), 45352.5);
-    EXPECT_EQ(DelphiToDateTime(45352.75), QDateTime(QDate(2024, 3, 1), QTime(18, 0)));
-    EXPECT_EQ(DelphiDayOf(45352.99999), 45352.0);
-    EXPECT_FALSE(DelphiToDateTime(std::numeric_limits<double>::quiet_NaN()).isValid());
+    EXPECT_EQ(DateTimeToDayNumber(QDateTime(QDate(1899, 12, 30), QTime(0, 0))), 0.0);
+    EXPECT_EQ(DateTimeToDayNumber(QDateTime(QDate(2024, 3, 1), QTime(12, 0))), 45352.5);
+    EXPECT_EQ(DayNumberToDateTime(45352.75), QDateTime(QDate(2024, 3, 1), QTime(18, 0)));
+    EXPECT_EQ(DayNumberDayOf(45352.99999), 45352.0);
+    EXPECT_FALSE(DayNumberToDateTime(std::numeric_limits<double>::quiet_NaN()).isValid());
 }
 
 TEST(PackedRecords, KeepTextsWithoutTheBytesBehindThem)

@@ -1,9 +1,9 @@
 #pragma once
 // Shared fixture of the store tests: a fresh data folder, default store
 // options, and the operator messages the stores raise.
-#include "Alarm_Object_Global.h"
-#include "KCS_Global.h"
-#include "Log_Object_Global.h"
+#include "stores/Alarm_Object_Global.h"
+#include "settings/KCS_Global.h"
+#include "stores/Log_Object_Global.h"
 #include "Test_Environment.h"
 
 #include <QByteArray>
@@ -123,5 +123,5 @@ private:
     TStoreSettings m_savedSettings;
 };
 
-// 1 March 2024 as a Delphi day number.
+// 1 March 2024 as a day number since 1899-12-30.
 constexpr double March1 = 45352.0;

@@ -1,6 +1,6 @@
 #include "Test_Environment.h"
 
-#include "Abstract_Qel_Unit.h"
+#include "base/Abstract_Qel_Unit.h"
 
 #include <QCoreApplication>
 #include <QDir>

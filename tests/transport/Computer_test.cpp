@@ -1,7 +1,7 @@
 // The local computer node: its two sockets, the second-instance check, the
 // address index and the routing of received datagrams.
-#include "Computer.h"
-#include "Computer_Factory.h"
+#include "base/Computer.h"
+#include "base/Computer_Factory.h"
 #include "Transport_Test_Support.h"
 
 #include <QHostAddress>

@@ -1,11 +1,11 @@
 // The unit factory and the computer factory.
-#include "CassedoTallisar.h"
-#include "Computer.h"
-#include "Computer_Factory.h"
-#include "DLite.h"
-#include "Kova_Factory.h"
-#include "Kova_Object.h"
-#include "Ombrell.h"
+#include "cassedo_tallisar/CassedoTallisar.h"
+#include "base/Computer.h"
+#include "base/Computer_Factory.h"
+#include "dunmore_lite/DLite.h"
+#include "kova/Kova_Factory.h"
+#include "kova/Kova_Object.h"
+#include "ombrell/Ombrell.h"
 #include "Transport_Test_Support.h"
 
 #include <QPointer>

@@ -1,8 +1,8 @@
 // Damaged datagrams, made from real ones by flipping, cutting and growing
 // bytes, go through every decoder of this layer: nothing may crash, read
 // outside the datagram or leave a unit inside its receive entry.
-#include "Computer.h"
-#include "Kova_Factory.h"
+#include "base/Computer.h"
+#include "kova/Kova_Factory.h"
 #include "Transport_Test_Support.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // In-band children: replies through the master, re-target mode and the
 // checks that keep the in-band tree a tree.
-#include "Kova_Factory.h"
+#include "kova/Kova_Factory.h"
 #include "Transport_Test_Support.h"
 
 #include <gtest/gtest.h>

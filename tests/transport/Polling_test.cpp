@@ -1,6 +1,6 @@
 // Polling, the connection watchdog and the connection state, driven by a
 // manual clock: every engine tick advances it by TickRate milliseconds.
-#include "Computer.h"
+#include "base/Computer.h"
 #include "Transport_Test_Support.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "Transport_Test_Support.h"
 
-#include "KCS_Global.h"
+#include "settings/KCS_Global.h"
 
 #include <QHostAddress>
 #include <cstring>

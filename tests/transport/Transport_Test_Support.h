@@ -2,13 +2,13 @@
 // Helpers of the transport tests: a unit model that records what it sends
 // and what it handles, a recorder of the event sinks, a fake unit that
 // speaks the protocol on 127.0.0.x, and a private network per test process.
-#include "Abstract_Qel_Unit.h"
-#include "Console.h"
-#include "Tick_Source.h"
-#include "Unit_Event_Sinks.h"
-#include "Unit_Messages.h"
-#include "Unit_Model_Base.h"
-#include "Wait_Helper.h"
+#include "base/Abstract_Qel_Unit.h"
+#include "util/Console.h"
+#include "platform/Tick_Source.h"
+#include "base/Unit_Event_Sinks.h"
+#include "wire/Unit_Messages.h"
+#include "base/Unit_Model_Base.h"
+#include "platform/Wait_Helper.h"
 #include "Test_Environment.h"
 
 #include <QByteArray>

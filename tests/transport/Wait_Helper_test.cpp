@@ -1,6 +1,6 @@
 // The shared wait: bounded, cancellable and guarded against re-entry.
-#include "Tick_Source.h"
-#include "Wait_Helper.h"
+#include "platform/Tick_Source.h"
+#include "platform/Wait_Helper.h"
 
 #include <QCoreApplication>
 #include <QTimer>

@@ -1,6 +1,6 @@
 #include "Users_Fixture.h"
 
-#include "Login_Form.h"
+#include "operator/Login_Form.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
 #include "Users_Fixture.h"
 
-#include "Console.h"
-#include "Ini_File.h"
+#include "util/Console.h"
+#include "platform/Ini_File.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "Users_Fixture.h"
 
-#include "Console.h"
-#include "User_Form.h"
+#include "util/Console.h"
+#include "operator/User_Form.h"
 
 #include <QComboBox>
 #include <QDir>

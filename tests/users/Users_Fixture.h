@@ -1,7 +1,7 @@
 #pragma once
-#include "KCS_Global.h"
+#include "settings/KCS_Global.h"
 #include "Test_Environment.h"
-#include "User_Factory.h"
+#include "stores/User_Factory.h"
 
 #include <QFile>
 #include <gtest/gtest.h>

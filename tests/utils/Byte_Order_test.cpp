@@ -1,4 +1,4 @@
-#include "Byte_Order.h"
+#include "wire/Byte_Order.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "PktQObj.h"
+#include "stores/PktQObj.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "RBTree.h"
+#include "stores/RBTree.h"
 
 #include <QByteArray>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "uIPUtils.h"
+#include "util/uIPUtils.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Log_Object_Global.h"
+#include "stores/Log_Object_Global.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Small persisted classes shaped like the profile's, for the serializer tests.
-#include "Log_Object_Global.h"
-#include "XMLWorks2.h"
+#include "stores/Log_Object_Global.h"
+#include "xml/XMLWorks2.h"
 
 // A namespace of their own keeps these apart from the program's classes of
 // the same names.

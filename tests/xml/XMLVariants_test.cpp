@@ -1,5 +1,5 @@
-#include "XMLVariants.h"
-#include "XMLWorks2.h"
+#include "xml/XMLVariants.h"
+#include "xml/XMLWorks2.h"
 
 #include <QDate>
 #include <gtest/gtest.h>

@@ -1,0 +1,641 @@
+#pragma once
+// TAbstractQelUnit: the base of every unit object. It owns what every unit
+// needs whatever its model: the UDP client and the frame send and receive
+// paths, the dispatch of received messages to the virtual handlers, polling
+// and the connection watchdog, in-band forwarding for units reached through
+// another unit, the card status records and the feature masks. Model classes
+// override the handlers; most do nothing here.
+#include "wire/Datagram_Stream.h"
+#include "hierarchy/Hierarchical_Render.h"
+#include "kova/Kova_Card_Status.h"
+#include "settings/KCS_Global.h"
+#include "base/Unit_Event_Sinks.h"
+#include "base/Unit_Types.h"
+#include "alarms/uCurrentAlarms.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHostAddress>
+#include <QList>
+#include <QPair>
+#include <QTimer>
+#include <array>
+#include <bitset>
+#include <functional>
+#include <memory>
+
+class QUdpSocket;
+class TComputer;
+class TKova_Factory;
+class TAbstractQelUnit;
+
+// A configuration block of one card slot, owned by the unit; the families
+// derive their blocks from it.
+class TCardConfigurationBlock {
+public:
+    virtual ~TCardConfigurationBlock() = default;
+};
+
+// Called by the IPAddress writer with the old and the new address.
+using TUnitAddressChanged = std::function<void(TAbstractQelUnit* unit, const QByteArray& oldAddress,
+    const QByteArray& newAddress)>;
+
+// Error raised for a card slot or value out of range.
+class ERangeError : public std::out_of_range {
+public:
+    using std::out_of_range::out_of_range;
+};
+
+// Every unit is an alarm source of the Current Alarms list.
+class TAbstractQelUnit : public THierarchical_Render, public IAlarmSource {
+    Q_OBJECT
+    Q_PROPERTY(bool IsInBandChild READ IsInBandChild WRITE SetIsInBandChild)
+    Q_PROPERTY(quint32 InBandSerialNumber READ InBandSerialNumber WRITE SetInBandSerialNumber)
+    Q_PROPERTY(int InBandHopCount READ InBandHopCount WRITE SetInBandHopCount)
+    Q_PROPERTY(bool WantInBandResponses READ WantInBandResponses WRITE SetWantInBandResponses)
+    Q_PROPERTY(bool InBandReconnectActive READ InBandReconnectActive WRITE SetInBandReconnectActive)
+    Q_PROPERTY(bool Active READ Active WRITE SetActive)
+    Q_PROPERTY(int QelUnitType READ QelUnitTypeValue)
+    Q_PROPERTY(QDateTime KovaTime READ KovaTime WRITE SetKovaTime)
+    Q_PROPERTY(bool UDPRxActive READ UDPRxActive)
+    Q_PROPERTY(int FoundUnitType READ FoundUnitTypeValue)
+    Q_PROPERTY(bool Authenticated READ Authenticated WRITE SetAuthenticated)
+    Q_PROPERTY(QByteArray IPAddress READ IPAddress WRITE SetIPAddress)
+    Q_PROPERTY(QByteArray IPTransportCard_IPAddress READ IPTransportCard_IPAddress WRITE SetIPTransportCard_IPAddress)
+    Q_PROPERTY(QByteArray ShortDescription READ ShortDescription WRITE SetShortDescription)
+    Q_PROPERTY(QByteArray Status READ Status WRITE SetStatus)
+    Q_PROPERTY(bool BasicView READ BasicView WRITE SetBasicView)
+    Q_PROPERTY(QByteArray SerialNumber READ SerialNumber WRITE SetSerialNumber)
+    Q_PROPERTY(bool Configuration_Loading READ Configuration_Loading WRITE SetConfiguration_Loading)
+    Q_PROPERTY(bool AutoDetectMode READ AutoDetectMode WRITE SetAutoDetectMode)
+    Q_PROPERTY(QByteArray LockedByMachine READ LockedByMachine WRITE SetLockedByMachine)
+    Q_PROPERTY(QByteArray LockedByUser READ LockedByUser WRITE SetLockedByUser)
+
+public:
+    // Connection states.
+    enum : quint8 { csConnecting = 0, csConnected = 1, csConnectionFailed = 2, csUnreachable = 3 };
+
+    static constexpr quint16 UnitPort = 7777;       // commands go to the unit's port 7777
+    static constexpr quint16 ReplyPort = 7778;      // replies come to the program's port 7778
+    static constexpr int ForwardBufferSize = 1536;  // in-band wrapper buffer
+    static constexpr int MaxInnerFrame = ForwardBufferSize - 12;
+    static constexpr int EmulatorPrefixBuffer = 10001;
+    static constexpr int MaxPollTicks = 10;
+    static constexpr quint64 AliveTimeout = 10000;
+    static constexpr quint64 InBandAliveTimeout = 8000;
+    static constexpr quint64 PauseDuration = 10000;
+
+    TAbstractQelUnit(QObject* owner, TQelUnitType unitType);
+    ~TAbstractQelUnit() override;
+
+    // ---- Life cycle -------------------------------------------------------
+    void InitialiseUnit(TKova_Factory* factory, void* eventLog = nullptr, void* alarmHistory = nullptr);
+    void AttachToComputer(TComputer* computer, bool registerUnit);
+    TComputer* Computer() const { return m_computer; }
+    TKova_Factory* Kova_Factory() const { return m_factory; }
+    void* EventLog() const { return m_eventLog; }
+    void* AlarmHistory() const { return m_alarmHistory; }
+    void SetAddressChangedCallback(TUnitAddressChanged callback) { m_addressChanged = std::move(callback); }
+    bool HasAddressChangedCallback() const { return bool(m_addressChanged); }
+    bool Destroying() const { return m_destroying; }
+
+    // ---- Published properties ---------------------------------------------
+    bool IsInBandChild() const { return m_isInBandChild; }
+    void SetIsInBandChild(bool v) { m_isInBandChild = v; }
+    TAbstractQelUnit* MasterIPQelUnit() const { return m_master; }
+    void SetMasterIPQelUnit(TAbstractQelUnit* unit) { m_master = unit; }
+    TAbstractQelUnit* ParentQelUnit() const { return m_parentUnit; }
+    void SetParentQelUnit(TAbstractQelUnit* unit) { m_parentUnit = unit; }
+    quint32 InBandSerialNumber() const { return m_inBandSerial; }
+    void SetInBandSerialNumber(quint32 v) { m_inBandSerial = v; }
+    int InBandHopCount() const { return m_inBandHopCount; }
+    void SetInBandHopCount(int v) { m_inBandHopCount = v; }
+    bool WantInBandResponses() const { return m_wantInBandResponses; }
+    void SetWantInBandResponses(bool v) { m_wantInBandResponses = v; }
+    bool InBandReconnectActive() const { return m_inBandReconnectActive; }
+    void SetInBandReconnectActive(bool v);
+    bool Active() const { return m_active; }
+    void SetActive(bool value);
+    TQelUnitType QelUnitType() const override { return m_unitType; }
+    int QelUnitTypeValue() const { return int(m_unitType); }
+    QDateTime KovaTime() const { return m_kovaTime; }
+    void SetKovaTime(const QDateTime& t) { m_kovaTime = t; }
+    QDateTime Time() const { return m_kovaTime; }
+    bool UDPRxActive() const { return m_rxDepth > 0; }
+    int ReceiveDepth() const { return m_rxDepth; }
+    TQelUnitType FoundUnitType() const { return m_foundUnitType; }
+    int FoundUnitTypeValue() const { return int(m_foundUnitType); }
+    void SetFoundUnitType(TQelUnitType t) { m_foundUnitType = t; }
+    bool Authenticated() const { return m_authenticated; }
+    void SetAuthenticated(bool v) { m_authenticated = v; }
+    QByteArray IPAddress() const override { return m_ipAddress; }
+    void SetIPAddress(const QByteArray& value);
+    QByteArray IPTransportCard_IPAddress() const { return m_ipTransportCardAddress; }
+    void SetIPTransportCard_IPAddress(const QByteArray& v) { m_ipTransportCardAddress = v; }
+    QByteArray ShortDescription() const override { return m_shortDescription; }
+    void SetShortDescription(const QByteArray& v) { m_shortDescription = v; }
+    QByteArray Status() const { return m_status; }
+    void SetStatus(const QByteArray& v) { m_status = v; }
+    QByteArray UnitPassword() const { return m_unitPassword; }
+    void SetUnitPassword(const QByteArray& v) { m_unitPassword = v; }
+    bool CachedUnitPassword() const { return m_cachedUnitPassword; }
+    void SetCachedUnitPassword(bool v) { m_cachedUnitPassword = v; }
+    bool BasicView() const { return m_basicView; }
+    QByteArray SerialNumber() const override { return m_serialNumber; }
+    void SetSerialNumber(const QByteArray& v) { m_serialNumber = v; }
+    bool AutoClearAlarms() const { return m_autoClearAlarms; }
+    bool Configuration_Loading() const { return m_configurationLoading; }
+    void SetConfiguration_Loading(bool v) { m_configurationLoading = v; }
+    TUser_Type UserAccessLevel() const;
+    bool AutoDetectMode() const { return m_autoDetectMode; }
+    void SetAutoDetectMode(bool v) { m_autoDetectMode = v; }
+    QByteArray LockedByMachine() const { return m_lockedByMachine; }
+    void SetLockedByMachine(const QByteArray& v) { m_lockedByMachine = v; }
+    QByteArray LockedByUser() const { return m_lockedByUser; }
+    void SetLockedByUser(const QByteArray& v) { m_lockedByUser = v; }
+    std::function<void()> OnMCUConfigurationProcessEvent;
+    std::function<void(TAbstractQelUnit*)> OnReceiveSipStats;
+
+    // ---- Connection state --------------------------------------------------
+    quint8 ConnectionState() const { return m_connectionState; }
+    void SetConnectionState(quint8 v) { m_connectionState = v; }
+    bool ReplySeen() const { return m_replySeen; }
+    bool IdentitySeen() const { return m_identitySeen; }
+    bool WatchdogEnabled() const { return m_watchdogEnabled; }
+    void SetWatchdogEnabled(bool v) { m_watchdogEnabled = v; }
+    quint64 AliveDeadline() const { return m_aliveDeadline; }
+    void ResetAliveDeadline();
+    bool ReceptionPaused() const { return m_paused; }
+    quint64 PauseDeadline() const { return m_pauseDeadline; }
+    const QList<quint64>& PollTicks() const { return m_pollTicks; }
+    int PollCountdown() const { return m_pollCountdown; }
+    int FastPollCountdown() const { return m_fastPollCountdown; }
+    bool FullRefreshPending() const { return m_fullRefreshPending; }
+    int InBandPollPhase() const { return m_inBandPollPhase; }
+    int InBandFastPollCounter() const { return m_inBandFastPoll; }
+    int RetargetCountdown() const { return m_retargetCountdown; }
+    const char* ForwardBuffer() const { return m_forwardBuffer.data(); }
+    bool SignInMenuEnabled() const { return m_signInEnabled; }
+    bool SignOutMenuEnabled() const { return m_signOutEnabled; }
+    const QList<QByteArray>& MenuItems() const { return m_menuItems; }
+    bool RemoteLock() const { return m_remoteLock; }
+    bool Modified() const { return m_modified; }
+    bool AutomaticSignInPending() const { return m_autoSignInPending; }
+    QByteArray Hint() const { return m_hint; }
+    bool ClientOpen() const { return m_clientOpen; }
+    bool HasClient() const { return m_hasClient; }
+    double FirmwareVersion() const { return m_firmwareVersion; }
+    // Set by the batch firmware update: the family's fast poll asks for
+    // status on every fast poll.
+    bool FastStatus() const { return m_fastStatus; }
+    void SetFastStatus(bool v) { m_fastStatus = v; }
+    void SetFirmwareVersion(double v) { m_firmwareVersion = v; }
+
+    // Connection timing of the codec families.
+    quint8 ConnectionActiveByte() const { return m_connectionActive; }
+    double AutoDisconnectTime() const { return m_autoDisconnectTime; }
+    void SetAutoDisconnectTime(double t) { m_autoDisconnectTime = t; }
+    double QueuedConnectionTime() const { return m_queuedConnectionTime; }
+    void SetQueuedConnectionTime(double t) { m_queuedConnectionTime = t; }
+    double TimedConnectionStart() const { return m_timedStart; }
+    int TimedConnectionDuration() const { return m_timedDuration; }
+    void SetTimedConnection(double start, int durationSeconds)
+    {
+        m_timedStart = start;
+        m_timedDuration = durationSeconds;
+    }
+    // The present moment as the connection timing sees it (days since
+    // 1899-12-30); tests replace it.
+    static std::function<double()> DateTimeNow;
+
+    // ---- Card slots and features -------------------------------------------
+    TKova_Card_Status GetCardSlotRecord(int slot) const;
+    TKova_Card_Status& CardStatus(int slot); // slots 0..9
+    TKova_Card_Status_Records& CardStatusRecords() { return m_cardStatus; }
+    const TKova_Card_Status_Records& CardStatusRecords() const { return m_cardStatus; }
+    bool HasCard(int slot) const;
+    TCardConfigurationBlock* ConfigurationBlock(int slot) const;
+    void SetConfigurationBlock(int slot, std::unique_ptr<TCardConfigurationBlock> block);
+    bool HasFeature(int slot, int feature) const;
+    bool SetFeatureFromVersion(int slot, int feature, double minVersion);
+    bool ClearFeature(int slot, int feature);
+    void ClearFeatures(int slot);
+    void SetFeature(int slot, int feature); // used by the family's message-44 decoder
+    const std::bitset<96>& FeatureMask(int slot) const;
+
+    // ---- IP statistics ----------------------------------------------------
+    static constexpr int IPStatisticsCount = 13;
+    qint64 IPStatistic(int index) const { return m_ipStats[size_t(index)]; }
+    void SetIPStatistic(int index, qint64 v) { m_ipStats[size_t(index)] = v; }
+    void ResetIPStatistics();
+    bool HasIPStatisticsGroupA() const;
+    bool HasIPStatisticsGroupB() const;
+    bool HasIPStatisticsGroupC() const;
+    bool HasAnyIPStatistics() const;
+
+    // ---- Address helpers ---------------------------------------------------
+    static bool IsEmulatorAddress(const QByteArray& text);
+    bool IsEmulated() const { return IsEmulatorAddress(m_ipAddress); }
+    static bool IsValidNetmaskText(const QByteArray& text);
+    static QByteArray IPAddressToText(quint32 value);
+    static QByteArray IPAddressToPaddedText(quint32 value);
+    static quint32 IPAddressFromText(const QByteArray& text);
+    bool ConfiguredIPAddressChanged();
+    bool ConfiguredIPAddressInUse();
+    static double VersionTextToNumber(const QByteArray& text, bool stopAtBlank);
+    static TQelUnitType UnitTypeFromSerialNumber(const QByteArray& serial);
+
+    // ---- Misc operations ---------------------------------------------------
+    void RefreshNode();
+    void SetModifiedFlag(bool value) { m_modified = value; }
+    void SetPollPhase(int offset);
+    void DropSignIn();
+    void SetUnitMenuItemCaption(const QByteArray&) { }
+
+    // ---- Transport ---------------------------------------------------------
+    void SendPacket(const char* frame, int length);
+    void SendDirect(const char* frame, int length);
+    void SendInBand(const char* frame, int length);
+    // Builds the type-15 wrapper of an inner frame in the forwarding buffer;
+    // answers its length, or -1 when the inner frame does not fit.
+    int WrapInBand(const char* frame, int length);
+    // Builds [n][address text][frame] into Out; answers the length or -1.
+    static int BuildEmulatorPrefix(const QByteArray& address, const char* frame, int length, char* out,
+        int capacity);
+    void ReceiveDatagram(TDatagramStream& stream);
+    void PauseReception();
+    void HandleInBandReply(TDatagramStream& stream);
+
+    // Base senders.
+    void RequestIdentity();
+    void RequestTime();
+    void RequestStatus(bool record);
+    void RequestSlotConfiguration(int slot);
+    void SendTime();
+    void Reboot();
+    void RequestInBandResponses();
+    void ForceCardType(int slot, int cardType);
+    void RequestConnectionState();
+    void RequestAlarmBits(int slot);
+    void IdentifyUnit();
+    void RequestSipStatistics(int slot);
+    void EraseUnit();
+    void EraseMcu();
+    void RequestAuthChallenge();
+    void SendAuthResponse(const QByteArray& body);
+    void SendSignOut();
+
+    // ---- Polling, watchdog, identity ---------------------------------------
+    void Tick() override;
+    void Watchdog();
+    bool WaitForIdentity(bool quick);
+    void RequestMasterInBandResponses();
+    // The batcher timer's work: alarm bits and configuration of each queued slot.
+    void ProcessRequestBatch();
+    const QList<int>& QueuedSlots() const { return m_batch; }
+    static bool IsRefusedSerialNumber(const QByteArray& serial);
+
+    // ---- In-band re-targeting ----------------------------------------------
+    void Select();
+
+    // ---- Node operations ---------------------------------------------------
+    void SetAlarmAcknowledged(bool value) override;
+    bool GetAlarmAcknowledged() const override { return m_alarmAcknowledged; }
+    quint8 GetAlarmState() const override { return m_alarmState; }
+    void SetAlarmState(quint8 state) override;
+    bool GetBusy() const override { return m_busy; }
+    void SetBusy(bool value) override;
+    bool HitTest(int x, int y) override;
+    bool MouseDown(TMouseButton button, int shift, int x, int y) override;
+    bool MouseMove(int shift, int dx, int dy) override;
+    bool MouseUp(TMouseButton button, int shift, int x, int y) override;
+    void OpenView() override;
+    bool CanOpenView() const override;
+    bool IsCurrentView() const override { return CurrentView(); }
+    bool Dragging() const { return m_dragging; }
+
+    // ---- Virtual operations of the unit ------------------------------------
+    // Names of the model's pictures (the render engine loads them).
+    virtual QByteArray GetFullBitmap() const = 0;
+    virtual QByteArray GetFullCriticalBitmap() const = 0;
+    virtual QByteArray GetFullMinorBitmap() const = 0;
+    virtual QByteArray GetFullSearchBitmap() const = 0;
+    virtual QByteArray GetFullUnavailableBitmap() const = 0;
+    virtual QByteArray GetFullFailureBitmap() const = 0;
+    virtual int GetClassTag() const = 0;
+    virtual QByteArray GetBasicBitmap() const = 0;
+    virtual QByteArray GetBasicAlertBitmap() const = 0;
+    virtual QByteArray GetBasicCriticalBitmap() const = 0;
+    virtual QByteArray GetBasicMinorBitmap() const = 0;
+    virtual QByteArray GetBasicUnavailableBitmap() const = 0;
+    // The picture the node shows now (state, flash phase, view mode).
+    QByteArray CurrentPictureName() const;
+
+    virtual void SetBasicView(bool value);
+    virtual void SetAutoClearAlarms(bool value);
+    virtual void SetModified(bool value) { m_modified = value; }
+    virtual void DescriptionChanged() { }
+    virtual void GetConfiguredIPAddress(QByteArray& text) { text.clear(); }
+    virtual bool PollsConnectionState() { return false; }
+    virtual void EmulateRequest(quint8 type, TDatagramStream& stream, int& length, const char*& reply);
+    virtual void CompleteInBandRetarget();
+    virtual void ConnectionRestored();
+    virtual void UnitTimeReceived(const QDateTime&) { }
+    virtual void CreateUnitWindow();
+    virtual bool IsSlotOccupied(int slot) { return HasCard(slot); }
+    virtual void HandleSlotConfiguration(TDatagramStream&) { }
+    virtual void HandleConfigurationAck(TDatagramStream&) { }
+    virtual void HandleIsdnStatus(quint8, TDatagramStream&) { }
+    virtual void HandleIPStatistics(TDatagramStream&) { }
+    virtual void HandleStatusReply(TDatagramStream& stream);
+    virtual void HandleReply21(TDatagramStream&) { }
+    virtual void HandleReply29(TDatagramStream&) { }
+    virtual void HandleReply23(TDatagramStream&) { }
+    virtual void HandleReply24(TDatagramStream&) { }
+    virtual void HandleReply25(TDatagramStream&) { }
+    virtual void HandleReply14(quint16, TDatagramStream&) { }
+    virtual void HandleSlotConfigurationPatch(TDatagramStream&) { }
+    virtual void HandleConnectionState(TDatagramStream& stream);
+    virtual void AutoDisconnect() { m_autoDisconnectTime = 0; }
+    virtual bool StartQueuedConnection()
+    {
+        m_queuedConnectionTime = 0;
+        return false;
+    }
+    virtual void HandleReprogramProgress(TDatagramStream&) { }
+    virtual void HandleReprogramResult(TDatagramStream&) { }
+    virtual void CardRemoved(int) { }
+    virtual void BadHeaderReceived() { }
+    virtual void BuildPopupMenu();
+    virtual bool CanReboot(QByteArray& reason) = 0;
+    virtual int GetAlarmTypeCount() { return 0; }
+    virtual void GetAlarmType(int, TAlarmType& type) { type = TAlarmType(); }
+    virtual void GetLogCodeDescription(int, QByteArray& text) { text.clear(); }
+    virtual void GetLogCodeName(int, QByteArray& text) { text.clear(); }
+    virtual quint8 GetLogCodeSeverity(int) { return 6; }
+    virtual void ConfigHotKey(bool) { }
+    virtual void FastPoll();
+    virtual bool RequiresAuthentication() = 0;
+    virtual void RestoreDefaults() { }
+    virtual bool GetAlarmCategoryLists(QByteArray&, QByteArray&, QByteArray&) { return false; }
+    virtual bool GetAlarmCategoryListsWide(QList<quint16>&, QList<quint16>&, QList<quint16>&) { return false; }
+    virtual bool SetAlarmCategoryLists(const QByteArray&, const QByteArray&, const QByteArray&) { return false; }
+    virtual bool SetAlarmCategoryListsWide(const QList<quint16>&, const QList<quint16>&, const QList<quint16>&)
+    {
+        return false;
+    }
+    virtual bool IsUsingNtp() = 0;
+    virtual void RequestAllConfiguration() { }
+    virtual void CommitConfiguration(bool) { }
+    virtual void RefreshSlot(int slot) { RequestSlotConfiguration(slot); }
+    virtual void HandleTrendSample(TDatagramStream&) { }
+    virtual void HandleReply9(TDatagramStream&) { }
+    virtual void HandleStreamTableEntry(TDatagramStream&) { }
+    virtual void HandleSipAddressBookEntry(TDatagramStream&) { }
+    virtual void HandleMcuConfiguration(TDatagramStream&) { }
+    virtual void HandlePresetNames(TDatagramStream&) { }
+    virtual void HandleLocalSipUsers(TDatagramStream&) { }
+    virtual void HandleAlarmBits(TDatagramStream&) { }
+    virtual void HandleReply48(TDatagramStream&) { }
+    virtual void HandleSipStatistics(TDatagramStream&) { }
+    virtual void HandleReply61(TDatagramStream&) { }
+    virtual void HandleReply62(TDatagramStream&) { }
+    virtual void HandlePingReply(TDatagramStream&) { }
+    virtual void HandleReply20(TDatagramStream&) { }
+    virtual void HandleReply76(TDatagramStream&) { }
+    virtual void HandleLockBroadcast(const QHostAddress&, quint16, TDatagramStream&) { }
+    virtual void HandleSapSessions(TDatagramStream&) { }
+    virtual void HandleReply74(TDatagramStream&) { }
+    virtual void HandleReply77(TDatagramStream&) { }
+    virtual void HandleAlgorithmRenegotiationFailed(TDatagramStream&) { }
+    virtual void HandleReply78(TDatagramStream&) { }
+    virtual void HandleAuthChallenge(TDatagramStream&) { }
+    virtual void HandleAuthResult(TDatagramStream&) { }
+    virtual void HandleSignedOut(TDatagramStream&) { }
+    virtual void EmulatorRequest(TDatagramStream& stream, const char*& reply, int& length);
+    virtual int GetSelectedSlot() { return 0; }
+    virtual bool AlarmsConfigurable() { return false; }
+    virtual bool LogFeatureFlag() = 0;
+    virtual void RemoteLockCleared() { }
+    virtual void RemoteLockDetected() { m_remoteLock = true; }
+    virtual bool CanJoinAutoBackupGroup() { return false; }
+    virtual bool IsIPMode() { return false; }
+    virtual void ConnectPointToPoint(TAbstractQelUnit*) { }
+    virtual void DisconnectPointToPoint() { }
+    virtual void UpdateMenuItems() { }
+    virtual bool SupportsSip() { return false; }
+    // Serial number text an emulated unit of this class reports (empty: the
+    // received text is kept).
+    virtual QByteArray EmulatedSerialNumber() const { return QByteArray(); }
+    // Sign-in (unit sign-in) and lock query (lock broadcast) of the unit.
+    virtual void StartSignIn(bool /*openViewAfter*/, bool /*silent*/) { }
+    virtual void SendLockQuery() { }
+    // SIP and algorithm operations, implemented by the families whose cards
+    // speak SIP; the neutral answers here mean "nothing configured".
+    virtual void GetSipAddressBook(int /*card*/, QList<QByteArray>& book) { book.clear(); }
+    virtual int SetSipAddressBook(int /*card*/, const QList<QByteArray>&) { return -1; }
+    virtual void GetSipLocalUsers(int /*card*/, QList<QByteArray>& users) { users.clear(); }
+    virtual int SetSipLocalUsers(int /*card*/, const QList<QByteArray>&) { return -1; }
+    virtual bool IsSipServerConfigured(int /*card*/) { return false; }
+    virtual bool IsSipAddressBookConfigured(int /*card*/) { return false; }
+    virtual bool IsAlgorithmPreferenceConfigured(int /*card*/, int /*line*/) { return false; }
+    virtual bool IsLocalSipUserConfigured(int /*card*/, int /*line*/) { return false; }
+    virtual bool IsSipRouteConfigured(int /*card*/) { return false; }
+    virtual int GetLocalSipUserCount(int /*card*/) { return 0; }
+    virtual void GetSipServerSettings(int /*card*/, QByteArray& serverAddress, bool& peerToPeer, QByteArray& text)
+    {
+        serverAddress.clear();
+        peerToPeer = false;
+        text.clear();
+    }
+    virtual void SetSipServerSettings(int /*card*/, const QByteArray& /*serverAddress*/, bool /*peerToPeer*/) { }
+    virtual bool ApplySipSettings(int /*card*/) { return false; }
+    virtual int GetSipAddressBookSize() { return 0; }
+    virtual int GetSipStreamId(int /*card*/, int /*line*/) { return -1; }
+    virtual void SipDial(int /*card*/, int /*line*/, const QByteArray& /*address*/) { }
+    virtual void SipListen(int /*card*/, int /*line*/) { }
+    virtual void SipHangUp(int /*card*/, int /*line*/) { }
+    virtual void GetSipCallStatus(int /*card*/, int /*line*/, QByteArray& status) { status.clear(); }
+    virtual bool IsSipCallActive(int /*card*/, int /*line*/) { return false; }
+    virtual int AddSipAddressBookEntry(int /*card*/, const QByteArray& /*address*/) { return -1; }
+    virtual int GetSipTransportSlot(int /*card*/) { return -1; }
+    virtual void GetAlgorithmOptions(QList<int>& options) { options.clear(); }
+    virtual void GetAlgorithmPreferences(int /*card*/, int /*line*/, QList<int>& preferences) { preferences.clear(); }
+    virtual int SetAlgorithmPreferences(int /*card*/, int /*line*/, const QList<int>&) { return -1; }
+    virtual void GetActiveSipCalls(QList<QByteArray>& calls) { calls.clear(); }
+    virtual void GetSipRouteSettings(int& ttl, int& latency, int& qos, int& packetSize, int& ipPort)
+    {
+        ttl = latency = qos = packetSize = ipPort = 0;
+    }
+    virtual void SetSipRouteSettings(int /*ttl*/, int /*latency*/, int /*qos*/, int /*packetSize*/, int /*ipPort*/) { }
+    virtual void GetRtpPortRanges(int /*card*/, QList<QPair<int, int>>& ranges) { ranges.clear(); }
+    virtual void SetRtpPortRanges(int /*card*/, const QList<QPair<int, int>>&) { }
+    virtual void RequestSipStatus() { }
+
+    // The automatic backup group the unit belongs to (-1: none).
+    virtual int AutoBackupGroup() const { return -1; }
+    virtual void SetAutoBackupGroup(int) { }
+
+    // Header text of "Unit disconnected" and the other connection records.
+    static const char* const DisconnectedAlarmText;
+
+protected:
+    // The one place a datagram leaves the program; tests override it to
+    // capture the bytes. Answers the number of bytes sent or -1 on error.
+    virtual qint64 TransmitDatagram(QUdpSocket* socket, const char* data, int length, const QHostAddress& host,
+        quint16 port);
+    // Writes an event-log record through the event sink.
+    void AddLogRecord(const TUnitEventRecord& record);
+    // A record of an event the PC itself saw ("Local Machine", 127.0.0.1),
+    // about this unit, card 9; the details are cut to 255 characters.
+    void AddLocalMachineRecord(int alarmType, int category, int logCode, const QByteArray& description,
+        const QByteArray& details);
+    // Reports a Current Alarms change when the Current Alarms list exists.
+    void ReportUnitAlarm(int slot, const QByteArray& slotName, int code, const QByteArray& text, bool raised);
+    void Beep();
+    void ShowMessage(const QByteArray& text);
+    void SetReplySeenForTest(bool v) { m_replySeen = v; }
+
+    virtual void HandleIdentity(TDatagramStream& stream);
+    virtual void HandleUnitTime(TDatagramStream& stream);
+
+private:
+    void Dispatch(quint8 type, quint16 word, TDatagramStream& stream);
+    void SendFailed();
+    void SendLayout(const struct TMessageLayout& layout, std::initializer_list<quint32> values = {});
+    void SendCommand(const struct TMessageLayout& layout, std::initializer_list<quint32> values = {});
+
+    void CardCheck();
+    void SetHint();
+    static QUdpSocket* SharedClientSocket();
+public:
+    // Closes the shared command socket; the next send opens a new one (used
+    // by tests that move the process into a network namespace of its own).
+    static void ResetSharedClientSocket();
+protected:
+    bool OpenClient();
+    void CloseClient();
+    bool ResolveRemote();
+
+    TQelUnitType m_unitType;
+    TComputer* m_computer = nullptr;
+    TKova_Factory* m_factory = nullptr;
+    void* m_eventLog = nullptr;
+    void* m_alarmHistory = nullptr;
+    TUnitAddressChanged m_addressChanged;
+    bool m_destroying = false;
+
+    // Published state.
+    bool m_isInBandChild = false;
+    TAbstractQelUnit* m_master = nullptr;
+    TAbstractQelUnit* m_parentUnit = nullptr;
+    quint32 m_inBandSerial = 0;
+    int m_inBandHopCount = 0;
+    bool m_wantInBandResponses = false;
+    bool m_inBandReconnectActive = false;
+    bool m_active = false;
+    QDateTime m_kovaTime;
+    TQelUnitType m_foundUnitType;
+    bool m_authenticated = false;
+    QByteArray m_ipAddress = "None";
+    QByteArray m_ipTransportCardAddress;
+    QByteArray m_shortDescription;
+    QByteArray m_status = "(Connecting...)";
+    QByteArray m_unitPassword;
+    bool m_cachedUnitPassword = false;
+    bool m_basicView = false;
+    QByteArray m_serialNumber;
+    bool m_autoClearAlarms = false;
+    bool m_configurationLoading = false;
+    bool m_autoDetectMode = false;
+    QByteArray m_lockedByMachine;
+    QByteArray m_lockedByUser;
+
+    // Transport.
+    // Whether the unit has an address to send to; commands leave from the
+    // shared socket (SharedClientSocket).
+    bool m_hasClient = false;
+    bool m_clientOpen = false;
+    QHostAddress m_remoteHost;
+    bool m_remoteResolved = false;
+    quint8 m_connectionState = csConnecting;
+    bool m_replySeen = false;
+    bool m_identitySeen = false;
+    bool m_watchdogEnabled = true;
+    quint64 m_aliveDeadline = 0;
+    bool m_paused = false;
+    quint64 m_pauseDeadline = 0;
+    int m_rxDepth = 0;
+    QList<quint64> m_pollTicks;
+    int m_pollCountdown = 0;
+    int m_fastPollCountdown = 1;
+    bool m_fullRefreshPending = true;
+    int m_inBandPollPhase = 0;
+    int m_inBandFastPoll = 0;
+    int m_retargetCountdown = 0;
+    std::array<char, ForwardBufferSize> m_forwardBuffer {};
+
+    // Cards.
+    TKova_Card_Status_Records m_cardStatus {};
+    std::array<std::unique_ptr<TCardConfigurationBlock>, 9> m_blocks;
+    std::array<std::bitset<96>, 9> m_features;
+    double m_firmwareVersion = 0;
+    bool m_fastStatus = false;
+    std::array<qint64, IPStatisticsCount> m_ipStats {};
+
+    // Sign-in and menu.
+    bool m_autoSignInPending = true;
+    bool m_signInEnabled = true;
+    bool m_signOutEnabled = false;
+    QList<QByteArray> m_menuItems;
+    bool m_menuBuilt = false;
+    bool m_remoteLock = false;
+    bool m_busy = false;
+    QTimer m_busyTimer;
+    bool m_modified = false;
+    quint8 m_alarmState = 0;
+    bool m_alarmAcknowledged = false;
+    bool m_dragging = false;
+    int m_dragX = 0;
+    int m_dragY = 0;
+    QByteArray m_hint;
+    bool m_confirmation = false;
+
+    // Connection timing.
+    quint8 m_connectionActive = 0;
+    double m_autoDisconnectTime = 0;
+    double m_queuedConnectionTime = 0;
+    double m_timedStart = 0;
+    int m_timedDuration = -1;
+
+    // Request batcher.
+    QList<int> m_batch;
+    QTimer m_batchTimer;
+
+    // Emulator identity reply, built once.
+    std::array<char, 19> m_emulatedIdentity {};
+    bool m_emulatedIdentityBuilt = false;
+};
+
+// Typed list of units.
+class TAbstractQelUnitList {
+public:
+    int Add(TAbstractQelUnit* unit)
+    {
+        m_items.append(unit);
+        return int(m_items.size()) - 1;
+    }
+    TAbstractQelUnit* GetItem(int index) const { return m_items.value(index, nullptr); }
+    int IndexOf(TAbstractQelUnit* unit) const { return int(m_items.indexOf(unit)); }
+    int Remove(TAbstractQelUnit* unit)
+    {
+        const int i = IndexOf(unit);
+        if (i >= 0)
+            m_items.removeAt(i);
+        return i;
+    }
+    int Count() const { return int(m_items.size()); }
+
+private:
+    QList<TAbstractQelUnit*> m_items;
+};

@@ -1,0 +1,424 @@
+// The unit message frame: the three send paths, the receive entry with its
+// dispatch to the handlers, the base senders and the emulator entry.
+#include "base/Abstract_Qel_Unit.h"
+
+#include "base/Computer.h"
+#include "util/Console.h"
+#include "kova/Kova_Factory.h"
+#include "platform/Tick_Source.h"
+#include "wire/Unit_Messages.h"
+
+#include <QHostInfo>
+#include <QUdpSocket>
+
+namespace {
+
+// Keeps the receive depth right whatever a handler does.
+class DepthGuard {
+public:
+    explicit DepthGuard(int& depth) : m_depth(depth) { ++m_depth; }
+    ~DepthGuard() { --m_depth; }
+
+private:
+    int& m_depth;
+};
+
+} // namespace
+
+// ---- Sending ----------------------------------------------------------------
+
+qint64 TAbstractQelUnit::TransmitDatagram(QUdpSocket* socket, const char* data, int length,
+    const QHostAddress& host, quint16 port)
+{
+    return socket->writeDatagram(data, length, host, port);
+}
+
+bool TAbstractQelUnit::ResolveRemote()
+{
+    if (m_remoteResolved)
+        return true;
+    // A host name: look it up (every send to a name resolves it).
+    const QHostInfo info = QHostInfo::fromName(QString::fromLatin1(m_ipAddress.trimmed()));
+    for (const QHostAddress& a : info.addresses())
+        if (a.protocol() == QAbstractSocket::IPv4Protocol) {
+            m_remoteHost = a;
+            m_remoteResolved = true;
+            return true;
+        }
+    return false;
+}
+
+void TAbstractQelUnit::SendPacket(const char* frame, int length)
+{
+    if (m_isInBandChild)
+        SendInBand(frame, length);
+    else
+        SendDirect(frame, length);
+}
+
+int TAbstractQelUnit::BuildEmulatorPrefix(const QByteArray& address, const char* frame, int length, char* out,
+    int capacity)
+{
+    const int n = int(address.size());
+    if (length < 0 || n + length > EmulatorPrefixBuffer - 1 || 1 + n + length > capacity)
+        return -1;
+    out[0] = char(quint8(n & 0xFF));
+    std::memcpy(out + 1, address.constData(), size_t(n));
+    std::memcpy(out + 1 + n, frame, size_t(length));
+    return 1 + n + length;
+}
+
+void TAbstractQelUnit::SendDirect(const char* frame, int length)
+{
+    auto& sinks = UnitEventSinks();
+    if (sinks.AddBytesSent)
+        sinks.AddBytesSent(length);
+    if (!m_hasClient || !m_clientOpen)
+        return;
+    if (!ResolveRemote()) {
+        SendFailed();
+        return;
+    }
+    qint64 sent;
+    if (IsEmulated()) {
+        static char buffer[EmulatorPrefixBuffer];
+        const int n = BuildEmulatorPrefix(m_ipAddress, frame, length, buffer, sizeof buffer);
+        if (n < 0) {
+            Console().AddError("Frame for emulated unit " + m_ipAddress + " too long, not sent");
+            return;
+        }
+        sent = TransmitDatagram(SharedClientSocket(), buffer, n, m_remoteHost, UnitPort);
+    } else if (NatModeEnabled && m_computer && m_computer->ReplySocket()) {
+        sent = TransmitDatagram(m_computer->ReplySocket(), frame, length, m_remoteHost, UnitPort);
+    } else {
+        sent = TransmitDatagram(SharedClientSocket(), frame, length, m_remoteHost, UnitPort);
+    }
+    if (sent < 0)
+        SendFailed();
+}
+
+void TAbstractQelUnit::SendFailed()
+{
+    if (m_connectionState == csConnectionFailed)
+        AddLocalMachineRecord(33, 3, -1, "IP Addressing Error",
+            "During an attempt scan for an Kova unit using the IP Address \"" + m_ipAddress
+                + "\", a connectivity error occured. The local computer either a) unable to find the IP Address "
+                  "within its local network, b) unable to perform or resolve the DNS entry or c) an unspecified "
+                  "network error.");
+    Console().AddError("Major Connection Fault (" + m_ipAddress
+        + ") - Destination unreachable. Possibly illegal IP Address specified, or DNS look-up failed.");
+    m_connectionState = csConnectionFailed;
+    m_status = QByteArrayLiteral("Connection Failed");
+    SetAlarmState(4);
+}
+
+int TAbstractQelUnit::WrapInBand(const char* frame, int length)
+{
+    if (length < 0 || length > MaxInnerFrame)
+        return -1;
+    char* out = m_forwardBuffer.data();
+    const quint32 serial = m_inBandSerial;
+    if (EncodeMessage(UnitMessages::InBandWrapper, &serial, 1, out, ForwardBufferSize) < 0)
+        return -1;
+    out[6] = char((length + 4) >> 8); // the word counts the inner frame
+    out[7] = char((length + 4) & 0xFF);
+    std::memcpy(out + UnitMessages::InBandWrapper.Length, frame, size_t(length));
+    return length + UnitMessages::InBandWrapper.Length;
+}
+
+void TAbstractQelUnit::SendInBand(const char* frame, int length)
+{
+    if (!m_master)
+        return;
+    const int n = WrapInBand(frame, length);
+    if (n < 0) {
+        Console().AddError("In-band frame of " + QByteArray::number(length) + " bytes for "
+            + m_shortDescription + " is longer than the forwarding buffer allows, not sent");
+        return;
+    }
+    m_master->SendDirect(m_forwardBuffer.data(), n);
+}
+
+void TAbstractQelUnit::SendLayout(const TMessageLayout& layout, std::initializer_list<quint32> values)
+{
+    if (!m_hasClient || !m_clientOpen)
+        return;
+    char frame[256];
+    const int n = EncodeMessage(layout, values.begin(), int(values.size()), frame, sizeof frame);
+    if (n < 0) {
+        Console().AddError(QByteArray("Could not build message ") + layout.Name);
+        return;
+    }
+    SendPacket(frame, n);
+}
+
+void TAbstractQelUnit::SendCommand(const TMessageLayout& layout, std::initializer_list<quint32> values)
+{
+    if (!m_hasClient || !m_clientOpen)
+        return;
+    SendLayout(layout, values);
+    // A command that restarts or clears the unit ends its sign-in.
+    if (RequiresAuthentication() && m_authenticated)
+        DropSignIn();
+}
+
+void TAbstractQelUnit::RequestIdentity() { SendLayout(UnitMessages::RequestIdentity); }
+void TAbstractQelUnit::RequestTime() { SendLayout(UnitMessages::RequestTime); }
+
+void TAbstractQelUnit::RequestStatus(bool record)
+{
+    SendLayout(UnitMessages::RequestStatus);
+    if (record) {
+        if (m_pollTicks.size() >= MaxPollTicks)
+            m_pollTicks.removeFirst();
+        m_pollTicks.append(platform::GetTickCount64());
+    }
+}
+
+void TAbstractQelUnit::RequestSlotConfiguration(int slot)
+{
+    SendLayout(UnitMessages::RequestSlotConfiguration, { quint32(quint8(slot)) });
+}
+
+void TAbstractQelUnit::SendTime()
+{
+    if (!m_hasClient || !m_clientOpen)
+        return;
+    const QDate d = m_kovaTime.date();
+    const QTime t = m_kovaTime.time();
+    if (!m_kovaTime.isValid() || d.year() < 2000 || d.year() > 2255) {
+        Console().AddError("Range check error: unit time " + m_kovaTime.toString(Qt::ISODate).toLatin1()
+            + " cannot be sent to " + m_ipAddress);
+        return;
+    }
+    SendLayout(UnitMessages::SendTime,
+        { quint32(t.second()), quint32(t.minute()), quint32(t.hour()), quint32(d.day()), quint32(d.month()),
+            quint32(d.year() - 2000) });
+}
+
+void TAbstractQelUnit::Reboot()
+{
+    SendCommand(UnitMessages::Reboot);
+}
+
+void TAbstractQelUnit::RequestInBandResponses()
+{
+    if (!m_hasClient || !m_clientOpen)
+        return;
+    char frame[8];
+    EncodeMessage(UnitMessages::RequestInBandResponses, nullptr, 0, frame, sizeof frame);
+    SendDirect(frame, sizeof frame);
+}
+
+void TAbstractQelUnit::ForceCardType(int slot, int cardType)
+{
+    SendCommand(UnitMessages::ForceCardType, { quint32(quint8(slot)), quint32(quint8(cardType)) });
+}
+
+void TAbstractQelUnit::RequestConnectionState() { SendLayout(UnitMessages::RequestConnectionState); }
+
+void TAbstractQelUnit::RequestAlarmBits(int slot)
+{
+    SendLayout(UnitMessages::RequestAlarmBits, { quint32(quint8(slot)) });
+}
+
+void TAbstractQelUnit::IdentifyUnit()
+{
+    SendCommand(UnitMessages::IdentifyUnit);
+}
+
+void TAbstractQelUnit::RequestSipStatistics(int slot)
+{
+    SendLayout(UnitMessages::RequestSipStatistics, { quint32(quint8(slot)) });
+}
+
+void TAbstractQelUnit::EraseUnit()
+{
+    SendCommand(UnitMessages::EraseUnit);
+}
+
+void TAbstractQelUnit::EraseMcu()
+{
+    SendCommand(UnitMessages::EraseMcu);
+}
+
+void TAbstractQelUnit::RequestAuthChallenge() { SendLayout(UnitMessages::RequestAuthChallenge); }
+
+void TAbstractQelUnit::SendAuthResponse(const QByteArray& body)
+{
+    if (!m_hasClient || !m_clientOpen)
+        return;
+    char frame[208];
+    const int n = EncodeMessage(UnitMessages::SendAuthResponse, nullptr, 0, frame, sizeof frame, body.constData(),
+        int(body.size()));
+    if (n > 0)
+        SendPacket(frame, n);
+}
+
+void TAbstractQelUnit::SendSignOut() { SendLayout(UnitMessages::SendSignOut); }
+
+// ---- Receiving --------------------------------------------------------------
+
+void TAbstractQelUnit::PauseReception()
+{
+    m_paused = true;
+    m_pauseDeadline = platform::GetTickCount64() + PauseDuration;
+}
+
+void TAbstractQelUnit::ReceiveDatagram(TDatagramStream& stream)
+{
+    if (m_paused) {
+        if (platform::GetTickCount64() <= m_pauseDeadline)
+            return;
+        m_paused = false;
+    }
+    DepthGuard depth(m_rxDepth);
+    auto& sinks = UnitEventSinks();
+    if (sinks.AddBytesReceived)
+        sinks.AddBytesReceived(stream.Size());
+
+    const int start = stream.Position();
+    if (!HasFrameMagic(stream.Current(), stream.Remaining())) {
+        Console().AddError("Received UDP packet which did not contain correct status header");
+        BadHeaderReceived();
+        return;
+    }
+    if (stream.Remaining() < FrameHeaderSize) {
+        Console().AddError("Received malformed UDP packet from " + m_ipAddress + ": "
+            + QByteArray::number(stream.Remaining()) + " bytes, shorter than a frame header");
+        return;
+    }
+    const quint8 type = quint8(stream.Data()[start + 5]);
+    const quint16 word = quint16((quint8(stream.Data()[start + 6]) << 8) | quint8(stream.Data()[start + 7]));
+    stream.Seek(start + FrameHeaderSize);
+    m_replySeen = true;
+    Dispatch(type, word, stream);
+    if (stream.Malformed())
+        Console().AddError("Received malformed UDP packet of type " + QByteArray::number(type) + " from "
+            + m_ipAddress + ": the payload is shorter than its message");
+}
+
+void TAbstractQelUnit::Dispatch(quint8 type, quint16 word, TDatagramStream& stream)
+{
+    switch (type) {
+    case 0:
+        HandleIdentity(stream);
+        if (stream.Malformed())
+            return;
+        if (IsRefusedSerialNumber(m_serialNumber)) {
+            m_serialNumber.clear();
+        } else {
+            m_identitySeen = true;
+            SetActive(true);
+        }
+        break;
+    case 1: HandleUnitTime(stream); break;
+    case 2:
+        if (m_connectionState == csUnreachable)
+            ConnectionRestored();
+        SetActive(true);
+        HandleStatusReply(stream);
+        m_status = QByteArrayLiteral("Connected");
+        break;
+    case 3: HandleSlotConfiguration(stream); break;
+    case 5: HandleConfigurationAck(stream); break;
+    case 8: HandleIPStatistics(stream); break;
+    case 9: HandleReply9(stream); break;
+    case 10: HandleStreamTableEntry(stream); break;
+    case 12: HandleReprogramProgress(stream); break;
+    case 13: HandleReprogramResult(stream); break;
+    case 14: HandleReply14(word, stream); break;
+    case 15: stream.Skip(qMin(5, stream.Remaining())); break; // in-band request: ignored
+    case 16:
+        if (word != 0)
+            HandleInBandReply(stream);
+        break;
+    case 18: HandleSlotConfigurationPatch(stream); break;
+    case 20: HandleReply20(stream); break;
+    case 21: HandleReply21(stream); break;
+    case 23: HandleReply23(stream); break;
+    case 24: HandleReply24(stream); break;
+    case 25: HandleReply25(stream); break;
+    case 26:
+    case 27: HandleIsdnStatus(type, stream); break;
+    case 29: HandleReply29(stream); break;
+    case 40: HandleSipAddressBookEntry(stream); break;
+    case 42: HandleConnectionState(stream); break;
+    case 44: HandleAlarmBits(stream); break;
+    case 45: HandleLocalSipUsers(stream); break;
+    case 48: HandleReply48(stream); break;
+    case 52: HandleMcuConfiguration(stream); break;
+    case 57: HandlePresetNames(stream); break;
+    case 60: HandleSipStatistics(stream); break;
+    case 61: HandleReply61(stream); break;
+    case 62: HandleReply62(stream); break;
+    case 66: HandlePingReply(stream); break;
+    case 71: HandleSapSessions(stream); break;
+    case 74: HandleReply74(stream); break;
+    case 76: HandleReply76(stream); break;
+    case 77: HandleReply77(stream); break;
+    case 78: HandleReply78(stream); break;
+    case 98: HandleAlgorithmRenegotiationFailed(stream); break;
+    case 100: HandleAuthChallenge(stream); break;
+    case 101: HandleAuthResult(stream); break;
+    case 104: HandleSignedOut(stream); break;
+    case 6:
+    case 28:
+    case 41:
+    case 46:
+    case 47:
+    case 59: break; // accepted and ignored
+    case 19:
+    case 30:
+    case 31:
+    case 32: break; // empty handlers of the base class
+    default: Beep(); break;
+    }
+}
+
+void TAbstractQelUnit::HandleInBandReply(TDatagramStream& stream)
+{
+    static const TMessageField& serialField = MessageField(UnitMessages::InBandReply, "InBandSerialNumber");
+    static const TMessageField& innerField = MessageField(UnitMessages::InBandReply, "InnerFrame");
+    const int frameStart = stream.Position() - FrameHeaderSize;
+    bool ok = false;
+    const quint32 serial = ReadMessageField(stream, frameStart, serialField, &ok);
+    if (!ok) {
+        stream.Skip(stream.Remaining() + 1);
+        return;
+    }
+    stream.Seek(frameStart + innerField.Offset);
+    TAbstractQelUnit* child = m_factory ? m_factory->FindInBandChild(serial) : nullptr;
+    if (!child) {
+        Console().AddError("Received UDP in-band packet. Destination serial no. not found!");
+        return;
+    }
+    // The inner frame is the child's; its problems are reported by the child.
+    TDatagramStream inner(stream.Data(), stream.Size(), stream.Position());
+    child->ReceiveDatagram(inner);
+    stream.Seek(stream.Size());
+}
+
+// ---- Emulator entry ---------------------------------------------------------
+
+void TAbstractQelUnit::EmulatorRequest(TDatagramStream& stream, const char*& reply, int& length)
+{
+    length = 0;
+    reply = nullptr;
+    if (stream.Remaining() < FrameHeaderSize || !HasFrameMagic(stream.Current(), stream.Remaining()))
+        return;
+    const quint8 type = quint8(stream.Current()[5]);
+    stream.Skip(FrameHeaderSize);
+    if (type == 0) {
+        reply = m_emulatedIdentity.data();
+        length = int(m_emulatedIdentity.size());
+        return;
+    }
+    EmulateRequest(type, stream, length, reply);
+}
+
+void TAbstractQelUnit::EmulateRequest(quint8, TDatagramStream&, int& length, const char*& reply)
+{
+    length = 0;
+    reply = nullptr;
+}

@@ -1,0 +1,396 @@
+#include "base/Computer.h"
+
+#include "util/Console.h"
+#include "kova/Kova_Factory.h"
+
+#include <QNetworkInterface>
+#include <QRandomGenerator>
+#include <QUdpSocket>
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+const char* const TComputer::SecondInstanceMessage
+    = "Another instance of the Quintara GUI is open, please close down this instance before attempting to open another.";
+const char* const TComputer::PictureFileName = "Computer - 32x32.bmp";
+
+TComputer::TComputer(QObject* owner)
+    : THierarchical_Render(owner)
+{
+    m_primaryAddress = ActualPrimaryIPAddress();
+}
+
+TComputer::~TComputer()
+{
+    m_destroying = true;
+    // Units keep their address callbacks only while registered.
+    for (TAbstractQelUnit* unit : std::as_const(m_registered))
+        unit->SetAddressChangedCallback(nullptr);
+    m_registered.clear();
+    m_index.clear();
+}
+
+bool TComputer::OpenServers()
+{
+    m_serverError.clear();
+    if (!OpenReplySocket() || !StartEmulator()) {
+        m_serverError = SecondInstanceMessage;
+        CloseServers();
+        return false;
+    }
+    return true;
+}
+
+void TComputer::CloseServers()
+{
+    delete m_replySocket;
+    m_replySocket = nullptr;
+    delete m_emulatorSocket;
+    m_emulatorSocket = nullptr;
+}
+
+bool TComputer::ServersOpen() const
+{
+    return m_replySocket && m_replySocket->state() == QAbstractSocket::BoundState;
+}
+
+bool TComputer::BindServer(QUdpSocket*& socket, quint16 port, void (TComputer::*reader)())
+{
+    if (!socket) {
+        socket = new QUdpSocket(this);
+        connect(socket, &QUdpSocket::readyRead, this, reader);
+    }
+    if (socket->state() == QAbstractSocket::BoundState)
+        return true;
+    return socket->bind(QHostAddress::AnyIPv4, port, QAbstractSocket::DontShareAddress);
+}
+
+bool TComputer::OpenReplySocket()
+{
+    const bool wasBound = m_replySocket && m_replySocket->state() == QAbstractSocket::BoundState;
+    if (!BindServer(m_replySocket, ReplyPortNumber, &TComputer::ReadReplySocket))
+        return false;
+    // 800 units answering at once overflow the default buffer.
+    if (!wasBound) {
+        m_replySocket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, ReceiveBufferBytes);
+        const int got = m_replySocket->socketOption(QAbstractSocket::ReceiveBufferSizeSocketOption).toInt();
+        if (got < ReceiveBufferBytes)
+            Console().AddWarning("The reply socket's receive buffer holds only " + QByteArray::number(got)
+                + " bytes (the system limit net.core.rmem_max is below " + QByteArray::number(ReceiveBufferBytes)
+                + "); replies may be lost when many units answer at once");
+    }
+    return true;
+}
+
+bool TComputer::StartEmulator()
+{
+    if (!BindServer(m_emulatorSocket, EmulatorPortNumber, &TComputer::ReadEmulatorSocket))
+        return false;
+    // Every emulated rack's full refresh arrives here at once too.
+    m_emulatorSocket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, ReceiveBufferBytes);
+    return true;
+}
+
+void TComputer::StopEmulator()
+{
+    if (m_emulatorSocket)
+        m_emulatorSocket->close();
+}
+
+bool TComputer::EmulatorRunning() const
+{
+    return m_emulatorSocket && m_emulatorSocket->state() == QAbstractSocket::BoundState;
+}
+
+void TComputer::PlaceAtRandom()
+{
+    auto* rng = QRandomGenerator::global();
+    SetBounds(int(rng->bounded(700)), int(rng->bounded(500)), 100, 100);
+    SetVisible(true);
+}
+
+QByteArray TComputer::ActualPrimaryIPAddress()
+{
+    QByteArray found;
+    for (const QNetworkInterface& iface : QNetworkInterface::allInterfaces()) {
+        if (!(iface.flags() & QNetworkInterface::IsUp) || (iface.flags() & QNetworkInterface::IsLoopBack))
+            continue;
+        for (const QNetworkAddressEntry& e : iface.addressEntries())
+            if (e.ip().protocol() == QAbstractSocket::IPv4Protocol) {
+                found = e.ip().toString().toLatin1();
+                break;
+            }
+        if (!found.isEmpty())
+            break;
+    }
+    if (found.isEmpty())
+        found = "127.0.0.1";
+    m_primaryAddress = found;
+    return found;
+}
+
+bool TComputer::IsLocalAddress(const QByteArray& text)
+{
+    for (const QHostAddress& a : QNetworkInterface::allAddresses())
+        if (a.protocol() == QAbstractSocket::IPv4Protocol && a.toString().toLatin1() == text)
+            return true;
+    return false;
+}
+
+// ---- Address index ----------------------------------------------------------
+
+void TComputer::RegisterUnit(TAbstractQelUnit* unit)
+{
+    if (!unit)
+        return;
+    const QByteArray key = unit->IPAddress();
+    if (!m_index.contains(key))
+        m_index.insert(key, unit);
+    if (!m_registered.contains(unit)) {
+        m_registered.insert(unit);
+        // A unit freed while registered leaves nothing behind here.
+        connect(unit, &QObject::destroyed, this, [this, unit] { ForgetUnit(unit); });
+    }
+    unit->SetAddressChangedCallback(
+        [this](TAbstractQelUnit* u, const QByteArray& o, const QByteArray& n) { UnitAddressChanged(u, o, n); });
+}
+
+void TComputer::UnitAddressChanged(TAbstractQelUnit* unit, const QByteArray& oldText, const QByteArray& newText)
+{
+    auto it = m_index.find(oldText);
+    if (it != m_index.end() && it.value() == unit)
+        m_index.erase(it);
+    if (!m_index.contains(newText))
+        m_index.insert(newText, unit);
+}
+
+void TComputer::UnregisterUnit(TAbstractQelUnit* unit)
+{
+    if (!unit)
+        return;
+    unit->SetAddressChangedCallback(nullptr);
+    disconnect(unit, &QObject::destroyed, this, nullptr);
+    auto it = m_index.find(unit->IPAddress());
+    if (it != m_index.end() && it.value() == unit)
+        m_index.erase(it);
+    ForgetUnit(unit);
+}
+
+void TComputer::ForgetUnit(TAbstractQelUnit* unit)
+{
+    m_registered.remove(unit);
+    // Never leave an entry behind that still points at the unit.
+    for (auto i = m_index.begin(); i != m_index.end();) {
+        if (i.value() == unit)
+            i = m_index.erase(i);
+        else
+            ++i;
+    }
+}
+
+TAbstractQelUnit* TComputer::FindUnitByIPAddress(const QByteArray& text) const
+{
+    return m_index.value(text, nullptr);
+}
+
+// ---- Receiving --------------------------------------------------------------
+
+template <typename Handler>
+void TComputer::Drain(QUdpSocket* socket, char* buffer, int bufferSize, Handler&& handler)
+{
+    // Every pending datagram is read straight from the descriptor into the
+    // node's fixed buffer (no allocation per datagram) ...
+    const int fd = int(socket->socketDescriptor());
+    char peerText[INET_ADDRSTRLEN];
+    while (fd >= 0 && !m_destroying && socket->state() == QAbstractSocket::BoundState) {
+        sockaddr_in from {};
+        socklen_t fromLength = sizeof from;
+        const ssize_t n = ::recvfrom(fd, buffer, size_t(bufferSize), MSG_DONTWAIT,
+            reinterpret_cast<sockaddr*>(&from), &fromLength);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        if (!inet_ntop(AF_INET, &from.sin_addr, peerText, sizeof peerText))
+            peerText[0] = 0;
+        handler(buffer, int(n), peerText, int(std::strlen(peerText)), quint32(ntohl(from.sin_addr.s_addr)),
+            quint16(ntohs(from.sin_port)));
+    }
+    // ... then one read through the socket object re-arms its read
+    // notification; a datagram that arrived just now is taken there, into a
+    // buffer of its own, since a handler running from here may let events
+    // (and so this reader) run again.
+    char late[ReplyBufferSize];
+    const int lateSize = qMin(bufferSize, int(sizeof late));
+    while (!m_destroying && socket->state() == QAbstractSocket::BoundState) {
+        QHostAddress host;
+        quint16 port = 0;
+        const qint64 n = socket->readDatagram(late, lateSize, &host, &port);
+        if (n < 0)
+            break;
+        const QByteArray text = host.toString().toLatin1();
+        bool ok = false;
+        const quint32 v4 = host.toIPv4Address(&ok);
+        handler(late, int(n), text.constData(), int(text.size()), ok ? v4 : 0u, port);
+    }
+}
+
+void TComputer::ReadReplySocket()
+{
+    Drain(m_replySocket, m_replyBuffer.data(), ReplyBufferSize,
+        [this](const char* data, int size, const char* peer, int peerLength, quint32 v4, quint16 port) {
+            RouteReply(data, size, peer, peerLength, v4, port);
+        });
+}
+
+void TComputer::ReadEmulatorSocket()
+{
+    Drain(m_emulatorSocket, m_emulatorBuffer.data(), EmulatorBufferSize,
+        [this](const char* data, int size, const char* peer, int peerLength, quint32, quint16) {
+            RouteEmulatorRequest(data, size, peer, peerLength);
+        });
+}
+
+bool TComputer::SplitPrefix(const char*& data, int& size, const char*& addr, int& addrLength)
+{
+    if (size < 1)
+        return false;
+    const int n = quint8(data[0]);
+    if (n > MaxPrefixAddress || n + 1 > size)
+        return false;
+    addr = data + 1;
+    addrLength = n;
+    data += 1 + n;
+    size -= 1 + n;
+    return true;
+}
+
+namespace {
+
+bool IsLoopbackText(const char* text, int length)
+{
+    // The sender text with surrounding blanks trimmed begins "127.".
+    while (length > 0 && *text == ' ') {
+        ++text;
+        --length;
+    }
+    return length >= 4 && std::memcmp(text, "127.", 4) == 0;
+}
+
+} // namespace
+
+bool TComputer::UnitAddressOf(TDatagramAddress& d)
+{
+    // Datagrams of emulated units (from a "127." sender) carry the unit's
+    // address in front of the frame; others belong to their sender.
+    if (!IsLoopbackText(d.Address, d.AddressLength))
+        return true;
+    const char* peer = d.Address;
+    const int peerLength = d.AddressLength;
+    if (SplitPrefix(d.Frame, d.FrameSize, d.Address, d.AddressLength))
+        return true;
+    Console().AddError("Received malformed UDP packet from " + QByteArray(peer, peerLength)
+        + ": bad emulator address prefix");
+    return false;
+}
+
+void TComputer::RouteReply(const char* data, int size, const char* peerText, int peerTextLength, quint32 peerIPv4,
+    quint16 peerPort)
+{
+    if (m_destroying)
+        return;
+    ++m_datagrams;
+    TDatagramAddress d { data, size, peerText, peerTextLength };
+    if (!UnitAddressOf(d))
+        return;
+    const char* frame = d.Frame;
+    const int frameSize = d.FrameSize;
+    const int frameStart = int(frame - data);
+    TAbstractQelUnit* unit = m_index.value(QByteArray::fromRawData(d.Address, d.AddressLength), nullptr);
+    if (unit) {
+        TDatagramStream stream(data, size, frameStart);
+        unit->ReceiveDatagram(stream);
+        return;
+    }
+
+    // An unknown sender.
+    const int headerEnd = frameStart + qMin(frameSize, 8);
+    const QByteArray peerString(peerText, peerTextLength);
+    if (IsLocalAddress(peerString))
+        return; // our own broadcasts
+    const QHostAddress peer(peerIPv4);
+    if (frameSize >= 6 && quint8(frame[5]) == 72 && m_factory) {
+        for (int i = 0; i < m_factory->Kova_Unit_Count(); ++i) {
+            TAbstractQelUnit* u = m_factory->GetUnit(i);
+            if (!u)
+                continue;
+            TDatagramStream stream(data, size, headerEnd);
+            u->HandleLockBroadcast(peer, peerPort, stream);
+        }
+    }
+    emit unknownSenderDatagram(peer, peerPort, QByteArray(data, size), headerEnd);
+}
+
+void TComputer::RouteEmulatorRequest(const char* data, int size, const char* peerText, int peerTextLength)
+{
+    if (m_destroying)
+        return;
+    TDatagramAddress d { data, size, peerText, peerTextLength };
+    if (!UnitAddressOf(d))
+        return;
+    TAbstractQelUnit* unit = m_index.value(QByteArray::fromRawData(d.Address, d.AddressLength), nullptr);
+    if (!unit)
+        return;
+    const QByteArray address(d.Address, d.AddressLength); // the unit may change while it answers
+    TDatagramStream stream(data, size, int(d.Frame - data));
+    const char* reply = nullptr;
+    int length = 0;
+    unit->EmulatorRequest(stream, reply, length);
+    if (length <= 0 || !reply)
+        return;
+    char* out = m_answerBuffer.data();
+    const int n = TAbstractQelUnit::BuildEmulatorPrefix(address, reply, length, out, int(m_answerBuffer.size()) - 1);
+    if (n < 0 || n > 10000) {
+        Console().AddError("Emulator answer for " + address + " is too long, not sent");
+        return;
+    }
+    if (m_emulatorSocket)
+        m_emulatorSocket->writeDatagram(out, n, QHostAddress(QString::fromLatin1(address)), ReplyPortNumber);
+}
+
+// ---- Node operations ----------------------------------------------------------
+
+bool TComputer::HitTest(int x, int y)
+{
+    if (x >= Left() && x <= Left() + Width() && y >= Top() && y <= Top() + Height())
+        return true;
+    m_dragging = false;
+    return false;
+}
+
+bool TComputer::MouseDown(TMouseButton button, int, int x, int y)
+{
+    if (button == mbLeft) {
+        m_dragging = true;
+        m_pressX = x;
+        m_pressY = y;
+    }
+    return true;
+}
+
+bool TComputer::MouseMove(int, int dx, int dy)
+{
+    if (!m_dragging)
+        return false;
+    MoveBy(dx, dy);
+    return true;
+}
+
+bool TComputer::MouseUp(TMouseButton, int, int, int)
+{
+    m_dragging = false;
+    return true;
+}

@@ -1,0 +1,129 @@
+#pragma once
+// TComputer: the node of the local PC and the receiving end of the unit
+// protocol. It owns the reply socket (port 7778) and the emulator socket
+// (port 7777), the index from address text to unit, and routes every
+// received datagram to its unit, to the lock-record handlers or, for
+// unknown senders, on to whoever listens to unknownSenderDatagram.
+#include "base/Abstract_Qel_Unit.h"
+#include "hierarchy/Hierarchical_Render.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QSet>
+#include <QHostAddress>
+#include <array>
+
+class QUdpSocket;
+class TKova_Factory;
+struct sockaddr_in;
+
+class TComputer : public THierarchical_Render {
+    Q_OBJECT
+public:
+    static constexpr quint16 ReplyPortNumber = 7778;
+    static constexpr quint16 EmulatorPortNumber = 7777;
+    static constexpr int ReplyBufferSize = 8192;      // largest reply datagram handled
+    static constexpr int EmulatorBufferSize = 1024;   // largest emulator request handled
+    static constexpr int ReceiveBufferBytes = 4 * 1024 * 1024;
+    static constexpr int MaxPrefixAddress = 100;
+    static const char* const SecondInstanceMessage;
+    static const char* const PictureFileName;
+
+    explicit TComputer(QObject* owner = nullptr);
+    ~TComputer() override;
+
+    // Opens both sockets; false when either port is taken (a second running
+    // copy of the program): ServerError() then holds the message to show
+    // before the program ends.
+    bool OpenServers();
+    QByteArray ServerError() const { return m_serverError; }
+    bool ServersOpen() const;
+    // Closes and frees both sockets.
+    void CloseServers();
+
+    void PlaceAtRandom();
+
+    QByteArray IPAddress() const { return m_ipAddress; }
+    void SetIPAddress(const QByteArray& v) { m_ipAddress = v; }
+    QByteArray ShortDescription() const { return m_shortDescription; }
+    void SetShortDescription(const QByteArray& v) { m_shortDescription = v; }
+    QByteArray ActualPrimaryIPAddress();
+    QByteArray LastPrimaryIPAddress() const { return m_primaryAddress; }
+    TKova_Factory* KovaFactory() const { return m_factory; }
+    void SetKovaFactory(TKova_Factory* f) { m_factory = f; }
+
+    // Address index.
+    void RegisterUnit(TAbstractQelUnit* unit);
+    void UnitAddressChanged(TAbstractQelUnit* unit, const QByteArray& oldText, const QByteArray& newText);
+    void UnregisterUnit(TAbstractQelUnit* unit);
+    TAbstractQelUnit* FindUnitByIPAddress(const QByteArray& text) const;
+    int IndexCount() const { return int(m_index.size()); }
+
+    bool StartEmulator();
+    void StopEmulator();
+    bool EmulatorRunning() const;
+    static bool IsLocalAddress(const QByteArray& text);
+
+    QUdpSocket* ReplySocket() const { return m_replySocket; }
+    QUdpSocket* EmulatorSocket() const { return m_emulatorSocket; }
+
+    // Routing of one datagram received on the reply socket / the emulator
+    // socket (Data, Size) from the sender (PeerText, PeerPort). Public so
+    // that the socket handlers, tests and benchmarks share one path.
+    // PeerIPv4 is the sender address in host byte order.
+    void RouteReply(const char* data, int size, const char* peerText, int peerTextLength, quint32 peerIPv4,
+        quint16 peerPort);
+    void RouteEmulatorRequest(const char* data, int size, const char* peerText, int peerTextLength);
+
+    // Node operations.
+    bool HitTest(int x, int y) override;
+    bool MouseDown(TMouseButton button, int shift, int x, int y) override;
+    bool MouseMove(int shift, int dx, int dy) override;
+    bool MouseUp(TMouseButton button, int shift, int x, int y) override;
+
+    // Counters of the receive path.
+    quint64 DatagramsReceived() const { return m_datagrams; }
+
+signals:
+    // A datagram from a sender that is no registered unit and not this PC
+    // (the main window hands it to the backup monitor). Position is the
+    // stream position behind the header.
+    void unknownSenderDatagram(const QHostAddress& peer, quint16 port, const QByteArray& datagram, int position);
+
+private:
+    void ReadReplySocket();
+    void ReadEmulatorSocket();
+    template <typename Handler>
+    void Drain(QUdpSocket* socket, char* buffer, int bufferSize, Handler&& handler);
+    bool OpenReplySocket();
+    bool BindServer(QUdpSocket*& socket, quint16 port, void (TComputer::*reader)());
+    // Splits off the emulator prefix; answers false for a malformed one.
+    void ForgetUnit(TAbstractQelUnit* unit);
+    // A received datagram: its frame and the address text of its unit.
+    struct TDatagramAddress {
+        const char* Frame;
+        int FrameSize;
+        const char* Address; // the sender's text until a prefix is split off
+        int AddressLength;
+    };
+    static bool UnitAddressOf(TDatagramAddress& datagram);
+    static bool SplitPrefix(const char*& data, int& size, const char*& addr, int& addrLength);
+
+    QByteArray m_ipAddress;
+    QByteArray m_shortDescription;
+    QByteArray m_primaryAddress;
+    TKova_Factory* m_factory = nullptr;
+    QUdpSocket* m_replySocket = nullptr;
+    QUdpSocket* m_emulatorSocket = nullptr;
+    QByteArray m_serverError;
+    QHash<QByteArray, TAbstractQelUnit*> m_index;
+    QSet<TAbstractQelUnit*> m_registered; // every unit holding our address callback
+    bool m_destroying = false;
+    bool m_dragging = false;
+    int m_pressX = 0;
+    int m_pressY = 0;
+    quint64 m_datagrams = 0;
+    std::array<char, ReplyBufferSize + 1> m_replyBuffer {};
+    std::array<char, EmulatorBufferSize + 1> m_emulatorBuffer {};
+    std::array<char, TAbstractQelUnit::EmulatorPrefixBuffer> m_answerBuffer {};
+};

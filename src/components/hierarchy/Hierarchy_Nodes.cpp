@@ -1,0 +1,448 @@
+#include "hierarchy/Hierarchy_Nodes.h"
+
+#include "hierarchy/Branch_Object.h"
+#include "cassedo_tallisar/CassedoTallisar.h"
+#include "util/Console.h"
+#include "settings/KCS_Global.h"
+#include "kova/Kova_Factory.h"
+
+#include <QPointer>
+#include <algorithm>
+
+namespace {
+// Longest chain of parent nodes followed (a parent loop ends there).
+constexpr int MaxChain = 64;
+} // namespace
+
+THierarchy_Nodes::THierarchy_Nodes()
+    : m_context(std::make_unique<QObject>())
+{
+}
+
+THierarchy_Nodes::~THierarchy_Nodes()
+{
+    // The branches go with the engine, and neither factory keeps a way to it.
+    if (m_branchFactory) {
+        m_branchFactory->ClearBranches();
+        m_branchFactory->Init(nullptr);
+    }
+    if (m_unitFactory && m_unitFactory->RenderEngine() == this)
+        m_unitFactory->SetRenderEngine(nullptr);
+    for (THierarchical_Render* node : std::as_const(m_nodes))
+        if (node->Engine() == this)
+            node->SetEngine(nullptr);
+}
+
+int THierarchy_Nodes::IndexOfNode(const THierarchical_Render* node) const
+{
+    return int(m_nodes.indexOf(const_cast<THierarchical_Render*>(node)));
+}
+
+bool THierarchy_Nodes::DesignMode() const { return m_branchFactory && m_branchFactory->DesignMode(); }
+
+void THierarchy_Nodes::AddNode(THierarchical_Render* node)
+{
+    if (!node)
+        return;
+    m_nodes.append(node);
+    node->SetEngine(this);
+    // A node freed without RemoveNode (its owner went first) is forgotten.
+    QObject::connect(node, &QObject::destroyed, m_context.get(), [this](QObject* gone) {
+        const qsizetype index = m_nodes.indexOf(static_cast<THierarchical_Render*>(gone));
+        if (index < 0)
+            return;
+        m_nodes.removeAt(index);
+        if (m_currentBranch == gone)
+            m_currentBranch = nullptr;
+        if (m_root == gone)
+            m_root = nullptr;
+        if (m_lastOpened >= index)
+            m_lastOpened = m_lastOpened == index ? -1 : m_lastOpened - 1;
+    });
+    Repaint();
+}
+
+void THierarchy_Nodes::RemoveNode(THierarchical_Render* node)
+{
+    const int index = IndexOfNode(node);
+    if (index < 0) {
+        const QByteArray text = "Internal error, could not find the object to delete it. Continuing execution..";
+        if (OnErrorMessage)
+            OnErrorMessage(text);
+        else
+            Console().AddError(text);
+        return;
+    }
+    if (node == m_currentBranch)
+        SetCurrentBranch(node->ParentNode() != node ? node->ParentNode() : nullptr);
+    m_nodes.removeAt(index);
+    QObject::disconnect(node, nullptr, m_context.get(), nullptr);
+    if (m_lastOpened == index)
+        m_lastOpened = -1;
+    else if (m_lastOpened > index)
+        --m_lastOpened;
+    if (m_root == node)
+        m_root = nullptr;
+    Repaint();
+}
+
+// ---- Levels -------------------------------------------------------------------------
+
+void THierarchy_Nodes::LoadLevels()
+{
+    m_root = nullptr;
+    m_numberOfLevels = GetNumberOfLevels();
+    for (QString& name : m_levelNames)
+        name.clear();
+    for (int n = 1; n <= std::min(m_numberOfLevels, int(MaxLevelNames)); ++n)
+        m_levelNames[n - 1] = ::GetLevelName(n);
+    m_currentLevel = m_numberOfLevels;
+}
+
+QString THierarchy_Nodes::GetLevelName(int n) const
+{
+    if (n < 1 || n > m_numberOfLevels)
+        return QStringLiteral("?");
+    return n <= MaxLevelNames ? m_levelNames[n - 1] : QString();
+}
+
+void THierarchy_Nodes::SetCurrentLevel(int level)
+{
+    if (level != m_currentLevel) {
+        m_currentLevel = level;
+        m_levelEventFired = true;
+        if (OnLevelChange)
+            OnLevelChange();
+        Repaint();
+    } else if (!m_levelEventFired) {
+        m_levelEventFired = true;
+        if (OnLevelChange)
+            OnLevelChange();
+    }
+}
+
+bool THierarchy_Nodes::LevelDown()
+{
+    if (m_currentLevel >= 1) {
+        SetCurrentLevel(m_currentLevel - 1);
+        return m_currentLevel > 0;
+    }
+    return false;
+}
+
+void THierarchy_Nodes::SetCurrentBranch(THierarchical_Render* node)
+{
+    m_currentBranch = node;
+    if (node)
+        SetCurrentLevel(node->Level());
+}
+
+int THierarchy_Nodes::MaxLevel() const
+{
+    int level = 0;
+    for (THierarchical_Render* node : m_nodes)
+        level = std::max(level, int(node->Level()));
+    return level;
+}
+
+THierarchical_Render* THierarchy_Nodes::NextChildOf(int& position, const THierarchical_Render* parent) const
+{
+    while (position >= 0 && position < m_nodes.size()) {
+        THierarchical_Render* node = m_nodes[position];
+        ++position;
+        if (node->ParentNode() == parent)
+            return node;
+    }
+    return nullptr;
+}
+
+bool THierarchy_Nodes::IsNodeInView(const THierarchical_Render* node) const
+{
+    if (m_numberOfLevels < 2 || node->Level() == m_numberOfLevels)
+        return true;
+    if (!m_currentBranch)
+        return false;
+    return node == m_currentBranch || node->ParentNode() == m_currentBranch
+        || node == m_currentBranch->ParentNode();
+}
+
+// ---- Ticks --------------------------------------------------------------------------
+
+void THierarchy_Nodes::TimerTick()
+{
+    const int steps = int(m_nodes.size());
+    for (int i = 0; i < steps; ++i)
+        if (i < m_nodes.size())
+            m_nodes[i]->Tick();
+}
+
+// ---- Views --------------------------------------------------------------------------
+
+int THierarchy_Nodes::OpenViewIndex() const
+{
+    for (int i = 0; i < m_nodes.size(); ++i)
+        if (m_nodes[i]->IsViewOpen())
+            return i;
+    return -1;
+}
+
+int THierarchy_Nodes::CurrentViewIndex() const
+{
+    for (int i = 0; i < m_nodes.size(); ++i)
+        if (m_nodes[i]->IsCurrentView())
+            return i;
+    return -1;
+}
+
+int THierarchy_Nodes::IndexOfUnitByIPAddress(const QByteArray& text) const
+{
+    if (!m_unitFactory)
+        return -1;
+    TAbstractQelUnit* unit = m_unitFactory->FindUnitByIPAddress(text);
+    return unit ? IndexOfNode(unit) : -1;
+}
+
+void THierarchy_Nodes::SetViewBounds(int left, int top, int width, int height)
+{
+    m_viewLeft = left;
+    m_viewTop = top;
+    m_viewWidth = width;
+    m_viewHeight = height;
+    for (THierarchical_Render* node : std::as_const(m_nodes))
+        node->SetViewBounds(left, top, width, height);
+}
+
+void THierarchy_Nodes::OpenNodeView(int index)
+{
+    if (index < 0 || index >= m_nodes.size())
+        return;
+    m_nodes[index]->OpenView();
+    if (index < m_nodes.size()) {
+        m_nodes[index]->SetViewBounds(m_viewLeft, m_viewTop, m_viewWidth, m_viewHeight);
+        m_nodes[index]->ShowView();
+        m_lastOpened = index;
+    }
+}
+
+void THierarchy_Nodes::ToggleView()
+{
+    try {
+        const int open = OpenViewIndex();
+        if (open < 0) {
+            const int current = CurrentViewIndex();
+            if (current >= 0 && m_nodes[current]->CanOpenView())
+                OpenNodeView(current);
+        } else if (!m_nodes[open]->GetBusy()) {
+            m_nodes[open]->CloseView();
+        }
+    } catch (...) {
+        for (int i = 0; i < m_nodes.size(); ++i) {
+            try {
+                m_nodes[i]->CloseView();
+            } catch (...) {
+            }
+        }
+    }
+}
+
+void THierarchy_Nodes::EndBranchDrags()
+{
+    for (THierarchical_Render* node : std::as_const(m_nodes))
+        if (auto* branch = qobject_cast<TBranchObj*>(node))
+            branch->EndDrag();
+}
+
+// ---- Drawing order ------------------------------------------------------------------
+
+void THierarchy_Nodes::LinkAnchor(const THierarchical_Render* branch, const THierarchical_Render* parent, int& x,
+    int& y) const
+{
+    const auto* b = qobject_cast<const TBranchObj*>(branch);
+    if (b && (b->LineTargetX() != 0 || b->LineTargetY() != 0)) {
+        x = parent->Left();
+        y = parent->Top();
+    } else {
+        x = parent->Left() + parent->Width() / 2;
+        y = parent->Top() + parent->Height() / 2;
+    }
+}
+
+QList<THierarchy_Nodes::TPaintStep> THierarchy_Nodes::PaintPlan()
+{
+    QList<TPaintStep> steps;
+    if (m_loading)
+        return steps;
+    for (THierarchical_Render* node : std::as_const(m_nodes))
+        node->SetDrawnInView(false);
+    auto draw = [&steps](THierarchical_Render* node) {
+        node->SetDrawnInView(true);
+        steps.append({TPaintStep::Draw, node, nullptr, 0, 0});
+    };
+    auto link = [&steps](THierarchical_Render* node, THierarchical_Render* parent, int x, int y) {
+        steps.append({TPaintStep::Link, node, parent, x, y});
+    };
+    auto isBranch = [](const THierarchical_Render* node) { return qobject_cast<const TBranchObj*>(node) != nullptr; };
+
+    if (m_numberOfLevels <= 0) {
+        // Flat mode: every unit hangs from the root; branches have no Paint.
+        for (THierarchical_Render* node : std::as_const(m_nodes))
+            if (!isBranch(node))
+                link(node, m_root, m_lastX, m_lastY);
+        for (THierarchical_Render* node : std::as_const(m_nodes))
+            if (!isBranch(node))
+                draw(node);
+        return steps;
+    }
+
+    if (m_currentLevel == m_numberOfLevels)
+        for (THierarchical_Render* node : std::as_const(m_nodes))
+            if (isBranch(node) && node->Level() == m_numberOfLevels)
+                draw(node);
+
+    THierarchical_Render* current = m_currentBranch;
+    if (!current)
+        return steps;
+
+    if (current->Level() < m_numberOfLevels) {
+        QList<TBranchObj*> chain; // current first, topmost last
+        THierarchical_Render* n = current;
+        for (int guard = 0; n && guard < MaxChain; ++guard, n = n->ParentNode()) {
+            if (auto* b = qobject_cast<TBranchObj*>(n)) {
+                if (chain.contains(b))
+                    break;
+                chain.append(b);
+            }
+        }
+        for (qsizetype i = chain.size() - 1; i >= 0; --i) {
+            TBranchObj* b = chain[i];
+            const bool topmost = i == chain.size() - 1;
+            if (b->LinePlacing() && !topmost) {
+                link(b, nullptr, m_lastX, m_lastY);
+            } else if (b->ParentNode() && !topmost) {
+                int ax = 0;
+                int ay = 0;
+                LinkAnchor(b, b->ParentNode(), ax, ay);
+                link(b, nullptr, ax, ay);
+            }
+            if (!(b == current && b->Level() <= 1))
+                draw(b);
+        }
+    }
+
+    int position = 0;
+    while (THierarchical_Render* child = NextChildOf(position, current)) {
+        if (auto* b = qobject_cast<TBranchObj*>(child)) {
+            if (b->LinePlacing()) {
+                link(b, nullptr, m_lastX, m_lastY);
+            } else {
+                int ax = 0;
+                int ay = 0;
+                LinkAnchor(b, current, ax, ay);
+                link(b, nullptr, ax, ay);
+            }
+        } else {
+            link(child, current, m_lastX, m_lastY);
+        }
+    }
+    if (!isBranch(current) || current->Level() == 1)
+        draw(current);
+    position = 0;
+    while (THierarchical_Render* child = NextChildOf(position, current))
+        draw(child);
+    return steps;
+}
+
+// ---- Mouse --------------------------------------------------------------------------
+
+int THierarchy_Nodes::NodeAtMouse() const
+{
+    for (int i = int(m_nodes.size()) - 1; i >= 0; --i) {
+        THierarchical_Render* node = m_nodes[i];
+        if (node->HitTest(m_lastX, m_lastY) && IsNodeInView(node) && node->DrawnInView())
+            return i;
+    }
+    return -1;
+}
+
+void THierarchy_Nodes::NodesMouseDown(TMouseButton button, int shift, int x, int y)
+{
+    const int open = OpenViewIndex();
+    if (open >= 0 && qobject_cast<TCassedoTallisar*>(m_nodes[open]))
+        return;
+    Repaint();
+    if (button == mbRight)
+        m_skipNextMove = true;
+    THierarchical_Render* hit = nullptr;
+    for (int i = int(m_nodes.size()) - 1; i >= 0; --i) {
+        THierarchical_Render* node = m_nodes[i];
+        if (node->Level() <= m_numberOfLevels && node->DrawnInView() && node->HitTest(x, y) && IsNodeInView(node)) {
+            hit = node;
+            break;
+        }
+    }
+    if (!hit)
+        return;
+    QPointer<QObject> guard(hit);
+    hit->MouseDown(button, shift, x, y);
+    if (!guard)
+        return;
+    if (qobject_cast<TBranchObj*>(hit) && !(button == mbRight && DesignMode())) {
+        SetCurrentBranch(hit);
+        if (OnStatusBarRefresh)
+            OnStatusBarRefresh();
+    }
+    if (OnRecordHistory)
+        OnRecordHistory(qobject_cast<TBranchObj*>(m_currentBranch));
+    Repaint();
+}
+
+void THierarchy_Nodes::NodesMouseMove(int shift, int x, int y)
+{
+    const int dx = x - m_lastX;
+    const int dy = y - m_lastY;
+    m_lastX = x;
+    m_lastY = y;
+    if (m_skipNextMove) {
+        m_skipNextMove = false;
+        return;
+    }
+    for (int i = 0; i < m_nodes.size(); ++i) {
+        THierarchical_Render* node = m_nodes[i];
+        if (IsNodeInView(node) && node->DrawnInView() && node->Level() <= m_numberOfLevels
+            && node->MouseMove(shift, dx, dy))
+            Repaint();
+    }
+}
+
+void THierarchy_Nodes::NodesMouseUp(TMouseButton button, int shift, int x, int y)
+{
+    bool any = false;
+    for (int i = 0; i < m_nodes.size(); ++i) {
+        THierarchical_Render* node = m_nodes[i];
+        if (node->HitTest(x, y) && IsNodeInView(node) && node->DrawnInView()
+            && node->Level() <= m_numberOfLevels) {
+            node->MouseUp(button, shift, x, y);
+            any = true;
+        }
+    }
+    if (any)
+        Repaint();
+}
+
+void THierarchy_Nodes::NodesDoubleClick()
+{
+    const int n = NodeAtMouse();
+    if (n < 0)
+        return;
+    const int open = OpenViewIndex();
+    THierarchical_Render* node = m_nodes[n];
+    if (n == open) {
+        node->ShowView();
+    } else if (node->CanOpenView()) {
+        if (open >= 0)
+            m_nodes[open]->CloseView();
+        OpenNodeView(IndexOfNode(node));
+    } else if (node->Level() == m_currentLevel) {
+        LevelDown();
+    }
+}

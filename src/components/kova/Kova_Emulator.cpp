@@ -1,0 +1,324 @@
+#include "kova/Kova_Emulator.h"
+
+#include <cstring>
+
+namespace {
+
+void Header(char* out, quint8 type, quint8 word0, quint8 word1)
+{
+    std::memcpy(out, "KOVA", 4);
+    out[4] = 0;
+    out[5] = char(type);
+    out[6] = char(word0);
+    out[7] = char(word1);
+}
+
+// Writes Text and NULs up to Width bytes (the text is cut to leave one NUL).
+void PutText(char* out, int width, const QByteArray& text)
+{
+    const int n = int(qMin<qsizetype>(text.size(), width - 1));
+    std::memcpy(out, text.constData(), size_t(n));
+    std::memset(out + n, 0, size_t(width - n));
+}
+
+void PutZero(char* buffer, int from, int to)
+{
+    std::memset(buffer + from, 0, size_t(to - from + 1));
+}
+
+void PutBE32(char* out, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        out[i] = char(v >> (24 - 8 * i));
+}
+
+void PutAddress(char* out, uint8_t a, uint8_t b, uint8_t c, uint8_t d)
+{
+    out[0] = char(a);
+    out[1] = char(b);
+    out[2] = char(c);
+    out[3] = char(d);
+}
+
+} // namespace
+
+TKova_Emulator::TKova_Emulator(uint32_t seed)
+    : m_random(seed)
+{
+}
+
+uint8_t TKova_Emulator::DefaultCardType(int slot, bool e1t1as24Slots)
+{
+    static const uint8_t defaults[8] = { 24, 26, 3, 4, 5, 22, 9, 7 };
+    if (slot < 1 || slot > 8)
+        return 0;
+    if (slot == 8 && e1t1as24Slots)
+        return 8;
+    return defaults[slot - 1];
+}
+
+uint8_t TKova_Emulator::CardType(int slot) const
+{
+    if (slot < 1 || slot > 8)
+        return 0;
+    return CardTypeOf ? CardTypeOf(slot) : DefaultCardType(slot);
+}
+
+QByteArray TKova_Emulator::PresetName(int preset) const
+{
+    if (preset < 1 || preset > 30)
+        return QByteArray();
+    const char* p = m_presetNames.data() + 33 * (preset - 1);
+    return QByteArray(p, int(qstrnlen(p, 33)));
+}
+
+int TKova_Emulator::RandomBelow(int n)
+{
+    return std::uniform_int_distribution<int>(0, n - 1)(m_random);
+}
+
+void TKova_Emulator::Step()
+{
+    const int r = RandomBelow(40);
+    if (r < 13) {
+        m_levelA += m_step;
+        if (m_levelA > 15)
+            m_levelA = (r % 2 == 1) ? 14 : 13;
+        else if (m_levelA < 0)
+            m_levelA = 0;
+    }
+    if (r == 0)
+        m_step = -m_step;
+    if (r == 4 || r == 6 || r == 7 || r == 22)
+        m_step = RandomBelow(4);
+    if (r > 26) {
+        m_levelB += m_step;
+        if (m_levelB > 15)
+            m_levelB = r > 19 ? 14 : 13;
+        else if (m_levelB < 0)
+            m_levelB = 0;
+    }
+    if (r == 11)
+        m_step = -m_step;
+    if (r == 3 || r == 18 || r == 29 || r == 33)
+        m_step = RandomBelow(3);
+}
+
+void TKova_Emulator::Status(int& length, const char*& reply)
+{
+    char* b = m_status.data();
+    Header(b, 2, 0xB4, 0x00);
+    for (int s = 0; s < 10; ++s) {
+        Step();
+        char* rec = b + 8 + 20 * s;
+        const uint8_t type = (s >= 1 && s <= 8) ? CardType(s) : 0;
+        const char a = char(m_levelA * 16 + m_levelA);
+        const char bl = char(m_levelB * 16 + m_levelB);
+        rec[0] = char(s);
+        rec[1] = char(0xFF);
+        rec[2] = char(type);
+        rec[3] = 1;
+        rec[4] = 0;
+        rec[5] = a;
+        rec[6] = bl;
+        rec[8] = 0;
+        if (s >= 1 && s <= 8 && (type == 26 || type == 27)) {
+            rec[4] = 0;
+            rec[6] = 0;
+            rec[9] = a;
+            rec[11] = a;
+            rec[10] = bl;
+            rec[12] = bl;
+        }
+    }
+    length = StatusLength;
+    reply = b;
+}
+
+void TKova_Emulator::Configuration(TDatagramStream& stream, int& length, const char*& reply)
+{
+    const int s = stream.ReadU8();
+    const uint8_t t = CardType(s);
+    const char mode = char(s % 2 == 1 ? 2 : 1);
+    char* b = nullptr;
+    int n = 0;
+    if (s >= 1 && s <= 6 && ((t >= 1 && t <= 6) || t == 22)) {
+        b = m_codec.data();
+        n = CodecLength;
+        b[9] = char(t);
+        b[10] = mode;
+        PutZero(b, 11, 30);
+        PutText(b + 31, 10, "000000");
+        b[41] = 1;
+        b[42] = char(t == 22 ? 0 : 13);
+        b[43] = 5;
+        PutZero(b, 44, 55);
+        b[60] = char(t == 22 ? 0x0F : 0xFF);
+    } else if (s >= 1 && s <= 6 && (t == 11 || t == 19 || t == 20)) {
+        b = m_aux.data();
+        n = AuxLength;
+        b[9] = char(t);
+        b[10] = mode;
+        PutText(b + 11, 10, "emu 123 ");
+        PutText(b + 21, 10, "0000");
+    } else if (s >= 1 && s <= 6 && (t == 23 || t == 24 || t == 25)) {
+        b = m_voice.data();
+        n = AuxLength;
+        b[9] = char(t);
+        b[10] = mode;
+        PutText(b + 11, 10, "1.0 Emu");
+        PutText(b + 21, 10, "1.0 Emu");
+        PutText(b + 31, 10, "1.0 Emu");
+    } else if (s >= 1 && s <= 6 && (t == 26 || t == 27)) {
+        b = m_jpeg2000.data();
+        n = CodecLength;
+        b[9] = char(t);
+        b[10] = 4;
+        PutText(b + 11, 10, "1.0 Emu");
+        b[41] = 20;
+        b[42] = 17;
+        b[43] = 1;
+        b[44] = 51;
+        b[45] = 51;
+        b[46] = 1;
+    } else if ((s == 7 || s == 8) && (t == 7 || t == 8 || (t >= 13 && t <= 16))) {
+        b = m_e1t1.data();
+        n = E1T1Length;
+        b[9] = char(t == 7 ? 15 : t == 8 ? 13 : t);
+        b[10] = char(s - 6);
+        PutZero(b, 11, 45);
+        PutZero(b, 48, 52);
+        PutZero(b, 213, 612);
+        PutZero(b, 613, 617);
+        b[618] = 5;
+    } else if ((s == 7 || s == 8) && t == 9) {
+        b = m_ip.data();
+        n = IPLength;
+        b[9] = 9;
+        b[10] = char(s - 6);
+        PutText(b + 11, 10, "0123456");
+        PutZero(b, 21, 30);
+        PutAddress(b + 31, 127, 0, 0, 2);
+        PutAddress(b + 35, 255, 255, 255, 0);
+        PutAddress(b + 39, 255, 255, 255, 255);
+        PutZero(b, 55, 65);
+        b[140] = 68;
+    } else if (s == 9) {
+        b = m_mcu.data();
+        n = McuLength;
+        b[9] = 0;
+        b[10] = char(0xFF);
+        PutText(b + 11, 10, "99.99");
+        PutText(b + 21, 10, "Emulator");
+        PutAddress(b + 33, 127, 0, 0, 1);
+        PutAddress(b + 37, 255, 255, 255, 0);
+        PutAddress(b + 41, 255, 255, 255, 255);
+        PutZero(b, 45, 161);
+        b[273] = 99;
+        b[543] = char(0xFF);
+        b[544] = 20;
+        b[546] = char(AuthenticationFlag);
+    }
+    if (!b)
+        return; // no card of a kind the emulator answers for
+    Header(b, 3, 0xB4, 0x00);
+    b[8] = char(s);
+    length = n;
+    reply = b;
+}
+
+void TKova_Emulator::Answer(quint8 type, TDatagramStream& stream, int& length, const char*& reply)
+{
+    length = 0;
+    reply = nullptr;
+    switch (type) {
+    case 2:
+        Status(length, reply);
+        return;
+    case 3:
+        Configuration(stream, length, reply);
+        return;
+    case 10: {
+        const quint8 s = stream.ReadU8();
+        const quint8 n = stream.ReadU8();
+        char* b = m_stream.data();
+        Header(b, 10, 0xDC, 0x00);
+        b[8] = char(s);
+        PutBE32(b + 9, n);
+        PutZero(b, 13, 32);
+        PutBE32(b + 33, 50);
+        PutZero(b, 37, 40);
+        PutBE32(b + 41, 64);
+        PutZero(b, 45, 60);
+        PutZero(b, 173, 180);
+        length = StreamLength;
+        reply = b;
+        return;
+    }
+    case 40: {
+        const quint8 s = stream.ReadU8();
+        const quint8 n = stream.ReadU8();
+        char* b = m_book.data();
+        Header(b, 40, 0x4F, 0x00);
+        b[8] = char(s);
+        PutBE32(b + 9, n);
+        const QByteArray text = "sip:user" + QByteArray::number(n) + "@kova.emulator";
+        std::memcpy(b + 13, text.constData(), size_t(text.size()) + 1);
+        length = AddressBookLength;
+        reply = b;
+        return;
+    }
+    case 44: {
+        const quint8 s = stream.ReadU8();
+        char* b = m_feature.data();
+        Header(b, 44, 0x00, 0x08);
+        b[8] = char(s);
+        std::memset(b + 9, 0xFF, 8);
+        length = FeatureLength;
+        reply = b;
+        return;
+    }
+    case 45: {
+        const quint8 s = stream.ReadU8();
+        const quint8 n = stream.ReadU8();
+        char* b = m_localUser.data();
+        Header(b, 45, 0x00, 0x65);
+        b[8] = char(s);
+        PutBE32(b + 9, n);
+        PutText(b + 13, 64, "user" + QByteArray::number(n) + "@kova.emulator");
+        PutText(b + 77, 24, SipPassword);
+        length = LocalUserLength;
+        reply = b;
+        return;
+    }
+    case 48: {
+        const quint8 s = stream.ReadU8();
+        char* b = m_sipServer.data();
+        Header(b, 48, 0x00, 0x76);
+        b[8] = char(s);
+        PutText(b + 10, 64, "sip.kova.emulator");
+        PutText(b + 74, 24, SipPassword);
+        length = SipServerLength;
+        reply = b;
+        return;
+    }
+    case 57: {
+        if (m_presetNames[0] == 0)
+            for (int k = 1; k <= 30; ++k)
+                PutText(m_presetNames.data() + 33 * (k - 1), 33, "Emulated Name " + QByteArray::number(k));
+        char* b = m_presetReply.data();
+        Header(b, 57, 0xE6, 0x03);
+        std::memcpy(b + 8, m_presetNames.data(), m_presetNames.size());
+        length = PresetNamesLength;
+        reply = b;
+        return;
+    }
+    case 58: {
+        const int n = qMin(stream.Remaining(), int(m_presetNames.size()));
+        stream.ReadBytes(m_presetNames.data(), n);
+        return;
+    }
+    default:
+        return;
+    }
+}

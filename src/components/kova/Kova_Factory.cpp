@@ -1,0 +1,507 @@
+#include "kova/Kova_Factory.h"
+
+#include "cassedo_tallisar/CassedoTallisar.h"
+#include "base/Computer.h"
+#include "base/Computer_Factory.h"
+#include "dunmore_lite/DLite.h"
+#include "kova/Kova_Object.h"
+#include "ombrell/Ombrell.h"
+#include "platform/Wait_Helper.h"
+#include "util/uIPUtils.h"
+
+#include <algorithm>
+#include <vector>
+
+TKova_Factory::TKova_Factory(QObject* owner)
+    : QObject(owner)
+{
+}
+
+TKova_Factory::~TKova_Factory()
+{
+    // In-band children first, with their master links cleared, then the rest.
+    for (int i = 0; i < m_count; ++i) {
+        TAbstractQelUnit* u = m_units[size_t(i)];
+        if (u && u->QelUnitType() == utKova && u->IsInBandChild()) {
+            u->SetMasterIPQelUnit(nullptr);
+            FreeUnit(u);
+            m_units[size_t(i)] = nullptr;
+        }
+    }
+    for (int i = 0; i < m_count; ++i) {
+        if (TAbstractQelUnit* u = m_units[size_t(i)]) {
+            FreeUnit(u);
+            m_units[size_t(i)] = nullptr;
+        }
+    }
+    m_count = 0;
+    ClearAutoBackupGroups();
+}
+
+void TKova_Factory::SetStores(void* eventLog, void* inBandLog, TComputer_Factory* computerFactory, void* alarmStore)
+{
+    m_eventLog = eventLog;
+    m_inBandLog = inBandLog;
+    m_computerFactory = computerFactory;
+    m_alarmStore = alarmStore;
+}
+
+void TKova_Factory::RepaintView()
+{
+    if (m_engine)
+        m_engine->RepaintNodes();
+}
+
+// ---- Creation and deletion --------------------------------------------------
+
+TAbstractQelUnit* TKova_Factory::CreateUnit(int unitType)
+{
+    if (m_count >= MaxUnits)
+        return nullptr;
+    TAbstractQelUnit* unit = nullptr;
+    switch (unitType) {
+    case utKova: unit = new TKova(this); break;
+    case utZenthar: unit = new TDLite(this); break;
+    case utTallisar:
+    case utCassedo:
+    case utPellaro:
+    case utMivane: unit = new TCassedoTallisar(this, TQelUnitType(unitType)); break;
+    case utZentharNG: unit = new TZentharNG(this); break;
+    case utFerrowick: unit = new TFerrowick(this); break;
+    case utPewtraStreamIn: unit = new TPewtraIn(this); break;
+    case utPewtraStreamOut: unit = new TPewtraOut(this); break;
+    case utKovaAoIP: unit = new TKovaAoIP(this); break;
+    case utBraidcaster: unit = new TBraidcaster(this); break;
+    default: return nullptr;
+    }
+    m_units[size_t(m_count)] = unit;
+    if (auto* kova = qobject_cast<TKova*>(unit))
+        kova->InitUnit(this, m_eventLog, m_alarmStore, m_inBandLog);
+    else
+        unit->InitialiseUnit(this, m_eventLog, m_alarmStore);
+    unit->SetBasicView(m_kovaView);
+    if (m_engine) {
+        unit->SetEngine(m_engine);
+        m_engine->AddNode(unit);
+    }
+    ScheduleProfileSave();
+    ++m_count;
+    return unit;
+}
+
+void TKova_Factory::FreeUnit(TAbstractQelUnit* unit)
+{
+    // A unit whose code is still on the stack (a handler, a wait) is freed
+    // once control has left it.
+    if (unit->ReceiveDepth() > 0 || platform::TWaitHelper::ActiveWaits() > 0)
+        unit->deleteLater();
+    else
+        delete unit;
+}
+
+void TKova_Factory::DeleteUnit(TAbstractQelUnit* unit)
+{
+    if (!unit || m_deleting.contains(unit))
+        return;
+    DeleteUnitInner(unit);
+    ScheduleProfileSave();
+    if (OnRepaintWindow)
+        OnRepaintWindow();
+}
+
+void TKova_Factory::DeleteUnitInner(TAbstractQelUnit* unit)
+{
+    m_deleting.insert(unit);
+    // 1. Whole in-band subtrees go before their parent.
+    for (;;) {
+        TAbstractQelUnit* child = FirstChildOf(unit);
+        if (!child)
+            break;
+        DeleteUnitInner(child);
+        if (FirstChildOf(unit) == child) // could not be removed: stop
+            child->SetParentQelUnit(nullptr);
+    }
+    // 2. Nothing keeps pointing at the unit.
+    for (int i = 0; i < m_count; ++i) {
+        TAbstractQelUnit* u = m_units[size_t(i)];
+        if (u->MasterIPQelUnit() == unit)
+            u->SetMasterIPQelUnit(nullptr);
+        if (u->ParentQelUnit() == unit)
+            u->SetParentQelUnit(nullptr);
+    }
+    // Its Current Alarms entries go with it.
+    if (UnitEventSinks().RemoveUnitAlarms)
+        UnitEventSinks().RemoveUnitAlarms(unit);
+
+    // 3. Not in the table: stop here.
+    int index = -1;
+    for (int i = 0; i < m_count; ++i)
+        if (m_units[size_t(i)] == unit) {
+            index = i;
+            break;
+        }
+    if (index < 0) {
+        m_deleting.remove(unit);
+        return;
+    }
+    // 4. - 5.
+    THierarchical_Render* parent = unit->ParentId() >= 1 ? unit->ParentNode() : nullptr;
+    if (TComputer* computer = unit->Computer())
+        computer->UnregisterUnit(unit);
+    if (m_computerFactory && m_computerFactory->GetComputer())
+        m_computerFactory->GetComputer()->UnregisterUnit(unit);
+    if (m_engine)
+        m_engine->RemoveNode(unit);
+    // 7. Close the gap before the unit goes, so no lookup can find it.
+    for (int i = index; i < m_count - 1; ++i)
+        m_units[size_t(i)] = m_units[size_t(i + 1)];
+    --m_count;
+    m_units[size_t(m_count)] = nullptr;
+    m_deleting.remove(unit);
+    FreeUnit(unit);
+    // 6. The branch takes the worst state of the children that remain.
+    if (parent)
+        parent->SetAlarmState(3);
+}
+
+void TKova_Factory::RemoveAllUnits()
+{
+    while (m_count > 0) {
+        const int before = m_count;
+        DeleteUnit(m_units[size_t(m_count - 1)]);
+        if (m_count >= before)
+            break;
+    }
+}
+
+// ---- Lookups ----------------------------------------------------------------
+
+TAbstractQelUnit* TKova_Factory::GetUnit(int index) const
+{
+    return index >= 0 && index < m_count ? m_units[size_t(index)] : nullptr;
+}
+
+TAbstractQelUnit* TKova_Factory::FindUnitByIPAddress(const QByteArray& text) const
+{
+    for (int i = 0; i < m_count; ++i)
+        if (m_units[size_t(i)]->IPAddress() == text)
+            return m_units[size_t(i)];
+    return nullptr;
+}
+
+TAbstractQelUnit* TKova_Factory::FindUnitMatchingIPAddress(const QByteArray& text) const
+{
+    if (text.isEmpty())
+        return nullptr;
+    for (int i = 0; i < m_count; ++i)
+        if (SameIPAddress(m_units[size_t(i)]->IPAddress(), text))
+            return m_units[size_t(i)];
+    return nullptr;
+}
+
+bool TKova_Factory::IPAddressInUse(const QByteArray& text) const
+{
+    for (int i = 0; i < m_count; ++i)
+        if (SameIPAddress(m_units[size_t(i)]->IPAddress(), text))
+            return true;
+    return false;
+}
+
+QByteArray TKova_Factory::NormaliseAddressText(const QByteArray& text)
+{
+    QList<QByteArray> parts;
+    for (const QByteArray& p : text.split('.'))
+        for (const QByteArray& q : p.split(' '))
+            if (!q.isEmpty())
+                parts.append(q);
+    if (parts.size() != 4)
+        return text;
+    QByteArray out;
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        const int v = parts[i].toInt(&ok);
+        if (!ok)
+            return text;
+        if (i)
+            out += '.';
+        out += QByteArray::number(v);
+    }
+    return out;
+}
+
+TAbstractQelUnit* TKova_Factory::FindUnitByNormalisedIPAddress(const QByteArray& text) const
+{
+    const QByteArray wanted = NormaliseAddressText(text);
+    for (int i = 0; i < m_count; ++i)
+        if (NormaliseAddressText(m_units[size_t(i)]->IPAddress()) == wanted)
+            return m_units[size_t(i)];
+    return nullptr;
+}
+
+TAbstractQelUnit* TKova_Factory::FindUnitBySerialNumber(const QByteArray& text) const
+{
+    for (int i = 0; i < m_count; ++i)
+        if (m_units[size_t(i)]->SerialNumber() == text)
+            return m_units[size_t(i)];
+    return nullptr;
+}
+
+TAbstractQelUnit* TKova_Factory::FindInBandChild(quint32 serial) const
+{
+    for (int i = 0; i < m_count; ++i) {
+        TAbstractQelUnit* u = m_units[size_t(i)];
+        if (u->IsInBandChild() && u->InBandSerialNumber() == serial)
+            return u;
+    }
+    return nullptr;
+}
+
+TAbstractQelUnit* TKova_Factory::FirstChildOf(TAbstractQelUnit* unit) const
+{
+    for (int i = 0; i < m_count; ++i) {
+        TAbstractQelUnit* u = m_units[size_t(i)];
+        if (u->ParentQelUnit() == unit && !m_deleting.contains(u))
+            return u;
+    }
+    return nullptr;
+}
+
+TAbstractQelUnit* TKova_Factory::NextInBandChild(TAbstractQelUnit* master, int& position) const
+{
+    for (int i = qMax(0, position); i < m_count; ++i)
+        if (m_units[size_t(i)]->MasterIPQelUnit() == master) {
+            position = i + 1;
+            return m_units[size_t(i)];
+        }
+    position = m_count;
+    return nullptr;
+}
+
+TAbstractQelUnit* TKova_Factory::NextInBandDescendant(TAbstractQelUnit* unit, int& position) const
+{
+    for (int i = qMax(0, position); i < m_count; ++i) {
+        TAbstractQelUnit* e = m_units[size_t(i)];
+        if (e->QelUnitType() != utKova)
+            continue;
+        // Follow the parents while they are in-band children; the walk is
+        // bounded so that a parent loop cannot hold it.
+        TAbstractQelUnit* p = e->ParentQelUnit();
+        for (int steps = 0; p && steps <= m_count; ++steps) {
+            if (p == unit) {
+                position = i + 1;
+                return e;
+            }
+            if (!p->IsInBandChild())
+                break;
+            p = p->ParentQelUnit();
+        }
+    }
+    position = m_count;
+    return nullptr;
+}
+
+bool TKova_Factory::IsInBandAncestor(TAbstractQelUnit* ancestor, TAbstractQelUnit* unit) const
+{
+    TAbstractQelUnit* p = unit ? unit->ParentQelUnit() : nullptr;
+    for (int steps = 0; p && steps <= m_count; ++steps) {
+        if (p == ancestor)
+            return true;
+        p = p->ParentQelUnit();
+    }
+    return false;
+}
+
+void TKova_Factory::RenumberInBandHops(TAbstractQelUnit* root)
+{
+    for (int i = 0; i < m_count; ++i) {
+        TAbstractQelUnit* u = m_units[size_t(i)];
+        if (u == root)
+            continue;
+        int depth = 1;
+        TAbstractQelUnit* p = u->ParentQelUnit();
+        for (; p && depth <= m_count; ++depth) {
+            if (p == root)
+                break;
+            p = p->ParentQelUnit();
+        }
+        if (p == root)
+            u->SetInBandHopCount(root->InBandHopCount() + depth);
+    }
+}
+
+TAbstractQelUnit* TKova_Factory::GetSelectedUnit() const
+{
+    for (int i = 0; i < m_count; ++i)
+        if (m_units[size_t(i)]->CurrentView())
+            return m_units[size_t(i)];
+    return nullptr;
+}
+
+quint16 TKova_Factory::CountUnitsWithParentId(qint32 parentId) const
+{
+    quint16 n = 0;
+    for (int i = 0; i < m_count; ++i)
+        if (m_units[size_t(i)]->ParentId() == parentId)
+            ++n;
+    return n;
+}
+
+// ---- Selection and views ----------------------------------------------------
+
+void TKova_Factory::SelectUnit(TAbstractQelUnit* unit)
+{
+    for (int i = 0; i < m_count; ++i)
+        m_units[size_t(i)]->SetCurrentView(m_units[size_t(i)] == unit);
+    RepaintView();
+}
+
+void TKova_Factory::SetKovaView(bool value)
+{
+    if (value == m_kovaView)
+        return;
+    m_kovaView = value;
+    for (int i = 0; i < m_count; ++i)
+        m_units[size_t(i)]->SetBasicView(value);
+}
+
+void TKova_Factory::SetAutoClearAlarms(bool value)
+{
+    for (int i = 0; i < m_count; ++i)
+        m_units[size_t(i)]->SetAutoClearAlarms(value);
+}
+
+bool TKova_Factory::SelectNextUnit(bool backwards)
+{
+    struct Entry {
+        QByteArray Key;
+        TAbstractQelUnit* Unit;
+    };
+    std::vector<Entry> entries;
+    TAbstractQelUnit* selected = nullptr;
+    for (int i = 0; i < m_count; ++i) {
+        TAbstractQelUnit* u = m_units[size_t(i)];
+        if (!u->DrawnInView())
+            continue;
+        entries.push_back({ QByteArray::number(u->Top() * 100 + u->Left()).rightJustified(12, ' '), u });
+        if (u->CurrentView())
+            selected = u;
+    }
+    if (entries.empty())
+        return false;
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.Key < b.Key; });
+    if (!selected) {
+        (backwards ? entries.back() : entries.front()).Unit->Select();
+        return true;
+    }
+    if (entries.size() < 2)
+        return false;
+    int at = 0;
+    for (int i = 0; i < int(entries.size()); ++i)
+        if (entries[size_t(i)].Unit == selected)
+            at = i;
+    const int n = int(entries.size());
+    const int next = backwards ? (at + n - 1) % n : (at + 1) % n;
+    entries[size_t(next)].Unit->Select();
+    return true;
+}
+
+bool TKova_Factory::CanAddUnit(qint32 parentId, bool warn) const
+{
+    if (CountUnitsWithParentId(parentId) < MaxUnitsPerView)
+        return true;
+    if (warn && UnitEventSinks().ShowMessage) {
+        const QByteArray limit = QByteArray::number(MaxUnitsPerView);
+        if (parentId <= 0)
+            UnitEventSinks().ShowMessage("A maximum number of units (" + limit
+                + "), supported by the NMS in a single view has been reached.\r\n"
+                  "You have to use hierarchical views to control more units");
+        else
+            UnitEventSinks().ShowMessage("A maximum number of units per hierarchical object (" + limit
+                + "), supported by the NMS has been reached.\r\n"
+                  "No more units can be added to this hierarchical object");
+    }
+    return false;
+}
+
+void TKova_Factory::StaggerPolls()
+{
+    const int p = PollRate;
+    const int n = m_count;
+    if (n == 0 || p <= 0) // a poll rate of 0 polls nothing: nothing to spread
+        return;
+    int step = p / n;
+    if (step == 0)
+        step = 1;
+    for (int i = 0; i < n; ++i)
+        m_units[size_t(i)]->SetPollPhase((step * i) % p);
+}
+
+// ---- Automatic backup groups ------------------------------------------------
+
+int TKova_Factory::FindGroup(int number) const
+{
+    const QByteArray key = QByteArray::number(number);
+    for (int i = 0; i < int(m_groups.size()); ++i)
+        if (m_groups[size_t(i)].Number.compare(key, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+bool TKova_Factory::AddAutoBackupGroup(int number, const QByteArray& name)
+{
+    if (number < 0 || FindGroup(number) >= 0)
+        return false;
+    m_groups.push_back({ QByteArray::number(number), name, nullptr });
+    return true;
+}
+
+void TKova_Factory::SetAutoBackupGroupObject(int number, TBackupGroup* group)
+{
+    const int i = FindGroup(number);
+    if (i < 0) {
+        delete group; // the factory owns what it is given
+        return;
+    }
+    if (m_groups[size_t(i)].Group.get() != group)
+        m_groups[size_t(i)].Group.reset(group);
+}
+
+TBackupGroup* TKova_Factory::GetAutoBackupGroup(int number) const
+{
+    const int i = FindGroup(number);
+    return i < 0 ? nullptr : m_groups[size_t(i)].Group.get();
+}
+
+bool TKova_Factory::AutoBackupGroupExists(int number) const
+{
+    return FindGroup(number) >= 0;
+}
+
+QByteArray TKova_Factory::GetAutoBackupGroupName(int number) const
+{
+    const int i = FindGroup(number);
+    return i < 0 ? QByteArray() : m_groups[size_t(i)].Name;
+}
+
+QByteArray TKova_Factory::AutoBackupGroupLine(int index) const
+{
+    if (index < 0 || index >= int(m_groups.size()))
+        return QByteArray();
+    return m_groups[size_t(index)].Number + "=" + m_groups[size_t(index)].Name;
+}
+
+void TKova_Factory::DeleteAutoBackupGroup(int number)
+{
+    const int i = FindGroup(number);
+    if (i < 0)
+        return;
+    m_groups.erase(m_groups.begin() + i);
+    for (int u = 0; u < m_count; ++u)
+        if (m_units[size_t(u)]->AutoBackupGroup() == number)
+            m_units[size_t(u)]->SetAutoBackupGroup(-1);
+}
+
+void TKova_Factory::ClearAutoBackupGroups()
+{
+    m_groups.clear();
+}

@@ -1,0 +1,104 @@
+#pragma once
+// TKova_Factory creates, owns and finds every unit object of the run (at
+// most 800), keeps the automatic backup groups by number and staggers the
+// polls of the units.
+#include "base/Abstract_Qel_Unit.h"
+#include "backup/Backup_Group.h"
+#include "settings/KCS_Global.h"
+#include "base/Unit_Types.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <array>
+#include <memory>
+
+class TComputer_Factory;
+
+class TKova_Factory : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int MaxUnits = 800;
+    static constexpr int MaxUnitsPerView = 200;
+
+    explicit TKova_Factory(QObject* owner = nullptr);
+    ~TKova_Factory() override;
+
+    void SetStores(void* eventLog, void* inBandLog, TComputer_Factory* computerFactory, void* alarmStore);
+    void SetRenderEngine(TRenderHost* engine) { m_engine = engine; }
+    TRenderHost* RenderEngine() const { return m_engine; }
+    TComputer_Factory* ComputerFactory() const { return m_computerFactory; }
+    void RepaintView();
+    // The hierarchy window's repaint (set by the window that owns the factory).
+    std::function<void()> OnRepaintWindow;
+
+    TAbstractQelUnit* CreateUnit(int unitType);
+    void DeleteUnit(TAbstractQelUnit* unit);
+    void RemoveAllUnits();
+
+    int Kova_Unit_Count() const { return m_count; }
+    TAbstractQelUnit* GetUnit(int index) const;
+    TAbstractQelUnit* FindUnitByIPAddress(const QByteArray& text) const;
+    TAbstractQelUnit* FindUnitMatchingIPAddress(const QByteArray& text) const;
+    bool IPAddressInUse(const QByteArray& text) const;
+    TAbstractQelUnit* FindUnitByNormalisedIPAddress(const QByteArray& text) const;
+    TAbstractQelUnit* FindUnitBySerialNumber(const QByteArray& text) const;
+    TAbstractQelUnit* FindInBandChild(quint32 serial) const;
+    TAbstractQelUnit* FirstChildOf(TAbstractQelUnit* unit) const;
+    TAbstractQelUnit* NextInBandChild(TAbstractQelUnit* master, int& position) const;
+    TAbstractQelUnit* NextInBandDescendant(TAbstractQelUnit* unit, int& position) const;
+    TAbstractQelUnit* GetSelectedUnit() const;
+    quint16 CountUnitsWithParentId(qint32 parentId) const;
+    static QByteArray NormaliseAddressText(const QByteArray& text);
+
+    // True when Ancestor lies on Unit's chain of in-band parents (the walk
+    // is bounded, so a parent loop ends it).
+    bool IsInBandAncestor(TAbstractQelUnit* ancestor, TAbstractQelUnit* unit) const;
+    // Gives every unit below Root the hop count of Root plus its depth.
+    void RenumberInBandHops(TAbstractQelUnit* root);
+
+    void SelectUnit(TAbstractQelUnit* unit);
+    bool KovaView() const { return m_kovaView; }
+    void SetKovaView(bool value);
+    void SetAutoClearAlarms(bool value);
+    bool SelectNextUnit(bool backwards);
+    bool CanAddUnit(qint32 parentId, bool warn) const;
+    void StaggerPolls();
+
+    TUser_Type UserAccessLevel() const { return m_userAccessLevel; }
+    void SetUserAccessLevel(TUser_Type level) { m_userAccessLevel = level; }
+
+    // Automatic backup groups.
+    bool AddAutoBackupGroup(int number, const QByteArray& name);
+    void SetAutoBackupGroupObject(int number, TBackupGroup* group);
+    TBackupGroup* GetAutoBackupGroup(int number) const;
+    bool AutoBackupGroupExists(int number) const;
+    QByteArray GetAutoBackupGroupName(int number) const;
+    void DeleteAutoBackupGroup(int number);
+    void ClearAutoBackupGroups();
+    int AutoBackupGroupCount() const { return int(m_groups.size()); }
+    QByteArray AutoBackupGroupLine(int index) const;
+
+private:
+    struct GroupEntry {
+        QByteArray Number; // decimal text
+        QByteArray Name;
+        std::unique_ptr<TBackupGroup> Group;
+    };
+    int FindGroup(int number) const;
+    void DeleteUnitInner(TAbstractQelUnit* unit);
+    void FreeUnit(TAbstractQelUnit* unit);
+
+    TRenderHost* m_engine = nullptr;
+    void* m_eventLog = nullptr;
+    void* m_inBandLog = nullptr;
+    void* m_alarmStore = nullptr;
+    TComputer_Factory* m_computerFactory = nullptr;
+    std::array<TAbstractQelUnit*, MaxUnits + 1> m_units {};
+    int m_count = 0;
+    bool m_kovaView = false;
+    TUser_Type m_userAccessLevel = utReadOnly;
+    std::vector<GroupEntry> m_groups;
+    QSet<TAbstractQelUnit*> m_deleting;
+};

@@ -1,0 +1,228 @@
+#pragma once
+// The Kova rack's own message set: every request the unit object sends, as a
+// frame layout (type, length, header word exactly as sent, payload fields),
+// and the records that travel inside the requests and replies (stream entry,
+// SIP address book, local SIP users, SIP server, port ranges, algorithm
+// preferences, stream states and statistics, ping, SAP sessions, E1/T1
+// performance counters, feature bits, preset names).
+//
+// Every record is a table of wire fields (Kova_Wire); the codecs below read
+// and write them only through those tables. Decoders take exactly the bytes
+// a reply holds: a reply shorter than its record leaves the missing bytes
+// zero, as the rack's own short replies expect.
+#include "kova/Kova_Card_Model.h"
+#include "kova/Kova_Wire.h"
+#include "wire/Unit_Messages.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QDateTime>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+// ---- Requests ------------------------------------------------------------------
+
+namespace KovaMessages {
+extern const TMessageLayout RequestIdentity;                  // 0
+extern const TMessageLayout RequestDateTime;                  // 1
+extern const TMessageLayout RequestStatus;                    // 2
+extern const TMessageLayout RequestCardConfiguration;         // 3: slot
+extern const TMessageLayout UpdateUnitTime;                   // 4: s, m, h, 1, d, mo, y-2000
+extern const TMessageLayout RebootCard;                       // 6: slot
+extern const TMessageLayout ClearAlarms;                      // 7
+extern const TMessageLayout RequestStreamEntry;               // 10: slot, index
+extern const TMessageLayout StreamEntryUpload;                // 11: slot, index, entry
+extern const TMessageLayout ReprogramCard;                    // 12: slot
+extern const TMessageLayout RequestCardResult;                // 13: slot
+extern const TMessageLayout RequestUnitLog;                   // 14
+extern const TMessageLayout RequestIPQuickStatistics;         // 18: slot
+extern const TMessageLayout ClearIPPerformanceStatistics;     // 19: slot
+extern const TMessageLayout RequestStreamAlarms;              // 20: slot
+extern const TMessageLayout RequestSipAddressBookEntry;       // 40: slot, index
+extern const TMessageLayout SipAddressBookUpload;             // 41: slot, index, entry
+extern const TMessageLayout RequestLocalSipUser;              // 45: slot, index
+extern const TMessageLayout LocalSipUserUpload;               // 46: slot, index, user
+extern const TMessageLayout UploadSipServerAddress;           // 47: slot, record
+extern const TMessageLayout RequestSipServerAddress;          // 48: slot
+extern const TMessageLayout SendSipCallCommand;               // 49: slot, stream, command
+extern const TMessageLayout RequestPresetState;               // 52
+extern const TMessageLayout SendCommitEnd;                    // 53
+extern const TMessageLayout RestorePrimary;                   // 55
+extern const TMessageLayout RecallPreset;                     // 56: preset
+extern const TMessageLayout RequestPresetNames;               // 57
+extern const TMessageLayout UploadPresetNames30;              // 58: 990 bytes of names
+extern const TMessageLayout UploadPresetNames20;              // 58: 660 bytes of names
+extern const TMessageLayout SendAuxRelayStates;               // 59: slot, bits
+extern const TMessageLayout RequestStreamStatisticsEntry;     // 62: slot, stream
+extern const TMessageLayout PingFromIPCard;                   // 63: slot, request
+extern const TMessageLayout RelockClockSource;                // 65: slot
+extern const TMessageLayout RequestPingResult;                // 66: slot
+extern const TMessageLayout RequestSapSessions;               // 71: slot, index
+extern const TMessageLayout UploadPortRanges;                 // 73: slot, block
+extern const TMessageLayout RequestPortRanges;                // 74: slot
+extern const TMessageLayout UploadAlgorithmPreferences;       // 75: slot, list, block
+extern const TMessageLayout RequestAlgorithmPreferences;      // 77: slot, list
+extern const TMessageLayout RequestE1T1PerformanceStatistics; // 78: slot, line
+extern const TMessageLayout SendUnitPassword;                 // 103: 32-byte text
+
+// Every request layout, for debug views and tests.
+const TMessageLayout* const* AllRequests(int& count);
+
+// Builds a request: numeric fields from Values in field order, the block
+// field (if any) from Block. Empty when a value does not fit its field.
+QByteArray Build(const TMessageLayout& layout, std::initializer_list<quint32> values = {},
+    const QByteArray& block = QByteArray());
+} // namespace KovaMessages
+
+// ---- Record field tables --------------------------------------------------------
+
+namespace Kova_Message_Fields {
+extern const TWire_Table StreamEntry;       // 211 bytes
+extern const TWire_Table AddressBookEntry;  // 68 bytes
+extern const TWire_Table LocalSipUser;      // 92 bytes
+extern const TWire_Table SipServer;         // 109 bytes
+extern const TWire_Table PortRanges;        // 12 bytes
+extern const TWire_Table PreferenceEntry;   // 8 bytes, eight per block
+extern const TWire_Table StreamState;       // 4 bytes, 32 per reply
+extern const TWire_Table StreamStatistics;  // 112 bytes
+extern const TWire_Table PingRequest;       // 7 bytes
+extern const TWire_Table PingResult;        // 25 bytes
+extern const TWire_Table SapSession;        // 56 bytes
+extern const TWire_Table E1T1Performance;   // 150 bytes
+} // namespace Kova_Message_Fields
+
+// ---- Stream entry (message 10 reply, message 11) ----------------------------------
+
+namespace KovaRoute {
+constexpr int Index = 0, Enabled = 4, PayloadType = 8, Direction = 12, Casting = 16, Addressing = 20,
+              Latency = 24, QoS = 28, TTL = 32, PacketSize = 36, AddressBookIndex = 40, Destination = 44,
+              Ports = 76, ChannelMap = 92, EthernetPort = 164, LegacyIP = 168, SapId = 172,
+              TxLatencyLevel = 176, Reserved180 = 180, SuppressAlarms = 184, Name = 185, EditedByte = 208,
+              ReceivedByte = 209, DeleteByte = 210;
+constexpr int WireSize = 211;
+} // namespace KovaRoute
+
+// What the receive rules of a stream entry need of the IP card.
+struct TKova_Route_Context {
+    bool HasLatencyFeature = false;  // IP feature 39: latency 0 is kept
+    bool HasAutoPortFeature = false; // IP feature 37: RTP port 0 kept for SIP and SAP streams
+};
+
+// Reads 211 bytes (fewer leave the rest zero) into a fresh entry and applies
+// the receive rules; the entry is marked received and not edited.
+TKova_IP_Route DecodeStreamEntry(QByteArrayView bytes, const TKova_Route_Context& ctx);
+// The receive rules alone.
+void ApplyStreamEntryReceiveRules(TKova_IP_Route& entry, const TKova_Route_Context& ctx);
+// The entry's 211 wire bytes as sent: the index as given, byte 180 on as 0.
+QByteArray EncodeStreamEntry(const TKova_IP_Route& entry, int index);
+// Message 11 (221 bytes). Enabled < 0 or > 0 overrides the enabled flag
+// (-1: all bits set; 0 with OverrideEnabled: free).
+QByteArray BuildStreamEntryUpload(int slot, int index, const TKova_IP_Route& entry, bool overrideEnabled = false,
+    int32_t enabled = 0);
+
+// ---- SIP records ----------------------------------------------------------------------
+
+int AddressBookIndexOf(const TKova_SIP_Address_Book_Entry& entry);
+// Reads 68 bytes into a fresh entry; index from bytes 0-3.
+TKova_SIP_Address_Book_Entry DecodeAddressBookEntry(QByteArrayView bytes);
+// Message 41 (78 bytes): bytes 0-3 of the entry carry the index.
+QByteArray BuildAddressBookUpload(int slot, int index, const TKova_SIP_Address_Book_Entry& entry);
+QByteArray AddressBookText(const TKova_SIP_Address_Book_Entry& entry);
+
+int LocalSipUserIndexOf(const TKova_Local_SIP_User& user);
+TKova_Local_SIP_User DecodeLocalSipUser(QByteArrayView bytes);
+QByteArray LocalSipUserAddress(const TKova_Local_SIP_User& user);
+QByteArray LocalSipUserPassword(const TKova_Local_SIP_User& user);
+// Message 46 (102 bytes): bytes 0-3 of the user carry the index.
+QByteArray BuildLocalSipUserUpload(int slot, int index, const TKova_Local_SIP_User& user);
+
+// The server record: the flag and the two texts.
+struct TKova_Sip_Server_Record {
+    bool PeerToPeer = false;
+    QByteArray ServerAddress;
+    QByteArray Password;
+    bool operator==(const TKova_Sip_Server_Record&) const = default;
+};
+TKova_Sip_Server_Record DecodeSipServerRecord(QByteArrayView bytes);
+QByteArray EncodeSipServerRecord(const TKova_Sip_Server_Record& rec);
+// Message 47 (118 bytes).
+QByteArray BuildSipServerUpload(int slot, const TKova_Sip_Server_Record& rec);
+
+// ---- Port ranges and preferences --------------------------------------------------
+
+// Six 16-bit values; throws EKova_Block_Error for a value above 65535.
+QByteArray EncodePortRanges(const TKova_Port_Ranges& ranges);
+TKova_Port_Ranges DecodePortRanges(QByteArrayView bytes);
+QByteArray BuildPortRangesUpload(int slot, const TKova_Port_Ranges& ranges);
+
+// One list of eight 6-byte entries as the model keeps them (bit rate low
+// byte first), and its 64-byte wire block.
+using TKova_Preference_List = std::array<std::array<uint8_t, 6>, 8>;
+QByteArray EncodePreferenceBlock(const TKova_Preference_List& list);
+TKova_Preference_List DecodePreferenceBlock(QByteArrayView bytes);
+QByteArray BuildPreferenceUpload(int slot, int list, const TKova_Preference_List& block);
+
+// ---- Stream states, statistics, ping, SAP, E1/T1 counters ----------------------------
+
+std::array<TKova_Stream_Status, 32> DecodeStreamStates(QByteArrayView bytes);
+// The text of a SIP stream in the stream list: the state text, and a
+// non-zero error as " (" + error + ")".
+QByteArray StreamStateText(const TKova_Stream_Status& state);
+
+// The statistics record in host order: the listed big-endian fields are
+// swapped to low byte first, every other byte is kept as received.
+QByteArray ConvertStreamStatistics(QByteArrayView bytes);
+// A value of a converted record (Width 2 or 4, low byte first).
+uint32_t StreamStatisticsValue(const QByteArray& record, int offset, int width);
+constexpr int StreamStatisticsSize = 112;
+
+struct TKova_Ping_Request {
+    uint8_t Port = 0;
+    uint16_t PacketSize = 0;
+    QByteArray Address; // dotted
+};
+QByteArray EncodePingRequest(const TKova_Ping_Request& request);
+struct TKova_Ping_Reply_Entry {
+    uint16_t RoundTrip = 0;
+    uint8_t TTL = 0;
+    uint8_t IcmpType = 0;
+    uint8_t IcmpCode = 0;
+    bool operator==(const TKova_Ping_Reply_Entry&) const = default;
+};
+struct TKova_Ping_Result {
+    uint8_t Filled = 0; // 4: finished
+    std::array<TKova_Ping_Reply_Entry, 4> Replies {};
+    bool operator==(const TKova_Ping_Result&) const = default;
+};
+TKova_Ping_Result DecodePingResult(QByteArrayView bytes);
+
+// A present session with its fields filled from 56 bytes.
+TKOVA_Sap_Info_Struct DecodeSapSession(QByteArrayView bytes);
+
+using TKova_E1T1_Counters = std::array<std::array<uint16_t, 5>, 15>;
+// 75 counters taken low byte first, as the card sends them.
+TKova_E1T1_Counters DecodeE1T1Performance(QByteArrayView bytes);
+// "VALID" or "INVALID" for a row (quarter hours 0-7 add five counters, days
+// 8-14 the first four).
+QByteArray E1T1RowValidity(const TKova_E1T1_Counters& counters, int row);
+
+// ---- Feature bits (message 44) ------------------------------------------------------
+
+// The numbered features that bit sets B0-B4 switch on for a card type.
+std::vector<int> FeaturesFromBits(uint8_t cardType, const std::array<uint8_t, 5>& bits);
+
+// ---- Preset names ------------------------------------------------------------------
+
+// The names of message 57 (990 bytes): thirty texts up to the first NUL.
+std::array<QByteArray, 30> DecodePresetNames(QByteArrayView bytes);
+// Message 58: thirty names (990 bytes) or the first twenty (660).
+QByteArray BuildPresetNamesUpload(const std::array<QByteArray, 30>& names, bool thirty);
+
+// ---- Other requests with a payload ----------------------------------------------------
+
+QByteArray BuildUpdateUnitTime(const QDateTime& time);
+// Message 103: the text cut to 32 characters and NUL-padded.
+QByteArray BuildUnitPassword(const QByteArray& password);
+QByteArray BuildPingFromIPCard(int slot, const TKova_Ping_Request& request);

@@ -1,0 +1,487 @@
+#include "kova/Kova_Object.h"
+
+#include "util/Console.h"
+#include "settings/KCS_Global.h"
+#include "kova/Kova_Alarm_Catalogue.h"
+#include "stores/Log_Object_Global.h"
+#include "platform/Wait_Helper.h"
+
+namespace {
+const TUnitPictureNames KovaPictures = {
+    "Kova Front Panel - 238x87.bmp",
+    "Kova Front Panel - Critical Alarm - 238x87.bmp",
+    "Kova Front Panel - Minor Alarm - 238x87.bmp",
+    "Kova Front Panel - Search - 238x87.bmp",
+    "Kova Front Panel - Unavailable - 238x87.bmp",
+    "Kova Front Panel - Failure - 238x87.bmp",
+    "Kova Front Panel - 148x42.bmp",
+    "Kova Front Panel - Alert - 148x42.bmp",
+    "Kova Front Panel - Critical Alarm - 148x42.bmp",
+    "Kova Front Panel - Minor Alarm - 148x42.bmp",
+    "Kova Front Panel - Unavailable - 148x42.bmp",
+};
+
+constexpr int StreamEntriesFetched = 24;
+constexpr int AddressBookEntriesFetched = 22;
+constexpr int HighestLogCode = 177;
+
+bool IsIPSlot(int slot) { return slot == 7 || slot == 8; }
+
+void CheckLogCode(int code)
+{
+    if (code < 0 || code > HighestLogCode)
+        throw ERangeError("Log code out of range");
+}
+} // namespace
+
+TKova_Status_Observers& KovaStatusObservers()
+{
+    static TKova_Status_Observers observers;
+    return observers;
+}
+
+// ---- Construction -----------------------------------------------------------------
+
+TKova::TKova(QObject* owner)
+    : TUnitModelBase(owner, utKova, KovaPictures, 0)
+    , m_model(ReadRegistryBool(QStringLiteral("E1T1"), QStringLiteral("EmulateE1T1as24Slots"), false))
+{
+    m_model.BindCardStatus(CardStatusRecords());
+    m_model.SetHost(this);
+    SetIsInBandChild(false);
+    m_alarmReportCountdown = AlarmReportPeriod;
+    for (int slot : { 7, 8 }) {
+        ResetStreamTable(slot);
+        IPTables(slot).AddressBookReceived = 0;
+    }
+    m_pingPoll = {};
+    m_packetQueue.SetPacketSize(1024);
+    m_packetQueue.SetPacketCount(64);
+    if (!m_packetQueue.Allocate())
+        ShowMessage("PacketQ for Inband messages Initialise Q Failure !!!");
+}
+
+TKova::~TKova()
+{
+    if (m_view)
+        m_view->Close();
+    m_view = nullptr;
+    m_packetQueue.Release();
+}
+
+void TKova::InitUnit(TKova_Factory* factory, void* eventLog, void* alarmStore, void* unitLog)
+{
+    m_unitLog = unitLog;
+    InitialiseUnit(factory, eventLog, alarmStore);
+}
+
+// ---- Frames ----------------------------------------------------------------------------
+
+void TKova::SendShort(quint8 type, quint8 word6, quint8 word7, std::initializer_list<quint8> payload)
+{
+    char frame[16] = { 'K', 'O', 'V', 'A', 0, char(type), char(word6), char(word7) };
+    int n = 8;
+    for (quint8 b : payload)
+        frame[n++] = char(b);
+    SendPacket(frame, n);
+}
+
+void TKova::ResetCard(int slot)
+{
+    if (!HasClient() || !ClientOpen())
+        return;
+    SendShort(6, 1, 0, { quint8(slot) });
+}
+
+void TKova::RequestStreamEntry(int slot, int index) { SendShort(10, 1, 0, { quint8(slot), quint8(index) }); }
+void TKova::RequestCardResult(int slot) { SendShort(13, 0, 1, { quint8(slot) }); }
+void TKova::RequestSipAddressBookEntry(int slot, int index) { SendShort(40, 1, 0, { quint8(slot), quint8(index) }); }
+void TKova::RequestPresetNames() { SendShort(57, 0, 0, {}); }
+void TKova::RequestPingResult(int slot) { SendShort(66, 0, 0, { quint8(slot) }); }
+
+bool TKova::RefreshUnitLog()
+{
+    SendShort(14, 0, 0, {});
+    return true;
+}
+
+// ---- IP table resets ------------------------------------------------------------------------
+
+void TKova::ResetStreamTable(int slot)
+{
+    if (!IsIPSlot(slot))
+        return;
+    auto& t = IPTables(slot);
+    t.StreamsReceived = 0;
+    for (auto& entry : t.Streams)
+        entry.Received = false;
+}
+
+void TKova::ResetSipAddressBook(int slot)
+{
+    if (!IsIPSlot(slot))
+        return;
+    auto& t = IPTables(slot);
+    t.AddressBookReceived = 0;
+    for (auto& entry : t.AddressBook)
+        entry.Data[TKova_SIP_Address_Book_Entry::ReceivedByte] = 0;
+}
+
+void TKova::ClearStreamStatusTables()
+{
+    for (int slot : { 7, 8 })
+        IPTables(slot).StreamStates = {};
+}
+
+void TKova::SetPingPoll(int slot, bool on)
+{
+    if (IsIPSlot(slot))
+        m_pingPoll[size_t(slot - 7)] = on;
+}
+
+bool TKova::PingPoll(int slot) const { return IsIPSlot(slot) && m_pingPoll[size_t(slot - 7)]; }
+
+// ---- Fast poll ---------------------------------------------------------------------------------
+
+void TKova::FastPoll()
+{
+    TUnitModelBase::FastPoll();
+    if ((m_view && !IsInBandChild() && FastPollLevels) || FastStatus())
+        RequestStatus(false);
+
+    if (!m_model.PresetNamesRetrieved && m_model.PresetNameRequests < PresetNameRequestLimit) {
+        RequestPresetNames();
+        ++m_model.PresetNameRequests;
+    }
+
+    // One countdown paces the re-requests of all four tables.
+    auto reRequest = [this](bool incomplete, const std::function<void()>& request) {
+        if (!incomplete)
+            return;
+        if (m_reRequestCountdown != 0) {
+            --m_reRequestCountdown;
+            return;
+        }
+        request();
+        m_reRequestCountdown = ReRequestPeriod;
+    };
+    for (int slot : { 7, 8 }) {
+        reRequest(IPTables(slot).StreamTableIncomplete, [this, slot] {
+            for (int i = 0; i < StreamEntriesFetched; ++i) {
+                if (!IPTables(slot).Streams[size_t(i)].Received) {
+                    RequestStreamEntry(slot, i);
+                    platform::TWaitHelper::ProcessMessages();
+                }
+            }
+        });
+    }
+    for (int slot : { 7, 8 }) {
+        reRequest(IPTables(slot).AddressBookIncomplete, [this, slot] {
+            for (int i = 0; i < AddressBookEntriesFetched; ++i) {
+                if (!IPTables(slot).AddressBook[size_t(i)].Data[TKova_SIP_Address_Book_Entry::ReceivedByte]) {
+                    RequestSipAddressBookEntry(slot, i);
+                    platform::TWaitHelper::ProcessMessages();
+                }
+            }
+        });
+    }
+
+    for (int slot : { 7, 8 })
+        if (PingPoll(slot))
+            RequestPingResult(slot);
+
+    if (m_cardResultCountdown > 0) {
+        --m_cardResultCountdown;
+        if (m_cardResultCountdown == 0) {
+            m_cardResultCountdown = CardResultPeriod;
+            RequestCardResult(m_cardResultSlot);
+        }
+    }
+
+    if (m_ipStatsCountdown > 0) {
+        --m_ipStatsCountdown;
+        if (m_ipStatsCountdown == 0 && m_view)
+            m_view->ShowStatus(TKova_Status_Panel::IPTransport, GetSelectedSlot());
+    }
+}
+
+// ---- Configuration reply (message 3) -----------------------------------------------------
+
+TKova_Decode_Context TKova::DecodeContext(int) const
+{
+    TKova_Decode_Context ctx;
+    ctx.TakePerformanceCounters = !HasFeature(9, 41);
+    return ctx;
+}
+
+TKova_Encode_Context TKova::EncodeContext(int slot) const
+{
+    TKova_Encode_Context ctx;
+    if (slot >= 1 && slot <= 9) {
+        ctx.CodecLongSilenceTimeout = HasFeature(slot, 34) && HasFeature(9, 35);
+        ctx.IPBridgeExtraCodes = HasFeature(slot, 61);
+    }
+    return ctx;
+}
+
+void TKova::HandleSlotConfiguration(TDatagramStream& stream)
+{
+    const int slot = stream.ReadU8();
+    if (stream.Malformed())
+        return;
+    StoreSlotConfiguration(slot, QByteArrayView(stream.Current(), stream.Remaining()));
+    stream.Skip(stream.Remaining());
+}
+
+bool TKova::StoreSlotConfiguration(int slot, QByteArrayView block)
+{
+    if (slot < 1 || slot > 9) {
+        Console().AddWarning("Kova configuration reply for slot " + QByteArray::number(slot) + " ignored");
+        return false;
+    }
+    const quint8 type = GetCardType(slot);
+    if (BlockKindOfCardType(type) == TKova_Block_Kind::None)
+        return false;
+    const TKova_Block_Result r = m_model.StoreConfigurationBlock(slot, block, DecodeContext(slot));
+    if (!r) {
+        Console().AddError("Kova slot " + QByteArray::number(slot) + " configuration refused: " + r.Error);
+        return false;
+    }
+    // The base class's block reference marks the slot as configured, so its
+    // fast poll stops asking and releases the record when the card goes.
+    if (!ConfigurationBlock(slot))
+        SetConfigurationBlock(slot, std::make_unique<TCardConfigurationBlock>());
+    // What the commit compares the edited records with.
+    if (const TKova_IP_Configuration* ip = (slot == 7 || slot == 8) ? m_model.GetIPConfiguration(slot) : nullptr)
+        ReceivedIPBusAssignment[size_t(slot - 7)] = BusAssignmentByte(ip->Bus);
+    TKova_MCU_Configuration mcu;
+    if (slot == 9 && m_model.GetMCUConfiguration(mcu))
+        ReceivedUnitName = mcu.UnitName;
+    if (slot == 9 && OnMCUConfigurationProcessEvent) {
+        auto event = std::move(OnMCUConfigurationProcessEvent);
+        OnMCUConfigurationProcessEvent = nullptr;
+        event();
+    }
+    return true;
+}
+
+bool TKova::SendCardConfiguration(int slot)
+{
+    QByteArray message;
+    if (slot < 1 || slot > 9 || !m_model.HasConfiguration(slot))
+        return false;
+    if (!m_model.BuildConfigurationMessage(slot, EncodeContext(slot), message))
+        return false;
+    SendPacket(message.constData(), int(message.size()));
+    return true;
+}
+
+// ---- Alarm catalogue and grading -----------------------------------------------------------
+
+int TKova::GetAlarmTypeCount()
+{
+    if (CardSpecificAlarmsEnabled())
+        return TCardSpecificAlarmCollection(*this).Count();
+    return int(KovaStandardAlarmCodes().size());
+}
+
+void TKova::GetAlarmType(int index, TAlarmType& type)
+{
+    if (CardSpecificAlarmsEnabled()) {
+        const TCardSpecificAlarmCollection catalogue(*this);
+        const TCardSpecificAlarmItem& item = catalogue.GetItem(index);
+        type.Code = item.AlarmId;
+        type.Name.clear();
+        item.GetDisplayText(type.Name);
+        return;
+    }
+    const auto& codes = KovaStandardAlarmCodes();
+    if (index < 0 || index >= int(codes.size()))
+        throw ERangeError("Alarm type index out of range");
+    type.Code = codes[size_t(index)];
+    type.Name = AlarmTypeName(type.Code);
+}
+
+bool TKova::GetAlarmGradingLists(TAlarmCategoryLists& lists) const
+{
+    const auto* mcu = std::get_if<TKova_MCU_Configuration>(&m_model.Configuration(9));
+    if (!mcu)
+        return false;
+    lists.PerSlot = mcu->CardSpecificAlarms;
+    lists.Critical = mcu->AlarmCategories[0];
+    lists.Major = mcu->AlarmCategories[1];
+    lists.Minor = mcu->AlarmCategories[2];
+    lists.CriticalWide = mcu->WideAlarmCategories[0];
+    lists.MajorWide = mcu->WideAlarmCategories[1];
+    lists.MinorWide = mcu->WideAlarmCategories[2];
+    return true;
+}
+
+bool TKova::GetAlarmCategoryListsWide(QList<quint16>& critical, QList<quint16>& major, QList<quint16>& minor)
+{
+    const auto* mcu = std::get_if<TKova_MCU_Configuration>(&m_model.Configuration(9));
+    if (!mcu) {
+        RequestCardConfiguration(9);
+        return false;
+    }
+    QList<quint16>* lists[3] = { &critical, &major, &minor };
+    for (int c = 0; c < 3; ++c) {
+        if (lists[c]->size() < 20)
+            lists[c]->resize(20);
+        for (int i = 0; i < 20; ++i)
+            (*lists[c])[i] = mcu->WideAlarmCategories[size_t(c)][size_t(i)];
+    }
+    return true;
+}
+
+// ---- Overrides ----------------------------------------------------------------------------------
+
+void TKova::CloseView()
+{
+    if (m_view)
+        m_view->Close();
+}
+
+void TKova::SetViewBounds(int left, int top, int width, int height)
+{
+    if (m_view)
+        m_view->SetBounds(left, top, width, height);
+}
+
+void TKova::SetBasicView(bool value)
+{
+    TUnitModelBase::SetBasicView(value);
+    if (value)
+        SetWidth(148), SetHeight(42);
+    else
+        SetWidth(262), SetHeight(140);
+}
+
+void TKova::SetAutoClearAlarms(bool value)
+{
+    if (m_view)
+        m_view->SetAutoClearAlarms(value);
+    TUnitModelBase::SetAutoClearAlarms(value);
+}
+
+void TKova::DescriptionChanged()
+{
+    TUnitModelBase::DescriptionChanged();
+    auto* mcu = std::get_if<TKova_MCU_Configuration>(&m_model.Configuration(9));
+    if (!HasFeature(9, 56) || !mcu)
+        return;
+    TKova_MCU_Configuration rec = *mcu;
+    rec.UnitName = ShortDescription().left(255);
+    m_model.StoreConfiguration(9, rec);
+    SendCardConfiguration(9);
+}
+
+void TKova::GetConfiguredIPAddress(QByteArray& text)
+{
+    const auto* mcu = std::get_if<TKova_MCU_Configuration>(&m_model.Configuration(9));
+    text = mcu ? mcu->IPAddress : QByteArray();
+}
+
+void TKova::ConnectionRestored()
+{
+    TUnitModelBase::ConnectionRestored();
+    RequestAllConfiguration();
+}
+
+void TKova::UnitTimeReceived(const QDateTime& time)
+{
+    TUnitModelBase::UnitTimeReceived(time);
+    m_unitTime = time;
+    m_unitTimeArrived = QDateTime::currentDateTime();
+    if (m_view)
+        m_view->UnitTimeReceived(time);
+}
+
+void TKova::CardRemoved(int slot)
+{
+    m_model.ReleaseConfiguration(slot);
+    if (m_view)
+        m_view->CardRemoved(slot);
+}
+
+bool TKova::CanReboot(QByteArray& reason)
+{
+    reason.clear();
+    return true;
+}
+
+void TKova::GetLogCodeDescription(int code, QByteArray& text)
+{
+    CheckLogCode(code);
+    text = AlarmTypeDescription(code);
+}
+
+void TKova::GetLogCodeName(int code, QByteArray& text)
+{
+    CheckLogCode(code);
+    text = AlarmTypeName(code);
+}
+
+quint8 TKova::GetLogCodeSeverity(int code)
+{
+    CheckLogCode(code);
+    return AlarmTypeLogCategory(code);
+}
+
+int TKova::GetSelectedSlot() { return m_view ? m_view->SelectedSlot() : 0; }
+
+void TKova::RemoteLockDetected()
+{
+    TUnitModelBase::RemoteLockDetected();
+    if (m_view)
+        m_view->RemoteLockDetected();
+}
+
+// ---- View -----------------------------------------------------------------------------------------
+
+void TKova::AttachView(TKova_View* view)
+{
+    m_view = view;
+    m_lastGpiWord = {};
+}
+
+void TKova::DetachView(TKova_View* view)
+{
+    if (m_view == view)
+        m_view = nullptr;
+}
+
+int TKova::SelectedSlot() const { return m_view ? m_view->SelectedSlot() : 0; }
+
+void TKova::RedrawTile(int slot)
+{
+    if (m_view)
+        m_view->RedrawTile(slot);
+}
+
+void TKova::SetPhaseLockEnabled(bool on)
+{
+    if (m_view)
+        m_view->SetPhaseLockEnabled(on);
+}
+
+void TKova::PresetNamesRetrievedChanged()
+{
+    if (m_view)
+        m_view->PresetNamesRetrievedChanged();
+}
+
+// ---- Delayed message box ----------------------------------------------------------------------------
+
+void TKova::ShowDelayedMessage(const QByteArray& text)
+{
+    m_delayedText = text;
+    m_delayedTimer = std::make_unique<QTimer>();
+    m_delayedTimer->setSingleShot(true);
+    m_delayedTimer->setInterval(100);
+    connect(m_delayedTimer.get(), &QTimer::timeout, this, [this] {
+        m_delayedTimer.release()->deleteLater();
+        ShowMessage(m_delayedText);
+    });
+    m_delayedTimer->start();
+}

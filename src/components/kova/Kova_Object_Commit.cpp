@@ -1,0 +1,101 @@
+// The commit of one card's settings from the Kova unit object: the unit as
+// the commit's host, and the guard that keeps a second transfer from
+// starting on the same unit while one runs.
+#include "kova/Kova_Object.h"
+
+#include "util/Console.h"
+#include "kova/Kova_Factory.h"
+#include "platform/Wait_Helper.h"
+
+namespace {
+
+class TKovaCommitHost : public TKova_Commit_Host {
+public:
+    explicit TKovaCommitHost(TKova& unit, std::function<bool(int)> uploadBook)
+        : m_unit(unit), m_uploadBook(std::move(uploadBook))
+    {
+    }
+
+    bool IsEmulated() const override { return m_unit.IsEmulated(); }
+    QByteArray UnitAddress() const override { return m_unit.IPAddress(); }
+    bool AddressInUseByOtherUnit(const QByteArray& address) const override
+    {
+        TKova_Factory* factory = m_unit.Kova_Factory();
+        TAbstractQelUnit* other = factory ? factory->FindUnitMatchingIPAddress(address) : nullptr;
+        return other && other != &m_unit;
+    }
+    QByteArray LastReceivedUnitName() const override { return m_unit.ReceivedUnitName; }
+    QByteArrayList SipUserErrors(int slot) const override
+    {
+        return m_unit.SipUserNameErrors ? m_unit.SipUserNameErrors(slot) : QByteArrayList();
+    }
+    QByteArrayList PortRangeErrors(int slot) const override
+    {
+        return m_unit.PortRangeErrors ? m_unit.PortRangeErrors(slot) : QByteArrayList();
+    }
+    bool Show(const TKova_Commit_Prompt& prompt) override
+    {
+        if (m_unit.OnCommitPrompt)
+            return m_unit.OnCommitPrompt(prompt);
+        if (!prompt.IsQuestion())
+            Console().AddWarning(m_unit.IPAddress() + ": " + prompt.Text);
+        return true;
+    }
+    void Send(const QByteArray& datagram) override
+    {
+        if (!datagram.isEmpty())
+            m_unit.SendPacket(datagram.constData(), int(datagram.size()));
+    }
+    void Wait(int count) override { platform::TWaitHelper::Pause(10, count); }
+    void Pause() override
+    {
+        platform::TWaitHelper::ProcessMessages();
+        platform::TWaitHelper::Pause(30, 1);
+    }
+    void ShowBusyProgress(const QByteArray&, int, int steps) override { platform::TWaitHelper::Pause(10, steps); }
+    bool WindowOpen() const override { return m_unit.Viewing(); }
+    int SelectedSlot() const override { return m_unit.SelectedSlot(); }
+    bool HasFeature(int slot, int feature) const override { return m_unit.HasFeature(slot, feature); }
+    TKova_Encode_Context EncodeContext(int slot) const override { return m_unit.EncodeContext(slot); }
+    uint8_t LastReceivedBusAssignment(int slot) const override
+    {
+        return slot == 7 || slot == 8 ? m_unit.ReceivedIPBusAssignment[size_t(slot - 7)] : 0;
+    }
+    TKova_Sip_Server_Record SipServerRecord(int slot) const override { return m_unit.SipServerRecord(slot); }
+    void UploadSipAddressBook(int slot) override { m_uploadBook(slot); }
+    void RefreshPresetNames() override { m_unit.PresetNamesRetrievedChanged(); }
+    void McuConfigurationSent(const TKova_MCU_Configuration& mcu, bool nameChanged) override
+    {
+        if (nameChanged && mcu.UnitName.isEmpty()) {
+            m_unit.SetShortDescription(m_unit.IPAddress() + " CODEC");
+            m_unit.ReceivedUnitName.clear();
+        }
+        if (m_unit.Authenticated() && !mcu.RequiresDigestSignIn)
+            m_unit.DropSignIn();
+    }
+    void MarkNotModified() override { m_unit.SetModifiedFlag(false); }
+
+private:
+    TKova& m_unit;
+    std::function<bool(int)> m_uploadBook;
+};
+
+} // namespace
+
+void TKova::CommitConfiguration(bool confirm)
+{
+    CommitConfiguration(SelectedSlot(), confirm);
+}
+
+TKova_Commit_Outcome TKova::CommitConfiguration(int slot, bool confirm)
+{
+    platform::TOperationGuard guard(this, TransferOperation);
+    if (!guard.Acquired()) {
+        TKova_Commit_Outcome refused;
+        refused.Error = "Commit to " + IPAddress() + " refused: another transfer to the unit runs";
+        Console().AddError(refused.Error);
+        return refused;
+    }
+    TKovaCommitHost host(*this, [this](int s) { return RunSipAddressBookUpload(s); });
+    return RunCommit(m_model, slot, confirm, host);
+}

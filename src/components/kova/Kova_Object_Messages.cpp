@@ -1,0 +1,843 @@
+// The Kova message set of the unit object: its request senders, the handlers
+// of the rack's replies and reports, the table uploads and refreshes, and
+// the emulated rack that answers for an emulated unit.
+#include "kova/Kova_Object.h"
+
+#include "util/Console.h"
+#include "settings/KCS_Global.h"
+#include "platform/Wait_Helper.h"
+
+namespace {
+
+void Send(TKova& unit, const QByteArray& datagram)
+{
+    if (!datagram.isEmpty())
+        unit.SendPacket(datagram.constData(), int(datagram.size()));
+}
+
+QByteArray Request(const TMessageLayout& layout, std::initializer_list<quint32> values = {})
+{
+    return KovaMessages::Build(layout, values);
+}
+
+// The payload bytes of a reply: Count bytes from the stream, missing ones 0.
+QByteArray ReadPayload(TDatagramStream& stream, int count)
+{
+    QByteArray out(count, '\0');
+    stream.ReadBytes(out.data(), count);
+    return out;
+}
+
+bool IsIPSlotNumber(int slot)
+{
+    return slot == 7 || slot == 8;
+}
+
+bool EntryEdited(const TKova_IP_Route& e)
+{
+    return e.Edited || e.Data[KovaRoute::EditedByte] != 0;
+}
+
+// A full refresh pumps messages after its requests. A reply handled inside
+// that pump may ask for another refresh (of this or another unit); that one
+// runs after the current one instead of inside it, so refreshes never nest
+// (800 units would otherwise nest 800 deep, each sending without pumping).
+int g_refreshPumpDepth = 0;
+
+void PumpOnce()
+{
+    platform::TWaitHelper::ProcessMessages();
+}
+
+struct PumpDepth {
+    PumpDepth() { ++g_refreshPumpDepth; }
+    ~PumpDepth() { --g_refreshPumpDepth; }
+};
+
+QByteArray EmulatedSipPassword()
+{
+    // The password the emulated rack reports for its SIP users and server;
+    // a setting, with this default.
+    static const QByteArray text
+        = ReadRegistryString(QStringLiteral("Kova"), QStringLiteral("EmulatedSipPassword"),
+            QStringLiteral("dromedary_quince"))
+              .toLatin1();
+    return text;
+}
+
+} // namespace
+
+std::function<void(TKova*, int, int, int, int)> TKova::OnCardResult;
+
+void TKova::WaitSteps(int count)
+{
+    platform::TWaitHelper::Pause(10, count);
+}
+
+TKova_Route_Context TKova::RouteContext(int slot) const
+{
+    TKova_Route_Context ctx;
+    if (slot >= 1 && slot <= 9) {
+        ctx.HasLatencyFeature = HasFeature(slot, 39);
+        ctx.HasAutoPortFeature = HasFeature(slot, 37);
+    }
+    return ctx;
+}
+
+// ---- Requests ---------------------------------------------------------------------------
+
+void TKova::RefreshUnitTime()
+{
+    Send(*this, Request(KovaMessages::RequestDateTime));
+}
+
+void TKova::UpdateUnitTime()
+{
+    const QByteArray d = BuildUpdateUnitTime(KovaTime());
+    if (d.isEmpty()) {
+        Console().AddError("Unit time of " + IPAddress() + " cannot be sent: year outside 2000-2255");
+        return;
+    }
+    Send(*this, d);
+}
+
+void TKova::RebootCard(int slot)
+{
+    if (!HasClient() || !ClientOpen() || slot < 1)
+        return;
+    Send(*this, Request(KovaMessages::RebootCard, { quint32(slot) }));
+    SetCardResultPoll(slot, 0);
+    platform::TWaitHelper::Pause(250, 1);
+    SetCardResultPoll(slot, 100);
+}
+
+void TKova::ClearAlarms()
+{
+    Send(*this, Request(KovaMessages::ClearAlarms));
+}
+
+void TKova::ReprogramCard(int slot)
+{
+    if (!HasClient() || !ClientOpen() || slot < 1)
+        return;
+    Send(*this, Request(KovaMessages::ReprogramCard, { quint32(slot) }));
+    SetCardResultPoll(slot, 100);
+}
+
+void TKova::RequestUnitLog()
+{
+    Send(*this, Request(KovaMessages::RequestUnitLog));
+}
+
+void TKova::RequestIPQuickStatistics(int slot)
+{
+    Send(*this, Request(KovaMessages::RequestIPQuickStatistics, { quint32(slot) }));
+}
+
+void TKova::ClearIPPerformanceStatistics(int slot)
+{
+    if (slot == -1)
+        slot = SelectedSlot();
+    Send(*this, Request(KovaMessages::ClearIPPerformanceStatistics, { quint32(quint8(slot)) }));
+}
+
+void TKova::RequestStreamAlarms(int slot)
+{
+    Send(*this, Request(KovaMessages::RequestStreamAlarms, { quint32(slot) }));
+}
+
+void TKova::RequestLocalSipUser(int slot, int index)
+{
+    Send(*this, Request(KovaMessages::RequestLocalSipUser, { quint32(slot), quint32(index) }));
+}
+
+void TKova::UploadLocalSipUsers(int slot)
+{
+    if (!IsIPSlotNumber(slot))
+        return;
+    for (int i = 0; i < 6; ++i) {
+        Send(*this, BuildLocalSipUserUpload(slot, i, m_model.GetLocalSipUser(slot, i)));
+        WaitSteps(30);
+    }
+}
+
+TKova_Sip_Server_Record TKova::SipServerRecord(int slot) const
+{
+    TKova_Sip_Server_Record rec;
+    if (!IsIPSlotNumber(slot))
+        return rec;
+    const TKOVA_SIP_Server_Address_Configuration& server = m_model.IPTables(slot).SipServer;
+    rec.PeerToPeer = server.PeerToPeer;
+    rec.ServerAddress = server.ServerAddress;
+    rec.Password = m_sipServerPasswords[IPIndex(slot)];
+    return rec;
+}
+
+void TKova::UploadSipServerAddress(int slot)
+{
+    if (IsIPSlotNumber(slot))
+        Send(*this, BuildSipServerUpload(slot, SipServerRecord(slot)));
+}
+
+void TKova::RequestSipServerAddress(int slot)
+{
+    Send(*this, Request(KovaMessages::RequestSipServerAddress, { quint32(slot) }));
+}
+
+void TKova::SendSipCallCommand(int slot, int stream, int command)
+{
+    if (!IsIPSlotNumber(slot))
+        return;
+    Send(*this, Request(KovaMessages::SendSipCallCommand, { quint32(slot), quint32(stream), quint32(command) }));
+}
+
+void TKova::RequestPresetState()
+{
+    Send(*this, Request(KovaMessages::RequestPresetState));
+}
+
+void TKova::SendCommitEnd()
+{
+    Send(*this, Request(KovaMessages::SendCommitEnd));
+}
+
+void TKova::RestorePrimary()
+{
+    Send(*this, Request(KovaMessages::RestorePrimary));
+}
+
+void TKova::RecallPreset(int preset)
+{
+    Send(*this, Request(KovaMessages::RecallPreset, { quint32(quint8(preset)) }));
+}
+
+void TKova::UploadPresetNames()
+{
+    std::array<QByteArray, 30> names;
+    for (int k = 1; k <= 30; ++k)
+        names[size_t(k - 1)] = m_model.GetPresetName(k);
+    Send(*this, BuildPresetNamesUpload(names, HasFeature(9, 14)));
+}
+
+void TKova::SendAuxRelayStates(int slot, quint8 bits)
+{
+    Send(*this, Request(KovaMessages::SendAuxRelayStates, { quint32(slot), bits }));
+}
+
+void TKova::RequestStreamStatisticsEntry(int slot, int stream)
+{
+    Send(*this, Request(KovaMessages::RequestStreamStatisticsEntry, { quint32(slot), quint32(stream) }));
+}
+
+void TKova::RequestStreamStatistics(int slot, bool forced)
+{
+    if (!IsIPSlotNumber(slot))
+        return;
+    for (int i = 0; i < 32; ++i) {
+        if (!IsIPSlotNumber(SelectedSlot()))
+            return;
+        if (forced || m_model.IPTables(slot).Streams[size_t(i)].U32(KovaRoute::Enabled) != 0) {
+            RequestStreamStatisticsEntry(slot, i);
+            platform::TWaitHelper::ProcessMessages();
+            WaitSteps(1);
+        }
+    }
+}
+
+void TKova::PingFromIPCard(int slot, const TKova_Ping_Request& request)
+{
+    if (!IsIPSlotNumber(slot))
+        return;
+    m_pingResults = {};
+    Send(*this, BuildPingFromIPCard(slot, request));
+    SetPingPoll(slot, true);
+}
+
+void TKova::RelockClockSource(int slot)
+{
+    Send(*this, Request(KovaMessages::RelockClockSource, { quint32(slot) }));
+    // "Attemping to lock clock source..." in the shared progress window.
+    for (int i = 0; i < 50; ++i) {
+        platform::TWaitHelper::ProcessMessages();
+        WaitSteps(1);
+    }
+}
+
+void TKova::RequestSapSessions(int slot, int index)
+{
+    Send(*this, Request(KovaMessages::RequestSapSessions, { quint32(slot), quint32(index) }));
+}
+
+void TKova::UploadPortRanges(int slot)
+{
+    if (IsIPSlotNumber(slot))
+        Send(*this, BuildPortRangesUpload(slot, m_model.IPTables(slot).PortRanges));
+}
+
+void TKova::RequestPortRanges(int slot)
+{
+    Send(*this, Request(KovaMessages::RequestPortRanges, { quint32(slot) }));
+}
+
+void TKova::UploadAlgorithmPreferences(int slot, int list)
+{
+    if (IsIPSlotNumber(slot) && list >= 1 && list <= 7)
+        Send(*this, BuildPreferenceUpload(slot, list, m_model.IPTables(slot).AlgorithmPreferences[size_t(list - 1)]));
+}
+
+void TKova::RequestAlgorithmPreferences(int slot, int list)
+{
+    Send(*this, Request(KovaMessages::RequestAlgorithmPreferences, { quint32(slot), quint32(list) }));
+}
+
+void TKova::RequestE1T1PerformanceStatistics(int slot, int line)
+{
+    Send(*this, Request(KovaMessages::RequestE1T1PerformanceStatistics, { quint32(slot), quint32(line) }));
+}
+
+void TKova::SendUnitPassword(const QByteArray& text)
+{
+    Send(*this, BuildUnitPassword(text));
+}
+
+void TKova::ClearE1T1PerformanceStatistics(int slot)
+{
+    if (slot == -1)
+        slot = SelectedSlot();
+    if (slot < 1 || slot > 9 || !m_model.GetE1T1Configuration(slot))
+        return;
+    for (bool clear : { true, false }) {
+        TKova_Encode_Context ctx = EncodeContext(slot);
+        ctx.ClearPerformanceCounters = clear;
+        QByteArray message;
+        const TKova_Block_Result r = m_model.BuildConfigurationMessage(slot, ctx, message);
+        if (!r) {
+            Console().AddError(r.Error);
+            return;
+        }
+        Send(*this, message);
+        platform::TWaitHelper::Pause(2000, 1);
+    }
+}
+
+// ---- Table operations ---------------------------------------------------------------------
+
+void TKova::RequestStreamEntryAgain(int slot, int index)
+{
+    TKova_IP_Tables& t = m_model.IPTables(slot);
+    TKova_IP_Route& e = t.Streams[size_t(index)];
+    if (e.Received || e.Data[KovaRoute::ReceivedByte])
+        t.StreamsReceived = qMax(0, t.StreamsReceived - 1);
+    e.Edited = false;
+    e.Received = false;
+    e.Data[KovaRoute::EditedByte] = 0;
+    e.Data[KovaRoute::ReceivedByte] = 0;
+    e.Data[KovaRoute::DeleteByte] = 0;
+    t.StreamTableIncomplete = true;
+    SetStreamReRequestCountdown(5);
+    RequestStreamEntry(slot, index);
+}
+
+void TKova::RevertStreamTable()
+{
+    const int slot = SelectedSlot();
+    if (!IsIPSlotNumber(slot))
+        return;
+    for (int i = 0; i < 24; ++i)
+        if (EntryEdited(m_model.IPTables(slot).Streams[size_t(i)]))
+            RequestStreamEntryAgain(slot, i);
+}
+
+bool TKova::UploadStreamTable(int slot)
+{
+    platform::TOperationGuard guard(this, TransferOperation);
+    if (!guard.Acquired()) {
+        Console().AddError("Stream table upload to " + IPAddress() + " refused: another transfer to the unit runs");
+        return false;
+    }
+    return RunStreamTableUpload(slot);
+}
+
+bool TKova::RunStreamTableUpload(int slot)
+{
+    if (!IsIPSlotNumber(slot))
+        return false;
+    const bool fast = HasFeature(9, 26);
+    const int pacing = fast ? 5 : 300;
+    const TKova_IP_Route empty = TKova_Card_Model::GetDefaultStreamEntry();
+    StreamUploadActive = true;
+    UploadCancelRequested = false;
+    struct Finish {
+        TKova* unit;
+        ~Finish()
+        {
+            unit->StreamUploadActive = false;
+            if (unit->RefreshDeferred) {
+                unit->RefreshDeferred = false;
+                unit->RequestAllConfiguration();
+            }
+        }
+    } finish { this };
+
+    QList<int> edited;
+    for (int j = 0; j < 24; ++j)
+        if (EntryEdited(m_model.IPTables(slot).Streams[size_t(j)]))
+            edited.append(j);
+    try {
+        for (int j : edited) {
+            // The table may change while the waits run: read the entry now.
+            const TKova_IP_Route& stored = m_model.IPTables(slot).Streams[size_t(j)];
+            const TKova_IP_Route entry = stored.Data[KovaRoute::DeleteByte] ? empty : stored;
+            Send(*this, BuildStreamEntryUpload(slot, j, entry, !fast, 0));
+            WaitSteps(pacing);
+            if (!fast && entry.U32(KovaRoute::Enabled) != 0) {
+                Send(*this, BuildStreamEntryUpload(slot, j, entry, true, -1));
+                WaitSteps(pacing);
+            }
+            if (UploadCancelRequested) {
+                platform::TWaitHelper::Pause(500, 1);
+                RequestAllConfiguration();
+                WaitSteps(51);
+                return false;
+            }
+        }
+        WaitSteps(50);
+        for (int j : edited)
+            RequestStreamEntryAgain(slot, j);
+        WaitSteps(50);
+    } catch (const std::exception& e) {
+        Console().AddError("Stream table upload to " + IPAddress() + " stopped: " + e.what());
+        return false;
+    }
+    return true;
+}
+
+bool TKova::UploadSipAddressBook(int slot)
+{
+    platform::TOperationGuard guard(this, TransferOperation);
+    if (!guard.Acquired()) {
+        Console().AddError("SIP address book upload to " + IPAddress()
+            + " refused: another transfer to the unit runs");
+        return false;
+    }
+    return RunSipAddressBookUpload(slot);
+}
+
+bool TKova::RunSipAddressBookUpload(int slot)
+{
+    if (!IsIPSlotNumber(slot))
+        return false;
+    UploadCancelRequested = false;
+    for (int i = 0; i < 14; ++i) {
+        TKova_SIP_Address_Book_Entry& e = m_model.IPTables(slot).AddressBook[size_t(i)];
+        if (!e.Data[TKova_SIP_Address_Book_Entry::EditedByte])
+            continue;
+        e.Data[TKova_SIP_Address_Book_Entry::EditedByte] = 0;
+        Send(*this, BuildAddressBookUpload(slot, i, e));
+        WaitSteps(50);
+        if (UploadCancelRequested) {
+            platform::TWaitHelper::Pause(500, 1);
+            RequestAllConfiguration();
+            WaitSteps(50);
+            return false;
+        }
+    }
+    return true;
+}
+
+void TKova::RefreshSlot(int slot)
+{
+    if (slot < 1 || slot > 9)
+        return;
+    if (IsIPSlotNumber(slot) && IsIPCardType(GetCardType(slot))) {
+        for (int i = 0; i < 6; ++i) {
+            RequestLocalSipUser(slot, i);
+            platform::TWaitHelper::ProcessMessages();
+        }
+        m_model.IPTables(slot).AddressBookReceived = 0;
+        for (int i = 0; i < 22; ++i) {
+            RequestSipAddressBookEntry(slot, i);
+            platform::TWaitHelper::ProcessMessages();
+        }
+    }
+    if (slot == 9 && m_model.PresetNamesEdited)
+        RequestPresetNames();
+    RequestSlotConfiguration(slot);
+}
+
+void TKova::RequestAllConfiguration()
+{
+    if (g_refreshPumpDepth > 0) {
+        if (!m_refreshQueued) {
+            m_refreshQueued = true;
+            QTimer::singleShot(0, this, [this] {
+                m_refreshQueued = false;
+                RequestAllConfiguration();
+            });
+        }
+        return;
+    }
+    TUnitModelBase::RequestAllConfiguration();
+    if (AutoDetectMode())
+        return;
+    PumpDepth depth;
+    for (int slot = 1; slot <= 9; ++slot) {
+        if (!IsCardPresent(slot))
+            continue;
+        RequestAlarmBits(slot);
+        RequestSlotConfiguration(slot);
+        const quint8 type = GetCardType(slot);
+        if (IsIPSlotNumber(slot) && IsIPCardType(type)) {
+            TKova_IP_Tables& t = m_model.IPTables(slot);
+            for (TKova_IP_Route& e : t.Streams) {
+                e.Received = false;
+                e.Data[KovaRoute::ReceivedByte] = 0;
+            }
+            t.StreamsReceived = 0;
+            t.StreamTableIncomplete = true;
+            SetStreamReRequestCountdown(5);
+            for (int i = 0; i < 24; ++i) {
+                RequestStreamEntry(slot, i);
+                PumpOnce();
+            }
+            for (TKova_SIP_Address_Book_Entry& e : t.AddressBook)
+                e.Data[TKova_SIP_Address_Book_Entry::ReceivedByte] = 0;
+            t.AddressBookReceived = 0;
+            t.AddressBookIncomplete = true;
+            for (int i = 0; i < 22; ++i) {
+                RequestSipAddressBookEntry(slot, i);
+                PumpOnce();
+            }
+            for (int i = 0; i < 6; ++i) {
+                RequestLocalSipUser(slot, i);
+                PumpOnce();
+            }
+            RequestSipServerAddress(slot);
+            PumpOnce();
+            for (int i = 0; i < 10; ++i) {
+                RequestSapSessions(slot, i);
+                PumpOnce();
+            }
+            RequestPortRanges(slot);
+            for (int list = 1; list <= 7; ++list)
+                RequestAlgorithmPreferences(slot, list);
+        } else if (IsE1T1CardType(type)) {
+            RequestE1T1PerformanceStatistics(slot, 1);
+            RequestE1T1PerformanceStatistics(slot, 2);
+        }
+    }
+    RequestPresetState();
+    RequestPresetNames();
+}
+
+// ---- Handlers ---------------------------------------------------------------------------------
+
+void TKova::HandleConfigurationAck(TDatagramStream& stream)
+{
+    const QByteArray ack = ReadPayload(stream, 6);
+    if (ack != QByteArray("\x09" "DONE\0", 6))
+        return;
+    TKova_MCU_Configuration mcu;
+    if (!m_model.GetMCUConfiguration(mcu) || mcu.IPAddress.isEmpty())
+        return;
+    // The rack takes its new address: follow it.
+    SetActive(false);
+    platform::TWaitHelper::Pause(1000, 1);
+    SetIPAddress(mcu.IPAddress);
+    SetActive(true);
+}
+
+void TKova::HandleReply9(TDatagramStream& stream)
+{
+    stream.ReadU8();
+}
+
+void TKova::HandleStreamTableEntry(TDatagramStream& stream)
+{
+    const int slot = stream.ReadU8();
+    const QByteArray bytes = ReadPayload(stream, KovaRoute::WireSize);
+    const TKova_IP_Route entry = DecodeStreamEntry(bytes, RouteContext(slot));
+    const uint32_t index = entry.U32(KovaRoute::Index);
+    if (index > 31 || !IsIPSlotNumber(slot))
+        return;
+    TKova_IP_Tables& t = m_model.IPTables(slot);
+    TKova_IP_Route& stored = t.Streams[index];
+    if (!stored.Received && !stored.Data[KovaRoute::ReceivedByte])
+        ++t.StreamsReceived;
+    stored = entry;
+    bool all = true;
+    for (int i = 0; i < 24; ++i)
+        all = all && t.Streams[size_t(i)].Received;
+    t.StreamTableIncomplete = !all;
+}
+
+void TKova::HandleReprogramProgress(TDatagramStream& stream)
+{
+    const QByteArray bytes = ReadPayload(stream, 5);
+    if (bytes[1] == 'D')
+        return;
+    const int slot = CardResultSlot();
+    SetCardResultPoll(0, 0);
+    if (OnCardResult)
+        OnCardResult(this, slot, 4, 0, 0);
+}
+
+void TKova::HandleReprogramResult(TDatagramStream& stream)
+{
+    const int slot = stream.ReadU8();
+    const int status = stream.ReadU8();
+    const int attempt = stream.ReadU8();
+    const int percent = stream.ReadU8();
+    if (status != 1)
+        SetCardResultPoll(0, 0);
+    if (OnCardResult)
+        OnCardResult(this, slot, status, attempt, percent);
+}
+
+void TKova::HandleSlotConfigurationPatch(TDatagramStream& stream)
+{
+    TUnitModelBase::HandleSlotConfigurationPatch(stream);
+    const int slot = stream.ReadU8();
+    QByteArray bytes = ReadPayload(stream, 7);
+    if (slot < 1 || slot > 9)
+        return;
+    TKova_IP_Configuration* ip = m_model.GetIPConfiguration(slot);
+    if (!ip)
+        return;
+    for (int at : { 1, 3, 5 })
+        std::swap(bytes[at], bytes[at + 1]); // 16-bit values, high byte first on the wire
+    for (int i = 0; i < 7; ++i)
+        ip->QuickStatistics[size_t(i)] = quint8(bytes[i]);
+}
+
+void TKova::HandleReply20(TDatagramStream& stream)
+{
+    const int slot = stream.ReadU8();
+    const QByteArray bytes = ReadPayload(stream, 32);
+    if (!IsIPSlotNumber(slot))
+        return;
+    for (int i = 0; i < 32; ++i)
+        m_streamAlarms[IPIndex(slot)][size_t(i)] = quint8(bytes[i]);
+}
+
+void TKova::HandleSipAddressBookEntry(TDatagramStream& stream)
+{
+    const int slot = stream.ReadU8();
+    const TKova_SIP_Address_Book_Entry entry = DecodeAddressBookEntry(ReadPayload(stream, 68));
+    const int index = AddressBookIndexOf(entry);
+    if (index < 0 || index > 252 || !IsIPSlotNumber(slot))
+        return;
+    TKova_IP_Tables& t = m_model.IPTables(slot);
+    TKova_SIP_Address_Book_Entry& stored = t.AddressBook[size_t(index)];
+    if (!stored.Data[TKova_SIP_Address_Book_Entry::ReceivedByte])
+        ++t.AddressBookReceived;
+    stored = entry;
+    bool all = true;
+    for (int i = 0; i < 22; ++i)
+        all = all && t.AddressBook[size_t(i)].Data[TKova_SIP_Address_Book_Entry::ReceivedByte];
+    t.AddressBookIncomplete = !all;
+}
+
+void TKova::HandleAlarmBits(TDatagramStream& stream)
+{
+    TUnitModelBase::HandleAlarmBits(stream);
+    const int slot = stream.ReadU8();
+    const QByteArray bytes = ReadPayload(stream, 8);
+    if (slot < 1 || slot > 9)
+        return;
+    std::array<uint8_t, 5> sets {};
+    for (int i = 0; i < 5; ++i)
+        sets[size_t(i)] = quint8(bytes[i]);
+    for (int feature : FeaturesFromBits(GetCardType(slot), sets))
+        SetFeature(slot, feature);
+}
+
+void TKova::HandleLocalSipUsers(TDatagramStream& stream)
+{
+    const int slot = stream.ReadU8();
+    const TKova_Local_SIP_User user = DecodeLocalSipUser(ReadPayload(stream, 92));
+    const int index = LocalSipUserIndexOf(user);
+    if (index < 0 || index > 5 || !IsIPSlotNumber(slot))
+        return;
+    m_model.IPTables(slot).LocalSipUsers[size_t(index)] = user;
+}
+
+void TKova::HandleReply48(TDatagramStream& stream)
+{
+    TUnitModelBase::HandleReply48(stream);
+    const int slot = stream.ReadU8();
+    const TKova_Sip_Server_Record rec = DecodeSipServerRecord(ReadPayload(stream, 109));
+    if (!IsIPSlotNumber(slot))
+        return;
+    TKOVA_SIP_Server_Address_Configuration& server = m_model.IPTables(slot).SipServer;
+    server.PeerToPeer = rec.PeerToPeer;
+    server.ServerAddress = rec.ServerAddress;
+    m_sipServerPasswords[IPIndex(slot)] = rec.Password;
+}
+
+void TKova::HandleMcuConfiguration(TDatagramStream& stream)
+{
+    stream.ReadU8(); // slot
+    m_presetState[0] = qint32(stream.ReadU32BE());
+    m_presetState[1] = qint32(stream.ReadU32BE());
+    const qint32 hold = BackupHoldPreset;
+    if (hold <= 0 || m_presetState[1] == hold) {
+        m_presetRecallRetries = 0;
+        m_refusedRecall = 0;
+        return;
+    }
+    if (m_refusedRecall != 0 && m_refusedRecall != hold) {
+        m_presetRecallRetries = 0; // another preset is wanted now
+        m_refusedRecall = 0;
+    }
+    if (m_presetRecallRetries < PresetRecallRetryLimit) {
+        ++m_presetRecallRetries;
+        RecallPreset(hold);
+        return;
+    }
+    if (m_refusedRecall != hold) {
+        m_refusedRecall = hold;
+        Console().AddWarning(ShortDescription() + " (" + IPAddress() + ") refused to recall preset "
+            + QByteArray::number(hold) + " after " + QByteArray::number(PresetRecallRetryLimit)
+            + " attempts; it reports preset " + QByteArray::number(m_presetState[1]));
+    }
+}
+
+void TKova::HandlePresetNames(TDatagramStream& stream)
+{
+    m_model.SetPresetNamesRetrieved(true);
+    const std::array<QByteArray, 30> names = DecodePresetNames(ReadPayload(stream, 990));
+    bool allEmpty = true;
+    for (int k = 1; k <= 30; ++k) {
+        m_model.SetPresetName(k, names[size_t(k - 1)]);
+        allEmpty = allEmpty && names[size_t(k - 1)].isEmpty();
+    }
+    if (allEmpty) {
+        m_model.SetDefaultPresetNames(false);
+        m_model.SetPresetNamesRetrieved(false);
+    }
+    for (int k = 21; k <= 30; ++k)
+        if (m_model.GetPresetName(k).isEmpty())
+            m_model.SetPresetName(k, "Preset " + QByteArray::number(k));
+}
+
+void TKova::HandleSipStatistics(TDatagramStream& stream)
+{
+    const int slot = stream.ReadU8();
+    const auto states = DecodeStreamStates(ReadPayload(stream, 128));
+    if (!IsIPSlotNumber(slot))
+        return;
+    m_model.IPTables(slot).StreamStates = states;
+    if (OnReceiveSipStats)
+        OnReceiveSipStats(this);
+}
+
+void TKova::HandleReply62(TDatagramStream& stream)
+{
+    TUnitModelBase::HandleReply62(stream);
+    const int slot = stream.ReadU8();
+    const int index = stream.ReadU8();
+    const QByteArray record = ConvertStreamStatistics(ReadPayload(stream, StreamStatisticsSize));
+    if (slot >= 1 && slot <= 9 && index <= 31) {
+        if (TKova_IP_Configuration* ip = m_model.GetIPConfiguration(slot)) {
+            if (ip->Statistics.size() != 32 * StreamStatisticsSize)
+                ip->Statistics.resize(32 * StreamStatisticsSize, '\0');
+            ip->Statistics.replace(index * StreamStatisticsSize, StreamStatisticsSize, record);
+        }
+    }
+    SetIPStatisticsCountdown(2);
+}
+
+void TKova::HandlePingReply(TDatagramStream& stream)
+{
+    TUnitModelBase::HandlePingReply(stream);
+    const int slot = stream.ReadU8();
+    const TKova_Ping_Result result = DecodePingResult(ReadPayload(stream, 25));
+    if (!IsIPSlotNumber(slot))
+        return;
+    m_pingResults[IPIndex(slot)] = result;
+    if (result.Filled == 4)
+        SetPingPoll(slot, false);
+}
+
+void TKova::HandleSapSessions(TDatagramStream& stream)
+{
+    TUnitModelBase::HandleSapSessions(stream);
+    const int slot = stream.ReadU8();
+    const int index = stream.ReadU8();
+    const bool present = stream.ReadU8() != 0;
+    const QByteArray bytes = ReadPayload(stream, 56);
+    if (!IsIPSlotNumber(slot) || index > 9)
+        return;
+    TKOVA_Sap_Info_Struct& session = m_model.IPTables(slot).SapSessions.Sessions[size_t(index)];
+    session.Present = present;
+    if (present)
+        session = DecodeSapSession(bytes);
+}
+
+void TKova::HandleReply74(TDatagramStream& stream)
+{
+    TUnitModelBase::HandleReply74(stream);
+    const int slot = stream.ReadU8();
+    const TKova_Port_Ranges ranges = DecodePortRanges(ReadPayload(stream, 12));
+    if (IsIPSlotNumber(slot))
+        m_model.IPTables(slot).PortRanges = ranges;
+}
+
+void TKova::HandleReply76(TDatagramStream& stream)
+{
+    TUnitModelBase::HandleReply76(stream);
+    if (StreamUploadActive) {
+        RefreshDeferred = true;
+        return;
+    }
+    RequestAllConfiguration();
+}
+
+void TKova::HandleReply77(TDatagramStream& stream)
+{
+    TUnitModelBase::HandleReply77(stream);
+    const int slot = stream.ReadU8();
+    const int list = stream.ReadU8();
+    const TKova_Preference_List prefs = DecodePreferenceBlock(ReadPayload(stream, 64));
+    if (list >= 1 && list <= 7 && IsIPSlotNumber(slot))
+        m_model.IPTables(slot).AlgorithmPreferences[size_t(list - 1)] = prefs;
+}
+
+void TKova::HandleReply78(TDatagramStream& stream)
+{
+    TUnitModelBase::HandleReply78(stream);
+    const int slot = stream.ReadU8();
+    const int line = stream.ReadU8();
+    const TKova_E1T1_Counters counters = DecodeE1T1Performance(ReadPayload(stream, 150));
+    if ((line != 1 && line != 2) || !IsIPSlotNumber(slot))
+        return;
+    TKova_E1T1_Configuration* e1 = m_model.GetE1T1Configuration(slot);
+    if (!e1)
+        return;
+    m_e1t1Counters[IPIndex(slot)][size_t(line - 1)] = counters;
+    if (line == 1)
+        e1->PerformanceCounters = counters;
+}
+
+void TKova::HandleAlgorithmRenegotiationFailed(TDatagramStream& stream)
+{
+    TUnitModelBase::HandleAlgorithmRenegotiationFailed(stream);
+    const int result = stream.ReadU8();
+    const int card = stream.ReadU8();
+    if (result == 0)
+        ShowDelayedMessage("Unable to re-negotiate algorithm settings for audio card " + QByteArray::number(card)
+            + ". Proceeding using existing settings.");
+}
+
+// ---- Emulated rack -------------------------------------------------------------------------
+
+void TKova::EmulateRequest(quint8 type, TDatagramStream& stream, int& length, const char*& reply)
+{
+    if (!m_emulator.CardTypeOf) {
+        m_emulator.CardTypeOf = [this](int slot) { return m_model.EmulatedCardType(slot); };
+        m_emulator.SipPassword = EmulatedSipPassword();
+    }
+    m_emulator.AuthenticationFlag = EmulatedAuthentication;
+    m_emulator.Answer(type, stream, length, reply);
+}

@@ -1,0 +1,178 @@
+#include "stores/Alarm_Object_Global.h"
+
+#include "util/Console.h"
+#include "settings/KCS_Global.h"
+#include "xml/XMLWorks2.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+namespace {
+
+TAlarm* g_alarmHistory = nullptr;
+
+} // namespace
+
+// ---- Record codec ---------------------------------------------------------------
+
+void EncodeAlarmRecord(const TAlarm_Record& r, char* out)
+{
+    TRecordWriter w(out, AlarmRecordSize);
+    w.Double(r.Date);
+    w.Byte(r.Category);
+    w.Short(r.Source_Description);
+    w.Int32(r.SlotID);
+    w.UInt32(r.LogCode);
+    w.Bool(r.AlarmCleared);
+    Q_ASSERT(w.Position() == AlarmRecordSize);
+}
+
+void DecodeAlarmRecord(const char* in, TAlarm_Record& r)
+{
+    TRecordReader rd(in, AlarmRecordSize);
+    r.Date = rd.Double();
+    r.Category = TAlarm_Category(rd.Byte());
+    rd.Short(r.Source_Description);
+    r.SlotID = rd.Int32();
+    r.LogCode = rd.UInt32();
+    r.AlarmCleared = rd.Bool();
+    r.Deleted = false;
+    Q_ASSERT(rd.Position() == AlarmRecordSize);
+}
+
+bool ReadAlarmFromDBRow(const QList<QByteArray>& Row, TAlarm_Record& Record, int UnitType)
+{
+    auto column = [&](int i) { return i < Row.size() ? Row.at(i) : QByteArray(); };
+    const qint32 code = FieldTextAsInteger(column(0));
+    if (LogCodeInfo(UnitType, code).Severity != 0)
+        return false;
+    Record.LogCode = quint32(code) + (IsCassedoTallisarUnitType(UnitType) ? 0x4000u : 0u);
+    Record.Date = FieldTextAsFloat(column(1));
+    Record.Category = TAlarm_Category(quint8(FieldTextAsInteger(column(3))));
+    Record.SlotID = FieldTextAsInteger(column(2));
+    Record.AlarmCleared = column(7) == "R";
+    return true;
+}
+
+// ---- The alarm history --------------------------------------------------------------
+
+namespace {
+
+// The fields of a stored record, in order.
+enum { fDate, fCategory, fSource_Description, fSlotID, fLogCode, fAlarmCleared };
+
+TRecordLayout AlarmLayout()
+{
+    return {{8, false}, {1, false}, {101, true}, {4, false}, {4, false}, {1, false}};
+}
+
+} // namespace
+
+TAlarm::TAlarm()
+    : TTypedRecordStore(AlarmLayout(), {"Alarm.dat", "Alarm.xml", "Alarm_old.xml", "Alarm_purging.dat",
+                                       "Reading the alarms from the file failed",
+                                       "Writing the alarms to the file failed", "Purging the alarm file failed"})
+{
+}
+
+TAlarm::~TAlarm()
+{
+    if (g_alarmHistory == this)
+        g_alarmHistory = nullptr;
+}
+
+bool TAlarm::PassesWriteRule(int i) const
+{
+    if (m_records.Deleted(i))
+        return false;
+    return !m_fromDB || TRecordReader(Field(i, fLogCode), 4).UInt32() == ProgramAlarmLogCode;
+}
+
+bool TAlarm::SaveToFile()
+{
+    if (m_fromDB && QFileInfo::exists(FileName())) {
+        // In database mode the file only ever grows: what it held before
+        // the switch to the database is kept.
+        const int saved = m_savedCount;
+        const bool ok = Append(saved);
+        m_savedCount = saved;
+        return ok;
+    }
+    return Rewrite(false);
+}
+
+bool TAlarm::PurgeFile(double Cutoff)
+{
+    return Purge([&](const char* bytes) { return TRecordReader(bytes + AlarmDateOffset, 8).Double() >= Cutoff; });
+}
+
+void TAlarm::DeleteCandidates(bool Force, const std::function<bool(double date)>& inRange)
+{
+    // One pass from the newest record back: a candidate goes when it is a
+    // clearing, when forced, or when a later record clears the same alarm
+    // (same code, slot and unit).
+    auto key = [this](int i) {
+        QByteArray k(Field(i, fLogCode), 4);
+        k.append(Field(i, fSlotID), 4);
+        const char* name = Field(i, fSource_Description);
+        k.append(name + 1, qMin(int(quint8(*name)), 100));
+        return k;
+    };
+    QSet<QByteArray> clearedLater;
+    std::vector<bool> remove(size_t(Count()), false);
+    for (int i = Count() - 1; i >= 0; --i) {
+        const bool cleared = *Field(i, fAlarmCleared) != 0;
+        const double date = TRecordReader(Field(i, fDate), 8).Double();
+        if (inRange(date))
+            remove[size_t(i)] = cleared || Force || clearedLater.contains(key(i));
+        if (cleared)
+            clearedLater.insert(key(i));
+    }
+    m_records.Compact([&](int i) { return !remove[size_t(i)]; });
+    m_savedCount = Count();
+    SaveToFile();
+}
+
+void TAlarm::DeleteDateRange(bool Force, double FromDate, double ToDate)
+{
+    DeleteCandidates(Force, [&](double date) { return FromDate <= date && date <= ToDate + 1; });
+}
+
+void TAlarm::DeleteOlderThan(int Days, bool Force)
+{
+    if (Days < 0 || Days > 14999)
+        return;
+    const double cutoff = DayNumberNow() - Days;
+    DeleteCandidates(Force, [&](double date) { return date < cutoff; });
+}
+
+// ---- Legacy file ------------------------------------------------------------------
+
+bool TAlarm::ImportLegacyFile(const QString& xmlPath)
+{
+    return ImportItems(xmlPath, "Alarm_XML_Object", "Alarm_Entries", "Alarm_", [this](const TXMLFields& item) {
+        TAlarm_Record r;
+        r.Date = item.DateTime("Date");
+        r.Category = TAlarm_Category(item.Enumeration("Category", AlarmCategoryIdentifiers()));
+        r.Source_Description = item.Text("Source_Description");
+        r.SlotID = item.Integer("SlotID");
+        // The file holds the code as a signed number; its bits are the
+        // record's code (a negative value is a code of 2^31 or more).
+        r.LogCode = quint32(item.Integer("LogCode"));
+        r.AlarmCleared = item.Boolean("AlarmCleared");
+        AddRecord(r);
+    });
+}
+
+// ---- Program-wide instance ------------------------------------------------------------
+
+TAlarm* AlarmHistory()
+{
+    return g_alarmHistory;
+}
+
+void SetAlarmHistory(TAlarm* alarms)
+{
+    g_alarmHistory = alarms;
+}

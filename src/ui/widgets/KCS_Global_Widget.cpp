@@ -1,0 +1,32 @@
+#include "ui/widgets/KCS_Global_Widget.h"
+
+#include <QAbstractSpinBox>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QWidget>
+
+namespace {
+
+bool isInputControl(const QWidget* w)
+{
+    return qobject_cast<const QRadioButton*>(w) || qobject_cast<const QCheckBox*>(w) ||
+           qobject_cast<const QLineEdit*>(w) || qobject_cast<const QComboBox*>(w) ||
+           qobject_cast<const QPushButton*>(w) || qobject_cast<const QAbstractSpinBox*>(w);
+}
+
+} // namespace
+
+void DisableInputControls(QWidget* parent)
+{
+    if (!parent)
+        return;
+    const QList<QWidget*> children = parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (QWidget* child : children)
+        if (isInputControl(child))
+            child->setEnabled(false);
+    for (QWidget* child : children)
+        DisableInputControls(child);
+}
