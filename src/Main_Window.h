@@ -46,6 +46,7 @@ class TKova_Factory;
 class TLog;
 class TPlease_Wait_Form;
 class TXML_Configuration;
+struct TKova_Commit_Prompt;
 class TAbstractQelUnit;
 
 class TMain_Form : public QMainWindow {
@@ -170,6 +171,9 @@ protected:
     virtual QMessageBox::StandardButton ShowMessageBox(QMessageBox::Icon icon, const QString& text,
         QMessageBox::StandardButtons buttons = QMessageBox::Ok);
     virtual void TerminateApplication();
+    // A unit commit's box as a message box; true for Yes and for the boxes
+    // without a question.
+    bool ShowCommitPrompt(const TKova_Commit_Prompt& prompt);
     // Total physical memory in bytes (the log size limit).
     virtual qint64 PhysicalMemory() const;
     virtual void ShowUserManagement();

@@ -10,6 +10,7 @@
 #include "kova_window/Kova_View_MDIChild_Form.h"
 #include "ui/hierarchy/Render_Engine_Widget.h"
 #include "stores/Log_Object_Global.h"
+#include "platform/System_Info.h"
 #include "hierarchy/XML_Configuration_Object.h"
 
 #include <QApplication>
@@ -58,6 +59,11 @@ void TMain_Form::CreateHierarchy()
     m_unitFactory->SetStores(m_eventLog.get(), m_inBandLog.get(), m_computerFactory, m_alarmHistory.get());
     m_unitFactory->SetRenderEngine(m_engine);
     m_unitFactory->OnRepaintWindow = [this] { RepaintFamilyTree(); };
+    // The commit boxes of units whose own window does not ask (alarm
+    // category changes from the alarm configuration, for one).
+    m_unitFactory->SetCommitPrompt([this](TAbstractQelUnit*, const TKova_Commit_Prompt& prompt) {
+        return ShowCommitPrompt(prompt);
+    });
 
     m_branchFactory = std::make_unique<TBranch_Factory>();
     m_branchFactory->Init(m_engine);
@@ -77,6 +83,26 @@ void TMain_Form::CreateHierarchy()
     m_profile->OnInformation = [this](const QByteArray& text) {
         ShowMessageBox(QMessageBox::Information, QString::fromLatin1(text));
     };
+}
+
+bool TMain_Form::ShowCommitPrompt(const TKova_Commit_Prompt& prompt)
+{
+    if (prompt.Beep)
+        platform::Beep();
+    QMessageBox::Icon icon = QMessageBox::Warning;
+    switch (prompt.Kind) {
+    case TKova_Box::Error: icon = QMessageBox::Critical; break;
+    case TKova_Box::Warning:
+    case TKova_Box::WarningYesNo: icon = QMessageBox::Warning; break;
+    case TKova_Box::ConfirmationYesNo: icon = QMessageBox::Question; break;
+    case TKova_Box::InformationYesNo: icon = QMessageBox::Information; break;
+    }
+    const QString text = QString::fromLatin1(prompt.Text);
+    if (!prompt.IsQuestion()) {
+        ShowMessageBox(icon, text);
+        return true;
+    }
+    return ShowMessageBox(icon, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
 void TMain_Form::RepaintFamilyTree()

@@ -2,6 +2,8 @@
 // reset, fast poll requests and the alarm catalogue.
 #include "Kova_Test_Support.h"
 
+#include "util/Console.h"
+#include "platform/Wait_Helper.h"
 #include "wire/Datagram_Stream.h"
 #include "kova/Kova_Alarm_Catalogue.h"
 
@@ -34,6 +36,14 @@ protected:
     AlarmRecorder alarms;
     TTestKova unit;
 };
+
+int ConsoleLinesWith(const QByteArray& text)
+{
+    int n = 0;
+    for (const QByteArray& l : Console().Lines())
+        n += l.contains(text) ? 1 : 0;
+    return n;
+}
 
 QByteArray McuBlock(TKova_MCU_Configuration rec)
 {
@@ -313,6 +323,117 @@ TEST_F(KovaUnitTest, TheBatchFirmwareFlagAsksForStatusOnEveryFastPoll)
     unit.SetFastStatus(true);
     unit.FastPoll();
     EXPECT_EQ(SentTypes().count(2), 1);
+}
+
+// A message-44 reply for the control card with MCU feature 55 (set 2, bit 5)
+// or none.
+QByteArray McuFeatures(bool feature55)
+{
+    QByteArray payload = QByteArray::fromHex("09 0000000000 000000");
+    if (feature55)
+        payload[3] = char(0x20);
+    QByteArray frame("KOVA\0\x2c\x00\x09", 8);
+    return frame + payload;
+}
+
+TEST_F(KovaUnitTest, APasswordProtectedRackRequiresAuthentication)
+{
+    struct Case {
+        bool Feature55;
+        bool SignInFlag;
+        bool Expected;
+    };
+    for (const Case c : { Case { true, true, true }, Case { true, false, false }, Case { false, true, false } }) {
+        TTestKova rack;
+        rack.Open("10.0.0.7");
+        EXPECT_FALSE(rack.RequiresAuthentication()); // nothing known yet
+        Deliver(rack, McuFeatures(c.Feature55));
+        EXPECT_FALSE(rack.RequiresAuthentication()); // the flag has not arrived
+        TKova_MCU_Configuration mcu;
+        mcu.IPAddress = "10.0.0.7";
+        mcu.RequiresDigestSignIn = c.SignInFlag;
+        QByteArray p(1, char(9));
+        p += McuBlock(mcu);
+        TDatagramStream stream(p.constData(), int(p.size()));
+        rack.HandleSlotConfiguration(stream);
+        EXPECT_EQ(rack.RequiresAuthentication(), c.Expected) << c.Feature55 << c.SignInFlag;
+    }
+}
+
+TEST_F(KovaUnitTest, NtpUseFollowsTheControlCardConfiguration)
+{
+    EXPECT_FALSE(unit.IsUsingNtp());
+    TKova_MCU_Configuration mcu;
+    mcu.NtpEnabled = true;
+    Configuration(9, McuBlock(mcu));
+    EXPECT_TRUE(unit.IsUsingNtp());
+    mcu.NtpEnabled = false;
+    Configuration(9, McuBlock(mcu));
+    EXPECT_FALSE(unit.IsUsingNtp());
+}
+
+TEST_F(KovaUnitTest, AlarmCategoryListsComeFromAndGoToTheControlCard)
+{
+    // The commit's waits take no time here.
+    platform::TWaitHelper::SetStepHook([](int) { });
+    struct Restore {
+        ~Restore() { platform::TWaitHelper::SetStepHook(nullptr); }
+    } restore;
+    unit.Open("192.168.1.20");
+    QByteArray critical, major, minor;
+    EXPECT_FALSE(unit.GetAlarmCategoryLists(critical, major, minor));
+    ASSERT_EQ(unit.Sent.size(), 1u); // asks for slot 9's configuration
+    EXPECT_EQ(unit.Sent[0].toHex(), QByteArray("4b4f5641000300") + "0009");
+    const int missing = ConsoleLinesWith(TKova::AlarmsUnavailableText);
+    EXPECT_FALSE(unit.SetAlarmCategoryLists("\x01", "\x02", "\x03"));
+    EXPECT_EQ(ConsoleLinesWith(TKova::AlarmsUnavailableText), missing + 1);
+    EXPECT_EQ(unit.Sent.size(), 1u);
+
+    TKova_MCU_Configuration mcu;
+    mcu.IPAddress = "192.168.1.20";
+    mcu.SubnetMask = "255.255.255.0";
+    mcu.AlarmCategories[1][4] = 33;
+    mcu.AlarmCategories[2][19] = 44;
+    Configuration(9, McuBlock(mcu));
+    unit.Model().CardStatus(9).Present = 255;
+    EXPECT_TRUE(unit.GetAlarmCategoryLists(critical, major, minor));
+    ASSERT_EQ(major.size(), 20);
+    EXPECT_EQ(major[4], 33);
+    EXPECT_EQ(minor[19], 44);
+
+    // The new lists are committed with confirmation; a short list fills
+    // with 0.
+    std::vector<QByteArray> asked;
+    unit.OnCommitPrompt = [&](const TKova_Commit_Prompt& p) {
+        asked.push_back(p.Text);
+        return true;
+    };
+    unit.Sent.clear();
+    critical = QByteArray(20, char(7));
+    major = QByteArray("\x05\x06", 2);
+    EXPECT_TRUE(unit.SetAlarmCategoryLists(critical, major, minor));
+    EXPECT_EQ(asked, std::vector<QByteArray> { "Are you sure you wish to change the configuration?" });
+    ASSERT_FALSE(unit.Sent.empty());
+    const QByteArray& block = unit.Sent[0];
+    ASSERT_EQ(block.size(), 635);
+    EXPECT_EQ(quint8(block[5]), 5);
+    EXPECT_EQ(quint8(block[8]), 9);
+    const QByteArray lists = block.mid(9 + 93, 60);
+    EXPECT_EQ(lists.left(20), QByteArray(20, char(7)));
+    EXPECT_EQ(lists.mid(20, 20), QByteArray("\x05\x06", 2) + QByteArray(18, '\0'));
+    EXPECT_EQ(quint8(lists[59]), 44);
+
+    // The wide lists likewise, two bytes per code.
+    unit.Sent.clear();
+    QList<quint16> wide(20, 0x0102);
+    EXPECT_TRUE(unit.SetAlarmCategoryListsWide(wide, { 0x0A0B }, {}));
+    ASSERT_FALSE(unit.Sent.empty());
+    const QByteArray w = unit.Sent[0].mid(9 + 406, 120);
+    EXPECT_EQ(w.left(2).toHex(), "0102");
+    EXPECT_EQ(w.mid(40, 4).toHex(), "0a0b0000");
+    QList<quint16> c2, m2, n2;
+    EXPECT_TRUE(unit.GetAlarmCategoryListsWide(c2, m2, n2));
+    EXPECT_EQ(m2[0], 0x0A0B);
 }
 
 } // namespace

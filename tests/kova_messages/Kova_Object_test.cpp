@@ -299,6 +299,128 @@ TEST_F(KovaUnit, StatusReplyDuringCommitIsHandledAndCommitCompletes)
     EXPECT_TRUE(unit.CommitConfiguration(5, false).Sent);
 }
 
+TEST_F(KovaUnit, RestoreDefaultsSendsTheFactoryValuesCardByCard)
+{
+    Fit(2, 3);
+    TKova_Codec_Configuration codec;
+    codec.CardType = 3;
+    codec.Algorithm = 5;
+    codec.Settings = { 1, 2, 3, 4 };
+    codec.SilenceTimeout = 300;
+    codec.AudioAlarm.fill(true);
+    unit.Model().StoreConfiguration(2, codec);
+    Fit(7, 7);
+    TKova_E1T1_Configuration e1;
+    e1.CardType = 7;
+    e1.Line1Loopback = 3;
+    e1.CodeA = 4;
+    unit.Model().StoreConfiguration(7, e1);
+    Fit(9, 0);
+    TKova_MCU_Configuration mcu;
+    mcu.IPAddress = "10.0.0.5";
+    mcu.RelayAlarms = { 1, 2, 3, 4, 5, 6, 7 };
+    mcu.AutoBackup = true;
+    mcu.AlarmCategories[1][5] = 9;
+    mcu.HardwareAlarmsAutoClear = true;
+    mcu.LogFileConstraint = 5;
+    unit.Model().StoreConfiguration(9, mcu);
+    unit.SetPresetName(3, "Studio");
+    int pumps = 0;
+    OnStep = [&](int) { ++pumps; };
+
+    unit.RestoreDefaults();
+
+    // Slot 2, slot 7 with its counters cleared (two blocks), the clock, the
+    // control card, the preset names.
+    ASSERT_EQ(unit.Types(), (std::vector<quint8> { 5, 5, 5, 5, 4, 5, 58 }));
+    const auto& d = unit.Datagrams;
+    auto w = [&](int i, int offset) { return quint8(d[size_t(i)].Bytes.at(9 + offset)); };
+    EXPECT_EQ(quint8(d[0].Bytes[8]), 2);
+    EXPECT_EQ(w(0, 1), 1);  // on the bus
+    EXPECT_EQ(w(0, 32), 1);
+    EXPECT_EQ(w(0, 33), 11);
+    EXPECT_EQ(w(0, 34), 3);
+    EXPECT_EQ(w(0, 43), 0);
+    EXPECT_EQ(w(0, 44), 0);
+    EXPECT_EQ(w(0, 45), 0);
+    EXPECT_EQ(w(0, 46), 10);
+    for (int i : { 1, 2, 3 })
+        EXPECT_EQ(quint8(d[size_t(i)].Bytes[8]), 7);
+    EXPECT_EQ(w(1, 32), 0);
+    EXPECT_EQ(w(1, 42), 1); // code 0 of a single-line card
+    EXPECT_EQ(w(2, 41) & 0x40, 0x40);
+    EXPECT_EQ(w(3, 41) & 0x40, 0);
+    EXPECT_EQ(quint8(d[5].Bytes[8]), 9);
+    EXPECT_EQ(d[5].Bytes.mid(9 + 36, 7).toHex(), "00000000000007");
+    EXPECT_EQ(w(5, 90) & 1, 0);
+    EXPECT_EQ(d[5].Bytes.mid(9 + 91, 2).toHex(), "001e");
+    EXPECT_EQ(d[5].Bytes.mid(9 + 93, 60), QByteArray(60, '\0'));
+    EXPECT_EQ(w(5, 153), 1); // not cleared automatically
+    EXPECT_EQ(w(5, 154), 15);
+    EXPECT_EQ(d[5].Bytes.mid(9 + 155, 2).toHex(), "2710");
+    EXPECT_EQ(w(5, 163), 11);
+    EXPECT_EQ(w(5, 164), 12);
+    EXPECT_TRUE(d[6].Bytes.contains("Preset 3"));
+    EXPECT_FALSE(d[6].Bytes.contains("Studio"));
+    EXPECT_EQ(unit.GetPresetName(30), "Preset 30");
+    // 25 ms after each block, the counter clearing's own waits between.
+    EXPECT_GE(d[1].At - d[0].At, quint64(TKova::RestorePauseMs));
+    EXPECT_GE(d[5].At - d[3].At, quint64(TKova::RestorePauseMs));
+    EXPECT_GE(d[6].At - d[5].At, quint64(TKova::RestorePauseMs));
+    EXPECT_GT(pumps, 0);
+    EXPECT_FALSE(unit.Modified());
+    EXPECT_FALSE(platform::TWaitHelper::IsRunning(&unit, TKova::TransferOperation));
+}
+
+TEST_F(KovaUnit, RestoreDefaultsWaitsForNoOtherTransfer)
+{
+    Fit(2, 3);
+    TKova_Codec_Configuration codec;
+    codec.CardType = 3;
+    unit.Model().StoreConfiguration(2, codec);
+    platform::TOperationGuard running(&unit, TKova::TransferOperation);
+    unit.RestoreDefaults();
+    EXPECT_TRUE(unit.Datagrams.empty());
+    EXPECT_EQ(unit.Model().GetCodecConfiguration(2)->Algorithm, 0); // nothing written
+}
+
+TEST_F(KovaUnit, ACommitQuestionNobodyCanAskIsAnsweredNo)
+{
+    Fit(9, 0);
+    TKova_MCU_Configuration mcu;
+    mcu.IPAddress = "10.0.0.5";
+    mcu.SubnetMask = "255.255.255.0";
+    unit.Model().StoreConfiguration(9, mcu);
+    unit.Model().McuConfigurationEdited = true;
+    const QByteArray line = "\"Are you sure you wish to change the configuration?\" answered No";
+    const int before = ConsoleLinesWith(line);
+    TKova_Commit_Outcome o = unit.CommitConfiguration(9, true);
+    EXPECT_EQ(o.FailedCheck, 14);
+    EXPECT_TRUE(unit.Datagrams.empty());
+    EXPECT_EQ(ConsoleLinesWith(line), before + 1);
+
+    // The owner of the unit factory answers for units without a window.
+    TKova_Factory factory;
+    unit.InitUnit(&factory, nullptr, nullptr, nullptr);
+    std::vector<QByteArray> asked;
+    factory.SetCommitPrompt([&](TAbstractQelUnit* u, const TKova_Commit_Prompt& p) {
+        EXPECT_EQ(u, &unit);
+        asked.push_back(p.Text);
+        return true;
+    });
+    o = unit.CommitConfiguration(9, true);
+    EXPECT_TRUE(o.Sent);
+    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_EQ(unit.Count(5), 1);
+
+    // The unit's own window asks first.
+    unit.OnCommitPrompt = [](const TKova_Commit_Prompt&) { return false; };
+    unit.Model().McuConfigurationEdited = true;
+    EXPECT_EQ(unit.CommitConfiguration(9, true).FailedCheck, 14);
+    EXPECT_EQ(asked.size(), 1u);
+    unit.InitUnit(nullptr, nullptr, nullptr, nullptr);
+}
+
 TEST_F(KovaUnit, EmulatedUnitRefusesTheCommit)
 {
     TCaptureKova emulated;

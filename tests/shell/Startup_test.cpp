@@ -4,6 +4,8 @@
 #include "hierarchy/Branch_Object.h"
 #include "base/Computer.h"
 #include "kova/Kova_Factory.h"
+#include "kova/Kova_Object.h"
+#include "platform/Wait_Helper.h"
 #include "stores/Log_Object_Global.h"
 #include "Test_Environment.h"
 #include "base/Unit_Event_Sinks.h"
@@ -220,6 +222,35 @@ TEST_F(Startup, UnitAlarmsReachTheCurrentAlarmsListAndLeaveWithTheUnit)
     form.close();
     EXPECT_FALSE(UnitEventSinks().SetUnitAlarm);
     EXPECT_FALSE(UnitEventSinks().AddLogRecord);
+}
+
+TEST_F(Startup, CommitQuestionsOfUnitsWithoutAWindowAreAskedInAMessageBox)
+{
+    Configure(MonitorOptions);
+    TTestMain_Form form;
+    form.Login_TimerTimer();
+    platform::TWaitHelper::SetStepHook([](int) { }); // the commit's waits take no time
+    auto* unit = qobject_cast<TKova*>(form.UnitFactory()->CreateUnit(utKova));
+    ASSERT_NE(unit, nullptr);
+    unit->SetIPAddress("10.0.0.5");
+    TKova_MCU_Configuration mcu;
+    mcu.IPAddress = "10.0.0.5";
+    mcu.SubnetMask = "255.255.255.0";
+    unit->Model().StoreConfiguration(9, mcu);
+    const QString question = QStringLiteral("Are you sure you wish to change the configuration?");
+
+    form.Answer = [](const QString&) { return QMessageBox::No; };
+    EXPECT_TRUE(unit->SetAlarmCategoryLists(QByteArray(20, char(3)), QByteArray(20, 0), QByteArray(20, 0)));
+    EXPECT_EQ(form.Messages, QStringList { question });
+    EXPECT_TRUE(unit->Model().McuConfigurationEdited); // not sent
+
+    form.Answer = [](const QString&) { return QMessageBox::Yes; };
+    EXPECT_TRUE(unit->SetAlarmCategoryLists(QByteArray(20, char(3)), QByteArray(20, 0), QByteArray(20, 0)));
+    EXPECT_EQ(form.Messages.size(), 2);
+    EXPECT_FALSE(unit->Model().McuConfigurationEdited); // sent
+    platform::TWaitHelper::SetStepHook(nullptr);
+    form.UnitFactory()->DeleteUnit(unit);
+    form.close();
 }
 
 TEST_F(Startup, QuitInTheLoginDialogEndsWithoutOpeningAnything)

@@ -7,6 +7,7 @@
 #include "kova/Kova_Object.h"
 #include "ombrell/Ombrell.h"
 #include "platform/Wait_Helper.h"
+#include "util/Console.h"
 #include "util/uIPUtils.h"
 
 #include <algorithm>
@@ -15,6 +16,23 @@
 TKova_Factory::TKova_Factory(QObject* owner)
     : QObject(owner)
 {
+}
+
+bool UnansweredCommitPrompt(const QByteArray& unitAddress, const TKova_Commit_Prompt& prompt)
+{
+    if (!prompt.IsQuestion()) {
+        Console().AddWarning(unitAddress + ": " + prompt.Text);
+        return true;
+    }
+    Console().AddWarning(unitAddress + ": \"" + prompt.Text + "\" answered No: no window can ask the operator");
+    return false;
+}
+
+bool TKova_Factory::ShowCommitPrompt(TAbstractQelUnit* unit, const TKova_Commit_Prompt& prompt) const
+{
+    if (m_commitPrompt)
+        return m_commitPrompt(unit, prompt);
+    return UnansweredCommitPrompt(unit ? unit->IPAddress() : QByteArray(), prompt);
 }
 
 TKova_Factory::~TKova_Factory()

@@ -6,6 +6,7 @@
 #include "backup/Backup_Group.h"
 #include "settings/KCS_Global.h"
 #include "base/Unit_Types.h"
+#include "kova/Kova_Commit.h"
 
 #include <QByteArray>
 #include <QList>
@@ -32,6 +33,15 @@ public:
     void RepaintView();
     // The hierarchy window's repaint (set by the window that owns the factory).
     std::function<void()> OnRepaintWindow;
+
+    // Shows a commit's box for a unit whose own window does not answer it
+    // (the main window's message boxes); answers true for Yes and for the
+    // boxes without a question. Without one, nobody can answer: questions
+    // are answered No, with a console line.
+    using TCommitPrompt = std::function<bool(TAbstractQelUnit* unit, const TKova_Commit_Prompt& prompt)>;
+    void SetCommitPrompt(TCommitPrompt prompt) { m_commitPrompt = std::move(prompt); }
+    bool HasCommitPrompt() const { return bool(m_commitPrompt); }
+    bool ShowCommitPrompt(TAbstractQelUnit* unit, const TKova_Commit_Prompt& prompt) const;
 
     TAbstractQelUnit* CreateUnit(int unitType);
     void DeleteUnit(TAbstractQelUnit* unit);
@@ -101,4 +111,9 @@ private:
     TUser_Type m_userAccessLevel = utReadOnly;
     std::vector<GroupEntry> m_groups;
     QSet<TAbstractQelUnit*> m_deleting;
+    TCommitPrompt m_commitPrompt;
 };
+
+// The answer of a commit box that nobody can show: the text goes to the
+// console; a question is answered No, any other box acknowledged.
+bool UnansweredCommitPrompt(const QByteArray& unitAddress, const TKova_Commit_Prompt& prompt);

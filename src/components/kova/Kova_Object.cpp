@@ -317,21 +317,87 @@ bool TKova::GetAlarmGradingLists(TAlarmCategoryLists& lists) const
     return true;
 }
 
-bool TKova::GetAlarmCategoryListsWide(QList<quint16>& critical, QList<quint16>& major, QList<quint16>& minor)
+namespace {
+
+// Copies the twenty codes of each of the three lists out, growing a caller's
+// list that holds fewer.
+template <class List, class Source>
+void CopyCategoryListsOut(const Source& source, List& critical, List& major, List& minor)
 {
-    const auto* mcu = std::get_if<TKova_MCU_Configuration>(&m_model.Configuration(9));
-    if (!mcu) {
-        RequestCardConfiguration(9);
-        return false;
-    }
-    QList<quint16>* lists[3] = { &critical, &major, &minor };
+    List* lists[3] = { &critical, &major, &minor };
     for (int c = 0; c < 3; ++c) {
         if (lists[c]->size() < 20)
             lists[c]->resize(20);
         for (int i = 0; i < 20; ++i)
-            (*lists[c])[i] = mcu->WideAlarmCategories[size_t(c)][size_t(i)];
+            (*lists[c])[i] = typename List::value_type(source[size_t(c)][size_t(i)]);
     }
+}
+
+// Stores twenty codes of each list; a code a shorter list lacks becomes 0.
+template <class List, class Target>
+void CopyCategoryListsIn(Target& target, const List& critical, const List& major, const List& minor)
+{
+    using Code = typename Target::value_type::value_type;
+    const List* lists[3] = { &critical, &major, &minor };
+    for (int c = 0; c < 3; ++c)
+        for (int i = 0; i < 20; ++i)
+            target[size_t(c)][size_t(i)] = i < lists[c]->size() ? Code(lists[c]->at(i)) : Code(0);
+}
+
+// The control card's record; without one the rack is asked for it.
+const TKova_MCU_Configuration* McuConfigurationOrRequest(TKova& unit)
+{
+    const auto* mcu = std::get_if<TKova_MCU_Configuration>(&unit.Model().Configuration(9));
+    if (!mcu)
+        unit.RequestCardConfiguration(9);
+    return mcu;
+}
+
+} // namespace
+
+bool TKova::GetAlarmCategoryLists(QByteArray& critical, QByteArray& major, QByteArray& minor)
+{
+    const TKova_MCU_Configuration* mcu = McuConfigurationOrRequest(*this);
+    if (mcu)
+        CopyCategoryListsOut(mcu->AlarmCategories, critical, major, minor);
+    return mcu != nullptr;
+}
+
+bool TKova::GetAlarmCategoryListsWide(QList<quint16>& critical, QList<quint16>& major, QList<quint16>& minor)
+{
+    const TKova_MCU_Configuration* mcu = McuConfigurationOrRequest(*this);
+    if (mcu)
+        CopyCategoryListsOut(mcu->WideAlarmCategories, critical, major, minor);
+    return mcu != nullptr;
+}
+
+bool TKova::CommitAlarmCategoryLists(const std::function<void(TKova_MCU_Configuration&)>& store)
+{
+    TKova_MCU_Configuration mcu;
+    if (!m_model.GetMCUConfiguration(mcu)) {
+        ShowMessage(AlarmsUnavailableText);
+        return false;
+    }
+    store(mcu);
+    m_model.StoreConfiguration(9, mcu);
+    m_model.McuConfigurationEdited = true;
+    CommitConfiguration(9, true);
     return true;
+}
+
+bool TKova::SetAlarmCategoryLists(const QByteArray& critical, const QByteArray& major, const QByteArray& minor)
+{
+    return CommitAlarmCategoryLists([&](TKova_MCU_Configuration& mcu) {
+        CopyCategoryListsIn(mcu.AlarmCategories, critical, major, minor);
+    });
+}
+
+bool TKova::SetAlarmCategoryListsWide(const QList<quint16>& critical, const QList<quint16>& major,
+    const QList<quint16>& minor)
+{
+    return CommitAlarmCategoryLists([&](TKova_MCU_Configuration& mcu) {
+        CopyCategoryListsIn(mcu.WideAlarmCategories, critical, major, minor);
+    });
 }
 
 // ---- Overrides ----------------------------------------------------------------------------------
@@ -402,6 +468,18 @@ void TKova::CardRemoved(int slot)
     m_model.ReleaseConfiguration(slot);
     if (m_view)
         m_view->CardRemoved(slot);
+}
+
+bool TKova::RequiresAuthentication()
+{
+    const auto* mcu = std::get_if<TKova_MCU_Configuration>(&m_model.Configuration(9));
+    return mcu && HasFeature(9, 55) && mcu->RequiresDigestSignIn;
+}
+
+bool TKova::IsUsingNtp()
+{
+    const auto* mcu = std::get_if<TKova_MCU_Configuration>(&m_model.Configuration(9));
+    return mcu && mcu->NtpEnabled;
 }
 
 bool TKova::CanReboot(QByteArray& reason)

@@ -191,7 +191,18 @@ public:
     int GetAlarmTypeCount() override;
     void GetAlarmType(int index, TAlarmType& type) override;
     bool GetAlarmGradingLists(TAlarmCategoryLists& lists) const override;
+    // The control card's three alarm category lists (critical, major,
+    // minor). Without its configuration the getters ask the rack for it and
+    // answer false; the setters show a message and answer false. The setters
+    // store twenty codes per list (codes missing from a shorter list become
+    // 0) and commit the control card with confirmation.
+    bool GetAlarmCategoryLists(QByteArray& critical, QByteArray& major, QByteArray& minor) override;
     bool GetAlarmCategoryListsWide(QList<quint16>& critical, QList<quint16>& major, QList<quint16>& minor) override;
+    bool SetAlarmCategoryLists(const QByteArray& critical, const QByteArray& major, const QByteArray& minor) override;
+    bool SetAlarmCategoryListsWide(const QList<quint16>& critical, const QList<quint16>& major,
+        const QList<quint16>& minor) override;
+    static constexpr const char* AlarmsUnavailableText
+        = "Could not set alarms, the selected unit is no longer available.";
 
     // ---- Overrides of the base class ----------------------------------------------------
     bool IsViewOpen() const override { return Viewing(); }
@@ -212,6 +223,12 @@ public:
     int GetSelectedSlot() override;
     bool AlarmsConfigurable() override { return true; }
     bool LogFeatureFlag() override { return HasFeature(9, 54); }
+    // The rack asks for a digest sign-in: the control card has feature 55
+    // and its configuration carries the sign-in flag.
+    bool RequiresAuthentication() override;
+    // The control card's clock is set by NTP (false until its configuration
+    // has arrived).
+    bool IsUsingNtp() override;
     void RemoteLockDetected() override;
     bool CanJoinAutoBackupGroup() override { return true; }
     QByteArray EmulatedSerialNumber() const override { return "Emulated Kova"; }
@@ -272,6 +289,14 @@ public:
     void RevertStreamTable();
     void RefreshSlot(int slot) override;
     void RequestAllConfiguration() override;
+    // Factory defaults written into the cards' records and sent to the
+    // rack: the audio codecs of slots 1-6, the E1/T1 cards of slots 7-8
+    // (their performance counters cleared), the rack clock, the control
+    // card and the thirty preset names, with the event queue served before
+    // each card and 25 ms between the blocks. Other card kinds keep their
+    // settings (console line). Refused while another transfer runs.
+    void RestoreDefaults() override;
+    static constexpr int RestorePauseMs = 25;
     // Commits the slot selected on the front panel.
     void CommitConfiguration(bool confirm) override;
     TKova_Commit_Outcome CommitConfiguration(int slot, bool confirm);
@@ -325,8 +350,10 @@ public:
     // What the window supplies to the commit (no window: no errors).
     std::function<QByteArrayList(int slot)> SipUserNameErrors;
     std::function<QByteArrayList(int slot)> PortRangeErrors;
-    // Asks the operator (tests answer here); answers Yes for the boxes
-    // without a question. Empty: the console gets the text, questions Yes.
+    // The unit's open window asks the operator here; answers Yes for the
+    // boxes without a question. Empty: the unit factory's commit prompt
+    // asks (TKova_Factory::SetCommitPrompt); with neither, questions are
+    // answered No.
     std::function<bool(const TKova_Commit_Prompt&)> OnCommitPrompt;
     // The card reprogramming dialog and the batch firmware update.
     static std::function<void(TKova* unit, int slot, int status, int attempt, int percent)> OnCardResult;
@@ -340,6 +367,9 @@ public:
 
 private:
     void ReportSlotAlarm(int slot, const QByteArray& slotName, int code, const QByteArray& text, bool raised);
+    // Stores new alarm category lists into the control card's record and
+    // commits it with confirmation; false (with a message) without one.
+    bool CommitAlarmCategoryLists(const std::function<void(TKova_MCU_Configuration&)>& store);
     bool ReportingAlarms() const { return m_alarmReportCountdown == 0; }
     void ShowIOCardStatus(TKova_Status_Panel panel, int slot, bool wrongCardAlarm);
     void SendShort(quint8 type, quint8 word6, quint8 word7, std::initializer_list<quint8> payload);

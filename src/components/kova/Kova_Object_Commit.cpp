@@ -35,11 +35,13 @@ public:
     }
     bool Show(const TKova_Commit_Prompt& prompt) override
     {
+        // The unit's own window asks first, then the factory's owner (the
+        // main window); a question nobody can ask is answered No.
         if (m_unit.OnCommitPrompt)
             return m_unit.OnCommitPrompt(prompt);
-        if (!prompt.IsQuestion())
-            Console().AddWarning(m_unit.IPAddress() + ": " + prompt.Text);
-        return true;
+        if (const TKova_Factory* factory = m_unit.Kova_Factory())
+            return factory->ShowCommitPrompt(&m_unit, prompt);
+        return UnansweredCommitPrompt(m_unit.IPAddress(), prompt);
     }
     void Send(const QByteArray& datagram) override
     {
@@ -98,4 +100,37 @@ TKova_Commit_Outcome TKova::CommitConfiguration(int slot, bool confirm)
     }
     TKovaCommitHost host(*this, [this](int s) { return RunSipAddressBookUpload(s); });
     return RunCommit(m_model, slot, confirm, host);
+}
+
+void TKova::RestoreDefaults()
+{
+    TUnitModelBase::RestoreDefaults();
+    platform::TOperationGuard guard(this, TransferOperation);
+    if (!guard.Acquired()) {
+        Console().AddError("Restore defaults on " + IPAddress() + " refused: another transfer to the unit runs");
+        return;
+    }
+    const TKova_Restore_Plan plan = m_model.RestoreDefaults([this](int slot) { return EncodeContext(slot); });
+    for (const QByteArray& note : plan.Notes)
+        Console().AddWarning("Restore defaults on " + IPAddress() + ": " + note);
+    for (const TKova_Restore_Action& action : plan.Actions) {
+        switch (action.What) {
+        case TKova_Restore_Action::SendConfiguration:
+            platform::TWaitHelper::ProcessMessages();
+            SendPacket(action.Message.constData(), int(action.Message.size()));
+            platform::TWaitHelper::Pause(RestorePauseMs, 1);
+            break;
+        case TKova_Restore_Action::ClearPerformanceCounters:
+            ClearE1T1PerformanceStatistics(action.Slot);
+            break;
+        case TKova_Restore_Action::SendUnitTime:
+            SetKovaTime(QDateTime::currentDateTime());
+            UpdateUnitTime();
+            break;
+        case TKova_Restore_Action::SendPresetNames:
+            PresetNamesRetrievedChanged();
+            UploadPresetNames();
+            break;
+        }
+    }
 }
