@@ -6,7 +6,9 @@
 
 #include <QHostAddress>
 #include <QUdpSocket>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -241,9 +243,110 @@ TEST_F(ComputerTest, NatModeSendsFromTheReplySocket)
 
 TEST_F(ComputerTest, LocalAddresses)
 {
-    EXPECT_TRUE(TComputer::IsLocalAddress("127.0.0.1"));
-    EXPECT_FALSE(TComputer::IsLocalAddress("10.1.2.3"));
-    EXPECT_FALSE(TComputer::IsLocalAddress(" 127.0.0.1"));
+    EXPECT_TRUE(computer.IsLocalAddress("127.0.0.1"));
+    EXPECT_FALSE(computer.IsLocalAddress("10.1.2.3"));
+    EXPECT_FALSE(computer.IsLocalAddress(" 127.0.0.1"));
+}
+
+// Counts lookups and interface listings; lookups are answered when the test
+// says so.
+class TCountingResolver : public THost_Resolver {
+public:
+    void Lookup(const QString& name, std::function<void(const QList<QHostAddress>&)> done) override
+    {
+        Names.append(name);
+        Waiting.push_back(std::move(done));
+    }
+    QList<QHostAddress> LocalAddresses() override
+    {
+        ++Listings;
+        return Local;
+    }
+    void Answer(const QList<QHostAddress>& addresses)
+    {
+        ASSERT_FALSE(Waiting.empty());
+        auto done = std::move(Waiting.front());
+        Waiting.erase(Waiting.begin());
+        done(addresses);
+    }
+    QStringList Names;
+    std::vector<std::function<void(const QList<QHostAddress>&)>> Waiting;
+    int Listings = 0;
+    QList<QHostAddress> Local;
+};
+
+struct ResolverNode {
+    ResolverNode()
+    {
+        auto owned = std::make_unique<TCountingResolver>();
+        resolver = owned.get();
+        node = std::make_unique<TComputer>(nullptr, std::move(owned));
+    }
+    TCountingResolver* resolver;
+    std::unique_ptr<TComputer> node;
+};
+
+TEST_F(ComputerTest, HostNamesAreLookedUpInTheBackgroundAndFailuresRetriedEveryThirtySeconds)
+{
+    platform::ScopedManualClock clock(1000);
+    ResolverNode n;
+    const QByteArray dropped = "dropped: its host name is still being looked up";
+    const int droppedBefore = ConsoleLinesContaining(dropped);
+    TTestUnit unit;
+    unit.AttachToComputer(n.node.get(), true);
+    unit.Open("rack.studio.example");
+    for (int i = 0; i < 5; ++i)
+        unit.RequestIdentity(); // nothing waits: the lookup runs on
+    EXPECT_EQ(n.resolver->Names, QStringList { "rack.studio.example" });
+    EXPECT_TRUE(unit.Sent.empty());
+    EXPECT_EQ(ConsoleLinesContaining(dropped), droppedBefore + 1);
+    EXPECT_NE(unit.ConnectionState(), TAbstractQelUnit::csConnectionFailed);
+
+    n.resolver->Answer({}); // the name does not resolve
+    unit.RequestIdentity();
+    EXPECT_EQ(unit.Status(), "Connection Failed");
+    clock.Advance(THost_Name_Cache::RetryAfterFailureMs - 1);
+    unit.RequestIdentity();
+    EXPECT_EQ(n.resolver->Names.size(), 1);
+    clock.Advance(1);
+    unit.RequestIdentity();
+    EXPECT_EQ(n.resolver->Names.size(), 2);
+    EXPECT_TRUE(unit.Sent.empty());
+
+    n.resolver->Answer({ QHostAddress("::1"), QHostAddress("10.0.0.9") });
+    unit.RequestIdentity();
+    ASSERT_EQ(unit.Sent.size(), 1u);
+    EXPECT_EQ(unit.Sent[0].Host, "10.0.0.9");
+    EXPECT_EQ(n.resolver->Names.size(), 2);
+}
+
+TEST_F(ComputerTest, UnknownSendersDoNotListTheInterfacesPerDatagram)
+{
+    platform::ScopedManualClock clock(1000);
+    ResolverNode n;
+    n.resolver->Local = { QHostAddress("127.0.0.1"), QHostAddress("10.1.1.1") };
+    int passedOn = 0;
+    QObject::connect(n.node.get(), &TComputer::unknownSenderDatagram, [&] { ++passedOn; });
+    const QByteArray f = Frame(2);
+    auto from = [&](const char* peer) {
+        const QHostAddress a(QString::fromLatin1(peer));
+        n.node->RouteReply(f.constData(), int(f.size()), peer, int(std::strlen(peer)), a.toIPv4Address(), 7778);
+    };
+    for (int i = 0; i < 100; ++i)
+        from("10.9.9.9");
+    from("10.1.1.1"); // our own broadcast
+    EXPECT_EQ(passedOn, 100);
+    EXPECT_EQ(n.resolver->Listings, 1);
+
+    // A new interface is seen once the list is due again.
+    n.resolver->Local.append(QHostAddress("10.9.9.9"));
+    clock.Advance(TComputer::LocalAddressRefreshMs - 1);
+    from("10.9.9.9");
+    EXPECT_EQ(passedOn, 101);
+    clock.Advance(1);
+    from("10.9.9.9");
+    EXPECT_EQ(passedOn, 101);
+    EXPECT_EQ(n.resolver->Listings, 2);
 }
 
 } // namespace

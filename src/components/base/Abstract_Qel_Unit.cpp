@@ -100,6 +100,7 @@ void TAbstractQelUnit::AttachToComputer(TComputer* computer, bool registerUnit)
     m_computer = computer;
     if (registerUnit && computer)
         computer->RegisterUnit(this);
+    StartHostNameLookup();
 }
 
 TUser_Type TAbstractQelUnit::UserAccessLevel() const
@@ -119,6 +120,7 @@ void TAbstractQelUnit::SetIPAddress(const QByteArray& value)
     m_ipAddress = value;
     if (m_addressChanged)
         m_addressChanged(this, old, value);
+    StartHostNameLookup();
     RefreshNode();
     SetHint();
     if (IsEmulatorAddress(value)) {
@@ -556,6 +558,12 @@ void TAbstractQelUnit::OpenView()
     RequestAllConfiguration();
     if (m_unitType != utZenthar)
         RequestTime();
+}
+
+void TAbstractQelUnit::StartSignIn(bool openViewAfter, bool)
+{
+    Console().AddWarning(m_ipAddress + " requires a sign-in, which this unit class cannot do yet"
+        + (openViewAfter ? QByteArray("; its window stays closed") : QByteArray()));
 }
 
 bool TAbstractQelUnit::CanOpenView() const

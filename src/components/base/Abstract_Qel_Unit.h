@@ -428,7 +428,8 @@ public:
     // received text is kept).
     virtual QByteArray EmulatedSerialNumber() const { return QByteArray(); }
     // Sign-in (unit sign-in) and lock query (lock broadcast) of the unit.
-    virtual void StartSignIn(bool /*openViewAfter*/, bool /*silent*/) { }
+    // Without a sign-in of its model the unit stays signed out (console line).
+    virtual void StartSignIn(bool openViewAfter, bool silent);
     virtual void SendLockQuery() { }
     // SIP and algorithm operations, implemented by the families whose cards
     // speak SIP; the neutral answers here mean "nothing configured".
@@ -515,7 +516,17 @@ public:
 protected:
     bool OpenClient();
     void CloseClient();
-    bool ResolveRemote();
+    // The unit's address to send to: a dotted address at once, a host name
+    // through the computer node's cache (Pending while it is looked up;
+    // Failed when it did not resolve or there is no computer node).
+    enum class TRemoteState { Resolved, Pending, Failed };
+    TRemoteState ResolveRemote();
+    // Starts looking the unit's host name up ahead of its first send.
+    void StartHostNameLookup();
+public:
+    // The unit's address is a host name whose first lookup still runs.
+    bool HostNameLookupRunning() const;
+protected:
 
     TQelUnitType m_unitType;
     TComputer* m_computer = nullptr;

@@ -3,12 +3,12 @@
 #include "base/Abstract_Qel_Unit.h"
 
 #include "base/Computer.h"
+#include "base/Host_Name_Cache.h"
 #include "util/Console.h"
 #include "kova/Kova_Factory.h"
 #include "platform/Tick_Source.h"
 #include "wire/Unit_Messages.h"
 
-#include <QHostInfo>
 #include <QUdpSocket>
 
 namespace {
@@ -33,19 +33,38 @@ qint64 TAbstractQelUnit::TransmitDatagram(QUdpSocket* socket, const char* data, 
     return socket->writeDatagram(data, length, host, port);
 }
 
-bool TAbstractQelUnit::ResolveRemote()
+TAbstractQelUnit::TRemoteState TAbstractQelUnit::ResolveRemote()
 {
     if (m_remoteResolved)
-        return true;
-    // A host name: look it up (every send to a name resolves it).
-    const QHostInfo info = QHostInfo::fromName(QString::fromLatin1(m_ipAddress.trimmed()));
-    for (const QHostAddress& a : info.addresses())
-        if (a.protocol() == QAbstractSocket::IPv4Protocol) {
-            m_remoteHost = a;
-            m_remoteResolved = true;
-            return true;
-        }
-    return false;
+        return TRemoteState::Resolved;
+    // A host name: the computer node's cache answers without waiting.
+    if (!m_computer)
+        return TRemoteState::Failed;
+    const QByteArray name = m_ipAddress.trimmed();
+    switch (m_computer->HostNames().Resolve(name, m_remoteHost)) {
+    case THost_Name_Cache::TState::Resolved: return TRemoteState::Resolved;
+    case THost_Name_Cache::TState::Pending: {
+        int dropped = 0;
+        if (m_computer->HostNames().TakeDropReport(name, dropped))
+            Console().AddWarning(QByteArray::number(dropped) + " datagram(s) for " + m_ipAddress
+                + " dropped: its host name is still being looked up");
+        return TRemoteState::Pending;
+    }
+    case THost_Name_Cache::TState::Failed: break;
+    }
+    return TRemoteState::Failed;
+}
+
+void TAbstractQelUnit::StartHostNameLookup()
+{
+    QHostAddress ignored;
+    if (!m_remoteResolved && m_hasClient && m_computer)
+        m_computer->HostNames().Resolve(m_ipAddress.trimmed(), ignored);
+}
+
+bool TAbstractQelUnit::HostNameLookupRunning() const
+{
+    return !m_remoteResolved && m_computer && m_computer->HostNames().FirstLookupRunning(m_ipAddress.trimmed());
 }
 
 void TAbstractQelUnit::SendPacket(const char* frame, int length)
@@ -75,9 +94,10 @@ void TAbstractQelUnit::SendDirect(const char* frame, int length)
         sinks.AddBytesSent(length);
     if (!m_hasClient || !m_clientOpen)
         return;
-    if (!ResolveRemote()) {
-        SendFailed();
-        return;
+    switch (ResolveRemote()) {
+    case TRemoteState::Resolved: break;
+    case TRemoteState::Pending: return;
+    case TRemoteState::Failed: SendFailed(); return;
     }
     qint64 sent;
     if (IsEmulated()) {

@@ -2,6 +2,7 @@
 
 #include "util/Console.h"
 #include "kova/Kova_Factory.h"
+#include "platform/Tick_Source.h"
 
 #include <QNetworkInterface>
 #include <QRandomGenerator>
@@ -16,8 +17,10 @@ const char* const TComputer::SecondInstanceMessage
     = "Another instance of the Quintara GUI is open, please close down this instance before attempting to open another.";
 const char* const TComputer::PictureFileName = "Computer - 32x32.bmp";
 
-TComputer::TComputer(QObject* owner)
+TComputer::TComputer(QObject* owner, std::unique_ptr<THost_Resolver> resolver)
     : THierarchical_Render(owner)
+    , m_resolver(resolver ? std::move(resolver) : std::make_unique<TSystem_Host_Resolver>())
+    , m_hostNames(*m_resolver)
 {
     m_primaryAddress = ActualPrimaryIPAddress();
 }
@@ -133,10 +136,18 @@ QByteArray TComputer::ActualPrimaryIPAddress()
 
 bool TComputer::IsLocalAddress(const QByteArray& text)
 {
-    for (const QHostAddress& a : QNetworkInterface::allAddresses())
-        if (a.protocol() == QAbstractSocket::IPv4Protocol && a.toString().toLatin1() == text)
-            return true;
-    return false;
+    // Every datagram of an unknown sender asks: listing the interfaces each
+    // time would cost a round of system calls per datagram.
+    const quint64 now = platform::GetTickCount64();
+    if (!m_localAddressesListed || now - m_localAddressesAt >= LocalAddressRefreshMs) {
+        m_localAddresses.clear();
+        for (const QHostAddress& a : m_resolver->LocalAddresses())
+            if (a.protocol() == QAbstractSocket::IPv4Protocol)
+                m_localAddresses.insert(a.toString().toLatin1());
+        m_localAddressesAt = now;
+        m_localAddressesListed = true;
+    }
+    return m_localAddresses.contains(text);
 }
 
 // ---- Address index ----------------------------------------------------------

@@ -5,6 +5,7 @@
 // received datagram to its unit, to the lock-record handlers or, for
 // unknown senders, on to whoever listens to unknownSenderDatagram.
 #include "base/Abstract_Qel_Unit.h"
+#include "base/Host_Name_Cache.h"
 #include "hierarchy/Hierarchical_Render.h"
 
 #include <QByteArray>
@@ -12,6 +13,7 @@
 #include <QSet>
 #include <QHostAddress>
 #include <array>
+#include <memory>
 
 class QUdpSocket;
 class TKova_Factory;
@@ -29,7 +31,9 @@ public:
     static const char* const SecondInstanceMessage;
     static const char* const PictureFileName;
 
-    explicit TComputer(QObject* owner = nullptr);
+    // Looks host names up and lists the machine's addresses through the
+    // system's resolver unless the caller gives one (tests).
+    explicit TComputer(QObject* owner = nullptr, std::unique_ptr<THost_Resolver> resolver = nullptr);
     ~TComputer() override;
 
     // Opens both sockets; false when either port is taken (a second running
@@ -62,7 +66,12 @@ public:
     bool StartEmulator();
     void StopEmulator();
     bool EmulatorRunning() const;
-    static bool IsLocalAddress(const QByteArray& text);
+    // The text is one of this machine's IPv4 addresses. The list of them is
+    // taken again at most every LocalAddressRefreshMs on the tick source.
+    bool IsLocalAddress(const QByteArray& text);
+    static constexpr quint64 LocalAddressRefreshMs = 10000;
+    // The host names of the units, looked up without blocking.
+    THost_Name_Cache& HostNames() { return m_hostNames; }
 
     QUdpSocket* ReplySocket() const { return m_replySocket; }
     QUdpSocket* EmulatorSocket() const { return m_emulatorSocket; }
@@ -109,6 +118,11 @@ private:
     static bool UnitAddressOf(TDatagramAddress& datagram);
     static bool SplitPrefix(const char*& data, int& size, const char*& addr, int& addrLength);
 
+    std::unique_ptr<THost_Resolver> m_resolver;
+    THost_Name_Cache m_hostNames;
+    QSet<QByteArray> m_localAddresses;
+    quint64 m_localAddressesAt = 0;
+    bool m_localAddressesListed = false;
     QByteArray m_ipAddress;
     QByteArray m_shortDescription;
     QByteArray m_primaryAddress;

@@ -52,6 +52,14 @@ bool TComputer_Factory::DetectUnitType(const QByteArray& address, TQelUnitType& 
     TWaitHelper::ProcessMessages();
     TWaitHelper::Pause(50);
     TWaitHelper::ProcessMessages();
+    // A host name is looked up first (in the background, up to 5 s).
+    if (probe->HostNameLookupRunning()) {
+        platform::TWaitOptions lookup;
+        lookup.TimeoutMs = 5000;
+        lookup.Owner = this;
+        lookup.Operation = "DetectUnitType lookup";
+        TWaitHelper::Until([probe] { return !probe->HostNameLookupRunning(); }, lookup);
+    }
     probe->RequestIdentity();
     TWaitHelper::Pause(20);
     TWaitHelper::ProcessMessages();
