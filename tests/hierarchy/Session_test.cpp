@@ -107,7 +107,8 @@ TEST_F(SessionTest, UnitEventsReachTheLogAndTheCurrentAlarmsList)
     int changes = 0;
     session.ConnectCurrentAlarms(alarms, [&] { return open; }, [&] { ++changes; });
     EXPECT_TRUE(UnitEventSinks().CurrentAlarmsOpen());
-    UnitEventSinks().SetUnitAlarm(unit, 0, "", 254, "Loss of signal", true); // 254: major
+    // The disconnection alarm is listed whatever the unit's connection.
+    UnitEventSinks().SetUnitAlarm(unit, 9, "", 254, UnitDisconnectedText, true);
     EXPECT_EQ(alarms.Count(), 1);
     EXPECT_EQ(changes, 1);
     open = false;
