@@ -14,7 +14,6 @@
 #include "stores/Log_Object_Global.h"
 #include "util/Console.h"
 
-#include <QCoreApplication>
 #include <exception>
 
 namespace {
@@ -141,7 +140,7 @@ void TNms_Session::CreateHierarchy(TUser_Type userLevel)
     // The profile object.
     m_profile = std::make_unique<TXML_Configuration>();
     m_profile->Init(m_computerFactory.get(), m_unitFactory.get(), m_eventLog.get(), m_branchFactory.get());
-    m_profile->OnProcessMessages = [] { QCoreApplication::processEvents(); };
+    m_profile->OnProcessMessages = [] { platform::TWaitHelper::ProcessMessages(); };
     m_profile->OnError = [this](const QByteArray& text) {
         if (OnProfileError)
             OnProfileError(text);
