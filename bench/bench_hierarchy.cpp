@@ -10,6 +10,7 @@
 #include "stores/Log_Object_Global.h"
 #include "ui/hierarchy/Render_Engine_Widget.h"
 #include "hierarchy/XML_Configuration_Object.h"
+#include "session/Nms_Session.h"
 
 #include <QApplication>
 #include <QDir>
@@ -20,25 +21,21 @@
 
 namespace {
 
+// A session started as the program starts one.
+struct Started_Session : TNms_Session {
+    Started_Session()
+    {
+        LoadStores();
+        CreateHierarchy(utAdmin);
+        QByteArray message;
+        CreateLocalComputer(1600, message);
+    }
+};
+
+// The session's objects, with the engine window showing its model.
 struct Tree {
-    Tree()
-    {
-        engine.resize(1600, 1200);
-        branches.Init(&engine);
-        engine.SetBranchFactory(&branches);
-        units.SetRenderEngine(&engine);
-        engine.SetUnitFactory(&units);
-        computers.SetRenderEngine(&engine);
-        computers.CreateComputer();
-        units.SetStores(nullptr, nullptr, &computers, nullptr);
-        log.AlarmTypes() = BuildAlarmTypeList();
-        profile.Init(&computers, &units, &log, &branches);
-    }
-    ~Tree()
-    {
-        units.RemoveAllUnits();
-        branches.ClearBranches();
-    }
+    Tree() { engine->resize(1600, 1200); }
+    ~Tree() { engine.reset(); }
     void Fill()
     {
         for (int i = 0; i < TBranch_Factory::MaxBranches; ++i) {
@@ -58,14 +55,16 @@ struct Tree {
             u->SetParentNode(first);
             u->AttachToComputer(computers.GetComputer(), true);
         }
-        engine.SetCurrentBranch(first);
+        model.SetCurrentBranch(first);
     }
-    THierarchical_Render_Engine engine;
-    TBranch_Factory branches;
-    TKova_Factory units;
-    TComputer_Factory computers;
-    TLog log {true};
-    TXML_Configuration profile;
+    Started_Session session;
+    THierarchy_Nodes& model = *session.Model();
+    TBranch_Factory& branches = *session.BranchFactory();
+    TKova_Factory& units = *session.UnitFactory();
+    TComputer_Factory& computers = *session.ComputerFactory();
+    TXML_Configuration& profile = *session.Profile();
+    // The view goes before the session closes.
+    std::unique_ptr<THierarchical_Render_Engine> engine = std::make_unique<THierarchical_Render_Engine>(&model);
 };
 
 void ProfileSave(benchmark::State& state)
@@ -104,11 +103,11 @@ void TickAndPaint(benchmark::State& state)
     tree.Fill();
     int drawn = 0;
     for (auto _ : state) {
-        tree.engine.TimerTick();
-        tree.engine.PaintCanvas();
+        tree.model.TimerTick();
+        tree.engine->PaintCanvas();
     }
-    for (int i = 0; i < tree.engine.NodeCount(); ++i)
-        drawn += tree.engine.NodeAt(i)->DrawnInView() ? 1 : 0;
+    for (int i = 0; i < tree.model.NodeCount(); ++i)
+        drawn += tree.model.NodeAt(i)->DrawnInView() ? 1 : 0;
     state.counters["drawn_nodes"] = drawn;
 }
 
@@ -118,7 +117,7 @@ void TickOnly(benchmark::State& state)
     Tree tree;
     tree.Fill();
     for (auto _ : state)
-        tree.engine.TimerTick();
+        tree.model.TimerTick();
 }
 
 void PaintOnly(benchmark::State& state)
@@ -126,7 +125,7 @@ void PaintOnly(benchmark::State& state)
     Tree tree;
     tree.Fill();
     for (auto _ : state)
-        tree.engine.PaintCanvas();
+        tree.engine->PaintCanvas();
 }
 
 void PlanOnly(benchmark::State& state)
@@ -134,7 +133,7 @@ void PlanOnly(benchmark::State& state)
     Tree tree;
     tree.Fill();
     for (auto _ : state)
-        benchmark::DoNotOptimize(tree.engine.PaintPlan().size());
+        benchmark::DoNotOptimize(tree.model.PaintPlan().size());
 }
 
 void FillOnly(benchmark::State& state)

@@ -22,6 +22,7 @@
 #include "kova/Kova_Factory.h"
 #include "stores/Log_Object_Global.h"
 #include "hierarchy/XML_Configuration_Object.h"
+#include "session/Nms_Session.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -57,19 +58,19 @@ void WriteFile(const QString& path, const QByteArray& text)
 // evenly between the levels below; units go to the level-1 branches in turn.
 bool WriteProfile(const TOptions& o)
 {
-    THierarchy_Nodes nodes;
-    TBranch_Factory branches;
-    TComputer_Factory computers;
-    TKova_Factory units;
-    TLog log(true);
-    TXML_Configuration profile;
-    branches.Init(&nodes);
-    units.SetRenderEngine(&nodes);
-    computers.CreateComputer();
-    computers.GetComputer()->SetKovaFactory(&units);
-    units.SetStores(nullptr, nullptr, &computers, nullptr);
-    log.AlarmTypes() = BuildAlarmTypeList();
-    profile.Init(&computers, &units, &log, &branches);
+    // A session as the program starts one, without windows.
+    TNms_Session session;
+    session.LoadStores();
+    session.CreateHierarchy(utAdmin);
+    QByteArray message;
+    if (!session.CreateLocalComputer(1280, message)) {
+        std::fprintf(stderr, "%s\n", message.constData());
+        return false;
+    }
+    TBranch_Factory& branches = *session.BranchFactory();
+    TComputer_Factory& computers = *session.ComputerFactory();
+    TKova_Factory& units = *session.UnitFactory();
+    TXML_Configuration& profile = *session.Profile();
 
     std::vector<std::vector<TBranchObj*>> byLevel(size_t(o.Levels + 1));
     int made = 0;
@@ -116,8 +117,6 @@ bool WriteProfile(const TOptions& o)
     const bool ok = profile.SaveProfile(&error);
     if (!ok)
         std::fprintf(stderr, "profile not written: %s\n", error.constData());
-    units.RemoveAllUnits();
-    branches.ClearBranches();
     return ok;
 }
 

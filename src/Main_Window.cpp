@@ -9,6 +9,8 @@
 #include "stores/Log_Object_Global.h"
 #include "base/Computer_Factory.h"
 #include "hierarchy/XML_Configuration_Object.h"
+#include "kova_window/Kova_Unit_Windows.h"
+#include "session/Nms_Session.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -81,6 +83,10 @@ TMain_Form::TMain_Form(QWidget* parent)
     tmrUnitStartup = new QTimer(this);
     connect(tmrUnitStartup, &QTimer::timeout, this, &TMain_Form::tmrUnitStartupTimer);
 
+    // Each family's unit windows.
+    RegisterKovaWindows();
+    m_session = std::make_unique<TNms_Session>();
+    ConnectSessionUi();
     SetScheduleProfileSaveHandler([this] { RestartSaveTimer(); });
 
     // Created disabled, centred, 958 x 635 client pixels; the login timer
@@ -165,8 +171,8 @@ void TMain_Form::resizeEvent(QResizeEvent* event)
     const int width = qMax(area.width(), 100);
     const int height = qMax(area.height(), 100);
     m_familyTree->setGeometry(0, 0, width, height);
-    if (m_engine)
-        m_engine->SetViewBounds(0, 0, width, height);
+    if (Engine())
+        Engine()->SetViewBounds(0, 0, width, height);
 }
 
 bool TMain_Form::eventFilter(QObject* watched, QEvent* event)
@@ -200,6 +206,15 @@ bool TMain_Form::eventFilter(QObject* watched, QEvent* event)
     }
     return QMainWindow::eventFilter(watched, event);
 }
+
+TKova_Factory* TMain_Form::UnitFactory() const { return m_session ? m_session->UnitFactory() : nullptr; }
+TComputer_Factory* TMain_Form::ComputerFactory() const { return m_session ? m_session->ComputerFactory() : nullptr; }
+TBranch_Factory* TMain_Form::BranchFactory() const { return m_session ? m_session->BranchFactory() : nullptr; }
+TXML_Configuration* TMain_Form::Profile() const { return m_session ? m_session->Profile() : nullptr; }
+THierarchy_Nodes* TMain_Form::Engine() const { return m_session ? m_session->Model() : nullptr; }
+TLog* TMain_Form::EventLogStore() const { return m_session ? m_session->EventLog() : nullptr; }
+TLog* TMain_Form::InBandLogStore() const { return m_session ? m_session->InBandLog() : nullptr; }
+TAlarm* TMain_Form::AlarmStore() const { return m_session ? m_session->AlarmHistory() : nullptr; }
 
 QWidget* TMain_Form::FamilyTreeWindow() const
 {

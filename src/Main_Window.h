@@ -10,7 +10,7 @@
 //   Main_Window_Shutdown.cpp the closing sequence and the profile save
 //   Main_Window_Status.cpp   status bar recount, speaker panel, level text
 //   Main_Window_Actions.cpp  the action handlers and their access rules
-//   Main_Window_Sinks.cpp    where the unit objects report to the stores and boxes
+//   Main_Window_Sinks.cpp    the session's operator side: message boxes, Current Alarms
 //   Main_Window_Hierarchy.cpp the family-tree window, the engine, levels and branches
 #include "operator/BrowsingHistory.h"
 #include "settings/KCS_Global.h"
@@ -44,6 +44,7 @@ class TCurrent_Alarms_Form;
 class THierarchy_Nodes;
 class TKova_Factory;
 class TLog;
+class TNms_Session;
 class TPlease_Wait_Form;
 class TXML_Configuration;
 struct TKova_Commit_Prompt;
@@ -86,15 +87,16 @@ public:
     TStage Stage() const { return m_stage; }
     bool Closing() const { return m_closing; }
 
-    // ---- Objects held for the run -------------------------------------------
-    TKova_Factory* UnitFactory() const { return m_unitFactory; }
-    TComputer_Factory* ComputerFactory() const { return m_computerFactory; }
-    TBranch_Factory* BranchFactory() const { return m_branchFactory.get(); }
-    TXML_Configuration* Profile() const { return m_profile.get(); }
-    THierarchy_Nodes* Engine() const { return m_engine; }
-    TLog* EventLogStore() const { return m_eventLog.get(); }
-    TLog* InBandLogStore() const { return m_inBandLog.get(); }
-    TAlarm* AlarmStore() const { return m_alarmHistory.get(); }
+    // ---- Objects held for the run (the session's) ---------------------------
+    TNms_Session* Session() const { return m_session.get(); }
+    TKova_Factory* UnitFactory() const;
+    TComputer_Factory* ComputerFactory() const;
+    TBranch_Factory* BranchFactory() const;
+    TXML_Configuration* Profile() const;
+    THierarchy_Nodes* Engine() const;
+    TLog* EventLogStore() const;
+    TLog* InBandLogStore() const;
+    TAlarm* AlarmStore() const;
     TBrowsingHistory* BrowsingHistory() const { return m_browsingHistory.get(); }
     QWidget* FamilyTreeWindow() const;
     TCurrent_Alarms_Form* CurrentAlarmsWindow() const { return m_currentAlarms; }
@@ -198,7 +200,6 @@ private:
 
     // Start-up steps (Main_Window_Startup.cpp).
     bool SignIn();
-    void LoadStores();
     void AddLoginRecord();
     void CreateHierarchy();
     bool CreateLocalComputer();
@@ -214,18 +215,18 @@ private:
     // Shutdown (Main_Window_Shutdown.cpp).
     void FormClose();
     void ReleaseWithoutSaving();
+    void ReleaseSession();
     void tmrSaveConfigurationTimer();
 
-    // Sinks (Main_Window_Sinks.cpp).
-    void ConnectSinks();
+    // The session's operator side (Main_Window_Sinks.cpp).
+    void ConnectSessionUi();
     void ConnectAlarmSinks();
-    void DisconnectSinks();
     QList<class IAlarmSource*> UnitAlarmSources();
 
     // The family-tree window and the hierarchy (Main_Window_Hierarchy.cpp).
     void CreateFamilyTreeWindow();
     void RepaintFamilyTree();
-    void FreeHierarchy();
+    void FreeFamilyTreeWindow();
 
     // Actions (Main_Window_Actions.cpp).
     void actDeleteUnitExecute();
@@ -256,18 +257,11 @@ private:
     bool m_statusBusy = false;
     bool m_terminationRequested = false;
     bool m_closeAfterStartup = false;
-    bool m_profileLoaded = false;
     bool m_hookInstalled = false;
     bool m_resizing = false;
 
-    THierarchy_Nodes* m_engine = nullptr;           // owned by the family-tree window
-    TKova_Factory* m_unitFactory = nullptr;         // owned by the family-tree window
-    TComputer_Factory* m_computerFactory = nullptr; // owned by the family-tree window
-    std::unique_ptr<TBranch_Factory> m_branchFactory;
-    std::unique_ptr<TXML_Configuration> m_profile;
-    std::unique_ptr<TLog> m_eventLog;
-    std::unique_ptr<TLog> m_inBandLog;
-    std::unique_ptr<TAlarm> m_alarmHistory;
+    // The running system; the views below go before it closes.
+    std::unique_ptr<TNms_Session> m_session;
     std::unique_ptr<TBrowsingHistory> m_browsingHistory;
     QPointer<QMdiSubWindow> m_familyTree;
     QPointer<class TKova_View_MDIChild_Form> m_familyTreeForm;

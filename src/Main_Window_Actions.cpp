@@ -2,7 +2,7 @@
 // keys of the application's key hook.
 #include "Main_Window.h"
 
-#include "cassedo_tallisar/CassedoTallisar.h"
+#include "base/Unit_Class_Table.h"
 #include "operator/CurrentAlarms_Form.h"
 #include "hierarchy/Hierarchy_Nodes.h"
 #include "kova/Kova_Factory.h"
@@ -66,12 +66,12 @@ void TMain_Form::NotAvailableExecute()
 
 TAbstractQelUnit* TMain_Form::CurrentUnit() const
 {
-    return m_unitFactory ? m_unitFactory->GetSelectedUnit() : nullptr;
+    return UnitFactory() ? UnitFactory()->GetSelectedUnit() : nullptr;
 }
 
 void TMain_Form::actDeleteUnitExecute()
 {
-    if (!Allowed(TMainAction::DeleteUnit) || !m_unitFactory)
+    if (!Allowed(TMainAction::DeleteUnit) || !UnitFactory())
         return;
     if (NodeViewOpen()) {
         ShowMessageBox(QMessageBox::Warning, QStringLiteral("Please go to the Family Tree View to delete unit(s)"));
@@ -91,13 +91,13 @@ void TMain_Form::actDeleteUnitExecute()
     if (!unit)
         return;
     TAbstractQelUnit* next = nullptr;
-    for (int i = 0; i < m_unitFactory->Kova_Unit_Count() && !next; ++i)
-        if (m_unitFactory->GetUnit(i) != unit)
-            next = m_unitFactory->GetUnit(i);
-    m_unitFactory->DeleteUnit(unit);
+    for (int i = 0; i < UnitFactory()->Kova_Unit_Count() && !next; ++i)
+        if (UnitFactory()->GetUnit(i) != unit)
+            next = UnitFactory()->GetUnit(i);
+    UnitFactory()->DeleteUnit(unit);
     // In-band children went with it: the noted unit may be one of them.
-    for (int i = 0; i < m_unitFactory->Kova_Unit_Count(); ++i)
-        if (m_unitFactory->GetUnit(i) == next) {
+    for (int i = 0; i < UnitFactory()->Kova_Unit_Count(); ++i)
+        if (UnitFactory()->GetUnit(i) == next) {
             next->SetCurrentView(true);
             break;
         }
@@ -139,8 +139,7 @@ void TMain_Form::ShowUserManagement()
 void TMain_Form::actCnxWizardExecute()
 {
     TAbstractQelUnit* unit = CurrentUnit();
-    const TQelUnitType type = unit ? unit->QelUnitType() : utKova;
-    if (!unit || !(type == utTallisar || type == utCassedo || type == utPellaro || type == utMivane)) {
+    if (!unit || !UnitTypeHas(unit->QelUnitType(), ucConnectionWizard)) {
         ShowMessageBox(QMessageBox::Warning,
             QStringLiteral("Connection Wizard is only available to Cassedo, Tallisar, Pellaro and Mivane units."));
         return;
@@ -170,7 +169,7 @@ void TMain_Form::actExitExecute()
 // Ctrl+Shift+R re-reads, on release) and Tab between the units of the view.
 bool TMain_Form::HandleAppKey(QKeyEvent* event)
 {
-    if (!m_unitFactory || m_closing)
+    if (!UnitFactory() || m_closing)
         return false;
     const auto mods = event->modifiers();
     if (event->type() == QEvent::KeyRelease && (mods & Qt::ControlModifier) && (mods & Qt::ShiftModifier)
@@ -182,9 +181,9 @@ bool TMain_Form::HandleAppKey(QKeyEvent* event)
         return true;
     }
     if (event->type() == QEvent::KeyPress && (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab)
-        && QApplication::activeWindow() == this && m_engine && !NodeViewOpen() && !(mods & Qt::ControlModifier)
-        && (m_engine->NumberOfLevels() <= 1 || m_engine->CurrentLevel() == 1)) {
-        m_unitFactory->SelectNextUnit(event->key() == Qt::Key_Backtab || (mods & Qt::ShiftModifier));
+        && QApplication::activeWindow() == this && Engine() && !NodeViewOpen() && !(mods & Qt::ControlModifier)
+        && (Engine()->NumberOfLevels() <= 1 || Engine()->CurrentLevel() == 1)) {
+        UnitFactory()->SelectNextUnit(event->key() == Qt::Key_Backtab || (mods & Qt::ShiftModifier));
         RepaintFamilyTree();
         return true;
     }

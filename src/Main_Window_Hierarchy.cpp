@@ -1,10 +1,9 @@
-// The family-tree child window, the render engine with the factories it
-// holds, and moving through the hierarchy (levels, branches, history).
+// The family-tree child window, the render engine widget that shows the
+// session's model, and moving through the hierarchy (levels, branches, history).
 #include "Main_Window.h"
 
 #include "stores/Alarm_Object_Global.h"
 #include "hierarchy/Branch_Object.h"
-#include "base/Computer_Factory.h"
 #include "hierarchy/Hierarchy_Nodes.h"
 #include "kova/Kova_Factory.h"
 #include "kova_window/Kova_View_MDIChild_Form.h"
@@ -12,6 +11,7 @@
 #include "stores/Log_Object_Global.h"
 #include "platform/System_Info.h"
 #include "hierarchy/XML_Configuration_Object.h"
+#include "session/Nms_Session.h"
 
 #include <QApplication>
 #include <QInputDialog>
@@ -33,55 +33,30 @@ void TMain_Form::CreateFamilyTreeWindow()
     resizeEvent(nullptr);
 }
 
-// Render engine, computer factory, unit factory, branch factory and the
-// profile object, each given what it needs of the others. The family-tree
-// window owns the engine and the two factories.
+// The session makes the render model, the computer, unit and branch
+// factories and the profile object; the family-tree window shows the model.
 void TMain_Form::CreateHierarchy()
 {
-    auto* engine = new THierarchical_Render_Engine(m_familyTreeForm);
+    m_session->CreateHierarchy(CurrentUserLevel);
+    auto* engine = new THierarchical_Render_Engine(m_session->Model(), m_familyTreeForm);
     m_familyTreeForm->AttachEngine(engine);
-    m_engine = engine;
-    m_engine->LoadLevels();
-    m_engine->OnLevelChange = [this] { LevelChanged(); };
-    m_engine->OnStatusBarRefresh = [this] { tmrUpdateStatusBarTimer(); };
-    m_engine->OnRecordHistory = [this](TBranchObj* branch) {
+    Engine()->OnLevelChange = [this] { LevelChanged(); };
+    Engine()->OnStatusBarRefresh = [this] { tmrUpdateStatusBarTimer(); };
+    Engine()->OnRecordHistory = [this](TBranchObj* branch) {
         if (m_browsingHistory)
             m_browsingHistory->Add(branch);
     };
     ShowHierarchyNavigation(true);
     resizeEvent(nullptr);
 
-    m_computerFactory = new TComputer_Factory(m_familyTreeForm);
-    m_computerFactory->SetRenderEngine(m_engine);
-
-    m_unitFactory = new TKova_Factory(m_familyTreeForm);
-    m_unitFactory->SetUserAccessLevel(CurrentUserLevel);
-    m_unitFactory->SetStores(m_eventLog.get(), m_inBandLog.get(), m_computerFactory, m_alarmHistory.get());
-    m_unitFactory->SetRenderEngine(m_engine);
-    m_unitFactory->OnRepaintWindow = [this] { RepaintFamilyTree(); };
     // The commit boxes of units whose own window does not ask (alarm
     // category changes from the alarm configuration, for one).
-    m_unitFactory->SetCommitPrompt([this](TAbstractQelUnit*, const TKova_Commit_Prompt& prompt) {
+    m_session->UnitFactory()->SetCommitPrompt([this](TAbstractQelUnit*, const TKova_Commit_Prompt& prompt) {
         return ShowCommitPrompt(prompt);
     });
-
-    m_branchFactory = std::make_unique<TBranch_Factory>();
-    m_branchFactory->Init(m_engine);
-    m_branchFactory->OnBranchDeleting = [this](TBranchObj* branch) {
+    BranchFactory()->OnBranchDeleting = [this](TBranchObj* branch) {
         if (m_browsingHistory)
             m_browsingHistory->Remove(branch);
-    };
-    m_engine->SetUnitFactory(m_unitFactory);
-    m_engine->SetBranchFactory(m_branchFactory.get());
-
-    m_profile = std::make_unique<TXML_Configuration>();
-    m_profile->Init(m_computerFactory, m_unitFactory, m_eventLog.get(), m_branchFactory.get());
-    m_profile->OnProcessMessages = [] { QCoreApplication::processEvents(); };
-    m_profile->OnError = [this](const QByteArray& text) {
-        ShowMessageBox(QMessageBox::Critical, QString::fromLatin1(text));
-    };
-    m_profile->OnInformation = [this](const QByteArray& text) {
-        ShowMessageBox(QMessageBox::Information, QString::fromLatin1(text));
     };
 }
 
@@ -107,36 +82,32 @@ bool TMain_Form::ShowCommitPrompt(const TKova_Commit_Prompt& prompt)
 
 void TMain_Form::RepaintFamilyTree()
 {
-    if (m_engine)
-        m_engine->RepaintNodes();
+    if (Engine())
+        Engine()->RepaintNodes();
 }
 
-// The engine and the factories go with the family-tree window.
-void TMain_Form::FreeHierarchy()
+// The family-tree window and the engine widget in it; the model stays with
+// the session.
+void TMain_Form::FreeFamilyTreeWindow()
 {
-    if (m_engine) {
-        m_engine->SetRootNode(nullptr);
-        m_engine->SetUnitFactory(nullptr);
-        m_engine->SetBranchFactory(nullptr);
+    if (Engine()) {
+        Engine()->OnLevelChange = nullptr;
+        Engine()->OnStatusBarRefresh = nullptr;
+        Engine()->OnRecordHistory = nullptr;
     }
-    delete m_unitFactory;
-    m_unitFactory = nullptr;
-    delete m_computerFactory;
-    m_computerFactory = nullptr;
-    m_engine = nullptr;
     delete m_familyTree;
 }
 
 void TMain_Form::LevelChanged()
 {
-    if (!m_engine)
+    if (!Engine())
         return;
-    StatusPanels[3]->setText(LevelPanelText(m_engine->GetLevelName(m_engine->CurrentLevel())));
+    StatusPanels[3]->setText(LevelPanelText(Engine()->GetLevelName(Engine()->CurrentLevel())));
 }
 
 void TMain_Form::ShowHierarchyNavigation(bool show)
 {
-    const int levels = m_engine ? m_engine->NumberOfLevels() : GetNumberOfLevels();
+    const int levels = Engine() ? Engine()->NumberOfLevels() : GetNumberOfLevels();
     const bool visible = show && levels > 1;
     tbrNavigationHierarchies->setVisible(visible);
     mniHierarchies->menuAction()->setVisible(visible);
@@ -144,33 +115,33 @@ void TMain_Form::ShowHierarchyNavigation(bool show)
 
 bool TMain_Form::HasHierarchyLevels() const
 {
-    return m_engine && m_engine->NumberOfLevels() > 1;
+    return Engine() && Engine()->NumberOfLevels() > 1;
 }
 
 bool TMain_Form::IsDesignMode() const
 {
-    return HasHierarchyLevels() && m_branchFactory && m_branchFactory->DesignMode();
+    return HasHierarchyLevels() && BranchFactory() && BranchFactory()->DesignMode();
 }
 
 bool TMain_Form::NodeViewOpen() const
 {
-    return m_engine && m_engine->OpenViewIndex() >= 0;
+    return Engine() && Engine()->OpenViewIndex() >= 0;
 }
 
 void TMain_Form::OpenSelectedUnit()
 {
-    if (!m_engine || NodeViewOpen() || !m_unitFactory)
+    if (!Engine() || NodeViewOpen() || !UnitFactory())
         return;
-    if (m_engine->NumberOfLevels() <= 1 || m_engine->CurrentLevel() == 1)
-        m_engine->ToggleView();
+    if (Engine()->NumberOfLevels() <= 1 || Engine()->CurrentLevel() == 1)
+        Engine()->ToggleView();
 }
 
 void TMain_Form::actTreeExecute()
 {
     if (sbToggleTSA->isVisible())
         return; // the time-slot editor is not part of this version
-    if (m_engine)
-        m_engine->ToggleView();
+    if (Engine())
+        Engine()->ToggleView();
 }
 
 namespace {
@@ -185,19 +156,19 @@ void TMain_Form::actUpLevelExecute()
 {
     if (!HasHierarchyLevels())
         return;
-    THierarchical_Render* current = m_engine->CurrentBranch();
-    if (m_engine->CurrentLevel() < m_engine->NumberOfLevels()) {
+    THierarchical_Render* current = Engine()->CurrentBranch();
+    if (Engine()->CurrentLevel() < Engine()->NumberOfLevels()) {
         if (current && current->ParentNode()) {
             THierarchical_Render* parent = current->ParentNode();
             SetMarker(current, false);
             SetMarker(parent, true);
-            m_engine->SetCurrentBranch(parent);
+            Engine()->SetCurrentBranch(parent);
             m_browsingHistory->Add(qobject_cast<TBranchObj*>(parent));
         }
     } else {
         SetMarker(current, false);
-        m_engine->SetCurrentBranch(nullptr);
-        m_engine->SetCurrentLevel(m_engine->NumberOfLevels());
+        Engine()->SetCurrentBranch(nullptr);
+        Engine()->SetCurrentLevel(Engine()->NumberOfLevels());
         m_browsingHistory->Add(nullptr);
     }
     RepaintFamilyTree();
@@ -206,15 +177,15 @@ void TMain_Form::actUpLevelExecute()
 
 void TMain_Form::GoToHistoryEntry(TBranchObj* branch)
 {
-    if (!m_engine)
+    if (!Engine())
         return;
-    SetMarker(m_engine->CurrentBranch(), false);
+    SetMarker(Engine()->CurrentBranch(), false);
     if (branch) {
-        m_engine->SetCurrentBranch(branch);
+        Engine()->SetCurrentBranch(branch);
         SetMarker(branch, true);
     } else {
-        m_engine->SetCurrentBranch(nullptr);
-        m_engine->SetCurrentLevel(m_engine->NumberOfLevels());
+        Engine()->SetCurrentBranch(nullptr);
+        Engine()->SetCurrentLevel(Engine()->NumberOfLevels());
     }
     RepaintFamilyTree();
 }
@@ -253,20 +224,20 @@ void TMain_Form::actDesModAddChildExecute()
 {
     if (!DesignActionReady())
         return;
-    auto* current = qobject_cast<TBranchObj*>(m_engine->CurrentBranch());
+    auto* current = qobject_cast<TBranchObj*>(Engine()->CurrentBranch());
     if (!current) {
         ShowMessageBox(QMessageBox::Warning, QStringLiteral("No parent object is selected for the new child object"));
         return;
     }
-    AddBranch(m_engine->CurrentLevel() - 1, current);
+    AddBranch(Engine()->CurrentLevel() - 1, current);
 }
 
 void TMain_Form::actDesModAddParallelExecute()
 {
     if (!DesignActionReady())
         return;
-    THierarchical_Render* current = m_engine->CurrentBranch();
-    AddBranch(m_engine->CurrentLevel(), qobject_cast<TBranchObj*>(current ? current->ParentNode() : nullptr));
+    THierarchical_Render* current = Engine()->CurrentBranch();
+    AddBranch(Engine()->CurrentLevel(), qobject_cast<TBranchObj*>(current ? current->ParentNode() : nullptr));
 }
 
 bool TMain_Form::InputQuery(const QString& caption, const QString& prompt, QString& value)
@@ -280,9 +251,9 @@ bool TMain_Form::InputQuery(const QString& caption, const QString& prompt, QStri
 
 void TMain_Form::AddBranch(int level, TBranchObj* parent)
 {
-    if (!m_branchFactory || !m_engine)
+    if (!BranchFactory() || !Engine())
         return;
-    if (m_branchFactory->GetCount() >= TBranch_Factory::MaxBranches) {
+    if (BranchFactory()->GetCount() >= TBranch_Factory::MaxBranches) {
         ShowMessageBox(QMessageBox::Critical,
             QStringLiteral("The hierarchical object limit of ") + QString::number(TBranch_Factory::MaxBranches)
                 + QStringLiteral(" is reached.") + QStringLiteral("\r\n") + QStringLiteral("No more hierarchical objects can be added"));
@@ -291,16 +262,16 @@ void TMain_Form::AddBranch(int level, TBranchObj* parent)
     if (level <= 0)
         return;
     QString name;
-    if (!InputQuery(QStringLiteral("Add New Branch"), QStringLiteral("Enter the name for this ") + m_engine->GetLevelName(level),
+    if (!InputQuery(QStringLiteral("Add New Branch"), QStringLiteral("Enter the name for this ") + Engine()->GetLevelName(level),
             name)
         || name.isEmpty())
         return;
-    TBranchObj* branch = m_branchFactory->CreateBranch(level);
+    TBranchObj* branch = BranchFactory()->CreateBranch(level);
     if (!branch)
         return;
     branch->SetShortDescription(name.toLatin1());
-    branch->Init(m_branchFactory.get(), level, QByteArray());
-    branch->SetNodeId(m_branchFactory->NextBranchId());
+    branch->Init(BranchFactory(), level, QByteArray());
+    branch->SetNodeId(BranchFactory()->NextBranchId());
     branch->SetParentNode(parent);
     branch->SetParentId(parent ? parent->NodeId() : 0);
     RepaintFamilyTree();

@@ -1,23 +1,16 @@
 // The closing sequence of the main window and the profile save.
 #include "Main_Window.h"
 
-#include "stores/Alarm_Object_Global.h"
-#include "hierarchy/Branch_Object.h"
-#include "util/Console.h"
-#include "operator/CurrentAlarms_Form.h"
 #include "hierarchy/Hierarchy_Nodes.h"
-#include "kova/Kova_Factory.h"
-#include "stores/Log_Object_Global.h"
-#include "platform/Wait_Helper.h"
+#include "session/Nms_Session.h"
 #include "ui/widgets/Please_Wait_Form.h"
-#include "hierarchy/XML_Configuration_Object.h"
 
 #include <QApplication>
 #include <QTimer>
 
 void TMain_Form::RestartSaveTimer()
 {
-    if (!m_computerFactory || m_closing)
+    if (!ComputerFactory() || m_closing)
         return;
     tmrSaveConfiguration->stop();
     tmrSaveConfiguration->start();
@@ -31,28 +24,15 @@ void TMain_Form::tmrSaveConfigurationTimer()
 
 void TMain_Form::SaveProfile(TPlease_Wait_Form* progressWindow)
 {
-    // config.xml is written only once it was read: a run that ended before
-    // the profile was loaded must not replace it with an empty one.
-    if (m_profile && m_profileLoaded) {
-        const QRect frame = geometry();
-        m_profile->SetGeometry(frame.left(), frame.top(), frame.width(), frame.height(),
-            m_unitFactory && m_unitFactory->KovaView());
-        QByteArray error;
-        if (!m_profile->SaveProfile(&error))
-            Console().AddError("The profile was not saved: " + error);
-    }
+    if (!m_session)
+        return;
+    const QRect frame = geometry();
+    m_session->SaveProfile(frame.left(), frame.top(), frame.width(), frame.height());
     if (progressWindow) {
         progressWindow->SetCaption(QStringLiteral("Saving the logs and alarms.."));
         QCoreApplication::processEvents();
     }
-    if (m_alarmHistory)
-        m_alarmHistory->AppendToFile(m_alarmHistory->SavedCount());
-    if (m_eventLog) {
-        if (m_eventLog->Edited())
-            m_eventLog->SaveToFile();
-        else
-            m_eventLog->AppendToFile(m_eventLog->SavedCount());
-    }
+    m_session->SaveStores();
 }
 
 void TMain_Form::FormClose()
@@ -72,38 +52,14 @@ void TMain_Form::FormClose()
     {
         auto box = TPlease_Wait_Form::Show(QStringLiteral("Closing the application.. Please wait"),
             QStringLiteral("Saving the profile.."), this);
-        if (m_engine)
-            m_engine->SetLoading(true);
+        if (Engine())
+            Engine()->SetLoading(true);
         QCoreApplication::processEvents();
         SaveProfile(box.get());
         box->SetCaption(QStringLiteral("Closing the application.."));
         QCoreApplication::processEvents();
-
-        if (m_unitFactory) {
-            for (int i = 0; i < m_unitFactory->Kova_Unit_Count(); ++i)
-                if (TAbstractQelUnit* unit = m_unitFactory->GetUnit(i)) {
-                    // Waits still running for the unit (a configuration
-                    // refresh at start-up) end now instead of at their time-out.
-                    platform::TWaitHelper::Cancel(unit);
-                    unit->SetActive(false);
-                }
-            m_unitFactory->RemoveAllUnits();
-        }
-        if (m_branchFactory)
-            m_branchFactory->ClearBranches();
-        DisconnectSinks();
-        m_browsingHistory.reset();
-        SetAlarmHistory(nullptr);
-        SetEventLog(nullptr);
-        SetInBandLog(nullptr);
-        m_alarmHistory.reset();
-        m_eventLog.reset();
-        m_inBandLog.reset();
-        m_profile.reset();
-        m_branchFactory.reset();
+        ReleaseSession();
     }
-    // The engine and the factories go with the family-tree window.
-    FreeHierarchy();
     m_stage = TStage::Ended;
 }
 
@@ -112,19 +68,16 @@ void TMain_Form::ReleaseWithoutSaving()
     m_closing = true;
     tmrSaveConfiguration->stop();
     tmrUnitStartup->stop();
-    if (m_unitFactory)
-        m_unitFactory->RemoveAllUnits();
-    if (m_branchFactory)
-        m_branchFactory->ClearBranches();
-    DisconnectSinks();
-    SetAlarmHistory(nullptr);
-    SetEventLog(nullptr);
-    SetInBandLog(nullptr);
-    m_profile.reset();
-    m_branchFactory.reset();
-    FreeHierarchy();
-    m_alarmHistory.reset();
-    m_eventLog.reset();
-    m_inBandLog.reset();
+    ReleaseSession();
     m_stage = TStage::Ended;
+}
+
+// The one teardown of the run: the views that show the session's objects go
+// first, then the session frees its objects in its own order.
+void TMain_Form::ReleaseSession()
+{
+    FreeFamilyTreeWindow();
+    if (m_session)
+        m_session->Close();
+    m_browsingHistory.reset();
 }

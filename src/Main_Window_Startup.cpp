@@ -5,9 +5,6 @@
 
 #include "stores/Alarm_Object_Global.h"
 #include "hierarchy/Branch_Object.h"
-#include "base/Computer.h"
-#include "base/Computer_Factory.h"
-#include "util/Console.h"
 #include "operator/CurrentAlarms_Form.h"
 #include "hierarchy/Hierarchy_Nodes.h"
 #include "kova/Kova_Factory.h"
@@ -16,6 +13,7 @@
 #include "ui/widgets/Please_Wait_Form.h"
 #include "platform/System_Info.h"
 #include "hierarchy/XML_Configuration_Object.h"
+#include "session/Nms_Session.h"
 #include "operator/fmPurgeLogsDlg.h"
 #include "alarms/uCurrentAlarms.h"
 
@@ -28,7 +26,6 @@
 #include <QTimer>
 
 #include <cstdio>
-#include <exception>
 
 void TMain_Form::Login_TimerTimer()
 {
@@ -64,7 +61,7 @@ void TMain_Form::Login_TimerTimer()
 
     {
         auto box = TPlease_Wait_Form::Show(QStringLiteral("Loading existing profile.. Please wait"), QString(), this);
-        LoadStores();
+        m_session->LoadStores();
         AddLoginRecord();
         setEnabled(true);
 
@@ -77,7 +74,7 @@ void TMain_Form::Login_TimerTimer()
             return;
         }
         LoadProfileFile();
-        m_unitFactory->StaggerPolls();
+        UnitFactory()->StaggerPolls();
         ApplyProfileGeometry();
     }
     CheckProfileLevels();
@@ -86,8 +83,8 @@ void TMain_Form::Login_TimerTimer()
     qApp->installEventFilter(this);
     m_hookInstalled = true;
     CreateCurrentAlarmsWindow();
-    if (m_unitFactory->Kova_Unit_Count() > 0)
-        m_unitFactory->SelectUnit(m_unitFactory->GetUnit(0));
+    if (UnitFactory()->Kova_Unit_Count() > 0)
+        UnitFactory()->SelectUnit(UnitFactory()->GetUnit(0));
     ActivateUnits();
     tmrUpdateStatusBarTimer();
     UpdateActions();
@@ -194,85 +191,53 @@ bool TMain_Form::LogSizeGuard()
     return true;
 }
 
-void TMain_Form::LoadStores()
-{
-    m_eventLog = std::make_unique<TLog>();
-    m_eventLog->LoadFromFile();
-    m_inBandLog = std::make_unique<TLog>(true);
-    m_alarmHistory = std::make_unique<TAlarm>();
-    m_alarmHistory->LoadFromFile();
-    SetEventLog(m_eventLog.get());
-    SetInBandLog(m_inBandLog.get());
-    SetAlarmHistory(m_alarmHistory.get());
-    ConnectSinks();
-}
-
 void TMain_Form::AddLoginRecord()
 {
     TLog_Record record = LocalMachineRecord(30, "Local GUI", lcInformation, -1, "User logged into NMS",
         "User successfully logged into " + GetAppName().toLatin1() + ".");
     // Added without a profile save: the factories do not exist yet.
-    m_eventLog->Add(record);
+    EventLogStore()->Add(record);
 }
 
 bool TMain_Form::CreateLocalComputer()
 {
     QByteArray message;
-    if (!OpenLocalComputer(*m_computerFactory, message)) {
+    if (!m_session->CreateLocalComputer(width(), message)) {
         ShowMessageBox(QMessageBox::Critical, QString::fromLatin1(message));
         return false;
     }
-    TComputer* computer = m_computerFactory->GetComputer();
-    computer->SetTop(50);
-    computer->SetLeft(width() / 2 - computer->Width() / 2);
-    computer->SetIPAddress("127.0.0.1");
-    computer->SetShortDescription("Local Computer");
-    computer->SetKovaFactory(m_unitFactory);
-    m_engine->SetRootNode(computer);
     return true;
 }
 
 void TMain_Form::LoadProfileFile()
 {
-    m_engine->SetLoading(true);
-    try {
-        const TProfileLoadResult result = m_profile->LoadProfile(true);
-        if (!result.Complete)
-            Console().AddError("The profile was not loaded completely: " + result.Error);
-    } catch (const std::exception& e) {
-        // The rest of the start-up goes on with what was loaded.
-        Console().AddError(QByteArray("Loading the profile failed: ") + e.what());
-    } catch (...) {
-        Console().AddError("Loading the profile failed");
-    }
-    m_profileLoaded = true;
-    m_engine->SetLoading(false);
+    m_session->LoadProfile();
     RepaintFamilyTree();
 }
 
 void TMain_Form::ApplyProfileGeometry()
 {
-    const int w = m_profile->Width();
-    const int h = m_profile->Height();
-    setGeometry(m_profile->Left(), m_profile->Top(), w, h);
-    m_unitFactory->SetKovaView(m_profile->ViewModeAsRacks());
+    const int w = Profile()->Width();
+    const int h = Profile()->Height();
+    setGeometry(Profile()->Left(), Profile()->Top(), w, h);
+    UnitFactory()->SetKovaView(Profile()->ViewModeAsRacks());
 }
 
 void TMain_Form::CheckProfileLevels()
 {
-    const int maxLevel = m_engine->MaxLevel();
-    if (maxLevel > m_engine->NumberOfLevels())
-        ShowMessageBox(QMessageBox::Warning, ProfileLevelsWarning(maxLevel, m_engine->NumberOfLevels()));
+    const int maxLevel = Engine()->MaxLevel();
+    if (maxLevel > Engine()->NumberOfLevels())
+        ShowMessageBox(QMessageBox::Warning, ProfileLevelsWarning(maxLevel, Engine()->NumberOfLevels()));
 }
 
 // A profile that could not be read is named to the operator before the
 // first save writes the file again.
 void TMain_Form::ShowProfileLoadWarning()
 {
-    if (!m_profile || !m_profile->LoadDamaged())
+    if (!Profile() || !Profile()->LoadDamaged())
         return;
-    ShowMessageBox(QMessageBox::Warning, QString::fromLatin1(m_profile->LoadWarning()));
-    m_profile->AcknowledgeLoadWarning();
+    ShowMessageBox(QMessageBox::Warning, QString::fromLatin1(Profile()->LoadWarning()));
+    Profile()->AcknowledgeLoadWarning();
 }
 
 void TMain_Form::CreateCurrentAlarmsWindow()
@@ -287,11 +252,7 @@ void TMain_Form::ActivateUnits()
 {
     if (UnitStartupSeparation <= 0) {
         // A negative separation is read as none: every unit starts at once.
-        for (int i = 0; i < m_unitFactory->Kova_Unit_Count(); ++i) {
-            TAbstractQelUnit* unit = m_unitFactory->GetUnit(i);
-            if (unit && !unit->Active())
-                unit->SetActive(true);
-        }
+        m_session->ActivateAllUnits();
         return;
     }
     tmrUnitStartup->stop();
@@ -301,17 +262,12 @@ void TMain_Form::ActivateUnits()
 
 void TMain_Form::tmrUnitStartupTimer()
 {
-    if (!m_unitFactory || m_closing) {
+    if (!UnitFactory() || m_closing) {
         tmrUnitStartup->stop();
         return;
     }
-    for (int i = 0; i < m_unitFactory->Kova_Unit_Count(); ++i) {
-        TAbstractQelUnit* unit = m_unitFactory->GetUnit(i);
-        if (unit && !unit->Active()) {
-            unit->SetActive(true);
-            return;
-        }
-    }
+    if (m_session->ActivateNextUnit())
+        return;
     tmrUnitStartup->stop();
     if (m_stage == TStage::StartingUnits)
         m_stage = TStage::Running;

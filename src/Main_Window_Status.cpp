@@ -15,12 +15,12 @@ void TMain_Form::tmrUpdateStatusBarTimer()
         return;
     m_statusBusy = true;
     TUnitCounts counts;
-    if (m_unitFactory && m_engine) {
+    if (UnitFactory() && Engine()) {
         // Below a branch only the units of its level-1 branches count.
         QList<TBranchObj*> branches;
         bool filtered = false;
         if (HasHierarchyLevels()) {
-            if (auto* branch = qobject_cast<TBranchObj*>(m_engine->CurrentBranch())) {
+            if (auto* branch = qobject_cast<TBranchObj*>(Engine()->CurrentBranch())) {
                 branch->CollectLevelOneBranches(branches);
                 filtered = true;
             }
@@ -28,8 +28,8 @@ void TMain_Form::tmrUpdateStatusBarTimer()
         QSet<qint32> ids;
         for (TBranchObj* branch : branches)
             ids.insert(branch->NodeId());
-        for (int i = 0; i < m_unitFactory->Kova_Unit_Count(); ++i) {
-            TAbstractQelUnit* unit = m_unitFactory->GetUnit(i);
+        for (int i = 0; i < UnitFactory()->Kova_Unit_Count(); ++i) {
+            TAbstractQelUnit* unit = UnitFactory()->GetUnit(i);
             if (!unit || (filtered && !ids.contains(unit->ParentId())))
                 continue;
             counts.Count(unit->GetAlarmState());

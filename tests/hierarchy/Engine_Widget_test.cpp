@@ -39,8 +39,8 @@ protected:
         Window()
         {
             engine.resize(400, 300);
-            factory.Init(&engine);
-            engine.SetBranchFactory(&factory);
+            factory.Init(&engine.Model());
+            engine.Model().SetBranchFactory(&factory);
         }
         TBranchObj* Branch(const QByteArray& prefix, int left, int top)
         {
@@ -100,7 +100,7 @@ TEST_F(EngineTest, MouseEventsReachTheNodes)
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(20, 20), QPointF(20, 20), Qt::LeftButton, Qt::LeftButton,
         Qt::NoModifier);
     QApplication::sendEvent(&engine, &press);
-    EXPECT_EQ(engine.CurrentBranch(), b);
+    EXPECT_EQ(engine.Model().CurrentBranch(), b);
     EXPECT_TRUE(b->Selected());
 }
 
@@ -111,10 +111,10 @@ TEST_F(EngineTest, DestroyingTheEngineLeavesNoDanglingBranchOrEngine)
     QPointer<TBranchObj> branch;
     {
         THierarchical_Render_Engine engine;
-        factory.Init(&engine);
-        engine.SetBranchFactory(&factory);
-        units.SetRenderEngine(&engine);
-        engine.SetUnitFactory(&units);
+        factory.Init(&engine.Model());
+        engine.Model().SetBranchFactory(&factory);
+        units.SetRenderEngine(&engine.Model());
+        engine.Model().SetUnitFactory(&units);
         branch = factory.CreateBranch(1);
         units.CreateUnit(utKova);
     }
@@ -130,15 +130,15 @@ TEST_F(EngineTest, BranchFactoryFreedFirstTakesItsBranchesAlong)
     THierarchical_Render_Engine engine;
     {
         TBranch_Factory factory;
-        factory.Init(&engine);
-        engine.SetBranchFactory(&factory);
+        factory.Init(&engine.Model());
+        engine.Model().SetBranchFactory(&factory);
         factory.CreateBranch(1);
         factory.SetDesignMode(true);
-        EXPECT_TRUE(engine.DesignMode());
+        EXPECT_TRUE(engine.Model().DesignMode());
     }
-    EXPECT_EQ(engine.NodeCount(), 0);
-    EXPECT_EQ(engine.BranchFactory(), nullptr);
-    EXPECT_FALSE(engine.DesignMode());
+    EXPECT_EQ(engine.Model().NodeCount(), 0);
+    EXPECT_EQ(engine.Model().BranchFactory(), nullptr);
+    EXPECT_FALSE(engine.Model().DesignMode());
 }
 
 TEST_F(EngineTest, BitmapChooserShowsWhichPicturesExist)

@@ -5,6 +5,7 @@
 #include "Hierarchy_Test_Support.h"
 #include "kova/Kova_Factory.h"
 #include "stores/Log_Object_Global.h"
+#include "Session_Fixture.h"
 #include "Test_Environment.h"
 #include "hierarchy/XML_Configuration_Object.h"
 
@@ -16,29 +17,15 @@
 
 namespace {
 
-// The live objects the profile is read into and written from.
+// The live objects the profile is read into and written from: a session
+// as the program starts one.
 struct Live {
-    Live()
-    {
-        branches.Init(&nodes);
-        units.SetRenderEngine(&nodes);
-        computers.CreateComputer();
-        computers.GetComputer()->SetKovaFactory(&units);
-        units.SetStores(nullptr, nullptr, &computers, nullptr);
-        log.AlarmTypes() = BuildAlarmTypeList();
-        profile.Init(&computers, &units, &log, &branches);
-    }
-    ~Live()
-    {
-        units.RemoveAllUnits();
-        branches.ClearBranches();
-    }
-    CountingNodes nodes;
-    TBranch_Factory branches;
-    TComputer_Factory computers;
-    TKova_Factory units;
-    TLog log {true};
-    TXML_Configuration profile;
+    TestSession session;
+    TBranch_Factory& branches = *session.BranchFactory();
+    TComputer_Factory& computers = *session.ComputerFactory();
+    TKova_Factory& units = *session.UnitFactory();
+    TLog& log = *session.EventLog();
+    TXML_Configuration& profile = *session.Profile();
 };
 
 // A profile whose questions and boxes are answered by the test.

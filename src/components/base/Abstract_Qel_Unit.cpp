@@ -1,4 +1,6 @@
 #include "base/Abstract_Qel_Unit.h"
+#include "base/Unit_Class_Table.h"
+#include "base/Unit_Window_Registry.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -428,23 +430,7 @@ double TAbstractQelUnit::VersionTextToNumber(const QByteArray& text, bool stopAt
 
 TQelUnitType TAbstractQelUnit::UnitTypeFromSerialNumber(const QByteArray& serial)
 {
-    const char c = serial.isEmpty() ? ' ' : serial[0];
-    switch (c) {
-    case 'M': return utKova;
-    case 'E': return utTallisar;
-    case 'F': return utCassedo;
-    case 'Q': return utPellaro;
-    case 'A': return utMivane;
-    case 'H': return utZentharNG;
-    case 'J': return utFerrowick;
-    case 'I':
-    case 'K': return utPewtraStreamIn;
-    case 'P':
-    case 'R': return utPewtraStreamOut;
-    case 'N': return utKovaAoIP;
-    case 'S': return utBraidcaster;
-    default: return utZenthar;
-    }
+    return UnitTypeOfSerialNumber(serial);
 }
 
 // ---- Node operations --------------------------------------------------------
@@ -556,7 +542,7 @@ void TAbstractQelUnit::OpenView()
     }
     CreateUnitWindow();
     RequestAllConfiguration();
-    if (m_unitType != utZenthar)
+    if (UnitTypeHas(m_unitType, ucUnitClock))
         RequestTime();
 }
 
@@ -576,6 +562,8 @@ void TAbstractQelUnit::CreateUnitWindow()
     BuildPopupMenu();
     m_remoteLock = false;
     SendLockQuery();
+    // The family's window, as registered by the window library.
+    UnitWindows().Open(*this);
 }
 
 void TAbstractQelUnit::BuildPopupMenu()

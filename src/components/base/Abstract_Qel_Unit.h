@@ -28,6 +28,7 @@ class QUdpSocket;
 class TComputer;
 class TKova_Factory;
 class TAbstractQelUnit;
+class TUnitStatusObservers;
 
 // A configuration block of one card slot, owned by the unit; the families
 // derive their blocks from it.
@@ -72,6 +73,9 @@ class TAbstractQelUnit : public THierarchical_Render, public IAlarmSource {
     Q_PROPERTY(QByteArray LockedByUser READ LockedByUser WRITE SetLockedByUser)
 
 public:
+    // The listeners of every unit's status replies (all families).
+    static TUnitStatusObservers& StatusObservers();
+
     // Connection states.
     enum : quint8 { csConnecting = 0, csConnected = 1, csConnectionFailed = 2, csUnreachable = 3 };
 

@@ -1,5 +1,6 @@
 // In-band children: selection with re-target completion.
 #include "base/Abstract_Qel_Unit.h"
+#include "base/Unit_Class_Table.h"
 
 #include "kova/Kova_Factory.h"
 
@@ -16,7 +17,7 @@ void TAbstractQelUnit::CompleteInBandRetarget()
         return;
     TAbstractQelUnit* target = this;
     TAbstractQelUnit* child = m_factory->GetSelectedUnit();
-    if (!child || child->QelUnitType() != utKova || !child->InBandReconnectActive())
+    if (!child || !UnitTypeHas(child->QelUnitType(), ucInBand) || !child->InBandReconnectActive())
         return;
     child->m_retargetCountdown = 0;
     child->m_inBandReconnectActive = false;

@@ -1,6 +1,7 @@
 // Polling, the connection watchdog and the base handlers of the identity,
 // time, status and connection-state replies.
 #include "base/Abstract_Qel_Unit.h"
+#include "base/Unit_Class_Table.h"
 
 #include "util/Console.h"
 #include "kova/Kova_Factory.h"
@@ -118,7 +119,7 @@ void TAbstractQelUnit::Watchdog()
                 state = 5;
             if (flags & 2)
                 state = 6;
-            if ((flags & 4) && m_unitType != utZenthar)
+            if ((flags & 4) && UnitTypeHas(m_unitType, ucCriticalStatusFlag))
                 state = 7;
             m_connectionState = csConnected;
             m_status = QByteArrayLiteral("Connected");

@@ -1,6 +1,7 @@
 // The unit message frame: the three send paths, the receive entry with its
 // dispatch to the handlers, the base senders and the emulator entry.
 #include "base/Abstract_Qel_Unit.h"
+#include "base/Unit_Status_Observers.h"
 
 #include "base/Computer.h"
 #include "base/Host_Name_Cache.h"
@@ -339,6 +340,7 @@ void TAbstractQelUnit::Dispatch(quint8 type, quint16 word, TDatagramStream& stre
         SetActive(true);
         HandleStatusReply(stream);
         m_status = QByteArrayLiteral("Connected");
+        StatusObservers().Notify(*this);
         break;
     case 3: HandleSlotConfiguration(stream); break;
     case 5: HandleConfigurationAck(stream); break;

@@ -2,7 +2,7 @@
 
 // The unit models the program knows. The order is fixed: the ordinal is
 // stored in the profile, in the hierarchy tables of the database and in the
-// record files, and the model-name table (UnitModelNames) follows it.
+// record files, and the unit class table (Unit_Class_Table) follows it.
 enum TQelUnitType {
     utKova,
     utZenthar,

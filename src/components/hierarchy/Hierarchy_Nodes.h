@@ -2,8 +2,9 @@
 // The render engine's rules without the window: the array of every node of
 // the tree, the levels and the current branch, which nodes belong to the
 // view, the order in which the view is drawn, the routing of mouse input and
-// the opening and closing of node views. THierarchical_Render_Engine (the
-// widget) adds the timer, the off-screen bitmap and the painters.
+// the opening and closing of node views. The session owns one;
+// THierarchical_Render_Engine (the widget) shows it and adds the timer, the
+// off-screen bitmap and the painters.
 #include "hierarchy/Hierarchical_Render.h"
 
 #include <QByteArray>
@@ -103,8 +104,15 @@ public:
     // The error box of the engine (a node to remove that is not there).
     std::function<void(const QByteArray&)> OnErrorMessage;
 
+    // The view's repaint (set by the widget that shows the model).
+    std::function<void()> OnRepaint;
+
 protected:
-    virtual void Repaint() { }
+    virtual void Repaint()
+    {
+        if (OnRepaint)
+            OnRepaint();
+    }
 
 private:
     void LinkAnchor(const THierarchical_Render* branch, const THierarchical_Render* parent, int& x, int& y) const;

@@ -1,6 +1,7 @@
 #include "hierarchy/XML_Configuration_Object.h"
 
 #include "base/Abstract_Qel_Unit.h"
+#include "base/Unit_Class_Table.h"
 #include "hierarchy/Branch_Object.h"
 #include "base/Computer.h"
 #include "base/Computer_Factory.h"
@@ -24,13 +25,6 @@ std::function<void(TAbstractQelUnit*, const QByteArray&)> TXML_Configuration::Se
     [](TAbstractQelUnit* unit, const QByteArray& text) { unit->setProperty("CardsInSlots", text); };
 
 namespace {
-
-const QList<QByteArray>& UnitTypeIdentifiers()
-{
-    static const QList<QByteArray> names {"utKova", "utZenthar", "utTallisar", "utCassedo", "utPellaro", "utMivane",
-        "utZentharNG", "utFerrowick", "utPewtraStreamIn", "utPewtraStreamOut", "utKovaAoIP", "utBraidcaster"};
-    return names;
-}
 
 // ---- Document classes --------------------------------------------------------------
 
@@ -420,13 +414,16 @@ QByteArray TXML_Configuration::BuildProfileText() const
             auto* item = root.QelUnits.AddAs<TQelUnit_Collection_Item>();
             item->Left = u->Left();
             item->Top = u->Top();
-            item->QelUnitType = UnitTypeIdentifiers().value(int(u->QelUnitType()));
+            if (const TUnitClass* row = FindUnitClass(u->QelUnitType()))
+                item->QelUnitType = row->ProfileIdentifier;
+            else
+                item->QelUnitType.clear();
             item->IPAddress = u->IPAddress();
             item->ShortDescription = u->ShortDescription();
             auto* branch = qobject_cast<TBranchObj*>(u->ParentNode());
             item->ParentBranchId = branch ? branch->NodeId() : 0;
             item->AutoBackupGroup = GroupText(u);
-            if (u->QelUnitType() == utKova && GetCardsInSlots)
+            if (UnitTypeHas(u->QelUnitType(), ucCardSlots) && GetCardsInSlots)
                 item->CardsInSlots = GetCardsInSlots(u);
         }
         for (int i = 0; i < m_unitFactory->Kova_Unit_Count(); ++i) {
@@ -677,11 +674,12 @@ void TXML_Configuration::LoadDocument(TQelUnit_XML_Object& root, TProfileLoadRes
                 if (remembered == daNo || remembered == daNoToAll)
                     continue;
             }
-            const int type = UnitTypeIdentifiers().indexOf(item->QelUnitType);
-            if (type < 0) {
+            const TUnitClass* unitClass = UnitClassOfProfileIdentifier(item->QelUnitType);
+            if (!unitClass) {
                 MarkDamaged(result, "unknown unit type " + item->QelUnitType);
                 continue;
             }
+            const TQelUnitType type = unitClass->Type;
             TAbstractQelUnit* unit = m_unitFactory->CreateUnit(type);
             if (!unit) {
                 MarkDamaged(result, "more units than the limit");
@@ -692,7 +690,7 @@ void TXML_Configuration::LoadDocument(TQelUnit_XML_Object& root, TProfileLoadRes
             unit->SetIPAddress(item->IPAddress);
             unit->SetShortDescription(item->ShortDescription);
             unit->SetParentId(item->ParentBranchId);
-            if (type == utKova && SetCardsInSlots)
+            if (UnitTypeHas(type, ucCardSlots) && SetCardsInSlots)
                 SetCardsInSlots(unit, item->CardsInSlots.trimmed());
             unit->SetParentNode(m_branchFactory && item->ParentBranchId > 0
                     ? m_branchFactory->FindBranchById(item->ParentBranchId)

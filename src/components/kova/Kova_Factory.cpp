@@ -1,11 +1,9 @@
 #include "kova/Kova_Factory.h"
 
-#include "cassedo_tallisar/CassedoTallisar.h"
 #include "base/Computer.h"
 #include "base/Computer_Factory.h"
-#include "dunmore_lite/DLite.h"
+#include "base/Unit_Class_Table.h"
 #include "kova/Kova_Object.h"
-#include "ombrell/Ombrell.h"
 #include "platform/Wait_Helper.h"
 #include "util/Console.h"
 #include "util/uIPUtils.h"
@@ -40,7 +38,7 @@ TKova_Factory::~TKova_Factory()
     // In-band children first, with their master links cleared, then the rest.
     for (int i = 0; i < m_count; ++i) {
         TAbstractQelUnit* u = m_units[size_t(i)];
-        if (u && u->QelUnitType() == utKova && u->IsInBandChild()) {
+        if (u && UnitTypeHas(u->QelUnitType(), ucInBand) && u->IsInBandChild()) {
             u->SetMasterIPQelUnit(nullptr);
             FreeUnit(u);
             m_units[size_t(i)] = nullptr;
@@ -76,22 +74,10 @@ TAbstractQelUnit* TKova_Factory::CreateUnit(int unitType)
 {
     if (m_count >= MaxUnits)
         return nullptr;
-    TAbstractQelUnit* unit = nullptr;
-    switch (unitType) {
-    case utKova: unit = new TKova(this); break;
-    case utZenthar: unit = new TDLite(this); break;
-    case utTallisar:
-    case utCassedo:
-    case utPellaro:
-    case utMivane: unit = new TCassedoTallisar(this, TQelUnitType(unitType)); break;
-    case utZentharNG: unit = new TZentharNG(this); break;
-    case utFerrowick: unit = new TFerrowick(this); break;
-    case utPewtraStreamIn: unit = new TPewtraIn(this); break;
-    case utPewtraStreamOut: unit = new TPewtraOut(this); break;
-    case utKovaAoIP: unit = new TKovaAoIP(this); break;
-    case utBraidcaster: unit = new TBraidcaster(this); break;
-    default: return nullptr;
-    }
+    const TUnitClass* unitClass = FindUnitClass(unitType);
+    if (!unitClass)
+        return nullptr;
+    TAbstractQelUnit* unit = unitClass->Create(this);
     m_units[size_t(m_count)] = unit;
     if (auto* kova = qobject_cast<TKova*>(unit))
         kova->InitUnit(this, m_eventLog, m_alarmStore, m_inBandLog);
@@ -299,7 +285,7 @@ TAbstractQelUnit* TKova_Factory::NextInBandDescendant(TAbstractQelUnit* unit, in
 {
     for (int i = qMax(0, position); i < m_count; ++i) {
         TAbstractQelUnit* e = m_units[size_t(i)];
-        if (e->QelUnitType() != utKova)
+        if (!UnitTypeHas(e->QelUnitType(), ucInBand))
             continue;
         // Follow the parents while they are in-band children; the walk is
         // bounded so that a parent loop cannot hold it.

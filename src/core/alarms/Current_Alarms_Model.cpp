@@ -1,4 +1,5 @@
 #include "alarms/Current_Alarms_Model.h"
+#include "base/Unit_Class_Table.h"
 
 #include <QLocale>
 
@@ -56,7 +57,7 @@ QString TCurrentAlarmsModel::Text(const TAlarmCollectionItem& item, int column) 
     case colType:
         return item.Unit ? QString::fromLatin1(AlarmSourceModelName(*item.Unit)) : QString();
     case colSlot:
-        return (item.Unit && item.Unit->QelUnitType() == utKova) ? QString::number(item.Slot) : QString();
+        return (item.Unit && UnitTypeHas(item.Unit->QelUnitType(), ucCardSlots)) ? QString::number(item.Slot) : QString();
     case colCardType:
         return QString::fromLatin1(item.SlotName);
     case colAlarm:

@@ -1,4 +1,5 @@
 #include "alarms/uCurrentAlarms.h"
+#include "base/Unit_Class_Table.h"
 
 #include "settings/KCS_Global.h"
 #include "platform/Tick_Source.h"
@@ -56,7 +57,7 @@ TAlarm_Category GradeFromCategoryLists(
 
 TAlarm_Category GradeAlarm(const IAlarmSource& unit, qint32 slot, quint8 alarmCode, TAlarm_Category current)
 {
-    if (unit.QelUnitType() == utKova) {
+    if (UnitTypeHas(unit.QelUnitType(), ucAlarmGradingLists)) {
         TAlarmCategoryLists lists;
         if (!unit.GetAlarmGradingLists(lists))
             return current;

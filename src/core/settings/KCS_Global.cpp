@@ -408,18 +408,7 @@ void SetScheduleProfileSaveHandler(std::function<void()> handler)
 
 // ---- Unit models -------------------------------------------------------------
 
-const char* const UnitModelNames[QelUnitTypeCount] = {
-    "Kova",       "Zenthar",          "Tallisar",          "Cassedo",        "Pellaro",     "Mivane",
-    "Zenthar NG", "Ferrowick",        "Pewtra Stream In",  "Pewtra Stream Out", "Kova AoIP Card", "Braidcaster",
-};
-
-TQelUnitType UnitTypeFromModelName(const QString& name)
-{
-    for (int i = 0; i < QelUnitTypeCount; ++i)
-        if (name == QLatin1String(UnitModelNames[i]))
-            return TQelUnitType(i);
-    return utZenthar;
-}
+// The model names come from the unit class table (base/Unit_Class_Table).
 
 // ---- SIP texts ----------------------------------------------------------------
 

@@ -3,6 +3,7 @@
 // Each reader opens its file or key, reads one value and closes it again, so
 // a changed file takes effect at the next read; the values needed all the
 // time are read once at start-up into the program-wide variables below.
+#include "base/Unit_Class_Table.h"
 #include "base/Unit_Types.h"
 
 #include <QByteArray>
@@ -161,10 +162,8 @@ void SetScheduleProfileSaveHandler(std::function<void()> handler);
 
 // ---- Unit models -------------------------------------------------------------
 
-// Display names indexed by TQelUnitType.
-extern const char* const UnitModelNames[QelUnitTypeCount];
-// The model of a display name (letter case counts); utZenthar when unknown.
-TQelUnitType UnitTypeFromModelName(const QString& name);
+// Display names (UnitModelNames) and UnitTypeFromModelName: see the unit
+// class table.
 
 // ---- SIP texts ----------------------------------------------------------------
 

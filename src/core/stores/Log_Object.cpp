@@ -1,6 +1,7 @@
 // The event log: log.dat records, the filtered read, the device lists and the
 // conversion of database rows.
 #include "stores/Log_Object_Global.h"
+#include "base/Unit_Class_Table.h"
 
 #include "util/Console.h"
 #include "settings/KCS_Global.h"
@@ -16,7 +17,6 @@
 
 namespace {
 
-constexpr int KovaUnitType = 0; // utKova
 
 TLogCodeLookup& CodeLookup()
 {
@@ -112,7 +112,7 @@ TLogCodeInfo LogCodeInfo(int unitType, qint32 code)
     if (CodeLookup() && CodeLookup()(unitType, code, info))
         return info;
     info = TLogCodeInfo();
-    if (unitType == KovaUnitType && IsAlarmTypeCode(code)) {
+    if (UnitTypeHas(unitType, ucAlarmTypeLogCodes) && IsAlarmTypeCode(code)) {
         // The Kova class answers from the log-code vocabulary.
         info.Name = AlarmTypeName(code);
         info.Description = AlarmTypeDescription(code);
@@ -123,8 +123,7 @@ TLogCodeInfo LogCodeInfo(int unitType, qint32 code)
 
 bool IsCassedoTallisarUnitType(int unitType)
 {
-    // utTallisar, utCassedo, utPellaro, utMivane
-    return unitType >= 2 && unitType <= 5;
+    return UnitTypeHas(unitType, ucCassedoTallisarLogCodes);
 }
 
 void SetLogsDatabaseQuery(TLogsDatabaseQuery query)

@@ -127,8 +127,8 @@ using TLogCodeLookup = std::function<bool(int unitType, qint32 code, TLogCodeInf
 void SetLogCodeLookup(TLogCodeLookup lookup);
 TLogCodeInfo LogCodeInfo(int unitType, qint32 code);
 
-// Unit types (TQelUnitType ordinals) that the stores treat apart: the
-// Cassedo/Tallisar class serves utTallisar, utCassedo, utPellaro, utMivane.
+// Unit types (TQelUnitType ordinals) whose log codes are the Cassedo/Tallisar
+// ones (a capability in the unit class table).
 bool IsCassedoTallisarUnitType(int unitType);
 
 // The database module runs a SELECT when it is connected and hands back the

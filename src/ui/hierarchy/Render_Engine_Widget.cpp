@@ -36,8 +36,10 @@ int ShiftOf(const QMouseEvent* event)
 
 } // namespace
 
-THierarchical_Render_Engine::THierarchical_Render_Engine(QWidget* owner)
+THierarchical_Render_Engine::THierarchical_Render_Engine(THierarchy_Nodes* model, QWidget* owner)
     : QWidget(owner)
+    , m_ownModel(model ? nullptr : std::make_unique<THierarchy_Nodes>())
+    , m_model(model ? model : m_ownModel.get())
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
@@ -51,17 +53,20 @@ THierarchical_Render_Engine::THierarchical_Render_Engine(QWidget* owner)
         };
     if (!BranchUi().Beep)
         InstallBranchUi(this);
-    OnErrorMessage = [this](const QByteArray& text) {
+    m_model->OnRepaint = [this] { update(); };
+    m_model->OnErrorMessage = [this](const QByteArray& text) {
         QMessageBox::critical(this, QApplication::applicationName(), QString::fromLatin1(text));
     };
     m_timer.setInterval(TickRate > 0 ? TickRate : 100);
-    connect(&m_timer, &QTimer::timeout, this, [this] { TimerTick(); });
+    connect(&m_timer, &QTimer::timeout, this, [this] { m_model->TimerTick(); });
     m_timer.start();
 }
 
 THierarchical_Render_Engine::~THierarchical_Render_Engine()
 {
     m_timer.stop();
+    m_model->OnRepaint = nullptr;
+    m_model->OnErrorMessage = nullptr;
 }
 
 void THierarchical_Render_Engine::EnsureCanvas()
@@ -80,21 +85,19 @@ void THierarchical_Render_Engine::SetCanvasHeight(int value)
     m_canvasHeight = std::max(1, value + CanvasMargin);
 }
 
-void THierarchical_Render_Engine::Repaint() { update(); }
-
 void THierarchical_Render_Engine::PaintCanvas()
 {
-    if (Loading())
+    if (m_model->Loading())
         return;
     EnsureCanvas();
-    const QList<TPaintStep> steps = PaintPlan();
+    const QList<THierarchy_Nodes::TPaintStep> steps = m_model->PaintPlan();
     const QWidget* parent = parentWidget() ? parentWidget() : this;
     m_canvas.fill(parent->palette().color(parent->backgroundRole()));
     m_painter.BeginPaint();
     QPainter p(&m_canvas);
     p.setFont(font());
-    for (const TPaintStep& step : steps) {
-        if (step.Kind == TPaintStep::Link)
+    for (const THierarchy_Nodes::TPaintStep& step : steps) {
+        if (step.Kind == THierarchy_Nodes::TPaintStep::Link)
             m_painter.PaintLink(p, *step.Node, step.LinkParent, step.X, step.Y);
         else
             m_painter.PaintNode(p, *step.Node);
@@ -104,7 +107,7 @@ void THierarchical_Render_Engine::PaintCanvas()
 
 void THierarchical_Render_Engine::paintEvent(QPaintEvent*)
 {
-    if (Loading())
+    if (m_model->Loading())
         return;
     PaintCanvas();
     QPainter p(this);
@@ -115,27 +118,27 @@ void THierarchical_Render_Engine::paintEvent(QPaintEvent*)
 void THierarchical_Render_Engine::mousePressEvent(QMouseEvent* event)
 {
     const QPoint at = event->position().toPoint();
-    NodesMouseDown(ButtonOf(event->button()), ShiftOf(event), at.x(), at.y());
+    m_model->NodesMouseDown(ButtonOf(event->button()), ShiftOf(event), at.x(), at.y());
 }
 
 void THierarchical_Render_Engine::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint at = event->position().toPoint();
-    NodesMouseMove(ShiftOf(event), at.x(), at.y());
+    m_model->NodesMouseMove(ShiftOf(event), at.x(), at.y());
 }
 
 void THierarchical_Render_Engine::mouseReleaseEvent(QMouseEvent* event)
 {
     const QPoint at = event->position().toPoint();
-    NodesMouseUp(ButtonOf(event->button()), ShiftOf(event), at.x(), at.y());
+    m_model->NodesMouseUp(ButtonOf(event->button()), ShiftOf(event), at.x(), at.y());
 }
 
 void THierarchical_Render_Engine::mouseDoubleClickEvent(QMouseEvent* event)
 {
     // The double click first, then the press that is part of it.
     const QPoint at = event->position().toPoint();
-    NodesDoubleClick();
-    NodesMouseDown(ButtonOf(event->button()), ShiftOf(event) | ssDouble, at.x(), at.y());
+    m_model->NodesDoubleClick();
+    m_model->NodesMouseDown(ButtonOf(event->button()), ShiftOf(event) | ssDouble, at.x(), at.y());
 }
 
 // ---- The operator side of the branches --------------------------------------------------

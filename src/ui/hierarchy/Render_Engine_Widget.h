@@ -1,24 +1,30 @@
 #pragma once
-// THierarchical_Render_Engine: the window that shows the unit tree. It holds
-// every node (THierarchy_Nodes), paints the view double-buffered on an
-// off-screen bitmap 256 pixels larger than the requested canvas, routes the
-// mouse to the nodes and ticks every node from one timer of TickRate ms.
+// THierarchical_Render_Engine: the window that shows the unit tree. It shows
+// a render model (THierarchy_Nodes, which holds every node), paints the view
+// double-buffered on an off-screen bitmap 256 pixels larger than the
+// requested canvas, routes the mouse to the nodes and ticks every node from
+// one timer of TickRate ms.
 #include "hierarchy/Hierarchy_Nodes.h"
 #include "ui/hierarchy/Node_Paint_Widget.h"
 
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
+#include <memory>
 
-class THierarchical_Render_Engine : public QWidget, public THierarchy_Nodes {
+class THierarchical_Render_Engine : public QWidget {
     Q_OBJECT
 public:
     static constexpr int CanvasMargin = 256;
     static constexpr int InitialCanvasWidth = 1600;
     static constexpr int InitialCanvasHeight = 1200;
 
-    explicit THierarchical_Render_Engine(QWidget* owner = nullptr);
+    // Shows Model, which outlives the widget (the session's); without one
+    // the widget makes a model of its own.
+    explicit THierarchical_Render_Engine(THierarchy_Nodes* model = nullptr, QWidget* owner = nullptr);
     ~THierarchical_Render_Engine() override;
+
+    THierarchy_Nodes& Model() const { return *m_model; }
 
     void SetCanvasWidth(int value);
     void SetCanvasHeight(int value);
@@ -33,7 +39,6 @@ public:
     TNodePainter& Painter() { return m_painter; }
 
 protected:
-    void Repaint() override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -43,6 +48,8 @@ protected:
 private:
     void EnsureCanvas();
 
+    std::unique_ptr<THierarchy_Nodes> m_ownModel;
+    THierarchy_Nodes* m_model;
     QImage m_canvas;
     int m_canvasWidth = InitialCanvasWidth + CanvasMargin;
     int m_canvasHeight = InitialCanvasHeight + CanvasMargin;

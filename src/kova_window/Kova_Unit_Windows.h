@@ -1,0 +1,3 @@
+#pragma once
+// The Kova family's windows in the unit window registry.
+void RegisterKovaWindows();
