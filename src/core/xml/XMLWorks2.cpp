@@ -1,5 +1,7 @@
 #include "xml/XMLWorks2.h"
 
+#include "platform/File_Replace.h"
+
 #include <cstring>
 
 #include <QDate>
@@ -1286,6 +1288,8 @@ void SaveXMLTextToFile(const QByteArray& text, const QString& fileName)
     if (!file.commit())
         throw EXMLIOException("Cannot write file \"" + fileName.toLocal8Bit() + "\". "
                               + file.errorString().toLocal8Bit());
+    if (!platform::SyncFolderOf(fileName))
+        throw EXMLIOException("Cannot sync the folder of \"" + fileName.toLocal8Bit() + "\".");
 }
 
 QByteArray LoadXMLTextFromFile(const QString& fileName)
