@@ -10,7 +10,7 @@ build_all -DQNMS_BUILD_TESTS=ON -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RE
 
 jobs="$(nproc)"
 export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
-exec unshare --net --fork bash -c '
+exec_in_private_network bash -c '
   set -e
   ip link set lo up
   cd "$1"

@@ -2,6 +2,7 @@
 // family-tree window, the log size guard, the stores, the hierarchy, the
 // local computer node, the profile and the activation of the units.
 #include "Main_Window.h"
+#include "stores/Save_Leftovers.h"
 
 #include "stores/Alarm_Object_Global.h"
 #include "hierarchy/Branch_Object.h"
@@ -73,6 +74,9 @@ void TMain_Form::Login_TimerTimer()
             TerminateApplication();
             return;
         }
+        // Only now is this the one running copy: another copy's save in
+        // progress would lose its temporary.
+        RemoveOwnSaveLeftovers();
         LoadProfileFile();
         UnitFactory()->StaggerPolls();
         ApplyProfileGeometry();

@@ -1,5 +1,8 @@
 #include "operator/CurrentAlarms_Form.h"
 
+#include "platform/Sound_Backend.h"
+#include "util/Console.h"
+
 #include <QAction>
 #include <QAudioOutput>
 #include <QButtonGroup>
@@ -28,8 +31,27 @@ const QString TCurrent_Alarms_Form::HeaderText = QStringLiteral(
 
 // ---- Sound player ---------------------------------------------------------------
 
-TMediaAlarmSoundPlayer::TMediaAlarmSoundPlayer() = default;
+TMediaAlarmSoundPlayer::TMediaAlarmSoundPlayer(TBackendCheck check)
+    : m_check(check ? std::move(check) : TBackendCheck(platform::MissingSoundElements))
+{
+}
+
 TMediaAlarmSoundPlayer::~TMediaAlarmSoundPlayer() = default;
+
+bool TMediaAlarmSoundPlayer::BackendReady()
+{
+    if (!m_checked) {
+        m_checked = true;
+        const QStringList missing = m_check();
+        if (!missing.isEmpty()) {
+            m_soundOff = true;
+            Console().AddWarning("Alarm sounds are off: the sound back end lacks "
+                + missing.join(QStringLiteral(", ")).toLatin1()
+                + " (install the GStreamer base and good plugins)");
+        }
+    }
+    return !m_soundOff;
+}
 
 bool TMediaAlarmSoundPlayer::IsPlaying() const
 {
@@ -46,6 +68,8 @@ void TMediaAlarmSoundPlayer::StopAndRewind()
 
 void TMediaAlarmSoundPlayer::Play(const QString& fileName)
 {
+    if (!BackendReady())
+        return;
     if (!m_player) {
         m_player = std::make_unique<QMediaPlayer>();
         m_output = std::make_unique<QAudioOutput>(); // the default output device

@@ -6,6 +6,7 @@
 #include "alarms/uCurrentAlarms.h"
 
 #include <QHash>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -23,15 +24,27 @@ class QToolButton;
 class QTreeView;
 
 // The sound player of the alarm list: Qt Multimedia, made on first use.
+// Before the first play it asks the back-end check which media elements are
+// missing; when any is, sound stays off for the run with one console warning.
 class TMediaAlarmSoundPlayer : public IAlarmSoundPlayer {
 public:
-    TMediaAlarmSoundPlayer();
+    // Answers the missing elements (empty: the back end is complete).
+    using TBackendCheck = std::function<QStringList()>;
+
+    explicit TMediaAlarmSoundPlayer(TBackendCheck check = {});
     ~TMediaAlarmSoundPlayer() override;
     bool IsPlaying() const override;
     void StopAndRewind() override;
     void Play(const QString& fileName) override;
+    // Whether the check found the back end incomplete.
+    bool SoundOff() const { return m_soundOff; }
 
 private:
+    bool BackendReady();
+
+    TBackendCheck m_check;
+    bool m_checked = false;
+    bool m_soundOff = false;
     std::unique_ptr<QMediaPlayer> m_player;
     std::unique_ptr<QAudioOutput> m_output;
     QString m_fileName;

@@ -1,4 +1,5 @@
 #include "platform/Ini_File.h"
+#include "platform/File_Replace.h"
 
 #include <QDir>
 #include <QFile>
@@ -96,7 +97,7 @@ bool writeLines(const QString& fileName, const QList<QByteArray>& lines)
         f.write(l);
         f.write("\r\n");
     }
-    return f.commit();
+    return f.commit() && SyncFolderOf(fileName);
 }
 
 } // namespace

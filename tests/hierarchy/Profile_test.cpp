@@ -55,6 +55,13 @@ protected:
         QFile f(File());
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
+    // The text of a saved, fully populated profile.
+    QByteArray SavedProfileText()
+    {
+        Live live;
+        Populate(live);
+        return live.profile.SaveProfile() ? ReadFile() : QByteArray();
+    }
     // Fills a live tree with two branch levels, units, in-band children,
     // groups with rules and alarm categories.
     void Populate(Live& live)
@@ -357,13 +364,8 @@ TEST_F(ProfileTest, ParentLoopsInTheFileAreCut)
 
 TEST_F(ProfileTest, DamagedFilesAreCopiedAsideAndReported)
 {
-    QByteArray good;
-    {
-        Live live;
-        Populate(live);
-        ASSERT_TRUE(live.profile.SaveProfile());
-        good = ReadFile();
-    }
+    const QByteArray good = SavedProfileText();
+    ASSERT_FALSE(good.isEmpty());
     const struct {
         const char* Name;
         QByteArray Text;
@@ -374,6 +376,10 @@ TEST_F(ProfileTest, DamagedFilesAreCopiedAsideAndReported)
         {"not a number", QByteArray(good).replace("<Left>40</Left>", "<Left>forty</Left>"), 0},
         {"unknown unit type", QByteArray(good).replace("utZenthar", "utFuture"), 2},
         {"binary", QByteArray("\x00\x01\xFF<QelUnit_XML_Object><Left>", 27), 0},
+        {"profile only inside a comment", "<!-- " + good + " -->", 0},
+        {"comment not closed", "<!-- note\n" + good, 0},
+        {"second profile after the first", good + good, 0},
+        {"text before the profile", "old:" + good, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -397,6 +403,35 @@ TEST_F(ProfileTest, DamagedFilesAreCopiedAsideAndReported)
         EXPECT_TRUE(live.profile.SaveAllowed());
         EXPECT_TRUE(live.profile.SaveProfile());
         EXPECT_TRUE(QFile::exists(result.DamagedCopy));
+    }
+}
+
+// What may stand before the profile element: it loads whole.
+TEST_F(ProfileTest, CommentsDeclarationsAndBlanksBeforeTheProfileAreSkipped)
+{
+    const QByteArray good = SavedProfileText();
+    ASSERT_FALSE(good.isEmpty());
+    const struct {
+        const char* Name;
+        QByteArray Before;
+        QByteArray After;
+    } cases[] = {
+        {"comment", "<!-- kept by hand: <QelUnit_XML_Object></QelUnit_XML_Object> -->\n", ""},
+        {"declaration and comment", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<!-- x -->", "\n<!-- end -->\n"},
+        {"processing instruction holding '>'", "<?note a > b ?>", ""},
+        {"byte-order mark", "\xEF\xBB\xBF", ""},
+        {"blanks", " \t\r\n", "\r\n\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        folders.WriteDataFile("config.xml", c.Before + good + c.After);
+        Live live;
+        const TProfileLoadResult result = live.profile.LoadProfile(true);
+        EXPECT_TRUE(result.Complete) << result.Error.constData();
+        EXPECT_FALSE(live.profile.LoadDamaged());
+        EXPECT_TRUE(result.DamagedCopy.isEmpty());
+        EXPECT_EQ(result.Branches, 2);
+        EXPECT_EQ(result.Units, 2);
     }
 }
 

@@ -1,9 +1,13 @@
 #include "platform/Data_Folder.h"
+#include "platform/File_Replace.h"
 #include "platform/Process_Runner.h"
 #include "platform/System_Info.h"
 #include "Test_Environment.h"
 #include "platform/Tick_Source.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 TEST(DataFolder, EnvironmentOverridesAndEndsInDelimiter)
@@ -65,4 +69,44 @@ TEST(SystemInfo, ReportsMemoryAndNames)
     platform::ScopedManualClock clock(777);
     platform::NoteUserInput();
     EXPECT_EQ(platform::LastInputTick(), 777u);
+}
+
+TEST(SaveLeftovers, OnlyTheTemporariesOfNamedFilesAndTheWorkFilesGo)
+{
+    const struct {
+        const char* Name;
+        bool Leftover;
+    } cases[] = {
+        { "log.dat.Ab3xY9", true },
+        { "log.dat.abcdef", true },
+        { "user.new", true },
+        { "log.dat", false },
+        { "log.dat.abcde", false },
+        { "log.dat.abcdefg", false },
+        { "log.dat.abc-12", false },
+        { "log.dat_abcdef", false },
+        { "xlog.dat.abcdef", false },
+        { "Log.dat.abcdef", false },
+        { "other.ini.abcdef", false },
+        { "user.new.abcdef", false },
+        { "log.dat.damaged-2026", false },
+    };
+    TempProgramFolders folders;
+    for (const auto& c : cases)
+        folders.WriteDataFile(QString::fromLatin1(c.Name), "contents");
+    QDir().mkpath(folders.DataFolder() + QStringLiteral("log.dat.folder"));
+    ASSERT_TRUE(QFile::link(folders.DataFolder() + QStringLiteral("log.dat"),
+        folders.DataFolder() + QStringLiteral("log.dat.linkto")));
+
+    const QStringList removed
+        = platform::RemoveSaveLeftovers(folders.DataFolder(), { QStringLiteral("log.dat") }, { QStringLiteral("user.new") });
+    for (const auto& c : cases) {
+        const QString path = folders.DataFolder() + QString::fromLatin1(c.Name);
+        EXPECT_EQ(QFile::exists(path), !c.Leftover) << c.Name;
+        EXPECT_EQ(removed.contains(path), c.Leftover) << c.Name;
+    }
+    EXPECT_TRUE(QFileInfo(folders.DataFolder() + QStringLiteral("log.dat.folder")).isDir());
+    EXPECT_TRUE(QFileInfo(folders.DataFolder() + QStringLiteral("log.dat.linkto")).isSymLink());
+    EXPECT_TRUE(platform::RemoveSaveLeftovers(folders.DataFolder() + QStringLiteral("absent"), { QStringLiteral("log.dat") })
+                    .isEmpty());
 }

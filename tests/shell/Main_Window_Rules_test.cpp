@@ -40,6 +40,7 @@ INSTANTIATE_TEST_SUITE_P(Levels, ActionAccess,
         TAccessCase { TMainAction::Users, utReadOnly, true, false },
         TAccessCase { TMainAction::Users, utAdmin, false, true },
         TAccessCase { TMainAction::Users, utInstallationAdmin, false, true },
+        // An unknown level byte (a TUser_Type is any one-byte value).
         TAccessCase { TMainAction::Users, TUser_Type(9), false, false },
         // Always and never.
         TAccessCase { TMainAction::Settings, utReadOnly, false, true },
@@ -53,7 +54,7 @@ TEST(StatusBarTexts, UserPanelNamesTheLevel)
     EXPECT_EQ(UserPanelText("ann", utNormal), "User: ann (Normal)");
     EXPECT_EQ(UserPanelText("bob", utAdmin), "User: bob (Admin)");
     EXPECT_EQ(UserPanelText("eve", utInstallationAdmin), "User: eve (Admin)");
-    EXPECT_EQ(UserPanelText("x", TUser_Type(7)), "User: x (Unknown)");
+    EXPECT_EQ(UserPanelText("x", TUser_Type(7)), "User: x (Unknown)"); // an unknown level byte
 }
 
 TEST(StatusBarTexts, CountsByAlarmState)

@@ -287,6 +287,52 @@ TEST_F(Startup, SecondCopyShowsTheMessageAndSavesNothing)
     EXPECT_FALSE(DataFileExists("log.dat"));
 }
 
+// A save killed between its temporary and the rename leaves the temporary
+// beside the file: the next start that owns the ports removes exactly those.
+TEST_F(Startup, LeftoversOfUnfinishedSavesAreRemovedOnceThePortsAreOurs)
+{
+    Configure(MonitorOptions);
+    const QByteArray full(64 * 1024, 'r');
+    const QStringList leftovers { "log.dat.Ab3xYz", "Alarm.dat.q1W2e3", "config.xml.QrStUv", "sizes.ini.abcdef",
+        "ConfigOptions.ini.ZZZZZZ", "ViewLevels.ini.a0b1c2", "user.new" };
+    const QStringList others { "log.dat.keep", "log.dat.abcdefg", "log.dat.abc-12", "mylog.dat.abcdef",
+        "config.xml.damaged-20260101-000000", "user.dat.abcdef", "notes.txt" };
+    for (const QString& name : leftovers + others)
+        folders.WriteDataFile(name, full);
+    QDir().mkpath(folders.DataFolder() + "Alarm.dat.folder");
+    const QString registryLeftover = folders.ConfigFolder() + "Vuvuzar Qel GUI.ini.XyZ123";
+    const QString registryOther = folders.ConfigFolder() + "Other.ini.XyZ123";
+    for (const QString& path : { registryLeftover, registryOther }) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(full);
+    }
+
+    {
+        // Another copy runs: its saves may be under way, nothing is touched.
+        TComputer first;
+        ASSERT_TRUE(first.OpenServers());
+        TTestMain_Form form;
+        form.Login_TimerTimer();
+        EXPECT_EQ(form.Terminations, 1);
+        form.close();
+        for (const QString& name : leftovers)
+            EXPECT_TRUE(DataFileExists(name)) << name.toStdString();
+    }
+
+    TTestMain_Form form;
+    form.Login_TimerTimer();
+    EXPECT_EQ(form.Stage(), TMain_Form::TStage::Running);
+    for (const QString& name : leftovers)
+        EXPECT_FALSE(DataFileExists(name)) << name.toStdString();
+    EXPECT_FALSE(QFile::exists(registryLeftover));
+    for (const QString& name : others)
+        EXPECT_EQ(DataFile(name), full) << name.toStdString();
+    EXPECT_TRUE(QFileInfo(folders.DataFolder() + "Alarm.dat.folder").isDir());
+    EXPECT_TRUE(QFile::exists(registryOther));
+    form.close();
+}
+
 TEST_F(Startup, DamagedProfileIsNamedBeforeItIsSavedAgainAndStartUpGoesOn)
 {
     Configure(MonitorOptions);

@@ -7,6 +7,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <net/if.h>
 #include <sched.h>
@@ -46,12 +48,38 @@ void TempProgramFolders::WriteDataFile(const QString& name, const QByteArray& co
         f.write(contents);
 }
 
+namespace {
+
+bool WriteProcFile(const char* path, const QByteArray& text)
+{
+    QFile f(QString::fromLatin1(path));
+    return f.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && f.write(text) == text.size();
+}
+
+// A user who is not root may still make a network namespace inside a user
+// namespace of its own, mapped to root there (only while the process has
+// one thread; scripts/test.sh does it for the whole run instead).
+bool UnshareNetwork()
+{
+    if (unshare(CLONE_NEWNET) == 0)
+        return true;
+    const QByteArray uid = QByteArray::number(uint(getuid()));
+    const QByteArray gid = QByteArray::number(uint(getgid()));
+    if (geteuid() == 0 || unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0)
+        return false;
+    WriteProcFile("/proc/self/setgroups", "deny");
+    return WriteProcFile("/proc/self/uid_map", "0 " + uid + " 1")
+        && WriteProcFile("/proc/self/gid_map", "0 " + gid + " 1");
+}
+
+} // namespace
+
 bool EnterPrivateNetwork()
 {
     static int state = 0; // 0 untried, 1 entered, 2 not possible
     if (state == 0) {
         state = 2;
-        if (unshare(CLONE_NEWNET) == 0) {
+        if (UnshareNetwork()) {
             const int fd = socket(AF_INET, SOCK_DGRAM, 0);
             ifreq ifr {};
             std::strncpy(ifr.ifr_name, "lo", IFNAMSIZ - 1);
@@ -65,6 +93,10 @@ bool EnterPrivateNetwork()
             if (fd >= 0)
                 close(fd);
         }
+        if (state != 1)
+            std::fprintf(stderr, "No private network namespace for this test program (%s): its sockets "
+                                 "share the caller's network; run the tests through scripts/test.sh\n",
+                std::strerror(errno));
     }
     return state == 1;
 }

@@ -5,10 +5,17 @@
 #include "Transport_Test_Support.h"
 
 #include <QHostAddress>
+#include <QDir>
+#include <QProcess>
 #include <QUdpSocket>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
+
+#include <cstring>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -350,3 +357,76 @@ TEST_F(ComputerTest, UnknownSendersDoNotListTheInterfacesPerDatagram)
 }
 
 } // namespace
+
+// A host that is not this computer (an address of its own inside the test's
+// namespace) asks the emulator for an identity: nothing is answered, and the
+// console says so at most once per ten seconds, with the count.
+TEST_F(ComputerTest, EmulatorAnswersLoopbackSourcesOnly)
+{
+    if (!EnterPrivateNetwork())
+        GTEST_SKIP() << "adds an address: needs a private network namespace";
+    ASSERT_EQ(QProcess::execute(QStringLiteral("ip"),
+                  { QStringLiteral("addr"), QStringLiteral("add"), QStringLiteral("10.77.0.1/32"),
+                      QStringLiteral("dev"), QStringLiteral("lo") }),
+        0);
+    platform::ScopedManualClock clock(50000);
+    TTestUnit unit; // a real rack at the spoofed address
+    unit.SetIPAddress("10.77.0.1");
+    computer.RegisterUnit(&unit);
+    QUdpSocket stranger;
+    ASSERT_TRUE(stranger.bind(QHostAddress(QStringLiteral("10.77.0.1")), 0));
+    const QByteArray request = Frame(0);
+    auto ask = [&](int times) {
+        const quint64 before = computer.ForeignEmulatorRequests();
+        for (int i = 0; i < times; ++i)
+            stranger.writeDatagram(request, QHostAddress::LocalHost, TComputer::EmulatorPortNumber);
+        ASSERT_TRUE(ProcessUntil([&] { return computer.ForeignEmulatorRequests() == before + quint64(times); }));
+    };
+    const int warnings = ConsoleLinesContaining("Emulator request from 10.77.0.1 dropped");
+    ask(1);
+    ask(3);
+    ProcessUntil([] { return false; }, 100); // an answer would be back by now
+    EXPECT_EQ(computer.DatagramsReceived(), 0u);
+    EXPECT_EQ(ConsoleLinesContaining("Emulator request from 10.77.0.1 dropped"), warnings + 1);
+    clock.Advance(TComputer::ForeignRequestWarningMs);
+    ask(1);
+    EXPECT_EQ(ConsoleLinesContaining("Emulator request from 10.77.0.1 dropped"), warnings + 2);
+    EXPECT_EQ(ConsoleLinesContaining("(4 dropped since the last warning)"), 1);
+
+    // Loopback in both address families, and nothing else.
+    for (const char* text : { "127.0.0.1", "127.200.1.9", "::1", "::ffff:127.0.0.2" })
+        EXPECT_TRUE(TComputer::IsLoopbackPeer(text, int(std::strlen(text)))) << text;
+    for (const char* text : { "10.77.0.1", "128.0.0.1", "::2", "::ffff:10.0.0.1", "", " 127.0.0.1", "127.0.0.1x" })
+        EXPECT_FALSE(TComputer::IsLoopbackPeer(text, int(std::strlen(text)))) << text;
+}
+
+// Only a port held by someone else means a second copy of the program; any
+// other failure names the socket's own error.
+TEST_F(ComputerTest, OtherBindFailuresNameTheSocketError)
+{
+    computer.CloseServers();
+    TComputer node;
+    rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    // No descriptor left for a socket: fill every free one below a low limit.
+    rlimit low = saved;
+    low.rlim_cur = rlim_t(QDir(QStringLiteral("/proc/self/fd")).count()) + 8;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+    std::vector<int> held;
+    for (int fd; (fd = dup(0)) >= 0;)
+        held.push_back(fd);
+    const bool opened = node.OpenServers();
+    for (int fd : held)
+        close(fd);
+    setrlimit(RLIMIT_NOFILE, &saved);
+
+    EXPECT_FALSE(opened);
+    EXPECT_NE(node.ServerError(), TComputer::SecondInstanceMessage);
+    EXPECT_TRUE(node.ServerError().startsWith("The network port 7778 could not be opened")) << node.ServerError().constData();
+    ASSERT_FALSE(Console().Lines().isEmpty());
+    const QByteArray line = Console().Lines().last();
+    EXPECT_TRUE(line.startsWith("Error : Cannot open UDP port 7778: ")) << line.constData();
+    EXPECT_GT(line.size(), int(std::strlen("Error : Cannot open UDP port 7778: ")));
+    EXPECT_EQ(node.ReplySocket(), nullptr);
+    EXPECT_TRUE(node.OpenServers()) << node.ServerError().constData();
+}

@@ -38,8 +38,18 @@ TComputer::~TComputer()
 bool TComputer::OpenServers()
 {
     m_serverError.clear();
-    if (!OpenReplySocket() || !StartEmulator()) {
-        m_serverError = SecondInstanceMessage;
+    const bool replyOpen = OpenReplySocket();
+    if (!replyOpen || !StartEmulator()) {
+        QUdpSocket* failed = replyOpen ? m_emulatorSocket : m_replySocket;
+        const quint16 port = replyOpen ? EmulatorPortNumber : ReplyPortNumber;
+        if (!failed || failed->error() == QAbstractSocket::AddressInUseError) {
+            m_serverError = SecondInstanceMessage;
+        } else {
+            const QByteArray reason = failed->errorString().toLocal8Bit();
+            Console().AddError("Cannot open UDP port " + QByteArray::number(port) + ": " + reason);
+            m_serverError = "The network port " + QByteArray::number(port)
+                + " could not be opened, so units cannot be reached: " + reason;
+        }
         CloseServers();
         return false;
     }
@@ -345,10 +355,47 @@ void TComputer::RouteReply(const char* data, int size, const char* peerText, int
     emit unknownSenderDatagram(peer, peerPort, QByteArray(data, size), headerEnd);
 }
 
+bool TComputer::IsLoopbackPeer(const char* peerText, int peerTextLength)
+{
+    char text[INET6_ADDRSTRLEN + 1];
+    if (peerTextLength <= 0 || peerTextLength >= int(sizeof text))
+        return false;
+    std::memcpy(text, peerText, size_t(peerTextLength));
+    text[peerTextLength] = 0;
+    in_addr v4 {};
+    if (inet_pton(AF_INET, text, &v4) == 1)
+        return (ntohl(v4.s_addr) >> 24) == 127;
+    in6_addr v6 {};
+    if (inet_pton(AF_INET6, text, &v6) != 1)
+        return false;
+    if (IN6_IS_ADDR_LOOPBACK(&v6))
+        return true;
+    return IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127;
+}
+
+void TComputer::DropForeignEmulatorRequest(const char* peerText, int peerTextLength)
+{
+    ++m_foreignRequests;
+    ++m_foreignSinceWarning;
+    const quint64 now = platform::GetTickCount64();
+    if (m_foreignWarned && now - m_foreignWarningTick < ForeignRequestWarningMs)
+        return;
+    Console().AddWarning("Emulator request from " + QByteArray(peerText, peerTextLength)
+        + " dropped: only this computer may use the emulator port ("
+        + QByteArray::number(m_foreignSinceWarning) + " dropped since the last warning)");
+    m_foreignWarned = true;
+    m_foreignWarningTick = now;
+    m_foreignSinceWarning = 0;
+}
+
 void TComputer::RouteEmulatorRequest(const char* data, int size, const char* peerText, int peerTextLength)
 {
     if (m_destroying)
         return;
+    if (!IsLoopbackPeer(peerText, peerTextLength)) {
+        DropForeignEmulatorRequest(peerText, peerTextLength);
+        return;
+    }
     TDatagramAddress d { data, size, peerText, peerTextLength };
     if (!UnitAddressOf(d))
         return;

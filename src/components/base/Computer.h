@@ -28,6 +28,9 @@ public:
     static constexpr int EmulatorBufferSize = 1024;   // largest emulator request handled
     static constexpr int ReceiveBufferBytes = 4 * 1024 * 1024;
     static constexpr int MaxPrefixAddress = 100;
+    // At most one console line per this many milliseconds about emulator
+    // requests from other hosts.
+    static constexpr quint64 ForeignRequestWarningMs = 10000;
     static const char* const SecondInstanceMessage;
     static const char* const PictureFileName;
 
@@ -82,7 +85,10 @@ public:
     // PeerIPv4 is the sender address in host byte order.
     void RouteReply(const char* data, int size, const char* peerText, int peerTextLength, quint32 peerIPv4,
         quint16 peerPort);
+    // Only this computer may use the emulator: requests from any source that
+    // is not a loopback address are dropped (and counted).
     void RouteEmulatorRequest(const char* data, int size, const char* peerText, int peerTextLength);
+    static bool IsLoopbackPeer(const char* peerText, int peerTextLength);
 
     // Node operations.
     bool HitTest(int x, int y) override;
@@ -92,6 +98,7 @@ public:
 
     // Counters of the receive path.
     quint64 DatagramsReceived() const { return m_datagrams; }
+    quint64 ForeignEmulatorRequests() const { return m_foreignRequests; }
 
 signals:
     // A datagram from a sender that is no registered unit and not this PC
@@ -108,6 +115,7 @@ private:
     bool BindServer(QUdpSocket*& socket, quint16 port, void (TComputer::*reader)());
     // Splits off the emulator prefix; answers false for a malformed one.
     void ForgetUnit(TAbstractQelUnit* unit);
+    void DropForeignEmulatorRequest(const char* peerText, int peerTextLength);
     // A received datagram: its frame and the address text of its unit.
     struct TDatagramAddress {
         const char* Frame;
@@ -137,6 +145,10 @@ private:
     int m_pressX = 0;
     int m_pressY = 0;
     quint64 m_datagrams = 0;
+    quint64 m_foreignRequests = 0;
+    quint64 m_foreignSinceWarning = 0;
+    quint64 m_foreignWarningTick = 0;
+    bool m_foreignWarned = false;
     std::array<char, ReplyBufferSize + 1> m_replyBuffer {};
     std::array<char, EmulatorBufferSize + 1> m_emulatorBuffer {};
     std::array<char, TAbstractQelUnit::EmulatorPrefixBuffer> m_answerBuffer {};

@@ -47,14 +47,16 @@ void THierarchy_Nodes::AddNode(THierarchical_Render* node)
     m_nodes.append(node);
     node->SetEngine(this);
     // A node freed without RemoveNode (its owner went first) is forgotten.
-    QObject::connect(node, &QObject::destroyed, m_context.get(), [this](QObject* gone) {
-        const qsizetype index = m_nodes.indexOf(static_cast<THierarchical_Render*>(gone));
+    // When destroyed fires only the QObject part is left: the node is found
+    // by the pointer taken here while it was whole, never by a cast of Gone.
+    QObject::connect(node, &QObject::destroyed, m_context.get(), [this, node] {
+        const qsizetype index = m_nodes.indexOf(node);
         if (index < 0)
             return;
         m_nodes.removeAt(index);
-        if (m_currentBranch == gone)
+        if (m_currentBranch == node)
             m_currentBranch = nullptr;
-        if (m_root == gone)
+        if (m_root == node)
             m_root = nullptr;
         if (m_lastOpened >= index)
             m_lastOpened = m_lastOpened == index ? -1 : m_lastOpened - 1;

@@ -532,11 +532,14 @@ TProfileLoadResult TXML_Configuration::LoadProfile(bool checkDuplicateAddresses)
     TQelUnit_XML_Object root;
     try {
         const QByteArray text = LoadXMLTextFromFile(file);
-        // A file cut short (or empty) would otherwise read as an empty
-        // profile, and the next save would make the loss permanent.
-        if (!text.contains("</" + root.ElementName() + ">"))
-            throw EXMLException("the file is empty or cut short");
-        root.FromXML(text);
+        // A file cut short, empty, or holding anything but one profile
+        // element would otherwise read as less than it holds, and the next
+        // save would make the loss permanent.
+        QByteArray content;
+        QByteArray problem;
+        if (!GetRootElementContent(text, root.ElementName(), content, problem))
+            throw EXMLException(problem);
+        root.PropertiesFromXML(content);
     } catch (const EXMLException& e) {
         MarkDamaged(result, e.Message());
         return result;

@@ -148,7 +148,10 @@ void ReadStartupSettings();
 
 // ---- Signed-in user ------------------------------------------------------
 
-enum TUser_Type { utNormal, utAdmin, utReadOnly, utInstallationAdmin };
+// One byte, as user.dat stores it: every byte value is a TUser_Type, and
+// values past utInstallationAdmin are unknown levels that every reader must
+// handle (the user file maps them to utReadOnly; the panel says "Unknown").
+enum TUser_Type : quint8 { utNormal, utAdmin, utReadOnly, utInstallationAdmin };
 
 extern QString CurrentUserName;
 extern TUser_Type CurrentUserLevel;

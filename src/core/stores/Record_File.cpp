@@ -1,5 +1,7 @@
 #include "stores/Record_File.h"
 
+#include "platform/File_Replace.h"
+
 #include "util/Console.h"
 #include "settings/KCS_Global.h"
 
@@ -414,6 +416,8 @@ static QString ReplaceFile(const QString& path, const std::function<bool(const T
     }
     if (!f.commit())
         return FileError(QStringLiteral("Cannot replace"), f);
+    if (!platform::SyncFolderOf(path))
+        return QStringLiteral("Cannot sync the folder of ") + path;
     return QString();
 }
 
@@ -429,7 +433,7 @@ void RecoverPurgeLeftover(const QString& path, const QString& purgingPath)
     if (!QFileInfo::exists(purgingPath))
         return;
     if (!QFileInfo::exists(path)) {
-        if (QFile::rename(purgingPath, path))
+        if (QFile::rename(purgingPath, path) && platform::SyncFolderOf(path))
             Console().AddWarning("The purge file " + QFile::encodeName(purgingPath) +
                                  " of an earlier purge was restored as " + QFile::encodeName(path));
         else

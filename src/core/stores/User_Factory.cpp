@@ -1,5 +1,7 @@
 #include "stores/User_Factory.h"
 
+#include "platform/File_Replace.h"
+
 #include "util/Console.h"
 
 #include <QDir>
@@ -342,6 +344,8 @@ bool TUser_Factory::ReplaceFile(const QByteArray& contents)
         QFile::remove(m_newFile);
         return Fail(QStringLiteral("Cannot replace %1: %2; the users are unchanged").arg(m_userFile, why));
     }
+    if (!platform::SyncFolderOf(m_userFile))
+        return Fail(QStringLiteral("Cannot sync the folder of %1").arg(m_userFile));
     return true;
 }
 

@@ -1,5 +1,9 @@
 #include "xml/XMLWorks2.h"
 
+#include "platform/File_Replace.h"
+
+#include <cstring>
+
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
@@ -1186,6 +1190,71 @@ QByteArray ExtractElement(const QByteArray& source, const QByteArray& tag, int& 
 
 bool IsXMLDeclaration(const QByteArray& tag) { return tag.size() >= 4 && tag.left(4).compare("?xml", Qt::CaseInsensitive) == 0; }
 
+int SkipNonElementMarkup(const QByteArray& document, int position)
+{
+    if (position < 0 || position + 1 >= document.size() || document[position] != '<')
+        return position;
+    const char kind = document[position + 1];
+    if (kind != '!' && kind != '?')
+        return position;
+    // A DOCTYPE with an internal subset ends at "]>".
+    const char* end = document.mid(position, 4) == "<!--" ? "-->"
+        : kind == '?'                                     ? "?>"
+        : document.mid(position, 10).compare("<!DOCTYPE ", Qt::CaseInsensitive) == 0
+            && document.indexOf('[', position) >= 0
+            && document.indexOf('[', position) < document.indexOf('>', position)
+        ? "]>"
+        : ">";
+    const qsizetype at = document.indexOf(end, position + 2);
+    return at < 0 ? -1 : int(at + qsizetype(std::strlen(end)));
+}
+
+bool GetRootElementContent(const QByteArray& document, const QByteArray& name, QByteArray& content,
+                           QByteArray& problem)
+{
+    const auto skipProlog = [&document](int at) {
+        for (;;) {
+            if (at == 0 && document.startsWith("\xEF\xBB\xBF"))
+                at = 3;
+            while (at < document.size() && (document[at] == ' ' || document[at] == '\t' || document[at] == '\r'
+                                               || document[at] == '\n'))
+                ++at;
+            const int past = SkipNonElementMarkup(document, at);
+            if (past == at || past < 0)
+                return past;
+            at = past;
+        }
+    };
+    content.clear();
+    const int start = skipProlog(0);
+    const QByteArray startTag = "<" + name + ">";
+    if (start < 0) {
+        problem = "a comment or declaration is not closed";
+        return false;
+    }
+    if (start >= document.size()) {
+        problem = "the file holds no <" + name + "> element";
+        return false;
+    }
+    // The name in any case, as the element reader takes it.
+    if (document.mid(start, startTag.size()).compare(startTag, Qt::CaseInsensitive) != 0) {
+        problem = "the file does not start with the <" + name + "> element";
+        return false;
+    }
+    int cursor = start + 1;
+    content = ExtractElement(document, document.mid(start + 1, name.size()), cursor);
+    if (cursor == 0) {
+        problem = "the <" + name + "> element is not closed (the file is cut short)";
+        return false;
+    }
+    const int rest = skipProlog(cursor - 1);
+    if (rest != document.size()) {
+        problem = "more text follows the <" + name + "> element";
+        return false;
+    }
+    return true;
+}
+
 QByteArray GetElementContent(const QByteArray& document, const QByteArray& name)
 {
     int cursor = 1;
@@ -1219,6 +1288,8 @@ void SaveXMLTextToFile(const QByteArray& text, const QString& fileName)
     if (!file.commit())
         throw EXMLIOException("Cannot write file \"" + fileName.toLocal8Bit() + "\". "
                               + file.errorString().toLocal8Bit());
+    if (!platform::SyncFolderOf(fileName))
+        throw EXMLIOException("Cannot sync the folder of \"" + fileName.toLocal8Bit() + "\".");
 }
 
 QByteArray LoadXMLTextFromFile(const QString& fileName)

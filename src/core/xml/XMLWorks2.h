@@ -469,6 +469,16 @@ QByteArray GetTextBetween(const QByteArray& source, const QByteArray& startMark,
 QByteArray ExtractElement(const QByteArray& source, const QByteArray& tag, int& cursor);
 QByteArray GetElementContent(const QByteArray& document, const QByteArray& name);
 bool IsXMLDeclaration(const QByteArray& tag);
+// Where the markup that carries no element ends: Position (0-based) is at a
+// comment, a processing instruction or a declaration ("<!...>"); answers the
+// position just past it, or -1 when it is not closed. Other text: Position.
+int SkipNonElementMarkup(const QByteArray& document, int position);
+// The content of the document's one top-level element, which must be named
+// Name (in any case). Before and after it only blanks, a byte-order mark, comments,
+// processing instructions and declarations may stand. False with Problem
+// set when the element is missing, not closed, or other text is there.
+bool GetRootElementContent(const QByteArray& document, const QByteArray& name, QByteArray& content,
+                           QByteArray& problem);
 
 void SaveXMLTextToFile(const QByteArray& text, const QString& fileName);
 QByteArray LoadXMLTextFromFile(const QString& fileName);
