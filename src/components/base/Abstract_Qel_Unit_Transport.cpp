@@ -9,8 +9,9 @@
 #include "wire/Unit_Messages.h"
 
 #include <QHostInfo>
-#include <array>
 #include <QUdpSocket>
+
+#include <array>
 
 namespace {
 
