@@ -504,6 +504,18 @@ protected:
     virtual void HandleIdentity(TDatagramStream& stream);
     virtual void HandleUnitTime(TDatagramStream& stream);
 
+public:
+    // One row of the reply table: what a message type means, the layout
+    // read from it (where one is shared) and the handler that runs.
+    struct TReplyRow {
+        using THandler = void (*)(TAbstractQelUnit& unit, quint8 type, quint16 word, TDatagramStream& stream);
+        const char* Meaning = nullptr; // nullptr: an unknown type (the PC beeps)
+        const struct TMessageLayout* Layout = nullptr;
+        THandler Handler = nullptr;    // nullptr: accepted and ignored
+    };
+    // The rows of every message type 0..255.
+    static const TReplyRow* ReplyTable();
+
 private:
     void Dispatch(quint8 type, quint16 word, TDatagramStream& stream);
     void SendFailed();

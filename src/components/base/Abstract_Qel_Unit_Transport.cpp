@@ -12,6 +12,8 @@
 
 #include <QUdpSocket>
 
+#include <array>
+
 namespace {
 
 // Keeps the receive depth right whatever a handler does.
@@ -319,83 +321,110 @@ void TAbstractQelUnit::ReceiveDatagram(TDatagramStream& stream)
             + m_ipAddress + ": the payload is shorter than its message");
 }
 
+const TAbstractQelUnit::TReplyRow* TAbstractQelUnit::ReplyTable()
+{
+    using U = TAbstractQelUnit;
+    using S = TDatagramStream;
+    // Handlers that take only the stream.
+#define ON(handler) [](U& u, quint8, quint16, S& s) { u.handler(s); }
+    struct TRow {
+        quint8 Type;
+        TReplyRow Row;
+    };
+    static const TRow rows[] = {
+        { 0, { "Identity", &UnitMessages::IdentityReply, [](U& u, quint8, quint16, S& s) {
+                  u.HandleIdentity(s);
+                  if (s.Malformed())
+                      return;
+                  if (IsRefusedSerialNumber(u.m_serialNumber)) {
+                      u.m_serialNumber.clear();
+                  } else {
+                      u.m_identitySeen = true;
+                      u.SetActive(true);
+                  }
+              } } },
+        { 1, { "UnitTime", &UnitMessages::TimeReply, ON(HandleUnitTime) } },
+        { 2, { "Status", nullptr, [](U& u, quint8, quint16, S& s) {
+                  if (u.m_connectionState == csUnreachable)
+                      u.ConnectionRestored();
+                  u.SetActive(true);
+                  u.HandleStatusReply(s);
+                  u.m_status = QByteArrayLiteral("Connected");
+                  u.StatusObservers().Notify(u);
+              } } },
+        { 3, { "SlotConfiguration", nullptr, ON(HandleSlotConfiguration) } },
+        { 5, { "ConfigurationAck", nullptr, ON(HandleConfigurationAck) } },
+        { 8, { "IPStatistics", nullptr, ON(HandleIPStatistics) } },
+        { 9, { "Reply9", nullptr, ON(HandleReply9) } },
+        { 10, { "StreamTableEntry", nullptr, ON(HandleStreamTableEntry) } },
+        { 12, { "ReprogramProgress", nullptr, ON(HandleReprogramProgress) } },
+        { 13, { "ReprogramResult", nullptr, ON(HandleReprogramResult) } },
+        { 14, { "UnitLog", nullptr, [](U& u, quint8, quint16 word, S& s) { u.HandleReply14(word, s); } } },
+        { 15, { "InBandRequest", &UnitMessages::InBandWrapper,
+                  [](U&, quint8, quint16, S& s) { s.Skip(qMin(5, s.Remaining())); } } }, // ignored
+        { 16, { "InBandReply", &UnitMessages::InBandReply, [](U& u, quint8, quint16 word, S& s) {
+                   if (word != 0)
+                       u.HandleInBandReply(s);
+               } } },
+        { 18, { "SlotConfigurationPatch", nullptr, ON(HandleSlotConfigurationPatch) } },
+        { 20, { "StreamAlarms", nullptr, ON(HandleReply20) } },
+        { 21, { "Reply21", nullptr, ON(HandleReply21) } },
+        { 23, { "Reply23", nullptr, ON(HandleReply23) } },
+        { 24, { "Reply24", nullptr, ON(HandleReply24) } },
+        { 25, { "Reply25", nullptr, ON(HandleReply25) } },
+        { 26, { "IsdnStatus", nullptr, [](U& u, quint8 type, quint16, S& s) { u.HandleIsdnStatus(type, s); } } },
+        { 27, { "IsdnStatus", nullptr, [](U& u, quint8 type, quint16, S& s) { u.HandleIsdnStatus(type, s); } } },
+        { 29, { "Reply29", nullptr, ON(HandleReply29) } },
+        { 40, { "SipAddressBookEntry", nullptr, ON(HandleSipAddressBookEntry) } },
+        { 42, { "ConnectionState", nullptr, ON(HandleConnectionState) } },
+        { 44, { "AlarmBits", nullptr, ON(HandleAlarmBits) } },
+        { 45, { "LocalSipUsers", nullptr, ON(HandleLocalSipUsers) } },
+        { 48, { "SipServerAddress", nullptr, ON(HandleReply48) } },
+        { 52, { "McuConfiguration", nullptr, ON(HandleMcuConfiguration) } },
+        { 57, { "PresetNames", nullptr, ON(HandlePresetNames) } },
+        { 60, { "SipStatistics", nullptr, ON(HandleSipStatistics) } },
+        { 61, { "Reply61", nullptr, ON(HandleReply61) } },
+        { 62, { "StreamStatistics", nullptr, ON(HandleReply62) } },
+        { 66, { "PingReply", nullptr, ON(HandlePingReply) } },
+        { 71, { "SapSessions", nullptr, ON(HandleSapSessions) } },
+        { 74, { "PortRanges", nullptr, ON(HandleReply74) } },
+        { 76, { "ConfigurationChanged", nullptr, ON(HandleReply76) } },
+        { 77, { "AlgorithmPreferences", nullptr, ON(HandleReply77) } },
+        { 78, { "E1T1PerformanceStatistics", nullptr, ON(HandleReply78) } },
+        { 98, { "AlgorithmRenegotiationFailed", nullptr, ON(HandleAlgorithmRenegotiationFailed) } },
+        { 100, { "AuthChallenge", nullptr, ON(HandleAuthChallenge) } },
+        { 101, { "AuthResult", nullptr, ON(HandleAuthResult) } },
+        { 104, { "SignedOut", nullptr, ON(HandleSignedOut) } },
+        // Accepted and ignored.
+        { 6, { "Ignored", nullptr, nullptr } },
+        { 28, { "Ignored", nullptr, nullptr } },
+        { 41, { "Ignored", nullptr, nullptr } },
+        { 46, { "Ignored", nullptr, nullptr } },
+        { 47, { "Ignored", nullptr, nullptr } },
+        { 59, { "Ignored", nullptr, nullptr } },
+        // The base class's empty handlers.
+        { 19, { "Unused", nullptr, nullptr } },
+        { 30, { "Unused", nullptr, nullptr } },
+        { 31, { "Unused", nullptr, nullptr } },
+        { 32, { "Unused", nullptr, nullptr } },
+    };
+#undef ON
+    static const std::array<TReplyRow, 256> byType = [] {
+        std::array<TReplyRow, 256> table {};
+        for (const TRow& r : rows)
+            table[r.Type] = r.Row;
+        return table;
+    }();
+    return byType.data();
+}
+
 void TAbstractQelUnit::Dispatch(quint8 type, quint16 word, TDatagramStream& stream)
 {
-    switch (type) {
-    case 0:
-        HandleIdentity(stream);
-        if (stream.Malformed())
-            return;
-        if (IsRefusedSerialNumber(m_serialNumber)) {
-            m_serialNumber.clear();
-        } else {
-            m_identitySeen = true;
-            SetActive(true);
-        }
-        break;
-    case 1: HandleUnitTime(stream); break;
-    case 2:
-        if (m_connectionState == csUnreachable)
-            ConnectionRestored();
-        SetActive(true);
-        HandleStatusReply(stream);
-        m_status = QByteArrayLiteral("Connected");
-        StatusObservers().Notify(*this);
-        break;
-    case 3: HandleSlotConfiguration(stream); break;
-    case 5: HandleConfigurationAck(stream); break;
-    case 8: HandleIPStatistics(stream); break;
-    case 9: HandleReply9(stream); break;
-    case 10: HandleStreamTableEntry(stream); break;
-    case 12: HandleReprogramProgress(stream); break;
-    case 13: HandleReprogramResult(stream); break;
-    case 14: HandleReply14(word, stream); break;
-    case 15: stream.Skip(qMin(5, stream.Remaining())); break; // in-band request: ignored
-    case 16:
-        if (word != 0)
-            HandleInBandReply(stream);
-        break;
-    case 18: HandleSlotConfigurationPatch(stream); break;
-    case 20: HandleReply20(stream); break;
-    case 21: HandleReply21(stream); break;
-    case 23: HandleReply23(stream); break;
-    case 24: HandleReply24(stream); break;
-    case 25: HandleReply25(stream); break;
-    case 26:
-    case 27: HandleIsdnStatus(type, stream); break;
-    case 29: HandleReply29(stream); break;
-    case 40: HandleSipAddressBookEntry(stream); break;
-    case 42: HandleConnectionState(stream); break;
-    case 44: HandleAlarmBits(stream); break;
-    case 45: HandleLocalSipUsers(stream); break;
-    case 48: HandleReply48(stream); break;
-    case 52: HandleMcuConfiguration(stream); break;
-    case 57: HandlePresetNames(stream); break;
-    case 60: HandleSipStatistics(stream); break;
-    case 61: HandleReply61(stream); break;
-    case 62: HandleReply62(stream); break;
-    case 66: HandlePingReply(stream); break;
-    case 71: HandleSapSessions(stream); break;
-    case 74: HandleReply74(stream); break;
-    case 76: HandleReply76(stream); break;
-    case 77: HandleReply77(stream); break;
-    case 78: HandleReply78(stream); break;
-    case 98: HandleAlgorithmRenegotiationFailed(stream); break;
-    case 100: HandleAuthChallenge(stream); break;
-    case 101: HandleAuthResult(stream); break;
-    case 104: HandleSignedOut(stream); break;
-    case 6:
-    case 28:
-    case 41:
-    case 46:
-    case 47:
-    case 59: break; // accepted and ignored
-    case 19:
-    case 30:
-    case 31:
-    case 32: break; // empty handlers of the base class
-    default: Beep(); break;
-    }
+    const TReplyRow& row = ReplyTable()[type];
+    if (!row.Meaning)
+        Beep();
+    else if (row.Handler)
+        row.Handler(*this, type, word, stream);
 }
 
 void TAbstractQelUnit::HandleInBandReply(TDatagramStream& stream)

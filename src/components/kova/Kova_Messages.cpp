@@ -9,48 +9,49 @@ namespace {
 
 constexpr TByteOrder BE = TByteOrder::Big;
 constexpr TByteOrder LE = TByteOrder::Little;
+using namespace FieldRow;
 
-constexpr TMessageField SlotOnly[] = { { "Slot", 8, 1, BE, -1 } };
-constexpr TMessageField SlotIndex[] = { { "Slot", 8, 1, BE, -1 }, { "Index", 9, 1, BE, -1 } };
-constexpr TMessageField SlotZero[] = { { "Slot", 8, 1, BE, -1 }, { "Zero", 9, 1, BE, 0 } };
-constexpr TMessageField NineZero[] = { { "Code", 8, 1, BE, 9 }, { "Zero", 9, 1, BE, 0 } };
-constexpr TMessageField CodeNine[] = { { "Code", 8, 1, BE, 9 } };
-constexpr TMessageField PresetOnly[] = { { "Preset", 8, 1, BE, -1 } };
+constexpr TMessageField SlotOnly[] = { Num("Slot", 8, 1) };
+constexpr TMessageField SlotIndex[] = { Num("Slot", 8, 1), Num("Index", 9, 1) };
+constexpr TMessageField SlotZero[] = { Num("Slot", 8, 1), Fixed("Zero", 9, 1, 0) };
+constexpr TMessageField NineZero[] = { Fixed("Code", 8, 1, 9), Fixed("Zero", 9, 1, 0) };
+constexpr TMessageField CodeNine[] = { Fixed("Code", 8, 1, 9) };
+constexpr TMessageField PresetOnly[] = { Num("Preset", 8, 1) };
 constexpr TMessageField StreamUploadFields[] = {
-    { "Slot", 8, 1, BE, -1 },
-    { "Index", 9, 1, BE, -1 },
-    { "Entry", 10, 211, BE, -1 },
+    Num("Slot", 8, 1),
+    Num("Index", 9, 1),
+    Block("Entry", 10, 211),
 };
 constexpr TMessageField BookUploadFields[] = {
-    { "Slot", 8, 1, BE, -1 },
-    { "Index", 9, 1, BE, -1 },
-    { "Entry", 10, 68, BE, -1 },
+    Num("Slot", 8, 1),
+    Num("Index", 9, 1),
+    Block("Entry", 10, 68),
 };
 constexpr TMessageField UserUploadFields[] = {
-    { "Slot", 8, 1, BE, -1 },
-    { "Index", 9, 1, BE, -1 },
-    { "User", 10, 92, BE, -1 },
+    Num("Slot", 8, 1),
+    Num("Index", 9, 1),
+    Block("User", 10, 92),
 };
 constexpr TMessageField ServerUploadFields[] = {
-    { "Slot", 8, 1, BE, -1 },
-    { "Record", 9, 109, BE, -1 },
+    Num("Slot", 8, 1),
+    Block("Record", 9, 109),
 };
 constexpr TMessageField CallFields[] = {
-    { "Slot", 8, 1, BE, -1 },
-    { "Stream", 9, 1, BE, -1 },
-    { "Command", 10, 1, BE, -1 },
+    Num("Slot", 8, 1),
+    Num("Stream", 9, 1),
+    Num("Command", 10, 1),
 };
-constexpr TMessageField Names30[] = { { "Names", 8, 990, BE, -1 } };
-constexpr TMessageField Names20[] = { { "Names", 8, 660, BE, -1 } };
-constexpr TMessageField RelayFields[] = { { "Slot", 8, 1, BE, -1 }, { "Bits", 9, 1, BE, -1 } };
-constexpr TMessageField PingFields[] = { { "Slot", 8, 1, BE, -1 }, { "Request", 9, 7, BE, -1 } };
-constexpr TMessageField PortRangeFields[] = { { "Slot", 8, 1, BE, -1 }, { "Block", 9, 12, BE, -1 } };
+constexpr TMessageField Names30[] = { Block("Names", 8, 990) };
+constexpr TMessageField Names20[] = { Block("Names", 8, 660) };
+constexpr TMessageField RelayFields[] = { Num("Slot", 8, 1), Num("Bits", 9, 1) };
+constexpr TMessageField PingFields[] = { Num("Slot", 8, 1), Block("Request", 9, 7) };
+constexpr TMessageField PortRangeFields[] = { Num("Slot", 8, 1), Block("Block", 9, 12) };
 constexpr TMessageField PreferenceFields[] = {
-    { "Slot", 8, 1, BE, -1 },
-    { "List", 9, 1, BE, -1 },
-    { "Block", 10, 64, BE, -1 },
+    Num("Slot", 8, 1),
+    Num("List", 9, 1),
+    Block("Block", 10, 64),
 };
-constexpr TMessageField PasswordFields[] = { { "Password", 8, 32, BE, -1 } };
+constexpr TMessageField PasswordFields[] = { Block("Password", 8, 32) };
 
 #define LAYOUT MESSAGE_LAYOUT
 #define PLAIN MESSAGE_LAYOUT_PLAIN
@@ -131,35 +132,6 @@ QByteArray Build(const TMessageLayout& layout, std::initializer_list<quint32> va
 namespace {
 using O = TWire_Order;
 
-constexpr TWire_Field StreamEntryFields[] = {
-    { "Index", 0, 4, 1, O::BigEndian },
-    { "Enabled", 4, 4, 1, O::BigEndian },
-    { "PayloadType", 8, 4, 1, O::BigEndian },
-    { "Direction", 12, 4, 1, O::BigEndian },
-    { "Casting", 16, 4, 1, O::BigEndian },
-    { "Addressing", 20, 4, 1, O::BigEndian },
-    { "Latency", 24, 4, 1, O::BigEndian },
-    { "QoS", 28, 4, 1, O::BigEndian },
-    { "TTL", 32, 4, 1, O::BigEndian },
-    { "PacketSize", 36, 4, 1, O::BigEndian },
-    { "AddressBookIndex", 40, 4, 1, O::BigEndian },
-    { "Destination", 44, 1, 4, O::Byte },
-    { "Carried48", 48, 1, 28, O::Byte },
-    { "Ports", 76, 2, 8, O::BigEndian },
-    { "ChannelMap", 92, 1, 64, O::Byte },
-    { "Carried156", 156, 1, 8, O::Byte },
-    { "EthernetPort", 164, 4, 1, O::BigEndian },
-    { "LegacyIP", 168, 4, 1, O::BigEndian },
-    { "SapId", 172, 2, 1, O::BigEndian },
-    { "Carried174", 174, 1, 2, O::Byte },
-    { "TxLatencyLevel", 176, 4, 1, O::BigEndian },
-    { "Reserved180", 180, 4, 1, O::BigEndian },
-    { "SuppressAlarms", 184, 1, 1, O::Byte },
-    { "Name", 185, 23, 1, O::Text },
-    { "Edited", 208, 1, 1, O::Byte },
-    { "Received", 209, 1, 1, O::Byte },
-    { "Delete", 210, 1, 1, O::Byte },
-};
 constexpr TWire_Field AddressBookFields[] = {
     { "Index", 0, 4, 1, O::BigEndian },
     { "Address", 4, 64, 1, O::Text },
@@ -249,7 +221,7 @@ QByteArray Padded(QByteArrayView bytes, int size)
 } // namespace
 
 namespace Kova_Message_Fields {
-const TWire_Table StreamEntry(StreamEntryFields);
+const TWire_Table StreamEntry(KovaRoute::Fields);
 const TWire_Table AddressBookEntry(AddressBookFields);
 const TWire_Table LocalSipUser(LocalSipUserFields);
 const TWire_Table SipServer(SipServerFields);

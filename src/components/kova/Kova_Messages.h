@@ -96,12 +96,52 @@ extern const TWire_Table E1T1Performance;   // 150 bytes
 // ---- Stream entry (message 10 reply, message 11) ----------------------------------
 
 namespace KovaRoute {
-constexpr int Index = 0, Enabled = 4, PayloadType = 8, Direction = 12, Casting = 16, Addressing = 20,
-              Latency = 24, QoS = 28, TTL = 32, PacketSize = 36, AddressBookIndex = 40, Destination = 44,
-              Ports = 76, ChannelMap = 92, EthernetPort = 164, LegacyIP = 168, SapId = 172,
-              TxLatencyLevel = 176, Reserved180 = 180, SuppressAlarms = 184, Name = 185, EditedByte = 208,
-              ReceivedByte = 209, DeleteByte = 210;
+// The 211 bytes of one stream entry as the unit sends and takes them.
+inline constexpr TField Fields[] = {
+    { "Index", 0, 4, 1, TFieldOrder::BigEndian },
+    { "Enabled", 4, 4, 1, TFieldOrder::BigEndian },
+    { "PayloadType", 8, 4, 1, TFieldOrder::BigEndian },
+    { "Direction", 12, 4, 1, TFieldOrder::BigEndian },
+    { "Casting", 16, 4, 1, TFieldOrder::BigEndian },
+    { "Addressing", 20, 4, 1, TFieldOrder::BigEndian },
+    { "Latency", 24, 4, 1, TFieldOrder::BigEndian },
+    { "QoS", 28, 4, 1, TFieldOrder::BigEndian },
+    { "TTL", 32, 4, 1, TFieldOrder::BigEndian },
+    { "PacketSize", 36, 4, 1, TFieldOrder::BigEndian },
+    { "AddressBookIndex", 40, 4, 1, TFieldOrder::BigEndian },
+    { "Destination", 44, 1, 4, TFieldOrder::Byte },
+    { "Carried48", 48, 1, 28, TFieldOrder::Byte },
+    { "Ports", 76, 2, 8, TFieldOrder::BigEndian },
+    { "ChannelMap", 92, 1, 64, TFieldOrder::Byte },
+    { "Carried156", 156, 1, 8, TFieldOrder::Byte },
+    { "EthernetPort", 164, 4, 1, TFieldOrder::BigEndian },
+    { "LegacyIP", 168, 4, 1, TFieldOrder::BigEndian },
+    { "SapId", 172, 2, 1, TFieldOrder::BigEndian },
+    { "Carried174", 174, 1, 2, TFieldOrder::Byte },
+    { "TxLatencyLevel", 176, 4, 1, TFieldOrder::BigEndian },
+    { "Reserved180", 180, 4, 1, TFieldOrder::BigEndian },
+    { "SuppressAlarms", 184, 1, 1, TFieldOrder::Byte },
+    { "Name", 185, 23, 1, TFieldOrder::Text },
+    { "Edited", 208, 1, 1, TFieldOrder::Byte },
+    { "Received", 209, 1, 1, TFieldOrder::Byte },
+    { "Delete", 210, 1, 1, TFieldOrder::Byte },
+};
 constexpr int WireSize = 211;
+static_assert(FieldsAreContiguous(Fields, WireSize));
+// Offsets of the entry's fields, for the model's accessors.
+constexpr int Index = FieldOffset(Fields, "Index"), Enabled = FieldOffset(Fields, "Enabled"),
+              PayloadType = FieldOffset(Fields, "PayloadType"), Direction = FieldOffset(Fields, "Direction"),
+              Casting = FieldOffset(Fields, "Casting"), Addressing = FieldOffset(Fields, "Addressing"),
+              Latency = FieldOffset(Fields, "Latency"), QoS = FieldOffset(Fields, "QoS"),
+              TTL = FieldOffset(Fields, "TTL"), PacketSize = FieldOffset(Fields, "PacketSize"),
+              AddressBookIndex = FieldOffset(Fields, "AddressBookIndex"),
+              Destination = FieldOffset(Fields, "Destination"), Ports = FieldOffset(Fields, "Ports"),
+              ChannelMap = FieldOffset(Fields, "ChannelMap"), EthernetPort = FieldOffset(Fields, "EthernetPort"),
+              LegacyIP = FieldOffset(Fields, "LegacyIP"), SapId = FieldOffset(Fields, "SapId"),
+              TxLatencyLevel = FieldOffset(Fields, "TxLatencyLevel"), Reserved180 = FieldOffset(Fields, "Reserved180"),
+              SuppressAlarms = FieldOffset(Fields, "SuppressAlarms"), Name = FieldOffset(Fields, "Name"),
+              EditedByte = FieldOffset(Fields, "Edited"), ReceivedByte = FieldOffset(Fields, "Received"),
+              DeleteByte = FieldOffset(Fields, "Delete");
 } // namespace KovaRoute
 
 // What the receive rules of a stream entry need of the IP card.

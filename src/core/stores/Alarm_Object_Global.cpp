@@ -16,29 +16,38 @@ TAlarm* g_alarmHistory = nullptr;
 
 // ---- Record codec ---------------------------------------------------------------
 
+namespace {
+// The fields of a stored record, in table order.
+enum { fDate, fCategory, fSource_Description, fSlotID, fLogCode, fAlarmCleared };
+constexpr const TField (&F)[6] = AlarmRecordFields;
+} // namespace
+
+namespace {
+// The record's fields and the members that hold them, for both directions.
+template <class Codec, class Record> void WalkAlarmRecord(Codec& c, Record& r)
+{
+    c.Real(F[fDate], r.Date);
+    c.Number(F[fCategory], r.Category);
+    c.Short(F[fSource_Description], r.Source_Description);
+    c.Number(F[fSlotID], r.SlotID);
+    c.Number(F[fLogCode], r.LogCode);
+    c.Number(F[fAlarmCleared], r.AlarmCleared);
+}
+} // namespace
+
 void EncodeAlarmRecord(const TAlarm_Record& r, char* out)
 {
-    TRecordWriter w(out, AlarmRecordSize);
-    w.Double(r.Date);
-    w.Byte(r.Category);
-    w.Short(r.Source_Description);
-    w.Int32(r.SlotID);
-    w.UInt32(r.LogCode);
-    w.Bool(r.AlarmCleared);
-    Q_ASSERT(w.Position() == AlarmRecordSize);
+    TRecordEncoder c(out, AlarmRecordSize);
+    WalkAlarmRecord(c, r);
+    Q_ASSERT(!c.Failed());
 }
 
 void DecodeAlarmRecord(const char* in, TAlarm_Record& r)
 {
-    TRecordReader rd(in, AlarmRecordSize);
-    r.Date = rd.Double();
-    r.Category = TAlarm_Category(rd.Byte());
-    rd.Short(r.Source_Description);
-    r.SlotID = rd.Int32();
-    r.LogCode = rd.UInt32();
-    r.AlarmCleared = rd.Bool();
+    TRecordDecoder c(in, AlarmRecordSize);
+    WalkAlarmRecord(c, r);
     r.Deleted = false;
-    Q_ASSERT(rd.Position() == AlarmRecordSize);
+    Q_ASSERT(!c.Failed());
 }
 
 bool ReadAlarmFromDBRow(const QList<QByteArray>& Row, TAlarm_Record& Record, int UnitType)
@@ -59,12 +68,9 @@ bool ReadAlarmFromDBRow(const QList<QByteArray>& Row, TAlarm_Record& Record, int
 
 namespace {
 
-// The fields of a stored record, in order.
-enum { fDate, fCategory, fSource_Description, fSlotID, fLogCode, fAlarmCleared };
-
 TRecordLayout AlarmLayout()
 {
-    return {{8, false}, {1, false}, {101, true}, {4, false}, {4, false}, {1, false}};
+    return RecordLayoutOf(AlarmRecordFields);
 }
 
 } // namespace

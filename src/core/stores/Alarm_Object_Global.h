@@ -21,7 +21,17 @@ struct TAlarm_Record {
 };
 
 constexpr int AlarmRecordSize = 119;
-constexpr int AlarmDateOffset = 0;
+// The stored record, field by field.
+inline constexpr TField AlarmRecordFields[] = {
+    FieldRow::Real("Date", 0),
+    FieldRow::Num("Category", 8, 1),
+    FieldRow::ShortText("Source_Description", 9, 100),
+    FieldRow::Num("SlotID", 110, 4, TFieldOrder::LittleEndian),
+    FieldRow::Num("LogCode", 114, 4, TFieldOrder::LittleEndian),
+    FieldRow::Num("AlarmCleared", 118, 1),
+};
+static_assert(FieldsAreContiguous(AlarmRecordFields, AlarmRecordSize));
+constexpr int AlarmDateOffset = FieldOffset(AlarmRecordFields, "Date");
 // The LogCode of a record of the program itself; alarm records never carry it.
 constexpr quint32 ProgramAlarmLogCode = 0xFFFFFFFFu;
 // The LogCode stored for a negative code reported by a unit.

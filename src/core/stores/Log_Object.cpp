@@ -37,49 +37,51 @@ TLog* g_inBandLog = nullptr;
 
 // ---- Record codec ---------------------------------------------------------------
 
+namespace {
+// The fields of a stored record, in table order.
+enum {
+    fAlarmType, fIPAddress, fUnitName, fSource, fDateTime, fLogCategory, fCardID, fLogCode,
+    fCleared, fSeverity, fDescription, fDetails, fParam1, fParam2, fParam3, fParam4
+};
+constexpr const TField (&F)[16] = LogRecordFields;
+} // namespace
+
+namespace {
+// The record's fields and the members that hold them, for both directions.
+template <class Codec, class Record> void WalkLogRecord(Codec& c, Record& r)
+{
+    c.Number(F[fAlarmType], r.AlarmType);
+    c.Short(F[fIPAddress], r.IPAddress);
+    c.Short(F[fUnitName], r.UnitName);
+    c.Short(F[fSource], r.Source);
+    c.Real(F[fDateTime], r.DateTime);
+    c.Number(F[fLogCategory], r.LogCategory);
+    c.Number(F[fCardID], r.CardID);
+    c.Number(F[fLogCode], r.LogCode);
+    c.Number(F[fCleared], r.Cleared);
+    c.Number(F[fSeverity], r.Severity);
+    c.Short(F[fDescription], r.Description);
+    c.Short(F[fDetails], r.Details);
+    c.Short(F[fParam1], r.Param1);
+    c.Short(F[fParam2], r.Param2);
+    c.Short(F[fParam3], r.Param3);
+    c.Short(F[fParam4], r.Param4);
+}
+} // namespace
+
 void EncodeLogRecord(const TLog_Record& r, char* out)
 {
-    TRecordWriter w(out, LogRecordSize);
-    w.Byte(r.AlarmType);
-    w.Short(r.IPAddress);
-    w.Short(r.UnitName);
-    w.Short(r.Source);
-    w.Double(r.DateTime);
-    w.Byte(r.LogCategory);
-    w.Int32(r.CardID);
-    w.Int32(r.LogCode);
-    w.Bool(r.Cleared);
-    w.Byte(r.Severity);
-    w.Short(r.Description);
-    w.Short(r.Details);
-    w.Short(r.Param1);
-    w.Short(r.Param2);
-    w.Short(r.Param3);
-    w.Short(r.Param4);
-    Q_ASSERT(w.Position() == LogRecordSize);
+    TRecordEncoder c(out, LogRecordSize);
+    WalkLogRecord(c, r);
+    Q_ASSERT(!c.Failed());
 }
 
 void DecodeLogRecord(const char* in, TLog_Record& r)
 {
-    TRecordReader rd(in, LogRecordSize);
-    r.AlarmType = rd.Byte();
-    rd.Short(r.IPAddress);
-    rd.Short(r.UnitName);
-    rd.Short(r.Source);
-    r.DateTime = rd.Double();
-    r.LogCategory = rd.Byte();
-    r.CardID = rd.Int32();
-    r.LogCode = rd.Int32();
-    r.Cleared = rd.Bool();
-    r.Severity = rd.Byte();
-    rd.Short(r.Description);
-    rd.Short(r.Details);
-    rd.Short(r.Param1);
-    rd.Short(r.Param2);
-    rd.Short(r.Param3);
-    rd.Short(r.Param4);
+    TRecordDecoder c(in, LogRecordSize);
+    WalkLogRecord(c, r);
     r.Deleted = false;
-    Q_ASSERT(rd.Position() == LogRecordSize);
+    Q_ASSERT(!c.Failed());
 }
 
 TLog_Record LocalMachineRecord(quint8 alarmType, const QByteArray& source, quint8 logCategory, qint32 logCode,
@@ -187,16 +189,9 @@ bool ReadLogFromDBRow(const QList<QByteArray>& Row, TLog_Record& Record, int Uni
 
 namespace {
 
-// The fields of a stored record, in order.
-enum {
-    fAlarmType, fIPAddress, fUnitName, fSource, fDateTime, fLogCategory, fCardID, fLogCode,
-    fCleared, fSeverity, fDescription, fDetails, fParam1, fParam2, fParam3, fParam4
-};
-
 TRecordLayout LogLayout()
 {
-    return {{1, false}, {65, true},  {256, true}, {256, true}, {8, false}, {1, false}, {4, false}, {4, false},
-            {1, false}, {1, false},  {121, true}, {256, true}, {51, true}, {51, true}, {51, true}, {51, true}};
+    return RecordLayoutOf(LogRecordFields);
 }
 
 double PeekDouble(const char* p)

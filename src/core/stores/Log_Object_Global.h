@@ -99,8 +99,28 @@ struct TLog_Record {
 };
 
 constexpr int LogRecordSize = 1178;
-constexpr int LogDateTimeOffset = 578;
-constexpr int LogCodeOffset = 591;
+// The stored record, field by field.
+inline constexpr TField LogRecordFields[] = {
+    FieldRow::Num("AlarmType", 0, 1),
+    FieldRow::ShortText("IPAddress", 1, 64),
+    FieldRow::ShortText("UnitName", 66, 255),
+    FieldRow::ShortText("Source", 322, 255),
+    FieldRow::Real("DateTime", 578),
+    FieldRow::Num("LogCategory", 586, 1),
+    FieldRow::Num("CardID", 587, 4, TFieldOrder::LittleEndian),
+    FieldRow::Num("LogCode", 591, 4, TFieldOrder::LittleEndian),
+    FieldRow::Num("Cleared", 595, 1),
+    FieldRow::Num("Severity", 596, 1),
+    FieldRow::ShortText("Description", 597, 120),
+    FieldRow::ShortText("Details", 718, 255),
+    FieldRow::ShortText("Param1", 974, 50),
+    FieldRow::ShortText("Param2", 1025, 50),
+    FieldRow::ShortText("Param3", 1076, 50),
+    FieldRow::ShortText("Param4", 1127, 50),
+};
+static_assert(FieldsAreContiguous(LogRecordFields, LogRecordSize));
+constexpr int LogDateTimeOffset = FieldOffset(LogRecordFields, "DateTime");
+constexpr int LogCodeOffset = FieldOffset(LogRecordFields, "LogCode");
 
 void EncodeLogRecord(const TLog_Record& record, char* out);     // writes LogRecordSize bytes
 void DecodeLogRecord(const char* in, TLog_Record& record);      // reads LogRecordSize bytes; Deleted cleared

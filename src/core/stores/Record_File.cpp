@@ -157,6 +157,14 @@ int PackedLength(const TRecordLayout& layout, const char* packed)
 }
 } // namespace
 
+TRecordLayout RecordLayoutOf(TFieldTable table)
+{
+    TRecordLayout layout;
+    for (const TField& f : table)
+        layout.push_back({f.Size(), f.Order == TFieldOrder::ShortText});
+    return layout;
+}
+
 TPackedRecords::TPackedRecords(TRecordLayout layout) : m_layout(std::move(layout))
 {
     for (const TRecordField& f : m_layout)

@@ -3,6 +3,8 @@
 // short string, a little-endian field codec, a record array that grows in
 // chunks, Day numbers, and the whole-file operations (load, append,
 // replace, purge) with their safety rules.
+#include "wire/Field_Table.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -54,103 +56,102 @@ struct TShortString {
     }
 };
 
-// ---- Little-endian field codec ----------------------------------------------
+// ---- Record fields ------------------------------------------------------------
 
-// Writes the fields of one record into a fixed-size byte area, in order.
-class TRecordWriter {
+// A record of a file is a field table (wire/Field_Table.h) of little-endian
+// numbers, reals and short texts lying back to back from byte 0; records
+// are read and written through the shared walker.
+
+// A short text field as stored: the length byte as kept and all N
+// characters, also those behind the text.
+template <int N> bool PutShort(TFieldWriter& w, const TField& f, const TShortString<N>& s)
+{
+    return w.PutShortRaw(f, s.Length, s.Chars, N);
+}
+// Reads a short text field of N characters as stored; a field that is
+// missing or of another size leaves S empty.
+template <int N> void ReadShort(TFieldReader& r, const TField& f, TShortString<N>& s)
+{
+    const char* p = f.Width == N + 1 ? r.At(f) : nullptr;
+    if (!p) {
+        s = TShortString<N>();
+        return;
+    }
+    s.Length = quint8(p[0]);
+    std::memcpy(s.Chars, p + 1, size_t(N));
+}
+
+// The two directions of one record walk: a record type lists its fields
+// once, as calls on a codec (Number, Real, Short) naming each field's row
+// and the member it holds, and the same list encodes and decodes.
+class TRecordEncoder {
 public:
-    TRecordWriter(char* out, int size) : m_out(out), m_size(size) {}
-    void Byte(quint8 v) { Put(&v, 1); }
-    void Bool(bool v) { Byte(v ? 1 : 0); }
-    void Int32(qint32 v) { UInt32(quint32(v)); }
-    void UInt32(quint32 v)
-    {
-        unsigned char b[4] = {quint8(v), quint8(v >> 8), quint8(v >> 16), quint8(v >> 24)};
-        Put(b, 4);
-    }
-    void Double(double v)
-    {
-        quint64 bits;
-        std::memcpy(&bits, &v, 8);
-        unsigned char b[8];
-        for (int i = 0; i < 8; ++i)
-            b[i] = quint8(bits >> (8 * i));
-        Put(b, 8);
-    }
-    template <int N>
-    void Short(const TShortString<N>& s)
-    {
-        Byte(s.Length);
-        Put(s.Chars, N);
-    }
-    int Position() const { return m_pos; }
+    TRecordEncoder(char* out, int size) : m_w(out, size) {}
+    template <class T> void Number(const TField& f, const T& value) { m_w.Put(f, static_cast<uint32_t>(value)); }
+    void Real(const TField& f, double value) { m_w.PutReal(f, value); }
+    template <int N> void Short(const TField& f, const TShortString<N>& s) { PutShort(m_w, f, s); }
+    bool Failed() const { return m_w.Failed(); }
 
 private:
-    void Put(const void* p, int n)
-    {
-        if (m_pos + n > m_size)
-            throw std::logic_error("record layout larger than its record size");
-        std::memcpy(m_out + m_pos, p, size_t(n));
-        m_pos += n;
-    }
-    char* m_out;
-    int m_size;
-    int m_pos = 0;
+    TFieldWriter m_w;
 };
 
-// Reads the fields of one record from a fixed-size byte area, in order.
+class TRecordDecoder {
+public:
+    TRecordDecoder(const char* in, int size) : m_r(in, size) {}
+    template <class T> void Number(const TField& f, T& value) { value = static_cast<T>(m_r.Number(f)); }
+    void Real(const TField& f, double& value) { value = m_r.Real(f); }
+    template <int N> void Short(const TField& f, TShortString<N>& s) { ReadShort(m_r, f, s); }
+    bool Failed() const { return m_r.Malformed(); }
+
+private:
+    TFieldReader m_r;
+};
+
+// Reads the values of one stored field in order from a byte area, for the
+// places that hold a pointer to a field rather than to its record.
 class TRecordReader {
 public:
-    TRecordReader(const char* in, int size) : m_in(reinterpret_cast<const unsigned char*>(in)), m_size(size) {}
-    quint8 Byte() { return *Take(1); }
+    TRecordReader(const char* in, int size) : m_in(in), m_size(size) {}
+    quint8 Byte() { return quint8(Take(1, TFieldOrder::Byte)); }
     bool Bool() { return Byte() != 0; }
     qint32 Int32() { return qint32(UInt32()); }
-    quint32 UInt32()
-    {
-        const unsigned char* b = Take(4);
-        return quint32(b[0]) | quint32(b[1]) << 8 | quint32(b[2]) << 16 | quint32(b[3]) << 24;
-    }
+    quint32 UInt32() { return quint32(Take(4, TFieldOrder::LittleEndian)); }
     double Double()
     {
-        const unsigned char* b = Take(8);
-        quint64 bits = 0;
-        for (int i = 0; i < 8; ++i)
-            bits |= quint64(b[i]) << (8 * i);
+        const quint64 bits = Take(8, TFieldOrder::Real);
         double v;
         std::memcpy(&v, &bits, 8);
         return v;
     }
-    template <int N>
-    void Short(TShortString<N>& s)
-    {
-        s.Length = Byte();
-        std::memcpy(s.Chars, Take(N), size_t(N));
-    }
     int Position() const { return m_pos; }
 
 private:
-    const unsigned char* Take(int n)
+    quint64 Take(int n, TFieldOrder order)
     {
         if (m_pos + n > m_size)
             throw std::logic_error("record layout larger than its record size");
-        const unsigned char* p = m_in + m_pos;
+        const quint64 v = LoadFieldNumber(m_in + m_pos, n, order);
         m_pos += n;
-        return p;
+        return v;
     }
-    const unsigned char* m_in;
+    const char* m_in;
     int m_size;
     int m_pos = 0;
 };
 
 // ---- Packed record store ------------------------------------------------------
 
-// The stored layout of a record as a list of fields: fixed-size fields and
-// short strings (a length byte and a fixed number of characters).
+// What the packed store needs of a record's field table: each field's
+// stored size and whether it is a short text (a length byte and Size - 1
+// characters).
 struct TRecordField {
     int Size;     // bytes in the stored record
     bool IsShort; // a short string of Size - 1 characters
 };
 using TRecordLayout = std::vector<TRecordField>;
+// The packing of a record given by its field table (fields back to back).
+TRecordLayout RecordLayoutOf(TFieldTable table);
 
 // The records of a store, kept in their stored byte layout with each short
 // string cut to its text (bytes behind a text are not significant), so that

@@ -3,6 +3,7 @@
 #include "platform/File_Replace.h"
 
 #include "util/Console.h"
+#include "wire/Field_Table.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,17 +28,20 @@ const QString InstallationAdministratorPasswordKey = QStringLiteral("Installatio
 
 namespace {
 
-// The four text fields in file order; each is a length byte and 255 characters.
-struct TextField {
-    int offset;
-    QByteArray TUser_Record::*member;
+// The stored record: four short texts of 255 characters and the access level.
+constexpr TField kUserFields[] = {
+    FieldRow::ShortText("UserName", 0, UserStringMaxLength),
+    FieldRow::ShortText("RealName", 256, UserStringMaxLength),
+    FieldRow::ShortText("Password", 512, UserStringMaxLength),
+    FieldRow::ShortText("Department", 768, UserStringMaxLength),
+    FieldRow::Num("AccessLevel", UserAccessLevelOffset, 1),
 };
-constexpr TextField kTextFields[] = {
-    {0, &TUser_Record::UserName},
-    {256, &TUser_Record::RealName},
-    {512, &TUser_Record::Password},
-    {768, &TUser_Record::Department},
+static_assert(FieldsAreContiguous(kUserFields, UserRecordSize));
+// The record member of each text field, in table order.
+QByteArray TUser_Record::* const kTextMembers[] = {
+    &TUser_Record::UserName, &TUser_Record::RealName, &TUser_Record::Password, &TUser_Record::Department,
 };
+constexpr const TField& kAccessLevelField = kUserFields[4];
 
 const QByteArray kHashScheme = QByteArrayLiteral("pbkdf2-sha256");
 constexpr int kSaltBytes = 16;
@@ -116,12 +120,10 @@ QString ErrnoText()
 QByteArray EncodeUserRecord(const TUser_Record& record)
 {
     QByteArray raw(UserRecordSize, '\0');
-    for (const TextField& f : kTextFields) {
-        const QByteArray text = (record.*f.member).left(UserStringMaxLength);
-        raw[f.offset] = char(quint8(text.size()));
-        std::copy(text.begin(), text.end(), raw.begin() + f.offset + 1);
-    }
-    raw[UserAccessLevelOffset] = char(quint8(record.AccessLevel));
+    TFieldWriter w(raw.data(), int(raw.size()));
+    for (int i = 0; i < 4; ++i)
+        w.PutText(kUserFields[i], record.*kTextMembers[i]);
+    w.Put(kAccessLevelField, quint8(record.AccessLevel));
     return raw;
 }
 
@@ -130,11 +132,10 @@ TUser_Record DecodeUserRecord(const QByteArray& raw)
     TUser_Record record;
     if (raw.size() < UserRecordSize)
         return record;
-    for (const TextField& f : kTextFields) {
-        const int len = quint8(raw[f.offset]); // at most 255: always inside the field
-        record.*f.member = raw.mid(f.offset + 1, len);
-    }
-    const quint8 level = quint8(raw[UserAccessLevelOffset]);
+    TFieldReader r(raw);
+    for (int i = 0; i < 4; ++i)
+        record.*kTextMembers[i] = r.Text(kUserFields[i]);
+    const quint8 level = quint8(r.Number(kAccessLevelField));
     if (level <= quint8(utInstallationAdmin)) {
         record.AccessLevel = TUser_Type(level);
     } else {

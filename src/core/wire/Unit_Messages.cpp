@@ -7,44 +7,45 @@ namespace {
 
 constexpr TByteOrder BE = TByteOrder::Big;
 constexpr TByteOrder LE = TByteOrder::Little;
+using namespace FieldRow;
 
-constexpr TMessageField SlotOnly[] = { { "Slot", 8, 1, BE, -1 } };
-constexpr TMessageField CodeNine[] = { { "Code", 8, 1, BE, 9 } };
+constexpr TMessageField SlotOnly[] = { Num("Slot", 8, 1) };
+constexpr TMessageField CodeNine[] = { Fixed("Code", 8, 1, 9) };
 constexpr TMessageField TimeFields[] = {
-    { "Second", 8, 1, BE, -1 },
-    { "Minute", 9, 1, BE, -1 },
-    { "Hour", 10, 1, BE, -1 },
-    { "Fixed", 11, 1, BE, 1 },
-    { "Day", 12, 1, BE, -1 },
-    { "Month", 13, 1, BE, -1 },
-    { "Year", 14, 1, BE, -1 }, // year - 2000
+    Num("Second", 8, 1),
+    Num("Minute", 9, 1),
+    Num("Hour", 10, 1),
+    Fixed("Fixed", 11, 1, 1),
+    Num("Day", 12, 1),
+    Num("Month", 13, 1),
+    Num("Year", 14, 1), // year - 2000
 };
 constexpr TMessageField TimeReplyFields[] = {
-    { "Second", 8, 1, BE, -1 },
-    { "Minute", 9, 1, BE, -1 },
-    { "Hour", 10, 1, BE, -1 },
-    { "Unused", 11, 1, BE, -1 },
-    { "Day", 12, 1, BE, -1 },
-    { "Month", 13, 1, BE, -1 },
-    { "Year", 14, 1, BE, -1 },
+    Num("Second", 8, 1),
+    Num("Minute", 9, 1),
+    Num("Hour", 10, 1),
+    Num("Unused", 11, 1),
+    Num("Day", 12, 1),
+    Num("Month", 13, 1),
+    Num("Year", 14, 1),
 };
 constexpr TMessageField ForceCardFields[] = {
-    { "Slot", 8, 1, BE, -1 },
-    { "CardType", 9, 1, BE, -1 },
+    Num("Slot", 8, 1),
+    Num("CardType", 9, 1),
 };
-constexpr TMessageField AuthBody[] = { { "Body", 8, 200, BE, -1 } };
+constexpr TMessageField AuthBody[] = { Block("Body", 8, 200) };
 constexpr TMessageField IdentityFields[] = {
-    { "Serial", 8, 10, BE, -1 },
-    { "Unused", 18, 1, BE, -1 },
-    { "HopCount", 19, 1, BE, -1 },
+    Block("Serial", 8, 10),
+    Num("Unused", 18, 1),
+    Num("HopCount", 19, 1),
 };
 constexpr TMessageField EmulatedIdentityFields[] = {
-    { "Serial", 8, 10, BE, -1 },
-    { "Pad", 18, 1, BE, 0 },
+    Block("Serial", 8, 10),
+    Fixed("Pad", 18, 1, 0),
 };
 constexpr TMessageField InBandFields[] = {
-    { "InBandSerialNumber", 8, 4, BE, -1 },
-    { "InnerFrame", 12, 0, BE, -1 },
+    Num("InBandSerialNumber", 8, 4),
+    Tail("InnerFrame", 12),
 };
 
 #define LAYOUT MESSAGE_LAYOUT
@@ -119,32 +120,21 @@ int EncodeMessage(const TMessageLayout& layout, const quint32* values, int value
         return -1;
     std::memset(out, 0, size_t(layout.Length));
     WriteFrameHeader(out, layout.Type, layout.Word, layout.WordOrder);
+    TFieldWriter w(out, layout.Length);
     int next = 0;
-    for (int i = 0; i < layout.FieldCount; ++i) {
-        const TMessageField& f = layout.Fields[i];
-        if (f.Width == 0)
-            continue; // marks where data of its own length follows
-        if (f.Offset + f.Width > layout.Length)
-            return -1;
-        char* at = out + f.Offset;
-        if (f.Width > 4) {
-            if (blockSize > 0 && block)
-                std::memcpy(at, block, size_t(qMin<int>(blockSize, f.Width)));
-            continue;
-        }
-        quint32 v;
-        if (f.Fixed >= 0) {
-            v = quint32(f.Fixed);
-        } else {
-            if (next >= valueCount)
+    for (const TField& f : layout.Table()) {
+        switch (f.Kind()) {
+        case TFieldKind::Tail: continue; // marks where data of its own length follows
+        case TFieldKind::Number: {
+            if (f.Fixed < 0 && next >= valueCount)
                 return -1;
-            v = values[next++];
+            if (!w.Put(f, f.Fixed >= 0 ? quint32(f.Fixed) : values[next++]))
+                return -1;
+            break;
         }
-        if (f.Width < 4 && (v >> (8 * f.Width)) != 0)
-            return -1;
-        for (int b = 0; b < f.Width; ++b) {
-            const int shift = f.Order == TByteOrder::Big ? 8 * (f.Width - 1 - b) : 8 * b;
-            at[b] = char((v >> shift) & 0xFF);
+        default:
+            if (!w.PutBytes(f, block, block ? blockSize : 0))
+                return -1;
         }
     }
     return layout.Length;
@@ -163,29 +153,21 @@ QByteArray EncodeMessage(const TMessageLayout& layout, std::initializer_list<qui
 
 quint32 ReadMessageField(const TDatagramStream& stream, int frameStart, const TMessageField& field, bool* ok)
 {
-    TDatagramStream s(stream.Data(), stream.Size());
-    s.Seek(frameStart + field.Offset);
-    const quint32 v = field.Width >= 1 && field.Width <= 4
-        ? quint32(s.ReadUnsigned(field.Width, field.Order == TByteOrder::Big))
-        : 0;
+    TFieldReader r(stream.Data(), stream.Size(), frameStart);
+    const quint32 v = r.Number(field);
     if (ok)
-        *ok = !s.Malformed() && field.Width >= 1 && field.Width <= 4;
+        *ok = !r.Malformed();
     return v;
 }
 
 const TMessageField* FindMessageField(const TMessageLayout& layout, const char* name)
 {
-    for (int i = 0; i < layout.FieldCount; ++i)
-        if (std::strcmp(layout.Fields[i].Name, name) == 0)
-            return &layout.Fields[i];
-    return nullptr;
+    return FindField(layout.Table(), name);
 }
 
 bool ReadMessageBlock(const TDatagramStream& stream, int frameStart, const TMessageField& field, char* out)
 {
-    TDatagramStream s(stream.Data(), stream.Size());
-    s.Seek(frameStart + field.Offset);
-    return s.ReadBytes(out, field.Width) && !s.Malformed();
+    return TFieldReader(stream.Data(), stream.Size(), frameStart).Copy(field, out);
 }
 
 const TMessageField& MessageField(const TMessageLayout& layout, const char* name)

@@ -1,15 +1,17 @@
 #pragma once
 // Layouts of the unit protocol messages shared by every unit family.
 //
-// Every message is described once as a table of fields (name, offset in the
-// datagram, width, byte order); encoding and decoding both walk that table,
-// so the bytes on the wire and the readers cannot drift apart.
+// Every message is described once as a table of fields (wire/Field_Table.h:
+// name, offset in the datagram, width, byte order); encoding and decoding
+// both walk that table, so the bytes on the wire and the readers cannot
+// drift apart.
 //
 // The frame: bytes 0..4 "KOVA" and a zero, byte 5 the message type, bytes
 // 6..7 the length word, payload from byte 8. Senders write the length word
 // differently per message (big-endian, little-endian or 0); each layout
 // records the word exactly as it is sent.
 #include "wire/Datagram_Stream.h"
+#include "wire/Field_Table.h"
 
 #include <QByteArray>
 #include <QtGlobal>
@@ -18,14 +20,10 @@ enum class TByteOrder : quint8 { Big, Little };
 
 constexpr int FrameHeaderSize = 8;
 
-struct TMessageField {
-    const char* Name;
-    quint16 Offset;     // from the first byte of the frame
-    quint16 Width;      // 1..4 for numbers; more for a block of bytes; 0 for
-                        // data of its own length from Offset on
-    TByteOrder Order;
-    qint32 Fixed;       // the constant sent in this field, or -1: a value
-};
+// A field of a message: offsets count from the first byte of the frame;
+// Width 1..4 for numbers, more for a block of bytes, 0 for data of its own
+// length from Offset on; Fixed is the constant sent in it, or -1.
+using TMessageField = TField;
 
 struct TMessageLayout {
     const char* Name;
@@ -33,8 +31,10 @@ struct TMessageLayout {
     quint16 Length;     // whole datagram; for replies the least length read
     quint16 Word;       // the length word as sent
     TByteOrder WordOrder;
-    const TMessageField* Fields;
+    const TField* Fields;
     quint8 FieldCount;
+
+    TFieldTable Table() const { return TFieldTable(Fields, FieldCount); }
 };
 
 // A layout with its field array, or with no payload fields.
