@@ -65,7 +65,7 @@ struct Tree {
     TKova_Factory units;
     TComputer_Factory computers;
     TLog log {true};
-    TXML_Configuration profile;
+    TXML_Configuration_Unattended profile {daYes};
 };
 
 void ProfileSave(benchmark::State& state)

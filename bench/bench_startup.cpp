@@ -62,7 +62,7 @@ bool WriteProfile(const TOptions& o)
     TComputer_Factory computers;
     TKova_Factory units;
     TLog log(true);
-    TXML_Configuration profile;
+    TXML_Configuration_Unattended profile {daYes};
     branches.Init(&nodes);
     units.SetRenderEngine(&nodes);
     computers.CreateComputer();

@@ -10,9 +10,18 @@
 #include "kova_window/Kova_View_MDIChild_Form.h"
 #include "ui/hierarchy/Render_Engine_Widget.h"
 #include "stores/Log_Object_Global.h"
-#include "hierarchy/XML_Configuration_Object.h"
+#include "ui/hierarchy/XML_Configuration_Widget.h"
+
+#include "base/Computer.h"
+#include "operator/ViewUtil_Nodes.h"
+#include "settings/KCS_Global.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QMenuBar>
+#include <QScreen>
+#include <algorithm>
+#include <optional>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMdiArea>
@@ -67,8 +76,9 @@ void TMain_Form::CreateHierarchy()
     };
     m_engine->SetUnitFactory(m_unitFactory);
     m_engine->SetBranchFactory(m_branchFactory.get());
+    WatchDisplayChanges();
 
-    m_profile = std::make_unique<TXML_Configuration>();
+    m_profile = std::make_unique<TXML_Configuration_Dialogs>(this);
     m_profile->Init(m_computerFactory, m_unitFactory, m_eventLog.get(), m_branchFactory.get());
     m_profile->OnProcessMessages = [] { QCoreApplication::processEvents(); };
     m_profile->OnError = [this](const QByteArray& text) {
@@ -77,6 +87,52 @@ void TMain_Form::CreateHierarchy()
     m_profile->OnInformation = [this](const QByteArray& text) {
         ShowMessageBox(QMessageBox::Information, QString::fromLatin1(text));
     };
+}
+
+void TMain_Form::WatchDisplayChanges()
+{
+    const auto watch = [this](QScreen* screen) {
+        connect(screen, &QScreen::geometryChanged, this, &TMain_Form::DisplayChanged, Qt::QueuedConnection);
+    };
+    for (QScreen* screen : QGuiApplication::screens())
+        watch(screen);
+    connect(qApp, &QGuiApplication::screenAdded, this, [this, watch](QScreen* screen) {
+        watch(screen);
+        QMetaObject::invokeMethod(this, &TMain_Form::DisplayChanged, Qt::QueuedConnection);
+    });
+    connect(qApp, &QGuiApplication::screenRemoved, this, &TMain_Form::DisplayChanged, Qt::QueuedConnection);
+}
+
+void TMain_Form::DisplayChanged()
+{
+    if (m_closing || !m_engine || !m_unitFactory || !m_computerFactory || !m_computerFactory->GetComputer())
+        return;
+    // The client area below the menu: tool bars (top margin), the family
+    // tree and the status bar (bottom margin).
+    const int menu = menuBar() && menuBar()->isVisible() ? menuBar()->height() : 0;
+    const QRect tree = MdiArea->geometry();
+    const int topMargin = std::max(0, tree.top() - menu);
+    const int bottomMargin = std::max(0, height() - tree.bottom() - 1);
+    const TFixedViewArea area(width(), topMargin + tree.height() + bottomMargin);
+    TRenderViewNode computer(m_computerFactory->GetComputer());
+    const TRenderViewNodeList units = TRenderViewNodeList::Units(*m_unitFactory);
+    TRenderViewNodeList branches;
+    std::optional<TRenderViewNode> current;
+    TViewUtil util;
+    util.Setup(&area, &computer, &units, topMargin, bottomMargin);
+    if (m_engine->NumberOfLevels() > 0 && m_branchFactory) {
+        branches = TRenderViewNodeList::Branches(*m_branchFactory);
+        util.BranchFactory = &branches;
+        if (auto* branch = qobject_cast<TBranchObj*>(m_engine->CurrentBranch()))
+            util.CurrentBranch = &current.emplace(branch);
+    }
+    if (!AutoOrganise || util.CountObjectsOffScreen(15, 15) <= 0)
+        return;
+    if (AutoOrganisePlacement == 0)
+        util.ArrangeRowsColumns();
+    else if (AutoOrganisePlacement == 1)
+        util.ArrangeCircular();
+    RepaintFamilyTree();
 }
 
 void TMain_Form::RepaintFamilyTree()

@@ -17,12 +17,6 @@
 
 const char* const TXML_Configuration::FileName = "config.xml";
 
-std::function<QByteArray(TAbstractQelUnit*)> TXML_Configuration::GetCardsInSlots = [](TAbstractQelUnit* unit) {
-    return unit->property("CardsInSlots").toByteArray();
-};
-std::function<void(TAbstractQelUnit*, const QByteArray&)> TXML_Configuration::SetCardsInSlots =
-    [](TAbstractQelUnit* unit, const QByteArray& text) { unit->setProperty("CardsInSlots", text); };
-
 namespace {
 
 const QList<QByteArray>& UnitTypeIdentifiers()
@@ -299,11 +293,6 @@ void TXML_Configuration::SetGeometry(int left, int top, int width, int height, b
 
 QString TXML_Configuration::ProfileFileName() { return GetDataFolder() + QLatin1String(FileName); }
 
-TDuplicateAddressReply TXML_Configuration::AskDuplicateAddress(const QByteArray& address)
-{
-    return OnDuplicateAddress ? OnDuplicateAddress(address) : daYes;
-}
-
 void TXML_Configuration::ShowError(const QByteArray& text)
 {
     if (OnError)
@@ -426,8 +415,8 @@ QByteArray TXML_Configuration::BuildProfileText() const
             auto* branch = qobject_cast<TBranchObj*>(u->ParentNode());
             item->ParentBranchId = branch ? branch->NodeId() : 0;
             item->AutoBackupGroup = GroupText(u);
-            if (u->QelUnitType() == utKova && GetCardsInSlots)
-                item->CardsInSlots = GetCardsInSlots(u);
+            if (u->QelUnitType() == utKova)
+                item->CardsInSlots = u->GetEmulatedCardsText();
         }
         for (int i = 0; i < m_unitFactory->Kova_Unit_Count(); ++i) {
             TAbstractQelUnit* u = m_unitFactory->GetUnit(i);
@@ -692,8 +681,8 @@ void TXML_Configuration::LoadDocument(TQelUnit_XML_Object& root, TProfileLoadRes
             unit->SetIPAddress(item->IPAddress);
             unit->SetShortDescription(item->ShortDescription);
             unit->SetParentId(item->ParentBranchId);
-            if (type == utKova && SetCardsInSlots)
-                SetCardsInSlots(unit, item->CardsInSlots.trimmed());
+            if (type == utKova)
+                unit->SetEmulatedCardsText(item->CardsInSlots.trimmed());
             unit->SetParentNode(m_branchFactory && item->ParentBranchId > 0
                     ? m_branchFactory->FindBranchById(item->ParentBranchId)
                     : nullptr);
