@@ -26,7 +26,7 @@ struct Started_Session : TNms_Session {
     Started_Session()
     {
         LoadStores();
-        CreateHierarchy(utAdmin);
+        CreateHierarchy(utAdmin, std::make_unique<TXML_Configuration_Unattended>(daYes));
         QByteArray message;
         CreateLocalComputer(1600, message);
     }

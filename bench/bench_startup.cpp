@@ -61,7 +61,7 @@ bool WriteProfile(const TOptions& o)
     // A session as the program starts one, without windows.
     TNms_Session session;
     session.LoadStores();
-    session.CreateHierarchy(utAdmin);
+    session.CreateHierarchy(utAdmin, std::make_unique<TXML_Configuration_Unattended>(daYes));
     QByteArray message;
     if (!session.CreateLocalComputer(1280, message)) {
         std::fprintf(stderr, "%s\n", message.constData());

@@ -4,6 +4,8 @@
 #include "hierarchy/Branch_Object.h"
 #include "operator/Console_Window.h"
 #include "operator/CurrentAlarms_Form.h"
+#include "kova_window/Kova_View_MDIChild_Form.h"
+#include "ui/hierarchy/Render_Engine_Widget.h"
 #include "hierarchy/Hierarchy_Nodes.h"
 #include "kova/Kova_Factory.h"
 #include "stores/Log_Object_Global.h"
@@ -163,14 +165,14 @@ void TMain_Form::resizeEvent(QResizeEvent* event)
 {
     if (event)
         QMainWindow::resizeEvent(event);
-    if (m_closing || !m_familyTree)
+    if (m_closing || !m_familyTree || !m_familyTreeForm)
         return;
-    // The family-tree window fills the client area between the tool bars and
-    // the status bar; the engine gets the same area.
+    // The family-tree window takes the client area between the tool bars and
+    // the status bar less 4 pixels each way; the engine gets the same area.
     const QSize area = MdiArea->viewport()->size();
-    const int width = qMax(area.width(), 100);
-    const int height = qMax(area.height(), 100);
-    m_familyTree->setGeometry(0, 0, width, height);
+    const int width = qMax(area.width() - 4, 1);
+    const int height = qMax(area.height() - 4, 1);
+    m_familyTreeForm->SetPosition(0, 0, width, height);
     if (Engine())
         Engine()->SetViewBounds(0, 0, width, height);
 }

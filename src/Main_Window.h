@@ -99,6 +99,10 @@ public:
     TAlarm* AlarmStore() const;
     TBrowsingHistory* BrowsingHistory() const { return m_browsingHistory.get(); }
     QWidget* FamilyTreeWindow() const;
+    // Display change: re-arranges the nodes when some lie off the window
+    // (runs after pending events on a screen's geometry change or when a
+    // screen comes or goes).
+    void DisplayChanged();
     TCurrent_Alarms_Form* CurrentAlarmsWindow() const { return m_currentAlarms; }
 
     // ---- Controls ---------------------------------------------------------------
@@ -227,6 +231,7 @@ private:
     void CreateFamilyTreeWindow();
     void RepaintFamilyTree();
     void FreeFamilyTreeWindow();
+    void WatchDisplayChanges();
 
     // Actions (Main_Window_Actions.cpp).
     void actDeleteUnitExecute();

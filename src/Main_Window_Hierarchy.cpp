@@ -12,8 +12,19 @@
 #include "platform/System_Info.h"
 #include "hierarchy/XML_Configuration_Object.h"
 #include "session/Nms_Session.h"
+#include "ui/hierarchy/XML_Configuration_Widget.h"
+
+#include "base/Computer.h"
+#include "base/Computer_Factory.h"
+#include "operator/ViewUtil_Nodes.h"
+#include "settings/KCS_Global.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QMenuBar>
+#include <QScreen>
+#include <algorithm>
+#include <optional>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMdiArea>
@@ -37,7 +48,7 @@ void TMain_Form::CreateFamilyTreeWindow()
 // factories and the profile object; the family-tree window shows the model.
 void TMain_Form::CreateHierarchy()
 {
-    m_session->CreateHierarchy(CurrentUserLevel);
+    m_session->CreateHierarchy(CurrentUserLevel, std::make_unique<TXML_Configuration_Dialogs>(this));
     auto* engine = new THierarchical_Render_Engine(m_session->Model(), m_familyTreeForm);
     m_familyTreeForm->AttachEngine(engine);
     Engine()->OnLevelChange = [this] { LevelChanged(); };
@@ -58,6 +69,7 @@ void TMain_Form::CreateHierarchy()
         if (m_browsingHistory)
             m_browsingHistory->Remove(branch);
     };
+    WatchDisplayChanges();
 }
 
 bool TMain_Form::ShowCommitPrompt(const TKova_Commit_Prompt& prompt)
@@ -78,6 +90,55 @@ bool TMain_Form::ShowCommitPrompt(const TKova_Commit_Prompt& prompt)
         return true;
     }
     return ShowMessageBox(icon, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+void TMain_Form::WatchDisplayChanges()
+{
+    const auto watch = [this](QScreen* screen) {
+        connect(screen, &QScreen::geometryChanged, this, &TMain_Form::DisplayChanged, Qt::QueuedConnection);
+    };
+    for (QScreen* screen : QGuiApplication::screens())
+        watch(screen);
+    connect(qApp, &QGuiApplication::screenAdded, this, [this, watch](QScreen* screen) {
+        watch(screen);
+        QMetaObject::invokeMethod(this, &TMain_Form::DisplayChanged, Qt::QueuedConnection);
+    });
+    connect(qApp, &QGuiApplication::screenRemoved, this, &TMain_Form::DisplayChanged, Qt::QueuedConnection);
+}
+
+void TMain_Form::DisplayChanged()
+{
+    TKova_Factory* units = UnitFactory();
+    TComputer_Factory* computers = ComputerFactory();
+    THierarchy_Nodes* engine = Engine();
+    if (m_closing || !engine || !units || !computers || !computers->GetComputer())
+        return;
+    // The client area below the menu: tool bars (top margin), the family
+    // tree and the status bar (bottom margin).
+    const int menu = menuBar() && menuBar()->isVisible() ? menuBar()->height() : 0;
+    const QRect tree = MdiArea->geometry();
+    const int topMargin = std::max(0, tree.top() - menu);
+    const int bottomMargin = std::max(0, height() - tree.bottom() - 1);
+    const TFixedViewArea area(width(), topMargin + tree.height() + bottomMargin);
+    TRenderViewNode computer(computers->GetComputer());
+    const TRenderViewNodeList unitNodes = TRenderViewNodeList::Units(*units);
+    TRenderViewNodeList branches;
+    std::optional<TRenderViewNode> current;
+    TViewUtil util;
+    util.Setup(&area, &computer, &unitNodes, topMargin, bottomMargin);
+    if (engine->NumberOfLevels() > 0 && BranchFactory()) {
+        branches = TRenderViewNodeList::Branches(*BranchFactory());
+        util.BranchFactory = &branches;
+        if (auto* branch = qobject_cast<TBranchObj*>(engine->CurrentBranch()))
+            util.CurrentBranch = &current.emplace(branch);
+    }
+    if (!AutoOrganise || util.CountObjectsOffScreen(15, 15) <= 0)
+        return;
+    if (AutoOrganisePlacement == 0)
+        util.ArrangeRowsColumns();
+    else if (AutoOrganisePlacement == 1)
+        util.ArrangeCircular();
+    RepaintFamilyTree();
 }
 
 void TMain_Form::RepaintFamilyTree()

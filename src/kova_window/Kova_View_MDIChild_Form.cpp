@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QKeyEvent>
+#include <QMdiSubWindow>
 #include <QVBoxLayout>
 
 TKova_View_MDIChild_Form::TKova_View_MDIChild_Form(const QSize& mainClientSize, QWidget* owner)
@@ -28,8 +29,9 @@ QRect TKova_View_MDIChild_Form::InitialGeometry(const QSize& mainClientSize)
 
 void TKova_View_MDIChild_Form::SetPosition(int left, int top, int width, int height)
 {
-    move(left, top);
-    resize(width, height);
+    // Inside the main window's work area the frame of the child window moves.
+    QWidget* frame = qobject_cast<QMdiSubWindow*>(parentWidget()) ? parentWidget() : this;
+    frame->setGeometry(left, top, width, height);
 }
 
 void TKova_View_MDIChild_Form::AttachEngine(THierarchical_Render_Engine* engine)

@@ -2,7 +2,9 @@
 // Family Tree window (offscreen).
 #include "ui/hierarchy/Branch_Bitmap_Select_Form.h"
 #include "Hierarchy_Test_Support.h"
+#include "base/Computer.h"
 #include "kova/Kova_Factory.h"
+#include "kova/Kova_Object.h"
 #include "kova_window/Kova_View_MDIChild_Form.h"
 #include "ui/hierarchy/Render_Engine_Widget.h"
 #include "Test_Environment.h"
@@ -89,6 +91,82 @@ TEST_F(EngineTest, PaintDrawsBranchesWithTheirPicturesAndMarksThem)
     b->SetAlarmState(7);
     engine.PaintCanvas();
     EXPECT_GT(engine.Canvas().pixelColor(15, 15).red(), 200);
+}
+
+TEST_F(EngineTest, TopLevelKovaUnitsAndTheComputerAreDrawnWithTheirTexts)
+{
+    // Pictures of one colour each: the full panel green, the basic one
+    // yellow, the in-band mark magenta, the computer cyan.
+    const auto picture = [&](const QString& name, int w, int h, QColor colour) {
+        QImage image(w, h, QImage::Format_RGB32);
+        image.fill(colour);
+        ASSERT_TRUE(image.save(folders.DataFolder() + "Graphics/" + name, "BMP"));
+    };
+    picture("Kova Front Panel - 238x87.bmp", 238, 87, Qt::green);
+    picture("Kova Front Panel - Search - 238x87.bmp", 238, 87, Qt::green);
+    picture("Kova Front Panel - 148x42.bmp", 148, 42, Qt::yellow);
+    picture("Kova Front Panel - Unavailable - 148x42.bmp", 148, 42, Qt::yellow);
+    picture("Inband Icon - Next Tx - 32x32.bmp", 32, 32, Qt::magenta);
+    picture("Computer - 32x32.bmp", 32, 32, Qt::cyan);
+
+    TKova_Factory units;
+    THierarchical_Render_Engine engine;
+    engine.resize(1200, 700);
+    units.SetRenderEngine(&engine.Model());
+    engine.Model().SetUnitFactory(&units);
+    TComputer computer;
+    computer.SetBounds(1000, 10, 100, 100);
+    engine.Model().AddNode(&computer);
+    engine.Model().SetRootNode(&computer);
+    QList<TKova*> racks;
+    for (int i = 0; i < 5; ++i) {
+        auto* kova = qobject_cast<TKova*>(units.CreateUnit(utKova));
+        ASSERT_NE(kova, nullptr);
+        kova->SetIPAddress("127.0.0." + QByteArray::number(i + 1));
+        kova->SetShortDescription("Rack " + QByteArray::number(i + 1));
+        kova->SetBounds(10 + 300 * (i % 3), 150 + 200 * (i / 3), 0, 0);
+        kova->SetBasicView(i == 4);
+        racks.append(kova);
+    }
+    TKova_MCU_Configuration mcu; // takes in-band presets
+    racks[0]->Model().StoreConfiguration(9, mcu);
+    engine.PaintCanvas();
+    const QImage& canvas = engine.Canvas();
+    EXPECT_TRUE(computer.DrawnInView());
+    EXPECT_EQ(canvas.pixelColor(1000 + 34 + 5, 10 + 10 + 5), QColor(Qt::cyan));
+    const auto anyPixel = [&](QRect area, const std::function<bool(QColor)>& wanted) {
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (wanted(canvas.pixelColor(x, y)))
+                    return true;
+        return false;
+    };
+    const auto dark = [](QColor c) { return c.red() < 80 && c.green() < 80 && c.blue() < 80; };
+    const auto blue = [](QColor c) { return c.blue() > 150 && c.red() < 80 && c.green() < 80; };
+    for (TKova* kova : racks) {
+        SCOPED_TRACE(kova->ShortDescription().constData());
+        EXPECT_TRUE(kova->DrawnInView());
+        const int l = kova->Left();
+        const int t = kova->Top();
+        if (kova->BasicView()) {
+            EXPECT_EQ(QSize(kova->Width(), kova->Height()), QSize(148, 42));
+            EXPECT_EQ(canvas.pixelColor(l + 3, t + 30), QColor(Qt::yellow));
+            // "IP: ..." and the name in blue at the right edge.
+            EXPECT_TRUE(anyPixel(QRect(l + 60, t + 4, 82, 14), blue));
+            EXPECT_TRUE(anyPixel(QRect(l + 60, t + 24, 82, 14), blue));
+        } else {
+            EXPECT_EQ(QSize(kova->Width(), kova->Height()), QSize(262, 140));
+            EXPECT_EQ(canvas.pixelColor(l + 5, t + 5), QColor(Qt::green));
+            // Status, address and name below the panel, in black.
+            EXPECT_TRUE(anyPixel(QRect(l + 40, t + 105, 180, 12), dark));
+            EXPECT_TRUE(anyPixel(QRect(l + 40, t + 120, 180, 12), dark));
+        }
+    }
+    // The in-band preset mark in the bottom-right corner, 3 pixels in.
+    EXPECT_EQ(canvas.pixelColor(racks[0]->Left() + 262 - 3 - 16, racks[0]->Top() + 140 - 3 - 16), QColor(Qt::magenta));
+    EXPECT_NE(canvas.pixelColor(racks[1]->Left() + 262 - 3 - 16, racks[1]->Top() + 140 - 3 - 16), QColor(Qt::magenta));
+    units.RemoveAllUnits();
+    engine.Model().RemoveNode(&computer);
 }
 
 TEST_F(EngineTest, MouseEventsReachTheNodes)

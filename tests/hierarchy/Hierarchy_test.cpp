@@ -255,6 +255,63 @@ TEST_F(TreeTest, FlatModeLinksUnitsToTheRootAndLeavesBranchesOut)
     EXPECT_FALSE(country->DrawnInView());
 }
 
+TEST_F(TreeTest, TopViewShowsTheComputerAndTheUnitsOfNoBranch)
+{
+    ProbeNode root(500, 10, 100, 100);
+    nodes.AddNode(&root);
+    nodes.SetRootNode(&root);
+    ProbeNode* top = new ProbeNode(20, 400, 60, 30);
+    units.emplace_back(top);
+    nodes.AddNode(top);
+    // Links first (to the computer), then the top branches, the computer and the unit.
+    const auto plan = nodes.PaintPlan();
+    ASSERT_FALSE(plan.isEmpty());
+    EXPECT_EQ(plan[0].Kind, THierarchy_Nodes::TPaintStep::Link);
+    EXPECT_EQ(plan[0].Node, top);
+    EXPECT_EQ(plan[0].LinkParent, &root);
+    EXPECT_EQ(Drawn(), (QList<THierarchical_Render*> {country, other, &root, top}));
+    EXPECT_TRUE(nodes.IsNodeInView(top));
+    EXPECT_TRUE(nodes.IsNodeInView(&root));
+    EXPECT_FALSE(nodes.IsNodeInView(unit)); // it sits in a site
+    // A press on the unit reaches it; it is not a branch, so the view stays.
+    nodes.NodesMouseDown(mbLeft, 0, 30, 410);
+    EXPECT_EQ(top->Downs, 1);
+    EXPECT_EQ(nodes.CurrentBranch(), nullptr);
+    // Below the top the unit of no branch is out of the view.
+    nodes.SetCurrentBranch(region);
+    EXPECT_FALSE(Drawn().contains(top));
+    EXPECT_FALSE(nodes.IsNodeInView(top));
+    nodes.RemoveNode(&root);
+}
+
+TEST(TopView, OneLevelWithoutBranchesShowsEveryUnit)
+{
+    CountingNodes nodes; // one level, the default
+    ProbeNode root(500, 10, 100, 100);
+    nodes.AddNode(&root);
+    nodes.SetRootNode(&root);
+    std::vector<std::unique_ptr<ProbeNode>> units;
+    QList<THierarchical_Render*> expected {&root};
+    for (int i = 0; i < 5; ++i) {
+        units.push_back(std::make_unique<ProbeNode>(20 + 150 * i, 200, 148, 42));
+        nodes.AddNode(units.back().get());
+        expected.append(units.back().get());
+    }
+    QList<THierarchical_Render*> drawn;
+    int links = 0;
+    for (const auto& step : nodes.PaintPlan()) {
+        if (step.Kind == THierarchy_Nodes::TPaintStep::Draw)
+            drawn.append(step.Node);
+        else if (step.LinkParent == &root)
+            ++links;
+    }
+    EXPECT_EQ(drawn, expected);
+    EXPECT_EQ(links, 5);
+    for (const auto& unit : units)
+        EXPECT_TRUE(unit->DrawnInView());
+    nodes.RemoveNode(&root);
+}
+
 TEST_F(TreeTest, LoadingPaintsNothing)
 {
     nodes.SetLoading(true);

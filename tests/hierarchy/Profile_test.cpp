@@ -4,6 +4,8 @@
 #include "base/Computer_Factory.h"
 #include "Hierarchy_Test_Support.h"
 #include "kova/Kova_Factory.h"
+#include "kova/Kova_Object.h"
+#include "wire/Unit_Messages.h"
 #include "stores/Log_Object_Global.h"
 #include "Session_Fixture.h"
 #include "Test_Environment.h"
@@ -112,7 +114,7 @@ protected:
         kova->SetParentId(2);
         kova->SetParentNode(site);
         kova->SetAutoBackupGroup(3);
-        TXML_Configuration::SetCardsInSlots(kova, "1=4,3=2");
+        kova->SetEmulatedCardsText("1=4,3=2");
         kova->AttachToComputer(live.computers.GetComputer(), true);
         TAbstractQelUnit* dlite = live.units.CreateUnit(utZenthar);
         dlite->SetIPAddress("10.1.0.6");
@@ -179,7 +181,7 @@ TEST_F(ProfileTest, SavedProfileLoadsBackAndSavesEqual)
     ASSERT_NE(kova, nullptr);
     EXPECT_EQ(kova->ParentNode(), site);
     EXPECT_EQ(kova->AutoBackupGroup(), 3);
-    EXPECT_EQ(TXML_Configuration::GetCardsInSlots(kova), "1=4,3=2");
+    EXPECT_EQ(kova->GetEmulatedCardsText(), "1=4,3=2");
     EXPECT_EQ(live.computers.GetComputer()->FindUnitByIPAddress("10.1.0.5"), kova);
     TAbstractQelUnit* child = live.units.FindInBandChild(0xFFFFFFF0u);
     ASSERT_NE(child, nullptr);
@@ -261,6 +263,73 @@ TEST_F(ProfileTest, DuplicateAddressesAskOnceEachUntilAnAllAnswer)
     unchecked.Init(&live.computers, &live.units, &live.log, &live.branches);
     EXPECT_EQ(unchecked.LoadProfile(false).Units, 4);
     EXPECT_TRUE(unchecked.Asked.isEmpty());
+}
+
+// The card types the emulated rack reports in its status reply (record
+// byte 2 of slots 1 to 8).
+QList<int> EmulatedStatusCardTypes(TAbstractQelUnit& unit)
+{
+    QByteArray request(8, '\0');
+    WriteFrameHeader(request.data(), 2, 0, TByteOrder::Big);
+    TDatagramStream stream(request.constData(), int(request.size()));
+    const char* reply = nullptr;
+    int length = 0;
+    unit.EmulatorRequest(stream, reply, length);
+    QList<int> types;
+    for (int slot = 1; slot <= 8 && 8 + 20 * slot + 2 < length; ++slot)
+        types.append(quint8(reply[8 + 20 * slot + 2]));
+    return types;
+}
+
+// The CardsInSlots text of the first unit of a saved profile ("" when the
+// element is empty or missing).
+QByteArray SavedCardsInSlots(const QByteArray& profile)
+{
+    const QByteArray open = "<CardsInSlots>";
+    const qsizetype start = profile.indexOf(open);
+    if (start < 0)
+        return {};
+    const qsizetype end = profile.indexOf("</CardsInSlots>", start);
+    return end < 0 ? QByteArray("?") : profile.mid(start + open.size(), end - start - open.size());
+}
+
+TEST_F(ProfileTest, CardsInSlotsDecideTheEmulatedCardsAndAreWrittenBackFromTheRack)
+{
+    const struct {
+        QByteArray Text;
+        QList<int> Types;   // slots 1-8 as the emulated rack reports them
+        QByteArray Saved;   // CardsInSlots written by the next save
+    } cases[] = {
+        {"", {24, 26, 3, 4, 5, 22, 9, 7}, ""},
+        {" 1=11,3=2 ", {11, 26, 2, 4, 5, 22, 9, 7}, "1=11,3=2"},
+        {"3=x,5=9,9=1", {24, 26, 0, 4, 9, 22, 9, 7}, "3=0,5=9"},
+        {"2=258,7=9", {24, 2, 3, 4, 5, 22, 9, 7}, "2=2"},
+    };
+    for (const auto& c : cases) {
+        folders.WriteDataFile("config.xml",
+            "<QelUnit_XML_Object><QelUnits><QelUnit_><QelUnitType>utKova</QelUnitType>"
+            "<IPAddress>127.0.0.5</IPAddress><ShortDescription>Rack</ShortDescription><CardsInSlots>"
+                + c.Text + "</CardsInSlots></QelUnit_></QelUnits></QelUnit_XML_Object>");
+        {
+            Live live;
+            ASSERT_TRUE(live.profile.LoadProfile(true).Complete);
+            TAbstractQelUnit* kova = live.units.FindUnitByIPAddress("127.0.0.5");
+            ASSERT_NE(kova, nullptr);
+            EXPECT_EQ(EmulatedStatusCardTypes(*kova), c.Types) << c.Text.constData();
+            ASSERT_TRUE(live.profile.SaveProfile());
+        }
+        EXPECT_EQ(SavedCardsInSlots(ReadFile()), c.Saved) << c.Text.constData();
+    }
+    // A change on the rack (the card selection of an emulated unit) is what
+    // the next save writes, not the text that was read.
+    Live live;
+    live.profile.LoadProfile(true);
+    auto* kova = qobject_cast<TKova*>(live.units.FindUnitByIPAddress("127.0.0.5"));
+    ASSERT_NE(kova, nullptr);
+    kova->SetEmulatedCardType(2, 26);
+    kova->SetEmulatedCardType(4, 21);
+    ASSERT_TRUE(live.profile.SaveProfile());
+    EXPECT_EQ(SavedCardsInSlots(ReadFile()), "4=21");
 }
 
 TEST_F(ProfileTest, InBandChildrenNeedTheirMasterAndKeepNoMissingParent)

@@ -437,3 +437,120 @@ TEST_F(KovaUnitTest, AlarmCategoryListsComeFromAndGoToTheControlCard)
 }
 
 } // namespace
+
+// ---- The node in the tree ------------------------------------------------------------------
+
+namespace {
+
+struct TMarkText {
+    QByteArray Text;
+    TNodeMark::TAlign Align;
+    int X;
+    int Y;
+    bool operator==(const TMarkText&) const = default;
+};
+void PrintTo(const TMarkText& m, std::ostream* os)
+{
+    *os << '"' << m.Text.constData() << "\" align " << int(m.Align) << " at " << m.X << ',' << m.Y;
+}
+
+QList<TMarkText> Texts(const TKova& unit)
+{
+    QList<TMarkText> texts;
+    for (const TNodeMark& m : unit.NodeMarks())
+        if (m.Kind == TNodeMark::TextMark)
+            texts.append({m.Text, m.Align, m.X, m.Y});
+    return texts;
+}
+
+struct DisplayGroups {
+    explicit DisplayGroups(bool on) : m_old(DisplayGroupNumbers) { DisplayGroupNumbers = on; }
+    ~DisplayGroups() { DisplayGroupNumbers = m_old; }
+    bool m_old;
+};
+
+} // namespace
+
+TEST_F(KovaUnitTest, NodeTextsFollowTheViewAndHowTheRackIsReached)
+{
+    constexpr auto R = TNodeMark::AlignRight;
+    constexpr auto C = TNodeMark::AlignCentre;
+    const struct {
+        const char* Name;
+        bool Basic;
+        bool InBand;
+        quint32 Serial;        // in-band serial number
+        QByteArray SerialText; // serial number of a rack reached directly
+        QList<TMarkText> Expected;
+    } cases[] = {
+        {"basic direct", true, false, 0, "KV1", {{"IP: 10.0.0.5", R, 6, 4}, {"Rack A", R, 6, 24}}},
+        {"basic in-band", true, true, 1234, "", {{"Srl : 00001234", R, 6, 4}, {"Rack A", R, 6, 24}}},
+        {"full without serial", false, false, 0, "",
+            {{"Online", C, 0, 90}, {"10.0.0.5 (Not Available)", C, 0, 105}, {"Rack A", C, 0, 120}}},
+        {"full with serial", false, false, 0, "KV1234",
+            {{"Online", C, 0, 90}, {"10.0.0.5 (KV1234)", C, 0, 105}, {"Rack A", C, 0, 120}}},
+        {"full in-band", false, true, 1234, "",
+            {{"Online", C, 0, 90}, {"Serial : M00001234", C, 0, 105}, {"Rack A", C, 0, 120}}},
+        {"full in-band, nine digits", false, true, 123456789, "",
+            {{"Online", C, 0, 90}, {"Serial : M23456789", C, 0, 105}, {"Rack A", C, 0, 120}}},
+    };
+    DisplayGroups groups(false);
+    for (const auto& c : cases) {
+        TTestKova kova;
+        kova.SetIPAddress(c.InBand ? "" : "10.0.0.5");
+        kova.SetIsInBandChild(c.InBand);
+        kova.SetInBandSerialNumber(c.Serial);
+        kova.SetSerialNumber(c.SerialText);
+        kova.SetShortDescription("Rack A");
+        kova.SetStatus("Online");
+        kova.SetBasicView(c.Basic);
+        EXPECT_EQ(Texts(kova), c.Expected) << c.Name;
+        for (const TNodeMark& m : kova.NodeMarks())
+            EXPECT_EQ(m.Colour, c.Basic ? 0xFF0000FFu : 0xFF000000u) << c.Name;
+    }
+}
+
+TEST_F(KovaUnitTest, FullNodeShowsTheGroupAndThePresetReceiptMark)
+{
+    unit.SetBasicView(false);
+    unit.SetAutoBackupGroup(4);
+    {
+        DisplayGroups groups(true);
+        const QList<TNodeMark> marks = unit.NodeMarks();
+        ASSERT_FALSE(marks.isEmpty());
+        EXPECT_EQ(marks.last().Text, "G: 4");
+        EXPECT_EQ(marks.last().X, 4);
+        EXPECT_EQ(marks.last().Y, 119);
+        EXPECT_EQ(marks.last().PointDelta, 2);
+        unit.SetAutoBackupGroup(-1);
+        EXPECT_FALSE(unit.NodeMarks().last().Text.startsWith("G: "));
+        unit.SetAutoBackupGroup(0);
+        EXPECT_EQ(unit.NodeMarks().last().Text, "G: 0");
+    }
+    DisplayGroups off(false);
+    EXPECT_FALSE(unit.NodeMarks().last().Text.startsWith("G: "));
+
+    // The mark shows while the rack takes in-band presets (bit 0 clear).
+    const auto pictures = [&] {
+        QList<TNodeMark> found;
+        for (const TNodeMark& m : unit.NodeMarks())
+            if (m.Kind == TNodeMark::PictureMark)
+                found.append(m);
+        return found;
+    };
+    EXPECT_TRUE(pictures().isEmpty()); // no control card block yet
+    TKova_MCU_Configuration mcu;
+    mcu.RemotePresetConfig = 2;
+    unit.Model().StoreConfiguration(9, mcu);
+    ASSERT_EQ(pictures().size(), 1);
+    EXPECT_EQ(pictures()[0].Text, "Inband Icon - Next Tx - 32x32.bmp");
+    EXPECT_EQ(pictures()[0].X, 262 - 3 - 32);
+    EXPECT_EQ(pictures()[0].Y, 140 - 3 - 32);
+    mcu.RemotePresetConfig = 3;
+    unit.Model().StoreConfiguration(9, mcu);
+    EXPECT_TRUE(pictures().isEmpty());
+    unit.SetBasicView(true);
+    mcu.RemotePresetConfig = 0;
+    unit.Model().StoreConfiguration(9, mcu);
+    EXPECT_TRUE(pictures().isEmpty()); // the basic view has no room for it
+}

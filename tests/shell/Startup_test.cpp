@@ -11,7 +11,12 @@
 #include "base/Unit_Event_Sinks.h"
 #include "hierarchy/XML_Configuration_Object.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QGuiApplication>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QScreen>
 #include <QFile>
 #include <QFileInfo>
 #include <QStatusBar>
@@ -456,6 +461,133 @@ TEST_F(Startup, AddBranchNamesItAndStopsAtTheLimit)
     EXPECT_EQ(form.Messages.last(),
         "The hierarchical object limit of 1000 is reached.\r\nNo more hierarchical objects can be added");
     form.close();
+}
+
+// ---- The profile's duplicate-address question, the family tree and display changes --
+
+QByteArray KovaItem(const QByteArray& address, int left = 10, int top = 10)
+{
+    return "<QelUnit_><Left>" + QByteArray::number(left) + "</Left><Top>" + QByteArray::number(top)
+        + "</Top><QelUnitType>utKova</QelUnitType><IPAddress>" + address
+        + "</IPAddress><ShortDescription>Rack</ShortDescription></QelUnit_>";
+}
+
+// Answers the first message box whose text contains Wanted with Button and
+// keeps its text.
+class BoxAnswerer {
+public:
+    BoxAnswerer(const QString& wanted, QMessageBox::StandardButton button) : m_wanted(wanted), m_button(button)
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<QMessageBox*>(w);
+                if (!box || !box->isVisible() || !box->text().contains(m_wanted) || !box->button(m_button))
+                    continue;
+                Texts.append(box->text());
+                box->button(m_button)->click();
+                return;
+            }
+        });
+        m_timer.start(10);
+    }
+    QStringList Texts;
+
+private:
+    QString m_wanted;
+    QMessageBox::StandardButton m_button;
+    QTimer m_timer;
+};
+
+TEST_F(Startup, DuplicateAddressOfTheProfileIsAskedInTheRealDialog)
+{
+    const struct {
+        QMessageBox::StandardButton Answer;
+        QString Units;
+    } cases[] = {
+        {QMessageBox::No, "Units: 2"},
+        {QMessageBox::Yes, "Units: 3"},
+        {QMessageBox::YesToAll, "Units: 3"},
+    };
+    for (const auto& c : cases) {
+        Configure(MonitorOptions);
+        folders.WriteDataFile("config.xml",
+            "<QelUnit_XML_Object><QelUnits>" + KovaItem("127.0.0.7") + KovaItem("127.0.0.8") + KovaItem("127.0.0.7")
+                + "</QelUnits></QelUnit_XML_Object>");
+        BoxAnswerer answerer("A duplicate Unit IP Address:", c.Answer);
+        TTestMain_Form form;
+        form.Login_TimerTimer();
+        ASSERT_EQ(form.Stage(), TMain_Form::TStage::Running);
+        EXPECT_EQ(answerer.Texts, QStringList {"A duplicate Unit IP Address: 127.0.0.7 in configuration.\r\n"
+                                               "Do you want to load the Unit with a duplicate IP Address?"});
+        form.tmrUpdateStatusBarTimer();
+        EXPECT_EQ(form.StatusText(1), c.Units) << int(c.Answer);
+        form.close();
+    }
+}
+
+struct ScopedAutoOrganise {
+    ScopedAutoOrganise(bool on, int placement)
+        : m_on(AutoOrganise), m_placement(AutoOrganisePlacement)
+    {
+        AutoOrganise = on;
+        AutoOrganisePlacement = placement;
+    }
+    ~ScopedAutoOrganise()
+    {
+        AutoOrganise = m_on;
+        AutoOrganisePlacement = m_placement;
+    }
+    bool m_on;
+    int m_placement;
+};
+
+TEST_F(Startup, FamilyTreeTakesTheWorkAreaLessFourPixels)
+{
+    Configure(MonitorOptions);
+    TTestMain_Form form;
+    form.Login_TimerTimer();
+    form.resize(900, 700);
+    QApplication::processEvents();
+    const QSize area = form.MdiArea->viewport()->size();
+    EXPECT_EQ(form.FamilyTreeWindow()->geometry(), QRect(0, 0, area.width() - 4, area.height() - 4));
+    form.close();
+}
+
+TEST_F(Startup, DisplayChangeGathersNodesLyingOffTheWindow)
+{
+    const struct {
+        bool AutoOrganise;
+        int Placement;
+        bool Moved;
+    } cases[] = {{true, 0, true}, {true, 1, true}, {true, 2, false}, {false, 0, false}};
+    for (const auto& c : cases) {
+        Configure(MonitorOptions);
+        QFile::remove(folders.DataFolder() + "config.xml"); // the racks of the last round
+        TTestMain_Form form;
+        form.Login_TimerTimer();
+        ScopedAutoOrganise organise(c.AutoOrganise, c.Placement); // the settings were read at sign-in
+        form.resize(1000, 800);
+        QApplication::processEvents();
+        QList<TAbstractQelUnit*> units;
+        for (int i = 0; i < 3; ++i) {
+            units.append(form.UnitFactory()->CreateUnit(utKova));
+            units.last()->SetIPAddress("127.0.0." + QByteArray::number(20 + i));
+            units.last()->SetLeft(3000 + 10 * i);
+            units.last()->SetTop(2500);
+        }
+        QScreen* screen = QGuiApplication::primaryScreen();
+        ASSERT_NE(screen, nullptr);
+        emit screen->geometryChanged(screen->geometry());
+        EXPECT_EQ(units[0]->Left(), 3000); // after the pending events
+        QApplication::processEvents();
+        for (TAbstractQelUnit* unit : units) {
+            const bool inside = unit->Left() >= 0 && unit->Left() + unit->Width() <= form.width()
+                && unit->Top() >= 0 && unit->Top() + unit->Height() <= form.height();
+            EXPECT_EQ(inside, c.Moved) << c.AutoOrganise << " " << c.Placement << " at " << unit->Left() << ","
+                                       << unit->Top();
+        }
+        form.close();
+    }
 }
 
 // ---- Log size guard -------------------------------------------------------

@@ -37,6 +37,22 @@ public:
     virtual ~TCardConfigurationBlock() = default;
 };
 
+// A text or a picture a model draws over its node picture, in node
+// coordinates. Texts are drawn on a white ground; Y is the top of the text.
+struct TNodeMark {
+    enum TKind { TextMark, PictureMark };
+    enum TAlign { AlignLeft, AlignRight, AlignCentre };
+    TKind Kind = TextMark;
+    TAlign Align = AlignLeft;
+    QByteArray Text;     // the text, or the picture's file name in the graphics folder
+    int X = 0;           // left edge (AlignLeft) or inset from the right edge (AlignRight)
+    int Y = 0;
+    quint32 Colour = 0xFF000000; // ARGB
+    int PointSize = 0;   // 0: the view's font
+    int PointDelta = 0;  // added to the point size
+    bool operator==(const TNodeMark&) const = default;
+};
+
 // Called by the IPAddress writer with the old and the new address.
 using TUnitAddressChanged = std::function<void(TAbstractQelUnit* unit, const QByteArray& oldAddress,
     const QByteArray& newAddress)>;
@@ -334,6 +350,13 @@ public:
     virtual QByteArray GetBasicUnavailableBitmap() const = 0;
     // The picture the node shows now (state, flash phase, view mode).
     QByteArray CurrentPictureName() const;
+    // What the model draws over the picture (texts, marks); none here.
+    virtual QList<TNodeMark> NodeMarks() const { return {}; }
+    // The card types of an emulated unit as profile text ("slot=type,...",
+    // the slots that differ from the defaults); models without emulated
+    // cards keep none.
+    virtual QByteArray GetEmulatedCardsText() const { return {}; }
+    virtual void SetEmulatedCardsText(const QByteArray&) { }
 
     virtual void SetBasicView(bool value);
     virtual void SetAutoClearAlarms(bool value);

@@ -158,12 +158,17 @@ THierarchical_Render* THierarchy_Nodes::NextChildOf(int& position, const THierar
     return nullptr;
 }
 
+bool THierarchy_Nodes::IsTopUnit(const THierarchical_Render* node) const
+{
+    return node != m_root && !node->ParentNode() && !qobject_cast<const TBranchObj*>(node);
+}
+
 bool THierarchy_Nodes::IsNodeInView(const THierarchical_Render* node) const
 {
     if (m_numberOfLevels < 2 || node->Level() == m_numberOfLevels)
         return true;
     if (!m_currentBranch)
-        return false;
+        return node == m_root || IsTopUnit(node);
     return node == m_currentBranch || node->ParentNode() == m_currentBranch
         || node == m_currentBranch->ParentNode();
 }
@@ -296,14 +301,33 @@ QList<THierarchy_Nodes::TPaintStep> THierarchy_Nodes::PaintPlan()
         return steps;
     }
 
+    // The top view also shows what hangs from no branch: the units at the
+    // top, linked to the local computer node, and that node itself.
+    const bool topView = !m_currentBranch && m_currentLevel == m_numberOfLevels;
+    QList<THierarchical_Render*> topUnits;
+    if (topView) {
+        for (THierarchical_Render* node : std::as_const(m_nodes))
+            if (IsTopUnit(node))
+                topUnits.append(node);
+        for (THierarchical_Render* node : std::as_const(topUnits))
+            link(node, m_root, m_lastX, m_lastY);
+    }
+
     if (m_currentLevel == m_numberOfLevels)
         for (THierarchical_Render* node : std::as_const(m_nodes))
             if (isBranch(node) && node->Level() == m_numberOfLevels)
                 draw(node);
 
     THierarchical_Render* current = m_currentBranch;
-    if (!current)
+    if (!current) {
+        if (topView) {
+            if (m_root && m_nodes.contains(m_root))
+                draw(m_root);
+            for (THierarchical_Render* node : std::as_const(topUnits))
+                draw(node);
+        }
         return steps;
+    }
 
     if (current->Level() < m_numberOfLevels) {
         QList<TBranchObj*> chain; // current first, topmost last

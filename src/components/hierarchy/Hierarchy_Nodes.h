@@ -56,7 +56,10 @@ public:
     void SetCurrentBranch(THierarchical_Render* node);
     int MaxLevel() const;
     THierarchical_Render* NextChildOf(int& position, const THierarchical_Render* parent) const;
+    // The top view (no current branch) holds the top-level branches, the
+    // local computer node and every unit that hangs from no branch.
     bool IsNodeInView(const THierarchical_Render* node) const;
+    bool IsTopUnit(const THierarchical_Render* node) const;
     std::function<void()> OnLevelChange;
     bool LevelEventFired() const { return m_levelEventFired; }
 

@@ -18,12 +18,6 @@
 
 const char* const TXML_Configuration::FileName = "config.xml";
 
-std::function<QByteArray(TAbstractQelUnit*)> TXML_Configuration::GetCardsInSlots = [](TAbstractQelUnit* unit) {
-    return unit->property("CardsInSlots").toByteArray();
-};
-std::function<void(TAbstractQelUnit*, const QByteArray&)> TXML_Configuration::SetCardsInSlots =
-    [](TAbstractQelUnit* unit, const QByteArray& text) { unit->setProperty("CardsInSlots", text); };
-
 namespace {
 
 // ---- Document classes --------------------------------------------------------------
@@ -293,11 +287,6 @@ void TXML_Configuration::SetGeometry(int left, int top, int width, int height, b
 
 QString TXML_Configuration::ProfileFileName() { return GetDataFolder() + QLatin1String(FileName); }
 
-TDuplicateAddressReply TXML_Configuration::AskDuplicateAddress(const QByteArray& address)
-{
-    return OnDuplicateAddress ? OnDuplicateAddress(address) : daYes;
-}
-
 void TXML_Configuration::ShowError(const QByteArray& text)
 {
     if (OnError)
@@ -423,8 +412,8 @@ QByteArray TXML_Configuration::BuildProfileText() const
             auto* branch = qobject_cast<TBranchObj*>(u->ParentNode());
             item->ParentBranchId = branch ? branch->NodeId() : 0;
             item->AutoBackupGroup = GroupText(u);
-            if (UnitTypeHas(u->QelUnitType(), ucCardSlots) && GetCardsInSlots)
-                item->CardsInSlots = GetCardsInSlots(u);
+            if (UnitTypeHas(u->QelUnitType(), ucCardSlots))
+                item->CardsInSlots = u->GetEmulatedCardsText();
         }
         for (int i = 0; i < m_unitFactory->Kova_Unit_Count(); ++i) {
             TAbstractQelUnit* u = m_unitFactory->GetUnit(i);
@@ -693,8 +682,8 @@ void TXML_Configuration::LoadDocument(TQelUnit_XML_Object& root, TProfileLoadRes
             unit->SetIPAddress(item->IPAddress);
             unit->SetShortDescription(item->ShortDescription);
             unit->SetParentId(item->ParentBranchId);
-            if (UnitTypeHas(type, ucCardSlots) && SetCardsInSlots)
-                SetCardsInSlots(unit, item->CardsInSlots.trimmed());
+            if (UnitTypeHas(type, ucCardSlots))
+                unit->SetEmulatedCardsText(item->CardsInSlots.trimmed());
             unit->SetParentNode(m_branchFactory && item->ParentBranchId > 0
                     ? m_branchFactory->FindBranchById(item->ParentBranchId)
                     : nullptr);

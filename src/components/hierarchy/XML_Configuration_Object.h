@@ -75,16 +75,11 @@ public:
     int Height() const { return m_height; }
     bool ViewModeAsRacks() const { return m_viewModeAsRacks; }
 
-    // Reading and writing of a Kova unit's emulated card types (the unit
-    // class supplies them; by default a dynamic property "CardsInSlots" of
-    // the unit object keeps the text).
-    static std::function<QByteArray(class TAbstractQelUnit*)> GetCardsInSlots;
-    static std::function<void(class TAbstractQelUnit*, const QByteArray&)> SetCardsInSlots;
-
 protected:
     // The duplicate-address question (beep and warning box in the program).
-    // Without a handler the unit is loaded (Yes).
-    virtual TDuplicateAddressReply AskDuplicateAddress(const QByteArray& address);
+    // Every profile object answers it: the program asks the operator, tools
+    // that load without one give a fixed answer (TXML_Configuration_Unattended).
+    virtual TDuplicateAddressReply AskDuplicateAddress(const QByteArray& address) = 0;
     // Error box (too many branches) and information box (unknown alarms).
     virtual void ShowError(const QByteArray& text);
     virtual void ShowInformation(const QByteArray& text);
@@ -92,8 +87,7 @@ protected:
     virtual void ProcessMessages();
 
 public:
-    // The window layer's handlers for the virtual operations above.
-    std::function<TDuplicateAddressReply(const QByteArray&)> OnDuplicateAddress;
+    // The window layer's handlers for the boxes and message processing above.
     std::function<void(const QByteArray&)> OnError;
     std::function<void(const QByteArray&)> OnInformation;
     std::function<void()> OnProcessMessages;
@@ -115,4 +109,17 @@ private:
     bool m_copyMade = false;
     bool m_warningAcknowledged = false;
     bool m_checkDuplicates = true;
+};
+
+// A profile loaded where nobody can be asked (tools, benchmarks, tests of
+// the file): every duplicate-address question gets the answer given here.
+class TXML_Configuration_Unattended : public TXML_Configuration {
+public:
+    explicit TXML_Configuration_Unattended(TDuplicateAddressReply reply) : m_reply(reply) { }
+
+protected:
+    TDuplicateAddressReply AskDuplicateAddress(const QByteArray&) override { return m_reply; }
+
+private:
+    TDuplicateAddressReply m_reply;
 };

@@ -423,6 +423,70 @@ void TKova::SetBasicView(bool value)
         SetWidth(262), SetHeight(140);
 }
 
+QByteArray TKova::InBandSerialText() const
+{
+    return ("00000000" + QByteArray::number(InBandSerialNumber())).right(8);
+}
+
+// The texts over the node picture: in the basic view the address (or the
+// in-band serial) and the name in small blue type, right-aligned; in the
+// full view the in-band preset mark, the status, the address with the
+// serial number, the name and the backup group, centred below the panel.
+QList<TNodeMark> TKova::NodeMarks() const
+{
+    QList<TNodeMark> marks;
+    constexpr quint32 Blue = 0xFF0000FF;
+    if (BasicView()) {
+        const QByteArray first = IsInBandChild() ? "Srl : " + InBandSerialText() : "IP: " + IPAddress();
+        for (const auto& [text, y] : { std::pair {first, 4}, std::pair {ShortDescription(), 24} }) {
+            TNodeMark mark;
+            mark.Align = TNodeMark::AlignRight;
+            mark.Text = text;
+            mark.X = 6;
+            mark.Y = y;
+            mark.Colour = Blue;
+            mark.PointSize = 8;
+            marks.append(mark);
+        }
+        return marks;
+    }
+    if (m_model.HasConfiguration(9)) {
+        const auto* mcu = std::get_if<TKova_MCU_Configuration>(&m_model.Configuration(9));
+        if (mcu && (mcu->RemotePresetConfig & 1) == 0) {
+            TNodeMark mark;
+            mark.Kind = TNodeMark::PictureMark;
+            mark.Text = InBandMarkPicture;
+            mark.X = Width() - 3 - InBandMarkSize;
+            mark.Y = Height() - 3 - InBandMarkSize;
+            marks.append(mark);
+        }
+    }
+    const auto centred = [&marks](const QByteArray& text, int y) {
+        TNodeMark mark;
+        mark.Align = TNodeMark::AlignCentre;
+        mark.Text = text;
+        mark.Y = y;
+        marks.append(mark);
+    };
+    centred(Status(), 90);
+    if (IsInBandChild())
+        centred("Serial : M" + InBandSerialText(), 105);
+    else if (SerialNumber().isEmpty())
+        centred(IPAddress() + " (Not Available)", 105);
+    else
+        centred(IPAddress() + " (" + SerialNumber() + ")", 105);
+    centred(ShortDescription(), 120);
+    if (DisplayGroupNumbers && AutoBackupGroup() >= 0) {
+        TNodeMark mark;
+        mark.Text = "G: " + QByteArray::number(AutoBackupGroup());
+        mark.X = 4;
+        mark.Y = 119;
+        mark.PointDelta = 2;
+        marks.append(mark);
+    }
+    return marks;
+}
+
 void TKova::SetAutoClearAlarms(bool value)
 {
     if (m_view)

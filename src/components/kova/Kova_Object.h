@@ -107,8 +107,14 @@ public:
     void SetPresetName(int n, const QByteArray& text) { m_model.SetPresetName(n, text); }
 
     // Emulated card types of slots 1-8.
-    QByteArray GetEmulatedCardsText() const { return m_model.GetEmulatedCardsText(); }
-    void SetEmulatedCardsText(const QByteArray& text) { m_model.SetEmulatedCardsText(text); }
+    QByteArray GetEmulatedCardsText() const override { return m_model.GetEmulatedCardsText(); }
+    void SetEmulatedCardsText(const QByteArray& text) override { m_model.SetEmulatedCardsText(text); }
+    QList<TNodeMark> NodeMarks() const override;
+    static constexpr const char* InBandMarkPicture = "Inband Icon - Next Tx - 32x32.bmp";
+    static constexpr int InBandMarkSize = 32;
+    // The in-band serial number as the node and the caption show it: the
+    // last eight digits, zero-padded.
+    QByteArray InBandSerialText() const;
     void SetEmulatedCardType(int slot, int type) { m_model.SetEmulatedCardType(slot, type); }
     quint8 EmulatedCardType(int slot) const { return m_model.EmulatedCardType(slot); }
 

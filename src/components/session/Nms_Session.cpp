@@ -115,7 +115,7 @@ void TNms_Session::DisconnectSinks()
     DisconnectUnitAlarmSinks();
 }
 
-void TNms_Session::CreateHierarchy(TUser_Type userLevel)
+void TNms_Session::CreateHierarchy(TUser_Type userLevel, std::unique_ptr<TXML_Configuration> profile)
 {
     m_model = std::make_unique<THierarchy_Nodes>();
     m_model->LoadLevels();
@@ -138,7 +138,7 @@ void TNms_Session::CreateHierarchy(TUser_Type userLevel)
     m_model->SetBranchFactory(m_branchFactory.get());
 
     // The profile object.
-    m_profile = std::make_unique<TXML_Configuration>();
+    m_profile = std::move(profile);
     m_profile->Init(m_computerFactory.get(), m_unitFactory.get(), m_eventLog.get(), m_branchFactory.get());
     m_profile->OnProcessMessages = [] { platform::TWaitHelper::ProcessMessages(); };
     m_profile->OnError = [this](const QByteArray& text) {

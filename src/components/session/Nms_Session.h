@@ -53,7 +53,9 @@ public:
     // The render model (levels read), the computer factory, the unit factory,
     // the branch factory and the profile object, each given what it needs of
     // the others. UserLevel is the signed-in user's access level.
-    void CreateHierarchy(TUser_Type userLevel);
+    // The profile object comes from the caller: the program gives one that
+    // asks its questions in dialogs, tools one with a fixed answer.
+    void CreateHierarchy(TUser_Type userLevel, std::unique_ptr<TXML_Configuration> profile);
     // Creates the local computer node 50 pixels from the top, centred on a
     // view ViewWidth wide, and makes it the model's root; false (with the
     // message to show) when a second copy of the program holds the ports.

@@ -5,6 +5,7 @@
 #include "base/Computer.h"
 #include "settings/KCS_Global.h"
 
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QImageReader>
 #include <QPainter>
@@ -222,8 +223,45 @@ void TNodePainter::PaintUnit(QPainter& p, TAbstractQelUnit& unit)
         if (it == m_unitTiles.constEnd())
             it = m_unitTiles.insert(key, MakeUnitTile(picture, key.Width, key.Height, basic, key.Flags & 2));
         p.drawImage(unit.Left(), unit.Top(), *it);
+        PaintMarks(p, unit, unit.NodeMarks());
     }
     unit.SetDrawnInView(true);
+}
+
+void TNodePainter::PaintMarks(QPainter& p, const THierarchical_Render& node, const QList<TNodeMark>& marks)
+{
+    if (marks.isEmpty())
+        return;
+    const QRect box(node.Left(), node.Top(), node.Width(), node.Height());
+    p.save();
+    p.setClipRect(box);
+    for (const TNodeMark& mark : marks) {
+        if (mark.Kind == TNodeMark::PictureMark) {
+            const QImage& picture = UnitPicture(mark.Text);
+            if (!picture.isNull())
+                p.drawImage(box.left() + mark.X, box.top() + mark.Y, picture);
+            continue;
+        }
+        QFont font = p.font();
+        if (mark.PointSize > 0)
+            font.setPointSize(mark.PointSize);
+        if (mark.PointDelta != 0)
+            font.setPointSize(std::max(1, QFontInfo(font).pointSize() + mark.PointDelta));
+        const QFontMetrics metrics(font);
+        const QString text = QString::fromLatin1(mark.Text);
+        const int width = metrics.horizontalAdvance(text);
+        int x = box.left() + mark.X;
+        if (mark.Align == TNodeMark::AlignRight)
+            x = box.left() + box.width() - mark.X - width;
+        else if (mark.Align == TNodeMark::AlignCentre)
+            x = box.left() + (box.width() - width) / 2;
+        const int y = box.top() + mark.Y;
+        p.fillRect(QRect(x, y, width, metrics.height()), Qt::white);
+        p.setFont(font);
+        p.setPen(QColor::fromRgba(mark.Colour));
+        p.drawText(x, y + metrics.ascent(), text);
+    }
+    p.restore();
 }
 
 void TNodePainter::PaintUnitLink(QPainter&, TAbstractQelUnit& unit, const THierarchical_Render* parent, int x,

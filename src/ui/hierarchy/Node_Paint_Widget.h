@@ -15,6 +15,7 @@ class THierarchical_Render;
 class TBranchObj;
 class TComputer;
 class TAbstractQelUnit;
+struct TNodeMark;
 
 class TNodePainter {
 public:
@@ -36,6 +37,8 @@ public:
     void PaintBranchLink(QPainter& p, const TBranchObj& branch, int x, int y);
     void PaintComputer(QPainter& p, TComputer& computer);
     void PaintUnit(QPainter& p, TAbstractQelUnit& unit);
+    // The model's texts and marks over a unit's picture, clipped to the node.
+    void PaintMarks(QPainter& p, const THierarchical_Render& node, const QList<TNodeMark>& marks);
     void PaintUnitLink(QPainter& p, TAbstractQelUnit& unit, const THierarchical_Render* parent, int x, int y);
     // Draws a node of any kind (the engine's draw step).
     void PaintNode(QPainter& p, THierarchical_Render& node);
