@@ -30,7 +30,7 @@ struct Tree {
         engine.SetUnitFactory(&units);
         computers.SetRenderEngine(&engine);
         computers.CreateComputer();
-        units.SetStores(nullptr, nullptr, &computers, nullptr);
+        units.SetComputerFactory(&computers);
         log.AlarmTypes() = BuildAlarmTypeList();
         profile.Init(&computers, &units, &log, &branches);
     }

@@ -67,7 +67,7 @@ bool WriteProfile(const TOptions& o)
     units.SetRenderEngine(&nodes);
     computers.CreateComputer();
     computers.GetComputer()->SetKovaFactory(&units);
-    units.SetStores(nullptr, nullptr, &computers, nullptr);
+    units.SetComputerFactory(&computers);
     log.AlarmTypes() = BuildAlarmTypeList();
     profile.Init(&computers, &units, &log, &branches);
 

@@ -11,6 +11,7 @@
 #include "ui/hierarchy/Render_Engine_Widget.h"
 #include "stores/Log_Object_Global.h"
 #include "hierarchy/XML_Configuration_Object.h"
+#include "platform/Wait_Helper.h"
 
 #include <QApplication>
 #include <QInputDialog>
@@ -55,7 +56,7 @@ void TMain_Form::CreateHierarchy()
 
     m_unitFactory = new TKova_Factory(m_familyTreeForm);
     m_unitFactory->SetUserAccessLevel(CurrentUserLevel);
-    m_unitFactory->SetStores(m_eventLog.get(), m_inBandLog.get(), m_computerFactory, m_alarmHistory.get());
+    m_unitFactory->SetComputerFactory(m_computerFactory);
     m_unitFactory->SetRenderEngine(m_engine);
     m_unitFactory->OnRepaintWindow = [this] { RepaintFamilyTree(); };
 
@@ -70,7 +71,7 @@ void TMain_Form::CreateHierarchy()
 
     m_profile = std::make_unique<TXML_Configuration>();
     m_profile->Init(m_computerFactory, m_unitFactory, m_eventLog.get(), m_branchFactory.get());
-    m_profile->OnProcessMessages = [] { QCoreApplication::processEvents(); };
+    m_profile->OnProcessMessages = [] { platform::TWaitHelper::ProcessMessages(); };
     m_profile->OnError = [this](const QByteArray& text) {
         ShowMessageBox(QMessageBox::Critical, QString::fromLatin1(text));
     };

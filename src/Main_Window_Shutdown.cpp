@@ -43,7 +43,7 @@ void TMain_Form::SaveProfile(TPlease_Wait_Form* progressWindow)
     }
     if (progressWindow) {
         progressWindow->SetCaption(QStringLiteral("Saving the logs and alarms.."));
-        QCoreApplication::processEvents();
+        platform::TWaitHelper::ProcessMessages();
     }
     if (m_alarmHistory)
         m_alarmHistory->AppendToFile(m_alarmHistory->SavedCount());
@@ -74,10 +74,10 @@ void TMain_Form::FormClose()
             QStringLiteral("Saving the profile.."), this);
         if (m_engine)
             m_engine->SetLoading(true);
-        QCoreApplication::processEvents();
+        platform::TWaitHelper::ProcessMessages();
         SaveProfile(box.get());
         box->SetCaption(QStringLiteral("Closing the application.."));
-        QCoreApplication::processEvents();
+        platform::TWaitHelper::ProcessMessages();
 
         if (m_unitFactory) {
             for (int i = 0; i < m_unitFactory->Kova_Unit_Count(); ++i)

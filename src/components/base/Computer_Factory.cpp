@@ -45,18 +45,18 @@ bool TComputer_Factory::DetectUnitType(const QByteArray& address, TQelUnitType& 
     probe->SetAutoDetectMode(true);
     probe->SetIPAddress(address);
 
-    TWaitHelper::ProcessMessages();
+    TWaitHelper::ProcessMessages(this);
     probe->SetActive(true);
-    TWaitHelper::ProcessMessages();
-    TWaitHelper::Pause(20);
-    TWaitHelper::ProcessMessages();
-    TWaitHelper::Pause(50);
-    TWaitHelper::ProcessMessages();
+    TWaitHelper::ProcessMessages(this);
+    TWaitHelper::Pause(20, 1, this);
+    TWaitHelper::ProcessMessages(this);
+    TWaitHelper::Pause(50, 1, this);
+    TWaitHelper::ProcessMessages(this);
     probe->RequestIdentity();
-    TWaitHelper::Pause(20);
-    TWaitHelper::ProcessMessages();
+    TWaitHelper::Pause(20, 1, this);
+    TWaitHelper::ProcessMessages(this);
     probe->RequestIdentity();
-    TWaitHelper::ProcessMessages();
+    TWaitHelper::ProcessMessages(this);
 
     platform::TWaitOptions options;
     options.TimeoutMs = 0;

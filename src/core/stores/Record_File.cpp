@@ -2,6 +2,7 @@
 
 #include "util/Console.h"
 #include "settings/KCS_Global.h"
+#include "platform/Wait_Helper.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -134,7 +135,7 @@ void StoreProgress()
     if (ProgressHandler())
         ProgressHandler()();
     else if (QCoreApplication::instance())
-        QCoreApplication::processEvents();
+        platform::TWaitHelper::ProcessMessages();
 }
 
 // ---- Packed record store ------------------------------------------------------

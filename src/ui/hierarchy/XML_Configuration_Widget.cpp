@@ -1,6 +1,7 @@
 #include "ui/hierarchy/XML_Configuration_Widget.h"
 
 #include "hierarchy/XML_Configuration_Object.h"
+#include "platform/Wait_Helper.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -28,5 +29,5 @@ void InstallProfileUi(TXML_Configuration& profile, QWidget* owner)
     profile.OnInformation = [window](const QByteArray& text) {
         QMessageBox::information(window, QApplication::applicationName(), QString::fromLatin1(text));
     };
-    profile.OnProcessMessages = [] { QApplication::processEvents(); };
+    profile.OnProcessMessages = [] { platform::TWaitHelper::ProcessMessages(); };
 }
