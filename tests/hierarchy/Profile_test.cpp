@@ -24,7 +24,7 @@ struct Live {
         units.SetRenderEngine(&nodes);
         computers.CreateComputer();
         computers.GetComputer()->SetKovaFactory(&units);
-        units.SetStores(nullptr, nullptr, &computers, nullptr);
+        units.SetComputerFactory(&computers);
         log.AlarmTypes() = BuildAlarmTypeList();
         profile.Init(&computers, &units, &log, &branches);
     }
