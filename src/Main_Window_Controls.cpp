@@ -1,5 +1,6 @@
 // The main window's actions, menu, tool bars and status bar panels.
 #include "Main_Window.h"
+#include "platform/Wait_Helper.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -269,7 +270,7 @@ void TMain_Form::ApplyAccessLevelToolBars()
     tbtAlarmConfig->setVisible(!readOnly);
     tbrFirmwareUpdate->setVisible(!readOnly && GetAppName() == QLatin1String("Network Management System"));
     tbtSipDialer->setVisible(!readOnly);
-    QCoreApplication::processEvents();
+    platform::TWaitHelper::ProcessMessages();
     if (!journalistView
         && ReadConfigInteger(QStringLiteral("ConfigOptions"), QStringLiteral("SpeedConnectPanel")) < 1)
         tbrWizards->setVisible(false);

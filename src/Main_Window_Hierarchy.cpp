@@ -18,6 +18,7 @@
 #include "base/Computer_Factory.h"
 #include "operator/ViewUtil_Nodes.h"
 #include "settings/KCS_Global.h"
+#include "platform/Wait_Helper.h"
 
 #include <QApplication>
 #include <QGuiApplication>

@@ -1,5 +1,6 @@
 // The closing sequence of the main window and the profile save.
 #include "Main_Window.h"
+#include "platform/Wait_Helper.h"
 
 #include "hierarchy/Hierarchy_Nodes.h"
 #include "session/Nms_Session.h"
@@ -30,7 +31,7 @@ void TMain_Form::SaveProfile(TPlease_Wait_Form* progressWindow)
     m_session->SaveProfile(frame.left(), frame.top(), frame.width(), frame.height());
     if (progressWindow) {
         progressWindow->SetCaption(QStringLiteral("Saving the logs and alarms.."));
-        QCoreApplication::processEvents();
+        platform::TWaitHelper::ProcessMessages();
     }
     m_session->SaveStores();
 }
@@ -54,10 +55,10 @@ void TMain_Form::FormClose()
             QStringLiteral("Saving the profile.."), this);
         if (Engine())
             Engine()->SetLoading(true);
-        QCoreApplication::processEvents();
+        platform::TWaitHelper::ProcessMessages();
         SaveProfile(box.get());
         box->SetCaption(QStringLiteral("Closing the application.."));
-        QCoreApplication::processEvents();
+        platform::TWaitHelper::ProcessMessages();
         ReleaseSession();
     }
     m_stage = TStage::Ended;

@@ -17,6 +17,7 @@
 #include "session/Nms_Session.h"
 #include "operator/fmPurgeLogsDlg.h"
 #include "alarms/uCurrentAlarms.h"
+#include "platform/Wait_Helper.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -38,7 +39,7 @@ void TMain_Form::Login_TimerTimer()
     started.start();
     m_stage = TStage::SigningIn;
     show();
-    QCoreApplication::processEvents();
+    platform::TWaitHelper::ProcessMessages();
 
     if (!SignIn() || StartupAborted()) {
         m_stage = TStage::Ended;
@@ -175,7 +176,7 @@ bool TMain_Form::LogSizeGuard()
                 alarms.PurgeFile(cutoff);
             }
             box.reset();
-            QCoreApplication::processEvents();
+            platform::TWaitHelper::ProcessMessages();
         }
         size = LogFilesSize();
         limit = LogSizeLimit(PhysicalMemory());

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QPointer>
 #include <QTimer>
 #include <cstring>
 #include <vector>
@@ -27,6 +28,91 @@ struct RunningOperation {
 std::vector<RunningOperation> g_operations;
 int g_nextId = 1;
 std::function<void(int)> g_stepHook;
+
+struct OwnerHolds {
+    const void* owner;
+    int count;
+};
+std::vector<OwnerHolds> g_holds;
+int g_pumpDepth = 0;
+
+struct PendingRelease {
+    const void* owner;
+    QPointer<QObject> context;
+    std::function<void()> action;
+};
+std::vector<PendingRelease> g_pendingReleases;
+
+void PostRelease(PendingRelease pending);
+
+void Hold(const void* owner)
+{
+    if (!owner)
+        return;
+    for (auto& h : g_holds)
+        if (h.owner == owner) {
+            ++h.count;
+            return;
+        }
+    g_holds.push_back({ owner, 1 });
+}
+
+void Release(const void* owner)
+{
+    if (!owner)
+        return;
+    for (auto it = g_holds.begin(); it != g_holds.end(); ++it)
+        if (it->owner == owner) {
+            if (--it->count > 0)
+                return;
+            g_holds.erase(it);
+            break;
+        }
+    std::vector<PendingRelease> due;
+    for (auto it = g_pendingReleases.begin(); it != g_pendingReleases.end();) {
+        if (it->owner == owner) {
+            due.push_back(std::move(*it));
+            it = g_pendingReleases.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto& p : due)
+        PostRelease(std::move(p));
+}
+
+// The action runs from the event loop, not from the release itself: the
+// code that held the owner is still returning through it at that moment.
+// Held again by then (the owner's code went on and pumps once more): wait
+// for that hold to end.
+void PostRelease(PendingRelease pending)
+{
+    QObject* context = pending.context.data();
+    if (!context)
+        return;
+    QTimer::singleShot(0, context, [pending = std::move(pending)]() mutable {
+        if (TWaitHelper::IsHeld(pending.owner))
+            g_pendingReleases.push_back(std::move(pending));
+        else
+            pending.action();
+    });
+}
+
+struct PumpScope {
+    explicit PumpScope(const void* owner) : m_owner(owner)
+    {
+        Hold(owner);
+        ++g_pumpDepth;
+    }
+    ~PumpScope()
+    {
+        --g_pumpDepth;
+        Release(m_owner);
+    }
+    PumpScope(const PumpScope&) = delete;
+    PumpScope& operator=(const PumpScope&) = delete;
+    const void* m_owner;
+};
 
 bool SameOperation(const char* a, const char* b)
 {
@@ -62,6 +148,15 @@ ActiveWait* FindWait(int id)
     return nullptr;
 }
 
+void RemoveWait(int id)
+{
+    for (auto it = g_waits.begin(); it != g_waits.end(); ++it)
+        if (it->id == id) {
+            g_waits.erase(it);
+            break;
+        }
+}
+
 } // namespace
 
 TWaitResult TWaitHelper::Until(const std::function<bool()>& done, const TWaitOptions& options)
@@ -72,6 +167,7 @@ TWaitResult TWaitHelper::Until(const std::function<bool()>& done, const TWaitOpt
     const int maxSteps = options.MaxSteps >= 0 ? options.MaxSteps : int(options.TimeoutMs / quint64(step)) + 1;
     const int id = g_nextId++;
     g_waits.push_back({ options.Owner, options.Operation, false, id });
+    PumpScope pump(options.Owner);
     const quint64 start = GetTickCount64();
 
     TWaitResult result = TWaitResult::TimedOut;
@@ -91,23 +187,69 @@ TWaitResult TWaitHelper::Until(const std::function<bool()>& done, const TWaitOpt
             break;
         RunStep(step);
     }
-    for (auto it = g_waits.begin(); it != g_waits.end(); ++it)
-        if (it->id == id) {
-            g_waits.erase(it);
-            break;
-        }
+    RemoveWait(id);
     return result;
 }
 
-void TWaitHelper::Pause(int stepMs, int steps)
+void TWaitHelper::Pause(int stepMs, int steps, const void* owner)
 {
-    for (int i = 0; i < steps; ++i)
+    if (steps <= 0)
+        return;
+    PumpScope pump(owner);
+    if (!owner) {
+        for (int i = 0; i < steps; ++i)
+            RunStep(stepMs);
+        return;
+    }
+    // Keyed like a wait, so that Cancel(owner) ends it.
+    const int id = g_nextId++;
+    g_waits.push_back({ owner, "Pause", false, id });
+    for (int i = 0; i < steps; ++i) {
+        const ActiveWait* me = FindWait(id);
+        if (me && me->cancelled)
+            break;
         RunStep(stepMs);
+    }
+    RemoveWait(id);
 }
 
-void TWaitHelper::ProcessMessages()
+void TWaitHelper::ProcessMessages(const void* owner)
 {
+    PumpScope pump(owner);
     QCoreApplication::processEvents();
+}
+
+bool TWaitHelper::IsHeld(const void* owner)
+{
+    for (const auto& h : g_holds)
+        if (h.owner == owner)
+            return true;
+    return false;
+}
+
+int TWaitHelper::PumpDepth()
+{
+    return g_pumpDepth;
+}
+
+void TWaitHelper::WhenReleased(const void* owner, QObject* context, std::function<void()> action)
+{
+    PendingRelease pending { owner, context, std::move(action) };
+    if (IsHeld(owner))
+        g_pendingReleases.push_back(std::move(pending));
+    else
+        PostRelease(std::move(pending));
+}
+
+TOwnerHold::TOwnerHold(const void* owner)
+    : m_owner(owner)
+{
+    Hold(owner);
+}
+
+TOwnerHold::~TOwnerHold()
+{
+    Release(m_owner);
 }
 
 void TWaitHelper::Cancel(const void* owner)
@@ -144,7 +286,7 @@ bool TWaitHelper::IsRunning(const void* owner, const char* operation)
 }
 
 TOperationGuard::TOperationGuard(const void* owner, const char* operation)
-    : m_owner(owner), m_operation(operation), m_acquired(!TWaitHelper::IsRunning(owner, operation))
+    : m_hold(owner), m_owner(owner), m_operation(operation), m_acquired(!TWaitHelper::IsRunning(owner, operation))
 {
     if (m_acquired)
         g_operations.push_back({ owner, operation });

@@ -8,8 +8,16 @@
 // step limit is reached, so a wait is always bounded, even under a manual
 // clock. A wait can be keyed by owner and operation: a second wait for the
 // same key while the first runs is refused (Busy) instead of nesting.
+//
+// Whatever pumps on behalf of an owner (a wait keyed by it, a pause or a
+// single pump naming it, an operation guard of it, a hold) holds that owner
+// while it runs. An owner that must be freed while it is held is freed by
+// WhenReleased, once the last hold has ended and control is back in an
+// event loop, so an object is never freed under its own code.
 #include <QtGlobal>
 #include <functional>
+
+class QObject;
 
 namespace platform {
 
@@ -29,9 +37,19 @@ public:
     // Waits until Done answers true (tested before every step, after MinSteps).
     static TWaitResult Until(const std::function<bool()>& done, const TWaitOptions& options);
     // Runs a fixed number of steps of StepMs each ("sleep with messages").
-    static void Pause(int stepMs, int steps = 1);
-    // Lets pending events run once without waiting.
-    static void ProcessMessages();
+    // With an owner, the owner is held meanwhile and a cancel of its waits
+    // ends the pause after the running step.
+    static void Pause(int stepMs, int steps = 1, const void* owner = nullptr);
+    // Lets pending events run once without waiting (holding the owner).
+    static void ProcessMessages(const void* owner = nullptr);
+
+    // True while a wait, pause, pump, guard or hold of the owner runs.
+    static bool IsHeld(const void* owner);
+    // Number of waits, pauses and pumps on the stack, of any owner.
+    static int PumpDepth();
+    // Runs Action from the event loop once nothing holds the owner; nothing
+    // runs when Context is gone by then.
+    static void WhenReleased(const void* owner, QObject* context, std::function<void()> action);
 
     // Cancels every running wait of an owner (nullptr: all waits).
     static void Cancel(const void* owner);
@@ -47,7 +65,20 @@ public:
     static bool IsRunning(const void* owner, const char* operation);
 };
 
-// Holds an operation of an owner as running while it lives. Acquired() is
+// Holds an owner while it lives (code of the owner that may pump).
+class TOwnerHold {
+public:
+    explicit TOwnerHold(const void* owner);
+    ~TOwnerHold();
+    TOwnerHold(const TOwnerHold&) = delete;
+    TOwnerHold& operator=(const TOwnerHold&) = delete;
+
+private:
+    const void* m_owner;
+};
+
+// Holds an operation of an owner as running while it lives (and the owner
+// held). Acquired() is
 // false when the same operation of that owner already ran: the caller then
 // must not start it a second time.
 class TOperationGuard {
@@ -59,6 +90,7 @@ public:
     bool Acquired() const { return m_acquired; }
 
 private:
+    TOwnerHold m_hold;
     const void* m_owner;
     const char* m_operation;
     bool m_acquired;

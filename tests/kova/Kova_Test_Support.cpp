@@ -13,17 +13,9 @@ void PrintTo(const TAlarmCall& c, std::ostream* os)
 
 AlarmRecorder::AlarmRecorder()
 {
-    ResetDataFolderCache();
     auto& s = UnitEventSinks();
-    s = TUnitEventSinks();
     s.SetUnitAlarm = [this](TAbstractQelUnit*, int slot, const QByteArray& name, int code, const QByteArray& text,
                          bool raised) { Calls.push_back({ slot, name, code, text, raised }); };
-}
-
-AlarmRecorder::~AlarmRecorder()
-{
-    ResetDataFolderCache();
-    UnitEventSinks() = TUnitEventSinks();
 }
 
 QByteArray WireRecord(quint8 slot, quint8 present, quint8 type, quint8 flags)
@@ -56,10 +48,4 @@ QByteArray StatusReply::Datagram() const
 {
     QByteArray f("KOVA\0\x02\x00\xc8", 8);
     return f + Payload();
-}
-
-void Deliver(TAbstractQelUnit& unit, const QByteArray& datagram)
-{
-    TDatagramStream stream(datagram.constData(), int(datagram.size()));
-    unit.ReceiveDatagram(stream);
 }

@@ -2,8 +2,7 @@
 // Helpers of the Kova unit tests: a Kova unit that records what it sends, a
 // recorder of the alarm reports, and status reply builders.
 #include "kova/Kova_Object.h"
-#include "Test_Environment.h"
-#include "base/Unit_Event_Sinks.h"
+#include "Unit_Test_Support.h"
 
 #include <QByteArray>
 #include <QHostAddress>
@@ -45,13 +44,10 @@ struct TAlarmCall {
 };
 void PrintTo(const TAlarmCall& c, std::ostream* os);
 
-// Records the alarm reports of the units; restores empty sinks on exit.
-class AlarmRecorder {
-    TempProgramFolders m_folders;
-
+// Records the alarm reports of the units.
+class AlarmRecorder : public ScopedUnitSinks {
 public:
     AlarmRecorder();
-    ~AlarmRecorder();
     std::vector<TAlarmCall> Calls;
 };
 
@@ -65,5 +61,3 @@ struct StatusReply {
     QByteArray Datagram() const; // frame header + payload
     quint8& Byte(int slot, int index) { return reinterpret_cast<quint8&>(Records[size_t(slot)].data()[index]); }
 };
-// Hands the whole datagram to the unit's receive entry.
-void Deliver(TAbstractQelUnit& unit, const QByteArray& datagram);

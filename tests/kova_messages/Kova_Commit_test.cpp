@@ -2,6 +2,7 @@
 // with their texts, and the datagrams with the time between them on the
 // manual clock.
 #include "kova/Kova_Commit.h"
+#include "Unit_Test_Support.h"
 
 #include "util/Console.h"
 #include "platform/Tick_Source.h"
@@ -73,14 +74,6 @@ public:
 private:
     platform::ManualClock& m_clock;
 };
-
-int ConsoleLinesWith(const QByteArray& text)
-{
-    int n = 0;
-    for (const QByteArray& l : Console().Lines())
-        n += l.contains(text) ? 1 : 0;
-    return n;
-}
 
 struct CommitSetup {
     void Fit(int slot, uint8_t type)
@@ -334,14 +327,14 @@ TEST_F(KovaCommit, PortAboveRangeStopsTheSendingAndKeepsMarks)
     auto& tables = model.IPTables(7);
     tables.PortRanges[2] = 70000;
     tables.SipAddressBookEdited = true;
-    const int before = ConsoleLinesWith("stopped");
+    const int before = ConsoleLinesContaining("stopped");
     const TKova_Commit_Outcome o = RunCommit(model, 7, false, rack);
     EXPECT_FALSE(o.Sent);
     EXPECT_FALSE(o.Error.isEmpty());
     EXPECT_EQ(Types(), (std::vector<quint8> { 47 }));
     EXPECT_TRUE(tables.SipAddressBookEdited);
     EXPECT_EQ(rack.NotModified, 0);
-    EXPECT_GT(ConsoleLinesWith("stopped"), before);
+    EXPECT_GT(ConsoleLinesContaining("stopped"), before);
 }
 
 TEST_F(KovaCommit, PhaseLockSendsSlotsThreeTwoOne)

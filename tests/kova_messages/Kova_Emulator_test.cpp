@@ -1,6 +1,7 @@
 // The emulated rack's replies, byte for byte.
 #include "kova/Kova_Emulator.h"
 #include "kova/Kova_Messages.h"
+#include "Unit_Test_Support.h"
 
 #include <gtest/gtest.h>
 
@@ -26,11 +27,6 @@ quint8 At(const Reply& r, int offset)
     return quint8(r.Bytes.at(offset));
 }
 
-QByteArray Hex(const char* text)
-{
-    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
-}
-
 TEST(KovaEmulator, RepliesHaveTheirLengthAndWord)
 {
     TKova_Emulator e(1);
@@ -48,11 +44,11 @@ TEST(KovaEmulator, RepliesHaveTheirLengthAndWord)
         { 3, QByteArray(1, 3), 76, "b400" },
         { 3, QByteArray(1, 2), 76, "b400" },
         { 3, QByteArray(1, 1), 66, "b400" },
-        { 10, Hex("0705"), 220, "dc00" },
-        { 40, Hex("0705"), 79, "4f00" },
-        { 44, Hex("07"), 17, "0008" },
-        { 45, Hex("0702"), 101, "0065" },
-        { 48, Hex("07"), 118, "0076" },
+        { 10, FromHex("0705"), 220, "dc00" },
+        { 40, FromHex("0705"), 79, "4f00" },
+        { 44, FromHex("07"), 17, "0008" },
+        { 45, FromHex("0702"), 101, "0065" },
+        { 48, FromHex("07"), 118, "0076" },
         { 57, {}, 998, "e603" },
     };
     for (const Case& c : cases) {
@@ -60,8 +56,9 @@ TEST(KovaEmulator, RepliesHaveTheirLengthAndWord)
         ASSERT_EQ(r.Bytes.size(), c.Length) << int(c.Type);
         EXPECT_EQ(r.Bytes.left(6), QByteArray("KOVA\0", 5) + char(c.Type));
         EXPECT_EQ(r.Bytes.mid(6, 2).toHex(), QByteArray(c.Word)) << int(c.Type);
-        if (c.Type != 2 && c.Type != 57)
+        if (c.Type != 2 && c.Type != 57) {
             EXPECT_EQ(r.Bytes[8], c.Payload[0]) << int(c.Type);
+        }
     }
 }
 
@@ -141,7 +138,7 @@ TEST(KovaEmulator, ConfigurationBlocks)
     const Reply codec = Ask(e, 3, QByteArray(1, 3));
     EXPECT_EQ(At(codec, 10), 2);
     EXPECT_EQ(codec.Bytes.mid(31, 10), QByteArray("000000\0\0\0\0", 10));
-    EXPECT_EQ(codec.Bytes.mid(41, 3), Hex("010d05"));
+    EXPECT_EQ(codec.Bytes.mid(41, 3), FromHex("010d05"));
     EXPECT_EQ(At(codec, 60), 0xFF);
 
     const Reply e1 = Ask(e, 3, QByteArray(1, 8));
@@ -154,13 +151,13 @@ TEST(KovaEmulator, ConfigurationBlocks)
     const Reply ip = Ask(e, 3, QByteArray(1, 7));
     EXPECT_EQ(At(ip, 10), 1);
     EXPECT_EQ(ip.Bytes.mid(11, 10), QByteArray("0123456\0\0\0", 10));
-    EXPECT_EQ(ip.Bytes.mid(31, 12), Hex("7f000002 ffffff00 ffffffff"));
+    EXPECT_EQ(ip.Bytes.mid(31, 12), FromHex("7f000002 ffffff00 ffffffff"));
     EXPECT_EQ(At(ip, 140), 68);
 
     const Reply mcu = Ask(e, 3, QByteArray(1, 9));
     EXPECT_EQ(mcu.Bytes.mid(11, 10), QByteArray("99.99\0\0\0\0\0", 10));
     EXPECT_EQ(mcu.Bytes.mid(21, 10), QByteArray("Emulator\0\0", 10));
-    EXPECT_EQ(mcu.Bytes.mid(33, 12), Hex("7f000001 ffffff00 ffffffff"));
+    EXPECT_EQ(mcu.Bytes.mid(33, 12), FromHex("7f000001 ffffff00 ffffffff"));
     EXPECT_EQ(At(mcu, 273), 99);
     EXPECT_EQ(At(mcu, 543), 0xFF);
     EXPECT_EQ(At(mcu, 544), 20);
@@ -168,7 +165,7 @@ TEST(KovaEmulator, ConfigurationBlocks)
 
     const Reply jpeg = Ask(e, 3, QByteArray(1, 2));
     EXPECT_EQ(At(jpeg, 10), 4);
-    EXPECT_EQ(jpeg.Bytes.mid(41, 6), Hex("141101333301"));
+    EXPECT_EQ(jpeg.Bytes.mid(41, 6), FromHex("141101333301"));
     const Reply voice = Ask(e, 3, QByteArray(1, 1)); // 2 Wire FXS
     EXPECT_EQ(voice.Bytes.mid(31, 10), QByteArray("1.0 Emu\0\0\0", 10));
 
@@ -195,23 +192,23 @@ TEST(KovaEmulator, ConfigurationBlocksDecodeWithTheRecordCodecs)
 TEST(KovaEmulator, StreamSipAndFeatureReplies)
 {
     TKova_Emulator e(1);
-    const Reply stream = Ask(e, 10, Hex("0805"));
-    EXPECT_EQ(stream.Bytes.mid(9, 4), Hex("00000005"));
-    EXPECT_EQ(stream.Bytes.mid(33, 4), Hex("00000032"));
-    EXPECT_EQ(stream.Bytes.mid(41, 4), Hex("00000040"));
+    const Reply stream = Ask(e, 10, FromHex("0805"));
+    EXPECT_EQ(stream.Bytes.mid(9, 4), FromHex("00000005"));
+    EXPECT_EQ(stream.Bytes.mid(33, 4), FromHex("00000032"));
+    EXPECT_EQ(stream.Bytes.mid(41, 4), FromHex("00000040"));
     const TKova_IP_Route route = DecodeStreamEntry(QByteArrayView(stream.Bytes).sliced(9), {});
     EXPECT_EQ(route.U32(KovaRoute::Latency), 50u);
     EXPECT_EQ(route.U32(KovaRoute::TTL), 64u);
 
-    const Reply book = Ask(e, 40, Hex("0711"));
-    EXPECT_EQ(book.Bytes.mid(9, 4), Hex("00000011"));
+    const Reply book = Ask(e, 40, FromHex("0711"));
+    EXPECT_EQ(book.Bytes.mid(9, 4), FromHex("00000011"));
     EXPECT_TRUE(book.Bytes.mid(13).startsWith("sip:user17@"));
-    EXPECT_EQ(Ask(e, 44, Hex("07")).Bytes.mid(9), QByteArray(8, char(0xFF)));
-    const Reply user = Ask(e, 45, Hex("0703"));
-    EXPECT_EQ(user.Bytes.mid(9, 4), Hex("00000003"));
+    EXPECT_EQ(Ask(e, 44, FromHex("07")).Bytes.mid(9), QByteArray(8, char(0xFF)));
+    const Reply user = Ask(e, 45, FromHex("0703"));
+    EXPECT_EQ(user.Bytes.mid(9, 4), FromHex("00000003"));
     EXPECT_TRUE(user.Bytes.mid(13, 64).contains('@'));
     EXPECT_EQ(user.Bytes.mid(77, 24), QByteArray("dromedary_quince").leftJustified(24, '\0'));
-    const Reply server = Ask(e, 48, Hex("08"));
+    const Reply server = Ask(e, 48, FromHex("08"));
     EXPECT_EQ(At(server, 9), 0);
     EXPECT_NE(At(server, 10), 0);
     EXPECT_EQ(server.Bytes.mid(74, 24), QByteArray("dromedary_quince").leftJustified(24, '\0'));

@@ -1,16 +1,12 @@
 // The Kova message set: every request's exact bytes, and the records of the
 // replies with their receive rules.
 #include "kova/Kova_Messages.h"
+#include "Unit_Test_Support.h"
 
 #include <QDateTime>
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray Hex(const char* text)
-{
-    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
-}
 
 struct RequestCase {
     const TMessageLayout* Layout;
@@ -58,14 +54,14 @@ TEST(KovaRequests, EveryShortRequestHasItsExactBytes)
         ASSERT_EQ(EncodeMessage(*c.Layout, c.Values.data(), int(c.Values.size()), out.data(), out.size()),
             c.Layout->Length)
             << c.Layout->Name;
-        EXPECT_EQ(out.toHex(' '), Hex(c.Expected).toHex(' ')) << c.Layout->Name;
+        EXPECT_EQ(out.toHex(' '), FromHex(c.Expected).toHex(' ')) << c.Layout->Name;
     }
 }
 
 TEST(KovaRequests, TimeExampleMatchesTheRack)
 {
     const QDateTime t(QDate(2031, 2, 3), QTime(14, 5, 9));
-    EXPECT_EQ(BuildUpdateUnitTime(t).toHex(' '), Hex("4b4f564100 04 0008 09 05 0e 01 03 02 1f").toHex(' '));
+    EXPECT_EQ(BuildUpdateUnitTime(t).toHex(' '), FromHex("4b4f564100 04 0008 09 05 0e 01 03 02 1f").toHex(' '));
     EXPECT_TRUE(BuildUpdateUnitTime(QDateTime(QDate(1999, 1, 1), QTime(0, 0))).isEmpty());
 }
 
@@ -97,7 +93,7 @@ TEST(KovaRequests, BlockRequestsHaveTheirLengthAndWord)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.Bytes.size(), c.Length) << c.Head;
-        const QByteArray head = Hex(c.Head);
+        const QByteArray head = FromHex(c.Head);
         EXPECT_EQ(c.Bytes.left(head.size()).toHex(' '), head.toHex(' '));
     }
     // The thirtieth name is in the long table only; each name keeps a NUL.
@@ -206,27 +202,27 @@ TEST(KovaStreamEntry, UploadCarriesTheEntryWithIndexAndZeroTail)
     e.SetU32(KovaRoute::Enabled, 0xFFFFFFFFu);
     e.Data[KovaRoute::Name] = 'S';
     const QByteArray m = BuildStreamEntryUpload(8, 4, e);
-    EXPECT_EQ(m.mid(10, 4), Hex("00000004"));
-    EXPECT_EQ(m.mid(10 + 180, 4), Hex("00000000"));
-    EXPECT_EQ(m.mid(10 + 4, 4), Hex("ffffffff"));
-    EXPECT_EQ(m.mid(10 + 24, 4), Hex("000000c8"));
+    EXPECT_EQ(m.mid(10, 4), FromHex("00000004"));
+    EXPECT_EQ(m.mid(10 + 180, 4), FromHex("00000000"));
+    EXPECT_EQ(m.mid(10 + 4, 4), FromHex("ffffffff"));
+    EXPECT_EQ(m.mid(10 + 24, 4), FromHex("000000c8"));
     EXPECT_EQ(m[10 + 185], 'S');
-    EXPECT_EQ(BuildStreamEntryUpload(8, 4, e, true, 0).mid(14, 4), Hex("00000000"));
-    EXPECT_EQ(BuildStreamEntryUpload(8, 4, e, true, -1).mid(14, 4), Hex("ffffffff"));
+    EXPECT_EQ(BuildStreamEntryUpload(8, 4, e, true, 0).mid(14, 4), FromHex("00000000"));
+    EXPECT_EQ(BuildStreamEntryUpload(8, 4, e, true, -1).mid(14, 4), FromHex("ffffffff"));
 }
 
 // ---- Other records -------------------------------------------------------------
 
 TEST(KovaRecords, SipRecordsRoundTrip)
 {
-    QByteArray book = Hex("000000fc") + "sip:far@example.net";
+    QByteArray book = FromHex("000000fc") + "sip:far@example.net";
     const TKova_SIP_Address_Book_Entry e = DecodeAddressBookEntry(book);
     EXPECT_EQ(AddressBookIndexOf(e), 252);
     EXPECT_EQ(AddressBookText(e), "sip:far@example.net");
     EXPECT_EQ(e.Data[TKova_SIP_Address_Book_Entry::ReceivedByte], 1);
     EXPECT_EQ(BuildAddressBookUpload(7, 3, e).mid(14, 19), "sip:far@example.net");
 
-    QByteArray user = Hex("00000002") + QByteArray("me@example.net").leftJustified(64, '\0') + "pw";
+    QByteArray user = FromHex("00000002") + QByteArray("me@example.net").leftJustified(64, '\0') + "pw";
     const TKova_Local_SIP_User u = DecodeLocalSipUser(user);
     EXPECT_EQ(LocalSipUserIndexOf(u), 2);
     EXPECT_EQ(LocalSipUserAddress(u), "me@example.net");
@@ -248,14 +244,14 @@ TEST(KovaRecords, PreferenceBitRateSwapsBetweenWireAndModel)
     list[0] = { 1, 7, 0x80, 0x01, 3, 2 }; // 384 kbps kept low byte first
     const QByteArray block = EncodePreferenceBlock(list);
     ASSERT_EQ(block.size(), 64);
-    EXPECT_EQ(block.left(8), Hex("0107018003020000"));
+    EXPECT_EQ(block.left(8), FromHex("0107018003020000"));
     EXPECT_EQ(DecodePreferenceBlock(block), list);
 }
 
 TEST(KovaRecords, StreamStatesAndTexts)
 {
     QByteArray reply(128, '\0');
-    reply.replace(4, 4, Hex("0313 0102"));
+    reply.replace(4, 4, FromHex("0313 0102"));
     const auto states = DecodeStreamStates(reply);
     EXPECT_EQ(states[1].CallState, 3u);
     EXPECT_EQ(states[1].ErrorCode, 19u);
@@ -267,27 +263,27 @@ TEST(KovaRecords, StreamStatesAndTexts)
 TEST(KovaRecords, StatisticsConvertListedFieldsOnly)
 {
     QByteArray raw(112, '\0');
-    raw.replace(4, 4, Hex("00010203"));
-    raw.replace(24, 2, Hex("0102"));
-    raw.replace(66, 2, Hex("0032"));
-    raw.replace(104, 4, Hex("c0a80101"));
+    raw.replace(4, 4, FromHex("00010203"));
+    raw.replace(24, 2, FromHex("0102"));
+    raw.replace(66, 2, FromHex("0032"));
+    raw.replace(104, 4, FromHex("c0a80101"));
     const QByteArray rec = ConvertStreamStatistics(raw);
     EXPECT_EQ(StreamStatisticsValue(rec, 4, 4), 0x00010203u);
     EXPECT_EQ(StreamStatisticsValue(rec, 24, 2), 0x0102u);
-    EXPECT_EQ(rec.mid(66, 2), Hex("0032"));     // kept as received
-    EXPECT_EQ(rec.mid(104, 4), Hex("c0a80101")); // address, first number first
+    EXPECT_EQ(rec.mid(66, 2), FromHex("0032"));     // kept as received
+    EXPECT_EQ(rec.mid(104, 4), FromHex("c0a80101")); // address, first number first
 }
 
 TEST(KovaRecords, PingSapAndE1T1Counters)
 {
-    const TKova_Ping_Result ping = DecodePingResult(Hex("04 00 0102 40 00 00") + QByteArray(18, '\0'));
+    const TKova_Ping_Result ping = DecodePingResult(FromHex("04 00 0102 40 00 00") + QByteArray(18, '\0'));
     EXPECT_EQ(ping.Filled, 4);
     EXPECT_EQ(ping.Replies[0].RoundTrip, 0x0102);
     EXPECT_EQ(ping.Replies[0].TTL, 0x40);
     EXPECT_EQ(ping.Replies[3].IcmpType, 0);
 
-    QByteArray sap = Hex("1234") + QByteArray("Session").leftJustified(18, '\0')
-        + QByteArray("10.0.0.1").leftJustified(16, '\0') + Hex("00000001") + "L16";
+    QByteArray sap = FromHex("1234") + QByteArray("Session").leftJustified(18, '\0')
+        + QByteArray("10.0.0.1").leftJustified(16, '\0') + FromHex("00000001") + "L16";
     const TKOVA_Sap_Info_Struct s = DecodeSapSession(sap);
     EXPECT_TRUE(s.Present);
     EXPECT_EQ(s.Identifier, 0x1234);

@@ -5,7 +5,7 @@
 #include "util/Console.h"
 #include "kova/Kova_Factory.h"
 #include "kova/Kova_Object.h"
-#include "Test_Environment.h"
+#include "Unit_Test_Support.h"
 #include "platform/Tick_Source.h"
 #include "platform/Wait_Helper.h"
 
@@ -47,32 +47,6 @@ protected:
     }
 };
 
-QByteArray Frame(quint8 type, const QByteArray& payload)
-{
-    QByteArray f(8, '\0');
-    WriteFrameHeader(f.data(), type, quint16(payload.size()), TByteOrder::Big);
-    return f + payload;
-}
-
-void Deliver(TAbstractQelUnit& unit, const QByteArray& bytes)
-{
-    TDatagramStream stream(bytes.constData(), int(bytes.size()));
-    unit.ReceiveDatagram(stream);
-}
-
-QByteArray Hex(const char* text)
-{
-    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
-}
-
-int ConsoleLinesWith(const QByteArray& text)
-{
-    int n = 0;
-    for (const QByteArray& l : Console().Lines())
-        n += l.contains(text) ? 1 : 0;
-    return n;
-}
-
 class KovaUnit : public ::testing::Test {
 protected:
     void SetUp() override
@@ -102,7 +76,7 @@ protected:
         e.SetU32(KovaRoute::TTL, 64);
         for (auto [offset, value] : words)
             e.SetU32(offset, value);
-        return Frame(10, QByteArray(1, char(slot)) + QByteArray(reinterpret_cast<const char*>(e.Data.data()), 211));
+        return SizedFrame(10, QByteArray(1, char(slot)) + QByteArray(reinterpret_cast<const char*>(e.Data.data()), 211));
     }
 
     TempProgramFolders folders;
@@ -140,7 +114,7 @@ TEST_F(KovaUnit, StreamEntriesAreCountedAndOthersIgnored)
 
 TEST_F(KovaUnit, PresetNamesDefaults)
 {
-    Deliver(unit, Frame(57, QByteArray(990, '\0')));
+    Deliver(unit, SizedFrame(57, QByteArray(990, '\0')));
     for (int k = 1; k <= 30; ++k)
         EXPECT_EQ(unit.GetPresetName(k), "Preset " + QByteArray::number(k));
     EXPECT_FALSE(unit.Model().PresetNamesRetrieved);
@@ -148,7 +122,7 @@ TEST_F(KovaUnit, PresetNamesDefaults)
     QByteArray twenty(990, '\0');
     for (int k = 1; k <= 20; ++k)
         twenty.replace(33 * (k - 1), 4, "Name");
-    Deliver(unit, Frame(57, twenty));
+    Deliver(unit, SizedFrame(57, twenty));
     EXPECT_EQ(unit.GetPresetName(20), "Name");
     EXPECT_EQ(unit.GetPresetName(21), "Preset 21");
     EXPECT_EQ(unit.GetPresetName(30), "Preset 30");
@@ -161,7 +135,7 @@ QByteArray PresetState(qint32 enabled, qint32 preset)
     for (qint32 v : { enabled, preset })
         for (int i = 0; i < 4; ++i)
             p += char(quint32(v) >> (24 - 8 * i));
-    return Frame(52, p);
+    return SizedFrame(52, p);
 }
 
 TEST_F(KovaUnit, HeldPresetIsRecalledWithBoundedRetries)
@@ -169,12 +143,12 @@ TEST_F(KovaUnit, HeldPresetIsRecalledWithBoundedRetries)
     unit.BackupHoldPreset = 5;
     Deliver(unit, PresetState(1, 3));
     ASSERT_EQ(unit.Types(), std::vector<quint8> { 56 });
-    EXPECT_EQ(unit.Datagrams[0].Bytes, Hex("4b4f564100 38 0100 05"));
-    const int warnings = ConsoleLinesWith("refused to recall preset 5");
+    EXPECT_EQ(unit.Datagrams[0].Bytes, FromHex("4b4f564100 38 0100 05"));
+    const int warnings = ConsoleLinesContaining("refused to recall preset 5");
     for (int i = 0; i < 20; ++i)
         Deliver(unit, PresetState(1, 3)); // the rack keeps refusing
     EXPECT_EQ(unit.Count(56), TKova::PresetRecallRetryLimit);
-    EXPECT_EQ(ConsoleLinesWith("refused to recall preset 5"), warnings + 1);
+    EXPECT_EQ(ConsoleLinesContaining("refused to recall preset 5"), warnings + 1);
     EXPECT_EQ(unit.ActivePreset(), 3);
 
     // Another preset wanted: asked again; the rack follows: the count resets.
@@ -193,10 +167,10 @@ TEST_F(KovaUnit, ConfigurationAckMovesTheUnitToItsNewAddress)
     TKova_MCU_Configuration mcu;
     mcu.IPAddress = "10.0.0.9";
     unit.Model().StoreConfiguration(9, mcu);
-    Deliver(unit, Frame(5, QByteArray("\x07" "DONE\0", 6)));
+    Deliver(unit, SizedFrame(5, QByteArray("\x07" "DONE\0", 6)));
     EXPECT_EQ(unit.IPAddress(), "10.0.0.5");
     const quint64 before = clock.clock().Now();
-    Deliver(unit, Frame(5, QByteArray("\x09" "DONE\0", 6)));
+    Deliver(unit, SizedFrame(5, QByteArray("\x09" "DONE\0", 6)));
     EXPECT_EQ(unit.IPAddress(), "10.0.0.9");
     EXPECT_EQ(clock.clock().Now() - before, 1000u);
     EXPECT_TRUE(unit.Active());
@@ -215,8 +189,9 @@ TEST_F(KovaUnit, FastStreamUploadSendsEditedEntriesFiftyMsApart)
     ASSERT_EQ(uploads.size(), 7u);
     for (size_t i = 0; i < uploads.size(); ++i) {
         EXPECT_EQ(uploads[i].Bytes.size(), 221);
-        if (i > 0)
+        if (i > 0) {
             EXPECT_EQ(uploads[i].At - uploads[i - 1].At, 50u);
+        }
     }
     EXPECT_EQ(quint8(uploads[1].Bytes[9]), 2);
     EXPECT_FALSE(unit.IPTables(7).Streams[2].Edited);
@@ -232,8 +207,8 @@ TEST_F(KovaUnit, SlowUploadSendsAnEnabledEntryOffThenOn)
     e.Edited = true;
     ASSERT_TRUE(unit.UploadStreamTable(8));
     ASSERT_EQ(unit.Count(11), 2);
-    EXPECT_EQ(unit.Datagrams[0].Bytes.mid(14, 4), Hex("00000000"));
-    EXPECT_EQ(unit.Datagrams[1].Bytes.mid(14, 4), Hex("ffffffff"));
+    EXPECT_EQ(unit.Datagrams[0].Bytes.mid(14, 4), FromHex("00000000"));
+    EXPECT_EQ(unit.Datagrams[1].Bytes.mid(14, 4), FromHex("ffffffff"));
     EXPECT_EQ(unit.Datagrams[1].At - unit.Datagrams[0].At, 3000u);
 }
 
@@ -244,7 +219,7 @@ TEST_F(KovaUnit, ReportOfChangedConfigurationDuringUploadIsHandledAfterIt)
         unit.IPTables(7).Streams[size_t(j)].Edited = true;
     OnStep = [this](int step) {
         if (step == 3)
-            Deliver(unit, Frame(76, {}));
+            Deliver(unit, SizedFrame(76, {}));
     };
     ASSERT_TRUE(unit.UploadStreamTable(7));
     EXPECT_FALSE(unit.RefreshDeferred);
@@ -262,7 +237,7 @@ TEST_F(KovaUnit, ReportOfChangedConfigurationDuringUploadIsHandledAfterIt)
     // Without an upload the refresh runs at once.
     unit.Datagrams.clear();
     OnStep = nullptr;
-    Deliver(unit, Frame(76, {}));
+    Deliver(unit, SizedFrame(76, {}));
     EXPECT_EQ(unit.Count(52), 1);
 }
 
@@ -274,7 +249,7 @@ TEST_F(KovaUnit, StatusReplyDuringCommitIsHandledAndCommitCompletes)
     bool secondRefused = false;
     OnStep = [&](int step) {
         if (step == 20)
-            Deliver(unit, Frame(2, QByteArray(200, '\0')));
+            Deliver(unit, SizedFrame(2, QByteArray(200, '\0')));
         if (step == 30) {
             const TKova_Commit_Outcome o = unit.CommitConfiguration(5, false);
             secondRefused = !o.Sent && o.FailedCheck == 0 && !o.Error.isEmpty();
@@ -292,7 +267,7 @@ TEST_F(KovaUnit, StatusReplyDuringCommitIsHandledAndCommitCompletes)
         if (s.Type() == 5 || s.Type() == 53)
             commitTypes.push_back(s.Type());
     EXPECT_EQ(commitTypes, (std::vector<quint8> { 5, 53 }));
-    EXPECT_EQ(unit.Datagrams.back().Bytes, Hex("4b4f564100 03 0000 05"));
+    EXPECT_EQ(unit.Datagrams.back().Bytes, FromHex("4b4f564100 03 0000 05"));
     EXPECT_FALSE(platform::TWaitHelper::IsRunning(&unit, TKova::TransferOperation));
     // Once it has ended a new commit may run.
     OnStep = nullptr;
@@ -393,15 +368,15 @@ TEST_F(KovaUnit, ACommitQuestionNobodyCanAskIsAnsweredNo)
     unit.Model().StoreConfiguration(9, mcu);
     unit.Model().McuConfigurationEdited = true;
     const QByteArray line = "\"Are you sure you wish to change the configuration?\" answered No";
-    const int before = ConsoleLinesWith(line);
+    const int before = ConsoleLinesContaining(line);
     TKova_Commit_Outcome o = unit.CommitConfiguration(9, true);
     EXPECT_EQ(o.FailedCheck, 14);
     EXPECT_TRUE(unit.Datagrams.empty());
-    EXPECT_EQ(ConsoleLinesWith(line), before + 1);
+    EXPECT_EQ(ConsoleLinesContaining(line), before + 1);
 
     // The owner of the unit factory answers for units without a window.
     TKova_Factory factory;
-    unit.InitUnit(&factory, nullptr, nullptr, nullptr);
+    unit.InitialiseUnit(&factory);
     std::vector<QByteArray> asked;
     factory.SetCommitPrompt([&](TAbstractQelUnit* u, const TKova_Commit_Prompt& p) {
         EXPECT_EQ(u, &unit);
@@ -418,7 +393,7 @@ TEST_F(KovaUnit, ACommitQuestionNobodyCanAskIsAnsweredNo)
     unit.Model().McuConfigurationEdited = true;
     EXPECT_EQ(unit.CommitConfiguration(9, true).FailedCheck, 14);
     EXPECT_EQ(asked.size(), 1u);
-    unit.InitUnit(nullptr, nullptr, nullptr, nullptr);
+    unit.InitialiseUnit(nullptr);
 }
 
 TEST_F(KovaUnit, EmulatedUnitRefusesTheCommit)
@@ -440,29 +415,29 @@ TEST_F(KovaUnit, EmulatedUnitRefusesTheCommit)
 
 TEST_F(KovaUnit, RepliesFillTheIPTables)
 {
-    Deliver(unit, Frame(45, Hex("07 00000002") + QByteArray("me@example.net").leftJustified(64, '\0')));
+    Deliver(unit, SizedFrame(45, FromHex("07 00000002") + QByteArray("me@example.net").leftJustified(64, '\0')));
     EXPECT_EQ(LocalSipUserAddress(unit.IPTables(7).LocalSipUsers[2]), "me@example.net");
-    Deliver(unit, Frame(48, Hex("08 00") + QByteArray("sip:reg.example.net").leftJustified(64, '\0') + "pw"));
+    Deliver(unit, SizedFrame(48, FromHex("08 00") + QByteArray("sip:reg.example.net").leftJustified(64, '\0') + "pw"));
     EXPECT_EQ(unit.IPTables(8).SipServer.ServerAddress, "sip:reg.example.net");
     EXPECT_EQ(unit.SipServerPassword(8), "pw");
-    Deliver(unit, Frame(74, Hex("07 138c 13ec 1770 17d4 1b58 1bbc")));
+    Deliver(unit, SizedFrame(74, FromHex("07 138c 13ec 1770 17d4 1b58 1bbc")));
     EXPECT_EQ(unit.IPTables(7).PortRanges[1], 5100u);
-    Deliver(unit, Frame(77, Hex("07 03 0107018003020000") + QByteArray(56, '\0')));
+    Deliver(unit, SizedFrame(77, FromHex("07 03 0107018003020000") + QByteArray(56, '\0')));
     EXPECT_EQ(unit.IPTables(7).AlgorithmPreferences[2][0][2], 0x80);
-    Deliver(unit, Frame(77, Hex("07 08 01") + QByteArray(63, '\0'))); // list outside 1-7
-    Deliver(unit, Frame(40, Hex("07 00000005") + QByteArray("sip:far@example.net").leftJustified(64, '\0')));
+    Deliver(unit, SizedFrame(77, FromHex("07 08 01") + QByteArray(63, '\0'))); // list outside 1-7
+    Deliver(unit, SizedFrame(40, FromHex("07 00000005") + QByteArray("sip:far@example.net").leftJustified(64, '\0')));
     EXPECT_EQ(unit.IPTables(7).AddressBookReceived, 1);
     EXPECT_EQ(AddressBookText(unit.IPTables(7).AddressBook[5]), "sip:far@example.net");
-    Deliver(unit, Frame(60, Hex("07 03000001") + QByteArray(124, '\0')));
+    Deliver(unit, SizedFrame(60, FromHex("07 03000001") + QByteArray(124, '\0')));
     EXPECT_EQ(unit.IPTables(7).StreamStates[0].CallState, 3u);
-    Deliver(unit, Frame(20, Hex("08 01 02") + QByteArray(30, '\0')));
+    Deliver(unit, SizedFrame(20, FromHex("08 01 02") + QByteArray(30, '\0')));
     EXPECT_EQ(unit.StreamAlarmStates(8)[1], 2);
-    Deliver(unit, Frame(66, Hex("07 04 00 0005 40 00 00") + QByteArray(18, '\0')));
+    Deliver(unit, SizedFrame(66, FromHex("07 04 00 0005 40 00 00") + QByteArray(18, '\0')));
     EXPECT_EQ(unit.PingResult(7).Replies[0].RoundTrip, 5);
-    Deliver(unit, Frame(71, Hex("07 02 01 0042") + QByteArray("News").leftJustified(52, '\0')));
+    Deliver(unit, SizedFrame(71, FromHex("07 02 01 0042") + QByteArray("News").leftJustified(52, '\0')));
     EXPECT_TRUE(unit.IPTables(7).SapSessions.Sessions[2].Present);
     EXPECT_EQ(unit.IPTables(7).SapSessions.Sessions[2].Identifier, 0x42);
-    Deliver(unit, Frame(44, Hex("09 00 0c 00 00 00 000000")));
+    Deliver(unit, SizedFrame(44, FromHex("09 00 0c 00 00 00 000000")));
     EXPECT_TRUE(unit.HasFeature(9, 14));
     EXPECT_TRUE(unit.HasFeature(9, 26));
 }

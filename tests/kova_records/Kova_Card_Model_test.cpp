@@ -253,8 +253,9 @@ TEST_F(KovaCardModel, SelectedWritersDoNothingWithTheWindowClosed)
     EXPECT_FALSE(model.GetSelectedCodecConfiguration(codec));
     EXPECT_FALSE(model.IsStreamTableRetrieved());
     for (int slot = 2; slot <= 9; ++slot)
-        if (slot != 6)
+        if (slot != 6) {
             EXPECT_EQ(std::get_if<std::monostate>(&model.Configuration(slot)), nullptr);
+        }
     EXPECT_EQ(model.GetCodecConfiguration(2)->Algorithm, 0);
     EXPECT_EQ(model.GetVoiceConfiguration(5)->Country, 0);
     EXPECT_EQ(model.IPTables(7).PortRanges, TKova_Port_Ranges{});

@@ -1,4 +1,7 @@
 #pragma once
+// The record tests build configurations with designated initializers and
+// leave every member they do not name at its default on purpose.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 // Building wire blocks byte by byte for the Kova record tests.
 #include <QByteArray>
 #include <initializer_list>

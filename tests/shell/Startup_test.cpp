@@ -24,8 +24,6 @@
 #include <QToolBar>
 #include <gtest/gtest.h>
 
-bool TestsHavePrivateNetwork();
-
 namespace {
 
 // The main window with every operator prompt answered by the test.

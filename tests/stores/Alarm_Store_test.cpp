@@ -21,8 +21,9 @@ TEST_F(AlarmStoreTest, LoadCountsWholeRecordsAndIgnoresAPartialOne)
         alarms.LoadFromFile();
         EXPECT_EQ(alarms.Count(), row.records) << row.bytes;
         EXPECT_EQ(alarms.SavedCount(), row.records) << row.bytes;
-        if (row.records == 2)
+        if (row.records == 2) {
             EXPECT_EQ(alarms.Record(1).LogCode, 11u);
+        }
     }
     EXPECT_TRUE(messages.isEmpty());
 }
@@ -212,8 +213,9 @@ TEST_F(AlarmStoreTest, AFailedPurgeLeavesTheOldFileIntact)
 
 TEST_F(AlarmStoreTest, AReadOnlyFolderFailsTheRewriteAndKeepsTheFile)
 {
-    if (geteuid() == 0)
+    if (geteuid() == 0) {
         GTEST_SKIP() << "folder permissions do not stop root";
+    }
     WriteAlarmFile({Alarm(March1, 1, 1, "A", false)});
     const QByteArray before = ReadDataFile("Alarm.dat");
     TAlarm alarms;

@@ -101,6 +101,11 @@ bool EnterPrivateNetwork()
     return state == 1;
 }
 
+bool TestsHavePrivateNetwork()
+{
+    return EnterPrivateNetwork();
+}
+
 bool ProcessUntil(const std::function<bool()>& done, int ms)
 {
     QElapsedTimer t;

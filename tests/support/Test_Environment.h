@@ -27,7 +27,10 @@ private:
 // loopback up, so tests running in parallel never share ports. Answers
 // false when the process may not (the tests then share the namespace
 // they were started in).
+// Every test program's main enters it before the first test.
 bool EnterPrivateNetwork();
+// True when this process runs in a network namespace of its own.
+bool TestsHavePrivateNetwork();
 
 // Lets pending events run until Done answers true or the time (real ms) is up.
 bool ProcessUntil(const std::function<bool()>& done, int ms = 2000);

@@ -2,7 +2,7 @@
 // address index and the routing of received datagrams.
 #include "base/Computer.h"
 #include "base/Computer_Factory.h"
-#include "Transport_Test_Support.h"
+#include "Unit_Test_Support.h"
 
 #include <QHostAddress>
 #include <QDir>

@@ -6,7 +6,7 @@
 #include "kova/Kova_Factory.h"
 #include "kova/Kova_Object.h"
 #include "ombrell/Ombrell.h"
-#include "Transport_Test_Support.h"
+#include "Unit_Test_Support.h"
 
 #include <QPointer>
 #include <gtest/gtest.h>
@@ -96,7 +96,7 @@ TEST_F(FactoryTest, DeletingAMasterDeletesItsChildrenAndEverythingPointingAtThem
 {
     TComputer computer;
     TComputer_Factory computers;
-    factory.SetStores(nullptr, nullptr, &computers, nullptr);
+    factory.SetComputerFactory(&computers);
     TAbstractQelUnit* first = factory.CreateUnit(utCassedo);
     TAbstractQelUnit* master = factory.CreateUnit(utKova);
     master->SetIPAddress("10.0.0.5");
@@ -355,7 +355,7 @@ TEST_F(FactoryTest, UnitDeletedDuringAWaitIsFreedAfterwards)
     platform::TWaitHelper::SetStepHook(nullptr);
     EXPECT_TRUE(stillThereDuringWait);
     EXPECT_EQ(factory.Kova_Unit_Count(), 0);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
     EXPECT_TRUE(watch.isNull());
 }
 

@@ -1,15 +1,10 @@
 // The unit frame on the wire: golden bytes of every base message, the
 // in-band wrapper and the emulator prefix, and the receive entry's checks.
-#include "Transport_Test_Support.h"
+#include "Unit_Test_Support.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray H(const char* hex)
-{
-    return QByteArray::fromHex(QByteArray(hex).replace(' ', ""));
-}
 
 struct GoldenCase {
     const char* Name;
@@ -56,7 +51,7 @@ TEST_F(FrameTest, BaseMessagesGoldenBytes)
         unit.Open("10.0.0.5");
         c.Send(unit);
         ASSERT_EQ(unit.Sent.size(), 1u) << c.Name;
-        EXPECT_EQ(Hex(unit.Sent[0].Bytes), Hex(H(c.Hex))) << c.Name;
+        EXPECT_EQ(Hex(unit.Sent[0].Bytes), Hex(FromHex(c.Hex))) << c.Name;
         EXPECT_EQ(unit.Sent[0].Host, "10.0.0.5") << c.Name;
         EXPECT_EQ(unit.Sent[0].Port, 7777) << c.Name;
     }
@@ -66,7 +61,7 @@ TEST_F(FrameTest, BaseMessagesGoldenBytes)
     unit.SendAuthResponse(body);
     ASSERT_EQ(unit.Sent.size(), 1u);
     EXPECT_EQ(unit.Sent[0].Bytes.size(), 208);
-    EXPECT_EQ(Hex(unit.Sent[0].Bytes.left(8)), Hex(H("4b4f564100 65 00d8")));
+    EXPECT_EQ(Hex(unit.Sent[0].Bytes.left(8)), Hex(FromHex("4b4f564100 65 00d8")));
     EXPECT_EQ(unit.Sent[0].Bytes.mid(8), body);
 }
 
@@ -109,7 +104,7 @@ TEST_F(FrameTest, EmulatedUnitFramesCarryTheAddressPrefix)
     unit.Open("127.0.0.5");
     unit.RequestStatus(false);
     ASSERT_EQ(unit.Sent.size(), 1u);
-    EXPECT_EQ(Hex(unit.Sent[0].Bytes), Hex(QByteArray("\x09") + "127.0.0.5" + H("4b4f564100 02 0000")));
+    EXPECT_EQ(Hex(unit.Sent[0].Bytes), Hex(QByteArray("\x09") + "127.0.0.5" + FromHex("4b4f564100 02 0000")));
     EXPECT_EQ(unit.Sent[0].Host, "127.0.0.5");
     EXPECT_EQ(unit.Sent[0].Port, 7777);
 }
@@ -134,12 +129,12 @@ TEST_F(FrameTest, InBandChildIsWrappedOnceByItsTopMaster)
     child.RequestSlotConfiguration(1); // a 9-byte inner frame
     ASSERT_EQ(master.Sent.size(), 1u);
     EXPECT_TRUE(child.Sent.empty());
-    EXPECT_EQ(Hex(master.Sent[0].Bytes), Hex(H("4b4f564100 0f 000d 01020304 4b4f564100 03 0000 01")));
+    EXPECT_EQ(Hex(master.Sent[0].Bytes), Hex(FromHex("4b4f564100 0f 000d 01020304 4b4f564100 03 0000 01")));
     EXPECT_EQ(master.Sent[0].Bytes.size(), 21);
 
     grandchild.RequestIdentity();
     ASSERT_EQ(master.Sent.size(), 2u);
-    EXPECT_EQ(Hex(master.Sent[1].Bytes), Hex(H("4b4f564100 0f 000c a0b0c0d0 4b4f564100 00 0000")));
+    EXPECT_EQ(Hex(master.Sent[1].Bytes), Hex(FromHex("4b4f564100 0f 000c a0b0c0d0 4b4f564100 00 0000")));
 
     // A child without a master sends nothing.
     child.SetMasterIPQelUnit(nullptr);
@@ -243,9 +238,9 @@ TEST_F(FrameTest, EmulatorEntryAnswersTheIdentity)
     int length = -1;
     unit.EmulatorRequest(stream, reply, length);
     ASSERT_EQ(length, 19);
-    EXPECT_EQ(Hex(QByteArray(reply, length)), Hex(H("4b4f564100 00 0b00") + "Emulated" + H("00 00 00")));
+    EXPECT_EQ(Hex(QByteArray(reply, length)), Hex(FromHex("4b4f564100 00 0b00") + "Emulated" + FromHex("00 00 00")));
 
-    const QByteArray bad = H("4b4f564101 00 0000");
+    const QByteArray bad = FromHex("4b4f564101 00 0000");
     TDatagramStream badStream(bad.constData(), int(bad.size()));
     unit.EmulatorRequest(badStream, reply, length);
     EXPECT_EQ(length, 0);
@@ -268,12 +263,12 @@ TEST_F(FrameTest, MalformedDatagramsAreReportedAndChangeNothing)
     const std::vector<Case> cases = {
         { "empty", QByteArray(), "did not contain correct status header", true },
         { "three bytes", QByteArray("KOV"), "did not contain correct status header", true },
-        { "byte 4 not zero", H("4b4f564101 02 0000"), "did not contain correct status header", true },
-        { "lower case", H("6b6f766100 02 0000"), "did not contain correct status header", true },
-        { "header cut", H("4b4f564100 02"), "shorter than a frame header", false },
+        { "byte 4 not zero", FromHex("4b4f564101 02 0000"), "did not contain correct status header", true },
+        { "lower case", FromHex("6b6f766100 02 0000"), "did not contain correct status header", true },
+        { "header cut", FromHex("4b4f564100 02"), "shorter than a frame header", false },
         { "identity too short", Frame(0, "M12"), "payload is shorter than its message", false },
-        { "time too short", Frame(1, H("0102")), "payload is shorter than its message", false },
-        { "handler reads past the end", Frame(52, H("01")), "payload is shorter than its message", false },
+        { "time too short", Frame(1, FromHex("0102")), "payload is shorter than its message", false },
+        { "handler reads past the end", Frame(52, FromHex("01")), "payload is shorter than its message", false },
     };
     for (const auto& c : cases) {
         TTestUnit unit;
@@ -284,8 +279,9 @@ TEST_F(FrameTest, MalformedDatagramsAreReportedAndChangeNothing)
         EXPECT_EQ(unit.BadHeaders, c.BadHeader ? 1 : 0) << c.Name;
         EXPECT_TRUE(unit.SerialNumber().isEmpty()) << c.Name;
         EXPECT_FALSE(unit.UDPRxActive()) << c.Name;
-        if (c.BadHeader)
+        if (c.BadHeader) {
             EXPECT_FALSE(unit.ReplySeen()) << c.Name;
+        }
     }
 }
 
@@ -311,11 +307,11 @@ TEST_F(FrameTest, LengthWordIsReadOnlyForTypes14And16)
     EXPECT_EQ(unit.Reply14Start, 8);
 
     const int before = ConsoleLinesContaining("in-band");
-    Deliver(unit, Frame(16, H("00000001") + Frame(2), 0)); // word 0: dropped silently
+    Deliver(unit, Frame(16, FromHex("00000001") + Frame(2), 0)); // word 0: dropped silently
     EXPECT_EQ(ConsoleLinesContaining("in-band"), before);
     const QByteArray notFound = "Received UDP in-band packet. Destination serial no. not found!";
     const int missing = ConsoleLinesContaining(notFound);
-    Deliver(unit, Frame(16, H("00000001") + Frame(2), 12)); // no factory, no child
+    Deliver(unit, Frame(16, FromHex("00000001") + Frame(2), 12)); // no factory, no child
     EXPECT_EQ(ConsoleLinesContaining(notFound), missing + 1);
 }
 

@@ -3,7 +3,7 @@
 // outside the datagram or leave a unit inside its receive entry.
 #include "base/Computer.h"
 #include "kova/Kova_Factory.h"
-#include "Transport_Test_Support.h"
+#include "Unit_Test_Support.h"
 
 #include <gtest/gtest.h>
 #include <random>

@@ -1,7 +1,7 @@
 // In-band children: replies through the master, re-target mode and the
 // checks that keep the in-band tree a tree.
 #include "kova/Kova_Factory.h"
-#include "Transport_Test_Support.h"
+#include "Unit_Test_Support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Polling, the connection watchdog and the connection state, driven by a
 // manual clock: every engine tick advances it by TickRate milliseconds.
 #include "base/Computer.h"
-#include "Transport_Test_Support.h"
+#include "Unit_Test_Support.h"
 
 #include <gtest/gtest.h>
 
@@ -330,8 +330,9 @@ TEST_F(InBandPollingTest, ChildPollsThroughItsMasterAndFetchesReplies)
     EXPECT_GT(CountSent(master, 15), 0);
     EXPECT_GT(CountSent(master, 16), 0); // the master fetches the children's replies
     for (const auto& s : master.Sent)
-        if (quint8(s.Bytes[5]) == 16)
+        if (quint8(s.Bytes[5]) == 16) {
             EXPECT_EQ(s.Bytes.size(), 8);
+        }
     EXPECT_TRUE(child.Sent.empty());
 }
 
@@ -397,15 +398,16 @@ TEST_F(IdentityWaitTest, WaitForIdentitySeesTheAnswer)
     EXPECT_EQ(int(fake.Requests.size()) - before, 5); // five attempts
 }
 
-TEST_F(IdentityWaitTest, FakeUnitIsPolledUntilItFallsSilent)
+// Polls a fake unit on Address until it falls silent, then sees it back.
+void PollUntilSilentAndBack(TComputer& computer, const QByteArray& address)
 {
     platform::ScopedManualClock clock(100000);
-    TFakeUnit fake("127.0.0.10");
+    TFakeUnit fake(address);
     ASSERT_TRUE(fake.Bound());
     TTestUnit unit;
     unit.CaptureOnly = false;
     unit.AttachToComputer(&computer, true);
-    unit.Open("127.0.0.10");
+    unit.Open(address);
     auto run = [&](int ticks) {
         for (int i = 0; i < ticks; ++i) {
             clock.Advance(quint64(TickRate));
@@ -428,6 +430,21 @@ TEST_F(IdentityWaitTest, FakeUnitIsPolledUntilItFallsSilent)
     run(30);
     ProcessUntil([&] { return unit.ConnectionState() == 1; }, 200);
     EXPECT_EQ(unit.ConnectionState(), 1);
+}
+
+TEST_F(IdentityWaitTest, FakeUnitIsPolledUntilItFallsSilent)
+{
+    PollUntilSilentAndBack(computer, "127.0.0.10");
+}
+
+// The same through the real-unit reply path: plain frames from a unit's own
+// address (on a veth pair that exists only in this test's network), no
+// emulator prefix.
+TEST_F(IdentityWaitTest, UnitOnANonLoopbackAddressIsPolledThroughItsPlainReplies)
+{
+    QByteArray error;
+    ASSERT_TRUE(AddPrivateVethPair("10.77.0.1", "10.77.0.2", &error)) << error.constData();
+    PollUntilSilentAndBack(computer, "10.77.0.2");
 }
 
 } // namespace

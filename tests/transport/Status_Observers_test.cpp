@@ -1,7 +1,7 @@
 // The listeners of every unit's status replies: told after the reply was
 // handled, for every family, in order, and safely when one of them removes
 // another.
-#include "Transport_Test_Support.h"
+#include "Unit_Test_Support.h"
 
 #include "base/Unit_Status_Observers.h"
 

@@ -1,7 +1,7 @@
 // The unit class table and the unit window registry: every row reads back
 // through each of its keys, the families hold their models, and opening a
 // unit's view opens the window registered for its family.
-#include "Transport_Test_Support.h"
+#include "Unit_Test_Support.h"
 
 #include "base/Unit_Class_Table.h"
 #include "base/Unit_Window_Registry.h"

@@ -1,6 +1,6 @@
 // The unit base class: properties, life cycle, features, address and
 // version helpers, node state and pictures.
-#include "Transport_Test_Support.h"
+#include "Unit_Test_Support.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -111,6 +112,73 @@ TEST(WaitHelperRealTime, EventsRunDuringAStep)
     o.TimeoutMs = 500;
     o.StepMs = 2;
     EXPECT_EQ(TWaitHelper::Until([&] { return fired; }, o), TWaitResult::Done);
+}
+
+} // namespace
+
+namespace {
+
+// Release actions run from the event loop once every hold of the owner has
+// ended, and wait again when the owner is held once more by then.
+TEST(WaitHelperRelease, RunsOnlyWhenNothingHoldsTheOwner)
+{
+    using platform::TWaitHelper;
+    int owner = 0;
+    QObject context;
+    int runs = 0;
+    auto hold = std::make_unique<platform::TOwnerHold>(&owner);
+    {
+        platform::TOperationGuard guard(&owner, "Upload");
+        TWaitHelper::WhenReleased(&owner, &context, [&] { ++runs; });
+        EXPECT_TRUE(TWaitHelper::IsHeld(&owner));
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(runs, 0) << "the first hold still runs";
+    hold.reset();
+    EXPECT_EQ(runs, 0) << "runs from the event loop, not from the release";
+    platform::TOwnerHold again(&owner);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(runs, 0) << "held again before the loop came round";
+    TWaitHelper::ProcessMessages(&owner); // a pump of the owner holds it too
+    EXPECT_EQ(runs, 0);
+}
+
+TEST(WaitHelperRelease, EndsWithItsOwnerHoldAndNotWithoutItsContext)
+{
+    using platform::TWaitHelper;
+    int owner = 0;
+    int runs = 0;
+    {
+        QObject context;
+        platform::TOwnerHold hold(&owner);
+        TWaitHelper::WhenReleased(&owner, &context, [&] { ++runs; });
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(runs, 0) << "its context is gone";
+    QObject context;
+    TWaitHelper::WhenReleased(&owner, &context, [&] { ++runs; });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(runs, 1);
+    EXPECT_FALSE(TWaitHelper::IsHeld(&owner));
+    EXPECT_EQ(TWaitHelper::PumpDepth(), 0);
+}
+
+// A pause of an owner ends after its running step when the owner's waits
+// are cancelled.
+TEST(WaitHelperRelease, CancelEndsAnOwnersPause)
+{
+    using platform::TWaitHelper;
+    int owner = 0;
+    int steps = 0;
+    TWaitHelper::SetStepHook([&](int) {
+        ++steps;
+        EXPECT_TRUE(TWaitHelper::IsHeld(&owner));
+        TWaitHelper::Cancel(&owner);
+    });
+    TWaitHelper::Pause(10, 5, &owner);
+    TWaitHelper::SetStepHook(nullptr);
+    EXPECT_EQ(steps, 1);
+    EXPECT_FALSE(TWaitHelper::IsHeld(&owner));
 }
 
 } // namespace

@@ -44,10 +44,12 @@ std::vector<void*> CheckTree(const TRBTree& tree, const TRBCompare& compare)
             EXPECT_TRUE(!n->Left || n->Left->Black) << "red node with red child";
             EXPECT_TRUE(!n->Right || n->Right->Black) << "red node with red child";
         }
-        if (n->Left)
+        if (n->Left) {
             EXPECT_EQ(n->Left->Parent, n);
-        if (n->Right)
+        }
+        if (n->Right) {
             EXPECT_EQ(n->Right->Parent, n);
+        }
         const int l = blackHeight(n->Left);
         const int r = blackHeight(n->Right);
         EXPECT_EQ(l, r) << "unequal black heights";
@@ -235,8 +237,9 @@ TEST(RBTree, RandomOperationsKeepBalanceAndOrder)
             ASSERT_EQ(node->Key, key);
             if (reference.insert(key).second)
                 nodeOf[key] = node;
-            else
+            else {
                 ASSERT_EQ(nodeOf[key], node);
+            }
         } else {
             TRBNode* node = tree.Find(key);
             ASSERT_EQ(node != nullptr, reference.count(key) == 1);

@@ -64,6 +64,25 @@ TAbstractQelUnit::~TAbstractQelUnit()
     m_batchTimer.stop();
 }
 
+void TAbstractQelUnit::MarkForDeletion()
+{
+    m_destroying = true;
+    platform::TWaitHelper::Cancel(this);
+    m_busyTimer.stop();
+    m_batchTimer.stop();
+}
+
+bool TAbstractQelUnit::Pump(int stepMs, int steps)
+{
+    if (m_destroying)
+        return false;
+    if (stepMs <= 0)
+        platform::TWaitHelper::ProcessMessages(this);
+    else
+        platform::TWaitHelper::Pause(stepMs, steps, this);
+    return !m_destroying;
+}
+
 namespace {
 QPointer<QUdpSocket> g_sharedClient;
 }
@@ -87,11 +106,9 @@ QUdpSocket* TAbstractQelUnit::SharedClientSocket()
     return g_sharedClient.data();
 }
 
-void TAbstractQelUnit::InitialiseUnit(TKova_Factory* factory, void* eventLog, void* alarmHistory)
+void TAbstractQelUnit::InitialiseUnit(TKova_Factory* factory)
 {
     m_factory = factory;
-    m_eventLog = eventLog;
-    m_alarmHistory = alarmHistory;
     auto* rng = QRandomGenerator::global();
     SetBounds(int(rng->bounded(700)), int(rng->bounded(500)), 262, 140);
     SetVisible(true);

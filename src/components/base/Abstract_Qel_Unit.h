@@ -109,15 +109,20 @@ public:
     ~TAbstractQelUnit() override;
 
     // ---- Life cycle -------------------------------------------------------
-    void InitialiseUnit(TKova_Factory* factory, void* eventLog = nullptr, void* alarmHistory = nullptr);
+    void InitialiseUnit(TKova_Factory* factory);
     void AttachToComputer(TComputer* computer, bool registerUnit);
     TComputer* Computer() const { return m_computer; }
     TKova_Factory* Kova_Factory() const { return m_factory; }
-    void* EventLog() const { return m_eventLog; }
-    void* AlarmHistory() const { return m_alarmHistory; }
     void SetAddressChangedCallback(TUnitAddressChanged callback) { m_addressChanged = std::move(callback); }
     bool HasAddressChangedCallback() const { return bool(m_addressChanged); }
     bool Destroying() const { return m_destroying; }
+    // The factory frees a unit whose code is still on the stack later: it
+    // ends the unit's waits and timers now, and Destroying() answers true.
+    void MarkForDeletion();
+    // Lets events run for Steps steps of StepMs (0: once) on behalf of this
+    // unit, which stays allocated meanwhile. False when the unit was deleted
+    // during the pump: the caller then stops what it was doing.
+    bool Pump(int stepMs = 0, int steps = 1);
 
     // ---- Published properties ---------------------------------------------
     bool IsInBandChild() const { return m_isInBandChild; }
@@ -570,8 +575,6 @@ protected:
     TQelUnitType m_unitType;
     TComputer* m_computer = nullptr;
     TKova_Factory* m_factory = nullptr;
-    void* m_eventLog = nullptr;
-    void* m_alarmHistory = nullptr;
     TUnitAddressChanged m_addressChanged;
     bool m_destroying = false;
 

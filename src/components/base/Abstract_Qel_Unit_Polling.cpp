@@ -306,7 +306,8 @@ bool TAbstractQelUnit::WaitForIdentity(bool quick)
     const int n = quick ? 2 : WanScanWindow / 5;
     for (int attempt = 0; attempt < 5 && !m_identitySeen && !m_destroying; ++attempt) {
         RequestIdentity();
-        platform::TWaitHelper::ProcessMessages();
+        if (!Pump())
+            break;
         platform::TWaitOptions options;
         options.TimeoutMs = 5000;
         options.StepMs = 2;

@@ -8,6 +8,7 @@
 #include "util/Console.h"
 #include "kova/Kova_Factory.h"
 #include "platform/Tick_Source.h"
+#include "platform/Wait_Helper.h"
 #include "wire/Unit_Messages.h"
 
 #include <QUdpSocket>
@@ -296,6 +297,7 @@ void TAbstractQelUnit::ReceiveDatagram(TDatagramStream& stream)
         m_paused = false;
     }
     DepthGuard depth(m_rxDepth);
+    platform::TOwnerHold hold(this); // a handler may pump or delete the unit
     auto& sinks = UnitEventSinks();
     if (sinks.AddBytesReceived)
         sinks.AddBytesReceived(stream.Size());

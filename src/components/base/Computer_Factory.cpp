@@ -45,13 +45,13 @@ bool TComputer_Factory::DetectUnitType(const QByteArray& address, TQelUnitType& 
     probe->SetAutoDetectMode(true);
     probe->SetIPAddress(address);
 
-    TWaitHelper::ProcessMessages();
+    TWaitHelper::ProcessMessages(this);
     probe->SetActive(true);
-    TWaitHelper::ProcessMessages();
-    TWaitHelper::Pause(20);
-    TWaitHelper::ProcessMessages();
-    TWaitHelper::Pause(50);
-    TWaitHelper::ProcessMessages();
+    TWaitHelper::ProcessMessages(this);
+    TWaitHelper::Pause(20, 1, this);
+    TWaitHelper::ProcessMessages(this);
+    TWaitHelper::Pause(50, 1, this);
+    TWaitHelper::ProcessMessages(this);
     // A host name is looked up first (in the background, up to 5 s).
     if (probe->HostNameLookupRunning()) {
         platform::TWaitOptions lookup;
@@ -61,10 +61,10 @@ bool TComputer_Factory::DetectUnitType(const QByteArray& address, TQelUnitType& 
         TWaitHelper::Until([probe] { return !probe->HostNameLookupRunning(); }, lookup);
     }
     probe->RequestIdentity();
-    TWaitHelper::Pause(20);
-    TWaitHelper::ProcessMessages();
+    TWaitHelper::Pause(20, 1, this);
+    TWaitHelper::ProcessMessages(this);
     probe->RequestIdentity();
-    TWaitHelper::ProcessMessages();
+    TWaitHelper::ProcessMessages(this);
 
     platform::TWaitOptions options;
     options.TimeoutMs = 0;

@@ -54,14 +54,6 @@ TKova_Factory::~TKova_Factory()
     ClearAutoBackupGroups();
 }
 
-void TKova_Factory::SetStores(void* eventLog, void* inBandLog, TComputer_Factory* computerFactory, void* alarmStore)
-{
-    m_eventLog = eventLog;
-    m_inBandLog = inBandLog;
-    m_computerFactory = computerFactory;
-    m_alarmStore = alarmStore;
-}
-
 void TKova_Factory::RepaintView()
 {
     if (m_engine)
@@ -79,10 +71,7 @@ TAbstractQelUnit* TKova_Factory::CreateUnit(int unitType)
         return nullptr;
     TAbstractQelUnit* unit = unitClass->Create(this);
     m_units[size_t(m_count)] = unit;
-    if (auto* kova = qobject_cast<TKova*>(unit))
-        kova->InitUnit(this, m_eventLog, m_alarmStore, m_inBandLog);
-    else
-        unit->InitialiseUnit(this, m_eventLog, m_alarmStore);
+    unit->InitialiseUnit(this);
     unit->SetBasicView(m_kovaView);
     if (m_engine) {
         unit->SetEngine(m_engine);
@@ -95,12 +84,16 @@ TAbstractQelUnit* TKova_Factory::CreateUnit(int unitType)
 
 void TKova_Factory::FreeUnit(TAbstractQelUnit* unit)
 {
-    // A unit whose code is still on the stack (a handler, a wait) is freed
-    // once control has left it.
-    if (unit->ReceiveDepth() > 0 || platform::TWaitHelper::ActiveWaits() > 0)
-        unit->deleteLater();
-    else
+    // A unit whose code is still on the stack (a reply handler, a wait, a
+    // pause, a pump or a running operation of it) stops now and is freed
+    // once the last of them has ended. Inside any other pump it is freed
+    // from the event loop, after the code that pumps has gone on.
+    if (platform::TWaitHelper::IsHeld(unit) || platform::TWaitHelper::PumpDepth() > 0) {
+        unit->MarkForDeletion();
+        platform::TWaitHelper::WhenReleased(unit, this, [unit] { delete unit; });
+    } else {
         delete unit;
+    }
 }
 
 void TKova_Factory::DeleteUnit(TAbstractQelUnit* unit)

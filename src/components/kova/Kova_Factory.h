@@ -26,7 +26,7 @@ public:
     explicit TKova_Factory(QObject* owner = nullptr);
     ~TKova_Factory() override;
 
-    void SetStores(void* eventLog, void* inBandLog, TComputer_Factory* computerFactory, void* alarmStore);
+    void SetComputerFactory(TComputer_Factory* computerFactory) { m_computerFactory = computerFactory; }
     void SetRenderEngine(TRenderHost* engine) { m_engine = engine; }
     TRenderHost* RenderEngine() const { return m_engine; }
     TComputer_Factory* ComputerFactory() const { return m_computerFactory; }
@@ -101,9 +101,6 @@ private:
     void FreeUnit(TAbstractQelUnit* unit);
 
     TRenderHost* m_engine = nullptr;
-    void* m_eventLog = nullptr;
-    void* m_inBandLog = nullptr;
-    void* m_alarmStore = nullptr;
     TComputer_Factory* m_computerFactory = nullptr;
     std::array<TAbstractQelUnit*, MaxUnits + 1> m_units {};
     int m_count = 0;

@@ -69,12 +69,6 @@ TKova::~TKova()
     m_packetQueue.Release();
 }
 
-void TKova::InitUnit(TKova_Factory* factory, void* eventLog, void* alarmStore, void* unitLog)
-{
-    m_unitLog = unitLog;
-    InitialiseUnit(factory, eventLog, alarmStore);
-}
-
 // ---- Frames ----------------------------------------------------------------------------
 
 void TKova::SendShort(quint8 type, quint8 word6, quint8 word7, std::initializer_list<quint8> payload)
@@ -170,7 +164,8 @@ void TKova::FastPoll()
             for (int i = 0; i < StreamEntriesFetched; ++i) {
                 if (!IPTables(slot).Streams[size_t(i)].Received) {
                     RequestStreamEntry(slot, i);
-                    platform::TWaitHelper::ProcessMessages();
+                    if (!Pump())
+                        return;
                 }
             }
         });
@@ -180,7 +175,8 @@ void TKova::FastPoll()
             for (int i = 0; i < AddressBookEntriesFetched; ++i) {
                 if (!IPTables(slot).AddressBook[size_t(i)].Data[TKova_SIP_Address_Book_Entry::ReceivedByte]) {
                     RequestSipAddressBookEntry(slot, i);
-                    platform::TWaitHelper::ProcessMessages();
+                    if (!Pump())
+                        return;
                 }
             }
         });

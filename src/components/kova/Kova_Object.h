@@ -84,8 +84,6 @@ public:
 
     // Initialisation by the unit factory: keeps the rack's unit-log store,
     // then the base initialisation.
-    void InitUnit(TKova_Factory* factory, void* eventLog, void* alarmStore, void* unitLog);
-    void* UnitLog() const { return m_unitLog; }
 
     // ---- Card kinds (need no object) ---------------------------------------
     static bool IsCodecCardType(quint8 code) { return TKova_Card_Model::IsCodecCardType(code); }
@@ -386,7 +384,7 @@ private:
     bool RunSipAddressBookUpload(int slot);
     void RequestStreamEntryAgain(int slot, int index);
     TKova_Route_Context RouteContext(int slot) const;
-    void WaitSteps(int count);
+    bool WaitSteps(int count); // false: the unit was deleted meanwhile
     std::array<qint32, 2> m_presetState {};
     int m_presetRecallRetries = 0;
     bool m_refreshQueued = false;
@@ -400,7 +398,6 @@ private:
     TKova_Card_Model m_model;
     TPktQObj m_packetQueue;
     TKova_View* m_view = nullptr;
-    void* m_unitLog = nullptr;
     int m_autoBackupGroup = -1;
 
     int m_alarmReportCountdown = AlarmReportPeriod;

@@ -48,13 +48,10 @@ public:
         if (!datagram.isEmpty())
             m_unit.SendPacket(datagram.constData(), int(datagram.size()));
     }
-    void Wait(int count) override { platform::TWaitHelper::Pause(10, count); }
-    void Pause() override
-    {
-        platform::TWaitHelper::ProcessMessages();
-        platform::TWaitHelper::Pause(30, 1);
-    }
-    void ShowBusyProgress(const QByteArray&, int, int steps) override { platform::TWaitHelper::Pause(10, steps); }
+    // A unit deleted during a wait ends the commit there.
+    void Wait(int count) override { Check(m_unit.Pump(10, count)); }
+    void Pause() override { Check(m_unit.Pump() && m_unit.Pump(30)); }
+    void ShowBusyProgress(const QByteArray&, int, int steps) override { Check(m_unit.Pump(10, steps)); }
     bool WindowOpen() const override { return m_unit.Viewing(); }
     int SelectedSlot() const override { return m_unit.SelectedSlot(); }
     bool HasFeature(int slot, int feature) const override { return m_unit.HasFeature(slot, feature); }
@@ -78,6 +75,11 @@ public:
     void MarkNotModified() override { m_unit.SetModifiedFlag(false); }
 
 private:
+    static void Check(bool unitLives)
+    {
+        if (!unitLives)
+            throw std::runtime_error("the unit was deleted");
+    }
     TKova& m_unit;
     std::function<bool(int)> m_uploadBook;
 };

@@ -44,11 +44,6 @@ bool EntryEdited(const TKova_IP_Route& e)
 // (800 units would otherwise nest 800 deep, each sending without pumping).
 int g_refreshPumpDepth = 0;
 
-void PumpOnce()
-{
-    platform::TWaitHelper::ProcessMessages();
-}
-
 struct PumpDepth {
     PumpDepth() { ++g_refreshPumpDepth; }
     ~PumpDepth() { --g_refreshPumpDepth; }
@@ -69,9 +64,9 @@ QByteArray EmulatedSipPassword()
 
 std::function<void(TKova*, int, int, int, int)> TKova::OnCardResult;
 
-void TKova::WaitSteps(int count)
+bool TKova::WaitSteps(int count)
 {
-    platform::TWaitHelper::Pause(10, count);
+    return Pump(10, count);
 }
 
 TKova_Route_Context TKova::RouteContext(int slot) const
@@ -107,7 +102,8 @@ void TKova::RebootCard(int slot)
         return;
     Send(*this, Request(KovaMessages::RebootCard, { quint32(slot) }));
     SetCardResultPoll(slot, 0);
-    platform::TWaitHelper::Pause(250, 1);
+    if (!Pump(250))
+        return;
     SetCardResultPoll(slot, 100);
 }
 
@@ -238,8 +234,8 @@ void TKova::RequestStreamStatistics(int slot, bool forced)
             return;
         if (forced || m_model.IPTables(slot).Streams[size_t(i)].U32(KovaRoute::Enabled) != 0) {
             RequestStreamStatisticsEntry(slot, i);
-            platform::TWaitHelper::ProcessMessages();
-            WaitSteps(1);
+            if (!Pump() || !WaitSteps(1))
+                return;
         }
     }
 }
@@ -257,10 +253,9 @@ void TKova::RelockClockSource(int slot)
 {
     Send(*this, Request(KovaMessages::RelockClockSource, { quint32(slot) }));
     // "Attemping to lock clock source..." in the shared progress window.
-    for (int i = 0; i < 50; ++i) {
-        platform::TWaitHelper::ProcessMessages();
-        WaitSteps(1);
-    }
+    for (int i = 0; i < 50; ++i)
+        if (!Pump() || !WaitSteps(1))
+            return;
 }
 
 void TKova::RequestSapSessions(int slot, int index)
@@ -316,7 +311,8 @@ void TKova::ClearE1T1PerformanceStatistics(int slot)
             return;
         }
         Send(*this, message);
-        platform::TWaitHelper::Pause(2000, 1);
+        if (!Pump(2000))
+            return;
     }
 }
 
@@ -389,19 +385,23 @@ bool TKova::RunStreamTableUpload(int slot)
             const TKova_IP_Route& stored = m_model.IPTables(slot).Streams[size_t(j)];
             const TKova_IP_Route entry = stored.Data[KovaRoute::DeleteByte] ? empty : stored;
             Send(*this, BuildStreamEntryUpload(slot, j, entry, !fast, 0));
-            WaitSteps(pacing);
+            if (!WaitSteps(pacing))
+                return false;
             if (!fast && entry.U32(KovaRoute::Enabled) != 0) {
                 Send(*this, BuildStreamEntryUpload(slot, j, entry, true, -1));
-                WaitSteps(pacing);
+                if (!WaitSteps(pacing))
+                    return false;
             }
             if (UploadCancelRequested) {
-                platform::TWaitHelper::Pause(500, 1);
-                RequestAllConfiguration();
-                WaitSteps(51);
+                if (Pump(500)) {
+                    RequestAllConfiguration();
+                    WaitSteps(51);
+                }
                 return false;
             }
         }
-        WaitSteps(50);
+        if (!WaitSteps(50))
+            return false;
         for (int j : edited)
             RequestStreamEntryAgain(slot, j);
         WaitSteps(50);
@@ -434,11 +434,13 @@ bool TKova::RunSipAddressBookUpload(int slot)
             continue;
         e.Data[TKova_SIP_Address_Book_Entry::EditedByte] = 0;
         Send(*this, BuildAddressBookUpload(slot, i, e));
-        WaitSteps(50);
+        if (!WaitSteps(50))
+            return false;
         if (UploadCancelRequested) {
-            platform::TWaitHelper::Pause(500, 1);
-            RequestAllConfiguration();
-            WaitSteps(50);
+            if (Pump(500)) {
+                RequestAllConfiguration();
+                WaitSteps(50);
+            }
             return false;
         }
     }
@@ -452,12 +454,14 @@ void TKova::RefreshSlot(int slot)
     if (IsIPSlotNumber(slot) && IsIPCardType(GetCardType(slot))) {
         for (int i = 0; i < 6; ++i) {
             RequestLocalSipUser(slot, i);
-            platform::TWaitHelper::ProcessMessages();
+            if (!Pump())
+                return;
         }
         m_model.IPTables(slot).AddressBookReceived = 0;
         for (int i = 0; i < 22; ++i) {
             RequestSipAddressBookEntry(slot, i);
-            platform::TWaitHelper::ProcessMessages();
+            if (!Pump())
+                return;
         }
     }
     if (slot == 9 && m_model.PresetNamesEdited)
@@ -467,6 +471,8 @@ void TKova::RefreshSlot(int slot)
 
 void TKova::RequestAllConfiguration()
 {
+    if (Destroying())
+        return;
     if (g_refreshPumpDepth > 0) {
         if (!m_refreshQueued) {
             m_refreshQueued = true;
@@ -498,7 +504,8 @@ void TKova::RequestAllConfiguration()
             SetStreamReRequestCountdown(5);
             for (int i = 0; i < 24; ++i) {
                 RequestStreamEntry(slot, i);
-                PumpOnce();
+                if (!Pump())
+                    return;
             }
             for (TKova_SIP_Address_Book_Entry& e : t.AddressBook)
                 e.Data[TKova_SIP_Address_Book_Entry::ReceivedByte] = 0;
@@ -506,17 +513,21 @@ void TKova::RequestAllConfiguration()
             t.AddressBookIncomplete = true;
             for (int i = 0; i < 22; ++i) {
                 RequestSipAddressBookEntry(slot, i);
-                PumpOnce();
+                if (!Pump())
+                    return;
             }
             for (int i = 0; i < 6; ++i) {
                 RequestLocalSipUser(slot, i);
-                PumpOnce();
+                if (!Pump())
+                    return;
             }
             RequestSipServerAddress(slot);
-            PumpOnce();
+            if (!Pump())
+                return;
             for (int i = 0; i < 10; ++i) {
                 RequestSapSessions(slot, i);
-                PumpOnce();
+                if (!Pump())
+                    return;
             }
             RequestPortRanges(slot);
             for (int list = 1; list <= 7; ++list)
@@ -542,7 +553,8 @@ void TKova::HandleConfigurationAck(TDatagramStream& stream)
         return;
     // The rack takes its new address: follow it.
     SetActive(false);
-    platform::TWaitHelper::Pause(1000, 1);
+    if (!Pump(1000))
+        return;
     SetIPAddress(mcu.IPAddress);
     SetActive(true);
 }

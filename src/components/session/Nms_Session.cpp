@@ -125,7 +125,7 @@ void TNms_Session::CreateHierarchy(TUser_Type userLevel, std::unique_ptr<TXML_Co
 
     m_unitFactory = std::make_unique<TKova_Factory>();
     m_unitFactory->SetUserAccessLevel(userLevel);
-    m_unitFactory->SetStores(m_eventLog.get(), m_inBandLog.get(), m_computerFactory.get(), m_alarmHistory.get());
+    m_unitFactory->SetComputerFactory(m_computerFactory.get());
     m_unitFactory->SetRenderEngine(m_model.get());
     m_unitFactory->OnRepaintWindow = [this] {
         if (OnRepaintWindow)

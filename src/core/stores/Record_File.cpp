@@ -4,6 +4,7 @@
 
 #include "util/Console.h"
 #include "settings/KCS_Global.h"
+#include "platform/Wait_Helper.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -136,7 +137,7 @@ void StoreProgress()
     if (ProgressHandler())
         ProgressHandler()();
     else if (QCoreApplication::instance())
-        QCoreApplication::processEvents();
+        platform::TWaitHelper::ProcessMessages();
 }
 
 // ---- Packed record store ------------------------------------------------------

@@ -1,4 +1,5 @@
 #include "ui/widgets/Please_Wait_Form.h"
+#include "platform/Wait_Helper.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -35,6 +36,6 @@ std::unique_ptr<TPlease_Wait_Form> TPlease_Wait_Form::Show(const QString& text, 
     auto box = std::make_unique<TPlease_Wait_Form>(text, caption, parent);
     box->show();
     box->raise();
-    QCoreApplication::processEvents();
+    platform::TWaitHelper::ProcessMessages();
     return box;
 }

@@ -1,7 +1,8 @@
 #pragma once
-// Helpers of the transport tests: a unit model that records what it sends
-// and what it handles, a recorder of the event sinks, a fake unit that
-// speaks the protocol on 127.0.0.x, and a private network per test process.
+// Helpers of the unit tests: a unit model that records what it sends and
+// what it handles, recorders of the event sinks, frame and hex helpers, and
+// a fake unit that speaks the protocol on 127.0.0.x or on an address of the
+// test's private network.
 #include "base/Abstract_Qel_Unit.h"
 #include "util/Console.h"
 #include "platform/Tick_Source.h"
@@ -15,8 +16,10 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QList>
+#include <QHostAddress>
 #include <QUdpSocket>
 #include <functional>
+#include <map>
 #include <vector>
 
 struct SentDatagram {
@@ -124,11 +127,20 @@ protected:
     }
 };
 
-// Records every report of the unit objects; restores empty sinks on exit.
-// Settings are read from fresh temporary folders meanwhile.
-class SinkRecorder {
+// Empty unit event sinks and fresh settings folders while it lives; the
+// recorders below fill in the sinks they record.
+class ScopedUnitSinks {
     TempProgramFolders m_folders;
 
+public:
+    ScopedUnitSinks();
+    ~ScopedUnitSinks();
+    ScopedUnitSinks(const ScopedUnitSinks&) = delete;
+    ScopedUnitSinks& operator=(const ScopedUnitSinks&) = delete;
+};
+
+// Records every report of the unit objects.
+class SinkRecorder : public ScopedUnitSinks {
 public:
     struct Alarm {
         TAbstractQelUnit* Unit;
@@ -139,7 +151,6 @@ public:
         bool Raised;
     };
     SinkRecorder();
-    ~SinkRecorder();
     std::vector<Alarm> Alarms;
     std::vector<TUnitEventRecord> Records;
     QList<TAbstractQelUnit*> RemovedAlarmsOf;
@@ -149,6 +160,10 @@ public:
 
 // Builds a frame: header (type, word big-endian) and payload.
 QByteArray Frame(quint8 type, const QByteArray& payload = QByteArray(), quint16 word = 0);
+// The same, with the payload length in the header word.
+QByteArray SizedFrame(quint8 type, const QByteArray& payload);
+// Bytes of hex text; blanks between the digits are allowed ("07 0000").
+QByteArray FromHex(const char* text);
 // Hands the bytes to the unit's receive entry.
 void Deliver(TAbstractQelUnit& unit, const QByteArray& bytes);
 // Hex text of bytes ("4b 4f ...") for readable failures.
@@ -156,9 +171,11 @@ std::string Hex(const QByteArray& bytes);
 // Number of console lines that contain Text.
 int ConsoleLinesContaining(const QByteArray& text);
 
-// A unit on 127.0.0.x: listens on its address, port 7777, takes the
-// emulator prefix off every request and answers with the prefix to the
-// program's reply port from its own address.
+// A unit on its own address, port 7777. On 127.0.0.x it speaks like an
+// emulated unit: it takes the emulator prefix off every request and answers
+// with the prefix to 127.0.0.1:7778. On any other address (one of the test's
+// private network) it speaks like a real unit: plain frames, answered to
+// port 7778 of the host that asked.
 class TFakeUnit : public QObject {
     Q_OBJECT
 public:
@@ -171,11 +188,22 @@ public:
     QByteArray Serial;
     quint8 StatusFlags = 0;
     QList<QByteArray> Requests; // frames received, prefix taken off
-    // Sends [prefix][frame] to 127.0.0.1:7778.
+    // Answers of the test by request type (the frame as received); they
+    // replace the built-in identity and status answers of that type.
+    std::map<quint8, std::function<void(const QByteArray& request)>> ReplyHooks;
+    // Sends the frame to the program's reply port.
     void Send(const QByteArray& frame);
 
 private:
     void Read();
+    bool Emulated() const { return m_address.startsWith("127."); }
     QByteArray m_address;
+    QHostAddress m_replyHost { QHostAddress::LocalHost };
     QUdpSocket m_socket;
 };
+
+// Adds a veth pair to this test's private network, its ends holding
+// HostAddress and UnitAddress (e.g. "10.77.0.1", "10.77.0.2", /24), so a fake
+// unit can sit on an address that is not loopback. Refused outside a
+// private network; Error tells why it failed.
+bool AddPrivateVethPair(const QByteArray& hostAddress, const QByteArray& unitAddress, QByteArray* error);

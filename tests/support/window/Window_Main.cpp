@@ -1,10 +1,13 @@
+#include "Test_Environment.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
-// Every test program runs with a QApplication on the offscreen platform, so
-// that event loops, sockets and widgets all work without a display.
+// Window test programs run with a QApplication on the offscreen platform,
+// inside a network namespace of their own.
 int main(int argc, char** argv)
 {
+    EnterPrivateNetwork();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -1,0 +1,149 @@
+#include "Unit_Test_Support.h"
+
+#include "settings/KCS_Global.h"
+
+#include <QHostAddress>
+#include <QProcess>
+#include <cstring>
+
+ScopedUnitSinks::ScopedUnitSinks()
+{
+    ResetDataFolderCache();
+    UnitEventSinks() = TUnitEventSinks();
+}
+
+ScopedUnitSinks::~ScopedUnitSinks()
+{
+    ResetDataFolderCache();
+    UnitEventSinks() = TUnitEventSinks();
+}
+
+SinkRecorder::SinkRecorder()
+{
+    auto& s = UnitEventSinks();
+    s.SetUnitAlarm = [this](TAbstractQelUnit* u, int slot, const QByteArray& name, int code, const QByteArray& text,
+                         bool raised) { Alarms.push_back({ u, slot, name, code, text, raised }); };
+    s.CurrentAlarmsOpen = [] { return true; };
+    s.RemoveUnitAlarms = [this](TAbstractQelUnit* u) { RemovedAlarmsOf.append(u); };
+    s.AddLogRecord = [this](const TUnitEventRecord& r) { Records.push_back(r); };
+    s.Beep = [this] { ++Beeps; };
+    s.ShowMessage = [this](const QByteArray& m) { Messages.append(m); };
+}
+
+QByteArray Frame(quint8 type, const QByteArray& payload, quint16 word)
+{
+    QByteArray f(8, '\0');
+    WriteFrameHeader(f.data(), type, word, TByteOrder::Big);
+    return f + payload;
+}
+
+QByteArray SizedFrame(quint8 type, const QByteArray& payload)
+{
+    return Frame(type, payload, quint16(payload.size()));
+}
+
+QByteArray FromHex(const char* text)
+{
+    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
+}
+
+void Deliver(TAbstractQelUnit& unit, const QByteArray& bytes)
+{
+    TDatagramStream stream(bytes.constData(), int(bytes.size()));
+    unit.ReceiveDatagram(stream);
+}
+
+std::string Hex(const QByteArray& bytes)
+{
+    return bytes.toHex(' ').toStdString();
+}
+
+int ConsoleLinesContaining(const QByteArray& text)
+{
+    int n = 0;
+    for (const QByteArray& l : Console().Lines())
+        if (l.contains(text))
+            ++n;
+    return n;
+}
+
+TFakeUnit::TFakeUnit(const QByteArray& address, const QByteArray& serial)
+    : Serial(serial), m_address(address)
+{
+    m_socket.bind(QHostAddress(QString::fromLatin1(address)), 7777, QAbstractSocket::DontShareAddress);
+    connect(&m_socket, &QUdpSocket::readyRead, this, &TFakeUnit::Read);
+}
+
+void TFakeUnit::Send(const QByteArray& frame)
+{
+    if (!Emulated()) {
+        m_socket.writeDatagram(frame, m_replyHost, 7778);
+        return;
+    }
+    QByteArray d;
+    d.append(char(m_address.size()));
+    d.append(m_address);
+    d.append(frame);
+    m_socket.writeDatagram(d, QHostAddress::LocalHost, 7778);
+}
+
+void TFakeUnit::Read()
+{
+    while (m_socket.hasPendingDatagrams()) {
+        QByteArray d(int(m_socket.pendingDatagramSize()), '\0');
+        QHostAddress sender;
+        m_socket.readDatagram(d.data(), d.size(), &sender);
+        QByteArray frame = d;
+        if (Emulated()) {
+            const int n = d.isEmpty() ? 0 : quint8(d[0]);
+            frame = d.mid(1 + n);
+        } else {
+            m_replyHost = sender;
+        }
+        Requests.append(frame);
+        if (frame.size() < 8)
+            continue;
+        const quint8 type = quint8(frame[5]);
+        if (const auto hook = ReplyHooks.find(type); hook != ReplyHooks.end()) {
+            hook->second(frame);
+        } else if (type == 0 && AnswerIdentity) {
+            QByteArray serial = Serial.left(10);
+            serial.append(QByteArray(10 - serial.size(), '\0'));
+            Send(Frame(0, serial + QByteArray(1, '\0'), 11));
+        } else if (type == 2 && AnswerStatus) {
+            QByteArray payload(40, '\0');
+            Send(Frame(2, payload, 40));
+        }
+    }
+}
+
+bool AddPrivateVethPair(const QByteArray& hostAddress, const QByteArray& unitAddress, QByteArray* error)
+{
+    if (!TestsHavePrivateNetwork()) {
+        *error = "not in a private network namespace: no interface is added";
+        return false;
+    }
+    static QByteArray added; // once per process: the namespace keeps it
+    if (!added.isEmpty())
+        return added == hostAddress + ' ' + unitAddress || (*error = "another veth pair exists", false);
+    const QString host = QStringLiteral("qnms-host");
+    const QString unit = QStringLiteral("qnms-unit");
+    const QList<QStringList> steps {
+        { "link", "add", host, "type", "veth", "peer", "name", unit },
+        { "addr", "add", QString::fromLatin1(hostAddress) + "/24", "dev", host },
+        { "addr", "add", QString::fromLatin1(unitAddress) + "/24", "dev", unit },
+        { "link", "set", host, "up" },
+        { "link", "set", unit, "up" },
+    };
+    for (const QStringList& args : steps) {
+        QProcess ip;
+        ip.start(QStringLiteral("ip"), args);
+        if (!ip.waitForFinished(10000) || ip.exitStatus() != QProcess::NormalExit || ip.exitCode() != 0) {
+            *error = "ip " + args.join(' ').toLatin1() + ": " + ip.readAllStandardError().trimmed()
+                + ip.errorString().toLatin1();
+            return false;
+        }
+    }
+    added = hostAddress + ' ' + unitAddress;
+    return true;
+}

@@ -1,0 +1,14 @@
+#include "Test_Environment.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+// Headless test programs run with a core application only (no display, no
+// widgets), inside a network namespace of their own.
+int main(int argc, char** argv)
+{
+    EnterPrivateNetwork();
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
