@@ -77,15 +77,18 @@ int main(int argc, char** argv)
     tick.setTimerType(Qt::PreciseTimer);
     const quint64 start = platform::GetTickCount64();
     const double cpuStart = CpuSeconds();
+    const double emulatorCpuStart = computer.EmulatorCpuSeconds();
     // The first seconds carry every rack's full configuration refresh; the
     // steady polling after them is reported on its own.
     const quint64 settle = quint64(seconds) * 1000 / 3;
     double cpuSettled = -1;
+    double emulatorSettled = 0;
     quint64 settledAt = 0;
     QObject::connect(&tick, &QTimer::timeout, [&] {
         const quint64 now = platform::GetTickCount64();
         if (cpuSettled < 0 && now - start >= settle) {
             cpuSettled = CpuSeconds();
+            emulatorSettled = computer.EmulatorCpuSeconds();
             settledAt = now;
         }
         for (size_t i = 0; i < units.size(); ++i) {
@@ -132,10 +135,20 @@ int main(int argc, char** argv)
     std::printf("racks %zu, run %.1f s, poll period %llu ms\n", units.size(), wall,
         static_cast<unsigned long long>(period));
     std::printf("CPU %.2f s = %.1f %% of one core\n", cpu, 100.0 * cpu / wall);
+    const double emulatorCpu = computer.EmulatorCpuSeconds() - emulatorCpuStart;
+    std::printf("  of which the emulated racks %.2f s (%llu requests answered); the program %.2f s = %.1f %%\n",
+        emulatorCpu, static_cast<unsigned long long>(computer.EmulatorRequests()), cpu - emulatorCpu,
+        100.0 * (cpu - emulatorCpu) / wall);
+    std::printf("datagrams received %llu\n", static_cast<unsigned long long>(computer.DatagramsReceived()));
     if (cpuSettled >= 0 && end > settledAt)
         std::printf("CPU after the first %llu s: %.1f %% of one core\n",
             static_cast<unsigned long long>(settle / 1000),
             100.0 * (cpuEnd - cpuSettled) / (double(end - settledAt) / 1000.0));
+    if (cpuSettled >= 0 && end > settledAt)
+        std::printf("  the program alone after the first %llu s: %.1f %% of one core\n",
+            static_cast<unsigned long long>(settle / 1000),
+            100.0 * (cpuEnd - cpuSettled - (computer.EmulatorCpuSeconds() - emulatorSettled))
+                / (double(end - settledAt) / 1000.0));
     std::printf("status replies %ld (%.1f per rack per second), worst gap %llu ms\n", replies,
         double(replies) / double(units.size()) / wall, static_cast<unsigned long long>(worstGap));
     std::printf("racks polled on time: %d of %zu (%.1f %%)\n", onTime, units.size(),

@@ -9,6 +9,7 @@
 #include "stores/Log_Object_Global.h"
 #include "base/Computer_Factory.h"
 #include "hierarchy/XML_Configuration_Object.h"
+#include "platform/Wait_Helper.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -35,6 +36,8 @@ TMain_Form::TMain_Form(QWidget* parent)
     : QMainWindow(parent)
 {
     g_mainForm = this;
+    // A session that ended before in this process left the waits cancelled.
+    platform::TWaitHelper::ResumeWaits();
     AudibleAlarmsEnabled = true;
     // Numbers are written and read with "." whatever the desktop's language.
     if (QLocale().decimalPoint() != QLatin1Char('.'))
@@ -110,6 +113,9 @@ TMain_Form::~TMain_Form()
 void TMain_Form::RequestTermination()
 {
     m_terminationRequested = true;
+    // Whatever runs ends its waits now and gets to its end.
+    if (m_stage != TStage::Ended)
+        platform::TWaitHelper::CancelAllWaits();
     switch (m_stage) {
     case TStage::Created:
         // The login timer has not run yet: nothing is open, end at once.

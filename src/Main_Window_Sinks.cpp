@@ -74,6 +74,12 @@ void TMain_Form::ConnectAlarmSinks()
             set(unit, slot, slotName, alarmCode, text, raised);
         refresh();
     };
+    sinks.SetUnitAlarms = [set = sinks.SetUnitAlarms, refresh](TAbstractQelUnit* unit,
+                              const TUnitAlarmReport* reports, int count) {
+        if (set)
+            set(unit, reports, count);
+        refresh();
+    };
     sinks.RemoveUnitAlarms = [remove = sinks.RemoveUnitAlarms, refresh](TAbstractQelUnit* unit) {
         if (remove)
             remove(unit);

@@ -26,6 +26,7 @@ struct RunningOperation {
 };
 std::vector<RunningOperation> g_operations;
 int g_nextId = 1;
+bool g_allCancelled = false;
 std::function<void(int)> g_stepHook;
 
 bool SameOperation(const char* a, const char* b)
@@ -66,6 +67,8 @@ ActiveWait* FindWait(int id)
 
 TWaitResult TWaitHelper::Until(const std::function<bool()>& done, const TWaitOptions& options)
 {
+    if (g_allCancelled)
+        return TWaitResult::Cancelled;
     if (options.Owner && IsWaiting(options.Owner, options.Operation))
         return TWaitResult::Busy;
     const int step = options.StepMs > 0 ? options.StepMs : 1;
@@ -77,7 +80,7 @@ TWaitResult TWaitHelper::Until(const std::function<bool()>& done, const TWaitOpt
     TWaitResult result = TWaitResult::TimedOut;
     for (int i = 0;; ++i) {
         ActiveWait* me = FindWait(id);
-        if (me && me->cancelled) {
+        if (g_allCancelled || (me && me->cancelled)) {
             result = TWaitResult::Cancelled;
             break;
         }
@@ -101,12 +104,16 @@ TWaitResult TWaitHelper::Until(const std::function<bool()>& done, const TWaitOpt
 
 void TWaitHelper::Pause(int stepMs, int steps)
 {
-    for (int i = 0; i < steps; ++i)
+    for (int i = 0; i < steps && !g_allCancelled; ++i)
         RunStep(stepMs);
 }
 
 void TWaitHelper::ProcessMessages()
 {
+    // Once the program ends, loops that keep the window alive between their
+    // sends no longer let datagrams and timers in.
+    if (g_allCancelled)
+        return;
     QCoreApplication::processEvents();
 }
 
@@ -115,6 +122,22 @@ void TWaitHelper::Cancel(const void* owner)
     for (auto& w : g_waits)
         if (!owner || w.owner == owner)
             w.cancelled = true;
+}
+
+void TWaitHelper::CancelAllWaits()
+{
+    g_allCancelled = true;
+    Cancel(nullptr);
+}
+
+void TWaitHelper::ResumeWaits()
+{
+    g_allCancelled = false;
+}
+
+bool TWaitHelper::WaitsCancelled()
+{
+    return g_allCancelled;
 }
 
 bool TWaitHelper::IsWaiting(const void* owner, const char* operation)

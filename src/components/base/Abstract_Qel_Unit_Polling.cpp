@@ -47,6 +47,9 @@ void TAbstractQelUnit::Tick()
         FastPoll();
         m_fastPollCountdown = FastPollReload();
     }
+    // Fetches that waited for the budget go after this tick's poll.
+    if (m_queuedRequests > 0)
+        SendQueuedRequests();
 }
 
 void TAbstractQelUnit::Watchdog()
@@ -180,6 +183,7 @@ void TAbstractQelUnit::ProcessRequestBatch()
     m_batchTimer.stop();
     const QList<int> queued = m_batch;
     m_batch.clear();
+    TPacedRequests paced(*this);
     for (int slot : queued) {
         RequestAlarmBits(slot);
         RequestSlotConfiguration(slot);

@@ -44,9 +44,12 @@ bool EntryEdited(const TKova_IP_Route& e)
 // (800 units would otherwise nest 800 deep, each sending without pumping).
 int g_refreshPumpDepth = 0;
 
-void PumpOnce()
+// A request that waits in the unit's queue has not gone out yet: there is
+// nothing to pump for.
+void PumpOnce(const TAbstractQelUnit& unit)
 {
-    platform::TWaitHelper::ProcessMessages();
+    if (unit.QueuedRequests() == 0)
+        platform::TWaitHelper::ProcessMessages();
 }
 
 struct PumpDepth {
@@ -481,6 +484,7 @@ void TKova::RequestAllConfiguration()
     if (AutoDetectMode())
         return;
     PumpDepth depth;
+    TPacedRequests paced(*this);
     for (int slot = 1; slot <= 9; ++slot) {
         if (!IsCardPresent(slot))
             continue;
@@ -498,7 +502,7 @@ void TKova::RequestAllConfiguration()
             SetStreamReRequestCountdown(5);
             for (int i = 0; i < 24; ++i) {
                 RequestStreamEntry(slot, i);
-                PumpOnce();
+                PumpOnce(*this);
             }
             for (TKova_SIP_Address_Book_Entry& e : t.AddressBook)
                 e.Data[TKova_SIP_Address_Book_Entry::ReceivedByte] = 0;
@@ -506,17 +510,17 @@ void TKova::RequestAllConfiguration()
             t.AddressBookIncomplete = true;
             for (int i = 0; i < 22; ++i) {
                 RequestSipAddressBookEntry(slot, i);
-                PumpOnce();
+                PumpOnce(*this);
             }
             for (int i = 0; i < 6; ++i) {
                 RequestLocalSipUser(slot, i);
-                PumpOnce();
+                PumpOnce(*this);
             }
             RequestSipServerAddress(slot);
-            PumpOnce();
+            PumpOnce(*this);
             for (int i = 0; i < 10; ++i) {
                 RequestSapSessions(slot, i);
-                PumpOnce();
+                PumpOnce(*this);
             }
             RequestPortRanges(slot);
             for (int list = 1; list <= 7; ++list)
