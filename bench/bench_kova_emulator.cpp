@@ -37,6 +37,7 @@ struct RackTrace {
     quint64 LastReply = 0;
     quint64 MaxGap = 0;
     quint64 MaxGapSettled = 0; // gaps that ended after the first third of the run
+    quint64 MaxGapPolled = 0;  // gaps after the first watchdog poll's reply
     quint64 FirstReply = 0;
     int Replies = 0;
 };
@@ -101,6 +102,8 @@ int main(int argc, char** argv)
                     t.FirstReply = now - start;
                 else
                     t.MaxGap = std::max(t.MaxGap, now - t.LastReply);
+                if (t.Replies > 1)
+                    t.MaxGapPolled = std::max(t.MaxGapPolled, now - t.LastReply);
                 if (t.Replies > 0 && cpuSettled >= 0)
                     t.MaxGapSettled = std::max(t.MaxGapSettled, now - t.LastReply);
                 t.LastReply = now;
@@ -122,6 +125,7 @@ int main(int argc, char** argv)
 
     int onTime = 0;
     int onTimeSettled = 0;
+    int onTimePolled = 0;
     quint64 worstGap = 0;
     long replies = 0;
     for (const RackTrace& t : traces) {
@@ -131,6 +135,8 @@ int main(int argc, char** argv)
             ++onTime;
         if (t.Replies > 0 && t.MaxGapSettled > 0 && t.MaxGapSettled <= period * 3 / 2)
             ++onTimeSettled;
+        if (t.Replies > 2 && t.MaxGapPolled <= period * 3 / 2)
+            ++onTimePolled;
     }
     std::printf("racks %zu, run %.1f s, poll period %llu ms\n", units.size(), wall,
         static_cast<unsigned long long>(period));
@@ -153,6 +159,11 @@ int main(int argc, char** argv)
         double(replies) / double(units.size()) / wall, static_cast<unsigned long long>(worstGap));
     std::printf("racks polled on time: %d of %zu (%.1f %%)\n", onTime, units.size(),
         100.0 * onTime / double(units.size()));
+    // The first watchdog poll comes one poll period plus the rack's stagger
+    // phase after the activation's status request (up to 2 periods less a
+    // tick); from that poll on every gap counts.
+    std::printf("racks polled on time from their first watchdog poll: %d of %zu (%.1f %%)\n", onTimePolled,
+        units.size(), 100.0 * onTimePolled / double(units.size()));
     int incompleteStreams = 0, incompleteBooks = 0, configured = 0;
     for (TAbstractQelUnit* u : units) {
         auto* kova = qobject_cast<TKova*>(u);

@@ -252,6 +252,9 @@ TEST_F(PollingTest, StatusPollNeverWaitsBehindQueuedFetches)
     EXPECT_EQ(first.QueuedRequests(), 3);
     EXPECT_TRUE(second.Sent.empty());
     EXPECT_EQ(second.QueuedRequests(), 6);
+    // Cards whose requests still wait are not queued again.
+    first.FastPoll();
+    EXPECT_TRUE(first.QueuedSlots().isEmpty());
 
     // The polls fall due with the budget spent: they go out all the same.
     first.SetPollPhase(1 - PollRate);

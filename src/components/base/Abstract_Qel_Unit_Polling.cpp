@@ -162,7 +162,9 @@ void TAbstractQelUnit::FastPoll()
 
 void TAbstractQelUnit::CardCheck()
 {
-    for (int slot = 1; slot <= 9; ++slot) {
+    // While fetches still wait in the unit's queue, the cards' requests are
+    // on their way: a slot counts as queued until the queue has emptied.
+    for (int slot = 1; slot <= 9 && m_queuedRequests == 0; ++slot) {
         const quint8 present = m_cardStatus[size_t(slot)].Present;
         if (present != 0 && present != 2 && !m_blocks[size_t(slot - 1)] && !m_batch.contains(slot)) {
             m_batch.append(slot);
