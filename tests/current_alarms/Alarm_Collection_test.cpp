@@ -380,14 +380,14 @@ TEST_F(AlarmCollectionTest, BatchOfReportsEndsAsTheReportsOneByOne)
         const Reply& reply = replies[r];
         reply.unit->Connected = r != 4;
         std::vector<TUnitAlarmReport> reports;
-        bool singleChanged = false;
+        int singleChanges = 0;
         for (auto [text, raised] : reply.rows) {
             const qint32 slot = 1 + text % 2;
             const quint8 code = quint8(253 + text % 3);
             reports.push_back({ slot, code, raised, &name, &texts[text] });
-            singleChanged |= single.SetUnitAlarm(reply.unit, slot, name, code, texts[text], raised);
+            singleChanges += single.SetUnitAlarm(reply.unit, slot, name, code, texts[text], raised) ? 1 : 0;
         }
-        EXPECT_EQ(batched.SetUnitAlarms(reply.unit, reports.data(), int(reports.size())), singleChanged)
+        EXPECT_EQ(batched.SetUnitAlarms(reply.unit, reports.data(), int(reports.size())), singleChanges)
             << "reply " << r;
         EXPECT_EQ(Rows(batched), Rows(single)) << "reply " << r;
         EXPECT_EQ(batched.Queue().size(), single.Queue().size()) << "reply " << r;

@@ -13,7 +13,9 @@ void ConnectUnitAlarmSinks(TAlarmCollection& alarms, std::function<void()> chang
             changed();
     };
     sinks.SetUnitAlarms = [&alarms, changed](TAbstractQelUnit* unit, const TUnitAlarmReport* reports, int count) {
-        if (unit && alarms.SetUnitAlarms(unit, reports, count) && changed)
+        // One notice per change, as the reports one by one would give.
+        const int changes = unit ? alarms.SetUnitAlarms(unit, reports, count) : 0;
+        for (int i = 0; changed && i < changes; ++i)
             changed();
     };
     sinks.RemoveUnitAlarms = [&alarms, changed](TAbstractQelUnit* unit) {

@@ -148,14 +148,14 @@ TAlarmCollection::TUnitEntry* TAlarmCollection::UnitEntryOf(const TAlarmCollecti
     return nullptr;
 }
 
-bool TAlarmCollection::SetUnitAlarms(IAlarmSource* unit, const TUnitAlarmReport* reports, int count)
+int TAlarmCollection::SetUnitAlarms(IAlarmSource* unit, const TUnitAlarmReport* reports, int count)
 {
     if (!unit || count <= 0)
-        return false;
+        return 0;
     // Neither can change while the batch is applied: nothing else runs.
     const bool canOpenView = unit->CanOpenView();
     const bool preExisting = LockoutActive();
-    bool changed = false;
+    int changed = 0;
     for (int i = 0; i < count; ++i) {
         const TUnitAlarmReport& r = reports[i];
         if (!canOpenView && *r.Text != UnitDisconnectedText)
@@ -165,11 +165,11 @@ bool TAlarmCollection::SetUnitAlarms(IAlarmSource* unit, const TUnitAlarmReport*
         if (r.Raised) {
             // A standing condition changes nothing.
             if (!entry || entry->State == asCleared)
-                changed |= RaiseAlarm(unit, r.Slot, *r.SlotName, r.AlarmCode, *r.Text, preExisting);
+                changed += RaiseAlarm(unit, r.Slot, *r.SlotName, r.AlarmCode, *r.Text, preExisting) ? 1 : 0;
         } else if (entry) {
             if (entry->State != asCleared)
                 ClearAlarm(unit, r.Slot, r.AlarmCode, *r.Text);
-            changed = true;
+            ++changed;
         }
     }
     if (const auto found = m_byUnit.find(unit); found != m_byUnit.end() && found->Entries.empty())

@@ -149,8 +149,8 @@ public:
     // The reports of one status reply, in their order: the same as
     // SetUnitAlarm for each, with the unit looked up once and each report
     // found among the unit's own entries (a reply reports its conditions in
-    // the same order every time). Answers whether the list changed.
-    bool SetUnitAlarms(IAlarmSource* unit, const TUnitAlarmReport* reports, int count);
+    // the same order every time). Answers how many of them changed the list.
+    int SetUnitAlarms(IAlarmSource* unit, const TUnitAlarmReport* reports, int count);
 
     bool RaiseAlarm(IAlarmSource* unit, qint32 slot, const QByteArray& slotName, quint8 alarmCode,
         const QByteArray& text, bool preExisting);
