@@ -37,6 +37,7 @@ struct RackTrace {
     quint64 LastReply = 0;
     quint64 MaxGap = 0;
     quint64 MaxGapSettled = 0; // gaps that ended after the first third of the run
+    quint64 MaxGapPolled = 0;  // gaps after the first watchdog poll's reply
     quint64 FirstReply = 0;
     int Replies = 0;
 };
@@ -77,15 +78,18 @@ int main(int argc, char** argv)
     tick.setTimerType(Qt::PreciseTimer);
     const quint64 start = platform::GetTickCount64();
     const double cpuStart = CpuSeconds();
+    const double emulatorCpuStart = computer.EmulatorCpuSeconds();
     // The first seconds carry every rack's full configuration refresh; the
     // steady polling after them is reported on its own.
     const quint64 settle = quint64(seconds) * 1000 / 3;
     double cpuSettled = -1;
+    double emulatorSettled = 0;
     quint64 settledAt = 0;
     QObject::connect(&tick, &QTimer::timeout, [&] {
         const quint64 now = platform::GetTickCount64();
         if (cpuSettled < 0 && now - start >= settle) {
             cpuSettled = CpuSeconds();
+            emulatorSettled = computer.EmulatorCpuSeconds();
             settledAt = now;
         }
         for (size_t i = 0; i < units.size(); ++i) {
@@ -98,6 +102,8 @@ int main(int argc, char** argv)
                     t.FirstReply = now - start;
                 else
                     t.MaxGap = std::max(t.MaxGap, now - t.LastReply);
+                if (t.Replies > 1)
+                    t.MaxGapPolled = std::max(t.MaxGapPolled, now - t.LastReply);
                 if (t.Replies > 0 && cpuSettled >= 0)
                     t.MaxGapSettled = std::max(t.MaxGapSettled, now - t.LastReply);
                 t.LastReply = now;
@@ -119,6 +125,7 @@ int main(int argc, char** argv)
 
     int onTime = 0;
     int onTimeSettled = 0;
+    int onTimePolled = 0;
     quint64 worstGap = 0;
     long replies = 0;
     for (const RackTrace& t : traces) {
@@ -128,18 +135,35 @@ int main(int argc, char** argv)
             ++onTime;
         if (t.Replies > 0 && t.MaxGapSettled > 0 && t.MaxGapSettled <= period * 3 / 2)
             ++onTimeSettled;
+        if (t.Replies > 2 && t.MaxGapPolled <= period * 3 / 2)
+            ++onTimePolled;
     }
     std::printf("racks %zu, run %.1f s, poll period %llu ms\n", units.size(), wall,
         static_cast<unsigned long long>(period));
     std::printf("CPU %.2f s = %.1f %% of one core\n", cpu, 100.0 * cpu / wall);
+    const double emulatorCpu = computer.EmulatorCpuSeconds() - emulatorCpuStart;
+    std::printf("  of which the emulated racks %.2f s (%llu requests answered); the program %.2f s = %.1f %%\n",
+        emulatorCpu, static_cast<unsigned long long>(computer.EmulatorRequests()), cpu - emulatorCpu,
+        100.0 * (cpu - emulatorCpu) / wall);
+    std::printf("datagrams received %llu\n", static_cast<unsigned long long>(computer.DatagramsReceived()));
     if (cpuSettled >= 0 && end > settledAt)
         std::printf("CPU after the first %llu s: %.1f %% of one core\n",
             static_cast<unsigned long long>(settle / 1000),
             100.0 * (cpuEnd - cpuSettled) / (double(end - settledAt) / 1000.0));
+    if (cpuSettled >= 0 && end > settledAt)
+        std::printf("  the program alone after the first %llu s: %.1f %% of one core\n",
+            static_cast<unsigned long long>(settle / 1000),
+            100.0 * (cpuEnd - cpuSettled - (computer.EmulatorCpuSeconds() - emulatorSettled))
+                / (double(end - settledAt) / 1000.0));
     std::printf("status replies %ld (%.1f per rack per second), worst gap %llu ms\n", replies,
         double(replies) / double(units.size()) / wall, static_cast<unsigned long long>(worstGap));
     std::printf("racks polled on time: %d of %zu (%.1f %%)\n", onTime, units.size(),
         100.0 * onTime / double(units.size()));
+    // The first watchdog poll comes one poll period plus the rack's stagger
+    // phase after the activation's status request (up to 2 periods less a
+    // tick); from that poll on every gap counts.
+    std::printf("racks polled on time from their first watchdog poll: %d of %zu (%.1f %%)\n", onTimePolled,
+        units.size(), 100.0 * onTimePolled / double(units.size()));
     int incompleteStreams = 0, incompleteBooks = 0, configured = 0;
     for (TAbstractQelUnit* u : units) {
         auto* kova = qobject_cast<TKova*>(u);

@@ -13,7 +13,10 @@
 // ports and polls the units):
 //   unshare --net --fork bash -c 'ip link set lo up; build/bench/bench_startup --units 800 --branches 1000'
 // Options: --units N (800), --branches M (1000), --levels L (3), --runs K (3),
-// --keep DIR (write the data folder to DIR and keep it), --no-run (only write it).
+// --keep DIR (write the data folder to DIR and keep it), --no-run (only write it),
+// --separation MS (UnitStartupSeparation, 0: every unit starts at once),
+// --signal-after MS (send the signal MS after the start-up ended, e.g. while
+// the units are still being activated and refreshed; 0 by default).
 #include "hierarchy/Branch_Object.h"
 #include "base/Computer.h"
 #include "base/Computer_Factory.h"
@@ -45,6 +48,8 @@ struct TOptions {
     int Runs = 3;
     QString Keep;
     bool Run = true;
+    int Separation = 0;
+    int SignalAfter = 0;
 };
 
 void WriteFile(const QString& path, const QByteArray& text)
@@ -133,7 +138,7 @@ struct TRun {
     qint64 ShutdownMs = -1;   // signal to process end
 };
 
-TRun RunProgram(const QString& dataFolder, const QString& configFolder, const QString& screen)
+TRun RunProgram(const QString& dataFolder, const QString& configFolder, const QString& screen, int signalAfter)
 {
     TRun run;
     QProcess program;
@@ -159,6 +164,14 @@ TRun RunProgram(const QString& dataFolder, const QString& configFolder, const QS
             run.StartupMs = clock.elapsed();
             run.ReportedMs = seen.mid(at + 14).split(' ').value(0).toLongLong();
             break;
+        }
+    }
+    if (signalAfter > 0 && run.StartupMs >= 0) {
+        QElapsedTimer after;
+        after.start();
+        while (after.elapsed() < signalAfter && program.state() == QProcess::Running) {
+            program.waitForReadyRead(5);
+            program.readAll();
         }
     }
     QElapsedTimer stop;
@@ -187,6 +200,8 @@ int main(int argc, char** argv)
         else if (a == "--runs") { o.Runs = std::max(1, next.toInt()); ++i; }
         else if (a == "--keep") { o.Keep = next; ++i; }
         else if (a == "--no-run") { o.Run = false; }
+        else if (a == "--separation") { o.Separation = std::max(0, next.toInt()); ++i; }
+        else if (a == "--signal-after") { o.SignalAfter = std::max(0, next.toInt()); ++i; }
     }
     QTemporaryDir temp;
     const QString data = (o.Keep.isEmpty() ? temp.path() : QDir(o.Keep).absolutePath()) + "/data/";
@@ -195,7 +210,8 @@ int main(int argc, char** argv)
     QDir().mkpath(config);
     qputenv("QUINTARA_DATA_DIR", data.toLocal8Bit());
     qputenv("QUINTARA_CONFIG_DIR", config.toLocal8Bit());
-    WriteFile(data + "ConfigOptions.ini", "[ConfigOptions]\r\nMonitor=1\r\nPersistFullLocalMachineLogs=1\r\n");
+    WriteFile(data + "ConfigOptions.ini", "[ConfigOptions]\r\nMonitor=1\r\nPersistFullLocalMachineLogs=1\r\n"
+        + (o.Separation > 0 ? "UnitStartupSeparation=" + QByteArray::number(o.Separation) + "\r\n" : QByteArray()));
     QByteArray levels = "[ViewLevels]\r\nNumberOfLevels=" + QByteArray::number(o.Levels) + "\r\n";
     const char* const names[] = { "Site", "Area", "Region", "Country", "Zone", "Group", "Network", "World" };
     for (int l = 1; l <= o.Levels && l <= 8; ++l)
@@ -212,7 +228,7 @@ int main(int argc, char** argv)
     const QString screen = WriteScreenConfig(temp.path() + "/");
     std::vector<TRun> runs;
     for (int r = 0; r < o.Runs; ++r) {
-        const TRun run = RunProgram(data, config, screen);
+        const TRun run = RunProgram(data, config, screen, o.SignalAfter);
         std::printf("run %d: start-up %lld ms (sequence %lld ms), shutdown %lld ms\n", r + 1,
             static_cast<long long>(run.StartupMs), static_cast<long long>(run.ReportedMs),
             static_cast<long long>(run.ShutdownMs));

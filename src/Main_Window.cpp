@@ -13,6 +13,7 @@
 #include "hierarchy/XML_Configuration_Object.h"
 #include "kova_window/Kova_Unit_Windows.h"
 #include "session/Nms_Session.h"
+#include "platform/Wait_Helper.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -39,6 +40,8 @@ TMain_Form::TMain_Form(QWidget* parent)
     : QMainWindow(parent)
 {
     g_mainForm = this;
+    // A session that ended before in this process left the waits cancelled.
+    platform::TWaitHelper::ResumeWaits();
     AudibleAlarmsEnabled = true;
     // Numbers are written and read with "." whatever the desktop's language.
     if (QLocale().decimalPoint() != QLatin1Char('.'))
@@ -118,6 +121,9 @@ TMain_Form::~TMain_Form()
 void TMain_Form::RequestTermination()
 {
     m_terminationRequested = true;
+    // Whatever runs ends its waits now and gets to its end.
+    if (m_stage != TStage::Ended)
+        platform::TWaitHelper::CancelAllWaits();
     switch (m_stage) {
     case TStage::Created:
         // The login timer has not run yet: nothing is open, end at once.

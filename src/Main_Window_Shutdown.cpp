@@ -42,6 +42,9 @@ void TMain_Form::FormClose()
         return;
     m_closing = true;
     m_stage = TStage::Closing;
+    // Waits still running (a refresh, a commit, the activation of a unit)
+    // end now, and none starts from here on.
+    platform::TWaitHelper::CancelAllWaits();
     Login_Timer->stop();
     tmrUnitStartup->stop();
     tmrSaveConfiguration->stop();

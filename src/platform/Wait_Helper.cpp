@@ -27,6 +27,7 @@ struct RunningOperation {
 };
 std::vector<RunningOperation> g_operations;
 int g_nextId = 1;
+bool g_allCancelled = false;
 std::function<void(int)> g_stepHook;
 
 struct OwnerHolds {
@@ -161,6 +162,8 @@ void RemoveWait(int id)
 
 TWaitResult TWaitHelper::Until(const std::function<bool()>& done, const TWaitOptions& options)
 {
+    if (g_allCancelled)
+        return TWaitResult::Cancelled;
     if (options.Owner && IsWaiting(options.Owner, options.Operation))
         return TWaitResult::Busy;
     const int step = options.StepMs > 0 ? options.StepMs : 1;
@@ -173,7 +176,7 @@ TWaitResult TWaitHelper::Until(const std::function<bool()>& done, const TWaitOpt
     TWaitResult result = TWaitResult::TimedOut;
     for (int i = 0;; ++i) {
         ActiveWait* me = FindWait(id);
-        if (me && me->cancelled) {
+        if (g_allCancelled || (me && me->cancelled)) {
             result = TWaitResult::Cancelled;
             break;
         }
@@ -193,18 +196,18 @@ TWaitResult TWaitHelper::Until(const std::function<bool()>& done, const TWaitOpt
 
 void TWaitHelper::Pause(int stepMs, int steps, const void* owner)
 {
-    if (steps <= 0)
+    if (steps <= 0 || g_allCancelled)
         return;
     PumpScope pump(owner);
     if (!owner) {
-        for (int i = 0; i < steps; ++i)
+        for (int i = 0; i < steps && !g_allCancelled; ++i)
             RunStep(stepMs);
         return;
     }
     // Keyed like a wait, so that Cancel(owner) ends it.
     const int id = g_nextId++;
     g_waits.push_back({ owner, "Pause", false, id });
-    for (int i = 0; i < steps; ++i) {
+    for (int i = 0; i < steps && !g_allCancelled; ++i) {
         const ActiveWait* me = FindWait(id);
         if (me && me->cancelled)
             break;
@@ -215,6 +218,10 @@ void TWaitHelper::Pause(int stepMs, int steps, const void* owner)
 
 void TWaitHelper::ProcessMessages(const void* owner)
 {
+    // Once the program ends, loops that keep the window alive between their
+    // sends no longer let datagrams and timers in.
+    if (g_allCancelled)
+        return;
     PumpScope pump(owner);
     QCoreApplication::processEvents();
 }
@@ -257,6 +264,22 @@ void TWaitHelper::Cancel(const void* owner)
     for (auto& w : g_waits)
         if (!owner || w.owner == owner)
             w.cancelled = true;
+}
+
+void TWaitHelper::CancelAllWaits()
+{
+    g_allCancelled = true;
+    Cancel(nullptr);
+}
+
+void TWaitHelper::ResumeWaits()
+{
+    g_allCancelled = false;
+}
+
+bool TWaitHelper::WaitsCancelled()
+{
+    return g_allCancelled;
 }
 
 bool TWaitHelper::IsWaiting(const void* owner, const char* operation)

@@ -53,6 +53,13 @@ public:
 
     // Cancels every running wait of an owner (nullptr: all waits).
     static void Cancel(const void* owner);
+    // The program is ending: every running wait ends now, and from here on
+    // waits, pauses and ProcessMessages return at once (Until answers
+    // Cancelled). ResumeWaits ends that state (a new session in the same
+    // process).
+    static void CancelAllWaits();
+    static void ResumeWaits();
+    static bool WaitsCancelled();
     static bool IsWaiting(const void* owner, const char* operation);
     static int ActiveWaits();
 

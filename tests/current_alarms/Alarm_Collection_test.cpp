@@ -339,3 +339,70 @@ TEST_F(AlarmCollectionTest, TalliesFollowEveryOperation)
 }
 
 } // namespace
+
+// ---- Batches of one status reply -------------------------------------------------
+
+namespace {
+
+// The list as the window would show it: every field of every entry, in order.
+std::vector<std::string> Rows(const TAlarmCollection& list)
+{
+    std::vector<std::string> rows;
+    for (const TAlarmCollectionItem& i : list.Items())
+        rows.push_back(i.Unit->ShortDescription().toStdString() + "|" + std::to_string(i.Slot) + "|"
+            + std::to_string(i.AlarmCode) + "|" + i.Text.toStdString() + "|" + i.SlotName.toStdString() + "|"
+            + std::to_string(i.State) + "|" + std::to_string(i.Severity) + "|" + std::to_string(i.Id));
+    return rows;
+}
+
+} // namespace
+
+TEST_F(AlarmCollectionTest, BatchOfReportsEndsAsTheReportsOneByOne)
+{
+    const QByteArray name = "Digital Duplex";
+    const QByteArray texts[] = { "Fan Alarm", "PSU Alarm 1", "LOS (Line 1)", "Unit disconnected" };
+    // Each reply reports the same conditions, in the same order, raised or not;
+    // the third comes in another order, the fifth from a unit that went away.
+    struct Reply {
+        FakeUnit* unit;
+        std::vector<std::pair<int, bool>> rows; // text index, raised
+    };
+    FakeUnit a("A", utCassedo), b("B", utCassedo);
+    const std::vector<Reply> replies = {
+        { &a, { { 0, true }, { 1, false }, { 2, true } } },
+        { &b, { { 0, true }, { 1, true } } },
+        { &a, { { 2, false }, { 0, true }, { 1, true } } },
+        { &a, { { 0, false }, { 1, true }, { 2, true } } },
+        { &b, { { 0, true }, { 3, true }, { 1, false } } },
+    };
+    TAlarmCollection single, batched;
+    for (size_t r = 0; r < replies.size(); ++r) {
+        const Reply& reply = replies[r];
+        reply.unit->Connected = r != 4;
+        std::vector<TUnitAlarmReport> reports;
+        int singleChanges = 0;
+        for (auto [text, raised] : reply.rows) {
+            const qint32 slot = 1 + text % 2;
+            const quint8 code = quint8(253 + text % 3);
+            reports.push_back({ slot, code, raised, &name, &texts[text] });
+            singleChanges += single.SetUnitAlarm(reply.unit, slot, name, code, texts[text], raised) ? 1 : 0;
+        }
+        EXPECT_EQ(batched.SetUnitAlarms(reply.unit, reports.data(), int(reports.size())), singleChanges)
+            << "reply " << r;
+        EXPECT_EQ(Rows(batched), Rows(single)) << "reply " << r;
+        EXPECT_EQ(batched.Queue().size(), single.Queue().size()) << "reply " << r;
+        if (r == 1) {
+            // The operator acknowledges and tidies between replies.
+            single.Acknowledge(single.Items().front().Id);
+            batched.Acknowledge(batched.Items().front().Id);
+        }
+        if (r == 3) {
+            single.RemoveCleared();
+            batched.RemoveCleared();
+        }
+    }
+    EXPECT_EQ(batched.RemoveUnitAlarms(&a), single.RemoveUnitAlarms(&a));
+    EXPECT_EQ(Rows(batched), Rows(single));
+    EXPECT_EQ(batched.HasActiveMinor(), single.HasActiveMinor());
+    EXPECT_EQ(batched.HasActiveCritical(), single.HasActiveCritical());
+}

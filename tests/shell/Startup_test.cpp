@@ -10,6 +10,8 @@
 #include "Test_Environment.h"
 #include "base/Unit_Event_Sinks.h"
 #include "hierarchy/XML_Configuration_Object.h"
+#include "platform/Tick_Source.h"
+#include "platform/Wait_Helper.h"
 
 #include <QApplication>
 #include <QDir>
@@ -19,6 +21,7 @@
 #include <QScreen>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -394,6 +397,43 @@ TEST_F(Startup, StaggeredActivationStartsOneUnitPerTickInTableOrder)
     form.tmrUnitStartupTimer();
     EXPECT_FALSE(form.tmrUnitStartup->isActive());
     form.close();
+}
+
+TEST_F(Startup, CloseDuringActivationEndsTheWaitsAndTheActivationAtOnce)
+{
+    Configure(MonitorOptions + "UnitStartupSeparation=500\r\n");
+    platform::ScopedManualClock clock;
+    TTestMain_Form form;
+    form.Login_TimerTimer();
+    QList<QPointer<TAbstractQelUnit>> units;
+    for (int i = 0; i < 3; ++i)
+        units.append(form.UnitFactory()->CreateUnit(utKova));
+    form.tmrUnitStartup->start();
+    form.tmrUnitStartupTimer();
+    ASSERT_TRUE(units[0]->Active());
+
+    // A wait of a minute is running (a refresh, a commit) when the window closes.
+    int steps = 0;
+    platform::TWaitHelper::SetStepHook([&](int ms) {
+        clock.Advance(quint64(ms));
+        if (++steps == 3)
+            form.close();
+    });
+    platform::TWaitOptions options;
+    options.TimeoutMs = 60000;
+    const platform::TWaitResult result = platform::TWaitHelper::Until([] { return false; }, options);
+    EXPECT_EQ(result, platform::TWaitResult::Cancelled);
+    EXPECT_EQ(steps, 3);
+    EXPECT_FALSE(form.tmrUnitStartup->isActive());
+    for (const QPointer<TAbstractQelUnit>& unit : units)
+        EXPECT_TRUE(unit.isNull());
+    EXPECT_TRUE(DataFileExists("config.xml"));
+    EXPECT_TRUE(DataFileExists("log.dat"));
+    // Nothing waits after the close: pauses end without a step.
+    platform::TWaitHelper::Pause(10, 100);
+    EXPECT_EQ(steps, 3);
+    platform::TWaitHelper::SetStepHook(nullptr);
+    platform::TWaitHelper::ResumeWaits();
 }
 
 TEST_F(Startup, ProfileSaveWaitsFiveSecondsAfterTheLastChange)

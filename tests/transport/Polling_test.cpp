@@ -230,6 +230,66 @@ TEST_F(PollingTest, CardCheckQueuesNewCardsAndDropsRemovedOnes)
     EXPECT_FALSE(unit.HasCard(6));
 }
 
+TEST_F(PollingTest, StatusPollNeverWaitsBehindQueuedFetches)
+{
+    struct Budget {
+        explicit Budget(int n) { TAbstractQelUnit::SetRequestBudget(n); }
+        ~Budget() { TAbstractQelUnit::SetRequestBudget(TAbstractQelUnit::DefaultRequestBudget); }
+    } budget(3);
+    TTestUnit first;
+    TTestUnit second;
+    first.Open("10.0.0.5");
+    second.Open("10.0.0.6");
+    for (TTestUnit* u : { &first, &second })
+        for (int slot : { 1, 2, 4 })
+            u->CardStatus(slot).Present = 1;
+    first.FastPoll();
+    second.FastPoll();
+    // Six fetches each; the budget of one tick lets three out.
+    first.ProcessRequestBatch();
+    second.ProcessRequestBatch();
+    EXPECT_EQ(first.Sent.size(), 3u);
+    EXPECT_EQ(first.QueuedRequests(), 3);
+    EXPECT_TRUE(second.Sent.empty());
+    EXPECT_EQ(second.QueuedRequests(), 6);
+    // Cards whose requests still wait are not queued again.
+    first.FastPoll();
+    EXPECT_TRUE(first.QueuedSlots().isEmpty());
+
+    // The polls fall due with the budget spent: they go out all the same.
+    first.SetPollPhase(1 - PollRate);
+    second.SetPollPhase(1 - PollRate);
+    first.Sent.clear();
+    first.Tick();
+    second.Tick();
+    ASSERT_EQ(first.Sent.size(), 1u);
+    EXPECT_EQ(quint8(first.Sent[0].Bytes[5]), 2);
+    ASSERT_EQ(second.Sent.size(), 1u);
+    EXPECT_EQ(quint8(second.Sent[0].Bytes[5]), 2);
+
+    // A tick later the budget is back: the first unit's queue empties in its
+    // order (slot 2's configuration, then slot 4's alarm bits and configuration).
+    first.Sent.clear();
+    second.Sent.clear();
+    TickAll({ &first, &second }, 1);
+    ASSERT_EQ(first.Sent.size(), 3u);
+    EXPECT_EQ(Hex(first.Sent[0].Bytes), Hex(QByteArray::fromHex("4b4f564100 03 0000 02")));
+    EXPECT_EQ(Hex(first.Sent[1].Bytes), Hex(QByteArray::fromHex("4b4f564100 2c 0100 04")));
+    EXPECT_EQ(Hex(first.Sent[2].Bytes), Hex(QByteArray::fromHex("4b4f564100 03 0000 04")));
+    EXPECT_EQ(first.QueuedRequests(), 0);
+    EXPECT_TRUE(second.Sent.empty());
+    TickAll({ &first, &second }, 2);
+    EXPECT_EQ(second.Sent.size(), 6u);
+    EXPECT_EQ(second.QueuedRequests(), 0);
+
+    // A unit that closes its client drops what still waited.
+    first.FastPoll();
+    first.ProcessRequestBatch();
+    EXPECT_GT(first.QueuedRequests(), 0);
+    first.SetActive(false);
+    EXPECT_EQ(first.QueuedRequests(), 0);
+}
+
 TEST_F(PollingTest, ConnectionStateTiming)
 {
     double now = 45000.0;

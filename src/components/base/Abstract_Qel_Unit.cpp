@@ -165,6 +165,10 @@ bool TAbstractQelUnit::OpenClient()
 void TAbstractQelUnit::CloseClient()
 {
     m_clientOpen = false;
+    // Fetches still waiting for the budget would go nowhere.
+    m_requestQueue.clear();
+    m_requestQueueHead = 0;
+    m_queuedRequests = 0;
 }
 
 void TAbstractQelUnit::SetActive(bool value)
@@ -626,6 +630,23 @@ void TAbstractQelUnit::ReportUnitAlarm(int slot, const QByteArray& slotName, int
     auto& sinks = UnitEventSinks();
     if (sinks.SetUnitAlarm && (!sinks.CurrentAlarmsOpen || sinks.CurrentAlarmsOpen()))
         sinks.SetUnitAlarm(this, slot, slotName, code, text, raised);
+}
+
+void TAbstractQelUnit::ReportUnitAlarms(const TUnitAlarmReport* reports, int count)
+{
+    auto& sinks = UnitEventSinks();
+    if (count <= 0 || (sinks.CurrentAlarmsOpen && !sinks.CurrentAlarmsOpen()))
+        return;
+    if (sinks.SetUnitAlarms) {
+        sinks.SetUnitAlarms(this, reports, count);
+        return;
+    }
+    if (!sinks.SetUnitAlarm)
+        return;
+    for (int i = 0; i < count; ++i) {
+        const TUnitAlarmReport& r = reports[i];
+        sinks.SetUnitAlarm(this, r.Slot, *r.SlotName, r.AlarmCode, *r.Text, r.Raised);
+    }
 }
 
 void TAbstractQelUnit::Beep()

@@ -23,6 +23,7 @@
 #include <bitset>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QUdpSocket;
 class TComputer;
@@ -279,6 +280,7 @@ public:
 
     // ---- Transport ---------------------------------------------------------
     void SendPacket(const char* frame, int length);
+    void SendPacket(const char* frame, int length, bool paced);
     void SendDirect(const char* frame, int length);
     void SendInBand(const char* frame, int length);
     // Builds the type-15 wrapper of an inner frame in the forwarding buffer;
@@ -309,6 +311,32 @@ public:
     void RequestAuthChallenge();
     void SendAuthResponse(const QByteArray& body);
     void SendSignOut();
+
+    // ---- Request pacing ----------------------------------------------------
+    // Configuration fetches (a full refresh, the batcher's card requests, the
+    // re-requests of incomplete tables) share one budget of datagrams per
+    // engine tick across all units. While a TPacedRequests of the unit lives,
+    // a send that finds the budget spent (or earlier fetches still waiting)
+    // joins the unit's queue, which empties on the unit's next ticks, after
+    // the tick's status poll. Polls, identity requests, commands and commits
+    // are never queued, so a status poll never waits behind a fetch.
+    class TPacedRequests {
+    public:
+        explicit TPacedRequests(TAbstractQelUnit& unit) : m_unit(unit) { ++m_unit.m_pacing; }
+        ~TPacedRequests() { --m_unit.m_pacing; }
+        TPacedRequests(const TPacedRequests&) = delete;
+        TPacedRequests& operator=(const TPacedRequests&) = delete;
+
+    private:
+        TAbstractQelUnit& m_unit;
+    };
+    int QueuedRequests() const { return m_queuedRequests; }
+    // Sends queued fetches while the shared budget lasts (the tick does it).
+    void SendQueuedRequests();
+    // Datagrams per engine tick (TickRate ms) for all units together.
+    static int RequestBudget();
+    static void SetRequestBudget(int perTick);
+    static constexpr int DefaultRequestBudget = 1000;
 
     // ---- Polling, watchdog, identity ---------------------------------------
     void Tick() override;
@@ -525,6 +553,8 @@ protected:
         const QByteArray& details);
     // Reports a Current Alarms change when the Current Alarms list exists.
     void ReportUnitAlarm(int slot, const QByteArray& slotName, int code, const QByteArray& text, bool raised);
+    // Several reports at once, in their order.
+    void ReportUnitAlarms(const TUnitAlarmReport* reports, int count);
     void Beep();
     void ShowMessage(const QByteArray& text);
     void SetReplySeenForTest(bool v) { m_replySeen = v; }
@@ -664,6 +694,12 @@ protected:
     // Request batcher.
     QList<int> m_batch;
     QTimer m_batchTimer;
+
+    // Paced fetches waiting for the budget: [length low][length high][frame]...
+    int m_pacing = 0;
+    std::vector<char> m_requestQueue;
+    size_t m_requestQueueHead = 0;
+    int m_queuedRequests = 0;
 
     // Emulator identity reply, built once.
     std::array<char, 19> m_emulatedIdentity {};

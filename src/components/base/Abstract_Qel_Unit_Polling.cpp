@@ -48,6 +48,9 @@ void TAbstractQelUnit::Tick()
         FastPoll();
         m_fastPollCountdown = FastPollReload();
     }
+    // Fetches that waited for the budget go after this tick's poll.
+    if (m_queuedRequests > 0)
+        SendQueuedRequests();
 }
 
 void TAbstractQelUnit::Watchdog()
@@ -160,7 +163,9 @@ void TAbstractQelUnit::FastPoll()
 
 void TAbstractQelUnit::CardCheck()
 {
-    for (int slot = 1; slot <= 9; ++slot) {
+    // While fetches still wait in the unit's queue, the cards' requests are
+    // on their way: a slot counts as queued until the queue has emptied.
+    for (int slot = 1; slot <= 9 && m_queuedRequests == 0; ++slot) {
         const quint8 present = m_cardStatus[size_t(slot)].Present;
         if (present != 0 && present != 2 && !m_blocks[size_t(slot - 1)] && !m_batch.contains(slot)) {
             m_batch.append(slot);
@@ -181,6 +186,7 @@ void TAbstractQelUnit::ProcessRequestBatch()
     m_batchTimer.stop();
     const QList<int> queued = m_batch;
     m_batch.clear();
+    TPacedRequests paced(*this);
     for (int slot : queued) {
         RequestAlarmBits(slot);
         RequestSlotConfiguration(slot);

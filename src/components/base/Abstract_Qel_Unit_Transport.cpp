@@ -14,6 +14,8 @@
 #include <QUdpSocket>
 
 #include <array>
+#include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -27,7 +29,64 @@ private:
     int& m_depth;
 };
 
+// The shared budget of paced fetches: a bucket that fills at the budget per
+// engine tick, on the tick source, and holds at most one tick's worth.
+int g_requestBudget = TAbstractQelUnit::DefaultRequestBudget;
+double g_requestTokens = 0;
+quint64 g_tokensFilledAt = 0;
+bool g_tokensStarted = false;
+
+bool TakeRequestToken()
+{
+    if (g_requestBudget <= 0)
+        return true;
+    const quint64 now = platform::GetTickCount64();
+    if (!g_tokensStarted) {
+        g_tokensStarted = true;
+        g_tokensFilledAt = now;
+        g_requestTokens = g_requestBudget;
+    } else if (now != g_tokensFilledAt) {
+        const double tickMs = TickRate > 0 ? double(TickRate) : 100.0;
+        g_requestTokens = std::min(double(g_requestBudget),
+            g_requestTokens + double(now - g_tokensFilledAt) * double(g_requestBudget) / tickMs);
+        g_tokensFilledAt = now;
+    }
+    if (g_requestTokens < 1)
+        return false;
+    g_requestTokens -= 1;
+    return true;
+}
+
 } // namespace
+
+int TAbstractQelUnit::RequestBudget()
+{
+    return g_requestBudget;
+}
+
+void TAbstractQelUnit::SetRequestBudget(int perTick)
+{
+    g_requestBudget = perTick;
+    g_tokensStarted = false;
+}
+
+void TAbstractQelUnit::SendQueuedRequests()
+{
+    while (m_queuedRequests > 0 && TakeRequestToken()) {
+        const char* entry = m_requestQueue.data() + m_requestQueueHead;
+        const int length = quint8(entry[0]) | (quint8(entry[1]) << 8);
+        m_requestQueueHead += size_t(2 + length);
+        --m_queuedRequests;
+        // Copied out: sending may run handlers that queue more.
+        char frame[256];
+        std::memcpy(frame, entry + 2, size_t(length));
+        if (m_queuedRequests == 0) {
+            m_requestQueue.clear();
+            m_requestQueueHead = 0;
+        }
+        SendPacket(frame, length, false);
+    }
+}
 
 // ---- Sending ----------------------------------------------------------------
 
@@ -73,6 +132,18 @@ bool TAbstractQelUnit::HostNameLookupRunning() const
 
 void TAbstractQelUnit::SendPacket(const char* frame, int length)
 {
+    SendPacket(frame, length, m_pacing > 0);
+}
+
+void TAbstractQelUnit::SendPacket(const char* frame, int length, bool paced)
+{
+    if (paced && length >= 0 && length <= 256 && (m_queuedRequests > 0 || !TakeRequestToken())) {
+        m_requestQueue.push_back(char(length & 0xFF));
+        m_requestQueue.push_back(char(length >> 8));
+        m_requestQueue.insert(m_requestQueue.end(), frame, frame + length);
+        ++m_queuedRequests;
+        return;
+    }
     if (m_isInBandChild)
         SendInBand(frame, length);
     else

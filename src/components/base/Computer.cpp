@@ -9,6 +9,7 @@
 #include <QUdpSocket>
 #include <arpa/inet.h>
 #include <cerrno>
+#include <ctime>
 #include <cstring>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -267,12 +268,26 @@ void TComputer::ReadReplySocket()
         });
 }
 
+namespace {
+
+quint64 ThreadCpuNs()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return quint64(t.tv_sec) * 1000000000u + quint64(t.tv_nsec);
+}
+
+} // namespace
+
 void TComputer::ReadEmulatorSocket()
 {
+    const quint64 start = ThreadCpuNs();
     Drain(m_emulatorSocket, m_emulatorBuffer.data(), EmulatorBufferSize,
         [this](const char* data, int size, const char* peer, int peerLength, quint32, quint16) {
+            ++m_emulatorRequests;
             RouteEmulatorRequest(data, size, peer, peerLength);
         });
+    m_emulatorCpuNs += ThreadCpuNs() - start;
 }
 
 bool TComputer::SplitPrefix(const char*& data, int& size, const char*& addr, int& addrLength)

@@ -99,6 +99,10 @@ public:
     // Counters of the receive path.
     quint64 DatagramsReceived() const { return m_datagrams; }
     quint64 ForeignEmulatorRequests() const { return m_foreignRequests; }
+    // Requests the built-in emulator answered, and the processor time its
+    // answers took (it stands in for the racks: not the program's own work).
+    quint64 EmulatorRequests() const { return m_emulatorRequests; }
+    double EmulatorCpuSeconds() const { return double(m_emulatorCpuNs) / 1e9; }
 
 signals:
     // A datagram from a sender that is no registered unit and not this PC
@@ -149,6 +153,8 @@ private:
     quint64 m_foreignSinceWarning = 0;
     quint64 m_foreignWarningTick = 0;
     bool m_foreignWarned = false;
+    quint64 m_emulatorRequests = 0;
+    quint64 m_emulatorCpuNs = 0;
     std::array<char, ReplyBufferSize + 1> m_replyBuffer {};
     std::array<char, EmulatorBufferSize + 1> m_emulatorBuffer {};
     std::array<char, TAbstractQelUnit::EmulatorPrefixBuffer> m_answerBuffer {};

@@ -12,6 +12,12 @@ void ConnectUnitAlarmSinks(TAlarmCollection& alarms, std::function<void()> chang
         if (unit && alarms.SetUnitAlarm(unit, slot, slotName, quint8(alarmCode), text, raised) && changed)
             changed();
     };
+    sinks.SetUnitAlarms = [&alarms, changed](TAbstractQelUnit* unit, const TUnitAlarmReport* reports, int count) {
+        // One notice per change, as the reports one by one would give.
+        const int changes = unit ? alarms.SetUnitAlarms(unit, reports, count) : 0;
+        for (int i = 0; changed && i < changes; ++i)
+            changed();
+    };
     sinks.RemoveUnitAlarms = [&alarms, changed](TAbstractQelUnit* unit) {
         if (unit && alarms.RemoveUnitAlarms(unit) > 0 && changed)
             changed();
@@ -25,6 +31,7 @@ void DisconnectUnitAlarmSinks()
 {
     TUnitEventSinks& sinks = UnitEventSinks();
     sinks.SetUnitAlarm = nullptr;
+    sinks.SetUnitAlarms = nullptr;
     sinks.RemoveUnitAlarms = nullptr;
     sinks.CurrentAlarmsOpen = nullptr;
 }

@@ -28,12 +28,17 @@ struct TUnitEventRecord {
     QByteArray Param3;
 };
 
+struct TUnitAlarmReport;
+
 struct TUnitEventSinks {
     // TCurrent_Alarms_Form.SetUnitAlarm (Unit, Slot, SlotName, AlarmCode, Text, Raised);
     // only called while CurrentAlarmsOpen answers true.
     std::function<void(TAbstractQelUnit* unit, int slot, const QByteArray& slotName, int alarmCode,
         const QByteArray& text, bool raised)>
         SetUnitAlarm;
+    // The reports of one status reply at once, in their order (the same as
+    // SetUnitAlarm for each); unset, the reports go one by one.
+    std::function<void(TAbstractQelUnit* unit, const TUnitAlarmReport* reports, int count)> SetUnitAlarms;
     std::function<bool()> CurrentAlarmsOpen;
     // Removes every Current Alarms entry of a unit (called when it is deleted).
     std::function<void(TAbstractQelUnit* unit)> RemoveUnitAlarms;

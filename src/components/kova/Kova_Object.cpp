@@ -148,14 +148,16 @@ void TKova::FastPoll()
         ++m_model.PresetNameRequests;
     }
 
-    // One countdown paces the re-requests of all four tables.
+    // One countdown paces the re-requests of all four tables; it runs once
+    // the unit's earlier fetches have all gone out.
     auto reRequest = [this](bool incomplete, const std::function<void()>& request) {
-        if (!incomplete)
+        if (!incomplete || QueuedRequests() > 0)
             return;
         if (m_reRequestCountdown != 0) {
             --m_reRequestCountdown;
             return;
         }
+        TPacedRequests paced(*this);
         request();
         m_reRequestCountdown = ReRequestPeriod;
     };
@@ -164,7 +166,7 @@ void TKova::FastPoll()
             for (int i = 0; i < StreamEntriesFetched; ++i) {
                 if (!IPTables(slot).Streams[size_t(i)].Received) {
                     RequestStreamEntry(slot, i);
-                    if (!Pump())
+                    if (QueuedRequests() == 0 && !Pump())
                         return;
                 }
             }
@@ -175,7 +177,7 @@ void TKova::FastPoll()
             for (int i = 0; i < AddressBookEntriesFetched; ++i) {
                 if (!IPTables(slot).AddressBook[size_t(i)].Data[TKova_SIP_Address_Book_Entry::ReceivedByte]) {
                     RequestSipAddressBookEntry(slot, i);
-                    if (!Pump())
+                    if (QueuedRequests() == 0 && !Pump())
                         return;
                 }
             }

@@ -401,6 +401,14 @@ private:
     int m_autoBackupGroup = -1;
 
     int m_alarmReportCountdown = AlarmReportPeriod;
+    // The alarm reports of the status reply being handled: they reach the
+    // Current Alarms list together.
+    struct TAlarmBatch {
+        std::array<TUnitAlarmReport, 160> Reports {};
+        int Count = 0;
+    };
+    TAlarmBatch* m_alarmBatch = nullptr;
+    void FlushAlarmBatch();
     std::array<quint16, 2> m_lastIPStatusWord{};  // slots 7, 8
     std::array<quint16, 2> m_lastGpiWord{};       // slots 7, 8
     std::array<bool, 2> m_pingPoll{};             // slots 7, 8

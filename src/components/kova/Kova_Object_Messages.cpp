@@ -487,6 +487,7 @@ void TKova::RequestAllConfiguration()
     if (AutoDetectMode())
         return;
     PumpDepth depth;
+    TPacedRequests paced(*this);
     for (int slot = 1; slot <= 9; ++slot) {
         if (!IsCardPresent(slot))
             continue;
@@ -504,7 +505,7 @@ void TKova::RequestAllConfiguration()
             SetStreamReRequestCountdown(5);
             for (int i = 0; i < 24; ++i) {
                 RequestStreamEntry(slot, i);
-                if (!Pump())
+                if (QueuedRequests() == 0 && !Pump())
                     return;
             }
             for (TKova_SIP_Address_Book_Entry& e : t.AddressBook)
@@ -513,20 +514,20 @@ void TKova::RequestAllConfiguration()
             t.AddressBookIncomplete = true;
             for (int i = 0; i < 22; ++i) {
                 RequestSipAddressBookEntry(slot, i);
-                if (!Pump())
+                if (QueuedRequests() == 0 && !Pump())
                     return;
             }
             for (int i = 0; i < 6; ++i) {
                 RequestLocalSipUser(slot, i);
-                if (!Pump())
+                if (QueuedRequests() == 0 && !Pump())
                     return;
             }
             RequestSipServerAddress(slot);
-            if (!Pump())
+            if (QueuedRequests() == 0 && !Pump())
                 return;
             for (int i = 0; i < 10; ++i) {
                 RequestSapSessions(slot, i);
-                if (!Pump())
+                if (QueuedRequests() == 0 && !Pump())
                     return;
             }
             RequestPortRanges(slot);

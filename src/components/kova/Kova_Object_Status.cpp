@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -109,6 +110,8 @@ void TKova::HandleStatusReply(TDatagramStream& stream)
             m_view->SelectSlot(9);
     }
 
+    TAlarmBatch batch;
+    TAlarmBatch* const outer = std::exchange(m_alarmBatch, &batch);
     ShowMCUStatus();
     for (int slot : { 7, 8 }) {
         const quint8 type = CardStatus(slot).CardType;
@@ -118,6 +121,7 @@ void TKova::HandleStatusReply(TDatagramStream& stream)
             ShowIPTransportStatus(slot);
     }
 
+    FlushAlarmBatch();
     const auto& observers = KovaStatusObservers();
     if (observers.UnitStatusReceived)
         observers.UnitStatusReceived(this, CardStatusRecords());
@@ -144,6 +148,8 @@ void TKova::HandleStatusReply(TDatagramStream& stream)
         default: break;
         }
     }
+    FlushAlarmBatch();
+    m_alarmBatch = outer;
 
     if (--m_alarmReportCountdown < 0)
         m_alarmReportCountdown = AlarmReportPeriod;
@@ -170,9 +176,25 @@ void TKova::SetLastGpiWord(int slot, quint16 word)
 
 // ---- Alarm reports --------------------------------------------------------------------------
 
+// Inside a status reply the texts are the panels' shared ones, which outlive
+// the batch.
 void TKova::ReportSlotAlarm(int slot, const QByteArray& slotName, int code, const QByteArray& text, bool raised)
 {
-    ReportUnitAlarm(slot, slotName, code, text, raised);
+    if (!m_alarmBatch) {
+        ReportUnitAlarm(slot, slotName, code, text, raised);
+        return;
+    }
+    if (m_alarmBatch->Count == int(m_alarmBatch->Reports.size()))
+        FlushAlarmBatch();
+    m_alarmBatch->Reports[size_t(m_alarmBatch->Count++)] = { slot, quint8(code), raised, &slotName, &text };
+}
+
+void TKova::FlushAlarmBatch()
+{
+    if (!m_alarmBatch || m_alarmBatch->Count == 0)
+        return;
+    const int count = std::exchange(m_alarmBatch->Count, 0);
+    ReportUnitAlarms(m_alarmBatch->Reports.data(), count);
 }
 
 template <size_t N>

@@ -95,6 +95,13 @@ void TNms_Session::ConnectCurrentAlarms(TAlarmCollection& alarms, std::function<
         if (changed)
             changed();
     };
+    sinks.SetUnitAlarms = [set = sinks.SetUnitAlarms, changed](TAbstractQelUnit* unit,
+                              const TUnitAlarmReport* reports, int count) {
+        if (set)
+            set(unit, reports, count);
+        if (changed)
+            changed();
+    };
     sinks.RemoveUnitAlarms = [remove = sinks.RemoveUnitAlarms, changed](TAbstractQelUnit* unit) {
         if (remove)
             remove(unit);

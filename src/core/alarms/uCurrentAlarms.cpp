@@ -6,6 +6,8 @@
 
 #include <QFileInfo>
 
+#include <cstring>
+
 const QByteArray UnitDisconnectedText = QByteArrayLiteral("Unit disconnected");
 
 namespace {
@@ -118,6 +120,64 @@ bool TAlarmCollection::SetUnitAlarm(IAlarmSource* unit, qint32 slot, const QByte
     return ClearAlarm(unit, slot, alarmCode, text);
 }
 
+TAlarmCollection::TUnitEntry* TAlarmCollection::FindUnitEntry(
+    TUnitEntries& unit, qint32 slot, quint8 alarmCode, const QByteArray& text)
+{
+    const auto same = [&](const TUnitEntry& e) {
+        return e.Slot == slot && e.AlarmCode == alarmCode && e.TextSize == text.size()
+            && (e.Text == text.constData() || std::memcmp(e.Text, text.constData(), size_t(e.TextSize)) == 0);
+    };
+    std::vector<TUnitEntry>& entries = unit.Entries;
+    if (unit.Next < entries.size() && same(entries[unit.Next]))
+        return &entries[unit.Next++];
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (same(entries[i])) {
+            unit.Next = i + 1;
+            return &entries[i];
+        }
+    return nullptr;
+}
+
+TAlarmCollection::TUnitEntry* TAlarmCollection::UnitEntryOf(const TAlarmCollectionItem& item)
+{
+    const auto found = m_byUnit.find(item.Unit);
+    if (found == m_byUnit.end())
+        return nullptr;
+    for (TUnitEntry& e : found->Entries)
+        if (&*e.It == &item)
+            return &e;
+    return nullptr;
+}
+
+int TAlarmCollection::SetUnitAlarms(IAlarmSource* unit, const TUnitAlarmReport* reports, int count)
+{
+    if (!unit || count <= 0)
+        return 0;
+    // Neither can change while the batch is applied: nothing else runs.
+    const bool canOpenView = unit->CanOpenView();
+    const bool preExisting = LockoutActive();
+    int changed = 0;
+    for (int i = 0; i < count; ++i) {
+        const TUnitAlarmReport& r = reports[i];
+        if (!canOpenView && *r.Text != UnitDisconnectedText)
+            continue;
+        TUnitEntries& entries = m_byUnit[unit];
+        const TUnitEntry* entry = FindUnitEntry(entries, r.Slot, r.AlarmCode, *r.Text);
+        if (r.Raised) {
+            // A standing condition changes nothing.
+            if (!entry || entry->State == asCleared)
+                changed += RaiseAlarm(unit, r.Slot, *r.SlotName, r.AlarmCode, *r.Text, preExisting) ? 1 : 0;
+        } else if (entry) {
+            if (entry->State != asCleared)
+                ClearAlarm(unit, r.Slot, r.AlarmCode, *r.Text);
+            ++changed;
+        }
+    }
+    if (const auto found = m_byUnit.find(unit); found != m_byUnit.end() && found->Entries.empty())
+        m_byUnit.erase(found);
+    return changed;
+}
+
 TAlarmCollectionItem* TAlarmCollection::FindItem(const TAlarmKey& key)
 {
     const auto found = m_index.constFind(key);
@@ -150,6 +210,8 @@ void TAlarmCollection::SetState(TAlarmCollectionItem& item, quint8 state)
     Tally(item, -1);
     item.State = state;
     Tally(item, +1);
+    if (TUnitEntry* e = UnitEntryOf(item))
+        e->State = state;
 }
 
 void TAlarmCollection::SetSeverity(TAlarmCollectionItem& item, quint8 severity)
@@ -188,6 +250,9 @@ bool TAlarmCollection::RaiseAlarm(IAlarmSource* unit, qint32 slot, const QByteAr
     const auto it = std::prev(m_items.end());
     m_index.insert(key, it);
     m_byId.insert(item.Id, it);
+    TUnitEntries& entries = m_byUnit[unit];
+    entries.Entries.push_back({ slot, alarmCode, it->State, it->Text.constData(), it->Text.size(), it });
+    entries.Next = entries.Entries.size();
     Tally(*it, +1);
     m_queue.push_back(*it);
     return true;
@@ -234,6 +299,18 @@ void TAlarmCollection::Erase(TItems::iterator it)
     Tally(*it, -1);
     m_index.remove(TAlarmKey::Of(*it));
     m_byId.remove(it->Id);
+    if (const auto unit = m_byUnit.find(it->Unit); unit != m_byUnit.end()) {
+        std::vector<TUnitEntry>& entries = unit->Entries;
+        for (size_t i = 0; i < entries.size(); ++i)
+            if (entries[i].It == it) {
+                entries.erase(entries.begin() + qsizetype(i));
+                if (unit->Next > i)
+                    --unit->Next;
+                break;
+            }
+        if (entries.empty())
+            m_byUnit.erase(unit);
+    }
     if (m_sounding == it->Id)
         m_sounding = 0;
     m_items.erase(it);
@@ -251,16 +328,18 @@ void TAlarmCollection::RemoveCleared()
 
 int TAlarmCollection::RemoveUnitAlarms(const IAlarmSource* unit)
 {
-    int removed = 0;
-    for (auto it = m_items.begin(); it != m_items.end();) {
-        const auto next = std::next(it);
-        if (it->Unit == unit) {
-            Erase(it);
-            ++removed;
-        }
-        it = next;
-    }
-    return removed;
+    // The unit's own entries, so that removing every unit of a large
+    // network does not walk the whole list for each.
+    const auto found = m_byUnit.constFind(unit);
+    if (found == m_byUnit.constEnd())
+        return 0;
+    std::vector<TItems::iterator> items;
+    items.reserve(found->Entries.size());
+    for (const TUnitEntry& e : found->Entries)
+        items.push_back(e.It);
+    for (TItems::iterator it : items)
+        Erase(it);
+    return int(items.size());
 }
 
 void TAlarmCollection::LookupSeverity(quint64 id)

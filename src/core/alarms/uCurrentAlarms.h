@@ -15,6 +15,7 @@
 #include <array>
 #include <deque>
 #include <list>
+#include <vector>
 
 // The alarm category lists of a unit's control card (a Kova rack's MCU
 // configuration): twenty one-byte alarm codes per category and, used when
@@ -100,6 +101,16 @@ struct TAlarmKey {
 };
 size_t qHash(const TAlarmKey& key, size_t seed = 0) noexcept;
 
+// One report of a batch (the alarm reports of one status reply). The texts
+// are the reporter's and must live until the batch has been applied.
+struct TUnitAlarmReport {
+    qint32 Slot = 0;
+    quint8 AlarmCode = 0;
+    bool Raised = false;
+    const QByteArray* SlotName = nullptr;
+    const QByteArray* Text = nullptr;
+};
+
 // The change queue of the sound player: copies of the entries, oldest first.
 using TAlarmQueueCollection = std::deque<TAlarmCollectionItem>;
 
@@ -135,6 +146,12 @@ public:
     bool SetUnitAlarm(IAlarmSource* unit, qint32 slot, const QByteArray& slotName, quint8 alarmCode,
         const QByteArray& text, bool raised);
 
+    // The reports of one status reply, in their order: the same as
+    // SetUnitAlarm for each, with the unit looked up once and each report
+    // found among the unit's own entries (a reply reports its conditions in
+    // the same order every time). Answers how many of them changed the list.
+    int SetUnitAlarms(IAlarmSource* unit, const TUnitAlarmReport* reports, int count);
+
     bool RaiseAlarm(IAlarmSource* unit, qint32 slot, const QByteArray& slotName, quint8 alarmCode,
         const QByteArray& text, bool preExisting);
     bool ClearAlarm(IAlarmSource* unit, qint32 slot, quint8 alarmCode, const QByteArray& text);
@@ -169,6 +186,23 @@ public:
 private:
     using TItems = std::list<TAlarmCollectionItem>;
 
+    // The entries of one unit, in the order they were made, with their state
+    // at hand; Next is where the following report of a batch is looked for.
+    struct TUnitEntry {
+        qint32 Slot = 0;
+        quint8 AlarmCode = 0;
+        quint8 State = asActive;
+        const char* Text = nullptr; // the entry's own text
+        qsizetype TextSize = 0;
+        std::list<TAlarmCollectionItem>::iterator It;
+    };
+    struct TUnitEntries {
+        std::vector<TUnitEntry> Entries;
+        size_t Next = 0;
+    };
+    static TUnitEntry* FindUnitEntry(TUnitEntries& unit, qint32 slot, quint8 alarmCode, const QByteArray& text);
+    TUnitEntry* UnitEntryOf(const TAlarmCollectionItem& item);
+
     TAlarmCollectionItem* FindItem(const TAlarmKey& key);
     void Erase(TItems::iterator it);
     void SetState(TAlarmCollectionItem& item, quint8 state);
@@ -182,6 +216,7 @@ private:
     TItems m_items;
     QHash<TAlarmKey, TItems::iterator> m_index;
     QHash<quint64, TItems::iterator> m_byId;
+    QHash<const IAlarmSource*, TUnitEntries> m_byUnit;
     TAlarmQueueCollection m_queue;
     IAlarmSoundPlayer* m_player = nullptr;
     quint64 m_sounding = 0;
