@@ -9,7 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
-inline bool WriteFuzzDataFile(const QString& name, const uint8_t* data, size_t size)
+// The data folder of the run, ending in "/".
+inline QString FuzzDataFolder()
 {
     static QTemporaryDir folder;
     static const bool pointed = [] {
@@ -18,7 +19,12 @@ inline bool WriteFuzzDataFile(const QString& name, const uint8_t* data, size_t s
         return true;
     }();
     (void)pointed;
-    QFile f(folder.path() + "/" + name);
+    return folder.path() + "/";
+}
+
+inline bool WriteFuzzDataFile(const QString& name, const uint8_t* data, size_t size)
+{
+    QFile f(FuzzDataFolder() + name);
     if (!f.open(QIODevice::WriteOnly))
         return false;
     return f.write(reinterpret_cast<const char*>(data), qint64(size)) == qint64(size);

@@ -77,6 +77,8 @@ void TConsole_Form::AddError(const QByteArray& text)
 void TConsole_Form::appendLine(const QByteArray& text)
 {
     lbLog->addItem(QString::fromLatin1(text));
+    if (lbLog->count() > TConsole::MaxLines + TConsole::TrimStep)
+        lbLog->model()->removeRows(0, TConsole::TrimStep);
     if (btnRun->isChecked())
         selectLastLine();
 }

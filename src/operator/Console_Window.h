@@ -7,7 +7,8 @@ class QToolButton;
 // The diagnostic console window: a small tool window that stays on top and
 // lists every line of the console (TConsole) in arrival order. While btnRun
 // is down each new line is selected, which scrolls the list to it; with
-// btnStop down the list keeps its place. Lines are never removed.
+// btnStop down the list keeps its place. Only a flood past the console's
+// limit removes lines, the oldest first (see TConsole).
 class TConsole_Form : public QWidget {
     Q_OBJECT
 public:

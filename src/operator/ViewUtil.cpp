@@ -1,5 +1,7 @@
 #include "operator/ViewUtil.h"
 
+#include "util/uIPUtils.h"
+
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
@@ -19,15 +21,7 @@ void TViewUtil::Setup(const TViewArea* mainWindow, TViewNode* computer, const TV
 
 quint32 TViewUtil::AddressSortKey(const QString& address)
 {
-    const QStringList parts = address.split('.');
-    quint32 key = 0;
-    for (int i = 0; i < 4 && i < parts.size(); ++i) {
-        bool ok = false;
-        const int value = parts[i].trimmed().toInt(&ok);
-        if (ok && value >= 0 && value <= 255)
-            key |= quint32(value) << (8 * i);
-    }
-    return key;
+    return ParseIPv4Text(address.toLatin1(), TIPTextForm::BestEffort).WireOrder;
 }
 
 bool TViewUtil::SpanOnScreen(int limit, int position, int size, int margin)

@@ -47,6 +47,22 @@ TEST_F(ConsoleWindow, ShowsEarlierLinesAndFollowsNewOnesWhileRunning)
     EXPECT_EQ(form.lbLog->currentRow(), n - 1);
 }
 
+TEST_F(ConsoleWindow, AFloodOfLinesDropsTheOldestInsteadOfGrowingWithoutEnd)
+{
+    TConsole_Form form;
+    form.btnStop->click(); // no scrolling per line
+    const int limit = TConsole::MaxLines + TConsole::TrimStep;
+    for (int i = 0; i < limit + 5; ++i)
+        Console().AddError("Received UDP packet which did not contain correct status header " + QByteArray::number(i));
+    const QList<QByteArray>& lines = Console().Lines();
+    EXPECT_LE(lines.size(), limit);
+    EXPECT_GE(lines.size(), TConsole::MaxLines);
+    EXPECT_EQ(lines.last(), "Error : Received UDP packet which did not contain correct status header "
+        + QByteArray::number(limit + 4));
+    EXPECT_EQ(form.lbLog->count(), lines.size());
+    EXPECT_EQ(form.lbLog->item(0)->text(), QString::fromLatin1(lines.first()));
+}
+
 TEST_F(ConsoleWindow, StopKeepsSelectionAndScrollRunFollowsOnlyLaterLines)
 {
     TConsole_Form form;

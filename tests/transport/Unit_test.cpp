@@ -183,10 +183,34 @@ TEST_F(UnitTest, AddressHelpers)
     EXPECT_EQ(TAbstractQelUnit::IPAddressToPaddedText(0x0500000A), "010.000.000.005");
     EXPECT_EQ(TAbstractQelUnit::IPAddressFromText("10.0.0.5"), 0x0500000Au);
     EXPECT_EQ(TAbstractQelUnit::IPAddressFromText("10.x.0.5"), 0u);
-    EXPECT_TRUE(TAbstractQelUnit::IsValidNetmaskText("255.255.255.248"));
-    EXPECT_FALSE(TAbstractQelUnit::IsValidNetmaskText("255.255.255.252"));
-    EXPECT_TRUE(TAbstractQelUnit::IsValidNetmaskText(" 255.255.255.0 "));
-    EXPECT_FALSE(TAbstractQelUnit::IsValidNetmaskText("255.255.255"));
+}
+
+TEST_F(UnitTest, NetmasksAreExactlyTheContiguousOnes)
+{
+    struct Case {
+        const char* Text;
+        bool Valid;
+    };
+    const Case cases[] = {
+        { "255.255.255.248", true },
+        { "255.255.255.252", true },
+        { "255.255.255.254", true },
+        { "255.255.255.255", true },
+        { " 255.255.255.0 ", true },
+        { "255.255.0.0", true },
+        { "255.240.0.0", true },
+        { "128.0.0.0", true },
+        { "1.2.3.0", false },          // a hole below the first field
+        { "255.0.255.0", false },
+        { "255.255.255.253", false },
+        { "255.255.254.255", false },
+        { "0.0.0.0", false },          // first field 0 fails the base-address check
+        { "255.255.255", false },
+        { "255.255.255.256", false },
+        { "255.255.255.0x", false },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TAbstractQelUnit::IsValidNetmaskText(c.Text), c.Valid) << '"' << c.Text << '"';
 }
 
 TEST_F(UnitTest, VersionTextToNumber)

@@ -36,8 +36,9 @@ TEST(ByteOrder, NormaliseIPAddress)
         {"host", "0.0.0.0"},
         {"", "0.0.0.0"},
         {"10.x.2.3", "10.0.2.3"},        // no number counts 0
-        {"10.0.0.1 ", "10.0.0.1"},       // blanks around a field are ignored
-        {" 10 . 0 .0.1", "10.0.0.1"},
+        {"10.0.0.1 ", "10.0.0.0"},       // a trailing blank makes the field no number
+        {" 10.0.0.1", "10.0.0.1"},       // leading blanks are skipped
+        {" 10 . 0 .0.1", "0.0.0.1"},
         {"10.1.2", "10.1.0.2"},          // third dot missing: third field empty, rest kept
         {"1.2.3.4.5", "1.2.3.0"},        // rest "4.5" is no number
         {"300.0.0.1", "300.0.0.1"},      // values are written, not checked

@@ -37,9 +37,10 @@ TEST(IPConversions, IPTextToLongWord)
         {"-1.0.0.1", 0},
         {"$A.0.0.1", 0},            // no hexadecimal forms
         {"010.000.000.005", 0x0500000Au},
-        {" 10.0.0.5 ", 0x0500000Au}, // blanks around fields are ignored
-        {"10.0.0.5 ", 0x0500000Au},
-        {"10 . 0 . 0 . 5", 0x0500000Au},
+        {" 10.0.0.5", 0x0500000Au},  // leading blanks are skipped
+        {"10.0.0.5 ", 0x0000000Au},  // a trailing blank makes the last field no number: 0
+        {" 10.0.0.5 ", 0x0000000Au},
+        {"10 . 0 . 0 . 5", 0},       // "10 " before a dot is no number
     };
     for (const Case& c : cases)
         EXPECT_EQ(IPTextToLongWord(c.text), c.expected) << c.text;

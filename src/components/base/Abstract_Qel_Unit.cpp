@@ -132,8 +132,10 @@ void TAbstractQelUnit::SetIPAddress(const QByteArray& value)
     if (value == m_ipAddress)
         return;
     m_hasClient = true;
-    m_remoteResolved = m_remoteHost.setAddress(QString::fromLatin1(value.trimmed()))
-        && m_remoteHost.protocol() == QAbstractSocket::IPv4Protocol;
+    const TIPv4Value numeric = ParseIPv4Text(value.trimmed(), TIPTextForm::FourFields);
+    m_remoteResolved = numeric.Valid;
+    if (numeric.Valid)
+        m_remoteHost.setAddress(numeric.HostOrder());
     const QByteArray old = m_ipAddress;
     m_shortDescription = value + " CODEC";
     m_ipAddress = value;
@@ -375,13 +377,21 @@ bool TAbstractQelUnit::IsEmulatorAddress(const QByteArray& text)
     return IPToPaddedText(v).startsWith("127.");
 }
 
+// Address values here are in wire order (first field lowest, uIPUtils).
+// A netmask passes the base-address check and is contiguous:
+// 255.255.255.252 passes, 1.2.3.0 does not.
 bool TAbstractQelUnit::IsValidNetmaskText(const QByteArray& text)
 {
     const QByteArray t = text.trimmed();
     if (!ValidateBaseIPAddress(t).isEmpty())
         return false;
-    const int fourth = GetIPField(t, 4);
-    return fourth >= 0 && fourth % 8 == 0;
+    const TIPv4Value mask = ParseIPv4Text(t, TIPTextForm::FourFields);
+    if (!mask.Valid)
+        return false;
+    // The network bits are one run of ones from the top: the host bits,
+    // plus one, are a power of two.
+    const uint32_t hostBits = ~mask.HostOrder();
+    return (hostBits & (hostBits + 1)) == 0;
 }
 
 QByteArray TAbstractQelUnit::IPAddressToText(quint32 value)
@@ -394,20 +404,11 @@ QByteArray TAbstractQelUnit::IPAddressToPaddedText(quint32 value)
     return IPToPaddedText(value);
 }
 
+// 0 when the text does not parse ("300.0.0.1"); a last field that is no
+// number counts 0.
 quint32 TAbstractQelUnit::IPAddressFromText(const QByteArray& text)
 {
-    const QList<QByteArray> fields = text.split('.');
-    if (fields.size() > 4)
-        return 0;
-    quint32 v = 0;
-    for (int i = 0; i < fields.size(); ++i) {
-        bool ok = false;
-        const int f = fields[i].trimmed().toInt(&ok);
-        if (!ok)
-            return 0;
-        v |= (quint32(f) & 0xFFu) << (8 * i);
-    }
-    return v;
+    return IPTextToLongWord(text);
 }
 
 bool TAbstractQelUnit::ConfiguredIPAddressChanged()

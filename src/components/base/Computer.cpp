@@ -1,6 +1,7 @@
 #include "base/Computer.h"
 
 #include "util/Console.h"
+#include "util/uIPUtils.h"
 #include "kova/Kova_Factory.h"
 #include "platform/Tick_Source.h"
 
@@ -430,8 +431,9 @@ void TComputer::RouteEmulatorRequest(const char* data, int size, const char* pee
         Console().AddError("Emulator answer for " + address + " is too long, not sent");
         return;
     }
-    if (m_emulatorSocket)
-        m_emulatorSocket->writeDatagram(out, n, QHostAddress(QString::fromLatin1(address)), ReplyPortNumber);
+    const TIPv4Value to = ParseIPv4Text(address.trimmed(), TIPTextForm::FourFields);
+    if (m_emulatorSocket && to.Valid)
+        m_emulatorSocket->writeDatagram(out, n, QHostAddress(to.HostOrder()), ReplyPortNumber);
 }
 
 // ---- Node operations ----------------------------------------------------------

@@ -215,9 +215,10 @@ QByteArray TKova_Factory::NormaliseAddressText(const QByteArray& text)
         return text;
     QByteArray out;
     for (int i = 0; i < 4; ++i) {
-        bool ok = false;
-        const int v = parts[i].toInt(&ok);
-        if (!ok)
+        // Fields are read as every address text is (uIPUtils); values are
+        // written as they stand, not checked against 255.
+        const int v = IPFieldToInt(parts[i], -1);
+        if (v < 0)
             return text;
         if (i)
             out += '.';

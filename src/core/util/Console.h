@@ -7,9 +7,16 @@
 // ("Error : ...", "Warning : ..."). Writers never wait for it and need no
 // window; every line is also written to stderr. The console window shows
 // the lines and follows lineAdded.
+//
+// Lines come from what peers send (a malformed datagram is one line), so a
+// flood must not grow memory without end: past MaxLines + TrimStep lines the
+// oldest TrimStep are dropped, here and in the window.
 class TConsole : public QObject {
     Q_OBJECT
 public:
+    static constexpr int MaxLines = 100000;
+    static constexpr int TrimStep = MaxLines / 10;
+
     static TConsole& Instance();
 
     void AddLine(const QByteArray& text);

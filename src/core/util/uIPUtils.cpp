@@ -96,20 +96,48 @@ int IPFieldToInt(const QByteArray& text, int def)
     return static_cast<int>(value);
 }
 
+uint32_t WireOrderToHostOrder(uint32_t wireOrder)
+{
+    return ((wireOrder & 0xFFu) << 24) | ((wireOrder & 0xFF00u) << 8) | ((wireOrder >> 8) & 0xFF00u)
+        | (wireOrder >> 24);
+}
+
+uint32_t HostOrderToWireOrder(uint32_t hostOrder)
+{
+    return WireOrderToHostOrder(hostOrder); // the same exchange of the four bytes
+}
+
+TIPv4Value ParseIPv4Text(const QByteArray& text, TIPTextForm form)
+{
+    const QList<QByteArray> fields = text.split('.');
+    TIPv4Value result;
+    if (form == TIPTextForm::BestEffort) {
+        for (qsizetype i = 0; i < fields.size() && i < 4; ++i) {
+            const int value = IPFieldToInt(fields[i], 0);
+            if (InRange(value, 0, 255))
+                result.WireOrder |= static_cast<uint32_t>(value) << (8 * i);
+        }
+        result.Valid = true;
+        return result;
+    }
+    if (fields.size() > 4 || (form == TIPTextForm::FourFields && fields.size() != 4))
+        return result;
+    uint32_t value = 0;
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        const bool zeroWhenNoNumber = form == TIPTextForm::UpToFourFields && i == fields.size() - 1;
+        const int field = IPFieldToInt(fields[i], zeroWhenNoNumber ? 0 : -1);
+        if (!InRange(field, 0, 255))
+            return result;
+        value |= static_cast<uint32_t>(field) << (8 * i);
+    }
+    result.Valid = true;
+    result.WireOrder = value;
+    return result;
+}
+
 uint32_t IPTextToLongWord(const QByteArray& text)
 {
-    const QList<QByteArray> parts = text.split('.');
-    if (parts.size() > 4)
-        return 0;
-    uint32_t result = 0;
-    for (qsizetype i = 0; i < parts.size(); ++i) {
-        const bool last = i == parts.size() - 1;
-        const int value = IPFieldToInt(TrimText(parts[i]), last ? 0 : -1);
-        if (!InRange(value, 0, 255))
-            return 0;
-        result |= static_cast<uint32_t>(value) << (8 * i);
-    }
-    return result;
+    return ParseIPv4Text(text, TIPTextForm::UpToFourFields).WireOrder;
 }
 
 QByteArray IPToText(uint32_t address)

@@ -19,12 +19,52 @@ QByteArray TrimText(const QByteArray& text);
 // end of the text, within the 32-bit range. Anything else answers def.
 int IPFieldToInt(const QByteArray& text, int def);
 
+// ---- The address reader ----------------------------------------------------
+//
+// Every place that turns a dotted text into a 32-bit address value reads it
+// here, so "300.0.0.1" or "10.0.0.1 " mean the same everywhere. Two byte
+// orders meet at this boundary and are named where they do:
+//   wire order: the first field in the lowest byte (10.0.0.5 is 0x0500000A),
+//     the order of the four bytes in memory and on the wire; every function
+//     of this file answers it.
+//   host order: the first field in the highest byte (10.0.0.5 is
+//     0x0A000005), the order the socket layer (QHostAddress) takes and gives.
+
+uint32_t WireOrderToHostOrder(uint32_t wireOrder);
+uint32_t HostOrderToWireOrder(uint32_t hostOrder);
+
+// The forms of dotted text the program reads. Fields are the texts between
+// the dots, each read with IPFieldToInt (leading blanks, then digits only:
+// "1 ", "+1", "0x1" and "" are no numbers).
+enum class TIPTextForm {
+    // One to four fields; each field before a dot a number 0..255; the last
+    // a number 0..255 or, when it is no number, 0 ("10.0.0" is 10.0.0.0).
+    UpToFourFields,
+    // Exactly four fields, each a number 0..255: an address to send to.
+    FourFields,
+    // A sort key that never fails: the first four fields, a field that is
+    // no number 0..255 counting 0, missing fields 0.
+    BestEffort,
+};
+
+struct TIPv4Value {
+    bool Valid = false;      // the text has the form asked for
+    uint32_t WireOrder = 0;  // 0 when not valid (BestEffort: always set)
+    uint32_t HostOrder() const { return WireOrderToHostOrder(WireOrder); }
+};
+
+// The one parser of dotted address texts.
+TIPv4Value ParseIPv4Text(const QByteArray& text, TIPTextForm form);
+
 // ---- Conversions -----------------------------------------------------------
 
-// The fields of a dotted text as bytes, first field lowest. Each field
-// before a dot must be a number 0..255; the text after the last dot counts 0
-// when it is no number and must lie in 0..255 too; at most four fields.
-// Blanks around a field are ignored. Any violation, and the empty text, give 0.
+// The fields of a dotted text as bytes, first field lowest (wire order):
+// ParseIPv4Text in the UpToFourFields form. Each field before a dot must be
+// a number 0..255; the text after the last dot counts 0 when it is no number
+// and must lie in 0..255 too; at most four fields. Blanks count as the
+// number reader says: leading blanks are skipped, a trailing blank makes a
+// field no number ("10.0.0.1 " is 10.0.0.0). Any violation, and the empty
+// text, give 0.
 uint32_t IPTextToLongWord(const QByteArray& text);
 
 // The four bytes, lowest first, in decimal joined by ".".

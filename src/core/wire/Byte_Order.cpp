@@ -67,10 +67,10 @@ QByteArray NormaliseIPAddress(const QByteArray& text)
             field = rest.left(dot);
             rest.remove(0, dot + 1);
         }
-        result += QByteArray::number(IPFieldToInt(TrimText(field), 0));
+        result += QByteArray::number(IPFieldToInt(field, 0));
         result += '.';
     }
-    result += QByteArray::number(IPFieldToInt(TrimText(rest), 0));
+    result += QByteArray::number(IPFieldToInt(rest, 0));
     return result;
 }
 

@@ -16,8 +16,10 @@ void SwapBytes16InPlace(uint16_t& value);
 
 // The text up to the first ".", up to the second, up to the third (each
 // empty when that "." is missing) and the rest, each written as the decimal
-// of its number (no number counts 0, blanks around a field are ignored),
-// joined by ".": "10.001.2.3" gives "10.1.2.3", "host" gives "0.0.0.0".
+// of its number as IPFieldToInt reads it (no number counts 0; leading
+// blanks are skipped, a trailing blank makes a field no number), joined by
+// ".": "10.001.2.3" gives "10.1.2.3", "host" and "10.0.0.1 " give
+// "0.0.0.0" and "10.0.0.0".
 QByteArray NormaliseIPAddress(const QByteArray& text);
 
 // SIP call states 0..4 and SIP error codes 0..19, as the unit classes and
