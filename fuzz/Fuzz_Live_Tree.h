@@ -18,10 +18,9 @@ struct TFuzzLiveTree {
         Units.SetRenderEngine(&Nodes);
         Computers.CreateComputer();
         Computers.GetComputer()->SetKovaFactory(&Units);
-        Units.SetStores(nullptr, nullptr, &Computers, nullptr);
+        Units.SetComputerFactory(&Computers);
         Log.AlarmTypes() = BuildAlarmTypeList();
         Profile.Init(&Computers, &Units, &Log, &Branches);
-        Profile.OnDuplicateAddress = [](const QByteArray&) { return daYes; };
         Profile.OnError = [](const QByteArray&) { };
         Profile.OnInformation = [](const QByteArray&) { };
         Profile.OnProcessMessages = [] { };
@@ -36,5 +35,5 @@ struct TFuzzLiveTree {
     TComputer_Factory Computers;
     TKova_Factory Units;
     TLog Log { true };
-    TXML_Configuration Profile;
+    TXML_Configuration_Unattended Profile { daYes };
 };

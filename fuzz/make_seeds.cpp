@@ -143,7 +143,7 @@ void ProfileSeed()
     kova->SetParentId(2);
     kova->SetParentNode(site);
     kova->SetAutoBackupGroup(3);
-    TXML_Configuration::SetCardsInSlots(kova, "1=4,3=2");
+    kova->SetEmulatedCardsText("1=4,3=2");
     kova->AttachToComputer(computers.GetComputer(), true);
     TAbstractQelUnit* emulated = units.CreateUnit(utKova);
     emulated->SetIPAddress("127.0.0.5");
