@@ -10,6 +10,7 @@
 #include "kova/Kova_Card_Status.h"
 #include "settings/KCS_Global.h"
 #include "base/Unit_Event_Sinks.h"
+#include "base/Unit_Menu.h"
 #include "base/Unit_Types.h"
 #include "alarms/uCurrentAlarms.h"
 
@@ -276,7 +277,21 @@ public:
     void SetModifiedFlag(bool value) { m_modified = value; }
     void SetPollPhase(int offset);
     void DropSignIn();
+    // The "Sign Out" command: a signed-in unit that requires a sign-in is
+    // told (type 102) and the sign-in is dropped.
+    void SignOut();
     void SetUnitMenuItemCaption(const QByteArray&) { }
+
+    // ---- Popup menu (Abstract_Qel_Unit_Menu.cpp) ---------------------------
+    // Prepares the menu (built once, then UpdateMenuItems) and answers its
+    // items with their enabled state.
+    QList<TUnitMenuItem> PopupMenuItems();
+    // Runs one item for the signed-in user; every command checks the user's
+    // level and the unit's sign-in itself.
+    void RunMenuItem(const TUnitMenuItem& item, IUnitMenuHost& host);
+    // A model's own items (captions the base does not know).
+    virtual bool ModelMenuItemEnabled(const QByteArray&) { return true; }
+    virtual void RunModelMenuItem(const QByteArray&, IUnitMenuHost&) { }
 
     // ---- Transport ---------------------------------------------------------
     void SendPacket(const char* frame, int length);
