@@ -225,16 +225,22 @@ TEST_F(Startup, AdministratorGetsTheUsersButton)
     form.close();
 }
 
+// A login dialog answered by a user of the level.
+std::function<bool()> SignsIn(const QString& name, TUser_Type level)
+{
+    return [name, level] {
+        CurrentUserName = name;
+        CurrentUserLevel = level;
+        return true;
+    };
+}
+
 TEST_F(Startup, UnitActionsCheckTheirLimitsBeforeAnyWindow)
 {
     Configure("");
     folders.WriteDataFile("ViewLevels.ini", "[ViewLevels]\r\nNumberOfLevels=2\r\nLevelName1=Site\r\nLevelName2=Region\r\n");
     TTestMain_Form form;
-    form.Login = [] {
-        CurrentUserName = "ann";
-        CurrentUserLevel = utNormal;
-        return true;
-    };
+    form.Login = SignsIn("ann", utNormal);
     form.Login_TimerTimer();
     // Reached by the operator: the unit actions and the dialler do their checks.
     for (QAction* action : { form.actAddUnit, form.actNetWizard, form.tbtSipDialer, form.actDeleteUnit })
@@ -257,11 +263,7 @@ TEST_F(Startup, AddedUnitIsSetUpFromTheDialogAndPositionsMayBeUnlocked)
 {
     Configure("");
     TTestMain_Form form;
-    form.Login = [] {
-        CurrentUserName = "ann";
-        CurrentUserLevel = utNormal;
-        return true;
-    };
+    form.Login = SignsIn("ann", utNormal);
     form.Login_TimerTimer();
     UnitPositionLocked = true;
     const QString unlock = UnlockPositionsQuestion;
