@@ -48,12 +48,12 @@ void TMain_Form::MarkNotAvailable(QAction* action)
 
 void TMain_Form::BuildActions()
 {
-    actAddUnit = NewAction(QStringLiteral("&Add Unit"), QStringLiteral("Add Unit - Add a known unit to this application"), nullptr);
+    actAddUnit = NewAction(QStringLiteral("&Add Unit"), QStringLiteral("Add Unit - Add a known unit to this application"), &TMain_Form::actAddUnitExecute);
     actAddUnit->setIcon(StandardIcon(QStyle::SP_FileDialogNewFolder));
     actDeleteUnit = NewAction(QStringLiteral("&Delete Unit"),
         QStringLiteral("Delete Unit - Remove the selected unit from this application"), &TMain_Form::actDeleteUnitExecute);
     actDeleteUnit->setIcon(StandardIcon(QStyle::SP_TrashIcon));
-    actNetWizard = NewAction(QStringLiteral("&Net Wizard"), QStringLiteral("Net Wizard - Search the current network for new units"), nullptr);
+    actNetWizard = NewAction(QStringLiteral("&Net Wizard"), QStringLiteral("Net Wizard - Search the current network for new units"), &TMain_Form::actNetWizardExecute);
     actNetWizard->setIcon(StandardIcon(QStyle::SP_DriveNetIcon));
     actLogs = NewAction(QStringLiteral("&Logs"), QStringLiteral("Logs - View and maintain logs"), nullptr);
     actLogs->setIcon(StandardIcon(QStyle::SP_FileDialogDetailedView));
@@ -63,11 +63,11 @@ void TMain_Form::BuildActions()
     actCurrentAlarms->setIcon(StandardIcon(QStyle::SP_MessageBoxCritical));
     actUsers = NewAction(QStringLiteral("&Users"), QStringLiteral("Users - Manage the NMS users"), &TMain_Form::actUsersExecute);
     actUsers->setIcon(StandardIcon(QStyle::SP_DirHomeIcon));
-    actSettings = NewAction(QStringLiteral("&Settings"), QStringLiteral("Settings - Change application settings"), nullptr);
+    actSettings = NewAction(QStringLiteral("&Settings"), QStringLiteral("Settings - Change application settings"), &TMain_Form::actSettingsExecute);
     actSettings->setIcon(StandardIcon(QStyle::SP_FileDialogContentsView));
     actAlarmConfig = NewAction(QStringLiteral("Alarm C&onfig"), QStringLiteral("Alarm Config - Configure alarms on units"), nullptr);
     actAlarmConfig->setIcon(StandardIcon(QStyle::SP_MessageBoxInformation));
-    actSyncClocks = NewAction(QStringLiteral("Synchronise Clocks..."), QString(), nullptr);
+    actSyncClocks = NewAction(QStringLiteral("Synchronise Clocks..."), QString(), &TMain_Form::actSyncClocksExecute);
     actCnxWizard = NewAction(QStringLiteral("&Cnx Wizard"), QStringLiteral("Connection Wizard (for Cassedo and Tallisar)"), &TMain_Form::actCnxWizardExecute);
     actCnxWizard->setIcon(StandardIcon(QStyle::SP_CommandLink));
     actTree = NewAction(QStringLiteral("&Tree"), QStringLiteral("Tree - Toggle Family Tree/Unit Views"), &TMain_Form::actTreeExecute);
@@ -93,7 +93,8 @@ void TMain_Form::BuildActions()
     actExitAppStandard->setStatusTip(QStringLiteral("Quits the application"));
     actExitAppStandard->setToolTip(QStringLiteral("Exit"));
 
-    tbtActiveConnections = NewAction(QStringLiteral("Active Connections"), QStringLiteral("View active connections"), nullptr);
+    tbtActiveConnections = NewAction(QStringLiteral("Active Connections"), QStringLiteral("View active connections"),
+        &TMain_Form::tbtActiveConnectionsExecute);
     tbtSipDialer = NewAction(QStringLiteral("SIP Dialer"), QStringLiteral("Start the SIP Dialer"), nullptr);
     tbtSipCalls = NewAction(QStringLiteral("SIP Calls"), QStringLiteral("View active SIP calls"), nullptr);
     tbtAutoBackup = NewAction(QStringLiteral("Backup Monitor"), QStringLiteral("System Backup Monitor"), nullptr);
@@ -103,12 +104,11 @@ void TMain_Form::BuildActions()
     tbtSipDialer->setIcon(StandardIcon(QStyle::SP_MediaPlay));
     tbtSipCalls->setIcon(StandardIcon(QStyle::SP_FileDialogInfoView));
     tbtAutoBackup->setIcon(StandardIcon(QStyle::SP_DriveHDIcon));
-    mniNetworkUsage = NewAction(QStringLiteral("Network Usage..."), QString(), nullptr);
+    mniNetworkUsage = NewAction(QStringLiteral("Network Usage..."), QString(), &TMain_Form::mniNetworkUsageExecute);
 
     // Windows of other parts of the system that this version does not have.
-    for (QAction* action : { actAddUnit, actNetWizard, actLogs, actAlarms, actSettings, actAlarmConfig, actSyncClocks,
-             actDesModFromDB, actDesModToDB, actAbout, tbtActiveConnections, tbtSipDialer, tbtSipCalls, tbtAutoBackup,
-             tbtFirmwareUpgrade, mniNetworkUsage })
+    for (QAction* action : { actLogs, actAlarms, actAlarmConfig, actDesModFromDB, actDesModToDB, actAbout,
+             tbtSipDialer, tbtSipCalls, tbtAutoBackup, tbtFirmwareUpgrade })
         MarkNotAvailable(action);
 }
 

@@ -102,6 +102,7 @@ QUdpSocket* TAbstractQelUnit::SharedClientSocket()
     if (!g_sharedClient) {
         g_sharedClient = new QUdpSocket(QCoreApplication::instance());
         g_sharedClient->bind(QHostAddress::AnyIPv4, 0);
+        SetSocketBroadcast(g_sharedClient.data(), false);
     }
     return g_sharedClient.data();
 }

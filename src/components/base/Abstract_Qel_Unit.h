@@ -261,6 +261,11 @@ public:
 
     // ---- Address helpers ---------------------------------------------------
     static bool IsEmulatorAddress(const QByteArray& text);
+    // A unit aimed at a subnet's broadcast address (the scan's last probe):
+    // its sends switch broadcast on for that datagram only. Every other send
+    // leaves the command sockets with broadcast off.
+    void SetBroadcastTarget(bool value) { m_broadcastTarget = value; }
+    bool BroadcastTarget() const { return m_broadcastTarget; }
     bool IsEmulated() const { return IsEmulatorAddress(m_ipAddress); }
     static bool IsValidNetmaskText(const QByteArray& text);
     static QByteArray IPAddressToText(quint32 value);
@@ -584,6 +589,9 @@ private:
     void SetHint();
     static QUdpSocket* SharedClientSocket();
 public:
+    // SO_BROADCAST of a socket (Qt switches it on for every UDP socket; the
+    // shared command socket keeps it off but for a broadcast target's send).
+    static void SetSocketBroadcast(QUdpSocket* socket, bool on);
     // Closes the shared command socket; the next send opens a new one (used
     // by tests that move the process into a network namespace of its own).
     static void ResetSharedClientSocket();
@@ -607,6 +615,7 @@ protected:
     TKova_Factory* m_factory = nullptr;
     TUnitAddressChanged m_addressChanged;
     bool m_destroying = false;
+    bool m_broadcastTarget = false;
 
     // Published state.
     bool m_isInBandChild = false;
