@@ -201,9 +201,12 @@ void TSync_Clocks_Form::btnSetClocksClick()
         else
             gone << lvUnits->topLevelItem(row)->text(0).toLatin1() + ": the unit was removed";
     }
-    TClockSendReport report = SendUnitClocks(units, time);
+    TClockSendReport report;
+    if (!units.isEmpty())
+        report = SendUnitClocks(units, time);
     report.NotSent << gone;
-    Box(report.Refusal.isEmpty() ? QMessageBox::Information : QMessageBox::Warning, QString::fromLatin1(report.Text()));
-    if (report.Refusal.isEmpty())
+    const bool sent = !report.Sent.isEmpty();
+    Box(sent ? QMessageBox::Information : QMessageBox::Warning, QString::fromLatin1(report.Text()));
+    if (sent)
         accept();
 }
