@@ -83,10 +83,7 @@ void TActiveConnections_Form::showEvent(QShowEvent* event)
 
 TAbstractQelUnit* TActiveConnections_Form::RowUnit(int row) const
 {
-    if (row < 0 || row >= m_rowUnits.size())
-        return nullptr;
-    TAbstractQelUnit* unit = m_rowUnits[row].data();
-    return UnitStillInFactory(m_units, unit) ? unit : nullptr;
+    return ListedUnit(m_units, m_rowUnits, row);
 }
 
 void TActiveConnections_Form::tmrRefreshUnitConfigsTimer()

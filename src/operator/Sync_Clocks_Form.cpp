@@ -111,10 +111,7 @@ void TSync_Clocks_Form::FillList()
 
 TAbstractQelUnit* TSync_Clocks_Form::RowUnit(int row) const
 {
-    if (row < 0 || row >= m_rowUnits.size())
-        return nullptr;
-    TAbstractQelUnit* unit = m_rowUnits[row].data();
-    return UnitStillInFactory(m_units, unit) ? unit : nullptr;
+    return ListedUnit(m_units, m_rowUnits, row);
 }
 
 void TSync_Clocks_Form::RowChanged(QTreeWidgetItem* item, int column)

@@ -128,15 +128,40 @@ TEST_F(NetworkScanTest, ProbesToTheBroadcastAddressAndListsWhatAnswered)
 
     // Afterwards a unit that is no broadcast target cannot reach it.
     Console().SetMirrorToStderr(false);
+    const int faults = ConsoleLinesContaining("Major Connection Fault (10.77.0.255)");
     TTestUnit plain;
     plain.CaptureOnly = false;
     plain.Open("10.77.0.255");
     plain.RequestIdentity();
     ProcessUntil([] { return false; }, 100);
     EXPECT_FALSE(broadcast.hasPendingDatagrams());
-    EXPECT_EQ(ConsoleLinesContaining("Major Connection Fault (10.77.0.255)"), 2);
+    EXPECT_EQ(ConsoleLinesContaining("Major Connection Fault (10.77.0.255)") - faults, 2);
     Console().SetMirrorToStderr(true);
     WanScanWindow = 100;
+}
+
+} // namespace
+
+namespace {
+
+// Datagrams to silent addresses wait seconds for their link-layer address,
+// charged to the command socket meanwhile: a long scan must still reach the
+// units after them.
+TEST_F(NetworkScanTest, UnitsAfterManySilentAddressesStillAnswer)
+{
+    session.ComputerFactory()->GetComputer()->StopEmulator();
+    TFakeUnit kova("10.77.0.252", "M0000042");
+    TFakeUnit cassedo("10.77.0.254", "F0000007");
+    ASSERT_TRUE(kova.Bound() && cassedo.Bound());
+    Console().SetMirrorToStderr(false);
+    const int faults = ConsoleLinesContaining("Major Connection Fault");
+    TNetwork_Scan scan(session.ComputerFactory(), session.UnitFactory());
+    QList<QByteArray> found;
+    scan.Found = [&found](const QByteArray& address, TQelUnitType) { found << address; };
+    ASSERT_EQ(scan.Run("10.77.0.", 100), TNetwork_Scan::TScanEnd::Completed);
+    Console().SetMirrorToStderr(true);
+    EXPECT_EQ(found, QList<QByteArray>({ "10.77.0.252", "10.77.0.254" }));
+    EXPECT_EQ(ConsoleLinesContaining("Major Connection Fault"), faults);
 }
 
 } // namespace

@@ -592,6 +592,8 @@ public:
     // SO_BROADCAST of a socket (Qt switches it on for every UDP socket; the
     // shared command socket keeps it off but for a broadcast target's send).
     static void SetSocketBroadcast(QUdpSocket* socket, bool on);
+    // Send buffer of the shared command socket.
+    static constexpr int SendBufferBytes = 4 * 1024 * 1024;
     // Closes the shared command socket; the next send opens a new one (used
     // by tests that move the process into a network namespace of its own).
     static void ResetSharedClientSocket();

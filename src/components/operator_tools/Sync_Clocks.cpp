@@ -113,12 +113,13 @@ TClockSendReport SendUnitClocks(const QList<TAbstractQelUnit*>& units, const QDa
     return report;
 }
 
-bool UnitStillInFactory(const TKova_Factory* units, const TAbstractQelUnit* unit)
+TAbstractQelUnit* ListedUnit(const TKova_Factory* units, const QList<QPointer<TAbstractQelUnit>>& rows, int row)
 {
+    TAbstractQelUnit* unit = row >= 0 && row < rows.size() ? rows[row].data() : nullptr;
     if (!units || !unit)
-        return false;
+        return nullptr;
     for (int i = 0; i < units->Kova_Unit_Count(); ++i)
         if (units->GetUnit(i) == unit)
-            return true;
-    return false;
+            return unit;
+    return nullptr;
 }

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
+#include <QPointer>
 
 class TAbstractQelUnit;
 
@@ -44,6 +45,6 @@ struct TClockSendReport {
 TClockSendReport SendUnitClocks(const QList<TAbstractQelUnit*>& units, const QDateTime& time);
 
 class TKova_Factory;
-// True while the unit is one of the factory's units (a window row holding a
-// unit checks this before it uses the unit: a deleted unit is never reached).
-bool UnitStillInFactory(const TKova_Factory* units, const TAbstractQelUnit* unit);
+// The unit a window row holds while it is still one of the factory's units,
+// nullptr once it has gone (a row never reaches a deleted unit).
+TAbstractQelUnit* ListedUnit(const TKova_Factory* units, const QList<QPointer<TAbstractQelUnit>>& rows, int row);
