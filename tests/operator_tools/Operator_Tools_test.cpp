@@ -240,10 +240,12 @@ TEST_F(ToolsSessionTest, NewUnitChecksAndQuestions)
         EXPECT_EQ(out.RadioItem, c.ItemAfter);
         EXPECT_EQ(warnings, c.Warning ? QList<QByteArray>({ c.Warning }) : QList<QByteArray>());
         EXPECT_EQ(questions, c.Question ? QList<QByteArray>({ c.Question }) : QList<QByteArray>());
-        if (QByteArray(c.Address).trimmed().startsWith("127."))
+        if (QByteArray(c.Address).trimmed().startsWith("127.")) {
             EXPECT_EQ(probes, 0);
-        if (c.Accept)
+        }
+        if (c.Accept) {
             EXPECT_EQ(out.Model, c.Item == 0 ? c.Detected : TQelUnitType(c.ItemAfter - 1));
+        }
     }
 }
 
