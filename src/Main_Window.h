@@ -26,6 +26,7 @@
 #include <memory>
 
 class QAction;
+class QDialog;
 class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
@@ -104,6 +105,9 @@ public:
     // screen comes or goes).
     void DisplayChanged();
     TCurrent_Alarms_Form* CurrentAlarmsWindow() const { return m_currentAlarms; }
+    // The single tool windows while they exist.
+    class TNetwork_Usage_Form* NetworkUsageWindow() const;
+    class TActiveConnections_Form* ActiveConnectionsWindow() const;
 
     // ---- Controls ---------------------------------------------------------------
     QWidget* pnlFlowToolbars = nullptr;
@@ -185,10 +189,9 @@ protected:
     virtual void ShowUserManagement();
     // Input box; false when cancelled.
     virtual bool InputQuery(const QString& caption, const QString& prompt, QString& value);
-    // The add-unit dialog; false when cancelled.
-    virtual bool RunAddUnitDialog(struct TNewUnitChoice& choice);
-    // The card selection dialog of an emulated Kova unit: fills the card types.
-    virtual void RunCardSelectionDialog(struct TNewUnitChoice& choice);
+    // The operator tool dialogs, shown modally (Main_Window_Tools.cpp);
+    // tests replace them to drive the dialogs without blocking.
+    virtual int RunDialog(QDialog& dialog);
 
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -236,10 +239,11 @@ private:
     void RepaintFamilyTree();
     void FreeFamilyTreeWindow();
     void WatchDisplayChanges();
+    // Runs Action with a placement helper set up for the shown view; false
+    // when there is no view to place on.
+    bool WithViewUtil(const std::function<void(class TViewUtil&)>& action);
 
     // Actions (Main_Window_Actions.cpp).
-    void actAddUnitExecute();
-    void actNetWizardExecute();
     void tbtSipDialerExecute();
     bool UnitMayBeAdded(TUnitAddPath path);
     QAction* ActionFor(TMainAction action) const;
@@ -259,6 +263,14 @@ private:
     void NotAvailableExecute();
     void actNothingExecute() { }
     bool Allowed(TMainAction action) const;
+    // The operator tool windows (Main_Window_Tools.cpp).
+    void actAddUnitExecute();
+    void actNetWizardExecute();
+    void actSettingsExecute();
+    void actSyncClocksExecute();
+    void tbtActiveConnectionsExecute();
+    void mniNetworkUsageExecute();
+    void OfferUnlockPositions();
     void GoToHistoryEntry(TBranchObj* branch);
     TAbstractQelUnit* CurrentUnit() const;
     bool NodeViewOpen() const;
@@ -282,6 +294,10 @@ private:
     QPointer<class TKova_View_MDIChild_Form> m_familyTreeForm;
     QPointer<TCurrent_Alarms_Form> m_currentAlarms;
     QPointer<QWidget> m_userManagement;
+    QPointer<class TNetwork_Usage_Form> m_networkUsage;
+    QPointer<class TActiveConnections_Form> m_activeConnections;
+    // Lives for the run: its card choices persist from one use to the next.
+    QPointer<class TfrmKovaEmulationCards> m_emulationCards;
 };
 
 // The one main window of the run (nullptr before it is created and after it

@@ -3,7 +3,6 @@
 #include "Main_Window.h"
 
 #include "base/Computer_Factory.h"
-#include "base/New_Unit.h"
 #include "base/Unit_Class_Table.h"
 #include "base/Unit_Menu.h"
 #include "operator/CurrentAlarms_Form.h"
@@ -94,52 +93,6 @@ bool TMain_Form::UnitMayBeAdded(TUnitAddPath path)
     }
     const THierarchical_Render* branch = Engine() ? Engine()->CurrentBranch() : nullptr;
     return UnitFactory()->CanAddUnit(branch ? branch->NodeId() : 0, true);
-}
-
-bool TMain_Form::RunAddUnitDialog(TNewUnitChoice&)
-{
-    NotAvailableExecute(); // the add-unit window
-    return false;
-}
-
-void TMain_Form::RunCardSelectionDialog(TNewUnitChoice&)
-{
-    // The card selection window is not part of this version: the emulated
-    // unit keeps its default cards.
-}
-
-void TMain_Form::actAddUnitExecute()
-{
-    if (!Allowed(TMainAction::AddUnit) || !UnitFactory() || !UnitMayBeAdded(TUnitAddPath::AddUnit))
-        return;
-    TNewUnitChoice choice;
-    if (!RunAddUnitDialog(choice))
-        return;
-    if (NewUnitNeedsCardSelection(choice))
-        RunCardSelectionDialog(choice);
-    THierarchical_Render* branch = Engine() ? Engine()->CurrentBranch() : nullptr;
-    const int clientHeight = MdiArea ? MdiArea->height() : height();
-    if (CreateNewUnit(*UnitFactory(), ComputerFactory() ? ComputerFactory()->GetComputer() : nullptr, choice, branch,
-            width(), clientHeight)) {
-        tmrUpdateStatusBarTimer();
-    } else {
-        ShowMessageBox(QMessageBox::Critical, QString::fromLatin1(CannotAddUnitTypeText));
-    }
-    if (OfferPositionUnlock(CurrentUserLevel)
-        && ShowMessageBox(QMessageBox::Question, QString::fromLatin1(UnlockPositionsQuestion),
-               QMessageBox::Yes | QMessageBox::No)
-            == QMessageBox::Yes) {
-        UnitPositionLocked = false;
-        WriteRegistryBool(QStringLiteral("Kova"), QStringLiteral("Unit Position Locked"), false);
-    }
-    RepaintFamilyTree();
-}
-
-void TMain_Form::actNetWizardExecute()
-{
-    if (!Allowed(TMainAction::NetWizard) || !UnitFactory() || !UnitMayBeAdded(TUnitAddPath::NetWizard))
-        return;
-    NotAvailableExecute(); // the network scan window
 }
 
 void TMain_Form::tbtSipDialerExecute()

@@ -65,11 +65,11 @@ void TMain_Form::BuildActions()
     actCurrentAlarms->setIcon(StandardIcon(QStyle::SP_MessageBoxCritical));
     actUsers = NewAction(QStringLiteral("&Users"), QStringLiteral("Users - Manage the NMS users"), &TMain_Form::actUsersExecute);
     actUsers->setIcon(StandardIcon(QStyle::SP_DirHomeIcon));
-    actSettings = NewAction(QStringLiteral("&Settings"), QStringLiteral("Settings - Change application settings"), nullptr);
+    actSettings = NewAction(QStringLiteral("&Settings"), QStringLiteral("Settings - Change application settings"), &TMain_Form::actSettingsExecute);
     actSettings->setIcon(StandardIcon(QStyle::SP_FileDialogContentsView));
     actAlarmConfig = NewAction(QStringLiteral("Alarm C&onfig"), QStringLiteral("Alarm Config - Configure alarms on units"), nullptr);
     actAlarmConfig->setIcon(StandardIcon(QStyle::SP_MessageBoxInformation));
-    actSyncClocks = NewAction(QStringLiteral("Synchronise Clocks..."), QString(), nullptr);
+    actSyncClocks = NewAction(QStringLiteral("Synchronise Clocks..."), QString(), &TMain_Form::actSyncClocksExecute);
     actCnxWizard = NewAction(QStringLiteral("&Cnx Wizard"), QStringLiteral("Connection Wizard (for Cassedo and Tallisar)"), &TMain_Form::actCnxWizardExecute);
     actCnxWizard->setIcon(StandardIcon(QStyle::SP_CommandLink));
     actTree = NewAction(QStringLiteral("&Tree"), QStringLiteral("Tree - Toggle Family Tree/Unit Views"), &TMain_Form::actTreeExecute);
@@ -96,7 +96,8 @@ void TMain_Form::BuildActions()
     actExitAppStandard->setStatusTip(QStringLiteral("Quits the application"));
     actExitAppStandard->setToolTip(QStringLiteral("Exit"));
 
-    tbtActiveConnections = NewAction(QStringLiteral("Active Connections"), QStringLiteral("View active connections"), nullptr);
+    tbtActiveConnections = NewAction(QStringLiteral("Active Connections"), QStringLiteral("View active connections"),
+        &TMain_Form::tbtActiveConnectionsExecute);
     tbtSipDialer = NewAction(QStringLiteral("SIP Dialer"), QStringLiteral("Start the SIP Dialer"), &TMain_Form::tbtSipDialerExecute);
     tbtSipCalls = NewAction(QStringLiteral("SIP Calls"), QStringLiteral("View active SIP calls"), nullptr);
     tbtAutoBackup = NewAction(QStringLiteral("Backup Monitor"), QStringLiteral("System Backup Monitor"), nullptr);
@@ -106,7 +107,7 @@ void TMain_Form::BuildActions()
     tbtSipDialer->setIcon(StandardIcon(QStyle::SP_MediaPlay));
     tbtSipCalls->setIcon(StandardIcon(QStyle::SP_FileDialogInfoView));
     tbtAutoBackup->setIcon(StandardIcon(QStyle::SP_DriveHDIcon));
-    mniNetworkUsage = NewAction(QStringLiteral("Network Usage..."), QString(), nullptr);
+    mniNetworkUsage = NewAction(QStringLiteral("Network Usage..."), QString(), &TMain_Form::mniNetworkUsageExecute);
 }
 
 void TMain_Form::BuildMenu()

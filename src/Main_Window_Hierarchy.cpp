@@ -107,13 +107,13 @@ void TMain_Form::WatchDisplayChanges()
     connect(qApp, &QGuiApplication::screenRemoved, this, &TMain_Form::DisplayChanged, Qt::QueuedConnection);
 }
 
-void TMain_Form::DisplayChanged()
+bool TMain_Form::WithViewUtil(const std::function<void(TViewUtil&)>& action)
 {
     TKova_Factory* units = UnitFactory();
     TComputer_Factory* computers = ComputerFactory();
     THierarchy_Nodes* engine = Engine();
     if (m_closing || !engine || !units || !computers || !computers->GetComputer())
-        return;
+        return false;
     // The client area below the menu: tool bars (top margin), the family
     // tree and the status bar (bottom margin).
     const int menu = menuBar() && menuBar()->isVisible() ? menuBar()->height() : 0;
@@ -133,13 +133,21 @@ void TMain_Form::DisplayChanged()
         if (auto* branch = qobject_cast<TBranchObj*>(engine->CurrentBranch()))
             util.CurrentBranch = &current.emplace(branch);
     }
-    if (!AutoOrganise || util.CountObjectsOffScreen(15, 15) <= 0)
-        return;
-    if (AutoOrganisePlacement == 0)
-        util.ArrangeRowsColumns();
-    else if (AutoOrganisePlacement == 1)
-        util.ArrangeCircular();
-    RepaintFamilyTree();
+    action(util);
+    return true;
+}
+
+void TMain_Form::DisplayChanged()
+{
+    WithViewUtil([this](TViewUtil& util) {
+        if (!AutoOrganise || util.CountObjectsOffScreen(15, 15) <= 0)
+            return;
+        if (AutoOrganisePlacement == 0)
+            util.ArrangeRowsColumns();
+        else if (AutoOrganisePlacement == 1)
+            util.ArrangeCircular();
+        RepaintFamilyTree();
+    });
 }
 
 void TMain_Form::RepaintFamilyTree()

@@ -9,7 +9,6 @@
 #include "platform/Wait_Helper.h"
 #include "stores/Log_Object_Global.h"
 #include "Test_Environment.h"
-#include "base/New_Unit.h"
 #include "base/Unit_Event_Sinks.h"
 #include "hierarchy/Hierarchy_Nodes.h"
 #include "hierarchy/XML_Configuration_Object.h"
@@ -79,26 +78,10 @@ protected:
         return !BranchName.isEmpty();
     }
 
-    bool RunAddUnitDialog(TNewUnitChoice& choice) override
-    {
-        if (!AddUnitChoice)
-            return false;
-        choice = *AddUnitChoice;
-        return true;
-    }
-    void RunCardSelectionDialog(TNewUnitChoice& choice) override
-    {
-        ++CardSelections;
-        choice.CardsChosen = true;
-        choice.CardTypes[3] = ChosenCardType;
-    }
 
 public:
     QString BranchName;
     QStringList Prompts;
-    std::optional<TNewUnitChoice> AddUnitChoice; // none: the dialog is cancelled
-    int CardSelections = 0;
-    int ChosenCardType = 0;
 };
 
 class Startup : public ::testing::Test {
@@ -243,10 +226,11 @@ TEST_F(Startup, UnitActionsCheckTheirLimitsBeforeAnyWindow)
     form.Login = SignsIn("ann", utNormal);
     form.Login_TimerTimer();
     // Reached by the operator: the unit actions and the dialler do their checks.
-    for (QAction* action : { form.actAddUnit, form.actNetWizard, form.tbtSipDialer, form.actDeleteUnit })
+    for (QAction* action : { form.actAddUnit, form.actNetWizard, form.tbtSipDialer, form.actDeleteUnit,
+             form.actSettings, form.tbtActiveConnections, form.mniNetworkUsage })
         EXPECT_TRUE(action->isEnabled()) << action->text().toStdString();
     // Windows of later versions stay disabled.
-    for (QAction* action : { form.actLogs, form.actSettings, form.tbtActiveConnections, form.mniNetworkUsage })
+    for (QAction* action : { form.actLogs })
         EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
     EXPECT_FALSE(form.actCopy->isEnabled());
 
@@ -256,76 +240,6 @@ TEST_F(Startup, UnitActionsCheckTheirLimitsBeforeAnyWindow)
     form.tbtSipDialer->trigger();
     EXPECT_EQ(form.Messages, (QStringList { "A unit cannot be added on this view level",
                                  "Units cannot be added on this view level", "Please select a unit before proceeding." }));
-    form.close();
-}
-
-TEST_F(Startup, AddedUnitIsSetUpFromTheDialogAndPositionsMayBeUnlocked)
-{
-    Configure("");
-    TTestMain_Form form;
-    form.Login = SignsIn("ann", utNormal);
-    form.Login_TimerTimer();
-    UnitPositionLocked = true;
-    const QString unlock = UnlockPositionsQuestion;
-    form.Answer = [&](const QString& text) { return text == unlock ? QMessageBox::No : QMessageBox::Ok; };
-
-    // Cancelled: nothing at all.
-    form.actAddUnit->trigger();
-    EXPECT_EQ(form.UnitFactory()->Kova_Unit_Count(), 0);
-    EXPECT_TRUE(form.Messages.isEmpty());
-
-    const struct {
-        const char* Name;
-        int Model;
-        QByteArray Typed;
-        bool CardSelection;
-        QStringList Messages;
-    } cases[] = {
-        { "emulated Kova", utKova, " 127.0.0.5 ", true, { unlock } },
-        { "Kova at a real address", utKova, "10.0.0.9", false, { unlock } },
-        { "Cassedo at an emulator address", utCassedo, "127.0.0.6", false, { unlock } },
-        // The question comes even when the unit could not be made.
-        { "unknown model", 99, "10.0.0.10", false, { CannotAddUnitTypeText, unlock } },
-    };
-    const int cardType = 7;
-    form.ChosenCardType = cardType;
-    int count = 0;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.Name);
-        form.Messages.clear();
-        form.CardSelections = 0;
-        TNewUnitChoice choice;
-        choice.Model = c.Model;
-        choice.Address = c.Typed;
-        choice.AuthenticationEnabled = true;
-        form.AddUnitChoice = choice;
-        form.actAddUnit->trigger();
-        EXPECT_EQ(form.Messages, c.Messages);
-        EXPECT_EQ(form.CardSelections, c.CardSelection ? 1 : 0);
-        if (c.Model == 99) {
-            EXPECT_EQ(form.UnitFactory()->Kova_Unit_Count(), count);
-            continue;
-        }
-        ASSERT_EQ(form.UnitFactory()->Kova_Unit_Count(), ++count);
-        TAbstractQelUnit* unit = form.UnitFactory()->GetUnit(count - 1);
-        EXPECT_EQ(unit->QelUnitType(), c.Model);
-        EXPECT_EQ(unit->IPAddress(), c.Typed.trimmed());
-        EXPECT_TRUE(unit->Active());
-        EXPECT_EQ(unit->Computer(), form.ComputerFactory()->GetComputer());
-        EXPECT_GE(unit->Left(), 0);
-        EXPECT_GE(unit->Top(), 50);
-        if (auto* kova = qobject_cast<TKova*>(unit)) {
-            EXPECT_EQ(kova->EmulatedAuthentication, c.CardSelection ? 1 : 0);
-            EXPECT_EQ(kova->Model().EmulatedCardType(3) == cardType, c.CardSelection);
-        }
-    }
-    EXPECT_TRUE(UnitPositionLocked);
-    form.Answer = [&](const QString&) { return QMessageBox::Yes; };
-    form.AddUnitChoice->Address = "10.0.0.11";
-    form.actAddUnit->trigger();
-    EXPECT_FALSE(UnitPositionLocked);
-    EXPECT_FALSE(ReadRegistryBool(QStringLiteral("Kova"), QStringLiteral("Unit Position Locked"), true));
-    UnitPositionLocked = false;
     form.close();
 }
 

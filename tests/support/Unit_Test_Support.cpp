@@ -147,3 +147,14 @@ bool AddPrivateVethPair(const QByteArray& hostAddress, const QByteArray& unitAdd
     added = hostAddress + ' ' + unitAddress;
     return true;
 }
+
+bool AddPrivateUnitAddress(const QByteArray& address, QByteArray* error)
+{
+    QProcess ip;
+    ip.start(QStringLiteral("ip"),
+        { "addr", "add", QString::fromLatin1(address) + "/24", "dev", QStringLiteral("qnms-unit") });
+    if (ip.waitForFinished(10000) && ip.exitStatus() == QProcess::NormalExit && ip.exitCode() == 0)
+        return true;
+    *error = "ip addr add " + address + ": " + ip.readAllStandardError().trimmed() + ip.errorString().toLatin1();
+    return false;
+}

@@ -207,3 +207,6 @@ private:
 // unit can sit on an address that is not loopback. Refused outside a
 // private network; Error tells why it failed.
 bool AddPrivateVethPair(const QByteArray& hostAddress, const QByteArray& unitAddress, QByteArray* error);
+// Adds one more address (/24) to the unit end of that veth pair, for a
+// further fake unit.
+bool AddPrivateUnitAddress(const QByteArray& address, QByteArray* error);

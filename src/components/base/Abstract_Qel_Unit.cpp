@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QUdpSocket>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include "base/Computer.h"
 #include "util/Console.h"
@@ -102,6 +104,19 @@ QUdpSocket* TAbstractQelUnit::SharedClientSocket()
     if (!g_sharedClient) {
         g_sharedClient = new QUdpSocket(QCoreApplication::instance());
         g_sharedClient->bind(QHostAddress::AnyIPv4, 0);
+        SetSocketBroadcast(g_sharedClient.data(), false);
+        // Datagrams to addresses whose link-layer address is still being
+        // resolved stay charged to the socket for seconds: with the default
+        // send buffer, a scan or a few silent units leave every other unit's
+        // sends failing with EAGAIN.
+        g_sharedClient->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, SendBufferBytes);
+        // Qt asks for ICMP errors on UDP sockets: on this socket one
+        // unreachable unit's error would fail the next send to another unit
+        // (and be reported as that unit's fault). The socket only sends.
+        const int fd = int(g_sharedClient->socketDescriptor());
+        const int off = 0;
+        if (fd >= 0)
+            ::setsockopt(fd, IPPROTO_IP, IP_RECVERR, &off, sizeof off);
     }
     return g_sharedClient.data();
 }

@@ -262,6 +262,11 @@ public:
 
     // ---- Address helpers ---------------------------------------------------
     static bool IsEmulatorAddress(const QByteArray& text);
+    // A unit aimed at a subnet's broadcast address (the scan's last probe):
+    // its sends switch broadcast on for that datagram only. Every other send
+    // leaves the command sockets with broadcast off.
+    void SetBroadcastTarget(bool value) { m_broadcastTarget = value; }
+    bool BroadcastTarget() const { return m_broadcastTarget; }
     bool IsEmulated() const { return IsEmulatorAddress(m_ipAddress); }
     static bool IsValidNetmaskText(const QByteArray& text);
     static QByteArray IPAddressToText(quint32 value);
@@ -599,6 +604,11 @@ private:
     void SetHint();
     static QUdpSocket* SharedClientSocket();
 public:
+    // SO_BROADCAST of a socket (Qt switches it on for every UDP socket; the
+    // shared command socket keeps it off but for a broadcast target's send).
+    static void SetSocketBroadcast(QUdpSocket* socket, bool on);
+    // Send buffer of the shared command socket.
+    static constexpr int SendBufferBytes = 4 * 1024 * 1024;
     // Closes the shared command socket; the next send opens a new one (used
     // by tests that move the process into a network namespace of its own).
     static void ResetSharedClientSocket();
@@ -622,6 +632,7 @@ protected:
     TKova_Factory* m_factory = nullptr;
     TUnitAddressChanged m_addressChanged;
     bool m_destroying = false;
+    bool m_broadcastTarget = false;
 
     // Published state.
     bool m_isInBandChild = false;

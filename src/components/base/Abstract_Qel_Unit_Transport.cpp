@@ -16,6 +16,7 @@
 #include <array>
 #include <algorithm>
 #include <cstring>
+#include <sys/socket.h>
 
 namespace {
 
@@ -90,10 +91,23 @@ void TAbstractQelUnit::SendQueuedRequests()
 
 // ---- Sending ----------------------------------------------------------------
 
+void TAbstractQelUnit::SetSocketBroadcast(QUdpSocket* socket, bool on)
+{
+    const int fd = int(socket->socketDescriptor());
+    const int value = on ? 1 : 0;
+    if (fd >= 0)
+        ::setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &value, sizeof value);
+}
+
 qint64 TAbstractQelUnit::TransmitDatagram(QUdpSocket* socket, const char* data, int length,
     const QHostAddress& host, quint16 port)
 {
-    return socket->writeDatagram(data, length, host, port);
+    if (!m_broadcastTarget)
+        return socket->writeDatagram(data, length, host, port);
+    SetSocketBroadcast(socket, true);
+    const qint64 sent = socket->writeDatagram(data, length, host, port);
+    SetSocketBroadcast(socket, false);
+    return sent;
 }
 
 TAbstractQelUnit::TRemoteState TAbstractQelUnit::ResolveRemote()

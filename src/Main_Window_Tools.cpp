@@ -1,0 +1,169 @@
+// The main window's operator tool windows: adding units by hand and by
+// network scan, the settings dialog, setting unit clocks, network usage and
+// active connections.
+#include "Main_Window.h"
+
+#include "base/Abstract_Qel_Unit.h"
+#include "hierarchy/Branch_Object.h"
+#include "hierarchy/Hierarchy_Nodes.h"
+#include "kova/Kova_Factory.h"
+#include "operator/ActiveConnections_Form.h"
+#include "operator/Network_Scan_Wizard_Form.h"
+#include "operator/Network_Usage_Form.h"
+#include "operator/New_Unit_Form.h"
+#include "operator/Settings_Form.h"
+#include "operator/Sync_Clocks_Form.h"
+#include "operator/ViewUtil.h"
+#include "util/uIPUtils.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QToolBar>
+
+TNetwork_Usage_Form* TMain_Form::NetworkUsageWindow() const
+{
+    return m_networkUsage;
+}
+
+TActiveConnections_Form* TMain_Form::ActiveConnectionsWindow() const
+{
+    return m_activeConnections;
+}
+
+int TMain_Form::RunDialog(QDialog& dialog)
+{
+    return dialog.exec();
+}
+
+void TMain_Form::OfferUnlockPositions()
+{
+    if (!UnitPositionLocked || CurrentUserLevel == utReadOnly)
+        return;
+    if (ShowMessageBox(QMessageBox::Question,
+            QStringLiteral("Unit positions are currently locked. Would you like to unlock unit positioning now so you "
+                           "can place the new unit?"),
+            QMessageBox::Yes | QMessageBox::No)
+        != QMessageBox::Yes)
+        return;
+    UnitPositionLocked = false;
+    WriteRegistryBool(QStringLiteral("Kova"), QStringLiteral("Unit Position Locked"), false);
+}
+
+void TMain_Form::actAddUnitExecute()
+{
+    if (!Allowed(TMainAction::AddUnit) || !UnitFactory() || !UnitMayBeAdded(TUnitAddPath::AddUnit))
+        return;
+    TNew_Unit_Form form(ComputerFactory(), UnitFactory(), this);
+    form.OnNetworkScan = [this] { actNetWizardExecute(); };
+    if (RunDialog(form) != QDialog::Accepted)
+        return;
+    const QByteArray address = IPToText(IPTextToLongWord(form.Address()));
+    std::optional<TEmulatedRackCards> cards;
+    if (form.ResultModel() == utKova && TAbstractQelUnit::IsEmulatorAddress(address)) {
+        if (!m_emulationCards)
+            m_emulationCards = new TfrmKovaEmulationCards(this);
+        RunDialog(*m_emulationCards);
+        cards = m_emulationCards->Cards();
+    }
+    QByteArray error;
+    auto* branch = Engine() ? qobject_cast<TBranchObj*>(Engine()->CurrentBranch()) : nullptr;
+    TAbstractQelUnit* unit = AddNewUnit(*UnitFactory(), ComputerFactory(), form.ResultModel(), address, branch,
+        cards ? &*cards : nullptr, width(), height(), &error);
+    if (!unit && !error.isEmpty())
+        ShowMessageBox(QMessageBox::Critical, QString::fromLatin1(error));
+    if (unit) {
+        RepaintFamilyTree();
+        tmrUpdateStatusBarTimer();
+    }
+    OfferUnlockPositions();
+}
+
+void TMain_Form::actNetWizardExecute()
+{
+    if (!Allowed(TMainAction::NetWizard) || !UnitFactory() || !Engine() || !UnitMayBeAdded(TUnitAddPath::NetWizard))
+        return;
+    auto* branch = qobject_cast<TBranchObj*>(Engine()->CurrentBranch());
+    TNetwork_Scan_Wizard_Form form(ComputerFactory(), UnitFactory(), BranchFactory(), Engine()->NumberOfLevels(),
+        branch, this);
+    form.SetScanMode(2);
+    RunDialog(form);
+    RepaintFamilyTree();
+    tmrUpdateStatusBarTimer();
+}
+
+void TMain_Form::actSettingsExecute()
+{
+    if (!Allowed(TMainAction::Settings))
+        return;
+    TSettings_Form form(this);
+    TSettings_Form::TViewActions view;
+    view.CountObjectsOffScreen = [this] {
+        int count = 0;
+        WithViewUtil([&count](TViewUtil& util) { count = util.CountObjectsOffScreen(15, 15); });
+        return count;
+    };
+    view.MoveObjectsIntoView = [this] { WithViewUtil([](TViewUtil& util) { util.MoveObjectsIntoView(15, 15); }); };
+    view.ArrangeCircular = [this] { WithViewUtil([](TViewUtil& util) { util.ArrangeCircular(); }); };
+    view.ArrangeRowsColumns = [this] { WithViewUtil([](TViewUtil& util) { util.ArrangeRowsColumns(); }); };
+    form.SetViewUtil(view);
+    form.SetOnViewChanged([this](QObject*) { RepaintFamilyTree(); });
+    form.SetUnitFactory(UnitFactory());
+    form.SetBranchFactory(BranchFactory());
+    const bool levels = Engine() && Engine()->NumberOfLevels() > 0;
+    form.ckxDesignModeActive->setEnabled(levels);
+    form.SetDesignMode(IsDesignMode());
+    form.OnDesignModeChanged = [this](bool on) {
+        tbrDesignMode->setVisible(on);
+        StatusPanels[3]->setFixedWidth(on ? 130 : 0);
+    };
+    if (levels && Engine()->CurrentLevel() != 1) {
+        form.btnCircular->setEnabled(false);
+        form.btnRowCol->setEnabled(false);
+    }
+    form.SetUserType(CurrentUserLevel);
+    form.SetJournalistPageAllowed(ReadConfigOption(QStringLiteral("ConfigOptions"), QStringLiteral("SpeedConnectPanel"))
+                                      .trimmed()
+                                      .toInt()
+        > 0);
+    RunDialog(form);
+    const bool design = form.DesignMode() && levels;
+    tbrDesignMode->setVisible(design);
+    StatusPanels[3]->setFixedWidth(design ? 130 : 0);
+    if (design && BranchFactory())
+        for (int i = 0; i < BranchFactory()->GetCount(); ++i)
+            BranchFactory()->GetBranch(i)->EndDrag();
+    RepaintFamilyTree();
+    UpdateActions();
+}
+
+void TMain_Form::actSyncClocksExecute()
+{
+    if (!Allowed(TMainAction::SyncClocks))
+        return;
+    TSync_Clocks_Form form(UnitFactory(), ComputerFactory(), this);
+    RunDialog(form);
+}
+
+void TMain_Form::tbtActiveConnectionsExecute()
+{
+    if (m_activeConnections) {
+        m_activeConnections->raise();
+        m_activeConnections->activateWindow();
+        return;
+    }
+    m_activeConnections = new TActiveConnections_Form(UnitFactory(), this);
+    m_activeConnections->show();
+}
+
+void TMain_Form::mniNetworkUsageExecute()
+{
+    if (m_networkUsage) {
+        m_networkUsage->raise();
+        m_networkUsage->activateWindow();
+        return;
+    }
+    m_networkUsage = new TNetwork_Usage_Form(this);
+    m_networkUsage->show();
+}

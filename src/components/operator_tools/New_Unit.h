@@ -1,0 +1,76 @@
+#pragma once
+// Adding one unit by hand: the remembered address prefill, the address and
+// duplicate checks, the model probe and its questions, the cards of an
+// emulated Kova rack, and the setting up of the new unit.
+#include "base/Unit_Types.h"
+
+#include <QByteArray>
+#include <array>
+#include <functional>
+
+class TAbstractQelUnit;
+class TBranchObj;
+class TComputer_Factory;
+class TKova_Factory;
+
+// The texts of the model choice: item 0 "Autodetect", item k (1..12) the
+// model of ordinal k - 1.
+constexpr int NewUnitTypeItems = 13;
+extern const char* const NewUnitTypeTexts[NewUnitTypeItems];
+
+// The remembered address up to and including its third "."; a character
+// that is neither a digit nor "." gives an empty text.
+QByteArray NewUnitPrefill(const QByteArray& remembered);
+
+// What the add button asks of the window.
+struct TNewUnitHost {
+    // Probes the address for its model (false: nothing answered).
+    std::function<bool(const QByteArray& address, TQelUnitType& model)> Detect;
+    // A warning box with an OK button.
+    std::function<void(const QByteArray& text)> Warn;
+    // A warning box with Yes and No (and Cancel when asked); answers the
+    // button.
+    enum TAnswer { Yes, No, Cancel };
+    std::function<TAnswer(const QByteArray& text, bool withCancel)> Ask;
+};
+
+struct TNewUnitOutcome {
+    bool Accept = false;
+    enum TFocus { None, Address, UnitTypes } Focus = None;
+    int RadioItem = 0;             // the item selected afterwards
+    TQelUnitType Model = utKova;   // valid when accepted
+};
+
+// The add button: checks the trimmed address (loopback and multicast
+// allowed), refuses an address already in the profile, then detects or
+// confirms the model. EditEnabled is false while only the emulated unit may
+// be added.
+TNewUnitOutcome NewUnitAdd(const QByteArray& address, int radioItem, bool editEnabled, const TKova_Factory& units,
+    const TNewUnitHost& host);
+
+// The cards an emulated rack may be given: slots 1 to 6 the audio list,
+// slots 7 and 8 the transport list.
+struct TEmulatedCardEntry {
+    const char* Text;
+    int Code;
+};
+extern const TEmulatedCardEntry EmulatedAudioCards[16];
+extern const TEmulatedCardEntry EmulatedTransportCards[8];
+extern const char* const TooManyAuxCardsMessage;
+// True when two or more of the texts (slots 1 to 6) begin with "Aux ".
+bool TooManyAuxCards(const QList<QByteArray>& audioSlotTexts);
+
+// The card choice of an emulated rack: a card type per slot 1..8 (0 keeps
+// the rack's default) and whether the rack asks for a sign-in.
+struct TEmulatedRackCards {
+    std::array<int, 8> SlotTypes {};
+    bool Authentication = false;
+};
+
+// Creates the unit of the model at the address under Parent (none: the top
+// view), placed at random in a window of the given size, with the cards
+// when Cards is given. Error gets the message when the factory cannot
+// create the model. The access rule of adding units is checked here.
+TAbstractQelUnit* AddNewUnit(TKova_Factory& units, TComputer_Factory* computers, TQelUnitType model,
+    const QByteArray& address, TBranchObj* parent, const TEmulatedRackCards* cards, int windowWidth,
+    int clientHeight, QByteArray* error);

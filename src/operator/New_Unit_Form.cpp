@@ -1,0 +1,232 @@
+#include "operator/New_Unit_Form.h"
+
+#include "base/Computer_Factory.h"
+#include "settings/KCS_Global.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+int TNew_Unit_Form::LastItem = 0;
+QByteArray TNew_Unit_Form::LastAddress;
+bool TNew_Unit_Form::LastAddressRead = false;
+
+TNew_Unit_Form::TNew_Unit_Form(TComputer_Factory* computers, TKova_Factory* units, QWidget* parent)
+    : TOperator_Dialog(parent), m_computers(computers), m_units(units)
+{
+    setWindowTitle(QStringLiteral("Add New Unit.."));
+    if (!LastAddressRead) {
+        LastAddress = GetInitialDefaultIP().trimmed().toLatin1();
+        LastAddressRead = true;
+    }
+    auto* layout = new QVBoxLayout(this);
+    auto* intro = new QLabel(QStringLiteral("Select a Unit Type and enter the IP address of the unit to add"), this);
+    QFont italic = intro->font();
+    italic.setItalic(true);
+    intro->setFont(italic);
+    layout->addWidget(intro);
+    auto* addressRow = new QHBoxLayout;
+    addressRow->addWidget(new QLabel(QStringLiteral("IP Address :"), this));
+    IP_Address_EditBox = new QLineEdit(this);
+    IP_Address_EditBox->installEventFilter(this);
+    addressRow->addWidget(IP_Address_EditBox);
+    Wizard_SpeedButton = new QPushButton(this);
+    Wizard_SpeedButton->setIcon(style()->standardIcon(QStyle::SP_DriveNetIcon));
+    Wizard_SpeedButton->setToolTip(QStringLiteral("Network Scan Wizard"));
+    addressRow->addWidget(Wizard_SpeedButton);
+    layout->addLayout(addressRow);
+    rgpUnitTypes = new QGroupBox(QStringLiteral("Qel Unit Type"), this);
+    auto* grid = new QGridLayout(rgpUnitTypes);
+    m_group = new QButtonGroup(this);
+    for (int i = 0; i < NewUnitTypeItems; ++i) {
+        UnitTypeButtons[i] = new QRadioButton(QString::fromLatin1(NewUnitTypeTexts[i]), rgpUnitTypes);
+        m_group->addButton(UnitTypeButtons[i], i);
+        grid->addWidget(UnitTypeButtons[i], i % 7, i / 7);
+    }
+    layout->addWidget(rgpUnitTypes);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    Add_Button = new QPushButton(QStringLiteral("&Add"), this);
+    Add_Button->setDefault(true);
+    Cancel_Button = new QPushButton(QStringLiteral("Cancel"), this);
+    buttons->addWidget(Add_Button);
+    buttons->addWidget(Cancel_Button);
+    layout->addLayout(buttons);
+    connect(Add_Button, &QPushButton::clicked, this, &TNew_Unit_Form::Add_ButtonClick);
+    connect(Cancel_Button, &QPushButton::clicked, this, &QDialog::reject);
+    connect(Wizard_SpeedButton, &QPushButton::clicked, this, &TNew_Unit_Form::Wizard_SpeedButtonClick);
+
+    // Showing: the last choice, the remembered address's first three fields.
+    SelectItem(LastItem);
+    IP_Address_EditBox->setText(QString::fromLatin1(NewUnitPrefill(LastAddress)));
+    if (IsEmulatedUnitOnly()) {
+        IP_Address_EditBox->setText(QStringLiteral("127.0.0.1"));
+        IP_Address_EditBox->setEnabled(false);
+    } else {
+        IP_Address_EditBox->setEnabled(true);
+        IP_Address_EditBox->setFocus();
+        IP_Address_EditBox->setCursorPosition(int(IP_Address_EditBox->text().size()));
+    }
+}
+
+QByteArray TNew_Unit_Form::Address() const
+{
+    return IP_Address_EditBox->text().trimmed().toLatin1();
+}
+
+int TNew_Unit_Form::SelectedItem() const
+{
+    return qMax(0, m_group->checkedId());
+}
+
+void TNew_Unit_Form::SelectItem(int item)
+{
+    if (item >= 0 && item < NewUnitTypeItems)
+        UnitTypeButtons[item]->setChecked(true);
+}
+
+bool TNew_Unit_Form::DetectUnitType(const QByteArray& address, TQelUnitType& model)
+{
+    if (!m_computers)
+        return false;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool found = m_computers->DetectUnitType(address, model);
+    QApplication::restoreOverrideCursor();
+    return found;
+}
+
+bool TNew_Unit_Form::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == IP_Address_EditBox && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const QString text = key->text();
+        const bool allowed = key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete
+            || key->matches(QKeySequence::Paste) || key->key() == Qt::Key_Left || key->key() == Qt::Key_Right
+            || key->key() == Qt::Key_Home || key->key() == Qt::Key_End || key->key() == Qt::Key_Tab
+            || key->key() == Qt::Key_Backtab || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter
+            || key->key() == Qt::Key_Escape || (text.size() == 1 && (text[0].isDigit() || text[0] == '.'));
+        if (!allowed) {
+            Beep();
+            return true;
+        }
+    }
+    return TOperator_Dialog::eventFilter(watched, event);
+}
+
+void TNew_Unit_Form::Add_ButtonClick()
+{
+    if (!m_units)
+        return;
+    TNewUnitHost host;
+    host.Detect = [this](const QByteArray& address, TQelUnitType& model) { return DetectUnitType(address, model); };
+    host.Warn = [this](const QByteArray& text) { Box(QMessageBox::Warning, QString::fromLatin1(text)); };
+    host.Ask = [this](const QByteArray& text, bool withCancel) {
+        const auto answer = Box(QMessageBox::Warning, QString::fromLatin1(text),
+            withCancel ? QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel : QMessageBox::Yes | QMessageBox::No);
+        return answer == QMessageBox::Yes ? TNewUnitHost::Yes
+            : answer == QMessageBox::No   ? TNewUnitHost::No
+                                          : TNewUnitHost::Cancel;
+    };
+    const TNewUnitOutcome out
+        = NewUnitAdd(IP_Address_EditBox->text().toLatin1(), SelectedItem(), IP_Address_EditBox->isEnabled(), *m_units, host);
+    SelectItem(out.RadioItem);
+    if (!out.Accept) {
+        if (out.Focus == TNewUnitOutcome::Address)
+            IP_Address_EditBox->setFocus();
+        else if (out.Focus == TNewUnitOutcome::UnitTypes)
+            rgpUnitTypes->setFocus();
+        return;
+    }
+    m_result = out.Model;
+    LastItem = SelectedItem();
+    LastAddress = Address();
+    accept();
+}
+
+void TNew_Unit_Form::Wizard_SpeedButtonClick()
+{
+    if (OnNetworkScan)
+        OnNetworkScan();
+    reject();
+}
+
+TfrmKovaEmulationCards::TfrmKovaEmulationCards(QWidget* parent) : TOperator_Dialog(parent)
+{
+    setWindowTitle(QStringLiteral("Card Selection for an Emulated Kova.."));
+    auto* layout = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    for (int i = 0; i < 8; ++i) {
+        cbxSlot[i] = new QComboBox(this);
+        form->addRow(QStringLiteral("Card in Slot %1 :").arg(i + 1), cbxSlot[i]);
+    }
+    layout->addLayout(form);
+    chkAuthenticationEnabled = new QCheckBox(QStringLiteral("Authentication Enabled"), this);
+    layout->addWidget(chkAuthenticationEnabled);
+    auto* buttons = new QHBoxLayout;
+    btnDefaultall = new QPushButton(QStringLiteral("&Default All"), this);
+    btnOK = new QPushButton(QStringLiteral("OK"), this);
+    btnOK->setDefault(true);
+    buttons->addWidget(btnDefaultall);
+    buttons->addStretch();
+    buttons->addWidget(btnOK);
+    layout->addLayout(buttons);
+    connect(btnDefaultall, &QPushButton::clicked, this, &TfrmKovaEmulationCards::btnDefaultallClick);
+    connect(btnOK, &QPushButton::clicked, this, &TfrmKovaEmulationCards::btnOKClick);
+    btnDefaultallClick();
+}
+
+void TfrmKovaEmulationCards::btnDefaultallClick()
+{
+    for (int i = 0; i < 8; ++i) {
+        cbxSlot[i]->clear();
+        if (i < 6)
+            for (const TEmulatedCardEntry& entry : EmulatedAudioCards)
+                cbxSlot[i]->addItem(QString::fromLatin1(entry.Text), entry.Code);
+        else
+            for (const TEmulatedCardEntry& entry : EmulatedTransportCards)
+                cbxSlot[i]->addItem(QString::fromLatin1(entry.Text), entry.Code);
+        cbxSlot[i]->setCurrentIndex(0);
+    }
+    chkAuthenticationEnabled->setChecked(false);
+}
+
+int TfrmKovaEmulationCards::GetSlotCardType(int slot) const
+{
+    if (slot < 1 || slot > 8)
+        return 0;
+    return cbxSlot[slot - 1]->currentData().toInt();
+}
+
+TEmulatedRackCards TfrmKovaEmulationCards::Cards() const
+{
+    TEmulatedRackCards cards;
+    for (int slot = 1; slot <= 8; ++slot)
+        cards.SlotTypes[size_t(slot - 1)] = GetSlotCardType(slot);
+    cards.Authentication = chkAuthenticationEnabled->isChecked();
+    return cards;
+}
+
+void TfrmKovaEmulationCards::btnOKClick()
+{
+    QList<QByteArray> audio;
+    for (int i = 0; i < 6; ++i)
+        audio << cbxSlot[i]->currentText().toLatin1();
+    if (TooManyAuxCards(audio)) {
+        Beep();
+        Box(QMessageBox::Critical, QString::fromLatin1(TooManyAuxCardsMessage));
+        return;
+    }
+    accept();
+}
