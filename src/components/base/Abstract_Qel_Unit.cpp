@@ -1,4 +1,5 @@
 #include "base/Abstract_Qel_Unit.h"
+#include "base/Unit_SignIn_Prompt.h"
 #include "base/Unit_Class_Table.h"
 #include "base/Unit_Window_Registry.h"
 
@@ -59,6 +60,8 @@ TAbstractQelUnit::~TAbstractQelUnit()
 {
     m_destroying = true;
     platform::TWaitHelper::Cancel(this);
+    if (IUnitSignInPrompt* prompt = std::exchange(m_signInPrompt, nullptr))
+        prompt->UnitGone();
     SetActive(false);
     m_busyTimer.stop();
     m_batchTimer.stop();
@@ -566,12 +569,6 @@ void TAbstractQelUnit::OpenView()
     RequestAllConfiguration();
     if (UnitTypeHas(m_unitType, ucUnitClock))
         RequestTime();
-}
-
-void TAbstractQelUnit::StartSignIn(bool openViewAfter, bool)
-{
-    Console().AddWarning(m_ipAddress + " requires a sign-in, which this unit class cannot do yet"
-        + (openViewAfter ? QByteArray("; its window stays closed") : QByteArray()));
 }
 
 bool TAbstractQelUnit::CanOpenView() const
