@@ -72,6 +72,11 @@ TAuthentication_Form* TAuthentication_Form::Open(TAbstractQelUnit* unit, const Q
     return form;
 }
 
+TAbstractQelUnit* TAuthentication_Form::Unit() const
+{
+    return m_unit;
+}
+
 void TAuthentication_Form::btnOKClick()
 {
     if (!m_unit || m_waiting)
@@ -90,7 +95,9 @@ void TAuthentication_Form::btnCancelClick()
 
 void TAuthentication_Form::reject()
 {
-    close();
+    // Escape, like Cancel, waits for the unit's answer first.
+    if (!m_waiting)
+        QDialog::reject();
 }
 
 void TAuthentication_Form::closeEvent(QCloseEvent* event)

@@ -35,7 +35,7 @@ public:
     QPushButton* btnCancel = nullptr;
 
     bool Waiting() const { return m_waiting; }
-    TAbstractQelUnit* Unit() const { return m_unit; }
+    TAbstractQelUnit* Unit() const;
 
     // IUnitSignInPrompt
     void MakeUsable() override;

@@ -227,6 +227,14 @@ TEST_F(SignInTest, RefusedCachedPasswordIsSilentOnceAndPromptsOnTheNextOpen)
     EXPECT_EQ(prompts[0]->Password, "stale");
     EXPECT_TRUE(prompts[0]->Remember);
     EXPECT_EQ(unit.WindowsOpened, 0);
+
+    // Signed in with "Remember this password" cleared: the old line stays.
+    prompts[0]->Remember = false;
+    prompts[0]->Ok("fresh");
+    UnitAnswers(1);
+    EXPECT_TRUE(unit.Authenticated());
+    EXPECT_EQ(unit.WindowsOpened, 1);
+    EXPECT_EQ(Cached(), "stale");
 }
 
 TEST_F(SignInTest, SignOutSendsAndForgetsTheCachedPassword)

@@ -179,7 +179,8 @@ QByteArray TUnitPasswordCollection::PlainContent() const
 {
     QByteArray out;
     for (const TItem& item : m_items) {
-        if (item.Acl.isEmpty())
+        // A record with an empty name would read back as damaged.
+        if (item.Acl.isEmpty() || item.UserName.isEmpty())
             continue;
         QByteArray text;
         for (const QByteArray& line : item.Acl)
