@@ -185,6 +185,10 @@ protected:
     virtual void ShowUserManagement();
     // Input box; false when cancelled.
     virtual bool InputQuery(const QString& caption, const QString& prompt, QString& value);
+    // The add-unit dialog; false when cancelled.
+    virtual bool RunAddUnitDialog(struct TNewUnitChoice& choice);
+    // The card selection dialog of an emulated Kova unit: fills the card types.
+    virtual void RunCardSelectionDialog(struct TNewUnitChoice& choice);
 
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -234,6 +238,11 @@ private:
     void WatchDisplayChanges();
 
     // Actions (Main_Window_Actions.cpp).
+    void actAddUnitExecute();
+    void actNetWizardExecute();
+    void tbtSipDialerExecute();
+    bool UnitMayBeAdded(TUnitAddPath path);
+    QAction* ActionFor(TMainAction action) const;
     void actDeleteUnitExecute();
     void actCurrentAlarmsExecute();
     void actUsersExecute();
@@ -248,6 +257,7 @@ private:
     void actHelpExecute();
     void actExitExecute();
     void NotAvailableExecute();
+    void actNothingExecute() { }
     bool Allowed(TMainAction action) const;
     void GoToHistoryEntry(TBranchObj* branch);
     TAbstractQelUnit* CurrentUnit() const;

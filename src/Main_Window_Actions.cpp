@@ -2,7 +2,10 @@
 // keys of the application's key hook.
 #include "Main_Window.h"
 
+#include "base/Computer_Factory.h"
+#include "base/New_Unit.h"
 #include "base/Unit_Class_Table.h"
+#include "base/Unit_Menu.h"
 #include "operator/CurrentAlarms_Form.h"
 #include "hierarchy/Hierarchy_Nodes.h"
 #include "kova/Kova_Factory.h"
@@ -12,6 +15,7 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QMdiArea>
 #include <QToolBar>
 #include <QUrl>
 
@@ -20,43 +24,134 @@ bool TMain_Form::Allowed(TMainAction action) const
     return ActionAllowedForLevel(action, CurrentUserLevel, MonitorMode);
 }
 
-// The update handlers of the actions. Until the sign-in has happened no
-// action but Exit is enabled.
+QAction* TMain_Form::ActionFor(TMainAction action) const
+{
+    switch (action) {
+    case TMainAction::AddUnit: return actAddUnit;
+    case TMainAction::DeleteUnit: return actDeleteUnit;
+    case TMainAction::NetWizard: return actNetWizard;
+    case TMainAction::Logs: return actLogs;
+    case TMainAction::Alarms: return actAlarms;
+    case TMainAction::CurrentAlarms: return actCurrentAlarms;
+    case TMainAction::Users: return actUsers;
+    case TMainAction::Settings: return actSettings;
+    case TMainAction::AlarmConfig: return actAlarmConfig;
+    case TMainAction::SyncClocks: return actSyncClocks;
+    case TMainAction::Tree: return actTree;
+    case TMainAction::About: return actAbout;
+    case TMainAction::Help: return actHelp;
+    case TMainAction::Copy: return actCopy;
+    case TMainAction::Paste: return actPaste;
+    case TMainAction::SipDialer: return tbtSipDialer;
+    case TMainAction::FirmwareUpdate: return tbtFirmwareUpgrade;
+    case TMainAction::CnxWizard: return actCnxWizard;
+    case TMainAction::UpLevel: return actUpLevel;
+    case TMainAction::DesModFromDB: return actDesModFromDB;
+    case TMainAction::DesModToDB: return actDesModToDB;
+    case TMainAction::DesModAddChild: return actDesModAddChild;
+    case TMainAction::DesModAddParallel: return actDesModAddParallel;
+    case TMainAction::ActiveConnections: return tbtActiveConnections;
+    case TMainAction::SipCalls: return tbtSipCalls;
+    case TMainAction::AutoBackup: return tbtAutoBackup;
+    case TMainAction::NetworkUsage: return mniNetworkUsage;
+    }
+    return nullptr;
+}
+
+// The update handlers of the actions, from the rules table. Until the
+// sign-in has happened no action but Exit is enabled; an action whose window
+// is not part of this version stays disabled.
 void TMain_Form::UpdateActions()
 {
     const bool signedIn = m_stage != TStage::Created && m_stage != TStage::SigningIn;
-    auto set = [signedIn](QAction* action, bool enabled) {
-        if (action->property("notAvailable").toBool())
-            enabled = false;
-        action->setEnabled(signedIn && enabled);
-    };
-    set(actAddUnit, Allowed(TMainAction::AddUnit));
-    set(actDeleteUnit, Allowed(TMainAction::DeleteUnit));
-    set(actNetWizard, Allowed(TMainAction::NetWizard));
-    set(actLogs, Allowed(TMainAction::Logs));
-    set(actAlarms, Allowed(TMainAction::Alarms));
-    set(actCurrentAlarms, Allowed(TMainAction::CurrentAlarms));
-    set(actUsers, Allowed(TMainAction::Users));
-    set(actSettings, Allowed(TMainAction::Settings));
-    set(actAlarmConfig, Allowed(TMainAction::AlarmConfig));
-    set(actSyncClocks, Allowed(TMainAction::SyncClocks));
-    set(actCnxWizard, tbrWizards->isVisible());
-    set(actTree, Allowed(TMainAction::Tree));
-    set(actUpLevel, HasHierarchyLevels());
-    const bool design = IsDesignMode();
-    for (QAction* action : { actDesModFromDB, actDesModToDB, actDesModAddChild, actDesModAddParallel })
-        set(action, design);
-    set(actAbout, Allowed(TMainAction::About));
-    set(actHelp, Allowed(TMainAction::Help));
-    set(actCopy, false);
-    set(actPaste, false);
-    set(tbtSipDialer, Allowed(TMainAction::SipDialer));
-    set(tbtFirmwareUpgrade, Allowed(TMainAction::FirmwareUpdate));
-    for (QAction* action : { tbtActiveConnections, tbtSipCalls, tbtAutoBackup, mniNetworkUsage })
-        set(action, true);
+    TActionState state;
+    state.WizardsVisible = tbrWizards->isVisible();
+    state.HierarchyLevels = HasHierarchyLevels();
+    state.DesignMode = IsDesignMode();
+    for (int i = 0; i < MainActionRuleCount; ++i) {
+        const TMainAction action = MainActionRules[i].Action;
+        QAction* control = ActionFor(action);
+        const bool available = !control->property("notAvailable").toBool();
+        control->setEnabled(signedIn && available && ActionEnabled(action, CurrentUserLevel, MonitorMode, state));
+    }
     if (m_browsingHistory)
         m_browsingHistory->UpdateActions();
     actExitAppStandard->setEnabled(true);
+}
+
+// The checks before a unit is added (Add Unit and Network Scan): a warning
+// stops the action.
+bool TMain_Form::UnitMayBeAdded(TUnitAddPath path)
+{
+    TUnitAddState state;
+    state.NodeViewOpen = NodeViewOpen();
+    state.CurrentLevel = Engine() ? Engine()->CurrentLevel() : 1;
+    state.UnitCount = UnitFactory()->Kova_Unit_Count();
+    const QString refusal = UnitAddRefusal(path, state);
+    if (!refusal.isEmpty()) {
+        ShowMessageBox(QMessageBox::Warning, refusal);
+        return false;
+    }
+    const THierarchical_Render* branch = Engine() ? Engine()->CurrentBranch() : nullptr;
+    return UnitFactory()->CanAddUnit(branch ? branch->NodeId() : 0, true);
+}
+
+bool TMain_Form::RunAddUnitDialog(TNewUnitChoice&)
+{
+    NotAvailableExecute(); // the add-unit window
+    return false;
+}
+
+void TMain_Form::RunCardSelectionDialog(TNewUnitChoice&)
+{
+    // The card selection window is not part of this version: the emulated
+    // unit keeps its default cards.
+}
+
+void TMain_Form::actAddUnitExecute()
+{
+    if (!Allowed(TMainAction::AddUnit) || !UnitFactory() || !UnitMayBeAdded(TUnitAddPath::AddUnit))
+        return;
+    TNewUnitChoice choice;
+    if (!RunAddUnitDialog(choice))
+        return;
+    if (NewUnitNeedsCardSelection(choice))
+        RunCardSelectionDialog(choice);
+    THierarchical_Render* branch = Engine() ? Engine()->CurrentBranch() : nullptr;
+    const int clientHeight = MdiArea ? MdiArea->height() : height();
+    if (CreateNewUnit(*UnitFactory(), ComputerFactory() ? ComputerFactory()->GetComputer() : nullptr, choice, branch,
+            width(), clientHeight)) {
+        tmrUpdateStatusBarTimer();
+    } else {
+        ShowMessageBox(QMessageBox::Critical, QString::fromLatin1(CannotAddUnitTypeText));
+    }
+    if (OfferPositionUnlock(CurrentUserLevel)
+        && ShowMessageBox(QMessageBox::Question, QString::fromLatin1(UnlockPositionsQuestion),
+               QMessageBox::Yes | QMessageBox::No)
+            == QMessageBox::Yes) {
+        UnitPositionLocked = false;
+        WriteRegistryBool(QStringLiteral("Kova"), QStringLiteral("Unit Position Locked"), false);
+    }
+    RepaintFamilyTree();
+}
+
+void TMain_Form::actNetWizardExecute()
+{
+    if (!Allowed(TMainAction::NetWizard) || !UnitFactory() || !UnitMayBeAdded(TUnitAddPath::NetWizard))
+        return;
+    NotAvailableExecute(); // the network scan window
+}
+
+void TMain_Form::tbtSipDialerExecute()
+{
+    if (!Allowed(TMainAction::SipDialer))
+        return;
+    const QString refusal = SipDialerRefusal(CurrentUnit());
+    if (!refusal.isEmpty()) {
+        ShowMessageBox(QMessageBox::Critical, refusal);
+        return;
+    }
+    NotAvailableExecute(); // the SIP dialler window
 }
 
 void TMain_Form::NotAvailableExecute()
@@ -90,17 +185,7 @@ void TMain_Form::actDeleteUnitExecute()
     unit = CurrentUnit();
     if (!unit)
         return;
-    TAbstractQelUnit* next = nullptr;
-    for (int i = 0; i < UnitFactory()->Kova_Unit_Count() && !next; ++i)
-        if (UnitFactory()->GetUnit(i) != unit)
-            next = UnitFactory()->GetUnit(i);
-    UnitFactory()->DeleteUnit(unit);
-    // In-band children went with it: the noted unit may be one of them.
-    for (int i = 0; i < UnitFactory()->Kova_Unit_Count(); ++i)
-        if (UnitFactory()->GetUnit(i) == next) {
-            next->SetCurrentView(true);
-            break;
-        }
+    DeleteUnitAndSelectNext(*UnitFactory(), unit);
     RepaintFamilyTree();
     tmrUpdateStatusBarTimer();
 }
@@ -145,8 +230,7 @@ void TMain_Form::actCnxWizardExecute()
         return;
     }
     if (unit->RequiresAuthentication() && !unit->Authenticated()) {
-        ShowMessageBox(QMessageBox::Critical,
-            QStringLiteral("This unit requires authentication. You must sign into this unit before attempting this operation."));
+        ShowMessageBox(QMessageBox::Critical, QString::fromLatin1(SignInRequiredText));
         return;
     }
     NotAvailableExecute();

@@ -32,7 +32,7 @@ QAction* TMain_Form::NewAction(const QString& caption, const QString& hint, void
     if (handler)
         connect(action, &QAction::triggered, this, handler);
     else
-        connect(action, &QAction::triggered, this, &TMain_Form::NotAvailableExecute);
+        MarkNotAvailable(action); // an action without a handler opens a window of a later version
     return action;
 }
 
@@ -48,12 +48,14 @@ void TMain_Form::MarkNotAvailable(QAction* action)
 
 void TMain_Form::BuildActions()
 {
-    actAddUnit = NewAction(QStringLiteral("&Add Unit"), QStringLiteral("Add Unit - Add a known unit to this application"), nullptr);
+    actAddUnit = NewAction(QStringLiteral("&Add Unit"), QStringLiteral("Add Unit - Add a known unit to this application"),
+        &TMain_Form::actAddUnitExecute);
     actAddUnit->setIcon(StandardIcon(QStyle::SP_FileDialogNewFolder));
     actDeleteUnit = NewAction(QStringLiteral("&Delete Unit"),
         QStringLiteral("Delete Unit - Remove the selected unit from this application"), &TMain_Form::actDeleteUnitExecute);
     actDeleteUnit->setIcon(StandardIcon(QStyle::SP_TrashIcon));
-    actNetWizard = NewAction(QStringLiteral("&Net Wizard"), QStringLiteral("Net Wizard - Search the current network for new units"), nullptr);
+    actNetWizard = NewAction(QStringLiteral("&Net Wizard"), QStringLiteral("Net Wizard - Search the current network for new units"),
+        &TMain_Form::actNetWizardExecute);
     actNetWizard->setIcon(StandardIcon(QStyle::SP_DriveNetIcon));
     actLogs = NewAction(QStringLiteral("&Logs"), QStringLiteral("Logs - View and maintain logs"), nullptr);
     actLogs->setIcon(StandardIcon(QStyle::SP_FileDialogDetailedView));
@@ -87,14 +89,15 @@ void TMain_Form::BuildActions()
     actAbout = NewAction(QStringLiteral("A&bout"), QStringLiteral("About this Application"), nullptr);
     actAbout->setIcon(StandardIcon(QStyle::SP_DialogHelpButton));
     actHelp = NewAction(QStringLiteral("Help"), QString(), &TMain_Form::actHelpExecute);
-    actCopy = NewAction(QStringLiteral("&Copy"), QStringLiteral("Copy Unit configuration"), nullptr);
-    actPaste = NewAction(QStringLiteral("&Paste"), QStringLiteral("Paste Unit configuration"), nullptr);
+    // Copy and Paste do nothing and are never enabled.
+    actCopy = NewAction(QStringLiteral("&Copy"), QStringLiteral("Copy Unit configuration"), &TMain_Form::actNothingExecute);
+    actPaste = NewAction(QStringLiteral("&Paste"), QStringLiteral("Paste Unit configuration"), &TMain_Form::actNothingExecute);
     actExitAppStandard = NewAction(QStringLiteral("E&xit"), QStringLiteral("Exit|Quits the application"), &TMain_Form::actExitExecute);
     actExitAppStandard->setStatusTip(QStringLiteral("Quits the application"));
     actExitAppStandard->setToolTip(QStringLiteral("Exit"));
 
     tbtActiveConnections = NewAction(QStringLiteral("Active Connections"), QStringLiteral("View active connections"), nullptr);
-    tbtSipDialer = NewAction(QStringLiteral("SIP Dialer"), QStringLiteral("Start the SIP Dialer"), nullptr);
+    tbtSipDialer = NewAction(QStringLiteral("SIP Dialer"), QStringLiteral("Start the SIP Dialer"), &TMain_Form::tbtSipDialerExecute);
     tbtSipCalls = NewAction(QStringLiteral("SIP Calls"), QStringLiteral("View active SIP calls"), nullptr);
     tbtAutoBackup = NewAction(QStringLiteral("Backup Monitor"), QStringLiteral("System Backup Monitor"), nullptr);
     tbtFirmwareUpgrade = NewAction(QStringLiteral("Firmware"), QStringLiteral("Update Firmware"), nullptr);
@@ -104,12 +107,6 @@ void TMain_Form::BuildActions()
     tbtSipCalls->setIcon(StandardIcon(QStyle::SP_FileDialogInfoView));
     tbtAutoBackup->setIcon(StandardIcon(QStyle::SP_DriveHDIcon));
     mniNetworkUsage = NewAction(QStringLiteral("Network Usage..."), QString(), nullptr);
-
-    // Windows of other parts of the system that this version does not have.
-    for (QAction* action : { actAddUnit, actNetWizard, actLogs, actAlarms, actSettings, actAlarmConfig, actSyncClocks,
-             actDesModFromDB, actDesModToDB, actAbout, tbtActiveConnections, tbtSipDialer, tbtSipCalls, tbtAutoBackup,
-             tbtFirmwareUpgrade, mniNetworkUsage })
-        MarkNotAvailable(action);
 }
 
 void TMain_Form::BuildMenu()

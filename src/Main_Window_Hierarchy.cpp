@@ -316,9 +316,7 @@ void TMain_Form::AddBranch(int level, TBranchObj* parent)
     if (!BranchFactory() || !Engine())
         return;
     if (BranchFactory()->GetCount() >= TBranch_Factory::MaxBranches) {
-        ShowMessageBox(QMessageBox::Critical,
-            QStringLiteral("The hierarchical object limit of ") + QString::number(TBranch_Factory::MaxBranches)
-                + QStringLiteral(" is reached.") + QStringLiteral("\r\n") + QStringLiteral("No more hierarchical objects can be added"));
+        ShowMessageBox(QMessageBox::Critical, BranchLimitText());
         return;
     }
     if (level <= 0)

@@ -1,37 +1,146 @@
 #include "Main_Window_Rules.h"
 
+#include "base/Abstract_Qel_Unit.h"
+#include "hierarchy/Branch_Object.h"
+#include "kova/Kova_Factory.h"
 #include "util/Console.h"
 
 #include <QFile>
 
+const TActionRule MainActionRules[] = {
+    { TMainAction::AddUnit, TActionAccess::NotReadOnlyOrMonitor, TActionCondition::None },
+    { TMainAction::DeleteUnit, TActionAccess::NotReadOnlyOrMonitor, TActionCondition::None },
+    { TMainAction::NetWizard, TActionAccess::NotReadOnlyOrMonitor, TActionCondition::None },
+    { TMainAction::Logs, TActionAccess::NotReadOnly, TActionCondition::None },
+    { TMainAction::Alarms, TActionAccess::NotReadOnly, TActionCondition::None },
+    { TMainAction::CurrentAlarms, TActionAccess::NotReadOnly, TActionCondition::None },
+    { TMainAction::Users, TActionAccess::Administrators, TActionCondition::None },
+    { TMainAction::Settings, TActionAccess::Everyone, TActionCondition::None },
+    { TMainAction::AlarmConfig, TActionAccess::NotReadOnly, TActionCondition::None },
+    { TMainAction::SyncClocks, TActionAccess::NotReadOnly, TActionCondition::None },
+    { TMainAction::CnxWizard, TActionAccess::Everyone, TActionCondition::WizardsVisible },
+    { TMainAction::Tree, TActionAccess::Everyone, TActionCondition::None },
+    { TMainAction::UpLevel, TActionAccess::Everyone, TActionCondition::HierarchyLevels },
+    { TMainAction::DesModFromDB, TActionAccess::Everyone, TActionCondition::DesignMode },
+    { TMainAction::DesModToDB, TActionAccess::Everyone, TActionCondition::DesignMode },
+    { TMainAction::DesModAddChild, TActionAccess::Everyone, TActionCondition::DesignMode },
+    { TMainAction::DesModAddParallel, TActionAccess::Everyone, TActionCondition::DesignMode },
+    { TMainAction::About, TActionAccess::Everyone, TActionCondition::None },
+    { TMainAction::Help, TActionAccess::Everyone, TActionCondition::None },
+    { TMainAction::Copy, TActionAccess::Nobody, TActionCondition::None },
+    { TMainAction::Paste, TActionAccess::Nobody, TActionCondition::None },
+    { TMainAction::SipDialer, TActionAccess::NotReadOnly, TActionCondition::None },
+    { TMainAction::FirmwareUpdate, TActionAccess::NotReadOnly, TActionCondition::None },
+    { TMainAction::ActiveConnections, TActionAccess::Everyone, TActionCondition::None },
+    { TMainAction::SipCalls, TActionAccess::Everyone, TActionCondition::None },
+    { TMainAction::AutoBackup, TActionAccess::Everyone, TActionCondition::None },
+    { TMainAction::NetworkUsage, TActionAccess::Everyone, TActionCondition::None },
+};
+const int MainActionRuleCount = int(sizeof MainActionRules / sizeof MainActionRules[0]);
+
+namespace {
+
+const TActionRule* RuleOf(TMainAction action)
+{
+    for (const TActionRule& rule : MainActionRules)
+        if (rule.Action == action)
+            return &rule;
+    return nullptr;
+}
+
+} // namespace
+
 bool ActionAllowedForLevel(TMainAction action, TUser_Type level, bool monitorMode)
 {
+    const TActionRule* rule = RuleOf(action);
+    if (!rule)
+        return false;
     const bool readOnly = level == utReadOnly;
-    switch (action) {
-    case TMainAction::AddUnit:
-    case TMainAction::DeleteUnit:
-    case TMainAction::NetWizard:
-        return !readOnly || monitorMode;
-    case TMainAction::Logs:
-    case TMainAction::Alarms:
-    case TMainAction::CurrentAlarms:
-    case TMainAction::AlarmConfig:
-    case TMainAction::SyncClocks:
-    case TMainAction::SipDialer:
-    case TMainAction::FirmwareUpdate:
-        return !readOnly;
-    case TMainAction::Users:
-        return level == utAdmin || level == utInstallationAdmin;
-    case TMainAction::Settings:
-    case TMainAction::Tree:
-    case TMainAction::About:
-    case TMainAction::Help:
+    switch (rule->Access) {
+    case TActionAccess::Everyone:
         return true;
-    case TMainAction::Copy:
-    case TMainAction::Paste:
+    case TActionAccess::NotReadOnly:
+        return !readOnly;
+    case TActionAccess::NotReadOnlyOrMonitor:
+        return !readOnly || monitorMode;
+    case TActionAccess::Administrators:
+        return level == utAdmin || level == utInstallationAdmin;
+    case TActionAccess::Nobody:
         return false;
     }
     return false;
+}
+
+bool ActionEnabled(TMainAction action, TUser_Type level, bool monitorMode, const TActionState& state)
+{
+    const TActionRule* rule = RuleOf(action);
+    if (!rule || !ActionAllowedForLevel(action, level, monitorMode))
+        return false;
+    switch (rule->Condition) {
+    case TActionCondition::None:
+        return true;
+    case TActionCondition::WizardsVisible:
+        return state.WizardsVisible;
+    case TActionCondition::HierarchyLevels:
+        return state.HierarchyLevels;
+    case TActionCondition::DesignMode:
+        return state.DesignMode;
+    }
+    return false;
+}
+
+QString UnitLimitText()
+{
+    return QStringLiteral("A maximum number of units (") + QString::number(TKova_Factory::MaxUnits)
+        + QStringLiteral("), supported by the NMS has been reached.") + QStringLiteral("\r\n")
+        + QStringLiteral("No more units can be added");
+}
+
+QString BranchLimitText()
+{
+    return QStringLiteral("The hierarchical object limit of ") + QString::number(TBranch_Factory::MaxBranches)
+        + QStringLiteral(" is reached.") + QStringLiteral("\r\n")
+        + QStringLiteral("No more hierarchical objects can be added");
+}
+
+QString UnitAddRefusal(TUnitAddPath path, const TUnitAddState& state)
+{
+    const bool scan = path == TUnitAddPath::NetWizard;
+    if (state.NodeViewOpen)
+        return scan ? QStringLiteral("Please go to the Family Tree View to use Network Scan Wizard")
+                    : QStringLiteral("Please go to the Family Tree View to add unit(s)");
+    if (state.CurrentLevel >= 2)
+        return scan ? QStringLiteral("Units cannot be added on this view level")
+                    : QStringLiteral("A unit cannot be added on this view level");
+    if (state.UnitCount >= TKova_Factory::MaxUnits)
+        return UnitLimitText();
+    return QString();
+}
+
+QString SipDialerRefusal(TAbstractQelUnit* unit)
+{
+    if (!unit)
+        return QStringLiteral("Please select a unit before proceeding.");
+    if (!unit->CanOpenView())
+        return QStringLiteral("Unable to start SIP dialer for selected unit. Please check the unit is connected.");
+    if (unit->RequiresAuthentication() && !unit->Authenticated())
+        return QString::fromLatin1(SignInRequiredText);
+    bool supported = false;
+    switch (unit->QelUnitType()) {
+    case utKova:
+        supported = unit->HasFeature(7, 12) || unit->HasFeature(8, 12);
+        break;
+    case utPellaro:
+    case utMivane:
+        supported = true;
+        break;
+    default:
+        // The other families answer for themselves (codec and stream models).
+        supported = unit->SupportsSip();
+        break;
+    }
+    return supported ? QString()
+                     : QStringLiteral("Unable to start SIP dialer for selected unit. The selected unit does not support SIP.");
 }
 
 QString UserLevelText(TUser_Type level)

@@ -7,15 +7,60 @@
 #include <QDateTime>
 #include <QString>
 
-// The actions whose enabled state depends on the signed-in user.
+// The main window's actions and tool buttons.
 enum class TMainAction {
     AddUnit, DeleteUnit, NetWizard, Logs, Alarms, CurrentAlarms, Users, Settings, AlarmConfig,
-    SyncClocks, Tree, About, Help, Copy, Paste, SipDialer, FirmwareUpdate
+    SyncClocks, Tree, About, Help, Copy, Paste, SipDialer, FirmwareUpdate,
+    CnxWizard, UpLevel, DesModFromDB, DesModToDB, DesModAddChild, DesModAddParallel,
+    ActiveConnections, SipCalls, AutoBackup, NetworkUsage
 };
 
-// Whether a user of the level may run the action (the rules of the actions'
-// update handlers; the handlers check them again when they run).
+// Who may run an action.
+enum class TActionAccess { Everyone, NotReadOnly, NotReadOnlyOrMonitor, Administrators, Nobody };
+// What else an action needs of the window's state.
+enum class TActionCondition { None, WizardsVisible, HierarchyLevels, DesignMode };
+
+// One action's enable rule (the action's update handler; the handlers check
+// the access again when they run).
+struct TActionRule {
+    TMainAction Action;
+    TActionAccess Access;
+    TActionCondition Condition;
+};
+// Every action of the window, each once.
+extern const TActionRule MainActionRules[];
+extern const int MainActionRuleCount;
+
+// The window's state the conditions read.
+struct TActionState {
+    bool WizardsVisible = false;
+    bool HierarchyLevels = false;
+    bool DesignMode = false;
+};
+
+// Whether a user of the level may run the action.
 bool ActionAllowedForLevel(TMainAction action, TUser_Type level, bool monitorMode);
+// Whether the action is enabled: allowed for the level and its condition met.
+bool ActionEnabled(TMainAction action, TUser_Type level, bool monitorMode, const TActionState& state);
+
+// ---- Limits and pre-checks of the actions -------------------------------------------
+
+// The ways a unit is added.
+enum class TUnitAddPath { AddUnit, NetWizard };
+struct TUnitAddState {
+    bool NodeViewOpen = false;
+    int CurrentLevel = 1;
+    int UnitCount = 0;
+};
+// The warning that stops adding a unit, empty when it may go on (the unit
+// count limit of the NMS is TKova_Factory::MaxUnits).
+QString UnitAddRefusal(TUnitAddPath path, const TUnitAddState& state);
+QString UnitLimitText();
+QString BranchLimitText();
+
+// The error that stops the SIP dialler for a unit, empty when it may open.
+class TAbstractQelUnit;
+QString SipDialerRefusal(TAbstractQelUnit* unit);
 
 // "Normal", "Admin", "Read only" or "Unknown".
 QString UserLevelText(TUser_Type level);

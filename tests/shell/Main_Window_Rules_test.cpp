@@ -1,5 +1,8 @@
 #include "Main_Window_Rules.h"
 
+#include "Unit_Test_Support.h"
+#include "base/Unit_Menu.h"
+
 #include "Test_Environment.h"
 
 #include <QDir>
@@ -142,4 +145,108 @@ TEST(ProfileLevels, WarningNamesBothLevels)
         "The existing profile contains objects at hierarchy levels up to 3, while the NumberOfLevels is set to 1 in "
         "the ViewLevels.ini file.\r\nYou may need to change that setting for a correct representation of the "
         "hierarchical view");
+}
+
+// ---- The actions' enable rules, limits and pre-checks ------------------------------
+
+TEST(ActionRules, EveryActionHasOneRuleAndItsConditionCounts)
+{
+    // Each action once in the table.
+    for (int i = 0; i < MainActionRuleCount; ++i)
+        for (int j = i + 1; j < MainActionRuleCount; ++j)
+            EXPECT_NE(MainActionRules[i].Action, MainActionRules[j].Action) << i << " " << j;
+
+    const struct {
+        TMainAction Action;
+        TUser_Type Level;
+        TActionState State;
+        bool Enabled;
+    } cases[] = {
+        { TMainAction::CnxWizard, utAdmin, {}, false },
+        { TMainAction::CnxWizard, utReadOnly, { true, false, false }, true },
+        { TMainAction::UpLevel, utNormal, { true, false, true }, false },
+        { TMainAction::UpLevel, utReadOnly, { false, true, false }, true },
+        { TMainAction::DesModAddChild, utAdmin, { true, true, false }, false },
+        { TMainAction::DesModAddParallel, utNormal, { false, false, true }, true },
+        { TMainAction::DesModFromDB, utReadOnly, { false, false, true }, true },
+        { TMainAction::DesModToDB, utAdmin, { false, true, false }, false },
+        // The level first, whatever the state.
+        { TMainAction::SipDialer, utReadOnly, { true, true, true }, false },
+        { TMainAction::Copy, utAdmin, { true, true, true }, false },
+        { TMainAction::Users, utNormal, { true, true, true }, false },
+        { TMainAction::NetworkUsage, utReadOnly, {}, true },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ActionEnabled(c.Action, c.Level, false, c.State), c.Enabled) << int(c.Action) << " " << int(c.Level);
+}
+
+TEST(ActionRules, UnitAdditionStopsAtTheViewTheLevelAndTheLimit)
+{
+    const QString limit = "A maximum number of units (800), supported by the NMS has been reached.\r\nNo more units can be added";
+    EXPECT_EQ(UnitLimitText(), limit);
+    EXPECT_EQ(BranchLimitText(), "The hierarchical object limit of 1000 is reached.\r\nNo more hierarchical objects can be added");
+    const struct {
+        TUnitAddPath Path;
+        TUnitAddState State;
+        QString Refusal;
+    } cases[] = {
+        { TUnitAddPath::AddUnit, { true, 3, 900 }, "Please go to the Family Tree View to add unit(s)" },
+        { TUnitAddPath::NetWizard, { true, 1, 0 }, "Please go to the Family Tree View to use Network Scan Wizard" },
+        { TUnitAddPath::AddUnit, { false, 2, 900 }, "A unit cannot be added on this view level" },
+        { TUnitAddPath::NetWizard, { false, 2, 0 }, "Units cannot be added on this view level" },
+        { TUnitAddPath::AddUnit, { false, 1, 799 }, "" }, // the 800th unit may come
+        { TUnitAddPath::AddUnit, { false, 1, 800 }, limit },
+        { TUnitAddPath::NetWizard, { false, 0, 800 }, limit },
+        { TUnitAddPath::NetWizard, { false, 1, 12 }, "" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(UnitAddRefusal(c.Path, c.State), c.Refusal);
+}
+
+class SipUnit : public TTestUnit {
+public:
+    using TTestUnit::TTestUnit;
+    bool SupportsSip() override { return Sip; }
+    bool Sip = false;
+};
+
+TEST(ActionRules, SipDialerChecksTheUnitFirst)
+{
+    const QString notConnected = "Unable to start SIP dialer for selected unit. Please check the unit is connected.";
+    const QString noSip = "Unable to start SIP dialer for selected unit. The selected unit does not support SIP.";
+    const struct {
+        const char* Name;
+        TQelUnitType Type;
+        bool Connected;
+        bool NeedsSignIn;
+        int SipSlot;  // slot with feature 12, 0: none
+        bool ModelSip;
+        QString Refusal;
+    } cases[] = {
+        { "not connected", utKova, false, false, 7, true, notConnected },
+        { "sign-in missing", utKova, true, true, 7, true, SignInRequiredText },
+        { "Kova slot 7", utKova, true, false, 7, false, "" },
+        { "Kova slot 8", utKova, true, false, 8, false, "" },
+        { "Kova slot 6 only", utKova, true, false, 6, true, noSip },
+        { "Pellaro without a test", utPellaro, true, false, 0, false, "" },
+        { "Mivane without a test", utMivane, true, false, 0, false, "" },
+        { "Cassedo says no", utCassedo, true, false, 7, false, noSip },
+        { "Cassedo says yes", utCassedo, true, false, 0, true, "" },
+        { "stream model says yes", utBraidcaster, true, false, 0, true, "" },
+        { "Zenthar says no", utZenthar, true, false, 8, false, noSip },
+    };
+    EXPECT_EQ(SipDialerRefusal(nullptr), "Please select a unit before proceeding.");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        SipUnit unit(nullptr, c.Type);
+        if (c.Connected) {
+            unit.SetConnectionState(TAbstractQelUnit::csConnected);
+            unit.SetSerialNumber("K123");
+        }
+        unit.NeedsAuth = c.NeedsSignIn;
+        if (c.SipSlot)
+            unit.SetFeature(c.SipSlot, 12);
+        unit.Sip = c.ModelSip;
+        EXPECT_EQ(SipDialerRefusal(&unit), c.Refusal);
+    }
 }

@@ -4,12 +4,15 @@
 #include "stores/Alarm_Object_Global.h"
 #include "hierarchy/Branch_Object.h"
 #include "base/Computer.h"
+#include "base/Computer_Factory.h"
 #include "kova/Kova_Factory.h"
 #include "kova/Kova_Object.h"
 #include "platform/Wait_Helper.h"
 #include "stores/Log_Object_Global.h"
 #include "Test_Environment.h"
+#include "base/New_Unit.h"
 #include "base/Unit_Event_Sinks.h"
+#include "hierarchy/Hierarchy_Nodes.h"
 #include "hierarchy/XML_Configuration_Object.h"
 #include "platform/Tick_Source.h"
 #include "platform/Wait_Helper.h"
@@ -27,6 +30,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -76,9 +80,26 @@ protected:
         return !BranchName.isEmpty();
     }
 
+    bool RunAddUnitDialog(TNewUnitChoice& choice) override
+    {
+        if (!AddUnitChoice)
+            return false;
+        choice = *AddUnitChoice;
+        return true;
+    }
+    void RunCardSelectionDialog(TNewUnitChoice& choice) override
+    {
+        ++CardSelections;
+        choice.CardsChosen = true;
+        choice.CardTypes[3] = ChosenCardType;
+    }
+
 public:
     QString BranchName;
     QStringList Prompts;
+    std::optional<TNewUnitChoice> AddUnitChoice; // none: the dialog is cancelled
+    int CardSelections = 0;
+    int ChosenCardType = 0;
 };
 
 class Startup : public ::testing::Test {
@@ -107,16 +128,6 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     bool DataFileExists(const QString& name) const { return QFile::exists(folders.DataFolder() + name); }
-    // Runs the start-up with the login answered by Name at Level.
-    static void StartAs(TTestMain_Form& form, const QString& name, TUser_Type level)
-    {
-        form.Login = [name, level] {
-            CurrentUserName = name;
-            CurrentUserLevel = level;
-            return true;
-        };
-        form.Login_TimerTimer();
-    }
 
     TempProgramFolders folders;
 };
@@ -215,11 +226,116 @@ TEST_F(Startup, AdministratorGetsTheUsersButton)
     form.close();
 }
 
+// A login dialog answered by a user of the level.
+std::function<bool()> SignsIn(const QString& name, TUser_Type level)
+{
+    return [name, level] {
+        CurrentUserName = name;
+        CurrentUserLevel = level;
+        return true;
+    };
+}
+
+TEST_F(Startup, UnitActionsCheckTheirLimitsBeforeAnyWindow)
+{
+    Configure("");
+    folders.WriteDataFile("ViewLevels.ini", "[ViewLevels]\r\nNumberOfLevels=2\r\nLevelName1=Site\r\nLevelName2=Region\r\n");
+    TTestMain_Form form;
+    form.Login = SignsIn("ann", utNormal);
+    form.Login_TimerTimer();
+    // Reached by the operator: the unit actions and the dialler do their checks.
+    for (QAction* action : { form.actAddUnit, form.actNetWizard, form.tbtSipDialer, form.actDeleteUnit })
+        EXPECT_TRUE(action->isEnabled()) << action->text().toStdString();
+    // Windows of later versions stay disabled.
+    for (QAction* action : { form.actLogs, form.actSettings, form.tbtActiveConnections, form.mniNetworkUsage })
+        EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
+    EXPECT_FALSE(form.actCopy->isEnabled());
+
+    form.Engine()->SetCurrentLevel(2);
+    form.actAddUnit->trigger();
+    form.actNetWizard->trigger();
+    form.tbtSipDialer->trigger();
+    EXPECT_EQ(form.Messages, (QStringList { "A unit cannot be added on this view level",
+                                 "Units cannot be added on this view level", "Please select a unit before proceeding." }));
+    form.close();
+}
+
+TEST_F(Startup, AddedUnitIsSetUpFromTheDialogAndPositionsMayBeUnlocked)
+{
+    Configure("");
+    TTestMain_Form form;
+    form.Login = SignsIn("ann", utNormal);
+    form.Login_TimerTimer();
+    UnitPositionLocked = true;
+    const QString unlock = UnlockPositionsQuestion;
+    form.Answer = [&](const QString& text) { return text == unlock ? QMessageBox::No : QMessageBox::Ok; };
+
+    // Cancelled: nothing at all.
+    form.actAddUnit->trigger();
+    EXPECT_EQ(form.UnitFactory()->Kova_Unit_Count(), 0);
+    EXPECT_TRUE(form.Messages.isEmpty());
+
+    const struct {
+        const char* Name;
+        int Model;
+        QByteArray Typed;
+        bool CardSelection;
+        QStringList Messages;
+    } cases[] = {
+        { "emulated Kova", utKova, " 127.0.0.5 ", true, { unlock } },
+        { "Kova at a real address", utKova, "10.0.0.9", false, { unlock } },
+        { "Cassedo at an emulator address", utCassedo, "127.0.0.6", false, { unlock } },
+        // The question comes even when the unit could not be made.
+        { "unknown model", 99, "10.0.0.10", false, { CannotAddUnitTypeText, unlock } },
+    };
+    const int cardType = 7;
+    form.ChosenCardType = cardType;
+    int count = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        form.Messages.clear();
+        form.CardSelections = 0;
+        TNewUnitChoice choice;
+        choice.Model = c.Model;
+        choice.Address = c.Typed;
+        choice.AuthenticationEnabled = true;
+        form.AddUnitChoice = choice;
+        form.actAddUnit->trigger();
+        EXPECT_EQ(form.Messages, c.Messages);
+        EXPECT_EQ(form.CardSelections, c.CardSelection ? 1 : 0);
+        if (c.Model == 99) {
+            EXPECT_EQ(form.UnitFactory()->Kova_Unit_Count(), count);
+            continue;
+        }
+        ASSERT_EQ(form.UnitFactory()->Kova_Unit_Count(), ++count);
+        TAbstractQelUnit* unit = form.UnitFactory()->GetUnit(count - 1);
+        EXPECT_EQ(unit->QelUnitType(), c.Model);
+        EXPECT_EQ(unit->IPAddress(), c.Typed.trimmed());
+        EXPECT_TRUE(unit->Active());
+        EXPECT_EQ(unit->Computer(), form.ComputerFactory()->GetComputer());
+        EXPECT_GE(unit->Left(), 0);
+        EXPECT_GE(unit->Top(), 50);
+        if (auto* kova = qobject_cast<TKova*>(unit)) {
+            EXPECT_EQ(kova->EmulatedAuthentication, c.CardSelection ? 1 : 0);
+            EXPECT_EQ(kova->Model().EmulatedCardType(3) == cardType, c.CardSelection);
+        }
+    }
+    EXPECT_TRUE(UnitPositionLocked);
+    form.Answer = [&](const QString&) { return QMessageBox::Yes; };
+    form.AddUnitChoice->Address = "10.0.0.11";
+    form.actAddUnit->trigger();
+    EXPECT_FALSE(UnitPositionLocked);
+    EXPECT_FALSE(ReadRegistryBool(QStringLiteral("Kova"), QStringLiteral("Unit Position Locked"), true));
+    UnitPositionLocked = false;
+    form.close();
+}
+
 TEST_F(Startup, UnitAlarmsReachTheCurrentAlarmsListAndLeaveWithTheUnit)
 {
     Configure("");
     TTestMain_Form form;
-    StartAs(form, "op", utNormal);
+    form.Login = SignsIn("op", utNormal);
+    form.Login_TimerTimer();
     form.actCurrentAlarms->trigger();
     TCurrent_Alarms_Form* window = form.CurrentAlarmsWindow();
     ASSERT_TRUE(window && window->isVisible());
@@ -240,7 +356,8 @@ TEST_F(Startup, UnitSignInUsesTheProgramsPromptAndCache)
 {
     Configure("");
     TTestMain_Form form;
-    StartAs(form, "op", utNormal);
+    form.Login = SignsIn("op", utNormal);
+    form.Login_TimerTimer();
     ASSERT_TRUE(UnitEventSinks().StartCachedSignIn);
     TAbstractQelUnit* unit = form.UnitFactory()->CreateUnit(utKova);
     unit->SetSerialNumber("M0000042");

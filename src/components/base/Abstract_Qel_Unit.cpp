@@ -530,8 +530,8 @@ bool TAbstractQelUnit::MouseDown(TMouseButton button, int shift, int x, int y)
         return true;
     if (button == mbLeft)
         m_dragging = true;
-    else if (button == mbRight && CurrentUserLevel != utReadOnly)
-        BuildPopupMenu(); // the window layer pops the prepared menu up
+    else if (button == mbRight && CurrentUserLevel != utReadOnly && UnitMenuUi().PopupMenu)
+        UnitMenuUi().PopupMenu(this, x, y);
     CompleteInBandRetarget();
     m_dragX = x;
     m_dragY = y;
@@ -590,9 +590,9 @@ void TAbstractQelUnit::BuildPopupMenu()
     if (m_menuBuilt)
         return;
     m_menuBuilt = true;
-    m_menuItems.append("Sign In...");
-    m_menuItems.append("Sign Out");
-    m_menuItems.append("Reboot...");
+    for (const char* caption : { "Sign In...", "Sign Out", "-", "Rename...", "-", "Backup Configuration...",
+             "Restore Configuration...", "-", "Reboot...", "Delete..." })
+        m_menuItems.append(caption);
 }
 
 // ---- Reports ----------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "kova/Kova_Card_Status.h"
 #include "settings/KCS_Global.h"
 #include "base/Unit_Event_Sinks.h"
+#include "base/Unit_Menu.h"
 #include "base/Unit_Types.h"
 #include "alarms/uCurrentAlarms.h"
 
@@ -284,8 +285,9 @@ public:
     // Signs in with Password: asks for a challenge and starts the retry
     // timer (a request every 10 s, given up at 30 s).
     void SignIn(const QByteArray& password);
-    // Signs out of a unit that requires a sign-in and is signed in: sends
-    // the sign-out and forgets the cached password of the unit.
+    // The "Sign Out" command: a signed-in unit that requires a sign-in is
+    // told (type 102), the sign-in is dropped and the unit's cached
+    // password is forgotten.
     void SignOut();
     // The silent sign-in after the first identity reply: answers whether a
     // cached password was found (and the sign-in started).
@@ -303,6 +305,17 @@ public:
     // The prompt tells the unit it has gone.
     void SignInPromptClosed(IUnitSignInPrompt* prompt);
     void SetUnitMenuItemCaption(const QByteArray&) { }
+
+    // ---- Popup menu (Abstract_Qel_Unit_Menu.cpp) ---------------------------
+    // Prepares the menu (built once, then UpdateMenuItems) and answers its
+    // items with their enabled state.
+    QList<TUnitMenuItem> PopupMenuItems();
+    // Runs one item for the signed-in user; every command checks the user's
+    // level and the unit's sign-in itself.
+    void RunMenuItem(const TUnitMenuItem& item, IUnitMenuHost& host);
+    // A model's own items (captions the base does not know).
+    virtual bool ModelMenuItemEnabled(const QByteArray&) { return true; }
+    virtual void RunModelMenuItem(const QByteArray&, IUnitMenuHost&) { }
 
     // ---- Transport ---------------------------------------------------------
     void SendPacket(const char* frame, int length);

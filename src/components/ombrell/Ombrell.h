@@ -10,6 +10,13 @@ public:
     {
     }
     bool SupportsSip() override { return false; }
+    void BuildPopupMenu() override
+    {
+        const bool first = !m_menuBuilt;
+        TUnitModelBase::BuildPopupMenu();
+        if (first)
+            m_menuItems.append("Identify Unit...");
+    }
 };
 
 class TZentharNG : public TOmbrell {

@@ -3,6 +3,7 @@
 #include "hierarchy/Branch_Object.h"
 #include "settings/KCS_Global.h"
 #include "kova/Kova_Factory.h"
+#include "ui/hierarchy/Unit_Popup_Menu.h"
 
 #include <QApplication>
 #include <QImageReader>
@@ -53,6 +54,7 @@ THierarchical_Render_Engine::THierarchical_Render_Engine(THierarchy_Nodes* model
         };
     if (!BranchUi().Beep)
         InstallBranchUi(this);
+    InstallUnitMenuUi(this);
     m_model->OnRepaint = [this] { update(); };
     m_model->OnErrorMessage = [this](const QByteArray& text) {
         QMessageBox::critical(this, QApplication::applicationName(), QString::fromLatin1(text));
@@ -169,12 +171,7 @@ void InstallBranchUi(QWidget* owner)
             == QMessageBox::Yes;
     };
     ui.InputQuery = [window](const QByteArray& caption, const QByteArray& prompt, QByteArray& value) {
-        bool ok = false;
-        const QString text = QInputDialog::getText(window, QString::fromLatin1(caption), QString::fromLatin1(prompt),
-            QLineEdit::Normal, QString::fromLatin1(value), &ok);
-        if (ok)
-            value = text.toLatin1();
-        return ok;
+        return InputQueryBox(window, caption, prompt, value);
     };
     ui.ChoosePicturePrefix = [window](TBranchObj* branch, const QStringList& prefixes, QString& chosen) {
         TBranch_Bitmap_Select_Form form(window);

@@ -1,0 +1,104 @@
+#include "ui/hierarchy/Unit_Popup_Menu.h"
+
+#include "base/Abstract_Qel_Unit.h"
+#include "ui/hierarchy/Configuration_Manager_Form.h"
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QTimer>
+
+namespace {
+
+QMessageBox::Icon IconOf(IUnitMenuHost::TBox box)
+{
+    switch (box) {
+    case IUnitMenuHost::Error: return QMessageBox::Critical;
+    case IUnitMenuHost::Warning: return QMessageBox::Warning;
+    case IUnitMenuHost::Information: return QMessageBox::Information;
+    }
+    return QMessageBox::Information;
+}
+
+} // namespace
+
+void TUnitMenuWidgetHost::Message(TBox box, const QByteArray& text)
+{
+    QMessageBox(IconOf(box), QApplication::applicationName(), QString::fromLatin1(text), QMessageBox::Ok, m_owner)
+        .exec();
+}
+
+bool TUnitMenuWidgetHost::Question(TBox box, const QByteArray& text)
+{
+    QMessageBox question(IconOf(box), QApplication::applicationName(), QString::fromLatin1(text),
+        QMessageBox::Yes | QMessageBox::No, m_owner);
+    return question.exec() == QMessageBox::Yes;
+}
+
+bool InputQueryBox(QWidget* owner, const QByteArray& caption, const QByteArray& prompt, QByteArray& value)
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(owner, QString::fromLatin1(caption), QString::fromLatin1(prompt),
+        QLineEdit::Normal, QString::fromLatin1(value), &ok);
+    if (ok)
+        value = text.toLatin1();
+    return ok;
+}
+
+bool TUnitMenuWidgetHost::InputQuery(const QByteArray& caption, const QByteArray& prompt, QByteArray& value)
+{
+    return InputQueryBox(m_owner, caption, prompt, value);
+}
+
+void TUnitMenuWidgetHost::ConfigurationDialog(TAbstractQelUnit& unit, TConfigurationMode mode)
+{
+    TConfiguration_Manager_Form form(m_owner, mode, &unit);
+    form.exec();
+}
+
+void FillUnitMenu(QMenu& menu, TAbstractQelUnit& unit)
+{
+    const QList<TUnitMenuItem> items = unit.PopupMenuItems();
+    for (int i = 0; i < items.size(); ++i) {
+        if (items[i].Caption == "-") {
+            menu.addSeparator();
+            continue;
+        }
+        QAction* action = menu.addAction(QString::fromLatin1(items[i].Caption));
+        action->setEnabled(items[i].Enabled);
+        action->setData(i);
+    }
+}
+
+void RunUnitMenuAction(TAbstractQelUnit& unit, const QAction* chosen, IUnitMenuHost& host)
+{
+    if (!chosen || !chosen->data().isValid())
+        return;
+    const QList<TUnitMenuItem> items = unit.PopupMenuItems();
+    const int index = chosen->data().toInt();
+    if (index >= 0 && index < items.size() && items[index].Caption == chosen->text().toLatin1())
+        unit.RunMenuItem(items[index], host);
+}
+
+void InstallUnitMenuUi(QWidget* owner)
+{
+    QPointer<QWidget> window(owner);
+    UnitMenuUi().PopupMenu = [window](TAbstractQelUnit* unit, int x, int y) {
+        QPointer<TAbstractQelUnit> target(unit);
+        // The menu runs after the click has been handled, so that nothing of
+        // the unit is on the stack when a command deletes it.
+        QObject* context = window ? static_cast<QObject*>(window.data()) : qApp;
+        QTimer::singleShot(0, context, [window, target, x, y] {
+            if (!target || target->Destroying())
+                return;
+            QMenu menu(window);
+            FillUnitMenu(menu, *target);
+            const QPoint at = window ? window->mapToGlobal(QPoint(x, y)) : QPoint(x, y);
+            const QAction* chosen = menu.exec(at);
+            if (!target || target->Destroying())
+                return;
+            TUnitMenuWidgetHost host(window);
+            RunUnitMenuAction(*target, chosen, host);
+        });
+    };
+}
