@@ -3,6 +3,7 @@
 #include "Main_Window.h"
 
 #include "base/Abstract_Qel_Unit.h"
+#include "operator/Authentication_Form.h"
 #include "operator/CurrentAlarms_Form.h"
 #include "session/Nms_Session.h"
 
@@ -15,6 +16,10 @@ void TMain_Form::ConnectSessionUi()
     };
     m_session->OnUnitStatusChanged = [this](TAbstractQelUnit* unit) { UnitStatusChanged(unit); };
     m_session->OnRepaintWindow = [this] { RepaintFamilyTree(); };
+    m_session->OnCreateSignInPrompt = [](TAbstractQelUnit* unit, const QByteArray& password,
+                                          bool remember) -> IUnitSignInPrompt* {
+        return TAuthentication_Form::Open(unit, password, remember);
+    };
     m_session->OnProfileError = [this](const QByteArray& text) {
         ShowMessageBox(QMessageBox::Critical, QString::fromLatin1(text));
     };

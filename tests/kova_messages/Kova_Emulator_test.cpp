@@ -234,4 +234,63 @@ TEST(KovaEmulator, PresetNamesDefaultsUploadAndReset)
     EXPECT_EQ(QByteArray(Ask(e, 57).Bytes.constData() + 8 + 33 * 19), "Emulated Name 20");
 }
 
+// ---- Digest sign-in ----------------------------------------------------------------------
+
+const QByteArray Now = "2026-12-14T12:00:00.000";
+const QByteArray NowDigest = "6d39b78b89f186fd4c448eb02b031279"; // MD5 of Now
+
+TKova_Emulator Emulator()
+{
+    TKova_Emulator e(1);
+    e.NowText = [] { return Now; };
+    return e;
+}
+
+TEST(KovaEmulatorSignIn, ChallengeHoldsRealmNonceAndAlgorithm)
+{
+    TKova_Emulator e = Emulator();
+    QByteArray expected = FromHex("4b4f564100 64 9000") + QByteArray(144, '\0');
+    expected.replace(8, e.Realm.size(), e.Realm);
+    expected.replace(72, 32, NowDigest);
+    expected.replace(104, 3, "MD5");
+    expected.replace(120, 32, NowDigest);
+    EXPECT_EQ(Hex(Ask(e, 100).Bytes), Hex(expected));
+}
+
+TEST(KovaEmulatorSignIn, ResultAcceptsOnlyTheDigestOfItsPassword)
+{
+    // Digest of user "operator" and the password "quiltmob" for the
+    // challenge above.
+    const QByteArray good = "0094f2d1639d723fea8421576964f7c8";
+    struct Row {
+        const char* Name;
+        QByteArray User;
+        QByteArray Digest;
+        int BodyBytes;
+        QByteArray Password;
+        bool Challenged;
+        quint8 Result;
+    };
+    const Row rows[] = {
+        { "right password", "operator", good, 200, "quiltmob", true, 1 },
+        { "other user", "operatos", good, 200, "quiltmob", true, 0 },
+        { "wrong digest", "operator", QByteArray(good).replace(0, 1, "1"), 200, "quiltmob", true, 0 },
+        { "password setting changed", "operator", good, 200, "other", true, 0 },
+        { "body cut before the digest", "operator", good, 150, "quiltmob", true, 0 },
+        { "no challenge asked", "operator", good, 200, "quiltmob", false, 0 },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        TKova_Emulator e = Emulator();
+        e.UnitPassword = row.Password;
+        if (row.Challenged)
+            Ask(e, 100);
+        QByteArray body(208, '\0');
+        body.replace(64, row.User.size(), row.User);
+        body.replace(128, 32, row.Digest);
+        const QByteArray reply = Ask(e, 101, body.left(row.BodyBytes)).Bytes;
+        EXPECT_EQ(Hex(reply), Hex(FromHex("4b4f564100 65 0100") + char(row.Result)));
+    }
+}
+
 } // namespace

@@ -1,4 +1,5 @@
 #include "Main_Window.h"
+#include "operator/Authentication_Form.h"
 
 #include "stores/Alarm_Object_Global.h"
 #include "hierarchy/Branch_Object.h"
@@ -247,11 +248,7 @@ TEST_F(Startup, UnitAlarmsReachTheCurrentAlarmsListAndLeaveWithTheUnit)
 {
     Configure("");
     TTestMain_Form form;
-    form.Login = [] {
-        CurrentUserName = "op";
-        CurrentUserLevel = utNormal;
-        return true;
-    };
+    form.Login = SignsIn("op", utNormal);
     form.Login_TimerTimer();
     form.actCurrentAlarms->trigger();
     TCurrent_Alarms_Form* window = form.CurrentAlarmsWindow();
@@ -267,6 +264,29 @@ TEST_F(Startup, UnitAlarmsReachTheCurrentAlarmsListAndLeaveWithTheUnit)
     form.close();
     EXPECT_FALSE(UnitEventSinks().SetUnitAlarm);
     EXPECT_FALSE(UnitEventSinks().AddLogRecord);
+}
+
+TEST_F(Startup, UnitSignInUsesTheProgramsPromptAndCache)
+{
+    Configure("");
+    TTestMain_Form form;
+    form.Login = SignsIn("op", utNormal);
+    form.Login_TimerTimer();
+    ASSERT_TRUE(UnitEventSinks().StartCachedSignIn);
+    TAbstractQelUnit* unit = form.UnitFactory()->CreateUnit(utKova);
+    unit->SetSerialNumber("M0000042");
+    EXPECT_FALSE(UnitEventSinks().StartCachedSignIn(unit)); // nothing cached for "op"
+    unit->StartSignIn(false, false);
+    QPointer<TAuthentication_Form> prompt = dynamic_cast<TAuthentication_Form*>(unit->SignInPrompt());
+    ASSERT_TRUE(prompt);
+    EXPECT_TRUE(prompt->isVisible());
+    form.UnitFactory()->DeleteUnit(unit); // the prompt goes with its unit
+    for (int i = 0; i < 2 && prompt; ++i)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(prompt.isNull());
+    form.close();
+    EXPECT_FALSE(UnitEventSinks().StartCachedSignIn);
+    EXPECT_FALSE(UnitEventSinks().CreateSignInPrompt);
 }
 
 TEST_F(Startup, CommitQuestionsOfUnitsWithoutAWindowAreAskedInAMessageBox)

@@ -254,6 +254,16 @@ TEST_F(UnitMenuCommands, SignOutTellsTheUnitAndSignInStartsTheSignIn)
     EXPECT_EQ(unit.Sent.size(), 1u);
 }
 
+TEST_F(UnitMenuCommands, SignInOfAUnitWithoutPasswordSaysSo)
+{
+    const ScopedUserLevel level(utNormal);
+    MenuUnit unit;
+    unit.Open("10.0.0.5");
+    RunCaption(unit, "Sign In...", host);
+    EXPECT_EQ(host.LastText(), "This unit does not require authentication.");
+    EXPECT_TRUE(unit.Sent.empty());
+}
+
 TEST_F(UnitMenuCommands, SimulateAlarmTakesTheFirstCharacter)
 {
     const ScopedUserLevel level(utNormal);

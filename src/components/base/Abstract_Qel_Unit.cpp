@@ -1,4 +1,5 @@
 #include "base/Abstract_Qel_Unit.h"
+#include "base/Unit_SignIn_Prompt.h"
 #include "base/Unit_Class_Table.h"
 #include "base/Unit_Window_Registry.h"
 
@@ -61,6 +62,8 @@ TAbstractQelUnit::~TAbstractQelUnit()
 {
     m_destroying = true;
     platform::TWaitHelper::Cancel(this);
+    if (IUnitSignInPrompt* prompt = std::exchange(m_signInPrompt, nullptr))
+        prompt->UnitGone();
     SetActive(false);
     m_busyTimer.stop();
     m_batchTimer.stop();
@@ -247,14 +250,6 @@ void TAbstractQelUnit::DropSignIn()
     m_authenticated = false;
     m_signInEnabled = true;
     m_signOutEnabled = false;
-}
-
-void TAbstractQelUnit::SignOut()
-{
-    if (!RequiresAuthentication() || !m_authenticated)
-        return;
-    DropSignIn();
-    SendSignOut();
 }
 
 void TAbstractQelUnit::SetBasicView(bool value)
@@ -589,12 +584,6 @@ void TAbstractQelUnit::OpenView()
     RequestAllConfiguration();
     if (UnitTypeHas(m_unitType, ucUnitClock))
         RequestTime();
-}
-
-void TAbstractQelUnit::StartSignIn(bool openViewAfter, bool)
-{
-    Console().AddWarning(m_ipAddress + " requires a sign-in, which this unit class cannot do yet"
-        + (openViewAfter ? QByteArray("; its window stays closed") : QByteArray()));
 }
 
 bool TAbstractQelUnit::CanOpenView() const

@@ -31,6 +31,7 @@ class TComputer;
 class TKova_Factory;
 class TAbstractQelUnit;
 class TUnitStatusObservers;
+class IUnitSignInPrompt;
 
 // A configuration block of one card slot, owned by the unit; the families
 // derive their blocks from it.
@@ -282,9 +283,32 @@ public:
     void SetModifiedFlag(bool value) { m_modified = value; }
     void SetPollPhase(int offset);
     void DropSignIn();
+
+    // ---- Unit sign-in --------------------------------------------------------
+    static constexpr quint64 SignInRetryInterval = 10000;
+    static constexpr int SignInAttempts = 3;
+    // Signs in with Password: asks for a challenge and starts the retry
+    // timer (a request every 10 s, given up at 30 s).
+    void SignIn(const QByteArray& password);
     // The "Sign Out" command: a signed-in unit that requires a sign-in is
-    // told (type 102) and the sign-in is dropped.
+    // told (type 102), the sign-in is dropped and the unit's cached
+    // password is forgotten.
     void SignOut();
+    // The silent sign-in after the first identity reply: answers whether a
+    // cached password was found (and the sign-in started).
+    bool StartCachedSignIn();
+    // Signed out by a lost connection, a reboot or an erase.
+    void ClearAuthentication();
+    QByteArray GetCachedPassword() const;
+    void StoreCachedPassword();
+    bool SignInWaiting() const { return m_signInWaiting; }
+    int SignInRetries() const { return m_signInRetries; }
+    bool SilentSignIn() const { return m_silentSignIn; }
+    // The retry timer's work, run from the unit's tick on the tick source.
+    void CheckSignInRetry();
+    IUnitSignInPrompt* SignInPrompt() const { return m_signInPrompt; }
+    // The prompt tells the unit it has gone.
+    void SignInPromptClosed(IUnitSignInPrompt* prompt);
     void SetUnitMenuItemCaption(const QByteArray&) { }
 
     // ---- Popup menu (Abstract_Qel_Unit_Menu.cpp) ---------------------------
@@ -483,15 +507,15 @@ public:
     virtual void HandlePingReply(TDatagramStream&) { }
     virtual void HandleReply20(TDatagramStream&) { }
     virtual void HandleReply76(TDatagramStream&) { }
-    virtual void HandleLockBroadcast(const QHostAddress&, quint16, TDatagramStream&) { }
+    virtual void HandleLockBroadcast(const QHostAddress& peer, quint16 peerPort, TDatagramStream& stream);
     virtual void HandleSapSessions(TDatagramStream&) { }
     virtual void HandleReply74(TDatagramStream&) { }
     virtual void HandleReply77(TDatagramStream&) { }
     virtual void HandleAlgorithmRenegotiationFailed(TDatagramStream&) { }
     virtual void HandleReply78(TDatagramStream&) { }
-    virtual void HandleAuthChallenge(TDatagramStream&) { }
-    virtual void HandleAuthResult(TDatagramStream&) { }
-    virtual void HandleSignedOut(TDatagramStream&) { }
+    virtual void HandleAuthChallenge(TDatagramStream& stream);
+    virtual void HandleAuthResult(TDatagramStream& stream);
+    virtual void HandleSignedOut(TDatagramStream& stream);
     virtual void EmulatorRequest(TDatagramStream& stream, const char*& reply, int& length);
     virtual int GetSelectedSlot() { return 0; }
     virtual bool AlarmsConfigurable() { return false; }
@@ -507,10 +531,13 @@ public:
     // Serial number text an emulated unit of this class reports (empty: the
     // received text is kept).
     virtual QByteArray EmulatedSerialNumber() const { return QByteArray(); }
-    // Sign-in (unit sign-in) and lock query (lock broadcast) of the unit.
-    // Without a sign-in of its model the unit stays signed out (console line).
+    // Starts a sign-in with the cached password of the signed-in user, or,
+    // when there is none and the attempt is not silent, with the password
+    // prompt. OpenViewAfter opens the unit's window once signed in.
     virtual void StartSignIn(bool openViewAfter, bool silent);
-    virtual void SendLockQuery() { }
+    // Asks the network whether another copy of the program has this unit's
+    // window open (a broadcast lock query; nothing for an emulated unit).
+    virtual void SendLockQuery();
     // SIP and algorithm operations, implemented by the families whose cards
     // speak SIP; the neutral answers here mean "nothing configured".
     virtual void GetSipAddressBook(int /*card*/, QList<QByteArray>& book) { book.clear(); }
@@ -694,6 +721,12 @@ protected:
 
     // Sign-in and menu.
     bool m_autoSignInPending = true;
+    bool m_signInWaiting = false;
+    bool m_silentSignIn = false;
+    bool m_openViewAfterSignIn = false;
+    int m_signInRetries = 0;
+    quint64 m_signInRetryDeadline = 0;
+    IUnitSignInPrompt* m_signInPrompt = nullptr;
     bool m_signInEnabled = true;
     bool m_signOutEnabled = false;
     QList<QByteArray> m_menuItems;

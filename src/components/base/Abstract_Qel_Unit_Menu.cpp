@@ -74,7 +74,9 @@ void TAbstractQelUnit::RunMenuItem(const TUnitMenuItem& item, IUnitMenuHost& hos
         RunModelMenuItem(item.Caption, host);
         return;
     case TUnitCommand::SignIn:
-        if (!m_authenticated)
+        if (!RequiresAuthentication())
+            host.Message(Box::Information, "This unit does not require authentication.");
+        else if (!m_authenticated)
             StartSignIn(false, false);
         return;
     case TUnitCommand::SignOut:

@@ -38,6 +38,7 @@ bool TAbstractQelUnit::IsRefusedSerialNumber(const QByteArray& serial)
 void TAbstractQelUnit::Tick()
 {
     THierarchical_Render::Tick();
+    CheckSignInRetry();
     if (m_pollCountdown > 0) {
         if (--m_pollCountdown == 0) {
             m_pollCountdown = PollRate;

@@ -7,6 +7,7 @@
 #include <functional>
 
 class TAbstractQelUnit;
+class IUnitSignInPrompt;
 
 // One event-log record as the unit fills it (the event log store turns it
 // into its file record).
@@ -58,6 +59,10 @@ struct TUnitEventSinks {
     // Password cache and sign-in (unit sign-in): start a silent sign-in of
     // the unit with a cached password; answers whether one was found.
     std::function<bool(TAbstractQelUnit* unit)> StartCachedSignIn;
+    // Creates and shows the password prompt of a unit, its edit holding
+    // Password and "Remember this password" set to Remember.
+    std::function<IUnitSignInPrompt*(TAbstractQelUnit* unit, const QByteArray& password, bool remember)>
+        CreateSignInPrompt;
 };
 
 TUnitEventSinks& UnitEventSinks();

@@ -1,5 +1,9 @@
 #include "kova/Kova_Emulator.h"
 
+#include "base/Unit_SignIn_Records.h"
+
+#include <QDateTime>
+
 #include <cstring>
 
 namespace {
@@ -235,6 +239,12 @@ void TKova_Emulator::Answer(quint8 type, TDatagramStream& stream, int& length, c
     case 2:
         Status(length, reply);
         return;
+    case 100:
+        Challenge(length, reply);
+        return;
+    case 101:
+        SignInResult(stream, length, reply);
+        return;
     case 3:
         Configuration(stream, length, reply);
         return;
@@ -321,4 +331,43 @@ void TKova_Emulator::Answer(quint8 type, TDatagramStream& stream, int& length, c
     default:
         return;
     }
+}
+
+// ---- Digest sign-in -----------------------------------------------------------------------
+
+void TKova_Emulator::Challenge(int& length, const char*& reply)
+{
+    using namespace SignInRecord;
+    const QByteArray now = NowText ? NowText() : QDateTime::currentDateTime().toString(Qt::ISODateWithMs).toLatin1();
+    char* b = m_challenge.data();
+    std::memset(b, 0, m_challenge.size());
+    Header(b, 100, ChallengeSize & 0xFF, ChallengeSize >> 8); // length word low byte first
+    TFieldWriter out(b + 8, ChallengeSize);
+    out.PutText(ChallengeRealm, Realm.left(ChallengeRealm.Width - 1));
+    out.PutText(ChallengeNonce, Md5Hex(now));
+    out.PutText(ChallengeAlgorithm, "MD5");
+    out.PutText(ChallengeOpaque, Md5Hex(now));
+    length = ChallengeLength;
+    reply = b;
+}
+
+void TKova_Emulator::SignInResult(TDatagramStream& stream, int& length, const char*& reply)
+{
+    using namespace SignInRecord;
+    // Whatever of the body arrived; the rest reads as zero.
+    QByteArray body(ResponseBodySize, '\0');
+    const int n = qMin(stream.Remaining(), ResponseBodySize);
+    std::memcpy(body.data(), stream.Current(), size_t(n));
+    stream.Skip(n);
+    TFieldReader in(body);
+    TFieldReader challenge(m_challenge.data(), ChallengeLength, 8);
+    const QByteArray realm = challenge.Text(ChallengeRealm);
+    const QByteArray nonce = challenge.Text(ChallengeNonce);
+    const QByteArray expected = Digest(in.Text(ResponseUser), realm, UnitPassword, nonce);
+    const bool accepted = !nonce.isEmpty() && in.View(ResponseDigest) == QByteArrayView(expected);
+    char* b = m_signInResult.data();
+    Header(b, 101, 1, 0);
+    b[8] = char(accepted ? 1 : 0);
+    length = SignInResultLength;
+    reply = b;
 }

@@ -26,6 +26,11 @@ public:
     uint8_t AuthenticationFlag = 0;
     // Password the emulated local SIP users and SIP server report.
     QByteArray SipPassword = "dromedary_quince";
+    // Password the emulated rack's digest sign-in accepts, and its realm.
+    QByteArray UnitPassword = "quiltmob";
+    QByteArray Realm = "kova-emulator@quintara.local";
+    // Text of the present moment the sign-in nonces are made from.
+    std::function<QByteArray()> NowText;
 
     // Answers a request: Type is byte 5 of the request, Stream stands just
     // after its header. Length stays 0 when there is no reply; otherwise
@@ -52,6 +57,8 @@ public:
     static constexpr int LocalUserLength = 101;
     static constexpr int SipServerLength = 118;
     static constexpr int PresetNamesLength = 998;
+    static constexpr int ChallengeLength = 152;
+    static constexpr int SignInResultLength = 9;
 
 private:
     void Step();
@@ -59,6 +66,8 @@ private:
     uint8_t CardType(int slot) const;
     void Status(int& length, const char*& reply);
     void Configuration(TDatagramStream& stream, int& length, const char*& reply);
+    void Challenge(int& length, const char*& reply);
+    void SignInResult(TDatagramStream& stream, int& length, const char*& reply);
 
     std::mt19937 m_random;
     int32_t m_levelA = 0;
@@ -79,4 +88,6 @@ private:
     std::array<char, LocalUserLength> m_localUser {};
     std::array<char, SipServerLength> m_sipServer {};
     std::array<char, PresetNamesLength> m_presetReply {};
+    std::array<char, ChallengeLength> m_challenge {};
+    std::array<char, SignInResultLength> m_signInResult {};
 };

@@ -60,6 +60,15 @@ QByteArray EmulatedSipPassword()
     return text;
 }
 
+QByteArray EmulatedUnitPassword()
+{
+    // The password the emulated rack's sign-in accepts; a setting, with
+    // this default.
+    return ReadRegistryString(QStringLiteral("Kova"), QStringLiteral("EmulatedUnitPassword"),
+        QStringLiteral("quiltmob"))
+        .toLatin1();
+}
+
 } // namespace
 
 std::function<void(TKova*, int, int, int, int)> TKova::OnCardResult;
@@ -850,6 +859,7 @@ void TKova::EmulateRequest(quint8 type, TDatagramStream& stream, int& length, co
     if (!m_emulator.CardTypeOf) {
         m_emulator.CardTypeOf = [this](int slot) { return m_model.EmulatedCardType(slot); };
         m_emulator.SipPassword = EmulatedSipPassword();
+        m_emulator.UnitPassword = EmulatedUnitPassword();
     }
     m_emulator.AuthenticationFlag = EmulatedAuthentication;
     m_emulator.Answer(type, stream, length, reply);

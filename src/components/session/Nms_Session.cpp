@@ -1,4 +1,5 @@
 #include "session/Nms_Session.h"
+#include "base/Unit_Password_Cache.h"
 
 #include "base/Computer.h"
 #include "base/Computer_Factory.h"
@@ -58,6 +59,7 @@ void TNms_Session::LoadStores()
     SetEventLog(m_eventLog.get());
     SetInBandLog(m_inBandLog.get());
     SetAlarmHistory(m_alarmHistory.get());
+    TUnitPasswordCache::Instance().Load();
     ConnectSinks();
 }
 
@@ -77,6 +79,13 @@ void TNms_Session::ConnectSinks()
     sinks.UnitStatusChanged = [this](TAbstractQelUnit* unit) {
         if (OnUnitStatusChanged)
             OnUnitStatusChanged(unit);
+    };
+    // Unit sign-in: the silent sign-in with a cached password after a unit's
+    // first identity reply, and the operator's password prompt.
+    sinks.StartCachedSignIn = [](TAbstractQelUnit* unit) { return unit->StartCachedSignIn(); };
+    sinks.CreateSignInPrompt = [this](TAbstractQelUnit* unit, const QByteArray& password,
+                                   bool remember) -> IUnitSignInPrompt* {
+        return OnCreateSignInPrompt ? OnCreateSignInPrompt(unit, password, remember) : nullptr;
     };
 }
 
@@ -119,6 +128,8 @@ void TNms_Session::DisconnectSinks()
     sinks.LastInputTick = nullptr;
     sinks.UnitStatusChanged = nullptr;
     sinks.CurrentAlarmsOpen = nullptr;
+    sinks.StartCachedSignIn = nullptr;
+    sinks.CreateSignInPrompt = nullptr;
     DisconnectUnitAlarmSinks();
 }
 

@@ -16,6 +16,7 @@
 #include <memory>
 
 class TAbstractQelUnit;
+class IUnitSignInPrompt;
 class TAlarm;
 class TAlarmCollection;
 class TBranch_Factory;
@@ -44,6 +45,9 @@ public:
     std::function<void(TAbstractQelUnit*)> OnUnitStatusChanged;
     // The hierarchy window's repaint, asked for by the unit factory.
     std::function<void()> OnRepaintWindow;
+    // Creates and shows a unit's password prompt (unit sign-in).
+    std::function<IUnitSignInPrompt*(TAbstractQelUnit*, const QByteArray& password, bool remember)>
+        OnCreateSignInPrompt;
 
     // ---- Start-up steps, in the order the program runs them --------------------
     // The event log (read from its file), the in-band log and the alarm
