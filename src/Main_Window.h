@@ -159,6 +159,7 @@ public:
     QAction* actCopy = nullptr;
     QAction* actPaste = nullptr;
     QAction* actExitAppStandard = nullptr;
+    QAction* actDownloadUnitLogs = nullptr;
 
     QTimer* Login_Timer = nullptr;
     QTimer* tmrUpdateStatusBar = nullptr;
@@ -246,6 +247,7 @@ private:
     void actDesModAddParallelExecute();
     void actCnxWizardExecute();
     void actHelpExecute();
+    void actDownloadUnitLogsExecute(); // Main_Window_Logs.cpp
     void actExitExecute();
     void NotAvailableExecute();
     bool Allowed(TMainAction action) const;

@@ -104,6 +104,8 @@ void TMain_Form::BuildActions()
     tbtSipCalls->setIcon(StandardIcon(QStyle::SP_FileDialogInfoView));
     tbtAutoBackup->setIcon(StandardIcon(QStyle::SP_DriveHDIcon));
     mniNetworkUsage = NewAction(QStringLiteral("Network Usage..."), QString(), nullptr);
+    actDownloadUnitLogs = NewAction(QStringLiteral("Download unit logs"),
+        QStringLiteral("Download the new log lines of every unit"), &TMain_Form::actDownloadUnitLogsExecute);
 
     // Windows of other parts of the system that this version does not have.
     for (QAction* action : { actAddUnit, actNetWizard, actLogs, actAlarms, actSettings, actAlarmConfig, actSyncClocks,
@@ -131,7 +133,7 @@ void TMain_Form::BuildMenu()
     QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
     view->addActions({ actTree, actCnxWizard });
     view->addSeparator();
-    view->addActions({ actCurrentAlarms, actLogs, actAlarms });
+    view->addActions({ actCurrentAlarms, actLogs, actAlarms, actDownloadUnitLogs });
     view->addSeparator();
     view->addAction(mniNetworkUsage);
 

@@ -1,5 +1,6 @@
 // The unit's log import and upload queue against a real FTP server on an
 // address of the test's private network.
+#include "Session_Fixture.h"
 #include "Unit_Test_Support.h"
 
 #include "ftp/Unit_Log_Files.h"
@@ -114,7 +115,7 @@ protected:
     }
     QStringList LocalLogFiles() const
     {
-        return QDir(GetDataFolder()).entryList({ "log*.txt", "Log*.txt" }, QDir::Files);
+        return QDir(GetDataFolder()).entryList({ "log*", "Log*" }, QDir::Files);
     }
     bool ConsoleMentions(const QByteArray& text) const
     {
@@ -337,6 +338,91 @@ TEST_F(UnitLogImport, UploadQueueSendsEveryFileInOneRun)
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(doneCalls, 2);
     EXPECT_FALSE(m_unit.IsFtpTransferActive());
+}
+
+// What the progress dialog of a scan was told.
+class TRecordingProgress : public IUnitLogScanProgress {
+public:
+    void Begin() override { Texts.append("<begin>"); }
+    void SetOperationText(const QByteArray& text) override
+    {
+        if (Texts.isEmpty() || Texts.last() != text)
+            Texts.append(text);
+    }
+    void SetPosition(int percent) override { Positions.append(percent); }
+    bool Cancelled() const override { return false; }
+    void End() override { Texts.append("<end>"); }
+    QList<QByteArray> Texts;
+    QList<int> Positions;
+};
+
+// The program's own path: the unit factory scans its units, a Kova unit's
+// alarm codes reach the session's alarm history, and the dialog shows the
+// download and conversion texts.
+TEST_F(UnitLogImport, ScanOfTheSessionUnitsImportsIntoTheSessionStores)
+{
+    StartServer();
+    PutLog("Log.txt", { Line(1, 1, "S", "MA"), Line(2, 172), Line(3, 178) });
+    TestSession session;
+    TKova_Factory& factory = *session.UnitFactory();
+    TAbstractQelUnit* rack = factory.CreateUnit(utKova);
+    TAbstractQelUnit* emulated = factory.CreateUnit(utKova);
+    ASSERT_TRUE(rack && emulated);
+    rack->SetIPAddress(UnitAddress);
+    rack->SetShortDescription("Rack A");
+    rack->SetSerialNumber("M0000042");
+    rack->SetActive(true);
+    emulated->SetIPAddress("127.0.0.9");
+    emulated->SetShortDescription("Emulated");
+    emulated->SetSerialNumber("M0000043");
+    emulated->SetActive(true);
+
+    // The total counts every byte moved, the listing ("Log.txt\r\n") too.
+    const qint64 moved = QFileInfo(UnitFile("Log.txt")).size() + 9;
+    const QByteArray downloaded = "Downloading Rack A Log (" + QByteArray::number(moved / 1024.0, 'f', 2) + "KB)";
+    TRecordingProgress progress;
+    const TLogScanReport report = factory.ScanForNewLogs(&progress);
+    // Code 178 is none of the rack's codes: that line is skipped and reported.
+    EXPECT_EQ(report.Summary(), "1 log line(s) could not be read and were skipped.\n");
+    EXPECT_EQ(report.ImportedLines, 2);
+    ASSERT_EQ(session.EventLog()->Count(), 2);
+    EXPECT_EQ(session.EventLog()->Record(0).Description.Text(), AlarmTypeName(1));
+    ASSERT_EQ(session.AlarmHistory()->Count(), 1);
+    EXPECT_EQ(session.AlarmHistory()->Record(0).Category, cMajor);
+    EXPECT_EQ(progress.Positions, QList<int>({ 50, 100 }));
+    ASSERT_GE(progress.Texts.size(), 5);
+    EXPECT_EQ(progress.Texts.at(0), "<begin>");
+    EXPECT_EQ(progress.Texts.at(1), "Scanning Rack A for any new logs. ");
+    EXPECT_TRUE(progress.Texts.contains(downloaded)) << progress.Texts.join(" | ").constData();
+    EXPECT_EQ(progress.Texts.at(progress.Texts.size() - 3), "Converting log to GUI format : 100.00%");
+    EXPECT_EQ(progress.Texts.at(progress.Texts.size() - 2), "Scanning Emulated for any new logs. ");
+    EXPECT_EQ(progress.Texts.last(), "<end>");
+    // A file with a skipped line stays on the unit.
+    EXPECT_TRUE(QFile::exists(UnitFile("Log.txt")));
+}
+
+// Cancel ends a stalled download at once, not after the time-out.
+TEST_F(UnitLogImport, CancelEndsAStalledScan)
+{
+    FTPTimeout = 20000;
+    StartServer("stall");
+    PutLog("Log.txt", { Line(1, 1) });
+    TestSession session;
+    TKova_Factory& factory = *session.UnitFactory();
+    TAbstractQelUnit* rack = factory.CreateUnit(utKova);
+    rack->SetIPAddress(UnitAddress);
+    rack->SetSerialNumber("M0000042");
+    rack->SetActive(true);
+    QTimer::singleShot(300, [&] { factory.CancelLogScan(); });
+    QElapsedTimer run;
+    run.start();
+    const TLogScanReport report = factory.ScanForNewLogs(nullptr);
+    EXPECT_LT(run.elapsed(), 3000);
+    EXPECT_TRUE(report.Cancelled);
+    EXPECT_TRUE(report.Failures.isEmpty());
+    EXPECT_EQ(session.EventLog()->Count(), 0);
+    EXPECT_TRUE(QFile::exists(UnitFile("Log.txt")));
+    EXPECT_FALSE(factory.LogScanRunning());
 }
 
 } // namespace

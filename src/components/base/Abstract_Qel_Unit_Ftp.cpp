@@ -17,6 +17,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <exception>
 
 struct TUnitFtpState {
     std::unique_ptr<TFtpClient> Client;
@@ -41,22 +42,28 @@ QByteArray Printable(const QByteArray& text)
 }
 
 // The lines of a text file; a last line without a line end counts, the
-// empty rest after the last line end does not.
-bool ReadLines(const QString& path, QList<QByteArray>& lines)
+// empty rest after the last line end does not. KeepAlive runs every few
+// hundred lines.
+bool ReadLines(const QString& path, QList<QByteArray>& lines, const std::function<void()>& keepAlive)
 {
     lines.clear();
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return false;
     const QByteArray all = f.readAll();
-    if (all.isEmpty())
-        return true;
-    lines = all.split('\n');
-    if (all.endsWith('\n'))
-        lines.removeLast();
-    for (QByteArray& line : lines)
-        if (line.endsWith('\r'))
-            line.chop(1);
+    qsizetype start = 0;
+    while (start < all.size()) {
+        qsizetype end = all.indexOf('\n', start);
+        const qsizetype next = end < 0 ? all.size() : end + 1;
+        if (end < 0)
+            end = all.size();
+        if (end > start && all.at(end - 1) == '\r')
+            --end;
+        lines.append(all.mid(start, end - start));
+        start = next;
+        if ((lines.size() & 511) == 0 && keepAlive)
+            keepAlive();
+    }
     return true;
 }
 
@@ -69,8 +76,11 @@ bool CleanLocalLogFiles(const QString& folder, const QByteArray& address)
     for (const QString& name : { QStringLiteral("Log.txt"), QStringLiteral("log.txt"), QStringLiteral("Log_Old.txt") })
         if (QFile::exists(folder + name) && !QFile::remove(folder + name))
             ok = false;
-    for (const QString& name : QDir(folder).entryList({ QStringLiteral("log_*.txt") }, QDir::Files))
-        if (IsNumberedLogFileName(name.toLatin1()) && !QFile::remove(folder + name)) {
+    // Downloaded copies and what a broken download left (".part").
+    for (const QString& name : QDir(folder).entryList({ QStringLiteral("log_*.txt*"), QStringLiteral("Log.txt.part") }, QDir::Files))
+        if ((IsNumberedLogFileName(name.toLatin1()) || (name.endsWith(QLatin1String(".part"))
+                && IsAcceptedLogFileName(name.chopped(5).toLatin1())))
+            && !QFile::remove(folder + name)) {
             if (!address.isEmpty())
                 Console().AddWarning("TAbstractQelUnit.UpdateLog: Unable to delete" + name.toLatin1());
             ok = false;
@@ -118,8 +128,15 @@ void TAbstractQelUnit::AbortFtpTransfer()
 
 bool TAbstractQelUnit::RunFtpQueue(TFtpDone onDone, TFtpProgress onProgress, QByteArray* error)
 {
-    if (!m_ftp || m_ftp->Queue.isEmpty() || m_ftp->Client)
+    if (!m_ftp || m_ftp->Queue.isEmpty())
         return true;
+    if (m_ftp->Client) {
+        const QByteArray message = "another FTP transfer of this unit is running";
+        Console().AddError("Unit " + IPAddress() + " : " + message);
+        if (error)
+            *error = message;
+        return false;
+    }
     std::shared_ptr<TUnitFtpState> state = m_ftp;
     platform::TOwnerHold hold(this);
     state->OnDone = std::move(onDone);
@@ -175,12 +192,17 @@ bool TAbstractQelUnit::ImportUnitLogLine(const QByteArray& line, bool recordAlar
     r.CardID = parsed.Slot;
     r.LogCode = code;
     r.Cleared = parsed.Cleared;
-    r.LogCategory = GetLogCodeSeverity(code);
-    QByteArray text;
-    GetLogCodeName(code, text);
-    r.Description = text.left(120);
-    GetLogCodeDescription(code, text);
-    r.Details = text.left(255);
+    // A code the model does not know makes the line unreadable.
+    QByteArray name, details;
+    try {
+        r.LogCategory = GetLogCodeSeverity(code);
+        GetLogCodeName(code, name);
+        GetLogCodeDescription(code, details);
+    } catch (const std::exception&) {
+        return false;
+    }
+    r.Description = name.left(120);
+    r.Details = details.left(255);
     if (m_unitType != utZenthar) {
         r.Param1 = MapLogParameter(parsed.Param1, code, m_unitType);
         r.Param2 = parsed.Param2;
@@ -243,6 +265,20 @@ private:
     bool Fail(const QByteArray& error);
     void Warn(const QByteArray& text) { Console().AddWarning("TAbstractQelUnit.UpdateLog - " + text); }
     bool Cancelled() const { return m_progress && m_progress->Cancelled(); }
+    // Lets the event loop run when it last ran a while ago; false once the
+    // unit is going.
+    bool KeepLoopAlive()
+    {
+        if (platform::GetTickCount64() - m_lastPump < 15)
+            return !m_unit.Destroying();
+        const bool alive = m_unit.Pump();
+        m_lastPump = platform::GetTickCount64();
+        return alive;
+    }
+    bool Read(const QByteArray& name, QList<QByteArray>& lines)
+    {
+        return ReadLines(Local(name), lines, [this] { KeepLoopAlive(); });
+    }
     void Show(const QByteArray& text)
     {
         if (m_progress)
@@ -260,6 +296,7 @@ private:
     QList<QByteArray> m_merged;
     QList<TSegment> m_segments;
     qint64 m_bytes = 0;
+    quint64 m_lastPump = 0;
 };
 
 bool TLogImportRun::Fail(const QByteArray& error)
@@ -284,7 +321,8 @@ void TLogImportRun::Append(const QByteArray& file, const QList<QByteArray>& line
     segment.File = file;
     for (qsizetype i = qMax<qsizetype>(from, 0); i < lines.size(); ++i) {
         m_merged.append(lines.at(i));
-        ++segment.Lines;
+        if ((++segment.Lines & 511) == 0)
+            KeepLoopAlive();
     }
     m_segments.append(segment);
 }
@@ -352,7 +390,7 @@ void TLogImportRun::Run(TFtpClient& client)
     QByteArray current;
     QList<QByteArray> lines;
     bool resumed = false;
-    if (bookmarkListed && ReadLines(Local(lastFile), lines)) {
+    if (bookmarkListed && Read(lastFile, lines)) {
         const qsizetype reached = qMin<qsizetype>(lastCount, lines.size());
         // A bookmark of an empty file (no line yet) resumes at its start.
         const bool matches = reached > 0 ? !lastEntry.isEmpty() && lines.at(reached - 1) == lastEntry
@@ -373,7 +411,7 @@ void TLogImportRun::Run(TFtpClient& client)
                     if (!Download(client, name))
                         return;
             }
-            if (!ReadLines(Local(current), lines)) {
+            if (!Read(current, lines)) {
                 Fail("the downloaded copy of " + current + " could not be read");
                 return;
             }
@@ -385,7 +423,7 @@ void TLogImportRun::Run(TFtpClient& client)
         QByteArray name = NextLogFileName(current);
         for (qsizetype n = 0; n < listing.size() && name != current && Listed(name) && QFile::exists(Local(name));
              ++n, name = NextLogFileName(name)) {
-            if (!ReadLines(Local(name), lines)) {
+            if (!Read(name, lines)) {
                 Fail("the downloaded copy of " + name + " could not be read");
                 return;
             }
@@ -394,7 +432,7 @@ void TLogImportRun::Run(TFtpClient& client)
         }
     }
     if (!numbered && m_downloaded.contains(UnitCurrentLogName)) {
-        if (!ReadLines(Local(UnitCurrentLogName), lines)) {
+        if (!Read(UnitCurrentLogName, lines)) {
             Warn("Failed to open local copy of logs.txt");
             Fail("the downloaded copy of Log.txt could not be read");
             return;
@@ -405,16 +443,14 @@ void TLogImportRun::Run(TFtpClient& client)
     // Import, letting the loop run every few milliseconds.
     TLog* eventLog = EventLog();
     const qsizetype total = m_merged.size();
-    quint64 lastPump = platform::GetTickCount64();
     qsizetype index = 0;
     for (TSegment& segment : m_segments) {
         for (int i = 0; i < segment.Lines; ++i, ++index) {
-            if (platform::GetTickCount64() - lastPump >= 15) {
+            if (platform::GetTickCount64() - m_lastPump >= 15) {
                 Show("Converting log to GUI format : " + QByteArray::number(100.0 * double(index) / double(total), 'f', 2)
                      + "%");
-                if (!m_unit.Pump())
+                if (!KeepLoopAlive())
                     return;
-                lastPump = platform::GetTickCount64();
                 if (Cancelled()) {
                     m_report.Result = TLogUpdateResult::Cancelled;
                     return;

@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QHash>
 #include <QPointer>
-#include <QSaveFile>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -60,7 +59,7 @@ struct TFtpClient::TTransfer {
     TKind Kind = Connect;
     QByteArray Path;
     QByteArray Listing;
-    QSaveFile* Out = nullptr;
+    QFileDevice* Out = nullptr;
     QFile* In = nullptr;
     bool WriteFailed = false;
 };
@@ -146,24 +145,27 @@ bool TFtpClient::List(const QByteArray& folder, QList<QByteArray>& names)
 
 bool TFtpClient::Download(const QByteArray& remotePath, const QString& localFile)
 {
-    QSaveFile out(localFile);
-    if (!out.open(QIODevice::WriteOnly)) {
-        m_error = "Unable to write " + localFile.toLocal8Bit() + ": " + out.errorString().toLocal8Bit();
+    // A temporary beside the file, renamed over it once complete. Downloads
+    // are working copies: no sync to disk, which would hold the event loop.
+    const QString partial = localFile + QStringLiteral(".part");
+    QFile out(partial);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        m_error = "Unable to write " + partial.toLocal8Bit() + ": " + out.errorString().toLocal8Bit();
         return false;
     }
     TTransfer t;
     t.Kind = TTransfer::Download;
     t.Path = remotePath;
     t.Out = &out;
-    if (!Run(t)) {
-        out.cancelWriting();
-        return false;
-    }
-    if (!out.commit()) {
-        m_error = "Unable to write " + localFile.toLocal8Bit() + ": " + out.errorString().toLocal8Bit();
-        return false;
-    }
-    return true;
+    const bool ok = Run(t);
+    const bool written = out.flush();
+    out.close();
+    if (ok && written && (!QFile::exists(localFile) || QFile::remove(localFile)) && QFile::rename(partial, localFile))
+        return true;
+    if (ok)
+        m_error = "Unable to write " + localFile.toLocal8Bit();
+    QFile::remove(partial);
+    return false;
 }
 
 bool TFtpClient::Upload(const QString& localFile, const QByteArray& remotePath)
