@@ -218,8 +218,6 @@ bool TFtpClient::Run(TTransfer& t)
     curl_easy_setopt(e, CURLOPT_URL, url.constData());
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, m_curl->errorText);
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    if (qEnvironmentVariableIsSet("QNMS_FTP_TRACE"))
-        curl_easy_setopt(e, CURLOPT_VERBOSE, 1L);
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "ftp");
     curl_easy_setopt(e, CURLOPT_USERNAME, m_options.User.constData());
     curl_easy_setopt(e, CURLOPT_PASSWORD, m_options.Password.constData());
@@ -321,7 +319,8 @@ bool TFtpClient::Run(TTransfer& t)
         return false;
     }
     if (t.WriteFailed) {
-        m_error = "FTP " + what + " failed: the local file could not be written";
+        m_error = "FTP " + what + " failed: "
+            + (t.Out ? QByteArray("the local file could not be written") : QByteArray("the listing is too long"));
         return false;
     }
     if (result != CURLE_OK) {
@@ -433,6 +432,11 @@ size_t WriteToTransfer(char* data, size_t size, size_t count, void* user)
             return 0;
         }
     } else {
+        // A listing longer than any unit keeps is refused.
+        if (t->Listing.size() + qsizetype(n) > TFtpClient::MaxListingBytes) {
+            t->WriteFailed = true;
+            return 0;
+        }
         t->Listing.append(data, qsizetype(n));
     }
     return n;

@@ -29,6 +29,9 @@ struct TFtpOptions {
 class TFtpClient : public QObject {
     Q_OBJECT
 public:
+    // The longest name listing taken from a server.
+    static constexpr qsizetype MaxListingBytes = 1 << 20;
+
     explicit TFtpClient(TFtpOptions options, QObject* parent = nullptr);
     ~TFtpClient() override;
 
