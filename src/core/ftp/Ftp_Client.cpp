@@ -232,6 +232,10 @@ bool TFtpClient::Run(TTransfer& t)
     if (m_options.BytesPerSecond > 0) {
         curl_easy_setopt(e, CURLOPT_MAX_RECV_SPEED_LARGE, curl_off_t(m_options.BytesPerSecond));
         curl_easy_setopt(e, CURLOPT_MAX_SEND_SPEED_LARGE, curl_off_t(m_options.BytesPerSecond));
+        // Small chunks, so the limit holds for small files too: a chunk
+        // goes out whole before the pause that keeps to the limit.
+        curl_easy_setopt(e, CURLOPT_UPLOAD_BUFFERSIZE, 16384L);
+        curl_easy_setopt(e, CURLOPT_BUFFERSIZE, 16384L);
     }
     curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(e, CURLOPT_XFERINFODATA, this);
