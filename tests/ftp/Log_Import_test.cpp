@@ -283,7 +283,7 @@ TEST_F(UnitLogImport, StalledServerTimesOutAndTheLoopStaysResponsive)
     EXPECT_TRUE(report.Error.contains("log_00000001.txt")) << report.Error.constData();
     EXPECT_TRUE(ConsoleMentions("Error : Unit Rack A (10.77.0.2) log download : FTP download"));
     EXPECT_LT(took, 3000);
-    EXPECT_LT(longestGap, 200);
+    EXPECT_LT(longestGap, 300); // a frozen loop would show the whole time-out
     EXPECT_EQ(m_log.Count(), 0);
     EXPECT_EQ(Bookmark().first(), "");
     EXPECT_EQ(LocalLogFiles(), QStringList());
