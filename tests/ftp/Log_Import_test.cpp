@@ -340,25 +340,26 @@ TEST_F(UnitLogImport, UploadQueueSendsEveryFileInOneRun)
     EXPECT_FALSE(m_unit.IsFtpTransferActive());
 }
 
-// The bandwidth limit of the settings holds the upload back: 40,000 bytes
-// at 50,000 bytes a second take most of a second, not a few milliseconds.
+// The bandwidth limit of the settings holds the upload back: 30,000 bytes
+// at 16,384 bytes a second take about two seconds on average (the first
+// second's worth may go at once), not a few milliseconds.
 TEST_F(UnitLogImport, UploadKeepsToTheBandwidthLimit)
 {
     const int saved = FTPBandwidthThrottle;
-    FTPBandwidthThrottle = 50000;
+    FTPBandwidthThrottle = 16384;
     StartServer();
     const QString path = GetDataFolder() + "firmware.bin";
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(QByteArray(40000, 'f'));
+    f.write(QByteArray(30000, 'f'));
     f.close();
     m_unit.QueueFtpTransfer(path, "firmware.bin");
     QElapsedTimer run;
     run.start();
     QByteArray error;
     EXPECT_TRUE(m_unit.RunFtpQueue(nullptr, nullptr, &error)) << error.constData();
-    EXPECT_GE(run.elapsed(), 500);
-    EXPECT_EQ(QFileInfo(m_root.path() + "/firmware.bin").size(), 40000);
+    EXPECT_GE(run.elapsed(), 900);
+    EXPECT_EQ(QFileInfo(m_root.path() + "/firmware.bin").size(), 30000);
     FTPBandwidthThrottle = saved;
 }
 
