@@ -163,6 +163,7 @@ public:
     QAction* actCopy = nullptr;
     QAction* actPaste = nullptr;
     QAction* actExitAppStandard = nullptr;
+    QAction* actDownloadUnitLogs = nullptr;
 
     QTimer* Login_Timer = nullptr;
     QTimer* tmrUpdateStatusBar = nullptr;
@@ -259,6 +260,7 @@ private:
     void actDesModAddParallelExecute();
     void actCnxWizardExecute();
     void actHelpExecute();
+    void actDownloadUnitLogsExecute(); // Main_Window_Logs.cpp
     void actExitExecute();
     void NotAvailableExecute();
     void actNothingExecute() { }

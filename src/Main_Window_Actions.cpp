@@ -53,6 +53,7 @@ QAction* TMain_Form::ActionFor(TMainAction action) const
     case TMainAction::SipCalls: return tbtSipCalls;
     case TMainAction::AutoBackup: return tbtAutoBackup;
     case TMainAction::NetworkUsage: return mniNetworkUsage;
+    case TMainAction::DownloadUnitLogs: return actDownloadUnitLogs;
     }
     return nullptr;
 }

@@ -108,6 +108,8 @@ void TMain_Form::BuildActions()
     tbtSipCalls->setIcon(StandardIcon(QStyle::SP_FileDialogInfoView));
     tbtAutoBackup->setIcon(StandardIcon(QStyle::SP_DriveHDIcon));
     mniNetworkUsage = NewAction(QStringLiteral("Network Usage..."), QString(), &TMain_Form::mniNetworkUsageExecute);
+    actDownloadUnitLogs = NewAction(QStringLiteral("Download unit logs"),
+        QStringLiteral("Download the new log lines of every unit"), &TMain_Form::actDownloadUnitLogsExecute);
 }
 
 void TMain_Form::BuildMenu()
@@ -129,7 +131,7 @@ void TMain_Form::BuildMenu()
     QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
     view->addActions({ actTree, actCnxWizard });
     view->addSeparator();
-    view->addActions({ actCurrentAlarms, actLogs, actAlarms });
+    view->addActions({ actCurrentAlarms, actLogs, actAlarms, actDownloadUnitLogs });
     view->addSeparator();
     view->addAction(mniNetworkUsage);
 

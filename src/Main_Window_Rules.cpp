@@ -35,6 +35,8 @@ const TActionRule MainActionRules[] = {
     { TMainAction::SipCalls, TActionAccess::Everyone, TActionCondition::None },
     { TMainAction::AutoBackup, TActionAccess::Everyone, TActionCondition::None },
     { TMainAction::NetworkUsage, TActionAccess::Everyone, TActionCondition::None },
+    // Downloading the units' logs writes to the event log, as the log viewer does.
+    { TMainAction::DownloadUnitLogs, TActionAccess::NotReadOnly, TActionCondition::None },
 };
 const int MainActionRuleCount = int(sizeof MainActionRules / sizeof MainActionRules[0]);
 

@@ -12,7 +12,7 @@ enum class TMainAction {
     AddUnit, DeleteUnit, NetWizard, Logs, Alarms, CurrentAlarms, Users, Settings, AlarmConfig,
     SyncClocks, Tree, About, Help, Copy, Paste, SipDialer, FirmwareUpdate,
     CnxWizard, UpLevel, DesModFromDB, DesModToDB, DesModAddChild, DesModAddParallel,
-    ActiveConnections, SipCalls, AutoBackup, NetworkUsage
+    ActiveConnections, SipCalls, AutoBackup, NetworkUsage, DownloadUnitLogs
 };
 
 // Who may run an action.

@@ -1,5 +1,6 @@
 #include "Main_Window.h"
 #include "operator/Authentication_Form.h"
+#include "ui/widgets/Progress_Form.h"
 
 #include "stores/Alarm_Object_Global.h"
 #include "hierarchy/Branch_Object.h"
@@ -762,3 +763,33 @@ TEST_F(LogGuard, PurgeWithBackupRemovesOldRecordsAndKeepsACopy)
 }
 
 } // namespace
+
+// The operator's log download: the View menu's action scans the units, and
+// a unit whose FTP server cannot be reached is named in a message, never
+// passed over as done.
+TEST_F(Startup, DownloadUnitLogsNamesTheUnitThatFailed)
+{
+    Configure("");
+    TTestMain_Form form;
+    form.Login = [] {
+        CurrentUserName = "op";
+        CurrentUserLevel = utNormal;
+        return true;
+    };
+    form.Login_TimerTimer();
+    form.actDownloadUnitLogs->trigger();
+    EXPECT_TRUE(form.Messages.isEmpty()); // no units: nothing to do
+
+    TAbstractQelUnit* unit = form.UnitFactory()->CreateUnit(utKova);
+    unit->SetIPAddress("10.99.0.2"); // no route in the test's network
+    unit->SetShortDescription("Rack A");
+    unit->SetSerialNumber("M0000042");
+    unit->SetActive(true);
+    form.actDownloadUnitLogs->trigger();
+    ASSERT_EQ(form.Messages.size(), 1);
+    EXPECT_TRUE(form.Messages.first().startsWith("The logs of 1 unit(s) could not be downloaded:\nRack A: FTP "))
+        << form.Messages.first().toStdString();
+    ASSERT_TRUE(Progress_Form);
+    EXPECT_FALSE(Progress_Form->isVisible());
+    form.close();
+}

@@ -13,6 +13,7 @@
 #include "base/Unit_Menu.h"
 #include "base/Unit_Types.h"
 #include "alarms/uCurrentAlarms.h"
+#include "base/Unit_Log_Import.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -32,6 +33,8 @@ class TKova_Factory;
 class TAbstractQelUnit;
 class TUnitStatusObservers;
 class IUnitSignInPrompt;
+class TLog;
+struct TUnitFtpState;
 
 // A configuration block of one card slot, owned by the unit; the families
 // derive their blocks from it.
@@ -411,6 +414,30 @@ public:
     bool IsCurrentView() const override { return CurrentView(); }
     bool Dragging() const { return m_dragging; }
 
+    // ---- Unit FTP and log import (Abstract_Qel_Unit_Ftp.cpp) ---------------
+    // Uploads over the unit's FTP server: pairs are queued, then sent in one
+    // connection. RunFtpQueue does nothing without a queued pair; otherwise it
+    // answers false (with the error, also on the console) when a transfer
+    // failed, and always ends with the queue emptied and OnDone called.
+    using TFtpDone = std::function<void(TAbstractQelUnit*)>;
+    using TFtpProgress = std::function<void(TAbstractQelUnit*, qint64 bytes)>;
+    void QueueFtpTransfer(const QString& localFile, const QByteArray& remoteFile);
+    bool RunFtpQueue(TFtpDone onDone, TFtpProgress onProgress, QByteArray* error = nullptr);
+    // Ends the running transfer or log download and empties the queue.
+    void AbortFtpTransfer();
+    bool IsFtpTransferActive() const;
+    // Downloads the unit's new log lines and imports them into the event log
+    // and the alarm history; Progress may be null.
+    TLogUpdateReport UpdateLog(IUnitLogProgress* progress);
+    // One line of the unit's log into EventLog (when set) and, with
+    // RecordAlarms, alarm lines into the alarm history. False when the line
+    // cannot be read.
+    bool ImportUnitLogLine(const QByteArray& line, bool recordAlarms, TLog* eventLog);
+    // Cleared by the log and alarm windows while they must not be disturbed.
+    bool LogDownloadAllowed = true;
+    // Whether the unit's configuration has its log switched on.
+    virtual bool UnitLogEnabled() { return true; }
+
     // ---- Virtual operations of the unit ------------------------------------
     // Names of the model's pictures (the render engine loads them).
     virtual QByteArray GetFullBitmap() const = 0;
@@ -634,6 +661,8 @@ public:
     // SO_BROADCAST of a socket (Qt switches it on for every UDP socket; the
     // shared command socket keeps it off but for a broadcast target's send).
     static void SetSocketBroadcast(QUdpSocket* socket, bool on);
+    // Sends a record to 255.255.255.255 on the reply port, broadcast on for that send only.
+    qint64 BroadcastDatagram(const QByteArray& record);
     // Send buffer of the shared command socket.
     static constexpr int SendBufferBytes = 4 * 1024 * 1024;
     // Closes the shared command socket; the next send opens a new one (used
@@ -763,6 +792,9 @@ protected:
     // Emulator identity reply, built once.
     std::array<char, 19> m_emulatedIdentity {};
     bool m_emulatedIdentityBuilt = false;
+
+    // FTP client and queue (exist only while used).
+    std::shared_ptr<TUnitFtpState> m_ftp;
 };
 
 // Typed list of units.

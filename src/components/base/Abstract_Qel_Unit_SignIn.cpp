@@ -177,14 +177,24 @@ void TAbstractQelUnit::HandleSignedOut(TDatagramStream&)
 
 // ---- Lock query -------------------------------------------------------------------------
 
+// The shared socket keeps broadcast off; a lock record switches it on for
+// its own send only.
+qint64 TAbstractQelUnit::BroadcastDatagram(const QByteArray& record)
+{
+    QUdpSocket* socket = SharedClientSocket();
+    SetSocketBroadcast(socket, true);
+    const qint64 sent
+        = TransmitDatagram(socket, record.constData(), int(record.size()), QHostAddress::Broadcast, ReplyPort);
+    SetSocketBroadcast(socket, false);
+    return sent;
+}
+
 void TAbstractQelUnit::SendLockQuery()
 {
     if (IsEmulated() || m_serialNumber.isEmpty())
         return;
     const QByteArray record = LockRecord::BuildQuery(m_serialNumber);
-    if (TransmitDatagram(SharedClientSocket(), record.constData(), int(record.size()), QHostAddress::Broadcast,
-            ReplyPort)
-        < 0)
+    if (BroadcastDatagram(record) < 0)
         Console().AddWarning("Lock query for unit " + m_serialNumber + " could not be broadcast");
 }
 
@@ -209,8 +219,6 @@ void TAbstractQelUnit::HandleLockBroadcast(const QHostAddress& peer, quint16, TD
         return;
     const QByteArray answer = LockRecord::MakeAnswer(QByteArray(stream.Data() + start, LockRecord::Size),
         platform::ComputerName().toLatin1(), SignedInUser());
-    if (TransmitDatagram(SharedClientSocket(), answer.constData(), int(answer.size()), QHostAddress::Broadcast,
-            ReplyPort)
-        < 0)
+    if (BroadcastDatagram(answer) < 0)
         Console().AddWarning("Lock answer for unit " + m_serialNumber + " could not be broadcast");
 }

@@ -90,6 +90,14 @@ public:
     int AutoBackupGroupCount() const { return int(m_groups.size()); }
     QByteArray AutoBackupGroupLine(int index) const;
 
+    // Downloads and imports every unit's new log lines, in table order, with
+    // the progress dialog (which may be null); does nothing without units.
+    // CancelLogScan (the dialog's Cancel) ends the running download and the
+    // scan.
+    TLogScanReport ScanForNewLogs(IUnitLogScanProgress* progress);
+    void CancelLogScan();
+    bool LogScanRunning() const { return m_logScanUnit != nullptr || m_logScanRunning; }
+
 private:
     struct GroupEntry {
         QByteArray Number; // decimal text
@@ -109,6 +117,9 @@ private:
     std::vector<GroupEntry> m_groups;
     QSet<TAbstractQelUnit*> m_deleting;
     TCommitPrompt m_commitPrompt;
+    bool m_logScanRunning = false;
+    bool m_logScanCancelled = false;
+    TAbstractQelUnit* m_logScanUnit = nullptr;
 };
 
 // The answer of a commit box that nobody can show: the text goes to the
