@@ -31,8 +31,10 @@ protected:
         DatabaseTest::SetUp();
         if (HasFatalFailure())
             return;
+        ResetDataFolderCache();
         session = std::make_unique<TestSession>(utAdmin);
         session->Model()->SetNumberOfLevels(3);
+        ASSERT_TRUE(GetHierarchicalGraphicsFolder().startsWith(folders.DataFolder()));
         QDir().mkpath(GetHierarchicalGraphicsFolder());
         host.Engine = session->Model();
         host.Branches = session->BranchFactory();
@@ -46,6 +48,8 @@ protected:
     {
         if (session)
             session->Close();
+        session.reset();
+        ResetDataFolderCache();
     }
 
     void WritePicture(const QByteArray& prefix, int kind, const QByteArray& data)
@@ -136,6 +140,8 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
+    TempProgramFolders folders;
+    TAlarmCollection alarms; // outlives the session's wiring
     std::unique_ptr<TestSession> session;
     THierarchyDBHost host;
     QList<QByteArray> warnings;
@@ -186,7 +192,6 @@ TEST_F(HierarchyDBTest, FullSizeTreeWithPicturesRoundTrips)
     // files gone: the stored tree comes back whole, pictures rewritten.
     session->UnitFactory()->RemoveAllUnits();
     session->BranchFactory()->ClearBranches();
-    TAlarmCollection alarms;
     session->ConnectCurrentAlarms(alarms, [] { return true; }, [] {});
     TAbstractQelUnit* old = AddUnit(utKova, "127.9.9.9", "old", nullptr);
     ASSERT_TRUE(alarms.RaiseAlarm(old, 9, "System", 254, "down", false));
@@ -294,4 +299,96 @@ TEST(HierarchyDBNames, WrongModelReportListsTwentyThenMore)
     EXPECT_EQ(lines[4], "\t127.0.0.5");
     EXPECT_EQ(lines[21], "\t...more...");
     EXPECT_TRUE(TDB_Hierarchy_Store::WrongModelReport(TKova_Factory()).isEmpty());
+}
+
+// The statements the server sees are the documented ones, with the values
+// in place of the markers.
+TEST_F(HierarchyDBTest, StatementsAreTheDocumentedOnes)
+{
+    session->Model()->SetNumberOfLevels(2);
+    WritePicture("Tower", TBranchObj::bpMinor, Picture("m"));
+    TBranchObj* top = AddBranch(2, 1, 0, "North", "Tower");
+    AddBranch(1, 2, 1, "Mast", "");
+    AddUnit(utTallisar, "127.0.0.9", "Codec", top);
+    TDB_Hierarchy_Store store(*db);
+    QByteArray error;
+    const qint64 saveMark = TMariaDB_Server::Shared().LogMark();
+    ASSERT_TRUE(store.Save("cfg", "d", true, host, error)) << error.constData();
+    // The server's log drops the statements' closing blank and shows the
+    // picture's bytes in place of its marker.
+    QList<QByteArray> saved = TMariaDB_Server::Shared().LoggedStatements(saveMark, "Execute");
+    for (QByteArray& line : saved)
+        if (line.startsWith("UPDATE HIER_BITMAP SET BM_MINOR = ('\xFF\xD8m") && line.endsWith("\xFF\xD9') WHERE ID = 1"))
+            line = "UPDATE HIER_BITMAP SET BM_MINOR = (?) WHERE ID = 1";
+    const QList<QByteArray> expectedSave {
+        "INSERT INTO HIER_CONFIG (NAME,DESCRIPTION,NUM_LEVELS) VALUES ('cfg','d',2)",
+        "SELECT ID FROM HIER_CONFIG WHERE NAME = 'cfg'",
+        "DELETE FROM HIER_OBJECT WHERE CONFIG_ID = 1",
+        "SELECT ID FROM HIER_BITMAP WHERE UCASE(NAME) = UCASE('Tower')",
+        "INSERT INTO HIER_BITMAP (NAME) VALUES ('Tower')",
+        "SELECT ID FROM HIER_BITMAP WHERE UCASE(NAME) = UCASE('Tower')",
+        "UPDATE HIER_BITMAP SET BM_MINOR = (?) WHERE ID = 1",
+        "SELECT ID FROM HIER_BITMAP WHERE BINARY NAME = 'Tower'",
+        "INSERT INTO HIER_OBJECT (CONFIG_ID,IS_UNIT,UNIT_TYPE,IP_ADDRESS,CUSTOM_NAME,LEFT_POS,TOP_POS,BRANCH_LEVEL,"
+        "BRANCH_ID,BITMAP_ID,LINE_TARGET_X,LINE_TARGET_Y) VALUES (1,0,0,'10.1.0.0','North',3,6,2,1,1,1,-1)",
+        "INSERT INTO HIER_OBJECT (CONFIG_ID,IS_UNIT,UNIT_TYPE,IP_ADDRESS,CUSTOM_NAME,LEFT_POS,TOP_POS,BRANCH_LEVEL,"
+        "BRANCH_ID,PARENT_BRANCH_ID,LINE_TARGET_X,LINE_TARGET_Y) VALUES (1,0,0,'10.2.0.0','Mast',6,11,1,2,1,2,-2)",
+        "INSERT INTO HIER_OBJECT (CONFIG_ID,IS_UNIT,UNIT_TYPE,IP_ADDRESS,CUSTOM_NAME,LEFT_POS,TOP_POS,PARENT_BRANCH_ID)"
+        " VALUES (1,1,2,'127.0.0.9','Codec',9,5,1)",
+    };
+    EXPECT_EQ(saved.size(), expectedSave.size());
+    for (qsizetype i = 0; i < std::min(saved.size(), expectedSave.size()); ++i)
+        EXPECT_EQ(saved[i].toStdString(), expectedSave[i].toStdString()) << i;
+
+    const qint64 loadMark = TMariaDB_Server::Shared().LogMark();
+    ASSERT_EQ(store.Load(1, host).Outcome, TDB_Hierarchy_Store::TLoadOutcome::Loaded);
+    const QList<QByteArray> loaded = TMariaDB_Server::Shared().LoggedStatements(loadMark, "Execute");
+    const QList<QByteArray> expectedLoad {
+        "SELECT COUNT(*) FROM HIER_OBJECT where (CONFIG_ID = 1) and (BRANCH_LEVEL IS NOT NULL)",
+        "SELECT DISTINCT O.BITMAP_ID, B.NAME FROM HIER_OBJECT O, HIER_BITMAP B WHERE (O.BITMAP_ID = B.ID) AND "
+        "(O.BITMAP_ID IS NOT NULL) AND (O.CONFIG_ID = 1) ORDER BY O.BITMAP_ID ASC",
+        "SELECT BM_STANDARD, BM_MINOR, BM_MAJOR, BM_CRITICAL FROM HIER_BITMAP WHERE ID = 1",
+        "SELECT IP_ADDRESS, CUSTOM_NAME, BITMAP_ID, LEFT_POS, TOP_POS, BRANCH_ID, PARENT_BRANCH_ID, LINE_TARGET_X, "
+        "LINE_TARGET_Y FROM HIER_OBJECT WHERE (CONFIG_ID = 1) AND (BRANCH_LEVEL = 2) AND ((IS_UNIT IS NULL) OR "
+        "(IS_UNIT = 0)) ORDER BY ID ASC",
+        "SELECT IP_ADDRESS, CUSTOM_NAME, BITMAP_ID, LEFT_POS, TOP_POS, BRANCH_ID, PARENT_BRANCH_ID, LINE_TARGET_X, "
+        "LINE_TARGET_Y FROM HIER_OBJECT WHERE (CONFIG_ID = 1) AND (BRANCH_LEVEL = 1) AND ((IS_UNIT IS NULL) OR "
+        "(IS_UNIT = 0)) ORDER BY ID ASC",
+        "SELECT UNIT_TYPE, IP_ADDRESS, CUSTOM_NAME, LEFT_POS, TOP_POS, PARENT_BRANCH_ID FROM HIER_OBJECT WHERE "
+        "(CONFIG_ID = 1) AND (IS_UNIT > 0) ORDER BY ID ASC",
+    };
+    EXPECT_EQ(loaded, expectedLoad);
+    EXPECT_EQ(session->BranchFactory()->GetCount(), 2);
+    EXPECT_EQ(session->UnitFactory()->Kova_Unit_Count(), 1);
+
+    const qint64 deleteMark = TMariaDB_Server::Shared().LogMark();
+    ASSERT_TRUE(store.DeleteByID(1));
+    EXPECT_EQ(TMariaDB_Server::Shared().LoggedStatements(deleteMark, "Execute"),
+        QList<QByteArray>({"DELETE FROM HIER_OBJECT WHERE CONFIG_ID = 1", "DELETE FROM HIER_CONFIG WHERE ID = 1"}));
+}
+
+// Last of the hierarchy tests: the server is killed during a load (after
+// the pictures were read) and started again.
+TEST_F(HierarchyDBTest, ServerKilledDuringLoadLeavesTheTreeAsItWas)
+{
+    ASSERT_TRUE(TMariaDB_Server::Shared().Sql("USE " + Database() + ";\n"
+        "INSERT INTO HIER_CONFIG (ID, NAME, NUM_LEVELS) VALUES (1, 'c', 1);\n"
+        "INSERT INTO HIER_BITMAP (ID, NAME, BM_STANDARD) VALUES (1, 'broken', x'FFD80000');\n"
+        "INSERT INTO HIER_OBJECT (CONFIG_ID, IS_UNIT, BRANCH_LEVEL, BRANCH_ID, BITMAP_ID) VALUES (1, 0, 1, 1, 1);\n"
+        "INSERT INTO HIER_OBJECT (CONFIG_ID, IS_UNIT, UNIT_TYPE, IP_ADDRESS) VALUES (1, 1, 0, '127.0.0.7');\n"));
+    session->Model()->SetNumberOfLevels(1);
+    AddBranch(1, 5, 0, "kept", "");
+    AddUnit(utKova, "127.0.0.2", "kept", nullptr);
+    const QStringList before = Snapshot();
+    host.Warning = [this](const QByteArray& text) {
+        warnings.append(text);
+        TMariaDB_Server::Shared().Kill();
+    };
+    TDB_Hierarchy_Store store(*db);
+    const auto result = store.Load(1, host);
+    EXPECT_EQ(warnings, QList<QByteArray>({"Invalid JPEG format in the Database"}));
+    EXPECT_EQ(result.Outcome, TDB_Hierarchy_Store::TLoadOutcome::Failed);
+    EXPECT_FALSE(result.Error.isEmpty());
+    EXPECT_TRUE(SameTree(Snapshot(), before));
+    ASSERT_TRUE(TMariaDB_Server::Shared().Start()) << TMariaDB_Server::Shared().Error().toStdString();
 }

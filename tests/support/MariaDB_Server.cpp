@@ -1,5 +1,6 @@
 #include "MariaDB_Server.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -52,8 +53,17 @@ bool Run(const QString& program, const QStringList& args, QByteArray& output, in
 
 TMariaDB_Server& TMariaDB_Server::Shared()
 {
-    static TMariaDB_Server server;
-    return server;
+    // Stopped while the application object still exists (its process
+    // handling is gone after).
+    static TMariaDB_Server* server = nullptr;
+    if (!server) {
+        server = new TMariaDB_Server;
+        qAddPostRoutine([] {
+            delete server;
+            server = nullptr;
+        });
+    }
+    return *server;
 }
 
 TMariaDB_Server::TMariaDB_Server()
