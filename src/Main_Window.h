@@ -12,6 +12,7 @@
 //   Main_Window_Actions.cpp  the action handlers and their access rules
 //   Main_Window_Sinks.cpp    the session's operator side: message boxes, Current Alarms
 //   Main_Window_Hierarchy.cpp the family-tree window, the engine, levels and branches
+#include "database/DB_Hierarchy_Config.h"
 #include "operator/BrowsingHistory.h"
 #include "settings/KCS_Global.h"
 #include "Main_Window_Rules.h"
@@ -81,6 +82,16 @@ public:
     void tmrUpdateStatusBarTimer();
     // Enables each action by the signed-in user's level.
     void UpdateActions();
+
+    // ---- Database (Main_Window_Database.cpp) --------------------------------
+    // Connects with the password prompt unless connected; the failure and,
+    // with ReportCancel, the cancel are shown.
+    bool EnsureDBConnection(bool reportCancel);
+    void DeleteDBConfiguration();
+    void DeleteDBConfigurationByID(qint32 id);
+    // The database module (made at the first use).
+    TdtmNMS_DB_Connect* Database();
+    QByteArray RememberedDBConfiguration() const { return m_dbConfigName; }
 
     // ---- State ---------------------------------------------------------------
     enum class TStage { Created, SigningIn, Loading, StartingUnits, Running, Closing, Ended };
@@ -185,6 +196,12 @@ protected:
     virtual void ShowUserManagement();
     // Input box; false when cancelled.
     virtual bool InputQuery(const QString& caption, const QString& prompt, QString& value);
+    // The database dialogs.
+    virtual bool RunDBPasswordDialog(const QByteArray& host, const QByteArray& user, QByteArray& password);
+    virtual bool RunDBLoadDialog(const QString& caption, const QList<THierarchyConfig>& configs, int& selected);
+    virtual bool RunDBSaveDialog(const QList<THierarchyConfig>& configs, QByteArray& name, QByteArray& description,
+        bool& isNew);
+    virtual void RunAboutBox();
 
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -253,6 +270,12 @@ private:
     TAbstractQelUnit* CurrentUnit() const;
     bool NodeViewOpen() const;
 
+    // Database actions (Main_Window_Database.cpp).
+    void actDesModFromDBExecute();
+    void actDesModToDBExecute();
+    void actAboutExecute();
+    THierarchyDBHost MakeHierarchyDBHost();
+
     // Hooks.
     bool HandleAppKey(QKeyEvent* event);
     void ToggleSpeaker();
@@ -272,6 +295,8 @@ private:
     QPointer<class TKova_View_MDIChild_Form> m_familyTreeForm;
     QPointer<TCurrent_Alarms_Form> m_currentAlarms;
     QPointer<QWidget> m_userManagement;
+    std::unique_ptr<TdtmNMS_DB_Connect> m_database;
+    QByteArray m_dbConfigName; // the configuration last loaded or saved
 };
 
 // The one main window of the run (nullptr before it is created and after it

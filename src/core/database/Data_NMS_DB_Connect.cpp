@@ -1,5 +1,6 @@
 #include "database/Data_NMS_DB_Connect.h"
 
+#include "database/Unit_Logs_DB.h"
 #include "settings/KCS_Global.h"
 #include "stores/Log_Object_Global.h"
 #include "util/Console.h"
@@ -43,6 +44,7 @@ TdtmNMS_DB_Connect::~TdtmNMS_DB_Connect()
 {
     if (g_module == this)
         g_module = nullptr;
+    DetachLogsFromDatabase(this);
     m_client->Disconnect();
 }
 
