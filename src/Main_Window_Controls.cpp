@@ -107,7 +107,7 @@ void TMain_Form::BuildActions()
 
     // Windows of other parts of the system that this version does not have.
     for (QAction* action : { actAddUnit, actNetWizard, actLogs, actAlarms, actSettings, actAlarmConfig, actSyncClocks,
-             actDesModFromDB, actDesModToDB, actAbout, tbtActiveConnections, tbtSipDialer, tbtSipCalls, tbtAutoBackup,
+             tbtActiveConnections, tbtSipDialer, tbtSipCalls, tbtAutoBackup,
              tbtFirmwareUpgrade, mniNetworkUsage })
         MarkNotAvailable(action);
 }
