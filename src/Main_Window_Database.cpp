@@ -86,6 +86,11 @@ THierarchyDBHost TMain_Form::MakeHierarchyDBHost()
     host.Units = UnitFactory();
     host.Computer = ComputerFactory() ? ComputerFactory()->GetComputer() : nullptr;
     host.GraphicsFolder = GetHierarchicalGraphicsFolder();
+    // The pause between the save's statements: [Database] SavePauseMs,
+    // 0 to 1000 ms, 20 when not set.
+    bool ok = false;
+    const int pause = ReadConfigOption(QStringLiteral("Database"), QStringLiteral("SavePauseMs")).trimmed().toInt(&ok);
+    host.PauseMs = ok && pause >= 0 && pause <= 1000 ? pause : 20;
     host.Beep = [] { QApplication::beep(); };
     host.Warning = [this](const QByteArray& text) {
         ShowMessageBox(QMessageBox::Warning, QString::fromLatin1(text));
