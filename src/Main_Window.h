@@ -12,6 +12,7 @@
 //   Main_Window_Actions.cpp  the action handlers and their access rules
 //   Main_Window_Sinks.cpp    the session's operator side: message boxes, Current Alarms
 //   Main_Window_Hierarchy.cpp the family-tree window, the engine, levels and branches
+#include "database/DB_Hierarchy_Config.h"
 #include "operator/BrowsingHistory.h"
 #include "settings/KCS_Global.h"
 #include "Main_Window_Rules.h"
@@ -82,6 +83,16 @@ public:
     void tmrUpdateStatusBarTimer();
     // Enables each action by the signed-in user's level.
     void UpdateActions();
+
+    // ---- Database (Main_Window_Database.cpp) --------------------------------
+    // Connects with the password prompt unless connected; the failure and,
+    // with ReportCancel, the cancel are shown.
+    bool EnsureDBConnection(bool reportCancel);
+    void DeleteDBConfiguration();
+    void DeleteDBConfigurationByID(qint32 id);
+    // The database module (made at the first use).
+    TdtmNMS_DB_Connect* Database();
+    QByteArray RememberedDBConfiguration() const { return m_dbConfigName; }
 
     // ---- State ---------------------------------------------------------------
     enum class TStage { Created, SigningIn, Loading, StartingUnits, Running, Closing, Ended };
@@ -193,6 +204,12 @@ protected:
     // The operator tool dialogs, shown modally (Main_Window_Tools.cpp);
     // tests replace them to drive the dialogs without blocking.
     virtual int RunDialog(QDialog& dialog);
+    // The database dialogs.
+    virtual bool RunDBPasswordDialog(const QByteArray& host, const QByteArray& user, QByteArray& password);
+    virtual bool RunDBLoadDialog(const QString& caption, const QList<THierarchyConfig>& configs, int& selected);
+    virtual bool RunDBSaveDialog(const QList<THierarchyConfig>& configs, QByteArray& name, QByteArray& description,
+        bool& isNew);
+    virtual void RunAboutBox();
 
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -277,6 +294,12 @@ private:
     TAbstractQelUnit* CurrentUnit() const;
     bool NodeViewOpen() const;
 
+    // Database actions (Main_Window_Database.cpp).
+    void actDesModFromDBExecute();
+    void actDesModToDBExecute();
+    void actAboutExecute();
+    THierarchyDBHost MakeHierarchyDBHost();
+
     // Hooks.
     bool HandleAppKey(QKeyEvent* event);
     void ToggleSpeaker();
@@ -300,6 +323,8 @@ private:
     QPointer<class TActiveConnections_Form> m_activeConnections;
     // Lives for the run: its card choices persist from one use to the next.
     QPointer<class TfrmKovaEmulationCards> m_emulationCards;
+    std::unique_ptr<TdtmNMS_DB_Connect> m_database;
+    QByteArray m_dbConfigName; // the configuration last loaded or saved
 };
 
 // The one main window of the run (nullptr before it is created and after it

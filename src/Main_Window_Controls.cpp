@@ -80,13 +80,13 @@ void TMain_Form::BuildActions()
     actBack->setIcon(StandardIcon(QStyle::SP_ArrowBack));
     actForward = NewAction(QStringLiteral("Fwd"), QStringLiteral("Forward"), &TMain_Form::actForwardExecute);
     actForward->setIcon(StandardIcon(QStyle::SP_ArrowForward));
-    actDesModFromDB = NewAction(QStringLiteral("From DB"), QStringLiteral("From DB - import a configuration from the Database"), nullptr);
-    actDesModToDB = NewAction(QStringLiteral("To DB"), QStringLiteral("To DB - Save configuration to the Database"), nullptr);
+    actDesModFromDB = NewAction(QStringLiteral("From DB"), QStringLiteral("From DB - import a configuration from the Database"), &TMain_Form::actDesModFromDBExecute);
+    actDesModToDB = NewAction(QStringLiteral("To DB"), QStringLiteral("To DB - Save configuration to the Database"), &TMain_Form::actDesModToDBExecute);
     actDesModAddChild = NewAction(QStringLiteral("Add +"),
         QStringLiteral("Add + - Add an object as a descendent of the selected object"), &TMain_Form::actDesModAddChildExecute);
     actDesModAddParallel = NewAction(QStringLiteral("Add ||"), QStringLiteral("Add || - Add another object on this level"),
         &TMain_Form::actDesModAddParallelExecute);
-    actAbout = NewAction(QStringLiteral("A&bout"), QStringLiteral("About this Application"), nullptr);
+    actAbout = NewAction(QStringLiteral("A&bout"), QStringLiteral("About this Application"), &TMain_Form::actAboutExecute);
     actAbout->setIcon(StandardIcon(QStyle::SP_DialogHelpButton));
     actHelp = NewAction(QStringLiteral("Help"), QString(), &TMain_Form::actHelpExecute);
     // Copy and Paste do nothing and are never enabled.
