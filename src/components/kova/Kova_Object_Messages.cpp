@@ -346,6 +346,8 @@ void TKova::RevertStreamTable()
 
 bool TKova::UploadStreamTable(int slot)
 {
+    if (RefuseReadOnly("Stream table upload"))
+        return false;
     platform::TOperationGuard guard(this, TransferOperation);
     if (!guard.Acquired()) {
         Console().AddError("Stream table upload to " + IPAddress() + " refused: another transfer to the unit runs");
@@ -414,6 +416,8 @@ bool TKova::RunStreamTableUpload(int slot)
 
 bool TKova::UploadSipAddressBook(int slot)
 {
+    if (RefuseReadOnly("SIP address book upload"))
+        return false;
     platform::TOperationGuard guard(this, TransferOperation);
     if (!guard.Acquired()) {
         Console().AddError("SIP address book upload to " + IPAddress()
@@ -451,6 +455,8 @@ void TKova::RefreshSlot(int slot)
 {
     if (slot < 1 || slot > 9)
         return;
+    if (m_view)
+        m_view->HideSlotButtons(slot);
     if (IsIPSlotNumber(slot) && IsIPCardType(GetCardType(slot))) {
         for (int i = 0; i < 6; ++i) {
             RequestLocalSipUser(slot, i);
