@@ -438,8 +438,8 @@ void AddKovaRackSet(std::vector<TPicture>& table)
 // The rack's live front panel in its configuration window: an empty
 // 900 x 247 chassis, one card face per card kind in three looks (normal,
 // pointer over it, alarm), power supplies, lamps, level meter segments and
-// the small overlays. The lamps and the remove-alarm icon are drawn on a
-// magenta key colour, which the panel makes transparent.
+// the small overlays. The lamps are drawn on a magenta key colour, which
+// the panel makes transparent.
 
 const QColor LampKey(0xff, 0x00, 0xff);
 
@@ -533,7 +533,9 @@ void DrawLamp(QPainter& p, const QSize& size, const QColor& colour)
 
 void DrawRemoveAlarm(QPainter& p, const QSize& size)
 {
-    p.fillRect(QRect(QPoint(0, 0), size), LampKey);
+    // Copied opaque into the alarm square, drawn transparent at a point:
+    // the corner colour is the dark of the card faces.
+    p.fillRect(QRect(QPoint(0, 0), size), QColor(0x2b, 0x31, 0x3a));
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setPen(QPen(QColor(0x20, 0x20, 0x20), 1));
     p.setBrush(QColor(0xff, 0xf2, 0x9e));

@@ -406,6 +406,20 @@ void TKova::CloseView()
         m_view->Close();
 }
 
+void TKova::BuildPopupMenu()
+{
+    const bool first = !m_menuBuilt;
+    TUnitModelBase::BuildPopupMenu();
+    if (!first)
+        return;
+    for (QByteArray& caption : m_menuItems)
+        if (caption == "Reboot...")
+            caption = "Reboot MCU...";
+    m_menuItems << "-" << "Presets..." << "Save presets to offline storage" << "Recall presets from offline storage"
+                << "Delete presets..." << "-" << "Add Unit To Auto-backup Group..."
+                << "Remove Unit From Auto-backup Group" << "Manage Auto-Backup Groups...";
+}
+
 void TKova::ShowView()
 {
     TUnitModelBase::ShowView();

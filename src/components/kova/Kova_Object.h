@@ -231,6 +231,10 @@ public:
     bool IsViewOpen() const override { return Viewing(); }
     void CloseView() override;
     void ShowView() override;
+    // The base menu with its reboot naming the control card, then the
+    // presets (their submenus come with the presets), offline preset
+    // storage and the automatic backup groups.
+    void BuildPopupMenu() override;
     void SetViewBounds(int left, int top, int width, int height) override;
     void SetBasicView(bool value) override;
     void SetAutoClearAlarms(bool value) override;
