@@ -203,28 +203,33 @@ TEST(KovaStatusPageEmulated, FollowsTheStatusRepliesOfAnEmulatedRack)
     auto lamp = [&](const char* name) { return page.findChild<TStatusIndicator*>(QLatin1String(name))->Status(); };
     auto label = [&](const char* name) { return page.findChild<QLabel*>(QLatin1String(name))->text(); };
 
-    // Every alarm raised before the rack answers.
-    ApplyStatus(*kova, 0x3F);
-    ASSERT_EQ(lamp("MCU_Critical_Alarm_Status"), siRed);
-    ASSERT_EQ(lamp("PSU_B_Alarm_Status"), siRed);
-
     kova->AttachToComputer(&computer, true);
     kova->SetIPAddress("127.0.0.9");
     kova->SetActive(true);
-    // The emulated rack reports no alarm; once its control card record has
-    // come, the next reply writes the temperature and the backup state.
+    // The emulated rack reports no alarm; its first reply starts the fetch
+    // of the control card's record.
     TKova_MCU_Configuration mcu;
     ASSERT_TRUE(ProcessUntil([&] {
-        return kova->Model().GetMCUConfiguration(mcu) && lamp("MCU_Critical_Alarm_Status") == siGreen
-            && label("Frame_Temperature_Label") == QString::number(mcu.FrameTemperature)
-            && label("lblMCUBackup")
-            == ((mcu.AutoBackup || mcu.IPAutoBackup) ? "Primary Mode Active:" : "Backup Not Active :");
-    }, 5000));
+        return kova->Model().GetMCUConfiguration(mcu) && lamp("MCU_Critical_Alarm_Status") == siGreen;
+    }, 5000)) << kova->Status().constData();
+
+    // A reply with every alarm raised, then the rack's own next reply.
+    ApplyStatus(*kova, 0x3F);
+    ASSERT_EQ(lamp("MCU_Critical_Alarm_Status"), siRed);
+    ASSERT_EQ(lamp("PSU_B_Alarm_Status"), siRed);
+    kova->RequestStatus(false);
+    ASSERT_TRUE(ProcessUntil([&] { return lamp("MCU_Critical_Alarm_Status") == siGreen; }));
     for (const char* name : { "MCU_Major_Alarm_Status", "MCU_Minor_Alarm_Status", "MCU_Fan_Alarm_Status",
              "PSU_A_Alarm_Status", "PSU_B_Alarm_Status" })
         EXPECT_EQ(lamp(name), siGreen) << name;
+    EXPECT_EQ(label("Frame_Temperature_Label"), QString::number(mcu.FrameTemperature));
+    EXPECT_EQ(label("lblMCUBackup"),
+        (mcu.AutoBackup || mcu.IPAutoBackup) ? "Primary Mode Active:" : "Backup Not Active :");
     page.ShowBoardStatus();
     EXPECT_EQ(label("MCU_Card_Code_Version_Label"), "Card Revision : V" + QString::fromLatin1(mcu.FirmwareVersionText));
+    EXPECT_EQ(label("MCU_Card_Serial_Number_Label"), "Card Serial Number : " + QString::fromLatin1(mcu.SecondVersionText));
+    EXPECT_EQ(label("lblRemotePresetNo"), mcu.RemotePresetNumber == 99 ? "Preset Number: N/A"
+                                                                         : "Preset Number: " + QString::number(mcu.RemotePresetNumber));
     kova->SetActive(false);
     kova->DetachView(&view);
 }
