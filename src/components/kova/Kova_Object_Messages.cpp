@@ -724,20 +724,20 @@ void TKova::HandleMcuConfiguration(TDatagramStream& stream)
 
 void TKova::HandlePresetNames(TDatagramStream& stream)
 {
-    m_model.SetPresetNamesRetrieved(true);
     const std::array<QByteArray, 30> names = DecodePresetNames(ReadPayload(stream, 990));
     bool allEmpty = true;
     for (int k = 1; k <= 30; ++k) {
         m_model.SetPresetName(k, names[size_t(k - 1)]);
         allEmpty = allEmpty && names[size_t(k - 1)].isEmpty();
     }
-    if (allEmpty) {
+    if (allEmpty)
         m_model.SetDefaultPresetNames(false);
-        m_model.SetPresetNamesRetrieved(false);
-    }
     for (int k = 21; k <= 30; ++k)
         if (m_model.GetPresetName(k).isEmpty())
             m_model.SetPresetName(k, "Preset " + QByteArray::number(k));
+    // Marked once the names are stored, so that the window, which is told
+    // of the mark, shows the new names rather than the old ones.
+    m_model.SetPresetNamesRetrieved(!allEmpty);
 }
 
 void TKova::HandleSipStatistics(TDatagramStream& stream)
