@@ -1,5 +1,7 @@
 #include "kova_window/Kova_Window.h"
 
+#include "kova_window/Kova_Card_Firmware_Page.h"
+#include "kova_window/Kova_MCU_Status_Page.h"
 #include "kova_window/Kova_Render_Image.h"
 #include "settings/KCS_Global.h"
 #include "ui/widgets/Commit_Prompt_Box.h"
@@ -15,6 +17,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -71,7 +74,7 @@ TKova_Form::~TKova_Form()
 // ---- Panels -------------------------------------------------------------------------------------
 
 QFrame* TKova_Form::MakePanel(TKova_Status_Panel panel, const char* name, const char* pages, const char* status,
-    const QString& title, int left, int width)
+    int left, int width, QWidget* statusPage)
 {
     TPanel& p = m_panels[size_t(panel)];
     p.Frame = new QFrame(this);
@@ -83,35 +86,50 @@ QFrame* TKova_Form::MakePanel(TKova_Status_Panel panel, const char* name, const 
     p.Pages = new QTabWidget(p.Frame);
     p.Pages->setObjectName(QString::fromLatin1(pages));
     layout->addWidget(p.Pages);
-    p.Status = new QWidget(p.Pages);
+    p.Status = statusPage ? statusPage : new QWidget;
     p.Status->setObjectName(QString::fromLatin1(status));
-    new QVBoxLayout(p.Status);
-    p.Pages->addTab(p.Status, title);
+    if (!p.Status->layout())
+        new QVBoxLayout(p.Status);
+    p.Pages->addTab(p.Status, QStringLiteral("Status"));
     p.Frame->hide();
     return p.Frame;
+}
+
+void TKova_Form::AddFirmwarePage(TKova_Status_Panel panel, const char* tab, const char* button, bool forceCardType)
+{
+    auto* page = new TKovaCardFirmwarePage(m_unit, nullptr, forceCardType);
+    page->setObjectName(QString::fromLatin1(tab));
+    page->ReprogramButton()->setObjectName(QString::fromLatin1(button));
+    page->Ask = [this](QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons) {
+        return ShowBox(icon, text, buttons);
+    };
+    m_panels[size_t(panel)].Firmware = page;
+    AddPage(panel, page, QStringLiteral("Firmware Update"));
+    AddFill(panel, [page](int) { page->Fill(); });
 }
 
 void TKova_Form::BuildPanels()
 {
     using P = TKova_Status_Panel;
-    MakePanel(P::MCU, "MCU_Panel", "MCU_PageControl", "MCU_Status_TabSheet", "Status", NarrowLeft, NarrowWidth);
-    MakePanel(P::Codec, "Audio_Codec_Panel", "Codec_PageControl", "Codec_Status_TabSheet", "Status", NarrowLeft,
+    m_mcuStatus = new TKovaControlCardStatusPage(m_unit);
+    MakePanel(P::MCU, "MCU_Panel", "MCU_PageControl", "MCU_Status_TabSheet", NarrowLeft, NarrowWidth, m_mcuStatus);
+    MakePanel(P::Codec, "Audio_Codec_Panel", "Codec_PageControl", "Codec_Status_TabSheet", NarrowLeft, NarrowWidth);
+    MakePanel(P::Aux10Ch, "AuxData_Panel", "AuxData_PageControl", "tshAuxDataStatus", NarrowLeft, NarrowWidth);
+    MakePanel(P::Aux5Ch, "AuxData5Ch_Panel", "AuxData5Ch_PageControl", "tshAuxData5ChStatus", NarrowLeft, NarrowWidth);
+    MakePanel(P::Voice, "Voice_Card_Panel", "VoiceCard_PageControl", "Voice_Card_Status_TabSheet", NarrowLeft,
         NarrowWidth);
-    MakePanel(P::Aux10Ch, "AuxData_Panel", "AuxData_PageControl", "tshAuxDataStatus", "Status", NarrowLeft,
+    MakePanel(P::JPEG2000, "JPeg2000_Panel", "JPeg2000_PageControl", "JPeg2000_Status_TabSheet", NarrowLeft,
         NarrowWidth);
-    MakePanel(P::Aux5Ch, "AuxData5Ch_Panel", "AuxData5Ch_PageControl", "tshAuxData5ChStatus", "Status", NarrowLeft,
-        NarrowWidth);
-    MakePanel(P::Voice, "Voice_Card_Panel", "VoiceCard_PageControl", "Voice_Card_Status_TabSheet", "Status",
-        NarrowLeft, NarrowWidth);
-    MakePanel(P::JPEG2000, "JPeg2000_Panel", "JPeg2000_PageControl", "JPeg2000_Status_TabSheet", "Status",
-        NarrowLeft, NarrowWidth);
-    MakePanel(P::E1T1, "E1T1_Panel", "E1T1_PageControl", "E1T1_Status_TabSheet", "Status", WideLeft, WideWidth);
-    MakePanel(P::IPTransport, "IP_Panel", "IP_PageControl", "IP_Status_TabSheet", "Status", WideLeft, WideWidth);
+    MakePanel(P::E1T1, "E1T1_Panel", "E1T1_PageControl", "E1T1_Status_TabSheet", WideLeft, WideWidth);
+    MakePanel(P::IPTransport, "IP_Panel", "IP_PageControl", "IP_Status_TabSheet", WideLeft, WideWidth);
 
-    // The control card's clock on its status page.
-    lblUnitDateTime = new QLabel(StatusPage(P::MCU));
-    lblUnitDateTime->setObjectName(QStringLiteral("lblUnitDateTime"));
-    StatusPage(P::MCU)->layout()->addWidget(lblUnitDateTime);
+    // The control card's status page: every status reply shows the lamps,
+    // a selection of the control card also its board texts.
+    SetStatusRefresher(P::MCU, [this](int) { m_mcuStatus->ShowMCUStatus(); });
+    AddFill(P::MCU, [this](int) {
+        m_mcuStatus->ShowBoardStatus();
+        m_mcuStatus->ShowMCUStatus();
+    });
 
     // The FTP progress texts of the two firmware pages.
     auto progressPage = [this](P panel, const char* label, QLabel*& out) {
@@ -127,13 +145,13 @@ void TKova_Form::BuildPanels()
     progressPage(P::MCU, "Upload_Progress_Label", Upload_Progress_Label);
     progressPage(P::IPTransport, "IP_Upload_Progress_Label", IP_Upload_Progress_Label);
 
-    bbtCodecReprogram = new QPushButton(QStringLiteral("Reprogram"), StatusPage(P::Codec));
-    bbtCodecReprogram->setObjectName(QStringLiteral("bbtCodecReprogram"));
-    StatusPage(P::Codec)->layout()->addWidget(bbtCodecReprogram);
-    connect(bbtCodecReprogram, &QPushButton::clicked, this, [this] {
-        if (m_unit && !m_unit->RefuseReadOnly("Card reprogramming"))
-            m_unit->ReprogramCard(SelectedSlot());
-    });
+    // The card panels' "Firmware Update" pages.
+    AddFirmwarePage(P::Codec, "tsCodec_FirmwareUpdate", "bbtCodecReprogram", true);
+    AddFirmwarePage(P::Aux10Ch, "tshAuxDataFirmwareUpdate", "bbtAuxDataReprogram");
+    AddFirmwarePage(P::Aux5Ch, "tshAuxData5ChFirmwareUpdate", "bbtAuxData5ChReprogram");
+    AddFirmwarePage(P::E1T1, "E1T1_FirmwareUpdate_TabSheet", "bbtE1T1ReProgramCard");
+    AddFirmwarePage(P::Voice, "Voice_Card_FirmwareUpdate_TabSheet", "btnReprogramVoiceCard");
+    AddFirmwarePage(P::JPEG2000, "JPeg2000_FirmwareUpdate_TabSheet", "btnReprogramJPeg2000");
 
     BuildPerformancePage();
 
@@ -181,6 +199,11 @@ void TKova_Form::AddPage(TKova_Status_Panel panel, QWidget* page, const QString&
 void TKova_Form::SetStatusRefresher(TKova_Status_Panel panel, std::function<void(int)> refresher)
 {
     m_panels[size_t(panel)].Refresher = std::move(refresher);
+}
+
+void TKova_Form::AddFill(TKova_Status_Panel panel, std::function<void(int)> fill)
+{
+    m_panels[size_t(panel)].Fills.push_back(std::move(fill));
 }
 
 bool TKova_Form::VisiblePanel(TKova_Status_Panel& panel) const
@@ -249,10 +272,11 @@ void TKova_Form::Open()
     update();
 
     m_unit->RequestPresetState();
-    if (const TKova_Codec_Configuration* codec = m_unit->Model().GetCodecConfiguration(1)) {
-        bbtCodecReprogram->setEnabled(!codec->PhaseLock);
+    m_mcuStatus->ShowPresetName();
+    // Slot 1's phase lock groups the first three tiles (the codec panel's
+    // reprogram button follows it when the codec panel is filled).
+    if (const TKova_Codec_Configuration* codec = m_unit->Model().GetCodecConfiguration(1))
         m_frontPanel->SetPhaseLockEnabled(codec->PhaseLock);
-    }
 }
 
 void TKova_Form::Detach()
@@ -324,10 +348,10 @@ bool TKova_Form::IsSlotOccupied(int slot)
         p.Frame->show();
         p.Frame->raise();
         p.Pages->setCurrentWidget(p.Status);
-        m_unit->Model().Configuration_Loading = true;
-        if (p.Refresher)
-            p.Refresher(slot);
-        m_unit->Model().Configuration_Loading = false;
+        const bool loading = std::exchange(m_unit->Model().Configuration_Loading, true);
+        for (const auto& fill : p.Fills)
+            fill(slot);
+        m_unit->Model().Configuration_Loading = loading;
     }
     return true;
 }
@@ -368,6 +392,8 @@ void TKova_Form::CardRemoved(int slot)
 void TKova_Form::RedrawTile(int) { m_frontPanel->update(); }
 
 void TKova_Form::SetPhaseLockEnabled(bool on) { m_frontPanel->SetPhaseLockEnabled(on); }
+
+void TKova_Form::PresetNamesRetrievedChanged() { m_mcuStatus->ShowPresetName(); }
 
 void TKova_Form::ShowSlotButtons(int slot) { m_frontPanel->ShowSlotButtons(slot); }
 

@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <array>
+#include <vector>
 #include <functional>
 
 class QFrame;
@@ -26,6 +27,8 @@ class QPushButton;
 class QTabWidget;
 class QTableWidget;
 class TRenderImage;
+class TKovaCardFirmwarePage;
+class TKovaControlCardStatusPage;
 
 class TKova_Form : public QWidget, public TKova_View {
     Q_OBJECT
@@ -59,6 +62,12 @@ public:
     void AddPage(TKova_Status_Panel panel, QWidget* page, const QString& title);
     // Called for a panel's status page whenever the unit shows its status.
     void SetStatusRefresher(TKova_Status_Panel panel, std::function<void(int slot)> refresher);
+    // Called (under Configuration_Loading) when the panel is shown for a slot.
+    void AddFill(TKova_Status_Panel panel, std::function<void(int slot)> fill);
+    TKovaControlCardStatusPage* ControlCardStatusPage() const { return m_mcuStatus; }
+    // The "Firmware Update" page of a card panel (none for the control card
+    // and the IP card).
+    TKovaCardFirmwarePage* FirmwarePage(TKova_Status_Panel panel) const { return m_panels[size_t(panel)].Firmware; }
 
     // The tile selection handler of the front panel (the unit's slot test).
     bool IsSlotOccupied(int slot);
@@ -82,10 +91,8 @@ public:
     QTimer ReadOnlyTimer;
     QTimer tmrUnitLockOut;
 
-    QLabel* lblUnitDateTime = nullptr;
     QLabel* Upload_Progress_Label = nullptr;
     QLabel* IP_Upload_Progress_Label = nullptr;
-    QPushButton* bbtCodecReprogram = nullptr;
     QTableWidget* PM_Quarter_Hour_DS1E_StringGrid = nullptr;
     QTableWidget* PM_Daily_DS1E_StringGrid = nullptr;
     QPushButton* Refresh_PM_DS1E_Button = nullptr;
@@ -110,6 +117,7 @@ public:
     void CardRemoved(int slot) override;
     void RedrawTile(int slot) override;
     void SetPhaseLockEnabled(bool on) override;
+    void PresetNamesRetrievedChanged() override;
     void SetBounds(int left, int top, int width, int height) override;
     void RemoteLockDetected() override;
     void ShowSlotButtons(int slot) override;
@@ -126,18 +134,22 @@ private:
         QFrame* Frame = nullptr;
         QTabWidget* Pages = nullptr;
         QWidget* Status = nullptr;
+        TKovaCardFirmwarePage* Firmware = nullptr;
         std::function<void(int)> Refresher;
+        std::vector<std::function<void(int)>> Fills;
     };
     void BuildPanels();
     void BuildPerformancePage();
     QFrame* MakePanel(TKova_Status_Panel panel, const char* name, const char* pages, const char* status,
-        const QString& title, int left, int width);
+        int left, int width, QWidget* statusPage = nullptr);
+    void AddFirmwarePage(TKova_Status_Panel panel, const char* tab, const char* button, bool forceCardType = false);
     void HideAllPanels();
     void Detach();
 
     QPointer<TKova> m_unit;
     TKova_Window_Host m_host;
     TRenderImage* m_frontPanel = nullptr;
+    TKovaControlCardStatusPage* m_mcuStatus = nullptr;
     std::array<TPanel, 8> m_panels{};
     int m_countdown = 0;
     bool m_shown = false;

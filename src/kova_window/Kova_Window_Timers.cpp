@@ -4,13 +4,13 @@
 // progress text.
 #include "kova_window/Kova_Window.h"
 
+#include "kova_window/Kova_MCU_Status_Page.h"
 #include "kova_window/Kova_Render_Image.h"
 #include "platform/Wait_Helper.h"
 #include "settings/KCS_Global.h"
 #include "ui/widgets/KCS_Global_Widget.h"
 
 #include <QLabel>
-#include <QLocale>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -25,17 +25,7 @@ void TKova_Form::FormShow()
     }
 }
 
-void TKova_Form::tmrUpdateUnitDateTimeTimer()
-{
-    if (!m_unit)
-        return;
-    const QDateTime now = m_unit->GetUnitDateTime();
-    if (!now.isValid())
-        return;
-    const QLocale locale = QLocale::system();
-    lblUnitDateTime->setText(locale.toString(now.date(), QLocale::ShortFormat) + ' '
-        + locale.toString(now.time(), QLocale::LongFormat));
-}
+void TKova_Form::tmrUpdateUnitDateTimeTimer() { m_mcuStatus->ShowUnitClock(); }
 
 void TKova_Form::AutoSave_TimerTimer()
 {

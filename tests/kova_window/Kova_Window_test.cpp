@@ -8,7 +8,10 @@
 
 #include "kova/Kova_Factory.h"
 #include "kova_window/Kova_Render_Image.h"
+#include "kova_window/Kova_Card_Firmware_Page.h"
+#include "kova_window/Kova_MCU_Status_Page.h"
 #include "kova_window/Kova_Window.h"
+#include "ui/widgets/Status_Indicators.h"
 #include "platform/Wait_Helper.h"
 #include "settings/KCS_Global.h"
 #include "util/Console.h"
@@ -162,6 +165,32 @@ TEST_F(KovaWindowTest, OpensOnTheControlCardAndShowsThePanelOfEachSelectedCard)
     }
 }
 
+TEST_F(KovaWindowTest, EveryCardPanelButTheControlAndIPCardsCarriesItsReprogramButton)
+{
+    const struct {
+        P Panel;
+        const char* Tab;
+        const char* Button;
+    } rows[] = {
+        {P::Codec, "tsCodec_FirmwareUpdate", "bbtCodecReprogram"},
+        {P::Aux10Ch, "tshAuxDataFirmwareUpdate", "bbtAuxDataReprogram"},
+        {P::Aux5Ch, "tshAuxData5ChFirmwareUpdate", "bbtAuxData5ChReprogram"},
+        {P::E1T1, "E1T1_FirmwareUpdate_TabSheet", "bbtE1T1ReProgramCard"},
+        {P::Voice, "Voice_Card_FirmwareUpdate_TabSheet", "btnReprogramVoiceCard"},
+        {P::JPEG2000, "JPeg2000_FirmwareUpdate_TabSheet", "btnReprogramJPeg2000"},
+    };
+    for (const auto& row : rows) {
+        TKovaCardFirmwarePage* page = form->FirmwarePage(row.Panel);
+        ASSERT_NE(page, nullptr) << row.Tab;
+        EXPECT_EQ(page->objectName(), row.Tab);
+        EXPECT_EQ(page->ReprogramButton()->objectName(), row.Button);
+        EXPECT_GT(form->PageControl(row.Panel)->indexOf(page), 0);
+    }
+    EXPECT_EQ(form->FirmwarePage(P::MCU), nullptr);
+    EXPECT_EQ(form->FirmwarePage(P::IPTransport), nullptr);
+    EXPECT_NE(form->FirmwarePage(P::Codec)->ForceButton(), nullptr);
+}
+
 TEST_F(KovaWindowTest, ARemovedCardSelectsTheControlCardAndItsEmptySlotChangesNothing)
 {
     ClickTile(8);
@@ -179,14 +208,14 @@ TEST_F(KovaWindowTest, ARemovedCardSelectsTheControlCardAndItsEmptySlotChangesNo
 
 TEST_F(KovaWindowTest, TheFrontPanelAndTheStatusPageFollowTheStatusReplies)
 {
-    int refreshed = 0;
-    form->SetStatusRefresher(P::MCU, [&](int slot) {
-        EXPECT_EQ(slot, 9);
-        ++refreshed;
-    });
+    // The control card's status page shows the rack flags of each reply.
+    auto lamp = [&](const char* name) {
+        return form->ControlCardStatusPage()->findChild<TStatusIndicator*>(QLatin1String(name))->Status();
+    };
+    Status([](StatusReply& reply) { reply.Byte(9, 4) = 0x04; }); // critical
+    EXPECT_EQ(lamp("MCU_Critical_Alarm_Status"), siRed);
     FeedEmulatedStatus(*unit);
-    FeedEmulatedStatus(*unit);
-    EXPECT_EQ(refreshed, 2);
+    EXPECT_EQ(lamp("MCU_Critical_Alarm_Status"), siGreen);
 
     // An alarm reported for slot 6 latches its tile and lights the control
     // card's red lamp in the picture the window shows.

@@ -427,13 +427,6 @@ void TKova::ShowView()
         m_view->ShowWindow();
 }
 
-QDateTime TKova::GetUnitDateTime() const
-{
-    if (!m_unitTime.isValid() || !m_unitTimeArrived.isValid())
-        return {};
-    return m_unitTime.addMSecs(m_unitTimeArrived.msecsTo(QDateTime::currentDateTime()));
-}
-
 void TKova::SetViewBounds(int left, int top, int width, int height)
 {
     if (m_view)

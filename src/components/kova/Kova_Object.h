@@ -190,9 +190,6 @@ public:
     // ---- Rack clock, delayed message -----------------------------------------------
     QDateTime UnitTime() const { return m_unitTime; }
     QDateTime UnitTimeArrived() const { return m_unitTimeArrived; }
-    // The rack's clock now: the time last read plus the time since it was
-    // read (invalid until the rack has told its time).
-    QDateTime GetUnitDateTime() const;
     void ShowDelayedMessage(const QByteArray& text);
 
     // ---- View ---------------------------------------------------------------------
