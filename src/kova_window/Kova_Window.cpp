@@ -68,7 +68,9 @@ TKova_Form::TKova_Form(TKova& unit, TKova_Window_Host host, QWidget* parent)
 
 TKova_Form::~TKova_Form()
 {
-    Detach();
+    // Freed with the main window's work area: the main window is going and
+    // is not told.
+    Detach(false);
 }
 
 // ---- Panels -------------------------------------------------------------------------------------
@@ -279,7 +281,7 @@ void TKova_Form::Open()
         m_frontPanel->SetPhaseLockEnabled(codec->PhaseLock);
 }
 
-void TKova_Form::Detach()
+void TKova_Form::Detach(bool restoreMainWindow)
 {
     if (m_detached)
         return;
@@ -288,6 +290,8 @@ void TKova_Form::Detach()
         m_unit->OnCommitPrompt = nullptr;
         m_unit->DetachView(this);
     }
+    if (!restoreMainWindow)
+        return;
     if (m_host.ShowHierarchyNavigation)
         m_host.ShowHierarchyNavigation(true);
     if (m_host.SetCaption)

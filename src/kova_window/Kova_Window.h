@@ -144,7 +144,8 @@ private:
         int left, int width, QWidget* statusPage = nullptr);
     void AddFirmwarePage(TKova_Status_Panel panel, const char* tab, const char* button, bool forceCardType = false);
     void HideAllPanels();
-    void Detach();
+    // Leaves the unit; the main window gets its navigation and caption back.
+    void Detach(bool restoreMainWindow = true);
 
     QPointer<TKova> m_unit;
     TKova_Window_Host m_host;

@@ -353,8 +353,12 @@ TEST_F(KovaWindowTest, ThePerformanceGridsAreSavedWhenAFileIsNamed)
     EXPECT_FALSE(text.contains('\r'));
 }
 
-TEST_F(KovaWindowTest, ClosingDetachesTheWindowFromTheUnit)
+TEST_F(KovaWindowTest, TheCommitAsksItsQuestionsFromTheWindowUntilItCloses)
 {
+    ASSERT_TRUE(unit->OnCommitPrompt);
+    const TKova_Commit_Prompt question{TKova_Box::ConfirmationYesNo, false, "Send the changes?"};
+    EXPECT_TRUE(unit->OnCommitPrompt(question));
+    EXPECT_EQ(boxes, QStringList({"Send the changes?"}));
     EXPECT_TRUE(unit->Viewing());
     EXPECT_TRUE(TKova_Form::ViewingCaption(*unit).endsWith(" - Viewing Kova: Studio 4 (127.0.0.31)"));
     unit->CloseView();
