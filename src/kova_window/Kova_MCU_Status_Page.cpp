@@ -181,3 +181,9 @@ void TKovaControlCardStatusPage::ShowUnitDateTime(const QDateTime& time)
                 + locale.toString(time.time(), QLocale::LongFormat)
             : QString());
 }
+
+void TKovaControlCardStatusPage::ShowUnitClock()
+{
+    if (m_unit)
+        ShowUnitDateTime(KovaRunningDateTime(*m_unit, QDateTime::currentDateTime()));
+}

@@ -25,9 +25,9 @@ public:
     void ShowBoardStatus();
     // The preset name line; also when the preset names arrive or go.
     void ShowPresetName();
-    // The window's clock tick: the rack's running date and time, in the
-    // system's short date and long time format (blank while unknown).
+    // The window's clock tick: the rack's running date and time.
     void ShowUnitDateTime(const QDateTime& time);
+    void ShowUnitClock();
 
     TKova* Unit() const { return m_unit; }
 

@@ -6,6 +6,7 @@
 #include "kova/Kova_Factory.h"
 #include "kova/Kova_MCU_Status.h"
 
+#include <QDateTime>
 #include <gtest/gtest.h>
 
 namespace {
@@ -157,6 +158,16 @@ TEST(KovaUnitView, ReadOnlyForAReadOnlyUserOrWhileAnotherProgramConfiguresTheUni
     // A unit outside any factory has no signed-in user to act for.
     TTestKova loose;
     EXPECT_TRUE(UnitViewReadOnly(loose));
+}
+
+TEST_F(KovaMCUStatusTest, RunningClockAddsTheTimeSinceTheRackReported)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    EXPECT_FALSE(KovaRunningDateTime(unit, now).isValid());
+    const QDateTime reported(QDate(2026, 3, 1), QTime(23, 59, 58));
+    unit.UnitTimeReceived(reported);
+    const QDateTime later = unit.UnitTimeArrived().addMSecs(2500);
+    EXPECT_EQ(KovaRunningDateTime(unit, later), reported.addMSecs(2500));
 }
 
 TEST_F(KovaMCUStatusTest, CardTypeCanBeForcedOnlyWithBothFeatures)

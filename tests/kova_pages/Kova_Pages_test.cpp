@@ -177,6 +177,16 @@ TEST_F(KovaStatusPageTest, BoardAndPresetFieldsComeFromTheFillAndTheNamesFromThe
     EXPECT_EQ(Label("lblPresetName"), "Preset Name: Outside Broadcast");
 }
 
+TEST_F(KovaStatusPageTest, ClockShowsTheRacksRunningTime)
+{
+    page->ShowUnitClock();
+    EXPECT_EQ(Label("lblUnitDateTime"), "");
+    const QDateTime time(QDate(2026, 12, 14), QTime(17, 1, 2));
+    unit->UnitTimeReceived(time);
+    page->ShowUnitClock();
+    EXPECT_TRUE(Label("lblUnitDateTime").contains(QLocale::system().toString(time.date(), QLocale::ShortFormat)));
+}
+
 TEST(KovaStatusPageEmulated, FollowsTheStatusRepliesOfAnEmulatedRack)
 {
     EnterPrivateNetwork();

@@ -75,6 +75,15 @@ bool UnitViewReadOnly(const TAbstractQelUnit& unit)
     return unit.UserAccessLevel() == utReadOnly || unit.RemoteLock();
 }
 
+QDateTime KovaRunningDateTime(const TKova& unit, const QDateTime& now)
+{
+    const QDateTime reported = unit.UnitTime();
+    const QDateTime arrived = unit.UnitTimeArrived();
+    if (!reported.isValid() || !arrived.isValid())
+        return {};
+    return reported.addMSecs(arrived.msecsTo(now));
+}
+
 bool KovaCanForceCardType(const TKova& unit, int slot)
 {
     return unit.HasFeature(slot, 67) && unit.HasFeature(TKova_Card_Model::McuSlot, 66);

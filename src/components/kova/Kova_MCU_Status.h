@@ -48,6 +48,11 @@ QByteArray KovaPresetNameText(const TKova& unit);
 // from such a window.
 bool UnitViewReadOnly(const TAbstractQelUnit& unit);
 
+// The rack's running clock: the time it last reported plus the time passed
+// since that report arrived (invalid before the first report).
+class QDateTime;
+QDateTime KovaRunningDateTime(const TKova& unit, const QDateTime& now);
+
 // ---- Card firmware --------------------------------------------------------------------------
 
 // The card types a codec card's firmware can be forced to, in list order,
