@@ -197,8 +197,9 @@ void TRenderImage::RenderFrame()
 {
     const TPanelPictures& pictures = Pictures();
     QPainter p(&m_buffer);
+    // Arial 12 points at 96 dots per inch, whatever the screen says.
     QFont font("Arial");
-    font.setPointSize(12);
+    font.setPixelSize(16);
     font.setBold(true);
     p.setFont(font);
     for (const TKova_Panel_Step& step : m_panel.Compose()) {
