@@ -89,7 +89,8 @@ TMain_Form::TMain_Form(QWidget* parent)
     connect(tmrUnitStartup, &QTimer::timeout, this, &TMain_Form::tmrUnitStartupTimer);
 
     // Each family's unit windows.
-    RegisterKovaWindows();
+    RegisterKovaWindows({MdiArea, [this](bool show) { ShowHierarchyNavigation(show); },
+        [this](const QString& caption) { setWindowTitle(caption); }});
     m_session = std::make_unique<TNms_Session>();
     ConnectSessionUi();
     SetScheduleProfileSaveHandler([this] { RestartSaveTimer(); });

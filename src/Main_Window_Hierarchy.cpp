@@ -7,6 +7,7 @@
 #include "hierarchy/Hierarchy_Nodes.h"
 #include "kova/Kova_Factory.h"
 #include "kova_window/Kova_View_MDIChild_Form.h"
+#include "ui/widgets/Commit_Prompt_Box.h"
 #include "ui/hierarchy/Render_Engine_Widget.h"
 #include "stores/Log_Object_Global.h"
 #include "platform/System_Info.h"
@@ -75,22 +76,10 @@ void TMain_Form::CreateHierarchy()
 
 bool TMain_Form::ShowCommitPrompt(const TKova_Commit_Prompt& prompt)
 {
-    if (prompt.Beep)
-        platform::Beep();
-    QMessageBox::Icon icon = QMessageBox::Warning;
-    switch (prompt.Kind) {
-    case TKova_Box::Error: icon = QMessageBox::Critical; break;
-    case TKova_Box::Warning:
-    case TKova_Box::WarningYesNo: icon = QMessageBox::Warning; break;
-    case TKova_Box::ConfirmationYesNo: icon = QMessageBox::Question; break;
-    case TKova_Box::InformationYesNo: icon = QMessageBox::Information; break;
-    }
-    const QString text = QString::fromLatin1(prompt.Text);
-    if (!prompt.IsQuestion()) {
-        ShowMessageBox(icon, text);
-        return true;
-    }
-    return ShowMessageBox(icon, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    return ShowCommitPromptBox(prompt, [this](QMessageBox::Icon icon, const QString& text,
+                                           QMessageBox::StandardButtons buttons) {
+        return ShowMessageBox(icon, text, buttons);
+    });
 }
 
 void TMain_Form::WatchDisplayChanges()

@@ -1,12 +1,39 @@
 #include "kova_window/Kova_Unit_Windows.h"
 
 #include "base/Unit_Window_Registry.h"
+#include "kova_window/Kova_Window.h"
 
-void RegisterKovaWindows()
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+void RegisterKovaWindows(TKova_Window_Host host)
 {
     // Opening a Kova unit's view signs in, builds the menu and refreshes the
-    // configuration (the base class). The configuration window and the
-    // front panel attach themselves here (TKova::AttachView) when they
-    // exist; this version has none to show yet.
-    UnitWindows().Register(TUnitFamily::Kova, [](TAbstractQelUnit&) { });
+    // configuration (the base class), then opens the rack's window here; a
+    // window still open for the unit is shown again.
+    UnitWindows().Register(TUnitFamily::Kova, [host](TAbstractQelUnit& unit) {
+        auto* kova = qobject_cast<TKova*>(&unit);
+        if (!kova)
+            return;
+        if (auto* open = dynamic_cast<TKova_Form*>(kova->View())) {
+            open->show();
+            open->raise();
+            return;
+        }
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        auto* form = new TKova_Form(*kova, host);
+        if (host.Area) {
+            QMdiSubWindow* frame = host.Area->addSubWindow(form, Qt::SubWindow | Qt::FramelessWindowHint);
+            frame->setAttribute(Qt::WA_DeleteOnClose);
+            const QSize area = host.Area->viewport()->size();
+            frame->setGeometry(0, 0, qMax(area.width() - 4, 1), qMax(area.height() - 62, 1));
+            frame->show();
+        } else {
+            form->setAttribute(Qt::WA_DeleteOnClose);
+            form->show();
+        }
+        form->Open();
+        QApplication::restoreOverrideCursor();
+    });
 }

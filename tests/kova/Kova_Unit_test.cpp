@@ -554,3 +554,16 @@ TEST_F(KovaUnitTest, FullNodeShowsTheGroupAndThePresetReceiptMark)
     unit.Model().StoreConfiguration(9, mcu);
     EXPECT_TRUE(pictures().isEmpty()); // the basic view has no room for it
 }
+
+TEST_F(KovaUnitTest, ThePopupMenuRebootsTheControlCardAndOffersPresetsAndBackupGroups)
+{
+    unit.BuildPopupMenu();
+    unit.BuildPopupMenu(); // built once
+    const QList<QByteArray>& items = unit.MenuItems();
+    EXPECT_TRUE(items.contains("Reboot MCU..."));
+    EXPECT_FALSE(items.contains("Reboot..."));
+    const QList<QByteArray> tail = {"-", "Presets...", "Save presets to offline storage",
+        "Recall presets from offline storage", "Delete presets...", "-", "Add Unit To Auto-backup Group...",
+        "Remove Unit From Auto-backup Group", "Manage Auto-Backup Groups..."};
+    EXPECT_EQ(items.mid(items.size() - tail.size()), tail);
+}

@@ -57,7 +57,7 @@ void ExpectPicturesIn(const QString& folder, const std::vector<Listed>& list)
         const QImage image = reader.read();
         ASSERT_FALSE(image.isNull()) << path.toStdString() << ": " << reader.errorString().toStdString();
         EXPECT_EQ(image.size(), QSize(picture.width, picture.height)) << picture.name.toStdString();
-        const QByteArray format = picture.name.endsWith(".bmp") ? "bmp" : "jpeg";
+        const QByteArray format = picture.name.endsWith(".bmp", Qt::CaseInsensitive) ? "bmp" : "jpeg";
         EXPECT_EQ(actualFormat, format) << picture.name.toStdString();
     }
 }

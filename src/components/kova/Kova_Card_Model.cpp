@@ -239,7 +239,7 @@ template <class R> bool TKova_Card_Model::CopySelected(R& out) const
 // front panel, and only into a record of the same kind.
 template <class R> bool TKova_Card_Model::WriteSelected(const R& rec, int& slot)
 {
-    if (Configuration_Loading)
+    if (EditsRefused())
         return false;
     slot = SelectedSlotOrNone();
     R* target = slot ? RecordOf<R>(slot) : nullptr;
@@ -268,7 +268,7 @@ bool TKova_Card_Model::GetMCUConfiguration(TKova_MCU_Configuration& out) const
 
 void TKova_Card_Model::SetMCUConfiguration(const TKova_MCU_Configuration& rec)
 {
-    if (Configuration_Loading)
+    if (EditsRefused())
         return;
     auto* mcu = RecordOf<TKova_MCU_Configuration>(McuSlot);
     if (!mcu)
@@ -328,7 +328,7 @@ bool TKova_Card_Model::GetSelectedDynamicPortRanges(TKova_Port_Ranges& out) cons
 
 void TKova_Card_Model::SetSelectedDynamicPortRanges(const TKova_Port_Ranges& ranges)
 {
-    if (Configuration_Loading)
+    if (EditsRefused())
         return;
     const int slot = SelectedSlotOrNone();
     if (!slot)
@@ -436,7 +436,7 @@ bool TKova_Card_Model::GetSelectedSipServerAddress(TKOVA_SIP_Server_Address_Conf
 
 void TKova_Card_Model::SetSelectedSipServerAddress(const TKOVA_SIP_Server_Address_Configuration& rec)
 {
-    if (Configuration_Loading)
+    if (EditsRefused())
         return;
     const int slot = SelectedSlotOrNone();
     if (!slot)
@@ -586,7 +586,7 @@ void TKova_Card_Model::SetPresetName(int n, const QByteArray& text)
 
 void TKova_Card_Model::PresetNamesChanged()
 {
-    if (Configuration_Loading)
+    if (EditsRefused())
         return;
     PresetNamesEdited = true;
     MarkModified(McuSlot);

@@ -154,6 +154,11 @@ public:
 
     // Set while a window fills its controls; guarded writers then do nothing.
     bool Configuration_Loading = false;
+    // Set while the rack is shown to a read-only user or is locked by
+    // another copy of the program: the operator's writers do nothing and
+    // the unit refuses to send settings.
+    bool ReadOnly = false;
+    bool EditsRefused() const { return Configuration_Loading || ReadOnly; }
 
     // ---- Card types (need no model) ----
     static bool IsCodecCardType(uint8_t code);

@@ -266,7 +266,7 @@ bool TKova::StoreSlotConfiguration(int slot, QByteArrayView block)
 bool TKova::SendCardConfiguration(int slot)
 {
     QByteArray message;
-    if (slot < 1 || slot > 9 || !m_model.HasConfiguration(slot))
+    if (slot < 1 || slot > 9 || !m_model.HasConfiguration(slot) || RefuseReadOnly("Card settings"))
         return false;
     if (!m_model.BuildConfigurationMessage(slot, EncodeContext(slot), message))
         return false;
@@ -404,6 +404,27 @@ void TKova::CloseView()
 {
     if (m_view)
         m_view->Close();
+}
+
+void TKova::BuildPopupMenu()
+{
+    const bool first = !m_menuBuilt;
+    TUnitModelBase::BuildPopupMenu();
+    if (!first)
+        return;
+    for (QByteArray& caption : m_menuItems)
+        if (caption == "Reboot...")
+            caption = "Reboot MCU...";
+    m_menuItems << "-" << "Presets..." << "Save presets to offline storage" << "Recall presets from offline storage"
+                << "Delete presets..." << "-" << "Add Unit To Auto-backup Group..."
+                << "Remove Unit From Auto-backup Group" << "Manage Auto-Backup Groups...";
+}
+
+void TKova::ShowView()
+{
+    TUnitModelBase::ShowView();
+    if (m_view)
+        m_view->ShowWindow();
 }
 
 void TKova::SetViewBounds(int left, int top, int width, int height)
@@ -574,6 +595,8 @@ void TKova::RemoteLockDetected()
 {
     TUnitModelBase::RemoteLockDetected();
     if (m_view)
+        SetReadOnlyView(true);
+    if (m_view)
         m_view->RemoteLockDetected();
 }
 
@@ -587,16 +610,28 @@ void TKova::AttachView(TKova_View* view)
 
 void TKova::DetachView(TKova_View* view)
 {
-    if (m_view == view)
-        m_view = nullptr;
+    if (m_view != view)
+        return;
+    m_view = nullptr;
+    SetReadOnlyView(false);
+}
+
+bool TKova::RefuseReadOnly(const char* operation) const
+{
+    if (!ReadOnlyView())
+        return false;
+    Console().AddWarning(QByteArray(operation) + " to " + IPAddress() + " refused: the unit is shown read-only");
+    return true;
 }
 
 int TKova::SelectedSlot() const { return m_view ? m_view->SelectedSlot() : 0; }
 
 void TKova::RedrawTile(int slot)
 {
-    if (m_view)
-        m_view->RedrawTile(slot);
+    if (!m_view)
+        return;
+    m_view->ShowSlotButtons(slot);
+    m_view->RedrawTile(slot);
 }
 
 void TKova::SetPhaseLockEnabled(bool on)

@@ -59,6 +59,13 @@ public:
     virtual void PresetNamesRetrievedChanged() { }
     virtual void SetBounds(int /*left*/, int /*top*/, int /*width*/, int /*height*/) { }
     virtual void RemoteLockDetected() { }
+    // An edit marked the slot changed: its configure and revert buttons
+    // are shown over its tile.
+    virtual void ShowSlotButtons(int /*slot*/) { }
+    // The slot's settings were sent or refreshed: its buttons go.
+    virtual void HideSlotButtons(int /*slot*/) { }
+    // Brings the open window to the front.
+    virtual void ShowWindow() { }
     // Closes the window (it detaches itself through TKova::DetachView).
     virtual void Close() { }
 };
@@ -190,6 +197,15 @@ public:
     void DetachView(TKova_View* view);
     TKova_View* View() const { return m_view; }
     bool Viewing() const { return m_view != nullptr; }
+    // Read-only view (a read-only user, or another copy of the program has
+    // the rack open): the operator's edits are dropped and nothing is sent
+    // to the rack; every refusal is named on the console. Cleared when the
+    // view closes.
+    void SetReadOnlyView(bool on) { m_model.ReadOnly = on; }
+    bool ReadOnlyView() const { return m_model.ReadOnly; }
+    // True (with a console line naming the operation) when the view is
+    // read-only.
+    bool RefuseReadOnly(const char* operation) const;
 
     // ---- Alarm catalogue and grading ------------------------------------------------
     int GetAlarmTypeCount() override;
@@ -211,6 +227,11 @@ public:
     // ---- Overrides of the base class ----------------------------------------------------
     bool IsViewOpen() const override { return Viewing(); }
     void CloseView() override;
+    void ShowView() override;
+    // The base menu with its reboot naming the control card, then the
+    // presets (their submenus come with the presets), offline preset
+    // storage and the automatic backup groups.
+    void BuildPopupMenu() override;
     void SetViewBounds(int left, int top, int width, int height) override;
     void SetBasicView(bool value) override;
     void SetAutoClearAlarms(bool value) override;

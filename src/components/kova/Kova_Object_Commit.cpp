@@ -73,6 +73,11 @@ public:
             m_unit.DropSignIn();
     }
     void MarkNotModified() override { m_unit.SetModifiedFlag(false); }
+    void DropSlotButtons(int slot) override
+    {
+        if (TKova_View* view = m_unit.View())
+            view->HideSlotButtons(slot);
+    }
 
 private:
     static void Check(bool unitLives)
@@ -93,6 +98,11 @@ void TKova::CommitConfiguration(bool confirm)
 
 TKova_Commit_Outcome TKova::CommitConfiguration(int slot, bool confirm)
 {
+    if (RefuseReadOnly("Commit")) {
+        TKova_Commit_Outcome refused;
+        refused.Error = "Commit to " + IPAddress() + " refused: the unit is shown read-only";
+        return refused;
+    }
     platform::TOperationGuard guard(this, TransferOperation);
     if (!guard.Acquired()) {
         TKova_Commit_Outcome refused;
@@ -107,6 +117,8 @@ TKova_Commit_Outcome TKova::CommitConfiguration(int slot, bool confirm)
 void TKova::RestoreDefaults()
 {
     TUnitModelBase::RestoreDefaults();
+    if (RefuseReadOnly("Restore defaults"))
+        return;
     platform::TOperationGuard guard(this, TransferOperation);
     if (!guard.Acquired()) {
         Console().AddError("Restore defaults on " + IPAddress() + " refused: another transfer to the unit runs");

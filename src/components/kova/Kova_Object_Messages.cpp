@@ -355,6 +355,8 @@ void TKova::RevertStreamTable()
 
 bool TKova::UploadStreamTable(int slot)
 {
+    if (RefuseReadOnly("Stream table upload"))
+        return false;
     platform::TOperationGuard guard(this, TransferOperation);
     if (!guard.Acquired()) {
         Console().AddError("Stream table upload to " + IPAddress() + " refused: another transfer to the unit runs");
@@ -423,6 +425,8 @@ bool TKova::RunStreamTableUpload(int slot)
 
 bool TKova::UploadSipAddressBook(int slot)
 {
+    if (RefuseReadOnly("SIP address book upload"))
+        return false;
     platform::TOperationGuard guard(this, TransferOperation);
     if (!guard.Acquired()) {
         Console().AddError("SIP address book upload to " + IPAddress()
@@ -460,6 +464,8 @@ void TKova::RefreshSlot(int slot)
 {
     if (slot < 1 || slot > 9)
         return;
+    if (m_view)
+        m_view->HideSlotButtons(slot);
     if (IsIPSlotNumber(slot) && IsIPCardType(GetCardType(slot))) {
         for (int i = 0; i < 6; ++i) {
             RequestLocalSipUser(slot, i);
@@ -727,20 +733,20 @@ void TKova::HandleMcuConfiguration(TDatagramStream& stream)
 
 void TKova::HandlePresetNames(TDatagramStream& stream)
 {
-    m_model.SetPresetNamesRetrieved(true);
     const std::array<QByteArray, 30> names = DecodePresetNames(ReadPayload(stream, 990));
     bool allEmpty = true;
     for (int k = 1; k <= 30; ++k) {
         m_model.SetPresetName(k, names[size_t(k - 1)]);
         allEmpty = allEmpty && names[size_t(k - 1)].isEmpty();
     }
-    if (allEmpty) {
+    if (allEmpty)
         m_model.SetDefaultPresetNames(false);
-        m_model.SetPresetNamesRetrieved(false);
-    }
     for (int k = 21; k <= 30; ++k)
         if (m_model.GetPresetName(k).isEmpty())
             m_model.SetPresetName(k, "Preset " + QByteArray::number(k));
+    // Marked once the names are stored, so that the window, which is told
+    // of the mark, shows the new names rather than the old ones.
+    m_model.SetPresetNamesRetrieved(!allEmpty);
 }
 
 void TKova::HandleSipStatistics(TDatagramStream& stream)

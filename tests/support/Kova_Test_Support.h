@@ -51,6 +51,12 @@ public:
     std::vector<TAlarmCall> Calls;
 };
 
+// The rack's own emulator answers a status request and, for every slot
+// 1-9, a configuration request; the unit handles the replies as if they
+// had come from the network.
+void FeedEmulatedStatus(TKova& unit);
+void FeedEmulatedRack(TKova& unit);
+
 // One 20-byte wire record.
 QByteArray WireRecord(quint8 slot, quint8 present, quint8 type, quint8 flags = 0);
 // Ten wire records, slot 0 first; Records[i] may be set by the caller.

@@ -18,6 +18,38 @@ AlarmRecorder::AlarmRecorder()
                          bool raised) { Calls.push_back({ slot, name, code, text, raised }); };
 }
 
+namespace {
+
+// One request answered by the emulator; the reply's payload goes to Handle.
+void Answered(TKova& unit, quint8 type, const QByteArray& request,
+    const std::function<void(TDatagramStream&)>& handle)
+{
+    if (!unit.Emulator().CardTypeOf)
+        unit.Emulator().CardTypeOf = [&unit](int slot) { return unit.EmulatedCardType(slot); };
+    TDatagramStream in(request.constData(), int(request.size()));
+    int length = 0;
+    const char* reply = nullptr;
+    unit.Emulator().Answer(type, in, length, reply);
+    if (length <= 8 || !reply)
+        return;
+    TDatagramStream out(reply + 8, length - 8);
+    handle(out);
+}
+
+} // namespace
+
+void FeedEmulatedStatus(TKova& unit)
+{
+    Answered(unit, 2, QByteArray(), [&](TDatagramStream& s) { unit.HandleStatusReply(s); });
+}
+
+void FeedEmulatedRack(TKova& unit)
+{
+    FeedEmulatedStatus(unit);
+    for (int slot = 1; slot <= 9; ++slot)
+        Answered(unit, 3, QByteArray(1, char(slot)), [&](TDatagramStream& s) { unit.HandleSlotConfiguration(s); });
+}
+
 QByteArray WireRecord(quint8 slot, quint8 present, quint8 type, quint8 flags)
 {
     QByteArray r(20, '\0');

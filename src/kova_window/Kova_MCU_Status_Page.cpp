@@ -1,0 +1,189 @@
+#include "kova_window/Kova_MCU_Status_Page.h"
+
+#include "kova/Kova_MCU_Status.h"
+#include "kova/Kova_Object.h"
+#include "ui/widgets/Status_Indicators.h"
+
+#include <QDateTime>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QVBoxLayout>
+#include <utility>
+
+namespace {
+
+TStatusIndication IndicationOf(TKova_Lamp lamp)
+{
+    switch (lamp) {
+    case TKova_Lamp::Green: return siGreen;
+    case TKova_Lamp::Red: return siRed;
+    case TKova_Lamp::Gray: return siGray;
+    }
+    return siNone;
+}
+
+QString Text(const QByteArray& bytes) { return QString::fromLatin1(bytes); }
+
+// The fills hold the unit's loading flag while they write.
+class TLoading {
+public:
+    explicit TLoading(TKova* unit) : m_unit(unit), m_was(std::exchange(unit->Model().Configuration_Loading, true)) { }
+    ~TLoading() { m_unit->Model().Configuration_Loading = m_was; }
+
+private:
+    TKova* m_unit;
+    bool m_was;
+};
+
+template <class T> T* Named(T* widget, const char* name)
+{
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+} // namespace
+
+#define NAMED(type, name, ...) name = Named(new type(__VA_ARGS__), #name)
+
+TKovaControlCardStatusPage::TKovaControlCardStatusPage(TKova* unit, QWidget* parent) : QWidget(parent), m_unit(unit)
+{
+    setObjectName(QStringLiteral("MCU_Status_TabSheet"));
+    auto* columns = new QHBoxLayout(this);
+    auto* left = new QVBoxLayout;
+    auto* right = new QVBoxLayout;
+    columns->addLayout(left);
+    columns->addLayout(right);
+
+    auto* alarms = new QGroupBox(QStringLiteral("Alarm Status"), this);
+    auto* alarmGrid = new QGridLayout(alarms);
+    auto addLamp = [&](int row, const QString& caption, QLabel* label, TStatusIndicator* lamp) {
+        alarmGrid->addWidget(label ? label : new QLabel(caption, alarms), row, 0);
+        alarmGrid->addWidget(lamp, row, 1);
+    };
+    NAMED(TStatusIndicator, MCU_Critical_Alarm_Status, alarms);
+    NAMED(TStatusIndicator, MCU_Major_Alarm_Status, alarms);
+    NAMED(TStatusIndicator, MCU_Minor_Alarm_Status, alarms);
+    NAMED(TStatusIndicator, MCU_Fan_Alarm_Status, alarms);
+    NAMED(TStatusIndicator, PSU_A_Alarm_Status, alarms);
+    NAMED(TStatusIndicator, PSU_B_Alarm_Status, alarms);
+    NAMED(QLabel, lblMCUBackup, QStringLiteral("Backup Not Active :"), alarms);
+    NAMED(TStatusIndicator, Backup_Alarm_Status, alarms);
+    Backup_Alarm_Status->SetStatus(siGray);
+    addLamp(0, QStringLiteral("Critical Alarm :"), nullptr, MCU_Critical_Alarm_Status);
+    addLamp(1, QStringLiteral("Major Alarm :"), nullptr, MCU_Major_Alarm_Status);
+    addLamp(2, QStringLiteral("Minor Alarm :"), nullptr, MCU_Minor_Alarm_Status);
+    addLamp(3, QStringLiteral("Fan Alarm :"), nullptr, MCU_Fan_Alarm_Status);
+    addLamp(4, QStringLiteral("PSU Alarm 1 :"), nullptr, PSU_A_Alarm_Status);
+    addLamp(5, QStringLiteral("PSU Alarm 2 :"), nullptr, PSU_B_Alarm_Status);
+    addLamp(6, QString(), lblMCUBackup, Backup_Alarm_Status);
+    left->addWidget(alarms);
+
+    auto* board = new QGroupBox(QStringLiteral("Board Status"), this);
+    auto* boardBox = new QVBoxLayout(board);
+    NAMED(QLabel, MCU_Card_Code_Version_Label, QStringLiteral("Card Revision : V?"), board);
+    NAMED(QLabel, MCU_Card_Serial_Number_Label, QStringLiteral("Card Serial No : ?"), board);
+    boardBox->addWidget(MCU_Card_Code_Version_Label);
+    boardBox->addWidget(MCU_Card_Serial_Number_Label);
+    left->addWidget(board);
+
+    auto* temperature = new QGroupBox(QStringLiteral("Temperature"), this);
+    auto* temperatureRow = new QHBoxLayout(temperature);
+    NAMED(QLabel, Frame_Temperature_Label, QStringLiteral("0"), temperature);
+    temperatureRow->addWidget(new QLabel(QStringLiteral("Frame Temperature :"), temperature));
+    temperatureRow->addWidget(Frame_Temperature_Label);
+    temperatureRow->addWidget(new QLabel(QStringLiteral("\u00B0C"), temperature));
+    temperatureRow->addStretch();
+    left->addWidget(temperature);
+    left->addStretch();
+
+    auto* preset = new QGroupBox(QStringLiteral("Preset Status"), this);
+    preset->setEnabled(false); // shown greyed
+    auto* presetGrid = new QGridLayout(preset);
+    NAMED(TStatusIndicator, MCU_Preset_Status, preset);
+    MCU_Preset_Status->SetStatus(siRed);
+    NAMED(QLabel, lbPresetID, QStringLiteral("Number : 1"), preset);
+    NAMED(QLabel, lblPresetName, QStringLiteral("Name: N/A"), preset);
+    presetGrid->addWidget(new QLabel(QStringLiteral("Active :"), preset), 0, 0);
+    presetGrid->addWidget(MCU_Preset_Status, 0, 1);
+    presetGrid->addWidget(lbPresetID, 1, 0, 1, 2);
+    presetGrid->addWidget(lblPresetName, 2, 0, 1, 2);
+    right->addWidget(preset);
+
+    NAMED(QGroupBox, grbRemotePresets, QStringLiteral("Remote Presets"), this);
+    auto* remoteGrid = new QGridLayout(grbRemotePresets);
+    NAMED(TStatusIndicator, MCU_Remote_Preset_Enabled, grbRemotePresets);
+    MCU_Remote_Preset_Enabled->SetStatus(siRed);
+    NAMED(QLabel, lblRemotePresetNo, QStringLiteral("Preset Number: N/A"), grbRemotePresets);
+    remoteGrid->addWidget(new QLabel(QStringLiteral("Sending Preset Config:"), grbRemotePresets), 0, 0);
+    remoteGrid->addWidget(MCU_Remote_Preset_Enabled, 0, 1);
+    remoteGrid->addWidget(lblRemotePresetNo, 1, 0, 1, 2);
+    right->addWidget(grbRemotePresets);
+
+    NAMED(QGroupBox, gbxUnitDateTime, QStringLiteral("Date / Time"), this);
+    auto* clockRow = new QHBoxLayout(gbxUnitDateTime);
+    NAMED(QLabel, lblUnitDateTime, QString(), gbxUnitDateTime);
+    clockRow->addWidget(lblUnitDateTime);
+    right->addWidget(gbxUnitDateTime);
+    right->addStretch();
+}
+
+#undef NAMED
+
+void TKovaControlCardStatusPage::ShowMCUStatus()
+{
+    if (!m_unit)
+        return;
+    const TKova_MCU_Status_Display d = KovaMCUStatusDisplay(*m_unit);
+    MCU_Critical_Alarm_Status->SetStatus(IndicationOf(d.Critical));
+    MCU_Major_Alarm_Status->SetStatus(IndicationOf(d.Major));
+    MCU_Minor_Alarm_Status->SetStatus(IndicationOf(d.Minor));
+    MCU_Fan_Alarm_Status->SetStatus(IndicationOf(d.Fan));
+    PSU_A_Alarm_Status->SetStatus(IndicationOf(d.PsuA));
+    PSU_B_Alarm_Status->SetStatus(IndicationOf(d.PsuB));
+    if (!d.HasRecord)
+        return;
+    Frame_Temperature_Label->setText(Text(d.Temperature));
+    lblMCUBackup->setText(Text(d.BackupLabel));
+    Backup_Alarm_Status->SetStatus(IndicationOf(d.Backup));
+}
+
+void TKovaControlCardStatusPage::ShowBoardStatus()
+{
+    if (!m_unit)
+        return;
+    const TKova_MCU_Board_Display d = KovaMCUBoardDisplay(*m_unit);
+    if (!d.HasRecord)
+        return;
+    TLoading loading(m_unit);
+    MCU_Card_Code_Version_Label->setText(Text(d.RevisionText));
+    MCU_Card_Serial_Number_Label->setText(Text(d.SerialText));
+    MCU_Preset_Status->SetStatus(IndicationOf(d.PresetActive));
+    lbPresetID->setText(Text(d.PresetNumberText));
+    ShowPresetName();
+    MCU_Remote_Preset_Enabled->SetStatus(IndicationOf(d.RemotePreset));
+    lblRemotePresetNo->setText(Text(d.RemotePresetText));
+}
+
+void TKovaControlCardStatusPage::ShowPresetName()
+{
+    if (m_unit)
+        lblPresetName->setText(Text(KovaPresetNameText(*m_unit)));
+}
+
+void TKovaControlCardStatusPage::ShowUnitDateTime(const QDateTime& time)
+{
+    const QLocale locale = QLocale::system();
+    lblUnitDateTime->setText(time.isValid()
+            ? locale.toString(time.date(), QLocale::ShortFormat) + QLatin1Char(' ')
+                + locale.toString(time.time(), QLocale::LongFormat)
+            : QString());
+}
+
+void TKovaControlCardStatusPage::ShowUnitClock()
+{
+    if (m_unit)
+        ShowUnitDateTime(KovaRunningDateTime(*m_unit, QDateTime::currentDateTime()));
+}

@@ -1,0 +1,160 @@
+#pragma once
+// TKova_Form, "Kova view..": the configuration and status window of one Kova
+// rack. One panel per card kind above the rack's live front panel; the
+// operator picks a tile and the window shows that card's panel, filled
+// from the unit's records. Edits go into the unit's records through its
+// Get and Set accessors under the edit/apply rule and reach the rack only
+// through the tile's configure button. The window holds no settings of its
+// own: the unit owns every record, and the window is its TKova_View while
+// open.
+#include "kova/Kova_Object.h"
+#include "kova/Kova_Performance_Autosave.h"
+#include "kova_window/Kova_Unit_Windows.h"
+
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <array>
+#include <vector>
+#include <functional>
+
+class QFrame;
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QPushButton;
+class QTabWidget;
+class QTableWidget;
+class TRenderImage;
+class TKovaCardFirmwarePage;
+class TKovaControlCardStatusPage;
+
+class TKova_Form : public QWidget, public TKova_View {
+    Q_OBJECT
+public:
+    static constexpr const char* Caption = "Kova view..";
+    static constexpr const char* LockOutText
+        = "%s\\%s is configuring this unit. You will not be able to modify any settings.";
+    static constexpr const char* LockOutAnonymousText
+        = "Another user is configuring this unit. You will not be able to modify any settings.";
+    static constexpr int RefreshCountdownStart = 20;
+
+    TKova_Form(TKova& unit, TKova_Window_Host host, QWidget* parent = nullptr);
+    ~TKova_Form() override;
+
+    // The unit's side of opening: attaches the window to the unit, names the
+    // unit in the main caption, creates the front panel, selects the
+    // control card's tile, asks for the preset state and follows slot 1's
+    // phase lock.
+    void Open();
+    // The main caption while a unit is viewed.
+    static QString ViewingCaption(const TKova& unit);
+
+    TKova* Unit() const { return m_unit; }
+    TRenderImage* FrontPanel() const { return m_frontPanel; }
+    QFrame* Panel(TKova_Status_Panel panel) const { return m_panels[size_t(panel)].Frame; }
+    QTabWidget* PageControl(TKova_Status_Panel panel) const { return m_panels[size_t(panel)].Pages; }
+    QWidget* StatusPage(TKova_Status_Panel panel) const { return m_panels[size_t(panel)].Status; }
+    // The panel shown now (false: none).
+    bool VisiblePanel(TKova_Status_Panel& panel) const;
+    // Puts a page into a panel's page control (the card pages plug in here).
+    void AddPage(TKova_Status_Panel panel, QWidget* page, const QString& title);
+    // Called for a panel's status page whenever the unit shows its status.
+    void SetStatusRefresher(TKova_Status_Panel panel, std::function<void(int slot)> refresher);
+    // Called (under Configuration_Loading) when the panel is shown for a slot.
+    void AddFill(TKova_Status_Panel panel, std::function<void(int slot)> fill);
+    TKovaControlCardStatusPage* ControlCardStatusPage() const { return m_mcuStatus; }
+    // The "Firmware Update" page of a card panel (none for the control card
+    // and the IP card).
+    TKovaCardFirmwarePage* FirmwarePage(TKova_Status_Panel panel) const { return m_panels[size_t(panel)].Firmware; }
+
+    // The tile selection handler of the front panel (the unit's slot test).
+    bool IsSlotOccupied(int slot);
+
+    // Timers and handlers.
+    void FormShow();
+    void tmrUpdateUnitDateTimeTimer();
+    void AutoSave_TimerTimer();
+    void Refresh_PM_DS1E_ButtonClick();
+    void Clear_PM_DS1E_ButtonClick();
+    void RefreshTimerTimer();
+    void ClearTimerTimer();
+    void ReadOnlyTimerTimer();
+    void tmrUnitLockOutTimer();
+    void IdFTPWork(qint64 workCount);
+
+    QTimer tmrUpdateUnitDateTime;
+    QTimer AutoSave_Timer;
+    QTimer RefreshTimer;
+    QTimer ClearTimer;
+    QTimer ReadOnlyTimer;
+    QTimer tmrUnitLockOut;
+
+    QLabel* Upload_Progress_Label = nullptr;
+    QLabel* IP_Upload_Progress_Label = nullptr;
+    QTableWidget* PM_Quarter_Hour_DS1E_StringGrid = nullptr;
+    QTableWidget* PM_Daily_DS1E_StringGrid = nullptr;
+    QPushButton* Refresh_PM_DS1E_Button = nullptr;
+    QPushButton* Clear_PM_DS1E_Button = nullptr;
+
+    // Shows a box to the operator and answers the button pressed (tests
+    // replace it).
+    std::function<QMessageBox::StandardButton(QMessageBox::Icon, const QString& text, QMessageBox::StandardButtons)>
+        ShowBox;
+    // Answers a question of the commit (the secure-link question, the
+    // change confirmation, the preset question) from this window.
+    bool AskCommitPrompt(const TKova_Commit_Prompt& prompt);
+
+    // ---- TKova_View ----
+    int SelectedSlot() const override;
+    void SelectSlot(int slot) override;
+    bool PhaseLockOn() const override;
+    void ShowStatus(TKova_Status_Panel panel, int slot) override;
+    void StatusReceived(const TKova_Wire_Status& wire) override;
+    void UnitTimeReceived(const QDateTime&) override { tmrUpdateUnitDateTimeTimer(); }
+    void SetAutoClearAlarms(bool value) override;
+    void CardRemoved(int slot) override;
+    void RedrawTile(int slot) override;
+    void SetPhaseLockEnabled(bool on) override;
+    void PresetNamesRetrievedChanged() override;
+    void SetBounds(int left, int top, int width, int height) override;
+    void RemoteLockDetected() override;
+    void ShowSlotButtons(int slot) override;
+    void HideSlotButtons(int slot) override;
+    void ShowWindow() override;
+    void Close() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    struct TPanel {
+        QFrame* Frame = nullptr;
+        QTabWidget* Pages = nullptr;
+        QWidget* Status = nullptr;
+        TKovaCardFirmwarePage* Firmware = nullptr;
+        std::function<void(int)> Refresher;
+        std::vector<std::function<void(int)>> Fills;
+    };
+    void BuildPanels();
+    void BuildPerformancePage();
+    QFrame* MakePanel(TKova_Status_Panel panel, const char* name, const char* pages, const char* status,
+        int left, int width, QWidget* statusPage = nullptr);
+    void AddFirmwarePage(TKova_Status_Panel panel, const char* tab, const char* button, bool forceCardType = false);
+    void HideAllPanels();
+    // Leaves the unit; the main window gets its navigation and caption back.
+    void Detach(bool restoreMainWindow = true);
+
+    QPointer<TKova> m_unit;
+    TKova_Window_Host m_host;
+    TRenderImage* m_frontPanel = nullptr;
+    TKovaControlCardStatusPage* m_mcuStatus = nullptr;
+    std::array<TPanel, 8> m_panels{};
+    int m_countdown = 0;
+    bool m_shown = false;
+    bool m_inFtpWork = false;
+    bool m_detached = false;
+    TKova_Performance_Autosave m_autoSave;
+};

@@ -1,0 +1,23 @@
+#include "ui/widgets/Commit_Prompt_Box.h"
+
+#include "platform/System_Info.h"
+
+bool ShowCommitPromptBox(const TKova_Commit_Prompt& prompt, const TMessageBoxShow& show)
+{
+    if (prompt.Beep)
+        platform::Beep();
+    QMessageBox::Icon icon = QMessageBox::Warning;
+    switch (prompt.Kind) {
+    case TKova_Box::Error: icon = QMessageBox::Critical; break;
+    case TKova_Box::Warning:
+    case TKova_Box::WarningYesNo: icon = QMessageBox::Warning; break;
+    case TKova_Box::ConfirmationYesNo: icon = QMessageBox::Question; break;
+    case TKova_Box::InformationYesNo: icon = QMessageBox::Information; break;
+    }
+    const QString text = QString::fromLatin1(prompt.Text);
+    if (!prompt.IsQuestion()) {
+        show(icon, text, QMessageBox::Ok);
+        return true;
+    }
+    return show(icon, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}

@@ -1,0 +1,13 @@
+#pragma once
+// A question or notice of a Kova commit shown as a message box: the box's
+// icon follows its kind, a question offers Yes and No, a notice OK.
+#include "kova/Kova_Commit.h"
+
+#include <QMessageBox>
+#include <functional>
+
+using TMessageBoxShow
+    = std::function<QMessageBox::StandardButton(QMessageBox::Icon, const QString&, QMessageBox::StandardButtons)>;
+
+// Beeps when the prompt asks for it; answers true for Yes and for a notice.
+bool ShowCommitPromptBox(const TKova_Commit_Prompt& prompt, const TMessageBoxShow& show);

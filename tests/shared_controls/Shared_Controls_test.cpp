@@ -1,0 +1,532 @@
+// The shared status controls and the toggle button: the toggle button's
+// event sequences, the pictures and colours each control paints (rendered
+// and sampled), the SIP lamp's blinking and the tally LED's flash and pulse
+// on its owner's ticks.
+#include "ui/widgets/Status_Indicators.h"
+#include "ui/widgets/Toggle_Button.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+const QColor Background(255, 0, 255);
+
+// A parent with a solid background, so what a control leaves unpainted shows.
+class Canvas {
+public:
+    Canvas()
+    {
+        parent.resize(200, 120);
+        parent.setAutoFillBackground(true);
+        QPalette p = parent.palette();
+        p.setColor(QPalette::Window, Background);
+        parent.setPalette(p);
+        parent.show();
+    }
+    // The parent's pixels under the control.
+    QImage Under(QWidget& control)
+    {
+        control.show(); // made after the parent was shown
+        return parent.grab().toImage().convertToFormat(QImage::Format_RGB32).copy(control.geometry());
+    }
+    QWidget parent;
+};
+
+QImage OverBackground(const QImage& picture, QSize size)
+{
+    QImage out(size, QImage::Format_RGB32);
+    out.fill(Background);
+    QPainter p(&out);
+    if (!picture.isNull())
+        p.drawImage(0, 0, picture);
+    return out;
+}
+
+QColor Pixel(const QImage& image, int x, int y) { return QColor(image.pixel(x, y)); }
+
+void Mouse(QWidget& w, QEvent::Type type, QPoint pos, Qt::MouseButton button = Qt::LeftButton)
+{
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton
+        : type == QEvent::MouseMove                                  ? Qt::MouseButtons(Qt::LeftButton)
+                                                                     : Qt::MouseButtons(button);
+    QMouseEvent e(type, QPointF(pos), w.mapToGlobal(QPointF(pos)), type == QEvent::MouseMove ? Qt::NoButton : button,
+        held, Qt::NoModifier);
+    QApplication::sendEvent(&w, &e);
+}
+
+// ---- Toggle button ----------------------------------------------------------------------------
+
+class ToggleButtonTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        button.resize(61, 61);
+        QObject::connect(&button, &TToggleButton::Activate, [this](bool d) { events.push_back(d ? "A1" : "A0"); });
+        QObject::connect(&button, &TToggleButton::Click, [this] { events.push_back("C"); });
+        QObject::connect(&button, &TToggleButton::DblClick, [this] { events.push_back("D"); });
+    }
+    // Steps: p = press inside, P = right press, r = release inside, R = right
+    // release, o = move outside, O = release outside, i = move inside,
+    // d = double click inside.
+    void Run(const std::string& steps)
+    {
+        const QPoint in(30, 30), out(90, 30);
+        for (char s : steps) {
+            switch (s) {
+            case 'p': Mouse(button, QEvent::MouseButtonPress, in); break;
+            case 'P': Mouse(button, QEvent::MouseButtonPress, in, Qt::RightButton); break;
+            case 'r': Mouse(button, QEvent::MouseButtonRelease, in); break;
+            case 'R': Mouse(button, QEvent::MouseButtonRelease, in, Qt::RightButton); break;
+            case 'o': Mouse(button, QEvent::MouseMove, out); break;
+            case 'i': Mouse(button, QEvent::MouseMove, in); break;
+            case 'O': Mouse(button, QEvent::MouseButtonRelease, out); break;
+            case 'd': Mouse(button, QEvent::MouseButtonDblClick, in); break;
+            }
+        }
+    }
+    QImage Render() { return button.grab().toImage().convertToFormat(QImage::Format_RGB32); }
+    TToggleButton button;
+    std::vector<std::string> events;
+};
+
+TEST_F(ToggleButtonTest, MouseSequencesReportTheirEventsAndLeaveTheDownState)
+{
+    using V = std::vector<std::string>;
+    struct Row {
+        TToggleButtonMode Mode;
+        bool DownBefore;
+        bool Enabled;
+        const char* Steps;
+        V Events;
+        bool DownAfter;
+    };
+    const Row rows[] = {
+        { tbmNormal, false, true, "pr", V { "A1", "C", "A0" }, false },
+        { tbmNormal, false, true, "poO", V { "A1", "A0" }, false },
+        { tbmNormal, false, true, "poir", V { "A1", "C", "A0" }, false },
+        { tbmNormal, false, true, "PR", V {}, false },
+        { tbmNormal, false, false, "pr", V {}, false },
+        { tbmToggle, false, true, "pr", V { "A1" }, true },
+        { tbmToggle, true, true, "pr", V { "A0" }, false },
+        { tbmToggle, false, true, "poO", V {}, false },
+        { tbmToggle, true, true, "pO", V {}, true },
+        { tbmToggle, false, true, "PR", V {}, false },
+        // A double click is a second press; only a down button reports it.
+        { tbmNormal, false, true, "prdr", V { "A1", "C", "A0", "A1", "C", "A0" }, false },
+        { tbmToggle, false, true, "prdr", V { "A1", "D", "A0" }, false },
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << "mode " << r.Mode << " down " << r.DownBefore << " steps " << r.Steps);
+        button.setEnabled(true);
+        button.SetMode(r.Mode);
+        button.SetDown(r.DownBefore);
+        button.setEnabled(r.Enabled);
+        events.clear();
+        Run(r.Steps);
+        EXPECT_EQ(events, r.Events);
+        EXPECT_EQ(button.Down(), r.DownAfter);
+        if (r.Enabled) {
+            EXPECT_EQ(button.State() == TToggleButton::bsUp, !r.DownAfter);
+        }
+    }
+}
+
+TEST_F(ToggleButtonTest, SetDownIsSilentAndLeavingToggleModeReleasesOnce)
+{
+    button.SetMode(tbmToggle);
+    button.SetDown(true);
+    button.SetDown(false);
+    button.SetDown(true);
+    EXPECT_TRUE(events.empty());
+    button.SetMode(tbmNormal);
+    button.SetMode(tbmNormal);
+    EXPECT_EQ(events, std::vector<std::string> { "A0" });
+    EXPECT_FALSE(button.Down());
+    // An up button changes mode silently.
+    button.SetMode(tbmToggle);
+    button.SetMode(tbmNormal);
+    EXPECT_EQ(events.size(), 1u);
+}
+
+TEST_F(ToggleButtonTest, GlyphCountAndMarginLimits)
+{
+    button.SetNumGlyphs(7);
+    EXPECT_EQ(button.NumGlyphs(), 4);
+    button.SetNumGlyphs(0);
+    EXPECT_EQ(button.NumGlyphs(), 1);
+    button.SetMargin(-2);
+    EXPECT_EQ(button.Margin(), -1);
+    button.SetMargin(5);
+    EXPECT_EQ(button.Margin(), 5);
+}
+
+TEST_F(ToggleButtonTest, GlyphStripGivesEachStateItsImageOrTheFirst)
+{
+    const QColor colours[] = { Qt::red, Qt::green, Qt::blue, Qt::yellow };
+    QImage strip(4 * 8, 8, QImage::Format_RGB32);
+    strip.fill(Qt::white); // the bottom-left pixel: transparent
+    for (int i = 0; i < 4; ++i)
+        for (int y = 0; y < 6; ++y)
+            for (int x = 1; x < 7; ++x)
+                strip.setPixel(i * 8 + x, y, colours[i].rgb());
+    button.SetGlyph(QPixmap::fromImage(strip));
+    auto centre = [&](TToggleButton::TButtonState s) { return QColor(button.GlyphFor(s).toImage().pixel(3, 3)); };
+    auto corner = [&](TToggleButton::TButtonState s) { return button.GlyphFor(s).toImage().pixel(0, 7); };
+    button.SetNumGlyphs(4);
+    EXPECT_EQ(centre(TToggleButton::bsUp), QColor(Qt::red));
+    EXPECT_EQ(centre(TToggleButton::bsDisabled), QColor(Qt::green));
+    EXPECT_EQ(centre(TToggleButton::bsDown), QColor(Qt::blue));
+    EXPECT_EQ(centre(TToggleButton::bsExclusive), QColor(Qt::yellow));
+    EXPECT_EQ(qAlpha(corner(TToggleButton::bsUp)), 0);
+    button.SetNumGlyphs(2);
+    EXPECT_EQ(centre(TToggleButton::bsDown), QColor(Qt::red));
+    EXPECT_EQ(centre(TToggleButton::bsExclusive), QColor(Qt::red));
+    // Without its own image the disabled glyph is generated, not image 1.
+    button.SetNumGlyphs(1);
+    EXPECT_NE(centre(TToggleButton::bsDisabled), QColor(Qt::red));
+}
+
+TEST_F(ToggleButtonTest, ColouredFaceAndBevelFollowUpAndDown)
+{
+    const QColor up(64, 89, 168), down(92, 142, 210);
+    button.SetButtonColorUp(up);
+    button.SetButtonColorDown(down);
+    button.SetColorsEnabled(true);
+    button.SetMode(tbmToggle);
+    struct Row {
+        bool Down;
+        QColor Face, OuterTopLeft, OuterBottomRight, InnerTopLeft, InnerBottomRight;
+    };
+    const Row rows[] = {
+        { false, up, QColor(128, 153, 232), Qt::black, up, QColor(0, 25, 104) },
+        { true, down, Qt::black, QColor(156, 206, 255), QColor(28, 78, 146), down },
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.Down);
+        button.SetDown(r.Down);
+        const QImage image = Render();
+        EXPECT_EQ(Pixel(image, 30, 30), r.Face);
+        EXPECT_EQ(Pixel(image, 0, 0), r.OuterTopLeft);
+        EXPECT_EQ(Pixel(image, 60, 60), r.OuterBottomRight);
+        EXPECT_EQ(Pixel(image, 1, 1), r.InnerTopLeft);
+        EXPECT_EQ(Pixel(image, 59, 59), r.InnerBottomRight);
+    }
+}
+
+TEST_F(ToggleButtonTest, DownFaceWithoutColoursIsCheckered)
+{
+    button.SetMode(tbmToggle);
+    const QImage upImage = Render();
+    EXPECT_EQ(Pixel(upImage, 20, 20), Pixel(upImage, 21, 20));
+    button.SetDown(true);
+    const QImage downImage = Render();
+    EXPECT_NE(Pixel(downImage, 20, 20), Pixel(downImage, 21, 20));
+}
+
+// ---- Lamps ------------------------------------------------------------------------------------------
+
+TEST(StatusIndicator, EachStatusPaintsItsPictureOverTheParent)
+{
+    struct Row {
+        TStatusIndication Status;
+        const char* Picture; // empty: nothing drawn
+        int Red, Green, Blue; // sign of the picture's main colour channels: which one dominates
+    };
+    const Row rows[] = {
+        { siGreen, "green", 0, 1, 0 },
+        { siRed, "red", 1, 0, 0 },
+        { siGray, "gray", 1, 1, 1 },
+        { siOrange, "orange", 1, 1, 0 },
+        { siRedTick, "redtick", 1, 0, 0 },
+        { siNone, "", 0, 0, 0 },
+    };
+    Canvas canvas;
+    TStatusIndicator lamp(&canvas.parent);
+    lamp.move(10, 10);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.Picture);
+        lamp.SetStatus(r.Status);
+        EXPECT_EQ(canvas.Under(lamp), OverBackground(StatusPicture(r.Picture), QSize(24, 24)));
+        if (!*r.Picture)
+            continue;
+        // The opaque pixels of the picture show its colour.
+        const QImage& picture = StatusPicture(r.Picture);
+        QColor strongest(0, 0, 0, 0);
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 24; ++x)
+                if (qAlpha(picture.pixel(x, y)) == 255)
+                    strongest = QColor(picture.pixel(x, y));
+        ASSERT_TRUE(strongest.isValid());
+        EXPECT_EQ(strongest.red() > 100, r.Red == 1) << strongest.name().toStdString();
+        EXPECT_EQ(strongest.green() > 100, r.Green == 1) << strongest.name().toStdString();
+        EXPECT_EQ(strongest.blue() > 100, r.Blue == 1) << strongest.name().toStdString();
+    }
+}
+
+TEST(StatusIndicator, BothLampsKeepTheirSizeAndTakeTheirPlace)
+{
+    TStatusIndicator lamp;
+    TSipStatusIndicator sip;
+    for (QWidget* w : { static_cast<QWidget*>(&lamp), static_cast<QWidget*>(&sip) }) {
+        w->setGeometry(5, 6, 40, 50);
+        EXPECT_EQ(w->geometry(), QRect(5, 6, 24, 24));
+    }
+}
+
+TEST(SipStatusIndicator, BlinkingStatesAlternateTheirPicturesOnEachTick)
+{
+    struct Row {
+        TSipStatusIndication Status;
+        const char* Phase0;
+        const char* Phase1;
+        bool Blinks;
+    };
+    const Row rows[] = {
+        { ssiDisconnected, "sip_gray", "sip_gray", false },
+        { ssiRinging, "sip_gray", "sip_green", true },
+        { ssiTrying, "sip_gray", "sip_blue", true },
+        { ssiConnected, "sip_green", "sip_green", false },
+        { ssiBusy, "sip_gray", "", true },
+        { ssiError, "sip_red", "sip_red", false },
+    };
+    Canvas canvas;
+    TSipStatusIndicator lamp(&canvas.parent);
+    lamp.move(30, 10);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.Phase1);
+        lamp.SetSipStatus(ssiError);
+        lamp.SetSipStatus(r.Status);
+        EXPECT_EQ(lamp.Blinking(), r.Blinks);
+        EXPECT_EQ(canvas.Under(lamp), OverBackground(StatusPicture(r.Phase0), QSize(24, 24)));
+        lamp.BlinkTick();
+        EXPECT_EQ(canvas.Under(lamp), OverBackground(StatusPicture(r.Phase1), QSize(24, 24)));
+        lamp.BlinkTick();
+        EXPECT_EQ(canvas.Under(lamp), OverBackground(StatusPicture(r.Phase0), QSize(24, 24)));
+    }
+    // The SIP pictures differ from each other.
+    EXPECT_NE(StatusPicture("sip_gray"), StatusPicture("sip_green"));
+    EXPECT_NE(StatusPicture("sip_green"), StatusPicture("sip_blue"));
+    EXPECT_NE(StatusPicture("sip_blue"), StatusPicture("sip_red"));
+}
+
+TEST(SipStatusIndicator, TheSameStatusAgainKeepsThePhaseAndAnotherResetsIt)
+{
+    TSipStatusIndicator lamp;
+    lamp.SetSipStatus(ssiRinging);
+    lamp.BlinkTick();
+    lamp.SetSipStatus(ssiRinging);
+    EXPECT_EQ(lamp.BlinkPhase(), 1);
+    EXPECT_TRUE(lamp.Blinking());
+    lamp.SetSipStatus(ssiTrying);
+    EXPECT_EQ(lamp.BlinkPhase(), 0);
+    EXPECT_TRUE(lamp.Blinking());
+    lamp.SetSipStatus(ssiConnected);
+    EXPECT_FALSE(lamp.Blinking());
+}
+
+// ---- Tally LED ------------------------------------------------------------------------------------
+
+TEST(KWLed, FlashAndPulseFollowTheOwnersTicks)
+{
+    struct Row {
+        const char* Name;
+        TTallyState State;
+        int On, Off;
+        std::string Lit;      // after the request, then after each tick: 1 lit, 0 dark
+        std::string Changes;  // per tick: 1 when OnFlashChange fired
+        TTallyState Final;
+    };
+    const Row rows[] = {
+        { "flash 2/3", tsFlash, 2, 3, "1100011000", "010010100", tsFlash },
+        { "flash without dark phase", tsFlash, 2, 0, "110000", "01000", tsFlash },
+        { "pulse", tsPulse, 3, 5, "111000", "00100", tsOff },
+        { "on", tsOn, 2, 2, "1111", "000", tsOn },
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.Name);
+        TKWLed led;
+        led.SetFlashOnDur(r.On);
+        led.SetFlashOffDur(r.Off);
+        std::string changes;
+        bool fired = false;
+        QObject::connect(&led, &TKWLed::OnFlashChange, [&](TKWLed* sender) {
+            EXPECT_EQ(sender, &led);
+            fired = true;
+        });
+        led.SetTallyState(r.State);
+        std::string lit(1, led.Lit() ? '1' : '0');
+        for (size_t i = 1; i < r.Lit.size(); ++i) {
+            fired = false;
+            led.FlashTick();
+            lit += led.Lit() ? '1' : '0';
+            changes += fired ? '1' : '0';
+        }
+        EXPECT_EQ(lit, r.Lit);
+        EXPECT_EQ(changes, r.Changes);
+        EXPECT_EQ(led.TallyState(), r.Final);
+    }
+}
+
+TEST(KWLed, ARepeatedPulseLastsFromTheRepeat)
+{
+    TKWLed led;
+    led.SetFlashOnDur(3);
+    led.SetTallyState(tsPulse);
+    led.FlashTick();
+    led.FlashTick();
+    led.SetTallyState(tsPulse); // three more ticks from here
+    led.FlashTick();
+    led.FlashTick();
+    EXPECT_TRUE(led.Lit());
+    led.FlashTick();
+    EXPECT_FALSE(led.Lit());
+    EXPECT_EQ(led.TallyState(), tsOff);
+    // A pulse asked for in another state starts lit.
+    led.SetTallyState(tsOn);
+    led.SetTallyState(tsPulse);
+    EXPECT_TRUE(led.Lit());
+}
+
+TEST(KWLed, ChangingTheDurationRestartsARunningCountdown)
+{
+    TKWLed led;
+    led.SetFlashOnDur(5);
+    led.SetTallyState(tsFlash);
+    led.FlashTick();
+    led.SetFlashOnDur(2); // the lit phase now ends two ticks from here
+    led.FlashTick();
+    EXPECT_TRUE(led.Lit());
+    led.FlashTick();
+    EXPECT_FALSE(led.Lit());
+}
+
+TEST(KWLed, PaintsTheLitOrDarkColourInsideAGreyRing)
+{
+    Canvas canvas;
+    TKWLed led(&canvas.parent);
+    led.move(40, 40);
+    led.SetDiameter(20);
+    EXPECT_EQ(led.size(), QSize(20, 20));
+    led.SetLedColor(QColor(0, 255, 0));
+    led.SetLedOffColor(QColor(0, 64, 0));
+    led.SetTallyState(tsOn);
+    QImage image = canvas.Under(led);
+    EXPECT_EQ(Pixel(image, 10, 10), QColor(0, 255, 0));
+    EXPECT_EQ(Pixel(image, 10, 1), QColor(128, 128, 128));
+    EXPECT_EQ(Pixel(image, 0, 0), Background);
+    led.SetTallyState(tsOff);
+    image = canvas.Under(led);
+    EXPECT_EQ(Pixel(image, 10, 10), QColor(0, 64, 0));
+    // The glint: d = 5, x = y = 5, a white line from (5, 6) to (6, 4).
+    EXPECT_EQ(Pixel(image, 5, 6), QColor(Qt::white));
+}
+
+// ---- Level bar --------------------------------------------------------------------------------------
+
+TEST(LevelBar, SegmentsRiseFromTheBottomWithTheTopPositionsRed)
+{
+    Canvas canvas;
+    TLevelBar bar(&canvas.parent);
+    bar.move(100, 10);
+    EXPECT_EQ(bar.size(), QSize(10, 100));
+    const QColor green(0, 128, 0), red(255, 0, 0);
+    // 16 levels, margin 1: segments of 5 pixels, 6 apart, from y = 95 up.
+    bar.SetLevel(14);
+    QImage image = canvas.Under(bar);
+    EXPECT_EQ(Pixel(image, 5, 99), green);
+    EXPECT_EQ(Pixel(image, 5, 95), green);
+    EXPECT_EQ(Pixel(image, 5, 94), Background); // the margin
+    EXPECT_EQ(Pixel(image, 5, 100 - 12 * 6 - 1), green); // segment 13
+    EXPECT_EQ(Pixel(image, 0, 100 - 13 * 6 - 1), red);   // segment 14
+    EXPECT_EQ(Pixel(image, 9, 100 - 13 * 6 - 5), red);
+    EXPECT_EQ(Pixel(image, 5, 100 - 14 * 6 - 1), Background);
+
+    bar.SetLevel(17);
+    EXPECT_EQ(bar.Level(), 14);
+    bar.SetRedLevels(20);
+    EXPECT_EQ(bar.RedLevels(), 3);
+    bar.SetLevel(0);
+    EXPECT_EQ(canvas.Under(bar), OverBackground(QImage(), QSize(10, 100)));
+    // A level count of 0 is guarded: nothing is painted.
+    bar.SetLevel(5);
+    bar.SetTotalLevels(0);
+    EXPECT_EQ(canvas.Under(bar), OverBackground(QImage(), QSize(10, 100)));
+}
+
+// ---- Buffer level gauge --------------------------------------------------------------------------------
+
+TEST(BufferLevelIndicator, CurrentTextAndMarker)
+{
+    struct Row {
+        int Level, Threshold, Latency;
+        const char* Text;
+        int Marker; // of a 154-pixel bar
+    };
+    const Row rows[] = {
+        { 50, 0, 40, "0ms", 0 },
+        { 100, 200, 40, "40ms", 77 },
+        { 3, 4, 10, "15ms", 116 },
+        { 1, 3, 1, "1ms", 51 },
+        { 400, 200, 40, "160ms", 308 },
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.Text);
+        EXPECT_EQ(TBufferLevelIndicator::CurrentText(r.Level, r.Threshold, r.Latency), QString::fromLatin1(r.Text));
+        EXPECT_EQ(TBufferLevelIndicator::MarkerOffset(r.Level, r.Threshold, 154), r.Marker);
+    }
+}
+
+TEST(BufferLevelIndicator, RampIsRedAtBothEndsAndGreenInTheMiddleWithTheArrowAbove)
+{
+    Canvas canvas;
+    TBufferLevelIndicator gauge(&canvas.parent);
+    gauge.move(20, 40);
+    EXPECT_EQ(gauge.size(), QSize(160, 38));
+    const int barTop = QFontMetrics(gauge.GaugeFont()).height() + 7;
+    const int row = barTop + 1;
+    auto image = [&] { return canvas.Under(gauge); };
+    QImage i = image();
+    EXPECT_EQ(Pixel(i, 3, row), QColor(255, 0, 0));
+    EXPECT_EQ(Pixel(i, 156, row), QColor(255, 0, 0));
+    EXPECT_EQ(Pixel(i, 80, row), QColor(0, 255, 0));
+    EXPECT_EQ(Pixel(i, 2, row), Background);
+    // No threshold: the arrow sits at the bar's left end.
+    EXPECT_EQ(Pixel(i, 3, barTop - 7), QColor(Qt::black));
+    gauge.SetLatency(40);
+    gauge.SetBufferThreshold(200);
+    gauge.SetBufferLevel(100); // half the threshold: 100 %
+    i = image();
+    EXPECT_EQ(Pixel(i, 80, barTop - 7), QColor(Qt::black));
+    EXPECT_NE(Pixel(i, 3, barTop - 7), QColor(Qt::black));
+}
+
+TEST(BufferLevelIndicator, AClickInsideAListRowSelectsThatRow)
+{
+    QTreeWidget list;
+    list.resize(300, 200);
+    list.show();
+    for (int i = 0; i < 3; ++i)
+        list.addTopLevelItem(new QTreeWidgetItem(QStringList { QString::number(i) }));
+    list.setCurrentItem(list.topLevelItem(0));
+    auto* gauge = new TBufferLevelIndicator;
+    list.setItemWidget(list.topLevelItem(2), 0, gauge);
+    const QPoint rowCentre = list.visualItemRect(list.topLevelItem(2)).center();
+    auto click = [&] {
+        const QPointF global = list.viewport()->mapToGlobal(QPointF(rowCentre));
+        QMouseEvent e(QEvent::MouseButtonPress, QPointF(1, 1), global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(gauge, &e);
+    };
+    click();
+    EXPECT_EQ(list.currentItem(), list.topLevelItem(0)); // not embedded
+    gauge->SetEmbeddedMode(true);
+    click();
+    EXPECT_EQ(list.currentItem(), list.topLevelItem(2));
+}
+
+} // namespace
