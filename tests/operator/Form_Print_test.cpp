@@ -2,6 +2,7 @@
 #include "ui/widgets/Title_Button.h"
 
 #include "platform/Wait_Helper.h"
+#include "Test_Environment.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <QPrinterInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QToolTip>
 
 namespace {
 
@@ -197,4 +199,29 @@ TEST(TitleButton, GroupRules)
     EXPECT_EQ(a.GroupIndex(), 1);
     a.SetGroupIndex(0);
     EXPECT_FALSE(a.AllowAllUp());
+}
+
+TEST(TitleButton, TheTipShowsUnlessBlankAndWaitsAfterAClickUntilThePointerLeaves)
+{
+    QWidget window;
+    window.resize(300, 200);
+    TTitleButton* button = AddPrintButton(&window, [](QWidget*) { return true; });
+    window.show();
+    const QPoint on = button->rect().center();
+    auto hover = [&] {
+        QToolTip::hideText(); // the tip goes after a short delay
+        EXPECT_TRUE(ProcessUntil([] { return !QToolTip::isVisible(); }));
+        QHelpEvent help(QEvent::ToolTip, on, button->mapToGlobal(on));
+        QApplication::sendEvent(button, &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    EXPECT_EQ(hover(), "Print current screen");
+    Mouse(button, QEvent::MouseButtonPress, on, Qt::LeftButton);
+    Mouse(button, QEvent::MouseButtonRelease, on, Qt::NoButton);
+    EXPECT_EQ(hover(), QString());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(button, &leave);
+    EXPECT_EQ(hover(), "Print current screen");
+    button->SetTipText(QStringLiteral("  "));
+    EXPECT_EQ(hover(), QString());
 }
