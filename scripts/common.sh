@@ -13,7 +13,7 @@ QNMS_PACKAGES=(
   # (offscreen, xcb), image and multimedia plugins, the media plugins the
   # alarm sound player builds its pipeline from, and the database client
   # opened with dlopen.
-  libqt6gui6 qt6-qpa-plugins libqt6svg6 libqt6multimedia6
+  libqt6gui6 qt6-qpa-plugins libqt6svg6 libqt6multimedia6 libqt6printsupport6
   libgstreamer1.0-0 gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   gstreamer1.0-alsa gstreamer1.0-pulseaudio
   libmariadb3

@@ -199,6 +199,8 @@ protected:
     // Total physical memory in bytes (the log size limit).
     virtual qint64 PhysicalMemory() const;
     virtual void ShowUserManagement();
+    // The alarm category editor, modal; tests run it their own way.
+    virtual void ShowAlarmCategoryEditor();
     // Input box; false when cancelled.
     virtual bool InputQuery(const QString& caption, const QString& prompt, QString& value);
     // The operator tool dialogs, shown modally (Main_Window_Tools.cpp);
@@ -268,6 +270,7 @@ private:
     void actDeleteUnitExecute();
     void actCurrentAlarmsExecute();
     void actUsersExecute();
+    void actAlarmConfigExecute();
     void actTreeExecute();
     void actUpLevelExecute();
     void actBackExecute();

@@ -9,6 +9,8 @@
 #include "hierarchy/Hierarchy_Nodes.h"
 #include "kova/Kova_Factory.h"
 #include "operator/User_Form.h"
+#include "operator/Alarm_Category_Modification_Window.h"
+#include "ui/widgets/PrintQelUtil.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -171,7 +173,22 @@ void TMain_Form::actUsersExecute()
 void TMain_Form::ShowUserManagement()
 {
     TUser_Form form(this);
+    form.SetPrintHandler(PrintForm);
     m_userManagement = &form;
+    form.exec();
+}
+
+void TMain_Form::actAlarmConfigExecute()
+{
+    // Checked here as well: the action is only disabled for read-only users.
+    if (!Allowed(TMainAction::AlarmConfig) || !UnitFactory())
+        return;
+    ShowAlarmCategoryEditor();
+}
+
+void TMain_Form::ShowAlarmCategoryEditor()
+{
+    TAlarm_Category_Modification_Form form(EventLogStore(), UnitFactory(), this);
     form.exec();
 }
 

@@ -67,7 +67,8 @@ void TMain_Form::BuildActions()
     actUsers->setIcon(StandardIcon(QStyle::SP_DirHomeIcon));
     actSettings = NewAction(QStringLiteral("&Settings"), QStringLiteral("Settings - Change application settings"), &TMain_Form::actSettingsExecute);
     actSettings->setIcon(StandardIcon(QStyle::SP_FileDialogContentsView));
-    actAlarmConfig = NewAction(QStringLiteral("Alarm C&onfig"), QStringLiteral("Alarm Config - Configure alarms on units"), nullptr);
+    actAlarmConfig = NewAction(QStringLiteral("Alarm C&onfig"), QStringLiteral("Alarm Config - Configure alarms on units"),
+        &TMain_Form::actAlarmConfigExecute);
     actAlarmConfig->setIcon(StandardIcon(QStyle::SP_MessageBoxInformation));
     actSyncClocks = NewAction(QStringLiteral("Synchronise Clocks..."), QString(), &TMain_Form::actSyncClocksExecute);
     actCnxWizard = NewAction(QStringLiteral("&Cnx Wizard"), QStringLiteral("Connection Wizard (for Cassedo and Tallisar)"), &TMain_Form::actCnxWizardExecute);

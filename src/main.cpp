@@ -2,6 +2,7 @@
 #include "Main_Window.h"
 #include "platform/System_Info.h"
 #include "platform/Unix_Signals.h"
+#include "ui/widgets/PrintQelUtil.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -27,6 +28,7 @@ int main(int argc, char** argv)
     // The settings come first: everything after reads the program-wide values.
     ReadStartupSettings();
     QApplication::setApplicationName(GetAppName());
+    ShowPrintErrors = true;
     // The main window ends the run itself, after its closing sequence; the
     // other top-level windows (Current Alarms, console) do not keep it alive.
     QApplication::setQuitOnLastWindowClosed(false);

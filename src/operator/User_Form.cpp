@@ -1,4 +1,5 @@
 #include "operator/User_Form.h"
+#include "ui/widgets/Title_Button.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -115,7 +116,8 @@ TUser_Form::TUser_Form(QWidget* parent)
     Abort_Button = button(QStringLiteral("&Abort Changes"), "Abort_Button",
                           QStringLiteral("Aborts (Cancels) changes u have made to the selected user"));
     Close_Button = button(QStringLiteral("&Close"), "Close_Button", QStringLiteral("Closes User Management window"));
-    Print_Button = button(QStringLiteral("Print current screen"), "Print_Button", QStringLiteral("Print current screen"));
+    Print_Button = AddPrintButton(this, [this](QWidget* form) { return m_print && m_print(form); });
+    Print_Button->setObjectName(QStringLiteral("Print_Button"));
     Print_Button->setVisible(false);
 
     auto* boxes = new QGridLayout;
@@ -138,10 +140,10 @@ TUser_Form::TUser_Form(QWidget* parent)
     for (QPushButton* b : {Add_Button, Remove_Button, Save_Button, Abort_Button})
         buttons->addWidget(b);
     buttons->addStretch();
-    buttons->addWidget(Print_Button);
     buttons->addWidget(Close_Button);
 
     auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(9, TTitleButton::StandardWidth() + 2, 9, 9);
     layout->addWidget(User_ListView, 1);
     layout->addLayout(boxes);
     layout->addLayout(buttons);
@@ -156,10 +158,6 @@ TUser_Form::TUser_Form(QWidget* parent)
     connect(Save_Button, &QPushButton::clicked, this, &TUser_Form::Save_ButtonClick);
     connect(Abort_Button, &QPushButton::clicked, this, &TUser_Form::Abort_ButtonClick);
     connect(Close_Button, &QPushButton::clicked, this, &QDialog::accept);
-    connect(Print_Button, &QPushButton::clicked, this, [this] {
-        if (m_print)
-            m_print(this);
-    });
 
     Save_Button->setEnabled(false);
     Abort_Button->setEnabled(false);

@@ -14,6 +14,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTreeWidget;
+class TTitleButton;
 
 class TUser_Form : public QDialog {
     Q_OBJECT
@@ -44,7 +45,8 @@ public:
     QPushButton* Save_Button = nullptr;
     QPushButton* Abort_Button = nullptr;
     QPushButton* Close_Button = nullptr;
-    QPushButton* Print_Button = nullptr;
+    // "Print current screen" at the top right of the window.
+    TTitleButton* Print_Button = nullptr;
 
     static const QString RemoveQuestionText;
 
