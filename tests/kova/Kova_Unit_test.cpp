@@ -566,4 +566,12 @@ TEST_F(KovaUnitTest, ThePopupMenuRebootsTheControlCardAndOffersPresetsAndBackupG
         "Recall presets from offline storage", "Delete presets...", "-", "Add Unit To Auto-backup Group...",
         "Remove Unit From Auto-backup Group", "Manage Auto-Backup Groups..."};
     EXPECT_EQ(items.mid(items.size() - tail.size()), tail);
+
+    // "Reboot MCU..." runs the reboot; the rack's own items are greyed until their windows exist.
+    EXPECT_EQ(UnitCommandOf("Reboot MCU..."), TUnitCommand::Reboot);
+    for (const TUnitMenuItem& item : unit.PopupMenuItems()) {
+        if (tail.contains(item.Caption) && item.Caption != "-") {
+            EXPECT_FALSE(item.Enabled) << item.Caption.constData();
+        }
+    }
 }

@@ -3,7 +3,7 @@
 #include "Session_Fixture.h"
 #include "Test_Environment.h"
 #include "base/Computer_Factory.h"
-#include "base/New_Unit.h"
+#include "operator_tools/New_Unit.h"
 #include "kova/Kova_Alarm_Catalogue.h"
 #include "kova/Kova_Factory.h"
 #include "kova/Kova_Object.h"
@@ -212,11 +212,11 @@ TEST_F(AlarmCategoryEditor, StandardAlarmsAreReadAndWrittenAsEightBitCodes)
 TEST_F(AlarmCategoryEditor, AnEmulatedRackIsShownWhenItsConfigurationArrivesAndUnwrittenMovesAreUndone)
 {
     // Added the way the operator adds one.
-    TNewUnitChoice choice;
-    choice.Model = utKova;
-    choice.Address = "127.0.0.5";
-    auto* unit = qobject_cast<TKova*>(CreateNewUnit(*session.UnitFactory(),
-        session.ComputerFactory()->GetComputer(), choice, nullptr, 800, 600));
+    const TUser_Type level = CurrentUserLevel;
+    CurrentUserLevel = utNormal;
+    auto* unit = qobject_cast<TKova*>(AddNewUnit(*session.UnitFactory(), session.ComputerFactory(), utKova,
+        "127.0.0.5", nullptr, nullptr, 800, 600, nullptr));
+    CurrentUserLevel = level;
     ASSERT_NE(unit, nullptr);
     unit->RequestIdentity();
     ASSERT_TRUE(ProcessUntil([&] { return !unit->SerialNumber().isEmpty(); }, 5000));

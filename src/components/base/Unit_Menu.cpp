@@ -31,6 +31,7 @@ const struct {
     { "Backup Configuration...", TUnitCommand::Backup },
     { "Restore Configuration...", TUnitCommand::Restore },
     { "Reboot...", TUnitCommand::Reboot },
+    { "Reboot MCU...", TUnitCommand::Reboot }, // a Kova rack reboots through its control card
     { "Delete...", TUnitCommand::Delete },
     { "Simulate Unit Alarm", TUnitCommand::SimulateAlarm },
     { "Identify Unit...", TUnitCommand::Identify },

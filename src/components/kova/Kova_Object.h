@@ -232,6 +232,8 @@ public:
     // presets (their submenus come with the presets), offline preset
     // storage and the automatic backup groups.
     void BuildPopupMenu() override;
+    // The preset and backup-group items stay greyed until their windows exist.
+    bool ModelMenuItemEnabled(const QByteArray&) override { return false; }
     void SetViewBounds(int left, int top, int width, int height) override;
     void SetBasicView(bool value) override;
     void SetAutoClearAlarms(bool value) override;
