@@ -111,6 +111,7 @@ void TMain_Form::actSettingsExecute()
     form.SetOnViewChanged([this](QObject*) { RepaintFamilyTree(); });
     form.SetUnitFactory(UnitFactory());
     form.SetBranchFactory(BranchFactory());
+    form.OnDeleteDBConfiguration = [this] { DeleteDBConfiguration(); };
     const bool levels = Engine() && Engine()->NumberOfLevels() > 0;
     form.ckxDesignModeActive->setEnabled(levels);
     form.SetDesignMode(IsDesignMode());

@@ -3,6 +3,7 @@
 // settings and clocks as modal dialogs, network usage and active
 // connections as single windows; the access rules hold where they run.
 #include "Main_Window.h"
+#include "operator/Settings_Form.h"
 
 #include "Test_Environment.h"
 #include "kova/Kova_Factory.h"
@@ -83,6 +84,16 @@ TEST_F(ToolsWiring, AdministratorOpensEachWindow)
         c.Action->trigger();
         EXPECT_EQ(form.Dialogs, QStringList({ c.Title }));
     }
+
+    // Settings offers deleting a stored hierarchy through the main window's database path.
+    bool deleteWired = false;
+    form.Drive = [&deleteWired](QDialog& dialog) {
+        if (auto* settings = qobject_cast<TSettings_Form*>(&dialog))
+            deleteWired = bool(settings->OnDeleteDBConfiguration);
+        return int(QDialog::Rejected);
+    };
+    form.actSettings->trigger();
+    EXPECT_TRUE(deleteWired);
 
     // Add Unit: a Kova at 127.0.0.5 asks for its cards; slot 7 gets its card.
     TNew_Unit_Form::LastItem = 1;
