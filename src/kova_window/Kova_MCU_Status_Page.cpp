@@ -59,9 +59,16 @@ TKovaControlCardStatusPage::TKovaControlCardStatusPage(TKova* unit, QWidget* par
 
     auto* alarms = new QGroupBox(QStringLiteral("Alarm Status"), this);
     auto* alarmGrid = new QGridLayout(alarms);
-    auto addLamp = [&](int row, const QString& caption, QLabel* label, TStatusIndicator* lamp) {
-        alarmGrid->addWidget(label ? label : new QLabel(caption, alarms), row, 0);
-        alarmGrid->addWidget(lamp, row, 1);
+    // Two columns of four rows: seven 24-pixel lamps in one column do not
+    // fit the panel's height beside the board and temperature boxes.
+    alarmGrid->setVerticalSpacing(2);
+    alarmGrid->setColumnMinimumWidth(2, 24);
+    alarmGrid->setColumnStretch(5, 1);
+    auto addLamp = [&](int index, const QString& caption, QLabel* label, TStatusIndicator* lamp) {
+        const int row = index % 4;
+        const int column = (index / 4) * 3;
+        alarmGrid->addWidget(label ? label : new QLabel(caption, alarms), row, column);
+        alarmGrid->addWidget(lamp, row, column + 1);
     };
     NAMED(TStatusIndicator, MCU_Critical_Alarm_Status, alarms);
     NAMED(TStatusIndicator, MCU_Major_Alarm_Status, alarms);
