@@ -229,11 +229,8 @@ TEST_F(Startup, UnitActionsCheckTheirLimitsBeforeAnyWindow)
     form.Login_TimerTimer();
     // Reached by the operator: the unit actions and the dialler do their checks.
     for (QAction* action : { form.actAddUnit, form.actNetWizard, form.tbtSipDialer, form.actDeleteUnit,
-             form.actSettings, form.tbtActiveConnections, form.mniNetworkUsage })
+             form.actSettings, form.tbtActiveConnections, form.mniNetworkUsage, form.actLogs })
         EXPECT_TRUE(action->isEnabled()) << action->text().toStdString();
-    // Windows of later versions stay disabled.
-    for (QAction* action : { form.actLogs })
-        EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
     EXPECT_FALSE(form.actCopy->isEnabled());
 
     form.Engine()->SetCurrentLevel(2);
