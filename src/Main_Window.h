@@ -43,6 +43,7 @@ class TBranch_Factory;
 class TComputer;
 class TComputer_Factory;
 class TCurrent_Alarms_Form;
+class TLog_View_Form;
 class THierarchy_Nodes;
 class TKova_Factory;
 class TLog;
@@ -281,6 +282,7 @@ private:
     void actCnxWizardExecute();
     void actHelpExecute();
     void actDownloadUnitLogsExecute(); // Main_Window_Logs.cpp
+    void actLogsExecute();             // Main_Window_Logs.cpp
     void actExitExecute();
     void NotAvailableExecute();
     void actNothingExecute() { }
@@ -321,6 +323,7 @@ private:
     QPointer<QMdiSubWindow> m_familyTree;
     QPointer<class TKova_View_MDIChild_Form> m_familyTreeForm;
     QPointer<TCurrent_Alarms_Form> m_currentAlarms;
+    QPointer<TLog_View_Form> m_logView;
     QPointer<QWidget> m_userManagement;
     QPointer<class TNetwork_Usage_Form> m_networkUsage;
     QPointer<class TActiveConnections_Form> m_activeConnections;

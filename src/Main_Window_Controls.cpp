@@ -57,7 +57,7 @@ void TMain_Form::BuildActions()
     actNetWizard = NewAction(QStringLiteral("&Net Wizard"), QStringLiteral("Net Wizard - Search the current network for new units"),
         &TMain_Form::actNetWizardExecute);
     actNetWizard->setIcon(StandardIcon(QStyle::SP_DriveNetIcon));
-    actLogs = NewAction(QStringLiteral("&Logs"), QStringLiteral("Logs - View and maintain logs"), nullptr);
+    actLogs = NewAction(QStringLiteral("&Logs"), QStringLiteral("Logs - View and maintain logs"), &TMain_Form::actLogsExecute);
     actLogs->setIcon(StandardIcon(QStyle::SP_FileDialogDetailedView));
     actAlarms = NewAction(QStringLiteral("Alar&ms"), QStringLiteral("Alarms - View previous and current alarms"), nullptr);
     actAlarms->setIcon(StandardIcon(QStyle::SP_MessageBoxWarning));

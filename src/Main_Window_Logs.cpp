@@ -2,6 +2,7 @@
 #include "Main_Window.h"
 
 #include "kova/Kova_Factory.h"
+#include "operator/Log_View_Window.h"
 #include "session/Nms_Session.h"
 #include "ui/widgets/Log_Scan_Progress.h"
 #include "ui/widgets/Progress_Form.h"
@@ -23,4 +24,22 @@ void TMain_Form::actDownloadUnitLogsExecute()
     if (!summary.isEmpty())
         ShowMessageBox(report.Failures.isEmpty() ? QMessageBox::Information : QMessageBox::Warning,
             QString::fromLatin1(summary.trimmed()));
+}
+
+// "Log Viewer..": one window at a time, brought to the front when open.
+void TMain_Form::actLogsExecute()
+{
+    if (!Allowed(TMainAction::Logs))
+        return;
+    if (m_logView) {
+        m_logView->show();
+        m_logView->raise();
+        m_logView->activateWindow();
+        return;
+    }
+    if (!m_session)
+        return;
+    m_logView = new TLog_View_Form(m_session->EventLog(), m_session->UnitFactory(), this);
+    m_logView->show();
+    m_logView->Rebuild(true);
 }

@@ -1,5 +1,6 @@
 #include "Main_Window.h"
 #include "operator/Authentication_Form.h"
+#include "operator/Log_View_Window.h"
 #include "ui/widgets/Progress_Form.h"
 
 #include "stores/Alarm_Object_Global.h"
@@ -18,6 +19,7 @@
 #include "platform/Wait_Helper.h"
 
 #include <QApplication>
+#include <QTreeWidget>
 #include <QDir>
 #include <QGuiApplication>
 #include <QMdiArea>
@@ -229,11 +231,8 @@ TEST_F(Startup, UnitActionsCheckTheirLimitsBeforeAnyWindow)
     form.Login_TimerTimer();
     // Reached by the operator: the unit actions and the dialler do their checks.
     for (QAction* action : { form.actAddUnit, form.actNetWizard, form.tbtSipDialer, form.actDeleteUnit,
-             form.actSettings, form.tbtActiveConnections, form.mniNetworkUsage })
+             form.actSettings, form.tbtActiveConnections, form.mniNetworkUsage, form.actLogs })
         EXPECT_TRUE(action->isEnabled()) << action->text().toStdString();
-    // Windows of later versions stay disabled.
-    for (QAction* action : { form.actLogs })
-        EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
     EXPECT_FALSE(form.actCopy->isEnabled());
 
     form.Engine()->SetCurrentLevel(2);
@@ -791,5 +790,20 @@ TEST_F(Startup, DownloadUnitLogsNamesTheUnitThatFailed)
         << form.Messages.first().toStdString();
     ASSERT_TRUE(Progress_Form);
     EXPECT_FALSE(Progress_Form->isVisible());
+    form.close();
+}
+
+TEST_F(Startup, LogsOpensOneLogViewerOverTheEventLog)
+{
+    Configure("");
+    TTestMain_Form form;
+    form.Login = SignsIn("op", utNormal);
+    form.Login_TimerTimer();
+    form.actLogs->trigger();
+    form.actLogs->trigger();
+    const QList<TLog_View_Form*> viewers = form.findChildren<TLog_View_Form*>();
+    ASSERT_EQ(viewers.size(), 1);
+    EXPECT_TRUE(viewers.first()->isVisible());
+    EXPECT_EQ(viewers.first()->TreeView->topLevelItem(0)->child(0)->text(0), "Local Machine");
     form.close();
 }

@@ -1,0 +1,232 @@
+// The log viewer's filter, load, sort, texts and export.
+#include "stores/Log_View_Query.h"
+
+#include "stores/Record_File.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+#include <cmath>
+
+const QList<QString>& LogViewColumnCaptions()
+{
+    static const QList<QString> captions = { QString(), QStringLiteral("Date"), QStringLiteral("Time"),
+        QStringLiteral("Category"), QStringLiteral("Log Item Summary"), QStringLiteral("Description"),
+        QStringLiteral("Slot"), QStringLiteral("Info 1"), QStringLiteral("Info 2") };
+    return captions;
+}
+
+TLogViewFilter DefaultLogViewFilter(double now)
+{
+    TLogViewFilter f;
+    f.IPAddress = QByteArrayLiteral("127.0.0.1");
+    f.StartDate = DayNumberDayOf(now) - kDefaultLogDays;
+    f.EndDate = now;
+    return f;
+}
+
+TLogViewResult LoadLogView(TLog& log, const TLogViewFilter& filter)
+{
+    TLogViewResult result;
+    quint8 flags = 0;
+    if (!filter.IPAddress.isEmpty())
+        flags |= lfByIPAddress;
+    const bool byCategory = filter.Category >= 0 && filter.Category < kNoCategoryFilter;
+    if (byCategory)
+        flags |= lfByLogCategory;
+    if (filter.ByDate)
+        flags |= lfByDate;
+    log.SetFilter(filter.IPAddress, quint8(byCategory ? filter.Category : kNoCategoryFilter), filter.StartDate,
+        filter.EndDate);
+    log.BeginFilteredRead(flags);
+    const int limit = qMax(1, filter.RowLimit);
+    TLog_Record record;
+    while (log.NextFiltered(record)) {
+        if (result.Rows.size() >= limit) {
+            // Only a further match means more entries exist than are shown.
+            result.MoreExist = true;
+            break;
+        }
+        TLogViewRow row;
+        row.Record = record;
+        row.StoreIndex = log.CurrentIndex();
+        row.Order = int(result.Rows.size());
+        result.Rows.append(row);
+    }
+    log.EndFilteredRead();
+    return result;
+}
+
+QByteArray LogCategoryText(int category)
+{
+    static const char* const texts[] = { "Alarm State", "Connectivity Issue", "Security Alert", "Failure", "Warning",
+        "Information" };
+    return category >= 0 && category < 6 ? QByteArray(texts[category]) : QByteArray();
+}
+
+QByteArray LogViewDateText(double dayNumber)
+{
+    return DayNumberToDateTime(dayNumber).toString(QStringLiteral("d MMM yy")).toLatin1();
+}
+
+QByteArray LogViewTimeText(double dayNumber)
+{
+    return DayNumberToDateTime(dayNumber).toString(QStringLiteral("hh:mm:ss")).toLatin1();
+}
+
+static QByteArray ParamText(const QByteArray& p)
+{
+    return p == "(null)" ? QByteArray() : p;
+}
+
+static QByteArray WithCleared(const QByteArray& text, bool cleared)
+{
+    return cleared ? text + ": Cleared" : text;
+}
+
+QByteArray LogViewCell(const TLog_Record& r, int column)
+{
+    switch (column) {
+    case lvcDate: return LogViewDateText(r.DateTime);
+    case lvcTime: return LogViewTimeText(r.DateTime);
+    case lvcCategory: return LogCategoryText(r.LogCategory);
+    case lvcSummary: return r.Source.Text();
+    case lvcDescription: return WithCleared(r.Description.Text(), r.Cleared);
+    case lvcSlot: return r.CardID == 0 ? QByteArray() : QByteArray::number(r.CardID);
+    case lvcInfo1: return ParamText(r.Param1.Text());
+    case lvcInfo2: return ParamText(r.Param2.Text());
+    default: return QByteArray();
+    }
+}
+
+void TLogViewSort::Click(int column)
+{
+    if (column < 0 || column >= lvcColumnCount)
+        return;
+    Reverse = column == LastClicked ? !Reverse : false;
+    LastClicked = column;
+    Column = column;
+}
+
+// Negative when a sorts before b in the column's natural direction.
+static int CompareRows(const TLogViewRow& a, const TLogViewRow& b, int column)
+{
+    auto three = [](auto x, auto y) { return x < y ? -1 : (y < x ? 1 : 0); };
+    switch (column) {
+    case lvcDate:
+    case lvcTime: {
+        // Newest first; rows of the same instant keep their load order.
+        const int c = three(b.Record.DateTime, a.Record.DateTime);
+        return c != 0 ? c : three(a.Order, b.Order);
+    }
+    case lvcIcon: return three(int(b.Record.LogCategory), int(a.Record.LogCategory));
+    case lvcSlot: return three(a.Record.CardID, b.Record.CardID);
+    default: return three(LogViewCell(a.Record, column), LogViewCell(b.Record, column));
+    }
+}
+
+void SortLogView(QList<TLogViewRow>& rows, const TLogViewSort& sort)
+{
+    std::stable_sort(rows.begin(), rows.end(), [&sort](const TLogViewRow& a, const TLogViewRow& b) {
+        int c = CompareRows(a, b, sort.Column);
+        if (c == 0 && sort.Column != lvcDate && sort.Column != lvcTime)
+            c = CompareRows(a, b, lvcDate);
+        return sort.Reverse ? c > 0 : c < 0;
+    });
+}
+
+static QByteArray CsvField(const QByteArray& text)
+{
+    QByteArray out = text;
+    out.replace('"', "\"\"");
+    return '"' + out + '"';
+}
+
+QByteArray LogViewCsv(const QList<TLogViewRow>& rows)
+{
+    QByteArray out = "Date,Time,Category,Summary,Description,Slot,Info1,Info2\r\n";
+    for (const TLogViewRow& row : rows) {
+        for (int c = lvcDate; c < lvcColumnCount; ++c) {
+            if (c != lvcDate)
+                out += ',';
+            out += CsvField(LogViewCell(row.Record, c));
+        }
+        out += "\r\n";
+    }
+    return out;
+}
+
+QString LogExportCompletedText(int lines)
+{
+    return QStringLiteral("Export Completed. %1 lines were exported to the CSV File.").arg(lines);
+}
+
+TLogDetailTexts LogDetailTexts(const TLog_Record& r)
+{
+    static const char* const categories[] = { "Alarm", "Connectivity", "Security", "Failure", "Warning",
+        "Information" };
+    TLogDetailTexts t;
+    t.Date = QStringLiteral("Date : ") + DayNumberToDateTime(r.DateTime).toString(QStringLiteral("dd-MM-yy hh:mm:ss"));
+    t.SourceUnit = QStringLiteral("Source Unit IP : ") + QString::fromLatin1(r.IPAddress.Text());
+    t.Destination = QStringLiteral("Destination Description : ") + QString::fromLatin1(r.Source.Text());
+    t.Category = QStringLiteral("Category : ")
+        + (r.LogCategory < 6 ? QString::fromLatin1(categories[r.LogCategory]) : QStringLiteral("Unknown"));
+    t.Slot = QStringLiteral("Slot ID : ") + QString::number(r.CardID);
+    t.ErrorCode = QStringLiteral("HW Error Code : ") + QString::number(r.LogCode);
+    t.ShortDescription = QString::fromLatin1(WithCleared(r.Description.Text(), r.Cleared));
+    t.Description = QString::fromLatin1(WithCleared(r.Details.Text(), r.Cleared));
+    return t;
+}
+
+int NextSelectedRow(const QList<int>& selected, int current, int step)
+{
+    int best = -1;
+    for (int s : selected) {
+        if (step < 0 && s < current && (best < 0 || s > best))
+            best = s;
+        if (step > 0 && s > current && (best < 0 || s < best))
+            best = s;
+    }
+    return best;
+}
+
+const char* const kLogsReadOnlyRefusal = "Read-only users may not delete or purge logs.";
+
+bool MayChangeLogs(TUser_Type level)
+{
+    return level != utReadOnly;
+}
+
+bool DeleteLogRecords(TLog& log, const QList<int>& storeIndexes, TUser_Type level)
+{
+    if (!MayChangeLogs(level))
+        return false;
+    for (int i : storeIndexes) {
+        if (i >= 0 && i < log.Count())
+            log.SetDeleted(i, true);
+    }
+    log.SetEdited(true);
+    return true;
+}
+
+bool EraseDeviceLogs(TLog& log, const QByteArray& ipAddress, TUser_Type level)
+{
+    if (!MayChangeLogs(level))
+        return false;
+    QList<int> matches;
+    for (int i = 0; i < log.Count(); ++i) {
+        if (!log.IsDeleted(i) && log.Record(i).IPAddress.Text() == ipAddress)
+            matches.append(i);
+    }
+    return DeleteLogRecords(log, matches, level);
+}
+
+bool PurgeAllLogs(TLog& log, TUser_Type level)
+{
+    if (!MayChangeLogs(level))
+        return false;
+    log.Clear();
+    log.Add(LocalMachineRecord(30, QByteArrayLiteral("Local GUI"), lcInformation, -1, QByteArrayLiteral("Logs Erased"),
+        QByteArrayLiteral("User erased all stored Logs")));
+    return true;
+}

@@ -1,0 +1,512 @@
+// The log viewer window.
+#include "operator/Log_View_Window.h"
+
+#include "kova/Kova_Factory.h"
+#include "operator/Log_Expanded_View_Window.h"
+#include "operator/fmPurgeLogsDlg.h"
+#include "stores/Record_File.h"
+#include "ui/widgets/Log_Scan_Progress.h"
+#include "ui/widgets/PrintQelUtil.h"
+#include "ui/widgets/Progress_Form.h"
+#include "ui/widgets/Title_Button.h"
+
+#include <QButtonGroup>
+#include <QDateEdit>
+#include <QFile>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSaveFile>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+// ---- Model -------------------------------------------------------------------
+
+int TLog_View_Model::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int TLog_View_Model::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : lvcColumnCount;
+}
+
+static QColor CategoryColour(int category)
+{
+    static const QColor colours[] = { Qt::red, QColor(255, 140, 0), Qt::magenta, Qt::darkRed, Qt::yellow,
+        Qt::blue };
+    return category >= 0 && category < 6 ? colours[category] : colours[0];
+}
+
+QVariant TLog_View_Model::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    const TLog_Record& r = m_rows.at(index.row()).Record;
+    if (role == Qt::DisplayRole && index.column() != lvcIcon)
+        return QString::fromLatin1(LogViewCell(r, index.column()));
+    if (role == Qt::DecorationRole && index.column() == lvcIcon)
+        return CategoryColour(r.LogCategory);
+    return {};
+}
+
+QVariant TLog_View_Model::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < lvcColumnCount)
+        return LogViewColumnCaptions().at(section);
+    return {};
+}
+
+void TLog_View_Model::SetRows(QList<TLogViewRow> rows)
+{
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
+void TLog_View_Model::RemoveRows(QList<int> rows)
+{
+    std::sort(rows.begin(), rows.end(), std::greater<int>());
+    for (int r : rows) {
+        if (r < 0 || r >= m_rows.size())
+            continue;
+        beginRemoveRows({}, r, r);
+        m_rows.removeAt(r);
+        endRemoveRows();
+    }
+}
+
+void TLog_View_Model::Sort(const TLogViewSort& sort)
+{
+    beginResetModel();
+    SortLogView(m_rows, sort);
+    endResetModel();
+}
+
+// ---- Window ------------------------------------------------------------------
+
+namespace {
+
+QToolButton* FilterButton(QWidget* parent, const QString& text, const QString& hint)
+{
+    auto* b = new QToolButton(parent);
+    b->setText(text);
+    b->setToolTip(hint);
+    b->setCheckable(true);
+    b->setAutoRaise(true);
+    return b;
+}
+
+double DayNumberOfDate(const QDate& date)
+{
+    return DateTimeToDayNumber(QDateTime(date, QTime(0, 0)));
+}
+
+} // namespace
+
+TLog_View_Form::TLog_View_Form(TLog* eventLog, TKova_Factory* factory, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_log(eventLog), m_factory(factory), m_model(new TLog_View_Model(this))
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Log Viewer.."));
+    resize(900, 560);
+    Now = [] { return DayNumberNow(); };
+    ChooseExportFile = [this] {
+        return QFileDialog::getSaveFileName(this, QStringLiteral("Export current alarms to a CSV File"), QString(),
+            QStringLiteral("Comma Separated Values File (*.CSV);;All Files (*)"));
+    };
+    MessageBox = [this](int icon, const QString& text, bool yesNo) {
+        QMessageBox box(QMessageBox::Icon(icon), windowTitle(), text,
+            yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, this);
+        return box.exec();
+    };
+
+    auto* top = new QHBoxLayout;
+    Refresh_SpeedButton = new QToolButton(this);
+    Refresh_SpeedButton->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    Refresh_SpeedButton->setToolTip(QStringLiteral("Refreshes the current log to catch any new entries..."));
+    BitBtn2 = new QPushButton(QStringLiteral("E&xport"), this);
+    BitBtn2->setToolTip(QStringLiteral("Export the Log to a CSV file..."));
+    bbtErase = new QPushButton(QStringLiteral("&Erase"), this);
+    bbtErase->setToolTip(QStringLiteral("Purge currently stored Logs..."));
+    btnPrint = new QPushButton(QStringLiteral("&Print"), this);
+    btnPrint->setToolTip(QStringLiteral("Print the currenly viewed Logs..."));
+    for (QWidget* w : std::initializer_list<QWidget*>{ Refresh_SpeedButton, BitBtn2, bbtErase, btnPrint })
+        top->addWidget(w);
+    top->addSpacing(12);
+    top->addWidget(new QLabel(QStringLiteral("Category Filter :"), this));
+    m_categoryGroup = new QButtonGroup(this);
+    Disable_Filter_SpeedButton = FilterButton(this, QStringLiteral("All"), QStringLiteral("Apply no Category Filter to the Logs..."));
+    m_categoryGroup->addButton(Disable_Filter_SpeedButton, kNoCategoryFilter);
+    top->addWidget(Disable_Filter_SpeedButton);
+    const struct { const char* text; const char* hint; } categories[] = {
+        { "Alarm", "Show Alarm Logs only..." }, { "Connection", "Show Connectivity Logs only..." },
+        { "Security", "Show Security Logs only..." }, { "Stop", "Show Stop Logs only..." },
+        { "Alert", "Show Alert Logs only..." }, { "Information", "Show Information logs only..." } };
+    for (const auto& c : categories) {
+        QToolButton* b = FilterButton(this, QString::fromLatin1(c.text), QString::fromLatin1(c.hint));
+        m_categoryGroup->addButton(b, int(CategoryButtons.size()));
+        CategoryButtons.append(b);
+        top->addWidget(b);
+    }
+    Disable_Filter_SpeedButton->setChecked(true);
+    top->addSpacing(12);
+    auto* dateGroup = new QButtonGroup(this);
+    btnDateFilterCancel = FilterButton(this, QStringLiteral("Off"), QStringLiteral("Apply no Date filter to the Logs..."));
+    btnDateFilterApply = FilterButton(this, QStringLiteral("On"), QStringLiteral("Show Logs for a date range..."));
+    dateGroup->addButton(btnDateFilterCancel);
+    dateGroup->addButton(btnDateFilterApply);
+    btnDateFilterApply->setChecked(true);
+    top->addWidget(btnDateFilterCancel);
+    top->addWidget(btnDateFilterApply);
+    top->addWidget(new QLabel(QStringLiteral("Date Filter :"), this));
+    Start_DateTimePicker = new QDateEdit(this);
+    End_DateTimePicker = new QDateEdit(this);
+    for (QDateEdit* d : { Start_DateTimePicker, End_DateTimePicker }) {
+        d->setCalendarPopup(true);
+        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    }
+    top->addWidget(Start_DateTimePicker);
+    top->addWidget(new QLabel(QStringLiteral("to"), this));
+    top->addWidget(End_DateTimePicker);
+    top->addStretch();
+
+    TreeView = new QTreeWidget(this);
+    TreeView->setHeaderHidden(true);
+    TreeView->setContextMenuPolicy(Qt::CustomContextMenu);
+    ListView = new QTableView(this);
+    ListView->setModel(m_model);
+    ListView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ListView->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    ListView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ListView->verticalHeader()->hide();
+    ListView->horizontalHeader()->setStretchLastSection(true);
+    ListView->horizontalHeader()->setSectionsClickable(true);
+    ListView->setColumnWidth(lvcIcon, 20);
+    ListView->setContextMenuPolicy(Qt::CustomContextMenu);
+    auto* splitter = new QSplitter(this);
+    splitter->addWidget(TreeView);
+    splitter->addWidget(ListView);
+    splitter->setSizes({ 158, 740 });
+
+    auto* status = new QHBoxLayout;
+    status->addWidget(new QLabel(QStringLiteral("  Show"), this));
+    RowLimit = new QSpinBox(this);
+    RowLimit->setRange(1, 2147483647);
+    RowLimit->setSingleStep(100);
+    RowLimit->setValue(kDefaultLogRowLimit);
+    status->addWidget(RowLimit);
+    status->addWidget(new QLabel(QStringLiteral("Results"), this));
+    LogNotice = new QLabel(this);
+    status->addSpacing(24);
+    status->addWidget(LogNotice, 1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(splitter, 1);
+    layout->addLayout(status);
+
+    auto* dateTimer = new QTimer(this);
+    dateTimer->setSingleShot(true);
+    dateTimer->setInterval(100);
+    connect(dateTimer, &QTimer::timeout, this, [this] {
+        if (btnDateFilterApply->isChecked())
+            LoadSelectedDevice();
+    });
+    for (QDateEdit* d : { Start_DateTimePicker, End_DateTimePicker })
+        connect(d, &QDateEdit::dateChanged, dateTimer, qOverload<>(&QTimer::start));
+    connect(m_categoryGroup, &QButtonGroup::idClicked, this, [this] { LoadSelectedDevice(); });
+    connect(dateGroup, &QButtonGroup::buttonClicked, this, [this] { LoadSelectedDevice(); });
+    connect(Refresh_SpeedButton, &QToolButton::clicked, this, &TLog_View_Form::RefreshClick);
+    connect(BitBtn2, &QPushButton::clicked, this, &TLog_View_Form::ExportClick);
+    connect(bbtErase, &QPushButton::clicked, this, &TLog_View_Form::PurgeClick);
+    connect(btnPrint, &QPushButton::clicked, this, [this] {
+        if (m_model->rowCount() == 0) {
+            Ask(QMessageBox::Information, QStringLiteral("Could not print, there are no entries to print."), false);
+            return;
+        }
+        PrintForm(this);
+    });
+    connect(ListView->horizontalHeader(), &QHeaderView::sectionClicked, this, &TLog_View_Form::ColumnClick);
+    connect(ListView, &QTableView::doubleClicked, this, &TLog_View_Form::OpenSelected);
+    connect(TreeView, &QTreeWidget::currentItemChanged, this,
+        [this](QTreeWidgetItem* item) { DeviceSelected(item); });
+
+    auto* entriesMenu = new QMenu(this);
+    QAction* open = entriesMenu->addAction(QStringLiteral("Open..."), this, &TLog_View_Form::OpenSelected);
+    entriesMenu->setDefaultAction(open);
+    entriesMenu->addSeparator();
+    entriesMenu->addAction(QStringLiteral("Delete"), this, &TLog_View_Form::DeleteSelected);
+    connect(ListView, &QWidget::customContextMenuRequested, this,
+        [this, entriesMenu](const QPoint& p) { entriesMenu->popup(ListView->viewport()->mapToGlobal(p)); });
+    auto* unitsMenu = new QMenu(this);
+    unitsMenu->addAction(QStringLiteral("Erase logs"), this, &TLog_View_Form::EraseLogsClick);
+    connect(TreeView, &QWidget::customContextMenuRequested, this,
+        [this, unitsMenu](const QPoint& p) { unitsMenu->popup(TreeView->viewport()->mapToGlobal(p)); });
+    AddPrintButton(this, [](QWidget* w) { return PrintForm(w); });
+}
+
+TLog_View_Form::~TLog_View_Form() = default;
+
+int TLog_View_Form::Ask(int icon, const QString& text, bool yesNo)
+{
+    return MessageBox ? MessageBox(icon, text, yesNo) : int(QMessageBox::No);
+}
+
+TLogViewFilter TLog_View_Form::CurrentFilter() const
+{
+    TLogViewFilter f;
+    const TDevice_Entry* device = SelectedDevice();
+    f.IPAddress = device ? device->IPAddress : QByteArrayLiteral("127.0.0.1");
+    const int checked = m_categoryGroup->checkedId();
+    f.Category = checked >= 0 ? checked : kNoCategoryFilter;
+    f.ByDate = !btnDateFilterCancel->isChecked();
+    f.StartDate = DayNumberOfDate(Start_DateTimePicker->date());
+    f.EndDate = DayNumberOfDate(End_DateTimePicker->date());
+    f.RowLimit = RowLimit->value();
+    return f;
+}
+
+const TDevice_Entry* TLog_View_Form::SelectedDevice() const
+{
+    const QTreeWidgetItem* item = TreeView->currentItem();
+    if (!item)
+        return nullptr;
+    bool ok = false;
+    const int i = item->data(0, Qt::UserRole).toInt(&ok);
+    return ok && i >= 0 && i < m_devices.size() ? &m_devices.at(i) : nullptr;
+}
+
+void TLog_View_Form::Rebuild(bool download)
+{
+    const QDate today = DayNumberToDateTime(Now()).date();
+    {
+        const QSignalBlocker b1(Start_DateTimePicker), b2(End_DateTimePicker);
+        Start_DateTimePicker->setDate(today.addDays(-kDefaultLogDays));
+        End_DateTimePicker->setDate(today);
+    }
+    if (download && m_factory && !m_factory->LogScanRunning()) {
+        if (!Progress_Form)
+            Progress_Form = new TProgress_Form();
+        TLog_Scan_Progress progress(*Progress_Form, [this] { m_factory->CancelLogScan(); });
+        m_factory->ScanForNewLogs(&progress);
+    }
+    m_devices.clear();
+    if (m_log) {
+        m_log->BuildDeviceList();
+        for (int i = 0; i < m_log->DeviceCount(); ++i) {
+            TDevice_Entry e;
+            m_log->GetDevice(i, e);
+            m_devices.append(e);
+        }
+    }
+    const QSignalBlocker block(TreeView);
+    TreeView->clear();
+    m_model->SetRows({});
+    auto* root = new QTreeWidgetItem(TreeView, { QStringLiteral("Profile") });
+    m_localNode = nullptr;
+    const QIcon local = style()->standardIcon(QStyle::SP_ComputerIcon);
+    const QIcon unit = style()->standardIcon(QStyle::SP_DriveNetIcon);
+    for (int i = 0; i < m_devices.size(); ++i) {
+        auto* node = new QTreeWidgetItem({ QString::fromLatin1(m_devices.at(i).Name) });
+        node->setData(0, Qt::UserRole, i);
+        if (m_devices.at(i).Name == "Local Machine" && !m_localNode) {
+            root->insertChild(0, node);
+            node->setIcon(0, local);
+            m_localNode = node;
+        } else {
+            root->addChild(node);
+            node->setIcon(0, unit);
+        }
+    }
+    if (!m_localNode) {
+        m_localNode = new QTreeWidgetItem({ QStringLiteral("Local Machine") });
+        m_localNode->setIcon(0, local);
+        root->insertChild(0, m_localNode);
+    }
+    root->setExpanded(true);
+    m_sort = TLogViewSort();
+    TreeView->setCurrentItem(m_localNode);
+    DeviceSelected(m_localNode);
+    TreeView->setFocus();
+}
+
+void TLog_View_Form::DeviceSelected(QTreeWidgetItem* item)
+{
+    if (!item || m_busy)
+        return;
+    m_busy = true;
+    const TDevice_Entry* device = SelectedDevice();
+    if (device) {
+        m_currentDeviceText = device->IPAddress == "127.0.0.1" ? QStringLiteral("Local Computer/NMS")
+                                                                 : QString::fromLatin1(device->IPAddress);
+        setWindowTitle(QStringLiteral("Log Viewer - ") + QString::fromLatin1(device->Name));
+    }
+    LoadSelectedDevice();
+    m_busy = false;
+}
+
+void TLog_View_Form::LoadSelectedDevice()
+{
+    LogNotice->clear();
+    if (!m_log) {
+        m_model->SetRows({});
+        return;
+    }
+    TLogViewResult result = LoadLogView(*m_log, CurrentFilter());
+    SortLogView(result.Rows, m_sort);
+    m_model->SetRows(std::move(result.Rows));
+    if (result.MoreExist)
+        LogNotice->setText(QStringLiteral("There are more log entries than are displayed."));
+}
+
+void TLog_View_Form::ColumnClick(int column)
+{
+    m_sort.Click(column);
+    m_model->Sort(m_sort);
+}
+
+QList<int> TLog_View_Form::SelectedRows() const
+{
+    QList<int> rows;
+    for (const QModelIndex& i : ListView->selectionModel()->selectedRows())
+        rows.append(i.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void TLog_View_Form::OpenSelected()
+{
+    const QList<int> rows = SelectedRows();
+    if (rows.isEmpty())
+        return;
+    TLog_Expanded_View_Form detail(*m_model, rows, this);
+    detail.exec();
+}
+
+void TLog_View_Form::ExportClick()
+{
+    if (m_model->rowCount() == 0) {
+        Ask(QMessageBox::Information, QStringLiteral("Could not export, there are no items to export."), false);
+        return;
+    }
+    QString name = ChooseExportFile ? ChooseExportFile() : QString();
+    if (name.isEmpty())
+        return;
+    if (QFileInfo(name).suffix().isEmpty())
+        name += QStringLiteral(".CSV");
+    QSaveFile file(name);
+    if (!file.open(QIODevice::WriteOnly) || file.write(LogViewCsv(m_model->Rows())) < 0 || !file.commit()) {
+        Ask(QMessageBox::Critical,
+            QStringLiteral("Failed to open file for creation. Please make sure the file and/or directory are not read-only."),
+            false);
+        return;
+    }
+    Ask(QMessageBox::Information, LogExportCompletedText(m_model->rowCount()), false);
+}
+
+bool TLog_View_Form::CheckMayChange()
+{
+    if (MayChangeLogs(CurrentUserLevel))
+        return true;
+    Ask(QMessageBox::Warning, QString::fromLatin1(kLogsReadOnlyRefusal), false);
+    return false;
+}
+
+void TLog_View_Form::SaveLog()
+{
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Purging the logs.."),
+        QStringLiteral("Purging the logs.. Please wait"), QMessageBox::NoButton, this);
+    box.setWindowModality(Qt::NonModal);
+    if (isVisible())
+        box.show();
+    m_log->SaveToFile();
+}
+
+void TLog_View_Form::DeleteSelected()
+{
+    const QList<int> rows = SelectedRows();
+    if (rows.isEmpty() || !m_log || !CheckMayChange())
+        return;
+    if (Ask(QMessageBox::Warning, QStringLiteral("Permanently deleted selected log entries?"), true) != QMessageBox::Yes)
+        return;
+    QList<int> indexes;
+    for (int r : rows)
+        indexes.append(m_model->Row(r).StoreIndex);
+    if (!DeleteLogRecords(*m_log, indexes, CurrentUserLevel))
+        return;
+    m_model->RemoveRows(rows);
+    SaveLog();
+}
+
+void TLog_View_Form::EraseLogsClick()
+{
+    const TDevice_Entry* device = SelectedDevice();
+    if (!device || !m_log || !CheckMayChange())
+        return;
+    if (Ask(QMessageBox::Question, QStringLiteral("Delete all logs related to this item?"), true) != QMessageBox::Yes)
+        return;
+    if (!EraseDeviceLogs(*m_log, device->IPAddress, CurrentUserLevel))
+        return;
+    SaveLog();
+    m_model->SetRows({});
+}
+
+void TLog_View_Form::PurgeClick()
+{
+    if (!m_log || !CheckMayChange())
+        return;
+    TfrmPurgeLogsDlg dialog(this);
+    dialog.SetupForLogs();
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (dialog.rbtAll->isChecked()) {
+        if (PurgeAllLogs(*m_log, CurrentUserLevel))
+            m_log->SaveToFile();
+    } else if (dialog.rbtOlderThan->isChecked()) {
+        const int days = dialog.GetPurgeDays();
+        if (days >= 0)
+            m_log->PurgeOlderThan(days);
+    } else if (dialog.rbtDateRange->isChecked()) {
+        m_log->DeleteDateRange(DayNumberOfDate(dialog.edtFromDate->date()), DayNumberOfDate(dialog.edtToDate->date()));
+    }
+    Rebuild(false);
+}
+
+void TLog_View_Form::RefreshClick()
+{
+    LogNotice->clear();
+    const TDevice_Entry* device = SelectedDevice();
+    if (!device || TreeView->currentItem() == m_localNode) {
+        Rebuild(true);
+        return;
+    }
+    if (m_factory) {
+        if (TAbstractQelUnit* unit = m_factory->FindUnitByNormalisedIPAddress(device->IPAddress))
+            unit->UpdateLog(nullptr);
+    }
+    LoadSelectedDevice();
+}
+
+void TLog_View_Form::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Delete && ListView->hasFocus()) {
+        DeleteSelected();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
