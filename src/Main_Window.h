@@ -270,6 +270,7 @@ private:
     QAction* ActionFor(TMainAction action) const;
     void actDeleteUnitExecute();
     void actCurrentAlarmsExecute();
+    void actAlarmsExecute();
     void actUsersExecute();
     void actAlarmConfigExecute();
     void actTreeExecute();
@@ -324,6 +325,7 @@ private:
     QPointer<class TKova_View_MDIChild_Form> m_familyTreeForm;
     QPointer<TCurrent_Alarms_Form> m_currentAlarms;
     QPointer<TLog_View_Form> m_logView;
+    QPointer<class TAlarm_Form> m_alarmForm;
     QPointer<QWidget> m_userManagement;
     QPointer<class TNetwork_Usage_Form> m_networkUsage;
     QPointer<class TActiveConnections_Form> m_activeConnections;

@@ -59,7 +59,7 @@ void TMain_Form::BuildActions()
     actNetWizard->setIcon(StandardIcon(QStyle::SP_DriveNetIcon));
     actLogs = NewAction(QStringLiteral("&Logs"), QStringLiteral("Logs - View and maintain logs"), &TMain_Form::actLogsExecute);
     actLogs->setIcon(StandardIcon(QStyle::SP_FileDialogDetailedView));
-    actAlarms = NewAction(QStringLiteral("Alar&ms"), QStringLiteral("Alarms - View previous and current alarms"), nullptr);
+    actAlarms = NewAction(QStringLiteral("Alar&ms"), QStringLiteral("Alarms - View previous and current alarms"), &TMain_Form::actAlarmsExecute);
     actAlarms->setIcon(StandardIcon(QStyle::SP_MessageBoxWarning));
     actCurrentAlarms = NewAction(QStringLiteral("Current Alarms"), QStringLiteral("View Current Alarms"), &TMain_Form::actCurrentAlarmsExecute);
     actCurrentAlarms->setIcon(StandardIcon(QStyle::SP_MessageBoxCritical));

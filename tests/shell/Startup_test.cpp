@@ -222,6 +222,25 @@ std::function<bool()> SignsIn(const QString& name, TUser_Type level)
     };
 }
 
+TEST_F(Startup, AlarmsActionOpensOneAlarmViewer)
+{
+    Configure("");
+    TTestMain_Form form;
+    form.Login = SignsIn("op", utNormal);
+    form.Login_TimerTimer();
+    ASSERT_TRUE(form.actAlarms->isEnabled());
+    form.actAlarms->trigger();
+    form.actAlarms->trigger();
+    QList<QWidget*> viewers;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "Alarm_Form" && w->isVisible())
+            viewers << w;
+    ASSERT_EQ(viewers.size(), 1);
+    EXPECT_EQ(viewers[0]->windowTitle(), "Alarm Information Window");
+    viewers[0]->close();
+    form.close();
+}
+
 TEST_F(Startup, UnitActionsCheckTheirLimitsBeforeAnyWindow)
 {
     Configure("");

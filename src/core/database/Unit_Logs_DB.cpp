@@ -16,17 +16,22 @@ TSqlValues Params(const TUnitLogsQuery& query)
 }
 } // namespace
 
-void AttachLogsToDatabase(TdtmNMS_DB_Connect* db)
+TLogsDatabaseQuery LogsQueryOn(TdtmNMS_DB_Connect* db)
 {
-    g_attached = db;
-    SetLogsDatabaseQuery([db](const QByteArray& sql, QList<QList<QByteArray>>& rows) {
+    return [db](const QByteArray& sql, QList<QList<QByteArray>>& rows) {
         rows.clear();
-        if (!db->IsConnected() || !db->GeneralQuery(sql))
+        if (!db || !db->IsConnected() || !db->GeneralQuery(sql))
             return false;
         rows = db->LastResult().Texts();
         db->CloseQuery();
         return true;
-    });
+    };
+}
+
+void AttachLogsToDatabase(TdtmNMS_DB_Connect* db)
+{
+    g_attached = db;
+    SetLogsDatabaseQuery(LogsQueryOn(db));
 }
 
 void DetachLogsFromDatabase(TdtmNMS_DB_Connect* db)

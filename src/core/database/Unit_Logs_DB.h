@@ -3,6 +3,8 @@
 // UNITS_LOGGING and a unit's entries from UNIT_LOGS, read into the event log
 // and the alarm history for the viewers. The unit's number and the dates go
 // to the server as bound values.
+#include "stores/Log_Object_Global.h"
+
 #include <QByteArray>
 
 class TAlarm;
@@ -14,6 +16,9 @@ struct TDevice_Entry;
 // (while it lives and is connected).
 void AttachLogsToDatabase(TdtmNMS_DB_Connect* db);
 void DetachLogsFromDatabase(TdtmNMS_DB_Connect* db);
+// A SELECT on the module's connection, rows as column texts; false when it
+// is not connected or the query failed.
+TLogsDatabaseQuery LogsQueryOn(TdtmNMS_DB_Connect* db);
 
 // The rows of one logged unit, newest first; with a date range only the days
 // from StartDay to EndDay (whole day numbers, both included).

@@ -1,0 +1,137 @@
+// The alarm viewer as the operator drives it: today's alarms on opening,
+// the filters and sort clicks, export, delete and purge rights.
+#include "Test_Environment.h"
+
+#include "operator/Alarm_Window.h"
+#include "settings/KCS_Global.h"
+#include "stores/Record_File.h"
+
+#include <QDate>
+#include <QFile>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+class TestAlarmForm : public TAlarm_Form {
+public:
+    QStringList Texts;
+    QMessageBox::StandardButton Answer = QMessageBox::Yes;
+    QString SavePath;
+
+protected:
+    QMessageBox::StandardButton Ask(QMessageBox::Icon, const QString& text, QMessageBox::StandardButtons) override
+    {
+        Texts << text;
+        return Answer;
+    }
+    QString AskSaveFileName() override { return SavePath; }
+};
+
+TAlarm_Record Alarm(double date, TAlarm_Category category, const QByteArray& unit)
+{
+    TAlarm_Record r;
+    r.Date = date;
+    r.LogCode = 1;
+    r.Category = category;
+    r.Source_Description = unit;
+    return r;
+}
+
+class AlarmWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetDataFolderCache();
+        SetScheduleProfileSaveHandler([] {});
+        const double today = DateTimeToDayNumber(QDate::currentDate().startOfDay());
+        alarms.LoadFromFile();
+        alarms.Add(Alarm(today + 0.1, cCritical, "early"));
+        alarms.Add(Alarm(today - 0.5, cMajor, "yesterday"));
+        alarms.Add(Alarm(today + 0.2, cMinor, "late"));
+        ASSERT_TRUE(alarms.AppendToFile(0));
+        form.SetStores(nullptr, &alarms, nullptr);
+        form.SetFromDB(false);
+        form.show();
+    }
+    void TearDown() override
+    {
+        CurrentUserLevel = utReadOnly;
+        SetScheduleProfileSaveHandler({});
+        ResetDataFolderCache();
+    }
+    QStringList Units() const
+    {
+        QStringList units;
+        const QAbstractItemModel* m = form.ListView->model();
+        for (int row = 0; row < m->rowCount(); ++row)
+            units << m->index(row, acUnitDescription).data().toString();
+        return units;
+    }
+    void SelectRow(int row)
+    {
+        form.ListView->selectionModel()->select(form.ListView->model()->index(row, 0),
+                                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+
+    TempProgramFolders folders;
+    TAlarm alarms;
+    TestAlarmForm form;
+};
+
+TEST_F(AlarmWindow, OpensOnTodayNewestFirstAndSortsByTheHeaderClicked)
+{
+    EXPECT_EQ(form.windowTitle(), "Alarm Information Window");
+    EXPECT_EQ(Units(), (QStringList{"late", "early"}));
+    emit form.ListView->horizontalHeader()->sectionClicked(acDate);
+    EXPECT_EQ(Units(), (QStringList{"early", "late"}));
+    form.SpeedButton1->click();
+    EXPECT_EQ(Units(), QStringList{"early"});
+    form.SpeedButton3->click();
+    form.Disable_Filter_SpeedButton->click();
+    EXPECT_EQ(Units(), (QStringList{"yesterday", "early", "late"}));
+}
+
+TEST_F(AlarmWindow, ExportWritesTheRowsAndCountsThem)
+{
+    QTemporaryDir dir;
+    form.SavePath = dir.filePath("alarms.csv");
+    form.BitBtn2->click();
+    EXPECT_EQ(form.Texts, QStringList{"Export Completed. 2 lines were exported to the CSV File."});
+    QFile f(form.SavePath);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll().count("\r\n"), 3);
+}
+
+TEST_F(AlarmWindow, DeleteNeedsMoreThanReadOnlyAndAYes)
+{
+    SelectRow(0);
+    CurrentUserLevel = utReadOnly;
+    form.DeleteSelected();
+    form.Answer = QMessageBox::No;
+    CurrentUserLevel = utNormal;
+    form.DeleteSelected();
+    EXPECT_EQ(Units(), (QStringList{"late", "early"}));
+    form.Answer = QMessageBox::Yes;
+    form.DeleteSelected();
+    EXPECT_EQ(Units(), QStringList{"early"});
+    EXPECT_EQ(form.Texts, (QStringList{"A read-only user cannot delete alarms.", "Permanently deleted selected alarms?",
+                                       "Permanently deleted selected alarms?"}));
+    TAlarm reread;
+    reread.LoadFromFile();
+    EXPECT_EQ(reread.Count(), 2);
+}
+
+TEST_F(AlarmWindow, EraseIsOffInDatabaseMode)
+{
+    EXPECT_TRUE(form.bbtErase->isEnabled());
+    form.SetFromDB(true);
+    EXPECT_FALSE(form.bbtErase->isEnabled());
+}
+
+} // namespace

@@ -1,0 +1,229 @@
+#include "Store_Fixture.h"
+
+#include "base/Unit_Types.h"
+#include "stores/Alarm_View.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+namespace {
+// 1 January 2024 as a day number since 1899-12-30.
+constexpr double Jan1 = 45292.0;
+constexpr quint32 CassedoCode = 0x4000;
+
+QList<QByteArray> Column(const TAlarmView& view, int column)
+{
+    QList<QByteArray> texts;
+    for (int row = 0; row < view.RowCount(); ++row)
+        texts.append(view.Text(row, column));
+    return texts;
+}
+} // namespace
+
+class AlarmViewTest : public StoreTest {
+protected:
+    static TAlarm_Record Rec(double date, quint32 code, TAlarm_Category category, qint32 slot,
+                             const QByteArray& unit, bool cleared = false)
+    {
+        TAlarm_Record r = Alarm(date, code, slot, unit, cleared);
+        r.Category = category;
+        return r;
+    }
+    void SetUp() override
+    {
+        StoreTest::SetUp();
+        SetLogCodeLookup([](int unitType, qint32 code, TLogCodeInfo& info) {
+            if (unitType != utTallisar || code != 12)
+                return false;
+            info.Name = "Fan Failure";
+            info.Severity = 0;
+            return true;
+        });
+        alarms.LoadFromFile();
+    }
+    void TearDown() override
+    {
+        SetLogCodeLookup({});
+        StoreTest::TearDown();
+    }
+    // Four records of two days; the units name them A to D.
+    void AddFour()
+    {
+        alarms.Add(Rec(Jan1 + 0.25, 1, cCritical, 3, "A"));
+        alarms.Add(Rec(Jan1 + 0.75, 5, cNone, 0, "b", true));
+        alarms.Add(Rec(Jan1 + 1.5, 200, cMinor, 9, "C"));
+        alarms.Add(Rec(Jan1 + 0.5, CassedoCode | 12, cMajor, -1, "d"));
+    }
+
+    TAlarm alarms;
+    TAlarmView view{&alarms};
+};
+
+TEST_F(AlarmViewTest, RowTextsFollowTheRecord)
+{
+    const struct {
+        TAlarm_Record record;
+        QList<QByteArray> texts;
+    } rows[] = {
+        {Rec(Jan1 + 0.5, 1, cCritical, 3, "Studio 1"),
+         {"1 Jan 24", "12:00:00", "Auto Sync Alarm", "Critical", "Studio 1", "3", "Auto Sync Alarm"}},
+        {Rec(Jan1, 5, cNone, 0, "Studio 2", true),
+         {"1 Jan 24", "00:00:00", "E1T1 T+BER Failure Main Line", "", "Studio 2", "",
+          "E1T1 T+BER Failure Main Line: Cleared"}},
+        {Rec(Jan1 + 1, 200, cMinor, -4, "X"), {"2 Jan 24", "00:00:00", "** UNKNOWN **", "Minor", "X", "", ""}},
+        {Rec(Jan1, CassedoCode | 12, cMajor, 9, "T", true),
+         {"1 Jan 24", "00:00:00", "Fan Failure", "Major", "T", "9", "Fan Failure: Cleared"}},
+    };
+    for (const auto& row : rows) {
+        QList<QByteArray> texts;
+        for (int c = 0; c < AlarmColumnCount; ++c)
+            texts.append(AlarmColumnText(row.record, c));
+        EXPECT_EQ(texts, row.texts) << row.record.LogCode;
+    }
+}
+
+TEST_F(AlarmViewTest, SeverityAndDayFiltersPickTheRows)
+{
+    AddFour();
+    const struct {
+        TAlarm_Category severity;
+        bool byDate;
+        double day;
+        QList<QByteArray> units;   // newest first
+    } rows[] = {
+        {cNone, false, 0, {"C", "b", "d", "A"}},
+        {cCritical, false, 0, {"A"}},
+        {cMajor, false, 0, {"d"}},
+        {cMinor, false, 0, {"C"}},
+        {cNone, true, Jan1 + 0.9, {"b", "d", "A"}},
+        {cNone, true, Jan1 + 1, {"C"}},
+        {cMinor, true, Jan1, {}},
+    };
+    for (const auto& row : rows) {
+        view.SetSeverityFilter(row.severity);
+        view.SetDateFilter(row.byDate, row.day);
+        view.Rebuild();
+        EXPECT_EQ(Column(view, acUnitDescription), row.units) << int(row.severity) << row.byDate << row.day;
+    }
+}
+
+TEST_F(AlarmViewTest, ClicksSortByTheColumnClicked)
+{
+    AddFour();
+    view.Rebuild();
+    const struct {
+        QList<int> clicks;
+        QList<QByteArray> units;
+    } rows[] = {
+        {{}, {"C", "b", "d", "A"}},
+        {{acDate}, {"A", "d", "b", "C"}},            // "Date" counts as last clicked at the start
+        {{acDate, acDate}, {"C", "b", "d", "A"}},
+        {{acTime, acTime}, {"A", "d", "b", "C"}},    // time of day as a full date, oldest first
+        {{acAlarmType}, {"d", "C", "b", "A"}},       // whole code, the family bit included
+        {{acCategory}, {"A", "d", "C", "b"}},
+        {{acUnitDescription}, {"A", "b", "C", "d"}},
+        {{acUnitDescription, acUnitDescription}, {"d", "C", "b", "A"}},
+        {{acSlot}, {"C", "A", "b", "d"}},
+        {{acSlot, acCategory}, {"A", "d", "C", "b"}},
+        {{acAlarmDescription}, {"C", "A", "b", "d"}},
+    };
+    for (const auto& row : rows) {
+        view.ResetSort();
+        for (int c : row.clicks)
+            view.ColumnClicked(c);
+        EXPECT_EQ(Column(view, acUnitDescription), row.units) << row.clicks.size();
+    }
+}
+
+TEST_F(AlarmViewTest, ConditionNamesTheUnitsAndTheDay)
+{
+    EXPECT_EQ(AlarmConditionText({3, 7}, true, 45292), " ( UNIT_ID IN (3,7)) AND (FLOOR(DATE_TIME)=45292) ");
+    EXPECT_EQ(AlarmConditionText({3}, false, 45292), " ( UNIT_ID IN (3)) ");
+    EXPECT_EQ(AlarmConditionText({}, true, 45292), "");
+}
+
+TEST_F(AlarmViewTest, DatabaseRowsNeverDiscardTheUnsavedHistory)
+{
+    alarms.Add(Rec(Jan1, 1, cMajor, 1, "Not yet saved"));
+    ASSERT_EQ(alarms.SavedCount(), 0);
+    QList<QByteArray> asked;
+    view.SetFromDB(true);
+    view.SetDevices({{"127.0.0.1", "Local Machine", 0, -1, 0}, {"10.0.0.3", "Three", 0, 3, utKova},
+                     {"10.0.0.7", "Seven", 0, 7, utKova}});
+    view.SetQuery([&](const QByteArray& sql, QList<QList<QByteArray>>& rows) {
+        asked.append(sql);
+        rows = {{"1", "45292.5", "2", "3", "", "", "", "R", "7"},
+                {"2", "45292.4", "2", "3", "", "", "", "A", "3"},    // "Card Inserted" is no alarm
+                {"5", "45292.25", "1", "2", "", "", "", "A", "3"},
+                {"5", "45292.2", "1", "2", "", "", "", "A", "99"}};  // no such logged unit
+        return true;
+    });
+    view.SetDateFilter(true, Jan1 + 0.3);
+    ASSERT_TRUE(view.Rebuild());
+    EXPECT_EQ(asked, QList<QByteArray>{"SELECT LOG_CODE, DATE_TIME, CARD_ID, SEVERITY, PARAM_1, PARAM_2, PARAM_3, "
+                                       "LOG_TYPE, UNIT_ID FROM UNIT_LOGS WHERE ( UNIT_ID IN (3,7)) AND "
+                                       "(FLOOR(DATE_TIME)=45292) ORDER BY DATE_TIME DESC"});
+    EXPECT_EQ(Column(view, acUnitDescription), (QList<QByteArray>{"Seven", "Three"}));
+    EXPECT_EQ(Column(view, acAlarmDescription),
+              (QList<QByteArray>{"Auto Sync Alarm: Cleared", "E1T1 T+BER Failure Main Line"}));
+
+    // Hiding a row leaves the database and the shared history alone, and
+    // the row stays hidden after the next read.
+    EXPECT_EQ(view.Delete({0}, utNormal), TAlarmView::TResult::Done);
+    EXPECT_EQ(Column(view, acUnitDescription), QList<QByteArray>{"Three"});
+    EXPECT_EQ(view.Purge(TAlarmView::TPurge::All, 0, 0, 0, true, utAdmin), TAlarmView::TResult::NotInDatabaseMode);
+    ASSERT_EQ(alarms.Count(), 1);
+    EXPECT_EQ(alarms.Record(0).Source_Description.Text(), "Not yet saved");
+
+    // No logged unit: nothing is asked and nothing shown.
+    asked.clear();
+    view.SetDevices({{"127.0.0.1", "Local Machine", 0, -1, 0}});
+    EXPECT_TRUE(view.Rebuild());
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_EQ(view.RowCount(), 0);
+}
+
+TEST_F(AlarmViewTest, CsvQuotesEveryFieldAndDoublesQuotes)
+{
+    alarms.Add(Rec(Jan1 + 0.5, 1, cCritical, 3, "Studio \"B\", 2"));
+    view.Rebuild();
+    const QByteArray expected = "Date,Time,Alarm Type,Category,Unit Description,Slot,Alarm Description\r\n"
+                                "\"1 Jan 24\",\"12:00:00\",\"Auto Sync Alarm\",\"Critical\",\"Studio \"\"B\"\", 2\","
+                                "\"3\",\"Auto Sync Alarm\"\r\n";
+    EXPECT_EQ(view.CsvText(), expected);
+    QTemporaryDir dir;
+    EXPECT_TRUE(view.ExportCsv(dir.filePath("a.csv")));
+    QFile f(dir.filePath("a.csv"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), expected);
+    EXPECT_FALSE(view.ExportCsv(dir.filePath("missing/a.csv")));
+}
+
+TEST_F(AlarmViewTest, DeleteAndPurgeAreRefusedForReadOnlyAndOtherwiseRewriteTheFile)
+{
+    AddFour();
+    ASSERT_TRUE(alarms.AppendToFile(0));
+    view.Rebuild();
+    EXPECT_EQ(view.Delete({0, 1}, utReadOnly), TAlarmView::TResult::ReadOnly);
+    EXPECT_EQ(view.Purge(TAlarmView::TPurge::All, 0, 0, 0, true, utReadOnly), TAlarmView::TResult::ReadOnly);
+    EXPECT_EQ(view.RowCount(), 4);
+    EXPECT_EQ(DataFileSize("Alarm.dat"), 4 * AlarmRecordSize);
+
+    EXPECT_EQ(view.Delete({0, 1}, utNormal), TAlarmView::TResult::Done);   // C and b
+    EXPECT_EQ(Column(view, acUnitDescription), (QList<QByteArray>{"d", "A"}));
+    EXPECT_EQ(DataFileSize("Alarm.dat"), 2 * AlarmRecordSize);
+}
+
+TEST_F(AlarmViewTest, PurgeAllKeepsOpenAlarmsUnlessCurrentEntriesAreIncluded)
+{
+    for (bool force : {false, true}) {
+        TAlarm store;
+        store.Add(Rec(Jan1, 1, cMajor, 1, "open"));
+        store.Add(Rec(Jan1, 5, cMajor, 1, "cleared", true));
+        store.Add(Rec(Jan1, 7, cMajor, 2, "resolved"));
+        store.Add(Rec(Jan1 + 0.1, 7, cMajor, 2, "resolved", true));
+        TAlarmView v(&store);
+        EXPECT_EQ(v.Purge(TAlarmView::TPurge::All, 0, 0, 0, force, utNormal), TAlarmView::TResult::Done);
+        EXPECT_EQ(Column(v, acUnitDescription), force ? QList<QByteArray>{} : QList<QByteArray>{"open"}) << force;
+    }
+}
