@@ -301,6 +301,7 @@ private:
     bool NodeViewOpen() const;
 
     // Database actions (Main_Window_Database.cpp).
+    bool StartDBHierarchyAction(QList<THierarchyConfig>& configs);
     void actDesModFromDBExecute();
     void actDesModToDBExecute();
     void actAboutExecute();

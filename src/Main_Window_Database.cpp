@@ -115,19 +115,29 @@ static bool ReadConfigurations(TDB_Hierarchy_Store& store, QList<THierarchyConfi
     return false;
 }
 
-void TMain_Form::actDesModFromDBExecute()
+// The common start of "From DB" and "To DB": the family tree view, a
+// database connection and the stored configurations; false (told) when any
+// is missing.
+bool TMain_Form::StartDBHierarchyAction(QList<THierarchyConfig>& configs)
 {
     if (NodeViewOpen()) {
         ShowMessageBox(QMessageBox::Warning, QStringLiteral("Please go to the Family Tree View to perform this operation"));
-        return;
+        return false;
     }
     if (!Engine() || !EnsureDBConnection(true))
+        return false;
+    TDB_Hierarchy_Store store(*Database());
+    return ReadConfigurations(store, configs,
+        [this](const QString& text) { ShowMessageBox(QMessageBox::Critical, text); });
+}
+
+void TMain_Form::actDesModFromDBExecute()
+{
+    QList<THierarchyConfig> configs;
+    if (!StartDBHierarchyAction(configs))
         return;
     TDB_Hierarchy_Store store(*Database());
-    QList<THierarchyConfig> configs;
     auto error = [this](const QString& text) { ShowMessageBox(QMessageBox::Critical, text); };
-    if (!ReadConfigurations(store, configs, error))
-        return;
     int selected = -1;
     if (!RunDBLoadDialog(QStringLiteral("Select a Configuration to load..."), configs, selected))
         return;
@@ -179,17 +189,11 @@ void TMain_Form::actDesModFromDBExecute()
 
 void TMain_Form::actDesModToDBExecute()
 {
-    if (NodeViewOpen()) {
-        ShowMessageBox(QMessageBox::Warning, QStringLiteral("Please go to the Family Tree View to perform this operation"));
-        return;
-    }
-    if (!Engine() || !EnsureDBConnection(true))
+    QList<THierarchyConfig> configs;
+    if (!StartDBHierarchyAction(configs))
         return;
     TDB_Hierarchy_Store store(*Database());
-    QList<THierarchyConfig> configs;
     auto error = [this](const QString& text) { ShowMessageBox(QMessageBox::Critical, text); };
-    if (!ReadConfigurations(store, configs, error))
-        return;
     QByteArray name, description;
     bool isNew = true;
     if (!RunDBSaveDialog(configs, name, description, isNew))

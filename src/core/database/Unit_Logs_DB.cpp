@@ -51,12 +51,21 @@ QByteArray UnitLogsStatement(const TUnitLogsQuery& query)
            "WHERE" + where + "ORDER BY DATE_TIME DESC";
 }
 
-int ReadUnitLogsFromDB(TdtmNMS_DB_Connect& db, const TDevice_Entry& device, const TUnitLogsQuery& query, TLog& log)
+// The unit's rows of UNIT_LOGS, newest first; false when the query failed.
+static bool QueryUnitLogRows(TdtmNMS_DB_Connect& db, const TUnitLogsQuery& query, QList<QList<QByteArray>>& rows)
 {
     if (!db.GeneralQuery(UnitLogsStatement(query), Params(query)))
-        return -1;
-    const QList<QList<QByteArray>> rows = db.LastResult().Texts();
+        return false;
+    rows = db.LastResult().Texts();
     db.CloseQuery();
+    return true;
+}
+
+int ReadUnitLogsFromDB(TdtmNMS_DB_Connect& db, const TDevice_Entry& device, const TUnitLogsQuery& query, TLog& log)
+{
+    QList<QList<QByteArray>> rows;
+    if (!QueryUnitLogRows(db, query, rows))
+        return -1;
     int added = 0;
     for (const QList<QByteArray>& row : rows) {
         TLog_Record record;
@@ -73,10 +82,9 @@ int ReadUnitLogsFromDB(TdtmNMS_DB_Connect& db, const TDevice_Entry& device, cons
 int ReadUnitAlarmsFromDB(TdtmNMS_DB_Connect& db, const TDevice_Entry& device, const TUnitLogsQuery& query,
                          TAlarm& alarms)
 {
-    if (!db.GeneralQuery(UnitLogsStatement(query), Params(query)))
+    QList<QList<QByteArray>> rows;
+    if (!QueryUnitLogRows(db, query, rows))
         return -1;
-    const QList<QList<QByteArray>> rows = db.LastResult().Texts();
-    db.CloseQuery();
     int added = 0;
     for (const QList<QByteArray>& row : rows) {
         TAlarm_Record record;
