@@ -1,6 +1,7 @@
 #include "kova_window/Kova_Unit_Windows.h"
 
 #include "base/Unit_Window_Registry.h"
+#include "kova_window/Kova_Preset_Host.h"
 #include "kova_window/Kova_Window.h"
 
 #include <QApplication>
@@ -9,6 +10,7 @@
 
 void RegisterKovaWindows(TKova_Window_Host host)
 {
+    InstallKovaPresetUi();
     // Opening a Kova unit's view signs in, builds the menu and refreshes the
     // configuration (the base class), then opens the rack's window here; a
     // window still open for the unit is shown again.

@@ -2,6 +2,7 @@
 
 #include "kova_window/Kova_Card_Firmware_Page.h"
 #include "kova_window/Kova_MCU_Status_Page.h"
+#include "kova_window/Kova_Presets_Page.h"
 #include "kova_window/Kova_Render_Image.h"
 #include "settings/KCS_Global.h"
 #include "ui/widgets/Commit_Prompt_Box.h"
@@ -156,6 +157,7 @@ void TKova_Form::BuildPanels()
     AddFirmwarePage(P::JPEG2000, "JPeg2000_FirmwareUpdate_TabSheet", "btnReprogramJPeg2000");
 
     BuildPerformancePage();
+    InstallKovaPresetsPages(*this);
 
     m_frontPanel = new TRenderImage(m_unit, this);
     m_frontPanel->move(FrontPanelLeft, FrontPanelTop);
@@ -397,7 +399,12 @@ void TKova_Form::RedrawTile(int) { m_frontPanel->update(); }
 
 void TKova_Form::SetPhaseLockEnabled(bool on) { m_frontPanel->SetPhaseLockEnabled(on); }
 
-void TKova_Form::PresetNamesRetrievedChanged() { m_mcuStatus->ShowPresetName(); }
+void TKova_Form::PresetNamesRetrievedChanged()
+{
+    m_mcuStatus->ShowPresetName();
+    for (const auto& show : m_presetNameShows)
+        show();
+}
 
 void TKova_Form::ShowSlotButtons(int slot) { m_frontPanel->ShowSlotButtons(slot); }
 

@@ -64,6 +64,8 @@ public:
     void SetStatusRefresher(TKova_Status_Panel panel, std::function<void(int slot)> refresher);
     // Called (under Configuration_Loading) when the panel is shown for a slot.
     void AddFill(TKova_Status_Panel panel, std::function<void(int slot)> fill);
+    // Called when the unit's preset names change (arrived, edited, reset).
+    void AddPresetNamesShow(std::function<void()> show) { m_presetNameShows.push_back(std::move(show)); }
     TKovaControlCardStatusPage* ControlCardStatusPage() const { return m_mcuStatus; }
     // The "Firmware Update" page of a card panel (none for the control card
     // and the IP card).
@@ -152,6 +154,7 @@ private:
     TRenderImage* m_frontPanel = nullptr;
     TKovaControlCardStatusPage* m_mcuStatus = nullptr;
     std::array<TPanel, 8> m_panels{};
+    std::vector<std::function<void()>> m_presetNameShows;
     int m_countdown = 0;
     bool m_shown = false;
     bool m_inFtpWork = false;

@@ -81,15 +81,8 @@ protected:
 
     void StartServer(const char* mode = "normal")
     {
-        m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_server.start("/usr/bin/python3", { QStringLiteral(QNMS_SOURCE_DIR "/tests/ftp/unit_ftp_server.py"),
-                                               QString::fromLatin1(UnitAddress), m_root.path(), QString::fromLatin1(mode) });
-        ASSERT_TRUE(m_server.waitForStarted(5000));
-        QElapsedTimer t;
-        t.start();
-        while (!m_server.canReadLine() && t.elapsed() < 10000)
-            m_server.waitForReadyRead(100);
-        ASSERT_EQ(m_server.readLine().trimmed(), "ready");
+        ASSERT_TRUE(StartReadyServer(m_server, QStringLiteral(QNMS_SOURCE_DIR "/tests/ftp/unit_ftp_server.py"),
+            { QString::fromLatin1(UnitAddress), m_root.path(), QString::fromLatin1(mode) }));
     }
 
     QString UnitFile(const QByteArray& name) const { return m_root.path() + "/Logs/" + QString::fromLatin1(name); }

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -116,4 +117,17 @@ bool ProcessUntil(const std::function<bool()>& done, int ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     return true;
+}
+
+bool StartReadyServer(QProcess& server, const QString& script, const QStringList& arguments)
+{
+    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    server.start(QStringLiteral("/usr/bin/python3"), QStringList { script } + arguments);
+    if (!server.waitForStarted(5000))
+        return false;
+    QElapsedTimer t;
+    t.start();
+    while (!server.canReadLine() && t.elapsed() < 10000)
+        server.waitForReadyRead(100);
+    return server.readLine().trimmed() == "ready";
 }

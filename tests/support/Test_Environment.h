@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QStringList>
 #include <QString>
 #include <QTemporaryDir>
 #include <functional>
@@ -34,3 +35,9 @@ bool TestsHavePrivateNetwork();
 
 // Lets pending events run until Done answers true or the time (real ms) is up.
 bool ProcessUntil(const std::function<bool()>& done, int ms = 2000);
+
+class QProcess;
+// Starts a test server script with Debian's Python (which sees Debian's
+// Python packages) and waits up to 10 s for its "ready" line; false when it
+// did not come.
+bool StartReadyServer(QProcess& server, const QString& script, const QStringList& arguments);

@@ -324,6 +324,8 @@ public:
     // A model's own items (captions the base does not know).
     virtual bool ModelMenuItemEnabled(const QByteArray&) { return true; }
     virtual void RunModelMenuItem(const QByteArray&, IUnitMenuHost&) { }
+    // The submenu of a model item (none by default).
+    virtual QList<TUnitMenuItem> ModelSubMenu(const QByteArray&) { return {}; }
 
     // ---- Transport ---------------------------------------------------------
     void SendPacket(const char* frame, int length);

@@ -30,6 +30,8 @@ QList<TUnitMenuItem> TAbstractQelUnit::PopupMenuItems()
             break;
         case TUnitCommand::None:
             item.Enabled = caption != "-" && ModelMenuItemEnabled(caption);
+            if (item.Enabled)
+                item.Children = ModelSubMenu(caption);
             break;
         default:
             item.Enabled = true;
@@ -71,7 +73,8 @@ void TAbstractQelUnit::RunMenuItem(const TUnitMenuItem& item, IUnitMenuHost& hos
 
     switch (item.Command) {
     case TUnitCommand::None:
-        RunModelMenuItem(item.Caption, host);
+        if (item.Children.isEmpty())
+            RunModelMenuItem(item.Id.isEmpty() ? item.Caption : item.Id, host);
         return;
     case TUnitCommand::SignIn:
         if (!RequiresAuthentication())

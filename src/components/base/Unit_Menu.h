@@ -22,6 +22,10 @@ struct TUnitMenuItem {
     QByteArray Caption;
     TUnitCommand Command = TUnitCommand::None;
     bool Enabled = true;
+    // What the model runs for the item (empty: the caption); an item with
+    // children is a submenu and runs nothing itself.
+    QByteArray Id;
+    QList<TUnitMenuItem> Children;
 };
 
 // The command of a caption (None for separators and model items).

@@ -232,8 +232,12 @@ public:
     // presets (their submenus come with the presets), offline preset
     // storage and the automatic backup groups.
     void BuildPopupMenu() override;
-    // The preset and backup-group items stay greyed until their windows exist.
-    bool ModelMenuItemEnabled(const QByteArray&) override { return false; }
+    // The preset and backup-group items (Kova_Presets_Menu.cpp): "Presets..."
+    // opens the save, recall and apply submenus; "Manage Auto-Backup
+    // Groups..." stays greyed while the program has no group window.
+    bool ModelMenuItemEnabled(const QByteArray& caption) override;
+    QList<TUnitMenuItem> ModelSubMenu(const QByteArray& caption) override;
+    void RunModelMenuItem(const QByteArray& id, IUnitMenuHost& host) override;
     void SetViewBounds(int left, int top, int width, int height) override;
     void SetBasicView(bool value) override;
     void SetAutoClearAlarms(bool value) override;

@@ -3,6 +3,7 @@
 #include "platform/Tick_Source.h"
 #include "platform/Wait_Helper.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QHash>
 #include <QPointer>
@@ -55,12 +56,13 @@ struct TFtpClient::TCurl {
 };
 
 struct TFtpClient::TTransfer {
-    enum TKind { Connect, List, Download, Upload, Delete };
+    enum TKind { Connect, List, Download, Upload, Delete, MakeDir, ChangeDir };
     TKind Kind = Connect;
     QByteArray Path;
     QByteArray Listing;
-    QFileDevice* Out = nullptr;
-    QFile* In = nullptr;
+    QIODevice* Out = nullptr;
+    QIODevice* In = nullptr;
+    qint64 Limit = -1; // the most bytes Out takes; -1: no limit
     bool WriteFailed = false;
 };
 
@@ -76,7 +78,9 @@ const char* KindText(int kind)
     case 1: return "listing";
     case 2: return "download";
     case 3: return "upload";
-    default: return "delete";
+    case 4: return "delete";
+    case 5: return "folder creation";
+    default: return "change to folder";
     }
 }
 
@@ -117,7 +121,10 @@ TFtpClient::~TFtpClient()
 
 QByteArray TFtpClient::Url(const QByteArray& path) const
 {
-    return "ftp://" + m_options.Host + ":" + QByteArray::number(m_options.Port) + "/" + path;
+    // Every byte but the plain ones and "/" goes percent-encoded, so that
+    // the server receives names (backslashes, spaces) exactly as given.
+    return "ftp://" + m_options.Host + ":" + QByteArray::number(m_options.Port) + "/"
+        + path.toPercentEncoding("/");
 }
 
 bool TFtpClient::Connect()
@@ -143,6 +150,19 @@ bool TFtpClient::List(const QByteArray& folder, QList<QByteArray>& names)
     return true;
 }
 
+bool TFtpClient::Transfer(int kind, const QByteArray& path, const QByteArray& name, QIODevice* in, QIODevice* out,
+    qint64 limit)
+{
+    TTransfer t;
+    t.Kind = TTransfer::TKind(kind);
+    t.Path = path;
+    t.Listing = name;
+    t.In = in;
+    t.Out = out;
+    t.Limit = limit;
+    return Run(t);
+}
+
 bool TFtpClient::Download(const QByteArray& remotePath, const QString& localFile)
 {
     // A temporary beside the file, renamed over it once complete. Downloads
@@ -153,11 +173,7 @@ bool TFtpClient::Download(const QByteArray& remotePath, const QString& localFile
         m_error = "Unable to write " + partial.toLocal8Bit() + ": " + out.errorString().toLocal8Bit();
         return false;
     }
-    TTransfer t;
-    t.Kind = TTransfer::Download;
-    t.Path = remotePath;
-    t.Out = &out;
-    const bool ok = Run(t);
+    const bool ok = Transfer(TTransfer::Download, remotePath, {}, nullptr, &out);
     const bool written = out.flush();
     out.close();
     if (ok && written && (!QFile::exists(localFile) || QFile::remove(localFile)) && QFile::rename(partial, localFile))
@@ -175,20 +191,42 @@ bool TFtpClient::Upload(const QString& localFile, const QByteArray& remotePath)
         m_error = "Unable to read " + localFile.toLocal8Bit() + ": " + in.errorString().toLocal8Bit();
         return false;
     }
-    TTransfer t;
-    t.Kind = TTransfer::Upload;
-    t.Path = remotePath;
-    t.In = &in;
-    return Run(t);
+    return Transfer(TTransfer::Upload, remotePath, {}, &in, nullptr);
 }
 
 bool TFtpClient::Delete(const QByteArray& folder, const QByteArray& name)
 {
-    TTransfer t;
-    t.Kind = TTransfer::Delete;
-    t.Path = folder + "/";
-    t.Listing = name;
-    return Run(t);
+    return Transfer(TTransfer::Delete, folder + "/", name, nullptr, nullptr);
+}
+
+bool TFtpClient::DownloadBytes(const QByteArray& remotePath, QByteArray& data, qint64 limit)
+{
+    data.clear();
+    QBuffer out(&data);
+    out.open(QIODevice::WriteOnly);
+    const bool ok = Transfer(TTransfer::Download, remotePath, {}, nullptr, &out, limit);
+    out.close();
+    if (!ok)
+        data.clear();
+    return ok;
+}
+
+bool TFtpClient::UploadBytes(const QByteArray& data, const QByteArray& remotePath)
+{
+    QByteArray copy = data;
+    QBuffer in(&copy);
+    in.open(QIODevice::ReadOnly);
+    return Transfer(TTransfer::Upload, remotePath, {}, &in, nullptr);
+}
+
+bool TFtpClient::MakeDir(const QByteArray& folder, const QByteArray& name)
+{
+    return Transfer(TTransfer::MakeDir, folder.isEmpty() ? QByteArray() : folder + "/", name, nullptr, nullptr);
+}
+
+bool TFtpClient::ChangeDir(const QByteArray& folder)
+{
+    return Transfer(TTransfer::ChangeDir, folder.isEmpty() ? QByteArray() : folder + "/", {}, nullptr, nullptr);
 }
 
 void TFtpClient::Abort()
@@ -199,6 +237,7 @@ void TFtpClient::Abort()
 bool TFtpClient::Run(TTransfer& t)
 {
     m_error.clear();
+    m_refused = false;
     if (m_abort) {
         m_error = "FTP transfer cancelled";
         return false;
@@ -261,10 +300,15 @@ bool TFtpClient::Run(TTransfer& t)
         curl_easy_setopt(e, CURLOPT_INFILESIZE_LARGE, curl_off_t(t.In->size()));
         break;
     case TTransfer::Delete:
+    case TTransfer::MakeDir:
         // After the change into the folder, no transfer.
-        m_curl->commands = curl_slist_append(nullptr, QByteArray("DELE " + t.Listing).constData());
+        m_curl->commands = curl_slist_append(nullptr,
+            QByteArray((t.Kind == TTransfer::Delete ? "DELE " : "MKD ") + t.Listing).constData());
         curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
         curl_easy_setopt(e, CURLOPT_POSTQUOTE, m_curl->commands);
+        break;
+    case TTransfer::ChangeDir:
+        curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
         break;
     }
 
@@ -333,6 +377,9 @@ bool TFtpClient::Run(TTransfer& t)
         curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &code);
         if (result == CURLE_ABORTED_BY_CALLBACK)
             text = "cancelled";
+        // The server answered this one command with a refusal.
+        m_refused = result == CURLE_REMOTE_FILE_NOT_FOUND || result == CURLE_REMOTE_ACCESS_DENIED
+            || result == CURLE_QUOTE_ERROR || result == CURLE_UPLOAD_FAILED;
         m_error = "FTP " + what + " failed: " + text;
         if (code > 0 && !text.contains(QByteArray::number(code)))
             m_error += " (server reply " + QByteArray::number(code) + ")";
@@ -431,7 +478,7 @@ size_t WriteToTransfer(char* data, size_t size, size_t count, void* user)
     auto* t = static_cast<TFtpClient::TTransfer*>(user);
     const size_t n = size * count;
     if (t->Out) {
-        if (t->Out->write(data, qint64(n)) != qint64(n)) {
+        if ((t->Limit >= 0 && t->Out->pos() + qint64(n) > t->Limit) || t->Out->write(data, qint64(n)) != qint64(n)) {
             t->WriteFailed = true;
             return 0;
         }

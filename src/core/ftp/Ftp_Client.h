@@ -10,6 +10,7 @@
 // cancels (Abort) or when the server answers with an error. The password is
 // never part of a URL or a message.
 #include <QByteArray>
+#include <QIODevice>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -47,6 +48,21 @@ public:
     bool Upload(const QString& localFile, const QByteArray& remotePath);
     // Deletes Name in Folder.
     bool Delete(const QByteArray& folder, const QByteArray& name);
+    // RemotePath into memory; more than Limit bytes fail the download.
+    bool DownloadBytes(const QByteArray& remotePath, QByteArray& data, qint64 limit = 16 << 20);
+    // Data stored as RemotePath.
+    bool UploadBytes(const QByteArray& data, const QByteArray& remotePath);
+    // Makes the folder Name inside Folder ("" is the login folder).
+    bool MakeDir(const QByteArray& folder, const QByteArray& name);
+    // Enters Folder and back: true when it exists and may be entered.
+    bool ChangeDir(const QByteArray& folder);
+    // Names and paths travel as given: a backslash is sent as a backslash,
+    // for servers that take it as their folder separator; "/" separates the
+    // folders that are entered one by one.
+
+    // The last failure was the server's refusal of one command (no such
+    // file or folder, no permission); the connection itself still works.
+    bool LastFailureWasRefusal() const { return m_refused; }
 
     // Ends the running operation (it fails with "cancelled") and refuses
     // the ones that follow.
@@ -65,6 +81,8 @@ public:
 private:
     struct TCurl;
     bool Run(TTransfer& transfer);
+    bool Transfer(int kind, const QByteArray& path, const QByteArray& name, QIODevice* in, QIODevice* out,
+        qint64 limit = -1);
     QByteArray Url(const QByteArray& path) const;
     void SocketEvent(int fd, int events);
     void TimerFired();
@@ -84,4 +102,5 @@ private:
     quint64 m_lastActivity = 0;
     qint64 m_lastBytes = 0;
     QByteArray m_error;
+    bool m_refused = false;
 };

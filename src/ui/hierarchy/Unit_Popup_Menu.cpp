@@ -56,28 +56,57 @@ void TUnitMenuWidgetHost::ConfigurationDialog(TAbstractQelUnit& unit, TConfigura
     form.exec();
 }
 
-void FillUnitMenu(QMenu& menu, TAbstractQelUnit& unit)
+namespace {
+
+// Top-level actions carry their index, submenu actions the path of
+// indexes ("2/0/5").
+void AddMenuItems(QMenu& menu, const QList<TUnitMenuItem>& items, const QString& path)
 {
-    const QList<TUnitMenuItem> items = unit.PopupMenuItems();
     for (int i = 0; i < items.size(); ++i) {
         if (items[i].Caption == "-") {
             menu.addSeparator();
             continue;
         }
+        const QString here = path.isEmpty() ? QString::number(i) : path + '/' + QString::number(i);
+        if (!items[i].Children.isEmpty()) {
+            QMenu* sub = menu.addMenu(QString::fromLatin1(items[i].Caption));
+            AddMenuItems(*sub, items[i].Children, here);
+            continue;
+        }
         QAction* action = menu.addAction(QString::fromLatin1(items[i].Caption));
         action->setEnabled(items[i].Enabled);
-        action->setData(i);
+        if (path.isEmpty())
+            action->setData(i);
+        else
+            action->setData(here);
     }
+}
+
+} // namespace
+
+void FillUnitMenu(QMenu& menu, TAbstractQelUnit& unit)
+{
+    AddMenuItems(menu, unit.PopupMenuItems(), {});
 }
 
 void RunUnitMenuAction(TAbstractQelUnit& unit, const QAction* chosen, IUnitMenuHost& host)
 {
     if (!chosen || !chosen->data().isValid())
         return;
-    const QList<TUnitMenuItem> items = unit.PopupMenuItems();
-    const int index = chosen->data().toInt();
-    if (index >= 0 && index < items.size() && items[index].Caption == chosen->text().toLatin1())
-        unit.RunMenuItem(items[index], host);
+    QList<TUnitMenuItem> items = unit.PopupMenuItems();
+    const QStringList path = chosen->data().toString().split('/');
+    TUnitMenuItem item;
+    for (const QString& step : path) {
+        bool ok = false;
+        const int index = step.toInt(&ok);
+        if (!ok || index < 0 || index >= items.size())
+            return;
+        item = items[index];
+        items = item.Children;
+    }
+    // The menu may have changed since it was shown: only the same item runs.
+    if (item.Caption == chosen->text().toLatin1())
+        unit.RunMenuItem(item, host);
 }
 
 void InstallUnitMenuUi(QWidget* owner)

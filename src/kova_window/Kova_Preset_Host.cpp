@@ -1,0 +1,162 @@
+#include "kova_window/Kova_Preset_Host.h"
+
+#include "base/Unit_Menu.h"
+#include "kova/Kova_Object.h"
+#include "kova_window/Preset_Storage_Dialog_Form.h"
+#include "settings/KCS_Global.h"
+#include "ui/widgets/Progress_Form.h"
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+
+namespace {
+
+TProgress_Form& Progress()
+{
+    if (!Progress_Form)
+        Progress_Form = new TProgress_Form();
+    return *Progress_Form;
+}
+
+} // namespace
+
+// ---- Presets ---------------------------------------------------------------------------------
+
+TKovaPresetWidgetHost::~TKovaPresetWidgetHost()
+{
+    ProgressEnd();
+}
+
+void TKovaPresetWidgetHost::Message(TBox box, const QByteArray& text)
+{
+    m_menu.Message(IUnitMenuHost::TBox(box), text);
+}
+
+bool TKovaPresetWidgetHost::Question(TBox box, const QByteArray& text)
+{
+    return m_menu.Question(IUnitMenuHost::TBox(box), text);
+}
+
+void TKovaPresetWidgetHost::ProgressBegin(const QByteArray& text, int maximum)
+{
+    TProgress_Form& p = Progress();
+    // A started preset operation runs to its end: no cancel.
+    p.BeginOperation(QString::fromLatin1(text), qMax(1, maximum), [](QObject*) { });
+    p.BitBtn1->hide();
+    m_progress = true;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void TKovaPresetWidgetHost::ProgressText(const QByteArray& text)
+{
+    if (m_progress)
+        Progress().Operation_Label->setText(QString::fromLatin1(text));
+}
+
+void TKovaPresetWidgetHost::ProgressAdvance(int by)
+{
+    if (m_progress)
+        Progress().ProgressBar->setValue(qMin(Progress().ProgressBar->maximum(), Progress().ProgressBar->value() + by));
+}
+
+void TKovaPresetWidgetHost::ProgressPosition(int position)
+{
+    if (m_progress)
+        Progress().ProgressBar->setValue(position);
+}
+
+void TKovaPresetWidgetHost::ProgressMaximum(int maximum)
+{
+    if (m_progress)
+        Progress().ProgressBar->setMaximum(qMax(1, maximum));
+}
+
+void TKovaPresetWidgetHost::ProgressEnd()
+{
+    if (!m_progress)
+        return;
+    m_progress = false;
+    TProgress_Form& p = Progress();
+    p.EndOperation();
+    p.BitBtn1->show();
+    QApplication::restoreOverrideCursor();
+}
+
+bool TKovaPresetWidgetHost::StorageDialog(TKova& unit, int mode, TKova_Preset_Choice& choice)
+{
+    TPreset_Storage_Dialog_Form dialog(QApplication::activeWindow(), mode, &unit);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    choice = dialog.Choice();
+    return true;
+}
+
+bool TKovaPresetWidgetHost::ChooseBackupGroup(TKova&, const QByteArray& text, int& group)
+{
+    bool ok = false;
+    const int chosen = QInputDialog::getInt(QApplication::activeWindow(), QStringLiteral("Assign Unit To Auto-backup Group"),
+        QString::fromLatin1(text) + QStringLiteral("\nGroup number (-1: none)"), group, -1, 9999, 1, &ok);
+    if (ok)
+        group = chosen;
+    return ok;
+}
+
+// ---- Card firmware ---------------------------------------------------------------------------
+
+void TKovaCardFirmwareWidgetHost::Error(const QByteArray& text)
+{
+    QMessageBox box(QMessageBox::Critical, GetAppName(), QString::fromLatin1(text), QMessageBox::Ok, m_owner);
+    box.exec();
+}
+
+void TKovaCardFirmwareWidgetHost::Begin(int maximum)
+{
+    TProgress_Form& p = Progress();
+    p.BeginOperation(QString(), maximum, [](QObject*) { });
+    p.BitBtn1->hide();
+    p.setFixedHeight(120);
+    p.sub_operation->clear();
+    p.sub_operation->show();
+}
+
+void TKovaCardFirmwareWidgetHost::SetMaximum(int maximum)
+{
+    Progress().ProgressBar->setMaximum(qMax(1, maximum));
+}
+
+void TKovaCardFirmwareWidgetHost::Operation(const QByteArray& text)
+{
+    Progress().Operation_Label->setText(QString::fromLatin1(text));
+}
+
+void TKovaCardFirmwareWidgetHost::SubOperation(const QByteArray& text)
+{
+    Progress().sub_operation->setText(QString::fromLatin1(text));
+}
+
+void TKovaCardFirmwareWidgetHost::Advance(int by)
+{
+    QProgressBar* bar = Progress().ProgressBar;
+    bar->setValue(qMin(bar->maximum(), bar->value() + by));
+}
+
+void TKovaCardFirmwareWidgetHost::End()
+{
+    TProgress_Form& p = Progress();
+    p.EndOperation();
+    p.BitBtn1->show();
+    p.setFixedHeight(140);
+    p.sub_operation->clear();
+    p.sub_operation->hide();
+}
+
+void InstallKovaPresetUi()
+{
+    KovaPresetUi().MakeHost = [](IUnitMenuHost& menu) -> std::unique_ptr<IKova_Preset_Host> {
+        return std::make_unique<TKovaPresetWidgetHost>(menu);
+    };
+}
