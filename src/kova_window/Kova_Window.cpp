@@ -2,6 +2,7 @@
 
 #include "kova_window/Kova_Card_Firmware_Page.h"
 #include "kova_window/Kova_MCU_Status_Page.h"
+#include "kova_window/Kova_IP_Firmware_Page.h"
 #include "kova_window/Kova_Presets_Page.h"
 #include "kova_window/Kova_Render_Image.h"
 #include "settings/KCS_Global.h"
@@ -158,6 +159,7 @@ void TKova_Form::BuildPanels()
 
     BuildPerformancePage();
     InstallKovaPresetsPages(*this);
+    InstallKovaIPFirmwarePage(*this);
 
     m_frontPanel = new TRenderImage(m_unit, this);
     m_frontPanel->move(FrontPanelLeft, FrontPanelTop);

@@ -567,11 +567,13 @@ TEST_F(KovaUnitTest, ThePopupMenuRebootsTheControlCardAndOffersPresetsAndBackupG
         "Remove Unit From Auto-backup Group", "Manage Auto-Backup Groups..."};
     EXPECT_EQ(items.mid(items.size() - tail.size()), tail);
 
-    // "Reboot MCU..." runs the reboot; the rack's own items are greyed until their windows exist.
+    // "Reboot MCU..." runs the reboot; the rack's own items are offered, but
+    // the group window's item only while the program has that window.
     EXPECT_EQ(UnitCommandOf("Reboot MCU..."), TUnitCommand::Reboot);
     for (const TUnitMenuItem& item : unit.PopupMenuItems()) {
         if (tail.contains(item.Caption) && item.Caption != "-") {
-            EXPECT_FALSE(item.Enabled) << item.Caption.constData();
+            EXPECT_EQ(item.Enabled, item.Caption != "Manage Auto-Backup Groups...") << item.Caption.constData();
+            EXPECT_EQ(item.Children.size(), item.Caption == "Presets..." ? 5 : 0) << item.Caption.constData();
         }
     }
 }

@@ -96,7 +96,7 @@ TEST(PresetMessages, RemotePresetCommandGoldenBytes)
     EXPECT_EQ(unit.Sent[1], RemotePresetMessage(99));
 }
 
-TEST(PresetMessages, EveryGuardedOperationRefusesWithoutSignIn)
+TEST(PresetMessages, EveryOperationRefusesWithoutSignInOrInAReadOnlyView)
 {
     ScopedUnitSinks sinks;
     ScopedUserLevel level(utInstallationAdmin);
@@ -107,16 +107,23 @@ TEST(PresetMessages, EveryGuardedOperationRefusesWithoutSignIn)
         [](TKova_Presets& p) { p.RecallUnitPreset(12); }, [](TKova_Presets& p) { p.ApplyPresetToRemoteUnits(3); },
         [](TKova_Presets& p) { p.SuspendRemotePresetTx(); }, [](TKova_Presets& p) { p.DeletePresets(); },
         [](TKova_Presets& p) { p.SavePresetsOffline(); }, [](TKova_Presets& p) { p.RecallPresetsOffline(); } };
-    for (size_t i = 0; i < ops.size(); ++i) {
-        PresetOperator op;
-        TKova_Presets presets(unit, op);
-        ops[i](presets);
-        ASSERT_EQ(op.Boxes.size(), 1) << "operation " << i;
-        EXPECT_EQ(op.Boxes[0].second, SignInRequiredText);
-        EXPECT_TRUE(op.Questions.isEmpty() && op.Modes.isEmpty()) << "operation " << i;
-        EXPECT_FALSE(presets.Succeeded());
+    // Not signed in; then signed in but viewed read-only.
+    TTestKova readOnly;
+    readOnly.Open("10.1.1.2");
+    readOnly.SetReadOnlyView(true);
+    for (auto [rack, text] : { std::pair<TTestKova*, const char*> { &unit, SignInRequiredText },
+             std::pair<TTestKova*, const char*> { &readOnly, ReadOnlyPresetText } }) {
+        for (size_t i = 0; i < ops.size(); ++i) {
+            PresetOperator op;
+            TKova_Presets presets(*rack, op);
+            ops[i](presets);
+            ASSERT_EQ(op.Boxes.size(), 1) << "operation " << i;
+            EXPECT_EQ(op.Boxes[0].second, text);
+            EXPECT_TRUE(op.Questions.isEmpty() && op.Modes.isEmpty()) << "operation " << i;
+            EXPECT_FALSE(presets.Succeeded());
+        }
+        EXPECT_TRUE(rack->Sent.empty());
     }
-    EXPECT_TRUE(unit.Sent.empty());
 }
 
 TEST(PresetMessages, ResetNamesFromElevenSendsAllThirtyNames)

@@ -1,5 +1,6 @@
 // The control card's Presets and Factory Defaults pages, the offline preset
 // dialog and the rack's preset menu, as the operator meets them.
+#include "kova_window/Kova_IP_Firmware_Page.h"
 #include "kova_window/Kova_Presets_Page.h"
 #include "kova_window/Preset_Storage_Dialog_Form.h"
 #include "ui/hierarchy/Unit_Popup_Menu.h"
@@ -27,6 +28,14 @@ class DefaultsKova : public TTestKova {
 public:
     int Restores = 0;
     void RestoreDefaults() override { ++Restores; }
+};
+
+// The front panel's selection.
+class TView : public TKova_View {
+public:
+    int Slot = 9;
+    int SelectedSlot() const override { return Slot; }
+    void SelectSlot(int slot) override { Slot = slot; }
 };
 
 class KovaPresetPages : public ::testing::Test {
@@ -238,5 +247,57 @@ TEST_F(KovaPresetPages, PresetMenuOffersThePresetsTheUserMaySaveAndSendsApply)
         RunUnitMenuAction(unit, apply->actions()[6], host);
         ASSERT_EQ(unit.Sent.size(), 1u);
         EXPECT_EQ(unit.Sent[0], KovaPresets::RemotePresetMessage(7));
+    }
+}
+
+// ---- IP card firmware page ---------------------------------------------------------------------
+
+TEST_F(KovaPresetPages, IPFirmwarePageChecksTheFolderAndRefusesACardOnTheBus)
+{
+    QTemporaryDir dir;
+    {
+        QFile f(dir.filePath("rom.bin"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(1500, 'r'));
+    }
+    QLabel progress;
+    TKovaIPFirmwarePage page(&unit, &progress);
+    // A trailing separator finds the files as well.
+    page.CheckIPFirmwareFolder(dir.path() + "\\");
+    EXPECT_EQ(page.Boot_Loader_Size_Label_IP->text(), "1500 Bytes");
+    EXPECT_EQ(page.Firmware_Image_Size_Label_IP->text(), "Unable to locate image.bin within directory");
+    EXPECT_TRUE(page.bbtIPFirmwareUpdate->isEnabled());
+    page.CheckIPFirmwareFolder(dir.filePath("nothing"));
+    EXPECT_FALSE(page.bbtIPFirmwareUpdate->isEnabled());
+
+    TKova_IP_Configuration ip;
+    ip.Ports[0].Address = "10.9.9.9";
+    struct Row { bool onBus; bool uploaded; const char* box; };
+    for (const Row& row : { Row { true, false, "Could not perform upload, the card must be off-bus before uploading is possible!" },
+             Row { false, true, nullptr } }) {
+        ip.Bus.OnBus = row.onBus;
+        unit.Model().StoreConfiguration(7, ip);
+        TView view;
+        view.Slot = 7;
+        unit.AttachView(&view);
+        QStringList boxes;
+        page.Ask = [&](QMessageBox::Icon, const QString& text, QMessageBox::StandardButtons) {
+            boxes << text;
+            return QMessageBox::Yes;
+        };
+        QByteArray sentTo;
+        page.Upload = [&](TKova*, int slot, const QByteArray& address, const QString&) {
+            EXPECT_EQ(slot, 7);
+            sentTo = address;
+        };
+        page.Firmware_Path_EditBox_IP->setText(dir.path());
+        page.bbtIPFirmwareUpdateClick();
+        EXPECT_EQ(sentTo, row.uploaded ? "10.9.9.9" : "");
+        EXPECT_EQ(boxes.size(), row.box ? 3 : 2);
+        if (row.box) {
+            EXPECT_EQ(boxes.last(), row.box);
+        }
+        EXPECT_EQ(progress.text(), "");
+        unit.DetachView(&view);
     }
 }

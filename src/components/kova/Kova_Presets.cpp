@@ -20,6 +20,7 @@ const char* const StoreFaultText
       "please reboot your MCU or \"re-initialise\" your preset system.";
 const char* const InBandRecallText = "This unit is configured to receive inband presets. In order to apply a "
                                      "preset, inband preset receipt should first be disabled.";
+const char* const ReadOnlyPresetText = "This unit is read-only at present: the preset operation was not run.";
 const char* const OnlyInstallationAdminText
     = "Only the Installation Administrator may change the user group presets (1 - 10).";
 
@@ -258,10 +259,17 @@ TKova_Presets::TKova_Presets(TKova& unit, IKova_Preset_Host& host) : m_unit(unit
 
 bool TKova_Presets::SignInMissing()
 {
-    if (!m_unit.RequiresAuthentication() || m_unit.Authenticated())
-        return false;
-    m_host.Message(IKova_Preset_Host::Error, SignInRequiredText);
-    return true;
+    if (m_unit.RequiresAuthentication() && !m_unit.Authenticated()) {
+        m_host.Message(IKova_Preset_Host::Error, SignInRequiredText);
+        return true;
+    }
+    // A rack viewed read-only (a read-only user, or another user configures
+    // it) is not changed from here either.
+    if (m_unit.RefuseReadOnly("Preset operation")) {
+        m_host.Message(IKova_Preset_Host::Error, ReadOnlyPresetText);
+        return true;
+    }
+    return false;
 }
 
 void TKova_Presets::Step(const QByteArray& text)

@@ -53,6 +53,7 @@ extern const char* const PresetFailedText;
 extern const char* const StoreFaultText;
 extern const char* const InBandRecallText;
 extern const char* const OnlyInstallationAdminText;
+extern const char* const ReadOnlyPresetText;
 } // namespace KovaPresets
 
 // The choice of the offline preset dialog.
@@ -135,6 +136,7 @@ public:
     bool Succeeded() const { return m_succeeded; }
 
 private:
+    // The sign-in guard, and the refusal of a read-only view.
     bool SignInMissing();
     bool OfflineFolderUsable(const QString& folder);
     void Step(const QByteArray& text);
