@@ -720,7 +720,7 @@ bool TKova_Sip::ApplySipSettings(int card)
         } catch (const std::exception&) {
             continue;
         }
-        restored.append(QByteArray::number(i + 1));
+        restored.append(QByteArray::number(i));
         if (!Wait(100))
             return false;
         m_unit.RequestStreamEntryAgain(card, i);

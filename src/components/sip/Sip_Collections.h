@@ -25,8 +25,12 @@
 class TAbstractQelUnit;
 
 // Base of every collection item (Assign tells the item classes apart).
+// Items belong to one collection and are not copied (Assign copies values).
 class TSipCollectionItem {
 public:
+    TSipCollectionItem() = default;
+    TSipCollectionItem(const TSipCollectionItem&) = delete;
+    TSipCollectionItem& operator=(const TSipCollectionItem&) = delete;
     virtual ~TSipCollectionItem() = default;
 };
 
