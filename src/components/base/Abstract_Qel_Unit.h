@@ -31,6 +31,7 @@ class QUdpSocket;
 class TComputer;
 class TKova_Factory;
 class TAbstractQelUnit;
+class ISipUnitOperations;
 class TUnitStatusObservers;
 class IUnitSignInPrompt;
 class TLog;
@@ -565,46 +566,10 @@ public:
     // Asks the network whether another copy of the program has this unit's
     // window open (a broadcast lock query; nothing for an emulated unit).
     virtual void SendLockQuery();
-    // SIP and algorithm operations, implemented by the families whose cards
-    // speak SIP; the neutral answers here mean "nothing configured".
-    virtual void GetSipAddressBook(int /*card*/, QList<QByteArray>& book) { book.clear(); }
-    virtual int SetSipAddressBook(int /*card*/, const QList<QByteArray>&) { return -1; }
-    virtual void GetSipLocalUsers(int /*card*/, QList<QByteArray>& users) { users.clear(); }
-    virtual int SetSipLocalUsers(int /*card*/, const QList<QByteArray>&) { return -1; }
-    virtual bool IsSipServerConfigured(int /*card*/) { return false; }
-    virtual bool IsSipAddressBookConfigured(int /*card*/) { return false; }
-    virtual bool IsAlgorithmPreferenceConfigured(int /*card*/, int /*line*/) { return false; }
-    virtual bool IsLocalSipUserConfigured(int /*card*/, int /*line*/) { return false; }
-    virtual bool IsSipRouteConfigured(int /*card*/) { return false; }
-    virtual int GetLocalSipUserCount(int /*card*/) { return 0; }
-    virtual void GetSipServerSettings(int /*card*/, QByteArray& serverAddress, bool& peerToPeer, QByteArray& text)
-    {
-        serverAddress.clear();
-        peerToPeer = false;
-        text.clear();
-    }
-    virtual void SetSipServerSettings(int /*card*/, const QByteArray& /*serverAddress*/, bool /*peerToPeer*/) { }
-    virtual bool ApplySipSettings(int /*card*/) { return false; }
-    virtual int GetSipAddressBookSize() { return 0; }
-    virtual int GetSipStreamId(int /*card*/, int /*line*/) { return -1; }
-    virtual void SipDial(int /*card*/, int /*line*/, const QByteArray& /*address*/) { }
-    virtual void SipListen(int /*card*/, int /*line*/) { }
-    virtual void SipHangUp(int /*card*/, int /*line*/) { }
-    virtual void GetSipCallStatus(int /*card*/, int /*line*/, QByteArray& status) { status.clear(); }
-    virtual bool IsSipCallActive(int /*card*/, int /*line*/) { return false; }
-    virtual int AddSipAddressBookEntry(int /*card*/, const QByteArray& /*address*/) { return -1; }
-    virtual int GetSipTransportSlot(int /*card*/) { return -1; }
-    virtual void GetAlgorithmOptions(QList<int>& options) { options.clear(); }
-    virtual void GetAlgorithmPreferences(int /*card*/, int /*line*/, QList<int>& preferences) { preferences.clear(); }
-    virtual int SetAlgorithmPreferences(int /*card*/, int /*line*/, const QList<int>&) { return -1; }
-    virtual void GetActiveSipCalls(QList<QByteArray>& calls) { calls.clear(); }
-    virtual void GetSipRouteSettings(int& ttl, int& latency, int& qos, int& packetSize, int& ipPort)
-    {
-        ttl = latency = qos = packetSize = ipPort = 0;
-    }
-    virtual void SetSipRouteSettings(int /*ttl*/, int /*latency*/, int /*qos*/, int /*packetSize*/, int /*ipPort*/) { }
-    virtual void GetRtpPortRanges(int /*card*/, QList<QPair<int, int>>& ranges) { ranges.clear(); }
-    virtual void SetRtpPortRanges(int /*card*/, const QList<QPair<int, int>>&) { }
+    // The unit's SIP operations (sip/Sip_Unit_Operations.h), which the SIP
+    // windows use; null for a unit whose cards do not speak SIP.
+    virtual ISipUnitOperations* SipOperations() { return nullptr; }
+    // Asks the unit for its SIP statistics and stream states.
     virtual void RequestSipStatus() { }
 
     // The automatic backup group the unit belongs to (-1: none).

@@ -1,4 +1,5 @@
 #include "kova/Kova_Object.h"
+#include "kova/Kova_Sip.h"
 
 #include "util/Console.h"
 #include "settings/KCS_Global.h"
@@ -46,6 +47,7 @@ TKova::TKova(QObject* owner)
     : TUnitModelBase(owner, utKova, KovaPictures, 0)
     , m_model(ReadRegistryBool(QStringLiteral("E1T1"), QStringLiteral("EmulateE1T1as24Slots"), false))
 {
+    m_sip = std::make_unique<TKova_Sip>(*this);
     m_model.BindCardStatus(CardStatusRecords());
     m_model.SetHost(this);
     SetIsInBandChild(false);

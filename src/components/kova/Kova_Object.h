@@ -26,6 +26,7 @@
 
 class TKova_Factory;
 class TKova;
+class TKova_Sip;
 
 // The status panels of the configuration window, one per card kind.
 enum class TKova_Status_Panel { MCU, E1T1, IPTransport, Codec, Aux10Ch, Aux5Ch, Voice, JPEG2000 };
@@ -387,12 +388,22 @@ public:
     // The operator pressed cancel in the upload's progress window.
     bool UploadCancelRequested = false;
 
+    // ---- SIP (Kova_Sip.h) -------------------------------------------------------------
+    ISipUnitOperations* SipOperations() override;
+    TKova_Sip& Sip() { return *m_sip; }
+    void RequestSipStatus() override;
+    void HandleReply14(quint16 length, TDatagramStream& stream) override; // the rack's event log records
+    // The name of a codec card's current algorithm ("Unknown" when none).
+    static void GetCodecAlgorithmName(const TKova_Codec_Configuration& codec, QByteArray& text);
+
     // The emulated rack that answers while the unit's address begins "127.".
     void EmulateRequest(quint8 type, TDatagramStream& stream, int& length, const char*& reply) override;
     TKova_Emulator& Emulator() { return m_emulator; }
     quint8 EmulatedAuthentication = 0;
 
 private:
+    friend class TKova_Sip;
+    std::unique_ptr<TKova_Sip> m_sip;
     void ReportSlotAlarm(int slot, const QByteArray& slotName, int code, const QByteArray& text, bool raised);
     // Stores new alarm category lists into the control card's record and
     // commits it with confirmation; false (with a message) without one.
