@@ -5,7 +5,7 @@
 #include "util/Console.h"
 #include "kova/Kova_Factory.h"
 #include "kova/Kova_Object.h"
-#include "Unit_Test_Support.h"
+#include "Kova_Test_Support.h"
 #include "platform/Tick_Source.h"
 #include "platform/Wait_Helper.h"
 
@@ -14,38 +14,7 @@
 
 namespace {
 
-struct Sent {
-    QByteArray Bytes;
-    quint64 At;
-    quint8 Type() const { return quint8(Bytes.at(5)); }
-};
-
-class TCaptureKova : public TKova {
-public:
-    TCaptureKova() : TKova(nullptr) { }
-    std::vector<Sent> Datagrams;
-    std::vector<quint8> Types() const
-    {
-        std::vector<quint8> t;
-        for (const Sent& s : Datagrams)
-            t.push_back(s.Type());
-        return t;
-    }
-    int Count(quint8 type) const
-    {
-        int n = 0;
-        for (const Sent& s : Datagrams)
-            n += s.Type() == type ? 1 : 0;
-        return n;
-    }
-
-protected:
-    qint64 TransmitDatagram(QUdpSocket*, const char* data, int length, const QHostAddress&, quint16) override
-    {
-        Datagrams.push_back({ QByteArray(data, length), platform::GetTickCount64() });
-        return length;
-    }
-};
+using Sent = TTimedDatagram;
 
 class KovaUnit : public ::testing::Test {
 protected:

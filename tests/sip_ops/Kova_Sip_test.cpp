@@ -3,37 +3,13 @@
 #include "kova/Kova_Object.h"
 #include "kova/Kova_Sip.h"
 #include "stores/Log_Object_Global.h"
-#include "Unit_Test_Support.h"
+#include "Kova_Test_Support.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-struct Sent {
-    QByteArray Bytes;
-    quint64 At;
-    quint8 Type() const { return quint8(Bytes.at(5)); }
-};
-
-class TCaptureKova : public TKova {
-public:
-    TCaptureKova() : TKova(nullptr) { }
-    std::vector<Sent> Datagrams;
-    std::vector<int> Types() const
-    {
-        std::vector<int> t;
-        for (const Sent& s : Datagrams)
-            t.push_back(s.Type());
-        return t;
-    }
-
-protected:
-    qint64 TransmitDatagram(QUdpSocket*, const char* data, int length, const QHostAddress&, quint16) override
-    {
-        Datagrams.push_back({ QByteArray(data, length), platform::GetTickCount64() });
-        return length;
-    }
-};
+using Sent = TTimedDatagram;
 
 // Bytes of Size zeros with hex runs put at their offsets.
 QByteArray Golden(int size, std::initializer_list<std::pair<int, const char*>> runs)
@@ -75,6 +51,11 @@ protected:
         Console().SetMirrorToStderr(true);
     }
     ISipUnitOperations& Sip() { return *unit.SipOperations(); }
+    std::vector<int> Types() const
+    {
+        const std::vector<quint8> t = unit.Types();
+        return std::vector<int>(t.begin(), t.end());
+    }
     void Fit(int slot, quint8 type)
     {
         TKova_Card_Status& s = unit.Model().CardStatus(slot);
@@ -170,7 +151,7 @@ TEST_F(KovaSip, DialAndListenSetUpANewSipStream)
         else
             Sip().SipListen(c.Slot, c.Audio);
 
-        ASSERT_EQ(unit.Types(), c.Types);
+        ASSERT_EQ(Types(), c.Types);
         const QByteArray head = FromHex("4b4f564100 0b 00d4") + char(c.Slot) + char(0);
         EXPECT_EQ(Hex(unit.Datagrams[0].Bytes), Hex(head + c.Entry));
         QByteArray enabled = c.Entry;
@@ -217,7 +198,7 @@ TEST_F(KovaSip, AnExistingSipStreamIsReused)
             Sip().SipDial(8, 2, c.Book);
         else
             Sip().SipListen(8, 2);
-        EXPECT_EQ(unit.Types(), c.Types);
+        EXPECT_EQ(Types(), c.Types);
         if (c.Types == std::vector<int> { 11, 49 }) {
             const QByteArray& m = unit.Datagrams[0].Bytes;
             EXPECT_EQ(m.mid(14, 4), FromHex("ffffffff")); // enabled unchanged
@@ -484,7 +465,7 @@ TEST_F(KovaSip, SipStatusAsksEachTransportCard)
     std::vector<int> expected { 60 };
     expected.insert(expected.end(), 32, 10);
     expected.push_back(3);
-    EXPECT_EQ(unit.Types(), expected);
+    EXPECT_EQ(Types(), expected);
     EXPECT_EQ(unit.Datagrams[0].Bytes.at(8), 7);
     EXPECT_EQ(unit.Datagrams[32].Bytes.mid(8, 2), FromHex("07 1f"));
     EXPECT_EQ(unit.Datagrams.back().Bytes.at(8), 8);
@@ -631,7 +612,7 @@ TEST_F(KovaSipApply, MarkedStreamsGoOffAroundTheSettings)
         expected.insert(expected.end(), perLine ? 7 : 1, 75);
         expected.push_back(11);
         expected.push_back(10);
-        EXPECT_EQ(unit.Types(), expected);
+        EXPECT_EQ(Types(), expected);
         const auto& d = unit.Datagrams;
         EXPECT_EQ(d.front().Bytes.mid(8, 2), FromHex("08 03"));
         EXPECT_EQ(d.front().Bytes.mid(14, 4), FromHex("00000000"));
@@ -689,7 +670,7 @@ TEST_F(KovaSipApply, AFailurePartWaySwitchesTheStreamsOnAgainAndSaysWhatFailed)
     expected.insert(expected.end(), 6, 46);
     expected.push_back(11);
     expected.push_back(10);
-    EXPECT_EQ(unit.Types(), expected);
+    EXPECT_EQ(Types(), expected);
     EXPECT_EQ(unit.Datagrams[unit.Datagrams.size() - 2].Bytes.mid(14, 4), FromHex("ffffffff"));
     // Nothing counts as sent: the marks stay for the next try.
     EXPECT_TRUE(unit.Sip().LocalSipUserChanged(8, 2));

@@ -34,6 +34,26 @@ protected:
     }
 };
 
+// A datagram a unit sent, with the tick source's time of the send.
+struct TTimedDatagram {
+    QByteArray Bytes;
+    quint64 At = 0;
+    quint8 Type() const { return quint8(Bytes.at(5)); }
+};
+
+// A Kova unit that records every datagram with its time (waits on the
+// manual clock show as gaps between them) and sends nothing.
+class TCaptureKova : public TKova {
+public:
+    TCaptureKova() : TKova(nullptr) { }
+    std::vector<TTimedDatagram> Datagrams;
+    std::vector<quint8> Types() const;
+    int Count(quint8 type) const;
+
+protected:
+    qint64 TransmitDatagram(QUdpSocket*, const char* data, int length, const QHostAddress&, quint16) override;
+};
+
 struct TAlarmCall {
     int Slot = 0;
     QByteArray SlotName;

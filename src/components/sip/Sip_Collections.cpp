@@ -51,3 +51,13 @@ const TAlgoPrefSelectedAlgorithmItem* TAlgoPrefSelectedAlgorithmCollection::Find
             return Items(i);
     return nullptr;
 }
+
+QByteArray AlgorithmPreference::ChoiceRefusal(const TAlgoPrefItem* algorithm, const TAlgoPrefModeItem* mode,
+    const TAlgoPrefSelectedAlgorithmCollection& current)
+{
+    if (!algorithm || !mode)
+        return NoBandwidthText;
+    if (current.Find(algorithm->Algorithm, mode->ChannelMode, mode->SamplingRate, mode->BitRate))
+        return DuplicateText;
+    return QByteArray();
+}

@@ -191,3 +191,14 @@ private:
 };
 
 class TSipActiveCallCollection : public TSipOwnedCollection<TSipActiveCallCollection, TSipActiveCallItem> { };
+
+// ---- The algorithm preference dialog's check ---------------------------------------------
+
+namespace AlgorithmPreference {
+inline constexpr char DuplicateText[] = "These algorithm options have already been selected.";
+inline constexpr char NoBandwidthText[] = "Please select a bandwidth for the algorithm before proceeding.";
+// Why the chosen algorithm and mode cannot be added to Current; empty when
+// they can. No mode (or no algorithm) chosen is refused as well.
+QByteArray ChoiceRefusal(const TAlgoPrefItem* algorithm, const TAlgoPrefModeItem* mode,
+    const TAlgoPrefSelectedAlgorithmCollection& current);
+} // namespace AlgorithmPreference
