@@ -244,14 +244,12 @@ void TSIP_Dialer_Form::CheckAndRefresh()
         texts.append(entry.Address);
     const QList<TSipDestination> destinations =
         SipDestinations(texts, QByteArray(SipPlaceholder::AddressBookAddress));
-    m_filling = true;
     cmbDestinationSipAddress->clear();
     for (const TSipDestination& destination : destinations) {
         cmbDestinationSipAddress->addItem(QString::fromLatin1(destination.Address));
         m_addressIndices.append(destination.EntryIndex);
     }
     cmbDestinationSipAddress->setCurrentIndex(SipDestinationPosition(destinations, streamEntry));
-    m_filling = false;
     UpdateStatus();
 }
 

@@ -90,6 +90,5 @@ private:
     bool m_waiting = false;
     bool m_busy = false;
     bool m_statsTaken = false;
-    bool m_filling = false;
     bool m_started = false;
 };
