@@ -6,6 +6,8 @@
 #include "operator/SIP_Call_List_Form.h"
 #include "operator/SIP_Dialer_Form.h"
 
+#include <QScopedValueRollback>
+
 TSIP_Call_List_Form* TMain_Form::SipCallListWindow() const
 {
     return m_sipCallList;
@@ -28,6 +30,13 @@ void TMain_Form::tbtSipCallsExecute()
         m_sipCallList->activateWindow();
         return;
     }
-    m_sipCallList = new TSIP_Call_List_Form(UnitFactory(), this);
-    m_sipCallList->show();
+    // The list's first refresh lets events run; a second press meanwhile
+    // must not make a second list.
+    static bool opening = false;
+    if (opening)
+        return;
+    const QScopedValueRollback<bool> guard(opening, true);
+    auto* list = new TSIP_Call_List_Form(UnitFactory(), this);
+    m_sipCallList = list;
+    list->show();
 }
