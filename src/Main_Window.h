@@ -120,6 +120,7 @@ public:
     // The single tool windows while they exist.
     class TNetwork_Usage_Form* NetworkUsageWindow() const;
     class TActiveConnections_Form* ActiveConnectionsWindow() const;
+    class TSIP_Call_List_Form* SipCallListWindow() const;
 
     // ---- Controls ---------------------------------------------------------------
     QWidget* pnlFlowToolbars = nullptr;
@@ -266,6 +267,9 @@ private:
 
     // Actions (Main_Window_Actions.cpp).
     void tbtSipDialerExecute();
+    // The SIP windows (Main_Window_Sip.cpp).
+    void OpenSipDialer(TAbstractQelUnit* unit, int audioCard);
+    void tbtSipCallsExecute();
     bool UnitMayBeAdded(TUnitAddPath path);
     QAction* ActionFor(TMainAction action) const;
     void actDeleteUnitExecute();
@@ -330,6 +334,7 @@ private:
     QPointer<QWidget> m_userManagement;
     QPointer<class TNetwork_Usage_Form> m_networkUsage;
     QPointer<class TActiveConnections_Form> m_activeConnections;
+    QPointer<class TSIP_Call_List_Form> m_sipCallList;
     // Lives for the run: its card choices persist from one use to the next.
     QPointer<class TfrmKovaEmulationCards> m_emulationCards;
     std::unique_ptr<TdtmNMS_DB_Connect> m_database;

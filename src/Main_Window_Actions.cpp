@@ -107,7 +107,7 @@ void TMain_Form::tbtSipDialerExecute()
         ShowMessageBox(QMessageBox::Critical, refusal);
         return;
     }
-    NotAvailableExecute(); // the SIP dialler window
+    OpenSipDialer(CurrentUnit(), 1);
 }
 
 void TMain_Form::NotAvailableExecute()

@@ -100,7 +100,7 @@ void TMain_Form::BuildActions()
     tbtActiveConnections = NewAction(QStringLiteral("Active Connections"), QStringLiteral("View active connections"),
         &TMain_Form::tbtActiveConnectionsExecute);
     tbtSipDialer = NewAction(QStringLiteral("SIP Dialer"), QStringLiteral("Start the SIP Dialer"), &TMain_Form::tbtSipDialerExecute);
-    tbtSipCalls = NewAction(QStringLiteral("SIP Calls"), QStringLiteral("View active SIP calls"), nullptr);
+    tbtSipCalls = NewAction(QStringLiteral("SIP Calls"), QStringLiteral("View active SIP calls"), &TMain_Form::tbtSipCallsExecute);
     tbtAutoBackup = NewAction(QStringLiteral("Backup Monitor"), QStringLiteral("System Backup Monitor"), nullptr);
     tbtFirmwareUpgrade = NewAction(QStringLiteral("Firmware"), QStringLiteral("Update Firmware"), nullptr);
     tbtFirmwareUpgrade->setIcon(StandardIcon(QStyle::SP_BrowserReload));

@@ -1,7 +1,8 @@
 // The main window's actions open the operator tool windows: add a unit by
 // hand (an emulated rack with a card chosen for slot 7), the scan wizard,
-// settings and clocks as modal dialogs, network usage and active
-// connections as single windows; the access rules hold where they run.
+// settings and clocks as modal dialogs, network usage, active connections
+// and the SIP call list as single windows, the SIP dialler for the selected
+// unit; the access rules hold where they run.
 #include "Main_Window.h"
 #include "operator/Settings_Form.h"
 
@@ -11,9 +12,11 @@
 #include "operator/ActiveConnections_Form.h"
 #include "operator/Network_Usage_Form.h"
 #include "operator/New_Unit_Form.h"
+#include "operator/SIP_Call_List_Form.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <gtest/gtest.h>
@@ -149,6 +152,55 @@ TEST_F(ToolsWiring, ReadOnlyUserIsRefusedWhereTheActionRuns)
     EXPECT_TRUE(form.Dialogs.isEmpty());
     form.actSettings->trigger(); // every level may open the settings
     EXPECT_EQ(form.Dialogs, QStringList({ "Control Settings..." }));
+    form.close();
+}
+
+TEST_F(ToolsWiring, SipDialerOpensForTheSelectedUnitAndCallListOnce)
+{
+    TToolsMain_Form form;
+    form.Login_TimerTimer();
+    ASSERT_EQ(form.Stage(), TMain_Form::TStage::Running);
+    EXPECT_TRUE(form.tbtSipDialer->isEnabled());
+    EXPECT_TRUE(form.tbtSipCalls->isEnabled());
+
+    auto* kova = qobject_cast<TKova*>(form.UnitFactory()->CreateUnit(utKova));
+    ASSERT_NE(kova, nullptr);
+    kova->SetShortDescription("Studio Rack");
+    kova->SetSerialNumber("M0000042");
+    kova->SetConnectionState(TAbstractQelUnit::csConnected);
+    kova->SetFeature(8, 12);
+    form.UnitFactory()->SelectUnit(kova);
+    form.tbtSipDialer->trigger();
+    EXPECT_TRUE(form.Messages.isEmpty()) << form.Messages.join('|').toStdString();
+    EXPECT_EQ(form.Dialogs, QStringList { "SIP Call (Studio Rack)" });
+
+    form.tbtSipCalls->trigger();
+    TSIP_Call_List_Form* list = form.SipCallListWindow();
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_TRUE(list->btnActivate->isEnabled());
+    form.tbtSipCalls->trigger();
+    EXPECT_EQ(form.SipCallListWindow(), list) << "one call list";
+    list->close();
+    ProcessUntil([&form] { return !form.SipCallListWindow(); });
+    EXPECT_EQ(form.SipCallListWindow(), nullptr);
+    form.close();
+}
+
+TEST_F(ToolsWiring, SipReadOnlyUserSeesCallsButCannotDial)
+{
+    TToolsMain_Form form;
+    form.Level = utReadOnly;
+    form.Login_TimerTimer();
+    ASSERT_EQ(form.Stage(), TMain_Form::TStage::Running);
+    EXPECT_FALSE(form.tbtSipDialer->isEnabled());
+    form.tbtSipDialer->setEnabled(true);
+    form.tbtSipDialer->trigger();
+    EXPECT_TRUE(form.Dialogs.isEmpty());
+    EXPECT_TRUE(form.tbtSipCalls->isEnabled());
+    form.tbtSipCalls->trigger();
+    ASSERT_NE(form.SipCallListWindow(), nullptr);
+    EXPECT_FALSE(form.SipCallListWindow()->btnActivate->isEnabled());
     form.close();
 }
 
