@@ -3,6 +3,7 @@
 #include "platform/Tick_Source.h"
 #include "platform/Wait_Helper.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QHash>
 #include <QPointer>
@@ -11,6 +12,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <climits>
 
 namespace {
@@ -55,12 +57,12 @@ struct TFtpClient::TCurl {
 };
 
 struct TFtpClient::TTransfer {
-    enum TKind { Connect, List, Download, Upload, Delete };
+    enum TKind { Connect, List, Download, Upload, Delete, Command };
     TKind Kind = Connect;
     QByteArray Path;
     QByteArray Listing;
     QFileDevice* Out = nullptr;
-    QFile* In = nullptr;
+    QIODevice* In = nullptr;
     bool WriteFailed = false;
 };
 
@@ -76,7 +78,8 @@ const char* KindText(int kind)
     case 1: return "listing";
     case 2: return "download";
     case 3: return "upload";
-    default: return "delete";
+    case 4: return "delete";
+    default: return "command";
     }
 }
 
@@ -182,8 +185,58 @@ bool TFtpClient::Upload(const QString& localFile, const QByteArray& remotePath)
     return Run(t);
 }
 
+bool TFtpClient::UploadData(const QByteArray& data, const QByteArray& remotePath)
+{
+    QBuffer in;
+    in.setData(data);
+    in.open(QIODevice::ReadOnly);
+    TTransfer t;
+    t.Kind = TTransfer::Upload;
+    t.Path = remotePath;
+    t.In = &in;
+    return Run(t);
+}
+
+namespace {
+
+// A file or folder name that goes into a command: no separators, no line
+// breaks.
+bool PlainFolderName(const QByteArray& name)
+{
+    return !name.isEmpty() && name != "." && name != ".."
+        && std::none_of(name.begin(), name.end(), [](char c) { return c == '/' || c == '\\' || c == '\r' || c == '\n' || c == 0; });
+}
+
+} // namespace
+
+bool TFtpClient::MakeDirectory(const QByteArray& name)
+{
+    return FolderCommand("MKD", name);
+}
+
+bool TFtpClient::RemoveDirectory(const QByteArray& name)
+{
+    return FolderCommand("RMD", name);
+}
+
+bool TFtpClient::FolderCommand(const char* verb, const QByteArray& name)
+{
+    if (!PlainFolderName(name)) {
+        m_error = "FTP folder name \"" + name + "\" refused";
+        return false;
+    }
+    TTransfer t;
+    t.Kind = TTransfer::Command;
+    t.Listing = verb + QByteArray(" ") + name;
+    return Run(t);
+}
+
 bool TFtpClient::Delete(const QByteArray& folder, const QByteArray& name)
 {
+    if (!PlainFolderName(name)) {
+        m_error = "FTP file name \"" + name + "\" refused";
+        return false;
+    }
     TTransfer t;
     t.Kind = TTransfer::Delete;
     t.Path = folder + "/";
@@ -263,6 +316,12 @@ bool TFtpClient::Run(TTransfer& t)
     case TTransfer::Delete:
         // After the change into the folder, no transfer.
         m_curl->commands = curl_slist_append(nullptr, QByteArray("DELE " + t.Listing).constData());
+        curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+        curl_easy_setopt(e, CURLOPT_POSTQUOTE, m_curl->commands);
+        break;
+    case TTransfer::Command:
+        // One command in the login folder, no transfer.
+        m_curl->commands = curl_slist_append(nullptr, t.Listing.constData());
         curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
         curl_easy_setopt(e, CURLOPT_POSTQUOTE, m_curl->commands);
         break;

@@ -45,7 +45,14 @@ public:
     // transfer completed.
     bool Download(const QByteArray& remotePath, const QString& localFile);
     bool Upload(const QString& localFile, const QByteArray& remotePath);
-    // Deletes Name in Folder.
+    // Data held in memory as the file RemotePath.
+    bool UploadData(const QByteArray& data, const QByteArray& remotePath);
+    // Creates or removes the folder Name of the login folder; a name with
+    // a separator or a line break is refused.
+    bool MakeDirectory(const QByteArray& name);
+    bool RemoveDirectory(const QByteArray& name);
+    // Deletes Name in Folder (a name with a separator or a line break is
+    // refused).
     bool Delete(const QByteArray& folder, const QByteArray& name);
 
     // Ends the running operation (it fails with "cancelled") and refuses
@@ -65,6 +72,7 @@ public:
 private:
     struct TCurl;
     bool Run(TTransfer& transfer);
+    bool FolderCommand(const char* verb, const QByteArray& name);
     QByteArray Url(const QByteArray& path) const;
     void SocketEvent(int fd, int events);
     void TimerFired();
