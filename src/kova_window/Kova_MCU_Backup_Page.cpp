@@ -79,6 +79,7 @@ TKovaMCUBackupPage::TKovaMCUBackupPage(TKova* unit) : TKovaMCUPage(unit, "TabShe
     gbxAdvancedHotStandbyOptions = Group("gbxAdvancedHotStandbyOptions", "");
     gbxAdvancedHotStandbyOptions->setParent(gbxDualE1InstantBackup);
     auto* advanced = new QGridLayout(gbxAdvancedHotStandbyOptions);
+    advanced->setVerticalSpacing(2);
     static const char* const columns[5] = { "LOS", "AIS", "LOF", "RAI", "TBER" };
     static const char* const names[10] = { "chkHSALosLine1", "chkHSALosLine2", "chkHSAAisLine1", "chkHSAAisLine2",
         "chkHSALofLine1", "chkHSALofLine2", "chkHSARaiLine1", "chkHSARaiLine2", "chkHSATberLine1", "chkHSATberLine2" };
@@ -138,6 +139,7 @@ QGroupBox* TKovaMCUBackupPage::RadioGroup(const char* name, const char* caption,
 {
     QGroupBox* group = Group(name, caption);
     auto* layout = new QVBoxLayout(group);
+    layout->setSpacing(2);
     auto* buttons = new QButtonGroup(group);
     for (int i = 0; i < count; ++i) {
         auto* radio = new QRadioButton(QString::fromLatin1(items[i]), group);

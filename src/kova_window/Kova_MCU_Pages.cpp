@@ -9,6 +9,7 @@
 
 #include <QLabel>
 #include <QPointer>
+#include <QScrollArea>
 #include <QTimer>
 
 namespace {
@@ -78,7 +79,14 @@ TKova_MCU_Pages InstallKovaMCUPages(TKova_Form& form)
         page->Ask = [&form](QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons) {
             return form.ShowBox(icon, text, buttons);
         };
-        form.AddPage(P::MCU, page, QString::fromLatin1(title));
+        // A page taller than the panel scrolls rather than squeezing its
+        // controls.
+        auto* scroll = new QScrollArea;
+        scroll->setObjectName(page->objectName() + QStringLiteral("_Scroll"));
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->setWidget(page);
+        form.AddPage(P::MCU, scroll, QString::fromLatin1(title));
     }
 
     // The window's FTP progress text is this page's label.
