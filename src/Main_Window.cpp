@@ -90,7 +90,8 @@ TMain_Form::TMain_Form(QWidget* parent)
 
     // Each family's unit windows.
     RegisterKovaWindows({MdiArea, [this](bool show) { ShowHierarchyNavigation(show); },
-        [this](const QString& caption) { setWindowTitle(caption); }});
+        [this](const QString& caption) { setWindowTitle(caption); },
+        [this](TAbstractQelUnit& unit, const QString& file) { OpenFirmwareUpdate(unit, file); }});
     m_session = std::make_unique<TNms_Session>();
     ConnectSessionUi();
     SetScheduleProfileSaveHandler([this] { RestartSaveTimer(); });

@@ -195,6 +195,9 @@ protected:
     virtual QMessageBox::StandardButton ShowMessageBox(QMessageBox::Icon icon, const QString& text,
         QMessageBox::StandardButtons buttons = QMessageBox::Ok);
     virtual void TerminateApplication();
+    // The firmware update for one unit and a release file (a unit window's
+    // release file hand-over).
+    void OpenFirmwareUpdate(TAbstractQelUnit& unit, const QString& releaseFile);
     // A unit commit's box as a message box; true for Yes and for the boxes
     // without a question.
     bool ShowCommitPrompt(const TKova_Commit_Prompt& prompt);

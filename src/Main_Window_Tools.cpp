@@ -168,3 +168,13 @@ void TMain_Form::mniNetworkUsageExecute()
     m_networkUsage = new TNetwork_Usage_Form(this);
     m_networkUsage->show();
 }
+
+void TMain_Form::OpenFirmwareUpdate(TAbstractQelUnit& unit, const QString& releaseFile)
+{
+    // The batch firmware update window is not part of this program yet:
+    // the operator is told, and nothing is sent to the unit.
+    ShowMessageBox(QMessageBox::Information,
+        QStringLiteral("The firmware update of %1 (%2) from \"%3\" cannot start: the firmware update window is not "
+                       "available in this version.")
+            .arg(QString::fromLatin1(unit.ShortDescription()), QString::fromLatin1(unit.IPAddress()), releaseFile));
+}

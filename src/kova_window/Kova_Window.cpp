@@ -1,6 +1,7 @@
 #include "kova_window/Kova_Window.h"
 
 #include "kova_window/Kova_Card_Firmware_Page.h"
+#include "kova_window/Kova_MCU_Pages.h"
 #include "kova_window/Kova_MCU_Status_Page.h"
 #include "kova_window/Kova_IP_Firmware_Page.h"
 #include "kova_window/Kova_Presets_Page.h"
@@ -146,7 +147,6 @@ void TKova_Form::BuildPanels()
         layout->addStretch();
         AddPage(panel, page, QStringLiteral("Firmware"));
     };
-    progressPage(P::MCU, "Upload_Progress_Label", Upload_Progress_Label);
     progressPage(P::IPTransport, "IP_Upload_Progress_Label", IP_Upload_Progress_Label);
 
     // The card panels' "Firmware Update" pages.
@@ -158,6 +158,7 @@ void TKova_Form::BuildPanels()
     AddFirmwarePage(P::JPEG2000, "JPeg2000_FirmwareUpdate_TabSheet", "btnReprogramJPeg2000");
 
     BuildPerformancePage();
+    InstallKovaMCUPages(*this);
     InstallKovaPresetsPages(*this);
     InstallKovaIPFirmwarePage(*this);
 
@@ -356,13 +357,32 @@ bool TKova_Form::IsSlotOccupied(int slot)
         p.Frame->show();
         p.Frame->raise();
         p.Pages->setCurrentWidget(p.Status);
-        const bool loading = std::exchange(m_unit->Model().Configuration_Loading, true);
-        for (const auto& fill : p.Fills)
-            fill(slot);
-        m_unit->Model().Configuration_Loading = loading;
+        RunFills(p, slot);
     }
     return true;
 }
+
+void TKova_Form::RunFills(TPanel& p, int slot)
+{
+    const bool loading = std::exchange(m_unit->Model().Configuration_Loading, true);
+    for (const auto& fill : p.Fills)
+        fill(slot);
+    if (m_unit)
+        m_unit->Model().Configuration_Loading = loading;
+}
+
+void TKova_Form::RefillPanel(int slot)
+{
+    TKova_Status_Panel panel;
+    if (!m_unit || slot != SelectedSlot() || !m_unit->Model().HasConfiguration(slot)
+        || !KovaPanelForCard(slot, m_unit->GetCardType(slot), panel))
+        return;
+    TPanel& p = m_panels[size_t(panel)];
+    if (!p.Frame->isHidden())
+        RunFills(p, slot);
+}
+
+void TKova_Form::ConfigurationReceived(int slot) { RefillPanel(slot); }
 
 int TKova_Form::SelectedSlot() const
 {

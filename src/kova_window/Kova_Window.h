@@ -67,6 +67,13 @@ public:
     // Called when the unit's preset names change (arrived, edited, reset).
     void AddPresetNamesShow(std::function<void()> show) { m_presetNameShows.push_back(std::move(show)); }
     TKovaControlCardStatusPage* ControlCardStatusPage() const { return m_mcuStatus; }
+    // Runs the fills of the panel shown for Slot again (under
+    // Configuration_Loading), keeping the page the operator is on; nothing
+    // when another slot is selected.
+    void RefillPanel(int slot);
+    // The rack's time has arrived (the control card's date and time pickers).
+    std::function<void(const QDateTime&)> OnUnitTime;
+    const TKova_Window_Host& Host() const { return m_host; }
     // The "Firmware Update" page of a card panel (none for the control card
     // and the IP card).
     TKovaCardFirmwarePage* FirmwarePage(TKova_Status_Panel panel) const { return m_panels[size_t(panel)].Firmware; }
@@ -114,7 +121,13 @@ public:
     bool PhaseLockOn() const override;
     void ShowStatus(TKova_Status_Panel panel, int slot) override;
     void StatusReceived(const TKova_Wire_Status& wire) override;
-    void UnitTimeReceived(const QDateTime&) override { tmrUpdateUnitDateTimeTimer(); }
+    void UnitTimeReceived(const QDateTime& time) override
+    {
+        tmrUpdateUnitDateTimeTimer();
+        if (OnUnitTime)
+            OnUnitTime(time);
+    }
+    void ConfigurationReceived(int slot) override;
     void SetAutoClearAlarms(bool value) override;
     void CardRemoved(int slot) override;
     void RedrawTile(int slot) override;
@@ -146,6 +159,7 @@ private:
         int left, int width, QWidget* statusPage = nullptr);
     void AddFirmwarePage(TKova_Status_Panel panel, const char* tab, const char* button, bool forceCardType = false);
     void HideAllPanels();
+    void RunFills(TPanel& panel, int slot);
     // Leaves the unit; the main window gets its navigation and caption back.
     void Detach(bool restoreMainWindow = true);
 

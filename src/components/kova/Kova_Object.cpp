@@ -262,6 +262,8 @@ bool TKova::StoreSlotConfiguration(int slot, QByteArrayView block)
         OnMCUConfigurationProcessEvent = nullptr;
         event();
     }
+    if (m_view)
+        m_view->ConfigurationReceived(slot);
     return true;
 }
 

@@ -708,6 +708,8 @@ void TKova::HandleMcuConfiguration(TDatagramStream& stream)
     stream.ReadU8(); // slot
     m_presetState[0] = qint32(stream.ReadU32BE());
     m_presetState[1] = qint32(stream.ReadU32BE());
+    if (m_view)
+        m_view->ConfigurationReceived(9);
     const qint32 hold = BackupHoldPreset;
     if (hold <= 0 || m_presetState[1] == hold) {
         m_presetRecallRetries = 0;

@@ -12,6 +12,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <climits>
 
 namespace {
@@ -56,7 +57,7 @@ struct TFtpClient::TCurl {
 };
 
 struct TFtpClient::TTransfer {
-    enum TKind { Connect, List, Download, Upload, Delete, MakeDir, ChangeDir };
+    enum TKind { Connect, List, Download, Upload, Delete, MakeDir, ChangeDir, RemoveDir };
     TKind Kind = Connect;
     QByteArray Path;
     QByteArray Listing;
@@ -80,7 +81,8 @@ const char* KindText(int kind)
     case 3: return "upload";
     case 4: return "delete";
     case 5: return "folder creation";
-    default: return "change to folder";
+    case 6: return "change to folder";
+    default: return "folder removal";
     }
 }
 
@@ -194,9 +196,43 @@ bool TFtpClient::Upload(const QString& localFile, const QByteArray& remotePath)
     return Transfer(TTransfer::Upload, remotePath, {}, &in, nullptr);
 }
 
+namespace {
+
+// A file or folder name that goes into a command of its own: no
+// separators, no line breaks.
+bool PlainName(const QByteArray& name)
+{
+    return !name.isEmpty() && name != "." && name != ".."
+        && std::none_of(name.begin(), name.end(),
+            [](char c) { return c == '/' || c == '\\' || c == '\r' || c == '\n' || c == 0; });
+}
+
+} // namespace
+
+bool TFtpClient::RefuseName(const char* what, const QByteArray& name)
+{
+    if (PlainName(name))
+        return false;
+    m_error = QByteArray("FTP ") + what + " name \"" + name + "\" refused";
+    m_refused = false;
+    return true;
+}
+
 bool TFtpClient::Delete(const QByteArray& folder, const QByteArray& name)
 {
+    if (RefuseName("file", name))
+        return false;
     return Transfer(TTransfer::Delete, folder + "/", name, nullptr, nullptr);
+}
+
+bool TFtpClient::MakeDirectory(const QByteArray& name)
+{
+    return !RefuseName("folder", name) && MakeDir({}, name);
+}
+
+bool TFtpClient::RemoveDirectory(const QByteArray& name)
+{
+    return !RefuseName("folder", name) && Transfer(TTransfer::RemoveDir, {}, name, nullptr, nullptr);
 }
 
 bool TFtpClient::DownloadBytes(const QByteArray& remotePath, QByteArray& data, qint64 limit)
@@ -301,9 +337,12 @@ bool TFtpClient::Run(TTransfer& t)
         break;
     case TTransfer::Delete:
     case TTransfer::MakeDir:
+    case TTransfer::RemoveDir:
         // After the change into the folder, no transfer.
         m_curl->commands = curl_slist_append(nullptr,
-            QByteArray((t.Kind == TTransfer::Delete ? "DELE " : "MKD ") + t.Listing).constData());
+            QByteArray((t.Kind == TTransfer::Delete ? "DELE " : t.Kind == TTransfer::MakeDir ? "MKD " : "RMD ")
+                + t.Listing)
+                .constData());
         curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
         curl_easy_setopt(e, CURLOPT_POSTQUOTE, m_curl->commands);
         break;

@@ -46,8 +46,13 @@ public:
     // transfer completed.
     bool Download(const QByteArray& remotePath, const QString& localFile);
     bool Upload(const QString& localFile, const QByteArray& remotePath);
-    // Deletes Name in Folder.
+    // Deletes Name in Folder (a name with a separator or a line break is
+    // refused).
     bool Delete(const QByteArray& folder, const QByteArray& name);
+    // Creates or removes the folder Name of the login folder; a name with
+    // a separator or a line break is refused.
+    bool MakeDirectory(const QByteArray& name);
+    bool RemoveDirectory(const QByteArray& name);
     // RemotePath into memory; more than Limit bytes fail the download.
     bool DownloadBytes(const QByteArray& remotePath, QByteArray& data, qint64 limit = 16 << 20);
     // Data stored as RemotePath.
@@ -81,6 +86,8 @@ public:
 private:
     struct TCurl;
     bool Run(TTransfer& transfer);
+    // True (with the error set) when Name may not go into a command.
+    bool RefuseName(const char* what, const QByteArray& name);
     bool Transfer(int kind, const QByteArray& path, const QByteArray& name, QIODevice* in, QIODevice* out,
         qint64 limit = -1);
     QByteArray Url(const QByteArray& path) const;
