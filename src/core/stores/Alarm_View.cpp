@@ -90,13 +90,6 @@ QByteArray AlarmQueryText(const QByteArray& condition)
            "WHERE" + condition + "ORDER BY DATE_TIME DESC";
 }
 
-QByteArray CsvField(const QByteArray& text)
-{
-    QByteArray quoted = text;
-    quoted.replace('"', "\"\"");
-    return '"' + quoted + '"';
-}
-
 // ---- The view ---------------------------------------------------------------------
 
 TAlarmView::TAlarmView(TAlarm* alarms) : m_alarms(alarms) {}
@@ -159,8 +152,9 @@ bool TAlarmView::ReadFromDB()
     return true;
 }
 
-bool TAlarmView::Rebuild()
+bool TAlarmView::Rebuild(const TLoadProgress& progress)
 {
+    constexpr int kProgressStep = 10000;
     m_rows.clear();
     bool ok = true;
     if (m_fromDB) {
@@ -171,6 +165,8 @@ bool TAlarmView::Rebuild()
     } else if (m_alarms) {
         const int n = m_alarms->Count();
         for (int k = 0; k < n; ++k) {
+            if (progress && k > 0 && k % kProgressStep == 0 && !progress(k, n))
+                break;
             TAlarm_Record r = m_alarms->Record(k);
             if (Keep(r))
                 m_rows.append({k, std::move(r)});
@@ -204,10 +200,52 @@ int TAlarmView::Compare(const TAlarm_Record& a, const TAlarm_Record& b) const
     return m_reverse ? -result : result;
 }
 
+// Every row gets one number that orders it as Compare does: large histories
+// sort on numbers, and each distinct text is compared once.
+void TAlarmView::SetSortKeys()
+{
+    const bool unitText = m_sortKind == acUnitDescription;
+    if (unitText || m_sortKind == acAlarmDescription) {
+        auto text = [unitText](const TAlarm_Record& r) {
+            return unitText ? r.Source_Description.Text() : AlarmDescriptionText(r);
+        };
+        QHash<QByteArray, qint64> rank;
+        for (const TRow& row : std::as_const(m_rows))
+            rank.insert(text(row.Record), 0);
+        QList<QByteArray> distinct = rank.keys();
+        std::sort(distinct.begin(), distinct.end(), [](const QByteArray& a, const QByteArray& b) {
+            return QString::compare(QString::fromLatin1(a), QString::fromLatin1(b), Qt::CaseInsensitive) < 0;
+        });
+        // Texts that differ only in case share a rank.
+        qint64 next = 0;
+        for (int i = 0; i < distinct.size(); ++i) {
+            if (i > 0 && QString::compare(QString::fromLatin1(distinct.at(i - 1)), QString::fromLatin1(distinct.at(i)),
+                                          Qt::CaseInsensitive) != 0)
+                ++next;
+            rank[distinct.at(i)] = next;
+        }
+        for (TRow& row : m_rows)
+            row.Key = rank.value(text(row.Record));
+        return;
+    }
+    for (TRow& row : m_rows) {
+        const TAlarm_Record& r = row.Record;
+        switch (m_sortKind) {
+        case acAlarmType: row.Key = -qint64(r.LogCode); break;
+        case acCategory: row.Key = -qint64(r.Category); break;
+        case acSlot: row.Key = -qint64(r.SlotID); break;
+        default: row.Key = -std::llround(r.Date * 1e6); break;
+        }
+    }
+}
+
 void TAlarmView::Sort()
 {
-    std::stable_sort(m_rows.begin(), m_rows.end(),
-                     [this](const TRow& a, const TRow& b) { return Compare(a.Record, b.Record) < 0; });
+    SetSortKeys();
+    if (m_reverse)
+        std::stable_sort(m_rows.begin(), m_rows.end(), [](const TRow& a, const TRow& b) { return a.Key > b.Key; });
+    else
+        std::stable_sort(m_rows.begin(), m_rows.end(), [](const TRow& a, const TRow& b) { return a.Key < b.Key; });
 }
 
 void TAlarmView::ColumnClicked(int column)
@@ -330,10 +368,10 @@ void TAlarmViewModel::Reset(const std::function<void()>& change)
     endResetModel();
 }
 
-bool TAlarmViewModel::Rebuild()
+bool TAlarmViewModel::Rebuild(const TLoadProgress& progress)
 {
     bool ok = true;
-    Reset([&] { ok = m_view.Rebuild(); });
+    Reset([&] { ok = m_view.Rebuild(progress); });
     return ok;
 }
 

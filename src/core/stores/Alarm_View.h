@@ -6,6 +6,7 @@
 #include "settings/KCS_Global.h"
 #include "stores/Alarm_Object_Global.h"
 #include "stores/Log_Object_Global.h"
+#include "stores/Log_View_Query.h"
 
 #include <QAbstractTableModel>
 #include <QByteArray>
@@ -32,9 +33,6 @@ QByteArray AlarmColumnText(const TAlarm_Record& record, int column);
 QByteArray AlarmConditionText(const QList<qint32>& unitIDs, bool byDate, qint32 day);
 QByteArray AlarmQueryText(const QByteArray& condition);
 
-// One CSV field: quoted, embedded quotes doubled.
-QByteArray CsvField(const QByteArray& text);
-
 class TAlarmView {
 public:
     // alarms: the program's alarm history (file mode); not owned.
@@ -58,8 +56,10 @@ public:
     bool DateCorrect(const TAlarm_Record& r) const;
 
     // Rebuilds the rows from the current filters (in database mode after a
-    // fresh query). Returns false when the database read failed.
-    bool Rebuild();
+    // fresh query). Returns false when the database read failed. Progress
+    // is told every 10000 records; when it answers false the rows kept so
+    // far are shown, sorted.
+    bool Rebuild(const TLoadProgress& progress = {});
 
     // Sorting: a click on column c.
     void ColumnClicked(int column);
@@ -92,8 +92,10 @@ private:
     struct TRow {
         int Index = -1;   // store index in file mode
         TAlarm_Record Record;
+        qint64 Key = 0;   // the sort column's key, smallest first in natural order
     };
     void Sort();
+    void SetSortKeys();
     bool Keep(const TAlarm_Record& r) const;
     bool ReadFromDB();
     static QByteArray HiddenKey(const TAlarm_Record& r);
@@ -127,7 +129,7 @@ public:
     void sort(int column, Qt::SortOrder order) override;
 
     // Rebuild and sort wrapped in a model reset.
-    bool Rebuild();
+    bool Rebuild(const TLoadProgress& progress = {});
     void ColumnClicked(int column);
     void Reset(const std::function<void()>& change);
 

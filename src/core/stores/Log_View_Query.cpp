@@ -25,8 +25,9 @@ TLogViewFilter DefaultLogViewFilter(double now)
     return f;
 }
 
-TLogViewResult LoadLogView(TLog& log, const TLogViewFilter& filter)
+TLogViewResult LoadLogView(TLog& log, const TLogViewFilter& filter, const TLoadProgress& progress)
 {
+    constexpr int kProgressStep = 4096;
     TLogViewResult result;
     quint8 flags = 0;
     if (!filter.IPAddress.isEmpty())
@@ -41,7 +42,13 @@ TLogViewResult LoadLogView(TLog& log, const TLogViewFilter& filter)
     log.BeginFilteredRead(flags);
     const int limit = qMax(1, filter.RowLimit);
     TLog_Record record;
+    int told = 0;
     while (log.NextFiltered(record)) {
+        if (progress && log.ScannedCount() - told >= kProgressStep) {
+            told = log.ScannedCount();
+            if (!progress(told, log.Count()))
+                break;
+        }
         if (result.Rows.size() >= limit) {
             // Only a further match means more entries exist than are shown.
             result.MoreExist = true;
@@ -135,7 +142,7 @@ void SortLogView(QList<TLogViewRow>& rows, const TLogViewSort& sort)
     });
 }
 
-static QByteArray CsvField(const QByteArray& text)
+QByteArray CsvField(const QByteArray& text)
 {
     QByteArray out = text;
     out.replace('"', "\"\"");
@@ -159,6 +166,38 @@ QByteArray LogViewCsv(const QList<TLogViewRow>& rows)
 QString LogExportCompletedText(int lines)
 {
     return QStringLiteral("Export Completed. %1 lines were exported to the CSV File.").arg(lines);
+}
+
+const QList<QString>& IPStatsColumnCaptions()
+{
+    static const QList<QString> captions = { QStringLiteral("Unit"), QStringLiteral("Date"), QStringLiteral("Time"),
+        QStringLiteral("Transmitted Pkts"), QStringLiteral("Received Pkts"), QStringLiteral("LoC Errors"),
+        QStringLiteral("Dropped Pkts"), QStringLiteral("Misconfigured Pkts"), QStringLiteral("Reseq Activity Count") };
+    return captions;
+}
+
+QByteArray IPStatsCell(const TIPStatsRow& row, int column)
+{
+    switch (column) {
+    case ipcUnit: return row.Unit;
+    case ipcDate: return LogViewDateText(row.DateTime);
+    case ipcTime: return LogViewTimeText(row.DateTime);
+    default: return row.Counters.value(column - ipcTxPkts);
+    }
+}
+
+QByteArray IPStatsCsv(const QList<TIPStatsRow>& rows)
+{
+    QByteArray out;
+    for (int c = 0; c < ipcColumnCount; ++c)
+        out += (c ? "," : "") + CsvField(IPStatsColumnCaptions().at(c).toLatin1());
+    out += "\r\n";
+    for (const TIPStatsRow& row : rows) {
+        for (int c = 0; c < ipcColumnCount; ++c)
+            out += (c ? "," : "") + CsvField(IPStatsCell(row, c));
+        out += "\r\n";
+    }
+    return out;
 }
 
 TLogDetailTexts LogDetailTexts(const TLog_Record& r)
@@ -188,6 +227,20 @@ int NextSelectedRow(const QList<int>& selected, int current, int step)
             best = s;
     }
     return best;
+}
+
+QString TAutoRefresh::Tick(bool paused, int period, bool& due)
+{
+    due = false;
+    if (paused)
+        return QStringLiteral("Auto Update Paused");
+    --m_countdown;
+    const QString text = QStringLiteral("Auto Update In %1 secs").arg(m_countdown);
+    if (m_countdown <= 0) {
+        m_countdown = period;
+        due = true;
+    }
+    return text;
 }
 
 const char* const kLogsReadOnlyRefusal = "Read-only users may not delete or purge logs.";
