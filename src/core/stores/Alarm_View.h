@@ -70,7 +70,7 @@ public:
     int Compare(const TAlarm_Record& a, const TAlarm_Record& b) const;
 
     int RowCount() const { return int(m_rows.size()); }
-    const TAlarm_Record& Row(int row) const { return m_rows.at(row).Record; }
+    TAlarm_Record Row(int row) const;
     QByteArray Text(int row, int column) const { return AlarmColumnText(Row(row), column); }
 
     // The CSV text of the rows (heading first), lines ending CR LF.
@@ -89,11 +89,21 @@ public:
     TResult Purge(TPurge kind, int days, double fromDay, double toDay, bool force, TUser_Type level);
 
 private:
+    // A shown row: the record's fields, its unit description as an index
+    // into m_units, and the sort column's key (smallest first in the
+    // column's natural order). Small, so large histories filter and sort
+    // quickly.
     struct TRow {
         int Index = -1;   // store index in file mode
-        TAlarm_Record Record;
-        qint64 Key = 0;   // the sort column's key, smallest first in natural order
+        double Date = 0;
+        quint32 LogCode = 0;
+        qint32 SlotID = 0;
+        int Unit = 0;
+        TAlarm_Category Category = cNone;
+        bool Cleared = false;
+        qint64 Key = 0;
     };
+    void AddRow(int index, const TAlarm_Record& record);
     void Sort();
     void SetSortKeys();
     bool Keep(const TAlarm_Record& r) const;
@@ -114,6 +124,8 @@ private:
     bool m_reverse = false;
     int m_lastColumn = acDate;
     QVector<TRow> m_rows;
+    QList<QByteArray> m_units;
+    QHash<QByteArray, int> m_unitIndex;
 };
 
 // The rows as a table; DisplayRole gives the texts (Latin-1), DecorationRole

@@ -71,14 +71,42 @@ QByteArray LogCategoryText(int category)
     return category >= 0 && category < 6 ? QByteArray(texts[category]) : QByteArray();
 }
 
+// The texts are built by hand: lists of millions of rows format them on
+// every export, and going through a local date-time costs a time-zone
+// lookup each.
+static void AppendTwoDigits(QByteArray& text, int value)
+{
+    text += char('0' + value / 10 % 10);
+    text += char('0' + value % 10);
+}
+
 QByteArray LogViewDateText(double dayNumber)
 {
-    return DayNumberToDateTime(dayNumber).toString(QStringLiteral("d MMM yy")).toLatin1();
+    static const char* const months[] = { "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct",
+        "Nov", "Dec" };
+    static const QDate epoch(1899, 12, 30); // day number 0
+    if (!std::isfinite(dayNumber))
+        return {};
+    const QDate date = epoch.addDays(qint64(std::trunc(dayNumber)));
+    QByteArray text = QByteArray::number(date.day()) + ' ' + months[date.month() - 1] + ' ';
+    AppendTwoDigits(text, (date.year() % 100 + 100) % 100);
+    return text;
 }
 
 QByteArray LogViewTimeText(double dayNumber)
 {
-    return DayNumberToDateTime(dayNumber).toString(QStringLiteral("hh:mm:ss")).toLatin1();
+    if (!std::isfinite(dayNumber))
+        return {};
+    const double fraction = std::fabs(dayNumber - std::trunc(dayNumber));
+    const int seconds = qBound(0, int(std::llround(fraction * 86400000.0)), 86399999) / 1000;
+    QByteArray text;
+    text.reserve(8);
+    AppendTwoDigits(text, seconds / 3600);
+    text += ':';
+    AppendTwoDigits(text, seconds / 60 % 60);
+    text += ':';
+    AppendTwoDigits(text, seconds % 60);
+    return text;
 }
 
 static QByteArray ParamText(const QByteArray& p)
