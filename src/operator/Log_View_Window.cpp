@@ -715,7 +715,8 @@ void TLog_View_Form::DeleteSelected()
 void TLog_View_Form::EraseLogsClick()
 {
     const TDevice_Entry* device = SelectedDevice();
-    if (!device || !m_log || !CheckMayChange())
+    // An in-band child has no address: none of the event log's entries are its.
+    if (!device || device->IPAddress.isEmpty() || !m_log || !CheckMayChange())
         return;
     if (Ask(QMessageBox::Question, QStringLiteral("Delete all logs related to this item?"), true) != QMessageBox::Yes)
         return;

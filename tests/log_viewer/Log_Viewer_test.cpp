@@ -279,7 +279,10 @@ TEST_F(LogViewerTest, InBandChildrenSitUnderTheirUnitAndShowTheirOwnLog)
     form->DeleteSelected();
     EXPECT_TRUE(Descriptions().isEmpty());
     EXPECT_EQ(messages.last(), "Remove the selected log entries from this list? They are not deleted from the unit.");
+    form->EraseLogsClick();
     EXPECT_FALSE(log.Edited());
+    for (int i = 0; i < log.Count(); ++i)
+        EXPECT_FALSE(log.IsDeleted(i));
 
     // A child that sends nothing leaves the list empty.
     answer = false;
