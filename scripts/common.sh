@@ -19,6 +19,8 @@ QNMS_PACKAGES=(
   libmariadb3
   xvfb xauth imagemagick iproute2 util-linux
   python3-pyftpdlib mariadb-server
+  # The report tests read the printed PDF back with pdftotext and pdfinfo.
+  poppler-utils
 )
 
 install_missing() {

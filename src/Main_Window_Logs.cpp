@@ -1,9 +1,10 @@
-// Main window: downloading every unit's new log lines.
+// Main window: downloading every unit's new log lines, and the log viewer.
 #include "Main_Window.h"
 
 #include "kova/Kova_Factory.h"
 #include "operator/Log_View_Window.h"
 #include "session/Nms_Session.h"
+#include "settings/KCS_Global.h"
 #include "ui/widgets/Log_Scan_Progress.h"
 #include "ui/widgets/Progress_Form.h"
 
@@ -39,7 +40,12 @@ void TMain_Form::actLogsExecute()
     }
     if (!m_session)
         return;
+    const bool fromDB = IsLogsFromDB();
+    if (fromDB && !EnsureDBConnection(true))
+        return;
     m_logView = new TLog_View_Form(m_session->EventLog(), m_session->UnitFactory(), this);
+    m_logView->SetInBandLog(m_session->InBandLog());
+    m_logView->SetFromDB(fromDB, fromDB ? Database() : nullptr);
     m_logView->show();
     m_logView->Rebuild(true);
 }

@@ -3,11 +3,14 @@
 #include "database/Unit_Logs_DB.h"
 #include "kova/Kova_Factory.h"
 #include "operator/fmPurgeLogsDlg.h"
+#include "operator_tools/Log_Devices.h"
+#include "platform/Wait_Helper.h"
 #include "settings/KCS_Global.h"
 #include "stores/Record_File.h"
 #include "ui/widgets/Log_Scan_Progress.h"
 #include "ui/widgets/PrintQelUtil.h"
 #include "ui/widgets/Progress_Form.h"
+#include "ui/widgets/Report_Print.h"
 #include "ui/widgets/Title_Button.h"
 
 #include <QAction>
@@ -21,6 +24,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -201,6 +205,12 @@ void TAlarm_Form::showEvent(QShowEvent* event)
     if (event->spontaneous())
         return;
     m_busy = false;
+    // Downloads over a unit's audio link can disturb a call in progress.
+    const QList<TAbstractQelUnit*> active = AllowLogDownloads(m_factory);
+    if (!m_view.FromDB() && !active.isEmpty()
+        && Ask(QMessageBox::Warning, QString::fromLatin1(kActiveConnectionDownloadQuestion),
+               QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        ForbidLogDownloads(active);
     m_model->Reset([this] { m_view.ResetSort(); });
     m_pickerGuard = true;
     DateTimePicker->setDate(QDate::currentDate());
@@ -209,7 +219,7 @@ void TAlarm_Form::showEvent(QShowEvent* event)
     DisplayAlarms(true);
     m_pickerGuard = false;
     if (AutoClearLogs) {
-        m_countdown = LogUpdateTime;
+        m_autoRefresh.Restart(LogUpdateTime);
         UpdateTime_Label->show();
         Update_Timer->start();
     } else {
@@ -248,24 +258,7 @@ void TAlarm_Form::DownloadUnitLogs()
 
 void TAlarm_Form::ReadDatabaseDevices()
 {
-    QList<TDevice_Entry> devices;
-    if (m_log) {
-        TKova_Factory* factory = m_factory;
-        m_log->BuildDBDeviceList([factory](const QByteArray& address, QByteArray& description, quint8& unitType) {
-            TAbstractQelUnit* unit = factory ? factory->FindUnitByIPAddress(address) : nullptr;
-            if (!unit)
-                return false;
-            description = unit->ShortDescription();
-            unitType = quint8(unit->QelUnitType());
-            return true;
-        });
-        for (int i = 0; i < m_log->DeviceCount(); ++i) {
-            TDevice_Entry entry;
-            m_log->GetDevice(i, entry);
-            devices.append(entry);
-        }
-    }
-    m_view.SetDevices(devices);
+    m_view.SetDevices(m_log ? BuildDatabaseDevices(*m_log, m_factory) : QList<TDevice_Entry>());
 }
 
 void TAlarm_Form::DisplayAlarms(bool Download)
@@ -275,9 +268,21 @@ void TAlarm_Form::DisplayAlarms(bool Download)
         ReadDatabaseDevices();
     else if (Download)
         DownloadUnitLogs();
-    m_model->Rebuild();
+    if (!Progress_Form)
+        Progress_Form = new TProgress_Form();
+    bool stop = false;
+    Progress_Form->BeginOperation(QStringLiteral("Operation : Updating alarms.."), 100,
+                                  [&stop](QObject*) { stop = true; });
+    platform::TWaitHelper::ProcessMessages(this);
+    m_model->Rebuild([&](int done, int total) {
+        Progress_Form->ProgressBar->setValue(int(qint64(done) * 100 / qMax(1, total)));
+        platform::TWaitHelper::ProcessMessages(this);
+        return !stop;
+    });
+    Progress_Form->SetOnCancel(nullptr);
+    Progress_Form->EndOperation();
     m_busy = false;
-    m_countdown = LogUpdateTime;
+    m_autoRefresh.Restart(LogUpdateTime);
 }
 
 void TAlarm_Form::ColumnClicked(int column)
@@ -331,7 +336,7 @@ void TAlarm_Form::PrintAlarms()
         Ask(QMessageBox::Information, QStringLiteral("Could not print, there are no alarms to print."));
         return;
     }
-    PrintForm(this);
+    ReportPreview()(AlarmReportLayout(), AlarmReportRows(m_view), this);
 }
 
 void TAlarm_Form::Purge()
@@ -367,15 +372,10 @@ void TAlarm_Form::Purge()
 
 void TAlarm_Form::TimerTick()
 {
-    if (m_busy) {
-        UpdateTime_Label->setText(QStringLiteral("Auto Update Paused"));
+    bool due = false;
+    UpdateTime_Label->setText(m_autoRefresh.Tick(m_busy, LogUpdateTime, due));
+    if (!due)
         return;
-    }
-    --m_countdown;
-    UpdateTime_Label->setText(QStringLiteral("Auto Update In %1 secs").arg(m_countdown));
-    if (m_countdown > 0)
-        return;
-    m_countdown = LogUpdateTime;
     Update_Timer->stop();
     ListView->setEnabled(false);
     DisplayAlarms(true);

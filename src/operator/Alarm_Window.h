@@ -83,5 +83,5 @@ private:
     TdtmNMS_DB_Connect* m_db = nullptr;
     bool m_busy = false;
     bool m_pickerGuard = false;
-    int m_countdown = 0;
+    TAutoRefresh m_autoRefresh;
 };

@@ -1,13 +1,19 @@
 // The log viewer window.
 #include "operator/Log_View_Window.h"
 
+#include "database/Data_NMS_DB_Connect.h"
+#include "database/Unit_Logs_DB.h"
 #include "kova/Kova_Factory.h"
+#include "kova/Kova_Object.h"
+#include "operator_tools/Log_Devices.h"
+#include "platform/Wait_Helper.h"
 #include "operator/Log_Expanded_View_Window.h"
 #include "operator/fmPurgeLogsDlg.h"
 #include "stores/Record_File.h"
 #include "ui/widgets/Log_Scan_Progress.h"
 #include "ui/widgets/PrintQelUtil.h"
 #include "ui/widgets/Progress_Form.h"
+#include "ui/widgets/Report_Print.h"
 #include "ui/widgets/Title_Button.h"
 
 #include <QButtonGroup>
@@ -20,11 +26,13 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSaveFile>
 #include <QSpinBox>
 #include <QSplitter>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -34,16 +42,6 @@
 #include <algorithm>
 
 // ---- Model -------------------------------------------------------------------
-
-int TLog_View_Model::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(m_rows.size());
-}
-
-int TLog_View_Model::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : lvcColumnCount;
-}
 
 static QColor CategoryColour(int category)
 {
@@ -64,20 +62,6 @@ QVariant TLog_View_Model::data(const QModelIndex& index, int role) const
     return {};
 }
 
-QVariant TLog_View_Model::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < lvcColumnCount)
-        return LogViewColumnCaptions().at(section);
-    return {};
-}
-
-void TLog_View_Model::SetRows(QList<TLogViewRow> rows)
-{
-    beginResetModel();
-    m_rows = std::move(rows);
-    endResetModel();
-}
-
 void TLog_View_Model::RemoveRows(QList<int> rows)
 {
     std::sort(rows.begin(), rows.end(), std::greater<int>());
@@ -95,6 +79,13 @@ void TLog_View_Model::Sort(const TLogViewSort& sort)
     beginResetModel();
     SortLogView(m_rows, sort);
     endResetModel();
+}
+
+QVariant TIPStats_Model::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size() || role != Qt::DisplayRole)
+        return {};
+    return QString::fromLatin1(IPStatsCell(m_rows.at(index.row()), index.column()));
 }
 
 // ---- Window ------------------------------------------------------------------
@@ -119,12 +110,17 @@ double DayNumberOfDate(const QDate& date)
 } // namespace
 
 TLog_View_Form::TLog_View_Form(TLog* eventLog, TKova_Factory* factory, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_log(eventLog), m_factory(factory), m_model(new TLog_View_Model(this))
+    : QWidget(parent, Qt::Window), m_log(eventLog), m_factory(factory), m_model(new TLog_View_Model(this)),
+      m_ipStats(new TIPStats_Model(this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Log Viewer.."));
     resize(900, 560);
     Now = [] { return DayNumberNow(); };
+    RequestInBandLog = [](TAbstractQelUnit* unit) {
+        auto* kova = qobject_cast<TKova*>(unit);
+        return kova && kova->RefreshUnitLog();
+    };
     ChooseExportFile = [this] {
         return QFileDialog::getSaveFileName(this, QStringLiteral("Export current alarms to a CSV File"), QString(),
             QStringLiteral("Comma Separated Values File (*.CSV);;All Files (*)"));
@@ -198,9 +194,34 @@ TLog_View_Form::TLog_View_Form(TLog* eventLog, TKova_Factory* factory, QWidget* 
     ListView->horizontalHeader()->setSectionsClickable(true);
     ListView->setColumnWidth(lvcIcon, 20);
     ListView->setContextMenuPolicy(Qt::CustomContextMenu);
+    ListViewIPStats = new QTableView(this);
+    ListViewIPStats->setModel(m_ipStats);
+    ListViewIPStats->setShowGrid(true);
+    ListViewIPStats->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ListViewIPStats->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ListViewIPStats->verticalHeader()->hide();
+    const int ipWidths[ipcColumnCount] = { 1, 80, 80, 112, 108, 90, 90, 114, 150 };
+    for (int c = 0; c < ipcColumnCount; ++c)
+        ListViewIPStats->setColumnWidth(c, ipWidths[c]);
+    pgcLogTypes = new QTabWidget(this);
+    tshLogEntries = new QWidget(pgcLogTypes);
+    (new QVBoxLayout(tshLogEntries))->setContentsMargins(0, 0, 0, 0);
+    tshIPStats = new QWidget(pgcLogTypes);
+    (new QVBoxLayout(tshIPStats))->setContentsMargins(0, 0, 0, 0);
+    tshIPStats->layout()->addWidget(ListViewIPStats);
+    pgcLogTypes->addTab(tshLogEntries, QStringLiteral("Log Entries"));
+    pgcLogTypes->addTab(tshIPStats, QStringLiteral("IP Statistics"));
+    auto* panel3 = new QWidget(this);
+    auto* panel3Layout = new QVBoxLayout(panel3);
+    panel3Layout->setContentsMargins(0, 0, 0, 0);
+    // The entries sit on the page only while the IP statistics page is
+    // shown; otherwise the list fills the panel.
+    panel3Layout->addWidget(ListView);
+    panel3Layout->addWidget(pgcLogTypes);
+    pgcLogTypes->hide();
     auto* splitter = new QSplitter(this);
     splitter->addWidget(TreeView);
-    splitter->addWidget(ListView);
+    splitter->addWidget(panel3);
     splitter->setSizes({ 158, 740 });
 
     auto* status = new QHBoxLayout;
@@ -212,8 +233,18 @@ TLog_View_Form::TLog_View_Form(TLog* eventLog, TKova_Factory* factory, QWidget* 
     status->addWidget(RowLimit);
     status->addWidget(new QLabel(QStringLiteral("Results"), this));
     LogNotice = new QLabel(this);
+    LogNotice->setMinimumWidth(250);
+    IPStatsNotice = new QLabel(this);
+    IPStatsNotice->setMinimumWidth(250);
     status->addSpacing(24);
-    status->addWidget(LogNotice, 1);
+    status->addWidget(LogNotice);
+    status->addWidget(IPStatsNotice, 1);
+    UpdateTime_Label = new QLabel(QStringLiteral("Auto Update In 0 Secs"), this);
+    UpdateTime_Label->hide();
+    top->addWidget(UpdateTime_Label);
+    UpdateTimer = new QTimer(this);
+    UpdateTimer->setInterval(1000);
+    connect(UpdateTimer, &QTimer::timeout, this, &TLog_View_Form::UpdateTimerTick);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
@@ -234,13 +265,7 @@ TLog_View_Form::TLog_View_Form(TLog* eventLog, TKova_Factory* factory, QWidget* 
     connect(Refresh_SpeedButton, &QToolButton::clicked, this, &TLog_View_Form::RefreshClick);
     connect(BitBtn2, &QPushButton::clicked, this, &TLog_View_Form::ExportClick);
     connect(bbtErase, &QPushButton::clicked, this, &TLog_View_Form::PurgeClick);
-    connect(btnPrint, &QPushButton::clicked, this, [this] {
-        if (m_model->rowCount() == 0) {
-            Ask(QMessageBox::Information, QStringLiteral("Could not print, there are no entries to print."), false);
-            return;
-        }
-        PrintForm(this);
-    });
+    connect(btnPrint, &QPushButton::clicked, this, &TLog_View_Form::PrintClick);
     connect(ListView->horizontalHeader(), &QHeaderView::sectionClicked, this, &TLog_View_Form::ColumnClick);
     connect(ListView, &QTableView::doubleClicked, this, &TLog_View_Form::OpenSelected);
     connect(TreeView, &QTreeWidget::currentItemChanged, this,
@@ -260,7 +285,18 @@ TLog_View_Form::TLog_View_Form(TLog* eventLog, TKova_Factory* factory, QWidget* 
     AddPrintButton(this, [](QWidget* w) { return PrintForm(w); });
 }
 
-TLog_View_Form::~TLog_View_Form() = default;
+TLog_View_Form::~TLog_View_Form()
+{
+    // A Cancel pressed later must not reach a closed window.
+    if (Progress_Form && m_busy)
+        Progress_Form->SetOnCancel(nullptr);
+}
+
+void TLog_View_Form::SetFromDB(bool on, TdtmNMS_DB_Connect* db)
+{
+    m_fromDB = on && db;
+    m_db = db;
+}
 
 int TLog_View_Form::Ask(int icon, const QString& text, bool yesNo)
 {
@@ -291,46 +327,87 @@ const TDevice_Entry* TLog_View_Form::SelectedDevice() const
     return ok && i >= 0 && i < m_devices.size() ? &m_devices.at(i) : nullptr;
 }
 
+void TLog_View_Form::AskAboutActiveConnections(bool download)
+{
+    const QList<TAbstractQelUnit*> active = AllowLogDownloads(m_factory, InActiveConnection);
+    if (m_fromDB || !download || active.isEmpty())
+        return;
+    if (Ask(QMessageBox::Warning, QString::fromLatin1(kActiveConnectionDownloadQuestion), true) != QMessageBox::Yes)
+        ForbidLogDownloads(active);
+}
+
+void TLog_View_Form::RestartCountdown()
+{
+    m_autoRefresh.Restart(LogUpdateTime);
+}
+
 void TLog_View_Form::Rebuild(bool download)
 {
+    AskAboutActiveConnections(download);
+    IPStatsNotice->clear();
+    if (m_firstShow) {
+        m_firstShow = false;
+        m_ipStatsAvailable = m_fromDB && m_db && ::IPStatsAvailable(*m_db);
+        if (m_ipStatsAvailable) {
+            tshLogEntries->layout()->addWidget(ListView);
+            pgcLogTypes->show();
+        }
+        if (AutoClearLogs)
+            UpdateTimer->start();
+        m_busy = false;
+    }
+    m_autoPaused = false;
+    RestartCountdown();
+    UpdateTime_Label->setVisible(AutoClearLogs);
     const QDate today = DayNumberToDateTime(Now()).date();
     {
         const QSignalBlocker b1(Start_DateTimePicker), b2(End_DateTimePicker);
         Start_DateTimePicker->setDate(today.addDays(-kDefaultLogDays));
         End_DateTimePicker->setDate(today);
     }
-    if (download && m_factory && !m_factory->LogScanRunning()) {
-        if (!Progress_Form)
-            Progress_Form = new TProgress_Form();
-        TLog_Scan_Progress progress(*Progress_Form, [this] { m_factory->CancelLogScan(); });
-        m_factory->ScanForNewLogs(&progress);
-    }
     m_devices.clear();
-    if (m_log) {
-        m_log->BuildDeviceList();
-        for (int i = 0; i < m_log->DeviceCount(); ++i) {
-            TDevice_Entry e;
-            m_log->GetDevice(i, e);
-            m_devices.append(e);
+    if (m_fromDB) {
+        if (m_log)
+            m_devices = BuildDatabaseDevices(*m_log, m_factory);
+    } else {
+        if (download && m_factory && !m_factory->LogScanRunning()) {
+            if (!Progress_Form)
+                Progress_Form = new TProgress_Form();
+            TLog_Scan_Progress progress(*Progress_Form, [this] { m_factory->CancelLogScan(); });
+            m_factory->ScanForNewLogs(&progress);
         }
+        if (m_log)
+            m_devices = BuildStoreDevices(*m_log);
     }
     const QSignalBlocker block(TreeView);
     TreeView->clear();
     m_model->SetRows({});
+    m_ipStats->SetRows({});
     auto* root = new QTreeWidgetItem(TreeView, { QStringLiteral("Profile") });
     m_localNode = nullptr;
     const QIcon local = style()->standardIcon(QStyle::SP_ComputerIcon);
     const QIcon unit = style()->standardIcon(QStyle::SP_DriveNetIcon);
-    for (int i = 0; i < m_devices.size(); ++i) {
-        auto* node = new QTreeWidgetItem({ QString::fromLatin1(m_devices.at(i).Name) });
+    const int stored = int(m_devices.size());
+    for (int i = 0; i < stored; ++i) {
+        const TDevice_Entry device = m_devices.at(i);
+        auto* node = new QTreeWidgetItem({ QString::fromLatin1(device.Name) });
         node->setData(0, Qt::UserRole, i);
-        if (m_devices.at(i).Name == "Local Machine" && !m_localNode) {
+        if (device.Name == "Local Machine" && !m_localNode) {
             root->insertChild(0, node);
             node->setIcon(0, local);
             m_localNode = node;
         } else {
             root->addChild(node);
             node->setIcon(0, unit);
+        }
+        // The in-band children of a unit, under its node.
+        for (const TDevice_Entry& child : InBandChildDevices(m_factory, device.IPAddress)) {
+            if (m_devices.size() >= stored + TKova_Factory::MaxUnits)
+                break;
+            auto* childNode = new QTreeWidgetItem(node, { QString::fromLatin1(child.Name) });
+            childNode->setData(0, Qt::UserRole, int(m_devices.size()));
+            childNode->setIcon(0, unit);
+            m_devices.append(child);
         }
     }
     if (!m_localNode) {
@@ -349,35 +426,204 @@ void TLog_View_Form::DeviceSelected(QTreeWidgetItem* item)
 {
     if (!item || m_busy)
         return;
+    const TDevice_Entry* selected = SelectedDevice();
+    if (!selected)
+        return;
+    const TDevice_Entry device = *selected;
+    IPStatsNotice->clear();
     m_busy = true;
-    const TDevice_Entry* device = SelectedDevice();
-    if (device) {
-        m_currentDeviceText = device->IPAddress == "127.0.0.1" ? QStringLiteral("Local Computer/NMS")
-                                                                 : QString::fromLatin1(device->IPAddress);
-        setWindowTitle(QStringLiteral("Log Viewer - ") + QString::fromLatin1(device->Name));
-    }
-    LoadSelectedDevice();
+    if (!device.IPAddress.isEmpty())
+        m_currentDeviceText = device.IPAddress == "127.0.0.1" ? QStringLiteral("Local Computer/NMS")
+                                                               : QString::fromLatin1(device.IPAddress);
+    setWindowTitle(QStringLiteral("Log Viewer - ") + QString::fromLatin1(device.Name));
+    LoadDevice(device, true);
+    m_autoPaused = false;
+    RestartCountdown();
     m_busy = false;
 }
 
 void TLog_View_Form::LoadSelectedDevice()
 {
-    LogNotice->clear();
-    if (!m_log) {
+    const TDevice_Entry* device = SelectedDevice();
+    if (device)
+        LoadDevice(*device, false);
+    else
         m_model->SetRows({});
+}
+
+void TLog_View_Form::LoadDevice(const TDevice_Entry& device, bool requestInBand)
+{
+    if (!device.IPAddress.isEmpty()) {
+        const bool database = m_fromDB && device.IPAddress != "127.0.0.1";
+        bbtErase->setEnabled(!database);
+        if (database) {
+            LoadFromDatabase(device);
+            LoadIPStats(device);
+        } else {
+            if (m_log)
+                LoadFromStore(*m_log, device.IPAddress);
+            m_source = TSource::Store;
+            m_ipStats->SetRows({});
+        }
         return;
     }
-    TLogViewResult result = LoadLogView(*m_log, CurrentFilter());
+    if (device.InBandSerial == 0 || !m_inBandLog)
+        return;
+    if (requestInBand && !RequestInBandChildLog(device))
+        return;
+    LoadFromStore(*m_inBandLog, QByteArray());
+    m_source = TSource::InBand;
+}
+
+TLoadProgress TLog_View_Form::BeginProgress(const QString& text)
+{
+    if (!Progress_Form)
+        Progress_Form = new TProgress_Form();
+    m_stopLoading = false;
+    Progress_Form->BeginOperation(text, 100, [this](QObject*) { m_stopLoading = true; });
+    return [this](int done, int total) {
+        if (Progress_Form) {
+            Progress_Form->Operation_Label->setText(QStringLiteral("Processing logs (%1/%2)").arg(done).arg(total));
+            Progress_Form->ProgressBar->setValue(total > 0 ? int(qint64(done) * 100 / total) : 0);
+        }
+        platform::TWaitHelper::ProcessMessages(this);
+        return !m_stopLoading;
+    };
+}
+
+void TLog_View_Form::EndProgress()
+{
+    if (!Progress_Form)
+        return;
+    Progress_Form->SetOnCancel(nullptr);
+    Progress_Form->EndOperation();
+}
+
+void TLog_View_Form::LoadFromStore(TLog& store, const QByteArray& address)
+{
+    m_autoPaused = true;
+    RestartCountdown();
+    LogNotice->clear();
+    TLogViewFilter filter = CurrentFilter();
+    filter.IPAddress = address;
+    const TLoadProgress progress = BeginProgress(QStringLiteral("Processing logs"));
+    TLogViewResult result = LoadLogView(store, filter, progress);
+    EndProgress();
     SortLogView(result.Rows, m_sort);
     m_model->SetRows(std::move(result.Rows));
     if (result.MoreExist)
         LogNotice->setText(QStringLiteral("There are more log entries than are displayed."));
 }
 
+void TLog_View_Form::LoadFromDatabase(const TDevice_Entry& device)
+{
+    m_source = TSource::Database;
+    m_autoPaused = true;
+    RestartCountdown();
+    LogNotice->clear();
+    m_model->SetRows({});
+    if (!m_db || device.UnitID < 0)
+        return;
+    const TLoadProgress progress = BeginProgress(QStringLiteral("Processing logs"));
+    TLogViewResult result = LoadUnitLogView(*m_db, device, CurrentFilter(), progress);
+    EndProgress();
+    SortLogView(result.Rows, m_sort);
+    m_model->SetRows(std::move(result.Rows));
+    if (result.MoreExist)
+        LogNotice->setText(QStringLiteral("There are more log entries than are displayed."));
+}
+
+void TLog_View_Form::LoadIPStats(const TDevice_Entry& device)
+{
+    m_ipStats->SetRows({});
+    IPStatsNotice->clear();
+    if (!m_ipStatsAvailable || !m_db || device.UnitID < 0)
+        return;
+    m_autoPaused = true;
+    RestartCountdown();
+    const TLoadProgress logs = BeginProgress(QStringLiteral("Processing IP Stats"));
+    const TLoadProgress progress = [&logs](int done, int total) {
+        const bool go = logs(done, total);
+        if (Progress_Form)
+            Progress_Form->Operation_Label->setText(QStringLiteral("Processing IP Stats (%1/%2)").arg(done).arg(total));
+        return go;
+    };
+    TIPStatsResult result = LoadUnitIPStats(*m_db, device, UnitLogsQueryOf(device, CurrentFilter()),
+        RowLimit->value(), progress);
+    EndProgress();
+    m_ipStats->SetRows(std::move(result.Rows));
+    if (result.MoreExist)
+        IPStatsNotice->setText(QStringLiteral("There are more IP Stats entries than are displayed."));
+}
+
+bool TLog_View_Form::RequestInBandChildLog(const TDevice_Entry& device)
+{
+    TAbstractQelUnit* unit = m_factory ? m_factory->FindInBandChild(device.InBandSerial) : nullptr;
+    if (!unit || !qobject_cast<TKova*>(unit))
+        return false;
+    m_model->SetRows({});
+    m_inBandLog->Clear();
+    if (!Progress_Form)
+        Progress_Form = new TProgress_Form();
+    bool stopWaiting = false;
+    const QString name = QString::fromLatin1(device.Name);
+    if (!RequestInBandLog || !RequestInBandLog(unit))
+        return false;
+    Progress_Form->BeginOperation(QStringLiteral("Requesting In-Band Logs from unit ") + name + QStringLiteral(" ...."),
+        100, [&stopWaiting](QObject*) { stopWaiting = true; });
+    constexpr int kRounds = 100;
+    int round = 0;
+    platform::TWaitOptions wait;
+    wait.TimeoutMs = kRounds * 100;
+    wait.StepMs = 100;
+    wait.MaxSteps = kRounds;
+    wait.Owner = this;
+    platform::TWaitHelper::Until([&] {
+        Progress_Form->ProgressBar->setValue(qMin(100, ++round));
+        return stopWaiting || m_inBandLog->Count() > 0;
+    }, wait);
+    const bool arrived = !stopWaiting && m_inBandLog->Count() > 0;
+    if (!stopWaiting && !arrived) {
+        Progress_Form->Operation_Label->setText(QStringLiteral("No logs returned from In-Band Unit") + name);
+        platform::TWaitHelper::Pause(200, 8, this);
+    }
+    Progress_Form->SetOnCancel(nullptr);
+    Progress_Form->EndOperation();
+    return arrived;
+}
+
 void TLog_View_Form::ColumnClick(int column)
 {
     m_sort.Click(column);
     m_model->Sort(m_sort);
+    m_autoPaused = false;
+}
+
+bool TLog_View_Form::IPStatsPageActive() const
+{
+    return m_ipStatsAvailable && !pgcLogTypes->isHidden() && pgcLogTypes->currentWidget() == tshIPStats;
+}
+
+void TLog_View_Form::PrintClick()
+{
+    const bool ipStats = IPStatsPageActive();
+    if ((ipStats ? m_ipStats->rowCount() : m_model->rowCount()) == 0) {
+        Ask(QMessageBox::Information, QStringLiteral("Could not print, there are no entries to print."), false);
+        return;
+    }
+    if (ipStats)
+        ReportPreview()(IPLogReportLayout(IPStatsReportTitle(m_ipStats->Rows().first().Unit)),
+            IPStatsReportRows(m_ipStats->Rows()), this);
+    else
+        ReportPreview()(LogReportLayout(LogReportTitle(m_currentDeviceText)), LogReportRows(m_model->Rows()), this);
+}
+
+void TLog_View_Form::UpdateTimerTick()
+{
+    bool due = false;
+    UpdateTime_Label->setText(m_autoRefresh.Tick(m_autoPaused || m_busy, LogUpdateTime, due));
+    if (due)
+        RefreshClick();
 }
 
 QList<int> TLog_View_Form::SelectedRows() const
@@ -400,7 +646,9 @@ void TLog_View_Form::OpenSelected()
 
 void TLog_View_Form::ExportClick()
 {
-    if (m_model->rowCount() == 0) {
+    const bool ipStats = IPStatsPageActive();
+    const int rows = ipStats ? m_ipStats->rowCount() : m_model->rowCount();
+    if (rows == 0) {
         Ask(QMessageBox::Information, QStringLiteral("Could not export, there are no items to export."), false);
         return;
     }
@@ -410,13 +658,14 @@ void TLog_View_Form::ExportClick()
     if (QFileInfo(name).suffix().isEmpty())
         name += QStringLiteral(".CSV");
     QSaveFile file(name);
-    if (!file.open(QIODevice::WriteOnly) || file.write(LogViewCsv(m_model->Rows())) < 0 || !file.commit()) {
+    const QByteArray csv = ipStats ? IPStatsCsv(m_ipStats->Rows()) : LogViewCsv(m_model->Rows());
+    if (!file.open(QIODevice::WriteOnly) || file.write(csv) < 0 || !file.commit()) {
         Ask(QMessageBox::Critical,
             QStringLiteral("Failed to open file for creation. Please make sure the file and/or directory are not read-only."),
             false);
         return;
     }
-    Ask(QMessageBox::Information, LogExportCompletedText(m_model->rowCount()), false);
+    Ask(QMessageBox::Information, LogExportCompletedText(rows), false);
 }
 
 bool TLog_View_Form::CheckMayChange()
@@ -442,6 +691,16 @@ void TLog_View_Form::DeleteSelected()
     const QList<int> rows = SelectedRows();
     if (rows.isEmpty() || !m_log || !CheckMayChange())
         return;
+    // Rows of the database and of a unit's in-band log only leave the list.
+    if (m_source != TSource::Store) {
+        const QString where = m_source == TSource::Database ? QStringLiteral("the database")
+                                                            : QStringLiteral("the unit");
+        if (Ask(QMessageBox::Warning,
+                QStringLiteral("Remove the selected log entries from this list? They are not deleted from %1.").arg(where),
+                true) == QMessageBox::Yes)
+            m_model->RemoveRows(rows);
+        return;
+    }
     if (Ask(QMessageBox::Warning, QStringLiteral("Permanently deleted selected log entries?"), true) != QMessageBox::Yes)
         return;
     QList<int> indexes;
@@ -456,7 +715,8 @@ void TLog_View_Form::DeleteSelected()
 void TLog_View_Form::EraseLogsClick()
 {
     const TDevice_Entry* device = SelectedDevice();
-    if (!device || !m_log || !CheckMayChange())
+    // An in-band child has no address: none of the event log's entries are its.
+    if (!device || device->IPAddress.isEmpty() || !m_log || !CheckMayChange())
         return;
     if (Ask(QMessageBox::Question, QStringLiteral("Delete all logs related to this item?"), true) != QMessageBox::Yes)
         return;
@@ -470,10 +730,13 @@ void TLog_View_Form::PurgeClick()
 {
     if (!m_log || !CheckMayChange())
         return;
+    m_autoPaused = true;
     TfrmPurgeLogsDlg dialog(this);
     dialog.SetupForLogs();
-    if (dialog.exec() != QDialog::Accepted)
+    if (dialog.exec() != QDialog::Accepted) {
+        m_autoPaused = false;
         return;
+    }
     if (dialog.rbtAll->isChecked()) {
         if (PurgeAllLogs(*m_log, CurrentUserLevel))
             m_log->SaveToFile();
@@ -489,17 +752,31 @@ void TLog_View_Form::PurgeClick()
 
 void TLog_View_Form::RefreshClick()
 {
-    LogNotice->clear();
-    const TDevice_Entry* device = SelectedDevice();
-    if (!device || TreeView->currentItem() == m_localNode) {
+    IPStatsNotice->clear();
+    const TDevice_Entry* selected = SelectedDevice();
+    if (!selected || TreeView->currentItem() == m_localNode) {
         Rebuild(true);
         return;
     }
-    if (m_factory) {
-        if (TAbstractQelUnit* unit = m_factory->FindUnitByNormalisedIPAddress(device->IPAddress))
+    const TDevice_Entry device = *selected;
+    if (device.IPAddress.isEmpty()) // an in-band child is not asked again
+        return;
+    if (!m_fromDB && m_factory) {
+        if (TAbstractQelUnit* unit = m_factory->FindUnitByNormalisedIPAddress(device.IPAddress)) {
+            if (!Progress_Form)
+                Progress_Form = new TProgress_Form();
+            Progress_Form->BeginOperation(QStringLiteral("Scanning ") + QString::fromLatin1(unit->ShortDescription())
+                    + QStringLiteral(" for any new logs. "),
+                100, nullptr);
+            platform::TWaitHelper::ProcessMessages(this);
             unit->UpdateLog(nullptr);
+            Progress_Form->ProgressBar->setValue(100);
+            Progress_Form->EndOperation();
+        }
     }
-    LoadSelectedDevice();
+    LoadDevice(device, false);
+    m_autoPaused = false;
+    RestartCountdown();
 }
 
 void TLog_View_Form::keyPressEvent(QKeyEvent* event)

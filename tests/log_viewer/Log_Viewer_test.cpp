@@ -1,8 +1,14 @@
 #include "operator/Log_Expanded_View_Window.h"
 #include "operator/Log_View_Window.h"
+#include "kova/Kova_Factory.h"
+#include "operator_tools/Log_Devices.h"
+#include "platform/Wait_Helper.h"
+#include "settings/KCS_Global.h"
 #include "stores/Record_File.h"
+#include "Report_Capture.h"
 #include "Test_Environment.h"
 
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QFile>
 #include <QItemSelectionModel>
@@ -167,4 +173,184 @@ TEST_F(LogViewerTest, DetailWindowStepsThroughTheSelectionAndShowsUnknownCategor
     detail.Prev_ButtonClick();
     EXPECT_EQ(detail.CurrentRow(), 1);
     EXPECT_EQ(detail.Source_Unit_Label->text(), "Source Unit IP : 127.0.0.1");
+}
+
+TEST_F(LogViewerTest, PrintPreviewsTheLogReportOfTheShownRowsAndDevice)
+{
+    TReportCapture report;
+    form->ColumnClick(lvcDate);
+    form->ColumnClick(lvcDate); // oldest first
+    form->btnPrint->click();
+    EXPECT_EQ(report.Layout.Title, "Log Report - Local Computer/NMS");
+    EXPECT_TRUE(report.Layout.Landscape);
+    QStringList descriptions;
+    for (const QStringList& r : report.Rows)
+        descriptions << r.at(4);
+    EXPECT_EQ(descriptions, (QStringList{ "oldest", "odd category", "newest" }));
+
+    form->TreeView->setCurrentItem(form->TreeView->topLevelItem(0)->child(1));
+    form->btnPrint->click();
+    EXPECT_EQ(report.Layout.Title, "Log Report - Unit: 10.0.0.7");
+    ASSERT_EQ(report.Rows.size(), 1);
+
+    form->CategoryButtons.at(lcStop)->click();
+    messages.clear();
+    form->btnPrint->click();
+    EXPECT_EQ(report.Previews, 2);
+    EXPECT_EQ(messages, QStringList{ "Could not print, there are no entries to print." });
+}
+
+namespace {
+
+// A factory with two Kova units, each with one in-band child, and a codec
+// of the family that downloads its log over the audio link.
+struct UnitsWithChildren {
+    UnitsWithChildren()
+    {
+        for (int i = 0; i < 2; ++i) {
+            TAbstractQelUnit* master = factory.CreateUnit(utKova);
+            master->SetIPAddress("10.0.0." + QByteArray::number(7 + i));
+            master->SetShortDescription("Rack " + QByteArray::number(i));
+            TAbstractQelUnit* child = factory.CreateUnit(utKova);
+            child->SetShortDescription("Child " + QByteArray::number(i));
+            child->SetIsInBandChild(true);
+            child->SetInBandSerialNumber(101 + i);
+            child->SetMasterIPQelUnit(master);
+        }
+        codec = factory.CreateUnit(utTallisar);
+        codec->SetIPAddress("10.0.0.20");
+    }
+    TKova_Factory factory;
+    TAbstractQelUnit* codec = nullptr;
+};
+
+// Waits run their steps at once.
+struct InstantWaits {
+    InstantWaits() { platform::TWaitHelper::SetStepHook([](int) { QCoreApplication::processEvents(); }); }
+    ~InstantWaits() { platform::TWaitHelper::SetStepHook(nullptr); }
+};
+
+} // namespace
+
+TEST_F(LogViewerTest, InBandChildrenSitUnderTheirUnitAndShowTheirOwnLog)
+{
+    log.Add(Entry("10.0.0.8", kNow - 1, lcAlarm, "rack 1"));
+    UnitsWithChildren units;
+    TLog inBand(true);
+    InstantWaits instant;
+    form = std::make_unique<TLog_View_Form>(&log, &units.factory);
+    form->Now = [] { return kNow; };
+    form->MessageBox = [this](int, const QString& text, bool) {
+        messages.append(text);
+        return int(QMessageBox::Ok);
+    };
+    form->SetInBandLog(&inBand);
+    QList<QByteArray> asked;
+    bool answer = true;
+    form->RequestInBandLog = [&](TAbstractQelUnit* unit) {
+        asked << unit->ShortDescription();
+        if (answer)
+            inBand.Add(Entry("", kNow - 0.5, lcAlarm, "from " + unit->ShortDescription()));
+        return true;
+    };
+    form->Rebuild(false);
+    QTreeWidgetItem* root = form->TreeView->topLevelItem(0);
+    ASSERT_EQ(root->childCount(), 3); // local machine and the two racks
+    QTreeWidgetItem* rack1 = nullptr;
+    for (int i = 0; i < root->childCount(); ++i)
+        if (root->child(i)->text(0) == "Unit 10.0.0.8")
+            rack1 = root->child(i);
+    ASSERT_NE(rack1, nullptr);
+    ASSERT_EQ(rack1->childCount(), 1);
+    EXPECT_EQ(rack1->child(0)->text(0), "Child 1");
+
+    form->TreeView->setCurrentItem(rack1->child(0));
+    EXPECT_EQ(asked, QList<QByteArray>{ "Child 1" });
+    EXPECT_EQ(Descriptions(), QList<QByteArray>{ "from Child 1" });
+    EXPECT_EQ(form->windowTitle(), "Log Viewer - Child 1");
+
+    // Rows of a unit's log only leave the list; nothing of log.dat changes.
+    CurrentUserLevel = utNormal;
+    Select({ 0 });
+    form->MessageBox = [this](int, const QString& text, bool) {
+        messages.append(text);
+        return int(QMessageBox::Yes);
+    };
+    form->DeleteSelected();
+    EXPECT_TRUE(Descriptions().isEmpty());
+    EXPECT_EQ(messages.last(), "Remove the selected log entries from this list? They are not deleted from the unit.");
+    form->EraseLogsClick();
+    EXPECT_FALSE(log.Edited());
+    for (int i = 0; i < log.Count(); ++i)
+        EXPECT_FALSE(log.IsDeleted(i));
+
+    // A child that sends nothing leaves the list empty.
+    answer = false;
+    form->TreeView->setCurrentItem(rack1);
+    form->TreeView->setCurrentItem(rack1->child(0));
+    EXPECT_EQ(asked.size(), 2);
+    EXPECT_TRUE(Descriptions().isEmpty());
+}
+
+TEST_F(LogViewerTest, DownloadAsksBeforeDisturbingUnitsInACall)
+{
+    UnitsWithChildren units;
+    form = std::make_unique<TLog_View_Form>(&log, &units.factory);
+    form->Now = [] { return kNow; };
+    form->MessageBox = [this](int, const QString& text, bool) {
+        messages.append(text);
+        return int(answer);
+    };
+    bool inCall = true;
+    form->InActiveConnection = [&](TAbstractQelUnit&) { return inCall; };
+    const struct {
+        bool inCall;
+        QMessageBox::StandardButton answer;
+        bool asked;
+        bool allowed;
+    } cases[] = {
+        { true, QMessageBox::No, true, false },
+        { true, QMessageBox::Yes, true, true },
+        { false, QMessageBox::No, false, true },
+    };
+    for (const auto& c : cases) {
+        inCall = c.inCall;
+        answer = c.answer;
+        messages.clear();
+        units.codec->LogDownloadAllowed = !c.allowed;
+        form->Rebuild(true);
+        EXPECT_EQ(messages.contains(QString::fromLatin1(kActiveConnectionDownloadQuestion)), c.asked);
+        EXPECT_EQ(units.codec->LogDownloadAllowed, c.allowed);
+    }
+}
+
+TEST_F(LogViewerTest, AutoRefreshCountsDownPausesOnAFilterAndRefreshes)
+{
+    const bool savedAuto = AutoClearLogs;
+    const int savedTime = LogUpdateTime;
+    AutoClearLogs = true;
+    LogUpdateTime = 2;
+    form = std::make_unique<TLog_View_Form>(&log, nullptr);
+    form->Now = [] { return kNow; };
+    form->Rebuild(false);
+    EXPECT_TRUE(form->UpdateTimer->isActive());
+    EXPECT_FALSE(form->UpdateTime_Label->isHidden());
+
+    form->UpdateTimerTick();
+    EXPECT_EQ(form->UpdateTime_Label->text(), "Auto Update In 1 secs");
+    form->CategoryButtons.at(lcAlarm)->click();
+    form->UpdateTimerTick();
+    EXPECT_EQ(form->UpdateTime_Label->text(), "Auto Update Paused");
+    form->Disable_Filter_SpeedButton->click();
+    form->ColumnClick(lvcDate); // a column click resumes it
+
+    log.Add(Entry("127.0.0.1", kNow, lcAlarm, "arrived"));
+    form->UpdateTimerTick();
+    EXPECT_NE(Descriptions().value(0), "arrived");
+    form->UpdateTimerTick();
+    EXPECT_EQ(Descriptions().value(0), "arrived");
+    form->UpdateTimerTick();
+    EXPECT_EQ(form->UpdateTime_Label->text(), "Auto Update In 1 secs");
+    AutoClearLogs = savedAuto;
+    LogUpdateTime = savedTime;
 }

@@ -3,10 +3,12 @@
 #include "Test_Environment.h"
 
 #include "operator/Alarm_Window.h"
+#include "Report_Capture.h"
 #include "settings/KCS_Global.h"
 #include "stores/Record_File.h"
 
 #include <QDate>
+#include <QDateEdit>
 #include <QFile>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -125,6 +127,24 @@ TEST_F(AlarmWindow, DeleteNeedsMoreThanReadOnlyAndAYes)
     TAlarm reread;
     reread.LoadFromFile();
     EXPECT_EQ(reread.Count(), 2);
+}
+
+TEST_F(AlarmWindow, PrintPreviewsTheAlarmReportOfTheShownRows)
+{
+    TReportCapture report;
+    emit form.ListView->horizontalHeader()->sectionClicked(acDate); // oldest first
+    form.BitBtn1->click();
+    form.SpeedButton1->click();
+    form.SpeedButton5->click();
+    form.DateTimePicker->setDate(QDate::currentDate().addDays(-30)); // nothing that day
+    form.BitBtn1->click();
+    EXPECT_EQ(report.Previews, 1);
+    EXPECT_EQ(report.Layout.Title, "Alarm Report");
+    EXPECT_FALSE(report.Layout.Landscape);
+    ASSERT_EQ(report.Rows.size(), 2);
+    EXPECT_EQ(report.Rows.at(0).at(3), "early");
+    EXPECT_EQ(report.Rows.at(1).at(3), "late");
+    EXPECT_EQ(form.Texts.last(), "Could not print, there are no alarms to print.");
 }
 
 TEST_F(AlarmWindow, EraseIsOffInDatabaseMode)

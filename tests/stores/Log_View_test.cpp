@@ -214,3 +214,30 @@ TEST_F(LogViewTest, ReadOnlyUsersCannotDeleteEraseOrPurge)
     EXPECT_EQ(only.Details.Text(), "User erased all stored Logs");
     EXPECT_EQ(only.CardID, 9);
 }
+
+// The list's dates and times read as the day number's local date and time
+// ("d MMM yy", "hh:mm:ss"), seconds cut, the time of day taken from the
+// fraction as it stands, also before 1899.
+TEST(LogViewTexts, DatesAndTimesOfDayNumbers)
+{
+    const struct {
+        double day;
+        const char* date;
+        const char* time;
+    } cases[] = {
+        { 0.0, "30 Dec 99", "00:00:00" },
+        { 46000.5, "9 Dec 25", "12:00:00" },
+        { 45000.999999, "15 Mar 23", "23:59:59" },
+        { 36526.0416666, "1 Jan 00", "00:59:59" },
+        { -1.25, "29 Dec 99", "06:00:00" },
+        { 2958465.99999999, "31 Dec 99", "23:59:59" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.day);
+        EXPECT_EQ(LogViewDateText(c.day), c.date);
+        EXPECT_EQ(LogViewTimeText(c.day), c.time);
+        const QDateTime expected = DayNumberToDateTime(c.day);
+        EXPECT_EQ(LogViewDateText(c.day), expected.toString(QStringLiteral("d MMM yy")).toLatin1());
+        EXPECT_EQ(LogViewTimeText(c.day), expected.toString(QStringLiteral("hh:mm:ss")).toLatin1());
+    }
+}

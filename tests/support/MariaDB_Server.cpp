@@ -240,5 +240,8 @@ bool TMariaDB_Server::CreateNmsDatabase(const QByteArray& name)
         "CREATE TABLE UNITS_LOGGING (UNIT_ID INT PRIMARY KEY, IP_ADDRESS VARCHAR(64));\n"
         "CREATE TABLE UNIT_LOGS (ID INT AUTO_INCREMENT PRIMARY KEY, LOG_CODE INT, DATE_TIME DOUBLE, CARD_ID INT,"
         " SEVERITY INT, PARAM_1 VARCHAR(50), PARAM_2 VARCHAR(50), PARAM_3 VARCHAR(50), LOG_TYPE CHAR(1),"
-        " UNIT_ID INT, INDEX (UNIT_ID, DATE_TIME));\n");
+        " UNIT_ID INT, INDEX (UNIT_ID, DATE_TIME));\n"
+        "CREATE TABLE unit_ip_logs (UNIT_IP_LOG_ID INT AUTO_INCREMENT PRIMARY KEY, Date_time DOUBLE, Tx_Packets INT,"
+        " Rx_Packets INT, Loss_Conn INT, Drop_Pckt INT, Misconf_Pckt INT, Reseq_Act INT, UNIT_ID INT,"
+        " INDEX (UNIT_ID, Date_time));\n");
 }

@@ -31,7 +31,7 @@ public:
 
     // Drops and makes the database with the tables the program reads and
     // writes (the program makes none): HIER_CONFIG, HIER_OBJECT, HIER_BITMAP,
-    // NMS_VERSION, UNITS_LOGGING, UNIT_LOGS.
+    // NMS_VERSION, UNITS_LOGGING, UNIT_LOGS, unit_ip_logs.
     bool CreateNmsDatabase(const QByteArray& name);
 
     // Ends the server at once (SIGKILL), as a crash would.

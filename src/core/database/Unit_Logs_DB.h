@@ -4,6 +4,7 @@
 // and the alarm history for the viewers. The unit's number and the dates go
 // to the server as bound values.
 #include "stores/Log_Object_Global.h"
+#include "stores/Log_View_Query.h"
 
 #include <QByteArray>
 
@@ -37,3 +38,24 @@ int ReadUnitLogsFromDB(TdtmNMS_DB_Connect& db, const TDevice_Entry& device, cons
 // history; -1 when the query failed, else the number added.
 int ReadUnitAlarmsFromDB(TdtmNMS_DB_Connect& db, const TDevice_Entry& device, const TUnitLogsQuery& query,
                          TAlarm& alarms);
+
+// The log viewer's filter as a query on one logged unit: the whole days of
+// the date range when the date filter is on.
+TUnitLogsQuery UnitLogsQueryOf(const TDevice_Entry& device, const TLogViewFilter& filter);
+
+// The log viewer's list of one logged unit from UNIT_LOGS, newest first:
+// rows of the filter's category (all with no category filter) up to the row
+// limit; progress is told every 250 rows. Failed is set when the query failed or did not run.
+TLogViewResult LoadUnitLogView(TdtmNMS_DB_Connect& db, const TDevice_Entry& device, const TLogViewFilter& filter,
+                               const TLoadProgress& progress = {}, bool* failed = nullptr);
+
+// IP statistics (table unit_ip_logs): available when the count answers.
+bool IPStatsAvailable(TdtmNMS_DB_Connect& db);
+QByteArray IPStatsStatement(const TUnitLogsQuery& query);
+struct TIPStatsResult {
+    QList<TIPStatsRow> Rows;   // newest first
+    bool MoreExist = false;    // a further sample lies beyond the row limit
+    bool Failed = false;
+};
+TIPStatsResult LoadUnitIPStats(TdtmNMS_DB_Connect& db, const TDevice_Entry& device, const TUnitLogsQuery& query,
+                               int rowLimit, const TLoadProgress& progress = {});

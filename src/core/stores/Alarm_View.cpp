@@ -7,6 +7,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <numeric>
 #include <cmath>
 
 const char* const AlarmColumnTitles[AlarmColumnCount] = {
@@ -55,8 +56,8 @@ QByteArray AlarmCategoryText(TAlarm_Category category)
 QByteArray AlarmColumnText(const TAlarm_Record& record, int column)
 {
     switch (column) {
-    case acDate: return DayNumberToDateTime(record.Date).toString(QStringLiteral("d MMM yy")).toLatin1();
-    case acTime: return DayNumberToDateTime(record.Date).toString(QStringLiteral("hh:mm:ss")).toLatin1();
+    case acDate: return LogViewDateText(record.Date);
+    case acTime: return LogViewTimeText(record.Date);
     case acAlarmType: return AlarmTypeText(record);
     case acCategory: return AlarmCategoryText(record.Category);
     case acUnitDescription: return record.Source_Description.Text();
@@ -88,13 +89,6 @@ QByteArray AlarmQueryText(const QByteArray& condition)
 {
     return "SELECT LOG_CODE, DATE_TIME, CARD_ID, SEVERITY, PARAM_1, PARAM_2, PARAM_3, LOG_TYPE, UNIT_ID FROM UNIT_LOGS "
            "WHERE" + condition + "ORDER BY DATE_TIME DESC";
-}
-
-QByteArray CsvField(const QByteArray& text)
-{
-    QByteArray quoted = text;
-    quoted.replace('"', "\"\"");
-    return '"' + quoted + '"';
 }
 
 // ---- The view ---------------------------------------------------------------------
@@ -159,21 +153,58 @@ bool TAlarmView::ReadFromDB()
     return true;
 }
 
-bool TAlarmView::Rebuild()
+void TAlarmView::AddRow(int index, const TAlarm_Record& record)
 {
+    TRow row;
+    row.Index = index;
+    row.Date = record.Date;
+    row.LogCode = record.LogCode;
+    row.SlotID = record.SlotID;
+    row.Category = record.Category;
+    row.Cleared = record.AlarmCleared;
+    const QByteArray unit = record.Source_Description.Text();
+    auto found = m_unitIndex.constFind(unit);
+    if (found == m_unitIndex.constEnd()) {
+        found = m_unitIndex.insert(unit, int(m_units.size()));
+        m_units.append(unit);
+    }
+    row.Unit = *found;
+    m_rows.append(row);
+}
+
+TAlarm_Record TAlarmView::Row(int row) const
+{
+    const TRow& r = m_rows.at(row);
+    TAlarm_Record record;
+    record.Date = r.Date;
+    record.LogCode = r.LogCode;
+    record.SlotID = r.SlotID;
+    record.Category = r.Category;
+    record.AlarmCleared = r.Cleared;
+    record.Source_Description = m_units.at(r.Unit);
+    return record;
+}
+
+bool TAlarmView::Rebuild(const TLoadProgress& progress)
+{
+    constexpr int kProgressStep = 10000;
     m_rows.clear();
+    m_units.clear();
+    m_unitIndex.clear();
     bool ok = true;
     if (m_fromDB) {
         ok = ReadFromDB();
-        for (const TAlarm_Record& r : std::as_const(m_dbRecords))
-            if (Keep(r))
-                m_rows.append({-1, r});
+        for (int i = 0; i < m_dbRecords.size(); ++i)
+            if (Keep(m_dbRecords.at(i)))
+                AddRow(-1, m_dbRecords.at(i));
     } else if (m_alarms) {
         const int n = m_alarms->Count();
         for (int k = 0; k < n; ++k) {
-            TAlarm_Record r = m_alarms->Record(k);
+            if (progress && k > 0 && k % kProgressStep == 0 && !progress(k, n))
+                break;
+            const TAlarm_Record r = m_alarms->Record(k);
             if (Keep(r))
-                m_rows.append({k, std::move(r)});
+                AddRow(k, r);
         }
     }
     Sort();
@@ -204,10 +235,74 @@ int TAlarmView::Compare(const TAlarm_Record& a, const TAlarm_Record& b) const
     return m_reverse ? -result : result;
 }
 
+// Every row gets one number that orders it as Compare does: large histories
+// sort on numbers, and each distinct text is compared once.
+void TAlarmView::SetSortKeys()
+{
+    // Texts: each distinct one ranked once, case-insensitively.
+    auto ranks = [](const QList<QByteArray>& texts) {
+        QList<int> order(texts.size());
+        std::iota(order.begin(), order.end(), 0);
+        auto compare = [&texts](int a, int b) {
+            return QString::compare(QString::fromLatin1(texts.at(a)), QString::fromLatin1(texts.at(b)),
+                                    Qt::CaseInsensitive);
+        };
+        std::sort(order.begin(), order.end(), [&compare](int a, int b) { return compare(a, b) < 0; });
+        QList<qint64> rank(texts.size());
+        qint64 next = 0;
+        for (int i = 0; i < order.size(); ++i) {
+            if (i > 0 && compare(order.at(i - 1), order.at(i)) != 0)
+                ++next;
+            rank[order.at(i)] = next;
+        }
+        return rank;
+    };
+    if (m_sortKind == acUnitDescription) {
+        const QList<qint64> rank = ranks(m_units);
+        for (TRow& row : m_rows)
+            row.Key = rank.at(row.Unit);
+        return;
+    }
+    if (m_sortKind == acAlarmDescription) {
+        // The text depends on the code and the cleared flag only.
+        QHash<quint64, int> index;
+        QList<QByteArray> texts;
+        QList<int> textOf(m_rows.size());
+        for (int i = 0; i < m_rows.size(); ++i) {
+            const TRow& row = m_rows.at(i);
+            const quint64 code = (quint64(row.LogCode) << 1) | (row.Cleared ? 1 : 0);
+            auto found = index.constFind(code);
+            if (found == index.constEnd()) {
+                TAlarm_Record record;
+                record.LogCode = row.LogCode;
+                record.AlarmCleared = row.Cleared;
+                found = index.insert(code, int(texts.size()));
+                texts.append(AlarmDescriptionText(record));
+            }
+            textOf[i] = *found;
+        }
+        const QList<qint64> rank = ranks(texts);
+        for (int i = 0; i < m_rows.size(); ++i)
+            m_rows[i].Key = rank.at(textOf.at(i));
+        return;
+    }
+    for (TRow& row : m_rows) {
+        switch (m_sortKind) {
+        case acAlarmType: row.Key = -qint64(row.LogCode); break;
+        case acCategory: row.Key = -qint64(row.Category); break;
+        case acSlot: row.Key = -qint64(row.SlotID); break;
+        default: row.Key = -std::llround(row.Date * 1e6); break;
+        }
+    }
+}
+
 void TAlarmView::Sort()
 {
-    std::stable_sort(m_rows.begin(), m_rows.end(),
-                     [this](const TRow& a, const TRow& b) { return Compare(a.Record, b.Record) < 0; });
+    SetSortKeys();
+    if (m_reverse)
+        std::stable_sort(m_rows.begin(), m_rows.end(), [](const TRow& a, const TRow& b) { return a.Key > b.Key; });
+    else
+        std::stable_sort(m_rows.begin(), m_rows.end(), [](const TRow& a, const TRow& b) { return a.Key < b.Key; });
 }
 
 void TAlarmView::ColumnClicked(int column)
@@ -225,11 +320,13 @@ void TAlarmView::ColumnClicked(int column)
 QByteArray TAlarmView::CsvText() const
 {
     QByteArray csv = "Date,Time,Alarm Type,Category,Unit Description,Slot,Alarm Description\r\n";
+    csv.reserve(csv.size() + qsizetype(RowCount()) * 96);
     for (int row = 0; row < RowCount(); ++row) {
+        const TAlarm_Record record = Row(row);
         for (int c = 0; c < AlarmColumnCount; ++c) {
             if (c)
                 csv += ',';
-            csv += CsvField(Text(row, c));
+            csv += CsvField(AlarmColumnText(record, c));
         }
         csv += "\r\n";
     }
@@ -261,7 +358,7 @@ TAlarmView::TResult TAlarmView::Delete(const QList<int>& rows, TUser_Type level)
         if (row < 0 || row >= RowCount())
             continue;
         if (m_fromDB)
-            m_hidden.insert(HiddenKey(m_rows.at(row).Record));
+            m_hidden.insert(HiddenKey(Row(row)));
         else if (m_alarms)
             m_alarms->SetDeleted(m_rows.at(row).Index, true);
     }
@@ -330,10 +427,10 @@ void TAlarmViewModel::Reset(const std::function<void()>& change)
     endResetModel();
 }
 
-bool TAlarmViewModel::Rebuild()
+bool TAlarmViewModel::Rebuild(const TLoadProgress& progress)
 {
     bool ok = true;
-    Reset([&] { ok = m_view.Rebuild(); });
+    Reset([&] { ok = m_view.Rebuild(progress); });
     return ok;
 }
 

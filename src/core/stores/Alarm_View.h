@@ -6,6 +6,7 @@
 #include "settings/KCS_Global.h"
 #include "stores/Alarm_Object_Global.h"
 #include "stores/Log_Object_Global.h"
+#include "stores/Log_View_Query.h"
 
 #include <QAbstractTableModel>
 #include <QByteArray>
@@ -32,9 +33,6 @@ QByteArray AlarmColumnText(const TAlarm_Record& record, int column);
 QByteArray AlarmConditionText(const QList<qint32>& unitIDs, bool byDate, qint32 day);
 QByteArray AlarmQueryText(const QByteArray& condition);
 
-// One CSV field: quoted, embedded quotes doubled.
-QByteArray CsvField(const QByteArray& text);
-
 class TAlarmView {
 public:
     // alarms: the program's alarm history (file mode); not owned.
@@ -58,8 +56,10 @@ public:
     bool DateCorrect(const TAlarm_Record& r) const;
 
     // Rebuilds the rows from the current filters (in database mode after a
-    // fresh query). Returns false when the database read failed.
-    bool Rebuild();
+    // fresh query). Returns false when the database read failed. Progress
+    // is told every 10000 records; when it answers false the rows kept so
+    // far are shown, sorted.
+    bool Rebuild(const TLoadProgress& progress = {});
 
     // Sorting: a click on column c.
     void ColumnClicked(int column);
@@ -70,7 +70,7 @@ public:
     int Compare(const TAlarm_Record& a, const TAlarm_Record& b) const;
 
     int RowCount() const { return int(m_rows.size()); }
-    const TAlarm_Record& Row(int row) const { return m_rows.at(row).Record; }
+    TAlarm_Record Row(int row) const;
     QByteArray Text(int row, int column) const { return AlarmColumnText(Row(row), column); }
 
     // The CSV text of the rows (heading first), lines ending CR LF.
@@ -89,11 +89,23 @@ public:
     TResult Purge(TPurge kind, int days, double fromDay, double toDay, bool force, TUser_Type level);
 
 private:
+    // A shown row: the record's fields, its unit description as an index
+    // into m_units, and the sort column's key (smallest first in the
+    // column's natural order). Small, so large histories filter and sort
+    // quickly.
     struct TRow {
         int Index = -1;   // store index in file mode
-        TAlarm_Record Record;
+        double Date = 0;
+        quint32 LogCode = 0;
+        qint32 SlotID = 0;
+        int Unit = 0;
+        TAlarm_Category Category = cNone;
+        bool Cleared = false;
+        qint64 Key = 0;
     };
+    void AddRow(int index, const TAlarm_Record& record);
     void Sort();
+    void SetSortKeys();
     bool Keep(const TAlarm_Record& r) const;
     bool ReadFromDB();
     static QByteArray HiddenKey(const TAlarm_Record& r);
@@ -112,6 +124,8 @@ private:
     bool m_reverse = false;
     int m_lastColumn = acDate;
     QVector<TRow> m_rows;
+    QList<QByteArray> m_units;
+    QHash<QByteArray, int> m_unitIndex;
 };
 
 // The rows as a table; DisplayRole gives the texts (Latin-1), DecorationRole
@@ -127,7 +141,7 @@ public:
     void sort(int column, Qt::SortOrder order) override;
 
     // Rebuild and sort wrapped in a model reset.
-    bool Rebuild();
+    bool Rebuild(const TLoadProgress& progress = {});
     void ColumnClicked(int column);
     void Reset(const std::function<void()>& change);
 

@@ -37,7 +37,7 @@ struct TAlarmEntry {
 struct TDevice_Entry {
     QByteArray IPAddress;
     QByteArray Name;
-    qint32 Reserved = 0; // always 0
+    quint32 InBandSerial = 0; // an in-band child of the log viewer's tree; 0 otherwise
     qint32 UnitID = -1;  // -1 for the program's own machine and devices from the file
     quint8 UnitType = 0;
 };

@@ -25,8 +25,9 @@ TLogViewFilter DefaultLogViewFilter(double now)
     return f;
 }
 
-TLogViewResult LoadLogView(TLog& log, const TLogViewFilter& filter)
+TLogViewResult LoadLogView(TLog& log, const TLogViewFilter& filter, const TLoadProgress& progress)
 {
+    constexpr int kProgressStep = 4096;
     TLogViewResult result;
     quint8 flags = 0;
     if (!filter.IPAddress.isEmpty())
@@ -41,7 +42,13 @@ TLogViewResult LoadLogView(TLog& log, const TLogViewFilter& filter)
     log.BeginFilteredRead(flags);
     const int limit = qMax(1, filter.RowLimit);
     TLog_Record record;
+    int told = 0;
     while (log.NextFiltered(record)) {
+        if (progress && log.ScannedCount() - told >= kProgressStep) {
+            told = log.ScannedCount();
+            if (!progress(told, log.Count()))
+                break;
+        }
         if (result.Rows.size() >= limit) {
             // Only a further match means more entries exist than are shown.
             result.MoreExist = true;
@@ -64,14 +71,42 @@ QByteArray LogCategoryText(int category)
     return category >= 0 && category < 6 ? QByteArray(texts[category]) : QByteArray();
 }
 
+// The texts are built by hand: lists of millions of rows format them on
+// every export, and going through a local date-time costs a time-zone
+// lookup each.
+static void AppendTwoDigits(QByteArray& text, int value)
+{
+    text += char('0' + value / 10 % 10);
+    text += char('0' + value % 10);
+}
+
 QByteArray LogViewDateText(double dayNumber)
 {
-    return DayNumberToDateTime(dayNumber).toString(QStringLiteral("d MMM yy")).toLatin1();
+    static const char* const months[] = { "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct",
+        "Nov", "Dec" };
+    static const QDate epoch(1899, 12, 30); // day number 0
+    if (!std::isfinite(dayNumber))
+        return {};
+    const QDate date = epoch.addDays(qint64(std::trunc(dayNumber)));
+    QByteArray text = QByteArray::number(date.day()) + ' ' + months[date.month() - 1] + ' ';
+    AppendTwoDigits(text, (date.year() % 100 + 100) % 100);
+    return text;
 }
 
 QByteArray LogViewTimeText(double dayNumber)
 {
-    return DayNumberToDateTime(dayNumber).toString(QStringLiteral("hh:mm:ss")).toLatin1();
+    if (!std::isfinite(dayNumber))
+        return {};
+    const double fraction = std::fabs(dayNumber - std::trunc(dayNumber));
+    const int seconds = qBound(0, int(std::llround(fraction * 86400000.0)), 86399999) / 1000;
+    QByteArray text;
+    text.reserve(8);
+    AppendTwoDigits(text, seconds / 3600);
+    text += ':';
+    AppendTwoDigits(text, seconds / 60 % 60);
+    text += ':';
+    AppendTwoDigits(text, seconds % 60);
+    return text;
 }
 
 static QByteArray ParamText(const QByteArray& p)
@@ -135,7 +170,7 @@ void SortLogView(QList<TLogViewRow>& rows, const TLogViewSort& sort)
     });
 }
 
-static QByteArray CsvField(const QByteArray& text)
+QByteArray CsvField(const QByteArray& text)
 {
     QByteArray out = text;
     out.replace('"', "\"\"");
@@ -159,6 +194,38 @@ QByteArray LogViewCsv(const QList<TLogViewRow>& rows)
 QString LogExportCompletedText(int lines)
 {
     return QStringLiteral("Export Completed. %1 lines were exported to the CSV File.").arg(lines);
+}
+
+const QList<QString>& IPStatsColumnCaptions()
+{
+    static const QList<QString> captions = { QStringLiteral("Unit"), QStringLiteral("Date"), QStringLiteral("Time"),
+        QStringLiteral("Transmitted Pkts"), QStringLiteral("Received Pkts"), QStringLiteral("LoC Errors"),
+        QStringLiteral("Dropped Pkts"), QStringLiteral("Misconfigured Pkts"), QStringLiteral("Reseq Activity Count") };
+    return captions;
+}
+
+QByteArray IPStatsCell(const TIPStatsRow& row, int column)
+{
+    switch (column) {
+    case ipcUnit: return row.Unit;
+    case ipcDate: return LogViewDateText(row.DateTime);
+    case ipcTime: return LogViewTimeText(row.DateTime);
+    default: return row.Counters.value(column - ipcTxPkts);
+    }
+}
+
+QByteArray IPStatsCsv(const QList<TIPStatsRow>& rows)
+{
+    QByteArray out;
+    for (int c = 0; c < ipcColumnCount; ++c)
+        out += (c ? "," : "") + CsvField(IPStatsColumnCaptions().at(c).toLatin1());
+    out += "\r\n";
+    for (const TIPStatsRow& row : rows) {
+        for (int c = 0; c < ipcColumnCount; ++c)
+            out += (c ? "," : "") + CsvField(IPStatsCell(row, c));
+        out += "\r\n";
+    }
+    return out;
 }
 
 TLogDetailTexts LogDetailTexts(const TLog_Record& r)
@@ -188,6 +255,20 @@ int NextSelectedRow(const QList<int>& selected, int current, int step)
             best = s;
     }
     return best;
+}
+
+QString TAutoRefresh::Tick(bool paused, int period, bool& due)
+{
+    due = false;
+    if (paused)
+        return QStringLiteral("Auto Update Paused");
+    --m_countdown;
+    const QString text = QStringLiteral("Auto Update In %1 secs").arg(m_countdown);
+    if (m_countdown <= 0) {
+        m_countdown = period;
+        due = true;
+    }
+    return text;
 }
 
 const char* const kLogsReadOnlyRefusal = "Read-only users may not delete or purge logs.";

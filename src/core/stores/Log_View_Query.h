@@ -10,6 +10,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 // Columns of the entry list; column 0 holds the category image.
 enum TLogViewColumn : int {
     lvcIcon = 0, lvcDate, lvcTime, lvcCategory, lvcSummary, lvcDescription, lvcSlot, lvcInfo1, lvcInfo2,
@@ -43,8 +45,12 @@ struct TLogViewResult {
     QList<TLogViewRow> Rows;  // newest first
     bool MoreExist = false;   // a further match lies beyond the row limit
 };
-// Reads the matching records of the log, newest first, up to the row limit.
-TLogViewResult LoadLogView(TLog& log, const TLogViewFilter& filter);
+// Told how far a long load has come (records or rows done, and in all);
+// answers false to stop the load there.
+using TLoadProgress = std::function<bool(int done, int total)>;
+// Reads the matching records of the log, newest first, up to the row limit;
+// progress is told every few thousand records scanned.
+TLogViewResult LoadLogView(TLog& log, const TLogViewFilter& filter, const TLoadProgress& progress = {});
 
 // Texts of the rows.
 QByteArray LogCategoryText(int category);       // empty for an unknown category
@@ -64,10 +70,28 @@ struct TLogViewSort {
 };
 void SortLogView(QList<TLogViewRow>& rows, const TLogViewSort& sort);
 
+// One CSV field: quoted, embedded quotes doubled (RFC 4180).
+QByteArray CsvField(const QByteArray& text);
 // CSV export: the heading and one line per row, every field quoted with
 // embedded quotes doubled, lines ended by CR LF.
 QByteArray LogViewCsv(const QList<TLogViewRow>& rows);
 QString LogExportCompletedText(int lines);
+
+// One row of the IP statistics page: a sample of one unit as the database
+// returns it (Date_time, then the six counters as texts).
+enum TIPStatsColumn : int {
+    ipcUnit = 0, ipcDate, ipcTime, ipcTxPkts, ipcRxPkts, ipcLoC, ipcDropped, ipcMisconf, ipcReseq, ipcColumnCount
+};
+const QList<QString>& IPStatsColumnCaptions();
+struct TIPStatsRow {
+    QByteArray Unit;                // the device address
+    double DateTime = 0;            // day number
+    QList<QByteArray> Counters;     // Tx, Rx, LoC, dropped, misconfigured, resequencing
+};
+QByteArray IPStatsCell(const TIPStatsRow& row, int column);
+// CSV export of the IP statistics: the nine captions, then the device
+// address and the eight values of every row, each field quoted.
+QByteArray IPStatsCsv(const QList<TIPStatsRow>& rows);
 
 // Texts of the detail window.
 struct TLogDetailTexts {
@@ -77,6 +101,19 @@ TLogDetailTexts LogDetailTexts(const TLog_Record& record);
 // The nearest selected row before (step -1) or after (step +1) current in
 // display order; -1 when there is none. selected need not be sorted.
 int NextSelectedRow(const QList<int>& selected, int current, int step);
+
+// The viewers' automatic refresh: whole seconds counted down to the next
+// refresh while it is not paused.
+class TAutoRefresh {
+public:
+    void Restart(int period) { m_countdown = period; }
+    // One second has passed: answers the countdown label's text, and sets
+    // due (restarting the countdown at period) when the refresh is due.
+    QString Tick(bool paused, int period, bool& due);
+
+private:
+    int m_countdown = 0;
+};
 
 // Delete, erase and purge change the stored log: refused for read-only users.
 bool MayChangeLogs(TUser_Type level);
