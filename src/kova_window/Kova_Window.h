@@ -97,6 +97,10 @@ public:
     QTableWidget* PM_Daily_DS1E_StringGrid = nullptr;
     QPushButton* Refresh_PM_DS1E_Button = nullptr;
     QPushButton* Clear_PM_DS1E_Button = nullptr;
+    // What the performance page's Refresh and Clear ask of the rack (set by
+    // the E1/T1 panel); the countdowns run here.
+    std::function<void()> PerformanceRefreshRequest;
+    std::function<void()> PerformanceClearRequest;
 
     // Shows a box to the operator and answers the button pressed (tests
     // replace it).
