@@ -370,10 +370,13 @@ int TKova_Form::SelectedSlot() const
 
 void TKova_Form::SelectSlot(int slot)
 {
-    if (IsSlotOccupied(slot)) {
-        m_frontPanel->Panel().Select(slot);
-        m_frontPanel->update();
-    }
+    // The tile is selected before the panel fills, as a click does, so the
+    // fills read the new slot's records; an empty slot keeps the old tile.
+    const int previous = m_frontPanel->GetSelectedSlot();
+    m_frontPanel->Panel().Select(slot);
+    if (!IsSlotOccupied(slot) && previous >= 0)
+        m_frontPanel->Panel().Select(previous);
+    m_frontPanel->update();
 }
 
 bool TKova_Form::PhaseLockOn() const { return m_frontPanel->Panel().PhaseLockEnabled(); }
