@@ -93,7 +93,9 @@ TKovaE1T1Panel::TKovaE1T1Panel(TKova_Form& form) : QObject(&form), m_form(form)
 
 // ---- Helpers ------------------------------------------------------------------------------------
 
-bool TKovaE1T1Panel::Loading() const { return !m_form.Unit() || m_form.Unit()->Model().Configuration_Loading; }
+// True while a fill runs, and for a read-only or locked-out view: the
+// handlers then store nothing and ask nothing.
+bool TKovaE1T1Panel::Loading() const { return !m_form.Unit() || m_form.Unit()->Model().EditsRefused(); }
 
 void TKovaE1T1Panel::SetLoading(bool on)
 {
@@ -770,6 +772,10 @@ void TKovaE1T1Panel::ShowE1T1Configuration()
         for (QRadioButton* radio : line)
             radio->setEnabled(!ReserveTimeSlot16);
 
+    // The time-slot editor opens from the "TSA" buttons once it is installed.
+    Modify_TSA_button->setEnabled(bool(OpenTSAWindow()) && !unit->ReadOnlyView());
+    Modify_Alt_TSA_button->setEnabled(bool(OpenTSAWindow()) && !unit->ReadOnlyView());
+
     ShowE1T1PerformanceStatistics();
     SetLoading(true);
     RebuildPreviews();
@@ -1084,6 +1090,12 @@ void InstallKovaE1T1Pages(TKova_Form& form)
     auto* panel = new TKovaE1T1Panel(form);
     form.AddFill(P::E1T1, [panel](int) { panel->ShowE1T1Configuration(); });
     form.SetStatusRefresher(P::E1T1, [panel](int slot) { panel->ShowE1T1Status(slot); });
+    form.SetConfigurationRefresher(P::E1T1, [panel](int, bool countersOnly) {
+        if (countersOnly)
+            panel->ShowE1T1PerformanceStatistics();
+        else
+            panel->ShowE1T1Configuration();
+    });
     InstallKovaIPBridgePage(form);
 }
 

@@ -92,7 +92,7 @@ TKovaIPBridgePage::TKovaIPBridgePage(TKova_Form& form) : QWidget(nullptr), m_for
     connect(&Bridge_TSA_Update_Timer, &QTimer::timeout, this, &TKovaIPBridgePage::Bridge_TSA_Update_TimerTimer);
 }
 
-bool TKovaIPBridgePage::Loading() const { return !m_form.Unit() || m_form.Unit()->Model().Configuration_Loading; }
+bool TKovaIPBridgePage::Loading() const { return !m_form.Unit() || m_form.Unit()->Model().EditsRefused(); }
 
 bool TKovaIPBridgePage::Feature61() const
 {

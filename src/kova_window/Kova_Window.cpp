@@ -408,6 +408,20 @@ void TKova_Form::ShowSlotButtons(int slot) { m_frontPanel->ShowSlotButtons(slot)
 
 void TKova_Form::HideSlotButtons(int slot) { m_frontPanel->HideSlotButtons(slot); }
 
+void TKova_Form::SetConfigurationRefresher(TKova_Status_Panel panel, std::function<void(int, bool)> refresher)
+{
+    m_panels[size_t(panel)].ConfigurationRefresher = std::move(refresher);
+}
+
+void TKova_Form::ConfigurationReceived(int slot, bool countersOnly)
+{
+    TKova_Status_Panel panel;
+    if (slot != SelectedSlot() || !VisiblePanel(panel))
+        return;
+    if (const auto& refresher = m_panels[size_t(panel)].ConfigurationRefresher)
+        refresher(slot, countersOnly);
+}
+
 // ---- Commit prompts ------------------------------------------------------------------------------
 
 bool TKova_Form::AskCommitPrompt(const TKova_Commit_Prompt& prompt)

@@ -126,6 +126,9 @@ public:
     void RemoteLockDetected() override;
     void ShowSlotButtons(int slot) override;
     void HideSlotButtons(int slot) override;
+    void ConfigurationReceived(int slot, bool countersOnly) override;
+    // Called when a configuration reply for the panel's shown slot arrives.
+    void SetConfigurationRefresher(TKova_Status_Panel panel, std::function<void(int slot, bool countersOnly)> refresher);
     void ShowWindow() override;
     void Close() override;
 
@@ -140,6 +143,7 @@ private:
         QWidget* Status = nullptr;
         TKovaCardFirmwarePage* Firmware = nullptr;
         std::function<void(int)> Refresher;
+        std::function<void(int, bool)> ConfigurationRefresher;
         std::vector<std::function<void(int)>> Fills;
     };
     void BuildPanels();

@@ -430,3 +430,40 @@ TEST_F(E1T1WindowTest, AStoredAuxBridgeRowShowsItsAuxChannel)
     EXPECT_EQ(page->Rows[0].Algorithm->currentText(), "Aux Channel 3");
     EXPECT_EQ(page->Rows[0].AlgorithmLabel->text(), "Aux Channel :");
 }
+
+TEST_F(E1T1WindowTest, AConfigurationReplyForTheShownSlotFillsThePanelAgain)
+{
+    form->SelectSlot(7);
+    TKova_E1T1_Configuration fromRack = Record();
+    e1t1::SetLoopbacks(fromRack, 20);
+    e1t1::SetClockSource(fromRack, 2);
+    QByteArray block;
+    ASSERT_TRUE(EncodeE1T1Block(fromRack, {}, block));
+    ASSERT_TRUE(unit->StoreSlotConfiguration(7, block));
+    EXPECT_TRUE(panel->LoopbackButtons[0][2]->isChecked());
+    EXPECT_TRUE(panel->LoopbackButtons[1][2]->isChecked());
+    EXPECT_TRUE(panel->ClockRadios[2]->isChecked());
+    // A reply for the other transport slot leaves the panel alone.
+    form->SelectSlot(7);
+    panel->LoopbackButtons[0][0]->click();
+    TKova_IP_Configuration ip = *unit->Model().GetIPConfiguration(8);
+    QByteArray ipBlock;
+    ASSERT_TRUE(EncodeIPBlock(ip, {}, ipBlock));
+    unit->StoreSlotConfiguration(8, ipBlock);
+    EXPECT_TRUE(panel->LoopbackButtons[0][0]->isChecked());
+}
+
+TEST_F(E1T1WindowTest, AReadOnlyViewStoresAndAsksNothing)
+{
+    Stored([](TKova_E1T1_Configuration& r) { r.SlotMaps[tsa::miLine1PrimaryRx][5] = {0x10, 0, 1}; });
+    unit->Model().GetIPConfiguration(8)->Bus = {false, 0};
+    unit->SetReadOnlyView(true);
+    const TKova_E1T1_Configuration before = Record();
+    panel->LoopbackButtons[0][1]->click();
+    panel->ClockRadios[4]->click();
+    panel->E1T1_On_Bus_B_RadioButton->click();
+    panel->E1T1_Enable_backup_Mode_CheckBox->click();
+    EXPECT_EQ(Record(), before);
+    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_FALSE(panel->Modify_TSA_button->isEnabled());
+}

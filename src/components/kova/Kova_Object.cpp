@@ -260,6 +260,8 @@ bool TKova::StoreSlotConfiguration(int slot, QByteArrayView block)
         OnMCUConfigurationProcessEvent = nullptr;
         event();
     }
+    if (m_view)
+        m_view->ConfigurationReceived(slot, false);
     return true;
 }
 

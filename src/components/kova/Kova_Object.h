@@ -64,6 +64,9 @@ public:
     virtual void ShowSlotButtons(int /*slot*/) { }
     // The slot's settings were sent or refreshed: its buttons go.
     virtual void HideSlotButtons(int /*slot*/) { }
+    // A configuration reply (or, with CountersOnly, an E1/T1 card's
+    // performance counters) for the slot was stored.
+    virtual void ConfigurationReceived(int /*slot*/, bool /*countersOnly*/) { }
     // Brings the open window to the front.
     virtual void ShowWindow() { }
     // Closes the window (it detaches itself through TKova::DetachView).

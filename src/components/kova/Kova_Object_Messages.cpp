@@ -846,6 +846,8 @@ void TKova::HandleReply78(TDatagramStream& stream)
     m_e1t1Counters[IPIndex(slot)][size_t(line - 1)] = counters;
     if (line == 1)
         e1->PerformanceCounters = counters;
+    if (m_view)
+        m_view->ConfigurationReceived(slot, true);
 }
 
 void TKova::HandleAlgorithmRenegotiationFailed(TDatagramStream& stream)
