@@ -1,6 +1,7 @@
 #include "kova_window/Kova_Window.h"
 
 #include "kova_window/Kova_Card_Firmware_Page.h"
+#include "kova_window/Kova_E1T1_Panel.h"
 #include "kova_window/Kova_MCU_Pages.h"
 #include "kova_window/Kova_MCU_Status_Page.h"
 #include "kova_window/Kova_IP_Firmware_Page.h"
@@ -161,6 +162,7 @@ void TKova_Form::BuildPanels()
     InstallKovaMCUPages(*this);
     InstallKovaPresetsPages(*this);
     InstallKovaIPFirmwarePage(*this);
+    InstallKovaE1T1Pages(*this);
 
     m_frontPanel = new TRenderImage(m_unit, this);
     m_frontPanel->move(FrontPanelLeft, FrontPanelTop);
@@ -382,8 +384,6 @@ void TKova_Form::RefillPanel(int slot)
         RunFills(p, slot);
 }
 
-void TKova_Form::ConfigurationReceived(int slot) { RefillPanel(slot); }
-
 int TKova_Form::SelectedSlot() const
 {
     const int slot = m_frontPanel->GetSelectedSlot();
@@ -392,10 +392,13 @@ int TKova_Form::SelectedSlot() const
 
 void TKova_Form::SelectSlot(int slot)
 {
-    if (IsSlotOccupied(slot)) {
-        m_frontPanel->Panel().Select(slot);
-        m_frontPanel->update();
-    }
+    // The tile is selected before the panel fills, as a click does, so the
+    // fills read the new slot's records; an empty slot keeps the old tile.
+    const int previous = m_frontPanel->GetSelectedSlot();
+    m_frontPanel->Panel().Select(slot);
+    if (!IsSlotOccupied(slot) && previous >= 0)
+        m_frontPanel->Panel().Select(previous);
+    m_frontPanel->update();
 }
 
 bool TKova_Form::PhaseLockOn() const { return m_frontPanel->Panel().PhaseLockEnabled(); }
@@ -431,6 +434,22 @@ void TKova_Form::PresetNamesRetrievedChanged()
 void TKova_Form::ShowSlotButtons(int slot) { m_frontPanel->ShowSlotButtons(slot); }
 
 void TKova_Form::HideSlotButtons(int slot) { m_frontPanel->HideSlotButtons(slot); }
+
+void TKova_Form::SetConfigurationRefresher(TKova_Status_Panel panel, std::function<void(int, bool)> refresher)
+{
+    m_panels[size_t(panel)].ConfigurationRefresher = std::move(refresher);
+}
+
+void TKova_Form::ConfigurationReceived(int slot, bool countersOnly)
+{
+    TKova_Status_Panel panel;
+    if (slot != SelectedSlot() || !VisiblePanel(panel))
+        return;
+    if (const auto& refresher = m_panels[size_t(panel)].ConfigurationRefresher)
+        refresher(slot, countersOnly);
+    else if (!countersOnly)
+        RefillPanel(slot);
+}
 
 // ---- Commit prompts ------------------------------------------------------------------------------
 

@@ -106,6 +106,10 @@ public:
     QTableWidget* PM_Daily_DS1E_StringGrid = nullptr;
     QPushButton* Refresh_PM_DS1E_Button = nullptr;
     QPushButton* Clear_PM_DS1E_Button = nullptr;
+    // What the performance page's Refresh and Clear ask of the rack (set by
+    // the E1/T1 panel); the countdowns run here.
+    std::function<void()> PerformanceRefreshRequest;
+    std::function<void()> PerformanceClearRequest;
 
     // Shows a box to the operator and answers the button pressed (tests
     // replace it).
@@ -127,7 +131,6 @@ public:
         if (OnUnitTime)
             OnUnitTime(time);
     }
-    void ConfigurationReceived(int slot) override;
     void SetAutoClearAlarms(bool value) override;
     void CardRemoved(int slot) override;
     void RedrawTile(int slot) override;
@@ -137,6 +140,10 @@ public:
     void RemoteLockDetected() override;
     void ShowSlotButtons(int slot) override;
     void HideSlotButtons(int slot) override;
+    void ConfigurationReceived(int slot, bool countersOnly) override;
+    // Called when a configuration reply for the panel's shown slot arrives
+    // (without one, a configuration reply runs the panel's fills again).
+    void SetConfigurationRefresher(TKova_Status_Panel panel, std::function<void(int slot, bool countersOnly)> refresher);
     void ShowWindow() override;
     void Close() override;
 
@@ -151,6 +158,7 @@ private:
         QWidget* Status = nullptr;
         TKovaCardFirmwarePage* Firmware = nullptr;
         std::function<void(int)> Refresher;
+        std::function<void(int, bool)> ConfigurationRefresher;
         std::vector<std::function<void(int)>> Fills;
     };
     void BuildPanels();

@@ -52,6 +52,8 @@ void TKova_Form::Refresh_PM_DS1E_ButtonClick()
     Clear_PM_DS1E_Button->setEnabled(false);
     m_countdown = RefreshCountdownStart;
     RefreshTimer.start();
+    if (PerformanceRefreshRequest)
+        PerformanceRefreshRequest();
 }
 
 void TKova_Form::Clear_PM_DS1E_ButtonClick()
@@ -60,6 +62,8 @@ void TKova_Form::Clear_PM_DS1E_ButtonClick()
     Clear_PM_DS1E_Button->setEnabled(false);
     m_countdown = RefreshCountdownStart;
     ClearTimer.start();
+    if (PerformanceClearRequest)
+        PerformanceClearRequest();
 }
 
 void TKova_Form::RefreshTimerTimer()

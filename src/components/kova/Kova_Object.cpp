@@ -263,7 +263,7 @@ bool TKova::StoreSlotConfiguration(int slot, QByteArrayView block)
         event();
     }
     if (m_view)
-        m_view->ConfigurationReceived(slot);
+        m_view->ConfigurationReceived(slot, false);
     return true;
 }
 

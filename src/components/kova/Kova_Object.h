@@ -65,9 +65,10 @@ public:
     virtual void ShowSlotButtons(int /*slot*/) { }
     // The slot's settings were sent or refreshed: its buttons go.
     virtual void HideSlotButtons(int /*slot*/) { }
-    // The rack's configuration of a slot (or the control card's preset
-    // state) has arrived: a window showing that slot fills it again.
-    virtual void ConfigurationReceived(int /*slot*/) { }
+    // A configuration reply (or the control card's preset state, or, with
+    // CountersOnly, an E1/T1 card's performance counters) for the slot was
+    // stored: a window showing that slot fills it again.
+    virtual void ConfigurationReceived(int /*slot*/, bool /*countersOnly*/) { }
     // Brings the open window to the front.
     virtual void ShowWindow() { }
     // Closes the window (it detaches itself through TKova::DetachView).

@@ -709,7 +709,7 @@ void TKova::HandleMcuConfiguration(TDatagramStream& stream)
     m_presetState[0] = qint32(stream.ReadU32BE());
     m_presetState[1] = qint32(stream.ReadU32BE());
     if (m_view)
-        m_view->ConfigurationReceived(9);
+        m_view->ConfigurationReceived(9, false);
     const qint32 hold = BackupHoldPreset;
     if (hold <= 0 || m_presetState[1] == hold) {
         m_presetRecallRetries = 0;
@@ -848,6 +848,8 @@ void TKova::HandleReply78(TDatagramStream& stream)
     m_e1t1Counters[IPIndex(slot)][size_t(line - 1)] = counters;
     if (line == 1)
         e1->PerformanceCounters = counters;
+    if (m_view)
+        m_view->ConfigurationReceived(slot, true);
 }
 
 void TKova::HandleAlgorithmRenegotiationFailed(TDatagramStream& stream)

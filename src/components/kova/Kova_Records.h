@@ -159,6 +159,7 @@ struct TKova_E1T1_Configuration {
     uint8_t Code1012High = 0;
     bool Flag1013 = false;
     bool Flag1014 = false;
+    bool TenChannelAux = false;              // never on the wire: set by the time-slot upload
     bool IsTwoLine() const { return CardType >= 13 && CardType <= 16; }
     bool operator==(const TKova_E1T1_Configuration&) const = default;
 };
