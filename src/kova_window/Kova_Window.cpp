@@ -1,6 +1,7 @@
 #include "kova_window/Kova_Window.h"
 
 #include "kova_window/Kova_Card_Firmware_Page.h"
+#include "kova_window/Kova_IP_Panel.h"
 #include "kova_window/Kova_MCU_Status_Page.h"
 #include "kova_window/Kova_Render_Image.h"
 #include "settings/KCS_Global.h"
@@ -156,6 +157,7 @@ void TKova_Form::BuildPanels()
     AddFirmwarePage(P::JPEG2000, "JPeg2000_FirmwareUpdate_TabSheet", "btnReprogramJPeg2000");
 
     BuildPerformancePage();
+    InstallKovaIPPages(*this);
 
     m_frontPanel = new TRenderImage(m_unit, this);
     m_frontPanel->move(FrontPanelLeft, FrontPanelTop);

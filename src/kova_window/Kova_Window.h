@@ -64,6 +64,8 @@ public:
     void SetStatusRefresher(TKova_Status_Panel panel, std::function<void(int slot)> refresher);
     // Called (under Configuration_Loading) when the panel is shown for a slot.
     void AddFill(TKova_Status_Panel panel, std::function<void(int slot)> fill);
+    // Told what the rack's IP cards send (the IP panel plugs in here).
+    void SetIPEventHandler(std::function<void(TKova_IP_Event, int slot)> handler) { m_ipEvents = std::move(handler); }
     TKovaControlCardStatusPage* ControlCardStatusPage() const { return m_mcuStatus; }
     // The "Firmware Update" page of a card panel (none for the control card
     // and the IP card).
@@ -124,6 +126,11 @@ public:
     void HideSlotButtons(int slot) override;
     void ShowWindow() override;
     void Close() override;
+    void IPCardEvent(TKova_IP_Event event, int slot) override
+    {
+        if (m_ipEvents)
+            m_ipEvents(event, slot);
+    }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -157,4 +164,5 @@ private:
     bool m_inFtpWork = false;
     bool m_detached = false;
     TKova_Performance_Autosave m_autoSave;
+    std::function<void(TKova_IP_Event, int)> m_ipEvents;
 };
