@@ -791,7 +791,9 @@ void TKovaIPPanel::PlacePages()
 
 // ---- Helpers ---------------------------------------------------------------------------------
 
-int TKovaIPPanel::Slot() const { return m_unit ? m_form.SelectedSlot() : 0; }
+// While a tile is being selected the front panel still names the previous
+// one: the panel works on the slot being selected.
+int TKovaIPPanel::Slot() const { return !m_unit ? 0 : m_selectingSlot ? m_selectingSlot : m_form.SelectedSlot(); }
 
 bool TKovaIPPanel::IsIPSelected() const
 {
@@ -825,6 +827,11 @@ QMessageBox::StandardButton TKovaIPPanel::Box(QMessageBox::Icon icon, const QStr
 
 void TKovaIPPanel::TileSelected(int slot)
 {
+    struct TSelecting {
+        int& Slot;
+        TSelecting(int& s, int slot) : Slot(s) { Slot = slot; }
+        ~TSelecting() { Slot = 0; }
+    } selecting(m_selectingSlot, slot);
     // The editors belong to the application, not to the window.
     m_routeColumns = std::make_unique<TRouteColumnsConfig_Form>(slot, m_unit);
     m_statsColumns = std::make_unique<TIPStatsColumnsConfig_Form>(slot, m_unit);
@@ -872,9 +879,7 @@ void TKovaIPPanel::ShowIPTransportConfiguration()
     const int slot = Slot();
     if (!IsIPSelected())
         return;
-    TKova_IP_Configuration c;
-    if (!m_unit->Model().GetSelectedIPConfiguration(c))
-        return;
+    const TKova_IP_Configuration c = *m_unit->Model().GetIPConfiguration(slot);
     const std::vector<TFill_Step> steps{
         {"status", [&] { ShowIPTransportStatus(slot); }},
         {"bus", [&] {
@@ -1150,9 +1155,9 @@ void TKovaIPPanel::ShowResequencerDisabledAlarm()
 
 void TKovaIPPanel::ShowSyncStreamSettings()
 {
-    TKova_IP_Configuration c;
-    if (!m_unit || !m_unit->Model().GetSelectedIPConfiguration(c))
+    if (!IsIPSelected())
         return;
+    TKova_IP_Configuration c = *m_unit->Model().GetIPConfiguration(Slot());
     if (const auto t = ReferenceStreamText(SyncStream(c)))
         lblRefStreamStatus->setText(Text(*t));
     if (const auto t = BackupStreamText(BackupSyncStream(c)))
@@ -1629,9 +1634,9 @@ void TKovaIPPanel::IPTransport_Master_VCXO_RadioButtonClick()
 
 void TKovaIPPanel::IPTransport_Slave_VCXO_RadioButtonClick()
 {
-    TKova_IP_Configuration c;
-    if (!m_unit || !m_unit->Model().GetSelectedIPConfiguration(c))
+    if (!IsIPSelected())
         return;
+    TKova_IP_Configuration c = *m_unit->Model().GetIPConfiguration(Slot());
     cmbSyncStream1->setEnabled(true);
     edtVcxoFailTime->setEnabled(true);
     edtVcxoRestoreTime->setEnabled(true);

@@ -241,6 +241,7 @@ private:
     bool m_pageChanging = false;
     KovaIP::TDelayed_Refill m_refill;
     int m_fillCount = 0;
+    int m_selectingSlot = 0;
     std::unique_ptr<TRouteColumnsConfig_Form> m_routeColumns;
     std::unique_ptr<TIPStatsColumnsConfig_Form> m_statsColumns;
     std::array<KovaIP::TPort_Display, 2> m_ports{};

@@ -8,6 +8,7 @@
 #include "Test_Environment.h"
 
 #include "base/Computer.h"
+#include "base/Computer_Factory.h"
 #include "kova/Kova_Factory.h"
 #include "kova/Kova_IP_Card.h"
 #include "kova_window/Kova_IP_Columns_Form.h"
@@ -19,6 +20,7 @@
 #include "ui/widgets/Scope_Widget.h"
 #include "ui/widgets/Status_Indicators.h"
 #include "wire/Datagram_Stream.h"
+#include "util/Console.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -322,19 +324,25 @@ protected:
         KovaIPPanelTest::SetUp();
         QByteArray error;
         ASSERT_TRUE(AddPrivateVethPair("10.78.0.1", "10.78.0.2", &error)) << error.constData();
+        TComputer* computer = session.ComputerFactory()->GetComputer();
+        ASSERT_TRUE(session.ComputerMessage.isEmpty()) << session.ComputerMessage.constData();
+        computer->StopEmulator(); // the emulator's socket leaves the rack's port free
         rack = std::make_unique<TFakeUnit>("10.78.0.2");
         ASSERT_TRUE(rack->Bound());
-        ASSERT_TRUE(computer.OpenServers()) << computer.ServerError().constData();
-        unit->AttachToComputer(&computer, true);
+        rack->AnswerStatus = false; // its empty status would take the cards away
+        unit->AttachToComputer(computer, true);
         unit->SetIPAddress("10.78.0.2");
         unit->SetActive(true);
+        // Activation starts the unit afresh: the rack's cards again.
+        FeedEmulatedRack(*unit);
+        for (int feature : Features())
+            unit->SetFeature(7, feature);
     }
     void TearDown() override
     {
         unit->SetActive(false);
         KovaIPPanelTest::TearDown();
     }
-    TComputer computer;
     std::unique_ptr<TFakeUnit> rack;
 };
 
@@ -345,13 +353,20 @@ TEST_F(KovaIPCommitTest, EditsReachTheRackByteForByte)
     ASSERT_TRUE(unit->Model().BuildConfigurationMessage(7, unit->EncodeContext(7), before));
 
     panel->AddressEdits[0][0]->setText("10.78.0.40");
+    panel->AddressEdits[1][0]->setText("10.78.1.2");
+    panel->AddressEdits[1][1]->setText("255.255.255.0");
+    panel->AddressEdits[1][2]->setText("10.78.1.1");
     emit panel->PortSpeedLists[0]->activated(4);          // 1000 Mb Full
+    ASSERT_EQ(panel->cmbIPClockSource->count(), 2);
     panel->cmbIPClockSource->setCurrentIndex(1);          // AES
     emit panel->cmbIPClockSource->activated(1);
     panel->cbxEnableDualPortBackUp->setChecked(!Record().DualPortBackup);
     panel->btnRestorePrimaryNowClick();
+    const quint8 backupOn = Record().DualPortBackup ? 1 : 0;
     rack->Requests.clear();
-    unit->CommitConfiguration(7, false);
+    const TKova_Commit_Outcome outcome = unit->CommitConfiguration(7, false);
+    ASSERT_EQ(outcome.FailedCheck, 0) << boxes.join("|").toStdString();
+    ASSERT_TRUE(outcome.Sent) << outcome.Error.constData();
     ASSERT_TRUE(ProcessUntil([&] {
         for (const QByteArray& r : rack->Requests)
             if (r.size() > 5 && quint8(r[5]) == 5)
@@ -367,9 +382,9 @@ TEST_F(KovaIPCommitTest, EditsReachTheRackByteForByte)
     QByteArray expected = before;
     const int at = 9;
     expected.replace(at + 22, 4, QByteArray("\x0A\x4E\x00\x28", 4));
+    expected.replace(at + 34, 12, QByteArray("\x0A\x4E\x01\x02\xFF\xFF\xFF\x00\x0A\x4E\x01\x01", 12));
     expected[at + 131] = char((quint8(expected[at + 131]) & 0xF0) | 6);
     expected[at + 132] = char((quint8(expected[at + 132]) & ~3) | 1);
-    const quint8 backupOn = Record().DualPortBackup ? 1 : 0;
     expected[at + 86] = char(backupOn | 4);
     EXPECT_EQ(Hex(sent), Hex(expected));
 }

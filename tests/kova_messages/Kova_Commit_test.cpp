@@ -234,6 +234,13 @@ TEST_F(KovaCommit, BlankPort1IsCheckedOnlyWhenInUse)
         { "multicast back-up", [](CommitSetup& t) { t.model.GetIPConfiguration(7)->DualPortBackup = true; }, true },
         { "mask typed", [](CommitSetup& t) { t.model.GetIPConfiguration(7)->Ports[1].SubnetMask = "255.0.0.0"; },
             true },
+        { "reported unset", [](CommitSetup& t) {
+              t.model.GetIPConfiguration(7)->Ports[1] = { "0.0.0.0", "0.0.0.0", "0.0.0.0", {}, {}, {} };
+          }, false },
+        { "reported unset, back-up on", [](CommitSetup& t) {
+              t.model.GetIPConfiguration(7)->Ports[1] = { "0.0.0.0", "0.0.0.0", "0.0.0.0", {}, {}, {} };
+              t.model.GetIPConfiguration(7)->DualPortBackup = true;
+          }, true },
     };
     for (const Case& c : cases) {
         CommitSetup t;

@@ -330,9 +330,13 @@ bool IsPort1InUse(const TKova_IP_Configuration& config, const std::array<TKova_I
 
 bool CheckPort1Addresses(const TKova_IP_Configuration& config, const std::array<TKova_IP_Route, 32>& streams)
 {
+    // A port the card reports unset arrives as 0.0.0.0.
+    auto unset = [](const QByteArray& text) {
+        const QByteArray t = text.trimmed();
+        return t.isEmpty() || t == "0.0.0.0";
+    };
     const TKova_IP_Port& p = config.Ports[1];
-    const bool empty = p.Address.trimmed().isEmpty() && p.SubnetMask.trimmed().isEmpty()
-        && p.Gateway.trimmed().isEmpty();
+    const bool empty = unset(p.Address) && unset(p.SubnetMask) && unset(p.Gateway);
     return !empty || IsPort1InUse(config, streams);
 }
 

@@ -138,7 +138,7 @@ std::array<bool, 7> LockedBridgeRows(const std::array<TKova_IP_Route, 32>& strea
 // stream goes out on port 1 or is duplicated onto the other port.
 bool IsPort1InUse(const TKova_IP_Configuration& config, const std::array<TKova_IP_Route, 32>& streams);
 // Port 1's addresses are checked at commit unless port 1 is unused and all
-// three of its address texts are empty.
+// three of its address texts are empty or 0.0.0.0.
 bool CheckPort1Addresses(const TKova_IP_Configuration& config, const std::array<TKova_IP_Route, 32>& streams);
 // Any of the first 24 streams uses SIP addressing.
 bool AnySipStream(const std::array<TKova_IP_Route, 32>& streams);
