@@ -249,8 +249,9 @@ TEST_F(KovaCommit, BlankPort1IsCheckedOnlyWhenInUse)
         c.Arrange(t);
         const int failed = CheckCommit(t.model, 7, false, t.rack);
         EXPECT_EQ(failed == 6, c.Refused) << c.Name << ": " << failed;
-        if (c.Refused)
+        if (c.Refused) {
             EXPECT_TRUE(t.LastText().startsWith("Transport IP address for slot 7 are incorrect.")) << c.Name;
+        }
     }
 }
 
