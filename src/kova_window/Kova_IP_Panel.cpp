@@ -880,6 +880,9 @@ void TKovaIPPanel::ShowIPTransportConfiguration()
     if (!IsIPSelected())
         return;
     const TKova_IP_Configuration c = *m_unit->Model().GetIPConfiguration(slot);
+    // The bridge rows, the SIP users and the auto-configuration boxes are
+    // written by their own pages' fills; the PM (General) groups close up
+    // by themselves when the synchronisation group is hidden.
     const std::vector<TFill_Step> steps{
         {"status", [&] { ShowIPTransportStatus(slot); }},
         {"bus", [&] {
@@ -902,10 +905,8 @@ void TKovaIPPanel::ShowIPTransportConfiguration()
              else
                  IPTransport_Slave_VCXO_RadioButtonClick();
          }},
-        {"auto-configuration", [&] {}},
         {"multicast back-up", [&] { FillBackup(c); }},
         {"bridges", [&] { LockBridgeRows(); }},
-        {"SIP", [&] {}},
         {"stream list", [&] {
              ShowStreamTable();
              lvStreams->clearSelection();
@@ -927,7 +928,6 @@ void TKovaIPPanel::ShowIPTransportConfiguration()
              // Without feature 18 only the first two lamp rows stay in view.
              gbxExternalClockAlarms->setMaximumHeight(Has(18) ? QWIDGETSIZE_MAX : 68);
          }},
-        {"PM (General) layout", [&] {}},
         {"DNS", [&] {
              for (int port = 0; port < 2; ++port)
                  for (int f = 3; f < 5; ++f) {
@@ -950,9 +950,8 @@ void TKovaIPPanel::ShowIPTransportConfiguration()
          }},
         {"sync streams", [&] { FillSyncStreams(c); }},
         {"resequencer", [&] {
-             TKova_IP_Configuration copy = c;
              if (auto* l = m_panel->findChild<QLabel*>(QStringLiteral("lblResequencerState")))
-                 l->setText(ResequencerEnabled(copy) ? QStringLiteral("On") : QStringLiteral("Off"));
+                 l->setText(ResequencerEnabled(c) ? QStringLiteral("On") : QStringLiteral("Off"));
              if (auto* p = m_panel->findChild<QWidget*>(QStringLiteral("pnlResequencerEnabled")))
                  p->setVisible(Has(40));
          }},
@@ -1043,9 +1042,8 @@ void TKovaIPPanel::FillBackup(const TKova_IP_Configuration& c)
     }
 }
 
-void TKovaIPPanel::FillClock(const TKova_IP_Configuration& config)
+void TKovaIPPanel::FillClock(const TKova_IP_Configuration& c)
 {
-    TKova_IP_Configuration c = config;
     const int index = ClockSource(c);
     if (index < cmbIPClockSource->count())
         cmbIPClockSource->setCurrentIndex(index);
@@ -1056,9 +1054,8 @@ void TKovaIPPanel::FillClock(const TKova_IP_Configuration& config)
     edtAutoRelockClockDelay->setValue(AutoRelockClockDelay(c));
 }
 
-void TKovaIPPanel::FillSyncStreams(const TKova_IP_Configuration& config)
+void TKovaIPPanel::FillSyncStreams(const TKova_IP_Configuration& c)
 {
-    TKova_IP_Configuration c = config;
     const bool virtualCards = Has(70);
     cmbSyncStream1->clear();
     for (const QByteArray& item : SyncStreamItems(virtualCards))

@@ -29,6 +29,8 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -313,6 +315,78 @@ TEST_F(KovaIPPanelTest, ColumnLayoutsDriveTheListHeadersAndStatisticsRowsFollowT
     panel->ShowIPStreamStatistics();
     ASSERT_EQ(panel->lvIPStats->topLevelItemCount(), 2);
     EXPECT_EQ(panel->lvIPStats->topLevelItem(1)->text(0), "5");
+}
+
+TEST_F(KovaIPPanelTest, DisablingAnActiveBackUpAsksAndNoKeepsEverything)
+{
+    unit->Model().GetIPConfiguration(7)->DualPortBackup = true;
+    unit->Model().GetIPConfiguration(7)->AutomaticRestore = true;
+    SelectIPCard();
+    ASSERT_TRUE(panel->cbxEnableDualPortBackUp->isChecked());
+    unit->Model().CardStatus(7).StatusFlags = 16; // primary failed, back-up active
+    answer = QMessageBox::No;
+    panel->cbxEnableDualPortBackUp->setChecked(false);
+    EXPECT_EQ(boxes, QStringList{KovaIP::DisableBackupQuestion});
+    EXPECT_TRUE(panel->cbxEnableDualPortBackUp->isChecked());
+    EXPECT_FALSE(unit->IPTables(7).IPConfigurationEdited);
+    EXPECT_TRUE(Record().DualPortBackup);
+    answer = QMessageBox::Yes;
+    panel->cbxEnableDualPortBackUp->setChecked(false);
+    EXPECT_FALSE(Record().DualPortBackup);
+    EXPECT_FALSE(Record().AutomaticRestore);
+    EXPECT_FALSE(panel->btnRestorePrimaryNow->isEnabled());
+    // Checking it stores exactly the enable bit.
+    panel->cbxEnableDualPortBackUp->setChecked(true);
+    EXPECT_TRUE(Record().DualPortBackup);
+    EXPECT_FALSE(Record().AutomaticRestore || Record().Flag86);
+}
+
+TEST_F(KovaIPPanelTest, KeepAlivePortAndDropLimitTexts)
+{
+    SelectIPCard();
+    QLineEdit* port = panel->KeepAlive[0].Port;
+    port->setText("70000");
+    EXPECT_EQ(Record().KeepAlive1.Port, 65530);
+    const quint16 kept = Record().KeepAlive1.Port;
+    for (const char* bad : {"-4", "12ab"}) {
+        boxes.clear();
+        port->setText(QLatin1String(bad));
+        EXPECT_EQ(boxes, QStringList{KovaIP::PortValueWarning}) << bad;
+        EXPECT_EQ(Record().KeepAlive1.Port, kept) << bad;
+    }
+    boxes.clear();
+    panel->KeepAlive[0].DropLimit->setText("lots");
+    EXPECT_EQ(boxes, QStringList{KovaIP::DropLimitWarning});
+    EXPECT_EQ(panel->KeepAlive[0].DropLimit->text(), "100");
+    EXPECT_EQ(Record().KeepAlive1.DropLimit, 100);
+}
+
+TEST_F(KovaIPPanelTest, ReferenceStreamChoicesStoreAndWarn)
+{
+    SelectIPCard();
+    panel->IPTransport_Slave_VCXO_RadioButton->setChecked(true);
+    auto choose = [&](QComboBox* list, int index) {
+        list->setCurrentIndex(index);
+        emit list->activated(index);
+    };
+    choose(panel->cmbSyncStream1, 0); // "To Any Slot"
+    EXPECT_EQ(KovaIP::SyncStream(Record()), 255);
+    EXPECT_EQ(KovaIP::BackupSyncStream(Record()), 0);
+    EXPECT_FALSE(panel->cmbSyncStream2->isEnabled());
+    EXPECT_TRUE(boxes.isEmpty());
+    choose(panel->cmbSyncStream1, 3); // "To Slot 3", no stream carries it
+    EXPECT_EQ(KovaIP::SyncStream(Record()), 3);
+    EXPECT_TRUE(panel->cmbSyncStream2->isEnabled());
+    EXPECT_EQ(boxes, QStringList{KovaIP::ReferenceWarning});
+    // Without feature 70 the backup list ends with "None" at index 7.
+    ASSERT_EQ(panel->cmbSyncStream2->count(), 8);
+    choose(panel->cmbSyncStream2, 7);
+    EXPECT_EQ(KovaIP::BackupSyncStream(Record()), 0);
+    EXPECT_EQ(boxes.size(), 1);
+    // Master: both lists and both times disabled.
+    panel->IPTransport_Master_VCXO_RadioButton->setChecked(true);
+    EXPECT_TRUE(Record().VcxoMaster);
+    EXPECT_FALSE(panel->cmbSyncStream1->isEnabled() || panel->edtVcxoFailTime->isEnabled());
 }
 
 // ---- The commit, at a fake rack on the test's own network ----------------------------------

@@ -101,9 +101,8 @@ TPort_Display ShowPortLink(uint16_t word, int port, const TPort_Display& shown)
 
 // ---- Status ------------------------------------------------------------------------------
 
-TStatus_Display StatusDisplay(const TKova_Card_Status& s, const TKova_IP_Configuration& config)
+TStatus_Display StatusDisplay(const TKova_Card_Status& s, const TKova_IP_Configuration& c)
 {
-    TKova_IP_Configuration c = config;
     const uint8_t f1 = s.StatusFlags, f2 = s.ExtraStatus2, f3 = s.ExtraStatus1, levels2 = s.Indicator2;
     TStatus_Display d;
     d.JitterExceeding = RedIf(Bit(f3, 2));

@@ -38,6 +38,15 @@ inline uint8_t& VcxoRestoreTime(TKova_IP_Configuration& c) { return c.Codes133[3
 inline bool& AutoRelockClock(TKova_IP_Configuration& c) { return c.Flag137; }
 inline uint8_t& AutoRelockClockDelay(TKova_IP_Configuration& c) { return c.Code138; }
 inline bool& ResequencerEnabled(TKova_IP_Configuration& c) { return c.Flag139; }
+inline uint8_t ClockSource(const TKova_IP_Configuration& c) { return c.Code132; }
+inline uint8_t SyncStream(const TKova_IP_Configuration& c) { return c.Codes133[0]; }
+inline uint8_t BackupSyncStream(const TKova_IP_Configuration& c) { return c.Codes133[1]; }
+inline uint8_t VcxoFailTime(const TKova_IP_Configuration& c) { return c.Codes133[2]; }
+inline uint8_t VcxoRestoreTime(const TKova_IP_Configuration& c) { return c.Codes133[3]; }
+inline bool ResequencerEnabled(const TKova_IP_Configuration& c) { return c.Flag139; }
+inline bool ClockControlPLL(const TKova_IP_Configuration& c) { return c.Flag132; }
+inline bool AutoRelockClock(const TKova_IP_Configuration& c) { return c.Flag137; }
+inline uint8_t AutoRelockClockDelay(const TKova_IP_Configuration& c) { return c.Code138; }
 inline const QByteArray& FirmwareVersion(const TKova_IP_Configuration& c) { return c.VersionText1; }
 inline const QByteArray& XilinxDate(const TKova_IP_Configuration& c) { return c.VersionText2; }
 
