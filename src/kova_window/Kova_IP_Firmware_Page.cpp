@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 TKovaIPFirmwarePage::TKovaIPFirmwarePage(TKova* unit, QLabel* progressLabel, QWidget* parent)
@@ -56,6 +57,8 @@ TKovaIPFirmwarePage::TKovaIPFirmwarePage(TKova* unit, QLabel* progressLabel, QWi
     bbtIPFirmwareUpdate->setEnabled(false);
     grid->addWidget(bbtIPFirmwareUpdate, 4, 0, 1, 2, Qt::AlignLeft);
     layout->addWidget(info);
+    if (m_progress)
+        layout->addWidget(m_progress); // the window's FTP progress text lives on this page
     layout->addStretch();
 
     connect(btnFirmwareIPBrowse, &QPushButton::clicked, this, &TKovaIPFirmwarePage::btnFirmwareIPBrowseClick);
@@ -150,6 +153,12 @@ void TKovaIPFirmwarePage::bbtIPFirmwareUpdateClick()
 
 void InstallKovaIPFirmwarePage(TKova_Form& form)
 {
+    // The page takes over the window's progress text from its placeholder page.
+    QWidget* placeholder = form.IP_Upload_Progress_Label ? form.IP_Upload_Progress_Label->parentWidget() : nullptr;
     form.AddPage(TKova_Status_Panel::IPTransport, new TKovaIPFirmwarePage(form.Unit(), form.IP_Upload_Progress_Label),
         QStringLiteral("Firmware Update"));
+    if (QTabWidget* pages = form.PageControl(TKova_Status_Panel::IPTransport); pages && placeholder) {
+        pages->removeTab(pages->indexOf(placeholder));
+        delete placeholder;
+    }
 }

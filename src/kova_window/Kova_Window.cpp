@@ -3,6 +3,7 @@
 #include "kova_window/Kova_Card_Firmware_Page.h"
 #include "kova_window/Kova_E1T1_Panel.h"
 #include "kova_window/Kova_MCU_Pages.h"
+#include "kova_window/Kova_IP_Panel.h"
 #include "kova_window/Kova_MCU_Status_Page.h"
 #include "kova_window/Kova_IP_Firmware_Page.h"
 #include "kova_window/Kova_Presets_Page.h"
@@ -163,6 +164,7 @@ void TKova_Form::BuildPanels()
     InstallKovaPresetsPages(*this);
     InstallKovaIPFirmwarePage(*this);
     InstallKovaE1T1Pages(*this);
+    InstallKovaIPPages(*this);
 
     m_frontPanel = new TRenderImage(m_unit, this);
     m_frontPanel->move(FrontPanelLeft, FrontPanelTop);

@@ -66,6 +66,8 @@ public:
     void AddFill(TKova_Status_Panel panel, std::function<void(int slot)> fill);
     // Called when the unit's preset names change (arrived, edited, reset).
     void AddPresetNamesShow(std::function<void()> show) { m_presetNameShows.push_back(std::move(show)); }
+    // Told what the rack's IP cards send (the IP panel plugs in here).
+    void SetIPEventHandler(std::function<void(TKova_IP_Event, int slot)> handler) { m_ipEvents = std::move(handler); }
     TKovaControlCardStatusPage* ControlCardStatusPage() const { return m_mcuStatus; }
     // Runs the fills of the panel shown for Slot again (under
     // Configuration_Loading), keeping the page the operator is on; nothing
@@ -146,6 +148,11 @@ public:
     void SetConfigurationRefresher(TKova_Status_Panel panel, std::function<void(int slot, bool countersOnly)> refresher);
     void ShowWindow() override;
     void Close() override;
+    void IPCardEvent(TKova_IP_Event event, int slot) override
+    {
+        if (m_ipEvents)
+            m_ipEvents(event, slot);
+    }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -182,4 +189,5 @@ private:
     bool m_inFtpWork = false;
     bool m_detached = false;
     TKova_Performance_Autosave m_autoSave;
+    std::function<void(TKova_IP_Event, int)> m_ipEvents;
 };

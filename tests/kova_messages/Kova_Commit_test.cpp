@@ -209,6 +209,52 @@ TEST_F(KovaCommit, RefusalTextsInCheckOrder)
     }
 }
 
+// A blank port 1 stops the commit only while something uses port 1: an
+// enabled stream on it (or duplicated onto it) or the multicast back-up.
+TEST_F(KovaCommit, BlankPort1IsCheckedOnlyWhenInUse)
+{
+    struct Case {
+        const char* Name;
+        std::function<void(CommitSetup&)> Arrange;
+        bool Refused;
+    };
+    auto onPort = [](CommitSetup& t, uint32_t port, bool enabled) {
+        TKova_IP_Route s = t.model.GetStream(7, 4);
+        s.SetU32(KovaRoute::Enabled, enabled ? 0xFFFFFFFF : 0);
+        s.SetU32(KovaRoute::EthernetPort, port);
+        t.model.SetStream(7, 4, s);
+    };
+    const Case cases[] = {
+        { "unused", [](CommitSetup&) {}, false },
+        { "stream on port 0", [&](CommitSetup& t) { onPort(t, 0, true); }, false },
+        { "disabled stream on port 1", [&](CommitSetup& t) { onPort(t, 1, false); }, false },
+        { "stream on port 1", [&](CommitSetup& t) { onPort(t, 1, true); }, true },
+        { "port 0 duplicated", [&](CommitSetup& t) { onPort(t, 128, true); }, true },
+        { "port 1 duplicated", [&](CommitSetup& t) { onPort(t, 129, true); }, true },
+        { "multicast back-up", [](CommitSetup& t) { t.model.GetIPConfiguration(7)->DualPortBackup = true; }, true },
+        { "mask typed", [](CommitSetup& t) { t.model.GetIPConfiguration(7)->Ports[1].SubnetMask = "255.0.0.0"; },
+            true },
+        { "reported unset", [](CommitSetup& t) {
+              t.model.GetIPConfiguration(7)->Ports[1] = { "0.0.0.0", "0.0.0.0", "0.0.0.0", {}, {}, {} };
+          }, false },
+        { "reported unset, back-up on", [](CommitSetup& t) {
+              t.model.GetIPConfiguration(7)->Ports[1] = { "0.0.0.0", "0.0.0.0", "0.0.0.0", {}, {}, {} };
+              t.model.GetIPConfiguration(7)->DualPortBackup = true;
+          }, true },
+    };
+    for (const Case& c : cases) {
+        CommitSetup t;
+        t.FitIP(7);
+        t.model.GetIPConfiguration(7)->Ports[1] = {};
+        c.Arrange(t);
+        const int failed = CheckCommit(t.model, 7, false, t.rack);
+        EXPECT_EQ(failed == 6, c.Refused) << c.Name << ": " << failed;
+        if (c.Refused) {
+            EXPECT_TRUE(t.LastText().startsWith("Transport IP address for slot 7 are incorrect.")) << c.Name;
+        }
+    }
+}
+
 TEST_F(KovaCommit, SipServerAddressRule)
 {
     struct Case {

@@ -1,5 +1,7 @@
 #include "kova/Kova_Commit.h"
 
+#include "kova/Kova_IP_Card.h"
+
 #include "util/Console.h"
 #include "util/uIPUtils.h"
 
@@ -82,7 +84,11 @@ int RunChecks(TKova_Card_Model& model, int slot, bool confirm, TKova_Commit_Host
         if (const TKova_IP_Configuration* ip = model.GetIPConfiguration(slot)) {
             static const char* const heads[3] = { "Transport IP address for slot ", "Subnet address for slot ",
                 "Gateway address settings for slot " };
+            // Port 1 left blank while nothing uses it is not an error.
+            const bool checkPort1 = KovaIP::CheckPort1Addresses(*ip, model.IPTables(slot).Streams);
             for (const TKova_IP_Port& port : ip->Ports) {
+                if (&port == &ip->Ports[1] && !checkPort1)
+                    continue;
                 const QByteArray* texts[3] = { &port.Address, &port.SubnetMask, &port.Gateway };
                 for (int i = 0; i < 3; ++i) {
                     const QByteArray error = CheckIPAddressText(*texts[i]);

@@ -200,8 +200,10 @@ void TKova::FastPoll()
 
     if (m_ipStatsCountdown > 0) {
         --m_ipStatsCountdown;
-        if (m_ipStatsCountdown == 0 && m_view)
+        if (m_ipStatsCountdown == 0 && m_view) {
             m_view->ShowStatus(TKova_Status_Panel::IPTransport, GetSelectedSlot());
+            m_view->IPCardEvent(TKova_IP_Event::Statistics, GetSelectedSlot());
+        }
     }
 }
 
@@ -257,6 +259,8 @@ bool TKova::StoreSlotConfiguration(int slot, QByteArrayView block)
     TKova_MCU_Configuration mcu;
     if (slot == 9 && m_model.GetMCUConfiguration(mcu))
         ReceivedUnitName = mcu.UnitName;
+    if (m_view && (slot == 7 || slot == 8))
+        m_view->IPCardEvent(TKova_IP_Event::Configuration, slot);
     if (slot == 9 && OnMCUConfigurationProcessEvent) {
         auto event = std::move(OnMCUConfigurationProcessEvent);
         OnMCUConfigurationProcessEvent = nullptr;

@@ -34,6 +34,17 @@ enum class TKova_Status_Panel { MCU, E1T1, IPTransport, Codec, Aux10Ch, Aux5Ch, 
 // The ten wire records of one status reply as received (20 bytes each).
 using TKova_Wire_Status = std::array<uint8_t, 200>;
 
+// What an IP card sent that its panel shows when that card is selected.
+enum class TKova_IP_Event {
+    StreamEntry,     // a stream table entry (a burst is drawn once, later)
+    Statistics,      // a burst of per-stream statistics has been stored
+    PingResult,      // a ping poll reply
+    PortRanges,      // the dynamic port ranges
+    SapSessions,     // a SAP session entry
+    StreamAlarms,    // the per-stream alarm bytes
+    Configuration,   // the card's records changed (configuration, features, SIP server, commit)
+};
+
 // What the unit asks of its open configuration window and front panel. The
 // unit holds at most one view; without one every display step is skipped.
 class TKova_View {
@@ -73,6 +84,8 @@ public:
     virtual void ShowWindow() { }
     // Closes the window (it detaches itself through TKova::DetachView).
     virtual void Close() { }
+    // An IP card (slot 7 or 8) sent something its panel shows.
+    virtual void IPCardEvent(TKova_IP_Event, int /*slot*/) { }
 };
 
 // Program-wide listeners of every Kova status reply: the backup monitor and

@@ -63,6 +63,11 @@ public:
     TKova_Sip_Server_Record SipServerRecord(int slot) const override { return m_unit.SipServerRecord(slot); }
     void UploadSipAddressBook(int slot) override { m_uploadBook(slot); }
     void RefreshPresetNames() override { m_unit.PresetNamesRetrievedChanged(); }
+    void RefreshIPPanel() override
+    {
+        if (TKova_View* view = m_unit.View())
+            view->IPCardEvent(TKova_IP_Event::Configuration, view->SelectedSlot());
+    }
     void McuConfigurationSent(const TKova_MCU_Configuration& mcu, bool nameChanged) override
     {
         if (nameChanged && mcu.UnitName.isEmpty()) {

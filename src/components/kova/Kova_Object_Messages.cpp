@@ -597,6 +597,8 @@ void TKova::HandleStreamTableEntry(TDatagramStream& stream)
     for (int i = 0; i < 24; ++i)
         all = all && t.Streams[size_t(i)].Received;
     t.StreamTableIncomplete = !all;
+    if (m_view)
+        m_view->IPCardEvent(TKova_IP_Event::StreamEntry, slot);
 }
 
 void TKova::HandleReprogramProgress(TDatagramStream& stream)
@@ -646,6 +648,8 @@ void TKova::HandleReply20(TDatagramStream& stream)
         return;
     for (int i = 0; i < 32; ++i)
         m_streamAlarms[IPIndex(slot)][size_t(i)] = quint8(bytes[i]);
+    if (m_view)
+        m_view->IPCardEvent(TKova_IP_Event::StreamAlarms, slot);
 }
 
 void TKova::HandleSipAddressBookEntry(TDatagramStream& stream)
@@ -678,6 +682,8 @@ void TKova::HandleAlarmBits(TDatagramStream& stream)
         sets[size_t(i)] = quint8(bytes[i]);
     for (int feature : FeaturesFromBits(GetCardType(slot), sets))
         SetFeature(slot, feature);
+    if (m_view && IsIPSlotNumber(slot))
+        m_view->IPCardEvent(TKova_IP_Event::Configuration, slot);
 }
 
 void TKova::HandleLocalSipUsers(TDatagramStream& stream)
@@ -701,6 +707,8 @@ void TKova::HandleReply48(TDatagramStream& stream)
     server.PeerToPeer = rec.PeerToPeer;
     server.ServerAddress = rec.ServerAddress;
     m_sipServerPasswords[IPIndex(slot)] = rec.Password;
+    if (m_view)
+        m_view->IPCardEvent(TKova_IP_Event::Configuration, slot);
 }
 
 void TKova::HandleMcuConfiguration(TDatagramStream& stream)
@@ -788,6 +796,8 @@ void TKova::HandlePingReply(TDatagramStream& stream)
     m_pingResults[IPIndex(slot)] = result;
     if (result.Filled == 4)
         SetPingPoll(slot, false);
+    if (m_view)
+        m_view->IPCardEvent(TKova_IP_Event::PingResult, slot);
 }
 
 void TKova::HandleSapSessions(TDatagramStream& stream)
@@ -803,6 +813,8 @@ void TKova::HandleSapSessions(TDatagramStream& stream)
     session.Present = present;
     if (present)
         session = DecodeSapSession(bytes);
+    if (m_view)
+        m_view->IPCardEvent(TKova_IP_Event::SapSessions, slot);
 }
 
 void TKova::HandleReply74(TDatagramStream& stream)
@@ -810,8 +822,11 @@ void TKova::HandleReply74(TDatagramStream& stream)
     TUnitModelBase::HandleReply74(stream);
     const int slot = stream.ReadU8();
     const TKova_Port_Ranges ranges = DecodePortRanges(ReadPayload(stream, 12));
-    if (IsIPSlotNumber(slot))
-        m_model.IPTables(slot).PortRanges = ranges;
+    if (!IsIPSlotNumber(slot))
+        return;
+    m_model.IPTables(slot).PortRanges = ranges;
+    if (m_view)
+        m_view->IPCardEvent(TKova_IP_Event::PortRanges, slot);
 }
 
 void TKova::HandleReply76(TDatagramStream& stream)
