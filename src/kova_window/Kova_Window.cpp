@@ -1,6 +1,7 @@
 #include "kova_window/Kova_Window.h"
 
 #include "kova_window/Kova_Card_Firmware_Page.h"
+#include "kova_window/Kova_Card_Panels.h"
 #include "kova_window/Kova_MCU_Status_Page.h"
 #include "kova_window/Kova_Render_Image.h"
 #include "settings/KCS_Global.h"
@@ -156,6 +157,7 @@ void TKova_Form::BuildPanels()
     AddFirmwarePage(P::JPEG2000, "JPeg2000_FirmwareUpdate_TabSheet", "btnReprogramJPeg2000");
 
     BuildPerformancePage();
+    InstallKovaCardPanels(*this);
 
     m_frontPanel = new TRenderImage(m_unit, this);
     m_frontPanel->move(FrontPanelLeft, FrontPanelTop);
@@ -368,10 +370,13 @@ int TKova_Form::SelectedSlot() const
 
 void TKova_Form::SelectSlot(int slot)
 {
-    if (IsSlotOccupied(slot)) {
-        m_frontPanel->Panel().Select(slot);
-        m_frontPanel->update();
-    }
+    // The tile is selected before the panel fills, as a click does, so
+    // the fill and its handlers work on the new slot.
+    const int previous = m_frontPanel->GetSelectedSlot();
+    m_frontPanel->Panel().Select(slot);
+    if (!IsSlotOccupied(slot))
+        m_frontPanel->Panel().Select(previous);
+    m_frontPanel->update();
 }
 
 bool TKova_Form::PhaseLockOn() const { return m_frontPanel->Panel().PhaseLockEnabled(); }
