@@ -26,11 +26,7 @@ TKovaAuxPanel::TKovaAuxPanel(TKova_Form& form, bool fiveChannels)
     if (m_five)
         BuildRelaysTab();
     QTabWidget* pages = form.PageControl(m_panel);
-    if (QWidget* firmware = form.FirmwarePage(m_panel)) {
-        const QString title = pages->tabText(pages->indexOf(firmware));
-        pages->removeTab(pages->indexOf(firmware));
-        pages->addTab(firmware, title);
-    }
+    MoveTabLast(pages, form.FirmwarePage(m_panel));
 }
 
 void TKovaAuxPanel::BuildStatusTab()
@@ -50,17 +46,12 @@ void TKovaAuxPanel::BuildStatusTab()
     CardTypeLabel = Add<QLabel>(board, m_five ? "labAuxData5ChType" : "Label92");
     Bus = AddBusButtons(layout, m_five ? QStringLiteral("AuxData5Ch_") : QStringLiteral("AuxData_"),
         m_five ? "gbxAuxData5ChBusStatus" : "gbxAuxDataBusStatus");
-    connect(Bus.OnA, &QRadioButton::toggled, this, [this](bool on) {
-        if (on)
-            Edit([](TKova_Aux_Configuration& a) { a.Bus = {true, 0}; });
-    });
-    connect(Bus.OnB, &QRadioButton::toggled, this, [this](bool on) {
-        if (on)
-            Edit([](TKova_Aux_Configuration& a) { a.Bus = {true, 1}; });
-    });
-    connect(Bus.Off, &QRadioButton::toggled, this, [this](bool on) {
-        if (on)
-            Edit([](TKova_Aux_Configuration& a) { a.Bus.OnBus = false; });
+    Bus.Connect(this, [this](bool onBus, uint8_t bus) {
+        Edit([&](TKova_Aux_Configuration& a) {
+            a.Bus.OnBus = onBus;
+            if (onBus)
+                a.Bus.Bus = bus;
+        });
     });
     layout->addStretch();
 }
@@ -159,8 +150,7 @@ void TKovaAuxPanel::ShowConfiguration()
     TKova_Card_Model& model = m_unit->Model();
     TLoadingScope loading(model);
     const int slot = m_form.SelectedSlot();
-    const auto* stored = slot >= 1 && slot <= 9 ? std::get_if<TKova_Aux_Configuration>(&model.Configuration(slot))
-                                                : nullptr;
+    const auto* stored = SelectedRecord<TKova_Aux_Configuration>(*m_unit, slot);
     if (!stored)
         return;
     const TKova_Aux_Configuration rec = *stored;

@@ -27,6 +27,29 @@ void TBusButtons::Show(const TKova_Bus_Assignment& bus)
         OnB->setChecked(true);
 }
 
+void TBusButtons::Connect(QObject* context, const std::function<void(bool, uint8_t)>& store)
+{
+    const std::pair<QRadioButton*, std::pair<bool, uint8_t>> rows[] = {{OnA, {true, 0}}, {OnB, {true, 1}},
+        {Off, {false, 0}}};
+    for (const auto& [button, assignment] : rows) {
+        const auto a = assignment;
+        QObject::connect(button, &QRadioButton::toggled, context, [store, a](bool on) {
+            if (on)
+                store(a.first, a.second);
+        });
+    }
+}
+
+void MoveTabLast(QTabWidget* pages, QWidget* page)
+{
+    const int index = page ? pages->indexOf(page) : -1;
+    if (index < 0)
+        return;
+    const QString title = pages->tabText(index);
+    pages->removeTab(index);
+    pages->addTab(page, title);
+}
+
 TBusButtons AddBusButtons(QBoxLayout* layout, const QString& prefix, const char* groupName)
 {
     QBoxLayout* inner = nullptr;

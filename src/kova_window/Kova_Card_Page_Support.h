@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QWidget>
 #include <functional>
 
@@ -56,6 +57,9 @@ struct TBusButtons {
     QRadioButton* OnB = nullptr;
     // Checks the button of the record's bus assignment (none for another bus).
     void Show(const TKova_Bus_Assignment& bus);
+    // Each button, when it becomes checked, stores its assignment: ON bus
+    // A (on, 0), ON bus B (on, 1), OFF bus (off; the bus code unchanged).
+    void Connect(QObject* context, const std::function<void(bool onBus, uint8_t bus)>& store);
 };
 TBusButtons AddBusButtons(QBoxLayout* layout, const QString& prefix, const char* groupName = "GroupBox6");
 
@@ -69,6 +73,16 @@ struct TAlarmPictures {
 };
 TAlarmPictures AddAlarmPictures(QBoxLayout* layout, const QString& caption, const char* ok, const char* failed,
     const char* disabled, QLabel** captionLabel = nullptr);
+
+// Puts a page of a page control last (the firmware page after the pages
+// that the panel adds).
+void MoveTabLast(QTabWidget* pages, QWidget* page);
+
+// The record of the selected slot when it is of kind R (null otherwise).
+template <class R> const R* SelectedRecord(const TKova& unit, int slot)
+{
+    return slot >= 1 && slot <= 9 ? std::get_if<R>(&unit.Model().Configuration(slot)) : nullptr;
+}
 
 // Runs a box of the form (tests answer it).
 using TShowBox = std::function<QMessageBox::StandardButton(QMessageBox::Icon, const QString&,

@@ -41,11 +41,7 @@ void TKovaCodecPanel::Build()
     BuildConfigTab();
     BuildAlarmConfigTab();
     // The firmware tab stays last.
-    if (QWidget* firmware = m_form.FirmwarePage(P::Codec)) {
-        const QString title = m_pages->tabText(m_pages->indexOf(firmware));
-        m_pages->removeTab(m_pages->indexOf(firmware));
-        m_pages->addTab(firmware, title);
-    }
+    MoveTabLast(m_pages, m_form.FirmwarePage(P::Codec));
     connect(m_pages, &QTabWidget::currentChanged, this, [this] { Codec_PageControlChange(); });
 }
 
@@ -62,17 +58,12 @@ void TKovaCodecPanel::BuildStatusTab()
     columns->addLayout(right);
 
     Bus = AddBusButtons(left, QStringLiteral("Codec_"));
-    connect(Bus.OnA, &QRadioButton::toggled, this, [this](bool on) {
-        if (on)
-            Edit([](TKova_Codec_Configuration& c) { c.Bus = {true, 0}; });
-    });
-    connect(Bus.OnB, &QRadioButton::toggled, this, [this](bool on) {
-        if (on)
-            Edit([](TKova_Codec_Configuration& c) { c.Bus = {true, 1}; });
-    });
-    connect(Bus.Off, &QRadioButton::toggled, this, [this](bool on) {
-        if (on)
-            Edit([](TKova_Codec_Configuration& c) { c.Bus.OnBus = false; });
+    Bus.Connect(this, [this](bool onBus, uint8_t bus) {
+        Edit([&](TKova_Codec_Configuration& c) {
+            c.Bus.OnBus = onBus;
+            if (onBus)
+                c.Bus.Bus = bus;
+        });
     });
     QBoxLayout* board = nullptr;
     AddGroup(left, "gbCodecBoardStatus", QStringLiteral("Board Status"), &board);
@@ -366,8 +357,7 @@ void TKovaCodecPanel::ShowCodecConfiguration()
     TKova_Card_Model& model = m_unit->Model();
     TLoadingScope loading(model);
     const int slot = Slot();
-    const auto* stored = slot >= 1 && slot <= 9 ? std::get_if<TKova_Codec_Configuration>(&model.Configuration(slot))
-                                                : nullptr;
+    const auto* stored = SelectedRecord<TKova_Codec_Configuration>(*m_unit, slot);
     if (!stored)
         return;
     const TKova_Codec_Configuration rec = *stored;

@@ -30,11 +30,7 @@ TKovaJPEG2000Panel::TKovaJPEG2000Panel(TKova_Form& form) : QObject(&form), m_for
     BuildVideoTab();
     BuildAudioTab();
     QTabWidget* pages = form.PageControl(P::JPEG2000);
-    if (QWidget* firmware = form.FirmwarePage(P::JPEG2000)) {
-        const QString title = pages->tabText(pages->indexOf(firmware));
-        pages->removeTab(pages->indexOf(firmware));
-        pages->addTab(firmware, title);
-    }
+    MoveTabLast(pages, form.FirmwarePage(P::JPEG2000));
 }
 
 QButtonGroup* TKovaJPEG2000Panel::RadioGroup(QBoxLayout* layout, const char* name, const QString& title,
@@ -207,9 +203,7 @@ void TKovaJPEG2000Panel::ShowJPEG2000Configuration()
     TKova_Card_Model& model = m_unit->Model();
     TLoadingScope loading(model);
     const int slot = m_form.SelectedSlot();
-    const auto* stored = slot >= 1 && slot <= 9
-                             ? std::get_if<TKova_JPEG2000_Configuration>(&model.Configuration(slot))
-                             : nullptr;
+    const auto* stored = SelectedRecord<TKova_JPEG2000_Configuration>(*m_unit, slot);
     if (!stored)
         return;
     const TKova_JPEG2000_Configuration rec = *stored;
@@ -243,8 +237,12 @@ void TKovaJPEG2000Panel::ShowJPEG2000Configuration()
     // A stored record with more than eight channels: the first eight are
     // shown, and the operator is told once.
     const std::array<bool, 16> shown = FirstEightChannels(rec.AudioChannels);
-    for (int ch = 0; ch < 16; ++ch)
+    for (int ch = 0; ch < 16; ++ch) {
+        // The boxes take the record's state together: a count between the
+        // old and the new choice is no operator's ninth channel.
+        const QSignalBlocker block(chkAudioChannel[size_t(ch)]);
         chkAudioChannel[size_t(ch)]->setChecked(shown[size_t(ch)]);
+    }
     if (CheckedCount(rec.AudioChannels) > 8)
         m_form.ShowBox(QMessageBox::Warning, QLatin1String(TooManyStoredText), QMessageBox::Ok);
     lblJpeg2000AlgorithmResolution->setVisible(encoder);

@@ -32,11 +32,7 @@ TKovaVoicePanel::TKovaVoicePanel(TKova_Form& form) : QObject(&form), m_form(form
     BuildTwoWirePage();
     BuildFourWirePage();
     QTabWidget* pages = form.PageControl(P::Voice);
-    if (QWidget* firmware = form.FirmwarePage(P::Voice)) {
-        const QString title = pages->tabText(pages->indexOf(firmware));
-        pages->removeTab(pages->indexOf(firmware));
-        pages->addTab(firmware, title);
-    }
+    MoveTabLast(pages, form.FirmwarePage(P::Voice));
 }
 
 void TKovaVoicePanel::BuildStatusTab()
@@ -53,17 +49,12 @@ void TKovaVoicePanel::BuildStatusTab()
     VoiceCard_Version_Label = Add<QLabel>(board, "VoiceCard_Version_Label");
     VoiceCard_Type_Label = Add<QLabel>(board, "VoiceCard_Type_Label");
     Bus = AddBusButtons(left, QStringLiteral("VoiceCard_"), "gbxVoiceCardBusStatus");
-    connect(Bus.OnA, &QRadioButton::toggled, this, [this](bool on) {
-        if (on)
-            Edit([](TKova_Voice_Configuration& v) { v.Bus = {true, 0}; });
-    });
-    connect(Bus.OnB, &QRadioButton::toggled, this, [this](bool on) {
-        if (on)
-            Edit([](TKova_Voice_Configuration& v) { v.Bus = {true, 1}; });
-    });
-    connect(Bus.Off, &QRadioButton::toggled, this, [this](bool on) {
-        if (on)
-            Edit([](TKova_Voice_Configuration& v) { v.Bus = {false, 0}; });
+    Bus.Connect(this, [this](bool onBus, uint8_t bus) {
+        Edit([&](TKova_Voice_Configuration& v) {
+            v.Bus.OnBus = onBus;
+            if (onBus)
+                v.Bus.Bus = bus;
+        });
     });
     QBoxLayout* signalling = nullptr;
     gbxSignallingStatus = AddGroup(right, "gbxSignallingStatus", QStringLiteral("Signalling Status"), &signalling);
@@ -203,8 +194,7 @@ void TKovaVoicePanel::ShowVoiceCardConfiguration()
     TKova_Card_Model& model = m_unit->Model();
     TLoadingScope loading(model);
     const int slot = m_form.SelectedSlot();
-    const auto* stored = slot >= 1 && slot <= 9 ? std::get_if<TKova_Voice_Configuration>(&model.Configuration(slot))
-                                                : nullptr;
+    const auto* stored = SelectedRecord<TKova_Voice_Configuration>(*m_unit, slot);
     if (!stored)
         return;
     const TKova_Voice_Configuration rec = *stored;
