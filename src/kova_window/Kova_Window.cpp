@@ -6,6 +6,7 @@
 #include "kova_window/Kova_Render_Image.h"
 #include "settings/KCS_Global.h"
 #include "ui/widgets/Commit_Prompt_Box.h"
+#include "ui/widgets/KCS_Global_Widget.h"
 #include "Main_Window_Rules.h"
 
 #include <QApplication>
@@ -354,10 +355,7 @@ bool TKova_Form::IsSlotOccupied(int slot)
         p.Frame->show();
         p.Frame->raise();
         p.Pages->setCurrentWidget(p.Status);
-        const bool loading = std::exchange(m_unit->Model().Configuration_Loading, true);
-        for (const auto& fill : p.Fills)
-            fill(slot);
-        m_unit->Model().Configuration_Loading = loading;
+        RunFills(p, slot);
     }
     return true;
 }
@@ -377,6 +375,29 @@ void TKova_Form::SelectSlot(int slot)
     if (!IsSlotOccupied(slot))
         m_frontPanel->Panel().Select(previous);
     m_frontPanel->update();
+}
+
+void TKova_Form::ConfigurationReceived(int slot)
+{
+    // The shown card's new record: its panel is filled again on the page
+    // the operator is on.
+    TKova_Status_Panel panel;
+    if (!m_unit || slot != SelectedSlot() || !VisiblePanel(panel)
+        || !KovaPanelForCard(slot, m_unit->GetCardType(slot), panel) || m_panels[size_t(panel)].Frame->isHidden())
+        return;
+    RunFills(m_panels[size_t(panel)], slot);
+}
+
+void TKova_Form::RunFills(TPanel& p, int slot)
+{
+    const bool loading = std::exchange(m_unit->Model().Configuration_Loading, true);
+    for (const auto& fill : p.Fills)
+        fill(slot);
+    m_unit->Model().Configuration_Loading = loading;
+    // A fill enables what the card allows; a read-only view keeps every
+    // input disabled.
+    if (m_unit->ReadOnlyView())
+        DisableInputControls(p.Frame);
 }
 
 bool TKova_Form::PhaseLockOn() const { return m_frontPanel->Panel().PhaseLockEnabled(); }

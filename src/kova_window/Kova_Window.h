@@ -120,6 +120,7 @@ public:
     void PresetNamesRetrievedChanged() override;
     void SetBounds(int left, int top, int width, int height) override;
     void RemoteLockDetected() override;
+    void ConfigurationReceived(int slot) override;
     void ShowSlotButtons(int slot) override;
     void HideSlotButtons(int slot) override;
     void ShowWindow() override;
@@ -144,6 +145,8 @@ private:
         int left, int width, QWidget* statusPage = nullptr);
     void AddFirmwarePage(TKova_Status_Panel panel, const char* tab, const char* button, bool forceCardType = false);
     void HideAllPanels();
+    // Runs a panel's fills for a slot under the unit's loading flag.
+    void RunFills(TPanel& panel, int slot);
     // Leaves the unit; the main window gets its navigation and caption back.
     void Detach(bool restoreMainWindow = true);
 

@@ -178,6 +178,23 @@ TEST_F(KovaCardPagesTest, ReselectingEnhancedRURa16StoresItsDefaultBandwidth)
     EXPECT_TRUE(Find<QWidget>("gbOptionalParams")->isHidden());
 }
 
+TEST_F(KovaCardPagesTest, TheShownCardsConfigurationReplyFillsThePanelAgainOnItsPage)
+{
+    Card(4, 3, Codec(3, 0x01FF, 1, 8));
+    form->SelectSlot(4);
+    auto* pages = form->PageControl(P::Codec);
+    pages->setCurrentWidget(Find<QWidget>("Codec_Config_TabSheet"));
+    QByteArray block;
+    TKova_Codec_Configuration c = Codec(3, 0x01FF, 2, 13);
+    ASSERT_TRUE(EncodeCodecBlock(c, {}, block));
+    block[51] = char(0xFF); // the algorithms the card offers
+    ASSERT_TRUE(unit->StoreSlotConfiguration(4, block));
+    EXPECT_EQ(Find<QComboBox>("Algorithm_ComboBox")->currentText(), "Enhanced RURa 24-Bit");
+    EXPECT_EQ(Find<QComboBox>("Bandwidth_ComboBox")->currentText(), "22 kHz - Stereo - 576 kbps");
+    EXPECT_EQ(pages->currentWidget(), Find<QWidget>("Codec_Config_TabSheet"));
+    EXPECT_FALSE(unit->Modified());
+}
+
 TEST_F(KovaCardPagesTest, MpegWithoutTheFeatureIsRefusedAndTheStoredAlgorithmComesBack)
 {
     Card(4, 3, Codec(3, 0x0041, 1, 11));

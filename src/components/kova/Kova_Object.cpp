@@ -255,6 +255,8 @@ bool TKova::StoreSlotConfiguration(int slot, QByteArrayView block)
     TKova_MCU_Configuration mcu;
     if (slot == 9 && m_model.GetMCUConfiguration(mcu))
         ReceivedUnitName = mcu.UnitName;
+    if (m_view)
+        m_view->ConfigurationReceived(slot);
     if (slot == 9 && OnMCUConfigurationProcessEvent) {
         auto event = std::move(OnMCUConfigurationProcessEvent);
         OnMCUConfigurationProcessEvent = nullptr;

@@ -59,6 +59,9 @@ public:
     virtual void PresetNamesRetrievedChanged() { }
     virtual void SetBounds(int /*left*/, int /*top*/, int /*width*/, int /*height*/) { }
     virtual void RemoteLockDetected() { }
+    // A slot's configuration reply has replaced its record: the window
+    // fills its panel again when that slot is shown.
+    virtual void ConfigurationReceived(int /*slot*/) { }
     // An edit marked the slot changed: its configure and revert buttons
     // are shown over its tile.
     virtual void ShowSlotButtons(int /*slot*/) { }
