@@ -1778,6 +1778,12 @@ void InstallKovaIPPages(TKova_Form& form)
     form.AddFill(TKova_Status_Panel::IPTransport, [panel](int slot) { panel->TileSelected(slot); });
     form.SetStatusRefresher(TKova_Status_Panel::IPTransport, [panel](int slot) { panel->ShowIPTransportStatus(slot); });
     form.SetIPEventHandler([panel](TKova_IP_Event event, int slot) { panel->IPCardEvent(event, slot); });
+    // The panel follows a configuration reply through the card's event
+    // (above); only the bridge rows fill again from the new record.
+    form.SetConfigurationRefresher(TKova_Status_Panel::IPTransport, [&form](int, bool) {
+        if (TKovaIPBridgePage* bridge = KovaIPBridgePage(form))
+            bridge->FillBridgeRows();
+    });
 }
 
 TKovaIPPanel* KovaIPPanel(const TKova_Form& form) { return form.findChild<TKovaIPPanel*>(QStringLiteral("KovaIPPanel")); }

@@ -1,15 +1,17 @@
 #include "kova_window/Kova_Window.h"
 
 #include "kova_window/Kova_Card_Firmware_Page.h"
+#include "kova_window/Kova_Card_Panels.h"
 #include "kova_window/Kova_E1T1_Panel.h"
-#include "kova_window/Kova_MCU_Pages.h"
-#include "kova_window/Kova_IP_Panel.h"
-#include "kova_window/Kova_MCU_Status_Page.h"
 #include "kova_window/Kova_IP_Firmware_Page.h"
+#include "kova_window/Kova_IP_Panel.h"
+#include "kova_window/Kova_MCU_Pages.h"
+#include "kova_window/Kova_MCU_Status_Page.h"
 #include "kova_window/Kova_Presets_Page.h"
 #include "kova_window/Kova_Render_Image.h"
 #include "settings/KCS_Global.h"
 #include "ui/widgets/Commit_Prompt_Box.h"
+#include "ui/widgets/KCS_Global_Widget.h"
 #include "Main_Window_Rules.h"
 
 #include <QApplication>
@@ -163,6 +165,7 @@ void TKova_Form::BuildPanels()
     InstallKovaMCUPages(*this);
     InstallKovaPresetsPages(*this);
     InstallKovaIPFirmwarePage(*this);
+    InstallKovaCardPanels(*this);
     InstallKovaE1T1Pages(*this);
     InstallKovaIPPages(*this);
 
@@ -371,8 +374,13 @@ void TKova_Form::RunFills(TPanel& p, int slot)
     const bool loading = std::exchange(m_unit->Model().Configuration_Loading, true);
     for (const auto& fill : p.Fills)
         fill(slot);
-    if (m_unit)
-        m_unit->Model().Configuration_Loading = loading;
+    if (!m_unit)
+        return;
+    m_unit->Model().Configuration_Loading = loading;
+    // A fill enables what the card allows; a read-only view keeps every
+    // input disabled.
+    if (m_unit->ReadOnlyView())
+        DisableInputControls(p.Frame);
 }
 
 void TKova_Form::RefillPanel(int slot)
@@ -447,9 +455,12 @@ void TKova_Form::ConfigurationReceived(int slot, bool countersOnly)
     TKova_Status_Panel panel;
     if (slot != SelectedSlot() || !VisiblePanel(panel))
         return;
-    if (const auto& refresher = m_panels[size_t(panel)].ConfigurationRefresher)
+    if (const auto& refresher = m_panels[size_t(panel)].ConfigurationRefresher) {
+        const bool loading = std::exchange(m_unit->Model().Configuration_Loading, true);
         refresher(slot, countersOnly);
-    else if (!countersOnly)
+        if (m_unit)
+            m_unit->Model().Configuration_Loading = loading;
+    } else if (!countersOnly)
         RefillPanel(slot);
 }
 

@@ -174,6 +174,7 @@ private:
         int left, int width, QWidget* statusPage = nullptr);
     void AddFirmwarePage(TKova_Status_Panel panel, const char* tab, const char* button, bool forceCardType = false);
     void HideAllPanels();
+    // Runs a panel's fills for a slot under the unit's loading flag.
     void RunFills(TPanel& panel, int slot);
     // Leaves the unit; the main window gets its navigation and caption back.
     void Detach(bool restoreMainWindow = true);

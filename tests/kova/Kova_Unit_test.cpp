@@ -271,7 +271,9 @@ public:
     bool PhaseLockOn() const override { return true; }
 };
 
-TEST_F(KovaUnitTest, PhaseLockedSlotsReportTheAlarmsOfTheGroup)
+// The group's lamps combine the three cards' flags, but each alarm is
+// reported once, for the card that raises it.
+TEST_F(KovaUnitTest, PhaseLockedSlotsReportEachAlarmOnceForItsOwnCard)
 {
     PhaseLockView view;
     unit.AttachView(&view);
@@ -282,15 +284,18 @@ TEST_F(KovaUnitTest, PhaseLockedSlotsReportTheAlarmsOfTheGroup)
     for (int i = 0; i < 6; ++i)
         Status(reply);
     unit.DetachView(&view);
-    auto raisedD = [&](int slot) {
+    auto reportsD = [&](int slot, bool raised) {
+        int n = 0;
         for (const TAlarmCall& c : alarms.Calls)
-            if (c.Slot == slot && c.Code == 14)
-                return c.Raised;
-        return false;
+            if (c.Slot == slot && c.Code == 14 && c.Raised == raised)
+                ++n;
+        return n;
     };
-    EXPECT_TRUE(raisedD(1));
-    EXPECT_TRUE(raisedD(2));
-    EXPECT_TRUE(raisedD(3));
+    EXPECT_EQ(reportsD(1, true), 1);
+    for (int slot : {2, 3}) {
+        EXPECT_EQ(reportsD(slot, true), 0) << slot;
+        EXPECT_EQ(reportsD(slot, false), 1) << slot;
+    }
 }
 
 TEST_F(KovaUnitTest, ANewUnitNameGoesToTheRackWhenItTakesOne)

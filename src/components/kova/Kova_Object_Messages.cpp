@@ -226,6 +226,8 @@ void TKova::UploadPresetNames()
 
 void TKova::SendAuxRelayStates(int slot, quint8 bits)
 {
+    if (RefuseReadOnly("Aux relay switching"))
+        return;
     Send(*this, Request(KovaMessages::SendAuxRelayStates, { quint32(slot), bits }));
 }
 

@@ -340,18 +340,12 @@ void TKova::ShowCodecStatus(int slot)
     if (AutoDetectMode())
         return;
     const TKova_Card_Status& s = CardStatus(slot);
-    quint8 f1 = s.StatusFlags, f2 = s.ExtraStatus2, f3 = s.ExtraStatus1;
+    // Each card reports its own alarms, also in the phase-locked group of
+    // slots 1-3: an alarm of one card appears once in the Current Alarms
+    // list, not again for the other two slots. The panel's lamps show the
+    // group's combined flags.
+    const quint8 f1 = s.StatusFlags, f2 = s.ExtraStatus2, f3 = s.ExtraStatus1;
     const bool r = Bit(s.StatusFlags, 2);
-    if (m_view && m_view->PhaseLockOn() && slot >= 1 && slot <= 3) {
-        // The phase-locked group reports as one: each slot carries the
-        // alarms of all three cards.
-        for (int other : { 1, 2, 3 }) {
-            const TKova_Card_Status& o = CardStatus(other);
-            f1 |= o.StatusFlags;
-            f2 |= o.ExtraStatus2;
-            f3 |= o.ExtraStatus1;
-        }
-    }
     if (ReportingAlarms()) {
         ALARM_TEXT(audioD, "Audio Alarm Ch D");
         ALARM_TEXT(audioC, "Audio Alarm Ch C");

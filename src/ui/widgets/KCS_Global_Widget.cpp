@@ -8,13 +8,16 @@
 #include <QRadioButton>
 #include <QWidget>
 
+#include "ui/widgets/Toggle_Button.h"
+
 namespace {
 
 bool isInputControl(const QWidget* w)
 {
     return qobject_cast<const QRadioButton*>(w) || qobject_cast<const QCheckBox*>(w) ||
            qobject_cast<const QLineEdit*>(w) || qobject_cast<const QComboBox*>(w) ||
-           qobject_cast<const QPushButton*>(w) || qobject_cast<const QAbstractSpinBox*>(w);
+           qobject_cast<const QPushButton*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
+           qobject_cast<const TToggleButton*>(w);
 }
 
 } // namespace

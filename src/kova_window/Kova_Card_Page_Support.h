@@ -1,0 +1,107 @@
+#pragma once
+// Small builders shared by the card panels of the Kova window: named
+// controls laid out in rows, the three bus buttons, the OK / FAILED /
+// DISABLED alarm pictures, and the edit/apply rule as one call.
+#include "kova/Kova_Object.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QWidget>
+#include <functional>
+
+namespace KovaPages {
+
+// A control of type W named Name, with Text, appended to Layout.
+template <class W> W* Add(QBoxLayout* layout, const char* name, const QString& text = QString())
+{
+    auto* w = new W;
+    w->setObjectName(QString::fromLatin1(name));
+    if constexpr (std::is_base_of_v<QLabel, W> || std::is_base_of_v<QAbstractButton, W>)
+        w->setText(text);
+    else if constexpr (std::is_base_of_v<QGroupBox, W>)
+        w->setTitle(text);
+    layout->addWidget(w);
+    return w;
+}
+
+// A group box with a vertical layout.
+QGroupBox* AddGroup(QBoxLayout* layout, const char* name, const QString& title, QBoxLayout** inner);
+// A plain panel (no frame) with a layout of the given direction.
+QWidget* AddPanel(QBoxLayout* layout, const char* name, QBoxLayout** inner,
+    QBoxLayout::Direction direction = QBoxLayout::LeftToRight);
+// A caption label followed by a control in one row.
+template <class W> W* AddRow(QBoxLayout* layout, const QString& caption, const char* name)
+{
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(caption));
+    auto* w = new W;
+    w->setObjectName(QString::fromLatin1(name));
+    row->addWidget(w);
+    row->addStretch();
+    layout->addLayout(row);
+    return w;
+}
+
+// The bus group of a card's Status tab: "Card is ON bus A", "Card is OFF
+// bus", "Card is ON bus B" under the names Prefix + "ON_Bus_RadioButton",
+// "OFF_Bus_RadioButton" and "ON_Bus_B_RadioButton".
+struct TBusButtons {
+    QRadioButton* OnA = nullptr;
+    QRadioButton* Off = nullptr;
+    QRadioButton* OnB = nullptr;
+    // Checks the button of the record's bus assignment (none for another bus).
+    void Show(const TKova_Bus_Assignment& bus);
+    // Each button, when it becomes checked, stores its assignment: ON bus
+    // A (on, 0), ON bus B (on, 1), OFF bus (off; the bus code unchanged).
+    void Connect(QObject* context, const std::function<void(bool onBus, uint8_t bus)>& store);
+};
+TBusButtons AddBusButtons(QBoxLayout* layout, const QString& prefix, const char* groupName = "GroupBox6");
+
+// One alarm's three pictures; at most one is visible.
+struct TAlarmPictures {
+    QLabel* Ok = nullptr;
+    QLabel* Failed = nullptr;
+    QLabel* Disabled = nullptr;
+    enum TShown { ShowOk, ShowFailed, ShowDisabled, ShowNone };
+    void Show(TShown shown);
+};
+TAlarmPictures AddAlarmPictures(QBoxLayout* layout, const QString& caption, const char* ok, const char* failed,
+    const char* disabled, QLabel** captionLabel = nullptr);
+
+// Puts a page of a page control last (the firmware page after the pages
+// that the panel adds).
+void MoveTabLast(QTabWidget* pages, QWidget* page);
+
+// The record of the selected slot when it is of kind R (null otherwise).
+template <class R> const R* SelectedRecord(const TKova& unit, int slot)
+{
+    return slot >= 1 && slot <= 9 ? std::get_if<R>(&unit.Model().Configuration(slot)) : nullptr;
+}
+
+// Runs a box of the form (tests answer it).
+using TShowBox = std::function<QMessageBox::StandardButton(QMessageBox::Icon, const QString&,
+    QMessageBox::StandardButtons)>;
+
+// Sets Loading for the duration of a call, and restores it.
+class TLoadingScope {
+public:
+    explicit TLoadingScope(TKova_Card_Model& model) : m_model(model), m_was(model.Configuration_Loading)
+    {
+        model.Configuration_Loading = true;
+    }
+    ~TLoadingScope() { m_model.Configuration_Loading = m_was; }
+    TLoadingScope(const TLoadingScope&) = delete;
+    TLoadingScope& operator=(const TLoadingScope&) = delete;
+
+private:
+    TKova_Card_Model& m_model;
+    bool m_was;
+};
+
+} // namespace KovaPages

@@ -1,0 +1,60 @@
+#pragma once
+// The JPEG2000 card panel of the Kova window (26 encoder, 27 decoder): the
+// SDI input, coding settings and audio levels on the Status tab, the video
+// settings, and the embedded audio channels (at most eight).
+#include "kova_window/Kova_Card_Page_Support.h"
+
+#include <QObject>
+#include <QPointer>
+#include <array>
+
+class QButtonGroup;
+class TKova_Form;
+class TLevelBar;
+class TStatusIndicator;
+
+class TKovaJPEG2000Panel : public QObject {
+    Q_OBJECT
+public:
+    explicit TKovaJPEG2000Panel(TKova_Form& form);
+
+    // TKova.ShowJPEG2000Configuration.
+    void ShowJPEG2000Configuration();
+    // TKova.ShowJPEG2000Status, the window part.
+    void ShowJPEG2000Status(int slot);
+    void chkAudioChannelClick(int channel);
+
+    QLabel* lblJpeg2000CardCodeVersion = nullptr;
+    QLabel* lblJpeg2000CardType = nullptr;
+    QRadioButton* JPeg2000_Off_Bus_RadioButton = nullptr;
+    QRadioButton* JPeg2000_ON_Bus_B_RadioButton = nullptr;
+    QRadioButton* JPeg2000_ON_Bus_RadioButton = nullptr; // bus C
+    QLabel* lblVideoFormat = nullptr;
+    QLabel* lblInputVideoRate = nullptr;
+    TStatusIndicator* ssiVideoSignalPresent = nullptr;
+    QGroupBox* gbxJpeg2000Status = nullptr;
+    QLabel *lblJpeg2000AlgorithmResolution = nullptr, *lblJPeg2kTargetBitrate = nullptr,
+           *lblJPeg2kCodeStreamFormat = nullptr;
+    std::array<TLevelBar*, 8> lvbJpeg2k{};
+    std::array<QLabel*, 8> lblJpeg2kAudioChannelHeader{};
+    QComboBox *cmbJpeg2000Bitrate = nullptr, *cmbJPeg2kBitPrecision = nullptr, *cmbJPeg2kCodeStream = nullptr;
+    QGroupBox* grpWaveletTransform = nullptr;
+    QButtonGroup* WaveletButtons = nullptr;
+    QGroupBox* gbxVideoOutput = nullptr;
+    QButtonGroup* VideoOutputButtons = nullptr;
+    std::array<QCheckBox*, 16> chkAudioChannel{};
+    QComboBox* cmbJPeg2kAudioAlgorithm = nullptr;
+
+private:
+    void BuildStatusTab();
+    void BuildVideoTab();
+    void BuildAudioTab();
+    void Edit(const std::function<void(TKova_JPEG2000_Configuration&)>& change);
+    QButtonGroup* RadioGroup(QBoxLayout* layout, const char* name, const QString& title, const QStringList& items,
+        QGroupBox** group);
+
+    TKova_Form& m_form;
+    QPointer<TKova> m_unit;
+};
+
+void InstallKovaJPEG2000Pages(TKova_Form& form);
