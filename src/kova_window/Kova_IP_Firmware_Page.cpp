@@ -57,8 +57,6 @@ TKovaIPFirmwarePage::TKovaIPFirmwarePage(TKova* unit, QLabel* progressLabel, QWi
     bbtIPFirmwareUpdate->setEnabled(false);
     grid->addWidget(bbtIPFirmwareUpdate, 4, 0, 1, 2, Qt::AlignLeft);
     layout->addWidget(info);
-    if (m_progress)
-        layout->addWidget(m_progress); // the window's FTP progress text lives on this page
     layout->addStretch();
 
     connect(btnFirmwareIPBrowse, &QPushButton::clicked, this, &TKovaIPFirmwarePage::btnFirmwareIPBrowseClick);
@@ -155,8 +153,12 @@ void InstallKovaIPFirmwarePage(TKova_Form& form)
 {
     // The page takes over the window's progress text from its placeholder page.
     QWidget* placeholder = form.IP_Upload_Progress_Label ? form.IP_Upload_Progress_Label->parentWidget() : nullptr;
-    form.AddPage(TKova_Status_Panel::IPTransport, new TKovaIPFirmwarePage(form.Unit(), form.IP_Upload_Progress_Label),
-        QStringLiteral("Firmware Update"));
+    auto* page = new TKovaIPFirmwarePage(form.Unit(), form.IP_Upload_Progress_Label);
+    if (form.IP_Upload_Progress_Label) {
+        auto* layout = static_cast<QVBoxLayout*>(page->layout());
+        layout->insertWidget(layout->count() - 1, form.IP_Upload_Progress_Label);
+    }
+    form.AddPage(TKova_Status_Panel::IPTransport, page, QStringLiteral("Firmware Update"));
     if (QTabWidget* pages = form.PageControl(TKova_Status_Panel::IPTransport); pages && placeholder) {
         pages->removeTab(pages->indexOf(placeholder));
         delete placeholder;

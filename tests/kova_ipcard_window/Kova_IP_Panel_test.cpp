@@ -152,14 +152,15 @@ TEST_F(KovaIPPanelTest, TwentyStreamEntriesAHundredMillisecondsApartGiveOneRefil
 TEST_F(KovaIPPanelTest, AnEnabledStreamOnBridgeChannel178HoldsBridgeRowThree)
 {
     // The bridge page's combo boxes, as that page names them.
+    SelectIPCard();
     std::vector<QComboBox*> rows[8];
     for (int row = 1; row <= 7; ++row)
         for (const char* part : {"_Type", "_Algorithm", "_Bandwidth", "_CardType"}) {
-            auto* box = new QComboBox(form->Panel(P::IPTransport));
-            box->setObjectName(QStringLiteral("cbxBridge%1%2").arg(row).arg(QLatin1String(part)));
+            auto* box = form->Panel(P::IPTransport)->findChild<QComboBox*>(
+                QStringLiteral("cbxBridge%1%2").arg(row).arg(QLatin1String(part)));
+            ASSERT_NE(box, nullptr) << row << part;
             rows[row].push_back(box);
         }
-    SelectIPCard();
     TKova_IP_Route s = unit->Model().GetStream(7, 5);
     s.SetU32(KovaRoute::Enabled, 0xFFFFFFFF);
     s.Data[size_t(KovaRoute::ChannelMap + 63)] = 178;
