@@ -94,4 +94,14 @@ TAlarmPictures AddAlarmPictures(QBoxLayout* layout, const QString& caption, cons
     return p;
 }
 
+TStatusIndication IndicationOf(TKova_Lamp lamp)
+{
+    switch (lamp) {
+    case TKova_Lamp::Green: return siGreen;
+    case TKova_Lamp::Red: return siRed;
+    case TKova_Lamp::Gray: return siGray;
+    }
+    return siNone;
+}
+
 } // namespace KovaPages

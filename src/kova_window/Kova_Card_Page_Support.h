@@ -2,7 +2,9 @@
 // Small builders shared by the card panels of the Kova window: named
 // controls laid out in rows, the three bus buttons, the OK / FAILED /
 // DISABLED alarm pictures, and the edit/apply rule as one call.
+#include "kova/Kova_MCU_Status.h"
 #include "kova/Kova_Object.h"
+#include "ui/widgets/Status_Indicators.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -77,6 +79,9 @@ TAlarmPictures AddAlarmPictures(QBoxLayout* layout, const QString& caption, cons
 // Puts a page of a page control last (the firmware page after the pages
 // that the panel adds).
 void MoveTabLast(QTabWidget* pages, QWidget* page);
+
+// The indicator colour of a lamp of the unit's status.
+TStatusIndication IndicationOf(TKova_Lamp lamp);
 
 // The record of the selected slot when it is of kind R (null otherwise).
 template <class R> const R* SelectedRecord(const TKova& unit, int slot)

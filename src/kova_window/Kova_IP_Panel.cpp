@@ -1,5 +1,6 @@
 #include "kova_window/Kova_IP_Panel.h"
 
+#include "kova_window/Kova_Card_Page_Support.h"
 #include "kova_window/Kova_IP_Bridge_Page.h"
 #include "kova_window/Kova_IP_Columns_Form.h"
 #include "kova_window/Kova_Window.h"
@@ -36,6 +37,8 @@
 
 using namespace KovaIP;
 
+using KovaPages::IndicationOf;
+
 namespace {
 
 template <class T> T* Named(T* widget, const char* name)
@@ -44,16 +47,6 @@ template <class T> T* Named(T* widget, const char* name)
     return widget;
 }
 #define NAMED(type, name, ...) name = Named(new type(__VA_ARGS__), #name)
-
-TStatusIndication IndicationOf(TKova_Lamp lamp)
-{
-    switch (lamp) {
-    case TKova_Lamp::Green: return siGreen;
-    case TKova_Lamp::Red: return siRed;
-    case TKova_Lamp::Gray: return siGray;
-    }
-    return siNone;
-}
 
 QString Text(const QByteArray& b) { return QString::fromLatin1(b); }
 QByteArray Bytes(const QString& s) { return s.toLatin1(); }

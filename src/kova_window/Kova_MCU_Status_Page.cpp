@@ -1,5 +1,6 @@
 #include "kova_window/Kova_MCU_Status_Page.h"
 
+#include "kova_window/Kova_Card_Page_Support.h"
 #include "kova/Kova_MCU_Status.h"
 #include "kova/Kova_Object.h"
 #include "ui/widgets/Status_Indicators.h"
@@ -13,17 +14,9 @@
 #include <QVBoxLayout>
 #include <utility>
 
-namespace {
+using KovaPages::IndicationOf;
 
-TStatusIndication IndicationOf(TKova_Lamp lamp)
-{
-    switch (lamp) {
-    case TKova_Lamp::Green: return siGreen;
-    case TKova_Lamp::Red: return siRed;
-    case TKova_Lamp::Gray: return siGray;
-    }
-    return siNone;
-}
+namespace {
 
 QString Text(const QByteArray& bytes) { return QString::fromLatin1(bytes); }
 
