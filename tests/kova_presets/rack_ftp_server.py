@@ -18,6 +18,7 @@ from pyftpdlib.servers import FTPServer
 
 address, root, mode, log = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4]
 card_reads = [0]
+changed = set()
 
 
 class RackFS(AbstractedFS):
@@ -36,9 +37,15 @@ class RackHandler(FTPHandler):
             card_reads[0] += 1
             if card_reads[0] == 3:
                 os._exit(0)
-        if mode == "changed" and cmd == "RETR" and arg == "Card02.cfg" and "/Presets/" in self.fs.cwd + "/":
-            with open(self.fs.ftp2fs(arg), "wb") as f:
-                f.write(b"changed on the rack")
+        # The change is made at the first look at the file (its size comes
+        # before its bytes), so size and contents always agree.
+        if mode == "changed" and cmd in ("SIZE", "RETR") and arg == "Card02.cfg" \
+                and "/Presets/" in self.fs.cwd + "/":
+            target = self.fs.ftp2fs(arg)
+            if target not in changed:
+                changed.add(target)
+                with open(target, "wb") as f:
+                    f.write(b"changed on the rack")
         return FTPHandler.pre_process_command(self, line, cmd, arg)
 
 
