@@ -3,6 +3,7 @@
 #include "kova_window/Kova_Card_Page_Support.h"
 #include "kova_window/Kova_IP_Bridge_Page.h"
 #include "kova_window/Kova_IP_Columns_Form.h"
+#include "kova_window/Kova_IP_Panel_Support.h"
 #include "kova_window/Kova_Window.h"
 #include "platform/Registry.h"
 #include "platform/Tick_Source.h"
@@ -38,29 +39,9 @@
 using namespace KovaIP;
 
 using KovaPages::IndicationOf;
+using namespace KovaIPPanelSupport;
 
 namespace {
-
-template <class T> T* Named(T* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-#define NAMED(type, name, ...) name = Named(new type(__VA_ARGS__), #name)
-
-QString Text(const QByteArray& b) { return QString::fromLatin1(b); }
-QByteArray Bytes(const QString& s) { return s.toLatin1(); }
-
-// Sets the unit's loading flag for the object's life.
-class TLoading {
-public:
-    explicit TLoading(TKova* unit) : m_unit(unit), m_was(std::exchange(unit->Model().Configuration_Loading, true)) { }
-    ~TLoading() { m_unit->Model().Configuration_Loading = m_was; }
-
-private:
-    TKova* m_unit;
-    bool m_was;
-};
 
 // A lamp with its caption in a grid row.
 TStatusIndicator* Lamp(QGridLayout* grid, QWidget* parent, const char* name, const QString& caption)
@@ -72,12 +53,6 @@ TStatusIndicator* Lamp(QGridLayout* grid, QWidget* parent, const char* name, con
     return lamp;
 }
 
-QGroupBox* Group(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* g = Named(new QGroupBox(caption, parent), name);
-    return g;
-}
-
 const char* const PortGroupNames[2] = {"GroupBox25", "gb2ndPortSettings"};
 const char* const AddressEditNames[2][5] = {
     {"IPTransport_IP_Address", "IPTransport_SubMask_Address", "IPTransport_GateWay_Address",
@@ -86,7 +61,6 @@ const char* const AddressEditNames[2][5] = {
         "IPTransport_DNS_Eth1_Address", "IPTransport_DNS2_Eth1_Address"}};
 const char* const DnsLabelNames[2][2] = {{"lblPreferredDnsPort0", "lblAlternateDnsPort0"},
     {"lblPreferredDnsPort1", "lblAlternateDnsPort1"}};
-const char* const PortRangeNames[6] = {"edtFromRtp", "edtToRtp", "edtFromAux", "edtToAux", "edtFromFec", "edtToFec"};
 
 QByteArray& AddressField(TKova_IP_Port& p, int field)
 {
@@ -101,11 +75,6 @@ QByteArray& AddressField(TKova_IP_Port& p, int field)
 
 TKeepAlive& KeepAliveOf(TKova_IP_Configuration& c, int which) { return which == 0 ? c.KeepAlive1 : c.KeepAlive2; }
 
-QByteArray StreamName(const TKova_IP_Route& s)
-{
-    const char* p = reinterpret_cast<const char*>(s.Data.data()) + KovaRoute::Name;
-    return QByteArray(p, int(qstrnlen(p, 23)));
-}
 
 } // namespace
 
@@ -121,8 +90,11 @@ TKovaIPPanel::TKovaIPPanel(TKova_Form& form) : QObject(&form), m_form(form), m_u
     BuildStatusPage();
     BuildNetworkPage();
     BuildOperationalPage();
-    BuildStreamPages();
+    BuildStreamTablePage();
+    BuildSipPage();
+    BuildSapPage();
     BuildPerformancePages();
+    BuildStreamStatisticsPage();
     BuildAutoConfigurationPage();
     PlacePages();
 
@@ -136,6 +108,7 @@ TKovaIPPanel::TKovaIPPanel(TKova_Form& form) : QObject(&form), m_form(form), m_u
         {&IP_Stats_Timer, 1000, &TKovaIPPanel::IP_Stats_TimerTimer},
         {&tmrIPRouteAlarms, 200, &TKovaIPPanel::tmrIPRouteAlarmsTimer},
         {&tmrSapSessions, 3000, &TKovaIPPanel::tmrSapSessionsTimer},
+        {&tmrSipStats, 1000, &TKovaIPPanel::tmrSipStatsTimer},
         {&tmrPingDelay, 5000, &TKovaIPPanel::tmrPingDelayTimer},
         {&tmrUpdateIPSheet, int(TDelayed_Refill::DelayMs), &TKovaIPPanel::tmrUpdateIPSheetTimer},
         {&IP_Modification_Prevention_Timer, 7500, &TKovaIPPanel::IP_Modification_Prevention_TimerTimer},
@@ -169,7 +142,8 @@ bool TKovaIPPanel::eventFilter(QObject* watched, QEvent* event)
 
 void TKovaIPPanel::StopTimers()
 {
-    for (QTimer* t : {&IP_Quick_Stats_Timer, &IP_Stats_Timer, &tmrIPRouteAlarms, &tmrSapSessions, &tmrUpdateIPSheet})
+    for (QTimer* t : {&IP_Quick_Stats_Timer, &IP_Stats_Timer, &tmrIPRouteAlarms, &tmrSapSessions, &tmrSipStats,
+             &tmrUpdateIPSheet})
         t->stop();
     m_refill.Cancel();
     for (const QPointer<TScope_Widget>& scope : m_scopes)
@@ -180,7 +154,7 @@ void TKovaIPPanel::StopTimers()
 bool TKovaIPPanel::AnyTimerRunning() const
 {
     for (const QTimer* t : {&IP_Quick_Stats_Timer, &IP_Stats_Timer, &tmrIPRouteAlarms, &tmrSapSessions,
-             &tmrUpdateIPSheet})
+             &tmrSipStats, &tmrUpdateIPSheet})
         if (t->isActive())
             return true;
     for (const QPointer<TScope_Widget>& scope : m_scopes)
@@ -601,42 +575,6 @@ void TKovaIPPanel::BuildOperationalPage()
     connect(btnRestorePrimaryNow, &QPushButton::clicked, this, &TKovaIPPanel::btnRestorePrimaryNowClick);
 }
 
-void TKovaIPPanel::BuildStreamPages()
-{
-    IP_Routing_TabSheet = Named(new QWidget, "IP_Routing_TabSheet");
-    auto* sl = new QVBoxLayout(IP_Routing_TabSheet);
-    lvStreams = Named(new TListViewEx(IP_Routing_TabSheet), "lvStreams");
-    lvStreams->setRootIsDecorated(false);
-    lvStreams->setHeaderLabels({QStringLiteral("En")});
-    lvStreams->setContextMenuPolicy(Qt::CustomContextMenu);
-    sl->addWidget(lvStreams);
-    connect(lvStreams, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        QMenu menu;
-        QAction* edit = menu.addAction(QStringLiteral("Edit Columns..."));
-        edit->setObjectName(QStringLiteral("mniEditRouteColumns"));
-        if (menu.exec(lvStreams->viewport()->mapToGlobal(at)) == edit)
-            EditRouteColumns();
-    });
-    auto* resequencer = Named(new QWidget(IP_Routing_TabSheet), "pnlResequencerEnabled");
-    auto* rl = new QHBoxLayout(resequencer);
-    rl->addWidget(new QLabel(QStringLiteral("Resequencer:"), resequencer));
-    rl->addWidget(Named(new QLabel(resequencer), "lblResequencerState"));
-    rl->addStretch();
-    sl->addWidget(resequencer);
-
-    IP_SipUsers_Tabsheet = Named(new QWidget, "IP_SipUsers_Tabsheet");
-    new QVBoxLayout(IP_SipUsers_Tabsheet);
-
-    tshSapSessions = Named(new QWidget, "tshSapSessions");
-    auto* sapLayout = new QVBoxLayout(tshSapSessions);
-    auto* sap = Named(new QTreeWidget(tshSapSessions), "SAP_Session_Frame1");
-    sap->setRootIsDecorated(false);
-    sap->setHeaderLabels({QStringLiteral("Session"), QStringLiteral("Id"), QStringLiteral("Origin"),
-        QStringLiteral("Encoding")});
-    SAP_Session_Frame1 = sap;
-    sapLayout->addWidget(sap);
-}
-
 void TKovaIPPanel::BuildPerformancePages()
 {
     IP_Performance_Monitoring_TabSheet = Named(new QWidget, "IP_Performance_Monitoring_TabSheet");
@@ -709,56 +647,6 @@ void TKovaIPPanel::BuildPerformancePages()
         lblCpuUtilization->setText(QStringLiteral("Current CPU Utilization %1%").arg(q.CpuLoad));
     };
 
-    IP_Performance_Monitoring_Routes_TabSheet = Named(new QWidget, "IP_Performance_Monitoring_Routes_TabSheet");
-    auto* pl = new QVBoxLayout(IP_Performance_Monitoring_Routes_TabSheet);
-    auto* top = new QHBoxLayout;
-    NAMED(QCheckBox, IP_PM_AutoUpdate_CheckBox, QStringLiteral("Auto Update"), IP_Performance_Monitoring_Routes_TabSheet);
-    NAMED(QComboBox, cmbIPStatsUpdateFrequency, IP_Performance_Monitoring_Routes_TabSheet);
-    cmbIPStatsUpdateFrequency->addItems({QStringLiteral("10 seconds"), QStringLiteral("30 seconds"),
-        QStringLiteral("60 seconds")});
-    NAMED(QLabel, IP_PM_Update_Label, IP_Performance_Monitoring_Routes_TabSheet);
-    top->addWidget(IP_PM_AutoUpdate_CheckBox);
-    top->addWidget(cmbIPStatsUpdateFrequency);
-    top->addWidget(IP_PM_Update_Label);
-    top->addStretch();
-    pl->addLayout(top);
-    lvIPStats = Named(new TListViewEx(IP_Performance_Monitoring_Routes_TabSheet), "lvIPStats");
-    lvIPStats->setRootIsDecorated(false);
-    lvIPStats->setHeaderLabels({QStringLiteral("Stream")});
-    lvIPStats->setContextMenuPolicy(Qt::CustomContextMenu);
-    pl->addWidget(lvIPStats);
-    connect(lvIPStats, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        QMenu menu;
-        menu.setObjectName(QStringLiteral("mnuIPStatsEditColumns"));
-        QAction* edit = menu.addAction(QStringLiteral("Edit Columns..."));
-        edit->setObjectName(QStringLiteral("mniIpStatsEditColumns"));
-        if (menu.exec(lvIPStats->viewport()->mapToGlobal(at)) == edit)
-            EditIPStatsColumns();
-    });
-}
-
-void TKovaIPPanel::BuildAutoConfigurationPage()
-{
-    tshAutoCodecConfiguration = Named(new QWidget, "tshAutoCodecConfiguration");
-    auto* row = new QHBoxLayout(tshAutoCodecConfiguration);
-    auto* card = Group(tshAutoCodecConfiguration, "gbxCardAutoCodecConfig", QStringLiteral("Card Auto Configuration"));
-    new QVBoxLayout(card);
-    row->addWidget(card);
-    auto* ports = Group(tshAutoCodecConfiguration, "gbxAutoPortOptions", QStringLiteral("Dynamic Port Ranges"));
-    auto* grid = new QGridLayout(ports);
-    static const char* const rows[3] = {"RTP", "Aux", "FEC"};
-    grid->addWidget(new QLabel(QStringLiteral("From"), ports), 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("To"), ports), 0, 2);
-    for (int r = 0; r < 3; ++r) {
-        grid->addWidget(new QLabel(QLatin1String(rows[r]), ports), r + 1, 0);
-        for (int c = 0; c < 2; ++c) {
-            auto* spin = Named(new QSpinBox(ports), PortRangeNames[2 * r + c]);
-            spin->setRange(0, 65535);
-            PortRangeEdits[size_t(2 * r + c)] = spin;
-            grid->addWidget(spin, r + 1, c + 1);
-        }
-    }
-    row->addWidget(ports);
 }
 
 void TKovaIPPanel::PlacePages()
@@ -799,17 +687,6 @@ bool TKovaIPPanel::IsIPSelected() const
 bool TKovaIPPanel::Loading() const { return !m_unit || m_unit->Model().Configuration_Loading; }
 
 bool TKovaIPPanel::Has(int feature) const { return m_unit && m_unit->HasFeature(Slot(), feature); }
-
-template <class F> void TKovaIPPanel::Edit(F change)
-{
-    if (!m_unit)
-        return;
-    TKova_IP_Configuration c;
-    if (!m_unit->Model().GetSelectedIPConfiguration(c))
-        return;
-    change(c);
-    m_unit->Model().SetSelectedIPConfiguration(c);
-}
 
 QMessageBox::StandardButton TKovaIPPanel::Box(QMessageBox::Icon icon, const QString& text,
     QMessageBox::StandardButtons buttons)
@@ -1223,12 +1100,6 @@ void TKovaIPPanel::IP_PageControlChange()
     IP_PageControl->update();
 }
 
-void TKovaIPPanel::ReloadStatisticsCountdown()
-{
-    const QString text = cmbIPStatsUpdateFrequency->currentText();
-    StatisticsCountdown = std::max(1, text.section(QLatin1Char(' '), 0, 0).toInt());
-}
-
 // ---- Timers ------------------------------------------------------------------------------------
 
 void TKovaIPPanel::IP_Quick_Stats_TimerTimer()
@@ -1241,42 +1112,6 @@ void TKovaIPPanel::IP_Quick_Stats_TimerTimer()
         return;
     }
     m_unit->RequestIPQuickStatistics(Slot());
-}
-
-void TKovaIPPanel::IP_Stats_TimerTimer()
-{
-    if (m_panel->isHidden() || IP_PageControl->currentWidget() != IP_Performance_Monitoring_Routes_TabSheet
-        || !IsIPSelected()) {
-        IP_Stats_Timer.stop();
-        return;
-    }
-    if (--StatisticsCountdown <= 0) {
-        ReloadStatisticsCountdown();
-        m_unit->RequestStreamStatistics(Slot(), false);
-    }
-    IP_PM_Update_Label->setText(QStringLiteral("Next Update Due : %1 seconds.").arg(StatisticsCountdown));
-}
-
-void TKovaIPPanel::tmrIPRouteAlarmsTimer()
-{
-    QWidget* page = IP_PageControl->currentWidget();
-    if (m_panel->isHidden() || (page != IP_Performance_Monitoring_Routes_TabSheet && page != IP_Status_TabSheet)
-        || !IsIPSelected()) {
-        tmrIPRouteAlarms.stop();
-        return;
-    }
-    m_unit->RequestStreamAlarms(Slot());
-}
-
-void TKovaIPPanel::tmrSapSessionsTimer()
-{
-    QWidget* page = IP_PageControl->currentWidget();
-    if (m_panel->isHidden() || (page != IP_Routing_TabSheet && page != tshSapSessions) || !IsIPSelected()) {
-        tmrSapSessions.stop();
-        return;
-    }
-    for (int n = 0; n < 10; ++n)
-        m_unit->RequestSapSessions(Slot(), n);
 }
 
 void TKovaIPPanel::tmrPingDelayTimer()
@@ -1297,24 +1132,6 @@ void TKovaIPPanel::tmrUpdateIPSheetTimer()
     } else {
         tmrUpdateIPSheet.stop();
     }
-}
-
-void TKovaIPPanel::StartUploadLock()
-{
-    for (const char* name : {"Upload_IPRoute_Button", "Revert_IPRoute_Button"})
-        if (auto* b = m_panel->findChild<QWidget*>(QLatin1String(name)))
-            b->setEnabled(false);
-    IP_Modification_Prevention_Timer.start();
-}
-
-void TKovaIPPanel::IP_Modification_Prevention_TimerTimer()
-{
-    IP_Modification_Prevention_Timer.stop();
-    if (!StreamsEdited && !StreamsDeleted)
-        return;
-    for (const char* name : {"Upload_IPRoute_Button", "Revert_IPRoute_Button"})
-        if (auto* b = m_panel->findChild<QWidget*>(QLatin1String(name)))
-            b->setEnabled(true);
 }
 
 // ---- Unit events ---------------------------------------------------------------------------------
@@ -1339,152 +1156,6 @@ void TKovaIPPanel::IPCardEvent(TKova_IP_Event event, int slot)
 
 // ---- Stream list, statistics, ping, port ranges, SAP ---------------------------------------------
 
-void TKovaIPPanel::ApplyRouteColumns()
-{
-    if (!m_routeColumns)
-        return;
-    const TKova_Column_Layout& l = m_routeColumns->Layout();
-    QStringList headers{QStringLiteral("En")};
-    for (int p = 0; p < l.VisibleColumnCount(); ++p)
-        headers << Text(l.ColumnCaptionAt(p));
-    lvStreams->setColumnCount(int(headers.size()));
-    lvStreams->setHeaderLabels(headers);
-    for (int p = 0; p < l.VisibleColumnCount(); ++p) {
-        lvStreams->setColumnWidth(p + 1, l.ColumnWidth(l.ColumnIdAt(p)));
-        lvStreams->headerItem()->setTextAlignment(p + 1, Qt::AlignCenter);
-    }
-}
-
-void TKovaIPPanel::ApplyIPStatsColumns()
-{
-    if (!m_statsColumns)
-        return;
-    const TKova_Column_Layout& l = m_statsColumns->Layout();
-    QStringList headers{QStringLiteral("Stream")};
-    for (int p = 0; p < l.VisibleColumnCount(); ++p)
-        headers << Text(l.ColumnCaptionAt(p));
-    lvIPStats->setColumnCount(int(headers.size()));
-    lvIPStats->setHeaderLabels(headers);
-    for (int p = 0; p < l.VisibleColumnCount(); ++p) {
-        lvIPStats->setColumnWidth(p + 1, l.ColumnWidth(l.ColumnIdAt(p)));
-        lvIPStats->headerItem()->setTextAlignment(p + 1, Qt::AlignCenter);
-    }
-}
-
-void TKovaIPPanel::EditRouteColumns()
-{
-    if (!m_routeColumns || m_routeColumns->exec() != QDialog::Accepted)
-        return;
-    lvStreams->setUpdatesEnabled(false);
-    ApplyRouteColumns();
-    lvStreams->clear();
-    ShowStreamTable();
-    lvStreams->setUpdatesEnabled(true);
-}
-
-void TKovaIPPanel::EditIPStatsColumns()
-{
-    if (!m_statsColumns || m_statsColumns->exec() != QDialog::Accepted)
-        return;
-    lvIPStats->setUpdatesEnabled(false);
-    ApplyIPStatsColumns();
-    lvIPStats->clear();
-    ShowIPStreamStatistics();
-    lvIPStats->setUpdatesEnabled(true);
-}
-
-void TKovaIPPanel::ShowStreamTable()
-{
-    if (!IsIPSelected())
-        return;
-    const TKova_IP_Tables& t = m_unit->IPTables(Slot());
-    lvStreams->clear();
-    const TKova_Column_Layout* l = m_routeColumns ? &m_routeColumns->Layout() : nullptr;
-    for (int i = 0; i < 24; ++i) {
-        const TKova_IP_Route& s = t.Streams[size_t(i)];
-        if (TKova_Card_Model::IsStreamEmpty(s))
-            continue;
-        auto* item = new QTreeWidgetItem(lvStreams);
-        item->setData(0, Qt::UserRole, i);
-        item->setCheckState(0, IsStreamEnabled(s) ? Qt::Checked : Qt::Unchecked);
-        if (!l)
-            continue;
-        if (const int p = l->ColumnPosition(0); p >= 0)
-            item->setText(p + 1, QString::number(i));
-        if (const int p = l->ColumnPosition(1); p >= 0)
-            item->setText(p + 1, Text(StreamName(s)));
-    }
-}
-
-void TKovaIPPanel::ShowIPStreamStatistics()
-{
-    if (m_statsColumns && m_statsColumns->isVisible())
-        return;
-    if (!IsIPSelected())
-        return;
-    TLoading loading(m_unit);
-    const int slot = Slot();
-    const TKova_IP_Configuration* ip = m_unit->Model().GetIPConfiguration(slot);
-    const QByteArray statistics = ip ? ip->Statistics : QByteArray();
-    lvIPStats->setUpdatesEnabled(false);
-    QList<int> streams, rows;
-    for (int i = 0; i < lvStreams->topLevelItemCount(); ++i)
-        streams << lvStreams->topLevelItem(i)->data(0, Qt::UserRole).toInt();
-    for (int i = 0; i < lvIPStats->topLevelItemCount(); ++i)
-        rows << lvIPStats->topLevelItem(i)->data(0, Qt::UserRole).toInt();
-    const QList<int> before = rows;
-    SyncStatisticsRows(streams, rows);
-    for (int i = lvIPStats->topLevelItemCount() - 1; i >= 0; --i)
-        if (!rows.contains(lvIPStats->topLevelItem(i)->data(0, Qt::UserRole).toInt()))
-            delete lvIPStats->takeTopLevelItem(i);
-    for (int stream : rows) {
-        if (before.contains(stream))
-            continue;
-        auto* item = new QTreeWidgetItem(lvIPStats);
-        item->setText(0, QString::number(stream));
-        item->setData(0, Qt::UserRole, stream);
-    }
-    for (int i = 0; i < lvIPStats->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* item = lvIPStats->topLevelItem(i);
-        const int stream = item->data(0, Qt::UserRole).toInt();
-        const QByteArray record = statistics.size() >= (stream + 1) * StreamStatisticsSize
-            ? statistics.mid(stream * StreamStatisticsSize, StreamStatisticsSize)
-            : QByteArray(StreamStatisticsSize, '\0');
-        ShowStatisticsRow(item, m_unit->Model().GetStream(slot, stream), record);
-    }
-    lvIPStats->setUpdatesEnabled(true);
-}
-
-void TKovaIPPanel::ShowStatisticsRow(QTreeWidgetItem* item, const TKova_IP_Route& stream, const QByteArray& record)
-{
-    if (!m_statsColumns)
-        return;
-    const TKova_Column_Layout& l = m_statsColumns->Layout();
-    auto put = [&](int id, const QString& text) {
-        const int p = l.ColumnPosition(id);
-        if (p >= 0 && item->text(p + 1) != text)
-            item->setText(p + 1, text);
-    };
-    auto value = [&](int offset, int width) { return QString::number(StreamStatisticsValue(record, offset, width)); };
-    put(0, Text(StreamName(stream)));
-    put(1, value(64, 2));
-    put(2, value(4, 4));
-    put(3, value(8, 4));
-    put(4, value(12, 4));
-    put(5, value(16, 4));
-    put(12, value(12, 4));
-    put(13, value(16, 4));
-    put(6, value(20, 4));
-    put(7, value(56, 4));
-    put(8, value(24, 2) + QStringLiteral(" / ") + value(26, 2));
-    put(14, value(96, 2));
-    put(15, value(98, 2));
-    put(16, value(100, 2));
-    const uint32_t source = StreamStatisticsValue(record, 104, 4);
-    put(17, QStringLiteral("%1.%2.%3.%4").arg(source & 255).arg((source >> 8) & 255).arg((source >> 16) & 255).arg(source >> 24));
-    put(18, value(108, 2));
-}
-
 void TKovaIPPanel::ShowPingResult()
 {
     if (!IsIPSelected() || !m_unit->IsCardPresent(Slot()))
@@ -1495,44 +1166,6 @@ void TKovaIPPanel::ShowPingResult()
     edtPingResults->setUpdatesEnabled(false);
     edtPingResults->setPlainText(Text(lines.join('\n')));
     edtPingResults->setUpdatesEnabled(true);
-}
-
-void TKovaIPPanel::ShowDynamicPortRanges()
-{
-    if (!m_unit)
-        return;
-    TLoading loading(m_unit);
-    const int slot = Slot();
-    if ((slot != 7 && slot != 8) || !m_unit->Model().HasConfiguration(slot))
-        return;
-    const TKova_Port_Ranges& r = m_unit->IPTables(slot).PortRanges;
-    for (size_t i = 0; i < 6; ++i)
-        PortRangeEdits[i]->setValue(int(std::min<uint32_t>(r[i], 65535)));
-}
-
-void TKovaIPPanel::ShowSAPSessions()
-{
-    if (!IsIPSelected())
-        return;
-    const TKova_Sap_Session_Info sessions = m_unit->Model().GetSapSessions(Slot());
-    auto* frame = static_cast<QTreeWidget*>(SAP_Session_Frame1);
-    frame->clear();
-    for (const TKOVA_Sap_Info_Struct& s : sessions.Sessions) {
-        if (!s.Present)
-            continue;
-        new QTreeWidgetItem(frame, {Text(s.SessionName), QString::number(s.Identifier), Text(s.OriginAddress),
-                                       Text(s.EncodingName)});
-    }
-    const int address = m_routeColumns ? m_routeColumns->Layout().ColumnPosition(RouteAddressColumn) : -1;
-    if (address < 0)
-        return;
-    for (int i = 0; i < lvStreams->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* item = lvStreams->topLevelItem(i);
-        const TKova_IP_Route s = m_unit->Model().GetStream(Slot(), item->data(0, Qt::UserRole).toInt());
-        const int found = SapSessionOf(sessions, s);
-        if (found >= 0)
-            item->setText(address + 1, Text(SapAddressText(sessions.Sessions[size_t(found)])));
-    }
 }
 
 // ---- Handlers -----------------------------------------------------------------------------------

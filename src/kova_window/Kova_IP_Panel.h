@@ -8,9 +8,10 @@
 // rule it shows comes from kova/Kova_IP_Card.h; edits go into the unit's
 // IP record under the edit/apply rule.
 //
-// The stream table, SIP and SAP pages show only what the panel itself
-// needs (the stream rows, the SAP names); their own editing plugs in on the
-// same pages.
+// The pages live in their own source files: Kova_IP_Stream_Table.cpp
+// (Stream Table), Kova_IP_Sip_Page.cpp (SIP, SIP Auto Config Options),
+// Kova_IP_Sap_Page.cpp (SAP Sessions) and Kova_IP_Statistics_Page.cpp
+// (PM (Streams/SIP)).
 #include "kova/Kova_IP_Card.h"
 #include "kova/Kova_Object.h"
 #include "ui/widgets/Scope_Widget.h"
@@ -27,6 +28,8 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
+class QAction;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
@@ -200,6 +203,29 @@ public:
     QWidget* SAP_Session_Frame1 = nullptr;
     std::array<QSpinBox*, 6> PortRangeEdits{}; // edtFromRtp, edtToRtp, edtFromAux, edtToAux, edtFromFec, edtToFec
 
+    // ---- Stream Table page (Kova_IP_Stream_Table.cpp) ----
+    // The stream list's pop-up menu: "Edit Columns...", a separator, "&Dial"
+    // and "&Hang up"; mnuSIPDialStatusPopup runs before it shows.
+    QMenu* mnuSIPDialStatus = nullptr;
+    QAction *mniEditRouteColumns = nullptr, *mniSIPDialStatusDial = nullptr, *mniSIPDialStatusHangUp = nullptr;
+
+    // ---- SIP page (Kova_IP_Sip_Page.cpp) ----
+    void mnuSIPDialStatusPopup();
+    void mniSIPDialStatusDialClick();
+    void mniSIPDialStatusHangUpClick();
+    // The SIP call states of the selected card into the stream list and the
+    // statistics list.
+    void ShowStreamSIPStatus();
+    // tmrSipStats runs while at least one stream of the card uses SIP.
+    void UpdateSipStatsTimer();
+    void tmrSipStatsTimer();
+    int SipDialStream = -1;
+    QTimer tmrSipStats;
+
+    // ---- SAP Sessions page (Kova_IP_Sap_Page.cpp) ----
+
+    // ---- PM (Streams/SIP) page (Kova_IP_Statistics_Page.cpp) ----
+
     TRouteColumnsConfig_Form* RouteColumns() const { return m_routeColumns.get(); }
     TIPStatsColumnsConfig_Form* IPStatsColumns() const { return m_statsColumns.get(); }
 
@@ -210,8 +236,11 @@ private:
     void BuildStatusPage();
     void BuildNetworkPage();
     void BuildOperationalPage();
-    void BuildStreamPages();
+    void BuildStreamTablePage();
+    void BuildSipPage();
+    void BuildSapPage();
     void BuildPerformancePages();
+    void BuildStreamStatisticsPage();
     void BuildAutoConfigurationPage();
     void PlacePages();
     void FillNetwork(const TKova_IP_Configuration& c);
@@ -229,7 +258,17 @@ private:
     bool IsIPSelected() const;
     bool Loading() const;
     bool Has(int feature) const;
-    template <class F> void Edit(F change);
+    // Edit/apply on the selected IP card's record.
+    template <class F> void Edit(F change)
+    {
+        if (!m_unit)
+            return;
+        TKova_IP_Configuration c;
+        if (!m_unit->Model().GetSelectedIPConfiguration(c))
+            return;
+        change(c);
+        m_unit->Model().SetSelectedIPConfiguration(c);
+    }
     QMessageBox::StandardButton Box(QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons b);
     void PageChanged(int index);
 

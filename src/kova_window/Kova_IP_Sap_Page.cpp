@@ -1,0 +1,73 @@
+// The SAP Sessions page of the IP card panel and its 3-second session requests.
+#include "kova_window/Kova_IP_Panel.h"
+
+#include "kova/Kova_Stream_Fields.h"
+#include "kova_window/Kova_IP_Columns_Form.h"
+#include "kova_window/Kova_IP_Panel_Support.h"
+#include "kova_window/Kova_Window.h"
+#include "platform/Registry.h"
+#include "ui/widgets/ListViewEx.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+using namespace KovaIP;
+using namespace KovaIPPanelSupport;
+
+void TKovaIPPanel::BuildSapPage()
+{
+    tshSapSessions = Named(new QWidget, "tshSapSessions");
+    auto* sapLayout = new QVBoxLayout(tshSapSessions);
+    auto* sap = Named(new QTreeWidget(tshSapSessions), "SAP_Session_Frame1");
+    sap->setRootIsDecorated(false);
+    sap->setHeaderLabels({QStringLiteral("Session"), QStringLiteral("Id"), QStringLiteral("Origin"),
+        QStringLiteral("Encoding")});
+    SAP_Session_Frame1 = sap;
+    sapLayout->addWidget(sap);
+}
+
+void TKovaIPPanel::ShowSAPSessions()
+{
+    if (!IsIPSelected())
+        return;
+    const TKova_Sap_Session_Info sessions = m_unit->Model().GetSapSessions(Slot());
+    auto* frame = static_cast<QTreeWidget*>(SAP_Session_Frame1);
+    frame->clear();
+    for (const TKOVA_Sap_Info_Struct& s : sessions.Sessions) {
+        if (!s.Present)
+            continue;
+        new QTreeWidgetItem(frame, {Text(s.SessionName), QString::number(s.Identifier), Text(s.OriginAddress),
+                                       Text(s.EncodingName)});
+    }
+    const int address = m_routeColumns ? m_routeColumns->Layout().ColumnPosition(RouteAddressColumn) : -1;
+    if (address < 0)
+        return;
+    for (int i = 0; i < lvStreams->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = lvStreams->topLevelItem(i);
+        const TKova_IP_Route s = m_unit->Model().GetStream(Slot(), item->data(0, Qt::UserRole).toInt());
+        const int found = SapSessionOf(sessions, s);
+        if (found >= 0)
+            item->setText(address + 1, Text(SapAddressText(sessions.Sessions[size_t(found)])));
+    }
+}
+
+void TKovaIPPanel::tmrSapSessionsTimer()
+{
+    QWidget* page = IP_PageControl->currentWidget();
+    if (m_panel->isHidden() || (page != IP_Routing_TabSheet && page != tshSapSessions) || !IsIPSelected()) {
+        tmrSapSessions.stop();
+        return;
+    }
+    for (int n = 0; n < 10; ++n)
+        m_unit->RequestSapSessions(Slot(), n);
+}
