@@ -6,6 +6,8 @@
 #include "settings/KCS_Global.h"
 #include "ui/widgets/Status_Indicators.h"
 
+#include <QGridLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -70,16 +72,6 @@ void TKovaCodecPanel::BuildStatusTab()
     CODEC_Card_Code_Date_Label = Add<QLabel>(board, "CODEC_Card_Code_Date_Label");
     Card_Build_Label = Add<QLabel>(board, "Card_Build_Label");
 
-    QBoxLayout* codecs = nullptr;
-    gbSupportedCodecs = AddGroup(left, "gbSupportedCodecs", QStringLiteral("&Support Codecs"), &codecs);
-    const char* const lampNames[8][2] = {
-        {"Audio_Rura16_Codec_Status", "Enhanced RURa 16-Bit :"}, {"Audio_Rura24_Codec_Status", "Enhanced RURa 24-Bit :"},
-        {"Audio_J57_Codec_Status", "J.57 Codec :"}, {"Audio_Linear16_Codec_Status", "Linear 16 :"},
-        {"Audio_Linear20_Codec_Status", "Linear 20 :"}, {"Audio_Linear24_Codec_Status", "Linear 24 :"},
-        {"Audio_J41_Codec_Status", "J.41 Codec :"}, {"Audio_Mpeg_Codec_Status", "MPEG Codec :"}};
-    for (int i = 0; i < 8; ++i)
-        CodecLamps[size_t(i)] = AddRow<TStatusIndicator>(codecs, QLatin1String(lampNames[i][1]), lampNames[i][0]);
-
     QBoxLayout* decoding = nullptr;
     gbCurrentlyDecoding = AddGroup(middle, "gbCurrentlyDecoding", QStringLiteral("Currently Decoding"), &decoding);
     lblCurrentAlgorithm = Add<QLabel>(decoding, "lblCurrentAlgorithm");
@@ -128,6 +120,28 @@ void TKovaCodecPanel::BuildStatusTab()
     QBoxLayout* pll = nullptr;
     pnlCodecPllLock = AddPanel(clocks, "pnlCodecPllLock", &pll);
     Alarm_Codec_PLL_Lock = AddRow<TStatusIndicator>(pll, QStringLiteral("PLL Locked :"), "Alarm_Codec_PLL_Lock");
+    // The supported codecs list has eight rows: it sits under the clock
+    // lamps, where the column has room for it.
+    QBoxLayout* codecs = nullptr;
+    gbSupportedCodecs = AddGroup(right, "gbSupportedCodecs", QStringLiteral("&Support Codecs"), &codecs);
+    const char* const lampNames[8][2] = {
+        {"Audio_Rura16_Codec_Status", "Enhanced RURa 16-Bit :"}, {"Audio_Rura24_Codec_Status", "Enhanced RURa 24-Bit :"},
+        {"Audio_J57_Codec_Status", "J.57 Codec :"}, {"Audio_Linear16_Codec_Status", "Linear 16 :"},
+        {"Audio_Linear20_Codec_Status", "Linear 20 :"}, {"Audio_Linear24_Codec_Status", "Linear 24 :"},
+        {"Audio_J41_Codec_Status", "J.41 Codec :"}, {"Audio_Mpeg_Codec_Status", "MPEG Codec :"}};
+    // Two columns of four rows: eight rows of lamps do not fit the page's height.
+    auto* grid = new QGridLayout;
+    grid->setVerticalSpacing(2);
+    codecs->addLayout(grid);
+    for (int i = 0; i < 8; ++i) {
+        auto* lamp = new TStatusIndicator;
+        lamp->setObjectName(QLatin1String(lampNames[i][0]));
+        grid->addWidget(new QLabel(QLatin1String(lampNames[i][1])), i % 4, 2 * (i / 4));
+        grid->addWidget(lamp, i % 4, 2 * (i / 4) + 1);
+        CodecLamps[size_t(i)] = lamp;
+    }
+    grid->setColumnStretch(4, 1);
+
     left->addStretch();
     middle->addStretch();
     right->addStretch();

@@ -2,6 +2,7 @@
 // of the rack's replies and reports, the table uploads and refreshes, and
 // the emulated rack that answers for an emulated unit.
 #include "kova/Kova_Object.h"
+#include "kova/Kova_Stream_Fields.h"
 
 #include "util/Console.h"
 #include "settings/KCS_Global.h"
@@ -31,11 +32,6 @@ QByteArray ReadPayload(TDatagramStream& stream, int count)
 bool IsIPSlotNumber(int slot)
 {
     return slot == 7 || slot == 8;
-}
-
-bool EntryEdited(const TKova_IP_Route& e)
-{
-    return e.Edited || e.Data[KovaRoute::EditedByte] != 0;
 }
 
 // A full refresh pumps messages after its requests. A reply handled inside
@@ -351,7 +347,7 @@ void TKova::RevertStreamTable()
     if (!IsIPSlotNumber(slot))
         return;
     for (int i = 0; i < 24; ++i)
-        if (EntryEdited(m_model.IPTables(slot).Streams[size_t(i)]))
+        if (KovaStream::IsEdited(m_model.IPTables(slot).Streams[size_t(i)]))
             RequestStreamEntryAgain(slot, i);
 }
 
@@ -390,7 +386,7 @@ bool TKova::RunStreamTableUpload(int slot)
 
     QList<int> edited;
     for (int j = 0; j < 24; ++j)
-        if (EntryEdited(m_model.IPTables(slot).Streams[size_t(j)]))
+        if (KovaStream::IsEdited(m_model.IPTables(slot).Streams[size_t(j)]))
             edited.append(j);
     try {
         for (int j : edited) {
