@@ -129,6 +129,8 @@ TKovaIPPanel::~TKovaIPPanel() { StopTimers(); }
 
 bool TKovaIPPanel::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == &m_form && event->type() == QEvent::Show)
+        ResetStreamTableState();
     if ((watched == m_panel && event->type() == QEvent::Hide) || (watched == &m_form && event->type() == QEvent::Close)
         || (watched == &m_form && event->type() == QEvent::Hide)) {
         StopTimers();
@@ -821,10 +823,8 @@ void TKovaIPPanel::ShowIPTransportConfiguration()
          }},
         {"sync streams", [&] { FillSyncStreams(c); }},
         {"resequencer", [&] {
-             if (auto* l = m_panel->findChild<QLabel*>(QStringLiteral("lblResequencerState")))
-                 l->setText(ResequencerEnabled(c) ? QStringLiteral("On") : QStringLiteral("Off"));
-             if (auto* p = m_panel->findChild<QWidget*>(QStringLiteral("pnlResequencerEnabled")))
-                 p->setVisible(Has(40));
+             ShowResequencer(ResequencerEnabled(c));
+             pnlResequencerEnabled->setVisible(Has(40));
          }},
         {"statistics intervals", [&] {
              if (!m_unit->HasFeature(9, 79))

@@ -13,6 +13,7 @@
 // Kova_IP_Sap_Page.cpp (SAP Sessions) and Kova_IP_Statistics_Page.cpp
 // (PM (Streams/SIP)).
 #include "kova/Kova_IP_Card.h"
+#include "kova/Kova_Stream_Rules.h"
 #include "kova/Kova_Object.h"
 #include "ui/widgets/Scope_Widget.h"
 
@@ -21,7 +22,10 @@
 #include <QPointer>
 #include <QTimer>
 #include <array>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -35,6 +39,7 @@ class QPushButton;
 class QRadioButton;
 class QSpinBox;
 class QTabWidget;
+class QToolButton;
 class QTreeWidgetItem;
 class QWidget;
 class TIPAddressEdit;
@@ -208,6 +213,48 @@ public:
     // and "&Hang up"; mnuSIPDialStatusPopup runs before it shows.
     QMenu* mnuSIPDialStatus = nullptr;
     QAction *mniEditRouteColumns = nullptr, *mniSIPDialStatusDial = nullptr, *mniSIPDialStatusHangUp = nullptr;
+    QLabel *lblFilterBySlot = nullptr, *lblStreamsTable = nullptr;
+    QToolButton* btnSlotFilter = nullptr;
+    QMenu* mnuStreamsFilter = nullptr;
+    QPushButton *btnAddRoute = nullptr, *btnEditRoute = nullptr, *btnDeleteRoute = nullptr;
+    QPushButton *Upload_IPRoute_Button = nullptr, *Revert_IPRoute_Button = nullptr;
+    QWidget* pnlResequencerEnabled = nullptr;
+    QToolButton* btnResequencerEnabled = nullptr;
+    QMenu* mnuResequencer = nullptr;
+    QAction *mniResequencerOn = nullptr, *mniResequencerOff = nullptr;
+    // One stream's row from its record.
+    void ShowStreamRow(QTreeWidgetItem* row, int slot, const TKova_IP_Route& route);
+    void btnAddRouteClick();
+    void btnEditRouteClick();
+    void lvStreamsDblClick();
+    void btnDeleteRouteClick();
+    void Upload_IPRoute_ButtonClick();
+    void Revert_IPRoute_ButtonClick();
+    // The check image of a row was clicked: every selected stream takes the
+    // opposite of that row's state.
+    void lvStreamsImageClick(QTreeWidgetItem* row);
+    // A character key: each selected stream flips its own state.
+    void lvStreamsKeyPress();
+    void lvStreamsColumnClick(int listColumn);
+    void mniResequencerOnOffClick(QAction* item);
+    void StreamFilterItemClick(QAction* item);
+    void UpdateStreamFilterMenu();
+    bool IsStreamFilteredOut(const QByteArray& channelsText) const;
+    // The SIP call guard: true when no edited stream is in a SIP call,
+    // otherwise shows the refusal.
+    bool CheckSipCalls();
+    // The page's window state back to its start (the window's show).
+    void ResetStreamTableState();
+    // The resequencer button and menu from the card's switch.
+    void ShowResequencer(bool on);
+    // Opens the Configure Stream dialog for Count streams with a copy of
+    // Route; the copy after OK, nothing after Cancel (tests replace it).
+    std::function<std::optional<TKova_IP_Route>(int count, const TKova_IP_Route& route)> OpenRouteDialog;
+    std::vector<KovaStreamRules::TFilter_Item> StreamFilter;
+    // The sort column by its layout id (-1: the check column) and direction.
+    int StreamSortColumn = 0;
+    bool StreamSortDescending = false;
+    bool DuplicatePortWarning = false;
 
     // ---- SIP page (Kova_IP_Sip_Page.cpp) ----
     void mnuSIPDialStatusPopup();
@@ -271,6 +318,20 @@ private:
     }
     QMessageBox::StandardButton Box(QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons b);
     void PageChanged(int index);
+    // Stream Table page.
+    QTreeWidgetItem* StreamRow(int number) const;
+    void ShowStreamRow(QTreeWidgetItem* row, const KovaStreamRules::TStream_Table& table, const TKova_IP_Route& route);
+    void SortStreams();
+    bool RefuseStreamEdit() const;
+    void StoreStream(int number, TKova_IP_Route route);
+    void StreamsChanged();
+    void SetSelectedEnabled(const std::function<int32_t(const TKova_IP_Route&)>& state);
+    QList<QTreeWidgetItem*> SelectedStreamRows() const;
+    // The numbers of the selected streams; none: the box with the text
+    // (and nothing at all for a read-only view).
+    QList<int> SelectedStreams(const char* noneSelected);
+    std::function<int(int listColumn)> m_streamColumnId;
+    quint64 m_uploadLockStart = 0;
 
     TKova_Form& m_form;
     QPointer<TKova> m_unit;

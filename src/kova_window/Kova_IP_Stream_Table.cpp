@@ -1,39 +1,101 @@
-// The Stream Table page of the IP card panel: the stream list, its menu,
-// the upload lock and the resequencer switch.
+// The Stream Table page of the IP card panel: the stream list with its
+// filter, sorting and drawing, Add, Edit and Delete, the enable toggle,
+// Upload with its checks and lock, Revert, and the resequencer switch.
+// Every rule it applies comes from kova/Kova_Stream_Rules.h; streams are
+// read and written through kova/Kova_Stream_Fields.h. Read-only views and
+// remote lock-out are refused in each operation, not only in the widgets.
 #include "kova_window/Kova_IP_Panel.h"
 
 #include "kova/Kova_Stream_Fields.h"
 #include "kova_window/Kova_IP_Columns_Form.h"
 #include "kova_window/Kova_IP_Panel_Support.h"
+#include "kova_window/Kova_IP_Stream_List.h"
 #include "kova_window/Kova_Window.h"
-#include "platform/Registry.h"
+#include "kova_window/Route_Configuration_Form.h"
+#include "platform/Tick_Source.h"
+#include "settings/KCS_Global.h"
 #include "ui/widgets/ListViewEx.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QCheckBox>
-#include <QComboBox>
-#include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
-#include <QSpinBox>
+#include <QPointer>
+#include <QPushButton>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 using namespace KovaIP;
 using namespace KovaIPPanelSupport;
+using namespace KovaStreamRules;
+namespace KS = KovaStream;
+
+namespace {
+constexpr quint64 UploadLockMs = 7500;
+}
 
 void TKovaIPPanel::BuildStreamTablePage()
 {
     IP_Routing_TabSheet = Named(new QWidget, "IP_Routing_TabSheet");
     auto* sl = new QVBoxLayout(IP_Routing_TabSheet);
+
+    auto* top = new QHBoxLayout;
+    NAMED(QLabel, lblStreamsTable, QStringLiteral("Streams Table"), IP_Routing_TabSheet);
+    top->addWidget(lblStreamsTable);
+    top->addStretch();
+    NAMED(QLabel, lblFilterBySlot, QStringLiteral("Filter by card slot:"), IP_Routing_TabSheet);
+    top->addWidget(lblFilterBySlot);
+    NAMED(QToolButton, btnSlotFilter, IP_Routing_TabSheet);
+    btnSlotFilter->setText(QStringLiteral("Showing All"));
+    btnSlotFilter->setPopupMode(QToolButton::InstantPopup);
+    NAMED(QMenu, mnuStreamsFilter, btnSlotFilter);
+    btnSlotFilter->setMenu(mnuStreamsFilter);
+    connect(mnuStreamsFilter, &QMenu::triggered, this, &TKovaIPPanel::StreamFilterItemClick);
+    top->addWidget(btnSlotFilter);
+    sl->addLayout(top);
+
     lvStreams = Named(new TListViewEx(IP_Routing_TabSheet), "lvStreams");
     lvStreams->setRootIsDecorated(false);
     lvStreams->setHeaderLabels({QStringLiteral("En")});
+    lvStreams->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    lvStreams->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lvStreams->setAllColumnsShowFocus(true);
+    lvStreams->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lvStreams->setUniformRowHeights(true);
     lvStreams->setContextMenuPolicy(Qt::CustomContextMenu);
+    lvStreams->header()->setSectionsClickable(true);
+    lvStreams->header()->setSortIndicatorShown(false);
+    connect(lvStreams->header(), &QHeaderView::sectionClicked, this, &TKovaIPPanel::lvStreamsColumnClick);
+    m_streamColumnId = [this](int listColumn) {
+        if (listColumn == 0)
+            return -1;
+        if (!m_routeColumns || listColumn - 1 >= m_routeColumns->Layout().VisibleColumnCount())
+            return -2;
+        return m_routeColumns->Layout().ColumnIdAt(listColumn - 1);
+    };
+    lvStreams->setItemDelegate(new TStreamListDelegate(lvStreams, [this](int number, int listColumn) {
+        TStreamCellLook look;
+        if (!IsIPSelected() || number < 0 || number >= StreamCount)
+            return look;
+        const std::array<TKova_IP_Route, 32>& streams = m_unit->IPTables(Slot()).Streams;
+        const TKova_IP_Route& s = streams[size_t(number)];
+        look.Edited = KS::IsEdited(s);
+        look.Deleted = KS::DeleteMark(s);
+        if (m_routeColumns && Has(68) && m_streamColumnId(listColumn) == BraidcastColumn
+            && HasStreamPair(streams, number))
+            look.PairColour = PairColourIndex(s);
+        return look;
+    }));
+    new TStreamListEvents(
+        lvStreams, [this](QTreeWidgetItem* row) { lvStreamsImageClick(row); }, [this] { lvStreamsKeyPress(); },
+        [this] { lvStreamsDblClick(); });
     sl->addWidget(lvStreams);
+
     mnuSIPDialStatus = Named(new QMenu(lvStreams), "mnuSIPDialStatus");
     mniEditRouteColumns = mnuSIPDialStatus->addAction(QStringLiteral("Edit Columns..."));
     mniEditRouteColumns->setObjectName(QStringLiteral("mniEditRouteColumns"));
@@ -49,12 +111,59 @@ void TKovaIPPanel::BuildStreamTablePage()
         mnuSIPDialStatusPopup();
         mnuSIPDialStatus->popup(lvStreams->viewport()->mapToGlobal(at));
     });
-    auto* resequencer = Named(new QWidget(IP_Routing_TabSheet), "pnlResequencerEnabled");
-    auto* rl = new QHBoxLayout(resequencer);
-    rl->addWidget(new QLabel(QStringLiteral("Resequencer:"), resequencer));
-    rl->addWidget(Named(new QLabel(resequencer), "lblResequencerState"));
-    rl->addStretch();
-    sl->addWidget(resequencer);
+
+    auto* buttons = new QHBoxLayout;
+    NAMED(QPushButton, btnAddRoute, QStringLiteral("Add..."), IP_Routing_TabSheet);
+    NAMED(QPushButton, btnEditRoute, QStringLiteral("Edit..."), IP_Routing_TabSheet);
+    NAMED(QPushButton, btnDeleteRoute, QStringLiteral("Delete"), IP_Routing_TabSheet);
+    NAMED(QPushButton, Upload_IPRoute_Button, QStringLiteral("&Upload"), IP_Routing_TabSheet);
+    NAMED(QPushButton, Revert_IPRoute_Button, QStringLiteral("&Revert"), IP_Routing_TabSheet);
+    Upload_IPRoute_Button->setToolTip(QLatin1String(UploadHint));
+    Revert_IPRoute_Button->setToolTip(QLatin1String(RevertHint));
+    Upload_IPRoute_Button->setEnabled(false);
+    Revert_IPRoute_Button->setEnabled(false);
+    connect(btnAddRoute, &QPushButton::clicked, this, &TKovaIPPanel::btnAddRouteClick);
+    connect(btnEditRoute, &QPushButton::clicked, this, &TKovaIPPanel::btnEditRouteClick);
+    connect(btnDeleteRoute, &QPushButton::clicked, this, &TKovaIPPanel::btnDeleteRouteClick);
+    connect(Upload_IPRoute_Button, &QPushButton::clicked, this, &TKovaIPPanel::Upload_IPRoute_ButtonClick);
+    connect(Revert_IPRoute_Button, &QPushButton::clicked, this, &TKovaIPPanel::Revert_IPRoute_ButtonClick);
+    for (QPushButton* b : {btnAddRoute, btnEditRoute, btnDeleteRoute})
+        buttons->addWidget(b);
+    buttons->addStretch();
+
+    NAMED(QWidget, pnlResequencerEnabled, IP_Routing_TabSheet);
+    auto* rl = new QHBoxLayout(pnlResequencerEnabled);
+    rl->setContentsMargins(0, 0, 0, 0);
+    rl->addWidget(new QLabel(QStringLiteral("Resequencer:"), pnlResequencerEnabled));
+    NAMED(QToolButton, btnResequencerEnabled, pnlResequencerEnabled);
+    btnResequencerEnabled->setPopupMode(QToolButton::InstantPopup);
+    NAMED(QMenu, mnuResequencer, btnResequencerEnabled);
+    auto* group = new QActionGroup(mnuResequencer);
+    mniResequencerOn = mnuResequencer->addAction(QStringLiteral("On"));
+    mniResequencerOn->setObjectName(QStringLiteral("mniResequencerOn"));
+    mniResequencerOff = mnuResequencer->addAction(QStringLiteral("Off"));
+    mniResequencerOff->setObjectName(QStringLiteral("mniResequencerOff"));
+    for (QAction* a : {mniResequencerOn, mniResequencerOff}) {
+        a->setCheckable(true);
+        group->addAction(a);
+    }
+    btnResequencerEnabled->setMenu(mnuResequencer);
+    connect(mnuResequencer, &QMenu::triggered, this, &TKovaIPPanel::mniResequencerOnOffClick);
+    ShowResequencer(false);
+    rl->addWidget(btnResequencerEnabled);
+    buttons->addWidget(pnlResequencerEnabled);
+    buttons->addStretch();
+    buttons->addWidget(Upload_IPRoute_Button);
+    buttons->addWidget(Revert_IPRoute_Button);
+    sl->addLayout(buttons);
+
+    OpenRouteDialog = [this](int count, const TKova_IP_Route& route) -> std::optional<TKova_IP_Route> {
+        const std::unique_ptr<TRouteConfiguration_Form> dialog
+            = TRouteConfiguration_Form::CreateForRoute(m_unit, count, route);
+        if (dialog->exec() != QDialog::Accepted)
+            return std::nullopt;
+        return dialog->Route();
+    };
 }
 
 void TKovaIPPanel::ApplyRouteColumns()
@@ -68,7 +177,7 @@ void TKovaIPPanel::ApplyRouteColumns()
     lvStreams->setColumnCount(int(headers.size()));
     lvStreams->setHeaderLabels(headers);
     for (int p = 0; p < l.VisibleColumnCount(); ++p) {
-        lvStreams->setColumnWidth(p + 1, l.ColumnWidth(l.ColumnIdAt(p)));
+        lvStreams->setColumnWidth(p + 1, l.ColumnWidth(l.ColumnIdAt(p) % 128));
         lvStreams->headerItem()->setTextAlignment(p + 1, Qt::AlignCenter);
     }
 }
@@ -79,48 +188,418 @@ void TKovaIPPanel::EditRouteColumns()
         return;
     lvStreams->setUpdatesEnabled(false);
     ApplyRouteColumns();
+    // The rows are written afresh for the new columns.
     lvStreams->clear();
     ShowStreamTable();
     lvStreams->setUpdatesEnabled(true);
+}
+
+// ---- Filling the list ---------------------------------------------------------------------------
+
+QTreeWidgetItem* TKovaIPPanel::StreamRow(int number) const
+{
+    for (int i = 0; i < lvStreams->topLevelItemCount(); ++i)
+        if (QTreeWidgetItem* row = lvStreams->topLevelItem(i); row->data(0, Qt::UserRole).toInt() == number)
+            return row;
+    return nullptr;
 }
 
 void TKovaIPPanel::ShowStreamTable()
 {
     if (!IsIPSelected())
         return;
-    const TKova_IP_Tables& t = m_unit->IPTables(Slot());
-    lvStreams->clear();
-    const TKova_Column_Layout* l = m_routeColumns ? &m_routeColumns->Layout() : nullptr;
-    for (int i = 0; i < 24; ++i) {
-        const TKova_IP_Route& s = t.Streams[size_t(i)];
-        if (TKova_Card_Model::IsStreamEmpty(s))
+    const int slot = Slot();
+    const TStream_Table table = StreamTableOf(*m_unit, slot);
+    const bool updates = lvStreams->updatesEnabled();
+    lvStreams->setUpdatesEnabled(false);
+    for (int n = 0; n < StreamCount; ++n) {
+        const TKova_IP_Route& s = table.Streams[size_t(n)];
+        QTreeWidgetItem* row = StreamRow(n);
+        if (TKova_Card_Model::IsStreamEmpty(s)) {
+            delete row;
             continue;
-        auto* item = new QTreeWidgetItem(lvStreams);
-        item->setData(0, Qt::UserRole, i);
-        item->setCheckState(0, IsStreamEnabled(s) ? Qt::Checked : Qt::Unchecked);
-        if (!l)
-            continue;
-        if (const int p = l->ColumnPosition(0); p >= 0)
-            item->setText(p + 1, QString::number(i));
-        if (const int p = l->ColumnPosition(1); p >= 0)
-            item->setText(p + 1, Text(KovaStream::Name(s)));
+        }
+        if (!row) {
+            lvStreams->clearSelection();
+            row = new TStreamListItem(lvStreams, &m_streamColumnId);
+            row->setData(0, Qt::UserRole, n);
+            row->setSelected(true);
+        }
+        ShowStreamRow(row, table, s);
     }
+    UpdateStreamFilterMenu();
+    if (m_routeColumns)
+        if (const int p = m_routeColumns->Layout().ColumnPosition(ChannelsColumn); p >= 0)
+            for (int i = lvStreams->topLevelItemCount() - 1; i >= 0; --i)
+                if (IsStreamFilteredOut(Bytes(lvStreams->topLevelItem(i)->text(p + 1))))
+                    delete lvStreams->topLevelItem(i);
+    SortStreams();
+    lvStreams->setUpdatesEnabled(updates);
+    lvStreams->viewport()->update();
+}
+
+void TKovaIPPanel::ShowStreamRow(QTreeWidgetItem* row, int slot, const TKova_IP_Route& route)
+{
+    if (m_unit && (slot == 7 || slot == 8))
+        ShowStreamRow(row, StreamTableOf(*m_unit, slot), route);
+}
+
+void TKovaIPPanel::ShowStreamRow(QTreeWidgetItem* row, const TStream_Table& table, const TKova_IP_Route& route)
+{
+    if (auto* item = dynamic_cast<TStreamListItem*>(row))
+        item->SetImage(KS::Enabled(route) == 0 ? 0 : 1);
+    if (!m_routeColumns)
+        return;
+    const TKova_Column_Layout& l = m_routeColumns->Layout();
+    for (int p = 0; p < l.VisibleColumnCount(); ++p) {
+        // A column without a text for this stream is left empty, so a kept
+        // row shows nothing stale.
+        const QString text = Text(ColumnText(table, route, l.ColumnIdAt(p)).value_or(QByteArray()));
+        if (row->text(p + 1) != text)
+            row->setText(p + 1, text);
+    }
+}
+
+// ---- Channel filter -------------------------------------------------------------------------------
+
+void TKovaIPPanel::UpdateStreamFilterMenu()
+{
+    if (!m_routeColumns)
+        return;
+    const int p = m_routeColumns->Layout().ColumnPosition(ChannelsColumn);
+    if (p < 0)
+        return;
+    QByteArrayList texts;
+    for (int i = 0; i < lvStreams->topLevelItemCount(); ++i)
+        texts << Bytes(lvStreams->topLevelItem(i)->text(p + 1));
+    const size_t before = StreamFilter.size();
+    KovaStreamRules::UpdateStreamFilterMenu(StreamFilter, texts);
+    for (size_t i = before; i < StreamFilter.size(); ++i) {
+        QAction* item = mnuStreamsFilter->addAction(Text(StreamFilter[i].Caption));
+        item->setCheckable(true);
+        item->setChecked(true);
+    }
+}
+
+bool TKovaIPPanel::IsStreamFilteredOut(const QByteArray& channelsText) const
+{
+    return KovaStreamRules::IsStreamFilteredOut(StreamFilter, channelsText);
+}
+
+void TKovaIPPanel::StreamFilterItemClick(QAction* item)
+{
+    const QList<QAction*> items = mnuStreamsFilter->actions();
+    const qsizetype i = items.indexOf(item);
+    if (i < 0 || size_t(i) >= StreamFilter.size())
+        return;
+    StreamFilter[size_t(i)].Checked = item->isChecked();
+    btnSlotFilter->setText(Text(FilterButtonCaption(StreamFilter)));
+    QFont font = btnSlotFilter->font();
+    font.setBold(IsFiltered(StreamFilter));
+    btnSlotFilter->setFont(font);
+    ShowStreamTable();
+}
+
+// ---- Sorting --------------------------------------------------------------------------------------
+
+void TKovaIPPanel::lvStreamsColumnClick(int listColumn)
+{
+    const int id = m_streamColumnId(listColumn);
+    if (id == -2)
+        return;
+    if (id == StreamSortColumn) {
+        StreamSortDescending = !StreamSortDescending;
+    } else {
+        StreamSortDescending = false;
+        StreamSortColumn = id;
+    }
+    SortStreams();
+}
+
+void TKovaIPPanel::SortStreams()
+{
+    // The sort column is kept by its id, so it follows the column wherever
+    // the layout puts it; a hidden column leaves the order as it is.
+    int listColumn = 0;
+    if (StreamSortColumn >= 0) {
+        const int p = m_routeColumns ? m_routeColumns->Layout().ColumnPosition(StreamSortColumn) : -1;
+        if (p < 0)
+            return;
+        listColumn = p + 1;
+    }
+    lvStreams->sortItems(listColumn, StreamSortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
+}
+
+// ---- Edits ------------------------------------------------------------------------------------------
+
+bool TKovaIPPanel::RefuseStreamEdit() const
+{
+    return !IsIPSelected() || m_unit->RefuseReadOnly("Stream table change");
+}
+
+QList<QTreeWidgetItem*> TKovaIPPanel::SelectedStreamRows() const
+{
+    QList<QTreeWidgetItem*> rows;
+    for (int i = 0; i < lvStreams->topLevelItemCount(); ++i)
+        if (lvStreams->topLevelItem(i)->isSelected())
+            rows << lvStreams->topLevelItem(i);
+    return rows;
+}
+
+QList<int> TKovaIPPanel::SelectedStreams(const char* noneSelected)
+{
+    QList<int> numbers;
+    if (RefuseStreamEdit())
+        return numbers;
+    for (QTreeWidgetItem* row : SelectedStreamRows())
+        numbers << static_cast<TStreamListItem*>(row)->Number();
+    if (numbers.isEmpty())
+        Box(QMessageBox::Critical, QLatin1String(noneSelected), QMessageBox::Ok);
+    return numbers;
+}
+
+void TKovaIPPanel::StoreStream(int number, TKova_IP_Route route)
+{
+    KS::SetEdited(route, true);
+    m_unit->Model().SetStream(Slot(), number, route);
+}
+
+void TKovaIPPanel::StreamsChanged()
+{
+    if (!IP_Modification_Prevention_Timer.isActive()) {
+        Upload_IPRoute_Button->setEnabled(true);
+        Revert_IPRoute_Button->setEnabled(true);
+    }
+}
+
+void TKovaIPPanel::SetSelectedEnabled(const std::function<int32_t(const TKova_IP_Route&)>& state)
+{
+    for (QTreeWidgetItem* row : SelectedStreamRows()) {
+        auto* r = static_cast<TStreamListItem*>(row);
+        TKova_IP_Route s = m_unit->Model().GetStream(Slot(), r->Number());
+        KS::SetEnabled(s, state(s));
+        StoreStream(r->Number(), s);
+        r->SetImage(KS::Enabled(s) == 0 ? 0 : 1);
+    }
+    StreamsEdited = true;
+    StreamsChanged();
+    lvStreams->viewport()->update();
+}
+
+void TKovaIPPanel::lvStreamsImageClick(QTreeWidgetItem* clicked)
+{
+    auto* item = dynamic_cast<TStreamListItem*>(clicked);
+    if (!item || RefuseStreamEdit())
+        return;
+    const int32_t state = KS::Enabled(m_unit->Model().GetStream(Slot(), item->Number())) == 0 ? -1 : 0;
+    SetSelectedEnabled([state](const TKova_IP_Route&) { return state; });
+}
+
+void TKovaIPPanel::lvStreamsKeyPress()
+{
+    if (!RefuseStreamEdit())
+        SetSelectedEnabled([](const TKova_IP_Route& s) { return KS::Enabled(s) == 0 ? -1 : 0; });
+}
+
+void TKovaIPPanel::btnAddRouteClick()
+{
+    if (RefuseStreamEdit())
+        return;
+    const int n = FirstEmptyStream(m_unit->IPTables(Slot()).Streams);
+    if (n < 0) {
+        Box(QMessageBox::Critical, QLatin1String(AllStreamsInUseText), QMessageBox::Ok);
+        return;
+    }
+    const TKova_IP_Route start = m_unit->Model().GetStream(Slot(), n);
+    QPointer<TKovaIPPanel> self(this);
+    std::optional<TKova_IP_Route> route = OpenRouteDialog(1, start);
+    if (!self || !route || RefuseStreamEdit())
+        return;
+    KS::SetNumber(*route, n);
+    if (BecameDuplicated(start, *route))
+        DuplicatePortWarning = true;
+    StoreStream(n, *route);
+    StreamsEdited = true;
+    StreamsChanged();
+    ShowStreamTable();
+}
+
+void TKovaIPPanel::btnEditRouteClick()
+{
+    const QList<int> numbers = SelectedStreams(SelectStreamToEditText);
+    if (numbers.isEmpty())
+        return;
+    if (numbers.size() > 1
+        && Box(QMessageBox::Warning, QLatin1String(MultipleEditQuestion), QMessageBox::Yes | QMessageBox::No)
+            != QMessageBox::Yes)
+        return;
+    const TKova_IP_Route start = m_unit->Model().GetStream(Slot(), numbers.first());
+    QPointer<TKovaIPPanel> self(this);
+    const std::optional<TKova_IP_Route> route = OpenRouteDialog(int(numbers.size()), start);
+    if (!self || !route || route->Data == start.Data || RefuseStreamEdit())
+        return;
+    // Every selected stream takes the fields the operator changed; its own
+    // number, name and other settings stay.
+    for (int n : numbers) {
+        const TKova_IP_Route current = m_unit->Model().GetStream(Slot(), n);
+        TKova_IP_Route next = numbers.size() == 1 ? *route : ApplyChangedFields(current, start, *route);
+        KS::SetNumber(next, n);
+        KS::SetDeleteMark(next, false);
+        if (BecameDuplicated(current, next))
+            DuplicatePortWarning = true;
+        StoreStream(n, next);
+    }
+    StreamsEdited = true;
+    StreamsChanged();
+    ShowStreamTable();
+}
+
+void TKovaIPPanel::lvStreamsDblClick()
+{
+    if (SelectedStreamRows().isEmpty())
+        btnAddRouteClick();
+    else
+        btnEditRouteClick();
+}
+
+void TKovaIPPanel::btnDeleteRouteClick()
+{
+    const QList<int> numbers = SelectedStreams(SelectStreamToDeleteText);
+    if (numbers.isEmpty()
+        || Box(QMessageBox::Warning, Text(DeleteQuestion(int(numbers.size()))), QMessageBox::Yes | QMessageBox::No)
+            != QMessageBox::Yes
+        || RefuseStreamEdit())
+        return;
+    for (int n : numbers) {
+        TKova_IP_Route s = m_unit->Model().GetStream(Slot(), n);
+        KS::SetDeleteMark(s, true);
+        StoreStream(n, s);
+    }
+    StreamsDeleted = true;
+    StreamsChanged();
+    lvStreams->viewport()->update();
+}
+
+// ---- Upload and revert ------------------------------------------------------------------------------
+
+bool TKovaIPPanel::CheckSipCalls()
+{
+    if (!IsIPSelected())
+        return false;
+    const QByteArray lines = SipCallLines(StreamTableOf(*m_unit, Slot()));
+    if (lines.isEmpty())
+        return true;
+    Box(QMessageBox::Critical, Text(SipCallRefusalText(lines)), QMessageBox::Ok);
+    return false;
+}
+
+void TKovaIPPanel::Upload_IPRoute_ButtonClick()
+{
+    if (!IsIPSelected() || m_unit->RefuseReadOnly("Stream table upload"))
+        return;
+    if (cbxEnableDualPortBackUp->isChecked()) {
+        Box(QMessageBox::Warning, QLatin1String(DualPortBackupRefusal), QMessageBox::Ok);
+        Revert_IPRoute_ButtonClick();
+        Upload_IPRoute_Button->setEnabled(false);
+        Revert_IPRoute_Button->setEnabled(false);
+        return;
+    }
+    const int slot = Slot();
+    const TStream_Table table = StreamTableOf(*m_unit, slot);
+    if (const QByteArray errors = CheckStreamTable(table); !errors.isEmpty()) {
+        Box(QMessageBox::Critical, Text(UploadErrorText(errors)), QMessageBox::Ok);
+        return;
+    }
+    if (ReadRegistryBool(QStringLiteral("GUI"), QStringLiteral("ShowRouteWarnings"), false))
+        if (const QByteArray warnings = CheckStreamWarnings(table, DuplicatePortWarning); !warnings.isEmpty()
+            && Box(QMessageBox::Warning, Text(UploadWarningText(warnings)), QMessageBox::Yes | QMessageBox::No)
+                != QMessageBox::Yes)
+            return;
+    if (!CheckSipCalls())
+        return;
+    // The upload waits for the rack; the window may go meanwhile.
+    QPointer<TKovaIPPanel> self(this);
+    QPointer<TKova> unit(m_unit);
+    const bool sent = unit->UploadStreamTable(slot);
+    if (!self || !unit || !sent || !unit->CanOpenView())
+        return;
+    StartUploadLock();
+    StreamsEdited = false;
+    StreamsDeleted = false;
+    DuplicatePortWarning = false;
+    UpdateSipStatsTimer();
+    ForcedStatistics = true;
+    ShowStreamTable();
+}
+
+void TKovaIPPanel::Revert_IPRoute_ButtonClick()
+{
+    if (!IsIPSelected() || m_unit->RefuseReadOnly("Stream table revert"))
+        return;
+    Upload_IPRoute_Button->setEnabled(false);
+    Revert_IPRoute_Button->setEnabled(false);
+    m_unit->RevertStreamTable();
+    StreamsEdited = false;
+    StreamsDeleted = false;
+    DuplicatePortWarning = false;
+    UpdateSipStatsTimer();
+    lvStreams->viewport()->update();
 }
 
 void TKovaIPPanel::StartUploadLock()
 {
-    for (const char* name : {"Upload_IPRoute_Button", "Revert_IPRoute_Button"})
-        if (auto* b = m_panel->findChild<QWidget*>(QLatin1String(name)))
-            b->setEnabled(false);
-    IP_Modification_Prevention_Timer.start();
+    Upload_IPRoute_Button->setEnabled(false);
+    Revert_IPRoute_Button->setEnabled(false);
+    m_uploadLockStart = platform::GetTickCount64();
+    IP_Modification_Prevention_Timer.start(int(UploadLockMs));
 }
 
 void TKovaIPPanel::IP_Modification_Prevention_TimerTimer()
 {
+    // The lock lasts 7.5 s by the program's clock.
+    const quint64 elapsed = platform::GetTickCount64() - m_uploadLockStart;
+    if (elapsed < UploadLockMs) {
+        IP_Modification_Prevention_Timer.start(int(UploadLockMs - elapsed));
+        return;
+    }
     IP_Modification_Prevention_Timer.stop();
     if (!StreamsEdited && !StreamsDeleted)
         return;
-    for (const char* name : {"Upload_IPRoute_Button", "Revert_IPRoute_Button"})
-        if (auto* b = m_panel->findChild<QWidget*>(QLatin1String(name)))
-            b->setEnabled(true);
+    Upload_IPRoute_Button->setEnabled(true);
+    Revert_IPRoute_Button->setEnabled(true);
+}
+
+void TKovaIPPanel::ResetStreamTableState()
+{
+    StreamsEdited = false;
+    StreamsDeleted = false;
+    StreamSortColumn = 0;
+    StreamSortDescending = false;
+    DuplicatePortWarning = false;
+    ForcedStatistics = true;
+}
+
+// ---- Resequencer --------------------------------------------------------------------------------
+
+void TKovaIPPanel::ShowResequencer(bool on)
+{
+    (on ? mniResequencerOn : mniResequencerOff)->setChecked(true);
+    btnResequencerEnabled->setText(on ? QStringLiteral("On") : QStringLiteral("Off"));
+}
+
+void TKovaIPPanel::mniResequencerOnOffClick(QAction* item)
+{
+    if (!m_unit || Loading())
+        return;
+    TKova_IP_Configuration c;
+    const bool was = m_unit->Model().GetSelectedIPConfiguration(c) && ResequencerEnabled(c);
+    if (m_unit->RefuseReadOnly("Resequencer change")
+        || Box(QMessageBox::Warning, QLatin1String(ResequencerQuestion), QMessageBox::Yes | QMessageBox::No)
+            != QMessageBox::Yes) {
+        ShowResequencer(was);
+        return;
+    }
+    const bool on = item == mniResequencerOn;
+    ShowResequencer(on);
+    Edit([on](TKova_IP_Configuration& rec) { ResequencerEnabled(rec) = on; });
 }

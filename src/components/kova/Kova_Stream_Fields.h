@@ -108,6 +108,19 @@ inline void SetBridgeChannel(R& r, int k)
     if (k >= 1 && k <= 7)
         r.Data[size_t(BridgeChannelOffset)] = uint8_t(175 + k);
 }
+// The whole channel map (the bridge channel included) as one field.
+inline bool SameChannelMap(const R& a, const R& b)
+{
+    for (int i = 0; i < ChannelGroups * ChannelGroupSize; ++i)
+        if (a.Data[size_t(KovaRoute::ChannelMap + i)] != b.Data[size_t(KovaRoute::ChannelMap + i)])
+            return false;
+    return true;
+}
+inline void CopyChannelMap(R& to, const R& from)
+{
+    for (int i = 0; i < ChannelGroups * ChannelGroupSize; ++i)
+        to.Data[size_t(KovaRoute::ChannelMap + i)] = from.Data[size_t(KovaRoute::ChannelMap + i)];
+}
 inline uint32_t EthernetPort(const R& r) { return r.U32(KovaRoute::EthernetPort); }
 inline void SetEthernetPort(R& r, uint32_t v) { r.SetU32(KovaRoute::EthernetPort, v); }
 inline uint32_t IPLegacy(const R& r) { return r.U32(KovaRoute::LegacyIP); }

@@ -1,0 +1,463 @@
+// The Stream Table page of an IP card in the Kova window: Add, Edit and
+// Delete with their boxes, the upload's refusal and its 7.5-second lock,
+// the channel filter, sorting by column id, the multi-stream edit,
+// read-only views, and an edited 24-stream table uploaded to a fake rack,
+// checked byte for byte on the wire.
+#include "Kova_Test_Support.h"
+#include "Kova_Window_Test_Support.h"
+#include "Session_Fixture.h"
+#include "Test_Environment.h"
+
+#include "base/Computer.h"
+#include "base/Abstract_Qel_Unit.h"
+#include "base/Computer_Factory.h"
+#include "kova/Kova_Factory.h"
+#include "kova/Kova_Stream_Fields.h"
+#include "kova/Kova_Stream_Rules.h"
+#include "kova_window/Kova_IP_Columns_Form.h"
+#include "kova_window/Kova_IP_Panel.h"
+#include "kova_window/Kova_IP_Stream_List.h"
+#include "kova_window/Kova_Window.h"
+#include "platform/Tick_Source.h"
+#include "platform/Wait_Helper.h"
+#include "settings/KCS_Global.h"
+#include "ui/widgets/ListViewEx.h"
+
+#include <QAction>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+using P = TKova_Status_Panel;
+using R = TKova_IP_Route;
+namespace KS = KovaStream;
+using namespace KovaStreamRules;
+
+class StreamTablePageTest : public ::testing::Test {
+protected:
+    static constexpr std::array<int, 8> Cards{1, 3, 3, 3, 3, 3, 9, 7}; // IP card in slot 7
+    void SetUp() override
+    {
+        unit = qobject_cast<TKova*>(session.UnitFactory()->CreateUnit(utKova));
+        ASSERT_NE(unit, nullptr);
+        unit->SetIPAddress("127.0.0.81");
+        FeedEmulatedCards(*unit, Cards);
+        CardFeatures();
+        form = OpenKovaWindow(*unit, host, recorder);
+        panel = KovaIPPanel(*form);
+        ASSERT_NE(panel, nullptr);
+        panel->OpenRouteDialog = [this](int count, const R& route) -> std::optional<R> {
+            dialogCounts.append(count);
+            if (!dialogEdit)
+                return std::nullopt;
+            R copy = route;
+            dialogEdit(copy);
+            return copy;
+        };
+    }
+    void TearDown() override
+    {
+        platform::TWaitHelper::SetStepHook(nullptr);
+        delete form;
+    }
+    void CardFeatures()
+    {
+        unit->SetFeature(9, 26); // one datagram per stream, 50 ms apart
+        unit->SetFeature(7, 80); // the Name column
+    }
+    // From here on the tick source is a manual clock that the waits advance.
+    platform::ScopedManualClock& ManualClock()
+    {
+        manualClock.emplace();
+        platform::TWaitHelper::SetStepHook([this](int ms) {
+            manualClock->Advance(quint64(ms));
+            QCoreApplication::processEvents();
+        });
+        return *manualClock;
+    }
+
+    // Streams 0..Count-1 as the card sent them: enabled transmit streams,
+    // stream n fed from slot Slots[n % size].
+    void CardStreams(int count, std::vector<int> feeds = {1})
+    {
+        for (int n = 0; n < 32; ++n) {
+            R s = TKova_Card_Model::GetDefaultStreamEntry();
+            KS::SetNumber(s, n);
+            if (n < count) {
+                KS::SetEnabled(s, -1);
+                KS::SetCastingMode(s, KS::Multicast);
+                KS::SetIPAddress(s, 0x000051EFu + uint32_t(n + 1) * 0x01000000u); // 239.81.0.n+1
+                KS::SetPort(s, uint16_t(5000 + 2 * n));
+                KS::SetChannel(s, feeds[size_t(n) % feeds.size()]);
+                KS::SetName(s, "Stream " + QByteArray::number(n));
+            }
+            s.Received = true;
+            unit->IPTables(7).Streams[size_t(n)] = s;
+        }
+        unit->IPTables(7).StreamsReceived = 24;
+    }
+    void Open()
+    {
+        form->SelectSlot(7);
+        ASSERT_FALSE(form->Panel(P::IPTransport)->isHidden());
+        panel->IP_PageControl->setCurrentWidget(panel->IP_Routing_TabSheet);
+        ASSERT_EQ(panel->IP_PageControl->currentWidget(), panel->IP_Routing_TabSheet);
+    }
+    TListViewEx* List() const { return panel->lvStreams; }
+    QList<int> RowNumbers() const
+    {
+        QList<int> out;
+        for (int i = 0; i < List()->topLevelItemCount(); ++i)
+            out << List()->topLevelItem(i)->data(0, Qt::UserRole).toInt();
+        return out;
+    }
+    QTreeWidgetItem* Row(int number) const
+    {
+        for (int i = 0; i < List()->topLevelItemCount(); ++i)
+            if (List()->topLevelItem(i)->data(0, Qt::UserRole).toInt() == number)
+                return List()->topLevelItem(i);
+        return nullptr;
+    }
+    void Select(std::initializer_list<int> numbers)
+    {
+        List()->clearSelection();
+        for (int n : numbers)
+            Row(n)->setSelected(true);
+    }
+    R Stream(int n) const { return unit->Model().GetStream(7, n); }
+    int ListColumn(int id) const { return panel->RouteColumns()->Layout().ColumnPosition(id) + 1; }
+    void Press(QAction* item)
+    {
+        item->toggle();
+        emit panel->mnuStreamsFilter->triggered(item);
+    }
+
+    TempProgramFolders folders;
+    TestSession session{utNormal};
+    TKova_Window_Host host;
+    TKova* unit = nullptr;
+    TKova_Form* form = nullptr;
+    TKovaIPPanel* panel = nullptr;
+    TBoxRecorder recorder;
+    QStringList& boxes = recorder.Boxes;
+    QMessageBox::StandardButton& answer = recorder.Answer;
+    QList<int> dialogCounts;
+    std::function<void(R&)> dialogEdit;
+    std::optional<platform::ScopedManualClock> manualClock;
+};
+
+TEST_F(StreamTablePageTest, AddRefusesAFullTableAndOtherwiseFillsTheFirstEmptyEntryUnticked)
+{
+    CardStreams(24);
+    Open();
+    panel->btnAddRouteClick();
+    EXPECT_EQ(boxes, QStringList{AllStreamsInUseText});
+    EXPECT_TRUE(dialogCounts.isEmpty());
+
+    CardStreams(3);
+    panel->ShowStreamTable();
+    boxes.clear();
+    dialogEdit = [](R& s) {
+        KS::SetDirection(s, KS::Transmit);
+        KS::SetIPAddress(s, 0x050051EFu);
+        KS::SetName(s, "New");
+    };
+    EXPECT_FALSE(panel->Upload_IPRoute_Button->isEnabled());
+    panel->btnAddRouteClick();
+    EXPECT_EQ(dialogCounts, QList<int>{1});
+    EXPECT_EQ(KS::Name(Stream(3)), "New");
+    EXPECT_TRUE(KS::IsEdited(Stream(3)));
+    EXPECT_EQ(KS::Enabled(Stream(3)), 0);
+    ASSERT_NE(Row(3), nullptr);
+    EXPECT_EQ(static_cast<TStreamListItem*>(Row(3))->Image(), 0);
+    EXPECT_EQ(Row(3)->text(ListColumn(1)), "New");
+    EXPECT_TRUE(panel->Upload_IPRoute_Button->isEnabled());
+    EXPECT_TRUE(panel->Revert_IPRoute_Button->isEnabled());
+}
+
+TEST_F(StreamTablePageTest, DeleteAsksInThePluralAndKeepsTheRowsUntilTheUpload)
+{
+    CardStreams(5);
+    Open();
+    panel->btnDeleteRouteClick();
+    EXPECT_EQ(boxes, QStringList{SelectStreamToDeleteText});
+    boxes.clear();
+    Select({1, 3});
+    panel->btnDeleteRouteClick();
+    EXPECT_EQ(boxes, QStringList{"Delete selected streams?"});
+    EXPECT_TRUE(KS::DeleteMark(Stream(1)) && KS::DeleteMark(Stream(3)));
+    EXPECT_FALSE(KS::DeleteMark(Stream(2)));
+    EXPECT_EQ(RowNumbers().size(), 5);
+    EXPECT_TRUE(panel->Upload_IPRoute_Button->isEnabled());
+}
+
+TEST_F(StreamTablePageTest, UploadRefusedByTheChecksShowsTheErrorBox)
+{
+    CardStreams(4);
+    R s = Stream(2);
+    KS::SetPort(s, 3999);
+    unit->Model().SetStream(7, 2, s);
+    Open();
+    unit->SetConnectionState(TAbstractQelUnit::csConnected);
+    panel->Upload_IPRoute_ButtonClick();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0], "Could not commit the streams to the IP transport card due to the following reasons : \n\r\n\r"
+                        "Stream 2 has illegal IP Port specified must be in the range 4000 to 5998.\n\r\n\r"
+                        "Please correct these errors or revert to a last known good configuration..");
+    EXPECT_FALSE(panel->IP_Modification_Prevention_Timer.isActive());
+}
+
+TEST_F(StreamTablePageTest, RouteWarningsAreAskedOnlyWhenTheSettingIsOn)
+{
+    CardStreams(2);
+    R s = Stream(1);
+    KS::SetDirection(s, KS::Receive);
+    KS::SetRxLatency(s, 20);
+    KS::SetEdited(s, true);
+    unit->Model().SetStream(7, 1, s);
+    Open();
+    unit->SetConnectionState(TAbstractQelUnit::csConnected);
+    unit->SetSerialNumber("K81");
+    ManualClock();
+    answer = QMessageBox::No;
+    panel->Upload_IPRoute_ButtonClick();
+    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_TRUE(panel->IP_Modification_Prevention_Timer.isActive());
+
+    KS::SetEdited(s, true);
+    unit->Model().SetStream(7, 1, s);
+    WriteRegistryBool(QStringLiteral("GUI"), QStringLiteral("ShowRouteWarnings"), true);
+    panel->IP_Modification_Prevention_Timer.stop();
+    panel->Upload_IPRoute_ButtonClick();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].contains("Stream 1 has low latency (20 ms) set.")) << boxes[0].toStdString();
+    EXPECT_FALSE(panel->IP_Modification_Prevention_Timer.isActive()); // No: nothing sent
+}
+
+TEST_F(StreamTablePageTest, AnEditWithinSevenAndAHalfSecondsOfAnUploadLeavesUploadDisabled)
+{
+    CardStreams(3);
+    Open();
+    unit->SetConnectionState(TAbstractQelUnit::csConnected);
+    unit->SetSerialNumber("K81");
+    platform::ScopedManualClock& clock = ManualClock();
+    Select({0});
+    panel->lvStreamsKeyPress();
+    ASSERT_TRUE(panel->Upload_IPRoute_Button->isEnabled());
+    panel->Upload_IPRoute_ButtonClick();
+    ASSERT_TRUE(boxes.isEmpty()) << boxes.join("|").toStdString();
+    EXPECT_FALSE(panel->Upload_IPRoute_Button->isEnabled());
+    EXPECT_FALSE(KS::IsEdited(Stream(0)));
+
+    clock.Advance(7000);
+    Select({1});
+    panel->lvStreamsKeyPress();
+    EXPECT_FALSE(panel->Upload_IPRoute_Button->isEnabled());
+    panel->IP_Modification_Prevention_TimerTimer(); // early: the lock holds
+    EXPECT_FALSE(panel->Upload_IPRoute_Button->isEnabled());
+    EXPECT_TRUE(panel->IP_Modification_Prevention_Timer.isActive());
+    clock.Advance(500);
+    panel->IP_Modification_Prevention_TimerTimer();
+    EXPECT_TRUE(panel->Upload_IPRoute_Button->isEnabled());
+    EXPECT_TRUE(panel->Revert_IPRoute_Button->isEnabled());
+}
+
+TEST_F(StreamTablePageTest, UncheckingSlotTwoHidesItsRowsAndShowsFilteredInBold)
+{
+    CardStreams(5, {1, 2, 3});
+    Open();
+    QStringList captions;
+    for (QAction* a : panel->mnuStreamsFilter->actions())
+        captions << a->text();
+    ASSERT_EQ(captions, (QStringList{"Slot 1", "Slot 2", "Slot 3"}));
+    EXPECT_EQ(panel->btnSlotFilter->text(), "Showing All");
+    QAction* slot2 = panel->mnuStreamsFilter->actions().at(1);
+    Press(slot2);
+    EXPECT_EQ(RowNumbers(), (QList<int>{0, 2, 3}));
+    EXPECT_EQ(panel->btnSlotFilter->text(), "Filtered");
+    EXPECT_TRUE(panel->btnSlotFilter->font().bold());
+    Press(slot2);
+    EXPECT_EQ(RowNumbers(), (QList<int>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(panel->btnSlotFilter->text(), "Showing All");
+    EXPECT_FALSE(panel->btnSlotFilter->font().bold());
+}
+
+TEST_F(StreamTablePageTest, SortingByIdIsNumericAndFollowsTheColumnWhereverItStands)
+{
+    CardStreams(11);
+    for (int n : {0, 3, 4, 5, 6, 7, 8, 9})
+        unit->IPTables(7).Streams[size_t(n)] = TKova_Card_Model::GetDefaultStreamEntry();
+    Open();
+    EXPECT_EQ(RowNumbers(), (QList<int>{1, 2, 10}));
+    panel->lvStreamsColumnClick(ListColumn(0));
+    EXPECT_EQ(RowNumbers(), (QList<int>{10, 2, 1}));
+    // ID moves behind Name: the sort stays on ID.
+    TRouteColumnsConfig_Form* columns = panel->RouteColumns();
+    columns->lbColumns->setCurrentRow(0);
+    columns->btnDownClick();
+    panel->ApplyRouteColumns();
+    List()->clear();
+    panel->ShowStreamTable();
+    ASSERT_EQ(ListColumn(0), 2);
+    EXPECT_EQ(RowNumbers(), (QList<int>{10, 2, 1}));
+    // Address sorts character by character: 239.81.0.11 before 239.81.0.2.
+    panel->lvStreamsColumnClick(ListColumn(11));
+    EXPECT_EQ(RowNumbers(), (QList<int>{10, 1, 2}));
+}
+
+TEST_F(StreamTablePageTest, EditingSeveralStreamsChangesOnlyWhatTheDialogChanged)
+{
+    CardStreams(4);
+    Open();
+    panel->btnEditRouteClick();
+    EXPECT_EQ(boxes, QStringList{SelectStreamToEditText});
+    boxes.clear();
+    Select({1, 2, 3});
+    answer = QMessageBox::No;
+    panel->btnEditRouteClick();
+    EXPECT_EQ(boxes, QStringList{MultipleEditQuestion});
+    EXPECT_TRUE(dialogCounts.isEmpty());
+    answer = QMessageBox::Yes;
+    dialogEdit = [](R& s) { KS::SetTTL(s, 10); };
+    panel->btnEditRouteClick();
+    EXPECT_EQ(dialogCounts, QList<int>{3});
+    for (int n : {1, 2, 3}) {
+        EXPECT_EQ(KS::TTL(Stream(n)), 10u) << n;
+        EXPECT_EQ(KS::Name(Stream(n)), "Stream " + QByteArray::number(n));
+        EXPECT_EQ(KS::Number(Stream(n)), n);
+        EXPECT_EQ(KS::Port(Stream(n)), 5000 + 2 * n);
+        EXPECT_TRUE(KS::IsEdited(Stream(n)));
+    }
+    EXPECT_FALSE(KS::IsEdited(Stream(0)));
+}
+
+TEST_F(StreamTablePageTest, AReadOnlyViewChangesNothingWhateverTheOperatorDoes)
+{
+    CardStreams(4);
+    Open();
+    unit->SetConnectionState(TAbstractQelUnit::csConnected);
+    unit->SetSerialNumber("K81");
+    unit->SetReadOnlyView(true);
+    dialogEdit = [](R& s) { KS::SetName(s, "Changed"); };
+    const std::array<R, 32> before = unit->IPTables(7).Streams;
+    Select({1, 2});
+    panel->lvStreamsKeyPress();
+    panel->lvStreamsImageClick(Row(1));
+    panel->lvStreamsDblClick();
+    panel->btnAddRouteClick();
+    panel->btnEditRouteClick();
+    panel->btnDeleteRouteClick();
+    panel->Upload_IPRoute_ButtonClick();
+    panel->Revert_IPRoute_ButtonClick();
+    EXPECT_EQ(unit->IPTables(7).Streams, before);
+    EXPECT_TRUE(dialogCounts.isEmpty());
+    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_FALSE(panel->Upload_IPRoute_Button->isEnabled());
+}
+
+TEST_F(StreamTablePageTest, ClickingTheImageOfADisabledRowEnablesEverySelectedStream)
+{
+    CardStreams(4);
+    R s = Stream(2);
+    KS::SetEnabled(s, 0);
+    unit->IPTables(7).Streams[2] = s;
+    Open();
+    Select({1, 2, 3});
+    panel->lvStreamsImageClick(Row(2));
+    for (int n : {1, 2, 3}) {
+        EXPECT_EQ(KS::Enabled(Stream(n)), -1) << n;
+        EXPECT_EQ(static_cast<TStreamListItem*>(Row(n))->Image(), 1);
+    }
+    EXPECT_FALSE(KS::IsEdited(Stream(0)));
+}
+
+// ---- A 24-stream table uploaded to a fake rack on the test's own network -----------------------
+
+class StreamTableUploadTest : public StreamTablePageTest {
+protected:
+    void SetUp() override
+    {
+        StreamTablePageTest::SetUp();
+        ASSERT_TRUE(session.ComputerMessage.isEmpty()) << session.ComputerMessage.constData();
+        QByteArray error;
+        rack = MoveToFakeRack(*unit, *session.ComputerFactory()->GetComputer(), "10.81.0.1", "10.81.0.2", error);
+        ASSERT_TRUE(rack) << error.constData();
+        // Activation starts the unit afresh: the rack's cards again.
+        FeedEmulatedCards(*unit, Cards);
+        CardFeatures();
+        unit->SetConnectionState(TAbstractQelUnit::csConnected);
+        unit->SetSerialNumber("K81");
+    }
+    void TearDown() override
+    {
+        unit->SetActive(false);
+        StreamTablePageTest::TearDown();
+    }
+    std::unique_ptr<TFakeUnit> rack;
+};
+
+TEST_F(StreamTableUploadTest, AnEditedTableReachesTheRackByteForByte)
+{
+    CardStreams(24);
+    Open();
+    const std::array<R, 32> card = unit->IPTables(7).Streams;
+    // Stream 4 edited, streams 6 and 7 disabled, stream 20 deleted.
+    dialogEdit = [](R& s) {
+        KS::SetName(s, "Studio 4");
+        KS::SetTTL(s, 16);
+    };
+    Select({4});
+    panel->btnEditRouteClick();
+    Select({6, 7});
+    panel->lvStreamsImageClick(Row(6));
+    Select({20});
+    panel->btnDeleteRouteClick();
+    ASSERT_TRUE(boxes == QStringList{"Delete selected stream?"}) << boxes.join("|").toStdString();
+
+    ManualClock();
+    rack->Requests.clear();
+    panel->Upload_IPRoute_ButtonClick();
+    ASSERT_TRUE(ProcessUntil([&] {
+        int uploads = 0;
+        for (const QByteArray& r : rack->Requests)
+            uploads += r.size() > 5 && quint8(r[5]) == 11;
+        return uploads == 4;
+    }));
+    QList<QByteArray> sent;
+    for (const QByteArray& r : rack->Requests)
+        if (r.size() > 5 && quint8(r[5]) == 11)
+            sent << r;
+
+    // What each edited entry must look like, built from the card's copy.
+    R s4 = card[4];
+    KS::SetName(s4, "Studio 4");
+    KS::SetTTL(s4, 16);
+    R s6 = card[6], s7 = card[7];
+    KS::SetEnabled(s6, 0);
+    KS::SetEnabled(s7, 0);
+    // The unit sends an entry as it holds it, its edited byte included.
+    for (R* e : {&s4, &s6, &s7})
+        KS::SetEdited(*e, true);
+    const R empty = TKova_Card_Model::GetDefaultStreamEntry();
+    const std::pair<int, R> expected[] = {{4, s4}, {6, s6}, {7, s7}, {20, empty}};
+    ASSERT_EQ(sent.size(), 4);
+    for (size_t i = 0; i < 4; ++i) {
+        const auto& [n, entry] = expected[i];
+        const QByteArray& got = sent[qsizetype(i)];
+        ASSERT_EQ(got.size(), 221) << n;
+        EXPECT_EQ(quint8(got[5]), 11);
+        EXPECT_EQ(Hex(got), Hex(BuildStreamEntryUpload(7, n, entry))) << n;
+    }
+    // Literal bytes: stream 4's name at its place, stream 6 disabled.
+    EXPECT_EQ(sent[0].mid(10 + 185, 9), QByteArray("Studio 4\0", 9));
+    EXPECT_EQ(sent[1].mid(10 + 4, 4), QByteArray(4, '\0'));
+    EXPECT_FALSE(panel->Upload_IPRoute_Button->isEnabled());
+    EXPECT_TRUE(panel->IP_Modification_Prevention_Timer.isActive());
+}
+
+} // namespace
