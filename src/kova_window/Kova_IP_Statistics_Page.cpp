@@ -25,6 +25,7 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using namespace KovaIP;
 using namespace KovaIPPanelSupport;
@@ -60,6 +61,13 @@ public:
         TBufferLevelIndicator::Paint(*painter, r, option.font, meter[0].toInt(), meter[1].toInt(), meter[2].toInt());
         painter->restore();
     }
+    // Every row is tall enough for a meter: its texts above and below the bar.
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setHeight(std::max(size.height(), 2 * option.fontMetrics.height() + 18));
+        return size;
+    }
 };
 
 } // namespace
@@ -94,6 +102,7 @@ void TKovaIPPanel::BuildStreamStatisticsPage()
     lvIPStats->setPalette(palette);
     lvIPStats->setHeaderLabels({QStringLiteral("Stream")});
     lvIPStats->setItemDelegate(new TBuffer_Meter_Delegate(lvIPStats));
+    lvIPStats->setUniformRowHeights(true);
     lvIPStats->setContextMenuPolicy(Qt::CustomContextMenu);
     pl->addWidget(lvIPStats);
     connect(lvIPStats, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {

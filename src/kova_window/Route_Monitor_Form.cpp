@@ -205,7 +205,10 @@ void TRouteMonitor_Form::BuildGraphs(QWidget* container)
     SetScale(scBitrates, 200, 24);
     lblBitRateTx = Named(new QLabel(gbxBitrates), "lblBitRateTx");
     lblBitRateRx = Named(new QLabel(gbxBitrates), "lblBitRateRx");
+    lblBitRateTx->setStyleSheet(QStringLiteral("color: #008b8b"));
+    lblBitRateRx->setStyleSheet(QStringLiteral("color: red"));
     auto* rates = new QHBoxLayout;
+    rates->setSpacing(8);
     rates->addWidget(lblBitRateTx);
     rates->addWidget(lblBitRateRx);
     g->addLayout(rates, 3, 0);
