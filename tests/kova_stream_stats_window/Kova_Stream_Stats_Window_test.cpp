@@ -244,6 +244,14 @@ TEST_F(StreamStatsWindow, MonitorPlotsPerSecondValues)
     EXPECT_EQ(m->scBufferLevel->RangeHigh(), 120);
     EXPECT_EQ(m->scBufferLevel->Line(1).Position, 60);
 
+    // "6 hours": every graph samples each 12 s and starts again.
+    m->scBitrates->Step();
+    m->cmbUpdateFrequency->setCurrentText("6 hours");
+    m->cmbUpdateFrequencyChange();
+    for (TScope_Widget* scope : {m->scBufferLevel, m->scNetworkClock, m->scDroppedPackets, m->scBitrates})
+        EXPECT_EQ(scope->UpdateInterval(), 12000);
+    EXPECT_TRUE(m->scBitrates->Values(0).empty());
+
     // A transmit stream: the buffer line at 0, its labels untouched.
     TRouteMonitor_Form* tx = OpenMonitor(1);
     ASSERT_NE(tx, nullptr);
