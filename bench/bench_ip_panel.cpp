@@ -6,6 +6,8 @@
 // Run: QT_QPA_PLATFORM=offscreen build/bench/bench_ip_panel [seconds]
 // Prints the process CPU share over the run, and the time per panel refill
 // and per statistics refill.
+#include "Bench_Kova_IP_Rack.h"
+
 #include "kova/Kova_Factory.h"
 #include "kova/Kova_IP_Card.h"
 #include "kova/Kova_Object.h"
@@ -19,38 +21,8 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <cstdio>
-#include <sys/resource.h>
 
 namespace {
-
-double CpuSeconds()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
-QByteArray StatusPayload(quint16 word)
-{
-    QByteArray p(200, '\0');
-    for (int slot = 0; slot < 10; ++slot) {
-        char* r = p.data() + slot * 20;
-        r[0] = char(slot);
-        r[1] = char(slot == 7 || slot == 9 ? 255 : 0);
-        r[2] = char(slot == 7 ? 9 : 0);
-        r[3] = 1;
-    }
-    p[7 * 20 + 18] = char(word >> 8);
-    p[7 * 20 + 19] = char(word);
-    return p;
-}
-
-void Status(TKova& unit, quint16 word)
-{
-    const QByteArray p = StatusPayload(word);
-    TDatagramStream s(p.constData(), int(p.size()));
-    unit.HandleStatusReply(s);
-}
 
 void FreshStatistics(TKova& unit, int round)
 {
@@ -72,9 +44,7 @@ int main(int argc, char** argv)
     const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 10;
 
     TKova_Factory factory;
-    factory.SetUserAccessLevel(utAdmin);
-    auto* unit = qobject_cast<TKova*>(factory.CreateUnit(utKova));
-    Status(*unit, 0x4A4A);
+    TKova* unit = CreateIPRack(factory);
     TKova_IP_Configuration ip;
     for (auto& port : ip.Ports) {
         port.Address = "10.0.0.2";

@@ -829,9 +829,10 @@ void TKovaIPPanel::ShowIPTransportConfiguration()
         {"statistics intervals", [&] {
              if (!m_unit->HasFeature(9, 79))
                  return;
+             int at = 0;
              for (const QString& item : {QStringLiteral("1 second"), QStringLiteral("3 seconds"), QStringLiteral("5 seconds")})
                  if (cmbIPStatsUpdateFrequency->findText(item) < 0)
-                     cmbIPStatsUpdateFrequency->insertItem(0, item);
+                     cmbIPStatsUpdateFrequency->insertItem(at++, item);
              cmbIPStatsUpdateFrequency->setCurrentIndex(3);
          }},
         {"CPU graph", [&] {

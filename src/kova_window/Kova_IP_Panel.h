@@ -272,6 +272,15 @@ public:
     // ---- SAP Sessions page (Kova_IP_Sap_Page.cpp) ----
 
     // ---- PM (Streams/SIP) page (Kova_IP_Statistics_Page.cpp) ----
+    // The interval chosen in cmbIPStatsUpdateFrequency in seconds (0: none).
+    int GetIPStatsInterval() const;
+    void cmbIPStatsUpdateFrequencyChange();
+    void IP_PM_AutoUpdate_CheckBoxClick();
+    void Clear_IP_PM_Figures_ButtonClick();
+    // A Stream Monitor for the row's stream (nothing without a row).
+    void lvIPStatsDblClick(QTreeWidgetItem* item);
+    QLabel* lblIPStatusUpdate = nullptr;
+    QPushButton* Clear_IP_PM_Figures_Button = nullptr;
 
     TRouteColumnsConfig_Form* RouteColumns() const { return m_routeColumns.get(); }
     TIPStatsColumnsConfig_Form* IPStatsColumns() const { return m_statsColumns.get(); }

@@ -1,47 +1,108 @@
-// The PM (Streams/SIP) page of the IP card panel: the statistics rows and their timers.
+// The PM (Streams/SIP) page of the IP card panel: the statistics rows with
+// their buffer meters, the update countdown, clearing the figures, the
+// stream alarm poll and the Stream Monitor of a row.
 #include "kova_window/Kova_IP_Panel.h"
 
 #include "kova/Kova_Stream_Fields.h"
+#include "kova/Kova_Stream_Statistics.h"
 #include "kova_window/Kova_IP_Columns_Form.h"
 #include "kova_window/Kova_IP_Panel_Support.h"
 #include "kova_window/Kova_Window.h"
+#include "kova_window/Route_Monitor_Form.h"
 #include "platform/Registry.h"
 #include "ui/widgets/ListViewEx.h"
+#include "ui/widgets/Status_Indicators.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QSpinBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using namespace KovaIP;
 using namespace KovaIPPanelSupport;
+using namespace KovaStreamStats;
+
+namespace {
+
+// The buffer meter of a row: level, threshold and latency in the cell of
+// the "Receive Buffer Levels" column; a cell without them has no meter.
+constexpr int BufferMeterRole = Qt::UserRole + 8;
+constexpr int BufferMeterColumn = 8;
+
+QVariant MeterValue(const TBuffer_Figures& b)
+{
+    return b.Shown ? QVariant(QVariantList{b.Level, b.Threshold, b.Latency}) : QVariant();
+}
+
+// Paints the meters inside their cells, so they follow scrolling and
+// column sizes by themselves and no row needs a child widget.
+class TBuffer_Meter_Delegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        const QVariantList meter = index.data(BufferMeterRole).toList();
+        if (meter.size() != 3)
+            return;
+        const QRect r = option.rect.adjusted(0, 3, 0, -3);
+        if (r.height() <= 0 || r.width() <= 0)
+            return;
+        painter->save();
+        TBufferLevelIndicator::Paint(*painter, r, option.font, meter[0].toInt(), meter[1].toInt(), meter[2].toInt());
+        painter->restore();
+    }
+    // Every row is tall enough for a meter: its texts above and below the bar.
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setHeight(std::max(size.height(), 2 * option.fontMetrics.height() + 18));
+        return size;
+    }
+};
+
+} // namespace
 
 void TKovaIPPanel::BuildStreamStatisticsPage()
 {
     IP_Performance_Monitoring_Routes_TabSheet = Named(new QWidget, "IP_Performance_Monitoring_Routes_TabSheet");
-    auto* pl = new QVBoxLayout(IP_Performance_Monitoring_Routes_TabSheet);
+    QWidget* page = IP_Performance_Monitoring_Routes_TabSheet;
+    auto* pl = new QVBoxLayout(page);
     auto* top = new QHBoxLayout;
-    NAMED(QCheckBox, IP_PM_AutoUpdate_CheckBox, QStringLiteral("Auto Update"), IP_Performance_Monitoring_Routes_TabSheet);
-    NAMED(QComboBox, cmbIPStatsUpdateFrequency, IP_Performance_Monitoring_Routes_TabSheet);
-    cmbIPStatsUpdateFrequency->addItems({QStringLiteral("10 seconds"), QStringLiteral("30 seconds"),
-        QStringLiteral("60 seconds")});
-    NAMED(QLabel, IP_PM_Update_Label, IP_Performance_Monitoring_Routes_TabSheet);
-    top->addWidget(IP_PM_AutoUpdate_CheckBox);
-    top->addWidget(cmbIPStatsUpdateFrequency);
+    NAMED(QLabel, IP_PM_Update_Label, QStringLiteral("Next Update Due : (disabled)"), page);
+    NAMED(QLabel, lblIPStatusUpdate, QStringLiteral("Update every"), page);
+    NAMED(QComboBox, cmbIPStatsUpdateFrequency, page);
+    cmbIPStatsUpdateFrequency->addItem(QStringLiteral("10 seconds"));
+    NAMED(QCheckBox, IP_PM_AutoUpdate_CheckBox, QStringLiteral("&Automatically update"), page);
+    NAMED(QPushButton, Clear_IP_PM_Figures_Button, QStringLiteral("&Clear figures.."), page);
+    Clear_IP_PM_Figures_Button->setToolTip(QStringLiteral("Clear the performance monitoring figures"));
     top->addWidget(IP_PM_Update_Label);
     top->addStretch();
+    top->addWidget(lblIPStatusUpdate);
+    top->addWidget(cmbIPStatsUpdateFrequency);
+    top->addWidget(IP_PM_AutoUpdate_CheckBox);
+    top->addWidget(Clear_IP_PM_Figures_Button);
     pl->addLayout(top);
-    lvIPStats = Named(new TListViewEx(IP_Performance_Monitoring_Routes_TabSheet), "lvIPStats");
+    lvIPStats = Named(new TListViewEx(page), "lvIPStats");
     lvIPStats->setRootIsDecorated(false);
+    lvIPStats->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lvIPStats->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lvIPStats->setAlternatingRowColors(true);
+    QPalette palette = lvIPStats->palette();
+    palette.setColor(QPalette::AlternateBase, QColor(244, 247, 252)); // the inactive-border colour
+    lvIPStats->setPalette(palette);
     lvIPStats->setHeaderLabels({QStringLiteral("Stream")});
+    lvIPStats->setItemDelegate(new TBuffer_Meter_Delegate(lvIPStats));
+    lvIPStats->setUniformRowHeights(true);
     lvIPStats->setContextMenuPolicy(Qt::CustomContextMenu);
     pl->addWidget(lvIPStats);
     connect(lvIPStats, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
@@ -51,7 +112,12 @@ void TKovaIPPanel::BuildStreamStatisticsPage()
         edit->setObjectName(QStringLiteral("mniIpStatsEditColumns"));
         if (menu.exec(lvIPStats->viewport()->mapToGlobal(at)) == edit)
             EditIPStatsColumns();
-    });}
+    });
+    connect(lvIPStats, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) { lvIPStatsDblClick(item); });
+    connect(cmbIPStatsUpdateFrequency, &QComboBox::activated, this, &TKovaIPPanel::cmbIPStatsUpdateFrequencyChange);
+    connect(IP_PM_AutoUpdate_CheckBox, &QCheckBox::clicked, this, &TKovaIPPanel::IP_PM_AutoUpdate_CheckBoxClick);
+    connect(Clear_IP_PM_Figures_Button, &QPushButton::clicked, this, &TKovaIPPanel::Clear_IP_PM_Figures_ButtonClick);
+}
 
 void TKovaIPPanel::ApplyIPStatsColumns()
 {
@@ -61,6 +127,8 @@ void TKovaIPPanel::ApplyIPStatsColumns()
     QStringList headers{QStringLiteral("Stream")};
     for (int p = 0; p < l.VisibleColumnCount(); ++p)
         headers << Text(l.ColumnCaptionAt(p));
+    // The cells belong to the old columns: the next fill writes them anew.
+    lvIPStats->clear();
     lvIPStats->setColumnCount(int(headers.size()));
     lvIPStats->setHeaderLabels(headers);
     for (int p = 0; p < l.VisibleColumnCount(); ++p) {
@@ -75,7 +143,6 @@ void TKovaIPPanel::EditIPStatsColumns()
         return;
     lvIPStats->setUpdatesEnabled(false);
     ApplyIPStatsColumns();
-    lvIPStats->clear();
     ShowIPStreamStatistics();
     lvIPStats->setUpdatesEnabled(true);
 }
@@ -111,9 +178,9 @@ void TKovaIPPanel::ShowIPStreamStatistics()
     for (int i = 0; i < lvIPStats->topLevelItemCount(); ++i) {
         QTreeWidgetItem* item = lvIPStats->topLevelItem(i);
         const int stream = item->data(0, Qt::UserRole).toInt();
-        const QByteArray record = statistics.size() >= (stream + 1) * StreamStatisticsSize
-            ? statistics.mid(stream * StreamStatisticsSize, StreamStatisticsSize)
-            : QByteArray(StreamStatisticsSize, '\0');
+        const QByteArray record = stream >= 0 && stream < 32
+            ? statistics.mid(qsizetype(stream) * StreamStatisticsSize, StreamStatisticsSize)
+            : QByteArray();
         ShowStatisticsRow(item, m_unit->Model().GetStream(slot, stream), record);
     }
     lvIPStats->setUpdatesEnabled(true);
@@ -123,43 +190,88 @@ void TKovaIPPanel::ShowStatisticsRow(QTreeWidgetItem* item, const TKova_IP_Route
 {
     if (!m_statsColumns)
         return;
+    // A short or missing record shows zeros.
+    const TStream_Statistics statistics = DecodeStreamStatistics(record);
     const TKova_Column_Layout& l = m_statsColumns->Layout();
-    auto put = [&](int id, const QString& text) {
-        const int p = l.ColumnPosition(id);
-        if (p >= 0 && item->text(p + 1) != text)
-            item->setText(p + 1, text);
-    };
-    auto value = [&](int offset, int width) { return QString::number(StreamStatisticsValue(record, offset, width)); };
-    put(0, Text(KovaStream::Name(stream)));
-    put(1, value(64, 2));
-    put(2, value(4, 4));
-    put(3, value(8, 4));
-    put(4, value(12, 4));
-    put(5, value(16, 4));
-    put(12, value(12, 4));
-    put(13, value(16, 4));
-    put(6, value(20, 4));
-    put(7, value(56, 4));
-    put(8, value(24, 2) + QStringLiteral(" / ") + value(26, 2));
-    put(14, value(96, 2));
-    put(15, value(98, 2));
-    put(16, value(100, 2));
-    const uint32_t source = StreamStatisticsValue(record, 104, 4);
-    put(17, QStringLiteral("%1.%2.%3.%4").arg(source & 255).arg((source >> 8) & 255).arg((source >> 16) & 255).arg(source >> 24));
-    put(18, value(108, 2));
+    TStats_Features features;
+    features.Feature8 = Has(8);
+    features.Feature39 = Has(39);
+    features.Feature45 = Has(45);
+    // Only cells whose text changes are written, so nothing flickers.
+    for (int p = 0; p < l.VisibleColumnCount(); ++p) {
+        const int id = l.ColumnIdAt(p);
+        if (IsStatisticsTextColumn(id)) {
+            const QString text = Text(StatisticsCellText(id, stream, statistics, features));
+            if (item->text(p + 1) != text)
+                item->setText(p + 1, text);
+        } else if (id == BufferMeterColumn) {
+            const QVariant meter = MeterValue(BufferFigures(stream, statistics, features.Feature39));
+            if (item->data(p + 1, BufferMeterRole) != meter)
+                item->setData(p + 1, BufferMeterRole, meter);
+        }
+    }
+}
+
+int TKovaIPPanel::GetIPStatsInterval() const
+{
+    return KovaStreamStats::GetIPStatsInterval(cmbIPStatsUpdateFrequency->currentText());
+}
+
+void TKovaIPPanel::cmbIPStatsUpdateFrequencyChange() { StatisticsCountdown = GetIPStatsInterval(); }
+
+void TKovaIPPanel::IP_PM_AutoUpdate_CheckBoxClick()
+{
+    const bool on = IP_PM_AutoUpdate_CheckBox->isChecked();
+    platform::TRegistryKey::WriteBool(QStringLiteral("GUI"), QStringLiteral("AutoUpdateIPPM"), on);
+    StatisticsCountdown = GetIPStatsInterval();
+    if (on) {
+        IP_Stats_Timer.start();
+        IP_PM_Update_Label->setText(QStringLiteral("Next Update Due : %1 seconds.").arg(StatisticsCountdown));
+    } else {
+        IP_Stats_Timer.stop();
+        IP_PM_Update_Label->setText(QStringLiteral("Next Update Due : (disabled)."));
+    }
+}
+
+void TKovaIPPanel::Clear_IP_PM_Figures_ButtonClick()
+{
+    if (!IsIPSelected() || m_unit->RefuseReadOnly("Clearing the performance monitoring figures"))
+        return;
+    if (Box(QMessageBox::Information,
+            QStringLiteral("Are you sure you wish to clear the performance monitoring figures?"),
+            QMessageBox::Yes | QMessageBox::No)
+        != QMessageBox::Yes)
+        return;
+    ForcedStatistics = true;
+    m_unit->ClearIPPerformanceStatistics(Slot());
+}
+
+void TKovaIPPanel::lvIPStatsDblClick(QTreeWidgetItem* item)
+{
+    if (!item || !m_unit || !IsIPSelected())
+        return;
+    if (TRouteMonitor_Form* monitor
+        = TRouteMonitor_Form::CreateForStream(m_unit, Slot(), item->data(0, Qt::UserRole).toInt()))
+        monitor->show();
 }
 
 void TKovaIPPanel::IP_Stats_TimerTimer()
 {
-    if (m_panel->isHidden() || IP_PageControl->currentWidget() != IP_Performance_Monitoring_Routes_TabSheet
-        || !IsIPSelected()) {
+    if (m_panel->isHidden() || IP_PageControl->currentWidget() != IP_Performance_Monitoring_Routes_TabSheet) {
         IP_Stats_Timer.stop();
         return;
     }
-    if (--StatisticsCountdown <= 0) {
-        ReloadStatisticsCountdown();
-        m_unit->RequestStreamStatistics(Slot(), false);
+    TStats_Countdown countdown{StatisticsCountdown};
+    if (countdown.Tick(GetIPStatsInterval())) {
+        if (!IsIPSelected() || !m_unit->Model().GetIPConfiguration(Slot())) {
+            // The card has gone: the label keeps its last text.
+            IP_Stats_Timer.stop();
+            return;
+        }
+        const bool forced = std::exchange(ForcedStatistics, false);
+        m_unit->RequestStreamStatistics(Slot(), forced);
     }
+    StatisticsCountdown = countdown.Value;
     IP_PM_Update_Label->setText(QStringLiteral("Next Update Due : %1 seconds.").arg(StatisticsCountdown));
 }
 
@@ -174,8 +286,4 @@ void TKovaIPPanel::tmrIPRouteAlarmsTimer()
     m_unit->RequestStreamAlarms(Slot());
 }
 
-void TKovaIPPanel::ReloadStatisticsCountdown()
-{
-    const QString text = cmbIPStatsUpdateFrequency->currentText();
-    StatisticsCountdown = std::max(1, text.section(QLatin1Char(' '), 0, 0).toInt());
-}
+void TKovaIPPanel::ReloadStatisticsCountdown() { StatisticsCountdown = GetIPStatsInterval(); }

@@ -1,9 +1,11 @@
 #include "Kova_Test_Support.h"
 
+#include "kova/Kova_Wire.h"
 #include "wire/Datagram_Stream.h"
 #include "settings/KCS_Global.h"
 #include "platform/Tick_Source.h"
 
+#include <gtest/gtest.h>
 #include <ostream>
 
 void PrintTo(const TAlarmCall& c, std::ostream* os)
@@ -49,6 +51,21 @@ void FeedEmulatedRack(TKova& unit)
     FeedEmulatedStatus(unit);
     for (int slot = 1; slot <= 9; ++slot)
         Answered(unit, 3, QByteArray(1, char(slot)), [&](TDatagramStream& s) { unit.HandleSlotConfiguration(s); });
+}
+
+QByteArray StreamStatisticsRecord(std::initializer_list<std::pair<const char*, quint32>> values)
+{
+    QByteArray wire(StreamStatisticsSize, '\0');
+    for (const auto& [name, v] : values) {
+        const TWire_Field* f = FindField(Kova_Message_Fields::StreamStatistics, name);
+        if (!f) {
+            ADD_FAILURE() << "no statistics field " << name;
+            continue;
+        }
+        for (int i = 0; i < f->Size(); ++i)
+            wire[f->Offset + i] = char(v >> (8 * (f->Size() - 1 - i)));
+    }
+    return ConvertStreamStatistics(wire);
 }
 
 QByteArray WireRecord(quint8 slot, quint8 present, quint8 type, quint8 flags)

@@ -6,6 +6,8 @@
 
 #include <QByteArray>
 #include <QHostAddress>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 class TTestKova : public TKova {
@@ -79,6 +81,11 @@ void FeedEmulatedRack(TKova& unit);
 
 // One 20-byte wire record.
 QByteArray WireRecord(quint8 slot, quint8 present, quint8 type, quint8 flags = 0);
+
+// A per-stream statistics record as the card sends it (the named fields of
+// the statistics table, numbers high byte first), converted as the unit
+// keeps it.
+QByteArray StreamStatisticsRecord(std::initializer_list<std::pair<const char*, quint32>> values);
 // Ten wire records, slot 0 first; Records[i] may be set by the caller.
 struct StatusReply {
     std::array<QByteArray, 10> Records;

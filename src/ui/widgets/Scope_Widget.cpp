@@ -68,6 +68,25 @@ void TScope_Widget::Step()
     update();
 }
 
+void TScope_Widget::Clear()
+{
+    Reset();
+    update();
+}
+
+double TScope_Widget::HighestValue() const
+{
+    if (m_lines.empty())
+        return 0;
+    double m = m_lines.front().Position;
+    for (size_t i = 0; i < m_lines.size(); ++i) {
+        m = std::max(m, m_lines[i].Position);
+        for (double v : Values(int(i)))
+            m = std::max(m, v);
+    }
+    return m;
+}
+
 std::vector<double> TScope_Widget::Values(int line) const
 {
     std::vector<double> out;

@@ -46,6 +46,11 @@ public:
     void Step();
     std::function<void(TScope_Widget&)> OnUpdate;
 
+    // Drops what was recorded; the lines keep their positions.
+    void Clear();
+    // The highest value the lines hold: recorded steps and the positions
+    // the next step records (0 without lines).
+    double HighestValue() const;
     // Recorded values of a line, oldest first (at most TimeSteps).
     std::vector<double> Values(int line) const;
     // Steps taken since the widget was made.
