@@ -265,7 +265,9 @@ TEST_F(EmulatedIPCard, QuickStatisticsAlarmsAndPingAnswer)
     const KovaIP::TQuick_Statistics q = KovaIP::QuickStatistics(bytes);
     EXPECT_GE(q.CpuLoad, 12);
     EXPECT_LE(q.CpuLoad, 40);
-    EXPECT_NEAR(KovaIP::VcxoPlotPosition(q.VcxoHighMark, q.VcxoLowMark, q.VcxoValue), 50, 5);
+    EXPECT_LT(q.VcxoLowMark, q.VcxoHighMark);
+    EXPECT_GE(q.VcxoValue, q.VcxoLowMark);
+    EXPECT_LE(q.VcxoValue, q.VcxoHighMark);
 
     struct Row {
         const char* Address;

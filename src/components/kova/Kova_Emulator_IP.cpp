@@ -388,7 +388,10 @@ QByteArray TKova_Emulated_IP_Card::QuickStatistics(std::mt19937& random)
 {
     m_cpuLoad = std::clamp(m_cpuLoad + Between(random, -2, 2), 12, 40);
     m_vcxo = std::clamp(m_vcxo + Between(random, -15, 15), 1900, 2100);
-    return EncodeQuickStatistics(uint8_t(m_cpuLoad), 3000, 1000, uint16_t(m_vcxo));
+    // The marks are the highest and lowest values the VCXO has reached.
+    m_vcxoHigh = std::max(m_vcxoHigh, m_vcxo);
+    m_vcxoLow = std::min(m_vcxoLow, m_vcxo);
+    return EncodeQuickStatistics(uint8_t(m_cpuLoad), uint16_t(m_vcxoHigh), uint16_t(m_vcxoLow), uint16_t(m_vcxo));
 }
 
 QByteArray TKova_Emulated_IP_Card::StreamAlarms() const

@@ -72,6 +72,8 @@ private:
     std::array<TKOVA_Sap_Info_Struct, SapSessions> m_sessions {};
     int m_cpuLoad = 22;
     int m_vcxo = 2000;
+    int m_vcxoHigh = 2010;
+    int m_vcxoLow = 1990;
     // The last ping the card was asked to run.
     TKova_Ping_Request m_ping;
     quint64 m_pingSince = 0;
