@@ -67,12 +67,19 @@ void ReplyRouterSeeds()
     replies.append({ "type002_status", answer(2, {}) });
     for (int slot = 1; slot <= 9; ++slot)
         replies.append({ QString("type003_slot%1").arg(slot), answer(3, QByteArray(1, char(slot))) });
-    replies.append({ "type010_stream", answer(10, QByteArray::fromHex("0103")) });
-    replies.append({ "type040_address_book", answer(40, QByteArray::fromHex("0102")) });
+    replies.append({ "type010_stream", answer(10, QByteArray::fromHex("0700")) });
+    replies.append({ "type040_address_book", answer(40, QByteArray::fromHex("0702")) });
     replies.append({ "type044_alarm_bits", answer(44, QByteArray::fromHex("01")) });
-    replies.append({ "type045_local_sip_user", answer(45, QByteArray::fromHex("0101")) });
-    replies.append({ "type048_sip_server", answer(48, QByteArray::fromHex("01")) });
+    replies.append({ "type045_local_sip_user", answer(45, QByteArray::fromHex("0701")) });
+    replies.append({ "type048_sip_server", answer(48, QByteArray::fromHex("07")) });
     replies.append({ "type057_preset_names", answer(57, {}) });
+    // The emulated IP card's live replies.
+    replies.append({ "type018_quick_statistics", answer(18, QByteArray::fromHex("0700")) });
+    replies.append({ "type020_stream_alarms", answer(20, QByteArray::fromHex("0700")) });
+    replies.append({ "type060_stream_states", answer(60, QByteArray::fromHex("07")) });
+    replies.append({ "type062_stream_statistics", answer(62, QByteArray::fromHex("0701")) });
+    replies.append({ "type071_sap_session", answer(71, QByteArray::fromHex("0700")) });
+    replies.append({ "type074_port_ranges", answer(74, QByteArray::fromHex("07")) });
 
     // The identity reply as the emulator builds it, and the time reply.
     const QByteArray serial("M123\0\0\0\0\0\0\0", 11);
@@ -108,9 +115,16 @@ void ReplyRouterSeeds()
     Put("reply_router", "emulated_identity.bin", Routed(4, EmulatorPrefixed(identity)));
     // Requests to the emulator, one per request type it answers.
     const QList<QPair<int, QByteArray>> requests = { { 0, {} }, { 2, {} }, { 3, QByteArray(1, char(9)) },
-        { 10, QByteArray::fromHex("0103") }, { 40, QByteArray::fromHex("0102") }, { 44, QByteArray::fromHex("01") },
-        { 45, QByteArray::fromHex("0101") }, { 48, QByteArray::fromHex("01") }, { 57, {} },
-        { 58, QByteArray(990, 'n') } };
+        { 10, QByteArray::fromHex("0703") }, { 40, QByteArray::fromHex("0702") }, { 44, QByteArray::fromHex("01") },
+        { 45, QByteArray::fromHex("0701") }, { 48, QByteArray::fromHex("07") }, { 57, {} },
+        { 58, QByteArray(990, 'n') }, { 11, QByteArray::fromHex("0703") + QByteArray(211, '\x01') },
+        { 18, QByteArray::fromHex("0700") }, { 19, QByteArray::fromHex("07") }, { 20, QByteArray::fromHex("0700") },
+        { 41, QByteArray::fromHex("0704") + QByteArray(68, 's') }, { 46, QByteArray::fromHex("0702") + QByteArray(92, 'u') },
+        { 47, QByteArray::fromHex("07") + QByteArray(109, 'v') }, { 49, QByteArray::fromHex("070201") },
+        { 60, QByteArray::fromHex("07") }, { 62, QByteArray::fromHex("0702") },
+        { 63, QByteArray::fromHex("0700 0040 7f000001") }, { 66, QByteArray::fromHex("07") },
+        { 71, QByteArray::fromHex("0701") }, { 73, QByteArray::fromHex("07") + QByteArray(12, '\x13') },
+        { 74, QByteArray::fromHex("07") } };
     for (const auto& q : requests)
         Put("reply_router", QString("emulator_request%1.bin").arg(q.first, 3, 10, QChar('0')),
             Routed(5, EmulatorPrefixed(Request(quint8(q.first), q.second))));

@@ -5,6 +5,7 @@
 #include "util/Console.h"
 #include "kova/Kova_Factory.h"
 #include "kova/Kova_Object.h"
+#include "kova/Kova_Stream_Fields.h"
 #include "Kova_Test_Support.h"
 #include "platform/Tick_Source.h"
 #include "platform/Wait_Helper.h"
@@ -448,6 +449,20 @@ TEST(KovaEmulatedRack, FactoryMadeKovaAnswersThroughTheEmulator)
     const QByteArray names = KovaMessages::Build(KovaMessages::RequestPresetNames);
     kova->SendPacket(names.constData(), int(names.size()));
     ASSERT_TRUE(ProcessUntil([&] { return kova->GetPresetName(30) == "Emulated Name 30"; }));
+
+    // The emulated IP card: its own streams, SAP sessions and port ranges,
+    // and a SIP call that connects.
+    ASSERT_TRUE(ProcessUntil([&] {
+        return kova->IPTables(7).SapSessions.Sessions[2].Present && kova->IPTables(7).PortRanges[0] == 5070;
+    }));
+    EXPECT_EQ(KovaStream::Name(kova->IPTables(7).Streams[0]), "Studio Feed");
+    kova->SendSipCallCommand(7, 2, 1);
+    for (const char* state : { "Trying", "Connected" }) {
+        kova->IPTables(7).StreamStates = {};
+        kova->RequestSipStatistics(7);
+        ASSERT_TRUE(ProcessUntil([&] { return kova->IPTables(7).StreamStates[2].CallState != 0; })) << state;
+        EXPECT_EQ(StreamStateText(kova->IPTables(7).StreamStates[2]), state);
+    }
 
     kova->RequestIdentity();
     ASSERT_TRUE(ProcessUntil([&] { return kova->SerialNumber() == "Emulated Kova"; }));

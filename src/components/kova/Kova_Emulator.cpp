@@ -1,6 +1,7 @@
 #include "kova/Kova_Emulator.h"
 
 #include "base/Unit_SignIn_Records.h"
+#include "util/Console.h"
 
 #include <QDateTime>
 
@@ -28,12 +29,6 @@ void PutText(char* out, int width, const QByteArray& text)
 void PutZero(char* buffer, int from, int to)
 {
     std::memset(buffer + from, 0, size_t(to - from + 1));
-}
-
-void PutBE32(char* out, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out[i] = char(v >> (24 - 8 * i));
 }
 
 void PutAddress(char* out, uint8_t a, uint8_t b, uint8_t c, uint8_t d)
@@ -235,6 +230,8 @@ void TKova_Emulator::Answer(quint8 type, TDatagramStream& stream, int& length, c
 {
     length = 0;
     reply = nullptr;
+    if (AnswerIPCard(type, stream, length, reply))
+        return;
     switch (type) {
     case 2:
         Status(length, reply);
@@ -248,36 +245,6 @@ void TKova_Emulator::Answer(quint8 type, TDatagramStream& stream, int& length, c
     case 3:
         Configuration(stream, length, reply);
         return;
-    case 10: {
-        const quint8 s = stream.ReadU8();
-        const quint8 n = stream.ReadU8();
-        char* b = m_stream.data();
-        Header(b, 10, 0xDC, 0x00);
-        b[8] = char(s);
-        PutBE32(b + 9, n);
-        PutZero(b, 13, 32);
-        PutBE32(b + 33, 50);
-        PutZero(b, 37, 40);
-        PutBE32(b + 41, 64);
-        PutZero(b, 45, 60);
-        PutZero(b, 173, 180);
-        length = StreamLength;
-        reply = b;
-        return;
-    }
-    case 40: {
-        const quint8 s = stream.ReadU8();
-        const quint8 n = stream.ReadU8();
-        char* b = m_book.data();
-        Header(b, 40, 0x4F, 0x00);
-        b[8] = char(s);
-        PutBE32(b + 9, n);
-        const QByteArray text = "sip:user" + QByteArray::number(n) + "@kova.emulator";
-        std::memcpy(b + 13, text.constData(), size_t(text.size()) + 1);
-        length = AddressBookLength;
-        reply = b;
-        return;
-    }
     case 44: {
         const quint8 s = stream.ReadU8();
         char* b = m_feature.data();
@@ -285,30 +252,6 @@ void TKova_Emulator::Answer(quint8 type, TDatagramStream& stream, int& length, c
         b[8] = char(s);
         std::memset(b + 9, 0xFF, 8);
         length = FeatureLength;
-        reply = b;
-        return;
-    }
-    case 45: {
-        const quint8 s = stream.ReadU8();
-        const quint8 n = stream.ReadU8();
-        char* b = m_localUser.data();
-        Header(b, 45, 0x00, 0x65);
-        b[8] = char(s);
-        PutBE32(b + 9, n);
-        PutText(b + 13, 64, "user" + QByteArray::number(n) + "@kova.emulator");
-        PutText(b + 77, 24, SipPassword);
-        length = LocalUserLength;
-        reply = b;
-        return;
-    }
-    case 48: {
-        const quint8 s = stream.ReadU8();
-        char* b = m_sipServer.data();
-        Header(b, 48, 0x00, 0x76);
-        b[8] = char(s);
-        PutText(b + 10, 64, "sip.kova.emulator");
-        PutText(b + 74, 24, SipPassword);
-        length = SipServerLength;
         reply = b;
         return;
     }
@@ -331,6 +274,53 @@ void TKova_Emulator::Answer(quint8 type, TDatagramStream& stream, int& length, c
     default:
         return;
     }
+}
+
+// ---- IP transport cards ------------------------------------------------------------------
+
+void TKova_Emulator::Note(const QByteArray& text) const
+{
+    Console().AddWarning("Emulated Kova " + Address + ": " + text);
+}
+
+TKova_Emulated_IP_Card& TKova_Emulator::IPCard(int slot)
+{
+    std::unique_ptr<TKova_Emulated_IP_Card>& card = m_ipCards[size_t(slot == 8 ? 1 : 0)];
+    if (!card) {
+        const int first = CardType(7) == 9 ? 7 : CardType(8) == 9 ? 8 : 0;
+        card = std::make_unique<TKova_Emulated_IP_Card>(slot, slot == first, SipPassword);
+    }
+    return *card;
+}
+
+bool TKova_Emulator::AnswerIPCard(quint8 type, TDatagramStream& stream, int& length, const char*& reply)
+{
+    switch (type) {
+    case 10: case 11: case 18: case 19: case 20: case 40: case 41: case 45: case 46: case 47: case 48:
+    case 49: case 60: case 62: case 63: case 66: case 71: case 73: case 74:
+        break;
+    default:
+        return false;
+    }
+    // The rack-wide identify request shares its type with the user upload.
+    if (type == 46 && stream.Remaining() == UnitMessages::IdentifyUnit.Length - FrameHeaderSize)
+        return true;
+    if (stream.Remaining() < 1) {
+        Note("request " + QByteArray::number(type) + " without its slot; ignored");
+        return true;
+    }
+    const int slot = stream.ReadU8();
+    if (slot != 7 && slot != 8) {
+        Note("request " + QByteArray::number(type) + " for slot " + QByteArray::number(slot)
+            + ", which holds no IP transport card; refused");
+        return true;
+    }
+    m_ipReply = IPCard(slot).Answer(type, stream, m_random, [this](const QByteArray& text) { Note(text); });
+    if (!m_ipReply.isEmpty()) {
+        length = int(m_ipReply.size());
+        reply = m_ipReply.constData();
+    }
+    return true;
 }
 
 // ---- Digest sign-in -----------------------------------------------------------------------

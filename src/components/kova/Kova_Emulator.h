@@ -6,12 +6,16 @@
 //
 // Each kind of reply has its own buffer, zero at creation; a reply writes
 // only its own bytes, so what an earlier reply of the same kind wrote stays.
+// The IP transport cards of slots 7 and 8 keep their own tables
+// (Kova_Emulator_IP.h).
+#include "kova/Kova_Emulator_IP.h"
 #include "wire/Datagram_Stream.h"
 
 #include <QByteArray>
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <random>
 
 class TKova_Emulator {
@@ -31,6 +35,9 @@ public:
     QByteArray Realm = "kova-emulator@quintara.local";
     // Text of the present moment the sign-in nonces are made from.
     std::function<QByteArray()> NowText;
+    // The emulated rack's address, for the console lines about requests
+    // it cannot take.
+    QByteArray Address;
 
     // Answers a request: Type is byte 5 of the request, Stream stands just
     // after its header. Length stays 0 when there is no reply; otherwise
@@ -42,6 +49,9 @@ public:
     int LevelB() const { return m_levelB; }
     int LevelStep() const { return m_step; }
     QByteArray PresetName(int preset) const; // 1-30
+    // The IP card state of slot 7 or 8, made at its first use: the first
+    // slot that holds an IP card starts with a few streams of its own.
+    TKova_Emulated_IP_Card& IPCard(int slot);
 
     static uint8_t DefaultCardType(int slot, bool e1t1as24Slots = false);
 
@@ -68,6 +78,8 @@ private:
     void Configuration(TDatagramStream& stream, int& length, const char*& reply);
     void Challenge(int& length, const char*& reply);
     void SignInResult(TDatagramStream& stream, int& length, const char*& reply);
+    bool AnswerIPCard(quint8 type, TDatagramStream& stream, int& length, const char*& reply);
+    void Note(const QByteArray& text) const;
 
     std::mt19937 m_random;
     int32_t m_levelA = 0;
@@ -82,12 +94,10 @@ private:
     std::array<char, AuxLength> m_aux {};
     std::array<char, AuxLength> m_voice {};
     std::array<char, CodecLength> m_jpeg2000 {};
-    std::array<char, StreamLength> m_stream {};
-    std::array<char, AddressBookLength> m_book {};
     std::array<char, FeatureLength> m_feature {};
-    std::array<char, LocalUserLength> m_localUser {};
-    std::array<char, SipServerLength> m_sipServer {};
     std::array<char, PresetNamesLength> m_presetReply {};
     std::array<char, ChallengeLength> m_challenge {};
     std::array<char, SignInResultLength> m_signInResult {};
+    std::array<std::unique_ptr<TKova_Emulated_IP_Card>, 2> m_ipCards;
+    QByteArray m_ipReply;
 };

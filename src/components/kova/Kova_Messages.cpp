@@ -53,6 +53,27 @@ constexpr TMessageField PreferenceFields[] = {
 };
 constexpr TMessageField PasswordFields[] = { Block("Password", 8, 32) };
 
+constexpr TMessageField EntryReplyFields[] = { Num("Slot", 8, 1), Block("Entry", 9, 211) };
+constexpr TMessageField QuickReplyFields[] = { Num("Slot", 8, 1), Block("Statistics", 9, 7) };
+constexpr TMessageField AlarmReplyFields[] = { Num("Slot", 8, 1), Block("Alarms", 9, 32) };
+constexpr TMessageField BookReplyFields[] = { Num("Slot", 8, 1), Block("Entry", 9, 68) };
+constexpr TMessageField UserReplyFields[] = { Num("Slot", 8, 1), Block("User", 9, 92) };
+constexpr TMessageField ServerReplyFields[] = { Num("Slot", 8, 1), Block("Record", 9, 109) };
+constexpr TMessageField StatesReplyFields[] = { Num("Slot", 8, 1), Block("States", 9, 128) };
+constexpr TMessageField StatisticsReplyFields[] = {
+    Num("Slot", 8, 1),
+    Num("Stream", 9, 1),
+    Block("Record", 10, 112),
+};
+constexpr TMessageField PingReplyFields[] = { Num("Slot", 8, 1), Block("Result", 9, 25) };
+constexpr TMessageField SapReplyFields[] = {
+    Num("Slot", 8, 1),
+    Num("Index", 9, 1),
+    Num("Present", 10, 1),
+    Block("Session", 11, 56),
+};
+constexpr TMessageField PortReplyFields[] = { Num("Slot", 8, 1), Block("Block", 9, 12) };
+
 #define LAYOUT MESSAGE_LAYOUT
 #define PLAIN MESSAGE_LAYOUT_PLAIN
 
@@ -120,6 +141,19 @@ const TMessageLayout* const* AllRequests(int& count)
     count = int(sizeof(all) / sizeof(all[0]));
     return all;
 }
+
+const TMessageLayout StreamEntryReply = LAYOUT("StreamEntryReply", 10, 220, 220, LE, EntryReplyFields);
+const TMessageLayout QuickStatisticsReply = LAYOUT("QuickStatisticsReply", 18, 16, 16, LE, QuickReplyFields);
+const TMessageLayout StreamAlarmsReply = LAYOUT("StreamAlarmsReply", 20, 41, 41, LE, AlarmReplyFields);
+const TMessageLayout AddressBookReply = LAYOUT("AddressBookReply", 40, 79, 79, LE, BookReplyFields);
+const TMessageLayout LocalSipUserReply = LAYOUT("LocalSipUserReply", 45, 101, 101, BE, UserReplyFields);
+const TMessageLayout SipServerReply = LAYOUT("SipServerReply", 48, 118, 118, BE, ServerReplyFields);
+const TMessageLayout SipStatisticsReply = LAYOUT("SipStatisticsReply", 60, 137, 137, LE, StatesReplyFields);
+const TMessageLayout StreamStatisticsReply =
+    LAYOUT("StreamStatisticsReply", 62, 122, 122, LE, StatisticsReplyFields);
+const TMessageLayout PingResultReply = LAYOUT("PingResultReply", 66, 34, 34, LE, PingReplyFields);
+const TMessageLayout SapSessionReply = LAYOUT("SapSessionReply", 71, 67, 67, LE, SapReplyFields);
+const TMessageLayout PortRangesReply = LAYOUT("PortRangesReply", 74, 21, 21, LE, PortReplyFields);
 
 QByteArray Build(const TMessageLayout& layout, std::initializer_list<quint32> values, const QByteArray& block)
 {
@@ -207,6 +241,12 @@ constexpr TWire_Field SapSessionFields[] = {
     { "EncodingName", 40, 16, 1, O::Text },
 };
 constexpr TWire_Field E1T1PerformanceFields[] = { { "Counters", 0, 2, 75, O::LittleEndian } };
+constexpr TWire_Field QuickStatisticsFields[] = {
+    { "CpuLoad", 0, 1, 1, O::Byte },
+    { "VcxoHighMark", 1, 2, 1, O::BigEndian },
+    { "VcxoLowMark", 3, 2, 1, O::BigEndian },
+    { "VcxoValue", 5, 2, 1, O::BigEndian },
+};
 
 const TWire_Field& Field(TWire_Table table, int i) { return table[size_t(i)]; }
 
@@ -233,6 +273,7 @@ const TWire_Table PingRequest(PingRequestFields);
 const TWire_Table PingResult(PingResultFields);
 const TWire_Table SapSession(SapSessionFields);
 const TWire_Table E1T1Performance(E1T1PerformanceFields);
+const TWire_Table QuickStatistics(QuickStatisticsFields);
 } // namespace Kova_Message_Fields
 
 // ---- Stream entry ----------------------------------------------------------------------
@@ -336,13 +377,19 @@ QByteArray AddressBookText(const TKova_SIP_Address_Book_Entry& entry)
     return TWire_Reader(RawOf(entry.Data, 68)).Text(Field(Kova_Message_Fields::AddressBookEntry, 1));
 }
 
-QByteArray BuildAddressBookUpload(int slot, int index, const TKova_SIP_Address_Book_Entry& entry)
+QByteArray EncodeAddressBookEntry(int index, const TKova_SIP_Address_Book_Entry& entry)
 {
     TWire_Writer w(68);
     w.Put(Field(Kova_Message_Fields::AddressBookEntry, 0), index);
     w.PutBytes(Field(Kova_Message_Fields::AddressBookEntry, 1),
         TWire_Reader(RawOf(entry.Data, 68)).Bytes(Field(Kova_Message_Fields::AddressBookEntry, 1)));
-    return KovaMessages::Build(KovaMessages::SipAddressBookUpload, { quint32(slot), quint32(index) }, w.Block());
+    return w.Block();
+}
+
+QByteArray BuildAddressBookUpload(int slot, int index, const TKova_SIP_Address_Book_Entry& entry)
+{
+    return KovaMessages::Build(KovaMessages::SipAddressBookUpload, { quint32(slot), quint32(index) },
+        EncodeAddressBookEntry(index, entry));
 }
 
 int LocalSipUserIndexOf(const TKova_Local_SIP_User& user)
@@ -367,13 +414,19 @@ QByteArray LocalSipUserPassword(const TKova_Local_SIP_User& user)
     return TWire_Reader(RawOf(user.Data, 92)).Text(Field(Kova_Message_Fields::LocalSipUser, 2));
 }
 
-QByteArray BuildLocalSipUserUpload(int slot, int index, const TKova_Local_SIP_User& user)
+QByteArray EncodeLocalSipUser(int index, const TKova_Local_SIP_User& user)
 {
     QByteArray block = RawOf(user.Data, 92);
     TWire_Writer w(92);
     w.Put(Field(Kova_Message_Fields::LocalSipUser, 0), index);
     block.replace(0, 4, w.Block().left(4));
-    return KovaMessages::Build(KovaMessages::LocalSipUserUpload, { quint32(slot), quint32(index) }, block);
+    return block;
+}
+
+QByteArray BuildLocalSipUserUpload(int slot, int index, const TKova_Local_SIP_User& user)
+{
+    return KovaMessages::Build(KovaMessages::LocalSipUserUpload, { quint32(slot), quint32(index) },
+        EncodeLocalSipUser(index, user));
 }
 
 TKova_Sip_Server_Record DecodeSipServerRecord(QByteArrayView bytes)
@@ -486,6 +539,20 @@ std::array<TKova_Stream_Status, 32> DecodeStreamStates(QByteArrayView bytes)
     return out;
 }
 
+QByteArray EncodeStreamStates(const std::array<TKova_Stream_Status, 32>& states)
+{
+    const TWire_Table t = Kova_Message_Fields::StreamState;
+    QByteArray out;
+    for (const TKova_Stream_Status& s : states) {
+        TWire_Writer w(4);
+        w.Put(Field(t, 0), s.CallState);
+        w.Put(Field(t, 1), s.ErrorCode);
+        w.Put(Field(t, 2), s.RedialCount);
+        out += w.Block();
+    }
+    return out;
+}
+
 QByteArray StreamStateText(const TKova_Stream_Status& state)
 {
     QByteArray text = SipCallStateText(int(state.CallState));
@@ -531,6 +598,36 @@ QByteArray EncodePingRequest(const TKova_Ping_Request& request)
     return w.Block();
 }
 
+TKova_Ping_Request DecodePingRequest(QByteArrayView bytes)
+{
+    const QByteArray b = Padded(bytes, 7);
+    TWire_Reader r(b);
+    const TWire_Table t = Kova_Message_Fields::PingRequest;
+    TKova_Ping_Request out;
+    out.Port = uint8_t(r.Get(Field(t, 0)));
+    out.PacketSize = uint16_t(r.Get(Field(t, 1)));
+    uint32_t address = 0;
+    for (int i = 0; i < 4; ++i)
+        address |= r.Get(Field(t, 2), i) << (8 * i);
+    out.Address = IPToText(address);
+    return out;
+}
+
+QByteArray EncodePingResult(const TKova_Ping_Result& result)
+{
+    const TWire_Table t = Kova_Message_Fields::PingResult;
+    TWire_Writer w(25);
+    w.Put(Field(t, 0), result.Filled);
+    for (int k = 0; k < 4; ++k) {
+        const auto& e = result.Replies[size_t(k)];
+        w.Put(Field(t, 2 + 5 * k), e.RoundTrip);
+        w.Put(Field(t, 3 + 5 * k), e.TTL);
+        w.Put(Field(t, 4 + 5 * k), e.IcmpType);
+        w.Put(Field(t, 5 + 5 * k), e.IcmpCode);
+    }
+    return w.Block();
+}
+
 TKova_Ping_Result DecodePingResult(QByteArrayView bytes)
 {
     const QByteArray b = Padded(bytes, 25);
@@ -561,6 +658,42 @@ TKOVA_Sap_Info_Struct DecodeSapSession(QByteArrayView bytes)
     s.MediaType = r.Get(Field(t, 3));
     s.EncodingName = r.Text(Field(t, 4));
     return s;
+}
+
+QByteArray EncodeSapSession(const TKOVA_Sap_Info_Struct& session)
+{
+    const TWire_Table t = Kova_Message_Fields::SapSession;
+    TWire_Writer w(56);
+    w.Put(Field(t, 0), session.Identifier);
+    w.PutText(Field(t, 1), session.SessionName.left(Field(t, 1).Size() - 1));
+    w.PutText(Field(t, 2), session.OriginAddress.left(Field(t, 2).Size() - 1));
+    w.Put(Field(t, 3), session.MediaType);
+    w.PutText(Field(t, 4), session.EncodingName.left(Field(t, 4).Size() - 1));
+    return w.Block();
+}
+
+QByteArray EncodeQuickStatistics(uint8_t cpuLoad, uint16_t vcxoHigh, uint16_t vcxoLow, uint16_t vcxoValue)
+{
+    const TWire_Table t = Kova_Message_Fields::QuickStatistics;
+    TWire_Writer w(7);
+    w.Put(Field(t, 0), cpuLoad);
+    w.Put(Field(t, 1), vcxoHigh);
+    w.Put(Field(t, 2), vcxoLow);
+    w.Put(Field(t, 3), vcxoValue);
+    return w.Block();
+}
+
+std::array<uint8_t, 7> ConvertQuickStatistics(QByteArrayView bytes)
+{
+    const QByteArray b = Padded(bytes, 7);
+    TWire_Reader r(b);
+    std::array<uint8_t, 7> out {};
+    for (const TWire_Field& f : Kova_Message_Fields::QuickStatistics) {
+        const uint32_t v = r.Get(f);
+        for (int i = 0; i < f.Width; ++i)
+            out[size_t(f.Offset + i)] = uint8_t(v >> (8 * i)); // low byte first
+    }
+    return out;
 }
 
 TKova_E1T1_Counters DecodeE1T1Performance(QByteArrayView bytes)

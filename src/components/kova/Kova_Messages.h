@@ -70,6 +70,20 @@ extern const TMessageLayout SendUnitPassword;                 // 103: 32-byte te
 // Every request layout, for debug views and tests.
 const TMessageLayout* const* AllRequests(int& count);
 
+// Replies of the rack's IP card (rack to program), as the emulated rack
+// builds them: the slot, then the record of the request.
+extern const TMessageLayout StreamEntryReply;      // 10: slot, entry
+extern const TMessageLayout QuickStatisticsReply;  // 18: slot, 7 bytes
+extern const TMessageLayout StreamAlarmsReply;     // 20: slot, 32 alarm bytes
+extern const TMessageLayout AddressBookReply;      // 40: slot, entry
+extern const TMessageLayout LocalSipUserReply;     // 45: slot, user
+extern const TMessageLayout SipServerReply;        // 48: slot, record
+extern const TMessageLayout SipStatisticsReply;    // 60: slot, 32 stream states
+extern const TMessageLayout StreamStatisticsReply; // 62: slot, stream, record
+extern const TMessageLayout PingResultReply;       // 66: slot, result
+extern const TMessageLayout SapSessionReply;       // 71: slot, index, present, session
+extern const TMessageLayout PortRangesReply;       // 74: slot, block
+
 // Builds a request: numeric fields from Values in field order, the block
 // field (if any) from Block. Empty when a value does not fit its field.
 QByteArray Build(const TMessageLayout& layout, std::initializer_list<quint32> values = {},
@@ -91,6 +105,7 @@ extern const TWire_Table PingRequest;       // 7 bytes
 extern const TWire_Table PingResult;        // 25 bytes
 extern const TWire_Table SapSession;        // 56 bytes
 extern const TWire_Table E1T1Performance;   // 150 bytes
+extern const TWire_Table QuickStatistics;   // 7 bytes
 } // namespace Kova_Message_Fields
 
 // ---- Stream entry (message 10 reply, message 11) ----------------------------------
@@ -167,6 +182,8 @@ QByteArray BuildStreamEntryUpload(int slot, int index, const TKova_IP_Route& ent
 int AddressBookIndexOf(const TKova_SIP_Address_Book_Entry& entry);
 // Reads 68 bytes into a fresh entry; index from bytes 0-3.
 TKova_SIP_Address_Book_Entry DecodeAddressBookEntry(QByteArrayView bytes);
+// The entry's 68 wire bytes with Index in bytes 0-3.
+QByteArray EncodeAddressBookEntry(int index, const TKova_SIP_Address_Book_Entry& entry);
 // Message 41 (78 bytes): bytes 0-3 of the entry carry the index.
 QByteArray BuildAddressBookUpload(int slot, int index, const TKova_SIP_Address_Book_Entry& entry);
 QByteArray AddressBookText(const TKova_SIP_Address_Book_Entry& entry);
@@ -175,6 +192,8 @@ int LocalSipUserIndexOf(const TKova_Local_SIP_User& user);
 TKova_Local_SIP_User DecodeLocalSipUser(QByteArrayView bytes);
 QByteArray LocalSipUserAddress(const TKova_Local_SIP_User& user);
 QByteArray LocalSipUserPassword(const TKova_Local_SIP_User& user);
+// The user's 92 wire bytes with Index in bytes 0-3.
+QByteArray EncodeLocalSipUser(int index, const TKova_Local_SIP_User& user);
 // Message 46 (102 bytes): bytes 0-3 of the user carry the index.
 QByteArray BuildLocalSipUserUpload(int slot, int index, const TKova_Local_SIP_User& user);
 
@@ -207,6 +226,7 @@ QByteArray BuildPreferenceUpload(int slot, int list, const TKova_Preference_List
 // ---- Stream states, statistics, ping, SAP, E1/T1 counters ----------------------------
 
 std::array<TKova_Stream_Status, 32> DecodeStreamStates(QByteArrayView bytes);
+QByteArray EncodeStreamStates(const std::array<TKova_Stream_Status, 32>& states); // 128 bytes
 // The text of a SIP stream in the stream list: the state text, and a
 // non-zero error as " (" + error + ")".
 QByteArray StreamStateText(const TKova_Stream_Status& state);
@@ -224,6 +244,7 @@ struct TKova_Ping_Request {
     QByteArray Address; // dotted
 };
 QByteArray EncodePingRequest(const TKova_Ping_Request& request);
+TKova_Ping_Request DecodePingRequest(QByteArrayView bytes);
 struct TKova_Ping_Reply_Entry {
     uint16_t RoundTrip = 0;
     uint8_t TTL = 0;
@@ -237,9 +258,18 @@ struct TKova_Ping_Result {
     bool operator==(const TKova_Ping_Result&) const = default;
 };
 TKova_Ping_Result DecodePingResult(QByteArrayView bytes);
+QByteArray EncodePingResult(const TKova_Ping_Result& result); // 25 bytes
 
 // A present session with its fields filled from 56 bytes.
 TKOVA_Sap_Info_Struct DecodeSapSession(QByteArrayView bytes);
+// The session's 56 wire bytes (texts cut to their fields).
+QByteArray EncodeSapSession(const TKOVA_Sap_Info_Struct& session);
+
+// IP quick statistics (message 18): the CPU load, then the VCXO high mark,
+// low mark and value, 16-bit each, high byte first on the wire.
+QByteArray EncodeQuickStatistics(uint8_t cpuLoad, uint16_t vcxoHigh, uint16_t vcxoLow, uint16_t vcxoValue);
+// The seven bytes as the unit keeps them: the 16-bit values low byte first.
+std::array<uint8_t, 7> ConvertQuickStatistics(QByteArrayView bytes);
 
 using TKova_E1T1_Counters = std::array<std::array<uint16_t, 5>, 15>;
 // 75 counters taken low byte first, as the card sends them.

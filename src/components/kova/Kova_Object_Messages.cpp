@@ -626,16 +626,13 @@ void TKova::HandleSlotConfigurationPatch(TDatagramStream& stream)
 {
     TUnitModelBase::HandleSlotConfigurationPatch(stream);
     const int slot = stream.ReadU8();
-    QByteArray bytes = ReadPayload(stream, 7);
+    const std::array<uint8_t, 7> bytes = ConvertQuickStatistics(ReadPayload(stream, 7));
     if (slot < 1 || slot > 9)
         return;
     TKova_IP_Configuration* ip = m_model.GetIPConfiguration(slot);
     if (!ip)
         return;
-    for (int at : { 1, 3, 5 })
-        std::swap(bytes[at], bytes[at + 1]); // 16-bit values, high byte first on the wire
-    for (int i = 0; i < 7; ++i)
-        ip->QuickStatistics[size_t(i)] = quint8(bytes[i]);
+    ip->QuickStatistics = bytes;
 }
 
 void TKova::HandleReply20(TDatagramStream& stream)
@@ -885,5 +882,6 @@ void TKova::EmulateRequest(quint8 type, TDatagramStream& stream, int& length, co
         m_emulator.UnitPassword = EmulatedUnitPassword();
     }
     m_emulator.AuthenticationFlag = EmulatedAuthentication;
+    m_emulator.Address = IPAddress();
     m_emulator.Answer(type, stream, length, reply);
 }
