@@ -32,10 +32,12 @@ TKovaIPFirmwarePage::TKovaIPFirmwarePage(TKova* unit, QLabel* progressLabel, QWi
     Firmware_Path_EditBox_IP->setObjectName(QStringLiteral("Firmware_Path_EditBox_IP"));
     pathLayout->addWidget(Firmware_Path_EditBox_IP, 1);
     sbtTextPathOKIP = new QPushButton(QStringLiteral("OK"), path);
+    sbtTextPathOKIP->setObjectName(QStringLiteral("sbtTextPathOKIP"));
     sbtTextPathOKIP->setToolTip(QStringLiteral("Confirm firmware path"));
     sbtTextPathOKIP->hide();
     pathLayout->addWidget(sbtTextPathOKIP);
     btnFirmwareIPBrowse = new QPushButton(QStringLiteral(".."), path);
+    btnFirmwareIPBrowse->setObjectName(QStringLiteral("btnFirmwareIPBrowse"));
     pathLayout->addWidget(btnFirmwareIPBrowse);
     layout->addWidget(path);
 
@@ -169,8 +171,13 @@ void InstallKovaIPFirmwarePage(TKova_Form& form)
     QWidget* placeholder = form.IP_Upload_Progress_Label ? form.IP_Upload_Progress_Label->parentWidget() : nullptr;
     auto* page = new TKovaIPFirmwarePage(form.Unit(), form.IP_Upload_Progress_Label);
     if (form.IP_Upload_Progress_Label) {
+        // The window's progress text becomes a child of this page, under its caption.
+        form.IP_Upload_Progress_Label->clear();
+        auto* row = new QHBoxLayout;
+        row->addWidget(new QLabel(QStringLiteral("Upload progress : "), page));
+        row->addWidget(form.IP_Upload_Progress_Label, 1);
         auto* layout = static_cast<QVBoxLayout*>(page->layout());
-        layout->insertWidget(layout->count() - 1, form.IP_Upload_Progress_Label);
+        layout->insertLayout(layout->count() - 1, row);
     }
     form.AddPage(TKova_Status_Panel::IPTransport, page, QStringLiteral("Firmware Update"));
     if (QTabWidget* pages = form.PageControl(TKova_Status_Panel::IPTransport); pages && placeholder) {
