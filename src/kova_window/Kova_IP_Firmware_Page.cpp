@@ -4,6 +4,7 @@
 #include "kova_window/Kova_Preset_Host.h"
 #include "kova_window/Kova_Window.h"
 #include "settings/KCS_Global.h"
+#include "util/Console.h"
 
 #include <QApplication>
 #include <QDir>
@@ -31,10 +32,12 @@ TKovaIPFirmwarePage::TKovaIPFirmwarePage(TKova* unit, QLabel* progressLabel, QWi
     Firmware_Path_EditBox_IP->setObjectName(QStringLiteral("Firmware_Path_EditBox_IP"));
     pathLayout->addWidget(Firmware_Path_EditBox_IP, 1);
     sbtTextPathOKIP = new QPushButton(QStringLiteral("OK"), path);
+    sbtTextPathOKIP->setObjectName(QStringLiteral("sbtTextPathOKIP"));
     sbtTextPathOKIP->setToolTip(QStringLiteral("Confirm firmware path"));
     sbtTextPathOKIP->hide();
     pathLayout->addWidget(sbtTextPathOKIP);
     btnFirmwareIPBrowse = new QPushButton(QStringLiteral(".."), path);
+    btnFirmwareIPBrowse->setObjectName(QStringLiteral("btnFirmwareIPBrowse"));
     pathLayout->addWidget(btnFirmwareIPBrowse);
     layout->addWidget(path);
 
@@ -78,19 +81,27 @@ void TKovaIPFirmwarePage::CheckIPFirmwareFolder(const QString& folder)
     QString dir = folder;
     if (dir.endsWith('\\') || (dir.size() > 1 && dir.endsWith('/')))
         dir.chop(1);
-    bool any = false;
-    const std::pair<const char*, QLabel*> files[] = { { "image.bin", Firmware_Image_Size_Label_IP },
-        { "rom.bin", Boot_Loader_Size_Label_IP }, { "main.bit", Xilinx_Image_Size_Label } };
-    for (const auto& [name, label] : files) {
-        QFile f(QDir(dir).filePath(QString::fromLatin1(name)));
+    // The upload needs both the firmware and the FPGA image; the boot
+    // loader is shown but never sent.
+    bool required = true;
+    struct TFile {
+        const char* Name;
+        QLabel* Label;
+        bool Required;
+    };
+    const TFile files[] = { { "image.bin", Firmware_Image_Size_Label_IP, true },
+        { "rom.bin", Boot_Loader_Size_Label_IP, false }, { "main.bit", Xilinx_Image_Size_Label, true } };
+    for (const TFile& file : files) {
+        QFile f(QDir(dir).filePath(QString::fromLatin1(file.Name)));
         if (!dir.isEmpty() && f.open(QIODevice::ReadOnly)) {
-            label->setText(QStringLiteral("%1 Bytes").arg(f.size()));
-            any = true;
+            file.Label->setText(QStringLiteral("%1 Bytes").arg(f.size()));
         } else {
-            label->setText(QStringLiteral("Unable to locate %1 within directory").arg(QString::fromLatin1(name)));
+            file.Label->setText(
+                QStringLiteral("Unable to locate %1 within directory").arg(QString::fromLatin1(file.Name)));
+            required = required && !file.Required;
         }
     }
-    bbtIPFirmwareUpdate->setEnabled(any);
+    bbtIPFirmwareUpdate->setEnabled(required);
 }
 
 void TKovaIPFirmwarePage::btnFirmwareIPBrowseClick()
@@ -131,11 +142,16 @@ void TKovaIPFirmwarePage::bbtIPFirmwareUpdateClick()
         return;
     }
     setProgress(QStringLiteral("Connecting to Kova IP Card..."));
-    TKova_IP_Configuration ip;
-    if (!m_unit || !m_unit->Model().GetSelectedIPConfiguration(ip)) {
+    // The card as it runs now: the record it last sent, not edits that
+    // have not been committed (an uncommitted address or bus change).
+    const int slot = m_unit ? m_unit->GetSelectedSlot() : 0;
+    const TKova_IP_Configuration* running = m_unit ? m_unit->Model().ReceivedIPConfiguration(slot) : nullptr;
+    if (!running) {
+        Console().AddWarning("IP card firmware update refused: the card's configuration has not arrived");
         setProgress(QString());
         return;
     }
+    const TKova_IP_Configuration ip = *running;
     if (ip.Bus.OnBus) {
         Ask(B::Critical, QStringLiteral("Could not perform upload, the card must be off-bus before uploading is possible!"),
             B::Ok);
@@ -145,7 +161,7 @@ void TKovaIPFirmwarePage::bbtIPFirmwareUpdateClick()
     QString folder = Firmware_Path_EditBox_IP->text();
     if (folder.endsWith('\\'))
         folder.chop(1);
-    Upload(m_unit, m_unit->GetSelectedSlot(), ip.Ports[0].Address, folder);
+    Upload(m_unit, slot, ip.Ports[0].Address, folder);
     setProgress(QString());
 }
 
@@ -155,8 +171,13 @@ void InstallKovaIPFirmwarePage(TKova_Form& form)
     QWidget* placeholder = form.IP_Upload_Progress_Label ? form.IP_Upload_Progress_Label->parentWidget() : nullptr;
     auto* page = new TKovaIPFirmwarePage(form.Unit(), form.IP_Upload_Progress_Label);
     if (form.IP_Upload_Progress_Label) {
+        // The window's progress text becomes a child of this page, under its caption.
+        form.IP_Upload_Progress_Label->clear();
+        auto* row = new QHBoxLayout;
+        row->addWidget(new QLabel(QStringLiteral("Upload progress : "), page));
+        row->addWidget(form.IP_Upload_Progress_Label, 1);
         auto* layout = static_cast<QVBoxLayout*>(page->layout());
-        layout->insertWidget(layout->count() - 1, form.IP_Upload_Progress_Label);
+        layout->insertLayout(layout->count() - 1, row);
     }
     form.AddPage(TKova_Status_Panel::IPTransport, page, QStringLiteral("Firmware Update"));
     if (QTabWidget* pages = form.PageControl(TKova_Status_Panel::IPTransport); pages && placeholder) {

@@ -1,7 +1,9 @@
 #pragma once
 // The IP card panel's "Firmware Update" page: the operator picks a folder
 // of image files; after two questions and a check that the card is off the
-// TDM bus the images go straight to the card over UDP.
+// TDM bus the images go straight to the card over UDP. The bus check and
+// the card's address come from the record the card last sent, never from
+// edits that have not been committed.
 #include "kova/Kova_Object.h"
 
 #include <QMessageBox>
@@ -20,7 +22,8 @@ public:
     TKovaIPFirmwarePage(TKova* unit, QLabel* progressLabel, QWidget* parent = nullptr);
 
     // Shows the sizes of the three image files and enables the update
-    // button when at least one is there.
+    // button when the firmware (image.bin) and FPGA (main.bit) images are
+    // both there.
     void CheckIPFirmwareFolder(const QString& folder);
     void btnFirmwareIPBrowseClick();
     void Firmware_Path_EditBox_IPChange();

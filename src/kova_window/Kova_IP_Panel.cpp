@@ -125,7 +125,11 @@ TKovaIPPanel::TKovaIPPanel(TKova_Form& form) : QObject(&form), m_form(form), m_u
     m_form.installEventFilter(this);
 }
 
-TKovaIPPanel::~TKovaIPPanel() { StopTimers(); }
+TKovaIPPanel::~TKovaIPPanel()
+{
+    StopTimers();
+    ReleaseSipChecks();
+}
 
 bool TKovaIPPanel::eventFilter(QObject* watched, QEvent* event)
 {
@@ -753,9 +757,9 @@ void TKovaIPPanel::ShowIPTransportConfiguration()
     if (!IsIPSelected())
         return;
     const TKova_IP_Configuration c = *m_unit->Model().GetIPConfiguration(slot);
-    // The bridge rows, the SIP users and the auto-configuration boxes are
-    // written by their own pages' fills; the PM (General) groups close up
-    // by themselves when the synchronisation group is hidden.
+    // The bridge rows are written by their own page's fill; the PM
+    // (General) groups close up by themselves when the synchronisation
+    // group is hidden.
     const std::vector<TFill_Step> steps{
         {"status", [&] { ShowIPTransportStatus(slot); }},
         {"bus", [&] {
@@ -778,8 +782,10 @@ void TKovaIPPanel::ShowIPTransportConfiguration()
              else
                  IPTransport_Slave_VCXO_RadioButtonClick();
          }},
+        {"auto-configuration", [&] { FillAutoConfiguration(c); }},
         {"multicast back-up", [&] { FillBackup(c); }},
         {"bridges", [&] { LockBridgeRows(); }},
+        {"SIP users", [&] { FillSipPage(); }},
         {"stream list", [&] {
              ShowStreamTable();
              lvStreams->clearSelection();
@@ -841,6 +847,7 @@ void TKovaIPPanel::ShowIPTransportConfiguration()
          }},
         {"statistics, SIP states and SAP sessions", [&] {
              ShowIPStreamStatistics();
+             ShowStreamSIPStatus();
              ShowSAPSessions();
          }},
     };
@@ -1096,6 +1103,7 @@ void TKovaIPPanel::IP_PageControlChange()
     } else {
         tmrIPRouteAlarms.stop();
     }
+    UpdateSipStatsTimer();
     // Bridge rows: those of enabled streams locked, the others free.
     LockBridgeRows();
     IP_PageControl->update();
@@ -1152,6 +1160,7 @@ void TKovaIPPanel::IPCardEvent(TKova_IP_Event event, int slot)
     case TKova_IP_Event::SapSessions: ShowSAPSessions(); break;
     case TKova_IP_Event::StreamAlarms: ShowResequencerDisabledAlarm(); break;
     case TKova_IP_Event::Configuration: ShowIPTransportConfiguration(); break;
+    case TKova_IP_Event::SipStatistics: ShowStreamSIPStatus(); break;
     }
 }
 

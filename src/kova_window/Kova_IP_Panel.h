@@ -263,11 +263,31 @@ public:
     // The SIP call states of the selected card into the stream list and the
     // statistics list.
     void ShowStreamSIPStatus();
-    // tmrSipStats runs while at least one stream of the card uses SIP.
+    // The page change's SIP steps: the address-book edits enabled, and
+    // tmrSipStats started on the stream pages while a stream uses SIP.
     void UpdateSipStatsTimer();
     void tmrSipStatsTimer();
     int SipDialStream = -1;
     QTimer tmrSipStats;
+    // The fills of the SIP page and of the auto-configuration page.
+    void FillSipPage();
+    void FillAutoConfiguration(const TKova_IP_Configuration& c);
+    // The address-book edit of row 0..13 (nullptr outside).
+    QLineEdit* FindSipUserEdit(int row) const;
+    // What the commit asks of the window for the slot (each line without
+    // its line break).
+    QByteArrayList CheckSIPUserNames(int slot) const;
+    QByteArrayList CheckRTPPortRange(int slot) const;
+    // The unit's commit stops asking this window (the window goes).
+    void ReleaseSipChecks();
+    void Enable_AutoConfigure_Audio_On_IP_CheckBoxClick();
+    void AutoConfigureCardClick(int card); // 1..6
+    QLineEdit *edtSipServerAddress = nullptr, *edtSipServerPassword = nullptr;
+    QCheckBox* chkPeerToPeer = nullptr;
+    std::array<QLineEdit*, 6> edtLocalSipUsername{}, edtLocalSipPassword{};
+    QWidget* SIP_Users_Frame1 = nullptr;
+    QCheckBox* Enable_AutoConfigure_Audio_On_IP_CheckBox = nullptr;
+    std::array<QCheckBox*, 6> AutoConfigureCardBoxes{}; // Auto_Configure_Card1_CheckBox ..
 
     // ---- SAP Sessions page (Kova_IP_Sap_Page.cpp) ----
 

@@ -176,10 +176,10 @@ TEST_F(KovaCommit, RefusalTextsInCheckOrder)
           }, 8, 6, "Transport IP address for slot 8 are incorrect. Validator reported \"IP Address is blank\"" },
         { "users", [](CommitSetup& t) { t.FitIP(7); t.rack.UserErrors << "one" << "two"; }, 7, 8,
             "Could not commmt the SIP users to the IP transport card due to the following reasons : \n\r\n\rone\r\n"
-            "two\n\rPlease correct these errors or revert to a last known good configuration..." },
+            "two\r\n\n\rPlease correct these errors or revert to a last known good configuration..." },
         { "ports", [](CommitSetup& t) { t.FitIP(7); t.rack.PortErrors << "overlap"; }, 7, 9,
             "Could not commmt the dynamic port ranges to the IP transport card due to the following reasons : "
-            "\n\r\n\roverlap\n\rPlease correct these errors or revert to a last known good configuration..." },
+            "\n\r\n\roverlap\r\n\n\rPlease correct these errors or revert to a last known good configuration..." },
         { "silence high", [](CommitSetup& t) { t.FitCodec(3, 3, 65536); }, 3, 12,
             "The silence detect timeout is too high. Maximum allowed is 18 hours, 12 minutes and 15 seconds" },
         { "silence low", [](CommitSetup& t) { t.FitCodec(3, 3, 3); }, 3, 12,

@@ -266,7 +266,8 @@ TEST_F(KovaPresetPages, IPFirmwarePageChecksTheFolderAndRefusesACardOnTheBus)
     page.CheckIPFirmwareFolder(dir.path() + "\\");
     EXPECT_EQ(page.Boot_Loader_Size_Label_IP->text(), "1500 Bytes");
     EXPECT_EQ(page.Firmware_Image_Size_Label_IP->text(), "Unable to locate image.bin within directory");
-    EXPECT_TRUE(page.bbtIPFirmwareUpdate->isEnabled());
+    // Without the firmware and FPGA images there is nothing to update with.
+    EXPECT_FALSE(page.bbtIPFirmwareUpdate->isEnabled());
     page.CheckIPFirmwareFolder(dir.filePath("nothing"));
     EXPECT_FALSE(page.bbtIPFirmwareUpdate->isEnabled());
 

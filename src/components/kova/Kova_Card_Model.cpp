@@ -192,6 +192,10 @@ void TKova_Card_Model::StoreConfiguration(int slot, TKova_Configuration config)
         newIP->Statistics = oldIP->Statistics;
     }
     m_config[slot] = std::move(config);
+    if (slot == 7 || slot == 8) {
+        const auto* ip = std::get_if<TKova_IP_Configuration>(&m_config[slot]);
+        m_receivedIP[size_t(slot - 7)] = ip ? std::optional<TKova_IP_Configuration>(*ip) : std::nullopt;
+    }
     if (const auto* codec = std::get_if<TKova_Codec_Configuration>(&m_config[slot]);
         codec && slot == 1 && m_host && m_host->HasFrontPanel())
         m_host->SetPhaseLockEnabled(codec->PhaseLock);
@@ -201,6 +205,16 @@ void TKova_Card_Model::ReleaseConfiguration(int slot)
 {
     CheckRange(slot, FirstSlot, LastSlot, "slot");
     m_config[slot] = std::monostate{};
+    if (slot == 7 || slot == 8)
+        m_receivedIP[size_t(slot - 7)].reset();
+}
+
+const TKova_IP_Configuration* TKova_Card_Model::ReceivedIPConfiguration(int slot) const
+{
+    if (slot != 7 && slot != 8)
+        return nullptr;
+    const auto& ip = m_receivedIP[size_t(slot - 7)];
+    return ip ? &*ip : nullptr;
 }
 
 TKova_Block_Result TKova_Card_Model::BuildConfigurationMessage(int slot, const TKova_Encode_Context& ctx,

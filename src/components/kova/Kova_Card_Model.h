@@ -18,6 +18,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 // ---- IP card tables -------------------------------------------------------------
@@ -187,6 +188,9 @@ public:
     TKova_Block_Result StoreConfigurationBlock(int slot, QByteArrayView block, const TKova_Decode_Context& ctx);
     void StoreConfiguration(int slot, TKova_Configuration config);
     void ReleaseConfiguration(int slot);
+    // An IP card's record (slot 7 or 8) as last stored from the rack,
+    // unsent edits aside: what the card runs with. nullptr before one.
+    const TKova_IP_Configuration* ReceivedIPConfiguration(int slot) const;
     // Message 5 of the slot's record.
     TKova_Block_Result BuildConfigurationMessage(int slot, const TKova_Encode_Context& ctx, QByteArray& message);
 
@@ -281,6 +285,7 @@ private:
     TKova_Card_Status_Records* m_status = &m_ownStatus;
     std::array<TKova_Configuration, LastSlot + 1> m_config{}; // index 0 unused
     std::array<TKova_IP_Tables, 2> m_ipTables{};
+    std::array<std::optional<TKova_IP_Configuration>, 2> m_receivedIP{};
     std::array<QByteArray, PresetCount> m_presetNames{};
     std::array<uint8_t, EmulatedSlots> m_emulatedDefaults{};
     std::array<uint8_t, EmulatedSlots> m_emulated{};

@@ -2,6 +2,7 @@
 
 #include "kova/Kova_IP_Card.h"
 
+#include "settings/KCS_Global.h"
 #include "util/Console.h"
 #include "util/uIPUtils.h"
 
@@ -27,20 +28,20 @@ bool IsIPSlot(const TKova_Card_Model& model, int slot)
     return (slot == 7 || slot == 8) && model.IsCardPresent(slot) && model.GetCardType(slot) == 9;
 }
 
+// Each line of the list ends with its own line break.
 QByteArray ListText(const QByteArray& head, const QByteArrayList& lines)
 {
-    return head + "\n\r\n\r" + lines.join("\r\n") + "\n\r" + ClosingSentence;
+    QByteArray text = head + "\n\r\n\r";
+    for (const QByteArray& line : lines)
+        text += line + "\r\n";
+    return text + "\n\r" + ClosingSentence;
 }
 
 // The SIP server address: in peer-to-peer mode or empty anything goes;
 // otherwise "SIP:" (any letter case) followed by at least one character.
 bool SipServerAddressValid(const TKova_Sip_Server_Record& rec)
 {
-    if (rec.PeerToPeer || rec.ServerAddress.isEmpty())
-        return true;
-    const QByteArray upper = rec.ServerAddress.toUpper();
-    const qsizetype at = upper.indexOf("SIP:");
-    return at >= 0 && at + 4 < upper.size();
+    return rec.PeerToPeer || rec.ServerAddress.isEmpty() || IsValidSipServerAddress(rec.ServerAddress);
 }
 
 // Checks 1-9 and 12-13: refusals; 10, 11 and 14: questions.

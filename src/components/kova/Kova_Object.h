@@ -43,6 +43,7 @@ enum class TKova_IP_Event {
     SapSessions,     // a SAP session entry
     StreamAlarms,    // the per-stream alarm bytes
     Configuration,   // the card's records changed (configuration, features, SIP server, commit)
+    SipStatistics,   // the SIP call states of the card's streams
 };
 
 // What the unit asks of its open configuration window and front panel. The

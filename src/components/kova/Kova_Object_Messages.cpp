@@ -761,6 +761,8 @@ void TKova::HandleSipStatistics(TDatagramStream& stream)
     if (!IsIPSlotNumber(slot))
         return;
     m_model.IPTables(slot).StreamStates = states;
+    if (m_view)
+        m_view->IPCardEvent(TKova_IP_Event::SipStatistics, slot);
     if (OnReceiveSipStats)
         OnReceiveSipStats(this);
 }

@@ -1,0 +1,458 @@
+// The SIP page, the SIP Auto Config Options page, the stream list's dial
+// menu, the SIP call states in the stream lists and the Firmware Update page
+// of the IP card panel, in the Kova window of an emulated rack; the commit's
+// refusals, the call commands and the SIP states end to end against a fake
+// rack on the test's own network.
+#include "Kova_Test_Support.h"
+#include "Session_Fixture.h"
+#include "Test_Environment.h"
+
+#include "base/Computer.h"
+#include "base/Computer_Factory.h"
+#include "kova/Kova_Factory.h"
+#include "kova/Kova_IP_Sip_Rules.h"
+#include "kova/Kova_Messages.h"
+#include "kova/Kova_Stream_Fields.h"
+#include "kova_window/Kova_IP_Columns_Form.h"
+#include "kova_window/Kova_IP_Firmware_Page.h"
+#include "kova_window/Kova_IP_Panel.h"
+#include "kova_window/Kova_Window.h"
+#include "ui/widgets/ListViewEx.h"
+#include "util/Console.h"
+#include "wire/Datagram_Stream.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+using P = TKova_Status_Panel;
+
+TKova_IP_Route Stream(bool sip, bool enabled = true)
+{
+    TKova_IP_Route r = TKova_Card_Model::GetDefaultStreamEntry();
+    KovaStream::SetAddressingMode(r, sip ? 1 : 0);
+    KovaStream::SetEnabled(r, enabled ? -1 : 0);
+    KovaStream::SetIPAddress(r, 0x0500540A); // 10.84.0.5
+    return r;
+}
+
+TKova_Local_SIP_User LocalUser(const QByteArray& name, const QByteArray& password)
+{
+    QByteArray bytes(92, '\0');
+    bytes.replace(4, int(name.size()), name);
+    bytes.replace(68, int(password.size()), password);
+    return DecodeLocalSipUser(bytes);
+}
+
+class KovaIPSipPageTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        unit = qobject_cast<TKova*>(session.UnitFactory()->CreateUnit(utKova));
+        ASSERT_NE(unit, nullptr);
+        unit->SetIPAddress("127.0.0.84");
+        const int cards[8] = {1, 3, 3, 3, 3, 3, 9, 7};
+        for (int slot = 1; slot <= 8; ++slot)
+            unit->SetEmulatedCardType(slot, cards[slot - 1]);
+        FeedEmulatedRack(*unit);
+        SetFeatures();
+        form = new TKova_Form(*unit, host);
+        form->ShowBox = [this](QMessageBox::Icon, const QString& text, QMessageBox::StandardButtons) {
+            boxes.append(text);
+            return QMessageBox::Yes;
+        };
+        form->show();
+        form->Open();
+        panel = KovaIPPanel(*form);
+        ASSERT_NE(panel, nullptr);
+    }
+    void TearDown() override { delete form; }
+    void SetFeatures()
+    {
+        for (int feature : {12, 25, 37})
+            unit->SetFeature(7, feature);
+    }
+    void SelectIPCard()
+    {
+        unit->IPTables(7).StreamsReceived = 24;
+        unit->IPTables(7).AddressBookReceived = 22;
+        form->SelectSlot(7);
+        ASSERT_FALSE(form->Panel(P::IPTransport)->isHidden());
+    }
+    void GoTo(QWidget* page) { panel->IP_PageControl->setCurrentWidget(page); }
+    TKova_IP_Configuration Record() { return *unit->Model().GetIPConfiguration(7); }
+    // Selects the stream list's rows of these streams and opens its menu.
+    void PopUpOn(std::initializer_list<int> streams)
+    {
+        panel->lvStreams->clearSelection();
+        for (int i = 0; i < panel->lvStreams->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* item = panel->lvStreams->topLevelItem(i);
+            for (int s : streams)
+                if (item->data(0, Qt::UserRole).toInt() == s)
+                    item->setSelected(true);
+        }
+        panel->mnuSIPDialStatusPopup();
+    }
+    QTreeWidgetItem* Row(QTreeWidget* list, int stream)
+    {
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            if (list->topLevelItem(i)->data(0, Qt::UserRole).toInt() == stream)
+                return list->topLevelItem(i);
+        return nullptr;
+    }
+
+    TempProgramFolders folders;
+    TestSession session{utNormal};
+    TKova_Window_Host host;
+    TKova* unit = nullptr;
+    TKova_Form* form = nullptr;
+    TKovaIPPanel* panel = nullptr;
+    QStringList boxes;
+};
+
+TEST_F(KovaIPSipPageTest, FillShowsTheRecordsAndEditsStoreOnlyOutsideAReadOnlyView)
+{
+    TKova_IP_Tables& t = unit->IPTables(7);
+    t.LocalSipUsers[0] = LocalUser("sip:one@10.84.1.1", "pw1");
+    t.SipServer = {true, "sip:registrar.example.com"};
+    unit->SetSipServerPassword(7, "hidden");
+    SelectIPCard();
+    EXPECT_EQ(panel->edtLocalSipUsername[0]->text(), "sip:one@10.84.1.1");
+    EXPECT_EQ(panel->edtLocalSipPassword[0]->text(), "pw1");
+    EXPECT_EQ(panel->edtSipServerAddress->text(), "sip:registrar.example.com");
+    EXPECT_TRUE(panel->chkPeerToPeer->isChecked());
+    // Passwords are never shown; the server password edit is not on the page.
+    for (QLineEdit* e : panel->edtLocalSipPassword)
+        EXPECT_EQ(e->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(panel->edtSipServerPassword->echoMode(), QLineEdit::Password);
+    EXPECT_TRUE(panel->edtSipServerPassword->isHidden());
+    EXPECT_FALSE(t.LocalSipUsersEdited); // the fill stored nothing
+
+    GoTo(panel->IP_SipUsers_Tabsheet);
+    ASSERT_EQ(panel->IP_PageControl->currentWidget(), panel->IP_SipUsers_Tabsheet);
+    panel->edtLocalSipUsername[3]->setText("sip:four@10.84.1.4");
+    panel->FindSipUserEdit(5)->setText("sip:far@example.org");
+    panel->edtSipServerAddress->setText("sip:other.example.com");
+    EXPECT_EQ(LocalSipUserAddress(t.LocalSipUsers[3]), "sip:four@10.84.1.4");
+    EXPECT_TRUE(t.LocalSipUsersEdited);
+    EXPECT_EQ(AddressBookText(t.AddressBook[5]), "sip:far@example.org");
+    EXPECT_TRUE(t.SipAddressBookEdited);
+    EXPECT_EQ(t.SipServer.ServerAddress, "sip:other.example.com");
+    EXPECT_TRUE(panel->FindSipUserEdit(13)->isEnabled());
+
+    // Read-only view: the page change leaves the book's edits disabled and
+    // an edit that still arrives stores nothing.
+    const TKova_IP_Tables before = t;
+    unit->SetReadOnlyView(true);
+    GoTo(panel->TabSheet8);
+    GoTo(panel->IP_SipUsers_Tabsheet);
+    EXPECT_FALSE(panel->FindSipUserEdit(0)->isEnabled());
+    panel->edtLocalSipUsername[3]->setText("sip:changed@10.84.1.9");
+    panel->edtLocalSipPassword[3]->setText("changed");
+    panel->FindSipUserEdit(5)->setText("sip:changed@example.org");
+    panel->chkPeerToPeer->setChecked(false);
+    EXPECT_EQ(t.LocalSipUsers, before.LocalSipUsers);
+    EXPECT_EQ(t.AddressBook, before.AddressBook);
+    EXPECT_EQ(t.SipServer, before.SipServer);
+}
+
+TEST_F(KovaIPSipPageTest, UncheckingAutoConfigurationDisablesTheCardBoxesAndKeepsTheirValues)
+{
+    TKova_IP_Configuration c = Record();
+    c.AudioAutoConfigured = true;
+    c.AutoConfigureSlot = {true, false, true, false, false, true};
+    unit->Model().StoreConfiguration(7, c);
+    SelectIPCard();
+    QCheckBox* enable = panel->Enable_AutoConfigure_Audio_On_IP_CheckBox;
+    ASSERT_TRUE(enable->isChecked());
+    for (QCheckBox* box : panel->AutoConfigureCardBoxes)
+        EXPECT_TRUE(box->isEnabled());
+    EXPECT_TRUE(panel->AutoConfigureCardBoxes[2]->isChecked());
+    enable->setChecked(false);
+    for (QCheckBox* box : panel->AutoConfigureCardBoxes)
+        EXPECT_FALSE(box->isEnabled());
+    EXPECT_FALSE(Record().AudioAutoConfigured);
+    EXPECT_EQ(Record().AutoConfigureSlot, c.AutoConfigureSlot);
+    EXPECT_TRUE(unit->IPTables(7).IPConfigurationEdited);
+
+    // The RTP spin edits and the hidden aux and FEC ones, with their limits.
+    EXPECT_EQ(panel->PortRangeEdits[0]->minimum(), 5070);
+    EXPECT_EQ(panel->PortRangeEdits[1]->maximum(), 5133);
+    EXPECT_EQ(panel->PortRangeEdits[1]->singleStep(), 2);
+    EXPECT_EQ(panel->PortRangeEdits[4]->singleStep(), 4);
+    EXPECT_FALSE(panel->PortRangeEdits[0]->isHidden());
+    for (size_t i = 2; i < 6; ++i)
+        EXPECT_TRUE(panel->PortRangeEdits[i]->isHidden());
+    panel->PortRangeEdits[1]->setValue(5101);
+    EXPECT_EQ(unit->IPTables(7).PortRanges[1], 5101u);
+}
+
+TEST_F(KovaIPSipPageTest, DialMenuStates)
+{
+    TKova_IP_Tables& t = unit->IPTables(7);
+    t.Streams[0] = Stream(false);
+    t.Streams[1] = Stream(true);
+    t.Streams[2] = Stream(true);
+    TKova_IP_Route edited = Stream(true);
+    KovaStream::SetEdited(edited, true);
+    t.Streams[3] = edited;
+    SelectIPCard();
+    t.StreamStates[1] = {3, 0, 0};
+    t.StreamStates[2] = {0, 0, 0};
+    t.StreamStates[3] = {0, 0, 0};
+    struct Case {
+        const char* Name;
+        std::initializer_list<int> Rows;
+        int Stream;
+        bool Dial, HangUp;
+    };
+    const Case cases[] = {
+        {"not SIP", {0}, 0, false, false},
+        {"connected", {1}, 1, false, true},
+        {"disconnected", {2}, 2, true, false},
+        {"unsent edits", {3}, 3, false, false},
+        {"two rows", {1, 2}, -1, false, false},
+    };
+    for (const Case& c : cases) {
+        PopUpOn(c.Rows);
+        EXPECT_EQ(panel->SipDialStream, c.Stream) << c.Name;
+        EXPECT_EQ(panel->mniSIPDialStatusDial->isEnabled(), c.Dial) << c.Name;
+        EXPECT_EQ(panel->mniSIPDialStatusHangUp->isEnabled(), c.HangUp) << c.Name;
+    }
+    // Read-only view: neither.
+    unit->SetReadOnlyView(true);
+    PopUpOn({2});
+    EXPECT_FALSE(panel->mniSIPDialStatusDial->isEnabled() || panel->mniSIPDialStatusHangUp->isEnabled());
+}
+
+TEST_F(KovaIPSipPageTest, CallStatesGoIntoBothListsAndTheTimerStopsOffItsPages)
+{
+    TKova_IP_Tables& t = unit->IPTables(7);
+    t.Streams[4] = Stream(true);
+    t.Streams[6] = Stream(false);
+    SelectIPCard();
+    GoTo(panel->IP_Performance_Monitoring_Routes_TabSheet);
+    EXPECT_TRUE(panel->tmrSipStats.isActive());
+
+    // The card's SIP statistics reply: state 3 (Connected), error 6, 2 redials.
+    QByteArray states(128, '\0');
+    states[16] = 3;
+    states[17] = 6;
+    states[19] = 2;
+    states[24] = 3;
+    const QByteArray payload = QByteArray(1, 7) + states;
+    TDatagramStream s(payload.constData(), int(payload.size()));
+    unit->HandleSipStatistics(s);
+
+    const int listColumn = panel->RouteColumns()->Layout().ColumnPosition(15) + 1;
+    ASSERT_GT(listColumn, 0);
+    ASSERT_NE(Row(panel->lvStreams, 4), nullptr);
+    EXPECT_EQ(Row(panel->lvStreams, 4)->text(listColumn), "Connected (Call timed out)");
+    const TKova_Column_Layout& stats = panel->IPStatsColumns()->Layout();
+    QTreeWidgetItem* sip = Row(panel->lvIPStats, 4);
+    QTreeWidgetItem* plain = Row(panel->lvIPStats, 6);
+    ASSERT_TRUE(sip && plain);
+    const QStringList expected{"Connected", "Call timed out", "2"};
+    for (int k = 0; k < 3; ++k) {
+        const int column = stats.ColumnPosition(9 + k) + 1;
+        ASSERT_GT(column, 0);
+        EXPECT_EQ(sip->text(column), expected[k]);
+        EXPECT_EQ(plain->text(column), "");
+    }
+
+    // Another page: the next tick stops the timer.
+    GoTo(panel->TabSheet8);
+    panel->tmrSipStatsTimer();
+    EXPECT_FALSE(panel->tmrSipStats.isActive());
+}
+
+TEST_F(KovaIPSipPageTest, FirmwareGoesToTheCommittedAddressAndNeedsBothImages)
+{
+    SelectIPCard();
+    auto* page = form->Panel(P::IPTransport)->findChild<TKovaIPFirmwarePage*>();
+    ASSERT_NE(page, nullptr);
+    QTemporaryDir dir;
+    auto put = [&](const char* name) {
+        QFile f(dir.filePath(QLatin1String(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(64, 'x'));
+    };
+    put("image.bin");
+    page->CheckIPFirmwareFolder(dir.path());
+    EXPECT_FALSE(page->bbtIPFirmwareUpdate->isEnabled()); // main.bit missing
+    put("main.bit");
+    page->CheckIPFirmwareFolder(dir.path() + "\\");
+    EXPECT_TRUE(page->bbtIPFirmwareUpdate->isEnabled());
+    EXPECT_EQ(page->Xilinx_Image_Size_Label->text(), "64 Bytes");
+
+    TKova_IP_Configuration committed = Record();
+    committed.Ports[0].Address = "10.84.3.3";
+    committed.Bus.OnBus = false;
+    unit->Model().StoreConfiguration(7, committed);
+    panel->ShowIPTransportConfiguration();
+    // An address typed but not committed is not where the images go.
+    panel->AddressEdits[0][0]->setText("10.84.3.99");
+    ASSERT_EQ(Record().Ports[0].Address, "10.84.3.99");
+    QByteArray sentTo;
+    page->Upload = [&](TKova*, int slot, const QByteArray& address, const QString&) {
+        EXPECT_EQ(slot, 7);
+        sentTo = address;
+    };
+    QStringList asked;
+    page->Ask = [&](QMessageBox::Icon, const QString& text, QMessageBox::StandardButtons) {
+        asked << text;
+        return QMessageBox::Yes;
+    };
+    page->bbtIPFirmwareUpdateClick();
+    EXPECT_EQ(sentTo, "10.84.3.3");
+
+    // On bus as committed, whatever the unsent edit says: refused after both
+    // questions, progress text empty.
+    committed.Bus = {true, 0};
+    unit->Model().StoreConfiguration(7, committed);
+    panel->ShowIPTransportConfiguration();
+    panel->IP_OFF_Bus_RadioButton->setChecked(true);
+    ASSERT_FALSE(Record().Bus.OnBus);
+    sentTo.clear();
+    asked.clear();
+    page->bbtIPFirmwareUpdateClick();
+    EXPECT_EQ(sentTo, "");
+    ASSERT_EQ(asked.size(), 3);
+    EXPECT_EQ(asked[2], "Could not perform upload, the card must be off-bus before uploading is possible!");
+    EXPECT_EQ(form->IP_Upload_Progress_Label->text(), "");
+}
+
+// ---- Against a fake rack on the test's own network --------------------------------------------
+
+class KovaIPSipRackTest : public KovaIPSipPageTest {
+protected:
+    void SetUp() override
+    {
+        KovaIPSipPageTest::SetUp();
+        QByteArray error;
+        ASSERT_TRUE(AddPrivateVethPair("10.84.0.1", "10.84.0.2", &error)) << error.constData();
+        TComputer* computer = session.ComputerFactory()->GetComputer();
+        ASSERT_TRUE(session.ComputerMessage.isEmpty()) << session.ComputerMessage.constData();
+        computer->StopEmulator();
+        rack = std::make_unique<TFakeUnit>("10.84.0.2");
+        ASSERT_TRUE(rack->Bound());
+        rack->AnswerStatus = false;
+        unit->AttachToComputer(computer, true);
+        unit->SetIPAddress("10.84.0.2");
+        unit->SetActive(true);
+        FeedEmulatedRack(*unit);
+        SetFeatures();
+    }
+    void TearDown() override
+    {
+        unit->SetActive(false);
+        KovaIPSipPageTest::TearDown();
+    }
+    std::vector<QByteArray> Received(quint8 type) const
+    {
+        std::vector<QByteArray> out;
+        for (const QByteArray& r : rack->Requests)
+            if (r.size() > 5 && quint8(r[5]) == type)
+                out.push_back(r);
+        return out;
+    }
+    std::unique_ptr<TFakeUnit> rack;
+};
+
+TEST_F(KovaIPSipRackTest, DialAndHangUpReachTheRackAndItsStatesComeBack)
+{
+    TKova_IP_Tables& t = unit->IPTables(7);
+    t.Streams[2] = Stream(true);
+    SelectIPCard();
+    GoTo(panel->IP_Routing_TabSheet);
+    // The page asks for the SIP states at once, and the rack answers.
+    ASSERT_TRUE(ProcessUntil([&] { return !Received(60).empty(); }));
+    EXPECT_EQ(Received(60).front().mid(8), QByteArray(1, 7)); // slot 7
+    QByteArray states(128, '\0');
+    states[8] = 0; // stream 2 disconnected
+    rack->Send(QByteArray("KOVA\0\x3C\x00\x81\x07", 9) + states);
+    t.StreamStates[2] = {4, 13, 0};
+    ASSERT_TRUE(ProcessUntil([&] { return t.StreamStates[2].CallState == 0; }));
+
+    PopUpOn({2});
+    ASSERT_TRUE(panel->mniSIPDialStatusDial->isEnabled());
+    panel->mniSIPDialStatusDial->trigger();
+    ASSERT_TRUE(ProcessUntil([&] { return Received(49).size() == 1; }));
+    EXPECT_EQ(Received(49)[0], QByteArray("KOVA\0\x31\x00\x00\x07\x02\x01", 11));
+
+    states[8] = 3;
+    rack->Send(QByteArray("KOVA\0\x3C\x00\x81\x07", 9) + states);
+    const int column = panel->RouteColumns()->Layout().ColumnPosition(15) + 1;
+    ASSERT_TRUE(ProcessUntil([&] { return Row(panel->lvStreams, 2)->text(column) == "Connected"; }));
+    PopUpOn({2});
+    EXPECT_FALSE(panel->mniSIPDialStatusDial->isEnabled());
+    panel->mniSIPDialStatusHangUp->trigger();
+    ASSERT_TRUE(ProcessUntil([&] { return Received(49).size() == 2; }));
+    EXPECT_EQ(Received(49)[1], QByteArray("KOVA\0\x31\x00\x00\x07\x02\x00", 11));
+}
+
+TEST_F(KovaIPSipRackTest, CommitRefusesBadNamesAndRangesAndNeverLogsPasswords)
+{
+    SelectIPCard();
+    const QByteArray head = "Could not commmt the SIP users to the IP transport card due to the following reasons : ";
+    const QByteArray tail = "\n\rPlease correct these errors or revert to a last known good configuration...";
+    QStringList commitBoxes;
+    unit->OnCommitPrompt = [&](const TKova_Commit_Prompt& p) {
+        commitBoxes << QString::fromLatin1(p.Text);
+        return true;
+    };
+    panel->AddressEdits[0][0]->setText("10.84.0.40"); // the emulator's record holds a loopback address
+    panel->edtLocalSipUsername[0]->setText("bad user");
+    panel->FindSipUserEdit(0)->setText("also bad");
+    rack->Requests.clear();
+    TKova_Commit_Outcome outcome = unit->CommitConfiguration(7, false);
+    EXPECT_EQ(outcome.FailedCheck, 8);
+    ASSERT_EQ(commitBoxes.size(), 1);
+    EXPECT_EQ(commitBoxes[0].toLatin1(), head + "\n\r\n\r"
+            + "Local SIP user entry 1 contains an invalid SIP username\r\n"
+            + "Address book entry 0 contains an invalid SIP username\r\n" + tail);
+
+    panel->edtLocalSipUsername[0]->setText("sip:good@studio.example.com");
+    panel->FindSipUserEdit(0)->setText("");
+    panel->PortRangeEdits[0]->setValue(5100);
+    panel->PortRangeEdits[1]->setValue(5100);
+    commitBoxes.clear();
+    outcome = unit->CommitConfiguration(7, false);
+    EXPECT_EQ(outcome.FailedCheck, 9);
+    ASSERT_EQ(commitBoxes.size(), 1);
+    EXPECT_EQ(commitBoxes[0].toLatin1(),
+        "Could not commmt the dynamic port ranges to the IP transport card due to the following reasons : \n\r\n\r"
+        "RTP port end range must be greater than the start range and cannot be identical\r\n"
+            + tail);
+    EXPECT_TRUE(Received(46).empty() && Received(47).empty() && Received(73).empty());
+
+    // Passwords travel to the rack but never into a console line.
+    panel->PortRangeEdits[1]->setValue(5132);
+    panel->edtLocalSipPassword[0]->setText("Pw-Local-7731");
+    panel->edtSipServerPassword->setText("Pw-Server-4412");
+    outcome = unit->CommitConfiguration(7, false);
+    ASSERT_TRUE(outcome.Sent) << outcome.Error.constData() << commitBoxes.join("|").toStdString();
+    ASSERT_TRUE(ProcessUntil([&] { return !Received(47).empty() && Received(46).size() == 6; }));
+    EXPECT_TRUE(Received(46)[0].contains("Pw-Local-7731"));
+    EXPECT_TRUE(Received(47)[0].contains("Pw-Server-4412"));
+    for (const QByteArray& line : Console().Lines())
+        EXPECT_FALSE(line.contains("Pw-Local") || line.contains("Pw-Server")) << line.constData();
+
+    // When the window goes, the commit stops asking it.
+    delete form;
+    form = nullptr;
+    EXPECT_FALSE(bool(unit->SipUserNameErrors));
+    EXPECT_FALSE(bool(unit->PortRangeErrors));
+}
+
+} // namespace
