@@ -42,6 +42,7 @@ class TIPStatsColumnsConfig_Form;
 class TKova_Form;
 class TListViewEx;
 class TRouteColumnsConfig_Form;
+class TSAP_Session_Frame;
 class TScope_Widget;
 class TStatusIndicator;
 
@@ -223,6 +224,8 @@ public:
     QTimer tmrSipStats;
 
     // ---- SAP Sessions page (Kova_IP_Sap_Page.cpp) ----
+    // SAP_Session_Frame1 as the session frame it is.
+    TSAP_Session_Frame* SapSessionFrame() const;
 
     // ---- PM (Streams/SIP) page (Kova_IP_Statistics_Page.cpp) ----
 
