@@ -251,6 +251,25 @@ TEST_F(StreamDialogTest, OpeningAndConfirmingAStreamChangesNoneOfItsFields)
     EXPECT_TRUE(boxes.isEmpty());
 }
 
+TEST_F(StreamDialogTest, OnlyWhatTheOperatorChangedIsReportedForEditingSeveralStreams)
+{
+    namespace F = KovaStreamDialog::StreamField;
+    TKova_IP_Route r = Stream(); // slot 1 with mask 0: the dialog tidies it to 255
+    S::SetIPAddress(r, 0x0500520A);
+    S::SetChannel(r, 2, 48);     // a decoder's slot: the dialog resets the mask
+    auto d = Open(r, 3);
+    EXPECT_NE(d->Route(), r);
+    EXPECT_EQ(d->OperatorChangedFields(), 0u);
+
+    d->cmbIPPort->setEditText("5010");
+    d->cmbTTL->setEditText("not a number");
+    EXPECT_EQ(d->OperatorChangedFields(), F::Port);
+    Pick(d->cmbRouteType, "Aux");
+    EXPECT_EQ(d->OperatorChangedFields(), F::Port | F::StreamType | F::Braidcast);
+    Pick(d->cmbAddressingMode, "SAP");
+    EXPECT_EQ(d->OperatorChangedFields(), F::Port | F::StreamType | F::Braidcast | F::Addressing | F::Casting);
+}
+
 TEST_F(StreamDialogTest, ChannelItemsWriteTheChannelMapAndSubChannelsFollowTheSlotsCard)
 {
     TKova_IP_Route r = Stream();

@@ -333,6 +333,49 @@ void NameUnnamedStream(TKova_IP_Route& r, int count)
         SetName(r, "Stream " + QByteArray::number(Number(r)));
 }
 
+// ---- Fields the operator changed -------------------------------------------------------------
+
+void CopyStreamFields(const TKova_IP_Route& from, TKova_IP_Route& to, uint32_t fields)
+{
+    namespace F = StreamField;
+    if (fields & F::Name)
+        SetName(to, Name(from));
+    if (fields & F::StreamType)
+        SetStreamType(to, StreamType(from));
+    if (fields & F::Direction)
+        SetDirection(to, Direction(from));
+    if (fields & F::Casting)
+        SetCastingMode(to, CastingMode(from));
+    if (fields & F::Addressing) {
+        SetAddressingMode(to, AddressingMode(from));
+        SetIPLegacy(to, IPLegacy(from));
+    }
+    if (fields & F::Address)
+        SetIPAddress(to, IPAddress(from));
+    if (fields & F::SipUser)
+        SetSipUserIndex(to, SipUserIndex(from));
+    if (fields & F::SapSession)
+        SetSapSessionId(to, SapSessionId(from));
+    if (fields & F::Port)
+        SetPort(to, Port(from));
+    if (fields & F::Channels)
+        CopyChannels(from, to);
+    if (fields & F::TTL)
+        SetTTL(to, TTL(from));
+    if (fields & F::QoS)
+        SetQoS(to, QoS(from));
+    if (fields & F::PacketSize)
+        SetPacketSize(to, PacketSize(from));
+    if (fields & F::EthernetPort)
+        SetEthernetPort(to, EthernetPort(from));
+    if (fields & F::Braidcast)
+        SetBraidcastLevel(to, BraidcastLevel(from));
+    if (fields & F::RxLatency)
+        SetRxLatency(to, RxLatency(from));
+    if (fields & F::AlarmSuppression)
+        SetAlarmsDisabled(to, AlarmsDisabled(from) != 0);
+}
+
 // ---- SIP users ----------------------------------------------------------------------------------
 
 std::vector<TSip_User_Item> SipUserItems(const TAddress_Book_Text& text, int32_t streamIndex)

@@ -141,6 +141,25 @@ QByteArray OkRefusal(const TKova_IP_Route& r, bool sipUserSelected);
 // when a single stream is edited; multi-edits keep empty names empty.
 void NameUnnamedStream(TKova_IP_Route& r, int count);
 
+// ---- Fields the operator changed ----------------------------------------------------------
+
+// The settings of a stream as the dialog's controls write them, one bit
+// each, so that editing several streams at once can take over only what the
+// operator changed.
+namespace StreamField {
+constexpr uint32_t Name = 1u << 0, StreamType = 1u << 1, Direction = 1u << 2, Casting = 1u << 3,
+                   Addressing = 1u << 4, // AddressingMode and IPLegacy
+    Address = 1u << 5, SipUser = 1u << 6, SapSession = 1u << 7, Port = 1u << 8,
+                   Channels = 1u << 9, // the channel map, bridge channel included
+    TTL = 1u << 10, QoS = 1u << 11, PacketSize = 1u << 12, EthernetPort = 1u << 13, Braidcast = 1u << 14,
+                   RxLatency = 1u << 15, AlarmSuppression = 1u << 16;
+constexpr uint32_t All = (1u << 17) - 1;
+} // namespace StreamField
+
+// Copies the settings named by Fields from From into To; every other byte
+// of To (its number, enable state and local flags included) stays.
+void CopyStreamFields(const TKova_IP_Route& from, TKova_IP_Route& to, uint32_t fields);
+
 // ---- SIP users -----------------------------------------------------------------------------
 
 // The SIP user list: entries 0..13 whose text is neither empty nor the
