@@ -285,6 +285,7 @@ void TRouteConfiguration_Form::FillChannels()
     // the operator picks an item.
     cmbChannels->setCurrentIndex(std::max(0, ChannelItemOf(m_route)));
     m_filling = was;
+    SubChannelsFollowSlot();
 }
 
 void TRouteConfiguration_Form::ShowRoute()
@@ -468,20 +469,25 @@ void TRouteConfiguration_Form::cmbIPPortChange()
     m_changed |= StreamField::Port;
 }
 
-void TRouteConfiguration_Form::ChannelsChanged()
+void TRouteConfiguration_Form::SubChannelsFollowSlot()
 {
     const int item = cmbChannels->currentIndex();
     cmbSubChannels->setEnabled(false);
-    if (item >= 0 && item < SlotItems) {
-        const int slot = item + 1;
-        const bool fitted = m_unit && m_unit->Model().IsCardPresent(slot);
-        const TSub_Channel_State state
-            = SubChannelState(m_route, fitted, fitted ? m_unit->Model().GetCardType(slot) : uint8_t(0));
-        if (state.Reset)
-            cmbSubChannels->setCurrentIndex(0);
-        cmbSubChannels->setEnabled(state.Enabled);
-    }
-    ApplyChannelItem(m_route, item, SubChannelMaskOfItem(cmbSubChannels->currentIndex()));
+    if (item < 0 || item >= SlotItems)
+        return;
+    const int slot = item + 1;
+    const bool fitted = m_unit && m_unit->Model().IsCardPresent(slot);
+    const TSub_Channel_State state
+        = SubChannelState(m_route, fitted, fitted ? m_unit->Model().GetCardType(slot) : uint8_t(0));
+    if (state.Reset)
+        cmbSubChannels->setCurrentIndex(0);
+    cmbSubChannels->setEnabled(state.Enabled);
+}
+
+void TRouteConfiguration_Form::ChannelsChanged()
+{
+    SubChannelsFollowSlot();
+    ApplyChannelItem(m_route, cmbChannels->currentIndex(), SubChannelMaskOfItem(cmbSubChannels->currentIndex()));
     UpdateControls();
 }
 

@@ -115,6 +115,9 @@ private:
     // choice), ShowRoute only follows the stream.
     void StreamTypeChanged(bool write);
     void ChannelsChanged();
+    // Enables the sub-channel list for the chosen slot's card (and puts it
+    // back to "All Channels" for a card other than an encoder).
+    void SubChannelsFollowSlot();
     void StorePort(const QString& text);
     // A typed number into its field; text that is none leaves the field.
     using TParse = std::optional<uint32_t> (*)(const QByteArray&);

@@ -298,6 +298,9 @@ TEST_F(StreamDialogTest, ChannelItemsWriteTheChannelMapAndSubChannelsFollowTheSl
 
     Pick(d->cmbChannels, "From Slot 6"); // empty slot
     EXPECT_TRUE(d->cmbSubChannels->isEnabled());
+    Pick(d->cmbDirection, "Receive"); // sub-channels are for audio sent from a slot
+    EXPECT_EQ(d->cmbChannels->currentText(), "To Slot 6");
+    EXPECT_FALSE(d->cmbSubChannels->isEnabled());
 }
 
 TEST_F(StreamDialogTest, OkRefusesAUnicastTransmitStreamWithoutAddressAndNamesTheStream)
@@ -354,6 +357,17 @@ TEST_F(StreamDialogTest, EditingSeveralStreamsKeepsAnEmptyName)
     d->btnOK->click();
     EXPECT_TRUE(boxes.isEmpty());
     EXPECT_EQ(S::Name(d->Route()), "");
+}
+
+TEST_F(StreamDialogTest, AReadOnlyViewOffersNothingToChange)
+{
+    unit->SetReadOnlyView(true);
+    auto d = Open(Stream());
+    EXPECT_FALSE(d->tshBasic->isEnabled());
+    EXPECT_FALSE(d->btnOK->isEnabled());
+    d->btnOKClick();
+    EXPECT_NE(d->result(), QDialog::Accepted);
+    EXPECT_TRUE(boxes.isEmpty());
 }
 
 TEST_F(StreamDialogTest, AnAudioStreamTurnedAuxLosesItsBraidcastLevelAndOffersAuxPorts)
