@@ -47,6 +47,7 @@ class TIPStatsColumnsConfig_Form;
 class TKova_Form;
 class TListViewEx;
 class TRouteColumnsConfig_Form;
+class TSAP_Session_Frame;
 class TScope_Widget;
 class TStatusIndicator;
 
@@ -290,6 +291,8 @@ public:
     std::array<QCheckBox*, 6> AutoConfigureCardBoxes{}; // Auto_Configure_Card1_CheckBox ..
 
     // ---- SAP Sessions page (Kova_IP_Sap_Page.cpp) ----
+    // SAP_Session_Frame1 as the session frame it is.
+    TSAP_Session_Frame* SapSessionFrame() const;
 
     // ---- PM (Streams/SIP) page (Kova_IP_Statistics_Page.cpp) ----
     // The interval chosen in cmbIPStatsUpdateFrequency in seconds (0: none).

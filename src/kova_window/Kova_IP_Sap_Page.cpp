@@ -5,6 +5,7 @@
 #include "kova_window/Kova_IP_Columns_Form.h"
 #include "kova_window/Kova_IP_Panel_Support.h"
 #include "kova_window/Kova_Window.h"
+#include "kova_window/SAP_Session_Frame.h"
 #include "platform/Registry.h"
 #include "ui/widgets/ListViewEx.h"
 
@@ -28,12 +29,16 @@ void TKovaIPPanel::BuildSapPage()
 {
     tshSapSessions = Named(new QWidget, "tshSapSessions");
     auto* sapLayout = new QVBoxLayout(tshSapSessions);
-    auto* sap = Named(new QTreeWidget(tshSapSessions), "SAP_Session_Frame1");
-    sap->setRootIsDecorated(false);
-    sap->setHeaderLabels({QStringLiteral("Session"), QStringLiteral("Id"), QStringLiteral("Origin"),
-        QStringLiteral("Encoding")});
-    SAP_Session_Frame1 = sap;
-    sapLayout->addWidget(sap);
+    QGroupBox* group = Group(tshSapSessions, "gbxSapSessions", QStringLiteral("SAP Sessions"));
+    auto* groupLayout = new QVBoxLayout(group);
+    SAP_Session_Frame1 = Named(new TSAP_Session_Frame(group), "SAP_Session_Frame1");
+    groupLayout->addWidget(SAP_Session_Frame1);
+    sapLayout->addWidget(group);
+}
+
+TSAP_Session_Frame* TKovaIPPanel::SapSessionFrame() const
+{
+    return static_cast<TSAP_Session_Frame*>(SAP_Session_Frame1);
 }
 
 void TKovaIPPanel::ShowSAPSessions()
@@ -41,14 +46,7 @@ void TKovaIPPanel::ShowSAPSessions()
     if (!IsIPSelected())
         return;
     const TKova_Sap_Session_Info sessions = m_unit->Model().GetSapSessions(Slot());
-    auto* frame = static_cast<QTreeWidget*>(SAP_Session_Frame1);
-    frame->clear();
-    for (const TKOVA_Sap_Info_Struct& s : sessions.Sessions) {
-        if (!s.Present)
-            continue;
-        new QTreeWidgetItem(frame, {Text(s.SessionName), QString::number(s.Identifier), Text(s.OriginAddress),
-                                       Text(s.EncodingName)});
-    }
+    SapSessionFrame()->ShowSessions(sessions);
     const int address = m_routeColumns ? m_routeColumns->Layout().ColumnPosition(RouteAddressColumn) : -1;
     if (address < 0)
         return;

@@ -1,6 +1,7 @@
 #include "kova_window/Preset_Storage_Dialog_Form.h"
 
 #include "kova/Kova_Object.h"
+#include "kova_window/Kova_Dialog_Support.h"
 #include "settings/KCS_Global.h"
 
 #include <QCheckBox>
@@ -76,18 +77,8 @@ TPreset_Storage_Dialog_Form::TPreset_Storage_Dialog_Form(QWidget* owner, int mod
     chkLocalPresets->setChecked(true);
     connect(chkLocalPresets, &QCheckBox::toggled, this, &TPreset_Storage_Dialog_Form::chkLocalPresetsClick);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    btnOK = new QPushButton(QStringLiteral("OK"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    layout->addLayout(buttons);
+    layout->addLayout(KovaDialogSupport::OkCancelRow(this, btnOK, btnCancel));
     connect(btnOK, &QPushButton::clicked, this, &TPreset_Storage_Dialog_Form::btnOKClick);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     setFixedSize(thirty ? 706 : 392, 346);
 
     Ask = [this](QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons) {
