@@ -146,6 +146,8 @@ namespace {
 // Records read, filtered or exported between two progress calls.
 constexpr int kStepRecords = 65536;
 constexpr int kFilterStep = 4 * kStepRecords;
+// Rows exported between two progress calls (about 1.5 MB of text).
+constexpr int kExportStep = 16384;
 
 // Stable least-significant-digit radix sort of rows by unsigned keys, one
 // pass per 11 bits of the keys' range. between runs after each pass and
@@ -597,10 +599,10 @@ bool TAlarmView::ExportCsv(const QString& path, const TLoadProgress& progress) c
         const int n = int(rows.size());
         for (int row = 0; row < n; ++row) {
             writer.Line(rows[size_t(row)], piece);
-            if ((row + 1) % kStepRecords == 0) {
+            if ((row + 1) % kExportStep == 0) {
                 if (file.write(piece) != piece.size())
                     return false;
-                piece.clear();
+                piece.truncate(0);   // keeps its memory for the next piece
                 if (progress && !progress(row + 1, n))
                     return false;
             }
