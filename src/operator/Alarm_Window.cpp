@@ -287,7 +287,21 @@ void TAlarm_Form::DisplayAlarms(bool Download)
 
 void TAlarm_Form::ColumnClicked(int column)
 {
-    m_model->ColumnClicked(column);
+    // A long sort lets events run between its steps; a click meanwhile
+    // waits its turn, so every click sorts the order the one before left.
+    m_pendingClicks.append(column);
+    if (m_sorting)
+        return;
+    m_sorting = true;
+    const bool wasBusy = m_busy;
+    m_busy = true;
+    while (!m_pendingClicks.isEmpty())
+        m_model->ColumnClicked(m_pendingClicks.takeFirst(), [this](int, int) {
+            platform::TWaitHelper::ProcessMessages(this);
+            return true;
+        });
+    m_busy = wasBusy;
+    m_sorting = false;
 }
 
 void TAlarm_Form::DeleteSelected()
@@ -314,6 +328,8 @@ void TAlarm_Form::DeleteSelected()
 
 void TAlarm_Form::ExportCsv()
 {
+    if (m_exporting)
+        return;
     if (m_view.RowCount() == 0) {
         Ask(QMessageBox::Information, QStringLiteral("Could not export, there are no alarms to export."));
         return;
@@ -321,13 +337,23 @@ void TAlarm_Form::ExportCsv()
     const QString path = AskSaveFileName();
     if (path.isEmpty())
         return;
-    if (!m_view.ExportCsv(path)) {
+    const int lines = m_view.RowCount();
+    m_exporting = true;
+    const bool wasBusy = m_busy;
+    m_busy = true;
+    const bool written = m_view.ExportCsv(path, [this](int, int) {
+        platform::TWaitHelper::ProcessMessages(this);
+        return true;
+    });
+    m_busy = wasBusy;
+    m_exporting = false;
+    if (!written) {
         Ask(QMessageBox::Critical, QStringLiteral("Failed to open file for creation. Please make sure the file "
                                                   "and/or directory are not read-only."));
         return;
     }
     Ask(QMessageBox::Information,
-        QStringLiteral("Export Completed. %1 lines were exported to the CSV File.").arg(m_view.RowCount()));
+        QStringLiteral("Export Completed. %1 lines were exported to the CSV File.").arg(lines));
 }
 
 void TAlarm_Form::PrintAlarms()

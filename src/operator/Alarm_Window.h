@@ -83,5 +83,8 @@ private:
     TdtmNMS_DB_Connect* m_db = nullptr;
     bool m_busy = false;
     bool m_pickerGuard = false;
+    bool m_sorting = false;
+    bool m_exporting = false;
+    QList<int> m_pendingClicks;
     TAutoRefresh m_autoRefresh;
 };

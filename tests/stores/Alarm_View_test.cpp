@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 namespace {
 // 1 January 2024 as a day number since 1899-12-30.
 constexpr double Jan1 = 45292.0;
@@ -17,6 +19,40 @@ QList<QByteArray> Column(const TAlarmView& view, int column)
     for (int row = 0; row < view.RowCount(); ++row)
         texts.append(view.Text(row, column));
     return texts;
+}
+
+// Every text of every row, row by row.
+QList<QByteArray> Lines(const TAlarmView& view)
+{
+    QList<QByteArray> lines;
+    for (int row = 0; row < view.RowCount(); ++row) {
+        QByteArray line;
+        for (int c = 0; c < AlarmColumnCount; ++c)
+            line += CsvField(view.Text(row, c)) + (c + 1 < AlarmColumnCount ? "," : "");
+        lines.append(line);
+    }
+    return lines;
+}
+
+// Where two lists of lines first differ (-1: nowhere), so a failure names one row.
+qsizetype FirstDifference(const QList<QByteArray>& a, const QList<QByteArray>& b)
+{
+    for (qsizetype i = 0; i < std::max(a.size(), b.size()); ++i)
+        if (a.value(i) != b.value(i))
+            return i;
+    return -1;
+}
+
+QList<QByteArray> Lines(const QList<TAlarm_Record>& records)
+{
+    QList<QByteArray> lines;
+    for (const TAlarm_Record& r : records) {
+        QByteArray line;
+        for (int c = 0; c < AlarmColumnCount; ++c)
+            line += CsvField(AlarmColumnText(r, c)) + (c + 1 < AlarmColumnCount ? "," : "");
+        lines.append(line);
+    }
+    return lines;
 }
 } // namespace
 
@@ -226,4 +262,162 @@ TEST_F(AlarmViewTest, PurgeAllKeepsOpenAlarmsUnlessCurrentEntriesAreIncluded)
         EXPECT_EQ(v.Purge(TAlarmView::TPurge::All, 0, 0, 0, force, utNormal), TAlarmView::TResult::Done);
         EXPECT_EQ(Column(v, acUnitDescription), force ? QList<QByteArray>{} : QList<QByteArray>{"open"}) << force;
     }
+}
+
+// A history with many ties and the edges of every field: equal instants,
+// units equal but for case, negative and large slots and codes.
+class AlarmViewOrderTest : public AlarmViewTest {
+protected:
+    static TAlarm_Record Varied(int i)
+    {
+        static const QByteArray units[] = {"Rack", "rack", "Studio \"B\"", "alpha", "Zulu", ""};
+        static const quint32 codes[] = {1, 5, 200, CassedoCode | 12, 0xFFFFFFFFu, 0x1000000u, 7};
+        static const qint32 slotIDs[] = {0, 9, -1, 3, 2147483647, -2147483647 - 1};
+        TAlarm_Record r = Rec(Jan1 + (i % 37) * 0.25 + (i % 5 == 0 ? 1e-9 : 0.0), codes[i % 7],
+                              TAlarm_Category(i % 4), slotIDs[i % 6], units[i % 11 % 6], i % 3 == 0);
+        if (i % 101 == 0)
+            r.Date = -(i % 13) - 0.5;   // before the day-number epoch
+        return r;
+    }
+    void AddVaried(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            alarms.Add(Varied(i));
+    }
+    // The rows the filters keep, in store order, sorted after each click
+    // by the view's own comparison with ties in their order.
+    QList<TAlarm_Record> Expected(const QList<int>& clicks)
+    {
+        QList<TAlarm_Record> rows;
+        for (int i = 0; i < alarms.Count(); ++i) {
+            const TAlarm_Record r = alarms.Record(i);
+            if (!r.Deleted && (view.SeverityFilter() == cNone || view.CategoryCorrect(r))
+                && (!view.DateFilter() || view.DateCorrect(r)))
+                rows.append(r);
+        }
+        TAlarmView order;
+        auto sort = [&] {
+            std::stable_sort(rows.begin(), rows.end(),
+                             [&](const TAlarm_Record& a, const TAlarm_Record& b) { return order.Compare(a, b) < 0; });
+        };
+        order.ResetSort();
+        sort();
+        for (int c : clicks) {
+            order.ColumnClicked(c);
+            sort();
+        }
+        return rows;
+    }
+};
+
+TEST_F(AlarmViewOrderTest, SortsAsTheComparisonDoesWithTiesInTheShownOrder)
+{
+    AddVaried(3000);
+    alarms.SetDeleted(4, true);
+    const QList<QList<int>> clickRuns = {
+        {},
+        {acDate},
+        {acTime, acTime},
+        {acAlarmType},
+        {acAlarmType, acAlarmType},
+        {acCategory, acSlot},
+        {acSlot, acSlot},
+        {acUnitDescription},
+        {acAlarmType, acUnitDescription, acUnitDescription},
+        {acCategory, acAlarmDescription},
+        {acAlarmDescription, acAlarmDescription},
+    };
+    for (bool byDate : {false, true}) {
+        view.SetDateFilter(byDate, Jan1 + 2.5);
+        view.SetSeverityFilter(byDate ? cMajor : cNone);
+        for (const QList<int>& clicks : clickRuns) {
+            view.ResetSort();
+            view.Rebuild();
+            for (int c : clicks)
+                view.ColumnClicked(c);
+            const QList<QByteArray> expected = Lines(Expected(clicks));
+            const QList<QByteArray> shown = Lines(view);
+            const qsizetype at = FirstDifference(shown, expected);
+            ASSERT_EQ(at, -1) << byDate << " clicks " << clicks.size() << " first " << clicks.value(0, -1) << ": "
+                              << shown.value(at).constData() << " / " << expected.value(at).constData();
+            // The export writes the same texts.
+            EXPECT_EQ(view.CsvText(),
+                      "Date,Time,Alarm Type,Category,Unit Description,Slot,Alarm Description\r\n"
+                          + (expected.isEmpty() ? QByteArray() : expected.join("\r\n") + "\r\n"));
+        }
+    }
+}
+
+TEST_F(AlarmViewOrderTest, LongHistoriesAreWorkedThroughInStepsThatLetEventsRun)
+{
+    AddVaried(150000);
+    int told = 0;
+    const TLoadProgress progress = [&](int, int) { return ++told > 0; };
+    view.Rebuild(progress);
+    EXPECT_GT(told, 1);
+    EXPECT_EQ(FirstDifference(Lines(view), Lines(Expected({}))), -1);
+    told = 0;
+    view.ColumnClicked(acUnitDescription, progress);
+    EXPECT_GT(told, 0);
+    EXPECT_EQ(FirstDifference(Lines(view), Lines(Expected({acUnitDescription}))), -1);
+
+    // The export, written in pieces, holds every row.
+    QTemporaryDir dir;
+    told = 0;
+    ASSERT_TRUE(view.ExportCsv(dir.filePath("a.csv"), progress));
+    EXPECT_GT(told, 1);
+    QFile f(dir.filePath("a.csv"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), view.CsvText());
+
+    // Stopped while reading: the rows of the records read so far, sorted.
+    TAlarmView stopped(&alarms);
+    stopped.Rebuild([](int done, int) { return done < 65536; });
+    EXPECT_GT(stopped.RowCount(), 0);
+    EXPECT_LT(stopped.RowCount(), 150000);
+}
+
+TEST_F(AlarmViewOrderTest, ARebuildOrSortStartedWhileAnotherRunsWinsAndTheStaleOneIsDropped)
+{
+    AddVaried(150000);
+    bool nested = false;
+    view.Rebuild([&](int, int) {
+        if (!nested) {
+            nested = true;
+            view.SetSeverityFilter(cCritical);
+            view.Rebuild();
+        }
+        return true;
+    });
+    EXPECT_EQ(FirstDifference(Lines(view), Lines(Expected({}))), -1);
+
+    view.SetSeverityFilter(cNone);
+    view.Rebuild();
+    nested = false;
+    view.ColumnClicked(acSlot, [&](int, int) {
+        if (!nested) {
+            nested = true;
+            view.ColumnClicked(acCategory);
+        }
+        return true;
+    });
+    // The category sort ran on the rows as they were shown before the slot click.
+    EXPECT_EQ(FirstDifference(Lines(view), Lines(Expected({acCategory}))), -1);
+}
+
+TEST_F(AlarmViewTest, RowsFollowTheHistoryAsItChanges)
+{
+    AddFour();
+    view.Rebuild();
+    alarms.Add(Rec(Jan1 + 3, 1, cMinor, 2, "E"));
+    TAlarm_Record changed = alarms.Record(0);
+    changed.Source_Description = "A2";
+    alarms.SetRecord(0, changed);
+    view.Rebuild();
+    EXPECT_EQ(Column(view, acUnitDescription), (QList<QByteArray>{"E", "C", "b", "d", "A2"}));
+    EXPECT_EQ(view.Purge(TAlarmView::TPurge::All, 0, 0, 0, true, utAdmin), TAlarmView::TResult::Done);
+    EXPECT_EQ(view.RowCount(), 0);
+    alarms.Add(Rec(Jan1, 1, cMinor, 2, "F"));
+    view.Rebuild();
+    EXPECT_EQ(Column(view, acUnitDescription), QList<QByteArray>{"F"});
 }

@@ -88,6 +88,21 @@ TAlarm::~TAlarm()
         g_alarmHistory = nullptr;
 }
 
+TAlarm_Fields TAlarm::Fields(int i) const
+{
+    TAlarm_Fields f;
+    TRecordReader head(Field(i, fDate), 9);
+    f.Date = head.Double();
+    f.Category = TAlarm_Category(head.Byte());
+    const char* name = Field(i, fSource_Description);
+    f.Source = QByteArrayView(name + 1, qMin(int(quint8(*name)), F[fSource_Description].Size() - 1));
+    TRecordReader tail(name + 1 + f.Source.size(), 9);
+    f.SlotID = tail.Int32();
+    f.LogCode = tail.UInt32();
+    f.AlarmCleared = tail.Bool();
+    return f;
+}
+
 bool TAlarm::PassesWriteRule(int i) const
 {
     if (m_records.Deleted(i))

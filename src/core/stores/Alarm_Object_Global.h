@@ -46,10 +46,24 @@ void DecodeAlarmRecord(const char* in, TAlarm_Record& record);    // reads Alarm
 // everything but Source_Description is filled.
 bool ReadAlarmFromDBRow(const QList<QByteArray>& Row, TAlarm_Record& Record, int UnitType);
 
+// The fields of a stored alarm read in place; Source points into the store
+// and is good until the store changes.
+struct TAlarm_Fields {
+    double Date = 0;
+    TAlarm_Category Category = cNone;
+    QByteArrayView Source;
+    qint32 SlotID = 0;
+    quint32 LogCode = 0;
+    bool AlarmCleared = false;
+};
+
 class TAlarm : public TTypedRecordStore<TAlarm_Record, AlarmRecordSize, EncodeAlarmRecord, DecodeAlarmRecord> {
 public:
     TAlarm();
     ~TAlarm() override;
+
+    // Record i's fields without decoding a whole copy (i must be in range).
+    TAlarm_Fields Fields(int i) const;
 
     // Alarm.dat in the data folder.
     void LoadFromFile() { Load(); }

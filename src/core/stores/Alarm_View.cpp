@@ -91,7 +91,129 @@ QByteArray AlarmQueryText(const QByteArray& condition)
            "WHERE" + condition + "ORDER BY DATE_TIME DESC";
 }
 
+// ---- Columns -------------------------------------------------------------------------
+
+void TAlarmColumns::Append(double date, TAlarm_Category category, QByteArrayView unit, qint32 slot, quint32 code,
+                           bool cleared)
+{
+    // Histories name few units, mostly one after another: the last one is
+    // tried before the index.
+    int u = Units.isEmpty() ? -1 : Unit.empty() ? 0 : Unit.back();
+    if (u < 0 || Units.at(u) != unit) {
+        const QByteArray text = unit.toByteArray();
+        auto found = UnitIndex.constFind(text);
+        if (found == UnitIndex.constEnd()) {
+            found = UnitIndex.insert(text, int(Units.size()));
+            Units.append(text);
+        }
+        u = *found;
+    }
+    Date.push_back(date);
+    LogCode.push_back(code);
+    SlotID.push_back(slot);
+    Unit.push_back(u);
+    Category.push_back(quint8(category));
+    Cleared.push_back(cleared ? 1 : 0);
+}
+
+void TAlarmColumns::Reserve(int n)
+{
+    const size_t k = size_t(n);
+    Date.reserve(k);
+    LogCode.reserve(k);
+    SlotID.reserve(k);
+    Unit.reserve(k);
+    Category.reserve(k);
+    Cleared.reserve(k);
+}
+
+TAlarm_Record TAlarmColumns::Record(int i) const
+{
+    TAlarm_Record record;
+    const size_t k = size_t(i);
+    record.Date = Date[k];
+    record.LogCode = LogCode[k];
+    record.SlotID = SlotID[k];
+    record.Category = TAlarm_Category(Category[k]);
+    record.AlarmCleared = Cleared[k] != 0;
+    record.Source_Description = Units.at(Unit[k]);
+    return record;
+}
+
 // ---- The view ---------------------------------------------------------------------
+
+namespace {
+// Records read, filtered or exported between two progress calls.
+constexpr int kStepRecords = 65536;
+constexpr int kFilterStep = 4 * kStepRecords;
+// Rows exported between two progress calls (about 1.5 MB of text).
+constexpr int kExportStep = 16384;
+
+// Stable least-significant-digit radix sort of rows by unsigned keys, one
+// pass per 11 bits of the keys' range. between runs after each pass and
+// answers false to give up.
+using TKeyedRow = TAlarmKeyedRow;
+
+bool RadixSort(TLargeVector<TKeyedRow>& items, TLargeVector<TKeyedRow>& spare, const std::function<bool()>& between)
+{
+    if (items.size() < 2)
+        return true;
+    quint64 low = items.front().Key, high = low;
+    for (const TKeyedRow& item : items) {
+        low = std::min(low, item.Key);
+        high = std::max(high, item.Key);
+    }
+    const quint64 range = high - low;
+    if (range == 0)
+        return true;
+    for (TKeyedRow& item : items)
+        item.Key -= low;
+    // Few buckets keep the scattered writes within the caches.
+    constexpr int kBits = 8;
+    constexpr size_t kBuckets = size_t(1) << kBits;
+    spare.resize(items.size());
+    for (int shift = 0; shift < 64 && (range >> shift) != 0; shift += kBits) {
+        size_t start[kBuckets + 1] = {};
+        for (const TKeyedRow& item : items)
+            ++start[((item.Key >> shift) & (kBuckets - 1)) + 1];
+        if (std::find(start + 1, start + kBuckets + 1, items.size()) != start + kBuckets + 1)
+            continue;   // every key has the same digit here
+        for (size_t b = 1; b <= kBuckets; ++b)
+            start[b] += start[b - 1];
+        TKeyedRow* out = spare.data();
+        for (const TKeyedRow& item : items)
+            out[start[(item.Key >> shift) & (kBuckets - 1)]++] = item;
+        items.swap(spare);
+        if (between && !between())
+            return false;
+    }
+    return true;
+}
+
+// Ranks texts case-insensitively: equal ranks for texts that compare equal.
+QList<quint64> TextRanks(const QList<QByteArray>& texts)
+{
+    QList<QString> wide;
+    wide.reserve(texts.size());
+    for (const QByteArray& t : texts)
+        wide.append(QString::fromLatin1(t));
+    QList<int> order(texts.size());
+    std::iota(order.begin(), order.end(), 0);
+    auto compare = [&wide](int a, int b) { return QString::compare(wide.at(a), wide.at(b), Qt::CaseInsensitive); };
+    std::sort(order.begin(), order.end(), [&compare](int a, int b) { return compare(a, b) < 0; });
+    QList<quint64> rank(texts.size());
+    quint64 next = 0;
+    for (int i = 0; i < order.size(); ++i) {
+        if (i > 0 && compare(order.at(i - 1), order.at(i)) != 0)
+            ++next;
+        rank[order.at(i)] = next;
+    }
+    return rank;
+}
+
+// Signed numbers in unsigned order.
+quint64 Ordered(qint64 v) { return quint64(v) ^ (quint64(1) << 63); }
+} // namespace
 
 TAlarmView::TAlarmView(TAlarm* alarms) : m_alarms(alarms) {}
 
@@ -100,24 +222,10 @@ bool TAlarmView::DateCorrect(const TAlarm_Record& r) const
     return std::trunc(r.Date) == std::trunc(m_day);
 }
 
-bool TAlarmView::Keep(const TAlarm_Record& r) const
+// The database rows go into columns of the view's own, never into the
+// shared alarm history, whose records not yet saved to Alarm.dat must survive.
+bool TAlarmView::ReadFromDB(TAlarmColumns& columns)
 {
-    if (r.Deleted)
-        return false;
-    if (m_severity != cNone && !CategoryCorrect(r))
-        return false;
-    if (m_byDate && !DateCorrect(r))
-        return false;
-    if (m_fromDB && r.Source_Description.Text() == "Local Machine")
-        return false;
-    return true;
-}
-
-// The database rows go into a list of the view's own, never into the shared
-// alarm history, whose records not yet saved to Alarm.dat must survive.
-bool TAlarmView::ReadFromDB()
-{
-    m_dbRecords.clear();
     QList<qint32> ids;
     QHash<qint32, TDevice_Entry> byID;
     for (const TDevice_Entry& d : m_devices) {
@@ -147,68 +255,212 @@ bool TAlarmView::ReadFromDB()
         if (m_severity != cNone && record.Category != m_severity)
             continue;
         record.Source_Description = device->Name;
-        record.Deleted = m_hidden.contains(HiddenKey(record));
-        m_dbRecords.append(record);
+        if (m_hidden.contains(HiddenKey(record)) || record.Source_Description.Text() == "Local Machine")
+            continue;
+        columns.Append(record.Date, record.Category, device->Name, record.SlotID, record.LogCode,
+                       record.AlarmCleared);
     }
     return true;
 }
 
-void TAlarmView::AddRow(int index, const TAlarm_Record& record)
+bool TAlarmView::ReadStore(const TLoadProgress& progress, quint64 serial, bool& stale)
 {
-    TRow row;
-    row.Index = index;
-    row.Date = record.Date;
-    row.LogCode = record.LogCode;
-    row.SlotID = record.SlotID;
-    row.Category = record.Category;
-    row.Cleared = record.AlarmCleared;
-    const QByteArray unit = record.Source_Description.Text();
-    auto found = m_unitIndex.constFind(unit);
-    if (found == m_unitIndex.constEnd()) {
-        found = m_unitIndex.insert(unit, int(m_units.size()));
-        m_units.append(unit);
+    stale = false;
+    for (;;) {
+        if (!m_storeColumns || m_storeColumns->StoreChanges != m_alarms->Changes()
+            || m_storeColumns->Size() > m_alarms->Count()) {
+            // Records already read changed: read them all again, into new
+            // columns (the shown rows keep the old ones).
+            m_storeColumns = std::make_shared<TAlarmColumns>();
+            m_storeColumns->StoreChanges = m_alarms->Changes();
+        }
+        TAlarmColumns& c = *m_storeColumns;
+        const int n = m_alarms->Count();
+        if (c.Size() >= n)
+            return true;
+        c.Reserve(n);
+        const int end = std::min(n, c.Size() + kStepRecords);
+        for (int i = c.Size(); i < end; ++i) {
+            const TAlarm_Fields f = m_alarms->Fields(i);
+            c.Append(f.Date, f.Category, f.Source, f.SlotID, f.LogCode, f.AlarmCleared);
+        }
+        if (progress && end < n) {
+            const bool go = progress(end, n);
+            if (m_serial != serial) {
+                stale = true;
+                return false;
+            }
+            if (!go)
+                return false;
+        }
     }
-    row.Unit = *found;
-    m_rows.append(row);
+}
+
+bool TAlarmView::Keep(const TAlarmColumns& c, int i) const
+{
+    const size_t k = size_t(i);
+    if (m_severity != cNone && c.Category[k] != quint8(m_severity))
+        return false;
+    if (m_byDate && std::trunc(c.Date[k]) != std::trunc(m_day))
+        return false;
+    return m_fromDB || !m_alarms->IsDeleted(i);
+}
+
+bool TAlarmView::Rebuild(const TLoadProgress& progress, const TApply& apply)
+{
+    const quint64 serial = ++m_serial;
+    bool ok = true;
+    TColumnsPtr columns;
+    int readable = 0;
+    if (m_fromDB) {
+        columns = std::make_shared<TAlarmColumns>();
+        ok = ReadFromDB(*columns);
+        readable = columns->Size();
+    } else if (m_alarms) {
+        bool stale = false;
+        ReadStore(progress, serial, stale);
+        if (stale)
+            return ok;
+        columns = m_storeColumns;
+        // Records added since the columns were read wait for the next rebuild.
+        readable = std::min(columns->Size(), m_alarms->Count());
+    } else {
+        columns = std::make_shared<TAlarmColumns>();
+    }
+    // The filter's rows go into kept memory (a rebuild started from
+    // progress makes this one stale before it would read them again).
+    TLargeVector<qint32>& rows = m_filtered;
+    rows.clear();
+    rows.reserve(size_t(readable));
+    for (int from = 0; from < readable; from += kFilterStep) {
+        const int end = std::min(readable, from + kFilterStep);
+        for (int i = from; i < end; ++i)
+            if (Keep(*columns, i))
+                rows.push_back(i);
+        if (progress && end < readable) {
+            const bool go = progress(end, readable);
+            if (m_serial != serial)
+                return ok;
+            // The history changed under the filter (a purge): start again.
+            if (!m_fromDB && m_alarms && columns->StoreChanges != m_alarms->Changes())
+                return Rebuild(progress, apply);
+            if (!go)
+                break;
+        }
+    }
+    if (!GrowWorkSpace(rows.size(), progress, serial))
+        return ok;
+    TLargeVector<qint32> sorted = std::move(m_spareRows);
+    if (SortedRows(*columns, rows, sorted, progress, serial))
+        Show(std::move(columns), std::move(sorted), apply);
+    return ok;
+}
+
+// Fresh memory costs most the first time it is touched: the sort's work
+// space grows in steps, with progress told between them.
+bool TAlarmView::GrowWorkSpace(size_t n, const TLoadProgress& progress, quint64 serial)
+{
+    auto grow = [&](auto& buffer) {
+        if (buffer.capacity() >= n)
+            return true;
+        buffer.clear();
+        buffer.reserve(n);
+        while (buffer.size() < n) {
+            buffer.resize(std::min(n, buffer.size() + size_t(kStepRecords)));
+            if (progress && buffer.size() < n) {
+                progress(int(buffer.size()), int(n));
+                if (m_serial != serial)
+                    return false;
+            }
+        }
+        return true;
+    };
+    return grow(m_sortItems) && grow(m_sortSpare) && grow(m_spareRows);
+}
+
+bool TAlarmView::SortedRows(const TAlarmColumns& c, const TLargeVector<qint32>& rows, TLargeVector<qint32>& sorted,
+                            const TLoadProgress& progress, quint64 serial)
+{
+    // Each row gets one number that orders it as Compare does; texts are
+    // ranked once per distinct text.
+    QList<quint64> unitRank;
+    if (m_sortKind == acUnitDescription)
+        unitRank = TextRanks(c.Units);
+    QHash<quint64, quint64> descriptionRank;
+    if (m_sortKind == acAlarmDescription) {
+        QList<quint64> codes;
+        QList<QByteArray> texts;
+        QSet<quint64> seen;
+        for (qint32 row : rows) {
+            const quint64 code = (quint64(c.LogCode[size_t(row)]) << 1) | c.Cleared[size_t(row)];
+            if (seen.contains(code))
+                continue;
+            seen.insert(code);
+            TAlarm_Record record;
+            record.LogCode = c.LogCode[size_t(row)];
+            record.AlarmCleared = c.Cleared[size_t(row)] != 0;
+            codes.append(code);
+            texts.append(AlarmDescriptionText(record));
+        }
+        const QList<quint64> rank = TextRanks(texts);
+        for (int i = 0; i < codes.size(); ++i)
+            descriptionRank.insert(codes.at(i), rank.at(i));
+    }
+    TLargeVector<TAlarmKeyedRow>& items = m_sortItems;
+    items.resize(rows.size());
+    quint64 lastCode = ~quint64(0), lastRank = 0;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const size_t k = size_t(rows[i]);
+        quint64 key = 0;
+        switch (m_sortKind) {
+        case acAlarmType: key = ~quint64(c.LogCode[k]); break;
+        case acCategory: key = ~quint64(c.Category[k]); break;
+        case acSlot: key = ~Ordered(c.SlotID[k]); break;
+        case acUnitDescription: key = unitRank.at(c.Unit[k]); break;
+        case acAlarmDescription: {
+            const quint64 code = (quint64(c.LogCode[k]) << 1) | c.Cleared[k];
+            if (code != lastCode) {
+                lastCode = code;
+                lastRank = descriptionRank.value(code);
+            }
+            key = lastRank;
+            break;
+        }
+        default: key = ~Ordered(std::llround(c.Date[k] * 1e6)); break;   // newest first
+        }
+        items[i] = {m_reverse ? ~key : key, rows[i]};
+    }
+    const int n = int(items.size());
+    const bool done = RadixSort(items, m_sortSpare, [&] {
+        if (progress)
+            progress(n, n);
+        return m_serial == serial;
+    });
+    if (!done)
+        return false;
+    sorted.resize(items.size());
+    for (size_t i = 0; i < items.size(); ++i)
+        sorted[i] = items[i].Row;
+    return true;
+}
+
+void TAlarmView::Show(TColumnsPtr columns, TLargeVector<qint32>&& rows, const TApply& apply)
+{
+    auto swap = [&] {
+        m_shown = std::move(columns);
+        m_rows.swap(rows);
+        // The old rows' memory serves the next sort.
+        m_spareRows = std::move(rows);
+    };
+    if (apply)
+        apply(swap);
+    else
+        swap();
 }
 
 TAlarm_Record TAlarmView::Row(int row) const
 {
-    const TRow& r = m_rows.at(row);
-    TAlarm_Record record;
-    record.Date = r.Date;
-    record.LogCode = r.LogCode;
-    record.SlotID = r.SlotID;
-    record.Category = r.Category;
-    record.AlarmCleared = r.Cleared;
-    record.Source_Description = m_units.at(r.Unit);
-    return record;
-}
-
-bool TAlarmView::Rebuild(const TLoadProgress& progress)
-{
-    constexpr int kProgressStep = 10000;
-    m_rows.clear();
-    m_units.clear();
-    m_unitIndex.clear();
-    bool ok = true;
-    if (m_fromDB) {
-        ok = ReadFromDB();
-        for (int i = 0; i < m_dbRecords.size(); ++i)
-            if (Keep(m_dbRecords.at(i)))
-                AddRow(-1, m_dbRecords.at(i));
-    } else if (m_alarms) {
-        const int n = m_alarms->Count();
-        for (int k = 0; k < n; ++k) {
-            if (progress && k > 0 && k % kProgressStep == 0 && !progress(k, n))
-                break;
-            const TAlarm_Record r = m_alarms->Record(k);
-            if (Keep(r))
-                AddRow(k, r);
-        }
-    }
-    Sort();
-    return ok;
+    return m_shown->Record(m_rows.at(size_t(row)));
 }
 
 int TAlarmView::Compare(const TAlarm_Record& a, const TAlarm_Record& b) const
@@ -235,110 +487,129 @@ int TAlarmView::Compare(const TAlarm_Record& a, const TAlarm_Record& b) const
     return m_reverse ? -result : result;
 }
 
-// Every row gets one number that orders it as Compare does: large histories
-// sort on numbers, and each distinct text is compared once.
-void TAlarmView::SetSortKeys()
+void TAlarmView::Sort(const TLoadProgress& progress, const TApply& apply)
 {
-    // Texts: each distinct one ranked once, case-insensitively.
-    auto ranks = [](const QList<QByteArray>& texts) {
-        QList<int> order(texts.size());
-        std::iota(order.begin(), order.end(), 0);
-        auto compare = [&texts](int a, int b) {
-            return QString::compare(QString::fromLatin1(texts.at(a)), QString::fromLatin1(texts.at(b)),
-                                    Qt::CaseInsensitive);
-        };
-        std::sort(order.begin(), order.end(), [&compare](int a, int b) { return compare(a, b) < 0; });
-        QList<qint64> rank(texts.size());
-        qint64 next = 0;
-        for (int i = 0; i < order.size(); ++i) {
-            if (i > 0 && compare(order.at(i - 1), order.at(i)) != 0)
-                ++next;
-            rank[order.at(i)] = next;
-        }
-        return rank;
-    };
-    if (m_sortKind == acUnitDescription) {
-        const QList<qint64> rank = ranks(m_units);
-        for (TRow& row : m_rows)
-            row.Key = rank.at(row.Unit);
+    const quint64 serial = ++m_serial;
+    if (!m_shown)
         return;
-    }
-    if (m_sortKind == acAlarmDescription) {
-        // The text depends on the code and the cleared flag only.
-        QHash<quint64, int> index;
-        QList<QByteArray> texts;
-        QList<int> textOf(m_rows.size());
-        for (int i = 0; i < m_rows.size(); ++i) {
-            const TRow& row = m_rows.at(i);
-            const quint64 code = (quint64(row.LogCode) << 1) | (row.Cleared ? 1 : 0);
-            auto found = index.constFind(code);
-            if (found == index.constEnd()) {
-                TAlarm_Record record;
-                record.LogCode = row.LogCode;
-                record.AlarmCleared = row.Cleared;
-                found = index.insert(code, int(texts.size()));
-                texts.append(AlarmDescriptionText(record));
-            }
-            textOf[i] = *found;
-        }
-        const QList<qint64> rank = ranks(texts);
-        for (int i = 0; i < m_rows.size(); ++i)
-            m_rows[i].Key = rank.at(textOf.at(i));
-        return;
-    }
-    for (TRow& row : m_rows) {
-        switch (m_sortKind) {
-        case acAlarmType: row.Key = -qint64(row.LogCode); break;
-        case acCategory: row.Key = -qint64(row.Category); break;
-        case acSlot: row.Key = -qint64(row.SlotID); break;
-        default: row.Key = -std::llround(row.Date * 1e6); break;
-        }
-    }
+    TLargeVector<qint32> sorted = std::move(m_spareRows);
+    if (SortedRows(*m_shown, m_rows, sorted, progress, serial))
+        Show(m_shown, std::move(sorted), apply);
 }
 
-void TAlarmView::Sort()
-{
-    SetSortKeys();
-    if (m_reverse)
-        std::stable_sort(m_rows.begin(), m_rows.end(), [](const TRow& a, const TRow& b) { return a.Key > b.Key; });
-    else
-        std::stable_sort(m_rows.begin(), m_rows.end(), [](const TRow& a, const TRow& b) { return a.Key < b.Key; });
-}
-
-void TAlarmView::ColumnClicked(int column)
+void TAlarmView::ColumnClicked(int column, const TLoadProgress& progress, const TApply& apply)
 {
     if (column < 0 || column >= AlarmColumnCount)
         return;
     m_sortKind = column;
     m_reverse = column == m_lastColumn ? !m_reverse : false;
     m_lastColumn = column;
-    Sort();
+    Sort(progress, apply);
 }
 
 // ---- Export -------------------------------------------------------------------------
 
+namespace {
+// Writes the CSV lines of the rows to sink in pieces. The texts repeat a
+// lot (a day, a code, a unit), so each distinct field is quoted once.
+class TAlarmCsvWriter {
+public:
+    explicit TAlarmCsvWriter(const TAlarmColumns& c) : m_c(c), m_units(c.Units.size()) {}
+
+    void Line(int i, QByteArray& out)
+    {
+        const size_t k = size_t(i);
+        const double date = m_c.Date[k];
+        const double day = std::trunc(date);
+        if (!(day == m_day) || m_dayText.isEmpty()) {
+            m_day = day;
+            m_dayText = Quoted(LogViewDateText(date));
+        }
+        out += m_dayText;
+        out += ",\"";
+        out += LogViewTimeText(date);
+        out += "\",";
+        const quint64 code = (quint64(m_c.LogCode[k]) << 1) | m_c.Cleared[k];
+        if (code != m_code || m_codeText.isEmpty()) {
+            m_code = code;
+            auto found = m_codeTexts.constFind(code);
+            if (found == m_codeTexts.constEnd()) {
+                TAlarm_Record r;
+                r.LogCode = m_c.LogCode[k];
+                r.AlarmCleared = m_c.Cleared[k] != 0;
+                found = m_codeTexts.insert(code, {CsvField(AlarmTypeText(r)), CsvField(AlarmDescriptionText(r))});
+            }
+            m_codeText = found->first;
+            m_descriptionText = found->second;
+        }
+        out += m_codeText;
+        out += ',';
+        out += CsvField(AlarmCategoryText(TAlarm_Category(m_c.Category[k])));
+        out += ',';
+        QByteArray& unit = m_units[m_c.Unit[k]];
+        if (unit.isEmpty())
+            unit = CsvField(m_c.Units.at(m_c.Unit[k]));
+        out += unit;
+        out += ",\"";
+        if (m_c.SlotID[k] > 0)
+            out += QByteArray::number(m_c.SlotID[k]);
+        out += "\",";
+        out += m_descriptionText;
+        out += "\r\n";
+    }
+
+private:
+    static QByteArray Quoted(const QByteArray& text) { return CsvField(text); }
+
+    const TAlarmColumns& m_c;
+    QList<QByteArray> m_units;
+    double m_day = 0;
+    QByteArray m_dayText;
+    quint64 m_code = 0;
+    QByteArray m_codeText, m_descriptionText;
+    QHash<quint64, std::pair<QByteArray, QByteArray>> m_codeTexts;
+};
+
+const char* const kAlarmCsvHeading = "Date,Time,Alarm Type,Category,Unit Description,Slot,Alarm Description\r\n";
+} // namespace
+
 QByteArray TAlarmView::CsvText() const
 {
-    QByteArray csv = "Date,Time,Alarm Type,Category,Unit Description,Slot,Alarm Description\r\n";
-    csv.reserve(csv.size() + qsizetype(RowCount()) * 96);
-    for (int row = 0; row < RowCount(); ++row) {
-        const TAlarm_Record record = Row(row);
-        for (int c = 0; c < AlarmColumnCount; ++c) {
-            if (c)
-                csv += ',';
-            csv += CsvField(AlarmColumnText(record, c));
-        }
-        csv += "\r\n";
-    }
+    QByteArray csv = kAlarmCsvHeading;
+    if (!m_shown)
+        return csv;
+    TAlarmCsvWriter writer(*m_shown);
+    for (qint32 i : m_rows)
+        writer.Line(i, csv);
     return csv;
 }
 
-bool TAlarmView::ExportCsv(const QString& path) const
+bool TAlarmView::ExportCsv(const QString& path, const TLoadProgress& progress) const
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    file.write(CsvText());
+    QByteArray piece = kAlarmCsvHeading;
+    if (m_shown) {
+        // The rows as they are now: a sort or rebuild started meanwhile
+        // does not change what is written.
+        const TColumnsPtr columns = m_shown;
+        const TLargeVector<qint32> rows = m_rows;
+        TAlarmCsvWriter writer(*columns);
+        const int n = int(rows.size());
+        for (int row = 0; row < n; ++row) {
+            writer.Line(rows[size_t(row)], piece);
+            if ((row + 1) % kExportStep == 0) {
+                if (file.write(piece) != piece.size())
+                    return false;
+                piece.truncate(0);   // keeps its memory for the next piece
+                if (progress && !progress(row + 1, n))
+                    return false;
+            }
+        }
+    }
+    if (file.write(piece) != piece.size())
+        return false;
     return file.commit();
 }
 
@@ -354,13 +625,17 @@ TAlarmView::TResult TAlarmView::Delete(const QList<int>& rows, TUser_Type level)
 {
     if (level == utReadOnly)
         return TResult::ReadOnly;
+    // The shown rows name store records only while the store has not
+    // changed under them.
+    const bool storeRows = !m_fromDB && m_alarms && m_shown && m_shown == m_storeColumns
+        && m_shown->StoreChanges == m_alarms->Changes();
     for (int row : rows) {
         if (row < 0 || row >= RowCount())
             continue;
         if (m_fromDB)
             m_hidden.insert(HiddenKey(Row(row)));
-        else if (m_alarms)
-            m_alarms->SetDeleted(m_rows.at(row).Index, true);
+        else if (storeRows && m_rows[size_t(row)] < m_alarms->Count())
+            m_alarms->SetDeleted(m_rows[size_t(row)], true);
     }
     const bool written = m_fromDB || !m_alarms || m_alarms->SaveToFile();
     Rebuild();
@@ -429,12 +704,10 @@ void TAlarmViewModel::Reset(const std::function<void()>& change)
 
 bool TAlarmViewModel::Rebuild(const TLoadProgress& progress)
 {
-    bool ok = true;
-    Reset([&] { ok = m_view.Rebuild(progress); });
-    return ok;
+    return m_view.Rebuild(progress, [this](const std::function<void()>& swap) { Reset(swap); });
 }
 
-void TAlarmViewModel::ColumnClicked(int column)
+void TAlarmViewModel::ColumnClicked(int column, const TLoadProgress& progress)
 {
-    Reset([&] { m_view.ColumnClicked(column); });
+    m_view.ColumnClicked(column, progress, [this](const std::function<void()>& swap) { Reset(swap); });
 }

@@ -7,6 +7,7 @@
 #include "stores/Alarm_Object_Global.h"
 #include "stores/Log_Object_Global.h"
 #include "stores/Log_View_Query.h"
+#include "util/Large_Buffer.h"
 
 #include <QAbstractTableModel>
 #include <QByteArray>
@@ -14,6 +15,10 @@
 #include <QSet>
 #include <QString>
 #include <QVector>
+
+#include <functional>
+#include <memory>
+#include <vector>
 
 enum TAlarmColumn : int { acDate, acTime, acAlarmType, acCategory, acUnitDescription, acSlot, acAlarmDescription,
                           AlarmColumnCount };
@@ -33,12 +38,39 @@ QByteArray AlarmColumnText(const TAlarm_Record& record, int column);
 QByteArray AlarmConditionText(const QList<qint32>& unitIDs, bool byDate, qint32 day);
 QByteArray AlarmQueryText(const QByteArray& condition);
 
+// The alarms a view works on, column by column: one entry per record of the
+// alarm history (file mode) or per database row, each unit description held
+// once. Filters and sorts read only these arrays.
+struct TAlarmColumns {
+    TLargeVector<double> Date;
+    TLargeVector<quint32> LogCode;
+    TLargeVector<qint32> SlotID;
+    TLargeVector<qint32> Unit;       // index into Units
+    TLargeVector<quint8> Category;
+    TLargeVector<quint8> Cleared;
+    QList<QByteArray> Units;
+    QHash<QByteArray, int> UnitIndex;
+    quint64 StoreChanges = 0;       // the store's change count when these were read
+
+    int Size() const { return int(Date.size()); }
+    void Reserve(int n);
+    void Append(double date, TAlarm_Category category, QByteArrayView unit, qint32 slot, quint32 code,
+                bool cleared);
+    TAlarm_Record Record(int i) const;
+};
+
+// A row with the number it sorts by.
+struct TAlarmKeyedRow {
+    quint64 Key;
+    qint32 Row;
+};
+
 class TAlarmView {
 public:
     // alarms: the program's alarm history (file mode); not owned.
     explicit TAlarmView(TAlarm* alarms = nullptr);
 
-    void SetAlarms(TAlarm* alarms) { m_alarms = alarms; }
+    void SetAlarms(TAlarm* alarms) { m_alarms = alarms; m_storeColumns.reset(); }
     bool FromDB() const { return m_fromDB; }
     void SetFromDB(bool on) { m_fromDB = on; }
     // The database read: devices give UNIT_ID, description and unit type;
@@ -55,15 +87,23 @@ public:
     bool CategoryCorrect(const TAlarm_Record& r) const { return r.Category == m_severity; }
     bool DateCorrect(const TAlarm_Record& r) const;
 
-    // Rebuilds the rows from the current filters (in database mode after a
-    // fresh query). Returns false when the database read failed. Progress
-    // is told every 10000 records; when it answers false the rows kept so
-    // far are shown, sorted.
-    bool Rebuild(const TLoadProgress& progress = {});
+    // How the new rows replace the shown ones: apply runs the swap it is
+    // given (the model wraps it in a reset). Empty: the swap runs as is.
+    using TApply = std::function<void(const std::function<void()>& swap)>;
 
-    // Sorting: a click on column c.
-    void ColumnClicked(int column);
-    void ResetSort() { m_sortKind = acDate; m_reverse = false; m_lastColumn = acDate; Sort(); }
+    // Rebuilds the rows from the current filters (in database mode after a
+    // fresh query). Returns false when the database read failed. Long
+    // histories are worked through in steps; progress is told between
+    // them (at most every 65536 records) and may let events run. When it
+    // answers false the rows of the records read so far are shown, sorted.
+    // When another rebuild or sort starts from inside progress, this one's
+    // rows are stale and are dropped.
+    bool Rebuild(const TLoadProgress& progress = {}, const TApply& apply = {});
+
+    // Sorting: a click on column c. Ties keep the order shown before the
+    // click. Progress is told between the steps of a long sort.
+    void ColumnClicked(int column, const TLoadProgress& progress = {}, const TApply& apply = {});
+    void ResetSort() { m_sortKind = acDate; m_reverse = false; m_lastColumn = acDate; Sort({}, {}); }
     int SortKind() const { return m_sortKind; }
     bool Reverse() const { return m_reverse; }
     // Negative when a goes first.
@@ -75,9 +115,10 @@ public:
 
     // The CSV text of the rows (heading first), lines ending CR LF.
     QByteArray CsvText() const;
-    // Writes CsvText to path through a temporary file; false when it could
-    // not be written.
-    bool ExportCsv(const QString& path) const;
+    // Writes the CSV text to path through a temporary file, in pieces with
+    // progress told between them; false when it could not be written (or
+    // progress answered false).
+    bool ExportCsv(const QString& path, const TLoadProgress& progress = {}) const;
 
     // Delete: file mode marks the rows' records and rewrites Alarm.dat;
     // database mode hides them from this view (the database is not
@@ -89,32 +130,24 @@ public:
     TResult Purge(TPurge kind, int days, double fromDay, double toDay, bool force, TUser_Type level);
 
 private:
-    // A shown row: the record's fields, its unit description as an index
-    // into m_units, and the sort column's key (smallest first in the
-    // column's natural order). Small, so large histories filter and sort
-    // quickly.
-    struct TRow {
-        int Index = -1;   // store index in file mode
-        double Date = 0;
-        quint32 LogCode = 0;
-        qint32 SlotID = 0;
-        int Unit = 0;
-        TAlarm_Category Category = cNone;
-        bool Cleared = false;
-        qint64 Key = 0;
-    };
-    void AddRow(int index, const TAlarm_Record& record);
-    void Sort();
-    void SetSortKeys();
-    bool Keep(const TAlarm_Record& r) const;
-    bool ReadFromDB();
+    using TColumnsPtr = std::shared_ptr<TAlarmColumns>;
+    // Brings the copy of the alarm history up to date; false when progress
+    // said stop (the copy then holds the records read so far).
+    bool ReadStore(const TLoadProgress& progress, quint64 serial, bool& stale);
+    bool ReadFromDB(TAlarmColumns& columns);
+    bool Keep(const TAlarmColumns& c, int i) const;
+    // The order of rows sorted by the current column, ties in their order.
+    bool SortedRows(const TAlarmColumns& columns, const TLargeVector<qint32>& rows, TLargeVector<qint32>& sorted,
+                    const TLoadProgress& progress, quint64 serial);
+    bool GrowWorkSpace(size_t n, const TLoadProgress& progress, quint64 serial);
+    void Sort(const TLoadProgress& progress, const TApply& apply);
+    void Show(TColumnsPtr columns, TLargeVector<qint32>&& rows, const TApply& apply);
     static QByteArray HiddenKey(const TAlarm_Record& r);
 
     TAlarm* m_alarms = nullptr;
     bool m_fromDB = false;
     QList<TDevice_Entry> m_devices;
     TLogsDatabaseQuery m_query;
-    QVector<TAlarm_Record> m_dbRecords;
     QSet<QByteArray> m_hidden;
 
     TAlarm_Category m_severity = cNone;
@@ -123,9 +156,18 @@ private:
     int m_sortKind = acDate;
     bool m_reverse = false;
     int m_lastColumn = acDate;
-    QVector<TRow> m_rows;
-    QList<QByteArray> m_units;
-    QHash<QByteArray, int> m_unitIndex;
+    // The alarm history read column by column, kept in step with it.
+    TColumnsPtr m_storeColumns;
+    // The shown rows: indexes into m_shown.
+    TColumnsPtr m_shown;
+    TLargeVector<qint32> m_rows;
+    // Counts rebuilds and sorts started; one that sees it move on while it
+    // lets events run is stale.
+    quint64 m_serial = 0;
+    // Work space of the sorts, kept between them: a large history's sort
+    // then reuses memory it has already touched.
+    TLargeVector<TAlarmKeyedRow> m_sortItems, m_sortSpare;
+    TLargeVector<qint32> m_spareRows, m_filtered;
 };
 
 // The rows as a table; DisplayRole gives the texts (Latin-1), DecorationRole
@@ -140,9 +182,9 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     void sort(int column, Qt::SortOrder order) override;
 
-    // Rebuild and sort wrapped in a model reset.
+    // Rebuild and sort; the new rows go in under a model reset.
     bool Rebuild(const TLoadProgress& progress = {});
-    void ColumnClicked(int column);
+    void ColumnClicked(int column, const TLoadProgress& progress = {});
     void Reset(const std::function<void()>& change);
 
 private:

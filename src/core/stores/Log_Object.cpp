@@ -14,6 +14,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string_view>
+#include <unordered_set>
 
 namespace {
 
@@ -371,14 +373,16 @@ int TLog::CheckedDevice(int n) const
 int TLog::BuildDeviceList()
 {
     m_devices.clear();
-    QSet<QByteArray> seen;
+    // The addresses are looked at in place: a full log has few devices and
+    // hundreds of thousands of records.
+    std::unordered_set<std::string_view> seen;
     for (int i = Count() - 1; i >= 0; --i) {
-        const QByteArray ip = PeekShort(Field(i, fIPAddress), 64);
-        if (seen.contains(ip))
+        const char* field = Field(i, fIPAddress);
+        const std::string_view ip(field + 1, size_t(qMin(int(quint8(*field)), 64)));
+        if (!seen.insert(ip).second)
             continue;
-        seen.insert(ip);
         TDevice_Entry e;
-        e.IPAddress = ip;
+        e.IPAddress = PeekShort(field, 64);
         e.Name = PeekShort(Field(i, fUnitName), 255);
         e.UnitID = -1;
         e.UnitType = 0;

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
+#include <vector>
 
 const QList<QString>& LogViewColumnCaptions()
 {
@@ -162,12 +164,32 @@ static int CompareRows(const TLogViewRow& a, const TLogViewRow& b, int column)
 
 void SortLogView(QList<TLogViewRow>& rows, const TLogViewSort& sort)
 {
-    std::stable_sort(rows.begin(), rows.end(), [&sort](const TLogViewRow& a, const TLogViewRow& b) {
-        int c = CompareRows(a, b, sort.Column);
+    // The rows are large: their order is sorted, with each row's text of a
+    // text column made once, and the rows moved once at the end.
+    const bool byText = sort.Column != lvcDate && sort.Column != lvcTime && sort.Column != lvcIcon
+        && sort.Column != lvcSlot;
+    std::vector<QByteArray> texts;
+    if (byText) {
+        texts.reserve(size_t(rows.size()));
+        for (const TLogViewRow& row : rows)
+            texts.push_back(LogViewCell(row.Record, sort.Column));
+    }
+    std::vector<int> order(size_t(rows.size()));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const TLogViewRow& x = rows.at(a);
+        const TLogViewRow& y = rows.at(b);
+        int c = byText ? (texts[size_t(a)] < texts[size_t(b)] ? -1 : (texts[size_t(b)] < texts[size_t(a)] ? 1 : 0))
+                       : CompareRows(x, y, sort.Column);
         if (c == 0 && sort.Column != lvcDate && sort.Column != lvcTime)
-            c = CompareRows(a, b, lvcDate);
+            c = CompareRows(x, y, lvcDate);
         return sort.Reverse ? c > 0 : c < 0;
     });
+    QList<TLogViewRow> sorted;
+    sorted.reserve(rows.size());
+    for (int i : order)
+        sorted.append(std::move(rows[i]));
+    rows = std::move(sorted);
 }
 
 QByteArray CsvField(const QByteArray& text)

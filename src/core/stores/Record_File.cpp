@@ -174,6 +174,7 @@ TPackedRecords::TPackedRecords(TRecordLayout layout) : m_layout(std::move(layout
 
 void TPackedRecords::Clear()
 {
+    ++m_changes;
     m_blocks.clear();
     m_blockUsed = 0;
     m_blockSize = 0;
@@ -248,6 +249,7 @@ void TPackedRecords::AppendZero(int n)
 
 void TPackedRecords::Replace(int i, const char* stored)
 {
+    ++m_changes;
     const int size = PackedSize(stored);
     char*& slot = m_records[size_t(i)];
     if (size > PackedLength(m_layout, slot))
@@ -283,6 +285,7 @@ const char* TPackedRecords::Field(int i, int k) const
 
 void TPackedRecords::Compact(const std::function<bool(int i)>& keep)
 {
+    ++m_changes;
     TPackedRecords kept(m_layout);
     for (int i = 0; i < Count(); ++i) {
         if (!keep(i))

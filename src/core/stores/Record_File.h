@@ -184,6 +184,10 @@ public:
     int Checked(int i) const;
     // Bytes held in blocks and index.
     qint64 MemoryUsed() const;
+    // Counts the changes to records already held (clear, replace, compact);
+    // appending leaves it alone, so a copy of the first n records stays
+    // good while it is unchanged.
+    quint64 Changes() const { return m_changes; }
 
 private:
     int PackedSize(const char* stored) const;
@@ -200,6 +204,7 @@ private:
     qint64 m_allocated = 0;
     std::vector<char*> m_records;
     std::vector<quint8> m_deleted;
+    quint64 m_changes = 0;
 };
 
 // ---- Dates ------------------------------------------------------------------

@@ -41,6 +41,8 @@ public:
     // The last load could not read every record of the file; rewrites are
     // refused until a load succeeds, so the unread records are never lost.
     bool LoadIncomplete() const { return m_loadIncomplete; }
+    // Changes to the records already held (see TPackedRecords::Changes).
+    quint64 Changes() const { return m_records.Changes(); }
     // Bytes the records take in memory.
     qint64 MemoryUsed() const { return m_records.MemoryUsed(); }
     // The record file in the data folder.
