@@ -13,6 +13,7 @@
 // Kova_IP_Sap_Page.cpp (SAP Sessions) and Kova_IP_Statistics_Page.cpp
 // (PM (Streams/SIP)).
 #include "kova/Kova_IP_Card.h"
+#include "kova/Kova_Stream_Dialog_Rules.h"
 #include "kova/Kova_Stream_Rules.h"
 #include "kova/Kova_Object.h"
 #include "ui/widgets/Scope_Widget.h"
@@ -250,7 +251,7 @@ public:
     void ShowResequencer(bool on);
     // Opens the Configure Stream dialog for Count streams with a copy of
     // Route; the copy after OK, nothing after Cancel (tests replace it).
-    std::function<std::optional<TKova_IP_Route>(int count, const TKova_IP_Route& route)> OpenRouteDialog;
+    std::function<std::optional<KovaStreamDialog::TRoute_Edit>(int count, const TKova_IP_Route& route)> OpenRouteDialog;
     std::vector<KovaStreamRules::TFilter_Item> StreamFilter;
     // The sort column by its layout id (-1: the check column) and direction.
     int StreamSortColumn = 0;

@@ -157,12 +157,12 @@ void TKovaIPPanel::BuildStreamTablePage()
     buttons->addWidget(Revert_IPRoute_Button);
     sl->addLayout(buttons);
 
-    OpenRouteDialog = [this](int count, const TKova_IP_Route& route) -> std::optional<TKova_IP_Route> {
+    OpenRouteDialog = [this](int count, const TKova_IP_Route& route) -> std::optional<KovaStreamDialog::TRoute_Edit> {
         const std::unique_ptr<TRouteConfiguration_Form> dialog
             = TRouteConfiguration_Form::CreateForRoute(m_unit, count, route);
         if (dialog->exec() != QDialog::Accepted)
             return std::nullopt;
-        return dialog->Route();
+        return KovaStreamDialog::TRoute_Edit{dialog->Route(), dialog->OperatorChangedFields()};
     };
 }
 
@@ -412,13 +412,14 @@ void TKovaIPPanel::btnAddRouteClick()
     }
     const TKova_IP_Route start = m_unit->Model().GetStream(Slot(), n);
     QPointer<TKovaIPPanel> self(this);
-    std::optional<TKova_IP_Route> route = OpenRouteDialog(1, start);
-    if (!self || !route || RefuseStreamEdit())
+    const std::optional<KovaStreamDialog::TRoute_Edit> edit = OpenRouteDialog(1, start);
+    if (!self || !edit || RefuseStreamEdit())
         return;
-    KS::SetNumber(*route, n);
-    if (BecameDuplicated(start, *route))
+    TKova_IP_Route route = edit->Route;
+    KS::SetNumber(route, n);
+    if (BecameDuplicated(start, route))
         DuplicatePortWarning = true;
-    StoreStream(n, *route);
+    StoreStream(n, route);
     StreamsEdited = true;
     StreamsChanged();
     ShowStreamTable();
@@ -435,14 +436,18 @@ void TKovaIPPanel::btnEditRouteClick()
         return;
     const TKova_IP_Route start = m_unit->Model().GetStream(Slot(), numbers.first());
     QPointer<TKovaIPPanel> self(this);
-    const std::optional<TKova_IP_Route> route = OpenRouteDialog(int(numbers.size()), start);
-    if (!self || !route || route->Data == start.Data || RefuseStreamEdit())
+    const std::optional<KovaStreamDialog::TRoute_Edit> edit = OpenRouteDialog(int(numbers.size()), start);
+    if (!self || !edit || edit->Route.Data == start.Data || RefuseStreamEdit())
         return;
     // Every selected stream takes the fields the operator changed; its own
     // number, name and other settings stay.
     for (int n : numbers) {
         const TKova_IP_Route current = m_unit->Model().GetStream(Slot(), n);
-        TKova_IP_Route next = numbers.size() == 1 ? *route : ApplyChangedFields(current, start, *route);
+        TKova_IP_Route next = current;
+        if (numbers.size() == 1)
+            next = edit->Route;
+        else
+            KovaStreamDialog::CopyStreamFields(edit->Route, next, edit->Changed);
         KS::SetNumber(next, n);
         KS::SetDeleteMark(next, false);
         if (BecameDuplicated(current, next))

@@ -51,13 +51,13 @@ protected:
         form = OpenKovaWindow(*unit, host, recorder);
         panel = KovaIPPanel(*form);
         ASSERT_NE(panel, nullptr);
-        panel->OpenRouteDialog = [this](int count, const R& route) -> std::optional<R> {
+        panel->OpenRouteDialog = [this](int count, const R& route) -> std::optional<KovaStreamDialog::TRoute_Edit> {
             dialogCounts.append(count);
             if (!dialogEdit)
                 return std::nullopt;
             R copy = route;
             dialogEdit(copy);
-            return copy;
+            return KovaStreamDialog::TRoute_Edit{copy, KovaStreamDialog::ChangedStreamFields(route, copy)};
         };
     }
     void TearDown() override

@@ -376,6 +376,18 @@ void CopyStreamFields(const TKova_IP_Route& from, TKova_IP_Route& to, uint32_t f
         SetAlarmsDisabled(to, AlarmsDisabled(from) != 0);
 }
 
+uint32_t ChangedStreamFields(const TKova_IP_Route& start, const TKova_IP_Route& edited)
+{
+    uint32_t changed = 0;
+    for (uint32_t bit = 1; bit & StreamField::All; bit <<= 1) {
+        TKova_IP_Route probe = start;
+        CopyStreamFields(edited, probe, bit);
+        if (probe.Data != start.Data)
+            changed |= bit;
+    }
+    return changed;
+}
+
 // ---- SIP users ----------------------------------------------------------------------------------
 
 std::vector<TSip_User_Item> SipUserItems(const TAddress_Book_Text& text, int32_t streamIndex)

@@ -159,6 +159,15 @@ constexpr uint32_t All = (1u << 17) - 1;
 // Copies the settings named by Fields from From into To; every other byte
 // of To (its number, enable state and local flags included) stays.
 void CopyStreamFields(const TKova_IP_Route& from, TKova_IP_Route& to, uint32_t fields);
+// The settings in which Edited differs from Start.
+uint32_t ChangedStreamFields(const TKova_IP_Route& start, const TKova_IP_Route& edited);
+
+// What the dialog gives back after OK: the working copy and the settings
+// the operator touched.
+struct TRoute_Edit {
+    TKova_IP_Route Route;
+    uint32_t Changed = StreamField::All;
+};
 
 // ---- SIP users -----------------------------------------------------------------------------
 

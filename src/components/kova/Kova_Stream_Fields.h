@@ -122,11 +122,6 @@ inline bool SameChannelMap(const R& a, const R& b)
             return false;
     return true;
 }
-inline void CopyChannelMap(R& to, const R& from)
-{
-    for (int i = 0; i < ChannelGroups * ChannelGroupSize; ++i)
-        to.Data[size_t(KovaRoute::ChannelMap + i)] = from.Data[size_t(KovaRoute::ChannelMap + i)];
-}
 inline uint32_t EthernetPort(const R& r) { return r.U32(KovaRoute::EthernetPort); }
 inline void SetEthernetPort(R& r, uint32_t v) { r.SetU32(KovaRoute::EthernetPort, v); }
 inline uint32_t IPLegacy(const R& r) { return r.U32(KovaRoute::LegacyIP); }

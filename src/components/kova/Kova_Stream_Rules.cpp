@@ -2,6 +2,7 @@
 
 #include "kova/Kova_Object.h"
 #include "kova/Kova_Stream_Fields.h"
+#include "kova/Kova_Stream_Dialog_Rules.h"
 #include "util/uIPUtils.h"
 
 #include <algorithm>
@@ -526,32 +527,7 @@ int FirstEmptyStream(const std::array<R, 32>& streams)
 R ApplyChangedFields(const R& target, const R& start, const R& edited)
 {
     R out = target;
-    // Each field the dialog writes, read and written through its accessors.
-    auto field = [&](auto get, auto set) {
-        if (get(edited) != get(start))
-            set(out, get(edited));
-    };
-    field(KS::Enabled, KS::SetEnabled);
-    field(KS::StreamType, KS::SetStreamType);
-    field(KS::Direction, KS::SetDirection);
-    field(KS::CastingMode, KS::SetCastingMode);
-    field(KS::AddressingMode, KS::SetAddressingMode);
-    field(KS::RxLatency, KS::SetRxLatency);
-    field(KS::QoS, KS::SetQoS);
-    field(KS::TTL, KS::SetTTL);
-    field(KS::PacketSize, KS::SetPacketSize);
-    field(KS::SipUserIndex, KS::SetSipUserIndex);
-    field(KS::IPAddress, KS::SetIPAddress);
-    field(KS::Port, KS::SetPort);
-    field(KS::EthernetPort, KS::SetEthernetPort);
-    field(KS::IPLegacy, KS::SetIPLegacy);
-    field(KS::SapSessionId, KS::SetSapSessionId);
-    field(KS::BraidcastLevel, KS::SetBraidcastLevel);
-    field(KS::Name, KS::SetName);
-    if (KS::AlarmsDisabled(edited) != KS::AlarmsDisabled(start))
-        KS::SetAlarmsDisabled(out, KS::AlarmsDisabled(edited) != 0);
-    if (!KS::SameChannelMap(edited, start))
-        KS::CopyChannelMap(out, edited);
+    KovaStreamDialog::CopyStreamFields(edited, out, KovaStreamDialog::ChangedStreamFields(start, edited));
     return out;
 }
 
