@@ -36,6 +36,8 @@ namespace {
 // The buffer meter of a row: level, threshold and latency in the cell of
 // the "Receive Buffer Levels" column; a cell without them has no meter.
 constexpr int BufferMeterRole = Qt::UserRole + 8;
+// The dual-stream bar of the "Stream" cell: the channel colour index, 0 none.
+constexpr int PairColourRole = Qt::UserRole + 9;
 constexpr int BufferMeterColumn = 8;
 
 QVariant MeterValue(const TBuffer_Figures& b)
@@ -51,6 +53,11 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         QStyledItemDelegate::paint(painter, option, index);
+        if (const int pair = index.data(PairColourRole).toInt(); pair > 0) {
+            const KovaStreamRules::TRgb c = KovaStreamRules::PairColour(pair);
+            const QRect cell = option.rect;
+            painter->fillRect(QRect(cell.right() - 5, cell.top(), 6, cell.height()), QColor(c.Red, c.Green, c.Blue));
+        }
         const QVariantList meter = index.data(BufferMeterRole).toList();
         if (meter.size() != 3)
             return;
@@ -144,6 +151,7 @@ void TKovaIPPanel::EditIPStatsColumns()
     lvIPStats->setUpdatesEnabled(false);
     ApplyIPStatsColumns();
     ShowIPStreamStatistics();
+    ShowStreamSIPStatus();
     lvIPStats->setUpdatesEnabled(true);
 }
 
@@ -181,7 +189,15 @@ void TKovaIPPanel::ShowIPStreamStatistics()
         const QByteArray record = stream >= 0 && stream < 32
             ? statistics.mid(qsizetype(stream) * StreamStatisticsSize, StreamStatisticsSize)
             : QByteArray();
-        ShowStatisticsRow(item, m_unit->Model().GetStream(slot, stream), record);
+        const TKova_IP_Route route = m_unit->Model().GetStream(slot, stream);
+        ShowStatisticsRow(item, route, record);
+        // Streams with a dual-stream partner carry a bar in the channel's colour.
+        const int pair = Has(68) && stream >= 0 && stream < 24
+                && KovaStreamRules::HasStreamPair(m_unit->IPTables(slot).Streams, stream)
+            ? KovaStreamRules::PairColourIndex(route)
+            : 0;
+        if (item->data(0, PairColourRole).toInt() != pair)
+            item->setData(0, PairColourRole, pair);
     }
     lvIPStats->setUpdatesEnabled(true);
 }

@@ -191,6 +191,7 @@ void TKovaIPPanel::EditRouteColumns()
     // The rows are written afresh for the new columns.
     lvStreams->clear();
     ShowStreamTable();
+    ShowStreamSIPStatus();
     lvStreams->setUpdatesEnabled(true);
 }
 

@@ -83,8 +83,9 @@ TEST(KovaRequests, BlockRequestsHaveTheirLengthAndWord)
         { BuildAddressBookUpload(8, 12, book), 78, "4b4f564100 29 0045 08 0c 0000000c" },
         { BuildLocalSipUserUpload(7, 4, user), 102, "4b4f564100 2e 0066 07 04 00000004" },
         { BuildSipServerUpload(7, {}), 118, "4b4f564100 2f 0076 07 00" },
+        // Kept as RTP, aux, FEC; sent as RTP, FEC, aux.
         { BuildPortRangesUpload(8, { 5004, 5100, 6000, 6100, 7000, 7100 }), 21,
-            "4b4f564100 49 0015 08 138c 13ec 1770 17d4 1b58 1bbc" },
+            "4b4f564100 49 0015 08 138c 13ec 1b58 1bbc 1770 17d4" },
         { BuildPreferenceUpload(7, 2, {}), 74, "4b4f564100 4b 0040 07 02" },
         { BuildPresetNamesUpload(names, true), 998, "4b4f564100 3a 03de 4669727374 00" },
         { BuildPresetNamesUpload(names, false), 668, "4b4f564100 3a 0294 4669727374 00" },
@@ -105,6 +106,9 @@ TEST(KovaRequests, PortAboveTheWireRangeStopsTheUpload)
 {
     EXPECT_THROW(EncodePortRanges({ 65536, 0, 0, 0, 0, 0 }), EKova_Block_Error);
     EXPECT_EQ(DecodePortRanges(EncodePortRanges({ 1, 2, 3, 4, 65535, 6 }))[4], 65535u);
+    // A reply's block in wire order (RTP, FEC, aux) lands in the record's order (RTP, aux, FEC).
+    EXPECT_EQ(DecodePortRanges(FromHex("13ce 140d 140e 148e 0fa0 1194")),
+        (TKova_Port_Ranges { 5070, 5133, 4000, 4500, 5134, 5262 }));
 }
 
 TEST(KovaRequests, EveryLayoutIsSound)

@@ -459,11 +459,17 @@ QByteArray BuildSipServerUpload(int slot, const TKova_Sip_Server_Record& rec)
 
 // ---- Port ranges and preferences ------------------------------------------------------
 
+namespace {
+// The block carries RTP, FEC, aux (from and to each); the record keeps RTP,
+// aux, FEC. Wire value i is record value PortRangeWireOrder[i].
+constexpr std::array<size_t, 6> PortRangeWireOrder { 0, 1, 4, 5, 2, 3 };
+} // namespace
+
 QByteArray EncodePortRanges(const TKova_Port_Ranges& ranges)
 {
     TWire_Writer w(12);
     for (int i = 0; i < 6; ++i)
-        w.Put(Field(Kova_Message_Fields::PortRanges, 0), ranges[size_t(i)], i);
+        w.Put(Field(Kova_Message_Fields::PortRanges, 0), ranges[PortRangeWireOrder[size_t(i)]], i);
     return w.Block();
 }
 
@@ -473,7 +479,7 @@ TKova_Port_Ranges DecodePortRanges(QByteArrayView bytes)
     TWire_Reader r(b);
     TKova_Port_Ranges out {};
     for (int i = 0; i < 6; ++i)
-        out[size_t(i)] = r.Get(Field(Kova_Message_Fields::PortRanges, 0), i);
+        out[PortRangeWireOrder[size_t(i)]] = r.Get(Field(Kova_Message_Fields::PortRanges, 0), i);
     return out;
 }
 
