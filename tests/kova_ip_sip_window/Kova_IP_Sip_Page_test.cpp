@@ -3,6 +3,7 @@
 // of the IP card panel, in the Kova window of an emulated rack; the commit's
 // refusals, the call commands and the SIP states end to end against a fake
 // rack on the test's own network.
+#include "Kova_Window_Test_Support.h"
 #include "Kova_Test_Support.h"
 #include "Session_Fixture.h"
 #include "Test_Environment.h"
@@ -61,18 +62,9 @@ protected:
         unit = qobject_cast<TKova*>(session.UnitFactory()->CreateUnit(utKova));
         ASSERT_NE(unit, nullptr);
         unit->SetIPAddress("127.0.0.84");
-        const int cards[8] = {1, 3, 3, 3, 3, 3, 9, 7};
-        for (int slot = 1; slot <= 8; ++slot)
-            unit->SetEmulatedCardType(slot, cards[slot - 1]);
-        FeedEmulatedRack(*unit);
+        FeedEmulatedCards(*unit, {1, 3, 3, 3, 3, 3, 9, 7});
         SetFeatures();
-        form = new TKova_Form(*unit, host);
-        form->ShowBox = [this](QMessageBox::Icon, const QString& text, QMessageBox::StandardButtons) {
-            boxes.append(text);
-            return QMessageBox::Yes;
-        };
-        form->show();
-        form->Open();
+        form = OpenKovaWindow(*unit, host, recorder);
         panel = KovaIPPanel(*form);
         ASSERT_NE(panel, nullptr);
     }
@@ -117,7 +109,8 @@ protected:
     TKova* unit = nullptr;
     TKova_Form* form = nullptr;
     TKovaIPPanel* panel = nullptr;
-    QStringList boxes;
+    TBoxRecorder recorder;
+    QStringList& boxes = recorder.Boxes;
 };
 
 TEST_F(KovaIPSipPageTest, FillShowsTheRecordsAndEditsStoreOnlyOutsideAReadOnlyView)

@@ -3,6 +3,7 @@
 // stream entries, bridge rows held by enabled streams, port speeds, the
 // link lamps, the VCXO scope, ping, the column layouts, the per-page timers,
 // and the panel's commit checked byte for byte at a fake rack.
+#include "Kova_Window_Test_Support.h"
 #include "Kova_Test_Support.h"
 #include "Session_Fixture.h"
 #include "Test_Environment.h"
@@ -48,19 +49,10 @@ protected:
         unit = qobject_cast<TKova*>(session.UnitFactory()->CreateUnit(utKova));
         ASSERT_NE(unit, nullptr);
         unit->SetIPAddress("127.0.0.31");
-        const int cards[8] = {1, 3, 3, 3, 3, 3, 9, 7};
-        for (int slot = 1; slot <= 8; ++slot)
-            unit->SetEmulatedCardType(slot, cards[slot - 1]);
-        FeedEmulatedRack(*unit);
+        FeedEmulatedCards(*unit, {1, 3, 3, 3, 3, 3, 9, 7});
         for (int feature : Features())
             unit->SetFeature(7, feature);
-        form = new TKova_Form(*unit, host);
-        form->ShowBox = [this](QMessageBox::Icon, const QString& text, QMessageBox::StandardButtons) {
-            boxes.append(text);
-            return answer;
-        };
-        form->show();
-        form->Open();
+        form = OpenKovaWindow(*unit, host, recorder);
         panel = KovaIPPanel(*form);
         ASSERT_NE(panel, nullptr);
     }
@@ -107,8 +99,9 @@ protected:
     TKova* unit = nullptr;
     TKova_Form* form = nullptr;
     TKovaIPPanel* panel = nullptr;
-    QStringList boxes;
-    QMessageBox::StandardButton answer = QMessageBox::Yes;
+    TBoxRecorder recorder;
+    QStringList& boxes = recorder.Boxes;
+    QMessageBox::StandardButton& answer = recorder.Answer;
 };
 
 TEST_F(KovaIPPanelTest, StreamTableIsRefusedUntilItsEntriesHaveArrived)

@@ -4,6 +4,7 @@
 // buffer meters, clearing the figures, automatic updating, monitors opened
 // by double-click, their per-second values, their groups and height, and
 // monitors closing safely when the card or the unit goes.
+#include "Kova_Window_Test_Support.h"
 #include "Kova_Test_Support.h"
 #include "Session_Fixture.h"
 #include "Test_Environment.h"
@@ -40,10 +41,7 @@ protected:
         unit = new TCaptureKova;
         unit->InitialiseUnit(session.UnitFactory()); // the session's user level
         unit->SetIPAddress("10.83.0.2");
-        const int cards[8] = {1, 3, 3, 3, 3, 3, 9, 7};
-        for (int slot = 1; slot <= 8; ++slot)
-            unit->SetEmulatedCardType(slot, cards[slot - 1]);
-        FeedEmulatedRack(*unit);
+        FeedEmulatedCards(*unit, {1, 3, 3, 3, 3, 3, 9, 7});
         for (int feature : {2, 3, 4, 5, 8, 18, 45, 74, 80, 81})
             unit->SetFeature(7, feature);
         unit->SetFeature(9, 79);
@@ -59,13 +57,7 @@ protected:
         }
         unit->IPTables(7).StreamsReceived = 24;
         unit->SetActive(true);
-        form = new TKova_Form(*unit, host);
-        form->ShowBox = [this](QMessageBox::Icon, const QString& text, QMessageBox::StandardButtons) {
-            boxes.append(text);
-            return answer;
-        };
-        form->show();
-        form->Open();
+        form = OpenKovaWindow(*unit, host, recorder);
         panel = KovaIPPanel(*form);
         ASSERT_NE(panel, nullptr);
         form->SelectSlot(7);
@@ -112,8 +104,9 @@ protected:
     TCaptureKova* unit = nullptr;
     TKova_Form* form = nullptr;
     TKovaIPPanel* panel = nullptr;
-    QStringList boxes;
-    QMessageBox::StandardButton answer = QMessageBox::Yes;
+    TBoxRecorder recorder;
+    QStringList& boxes = recorder.Boxes;
+    QMessageBox::StandardButton& answer = recorder.Answer;
 };
 
 } // namespace
@@ -146,6 +139,26 @@ TEST_F(StreamStatsWindow, RowsShowGroupedSumsAndCellsAreWrittenOnlyOnChange)
     ASSERT_EQ(changed.size(), 1);
     EXPECT_EQ(changed[0].column(), Column(2));
     EXPECT_EQ(Row(2)->text(Column(2)), "4,500,000,001");
+}
+
+TEST_F(StreamStatsWindow, DualStreamPartnersCarryTheirChannelColour)
+{
+    // Streams 0 (receive) and 2 (both ways) carry slot 3 at one latency:
+    // partners, drawn with channel 3's bar only when the card has feature 68.
+    for (int n : {0, 2}) {
+        TKova_IP_Route s = unit->Model().GetStream(7, n);
+        KovaStream::SetChannel(s, 3);
+        KovaStream::SetNumber(s, n);
+        unit->Model().SetStream(7, n, s);
+    }
+    constexpr int PairColourRole = Qt::UserRole + 9;
+    panel->ShowIPStreamStatistics();
+    EXPECT_EQ(Row(0)->data(0, PairColourRole).toInt(), 0);
+    unit->SetFeature(7, 68);
+    panel->ShowIPStreamStatistics();
+    EXPECT_EQ(Row(0)->data(0, PairColourRole).toInt(), 3);
+    EXPECT_EQ(Row(2)->data(0, PairColourRole).toInt(), 3);
+    EXPECT_EQ(Row(1)->data(0, PairColourRole).toInt(), 0);
 }
 
 TEST_F(StreamStatsWindow, ClearFiguresAsksThenSendsMessage19AndForcesAllStreams)
