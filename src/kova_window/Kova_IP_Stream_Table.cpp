@@ -211,7 +211,6 @@ void TKovaIPPanel::ShowStreamTable()
         return;
     const int slot = Slot();
     const TStream_Table table = StreamTableOf(*m_unit, slot);
-    const bool updates = lvStreams->updatesEnabled();
     lvStreams->setUpdatesEnabled(false);
     for (int n = 0; n < StreamCount; ++n) {
         const TKova_IP_Route& s = table.Streams[size_t(n)];
@@ -235,7 +234,9 @@ void TKovaIPPanel::ShowStreamTable()
                 if (IsStreamFilteredOut(Bytes(lvStreams->topLevelItem(i)->text(p + 1))))
                     delete lvStreams->topLevelItem(i);
     SortStreams();
-    lvStreams->setUpdatesEnabled(updates);
+    // Back on, not "as before": inside the panel fill the window has updates
+    // off, and a list switched off by itself would stay blank afterwards.
+    lvStreams->setUpdatesEnabled(true);
     lvStreams->viewport()->update();
 }
 

@@ -107,6 +107,8 @@ protected:
         ASSERT_FALSE(form->Panel(P::IPTransport)->isHidden());
         panel->IP_PageControl->setCurrentWidget(panel->IP_Routing_TabSheet);
         ASSERT_EQ(panel->IP_PageControl->currentWidget(), panel->IP_Routing_TabSheet);
+        // The list filled inside the panel fill paints again afterwards.
+        ASSERT_TRUE(List()->updatesEnabled());
     }
     TListViewEx* List() const { return panel->lvStreams; }
     QList<int> RowNumbers() const
