@@ -29,6 +29,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -51,6 +52,20 @@ TStatusIndicator* Lamp(QGridLayout* grid, QWidget* parent, const char* name, con
     grid->addWidget(new QLabel(caption, parent), row, 0);
     grid->addWidget(lamp, row, 1);
     return lamp;
+}
+
+// Shows or hides a lamp made by Lamp() together with its caption.
+void SetLampRowVisible(TStatusIndicator* lamp, bool visible)
+{
+    lamp->setVisible(visible);
+    auto* grid = qobject_cast<QGridLayout*>(lamp->parentWidget()->layout());
+    const int at = grid ? grid->indexOf(lamp) : -1;
+    if (at < 0)
+        return;
+    int row = 0, column = 0, rows = 0, columns = 0;
+    grid->getItemPosition(at, &row, &column, &rows, &columns);
+    if (QLayoutItem* caption = grid->itemAtPosition(row, 0); caption && caption->widget())
+        caption->widget()->setVisible(visible);
 }
 
 const char* const PortGroupNames[2] = {"GroupBox25", "gb2ndPortSettings"};
@@ -171,8 +186,17 @@ bool TKovaIPPanel::AnyTimerRunning() const
 
 void TKovaIPPanel::BuildStatusPage()
 {
-    auto* page = IP_Status_TabSheet;
-    delete page->layout();
+    // The three columns scroll when the panel is too short for them, rather
+    // than squeezing their rows onto one another.
+    delete IP_Status_TabSheet->layout();
+    auto* outer = new QVBoxLayout(IP_Status_TabSheet);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(IP_Status_TabSheet);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    outer->addWidget(scroll);
+    auto* page = new QWidget;
+    scroll->setWidget(page);
     auto* columns = new QHBoxLayout(page);
     columns->setContentsMargins(4, 4, 4, 4);
     auto* c1 = new QVBoxLayout;
@@ -281,7 +305,11 @@ void TKovaIPPanel::BuildStatusPage()
         lampOut = Lamp(gl, g, lamp, QStringLiteral("Line Active :"));
         lampOut->SetStatus(siGray);
         labelOut = Named(new QLabel(QStringLiteral("Link Not Initialized"), g), label);
-        gl->addWidget(labelOut, 1, 0, 1, 2);
+        // The link text sits beside the lamp.
+        int row = 0, column = 0, rows = 0, columns = 0;
+        gl->getItemPosition(gl->indexOf(lampOut), &row, &column, &rows, &columns);
+        gl->addWidget(labelOut, row, 2);
+        gl->setColumnStretch(2, 1);
         c3->addWidget(g);
     };
     ethGroup("gbxEth0Status", QStringLiteral("Ethernet Port 0 Status"), "Eth0Status", "lblEth0PortSpeed", Eth0Status,
@@ -289,7 +317,7 @@ void TKovaIPPanel::BuildStatusPage()
     ethGroup("gbxEth1Status", QStringLiteral("Ethernet Port 1 Status"), "Eth1Status", "lblEth1PortSpeed", Eth1Status,
         lblEth1PortSpeed);
     auto* braidcast = Named(new QLabel(QStringLiteral("Braidcast"), page), "imgBraidcast");
-    c3->addWidget(braidcast);
+    c2->insertWidget(c2->count() - 1, braidcast);
     c3->addStretch();
 }
 
@@ -804,8 +832,10 @@ void TKovaIPPanel::ShowIPTransportConfiguration()
              for (const QByteArray& item : ClockSourceItems(Has(5), Has(59)))
                  cmbIPClockSource->addItem(Text(item));
              gbxExternalClockAlarms->setVisible(Has(5) || Has(59));
-             // Without feature 18 only the first two lamp rows stay in view.
-             gbxExternalClockAlarms->setMaximumHeight(Has(18) ? QWIDGETSIZE_MAX : 68);
+             // Without feature 18 only the first two lamp rows stay in view:
+             // the reference-stream rows are hidden rather than squeezed.
+             for (TStatusIndicator* lamp : {NetworkSlaveSyncAlarm, NetworkSlaveBackupSyncAlarm})
+                 SetLampRowVisible(lamp, Has(18));
          }},
         {"DNS", [&] {
              for (int port = 0; port < 2; ++port)
