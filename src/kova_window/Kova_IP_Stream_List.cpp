@@ -111,8 +111,9 @@ TStreamListEvents::TStreamListEvents(QTreeWidget* list, std::function<void(QTree
     : QObject(list), m_list(list), m_imageClick(std::move(imageClick)), m_characterKey(std::move(characterKey)),
       m_doubleClick(std::move(doubleClick))
 {
+    m_viewport = list->viewport();
     list->installEventFilter(this);
-    list->viewport()->installEventFilter(this);
+    m_viewport->installEventFilter(this);
 }
 
 bool TStreamListEvents::eventFilter(QObject* watched, QEvent* event)
@@ -124,7 +125,10 @@ bool TStreamListEvents::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
-    if (watched == m_list->viewport()) {
+    // The viewport is compared as it was kept: while the list is being
+    // destroyed its children still send events, and the list may no longer
+    // be asked for anything.
+    if (watched == m_viewport) {
         if (event->type() == QEvent::MouseButtonDblClick) {
             m_doubleClick();
             return true;

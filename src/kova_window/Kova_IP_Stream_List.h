@@ -63,6 +63,7 @@ protected:
 
 private:
     QTreeWidget* m_list;
+    QObject* m_viewport = nullptr;
     std::function<void(QTreeWidgetItem*)> m_imageClick;
     std::function<void()> m_characterKey;
     std::function<void()> m_doubleClick;
