@@ -100,6 +100,7 @@ public:
     {
         model.Configuration_Loading = true;
     }
+    explicit TLoadingScope(TKova* unit) : TLoadingScope(unit->Model()) { }
     ~TLoadingScope() { m_model.Configuration_Loading = m_was; }
     TLoadingScope(const TLoadingScope&) = delete;
     TLoadingScope& operator=(const TLoadingScope&) = delete;

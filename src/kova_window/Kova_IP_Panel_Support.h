@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers shared by the source files of the IP card panel.
 #include "kova/Kova_Object.h"
+#include "kova_window/Kova_Card_Page_Support.h"
 
 #include <QByteArray>
 #include <QGroupBox>
@@ -25,16 +26,6 @@ inline QGroupBox* Group(QWidget* parent, const char* name, const QString& captio
 }
 
 // Sets the unit's loading flag for the object's life.
-class TLoading {
-public:
-    explicit TLoading(TKova* unit) : m_unit(unit), m_was(std::exchange(unit->Model().Configuration_Loading, true)) { }
-    ~TLoading() { m_unit->Model().Configuration_Loading = m_was; }
-    TLoading(const TLoading&) = delete;
-    TLoading& operator=(const TLoading&) = delete;
-
-private:
-    TKova* m_unit;
-    bool m_was;
-};
+using TLoading = KovaPages::TLoadingScope;
 
 } // namespace KovaIPPanelSupport

@@ -21,15 +21,7 @@ namespace {
 QString Text(const QByteArray& bytes) { return QString::fromLatin1(bytes); }
 
 // The fills hold the unit's loading flag while they write.
-class TLoading {
-public:
-    explicit TLoading(TKova* unit) : m_unit(unit), m_was(std::exchange(unit->Model().Configuration_Loading, true)) { }
-    ~TLoading() { m_unit->Model().Configuration_Loading = m_was; }
-
-private:
-    TKova* m_unit;
-    bool m_was;
-};
+using TLoading = KovaPages::TLoadingScope;
 
 template <class T> T* Named(T* widget, const char* name)
 {
