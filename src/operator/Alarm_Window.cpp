@@ -128,6 +128,8 @@ void TAlarm_Form::BuildControls()
     ListView = new QTableView(this);
     ListView->setObjectName(QStringLiteral("ListView"));
     ListView->setModel(m_model);
+    // As after a reset: a selection is dropped when its rows show other alarms.
+    connect(m_model, &TAlarmViewModel::RowsReplaced, ListView, [this] { ListView->selectionModel()->clear(); });
     ListView->setSelectionBehavior(QAbstractItemView::SelectRows);
     ListView->setSelectionMode(QAbstractItemView::ExtendedSelection);
     ListView->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -3,6 +3,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -16,6 +21,33 @@ bool SyncFolderOf(const QString& filePath)
         return false;
     const bool synced = ::fsync(fd) == 0;
     ::close(fd);
+    return synced;
+}
+
+bool SyncDataWhileWaiting(int fd, const std::function<void()>& whileWaiting)
+{
+    if (!whileWaiting)
+        return ::fdatasync(fd) == 0;
+    std::mutex lock;
+    std::condition_variable finished;
+    bool done = false;
+    bool synced = false;
+    std::thread sync([&] {
+        const bool ok = ::fdatasync(fd) == 0;
+        const std::lock_guard<std::mutex> hold(lock);
+        synced = ok;
+        done = true;
+        finished.notify_one();
+    });
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> hold(lock);
+            if (finished.wait_for(hold, std::chrono::milliseconds(5), [&] { return done; }))
+                break;
+        }
+        whileWaiting();
+    }
+    sync.join();
     return synced;
 }
 

@@ -90,8 +90,11 @@ TEST_F(AlarmWindow, OpensOnTodayNewestFirstAndSortsByTheHeaderClicked)
 {
     EXPECT_EQ(form.windowTitle(), "Alarm Information Window");
     EXPECT_EQ(Units(), (QStringList{"late", "early"}));
+    SelectRow(0);
     emit form.ListView->horizontalHeader()->sectionClicked(acDate);
     EXPECT_EQ(Units(), (QStringList{"early", "late"}));
+    // A selection made before the sort would now name another alarm.
+    EXPECT_TRUE(form.ListView->selectionModel()->selectedRows().isEmpty());
     form.SpeedButton1->click();
     EXPECT_EQ(Units(), QStringList{"early"});
     form.SpeedButton3->click();

@@ -348,14 +348,46 @@ TEST_F(AlarmViewOrderTest, SortsAsTheComparisonDoesWithTiesInTheShownOrder)
     }
 }
 
+// Histories are kept in time order: sorts that find the rows already in
+// order, or in exactly the opposite order with runs of equal instants,
+// give what a full sort gives.
+TEST_F(AlarmViewOrderTest, HistoriesInTimeOrderSortAsTheComparisonDoes)
+{
+    for (int i = 0; i < 3000; ++i) {
+        TAlarm_Record r = Varied(i);
+        r.Date = Jan1 + (i / 3) * 0.001;   // three alarms at each instant
+        r.SlotID = 4;
+        alarms.Add(r);
+    }
+    const QList<QList<int>> clickRuns = {{}, {acDate}, {acTime, acTime, acTime}, {acSlot}, {acSlot, acSlot}};
+    for (const QList<int>& clicks : clickRuns) {
+        view.ResetSort();
+        view.Rebuild();
+        for (int c : clicks)
+            view.ColumnClicked(c);
+        EXPECT_EQ(FirstDifference(Lines(view), Lines(Expected(clicks))), -1) << clicks.size();
+    }
+}
+
 TEST_F(AlarmViewOrderTest, LongHistoriesAreWorkedThroughInStepsThatLetEventsRun)
 {
     AddVaried(150000);
+    // Stopped while reading: the rows of the records read so far, sorted.
+    {
+        TAlarmView stopped(&alarms);
+        stopped.Rebuild([](int done, int) { return done < 65536; });
+        EXPECT_GT(stopped.RowCount(), 0);
+        EXPECT_LT(stopped.RowCount(), 150000);
+    }
+    // The next view goes on from there: the copy read lives with the store.
     int told = 0;
     const TLoadProgress progress = [&](int, int) { return ++told > 0; };
     view.Rebuild(progress);
     EXPECT_GT(told, 1);
     EXPECT_EQ(FirstDifference(Lines(view), Lines(Expected({}))), -1);
+    const TAlarmColumns* read = alarms.ViewColumns().get();
+    TAlarmView(&alarms).Rebuild();
+    EXPECT_EQ(alarms.ViewColumns().get(), read);
     told = 0;
     view.ColumnClicked(acUnitDescription, progress);
     EXPECT_GT(told, 0);
@@ -369,12 +401,6 @@ TEST_F(AlarmViewOrderTest, LongHistoriesAreWorkedThroughInStepsThatLetEventsRun)
     QFile f(dir.filePath("a.csv"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), view.CsvText());
-
-    // Stopped while reading: the rows of the records read so far, sorted.
-    TAlarmView stopped(&alarms);
-    stopped.Rebuild([](int done, int) { return done < 65536; });
-    EXPECT_GT(stopped.RowCount(), 0);
-    EXPECT_LT(stopped.RowCount(), 150000);
 }
 
 TEST_F(AlarmViewOrderTest, ARebuildOrSortStartedWhileAnotherRunsWinsAndTheStaleOneIsDropped)

@@ -9,6 +9,8 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
+
 // One alarm. Stored as 119 bytes, little-endian; Deleted lives in memory only.
 struct TAlarm_Record {
     double Date = 0;                        // day number since 1899-12-30
@@ -57,6 +59,8 @@ struct TAlarm_Fields {
     bool AlarmCleared = false;
 };
 
+struct TAlarmColumns;
+
 class TAlarm : public TTypedRecordStore<TAlarm_Record, AlarmRecordSize, EncodeAlarmRecord, DecodeAlarmRecord> {
 public:
     TAlarm();
@@ -73,11 +77,17 @@ public:
     void DeleteDateRange(bool Force, double FromDate, double ToDate);
     void DeleteOlderThan(int Days, bool Force);
 
+    // The history read column by column for the alarm viewers. It lives
+    // with the store, so a viewer opened again finds it read; the viewers
+    // bring it up to date (null until one first opens).
+    std::shared_ptr<TAlarmColumns>& ViewColumns() const { return m_viewColumns; }
+
 protected:
     bool PassesWriteRule(int i) const override;
     bool ImportLegacyFile(const QString& xmlPath) override;
 
 private:
+    mutable std::shared_ptr<TAlarmColumns> m_viewColumns;
     void DeleteCandidates(bool Force, const std::function<bool(double date)>& inRange);
 };
 

@@ -1,6 +1,7 @@
 #include "stores/Alarm_View.h"
 
 #include "base/Unit_Types.h"
+#include "platform/File_Replace.h"
 #include "stores/Record_File.h"
 
 #include <QDateTime>
@@ -100,13 +101,18 @@ void TAlarmColumns::Append(double date, TAlarm_Category category, QByteArrayView
     // tried before the index.
     int u = Units.isEmpty() ? -1 : Unit.empty() ? 0 : Unit.back();
     if (u < 0 || Units.at(u) != unit) {
-        const QByteArray text = unit.toByteArray();
-        auto found = UnitIndex.constFind(text);
-        if (found == UnitIndex.constEnd()) {
-            found = UnitIndex.insert(text, int(Units.size()));
-            Units.append(text);
+        const std::string_view key(unit.data(), size_t(unit.size()));
+        const auto found = m_unitIndex.find(key);
+        if (found != m_unitIndex.end()) {
+            u = found->second;
+        } else {
+            // The view keys into the text's own storage, which never moves:
+            // the list holds the array and is only appended to.
+            u = int(Units.size());
+            Units.append(unit.toByteArray());
+            const QByteArray& held = Units.back();
+            m_unitIndex.emplace(std::string_view(held.constData(), size_t(held.size())), u);
         }
-        u = *found;
     }
     Date.push_back(date);
     LogCode.push_back(code);
@@ -118,7 +124,10 @@ void TAlarmColumns::Append(double date, TAlarm_Category category, QByteArrayView
 
 void TAlarmColumns::Reserve(int n)
 {
-    const size_t k = size_t(n);
+    // A few alarms more than read before must not copy every column again.
+    if (Date.capacity() >= size_t(n))
+        return;
+    const size_t k = std::max(size_t(n), Date.capacity() + Date.capacity() / 2);
     Date.reserve(k);
     LogCode.reserve(k);
     SlotID.reserve(k);
@@ -267,14 +276,15 @@ bool TAlarmView::ReadStore(const TLoadProgress& progress, quint64 serial, bool& 
 {
     stale = false;
     for (;;) {
-        if (!m_storeColumns || m_storeColumns->StoreChanges != m_alarms->Changes()
-            || m_storeColumns->Size() > m_alarms->Count()) {
+        // Shared by every view of the store (another may be reading it too).
+        TColumnsPtr& held = m_alarms->ViewColumns();
+        if (!held || held->StoreChanges != m_alarms->Changes() || held->Size() > m_alarms->Count()) {
             // Records already read changed: read them all again, into new
             // columns (the shown rows keep the old ones).
-            m_storeColumns = std::make_shared<TAlarmColumns>();
-            m_storeColumns->StoreChanges = m_alarms->Changes();
+            held = std::make_shared<TAlarmColumns>();
+            held->StoreChanges = m_alarms->Changes();
         }
-        TAlarmColumns& c = *m_storeColumns;
+        TAlarmColumns& c = *held;
         const int n = m_alarms->Count();
         if (c.Size() >= n)
             return true;
@@ -321,7 +331,7 @@ bool TAlarmView::Rebuild(const TLoadProgress& progress, const TApply& apply)
         ReadStore(progress, serial, stale);
         if (stale)
             return ok;
-        columns = m_storeColumns;
+        columns = m_alarms->ViewColumns();
         // Records added since the columns were read wait for the next rebuild.
         readable = std::min(columns->Size(), m_alarms->Count());
     } else {
@@ -348,8 +358,6 @@ bool TAlarmView::Rebuild(const TLoadProgress& progress, const TApply& apply)
                 break;
         }
     }
-    if (!GrowWorkSpace(rows.size(), progress, serial))
-        return ok;
     TLargeVector<qint32> sorted = std::move(m_spareRows);
     if (SortedRows(*columns, rows, sorted, progress, serial))
         Show(std::move(columns), std::move(sorted), apply);
@@ -358,7 +366,8 @@ bool TAlarmView::Rebuild(const TLoadProgress& progress, const TApply& apply)
 
 // Fresh memory costs most the first time it is touched: the sort's work
 // space grows in steps, with progress told between them.
-bool TAlarmView::GrowWorkSpace(size_t n, const TLoadProgress& progress, quint64 serial)
+bool TAlarmView::GrowWorkSpace(size_t n, TLargeVector<qint32>& sorted, const TLoadProgress& progress,
+                               quint64 serial)
 {
     auto grow = [&](auto& buffer) {
         if (buffer.capacity() >= n)
@@ -375,7 +384,7 @@ bool TAlarmView::GrowWorkSpace(size_t n, const TLoadProgress& progress, quint64 
         }
         return true;
     };
-    return grow(m_sortItems) && grow(m_sortSpare) && grow(m_spareRows);
+    return grow(m_sortItems) && grow(m_sortSpare) && grow(sorted);
 }
 
 bool TAlarmView::SortedRows(const TAlarmColumns& c, const TLargeVector<qint32>& rows, TLargeVector<qint32>& sorted,
@@ -406,11 +415,8 @@ bool TAlarmView::SortedRows(const TAlarmColumns& c, const TLargeVector<qint32>& 
         for (int i = 0; i < codes.size(); ++i)
             descriptionRank.insert(codes.at(i), rank.at(i));
     }
-    TLargeVector<TAlarmKeyedRow>& items = m_sortItems;
-    items.resize(rows.size());
     quint64 lastCode = ~quint64(0), lastRank = 0;
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const size_t k = size_t(rows[i]);
+    auto keyOf = [&](size_t k) {
         quint64 key = 0;
         switch (m_sortKind) {
         case acAlarmType: key = ~quint64(c.LogCode[k]); break;
@@ -428,12 +434,70 @@ bool TAlarmView::SortedRows(const TAlarmColumns& c, const TLargeVector<qint32>& 
         }
         default: key = ~Ordered(std::llround(c.Date[k] * 1e6)); break;   // newest first
         }
-        items[i] = {m_reverse ? ~key : key, rows[i]};
+        return m_reverse ? ~key : key;
+    };
+    // The history is kept in time order, so a date sort mostly finds the
+    // rows in order already, or in exactly the opposite order: one pass
+    // over the keys tells, before any sort memory is touched. Both passes
+    // run in steps with progress told between them.
+    const size_t n = rows.size();
+    auto between = [&](size_t done) {
+        if (!progress || done >= n)
+            return true;
+        progress(int(done), int(n));
+        return m_serial == serial;
+    };
+    bool ascending = true, descending = true;
+    quint64 before = n > 0 ? keyOf(size_t(rows[0])) : 0;
+    for (size_t from = 1; from < n && (ascending || descending); from += kStepRecords) {
+        const size_t end = std::min(n, from + kStepRecords);
+        for (size_t i = from; i < end; ++i) {
+            const quint64 key = keyOf(size_t(rows[i]));
+            ascending = ascending && before <= key;
+            descending = descending && before >= key;
+            before = key;
+        }
+        if (!between(end))
+            return false;
     }
-    const int n = int(items.size());
+    if (ascending || descending) {
+        sorted.resize(n);
+        if (ascending) {
+            for (size_t from = 0; from < n; from += kStepRecords) {
+                const size_t end = std::min(n, from + kStepRecords);
+                std::copy(rows.begin() + qptrdiff(from), rows.begin() + qptrdiff(end), sorted.begin() + qptrdiff(from));
+                if (!between(end))
+                    return false;
+            }
+            return true;
+        }
+        // Runs of equal keys go last to first, each keeping its order.
+        size_t out = 0, told = 0;
+        for (size_t end = n; end > 0;) {
+            size_t start = end - 1;
+            const quint64 key = keyOf(size_t(rows[start]));
+            while (start > 0 && keyOf(size_t(rows[start - 1])) == key)
+                --start;
+            for (size_t i = start; i < end; ++i)
+                sorted[out++] = rows[i];
+            end = start;
+            if (out - told >= size_t(kStepRecords)) {
+                told = out;
+                if (!between(out))
+                    return false;
+            }
+        }
+        return true;
+    }
+    if (!GrowWorkSpace(n, sorted, progress, serial))
+        return false;
+    TLargeVector<TAlarmKeyedRow>& items = m_sortItems;
+    items.resize(n);
+    for (size_t i = 0; i < n; ++i)
+        items[i] = {keyOf(size_t(rows[i])), rows[i]};
     const bool done = RadixSort(items, m_sortSpare, [&] {
         if (progress)
-            progress(n, n);
+            progress(int(n), int(n));
         return m_serial == serial;
     });
     if (!done)
@@ -453,7 +517,7 @@ void TAlarmView::Show(TColumnsPtr columns, TLargeVector<qint32>&& rows, const TA
         m_spareRows = std::move(rows);
     };
     if (apply)
-        apply(swap);
+        apply(int(rows.size()), swap);
     else
         swap();
 }
@@ -590,13 +654,13 @@ bool TAlarmView::ExportCsv(const QString& path, const TLoadProgress& progress) c
     if (!file.open(QIODevice::WriteOnly))
         return false;
     QByteArray piece = kAlarmCsvHeading;
+    const int n = m_shown ? int(m_rows.size()) : 0;
     if (m_shown) {
         // The rows as they are now: a sort or rebuild started meanwhile
         // does not change what is written.
         const TColumnsPtr columns = m_shown;
         const TLargeVector<qint32> rows = m_rows;
         TAlarmCsvWriter writer(*columns);
-        const int n = int(rows.size());
         for (int row = 0; row < n; ++row) {
             writer.Line(rows[size_t(row)], piece);
             if ((row + 1) % kExportStep == 0) {
@@ -608,8 +672,17 @@ bool TAlarmView::ExportCsv(const QString& path, const TLoadProgress& progress) c
             }
         }
     }
-    if (file.write(piece) != piece.size())
+    if (file.write(piece) != piece.size() || !file.flush())
         return false;
+    // A large export's data reaches the disk while the window goes on;
+    // the commit then has only the rename left.
+    const bool synced = platform::SyncDataWhileWaiting(int(file.handle()), progress ? std::function<void()>([&] {
+        progress(n, n);
+    }) : std::function<void()>());
+    if (!synced) {
+        file.cancelWriting();
+        return false;
+    }
     return file.commit();
 }
 
@@ -627,7 +700,7 @@ TAlarmView::TResult TAlarmView::Delete(const QList<int>& rows, TUser_Type level)
         return TResult::ReadOnly;
     // The shown rows name store records only while the store has not
     // changed under them.
-    const bool storeRows = !m_fromDB && m_alarms && m_shown && m_shown == m_storeColumns
+    const bool storeRows = !m_fromDB && m_alarms && m_shown && m_shown == m_alarms->ViewColumns()
         && m_shown->StoreChanges == m_alarms->Changes();
     for (int row : rows) {
         if (row < 0 || row >= RowCount())
@@ -695,19 +768,29 @@ void TAlarmViewModel::sort(int column, Qt::SortOrder)
     ColumnClicked(column);
 }
 
-void TAlarmViewModel::Reset(const std::function<void()>& change)
+void TAlarmViewModel::Reset(const std::function<void()>& change, int rows)
 {
-    beginResetModel();
+    // A table of millions of rows lays every row out again after a reset:
+    // rows replaced by as many (a sort, a refresh that found nothing new)
+    // are only repainted.
+    const int before = rowCount();
+    if (rows < 0 || rows != before || before == 0) {
+        beginResetModel();
+        change();
+        endResetModel();
+        return;
+    }
     change();
-    endResetModel();
+    emit RowsReplaced();
+    emit dataChanged(index(0, 0), index(before - 1, AlarmColumnCount - 1));
 }
 
 bool TAlarmViewModel::Rebuild(const TLoadProgress& progress)
 {
-    return m_view.Rebuild(progress, [this](const std::function<void()>& swap) { Reset(swap); });
+    return m_view.Rebuild(progress, [this](int rows, const std::function<void()>& swap) { Reset(swap, rows); });
 }
 
 void TAlarmViewModel::ColumnClicked(int column, const TLoadProgress& progress)
 {
-    m_view.ColumnClicked(column, progress, [this](const std::function<void()>& swap) { Reset(swap); });
+    m_view.ColumnClicked(column, progress, [this](int rows, const std::function<void()>& swap) { Reset(swap, rows); });
 }

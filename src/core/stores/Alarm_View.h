@@ -18,6 +18,8 @@
 
 #include <functional>
 #include <memory>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 enum TAlarmColumn : int { acDate, acTime, acAlarmType, acCategory, acUnitDescription, acSlot, acAlarmDescription,
@@ -49,14 +51,21 @@ struct TAlarmColumns {
     TLargeVector<quint8> Category;
     TLargeVector<quint8> Cleared;
     QList<QByteArray> Units;
-    QHash<QByteArray, int> UnitIndex;
     quint64 StoreChanges = 0;       // the store's change count when these were read
+
+    TAlarmColumns() = default;
+    TAlarmColumns(const TAlarmColumns&) = delete;
+    TAlarmColumns& operator=(const TAlarmColumns&) = delete;
 
     int Size() const { return int(Date.size()); }
     void Reserve(int n);
     void Append(double date, TAlarm_Category category, QByteArrayView unit, qint32 slot, quint32 code,
                 bool cleared);
     TAlarm_Record Record(int i) const;
+
+private:
+    // Each unit's place in Units, keyed by views of the texts held there.
+    std::unordered_map<std::string_view, int> m_unitIndex;
 };
 
 // A row with the number it sorts by.
@@ -70,7 +79,7 @@ public:
     // alarms: the program's alarm history (file mode); not owned.
     explicit TAlarmView(TAlarm* alarms = nullptr);
 
-    void SetAlarms(TAlarm* alarms) { m_alarms = alarms; m_storeColumns.reset(); }
+    void SetAlarms(TAlarm* alarms) { m_alarms = alarms; }
     bool FromDB() const { return m_fromDB; }
     void SetFromDB(bool on) { m_fromDB = on; }
     // The database read: devices give UNIT_ID, description and unit type;
@@ -87,9 +96,10 @@ public:
     bool CategoryCorrect(const TAlarm_Record& r) const { return r.Category == m_severity; }
     bool DateCorrect(const TAlarm_Record& r) const;
 
-    // How the new rows replace the shown ones: apply runs the swap it is
-    // given (the model wraps it in a reset). Empty: the swap runs as is.
-    using TApply = std::function<void(const std::function<void()>& swap)>;
+    // How the new rows replace the shown ones: apply is told how many rows
+    // there will be and runs the swap it is given (the model wraps it in a
+    // reset, or a repaint when the count stays). Empty: the swap runs as is.
+    using TApply = std::function<void(int rows, const std::function<void()>& swap)>;
 
     // Rebuilds the rows from the current filters (in database mode after a
     // fresh query). Returns false when the database read failed. Long
@@ -139,7 +149,9 @@ private:
     // The order of rows sorted by the current column, ties in their order.
     bool SortedRows(const TAlarmColumns& columns, const TLargeVector<qint32>& rows, TLargeVector<qint32>& sorted,
                     const TLoadProgress& progress, quint64 serial);
-    bool GrowWorkSpace(size_t n, const TLoadProgress& progress, quint64 serial);
+    // Grows the sort's work space and sorted to n rows in steps (fresh
+    // memory costs most the first time it is touched).
+    bool GrowWorkSpace(size_t n, TLargeVector<qint32>& sorted, const TLoadProgress& progress, quint64 serial);
     void Sort(const TLoadProgress& progress, const TApply& apply);
     void Show(TColumnsPtr columns, TLargeVector<qint32>&& rows, const TApply& apply);
     static QByteArray HiddenKey(const TAlarm_Record& r);
@@ -156,8 +168,6 @@ private:
     int m_sortKind = acDate;
     bool m_reverse = false;
     int m_lastColumn = acDate;
-    // The alarm history read column by column, kept in step with it.
-    TColumnsPtr m_storeColumns;
     // The shown rows: indexes into m_shown.
     TColumnsPtr m_shown;
     TLargeVector<qint32> m_rows;
@@ -185,7 +195,14 @@ public:
     // Rebuild and sort; the new rows go in under a model reset.
     bool Rebuild(const TLoadProgress& progress = {});
     void ColumnClicked(int column, const TLoadProgress& progress = {});
-    void Reset(const std::function<void()>& change);
+    // Runs change, which leaves rows rows: under a reset, or, when the
+    // count stays, followed by a repaint of every row and RowsReplaced.
+    void Reset(const std::function<void()>& change, int rows = -1);
+
+signals:
+    // The rows were replaced by as many others: a selection no longer
+    // names the alarms it was made on.
+    void RowsReplaced();
 
 private:
     TAlarmView& m_view;
