@@ -330,6 +330,17 @@ void TLog::BeginFilteredRead(quint8 Flags)
 
 bool TLog::NextFiltered(TLog_Record& Record)
 {
+    const int i = NextFilteredIndex();
+    if (i < 0)
+        return false;
+    Record = this->Record(i);
+    return true;
+}
+
+int TLog::NextFilteredIndex()
+{
+    // Records may have gone while the caller ran pending events.
+    m_cursor = qMin(m_cursor, Count() - 1);
     const double startDay = DayNumberDayOf(m_filterStartDate);
     const double endDay = DayNumberDayOf(m_filterEndDate);
     while (m_cursor >= 0) {
@@ -355,10 +366,24 @@ bool TLog::NextFiltered(TLog_Record& Record)
         }
         if (m_records.Deleted(i))
             continue;
-        Record = this->Record(i);
-        return true;
+        return i;
     }
-    return false;
+    return -1;
+}
+
+double TLog::DateTimeAt(int i) const
+{
+    return PeekDouble(Field(m_records.Checked(i), fDateTime));
+}
+
+quint8 TLog::LogCategoryAt(int i) const
+{
+    return quint8(*Field(m_records.Checked(i), fLogCategory));
+}
+
+qint32 TLog::CardIDAt(int i) const
+{
+    return PeekInt32(Field(m_records.Checked(i), fCardID));
 }
 
 // ---- Device lists -----------------------------------------------------------------
