@@ -348,12 +348,8 @@ int TLog::NextFilteredIndex()
         const quint8 alarmType = quint8(*Field(i, fAlarmType));
         if (!m_showEngineerRecords && (alarmType == 153 || alarmType == 154))
             continue;
-        if (m_filterFlags & lfByIPAddress) {
-            const char* ip = Field(i, fIPAddress);
-            const int n = qMin(int(quint8(*ip)), 64);
-            if (n != m_filterIPAddress.size() || std::memcmp(ip + 1, m_filterIPAddress.constData(), size_t(n)) != 0)
-                continue;
-        }
+        if ((m_filterFlags & lfByIPAddress) && !IPAddressIs(i, m_filterIPAddress))
+            continue;
         if ((m_filterFlags & lfByLogCategory) && quint8(*Field(i, fLogCategory)) != m_filterLogCategory)
             continue;
         if (m_filterFlags & lfByDate) {
@@ -384,6 +380,13 @@ quint8 TLog::LogCategoryAt(int i) const
 qint32 TLog::CardIDAt(int i) const
 {
     return PeekInt32(Field(m_records.Checked(i), fCardID));
+}
+
+bool TLog::IPAddressIs(int i, const QByteArray& address) const
+{
+    const char* ip = Field(m_records.Checked(i), fIPAddress);
+    const int n = qMin(int(quint8(*ip)), 64);
+    return n == address.size() && std::memcmp(ip + 1, address.constData(), size_t(n)) == 0;
 }
 
 // ---- Device lists -----------------------------------------------------------------

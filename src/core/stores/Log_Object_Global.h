@@ -212,6 +212,7 @@ public:
     double DateTimeAt(int i) const;
     quint8 LogCategoryAt(int i) const;
     qint32 CardIDAt(int i) const;
+    bool IPAddressIs(int i, const QByteArray& address) const;
     int CurrentIndex() const { return m_records.Checked(m_cursor + 1); }
     void EndFilteredRead() {}
     static bool NewestFirst() { return true; }

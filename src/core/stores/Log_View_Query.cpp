@@ -400,7 +400,7 @@ bool EraseDeviceLogs(TLog& log, const QByteArray& ipAddress, TUser_Type level)
         return false;
     QList<int> matches;
     for (int i = 0; i < log.Count(); ++i) {
-        if (!log.IsDeleted(i) && log.Record(i).IPAddress.Text() == ipAddress)
+        if (!log.IsDeleted(i) && log.IPAddressIs(i, ipAddress))
             matches.append(i);
     }
     return DeleteLogRecords(log, matches, level);
