@@ -663,7 +663,8 @@ void TLog_View_Form::PrintClick()
         ReportPreview()(IPLogReportLayout(IPStatsReportTitle(m_ipStats->Rows().first().Unit)),
             IPStatsReportRows(m_ipStats->Rows()), this);
     else
-        ReportPreview()(LogReportLayout(LogReportTitle(m_currentDeviceText)), LogReportRows(m_model->Rows(), m_model->Source()), this);
+        ReportPreview()(LogReportLayout(LogReportTitle(m_currentDeviceText)),
+            LogReportRows(m_model->Rows(), m_model->Source()), this);
 }
 
 void TLog_View_Form::UpdateTimerTick()

@@ -211,6 +211,17 @@ TEST_F(LogViewerTest, ALogChangedUnderTheRowsIsLoadedAgainAndNeverShowsOtherEntr
         EXPECT_FALSE(log.IsDeleted(i)) << i;
     EXPECT_FALSE(log.Edited());
     EXPECT_EQ(Descriptions(), reloaded);
+
+    // An export after a change writes the entries the log holds now.
+    refill();
+    QTemporaryDir dir;
+    form->ChooseExportFile = [&] { return dir.filePath("out.csv"); };
+    form->ExportClick();
+    QFile f(dir.filePath("out.csv"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray csv = f.readAll();
+    EXPECT_EQ(csv.count("\"other "), 5) << csv.constData();
+    EXPECT_EQ(messages.last(), "Export Completed. 5 lines were exported to the CSV File.");
 }
 
 TEST_F(LogViewerTest, PrintPreviewsTheLogReportOfTheShownRowsAndDevice)

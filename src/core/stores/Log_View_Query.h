@@ -54,8 +54,9 @@ TLogViewRow HeldLogViewRow(TLog_Record record, int order);
 
 // Where the rows of one load read their records: the store they came from
 // and its count of changes at the load. Once the store has changed (purged,
-// compacted, erased, cleared) its indexes name other records, so its rows
-// read as no record until they are loaded again; appends leave them good.
+// cleared, a record replaced) its indexes may name other records, so its
+// rows read as no record until they are loaded again; appends and deleted
+// marks leave them good.
 // A source without a store serves the rows that hold their record. The
 // store must outlive the source.
 class TLogRowSource {
