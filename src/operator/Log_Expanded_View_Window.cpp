@@ -67,7 +67,9 @@ void TLog_Expanded_View_Form::Show(int row)
     if (row < 0 || row >= m_model.rowCount())
         return;
     m_current = row;
-    const TLogDetailTexts t = LogDetailTexts(m_model.Row(row).Record);
+    // A row whose store changed under it shows no texts.
+    const TLog_Record* record = m_model.Record(row);
+    const TLogDetailTexts t = record ? LogDetailTexts(*record) : TLogDetailTexts();
     Date_Label->setText(t.Date);
     Source_Unit_Label->setText(t.SourceUnit);
     Destination_Unit_Label->setText(t.Destination);

@@ -54,12 +54,38 @@ QVariant TLog_View_Model::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= m_rows.size())
         return {};
-    const TLog_Record& r = m_rows.at(index.row()).Record;
-    if (role == Qt::DisplayRole && index.column() != lvcIcon)
-        return QString::fromLatin1(LogViewCell(r, index.column()));
-    if (role == Qt::DecorationRole && index.column() == lvcIcon)
-        return CategoryColour(r.LogCategory);
-    return {};
+    const bool text = role == Qt::DisplayRole && index.column() != lvcIcon;
+    const bool icon = role == Qt::DecorationRole && index.column() == lvcIcon;
+    if (!text && !icon)
+        return {};
+    const TLog_Record* r = Record(index.row());
+    if (!r)
+        return {};
+    if (text)
+        return QString::fromLatin1(LogViewCell(*r, index.column()));
+    return CategoryColour(r->LogCategory);
+}
+
+void TLog_View_Model::SetRows(QList<TLogViewRow> rows, TLogRowSource source)
+{
+    beginResetModel();
+    m_rows = std::move(rows);
+    m_source = source;
+    m_records.Clear();
+    m_outdatedTold = false;
+    endResetModel();
+}
+
+const TLog_Record* TLog_View_Model::Record(int i) const
+{
+    if (i < 0 || i >= m_rows.size())
+        return nullptr;
+    const TLog_Record* r = m_records.Record(m_source, m_rows.at(i));
+    if (!r && !m_outdatedTold && !m_source.Current()) {
+        m_outdatedTold = true;
+        emit const_cast<TLog_View_Model*>(this)->RowsOutdated();
+    }
+    return r;
 }
 
 void TLog_View_Model::RemoveRows(QList<int> rows)
@@ -76,8 +102,12 @@ void TLog_View_Model::RemoveRows(QList<int> rows)
 
 void TLog_View_Model::Sort(const TLogViewSort& sort)
 {
+    // Rows already in the sorted order stay as they are, and so does the view.
+    QList<TLogViewRow> rows = m_rows;
+    if (!SortLogView(rows, m_source, sort))
+        return;
     beginResetModel();
-    SortLogView(m_rows, sort);
+    m_rows = std::move(rows);
     endResetModel();
 }
 
@@ -268,6 +298,7 @@ TLog_View_Form::TLog_View_Form(TLog* eventLog, TKova_Factory* factory, QWidget* 
     connect(btnPrint, &QPushButton::clicked, this, &TLog_View_Form::PrintClick);
     connect(ListView->horizontalHeader(), &QHeaderView::sectionClicked, this, &TLog_View_Form::ColumnClick);
     connect(ListView, &QTableView::doubleClicked, this, &TLog_View_Form::OpenSelected);
+    connect(m_model, &TLog_View_Model::RowsOutdated, this, &TLog_View_Form::ReloadOutdatedRows, Qt::QueuedConnection);
     connect(TreeView, &QTreeWidget::currentItemChanged, this,
         [this](QTreeWidgetItem* item) { DeviceSelected(item); });
 
@@ -475,6 +506,21 @@ void TLog_View_Form::LoadDevice(const TDevice_Entry& device, bool requestInBand)
     m_source = TSource::InBand;
 }
 
+bool TLog_View_Form::RowsCurrent()
+{
+    if (m_model->Source().Current())
+        return true;
+    LoadSelectedDevice();
+    return false;
+}
+
+void TLog_View_Form::ReloadOutdatedRows()
+{
+    // Asked for once by the rows; a load since may already have replaced them.
+    if (!m_busy && !m_model->Source().Current())
+        LoadSelectedDevice();
+}
+
 TLoadProgress TLog_View_Form::BeginProgress(const QString& text)
 {
     if (!Progress_Form)
@@ -509,8 +555,8 @@ void TLog_View_Form::LoadFromStore(TLog& store, const QByteArray& address)
     const TLoadProgress progress = BeginProgress(QStringLiteral("Processing logs"));
     TLogViewResult result = LoadLogView(store, filter, progress);
     EndProgress();
-    SortLogView(result.Rows, m_sort);
-    m_model->SetRows(std::move(result.Rows));
+    SortLogView(result.Rows, result.Source, m_sort);
+    m_model->SetRows(std::move(result.Rows), result.Source);
     if (result.MoreExist)
         LogNotice->setText(QStringLiteral("There are more log entries than are displayed."));
 }
@@ -527,8 +573,8 @@ void TLog_View_Form::LoadFromDatabase(const TDevice_Entry& device)
     const TLoadProgress progress = BeginProgress(QStringLiteral("Processing logs"));
     TLogViewResult result = LoadUnitLogView(*m_db, device, CurrentFilter(), progress);
     EndProgress();
-    SortLogView(result.Rows, m_sort);
-    m_model->SetRows(std::move(result.Rows));
+    SortLogView(result.Rows, result.Source, m_sort);
+    m_model->SetRows(std::move(result.Rows), result.Source);
     if (result.MoreExist)
         LogNotice->setText(QStringLiteral("There are more log entries than are displayed."));
 }
@@ -607,6 +653,8 @@ bool TLog_View_Form::IPStatsPageActive() const
 void TLog_View_Form::PrintClick()
 {
     const bool ipStats = IPStatsPageActive();
+    if (!ipStats)
+        RowsCurrent();
     if ((ipStats ? m_ipStats->rowCount() : m_model->rowCount()) == 0) {
         Ask(QMessageBox::Information, QStringLiteral("Could not print, there are no entries to print."), false);
         return;
@@ -615,7 +663,8 @@ void TLog_View_Form::PrintClick()
         ReportPreview()(IPLogReportLayout(IPStatsReportTitle(m_ipStats->Rows().first().Unit)),
             IPStatsReportRows(m_ipStats->Rows()), this);
     else
-        ReportPreview()(LogReportLayout(LogReportTitle(m_currentDeviceText)), LogReportRows(m_model->Rows()), this);
+        ReportPreview()(LogReportLayout(LogReportTitle(m_currentDeviceText)),
+            LogReportRows(m_model->Rows(), m_model->Source()), this);
 }
 
 void TLog_View_Form::UpdateTimerTick()
@@ -638,7 +687,7 @@ QList<int> TLog_View_Form::SelectedRows() const
 void TLog_View_Form::OpenSelected()
 {
     const QList<int> rows = SelectedRows();
-    if (rows.isEmpty())
+    if (rows.isEmpty() || !RowsCurrent())
         return;
     TLog_Expanded_View_Form detail(*m_model, rows, this);
     detail.exec();
@@ -647,6 +696,8 @@ void TLog_View_Form::OpenSelected()
 void TLog_View_Form::ExportClick()
 {
     const bool ipStats = IPStatsPageActive();
+    if (!ipStats)
+        RowsCurrent();
     const int rows = ipStats ? m_ipStats->rowCount() : m_model->rowCount();
     if (rows == 0) {
         Ask(QMessageBox::Information, QStringLiteral("Could not export, there are no items to export."), false);
@@ -658,7 +709,7 @@ void TLog_View_Form::ExportClick()
     if (QFileInfo(name).suffix().isEmpty())
         name += QStringLiteral(".CSV");
     QSaveFile file(name);
-    const QByteArray csv = ipStats ? IPStatsCsv(m_ipStats->Rows()) : LogViewCsv(m_model->Rows());
+    const QByteArray csv = ipStats ? IPStatsCsv(m_ipStats->Rows()) : LogViewCsv(m_model->Rows(), m_model->Source());
     if (!file.open(QIODevice::WriteOnly) || file.write(csv) < 0 || !file.commit()) {
         Ask(QMessageBox::Critical,
             QStringLiteral("Failed to open file for creation. Please make sure the file and/or directory are not read-only."),
@@ -689,7 +740,7 @@ void TLog_View_Form::SaveLog()
 void TLog_View_Form::DeleteSelected()
 {
     const QList<int> rows = SelectedRows();
-    if (rows.isEmpty() || !m_log || !CheckMayChange())
+    if (rows.isEmpty() || !m_log || !CheckMayChange() || !RowsCurrent())
         return;
     // Rows of the database and of a unit's in-band log only leave the list.
     if (m_source != TSource::Store) {
@@ -705,7 +756,7 @@ void TLog_View_Form::DeleteSelected()
         return;
     QList<int> indexes;
     for (int r : rows)
-        indexes.append(m_model->Row(r).StoreIndex);
+        indexes.append(m_model->Source().StoreIndex(m_model->Row(r)));
     if (!DeleteLogRecords(*m_log, indexes, CurrentUserLevel))
         return;
     m_model->RemoveRows(rows);

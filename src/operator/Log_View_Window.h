@@ -60,13 +60,32 @@ private:
     QList<QString> m_captions;
 };
 
+// The log's rows; a row's record is read from its store when the row is
+// shown, and the last rows read are kept decoded.
 class TLog_View_Model : public TRowListModel<TLogViewRow> {
     Q_OBJECT
 public:
     explicit TLog_View_Model(QObject* parent = nullptr) : TRowListModel(LogViewColumnCaptions(), parent) {}
     QVariant data(const QModelIndex& index, int role) const override;
+    // The rows of a load and where they read their records.
+    void SetRows(QList<TLogViewRow> rows, TLogRowSource source = {});
+    const TLogRowSource& Source() const { return m_source; }
+    // Row i's record; null when the row names no record any more (its store
+    // changed under the rows). Good until the next call.
+    const TLog_Record* Record(int i) const;
     void RemoveRows(QList<int> rows);
     void Sort(const TLogViewSort& sort);
+
+signals:
+    // A row was asked for whose store changed under the rows; told once
+    // for a set of rows.
+    void RowsOutdated();
+
+private:
+    static constexpr int kDecodedRows = 128; // more than a screen of rows
+    TLogRowSource m_source;
+    mutable TLogRecordCache m_records{ kDecodedRows };
+    mutable bool m_outdatedTold = false;
 };
 
 // The IP statistics page's rows.
@@ -159,6 +178,10 @@ private:
     void LoadIPStats(const TDevice_Entry& device);
     bool RequestInBandChildLog(const TDevice_Entry& device);
     void AskAboutActiveConnections(bool download);
+    // Whether the rows still name their records; when not, the device is
+    // loaded again at once (a selection of the old rows no longer stands).
+    bool RowsCurrent();
+    void ReloadOutdatedRows();
     TLoadProgress BeginProgress(const QString& text);
     void EndProgress();
     bool IPStatsPageActive() const;

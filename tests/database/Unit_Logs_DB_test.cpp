@@ -141,9 +141,12 @@ TEST_F(UnitLogsTest, LogViewerLoadFiltersByCategoryUpToTheRowLimit)
         EXPECT_FALSE(failed);
         QList<qint32> codes;
         for (const TLogViewRow& row : result.Rows) {
-            codes << row.Record.LogCode;
+            TLog_Record record;
+            ASSERT_TRUE(result.Source.Read(row, record));
+            codes << record.LogCode;
             EXPECT_EQ(row.StoreIndex, -1);
-            EXPECT_EQ(row.Record.IPAddress.Text(), "127.0.0.7");
+            EXPECT_EQ(record.IPAddress.Text(), "127.0.0.7");
+            EXPECT_EQ(row.DateTime, record.DateTime);
         }
         EXPECT_EQ(codes, c.codes);
         EXPECT_EQ(result.MoreExist, c.more);

@@ -101,8 +101,8 @@ TEST_F(LogViewerDatabase, UnitsComeFromTheDatabaseAndTheLocalMachineFromTheLog)
     EXPECT_FALSE(form->bbtErase->isEnabled());
     // The last seven days, newest first.
     EXPECT_EQ(Column(form->Model(), lvcDate).size(), 2);
-    EXPECT_EQ(form->Model()->Row(0).Record.LogCode, 36);
-    EXPECT_EQ(form->Model()->Row(1).Record.LogCode, 5);
+    EXPECT_EQ(form->Model()->Record(0)->LogCode, 36);
+    EXPECT_EQ(form->Model()->Record(1)->LogCode, 5);
     EXPECT_TRUE(Column(form->Model(), lvcDescription).at(1).endsWith(": Cleared"));
     EXPECT_EQ(Column(form->Model(), lvcInfo2).at(1), "");
     EXPECT_EQ(Column(form->IPStatsModel(), ipcTxPkts), QStringList{ "11" });

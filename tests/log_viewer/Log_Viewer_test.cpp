@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QMessageBox>
 #include <QSpinBox>
 #include <QPushButton>
@@ -67,8 +68,10 @@ protected:
     QList<QByteArray> Descriptions() const
     {
         QList<QByteArray> d;
-        for (const TLogViewRow& r : form->Model()->Rows())
-            d.append(r.Record.Description.Text());
+        for (int r = 0; r < form->Model()->rowCount(); ++r) {
+            const TLog_Record* record = form->Model()->Record(r);
+            d.append(record ? record->Description.Text() : QByteArray("(none)"));
+        }
         return d;
     }
     void Select(const QList<int>& rows)
@@ -137,7 +140,7 @@ TEST_F(LogViewerTest, ExportWritesTheListAndCountsItsLines)
     EXPECT_EQ(messages.last(), "Export Completed. 3 lines were exported to the CSV File.");
     QFile f(name);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), LogViewCsv(form->Model()->Rows()));
+    EXPECT_EQ(f.readAll(), LogViewCsv(form->Model()->Rows(), form->Model()->Source()));
 }
 
 TEST_F(LogViewerTest, ReadOnlyUsersCannotDeleteOrErase)
@@ -173,6 +176,52 @@ TEST_F(LogViewerTest, DetailWindowStepsThroughTheSelectionAndShowsUnknownCategor
     detail.Prev_ButtonClick();
     EXPECT_EQ(detail.CurrentRow(), 1);
     EXPECT_EQ(detail.Source_Unit_Label->text(), "Source Unit IP : 127.0.0.1");
+}
+
+// The log changes under the shown rows (emptied and filled with other
+// entries, as a purge does): the rows show no text until the viewer has
+// loaded the device again, which it does once events run; the detail window
+// shows nothing of another entry, and a delete of rows selected before the
+// change deletes nothing.
+TEST_F(LogViewerTest, ALogChangedUnderTheRowsIsLoadedAgainAndNeverShowsOtherEntries)
+{
+    auto refill = [this] {
+        log.Clear();
+        for (int i = 0; i < 5; ++i)
+            log.Add(Entry("127.0.0.1", kNow - 1 + i * 0.1, lcAlarm, "other " + QByteArray::number(i)));
+    };
+    const QList<QByteArray> reloaded = { "other 4", "other 3", "other 2", "other 1", "other 0" };
+    refill();
+    EXPECT_EQ(Descriptions(), (QList<QByteArray>{ "(none)", "(none)", "(none)" }));
+    EXPECT_EQ(form->Model()->index(0, lvcDescription).data().toString(), "");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Descriptions(), reloaded);
+
+    TLog_Expanded_View_Form detail(*form->Model(), { 0, 1 });
+    EXPECT_EQ(detail.Short_Description_Memo->toPlainText(), "other 4");
+    refill();
+    detail.Next_ButtonClick();
+    EXPECT_EQ(detail.Short_Description_Memo->toPlainText(), "");
+    EXPECT_EQ(detail.Type_Label->text(), "");
+
+    CurrentUserLevel = utNormal;
+    Select({ 0, 1 });
+    form->DeleteSelected();
+    for (int i = 0; i < log.Count(); ++i)
+        EXPECT_FALSE(log.IsDeleted(i)) << i;
+    EXPECT_FALSE(log.Edited());
+    EXPECT_EQ(Descriptions(), reloaded);
+
+    // An export after a change writes the entries the log holds now.
+    refill();
+    QTemporaryDir dir;
+    form->ChooseExportFile = [&] { return dir.filePath("out.csv"); };
+    form->ExportClick();
+    QFile f(dir.filePath("out.csv"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray csv = f.readAll();
+    EXPECT_EQ(csv.count("\"other "), 5) << csv.constData();
+    EXPECT_EQ(messages.last(), "Export Completed. 5 lines were exported to the CSV File.");
 }
 
 TEST_F(LogViewerTest, PrintPreviewsTheLogReportOfTheShownRowsAndDevice)

@@ -103,7 +103,7 @@ QList<TLogViewRow> LogRows(int count)
 {
     QList<TLogViewRow> rows;
     for (int n = 0; n < count; ++n)
-        rows.append({ LogEntry(n, n % 2 == 1), n, n });
+        rows.append(HeldLogViewRow(LogEntry(n, n % 2 == 1), n));
     return rows;
 }
 
@@ -117,7 +117,7 @@ TEST_F(ReportTest, EveryRowPrintsOnceInListOrderAcrossPagesWithHeadingsOnce)
     } cases[] = { { 1, 1 }, { 31, 1 }, { 100, 3 } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rows);
-        const QList<TPdfPage> pages = Print(LogReportLayout(LogReportTitle("10.0.0.7")), LogReportRows(LogRows(c.rows)));
+        const QList<TPdfPage> pages = Print(LogReportLayout(LogReportTitle("10.0.0.7")), LogReportRows(LogRows(c.rows), {}));
         ASSERT_GE(pages.size(), c.minPages);
         QStringList entries;
         int headings = 0;
@@ -171,7 +171,7 @@ TEST_F(ReportTest, ColumnsPrintAtTheirPlacesOnTheirPaper)
         QList<QPair<QString, int>> words;
         QStringList absent;
     } cases[] = {
-        { LogReportLayout(), LogReportRows(LogRows(2)), true,
+        { LogReportLayout(), LogReportRows(LogRows(2), {}), true,
             { { "Date", 8 }, { "Time", 72 }, { "Category", 144 }, { "Summary", 364 }, { "Description", 584 },
                 { "Info", 896 }, { "Alarm", 144 }, { "Rack0", 364 }, { "entry1000", 584 }, { "entry1001:", 584 },
                 { "Cleared", -1 }, { "p0", 896 } },
@@ -208,6 +208,24 @@ TEST_F(ReportTest, ColumnsPrintAtTheirPlacesOnTheirPaper)
         IPStatsReportRows({ { "10.0.0.9", 46000.5, { "1", "2", "3", "4", "5", "6" } } }));
     ASSERT_EQ(ip.size(), 1);
     EXPECT_EQ(ip.first().Text().count(QStringLiteral("10.0.0.9")), 1) << ip.first().Text().toStdString();
+}
+
+// Rows of the log print the records they name; once the log has changed
+// under them they print nothing rather than other entries.
+TEST(LogReportLines, StoreRowsPrintTheirRecordsAndNothingOnceTheLogChanged)
+{
+    TLog log(true);
+    for (int n = 2; n >= 0; --n) // oldest first, as the log holds them
+        log.Add(LogEntry(n, n % 2 == 1));
+    TLogViewFilter all;
+    all.ByDate = false;
+    const TLogViewResult result = LoadLogView(log, all);
+    ASSERT_EQ(result.Rows.size(), 3);
+    EXPECT_EQ(LogReportRows(result.Rows, result.Source), LogReportRows(LogRows(3), {}));
+    log.Clear();
+    log.Add(LogEntry(7, false));
+    for (const QStringList& line : LogReportRows(result.Rows, result.Source))
+        EXPECT_EQ(line.join(QString()), QString());
 }
 
 TEST(ReportTitles, LogReportNamesTheDevice)

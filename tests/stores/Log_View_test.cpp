@@ -2,6 +2,8 @@
 
 #include "stores/Log_View_Query.h"
 
+#include <functional>
+
 using LogViewTest = StoreTest;
 
 namespace {
@@ -26,8 +28,19 @@ QList<double> Dates(const QList<TLogViewRow>& rows)
 {
     QList<double> d;
     for (const TLogViewRow& r : rows)
-        d.append(r.Record.DateTime);
+        d.append(r.DateTime);
     return d;
+}
+
+// The texts of one column of the rows, read through their source; a row
+// that names no record reads "-".
+QByteArray ColumnTexts(const QList<TLogViewRow>& rows, const TLogRowSource& source, int column)
+{
+    QByteArray out;
+    TLog_Record record;
+    for (const TLogViewRow& r : rows)
+        out += (source.Read(r, record) ? LogViewCell(record, column) : QByteArray("-")) + ' ';
+    return out.trimmed();
 }
 
 } // namespace
@@ -51,9 +64,16 @@ TEST_F(LogViewTest, DefaultViewShowsTheLocalMachinesLastSevenDaysNewestFirstUpTo
     EXPECT_TRUE(std::is_sorted(dates.rbegin(), dates.rend())) << "newest first";
     EXPECT_DOUBLE_EQ(dates.first(), kNow - 14.0 + 1399 * (14.0 / 1400));
     for (const TLogViewRow& r : result.Rows) {
-        EXPECT_EQ(r.Record.IPAddress.Text(), "127.0.0.1");
-        EXPECT_GE(r.Record.DateTime, std::floor(kNow) - 7);
-        EXPECT_EQ(log.Record(r.StoreIndex).DateTime, r.Record.DateTime);
+        TLog_Record record;
+        ASSERT_TRUE(result.Source.Read(r, record));
+        EXPECT_EQ(record.IPAddress.Text(), "127.0.0.1");
+        EXPECT_GE(record.DateTime, std::floor(kNow) - 7);
+        EXPECT_EQ(log.Record(r.StoreIndex).DateTime, record.DateTime);
+        // The fields the sorts compare are the record's.
+        EXPECT_EQ(r.DateTime, record.DateTime);
+        EXPECT_EQ(r.LogCategory, record.LogCategory);
+        EXPECT_EQ(r.CardID, record.CardID);
+        EXPECT_FALSE(r.Held);
     }
 }
 
@@ -95,41 +115,126 @@ TEST_F(LogViewTest, CategoryAndDateFiltersSelectTheirRecords)
 
 TEST_F(LogViewTest, ClicksSortTheColumnClickedAndASecondClickReverses)
 {
-    QList<TLogViewRow> rows;
-    const struct { double when; qint32 slot; const char* p1; const char* p2; } data[] = {
-        { kNow - 2, 3, "b", "z" }, { kNow, 11, "c", "x" }, { kNow - 1, 2, "a", "y" } };
+    // The same entries as rows that hold their records and as rows of a
+    // store (loaded newest first), which read theirs when asked.
+    const struct { double when; qint32 slot; quint8 category; const char* p1; const char* p2; } data[] = {
+        { kNow - 2, 3, lcAlarm, "b", "z" }, { kNow, 11, lcInformation, "c", "x" }, { kNow - 1, 2, lcStop, "a", "y" } };
+    QList<TLogViewRow> held;
+    TLog log(true);
     for (const auto& d : data) {
-        TLogViewRow r;
-        r.Record = Entry("127.0.0.1", d.when, lcInformation, d.slot);
-        r.Record.Param1 = QByteArray(d.p1);
-        r.Record.Param2 = QByteArray(d.p2);
-        r.Order = int(rows.size());
-        rows.append(r);
+        TLog_Record r = Entry("127.0.0.1", d.when, d.category, d.slot);
+        r.Param1 = QByteArray(d.p1);
+        r.Param2 = QByteArray(d.p2);
+        held.append(HeldLogViewRow(r, int(held.size())));
+        log.Add(r);
     }
-    auto column = [](const QList<TLogViewRow>& rs, int c) {
-        QByteArray out;
-        for (const TLogViewRow& r : rs)
-            out += LogViewCell(r.Record, c) + ' ';
-        return out.trimmed();
-    };
+    TLogViewFilter all = DefaultLogViewFilter(kNow);
+    all.ByDate = false;
+    const TLogViewResult stored = LoadLogView(log, all);
+    ASSERT_EQ(stored.Rows.size(), 3);
+    const struct { const char* name; QList<TLogViewRow> rows; TLogRowSource source; } lists[] = {
+        { "held", held, {} }, { "stored", stored.Rows, stored.Source } };
+
     struct Case { QList<int> clicks; int shown; QByteArray expected; };
     const Case cases[] = {
         { { lvcDate }, lvcSlot, "11 2 3" },           // newest first
         { { lvcDate, lvcDate }, lvcSlot, "3 2 11" },  // oldest first
         { { lvcSlot }, lvcSlot, "2 3 11" },           // slots as numbers
+        { { lvcDate, lvcIcon }, lvcSlot, "11 2 3" },  // highest category first
+        { { lvcCategory }, lvcInfo2, "z y x" },      // category texts
         { { lvcInfo1 }, lvcInfo1, "a b c" },
         { { lvcInfo2 }, lvcInfo2, "x y z" },
         { { lvcInfo2, lvcInfo2 }, lvcInfo2, "z y x" },
         { { lvcDate, lvcInfo1 }, lvcInfo1, "a b c" }, // another column clears the reverse
     };
-    for (const Case& c : cases) {
-        TLogViewSort sort;
-        for (int click : c.clicks)
-            sort.Click(click);
-        QList<TLogViewRow> sorted = rows;
-        SortLogView(sorted, sort);
-        EXPECT_EQ(column(sorted, c.shown), c.expected) << c.clicks.size() << " clicks on " << c.clicks.last();
+    for (const auto& list : lists) {
+        for (const Case& c : cases) {
+            TLogViewSort sort;
+            for (int click : c.clicks)
+                sort.Click(click);
+            QList<TLogViewRow> sorted = list.rows;
+            SortLogView(sorted, list.source, sort);
+            EXPECT_EQ(ColumnTexts(sorted, list.source, c.shown), c.expected)
+                << list.name << ": " << c.clicks.size() << " clicks on " << c.clicks.last();
+        }
     }
+    // Rows in the sorted order already do not move.
+    QList<TLogViewRow> rows = stored.Rows;
+    EXPECT_TRUE(SortLogView(rows, stored.Source, TLogViewSort()));
+    EXPECT_FALSE(SortLogView(rows, stored.Source, TLogViewSort()));
+    EXPECT_EQ(ColumnTexts(rows, stored.Source, lvcSlot), "11 2 3");
+}
+
+// Rows name their records by index: once the log is purged or cleared
+// under them, those indexes name other records, so the rows read as no
+// record (never as another record's text) until they are loaded again.
+TEST_F(LogViewTest, RowsOfALogChangedUnderThemReadNoRecordWhileAppendsKeepThem)
+{
+    const double now = DayNumberNow();
+    const struct {
+        const char* name;
+        std::function<void(TLog&)> change;
+        bool kept;
+    } cases[] = {
+        { "append", [&](TLog& log) { log.Add(Entry("127.0.0.1", now, lcAlarm, 0, "new")); }, true },
+        { "delete mark", [](TLog& log) { log.SetDeleted(0, true); }, true },
+        { "purge older than 5 days", [](TLog& log) { log.PurgeOlderThan(5); }, false },
+        { "purge all", [](TLog& log) { PurgeAllLogs(log, utAdmin); }, false },
+        { "record replaced", [&](TLog& log) { log.SetRecord(2, Entry("127.0.0.1", now, lcAlarm, 0, "new")); }, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TLog log;
+        for (int age : { 20, 10, 2, 1 }) // oldest first, as the log holds them
+            log.Add(Entry("127.0.0.1", now - age, lcInformation, 0, "d" + QByteArray::number(age)));
+        ASSERT_TRUE(log.SaveToFile());
+        TLogViewFilter all = DefaultLogViewFilter(now);
+        all.ByDate = false;
+        const TLogViewResult result = LoadLogView(log, all);
+        ASSERT_EQ(ColumnTexts(result.Rows, result.Source, lvcDescription), "d1 d2 d10 d20");
+        TLogRecordCache shown(8);
+        for (const TLogViewRow& r : result.Rows)
+            ASSERT_NE(shown.Record(result.Source, r), nullptr);
+
+        c.change(log);
+        EXPECT_EQ(result.Source.Current(), c.kept);
+        EXPECT_EQ(ColumnTexts(result.Rows, result.Source, lvcDescription), c.kept ? "d1 d2 d10 d20" : "- - - -");
+        for (const TLogViewRow& r : result.Rows) {
+            const TLog_Record* cached = shown.Record(result.Source, r);
+            EXPECT_EQ(cached != nullptr, c.kept);
+            EXPECT_EQ(result.Source.StoreIndex(r), c.kept ? r.StoreIndex : -1);
+        }
+        const QByteArray csv = LogViewCsv(result.Rows, result.Source);
+        EXPECT_EQ(csv.count("\r\n"), 5);
+        EXPECT_EQ(csv.contains("\"d"), c.kept) << csv.constData();
+        EXPECT_FALSE(csv.contains("new"));
+    }
+}
+
+TEST_F(LogViewTest, DecodedRecordsAreNeverServedForAnotherStoreOrLoad)
+{
+    TLog first(true);
+    TLog second(true);
+    for (int i = 0; i < 3; ++i) {
+        first.Add(Entry("127.0.0.1", kNow - 3 + i, lcInformation, 0, "first " + QByteArray::number(i)));
+        second.Add(Entry("127.0.0.1", kNow - 3 + i, lcInformation, 0, "second " + QByteArray::number(i)));
+    }
+    TLogViewFilter all = DefaultLogViewFilter(kNow);
+    all.ByDate = false;
+    TLogRecordCache cache(2); // fewer than the rows: entries are reused
+    auto read = [&](TLog& log) {
+        const TLogViewResult result = LoadLogView(log, all);
+        QByteArray texts;
+        for (int pass = 0; pass < 2; ++pass)
+            for (const TLogViewRow& r : result.Rows)
+                texts += cache.Record(result.Source, r)->Description.Text() + ',';
+        return texts;
+    };
+    EXPECT_EQ(read(first), "first 2,first 1,first 0,first 2,first 1,first 0,");
+    EXPECT_EQ(read(second), "second 2,second 1,second 0,second 2,second 1,second 0,");
+    first.Clear();
+    first.Add(Entry("127.0.0.1", kNow, lcInformation, 0, "again"));
+    EXPECT_EQ(read(first), "again,again,");
 }
 
 TEST_F(LogViewTest, RowTextsFollowTheRecord)
@@ -151,10 +256,9 @@ TEST_F(LogViewTest, RowTextsFollowTheRecord)
 
 TEST_F(LogViewTest, CsvQuotesEveryFieldAndDoublesEmbeddedQuotes)
 {
-    TLogViewRow row;
-    row.Record = Entry("127.0.0.1", 45292.5, lcAlarm, 4, "Said \"hi\", left");
-    row.Record.Source = QByteArray("Kova, 1");
-    EXPECT_EQ(LogViewCsv({ row }),
+    TLog_Record record = Entry("127.0.0.1", 45292.5, lcAlarm, 4, "Said \"hi\", left");
+    record.Source = QByteArray("Kova, 1");
+    EXPECT_EQ(LogViewCsv({ HeldLogViewRow(record, 0) }, {}),
         "Date,Time,Category,Summary,Description,Slot,Info1,Info2\r\n"
         "\"1 Jan 24\",\"12:00:00\",\"Alarm State\",\"Kova, 1\",\"Said \"\"hi\"\", left\",\"4\",\"\",\"\"\r\n");
     EXPECT_EQ(LogExportCompletedText(1), "Export Completed. 1 lines were exported to the CSV File.");

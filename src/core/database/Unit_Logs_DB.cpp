@@ -148,7 +148,7 @@ TLogViewResult LoadUnitLogView(TdtmNMS_DB_Connect& db, const TDevice_Entry& devi
             result.MoreExist = true;
             break;
         }
-        result.Rows.append({ record, -1, int(result.Rows.size()) });
+        result.Rows.append(HeldLogViewRow(std::move(record), int(result.Rows.size())));
     }
     return result;
 }

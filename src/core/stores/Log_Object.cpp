@@ -330,6 +330,17 @@ void TLog::BeginFilteredRead(quint8 Flags)
 
 bool TLog::NextFiltered(TLog_Record& Record)
 {
+    const int i = NextFilteredIndex();
+    if (i < 0)
+        return false;
+    Record = this->Record(i);
+    return true;
+}
+
+int TLog::NextFilteredIndex()
+{
+    // Records may have gone while the caller ran pending events.
+    m_cursor = qMin(m_cursor, Count() - 1);
     const double startDay = DayNumberDayOf(m_filterStartDate);
     const double endDay = DayNumberDayOf(m_filterEndDate);
     while (m_cursor >= 0) {
@@ -337,12 +348,8 @@ bool TLog::NextFiltered(TLog_Record& Record)
         const quint8 alarmType = quint8(*Field(i, fAlarmType));
         if (!m_showEngineerRecords && (alarmType == 153 || alarmType == 154))
             continue;
-        if (m_filterFlags & lfByIPAddress) {
-            const char* ip = Field(i, fIPAddress);
-            const int n = qMin(int(quint8(*ip)), 64);
-            if (n != m_filterIPAddress.size() || std::memcmp(ip + 1, m_filterIPAddress.constData(), size_t(n)) != 0)
-                continue;
-        }
+        if ((m_filterFlags & lfByIPAddress) && !IPAddressIs(i, m_filterIPAddress))
+            continue;
         if ((m_filterFlags & lfByLogCategory) && quint8(*Field(i, fLogCategory)) != m_filterLogCategory)
             continue;
         if (m_filterFlags & lfByDate) {
@@ -355,10 +362,31 @@ bool TLog::NextFiltered(TLog_Record& Record)
         }
         if (m_records.Deleted(i))
             continue;
-        Record = this->Record(i);
-        return true;
+        return i;
     }
-    return false;
+    return -1;
+}
+
+double TLog::DateTimeAt(int i) const
+{
+    return PeekDouble(Field(m_records.Checked(i), fDateTime));
+}
+
+quint8 TLog::LogCategoryAt(int i) const
+{
+    return quint8(*Field(m_records.Checked(i), fLogCategory));
+}
+
+qint32 TLog::CardIDAt(int i) const
+{
+    return PeekInt32(Field(m_records.Checked(i), fCardID));
+}
+
+bool TLog::IPAddressIs(int i, const QByteArray& address) const
+{
+    const char* ip = Field(m_records.Checked(i), fIPAddress);
+    const int n = qMin(int(quint8(*ip)), 64);
+    return n == address.size() && std::memcmp(ip + 1, address.constData(), size_t(n)) == 0;
 }
 
 // ---- Device lists -----------------------------------------------------------------

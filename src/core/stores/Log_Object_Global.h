@@ -201,9 +201,18 @@ public:
     void SetFilter(const QByteArray& IPAddress, quint8 LogCategory, double StartDate, double EndDate);
     void BeginFilteredRead(quint8 Flags);
     bool NextFiltered(TLog_Record& Record);
+    // The same step without decoding the record: the next match's index, or
+    // -1 when the scan is done.
+    int NextFilteredIndex();
     int ScannedCount() const { return Count() - m_cursor; }
     // The record last returned, and its index.
     TLog_Record CurrentEntry() const { return Record(CurrentIndex()); }
+    // Fields of record i read in place, without decoding the record; throw
+    // std::out_of_range unless 0 <= i < Count().
+    double DateTimeAt(int i) const;
+    quint8 LogCategoryAt(int i) const;
+    qint32 CardIDAt(int i) const;
+    bool IPAddressIs(int i, const QByteArray& address) const;
     int CurrentIndex() const { return m_records.Checked(m_cursor + 1); }
     void EndFilteredRead() {}
     static bool NewestFirst() { return true; }

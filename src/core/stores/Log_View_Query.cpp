@@ -27,10 +27,77 @@ TLogViewFilter DefaultLogViewFilter(double now)
     return f;
 }
 
+TLogViewRow HeldLogViewRow(TLog_Record record, int order)
+{
+    TLogViewRow row;
+    row.Order = order;
+    row.DateTime = record.DateTime;
+    row.CardID = record.CardID;
+    row.LogCategory = record.LogCategory;
+    row.Held = std::make_shared<const TLog_Record>(std::move(record));
+    return row;
+}
+
+int TLogRowSource::StoreIndex(const TLogViewRow& row) const
+{
+    if (!m_store || !Current() || row.StoreIndex < 0 || row.StoreIndex >= m_store->Count())
+        return -1;
+    return row.StoreIndex;
+}
+
+bool TLogRowSource::Read(const TLogViewRow& row, TLog_Record& out) const
+{
+    if (row.Held) {
+        out = *row.Held;
+        return true;
+    }
+    const int i = StoreIndex(row);
+    if (i < 0)
+        return false;
+    out = m_store->Record(i);
+    return true;
+}
+
+const TLog_Record* TLogRecordCache::Record(const TLogRowSource& source, const TLogViewRow& row)
+{
+    if (row.Held)
+        return row.Held.get();
+    if (!source.SameAs(m_source)) {
+        Clear();
+        m_source = source;
+    }
+    const int i = source.StoreIndex(row);
+    if (i < 0)
+        return nullptr;
+    if (m_entries[m_last].StoreIndex == i)
+        return &m_entries[m_last].Record;
+    for (size_t k = 0; k < m_entries.size(); ++k) {
+        if (m_entries[k].StoreIndex == i) {
+            m_last = k;
+            return &m_entries[k].Record;
+        }
+    }
+    TEntry& e = m_entries[m_next];
+    e.StoreIndex = -1;
+    if (!source.Read(row, e.Record))
+        return nullptr;
+    e.StoreIndex = i;
+    m_last = m_next;
+    m_next = (m_next + 1) % m_entries.size();
+    return &e.Record;
+}
+
+void TLogRecordCache::Clear()
+{
+    for (TEntry& e : m_entries)
+        e.StoreIndex = -1;
+}
+
 TLogViewResult LoadLogView(TLog& log, const TLogViewFilter& filter, const TLoadProgress& progress)
 {
     constexpr int kProgressStep = 4096;
     TLogViewResult result;
+    result.Source = TLogRowSource(log);
     quint8 flags = 0;
     if (!filter.IPAddress.isEmpty())
         flags |= lfByIPAddress;
@@ -43,12 +110,17 @@ TLogViewResult LoadLogView(TLog& log, const TLogViewFilter& filter, const TLoadP
         filter.EndDate);
     log.BeginFilteredRead(flags);
     const int limit = qMax(1, filter.RowLimit);
-    TLog_Record record;
     int told = 0;
-    while (log.NextFiltered(record)) {
+    // Rows keep the record's index and sort fields; records are decoded
+    // only when they are shown.
+    for (int i = log.NextFilteredIndex(); i >= 0; i = log.NextFilteredIndex()) {
         if (progress && log.ScannedCount() - told >= kProgressStep) {
             told = log.ScannedCount();
             if (!progress(told, log.Count()))
+                break;
+            // A log changed while events ran names other records at the
+            // indexes read so far; the source tells the caller.
+            if (!result.Source.Current())
                 break;
         }
         if (result.Rows.size() >= limit) {
@@ -57,10 +129,12 @@ TLogViewResult LoadLogView(TLog& log, const TLogViewFilter& filter, const TLoadP
             break;
         }
         TLogViewRow row;
-        row.Record = record;
-        row.StoreIndex = log.CurrentIndex();
+        row.StoreIndex = i;
         row.Order = int(result.Rows.size());
-        result.Rows.append(row);
+        row.DateTime = log.DateTimeAt(i);
+        row.CardID = log.CardIDAt(i);
+        row.LogCategory = log.LogCategoryAt(i);
+        result.Rows.append(std::move(row));
     }
     log.EndFilteredRead();
     return result;
@@ -145,51 +219,57 @@ void TLogViewSort::Click(int column)
     Column = column;
 }
 
-// Negative when a sorts before b in the column's natural direction.
+// Negative when a sorts before b in the column's natural direction, for
+// the columns compared by the fields the rows keep.
 static int CompareRows(const TLogViewRow& a, const TLogViewRow& b, int column)
 {
     auto three = [](auto x, auto y) { return x < y ? -1 : (y < x ? 1 : 0); };
     switch (column) {
-    case lvcDate:
-    case lvcTime: {
+    case lvcIcon: return three(int(b.LogCategory), int(a.LogCategory));
+    case lvcSlot: return three(a.CardID, b.CardID);
+    default: {
         // Newest first; rows of the same instant keep their load order.
-        const int c = three(b.Record.DateTime, a.Record.DateTime);
+        const int c = three(b.DateTime, a.DateTime);
         return c != 0 ? c : three(a.Order, b.Order);
     }
-    case lvcIcon: return three(int(b.Record.LogCategory), int(a.Record.LogCategory));
-    case lvcSlot: return three(a.Record.CardID, b.Record.CardID);
-    default: return three(LogViewCell(a.Record, column), LogViewCell(b.Record, column));
     }
 }
 
-void SortLogView(QList<TLogViewRow>& rows, const TLogViewSort& sort)
+bool SortLogView(QList<TLogViewRow>& rows, const TLogRowSource& source, const TLogViewSort& sort)
 {
-    // The rows are large: their order is sorted, with each row's text of a
-    // text column made once, and the rows moved once at the end.
+    // An order of indexes is sorted, with each row's text of a text column
+    // made once; the rows move only when that order differs from theirs.
     const bool byText = sort.Column != lvcDate && sort.Column != lvcTime && sort.Column != lvcIcon
         && sort.Column != lvcSlot;
     std::vector<QByteArray> texts;
     if (byText) {
         texts.reserve(size_t(rows.size()));
-        for (const TLogViewRow& row : rows)
-            texts.push_back(LogViewCell(row.Record, sort.Column));
+        TLogRecordCache reader;
+        for (const TLogViewRow& row : std::as_const(rows)) {
+            const TLog_Record* record = reader.Record(source, row);
+            texts.push_back(record ? LogViewCell(*record, sort.Column) : QByteArray());
+        }
     }
-    std::vector<int> order(size_t(rows.size()));
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    auto three = [](const QByteArray& x, const QByteArray& y) { return x < y ? -1 : (y < x ? 1 : 0); };
+    const auto before = [&](int a, int b) {
         const TLogViewRow& x = rows.at(a);
         const TLogViewRow& y = rows.at(b);
-        int c = byText ? (texts[size_t(a)] < texts[size_t(b)] ? -1 : (texts[size_t(b)] < texts[size_t(a)] ? 1 : 0))
-                       : CompareRows(x, y, sort.Column);
+        int c = byText ? three(texts[size_t(a)], texts[size_t(b)]) : CompareRows(x, y, sort.Column);
         if (c == 0 && sort.Column != lvcDate && sort.Column != lvcTime)
             c = CompareRows(x, y, lvcDate);
         return sort.Reverse ? c > 0 : c < 0;
-    });
+    };
+    std::vector<int> order(size_t(rows.size()));
+    std::iota(order.begin(), order.end(), 0);
+    if (std::is_sorted(order.begin(), order.end(), before))
+        return false;
+    std::stable_sort(order.begin(), order.end(), before);
     QList<TLogViewRow> sorted;
     sorted.reserve(rows.size());
     for (int i : order)
         sorted.append(std::move(rows[i]));
     rows = std::move(sorted);
+    return true;
 }
 
 QByteArray CsvField(const QByteArray& text)
@@ -199,14 +279,16 @@ QByteArray CsvField(const QByteArray& text)
     return '"' + out + '"';
 }
 
-QByteArray LogViewCsv(const QList<TLogViewRow>& rows)
+QByteArray LogViewCsv(const QList<TLogViewRow>& rows, const TLogRowSource& source)
 {
     QByteArray out = "Date,Time,Category,Summary,Description,Slot,Info1,Info2\r\n";
+    TLogRecordCache reader;
     for (const TLogViewRow& row : rows) {
+        const TLog_Record* record = reader.Record(source, row);
         for (int c = lvcDate; c < lvcColumnCount; ++c) {
             if (c != lvcDate)
                 out += ',';
-            out += CsvField(LogViewCell(row.Record, c));
+            out += CsvField(record ? LogViewCell(*record, c) : QByteArray());
         }
         out += "\r\n";
     }
@@ -318,7 +400,7 @@ bool EraseDeviceLogs(TLog& log, const QByteArray& ipAddress, TUser_Type level)
         return false;
     QList<int> matches;
     for (int i = 0; i < log.Count(); ++i) {
-        if (!log.IsDeleted(i) && log.Record(i).IPAddress.Text() == ipAddress)
+        if (!log.IsDeleted(i) && log.IPAddressIs(i, ipAddress))
             matches.append(i);
     }
     return DeleteLogRecords(log, matches, level);

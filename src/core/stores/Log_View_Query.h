@@ -11,6 +11,8 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 // Columns of the entry list; column 0 holds the category image.
 enum TLogViewColumn : int {
@@ -35,14 +37,74 @@ struct TLogViewFilter {
 // now, at most 500 rows.
 TLogViewFilter DefaultLogViewFilter(double now);
 
+// One row of the list. A row of a store names its record by index and keeps
+// the fields the column sorts compare; the record itself is read from the
+// store when it is shown (TLogRowSource). A row without a store record (a
+// database row) holds its record, shared, so copies of rows stay cheap.
 struct TLogViewRow {
-    TLog_Record Record;
     int StoreIndex = -1;   // index in the store, -1 when the row has no store record
     int Order = 0;         // load order, 0 = newest
+    double DateTime = 0;   // the record's fields the sorts compare
+    qint32 CardID = 0;
+    quint8 LogCategory = 0;
+    std::shared_ptr<const TLog_Record> Held; // the record of a row without a store record
+};
+// A row that holds its record.
+TLogViewRow HeldLogViewRow(TLog_Record record, int order);
+
+// Where the rows of one load read their records: the store they came from
+// and its count of changes at the load. Once the store has changed (purged,
+// cleared, a record replaced) its indexes may name other records, so its
+// rows read as no record until they are loaded again; appends and deleted
+// marks leave them good.
+// A source without a store serves the rows that hold their record. The
+// store must outlive the source.
+class TLogRowSource {
+public:
+    TLogRowSource() = default;
+    explicit TLogRowSource(const TLog& store) : m_store(&store), m_changes(store.Changes()) {}
+    // Whether rows of the store still name their records.
+    bool Current() const { return !m_store || m_store->Changes() == m_changes; }
+    // The row's record into out; false (out untouched) when the row names no
+    // record any more.
+    bool Read(const TLogViewRow& row, TLog_Record& out) const;
+    // The row's index in the store while it names its record; -1 otherwise.
+    int StoreIndex(const TLogViewRow& row) const;
+    bool SameAs(const TLogRowSource& other) const
+    {
+        return m_store == other.m_store && m_changes == other.m_changes;
+    }
+
+private:
+    const TLog* m_store = nullptr;
+    quint64 m_changes = 0;
+};
+
+// Rows' records as they are shown: each decoded once while it stays among
+// the last few decoded (a table asks for every cell and role of a row many
+// times per paint).
+class TLogRecordCache {
+public:
+    explicit TLogRecordCache(int capacity = 1) : m_entries(size_t(qMax(1, capacity))) {}
+    // The row's record, null when the row names no record any more; good
+    // until the next call.
+    const TLog_Record* Record(const TLogRowSource& source, const TLogViewRow& row);
+    void Clear();
+
+private:
+    struct TEntry {
+        int StoreIndex = -1;
+        TLog_Record Record;
+    };
+    std::vector<TEntry> m_entries;
+    size_t m_next = 0;
+    size_t m_last = 0;
+    TLogRowSource m_source;
 };
 
 struct TLogViewResult {
     QList<TLogViewRow> Rows;  // newest first
+    TLogRowSource Source;     // where the rows read their records
     bool MoreExist = false;   // a further match lies beyond the row limit
 };
 // Told how far a long load has come (records or rows done, and in all);
@@ -68,13 +130,16 @@ struct TLogViewSort {
     int LastClicked = lvcIcon;
     void Click(int column);
 };
-void SortLogView(QList<TLogViewRow>& rows, const TLogViewSort& sort);
+// Sorts the rows (read through source for the text columns); false when
+// their order was already the sorted one and nothing moved.
+bool SortLogView(QList<TLogViewRow>& rows, const TLogRowSource& source, const TLogViewSort& sort);
 
 // One CSV field: quoted, embedded quotes doubled (RFC 4180).
 QByteArray CsvField(const QByteArray& text);
 // CSV export: the heading and one line per row, every field quoted with
-// embedded quotes doubled, lines ended by CR LF.
-QByteArray LogViewCsv(const QList<TLogViewRow>& rows);
+// embedded quotes doubled, lines ended by CR LF. A row that names no
+// record any more gives empty fields.
+QByteArray LogViewCsv(const QList<TLogViewRow>& rows, const TLogRowSource& source);
 QString LogExportCompletedText(int lines);
 
 // One row of the IP statistics page: a sample of one unit as the database

@@ -107,10 +107,14 @@ QString IPStatsReportTitle(const QByteArray& address)
     return QStringLiteral("IP Statistics Report - Unit ") + QString::fromLatin1(address);
 }
 
-TReportRows LogReportRows(const QList<TLogViewRow>& rows)
+TReportRows LogReportRows(const QList<TLogViewRow>& rows, const TLogRowSource& source)
 {
-    return Lines(int(rows.size()), kLogColumns,
-        [&rows](int r, int column) { return LogViewCell(rows.at(r).Record, column); });
+    // The line's columns are asked one after another: each record is read once.
+    TLogRecordCache reader;
+    return Lines(int(rows.size()), kLogColumns, [&](int r, int column) {
+        const TLog_Record* record = reader.Record(source, rows.at(r));
+        return record ? LogViewCell(*record, column) : QByteArray();
+    });
 }
 
 TReportRows IPStatsReportRows(const QList<TIPStatsRow>& rows)

@@ -47,7 +47,9 @@ QString IPStatsReportTitle(const QByteArray& address);
 
 // One line per list row, one text per report column.
 using TReportRows = QList<QStringList>;
-TReportRows LogReportRows(const QList<TLogViewRow>& rows);
+// The log's rows read their records through source; a row that names no
+// record any more prints empty texts.
+TReportRows LogReportRows(const QList<TLogViewRow>& rows, const TLogRowSource& source);
 TReportRows IPStatsReportRows(const QList<TIPStatsRow>& rows);
 TReportRows AlarmReportRows(const TAlarmView& view);
 
