@@ -192,6 +192,12 @@ int main(int argc, char** argv)
     }
     clock.Run("export CSV", [&] { alarmView->ExportCsv(); });
     std::printf("  rows shown: %d\n", alarmView->Model()->rowCount());
-    alarmView->close();
+    alarmView->close();   // deletes itself
+    // A new window finds the history's column copy already read.
+    auto* again = new TBenchAlarmForm;
+    again->SetStores(&log, &alarms, nullptr);
+    again->SetFromDB(false);
+    clock.Run("open again in a new window", [&] { again->show(); });
+    again->close();
     return 0;
 }
