@@ -55,21 +55,10 @@ TKova_Local_SIP_User LocalUser(const QByteArray& name, const QByteArray& passwor
     return DecodeLocalSipUser(bytes);
 }
 
-class KovaIPSipPageTest : public ::testing::Test {
+class KovaIPSipPageTest : public KovaIPWindowTest {
 protected:
-    void SetUp() override
-    {
-        unit = qobject_cast<TKova*>(session.UnitFactory()->CreateUnit(utKova));
-        ASSERT_NE(unit, nullptr);
-        unit->SetIPAddress("127.0.0.84");
-        FeedEmulatedCards(*unit, {1, 3, 3, 3, 3, 3, 9, 7});
-        SetFeatures();
-        form = OpenKovaWindow(*unit, host, recorder);
-        panel = KovaIPPanel(*form);
-        ASSERT_NE(panel, nullptr);
-    }
-    void TearDown() override { delete form; }
-    void SetFeatures()
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(OpenIPWindow("127.0.0.84", {1, 3, 3, 3, 3, 3, 9, 7})); }
+    void CardFeatures() override
     {
         for (int feature : {12, 25, 37})
             unit->SetFeature(7, feature);
@@ -102,15 +91,6 @@ protected:
                 return list->topLevelItem(i);
         return nullptr;
     }
-
-    TempProgramFolders folders;
-    TestSession session{utNormal};
-    TKova_Window_Host host;
-    TKova* unit = nullptr;
-    TKova_Form* form = nullptr;
-    TKovaIPPanel* panel = nullptr;
-    TBoxRecorder recorder;
-    QStringList& boxes = recorder.Boxes;
 };
 
 TEST_F(KovaIPSipPageTest, FillShowsTheRecordsAndEditsStoreOnlyOutsideAReadOnlyView)
@@ -331,25 +311,8 @@ class KovaIPSipRackTest : public KovaIPSipPageTest {
 protected:
     void SetUp() override
     {
-        KovaIPSipPageTest::SetUp();
-        QByteArray error;
-        ASSERT_TRUE(AddPrivateVethPair("10.84.0.1", "10.84.0.2", &error)) << error.constData();
-        TComputer* computer = session.ComputerFactory()->GetComputer();
-        ASSERT_TRUE(session.ComputerMessage.isEmpty()) << session.ComputerMessage.constData();
-        computer->StopEmulator();
-        rack = std::make_unique<TFakeUnit>("10.84.0.2");
-        ASSERT_TRUE(rack->Bound());
-        rack->AnswerStatus = false;
-        unit->AttachToComputer(computer, true);
-        unit->SetIPAddress("10.84.0.2");
-        unit->SetActive(true);
-        FeedEmulatedRack(*unit);
-        SetFeatures();
-    }
-    void TearDown() override
-    {
-        unit->SetActive(false);
-        KovaIPSipPageTest::TearDown();
+        ASSERT_NO_FATAL_FAILURE(KovaIPSipPageTest::SetUp());
+        ASSERT_NO_FATAL_FAILURE(MoveToRack("10.84.0.1", "10.84.0.2"));
     }
     std::vector<QByteArray> Received(quint8 type) const
     {
@@ -359,7 +322,6 @@ protected:
                 out.push_back(r);
         return out;
     }
-    std::unique_ptr<TFakeUnit> rack;
 };
 
 TEST_F(KovaIPSipRackTest, DialAndHangUpReachTheRackAndItsStatesComeBack)

@@ -42,22 +42,14 @@ using P = TKova_Status_Panel;
 
 QByteArray U8(quint8 v) { return QByteArray(1, char(v)); }
 
-class KovaIPPanelTest : public ::testing::Test {
+class KovaIPPanelTest : public KovaIPWindowTest {
 protected:
-    void SetUp() override
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(OpenIPWindow("127.0.0.31", {1, 3, 3, 3, 3, 3, 9, 7})); }
+    void CardFeatures() override
     {
-        unit = qobject_cast<TKova*>(session.UnitFactory()->CreateUnit(utKova));
-        ASSERT_NE(unit, nullptr);
-        unit->SetIPAddress("127.0.0.31");
-        FeedEmulatedCards(*unit, {1, 3, 3, 3, 3, 3, 9, 7});
-        for (int feature : Features())
+        for (int feature : {2, 3, 4, 5, 8, 18, 74})
             unit->SetFeature(7, feature);
-        form = OpenKovaWindow(*unit, host, recorder);
-        panel = KovaIPPanel(*form);
-        ASSERT_NE(panel, nullptr);
     }
-    void TearDown() override { delete form; }
-    virtual std::vector<int> Features() const { return {2, 3, 4, 5, 8, 18, 74}; }
 
     void SelectIPCard()
     {
@@ -92,16 +84,6 @@ protected:
             out << list->headerItem()->text(c);
         return out;
     }
-
-    TempProgramFolders folders;
-    TestSession session{utNormal};
-    TKova_Window_Host host;
-    TKova* unit = nullptr;
-    TKova_Form* form = nullptr;
-    TKovaIPPanel* panel = nullptr;
-    TBoxRecorder recorder;
-    QStringList& boxes = recorder.Boxes;
-    QMessageBox::StandardButton& answer = recorder.Answer;
 };
 
 TEST_F(KovaIPPanelTest, StreamTableIsRefusedUntilItsEntriesHaveArrived)
@@ -389,29 +371,9 @@ class KovaIPCommitTest : public KovaIPPanelTest {
 protected:
     void SetUp() override
     {
-        KovaIPPanelTest::SetUp();
-        QByteArray error;
-        ASSERT_TRUE(AddPrivateVethPair("10.78.0.1", "10.78.0.2", &error)) << error.constData();
-        TComputer* computer = session.ComputerFactory()->GetComputer();
-        ASSERT_TRUE(session.ComputerMessage.isEmpty()) << session.ComputerMessage.constData();
-        computer->StopEmulator(); // the emulator's socket leaves the rack's port free
-        rack = std::make_unique<TFakeUnit>("10.78.0.2");
-        ASSERT_TRUE(rack->Bound());
-        rack->AnswerStatus = false; // its empty status would take the cards away
-        unit->AttachToComputer(computer, true);
-        unit->SetIPAddress("10.78.0.2");
-        unit->SetActive(true);
-        // Activation starts the unit afresh: the rack's cards again.
-        FeedEmulatedRack(*unit);
-        for (int feature : Features())
-            unit->SetFeature(7, feature);
+        ASSERT_NO_FATAL_FAILURE(KovaIPPanelTest::SetUp());
+        ASSERT_NO_FATAL_FAILURE(MoveToRack("10.78.0.1", "10.78.0.2"));
     }
-    void TearDown() override
-    {
-        unit->SetActive(false);
-        KovaIPPanelTest::TearDown();
-    }
-    std::unique_ptr<TFakeUnit> rack;
 };
 
 TEST_F(KovaIPCommitTest, EditsReachTheRackByteForByte)

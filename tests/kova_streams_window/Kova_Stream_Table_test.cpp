@@ -38,19 +38,11 @@ using R = TKova_IP_Route;
 namespace KS = KovaStream;
 using namespace KovaStreamRules;
 
-class StreamTablePageTest : public ::testing::Test {
+class StreamTablePageTest : public KovaIPWindowTest {
 protected:
-    static constexpr std::array<int, 8> Cards{1, 3, 3, 3, 3, 3, 9, 7}; // IP card in slot 7
     void SetUp() override
     {
-        unit = qobject_cast<TKova*>(session.UnitFactory()->CreateUnit(utKova));
-        ASSERT_NE(unit, nullptr);
-        unit->SetIPAddress("127.0.0.81");
-        FeedEmulatedCards(*unit, Cards);
-        CardFeatures();
-        form = OpenKovaWindow(*unit, host, recorder);
-        panel = KovaIPPanel(*form);
-        ASSERT_NE(panel, nullptr);
+        ASSERT_NO_FATAL_FAILURE(OpenIPWindow("127.0.0.81", {1, 3, 3, 3, 3, 3, 9, 7})); // IP card in slot 7
         panel->OpenRouteDialog = [this](int count, const R& route) -> std::optional<KovaStreamDialog::TRoute_Edit> {
             dialogCounts.append(count);
             if (!dialogEdit)
@@ -63,9 +55,9 @@ protected:
     void TearDown() override
     {
         platform::TWaitHelper::SetStepHook(nullptr);
-        delete form;
+        KovaIPWindowTest::TearDown();
     }
-    void CardFeatures()
+    void CardFeatures() override
     {
         unit->SetFeature(9, 26); // one datagram per stream, 50 ms apart
         unit->SetFeature(7, 80); // the Name column
@@ -139,15 +131,6 @@ protected:
         emit panel->mnuStreamsFilter->triggered(item);
     }
 
-    TempProgramFolders folders;
-    TestSession session{utNormal};
-    TKova_Window_Host host;
-    TKova* unit = nullptr;
-    TKova_Form* form = nullptr;
-    TKovaIPPanel* panel = nullptr;
-    TBoxRecorder recorder;
-    QStringList& boxes = recorder.Boxes;
-    QMessageBox::StandardButton& answer = recorder.Answer;
     QList<int> dialogCounts;
     std::function<void(R&)> dialogEdit;
     std::optional<platform::ScopedManualClock> manualClock;
@@ -384,23 +367,11 @@ class StreamTableUploadTest : public StreamTablePageTest {
 protected:
     void SetUp() override
     {
-        StreamTablePageTest::SetUp();
-        ASSERT_TRUE(session.ComputerMessage.isEmpty()) << session.ComputerMessage.constData();
-        QByteArray error;
-        rack = MoveToFakeRack(*unit, *session.ComputerFactory()->GetComputer(), "10.81.0.1", "10.81.0.2", error);
-        ASSERT_TRUE(rack) << error.constData();
-        // Activation starts the unit afresh: the rack's cards again.
-        FeedEmulatedCards(*unit, Cards);
-        CardFeatures();
+        ASSERT_NO_FATAL_FAILURE(StreamTablePageTest::SetUp());
+        ASSERT_NO_FATAL_FAILURE(MoveToRack("10.81.0.1", "10.81.0.2"));
         unit->SetConnectionState(TAbstractQelUnit::csConnected);
         unit->SetSerialNumber("K81");
     }
-    void TearDown() override
-    {
-        unit->SetActive(false);
-        StreamTablePageTest::TearDown();
-    }
-    std::unique_ptr<TFakeUnit> rack;
 };
 
 TEST_F(StreamTableUploadTest, AnEditedTableReachesTheRackByteForByte)

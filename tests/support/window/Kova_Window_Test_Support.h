@@ -2,13 +2,20 @@
 // Helpers of the Kova window tests: an emulated rack with chosen cards, and
 // its window opened with every box recorded and answered by the test.
 #include "Kova_Test_Support.h"
+#include "Session_Fixture.h"
+#include "Test_Environment.h"
 
 #include "base/Computer.h"
+#include "base/Computer_Factory.h"
+#include "kova/Kova_Factory.h"
+#include "kova_window/Kova_IP_Panel.h"
 #include "kova_window/Kova_Window.h"
 
 #include <QStringList>
 #include <array>
 #include <memory>
+
+#include <gtest/gtest.h>
 
 // The boxes a window showed, and the button each is answered with.
 struct TBoxRecorder {
@@ -60,3 +67,56 @@ inline std::unique_ptr<TFakeUnit> MoveToFakeRack(TKova& unit, TComputer& compute
     unit.SetActive(true);
     return rack;
 }
+
+// A rack of the session with an IP card, its window open with every box
+// recorded, and the window's IP card panel. CardFeatures sets the features
+// the test needs; it runs again after a move to a fake rack, as the unit's
+// activation starts it afresh.
+class KovaIPWindowTest : public ::testing::Test {
+protected:
+    // Run under ASSERT_NO_FATAL_FAILURE.
+    void OpenIPWindow(const QByteArray& address, const std::array<int, 8>& cards)
+    {
+        unit = qobject_cast<TKova*>(session.UnitFactory()->CreateUnit(utKova));
+        ASSERT_NE(unit, nullptr);
+        unit->SetIPAddress(address);
+        m_cards = cards;
+        FeedEmulatedCards(*unit, cards);
+        CardFeatures();
+        form = OpenKovaWindow(*unit, host, recorder);
+        panel = KovaIPPanel(*form);
+        ASSERT_NE(panel, nullptr);
+    }
+    // Moves the unit onto a fake rack (see MoveToFakeRack) and gives it
+    // its cards and features again. Run under ASSERT_NO_FATAL_FAILURE.
+    void MoveToRack(const QByteArray& hostAddress, const QByteArray& rackAddress)
+    {
+        ASSERT_TRUE(session.ComputerMessage.isEmpty()) << session.ComputerMessage.constData();
+        QByteArray error;
+        rack = MoveToFakeRack(*unit, *session.ComputerFactory()->GetComputer(), hostAddress, rackAddress, error);
+        ASSERT_TRUE(rack) << error.constData();
+        FeedEmulatedCards(*unit, m_cards);
+        CardFeatures();
+    }
+    virtual void CardFeatures() {}
+    void TearDown() override
+    {
+        if (rack)
+            unit->SetActive(false);
+        delete form;
+    }
+
+    TempProgramFolders folders;
+    TestSession session{utNormal};
+    TKova_Window_Host host;
+    TKova* unit = nullptr;
+    TKova_Form* form = nullptr;
+    TKovaIPPanel* panel = nullptr;
+    TBoxRecorder recorder;
+    QStringList& boxes = recorder.Boxes;
+    QMessageBox::StandardButton& answer = recorder.Answer;
+    std::unique_ptr<TFakeUnit> rack;
+
+private:
+    std::array<int, 8> m_cards{};
+};
