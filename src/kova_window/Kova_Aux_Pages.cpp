@@ -7,7 +7,9 @@
 #include "ui/widgets/Status_Indicators.h"
 #include "ui/widgets/Toggle_Button.h"
 
+#include <QFont>
 #include <QGridLayout>
+#include <QPalette>
 #include <QTabWidget>
 
 using namespace KovaPages;
@@ -106,10 +108,18 @@ void TKovaAuxPanel::BuildRelaysTab()
         button->setObjectName(QStringLiteral("btnRelay%1").arg(relay));
         button->SetCaption(QString::number(relay));
         button->setProperty("tag", relay);
+        // Large blue state buttons: a latched relay shows the lighter blue.
         button->SetColorsEnabled(true);
-        button->SetButtonColorUp(QColor(0, 128, 0));
-        button->SetButtonColorDown(QColor(255, 0, 0));
-        button->setMinimumSize(32, 32);
+        button->SetButtonColorUp(QColor(64, 89, 168));
+        button->SetButtonColorDown(QColor(92, 142, 210));
+        button->setFixedSize(61, 61);
+        QFont font(QStringLiteral("Tahoma"));
+        font.setPixelSize(21);
+        font.setBold(true);
+        button->setFont(font);
+        QPalette palette = button->palette();
+        palette.setColor(QPalette::ButtonText, QColor(46, 46, 46));
+        button->setPalette(palette);
         grid->addWidget(button, 0, relay);
         RelayButtons[size_t(relay - 1)] = button;
         connect(button, &TToggleButton::Activate, this, [this, relay](bool down) { RelayActivateEvent(relay, down); });

@@ -8,6 +8,7 @@
 #include "settings/KCS_Global.h"
 #include "stores/Record_File.h"
 #include "ui/widgets/Log_Scan_Progress.h"
+#include "ui/widgets/Please_Wait_Form.h"
 #include "ui/widgets/PrintQelUtil.h"
 #include "ui/widgets/Progress_Form.h"
 #include "ui/widgets/Report_Print.h"
@@ -324,7 +325,14 @@ void TAlarm_Form::DeleteSelected()
     if (Ask(QMessageBox::Warning, question, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
     m_busy = true;
-    m_model->Reset([&] { m_view.Delete(rows, CurrentUserLevel); });
+    {
+        // Alarm.dat is rewritten (file mode) under the box.
+        std::unique_ptr<TPlease_Wait_Form> box;
+        if (!m_view.FromDB())
+            box = TPlease_Wait_Form::Show(QStringLiteral("Purging the alarms... Please wait"),
+                QStringLiteral("Purging the alarms..."), this);
+        m_model->Reset([&] { m_view.Delete(rows, CurrentUserLevel); });
+    }
     m_busy = false;
 }
 
@@ -390,7 +398,11 @@ void TAlarm_Form::Purge()
             kind = TAlarmView::TPurge::DateRange;
         const double from = DateTimeToDayNumber(dlg->edtFromDate->date().startOfDay());
         const double to = DateTimeToDayNumber(dlg->edtToDate->date().startOfDay());
-        m_model->Reset([&] { m_view.Purge(kind, dlg->GetPurgeDays(), from, to, force, CurrentUserLevel); });
+        {
+            const auto box = TPlease_Wait_Form::Show(QStringLiteral("Purging the alarm entries.. Please wait"),
+                QStringLiteral("Purging the alarm entries.."), this);
+            m_model->Reset([&] { m_view.Purge(kind, dlg->GetPurgeDays(), from, to, force, CurrentUserLevel); });
+        }
         m_pickerGuard = false;
     }
     delete dlg;

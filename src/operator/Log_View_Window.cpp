@@ -11,6 +11,7 @@
 #include "operator/fmPurgeLogsDlg.h"
 #include "stores/Record_File.h"
 #include "ui/widgets/Log_Scan_Progress.h"
+#include "ui/widgets/Please_Wait_Form.h"
 #include "ui/widgets/PrintQelUtil.h"
 #include "ui/widgets/Progress_Form.h"
 #include "ui/widgets/Report_Print.h"
@@ -727,14 +728,22 @@ bool TLog_View_Form::CheckMayChange()
     return false;
 }
 
+std::unique_ptr<TPlease_Wait_Form> TLog_View_Form::ShowPurgingBox()
+{
+    return TPlease_Wait_Form::Show(QStringLiteral("Purging the logs.. Please wait"),
+        QStringLiteral("Purging the logs.."), this);
+}
+
 void TLog_View_Form::SaveLog()
 {
-    QMessageBox box(QMessageBox::Information, QStringLiteral("Purging the logs.."),
-        QStringLiteral("Purging the logs.. Please wait"), QMessageBox::NoButton, this);
-    box.setWindowModality(Qt::NonModal);
-    if (isVisible())
-        box.show();
-    m_log->SaveToFile();
+    // No automatic refresh reads the log while the box lets events run.
+    const bool wasPaused = m_autoPaused;
+    m_autoPaused = true;
+    {
+        const auto box = ShowPurgingBox();
+        m_log->SaveToFile();
+    }
+    m_autoPaused = wasPaused;
 }
 
 void TLog_View_Form::DeleteSelected()
@@ -793,9 +802,11 @@ void TLog_View_Form::PurgeClick()
             m_log->SaveToFile();
     } else if (dialog.rbtOlderThan->isChecked()) {
         const int days = dialog.GetPurgeDays();
+        const auto box = ShowPurgingBox();
         if (days >= 0)
             m_log->PurgeOlderThan(days);
     } else if (dialog.rbtDateRange->isChecked()) {
+        const auto box = ShowPurgingBox();
         m_log->DeleteDateRange(DayNumberOfDate(dialog.edtFromDate->date()), DayNumberOfDate(dialog.edtToDate->date()));
     }
     Rebuild(false);

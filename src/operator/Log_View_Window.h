@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QButtonGroup;
 class QDateEdit;
@@ -27,6 +28,7 @@ class QTimer;
 class QTreeWidgetItem;
 class TKova_Factory;
 class TdtmNMS_DB_Connect;
+class TPlease_Wait_Form;
 
 // A table of rows of one kind under fixed column captions.
 template <class R>
@@ -190,6 +192,8 @@ private:
     void DeviceSelected(QTreeWidgetItem* item);
     int Ask(int icon, const QString& text, bool yesNo);
     bool CheckMayChange();
+    // "Purging the logs.. Please wait", on top while the log is rewritten.
+    std::unique_ptr<TPlease_Wait_Form> ShowPurgingBox();
     void SaveLog();
 
     TLog* m_log;

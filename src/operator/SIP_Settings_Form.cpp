@@ -489,18 +489,9 @@ void TSIP_Settings_Form::btnSaveClick()
         ShowPage(refusal.Page);
         return;
     }
-    TSipRouteValues route;
-    const QString routeError = ParseSipRouteTexts({ RouteA_TTL_ComboBox->currentText(),
-                                                      RouteA_Latency_ComboBox->currentText(),
-                                                      RouteA_QoS_ComboBox->currentText(),
-                                                      RouteA_PacketSize_ComboBox->currentText(),
-                                                      RouteA_IPPort_ComboBox->currentText() },
-        route);
-    if (!routeError.isEmpty()) {
-        Box(QMessageBox::Critical, routeError);
-        ShowPage(TSipSettingsPage::IP);
-        return;
-    }
+    const TSipRouteValues route = ParseSipRouteTexts({ RouteA_TTL_ComboBox->currentText(),
+        RouteA_Latency_ComboBox->currentText(), RouteA_QoS_ComboBox->currentText(),
+        RouteA_PacketSize_ComboBox->currentText(), RouteA_IPPort_ComboBox->currentText() });
     QPointer<TSIP_Settings_Form> self(this);
     bool applied = false;
     QString error;

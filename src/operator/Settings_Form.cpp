@@ -2,6 +2,7 @@
 
 #include "hierarchy/Branch_Object.h"
 #include "kova/Kova_Factory.h"
+#include "stores/Log_View_Query.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -94,7 +95,7 @@ TSettings_Form::TSettings_Form(QWidget* parent) : TOperator_Dialog(parent)
     auto* autoUpdate = new QHBoxLayout(pnlAutoUpdate);
     autoUpdate->addWidget(AddCheck(pnlAutoUpdate, Row("Auto_Update_Logs_CheckBox")));
     Log_Update_SpinEdit = new QSpinBox(pnlAutoUpdate);
-    Log_Update_SpinEdit->setRange(10, 9999);
+    Log_Update_SpinEdit->setRange(TAutoRefresh::MinPeriod, TAutoRefresh::MaxPeriod);
     autoUpdate->addWidget(Log_Update_SpinEdit);
     general->addWidget(pnlAutoUpdate);
 
@@ -241,10 +242,8 @@ TSettings_Form::TSettings_Form(QWidget* parent) : TOperator_Dialog(parent)
     layout->addWidget(btnClose, 0, Qt::AlignRight);
 
     connect(Log_Update_SpinEdit, &QSpinBox::valueChanged, this, [this](int value) {
-        if (m_loading)
-            return;
-        LogUpdateTime = value;
-        WriteRegistryInteger(QStringLiteral("GUI"), QStringLiteral("Log Update Time"), value);
+        if (!m_loading)
+            StoreLogUpdateTime(value);
     });
     connect(Display_Kova_As_Racks_CheckBox, &QCheckBox::toggled, this, [this](bool checked) {
         if (!m_loading && m_units)
@@ -301,6 +300,12 @@ void TSettings_Form::CheckChanged(const TSettingsCheckRow& row, bool value)
         m_units->SetAutoClearAlarms(value);
 }
 
+void TSettings_Form::StoreLogUpdateTime(int seconds)
+{
+    LogUpdateTime = seconds;
+    WriteRegistryInteger(QStringLiteral("GUI"), QStringLiteral("Log Update Time"), seconds);
+}
+
 void TSettings_Form::FillControls()
 {
     m_loading = true;
@@ -310,6 +315,10 @@ void TSettings_Form::FillControls()
         m_checks.value(QLatin1String(row.Control))->setChecked(value);
     }
     Log_Update_SpinEdit->setValue(LogUpdateTime);
+    // A stored period outside the spin edit's range is stored as the
+    // spin edit shows it.
+    if (Log_Update_SpinEdit->value() != LogUpdateTime)
+        StoreLogUpdateTime(Log_Update_SpinEdit->value());
     Display_Kova_As_Racks_CheckBox->setChecked(m_units && m_units->KovaView());
     cmbAutoOrganisePlacement->setCurrentIndex(AutoOrganisePlacement == 1 ? 1 : 0);
     for (int i = 0; i < 4; ++i)

@@ -69,7 +69,8 @@ public:
     // "D&elete DB Configuration".
     std::function<void()> OnDeleteDBConfiguration;
 
-    // Fills every control from its stored value (writes nothing).
+    // Fills every control from its stored value; writes nothing but a
+    // "Log Update Time" outside 10..9999, which is stored as shown.
     void FillControls();
     QCheckBox* CheckBox(const QString& control) const { return m_checks.value(control); }
     QCheckBox* JournalistBox(const QString& control) const { return m_journalist.value(control); }
@@ -118,6 +119,7 @@ public slots:
 private:
     QCheckBox* AddCheck(QWidget* parent, const TSettingsCheckRow& row);
     void CheckChanged(const TSettingsCheckRow& row, bool value);
+    void StoreLogUpdateTime(int seconds);
     bool SoundFilesConfirmed();
     void ViewChanged();
 

@@ -676,6 +676,35 @@ QList<quint8> RelayMessages(const TFakeUnit& rack)
     return bits;
 }
 
+// Large blue state buttons: a latched relay is the lighter blue, never an
+// alarm colour; bold 21-pixel captions in dark grey.
+TEST_F(KovaCardCommitTest, RelayButtonsAreLargeBlueStateButtons)
+{
+    Card(3, 19, FiveChannelRelays());
+    unit->SetFeature(3, 0);
+    form->SelectSlot(3);
+    auto* up = Find<TToggleButton>("btnRelay1");
+    auto* latched = Find<TToggleButton>("btnRelay3");
+    ASSERT_TRUE(latched->Down());
+    for (TToggleButton* b : { up, latched }) {
+        EXPECT_EQ(b->size(), QSize(61, 61));
+        EXPECT_TRUE(b->ColorsEnabled());
+        EXPECT_EQ(b->ButtonColorUp(), QColor(64, 89, 168));
+        EXPECT_EQ(b->ButtonColorDown(), QColor(92, 142, 210));
+        EXPECT_TRUE(b->font().bold());
+        EXPECT_EQ(b->font().pixelSize(), 21);
+        EXPECT_EQ(b->font().family(), "Tahoma");
+        EXPECT_EQ(b->palette().color(QPalette::ButtonText), QColor(46, 46, 46));
+    }
+    // The faces as painted, inside the bevel and clear of the caption.
+    EXPECT_EQ(up->grab().toImage().pixelColor(8, 8), QColor(64, 89, 168));
+    EXPECT_EQ(latched->grab().toImage().pixelColor(8, 8), QColor(92, 142, 210));
+    if (qEnvironmentVariableIsSet("QNMS_RELAY_PICTURE")) {
+        QWidget* page = up->parentWidget();
+        page->grab().save(qEnvironmentVariable("QNMS_RELAY_PICTURE"));
+    }
+}
+
 TEST_F(KovaCardCommitTest, RelayButtonsSwitchAtOnceWithoutBlockingAndKeepTheirSpacing)
 {
     Card(3, 19, FiveChannelRelays());

@@ -209,6 +209,47 @@ TEST_F(KovaCommit, RefusalTextsInCheckOrder)
     }
 }
 
+// The rack holds each NTP server as four address bytes: a host name (or
+// any text that would not go out as typed) is refused before anything is
+// sent, naming the edit; a blank edit means no server.
+TEST_F(KovaCommit, NtpServerMustBeAnIPAddress)
+{
+    const struct {
+        const char* Primary;
+        const char* Secondary;
+        bool Accepted;
+        const char* Named;
+    } cases[] = {
+        { "", "", true, "" },
+        { "10.0.0.5", "  ", true, "" },
+        { " 10.0.0.5", "192.168.1.1", true, "" },
+        { "pool.ntp.org", "", false, "NTP Server (primary) \"pool.ntp.org\"" },
+        { "10.0.0.5", "time-b", false, "NTP Server (secondary) \"time-b\"" },
+        { "10.0.0", "", false, "NTP Server (primary) \"10.0.0\"" },
+        { "10.0.0.5 ", "", false, "NTP Server (primary) \"10.0.0.5 \"" },
+        { "300.1.1.1", "", false, "NTP Server (primary) \"300.1.1.1\"" },
+    };
+    for (const auto& c : cases) {
+        CommitSetup t;
+        t.FitMcu("192.168.1.10");
+        TKova_MCU_Configuration mcu;
+        ASSERT_TRUE(t.model.GetMCUConfiguration(mcu));
+        mcu.NtpEnabled = true;
+        mcu.NtpServer1 = c.Primary;
+        mcu.NtpServer2 = c.Secondary;
+        t.model.StoreConfiguration(9, mcu);
+        const TKova_Commit_Outcome o = RunCommit(t.model, 9, false, t.rack);
+        if (c.Accepted) {
+            EXPECT_EQ(o.FailedCheck, 0) << c.Primary << "|" << c.Secondary << ": " << t.LastText().constData();
+            continue;
+        }
+        EXPECT_EQ(o.FailedCheck, 15) << c.Primary << "|" << c.Secondary;
+        EXPECT_TRUE(t.LastText().startsWith(c.Named)) << t.LastText().constData();
+        EXPECT_TRUE(t.LastText().contains("IP addresses only")) << t.LastText().constData();
+        EXPECT_TRUE(t.rack.Datagrams.empty());
+    }
+}
+
 // A blank port 1 stops the commit only while something uses port 1: an
 // enabled stream on it (or duplicated onto it) or the multicast back-up.
 TEST_F(KovaCommit, BlankPort1IsCheckedOnlyWhenInUse)

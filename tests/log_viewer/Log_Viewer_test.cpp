@@ -1,10 +1,12 @@
 #include "operator/Log_Expanded_View_Window.h"
 #include "operator/Log_View_Window.h"
+#include "operator/fmPurgeLogsDlg.h"
 #include "kova/Kova_Factory.h"
 #include "operator_tools/Log_Devices.h"
 #include "platform/Wait_Helper.h"
 #include "settings/KCS_Global.h"
 #include "stores/Record_File.h"
+#include "Busy_Box_Watch.h"
 #include "Report_Capture.h"
 #include "Test_Environment.h"
 
@@ -17,6 +19,7 @@
 #include <QMessageBox>
 #include <QSpinBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -373,12 +376,56 @@ TEST_F(LogViewerTest, DownloadAsksBeforeDisturbingUnitsInACall)
     }
 }
 
+TEST_F(LogViewerTest, DeletePurgeAndEraseRewriteLogDatUnderTheirBox)
+{
+    CurrentUserLevel = utAdmin;
+    TLog stored; // kept in log.dat of the test's data folder
+    stored.LoadFromFile();
+    for (int i = 0; i < 4; ++i)
+        stored.Add(Entry("127.0.0.1", kNow - 1 - i, lcAlarm, "entry " + QByteArray::number(i)));
+    ASSERT_TRUE(stored.SaveToFile());
+    form = std::make_unique<TLog_View_Form>(&stored, nullptr);
+    form->Now = [] { return kNow; };
+    form->MessageBox = [this](int, const QString& text, bool) {
+        messages.append(text);
+        return int(QMessageBox::Yes);
+    };
+    form->Rebuild(false);
+    ASSERT_EQ(Descriptions().size(), 4);
+
+    TBusyBoxWatch watch(stored.FileName());
+    Select({ 0 });
+    form->DeleteSelected();
+    AnswerNextModal<TfrmPurgeLogsDlg>([](TfrmPurgeLogsDlg& dialog) {
+        dialog.rbtDateRange->setChecked(true);
+        dialog.edtFromDate->setDate(DayNumberToDateTime(kNow - 3).date());
+        dialog.edtToDate->setDate(DayNumberToDateTime(kNow - 3).date());
+        dialog.accept();
+    });
+    form->bbtErase->click();
+    EXPECT_EQ(Descriptions(), (QList<QByteArray>{ "entry 1", "entry 3" }));
+    form->EraseLogsClick();
+    EXPECT_TRUE(Descriptions().isEmpty());
+
+    ASSERT_EQ(watch.Boxes.size(), 3);
+    for (const TBusyBoxWatch::TBox& box : watch.Boxes) {
+        EXPECT_EQ(box.Text, "Purging the logs.. Please wait");
+        EXPECT_EQ(box.Caption, "Purging the logs..");
+        EXPECT_TRUE(box.CoveredARewrite());
+    }
+    TLog reread;
+    reread.LoadFromFile();
+    EXPECT_EQ(reread.Count(), 0);
+    form.reset();
+}
+
 TEST_F(LogViewerTest, AutoRefreshCountsDownPausesOnAFilterAndRefreshes)
 {
     const bool savedAuto = AutoClearLogs;
     const int savedTime = LogUpdateTime;
     AutoClearLogs = true;
-    LogUpdateTime = 2;
+    // A stored period below the settings dialog's 10 s minimum means 10 s.
+    LogUpdateTime = 0;
     form = std::make_unique<TLog_View_Form>(&log, nullptr);
     form->Now = [] { return kNow; };
     form->Rebuild(false);
@@ -386,20 +433,23 @@ TEST_F(LogViewerTest, AutoRefreshCountsDownPausesOnAFilterAndRefreshes)
     EXPECT_FALSE(form->UpdateTime_Label->isHidden());
 
     form->UpdateTimerTick();
-    EXPECT_EQ(form->UpdateTime_Label->text(), "Auto Update In 1 secs");
+    EXPECT_EQ(form->UpdateTime_Label->text(), "Auto Update In 9 secs");
     form->CategoryButtons.at(lcAlarm)->click();
     form->UpdateTimerTick();
     EXPECT_EQ(form->UpdateTime_Label->text(), "Auto Update Paused");
     form->Disable_Filter_SpeedButton->click();
     form->ColumnClick(lvcDate); // a column click resumes it
 
+    LogUpdateTime = 5;
     log.Add(Entry("127.0.0.1", kNow, lcAlarm, "arrived"));
-    form->UpdateTimerTick();
+    for (int second = 1; second < 10; ++second)
+        form->UpdateTimerTick();
+    EXPECT_EQ(form->UpdateTime_Label->text(), "Auto Update In 1 secs");
     EXPECT_NE(Descriptions().value(0), "arrived");
     form->UpdateTimerTick();
     EXPECT_EQ(Descriptions().value(0), "arrived");
     form->UpdateTimerTick();
-    EXPECT_EQ(form->UpdateTime_Label->text(), "Auto Update In 1 secs");
+    EXPECT_EQ(form->UpdateTime_Label->text(), "Auto Update In 9 secs");
     AutoClearLogs = savedAuto;
     LogUpdateTime = savedTime;
 }

@@ -3,6 +3,8 @@
 #include "Test_Environment.h"
 
 #include "operator/Alarm_Window.h"
+#include "operator/fmPurgeLogsDlg.h"
+#include "Busy_Box_Watch.h"
 #include "Report_Capture.h"
 #include "settings/KCS_Global.h"
 #include "stores/Record_File.h"
@@ -11,8 +13,11 @@
 #include <QDateEdit>
 #include <QFile>
 #include <QHeaderView>
+#include <QCheckBox>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -130,6 +135,52 @@ TEST_F(AlarmWindow, DeleteNeedsMoreThanReadOnlyAndAYes)
     TAlarm reread;
     reread.LoadFromFile();
     EXPECT_EQ(reread.Count(), 2);
+}
+
+TEST_F(AlarmWindow, DeleteAndPurgeRewriteTheFileUnderTheirBusyBoxes)
+{
+    CurrentUserLevel = utAdmin;
+    TBusyBoxWatch watch(alarms.FileName());
+    SelectRow(0);
+    form.DeleteSelected();
+    EXPECT_EQ(Units(), QStringList{"early"});
+    ASSERT_EQ(watch.Boxes.size(), 1);
+    EXPECT_EQ(watch.Boxes[0].Text, "Purging the alarms... Please wait");
+    EXPECT_EQ(watch.Boxes[0].Caption, "Purging the alarms...");
+    EXPECT_TRUE(watch.Boxes[0].CoveredARewrite());
+
+    AnswerNextModal<TfrmPurgeLogsDlg>([](TfrmPurgeLogsDlg& dialog) {
+        dialog.rbtDateRange->setChecked(true);
+        dialog.edtFromDate->setDate(QDate::currentDate().addDays(-30));
+        dialog.edtToDate->setDate(QDate::currentDate().addDays(1));
+        dialog.chkPurgeCurrentAlarms->setChecked(true);
+        dialog.accept();
+    });
+    form.bbtErase->click();
+    EXPECT_TRUE(Units().isEmpty());
+    ASSERT_EQ(watch.Boxes.size(), 2);
+    EXPECT_EQ(watch.Boxes[1].Text, "Purging the alarm entries.. Please wait");
+    EXPECT_EQ(watch.Boxes[1].Caption, "Purging the alarm entries..");
+    EXPECT_TRUE(watch.Boxes[1].CoveredARewrite());
+    TAlarm reread;
+    reread.LoadFromFile();
+    EXPECT_EQ(reread.Count(), 0);
+}
+
+TEST_F(AlarmWindow, AutoRefreshNeverRunsFasterThanTenSeconds)
+{
+    const int saved = LogUpdateTime;
+    for (int stored : {0, 5, 10}) {
+        LogUpdateTime = stored;
+        form.DisplayAlarms(false);
+        form.TimerTick();
+        EXPECT_EQ(form.UpdateTime_Label->text(), "Auto Update In 9 secs") << stored;
+    }
+    LogUpdateTime = 30;
+    form.DisplayAlarms(false);
+    form.TimerTick();
+    EXPECT_EQ(form.UpdateTime_Label->text(), "Auto Update In 29 secs");
+    LogUpdateTime = saved;
 }
 
 TEST_F(AlarmWindow, PrintPreviewsTheAlarmReportOfTheShownRows)

@@ -98,11 +98,10 @@ TEST_F(SettingsFormTest, DefaultsFromAnEmptyRegistry)
 
 TEST_F(SettingsFormTest, OpenAndCloseWritesNothing)
 {
-    // Stored values that differ from the defaults, a journalist key and a
-    // spin value below its minimum.
+    // Stored values that differ from the defaults and a journalist key.
     WriteRegistryBool(QStringLiteral("Card Settings"), QStringLiteral("Auto Clear Alarms"), false);
     WriteRegistryBool(QStringLiteral("E1T1"), QStringLiteral("ReserveSlot16"), false);
-    WriteRegistryInteger(QStringLiteral("GUI"), QStringLiteral("Log Update Time"), 5);
+    WriteRegistryInteger(QStringLiteral("GUI"), QStringLiteral("Log Update Time"), 15);
     WriteRegistryString(QStringLiteral("CassedoIsdnOptions"), QStringLiteral("Protocols"), QStringLiteral("Mars"));
     WriteConfigOption(QStringLiteral("Appearance"), QStringLiteral("JournalistNoTimer"), QStringLiteral("1"));
     WriteConfigOption(QStringLiteral("Appearance"), QStringLiteral("JournalistPresetCostCode"), QStringLiteral(" 123456"));
@@ -131,6 +130,24 @@ TEST_F(SettingsFormTest, OpenAndCloseWritesNothing)
     form.CheckBox("ckxNatTraversal")->click();
     EXPECT_TRUE(NatModeEnabled);
     EXPECT_TRUE(ReadRegistryBool(QStringLiteral("Network"), QStringLiteral("NatModeEnabled"), false));
+}
+
+TEST_F(SettingsFormTest, LogUpdateTimeBelowTenIsShownAndStoredAsTen)
+{
+    for (int stored : { 5, 0, -3 }) {
+        WriteRegistryInteger(QStringLiteral("GUI"), QStringLiteral("Log Update Time"), stored);
+        ReadStartupSettings();
+        ASSERT_EQ(LogUpdateTime, stored);
+        Answered<TSettings_Form> form;
+        EXPECT_EQ(form.Log_Update_SpinEdit->value(), 10) << stored;
+        EXPECT_EQ(LogUpdateTime, 10) << stored;
+        EXPECT_EQ(ReadRegistryInteger(QStringLiteral("GUI"), QStringLiteral("Log Update Time"), 60), 10) << stored;
+    }
+    WriteRegistryInteger(QStringLiteral("GUI"), QStringLiteral("Log Update Time"), 20000);
+    ReadStartupSettings();
+    Answered<TSettings_Form> form;
+    EXPECT_EQ(form.Log_Update_SpinEdit->value(), 9999);
+    EXPECT_EQ(ReadRegistryInteger(QStringLiteral("GUI"), QStringLiteral("Log Update Time"), 60), 9999);
 }
 
 TEST_F(SettingsFormTest, WhatEachLevelSees)

@@ -242,20 +242,14 @@ TEST(SipSettingsRules, RouteTextsParse)
         { { "64", "45", "46", "512", "5004" }, { 64, 45, 46, 512, 5004 } },
         { { "ttl", "abc", "7", "big", "any" }, { 63, 50, 7, 0, 0 } },
         { { " 32 ", "", "63", "", "" }, { 32, 50, 63, 0, 0 } },
+        // A QoS that is not a number is saved as 63.
+        { { "64", "45", "abc", "512", "Auto" }, { 64, 45, 63, 512, 0 } },
+        { { "64", "45", "", "512", "Auto" }, { 64, 45, 63, 512, 0 } },
+        { { "64", "45", "Auto", "512", "Auto" }, { 64, 45, 63, 512, 0 } },
+        { { "64", "45", "4x", "512", "Auto" }, { 64, 45, 63, 512, 0 } },
     };
-    for (const auto& c : cases) {
-        TSipRouteValues values;
-        EXPECT_TRUE(ParseSipRouteTexts(c.Texts, values).isEmpty());
-        EXPECT_EQ(values, c.Values) << c.Texts.Latency.toStdString();
-    }
-    // A QoS that is not a number is refused, and nothing is taken.
-    for (const char* qos : { "abc", "", "Auto", "4x" }) {
-        TSipRouteValues values { 1, 2, 3, 4, 5 };
-        EXPECT_EQ(ParseSipRouteTexts({ "64", "45", QString::fromLatin1(qos), "512", "Auto" }, values),
-            QString::fromLatin1(SipQosNotANumberText))
-            << qos;
-        EXPECT_EQ(values, (TSipRouteValues { 1, 2, 3, 4, 5 }));
-    }
+    for (const auto& c : cases)
+        EXPECT_EQ(ParseSipRouteTexts(c.Texts), c.Values) << c.Texts.Latency.toStdString() << c.Texts.Qos.toStdString();
     // Shown back: 0 is "Auto" for latency, packet size and port.
     const TSipRouteTexts shown = SipRouteTexts({ 63, 0, 0, 0, 0 });
     EXPECT_EQ(QStringList({ shown.Ttl, shown.Latency, shown.Qos, shown.PacketSize, shown.IpPort }),

@@ -177,23 +177,22 @@ TEST_F(SipWindows, SettingsRouteTextsThatAreNotNumbers)
         const char* Latency;
         const char* Qos;
         int SavedLatency;
-        bool Refused;
-    } cases[] = { { "abc", "0", 50, false }, { "45", "0", 45, false }, { "Auto", "0", 0, false }, { "45", "ef", 0, true } };
+        int SavedQos;
+    } cases[] = { { "abc", "0", 50, 0 }, { "45", "0", 45, 0 }, { "Auto", "0", 0, 0 }, { "45", "ef", 45, 63 },
+        { "45", "", 45, 63 } };
     for (const auto& c : cases) {
         TSipTestUnit unit;
         unit.Configure();
         unit.Latency = 0;
+        unit.Qos = 5;
         TTestSettings form(nullptr, 1, 8, &unit);
         form.RouteA_Latency_ComboBox->setEditText(QString::fromLatin1(c.Latency));
         form.RouteA_QoS_ComboBox->setEditText(QString::fromLatin1(c.Qos));
         form.btnSaveClick();
+        EXPECT_TRUE(form.Texts.isEmpty()) << form.Texts.join('|').toStdString();
         EXPECT_EQ(unit.Latency, c.SavedLatency) << c.Latency;
-        if (c.Refused) {
-            EXPECT_EQ(form.Texts, QStringList { SipQosNotANumberText });
-            EXPECT_EQ(form.CurrentPage(), TSipSettingsPage::IP);
-            EXPECT_TRUE(unit.Log.isEmpty()) << "nothing is written";
-        } else
-            EXPECT_TRUE(unit.Log.contains("ApplySipSettings 8"));
+        EXPECT_EQ(unit.Qos, c.SavedQos) << c.Qos;
+        EXPECT_TRUE(unit.Log.contains("ApplySipSettings 8"));
     }
 }
 

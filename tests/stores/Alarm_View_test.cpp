@@ -235,6 +235,20 @@ TEST_F(AlarmViewTest, CsvQuotesEveryFieldAndDoublesQuotes)
     EXPECT_FALSE(view.ExportCsv(dir.filePath("missing/a.csv")));
 }
 
+TEST_F(AlarmViewTest, CsvKeepsAUnitNameFromBeingReadAsAFormula)
+{
+    alarms.Add(Rec(Jan1 + 0.5, 1, cCritical, 3, "=HYPERLINK(\"http://x\")"));
+    alarms.Add(Rec(Jan1 + 0.4, 1, cMajor, 0, "-Studio"));
+    view.Rebuild();
+    EXPECT_EQ(view.CsvText(), "Date,Time,Alarm Type,Category,Unit Description,Slot,Alarm Description\r\n"
+                              "\"1 Jan 24\",\"12:00:00\",\"Auto Sync Alarm\",\"Critical\","
+                              "\"'=HYPERLINK(\"\"http://x\"\")\",\"3\",\"Auto Sync Alarm\"\r\n"
+                              "\"1 Jan 24\",\"09:36:00\",\"Auto Sync Alarm\",\"Major\",\"-Studio\",\"\","
+                              "\"Auto Sync Alarm\"\r\n");
+    // The list itself shows the name as the unit gave it.
+    EXPECT_EQ(view.Text(0, acUnitDescription), "=HYPERLINK(\"http://x\")");
+}
+
 TEST_F(AlarmViewTest, DeleteAndPurgeAreRefusedForReadOnlyAndOtherwiseRewriteTheFile)
 {
     AddFour();

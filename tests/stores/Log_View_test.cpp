@@ -264,6 +264,42 @@ TEST_F(LogViewTest, CsvQuotesEveryFieldAndDoublesEmbeddedQuotes)
     EXPECT_EQ(LogExportCompletedText(1), "Export Completed. 1 lines were exported to the CSV File.");
 }
 
+TEST_F(LogViewTest, CsvUnitTextsNeverStartAFormula)
+{
+    const struct {
+        const char* Text;
+        const char* Field;
+    } cases[] = {
+        { "=1+2", "\"'=1+2\"" },
+        { "+44 20", "\"'+44 20\"" },
+        { "@SUM(A1)", "\"'@SUM(A1)\"" },
+        { "=\"a\"", "\"'=\"\"a\"\"\"" }, // quotes still doubled
+        { "-5", "\"-5\"" },
+        { " =1", "\" =1\"" },
+        { "a=b", "\"a=b\"" },
+        { "", "\"\"" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CsvUnitField(c.Text), c.Field) << c.Text;
+
+    // Summary, description and both infos come from the unit; the program's
+    // own texts are written as they stand.
+    TLog_Record record = Entry("127.0.0.1", 45292.5, lcAlarm, 4, "=cmd|'/c calc'!A0");
+    record.Source = QByteArray("@Rack");
+    record.Param1 = QByteArray("+1");
+    record.Param2 = QByteArray("-1");
+    EXPECT_EQ(LogViewCsv({ HeldLogViewRow(record, 0) }, {}),
+        "Date,Time,Category,Summary,Description,Slot,Info1,Info2\r\n"
+        "\"1 Jan 24\",\"12:00:00\",\"Alarm State\",\"'@Rack\",\"'=cmd|'/c calc'!A0\",\"4\",\"'+1\",\"-1\"\r\n");
+
+    TIPStatsRow stats;
+    stats.Unit = "10.0.0.7";
+    stats.DateTime = 45292.5;
+    stats.Counters = { "12", "=2+3", "@x", "+7", "0", "-1" };
+    EXPECT_EQ(IPStatsCsv({ stats }).split('\n').value(1),
+        "\"10.0.0.7\",\"1 Jan 24\",\"12:00:00\",\"12\",\"'=2+3\",\"'@x\",\"'+7\",\"0\",\"-1\"\r");
+}
+
 TEST_F(LogViewTest, DetailTextsShowUnknownCategoriesAsUnknown)
 {
     TLog_Record r = Entry("127.0.0.1", 45292.5, lcStop, 9, "Short");

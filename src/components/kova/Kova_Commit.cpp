@@ -44,7 +44,16 @@ bool SipServerAddressValid(const TKova_Sip_Server_Record& rec)
     return rec.PeerToPeer || rec.ServerAddress.isEmpty() || IsValidSipServerAddress(rec.ServerAddress);
 }
 
-// Checks 1-9 and 12-13: refusals; 10, 11 and 14: questions.
+// An NTP server text: blank (no server) or a dotted IPv4 address that goes
+// out as typed (a trailing blank would cut the last field, so it does not
+// pass).
+bool NtpServerTextAccepted(const QByteArray& text)
+{
+    return text.trimmed().isEmpty() || ParseIPv4Text(text, TIPTextForm::FourFields).Valid;
+}
+
+// Checks 1-9, 12-13 and 15: refusals; 10, 11 and 14: questions. The NTP
+// server check (15) runs after check 3.
 int RunChecks(TKova_Card_Model& model, int slot, bool confirm, TKova_Commit_Host& host)
 {
     if (host.IsEmulated()) {
@@ -72,6 +81,20 @@ int RunChecks(TKova_Card_Model& model, int slot, bool confirm, TKova_Commit_Host
                    "Configuration changes cannot be applied, because a Unit with the new IP Address: \r\n"
                        + mcu.IPAddress + " already exists in the Family Tree"),
                3;
+    if (haveMcu) {
+        // The rack keeps each NTP server as four address bytes: a host name
+        // would go out as 0.0.0.0.
+        const std::pair<const char*, const QByteArray*> servers[2] = { { "primary", &mcu.NtpServer1 },
+            { "secondary", &mcu.NtpServer2 } };
+        for (const auto& [which, text] : servers) {
+            if (!NtpServerTextAccepted(*text))
+                return Refuse(host, TKova_Box::Error, true,
+                           QByteArray("NTP Server (") + which + ") \"" + *text
+                               + "\" is not an IP address. The unit takes NTP servers as IP addresses only "
+                                 "(for example 192.168.1.10), not host names."),
+                       15;
+        }
+    }
     if (haveMcu && mcu.AutoBackup && mcu.AutoBackupPrimaryPreset == mcu.AutoBackupBackupPreset
         && !Ask(host, TKova_Box::ConfirmationYesNo, true,
             "E1/T1 Auto backup is configured to use the same preset as both primary and backup. Are you sure you "

@@ -75,7 +75,7 @@ public:
 };
 
 struct TKova_Commit_Outcome {
-    int FailedCheck = 0;   // 1-14, 0 when every check passed
+    int FailedCheck = 0;   // 1-15, 0 when every check passed
     bool Sent = false;     // the sending ran to its end
     QByteArray Error;      // a failure while sending
 };

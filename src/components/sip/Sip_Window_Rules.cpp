@@ -125,8 +125,6 @@ const char* const SipSettingsPageNames[4] = { "SIP", "Address Book", "IP", "Audi
 const char* const SipMaxPreferencesText =
     "There is a maximum of 8 algorithm preferences. Please remove an existing preference before adding a new one.";
 
-const char* const SipQosNotANumberText = "The QOS value must be a number.";
-
 int SipHighestCheckedBookIndex(TQelUnitType type)
 {
     return type == utKova || type == utZenthar ? 13 : 249;
@@ -172,12 +170,10 @@ QString AutoOrNumber(int value)
     return value == 0 ? QStringLiteral("Auto") : QString::number(value);
 }
 
-int NumberOr(const QString& text, int fallback, bool* isNumber = nullptr)
+int NumberOr(const QString& text, int fallback)
 {
     bool ok = false;
     const int value = text.trimmed().toInt(&ok, 10);
-    if (isNumber)
-        *isNumber = ok;
     return ok ? value : fallback;
 }
 
@@ -189,18 +185,15 @@ TSipRouteTexts SipRouteTexts(const TSipRouteValues& values)
         AutoOrNumber(values.PacketSize), AutoOrNumber(values.IpPort) };
 }
 
-QString ParseSipRouteTexts(const TSipRouteTexts& texts, TSipRouteValues& values)
+TSipRouteValues ParseSipRouteTexts(const TSipRouteTexts& texts)
 {
-    bool qosIsNumber = false;
-    const int qos = NumberOr(texts.Qos, values.Qos, &qosIsNumber);
-    if (!qosIsNumber)
-        return QString::fromLatin1(SipQosNotANumberText);
-    values.Qos = qos;
+    TSipRouteValues values;
     values.Ttl = NumberOr(texts.Ttl, 63);
     values.Latency = texts.Latency == QLatin1String("Auto") ? 0 : NumberOr(texts.Latency, 50);
+    values.Qos = NumberOr(texts.Qos, 63);
     values.PacketSize = NumberOr(texts.PacketSize, 0);
     values.IpPort = NumberOr(texts.IpPort, 0);
-    return QString();
+    return values;
 }
 
 TSipRouteLists SipRouteLists(TQelUnitType type)

@@ -147,11 +147,9 @@ struct TSipRouteTexts {
 // "Auto".
 TSipRouteTexts SipRouteTexts(const TSipRouteValues& values);
 // The values of the box texts: TTL 63 when not a number, latency 0 for
-// "Auto" and 50 when not a number, packet size and IP port 0 when not a
-// number ("Auto"). A QoS that is not a number is refused: the answer is the
-// refusal's text and Values keeps its QoS.
-QString ParseSipRouteTexts(const TSipRouteTexts& texts, TSipRouteValues& values);
-extern const char* const SipQosNotANumberText;
+// "Auto" and 50 when not a number, QoS 63 when not a number, packet size
+// and IP port 0 when not a number ("Auto").
+TSipRouteValues ParseSipRouteTexts(const TSipRouteTexts& texts);
 
 // The lists of the "IP" page's boxes for a unit model.
 struct TSipRouteLists {

@@ -612,7 +612,7 @@ public:
         out += ',';
         QByteArray& unit = m_units[m_c.Unit[k]];
         if (unit.isEmpty())
-            unit = CsvField(m_c.Units.at(m_c.Unit[k]));
+            unit = CsvUnitField(m_c.Units.at(m_c.Unit[k]));
         out += unit;
         out += ",\"";
         if (m_c.SlotID[k] > 0)

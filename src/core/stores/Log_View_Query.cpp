@@ -279,6 +279,13 @@ QByteArray CsvField(const QByteArray& text)
     return '"' + out + '"';
 }
 
+QByteArray CsvUnitField(const QByteArray& text)
+{
+    if (!text.isEmpty() && (text[0] == '=' || text[0] == '+' || text[0] == '@'))
+        return CsvField('\'' + text);
+    return CsvField(text);
+}
+
 QByteArray LogViewCsv(const QList<TLogViewRow>& rows, const TLogRowSource& source)
 {
     QByteArray out = "Date,Time,Category,Summary,Description,Slot,Info1,Info2\r\n";
@@ -288,7 +295,9 @@ QByteArray LogViewCsv(const QList<TLogViewRow>& rows, const TLogRowSource& sourc
         for (int c = lvcDate; c < lvcColumnCount; ++c) {
             if (c != lvcDate)
                 out += ',';
-            out += CsvField(record ? LogViewCell(*record, c) : QByteArray());
+            const QByteArray cell = record ? LogViewCell(*record, c) : QByteArray();
+            const bool fromUnit = c == lvcSummary || c == lvcDescription || c == lvcInfo1 || c == lvcInfo2;
+            out += fromUnit ? CsvUnitField(cell) : CsvField(cell);
         }
         out += "\r\n";
     }
@@ -325,8 +334,10 @@ QByteArray IPStatsCsv(const QList<TIPStatsRow>& rows)
         out += (c ? "," : "") + CsvField(IPStatsColumnCaptions().at(c).toLatin1());
     out += "\r\n";
     for (const TIPStatsRow& row : rows) {
+        // Every cell but the date and time is the database's text.
         for (int c = 0; c < ipcColumnCount; ++c)
-            out += (c ? "," : "") + CsvField(IPStatsCell(row, c));
+            out += (c ? "," : "")
+                + (c == ipcDate || c == ipcTime ? CsvField(IPStatsCell(row, c)) : CsvUnitField(IPStatsCell(row, c)));
         out += "\r\n";
     }
     return out;
@@ -361,6 +372,11 @@ int NextSelectedRow(const QList<int>& selected, int current, int step)
     return best;
 }
 
+int TAutoRefresh::Period(int seconds)
+{
+    return std::clamp(seconds, MinPeriod, MaxPeriod);
+}
+
 QString TAutoRefresh::Tick(bool paused, int period, bool& due)
 {
     due = false;
@@ -369,7 +385,7 @@ QString TAutoRefresh::Tick(bool paused, int period, bool& due)
     --m_countdown;
     const QString text = QStringLiteral("Auto Update In %1 secs").arg(m_countdown);
     if (m_countdown <= 0) {
-        m_countdown = period;
+        m_countdown = Period(period);
         due = true;
     }
     return text;

@@ -136,9 +136,15 @@ bool SortLogView(QList<TLogViewRow>& rows, const TLogRowSource& source, const TL
 
 // One CSV field: quoted, embedded quotes doubled (RFC 4180).
 QByteArray CsvField(const QByteArray& text);
+// One CSV field of a text that came from a unit (or from the database the
+// units log to): as CsvField, and a text starting with "=", "+" or "@"
+// gets a leading apostrophe, so that a spreadsheet shows it as text and
+// never runs it as a formula. Every export uses it for such texts.
+QByteArray CsvUnitField(const QByteArray& text);
 // CSV export: the heading and one line per row, every field quoted with
-// embedded quotes doubled, lines ended by CR LF. A row that names no
-// record any more gives empty fields.
+// embedded quotes doubled, lines ended by CR LF; the unit's texts (summary,
+// description, info 1 and 2) as CsvUnitField. A row that names no record
+// any more gives empty fields.
 QByteArray LogViewCsv(const QList<TLogViewRow>& rows, const TLogRowSource& source);
 QString LogExportCompletedText(int lines);
 
@@ -155,7 +161,8 @@ struct TIPStatsRow {
 };
 QByteArray IPStatsCell(const TIPStatsRow& row, int column);
 // CSV export of the IP statistics: the nine captions, then the device
-// address and the eight values of every row, each field quoted.
+// address and the eight values of every row, each field quoted; the
+// database's texts (all but date and time) as CsvUnitField.
 QByteArray IPStatsCsv(const QList<TIPStatsRow>& rows);
 
 // Texts of the detail window.
@@ -168,10 +175,15 @@ TLogDetailTexts LogDetailTexts(const TLog_Record& record);
 int NextSelectedRow(const QList<int>& selected, int current, int step);
 
 // The viewers' automatic refresh: whole seconds counted down to the next
-// refresh while it is not paused.
+// refresh while it is not paused. The period is the "Log Update Time"
+// setting kept within the settings dialog's range, so a stored 5 or 0
+// still means 10 seconds.
 class TAutoRefresh {
 public:
-    void Restart(int period) { m_countdown = period; }
+    static constexpr int MinPeriod = 10;
+    static constexpr int MaxPeriod = 9999;
+    static int Period(int seconds);
+    void Restart(int period) { m_countdown = Period(period); }
     // One second has passed: answers the countdown label's text, and sets
     // due (restarting the countdown at period) when the refresh is due.
     QString Tick(bool paused, int period, bool& due);

@@ -36,6 +36,6 @@ std::unique_ptr<TPlease_Wait_Form> TPlease_Wait_Form::Show(const QString& text, 
     auto box = std::make_unique<TPlease_Wait_Form>(text, caption, parent);
     box->show();
     box->raise();
-    platform::TWaitHelper::ProcessMessages();
+    platform::TWaitHelper::ProcessMessages(parent);
     return box;
 }
