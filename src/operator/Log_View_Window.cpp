@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -827,13 +828,17 @@ void TLog_View_Form::RefreshClick()
         if (TAbstractQelUnit* unit = m_factory->FindUnitByNormalisedIPAddress(device.IPAddress)) {
             if (!Progress_Form)
                 Progress_Form = new TProgress_Form();
-            Progress_Form->BeginOperation(QStringLiteral("Scanning ") + QString::fromLatin1(unit->ShortDescription())
-                    + QStringLiteral(" for any new logs. "),
-                100, nullptr);
+            // Cancel ends the download (and keeps what was imported).
+            TLog_Scan_Progress progress(*Progress_Form, [target = QPointer<TAbstractQelUnit>(unit)] {
+                if (target)
+                    target->AbortFtpTransfer();
+            });
+            progress.Begin();
+            progress.SetOperationText("Scanning " + unit->ShortDescription() + " for any new logs. ");
             platform::TWaitHelper::ProcessMessages(this);
-            unit->UpdateLog(nullptr);
-            Progress_Form->ProgressBar->setValue(100);
-            Progress_Form->EndOperation();
+            unit->UpdateLog(&progress);
+            progress.SetPosition(100);
+            progress.End();
         }
     }
     LoadDevice(device, false);

@@ -215,9 +215,12 @@ QStringList TIniFile::ReadSections() const
     return names;
 }
 
-bool TIniFile::WriteString(const QString& section, const QString& key, const QString& value)
+namespace {
+
+// Puts Key=Value into the section of Lines: in place of the key's line, or
+// after the section's last entry, or in a new section at the end.
+void putEntry(QList<QByteArray>& lines, const QString& section, const QString& key, const QString& value)
 {
-    QList<QByteArray> lines = readLines(m_fileName, nullptr);
     QString clean = value;
     clean.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
     const QByteArray entry = key.toLatin1() + '=' + clean.toLatin1();
@@ -227,7 +230,7 @@ bool TIniFile::WriteString(const QString& section, const QString& key, const QSt
         if (!lines.isEmpty() && !lines.last().trimmed().isEmpty())
             lines << QByteArray();
         lines << ('[' + section.toLatin1() + ']') << entry;
-        return writeLines(m_fileName, lines);
+        return;
     }
     int lastEntry = header;
     for (int i = header + 1; i < end; ++i) {
@@ -235,12 +238,26 @@ bool TIniFile::WriteString(const QString& section, const QString& key, const QSt
         if (l.kind == Line::Entry) {
             if (sameName(l.name, key)) {
                 lines[i] = entry;
-                return writeLines(m_fileName, lines);
+                return;
             }
             lastEntry = i;
         }
     }
     lines.insert(lastEntry + 1, entry);
+}
+
+} // namespace
+
+bool TIniFile::WriteString(const QString& section, const QString& key, const QString& value)
+{
+    return WriteStrings(section, { { key, value } });
+}
+
+bool TIniFile::WriteStrings(const QString& section, const QList<QPair<QString, QString>>& entries)
+{
+    QList<QByteArray> lines = readLines(m_fileName, nullptr);
+    for (const auto& [key, value] : entries)
+        putEntry(lines, section, key, value);
     return writeLines(m_fileName, lines);
 }
 

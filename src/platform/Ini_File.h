@@ -1,4 +1,6 @@
 #pragma once
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -32,6 +34,9 @@ public:
     // Writers create the file and the section when missing. They return false
     // when the file cannot be written; the old file is then left as it was.
     bool WriteString(const QString& section, const QString& key, const QString& value);
+    // Several keys of one section in one replace of the file: a reader sees
+    // all of them changed or none.
+    bool WriteStrings(const QString& section, const QList<QPair<QString, QString>>& entries);
     bool WriteInteger(const QString& section, const QString& key, int value);
     bool WriteBool(const QString& section, const QString& key, bool value);
     bool DeleteKey(const QString& section, const QString& key);

@@ -279,6 +279,28 @@ TEST_F(RackPresets, FirstSaveOnABareRackBuildsTheTreeAndCopiesTheCards)
     EXPECT_TRUE(Commands("RETR").contains("RETR Presets\\Active.txt"));
 }
 
+// The bandwidth limit of the settings is for unit files that may be large
+// (firmware, the configuration tool): preset copies go at full speed. With
+// the limit, these 512 KiB down and up would take over 30 s.
+TEST_F(RackPresets, PresetCopiesIgnoreTheBandwidthLimit)
+{
+    const int saved = FTPBandwidthThrottle;
+    FTPBandwidthThrottle = 16384;
+    for (int n = 1; n <= 9; ++n)
+        if (n != 4)
+            Write(Rack("Control/" + CardFileName(n)), QByteArray(32 * 1024, char('0' + n)));
+    StartRack();
+    QElapsedTimer run;
+    run.start();
+    TKova_Presets presets(m_unit, m_op);
+    presets.SavePresetToUnit(12);
+    const qint64 took = run.elapsed();
+    FTPBandwidthThrottle = saved;
+    EXPECT_TRUE(presets.Succeeded());
+    EXPECT_LT(took, 10000);
+    EXPECT_EQ(ReadAll(Rack("Presets/Presets12/" + CardFileName(9))), QByteArray(32 * 1024, '9'));
+}
+
 TEST_F(RackPresets, ARackThatGoesAwayMidSaveIsAFailureNotAStoredPreset)
 {
     StartRack("drop");

@@ -95,6 +95,23 @@ TEST(IniFile, WritingKeepsOtherLinesAndReplacesInPlace)
     EXPECT_TRUE(text.endsWith("[Fresh]\r\nNumber=42\r\n"));
 }
 
+// Several keys in one replace: new and existing keys of one section, the
+// section made when missing, every other line kept.
+TEST(IniFile, SeveralKeysGoInOneWrite)
+{
+    TempProgramFolders folders;
+    folders.WriteDataFile("m.ini", kMixedCase);
+    TIniFile ini(folders.DataFolder() + "m.ini");
+    ASSERT_TRUE(ini.WriteStrings("configoptions", { { "pollrate", "1" }, { "Added", "2" }, { "EMPTY", "3" } }));
+    ASSERT_TRUE(ini.WriteStrings("Unit7", { { "A", "x" }, { "B", "y" } }));
+    QFile f(folders.DataFolder() + "m.ini");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(),
+        "; options\r\n[ConfigOptions]\r\npollrate=1\r\n  TickRate =  0x20  \r\nQuoted=\"  spaced  \"\r\n"
+        "EMPTY=3\r\nBad=12abc\r\nNegative=-5\r\nDollar=$ff\r\nAdded=2\r\n[appearance]\r\nAppName=My NMS\r\n"
+        "[ConfigOptions]\r\nPollRate=99\r\n\r\n[Unit7]\r\nA=x\r\nB=y\r\n");
+}
+
 TEST(IniFile, LatinOneBytesSurviveARoundTrip)
 {
     TempProgramFolders folders;

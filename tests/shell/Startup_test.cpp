@@ -378,7 +378,7 @@ TEST_F(Startup, LeftoversOfUnfinishedSavesAreRemovedOnceThePortsAreOurs)
     Configure(MonitorOptions);
     const QByteArray full(64 * 1024, 'r');
     const QStringList leftovers { "log.dat.Ab3xYz", "Alarm.dat.q1W2e3", "config.xml.QrStUv", "sizes.ini.abcdef",
-        "ConfigOptions.ini.ZZZZZZ", "ViewLevels.ini.a0b1c2", "user.new" };
+        "ConfigOptions.ini.ZZZZZZ", "ViewLevels.ini.a0b1c2", "acl.dat.Qw12Er", "LastLog.ini.zx98Yt", "user.new" };
     const QStringList others { "log.dat.keep", "log.dat.abcdefg", "log.dat.abc-12", "mylog.dat.abcdef",
         "config.xml.damaged-20260101-000000", "user.dat.abcdef", "notes.txt" };
     for (const QString& name : leftovers + others)

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -207,6 +208,23 @@ TEST_F(UsersTest, StoredPasswordsAreNeverPlainText)
     ASSERT_TRUE(f.UpdateUser(0, r));
     ASSERT_TRUE(f.ReadUser(0, r));
     EXPECT_EQ(r.Password, hash);
+}
+
+// The password hashes are for the owner's eyes only, whatever the umask,
+// from the first write on and after every replace.
+TEST_F(UsersTest, UserFileIsReadableByItsOwnerOnly)
+{
+    const mode_t old = ::umask(022);
+    TUser_Factory f(utAdmin);
+    ASSERT_TRUE(f.AddUser(User("erin", "Secret1")));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(f.UserFileName()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_TRUE(f.AddUser(User("fred", "Secret2")));
+    ASSERT_TRUE(f.DeleteUser(0));
+    ASSERT_EQ(::stat(QFile::encodeName(f.UserFileName()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ::umask(old);
 }
 
 TEST_F(UsersTest, AUserNamedAdministratorIsAlwaysStoredAsAdmin)

@@ -3,7 +3,7 @@
 
 #include "ftp/Ftp_Client.h"
 #include "ftp/Unit_Log_Files.h"
-#include "platform/Ini_File.h"
+#include "settings/KCS_Global.h"
 #include "platform/Tick_Source.h"
 #include "platform/Wait_Helper.h"
 #include "stores/Alarm_Object_Global.h"
@@ -24,6 +24,11 @@ struct TUnitFtpState {
     QList<QPair<QString, QByteArray>> Queue;
     TAbstractQelUnit::TFtpDone OnDone;
     TAbstractQelUnit::TFtpProgress OnProgress;
+    // While a log import moves its lines into the logs and deletes what it
+    // imported on the unit, an abort is held for the import to act on at a
+    // point where nothing is lost or repeated.
+    bool HoldAbort = false;
+    bool AbortHeld = false;
 };
 
 namespace {
@@ -31,15 +36,6 @@ namespace {
 // One log import at a time in the whole program: the work files share the
 // data folder.
 const char g_logImportKey = 0;
-
-QByteArray Printable(const QByteArray& text)
-{
-    QByteArray out = text.left(80);
-    for (char& c : out)
-        if (quint8(c) < ' ' || quint8(c) == 0x7F)
-            c = '?';
-    return out;
-}
 
 // The lines of a text file; a last line without a line end counts, the
 // empty rest after the last line end does not. KeepAlive runs every few
@@ -121,6 +117,10 @@ void TAbstractQelUnit::AbortFtpTransfer()
         return;
     m_ftp->Queue.clear();
     m_ftp->OnProgress = nullptr;
+    if (m_ftp->HoldAbort) {
+        m_ftp->AbortHeld = true;
+        return;
+    }
     // The client goes when the operation that runs it has returned.
     if (m_ftp->Client)
         m_ftp->Client->Abort();
@@ -238,33 +238,44 @@ namespace {
 // its lines was imported.
 class TLogImportRun {
 public:
-    TLogImportRun(TAbstractQelUnit& unit, IUnitLogProgress* progress, TLogUpdateReport& report)
-        : m_unit(unit), m_progress(progress), m_report(report), m_folder(GetDataFolder()),
-          m_ini(m_folder + QStringLiteral("LastLog.ini")), m_section(QString::fromLatin1(unit.SerialNumber()))
+    TLogImportRun(TAbstractQelUnit& unit, IUnitLogProgress* progress, TLogUpdateReport& report, TUnitFtpState& state)
+        : m_unit(unit), m_progress(progress), m_report(report), m_state(state), m_folder(GetDataFolder()),
+          m_iniFile(LastLogFileName()), m_limit(GetMaxUnitLogBytes()), m_budget(m_limit)
     {
     }
 
     void Run(TFtpClient& client);
 
 private:
+    // The lines one file gave to the merged list: from merged index Begin,
+    // Lines of them, the first being line Start + 1 of the file.
     struct TSegment {
         QByteArray File;
+        qsizetype Begin = 0;
+        int Start = 0;
         int Lines = 0;
         int Failed = 0;
     };
-    struct TBookmark {
-        QByteArray File;
-        QByteArray LastLine;
-        int Count = 0;
-    };
+    using TBookmark = TLogBookmark;
+
+    // The bookmark just after the first Imported merged lines; empty when
+    // none was imported.
+    TBookmark BookmarkAfter(qsizetype imported) const;
+    bool SaveBookmark(const TBookmark& bookmark);
+    // Deletes on the unit the files of the first Count segments whose every
+    // line was imported.
+    bool DeleteImported(TFtpClient& client, qsizetype count);
 
     QString Local(const QByteArray& name) const { return m_folder + QString::fromLatin1(name); }
     bool Listed(const QByteArray& name) const { return m_listed.contains(name); }
     bool Download(TFtpClient& client, const QByteArray& name);
     void Append(const QByteArray& file, const QList<QByteArray>& lines, qsizetype from);
+    // Ends a run the operator cancelled (or whose unit is going) after
+    // Imported merged lines and Segments whole files, keeping what went in.
+    void Stop(TFtpClient& client, bool numbered, qsizetype imported, qsizetype segments, bool unitGoing);
     bool Fail(const QByteArray& error);
     void Warn(const QByteArray& text) { Console().AddWarning("TAbstractQelUnit.UpdateLog - " + text); }
-    bool Cancelled() const { return m_progress && m_progress->Cancelled(); }
+    bool Cancelled() const { return (m_progress && m_progress->Cancelled()) || m_state.AbortHeld; }
     // Lets the event loop run when it last ran a while ago; false once the
     // unit is going.
     bool KeepLoopAlive()
@@ -288,9 +299,12 @@ private:
     TAbstractQelUnit& m_unit;
     IUnitLogProgress* m_progress;
     TLogUpdateReport& m_report;
+    TUnitFtpState& m_state;
     QString m_folder;
-    platform::TIniFile m_ini;
-    QString m_section;
+    QString m_iniFile;
+    qint64 m_limit;                  // bytes one import may download
+    qint64 m_budget;                 // bytes the downloads may still take
+    bool m_currentLogListed = false; // "Log.txt" listed on a unit with numbered files
     QSet<QByteArray> m_listed;       // accepted names of the listing
     QList<QByteArray> m_downloaded;
     QList<QByteArray> m_merged;
@@ -309,8 +323,14 @@ bool TLogImportRun::Fail(const QByteArray& error)
 
 bool TLogImportRun::Download(TFtpClient& client, const QByteArray& name)
 {
-    if (!client.Download(QByteArray(UnitLogFolder) + "/" + name, Local(name)))
+    if (!client.Download(QByteArray(UnitLogFolder) + "/" + name, Local(name), qMax<qint64>(m_budget, 0))) {
+        if (client.LastFailureWasTooLarge())
+            return Fail("the unit's log files are larger than the download limit of "
+                + QByteArray::number(m_limit) + " bytes (setting MaxUnitLogBytes); " + PeerText(name)
+                + " was not downloaded");
         return Fail(client.LastError());
+    }
+    m_budget -= QFileInfo(Local(name)).size();
     m_downloaded.append(name);
     return true;
 }
@@ -319,6 +339,8 @@ void TLogImportRun::Append(const QByteArray& file, const QList<QByteArray>& line
 {
     TSegment segment;
     segment.File = file;
+    segment.Begin = m_merged.size();
+    segment.Start = int(qBound<qsizetype>(0, from, lines.size()));
     for (qsizetype i = qMax<qsizetype>(from, 0); i < lines.size(); ++i) {
         m_merged.append(lines.at(i));
         if ((++segment.Lines & 511) == 0)
@@ -353,21 +375,25 @@ void TLogImportRun::Run(TFtpClient& client)
             continue;
         if (!IsAcceptedLogFileName(name)) {
             m_report.RefusedNames.append(name);
-            Warn("Unit " + m_unit.IPAddress() + " listed \"" + Printable(name)
+            Warn("Unit " + m_unit.IPAddress() + " listed \"" + PeerText(name)
                  + "\", which is no unit log file name; it was left alone");
             continue;
         }
-        if (numbered && name == UnitCurrentLogName)
-            continue; // not kept by these units; never imported here
+        if (numbered && name == UnitCurrentLogName) {
+            // Never imported from these units; deleted once the import is done.
+            m_currentLogListed = true;
+            continue;
+        }
         m_listed.insert(name);
     }
     QList<QByteArray> listing(m_listed.cbegin(), m_listed.cend());
     std::sort(listing.begin(), listing.end());
 
     // Downloads.
-    const QByteArray lastFile = m_ini.ReadString(m_section, QStringLiteral("LastFile"), {}).toLatin1();
-    const QByteArray lastEntry = m_ini.ReadString(m_section, QStringLiteral("LastLogEntry"), {}).toLatin1();
-    const int lastCount = m_ini.ReadInteger(m_section, QStringLiteral("LastLogLineNumber"), 0);
+    const TBookmark stored = ReadLogBookmark(m_iniFile, m_unit.SerialNumber());
+    const QByteArray& lastFile = stored.File;
+    const QByteArray& lastEntry = stored.LastLine;
+    const int lastCount = stored.Count;
     const bool bookmarkListed = !lastFile.isEmpty() && Listed(lastFile) && IsNumberedLogFileName(lastFile);
     if (!bookmarkListed) {
         for (const QByteArray& name : listing)
@@ -440,20 +466,35 @@ void TLogImportRun::Run(TFtpClient& client)
         Append(UnitCurrentLogName, lines, 0);
     }
 
-    // Import, letting the loop run every few milliseconds.
+    // Import, letting the loop run every few milliseconds. A cancel stops
+    // at once where a bookmark keeps the place (numbered files), else at the
+    // end of the file being imported, which can then go from the unit.
+    if (Cancelled() || client.Aborted()) {
+        m_report.Result = TLogUpdateResult::Cancelled;
+        return;
+    }
+    // From here on a cancel stops the run where what was imported is kept.
+    m_state.HoldAbort = true;
     TLog* eventLog = EventLog();
     const qsizetype total = m_merged.size();
     qsizetype index = 0;
-    for (TSegment& segment : m_segments) {
+    bool stopAfterFile = false;
+    for (qsizetype s = 0; s < m_segments.size(); ++s) {
+        TSegment& segment = m_segments[s];
         for (int i = 0; i < segment.Lines; ++i, ++index) {
             if (platform::GetTickCount64() - m_lastPump >= 15) {
                 Show("Converting log to GUI format : " + QByteArray::number(100.0 * double(index) / double(total), 'f', 2)
                      + "%");
-                if (!KeepLoopAlive())
+                if (!KeepLoopAlive()) {
+                    Stop(client, numbered, index, s, true);
                     return;
+                }
                 if (Cancelled()) {
-                    m_report.Result = TLogUpdateResult::Cancelled;
-                    return;
+                    if (numbered) {
+                        Stop(client, numbered, index, s, false);
+                        return;
+                    }
+                    stopAfterFile = true;
                 }
             }
             if (m_unit.ImportUnitLogLine(m_merged.at(index), true, eventLog))
@@ -462,6 +503,10 @@ void TLogImportRun::Run(TFtpClient& client)
                 ++segment.Failed;
         }
         m_report.SkippedLines += segment.Failed;
+        if (stopAfterFile || (!numbered && Cancelled())) {
+            Stop(client, numbered, index, s + 1, false);
+            return;
+        }
     }
     Show("Converting log to GUI format : 100.00%");
     if (m_report.SkippedLines > 0)
@@ -469,30 +514,62 @@ void TLogImportRun::Run(TFtpClient& client)
              + " log line(s) could not be read and were skipped");
 
     // The bookmark moves only once its lines are in the logs.
-    if (numbered && !bookmark.File.isEmpty()) {
-        const bool saved = m_ini.WriteString(m_section, QStringLiteral("LastFile"), QString::fromLatin1(bookmark.File))
-            && m_ini.WriteString(m_section, QStringLiteral("LastLogEntry"), QString::fromLatin1(bookmark.LastLine))
-            && m_ini.WriteInteger(m_section, QStringLiteral("LastLogLineNumber"), bookmark.Count);
-        if (!saved) {
-            Fail("LastLog.ini could not be written");
+    if (numbered && !bookmark.File.isEmpty() && !SaveBookmark(bookmark))
+        return;
+
+    if (numbered) {
+        // These units keep numbered files only: a current file goes.
+        if (m_currentLogListed && !client.Delete(UnitLogFolder, UnitCurrentLogName)) {
+            Fail(client.LastError());
             return;
         }
-    }
-
-    // Files on the unit whose every line is now imported.
-    if (!numbered) {
-        for (const TSegment& segment : m_segments) {
-            if (segment.Failed > 0) {
-                Warn("Unit " + m_unit.IPAddress() + " : " + segment.File + " kept on the unit (lines skipped)");
-                continue;
-            }
-            if (!client.Delete(UnitLogFolder, segment.File)) {
-                Fail(client.LastError());
-                return;
-            }
-        }
+    } else if (!DeleteImported(client, m_segments.size())) {
+        return;
     }
     m_report.Result = TLogUpdateResult::Imported;
+}
+
+TLogImportRun::TBookmark TLogImportRun::BookmarkAfter(qsizetype imported) const
+{
+    for (qsizetype s = m_segments.size() - 1; s >= 0 && imported > 0; --s) {
+        const TSegment& segment = m_segments.at(s);
+        if (segment.Begin < imported)
+            return { segment.File, m_merged.at(imported - 1), segment.Start + int(imported - segment.Begin) };
+    }
+    return {};
+}
+
+bool TLogImportRun::SaveBookmark(const TBookmark& bookmark)
+{
+    if (WriteLogBookmark(m_iniFile, m_unit.SerialNumber(), bookmark))
+        return true;
+    return Fail("LastLog.ini could not be written");
+}
+
+bool TLogImportRun::DeleteImported(TFtpClient& client, qsizetype count)
+{
+    for (qsizetype s = 0; s < count && s < m_segments.size(); ++s) {
+        const TSegment& segment = m_segments.at(s);
+        if (segment.Failed > 0) {
+            Warn("Unit " + m_unit.IPAddress() + " : " + segment.File + " kept on the unit (lines skipped)");
+            continue;
+        }
+        if (!client.Delete(UnitLogFolder, segment.File))
+            return Fail(client.LastError());
+    }
+    return true;
+}
+
+void TLogImportRun::Stop(TFtpClient& client, bool numbered, qsizetype imported, qsizetype segments, bool unitGoing)
+{
+    m_report.Result = TLogUpdateResult::Cancelled;
+    if (numbered) {
+        const TBookmark reached = BookmarkAfter(imported);
+        if (!reached.File.isEmpty())
+            SaveBookmark(reached);
+    } else if (!unitGoing) {
+        DeleteImported(client, segments);
+    }
 }
 
 } // namespace
@@ -524,9 +601,12 @@ TLogUpdateReport TAbstractQelUnit::UpdateLog(IUnitLogProgress* progress)
     std::shared_ptr<TUnitFtpState> state = m_ftp;
     state->Client = std::make_unique<TFtpClient>(UnitFtpOptions(IPAddress()));
     ResetAliveDeadline();
+    state->HoldAbort = false;
+    state->AbortHeld = false;
     {
-        TLogImportRun run(*this, progress, report);
+        TLogImportRun run(*this, progress, report, *state);
         run.Run(*state->Client);
+        state->HoldAbort = false;
         // Left early: the operator cancelled or the unit is going.
         if (report.Result == TLogUpdateResult::Skipped
             || (report.Result == TLogUpdateResult::Failed

@@ -149,7 +149,10 @@ namespace {
 // never carries on over a dead connection.
 class TRackFtp {
 public:
-    explicit TRackFtp(TKova& unit) : m_client(UnitFtpOptions(unit.IPAddress())), m_address(unit.IPAddress()) { }
+    // Preset files are small and the operator waits: no bandwidth limit.
+    explicit TRackFtp(TKova& unit) : m_client(UnlimitedUnitFtpOptions(unit.IPAddress())), m_address(unit.IPAddress())
+    {
+    }
 
     bool Connect()
     {

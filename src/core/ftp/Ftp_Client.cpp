@@ -2,6 +2,7 @@
 
 #include "platform/Tick_Source.h"
 #include "platform/Wait_Helper.h"
+#include "util/Console.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -60,11 +61,13 @@ struct TFtpClient::TTransfer {
     enum TKind { Connect, List, Download, Upload, Delete, MakeDir, ChangeDir, RemoveDir };
     TKind Kind = Connect;
     QByteArray Path;
+    QByteArray Name;    // of a delete or folder command
     QByteArray Listing;
     QIODevice* Out = nullptr;
     QIODevice* In = nullptr;
     qint64 Limit = -1; // the most bytes Out takes; -1: no limit
     bool WriteFailed = false;
+    bool TooLarge = false; // the download went, or was announced, past Limit
 };
 
 namespace {
@@ -158,14 +161,14 @@ bool TFtpClient::Transfer(int kind, const QByteArray& path, const QByteArray& na
     TTransfer t;
     t.Kind = TTransfer::TKind(kind);
     t.Path = path;
-    t.Listing = name;
+    t.Name = name;
     t.In = in;
     t.Out = out;
     t.Limit = limit;
     return Run(t);
 }
 
-bool TFtpClient::Download(const QByteArray& remotePath, const QString& localFile)
+bool TFtpClient::Download(const QByteArray& remotePath, const QString& localFile, qint64 limit)
 {
     // A temporary beside the file, renamed over it once complete. Downloads
     // are working copies: no sync to disk, which would hold the event loop.
@@ -175,7 +178,7 @@ bool TFtpClient::Download(const QByteArray& remotePath, const QString& localFile
         m_error = "Unable to write " + partial.toLocal8Bit() + ": " + out.errorString().toLocal8Bit();
         return false;
     }
-    const bool ok = Transfer(TTransfer::Download, remotePath, {}, nullptr, &out);
+    const bool ok = Transfer(TTransfer::Download, remotePath, {}, nullptr, &out, limit);
     const bool written = out.flush();
     out.close();
     if (ok && written && (!QFile::exists(localFile) || QFile::remove(localFile)) && QFile::rename(partial, localFile))
@@ -213,7 +216,7 @@ bool TFtpClient::RefuseName(const char* what, const QByteArray& name)
 {
     if (PlainName(name))
         return false;
-    m_error = QByteArray("FTP ") + what + " name \"" + name + "\" refused";
+    m_error = QByteArray("FTP ") + what + " name \"" + PeerText(name) + "\" refused";
     m_refused = false;
     return true;
 }
@@ -274,6 +277,7 @@ bool TFtpClient::Run(TTransfer& t)
 {
     m_error.clear();
     m_refused = false;
+    m_tooLarge = false;
     if (m_abort) {
         m_error = "FTP transfer cancelled";
         return false;
@@ -312,11 +316,22 @@ bool TFtpClient::Run(TTransfer& t)
         curl_easy_setopt(e, CURLOPT_UPLOAD_BUFFERSIZE, 16384L);
         curl_easy_setopt(e, CURLOPT_BUFFERSIZE, 16384L);
     }
+    // A download announced larger than the limit is refused before it
+    // starts; one that was not announced stops where it passes the limit
+    // (the write callback).
+    if (t.Kind == TTransfer::Download && t.Limit >= 0)
+        curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(t.Limit));
     curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(e, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION,
-        +[](void* user, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow) -> int {
-            return static_cast<TFtpClient*>(user)->OnTransferProgress(qint64(dlnow + ulnow)) ? 0 : 1;
+        +[](void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, curl_off_t ulnow) -> int {
+            auto* client = static_cast<TFtpClient*>(user);
+            TTransfer* t = client->m_transfer;
+            if (t && t->Limit >= 0 && (qint64(dltotal) > t->Limit || qint64(dlnow) > t->Limit)) {
+                t->TooLarge = true;
+                return 1;
+            }
+            return client->OnTransferProgress(qint64(dlnow + ulnow)) ? 0 : 1;
         });
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, WriteToTransfer);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
@@ -341,7 +356,7 @@ bool TFtpClient::Run(TTransfer& t)
         // After the change into the folder, no transfer.
         m_curl->commands = curl_slist_append(nullptr,
             QByteArray((t.Kind == TTransfer::Delete ? "DELE " : t.Kind == TTransfer::MakeDir ? "MKD " : "RMD ")
-                + t.Listing)
+                + t.Name)
                 .constData());
         curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
         curl_easy_setopt(e, CURLOPT_POSTQUOTE, m_curl->commands);
@@ -395,7 +410,8 @@ bool TFtpClient::Run(TTransfer& t)
         result = CURLcode(m_doneResult);
     }
 
-    const QByteArray what = QByteArray(KindText(t.Kind)) + " of \"" + t.Path + t.Listing + "\" on " + m_options.Host;
+    // Names may come from a unit's listing: quoted as peer text.
+    const QByteArray what = QByteArray(KindText(t.Kind)) + " of \"" + PeerText(t.Path + t.Name) + "\" on " + m_options.Host;
     if (!m_done) {
         if (timedOut)
             m_error = "FTP " + what + " timed out: no answer for " + QByteArray::number(m_options.TimeoutMs) + " ms";
@@ -405,13 +421,21 @@ bool TFtpClient::Run(TTransfer& t)
             m_error = "FTP " + what + " cancelled";
         return false;
     }
+    if (t.TooLarge || (result == CURLE_FILESIZE_EXCEEDED && t.Limit >= 0)) {
+        m_error = "FTP " + what + " refused: the file is larger than the limit of " + QByteArray::number(t.Limit)
+            + " bytes";
+        m_tooLarge = true;
+        return false;
+    }
     if (t.WriteFailed) {
         m_error = "FTP " + what + " failed: "
             + (t.Out ? QByteArray("the local file could not be written") : QByteArray("the listing is too long"));
         return false;
     }
     if (result != CURLE_OK) {
-        QByteArray text = m_curl->errorText[0] ? QByteArray(m_curl->errorText) : QByteArray(curl_easy_strerror(result));
+        // The error text may quote the server's reply.
+        QByteArray text = PeerText(m_curl->errorText[0] ? QByteArray(m_curl->errorText)
+                                                        : QByteArray(curl_easy_strerror(result)));
         long code = 0;
         curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &code);
         if (result == CURLE_ABORTED_BY_CALLBACK)
@@ -517,7 +541,11 @@ size_t WriteToTransfer(char* data, size_t size, size_t count, void* user)
     auto* t = static_cast<TFtpClient::TTransfer*>(user);
     const size_t n = size * count;
     if (t->Out) {
-        if ((t->Limit >= 0 && t->Out->pos() + qint64(n) > t->Limit) || t->Out->write(data, qint64(n)) != qint64(n)) {
+        if (t->Limit >= 0 && t->Out->pos() + qint64(n) > t->Limit) {
+            t->TooLarge = true;
+            return 0;
+        }
+        if (t->Out->write(data, qint64(n)) != qint64(n)) {
             t->WriteFailed = true;
             return 0;
         }

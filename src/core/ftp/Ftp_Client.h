@@ -43,8 +43,10 @@ public:
     // The names in Folder (a name listing, one per line).
     bool List(const QByteArray& folder, QList<QByteArray>& names);
     // RemotePath into LocalFile; the file is replaced only when the
-    // transfer completed.
-    bool Download(const QByteArray& remotePath, const QString& localFile);
+    // transfer completed. A file larger than Limit bytes (-1: no limit) is
+    // refused: before it starts when the server announces its size, else
+    // once the bytes received pass the limit.
+    bool Download(const QByteArray& remotePath, const QString& localFile, qint64 limit = -1);
     bool Upload(const QString& localFile, const QByteArray& remotePath);
     // Deletes Name in Folder (a name with a separator or a line break is
     // refused).
@@ -53,7 +55,8 @@ public:
     // a separator or a line break is refused.
     bool MakeDirectory(const QByteArray& name);
     bool RemoveDirectory(const QByteArray& name);
-    // RemotePath into memory; more than Limit bytes fail the download.
+    // RemotePath into memory; more than Limit bytes fail the download, as
+    // for Download.
     bool DownloadBytes(const QByteArray& remotePath, QByteArray& data, qint64 limit = 16 << 20);
     // Data stored as RemotePath.
     bool UploadBytes(const QByteArray& data, const QByteArray& remotePath);
@@ -68,6 +71,8 @@ public:
     // The last failure was the server's refusal of one command (no such
     // file or folder, no permission); the connection itself still works.
     bool LastFailureWasRefusal() const { return m_refused; }
+    // The last failure was a download refused for its size (see Download).
+    bool LastFailureWasTooLarge() const { return m_tooLarge; }
 
     // Ends the running operation (it fails with "cancelled") and refuses
     // the ones that follow.
@@ -110,4 +115,5 @@ private:
     qint64 m_lastBytes = 0;
     QByteArray m_error;
     bool m_refused = false;
+    bool m_tooLarge = false;
 };

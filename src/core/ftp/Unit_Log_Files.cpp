@@ -1,5 +1,6 @@
 #include "ftp/Unit_Log_Files.h"
 
+#include "platform/Ini_File.h"
 #include "settings/KCS_Global.h"
 #include "stores/Log_Object_Global.h"
 #include "stores/Record_File.h"
@@ -216,4 +217,55 @@ TFtpOptions UnitFtpOptions(const QByteArray& host)
     o.TimeoutMs = FTPTimeout;
     o.BytesPerSecond = FTPBandwidthThrottle;
     return o;
+}
+
+TFtpOptions UnlimitedUnitFtpOptions(const QByteArray& host)
+{
+    TFtpOptions o = UnitFtpOptions(host);
+    o.BytesPerSecond = 0;
+    return o;
+}
+
+// ---- Import bookmark -----------------------------------------------------------
+
+namespace {
+
+const char* const EntryEncodingKey = "LastLogEntryEncoding";
+const char* const PercentEncoding = "percent";
+
+QString Key(const char* name)
+{
+    return QString::fromLatin1(name);
+}
+
+} // namespace
+
+QString LastLogFileName()
+{
+    return GetDataFolder() + QStringLiteral("LastLog.ini");
+}
+
+TLogBookmark ReadLogBookmark(const QString& iniFile, const QByteArray& serial)
+{
+    // No cut of long values: an encoded line may pass the usual length.
+    const platform::TIniFile ini(iniFile, 0);
+    const QString section = QString::fromLatin1(serial);
+    TLogBookmark b;
+    b.File = ini.ReadString(section, Key("LastFile"), {}).toLatin1();
+    b.LastLine = ini.ReadString(section, Key("LastLogEntry"), {}).toLatin1();
+    b.Count = ini.ReadInteger(section, Key("LastLogLineNumber"), 0);
+    if (ini.ReadString(section, Key(EntryEncodingKey), {}).compare(Key(PercentEncoding), Qt::CaseInsensitive) == 0)
+        b.LastLine = QByteArray::fromPercentEncoding(b.LastLine);
+    return b;
+}
+
+bool WriteLogBookmark(const QString& iniFile, const QByteArray& serial, const TLogBookmark& bookmark)
+{
+    platform::TIniFile ini(iniFile, 0);
+    // Blanks, quotes, line breaks, '%' and every byte past ASCII go encoded.
+    const QByteArray entry = bookmark.LastLine.toPercentEncoding("/:,");
+    return ini.WriteStrings(QString::fromLatin1(serial),
+        { { Key("LastFile"), QString::fromLatin1(bookmark.File) }, { Key("LastLogEntry"), QString::fromLatin1(entry) },
+            { Key("LastLogLineNumber"), QString::number(bookmark.Count) },
+            { Key(EntryEncodingKey), Key(PercentEncoding) } });
 }

@@ -61,6 +61,24 @@ bool ParseUnitLogLine(const QByteArray& line, TUnitLogLine& out);
 // Other codes and models keep the text.
 QByteArray MapLogParameter(const QByteArray& text, int logCode, int unitType);
 
+// How far the import of a unit's numbered log files got: the last file
+// imported, the text of its last imported line and the number of its lines
+// imported. Kept in LastLog.ini, one section per unit serial number, keys
+// "LastFile", "LastLogEntry" and "LastLogLineNumber". The ini layer trims
+// values and drops surrounding quotes, so the line is stored
+// percent-encoded (marked by "LastLogEntryEncoding" = "percent") and comes
+// back byte for byte; a plain entry of an older file is read as it stands.
+struct TLogBookmark {
+    QByteArray File;
+    QByteArray LastLine;
+    int Count = 0;
+};
+QString LastLogFileName(); // data folder + "LastLog.ini"
+TLogBookmark ReadLogBookmark(const QString& iniFile, const QByteArray& serial);
+// All keys in one replace of the file; false when it could not be written
+// (the old bookmark then stays whole).
+bool WriteLogBookmark(const QString& iniFile, const QByteArray& serial, const TLogBookmark& bookmark);
+
 // The unit FTP login, settings of ConfigOptions.ini [ConfigOptions]:
 // "UnitFTPUser" (default "user") and "UnitFTPPassword" (default "quiltmob").
 QByteArray UnitFtpUser();
@@ -68,3 +86,6 @@ QByteArray UnitFtpPassword();
 // How the program reaches a unit's FTP server: port 21, the login above,
 // passive mode, time-out and bandwidth limit from the program's settings.
 TFtpOptions UnitFtpOptions(const QByteArray& host);
+// The same without the bandwidth limit: transfers the operator waits for
+// that are small by nature (presets).
+TFtpOptions UnlimitedUnitFtpOptions(const QByteArray& host);

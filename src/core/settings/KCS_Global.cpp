@@ -272,6 +272,12 @@ int GetFTPBandwidthThrottle()
     return optionInteger(kConfigOptions, QStringLiteral("FTPBandwidthThrottleBPS"), 0);
 }
 
+int GetMaxUnitLogBytes()
+{
+    const int value = optionInteger(kConfigOptions, QStringLiteral("MaxUnitLogBytes"), DefaultMaxUnitLogBytes);
+    return value >= 1 ? value : DefaultMaxUnitLogBytes;
+}
+
 bool GetPassiveFTP() { return configIni().ReadBool(kConfigOptions, QStringLiteral("PassiveFTP"), false); }
 bool GetEngineerMode() { return configIni().ReadBool(kConfigOptions, QStringLiteral("EngineerMode"), false); }
 bool GetEmbeddedBrowser() { return configIni().ReadBool(kConfigOptions, QStringLiteral("EmbeddedBrowser"), false); }

@@ -76,6 +76,11 @@ int GetFTPTimeout();
 // Bytes per second, 0 (no limit) when not a number.
 int GetFTPBandwidthThrottle();
 bool GetPassiveFTP();
+// [ConfigOptions] MaxUnitLogBytes: the most bytes one import of a unit's
+// logs downloads (a unit's log is small); DefaultMaxUnitLogBytes when
+// missing, not a number or below 1. Read at each import.
+inline constexpr int DefaultMaxUnitLogBytes = 4 << 20;
+int GetMaxUnitLogBytes();
 bool GetEngineerMode();
 bool GetEmbeddedBrowser();
 QString GetHierarchicalGraphicsPath();

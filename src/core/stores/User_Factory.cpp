@@ -328,8 +328,9 @@ bool TUser_Factory::ReplaceFile(const QByteArray& contents)
     if (QFileInfo::exists(m_newFile) && !QFile::remove(m_newFile))
         return Fail(QStringLiteral("Cannot delete the old %1; the users are unchanged").arg(m_newFile));
 
+    // Password hashes: readable by the owner only, from the first byte.
     QFile f(m_newFile);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return Fail(QStringLiteral("Cannot create %1: %2; the users are unchanged").arg(m_newFile, f.errorString()));
     bool ok = f.write(contents) == contents.size() && f.flush();
     if (ok && ::fsync(f.handle()) != 0)

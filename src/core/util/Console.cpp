@@ -19,3 +19,15 @@ void TConsole::AddLine(const QByteArray& text)
     }
     emit lineAdded(text);
 }
+
+QByteArray PeerText(const QByteArray& text, int maxLength)
+{
+    const int keep = qMax(maxLength, 4);
+    QByteArray out = text.size() > keep ? text.left(keep - 3) + "..." : text;
+    for (char& c : out) {
+        const quint8 b = quint8(c);
+        if (b < 0x20 || (b >= 0x7F && b < 0xA0))
+            c = '?';
+    }
+    return out;
+}

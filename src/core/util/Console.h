@@ -36,3 +36,11 @@ private:
 };
 
 inline TConsole& Console() { return TConsole::Instance(); }
+
+// Text a peer supplied (a unit's names and lines, a server's replies and
+// listings), made fit for a console line or a message box: every control
+// character (Latin-1 0x00-0x1F, 0x7F-0x9F) becomes '?', and a text longer
+// than MaxLength characters is cut and ends in "...". Every message that
+// quotes such text goes through it.
+inline constexpr int PeerTextMaxLength = 120;
+QByteArray PeerText(const QByteArray& text, int maxLength = PeerTextMaxLength);
