@@ -1,4 +1,5 @@
 #include "ui/hierarchy/Configuration_Manager_Form.h"
+#include "ui/widgets/Modal_Loop.h"
 
 #include "base/Abstract_Qel_Unit.h"
 #include "platform/Wait_Helper.h"
@@ -53,8 +54,7 @@ TConfiguration_Manager_Form::TConfiguration_Manager_Form(QWidget* owner, TConfig
 QMessageBox::StandardButton TConfiguration_Manager_Form::ShowMessageBox(QMessageBox::Icon icon, const QString& text,
     QMessageBox::StandardButtons buttons)
 {
-    QMessageBox box(icon, QApplication::applicationName(), text, buttons, this);
-    return QMessageBox::StandardButton(box.exec());
+    return ::ShowMessageBox(this, icon, QApplication::applicationName(), text, buttons);
 }
 
 QString TConfiguration_Manager_Form::ChooseFile()
@@ -69,7 +69,7 @@ QString TConfiguration_Manager_Form::ChooseFile()
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFile);
     }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (ExecModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     return dialog.selectedFiles().constFirst();
 }
