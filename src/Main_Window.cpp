@@ -14,6 +14,7 @@
 #include "kova_window/Kova_Unit_Windows.h"
 #include "session/Nms_Session.h"
 #include "platform/Wait_Helper.h"
+#include "ui/widgets/Modal_Loop.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -113,6 +114,8 @@ TMain_Form::~TMain_Form()
     // frees what it made without saving any of it.
     if (!m_closing)
         ReleaseWithoutSaving();
+    // The opener holds this window and its work area.
+    UnregisterKovaWindows();
     SetScheduleProfileSaveHandler({});
     if (m_hookInstalled)
         qApp->removeEventFilter(this);
@@ -138,14 +141,23 @@ void TMain_Form::RequestTermination()
         // The start-up steps look at the request after each of their
         // message-processing points; a modal box waiting for an answer is
         // closed so that they get there.
-        if (QWidget* modal = QApplication::activeModalWidget())
-            modal->close();
+        EndModalLoops();
         m_closeAfterStartup = true;
         return;
     case TStage::StartingUnits:
     case TStage::Running:
-        if (QWidget* modal = QApplication::activeModalWidget())
-            modal->close();
+        // The request may come in the loop of a box, a menu or a wait, whose
+        // code is still on the stack: those loops end now, and the closing
+        // sequence, which frees the windows and the units, runs once the
+        // last of them has returned.
+        if (platform::TWaitHelper::PumpDepth() > 0) {
+            EndModalLoops();
+            if (!m_closeQueued) {
+                m_closeQueued = true;
+                platform::TWaitHelper::WhenLoopsEnd(this, [this] { close(); });
+            }
+            return;
+        }
         close();
         return;
     case TStage::Closing:

@@ -325,6 +325,7 @@ private:
     bool m_closing = false;
     bool m_statusBusy = false;
     bool m_terminationRequested = false;
+    bool m_closeQueued = false; // the closing sequence waits for the loops on the stack
     bool m_closeAfterStartup = false;
     bool m_hookInstalled = false;
     bool m_resizing = false;

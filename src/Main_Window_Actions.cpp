@@ -1,6 +1,7 @@
 // The main window's action handlers, their access rules and the unit hot
 // keys of the application's key hook.
 #include "Main_Window.h"
+#include "ui/widgets/Modal_Loop.h"
 
 #include "base/Computer_Factory.h"
 #include "base/Unit_Class_Table.h"
@@ -175,7 +176,7 @@ void TMain_Form::ShowUserManagement()
     TUser_Form form(this);
     form.SetPrintHandler(PrintForm);
     m_userManagement = &form;
-    form.exec();
+    ExecModal(form);
 }
 
 void TMain_Form::actAlarmConfigExecute()
@@ -189,7 +190,7 @@ void TMain_Form::actAlarmConfigExecute()
 void TMain_Form::ShowAlarmCategoryEditor()
 {
     TAlarm_Category_Modification_Form form(EventLogStore(), UnitFactory(), this);
-    form.exec();
+    ExecModal(form);
 }
 
 void TMain_Form::actCnxWizardExecute()

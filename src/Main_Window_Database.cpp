@@ -1,6 +1,7 @@
 // The main window's database side: the connection with its password prompt,
 // the stored hierarchies ("From DB", "To DB", delete) and the About box.
 #include "Main_Window.h"
+#include "ui/widgets/Modal_Loop.h"
 
 #include "base/Computer_Factory.h"
 #include "database/Unit_Logs_DB.h"
@@ -75,7 +76,7 @@ bool TMain_Form::RunDBLoadDialog(const QString& caption, const QList<THierarchyC
 {
     TDB_Load_Config_Sel_Form form(this);
     form.Fill(configs, Engine() ? Engine()->NumberOfLevels() : 1, caption);
-    if (form.exec() != QDialog::Accepted)
+    if (ExecModal(form) != QDialog::Accepted)
         return false;
     selected = form.SelectedIndex();
     return selected >= 0;
@@ -86,7 +87,7 @@ bool TMain_Form::RunDBSaveDialog(const QList<THierarchyConfig>& configs, QByteAr
 {
     TDB_Save_Config_Sel_Form form(this);
     form.Fill(configs, m_dbConfigName);
-    if (form.exec() != QDialog::Accepted)
+    if (ExecModal(form) != QDialog::Accepted)
         return false;
     name = form.ChosenName();
     description = form.Description();
@@ -272,7 +273,7 @@ void TMain_Form::DeleteDBConfigurationByID(qint32 id)
 void TMain_Form::RunAboutBox()
 {
     TAboutBox box(Database(), [this] { return EnsureDBConnection(true); }, this);
-    box.exec();
+    ExecModal(box);
 }
 
 void TMain_Form::actAboutExecute()

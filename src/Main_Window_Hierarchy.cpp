@@ -1,6 +1,7 @@
 // The family-tree child window, the render engine widget that shows the
 // session's model, and moving through the hierarchy (levels, branches, history).
 #include "Main_Window.h"
+#include "ui/widgets/Modal_Loop.h"
 
 #include "stores/Alarm_Object_Global.h"
 #include "hierarchy/Branch_Object.h"
@@ -302,7 +303,7 @@ void TMain_Form::actDesModAddParallelExecute()
 bool TMain_Form::InputQuery(const QString& caption, const QString& prompt, QString& value)
 {
     bool ok = false;
-    const QString answer = QInputDialog::getText(this, caption, prompt, QLineEdit::Normal, value, &ok);
+    const QString answer = InModalLoop([&] { return QInputDialog::getText(this, caption, prompt, QLineEdit::Normal, value, &ok); });
     if (ok)
         value = answer;
     return ok;

@@ -2,6 +2,7 @@
 // family-tree window, the log size guard, the stores, the hierarchy, the
 // local computer node, the profile and the activation of the units.
 #include "Main_Window.h"
+#include "ui/widgets/Modal_Loop.h"
 #include "stores/Save_Leftovers.h"
 
 #include "stores/Alarm_Object_Global.h"
@@ -120,7 +121,7 @@ bool TMain_Form::SignIn()
 bool TMain_Form::RunLoginDialog()
 {
     TLogin_Form login(this);
-    return login.exec() == QDialog::Accepted;
+    return ExecModal(login) == QDialog::Accepted;
 }
 
 qint64 TMain_Form::PhysicalMemory() const
@@ -132,7 +133,7 @@ bool TMain_Form::RunPurgeDialog(qint64 limitMegabytes, int& days, bool& backup)
 {
     TfrmLogAlarmPurgeDlg dialog(this);
     dialog.SetSizeLimitWarning(limitMegabytes);
-    const bool ok = dialog.exec() == QDialog::Accepted;
+    const bool ok = ExecModal(dialog) == QDialog::Accepted;
     days = dialog.GetPurgeDays();
     backup = dialog.chkBackup->isChecked();
     return ok;
@@ -286,6 +287,5 @@ void TMain_Form::TerminateApplication()
 QMessageBox::StandardButton TMain_Form::ShowMessageBox(QMessageBox::Icon icon, const QString& text,
     QMessageBox::StandardButtons buttons)
 {
-    QMessageBox box(icon, QCoreApplication::applicationName(), text, buttons, this);
-    return QMessageBox::StandardButton(box.exec());
+    return ::ShowMessageBox(this, icon, QCoreApplication::applicationName(), text, buttons);
 }

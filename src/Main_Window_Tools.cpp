@@ -2,6 +2,7 @@
 // network scan, the settings dialog, setting unit clocks, network usage and
 // active connections.
 #include "Main_Window.h"
+#include "ui/widgets/Modal_Loop.h"
 
 #include "base/Abstract_Qel_Unit.h"
 #include "hierarchy/Branch_Object.h"
@@ -34,7 +35,7 @@ TActiveConnections_Form* TMain_Form::ActiveConnectionsWindow() const
 
 int TMain_Form::RunDialog(QDialog& dialog)
 {
-    return dialog.exec();
+    return ExecModal(dialog);
 }
 
 void TMain_Form::OfferUnlockPositions()

@@ -1,4 +1,5 @@
 #include "settings/KCS_Global.h"
+#include "ui/widgets/Modal_Loop.h"
 #include "Main_Window.h"
 #include "platform/System_Info.h"
 #include "platform/Unix_Signals.h"
@@ -20,8 +21,8 @@ int main(int argc, char** argv)
         terminated = true;
         if (mainForm) {
             mainForm->RequestTermination();
-        } else if (QWidget* modal = QApplication::activeModalWidget()) {
-            modal->close();
+        } else {
+            EndModalLoops();
         }
     });
 
@@ -37,7 +38,7 @@ int main(int argc, char** argv)
         const QSize size = screen->size();
         if (size.width() < 1024 || size.height() < 768) {
             QApplication::beep();
-            QMessageBox::warning(nullptr, GetAppName(),
+            ShowMessageBox(nullptr, QMessageBox::Warning, GetAppName(),
                 QStringLiteral("The screen resoultion appears to be lower than 1024 x 768.\r\n"
                                "You may not be able to view/change configuration settings for individual units\r\n"
                                "in Solvanter NMS"));

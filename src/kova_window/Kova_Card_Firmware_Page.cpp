@@ -1,4 +1,5 @@
 #include "kova_window/Kova_Card_Firmware_Page.h"
+#include "ui/widgets/Modal_Loop.h"
 
 #include "kova/Kova_MCU_Status.h"
 #include "util/Console.h"
@@ -13,8 +14,7 @@ TKovaCardFirmwarePage::TKovaCardFirmwarePage(TKova* unit, QWidget* parent, bool 
     : QWidget(parent), m_unit(unit)
 {
     Ask = [this](QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons) {
-        QMessageBox box(icon, QApplication::applicationName(), text, buttons, this);
-        return QMessageBox::StandardButton(box.exec());
+        return ShowMessageBox(this, icon, QApplication::applicationName(), text, buttons);
     };
     auto* column = new QVBoxLayout(this);
     bbtReprogram = new QPushButton(QStringLiteral("Re-Program Card"), this);

@@ -1,4 +1,5 @@
 #include "kova_window/Kova_Dialog_Support.h"
+#include "ui/widgets/Modal_Loop.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -10,8 +11,7 @@ TShowBox ModalBox(QWidget* owner, std::function<QString()> caption)
 {
     return [owner, caption = std::move(caption)](QMessageBox::Icon icon, const QString& text,
                QMessageBox::StandardButtons buttons) {
-        QMessageBox box(icon, caption(), text, buttons, owner);
-        return QMessageBox::StandardButton(box.exec());
+        return ShowMessageBox(owner, icon, caption(), text, buttons);
     };
 }
 

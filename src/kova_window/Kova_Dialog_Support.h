@@ -2,7 +2,8 @@
 // Small pieces the Kova window's modal dialogs share: the OK and Cancel
 // row at their foot and the box they show the operator (which tests
 // replace through the dialog's own seam).
-#include <QMessageBox>
+#include "ui/widgets/Modal_Loop.h"
+
 #include <functional>
 
 class QHBoxLayout;
@@ -12,8 +13,7 @@ class QWidget;
 
 namespace KovaDialogSupport {
 
-using TShowBox
-    = std::function<QMessageBox::StandardButton(QMessageBox::Icon, const QString&, QMessageBox::StandardButtons)>;
+using TShowBox = TMessageBoxFunction;
 
 // A modal box over Owner with this caption.
 TShowBox ModalBox(QWidget* owner, std::function<QString()> caption);

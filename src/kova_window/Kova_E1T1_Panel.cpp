@@ -1,4 +1,5 @@
 #include "kova_window/Kova_E1T1_Panel.h"
+#include "ui/widgets/Modal_Loop.h"
 
 #include "kova_window/Kova_Card_Firmware_Page.h"
 #include "kova_window/Kova_IP_Bridge_Page.h"
@@ -79,7 +80,7 @@ TKovaE1T1Panel::TKovaE1T1Panel(TKova_Form& form) : QObject(&form), m_form(form)
     BuildCardOptions();
     BuildBackup();
     BuildTS16();
-    AskSaveFile = [this] { return QFileDialog::getSaveFileName(&m_form, QString(), QString(), QStringLiteral("*.csv")); };
+    AskSaveFile = [this] { return InModalLoop([&] { return QFileDialog::getSaveFileName(&m_form, QString(), QString(), QStringLiteral("*.csv")); }); };
     // The firmware page stays last.
     if (QWidget* firmware = m_form.FirmwarePage(P::E1T1)) {
         QTabWidget* pages = m_form.PageControl(P::E1T1);
@@ -95,7 +96,16 @@ TKovaE1T1Panel::TKovaE1T1Panel(TKova_Form& form) : QObject(&form), m_form(form)
 
 // True while a fill runs, and for a read-only or locked-out view: the
 // handlers then store nothing and ask nothing.
-bool TKovaE1T1Panel::Loading() const { return !m_form.Unit() || m_form.Unit()->Model().EditsRefused(); }
+bool TKovaE1T1Panel::Loading() const
+{
+    return !m_form.Unit() || m_form.Unit()->Destroying() || m_form.Unit()->Model().EditsRefused();
+}
+
+bool TKovaE1T1Panel::UnitGone() const
+{
+    const TKova* unit = m_form.Unit();
+    return !unit || unit->Destroying() || unit->View() != &m_form;
+}
 
 void TKovaE1T1Panel::SetLoading(bool on)
 {
@@ -601,15 +611,21 @@ void TKovaE1T1Panel::BusChosen(int bus)
     r.Bus = {true, uint8_t(bus)};
     if (wasOnBus) {
         if (question == TBusQuestion::SwitchClears) {
-            if (Ask(QMessageBox::Warning, SwitchBusText, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
+            const bool yes = Ask(QMessageBox::Warning, SwitchBusText, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+            if (UnitGone())
+                return;
+            if (!yes) {
                 ShowE1T1Configuration();
                 return;
             }
             ClearPrimaryMaps(r);
         }
-    } else if (question == TBusQuestion::OffBusClear
-        && Ask(QMessageBox::Warning, OffBusText, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes) {
-        ClearPrimaryMaps(r);
+    } else if (question == TBusQuestion::OffBusClear) {
+        const bool yes = Ask(QMessageBox::Warning, OffBusText, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+        if (UnitGone())
+            return;
+        if (yes)
+            ClearPrimaryMaps(r);
     }
     m_form.Unit()->Model().SetSelectedE1T1Configuration(r);
 }
@@ -741,7 +757,7 @@ void TKovaE1T1Panel::ShowE1T1Configuration()
     }
 
     TKova_MCU_Configuration mcu;
-    const bool hotStandby = unit->Model().GetMCUConfiguration(mcu) && mcu.DualE1Mode;
+    const bool hotStandby = unit->Model().GetMCUConfiguration(mcu) && mcu.DualE1InstantBackup;
     if (hotStandby)
         for (QRadioButton* radio : {E1T1_OFF_Bus_RadioButton, E1T1_On_Bus_RadioButton, E1T1_On_Bus_B_RadioButton})
             radio->setEnabled(false);

@@ -134,6 +134,9 @@ private:
     void ShowLamp(const QString& name, bool on);
     void ShowLamps(std::initializer_list<const char*> names, bool on);
     bool Loading() const;
+    // The window's unit is gone or going, or has left the window (checked
+    // after a box, whose loop may have seen any of that).
+    bool UnitGone() const;
     void SetLoading(bool on);
     // The edit/apply rule: copies the selected record out, changes it, stores it.
     void Store(const std::function<void(e1t1::TRecord&)>& change);

@@ -1,4 +1,5 @@
 #include "kova_window/Kova_IP_Columns_Form.h"
+#include "ui/widgets/Modal_Loop.h"
 
 #include "kova/Kova_Object.h"
 #include "settings/KCS_Global.h"
@@ -51,8 +52,7 @@ TKova_IP_Columns_Form::TKova_IP_Columns_Form(const TKova_Column_Catalogue& catal
     connect(btnOK, &QPushButton::clicked, this, &TKova_IP_Columns_Form::btnOKClick);
     connect(btnCancel, &QPushButton::clicked, this, &TKova_IP_Columns_Form::btnCancelClick);
     Ask = [this](const QString& text) {
-        return QMessageBox::StandardButton(
-            QMessageBox(QMessageBox::Warning, GetAppName(), text, QMessageBox::Yes | QMessageBox::No, this).exec());
+        return ShowMessageBox(this, QMessageBox::Warning, GetAppName(), text, QMessageBox::Yes | QMessageBox::No);
     };
     m_layout.LoadLayout();
     ShowLayout();

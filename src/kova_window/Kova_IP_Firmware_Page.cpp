@@ -1,4 +1,5 @@
 #include "kova_window/Kova_IP_Firmware_Page.h"
+#include "ui/widgets/Modal_Loop.h"
 
 #include "kova/Kova_Card_Firmware_Upload.h"
 #include "kova_window/Kova_Preset_Host.h"
@@ -67,8 +68,7 @@ TKovaIPFirmwarePage::TKovaIPFirmwarePage(TKova* unit, QLabel* progressLabel, QWi
     connect(sbtTextPathOKIP, &QPushButton::clicked, this, &TKovaIPFirmwarePage::sbtTextPathOKIPClick);
     connect(bbtIPFirmwareUpdate, &QPushButton::clicked, this, &TKovaIPFirmwarePage::bbtIPFirmwareUpdateClick);
     Ask = [this](QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons) {
-        QMessageBox box(icon, GetAppName(), text, buttons, this);
-        return QMessageBox::StandardButton(box.exec());
+        return ShowMessageBox(this, icon, GetAppName(), text, buttons);
     };
     Upload = [this](TKova* u, int slot, const QByteArray& address, const QString& folder) {
         TKovaCardFirmwareWidgetHost host(window());
@@ -106,8 +106,8 @@ void TKovaIPFirmwarePage::CheckIPFirmwareFolder(const QString& folder)
 
 void TKovaIPFirmwarePage::btnFirmwareIPBrowseClick()
 {
-    const QString folder = QFileDialog::getExistingDirectory(this,
-        QStringLiteral("Select path to Firmware upgrade files..."), Firmware_Path_EditBox_IP->text());
+    const QString folder = InModalLoop([&] { return QFileDialog::getExistingDirectory(this,
+        QStringLiteral("Select path to Firmware upgrade files..."), Firmware_Path_EditBox_IP->text()); });
     if (folder.isEmpty())
         return;
     Firmware_Path_EditBox_IP->setText(folder);

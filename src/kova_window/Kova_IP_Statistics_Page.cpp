@@ -2,6 +2,7 @@
 // their buffer meters, the update countdown, clearing the figures, the
 // stream alarm poll and the Stream Monitor of a row.
 #include "kova_window/Kova_IP_Panel.h"
+#include "ui/widgets/Modal_Loop.h"
 
 #include "kova/Kova_Stream_Fields.h"
 #include "kova/Kova_Stream_Statistics.h"
@@ -117,7 +118,7 @@ void TKovaIPPanel::BuildStreamStatisticsPage()
         menu.setObjectName(QStringLiteral("mnuIPStatsEditColumns"));
         QAction* edit = menu.addAction(QStringLiteral("Edit Columns..."));
         edit->setObjectName(QStringLiteral("mniIpStatsEditColumns"));
-        if (menu.exec(lvIPStats->viewport()->mapToGlobal(at)) == edit)
+        if (ExecMenu(menu, lvIPStats->viewport()->mapToGlobal(at)) == edit)
             EditIPStatsColumns();
     });
     connect(lvIPStats, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) { lvIPStatsDblClick(item); });
@@ -146,7 +147,7 @@ void TKovaIPPanel::ApplyIPStatsColumns()
 
 void TKovaIPPanel::EditIPStatsColumns()
 {
-    if (!m_statsColumns || m_statsColumns->exec() != QDialog::Accepted)
+    if (!m_statsColumns || ExecModal(*m_statsColumns) != QDialog::Accepted)
         return;
     lvIPStats->setUpdatesEnabled(false);
     ApplyIPStatsColumns();

@@ -5,6 +5,7 @@
 // read and written through kova/Kova_Stream_Fields.h. Read-only views and
 // remote lock-out are refused in each operation, not only in the widgets.
 #include "kova_window/Kova_IP_Panel.h"
+#include "ui/widgets/Modal_Loop.h"
 
 #include "kova/Kova_Stream_Fields.h"
 #include "kova_window/Kova_IP_Columns_Form.h"
@@ -160,7 +161,7 @@ void TKovaIPPanel::BuildStreamTablePage()
     OpenRouteDialog = [this](int count, const TKova_IP_Route& route) -> std::optional<KovaStreamDialog::TRoute_Edit> {
         const std::unique_ptr<TRouteConfiguration_Form> dialog
             = TRouteConfiguration_Form::CreateForRoute(m_unit, count, route);
-        if (dialog->exec() != QDialog::Accepted)
+        if (ExecModal(*dialog) != QDialog::Accepted)
             return std::nullopt;
         return KovaStreamDialog::TRoute_Edit{dialog->Route(), dialog->OperatorChangedFields()};
     };
@@ -184,7 +185,7 @@ void TKovaIPPanel::ApplyRouteColumns()
 
 void TKovaIPPanel::EditRouteColumns()
 {
-    if (!m_routeColumns || m_routeColumns->exec() != QDialog::Accepted)
+    if (!m_routeColumns || ExecModal(*m_routeColumns) != QDialog::Accepted)
         return;
     lvStreams->setUpdatesEnabled(false);
     ApplyRouteColumns();

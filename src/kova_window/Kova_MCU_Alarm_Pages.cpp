@@ -1,4 +1,5 @@
 #include "kova_window/Kova_MCU_Alarm_Pages.h"
+#include "ui/widgets/Modal_Loop.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -36,8 +37,7 @@ TAlarm_Relay_Assignment_Form::TAlarm_Relay_Assignment_Form(QWidget* owner, std::
     setObjectName(QStringLiteral("Alarm_Relay_Assignment_Form"));
     setWindowTitle(QStringLiteral("Relay Alarm Assignment"));
     Ask = [this](QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons) {
-        QMessageBox box(icon, windowTitle(), text, buttons, this);
-        return QMessageBox::StandardButton(box.exec());
+        return ShowMessageBox(this, icon, windowTitle(), text, buttons);
     };
     auto* top = new QVBoxLayout(this);
     auto* group = new QGroupBox(QStringLiteral("Relay Alarm Assignment"), this);
@@ -133,7 +133,7 @@ void TAlarm_Relay_Assignment_Form::btnOKClick()
 
 TKovaMCUAlarmPage::TKovaMCUAlarmPage(TKova* unit) : TKovaMCUPage(unit, "TabSheet3")
 {
-    RunAssignment = [](TAlarm_Relay_Assignment_Form& form) { return form.exec() == QDialog::Accepted; };
+    RunAssignment = [](TAlarm_Relay_Assignment_Form& form) { return ExecModal(form) == QDialog::Accepted; };
     auto* top = new QGridLayout(this);
 
     QGroupBox* locking = Group(nullptr, "Hardware Alarm Locking");

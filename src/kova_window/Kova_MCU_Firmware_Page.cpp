@@ -1,4 +1,5 @@
 #include "kova_window/Kova_MCU_Firmware_Page.h"
+#include "ui/widgets/Modal_Loop.h"
 
 #include "ftp/Unit_Log_Files.h"
 #include "settings/KCS_Global.h"
@@ -103,14 +104,14 @@ TKovaMCUFirmwarePage::TKovaMCUFirmwarePage(TKova* unit) : TKovaMCUPage(unit, "Ta
     top->setRowStretch(3, 1);
 
     connect(browseFolder, &QPushButton::clicked, this, [this] {
-        const QString folder = QFileDialog::getExistingDirectory(this,
-            QStringLiteral("Select path to Firmware upgrade files..."), Firmware_Path_EditBox->text());
+        const QString folder = InModalLoop([&] { return QFileDialog::getExistingDirectory(this,
+            QStringLiteral("Select path to Firmware upgrade files..."), Firmware_Path_EditBox->text()); });
         if (!folder.isEmpty())
             Firmware_Path_EditBox->setText(folder);
     });
     connect(browseFile, &QPushButton::clicked, this, [this] {
-        const QString file = QFileDialog::getOpenFileName(this, QString(), edtFirmwarePackage->text(),
-            QString::fromLatin1(ReleaseFileFilter));
+        const QString file = InModalLoop([&] { return QFileDialog::getOpenFileName(this, QString(), edtFirmwarePackage->text(),
+            QString::fromLatin1(ReleaseFileFilter)); });
         if (!file.isEmpty())
             edtFirmwarePackage->setText(file);
     });

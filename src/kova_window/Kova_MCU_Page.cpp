@@ -1,4 +1,5 @@
 #include "kova_window/Kova_MCU_Page.h"
+#include "ui/widgets/Modal_Loop.h"
 
 #include "settings/KCS_Global.h"
 #include "ui/widgets/KCS_Global_Widget.h"
@@ -14,8 +15,7 @@ TKovaMCUPage::TKovaMCUPage(TKova* unit, const char* objectName) : m_unit(unit)
 {
     setObjectName(QString::fromLatin1(objectName));
     Ask = [this](QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons) {
-        QMessageBox box(icon, GetAppName(), text, buttons, this);
-        return QMessageBox::StandardButton(box.exec());
+        return ShowMessageBox(this, icon, GetAppName(), text, buttons);
     };
 }
 

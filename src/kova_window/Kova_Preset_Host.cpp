@@ -1,4 +1,5 @@
 #include "kova_window/Kova_Preset_Host.h"
+#include "ui/widgets/Modal_Loop.h"
 
 #include "base/Unit_Menu.h"
 #include "kova/Kova_Object.h"
@@ -89,7 +90,7 @@ void TKovaPresetWidgetHost::ProgressEnd()
 bool TKovaPresetWidgetHost::StorageDialog(TKova& unit, int mode, TKova_Preset_Choice& choice)
 {
     TPreset_Storage_Dialog_Form dialog(QApplication::activeWindow(), mode, &unit);
-    if (dialog.exec() != QDialog::Accepted)
+    if (ExecModal(dialog) != QDialog::Accepted)
         return false;
     choice = dialog.Choice();
     return true;
@@ -98,8 +99,8 @@ bool TKovaPresetWidgetHost::StorageDialog(TKova& unit, int mode, TKova_Preset_Ch
 bool TKovaPresetWidgetHost::ChooseBackupGroup(TKova&, const QByteArray& text, int& group)
 {
     bool ok = false;
-    const int chosen = QInputDialog::getInt(QApplication::activeWindow(), QStringLiteral("Assign Unit To Auto-backup Group"),
-        QString::fromLatin1(text) + QStringLiteral("\nGroup number (-1: none)"), group, -1, 9999, 1, &ok);
+    const int chosen = InModalLoop([&] { return QInputDialog::getInt(QApplication::activeWindow(), QStringLiteral("Assign Unit To Auto-backup Group"),
+        QString::fromLatin1(text) + QStringLiteral("\nGroup number (-1: none)"), group, -1, 9999, 1, &ok); });
     if (ok)
         group = chosen;
     return ok;
@@ -109,8 +110,7 @@ bool TKovaPresetWidgetHost::ChooseBackupGroup(TKova&, const QByteArray& text, in
 
 void TKovaCardFirmwareWidgetHost::Error(const QByteArray& text)
 {
-    QMessageBox box(QMessageBox::Critical, GetAppName(), QString::fromLatin1(text), QMessageBox::Ok, m_owner);
-    box.exec();
+    ShowMessageBox(m_owner, QMessageBox::Critical, GetAppName(), QString::fromLatin1(text));
 }
 
 void TKovaCardFirmwareWidgetHost::Begin(int maximum)

@@ -1,4 +1,5 @@
 #include "kova_window/Kova_Presets_Page.h"
+#include "ui/widgets/Modal_Loop.h"
 
 #include "kova/Kova_Presets.h"
 #include "kova_window/Kova_Window.h"
@@ -216,8 +217,7 @@ TKovaFactoryDefaultsPage::TKovaFactoryDefaultsPage(TKova* unit, QWidget* parent)
     connect(btnEraseUnit, &QPushButton::clicked, this, &TKovaFactoryDefaultsPage::btnEraseUnitClick);
     connect(btnEraseMCU, &QPushButton::clicked, this, &TKovaFactoryDefaultsPage::btnEraseMCUClick);
     Ask = [this](QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons) {
-        QMessageBox box(icon, GetAppName(), text, buttons, this);
-        return QMessageBox::StandardButton(box.exec());
+        return ShowMessageBox(this, icon, GetAppName(), text, buttons);
     };
 }
 

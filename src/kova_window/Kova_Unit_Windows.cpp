@@ -3,6 +3,7 @@
 #include "base/Unit_Window_Registry.h"
 #include "kova_window/Kova_Preset_Host.h"
 #include "kova_window/Kova_Window.h"
+#include "ui/widgets/Modal_Loop.h"
 
 #include <QApplication>
 #include <QMdiArea>
@@ -27,15 +28,21 @@ void RegisterKovaWindows(TKova_Window_Host host)
         auto* form = new TKova_Form(*kova, host);
         if (host.Area) {
             QMdiSubWindow* frame = host.Area->addSubWindow(form, Qt::SubWindow | Qt::FramelessWindowHint);
-            frame->setAttribute(Qt::WA_DeleteOnClose);
+            // A box of the window may be open when the window closes.
+            DeleteOnCloseAfterLoops(frame);
             const QSize area = host.Area->viewport()->size();
             frame->setGeometry(0, 0, qMax(area.width() - 4, 1), qMax(area.height() - 62, 1));
             frame->show();
         } else {
-            form->setAttribute(Qt::WA_DeleteOnClose);
+            DeleteOnCloseAfterLoops(form);
             form->show();
         }
         form->Open();
         QApplication::restoreOverrideCursor();
     });
+}
+
+void UnregisterKovaWindows()
+{
+    UnitWindows().Register(TUnitFamily::Kova, {});
 }

@@ -18,3 +18,5 @@ struct TKova_Window_Host {
 // Registers the opener: a Kova node's view opens its configuration window
 // (TKova_Form) in the host's work area.
 void RegisterKovaWindows(TKova_Window_Host host = {});
+// Removes the opener (the host it holds is going).
+void UnregisterKovaWindows();

@@ -1,4 +1,5 @@
 #include "kova_window/Kova_Window.h"
+#include "ui/widgets/Modal_Loop.h"
 
 #include "kova_window/Kova_Card_Firmware_Page.h"
 #include "kova_window/Kova_Card_Panels.h"
@@ -46,10 +47,7 @@ TKova_Form::TKova_Form(TKova& unit, TKova_Window_Host host, QWidget* parent)
     setMinimumSize(1010, 640);
     BuildPanels();
 
-    ShowBox = [this](QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons) {
-        QMessageBox box(icon, GetAppName(), text, buttons, this);
-        return QMessageBox::StandardButton(box.exec());
-    };
+    ShowBox = MessageBoxFunction(this);
 
     struct TTimerRow {
         QTimer* Timer;

@@ -10,6 +10,7 @@
 #include "kova/Kova_Object.h"
 #include "kova/Kova_Performance_Autosave.h"
 #include "kova_window/Kova_Unit_Windows.h"
+#include "ui/widgets/Modal_Loop.h"
 
 #include <QMessageBox>
 #include <QPointer>
@@ -115,8 +116,7 @@ public:
 
     // Shows a box to the operator and answers the button pressed (tests
     // replace it).
-    std::function<QMessageBox::StandardButton(QMessageBox::Icon, const QString& text, QMessageBox::StandardButtons)>
-        ShowBox;
+    TMessageBoxFunction ShowBox;
     // Answers a question of the commit (the secure-link question, the
     // change confirmation, the preset question) from this window.
     bool AskCommitPrompt(const TKova_Commit_Prompt& prompt);

@@ -1,4 +1,5 @@
 #include "kova_window/Preset_Storage_Dialog_Form.h"
+#include "ui/widgets/Modal_Loop.h"
 
 #include "kova/Kova_Object.h"
 #include "kova_window/Kova_Dialog_Support.h"
@@ -33,7 +34,7 @@ TPreset_Storage_Dialog_Form::TPreset_Storage_Dialog_Form(QWidget* owner, int mod
     btnBrowse = new QPushButton(QStringLiteral("..."), storage);
     storageLayout->addWidget(btnBrowse);
     connect(btnBrowse, &QPushButton::clicked, this, [this] {
-        const QString folder = QFileDialog::getExistingDirectory(this, QString(), edtPresetPath->text());
+        const QString folder = InModalLoop([&] { return QFileDialog::getExistingDirectory(this, QString(), edtPresetPath->text()); });
         if (!folder.isEmpty())
             edtPresetPath->setText(folder);
     });
@@ -82,8 +83,7 @@ TPreset_Storage_Dialog_Form::TPreset_Storage_Dialog_Form(QWidget* owner, int mod
     setFixedSize(thirty ? 706 : 392, 346);
 
     Ask = [this](QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons) {
-        QMessageBox box(icon, GetAppName(), text, buttons, this);
-        return QMessageBox::StandardButton(box.exec());
+        return ShowMessageBox(this, icon, GetAppName(), text, buttons);
     };
 }
 

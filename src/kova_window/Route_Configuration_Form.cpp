@@ -1,4 +1,5 @@
 #include "kova_window/Route_Configuration_Form.h"
+#include "ui/widgets/Modal_Loop.h"
 
 #include "kova/Kova_Messages.h"
 #include "kova/Kova_Object.h"
@@ -92,7 +93,7 @@ TRouteConfiguration_Form::TRouteConfiguration_Form(TKova* unit, int count, const
     setFixedSize(418, 491);
     m_features = TStream_Dialog_Features::From([this](int f) { return Has(f); });
     ShowBox = KovaDialogSupport::ModalBox(this, [this] { return windowTitle(); });
-    RunSapSessionDialog = [](TSAP_Session_Selection_Form& dialog) { return dialog.exec() == QDialog::Accepted; };
+    RunSapSessionDialog = [](TSAP_Session_Selection_Form& dialog) { return ExecModal(dialog) == QDialog::Accepted; };
     BuildControls();
     // A read-only view may look but not change: the caller refuses to store
     // what such a dialog returns, and the dialog offers nothing to change.

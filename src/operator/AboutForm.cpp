@@ -1,4 +1,5 @@
 #include "operator/AboutForm.h"
+#include "ui/widgets/Modal_Loop.h"
 
 #include "database/NMS_Version_Check.h"
 #include "settings/KCS_Global.h"
@@ -69,9 +70,9 @@ TAboutBox::TAboutBox(TdtmNMS_DB_Connect* database, std::function<bool()> ensureC
     }
     ShowResult = [this](bool warning, const QString& text) {
         if (warning)
-            QMessageBox::warning(this, windowTitle(), text);
+            ShowMessageBox(this, QMessageBox::Warning, windowTitle(), text);
         else
-            QMessageBox::information(this, windowTitle(), text);
+            ShowMessageBox(this, QMessageBox::Information, windowTitle(), text);
     };
 }
 

@@ -1,4 +1,5 @@
 #include "operator/Alarm_Category_Modification_Window.h"
+#include "ui/widgets/Modal_Loop.h"
 
 #include "base/Abstract_Qel_Unit.h"
 #include "kova/Kova_Factory.h"
@@ -190,8 +191,7 @@ QMessageBox::StandardButton TAlarm_Category_Modification_Form::Ask(QMessageBox::
 {
     if (MessageHook)
         return MessageHook(icon, text, buttons);
-    QMessageBox box(icon, QApplication::applicationName(), text, buttons, this);
-    return QMessageBox::StandardButton(box.exec());
+    return ShowMessageBox(this, icon, QApplication::applicationName(), text, buttons);
 }
 
 TAbstractQelUnit* TAlarm_Category_Modification_Form::SelectedUnit() const

@@ -1,4 +1,5 @@
 #include "operator/Alarm_Window.h"
+#include "ui/widgets/Modal_Loop.h"
 
 #include "database/Unit_Logs_DB.h"
 #include "kova/Kova_Factory.h"
@@ -388,7 +389,7 @@ void TAlarm_Form::Purge()
         frmPurgeLogsDlg = new TfrmPurgeLogsDlg(this);
     TfrmPurgeLogsDlg* dlg = frmPurgeLogsDlg;
     dlg->SetupForAlarms();
-    if (dlg->exec() == QDialog::Accepted) {
+    if (ExecModal(*dlg) == QDialog::Accepted) {
         m_pickerGuard = true;
         const bool force = dlg->chkPurgeCurrentAlarms->isChecked();
         TAlarmView::TPurge kind = TAlarmView::TPurge::OlderThan;
@@ -426,8 +427,7 @@ void TAlarm_Form::TimerTick()
 QMessageBox::StandardButton TAlarm_Form::Ask(QMessageBox::Icon icon, const QString& text,
                                              QMessageBox::StandardButtons buttons)
 {
-    QMessageBox box(icon, windowTitle(), text, buttons, this);
-    return QMessageBox::StandardButton(box.exec());
+    return ShowMessageBox(this, icon, windowTitle(), text, buttons);
 }
 
 QString TAlarm_Form::AskSaveFileName()
@@ -436,5 +436,5 @@ QString TAlarm_Form::AskSaveFileName()
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilters({QStringLiteral("Comma Separated Values File (*.CSV *.csv)"), QStringLiteral("All Files (*)")});
     dialog.setDefaultSuffix(QStringLiteral("CSV"));
-    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+    return ExecModal(dialog) == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
 }

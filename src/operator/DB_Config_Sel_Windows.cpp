@@ -1,4 +1,5 @@
 #include "operator/DB_Config_Sel_Windows.h"
+#include "ui/widgets/Modal_Loop.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -203,7 +204,7 @@ void TDB_Save_Config_Sel_Form::accept()
     const QString error = CheckInput();
     if (!error.isEmpty()) {
         QApplication::beep();
-        QMessageBox::critical(this, windowTitle(), error);
+        ShowMessageBox(this, QMessageBox::Critical, windowTitle(), error);
         return;
     }
     QDialog::accept();

@@ -1,4 +1,5 @@
 #include "operator/DB_Password_Window.h"
+#include "ui/widgets/Modal_Loop.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -41,7 +42,7 @@ bool TDB_Password_Form::Ask(const QByteArray& host, const QByteArray& user, QByt
     lblHost->setText(QString::fromLatin1(host));
     lblUser->setText(QString::fromLatin1(user));
     Password->clear();
-    const bool ok = exec() == QDialog::Accepted;
+    const bool ok = ExecModal(*this) == QDialog::Accepted;
     if (ok)
         password = Password->text().toLatin1();
     Password->clear();

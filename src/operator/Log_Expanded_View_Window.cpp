@@ -1,5 +1,6 @@
 // The log entry detail window.
 #include "operator/Log_Expanded_View_Window.h"
+#include "ui/widgets/Modal_Loop.h"
 
 #include "operator/Log_View_Window.h"
 #include "ui/widgets/PrintQelUtil.h"
@@ -55,7 +56,7 @@ TLog_Expanded_View_Form::TLog_Expanded_View_Form(const TLog_View_Model& model, Q
     connect(Next_Button, &QPushButton::clicked, this, &TLog_Expanded_View_Form::Next_ButtonClick);
     connect(Close_Button, &QPushButton::clicked, this, &QDialog::accept);
     connect(Help_Button, &QPushButton::clicked, this,
-        [this] { QMessageBox::information(this, windowTitle(), QStringLiteral("Help is not currently available..")); });
+        [this] { ShowMessageBox(this, QMessageBox::Information, windowTitle(), QStringLiteral("Help is not currently available..")); });
     AddPrintButton(this, [](QWidget* w) { return PrintForm(w); });
     std::sort(m_selected.begin(), m_selected.end());
     if (!m_selected.isEmpty())

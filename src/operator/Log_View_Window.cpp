@@ -1,5 +1,6 @@
 // The log viewer window.
 #include "operator/Log_View_Window.h"
+#include "ui/widgets/Modal_Loop.h"
 
 #include "database/Data_NMS_DB_Connect.h"
 #include "database/Unit_Logs_DB.h"
@@ -154,13 +155,12 @@ TLog_View_Form::TLog_View_Form(TLog* eventLog, TKova_Factory* factory, QWidget* 
         return kova && kova->RefreshUnitLog();
     };
     ChooseExportFile = [this] {
-        return QFileDialog::getSaveFileName(this, QStringLiteral("Export current alarms to a CSV File"), QString(),
-            QStringLiteral("Comma Separated Values File (*.CSV);;All Files (*)"));
+        return InModalLoop([&] { return QFileDialog::getSaveFileName(this, QStringLiteral("Export current alarms to a CSV File"), QString(),
+            QStringLiteral("Comma Separated Values File (*.CSV);;All Files (*)")); });
     };
     MessageBox = [this](int icon, const QString& text, bool yesNo) {
-        QMessageBox box(QMessageBox::Icon(icon), windowTitle(), text,
-            yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, this);
-        return box.exec();
+        return int(ShowMessageBox(this, QMessageBox::Icon(icon), windowTitle(), text,
+            yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok));
     };
 
     auto* top = new QHBoxLayout;
@@ -692,7 +692,7 @@ void TLog_View_Form::OpenSelected()
     if (rows.isEmpty() || !RowsCurrent())
         return;
     TLog_Expanded_View_Form detail(*m_model, rows, this);
-    detail.exec();
+    ExecModal(detail);
 }
 
 void TLog_View_Form::ExportClick()
@@ -794,7 +794,7 @@ void TLog_View_Form::PurgeClick()
     m_autoPaused = true;
     TfrmPurgeLogsDlg dialog(this);
     dialog.SetupForLogs();
-    if (dialog.exec() != QDialog::Accepted) {
+    if (ExecModal(dialog) != QDialog::Accepted) {
         m_autoPaused = false;
         return;
     }

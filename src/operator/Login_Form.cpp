@@ -1,4 +1,5 @@
 #include "operator/Login_Form.h"
+#include "ui/widgets/Modal_Loop.h"
 
 #include "settings/KCS_Global.h"
 #include "stores/User_Factory.h"
@@ -135,7 +136,7 @@ void TLogin_Form::FormShow()
 
 void TLogin_Form::ShowLoginError(const QString& text)
 {
-    QMessageBox::critical(this, QStringLiteral("Error"), text);
+    ShowMessageBox(this, QMessageBox::Critical, QStringLiteral("Error"), text);
 }
 
 void TLogin_Form::Login_ButtonClick()

@@ -1,12 +1,12 @@
 #include "operator/Operator_Dialog.h"
+#include "ui/widgets/Modal_Loop.h"
 
 #include <QApplication>
 
 QMessageBox::StandardButton TOperator_Dialog::Box(QMessageBox::Icon icon, const QString& text,
     QMessageBox::StandardButtons buttons)
 {
-    QMessageBox box(icon, windowTitle(), text, buttons, this);
-    return QMessageBox::StandardButton(box.exec());
+    return ShowMessageBox(this, icon, windowTitle(), text, buttons);
 }
 
 void TOperator_Dialog::Beep()

@@ -1,4 +1,5 @@
 #include "operator/SIP_Call_List_Form.h"
+#include "ui/widgets/Modal_Loop.h"
 
 #include "base/Abstract_Qel_Unit.h"
 #include "base/Unit_Menu.h"
@@ -281,7 +282,7 @@ void TSIP_Call_List_Form::btnActivateClick()
 void TSIP_Call_List_Form::RunDialer(TAbstractQelUnit* unit, int audioCard)
 {
     TSIP_Dialer_Form dialer(this, audioCard, unit);
-    dialer.exec();
+    ExecModal(dialer);
 }
 
 // Closing while a refresh pauses only hides the window; the refresh frees it

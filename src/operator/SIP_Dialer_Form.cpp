@@ -1,4 +1,5 @@
 #include "operator/SIP_Dialer_Form.h"
+#include "ui/widgets/Modal_Loop.h"
 
 #include "base/Abstract_Qel_Unit.h"
 #include "operator/SIP_Settings_Form.h"
@@ -398,5 +399,5 @@ bool TSIP_Dialer_Form::OpenSipSettings(int card, int line)
     if (!m_unit)
         return false;
     TSIP_Settings_Form form(this, line, card, m_unit);
-    return form.exec() == QDialog::Accepted;
+    return ExecModal(form) == QDialog::Accepted;
 }

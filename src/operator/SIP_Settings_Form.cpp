@@ -1,4 +1,5 @@
 #include "operator/SIP_Settings_Form.h"
+#include "ui/widgets/Modal_Loop.h"
 
 #include "base/Abstract_Qel_Unit.h"
 #include "operator/Algorithm_Preference_Form.h"
@@ -388,7 +389,7 @@ void TSIP_Settings_Form::FocusPreference(int position)
 bool TSIP_Settings_Form::ChooseAlgorithm(TAlgoPrefSelectedAlgorithmItem& choice)
 {
     TAlgorithm_Preference_Form form(this, EditedPreferences(), m_options);
-    if (form.exec() != QDialog::Accepted)
+    if (ExecModal(form) != QDialog::Accepted)
         return false;
     choice.Algorithm = form.ResultAlgorithm;
     choice.SamplingRate = form.ResultSamplingRate;

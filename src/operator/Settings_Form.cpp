@@ -1,4 +1,5 @@
 #include "operator/Settings_Form.h"
+#include "ui/widgets/Modal_Loop.h"
 
 #include "hierarchy/Branch_Object.h"
 #include "kova/Kova_Factory.h"
@@ -218,7 +219,7 @@ TSettings_Form::TSettings_Form(QWidget* parent) : TOperator_Dialog(parent)
             const QString filter = i < 3
                 ? QStringLiteral("Audio Files (*.mp3 *.wav);;MP3 Files (*.mp3);;Wave Files (*.wav);;All files (*)")
                 : QString();
-            const QString file = QFileDialog::getOpenFileName(this, QString(), edtSound[i]->text(), filter);
+            const QString file = InModalLoop([&] { return QFileDialog::getOpenFileName(this, QString(), edtSound[i]->text(), filter); });
             if (!file.isEmpty())
                 edtSound[i]->setText(file);
         });

@@ -1,4 +1,5 @@
 #include "operator/User_Form.h"
+#include "ui/widgets/Modal_Loop.h"
 #include "ui/widgets/Title_Button.h"
 
 #include <QComboBox>
@@ -338,11 +339,11 @@ void TUser_Form::Remove_ButtonClick()
 
 QMessageBox::StandardButton TUser_Form::AskRemoveUser(const QString& text)
 {
-    return QMessageBox::warning(this, QStringLiteral("Warning"), text, QMessageBox::Yes | QMessageBox::No,
+    return ShowMessageBox(this, QMessageBox::Warning, QStringLiteral("Warning"), text, QMessageBox::Yes | QMessageBox::No,
                                 QMessageBox::No);
 }
 
 void TUser_Form::ShowError(const QString& text)
 {
-    QMessageBox::critical(this, QStringLiteral("Error"), text);
+    ShowMessageBox(this, QMessageBox::Critical, QStringLiteral("Error"), text);
 }

@@ -43,8 +43,45 @@ struct PendingRelease {
     std::function<void()> action;
 };
 std::vector<PendingRelease> g_pendingReleases;
+int g_modalDepth = 0;
+
+struct PendingLoopEnd {
+    QPointer<QObject> context;
+    std::function<void()> action;
+};
+std::vector<PendingLoopEnd> g_pendingLoopEnds;
 
 void PostRelease(PendingRelease pending);
+void PostLoopEnd(PendingLoopEnd pending);
+
+bool ReleaseBlocked(const void* owner)
+{
+    return g_modalDepth > 0 || TWaitHelper::IsHeld(owner);
+}
+
+// Posts the pending releases nothing blocks any more.
+void PostDueReleases()
+{
+    std::vector<PendingRelease> due;
+    for (auto it = g_pendingReleases.begin(); it != g_pendingReleases.end();) {
+        if (!ReleaseBlocked(it->owner)) {
+            due.push_back(std::move(*it));
+            it = g_pendingReleases.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto& p : due)
+        PostRelease(std::move(p));
+}
+
+void PostDueLoopEnds()
+{
+    std::vector<PendingLoopEnd> due;
+    due.swap(g_pendingLoopEnds);
+    for (auto& p : due)
+        PostLoopEnd(std::move(p));
+}
 
 void Hold(const void* owner)
 {
@@ -69,31 +106,34 @@ void Release(const void* owner)
             g_holds.erase(it);
             break;
         }
-    std::vector<PendingRelease> due;
-    for (auto it = g_pendingReleases.begin(); it != g_pendingReleases.end();) {
-        if (it->owner == owner) {
-            due.push_back(std::move(*it));
-            it = g_pendingReleases.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    for (auto& p : due)
-        PostRelease(std::move(p));
+    PostDueReleases();
 }
 
 // The action runs from the event loop, not from the release itself: the
 // code that held the owner is still returning through it at that moment.
-// Held again by then (the owner's code went on and pumps once more): wait
-// for that hold to end.
+// Held again by then (the owner's code went on and pumps once more, or a
+// box opened): wait for that to end.
 void PostRelease(PendingRelease pending)
 {
     QObject* context = pending.context.data();
     if (!context)
         return;
     QTimer::singleShot(0, context, [pending = std::move(pending)]() mutable {
-        if (TWaitHelper::IsHeld(pending.owner))
+        if (ReleaseBlocked(pending.owner))
             g_pendingReleases.push_back(std::move(pending));
+        else
+            pending.action();
+    });
+}
+
+void PostLoopEnd(PendingLoopEnd pending)
+{
+    QObject* context = pending.context.data();
+    if (!context)
+        return;
+    QTimer::singleShot(0, context, [pending = std::move(pending)]() mutable {
+        if (g_pumpDepth > 0)
+            g_pendingLoopEnds.push_back(std::move(pending));
         else
             pending.action();
     });
@@ -109,6 +149,8 @@ struct PumpScope {
     {
         --g_pumpDepth;
         Release(m_owner);
+        if (g_pumpDepth == 0 && !g_pendingLoopEnds.empty())
+            PostDueLoopEnds();
     }
     PumpScope(const PumpScope&) = delete;
     PumpScope& operator=(const PumpScope&) = delete;
@@ -239,13 +281,42 @@ int TWaitHelper::PumpDepth()
     return g_pumpDepth;
 }
 
+int TWaitHelper::ModalDepth()
+{
+    return g_modalDepth;
+}
+
 void TWaitHelper::WhenReleased(const void* owner, QObject* context, std::function<void()> action)
 {
     PendingRelease pending { owner, context, std::move(action) };
-    if (IsHeld(owner))
+    if (ReleaseBlocked(owner))
         g_pendingReleases.push_back(std::move(pending));
     else
         PostRelease(std::move(pending));
+}
+
+void TWaitHelper::WhenLoopsEnd(QObject* context, std::function<void()> action)
+{
+    PendingLoopEnd pending { context, std::move(action) };
+    if (g_pumpDepth > 0)
+        g_pendingLoopEnds.push_back(std::move(pending));
+    else
+        PostLoopEnd(std::move(pending));
+}
+
+TModalLoopScope::TModalLoopScope()
+{
+    ++g_modalDepth;
+    ++g_pumpDepth;
+}
+
+TModalLoopScope::~TModalLoopScope()
+{
+    --g_pumpDepth;
+    if (--g_modalDepth == 0)
+        PostDueReleases();
+    if (g_pumpDepth == 0 && !g_pendingLoopEnds.empty())
+        PostDueLoopEnds();
 }
 
 TOwnerHold::TOwnerHold(const void* owner)

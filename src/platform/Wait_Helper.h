@@ -14,6 +14,12 @@
 // while it runs. An owner that must be freed while it is held is freed by
 // WhenReleased, once the last hold has ended and control is back in an
 // event loop, so an object is never freed under its own code.
+//
+// A modal loop (a message box, dialog or popup menu running its exec) is a
+// pump too (TModalLoopScope, which the window library's box function opens):
+// while one runs, no release action runs, since the code that opened the box
+// may belong to the object; and a window is freed only once no pump at all
+// is on the stack (WhenLoopsEnd).
 #include <QtGlobal>
 #include <functional>
 
@@ -45,11 +51,17 @@ public:
 
     // True while a wait, pause, pump, guard or hold of the owner runs.
     static bool IsHeld(const void* owner);
-    // Number of waits, pauses and pumps on the stack, of any owner.
+    // Number of waits, pauses, pumps and modal loops on the stack, of any owner.
     static int PumpDepth();
-    // Runs Action from the event loop once nothing holds the owner; nothing
-    // runs when Context is gone by then.
+    // Number of modal loops (boxes, dialogs, menus) on the stack.
+    static int ModalDepth();
+    // Runs Action from the event loop once nothing holds the owner and no
+    // modal loop runs; nothing runs when Context is gone by then.
     static void WhenReleased(const void* owner, QObject* context, std::function<void()> action);
+    // Runs Action from the event loop once no wait, pause, pump or modal
+    // loop is on the stack (at once, from the event loop, when none is);
+    // nothing runs when Context is gone by then.
+    static void WhenLoopsEnd(QObject* context, std::function<void()> action);
 
     // Cancels every running wait of an owner (nullptr: all waits).
     static void Cancel(const void* owner);
@@ -82,6 +94,16 @@ public:
 
 private:
     const void* m_owner;
+};
+
+// Marks a modal loop (the exec of a box, dialog or popup menu) as a pump
+// while it lives. Only the window library's box function opens one.
+class TModalLoopScope {
+public:
+    TModalLoopScope();
+    ~TModalLoopScope();
+    TModalLoopScope(const TModalLoopScope&) = delete;
+    TModalLoopScope& operator=(const TModalLoopScope&) = delete;
 };
 
 // Holds an operation of an owner as running while it lives (and the owner

@@ -467,3 +467,35 @@ TEST_F(E1T1WindowTest, AReadOnlyViewStoresAndAsksNothing)
     EXPECT_TRUE(boxes.isEmpty());
     EXPECT_FALSE(panel->Modify_TSA_button->isEnabled());
 }
+
+// The control card's hot-standby bit (DualE1InstantBackup) locks the three
+// bus radios and shows "Hot Standby Enabled"; the dual-E1 mode bit does
+// neither, alone or with it.
+TEST_F(E1T1WindowTest, HotStandbyLocksTheBusRadiosWhateverTheDualE1Mode)
+{
+    unit->Model().GetIPConfiguration(8)->Bus = {false, 0}; // both buses free
+    const struct {
+        bool HotStandby;
+        bool DualMode;
+        bool Locked;
+    } rows[] = {
+        {false, false, false},
+        {false, true, false},
+        {true, false, true},
+        {true, true, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << "hot standby " << row.HotStandby << ", dual mode " << row.DualMode);
+        TKova_MCU_Configuration mcu;
+        ASSERT_TRUE(unit->Model().GetMCUConfiguration(mcu));
+        mcu.DualE1InstantBackup = row.HotStandby;
+        mcu.DualE1Mode = row.DualMode;
+        unit->Model().StoreConfiguration(9, mcu);
+        form->SelectSlot(7);
+        for (QRadioButton* radio :
+            {panel->E1T1_OFF_Bus_RadioButton, panel->E1T1_On_Bus_RadioButton, panel->E1T1_On_Bus_B_RadioButton})
+            EXPECT_EQ(radio->isEnabled(), !row.Locked) << radio->objectName().toStdString();
+        EXPECT_EQ(!panel->lblDualE1BackupEnabled->isHidden(), row.Locked);
+        EXPECT_EQ(panel->lblDualE1BackupEnabled->text(), "Hot Standby Enabled");
+    }
+}

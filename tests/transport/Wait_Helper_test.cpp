@@ -163,6 +163,47 @@ TEST(WaitHelperRelease, EndsWithItsOwnerHoldAndNotWithoutItsContext)
     EXPECT_EQ(TWaitHelper::PumpDepth(), 0);
 }
 
+// A modal loop (a box, dialog or menu) is a pump: releases wait until no
+// modal loop is on the stack, and loop-end actions until no pump at all is.
+TEST(WaitHelperRelease, ModalLoopsHoldBackReleasesAndLoopEndsWaitForEveryPump)
+{
+    using platform::TWaitHelper;
+    int owner = 0;
+    QObject context;
+    int released = 0;
+    int ended = 0;
+    {
+        platform::TModalLoopScope box;
+        EXPECT_EQ(TWaitHelper::ModalDepth(), 1);
+        EXPECT_EQ(TWaitHelper::PumpDepth(), 1);
+        TWaitHelper::WhenReleased(&owner, &context, [&] { ++released; });
+        TWaitHelper::WhenLoopsEnd(&context, [&] { ++ended; });
+        {
+            platform::TModalLoopScope nested;
+            TWaitHelper::ProcessMessages();
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(released, 0) << "a box is still open";
+        EXPECT_EQ(ended, 0);
+    }
+    EXPECT_EQ(released, 0) << "runs from the event loop, not from the scope's end";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(released, 1);
+    EXPECT_EQ(ended, 1);
+
+    // A plain wait of another owner lets a release through but not a loop end.
+    TWaitHelper::SetStepHook([&](int) { QCoreApplication::processEvents(); });
+    TWaitHelper::WhenReleased(&owner, &context, [&] { ++released; });
+    TWaitHelper::WhenLoopsEnd(&context, [&] { ++ended; });
+    TWaitHelper::Pause(10, 2);
+    TWaitHelper::SetStepHook(nullptr);
+    EXPECT_EQ(released, 2);
+    EXPECT_EQ(ended, 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ended, 2);
+    EXPECT_EQ(TWaitHelper::ModalDepth(), 0);
+}
+
 // A pause of an owner ends after its running step when the owner's waits
 // are cancelled.
 TEST(WaitHelperRelease, CancelEndsAnOwnersPause)

@@ -1,4 +1,5 @@
 #include "ui/hierarchy/Configuration_Manager_Form.h"
+#include "ui/widgets/Modal_Loop.h"
 
 #include "base/Abstract_Qel_Unit.h"
 #include "platform/Wait_Helper.h"
@@ -64,8 +65,7 @@ void TConfiguration_Manager_Form::reject()
 QMessageBox::StandardButton TConfiguration_Manager_Form::ShowMessageBox(QMessageBox::Icon icon, const QString& text,
     QMessageBox::StandardButtons buttons)
 {
-    QMessageBox box(icon, QApplication::applicationName(), text, buttons, this);
-    return QMessageBox::StandardButton(box.exec());
+    return ::ShowMessageBox(this, icon, QApplication::applicationName(), text, buttons);
 }
 
 QString TConfiguration_Manager_Form::ChooseFile()
@@ -80,7 +80,7 @@ QString TConfiguration_Manager_Form::ChooseFile()
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFile);
     }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (ExecModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     return dialog.selectedFiles().constFirst();
 }

@@ -1,4 +1,5 @@
 #include "ui/hierarchy/Render_Engine_Widget.h"
+#include "ui/widgets/Modal_Loop.h"
 
 #include "hierarchy/Branch_Object.h"
 #include "settings/KCS_Global.h"
@@ -57,7 +58,7 @@ THierarchical_Render_Engine::THierarchical_Render_Engine(THierarchy_Nodes* model
     InstallUnitMenuUi(this);
     m_model->OnRepaint = [this] { update(); };
     m_model->OnErrorMessage = [this](const QByteArray& text) {
-        QMessageBox::critical(this, QApplication::applicationName(), QString::fromLatin1(text));
+        ShowMessageBox(this, QMessageBox::Critical, QApplication::applicationName(), QString::fromLatin1(text));
     };
     m_timer.setInterval(TickRate > 0 ? TickRate : 100);
     connect(&m_timer, &QTimer::timeout, this, [this] { m_model->TimerTick(); });
@@ -160,13 +161,13 @@ void InstallBranchUi(QWidget* owner)
     TBranchUi& ui = BranchUi();
     ui.Beep = [] { QApplication::beep(); };
     ui.Message = [window](const QByteArray& text) {
-        QMessageBox::information(window, QApplication::applicationName(), QString::fromLatin1(text));
+        ShowMessageBox(window, QMessageBox::Information, QApplication::applicationName(), QString::fromLatin1(text));
     };
     ui.Warning = [window](const QByteArray& text) {
-        QMessageBox::warning(window, QApplication::applicationName(), QString::fromLatin1(text));
+        ShowMessageBox(window, QMessageBox::Warning, QApplication::applicationName(), QString::fromLatin1(text));
     };
     ui.Question = [window](const QByteArray& text, const QByteArray& caption) {
-        return QMessageBox::question(window, QString::fromLatin1(caption), QString::fromLatin1(text),
+        return ShowMessageBox(window, QMessageBox::Question, QString::fromLatin1(caption), QString::fromLatin1(text),
                    QMessageBox::Yes | QMessageBox::No)
             == QMessageBox::Yes;
     };
@@ -176,7 +177,7 @@ void InstallBranchUi(QWidget* owner)
     ui.ChoosePicturePrefix = [window](TBranchObj* branch, const QStringList& prefixes, QString& chosen) {
         TBranch_Bitmap_Select_Form form(window);
         form.Setup(branch->ShortDescription(), prefixes, chosen);
-        if (form.exec() != QDialog::Accepted)
+        if (ExecModal(form) != QDialog::Accepted)
             return false;
         chosen = form.SelectedPrefix();
         return true;
@@ -184,7 +185,7 @@ void InstallBranchUi(QWidget* owner)
     ui.AdjustPosition = [window](TBranchObj* branch) {
         TBranch_Posiition_Adjust_Form form(window);
         form.AttachBranch(branch);
-        form.exec();
+        ExecModal(form);
         form.DetachBranch();
     };
     ui.PopupMenu = [window](TBranchObj* branch, int x, int y) {
@@ -207,6 +208,6 @@ void InstallBranchUi(QWidget* owner)
             });
         }
         const QPoint at = window ? window->mapToGlobal(QPoint(x, y)) : QPoint(x, y);
-        menu.exec(at);
+        ExecMenu(menu, at);
     };
 }

@@ -1,4 +1,5 @@
 #include "ui/hierarchy/Unit_Popup_Menu.h"
+#include "ui/widgets/Modal_Loop.h"
 
 #include "base/Abstract_Qel_Unit.h"
 #include "ui/hierarchy/Configuration_Manager_Form.h"
@@ -24,22 +25,21 @@ QMessageBox::Icon IconOf(IUnitMenuHost::TBox box)
 
 void TUnitMenuWidgetHost::Message(TBox box, const QByteArray& text)
 {
-    QMessageBox(IconOf(box), QApplication::applicationName(), QString::fromLatin1(text), QMessageBox::Ok, m_owner)
-        .exec();
+    ShowMessageBox(m_owner, IconOf(box), QApplication::applicationName(), QString::fromLatin1(text));
 }
 
 bool TUnitMenuWidgetHost::Question(TBox box, const QByteArray& text)
 {
-    QMessageBox question(IconOf(box), QApplication::applicationName(), QString::fromLatin1(text),
-        QMessageBox::Yes | QMessageBox::No, m_owner);
-    return question.exec() == QMessageBox::Yes;
+    return ShowMessageBox(m_owner, IconOf(box), QApplication::applicationName(), QString::fromLatin1(text),
+               QMessageBox::Yes | QMessageBox::No)
+        == QMessageBox::Yes;
 }
 
 bool InputQueryBox(QWidget* owner, const QByteArray& caption, const QByteArray& prompt, QByteArray& value)
 {
     bool ok = false;
-    const QString text = QInputDialog::getText(owner, QString::fromLatin1(caption), QString::fromLatin1(prompt),
-        QLineEdit::Normal, QString::fromLatin1(value), &ok);
+    const QString text = InModalLoop([&] { return QInputDialog::getText(owner, QString::fromLatin1(caption), QString::fromLatin1(prompt),
+        QLineEdit::Normal, QString::fromLatin1(value), &ok); });
     if (ok)
         value = text.toLatin1();
     return ok;
@@ -53,7 +53,7 @@ bool TUnitMenuWidgetHost::InputQuery(const QByteArray& caption, const QByteArray
 void TUnitMenuWidgetHost::ConfigurationDialog(TAbstractQelUnit& unit, TConfigurationMode mode)
 {
     TConfiguration_Manager_Form form(m_owner, mode, &unit);
-    form.exec();
+    ExecModal(form);
 }
 
 namespace {
@@ -123,7 +123,7 @@ void InstallUnitMenuUi(QWidget* owner)
             QMenu menu(window);
             FillUnitMenu(menu, *target);
             const QPoint at = window ? window->mapToGlobal(QPoint(x, y)) : QPoint(x, y);
-            const QAction* chosen = menu.exec(at);
+            const QAction* chosen = ExecMenu(menu, at);
             if (!target || target->Destroying())
                 return;
             TUnitMenuWidgetHost host(window);

@@ -3,11 +3,9 @@
 // icon follows its kind, a question offers Yes and No, a notice OK.
 #include "kova/Kova_Commit.h"
 
-#include <QMessageBox>
-#include <functional>
+#include "ui/widgets/Modal_Loop.h"
 
-using TMessageBoxShow
-    = std::function<QMessageBox::StandardButton(QMessageBox::Icon, const QString&, QMessageBox::StandardButtons)>;
+using TMessageBoxShow = TMessageBoxFunction;
 
 // Beeps when the prompt asks for it; answers true for Yes and for a notice.
 bool ShowCommitPromptBox(const TKova_Commit_Prompt& prompt, const TMessageBoxShow& show);

@@ -26,7 +26,10 @@ void DisableInputControls(QWidget* parent)
 {
     if (!parent)
         return;
-    const QList<QWidget*> children = parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    QList<QWidget*> children = parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    // Boxes, dialogs and menus the view shows are windows of their own: the
+    // operator must still be able to answer them.
+    children.removeIf([](const QWidget* child) { return child->isWindow(); });
     for (QWidget* child : children)
         if (isInputControl(child))
             child->setEnabled(false);

@@ -6,5 +6,6 @@ class QWidget;
 // check boxes, line edits, combo boxes, push buttons, spin and date-time
 // edits, and controls derived from them), descending into every child
 // widget. Containers, labels, lists and tool buttons stay enabled, so the
-// view can still be scrolled and paged.
+// view can still be scrolled and paged. Windows below parent (the message
+// boxes and dialogs the view shows) are left alone.
 void DisableInputControls(QWidget* parent);

@@ -1,4 +1,5 @@
 #include "ui/widgets/PrintQelUtil.h"
+#include "ui/widgets/Modal_Loop.h"
 
 #include "platform/Wait_Helper.h"
 
@@ -19,7 +20,7 @@ const char* const NoPrintersText = "Cannot print: No printers available on this 
 std::function<void(const QString&)>& PrintErrorSink()
 {
     static std::function<void(const QString&)> sink = [](const QString& text) {
-        QMessageBox::warning(QApplication::activeWindow(), QApplication::applicationName(), text);
+        ShowMessageBox(QApplication::activeWindow(), QMessageBox::Warning, QApplication::applicationName(), text);
     };
     return sink;
 }

@@ -1,5 +1,6 @@
 // Printing and previewing the log, IP statistics and alarm reports.
 #include "ui/widgets/Report_Print.h"
+#include "ui/widgets/Modal_Loop.h"
 
 #include "ui/widgets/PrintQelUtil.h"
 
@@ -106,7 +107,7 @@ void PreviewReport(const TReportLayout& layout, const TReportRows& rows, QWidget
         if (!PaintReport(layout, rows, *target) && ShowPrintErrors && PrintErrorSink())
             PrintErrorSink()(QStringLiteral("Cannot print: the printer reported an error"));
     });
-    preview.exec();
+    ExecModal(preview);
 }
 
 TReportPreview& ReportPreview()

@@ -1,0 +1,113 @@
+#include "ui/widgets/Modal_Loop.h"
+
+#include "platform/Wait_Helper.h"
+#include "settings/KCS_Global.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+
+bool RunModalLoop(const std::function<void()>& loop)
+{
+    if (platform::TWaitHelper::WaitsCancelled())
+        return false;
+    platform::TModalLoopScope scope;
+    loop();
+    return true;
+}
+
+int ExecModal(QDialog& dialog)
+{
+    int result = QDialog::Rejected;
+    RunModalLoop([&] { result = dialog.exec(); });
+    return result;
+}
+
+QAction* ExecMenu(QMenu& menu, const QPoint& at)
+{
+    QAction* chosen = nullptr;
+    RunModalLoop([&] { chosen = menu.exec(at); });
+    return chosen;
+}
+
+QMessageBox::StandardButton ShowMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& caption,
+    const QString& text, QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
+{
+    QMessageBox::StandardButton answer = QMessageBox::NoButton;
+    RunModalLoop([&] {
+        QPointer<QMessageBox> box = new QMessageBox(icon, caption, text, buttons, parent);
+        if (defaultButton != QMessageBox::NoButton)
+            box->setDefaultButton(defaultButton);
+        box->exec();
+        if (!box)
+            return;
+        answer = box->standardButton(box->clickedButton());
+        delete box.data();
+    });
+    // A box closed because the program ends answers nothing.
+    if (platform::TWaitHelper::WaitsCancelled())
+        return QMessageBox::NoButton;
+    return answer;
+}
+
+TMessageBoxFunction MessageBoxFunction(QWidget* parent)
+{
+    QPointer<QWidget> owner(parent);
+    return [owner](QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons) {
+        return ShowMessageBox(owner, icon, GetAppName(), text, buttons);
+    };
+}
+
+namespace {
+
+// Holds back a window's deferred deletion while a loop is on the stack.
+class TDeleteAfterLoops : public QObject {
+public:
+    explicit TDeleteAfterLoops(QWidget* window) : QObject(window) { window->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::DeferredDelete || platform::TWaitHelper::PumpDepth() == 0)
+            return false;
+        if (!m_deferred) {
+            m_deferred = true;
+            platform::TWaitHelper::WhenLoopsEnd(this, [this, watched] {
+                m_deferred = false;
+                watched->deleteLater();
+            });
+        }
+        return true;
+    }
+
+private:
+    bool m_deferred = false;
+};
+
+} // namespace
+
+void DeleteOnCloseAfterLoops(QWidget* window)
+{
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    new TDeleteAfterLoops(window);
+}
+
+void EndModalLoops()
+{
+    for (int i = 0; i < 16; ++i) {
+        QWidget* popup = QApplication::activePopupWidget();
+        if (!popup)
+            break;
+        popup->close();
+        if (QApplication::activePopupWidget() == popup)
+            break;
+    }
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QDialog*>(w);
+        if (dialog && dialog->isVisible() && dialog->isModal())
+            dialog->reject();
+    }
+}
