@@ -25,9 +25,10 @@ public:
 
     TKovaAuxPanel(TKova_Form& form, bool fiveChannels);
 
-    // TKova.ShowAux10ChConfiguration / ShowAux5ChConfiguration.
+    // Fills the panel from the aux data configuration of the selected slot
+    // (ten or five channels).
     void ShowConfiguration();
-    // TKova.ShowAux10ChIOCardStatus / ShowAux5ChIOCardStatus, the window part.
+    // Shows the aux card's I/O status of the given slot when it is the slot shown.
     void ShowIOCardStatus(int slot);
 
     void cbxAuxDataBaudChange(int channel, int position);

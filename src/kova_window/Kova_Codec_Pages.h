@@ -26,9 +26,9 @@ class TKovaCodecPanel : public QObject {
 public:
     explicit TKovaCodecPanel(TKova_Form& form);
 
-    // TKova.ShowCodecConfiguration: fills the panel for the selected slot.
+    // Fills the panel from the codec configuration of the selected slot.
     void ShowCodecConfiguration();
-    // The window part of TKova.ShowCodecStatus for the shown slot.
+    // Shows the codec card status of the given slot when it is the slot shown.
     void ShowCodecStatus(int slot);
 
     // Handlers.

@@ -18,9 +18,9 @@ class TKovaJPEG2000Panel : public QObject {
 public:
     explicit TKovaJPEG2000Panel(TKova_Form& form);
 
-    // TKova.ShowJPEG2000Configuration.
+    // Fills the panel from the JPEG2000 configuration of the selected slot.
     void ShowJPEG2000Configuration();
-    // TKova.ShowJPEG2000Status, the window part.
+    // Shows the JPEG2000 card status of the given slot when it is the slot shown.
     void ShowJPEG2000Status(int slot);
     void chkAudioChannelClick(int channel);
 

@@ -2,8 +2,8 @@
 // The control card panel's settings pages, installed into the Kova window:
 // "Network Configuration", "Settings", "SNMP Config", "Backup
 // Configuration", "HW Alarm", "Diagnostics" and "Firmware Update", and the
-// control card's fill (TKova.ShowMCUConfiguration) that writes them all
-// from the record and checks the card's firmware revision.
+// fill that writes them all from the control card's configuration record
+// and checks the card's firmware revision.
 class TKova_Form;
 class TKovaMCUNetworkPage;
 class TKovaMCUSettingsPage;

@@ -17,9 +17,9 @@ class TKovaVoicePanel : public QObject {
 public:
     explicit TKovaVoicePanel(TKova_Form& form);
 
-    // TKova.ShowVoiceCardConfiguration.
+    // Fills the panel from the voice card configuration of the selected slot.
     void ShowVoiceCardConfiguration();
-    // TKova.ShowVoiceCardStatus, the window part.
+    // Shows the voice card status of the given slot when it is the slot shown.
     void ShowVoiceCardStatus(int slot);
 
     // One channel's control changed (channel 0 = A); A copies to B-D

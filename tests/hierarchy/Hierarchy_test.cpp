@@ -1,6 +1,7 @@
 // Rules of the hierarchy: flash cycle, levels and navigation, which nodes
 // are drawn, mouse routing and view switching.
 #include "Hierarchy_Test_Support.h"
+#include "Unit_Test_Support.h"
 #include "kova/Kova_Factory.h"
 #include "Test_Environment.h"
 
@@ -479,9 +480,11 @@ TEST_F(ViewsTest, AnErrorWhileTogglingClosesEveryView)
 {
     b.Current = true;
     b.ThrowOnOpen = true;
+    const int before = ConsoleLinesContaining("Opening or closing a view failed");
     nodes.ToggleView();
     EXPECT_EQ(a.Closes, 1);
     EXPECT_EQ(b.Closes, 1);
+    EXPECT_EQ(ConsoleLinesContaining("Opening or closing a view failed"), before + 1);
 }
 
 TEST_F(ViewsTest, DoubleClickOpensOrShowsTheViewUnderTheMouse)

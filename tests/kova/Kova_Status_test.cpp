@@ -454,4 +454,25 @@ TEST_F(KovaStatusTest, AnEmptySelectedSlotSelectsTheControlCardAndObserversSeeTh
     unit.DetachView(&view);
 }
 
+// A panel that fails says so on the console; the reply's other work goes on.
+TEST_F(KovaStatusTest, FailingPanelWritesAConsoleLine)
+{
+    class FailingView : public RecordingView {
+    public:
+        void ShowStatus(TKova_Status_Panel panel, int slot) override
+        {
+            if (panel == TKova_Status_Panel::MCU)
+                throw std::runtime_error("panel gone");
+            RecordingView::ShowStatus(panel, slot);
+        }
+    } view;
+    unit.AttachView(&view);
+    const int before = ConsoleLinesContaining("not shown (ShowMCUStatus): panel gone");
+    StatusReply reply;
+    Apply(reply.Payload());
+    EXPECT_EQ(ConsoleLinesContaining("not shown (ShowMCUStatus): panel gone"), before + 1);
+    EXPECT_EQ(view.Repaints, 1);
+    unit.DetachView(&view);
+}
+
 } // namespace

@@ -65,8 +65,17 @@ TEST(KovaEmulator, RepliesHaveTheirLengthAndWord)
 TEST(KovaEmulator, UnansweredRequests)
 {
     TKova_Emulator e(1);
-    for (quint8 type : { 1, 4, 5, 11, 14, 18, 41, 46, 47, 53, 62, 103 })
-        EXPECT_FALSE(Ask(e, type, QByteArray(20, 1)).Answered()) << int(type);
+    // Only the types of the rack's reply table get an answer; the IP card's
+    // uploads, statistics, call, alarm, SAP, ping and port-range requests
+    // (11, 18-20, 41, 46, 47, 49, 60, 62, 63, 66, 71, 73, 74) among the rest
+    // get none.
+    const QList<int> answered { 2, 3, 10, 40, 44, 45, 48, 57, 100, 101 };
+    for (int type = 0; type < 256; ++type) {
+        if (!answered.contains(type))
+            EXPECT_FALSE(Ask(e, quint8(type), QByteArray(20, 7)).Answered()) << type;
+    }
+    for (quint8 type : { 10, 40, 45, 48 }) // the slot, and the index, missing
+        EXPECT_FALSE(Ask(e, type, type == 48 ? QByteArray() : QByteArray(1, 7)).Answered()) << int(type);
     EXPECT_FALSE(Ask(e, 3, QByteArray(1, 0)).Answered());
     EXPECT_FALSE(Ask(e, 3, QByteArray(1, 10)).Answered());
     e.CardTypeOf = [](int slot) { return uint8_t(slot == 3 ? 21 : TKova_Emulator::DefaultCardType(slot)); };
@@ -193,6 +202,12 @@ TEST(KovaEmulator, StreamSipAndFeatureReplies)
 {
     TKova_Emulator e(1);
     const Reply stream = Ask(e, 10, FromHex("0805"));
+    // Every byte but the index (9-12), latency 50 (33-36) and TTL 64 (41-44)
+    // is zero, the enable field at 13-16 included.
+    QByteArray expected = FromHex("4b4f564100 0a dc00 08 00000005") + QByteArray(207, '\0');
+    expected.replace(33, 4, FromHex("00000032"));
+    expected.replace(41, 4, FromHex("00000040"));
+    EXPECT_EQ(Hex(stream.Bytes), Hex(expected));
     EXPECT_EQ(stream.Bytes.mid(9, 4), FromHex("00000005"));
     EXPECT_EQ(stream.Bytes.mid(33, 4), FromHex("00000032"));
     EXPECT_EQ(stream.Bytes.mid(41, 4), FromHex("00000040"));

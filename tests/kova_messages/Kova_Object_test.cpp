@@ -6,6 +6,7 @@
 #include "kova/Kova_Factory.h"
 #include "kova/Kova_Object.h"
 #include "kova/Kova_Stream_Fields.h"
+#include "Fake_Kova_Rack.h"
 #include "Kova_Test_Support.h"
 #include "platform/Tick_Source.h"
 #include "platform/Wait_Helper.h"
@@ -450,19 +451,14 @@ TEST(KovaEmulatedRack, FactoryMadeKovaAnswersThroughTheEmulator)
     kova->SendPacket(names.constData(), int(names.size()));
     ASSERT_TRUE(ProcessUntil([&] { return kova->GetPresetName(30) == "Emulated Name 30"; }));
 
-    // The emulated IP card: its own streams, SAP sessions and port ranges,
-    // and a SIP call that connects.
-    ASSERT_TRUE(ProcessUntil([&] {
-        return kova->IPTables(7).SapSessions.Sessions[2].Present && kova->IPTables(7).PortRanges[0] == 5070;
-    }));
-    EXPECT_EQ(KovaStream::Name(kova->IPTables(7).Streams[0]), "Studio Feed");
-    kova->SendSipCallCommand(7, 2, 1);
-    for (const char* state : { "Trying", "Connected" }) {
-        kova->IPTables(7).StreamStates = {};
-        kova->RequestSipStatistics(7);
-        ASSERT_TRUE(ProcessUntil([&] { return kova->IPTables(7).StreamStates[2].CallState != 0; })) << state;
-        EXPECT_EQ(StreamStateText(kova->IPTables(7).StreamStates[2]), state);
-    }
+    // The emulated IP card answers its table requests only: fixed stream
+    // entries, and no SAP sessions or port ranges.
+    EXPECT_EQ(KovaStream::Name(kova->IPTables(7).Streams[0]), "");
+    EXPECT_EQ(KovaStream::Enabled(kova->IPTables(7).Streams[0]), 0);
+    EXPECT_EQ(KovaStream::TTL(kova->IPTables(7).Streams[5]), 64u);
+    EXPECT_EQ(AddressBookText(kova->IPTables(7).AddressBook[4]), "sip:user4@kova.emulator");
+    EXPECT_FALSE(kova->IPTables(7).SapSessions.Sessions[0].Present);
+    EXPECT_EQ(kova->IPTables(7).PortRanges[0], 0u);
 
     kova->RequestIdentity();
     ASSERT_TRUE(ProcessUntil([&] { return kova->SerialNumber() == "Emulated Kova"; }));
@@ -483,6 +479,43 @@ TEST(KovaEmulatedRack, FactoryMadeKovaAnswersThroughTheEmulator)
     kova->SendPacket(names.constData(), int(names.size()));
     ASSERT_TRUE(ProcessUntil([&] { return kova->GetPresetName(1) == "Studio A"; }));
     kova->SetActive(false);
+}
+
+// A rack with a live IP card (a fake rack on its own loopback address,
+// the emulator stopped): the unit fetches its streams, SAP sessions and
+// port ranges over the program's sockets, and a SIP call connects.
+TEST(KovaFakeRack, IPCardOverTheProgramsSockets)
+{
+    EnterPrivateNetwork();
+    TempProgramFolders folders;
+    TComputer computer;
+    ASSERT_TRUE(computer.OpenServers()) << computer.ServerError().constData();
+    computer.StopEmulator(); // the rack's port stays free for the fake rack
+    TFakeUnit rackSocket("127.0.0.42", "Rack Kova");
+    ASSERT_TRUE(rackSocket.Bound());
+    TFakeKovaRack rack;
+    rack.Serve(rackSocket);
+    TKova_Factory factory;
+    auto* kova = qobject_cast<TKova*>(factory.CreateUnit(utKova));
+    ASSERT_NE(kova, nullptr);
+    kova->AttachToComputer(&computer, true);
+    kova->SetIPAddress("127.0.0.42");
+    kova->SetActive(true);
+
+    ASSERT_TRUE(ProcessUntil([&] {
+        return kova->IPTables(7).StreamsReceived == 24 && kova->IPTables(7).SapSessions.Sessions[2].Present
+            && kova->IPTables(7).PortRanges[0] == 5070;
+    })) << "streams " << kova->IPTables(7).StreamsReceived;
+    EXPECT_EQ(KovaStream::Name(kova->IPTables(7).Streams[0]), "Studio Feed");
+    kova->SendSipCallCommand(7, 2, 1);
+    for (const char* state : { "Trying", "Connected" }) {
+        kova->IPTables(7).StreamStates = {};
+        kova->RequestSipStatistics(7);
+        ASSERT_TRUE(ProcessUntil([&] { return kova->IPTables(7).StreamStates[2].CallState != 0; })) << state;
+        EXPECT_EQ(StreamStateText(kova->IPTables(7).StreamStates[2]), state);
+    }
+    kova->SetActive(false);
+    factory.DeleteUnit(kova);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // session's own wiring of the sign-in hooks.
 #include "SignIn_Support.h"
 #include "Session_Fixture.h"
+#include "Unit_Menu_Test_Support.h"
 #include "base/Computer_Factory.h"
 #include "kova/Kova_Factory.h"
 
@@ -235,6 +236,72 @@ TEST_F(SignInTest, RefusedCachedPasswordIsSilentOnceAndPromptsOnTheNextOpen)
     EXPECT_TRUE(unit.Authenticated());
     EXPECT_EQ(unit.WindowsOpened, 1);
     EXPECT_EQ(Cached(), "stale");
+}
+
+// The popup's "Sign In..." and "Sign Out" follow the sign-in itself: both
+// are off while a challenge waits, and a choice made from a menu that was
+// open before the wait starts nothing new.
+TEST_F(SignInTest, PopupItemsAreOffWhileTheChallengeWaitsAndThenFollowTheResult)
+{
+    enum TEnd { Accepted, Refused, TimedOut };
+    struct Row {
+        TEnd End;
+        bool SignIn;
+        bool SignOut;
+    };
+    const Row rows[] = { { Accepted, false, true }, { Refused, true, false }, { TimedOut, true, false } };
+    const ScopedUserLevel level(utNormal);
+    auto items = [](TAbstractQelUnit& u) {
+        QList<bool> enabled;
+        for (const TUnitMenuItem& item : u.PopupMenuItems())
+            if (item.Command == TUnitCommand::SignIn || item.Command == TUnitCommand::SignOut)
+                enabled.append(item.Enabled);
+        return enabled;
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(int(row.End));
+        TSignInUnit u;
+        u.Open("10.1.2.8");
+        u.SetWatchdogEnabled(false);
+        prompts.clear();
+        CachePassword("secret");
+        EXPECT_EQ(items(u), (QList<bool> { true, false }));
+        ScriptedHost host;
+        RunCaption(u, "Sign In...", host);
+        ASSERT_TRUE(u.SignInWaiting());
+        EXPECT_EQ(items(u), (QList<bool> { false, false }));
+
+        // Chosen again from a menu popped up before: the challenge is not restarted.
+        const int before = ConsoleLinesContaining("already under way");
+        clock.Advance(5000);
+        RunCaption(u, "Sign In...", host);
+        RunCaption(u, "Sign Out", host);
+        EXPECT_EQ(u.SentOfType(100).size(), 1);
+        EXPECT_TRUE(u.SentOfType(102).isEmpty());
+        EXPECT_EQ(ConsoleLinesContaining("already under way") - before, 1);
+        clock.Advance(5000);
+        u.Tick();
+        EXPECT_EQ(u.SentOfType(100).size(), 2) << "the retry keeps the first attempt's pace";
+        EXPECT_EQ(items(u), (QList<bool> { false, false }));
+
+        switch (row.End) {
+        case Accepted:
+        case Refused:
+            Deliver(u, Challenge());
+            Deliver(u, Result(row.End == Accepted ? 1 : 0));
+            break;
+        case TimedOut:
+            for (int i = 0; i < 2; ++i) {
+                clock.Advance(10000);
+                u.Tick();
+            }
+            break;
+        }
+        EXPECT_FALSE(u.SignInWaiting());
+        EXPECT_EQ(items(u), (QList<bool> { row.SignIn, row.SignOut }));
+        EXPECT_TRUE(host.Boxes.empty());
+        TUnitPasswordCache::Instance().Remove("operator", u.SerialNumber());
+    }
 }
 
 TEST_F(SignInTest, SignOutSendsAndForgetsTheCachedPassword)

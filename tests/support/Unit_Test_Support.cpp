@@ -53,6 +53,16 @@ void Deliver(TAbstractQelUnit& unit, const QByteArray& bytes)
     unit.ReceiveDatagram(stream);
 }
 
+void CompleteSignIn(TAbstractQelUnit& unit)
+{
+    unit.SignIn("test password");
+    QByteArray challenge(144, '\0');
+    challenge.replace(0, 5, "realm");
+    challenge.replace(64, 5, "nonce");
+    Deliver(unit, Frame(100, challenge, 144));
+    Deliver(unit, Frame(101, QByteArray(1, '\1'), 1));
+}
+
 std::string Hex(const QByteArray& bytes)
 {
     return bytes.toHex(' ').toStdString();

@@ -166,6 +166,10 @@ QByteArray SizedFrame(quint8 type, const QByteArray& payload);
 QByteArray FromHex(const char* text);
 // Hands the bytes to the unit's receive entry.
 void Deliver(TAbstractQelUnit& unit, const QByteArray& bytes);
+// Signs the unit in through the exchange itself (challenge, then an
+// accepted result), so its state and menu items are those of a sign-in
+// that succeeded. Whatever the unit sends meanwhile stays in its records.
+void CompleteSignIn(TAbstractQelUnit& unit);
 // Hex text of bytes ("4b 4f ...") for readable failures.
 std::string Hex(const QByteArray& bytes);
 // Number of console lines that contain Text.

@@ -327,6 +327,28 @@ TEST_F(ComputerTest, HostNamesAreLookedUpInTheBackgroundAndFailuresRetriedEveryT
     EXPECT_EQ(n.resolver->Names.size(), 2);
 }
 
+// A text that is neither a dotted address nor a host name never reaches the
+// lookup (the system's would read "10.1" as 10.0.0.1): the unit fails as a
+// bad address does.
+TEST_F(ComputerTest, OnlyHostNamesAreLookedUp)
+{
+    platform::ScopedManualClock clock(1000);
+    ResolverNode n;
+    for (const QByteArray address : { "10.1", "10.0.0.300", "1.2.3.4.5", "0x0a", "rack..example" }) {
+        SCOPED_TRACE(address.constData());
+        TTestUnit unit;
+        unit.AttachToComputer(n.node.get(), true);
+        unit.Open(address);
+        unit.RequestIdentity();
+        clock.Advance(THost_Name_Cache::RetryAfterFailureMs);
+        unit.RequestIdentity();
+        EXPECT_TRUE(unit.Sent.empty());
+        EXPECT_EQ(unit.Status(), "Connection Failed");
+        EXPECT_FALSE(unit.HostNameLookupRunning());
+    }
+    EXPECT_TRUE(n.resolver->Names.isEmpty());
+}
+
 TEST_F(ComputerTest, UnknownSendersDoNotListTheInterfacesPerDatagram)
 {
     platform::ScopedManualClock clock(1000);

@@ -49,12 +49,31 @@ TEST(UnitMenuItems, FollowTheSignInAndTheModel)
         SCOPED_TRACE(c.Name);
         std::unique_ptr<TAbstractQelUnit> unit(c.Make());
         unit->SetIPAddress(c.Address);
-        unit->SetAuthenticated(c.SignedIn);
+        if (c.SignedIn)
+            CompleteSignIn(*unit);
         EXPECT_EQ(MenuText(*unit), c.Expected);
         // Prepared again: built once, enabled afresh.
-        unit->SetAuthenticated(!c.SignedIn);
+        if (c.SignedIn)
+            unit->ClearAuthentication();
+        else
+            CompleteSignIn(*unit);
         EXPECT_EQ(unit->PopupMenuItems().size(), c.Expected.count('|') + 1);
         EXPECT_EQ(unit->PopupMenuItems().at(c.Expected.startsWith("Simulate") ? 2 : 0).Enabled, c.SignedIn);
+    }
+}
+
+TEST(UnitMenuItems, AnotherEmulatorAddressKeepsOneSimulateItem)
+{
+    for (bool builtBetween : { false, true }) {
+        SCOPED_TRACE(builtBetween);
+        TTestUnit unit;
+        unit.SetIPAddress("127.0.0.5");
+        if (builtBetween)
+            unit.PopupMenuItems();
+        unit.SetIPAddress("127.0.0.6");
+        unit.SetIPAddress("10.0.0.5");
+        unit.SetIPAddress("127.0.0.7");
+        EXPECT_EQ(MenuText(unit), "Simulate Unit Alarm|-|Sign In...|Sign Out(off)|" + BaseItems);
     }
 }
 
@@ -248,7 +267,8 @@ TEST_F(UnitMenuCommands, SignOutTellsTheUnitAndSignInStartsTheSignIn)
     MenuUnit unit;
     unit.Open("10.0.0.5");
     unit.NeedsAuth = true;
-    unit.SetAuthenticated(true);
+    CompleteSignIn(unit);
+    unit.Sent.clear();
     RunCaption(unit, "Sign Out", host);
     EXPECT_FALSE(unit.Authenticated());
     ASSERT_EQ(unit.Sent.size(), 1u);
@@ -386,8 +406,8 @@ TEST_F(UnitMenuCommands, BackupAndRestoreOpenTheDialogOnlyForUnitsThatManageConf
         { "restore", "127.0.0.2", utZenthar, false, "Restore Configuration...", true },
         { "Kova backup with the feature", "127.0.0.2", utKova, true, "Backup Configuration...", true },
         { "Kova backup without the feature", "127.0.0.2", utKova, false, "Backup Configuration...", false },
-        // A restore needs the same support as a backup.
-        { "Kova restore without the feature", "127.0.0.2", utKova, false, "Restore Configuration...", false },
+        // Only the backup asks for the feature: a restore needs the answer alone.
+        { "Kova restore without the feature", "127.0.0.2", utKova, false, "Restore Configuration...", true },
         { "no answer", "127.0.0.3", utZenthar, false, "Backup Configuration...", false },
         { "no answer to a restore", "127.0.0.3", utZenthar, false, "Restore Configuration...", false },
     };

@@ -153,7 +153,7 @@ TEST(UnitPopupMenu, ShowsTheUnitsItemsAndRunsTheChosenOne)
     MenuUnit unit;
     unit.Open("10.0.0.5");
     unit.NeedsAuth = true;
-    unit.SetAuthenticated(true);
+    CompleteSignIn(unit);
     QMenu menu;
     FillUnitMenu(menu, unit);
     QStringList shown;

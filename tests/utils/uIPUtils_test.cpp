@@ -133,6 +133,38 @@ TEST(IPConversions, SameIPAddress)
     }
 }
 
+TEST(IPConversions, IsHostNameText)
+{
+    struct Case { QByteArray text; bool name; };
+    const Case cases[] = {
+        {"rack", true},
+        {"rack-7.studio.example", true},
+        {"RACK.Example.", true},              // one trailing dot
+        {"7rack.example", true},
+        {"rack.cafe", true},                  // hexadecimal letters without "0x"
+        {"10.1", false},                      // short forms of an address
+        {"10", false},
+        {"10.0.0.300", false},
+        {"1.2.3.4.5", false},
+        {"0x0a", false},
+        {"10.0X1F", false},
+        {"10.0.0.1 ", false},                 // a blank
+        {"rack..example", false},             // an empty label
+        {"-rack.example", false},
+        {"rack-.example", false},
+        {"rack_1.example", false},
+        {"rack.example..", false},
+        {"", false},
+        {".", false},
+        {QByteArray(63, 'a') + ".example", true},
+        {QByteArray(64, 'a') + ".example", false},
+        {QByteArray(253 - 8, 'a').replace(60, 1, ".").replace(120, 1, ".").replace(180, 1, ".") + ".example", true},
+        {QByteArray(254 - 8, 'a').replace(60, 1, ".").replace(120, 1, ".").replace(180, 1, ".") + ".example", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsHostNameText(c.text), c.name) << '"' << c.text.constData() << '"';
+}
+
 TEST(IPConversions, FormatBitRate)
 {
     struct Case { int bps; const char* text; };

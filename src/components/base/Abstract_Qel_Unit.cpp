@@ -162,7 +162,8 @@ void TAbstractQelUnit::SetIPAddress(const QByteArray& value)
     StartHostNameLookup();
     RefreshNode();
     SetHint();
-    if (IsEmulatorAddress(value)) {
+    // A unit moved from one emulator address to another keeps its one item.
+    if (IsEmulatorAddress(value) && !m_menuItems.contains("Simulate Unit Alarm")) {
         m_menuItems.append("Simulate Unit Alarm");
         m_menuItems.append("-");
     }

@@ -5,6 +5,7 @@
 #include "kova/Kova_Factory.h"
 #include "platform/Tick_Source.h"
 #include "platform/Wait_Helper.h"
+#include "util/Console.h"
 
 namespace {
 
@@ -22,11 +23,13 @@ QList<TUnitMenuItem> TAbstractQelUnit::PopupMenuItems()
         item.Caption = caption;
         item.Command = UnitCommandOf(caption);
         switch (item.Command) {
+        // The sign-in keeps these two itself: both are off while a
+        // challenge waits.
         case TUnitCommand::SignIn:
-            item.Enabled = !m_authenticated;
+            item.Enabled = m_signInEnabled;
             break;
         case TUnitCommand::SignOut:
-            item.Enabled = m_authenticated;
+            item.Enabled = m_signOutEnabled;
             break;
         case TUnitCommand::None:
             item.Enabled = caption != "-" && ModelMenuItemEnabled(caption);
@@ -64,7 +67,8 @@ void TAbstractQelUnit::RunMenuItem(const TUnitMenuItem& item, IUnitMenuHost& hos
         const bool supported = ProbeConfigurationManagement(m_ipAddress, ReplyPort, 1000);
         if (m_destroying)
             return;
-        if (!supported || (m_unitType == utKova && !HasFeature(9, 63))) {
+        // Only a backup asks a Kova rack for the feature as well.
+        if (!supported || (mode == TConfigurationMode::Backup && m_unitType == utKova && !HasFeature(9, 63))) {
             host.Message(Box::Information, NoConfigurationManagementText);
             return;
         }
@@ -79,10 +83,16 @@ void TAbstractQelUnit::RunMenuItem(const TUnitMenuItem& item, IUnitMenuHost& hos
     case TUnitCommand::SignIn:
         if (!RequiresAuthentication())
             host.Message(Box::Information, "This unit does not require authentication.");
+        else if (!m_signInEnabled)
+            Console().AddLine("Sign-in of " + m_ipAddress + " is already under way; the command is ignored");
         else if (!m_authenticated)
             StartSignIn(false, false);
         return;
     case TUnitCommand::SignOut:
+        if (!m_signOutEnabled) {
+            Console().AddLine("Sign-out of " + m_ipAddress + " is not available now; the command is ignored");
+            return;
+        }
         SignOut();
         RefreshNode();
         return;
@@ -112,7 +122,6 @@ void TAbstractQelUnit::RunMenuItem(const TUnitMenuItem& item, IUnitMenuHost& hos
         configurationDialog(TConfigurationMode::Backup);
         return;
     case TUnitCommand::Restore:
-        // The same test as the backup: a restore needs the same support.
         configurationDialog(TConfigurationMode::Restore);
         return;
     case TUnitCommand::Reboot: {

@@ -1,6 +1,7 @@
 #include "base/Host_Name_Cache.h"
 
 #include "platform/Tick_Source.h"
+#include "util/uIPUtils.h"
 
 #include <QHostInfo>
 #include <QNetworkInterface>
@@ -53,6 +54,9 @@ void THost_Name_Cache::StartLookup(const QByteArray& name, TEntry& entry)
 
 THost_Name_Cache::TState THost_Name_Cache::Resolve(const QByteArray& name, QHostAddress& address)
 {
+    // Neither a dotted address nor a host name ("10.1"): never looked up.
+    if (!IsHostNameText(name))
+        return TState::Failed;
     auto it = m_entries.find(name);
     if (it == m_entries.end()) {
         it = m_entries.insert(name, TEntry());

@@ -52,7 +52,9 @@ public:
     THost_Name_Cache& operator=(const THost_Name_Cache&) = delete;
 
     // The IPv4 address of Name (Resolved), or why there is none yet.
-    // Starts a lookup when none is known or the last one is due again.
+    // Starts a lookup when none is known or the last one is due again. A
+    // text that is no host name (IsHostNameText) answers Failed at once and
+    // is never looked up.
     TState Resolve(const QByteArray& name, QHostAddress& address);
     // A first lookup of Name runs (no address known, no failure yet).
     bool FirstLookupRunning(const QByteArray& name) const;

@@ -32,7 +32,7 @@ struct TUnitEventRecord {
 struct TUnitAlarmReport;
 
 struct TUnitEventSinks {
-    // TCurrent_Alarms_Form.SetUnitAlarm (Unit, Slot, SlotName, AlarmCode, Text, Raised);
+    // Raises or clears one alarm of a unit's slot in the Current Alarms list;
     // only called while CurrentAlarmsOpen answers true.
     std::function<void(TAbstractQelUnit* unit, int slot, const QByteArray& slotName, int alarmCode,
         const QByteArray& text, bool raised)>
@@ -43,9 +43,9 @@ struct TUnitEventSinks {
     std::function<bool()> CurrentAlarmsOpen;
     // Removes every Current Alarms entry of a unit (called when it is deleted).
     std::function<void(TAbstractQelUnit* unit)> RemoveUnitAlarms;
-    // TLog.Add.
+    // Appends a record to the event log.
     std::function<void(const TUnitEventRecord& record)> AddLogRecord;
-    // TMain_Form.UnitStatusChanged.
+    // A unit's status changed: the main window brings what it shows of the unit up to date.
     std::function<void(TAbstractQelUnit* unit)> UnitStatusChanged;
     // Network usage window (set only while it is open).
     std::function<void(qint64 bytes)> AddBytesSent;

@@ -233,6 +233,18 @@ void THierarchy_Nodes::OpenNodeView(int index)
 
 void THierarchy_Nodes::ToggleView()
 {
+    // After a failure every view is closed, so no half-open window stays.
+    auto closeAll = [this] {
+        for (int i = 0; i < m_nodes.size(); ++i) {
+            try {
+                m_nodes[i]->CloseView();
+            } catch (const std::exception& e) {
+                Console().AddError("Closing view " + QByteArray::number(i) + " failed: " + e.what());
+            } catch (...) {
+                Console().AddError("Closing view " + QByteArray::number(i) + " failed");
+            }
+        }
+    };
     try {
         const int open = OpenViewIndex();
         if (open < 0) {
@@ -242,13 +254,12 @@ void THierarchy_Nodes::ToggleView()
         } else if (!m_nodes[open]->GetBusy()) {
             m_nodes[open]->CloseView();
         }
+    } catch (const std::exception& e) {
+        Console().AddError(QByteArray("Opening or closing a view failed (") + e.what() + "); every view is closed");
+        closeAll();
     } catch (...) {
-        for (int i = 0; i < m_nodes.size(); ++i) {
-            try {
-                m_nodes[i]->CloseView();
-            } catch (...) {
-            }
-        }
+        Console().AddError("Opening or closing a view failed; every view is closed");
+        closeAll();
     }
 }
 

@@ -447,8 +447,11 @@ QByteArray TXML_Configuration::BuildProfileText() const
                 item->LogCode = entry.Code;
                 item->Category = entry.Category;
             }
-        } catch (...) {
+        } catch (const std::exception& e) {
             // The categories are not essential to the save.
+            Console().AddWarning(QByteArray("The alarm categories were left out of the profile: ") + e.what());
+        } catch (...) {
+            Console().AddWarning("The alarm categories were left out of the profile");
         }
     }
     return root.ToXML();

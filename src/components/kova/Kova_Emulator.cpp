@@ -230,7 +230,7 @@ void TKova_Emulator::Answer(quint8 type, TDatagramStream& stream, int& length, c
 {
     length = 0;
     reply = nullptr;
-    if (AnswerIPCard(type, stream, length, reply))
+    if (IPTableRequest(type, stream, length, reply))
         return;
     switch (type) {
     case 2:
@@ -276,50 +276,78 @@ void TKova_Emulator::Answer(quint8 type, TDatagramStream& stream, int& length, c
     }
 }
 
-// ---- IP transport cards ------------------------------------------------------------------
+// ---- IP transport card tables -------------------------------------------------------------
 
 void TKova_Emulator::Note(const QByteArray& text) const
 {
     Console().AddWarning("Emulated Kova " + Address + ": " + text);
 }
 
-TKova_Emulated_IP_Card& TKova_Emulator::IPCard(int slot)
+namespace {
+
+void PutNumber(char* out, uint32_t value)
 {
-    std::unique_ptr<TKova_Emulated_IP_Card>& card = m_ipCards[size_t(slot == 8 ? 1 : 0)];
-    if (!card) {
-        const int first = CardType(7) == 9 ? 7 : CardType(8) == 9 ? 8 : 0;
-        card = std::make_unique<TKova_Emulated_IP_Card>(slot, slot == first, SipPassword);
-    }
-    return *card;
+    out[0] = char(value >> 24);
+    out[1] = char(value >> 16);
+    out[2] = char(value >> 8);
+    out[3] = char(value);
 }
 
-bool TKova_Emulator::AnswerIPCard(quint8 type, TDatagramStream& stream, int& length, const char*& reply)
+} // namespace
+
+bool TKova_Emulator::IPTableRequest(quint8 type, TDatagramStream& stream, int& length, const char*& reply)
 {
-    switch (type) {
-    case 10: case 11: case 18: case 19: case 20: case 40: case 41: case 45: case 46: case 47: case 48:
-    case 49: case 60: case 62: case 63: case 66: case 71: case 73: case 74:
-        break;
-    default:
+    if (type != 10 && type != 40 && type != 45 && type != 48)
         return false;
-    }
-    // The rack-wide identify request shares its type with the user upload.
-    if (type == 46 && stream.Remaining() == UnitMessages::IdentifyUnit.Length - FrameHeaderSize)
-        return true;
-    if (stream.Remaining() < 1) {
-        Note("request " + QByteArray::number(type) + " without its slot; ignored");
+    const int need = type == 48 ? 1 : 2;
+    if (stream.Remaining() < need) {
+        Note("request " + QByteArray::number(type) + " carries " + QByteArray::number(stream.Remaining()) + " of its "
+            + QByteArray::number(need) + " bytes after the header; ignored");
         return true;
     }
-    const int slot = stream.ReadU8();
-    if (slot != 7 && slot != 8) {
-        Note("request " + QByteArray::number(type) + " for slot " + QByteArray::number(slot)
-            + ", which holds no IP transport card; refused");
-        return true;
+    const quint8 s = stream.ReadU8();
+    const quint8 n = type == 48 ? 0 : stream.ReadU8();
+    char* b = nullptr;
+    switch (type) {
+    case 10:
+        b = m_stream.data();
+        Header(b, 10, 0xDC, 0x00);
+        PutNumber(b + 9, n);
+        PutZero(b, 13, 32);
+        PutNumber(b + 33, 50);
+        PutZero(b, 37, 40);
+        PutNumber(b + 41, 64);
+        PutZero(b, 45, 60);
+        PutZero(b, 173, 180);
+        length = StreamLength;
+        break;
+    case 40: {
+        b = m_addressBook.data();
+        Header(b, 40, 0x4F, 0x00);
+        PutNumber(b + 9, n);
+        const QByteArray address = "sip:user" + QByteArray::number(n) + "@" + SipDomain;
+        std::memcpy(b + 13, address.constData(), size_t(address.size()) + 1);
+        length = AddressBookLength;
+        break;
     }
-    m_ipReply = IPCard(slot).Answer(type, stream, m_random, [this](const QByteArray& text) { Note(text); });
-    if (!m_ipReply.isEmpty()) {
-        length = int(m_ipReply.size());
-        reply = m_ipReply.constData();
+    case 45:
+        b = m_localUser.data();
+        Header(b, 45, 0x00, 0x65);
+        PutNumber(b + 9, n);
+        PutText(b + 13, 64, "user" + QByteArray::number(n) + "@" + SipDomain);
+        PutText(b + 77, 24, SipPassword);
+        length = LocalUserLength;
+        break;
+    case 48:
+        b = m_sipServer.data();
+        Header(b, 48, 0x00, 0x76);
+        PutText(b + 10, 64, SipServerName);
+        PutText(b + 74, 24, SipPassword);
+        length = SipServerLength;
+        break;
     }
+    b[8] = char(s);
+    reply = b;
     return true;
 }
 

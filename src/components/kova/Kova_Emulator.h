@@ -1,21 +1,20 @@
 #pragma once
 // The emulated Kova rack behind a unit object whose address begins "127.":
-// it answers the unit's status, configuration, stream, SIP and preset
+// it answers the unit's status, configuration, stream table entry, SIP
+// address-book entry, feature, local SIP user, SIP server and preset
 // requests from its own state (the chosen card set, two audio levels that
 // wander at random, fixed configuration records and the preset names).
+// Every other request (date and time, uploads, statistics and the rest)
+// gets no reply.
 //
 // Each kind of reply has its own buffer, zero at creation; a reply writes
 // only its own bytes, so what an earlier reply of the same kind wrote stays.
-// The IP transport cards of slots 7 and 8 keep their own tables
-// (Kova_Emulator_IP.h).
-#include "kova/Kova_Emulator_IP.h"
 #include "wire/Datagram_Stream.h"
 
 #include <QByteArray>
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <random>
 
 class TKova_Emulator {
@@ -49,9 +48,6 @@ public:
     int LevelB() const { return m_levelB; }
     int LevelStep() const { return m_step; }
     QByteArray PresetName(int preset) const; // 1-30
-    // The IP card state of slot 7 or 8, made at its first use: the first
-    // slot that holds an IP card starts with a few streams of its own.
-    TKova_Emulated_IP_Card& IPCard(int slot);
 
     static uint8_t DefaultCardType(int slot, bool e1t1as24Slots = false);
 
@@ -66,6 +62,10 @@ public:
     static constexpr int FeatureLength = 17;
     static constexpr int LocalUserLength = 101;
     static constexpr int SipServerLength = 118;
+    // The domain of the address-book entries and local SIP users, and the
+    // SIP server's host name.
+    static constexpr const char* SipDomain = "kova.emulator";
+    static constexpr const char* SipServerName = "sip.kova.emulator";
     static constexpr int PresetNamesLength = 998;
     static constexpr int ChallengeLength = 152;
     static constexpr int SignInResultLength = 9;
@@ -78,7 +78,9 @@ private:
     void Configuration(TDatagramStream& stream, int& length, const char*& reply);
     void Challenge(int& length, const char*& reply);
     void SignInResult(TDatagramStream& stream, int& length, const char*& reply);
-    bool AnswerIPCard(quint8 type, TDatagramStream& stream, int& length, const char*& reply);
+    // The IP card tables (types 10, 40, 45 and 48): the slot and, for the
+    // first three, an index follow the header.
+    bool IPTableRequest(quint8 type, TDatagramStream& stream, int& length, const char*& reply);
     void Note(const QByteArray& text) const;
 
     std::mt19937 m_random;
@@ -95,9 +97,11 @@ private:
     std::array<char, AuxLength> m_voice {};
     std::array<char, CodecLength> m_jpeg2000 {};
     std::array<char, FeatureLength> m_feature {};
+    std::array<char, StreamLength> m_stream {};
+    std::array<char, AddressBookLength> m_addressBook {};
+    std::array<char, LocalUserLength> m_localUser {};
+    std::array<char, SipServerLength> m_sipServer {};
     std::array<char, PresetNamesLength> m_presetReply {};
     std::array<char, ChallengeLength> m_challenge {};
     std::array<char, SignInResultLength> m_signInResult {};
-    std::array<std::unique_ptr<TKova_Emulated_IP_Card>, 2> m_ipCards;
-    QByteArray m_ipReply;
 };

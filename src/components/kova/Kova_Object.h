@@ -8,9 +8,9 @@
 // or not the rack's window is open.
 //
 // The object holds no widgets. What it shows goes through TKova_View, which
-// the configuration window and its front panel implement while open; the
-// backup monitor and the batch firmware update listen through
-// KovaStatusObservers().
+// the configuration window (TKova_Form) implements while open. Subsystems
+// that watch every unit's status replies listen through the base class's
+// StatusObservers().
 #include "kova/Kova_Card_Model.h"
 #include "kova/Kova_Emulator.h"
 #include "kova/Kova_Commit.h"

@@ -205,11 +205,15 @@ static void ReportAll(TKova& unit, int slot, const QByteArray& slotName, const s
         (unit.*report)(slot, slotName, row.Code, row.Text, row.Raised);
 }
 
-// The panels swallow every failure: the next status reply tries again.
+// A panel that fails writes a console line and goes on: the next status
+// reply tries again.
 #define PANEL_GUARD_BEGIN try {
 #define PANEL_GUARD_END                                                                                                \
     }                                                                                                                  \
-    catch (const std::exception&) { }
+    catch (const std::exception& e)                                                                                    \
+    {                                                                                                                  \
+        Console().AddError("Status of " + IPAddress() + " not shown (" + __func__ + "): " + e.what());                \
+    }
 
 void TKova::ShowMCUStatus()
 {

@@ -135,6 +135,31 @@ TIPv4Value ParseIPv4Text(const QByteArray& text, TIPTextForm form)
     return result;
 }
 
+bool IsHostNameText(const QByteArray& text)
+{
+    QByteArray name = text;
+    if (name.endsWith('.'))
+        name.chop(1);
+    if (name.isEmpty() || name.size() > 253)
+        return false;
+    const QList<QByteArray> labels = name.split('.');
+    for (const QByteArray& label : labels) {
+        if (label.isEmpty() || label.size() > 63 || label.startsWith('-') || label.endsWith('-'))
+            return false;
+        for (const char c : label)
+            if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-'))
+                return false;
+    }
+    const QByteArray last = labels.last().toLower();
+    const bool hex = last.startsWith("0x");
+    for (qsizetype i = hex ? 2 : 0; i < last.size(); ++i) {
+        const char c = last.at(i);
+        if (!((c >= '0' && c <= '9') || (hex && c >= 'a' && c <= 'f')))
+            return true;
+    }
+    return false;
+}
+
 uint32_t IPTextToLongWord(const QByteArray& text)
 {
     return ParseIPv4Text(text, TIPTextForm::UpToFourFields).WireOrder;

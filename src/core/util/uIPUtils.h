@@ -56,6 +56,13 @@ struct TIPv4Value {
 // The one parser of dotted address texts.
 TIPv4Value ParseIPv4Text(const QByteArray& text, TIPTextForm form);
 
+// A host name worth handing to the name lookup: labels of letters, digits
+// and hyphens (1 to 63 characters, no hyphen at either end) joined by dots,
+// at most 253 characters, one trailing dot allowed. The last label must not
+// read as a number (decimal, or "0x" and hexadecimal digits): the system's
+// lookup would take "10.1" or "0x0a" for a short form of an address.
+bool IsHostNameText(const QByteArray& text);
+
 // ---- Conversions -----------------------------------------------------------
 
 // The fields of a dotted text as bytes, first field lowest (wire order):

@@ -1,9 +1,10 @@
 #pragma once
-// The IP transport card of an emulated Kova rack (slot 7 or 8): it keeps
-// the stream table, SIP address book, local SIP users, SIP server record
-// and port ranges the unit uploads and returns them when asked; it answers
-// the statistics, stream state, alarm, SAP and ping requests with values
-// that move with the program's clock, so the IP pages show a live card.
+// The IP transport card of a fake Kova rack (slot 7 or 8), for tests that
+// need more than the built-in emulator: it keeps the stream table, SIP
+// address book, local SIP users, SIP server record and port ranges the unit
+// uploads and returns them when asked; it answers the statistics, stream
+// state, alarm, SAP and ping requests with values that move with the tick
+// source.
 //
 // Every request is read and every reply built through the message set's
 // own layouts and record codecs (Kova_Messages), the same ones the unit
@@ -18,7 +19,7 @@
 #include <functional>
 #include <random>
 
-class TKova_Emulated_IP_Card {
+class TFake_Kova_IP_Card {
 public:
     static constexpr int Streams = 32;
     static constexpr int AddressBookEntries = 253;
@@ -30,7 +31,7 @@ public:
 
     // Populated: a new card starts with a few streams of its own (a
     // transmit, a receive and a SIP stream); otherwise with free entries.
-    TKova_Emulated_IP_Card(int slot, bool populated, const QByteArray& sipPassword);
+    TFake_Kova_IP_Card(int slot, bool populated, const QByteArray& sipPassword);
 
     // Answers one IP card request whose slot byte has already been read
     // (the stream stands on the byte after it). Empty: no reply. Problems

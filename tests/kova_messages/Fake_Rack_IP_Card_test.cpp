@@ -1,10 +1,11 @@
-// The emulated rack's IP transport card against the unit object: every
-// request the unit sends goes to its own emulator, and every reply back
-// through the unit's receive entry, so the tables below are what the unit
-// decoded.
+// The unit object against an IP transport card that keeps what it is sent
+// and answers every IP card request (the fake rack of tests/support): every
+// request the unit sends goes to the rack, and every reply back through the
+// unit's receive entry, so the tables below are what the unit decoded.
 #include "kova/Kova_IP_Card.h"
 #include "kova/Kova_Object.h"
 #include "kova/Kova_Stream_Fields.h"
+#include "Fake_Kova_Rack.h"
 #include "Kova_Test_Support.h"
 #include "Test_Environment.h"
 #include "platform/Tick_Source.h"
@@ -17,7 +18,7 @@ namespace {
 
 using namespace KovaStream;
 
-class EmulatedIPCard : public ::testing::Test {
+class RackIPCard : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -30,7 +31,7 @@ protected:
     }
     void TearDown() override { platform::TWaitHelper::SetStepHook(nullptr); }
 
-    // Hands what the unit sent to its emulator and the replies to the unit;
+    // Hands what the unit sent to the rack and the replies to the unit;
     // answers how many replies came back.
     int Exchange()
     {
@@ -43,17 +44,12 @@ protected:
         }
         return replies;
     }
-    // One request frame straight to the emulator; its reply, delivered.
+    // One request frame straight to the rack; its reply, delivered.
     QByteArray Ask(const QByteArray& frame)
     {
-        TDatagramStream in(frame.constData(), int(frame.size()));
-        const char* reply = nullptr;
-        int length = 0;
-        unit.EmulatorRequest(in, reply, length);
-        if (length <= 0 || !reply)
-            return QByteArray();
-        const QByteArray bytes(reply, length);
-        Deliver(unit, bytes);
+        const QByteArray bytes = rack.Answer(frame);
+        if (!bytes.isEmpty())
+            Deliver(unit, bytes);
         return bytes;
     }
     void Send(const QByteArray& frame) { unit.SendPacket(frame.constData(), int(frame.size())); }
@@ -74,9 +70,10 @@ protected:
     TempProgramFolders folders;
     platform::ScopedManualClock clock { 10000 };
     TCaptureKova unit;
+    TFakeKovaRack rack;
 };
 
-TEST_F(EmulatedIPCard, NewRackShowsAFewStreamsAndTheRestFree)
+TEST_F(RackIPCard, NewRackShowsAFewStreamsAndTheRestFree)
 {
     RequestStreams();
     const auto& streams = unit.IPTables(7).Streams;
@@ -103,7 +100,7 @@ TEST_F(EmulatedIPCard, NewRackShowsAFewStreamsAndTheRestFree)
     }
 }
 
-TEST_F(EmulatedIPCard, UploadedStreamsComeBackAndDeletedOnesAreFree)
+TEST_F(RackIPCard, UploadedStreamsComeBackAndDeletedOnesAreFree)
 {
     // The MCU has no fast upload (no feature bits asked): each enabled
     // entry goes first disabled, then enabled.
@@ -137,7 +134,7 @@ TEST_F(EmulatedIPCard, UploadedStreamsComeBackAndDeletedOnesAreFree)
     EXPECT_EQ(Name(unit.IPTables(7).Streams[0]), "");
 }
 
-TEST_F(EmulatedIPCard, DialShowsTryingThenConnectedAndHangUpDisconnected)
+TEST_F(RackIPCard, DialShowsTryingThenConnectedAndHangUpDisconnected)
 {
     RequestStreams();
     auto stateOf = [&](int stream) {
@@ -161,7 +158,7 @@ TEST_F(EmulatedIPCard, DialShowsTryingThenConnectedAndHangUpDisconnected)
     EXPECT_EQ(stateOf(0), "Disconnected");
 }
 
-TEST_F(EmulatedIPCard, StatisticsGrowWithTheClockAndClearToZero)
+TEST_F(RackIPCard, StatisticsGrowWithTheClockAndClearToZero)
 {
     auto ask = [&] {
         for (int stream : { 0, 1 })
@@ -194,7 +191,7 @@ TEST_F(EmulatedIPCard, StatisticsGrowWithTheClockAndClearToZero)
     EXPECT_EQ(Statistic(1, 12, 4), 0u);
 }
 
-TEST_F(EmulatedIPCard, SapSessionsDecodeToAFewNamedSessions)
+TEST_F(RackIPCard, SapSessionsDecodeToAFewNamedSessions)
 {
     for (int i = 0; i < 10; ++i)
         unit.RequestSapSessions(7, i);
@@ -211,7 +208,7 @@ TEST_F(EmulatedIPCard, SapSessionsDecodeToAFewNamedSessions)
     EXPECT_EQ(names, QByteArrayList({ "Studio A Mix", "News Desk", "Sports Commentary" }));
 }
 
-TEST_F(EmulatedIPCard, SipTablesAndPortRangesComeBackAsUploaded)
+TEST_F(RackIPCard, SipTablesAndPortRangesComeBackAsUploaded)
 {
     unit.RequestPortRanges(7);
     Exchange();
@@ -255,7 +252,7 @@ TEST_F(EmulatedIPCard, SipTablesAndPortRangesComeBackAsUploaded)
     EXPECT_EQ(ConsoleLinesContaining("s3cret"), 0);
 }
 
-TEST_F(EmulatedIPCard, QuickStatisticsAlarmsAndPingAnswer)
+TEST_F(RackIPCard, QuickStatisticsAlarmsAndPingAnswer)
 {
     unit.RequestIPQuickStatistics(7);
     unit.RequestStreamAlarms(7);
@@ -286,7 +283,7 @@ TEST_F(EmulatedIPCard, QuickStatisticsAlarmsAndPingAnswer)
     }
 }
 
-TEST_F(EmulatedIPCard, MalformedAndOutOfRangeRequestsAreIgnoredWithAConsoleLine)
+TEST_F(RackIPCard, MalformedAndOutOfRangeRequestsAreIgnoredWithAConsoleLine)
 {
     RequestStreams();
     const TKova_IP_Route before = unit.IPTables(7).Streams[1];
@@ -309,9 +306,9 @@ TEST_F(EmulatedIPCard, MalformedAndOutOfRangeRequestsAreIgnoredWithAConsoleLine)
         { "address-book entry 253", Frame(40, FromHex("07 fd")) },
     };
     for (const Row& r : rows) {
-        const int lines = ConsoleLinesContaining("Emulated Kova 127.0.0.41");
+        const int lines = ConsoleLinesContaining("Fake Kova rack");
         EXPECT_TRUE(Ask(r.Frame).isEmpty()) << r.Name;
-        EXPECT_EQ(ConsoleLinesContaining("Emulated Kova 127.0.0.41"), lines + 1) << r.Name;
+        EXPECT_EQ(ConsoleLinesContaining("Fake Kova rack"), lines + 1) << r.Name;
     }
     unit.RequestStreamEntry(7, 1);
     Exchange();

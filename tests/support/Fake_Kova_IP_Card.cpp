@@ -1,4 +1,4 @@
-#include "kova/Kova_Emulator_IP.h"
+#include "Fake_Kova_IP_Card.h"
 
 #include "kova/Kova_Stream_Fields.h"
 #include "platform/Tick_Source.h"
@@ -91,7 +91,7 @@ int Between(std::mt19937& random, int low, int high)
 
 } // namespace
 
-TKova_Emulated_IP_Card::TKova_Emulated_IP_Card(int slot, bool populated, const QByteArray& sipPassword)
+TFake_Kova_IP_Card::TFake_Kova_IP_Card(int slot, bool populated, const QByteArray& sipPassword)
     : m_slot(slot)
 {
     const quint64 now = platform::GetTickCount64();
@@ -123,12 +123,12 @@ TKova_Emulated_IP_Card::TKova_Emulated_IP_Card(int slot, bool populated, const Q
     m_sessions[2] = Session(0x2A60, "Sports Commentary", "127.0.0.22", "L24");
 }
 
-bool TKova_Emulated_IP_Card::IsSipStream(const TKova_IP_Route& r)
+bool TFake_Kova_IP_Card::IsSipStream(const TKova_IP_Route& r)
 {
     return Enabled(r) != 0 && AddressingMode(r) == ModeSIP;
 }
 
-QByteArray TKova_Emulated_IP_Card::Answer(quint8 type, TDatagramStream& stream, std::mt19937& random,
+QByteArray TFake_Kova_IP_Card::Answer(quint8 type, TDatagramStream& stream, std::mt19937& random,
     const std::function<void(const QByteArray&)>& note)
 {
     const TMessageLayout* layout = RequestLayout(type);
@@ -240,12 +240,12 @@ QByteArray TKova_Emulated_IP_Card::Answer(quint8 type, TDatagramStream& stream, 
 
 // ---- Tables the unit uploads ----------------------------------------------------------
 
-QByteArray TKova_Emulated_IP_Card::StreamEntry(int index) const
+QByteArray TFake_Kova_IP_Card::StreamEntry(int index) const
 {
     return EncodeStreamEntry(m_streams[size_t(index)], index);
 }
 
-void TKova_Emulated_IP_Card::StoreStream(int index, const QByteArray& wire)
+void TFake_Kova_IP_Card::StoreStream(int index, const QByteArray& wire)
 {
     TKova_IP_Route r;
     std::copy(wire.begin(), wire.begin() + KovaRoute::WireSize, r.Data.begin());
@@ -263,7 +263,7 @@ void TKova_Emulated_IP_Card::StoreStream(int index, const QByteArray& wire)
     stored = r;
 }
 
-QByteArray TKova_Emulated_IP_Card::AddressBookEntry(int index) const
+QByteArray TFake_Kova_IP_Card::AddressBookEntry(int index) const
 {
     TKova_SIP_Address_Book_Entry e;
     const QByteArray& stored = m_book[size_t(index)];
@@ -274,19 +274,19 @@ QByteArray TKova_Emulated_IP_Card::AddressBookEntry(int index) const
     return EncodeAddressBookEntry(index, e);
 }
 
-QByteArray TKova_Emulated_IP_Card::LocalUser(int index) const
+QByteArray TFake_Kova_IP_Card::LocalUser(int index) const
 {
     return EncodeLocalSipUser(index, m_users[size_t(index)]);
 }
 
-QByteArray TKova_Emulated_IP_Card::SipServer() const
+QByteArray TFake_Kova_IP_Card::SipServer() const
 {
     return EncodeSipServerRecord(m_server);
 }
 
 // ---- SIP calls ----------------------------------------------------------------------------
 
-void TKova_Emulated_IP_Card::CallCommand(int index, int command,
+void TFake_Kova_IP_Card::CallCommand(int index, int command,
     const std::function<void(const QByteArray&)>& note)
 {
     TKova_Stream_Status& state = m_states[size_t(index)];
@@ -309,7 +309,7 @@ void TKova_Emulated_IP_Card::CallCommand(int index, int command,
     }
 }
 
-QByteArray TKova_Emulated_IP_Card::SipStatistics()
+QByteArray TFake_Kova_IP_Card::SipStatistics()
 {
     // A dialled call shows "Trying" in one reply, then "Connected".
     for (int n = 0; n < Streams; ++n) {
@@ -324,14 +324,14 @@ QByteArray TKova_Emulated_IP_Card::SipStatistics()
 
 // ---- Statistics ---------------------------------------------------------------------------
 
-void TKova_Emulated_IP_Card::ClearStatistics()
+void TFake_Kova_IP_Card::ClearStatistics()
 {
     const quint64 now = platform::GetTickCount64();
     for (TStreamClock& c : m_clocks)
         c.Since = now;
 }
 
-QByteArray TKova_Emulated_IP_Card::StreamStatistics(int index, std::mt19937& random) const
+QByteArray TFake_Kova_IP_Card::StreamStatistics(int index, std::mt19937& random) const
 {
     const TFieldTable table = Kova_Message_Fields::StreamStatistics;
     TWire_Writer w(StreamStatisticsSize);
@@ -384,7 +384,7 @@ QByteArray TKova_Emulated_IP_Card::StreamStatistics(int index, std::mt19937& ran
     return w.Block();
 }
 
-QByteArray TKova_Emulated_IP_Card::QuickStatistics(std::mt19937& random)
+QByteArray TFake_Kova_IP_Card::QuickStatistics(std::mt19937& random)
 {
     m_cpuLoad = std::clamp(m_cpuLoad + Between(random, -2, 2), 12, 40);
     m_vcxo = std::clamp(m_vcxo + Between(random, -15, 15), 1900, 2100);
@@ -394,12 +394,12 @@ QByteArray TKova_Emulated_IP_Card::QuickStatistics(std::mt19937& random)
     return EncodeQuickStatistics(uint8_t(m_cpuLoad), uint16_t(m_vcxoHigh), uint16_t(m_vcxoLow), uint16_t(m_vcxo));
 }
 
-QByteArray TKova_Emulated_IP_Card::StreamAlarms() const
+QByteArray TFake_Kova_IP_Card::StreamAlarms() const
 {
     return QByteArray(Streams, '\0'); // no stream in alarm, every resequencer on
 }
 
-QByteArray TKova_Emulated_IP_Card::PingResult() const
+QByteArray TFake_Kova_IP_Card::PingResult() const
 {
     TKova_Ping_Result result;
     if (!m_pinged)

@@ -1,0 +1,62 @@
+#include "Fake_Kova_Rack.h"
+
+#include "Unit_Test_Support.h"
+#include "util/Console.h"
+#include "wire/Unit_Messages.h"
+
+TFake_Kova_IP_Card& TFakeKovaRack::IPCard(int slot)
+{
+    std::unique_ptr<TFake_Kova_IP_Card>& card = m_cards[size_t(slot == 8 ? 1 : 0)];
+    if (!card) {
+        auto typeOf = [this](int s) {
+            return Emulator.CardTypeOf ? Emulator.CardTypeOf(s) : TKova_Emulator::DefaultCardType(s);
+        };
+        const int first = typeOf(7) == 9 ? 7 : typeOf(8) == 9 ? 8 : 0;
+        card = std::make_unique<TFake_Kova_IP_Card>(slot, slot == first, SipPassword);
+    }
+    return *card;
+}
+
+QByteArray TFakeKovaRack::Answer(const QByteArray& frame)
+{
+    if (frame.size() < FrameHeaderSize)
+        return QByteArray();
+    const quint8 type = quint8(frame.at(5));
+    TDatagramStream stream(frame.constData(), int(frame.size()), FrameHeaderSize);
+    auto note = [](const QByteArray& text) { Console().AddWarning("Fake Kova rack: " + text); };
+    switch (type) {
+    case 10: case 11: case 18: case 19: case 20: case 40: case 41: case 45: case 46: case 47: case 48:
+    case 49: case 60: case 62: case 63: case 66: case 71: case 73: case 74: {
+        // The rack-wide identify request shares its type with the user upload.
+        if (type == 46 && stream.Remaining() == UnitMessages::IdentifyUnit.Length - FrameHeaderSize)
+            return QByteArray();
+        if (stream.Remaining() < 1) {
+            note("request " + QByteArray::number(type) + " without its slot; ignored");
+            return QByteArray();
+        }
+        const int slot = stream.ReadU8();
+        if (slot != 7 && slot != 8) {
+            note("request " + QByteArray::number(type) + " for slot " + QByteArray::number(slot) + "; refused");
+            return QByteArray();
+        }
+        static std::mt19937 random(7);
+        return IPCard(slot).Answer(type, stream, random, note);
+    }
+    default: {
+        int length = 0;
+        const char* reply = nullptr;
+        Emulator.Answer(type, stream, length, reply);
+        return length > 0 && reply ? QByteArray(reply, length) : QByteArray();
+    }
+    }
+}
+
+void TFakeKovaRack::Serve(TFakeUnit& unit)
+{
+    for (int type = 1; type < 256; ++type)
+        unit.ReplyHooks[quint8(type)] = [this, &unit](const QByteArray& request) {
+            const QByteArray reply = Answer(request);
+            if (!reply.isEmpty())
+                unit.Send(reply);
+        };
+}

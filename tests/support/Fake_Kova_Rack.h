@@ -1,0 +1,34 @@
+#pragma once
+// A Kova rack for tests that need more than the built-in emulator answers:
+// the emulator's replies for status, configuration, features and presets,
+// and IP transport cards in slots 7 and 8 (TFake_Kova_IP_Card) that keep
+// what the unit uploads and answer the statistics, call, alarm, SAP, ping
+// and port-range requests. Serve() puts it behind a fake unit's socket.
+#include "Fake_Kova_IP_Card.h"
+#include "kova/Kova_Emulator.h"
+
+#include <QByteArray>
+#include <array>
+#include <memory>
+
+class TFakeUnit;
+
+class TFakeKovaRack {
+public:
+    explicit TFakeKovaRack(uint32_t seed = 1) : Emulator(seed) { }
+
+    // The reply to one request frame (header included); empty: none.
+    QByteArray Answer(const QByteArray& frame);
+    // The IP card of slot 7 or 8, made at its first use: the first slot
+    // that holds an IP card starts with a few streams of its own.
+    TFake_Kova_IP_Card& IPCard(int slot);
+    // Answers every request the fake unit receives except the identity
+    // request, which the fake unit answers itself.
+    void Serve(TFakeUnit& unit);
+
+    TKova_Emulator Emulator;
+    QByteArray SipPassword = "dromedary_quince";
+
+private:
+    std::array<std::unique_ptr<TFake_Kova_IP_Card>, 2> m_cards;
+};
