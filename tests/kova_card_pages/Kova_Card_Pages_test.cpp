@@ -699,10 +699,6 @@ TEST_F(KovaCardCommitTest, RelayButtonsAreLargeBlueStateButtons)
     // The faces as painted, inside the bevel and clear of the caption.
     EXPECT_EQ(up->grab().toImage().pixelColor(8, 8), QColor(64, 89, 168));
     EXPECT_EQ(latched->grab().toImage().pixelColor(8, 8), QColor(92, 142, 210));
-    if (qEnvironmentVariableIsSet("QNMS_RELAY_PICTURE")) {
-        QWidget* page = up->parentWidget();
-        page->grab().save(qEnvironmentVariable("QNMS_RELAY_PICTURE"));
-    }
 }
 
 TEST_F(KovaCardCommitTest, RelayButtonsSwitchAtOnceWithoutBlockingAndKeepTheirSpacing)
