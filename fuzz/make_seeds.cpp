@@ -73,13 +73,6 @@ void ReplyRouterSeeds()
     replies.append({ "type045_local_sip_user", answer(45, QByteArray::fromHex("0701")) });
     replies.append({ "type048_sip_server", answer(48, QByteArray::fromHex("07")) });
     replies.append({ "type057_preset_names", answer(57, {}) });
-    // The emulated IP card's live replies.
-    replies.append({ "type018_quick_statistics", answer(18, QByteArray::fromHex("0700")) });
-    replies.append({ "type020_stream_alarms", answer(20, QByteArray::fromHex("0700")) });
-    replies.append({ "type060_stream_states", answer(60, QByteArray::fromHex("07")) });
-    replies.append({ "type062_stream_statistics", answer(62, QByteArray::fromHex("0701")) });
-    replies.append({ "type071_sap_session", answer(71, QByteArray::fromHex("0700")) });
-    replies.append({ "type074_port_ranges", answer(74, QByteArray::fromHex("07")) });
 
     // The identity reply as the emulator builds it, and the time reply.
     const QByteArray serial("M123\0\0\0\0\0\0\0", 11);
@@ -113,7 +106,8 @@ void ReplyRouterSeeds()
     // A reply of an emulated unit, with its address prefix.
     Put("reply_router", "emulated_status.bin", Routed(4, EmulatorPrefixed(status)));
     Put("reply_router", "emulated_identity.bin", Routed(4, EmulatorPrefixed(identity)));
-    // Requests to the emulator, one per request type it answers.
+    // Requests to the emulator: the types it answers, and IP card requests it
+    // reads and leaves unanswered.
     const QList<QPair<int, QByteArray>> requests = { { 0, {} }, { 2, {} }, { 3, QByteArray(1, char(9)) },
         { 10, QByteArray::fromHex("0703") }, { 40, QByteArray::fromHex("0702") }, { 44, QByteArray::fromHex("01") },
         { 45, QByteArray::fromHex("0701") }, { 48, QByteArray::fromHex("07") }, { 57, {} },

@@ -563,6 +563,13 @@ protected:
         unit->SetActive(false);
         KovaCardPagesTest::TearDown();
     }
+    // A five-channel aux card in slot 3 with its Relays tab, its panel shown.
+    void ShowRelayCard(const TKova_Aux_Configuration& aux)
+    {
+        Card(3, 19, aux);
+        unit->SetFeature(3, 0);
+        form->SelectSlot(3);
+    }
     // The message 5 frames the rack received for the slot.
     QList<QByteArray> Commit(int slot)
     {
@@ -680,9 +687,7 @@ QList<quint8> RelayMessages(const TFakeUnit& rack)
 // alarm colour; bold 21-pixel captions in dark grey.
 TEST_F(KovaCardCommitTest, RelayButtonsAreLargeBlueStateButtons)
 {
-    Card(3, 19, FiveChannelRelays());
-    unit->SetFeature(3, 0);
-    form->SelectSlot(3);
+    ShowRelayCard(FiveChannelRelays());
     auto* up = Find<TToggleButton>("btnRelay1");
     auto* latched = Find<TToggleButton>("btnRelay3");
     ASSERT_TRUE(latched->Down());
@@ -699,17 +704,11 @@ TEST_F(KovaCardCommitTest, RelayButtonsAreLargeBlueStateButtons)
     // The faces as painted, inside the bevel and clear of the caption.
     EXPECT_EQ(up->grab().toImage().pixelColor(8, 8), QColor(64, 89, 168));
     EXPECT_EQ(latched->grab().toImage().pixelColor(8, 8), QColor(92, 142, 210));
-    if (qEnvironmentVariableIsSet("QNMS_RELAY_PICTURE")) {
-        QWidget* page = up->parentWidget();
-        page->grab().save(qEnvironmentVariable("QNMS_RELAY_PICTURE"));
-    }
 }
 
 TEST_F(KovaCardCommitTest, RelayButtonsSwitchAtOnceWithoutBlockingAndKeepTheirSpacing)
 {
-    Card(3, 19, FiveChannelRelays());
-    unit->SetFeature(3, 0);
-    form->SelectSlot(3);
+    ShowRelayCard(FiveChannelRelays());
     auto* relay1 = Find<TToggleButton>("btnRelay1");
     auto* relay3 = Find<TToggleButton>("btnRelay3");
     EXPECT_EQ(relay3->Mode(), tbmToggle);
@@ -749,9 +748,7 @@ TEST_F(KovaCardCommitTest, RelayButtonsSwitchAtOnceWithoutBlockingAndKeepTheirSp
 
 TEST_F(KovaCardCommitTest, RelayButtonsObeyTheRemoteLockOut)
 {
-    Card(3, 19, FiveChannelRelays());
-    unit->SetFeature(3, 0);
-    form->SelectSlot(3);
+    ShowRelayCard(FiveChannelRelays());
     unit->RemoteLockDetected();
     form->ReadOnlyTimerTimer();
     auto* relay1 = Find<TToggleButton>("btnRelay1");

@@ -66,14 +66,15 @@ TEST_F(UnitTest, SetIPAddressRenamesCallsBackAndSetsTheHint)
     EXPECT_EQ(calls.size(), 1);
 }
 
-TEST_F(UnitTest, EmulatorAddressesAddTheSimulateItemEachTime)
+TEST_F(UnitTest, EmulatorAddressesAddTheSimulateItemOnce)
 {
     TTestUnit unit;
     unit.SetIPAddress("127.0.0.5");
     EXPECT_EQ(unit.MenuItems().count("Simulate Unit Alarm"), 1);
     unit.SetIPAddress("10.0.0.1");
     unit.SetIPAddress("127.0.0.6");
-    EXPECT_EQ(unit.MenuItems().count("Simulate Unit Alarm"), 2);
+    EXPECT_EQ(unit.MenuItems().count("Simulate Unit Alarm"), 1);
+    EXPECT_EQ(unit.MenuItems().count("-"), 1);
 }
 
 TEST_F(UnitTest, ActivationOpensTheClientAndAsksForStatus)

@@ -158,8 +158,8 @@ TEST(IPConversions, IsHostNameText)
         {".", false},
         {QByteArray(63, 'a') + ".example", true},
         {QByteArray(64, 'a') + ".example", false},
-        {QByteArray(253 - 8, 'a').replace(60, 1, ".").replace(120, 1, ".").replace(180, 1, ".") + ".example", true},
-        {QByteArray(254 - 8, 'a').replace(60, 1, ".").replace(120, 1, ".").replace(180, 1, ".") + ".example", false},
+        {(QByteArray(63, 'a') + '.').repeated(3) + QByteArray(61, 'b'), true}, // 253 characters
+        {(QByteArray(63, 'a') + '.').repeated(3) + QByteArray(62, 'b'), false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsHostNameText(c.text), c.name) << '"' << c.text.constData() << '"';

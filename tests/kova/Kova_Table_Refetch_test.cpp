@@ -1,0 +1,96 @@
+// Stream tables that arrive late: the fast poll asks again for every entry
+// still missing, each time the shared countdown runs out, for as long as the
+// table is incomplete, also when the rack ignored the first rounds.
+#include "Fake_Kova_Rack.h"
+#include "Kova_Test_Support.h"
+#include "platform/Tick_Source.h"
+#include "platform/Wait_Helper.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A Kova unit whose datagrams go to a fake rack in the same process; the
+// rack ignores the first DroppedStreamRequests stream entry requests
+// (message 10). Replies wait until the test delivers them.
+class TLateRackKova : public TKova {
+public:
+    TLateRackKova() : TKova(nullptr) { }
+    int DroppedStreamRequests = 0;
+    int StreamRequests = 0;
+    TFakeKovaRack Rack;
+
+    void DeliverReplies()
+    {
+        while (!m_replies.empty()) {
+            const QByteArray reply = m_replies.front();
+            m_replies.erase(m_replies.begin());
+            Deliver(*this, reply);
+        }
+    }
+
+protected:
+    qint64 TransmitDatagram(QUdpSocket*, const char* data, int length, const QHostAddress&, quint16) override
+    {
+        const QByteArray frame(data, length);
+        if (frame.size() >= 8 && quint8(frame[5]) == 10 && StreamRequests++ < DroppedStreamRequests)
+            return length;
+        const QByteArray reply = Rack.Answer(frame);
+        if (!reply.isEmpty())
+            m_replies.push_back(reply);
+        return length;
+    }
+
+private:
+    std::vector<QByteArray> m_replies;
+};
+
+TEST(KovaTableRefetch, IncompleteStreamTableIsAskedForUntilItIsComplete)
+{
+    struct Row {
+        const char* Name;
+        int Dropped; // stream requests the rack ignores
+        int Budget = TAbstractQelUnit::DefaultRequestBudget; // paced fetches per tick
+    };
+    // 24 requests of the full refresh on slot 7 and 24 on slot 8 (both hold
+    // an IP card here), then whole re-request rounds; with a small budget
+    // the fetches wait in the unit's queue.
+    const Row rows[] = { { "first requests", 24 }, { "first rounds", 24 * 2 + 48 * 3 }, { "none", 0 },
+        { "first requests, paced", 24, 8 }, { "first rounds, paced", 24 * 2 + 48 * 3, 8 } };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        platform::ScopedManualClock clock(50000);
+        platform::TWaitHelper::SetStepHook([&](int ms) { clock.Advance(quint64(ms)); });
+        TAbstractQelUnit::SetRequestBudget(row.Budget);
+        TLateRackKova kova;
+        kova.Rack.Emulator.CardTypeOf = [](int slot) { return uint8_t(slot == 7 || slot == 8 ? 9 : 0); };
+        kova.DroppedStreamRequests = row.Dropped;
+        kova.SetWatchdogEnabled(false);
+        kova.SetIPAddress("10.0.0.7");
+        kova.SetActive(true);
+        kova.RequestStatus(false);
+        int ticks = 0;
+        auto complete = [&] {
+            return !kova.IPTables(7).StreamTableIncomplete && !kova.IPTables(8).StreamTableIncomplete;
+        };
+        // 60 s of engine ticks at most.
+        for (; ticks < 600 && !(ticks > 0 && complete()); ++ticks) {
+            kova.DeliverReplies();
+            clock.Advance(quint64(TickRate));
+            kova.Tick();
+        }
+        kova.DeliverReplies();
+        platform::TWaitHelper::SetStepHook(nullptr);
+        TAbstractQelUnit::SetRequestBudget(TAbstractQelUnit::DefaultRequestBudget);
+        EXPECT_TRUE(complete()) << "after " << kova.StreamRequests << " stream requests";
+        EXPECT_EQ(kova.IPTables(7).StreamsReceived, 24);
+        EXPECT_EQ(kova.IPTables(8).StreamsReceived, 24);
+        EXPECT_EQ(kova.StreamRequests, row.Dropped + 48) << "each entry asked for once more than it was ignored";
+        // The re-requests keep the fast poll's pace: no round follows the
+        // one before within the shared countdown.
+        EXPECT_LE(ticks, 60 + row.Dropped / 48 * 8) << "ticks until complete";
+        kova.SetActive(false);
+    }
+}
+
+} // namespace
