@@ -86,7 +86,7 @@ protected:
         area.show();
         RegisterKovaWindows({&area, {}, {}, {}});
         unit = qobject_cast<TKova*>(session.UnitFactory()->CreateUnit(utKova));
-        ASSERT_NE(unit, nullptr);
+        ASSERT_TRUE(unit);
         unit->SetIPAddress("127.0.0.41");
         const int cards[8] = {3, 3, 3, 23, 11, 3, 15, 9};
         for (int slot = 1; slot <= 8; ++slot)
@@ -94,7 +94,7 @@ protected:
         FeedEmulatedRack(*unit);
         ASSERT_TRUE(UnitWindows().Open(*unit));
         form = dynamic_cast<TKova_Form*>(unit->View());
-        ASSERT_NE(form, nullptr);
+        ASSERT_TRUE(form);
         frame = qobject_cast<QMdiSubWindow*>(form->parentWidget());
         ASSERT_TRUE(frame);
     }
