@@ -217,6 +217,9 @@ protected:
     virtual bool RunDBSaveDialog(const QList<THierarchyConfig>& configs, QByteArray& name, QByteArray& description,
         bool& isNew);
     virtual void RunAboutBox();
+    // The wait box of a database statement that waits for the server
+    // (shown after about a second, Cancel abandons the statement).
+    virtual void ShowDBWaitBox(bool show, const QByteArray& taskName);
 
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -341,6 +344,7 @@ private:
     // Lives for the run: its card choices persist from one use to the next.
     QPointer<class TfrmKovaEmulationCards> m_emulationCards;
     std::unique_ptr<TdtmNMS_DB_Connect> m_database;
+    QPointer<QWidget> m_dbWaitBox;
     QByteArray m_dbConfigName; // the configuration last loaded or saved
 };
 

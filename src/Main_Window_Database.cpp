@@ -10,6 +10,7 @@
 #include "operator/AboutForm.h"
 #include "operator/DB_Config_Sel_Windows.h"
 #include "operator/DB_Password_Window.h"
+#include "operator/DB_Wait_Window.h"
 #include "platform/Wait_Helper.h"
 #include "session/Nms_Session.h"
 #include "ui/widgets/Please_Wait_Form.h"
@@ -24,10 +25,25 @@ TdtmNMS_DB_Connect* TMain_Form::Database()
         m_database->PasswordPrompt = [this](const QByteArray& host, const QByteArray& user, QByteArray& password) {
             return RunDBPasswordDialog(host, user, password);
         };
+        m_database->Client()->OnWaitBox = [this](bool show, const QByteArray& taskName) {
+            ShowDBWaitBox(show, taskName);
+        };
         SetNMS_DB_Connect(m_database.get());
         AttachLogsToDatabase(m_database.get());
     }
     return m_database.get();
+}
+
+void TMain_Form::ShowDBWaitBox(bool show, const QByteArray& taskName)
+{
+    delete m_dbWaitBox.data();
+    if (!show)
+        return;
+    TmySQLClient* client = Database()->Client();
+    auto* box = new TDB_Wait_Form(taskName, [client] { client->CancelStatement(); }, this);
+    m_dbWaitBox = box;
+    box->show();
+    box->raise();
 }
 
 bool TMain_Form::RunDBPasswordDialog(const QByteArray& host, const QByteArray& user, QByteArray& password)
@@ -201,17 +217,23 @@ void TMain_Form::actDesModToDBExecute()
     auto box = TPlease_Wait_Form::Show(QStringLiteral("Saving configuration to Database.. Please wait"), QString(), this);
     platform::TWaitHelper::ProcessMessages(this);
     QByteArray failure;
-    const bool saved = store.Save(name, description, isNew, MakeHierarchyDBHost(), failure);
+    int inBandLeftOut = 0;
+    const bool saved = store.Save(name, description, isNew, MakeHierarchyDBHost(), failure, &inBandLeftOut);
     box.reset();
     platform::TWaitHelper::ProcessMessages(this);
     QApplication::beep();
     if (!saved) {
-        error(QStringLiteral("Saving the configuration to the database failed: ") + QString::fromLatin1(failure));
+        error(QStringLiteral("Saving the configuration to the database failed: ") + QString::fromLatin1(failure)
+            + QStringLiteral("\nThe stored configurations were not changed."));
         return;
     }
     m_dbConfigName = name;
-    ShowMessageBox(QMessageBox::Information,
-        QStringLiteral("Configuration ") + QString::fromLatin1(name) + QStringLiteral(" saved to the Database"));
+    QString text = QStringLiteral("Configuration ") + QString::fromLatin1(name) + QStringLiteral(" saved to the Database");
+    if (inBandLeftOut > 0)
+        text += QStringLiteral("\n\n%1 in-band child unit(s) were left out: the database holds only the units "
+                               "reached directly, and each master finds its in-band children again.")
+                    .arg(inBandLeftOut);
+    ShowMessageBox(QMessageBox::Information, text);
 }
 
 void TMain_Form::DeleteDBConfiguration()

@@ -13,8 +13,13 @@
 #include "kova/Kova_Factory.h"
 #include "settings/KCS_Global.h"
 
+#include "platform/Tick_Source.h"
+#include "platform/Wait_Helper.h"
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 
 namespace {
 
@@ -365,6 +370,151 @@ TEST_F(HierarchyDBTest, StatementsAreTheDocumentedOnes)
     ASSERT_TRUE(store.DeleteByID(1));
     EXPECT_EQ(TMariaDB_Server::Shared().LoggedStatements(deleteMark, "Execute"),
         QList<QByteArray>({"DELETE FROM HIER_OBJECT WHERE CONFIG_ID = 1", "DELETE FROM HIER_CONFIG WHERE ID = 1"}));
+}
+
+// The rows a configuration has stored, as texts.
+static QList<QList<QByteArray>> StoredRows(TdtmNMS_DB_Connect& db, const QByteArray& name)
+{
+    if (!db.GeneralQuery("SELECT C.DESCRIPTION, O.IS_UNIT, O.IP_ADDRESS, O.CUSTOM_NAME, O.BRANCH_ID FROM HIER_CONFIG C "
+                         "LEFT JOIN HIER_OBJECT O ON O.CONFIG_ID = C.ID WHERE C.NAME = ? ORDER BY O.ID", {name}))
+        return {{"query failed: " + db.LastError()}};
+    QList<QList<QByteArray>> rows = db.LastResult().Texts();
+    db.CloseQuery();
+    return rows;
+}
+
+// A save over a stored configuration during which the server stalls part
+// way (the operator cancels the waiting statement): the stored
+// configuration is still the old one, whole.
+TEST_F(HierarchyDBTest, SaveStalledPartWayLeavesTheStoredConfigurationAsItWas)
+{
+    session->Model()->SetNumberOfLevels(1);
+    AddBranch(1, 1, 0, "old branch", "");
+    AddUnit(utKova, "127.0.0.2", "old unit", nullptr);
+    TDB_Hierarchy_Store store(*db);
+    QByteArray error;
+    ASSERT_TRUE(store.Save("cfg", "old description", true, host, error)) << error.constData();
+    const QList<QList<QByteArray>> before = StoredRows(*db, "cfg");
+    ASSERT_EQ(before.size(), 2);
+
+    for (int i = 0; i < 400; ++i)
+        AddUnit(utKova, "127.2." + QByteArray::number(i / 200) + "." + QByteArray::number(i % 200 + 1), "new", nullptr);
+    platform::ScopedManualClock clock;
+    auto restore = qScopeGuard([] {
+        platform::TWaitHelper::SetStepHook(nullptr);
+        TMariaDB_Server::Shared().Resume();
+    });
+    // From the 150th row on the server does not answer; the waits' steps
+    // then only advance the manual clock.
+    int inserts = 0;
+    db->Client()->OnStatus = [&](TmySQLClientTask_StatusType, const QByteArray& task, int) {
+        if (task == "TMySQL_Engine.Insert" && ++inserts == 150) {
+            TMariaDB_Server::Shared().Suspend();
+            platform::TWaitHelper::SetStepHook([&clock](int ms) {
+                clock.Advance(quint64(ms));
+                QCoreApplication::processEvents();
+            });
+        }
+    };
+    bool cancelled = false;
+    db->Client()->OnWaitBox = [&](bool show, const QByteArray&) {
+        if (show && !cancelled) {
+            cancelled = true;
+            db->Client()->CancelStatement();
+        }
+    };
+    EXPECT_FALSE(store.Save("cfg", "new description", false, host, error));
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(inserts, 150);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(db->InTransaction());
+    platform::TWaitHelper::SetStepHook(nullptr);
+    TMariaDB_Server::Shared().Resume();
+    db->Client()->OnStatus = nullptr;
+    db->Client()->OnWaitBox = nullptr;
+    EXPECT_EQ(StoredRows(*db, "cfg"), before);
+    // And a save that runs to its end replaces it whole.
+    ASSERT_TRUE(store.Save("cfg", "new description", false, host, error)) << error.constData();
+    EXPECT_EQ(StoredRows(*db, "cfg").size(), 402);
+}
+
+// Texts longer than their columns are found before anything is sent that
+// changes a row: the save is refused with a message naming the first one,
+// and the stored configurations stay as they were.
+TEST_F(HierarchyDBTest, TooLongTextsAreRefusedBeforeAnyChange)
+{
+    session->Model()->SetNumberOfLevels(1);
+    TBranchObj* branch = AddBranch(1, 1, 0, "branch", "");
+    for (int i = 0; i < 50; ++i)
+        AddUnit(utKova, "127.0.1." + QByteArray::number(i + 1), "unit " + QByteArray::number(i), branch);
+    TDB_Hierarchy_Store store(*db);
+    QByteArray error;
+    ASSERT_TRUE(store.Save("cfg", "kept", true, host, error)) << error.constData();
+    const QList<QList<QByteArray>> before = StoredRows(*db, "cfg");
+    const QByteArray longName(256, 'n');
+    // A new address renames the unit: its name is put back.
+    auto readdress = [&](int i, const QByteArray& address) {
+        TAbstractQelUnit* u = session->UnitFactory()->GetUnit(i);
+        const QByteArray name = u->ShortDescription();
+        u->SetIPAddress(address);
+        u->SetShortDescription(name);
+    };
+
+    struct Case {
+        const char* what;
+        std::function<void()> spoil, mend;
+        QByteArray name, description, message;
+    } cases[] = {
+        {"unit name", [&] { session->UnitFactory()->GetUnit(49)->SetShortDescription(longName); },
+            [&] { session->UnitFactory()->GetUnit(49)->SetShortDescription("unit 49"); }, "cfg", "kept",
+            "The name of the unit \"127.0.1.50\" is 256 characters long; the database holds at most 255."},
+        {"two addresses", [&] {
+                readdress(3, QByteArray(65, '1'));
+                readdress(4, QByteArray(70, '1'));
+            },
+            [&] {
+                readdress(3, "127.0.1.4");
+                readdress(4, "127.0.1.5");
+            },
+            "cfg", "kept",
+            "The address of the unit \"unit 3\" is 65 characters long; the database holds at most 64. 1 more name(s) "
+            "or address(es) are too long as well."},
+        {"picture name", [&] { branch->SetStandardBitmapName(longName); }, [&] { branch->SetStandardBitmapName(""); },
+            "cfg", "kept", "The picture name of the branch \"branch\" is 256 characters long; the database holds at most 255."},
+        {"configuration name", [] {}, [] {}, QByteArray(61, 'c'), "kept",
+            "The configuration name is 61 characters long; the database holds at most 60."},
+        {"description", [] {}, [] {}, "cfg", QByteArray(301, 'd'),
+            "The description is 301 characters long; the database holds at most 300."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.spoil();
+        const qint64 mark = TMariaDB_Server::Shared().LogMark();
+        EXPECT_FALSE(store.Save(c.name, c.description, c.name == "cfg" ? false : true, host, error));
+        EXPECT_EQ(error, c.message + " Nothing was saved.");
+        for (const QByteArray& line : TMariaDB_Server::Shared().LoggedStatements(mark))
+            EXPECT_TRUE(line.startsWith("Query: SELECT")) << line.constData();
+        EXPECT_EQ(StoredRows(*db, "cfg"), before);
+        EXPECT_EQ(db->IntScalarQuery("SELECT COUNT(*) FROM HIER_CONFIG"), 1);
+        c.mend();
+    }
+    ASSERT_TRUE(store.Save("cfg", "kept", false, host, error)) << error.constData();
+}
+
+// In-band children are reached through their master and are not stored;
+// the save says how many it left out.
+TEST_F(HierarchyDBTest, InBandChildrenAreLeftOutAndCounted)
+{
+    session->Model()->SetNumberOfLevels(1);
+    AddUnit(utKova, "127.0.0.2", "master", nullptr);
+    for (int i = 0; i < 3; ++i)
+        AddUnit(utKova, "127.0.0.2", "child", nullptr)->SetIsInBandChild(true);
+    TDB_Hierarchy_Store store(*db);
+    QByteArray error;
+    int leftOut = -1;
+    ASSERT_TRUE(store.Save("cfg", "", true, host, error, &leftOut)) << error.constData();
+    EXPECT_EQ(leftOut, 3);
+    EXPECT_EQ(db->IntScalarQuery("SELECT COUNT(*) FROM HIER_OBJECT WHERE IS_UNIT = 1"), 1);
 }
 
 // Last of the hierarchy tests: the server is killed during a load (after

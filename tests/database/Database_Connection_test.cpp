@@ -1,13 +1,30 @@
 // Connecting: the password prompt, refusals, dead and silent servers within
 // the time-outs, the idle close with its reconnect, a server that dies.
 #include "DB_Fixture.h"
+#include "Test_Environment.h"
+#include "platform/Tick_Source.h"
+#include "platform/Wait_Helper.h"
+#include "settings/KCS_Global.h"
 #include "util/Console.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHostAddress>
+#include <QScopeGuard>
 #include <QTcpServer>
+#include <QTimer>
 
 namespace {
+
+// While the server does not answer, the waits' steps only advance the
+// manual clock (and let the events run).
+void ManualSteps(platform::ManualClock& clock)
+{
+    platform::TWaitHelper::SetStepHook([&clock](int ms) {
+        clock.Advance(quint64(ms));
+        QCoreApplication::processEvents();
+    });
+}
 
 bool ConsoleMentions(const QByteArray& text, int from)
 {
@@ -94,7 +111,115 @@ TEST(DatabaseConnection, DeadAndSilentServersFailWithinTheTimeOuts)
     }
 }
 
+// The connect time-out comes from [Database] TimeoutSeconds (read and write
+// get twice it), with an upper bound.
+TEST(DatabaseConnection, TimeOutSettingIsBounded)
+{
+    struct Case {
+        QByteArray value;
+        unsigned connect, read;
+    } cases[] = {{"", 5, 10}, {"3", 3, 6}, {"30", 30, 60}, {"600", 30, 60}, {"4294967295", 30, 60}, {"0", 5, 10},
+        {"-2", 5, 10}, {"x", 5, 10}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value.constData());
+        TempProgramFolders folders;
+        folders.WriteDataFile("ConfigOptions.ini", "[Database]\r\nTimeoutSeconds=" + c.value + "\r\n");
+        ResetDataFolderCache();
+        TdtmNMS_DB_Connect db;
+        db.ApplySettings();
+        EXPECT_EQ(db.Client()->ConnectTimeout, c.connect);
+        EXPECT_EQ(db.Client()->ReadTimeout, c.read);
+        EXPECT_EQ(db.Client()->WriteTimeout, c.read);
+    }
+    ResetDataFolderCache();
+}
+
 class ReconnectTest : public DatabaseTest {};
+
+// Statements wait on the client's worker: while one waits, the window
+// thread's events go on (a zero timer here), the wait box shows after a
+// second on the tick source, and Cancel ends the statement at once. With
+// nobody cancelling, the wait ends at its bound. Either way the next
+// statement connects again and runs.
+TEST_F(ReconnectTest, StalledServerKeepsEventsGoingAndIsAbandonedPromptly)
+{
+    ASSERT_TRUE(db->Client()->Threaded);
+    platform::ScopedManualClock clock;
+    auto restore = qScopeGuard([] {
+        platform::TWaitHelper::SetStepHook(nullptr);
+        TMariaDB_Server::Shared().Resume();
+    });
+    ASSERT_EQ(db->IntScalarQuery("SELECT ?", {1}), 1);
+    struct Case {
+        const char* what;
+        bool cancel;
+        QByteArray error;
+    } cases[] = {{"cancelled from the wait box", true, "Cancelled"}, {"nobody answers", false, "did not answer within 7 s"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QList<bool> boxes;
+        quint64 shownAfter = 0;
+        const quint64 start = clock.clock().Now();
+        db->Client()->OnWaitBox = [&](bool show, const QByteArray& task) {
+            boxes.append(show);
+            EXPECT_EQ(task, "TMySQL_Engine.Int Scalar Query");
+            if (!show)
+                return;
+            shownAfter = clock.clock().Now() - start;
+            if (c.cancel)
+                db->Client()->CancelStatement();
+        };
+        int ticks = 0;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+        timer.start(0);
+        TMariaDB_Server::Shared().Suspend();
+        ManualSteps(clock.clock());
+        QElapsedTimer elapsed;
+        elapsed.start();
+        EXPECT_EQ(db->IntScalarQuery("SELECT ?", {2}), TdtmNMS_DB_Connect::NoInteger);
+        // Well within the connection's own 2 s read time-out.
+        EXPECT_LT(elapsed.elapsed(), 1500);
+        platform::TWaitHelper::SetStepHook(nullptr);
+        timer.stop();
+        EXPECT_TRUE(db->LastError().contains(c.error)) << db->LastError().constData();
+        EXPECT_EQ(boxes, (QList<bool> {true, false}));
+        EXPECT_GE(shownAfter, 1000u);
+        EXPECT_LT(shownAfter, 1100u);
+        EXPECT_GT(ticks, 50);
+        EXPECT_FALSE(db->Client()->StatementWaiting());
+        TMariaDB_Server::Shared().Resume();
+        db->Client()->OnWaitBox = nullptr;
+        const int connects = db->Client()->ConnectCount();
+        EXPECT_EQ(db->IntScalarQuery("SELECT ?", {3}), 3);
+        EXPECT_EQ(db->Client()->ConnectCount(), connects + 1);
+    }
+}
+
+// A statement held up by a lock runs on and brings its rows back once the
+// lock goes (released here from another connection while it waits).
+TEST_F(ReconnectTest, StatementWaitingForALockEndsWithItsResult)
+{
+    platform::ScopedManualClock clock;
+    auto restore = qScopeGuard([] { platform::TWaitHelper::SetStepHook(nullptr); });
+    auto other = NewModule(Database());
+    ASSERT_TRUE(other->Connect(TMariaDB_Server::Password()));
+    QByteArray error;
+    ASSERT_TRUE(other->Client()->Execute(tkModify, "LOCK TABLES HIER_CONFIG WRITE", {}, "Lock", nullptr, &error))
+        << error.constData();
+    int boxes = 0;
+    db->Client()->OnWaitBox = [&](bool show, const QByteArray&) {
+        if (show && ++boxes == 1) {
+            // The statement then ends in real time.
+            platform::TWaitHelper::SetStepHook(nullptr);
+            EXPECT_TRUE(other->Client()->Execute(tkModify, "UNLOCK TABLES", {}, "Unlock", nullptr, &error));
+        }
+    };
+    ManualSteps(clock.clock());
+    EXPECT_TRUE(db->Insert({"NAME", "NUM_LEVELS"}, {QByteArray("after the lock"), 4}, "HIER_CONFIG"));
+    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(db->IntScalarQuery("SELECT NUM_LEVELS FROM HIER_CONFIG WHERE NAME = ?", {QByteArray("after the lock")}), 4);
+}
 
 TEST_F(ReconnectTest, IdleCloseReconnectsAndPreparesStatementsAgain)
 {

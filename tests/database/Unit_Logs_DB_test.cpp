@@ -219,9 +219,14 @@ TEST_F(UnitLogsTest, AlarmViewerAsksForTheLoggedUnitsOfTheDay)
     ASSERT_TRUE(view.Rebuild());
     ASSERT_EQ(view.RowCount(), 1);
     EXPECT_EQ(view.Text(0, acUnitDescription), "Tower");
-    EXPECT_EQ(TMariaDB_Server::Shared().LoggedStatements(mark, "Query"),
+    // The numbers go as bound values: the statement is prepared with markers.
+    EXPECT_EQ(TMariaDB_Server::Shared().LoggedStatements(mark, "Prepare"),
+        QList<QByteArray>{ "SELECT LOG_CODE, DATE_TIME, CARD_ID, SEVERITY, PARAM_1, PARAM_2, PARAM_3, LOG_TYPE, UNIT_ID "
+                           "FROM UNIT_LOGS WHERE ( UNIT_ID IN (?,?)) AND (FLOOR(DATE_TIME)=?) ORDER BY DATE_TIME DESC" });
+    EXPECT_EQ(TMariaDB_Server::Shared().LoggedStatements(mark, "Execute"),
         QList<QByteArray>{ "SELECT LOG_CODE, DATE_TIME, CARD_ID, SEVERITY, PARAM_1, PARAM_2, PARAM_3, LOG_TYPE, UNIT_ID "
                            "FROM UNIT_LOGS WHERE ( UNIT_ID IN (7,8)) AND (FLOOR(DATE_TIME)=45002) ORDER BY DATE_TIME DESC" });
+    EXPECT_TRUE(TMariaDB_Server::Shared().LoggedStatements(mark, "Query").isEmpty());
 
     view.SetDateFilter(false, 0);
     ASSERT_TRUE(view.Rebuild());

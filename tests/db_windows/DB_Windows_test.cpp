@@ -13,14 +13,19 @@
 #include "kova/Kova_Factory.h"
 #include "operator/AboutForm.h"
 #include "operator/DB_Config_Sel_Windows.h"
+#include "operator/DB_Wait_Window.h"
+#include "platform/Tick_Source.h"
+#include "platform/Wait_Helper.h"
 #include "session/Nms_Session.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 namespace {
@@ -106,6 +111,10 @@ TEST_F(DBWindows, TreeGoesToTheDatabaseAndComesBackThroughTheActions)
     unit->SetIPAddress("127.0.0.9");
     unit->SetShortDescription("Codec's");
     unit->SetParentNode(branch);
+    // An in-band child is not stored; the operator is told.
+    TAbstractQelUnit* child = form.UnitFactory()->CreateUnit(utKova);
+    child->SetIPAddress("127.0.0.9");
+    child->SetIsInBandChild(true);
 
     // Cancelled, refused, then connected; the password is asked no more.
     form.Passwords = {"", "not-the-password", TMariaDB_Server::Password()};
@@ -118,7 +127,9 @@ TEST_F(DBWindows, TreeGoesToTheDatabaseAndComesBackThroughTheActions)
     ASSERT_EQ(form.Messages.size(), 3);
     EXPECT_EQ(form.Messages[0], "Database connection cancelled");
     EXPECT_TRUE(form.Messages[1].startsWith("Database connection failed. Access denied")) << form.Messages[1].toStdString();
-    EXPECT_EQ(form.Messages[2], "Configuration Main 'site' saved to the Database");
+    EXPECT_EQ(form.Messages[2], "Configuration Main 'site' saved to the Database\n\n1 in-band child unit(s) were left "
+                                "out: the database holds only the units reached directly, and each master finds its "
+                                "in-band children again.");
     EXPECT_EQ(form.Prompts, 3);
     EXPECT_EQ(form.RememberedDBConfiguration(), "Main 'site'");
 
@@ -160,6 +171,43 @@ TEST_F(DBWindows, TreeGoesToTheDatabaseAndComesBackThroughTheActions)
                            "W: A newer version of the " + app + " is available (Build "
                                + QString::number(about.Build() + 1) + ")"}));
     EXPECT_TRUE(about.labVersion->text().startsWith("Version: V"));
+}
+
+// A statement that waits for a stalled server: the main window's wait box
+// shows (modal, with Cancel) and its Cancel ends the statement at once;
+// the box goes with the wait, and the next statement connects again.
+TEST_F(DBWindows, WaitBoxShowsForAStalledServerAndItsCancelEndsTheStatement)
+{
+    TDBMain_Form form;
+    form.Login_TimerTimer();
+    form.Passwords = {TMariaDB_Server::Password()};
+    ASSERT_TRUE(form.EnsureDBConnection(true));
+    platform::ScopedManualClock clock;
+    auto restore = qScopeGuard([] {
+        platform::TWaitHelper::SetStepHook(nullptr);
+        TMariaDB_Server::Shared().Resume();
+    });
+    QPointer<TDB_Wait_Form> box;
+    bool modal = false;
+    platform::TWaitHelper::SetStepHook([&](int ms) {
+        clock.Advance(quint64(ms));
+        QApplication::processEvents();
+        if (!box && (box = form.findChild<TDB_Wait_Form*>())) {
+            modal = box->isVisible() && box->isModal();
+            box->btnCancel->click();
+        }
+    });
+    TMariaDB_Server::Shared().Suspend();
+    QElapsedTimer elapsed;
+    elapsed.start();
+    EXPECT_EQ(form.Database()->IntScalarQuery("SELECT 1"), TdtmNMS_DB_Connect::NoInteger);
+    EXPECT_LT(elapsed.elapsed(), 1500);
+    platform::TWaitHelper::SetStepHook(nullptr);
+    EXPECT_TRUE(modal);
+    EXPECT_TRUE(box.isNull());
+    EXPECT_TRUE(form.Database()->LastError().startsWith("Cancelled")) << form.Database()->LastError().constData();
+    TMariaDB_Server::Shared().Resume();
+    EXPECT_EQ(form.Database()->IntScalarQuery("SELECT 1"), 1);
 }
 
 TEST(DBDialogs, SaveDialogRefusesEmptyAndDuplicateNames)

@@ -173,9 +173,12 @@ TEST_F(AlarmViewTest, ClicksSortByTheColumnClicked)
 
 TEST_F(AlarmViewTest, ConditionNamesTheUnitsAndTheDay)
 {
-    EXPECT_EQ(AlarmConditionText({3, 7}, true, 45292), " ( UNIT_ID IN (3,7)) AND (FLOOR(DATE_TIME)=45292) ");
-    EXPECT_EQ(AlarmConditionText({3}, false, 45292), " ( UNIT_ID IN (3)) ");
-    EXPECT_EQ(AlarmConditionText({}, true, 45292), "");
+    EXPECT_EQ(AlarmConditionText({3, 7}, true), " ( UNIT_ID IN (?,?)) AND (FLOOR(DATE_TIME)=?) ");
+    EXPECT_EQ(AlarmConditionValues({3, 7}, true, 45292), (QList<QVariant>{3, 7, 45292}));
+    EXPECT_EQ(AlarmConditionText({3}, false), " ( UNIT_ID IN (?)) ");
+    EXPECT_EQ(AlarmConditionValues({3}, false, 45292), QList<QVariant>{3});
+    EXPECT_EQ(AlarmConditionText({}, true), "");
+    EXPECT_TRUE(AlarmConditionValues({}, true, 45292).isEmpty());
 }
 
 TEST_F(AlarmViewTest, DatabaseRowsNeverDiscardTheUnsavedHistory)
@@ -186,8 +189,10 @@ TEST_F(AlarmViewTest, DatabaseRowsNeverDiscardTheUnsavedHistory)
     view.SetFromDB(true);
     view.SetDevices({{"127.0.0.1", "Local Machine", 0, -1, 0}, {"10.0.0.3", "Three", 0, 3, utKova},
                      {"10.0.0.7", "Seven", 0, 7, utKova}});
-    view.SetQuery([&](const QByteArray& sql, QList<QList<QByteArray>>& rows) {
+    QList<QVariant> values;
+    view.SetQuery([&](const QByteArray& sql, const QList<QVariant>& params, QList<QList<QByteArray>>& rows) {
         asked.append(sql);
+        values = params;
         rows = {{"1", "45292.5", "2", "3", "", "", "", "R", "7"},
                 {"2", "45292.4", "2", "3", "", "", "", "A", "3"},    // "Card Inserted" is no alarm
                 {"5", "45292.25", "1", "2", "", "", "", "A", "3"},
@@ -197,8 +202,9 @@ TEST_F(AlarmViewTest, DatabaseRowsNeverDiscardTheUnsavedHistory)
     view.SetDateFilter(true, Jan1 + 0.3);
     ASSERT_TRUE(view.Rebuild());
     EXPECT_EQ(asked, QList<QByteArray>{"SELECT LOG_CODE, DATE_TIME, CARD_ID, SEVERITY, PARAM_1, PARAM_2, PARAM_3, "
-                                       "LOG_TYPE, UNIT_ID FROM UNIT_LOGS WHERE ( UNIT_ID IN (3,7)) AND "
-                                       "(FLOOR(DATE_TIME)=45292) ORDER BY DATE_TIME DESC"});
+                                       "LOG_TYPE, UNIT_ID FROM UNIT_LOGS WHERE ( UNIT_ID IN (?,?)) AND "
+                                       "(FLOOR(DATE_TIME)=?) ORDER BY DATE_TIME DESC"});
+    EXPECT_EQ(values, (QList<QVariant>{3, 7, 45292}));
     EXPECT_EQ(Column(view, acUnitDescription), (QList<QByteArray>{"Seven", "Three"}));
     EXPECT_EQ(Column(view, acAlarmDescription),
               (QList<QByteArray>{"Auto Sync Alarm: Cleared", "E1T1 T+BER Failure Main Line"}));

@@ -221,7 +221,7 @@ TEST_F(LogStoreTest, DatabaseDeviceListStartsWithTheLocalMachineAndSkipsUnknownU
     };
     EXPECT_EQ(log.BuildDBDeviceList(factory), 1); // no database
     QByteArray asked;
-    SetLogsDatabaseQuery([&](const QByteArray& sql, QList<QList<QByteArray>>& rows) {
+    SetLogsDatabaseQuery([&](const QByteArray& sql, const QList<QVariant>&, QList<QList<QByteArray>>& rows) {
         asked = sql;
         rows = {{"3", "10.0.0.4"}, {"17", "10.0.0.5"}};
         return true;

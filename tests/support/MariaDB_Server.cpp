@@ -174,6 +174,18 @@ bool TMariaDB_Server::Running() const
     return m_process && m_process->state() == QProcess::Running && m_error.isEmpty();
 }
 
+void TMariaDB_Server::Suspend()
+{
+    if (m_process && m_process->processId() > 0)
+        ::kill(pid_t(m_process->processId()), SIGSTOP);
+}
+
+void TMariaDB_Server::Resume()
+{
+    if (m_process && m_process->processId() > 0)
+        ::kill(pid_t(m_process->processId()), SIGCONT);
+}
+
 void TMariaDB_Server::Kill()
 {
     if (!m_process)
@@ -229,13 +241,13 @@ bool TMariaDB_Server::CreateNmsDatabase(const QByteArray& name)
     return Sql("DROP DATABASE IF EXISTS " + name + "; CREATE DATABASE " + name + " DEFAULT CHARACTER SET latin1; USE "
         + name + ";\n"
         "CREATE TABLE HIER_CONFIG (ID INT AUTO_INCREMENT PRIMARY KEY, NAME VARCHAR(60), DESCRIPTION VARCHAR(300),"
-        " NUM_LEVELS INT);\n"
+        " NUM_LEVELS INT) ENGINE=InnoDB;\n"
         "CREATE TABLE HIER_OBJECT (ID INT AUTO_INCREMENT PRIMARY KEY, CONFIG_ID INT, IS_UNIT INT, UNIT_TYPE INT,"
         " IP_ADDRESS VARCHAR(64), CUSTOM_NAME VARCHAR(255), LEFT_POS INT, TOP_POS INT, BRANCH_LEVEL INT,"
         " BRANCH_ID INT, PARENT_BRANCH_ID INT, BITMAP_ID INT, LINE_TARGET_X INT, LINE_TARGET_Y INT,"
-        " INDEX (CONFIG_ID));\n"
+        " INDEX (CONFIG_ID)) ENGINE=InnoDB;\n"
         "CREATE TABLE HIER_BITMAP (ID INT AUTO_INCREMENT PRIMARY KEY, NAME VARCHAR(255), BM_STANDARD MEDIUMBLOB,"
-        " BM_MINOR MEDIUMBLOB, BM_MAJOR MEDIUMBLOB, BM_CRITICAL MEDIUMBLOB);\n"
+        " BM_MINOR MEDIUMBLOB, BM_MAJOR MEDIUMBLOB, BM_CRITICAL MEDIUMBLOB) ENGINE=InnoDB;\n"
         "CREATE TABLE NMS_VERSION (BUILD INT);\n"
         "CREATE TABLE UNITS_LOGGING (UNIT_ID INT PRIMARY KEY, IP_ADDRESS VARCHAR(64));\n"
         "CREATE TABLE UNIT_LOGS (ID INT AUTO_INCREMENT PRIMARY KEY, LOG_CODE INT, DATE_TIME DOUBLE, CARD_ID INT,"

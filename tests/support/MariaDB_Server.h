@@ -31,13 +31,18 @@ public:
 
     // Drops and makes the database with the tables the program reads and
     // writes (the program makes none): HIER_CONFIG, HIER_OBJECT, HIER_BITMAP,
-    // NMS_VERSION, UNITS_LOGGING, UNIT_LOGS, unit_ip_logs.
+    // NMS_VERSION, UNITS_LOGGING, UNIT_LOGS, unit_ip_logs. The hierarchy
+    // tables are InnoDB: a configuration is saved in one transaction.
     bool CreateNmsDatabase(const QByteArray& name);
 
     // Ends the server at once (SIGKILL), as a crash would.
     void Kill();
     // Starts it again on the same data and port.
     bool Start();
+    // Stops the server's process (SIGSTOP): connections stay open and
+    // nothing answers, as with a stalled server; Resume lets it go on.
+    void Suspend();
+    void Resume();
 
     // The statements the server logged after Mark (Query, Prepare and
     // Execute lines, command name and text).

@@ -101,6 +101,19 @@ inline QString WriteFakeTool(const QTemporaryDir& dir, const QByteArray& output,
     return path;
 }
 
+// A configuration tool that runs Body (shell lines) as it is.
+inline QString WriteToolScript(const QTemporaryDir& dir, const QByteArray& body)
+{
+    const QString path = dir.filePath(QStringLiteral("ConfigManager"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return QString();
+    file.write("#!/bin/sh\n" + body);
+    file.close();
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return path;
+}
+
 inline QByteArray FakeToolArguments(const QString& tool)
 {
     QFile file(tool + QStringLiteral(".args"));

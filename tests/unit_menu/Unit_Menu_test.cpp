@@ -7,7 +7,11 @@
 #include "platform/Tick_Source.h"
 #include "platform/Wait_Helper.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QPointer>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -474,6 +478,80 @@ TEST_F(ConfigurationToolRun, ArgumentsReachTheToolAsTheyAreAndItsOutputComesBack
     EXPECT_EQ(FakeToolArguments(tool), "10.0.0.5\n/backup\n" + file.toLocal8Bit() + "\n/FTP\nactive\n/bps\n128\n");
     EXPECT_FALSE(QFile::exists(QStringLiteral("pwned")));
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("pwned"))));
+}
+
+// The tool runs with the event loop going: timers fire meanwhile and its
+// output comes piece by piece while it runs (it goes on only once the test
+// has seen the first piece).
+TEST_F(ConfigurationToolRun, ToolRunsWithTheEventLoopGoingAndItsOutputComesAsItIsWritten)
+{
+    const QString flag = dir.filePath(QStringLiteral("go"));
+    UseTool(folders, WriteToolScript(dir, "echo first\nwhile [ ! -e '" + flag.toLocal8Bit()
+        + "' ]; do sleep 0.01; done\necho second\n"));
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+    timer.start(0);
+    QList<QByteArray> pieces;
+    const TConfigurationToolResult result
+        = RunConfigurationTool(TConfigurationMode::Backup, "10.0.0.5", "a.cfg", [&](const QByteArray& piece) {
+              pieces.append(piece);
+              if (pieces.size() == 1) {
+                  QFile go(flag);
+                  EXPECT_TRUE(go.open(QIODevice::WriteOnly));
+              }
+          });
+    EXPECT_TRUE(result.Succeeded()) << result.ErrorText.constData();
+    ASSERT_FALSE(pieces.isEmpty());
+    EXPECT_EQ(pieces.first(), "first\n");
+    EXPECT_EQ(result.Output, "first\nsecond\n");
+    EXPECT_GT(ticks, 0);
+}
+
+// A tool that does not end is stopped by a cancel of the run's owner or at
+// the time-out ([ConfigOptions] ConfigManagerTimeoutSeconds, on the tick
+// source), and neither counts as success.
+TEST_F(ConfigurationToolRun, CancelAndTimeOutStopTheTool)
+{
+    const QString tool = WriteToolScript(dir, "echo started\nexec sleep 30\n");
+    int owner = 0;
+    {
+        SCOPED_TRACE("cancelled");
+        UseTool(folders, tool);
+        QElapsedTimer elapsed;
+        elapsed.start();
+        const TConfigurationToolResult result = RunConfigurationTool(TConfigurationMode::Restore, "10.0.0.5", "a.cfg",
+            [&](const QByteArray&) { platform::TWaitHelper::Cancel(&owner); }, &owner);
+        EXPECT_LT(elapsed.elapsed(), 5000);
+        EXPECT_TRUE(result.Cancelled);
+        EXPECT_FALSE(result.Succeeded());
+        EXPECT_EQ(result.Output, "started\n");
+        EXPECT_EQ(result.ErrorText, "The configuration tool was stopped: cancelled.");
+    }
+    {
+        SCOPED_TRACE("timed out");
+        folders.WriteDataFile(QStringLiteral("ConfigOptions.ini"), "[ConfigOptions]\r\nConfigManagerPath="
+            + tool.toLocal8Bit() + "\r\nConfigManagerTimeoutSeconds=2\r\n");
+        EXPECT_EQ(ConfigurationToolTimeoutMs(), 2000);
+        platform::ScopedManualClock clock;
+        platform::TWaitHelper::SetStepHook([&clock](int ms) {
+            clock.Advance(quint64(ms));
+            QCoreApplication::processEvents();
+        });
+        const TConfigurationToolResult result
+            = RunConfigurationTool(TConfigurationMode::Backup, "10.0.0.5", "a.cfg", {}, &owner);
+        platform::TWaitHelper::SetStepHook(nullptr);
+        EXPECT_GE(clock.clock().Now(), 1000u + 2000u);
+        EXPECT_TRUE(result.TimedOut);
+        EXPECT_FALSE(result.Succeeded());
+        EXPECT_EQ(result.ErrorText, "The configuration tool did not finish within 2 s and was stopped.");
+    }
+    // Out-of-range settings fall back to five minutes.
+    for (const QByteArray& value : {QByteArray("0"), QByteArray("3601"), QByteArray("x")}) {
+        folders.WriteDataFile(QStringLiteral("ConfigOptions.ini"), "[ConfigOptions]\r\nConfigManagerTimeoutSeconds="
+            + value + "\r\n");
+        EXPECT_EQ(ConfigurationToolTimeoutMs(), 300000) << value.constData();
+    }
 }
 
 TEST_F(ConfigurationToolRun, FailuresAreReportedNeverTakenForSuccess)

@@ -5,9 +5,11 @@
 #include "ui/hierarchy/Unit_Popup_Menu.h"
 #include "Unit_Menu_Test_Support.h"
 
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -88,6 +90,34 @@ TEST_F(ConfigurationForm, RestoreAsksFirstAndKeepsTheDialogOpenOnFailure)
     EXPECT_NE(form.result(), QDialog::Accepted);
     EXPECT_TRUE(form.btnExecute->isEnabled());
     EXPECT_TRUE(form.btnCancel->isEnabled());
+}
+
+// While the tool runs the dialog's Cancel stays usable and stops it; the
+// dialog stays open and says so.
+TEST_F(ConfigurationForm, CancelStopsTheRunningTool)
+{
+    UseTool(folders, WriteToolScript(dir, "echo started\nexec sleep 30\n"));
+    TestConfigurationForm form(nullptr, TConfigurationMode::Backup, &unit);
+    form.edtFileName->setText(dir.filePath(QStringLiteral("rack.cfg")));
+    bool cancelEnabled = false;
+    QTimer operatorHand;
+    QObject::connect(&operatorHand, &QTimer::timeout, [&] {
+        if (form.Running() && form.edtOutput->toPlainText().contains(QStringLiteral("started"))) {
+            operatorHand.stop();
+            cancelEnabled = form.btnCancel->isEnabled();
+            form.btnCancel->click();
+        }
+    });
+    operatorHand.start(0);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    form.btnExecuteClick();
+    EXPECT_LT(elapsed.elapsed(), 5000);
+    EXPECT_TRUE(cancelEnabled);
+    EXPECT_FALSE(form.Running());
+    EXPECT_EQ(form.Boxes, QStringList { "The configuration tool was stopped: cancelled." });
+    EXPECT_NE(form.result(), QDialog::Accepted);
+    EXPECT_TRUE(form.btnExecute->isEnabled());
 }
 
 TEST_F(ConfigurationForm, MissingToolAndMissingFileNameGiveClearMessages)

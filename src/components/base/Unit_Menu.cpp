@@ -122,8 +122,17 @@ QByteArray ConfigurationFailureText(const QByteArray& output)
     return at < 0 ? QByteArray() : output.mid(at + int(qstrlen(FailureMarker)));
 }
 
+int ConfigurationToolTimeoutMs()
+{
+    bool ok = false;
+    const int seconds = ReadConfigOption(QStringLiteral("ConfigOptions"), QStringLiteral("ConfigManagerTimeoutSeconds"))
+                            .trimmed()
+                            .toInt(&ok);
+    return (ok && seconds >= 1 && seconds <= 3600 ? seconds : 300) * 1000;
+}
+
 TConfigurationToolResult RunConfigurationTool(TConfigurationMode mode, const QByteArray& address,
-    const QString& fileName, const std::function<void(const QByteArray&)>& onOutput)
+    const QString& fileName, const std::function<void(const QByteArray&)>& onOutput, const void* owner)
 {
     TConfigurationToolResult result;
     const QString tool = ConfigurationToolPath();
@@ -135,17 +144,28 @@ TConfigurationToolResult RunConfigurationTool(TConfigurationMode mode, const QBy
         return result;
     }
     const QStringList arguments = ConfigurationToolArguments(mode, address, fileName, PassiveFTP, FTPBandwidthThrottle);
-    const platform::ProcessResult run = platform::RunProcess(tool, arguments, [&](const QByteArray& piece) {
-        result.Output += piece;
-        if (onOutput)
-            onOutput(piece);
-    });
+    const int timeoutMs = ConfigurationToolTimeoutMs();
+    const platform::ProcessResult run = platform::RunProcessWithEvents(tool, arguments,
+        [&](const QByteArray& piece) {
+            result.Output += piece;
+            if (onOutput)
+                onOutput(piece);
+        },
+        timeoutMs, owner);
     result.Started = run.started;
     result.ExitCode = run.exitCode;
+    result.Cancelled = run.cancelled;
+    result.TimedOut = run.timedOut;
     if (!result.Started) {
         result.ErrorText = "The configuration tool " + tool.toLocal8Bit() + " could not be started: "
             + run.errorText.toLocal8Bit();
         Console().AddError(result.ErrorText);
+    } else if (run.cancelled || run.timedOut) {
+        result.ErrorText = run.cancelled ? QByteArray("The configuration tool was stopped: cancelled.")
+                                         : "The configuration tool did not finish within "
+                + QByteArray::number(timeoutMs / 1000) + " s and was stopped.";
+        Console().AddWarning(result.ErrorText + " (" + address + ")");
+        result.ExitCode = -1;
     } else if (run.exitCode != 0 || !run.errorText.isEmpty()) {
         result.ErrorText = ConfigurationFailureText(result.Output);
         Console().AddWarning("The configuration tool ended with exit code " + QByteArray::number(run.exitCode)

@@ -94,12 +94,20 @@ struct TConfigurationToolResult {
     // The message for the operator when the run did not succeed (empty on
     // success).
     QByteArray ErrorText;
-    bool Succeeded() const { return Started && ExitCode == 0; }
+    bool Cancelled = false; // stopped by TWaitHelper::Cancel(owner)
+    bool TimedOut = false;  // stopped at the time-out
+    bool Succeeded() const { return Started && ExitCode == 0 && !Cancelled && !TimedOut; }
 };
+// How long the tool may run: [ConfigOptions] ConfigManagerTimeoutSeconds,
+// 1 to 3600, 300 when not set.
+int ConfigurationToolTimeoutMs();
 // Runs the tool as a program of its own with an argument list (never a
-// shell), handing each piece of output to OnOutput as it comes.
+// shell), with the event loop going: each piece of output goes to OnOutput
+// as it comes; the tool is stopped at the time-out or when the waits of
+// Owner are cancelled (platform::TWaitHelper::Cancel(owner)).
 TConfigurationToolResult RunConfigurationTool(TConfigurationMode mode, const QByteArray& address,
-    const QString& fileName, const std::function<void(const QByteArray&)>& onOutput = {});
+    const QString& fileName, const std::function<void(const QByteArray&)>& onOutput = {},
+    const void* owner = nullptr);
 
 // The configuration-management test: an identity request from a client of
 // its own to the unit's reply port, answered within TimeoutMs by any reply.

@@ -8,6 +8,8 @@
 #include "util/Console.h"
 
 #include <QFileInfo>
+#include <QHash>
+#include <QScopeGuard>
 #include <QSet>
 #include <QThread>
 
@@ -301,15 +303,93 @@ QByteArray TDB_Hierarchy_Store::WrongModelReport(const TKova_Factory& units)
     return "Warning: Unit types of the following unit(s) are wrong in the imported configuration:" + lines;
 }
 
+bool TDB_Hierarchy_Store::ReadColumnLimits(QHash<QByteArray, int>& limits)
+{
+    limits.clear();
+    if (!m_db.GeneralQuery("SELECT UPPER(TABLE_NAME), UPPER(COLUMN_NAME), CHARACTER_MAXIMUM_LENGTH FROM "
+                           "information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND UPPER(TABLE_NAME) IN "
+                           "('HIER_CONFIG', 'HIER_OBJECT', 'HIER_BITMAP') AND CHARACTER_MAXIMUM_LENGTH IS NOT NULL"))
+        return false;
+    for (int i = 0; i < m_db.RecordCount(); ++i) {
+        const qint32 length = m_db.FieldAsInteger(i, 2);
+        // A length beyond 32 bits (LONGTEXT) limits nothing here.
+        if (length > 0)
+            limits.insert(m_db.FieldAsString(i, 0) + '.' + m_db.FieldAsString(i, 1), length);
+    }
+    m_db.CloseQuery();
+    return true;
+}
+
+QByteArray TDB_Hierarchy_Store::TooLongText(const QByteArray& name, const QByteArray& description,
+                                            const THierarchyDBHost& host, const QHash<QByteArray, int>& limits)
+{
+    QByteArray first;
+    int count = 0;
+    auto check = [&](const char* column, const QByteArray& value, const QByteArray& what) {
+        const int limit = limits.value(column, -1);
+        if (limit < 0 || value.size() <= limit)
+            return;
+        if (++count == 1)
+            first = what + " is " + QByteArray::number(value.size()) + " characters long; the database holds at most "
+                + QByteArray::number(limit) + ".";
+    };
+    auto label = [](const QByteArray& text) {
+        return "\"" + (text.size() > 40 ? text.left(40) + "..." : text) + "\"";
+    };
+    check("HIER_CONFIG.NAME", name, "The configuration name");
+    check("HIER_CONFIG.DESCRIPTION", description, "The description");
+    if (host.Branches)
+        for (int i = 0; i < host.Branches->GetCount(); ++i) {
+            const TBranchObj* b = host.Branches->GetBranch(i);
+            check("HIER_OBJECT.CUSTOM_NAME", b->ShortDescription(), "The name of the branch " + label(b->ShortDescription()));
+            check("HIER_OBJECT.IP_ADDRESS", b->IPBaseAddress(), "The IP base address of the branch " + label(b->ShortDescription()));
+            check("HIER_BITMAP.NAME", b->StandardBitmapName(), "The picture name of the branch " + label(b->ShortDescription()));
+        }
+    if (host.Units)
+        for (int i = 0; i < host.Units->Kova_Unit_Count(); ++i) {
+            const TAbstractQelUnit* u = host.Units->GetUnit(i);
+            if (u->IsInBandChild())
+                continue;
+            check("HIER_OBJECT.CUSTOM_NAME", u->ShortDescription(), "The name of the unit " + label(u->IPAddress()));
+            check("HIER_OBJECT.IP_ADDRESS", u->IPAddress(), "The address of the unit " + label(u->ShortDescription()));
+        }
+    if (count > 1)
+        first += " " + QByteArray::number(count - 1) + " more name(s) or address(es) are too long as well.";
+    return first;
+}
+
 bool TDB_Hierarchy_Store::Save(const QByteArray& name, const QByteArray& description, bool isNew,
-                               const THierarchyDBHost& host, QByteArray& error)
+                               const THierarchyDBHost& host, QByteArray& error, int* inBandLeftOut)
 {
     const int levels = host.Engine ? host.Engine->NumberOfLevels() : 1;
-    auto fail = [&] {
-        error = m_db.LastError();
+    auto stop = [&](const QByteArray& why) {
+        error = why;
         Console().AddError("Saving the configuration " + name + " to the database stopped: " + error);
         return false;
     };
+    auto fail = [&] { return stop(m_db.LastError()); };
+    int leftOut = 0;
+    if (host.Units)
+        for (int i = 0; i < host.Units->Kova_Unit_Count(); ++i)
+            leftOut += host.Units->GetUnit(i)->IsInBandChild() ? 1 : 0;
+    if (inBandLeftOut)
+        *inBandLeftOut = leftOut;
+
+    // Every text is measured against its column before anything changes.
+    QHash<QByteArray, int> limits;
+    if (!ReadColumnLimits(limits))
+        return fail();
+    const QByteArray tooLong = TooLongText(name, description, host, limits);
+    if (!tooLong.isEmpty())
+        return stop(tooLong + " Nothing was saved.");
+
+    // One transaction: a failure anywhere leaves the stored configuration
+    // as it was. Picture warnings wait for its end (no box while it is open).
+    if (!m_db.StartTransaction())
+        return fail();
+    auto rollback = qScopeGuard([this] { m_db.Rollback(); });
+    QList<QByteArray> warnings;
+
     const QByteArray idByName = "SELECT ID FROM HIER_CONFIG WHERE NAME = ?";
     qint32 id = NoInteger;
     if (isNew) {
@@ -325,14 +405,9 @@ bool TDB_Hierarchy_Store::Save(const QByteArray& name, const QByteArray& descrip
                 {"WHERE ID=?", {id}}))
             return fail();
     }
-    if (id == NoInteger) {
-        if (m_db.LastError().isEmpty())
-            error = "the configuration " + name + " is not in the database";
-        else
-            error = m_db.LastError();
-        Console().AddError("Saving the configuration " + name + " to the database stopped: " + error);
-        return false;
-    }
+    if (id == NoInteger)
+        return stop(m_db.LastError().isEmpty() ? "the configuration " + name + " is not in the database"
+                                               : m_db.LastError());
     if (!m_db.Delete("HIER_OBJECT", {"WHERE CONFIG_ID = ?", {id}}))
         return fail();
 
@@ -369,8 +444,13 @@ bool TDB_Hierarchy_Store::Save(const QByteArray& name, const QByteArray& descrip
                 continue;
             Pause(host);
             const QByteArray message = m_db.UpdateBlobFromFile(file, BlobFields[k], {"ID = ?", {bitmapId}}, "HIER_BITMAP");
-            if (!message.isEmpty() && host.Warning)
-                host.Warning(message);
+            // The look-up before it succeeded, so an error now is this
+            // statement's: the server's failure ends the save, a file's
+            // (missing, too large) is only told.
+            if (!m_db.LastError().isEmpty())
+                return fail();
+            if (!message.isEmpty())
+                warnings.append(message);
         }
     }
 
@@ -406,7 +486,7 @@ bool TDB_Hierarchy_Store::Save(const QByteArray& name, const QByteArray& descrip
         }
 
     // Units, in the factory's order. In-band children are found through
-    // their master and are not stored.
+    // their master and are not stored (the caller tells how many).
     if (host.Units)
         for (int i = 0; i < host.Units->Kova_Unit_Count(); ++i) {
             const TAbstractQelUnit* u = host.Units->GetUnit(i);
@@ -421,6 +501,12 @@ bool TDB_Hierarchy_Store::Save(const QByteArray& name, const QByteArray& descrip
                     "HIER_OBJECT"))
                 return fail();
         }
+    if (!m_db.Commit())
+        return fail();
+    rollback.dismiss();
+    if (host.Warning)
+        for (const QByteArray& w : std::as_const(warnings))
+            host.Warning(w);
     return true;
 }
 

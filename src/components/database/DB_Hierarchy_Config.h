@@ -11,6 +11,7 @@
 #include "database/Data_NMS_DB_Connect.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <functional>
@@ -66,9 +67,12 @@ public:
     TLoadResult Load(qint32 id, const THierarchyDBHost& host);
 
     // Stores the tree under Name (a new configuration or over an existing
-    // one); false with the reason when a statement failed.
+    // one) in one transaction; false with the reason when a text is too
+    // long for its column (checked before any change) or a statement
+    // failed, and then the stored configurations are as they were.
+    // InBandLeftOut: the in-band children, which are not stored.
     bool Save(const QByteArray& name, const QByteArray& description, bool isNew, const THierarchyDBHost& host,
-              QByteArray& error);
+              QByteArray& error, int* inBandLeftOut = nullptr);
     bool DeleteByID(qint32 id);
 
     // What the load dialog shows for a configuration's stored level count:
@@ -89,6 +93,14 @@ public:
     // Names compared without regard to letter case (8-bit letters included).
     static QByteArray CaseKey(const QByteArray& name);
 
+    // The first text of a save that is longer than its column allows
+    // (limits by "TABLE.COLUMN"), with how many more are; empty when all fit.
+    static QByteArray TooLongText(const QByteArray& name, const QByteArray& description, const THierarchyDBHost& host,
+                                  const QHash<QByteArray, int>& limits);
+
 private:
+    // The text columns' lengths of the three tables, as the server has them.
+    bool ReadColumnLimits(QHash<QByteArray, int>& limits);
+
     TdtmNMS_DB_Connect& m_db;
 };

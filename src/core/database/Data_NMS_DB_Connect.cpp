@@ -38,6 +38,7 @@ void SetNMS_DB_Connect(TdtmNMS_DB_Connect* module)
 TdtmNMS_DB_Connect::TdtmNMS_DB_Connect()
     : m_client(std::make_unique<TmySQLClient>())
 {
+    m_client->Threaded = true;
 }
 
 TdtmNMS_DB_Connect::~TdtmNMS_DB_Connect()
@@ -70,8 +71,13 @@ void TdtmNMS_DB_Connect::ApplySettings()
     m_client->Port = ok && port > 0 && port < 65536 ? quint16(port) : 3306;
     const QString library = option("ClientLibrary");
     m_client->DLLPath = library.isEmpty() ? TmySQLClient::DefaultLibrary() : library;
-    const uint timeout = option("TimeoutSeconds").toUInt(&ok);
-    if (ok && timeout > 0 && timeout <= 600) {
+    uint timeout = option("TimeoutSeconds").toUInt(&ok);
+    if (ok && timeout > MaxTimeoutSeconds) {
+        Console().AddWarning("[Database] TimeoutSeconds " + QByteArray::number(timeout) + " is above the limit; "
+            + QByteArray::number(MaxTimeoutSeconds) + " s used");
+        timeout = MaxTimeoutSeconds;
+    }
+    if (ok && timeout > 0) {
         m_client->ConnectTimeout = timeout;
         m_client->ReadTimeout = timeout * 2;
         m_client->WriteTimeout = timeout * 2;
@@ -118,15 +124,22 @@ void TdtmNMS_DB_Connect::Failed(const QByteArray& what, const QByteArray& messag
     Console().AddError("Database: " + what + " failed: " + m_lastError);
 }
 
+QByteArray TdtmNMS_DB_Connect::Refusal() const
+{
+    if (!IsConnected())
+        return "not connected";
+    if (m_inTransaction && (m_client->TimedOut() || m_client->ConnectCount() != m_transactionConnects))
+        return "the connection to the server was lost during the transaction; its changes were not stored";
+    return {};
+}
+
 bool TdtmNMS_DB_Connect::Query(const QByteArray& sql, const TSqlValues& params, const QByteArray& taskName,
                                TSqlResult& rows)
 {
     m_result.Clear();
     m_hasResult = false;
-    QByteArray error;
-    if (!IsConnected())
-        error = "not connected";
-    else if (m_client->Execute(tkQuery, sql, params, taskName, &rows, &error)) {
+    QByteArray error = Refusal();
+    if (error.isEmpty() && m_client->Execute(tkQuery, sql, params, taskName, &rows, &error)) {
         m_lastError.clear();
         return true;
     }
@@ -207,8 +220,9 @@ QByteArray TdtmNMS_DB_Connect::DeleteText(const QByteArray& table, const QByteAr
 
 bool TdtmNMS_DB_Connect::Modify(const QByteArray& sql, const TSqlValues& params, const QByteArray& taskName)
 {
-    if (!IsConnected()) {
-        Failed(taskName, "not connected");
+    const QByteArray refusal = Refusal();
+    if (!refusal.isEmpty()) {
+        Failed(taskName, refusal);
         return false;
     }
     QByteArray error;
@@ -252,6 +266,45 @@ bool TdtmNMS_DB_Connect::Delete(const QByteArray& table, const TSqlCondition& wh
         return false;
     }
     return Modify(DeleteText(table, where.Text), where.Params, "TMySQL_Engine.Delete");
+}
+
+// ---- Transactions ------------------------------------------------------------------------
+
+bool TdtmNMS_DB_Connect::StartTransaction()
+{
+    if (m_inTransaction) {
+        Failed("start of a transaction", "a transaction is already open");
+        return false;
+    }
+    if (!Modify("START TRANSACTION", {}, "Start Transaction"))
+        return false;
+    m_inTransaction = true;
+    m_transactionConnects = m_client->ConnectCount();
+    return true;
+}
+
+bool TdtmNMS_DB_Connect::Commit()
+{
+    if (!m_inTransaction) {
+        Failed("commit", "no transaction is open");
+        return false;
+    }
+    const bool ok = Modify("COMMIT", {}, "Commit");
+    m_inTransaction = false;
+    return ok;
+}
+
+void TdtmNMS_DB_Connect::Rollback()
+{
+    if (!m_inTransaction)
+        return;
+    // A lost connection took its transaction with it.
+    const bool send = Refusal().isEmpty();
+    const QByteArray error = m_lastError;
+    if (send)
+        Modify("ROLLBACK", {}, "Rollback");
+    m_inTransaction = false;
+    m_lastError = error; // the failure that led here stays the one reported
 }
 
 // ---- Pictures ------------------------------------------------------------------------

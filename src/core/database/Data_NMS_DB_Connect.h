@@ -10,6 +10,15 @@
 // where a value belongs (TSqlCondition for the WHERE clause). An UPDATE or
 // DELETE without a condition is refused. Failures are written to the console
 // and reported to the caller; the password is kept only in memory.
+//
+// The client runs threaded: the window goes on while a statement waits for
+// the server, and a wait box with Cancel shows after a second (the window
+// layer sets the client's OnWaitBox).
+//
+// Changes that belong together go in one transaction (StartTransaction,
+// Commit, Rollback): once the connection is lost inside it, every further
+// statement is refused until Rollback, so nothing runs on the reconnected
+// connection as if it were part of the transaction.
 #include "database/mySQLClient.h"
 
 #include <QByteArray>
@@ -29,6 +38,9 @@ public:
     static constexpr qint32 NoInteger = std::numeric_limits<qint32>::min();
     static constexpr int MaxBlobSize = 65535;
     static constexpr int MaxJPEGScan = 512000;
+    // [Database] TimeoutSeconds: the connect time-out (read and write get
+    // twice it), at most this.
+    static constexpr uint MaxTimeoutSeconds = 30;
 
     TdtmNMS_DB_Connect();
     ~TdtmNMS_DB_Connect();
@@ -74,6 +86,13 @@ public:
                 const TSqlCondition& where);
     bool Delete(const QByteArray& table, const TSqlCondition& where);
 
+    // ---- Transactions ---------------------------------------------------------------
+    bool StartTransaction();
+    bool Commit();
+    // Undoes the open transaction (nothing to send when its connection is gone).
+    void Rollback();
+    bool InTransaction() const { return m_inTransaction; }
+
     // ---- Pictures ----------------------------------------------------------------
     // Empty on success, else the reason.
     QByteArray UpdateBlobFromFile(const QString& fileName, const QByteArray& field, const TSqlCondition& where,
@@ -91,11 +110,15 @@ private:
     bool Query(const QByteArray& sql, const TSqlValues& params, const QByteArray& taskName, TSqlResult& rows);
     bool Modify(const QByteArray& sql, const TSqlValues& params, const QByteArray& taskName);
     void Failed(const QByteArray& what, const QByteArray& message);
+    // Why no statement may run now (empty when it may).
+    QByteArray Refusal() const;
 
     std::unique_ptr<TmySQLClient> m_client;
     TSqlResult m_result;
     bool m_hasResult = false;
     QByteArray m_lastError;
+    bool m_inTransaction = false;
+    int m_transactionConnects = 0; // the client's connect count at its start
 };
 
 // The program's module (created by the main window; null before).

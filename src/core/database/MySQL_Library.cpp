@@ -73,6 +73,7 @@ TMySQLLibrary& TMySQLLibrary::Load(const QString& path)
     resolve(handle, "mysql_stmt_error", l.stmt_error, m);
     resolve(handle, "mysql_stmt_errno", l.stmt_errno, m);
     resolve(handle, "mysql_stmt_affected_rows", l.stmt_affected_rows, m);
+    l.get_socket = reinterpret_cast<decltype(l.get_socket)>(dlsym(handle, "mysql_get_socket"));
     l.State = m.isEmpty() ? lsReady : lsIncomplete;
     if (l.server_init)
         l.server_init(0, nullptr, nullptr);

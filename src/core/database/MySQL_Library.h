@@ -46,6 +46,9 @@ struct TMySQLLibrary {
     const char* (*stmt_error)(MYSQL_STMT*) = nullptr;
     unsigned int (*stmt_errno)(MYSQL_STMT*) = nullptr;
     my_ulonglong (*stmt_affected_rows)(MYSQL_STMT*) = nullptr;
+    // Optional (not counted as missing): the connection's socket, which a
+    // cancel shuts down to end a statement that waits for the server.
+    my_socket (*get_socket)(MYSQL*) = nullptr;
 
     TState State = lsNotLoaded;
     QString Path;

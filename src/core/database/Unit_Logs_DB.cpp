@@ -21,9 +21,9 @@ TSqlValues Params(const TUnitLogsQuery& query)
 
 TLogsDatabaseQuery LogsQueryOn(TdtmNMS_DB_Connect* db)
 {
-    return [db](const QByteArray& sql, QList<QList<QByteArray>>& rows) {
+    return [db](const QByteArray& sql, const QList<QVariant>& params, QList<QList<QByteArray>>& rows) {
         rows.clear();
-        if (!db || !db->IsConnected() || !db->GeneralQuery(sql))
+        if (!db || !db->IsConnected() || !db->GeneralQuery(sql, params))
             return false;
         rows = db->LastResult().Texts();
         db->CloseQuery();

@@ -1,11 +1,85 @@
 #include "database/mySQLClient.h"
 
 #include "database/MySQL_Library.h"
+#include "platform/Tick_Source.h"
+#include "platform/Wait_Helper.h"
 #include "util/Console.h"
 
+#include <condition_variable>
+#include <sys/socket.h>
+#include <thread>
 #include <vector>
 
+// The worker thread: runs one job at a time, started on the first job and
+// ended (joined) with the client.
+class TmySQLClientThread {
+public:
+    ~TmySQLClientThread()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_quit = true;
+        }
+        m_wake.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    void Run(std::function<void()> job)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_job = std::move(job);
+            m_busy = true;
+        }
+        if (!m_thread.joinable())
+            m_thread = std::thread([this] { Loop(); });
+        m_wake.notify_all();
+    }
+    bool Busy() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_busy;
+    }
+    // Blocks up to ms for the running job; true when none runs.
+    bool WaitIdle(int ms)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_idle.wait_for(lock, std::chrono::milliseconds(ms), [this] { return !m_busy; });
+    }
+
+private:
+    void Loop()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_quit || m_job; });
+            if (!m_job)
+                return;
+            std::function<void()> job = std::move(m_job);
+            m_job = nullptr;
+            lock.unlock();
+            job();
+            lock.lock();
+            m_busy = false;
+            m_idle.notify_all();
+        }
+    }
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake, m_idle;
+    std::function<void()> m_job;
+    bool m_busy = false;
+    bool m_quit = false;
+    std::thread m_thread;
+};
+
 namespace {
+
+// A quick statement ends within this without letting events in.
+constexpr int QuickTaskMs = 30;
+// After a cancel the worker's call returns at once (its socket is shut):
+// this long it is waited for before the next task has to wait for it.
+constexpr int AbandonSettleMs = 500;
 
 bool ConnectionLost(unsigned code)
 {
@@ -29,7 +103,28 @@ TmySQLClient::TmySQLClient(QObject* owner)
 TmySQLClient::~TmySQLClient()
 {
     m_queue.clear();
+    if (m_worker && m_worker->Busy())
+        ShutdownSocket();
+    m_worker.reset(); // joins: the worker may still hold the connection
     CloseConnection();
+}
+
+quint64 TmySQLClient::TaskWaitLimitMs() const
+{
+    return (quint64(ConnectTimeout) + ReadTimeout + WriteTimeout) * 1000 + 1000;
+}
+
+void TmySQLClient::ShutdownSocket()
+{
+    std::lock_guard<std::mutex> lock(m_socketMutex);
+    if (m_socket >= 0)
+        ::shutdown(m_socket, SHUT_RDWR);
+}
+
+void TmySQLClient::CancelStatement()
+{
+    if (m_waiting)
+        platform::TWaitHelper::Cancel(this);
 }
 
 QByteArray TmySQLClient::LibraryMissingText(const QString& path)
@@ -146,6 +241,10 @@ void TmySQLClient::DropStatements()
 
 void TmySQLClient::CloseConnection()
 {
+    {
+        std::lock_guard<std::mutex> lock(m_socketMutex);
+        m_socket = -1;
+    }
     DropStatements();
     if (m_mysql && m_lib && m_lib->close)
         m_lib->close(m_mysql);
@@ -154,7 +253,9 @@ void TmySQLClient::CloseConnection()
 
 void TmySQLClient::IdleTimeOut()
 {
-    if (!m_connected || m_timedOut)
+    // Not while a task waits (events run then): the timer starts again
+    // after it.
+    if (!m_connected || m_timedOut || m_running)
         return;
     m_idleTimer.stop();
     auto task = std::make_unique<TmySQLClientTaskData>();
@@ -196,25 +297,37 @@ void TmySQLClient::ProcessTasks()
         return;
     if (m_connected)
         m_idleTimer.stop();
-    if (m_timedOut && !m_queue.empty()) {
-        Status(mySQL_Status_Reconnecting, "[Reconnect]", 0);
-        auto task = std::make_unique<TmySQLClientTaskData>();
-        task->TaskName = "[Reconnect]";
-        task->Kind = tkConnect;
-        task->OnError = [this](TmySQLClientTaskData&, const QByteArray& message) {
-            Console().AddError("Database: reconnecting failed: " + message);
-            // Still closed: the next task tries again with the kept values.
-            m_timedOut = true;
-        };
-        QueueTask(std::move(task));
-        m_timedOut = false;
-    }
     m_running = true;
+    bool reconnected = false;
     while (!m_queue.empty()) {
+        if (m_abandoned)
+            SettleAbandoned(0);
+        // Closed by the idle time-out or lost (also during an earlier task
+        // of this run): connected again in front of the next task, once.
+        if (m_timedOut && !reconnected && m_queue.front()->Kind != tkClose && m_queue.front()->Kind != tkConnect) {
+            reconnected = true;
+            Status(mySQL_Status_Reconnecting, "[Reconnect]", 0);
+            auto task = std::make_unique<TmySQLClientTaskData>();
+            task->TaskName = "[Reconnect]";
+            task->Kind = tkConnect;
+            task->OnError = [this](TmySQLClientTaskData&, const QByteArray& message) {
+                Console().AddError("Database: reconnecting failed: " + message);
+                // Still closed: the next task tries again with the kept values.
+                m_timedOut = true;
+            };
+            QueueTask(std::move(task));
+            m_timedOut = false;
+        }
         std::unique_ptr<TmySQLClientTaskData> task = std::move(m_queue.front());
         m_queue.pop_front();
         QByteArray error;
-        if (RunTask(*task, error)) {
+        // A close runs here (the worker is idle or settled first).
+        const bool ok = Threaded && task->Kind != tkClose ? RunThreaded(*task, error) : RunTask(*task, error);
+        if (task->Lost) {
+            // The next task connects again (and prepares its statements anew).
+            m_timedOut = m_connected;
+        }
+        if (ok) {
             if (task->OnDone)
                 task->OnDone(*task);
             if (m_connected && !m_timedOut && ConnectedTimeOutInterval > 0)
@@ -227,12 +340,100 @@ void TmySQLClient::ProcessTasks()
     m_running = false;
 }
 
+bool TmySQLClient::RunThreaded(TmySQLClientTaskData& task, QByteArray& error)
+{
+    if (!m_worker)
+        m_worker = std::make_unique<TmySQLClientThread>();
+    if (m_abandoned) {
+        // A cancelled connect still runs (until its time-out): no waiting
+        // on it a second time.
+        error = "The database server has not yet released the cancelled statement";
+        return false;
+    }
+    // The worker works on a copy of its own: an abandoned task may still
+    // be running after its caller has gone.
+    struct TJob {
+        TmySQLClientTaskData Task;
+        QByteArray Error;
+        bool Ok = false;
+    };
+    auto job = std::make_shared<TJob>();
+    job->Task.TaskName = task.TaskName;
+    job->Task.Kind = task.Kind;
+    job->Task.Statement = task.Statement;
+    job->Task.Params = task.Params;
+    m_worker->Run([this, job] { job->Ok = RunTask(job->Task, job->Error); });
+
+    platform::TWaitResult waited = platform::TWaitResult::Done;
+    if (!m_worker->WaitIdle(QuickTaskMs)) {
+        // A task that takes longer lets events in meanwhile.
+        const quint64 start = platform::GetTickCount64();
+        bool boxShown = false;
+        platform::TWaitOptions options;
+        options.TimeoutMs = TaskWaitLimitMs();
+        options.StepMs = 5;
+        options.Owner = this;
+        options.Operation = "Database statement";
+        m_waiting = true;
+        waited = platform::TWaitHelper::Until(
+            [&] {
+                if (!m_worker->Busy())
+                    return true;
+                if (!boxShown && OnWaitBox && platform::GetTickCount64() - start >= quint64(qMax(0, WaitBoxDelayMs))) {
+                    boxShown = true;
+                    OnWaitBox(true, task.TaskName);
+                }
+                return false;
+            },
+            options);
+        m_waiting = false;
+        if (boxShown && OnWaitBox)
+            OnWaitBox(false, task.TaskName);
+    }
+    if (!m_worker->Busy()) {
+        task.ResultCode = job->Task.ResultCode;
+        task.Result = std::move(job->Task.Result);
+        task.AffectedRows = job->Task.AffectedRows;
+        task.Lost = job->Task.Lost;
+        error = job->Error;
+        return job->Ok;
+    }
+    // Cancelled, or no answer within the bound: abandoned. The worker's
+    // call returns once its socket is shut; the connection goes with it.
+    error = waited == platform::TWaitResult::Cancelled
+        ? QByteArray("Cancelled; the statement was abandoned")
+        : "The database server did not answer within " + QByteArray::number(TaskWaitLimitMs() / 1000) + " s";
+    Console().AddWarning("Database: " + task.TaskName + ": " + error);
+    ShutdownSocket();
+    m_abandoned = true;
+    SettleAbandoned(AbandonSettleMs);
+    return false;
+}
+
+bool TmySQLClient::SettleAbandoned(int waitMs)
+{
+    if (!m_abandoned)
+        return true;
+    if (!m_worker->WaitIdle(waitMs))
+        return false;
+    m_abandoned = false;
+    CloseConnection();
+    m_timedOut = m_connected; // the next task connects again
+    return true;
+}
+
 bool TmySQLClient::RunTask(TmySQLClientTaskData& task, QByteArray& error)
 {
     task.Result.Clear();
     task.ResultCode = -1;
     switch (task.Kind) {
     case tkClose:
+        if (m_worker && m_worker->Busy()) {
+            // An abandoned task still runs: its socket is shut, so it ends.
+            ShutdownSocket();
+            m_worker->WaitIdle(int(TaskWaitLimitMs()));
+        }
+        m_abandoned = false;
         CloseConnection();
         task.ResultCode = 0;
         return true;
@@ -282,6 +483,10 @@ bool TmySQLClient::RunConnect(QByteArray& error)
         m_mysql = nullptr;
         return false;
     }
+    if (m_lib->get_socket) {
+        std::lock_guard<std::mutex> lock(m_socketMutex);
+        m_socket = m_lib->get_socket(m_mysql);
+    }
     return true;
 }
 
@@ -315,11 +520,10 @@ bool TmySQLClient::RunStatement(TmySQLClientTaskData& task, QByteArray& error)
         return false;
     }
     TMySQLLibrary& lib = *m_lib;
-    auto lost = [this](unsigned code) {
+    auto lost = [this, &task](unsigned code) {
         if (ConnectionLost(code)) {
-            // The next task connects again (and prepares its statements anew).
             CloseConnection();
-            m_timedOut = true;
+            task.Lost = true;
         }
     };
 

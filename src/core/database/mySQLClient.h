@@ -7,6 +7,15 @@
 // and write time-outs (seconds, settable), so a dead or stalled server fails
 // the running task within them instead of holding the program.
 //
+// Threaded: each task runs on the client's worker thread, which alone uses
+// the connection while it runs; the calling (window) thread waits through
+// the shared wait helper, so events go on meanwhile, and the call still has
+// finished when it returns. A task that waits longer than WaitBoxDelayMs
+// shows the wait box (OnWaitBox); CancelStatement, or the end of the wait's
+// bound, abandons it: the connection's socket is shut down so the worker's
+// call returns at once, the connection is dropped once the worker is done,
+// and the next task connects again.
+//
 // Statements with values are prepared and the values bound as parameters;
 // the prepared statements are kept by text for the connection and prepared
 // again after every reconnect. After ConnectedTimeOutInterval ms without a
@@ -18,13 +27,16 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 struct TMySQLLibrary;
 struct st_mysql;
 struct st_mysql_stmt;
+class TmySQLClientThread;
 
 enum TmySQLClientTask_StatusType {
     mySQL_Status_NotConnected = 0,
@@ -61,6 +73,7 @@ struct TmySQLClientTaskData {
     int ResultCode = -1;
     TSqlResult Result;            // query: the rows
     quint64 AffectedRows = 0;     // modify
+    bool Lost = false;            // the connection was lost during the task
     std::function<void(TmySQLClientTaskData&)> OnDone;
     std::function<void(TmySQLClientTaskData&, const QByteArray& message)> OnError;
 };
@@ -88,6 +101,10 @@ public:
     unsigned WriteTimeout = 10;
     // The connection's character set: 8-bit text goes through unchanged.
     QByteArray CharacterSet = "latin1";
+    // Tasks run on the worker thread (see above); off: on the caller's thread.
+    bool Threaded = false;
+    // How long a threaded task waits before the wait box shows (tick source).
+    int WaitBoxDelayMs = 1000;
     // Kept for the reconnects; never written anywhere.
     void SetPassword(const QByteArray& password) { m_password = password; }
     bool HasPassword() const { return !m_password.isEmpty(); }
@@ -102,6 +119,10 @@ public:
     std::function<void(const QByteArray&)> OnQueryError;
     std::function<void(const QByteArray&)> OnModifyError;
     std::function<void(TmySQLClientTask_StatusType, const QByteArray& taskName, int tasksLeft)> OnStatus;
+    // The wait box of a threaded task: shown (true) once the task has waited
+    // WaitBoxDelayMs, hidden (false) when the wait ends. Its Cancel button
+    // calls CancelStatement.
+    std::function<void(bool show, const QByteArray& taskName)> OnWaitBox;
 
     // ---- Connection -----------------------------------------------------------
     void Connect();
@@ -127,12 +148,24 @@ public:
     bool Execute(quint8 kind, const QByteArray& sql, const TSqlValues& params, const QByteArray& taskName,
                  TSqlResult* rows, QByteArray* error, quint64* affected = nullptr);
 
+    // Abandons the threaded task that is waiting (nothing when none is).
+    void CancelStatement();
+    bool StatementWaiting() const { return m_waiting; }
+    // The longest a threaded task is waited for, in ms: the connection's
+    // time-outs and a second more.
+    quint64 TaskWaitLimitMs() const;
+
     // How often statements were prepared on the server (tests, bench).
     int PrepareCount() const { return m_prepareCount; }
     int ConnectCount() const { return m_connectCount; }
 
 private:
     bool RunTask(TmySQLClientTaskData& task, QByteArray& error);
+    bool RunThreaded(TmySQLClientTaskData& task, QByteArray& error);
+    // After an abandoned task: waits up to WaitMs for the worker to finish
+    // it, then drops the connection. False when the worker is still busy.
+    bool SettleAbandoned(int waitMs);
+    void ShutdownSocket();
     bool RunConnect(QByteArray& error);
     bool RunStatement(TmySQLClientTaskData& task, QByteArray& error);
     st_mysql_stmt* Prepared(const QByteArray& sql, QByteArray& error);
@@ -151,6 +184,14 @@ private:
     std::deque<std::unique_ptr<TmySQLClientTaskData>> m_queue;
     QHash<QByteArray, st_mysql_stmt*> m_statements;
     QTimer m_idleTimer;
-    int m_prepareCount = 0;
-    int m_connectCount = 0;
+    std::atomic<int> m_prepareCount {0};
+    std::atomic<int> m_connectCount {0};
+    // The worker; while it runs a task only it touches the connection.
+    std::unique_ptr<TmySQLClientThread> m_worker;
+    bool m_waiting = false;
+    bool m_abandoned = false; // a task was abandoned and may still run
+    // The connection's socket (-1 none), guarded so that it is never shut
+    // down after the worker closed it.
+    std::mutex m_socketMutex;
+    int m_socket = -1;
 };

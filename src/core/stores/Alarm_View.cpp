@@ -70,20 +70,29 @@ QByteArray AlarmColumnText(const TAlarm_Record& record, int column)
 
 // ---- Database read ------------------------------------------------------------------
 
-QByteArray AlarmConditionText(const QList<qint32>& unitIDs, bool byDate, qint32 day)
+QByteArray AlarmConditionText(const QList<qint32>& unitIDs, bool byDate)
 {
     if (unitIDs.isEmpty())
         return {};
-    QByteArray ids;
-    for (qint32 id : unitIDs) {
-        if (!ids.isEmpty())
-            ids += ',';
-        ids += QByteArray::number(id);
-    }
-    QByteArray condition = " ( UNIT_ID IN (" + ids + ")) ";
+    QByteArray marks;
+    for (qsizetype i = 0; i < unitIDs.size(); ++i)
+        marks += i ? ",?" : "?";
+    QByteArray condition = " ( UNIT_ID IN (" + marks + ")) ";
     if (byDate)
-        condition += "AND (FLOOR(DATE_TIME)=" + QByteArray::number(day) + ") ";
+        condition += "AND (FLOOR(DATE_TIME)=?) ";
     return condition;
+}
+
+QList<QVariant> AlarmConditionValues(const QList<qint32>& unitIDs, bool byDate, qint32 day)
+{
+    QList<QVariant> values;
+    if (unitIDs.isEmpty())
+        return values;
+    for (qint32 id : unitIDs)
+        values.append(id);
+    if (byDate)
+        values.append(day);
+    return values;
 }
 
 QByteArray AlarmQueryText(const QByteArray& condition)
@@ -248,9 +257,9 @@ bool TAlarmView::ReadFromDB(TAlarmColumns& columns)
         return true;
     if (!m_query)
         return false;
-    const QByteArray condition = AlarmConditionText(ids, m_byDate, qint32(std::trunc(m_day)));
+    const QByteArray condition = AlarmConditionText(ids, m_byDate);
     QList<QList<QByteArray>> rows;
-    if (!m_query(AlarmQueryText(condition), rows))
+    if (!m_query(AlarmQueryText(condition), AlarmConditionValues(ids, m_byDate, qint32(std::trunc(m_day))), rows))
         return false;
     for (const QList<QByteArray>& row : rows) {
         if (row.size() < 9)

@@ -36,8 +36,10 @@ QByteArray AlarmCategoryText(TAlarm_Category category);
 QByteArray AlarmColumnText(const TAlarm_Record& record, int column);
 
 // The WHERE condition of the database read: the logged units' numbers and,
-// with a day, that whole day number. Empty when there is no unit.
-QByteArray AlarmConditionText(const QList<qint32>& unitIDs, bool byDate, qint32 day);
+// with a day, that whole day number, each a "?" marker whose value
+// AlarmConditionValues gives in the same order. Empty when there is no unit.
+QByteArray AlarmConditionText(const QList<qint32>& unitIDs, bool byDate);
+QList<QVariant> AlarmConditionValues(const QList<qint32>& unitIDs, bool byDate, qint32 day);
 QByteArray AlarmQueryText(const QByteArray& condition);
 
 // The alarms a view works on, column by column: one entry per record of the

@@ -430,7 +430,7 @@ int TLog::BuildDBDeviceList(const TUnitByAddress& UnitFactory)
     if (!UnitFactory || !DatabaseQuery())
         return int(m_devices.size());
     QList<QList<QByteArray>> rows;
-    if (!DatabaseQuery()("SELECT UNIT_ID, IP_ADDRESS FROM UNITS_LOGGING ORDER BY IP_ADDRESS", rows))
+    if (!DatabaseQuery()("SELECT UNIT_ID, IP_ADDRESS FROM UNITS_LOGGING ORDER BY IP_ADDRESS", {}, rows))
         return int(m_devices.size());
     for (const QList<QByteArray>& row : rows) {
         TDevice_Entry e;

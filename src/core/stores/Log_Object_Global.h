@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QVariant>
 #include <QtGlobal>
 
 #include <array>
@@ -153,8 +154,10 @@ bool IsCassedoTallisarUnitType(int unitType);
 
 // The database module runs a SELECT when it is connected and hands back the
 // rows as column texts (SQL NULL as empty text); false when it is not
-// connected or the query failed. Until it is installed there is no database.
-using TLogsDatabaseQuery = std::function<bool(const QByteArray& sql, QList<QList<QByteArray>>& rows)>;
+// connected or the query failed. Values go apart from the text, bound to its
+// "?" markers. Until it is installed there is no database.
+using TLogsDatabaseQuery
+    = std::function<bool(const QByteArray& sql, const QList<QVariant>& params, QList<QList<QByteArray>>& rows)>;
 void SetLogsDatabaseQuery(TLogsDatabaseQuery query);
 
 // The unit factory's lookup of a unit by address (the factory normalises both

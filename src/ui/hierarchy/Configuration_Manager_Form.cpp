@@ -47,7 +47,18 @@ TConfiguration_Manager_Form::TConfiguration_Manager_Form(QWidget* owner, TConfig
             edtFileName->setText(file);
     });
     connect(btnExecute, &QPushButton::clicked, this, &TConfiguration_Manager_Form::btnExecuteClick);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnCancel, &QPushButton::clicked, this, &TConfiguration_Manager_Form::reject);
+}
+
+void TConfiguration_Manager_Form::reject()
+{
+    // While the tool runs, Cancel (and Escape, the close box) stop it; the
+    // dialog stays to show how it ended.
+    if (m_running) {
+        platform::TWaitHelper::Cancel(this);
+        return;
+    }
+    QDialog::reject();
 }
 
 QMessageBox::StandardButton TConfiguration_Manager_Form::ShowMessageBox(QMessageBox::Icon icon, const QString& text,
@@ -76,6 +87,8 @@ QString TConfiguration_Manager_Form::ChooseFile()
 
 void TConfiguration_Manager_Form::btnExecuteClick()
 {
+    if (m_running)
+        return;
     edtOutput->clear();
     btnExecute->setEnabled(false);
     btnCancel->setEnabled(false);
@@ -86,10 +99,10 @@ void TConfiguration_Manager_Form::btnExecuteClick()
 
 void TConfiguration_Manager_Form::AppendOutput(const QByteArray& piece)
 {
+    // The run's wait lets the events in: the text paints as it comes.
     edtOutput->moveCursor(QTextCursor::End);
     edtOutput->insertPlainText(QString::fromLatin1(piece));
     edtOutput->verticalScrollBar()->setValue(edtOutput->verticalScrollBar()->maximum());
-    platform::TWaitHelper::ProcessMessages(m_unit.data());
 }
 
 void TConfiguration_Manager_Form::Execute()
@@ -120,8 +133,13 @@ void TConfiguration_Manager_Form::Execute()
         return;
     const QByteArray address = m_unit->IPAddress();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const TConfigurationToolResult result
-        = RunConfigurationTool(m_mode, address, fileName, [this](const QByteArray& piece) { AppendOutput(piece); });
+    // Cancel stays usable while the tool runs.
+    m_running = true;
+    btnCancel->setEnabled(true);
+    const TConfigurationToolResult result = RunConfigurationTool(
+        m_mode, address, fileName, [this](const QByteArray& piece) { AppendOutput(piece); }, this);
+    m_running = false;
+    btnCancel->setEnabled(false);
     QApplication::restoreOverrideCursor();
     if (result.Succeeded()) {
         ShowMessageBox(QMessageBox::Information, backup ? QStringLiteral("Backup complete.") : QStringLiteral("Restore complete."));

@@ -29,6 +29,10 @@ public:
 
     // Runs the mode's operation (the Backup/Restore button).
     void btnExecuteClick();
+    bool Running() const { return m_running; }
+
+    // Closes the dialog; while the tool runs, stops the tool instead.
+    void reject() override;
 
 protected:
     virtual QMessageBox::StandardButton ShowMessageBox(QMessageBox::Icon icon, const QString& text,
@@ -42,4 +46,5 @@ private:
 
     TConfigurationMode m_mode;
     QPointer<TAbstractQelUnit> m_unit;
+    bool m_running = false;
 };
