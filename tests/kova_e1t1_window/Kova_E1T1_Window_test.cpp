@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -334,6 +335,21 @@ TEST_F(E1T1WindowTest, GpiInputsRebuildThePrimaryPreview)
     // Another page frees the previews.
     form->PageControl(P::E1T1)->setCurrentWidget(panel->TS16Page);
     EXPECT_FALSE(panel->Line1PreviewView);
+}
+
+TEST_F(E1T1WindowTest, TheSaveDialogOffersCsvFilesAndGivesANameWithoutOneTheCsvExtension)
+{
+    QTemporaryDir dir;
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    TKovaE1T1Panel::SetUpSaveDialog(dialog);
+    EXPECT_EQ(dialog.windowTitle(), "Export current alarms to a CSV File");
+    EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptSave);
+    EXPECT_EQ(dialog.nameFilters(), (QStringList{"Comma Seperate Values File (*.CSV *.csv)", "All Files (*)"}));
+    EXPECT_EQ(dialog.defaultSuffix(), "CSV");
+    dialog.setDirectory(dir.path());
+    dialog.selectFile("pm");
+    EXPECT_EQ(dialog.selectedFiles(), QStringList{dir.filePath("pm.CSV")});
 }
 
 TEST_F(E1T1WindowTest, PerformanceGridsExportAndARefreshThatDoesNotHoldTheWindow)
