@@ -7,6 +7,7 @@
 #include "ui/widgets/Status_Indicators.h"
 
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -55,9 +56,11 @@ void TKovaCodecPanel::BuildStatusTab()
     auto* left = new QVBoxLayout;
     auto* middle = new QVBoxLayout;
     auto* right = new QVBoxLayout;
+    auto* codecColumn = new QVBoxLayout;
     columns->addLayout(left);
     columns->addLayout(middle);
     columns->addLayout(right);
+    columns->addLayout(codecColumn);
 
     Bus = AddBusButtons(left, QStringLiteral("Codec_"));
     Bus.Connect(this, [this](bool onBus, uint8_t bus) {
@@ -120,31 +123,41 @@ void TKovaCodecPanel::BuildStatusTab()
     QBoxLayout* pll = nullptr;
     pnlCodecPllLock = AddPanel(clocks, "pnlCodecPllLock", &pll);
     Alarm_Codec_PLL_Lock = AddRow<TStatusIndicator>(pll, QStringLiteral("PLL Locked :"), "Alarm_Codec_PLL_Lock");
-    // The supported codecs list has eight rows: it sits under the clock
-    // lamps, where the column has room for it.
+    // The supported codecs list has eight rows: a column of its own gives
+    // them the page's height, whatever the other columns show.
     QBoxLayout* codecs = nullptr;
-    gbSupportedCodecs = AddGroup(right, "gbSupportedCodecs", QStringLiteral("&Support Codecs"), &codecs);
+    gbSupportedCodecs = AddGroup(codecColumn, "gbSupportedCodecs", QStringLiteral("&Support Codecs"), &codecs);
     const char* const lampNames[8][2] = {
         {"Audio_Rura16_Codec_Status", "Enhanced RURa 16-Bit :"}, {"Audio_Rura24_Codec_Status", "Enhanced RURa 24-Bit :"},
         {"Audio_J57_Codec_Status", "J.57 Codec :"}, {"Audio_Linear16_Codec_Status", "Linear 16 :"},
         {"Audio_Linear20_Codec_Status", "Linear 20 :"}, {"Audio_Linear24_Codec_Status", "Linear 24 :"},
         {"Audio_J41_Codec_Status", "J.41 Codec :"}, {"Audio_Mpeg_Codec_Status", "MPEG Codec :"}};
-    // Two columns of four rows: eight rows of lamps do not fit the page's height.
     auto* grid = new QGridLayout;
     grid->setVerticalSpacing(2);
     codecs->addLayout(grid);
     for (int i = 0; i < 8; ++i) {
         auto* lamp = new TStatusIndicator;
         lamp->setObjectName(QLatin1String(lampNames[i][0]));
-        grid->addWidget(new QLabel(QLatin1String(lampNames[i][1])), i % 4, 2 * (i / 4));
-        grid->addWidget(lamp, i % 4, 2 * (i / 4) + 1);
+        grid->addWidget(new QLabel(QLatin1String(lampNames[i][1])), i, 0);
+        grid->addWidget(lamp, i, 1);
         CodecLamps[size_t(i)] = lamp;
     }
-    grid->setColumnStretch(4, 1);
+    grid->setColumnStretch(2, 1);
 
-    left->addStretch();
-    middle->addStretch();
-    right->addStretch();
+    // A decoder shows up to eleven rows in the middle column: the groups
+    // keep their rows close so that they fit the panel's height.
+    for (QBoxLayout* column : {left, middle, right, codecColumn}) {
+        column->setSpacing(2);
+        column->addStretch();
+    }
+    for (QGroupBox* group : page->findChildren<QGroupBox*>()) {
+        if (QLayout* rows = group->layout()) {
+            rows->setContentsMargins(6, 2, 6, 2);
+            rows->setSpacing(1);
+        }
+    }
+    for (QWidget* panel : {panAutoSyncAB, panLODInputsAB})
+        panel->layout()->setSpacing(1);
 }
 
 void TKovaCodecPanel::BuildDigitalStatusTab()

@@ -80,7 +80,11 @@ TKovaE1T1Panel::TKovaE1T1Panel(TKova_Form& form) : QObject(&form), m_form(form)
     BuildCardOptions();
     BuildBackup();
     BuildTS16();
-    AskSaveFile = [this] { return InModalLoop([&] { return QFileDialog::getSaveFileName(&m_form, QString(), QString(), QStringLiteral("*.csv")); }); };
+    AskSaveFile = [this] {
+        QFileDialog dialog(&m_form);
+        SetUpSaveDialog(dialog);
+        return ExecModal(dialog) == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+    };
     // The firmware page stays last.
     if (QWidget* firmware = m_form.FirmwarePage(P::E1T1)) {
         QTabWidget* pages = m_form.PageControl(P::E1T1);
@@ -635,18 +639,26 @@ void TKovaE1T1Panel::BuildPreviewPages()
     auto build = [this](QWidget*& page, const char* name, std::array<QWidget*, 2>& panels, const char* panelName,
                      QPushButton*& button, const char* buttonName, bool alternate) {
         page = Page(name);
+        // Two strips and the button share the panel's height: the strips
+        // take what the button leaves and draw themselves to fit it.
+        auto* layout = static_cast<QVBoxLayout*>(page->layout());
+        layout->setContentsMargins(2, 2, 2, 2);
+        layout->setSpacing(2);
         for (int line = 0; line < 2; ++line) {
             auto* panel = new QLabel(QStringLiteral("Processing TSA information.. Please wait"), page);
             panel->setObjectName(LineName(panelName, line + 1));
             panel->setAlignment(Qt::AlignCenter);
-            panel->setFixedSize(1006, 128);
-            page->layout()->addWidget(panel);
+            panel->setMinimumSize(0, 0);
+            panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+            auto* fill = new QVBoxLayout(panel);
+            fill->setContentsMargins(0, 0, 0, 0);
+            layout->addWidget(panel, 1);
             panels[size_t(line)] = panel;
         }
         button = new QPushButton(QStringLiteral("TSA"), page);
         button->setObjectName(QString::fromLatin1(buttonName));
         button->setToolTip(QStringLiteral("Click here to modify the TSA for this E1T1 card"));
-        page->layout()->addWidget(button);
+        layout->addWidget(button, 0, Qt::AlignLeft);
         connect(button, &QPushButton::clicked, this, [this, alternate] {
             if (!OpenTSAWindow() || !m_form.Unit())
                 return;
@@ -943,7 +955,7 @@ tsa::TTSA_Preview_Input TKovaE1T1Panel::PreviewInput(const TRecord& e, bool alte
 void TKovaE1T1Panel::SetPreview(int line, QWidget* panel, const tsa::TTSA_Transport_Model& model)
 {
     auto* view = new TTSA_Transport_E1T1(panel);
-    view->setGeometry(0, 0, 1006, 128);
+    panel->layout()->addWidget(view);
     view->SetModel(model);
     view->show();
     (line == 1 ? Line1PreviewView : Line2PreviewView) = view;
@@ -1090,6 +1102,18 @@ void TKovaE1T1Panel::SaveClick()
     file.write(PerformanceCsv(rows));
     file.close();
     Ask(QMessageBox::Information, ExportDoneText, QMessageBox::Ok);
+}
+
+void TKovaE1T1Panel::SetUpSaveDialog(QFileDialog& dialog)
+{
+    dialog.setWindowTitle(QStringLiteral("Export current alarms to a CSV File"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    // File names here are case-sensitive: the CSV filter takes both cases,
+    // and "All Files" every name, a dot in it or not.
+    dialog.setNameFilters(
+        {QStringLiteral("Comma Seperate Values File (*.CSV *.csv)"), QStringLiteral("All Files (*)")});
+    dialog.setDefaultSuffix(QStringLiteral("CSV"));
 }
 
 void TKovaE1T1Panel::AutoSaveClick()

@@ -17,6 +17,7 @@
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
+class QFileDialog;
 class QGroupBox;
 class QLabel;
 class QPushButton;
@@ -113,6 +114,9 @@ public:
     QPushButton* AutoSaveButton = nullptr;   // "&Auto Save"
     // The file dialog (tests replace it): empty when cancelled.
     std::function<QString()> AskSaveFile;
+    // The save dialog of the export and the auto-save file: its title,
+    // filters and the "CSV" extension a name without one gets.
+    static void SetUpSaveDialog(QFileDialog& dialog);
     void SaveClick();
     void AutoSaveClick();
     // The performance refresh's second step, 1000 ms after the click.

@@ -685,22 +685,23 @@ void TKovaIPPanel::BuildPerformancePages()
 
 void TKovaIPPanel::PlacePages()
 {
-    // The firmware page the window made for this panel goes last.
+    // The pages installed before this panel (the bridge page after the
+    // operational parameters, the firmware page last) take their places
+    // among this panel's own.
     tshFirmwareUpdate = m_form.IP_Upload_Progress_Label ? m_form.IP_Upload_Progress_Label->parentWidget() : nullptr;
-    QString firmwareCaption;
-    if (tshFirmwareUpdate) {
-        const int at = IP_PageControl->indexOf(tshFirmwareUpdate);
-        firmwareCaption = IP_PageControl->tabText(at);
-        IP_PageControl->removeTab(at);
-    }
+    QWidget* bridges = KovaIPBridgePage(m_form);
+    for (QWidget* page : {tshFirmwareUpdate, bridges})
+        if (page)
+            IP_PageControl->removeTab(IP_PageControl->indexOf(page));
     const std::pair<QWidget*, const char*> pages[] = {
         {TabSheet8, "Network Configuration"}, {TabSheet5, "Operational Parameters"},
-        {IP_Routing_TabSheet, "Stream Table"}, {IP_SipUsers_Tabsheet, "SIP"}, {tshSapSessions, "SAP Sessions"},
+        {bridges, "Bridge Configuration"}, {IP_Routing_TabSheet, "Stream Table"}, {IP_SipUsers_Tabsheet, "SIP"}, {tshSapSessions, "SAP Sessions"},
         {IP_Performance_Monitoring_TabSheet, "PM (General)"},
         {IP_Performance_Monitoring_Routes_TabSheet, "PM (Streams/SIP)"},
         {tshAutoCodecConfiguration, "SIP Auto Config Options"}};
     for (const auto& [page, caption] : pages)
-        IP_PageControl->addTab(page, QLatin1String(caption));
+        if (page)
+            IP_PageControl->addTab(page, QLatin1String(caption));
     if (tshFirmwareUpdate)
         IP_PageControl->addTab(tshFirmwareUpdate, QStringLiteral("Firmware Update"));
 }
@@ -1258,7 +1259,10 @@ void TKovaIPPanel::btnPingPortClick(int port)
     }
     request.Address = Bytes(PingAddresses[size_t(port)]->Address());
     m_unit->PingFromIPCard(Slot(), request);
-    // Either port's ping holds both buttons for the pause.
+    // A ping from port 0 holds both buttons for the pause; one from port 1
+    // leaves them as they are.
+    if (port != 0)
+        return;
     for (QPushButton* b : PingButtons)
         b->setEnabled(false);
     tmrPingDelay.start();

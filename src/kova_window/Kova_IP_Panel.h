@@ -251,7 +251,7 @@ public:
     void ShowResequencer(bool on);
     // Opens the Configure Stream dialog for Count streams with a copy of
     // Route; the copy after OK, nothing after Cancel (tests replace it).
-    std::function<std::optional<KovaStreamDialog::TRoute_Edit>(int count, const TKova_IP_Route& route)> OpenRouteDialog;
+    std::function<std::optional<TKova_IP_Route>(int count, const TKova_IP_Route& route)> OpenRouteDialog;
     std::vector<KovaStreamRules::TFilter_Item> StreamFilter;
     // The sort column by its layout id (-1: the check column) and direction.
     int StreamSortColumn = 0;

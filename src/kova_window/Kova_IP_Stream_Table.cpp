@@ -158,12 +158,12 @@ void TKovaIPPanel::BuildStreamTablePage()
     buttons->addWidget(Revert_IPRoute_Button);
     sl->addLayout(buttons);
 
-    OpenRouteDialog = [this](int count, const TKova_IP_Route& route) -> std::optional<KovaStreamDialog::TRoute_Edit> {
+    OpenRouteDialog = [this](int count, const TKova_IP_Route& route) -> std::optional<TKova_IP_Route> {
         const std::unique_ptr<TRouteConfiguration_Form> dialog
             = TRouteConfiguration_Form::CreateForRoute(m_unit, count, route);
         if (ExecModal(*dialog) != QDialog::Accepted)
             return std::nullopt;
-        return KovaStreamDialog::TRoute_Edit{dialog->Route(), dialog->OperatorChangedFields()};
+        return dialog->Route();
     };
 }
 
@@ -415,10 +415,10 @@ void TKovaIPPanel::btnAddRouteClick()
     }
     const TKova_IP_Route start = m_unit->Model().GetStream(Slot(), n);
     QPointer<TKovaIPPanel> self(this);
-    const std::optional<KovaStreamDialog::TRoute_Edit> edit = OpenRouteDialog(1, start);
+    const std::optional<TKova_IP_Route> edit = OpenRouteDialog(1, start);
     if (!self || !edit || RefuseStreamEdit())
         return;
-    TKova_IP_Route route = edit->Route;
+    TKova_IP_Route route = *edit;
     KS::SetNumber(route, n);
     if (BecameDuplicated(start, route))
         DuplicatePortWarning = true;
@@ -439,18 +439,15 @@ void TKovaIPPanel::btnEditRouteClick()
         return;
     const TKova_IP_Route start = m_unit->Model().GetStream(Slot(), numbers.first());
     QPointer<TKovaIPPanel> self(this);
-    const std::optional<KovaStreamDialog::TRoute_Edit> edit = OpenRouteDialog(int(numbers.size()), start);
-    if (!self || !edit || edit->Route.Data == start.Data || RefuseStreamEdit())
+    const std::optional<TKova_IP_Route> edit = OpenRouteDialog(int(numbers.size()), start);
+    // OK without a change to the dialog's copy leaves every stream as it was.
+    if (!self || !edit || edit->Data == start.Data || RefuseStreamEdit())
         return;
-    // Every selected stream takes the fields the operator changed; its own
-    // number, name and other settings stay.
+    // Every selected stream takes all the dialog's settings, its name
+    // included; only its number stays its own.
     for (int n : numbers) {
         const TKova_IP_Route current = m_unit->Model().GetStream(Slot(), n);
-        TKova_IP_Route next = current;
-        if (numbers.size() == 1)
-            next = edit->Route;
-        else
-            KovaStreamDialog::CopyStreamFields(edit->Route, next, edit->Changed);
+        TKova_IP_Route next = *edit;
         KS::SetNumber(next, n);
         KS::SetDeleteMark(next, false);
         if (BecameDuplicated(current, next))

@@ -256,10 +256,7 @@ TKovaMCUSettingsPage::TKovaMCUSettingsPage(TKova* unit) : TKovaMCUPage(unit, "Ta
 
 void TKovaMCUSettingsPage::Fill(const TKova_MCU_Configuration& rec)
 {
-    const int item = LogSizeItem(rec.LogFileConstraint);
-    Log_File_Constrants_ComboBox->setPlaceholderText(
-        QStringLiteral("Unknown (%1 Entries)").arg(rec.LogFileConstraint));
-    Log_File_Constrants_ComboBox->setCurrentIndex(item);
+    Log_File_Constrants_ComboBox->setCurrentIndex(LogSizeItem(rec.LogFileConstraint));
     (rec.NtpEnabled ? rbNTPDateTime : rbManualDateTime)->setChecked(true);
     ApplyNtpRule();
     SetText(edtNTPServerPrimary, rec.NtpServer1);

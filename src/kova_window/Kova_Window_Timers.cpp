@@ -43,7 +43,7 @@ void TKova_Form::AutoSave_TimerTimer()
             rows.append(cells);
         }
     }
-    m_autoSave.Append(path, QDateTime::currentDateTime().toString(Qt::ISODate).toLatin1(), rows);
+    m_autoSave.Append(path, rows);
 }
 
 void TKova_Form::Refresh_PM_DS1E_ButtonClick()

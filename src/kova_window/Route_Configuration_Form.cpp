@@ -378,19 +378,12 @@ void TRouteConfiguration_Form::StreamTypeChanged(bool write)
     UpdateControls();
 }
 
-void TRouteConfiguration_Form::cmbRouteTypeChange()
-{
-    m_changed |= StreamField::StreamType;
-    if (cmbRouteType->currentIndex() == int(S::TypeAux))
-        m_changed |= StreamField::Braidcast;
-    StreamTypeChanged(true);
-}
+void TRouteConfiguration_Form::cmbRouteTypeChange() { StreamTypeChanged(true); }
 
 void TRouteConfiguration_Form::cmbDirectionChange()
 {
     if (cmbDirection->currentIndex() >= 0)
         S::SetDirection(m_route, uint32_t(cmbDirection->currentIndex()));
-    m_changed |= StreamField::Direction;
     FillChannels();
     UpdateControls();
 }
@@ -402,14 +395,12 @@ void TRouteConfiguration_Form::cmbCastingModeChange()
         S::SetCastingMode(m_route, S::Unicast);
     else if (text == QLatin1String("Multicast"))
         S::SetCastingMode(m_route, S::Multicast);
-    m_changed |= StreamField::Casting;
     UpdateControls();
 }
 
 void TRouteConfiguration_Form::cmbAddressingModeChange()
 {
     SetAddressingByText(m_route, Bytes(cmbAddressingMode->currentText()));
-    m_changed |= StreamField::Addressing;
     const bool was = std::exchange(m_filling, true);
     Refill(cmbCastingMode, CastingItems(S::AddressingMode(m_route)));
     cmbCastingMode->setCurrentIndex(0);
@@ -417,7 +408,6 @@ void TRouteConfiguration_Form::cmbAddressingModeChange()
         cmbIPPort->setCurrentIndex(0);
         cmbIPPort->setEditText(cmbIPPort->itemText(0));
         StorePort(cmbIPPort->itemText(0));
-        m_changed |= StreamField::Port;
     }
     m_filling = was;
     cmbCastingModeChange();
@@ -429,16 +419,13 @@ void TRouteConfiguration_Form::edtIPAddressChange()
         return;
     // Value reads the first octet in the lowest byte, as the stream holds it.
     S::SetIPAddress(m_route, edtIPAddress->Value());
-    m_changed |= StreamField::Address;
 }
 
 void TRouteConfiguration_Form::cmbSipUserChange()
 {
     const int i = cmbSipUser->currentIndex();
-    if (i >= 0 && i < int(m_sipIndexes.size())) {
+    if (i >= 0 && i < int(m_sipIndexes.size()))
         S::SetSipUserIndex(m_route, m_sipIndexes[size_t(i)]);
-        m_changed |= StreamField::SipUser;
-    }
 }
 
 void TRouteConfiguration_Form::cmbSapSessionButtonClick()
@@ -451,23 +438,19 @@ void TRouteConfiguration_Form::cmbSapSessionButtonClick()
     if (!RunSapSessionDialog(*dialog))
         return;
     S::SetSapSessionId(m_route, uint16_t(dialog->SelectedSapId()));
-    m_changed |= StreamField::SapSession;
     ShowRoute();
 }
 
 void TRouteConfiguration_Form::StorePort(const QString& text)
 {
     m_portText = Bytes(text);
-    if (const std::optional<uint16_t> port = ParsePort(m_portText))
-        S::SetPort(m_route, *port);
+    S::SetPort(m_route, PortOfText(m_portText, S::StreamType(m_route)));
 }
 
 void TRouteConfiguration_Form::cmbIPPortChange()
 {
-    if (m_filling)
-        return;
-    StorePort(cmbIPPort->currentText());
-    m_changed |= StreamField::Port;
+    if (!m_filling)
+        StorePort(cmbIPPort->currentText());
 }
 
 void TRouteConfiguration_Form::SubChannelsFollowSlot()
@@ -492,63 +475,43 @@ void TRouteConfiguration_Form::ChannelsChanged()
     UpdateControls();
 }
 
-void TRouteConfiguration_Form::ChannelsChange()
-{
-    m_changed |= StreamField::Channels;
-    ChannelsChanged();
-}
+void TRouteConfiguration_Form::ChannelsChange() { ChannelsChanged(); }
 
-void TRouteConfiguration_Form::StoreTyped(const QComboBox* list, TParse parse, TStore store, uint32_t field)
+void TRouteConfiguration_Form::StoreTyped(const QComboBox* list, TParse parse, TStore store)
 {
     if (m_filling)
         return;
-    if (const std::optional<uint32_t> v = parse(Bytes(list->currentText()))) {
+    if (const std::optional<uint32_t> v = parse(Bytes(list->currentText())))
         store(m_route, *v);
-        m_changed |= field;
-    }
 }
 
-void TRouteConfiguration_Form::cmbTTLChange() { StoreTyped(cmbTTL, ParseTTL, S::SetTTL, StreamField::TTL); }
-void TRouteConfiguration_Form::cmbQoSChange() { StoreTyped(cmbQoS, ParseQoS, S::SetQoS, StreamField::QoS); }
-void TRouteConfiguration_Form::cmbPacketSizeChange()
-{
-    StoreTyped(cmbPacketSize, ParsePacketSize, S::SetPacketSize, StreamField::PacketSize);
-}
-void TRouteConfiguration_Form::cmbRxLatencyChange()
-{
-    StoreTyped(cmbRxLatency, ParseRxLatency, S::SetRxLatency, StreamField::RxLatency);
-}
+void TRouteConfiguration_Form::cmbTTLChange() { StoreTyped(cmbTTL, ParseTTL, S::SetTTL); }
+void TRouteConfiguration_Form::cmbQoSChange() { StoreTyped(cmbQoS, ParseQoS, S::SetQoS); }
+void TRouteConfiguration_Form::cmbPacketSizeChange() { StoreTyped(cmbPacketSize, ParsePacketSize, S::SetPacketSize); }
+void TRouteConfiguration_Form::cmbRxLatencyChange() { StoreTyped(cmbRxLatency, ParseRxLatency, S::SetRxLatency); }
 
 void TRouteConfiguration_Form::cmbEthPortChange()
 {
-    if (cmbEthPort->currentIndex() >= 0) {
+    if (cmbEthPort->currentIndex() >= 0)
         S::SetEthernetPort(m_route, EthernetPortOfItem(cmbEthPort->currentIndex()));
-        m_changed |= StreamField::EthernetPort;
-    }
 }
 
 void TRouteConfiguration_Form::cmbTxLatencyChange()
 {
-    if (cmbTxLatency->currentIndex() >= 0) {
+    if (cmbTxLatency->currentIndex() >= 0)
         S::SetBraidcastLevel(m_route, BraidcastLevelOfItem(cmbTxLatency->currentIndex()));
-        m_changed |= StreamField::Braidcast;
-    }
 }
 
 void TRouteConfiguration_Form::edtStreamNameChange()
 {
-    if (m_filling)
-        return;
-    S::SetName(m_route, Bytes(edtStreamName->text()));
-    m_changed |= StreamField::Name;
+    if (!m_filling)
+        S::SetName(m_route, Bytes(edtStreamName->text()));
 }
 
 void TRouteConfiguration_Form::chkSuppressRouteAlarmsClick()
 {
-    if (m_filling)
-        return;
-    S::SetAlarmsDisabled(m_route, chkSuppressRouteAlarms->isChecked());
-    m_changed |= StreamField::AlarmSuppression;
+    if (!m_filling)
+        S::SetAlarmsDisabled(m_route, chkSuppressRouteAlarms->isChecked());
 }
 
 void TRouteConfiguration_Form::btnOKClick()
@@ -556,9 +519,7 @@ void TRouteConfiguration_Form::btnOKClick()
     if (m_unit && m_unit->ReadOnlyView())
         return;
     NameUnnamedStream(m_route, m_count);
-    QByteArray refusal = PortRefusal(m_portText);
-    if (refusal.isEmpty())
-        refusal = OkRefusal(m_route, cmbSipUser->currentIndex() >= 0);
+    const QByteArray refusal = OkRefusal(m_route, cmbSipUser->currentIndex() >= 0);
     if (!refusal.isEmpty()) {
         ShowBox(QMessageBox::Critical, Text(refusal), QMessageBox::Ok);
         return;

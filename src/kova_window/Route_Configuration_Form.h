@@ -37,9 +37,6 @@ public:
     const TKova_IP_Route& Route() const { return m_route; }
     int Slot() const { return m_slot; }
     int Count() const { return m_count; }
-    // The settings the operator changed (KovaStreamDialog::StreamField
-    // bits); what the dialog only showed or tidied is not among them.
-    uint32_t OperatorChangedFields() const { return m_changed; }
     // The entry index of each item of cmbSipUser.
     const std::vector<int>& SipUserIndexes() const { return m_sipIndexes; }
 
@@ -122,7 +119,7 @@ private:
     // A typed number into its field; text that is none leaves the field.
     using TParse = std::optional<uint32_t> (*)(const QByteArray&);
     using TStore = void (*)(TKova_IP_Route&, uint32_t);
-    void StoreTyped(const QComboBox* list, TParse parse, TStore store, uint32_t field);
+    void StoreTyped(const QComboBox* list, TParse parse, TStore store);
 
     QPointer<TKova> m_unit;
     int m_slot = 0;
@@ -134,5 +131,4 @@ private:
     QByteArray m_portText;
     // Set while code writes the controls: their handlers then store nothing.
     bool m_filling = false;
-    uint32_t m_changed = 0;
 };

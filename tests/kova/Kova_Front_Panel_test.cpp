@@ -309,20 +309,29 @@ TEST_F(KovaReadOnlyTest, ARemoteLockMakesTheOpenViewReadOnlyUntilItCloses)
 
 // ---- E1/T1 performance save ------------------------------------------------------------------
 
-TEST(KovaPerformanceAutosave, AppendsWholeRecordsUnderOneHeader)
+TEST(KovaPerformanceAutosave, EveryRecordOpensWithTheHeader)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("pm.csv");
     TKova_Performance_Autosave save;
     const QList<QByteArrayList> rows = {{"1", "2", "3", "4", "5", "6"}, {"a", "b", "", "", "", "f"}};
-    ASSERT_TRUE(save.Append(path, "T1", rows));
-    ASSERT_TRUE(save.Append(path, "T2", rows));
+    ASSERT_TRUE(save.Append(path, rows));
+    ASSERT_TRUE(save.Append(path, rows));
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), QByteArray("Time, CV, ES, SES, UAS, VALIDITY\n"
-                                      "Saved T1\n1,2,3,4,5,6\na,b,,,,f\n"
-                                      "Saved T2\n1,2,3,4,5,6\na,b,,,,f\n"));
-    EXPECT_TRUE(save.Append(QString(), "T3", rows)); // no file named: nothing written
+    EXPECT_EQ(f.readAll(), QByteArray("Time, CV, ES, SES, UAS, VALIDITY\n1,2,3,4,5,6\na,b,,,,f\n"
+                                      "Time, CV, ES, SES, UAS, VALIDITY\n1,2,3,4,5,6\na,b,,,,f\n"));
+    f.close();
+    // A file whose last line lacks its line feed gets one before the record.
+    const QString other = dir.filePath("other.csv");
+    QFile o(other);
+    ASSERT_TRUE(o.open(QIODevice::WriteOnly));
+    o.write("kept");
+    o.close();
+    ASSERT_TRUE(save.Append(other, {{"x"}}));
+    ASSERT_TRUE(o.open(QIODevice::ReadOnly));
+    EXPECT_EQ(o.readAll(), QByteArray("kept\nTime, CV, ES, SES, UAS, VALIDITY\nx\n"));
+    EXPECT_TRUE(save.Append(QString(), rows)); // no file named: nothing written
 }
 
 TEST(KovaPerformanceAutosave, AFailingFileIsReportedOnceUntilASaveSucceeds)
@@ -331,11 +340,11 @@ TEST(KovaPerformanceAutosave, AFailingFileIsReportedOnceUntilASaveSucceeds)
     const QString bad = dir.filePath("missing/pm.csv");
     TKova_Performance_Autosave save;
     const qsizetype before = Console().Lines().size();
-    EXPECT_FALSE(save.Append(bad, "T1", {{"x"}}));
-    EXPECT_FALSE(save.Append(bad, "T2", {{"x"}}));
+    EXPECT_FALSE(save.Append(bad, {{"x"}}));
+    EXPECT_FALSE(save.Append(bad, {{"x"}}));
     EXPECT_EQ(Console().Lines().size(), before + 1);
-    EXPECT_TRUE(save.Append(dir.filePath("pm.csv"), "T3", {{"x"}}));
-    EXPECT_FALSE(save.Append(bad, "T4", {{"x"}}));
+    EXPECT_TRUE(save.Append(dir.filePath("pm.csv"), {{"x"}}));
+    EXPECT_FALSE(save.Append(bad, {{"x"}}));
     EXPECT_EQ(Console().Lines().size(), before + 2);
 }
 

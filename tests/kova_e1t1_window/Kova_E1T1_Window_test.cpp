@@ -19,7 +19,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -334,6 +336,40 @@ TEST_F(E1T1WindowTest, GpiInputsRebuildThePrimaryPreview)
     // Another page frees the previews.
     form->PageControl(P::E1T1)->setCurrentWidget(panel->TS16Page);
     EXPECT_FALSE(panel->Line1PreviewView);
+}
+
+TEST_F(E1T1WindowTest, BothLineStripsAndTheTsaButtonFitThePanel)
+{
+    QWidget* page = panel->TSAPage;
+    Stored([](TKova_E1T1_Configuration& r) { r.SlotMaps[tsa::miLine1PrimaryTx][5] = {0x10, 0, 0}; });
+    form->PageControl(P::E1T1)->setCurrentWidget(page);
+    ASSERT_TRUE(panel->Line1PreviewView);
+    page->layout()->activate();
+    panel->TSAPanels[0]->layout()->activate();
+    const QRect inside = page->rect();
+    for (QWidget* w : {panel->TSAPanels[0], panel->TSAPanels[1], static_cast<QWidget*>(panel->Modify_TSA_button)}) {
+        const QRect r(w->mapTo(page, QPoint(0, 0)), w->size());
+        EXPECT_TRUE(inside.contains(r)) << w->objectName().toStdString();
+        EXPECT_GT(r.height(), 20) << w->objectName().toStdString();
+    }
+    EXPECT_FALSE(panel->TSAPanels[0]->geometry().intersects(panel->TSAPanels[1]->geometry()));
+    // The strip fills its panel, so it is drawn to fit the page.
+    EXPECT_EQ(panel->Line1PreviewView->size(), panel->TSAPanels[0]->size());
+}
+
+TEST_F(E1T1WindowTest, TheSaveDialogOffersCsvFilesAndGivesANameWithoutOneTheCsvExtension)
+{
+    QTemporaryDir dir;
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    TKovaE1T1Panel::SetUpSaveDialog(dialog);
+    EXPECT_EQ(dialog.windowTitle(), "Export current alarms to a CSV File");
+    EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptSave);
+    EXPECT_EQ(dialog.nameFilters(), (QStringList{"Comma Seperate Values File (*.CSV *.csv)", "All Files (*)"}));
+    EXPECT_EQ(dialog.defaultSuffix(), "CSV");
+    dialog.setDirectory(dir.path());
+    dialog.selectFile("pm");
+    EXPECT_EQ(dialog.selectedFiles(), QStringList{dir.filePath("pm.CSV")});
 }
 
 TEST_F(E1T1WindowTest, PerformanceGridsExportAndARefreshThatDoesNotHoldTheWindow)

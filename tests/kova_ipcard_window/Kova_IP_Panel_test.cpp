@@ -86,6 +86,19 @@ protected:
     }
 };
 
+TEST_F(KovaIPPanelTest, PagesFollowEachOtherWithTheBridgesAfterTheOperationalParameters)
+{
+    QStringList captions;
+    for (int i = 0; i < panel->IP_PageControl->count(); ++i)
+        if (panel->IP_PageControl->isTabVisible(i))
+            captions << panel->IP_PageControl->tabText(i);
+    captions.removeAll("SIP"); // shown with its feature only
+    captions.removeAll("SIP Auto Config Options");
+    EXPECT_EQ(captions,
+        (QStringList{"Status", "Network Configuration", "Operational Parameters", "Bridge Configuration",
+            "Stream Table", "SAP Sessions", "PM (General)", "PM (Streams/SIP)", "Firmware Update"}));
+}
+
 TEST_F(KovaIPPanelTest, StreamTableIsRefusedUntilItsEntriesHaveArrived)
 {
     SelectIPCard();
@@ -216,7 +229,7 @@ TEST_F(KovaIPPanelTest, VcxoScopeDrawsTheValueBetweenItsMarks)
     EXPECT_EQ(panel->lblCpuUtilization->text(), "Current CPU Utilization 40%");
 }
 
-TEST_F(KovaIPPanelTest, PingRefusesABadSizeAndEitherPortHoldsBothButtons)
+TEST_F(KovaIPPanelTest, PingRefusesABadSizeAndOnlyAPort0PingHoldsTheButtons)
 {
     SelectIPCard();
     panel->PingPacketSizes[1]->setCurrentText("70000");
@@ -226,15 +239,25 @@ TEST_F(KovaIPPanelTest, PingRefusesABadSizeAndEitherPortHoldsBothButtons)
     EXPECT_FALSE(unit->PingPoll(7));
     EXPECT_TRUE(panel->PingButtons[0]->isEnabled());
 
-    panel->PingPacketSizes[1]->setCurrentText("1500");
-    panel->PingAddresses[1]->SetAddress("10.2.3.4");
-    panel->PingButtons[1]->click();
+    // Port 0 holds both buttons until the pause ends.
+    panel->PingAddresses[0]->SetAddress("10.2.3.9");
+    panel->PingButtons[0]->click();
     EXPECT_TRUE(unit->PingPoll(7));
     EXPECT_FALSE(panel->PingButtons[0]->isEnabled());
     EXPECT_FALSE(panel->PingButtons[1]->isEnabled());
     EXPECT_TRUE(panel->tmrPingDelay.isActive());
     panel->tmrPingDelayTimer();
     EXPECT_TRUE(panel->PingButtons[0]->isEnabled() && panel->PingButtons[1]->isEnabled());
+    EXPECT_FALSE(panel->tmrPingDelay.isActive());
+
+    // Port 1 sends and leaves both buttons enabled, with no pause.
+    unit->SetPingPoll(7, false);
+    panel->PingPacketSizes[1]->setCurrentText("1500");
+    panel->PingAddresses[1]->SetAddress("10.2.3.4");
+    panel->PingButtons[1]->click();
+    EXPECT_TRUE(unit->PingPoll(7));
+    EXPECT_TRUE(panel->PingButtons[0]->isEnabled() && panel->PingButtons[1]->isEnabled());
+    EXPECT_FALSE(panel->tmrPingDelay.isActive());
 
     // The reply's memo names the port of the last request.
     QByteArray reply = U8(7) + U8(1) + QByteArray(1, 0) + QByteArray("\x00\x0C", 2) + U8(64) + U8(0) + U8(0);

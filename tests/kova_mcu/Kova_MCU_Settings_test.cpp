@@ -47,15 +47,21 @@ TEST(McuFirmwareCheckText, TheOldCardWarningQuotesTheRevisionAndItsNumber)
 TEST(McuListValues, LogSizesAndUnknownSizes)
 {
     const std::pair<uint16_t, int> table[] = { { 250, 0 }, { 500, 1 }, { 1000, 2 }, { 2000, 3 }, { 5000, 4 },
-        { 10000, 5 }, { 3000, -1 }, { 0, -1 } };
+        { 10000, 5 } };
     for (const auto& [value, item] : table) {
         EXPECT_EQ(LogSizeItem(value), item) << value;
         uint16_t back = 0;
-        EXPECT_EQ(LogSizeOfItem(item, back), item >= 0) << value;
-        if (item >= 0) {
-            EXPECT_EQ(back, value);
-        }
+        EXPECT_TRUE(LogSizeOfItem(item, back)) << value;
+        EXPECT_EQ(back, value);
     }
+    // A size the list does not hold shows the first entry.
+    for (uint16_t unknown : { 0, 3000, 65535 })
+        EXPECT_EQ(LogSizeItem(unknown), 0) << unknown;
+    uint16_t untouched = 7;
+    EXPECT_FALSE(LogSizeOfItem(-1, untouched));
+    EXPECT_FALSE(LogSizeOfItem(6, untouched));
+    EXPECT_EQ(untouched, 7);
+    EXPECT_EQ(LogSizeItemText(0), "250 Entries");
     EXPECT_EQ(LogSizeItemText(5), "10000 Entries");
 }
 

@@ -130,18 +130,22 @@ TEST_F(KovaMCUPagesTest, NoToTheRebootQuestionLeavesTheFallbackModeAsItWas)
     EXPECT_TRUE(Buttons());
 }
 
-TEST_F(KovaMCUPagesTest, AnUnknownLogSizeShowsUnknownAndStaysUntilAnEntryIsChosen)
+TEST_F(KovaMCUPagesTest, AnUnknownLogSizeShows250EntriesAndStaysUntilAnEntryIsChosen)
 {
     Store([](TKova_MCU_Configuration& r) { r.LogFileConstraint = 3000; });
     QComboBox* list = pages.Settings->Log_File_Constrants_ComboBox;
-    EXPECT_EQ(list->currentIndex(), -1);
-    EXPECT_EQ(list->placeholderText(), "Unknown (3000 Entries)");
+    EXPECT_EQ(list->currentIndex(), 0);
+    EXPECT_EQ(list->currentText(), "250 Entries");
     // Other edits keep the unknown size.
     pages.Settings->sedNTPSyncRate->setValue(90);
     EXPECT_EQ(Record().LogFileConstraint, 3000);
+    // Choosing another entry and back stores 250.
     list->setCurrentIndex(3);
     Q_EMIT list->activated(3);
     EXPECT_EQ(Record().LogFileConstraint, 2000);
+    list->setCurrentIndex(0);
+    Q_EMIT list->activated(0);
+    EXPECT_EQ(Record().LogFileConstraint, 250);
 }
 
 TEST_F(KovaMCUPagesTest, NtpModeSwitchesTheClockControls)

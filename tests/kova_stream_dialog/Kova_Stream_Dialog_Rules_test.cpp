@@ -198,13 +198,14 @@ TEST(StreamDialogNumbers, TypedTextBecomesAValueOnlyWhenItIsOne)
     EXPECT_EQ(ParsePort("5004"), P(5004));
     EXPECT_EQ(ParsePort(" 5006 "), P(5006));
     EXPECT_EQ(ParsePort("65535"), P(65535));
+    // A port that is no number becomes the first port of the stream's type.
     for (const char* bad : {"", "abc", "50a4", "-1", "65536", "5.0", "auto", "99999999999999999999"}) {
         EXPECT_EQ(ParsePort(bad), std::nullopt) << bad;
-        EXPECT_FALSE(PortRefusal(bad).isEmpty()) << bad;
+        EXPECT_EQ(PortOfText(bad, S::TypeAudio), 5000) << bad;
+        EXPECT_EQ(PortOfText(bad, S::TypeAux), 4000) << bad;
     }
-    EXPECT_TRUE(PortRefusal("Auto").isEmpty());
-    EXPECT_EQ(PortRefusal("abc"),
-        "'abc' is not a valid IP port. Please enter a whole number from 0 to 65535 or pick a port from the list.");
+    EXPECT_EQ(PortOfText("Auto", S::TypeAux), 0);
+    EXPECT_EQ(PortOfText("5011", S::TypeAux), 5011);
 
     using U = std::optional<uint32_t>;
     EXPECT_EQ(ParseTTL("64"), U(64));
@@ -291,60 +292,6 @@ TEST(StreamDialogValues, ItemsAndFieldValuesMatchBothWays)
         EXPECT_EQ(SubChannelItemOfMask(masks[i]), i);
     }
     EXPECT_EQ(SubChannelItemOfMask(0), 0);
-}
-
-TEST(StreamDialogFields, OnlyTheNamedSettingsAreTakenOver)
-{
-    TKova_IP_Route a = Stream(S::TypeAux, S::BiDirectional, S::Multicast, S::ModeSAP);
-    S::SetIPLegacy(a, 1);
-    S::SetIPAddress(a, 0x010052EF);
-    S::SetSipUserIndex(a, 7);
-    S::SetSapSessionId(a, 1234);
-    S::SetPort(a, 4006);
-    S::SetBridgeChannel(a, 2);
-    S::SetTTL(a, 32);
-    S::SetQoS(a, 40);
-    S::SetPacketSize(a, 512);
-    S::SetEthernetPort(a, 129);
-    S::SetBraidcastLevel(a, 8);
-    S::SetRxLatency(a, 250);
-    S::SetAlarmsDisabled(a, true);
-    S::SetName(a, "Shared");
-    S::SetEnabled(a, -1);
-
-    TKova_IP_Route b = Stream(S::TypeAudio, S::Transmit, S::Unicast, S::ModeIP);
-    S::SetNumber(b, 9);
-    S::SetChannel(b, 3, 48);
-    S::SetName(b, "Own name");
-    S::SetEdited(b, true);
-
-    TKova_IP_Route none = b;
-    CopyStreamFields(a, none, 0);
-    EXPECT_EQ(none, b);
-
-    TKova_IP_Route all = b;
-    CopyStreamFields(a, all, StreamField::All);
-    TKova_IP_Route want = a;
-    S::SetNumber(want, 9);
-    S::SetEnabled(want, S::Enabled(b));
-    S::SetEdited(want, true);
-    EXPECT_EQ(all, want);
-
-    for (int bit = 0; bit < 17; ++bit) {
-        TKova_IP_Route one = b;
-        CopyStreamFields(a, one, 1u << bit);
-        EXPECT_NE(one, b) << "bit " << bit << " took nothing over";
-        TKova_IP_Route rest = one;
-        CopyStreamFields(a, rest, StreamField::All & ~(1u << bit));
-        EXPECT_EQ(rest, want) << "bit " << bit;
-        EXPECT_NE(one, want) << "bit " << bit << " took everything over";
-    }
-
-    TKova_IP_Route port = b;
-    CopyStreamFields(a, port, StreamField::Port);
-    EXPECT_EQ(S::Port(port), 4006);
-    EXPECT_EQ(S::Name(port), "Own name");
-    EXPECT_EQ(S::SubChannelMask(port, 3), 48);
 }
 
 } // namespace

@@ -251,25 +251,6 @@ TEST_F(StreamDialogTest, OpeningAndConfirmingAStreamChangesNoneOfItsFields)
     EXPECT_TRUE(boxes.isEmpty());
 }
 
-TEST_F(StreamDialogTest, OnlyWhatTheOperatorChangedIsReportedForEditingSeveralStreams)
-{
-    namespace F = KovaStreamDialog::StreamField;
-    TKova_IP_Route r = Stream(); // slot 1 with mask 0: the dialog tidies it to 255
-    S::SetIPAddress(r, 0x0500520A);
-    S::SetChannel(r, 2, 48);     // a decoder's slot: the dialog resets the mask
-    auto d = Open(r, 3);
-    EXPECT_NE(d->Route(), r);
-    EXPECT_EQ(d->OperatorChangedFields(), 0u);
-
-    d->cmbIPPort->setEditText("5010");
-    d->cmbTTL->setEditText("not a number");
-    EXPECT_EQ(d->OperatorChangedFields(), F::Port);
-    Pick(d->cmbRouteType, "Aux");
-    EXPECT_EQ(d->OperatorChangedFields(), F::Port | F::StreamType | F::Braidcast);
-    Pick(d->cmbAddressingMode, "SAP");
-    EXPECT_EQ(d->OperatorChangedFields(), F::Port | F::StreamType | F::Braidcast | F::Addressing | F::Casting);
-}
-
 TEST_F(StreamDialogTest, ChannelItemsWriteTheChannelMapAndSubChannelsFollowTheSlotsCard)
 {
     TKova_IP_Route r = Stream();
@@ -320,21 +301,24 @@ TEST_F(StreamDialogTest, OkRefusesAUnicastTransmitStreamWithoutAddressAndNamesTh
     EXPECT_EQ(S::Name(d->Route()), "Stream 4");
 }
 
-TEST_F(StreamDialogTest, ATypedPortThatIsNoNumberIsRefusedAndCancelLeavesTheUnitAlone)
+TEST_F(StreamDialogTest, ATypedPortThatIsNoNumberBecomesTheTypesFirstPortAndCancelLeavesTheUnitAlone)
 {
     TKova_IP_Route r = Stream();
     S::SetIPAddress(r, 0x0500520A);
+    S::SetPort(r, 5008);
     unit->Model().SetStream(7, 4, r);
     const TKova_IP_Route stored = unit->Model().GetStream(7, 4);
     auto d = Open(stored);
     d->show();
 
     d->cmbIPPort->setEditText("50x4");
-    EXPECT_EQ(S::Port(d->Route()), S::Port(stored));
-    d->btnOK->click();
-    ASSERT_EQ(boxes.size(), 1);
-    EXPECT_TRUE(boxes[0].startsWith("'50x4' is not a valid IP port.")) << boxes[0].toStdString();
-    EXPECT_TRUE(d->isVisible());
+    EXPECT_EQ(S::Port(d->Route()), 5000);
+    Pick(d->cmbRouteType, "Aux");
+    d->cmbIPPort->setEditText("");
+    EXPECT_EQ(S::Port(d->Route()), 4000);
+    d->cmbIPPort->setEditText("70000");
+    EXPECT_EQ(S::Port(d->Route()), 4000);
+    Pick(d->cmbRouteType, "Audio");
 
     d->cmbTTL->setEditText("lots");
     d->cmbQoS->setEditText("12");
@@ -346,7 +330,7 @@ TEST_F(StreamDialogTest, ATypedPortThatIsNoNumberIsRefusedAndCancelLeavesTheUnit
     d->btnCancel->click();
     EXPECT_EQ(d->result(), QDialog::Rejected);
     EXPECT_EQ(unit->Model().GetStream(7, 4), stored);
-    EXPECT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes.isEmpty());
 }
 
 TEST_F(StreamDialogTest, EditingSeveralStreamsKeepsAnEmptyName)

@@ -311,26 +311,4 @@ TEST(StreamRules, DualStreamPartnersAndTheirColour)
     EXPECT_EQ(PairColourIndex(a), 0);
 }
 
-TEST(StreamRules, MultiEditTakesOnlyTheChangedFields)
-{
-    TStream_Table t = EmptyTable();
-    R& first = Stream(t, 0, KS::Transmit, 1);
-    KS::SetName(first, "First");
-    R& second = Stream(t, 5, KS::Receive, 3);
-    KS::SetName(second, "Second");
-    KS::SetRxLatency(second, 80);
-    R edited = first;
-    KS::SetTTL(edited, 12);
-    KS::SetChannel(edited, 4, 64);
-    const R out = ApplyChangedFields(second, first, edited);
-    EXPECT_EQ(KS::Name(out), "Second");
-    EXPECT_EQ(KS::Number(out), 5);
-    EXPECT_EQ(KS::Direction(out), KS::Receive);
-    EXPECT_EQ(KS::RxLatency(out), 80u);
-    EXPECT_EQ(KS::TTL(out), 12u);
-    EXPECT_EQ(KS::FirstChannel(out), 4);
-    EXPECT_EQ(KS::SubChannelMask(out, 4), 64);
-    EXPECT_EQ(KS::Port(out), KS::Port(second));
-}
-
 } // namespace

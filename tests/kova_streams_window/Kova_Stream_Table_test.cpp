@@ -43,13 +43,13 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(OpenIPWindow("127.0.0.81", {1, 3, 3, 3, 3, 3, 9, 7})); // IP card in slot 7
-        panel->OpenRouteDialog = [this](int count, const R& route) -> std::optional<KovaStreamDialog::TRoute_Edit> {
+        panel->OpenRouteDialog = [this](int count, const R& route) -> std::optional<R> {
             dialogCounts.append(count);
             if (!dialogEdit)
                 return std::nullopt;
             R copy = route;
             dialogEdit(copy);
-            return KovaStreamDialog::TRoute_Edit{copy, KovaStreamDialog::ChangedStreamFields(route, copy)};
+            return copy;
         };
     }
     void TearDown() override
@@ -295,7 +295,7 @@ TEST_F(StreamTablePageTest, SortingByIdIsNumericAndFollowsTheColumnWhereverItSta
     EXPECT_EQ(RowNumbers(), (QList<int>{10, 1, 2}));
 }
 
-TEST_F(StreamTablePageTest, EditingSeveralStreamsChangesOnlyWhatTheDialogChanged)
+TEST_F(StreamTablePageTest, EditingSeveralStreamsGivesEachAllTheDialogsSettings)
 {
     CardStreams(4);
     Open();
@@ -308,17 +308,31 @@ TEST_F(StreamTablePageTest, EditingSeveralStreamsChangesOnlyWhatTheDialogChanged
     EXPECT_EQ(boxes, QStringList{MultipleEditQuestion});
     EXPECT_TRUE(dialogCounts.isEmpty());
     answer = QMessageBox::Yes;
+    // OK with the dialog's copy as it started changes no stream.
+    dialogEdit = [](R&) {};
+    const std::array<R, 32> before = unit->IPTables(7).Streams;
+    panel->btnEditRouteClick();
+    EXPECT_EQ(unit->IPTables(7).Streams, before);
+    EXPECT_FALSE(panel->Upload_IPRoute_Button->isEnabled());
+
+    // The dialog starts from the first selected stream; every selected one
+    // takes its settings, name included, under its own number.
     dialogEdit = [](R& s) { KS::SetTTL(s, 10); };
     panel->btnEditRouteClick();
-    EXPECT_EQ(dialogCounts, QList<int>{3});
+    EXPECT_EQ(dialogCounts, (QList<int>{3, 3}));
+    const R first = Stream(1);
+    EXPECT_EQ(KS::TTL(first), 10u);
     for (int n : {1, 2, 3}) {
-        EXPECT_EQ(KS::TTL(Stream(n)), 10u) << n;
-        EXPECT_EQ(KS::Name(Stream(n)), "Stream " + QByteArray::number(n));
-        EXPECT_EQ(KS::Number(Stream(n)), n);
-        EXPECT_EQ(KS::Port(Stream(n)), 5000 + 2 * n);
+        R want = first;
+        KS::SetNumber(want, n);
+        EXPECT_EQ(Stream(n), want) << n;
+        EXPECT_EQ(KS::Name(Stream(n)), "Stream 1") << n;
+        EXPECT_EQ(KS::Port(Stream(n)), 5002) << n;
+        EXPECT_EQ(KS::IPAddress(Stream(n)), KS::IPAddress(before[1])) << n;
         EXPECT_TRUE(KS::IsEdited(Stream(n)));
     }
-    EXPECT_FALSE(KS::IsEdited(Stream(0)));
+    EXPECT_EQ(Stream(0), before[0]);
+    EXPECT_EQ(Stream(4), before[4]);
 }
 
 TEST_F(StreamTablePageTest, AReadOnlyViewChangesNothingWhateverTheOperatorDoes)

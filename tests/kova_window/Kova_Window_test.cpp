@@ -347,9 +347,11 @@ TEST_F(KovaWindowTest, ThePerformanceGridsAreSavedWhenAFileIsNamed)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray text = f.readAll();
-    EXPECT_EQ(text.count("Time, CV, ES, SES, UAS, VALIDITY"), 1);
+    // Every save writes the header and the 15 rows: 16 lines each.
+    EXPECT_TRUE(text.startsWith("Time, CV, ES, SES, UAS, VALIDITY\n00:15,,,,,\n"));
+    EXPECT_EQ(text.count("Time, CV, ES, SES, UAS, VALIDITY\n"), 2);
     EXPECT_EQ(text.count("00:15,,,,,\n"), 2);
-    EXPECT_EQ(text.count('\n'), 1 + 2 * (1 + 8 + 7));
+    EXPECT_EQ(text.count('\n'), 2 * (1 + 8 + 7));
     EXPECT_FALSE(text.contains('\r'));
 }
 

@@ -94,7 +94,7 @@ QByteArray LogSizeItemText(int item)
 int LogSizeItem(uint16_t value)
 {
     const auto it = std::find(KovaLogSizes.begin(), KovaLogSizes.end(), value);
-    return it == KovaLogSizes.end() ? -1 : int(it - KovaLogSizes.begin());
+    return it == KovaLogSizes.end() ? 0 : int(it - KovaLogSizes.begin());
 }
 
 bool LogSizeOfItem(int item, uint16_t& value)

@@ -53,8 +53,8 @@ constexpr std::array<const char*, 3> DuplexItems = { "Half Duplex", "Full Duplex
 constexpr std::array<uint16_t, 6> KovaLogSizes = { 250, 500, 1000, 2000, 5000, 10000 };
 // "250 Entries" .. "10000 Entries".
 QByteArray LogSizeItemText(int item);
-// The item of a stored size; -1 for a size the list does not hold (the
-// list then shows no entry and the value stays as the rack sent it).
+// The item of a stored size; a size the list does not hold shows item 0
+// ("250 Entries") while the record keeps what the rack sent.
 int LogSizeItem(uint16_t value);
 // False for an item outside the list.
 bool LogSizeOfItem(int item, uint16_t& value);

@@ -5,8 +5,7 @@
 #include <QFile>
 #include <QSaveFile>
 
-bool TKova_Performance_Autosave::Append(const QString& path, const QByteArray& timeText,
-    const QList<QByteArrayList>& rows)
+bool TKova_Performance_Autosave::Append(const QString& path, const QList<QByteArrayList>& rows)
 {
     if (path.isEmpty())
         return true;
@@ -19,11 +18,9 @@ bool TKova_Performance_Autosave::Append(const QString& path, const QByteArray& t
             contents = existing.readAll();
     }
     if (ok) {
-        if (contents.isEmpty())
-            contents += QByteArray(Header) + '\n';
-        else if (!contents.endsWith('\n'))
+        if (!contents.isEmpty() && !contents.endsWith('\n'))
             contents += '\n';
-        contents += "Saved " + timeText + '\n';
+        contents += QByteArray(Header) + '\n';
         for (const QByteArrayList& row : rows)
             contents += row.join(',') + '\n';
         QSaveFile file(path);

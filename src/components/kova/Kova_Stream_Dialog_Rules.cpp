@@ -54,6 +54,8 @@ std::optional<uint32_t> Parse(const QByteArray& text, uint32_t max, bool autoAll
     return uint32_t(value);
 }
 
+int FirstPort(uint32_t streamType) { return streamType == TypeAux ? 4000 : 5000; }
+
 } // namespace
 
 TStream_Dialog_Features TStream_Dialog_Features::From(const std::function<bool(int)>& has)
@@ -108,7 +110,7 @@ QByteArrayList PortItems(uint32_t streamType, bool autoPort)
     QByteArrayList out;
     if (autoPort)
         out << "Auto";
-    const int base = streamType == TypeAux ? 4000 : 5000;
+    const int base = FirstPort(streamType);
     for (int i = 0; i < 11; ++i)
         out << QByteArray::number(base + 2 * i);
     return out;
@@ -263,12 +265,9 @@ std::optional<uint32_t> ParseQoS(const QByteArray& text) { return Parse(text, 63
 std::optional<uint32_t> ParsePacketSize(const QByteArray& text) { return Parse(text, 65535, true); }
 std::optional<uint32_t> ParseRxLatency(const QByteArray& text) { return Parse(text, 65535, true); }
 
-QByteArray PortRefusal(const QByteArray& text)
+uint16_t PortOfText(const QByteArray& text, uint32_t streamType)
 {
-    if (ParsePort(text))
-        return {};
-    return "'" + text + "' is not a valid IP port. Please enter a whole number from 0 to 65535 or pick a port "
-                        "from the list.";
+    return ParsePort(text).value_or(uint16_t(FirstPort(streamType)));
 }
 
 // ---- Enabling and visibility ---------------------------------------------------------------
@@ -331,61 +330,6 @@ void NameUnnamedStream(TKova_IP_Route& r, int count)
 {
     if (count == 1 && Name(r).isEmpty())
         SetName(r, "Stream " + QByteArray::number(Number(r)));
-}
-
-// ---- Fields the operator changed -------------------------------------------------------------
-
-void CopyStreamFields(const TKova_IP_Route& from, TKova_IP_Route& to, uint32_t fields)
-{
-    namespace F = StreamField;
-    if (fields & F::Name)
-        SetName(to, Name(from));
-    if (fields & F::StreamType)
-        SetStreamType(to, StreamType(from));
-    if (fields & F::Direction)
-        SetDirection(to, Direction(from));
-    if (fields & F::Casting)
-        SetCastingMode(to, CastingMode(from));
-    if (fields & F::Addressing) {
-        SetAddressingMode(to, AddressingMode(from));
-        SetIPLegacy(to, IPLegacy(from));
-    }
-    if (fields & F::Address)
-        SetIPAddress(to, IPAddress(from));
-    if (fields & F::SipUser)
-        SetSipUserIndex(to, SipUserIndex(from));
-    if (fields & F::SapSession)
-        SetSapSessionId(to, SapSessionId(from));
-    if (fields & F::Port)
-        SetPort(to, Port(from));
-    if (fields & F::Channels)
-        CopyChannels(from, to);
-    if (fields & F::TTL)
-        SetTTL(to, TTL(from));
-    if (fields & F::QoS)
-        SetQoS(to, QoS(from));
-    if (fields & F::PacketSize)
-        SetPacketSize(to, PacketSize(from));
-    if (fields & F::EthernetPort)
-        SetEthernetPort(to, EthernetPort(from));
-    if (fields & F::Braidcast)
-        SetBraidcastLevel(to, BraidcastLevel(from));
-    if (fields & F::RxLatency)
-        SetRxLatency(to, RxLatency(from));
-    if (fields & F::AlarmSuppression)
-        SetAlarmsDisabled(to, AlarmsDisabled(from) != 0);
-}
-
-uint32_t ChangedStreamFields(const TKova_IP_Route& start, const TKova_IP_Route& edited)
-{
-    uint32_t changed = 0;
-    for (uint32_t bit = 1; bit & StreamField::All; bit <<= 1) {
-        TKova_IP_Route probe = start;
-        CopyStreamFields(edited, probe, bit);
-        if (probe.Data != start.Data)
-            changed |= bit;
-    }
-    return changed;
 }
 
 // ---- SIP users ----------------------------------------------------------------------------------

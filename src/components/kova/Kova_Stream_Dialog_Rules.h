@@ -98,14 +98,17 @@ TSub_Channel_State SubChannelState(const TKova_IP_Route& r, bool cardFitted, uin
 // ---- Typed numbers ------------------------------------------------------------------------
 
 // "Auto" gives 0 where the list offers it; otherwise a whole number within
-// the field's range; anything else gives no value (the field keeps its value).
+// the field's range; anything else gives no value (the field keeps its
+// value; a port takes its type's first port, PortOfText).
 std::optional<uint16_t> ParsePort(const QByteArray& text);
 std::optional<uint32_t> ParseTTL(const QByteArray& text);
 std::optional<uint32_t> ParseQoS(const QByteArray& text);
 std::optional<uint32_t> ParsePacketSize(const QByteArray& text);
 std::optional<uint32_t> ParseRxLatency(const QByteArray& text);
-// The refusal of a port text that is no port (empty for a good one).
-QByteArray PortRefusal(const QByteArray& text);
+// The port a typed text gives: "Auto" 0, a port number as typed; any other
+// text (a number beyond 65535 included) the type's first port, 5000 for
+// Audio and 4000 for Aux.
+uint16_t PortOfText(const QByteArray& text, uint32_t streamType);
 
 // ---- Enabling and visibility -------------------------------------------------------------
 
@@ -140,34 +143,6 @@ QByteArray OkRefusal(const TKova_IP_Route& r, bool sipUserSelected);
 // The name OK gives a stream left without one ("Stream " and its number)
 // when a single stream is edited; multi-edits keep empty names empty.
 void NameUnnamedStream(TKova_IP_Route& r, int count);
-
-// ---- Fields the operator changed ----------------------------------------------------------
-
-// The settings of a stream as the dialog's controls write them, one bit
-// each, so that editing several streams at once can take over only what the
-// operator changed.
-namespace StreamField {
-constexpr uint32_t Name = 1u << 0, StreamType = 1u << 1, Direction = 1u << 2, Casting = 1u << 3,
-                   Addressing = 1u << 4, // AddressingMode and IPLegacy
-    Address = 1u << 5, SipUser = 1u << 6, SapSession = 1u << 7, Port = 1u << 8,
-                   Channels = 1u << 9, // the channel map, bridge channel included
-    TTL = 1u << 10, QoS = 1u << 11, PacketSize = 1u << 12, EthernetPort = 1u << 13, Braidcast = 1u << 14,
-                   RxLatency = 1u << 15, AlarmSuppression = 1u << 16;
-constexpr uint32_t All = (1u << 17) - 1;
-} // namespace StreamField
-
-// Copies the settings named by Fields from From into To; every other byte
-// of To (its number, enable state and local flags included) stays.
-void CopyStreamFields(const TKova_IP_Route& from, TKova_IP_Route& to, uint32_t fields);
-// The settings in which Edited differs from Start.
-uint32_t ChangedStreamFields(const TKova_IP_Route& start, const TKova_IP_Route& edited);
-
-// What the dialog gives back after OK: the working copy and the settings
-// the operator touched.
-struct TRoute_Edit {
-    TKova_IP_Route Route;
-    uint32_t Changed = StreamField::All;
-};
 
 // ---- SIP users -----------------------------------------------------------------------------
 

@@ -91,12 +91,6 @@ inline void ClearChannels(R& r)
     for (int i = 0; i < ChannelGroups * ChannelGroupSize; ++i)
         r.Data[size_t(KovaRoute::ChannelMap + i)] = 0;
 }
-// The whole channel map (the bridge channel included) of From into To.
-inline void CopyChannels(const R& from, R& to)
-{
-    for (int i = 0; i < ChannelGroups * ChannelGroupSize; ++i)
-        to.Data[size_t(KovaRoute::ChannelMap + i)] = from.Data[size_t(KovaRoute::ChannelMap + i)];
-}
 // Carries slot or channel n (1..8) with a sub-channel mask; the rest of the
 // map cleared.
 inline void SetChannel(R& r, int n, uint8_t mask = 255)

@@ -524,13 +524,6 @@ int FirstEmptyStream(const std::array<R, 32>& streams)
     return -1;
 }
 
-R ApplyChangedFields(const R& target, const R& start, const R& edited)
-{
-    R out = target;
-    KovaStreamDialog::CopyStreamFields(edited, out, KovaStreamDialog::ChangedStreamFields(start, edited));
-    return out;
-}
-
 bool BecameDuplicated(const R& before, const R& after)
 {
     auto dup = [](const R& s) { return KS::EthernetPort(s) == 128 || KS::EthernetPort(s) == 129; };

@@ -150,10 +150,6 @@ constexpr TRgb EditedRowColour{255, 175, 124};
 // ---- Edits ---------------------------------------------------------------------------------------
 // The first empty entry of the 24, -1 when all are in use.
 int FirstEmptyStream(const std::array<TKova_IP_Route, 32>& streams);
-// The target with every field the operator changed in the dialog (Edited
-// differs from Start) taken from Edited; its number and the rest stay.
-TKova_IP_Route ApplyChangedFields(const TKova_IP_Route& target, const TKova_IP_Route& start,
-    const TKova_IP_Route& edited);
 // The stream's physical port became a duplicated one.
 bool BecameDuplicated(const TKova_IP_Route& before, const TKova_IP_Route& after);
 

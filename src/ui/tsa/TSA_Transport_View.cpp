@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 using namespace tsa;
 
 namespace {
@@ -10,6 +12,8 @@ constexpr int Pitch = 28;     // preview cell pitch
 constexpr int Chip = 23;      // preview chip size
 constexpr int TxTop = 22;
 constexpr int RxTop = 78;
+constexpr int DesignWidth = 1006; // the strip as drawn at full size
+constexpr int DesignHeight = 128;
 
 QColor ToQColor(const TTSA_Color& c) { return QColor(c.R, c.G, c.B); }
 
@@ -25,7 +29,7 @@ void ShadowText(QPainter& p, int x, int y, const QString& text, const QColor& co
 TTSA_Transport_E1T1::TTSA_Transport_E1T1(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("TTSA_Transport_E1T1"));
-    resize(1006, 128);
+    resize(DesignWidth, DesignHeight);
 }
 
 void TTSA_Transport_E1T1::SetModel(const TTSA_Transport_Model& model)
@@ -38,6 +42,11 @@ void TTSA_Transport_E1T1::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.fillRect(rect(), QColor(96, 96, 96));
+    // A strip given less room than its full size is drawn scaled down, the
+    // whole line in view.
+    const qreal scale = std::min({1.0, qreal(width()) / DesignWidth, qreal(height()) / DesignHeight});
+    if (scale < 1.0)
+        p.scale(scale, scale);
     if (m_model.DisableLine2) {
         p.setPen(Qt::white);
         p.drawText(300, 55, QStringLiteral("Line 2 has been disabled due to backup being enabled."));
