@@ -10,9 +10,9 @@
 // folder next to the build.
 #include "kova/Kova_Object.h"
 #include "kova_window/Kova_Render_Image.h"
+#include "ui/pictures/Program_Pictures.h"
 
 #include <QApplication>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -89,9 +89,7 @@ int main(int argc, char** argv)
     QTemporaryDir data;
     qputenv("QUINTARA_DATA_DIR", (data.path() + '/').toLocal8Bit());
     QApplication app(argc, argv);
-    QProcess tool;
-    tool.start(QCoreApplication::applicationDirPath() + "/../tools/render_graphics", QStringList());
-    if (!tool.waitForFinished(60000) || tool.exitCode() != 0 || TRenderImage::LoadPanelBitmaps() != 0) {
+    if (!DrawMissingPictures().Failed.isEmpty() || TRenderImage::LoadPanelBitmaps() != 0) {
         fprintf(stderr, "The panel pictures could not be drawn\n");
         return 1;
     }

@@ -13,6 +13,8 @@
 #include "hierarchy/XML_Configuration_Object.h"
 #include "kova_window/Kova_Unit_Windows.h"
 #include "session/Nms_Session.h"
+#include "ui/pictures/Program_Pictures.h"
+#include "util/Console.h"
 #include "platform/Wait_Helper.h"
 #include "ui/widgets/Modal_Loop.h"
 
@@ -47,6 +49,11 @@ TMain_Form::TMain_Form(QWidget* parent)
     // Numbers are written and read with "." whatever the desktop's language.
     if (QLocale().decimalPoint() != QLatin1Char('.'))
         QLocale::setDefault(QLocale::c());
+
+    // Before anything loads a picture: a new data folder, or a program
+    // started without the scripts, gets every picture of its own drawing.
+    for (const QString& path : DrawMissingPictures().Failed)
+        Console().AddError("Could not draw the picture " + path.toLocal8Bit());
 
     MdiArea = new QMdiArea(this);
     MdiArea->setObjectName(QStringLiteral("MdiArea"));

@@ -4,6 +4,7 @@
 #include "base/Abstract_Qel_Unit.h"
 #include "kova/Kova_Factory.h"
 #include "stores/Log_Object_Global.h"
+#include "ui/pictures/Program_Pictures.h"
 #include "ui/widgets/PrintQelUtil.h"
 #include "ui/widgets/Title_Button.h"
 
@@ -86,6 +87,7 @@ TAlarm_Category_Modification_Form::TAlarm_Category_Modification_Form(TLog* log, 
     ListView->setWrapping(false);
     ListView->setSelectionMode(QAbstractItemView::SingleSelection);
     ListView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ListView->setIconSize(UnitModelPictureSize);
     (new QVBoxLayout(units))->addWidget(ListView);
     units->setFixedHeight(150);
 
@@ -163,8 +165,6 @@ TAlarm_Category_Modification_Form::TAlarm_Category_Modification_Form(TLog* log, 
     layout->addLayout(buttons);
 
     TitleButton1 = AddPrintButton(this, PrintForm);
-    TitleButton1->SetButtonWidth(TTitleButton::StandardWidth());
-    TitleButton1->SetPosition(20);
 
     connect(ListView, &QListWidget::itemSelectionChanged, this, &TAlarm_Category_Modification_Form::UnitSelected);
     connect(Configure_Unit_Button, &QPushButton::clicked, this,
@@ -182,8 +182,6 @@ void TAlarm_Category_Modification_Form::SetPrintHandler(std::function<bool(QWidg
 {
     delete TitleButton1;
     TitleButton1 = AddPrintButton(this, std::move(handler));
-    TitleButton1->SetButtonWidth(TTitleButton::StandardWidth());
-    TitleButton1->SetPosition(20);
 }
 
 QMessageBox::StandardButton TAlarm_Category_Modification_Form::Ask(QMessageBox::Icon icon, const QString& text,
@@ -233,6 +231,9 @@ void TAlarm_Category_Modification_Form::FillUnitList()
         m_units.append(unit);
         auto* item = new QListWidgetItem(QString::fromLatin1(unit->ShortDescription()), ListView);
         item->setData(Qt::UserRole, int(unit->QelUnitType()));
+        // The model's picture; item views show its selected picture while
+        // the item is the selected one.
+        item->setIcon(UnitModelListIcon(unit->QelUnitType()));
     }
     if (!m_units.isEmpty()) {
         ListView->setCurrentRow(0);

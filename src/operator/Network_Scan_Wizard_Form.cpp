@@ -5,15 +5,18 @@
 #include "hierarchy/Branch_Object.h"
 #include "platform/Wait_Helper.h"
 #include "settings/KCS_Global.h"
+#include "ui/pictures/Program_Pictures.h"
 #include "util/uIPUtils.h"
 
 #include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTreeWidget>
@@ -36,8 +39,14 @@ TNetwork_Scan_Wizard_Form::TNetwork_Scan_Wizard_Form(TComputer_Factory* computer
     lvwSites->setColumnWidth(1, 110);
     siteLayout->addWidget(lvwSites);
     outer->addWidget(panSelectSite);
-    panNetImage = new QLabel(this);
-    panNetImage->setMinimumWidth(160);
+    panNetImage = new QWidget(this);
+    auto* imageLayout = new QVBoxLayout(panNetImage);
+    imageLayout->setContentsMargins(0, 0, 0, 0);
+    imgQelUnits = new QLabel(panNetImage);
+    imgQelUnits->setObjectName(QStringLiteral("imgQelUnits"));
+    imgQelUnits->setMinimumWidth(160);
+    imgQelUnits->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    imageLayout->addWidget(imgQelUnits, 1);
     outer->addWidget(panNetImage);
     panSelectSite->hide();
     panNetImage->hide();
@@ -96,6 +105,7 @@ TNetwork_Scan_Wizard_Form::TNetwork_Scan_Wizard_Form(TComputer_Factory* computer
     lvwFoundUnits->setHeaderLabels({ QStringLiteral("Unit Type"), QStringLiteral("IP Address") });
     lvwFoundUnits->setColumnWidth(0, 130);
     lvwFoundUnits->setColumnWidth(1, 130);
+    lvwFoundUnits->setIconSize(UnitModelIconSize);
     foundLayout->addWidget(lvwFoundUnits);
     layout->addWidget(gbxFoundUnits, 1);
     auto* addRow = new QHBoxLayout;
@@ -122,8 +132,9 @@ TNetwork_Scan_Wizard_Form::TNetwork_Scan_Wizard_Form(TComputer_Factory* computer
 
     m_scan.Probing = [this](int octet) { edtIP[3]->setText(QString::number(octet)); };
     m_scan.Found = [this](const QByteArray& address, TQelUnitType model) {
-        new QTreeWidgetItem(lvwFoundUnits,
+        auto* row = new QTreeWidgetItem(lvwFoundUnits,
             { QString::fromLatin1(UnitModelNames[int(model)]), QString::fromLatin1(address) });
+        row->setIcon(0, QIcon(QPixmap::fromImage(UnitModelIcon(model))));
     };
 
     // Showing: sites with two or more view levels, else the default base.
@@ -163,6 +174,12 @@ TNetwork_Scan_Wizard_Form::~TNetwork_Scan_Wizard_Form()
 void TNetwork_Scan_Wizard_Form::SetScanMode(quint8 mode)
 {
     m_scan.SetScanMode(mode);
+    // A picture that cannot be loaded leaves the caption as it was.
+    const QImage picture(GetGraphicsFolder()
+        + QString::fromLatin1(mode == 0 ? NetworkWizardPicture : NetworkWizardBriscaPicture));
+    if (picture.isNull())
+        return;
+    imgQelUnits->setPixmap(QPixmap::fromImage(picture));
     gbxFoundUnits->setTitle(mode == 0 ? QStringLiteral("Found Kova Units") : QStringLiteral("Found Solvanter Units"));
 }
 

@@ -43,6 +43,7 @@ public:
     QWidget* panSelectSite = nullptr;
     QTreeWidget* lvwSites = nullptr;
     QWidget* panNetImage = nullptr;
+    QLabel* imgQelUnits = nullptr; // the scan mode's picture
     QLabel* labSite = nullptr;
     QLabel* labIPRange = nullptr;
     QLineEdit* edtIP[4] = {};

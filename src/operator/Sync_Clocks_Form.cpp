@@ -4,17 +4,50 @@
 #include "kova/Kova_Factory.h"
 #include "operator_tools/Sync_Clocks.h"
 
+#include "ui/pictures/Program_Pictures.h"
+
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTimeEdit>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+namespace {
+
+// The status cell: its text as usual, then the status picture at the right
+// end, 18 pixels left of the cell's right edge, at the cell's top.
+class TStatusPictureDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        const QImage& picture = Picture(index.data(TSync_Clocks_Form::StatusPictureRole).toInt());
+        if (!picture.isNull())
+            painter->drawImage(QPoint(option.rect.left() + option.rect.width() - 18, option.rect.top()), picture);
+    }
+
+private:
+    const QImage& Picture(int index) const
+    {
+        auto it = m_pictures.find(index);
+        if (it == m_pictures.end())
+            it = m_pictures.insert(index, ClockStatusPicture(index));
+        return *it;
+    }
+    mutable QHash<int, QImage> m_pictures;
+};
+
+} // namespace
 
 TSync_Clocks_Form::TSync_Clocks_Form(TKova_Factory* units, TComputer_Factory* computers, QWidget* parent)
     : TOperator_Dialog(parent), m_units(units), m_computers(computers)
@@ -62,6 +95,7 @@ TSync_Clocks_Form::TSync_Clocks_Form(TKova_Factory* units, TComputer_Factory* co
     lvUnits->setHeaderLabels({ QStringLiteral("IP Address"), QStringLiteral("Status") });
     lvUnits->setColumnWidth(0, 240);
     lvUnits->setColumnWidth(1, 200);
+    lvUnits->setItemDelegateForColumn(1, new TStatusPictureDelegate(lvUnits));
     unitsLayout->addWidget(lvUnits);
     layout->addWidget(unitsGroup, 1);
 
@@ -102,6 +136,7 @@ void TSync_Clocks_Form::FillList()
             unit = m_units->GetUnit(i);
         auto* item = new QTreeWidgetItem(lvUnits,
             { QString::fromLatin1(unit->ShortDescription()), QStringLiteral("Connecting...") });
+        item->setData(1, StatusPictureRole, -1);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(0, ClockRowPreselected(*unit) ? Qt::Checked : Qt::Unchecked);
         m_rowUnits.append(unit);
@@ -153,8 +188,10 @@ void TSync_Clocks_Form::tmrUnitStatusTimer()
         TAbstractQelUnit* unit = RowUnit(row);
         const QString text = unit ? QString::fromLatin1(ClockStatusText(*unit)) : QStringLiteral("Removed");
         QTreeWidgetItem* item = lvUnits->topLevelItem(row);
-        if (item->text(1) != text)
+        if (item->text(1) != text) {
             item->setText(1, text);
+            item->setData(1, StatusPictureRole, ClockStatusPictureIndex(text.toLatin1()));
+        }
     }
 }
 

@@ -22,6 +22,9 @@ class TSync_Clocks_Form : public TOperator_Dialog {
 public:
     TSync_Clocks_Form(TKova_Factory* units, TComputer_Factory* computers, QWidget* parent = nullptr);
 
+    // The status cell's picture: an index of the status pictures, -1 none.
+    static constexpr int StatusPictureRole = Qt::UserRole + 1;
+
     void tmrUnitStatusTimer();
     void tmrUpdateClockTimer();
     void chkUsePcClockClick();

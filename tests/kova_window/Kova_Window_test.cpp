@@ -11,6 +11,7 @@
 #include "kova_window/Kova_Card_Firmware_Page.h"
 #include "kova_window/Kova_MCU_Status_Page.h"
 #include "kova_window/Kova_Window.h"
+#include "ui/pictures/Program_Pictures.h"
 #include "ui/widgets/Status_Indicators.h"
 #include "platform/Wait_Helper.h"
 #include "settings/KCS_Global.h"
@@ -21,7 +22,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -36,9 +36,7 @@ using P = TKova_Status_Panel;
 bool RenderPictures()
 {
     ResetDataFolderCache();
-    QProcess tool;
-    tool.start(QStringLiteral(QNMS_BINARY_DIR "/tools/render_graphics"), QStringList());
-    return tool.waitForFinished(60000) && tool.exitCode() == 0;
+    return DrawMissingPictures().Failed.isEmpty();
 }
 
 // The panel pictures are loaded once per program, as in the running program.

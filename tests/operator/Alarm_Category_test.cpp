@@ -9,9 +9,12 @@
 #include "kova/Kova_Object.h"
 #include "platform/Wait_Helper.h"
 #include "stores/Log_Object_Global.h"
+#include "ui/pictures/Program_Pictures.h"
+#include "ui/widgets/Title_Button.h"
 
 #include <gtest/gtest.h>
 
+#include <QIcon>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -182,6 +185,27 @@ TEST_F(AlarmCategoryEditor, CardSpecificAlarmsShowTheirSlotAndAreWrittenAsIdPlus
     EXPECT_FALSE(form->isVisible());
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(CategoryOf(AlarmTypeName(id)), cMajor);
+}
+
+TEST_F(AlarmCategoryEditor, UnitsShowTheirModelsPictureAndThePrintButtonStandsTwentyPixelsIn)
+{
+    OfflineRack(TKova_MCU_Configuration {});
+    auto form = Editor();
+    ASSERT_EQ(form->ListView->count(), 1);
+    EXPECT_EQ(form->ListView->iconSize(), QSize(128, 64));
+    const QIcon icon = form->ListView->item(0)->icon();
+    const auto shown = [&](QIcon::Mode mode) {
+        return icon.pixmap(QSize(128, 64), 1.0, mode).toImage().convertToFormat(QImage::Format_ARGB32);
+    };
+    // The normal picture, and the selected one while the item is selected.
+    EXPECT_EQ(shown(QIcon::Normal), UnitModelPicture(utKova, false).convertToFormat(QImage::Format_ARGB32));
+    EXPECT_EQ(shown(QIcon::Selected), UnitModelPicture(utKova, true).convertToFormat(QImage::Format_ARGB32));
+
+    const QRect button = form->TitleButton1->geometry();
+    EXPECT_EQ(button.left(), form->width() - 20);
+    EXPECT_EQ(button.width(), TTitleButton::StandardWidth());
+    EXPECT_LE(button.right(), form->width() - 1);
+    EXPECT_FALSE(form->TitleButton1->icon().isNull());
 }
 
 TEST_F(AlarmCategoryEditor, StandardAlarmsAreReadAndWrittenAsEightBitCodes)

@@ -173,6 +173,21 @@ TEST(TitleButton, SitsAtTheTopRightOfTheClientAreaAndFollowsResizes)
     EXPECT_EQ(button.geometry().right(), 640 - 2);
 }
 
+TEST(TitleButton, EveryPrintButtonHasThePrinterAndStandsTwentyPixelsInFromTheRightEdge)
+{
+    QWidget window;
+    window.resize(500, 300);
+    TTitleButton* button = AddPrintButton(&window, [](QWidget*) { return true; });
+    window.show();
+    EXPECT_EQ(button->Position(), 20);
+    EXPECT_EQ(button->geometry().left(), 480);
+    EXPECT_EQ(button->geometry().width(), TTitleButton::StandardWidth());
+    EXPECT_LE(button->geometry().right(), 499); // whole inside the window
+    EXPECT_FALSE(button->icon().isNull());
+    window.resize(700, 300);
+    EXPECT_EQ(button->geometry().left(), 680);
+}
+
 TEST(TitleButton, GroupRules)
 {
     QWidget window;

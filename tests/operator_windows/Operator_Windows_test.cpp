@@ -17,6 +17,9 @@
 #include "operator/Sync_Clocks_Form.h"
 #include "platform/Registry.h"
 #include "settings/KCS_Global.h"
+#include "ui/pictures/Program_Pictures.h"
+#include "operator_tools/Sync_Clocks.h"
+#include "Test_Environment.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -271,6 +274,29 @@ TEST_F(SessionWindowTest, SyncClocksChecksAndReports)
     EXPECT_EQ(kova->KovaTime(), QDateTime(QDate(2030, 1, 1), QTime(8, 0, 0)));
 }
 
+TEST_F(SessionWindowTest, SyncClocksStatusPictureStandsAtTheRightEndOfTheStatusCell)
+{
+    const struct {
+        const char* Status;
+        int Picture;
+    } cases[] = { { "Connected", 4 }, { "No Real Time Clock", 6 }, { "NTP In Use", 9 },
+        { "Requires Authentication", 13 }, { "Connected (reading config)", -1 }, { "Connecting...", -1 } };
+    for (const auto& c : cases)
+        EXPECT_EQ(ClockStatusPictureIndex(c.Status), c.Picture) << c.Status;
+
+    AddUnit(utKova, "10.0.0.5");
+    Answered<TSync_Clocks_Form> form(session.UnitFactory(), session.ComputerFactory());
+    form.show();
+    QTreeWidgetItem* row = form.lvUnits->topLevelItem(0);
+    EXPECT_EQ(row->data(1, TSync_Clocks_Form::StatusPictureRole).toInt(), -1);
+    row->setData(1, TSync_Clocks_Form::StatusPictureRole, 4);
+    const QRect cell = form.lvUnits->visualRect(form.lvUnits->model()->index(0, 1));
+    const QImage shot = form.lvUnits->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage picture = ClockStatusPicture(4).convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(shot.pixel(cell.left() + cell.width() - 18 + 3, cell.top() + 8), picture.pixel(3, 8));
+    EXPECT_NE(shot.pixel(cell.left() + cell.width() - 18 + 3, cell.top() + 8), qRgb(255, 255, 255));
+}
+
 TEST_F(SessionWindowTest, SyncClocksRowOfADeletedUnit)
 {
     TAbstractQelUnit* kova = AddUnit(utKova, "10.0.0.5");
@@ -376,6 +402,37 @@ TEST_F(SessionWindowTest, ScanWizardAddAllStopsAtThePerViewLimit)
     ASSERT_EQ(form.Texts.size(), 1);
     EXPECT_TRUE(form.Texts[0].startsWith("Unit positions are currently locked."));
     EXPECT_FALSE(UnitPositionLocked);
+}
+
+TEST_F(SessionWindowTest, ScanWizardShowsTheScanModesPictureAndEachFoundModel)
+{
+    TempProgramFolders folders;
+    ResetDataFolderCache();
+    struct TForgetFolder {
+        ~TForgetFolder() { ResetDataFolderCache(); }
+    } forget;
+    Answered<TNetwork_Scan_Wizard_Form> form(
+        session.ComputerFactory(), session.UnitFactory(), session.BranchFactory(), 0, nullptr);
+    // Without the picture the caption stays as it was.
+    form.SetScanMode(0);
+    EXPECT_EQ(form.gbxFoundUnits->title(), "Found Units.");
+    EXPECT_TRUE(form.imgQelUnits->pixmap().isNull());
+
+    ASSERT_TRUE(DrawMissingPictures().Failed.isEmpty());
+    form.SetScanMode(0);
+    EXPECT_EQ(form.gbxFoundUnits->title(), "Found Kova Units");
+    const QImage kova = form.imgQelUnits->pixmap().toImage();
+    EXPECT_EQ(kova.size(), QImage(GetGraphicsFolder() + NetworkWizardPicture).size());
+    form.SetScanMode(2);
+    EXPECT_EQ(form.gbxFoundUnits->title(), "Found Solvanter Units");
+    EXPECT_NE(form.imgQelUnits->pixmap().toImage(), kova);
+    EXPECT_TRUE(form.panNetImage->isVisibleTo(&form));
+
+    form.Scan().Found("10.0.0.3", utCassedo);
+    ASSERT_EQ(form.lvwFoundUnits->topLevelItemCount(), 1);
+    const QImage icon = form.lvwFoundUnits->topLevelItem(0)->icon(0).pixmap(UnitModelIconSize).toImage();
+    EXPECT_EQ(icon.convertToFormat(QImage::Format_ARGB32),
+        UnitModelIcon(utCassedo).convertToFormat(QImage::Format_ARGB32));
 }
 
 TEST_F(SessionWindowTest, ScanWizardRefusesABadStartAddress)

@@ -1,6 +1,7 @@
 #include "Main_Window.h"
 #include "operator/Authentication_Form.h"
 #include "operator/Log_View_Window.h"
+#include "ui/pictures/Program_Pictures.h"
 #include "ui/widgets/Progress_Form.h"
 
 #include "stores/Alarm_Object_Global.h"
@@ -27,6 +28,7 @@
 #include <QScreen>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QPointer>
 #include <QStatusBar>
 #include <QTimer>
@@ -119,6 +121,30 @@ protected:
 };
 
 const QByteArray MonitorOptions = "[ConfigOptions]\r\nMonitor=1\r\nPersistFullLocalMachineLogs=1\r\n";
+
+TEST_F(Startup, EmptyDataFolderGetsEveryPictureAndKeepsTheOperatorsOwn)
+{
+    Configure(MonitorOptions);
+    const QString graphics = folders.DataFolder() + "Graphics/";
+    // An operator's own picture under one of the names stays as it is.
+    folders.WriteDataFile("Graphics/Site_Standard.jpg", "operator's own");
+    ASSERT_FALSE(QFileInfo::exists(graphics + "Kova Front Panel - 238x87.bmp"));
+    {
+        TTestMain_Form form;
+        form.Login_TimerTimer();
+        ASSERT_EQ(form.Stage(), TMain_Form::TStage::Running);
+    }
+    for (const TProgramPicture& picture : ProgramPictures())
+        EXPECT_TRUE(QFileInfo::exists(graphics + picture.FileName)) << picture.FileName.toStdString();
+    EXPECT_EQ(DataFile("Graphics/Site_Standard.jpg"), "operator's own");
+    // Every picture a rack's node asks for loads.
+    TKova rack(nullptr);
+    for (const QByteArray& name : { rack.GetFullBitmap(), rack.GetFullCriticalBitmap(), rack.GetFullMinorBitmap(),
+             rack.GetFullSearchBitmap(), rack.GetFullUnavailableBitmap(), rack.GetFullFailureBitmap(),
+             rack.GetBasicBitmap(), rack.GetBasicAlertBitmap(), rack.GetBasicCriticalBitmap(),
+             rack.GetBasicMinorBitmap(), rack.GetBasicUnavailableBitmap() })
+        EXPECT_FALSE(QImage(graphics + QString::fromLatin1(name)).isNull()) << name.toStdString();
+}
 
 TEST_F(Startup, MonitorModeSignsInReadOnlyWithoutADialog)
 {

@@ -55,6 +55,20 @@ QByteArray ClockStatusText(TAbstractQelUnit& unit)
     return text;
 }
 
+int ClockStatusPictureIndex(const QByteArray& status)
+{
+    static const struct {
+        const char* Text;
+        int Index;
+    } pictures[] = {
+        { "Connected", 4 }, { "Requires Authentication", 13 }, { "NTP In Use", 9 }, { "No Real Time Clock", 6 },
+    };
+    for (const auto& picture : pictures)
+        if (status == picture.Text)
+            return picture.Index;
+    return -1;
+}
+
 QByteArray TClockSendReport::Text() const
 {
     if (!Refusal.isEmpty())

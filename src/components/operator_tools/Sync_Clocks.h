@@ -30,6 +30,10 @@ TClockCheck CheckClockRow(TAbstractQelUnit& unit);
 // open its view) by "Requires Authentication", "NTP In Use" and "No Real
 // Time Clock", the last that applies standing.
 QByteArray ClockStatusText(TAbstractQelUnit& unit);
+// The status picture of a status text, as an index of the window's small
+// image list: "Connected" 4, "No Real Time Clock" 6, "NTP In Use" 9,
+// "Requires Authentication" 13; any other text -1 (no picture).
+int ClockStatusPictureIndex(const QByteArray& status);
 
 struct TClockSendReport {
     QList<QByteArray> Sent;     // names of the units the time went to

@@ -1,9 +1,11 @@
 #include "ui/widgets/Title_Button.h"
+#include "ui/pictures/Program_Pictures.h"
 
 #include <QEvent>
 #include <QHelpEvent>
+#include <QIcon>
 #include <QMouseEvent>
-#include <QStyle>
+#include <QPixmap>
 #include <QToolTip>
 
 const char* const TTitleButton::PrintTipText = "Print current screen";
@@ -13,14 +15,15 @@ TTitleButton::TTitleButton(QWidget* form) : QToolButton(form), m_form(form)
     setObjectName(QStringLiteral("TitleButton1"));
     setAutoRaise(false);
     setFocusPolicy(Qt::NoFocus);
-    setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    setIconSize(QSize(StandardWidth() - 6, StandardWidth() - 6));
     form->installEventFilter(this);
     Place();
 }
 
+// The classic caption-button width.
 int TTitleButton::StandardWidth()
 {
-    return 24;
+    return 18;
 }
 
 void TTitleButton::SetButtonWidth(int width)
@@ -177,6 +180,10 @@ TTitleButton* AddPrintButton(QWidget* form, std::function<bool(QWidget*)> print)
     auto* button = new TTitleButton(form);
     button->SetTipText(QString::fromLatin1(TTitleButton::PrintTipText));
     button->setAccessibleName(button->TipText());
+    button->setIcon(QIcon(QPixmap::fromImage(PrinterPicture())));
+    // Every print button: the standard width, its left edge 20 pixels in
+    // from the window's right edge.
+    button->SetPosition(PrintButtonPosition);
     button->SetGroupIndex(1);
     button->SetAllowAllUp(true);
     QObject::connect(button, &TTitleButton::MouseUp, form, [print = std::move(print)](QWidget* owner) {

@@ -68,6 +68,8 @@ private:
     bool m_hintSuppressed = false;
 };
 
-// Puts the standard print button on Form: tip "Print current screen", group
-// 1 with all up allowed; a click prints Form through Print.
+// Puts the standard print button on Form: a printer, tip "Print current
+// screen", position PrintButtonPosition, group 1 with all up allowed; a click
+// prints Form through Print.
+constexpr int PrintButtonPosition = 20;
 TTitleButton* AddPrintButton(QWidget* form, std::function<bool(QWidget*)> print);

@@ -1,0 +1,37 @@
+#pragma once
+// Shared ground of the picture drawing files: one small palette and the
+// pieces several pictures reuse. Only the picture files include this.
+#include "ui/pictures/Program_Pictures.h"
+
+#include <QColor>
+
+namespace pictures {
+
+// None of these is the light grey (192, 192, 192) that the hierarchy view
+// treats as transparent.
+inline const QColor Ink(0x24, 0x2f, 0x3d);     // outlines and dark parts
+inline const QColor InkSoft(0x5b, 0x6b, 0x7f); // secondary lines
+inline const QColor Paper(0xff, 0xff, 0xff);
+inline const QColor ScreenTop(0x5a, 0xa9, 0xe6);
+inline const QColor ScreenBottom(0x1f, 0x5f, 0xa8);
+
+enum TAlarmLook { alStandard, alMinor, alMajor, alCritical };
+
+struct TStateColours {
+    QColor accent; // glyph and frame
+    QColor tint;   // card background
+};
+TStateColours ColoursFor(TAlarmLook look);
+
+enum TRackLook { rkStandard, rkMinor, rkAlert, rkCritical, rkSearch, rkUnavailable, rkFailure };
+// A Kova rack's front filling Size: ears, nine card slots, the state band.
+void DrawKovaRack(QPainter& p, const QSize& size, TRackLook look);
+// The computer node's monitor filling a 32 x 32 square.
+void DrawComputer(QPainter& p, const QSize& size);
+
+// The parts of the picture table, each in its own file.
+void AddNodePictures(std::vector<TProgramPicture>& table);
+void AddKovaFrontPanelSet(std::vector<TProgramPicture>& table);
+void AddWizardPictures(std::vector<TProgramPicture>& table);
+
+} // namespace pictures

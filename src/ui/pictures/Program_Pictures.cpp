@@ -1,0 +1,72 @@
+#include "ui/pictures/Program_Pictures.h"
+#include "ui/pictures/Picture_Drawing.h"
+
+#include "settings/KCS_Global.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QPainter>
+#include <QSaveFile>
+
+using namespace pictures;
+
+const std::vector<TProgramPicture>& ProgramPictures()
+{
+    static const std::vector<TProgramPicture> table = [] {
+        std::vector<TProgramPicture> pictures;
+        AddNodePictures(pictures);
+        AddKovaFrontPanelSet(pictures);
+        AddWizardPictures(pictures);
+        return pictures;
+    }();
+    return table;
+}
+
+QImage RenderPicture(const TProgramPicture& picture)
+{
+    QImage image(picture.Width, picture.Height, QImage::Format_RGB32);
+    image.fill(Paper);
+    QPainter painter(&image);
+    picture.Draw(painter, image.size());
+    painter.end();
+    return image;
+}
+
+bool SavePicture(const QImage& image, const QString& path)
+{
+    // Written whole or not at all: a second copy of the program starting at
+    // the same moment never loads half a file.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const bool jpeg = path.endsWith(QLatin1String(".jpg"), Qt::CaseInsensitive);
+    QImageWriter writer(&file, jpeg ? "JPEG" : "BMP");
+    if (jpeg)
+        writer.setQuality(95);
+    if (!writer.write(image)) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+TPictureDrawReport DrawMissingPictures(const QString& folder)
+{
+    TPictureDrawReport report;
+    const QString target = folder.isEmpty() ? GetGraphicsFolder() : folder;
+    QDir().mkpath(target);
+    const QDir dir(target);
+    for (const TProgramPicture& picture : ProgramPictures()) {
+        const QString path = dir.filePath(picture.FileName);
+        if (QFileInfo::exists(path)) {
+            ++report.Present;
+            continue;
+        }
+        if (SavePicture(RenderPicture(picture), path))
+            ++report.Drawn;
+        else
+            report.Failed << path;
+    }
+    return report;
+}
