@@ -425,7 +425,10 @@ TEST_F(HierarchyDBTest, SaveStalledPartWayLeavesTheStoredConfigurationAsItWas)
     };
     EXPECT_FALSE(store.Save("cfg", "new description", false, host, error));
     EXPECT_TRUE(cancelled);
-    EXPECT_EQ(inserts, 150);
+    // Stopped part-way: the statement already on its way when the server
+    // stopped may still have been counted.
+    EXPECT_GE(inserts, 150);
+    EXPECT_LE(inserts, 151);
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(db->InTransaction());
     platform::TWaitHelper::SetStepHook(nullptr);

@@ -71,8 +71,9 @@ TEST(KovaEmulator, UnansweredRequests)
     // get none.
     const QList<int> answered { 2, 3, 10, 40, 44, 45, 48, 57, 100, 101 };
     for (int type = 0; type < 256; ++type) {
-        if (!answered.contains(type))
+        if (!answered.contains(type)) {
             EXPECT_FALSE(Ask(e, quint8(type), QByteArray(20, 7)).Answered()) << type;
+        }
     }
     for (quint8 type : { 10, 40, 45, 48 }) // the slot, and the index, missing
         EXPECT_FALSE(Ask(e, type, type == 48 ? QByteArray() : QByteArray(1, 7)).Answered()) << int(type);

@@ -174,10 +174,44 @@ bool TMariaDB_Server::Running() const
     return m_process && m_process->state() == QProcess::Running && m_error.isEmpty();
 }
 
+namespace {
+
+// True once every thread of the process shows the stopped state: a SIGSTOP
+// is delivered after kill() returns, and a server that is still running
+// answers a statement or two more.
+bool AllThreadsStopped(qint64 pid)
+{
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    const QStringList ids = tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    if (ids.isEmpty())
+        return false;
+    for (const QString& id : ids) {
+        QFile stat(tasks.filePath(id + QStringLiteral("/stat")));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue; // a thread that ended meanwhile
+        const QByteArray text = stat.readAll();
+        const int close = text.lastIndexOf(')');
+        if (close < 0 || close + 2 >= text.size())
+            return false;
+        const char state = text[close + 2];
+        if (state != 'T' && state != 't')
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 void TMariaDB_Server::Suspend()
 {
-    if (m_process && m_process->processId() > 0)
-        ::kill(pid_t(m_process->processId()), SIGSTOP);
+    if (!m_process || m_process->processId() <= 0)
+        return;
+    const qint64 pid = m_process->processId();
+    ::kill(pid_t(pid), SIGSTOP);
+    QElapsedTimer waited;
+    waited.start();
+    while (!AllThreadsStopped(pid) && waited.elapsed() < 2000)
+        QThread::usleep(500);
 }
 
 void TMariaDB_Server::Resume()
