@@ -2,7 +2,7 @@
 // Shared by the IP card benchmarks: the process CPU time, and a status
 // reply of a rack with an IP card in slot 7 (link word Word) handled by the
 // unit as if it had come from the network.
-#include "kova/Kova_Factory.h"
+#include "base/Unit_Factory.h"
 #include "kova/Kova_Object.h"
 #include "wire/Datagram_Stream.h"
 
@@ -33,7 +33,7 @@ inline void Status(TKova& unit, quint16 word)
 }
 
 // A Kova rack for an administrator with its status in: an IP card in slot 7.
-inline TKova* CreateIPRack(TKova_Factory& factory)
+inline TKova* CreateIPRack(TUnit_Factory& factory)
 {
     factory.SetUserAccessLevel(utAdmin);
     auto* unit = qobject_cast<TKova*>(factory.CreateUnit(utKova));

@@ -13,7 +13,7 @@
 #include "database/Unit_Logs_DB.h"
 #include "hierarchy/Branch_Object.h"
 #include "hierarchy/Hierarchy_Nodes.h"
-#include "kova/Kova_Factory.h"
+#include "base/Unit_Factory.h"
 #include "stores/Log_Object_Global.h"
 
 #include <QCoreApplication>

@@ -6,7 +6,7 @@
 #include "base/Computer.h"
 #include "base/Computer_Factory.h"
 #include "settings/KCS_Global.h"
-#include "kova/Kova_Factory.h"
+#include "base/Unit_Factory.h"
 #include "stores/Log_Object_Global.h"
 #include "ui/hierarchy/Render_Engine_Widget.h"
 #include "hierarchy/XML_Configuration_Object.h"
@@ -46,7 +46,7 @@ struct Tree {
             b->SetPosition((i % 16) * 100, (i / 16) * 20);
         }
         TBranchObj* first = branches.GetBranch(0);
-        for (int i = 0; i < TKova_Factory::MaxUnits; ++i) {
+        for (int i = 0; i < TUnit_Factory::MaxUnits; ++i) {
             TAbstractQelUnit* u = units.CreateUnit(i % 2 ? utKova : utZenthar);
             u->SetIPAddress("10.0." + QByteArray::number(i / 250) + "." + QByteArray::number(i % 250 + 1));
             u->SetShortDescription("Unit " + QByteArray::number(i));
@@ -60,7 +60,7 @@ struct Tree {
     Started_Session session;
     THierarchy_Nodes& model = *session.Model();
     TBranch_Factory& branches = *session.BranchFactory();
-    TKova_Factory& units = *session.UnitFactory();
+    TUnit_Factory& units = *session.UnitFactory();
     TComputer_Factory& computers = *session.ComputerFactory();
     TXML_Configuration& profile = *session.Profile();
     // The view goes before the session closes.

@@ -8,7 +8,7 @@
 // and per statistics refill.
 #include "Bench_Kova_IP_Rack.h"
 
-#include "kova/Kova_Factory.h"
+#include "base/Unit_Factory.h"
 #include "kova/Kova_IP_Card.h"
 #include "kova/Kova_Object.h"
 #include "kova_window/Kova_IP_Panel.h"
@@ -43,7 +43,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 10;
 
-    TKova_Factory factory;
+    TUnit_Factory factory;
     TKova* unit = CreateIPRack(factory);
     TKova_IP_Configuration ip;
     for (auto& port : ip.Ports) {

@@ -8,7 +8,7 @@
 // the process CPU share over a live run.
 #include "Bench_Kova_IP_Rack.h"
 
-#include "kova/Kova_Factory.h"
+#include "base/Unit_Factory.h"
 #include "kova/Kova_Object.h"
 #include "kova/Kova_Stream_Fields.h"
 #include "kova_window/Kova_IP_Panel.h"
@@ -61,7 +61,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 10;
 
-    TKova_Factory factory;
+    TUnit_Factory factory;
     TKova* unit = CreateIPRack(factory);
     unit->Model().StoreConfiguration(7, TKova_IP_Configuration{});
     unit->Model().StoreConfiguration(9, TKova_MCU_Configuration{});

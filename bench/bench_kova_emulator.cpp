@@ -12,7 +12,7 @@
 // of the start and no two of its replies lay more than 1.5 periods apart.
 #include "base/Computer.h"
 #include "settings/KCS_Global.h"
-#include "kova/Kova_Factory.h"
+#include "base/Unit_Factory.h"
 #include "kova/Kova_Object.h"
 #include "platform/Tick_Source.h"
 
@@ -48,7 +48,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
-    const int racks = argc > 2 ? std::clamp(std::atoi(argv[2]), 1, TKova_Factory::MaxUnits) : TKova_Factory::MaxUnits;
+    const int racks = argc > 2 ? std::clamp(std::atoi(argv[2]), 1, TUnit_Factory::MaxUnits) : TUnit_Factory::MaxUnits;
     qputenv("QUINTARA_DATA_DIR", QByteArray("/tmp/bench_kova_emulator_data"));
     qputenv("QUINTARA_CONFIG_DIR", QByteArray("/tmp/bench_kova_emulator_config"));
     PollRate = 10;  // the defaults: a status request per rack every second
@@ -59,7 +59,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot open the program's ports: %s\n", computer.ServerError().constData());
         return 1;
     }
-    TKova_Factory factory;
+    TUnit_Factory factory;
     std::vector<TAbstractQelUnit*> units;
     for (int i = 0; i < racks; ++i) {
         TAbstractQelUnit* unit = factory.CreateUnit(utKova);

@@ -6,7 +6,7 @@
 //   unshare --net --fork bash -c 'ip link set lo up; build/bench/bench_receive_path'
 #include "base/Computer.h"
 #include "base/Computer_Factory.h"
-#include "kova/Kova_Factory.h"
+#include "base/Unit_Factory.h"
 #include "wire/Unit_Messages.h"
 
 #include <QCoreApplication>
@@ -70,7 +70,7 @@ long TCountingKova::Handled = 0;
 
 struct Setup {
     TComputer_Factory computers;
-    TKova_Factory factory;
+    TUnit_Factory factory;
     TComputer* computer = nullptr;
     std::vector<TCountingKova*> units;
     std::vector<std::vector<char>> datagrams; // one status reply per unit, with its prefix
@@ -86,7 +86,7 @@ struct Setup {
         }
         computer = computers.GetComputer();
         computer->StopEmulator();
-        for (int i = 0; i < TKova_Factory::MaxUnits; ++i) {
+        for (int i = 0; i < TUnit_Factory::MaxUnits; ++i) {
             auto* u = new TCountingKova(&factory);
             const QByteArray address = "127.1." + QByteArray::number(i / 250) + "." + QByteArray::number(i % 250 + 1);
             u->SetIPAddress(address);

@@ -22,7 +22,7 @@
 #include "base/Computer_Factory.h"
 #include "hierarchy/Hierarchy_Nodes.h"
 #include "settings/KCS_Global.h"
-#include "kova/Kova_Factory.h"
+#include "base/Unit_Factory.h"
 #include "stores/Log_Object_Global.h"
 #include "hierarchy/XML_Configuration_Object.h"
 #include "session/Nms_Session.h"
@@ -74,7 +74,7 @@ bool WriteProfile(const TOptions& o)
     }
     TBranch_Factory& branches = *session.BranchFactory();
     TComputer_Factory& computers = *session.ComputerFactory();
-    TKova_Factory& units = *session.UnitFactory();
+    TUnit_Factory& units = *session.UnitFactory();
     TXML_Configuration& profile = *session.Profile();
 
     std::vector<std::vector<TBranchObj*>> byLevel(size_t(o.Levels + 1));

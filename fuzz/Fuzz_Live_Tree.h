@@ -8,7 +8,7 @@
 #include "hierarchy/Branch_Object.h"
 #include "hierarchy/Hierarchy_Nodes.h"
 #include "hierarchy/XML_Configuration_Object.h"
-#include "kova/Kova_Factory.h"
+#include "base/Unit_Factory.h"
 #include "stores/Log_Object_Global.h"
 
 struct TFuzzLiveTree {
@@ -33,7 +33,7 @@ struct TFuzzLiveTree {
     THierarchy_Nodes Nodes;
     TBranch_Factory Branches;
     TComputer_Factory Computers;
-    TKova_Factory Units;
+    TUnit_Factory Units;
     TLog Log { true };
     TXML_Configuration_Unattended Profile { daYes };
 };

@@ -13,7 +13,7 @@
 
 #include "base/Computer.h"
 #include "base/Unit_Types.h"
-#include "kova/Kova_Factory.h"
+#include "base/Unit_Factory.h"
 #include "platform/Tick_Source.h"
 #include "util/Console.h"
 
@@ -24,7 +24,7 @@ namespace {
 
 struct TRouterHarness {
     platform::ScopedManualClock Clock { 1000 };
-    TKova_Factory Factory;
+    TUnit_Factory Factory;
     TComputer Computer;
 
     TRouterHarness()

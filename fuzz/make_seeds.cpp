@@ -130,7 +130,7 @@ void ProfileSeed()
 {
     TFuzzLiveTree live;
     TBranch_Factory& branches = live.Branches;
-    TKova_Factory& units = live.Units;
+    TUnit_Factory& units = live.Units;
     TComputer_Factory& computers = live.Computers;
     TBranchObj* region = branches.CreateBranch(2);
     region->Init(&branches, 2, "");

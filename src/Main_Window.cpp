@@ -7,7 +7,7 @@
 #include "kova_window/Kova_View_MDIChild_Form.h"
 #include "ui/hierarchy/Render_Engine_Widget.h"
 #include "hierarchy/Hierarchy_Nodes.h"
-#include "kova/Kova_Factory.h"
+#include "base/Unit_Factory.h"
 #include "stores/Log_Object_Global.h"
 #include "base/Computer_Factory.h"
 #include "hierarchy/XML_Configuration_Object.h"
@@ -236,7 +236,7 @@ bool TMain_Form::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-TKova_Factory* TMain_Form::UnitFactory() const { return m_session ? m_session->UnitFactory() : nullptr; }
+TUnit_Factory* TMain_Form::UnitFactory() const { return m_session ? m_session->UnitFactory() : nullptr; }
 TComputer_Factory* TMain_Form::ComputerFactory() const { return m_session ? m_session->ComputerFactory() : nullptr; }
 TBranch_Factory* TMain_Form::BranchFactory() const { return m_session ? m_session->BranchFactory() : nullptr; }
 TXML_Configuration* TMain_Form::Profile() const { return m_session ? m_session->Profile() : nullptr; }

@@ -45,12 +45,12 @@ class TComputer_Factory;
 class TCurrent_Alarms_Form;
 class TLog_View_Form;
 class THierarchy_Nodes;
-class TKova_Factory;
+class TUnit_Factory;
 class TLog;
 class TNms_Session;
 class TPlease_Wait_Form;
 class TXML_Configuration;
-struct TKova_Commit_Prompt;
+struct TUnit_Commit_Prompt;
 class TAbstractQelUnit;
 
 class TMain_Form : public QMainWindow {
@@ -102,7 +102,7 @@ public:
 
     // ---- Objects held for the run (the session's) ---------------------------
     TNms_Session* Session() const { return m_session.get(); }
-    TKova_Factory* UnitFactory() const;
+    TUnit_Factory* UnitFactory() const;
     TComputer_Factory* ComputerFactory() const;
     TBranch_Factory* BranchFactory() const;
     TXML_Configuration* Profile() const;
@@ -200,7 +200,7 @@ protected:
     void OpenFirmwareUpdate(TAbstractQelUnit& unit, const QString& releaseFile);
     // A unit commit's box as a message box; true for Yes and for the boxes
     // without a question.
-    bool ShowCommitPrompt(const TKova_Commit_Prompt& prompt);
+    bool ShowCommitPrompt(const TUnit_Commit_Prompt& prompt);
     // Total physical memory in bytes (the log size limit).
     virtual qint64 PhysicalMemory() const;
     virtual void ShowUserManagement();

@@ -8,7 +8,7 @@
 #include "base/Unit_Menu.h"
 #include "operator/CurrentAlarms_Form.h"
 #include "hierarchy/Hierarchy_Nodes.h"
-#include "kova/Kova_Factory.h"
+#include "base/Unit_Factory.h"
 #include "operator/User_Form.h"
 #include "operator/Alarm_Category_Modification_Window.h"
 #include "ui/widgets/PrintQelUtil.h"

@@ -1,7 +1,7 @@
 // Main window: the alarm viewer, one window at a time.
 #include "Main_Window.h"
 
-#include "kova/Kova_Factory.h"
+#include "base/Unit_Factory.h"
 #include "operator/Alarm_Window.h"
 #include "session/Nms_Session.h"
 #include "settings/KCS_Global.h"

@@ -7,7 +7,7 @@
 #include "database/Unit_Logs_DB.h"
 #include "hierarchy/Branch_Object.h"
 #include "hierarchy/Hierarchy_Nodes.h"
-#include "kova/Kova_Factory.h"
+#include "base/Unit_Factory.h"
 #include "operator/AboutForm.h"
 #include "operator/DB_Config_Sel_Windows.h"
 #include "operator/DB_Password_Window.h"

@@ -6,7 +6,7 @@
 #include "stores/Alarm_Object_Global.h"
 #include "hierarchy/Branch_Object.h"
 #include "hierarchy/Hierarchy_Nodes.h"
-#include "kova/Kova_Factory.h"
+#include "base/Unit_Factory.h"
 #include "kova_window/Kova_View_MDIChild_Form.h"
 #include "ui/widgets/Commit_Prompt_Box.h"
 #include "ui/hierarchy/Render_Engine_Widget.h"
@@ -65,7 +65,7 @@ void TMain_Form::CreateHierarchy()
 
     // The commit boxes of units whose own window does not ask (alarm
     // category changes from the alarm configuration, for one).
-    m_session->UnitFactory()->SetCommitPrompt([this](TAbstractQelUnit*, const TKova_Commit_Prompt& prompt) {
+    m_session->UnitFactory()->SetCommitPrompt([this](TAbstractQelUnit*, const TUnit_Commit_Prompt& prompt) {
         return ShowCommitPrompt(prompt);
     });
     BranchFactory()->OnBranchDeleting = [this](TBranchObj* branch) {
@@ -75,7 +75,7 @@ void TMain_Form::CreateHierarchy()
     WatchDisplayChanges();
 }
 
-bool TMain_Form::ShowCommitPrompt(const TKova_Commit_Prompt& prompt)
+bool TMain_Form::ShowCommitPrompt(const TUnit_Commit_Prompt& prompt)
 {
     return ShowCommitPromptBox(prompt, [this](QMessageBox::Icon icon, const QString& text,
                                            QMessageBox::StandardButtons buttons) {
@@ -99,7 +99,7 @@ void TMain_Form::WatchDisplayChanges()
 
 bool TMain_Form::WithViewUtil(const std::function<void(TViewUtil&)>& action)
 {
-    TKova_Factory* units = UnitFactory();
+    TUnit_Factory* units = UnitFactory();
     TComputer_Factory* computers = ComputerFactory();
     THierarchy_Nodes* engine = Engine();
     if (m_closing || !engine || !units || !computers || !computers->GetComputer())

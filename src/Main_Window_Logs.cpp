@@ -1,7 +1,7 @@
 // Main window: downloading every unit's new log lines, and the log viewer.
 #include "Main_Window.h"
 
-#include "kova/Kova_Factory.h"
+#include "base/Unit_Factory.h"
 #include "operator/Log_View_Window.h"
 #include "session/Nms_Session.h"
 #include "settings/KCS_Global.h"
@@ -14,7 +14,7 @@ void TMain_Form::actDownloadUnitLogsExecute()
 {
     if (!Allowed(TMainAction::DownloadUnitLogs))
         return;
-    TKova_Factory* factory = m_session ? m_session->UnitFactory() : nullptr;
+    TUnit_Factory* factory = m_session ? m_session->UnitFactory() : nullptr;
     if (!factory || factory->LogScanRunning())
         return;
     if (!Progress_Form)

@@ -2,7 +2,7 @@
 
 #include "base/Abstract_Qel_Unit.h"
 #include "hierarchy/Branch_Object.h"
-#include "kova/Kova_Factory.h"
+#include "base/Unit_Factory.h"
 #include "util/Console.h"
 
 #include <QFile>
@@ -93,7 +93,7 @@ bool ActionEnabled(TMainAction action, TUser_Type level, bool monitorMode, const
 
 QString UnitLimitText()
 {
-    return QStringLiteral("A maximum number of units (") + QString::number(TKova_Factory::MaxUnits)
+    return QStringLiteral("A maximum number of units (") + QString::number(TUnit_Factory::MaxUnits)
         + QStringLiteral("), supported by the NMS has been reached.") + QStringLiteral("\r\n")
         + QStringLiteral("No more units can be added");
 }
@@ -114,7 +114,7 @@ QString UnitAddRefusal(TUnitAddPath path, const TUnitAddState& state)
     if (state.CurrentLevel >= 2)
         return scan ? QStringLiteral("Units cannot be added on this view level")
                     : QStringLiteral("A unit cannot be added on this view level");
-    if (state.UnitCount >= TKova_Factory::MaxUnits)
+    if (state.UnitCount >= TUnit_Factory::MaxUnits)
         return UnitLimitText();
     return QString();
 }

@@ -53,7 +53,7 @@ struct TUnitAddState {
     int UnitCount = 0;
 };
 // The warning that stops adding a unit, empty when it may go on (the unit
-// count limit of the NMS is TKova_Factory::MaxUnits).
+// count limit of the NMS is TUnit_Factory::MaxUnits).
 QString UnitAddRefusal(TUnitAddPath path, const TUnitAddState& state);
 QString UnitLimitText();
 QString BranchLimitText();

@@ -9,7 +9,7 @@
 #include "hierarchy/Branch_Object.h"
 #include "operator/CurrentAlarms_Form.h"
 #include "hierarchy/Hierarchy_Nodes.h"
-#include "kova/Kova_Factory.h"
+#include "base/Unit_Factory.h"
 #include "stores/Log_Object_Global.h"
 #include "operator/Login_Form.h"
 #include "ui/widgets/Please_Wait_Form.h"

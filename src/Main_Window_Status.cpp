@@ -3,7 +3,7 @@
 
 #include "hierarchy/Branch_Object.h"
 #include "hierarchy/Hierarchy_Nodes.h"
-#include "kova/Kova_Factory.h"
+#include "base/Unit_Factory.h"
 
 #include <QApplication>
 #include <QLabel>

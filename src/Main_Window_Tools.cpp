@@ -7,7 +7,7 @@
 #include "base/Abstract_Qel_Unit.h"
 #include "hierarchy/Branch_Object.h"
 #include "hierarchy/Hierarchy_Nodes.h"
-#include "kova/Kova_Factory.h"
+#include "base/Unit_Factory.h"
 #include "operator/ActiveConnections_Form.h"
 #include "operator/Network_Scan_Wizard_Form.h"
 #include "operator/Network_Usage_Form.h"

@@ -6,7 +6,7 @@
 // edit/apply rule; the tile's configure button sends them.
 #include "kova/Kova_E1T1_Options.h"
 #include "kova_window/Kova_Window.h"
-#include "tsa/TSA_Preview.h"
+#include "kova/Kova_TSA_Preview.h"
 
 #include <QHash>
 #include <QObject>

@@ -254,7 +254,7 @@ void TKova_Form::Open()
         return;
     m_unit->ClearStreamStatusTables();
     m_unit->AttachView(this);
-    m_unit->OnCommitPrompt = [this](const TKova_Commit_Prompt& prompt) { return AskCommitPrompt(prompt); };
+    m_unit->OnCommitPrompt = [this](const TUnit_Commit_Prompt& prompt) { return AskCommitPrompt(prompt); };
     if (m_host.ShowHierarchyNavigation)
         m_host.ShowHierarchyNavigation(false);
     if (m_host.SetCaption)
@@ -464,7 +464,7 @@ void TKova_Form::ConfigurationReceived(int slot, bool countersOnly)
 
 // ---- Commit prompts ------------------------------------------------------------------------------
 
-bool TKova_Form::AskCommitPrompt(const TKova_Commit_Prompt& prompt)
+bool TKova_Form::AskCommitPrompt(const TUnit_Commit_Prompt& prompt)
 {
     return ShowCommitPromptBox(prompt, ShowBox);
 }

@@ -119,7 +119,7 @@ public:
     TMessageBoxFunction ShowBox;
     // Answers a question of the commit (the secure-link question, the
     // change confirmation, the preset question) from this window.
-    bool AskCommitPrompt(const TKova_Commit_Prompt& prompt);
+    bool AskCommitPrompt(const TUnit_Commit_Prompt& prompt);
 
     // ---- TKova_View ----
     int SelectedSlot() const override;

@@ -2,7 +2,7 @@
 
 #include "base/Abstract_Qel_Unit.h"
 #include "base/Unit_Class_Table.h"
-#include "kova/Kova_Factory.h"
+#include "base/Unit_Factory.h"
 #include "operator_tools/Active_Connections.h"
 #include "operator_tools/Sync_Clocks.h"
 
@@ -26,7 +26,7 @@ QIcon DirectionIcon(int image)
 }
 } // namespace
 
-TActiveConnections_Form::TActiveConnections_Form(TKova_Factory* units, QWidget* parent)
+TActiveConnections_Form::TActiveConnections_Form(TUnit_Factory* units, QWidget* parent)
     : QWidget(parent, Qt::Window), m_units(units)
 {
     setWindowTitle(QStringLiteral("Active Connections"));

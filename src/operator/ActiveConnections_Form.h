@@ -11,12 +11,12 @@ class QPushButton;
 class QTimer;
 class QTreeWidget;
 class TAbstractQelUnit;
-class TKova_Factory;
+class TUnit_Factory;
 
 class TActiveConnections_Form : public QWidget {
     Q_OBJECT
 public:
-    explicit TActiveConnections_Form(TKova_Factory* units, QWidget* parent = nullptr);
+    explicit TActiveConnections_Form(TUnit_Factory* units, QWidget* parent = nullptr);
 
     void tmrRefreshUnitConfigsTimer();
     void tmrUpdateListViewTimer();
@@ -32,6 +32,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    TKova_Factory* m_units;
+    TUnit_Factory* m_units;
     QList<QPointer<TAbstractQelUnit>> m_rowUnits;
 };

@@ -2,7 +2,7 @@
 #include "ui/widgets/Modal_Loop.h"
 
 #include "base/Abstract_Qel_Unit.h"
-#include "kova/Kova_Factory.h"
+#include "base/Unit_Factory.h"
 #include "stores/Log_Object_Global.h"
 #include "ui/pictures/Program_Pictures.h"
 #include "ui/widgets/PrintQelUtil.h"
@@ -68,7 +68,7 @@ void AddTexts(QListWidget* box, const QList<QByteArray>& texts)
 
 } // namespace
 
-TAlarm_Category_Modification_Form::TAlarm_Category_Modification_Form(TLog* log, TKova_Factory* factory,
+TAlarm_Category_Modification_Form::TAlarm_Category_Modification_Form(TLog* log, TUnit_Factory* factory,
     QWidget* parent)
     : QDialog(parent), m_log(log), m_factory(factory)
 {

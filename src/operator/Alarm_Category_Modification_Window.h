@@ -15,14 +15,14 @@ class QLabel;
 class QListWidget;
 class QPushButton;
 class TAbstractQelUnit;
-class TKova_Factory;
+class TUnit_Factory;
 class TLog;
 class TTitleButton;
 
 class TAlarm_Category_Modification_Form : public QDialog {
     Q_OBJECT
 public:
-    TAlarm_Category_Modification_Form(TLog* log, TKova_Factory* factory, QWidget* parent = nullptr);
+    TAlarm_Category_Modification_Form(TLog* log, TUnit_Factory* factory, QWidget* parent = nullptr);
     ~TAlarm_Category_Modification_Form() override;
 
     // Message boxes (icon, text, buttons); tests answer them.
@@ -86,7 +86,7 @@ private:
         QMessageBox::StandardButtons buttons = QMessageBox::Ok);
 
     TLog* m_log;
-    TKova_Factory* m_factory;
+    TUnit_Factory* m_factory;
     QList<QPointer<TAbstractQelUnit>> m_units;
     QList<QPointer<TAbstractQelUnit>> m_callbackUnits; // units holding this window's callback
     int m_selected = -1;

@@ -2,7 +2,7 @@
 #include "ui/widgets/Modal_Loop.h"
 
 #include "database/Unit_Logs_DB.h"
-#include "kova/Kova_Factory.h"
+#include "base/Unit_Factory.h"
 #include "operator/fmPurgeLogsDlg.h"
 #include "operator_tools/Log_Devices.h"
 #include "platform/Wait_Helper.h"
@@ -184,7 +184,7 @@ void TAlarm_Form::BuildControls()
     connect(Update_Timer, &QTimer::timeout, this, &TAlarm_Form::TimerTick);
 }
 
-void TAlarm_Form::SetStores(TLog* log, TAlarm* alarms, TKova_Factory* factory)
+void TAlarm_Form::SetStores(TLog* log, TAlarm* alarms, TUnit_Factory* factory)
 {
     m_log = log;
     m_factory = factory;

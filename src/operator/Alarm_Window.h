@@ -17,7 +17,7 @@ class QPushButton;
 class QTableView;
 class QTimer;
 class QToolButton;
-class TKova_Factory;
+class TUnit_Factory;
 class TLog;
 class TdtmNMS_DB_Connect;
 
@@ -28,7 +28,7 @@ public:
     ~TAlarm_Form() override;
 
     // Set by the opener before the window is shown; the window owns none.
-    void SetStores(TLog* log, TAlarm* alarms, TKova_Factory* factory);
+    void SetStores(TLog* log, TAlarm* alarms, TUnit_Factory* factory);
     void SetDatabase(TdtmNMS_DB_Connect* db);
     void SetFromDB(bool value);
 
@@ -79,7 +79,7 @@ private:
     TAlarmView m_view;
     TAlarmViewModel* m_model = nullptr;
     TLog* m_log = nullptr;
-    TKova_Factory* m_factory = nullptr;
+    TUnit_Factory* m_factory = nullptr;
     TdtmNMS_DB_Connect* m_db = nullptr;
     bool m_busy = false;
     bool m_pickerGuard = false;

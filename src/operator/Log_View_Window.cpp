@@ -4,7 +4,7 @@
 
 #include "database/Data_NMS_DB_Connect.h"
 #include "database/Unit_Logs_DB.h"
-#include "kova/Kova_Factory.h"
+#include "base/Unit_Factory.h"
 #include "kova/Kova_Object.h"
 #include "operator_tools/Log_Devices.h"
 #include "platform/Wait_Helper.h"
@@ -142,7 +142,7 @@ double DayNumberOfDate(const QDate& date)
 
 } // namespace
 
-TLog_View_Form::TLog_View_Form(TLog* eventLog, TKova_Factory* factory, QWidget* parent)
+TLog_View_Form::TLog_View_Form(TLog* eventLog, TUnit_Factory* factory, QWidget* parent)
     : QWidget(parent, Qt::Window), m_log(eventLog), m_factory(factory), m_model(new TLog_View_Model(this)),
       m_ipStats(new TIPStats_Model(this))
 {
@@ -435,7 +435,7 @@ void TLog_View_Form::Rebuild(bool download)
         }
         // The in-band children of a unit, under its node.
         for (const TDevice_Entry& child : InBandChildDevices(m_factory, device.IPAddress)) {
-            if (m_devices.size() >= stored + TKova_Factory::MaxUnits)
+            if (m_devices.size() >= stored + TUnit_Factory::MaxUnits)
                 break;
             auto* childNode = new QTreeWidgetItem(node, { QString::fromLatin1(child.Name) });
             childNode->setData(0, Qt::UserRole, int(m_devices.size()));

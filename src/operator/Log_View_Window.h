@@ -26,7 +26,7 @@ class QTabWidget;
 class TAbstractQelUnit;
 class QTimer;
 class QTreeWidgetItem;
-class TKova_Factory;
+class TUnit_Factory;
 class TdtmNMS_DB_Connect;
 class TPlease_Wait_Form;
 
@@ -102,7 +102,7 @@ class TLog_View_Form : public QWidget {
     Q_OBJECT
 public:
     // The stores and the factory stay the caller's; the factory may be null.
-    TLog_View_Form(TLog* eventLog, TKova_Factory* factory, QWidget* parent = nullptr);
+    TLog_View_Form(TLog* eventLog, TUnit_Factory* factory, QWidget* parent = nullptr);
     ~TLog_View_Form() override;
 
     // Message boxes go here; tests replace it. Returns the button pressed.
@@ -197,7 +197,7 @@ private:
     void SaveLog();
 
     TLog* m_log;
-    TKova_Factory* m_factory;
+    TUnit_Factory* m_factory;
     TLog* m_inBandLog = nullptr;
     TdtmNMS_DB_Connect* m_db = nullptr;
     bool m_fromDB = false;

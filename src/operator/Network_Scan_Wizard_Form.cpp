@@ -22,7 +22,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-TNetwork_Scan_Wizard_Form::TNetwork_Scan_Wizard_Form(TComputer_Factory* computers, TKova_Factory* units,
+TNetwork_Scan_Wizard_Form::TNetwork_Scan_Wizard_Form(TComputer_Factory* computers, TUnit_Factory* units,
     TBranch_Factory* branches, int viewLevels, TBranchObj* preselected, QWidget* parent)
     : TOperator_Dialog(parent), m_scan(computers, units), m_branches(branches), m_viewLevels(viewLevels)
 {

@@ -24,7 +24,7 @@ class TNetwork_Scan_Wizard_Form : public TOperator_Dialog {
 public:
     // ViewLevels: the hierarchy's number of view levels (2 or more: the
     // window offers the sites of level 1).
-    TNetwork_Scan_Wizard_Form(TComputer_Factory* computers, TKova_Factory* units, TBranch_Factory* branches,
+    TNetwork_Scan_Wizard_Form(TComputer_Factory* computers, TUnit_Factory* units, TBranch_Factory* branches,
         int viewLevels, TBranchObj* preselected, QWidget* parent = nullptr);
     ~TNetwork_Scan_Wizard_Form() override;
 

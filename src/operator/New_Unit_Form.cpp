@@ -23,7 +23,7 @@ int TNew_Unit_Form::LastItem = 0;
 QByteArray TNew_Unit_Form::LastAddress;
 bool TNew_Unit_Form::LastAddressRead = false;
 
-TNew_Unit_Form::TNew_Unit_Form(TComputer_Factory* computers, TKova_Factory* units, QWidget* parent)
+TNew_Unit_Form::TNew_Unit_Form(TComputer_Factory* computers, TUnit_Factory* units, QWidget* parent)
     : TOperator_Dialog(parent), m_computers(computers), m_units(units)
 {
     setWindowTitle(QStringLiteral("Add New Unit.."));

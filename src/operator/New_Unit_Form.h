@@ -19,7 +19,7 @@ class QRadioButton;
 class TNew_Unit_Form : public TOperator_Dialog {
     Q_OBJECT
 public:
-    TNew_Unit_Form(TComputer_Factory* computers, TKova_Factory* units, QWidget* parent = nullptr);
+    TNew_Unit_Form(TComputer_Factory* computers, TUnit_Factory* units, QWidget* parent = nullptr);
 
     // Runs the main window's network scan (the picture button); the dialog
     // then closes with Cancel.
@@ -52,7 +52,7 @@ protected:
 
 private:
     TComputer_Factory* m_computers;
-    TKova_Factory* m_units;
+    TUnit_Factory* m_units;
     QButtonGroup* m_group = nullptr;
     TQelUnitType m_result = utKova;
 };

@@ -3,7 +3,7 @@
 
 #include "base/Abstract_Qel_Unit.h"
 #include "base/Unit_Menu.h"
-#include "kova/Kova_Factory.h"
+#include "base/Unit_Factory.h"
 #include "operator/SIP_Dialer_Form.h"
 #include "platform/Wait_Helper.h"
 #include "sip/Sip_Unit_Operations.h"
@@ -108,9 +108,9 @@ void TSipCallListView::drawRow(QPainter* painter, const QStyleOptionViewItem& op
     painter->restore();
 }
 
-TSIP_Call_List_Form::TSIP_Call_List_Form(TKova_Factory* units, QWidget* parent)
+TSIP_Call_List_Form::TSIP_Call_List_Form(TUnit_Factory* units, QWidget* parent)
     : TSIP_Call_List_Form(
-        [factory = QPointer<TKova_Factory>(units)] {
+        [factory = QPointer<TUnit_Factory>(units)] {
             QList<TAbstractQelUnit*> list;
             for (int i = 0; factory && i < factory->Kova_Unit_Count(); ++i)
                 list.append(factory->GetUnit(i));

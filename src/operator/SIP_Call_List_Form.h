@@ -14,7 +14,7 @@
 class QPushButton;
 class QTimer;
 class TAbstractQelUnit;
-class TKova_Factory;
+class TUnit_Factory;
 
 // The owner-drawn report list of the call list: 70-pixel rows drawn whole.
 class TSipCallListView : public QTreeWidget {
@@ -30,7 +30,7 @@ protected:
 class TSIP_Call_List_Form : public TOperator_Dialog {
     Q_OBJECT
 public:
-    explicit TSIP_Call_List_Form(TKova_Factory* units, QWidget* parent = nullptr);
+    explicit TSIP_Call_List_Form(TUnit_Factory* units, QWidget* parent = nullptr);
     // The units of the network, in the factory's order.
     using TUnitList = std::function<QList<TAbstractQelUnit*>()>;
     TSIP_Call_List_Form(TUnitList units, QWidget* parent = nullptr);

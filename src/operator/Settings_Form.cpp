@@ -2,7 +2,7 @@
 #include "ui/widgets/Modal_Loop.h"
 
 #include "hierarchy/Branch_Object.h"
-#include "kova/Kova_Factory.h"
+#include "base/Unit_Factory.h"
 #include "stores/Log_View_Query.h"
 
 #include <QCheckBox>

@@ -18,7 +18,7 @@ class QSpinBox;
 class QTabWidget;
 class QWidget;
 class TBranch_Factory;
-class TKova_Factory;
+class TUnit_Factory;
 
 // One check box of the table: where its value lives and its default.
 struct TSettingsCheckRow {
@@ -57,7 +57,7 @@ public:
     };
     void SetViewUtil(const TViewActions& actions) { m_view = actions; }
     void SetOnViewChanged(std::function<void(QObject* sender)> callback) { m_onViewChanged = std::move(callback); }
-    void SetUnitFactory(TKova_Factory* units) { m_units = units; }
+    void SetUnitFactory(TUnit_Factory* units) { m_units = units; }
     void SetBranchFactory(TBranch_Factory* branches) { m_branches = branches; }
     void SetDesignMode(bool value);
     bool DesignMode() const { return m_designMode; }
@@ -127,7 +127,7 @@ private:
     QHash<QString, QCheckBox*> m_journalist;
     TViewActions m_view;
     std::function<void(QObject*)> m_onViewChanged;
-    TKova_Factory* m_units = nullptr;
+    TUnit_Factory* m_units = nullptr;
     TBranch_Factory* m_branches = nullptr;
     bool m_designMode = false;
     bool m_loading = false;

@@ -1,7 +1,7 @@
 #include "operator/Sync_Clocks_Form.h"
 
 #include "base/Abstract_Qel_Unit.h"
-#include "kova/Kova_Factory.h"
+#include "base/Unit_Factory.h"
 #include "operator_tools/Sync_Clocks.h"
 
 #include "ui/pictures/Program_Pictures.h"
@@ -49,7 +49,7 @@ private:
 
 } // namespace
 
-TSync_Clocks_Form::TSync_Clocks_Form(TKova_Factory* units, TComputer_Factory* computers, QWidget* parent)
+TSync_Clocks_Form::TSync_Clocks_Form(TUnit_Factory* units, TComputer_Factory* computers, QWidget* parent)
     : TOperator_Dialog(parent), m_units(units), m_computers(computers)
 {
     setWindowTitle(QStringLiteral("Sync Unit Clocks"));

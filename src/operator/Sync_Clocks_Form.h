@@ -15,12 +15,12 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class TAbstractQelUnit;
 class TComputer_Factory;
-class TKova_Factory;
+class TUnit_Factory;
 
 class TSync_Clocks_Form : public TOperator_Dialog {
     Q_OBJECT
 public:
-    TSync_Clocks_Form(TKova_Factory* units, TComputer_Factory* computers, QWidget* parent = nullptr);
+    TSync_Clocks_Form(TUnit_Factory* units, TComputer_Factory* computers, QWidget* parent = nullptr);
 
     // The status cell's picture: an index of the status pictures, -1 none.
     static constexpr int StatusPictureRole = Qt::UserRole + 1;
@@ -45,7 +45,7 @@ private:
     void FillList();
     void RowChanged(QTreeWidgetItem* item, int column);
 
-    TKova_Factory* m_units;
+    TUnit_Factory* m_units;
     TComputer_Factory* m_computers;
     QList<QPointer<TAbstractQelUnit>> m_rowUnits;
     bool m_loading = false;

@@ -2,7 +2,7 @@
 
 #include "base/Abstract_Qel_Unit.h"
 #include "hierarchy/Branch_Object.h"
-#include "kova/Kova_Factory.h"
+#include "base/Unit_Factory.h"
 
 int TRenderViewNode::Left() const { return m_node->Left(); }
 int TRenderViewNode::Top() const { return m_node->Top(); }
@@ -19,7 +19,7 @@ QString TRenderViewNode::IPAddress() const
     return unit ? QString::fromLatin1(unit->IPAddress()) : QString();
 }
 
-TRenderViewNodeList TRenderViewNodeList::Units(const TKova_Factory& factory)
+TRenderViewNodeList TRenderViewNodeList::Units(const TUnit_Factory& factory)
 {
     TRenderViewNodeList list;
     for (int i = 0; i < factory.Kova_Unit_Count(); ++i)

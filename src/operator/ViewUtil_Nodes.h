@@ -7,7 +7,7 @@
 #include <deque>
 
 class THierarchical_Render;
-class TKova_Factory;
+class TUnit_Factory;
 class TBranch_Factory;
 
 class TRenderViewNode : public TViewNode {
@@ -30,7 +30,7 @@ private:
 // The nodes of a table, wrapped once when the list is made.
 class TRenderViewNodeList : public TViewNodeList {
 public:
-    static TRenderViewNodeList Units(const TKova_Factory& factory);
+    static TRenderViewNodeList Units(const TUnit_Factory& factory);
     static TRenderViewNodeList Branches(const TBranch_Factory& factory);
     int Count() const override { return int(m_nodes.size()); }
     TViewNode* Item(int index) const override { return const_cast<TRenderViewNode*>(&m_nodes[size_t(index)]); }

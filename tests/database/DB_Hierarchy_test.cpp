@@ -10,7 +10,7 @@
 #include "database/DB_Hierarchy_Config.h"
 #include "hierarchy/Branch_Object.h"
 #include "hierarchy/Hierarchy_Nodes.h"
-#include "kova/Kova_Factory.h"
+#include "base/Unit_Factory.h"
 #include "settings/KCS_Global.h"
 
 #include "platform/Tick_Source.h"
@@ -289,7 +289,7 @@ TEST(HierarchyDBLevels, StoredLevelCountDecidesWhetherItCanBeChosen)
 
 TEST(HierarchyDBNames, WrongModelReportListsTwentyThenMore)
 {
-    TKova_Factory units;
+    TUnit_Factory units;
     for (int i = 0; i < 22; ++i) {
         TAbstractQelUnit* u = units.CreateUnit(utKova);
         u->SetIPAddress("127.0.0." + QByteArray::number(i + 1));
@@ -303,7 +303,7 @@ TEST(HierarchyDBNames, WrongModelReportListsTwentyThenMore)
     EXPECT_EQ(lines[1], "\t127.0.0.1");
     EXPECT_EQ(lines[4], "\t127.0.0.5");
     EXPECT_EQ(lines[21], "\t...more...");
-    EXPECT_TRUE(TDB_Hierarchy_Store::WrongModelReport(TKova_Factory()).isEmpty());
+    EXPECT_TRUE(TDB_Hierarchy_Store::WrongModelReport(TUnit_Factory()).isEmpty());
 }
 
 // The statements the server sees are the documented ones, with the values

@@ -10,7 +10,7 @@
 #include "database/NMS_Version_Check.h"
 #include "hierarchy/Branch_Object.h"
 #include "hierarchy/Hierarchy_Nodes.h"
-#include "kova/Kova_Factory.h"
+#include "base/Unit_Factory.h"
 #include "operator/AboutForm.h"
 #include "operator/DB_Config_Sel_Windows.h"
 #include "operator/DB_Wait_Window.h"

@@ -3,7 +3,7 @@
 #include "Session_Fixture.h"
 #include "Unit_Log_Fixture.h"
 
-#include "kova/Kova_Factory.h"
+#include "base/Unit_Factory.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -260,7 +260,7 @@ TEST_F(UnitLogImport, ScanOfTheSessionUnitsImportsIntoTheSessionStores)
     StartServer();
     PutLog("Log.txt", { Line(1, 1, "S", "MA"), Line(2, 172), Line(3, 178) });
     TestSession session;
-    TKova_Factory& factory = *session.UnitFactory();
+    TUnit_Factory& factory = *session.UnitFactory();
     TAbstractQelUnit* rack = factory.CreateUnit(utKova);
     TAbstractQelUnit* emulated = factory.CreateUnit(utKova);
     ASSERT_TRUE(rack && emulated);
@@ -304,7 +304,7 @@ TEST_F(UnitLogImport, CancelEndsAStalledScan)
     StartServer("stall");
     PutLog("Log.txt", { Line(1, 1) });
     TestSession session;
-    TKova_Factory& factory = *session.UnitFactory();
+    TUnit_Factory& factory = *session.UnitFactory();
     TAbstractQelUnit* rack = factory.CreateUnit(utKova);
     rack->SetIPAddress(UnitAddress);
     rack->SetSerialNumber("M0000042");

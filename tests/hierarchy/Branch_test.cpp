@@ -2,7 +2,7 @@
 // menu commands and the factory's table.
 #include "ui/hierarchy/Branch_Position_Adjust_Form.h"
 #include "Hierarchy_Test_Support.h"
-#include "kova/Kova_Factory.h"
+#include "base/Unit_Factory.h"
 #include "Test_Environment.h"
 
 #include <QFile>
@@ -47,7 +47,7 @@ protected:
     ScopedBranchUi ui;
     CountingNodes nodes;
     TBranch_Factory factory;
-    TKova_Factory units;
+    TUnit_Factory units;
     TBranchObj* top;
     TBranchObj* site;
 };

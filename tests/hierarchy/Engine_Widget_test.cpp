@@ -3,7 +3,7 @@
 #include "ui/hierarchy/Branch_Bitmap_Select_Form.h"
 #include "Hierarchy_Test_Support.h"
 #include "base/Computer.h"
-#include "kova/Kova_Factory.h"
+#include "base/Unit_Factory.h"
 #include "kova/Kova_Object.h"
 #include "kova_window/Kova_View_MDIChild_Form.h"
 #include "ui/hierarchy/Render_Engine_Widget.h"
@@ -109,7 +109,7 @@ TEST_F(EngineTest, TopLevelKovaUnitsAndTheComputerAreDrawnWithTheirTexts)
     picture("Inband Icon - Next Tx - 32x32.bmp", 32, 32, Qt::magenta);
     picture("Computer - 32x32.bmp", 32, 32, Qt::cyan);
 
-    TKova_Factory units;
+    TUnit_Factory units;
     THierarchical_Render_Engine engine;
     engine.resize(1200, 700);
     units.SetRenderEngine(&engine.Model());
@@ -185,7 +185,7 @@ TEST_F(EngineTest, MouseEventsReachTheNodes)
 TEST_F(EngineTest, DestroyingTheEngineLeavesNoDanglingBranchOrEngine)
 {
     TBranch_Factory factory;
-    TKova_Factory units;
+    TUnit_Factory units;
     QPointer<TBranchObj> branch;
     {
         THierarchical_Render_Engine engine;

@@ -2,7 +2,7 @@
 // are drawn, mouse routing and view switching.
 #include "Hierarchy_Test_Support.h"
 #include "Unit_Test_Support.h"
-#include "kova/Kova_Factory.h"
+#include "base/Unit_Factory.h"
 #include "Test_Environment.h"
 
 #include <gtest/gtest.h>

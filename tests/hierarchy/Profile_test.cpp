@@ -3,7 +3,7 @@
 #include "base/Computer.h"
 #include "base/Computer_Factory.h"
 #include "Hierarchy_Test_Support.h"
-#include "kova/Kova_Factory.h"
+#include "base/Unit_Factory.h"
 #include "kova/Kova_Object.h"
 #include "wire/Unit_Messages.h"
 #include "stores/Log_Object_Global.h"
@@ -25,7 +25,7 @@ struct Live {
     TestSession session;
     TBranch_Factory& branches = *session.BranchFactory();
     TComputer_Factory& computers = *session.ComputerFactory();
-    TKova_Factory& units = *session.UnitFactory();
+    TUnit_Factory& units = *session.UnitFactory();
     TLog& log = *session.EventLog();
     TXML_Configuration& profile = *session.Profile();
 };

@@ -6,7 +6,7 @@
 #include "base/Computer_Factory.h"
 #include "base/Unit_Event_Sinks.h"
 #include "Hierarchy_Test_Support.h"
-#include "kova/Kova_Factory.h"
+#include "base/Unit_Factory.h"
 #include "alarms/uCurrentAlarms.h"
 #include "Session_Fixture.h"
 #include "stores/Alarm_Object_Global.h"
@@ -35,7 +35,7 @@ TEST_F(SessionTest, StartGivesEachObjectTheOthersAndCloseFreesThemAll)
     TestSession session(utAdmin);
     ASSERT_TRUE(session.ComputerMessage.isEmpty()) << session.ComputerMessage.constData();
     THierarchy_Nodes* model = session.Model();
-    TKova_Factory* units = session.UnitFactory();
+    TUnit_Factory* units = session.UnitFactory();
     TComputer* computer = session.ComputerFactory()->GetComputer();
     EXPECT_EQ(EventLog(), session.EventLog());
     EXPECT_EQ(model->RootNode(), computer);

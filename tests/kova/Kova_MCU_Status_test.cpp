@@ -3,7 +3,7 @@
 // texts, the read-only rule of unit windows and the forced card type rule.
 #include "Kova_Test_Support.h"
 
-#include "kova/Kova_Factory.h"
+#include "base/Unit_Factory.h"
 #include "kova/Kova_MCU_Status.h"
 
 #include <QDateTime>
@@ -145,7 +145,7 @@ TEST_F(KovaMCUStatusTest, PresetNameLine)
 
 TEST(KovaUnitView, ReadOnlyForAReadOnlyUserOrWhileAnotherProgramConfiguresTheUnit)
 {
-    TKova_Factory factory;
+    TUnit_Factory factory;
     auto* unit = qobject_cast<TKova*>(factory.CreateUnit(utKova));
     ASSERT_NE(unit, nullptr);
     for (TUser_Type level : { utNormal, utAdmin, utInstallationAdmin, utReadOnly }) {

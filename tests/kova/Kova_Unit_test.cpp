@@ -409,7 +409,7 @@ TEST_F(KovaUnitTest, AlarmCategoryListsComeFromAndGoToTheControlCard)
     // The new lists are committed with confirmation; a short list fills
     // with 0.
     std::vector<QByteArray> asked;
-    unit.OnCommitPrompt = [&](const TKova_Commit_Prompt& p) {
+    unit.OnCommitPrompt = [&](const TUnit_Commit_Prompt& p) {
         asked.push_back(p.Text);
         return true;
     };

@@ -10,7 +10,7 @@
 #include "base/Computer.h"
 #include "kova/Kova_Card_Panel_Tables.h"
 #include "kova/Kova_Codec_Tables.h"
-#include "kova/Kova_Factory.h"
+#include "base/Unit_Factory.h"
 #include "kova_window/Kova_Aux_Pages.h"
 #include "kova_window/Kova_Codec_Pages.h"
 #include "kova_window/Kova_JPEG2000_Pages.h"
@@ -111,7 +111,7 @@ protected:
     }
 
     ScopedUnitSinks sinks;
-    TKova_Factory factory;
+    TUnit_Factory factory;
     TKova* unit = nullptr;
     TKova_Form* form = nullptr;
     QStringList boxes;

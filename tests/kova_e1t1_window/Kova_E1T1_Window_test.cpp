@@ -6,7 +6,7 @@
 #include "Unit_Test_Support.h"
 
 #include "base/Computer.h"
-#include "kova/Kova_Factory.h"
+#include "base/Unit_Factory.h"
 #include "kova_window/Kova_E1T1_Panel.h"
 #include "kova_window/Kova_IP_Bridge_Page.h"
 #include "kova_window/Kova_Render_Image.h"
@@ -117,7 +117,7 @@ protected:
     TempProgramFolders folders;
     TComputer computer;
     std::unique_ptr<TFakeRack> rack;
-    TKova_Factory factory;
+    TUnit_Factory factory;
     TKova* unit = nullptr;
     TKova_Form* form = nullptr;
     TKovaE1T1Panel* panel = nullptr;

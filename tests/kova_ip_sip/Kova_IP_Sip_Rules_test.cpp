@@ -4,7 +4,7 @@
 // records refused in a read-only view.
 #include "Kova_Test_Support.h"
 
-#include "kova/Kova_Factory.h"
+#include "base/Unit_Factory.h"
 #include "kova/Kova_IP_Sip_Rules.h"
 #include "kova/Kova_Messages.h"
 #include "kova/Kova_Stream_Fields.h"
@@ -151,7 +151,7 @@ protected:
                 out.push_back(d);
         return out;
     }
-    TKova_Factory factory;
+    TUnit_Factory factory;
     TTestKova unit;
     TView view;
 };

@@ -10,7 +10,7 @@
 
 #include "base/Computer.h"
 #include "base/Computer_Factory.h"
-#include "kova/Kova_Factory.h"
+#include "base/Unit_Factory.h"
 #include "kova/Kova_IP_Sip_Rules.h"
 #include "kova/Kova_Messages.h"
 #include "kova/Kova_Stream_Fields.h"
@@ -362,7 +362,7 @@ TEST_F(KovaIPSipRackTest, CommitRefusesBadNamesAndRangesAndNeverLogsPasswords)
     const QByteArray head = "Could not commmt the SIP users to the IP transport card due to the following reasons : ";
     const QByteArray tail = "\n\rPlease correct these errors or revert to a last known good configuration...";
     QStringList commitBoxes;
-    unit->OnCommitPrompt = [&](const TKova_Commit_Prompt& p) {
+    unit->OnCommitPrompt = [&](const TUnit_Commit_Prompt& p) {
         commitBoxes << QString::fromLatin1(p.Text);
         return true;
     };

@@ -10,7 +10,7 @@
 
 #include "base/Computer.h"
 #include "base/Computer_Factory.h"
-#include "kova/Kova_Factory.h"
+#include "base/Unit_Factory.h"
 #include "kova/Kova_IP_Card.h"
 #include "kova_window/Kova_IP_Columns_Form.h"
 #include "kova_window/Kova_IP_Panel.h"

@@ -4,7 +4,7 @@
 // private network.
 #include "kova/Kova_MCU_Firmware.h"
 #include "ftp/Unit_Log_Files.h"
-#include "kova/Kova_Factory.h"
+#include "base/Unit_Factory.h"
 #include "settings/KCS_Global.h"
 #include "Kova_Test_Support.h"
 
@@ -154,7 +154,7 @@ protected:
     }
 
     ScopedUnitSinks sinks;
-    TKova_Factory factory;
+    TUnit_Factory factory;
     std::unique_ptr<TTestKova> unit;
     TFtpOptions options;
     QTemporaryDir root;

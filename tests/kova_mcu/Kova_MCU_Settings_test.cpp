@@ -2,7 +2,7 @@
 // the list values, the relay codes and their texts, the relay assignment
 // lists, and the edit rule with its read-only refusal.
 #include "kova/Kova_MCU_Settings.h"
-#include "kova/Kova_Factory.h"
+#include "base/Unit_Factory.h"
 #include "kova/Kova_Object.h"
 #include "Kova_Test_Support.h"
 
@@ -146,7 +146,7 @@ protected:
         return e;
     }
     ScopedUnitSinks sinks;
-    TKova_Factory factory;
+    TUnit_Factory factory;
     TKova* unit = nullptr;
 };
 

@@ -8,7 +8,7 @@
 
 #include "base/Computer.h"
 #include "base/Computer_Factory.h"
-#include "kova/Kova_Factory.h"
+#include "base/Unit_Factory.h"
 #include "kova_window/Kova_MCU_Alarm_Pages.h"
 #include "kova_window/Kova_MCU_Backup_Page.h"
 #include "kova_window/Kova_MCU_Firmware_Page.h"

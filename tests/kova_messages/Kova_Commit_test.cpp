@@ -27,7 +27,7 @@ public:
     QByteArray LastReceivedUnitName() const override { return LastName; }
     QByteArrayList SipUserErrors(int) const override { return UserErrors; }
     QByteArrayList PortRangeErrors(int) const override { return PortErrors; }
-    bool Show(const TKova_Commit_Prompt& p) override
+    bool Show(const TUnit_Commit_Prompt& p) override
     {
         Prompts.push_back(p);
         return p.IsQuestion() ? Answer : true;
@@ -64,7 +64,7 @@ public:
     bool Thirty = true;
     uint8_t LastBus = 0;
     TKova_Sip_Server_Record Server;
-    std::vector<TKova_Commit_Prompt> Prompts;
+    std::vector<TUnit_Commit_Prompt> Prompts;
     std::vector<Sent> Datagrams;
     QByteArrayList BusyTexts;
     QList<int> BookUploads;
@@ -329,7 +329,7 @@ TEST_F(KovaCommit, QuestionsAnsweredNoEndTheCommit)
         int Slot;
         bool Confirm;
         int Check;
-        TKova_Box Kind;
+        TUnit_Box Kind;
     };
     const Case cases[] = {
         { [](CommitSetup& t) {
@@ -338,14 +338,14 @@ TEST_F(KovaCommit, QuestionsAnsweredNoEndTheCommit)
               t.model.GetMCUConfiguration(m);
               m.AutoBackup = true;
               t.model.StoreConfiguration(9, m);
-          }, 9, false, 4, TKova_Box::ConfirmationYesNo },
+          }, 9, false, 4, TUnit_Box::ConfirmationYesNo },
         { [](CommitSetup& t) {
               t.FitMcu("192.168.1.10");
               t.model.NewPasswordPending = true;
-          }, 9, false, 10, TKova_Box::WarningYesNo },
+          }, 9, false, 10, TUnit_Box::WarningYesNo },
         { [](CommitSetup& t) { t.FitMcu("192.168.1.10"); t.rack.LastName = "Old"; }, 9, false, 11,
-            TKova_Box::WarningYesNo },
-        { [](CommitSetup& t) { t.FitCodec(4); }, 4, true, 14, TKova_Box::InformationYesNo },
+            TUnit_Box::WarningYesNo },
+        { [](CommitSetup& t) { t.FitCodec(4); }, 4, true, 14, TUnit_Box::InformationYesNo },
     };
     for (const Case& c : cases) {
         CommitSetup t;

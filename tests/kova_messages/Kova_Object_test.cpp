@@ -3,7 +3,7 @@
 // and against the built-in emulator over the program's real sockets.
 #include "base/Computer.h"
 #include "util/Console.h"
-#include "kova/Kova_Factory.h"
+#include "base/Unit_Factory.h"
 #include "kova/Kova_Object.h"
 #include "kova/Kova_Stream_Fields.h"
 #include "Fake_Kova_Rack.h"
@@ -346,10 +346,10 @@ TEST_F(KovaUnit, ACommitQuestionNobodyCanAskIsAnsweredNo)
     EXPECT_EQ(ConsoleLinesContaining(line), before + 1);
 
     // The owner of the unit factory answers for units without a window.
-    TKova_Factory factory;
+    TUnit_Factory factory;
     unit.InitialiseUnit(&factory);
     std::vector<QByteArray> asked;
-    factory.SetCommitPrompt([&](TAbstractQelUnit* u, const TKova_Commit_Prompt& p) {
+    factory.SetCommitPrompt([&](TAbstractQelUnit* u, const TUnit_Commit_Prompt& p) {
         EXPECT_EQ(u, &unit);
         asked.push_back(p.Text);
         return true;
@@ -360,7 +360,7 @@ TEST_F(KovaUnit, ACommitQuestionNobodyCanAskIsAnsweredNo)
     EXPECT_EQ(unit.Count(5), 1);
 
     // The unit's own window asks first.
-    unit.OnCommitPrompt = [](const TKova_Commit_Prompt&) { return false; };
+    unit.OnCommitPrompt = [](const TUnit_Commit_Prompt&) { return false; };
     unit.Model().McuConfigurationEdited = true;
     EXPECT_EQ(unit.CommitConfiguration(9, true).FailedCheck, 14);
     EXPECT_EQ(asked.size(), 1u);
@@ -371,8 +371,8 @@ TEST_F(KovaUnit, EmulatedUnitRefusesTheCommit)
 {
     TCaptureKova emulated;
     emulated.SetIPAddress("127.0.0.20");
-    std::vector<TKova_Commit_Prompt> prompts;
-    emulated.OnCommitPrompt = [&](const TKova_Commit_Prompt& p) {
+    std::vector<TUnit_Commit_Prompt> prompts;
+    emulated.OnCommitPrompt = [&](const TUnit_Commit_Prompt& p) {
         prompts.push_back(p);
         return true;
     };
@@ -421,7 +421,7 @@ TEST(KovaEmulatedRack, FactoryMadeKovaAnswersThroughTheEmulator)
     TempProgramFolders folders;
     TComputer computer;
     ASSERT_TRUE(computer.OpenServers()) << computer.ServerError().constData();
-    TKova_Factory factory;
+    TUnit_Factory factory;
     auto* kova = qobject_cast<TKova*>(factory.CreateUnit(utKova));
     ASSERT_NE(kova, nullptr);
     kova->AttachToComputer(&computer, true);
@@ -495,7 +495,7 @@ TEST(KovaFakeRack, IPCardOverTheProgramsSockets)
     ASSERT_TRUE(rackSocket.Bound());
     TFakeKovaRack rack;
     rack.Serve(rackSocket);
-    TKova_Factory factory;
+    TUnit_Factory factory;
     auto* kova = qobject_cast<TKova*>(factory.CreateUnit(utKova));
     ASSERT_NE(kova, nullptr);
     kova->AttachToComputer(&computer, true);

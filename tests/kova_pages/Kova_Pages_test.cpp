@@ -10,7 +10,7 @@
 #include "Test_Environment.h"
 #include "Unit_Test_Support.h"
 #include "base/Computer.h"
-#include "kova/Kova_Factory.h"
+#include "base/Unit_Factory.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -95,7 +95,7 @@ protected:
         return label ? label->text() : QString();
     }
     ScopedUnitSinks sinks; // fresh settings folders
-    TKova_Factory factory;
+    TUnit_Factory factory;
     TKova* unit = nullptr;
     TPageView view;
     std::unique_ptr<TKovaControlCardStatusPage> page;
@@ -193,7 +193,7 @@ TEST(KovaStatusPageEmulated, FollowsTheStatusRepliesOfAnEmulatedRack)
     ScopedUnitSinks sinks;
     TComputer computer;
     ASSERT_TRUE(computer.OpenServers()) << computer.ServerError().constData();
-    TKova_Factory factory;
+    TUnit_Factory factory;
     auto* kova = qobject_cast<TKova*>(factory.CreateUnit(utKova));
     ASSERT_NE(kova, nullptr);
     TKovaControlCardStatusPage page(kova, nullptr);

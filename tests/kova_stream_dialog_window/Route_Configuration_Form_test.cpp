@@ -7,7 +7,7 @@
 #include "Session_Fixture.h"
 #include "Test_Environment.h"
 
-#include "kova/Kova_Factory.h"
+#include "base/Unit_Factory.h"
 #include "kova/Kova_Messages.h"
 #include "kova/Kova_Stream_Fields.h"
 #include "kova_window/Kova_IP_Panel.h"

@@ -11,7 +11,7 @@
 #include "base/Computer.h"
 #include "base/Abstract_Qel_Unit.h"
 #include "base/Computer_Factory.h"
-#include "kova/Kova_Factory.h"
+#include "base/Unit_Factory.h"
 #include "kova/Kova_Stream_Fields.h"
 #include "kova/Kova_Stream_Rules.h"
 #include "kova_window/Kova_IP_Columns_Form.h"

@@ -6,7 +6,7 @@
 #include "Session_Fixture.h"
 #include "Test_Environment.h"
 
-#include "kova/Kova_Factory.h"
+#include "base/Unit_Factory.h"
 #include "kova_window/Kova_Render_Image.h"
 #include "kova_window/Kova_Card_Firmware_Page.h"
 #include "kova_window/Kova_MCU_Status_Page.h"
@@ -356,7 +356,7 @@ TEST_F(KovaWindowTest, ThePerformanceGridsAreSavedWhenAFileIsNamed)
 TEST_F(KovaWindowTest, TheCommitAsksItsQuestionsFromTheWindowUntilItCloses)
 {
     ASSERT_TRUE(unit->OnCommitPrompt);
-    const TKova_Commit_Prompt question{TKova_Box::ConfirmationYesNo, false, "Send the changes?"};
+    const TUnit_Commit_Prompt question{TUnit_Box::ConfirmationYesNo, false, "Send the changes?"};
     EXPECT_TRUE(unit->OnCommitPrompt(question));
     EXPECT_EQ(boxes, QStringList({"Send the changes?"}));
     EXPECT_TRUE(unit->Viewing());

@@ -4,7 +4,7 @@
 #include "DB_Fixture.h"
 #include "Test_Environment.h"
 #include "database/Unit_Logs_DB.h"
-#include "kova/Kova_Factory.h"
+#include "base/Unit_Factory.h"
 #include "operator/Log_View_Window.h"
 #include "Report_Capture.h"
 
@@ -78,7 +78,7 @@ protected:
     }
 
     TempProgramFolders folders;
-    TKova_Factory factory;
+    TUnit_Factory factory;
     TLog log { true };
     std::unique_ptr<TLog_View_Form> form;
     QStringList messages;

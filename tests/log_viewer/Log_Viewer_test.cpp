@@ -1,7 +1,7 @@
 #include "operator/Log_Expanded_View_Window.h"
 #include "operator/Log_View_Window.h"
 #include "operator/fmPurgeLogsDlg.h"
-#include "kova/Kova_Factory.h"
+#include "base/Unit_Factory.h"
 #include "operator_tools/Log_Devices.h"
 #include "platform/Wait_Helper.h"
 #include "settings/KCS_Global.h"
@@ -272,7 +272,7 @@ struct UnitsWithChildren {
         codec = factory.CreateUnit(utTallisar);
         codec->SetIPAddress("10.0.0.20");
     }
-    TKova_Factory factory;
+    TUnit_Factory factory;
     TAbstractQelUnit* codec = nullptr;
 };
 

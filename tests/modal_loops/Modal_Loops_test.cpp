@@ -7,7 +7,7 @@
 #include "Test_Environment.h"
 
 #include "base/Unit_Window_Registry.h"
-#include "kova/Kova_Factory.h"
+#include "base/Unit_Factory.h"
 #include "kova/Kova_Records.h"
 #include "kova_window/Kova_E1T1_Panel.h"
 #include "kova_window/Kova_Unit_Windows.h"

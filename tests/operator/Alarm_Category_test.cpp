@@ -5,7 +5,7 @@
 #include "base/Computer_Factory.h"
 #include "operator_tools/New_Unit.h"
 #include "kova/Kova_Alarm_Catalogue.h"
-#include "kova/Kova_Factory.h"
+#include "base/Unit_Factory.h"
 #include "kova/Kova_Object.h"
 #include "platform/Wait_Helper.h"
 #include "stores/Log_Object_Global.h"
@@ -47,7 +47,7 @@ protected:
         unit->SetShortDescription(name);
         unit->SetActive(true);
         unit->Model().StoreConfiguration(9, mcu);
-        unit->OnCommitPrompt = [](const TKova_Commit_Prompt&) { return false; };
+        unit->OnCommitPrompt = [](const TUnit_Commit_Prompt&) { return false; };
         return unit;
     }
 

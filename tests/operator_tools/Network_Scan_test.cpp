@@ -7,7 +7,7 @@
 
 #include "base/Computer.h"
 #include "base/Computer_Factory.h"
-#include "kova/Kova_Factory.h"
+#include "base/Unit_Factory.h"
 #include "operator_tools/Network_Scan.h"
 #include "settings/KCS_Global.h"
 

@@ -6,7 +6,7 @@
 #include "Unit_Test_Support.h"
 
 #include "base/Computer_Factory.h"
-#include "kova/Kova_Factory.h"
+#include "base/Unit_Factory.h"
 #include "kova/Kova_Object.h"
 #include "kova/Kova_Messages.h"
 #include "operator_tools/Active_Connections.h"
@@ -193,7 +193,7 @@ TEST_F(ToolsSessionTest, NewUnitChecksAndQuestions)
         questions << text;
         return answer;
     };
-    const TKova_Factory& units = *session.UnitFactory();
+    const TUnit_Factory& units = *session.UnitFactory();
     const int kova = 1, cassedo = 4, pellaro = 5;
 
     struct Case {

@@ -6,7 +6,7 @@
 #include "Session_Fixture.h"
 #include "Unit_Test_Support.h"
 
-#include "kova/Kova_Factory.h"
+#include "base/Unit_Factory.h"
 #include "kova/Kova_Messages.h"
 #include "kova/Kova_Object.h"
 #include "operator/ActiveConnections_Form.h"

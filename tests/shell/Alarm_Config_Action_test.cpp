@@ -2,7 +2,7 @@
 
 #include "Test_Environment.h"
 #include "kova/Kova_Alarm_Catalogue.h"
-#include "kova/Kova_Factory.h"
+#include "base/Unit_Factory.h"
 #include "kova/Kova_Object.h"
 #include "operator/Alarm_Category_Modification_Window.h"
 #include "platform/Wait_Helper.h"

@@ -7,7 +7,7 @@
 #include "operator/Settings_Form.h"
 
 #include "Test_Environment.h"
-#include "kova/Kova_Factory.h"
+#include "base/Unit_Factory.h"
 #include "kova/Kova_Object.h"
 #include "operator/ActiveConnections_Form.h"
 #include "operator/Network_Usage_Form.h"

@@ -4,7 +4,7 @@
 
 #include "base/Unit_Menu.h"
 #include "base/Unit_Window_Registry.h"
-#include "kova/Kova_Factory.h"
+#include "base/Unit_Factory.h"
 #include "platform/Wait_Helper.h"
 #include "settings/KCS_Global.h"
 #include "Test_Environment.h"

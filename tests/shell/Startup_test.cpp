@@ -8,7 +8,7 @@
 #include "hierarchy/Branch_Object.h"
 #include "base/Computer.h"
 #include "base/Computer_Factory.h"
-#include "kova/Kova_Factory.h"
+#include "base/Unit_Factory.h"
 #include "kova/Kova_Object.h"
 #include "platform/Wait_Helper.h"
 #include "stores/Log_Object_Global.h"

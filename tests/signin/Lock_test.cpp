@@ -6,7 +6,7 @@
 #include "base/Computer.h"
 #include "base/Unit_SignIn_Records.h"
 #include "base/Unit_Window_Registry.h"
-#include "kova/Kova_Factory.h"
+#include "base/Unit_Factory.h"
 #include "kova/Kova_Object.h"
 #include "platform/System_Info.h"
 

@@ -5,7 +5,7 @@
 #include "Session_Fixture.h"
 #include "Unit_Menu_Test_Support.h"
 #include "base/Computer_Factory.h"
-#include "kova/Kova_Factory.h"
+#include "base/Unit_Factory.h"
 
 #include <gtest/gtest.h>
 

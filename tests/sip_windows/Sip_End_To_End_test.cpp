@@ -8,7 +8,7 @@
 #include "Unit_Test_Support.h"
 
 #include "base/Computer.h"
-#include "kova/Kova_Factory.h"
+#include "base/Unit_Factory.h"
 #include "kova/Kova_Object.h"
 #include "platform/Tick_Source.h"
 #include "platform/Wait_Helper.h"
@@ -143,7 +143,7 @@ protected:
     TempProgramFolders folders;
     platform::ScopedManualClock clock;
     TComputer computer;
-    TKova_Factory factory;
+    TUnit_Factory factory;
     std::unique_ptr<TSipRack> rack;
     TKova* kova = nullptr;
 };

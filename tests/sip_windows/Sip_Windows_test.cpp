@@ -9,7 +9,7 @@
 #include "operator/SIP_Call_List_Form.h"
 #include "operator/SIP_Dialer_Form.h"
 #include "operator/SIP_Settings_Form.h"
-#include "kova/Kova_Factory.h"
+#include "base/Unit_Factory.h"
 #include "platform/Tick_Source.h"
 #include "platform/Wait_Helper.h"
 

@@ -3,7 +3,7 @@
 #include "base/Computer.h"
 #include "base/Computer_Factory.h"
 #include "dunmore_lite/DLite.h"
-#include "kova/Kova_Factory.h"
+#include "base/Unit_Factory.h"
 #include "kova/Kova_Object.h"
 #include "ombrell/Ombrell.h"
 #include "Unit_Test_Support.h"
@@ -37,7 +37,7 @@ protected:
     }
     SinkRecorder sinks;
     FakeEngine engine;
-    TKova_Factory factory;
+    TUnit_Factory factory;
 };
 
 TEST_F(FactoryTest, CreatesEveryModelByType)
@@ -179,10 +179,10 @@ TEST_F(FactoryTest, Lookups)
     EXPECT_EQ(factory.FindUnitByNormalisedIPAddress("010.000.000.005"), a);
     EXPECT_EQ(factory.FindUnitBySerialNumber("M123"), a);
     EXPECT_EQ(factory.FindUnitBySerialNumber("m123"), nullptr);
-    EXPECT_EQ(TKova_Factory::NormaliseAddressText("010.001.002.003"), "10.1.2.3");
-    EXPECT_EQ(TKova_Factory::NormaliseAddressText("10.1 .2"), "10.1 .2");
-    EXPECT_EQ(TKova_Factory::NormaliseAddressText("010.001.002"), "010.001.002");
-    EXPECT_EQ(TKova_Factory::NormaliseAddressText("1 2 3 4"), "1.2.3.4");
+    EXPECT_EQ(TUnit_Factory::NormaliseAddressText("010.001.002.003"), "10.1.2.3");
+    EXPECT_EQ(TUnit_Factory::NormaliseAddressText("10.1 .2"), "10.1 .2");
+    EXPECT_EQ(TUnit_Factory::NormaliseAddressText("010.001.002"), "010.001.002");
+    EXPECT_EQ(TUnit_Factory::NormaliseAddressText("1 2 3 4"), "1.2.3.4");
 
     TAbstractQelUnit* c1 = Child(a, a, 7);
     TAbstractQelUnit* c2 = Child(c1, a, 8);

@@ -2,7 +2,7 @@
 // bytes, go through every decoder of this layer: nothing may crash, read
 // outside the datagram or leave a unit inside its receive entry.
 #include "base/Computer.h"
-#include "kova/Kova_Factory.h"
+#include "base/Unit_Factory.h"
 #include "Unit_Test_Support.h"
 
 #include <gtest/gtest.h>
@@ -54,7 +54,7 @@ TEST(FuzzTest, DamagedDatagramsNeverCrashAnyDecoder)
     SinkRecorder sinks;
     platform::ScopedManualClock clock(1000);
     Console().SetMirrorToStderr(false);
-    TKova_Factory factory;
+    TUnit_Factory factory;
     TComputer computer;
     computer.SetKovaFactory(&factory);
     TAbstractQelUnit* master = factory.CreateUnit(utKova);

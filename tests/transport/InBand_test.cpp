@@ -1,6 +1,6 @@
 // In-band children: replies through the master, re-target mode and the
 // checks that keep the in-band tree a tree.
-#include "kova/Kova_Factory.h"
+#include "base/Unit_Factory.h"
 #include "Unit_Test_Support.h"
 
 #include <gtest/gtest.h>
@@ -39,7 +39,7 @@ protected:
         t->MouseDown(mbLeft, 0, t->Left(), t->Top());
     }
     SinkRecorder sinks;
-    TKova_Factory factory;
+    TUnit_Factory factory;
     TAbstractQelUnit* m;
     TAbstractQelUnit* a;
     TAbstractQelUnit* b;

@@ -1,7 +1,7 @@
 // A unit deleted while its own code waits (a wait, a pause, a single pump,
 // a running operation) stays allocated until that code has returned, and
 // the code stops at the wait instead of going on with the next step.
-#include "kova/Kova_Factory.h"
+#include "base/Unit_Factory.h"
 #include "kova/Kova_Object.h"
 #include "Unit_Test_Support.h"
 
@@ -17,7 +17,7 @@ class UnitDeletionTest : public ::testing::Test {
 protected:
     ~UnitDeletionTest() override { TWaitHelper::SetStepHook(nullptr); }
     SinkRecorder sinks;
-    TKova_Factory factory;
+    TUnit_Factory factory;
 };
 
 struct DeletionCase {

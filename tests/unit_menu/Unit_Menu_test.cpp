@@ -2,7 +2,7 @@
 // of every command where it runs, and the commands themselves.
 #include "Unit_Menu_Test_Support.h"
 
-#include "kova/Kova_Factory.h"
+#include "base/Unit_Factory.h"
 #include "ombrell/Ombrell.h"
 #include "platform/Tick_Source.h"
 #include "platform/Wait_Helper.h"
@@ -124,7 +124,7 @@ TEST_F(UnitMenuCommands, ReadOnlyUserIsRefusedAtEveryCommand)
     for (const char* caption : { "Sign Out", "Rename...", "Backup Configuration...", "Restore Configuration...",
              "Reboot...", "Delete...", "Simulate Unit Alarm", "Identify Unit...", "Sign In..." }) {
         SCOPED_TRACE(caption);
-        TKova_Factory factory;
+        TUnit_Factory factory;
         MenuUnit unit;
         unit.InitialiseUnit(&factory);
         unit.Open("127.0.0.5");
@@ -334,7 +334,7 @@ TEST_F(UnitMenuCommands, IdentifyNeedsTheSignIn)
 TEST_F(UnitMenuCommands, DeleteAsksForInBandChildrenAndSelectsTheFirstOtherUnit)
 {
     const ScopedUserLevel level(utNormal);
-    TKova_Factory factory;
+    TUnit_Factory factory;
     TAbstractQelUnit* parent = factory.CreateUnit(utKova);
     TAbstractQelUnit* other = factory.CreateUnit(utKova);
     TAbstractQelUnit* child = factory.CreateUnit(utKova);

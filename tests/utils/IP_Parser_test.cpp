@@ -2,7 +2,7 @@
 // into an address, normalises one or sorts by one gives its own documented
 // answer for the same odd inputs, with the byte order named.
 #include "base/Abstract_Qel_Unit.h"
-#include "kova/Kova_Factory.h"
+#include "base/Unit_Factory.h"
 #include "operator/ViewUtil.h"
 #include "util/uIPUtils.h"
 #include "wire/Byte_Order.h"
@@ -18,7 +18,7 @@ struct OddInput {
     bool Sendable;            // ParseIPv4Text, four fields
     uint32_t SendHostOrder;   // ... its value in host order
     const char* Normalised;   // NormaliseIPAddress
-    const char* FactoryText;  // TKova_Factory::NormaliseAddressText
+    const char* FactoryText;  // TUnit_Factory::NormaliseAddressText
     uint32_t SortKey;         // TViewUtil::AddressSortKey
 };
 
@@ -48,7 +48,7 @@ TEST(OneAddressReader, OddInputsAcrossEveryFunction)
         EXPECT_EQ(four.Valid, c.Sendable);
         EXPECT_EQ(four.HostOrder(), c.SendHostOrder);
         EXPECT_EQ(NormaliseIPAddress(c.Text), c.Normalised);
-        EXPECT_EQ(TKova_Factory::NormaliseAddressText(c.Text), c.FactoryText);
+        EXPECT_EQ(TUnit_Factory::NormaliseAddressText(c.Text), c.FactoryText);
         EXPECT_EQ(TViewUtil::AddressSortKey(QString::fromLatin1(c.Text)), c.SortKey);
     }
 }

@@ -11,7 +11,7 @@
 
 #include "base/Computer.h"
 #include "util/Console.h"
-#include "kova/Kova_Factory.h"
+#include "base/Unit_Factory.h"
 #include "platform/Tick_Source.h"
 #include "platform/Wait_Helper.h"
 #include "wire/Unit_Messages.h"
@@ -124,7 +124,7 @@ QUdpSocket* TAbstractQelUnit::SharedClientSocket()
     return g_sharedClient.data();
 }
 
-void TAbstractQelUnit::InitialiseUnit(TKova_Factory* factory)
+void TAbstractQelUnit::InitialiseUnit(TUnit_Factory* factory)
 {
     m_factory = factory;
     auto* rng = QRandomGenerator::global();

@@ -29,7 +29,7 @@
 
 class QUdpSocket;
 class TComputer;
-class TKova_Factory;
+class TUnit_Factory;
 class TAbstractQelUnit;
 class ISipUnitOperations;
 class TUnitStatusObservers;
@@ -116,10 +116,10 @@ public:
     ~TAbstractQelUnit() override;
 
     // ---- Life cycle -------------------------------------------------------
-    void InitialiseUnit(TKova_Factory* factory);
+    void InitialiseUnit(TUnit_Factory* factory);
     void AttachToComputer(TComputer* computer, bool registerUnit);
     TComputer* Computer() const { return m_computer; }
-    TKova_Factory* Kova_Factory() const { return m_factory; }
+    TUnit_Factory* Kova_Factory() const { return m_factory; }
     void SetAddressChangedCallback(TUnitAddressChanged callback) { m_addressChanged = std::move(callback); }
     bool HasAddressChangedCallback() const { return bool(m_addressChanged); }
     bool Destroying() const { return m_destroying; }
@@ -652,7 +652,7 @@ protected:
 
     TQelUnitType m_unitType;
     TComputer* m_computer = nullptr;
-    TKova_Factory* m_factory = nullptr;
+    TUnit_Factory* m_factory = nullptr;
     TUnitAddressChanged m_addressChanged;
     bool m_destroying = false;
     bool m_broadcastTarget = false;

@@ -2,7 +2,7 @@
 #include "base/Abstract_Qel_Unit.h"
 #include "base/Unit_Class_Table.h"
 
-#include "kova/Kova_Factory.h"
+#include "base/Unit_Factory.h"
 
 void TAbstractQelUnit::Select()
 {

@@ -2,7 +2,7 @@
 // every model shares.
 #include "base/Abstract_Qel_Unit.h"
 
-#include "kova/Kova_Factory.h"
+#include "base/Unit_Factory.h"
 #include "platform/Tick_Source.h"
 #include "platform/Wait_Helper.h"
 #include "util/Console.h"

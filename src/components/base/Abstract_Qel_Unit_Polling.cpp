@@ -4,7 +4,7 @@
 #include "base/Unit_Class_Table.h"
 
 #include "util/Console.h"
-#include "kova/Kova_Factory.h"
+#include "base/Unit_Factory.h"
 #include "platform/Tick_Source.h"
 #include "wire/Unit_Messages.h"
 #include "platform/Wait_Helper.h"

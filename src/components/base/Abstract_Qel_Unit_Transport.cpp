@@ -6,7 +6,7 @@
 #include "base/Computer.h"
 #include "base/Host_Name_Cache.h"
 #include "util/Console.h"
-#include "kova/Kova_Factory.h"
+#include "base/Unit_Factory.h"
 #include "platform/Tick_Source.h"
 #include "platform/Wait_Helper.h"
 #include "wire/Unit_Messages.h"

@@ -2,7 +2,7 @@
 
 #include "util/Console.h"
 #include "util/uIPUtils.h"
-#include "kova/Kova_Factory.h"
+#include "base/Unit_Factory.h"
 #include "platform/Tick_Source.h"
 
 #include <QNetworkInterface>

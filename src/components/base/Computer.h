@@ -16,7 +16,7 @@
 #include <memory>
 
 class QUdpSocket;
-class TKova_Factory;
+class TUnit_Factory;
 struct sockaddr_in;
 
 class TComputer : public THierarchical_Render {
@@ -56,8 +56,8 @@ public:
     void SetShortDescription(const QByteArray& v) { m_shortDescription = v; }
     QByteArray ActualPrimaryIPAddress();
     QByteArray LastPrimaryIPAddress() const { return m_primaryAddress; }
-    TKova_Factory* KovaFactory() const { return m_factory; }
-    void SetKovaFactory(TKova_Factory* f) { m_factory = f; }
+    TUnit_Factory* KovaFactory() const { return m_factory; }
+    void SetKovaFactory(TUnit_Factory* f) { m_factory = f; }
 
     // Address index.
     void RegisterUnit(TAbstractQelUnit* unit);
@@ -138,7 +138,7 @@ private:
     QByteArray m_ipAddress;
     QByteArray m_shortDescription;
     QByteArray m_primaryAddress;
-    TKova_Factory* m_factory = nullptr;
+    TUnit_Factory* m_factory = nullptr;
     QUdpSocket* m_replySocket = nullptr;
     QUdpSocket* m_emulatorSocket = nullptr;
     QByteArray m_serverError;

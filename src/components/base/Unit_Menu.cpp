@@ -1,7 +1,7 @@
 #include "base/Unit_Menu.h"
 
 #include "base/Abstract_Qel_Unit.h"
-#include "kova/Kova_Factory.h"
+#include "base/Unit_Factory.h"
 #include "platform/Process_Runner.h"
 #include "platform/Wait_Helper.h"
 #include "util/Console.h"
@@ -77,7 +77,7 @@ TUnitMenuUi& UnitMenuUi()
     return ui;
 }
 
-void DeleteUnitAndSelectNext(TKova_Factory& factory, TAbstractQelUnit* unit)
+void DeleteUnitAndSelectNext(TUnit_Factory& factory, TAbstractQelUnit* unit)
 {
     TAbstractQelUnit* next = nullptr;
     for (int i = 0; i < factory.Kova_Unit_Count() && !next; ++i)

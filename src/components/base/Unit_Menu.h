@@ -12,7 +12,7 @@
 #include <functional>
 
 class TAbstractQelUnit;
-class TKova_Factory;
+class TUnit_Factory;
 
 enum class TUnitCommand { None, SignIn, SignOut, Rename, Backup, Restore, Reboot, Delete, SimulateAlarm, Identify };
 
@@ -72,7 +72,7 @@ TUnitMenuUi& UnitMenuUi();
 
 // Deletes a unit (with its in-band children) and makes the first other unit
 // of the factory's table, when one is left, the current one.
-void DeleteUnitAndSelectNext(TKova_Factory& factory, TAbstractQelUnit* unit);
+void DeleteUnitAndSelectNext(TUnit_Factory& factory, TAbstractQelUnit* unit);
 
 // ---- Configuration tool ----------------------------------------------------------
 

@@ -3,7 +3,7 @@
 #include "base/Computer.h"
 #include "hierarchy/Branch_Object.h"
 #include "hierarchy/Hierarchy_Nodes.h"
-#include "kova/Kova_Factory.h"
+#include "base/Unit_Factory.h"
 #include "platform/Wait_Helper.h"
 #include "util/Console.h"
 
@@ -283,7 +283,7 @@ TDB_Hierarchy_Store::TLevelsView TDB_Hierarchy_Store::LevelsView(const QByteArra
     return view;
 }
 
-QByteArray TDB_Hierarchy_Store::WrongModelReport(const TKova_Factory& units)
+QByteArray TDB_Hierarchy_Store::WrongModelReport(const TUnit_Factory& units)
 {
     QByteArray lines;
     int listed = 0;

@@ -19,7 +19,7 @@
 class TBranch_Factory;
 class TComputer;
 class THierarchy_Nodes;
-class TKova_Factory;
+class TUnit_Factory;
 
 struct THierarchyConfig {
     qint32 ID = -1;
@@ -31,7 +31,7 @@ struct THierarchyConfig {
 struct THierarchyDBHost {
     THierarchy_Nodes* Engine = nullptr;
     TBranch_Factory* Branches = nullptr;
-    TKova_Factory* Units = nullptr;
+    TUnit_Factory* Units = nullptr;
     TComputer* Computer = nullptr;
     QString GraphicsFolder; // ends in '/'
     std::function<void()> Beep;
@@ -86,7 +86,7 @@ public:
 
     // The lines of the wrong-model warning (empty when every unit is the
     // model it was stored as).
-    static QByteArray WrongModelReport(const TKova_Factory& units);
+    static QByteArray WrongModelReport(const TUnit_Factory& units);
     // A stored picture name that may become a file name: no separator, no
     // "." or "..", no control character.
     static bool IsPlainPictureName(const QByteArray& name);

@@ -4,7 +4,7 @@
 #include "cassedo_tallisar/CassedoTallisar.h"
 #include "util/Console.h"
 #include "settings/KCS_Global.h"
-#include "kova/Kova_Factory.h"
+#include "base/Unit_Factory.h"
 
 #include <QPointer>
 #include <algorithm>

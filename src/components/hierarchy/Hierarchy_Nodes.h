@@ -15,7 +15,7 @@
 
 class QObject;
 
-class TKova_Factory;
+class TUnit_Factory;
 class TBranch_Factory;
 class TBranchObj;
 
@@ -36,8 +36,8 @@ public:
 
     void SetRootNode(THierarchical_Render* node) { m_root = node; }
     THierarchical_Render* RootNode() const { return m_root; }
-    void SetUnitFactory(TKova_Factory* factory) { m_unitFactory = factory; }
-    TKova_Factory* UnitFactory() const { return m_unitFactory; }
+    void SetUnitFactory(TUnit_Factory* factory) { m_unitFactory = factory; }
+    TUnit_Factory* UnitFactory() const { return m_unitFactory; }
     void SetBranchFactory(TBranch_Factory* factory) { m_branchFactory = factory; }
     TBranch_Factory* BranchFactory() const { return m_branchFactory; }
     bool DesignMode() const;
@@ -124,7 +124,7 @@ private:
     // Context of the connections that forget a node freed elsewhere.
     std::unique_ptr<QObject> m_context;
     THierarchical_Render* m_root = nullptr;
-    TKova_Factory* m_unitFactory = nullptr;
+    TUnit_Factory* m_unitFactory = nullptr;
     TBranch_Factory* m_branchFactory = nullptr;
     int m_numberOfLevels = 1;
     QString m_levelNames[MaxLevelNames];

@@ -7,7 +7,7 @@
 #include "base/Computer_Factory.h"
 #include "util/Console.h"
 #include "settings/KCS_Global.h"
-#include "kova/Kova_Factory.h"
+#include "base/Unit_Factory.h"
 #include "stores/Log_Object_Global.h"
 #include "xml/XMLWorks2.h"
 
@@ -267,7 +267,7 @@ public:
 
 // ---- Set-up -------------------------------------------------------------------------
 
-void TXML_Configuration::Init(TComputer_Factory* computerFactory, TKova_Factory* unitFactory, TLog* eventLog,
+void TXML_Configuration::Init(TComputer_Factory* computerFactory, TUnit_Factory* unitFactory, TLog* eventLog,
     TBranch_Factory* branchFactory)
 {
     m_computerFactory = computerFactory;
@@ -319,7 +319,7 @@ QByteArray GroupText(TAbstractQelUnit* unit)
     return unit->CanJoinAutoBackupGroup() && group >= 0 ? QByteArray::number(group) : QByteArray();
 }
 
-void FillGroups(TQelUnit_XML_Object& root, TKova_Factory& factory)
+void FillGroups(TQelUnit_XML_Object& root, TUnit_Factory& factory)
 {
     for (int i = 0; i < factory.AutoBackupGroupCount(); ++i) {
         const QByteArray line = factory.AutoBackupGroupLine(i);

@@ -15,7 +15,7 @@
 #include <functional>
 
 class TComputer_Factory;
-class TKova_Factory;
+class TUnit_Factory;
 class TBranch_Factory;
 class TLog;
 
@@ -43,7 +43,7 @@ public:
     TXML_Configuration() = default;
     virtual ~TXML_Configuration() = default;
 
-    void Init(TComputer_Factory* computerFactory, TKova_Factory* unitFactory, TLog* eventLog,
+    void Init(TComputer_Factory* computerFactory, TUnit_Factory* unitFactory, TLog* eventLog,
         TBranch_Factory* branchFactory);
     void SetGeometry(int left, int top, int width, int height, bool viewModeAsRacks);
 
@@ -97,7 +97,7 @@ private:
     void MarkDamaged(TProfileLoadResult& result, const QByteArray& reason);
 
     TComputer_Factory* m_computerFactory = nullptr;
-    TKova_Factory* m_unitFactory = nullptr;
+    TUnit_Factory* m_unitFactory = nullptr;
     TLog* m_eventLog = nullptr;
     TBranch_Factory* m_branchFactory = nullptr;
     int m_left = 0;

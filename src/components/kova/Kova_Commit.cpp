@@ -12,13 +12,13 @@ namespace {
 
 const char* const ClosingSentence = "Please correct these errors or revert to a last known good configuration...";
 
-bool Refuse(TKova_Commit_Host& host, TKova_Box kind, bool beep, const QByteArray& text)
+bool Refuse(TKova_Commit_Host& host, TUnit_Box kind, bool beep, const QByteArray& text)
 {
     host.Show({ kind, beep, text });
     return false;
 }
 
-bool Ask(TKova_Commit_Host& host, TKova_Box kind, bool beep, const QByteArray& text)
+bool Ask(TKova_Commit_Host& host, TUnit_Box kind, bool beep, const QByteArray& text)
 {
     return host.Show({ kind, beep, text });
 }
@@ -57,7 +57,7 @@ bool NtpServerTextAccepted(const QByteArray& text)
 int RunChecks(TKova_Card_Model& model, int slot, bool confirm, TKova_Commit_Host& host)
 {
     if (host.IsEmulated()) {
-        Refuse(host, TKova_Box::Error, false,
+        Refuse(host, TUnit_Box::Error, false,
             "This unit is emulated and therefore you cannot commit any changes to it.");
         return 1;
     }
@@ -66,18 +66,18 @@ int RunChecks(TKova_Card_Model& model, int slot, bool confirm, TKova_Commit_Host
     if (haveMcu && !SameIPAddress(mcu.IPAddress, host.UnitAddress())) {
         const QByteArray error = CheckIPAddressText(mcu.IPAddress);
         if (!error.isEmpty())
-            return Refuse(host, TKova_Box::Warning, true, "Unit IP Address invalid: " + error), 2;
+            return Refuse(host, TUnit_Box::Warning, true, "Unit IP Address invalid: " + error), 2;
         if (IsSubnetBroadcastAddress(mcu.IPAddress, mcu.SubnetMask))
-            return Refuse(host, TKova_Box::Warning, true,
+            return Refuse(host, TUnit_Box::Warning, true,
                        "Unit IP Address cannot be set to the subnet broadcast address"),
                    2;
         if (IsSubnetIdentifierAddress(mcu.IPAddress, mcu.SubnetMask))
-            return Refuse(host, TKova_Box::Warning, true,
+            return Refuse(host, TUnit_Box::Warning, true,
                        "Unit IP Address cannot be set to the subnet identifier address"),
                    2;
     }
     if (haveMcu && host.AddressInUseByOtherUnit(mcu.IPAddress))
-        return Refuse(host, TKova_Box::Error, true,
+        return Refuse(host, TUnit_Box::Error, true,
                    "Configuration changes cannot be applied, because a Unit with the new IP Address: \r\n"
                        + mcu.IPAddress + " already exists in the Family Tree"),
                3;
@@ -88,7 +88,7 @@ int RunChecks(TKova_Card_Model& model, int slot, bool confirm, TKova_Commit_Host
             { "secondary", &mcu.NtpServer2 } };
         for (const auto& [which, text] : servers) {
             if (!NtpServerTextAccepted(*text))
-                return Refuse(host, TKova_Box::Error, true,
+                return Refuse(host, TUnit_Box::Error, true,
                            QByteArray("NTP Server (") + which + ") \"" + *text
                                + "\" is not an IP address. The unit takes NTP servers as IP addresses only "
                                  "(for example 192.168.1.10), not host names."),
@@ -96,12 +96,12 @@ int RunChecks(TKova_Card_Model& model, int slot, bool confirm, TKova_Commit_Host
         }
     }
     if (haveMcu && mcu.AutoBackup && mcu.AutoBackupPrimaryPreset == mcu.AutoBackupBackupPreset
-        && !Ask(host, TKova_Box::ConfirmationYesNo, true,
+        && !Ask(host, TUnit_Box::ConfirmationYesNo, true,
             "E1/T1 Auto backup is configured to use the same preset as both primary and backup. Are you sure you "
             "want to continue?"))
         return 4;
     if (slot == 9 && model.NewPasswordPending && model.NewUnitPassword != model.NewUnitPasswordConfirmation)
-        return Refuse(host, TKova_Box::Error, true,
+        return Refuse(host, TUnit_Box::Error, true,
                    "Unit password confirmation failed. The two entered passwords do not match."),
                5;
     if (IsIPSlot(model, slot)) {
@@ -117,7 +117,7 @@ int RunChecks(TKova_Card_Model& model, int slot, bool confirm, TKova_Commit_Host
                 for (int i = 0; i < 3; ++i) {
                     const QByteArray error = CheckIPAddressText(*texts[i]);
                     if (!error.isEmpty())
-                        return Refuse(host, TKova_Box::Warning, true,
+                        return Refuse(host, TUnit_Box::Warning, true,
                                    heads[i] + QByteArray::number(slot) + " are incorrect. Validator reported \""
                                        + error + "\""),
                                6;
@@ -125,28 +125,28 @@ int RunChecks(TKova_Card_Model& model, int slot, bool confirm, TKova_Commit_Host
             }
         }
         if (!SipServerAddressValid(host.SipServerRecord(slot)))
-            return Refuse(host, TKova_Box::Error, true, "SIP Server Address is invalid"), 7;
+            return Refuse(host, TUnit_Box::Error, true, "SIP Server Address is invalid"), 7;
         const QByteArrayList users = host.SipUserErrors(slot);
         if (!users.isEmpty())
-            return Refuse(host, TKova_Box::Error, true,
+            return Refuse(host, TUnit_Box::Error, true,
                        ListText("Could not commmt the SIP users to the IP transport card due to the following "
                                 "reasons : ",
                            users)),
                    8;
         const QByteArrayList ports = host.PortRangeErrors(slot);
         if (!ports.isEmpty())
-            return Refuse(host, TKova_Box::Error, true,
+            return Refuse(host, TUnit_Box::Error, true,
                        ListText("Could not commmt the dynamic port ranges to the IP transport card due to the "
                                 "following reasons : ",
                            ports)),
                    9;
     }
     if (slot == 9 && model.NewPasswordPending
-        && !Ask(host, TKova_Box::WarningYesNo, false,
+        && !Ask(host, TUnit_Box::WarningYesNo, false,
             "Please ensure you are using a secure network link before configuring the unit password. Continue?"))
         return 10;
     if (haveMcu && mcu.UnitName != host.LastReceivedUnitName()
-        && !Ask(host, TKova_Box::WarningYesNo, false,
+        && !Ask(host, TUnit_Box::WarningYesNo, false,
             "Changing the unit name should only be done when absolutely necessary as it effects many areas "
             "including Logging, Alarms etc. Continue?"))
         return 11;
@@ -154,12 +154,12 @@ int RunChecks(TKova_Card_Model& model, int slot, bool confirm, TKova_Commit_Host
         && TKova_Card_Model::IsCodecCardType(model.GetCardType(slot))) {
         if (const TKova_Codec_Configuration* codec = model.GetCodecConfiguration(slot)) {
             if (codec->SilenceTimeout > 65535)
-                return Refuse(host, TKova_Box::Error, true,
+                return Refuse(host, TUnit_Box::Error, true,
                            "The silence detect timeout is too high. Maximum allowed is 18 hours, 12 minutes and 15 "
                            "seconds"),
                        12;
             if (codec->SilenceTimeout < 4)
-                return Refuse(host, TKova_Box::Error, true,
+                return Refuse(host, TUnit_Box::Error, true,
                            "The silence detect timeout can have a minimum value of 4 seconds"),
                        12;
         }
@@ -168,17 +168,17 @@ int RunChecks(TKova_Card_Model& model, int slot, bool confirm, TKova_Commit_Host
         const TKova_Codec_Configuration* codec = model.GetCodecConfiguration(1);
         if (codec && codec->PhaseLock) {
             if (!model.IsCardPresent(2) || !model.IsCardPresent(3))
-                return Refuse(host, TKova_Box::Error, true,
+                return Refuse(host, TUnit_Box::Error, true,
                            "Cannot enable phase lock as three cards are not available in slots one, two and three."),
                        13;
             if (model.GetCardType(1) != model.GetCardType(2) || model.GetCardType(1) != model.GetCardType(3))
-                return Refuse(host, TKova_Box::Error, true,
+                return Refuse(host, TUnit_Box::Error, true,
                            "Cannot enable phase lock as the cards in slots one, two and three are not of the same "
                            "type."),
                        13;
         }
     }
-    if (confirm && !Ask(host, TKova_Box::InformationYesNo, false, "Are you sure you wish to change the configuration?"))
+    if (confirm && !Ask(host, TUnit_Box::InformationYesNo, false, "Are you sure you wish to change the configuration?"))
         return 14;
     return 0;
 }

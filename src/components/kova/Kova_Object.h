@@ -17,6 +17,7 @@
 #include "kova/Kova_Messages.h"
 #include "stores/PktQObj.h"
 #include "base/Unit_Model_Base.h"
+#include "base/Unit_View.h"
 
 #include <QDateTime>
 #include <QTimer>
@@ -24,7 +25,7 @@
 #include <functional>
 #include <memory>
 
-class TKova_Factory;
+class TUnit_Factory;
 class TKova;
 class TKova_Sip;
 
@@ -46,11 +47,12 @@ enum class TKova_IP_Event {
     SipStatistics,   // the SIP call states of the card's streams
 };
 
-// What the unit asks of its open configuration window and front panel. The
-// unit holds at most one view; without one every display step is skipped.
-class TKova_View {
+// What a Kova rack asks of its open configuration window and front panel
+// beyond what every unit asks (IUnit_View). A configuration reply there is
+// a card's, the control card's preset state or, with CountersOnly, an E1/T1
+// card's performance counters.
+class TKova_View : public IUnit_View {
 public:
-    virtual ~TKova_View() = default;
     // The slot of the front panel's selected tile (0: none selected).
     virtual int SelectedSlot() const = 0;
     // Selects a tile; the window shows that card's panel.
@@ -62,7 +64,6 @@ public:
     virtual void ShowStatus(TKova_Status_Panel, int /*slot*/) { }
     // The front panel's own copy of the wire records; it repaints.
     virtual void StatusReceived(const TKova_Wire_Status&) { }
-    virtual void UnitTimeReceived(const QDateTime&) { }
     virtual void SetAutoClearAlarms(bool) { }
     // A card has gone: the panel forgets its block and, when its tile was
     // selected, selects the control card.
@@ -70,21 +71,11 @@ public:
     virtual void RedrawTile(int /*slot*/) { }
     virtual void SetPhaseLockEnabled(bool) { }
     virtual void PresetNamesRetrievedChanged() { }
-    virtual void SetBounds(int /*left*/, int /*top*/, int /*width*/, int /*height*/) { }
-    virtual void RemoteLockDetected() { }
     // An edit marked the slot changed: its configure and revert buttons
     // are shown over its tile.
     virtual void ShowSlotButtons(int /*slot*/) { }
     // The slot's settings were sent or refreshed: its buttons go.
     virtual void HideSlotButtons(int /*slot*/) { }
-    // A configuration reply (or the control card's preset state, or, with
-    // CountersOnly, an E1/T1 card's performance counters) for the slot was
-    // stored: a window showing that slot fills it again.
-    virtual void ConfigurationReceived(int /*slot*/, bool /*countersOnly*/) { }
-    // Brings the open window to the front.
-    virtual void ShowWindow() { }
-    // Closes the window (it detaches itself through TKova::DetachView).
-    virtual void Close() { }
     // An IP card (slot 7 or 8) sent something its panel shows.
     virtual void IPCardEvent(TKova_IP_Event, int /*slot*/) { }
 };
@@ -402,9 +393,9 @@ public:
     std::function<QByteArrayList(int slot)> PortRangeErrors;
     // The unit's open window asks the operator here; answers Yes for the
     // boxes without a question. Empty: the unit factory's commit prompt
-    // asks (TKova_Factory::SetCommitPrompt); with neither, questions are
+    // asks (TUnit_Factory::SetCommitPrompt); with neither, questions are
     // answered No.
-    std::function<bool(const TKova_Commit_Prompt&)> OnCommitPrompt;
+    std::function<bool(const TUnit_Commit_Prompt&)> OnCommitPrompt;
     // The card reprogramming dialog and the batch firmware update.
     static std::function<void(TKova* unit, int slot, int status, int attempt, int percent)> OnCardResult;
     // The operator pressed cancel in the upload's progress window.

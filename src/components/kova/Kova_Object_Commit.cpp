@@ -4,7 +4,7 @@
 #include "kova/Kova_Object.h"
 
 #include "util/Console.h"
-#include "kova/Kova_Factory.h"
+#include "base/Unit_Factory.h"
 #include "platform/Wait_Helper.h"
 
 namespace {
@@ -20,7 +20,7 @@ public:
     QByteArray UnitAddress() const override { return m_unit.IPAddress(); }
     bool AddressInUseByOtherUnit(const QByteArray& address) const override
     {
-        TKova_Factory* factory = m_unit.Kova_Factory();
+        TUnit_Factory* factory = m_unit.Kova_Factory();
         TAbstractQelUnit* other = factory ? factory->FindUnitMatchingIPAddress(address) : nullptr;
         return other && other != &m_unit;
     }
@@ -33,13 +33,13 @@ public:
     {
         return m_unit.PortRangeErrors ? m_unit.PortRangeErrors(slot) : QByteArrayList();
     }
-    bool Show(const TKova_Commit_Prompt& prompt) override
+    bool Show(const TUnit_Commit_Prompt& prompt) override
     {
         // The unit's own window asks first, then the factory's owner (the
         // main window); a question nobody can ask is answered No.
         if (m_unit.OnCommitPrompt)
             return m_unit.OnCommitPrompt(prompt);
-        if (const TKova_Factory* factory = m_unit.Kova_Factory())
+        if (const TUnit_Factory* factory = m_unit.Kova_Factory())
             return factory->ShowCommitPrompt(&m_unit, prompt);
         return UnansweredCommitPrompt(m_unit.IPAddress(), prompt);
     }

@@ -9,6 +9,7 @@
 // Decoders never change the output record when the block is malformed;
 // encoders produce no block when a record value does not fit its field.
 #include "kova/Kova_Wire.h"
+#include "tsa/TSA_Slot_Map.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -43,16 +44,6 @@ struct TKova_Bus_Assignment {
     bool operator==(const TKova_Bus_Assignment&) const = default;
 };
 
-// One time slot of an E1/T1 time-slot map, three bytes as the card keeps
-// them: byte 0 the flags and GPI number, byte 1 the group and aux bits,
-// byte 2 the owner.
-struct TTSA_Slot_Entry {
-    uint8_t Flags = 0;
-    uint8_t Group = 0;
-    uint8_t Owner = 0;
-    bool operator==(const TTSA_Slot_Entry&) const = default;
-};
-using TTSA_Slot_Map = std::array<TTSA_Slot_Entry, 32>;
 
 // ---- Records -----------------------------------------------------------------
 

@@ -1,6 +1,6 @@
 #include "operator_tools/Log_Devices.h"
 
-#include "kova/Kova_Factory.h"
+#include "base/Unit_Factory.h"
 #include "operator_tools/Active_Connections.h"
 
 const char* const kActiveConnectionDownloadQuestion =
@@ -22,7 +22,7 @@ QList<TDevice_Entry> Devices(const TLog& log)
 
 } // namespace
 
-QList<TDevice_Entry> BuildDatabaseDevices(TLog& log, TKova_Factory* factory)
+QList<TDevice_Entry> BuildDatabaseDevices(TLog& log, TUnit_Factory* factory)
 {
     log.BuildDBDeviceList([factory](const QByteArray& address, QByteArray& description, quint8& unitType) {
         TAbstractQelUnit* unit = factory ? factory->FindUnitByIPAddress(address) : nullptr;
@@ -41,7 +41,7 @@ QList<TDevice_Entry> BuildStoreDevices(TLog& log)
     return Devices(log);
 }
 
-QList<TDevice_Entry> InBandChildDevices(TKova_Factory* factory, const QByteArray& address)
+QList<TDevice_Entry> InBandChildDevices(TUnit_Factory* factory, const QByteArray& address)
 {
     QList<TDevice_Entry> children;
     TAbstractQelUnit* master = factory && !address.isEmpty() ? factory->FindUnitByIPAddress(address) : nullptr;
@@ -58,7 +58,7 @@ QList<TDevice_Entry> InBandChildDevices(TKova_Factory* factory, const QByteArray
     return children;
 }
 
-QList<TAbstractQelUnit*> AllowLogDownloads(TKova_Factory* factory, const TInConnection& inConnection)
+QList<TAbstractQelUnit*> AllowLogDownloads(TUnit_Factory* factory, const TInConnection& inConnection)
 {
     QList<TAbstractQelUnit*> active;
     if (!factory)

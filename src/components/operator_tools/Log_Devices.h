@@ -8,18 +8,18 @@
 #include <functional>
 
 class TAbstractQelUnit;
-class TKova_Factory;
+class TUnit_Factory;
 
 // The event log's database device list (UNITS_LOGGING through the database
 // query the database module installed): the local machine first, then the
 // logged units the factory knows, with their description and unit type.
-QList<TDevice_Entry> BuildDatabaseDevices(TLog& log, TKova_Factory* factory);
+QList<TDevice_Entry> BuildDatabaseDevices(TLog& log, TUnit_Factory* factory);
 // The store's device list (distinct devices of the log, newest first).
 QList<TDevice_Entry> BuildStoreDevices(TLog& log);
 
 // The in-band children of the unit at the address (exact text), each as a
 // device with no address, the child's description and in-band serial.
-QList<TDevice_Entry> InBandChildDevices(TKova_Factory* factory, const QByteArray& address);
+QList<TDevice_Entry> InBandChildDevices(TUnit_Factory* factory, const QByteArray& address);
 
 // Log downloads over a unit's audio link can disturb a call in progress.
 // Every unit of the families that download that way is allowed to download
@@ -27,7 +27,7 @@ QList<TDevice_Entry> InBandChildDevices(TKova_Factory* factory, const QByteArray
 // active-connection rule table decides). inConnection replaces the rule in
 // tests.
 using TInConnection = std::function<bool(TAbstractQelUnit& unit)>;
-QList<TAbstractQelUnit*> AllowLogDownloads(TKova_Factory* factory, const TInConnection& inConnection = {});
+QList<TAbstractQelUnit*> AllowLogDownloads(TUnit_Factory* factory, const TInConnection& inConnection = {});
 // The operator did not confirm: those units skip the download.
 void ForbidLogDownloads(const QList<TAbstractQelUnit*>& units);
 extern const char* const kActiveConnectionDownloadQuestion;

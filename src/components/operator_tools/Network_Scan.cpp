@@ -5,7 +5,7 @@
 #include "base/Computer_Factory.h"
 #include "base/Unit_Class_Table.h"
 #include "hierarchy/Branch_Object.h"
-#include "kova/Kova_Factory.h"
+#include "base/Unit_Factory.h"
 #include "platform/Wait_Helper.h"
 #include "settings/KCS_Global.h"
 #include "util/Console.h"
@@ -59,7 +59,7 @@ TScanPlacement RandomScanPlacement(int windowWidth, int clientHeight)
     return p;
 }
 
-TNetwork_Scan::TNetwork_Scan(TComputer_Factory* computers, TKova_Factory* units, QObject* owner)
+TNetwork_Scan::TNetwork_Scan(TComputer_Factory* computers, TUnit_Factory* units, QObject* owner)
     : QObject(owner), m_computers(computers), m_units(units)
 {
 }

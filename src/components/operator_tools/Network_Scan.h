@@ -14,7 +14,7 @@
 class TAbstractQelUnit;
 class TBranchObj;
 class TComputer_Factory;
-class TKova_Factory;
+class TUnit_Factory;
 
 // The start address check of the scan: four fields of digits only, each at
 // most 255, not all 0, and not a loopback (127.x) address.
@@ -37,7 +37,7 @@ TScanPlacement RandomScanPlacement(int windowWidth, int clientHeight);
 class TNetwork_Scan : public QObject {
     Q_OBJECT
 public:
-    TNetwork_Scan(TComputer_Factory* computers, TKova_Factory* units, QObject* owner = nullptr);
+    TNetwork_Scan(TComputer_Factory* computers, TUnit_Factory* units, QObject* owner = nullptr);
     ~TNetwork_Scan() override;
 
     // 0: the probe is a Kova; any other value a Cassedo.
@@ -79,7 +79,7 @@ public:
 
 private:
     TComputer_Factory* m_computers;
-    TKova_Factory* m_units;
+    TUnit_Factory* m_units;
     QPointer<TBranchObj> m_site;
     quint8 m_scanMode = 2;
     bool m_lan = true;

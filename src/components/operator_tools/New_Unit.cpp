@@ -4,7 +4,7 @@
 #include "base/Computer.h"
 #include "base/Computer_Factory.h"
 #include "hierarchy/Branch_Object.h"
-#include "kova/Kova_Factory.h"
+#include "base/Unit_Factory.h"
 #include "kova/Kova_Object.h"
 #include "operator_tools/Network_Scan.h"
 #include "util/uIPUtils.h"
@@ -71,7 +71,7 @@ QByteArray NewUnitPrefill(const QByteArray& remembered)
     return out;
 }
 
-TNewUnitOutcome NewUnitAdd(const QByteArray& rawAddress, int radioItem, bool editEnabled, const TKova_Factory& units,
+TNewUnitOutcome NewUnitAdd(const QByteArray& rawAddress, int radioItem, bool editEnabled, const TUnit_Factory& units,
     const TNewUnitHost& host)
 {
     TNewUnitOutcome out;
@@ -135,7 +135,7 @@ TNewUnitOutcome NewUnitAdd(const QByteArray& rawAddress, int radioItem, bool edi
     return out;
 }
 
-TAbstractQelUnit* AddNewUnit(TKova_Factory& units, TComputer_Factory* computers, TQelUnitType model,
+TAbstractQelUnit* AddNewUnit(TUnit_Factory& units, TComputer_Factory* computers, TQelUnitType model,
     const QByteArray& address, TBranchObj* parent, const TEmulatedRackCards* cards, int windowWidth,
     int clientHeight, QByteArray* error)
 {

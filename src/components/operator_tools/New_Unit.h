@@ -11,7 +11,7 @@
 class TAbstractQelUnit;
 class TBranchObj;
 class TComputer_Factory;
-class TKova_Factory;
+class TUnit_Factory;
 
 // The texts of the model choice: item 0 "Autodetect", item k (1..12) the
 // model of ordinal k - 1.
@@ -45,7 +45,7 @@ struct TNewUnitOutcome {
 // allowed), refuses an address already in the profile, then detects or
 // confirms the model. EditEnabled is false while only the emulated unit may
 // be added.
-TNewUnitOutcome NewUnitAdd(const QByteArray& address, int radioItem, bool editEnabled, const TKova_Factory& units,
+TNewUnitOutcome NewUnitAdd(const QByteArray& address, int radioItem, bool editEnabled, const TUnit_Factory& units,
     const TNewUnitHost& host);
 
 // The cards an emulated rack may be given: slots 1 to 6 the audio list,
@@ -71,6 +71,6 @@ struct TEmulatedRackCards {
 // view), placed at random in a window of the given size, with the cards
 // when Cards is given. Error gets the message when the factory cannot
 // create the model. The access rule of adding units is checked here.
-TAbstractQelUnit* AddNewUnit(TKova_Factory& units, TComputer_Factory* computers, TQelUnitType model,
+TAbstractQelUnit* AddNewUnit(TUnit_Factory& units, TComputer_Factory* computers, TQelUnitType model,
     const QByteArray& address, TBranchObj* parent, const TEmulatedRackCards* cards, int windowWidth,
     int clientHeight, QByteArray* error);

@@ -2,7 +2,7 @@
 
 #include "base/Abstract_Qel_Unit.h"
 #include "base/Unit_Class_Table.h"
-#include "kova/Kova_Factory.h"
+#include "base/Unit_Factory.h"
 #include "settings/KCS_Global.h"
 
 namespace SyncClockTexts {
@@ -127,7 +127,7 @@ TClockSendReport SendUnitClocks(const QList<TAbstractQelUnit*>& units, const QDa
     return report;
 }
 
-TAbstractQelUnit* ListedUnit(const TKova_Factory* units, const QList<QPointer<TAbstractQelUnit>>& rows, int row)
+TAbstractQelUnit* ListedUnit(const TUnit_Factory* units, const QList<QPointer<TAbstractQelUnit>>& rows, int row)
 {
     TAbstractQelUnit* unit = row >= 0 && row < rows.size() ? rows[row].data() : nullptr;
     if (!units || !unit)

@@ -48,7 +48,7 @@ struct TClockSendReport {
 // the unit factory any more) is skipped by the caller.
 TClockSendReport SendUnitClocks(const QList<TAbstractQelUnit*>& units, const QDateTime& time);
 
-class TKova_Factory;
+class TUnit_Factory;
 // The unit a window row holds while it is still one of the factory's units,
 // nullptr once it has gone (a row never reaches a deleted unit).
-TAbstractQelUnit* ListedUnit(const TKova_Factory* units, const QList<QPointer<TAbstractQelUnit>>& rows, int row);
+TAbstractQelUnit* ListedUnit(const TUnit_Factory* units, const QList<QPointer<TAbstractQelUnit>>& rows, int row);

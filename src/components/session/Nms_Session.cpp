@@ -8,7 +8,7 @@
 #include "hierarchy/Branch_Object.h"
 #include "hierarchy/Hierarchy_Nodes.h"
 #include "hierarchy/XML_Configuration_Object.h"
-#include "kova/Kova_Factory.h"
+#include "base/Unit_Factory.h"
 #include "platform/System_Info.h"
 #include "platform/Wait_Helper.h"
 #include "stores/Alarm_Object_Global.h"
@@ -141,7 +141,7 @@ void TNms_Session::CreateHierarchy(TUser_Type userLevel, std::unique_ptr<TXML_Co
     m_computerFactory = std::make_unique<TComputer_Factory>();
     m_computerFactory->SetRenderEngine(m_model.get());
 
-    m_unitFactory = std::make_unique<TKova_Factory>();
+    m_unitFactory = std::make_unique<TUnit_Factory>();
     m_unitFactory->SetUserAccessLevel(userLevel);
     m_unitFactory->SetComputerFactory(m_computerFactory.get());
     m_unitFactory->SetRenderEngine(m_model.get());

@@ -23,7 +23,7 @@ class TBranch_Factory;
 class TComputer;
 class TComputer_Factory;
 class THierarchy_Nodes;
-class TKova_Factory;
+class TUnit_Factory;
 class TLog;
 class TXML_Configuration;
 struct TProfileLoadResult;
@@ -99,7 +99,7 @@ public:
     TAlarm* AlarmHistory() const { return m_alarmHistory.get(); }
     THierarchy_Nodes* Model() const { return m_model.get(); }
     TComputer_Factory* ComputerFactory() const { return m_computerFactory.get(); }
-    TKova_Factory* UnitFactory() const { return m_unitFactory.get(); }
+    TUnit_Factory* UnitFactory() const { return m_unitFactory.get(); }
     TBranch_Factory* BranchFactory() const { return m_branchFactory.get(); }
     TXML_Configuration* Profile() const { return m_profile.get(); }
     QList<TAbstractQelUnit*> Units() const;
@@ -114,7 +114,7 @@ private:
     std::unique_ptr<TAlarm> m_alarmHistory;
     std::unique_ptr<THierarchy_Nodes> m_model;
     std::unique_ptr<TComputer_Factory> m_computerFactory;
-    std::unique_ptr<TKova_Factory> m_unitFactory;
+    std::unique_ptr<TUnit_Factory> m_unitFactory;
     std::unique_ptr<TBranch_Factory> m_branchFactory;
     std::unique_ptr<TXML_Configuration> m_profile;
     bool m_profileLoaded = false;

@@ -30,16 +30,4 @@ uint8_t GetTimeSlotKind(const TTSA_Slot_Entry& entry, bool feature20)
     return kind;
 }
 
-int CodecOwnerRangeLength(const TKova_Codec_Configuration& codec)
-{
-    switch (codec.Algorithm) {
-    case 3: return codec.BandwidthMode == 13 ? 24 : 18;
-    case 4: return 30;
-    case 5: return (codec.CardType == 1 || codec.CardType == 2 || codec.CardType == 4 || codec.CardType == 5) ? 24 : 18;
-    case 6: return codec.BandwidthMode == 11 ? 20 : codec.BandwidthMode == 13 ? 30 : 18;
-    case 7: return 24; // whatever the mode
-    default: return 18;
-    }
-}
-
 } // namespace tsa

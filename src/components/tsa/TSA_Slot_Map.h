@@ -1,11 +1,21 @@
 #pragma once
 // The time-slot maps of an E1/T1 transport card: what one 3-byte entry
 // means, and who owns which owner numbers. The editor, the contribution
-// cards and the map previews of the Kova window all read the maps through
+// cards and the map previews of the unit windows all read the maps through
 // these rules.
-#include "kova/Kova_Records.h"
-
+#include <array>
 #include <cstdint>
+
+// One time slot of an E1/T1 time-slot map, three bytes as the card keeps
+// them: byte 0 the flags and GPI number, byte 1 the group and aux bits,
+// byte 2 the owner.
+struct TTSA_Slot_Entry {
+    uint8_t Flags = 0;
+    uint8_t Group = 0;
+    uint8_t Owner = 0;
+    bool operator==(const TTSA_Slot_Entry&) const = default;
+};
+using TTSA_Slot_Map = std::array<TTSA_Slot_Entry, 32>;
 
 namespace tsa {
 
@@ -41,7 +51,7 @@ inline int EntryOwner(const TTSA_Slot_Entry& entry)
     return entry.Owner < LineOneOwnerBase ? (entry.Owner & 0x7F) : entry.Owner;
 }
 
-// Indexes of the eight maps of TKova_E1T1_Configuration::SlotMaps.
+// Indexes of the eight maps an E1/T1 card keeps.
 enum TTSA_Map_Index : int {
     miLine1PrimaryTx = 0,
     miLine1PrimaryRx,
@@ -57,10 +67,5 @@ inline int MapIndex(int line, bool receive, bool alternate)
 {
     return (alternate ? 4 : 0) + (line == 2 ? 2 : 0) + (receive ? 1 : 0);
 }
-
-// How many owner numbers a codec card in the E1/T1 card's bus takes from
-// its slot's start (18, or more when its algorithm needs the next slot's
-// numbers as well; then that next slot is passed over).
-int CodecOwnerRangeLength(const TKova_Codec_Configuration& codec);
 
 } // namespace tsa

@@ -3,7 +3,7 @@
 
 #include "hierarchy/Branch_Object.h"
 #include "settings/KCS_Global.h"
-#include "kova/Kova_Factory.h"
+#include "base/Unit_Factory.h"
 #include "ui/hierarchy/Unit_Popup_Menu.h"
 
 #include <QApplication>

@@ -2,17 +2,17 @@
 
 #include "platform/System_Info.h"
 
-bool ShowCommitPromptBox(const TKova_Commit_Prompt& prompt, const TMessageBoxShow& show)
+bool ShowCommitPromptBox(const TUnit_Commit_Prompt& prompt, const TMessageBoxShow& show)
 {
     if (prompt.Beep)
         platform::Beep();
     QMessageBox::Icon icon = QMessageBox::Warning;
     switch (prompt.Kind) {
-    case TKova_Box::Error: icon = QMessageBox::Critical; break;
-    case TKova_Box::Warning:
-    case TKova_Box::WarningYesNo: icon = QMessageBox::Warning; break;
-    case TKova_Box::ConfirmationYesNo: icon = QMessageBox::Question; break;
-    case TKova_Box::InformationYesNo: icon = QMessageBox::Information; break;
+    case TUnit_Box::Error: icon = QMessageBox::Critical; break;
+    case TUnit_Box::Warning:
+    case TUnit_Box::WarningYesNo: icon = QMessageBox::Warning; break;
+    case TUnit_Box::ConfirmationYesNo: icon = QMessageBox::Question; break;
+    case TUnit_Box::InformationYesNo: icon = QMessageBox::Information; break;
     }
     const QString text = QString::fromLatin1(prompt.Text);
     if (!prompt.IsQuestion()) {

@@ -8,4 +8,4 @@
 using TMessageBoxShow = TMessageBoxFunction;
 
 // Beeps when the prompt asks for it; answers true for Yes and for a notice.
-bool ShowCommitPromptBox(const TKova_Commit_Prompt& prompt, const TMessageBoxShow& show);
+bool ShowCommitPromptBox(const TUnit_Commit_Prompt& prompt, const TMessageBoxShow& show);

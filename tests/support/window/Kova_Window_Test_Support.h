@@ -7,7 +7,7 @@
 
 #include "base/Computer.h"
 #include "base/Computer_Factory.h"
-#include "kova/Kova_Factory.h"
+#include "base/Unit_Factory.h"
 #include "kova_window/Kova_IP_Panel.h"
 #include "kova_window/Kova_Window.h"
 

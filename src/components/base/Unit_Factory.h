@@ -1,5 +1,5 @@
 #pragma once
-// TKova_Factory creates, owns and finds every unit object of the run (at
+// TUnit_Factory creates, owns and finds every unit object of the run (at
 // most 800), keeps the automatic backup groups by number and staggers the
 // polls of the units.
 #include "base/Abstract_Qel_Unit.h"
@@ -17,14 +17,14 @@
 
 class TComputer_Factory;
 
-class TKova_Factory : public QObject {
+class TUnit_Factory : public QObject {
     Q_OBJECT
 public:
     static constexpr int MaxUnits = 800;
     static constexpr int MaxUnitsPerView = 200;
 
-    explicit TKova_Factory(QObject* owner = nullptr);
-    ~TKova_Factory() override;
+    explicit TUnit_Factory(QObject* owner = nullptr);
+    ~TUnit_Factory() override;
 
     void SetComputerFactory(TComputer_Factory* computerFactory) { m_computerFactory = computerFactory; }
     void SetRenderEngine(TRenderHost* engine) { m_engine = engine; }
@@ -38,10 +38,10 @@ public:
     // (the main window's message boxes); answers true for Yes and for the
     // boxes without a question. Without one, nobody can answer: questions
     // are answered No, with a console line.
-    using TCommitPrompt = std::function<bool(TAbstractQelUnit* unit, const TKova_Commit_Prompt& prompt)>;
+    using TCommitPrompt = std::function<bool(TAbstractQelUnit* unit, const TUnit_Commit_Prompt& prompt)>;
     void SetCommitPrompt(TCommitPrompt prompt) { m_commitPrompt = std::move(prompt); }
     bool HasCommitPrompt() const { return bool(m_commitPrompt); }
-    bool ShowCommitPrompt(TAbstractQelUnit* unit, const TKova_Commit_Prompt& prompt) const;
+    bool ShowCommitPrompt(TAbstractQelUnit* unit, const TUnit_Commit_Prompt& prompt) const;
 
     TAbstractQelUnit* CreateUnit(int unitType);
     void DeleteUnit(TAbstractQelUnit* unit);
@@ -124,4 +124,4 @@ private:
 
 // The answer of a commit box that nobody can show: the text goes to the
 // console; a question is answered No, any other box acknowledged.
-bool UnansweredCommitPrompt(const QByteArray& unitAddress, const TKova_Commit_Prompt& prompt);
+bool UnansweredCommitPrompt(const QByteArray& unitAddress, const TUnit_Commit_Prompt& prompt);

@@ -1,4 +1,4 @@
-#include "kova/Kova_Factory.h"
+#include "base/Unit_Factory.h"
 
 #include "base/Computer.h"
 #include "base/Computer_Factory.h"
@@ -11,12 +11,12 @@
 #include <algorithm>
 #include <vector>
 
-TKova_Factory::TKova_Factory(QObject* owner)
+TUnit_Factory::TUnit_Factory(QObject* owner)
     : QObject(owner)
 {
 }
 
-bool UnansweredCommitPrompt(const QByteArray& unitAddress, const TKova_Commit_Prompt& prompt)
+bool UnansweredCommitPrompt(const QByteArray& unitAddress, const TUnit_Commit_Prompt& prompt)
 {
     if (!prompt.IsQuestion()) {
         Console().AddWarning(unitAddress + ": " + prompt.Text);
@@ -26,14 +26,14 @@ bool UnansweredCommitPrompt(const QByteArray& unitAddress, const TKova_Commit_Pr
     return false;
 }
 
-bool TKova_Factory::ShowCommitPrompt(TAbstractQelUnit* unit, const TKova_Commit_Prompt& prompt) const
+bool TUnit_Factory::ShowCommitPrompt(TAbstractQelUnit* unit, const TUnit_Commit_Prompt& prompt) const
 {
     if (m_commitPrompt)
         return m_commitPrompt(unit, prompt);
     return UnansweredCommitPrompt(unit ? unit->IPAddress() : QByteArray(), prompt);
 }
 
-TKova_Factory::~TKova_Factory()
+TUnit_Factory::~TUnit_Factory()
 {
     // In-band children first, with their master links cleared, then the rest.
     for (int i = 0; i < m_count; ++i) {
@@ -54,7 +54,7 @@ TKova_Factory::~TKova_Factory()
     ClearAutoBackupGroups();
 }
 
-void TKova_Factory::RepaintView()
+void TUnit_Factory::RepaintView()
 {
     if (m_engine)
         m_engine->RepaintNodes();
@@ -62,7 +62,7 @@ void TKova_Factory::RepaintView()
 
 // ---- Creation and deletion --------------------------------------------------
 
-TAbstractQelUnit* TKova_Factory::CreateUnit(int unitType)
+TAbstractQelUnit* TUnit_Factory::CreateUnit(int unitType)
 {
     if (m_count >= MaxUnits)
         return nullptr;
@@ -82,7 +82,7 @@ TAbstractQelUnit* TKova_Factory::CreateUnit(int unitType)
     return unit;
 }
 
-void TKova_Factory::FreeUnit(TAbstractQelUnit* unit)
+void TUnit_Factory::FreeUnit(TAbstractQelUnit* unit)
 {
     // A unit whose code is still on the stack (a reply handler, a wait, a
     // pause, a pump or a running operation of it) stops now and is freed
@@ -96,7 +96,7 @@ void TKova_Factory::FreeUnit(TAbstractQelUnit* unit)
     }
 }
 
-void TKova_Factory::DeleteUnit(TAbstractQelUnit* unit)
+void TUnit_Factory::DeleteUnit(TAbstractQelUnit* unit)
 {
     if (!unit || m_deleting.contains(unit))
         return;
@@ -106,7 +106,7 @@ void TKova_Factory::DeleteUnit(TAbstractQelUnit* unit)
         OnRepaintWindow();
 }
 
-void TKova_Factory::DeleteUnitInner(TAbstractQelUnit* unit)
+void TUnit_Factory::DeleteUnitInner(TAbstractQelUnit* unit)
 {
     m_deleting.insert(unit);
     // 1. Whole in-band subtrees go before their parent.
@@ -161,7 +161,7 @@ void TKova_Factory::DeleteUnitInner(TAbstractQelUnit* unit)
         parent->SetAlarmState(3);
 }
 
-void TKova_Factory::RemoveAllUnits()
+void TUnit_Factory::RemoveAllUnits()
 {
     while (m_count > 0) {
         const int before = m_count;
@@ -173,12 +173,12 @@ void TKova_Factory::RemoveAllUnits()
 
 // ---- Lookups ----------------------------------------------------------------
 
-TAbstractQelUnit* TKova_Factory::GetUnit(int index) const
+TAbstractQelUnit* TUnit_Factory::GetUnit(int index) const
 {
     return index >= 0 && index < m_count ? m_units[size_t(index)] : nullptr;
 }
 
-TAbstractQelUnit* TKova_Factory::FindUnitByIPAddress(const QByteArray& text) const
+TAbstractQelUnit* TUnit_Factory::FindUnitByIPAddress(const QByteArray& text) const
 {
     for (int i = 0; i < m_count; ++i)
         if (m_units[size_t(i)]->IPAddress() == text)
@@ -186,7 +186,7 @@ TAbstractQelUnit* TKova_Factory::FindUnitByIPAddress(const QByteArray& text) con
     return nullptr;
 }
 
-TAbstractQelUnit* TKova_Factory::FindUnitMatchingIPAddress(const QByteArray& text) const
+TAbstractQelUnit* TUnit_Factory::FindUnitMatchingIPAddress(const QByteArray& text) const
 {
     if (text.isEmpty())
         return nullptr;
@@ -196,7 +196,7 @@ TAbstractQelUnit* TKova_Factory::FindUnitMatchingIPAddress(const QByteArray& tex
     return nullptr;
 }
 
-bool TKova_Factory::IPAddressInUse(const QByteArray& text) const
+bool TUnit_Factory::IPAddressInUse(const QByteArray& text) const
 {
     for (int i = 0; i < m_count; ++i)
         if (SameIPAddress(m_units[size_t(i)]->IPAddress(), text))
@@ -204,7 +204,7 @@ bool TKova_Factory::IPAddressInUse(const QByteArray& text) const
     return false;
 }
 
-QByteArray TKova_Factory::NormaliseAddressText(const QByteArray& text)
+QByteArray TUnit_Factory::NormaliseAddressText(const QByteArray& text)
 {
     QList<QByteArray> parts;
     for (const QByteArray& p : text.split('.'))
@@ -227,7 +227,7 @@ QByteArray TKova_Factory::NormaliseAddressText(const QByteArray& text)
     return out;
 }
 
-TAbstractQelUnit* TKova_Factory::FindUnitByNormalisedIPAddress(const QByteArray& text) const
+TAbstractQelUnit* TUnit_Factory::FindUnitByNormalisedIPAddress(const QByteArray& text) const
 {
     const QByteArray wanted = NormaliseAddressText(text);
     for (int i = 0; i < m_count; ++i)
@@ -236,7 +236,7 @@ TAbstractQelUnit* TKova_Factory::FindUnitByNormalisedIPAddress(const QByteArray&
     return nullptr;
 }
 
-TAbstractQelUnit* TKova_Factory::FindUnitBySerialNumber(const QByteArray& text) const
+TAbstractQelUnit* TUnit_Factory::FindUnitBySerialNumber(const QByteArray& text) const
 {
     for (int i = 0; i < m_count; ++i)
         if (m_units[size_t(i)]->SerialNumber() == text)
@@ -244,7 +244,7 @@ TAbstractQelUnit* TKova_Factory::FindUnitBySerialNumber(const QByteArray& text) 
     return nullptr;
 }
 
-TAbstractQelUnit* TKova_Factory::FindInBandChild(quint32 serial) const
+TAbstractQelUnit* TUnit_Factory::FindInBandChild(quint32 serial) const
 {
     for (int i = 0; i < m_count; ++i) {
         TAbstractQelUnit* u = m_units[size_t(i)];
@@ -254,7 +254,7 @@ TAbstractQelUnit* TKova_Factory::FindInBandChild(quint32 serial) const
     return nullptr;
 }
 
-TAbstractQelUnit* TKova_Factory::FirstChildOf(TAbstractQelUnit* unit) const
+TAbstractQelUnit* TUnit_Factory::FirstChildOf(TAbstractQelUnit* unit) const
 {
     for (int i = 0; i < m_count; ++i) {
         TAbstractQelUnit* u = m_units[size_t(i)];
@@ -264,7 +264,7 @@ TAbstractQelUnit* TKova_Factory::FirstChildOf(TAbstractQelUnit* unit) const
     return nullptr;
 }
 
-TAbstractQelUnit* TKova_Factory::NextInBandChild(TAbstractQelUnit* master, int& position) const
+TAbstractQelUnit* TUnit_Factory::NextInBandChild(TAbstractQelUnit* master, int& position) const
 {
     for (int i = qMax(0, position); i < m_count; ++i)
         if (m_units[size_t(i)]->MasterIPQelUnit() == master) {
@@ -275,7 +275,7 @@ TAbstractQelUnit* TKova_Factory::NextInBandChild(TAbstractQelUnit* master, int& 
     return nullptr;
 }
 
-TAbstractQelUnit* TKova_Factory::NextInBandDescendant(TAbstractQelUnit* unit, int& position) const
+TAbstractQelUnit* TUnit_Factory::NextInBandDescendant(TAbstractQelUnit* unit, int& position) const
 {
     for (int i = qMax(0, position); i < m_count; ++i) {
         TAbstractQelUnit* e = m_units[size_t(i)];
@@ -298,7 +298,7 @@ TAbstractQelUnit* TKova_Factory::NextInBandDescendant(TAbstractQelUnit* unit, in
     return nullptr;
 }
 
-bool TKova_Factory::IsInBandAncestor(TAbstractQelUnit* ancestor, TAbstractQelUnit* unit) const
+bool TUnit_Factory::IsInBandAncestor(TAbstractQelUnit* ancestor, TAbstractQelUnit* unit) const
 {
     TAbstractQelUnit* p = unit ? unit->ParentQelUnit() : nullptr;
     for (int steps = 0; p && steps <= m_count; ++steps) {
@@ -309,7 +309,7 @@ bool TKova_Factory::IsInBandAncestor(TAbstractQelUnit* ancestor, TAbstractQelUni
     return false;
 }
 
-void TKova_Factory::RenumberInBandHops(TAbstractQelUnit* root)
+void TUnit_Factory::RenumberInBandHops(TAbstractQelUnit* root)
 {
     for (int i = 0; i < m_count; ++i) {
         TAbstractQelUnit* u = m_units[size_t(i)];
@@ -327,7 +327,7 @@ void TKova_Factory::RenumberInBandHops(TAbstractQelUnit* root)
     }
 }
 
-TAbstractQelUnit* TKova_Factory::GetSelectedUnit() const
+TAbstractQelUnit* TUnit_Factory::GetSelectedUnit() const
 {
     for (int i = 0; i < m_count; ++i)
         if (m_units[size_t(i)]->CurrentView())
@@ -335,7 +335,7 @@ TAbstractQelUnit* TKova_Factory::GetSelectedUnit() const
     return nullptr;
 }
 
-quint16 TKova_Factory::CountUnitsWithParentId(qint32 parentId) const
+quint16 TUnit_Factory::CountUnitsWithParentId(qint32 parentId) const
 {
     quint16 n = 0;
     for (int i = 0; i < m_count; ++i)
@@ -346,14 +346,14 @@ quint16 TKova_Factory::CountUnitsWithParentId(qint32 parentId) const
 
 // ---- Selection and views ----------------------------------------------------
 
-void TKova_Factory::SelectUnit(TAbstractQelUnit* unit)
+void TUnit_Factory::SelectUnit(TAbstractQelUnit* unit)
 {
     for (int i = 0; i < m_count; ++i)
         m_units[size_t(i)]->SetCurrentView(m_units[size_t(i)] == unit);
     RepaintView();
 }
 
-void TKova_Factory::SetKovaView(bool value)
+void TUnit_Factory::SetKovaView(bool value)
 {
     if (value == m_kovaView)
         return;
@@ -362,13 +362,13 @@ void TKova_Factory::SetKovaView(bool value)
         m_units[size_t(i)]->SetBasicView(value);
 }
 
-void TKova_Factory::SetAutoClearAlarms(bool value)
+void TUnit_Factory::SetAutoClearAlarms(bool value)
 {
     for (int i = 0; i < m_count; ++i)
         m_units[size_t(i)]->SetAutoClearAlarms(value);
 }
 
-bool TKova_Factory::SelectNextUnit(bool backwards)
+bool TUnit_Factory::SelectNextUnit(bool backwards)
 {
     struct Entry {
         QByteArray Key;
@@ -403,7 +403,7 @@ bool TKova_Factory::SelectNextUnit(bool backwards)
     return true;
 }
 
-bool TKova_Factory::CanAddUnit(qint32 parentId, bool warn) const
+bool TUnit_Factory::CanAddUnit(qint32 parentId, bool warn) const
 {
     if (CountUnitsWithParentId(parentId) < MaxUnitsPerView)
         return true;
@@ -421,7 +421,7 @@ bool TKova_Factory::CanAddUnit(qint32 parentId, bool warn) const
     return false;
 }
 
-void TKova_Factory::StaggerPolls()
+void TUnit_Factory::StaggerPolls()
 {
     const int p = PollRate;
     const int n = m_count;
@@ -436,7 +436,7 @@ void TKova_Factory::StaggerPolls()
 
 // ---- Automatic backup groups ------------------------------------------------
 
-int TKova_Factory::FindGroup(int number) const
+int TUnit_Factory::FindGroup(int number) const
 {
     const QByteArray key = QByteArray::number(number);
     for (int i = 0; i < int(m_groups.size()); ++i)
@@ -445,7 +445,7 @@ int TKova_Factory::FindGroup(int number) const
     return -1;
 }
 
-bool TKova_Factory::AddAutoBackupGroup(int number, const QByteArray& name)
+bool TUnit_Factory::AddAutoBackupGroup(int number, const QByteArray& name)
 {
     if (number < 0 || FindGroup(number) >= 0)
         return false;
@@ -453,7 +453,7 @@ bool TKova_Factory::AddAutoBackupGroup(int number, const QByteArray& name)
     return true;
 }
 
-void TKova_Factory::SetAutoBackupGroupObject(int number, TBackupGroup* group)
+void TUnit_Factory::SetAutoBackupGroupObject(int number, TBackupGroup* group)
 {
     const int i = FindGroup(number);
     if (i < 0) {
@@ -464,31 +464,31 @@ void TKova_Factory::SetAutoBackupGroupObject(int number, TBackupGroup* group)
         m_groups[size_t(i)].Group.reset(group);
 }
 
-TBackupGroup* TKova_Factory::GetAutoBackupGroup(int number) const
+TBackupGroup* TUnit_Factory::GetAutoBackupGroup(int number) const
 {
     const int i = FindGroup(number);
     return i < 0 ? nullptr : m_groups[size_t(i)].Group.get();
 }
 
-bool TKova_Factory::AutoBackupGroupExists(int number) const
+bool TUnit_Factory::AutoBackupGroupExists(int number) const
 {
     return FindGroup(number) >= 0;
 }
 
-QByteArray TKova_Factory::GetAutoBackupGroupName(int number) const
+QByteArray TUnit_Factory::GetAutoBackupGroupName(int number) const
 {
     const int i = FindGroup(number);
     return i < 0 ? QByteArray() : m_groups[size_t(i)].Name;
 }
 
-QByteArray TKova_Factory::AutoBackupGroupLine(int index) const
+QByteArray TUnit_Factory::AutoBackupGroupLine(int index) const
 {
     if (index < 0 || index >= int(m_groups.size()))
         return QByteArray();
     return m_groups[size_t(index)].Number + "=" + m_groups[size_t(index)].Name;
 }
 
-void TKova_Factory::DeleteAutoBackupGroup(int number)
+void TUnit_Factory::DeleteAutoBackupGroup(int number)
 {
     const int i = FindGroup(number);
     if (i < 0)
@@ -499,7 +499,7 @@ void TKova_Factory::DeleteAutoBackupGroup(int number)
             m_units[size_t(u)]->SetAutoBackupGroup(-1);
 }
 
-void TKova_Factory::ClearAutoBackupGroups()
+void TUnit_Factory::ClearAutoBackupGroups()
 {
     m_groups.clear();
 }

@@ -11,6 +11,12 @@
 
 namespace tsa {
 
+// How many owner numbers a codec card in the E1/T1 card's bus takes from
+// its slot's start (18, or more when its algorithm needs the next slot's
+// numbers as well; then that next slot is passed over).
+int CodecOwnerRangeLength(const TKova_Codec_Configuration& codec);
+
+
 // What the preview needs to know about card slot 1-6 of the rack.
 struct TTSA_Card_Slot {
     std::optional<TKova_Codec_Configuration> Codec; // a codec card with its record

@@ -1,5 +1,5 @@
 // The unit factory's scan of every unit for new log lines.
-#include "kova/Kova_Factory.h"
+#include "base/Unit_Factory.h"
 
 #include "platform/Wait_Helper.h"
 
@@ -20,7 +20,7 @@ QByteArray TLogScanReport::Summary() const
     return text;
 }
 
-TLogScanReport TKova_Factory::ScanForNewLogs(IUnitLogScanProgress* progress)
+TLogScanReport TUnit_Factory::ScanForNewLogs(IUnitLogScanProgress* progress)
 {
     TLogScanReport report;
     if (m_count == 0 || m_logScanRunning)
@@ -69,7 +69,7 @@ TLogScanReport TKova_Factory::ScanForNewLogs(IUnitLogScanProgress* progress)
     return report;
 }
 
-void TKova_Factory::CancelLogScan()
+void TUnit_Factory::CancelLogScan()
 {
     m_logScanCancelled = true;
     if (m_logScanUnit)

@@ -1,0 +1,52 @@
+#pragma once
+// The boxes a commit of edited settings may show, and what every family's
+// commit needs of its unit object and windows whatever the family: the
+// address checks, the boxes, the sending with its pauses and the busy
+// progress. A family's own commit host adds what its steps read.
+#include <QByteArray>
+#include <cstdint>
+
+enum class TUnit_Box : uint8_t {
+    Error,             // OK only
+    Warning,           // OK only
+    ConfirmationYesNo, // Yes / No
+    WarningYesNo,      // Yes / No
+    InformationYesNo,  // Yes / No
+};
+
+struct TUnit_Commit_Prompt {
+    TUnit_Box Kind = TUnit_Box::Error;
+    bool Beep = false;
+    QByteArray Text;
+    bool IsQuestion() const { return Kind != TUnit_Box::Error && Kind != TUnit_Box::Warning; }
+};
+
+class TUnit_Commit_Host {
+public:
+    virtual ~TUnit_Commit_Host() = default;
+
+    // ---- What the checks read ----
+    virtual bool IsEmulated() const = 0;
+    virtual QByteArray UnitAddress() const = 0;
+    // Another unit of the tree has this address.
+    virtual bool AddressInUseByOtherUnit(const QByteArray& address) const = 0;
+    // The unit name last received from the unit.
+    virtual QByteArray LastReceivedUnitName() const = 0;
+    // Shows a box (after a beep when asked); answers true for Yes (and for
+    // the boxes without a question).
+    virtual bool Show(const TUnit_Commit_Prompt& prompt) = 0;
+
+    // ---- What the sending uses ----
+    virtual void Send(const QByteArray& datagram) = 0;
+    // Count steps of 10 ms with message processing.
+    virtual void Wait(int count) = 0;
+    // Messages processed once, then a 30 ms sleep.
+    virtual void Pause() = 0;
+    // The main window disabled, the shared progress window with the text and
+    // maximum, stepped Steps times with 10 ms sleeps, then both restored.
+    virtual void ShowBusyProgress(const QByteArray& text, int maximum, int steps) = 0;
+    virtual void SetHourglass(bool /*on*/) {}
+    virtual bool WindowOpen() const = 0;
+    virtual int SelectedSlot() const { return 0; }
+    virtual void MarkNotModified() = 0;
+};
