@@ -7,6 +7,7 @@
 //                 every status reply repeats the unit's standing alarms)
 //   RaiseClear  - conditions going and coming back, with one sound tick per
 //                 report so the change queue drains as on the 250 ms tick
+#include "Bench_Main.h"
 #include "settings/KCS_Global.h"
 #include "platform/Tick_Source.h"
 #include "alarms/uCurrentAlarms.h"
@@ -143,4 +144,4 @@ BENCHMARK(FirstRaise)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReRaise);
 BENCHMARK(RaiseClear);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return RunBenchmarks(argc, argv); }

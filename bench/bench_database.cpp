@@ -5,6 +5,7 @@
 //  - load of that hierarchy in place of the tree
 //  - 100,000 rows of UNIT_LOGS read into the event log
 // Run: unshare -n --fork bash -c 'ip link set lo up; build/bench/bench_database'
+#include "families/Unit_Families.h"
 #include "MariaDB_Server.h"
 #include "Session_Fixture.h"
 #include "Test_Environment.h"
@@ -148,6 +149,7 @@ BENCHMARK(ReadLogs)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
 {
+    RegisterUnitFamilies();
     EnterPrivateNetwork();
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

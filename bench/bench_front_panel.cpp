@@ -8,6 +8,7 @@
 //   Compose  - the drawing plan alone (no pixels)
 // The pictures are drawn first by the pictures tool into a temporary data
 // folder next to the build.
+#include "families/Unit_Families.h"
 #include "kova/Kova_Object.h"
 #include "kova_window/Kova_Render_Image.h"
 #include "ui/pictures/Program_Pictures.h"
@@ -85,6 +86,7 @@ BENCHMARK(Compose)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
+    RegisterUnitFamilies();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir data;
     qputenv("QUINTARA_DATA_DIR", (data.path() + '/').toLocal8Bit());

@@ -2,6 +2,7 @@
 //  - one profile save (config.xml through the serializer and a temporary file)
 //  - one profile load into empty factories
 //  - one engine tick of every node plus one paint of every node (offscreen)
+#include "families/Unit_Families.h"
 #include "hierarchy/Branch_Object.h"
 #include "base/Computer.h"
 #include "base/Computer_Factory.h"
@@ -155,6 +156,7 @@ BENCHMARK(TickAndPaint)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
+    RegisterUnitFamilies();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir data;
     qputenv("QUINTARA_DATA_DIR", data.path().toLocal8Bit());

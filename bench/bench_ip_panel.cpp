@@ -6,6 +6,7 @@
 // Run: QT_QPA_PLATFORM=offscreen build/bench/bench_ip_panel [seconds]
 // Prints the process CPU share over the run, and the time per panel refill
 // and per statistics refill.
+#include "families/Unit_Families.h"
 #include "Bench_Kova_IP_Rack.h"
 
 #include "base/Unit_Factory.h"
@@ -38,6 +39,7 @@ void FreshStatistics(TKova& unit, int round)
 
 int main(int argc, char** argv)
 {
+    RegisterUnitFamilies();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

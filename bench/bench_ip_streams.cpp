@@ -6,6 +6,7 @@
 // Run: QT_QPA_PLATFORM=offscreen build/bench/bench_ip_streams [seconds]
 // Prints the CPU and wall time of one update (page + four monitors), and
 // the process CPU share over a live run.
+#include "families/Unit_Families.h"
 #include "Bench_Kova_IP_Rack.h"
 
 #include "base/Unit_Factory.h"
@@ -56,6 +57,7 @@ void FreshStatistics(TKova& unit, int round)
 
 int main(int argc, char** argv)
 {
+    RegisterUnitFamilies();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

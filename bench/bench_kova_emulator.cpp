@@ -10,6 +10,7 @@
 //   unshare --net --fork bash -c 'ip link set lo up; build/bench/bench_kova_emulator [seconds] [racks]'
 // A rack is on time when its first status reply came within 1.5 poll periods
 // of the start and no two of its replies lay more than 1.5 periods apart.
+#include "families/Unit_Families.h"
 #include "base/Computer.h"
 #include "settings/KCS_Global.h"
 #include "base/Unit_Factory.h"
@@ -46,6 +47,7 @@ struct RackTrace {
 
 int main(int argc, char** argv)
 {
+    RegisterUnitFamilies();
     QCoreApplication app(argc, argv);
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
     const int racks = argc > 2 ? std::clamp(std::atoi(argv[2]), 1, TUnit_Factory::MaxUnits) : TUnit_Factory::MaxUnits;

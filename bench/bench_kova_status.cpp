@@ -8,6 +8,7 @@
 //                       reporting sixth reply included in its share)
 //   ReportingReply/N  - only the sixth replies (the parse plus 102 reports)
 //   SetUnitAlarm/N    - one report of a standing condition, N racks listed
+#include "families/Unit_Families.h"
 #include "wire/Datagram_Stream.h"
 #include "kova/Kova_Object.h"
 #include "base/Unit_Alarm_Wiring.h"
@@ -140,6 +141,7 @@ BENCHMARK(SetUnitAlarm)->Arg(100)->Arg(800);
 
 int main(int argc, char** argv)
 {
+    RegisterUnitFamilies();
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -8,6 +8,7 @@
 // Figures: wall time of UpdateLog, records per second, the longest gap
 // between two ticks of a 1 ms timer while it ran (the longest stall of the
 // windows), and the download part alone.
+#include "families/Unit_Families.h"
 #include "base/Unit_Model_Base.h"
 #include "settings/KCS_Global.h"
 #include "stores/Alarm_Object_Global.h"
@@ -47,6 +48,7 @@ bool Run(const QString& program, const QStringList& arguments)
 
 int main(int argc, char** argv)
 {
+    RegisterUnitFamilies();
     QCoreApplication app(argc, argv);
     const int lines = argc > 1 ? std::atoi(argv[1]) : 50000;
     if (QFile::symLinkTarget("/proc/self/ns/net") == QFile::symLinkTarget("/proc/1/ns/net")) {

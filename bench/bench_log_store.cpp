@@ -7,6 +7,7 @@
 // --full-texts every text at its full length (the memory worst case). Figures: wall time of LoadFromFile, resident memory
 // before and after the load and the peak (VmHWM), one filtered read by address
 // and date over all records, one full rewrite and one purge.
+#include "families/Unit_Families.h"
 #include "settings/KCS_Global.h"
 #include "stores/Log_Object_Global.h"
 
@@ -84,6 +85,7 @@ void Generate(const QString& path, int count, bool fullTexts)
 
 int main(int argc, char** argv)
 {
+    RegisterUnitFamilies();
     bool fullTexts = false;
     QString folder;
     for (int i = 1; i < argc; ++i) {

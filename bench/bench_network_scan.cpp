@@ -6,6 +6,7 @@
 // Run inside a private network namespace (it adds a veth pair there and
 // binds the program's ports):
 //   unshare --net --fork bash -c 'ip link set lo up; build/bench/bench_network_scan'
+#include "families/Unit_Families.h"
 #include "base/Computer.h"
 #include "base/Computer_Factory.h"
 #include "operator_tools/Network_Scan.h"
@@ -66,6 +67,7 @@ private:
 
 int main(int argc, char** argv)
 {
+    RegisterUnitFamilies();
     QCoreApplication app(argc, argv);
     if (!Ip({ "link", "add", "bench-host", "type", "veth", "peer", "name", "bench-unit" })
         || !Ip({ "addr", "add", "10.88.0.1/24", "dev", "bench-host" })

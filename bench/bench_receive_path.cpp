@@ -4,6 +4,7 @@
 // Run inside a private network namespace (the benchmark binds the
 // program's ports 7777 and 7778):
 //   unshare --net --fork bash -c 'ip link set lo up; build/bench/bench_receive_path'
+#include "families/Unit_Families.h"
 #include "base/Computer.h"
 #include "base/Computer_Factory.h"
 #include "base/Unit_Factory.h"
@@ -180,6 +181,7 @@ BENCHMARK(BM_RouteAndDispatch);
 
 int main(int argc, char** argv)
 {
+    RegisterUnitFamilies();
     QCoreApplication app(argc, argv);
     Setup setup;
     if (!setup.Open())

@@ -17,6 +17,7 @@
 // --separation MS (UnitStartupSeparation, 0: every unit starts at once),
 // --signal-after MS (send the signal MS after the start-up ended, e.g. while
 // the units are still being activated and refreshed; 0 by default).
+#include "families/Unit_Families.h"
 #include "hierarchy/Branch_Object.h"
 #include "base/Computer.h"
 #include "base/Computer_Factory.h"
@@ -188,6 +189,7 @@ TRun RunProgram(const QString& dataFolder, const QString& configFolder, const QS
 
 int main(int argc, char** argv)
 {
+    RegisterUnitFamilies();
     QCoreApplication app(argc, argv);
     TOptions o;
     const QStringList args = app.arguments();

@@ -6,6 +6,7 @@
 // ticks of a 1 ms timer while it ran (how long the windows stalled).
 //
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_viewers [log records] [alarm records]
+#include "families/Unit_Families.h"
 #include "operator/Alarm_Window.h"
 #include "operator/Log_View_Window.h"
 #include "settings/KCS_Global.h"
@@ -123,6 +124,7 @@ protected:
 
 int main(int argc, char** argv)
 {
+    RegisterUnitFamilies();
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     const int logRecords = argc > 1 ? std::atoi(argv[1]) : 262144000 / LogRecordSize;

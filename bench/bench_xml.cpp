@@ -2,6 +2,7 @@
 // Run: build/bench/bench_xml   (Google Benchmark options apply)
 // Measures writing and reading a document of 800 units and 1000 branches,
 // the limits of the unit and branch factories.
+#include "Bench_Main.h"
 #include "xml/XMLWorks2.h"
 
 #include <benchmark/benchmark.h>
@@ -104,4 +105,4 @@ BENCHMARK(BM_ReadProfile)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return RunBenchmarks(argc, argv); }

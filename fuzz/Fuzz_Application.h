@@ -1,10 +1,14 @@
 #pragma once
-// A core application for targets whose objects use timers or sockets.
-// The replay driver makes its own; libFuzzer's main makes none.
+// A core application for targets whose objects use timers or sockets, and
+// the unit families registered. The replay driver makes its own
+// application; libFuzzer's main makes none.
+#include "families/Unit_Families.h"
+
 #include <QCoreApplication>
 
 inline void EnsureFuzzApplication()
 {
+    RegisterUnitFamilies();
     if (QCoreApplication::instance())
         return;
     static int argc = 1;

@@ -1,6 +1,7 @@
 // Replays fuzz seeds and deterministic mutations of them through
 // LLVMFuzzerTestOneInput. A crash, a sanitizer report or a hang (CTest's
 // time-out) is the failure; returning normally is success.
+#include "families/Unit_Families.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -52,6 +53,7 @@ QByteArray mutate(QByteArray input, std::mt19937& rng)
 
 int main(int argc, char** argv)
 {
+    RegisterUnitFamilies();
     QCoreApplication app(argc, argv);
     int mutations = 0;
     QList<QByteArray> seeds;

@@ -3,12 +3,16 @@
 // rest is its payload. Any bytes leave the unit usable.
 #include "wire/Datagram_Stream.h"
 #include "kova/Kova_Object.h"
+#include "Fuzz_Application.h"
 
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static TKova* unit = new TKova(nullptr);
+    static TKova* unit = [] {
+        EnsureFuzzApplication();
+        return new TKova(nullptr);
+    }();
     if (size == 0)
         return 0;
     TDatagramStream stream(reinterpret_cast<const char*>(data) + 1, int(size - 1));

@@ -12,7 +12,7 @@
 #include "Fuzz_Application.h"
 
 #include "base/Computer.h"
-#include "base/Unit_Types.h"
+#include "settings/Unit_Types.h"
 #include "base/Unit_Factory.h"
 #include "platform/Tick_Source.h"
 #include "util/Console.h"

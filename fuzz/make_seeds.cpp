@@ -2,6 +2,7 @@
 // ini targets from our own encoders, emulator and writers:
 //   make_fuzz_seeds <fuzz/corpus folder>
 // Run it again when a layout changes; the seeds are kept in the source tree.
+#include "families/Unit_Families.h"
 #include "Fuzz_Data_File.h"
 
 #include "Fuzz_Live_Tree.h"
@@ -208,6 +209,7 @@ void IniSeed()
 
 int main(int argc, char** argv)
 {
+    RegisterUnitFamilies();
     QCoreApplication app(argc, argv);
     if (argc != 2) {
         std::fprintf(stderr, "usage: make_fuzz_seeds <fuzz/corpus folder>\n");

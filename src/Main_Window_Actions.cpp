@@ -4,7 +4,7 @@
 #include "ui/widgets/Modal_Loop.h"
 
 #include "base/Computer_Factory.h"
-#include "base/Unit_Class_Table.h"
+#include "settings/Unit_Class_Table.h"
 #include "base/Unit_Menu.h"
 #include "operator/CurrentAlarms_Form.h"
 #include "hierarchy/Hierarchy_Nodes.h"

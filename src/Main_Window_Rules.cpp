@@ -1,4 +1,5 @@
 #include "Main_Window_Rules.h"
+#include "settings/Unit_Class_Table.h"
 
 #include "base/Abstract_Qel_Unit.h"
 #include "hierarchy/Branch_Object.h"
@@ -128,16 +129,17 @@ QString SipDialerRefusal(TAbstractQelUnit* unit)
     if (unit->RequiresAuthentication() && !unit->Authenticated())
         return QString::fromLatin1(SignInRequiredText);
     bool supported = false;
-    switch (unit->QelUnitType()) {
-    case utKova:
-        supported = unit->HasFeature(7, 12) || unit->HasFeature(8, 12);
+    const TUnitSipTraits sip = UnitSipTraits(unit->QelUnitType());
+    switch (sip.Dialer) {
+    case TUnitSipTraits::DialerSlotFeature12:
+        for (int slot = 0; slot < 16 && !supported; ++slot)
+            supported = sip.HasSlot(slot) && unit->HasFeature(slot, 12);
         break;
-    case utPellaro:
-    case utMivane:
+    case TUnitSipTraits::DialerAlways:
         supported = true;
         break;
-    default:
-        // The other families answer for themselves (codec and stream models).
+    case TUnitSipTraits::DialerAsksUnit:
+        // The unit answers for itself (codec and stream models).
         supported = unit->SupportsSip();
         break;
     }

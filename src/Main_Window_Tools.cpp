@@ -62,7 +62,7 @@ void TMain_Form::actAddUnitExecute()
         return;
     const QByteArray address = IPToText(IPTextToLongWord(form.Address()));
     std::optional<TEmulatedRackCards> cards;
-    if (form.ResultModel() == utKova && TAbstractQelUnit::IsEmulatorAddress(address)) {
+    if (UnitTypeHas(form.ResultModel(), ucEmulatedCards) && TAbstractQelUnit::IsEmulatorAddress(address)) {
         if (!m_emulationCards)
             m_emulationCards = new TfrmKovaEmulationCards(this);
         RunDialog(*m_emulationCards);

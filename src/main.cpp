@@ -1,3 +1,4 @@
+#include "families/Unit_Families.h"
 #include "settings/KCS_Global.h"
 #include "ui/widgets/Modal_Loop.h"
 #include "Main_Window.h"
@@ -11,6 +12,7 @@
 
 int main(int argc, char** argv)
 {
+    RegisterUnitFamilies();
     QApplication app(argc, argv);
     // First of all, so that the end of a session always closes the window in order.
     platform::TerminationSignals termination;

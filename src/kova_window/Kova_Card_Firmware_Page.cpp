@@ -44,7 +44,7 @@ void TKovaCardFirmwarePage::Fill()
     if (!m_unit)
         return;
     const int slot = m_unit->GetSelectedSlot();
-    const bool readOnly = UnitViewReadOnly(*m_unit);
+    const bool readOnly = m_unit->ReadOnlyAccess();
     bool reprogram = !readOnly;
     if (cbxCodecCardType) {
         const bool available = KovaCanForceCardType(*m_unit, slot);
@@ -66,7 +66,7 @@ bool TKovaCardFirmwarePage::Refused(const char* what) const
 {
     if (!m_unit)
         return true;
-    if (!UnitViewReadOnly(*m_unit))
+    if (!m_unit->ReadOnlyAccess())
         return false;
     Console().AddWarning(QByteArray(what) + " refused for " + m_unit->IPAddress() + ": the view is read-only");
     return true;

@@ -35,10 +35,8 @@ class TKova_Form : public QWidget, public TKova_View {
     Q_OBJECT
 public:
     static constexpr const char* Caption = "Kova view..";
-    static constexpr const char* LockOutText
-        = "%s\\%s is configuring this unit. You will not be able to modify any settings.";
-    static constexpr const char* LockOutAnonymousText
-        = "Another user is configuring this unit. You will not be able to modify any settings.";
+    static constexpr const char* LockOutText = TAbstractQelUnit::LockOutText;
+    static constexpr const char* LockOutAnonymousText = TAbstractQelUnit::LockOutAnonymousText;
     static constexpr int RefreshCountdownStart = 20;
 
     TKova_Form(TKova& unit, TKova_Window_Host host, QWidget* parent = nullptr);

@@ -5,7 +5,6 @@
 #include "database/Data_NMS_DB_Connect.h"
 #include "database/Unit_Logs_DB.h"
 #include "base/Unit_Factory.h"
-#include "kova/Kova_Object.h"
 #include "operator_tools/Log_Devices.h"
 #include "platform/Wait_Helper.h"
 #include "operator/Log_Expanded_View_Window.h"
@@ -150,10 +149,7 @@ TLog_View_Form::TLog_View_Form(TLog* eventLog, TUnit_Factory* factory, QWidget* 
     setWindowTitle(QStringLiteral("Log Viewer.."));
     resize(900, 560);
     Now = [] { return DayNumberNow(); };
-    RequestInBandLog = [](TAbstractQelUnit* unit) {
-        auto* kova = qobject_cast<TKova*>(unit);
-        return kova && kova->RefreshUnitLog();
-    };
+    RequestInBandLog = [](TAbstractQelUnit* unit) { return unit && unit->RefreshUnitLog(); };
     ChooseExportFile = [this] {
         return InModalLoop([&] { return QFileDialog::getSaveFileName(this, QStringLiteral("Export current alarms to a CSV File"), QString(),
             QStringLiteral("Comma Separated Values File (*.CSV);;All Files (*)")); });
@@ -607,7 +603,7 @@ void TLog_View_Form::LoadIPStats(const TDevice_Entry& device)
 bool TLog_View_Form::RequestInBandChildLog(const TDevice_Entry& device)
 {
     TAbstractQelUnit* unit = m_factory ? m_factory->FindInBandChild(device.InBandSerial) : nullptr;
-    if (!unit || !qobject_cast<TKova*>(unit))
+    if (!unit || !unit->SendsInBandLog())
         return false;
     m_model->SetRows({});
     m_inBandLog->Clear();

@@ -1,7 +1,7 @@
 #include "operator/Network_Scan_Wizard_Form.h"
 
 #include "base/Abstract_Qel_Unit.h"
-#include "base/Unit_Class_Table.h"
+#include "settings/Unit_Class_Table.h"
 #include "hierarchy/Branch_Object.h"
 #include "platform/Wait_Helper.h"
 #include "settings/KCS_Global.h"

@@ -54,7 +54,7 @@ private:
     TComputer_Factory* m_computers;
     TUnit_Factory* m_units;
     QButtonGroup* m_group = nullptr;
-    TQelUnitType m_result = utKova;
+    TQelUnitType m_result = DefaultUnitType;
 };
 
 class TfrmKovaEmulationCards : public TOperator_Dialog {

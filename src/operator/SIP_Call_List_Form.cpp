@@ -1,4 +1,5 @@
 #include "operator/SIP_Call_List_Form.h"
+#include "settings/Unit_Class_Table.h"
 #include "ui/widgets/Modal_Loop.h"
 
 #include "base/Abstract_Qel_Unit.h"
@@ -178,9 +179,12 @@ void TSIP_Call_List_Form::Refresh()
         for (TAbstractQelUnit* unit : m_units()) {
             if (!unit->IsViewOpen())
                 unit->RequestAllConfiguration();
+            // Slot 8 of every unit, then the model's other SIP slots.
             unit->RequestSipStatistics(8);
-            if (unit->QelUnitType() == utKova)
-                unit->RequestSipStatistics(7);
+            const TUnitSipTraits sip = UnitSipTraits(unit->QelUnitType());
+            for (int slot = 7; slot >= 0; --slot)
+                if (sip.HasSlot(slot))
+                    unit->RequestSipStatistics(slot);
         }
         m_firstRefresh = false;
     }

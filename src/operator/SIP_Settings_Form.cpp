@@ -40,7 +40,7 @@ TSIP_Settings_Form::TSIP_Settings_Form(QWidget* owner, int line, int card, TAbst
     : TOperator_Dialog(owner), m_unit(unit), m_line(line), m_card(card)
 {
     setWindowTitle(QStringLiteral("SIP Configuration"));
-    const TQelUnitType type = unit ? unit->QelUnitType() : utKova;
+    const TQelUnitType type = unit ? unit->QelUnitType() : DefaultUnitType;
     auto* top = new QVBoxLayout(this);
     auto* body = new QHBoxLayout;
     top->addLayout(body, 1);

@@ -1,6 +1,6 @@
 #include "ftp/Unit_Log_Files.h"
 
-#include "base/Unit_Types.h"
+#include "settings/Unit_Types.h"
 #include "stores/Record_File.h"
 
 #include <QDateTime>

@@ -150,14 +150,14 @@ TEST(KovaUnitView, ReadOnlyForAReadOnlyUserOrWhileAnotherProgramConfiguresTheUni
     ASSERT_NE(unit, nullptr);
     for (TUser_Type level : { utNormal, utAdmin, utInstallationAdmin, utReadOnly }) {
         factory.SetUserAccessLevel(level);
-        EXPECT_EQ(UnitViewReadOnly(*unit), level == utReadOnly) << int(level);
+        EXPECT_EQ(unit->ReadOnlyAccess(), level == utReadOnly) << int(level);
     }
     factory.SetUserAccessLevel(utInstallationAdmin);
     unit->RemoteLockDetected();
-    EXPECT_TRUE(UnitViewReadOnly(*unit));
+    EXPECT_TRUE(unit->ReadOnlyAccess());
     // A unit outside any factory has no signed-in user to act for.
     TTestKova loose;
-    EXPECT_TRUE(UnitViewReadOnly(loose));
+    EXPECT_TRUE(loose.ReadOnlyAccess());
 }
 
 TEST_F(KovaMCUStatusTest, RunningClockAddsTheTimeSinceTheRackReported)

@@ -2,6 +2,7 @@
 // rule and the exact alarm reports of the status panels.
 #include "Kova_Test_Support.h"
 
+#include "base/Unit_Status_Observers.h"
 #include "util/Console.h"
 #include "wire/Datagram_Stream.h"
 #include "platform/Tick_Source.h"
@@ -432,23 +433,32 @@ public:
     void StatusReceived(const TKova_Wire_Status&) override { ++Repaints; }
 };
 
+// The status observers of every unit are told once the reply is handled,
+// through the receive path, and see the rack's records as stored.
 TEST_F(KovaStatusTest, AnEmptySelectedSlotSelectsTheControlCardAndObserversSeeTheRecords)
 {
     RecordingView view;
     unit.AttachView(&view);
-    int backup = 0, batch = 0;
-    KovaStatusObservers().UnitStatusReceived = [&](TKova* u, const TKova_Card_Status_Records& r) {
-        EXPECT_EQ(u, &unit);
-        EXPECT_EQ(r[9].Present, 255);
-        ++backup;
-    };
-    KovaStatusObservers().UnitCardStatusReceived = [&](TKova*, const TKova_Card_Status_Records&) { ++batch; };
+    struct RecordsObserver : IUnitStatusObserver {
+        int Seen = 0;
+        TAbstractQelUnit* Unit = nullptr;
+        int ControlCardPresent = -1;
+        void UnitStatusReceived(TAbstractQelUnit& u) override
+        {
+            ++Seen;
+            Unit = &u;
+            if (auto* kova = qobject_cast<TKova*>(&u))
+                ControlCardPresent = kova->CardStatus(9).Present;
+        }
+    } observer;
+    TAbstractQelUnit::StatusObservers().Add(&observer);
     StatusReply reply;
-    Apply(reply.Payload());
-    KovaStatusObservers() = TKova_Status_Observers();
+    Deliver(unit, reply.Datagram());
+    TAbstractQelUnit::StatusObservers().Remove(&observer);
     EXPECT_EQ(view.Selections, QList<int> { 9 });
-    EXPECT_EQ(backup, 1);
-    EXPECT_EQ(batch, 1);
+    EXPECT_EQ(observer.Seen, 1);
+    EXPECT_EQ(observer.Unit, &unit);
+    EXPECT_EQ(observer.ControlCardPresent, 255);
     EXPECT_EQ(view.Repaints, 1);
     EXPECT_TRUE(view.Shown.contains(qMakePair(int(TKova_Status_Panel::MCU), 9)));
     unit.DetachView(&view);

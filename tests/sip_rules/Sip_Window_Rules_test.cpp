@@ -226,10 +226,19 @@ TEST(SipSettingsRules, ChecksInOrderWithTheirTextsAndPages)
         EXPECT_EQ(refusal.Text.toStdString(), c.Text);
         EXPECT_EQ(refusal.Page, c.Page) << c.Text;
     }
-    EXPECT_EQ(SipHighestCheckedBookIndex(utKova), 13);
-    EXPECT_EQ(SipHighestCheckedBookIndex(utZenthar), 13);
-    EXPECT_EQ(SipHighestCheckedBookIndex(utCassedo), 249);
-    EXPECT_EQ(SipHighestCheckedBookIndex(utMivane), 249);
+    // The address book the checks walk, per model.
+    const struct {
+        TQelUnitType Type;
+        int Highest;
+        bool SingleEntry;
+    } books[] = {
+        { utKova, 13, false }, { utZenthar, 13, false }, { utTallisar, 249, true }, { utCassedo, 249, true },
+        { utPellaro, 249, true }, { utMivane, 249, true }, { utZentharNG, 249, false }, { utBraidcaster, 249, false },
+    };
+    for (const auto& b : books) {
+        EXPECT_EQ(SipHighestCheckedBookIndex(b.Type), b.Highest) << int(b.Type);
+        EXPECT_EQ(SipSingleEntryAddressBook(b.Type), b.SingleEntry) << int(b.Type);
+    }
 }
 
 TEST(SipSettingsRules, RouteTextsParse)

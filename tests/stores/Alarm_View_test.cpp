@@ -1,6 +1,6 @@
 #include "Store_Fixture.h"
 
-#include "base/Unit_Types.h"
+#include "settings/Unit_Types.h"
 #include "stores/Alarm_View.h"
 
 #include <QDir>

@@ -62,6 +62,16 @@ public:
         Sent.clear();
     }
 
+    // The slot records the card check and the node state read.
+    struct TSlotStatus {
+        quint8 Present = 0;
+        quint8 StatusFlags = 0;
+    };
+    TSlotStatus& CardStatus(int slot) { return Slots.at(size_t(slot)); }
+    quint8 SlotPresence(int slot) const override { return Slots.at(size_t(slot)).Present; }
+    quint8 UnitStatusFlags() const override { return Slots[9].StatusFlags; }
+    std::array<TSlotStatus, 10> Slots {};
+
     bool RequiresAuthentication() override { return NeedsAuth; }
     bool PollsConnectionState() override { return PollsState; }
     void HandleStatusReply(TDatagramStream& s) override

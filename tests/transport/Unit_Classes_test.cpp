@@ -3,10 +3,11 @@
 // unit's view opens the window registered for its family.
 #include "Unit_Test_Support.h"
 
-#include "base/Unit_Class_Table.h"
+#include "settings/Unit_Class_Table.h"
 #include "base/Unit_Window_Registry.h"
 
 #include <QSet>
+#include <array>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -39,6 +40,29 @@ TEST(UnitClassTable, EveryRowReadsBackThroughEachKey)
     EXPECT_FALSE(UnitTypeHas(QelUnitTypeCount, ucUnitClock));
     EXPECT_EQ(UnitClassOfProfileIdentifier("utFuture"), nullptr);
     EXPECT_EQ(UnitClassOfProfileIdentifier("utkova"), nullptr); // letter case counts
+}
+
+// Rows that do not stand one per model in the order of the enumeration are
+// refused whole; the rows registered before stay.
+TEST(UnitClassTable, RowsOutOfOrderOrShortAreRefused)
+{
+    std::array<TUnitClass, QelUnitTypeCount> rows {};
+    for (int type = 0; type < QelUnitTypeCount; ++type)
+        rows[size_t(type)] = *FindUnitClass(type);
+    std::swap(rows[0], rows[1]);
+    EXPECT_FALSE(RegisterUnitClasses(rows.data(), int(rows.size())));
+    std::swap(rows[0], rows[1]);
+    EXPECT_FALSE(RegisterUnitClasses(rows.data(), int(rows.size()) - 1));
+    EXPECT_FALSE(RegisterUnitClasses(nullptr, int(rows.size())));
+    rows[3].ProfileIdentifier = nullptr;
+    EXPECT_FALSE(RegisterUnitClasses(rows.data(), int(rows.size())));
+    ASSERT_TRUE(UnitClassesRegistered());
+    EXPECT_EQ(FindUnitClass(utKova)->Type, utKova);
+    EXPECT_STREQ(FindUnitClass(utCassedo)->ProfileIdentifier, "utCassedo");
+    EXPECT_EQ(UnitClassOfScanMode(0)->Type, utKova);
+    EXPECT_EQ(UnitClassOfScanMode(1)->Type, utCassedo);
+    EXPECT_EQ(UnitClassOfScanMode(2), nullptr);
+    EXPECT_EQ(FirstUnitClassWith(ucDetectionProbe)->Type, utKova);
 }
 
 TEST(UnitClassTable, FamiliesAndWhatSetsThemApart)

@@ -1,6 +1,7 @@
 #include "base/Abstract_Qel_Unit.h"
 #include "base/Unit_SignIn_Prompt.h"
-#include "base/Unit_Class_Table.h"
+#include "base/Unit_View.h"
+#include "settings/Unit_Class_Table.h"
 #include "base/Unit_Window_Registry.h"
 
 #include <QCoreApplication>
@@ -61,6 +62,9 @@ TAbstractQelUnit::TAbstractQelUnit(QObject* owner, TQelUnitType unitType)
 TAbstractQelUnit::~TAbstractQelUnit()
 {
     m_destroying = true;
+    // A family closes its view in its own destructor; this is the last chance.
+    if (IUnit_View* view = std::exchange(m_view, nullptr))
+        view->Close();
     platform::TWaitHelper::Cancel(this);
     if (IUnitSignInPrompt* prompt = std::exchange(m_signInPrompt, nullptr))
         prompt->UnitGone();
@@ -144,6 +148,61 @@ TUser_Type TAbstractQelUnit::UserAccessLevel() const
 {
     return m_factory ? m_factory->UserAccessLevel() : utReadOnly;
 }
+
+// ---- View ---------------------------------------------------------------------------------------
+
+void TAbstractQelUnit::AttachView(IUnit_View* view) { m_view = view; }
+
+void TAbstractQelUnit::DetachView(IUnit_View* view)
+{
+    if (m_view != view)
+        return;
+    m_view = nullptr;
+    SetReadOnlyView(false);
+}
+
+void TAbstractQelUnit::CloseView()
+{
+    if (m_view)
+        m_view->Close();
+}
+
+void TAbstractQelUnit::ShowView()
+{
+    if (m_view)
+        m_view->ShowWindow();
+}
+
+void TAbstractQelUnit::SetViewBounds(int left, int top, int width, int height)
+{
+    if (m_view)
+        m_view->SetBounds(left, top, width, height);
+}
+
+void TAbstractQelUnit::UnitTimeReceived(const QDateTime& time)
+{
+    if (m_view)
+        m_view->UnitTimeReceived(time);
+}
+
+void TAbstractQelUnit::RemoteLockDetected()
+{
+    m_remoteLock = true;
+    if (!m_view)
+        return;
+    SetReadOnlyView(true);
+    m_view->RemoteLockDetected();
+}
+
+bool TAbstractQelUnit::RefuseReadOnly(const char* operation) const
+{
+    if (!ReadOnlyView())
+        return false;
+    Console().AddWarning(QByteArray(operation) + " to " + IPAddress() + " refused: the unit is shown read-only");
+    return true;
+}
+
+bool TAbstractQelUnit::ReadOnlyAccess() const { return UserAccessLevel() == utReadOnly || RemoteLock(); }
 
 void TAbstractQelUnit::SetIPAddress(const QByteArray& value)
 {
@@ -275,20 +334,6 @@ void TAbstractQelUnit::SetBusy(bool value)
 }
 
 // ---- Card slots and features ------------------------------------------------
-
-TKova_Card_Status TAbstractQelUnit::GetCardSlotRecord(int slot) const
-{
-    if (slot < 0 || slot > 9)
-        throw ERangeError("Card slot out of range");
-    return m_cardStatus[size_t(slot)];
-}
-
-TKova_Card_Status& TAbstractQelUnit::CardStatus(int slot)
-{
-    if (slot < 0 || slot > 9)
-        throw ERangeError("Card slot out of range");
-    return m_cardStatus[size_t(slot)];
-}
 
 bool TAbstractQelUnit::HasCard(int slot) const
 {

@@ -3,17 +3,18 @@
 // needs whatever its model: the UDP client and the frame send and receive
 // paths, the dispatch of received messages to the virtual handlers, polling
 // and the connection watchdog, in-band forwarding for units reached through
-// another unit, the card status records and the feature masks. Model classes
+// another unit, the view seam and its read-only rule, and the feature masks. Model classes
 // override the handlers; most do nothing here.
 #include "wire/Datagram_Stream.h"
 #include "hierarchy/Hierarchical_Render.h"
-#include "kova/Kova_Card_Status.h"
 #include "settings/KCS_Global.h"
 #include "base/Unit_Event_Sinks.h"
 #include "base/Unit_Menu.h"
-#include "base/Unit_Types.h"
+#include "settings/Unit_Types.h"
 #include "alarms/uCurrentAlarms.h"
 #include "base/Unit_Log_Import.h"
+#include "base/Unit_Connection_Kinds.h"
+#include "base/Unit_Reply_Table.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -34,6 +35,7 @@ class TAbstractQelUnit;
 class ISipUnitOperations;
 class TUnitStatusObservers;
 class IUnitSignInPrompt;
+class IUnit_View;
 class TLog;
 struct TUnitFtpState;
 
@@ -241,10 +243,12 @@ public:
     static std::function<double()> DateTimeNow;
 
     // ---- Card slots and features -------------------------------------------
-    TKova_Card_Status GetCardSlotRecord(int slot) const;
-    TKova_Card_Status& CardStatus(int slot); // slots 0..9
-    TKova_Card_Status_Records& CardStatusRecords() { return m_cardStatus; }
-    const TKova_Card_Status_Records& CardStatusRecords() const { return m_cardStatus; }
+    // What the card check and the node's state read of the family's status
+    // records (slot 0..9); a unit without cards has none. Presence 0: no
+    // card, 2: a card that is never asked for its configuration.
+    virtual quint8 SlotPresence(int /*slot*/) const { return 0; }
+    // The unit's alarm summary: 1 minor, 2 major, 4 critical.
+    virtual quint8 UnitStatusFlags() const { return 0; }
     bool HasCard(int slot) const;
     TCardConfigurationBlock* ConfigurationBlock(int slot) const;
     void SetConfigurationBlock(int slot, std::unique_ptr<TCardConfigurationBlock> block);
@@ -281,6 +285,43 @@ public:
     bool ConfiguredIPAddressInUse();
     static double VersionTextToNumber(const QByteArray& text, bool stopAtBlank);
     static TQelUnitType UnitTypeFromSerialNumber(const QByteArray& serial);
+
+    // ---- View -------------------------------------------------------------
+    // The unit's open configuration window (base/Unit_View.h); at most one.
+    // A family's override keeps its own typed pointer as well.
+    virtual void AttachView(IUnit_View* view);
+    // Forgets the view (when it is the one attached) and clears the
+    // read-only mark.
+    virtual void DetachView(IUnit_View* view);
+    IUnit_View* View() const { return m_view; }
+    bool Viewing() const { return m_view != nullptr; }
+    bool IsViewOpen() const override { return Viewing(); }
+    void CloseView() override;
+    void ShowView() override;
+    void SetViewBounds(int left, int top, int width, int height) override;
+
+    // ---- Read-only view ----------------------------------------------------
+    // The view is marked read-only (a read-only user, or another copy of the
+    // program has the unit open): the operator's edits are dropped and
+    // nothing is sent to the unit; every refusal is named on the console.
+    // Cleared when the view closes.
+    void SetReadOnlyView(bool on) { m_readOnlyView = on; }
+    bool ReadOnlyView() const { return m_readOnlyView; }
+    // True (with a console line naming the operation) when the view is
+    // marked read-only. Every family's setters and senders refuse through it.
+    bool RefuseReadOnly(const char* operation) const;
+    // The signed-in user is read-only, or another copy of the program is
+    // configuring the unit: a window only shows, whether or not it has
+    // marked itself yet.
+    bool ReadOnlyAccess() const;
+    // Either of the two: nothing is stored or sent from the view.
+    bool ViewShowsOnly() const { return ReadOnlyView() || ReadOnlyAccess(); }
+    // The texts the view shows when another copy of the program has the
+    // unit open (with the machine and user it named, or without).
+    static constexpr const char* LockOutText
+        = "%s\\%s is configuring this unit. You will not be able to modify any settings.";
+    static constexpr const char* LockOutAnonymousText
+        = "Another user is configuring this unit. You will not be able to modify any settings.";
 
     // ---- Misc operations ---------------------------------------------------
     void RefreshNode();
@@ -464,6 +505,17 @@ public:
     // cards keep none.
     virtual QByteArray GetEmulatedCardsText() const { return {}; }
     virtual void SetEmulatedCardsText(const QByteArray&) { }
+    // The card type an emulated unit reports in a slot, and whether it asks
+    // for a sign-in (set when the operator adds it).
+    virtual void SetEmulatedCardType(int /*slot*/, int /*type*/) { }
+    virtual void SetEmulatedAuthentication(bool) { }
+    // Asks the unit to send its log in-band (the log viewer's in-band
+    // children); false when the model keeps no such log.
+    virtual bool SendsInBandLog() const { return false; }
+    virtual bool RefreshUnitLog() { return false; }
+    // The connections the unit has in use now (the active connections
+    // window, the log download guard); none by default.
+    virtual TConnectionKinds ActiveConnectionKinds() { return {}; }
 
     virtual void SetBasicView(bool value);
     virtual void SetAutoClearAlarms(bool value);
@@ -474,7 +526,8 @@ public:
     virtual void EmulateRequest(quint8 type, TDatagramStream& stream, int& length, const char*& reply);
     virtual void CompleteInBandRetarget();
     virtual void ConnectionRestored();
-    virtual void UnitTimeReceived(const QDateTime&) { }
+    // Tells the view; a family that keeps the time calls this after storing it.
+    virtual void UnitTimeReceived(const QDateTime& time);
     virtual void CreateUnitWindow();
     virtual bool IsSlotOccupied(int slot) { return HasCard(slot); }
     virtual void HandleSlotConfiguration(TDatagramStream&) { }
@@ -551,7 +604,9 @@ public:
     virtual bool AlarmsConfigurable() { return false; }
     virtual bool LogFeatureFlag() = 0;
     virtual void RemoteLockCleared() { }
-    virtual void RemoteLockDetected() { m_remoteLock = true; }
+    // Another copy of the program has the unit open: an open view becomes
+    // read-only and is told.
+    virtual void RemoteLockDetected();
     virtual bool CanJoinAutoBackupGroup() { return false; }
     virtual bool IsIPMode() { return false; }
     virtual void ConnectPointToPoint(TAbstractQelUnit*) { }
@@ -604,16 +659,11 @@ protected:
     virtual void HandleUnitTime(TDatagramStream& stream);
 
 public:
-    // One row of the reply table: what a message type means, the layout
-    // read from it (where one is shared) and the handler that runs.
-    struct TReplyRow {
-        using THandler = void (*)(TAbstractQelUnit& unit, quint8 type, quint16 word, TDatagramStream& stream);
-        const char* Meaning = nullptr; // nullptr: an unknown type (the PC beeps)
-        const struct TMessageLayout* Layout = nullptr;
-        THandler Handler = nullptr;    // nullptr: accepted and ignored
-    };
-    // The rows of every message type 0..255.
-    static const TReplyRow* ReplyTable();
+    // The replies every unit understands (base/Unit_Reply_Table.h); a
+    // family's table starts from these rows.
+    static const TUnit_Reply_Table& BaseReplies();
+    // The table a received message is dispatched through: the family's.
+    virtual const TUnit_Reply_Table& Replies() const { return BaseReplies(); }
 
 private:
     void Dispatch(quint8 type, quint16 word, TDatagramStream& stream);
@@ -708,7 +758,6 @@ protected:
     std::array<char, ForwardBufferSize> m_forwardBuffer {};
 
     // Cards.
-    TKova_Card_Status_Records m_cardStatus {};
     std::array<std::unique_ptr<TCardConfigurationBlock>, 9> m_blocks;
     std::array<std::bitset<96>, 9> m_features;
     double m_firmwareVersion = 0;
@@ -728,6 +777,8 @@ protected:
     QList<QByteArray> m_menuItems;
     bool m_menuBuilt = false;
     bool m_remoteLock = false;
+    bool m_readOnlyView = false;
+    IUnit_View* m_view = nullptr;
     bool m_busy = false;
     QTimer m_busyTimer;
     bool m_modified = false;

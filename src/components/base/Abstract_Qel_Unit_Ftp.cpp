@@ -203,7 +203,7 @@ bool TAbstractQelUnit::ImportUnitLogLine(const QByteArray& line, bool recordAlar
     }
     r.Description = name.left(120);
     r.Details = details.left(255);
-    if (m_unitType != utZenthar) {
+    if (UnitTypeHas(m_unitType, ucMappedLogParameters)) {
         r.Param1 = MapLogParameter(parsed.Param1, code, m_unitType);
         r.Param2 = parsed.Param2;
     }
@@ -577,10 +577,8 @@ void TLogImportRun::Stop(TFtpClient& client, bool numbered, qsizetype imported, 
 TLogUpdateReport TAbstractQelUnit::UpdateLog(IUnitLogProgress* progress)
 {
     TLogUpdateReport report;
-    const TUnitClass* unitClass = FindUnitClass(m_unitType);
-    if (!m_active || IsEmulated() || m_serialNumber.isEmpty() || m_unitType == utZenthar
-        || (unitClass && unitClass->Family == TUnitFamily::Ombrell) || !UnitLogEnabled() || !LogDownloadAllowed
-        || m_destroying)
+    if (!m_active || IsEmulated() || m_serialNumber.isEmpty() || !UnitTypeHas(m_unitType, ucUnitLogDownload)
+        || !UnitLogEnabled() || !LogDownloadAllowed || m_destroying)
         return report;
     if (!IsSectionName(m_serialNumber)) {
         report.Result = TLogUpdateResult::Failed;

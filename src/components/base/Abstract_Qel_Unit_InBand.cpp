@@ -1,6 +1,6 @@
 // In-band children: selection with re-target completion.
 #include "base/Abstract_Qel_Unit.h"
-#include "base/Unit_Class_Table.h"
+#include "settings/Unit_Class_Table.h"
 
 #include "base/Unit_Factory.h"
 

@@ -3,6 +3,7 @@
 #include "base/Abstract_Qel_Unit.h"
 
 #include "base/Unit_Factory.h"
+#include "settings/Unit_Class_Table.h"
 #include "platform/Tick_Source.h"
 #include "platform/Wait_Helper.h"
 #include "util/Console.h"
@@ -67,8 +68,10 @@ void TAbstractQelUnit::RunMenuItem(const TUnitMenuItem& item, IUnitMenuHost& hos
         const bool supported = ProbeConfigurationManagement(m_ipAddress, ReplyPort, 1000);
         if (m_destroying)
             return;
-        // Only a backup asks a Kova rack for the feature as well.
-        if (!supported || (mode == TConfigurationMode::Backup && m_unitType == utKova && !HasFeature(9, 63))) {
+        // A backup asks the models that say so for the feature as well.
+        if (!supported
+            || (mode == TConfigurationMode::Backup && UnitTypeHas(m_unitType, ucBackupFeatureCheck)
+                && !HasFeature(9, 63))) {
             host.Message(Box::Information, NoConfigurationManagementText);
             return;
         }
@@ -106,7 +109,7 @@ void TAbstractQelUnit::RunMenuItem(const TUnitMenuItem& item, IUnitMenuHost& hos
         QByteArray name = m_shortDescription;
         if (m_destroying || !host.InputQuery("Rename Unit..", "Please enter new name..", name) || m_destroying)
             return;
-        if (m_unitType == utKova && HasFeature(9, 56) && name.size() > ShortNameLimit) {
+        if (UnitTypeHas(m_unitType, ucShortNameFeature) && HasFeature(9, 56) && name.size() > ShortNameLimit) {
             host.Message(Box::Error, "Unit names have a maximum length of 19 characters");
             return;
         }

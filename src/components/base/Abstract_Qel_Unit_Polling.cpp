@@ -1,7 +1,7 @@
 // Polling, the connection watchdog and the base handlers of the identity,
 // time, status and connection-state replies.
 #include "base/Abstract_Qel_Unit.h"
-#include "base/Unit_Class_Table.h"
+#include "settings/Unit_Class_Table.h"
 
 #include "util/Console.h"
 #include "base/Unit_Factory.h"
@@ -117,7 +117,7 @@ void TAbstractQelUnit::Watchdog()
         if (m_active && m_connectionState == csUnreachable)
             ReportUnitAlarm(9, "Connection", 35, DisconnectedAlarmText, false);
         if (m_active && m_replySeen) {
-            const quint8 flags = m_cardStatus[9].StatusFlags;
+            const quint8 flags = UnitStatusFlags();
             quint8 state = 3;
             if (flags & 1)
                 state = 5;
@@ -167,7 +167,7 @@ void TAbstractQelUnit::CardCheck()
     // While fetches still wait in the unit's queue, the cards' requests are
     // on their way: a slot counts as queued until the queue has emptied.
     for (int slot = 1; slot <= 9 && m_queuedRequests == 0; ++slot) {
-        const quint8 present = m_cardStatus[size_t(slot)].Present;
+        const quint8 present = SlotPresence(slot);
         if (present != 0 && present != 2 && !m_blocks[size_t(slot - 1)] && !m_batch.contains(slot)) {
             m_batch.append(slot);
             if (!m_batchTimer.isActive())
@@ -175,7 +175,7 @@ void TAbstractQelUnit::CardCheck()
         }
     }
     for (int slot = 1; slot <= 9; ++slot) {
-        if (m_cardStatus[size_t(slot)].Present == 0 && m_blocks[size_t(slot - 1)]) {
+        if (SlotPresence(slot) == 0 && m_blocks[size_t(slot - 1)]) {
             m_blocks[size_t(slot - 1)].reset();
             CardRemoved(slot);
         }

@@ -408,7 +408,7 @@ void TAbstractQelUnit::ReceiveDatagram(TDatagramStream& stream)
             + m_ipAddress + ": the payload is shorter than its message");
 }
 
-const TAbstractQelUnit::TReplyRow* TAbstractQelUnit::ReplyTable()
+const TUnit_Reply_Table& TAbstractQelUnit::BaseReplies()
 {
     using U = TAbstractQelUnit;
     using S = TDatagramStream;
@@ -416,7 +416,7 @@ const TAbstractQelUnit::TReplyRow* TAbstractQelUnit::ReplyTable()
 #define ON(handler) [](U& u, quint8, quint16, S& s) { u.handler(s); }
     struct TRow {
         quint8 Type;
-        TReplyRow Row;
+        TUnit_Reply_Table::TRow Row;
     };
     static const TRow rows[] = {
         { 0, { "Identity", &UnitMessages::IdentityReply, [](U& u, quint8, quint16, S& s) {
@@ -496,18 +496,18 @@ const TAbstractQelUnit::TReplyRow* TAbstractQelUnit::ReplyTable()
         { 32, { "Unused", nullptr, nullptr } },
     };
 #undef ON
-    static const std::array<TReplyRow, 256> byType = [] {
-        std::array<TReplyRow, 256> table {};
+    static const TUnit_Reply_Table table = [] {
+        TUnit_Reply_Table t;
         for (const TRow& r : rows)
-            table[r.Type] = r.Row;
-        return table;
+            t.Add(r.Type, r.Row.Meaning, r.Row.Handler, r.Row.Layout);
+        return t;
     }();
-    return byType.data();
+    return table;
 }
 
 void TAbstractQelUnit::Dispatch(quint8 type, quint16 word, TDatagramStream& stream)
 {
-    const TReplyRow& row = ReplyTable()[type];
+    const TUnit_Reply_Table::TRow& row = Replies().Row(type);
     if (!row.Meaning)
         Beep();
     else if (row.Handler)

@@ -1,7 +1,8 @@
 #include "base/Computer_Factory.h"
 
 #include "base/Computer.h"
-#include "kova/Kova_Object.h"
+#include "base/Abstract_Qel_Unit.h"
+#include "settings/Unit_Class_Table.h"
 #include "platform/Wait_Helper.h"
 
 TComputer_Factory::TComputer_Factory(QObject* owner)
@@ -35,8 +36,12 @@ QByteArray TComputer_Factory::ServerError() const
 bool TComputer_Factory::DetectUnitType(const QByteArray& address, TQelUnitType& type)
 {
     using platform::TWaitHelper;
+    // The probe is a unit of the model the class table names for it.
+    const TUnitClass* probeClass = FirstUnitClassWith(ucDetectionProbe);
+    if (!probeClass || !probeClass->Create)
+        return false;
     TComputer* computer = GetComputer();
-    auto* probe = new TKova(this);
+    TAbstractQelUnit* probe = probeClass->Create(this);
     if (computer) {
         computer->RegisterUnit(probe);
         probe->AttachToComputer(computer, false);

@@ -2,7 +2,7 @@
 // TComputer_Factory creates and holds the local computer node and probes an
 // address for the type of unit that answers there.
 #include "hierarchy/Hierarchical_Render.h"
-#include "base/Unit_Types.h"
+#include "settings/Unit_Types.h"
 
 #include <QByteArray>
 #include <QObject>

@@ -2,8 +2,7 @@
 
 #include "base/Computer.h"
 #include "base/Computer_Factory.h"
-#include "base/Unit_Class_Table.h"
-#include "kova/Kova_Object.h"
+#include "settings/Unit_Class_Table.h"
 #include "platform/Wait_Helper.h"
 #include "util/Console.h"
 #include "util/uIPUtils.h"

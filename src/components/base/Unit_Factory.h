@@ -5,8 +5,8 @@
 #include "base/Abstract_Qel_Unit.h"
 #include "backup/Backup_Group.h"
 #include "settings/KCS_Global.h"
-#include "base/Unit_Types.h"
-#include "kova/Kova_Commit.h"
+#include "settings/Unit_Types.h"
+#include "base/Unit_Commit_Prompt.h"
 
 #include <QByteArray>
 #include <QList>

@@ -3,7 +3,7 @@
 // one opener per family at start-up; the unit base class asks the registry
 // when a unit's view opens, so every family opens its window the same way
 // and the model code holds no widgets.
-#include "base/Unit_Class_Table.h"
+#include "settings/Unit_Class_Table.h"
 
 #include <functional>
 #include <map>

@@ -5,6 +5,12 @@ TCassedoTallisar::TCassedoTallisar(QObject* owner, TQelUnitType unitType)
 {
 }
 
+TUnit_Reply_Table& TCassedoTallisar::FamilyReplies()
+{
+    static TUnit_Reply_Table table = BaseReplies();
+    return table;
+}
+
 QByteArray TCassedoTallisar::EmulatedSerialNumber() const
 {
     switch (QelUnitType()) {

@@ -13,6 +13,12 @@ public:
     bool SupportsSip() override { return m_sipSupported; }
     void SetSipSupported(bool v) { m_sipSupported = v; }
     bool PollsConnectionState() override { return true; }
+    // The family's reply table: the base rows and the family's own message
+    // types, added here (or by whoever extends the family).
+    static TUnit_Reply_Table& FamilyReplies();
+    const TUnit_Reply_Table& Replies() const override { return FamilyReplies(); }
+    // The codec's view is modal to the hierarchy.
+    bool OpenViewHoldsTheMouse() const override { return true; }
 
 private:
     bool m_sipSupported = false;

@@ -94,6 +94,8 @@ public:
     virtual bool CanOpenView() const;
     virtual bool IsCurrentView() const;
     virtual void SetViewBounds(int left, int top, int width, int height);
+    // While this node's view is open the hierarchy takes no mouse clicks.
+    virtual bool OpenViewHoldsTheMouse() const { return false; }
     virtual void GetConnectionText(QByteArray& text) const;
 
 protected:

@@ -1,7 +1,6 @@
 #include "hierarchy/Hierarchy_Nodes.h"
 
 #include "hierarchy/Branch_Object.h"
-#include "cassedo_tallisar/CassedoTallisar.h"
 #include "util/Console.h"
 #include "settings/KCS_Global.h"
 #include "base/Unit_Factory.h"
@@ -404,7 +403,7 @@ int THierarchy_Nodes::NodeAtMouse() const
 void THierarchy_Nodes::NodesMouseDown(TMouseButton button, int shift, int x, int y)
 {
     const int open = OpenViewIndex();
-    if (open >= 0 && qobject_cast<TCassedoTallisar*>(m_nodes[open]))
+    if (open >= 0 && m_nodes[open]->OpenViewHoldsTheMouse())
         return;
     Repaint();
     if (button == mbRight)

@@ -1,7 +1,7 @@
 #include "hierarchy/XML_Configuration_Object.h"
 
 #include "base/Abstract_Qel_Unit.h"
-#include "base/Unit_Class_Table.h"
+#include "settings/Unit_Class_Table.h"
 #include "hierarchy/Branch_Object.h"
 #include "base/Computer.h"
 #include "base/Computer_Factory.h"
@@ -51,7 +51,7 @@ class TQelUnit_Collection_Item : public TXMLCollectionItem {
 public:
     // The model by identifier; an identifier this version does not know is
     // kept as text so that only its item is skipped.
-    QByteArray QelUnitType = "utKova";
+    QByteArray QelUnitType = UnitProfileIdentifier(DefaultUnitType);
     QByteArray IPAddress, ShortDescription;
     qint32 Left = 0, Top = 0, ParentBranchId = 0;
     QByteArray CardsInSlots, AutoBackupGroup;
@@ -711,7 +711,11 @@ void TXML_Configuration::LoadDocument(TQelUnit_XML_Object& root, TProfileLoadRes
                     + item->IPAddress + " is not in the profile");
                 continue;
             }
-            TAbstractQelUnit* unit = m_unitFactory->CreateUnit(utKova);
+            // A child is of its master's model when that reaches units in-band.
+            const TUnitClass* childClass = UnitTypeHas(master->QelUnitType(), ucInBand)
+                ? FindUnitClass(master->QelUnitType())
+                : FirstUnitClassWith(ucInBand);
+            TAbstractQelUnit* unit = childClass ? m_unitFactory->CreateUnit(childClass->Type) : nullptr;
             if (!unit) {
                 MarkDamaged(result, "more units than the limit");
                 continue;

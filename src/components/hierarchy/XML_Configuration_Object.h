@@ -8,7 +8,7 @@
 // that cannot be read completely is copied aside (config.xml.damaged-<time>)
 // before anything else happens, and LoadWarning() holds the text the main
 // window shows before its first save. LoadProfile never throws.
-#include "base/Unit_Types.h"
+#include "settings/Unit_Types.h"
 
 #include <QByteArray>
 #include <QString>

@@ -117,6 +117,8 @@ public:
     virtual void SetPhaseLockEnabled(bool on) = 0;
     // The preset name line of the control card panel.
     virtual void PresetNamesRetrievedChanged() {}
+    // The unit's view is marked read-only.
+    virtual bool ReadOnlyShown() const { return false; }
 };
 
 // ---- Restore defaults -----------------------------------------------------------------
@@ -155,11 +157,10 @@ public:
 
     // Set while a window fills its controls; guarded writers then do nothing.
     bool Configuration_Loading = false;
-    // Set while the rack is shown to a read-only user or is locked by
-    // another copy of the program: the operator's writers do nothing and
+    // While the rack is shown read-only (a read-only user, or locked by
+    // another copy of the program) the operator's writers do nothing and
     // the unit refuses to send settings.
-    bool ReadOnly = false;
-    bool EditsRefused() const { return Configuration_Loading || ReadOnly; }
+    bool EditsRefused() const { return Configuration_Loading || (m_host && m_host->ReadOnlyShown()); }
 
     // ---- Card types (need no model) ----
     static bool IsCodecCardType(uint8_t code);

@@ -1,6 +1,6 @@
 #pragma once
 // The 20-byte status record of one Kova card slot, ten per unit (slots 0 to
-// 9). The unit base class holds the ten records; the Kova status parse fills
+// 9). The Kova unit holds the ten records; its status parse fills
 // them, and the card model, the windows, the backup monitor and the batch
 // firmware update read them. The byte positions are part of what those
 // readers rely on, so the record converts to and from its 20 bytes field by

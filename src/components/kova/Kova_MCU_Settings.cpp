@@ -32,7 +32,7 @@ void CheckRelay(int relay)
 
 bool McuViewReadOnly(const TKova& unit)
 {
-    return unit.ReadOnlyView() || UnitViewReadOnly(unit);
+    return unit.ViewShowsOnly();
 }
 
 bool EditMcuConfiguration(TKova& unit, const std::function<void(TKova_MCU_Configuration&)>& edit)

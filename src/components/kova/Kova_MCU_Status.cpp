@@ -70,11 +70,6 @@ QByteArray KovaPresetNameText(const TKova& unit)
     return retrieved ? "Preset Name: N/A" : "Preset Name: Not Retrieved";
 }
 
-bool UnitViewReadOnly(const TAbstractQelUnit& unit)
-{
-    return unit.UserAccessLevel() == utReadOnly || unit.RemoteLock();
-}
-
 QDateTime KovaRunningDateTime(const TKova& unit, const QDateTime& now)
 {
     const QDateTime reported = unit.UnitTime();

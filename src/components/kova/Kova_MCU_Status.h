@@ -43,11 +43,6 @@ TKova_MCU_Board_Display KovaMCUBoardDisplay(const TKova& unit);
 // and reads as none.
 QByteArray KovaPresetNameText(const TKova& unit);
 
-// A unit's window only shows: the signed-in user is read-only, or another
-// copy of the program is configuring the unit. Nothing is stored or sent
-// from such a window.
-bool UnitViewReadOnly(const TAbstractQelUnit& unit);
-
 // The rack's running clock: the time it last reported plus the time passed
 // since that report arrived (invalid before the first report).
 class QDateTime;

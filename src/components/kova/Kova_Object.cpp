@@ -35,12 +35,6 @@ void CheckLogCode(int code)
 }
 } // namespace
 
-TKova_Status_Observers& KovaStatusObservers()
-{
-    static TKova_Status_Observers observers;
-    return observers;
-}
-
 // ---- Construction -----------------------------------------------------------------
 
 TKova::TKova(QObject* owner)
@@ -65,8 +59,8 @@ TKova::TKova(QObject* owner)
 
 TKova::~TKova()
 {
-    if (m_view)
-        m_view->Close();
+    CloseView();
+    m_kovaView = nullptr;
     m_view = nullptr;
     m_packetQueue.Release();
 }
@@ -142,7 +136,7 @@ bool TKova::PingPoll(int slot) const { return IsIPSlot(slot) && m_pingPoll[size_
 void TKova::FastPoll()
 {
     TUnitModelBase::FastPoll();
-    if ((m_view && !IsInBandChild() && FastPollLevels) || FastStatus())
+    if ((m_kovaView && !IsInBandChild() && FastPollLevels) || FastStatus())
         RequestStatus(false);
 
     if (!m_model.PresetNamesRetrieved && m_model.PresetNameRequests < PresetNameRequestLimit) {
@@ -200,9 +194,9 @@ void TKova::FastPoll()
 
     if (m_ipStatsCountdown > 0) {
         --m_ipStatsCountdown;
-        if (m_ipStatsCountdown == 0 && m_view) {
-            m_view->ShowStatus(TKova_Status_Panel::IPTransport, GetSelectedSlot());
-            m_view->IPCardEvent(TKova_IP_Event::Statistics, GetSelectedSlot());
+        if (m_ipStatsCountdown == 0 && m_kovaView) {
+            m_kovaView->ShowStatus(TKova_Status_Panel::IPTransport, GetSelectedSlot());
+            m_kovaView->IPCardEvent(TKova_IP_Event::Statistics, GetSelectedSlot());
         }
     }
 }
@@ -259,15 +253,15 @@ bool TKova::StoreSlotConfiguration(int slot, QByteArrayView block)
     TKova_MCU_Configuration mcu;
     if (slot == 9 && m_model.GetMCUConfiguration(mcu))
         ReceivedUnitName = mcu.UnitName;
-    if (m_view && (slot == 7 || slot == 8))
-        m_view->IPCardEvent(TKova_IP_Event::Configuration, slot);
+    if (m_kovaView && (slot == 7 || slot == 8))
+        m_kovaView->IPCardEvent(TKova_IP_Event::Configuration, slot);
     if (slot == 9 && OnMCUConfigurationProcessEvent) {
         auto event = std::move(OnMCUConfigurationProcessEvent);
         OnMCUConfigurationProcessEvent = nullptr;
         event();
     }
-    if (m_view)
-        m_view->ConfigurationReceived(slot, false);
+    if (m_kovaView)
+        m_kovaView->ConfigurationReceived(slot, false);
     return true;
 }
 
@@ -408,12 +402,6 @@ bool TKova::SetAlarmCategoryListsWide(const QList<quint16>& critical, const QLis
 
 // ---- Overrides ----------------------------------------------------------------------------------
 
-void TKova::CloseView()
-{
-    if (m_view)
-        m_view->Close();
-}
-
 void TKova::BuildPopupMenu()
 {
     const bool first = !m_menuBuilt;
@@ -426,19 +414,6 @@ void TKova::BuildPopupMenu()
     m_menuItems << "-" << "Presets..." << "Save presets to offline storage" << "Recall presets from offline storage"
                 << "Delete presets..." << "-" << "Add Unit To Auto-backup Group..."
                 << "Remove Unit From Auto-backup Group" << "Manage Auto-Backup Groups...";
-}
-
-void TKova::ShowView()
-{
-    TUnitModelBase::ShowView();
-    if (m_view)
-        m_view->ShowWindow();
-}
-
-void TKova::SetViewBounds(int left, int top, int width, int height)
-{
-    if (m_view)
-        m_view->SetBounds(left, top, width, height);
 }
 
 void TKova::SetBasicView(bool value)
@@ -516,8 +491,8 @@ QList<TNodeMark> TKova::NodeMarks() const
 
 void TKova::SetAutoClearAlarms(bool value)
 {
-    if (m_view)
-        m_view->SetAutoClearAlarms(value);
+    if (m_kovaView)
+        m_kovaView->SetAutoClearAlarms(value);
     TUnitModelBase::SetAutoClearAlarms(value);
 }
 
@@ -547,18 +522,16 @@ void TKova::ConnectionRestored()
 
 void TKova::UnitTimeReceived(const QDateTime& time)
 {
-    TUnitModelBase::UnitTimeReceived(time);
     m_unitTime = time;
     m_unitTimeArrived = QDateTime::currentDateTime();
-    if (m_view)
-        m_view->UnitTimeReceived(time);
+    TUnitModelBase::UnitTimeReceived(time);
 }
 
 void TKova::CardRemoved(int slot)
 {
     m_model.ReleaseConfiguration(slot);
-    if (m_view)
-        m_view->CardRemoved(slot);
+    if (m_kovaView)
+        m_kovaView->CardRemoved(slot);
 }
 
 bool TKova::RequiresAuthentication()
@@ -597,61 +570,59 @@ quint8 TKova::GetLogCodeSeverity(int code)
     return AlarmTypeLogCategory(code);
 }
 
-int TKova::GetSelectedSlot() { return m_view ? m_view->SelectedSlot() : 0; }
-
-void TKova::RemoteLockDetected()
-{
-    TUnitModelBase::RemoteLockDetected();
-    if (m_view)
-        SetReadOnlyView(true);
-    if (m_view)
-        m_view->RemoteLockDetected();
-}
+int TKova::GetSelectedSlot() { return m_kovaView ? m_kovaView->SelectedSlot() : 0; }
 
 // ---- View -----------------------------------------------------------------------------------------
 
-void TKova::AttachView(TKova_View* view)
+TKova_Card_Status TKova::GetCardSlotRecord(int slot) const
 {
-    m_view = view;
+    if (slot < 0 || slot > 9)
+        throw ERangeError("Card slot out of range");
+    return m_cardStatus[size_t(slot)];
+}
+
+TKova_Card_Status& TKova::CardStatus(int slot)
+{
+    if (slot < 0 || slot > 9)
+        throw ERangeError("Card slot out of range");
+    return m_cardStatus[size_t(slot)];
+}
+
+void TKova::AttachView(IUnit_View* view)
+{
+    TUnitModelBase::AttachView(view);
+    m_kovaView = dynamic_cast<TKova_View*>(view);
     m_lastGpiWord = {};
 }
 
-void TKova::DetachView(TKova_View* view)
+void TKova::DetachView(IUnit_View* view)
 {
-    if (m_view != view)
+    if (TUnitModelBase::View() != view)
         return;
-    m_view = nullptr;
-    SetReadOnlyView(false);
+    m_kovaView = nullptr;
+    TUnitModelBase::DetachView(view);
 }
 
-bool TKova::RefuseReadOnly(const char* operation) const
-{
-    if (!ReadOnlyView())
-        return false;
-    Console().AddWarning(QByteArray(operation) + " to " + IPAddress() + " refused: the unit is shown read-only");
-    return true;
-}
-
-int TKova::SelectedSlot() const { return m_view ? m_view->SelectedSlot() : 0; }
+int TKova::SelectedSlot() const { return m_kovaView ? m_kovaView->SelectedSlot() : 0; }
 
 void TKova::RedrawTile(int slot)
 {
-    if (!m_view)
+    if (!m_kovaView)
         return;
-    m_view->ShowSlotButtons(slot);
-    m_view->RedrawTile(slot);
+    m_kovaView->ShowSlotButtons(slot);
+    m_kovaView->RedrawTile(slot);
 }
 
 void TKova::SetPhaseLockEnabled(bool on)
 {
-    if (m_view)
-        m_view->SetPhaseLockEnabled(on);
+    if (m_kovaView)
+        m_kovaView->SetPhaseLockEnabled(on);
 }
 
 void TKova::PresetNamesRetrievedChanged()
 {
-    if (m_view)
-        m_view->PresetNamesRetrievedChanged();
+    if (m_kovaView)
+        m_kovaView->PresetNamesRetrievedChanged();
 }
 
 // ---- Delayed message box ----------------------------------------------------------------------------

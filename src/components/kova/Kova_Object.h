@@ -1,7 +1,7 @@
 #pragma once
 // TKova: the card-based Kova chassis as a unit object. One object stands for
-// one rack: the status records of slots 0-9 (held by the base class), the
-// card model with the configuration record of each fitted card, the IP card
+// one rack: the status records of slots 0-9, the card model with the
+// configuration record of each fitted card, the IP card
 // tables of slots 7 and 8, the thirty preset names and the emulated card
 // types. The status reply refreshes the records on every reply and reports
 // the card alarms to the Current Alarms list on every sixth reply, whether
@@ -80,14 +80,6 @@ public:
     virtual void IPCardEvent(TKova_IP_Event, int /*slot*/) { }
 };
 
-// Program-wide listeners of every Kova status reply: the backup monitor and
-// the batch firmware update, each set only while its window exists.
-struct TKova_Status_Observers {
-    std::function<void(TKova* unit, const TKova_Card_Status_Records& records)> UnitStatusReceived;
-    std::function<void(TKova* unit, const TKova_Card_Status_Records& records)> UnitCardStatusReceived;
-};
-TKova_Status_Observers& KovaStatusObservers();
-
 class TKova : public TUnitModelBase, public TKova_Card_Model_Host {
     Q_OBJECT
 public:
@@ -130,7 +122,8 @@ public:
     // The in-band serial number as the node and the caption show it: the
     // last eight digits, zero-padded.
     QByteArray InBandSerialText() const;
-    void SetEmulatedCardType(int slot, int type) { m_model.SetEmulatedCardType(slot, type); }
+    void SetEmulatedCardType(int slot, int type) override { m_model.SetEmulatedCardType(slot, type); }
+    void SetEmulatedAuthentication(bool on) override { EmulatedAuthentication = on ? 1 : 0; }
     quint8 EmulatedCardType(int slot) const { return m_model.EmulatedCardType(slot); }
 
     // ---- Status reply ----------------------------------------------------------
@@ -171,7 +164,12 @@ public:
     void ResetStreamTable(int slot);        // slots 7 and 8
     void ResetSipAddressBook(int slot);     // slots 7 and 8
     void ClearStreamStatusTables();
-    bool RefreshUnitLog();
+    bool SendsInBandLog() const override { return true; }
+    bool RefreshUnitLog() override;
+    // Streams of an IP card and slot maps of an E1/T1 card in the transport
+    // slots 7 and 8, each only while a card is fitted and running
+    // (Kova_Active_Connections.cpp).
+    TConnectionKinds ActiveConnectionKinds() override;
 
     // ---- Fast poll state ---------------------------------------------------------
     int StreamReRequestCountdown() const { return m_reRequestCountdown; }
@@ -203,19 +201,20 @@ public:
     void ShowDelayedMessage(const QByteArray& text);
 
     // ---- View ---------------------------------------------------------------------
-    void AttachView(TKova_View* view);
-    void DetachView(TKova_View* view);
-    TKova_View* View() const { return m_view; }
-    bool Viewing() const { return m_view != nullptr; }
-    // Read-only view (a read-only user, or another copy of the program has
-    // the rack open): the operator's edits are dropped and nothing is sent
-    // to the rack; every refusal is named on the console. Cleared when the
-    // view closes.
-    void SetReadOnlyView(bool on) { m_model.ReadOnly = on; }
-    bool ReadOnlyView() const { return m_model.ReadOnly; }
-    // True (with a console line naming the operation) when the view is
-    // read-only.
-    bool RefuseReadOnly(const char* operation) const;
+    // The base class holds the view; a Kova view is also kept typed.
+    void AttachView(IUnit_View* view) override;
+    void DetachView(IUnit_View* view) override;
+    TKova_View* View() const { return m_kovaView; }
+
+    // ---- Card status records (slots 0..9) -----------------------------------------
+    TKova_Card_Status GetCardSlotRecord(int slot) const;
+    TKova_Card_Status& CardStatus(int slot);
+    TKova_Card_Status_Records& CardStatusRecords() { return m_cardStatus; }
+    const TKova_Card_Status_Records& CardStatusRecords() const { return m_cardStatus; }
+    quint8 SlotPresence(int slot) const override { return m_cardStatus[size_t(slot)].Present; }
+    // The control card's flags.
+    quint8 UnitStatusFlags() const override { return m_cardStatus[9].StatusFlags; }
+    bool ReadOnlyShown() const override { return ReadOnlyView(); }
 
     // ---- Alarm catalogue and grading ------------------------------------------------
     int GetAlarmTypeCount() override;
@@ -235,9 +234,6 @@ public:
         = "Could not set alarms, the selected unit is no longer available.";
 
     // ---- Overrides of the base class ----------------------------------------------------
-    bool IsViewOpen() const override { return Viewing(); }
-    void CloseView() override;
-    void ShowView() override;
     // The base menu with its reboot naming the control card, then the
     // presets (their submenus come with the presets), offline preset
     // storage and the automatic backup groups.
@@ -248,7 +244,6 @@ public:
     bool ModelMenuItemEnabled(const QByteArray& caption) override;
     QList<TUnitMenuItem> ModelSubMenu(const QByteArray& caption) override;
     void RunModelMenuItem(const QByteArray& id, IUnitMenuHost& host) override;
-    void SetViewBounds(int left, int top, int width, int height) override;
     void SetBasicView(bool value) override;
     void SetAutoClearAlarms(bool value) override;
     void DescriptionChanged() override;
@@ -270,7 +265,6 @@ public:
     // The control card's clock is set by NTP (false until its configuration
     // has arrived).
     bool IsUsingNtp() override;
-    void RemoteLockDetected() override;
     bool CanJoinAutoBackupGroup() override { return true; }
     QByteArray EmulatedSerialNumber() const override { return "Emulated Kova"; }
     int AutoBackupGroup() const override { return m_autoBackupGroup; }
@@ -444,7 +438,8 @@ private:
 
     TKova_Card_Model m_model;
     TPktQObj m_packetQueue;
-    TKova_View* m_view = nullptr;
+    TKova_View* m_kovaView = nullptr;
+    TKova_Card_Status_Records m_cardStatus {};
     int m_autoBackupGroup = -1;
 
     int m_alarmReportCountdown = AlarmReportPeriod;

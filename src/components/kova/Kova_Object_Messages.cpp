@@ -462,8 +462,8 @@ void TKova::RefreshSlot(int slot)
 {
     if (slot < 1 || slot > 9)
         return;
-    if (m_view)
-        m_view->HideSlotButtons(slot);
+    if (m_kovaView)
+        m_kovaView->HideSlotButtons(slot);
     if (IsIPSlotNumber(slot) && IsIPCardType(GetCardType(slot))) {
         for (int i = 0; i < 6; ++i) {
             RequestLocalSipUser(slot, i);
@@ -595,8 +595,8 @@ void TKova::HandleStreamTableEntry(TDatagramStream& stream)
     for (int i = 0; i < 24; ++i)
         all = all && t.Streams[size_t(i)].Received;
     t.StreamTableIncomplete = !all;
-    if (m_view)
-        m_view->IPCardEvent(TKova_IP_Event::StreamEntry, slot);
+    if (m_kovaView)
+        m_kovaView->IPCardEvent(TKova_IP_Event::StreamEntry, slot);
 }
 
 void TKova::HandleReprogramProgress(TDatagramStream& stream)
@@ -643,8 +643,8 @@ void TKova::HandleReply20(TDatagramStream& stream)
         return;
     for (int i = 0; i < 32; ++i)
         m_streamAlarms[IPIndex(slot)][size_t(i)] = quint8(bytes[i]);
-    if (m_view)
-        m_view->IPCardEvent(TKova_IP_Event::StreamAlarms, slot);
+    if (m_kovaView)
+        m_kovaView->IPCardEvent(TKova_IP_Event::StreamAlarms, slot);
 }
 
 void TKova::HandleSipAddressBookEntry(TDatagramStream& stream)
@@ -677,8 +677,8 @@ void TKova::HandleAlarmBits(TDatagramStream& stream)
         sets[size_t(i)] = quint8(bytes[i]);
     for (int feature : FeaturesFromBits(GetCardType(slot), sets))
         SetFeature(slot, feature);
-    if (m_view && IsIPSlotNumber(slot))
-        m_view->IPCardEvent(TKova_IP_Event::Configuration, slot);
+    if (m_kovaView && IsIPSlotNumber(slot))
+        m_kovaView->IPCardEvent(TKova_IP_Event::Configuration, slot);
 }
 
 void TKova::HandleLocalSipUsers(TDatagramStream& stream)
@@ -702,8 +702,8 @@ void TKova::HandleReply48(TDatagramStream& stream)
     server.PeerToPeer = rec.PeerToPeer;
     server.ServerAddress = rec.ServerAddress;
     m_sipServerPasswords[IPIndex(slot)] = rec.Password;
-    if (m_view)
-        m_view->IPCardEvent(TKova_IP_Event::Configuration, slot);
+    if (m_kovaView)
+        m_kovaView->IPCardEvent(TKova_IP_Event::Configuration, slot);
 }
 
 void TKova::HandleMcuConfiguration(TDatagramStream& stream)
@@ -711,8 +711,8 @@ void TKova::HandleMcuConfiguration(TDatagramStream& stream)
     stream.ReadU8(); // slot
     m_presetState[0] = qint32(stream.ReadU32BE());
     m_presetState[1] = qint32(stream.ReadU32BE());
-    if (m_view)
-        m_view->ConfigurationReceived(9, false);
+    if (m_kovaView)
+        m_kovaView->ConfigurationReceived(9, false);
     const qint32 hold = BackupHoldPreset;
     if (hold <= 0 || m_presetState[1] == hold) {
         m_presetRecallRetries = 0;
@@ -761,8 +761,8 @@ void TKova::HandleSipStatistics(TDatagramStream& stream)
     if (!IsIPSlotNumber(slot))
         return;
     m_model.IPTables(slot).StreamStates = states;
-    if (m_view)
-        m_view->IPCardEvent(TKova_IP_Event::SipStatistics, slot);
+    if (m_kovaView)
+        m_kovaView->IPCardEvent(TKova_IP_Event::SipStatistics, slot);
     if (OnReceiveSipStats)
         OnReceiveSipStats(this);
 }
@@ -793,8 +793,8 @@ void TKova::HandlePingReply(TDatagramStream& stream)
     m_pingResults[IPIndex(slot)] = result;
     if (result.Filled == 4)
         SetPingPoll(slot, false);
-    if (m_view)
-        m_view->IPCardEvent(TKova_IP_Event::PingResult, slot);
+    if (m_kovaView)
+        m_kovaView->IPCardEvent(TKova_IP_Event::PingResult, slot);
 }
 
 void TKova::HandleSapSessions(TDatagramStream& stream)
@@ -810,8 +810,8 @@ void TKova::HandleSapSessions(TDatagramStream& stream)
     session.Present = present;
     if (present)
         session = DecodeSapSession(bytes);
-    if (m_view)
-        m_view->IPCardEvent(TKova_IP_Event::SapSessions, slot);
+    if (m_kovaView)
+        m_kovaView->IPCardEvent(TKova_IP_Event::SapSessions, slot);
 }
 
 void TKova::HandleReply74(TDatagramStream& stream)
@@ -822,8 +822,8 @@ void TKova::HandleReply74(TDatagramStream& stream)
     if (!IsIPSlotNumber(slot))
         return;
     m_model.IPTables(slot).PortRanges = ranges;
-    if (m_view)
-        m_view->IPCardEvent(TKova_IP_Event::PortRanges, slot);
+    if (m_kovaView)
+        m_kovaView->IPCardEvent(TKova_IP_Event::PortRanges, slot);
 }
 
 void TKova::HandleReply76(TDatagramStream& stream)
@@ -860,8 +860,8 @@ void TKova::HandleReply78(TDatagramStream& stream)
     m_e1t1Counters[IPIndex(slot)][size_t(line - 1)] = counters;
     if (line == 1)
         e1->PerformanceCounters = counters;
-    if (m_view)
-        m_view->ConfigurationReceived(slot, true);
+    if (m_kovaView)
+        m_kovaView->ConfigurationReceived(slot, true);
 }
 
 void TKova::HandleAlgorithmRenegotiationFailed(TDatagramStream& stream)

@@ -104,10 +104,10 @@ void TKova::HandleStatusReply(TDatagramStream& stream)
             m_lastGpiWord[size_t(slot - 7)] = 0;
         }
     }
-    if (m_view) {
-        const int selected = m_view->SelectedSlot();
+    if (m_kovaView) {
+        const int selected = m_kovaView->SelectedSlot();
         if (selected >= 1 && selected <= 9 && CardStatus(selected).Present == 0)
-            m_view->SelectSlot(9);
+            m_kovaView->SelectSlot(9);
     }
 
     TAlarmBatch batch;
@@ -122,11 +122,6 @@ void TKova::HandleStatusReply(TDatagramStream& stream)
     }
 
     FlushAlarmBatch();
-    const auto& observers = KovaStatusObservers();
-    if (observers.UnitStatusReceived)
-        observers.UnitStatusReceived(this, CardStatusRecords());
-    if (observers.UnitCardStatusReceived)
-        observers.UnitCardStatusReceived(this, CardStatusRecords());
 
     for (int slot = 1; slot <= 6; ++slot) {
         const quint8 type = CardStatus(slot).CardType;
@@ -154,8 +149,8 @@ void TKova::HandleStatusReply(TDatagramStream& stream)
     if (--m_alarmReportCountdown < 0)
         m_alarmReportCountdown = AlarmReportPeriod;
 
-    if (m_view)
-        m_view->StatusReceived(wire);
+    if (m_kovaView)
+        m_kovaView->StatusReceived(wire);
 }
 
 quint16 TKova::LastIPStatusWord(int slot) const
@@ -232,8 +227,8 @@ void TKova::ShowMCUStatus()
         } };
         ReportAll(*this, 9, CardTypeNameOf(0), rows, &TKova::ReportSlotAlarm);
     }
-    if (m_view)
-        m_view->ShowStatus(TKova_Status_Panel::MCU, 9);
+    if (m_kovaView)
+        m_kovaView->ShowStatus(TKova_Status_Panel::MCU, 9);
     PANEL_GUARD_END
 }
 
@@ -291,8 +286,8 @@ void TKova::ShowE1T1Status(int slot)
             ReportAll(*this, slot, name, rows, &TKova::ReportSlotAlarm);
         }
     }
-    if (m_view)
-        m_view->ShowStatus(TKova_Status_Panel::E1T1, slot);
+    if (m_kovaView)
+        m_kovaView->ShowStatus(TKova_Status_Panel::E1T1, slot);
     PANEL_GUARD_END
 }
 
@@ -333,8 +328,8 @@ void TKova::ShowIPTransportStatus(int slot)
     }
     const bool changed = m_lastIPStatusWord[size_t(slot - 7)] != s.StatusWord;
     m_lastIPStatusWord[size_t(slot - 7)] = s.StatusWord;
-    if (m_view && (changed || m_view->SelectedSlot() == slot))
-        m_view->ShowStatus(TKova_Status_Panel::IPTransport, slot);
+    if (m_kovaView && (changed || m_kovaView->SelectedSlot() == slot))
+        m_kovaView->ShowStatus(TKova_Status_Panel::IPTransport, slot);
     PANEL_GUARD_END
 }
 
@@ -395,8 +390,8 @@ void TKova::ShowCodecStatus(int slot)
         } };
         ReportAll(*this, slot, name, sync, &TKova::ReportSlotAlarm);
     }
-    if (m_view)
-        m_view->ShowStatus(TKova_Status_Panel::Codec, slot);
+    if (m_kovaView)
+        m_kovaView->ShowStatus(TKova_Status_Panel::Codec, slot);
     PANEL_GUARD_END
 }
 
@@ -414,8 +409,8 @@ void TKova::ShowIOCardStatus(TKova_Status_Panel panel, int slot, bool wrongCardA
         if (wrongCardAlarm)
             ReportSlotAlarm(slot, name, 35, wrong, s.StatusFlags == 2);
     }
-    if (m_view)
-        m_view->ShowStatus(panel, slot);
+    if (m_kovaView)
+        m_kovaView->ShowStatus(panel, slot);
     PANEL_GUARD_END
 }
 
@@ -426,7 +421,7 @@ void TKova::ShowVoiceCardStatus(int slot) { ShowIOCardStatus(TKova_Status_Panel:
 void TKova::ShowJPEG2000Status(int slot)
 {
     PANEL_GUARD_BEGIN
-    if (m_view)
-        m_view->ShowStatus(TKova_Status_Panel::JPEG2000, slot);
+    if (m_kovaView)
+        m_kovaView->ShowStatus(TKova_Status_Panel::JPEG2000, slot);
     PANEL_GUARD_END
 }

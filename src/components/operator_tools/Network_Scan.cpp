@@ -3,7 +3,7 @@
 #include "base/Abstract_Qel_Unit.h"
 #include "base/Computer.h"
 #include "base/Computer_Factory.h"
-#include "base/Unit_Class_Table.h"
+#include "settings/Unit_Class_Table.h"
 #include "hierarchy/Branch_Object.h"
 #include "base/Unit_Factory.h"
 #include "platform/Wait_Helper.h"
@@ -91,7 +91,9 @@ TNetwork_Scan::TScanEnd TNetwork_Scan::Run(const QByteArray& prefix, int startOc
     if (MakeProbe) {
         probe = MakeProbe(this, m_scanMode);
     } else {
-        const TUnitClass* probeClass = FindUnitClass(m_scanMode == 0 ? utKova : utCassedo);
+        // Mode 0 probes with the model of the class row's scan mode 0, every
+        // other mode with that of scan mode 1.
+        const TUnitClass* probeClass = UnitClassOfScanMode(m_scanMode == 0 ? 0 : 1);
         probe = probeClass ? probeClass->Create(this) : nullptr;
     }
     if (!probe)

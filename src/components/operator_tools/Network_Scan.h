@@ -3,7 +3,7 @@
 // x.x.x.255 of its range with identity requests, through one probe unit
 // registered with the local computer node, and adds found units to the
 // profile. The wizard window drives it and shows what it reports.
-#include "base/Unit_Types.h"
+#include "settings/Unit_Types.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -40,7 +40,8 @@ public:
     TNetwork_Scan(TComputer_Factory* computers, TUnit_Factory* units, QObject* owner = nullptr);
     ~TNetwork_Scan() override;
 
-    // 0: the probe is a Kova; any other value a Cassedo.
+    // 0: the probe is the model whose class row has scan mode 0 (the Kova
+    // rack); any other value the one with scan mode 1 (the Cassedo codec).
     void SetScanMode(quint8 mode) { m_scanMode = mode; }
     quint8 ScanMode() const { return m_scanMode; }
     // LAN waits 3 steps of 2 ms per request, WAN (WanScanWindow div 5) + 1.

@@ -5,7 +5,6 @@
 #include "base/Computer_Factory.h"
 #include "hierarchy/Branch_Object.h"
 #include "base/Unit_Factory.h"
-#include "kova/Kova_Object.h"
 #include "operator_tools/Network_Scan.h"
 #include "util/uIPUtils.h"
 
@@ -95,7 +94,7 @@ TNewUnitOutcome NewUnitAdd(const QByteArray& rawAddress, int radioItem, bool edi
         return out;
     }
     const bool emulated = TAbstractQelUnit::IsEmulatorAddress(address);
-    TQelUnitType detected = utKova;
+    TQelUnitType detected = DefaultUnitType;
     if (radioItem <= 0 || radioItem >= NewUnitTypeItems) {
         if (emulated || !host.Detect(address, detected)) {
             host.Warn("The Unit type cannot be automatically detected, please select the type explicitly");
@@ -147,11 +146,10 @@ TAbstractQelUnit* AddNewUnit(TUnit_Factory& units, TComputer_Factory* computers,
             *error = "This application cannot add a unit of this type.";
         return nullptr;
     }
-    auto* kova = qobject_cast<TKova*>(unit);
-    if (cards && kova)
+    if (cards)
         for (int slot = 1; slot <= 8; ++slot)
             if (cards->SlotTypes[size_t(slot - 1)] != 0)
-                kova->SetEmulatedCardType(slot, cards->SlotTypes[size_t(slot - 1)]);
+                unit->SetEmulatedCardType(slot, cards->SlotTypes[size_t(slot - 1)]);
     auto* rng = QRandomGenerator::global();
     const int width = windowWidth;
     const int height = clientHeight - 300;
@@ -164,8 +162,8 @@ TAbstractQelUnit* AddNewUnit(TUnit_Factory& units, TComputer_Factory* computers,
         unit->AttachToComputer(computer, true);
     unit->SetParentNode(parent);
     unit->SetParentId(parent ? parent->NodeId() : 0);
-    if (kova && cards && kova->IsEmulated())
-        kova->EmulatedAuthentication = cards->Authentication ? 1 : 0;
+    if (cards && unit->IsEmulated())
+        unit->SetEmulatedAuthentication(cards->Authentication);
     unit->SetActive(true);
     return unit;
 }

@@ -2,7 +2,7 @@
 // Adding one unit by hand: the remembered address prefill, the address and
 // duplicate checks, the model probe and its questions, the cards of an
 // emulated Kova rack, and the setting up of the new unit.
-#include "base/Unit_Types.h"
+#include "settings/Unit_Types.h"
 
 #include <QByteArray>
 #include <array>
@@ -38,7 +38,7 @@ struct TNewUnitOutcome {
     bool Accept = false;
     enum TFocus { None, Address, UnitTypes } Focus = None;
     int RadioItem = 0;             // the item selected afterwards
-    TQelUnitType Model = utKova;   // valid when accepted
+    TQelUnitType Model = DefaultUnitType;   // valid when accepted
 };
 
 // The add button: checks the trimmed address (loopback and multicast

@@ -1,7 +1,7 @@
 #include "operator_tools/Sync_Clocks.h"
 
 #include "base/Abstract_Qel_Unit.h"
-#include "base/Unit_Class_Table.h"
+#include "settings/Unit_Class_Table.h"
 #include "base/Unit_Factory.h"
 #include "settings/KCS_Global.h"
 

@@ -1,6 +1,7 @@
 #include "sip/Sip_Call_List_Rows.h"
 
 #include "base/Abstract_Qel_Unit.h"
+#include "settings/Unit_Class_Table.h"
 #include "sip/Sip_Unit_Operations.h"
 #include "sip/Sip_Window_Rules.h"
 #include "wire/Byte_Order.h"
@@ -39,16 +40,12 @@ namespace {
 // The IP slots whose local SIP users name a unit of this model.
 QList<int> SearchedSlots(TQelUnitType type)
 {
-    switch (type) {
-    case utKova:
-        return { 7, 8 };
-    case utZenthar:
-    case utTallisar:
-    case utCassedo:
-        return { 8 };
-    default:
-        return {};
-    }
+    const TUnitSipTraits sip = UnitSipTraits(type);
+    QList<int> found;
+    for (int slot = 0; slot < 16; ++slot)
+        if (sip.HasSlot(slot))
+            found.append(slot);
+    return found;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "sip/Sip_Window_Rules.h"
 
 #include "platform/Tick_Source.h"
+#include "settings/Unit_Class_Table.h"
 #include "wire/Byte_Order.h"
 
 // ---- Status line -----------------------------------------------------------------
@@ -127,12 +128,12 @@ const char* const SipMaxPreferencesText =
 
 int SipHighestCheckedBookIndex(TQelUnitType type)
 {
-    return type == utKova || type == utZenthar ? 13 : 249;
+    return UnitSipTraits(type).HighestCheckedBookIndex;
 }
 
 bool SipSingleEntryAddressBook(TQelUnitType type)
 {
-    return type == utTallisar || type == utCassedo || type == utPellaro || type == utMivane;
+    return UnitSipTraits(type).SingleEntryAddressBook;
 }
 
 TSipSettingsRefusal CheckSipSettings(const TSipSettingsInput& in)
@@ -202,7 +203,7 @@ TSipRouteLists SipRouteLists(TQelUnitType type)
     lists.Ttl = { "0", "1", "32", "64", "128", "255" };
     for (int i = 0; i <= 63; ++i)
         lists.Qos.append(QString::number(i));
-    if (type == utZenthar || type == utTallisar || type == utCassedo) {
+    if (UnitSipTraits(type).CodecRouteLists) {
         for (int port = 5000; port <= 5020; port += 2)
             lists.IpPort.append(QString::number(port));
         lists.PacketSize = { "Auto", "128", "256", "384", "512", "768", "896", "1024", "1152", "1280" };

@@ -3,7 +3,7 @@
 // no window: texts, checks in their order, button states, the command
 // lock-out and the parsing of the stream settings. The windows and the tests
 // share them.
-#include "base/Unit_Types.h"
+#include "settings/Unit_Types.h"
 #include "settings/KCS_Global.h"
 
 #include <QByteArray>

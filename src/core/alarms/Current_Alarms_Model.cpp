@@ -1,5 +1,5 @@
 #include "alarms/Current_Alarms_Model.h"
-#include "base/Unit_Class_Table.h"
+#include "settings/Unit_Class_Table.h"
 
 #include <QLocale>
 

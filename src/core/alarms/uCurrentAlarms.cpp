@@ -1,5 +1,5 @@
 #include "alarms/uCurrentAlarms.h"
-#include "base/Unit_Class_Table.h"
+#include "settings/Unit_Class_Table.h"
 
 #include "settings/KCS_Global.h"
 #include "platform/Tick_Source.h"

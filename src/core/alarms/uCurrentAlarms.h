@@ -5,7 +5,7 @@
 // window (TCurrent_Alarms_Form) shows it through TCurrentAlarmsModel.
 #include "stores/Log_Object_Global.h"
 #include "stores/Record_File.h" // day numbers
-#include "base/Unit_Types.h"
+#include "settings/Unit_Types.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -3,8 +3,8 @@
 // Each reader opens its file or key, reads one value and closes it again, so
 // a changed file takes effect at the next read; the values needed all the
 // time are read once at start-up into the program-wide variables below.
-#include "base/Unit_Class_Table.h"
-#include "base/Unit_Types.h"
+#include "settings/Unit_Class_Table.h"
+#include "settings/Unit_Types.h"
 
 #include <QByteArray>
 #include <QString>

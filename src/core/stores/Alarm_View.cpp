@@ -1,6 +1,6 @@
 #include "stores/Alarm_View.h"
 
-#include "base/Unit_Types.h"
+#include "settings/Unit_Class_Table.h"
 #include "platform/File_Replace.h"
 #include "stores/Record_File.h"
 
@@ -27,8 +27,11 @@ int Sign(double d) { return d < 0 ? -1 : (d > 0 ? 1 : 0); }
 
 QByteArray AlarmTypeText(const TAlarm_Record& record)
 {
-    if (IsCassedoTallisarCode(record.LogCode))
-        return LogCodeInfo(utTallisar, qint32(record.LogCode & ~CassedoTallisarCodeBit)).Name;
+    if (IsCassedoTallisarCode(record.LogCode)) {
+        // The codes of the models whose log codes sit above the bit.
+        const TUnitClass* row = FirstUnitClassWith(ucCassedoTallisarLogCodes);
+        return row ? LogCodeInfo(row->Type, qint32(record.LogCode & ~CassedoTallisarCodeBit)).Name : QByteArray();
+    }
     if (!IsAlarmTypeCode(record.LogCode))
         return UnknownAlarmTypeText;
     return AlarmTypeName(record.LogCode);

@@ -1,7 +1,7 @@
 // The event log: log.dat records, the filtered read, the device lists and the
 // conversion of database rows.
 #include "stores/Log_Object_Global.h"
-#include "base/Unit_Class_Table.h"
+#include "settings/Unit_Class_Table.h"
 
 #include "util/Console.h"
 #include "settings/KCS_Global.h"

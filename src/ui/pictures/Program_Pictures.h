@@ -13,7 +13,7 @@
 // Window pictures (stored with their windows, not in files): the unit
 // model pictures of the unit lists, the clock window's status pictures and
 // the print button's icon.
-#include "base/Unit_Types.h"
+#include "settings/Unit_Types.h"
 
 #include <QImage>
 #include <QSize>

@@ -3,7 +3,7 @@
 // the scan wizard's two side pictures (files, in the picture table).
 #include "ui/pictures/Picture_Drawing.h"
 
-#include "base/Unit_Class_Table.h"
+#include "settings/Unit_Class_Table.h"
 
 #include <QFont>
 #include <QIcon>
@@ -23,23 +23,20 @@ struct TModelLook {
     QColor Face;
 };
 
-TModelLook ModelLook(TQelUnitType model)
+// The look the model's class row gives it (a 1U box for an unknown model).
+TModelLook ModelLook(int model)
 {
-    switch (model) {
-    case utKova: return {dsRack, QColor(0x3a, 0x46, 0x55)};
-    case utZenthar: return {dsPortable, QColor(0xd0, 0x6a, 0x1e)};
-    case utTallisar: return {dsOneU, QColor(0x2e, 0x6b, 0x8f)};
-    case utCassedo: return {dsOneU, QColor(0x3a, 0x7d, 0x6e)};
-    case utPellaro: return {dsOneU, QColor(0x6a, 0x5a, 0x8f)};
-    case utMivane: return {dsOneU, QColor(0x8f, 0x4f, 0x7a)};
-    case utZentharNG: return {dsPortable, QColor(0x30, 0x36, 0x40)};
-    case utFerrowick: return {dsOneU, QColor(0x8f, 0x6a, 0x2e)};
-    case utPewtraStreamIn: return {dsOneU, QColor(0x2f, 0x7f, 0x5a)};
-    case utPewtraStreamOut: return {dsOneU, QColor(0x9c, 0x3a, 0x30)};
-    case utKovaAoIP: return {dsCard, QColor(0x2e, 0x7f, 0x7f)};
-    case utBraidcaster: return {dsOneU, QColor(0x4a, 0x52, 0x9f)};
+    const TUnitClass* row = FindUnitClass(model);
+    if (!row)
+        return {dsOneU, InkSoft};
+    const QColor face = QColor::fromRgb(QRgb(row->Look.FaceRgb));
+    switch (row->Look.Shape) {
+    case TUnitLook::Rack: return {dsRack, face};
+    case TUnitLook::Portable: return {dsPortable, face};
+    case TUnitLook::Card: return {dsCard, face};
+    case TUnitLook::OneU: break;
     }
-    return {dsOneU, InkSoft};
+    return {dsOneU, face};
 }
 
 // A 1U unit: a long box with a display, lamps and a row of keys.
@@ -107,7 +104,7 @@ void DrawCard(QPainter& p, const QRectF& r, const QColor& face)
     p.drawRect(QRectF(r.left() + r.width() * 0.3, r.bottom() - r.height() * 0.1, r.width() * 0.6, r.height() * 0.06));
 }
 
-void DrawDevice(QPainter& p, const QRectF& area, TQelUnitType model)
+void DrawDevice(QPainter& p, const QRectF& area, int model)
 {
     const TModelLook look = ModelLook(model);
     switch (look.Shape) {
@@ -137,7 +134,8 @@ const QColor SelectionBack(0x33, 0x66, 0xcc);
 
 // ---- The scan wizard's side pictures ---------------------------------------------
 
-void DrawNetworkWizard(QPainter& p, const QSize& size, TQelUnitType model)
+// Model: the model the wizard's scan mode looks for (-1: none).
+void DrawNetworkWizard(QPainter& p, const QSize& size, int model)
 {
     const double w = size.width(), h = size.height();
     QLinearGradient back(0, 0, 0, h);
@@ -160,7 +158,7 @@ void DrawNetworkWizard(QPainter& p, const QSize& size, TQelUnitType model)
     p.drawLine(QPointF(spine, 100), QPointF(w / 2, 100));
     p.drawLine(QPointF(spine, 100), QPointF(spine, h - 60));
     const double deviceW = w - spine - 22;
-    const double deviceH = model == utKova ? 42 : 30;
+    const double deviceH = ModelLook(model).Shape == dsRack ? 42 : 30;
     for (int i = 0; i < 4; ++i) {
         const double y = 118 + i * 56;
         if (y + deviceH > h - 50)
@@ -181,14 +179,21 @@ void DrawNetworkWizard(QPainter& p, const QSize& size, TQelUnitType model)
     p.drawLine(lens + QPointF(13, 13), lens + QPointF(28, 28));
 }
 
+// The model a network scan mode looks for (-1: none).
+int ScanModel(int mode)
+{
+    const TUnitClass* row = UnitClassOfScanMode(mode);
+    return row ? int(row->Type) : -1;
+}
+
 } // namespace
 
 void AddWizardPictures(std::vector<TProgramPicture>& table)
 {
     table.push_back({QString::fromLatin1(NetworkWizardPicture), 160, 360,
-        [](QPainter& p, const QSize& s) { DrawNetworkWizard(p, s, utKova); }});
+        [](QPainter& p, const QSize& s) { DrawNetworkWizard(p, s, ScanModel(0)); }});
     table.push_back({QString::fromLatin1(NetworkWizardBriscaPicture), 160, 360,
-        [](QPainter& p, const QSize& s) { DrawNetworkWizard(p, s, utCassedo); }});
+        [](QPainter& p, const QSize& s) { DrawNetworkWizard(p, s, ScanModel(1)); }});
 }
 
 } // namespace pictures

@@ -1,7 +1,7 @@
 #pragma once
-// A question or notice of a Kova commit shown as a message box: the box's
+// A question or notice of a unit commit shown as a message box: the box's
 // icon follows its kind, a question offers Yes and No, a notice OK.
-#include "kova/Kova_Commit.h"
+#include "base/Unit_Commit_Prompt.h"
 
 #include "ui/widgets/Modal_Loop.h"
 

@@ -1,3 +1,4 @@
+#include "families/Unit_Families.h"
 #include "Test_Environment.h"
 
 #include <QCoreApplication>
@@ -7,6 +8,7 @@
 // widgets), inside a network namespace of their own.
 int main(int argc, char** argv)
 {
+    RegisterUnitFamilies();
     EnterPrivateNetwork();
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

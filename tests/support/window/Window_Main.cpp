@@ -1,3 +1,4 @@
+#include "families/Unit_Families.h"
 #include "Test_Environment.h"
 
 #include <QApplication>
@@ -7,6 +8,7 @@
 // inside a network namespace of their own.
 int main(int argc, char** argv)
 {
+    RegisterUnitFamilies();
     EnterPrivateNetwork();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -4,7 +4,7 @@
 // models by it, the Current Alarms list, the stores and the model detection
 // read their names, serial prefixes and capabilities from it. A new model is
 // a row here (and its family's folder and window registration), nothing else.
-#include "base/Unit_Types.h"
+#include "settings/Unit_Types.h"
 
 #include <QByteArray>
 #include <QString>
@@ -34,6 +34,46 @@ enum TUnitCapability : unsigned {
     // Its log codes are the Cassedo/Tallisar ones (offset 0x4000 in the
     // alarm history).
     ucCassedoTallisarLogCodes = 1u << 6,
+    // The model whose object probes an address for the model detection.
+    ucDetectionProbe = 1u << 8,
+    // A backup of its configuration also needs feature 63 of slot 9.
+    ucBackupFeatureCheck = 1u << 9,
+    // With feature 56 of slot 9 its name is at most 19 characters.
+    ucShortNameFeature = 1u << 10,
+    // Its log is downloaded over FTP and imported.
+    ucUnitLogDownload = 1u << 11,
+    // Its log lines' first parameter is mapped by log code.
+    ucMappedLogParameters = 1u << 12,
+    // An emulated unit of the model is given its cards (and sign-in) when added.
+    ucEmulatedCards = 1u << 13,
+};
+
+// How the SIP windows treat a model.
+struct TUnitSipTraits {
+    // How the dialler decides whether the unit speaks SIP.
+    enum TDialer : unsigned char {
+        DialerAsksUnit,      // the unit answers (SupportsSip)
+        DialerAlways,        // always
+        DialerSlotFeature12, // feature 12 of one of its SIP slots
+    };
+    // The highest address-book index the settings window checks.
+    int HighestCheckedBookIndex = 249;
+    // The address book holds one entry.
+    bool SingleEntryAddressBook = false;
+    // The stream settings offer the codec lists (ports 5000..5020).
+    bool CodecRouteLists = false;
+    // Bit n: slot n carries SIP user agents (its local users name the unit,
+    // its statistics are asked for).
+    unsigned SlotMask = 0;
+    TDialer Dialer = DialerAsksUnit;
+    bool HasSlot(int slot) const { return slot >= 0 && slot < 16 && (SlotMask & (1u << slot)) != 0; }
+};
+
+// How the program's pictures draw a model.
+struct TUnitLook {
+    enum TShape : unsigned char { OneU, Rack, Portable, Card };
+    TShape Shape = OneU;
+    unsigned FaceRgb = 0x000000; // 0xRRGGBB
 };
 
 struct TUnitClass {
@@ -48,11 +88,22 @@ struct TUnitClass {
     // Creates a unit of the model, owned by Owner.
     TAbstractQelUnit* (*Create)(QObject* owner);
     unsigned Capabilities;
+    TUnitSipTraits Sip {};
+    TUnitLook Look {};
+    // The network scan mode whose probe the model is (-1: none).
+    int ScanMode = -1;
 
     bool Has(TUnitCapability capability) const { return (Capabilities & capability) != 0; }
 };
 
-// The row of a model; nullptr for a value outside TQelUnitType.
+// Takes the rows of every model, in the order of TQelUnitType (one per
+// value); false, keeping the rows there were, when they are not.
+bool RegisterUnitClasses(const TUnitClass* rows, int count);
+// The rows have been registered.
+bool UnitClassesRegistered();
+
+// The row of a model; nullptr for a value outside TQelUnitType (or before
+// the rows are registered).
 const TUnitClass* FindUnitClass(int type);
 // True when the model has the capability (false for an unknown value).
 bool UnitTypeHas(int type, TUnitCapability capability);
@@ -70,3 +121,11 @@ struct TUnitModelNames {
 extern const TUnitModelNames UnitModelNames;
 // The model of a display name (letter case counts); utZenthar when unknown.
 TQelUnitType UnitTypeFromModelName(const QString& name);
+// The first model with the capability; nullptr when none has it.
+const TUnitClass* FirstUnitClassWith(TUnitCapability capability);
+// The model that probes addresses in the network scan mode; nullptr when none.
+const TUnitClass* UnitClassOfScanMode(int mode);
+// The SIP traits of a model (the defaults for an unknown value).
+TUnitSipTraits UnitSipTraits(int type);
+// The profile identifier of a model ("" for an unknown value).
+const char* UnitProfileIdentifier(int type);

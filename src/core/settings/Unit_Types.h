@@ -19,3 +19,7 @@ enum TQelUnitType {
 };
 
 inline constexpr int QelUnitTypeCount = utBraidcaster + 1;
+
+// The model the windows assume with no unit to ask, and the New Unit
+// window's first choice.
+inline constexpr TQelUnitType DefaultUnitType = utKova;

@@ -1,0 +1,72 @@
+// A family's reply table is open: a message type added to the codec
+// family's table from here (no base file edited) reaches its handler
+// through the unit's own receive path, while the base and the other
+// families still treat the type as unknown.
+#include "cassedo_tallisar/CassedoTallisar.h"
+#include "platform/Tick_Source.h"
+#include "Unit_Test_Support.h"
+#include "wire/Datagram_Stream.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A made-up codec reply: the text of the front panel's display.
+constexpr quint8 FrontPanelTextReply = 150;
+
+struct TSeenReply {
+    int Count = 0;
+    TAbstractQelUnit* Unit = nullptr;
+    quint8 Type = 0;
+    quint16 Word = 0;
+    QByteArray Payload;
+};
+TSeenReply Seen;
+
+void HandleFrontPanelText(TAbstractQelUnit& unit, quint8 type, quint16 word, TDatagramStream& stream)
+{
+    ++Seen.Count;
+    Seen.Unit = &unit;
+    Seen.Type = type;
+    Seen.Word = word;
+    Seen.Payload = QByteArray(stream.Current(), stream.Remaining());
+    stream.Skip(stream.Remaining());
+}
+
+TEST(FamilyReplyTable, ATypeAddedToTheCodecFamilyRunsItsHandlerOnADatagram)
+{
+    platform::ScopedManualClock clock { 50000 };
+    SinkRecorder sinks;
+    ASSERT_EQ(TAbstractQelUnit::BaseReplies().Row(FrontPanelTextReply).Meaning, nullptr);
+    TCassedoTallisar::FamilyReplies().Add(FrontPanelTextReply, "FrontPanelText", &HandleFrontPanelText);
+
+    TCassedoTallisar codec(nullptr, utCassedo);
+    TTestUnit other; // a unit of no codec family
+    Seen = {};
+    Deliver(codec, Frame(FrontPanelTextReply, "LINE 1 UP", 9));
+    EXPECT_EQ(Seen.Count, 1);
+    EXPECT_EQ(Seen.Unit, &codec);
+    EXPECT_EQ(Seen.Type, FrontPanelTextReply);
+    EXPECT_EQ(Seen.Word, 9);
+    EXPECT_EQ(Seen.Payload, "LINE 1 UP");
+    EXPECT_EQ(sinks.Beeps, 0);
+    EXPECT_TRUE(codec.ReplySeen());
+
+    // Every model of the family shares the table; other families and the
+    // base rows are untouched.
+    TCassedoTallisar tallisar(nullptr, utTallisar);
+    Deliver(tallisar, Frame(FrontPanelTextReply, "X"));
+    EXPECT_EQ(Seen.Count, 2);
+    EXPECT_EQ(Seen.Unit, &tallisar);
+    Deliver(other, Frame(FrontPanelTextReply, "X"));
+    EXPECT_EQ(Seen.Count, 2);
+    EXPECT_EQ(sinks.Beeps, 1);
+    EXPECT_EQ(TAbstractQelUnit::BaseReplies().Row(FrontPanelTextReply).Meaning, nullptr);
+
+    // The base rows still hold for the family: an ignored type stays silent.
+    Deliver(codec, Frame(6, QByteArray(4, '\0')));
+    EXPECT_EQ(sinks.Beeps, 1);
+    EXPECT_EQ(Seen.Count, 2);
+}
+
+} // namespace
