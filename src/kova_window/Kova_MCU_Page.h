@@ -5,6 +5,7 @@
 // rules sit in kova/Kova_MCU_Settings.h and kova/Kova_MCU_Firmware.h.
 #include "kova/Kova_MCU_Settings.h"
 #include "kova/Kova_Object.h"
+#include "ui/widgets/Modal_Loop.h"
 
 #include <QMessageBox>
 #include <QPointer>
@@ -20,9 +21,6 @@ class QPushButton;
 class QRadioButton;
 class QSpinBox;
 
-using TKova_Ask = std::function<QMessageBox::StandardButton(QMessageBox::Icon, const QString& text,
-    QMessageBox::StandardButtons)>;
-
 class TKovaMCUPage : public QWidget {
     Q_OBJECT
 public:
@@ -32,7 +30,7 @@ public:
     // under Configuration_Loading). Nothing without a record.
     virtual void Fill(const TKova_MCU_Configuration& rec) = 0;
 
-    TKova_Ask Ask;
+    TMessageBoxFunction Ask;
     TKova* Unit() const { return m_unit; }
 
 protected:

@@ -1,11 +1,9 @@
 #pragma once
-// A question or notice of a Kova commit shown as a message box: the box's
+// A question or notice of a unit commit shown as a message box: the box's
 // icon follows its kind, a question offers Yes and No, a notice OK.
-#include "kova/Kova_Commit.h"
+#include "base/Unit_Commit_Prompt.h"
 
 #include "ui/widgets/Modal_Loop.h"
 
-using TMessageBoxShow = TMessageBoxFunction;
-
 // Beeps when the prompt asks for it; answers true for Yes and for a notice.
-bool ShowCommitPromptBox(const TUnit_Commit_Prompt& prompt, const TMessageBoxShow& show);
+bool ShowCommitPromptBox(const TUnit_Commit_Prompt& prompt, const TMessageBoxFunction& show);
