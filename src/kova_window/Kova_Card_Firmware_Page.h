@@ -4,6 +4,7 @@
 // engineer can also force the card's firmware to another card type. Nothing
 // is stored in the unit's records, and a read-only view sends nothing.
 #include "kova/Kova_Object.h"
+#include "ui/widgets/Modal_Loop.h"
 
 #include <QMessageBox>
 #include <QPointer>
@@ -30,7 +31,7 @@ public:
     void bbtCodecForceCardTypeClick();
 
     // Shows a message box and answers the button pressed; tests answer here.
-    std::function<QMessageBox::StandardButton(QMessageBox::Icon, const QString& text, QMessageBox::StandardButtons)> Ask;
+    TMessageBoxFunction Ask;
 
     QPushButton* ReprogramButton() const { return bbtReprogram; }
     QComboBox* CardTypeList() const { return cbxCodecCardType; }

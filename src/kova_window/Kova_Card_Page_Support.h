@@ -89,10 +89,6 @@ template <class R> const R* SelectedRecord(const TKova& unit, int slot)
     return slot >= 1 && slot <= 9 ? std::get_if<R>(&unit.Model().Configuration(slot)) : nullptr;
 }
 
-// Runs a box of the form (tests answer it).
-using TShowBox = std::function<QMessageBox::StandardButton(QMessageBox::Icon, const QString&,
-    QMessageBox::StandardButtons)>;
-
 // Sets Loading for the duration of a call, and restores it.
 class TLoadingScope {
 public:

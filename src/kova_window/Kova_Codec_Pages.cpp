@@ -6,6 +6,7 @@
 #include "settings/KCS_Global.h"
 #include "ui/widgets/Status_Indicators.h"
 
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -22,6 +23,25 @@ namespace {
 bool Bit(uint8_t byte, int bit) { return (byte >> bit) & 1; }
 
 bool IsDuplexType(uint8_t type) { return type == 3 || type == 6 || type == 21; }
+
+// What each codec card type shows: its build text and its groups.
+struct TCardTypeRow {
+    uint8_t Type;
+    const char* Build;
+    bool Status, Algorithm, Fso, Digital, AutoSync;
+};
+const TCardTypeRow CardTypeRows[] = {
+    {1, "Card Type : Digital Encoder ", true, true, false, true, false},
+    {2, "Card Type : Digital Decoder", true, true, true, false, true},
+    {3, "Card Type : Digital Duplex", true, true, true, true, true},
+    {4, "Card Type : Analogue Encoder", true, true, false, false, false},
+    {5, "Card Type : Analogue Decoder", true, true, false, false, true},
+    {6, "Card Type : Analogue Duplex", true, true, false, false, true},
+    {21, "Card Type : Digital Duplex PCM", true, false, true, true, false},
+    {22, "Card Type : Voice Comms", false, true, false, false, true},
+};
+
+const char* const CodeDatePrefix = "Card Code Date  : ";
 
 } // namespace
 
@@ -74,6 +94,14 @@ void TKovaCodecPanel::BuildStatusTab()
     AddGroup(left, "gbCodecBoardStatus", QStringLiteral("Board Status"), &board);
     CODEC_Card_Code_Date_Label = Add<QLabel>(board, "CODEC_Card_Code_Date_Label");
     Card_Build_Label = Add<QLabel>(board, "Card_Build_Label");
+    // The board texts change with the card: both labels keep the room of the
+    // longest, so the group is laid out wide enough before any card fills it.
+    const QFontMetrics metrics(Card_Build_Label->font());
+    int widest = metrics.horizontalAdvance(QLatin1String(CodeDatePrefix) + QStringLiteral("00/00/00"));
+    for (const TCardTypeRow& row : CardTypeRows)
+        widest = qMax(widest, metrics.horizontalAdvance(QLatin1String(row.Build)));
+    for (QLabel* label : {CODEC_Card_Code_Date_Label, Card_Build_Label})
+        label->setMinimumWidth(widest);
 
     QBoxLayout* decoding = nullptr;
     gbCurrentlyDecoding = AddGroup(middle, "gbCurrentlyDecoding", QStringLiteral("Currently Decoding"), &decoding);
@@ -512,7 +540,7 @@ void TKovaCodecPanel::ShowCodecConfiguration()
     for (int i = 0; i < 8; ++i)
         CodecLamps[size_t(i)]->SetStatus((supported & bits[i]) ? siGreen : siGray);
     // Step 24.
-    CODEC_Card_Code_Date_Label->setText(QStringLiteral("Card Code Date  : ") + QString::fromLatin1(rec.DateText));
+    CODEC_Card_Code_Date_Label->setText(QLatin1String(CodeDatePrefix) + QString::fromLatin1(rec.DateText));
     // Steps 25 and 27.
     const uint8_t e1t1Buses = E1T1Buses(model);
     if (pnlPayloadLoop->isHidden() && pnlDisableSRC->isHidden() && pnlPhaseLock->isHidden())
@@ -548,23 +576,8 @@ void TKovaCodecPanel::ShowCodecConfiguration()
 
 void TKovaCodecPanel::ApplyCardType(uint8_t type)
 {
-    struct TRow {
-        uint8_t Type;
-        const char* Build;
-        bool Status, Algorithm, Fso, Digital, AutoSync;
-    };
-    static const TRow rows[] = {
-        {1, "Card Type : Digital Encoder ", true, true, false, true, false},
-        {2, "Card Type : Digital Decoder", true, true, true, false, true},
-        {3, "Card Type : Digital Duplex", true, true, true, true, true},
-        {4, "Card Type : Analogue Encoder", true, true, false, false, false},
-        {5, "Card Type : Analogue Decoder", true, true, false, false, true},
-        {6, "Card Type : Analogue Duplex", true, true, false, false, true},
-        {21, "Card Type : Digital Duplex PCM", true, false, true, true, false},
-        {22, "Card Type : Voice Comms", false, true, false, false, true},
-    };
-    const TRow* row = nullptr;
-    for (const TRow& r : rows)
+    const TCardTypeRow* row = nullptr;
+    for (const TCardTypeRow& r : CardTypeRows)
         if (r.Type == type)
             row = &r;
     if (!row)

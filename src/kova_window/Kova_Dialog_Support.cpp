@@ -7,7 +7,7 @@
 
 namespace KovaDialogSupport {
 
-TShowBox ModalBox(QWidget* owner, std::function<QString()> caption)
+TMessageBoxFunction ModalBox(QWidget* owner, std::function<QString()> caption)
 {
     return [owner, caption = std::move(caption)](QMessageBox::Icon icon, const QString& text,
                QMessageBox::StandardButtons buttons) {

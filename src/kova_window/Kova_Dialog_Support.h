@@ -13,10 +13,8 @@ class QWidget;
 
 namespace KovaDialogSupport {
 
-using TShowBox = TMessageBoxFunction;
-
 // A modal box over Owner with this caption.
-TShowBox ModalBox(QWidget* owner, std::function<QString()> caption);
+TMessageBoxFunction ModalBox(QWidget* owner, std::function<QString()> caption);
 
 // "OK" (the default button) and "Cancel" (rejects the dialog) at the
 // right of a new row; the caller connects OK.

@@ -51,9 +51,7 @@ TKova_IP_Columns_Form::TKova_IP_Columns_Form(const TKova_Column_Catalogue& catal
     connect(btnDefaults, &QPushButton::clicked, this, &TKova_IP_Columns_Form::btnDefaultsClick);
     connect(btnOK, &QPushButton::clicked, this, &TKova_IP_Columns_Form::btnOKClick);
     connect(btnCancel, &QPushButton::clicked, this, &TKova_IP_Columns_Form::btnCancelClick);
-    Ask = [this](const QString& text) {
-        return ShowMessageBox(this, QMessageBox::Warning, GetAppName(), text, QMessageBox::Yes | QMessageBox::No);
-    };
+    Ask = MessageBoxFunction(this);
     m_layout.LoadLayout();
     ShowLayout();
 }
@@ -99,7 +97,8 @@ void TKova_IP_Columns_Form::btnDownClick()
 
 void TKova_IP_Columns_Form::btnDefaultsClick()
 {
-    if (Ask(QStringLiteral("Restore default layout?")) != QMessageBox::Yes)
+    if (Ask(QMessageBox::Warning, QStringLiteral("Restore default layout?"), QMessageBox::Yes | QMessageBox::No)
+        != QMessageBox::Yes)
         return;
     m_layout.LoadLayout(false);
     ShowLayout();

@@ -4,6 +4,7 @@
 // Defaults, OK and Cancel. Each editor is also the live layout of its list
 // (Layout()), which the list fillers ask for every row.
 #include "kova/Kova_IP_Columns.h"
+#include "ui/widgets/Modal_Loop.h"
 
 #include <QDialog>
 #include <QMessageBox>
@@ -22,7 +23,7 @@ public:
     const TKova_Column_Layout& Layout() const { return m_layout; }
     int Slot() const { return m_slot; }
     // Asks the Defaults question (tests answer it).
-    std::function<QMessageBox::StandardButton(const QString& text)> Ask;
+    TMessageBoxFunction Ask;
 
     void btnUpClick();
     void btnDownClick();

@@ -5,6 +5,7 @@
 // the card's address come from the record the card last sent, never from
 // edits that have not been committed.
 #include "kova/Kova_Object.h"
+#include "ui/widgets/Modal_Loop.h"
 
 #include <QMessageBox>
 #include <QPointer>
@@ -40,7 +41,7 @@ public:
     QPushButton* bbtIPFirmwareUpdate;
 
     // Shows a box and answers the button pressed; tests answer here.
-    std::function<QMessageBox::StandardButton(QMessageBox::Icon, const QString&, QMessageBox::StandardButtons)> Ask;
+    TMessageBoxFunction Ask;
     // Runs the upload (tests replace it): unit, slot, card address, folder.
     std::function<void(TKova*, int, const QByteArray&, const QString&)> Upload;
 

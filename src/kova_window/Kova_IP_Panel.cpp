@@ -744,8 +744,8 @@ void TKovaIPPanel::TileSelected(int slot)
     if (m_form.ShowBox) {
         for (TKova_IP_Columns_Form* f : {static_cast<TKova_IP_Columns_Form*>(m_routeColumns.get()),
                  static_cast<TKova_IP_Columns_Form*>(m_statsColumns.get())})
-            f->Ask = [this](const QString& text) {
-                return Box(QMessageBox::Warning, text, QMessageBox::Yes | QMessageBox::No);
+            f->Ask = [this](QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons) {
+                return Box(icon, text, buttons);
             };
     }
     ApplyIPStatsColumns();

@@ -22,7 +22,7 @@ public:
     void btnUnassignClick();
     void btnOKClick();
 
-    TKova_Ask Ask;
+    TMessageBoxFunction Ask;
     QLabel* lblRelay;
     QListWidget* lbAvailableAlarms;
     QListWidget* lbAssignedAlarms;

@@ -8,6 +8,7 @@
 // with the commit of slot 9. Only the Installation Administrator names
 // presets 1-10. A read-only view changes nothing.
 #include "kova/Kova_Object.h"
+#include "ui/widgets/Modal_Loop.h"
 
 #include <QMessageBox>
 #include <QPointer>
@@ -70,7 +71,7 @@ public:
     QLabel* lblEraseUnit;
     QLabel* lblEraseMCU;
     // Shows a box and answers the button pressed; tests answer here.
-    std::function<QMessageBox::StandardButton(QMessageBox::Icon, const QString&, QMessageBox::StandardButtons)> Ask;
+    TMessageBoxFunction Ask;
 
 private:
     bool Yes(const char* text);

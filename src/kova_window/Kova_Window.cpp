@@ -13,6 +13,7 @@
 #include "settings/KCS_Global.h"
 #include "ui/widgets/Commit_Prompt_Box.h"
 #include "ui/widgets/KCS_Global_Widget.h"
+#include "ui/widgets/Multi_Row_Tab_Widget.h"
 #include "Main_Window_Rules.h"
 
 #include <QApplication>
@@ -37,8 +38,8 @@ constexpr int FrontPanelLeft = 63, FrontPanelTop = 365;
 
 } // namespace
 
-TKova_Form::TKova_Form(TKova& unit, TKova_Window_Host host, QWidget* parent)
-    : QWidget(parent), m_unit(&unit), m_host(std::move(host))
+TKova_Form::TKova_Form(TKova& unit, TUnit_Window_Host host, QWidget* parent)
+    : TUnit_Window_Frame(unit, std::move(host), parent), m_unit(&unit)
 {
     setObjectName(QStringLiteral("Kova_Form"));
     setWindowTitle(QString::fromLatin1(Caption));
@@ -46,8 +47,6 @@ TKova_Form::TKova_Form(TKova& unit, TKova_Window_Host host, QWidget* parent)
     setAutoFillBackground(true);
     setMinimumSize(1010, 640);
     BuildPanels();
-
-    ShowBox = MessageBoxFunction(this);
 
     struct TTimerRow {
         QTimer* Timer;
@@ -60,8 +59,6 @@ TKova_Form::TKova_Form(TKova& unit, TKova_Window_Host host, QWidget* parent)
         {&AutoSave_Timer, TKova_Performance_Autosave::IntervalMs, true, &TKova_Form::AutoSave_TimerTimer},
         {&RefreshTimer, 1000, false, &TKova_Form::RefreshTimerTimer},
         {&ClearTimer, 1000, false, &TKova_Form::ClearTimerTimer},
-        {&ReadOnlyTimer, 100, false, &TKova_Form::ReadOnlyTimerTimer},
-        {&tmrUnitLockOut, 100, false, &TKova_Form::tmrUnitLockOutTimer},
     };
     for (const TTimerRow& row : timers) {
         row.Timer->setInterval(row.Interval);
@@ -80,28 +77,6 @@ TKova_Form::~TKova_Form()
 
 // ---- Panels -------------------------------------------------------------------------------------
 
-QFrame* TKova_Form::MakePanel(TKova_Status_Panel panel, const char* name, const char* pages, const char* status,
-    int left, int width, QWidget* statusPage)
-{
-    TPanel& p = m_panels[size_t(panel)];
-    p.Frame = new QFrame(this);
-    p.Frame->setObjectName(QString::fromLatin1(name));
-    p.Frame->setFrameShape(QFrame::StyledPanel);
-    p.Frame->setGeometry(left, PanelTop, width, PanelHeight);
-    auto* layout = new QVBoxLayout(p.Frame);
-    layout->setContentsMargins(2, 2, 2, 2);
-    p.Pages = new QTabWidget(p.Frame);
-    p.Pages->setObjectName(QString::fromLatin1(pages));
-    layout->addWidget(p.Pages);
-    p.Status = statusPage ? statusPage : new QWidget;
-    p.Status->setObjectName(QString::fromLatin1(status));
-    if (!p.Status->layout())
-        new QVBoxLayout(p.Status);
-    p.Pages->addTab(p.Status, QStringLiteral("Status"));
-    p.Frame->hide();
-    return p.Frame;
-}
-
 void TKova_Form::AddFirmwarePage(TKova_Status_Panel panel, const char* tab, const char* button, bool forceCardType)
 {
     auto* page = new TKovaCardFirmwarePage(m_unit, nullptr, forceCardType);
@@ -110,7 +85,7 @@ void TKova_Form::AddFirmwarePage(TKova_Status_Panel panel, const char* tab, cons
     page->Ask = [this](QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons) {
         return ShowBox(icon, text, buttons);
     };
-    m_panels[size_t(panel)].Firmware = page;
+    m_firmware[size_t(panel)] = page;
     AddPage(panel, page, QStringLiteral("Firmware Update"));
     AddFill(panel, [page](int) { page->Fill(); });
 }
@@ -119,16 +94,17 @@ void TKova_Form::BuildPanels()
 {
     using P = TKova_Status_Panel;
     m_mcuStatus = new TKovaControlCardStatusPage(m_unit);
-    MakePanel(P::MCU, "MCU_Panel", "MCU_PageControl", "MCU_Status_TabSheet", NarrowLeft, NarrowWidth, m_mcuStatus);
-    MakePanel(P::Codec, "Audio_Codec_Panel", "Codec_PageControl", "Codec_Status_TabSheet", NarrowLeft, NarrowWidth);
-    MakePanel(P::Aux10Ch, "AuxData_Panel", "AuxData_PageControl", "tshAuxDataStatus", NarrowLeft, NarrowWidth);
-    MakePanel(P::Aux5Ch, "AuxData5Ch_Panel", "AuxData5Ch_PageControl", "tshAuxData5ChStatus", NarrowLeft, NarrowWidth);
-    MakePanel(P::Voice, "Voice_Card_Panel", "VoiceCard_PageControl", "Voice_Card_Status_TabSheet", NarrowLeft,
-        NarrowWidth);
-    MakePanel(P::JPEG2000, "JPeg2000_Panel", "JPeg2000_PageControl", "JPeg2000_Status_TabSheet", NarrowLeft,
-        NarrowWidth);
-    MakePanel(P::E1T1, "E1T1_Panel", "E1T1_PageControl", "E1T1_Status_TabSheet", WideLeft, WideWidth);
-    MakePanel(P::IPTransport, "IP_Panel", "IP_PageControl", "IP_Status_TabSheet", WideLeft, WideWidth);
+    const QRect narrow(NarrowLeft, PanelTop, NarrowWidth, PanelHeight);
+    const QRect wide(WideLeft, PanelTop, WideWidth, PanelHeight);
+    MakePanel(P::MCU, "MCU_Panel", "MCU_PageControl", "MCU_Status_TabSheet", narrow, m_mcuStatus);
+    MakePanel(P::Codec, "Audio_Codec_Panel", "Codec_PageControl", "Codec_Status_TabSheet", narrow);
+    MakePanel(P::Aux10Ch, "AuxData_Panel", "AuxData_PageControl", "tshAuxDataStatus", narrow);
+    MakePanel(P::Aux5Ch, "AuxData5Ch_Panel", "AuxData5Ch_PageControl", "tshAuxData5ChStatus", narrow);
+    MakePanel(P::Voice, "Voice_Card_Panel", "VoiceCard_PageControl", "Voice_Card_Status_TabSheet", narrow);
+    MakePanel(P::JPEG2000, "JPeg2000_Panel", "JPeg2000_PageControl", "JPeg2000_Status_TabSheet", narrow);
+    MakePanel(P::E1T1, "E1T1_Panel", "E1T1_PageControl", "E1T1_Status_TabSheet", wide);
+    // The IP card has more pages than one row of tabs holds.
+    MakePanel(P::IPTransport, "IP_Panel", "IP_PageControl", "IP_Status_TabSheet", wide, nullptr, true);
 
     // The control card's status page: every status reply shows the lamps,
     // a selection of the control card also its board texts.
@@ -166,6 +142,9 @@ void TKova_Form::BuildPanels()
     InstallKovaCardPanels(*this);
     InstallKovaE1T1Pages(*this);
     InstallKovaIPPages(*this);
+    // An upload's progress shows on both firmware pages.
+    AddFtpProgressLabel(Upload_Progress_Label);
+    AddFtpProgressLabel(IP_Upload_Progress_Label);
 
     m_frontPanel = new TRenderImage(m_unit, this);
     m_frontPanel->move(FrontPanelLeft, FrontPanelTop);
@@ -203,38 +182,6 @@ void TKova_Form::BuildPerformancePage()
     AddPage(TKova_Status_Panel::E1T1, page, QStringLiteral("Performance"));
 }
 
-void TKova_Form::AddPage(TKova_Status_Panel panel, QWidget* page, const QString& title)
-{
-    PageControl(panel)->addTab(page, title);
-}
-
-void TKova_Form::SetStatusRefresher(TKova_Status_Panel panel, std::function<void(int)> refresher)
-{
-    m_panels[size_t(panel)].Refresher = std::move(refresher);
-}
-
-void TKova_Form::AddFill(TKova_Status_Panel panel, std::function<void(int)> fill)
-{
-    m_panels[size_t(panel)].Fills.push_back(std::move(fill));
-}
-
-bool TKova_Form::VisiblePanel(TKova_Status_Panel& panel) const
-{
-    for (size_t i = 0; i < m_panels.size(); ++i) {
-        if (m_panels[i].Frame && !m_panels[i].Frame->isHidden()) {
-            panel = TKova_Status_Panel(i);
-            return true;
-        }
-    }
-    return false;
-}
-
-void TKova_Form::HideAllPanels()
-{
-    for (TPanel& p : m_panels)
-        p.Frame->hide();
-}
-
 // ---- Opening and closing ------------------------------------------------------------------------
 
 QString TKova_Form::ViewingCaption(const TKova& unit)
@@ -248,18 +195,53 @@ QString TKova_Form::ViewingCaption(const TKova& unit)
     return text;
 }
 
-void TKova_Form::Open()
+void TKova_Form::AttachToUnit()
 {
-    if (!m_unit)
-        return;
     m_unit->ClearStreamStatusTables();
     m_unit->AttachView(this);
     m_unit->OnCommitPrompt = [this](const TUnit_Commit_Prompt& prompt) { return AskCommitPrompt(prompt); };
-    if (m_host.ShowHierarchyNavigation)
-        m_host.ShowHierarchyNavigation(false);
-    if (m_host.SetCaption)
-        m_host.SetCaption(ViewingCaption(*m_unit));
+}
 
+void TKova_Form::DetachFromUnit()
+{
+    if (!m_unit)
+        return;
+    m_unit->OnCommitPrompt = nullptr;
+    m_unit->DetachView(this);
+}
+
+QString TKova_Form::ViewingCaptionText() const
+{
+    return m_unit ? ViewingCaption(*m_unit) : QString();
+}
+
+bool TKova_Form::SetLoading(bool on)
+{
+    return m_unit ? std::exchange(m_unit->Model().Configuration_Loading, on) : false;
+}
+
+bool TKova_Form::ViewReadOnly() const
+{
+    return m_unit && m_unit->ReadOnlyView();
+}
+
+void TKova_Form::SetViewReadOnly(bool on)
+{
+    if (m_unit)
+        m_unit->SetReadOnlyView(on);
+}
+
+bool TKova_Form::PanelForSlot(int slot, int& id) const
+{
+    TKova_Status_Panel panel;
+    if (!m_unit || !m_unit->Model().HasConfiguration(slot) || !KovaPanelForCard(slot, m_unit->GetCardType(slot), panel))
+        return false;
+    id = int(panel);
+    return true;
+}
+
+void TKova_Form::OpenContents()
+{
     // The front panel: the unit's commit and slot refresh on its buttons.
     m_frontPanel->SetOnTileSelection([this](int slot) { return IsSlotOccupied(slot); });
     QPointer<TKova> unit = m_unit;
@@ -291,64 +273,6 @@ void TKova_Form::Open()
         m_frontPanel->SetPhaseLockEnabled(codec->PhaseLock);
 }
 
-void TKova_Form::Detach(bool restoreMainWindow)
-{
-    if (m_detached)
-        return;
-    m_detached = true;
-    if (m_unit) {
-        m_unit->OnCommitPrompt = nullptr;
-        m_unit->DetachView(this);
-    }
-    if (!restoreMainWindow)
-        return;
-    if (m_host.ShowHierarchyNavigation)
-        m_host.ShowHierarchyNavigation(true);
-    if (m_host.SetCaption)
-        m_host.SetCaption(MainCaption(GetAppName(), BuildNumberText, IsPreReleaseBuild));
-}
-
-void TKova_Form::ShowWindow()
-{
-    QWidget* frame = qobject_cast<QMdiSubWindow*>(parentWidget()) ? parentWidget() : this;
-    frame->show();
-    frame->raise();
-}
-
-void TKova_Form::Close()
-{
-    Detach();
-    // Inside the work area the frame closes (and frees) the window.
-    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        frame->close();
-    else
-        close();
-}
-
-void TKova_Form::closeEvent(QCloseEvent* event)
-{
-    Detach();
-    QWidget::closeEvent(event);
-}
-
-void TKova_Form::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (!m_shown) {
-        m_shown = true;
-        FormShow();
-    }
-}
-
-void TKova_Form::SetBounds(int left, int top, int width, int height)
-{
-    QWidget* frame = qobject_cast<QMdiSubWindow*>(parentWidget()) ? parentWidget() : this;
-    const bool larger = width > frame->width() || height > frame->height();
-    frame->setGeometry(left, top, width, height);
-    if (larger)
-        update();
-}
-
 // ---- Tile selection -----------------------------------------------------------------------------
 
 bool TKova_Form::IsSlotOccupied(int slot)
@@ -356,40 +280,10 @@ bool TKova_Form::IsSlotOccupied(int slot)
     if (!m_unit || slot < 1 || slot > 9 || !m_unit->Model().HasConfiguration(slot))
         return false;
     HideAllPanels();
-    TKova_Status_Panel panel;
-    if (KovaPanelForCard(slot, m_unit->GetCardType(slot), panel)) {
-        TPanel& p = m_panels[size_t(panel)];
-        p.Frame->show();
-        p.Frame->raise();
-        p.Pages->setCurrentWidget(p.Status);
-        RunFills(p, slot);
-    }
+    int panel = 0;
+    if (PanelForSlot(slot, panel))
+        ShowPanel(panel, slot);
     return true;
-}
-
-void TKova_Form::RunFills(TPanel& p, int slot)
-{
-    const bool loading = std::exchange(m_unit->Model().Configuration_Loading, true);
-    for (const auto& fill : p.Fills)
-        fill(slot);
-    if (!m_unit)
-        return;
-    m_unit->Model().Configuration_Loading = loading;
-    // A fill enables what the card allows; a read-only view keeps every
-    // input disabled.
-    if (m_unit->ReadOnlyView())
-        DisableInputControls(p.Frame);
-}
-
-void TKova_Form::RefillPanel(int slot)
-{
-    TKova_Status_Panel panel;
-    if (!m_unit || slot != SelectedSlot() || !m_unit->Model().HasConfiguration(slot)
-        || !KovaPanelForCard(slot, m_unit->GetCardType(slot), panel))
-        return;
-    TPanel& p = m_panels[size_t(panel)];
-    if (!p.Frame->isHidden())
-        RunFills(p, slot);
 }
 
 int TKova_Form::SelectedSlot() const
@@ -413,9 +307,7 @@ bool TKova_Form::PhaseLockOn() const { return m_frontPanel->Panel().PhaseLockEna
 
 void TKova_Form::ShowStatus(TKova_Status_Panel panel, int slot)
 {
-    TPanel& p = m_panels[size_t(panel)];
-    if (p.Refresher && !p.Frame->isHidden() && (panel == TKova_Status_Panel::MCU || slot == SelectedSlot()))
-        p.Refresher(slot);
+    RefreshPanelStatus(int(panel), slot, panel == TKova_Status_Panel::MCU);
 }
 
 void TKova_Form::StatusReceived(const TKova_Wire_Status& wire) { m_frontPanel->StatusReceived(wire.data()); }
@@ -442,29 +334,3 @@ void TKova_Form::PresetNamesRetrievedChanged()
 void TKova_Form::ShowSlotButtons(int slot) { m_frontPanel->ShowSlotButtons(slot); }
 
 void TKova_Form::HideSlotButtons(int slot) { m_frontPanel->HideSlotButtons(slot); }
-
-void TKova_Form::SetConfigurationRefresher(TKova_Status_Panel panel, std::function<void(int, bool)> refresher)
-{
-    m_panels[size_t(panel)].ConfigurationRefresher = std::move(refresher);
-}
-
-void TKova_Form::ConfigurationReceived(int slot, bool countersOnly)
-{
-    TKova_Status_Panel panel;
-    if (slot != SelectedSlot() || !VisiblePanel(panel))
-        return;
-    if (const auto& refresher = m_panels[size_t(panel)].ConfigurationRefresher) {
-        const bool loading = std::exchange(m_unit->Model().Configuration_Loading, true);
-        refresher(slot, countersOnly);
-        if (m_unit)
-            m_unit->Model().Configuration_Loading = loading;
-    } else if (!countersOnly)
-        RefillPanel(slot);
-}
-
-// ---- Commit prompts ------------------------------------------------------------------------------
-
-bool TKova_Form::AskCommitPrompt(const TUnit_Commit_Prompt& prompt)
-{
-    return ShowCommitPromptBox(prompt, ShowBox);
-}

@@ -1,29 +1,15 @@
-// The window-wide timers of the Kova window: the rack clock, the E1/T1
-// performance save, the performance refresh and clear countdowns, the
-// read-only enforcement and the remote lock-out message, and the FTP
-// progress text.
+// The Kova window's own timers: the rack clock, the E1/T1 performance save
+// and the performance refresh and clear countdowns (the read-only and
+// lock-out timers and the FTP progress are the unit window frame's).
 #include "kova_window/Kova_Window.h"
 
 #include "kova_window/Kova_MCU_Status_Page.h"
 #include "kova_window/Kova_Render_Image.h"
-#include "platform/Wait_Helper.h"
 #include "settings/KCS_Global.h"
-#include "ui/widgets/KCS_Global_Widget.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
-
-void TKova_Form::FormShow()
-{
-    // A read-only user sees every page and card but changes nothing: the
-    // unit refuses edits and sends, and the input controls stay disabled.
-    if (m_unit && m_unit->UserAccessLevel() == utReadOnly) {
-        m_unit->SetReadOnlyView(true);
-        ReadOnlyTimer.start();
-        DisableInputControls(this);
-    }
-}
 
 void TKova_Form::tmrUpdateUnitDateTimeTimer() { m_mcuStatus->ShowUnitClock(); }
 
@@ -91,41 +77,3 @@ void TKova_Form::ClearTimerTimer()
     }
 }
 
-void TKova_Form::ReadOnlyTimerTimer() { DisableInputControls(this); }
-
-void TKova_Form::RemoteLockDetected()
-{
-    // The unit has made its records read-only already; the window follows.
-    ReadOnlyTimer.start();
-    tmrUnitLockOut.start();
-}
-
-void TKova_Form::tmrUnitLockOutTimer()
-{
-    tmrUnitLockOut.stop();
-    if (!m_unit)
-        return;
-    QString text;
-    const QByteArray machine = m_unit->LockedByMachine();
-    if (!machine.isEmpty())
-        text = QString::fromLatin1(QByteArray(LockOutText))
-                   .replace(QStringLiteral("%s\\%s"),
-                       QString::fromLatin1(machine) + '\\' + QString::fromLatin1(m_unit->LockedByUser()));
-    else
-        text = QString::fromLatin1(LockOutAnonymousText);
-    ShowBox(QMessageBox::Information, text, QMessageBox::Ok);
-}
-
-void TKova_Form::IdFTPWork(qint64 workCount)
-{
-    const QString text = QStringLiteral("Uploaded %1 Bytes").arg(workCount);
-    Upload_Progress_Label->setText(text);
-    IP_Upload_Progress_Label->setText(text);
-    // The labels repaint while the transfer runs; a progress event raised
-    // while the pending messages run only updates the texts.
-    if (m_inFtpWork)
-        return;
-    m_inFtpWork = true;
-    platform::TWaitHelper::ProcessMessages();
-    m_inFtpWork = false;
-}

@@ -3,6 +3,7 @@
 // chooses a PC folder and the presets to store there from the rack (mode 0)
 // or to recall from there onto the rack (mode 1).
 #include "kova/Kova_Presets.h"
+#include "ui/widgets/Modal_Loop.h"
 
 #include <QDialog>
 #include <QMessageBox>
@@ -39,7 +40,7 @@ public:
     QPushButton* btnCancel;
 
     // Shows a box and answers the button pressed; tests answer here.
-    std::function<QMessageBox::StandardButton(QMessageBox::Icon, const QString&, QMessageBox::StandardButtons)> Ask;
+    TMessageBoxFunction Ask;
 
 private:
     int m_mode;

@@ -7,6 +7,7 @@
 // kova/Kova_Stream_Dialog_Rules.h.
 #include "kova/Kova_Card_Model.h"
 #include "kova/Kova_Stream_Dialog_Rules.h"
+#include "ui/widgets/Modal_Loop.h"
 
 #include <QDialog>
 #include <QMessageBox>
@@ -98,8 +99,7 @@ public:
     QPushButton* btnCancel = nullptr;
 
     // Shows a box and answers the button pressed; tests answer here.
-    std::function<QMessageBox::StandardButton(QMessageBox::Icon, const QString&, QMessageBox::StandardButtons)>
-        ShowBox;
+    TMessageBoxFunction ShowBox;
     // Runs the SAP session dialog modally; true for OK. Tests answer here.
     std::function<bool(TSAP_Session_Selection_Form&)> RunSapSessionDialog;
 

@@ -4,6 +4,7 @@
 // tab and in the selection dialog), and TSAP_Session_Selection_Form, the
 // dialog in which the operator picks the session a SAP receive stream joins.
 #include "kova/Kova_Card_Model.h"
+#include "ui/widgets/Modal_Loop.h"
 
 #include <QDialog>
 #include <QMessageBox>
@@ -56,8 +57,7 @@ public:
     QPushButton* btnCancel = nullptr;
 
     // Shows a box and answers the button pressed; tests answer here.
-    std::function<QMessageBox::StandardButton(QMessageBox::Icon, const QString&, QMessageBox::StandardButtons)>
-        ShowBox;
+    TMessageBoxFunction ShowBox;
 
 private:
     TSAP_Session_Selection_Form(QWidget* owner, const TKova_Sap_Session_Info& sessions);

@@ -5,6 +5,7 @@
 // moves that are never written are put back when the operator leaves the
 // unit or closes the window, so the local severities always match the unit.
 #include "kova/Alarm_Category_Codes.h"
+#include "ui/widgets/Modal_Loop.h"
 
 #include <QDialog>
 #include <QMessageBox>
@@ -26,8 +27,7 @@ public:
     ~TAlarm_Category_Modification_Form() override;
 
     // Message boxes (icon, text, buttons); tests answer them.
-    std::function<QMessageBox::StandardButton(QMessageBox::Icon, const QString&, QMessageBox::StandardButtons)>
-        MessageHook;
+    TMessageBoxFunction MessageHook;
     // The print button's handler; by default the window is printed.
     void SetPrintHandler(std::function<bool(QWidget*)> handler);
 

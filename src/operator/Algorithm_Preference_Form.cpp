@@ -105,7 +105,7 @@ void TAlgorithm_Preference_Form::btnOKClick()
     const TAlgoPrefItem* algorithm = ChosenAlgorithm();
     const TAlgoPrefModeItem* mode = ChosenMode();
     if (!algorithm || !mode) {
-        Box(QMessageBox::Critical, QString::fromLatin1(AlgorithmPreference::NoBandwidthText));
+        Box(QMessageBox::Critical, QString::fromLatin1(AlgorithmPreference::NoBandwidthText), QMessageBox::Ok);
         return;
     }
     WriteRegistryInteger(Section(), Key(AlgorithmIndexKey), Algorithm_ComboBox->currentIndex());
@@ -116,7 +116,7 @@ void TAlgorithm_Preference_Form::btnOKClick()
     ResultBitRate = mode->BitRate;
     const QByteArray refusal = AlgorithmPreference::ChoiceRefusal(algorithm, mode, m_current);
     if (!refusal.isEmpty()) {
-        Box(QMessageBox::Critical, QString::fromLatin1(refusal));
+        Box(QMessageBox::Critical, QString::fromLatin1(refusal), QMessageBox::Ok);
         return;
     }
     accept();

@@ -146,7 +146,7 @@ TNetwork_Scan_Wizard_Form::TNetwork_Scan_Wizard_Form(TComputer_Factory* computer
             sbtBeginScan->setEnabled(true);
         } else {
             Beep();
-            Box(QMessageBox::Critical, QString::fromLatin1(base));
+            Box(QMessageBox::Critical, QString::fromLatin1(base), QMessageBox::Ok);
         }
     } else {
         panSelectSite->show();
@@ -253,7 +253,7 @@ void TNetwork_Scan_Wizard_Form::sbtBeginScanClick()
         + QString::number(m_startOctet)).toLatin1();
     if (!IsValidScanStartAddress(start) || !TNetwork_Scan::UserMayAddUnits()) {
         Beep();
-        Box(QMessageBox::Warning, QStringLiteral("Please enter a valid starting IP address for the search"));
+        Box(QMessageBox::Warning, QStringLiteral("Please enter a valid starting IP address for the search"), QMessageBox::Ok);
         edtIP[0]->setFocus();
         return;
     }
@@ -298,7 +298,7 @@ bool TNetwork_Scan_Wizard_Form::AddFoundRow(QTreeWidgetItem* item, bool warn)
         = m_scan.AddUnit(item->text(1).toLatin1(), model, warn, width(), height(), &error);
     if (!unit) {
         if (!error.isEmpty())
-            Box(QMessageBox::Critical, QString::fromLatin1(error));
+            Box(QMessageBox::Critical, QString::fromLatin1(error), QMessageBox::Ok);
         return false;
     }
     delete item;
@@ -318,7 +318,7 @@ void TNetwork_Scan_Wizard_Form::bbtAddAllClick()
         return;
     if (lvwFoundUnits->topLevelItemCount() == 0) {
         Beep();
-        Box(QMessageBox::Information, QStringLiteral("No Qel units have been found!"));
+        Box(QMessageBox::Information, QStringLiteral("No Qel units have been found!"), QMessageBox::Ok);
         return;
     }
     m_busy = true;
@@ -330,7 +330,7 @@ void TNetwork_Scan_Wizard_Form::bbtAddAllClick()
         platform::TWaitHelper::Pause(25, 2, this);
     }
     m_busy = false;
-    Box(QMessageBox::Information, QString::number(added) + QStringLiteral(" Qel Unit(s) have been added "));
+    Box(QMessageBox::Information, QString::number(added) + QStringLiteral(" Qel Unit(s) have been added "), QMessageBox::Ok);
     if (m_closeWanted)
         FinishClose();
 }

@@ -131,7 +131,7 @@ void TNew_Unit_Form::Add_ButtonClick()
         return;
     TNewUnitHost host;
     host.Detect = [this](const QByteArray& address, TQelUnitType& model) { return DetectUnitType(address, model); };
-    host.Warn = [this](const QByteArray& text) { Box(QMessageBox::Warning, QString::fromLatin1(text)); };
+    host.Warn = [this](const QByteArray& text) { Box(QMessageBox::Warning, QString::fromLatin1(text), QMessageBox::Ok); };
     host.Ask = [this](const QByteArray& text, bool withCancel) {
         const auto answer = Box(QMessageBox::Warning, QString::fromLatin1(text),
             withCancel ? QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel : QMessageBox::Yes | QMessageBox::No);
@@ -225,7 +225,7 @@ void TfrmKovaEmulationCards::btnOKClick()
         audio << cbxSlot[i]->currentText().toLatin1();
     if (TooManyAuxCards(audio)) {
         Beep();
-        Box(QMessageBox::Critical, QString::fromLatin1(TooManyAuxCardsMessage));
+        Box(QMessageBox::Critical, QString::fromLatin1(TooManyAuxCardsMessage), QMessageBox::Ok);
         return;
     }
     accept();

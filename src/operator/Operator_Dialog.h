@@ -1,7 +1,10 @@
 #pragma once
-// The base of the operator tool windows: their message boxes and beeps go
-// through two virtual operations that tests replace, so a test answers a
-// question without a modal box blocking it.
+// The base of the operator tool windows: their message boxes go through the
+// window's box function and their beeps through a virtual operation, both of
+// which tests replace, so a test answers a question without a modal box
+// blocking it.
+#include "ui/widgets/Modal_Loop.h"
+
 #include <QDialog>
 #include <QMessageBox>
 
@@ -10,8 +13,12 @@ class TOperator_Dialog : public QDialog {
 public:
     using QDialog::QDialog;
 
+    // The box the window shows, under the window's caption.
+    TMessageBoxFunction Box = [this](QMessageBox::Icon icon, const QString& text,
+                                  QMessageBox::StandardButtons buttons) {
+        return ShowMessageBox(this, icon, windowTitle(), text, buttons);
+    };
+
 protected:
-    virtual QMessageBox::StandardButton Box(QMessageBox::Icon icon, const QString& text,
-        QMessageBox::StandardButtons buttons = QMessageBox::Ok);
     virtual void Beep();
 };

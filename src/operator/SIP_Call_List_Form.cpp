@@ -260,15 +260,15 @@ void TSIP_Call_List_Form::btnActivateClick()
     const int row = item && item->isSelected() ? lvSipCalls->indexOfTopLevelItem(item) : -1;
     TAbstractQelUnit* unit = RowUnit(row);
     if (!unit) {
-        Box(QMessageBox::Critical, QStringLiteral("Please select a SIP call to activate"));
+        Box(QMessageBox::Critical, QStringLiteral("Please select a SIP call to activate"), QMessageBox::Ok);
         return;
     }
     if (!SipUserMayOperate(CurrentUserLevel)) {
-        Box(QMessageBox::Critical, QString::fromLatin1(SipReadOnlyText));
+        Box(QMessageBox::Critical, QString::fromLatin1(SipReadOnlyText), QMessageBox::Ok);
         return;
     }
     if (unit->RequiresAuthentication() && !unit->Authenticated()) {
-        Box(QMessageBox::Critical, QString::fromLatin1(SignInRequiredText));
+        Box(QMessageBox::Critical, QString::fromLatin1(SignInRequiredText), QMessageBox::Ok);
         return;
     }
     const int audioCard = m_rows[row].AudioCard;

@@ -188,7 +188,7 @@ void TSIP_Dialer_Form::CheckAndRefresh()
     if (!m_unit)
         return;
     if (m_card == -1) {
-        Box(QMessageBox::Critical, QString::fromLatin1(SipNoTransportCardText));
+        Box(QMessageBox::Critical, QString::fromLatin1(SipNoTransportCardText), QMessageBox::Ok);
         m_usable = false;
     }
     if (m_usable) {
@@ -234,7 +234,7 @@ void TSIP_Dialer_Form::CheckAndRefresh()
     if (m_waiting) {
         m_waiting = false;
         if (waited == platform::TWaitResult::TimedOut)
-            Box(QMessageBox::Warning, QString::fromLatin1(NoReplyText));
+            Box(QMessageBox::Warning, QString::fromLatin1(NoReplyText), QMessageBox::Ok);
     }
     tmrSipStats->start();
 
@@ -322,7 +322,7 @@ void TSIP_Dialer_Form::RunCommand(QPushButton* button, const std::function<void(
     if (!Sip() || !m_usable)
         return;
     if (!SipUserMayOperate(CurrentUserLevel)) {
-        Box(QMessageBox::Critical, QString::fromLatin1(SipReadOnlyText));
+        Box(QMessageBox::Critical, QString::fromLatin1(SipReadOnlyText), QMessageBox::Ok);
         return;
     }
     button->setEnabled(false);
@@ -346,14 +346,14 @@ void TSIP_Dialer_Form::RunCommand(QPushButton* button, const std::function<void(
     btnHangUp->setEnabled(false);
     btnListen->setEnabled(false);
     if (!error.isEmpty())
-        Box(QMessageBox::Critical, error);
+        Box(QMessageBox::Critical, error, QMessageBox::Ok);
 }
 
 void TSIP_Dialer_Form::btnDialClick()
 {
     const int position = cmbDestinationSipAddress->currentIndex();
     if (position < 0 || position >= m_addressIndices.size()) {
-        Box(QMessageBox::Critical, QString::fromLatin1(SipNoDestinationText));
+        Box(QMessageBox::Critical, QString::fromLatin1(SipNoDestinationText), QMessageBox::Ok);
         return;
     }
     const int entry = m_addressIndices[position];
@@ -384,7 +384,7 @@ void TSIP_Dialer_Form::btnConfigureClick()
     if (!m_unit)
         return;
     if (m_card != 7 && m_card != 8) {
-        Box(QMessageBox::Critical, QString::fromLatin1(SipConfigureNoTransportCardText));
+        Box(QMessageBox::Critical, QString::fromLatin1(SipConfigureNoTransportCardText), QMessageBox::Ok);
     } else {
         QPointer<TSIP_Dialer_Form> self(this);
         OpenSipSettings(m_card, m_line);

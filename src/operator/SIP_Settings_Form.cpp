@@ -402,7 +402,7 @@ void TSIP_Settings_Form::btnAddAlgorithmPrefClick()
 {
     TAlgoPrefSelectedAlgorithmCollection& list = EditedPreferences();
     if (list.Count() > SipMaxPreferences - 1) {
-        Box(QMessageBox::Critical, QString::fromLatin1(SipMaxPreferencesText));
+        Box(QMessageBox::Critical, QString::fromLatin1(SipMaxPreferencesText), QMessageBox::Ok);
         return;
     }
     TAlgoPrefSelectedAlgorithmItem choice;
@@ -463,7 +463,7 @@ void TSIP_Settings_Form::btnDemoteAlgorithmClick()
 void TSIP_Settings_Form::btnSaveClick()
 {
     if (!SipUserMayOperate(CurrentUserLevel)) {
-        Box(QMessageBox::Critical, QString::fromLatin1(SipReadOnlyText));
+        Box(QMessageBox::Critical, QString::fromLatin1(SipReadOnlyText), QMessageBox::Ok);
         return;
     }
     if (!Sip())
@@ -486,7 +486,7 @@ void TSIP_Settings_Form::btnSaveClick()
     input.LocalUserPlaceholder = SipPlaceholder::LocalUserAddress;
     const TSipSettingsRefusal refusal = CheckSipSettings(input);
     if (refusal.Refused()) {
-        Box(QMessageBox::Critical, refusal.Text);
+        Box(QMessageBox::Critical, refusal.Text, QMessageBox::Ok);
         ShowPage(refusal.Page);
         return;
     }
@@ -504,7 +504,7 @@ void TSIP_Settings_Form::btnSaveClick()
     if (!self)
         return;
     if (!error.isEmpty()) {
-        Box(QMessageBox::Critical, error);
+        Box(QMessageBox::Critical, error, QMessageBox::Ok);
         return;
     }
     if (applied) {

@@ -378,7 +378,7 @@ void TSettings_Form::btnCheckVisibilityClick()
         return;
     const int count = m_view.CountObjectsOffScreen();
     if (count <= 0) {
-        Box(QMessageBox::Information, QStringLiteral("All objects are visible"));
+        Box(QMessageBox::Information, QStringLiteral("All objects are visible"), QMessageBox::Ok);
         return;
     }
     const QString text = QString::number(count)

@@ -166,7 +166,7 @@ void TSync_Clocks_Form::RowChanged(QTreeWidgetItem* item, int column)
     switch (CheckClockRow(*unit)) {
     case TClockCheck::RefusedSignIn:
         uncheck();
-        Box(QMessageBox::Critical, QString::fromLatin1(SyncClockTexts::SignInFirst));
+        Box(QMessageBox::Critical, QString::fromLatin1(SyncClockTexts::SignInFirst), QMessageBox::Ok);
         break;
     case TClockCheck::AskNtp:
         if (Box(QMessageBox::Warning, QString::fromLatin1(SyncClockTexts::NtpQuestion),
@@ -176,7 +176,7 @@ void TSync_Clocks_Form::RowChanged(QTreeWidgetItem* item, int column)
         break;
     case TClockCheck::RefusedNoClock:
         uncheck();
-        Box(QMessageBox::Critical, QString::fromLatin1(SyncClockTexts::NoClock));
+        Box(QMessageBox::Critical, QString::fromLatin1(SyncClockTexts::NoClock), QMessageBox::Ok);
         break;
     case TClockCheck::Allowed: break;
     }
@@ -220,7 +220,7 @@ void TSync_Clocks_Form::btnSetClocksClick()
         if (lvUnits->topLevelItem(row)->checkState(0) == Qt::Checked)
             rows << row;
     if (rows.isEmpty()) {
-        Box(QMessageBox::Information, QString::fromLatin1(SyncClockTexts::NoneSelected));
+        Box(QMessageBox::Information, QString::fromLatin1(SyncClockTexts::NoneSelected), QMessageBox::Ok);
         return;
     }
     if (Box(QMessageBox::Warning, QString::fromLatin1(SyncClockTexts::Confirm), QMessageBox::Yes | QMessageBox::No)
@@ -240,7 +240,7 @@ void TSync_Clocks_Form::btnSetClocksClick()
         report = SendUnitClocks(units, time);
     report.NotSent << gone;
     const bool sent = !report.Sent.isEmpty();
-    Box(sent ? QMessageBox::Information : QMessageBox::Warning, QString::fromLatin1(report.Text()));
+    Box(sent ? QMessageBox::Information : QMessageBox::Warning, QString::fromLatin1(report.Text()), QMessageBox::Ok);
     if (sent)
         accept();
 }

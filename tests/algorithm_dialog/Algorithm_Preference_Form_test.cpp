@@ -13,15 +13,15 @@ namespace {
 
 class TestForm : public TAlgorithm_Preference_Form {
 public:
-    using TAlgorithm_Preference_Form::TAlgorithm_Preference_Form;
-    QStringList Boxes;
-
-protected:
-    QMessageBox::StandardButton Box(QMessageBox::Icon, const QString& text, QMessageBox::StandardButtons) override
+    template <typename... A>
+    explicit TestForm(A&&... args) : TAlgorithm_Preference_Form(std::forward<A>(args)...)
     {
-        Boxes << text;
-        return QMessageBox::Ok;
+        Box = [this](QMessageBox::Icon, const QString& text, QMessageBox::StandardButtons) {
+            Boxes << text;
+            return QMessageBox::Ok;
+        };
     }
+    QStringList Boxes;
 };
 
 void AddAlgorithm(TAlgoPrefCollection& c, int code, const char* name,

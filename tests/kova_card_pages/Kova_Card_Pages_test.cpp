@@ -44,7 +44,7 @@ protected:
         factory.SetUserAccessLevel(utAdmin);
         Fit(9, 0);
         unit->Model().StoreConfiguration(9, TKova_MCU_Configuration{});
-        form = new TKova_Form(*unit, TKova_Window_Host{});
+        form = new TKova_Form(*unit, TUnit_Window_Host{});
         form->ShowBox = [this](QMessageBox::Icon, const QString& text, QMessageBox::StandardButtons) {
             boxes.append(text);
             return answer;
@@ -147,6 +147,24 @@ TEST_F(KovaCardPagesTest, CodecListsOfferWhatTheCardSupports)
     for (const char* lamp : {"Audio_Rura16_Codec_Status", "Audio_J57_Codec_Status", "Audio_Mpeg_Codec_Status",
              "Audio_Linear20_Codec_Status"})
         EXPECT_EQ(Find<TStatusIndicator>(lamp)->Status(), siGray) << lamp;
+}
+
+TEST_F(KovaCardPagesTest, TheBoardStatusTextsOfEveryCodecTypeFitTheirGroupAsSoonAsTheyAreShown)
+{
+    for (quint8 type : {1, 2, 3, 4, 5, 6, 21}) {
+        TKova_Codec_Configuration c = Codec(type, 0x01FF, 1, 11);
+        c.DateText = "15/03/11";
+        Card(4, type, c);
+        form->SelectSlot(9);
+        form->SelectSlot(4);
+        ASSERT_FALSE(form->Panel(P::Codec)->isHidden()) << int(type);
+        // No event has run since the fill: this is what the first paint shows.
+        for (const char* name : {"Card_Build_Label", "CODEC_Card_Code_Date_Label"}) {
+            auto* label = Find<QLabel>(name);
+            EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text())) << name << int(type);
+            EXPECT_TRUE(label->parentWidget()->contentsRect().contains(label->geometry())) << name << int(type);
+        }
+    }
 }
 
 TEST_F(KovaCardPagesTest, ReselectingEnhancedRURa16StoresItsDefaultBandwidth)

@@ -18,16 +18,19 @@
 #include "platform/Tick_Source.h"
 #include "ui/widgets/IPAddressEdit.h"
 #include "ui/widgets/ListViewEx.h"
+#include "ui/widgets/Multi_Row_Tab_Widget.h"
 #include "ui/widgets/Scope_Widget.h"
 #include "ui/widgets/Status_Indicators.h"
 #include "wire/Datagram_Stream.h"
 #include "util/Console.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -97,6 +100,38 @@ TEST_F(KovaIPPanelTest, PagesFollowEachOtherWithTheBridgesAfterTheOperationalPar
     EXPECT_EQ(captions,
         (QStringList{"Status", "Network Configuration", "Operational Parameters", "Bridge Configuration",
             "Stream Table", "SAP Sessions", "PM (General)", "PM (Streams/SIP)", "Firmware Update"}));
+}
+
+TEST_F(KovaIPPanelTest, EveryTabIsInSightOnTheWidePanelInRowsThatKeepTheirOrder)
+{
+    SelectIPCard();
+    auto* pages = qobject_cast<TMultiRowTabWidget*>(panel->IP_PageControl);
+    ASSERT_NE(pages, nullptr);
+    QApplication::processEvents();
+    const TMultiRowTabBar* bar = pages->MultiRowBar();
+    const QRect panelRect = form->Panel(P::IPTransport)->rect();
+    QRect previous;
+    for (int i = 0; i < pages->count(); ++i) {
+        if (!pages->isTabVisible(i))
+            continue;
+        const QRect tab = bar->TabRect(i);
+        // Whole inside the bar, and the bar inside the panel.
+        EXPECT_TRUE(bar->rect().contains(tab)) << pages->tabText(i).toStdString();
+        EXPECT_TRUE(panelRect.contains(QRect(bar->mapTo(form->Panel(P::IPTransport), tab.topLeft()), tab.size())))
+            << pages->tabText(i).toStdString();
+        if (!previous.isNull()) {
+            EXPECT_TRUE(tab.top() > previous.top() || (tab.top() == previous.top() && tab.left() >= previous.right()))
+                << pages->tabText(i).toStdString();
+        }
+        previous = tab;
+    }
+    EXPECT_GT(bar->RowCount(), 1);
+    // A click on the last tab opens its page.
+    const QPoint centre = bar->TabRect(pages->indexOf(panel->tshFirmwareUpdate)).center();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(centre), bar->mapToGlobal(QPointF(centre)), Qt::LeftButton,
+        Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(const_cast<TMultiRowTabBar*>(bar), &press);
+    EXPECT_EQ(pages->currentWidget(), panel->tshFirmwareUpdate);
 }
 
 TEST_F(KovaIPPanelTest, StreamTableIsRefusedUntilItsEntriesHaveArrived)

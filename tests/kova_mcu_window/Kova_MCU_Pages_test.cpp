@@ -84,7 +84,7 @@ protected:
 
     TempProgramFolders folders;
     TestSession session;
-    TKova_Window_Host host;
+    TUnit_Window_Host host;
     TKova* unit = nullptr;
     QPointer<TKova_Form> form;
     TKova_MCU_Pages pages;

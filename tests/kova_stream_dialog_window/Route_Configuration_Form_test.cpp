@@ -145,7 +145,7 @@ protected:
 
     TempProgramFolders folders;
     TestSession session{utNormal};
-    TKova_Window_Host host;
+    TUnit_Window_Host host;
     TKova* unit = nullptr;
     TKova_Form* form = nullptr;
     QStringList boxes;

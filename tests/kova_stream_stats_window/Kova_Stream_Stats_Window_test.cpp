@@ -100,7 +100,7 @@ protected:
 
     TempProgramFolders folders;
     TestSession session{utNormal};
-    TKova_Window_Host host;
+    TUnit_Window_Host host;
     TCaptureKova* unit = nullptr;
     TKova_Form* form = nullptr;
     TKovaIPPanel* panel = nullptr;

@@ -43,16 +43,18 @@ namespace {
 template <typename Form>
 class Answered : public Form {
 public:
-    using Form::Form;
+    template <typename... A>
+    explicit Answered(A&&... args) : Form(std::forward<A>(args)...)
+    {
+        this->Box = [this](QMessageBox::Icon, const QString& text, QMessageBox::StandardButtons) {
+            Texts << text;
+            return Answer;
+        };
+    }
     QStringList Texts;
     QMessageBox::StandardButton Answer = QMessageBox::Yes;
 
 protected:
-    QMessageBox::StandardButton Box(QMessageBox::Icon, const QString& text, QMessageBox::StandardButtons) override
-    {
-        Texts << text;
-        return Answer;
-    }
     void Beep() override { }
 };
 

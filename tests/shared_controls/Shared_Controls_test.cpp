@@ -1,7 +1,8 @@
 // The shared status controls and the toggle button: the toggle button's
 // event sequences, the pictures and colours each control paints (rendered
 // and sampled), the SIP lamp's blinking and the tally LED's flash and pulse
-// on its owner's ticks.
+// on its owner's ticks; the multi-row tab control's rows.
+#include "ui/widgets/Multi_Row_Tab_Widget.h"
 #include "ui/widgets/Status_Indicators.h"
 #include "ui/widgets/Toggle_Button.h"
 
@@ -9,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -527,6 +529,97 @@ TEST(BufferLevelIndicator, AClickInsideAListRowSelectsThatRow)
     gauge->SetEmbeddedMode(true);
     click();
     EXPECT_EQ(list.currentItem(), list.topLevelItem(2));
+}
+
+// Tabs of a multi-row control: each row's tabs, then whether each visible
+// tab lies whole inside the bar and the tabs follow in reading order.
+struct TTabRows {
+    QList<QStringList> Rows;
+    bool AllInside = true;
+    bool InOrder = true;
+};
+
+TTabRows RowsOf(const TMultiRowTabWidget& pages)
+{
+    TTabRows out;
+    const TMultiRowTabBar* bar = pages.MultiRowBar();
+    QRect previous;
+    for (int i = 0; i < pages.count(); ++i) {
+        const QRect r = bar->TabRect(i);
+        if (!pages.isTabVisible(i)) {
+            EXPECT_TRUE(r.isEmpty()) << i;
+            continue;
+        }
+        out.AllInside = out.AllInside && bar->rect().contains(r);
+        if (previous.isNull() || r.top() != previous.top())
+            out.Rows.append(QStringList());
+        else
+            out.InOrder = out.InOrder && r.left() >= previous.right();
+        if (!previous.isNull())
+            out.InOrder = out.InOrder && r.top() >= previous.top();
+        out.Rows.last().append(pages.tabText(i));
+        previous = r;
+    }
+    return out;
+}
+
+TEST(MultiRowTabWidget, TabsWrapOntoRowsInTheirOrderAndStayInsideTheBar)
+{
+    const QStringList captions {"Status", "Network Configuration", "Operational Parameters", "Bridge Configuration",
+        "Stream Table", "SAP Sessions", "PM (General)", "PM (Streams/SIP)", "Firmware Update"};
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* pages = new TMultiRowTabWidget(&window);
+    layout->addWidget(pages);
+    for (const QString& caption : captions)
+        pages->addTab(new QWidget, caption);
+    const struct {
+        int Width;
+        bool OneRow;
+    } cases[] = {{2400, true}, {600, false}, {300, false}};
+    for (const auto& c : cases) {
+        window.resize(c.Width, 300);
+        window.show();
+        QApplication::processEvents();
+        const TTabRows rows = RowsOf(*pages);
+        QStringList all;
+        for (const QStringList& row : rows.Rows)
+            all += row;
+        EXPECT_EQ(all, captions) << c.Width;
+        EXPECT_EQ(rows.Rows.size() == 1, c.OneRow) << c.Width;
+        EXPECT_EQ(pages->MultiRowBar()->RowCount(), rows.Rows.size()) << c.Width;
+        EXPECT_TRUE(rows.AllInside) << c.Width;
+        EXPECT_TRUE(rows.InOrder) << c.Width;
+        // The page lies below the last row of tabs.
+        EXPECT_GE(pages->currentWidget()->mapTo(pages, QPoint(0, 0)).y(), pages->MultiRowBar()->geometry().bottom())
+            << c.Width;
+    }
+}
+
+TEST(MultiRowTabWidget, HiddenTabsTakeNoPlaceAndAClickOnAnyRowSelectsItsTab)
+{
+    TMultiRowTabWidget pages;
+    for (int i = 0; i < 12; ++i)
+        pages.addTab(new QWidget, QStringLiteral("Page number %1").arg(i));
+    pages.resize(400, 300);
+    pages.show();
+    QApplication::processEvents();
+    TMultiRowTabBar* bar = pages.MultiRowBar();
+    ASSERT_GT(bar->RowCount(), 2);
+    const int rowsBefore = bar->RowCount();
+    for (int i = 1; i < 12; i += 2)
+        pages.setTabVisible(i, false);
+    QApplication::processEvents();
+    EXPECT_LT(bar->RowCount(), rowsBefore);
+    EXPECT_TRUE(RowsOf(pages).AllInside);
+    for (int index : {10, 0, 6}) {
+        const QPoint centre = bar->TabRect(index).center();
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(centre), bar->mapToGlobal(QPointF(centre)), Qt::LeftButton,
+            Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(bar, &press);
+        EXPECT_EQ(pages.currentIndex(), index);
+        EXPECT_EQ(bar->TabAtPoint(centre), index);
+    }
 }
 
 } // namespace

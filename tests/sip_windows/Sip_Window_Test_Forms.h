@@ -14,17 +14,19 @@
 template <typename Form>
 class Answered : public Form {
 public:
-    using Form::Form;
+    template <typename... A>
+    explicit Answered(A&&... args) : Form(std::forward<A>(args)...)
+    {
+        this->Box = [this](QMessageBox::Icon, const QString& text, QMessageBox::StandardButtons) {
+            Texts << text;
+            const int n = int(Texts.size()) - 1;
+            return Answers[qMin(n, int(Answers.size()) - 1)];
+        };
+    }
     QStringList Texts;
     QList<QMessageBox::StandardButton> Answers { QMessageBox::Yes };
 
 protected:
-    QMessageBox::StandardButton Box(QMessageBox::Icon, const QString& text, QMessageBox::StandardButtons) override
-    {
-        Texts << text;
-        const int n = int(Texts.size()) - 1;
-        return Answers[qMin(n, int(Answers.size()) - 1)];
-    }
     void Beep() override { }
 };
 

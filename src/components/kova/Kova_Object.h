@@ -51,7 +51,7 @@ enum class TKova_IP_Event {
 // beyond what every unit asks (IUnit_View). A configuration reply there is
 // a card's, the control card's preset state or, with CountersOnly, an E1/T1
 // card's performance counters.
-class TKova_View : public IUnit_View {
+class TKova_View : public virtual IUnit_View {
 public:
     // The slot of the front panel's selected tile (0: none selected).
     virtual int SelectedSlot() const = 0;

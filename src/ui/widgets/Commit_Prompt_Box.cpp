@@ -2,7 +2,7 @@
 
 #include "platform/System_Info.h"
 
-bool ShowCommitPromptBox(const TUnit_Commit_Prompt& prompt, const TMessageBoxShow& show)
+bool ShowCommitPromptBox(const TUnit_Commit_Prompt& prompt, const TMessageBoxFunction& show)
 {
     if (prompt.Beep)
         platform::Beep();

@@ -5,7 +5,5 @@
 
 #include "ui/widgets/Modal_Loop.h"
 
-using TMessageBoxShow = TMessageBoxFunction;
-
 // Beeps when the prompt asks for it; answers true for Yes and for a notice.
-bool ShowCommitPromptBox(const TUnit_Commit_Prompt& prompt, const TMessageBoxShow& show);
+bool ShowCommitPromptBox(const TUnit_Commit_Prompt& prompt, const TMessageBoxFunction& show);

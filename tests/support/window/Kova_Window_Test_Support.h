@@ -33,7 +33,7 @@ inline void FeedEmulatedCards(TKova& unit, const std::array<int, 8>& cards)
 }
 
 // Opens the unit's window; the caller deletes it.
-inline TKova_Form* OpenKovaWindow(TKova& unit, const TKova_Window_Host& host, TBoxRecorder& boxes)
+inline TKova_Form* OpenKovaWindow(TKova& unit, const TUnit_Window_Host& host, TBoxRecorder& boxes)
 {
     auto* form = new TKova_Form(unit, host);
     form->ShowBox = [&boxes](QMessageBox::Icon, const QString& text, QMessageBox::StandardButtons) {
@@ -108,7 +108,7 @@ protected:
 
     TempProgramFolders folders;
     TestSession session{utNormal};
-    TKova_Window_Host host;
+    TUnit_Window_Host host;
     TKova* unit = nullptr;
     TKova_Form* form = nullptr;
     TKovaIPPanel* panel = nullptr;

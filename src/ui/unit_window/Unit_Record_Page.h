@@ -1,0 +1,76 @@
+#pragma once
+// A page of a unit window that shows and edits one record of the unit:
+// it fills from the record under the unit's loading flag (handlers with
+// side effects return at once meanwhile), edits through one model-side edit
+// of the record (copy, change, store back under the unit's edit rule), puts
+// a control back to the stored value without storing, asks its questions
+// through its box (tests answer it), keeps a read-only view's inputs
+// disabled, and makes its controls with one set of builders. A family's
+// page derives from TUnit_Record_Page<Record> and answers the few
+// questions below about its unit.
+#include "ui/widgets/Modal_Loop.h"
+
+#include <QMessageBox>
+#include <QWidget>
+#include <functional>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QSpinBox;
+
+class TUnit_Page : public QWidget {
+    Q_OBJECT
+public:
+    explicit TUnit_Page(const char* objectName, QWidget* parent = nullptr);
+
+    TMessageBoxFunction Ask;
+
+protected:
+    // The unit fills the window (or is gone): handlers with side effects
+    // return at once.
+    bool Loading() const;
+    // Puts a control back to the stored value without storing anything.
+    void PutBack(const std::function<void()>& write);
+    bool YesTo(QMessageBox::Icon icon, const char* question);
+    void Tell(QMessageBox::Icon icon, const QString& text);
+    // A read-only view: every input control of the page stays disabled.
+    void KeepReadOnly();
+
+    // What the page asks of its unit.
+    virtual bool UnitPresent() const = 0;
+    // Sets the unit's loading flag and answers the value it had.
+    virtual bool SetUnitLoading(bool on) = 0;
+    virtual bool UnitLoading() const = 0;
+    virtual bool UnitReadOnly() const = 0;
+
+    // Builders: named children of Parent.
+    template <class T> T* Make(QWidget* parent, const char* name)
+    {
+        T* w = new T(parent);
+        w->setObjectName(QString::fromLatin1(name));
+        return w;
+    }
+    QCheckBox* Check(QWidget* parent, const char* name, const char* caption);
+    QLineEdit* LineEdit(QWidget* parent, const char* name, int maxLength = 255);
+    QSpinBox* Spin(QWidget* parent, const char* name, int minimum, int maximum);
+    QGroupBox* Group(const char* name, const char* caption);
+    QLabel* Label(QWidget* parent, const char* text, const char* name = nullptr);
+};
+
+template <class TRecord> class TUnit_Record_Page : public TUnit_Page {
+public:
+    using TUnit_Page::TUnit_Page;
+
+    // Writes the page from the record (the window runs it under the
+    // loading flag). Nothing without a record.
+    virtual void Fill(const TRecord& rec) = 0;
+
+protected:
+    // The one edit of the record: copy it, change it, store it back (false
+    // when there is no record or the unit refuses, a read-only view).
+    virtual bool Edit(const std::function<void(TRecord&)>& edit) = 0;
+    // A copy of the stored record (false: none).
+    virtual bool Record(TRecord& rec) const = 0;
+};

@@ -1,0 +1,343 @@
+#include "ui/unit_window/Unit_Window_Frame.h"
+
+#include "base/Abstract_Qel_Unit.h"
+#include "base/Unit_Window_Registry.h"
+#include "platform/Wait_Helper.h"
+#include "settings/KCS_Global.h"
+#include "ui/widgets/Commit_Prompt_Box.h"
+#include "ui/widgets/KCS_Global_Widget.h"
+#include "ui/widgets/Multi_Row_Tab_Widget.h"
+#include "Main_Window_Rules.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+// The windows open now, so that a second opening shows the same window.
+std::vector<TUnit_Window_Frame*>& OpenFrames()
+{
+    static std::vector<TUnit_Window_Frame*> frames;
+    return frames;
+}
+
+} // namespace
+
+TUnit_Window_Frame::TUnit_Window_Frame(TAbstractQelUnit& unit, TUnit_Window_Host host, QWidget* parent)
+    : QWidget(parent), m_unitBase(&unit), m_host(std::move(host))
+{
+    ShowBox = MessageBoxFunction(this);
+    ReadOnlyTimer.setInterval(100);
+    tmrUnitLockOut.setInterval(100);
+    connect(&ReadOnlyTimer, &QTimer::timeout, this, &TUnit_Window_Frame::ReadOnlyTimerTimer);
+    connect(&tmrUnitLockOut, &QTimer::timeout, this, &TUnit_Window_Frame::tmrUnitLockOutTimer);
+    OpenFrames().push_back(this);
+}
+
+TUnit_Window_Frame::~TUnit_Window_Frame()
+{
+    auto& frames = OpenFrames();
+    frames.erase(std::remove(frames.begin(), frames.end(), this), frames.end());
+}
+
+TUnit_Window_Frame* TUnit_Window_Frame::OpenFor(const TAbstractQelUnit& unit)
+{
+    for (TUnit_Window_Frame* frame : OpenFrames())
+        if (frame->m_attached && !frame->m_detached && frame->m_unitBase == &unit)
+            return frame;
+    return nullptr;
+}
+
+// ---- Opening and closing ------------------------------------------------------------------------
+
+void TUnit_Window_Frame::Open()
+{
+    if (!m_unitBase)
+        return;
+    AttachToUnit();
+    m_attached = true;
+    if (m_host.ShowHierarchyNavigation)
+        m_host.ShowHierarchyNavigation(false);
+    if (m_host.SetCaption)
+        m_host.SetCaption(ViewingCaptionText());
+    OpenContents();
+}
+
+void TUnit_Window_Frame::Detach(bool restoreMainWindow)
+{
+    if (m_detached)
+        return;
+    m_detached = true;
+    if (m_unitBase)
+        DetachFromUnit();
+    if (!restoreMainWindow)
+        return;
+    if (m_host.ShowHierarchyNavigation)
+        m_host.ShowHierarchyNavigation(true);
+    if (m_host.SetCaption)
+        m_host.SetCaption(MainCaption(GetAppName(), BuildNumberText, IsPreReleaseBuild));
+}
+
+void TUnit_Window_Frame::ShowWindow()
+{
+    QWidget* frame = qobject_cast<QMdiSubWindow*>(parentWidget()) ? parentWidget() : this;
+    frame->show();
+    frame->raise();
+}
+
+void TUnit_Window_Frame::Close()
+{
+    Detach();
+    // Inside the work area the frame closes (and frees) the window.
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        frame->close();
+    else
+        close();
+}
+
+void TUnit_Window_Frame::closeEvent(QCloseEvent* event)
+{
+    Detach();
+    QWidget::closeEvent(event);
+}
+
+void TUnit_Window_Frame::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        FormShow();
+    }
+}
+
+void TUnit_Window_Frame::SetBounds(int left, int top, int width, int height)
+{
+    QWidget* frame = qobject_cast<QMdiSubWindow*>(parentWidget()) ? parentWidget() : this;
+    const bool larger = width > frame->width() || height > frame->height();
+    frame->setGeometry(left, top, width, height);
+    if (larger)
+        update();
+}
+
+bool TUnit_Window_Frame::AskCommitPrompt(const TUnit_Commit_Prompt& prompt)
+{
+    return ShowCommitPromptBox(prompt, ShowBox);
+}
+
+// ---- Read-only view and lock-out ----------------------------------------------------------------
+
+void TUnit_Window_Frame::FormShow()
+{
+    // A read-only user sees every page but changes nothing: the unit refuses
+    // edits and sends, and the input controls stay disabled.
+    if (m_unitBase && m_unitBase->UserAccessLevel() == utReadOnly) {
+        SetViewReadOnly(true);
+        ReadOnlyTimer.start();
+        DisableInputControls(this);
+    }
+}
+
+void TUnit_Window_Frame::ReadOnlyTimerTimer() { DisableInputControls(this); }
+
+void TUnit_Window_Frame::RemoteLockDetected()
+{
+    // The unit has made its records read-only already; the window follows.
+    ReadOnlyTimer.start();
+    tmrUnitLockOut.start();
+}
+
+void TUnit_Window_Frame::tmrUnitLockOutTimer()
+{
+    tmrUnitLockOut.stop();
+    if (!m_unitBase)
+        return;
+    QString text;
+    const QByteArray machine = m_unitBase->LockedByMachine();
+    if (!machine.isEmpty())
+        text = QString::fromLatin1(QByteArray(LockOutText))
+                   .replace(QStringLiteral("%s\\%s"),
+                       QString::fromLatin1(machine) + '\\' + QString::fromLatin1(m_unitBase->LockedByUser()));
+    else
+        text = QString::fromLatin1(LockOutAnonymousText);
+    ShowBox(QMessageBox::Information, text, QMessageBox::Ok);
+}
+
+void TUnit_Window_Frame::AddFtpProgressLabel(QLabel* label)
+{
+    m_ftpLabels.push_back(label);
+}
+
+void TUnit_Window_Frame::IdFTPWork(qint64 workCount)
+{
+    const QString text = QStringLiteral("Uploaded %1 Bytes").arg(workCount);
+    for (const QPointer<QLabel>& label : m_ftpLabels)
+        if (label)
+            label->setText(text);
+    // The labels repaint while the transfer runs; a progress event raised
+    // while the pending messages run only updates the texts.
+    if (m_inFtpWork)
+        return;
+    m_inFtpWork = true;
+    platform::TWaitHelper::ProcessMessages();
+    m_inFtpWork = false;
+}
+
+// ---- Panels -------------------------------------------------------------------------------------
+
+QFrame* TUnit_Window_Frame::MakePanelAt(int id, const char* name, const char* pages, const char* status,
+    const QRect& geometry, QWidget* statusPage, bool multiRowTabs)
+{
+    TPanel& p = m_panels[id];
+    p.Frame = new QFrame(this);
+    p.Frame->setObjectName(QString::fromLatin1(name));
+    p.Frame->setFrameShape(QFrame::StyledPanel);
+    p.Frame->setGeometry(geometry);
+    auto* layout = new QVBoxLayout(p.Frame);
+    layout->setContentsMargins(2, 2, 2, 2);
+    p.Pages = multiRowTabs ? new TMultiRowTabWidget(p.Frame) : new QTabWidget(p.Frame);
+    p.Pages->setObjectName(QString::fromLatin1(pages));
+    layout->addWidget(p.Pages);
+    p.Status = statusPage ? statusPage : new QWidget;
+    p.Status->setObjectName(QString::fromLatin1(status));
+    if (!p.Status->layout())
+        new QVBoxLayout(p.Status);
+    p.Pages->addTab(p.Status, QStringLiteral("Status"));
+    p.Frame->hide();
+    return p.Frame;
+}
+
+TUnit_Window_Frame::TPanel& TUnit_Window_Frame::PanelAt(int id)
+{
+    return m_panels[id];
+}
+
+const TUnit_Window_Frame::TPanel& TUnit_Window_Frame::PanelAt(int id) const
+{
+    static const TPanel none;
+    const auto it = m_panels.find(id);
+    return it == m_panels.end() ? none : it->second;
+}
+
+void TUnit_Window_Frame::AddPageAt(int id, QWidget* page, const QString& title)
+{
+    PanelAt(id).Pages->addTab(page, title);
+}
+
+bool TUnit_Window_Frame::VisiblePanelAt(int& id) const
+{
+    for (const auto& [at, p] : m_panels) {
+        if (p.Frame && !p.Frame->isHidden()) {
+            id = at;
+            return true;
+        }
+    }
+    return false;
+}
+
+void TUnit_Window_Frame::HideAllPanels()
+{
+    for (auto& [at, p] : m_panels)
+        if (p.Frame)
+            p.Frame->hide();
+}
+
+void TUnit_Window_Frame::ShowPanel(int id, int slot)
+{
+    TPanel& p = PanelAt(id);
+    if (!p.Frame)
+        return;
+    p.Frame->show();
+    p.Frame->raise();
+    p.Pages->setCurrentWidget(p.Status);
+    RunFills(p, slot);
+}
+
+void TUnit_Window_Frame::RunFills(TPanel& p, int slot)
+{
+    const bool loading = SetLoading(true);
+    for (const auto& fill : p.Fills)
+        fill(slot);
+    if (!m_unitBase)
+        return;
+    SetLoading(loading);
+    // A fill enables what the card allows; a read-only view keeps every
+    // input disabled.
+    if (ViewReadOnly())
+        DisableInputControls(p.Frame);
+}
+
+void TUnit_Window_Frame::RefillPanel(int slot)
+{
+    int id = 0;
+    if (!m_unitBase || slot != SelectedSlot() || !PanelForSlot(slot, id))
+        return;
+    TPanel& p = PanelAt(id);
+    if (p.Frame && !p.Frame->isHidden())
+        RunFills(p, slot);
+}
+
+void TUnit_Window_Frame::RefreshPanelStatus(int id, int slot, bool anySlot)
+{
+    const TPanel& p = PanelAt(id);
+    if (p.Refresher && p.Frame && !p.Frame->isHidden() && (anySlot || slot == SelectedSlot()))
+        p.Refresher(slot);
+}
+
+void TUnit_Window_Frame::ConfigurationReceived(int slot, bool countersOnly)
+{
+    int id = 0;
+    if (slot != SelectedSlot() || !VisiblePanelAt(id))
+        return;
+    if (const auto& refresher = PanelAt(id).ConfigurationRefresher) {
+        const bool loading = SetLoading(true);
+        refresher(slot, countersOnly);
+        if (m_unitBase)
+            SetLoading(loading);
+    } else if (!countersOnly)
+        RefillPanel(slot);
+}
+
+// ---- Opening through the unit window registry ---------------------------------------------------
+
+void RegisterUnitWindow(TUnitFamily family, TUnit_Window_Host host, TUnit_Window_Maker make)
+{
+    UnitWindows().Register(family, [host, make = std::move(make)](TAbstractQelUnit& unit) {
+        if (TUnit_Window_Frame* open = TUnit_Window_Frame::OpenFor(unit)) {
+            open->show();
+            open->raise();
+            return;
+        }
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        TUnit_Window_Frame* form = make(unit, host);
+        if (!form) {
+            QApplication::restoreOverrideCursor();
+            return;
+        }
+        if (host.Area) {
+            QMdiSubWindow* frame = host.Area->addSubWindow(form, Qt::SubWindow | Qt::FramelessWindowHint);
+            // A box of the window may be open when the window closes.
+            DeleteOnCloseAfterLoops(frame);
+            const QSize area = host.Area->viewport()->size();
+            frame->setGeometry(0, 0, qMax(area.width() - 4, 1), qMax(area.height() - 62, 1));
+            frame->show();
+        } else {
+            DeleteOnCloseAfterLoops(form);
+            form->show();
+        }
+        form->Open();
+        QApplication::restoreOverrideCursor();
+    });
+}
+
+void UnregisterUnitWindow(TUnitFamily family)
+{
+    UnitWindows().Register(family, {});
+}

@@ -1,0 +1,18 @@
+#pragma once
+// What a unit's configuration window needs of the main window, whatever the
+// unit's family: the work area it opens in, the hierarchy navigation it
+// hides while open, the main caption it names the unit in, and the
+// program's firmware update.
+#include <QString>
+#include <functional>
+
+class QMdiArea;
+class TAbstractQelUnit;
+
+struct TUnit_Window_Host {
+    QMdiArea* Area = nullptr;
+    std::function<void(bool)> ShowHierarchyNavigation;
+    std::function<void(const QString&)> SetCaption;
+    // Opens the program's firmware update for a unit and a release file.
+    std::function<void(TAbstractQelUnit& unit, const QString& releaseFile)> OpenFirmwareUpdate;
+};
