@@ -1,22 +1,8 @@
 #include "kova/Kova_Emulator.h"
 
-#include "base/Unit_SignIn_Records.h"
-#include "util/Console.h"
-
-#include <QDateTime>
-
 #include <cstring>
 
 namespace {
-
-void Header(char* out, quint8 type, quint8 word0, quint8 word1)
-{
-    std::memcpy(out, "KOVA", 4);
-    out[4] = 0;
-    out[5] = char(type);
-    out[6] = char(word0);
-    out[7] = char(word1);
-}
 
 // Writes Text and NULs up to Width bytes (the text is cut to leave one NUL).
 void PutText(char* out, int width, const QByteArray& text)
@@ -42,8 +28,10 @@ void PutAddress(char* out, uint8_t a, uint8_t b, uint8_t c, uint8_t d)
 } // namespace
 
 TKova_Emulator::TKova_Emulator(uint32_t seed)
-    : m_random(seed)
+    : TUnit_Emulator("Kova", seed)
 {
+    UnitPassword = "quiltmob";
+    Realm = "kova-emulator@quintara.local";
 }
 
 uint8_t TKova_Emulator::DefaultCardType(int slot, bool e1t1as24Slots)
@@ -71,48 +59,16 @@ QByteArray TKova_Emulator::PresetName(int preset) const
     return QByteArray(p, int(qstrnlen(p, 33)));
 }
 
-int TKova_Emulator::RandomBelow(int n)
-{
-    return std::uniform_int_distribution<int>(0, n - 1)(m_random);
-}
-
-void TKova_Emulator::Step()
-{
-    const int r = RandomBelow(40);
-    if (r < 13) {
-        m_levelA += m_step;
-        if (m_levelA > 15)
-            m_levelA = (r % 2 == 1) ? 14 : 13;
-        else if (m_levelA < 0)
-            m_levelA = 0;
-    }
-    if (r == 0)
-        m_step = -m_step;
-    if (r == 4 || r == 6 || r == 7 || r == 22)
-        m_step = RandomBelow(4);
-    if (r > 26) {
-        m_levelB += m_step;
-        if (m_levelB > 15)
-            m_levelB = r > 19 ? 14 : 13;
-        else if (m_levelB < 0)
-            m_levelB = 0;
-    }
-    if (r == 11)
-        m_step = -m_step;
-    if (r == 3 || r == 18 || r == 29 || r == 33)
-        m_step = RandomBelow(3);
-}
-
 void TKova_Emulator::Status(int& length, const char*& reply)
 {
-    char* b = m_status.data();
-    Header(b, 2, 0xB4, 0x00);
+    char* b = ReplyBuffer(rStatus, StatusLength);
+    WriteHeader(b, 2, 0xB4, 0x00);
     for (int s = 0; s < 10; ++s) {
-        Step();
+        StepLevels();
         char* rec = b + 8 + 20 * s;
         const uint8_t type = (s >= 1 && s <= 8) ? CardType(s) : 0;
-        const char a = char(m_levelA * 16 + m_levelA);
-        const char bl = char(m_levelB * 16 + m_levelB);
+        const char a = char(LevelA() * 16 + LevelA());
+        const char bl = char(LevelB() * 16 + LevelB());
         rec[0] = char(s);
         rec[1] = char(0xFF);
         rec[2] = char(type);
@@ -142,8 +98,8 @@ void TKova_Emulator::Configuration(TDatagramStream& stream, int& length, const c
     char* b = nullptr;
     int n = 0;
     if (s >= 1 && s <= 6 && ((t >= 1 && t <= 6) || t == 22)) {
-        b = m_codec.data();
         n = CodecLength;
+        b = ReplyBuffer(rCodec, n);
         b[9] = char(t);
         b[10] = mode;
         PutZero(b, 11, 30);
@@ -154,23 +110,23 @@ void TKova_Emulator::Configuration(TDatagramStream& stream, int& length, const c
         PutZero(b, 44, 55);
         b[60] = char(t == 22 ? 0x0F : 0xFF);
     } else if (s >= 1 && s <= 6 && (t == 11 || t == 19 || t == 20)) {
-        b = m_aux.data();
         n = AuxLength;
+        b = ReplyBuffer(rAux, n);
         b[9] = char(t);
         b[10] = mode;
         PutText(b + 11, 10, "emu 123 ");
         PutText(b + 21, 10, "0000");
     } else if (s >= 1 && s <= 6 && (t == 23 || t == 24 || t == 25)) {
-        b = m_voice.data();
         n = AuxLength;
+        b = ReplyBuffer(rVoice, n);
         b[9] = char(t);
         b[10] = mode;
         PutText(b + 11, 10, "1.0 Emu");
         PutText(b + 21, 10, "1.0 Emu");
         PutText(b + 31, 10, "1.0 Emu");
     } else if (s >= 1 && s <= 6 && (t == 26 || t == 27)) {
-        b = m_jpeg2000.data();
         n = CodecLength;
+        b = ReplyBuffer(rJpeg2000, n);
         b[9] = char(t);
         b[10] = 4;
         PutText(b + 11, 10, "1.0 Emu");
@@ -181,8 +137,8 @@ void TKova_Emulator::Configuration(TDatagramStream& stream, int& length, const c
         b[45] = 51;
         b[46] = 1;
     } else if ((s == 7 || s == 8) && (t == 7 || t == 8 || (t >= 13 && t <= 16))) {
-        b = m_e1t1.data();
         n = E1T1Length;
+        b = ReplyBuffer(rE1T1, n);
         b[9] = char(t == 7 ? 15 : t == 8 ? 13 : t);
         b[10] = char(s - 6);
         PutZero(b, 11, 45);
@@ -191,8 +147,8 @@ void TKova_Emulator::Configuration(TDatagramStream& stream, int& length, const c
         PutZero(b, 613, 617);
         b[618] = 5;
     } else if ((s == 7 || s == 8) && t == 9) {
-        b = m_ip.data();
         n = IPLength;
+        b = ReplyBuffer(rIP, n);
         b[9] = 9;
         b[10] = char(s - 6);
         PutText(b + 11, 10, "0123456");
@@ -203,8 +159,8 @@ void TKova_Emulator::Configuration(TDatagramStream& stream, int& length, const c
         PutZero(b, 55, 65);
         b[140] = 68;
     } else if (s == 9) {
-        b = m_mcu.data();
         n = McuLength;
+        b = ReplyBuffer(rMcu, n);
         b[9] = 0;
         b[10] = char(0xFF);
         PutText(b + 11, 10, "99.99");
@@ -220,35 +176,27 @@ void TKova_Emulator::Configuration(TDatagramStream& stream, int& length, const c
     }
     if (!b)
         return; // no card of a kind the emulator answers for
-    Header(b, 3, 0xB4, 0x00);
+    WriteHeader(b, 3, 0xB4, 0x00);
     b[8] = char(s);
     length = n;
     reply = b;
 }
 
-void TKova_Emulator::Answer(quint8 type, TDatagramStream& stream, int& length, const char*& reply)
+void TKova_Emulator::AnswerRequest(quint8 type, TDatagramStream& stream, int& length, const char*& reply)
 {
-    length = 0;
-    reply = nullptr;
     if (IPTableRequest(type, stream, length, reply))
         return;
     switch (type) {
     case 2:
         Status(length, reply);
         return;
-    case 100:
-        Challenge(length, reply);
-        return;
-    case 101:
-        SignInResult(stream, length, reply);
-        return;
     case 3:
         Configuration(stream, length, reply);
         return;
     case 44: {
         const quint8 s = stream.ReadU8();
-        char* b = m_feature.data();
-        Header(b, 44, 0x00, 0x08);
+        char* b = ReplyBuffer(rFeature, FeatureLength);
+        WriteHeader(b, 44, 0x00, 0x08);
         b[8] = char(s);
         std::memset(b + 9, 0xFF, 8);
         length = FeatureLength;
@@ -259,8 +207,8 @@ void TKova_Emulator::Answer(quint8 type, TDatagramStream& stream, int& length, c
         if (m_presetNames[0] == 0)
             for (int k = 1; k <= 30; ++k)
                 PutText(m_presetNames.data() + 33 * (k - 1), 33, "Emulated Name " + QByteArray::number(k));
-        char* b = m_presetReply.data();
-        Header(b, 57, 0xE6, 0x03);
+        char* b = ReplyBuffer(rPresetNames, PresetNamesLength);
+        WriteHeader(b, 57, 0xE6, 0x03);
         std::memcpy(b + 8, m_presetNames.data(), m_presetNames.size());
         length = PresetNamesLength;
         reply = b;
@@ -278,11 +226,6 @@ void TKova_Emulator::Answer(quint8 type, TDatagramStream& stream, int& length, c
 
 // ---- IP transport card tables -------------------------------------------------------------
 
-void TKova_Emulator::Note(const QByteArray& text) const
-{
-    Console().AddWarning("Emulated Kova " + Address + ": " + text);
-}
-
 namespace {
 
 void PutNumber(char* out, uint32_t value)
@@ -299,19 +242,15 @@ bool TKova_Emulator::IPTableRequest(quint8 type, TDatagramStream& stream, int& l
 {
     if (type != 10 && type != 40 && type != 45 && type != 48)
         return false;
-    const int need = type == 48 ? 1 : 2;
-    if (stream.Remaining() < need) {
-        Note("request " + QByteArray::number(type) + " carries " + QByteArray::number(stream.Remaining()) + " of its "
-            + QByteArray::number(need) + " bytes after the header; ignored");
+    if (!HasRequestBytes(type, stream, type == 48 ? 1 : 2))
         return true;
-    }
     const quint8 s = stream.ReadU8();
     const quint8 n = type == 48 ? 0 : stream.ReadU8();
     char* b = nullptr;
     switch (type) {
     case 10:
-        b = m_stream.data();
-        Header(b, 10, 0xDC, 0x00);
+        b = ReplyBuffer(rStream, StreamLength);
+        WriteHeader(b, 10, 0xDC, 0x00);
         PutNumber(b + 9, n);
         PutZero(b, 13, 32);
         PutNumber(b + 33, 50);
@@ -322,8 +261,8 @@ bool TKova_Emulator::IPTableRequest(quint8 type, TDatagramStream& stream, int& l
         length = StreamLength;
         break;
     case 40: {
-        b = m_addressBook.data();
-        Header(b, 40, 0x4F, 0x00);
+        b = ReplyBuffer(rAddressBook, AddressBookLength);
+        WriteHeader(b, 40, 0x4F, 0x00);
         PutNumber(b + 9, n);
         const QByteArray address = "sip:user" + QByteArray::number(n) + "@" + SipDomain;
         std::memcpy(b + 13, address.constData(), size_t(address.size()) + 1);
@@ -331,16 +270,16 @@ bool TKova_Emulator::IPTableRequest(quint8 type, TDatagramStream& stream, int& l
         break;
     }
     case 45:
-        b = m_localUser.data();
-        Header(b, 45, 0x00, 0x65);
+        b = ReplyBuffer(rLocalUser, LocalUserLength);
+        WriteHeader(b, 45, 0x00, 0x65);
         PutNumber(b + 9, n);
         PutText(b + 13, 64, "user" + QByteArray::number(n) + "@" + SipDomain);
         PutText(b + 77, 24, SipPassword);
         length = LocalUserLength;
         break;
     case 48:
-        b = m_sipServer.data();
-        Header(b, 48, 0x00, 0x76);
+        b = ReplyBuffer(rSipServer, SipServerLength);
+        WriteHeader(b, 48, 0x00, 0x76);
         PutText(b + 10, 64, SipServerName);
         PutText(b + 74, 24, SipPassword);
         length = SipServerLength;
@@ -349,43 +288,4 @@ bool TKova_Emulator::IPTableRequest(quint8 type, TDatagramStream& stream, int& l
     b[8] = char(s);
     reply = b;
     return true;
-}
-
-// ---- Digest sign-in -----------------------------------------------------------------------
-
-void TKova_Emulator::Challenge(int& length, const char*& reply)
-{
-    using namespace SignInRecord;
-    const QByteArray now = NowText ? NowText() : QDateTime::currentDateTime().toString(Qt::ISODateWithMs).toLatin1();
-    char* b = m_challenge.data();
-    std::memset(b, 0, m_challenge.size());
-    Header(b, 100, ChallengeSize & 0xFF, ChallengeSize >> 8); // length word low byte first
-    TFieldWriter out(b + 8, ChallengeSize);
-    out.PutText(ChallengeRealm, Realm.left(ChallengeRealm.Width - 1));
-    out.PutText(ChallengeNonce, Md5Hex(now));
-    out.PutText(ChallengeAlgorithm, "MD5");
-    out.PutText(ChallengeOpaque, Md5Hex(now));
-    length = ChallengeLength;
-    reply = b;
-}
-
-void TKova_Emulator::SignInResult(TDatagramStream& stream, int& length, const char*& reply)
-{
-    using namespace SignInRecord;
-    // Whatever of the body arrived; the rest reads as zero.
-    QByteArray body(ResponseBodySize, '\0');
-    const int n = qMin(stream.Remaining(), ResponseBodySize);
-    std::memcpy(body.data(), stream.Current(), size_t(n));
-    stream.Skip(n);
-    TFieldReader in(body);
-    TFieldReader challenge(m_challenge.data(), ChallengeLength, 8);
-    const QByteArray realm = challenge.Text(ChallengeRealm);
-    const QByteArray nonce = challenge.Text(ChallengeNonce);
-    const QByteArray expected = Digest(in.Text(ResponseUser), realm, UnitPassword, nonce);
-    const bool accepted = !nonce.isEmpty() && in.View(ResponseDigest) == QByteArrayView(expected);
-    char* b = m_signInResult.data();
-    Header(b, 101, 1, 0);
-    b[8] = char(accepted ? 1 : 0);
-    length = SignInResultLength;
-    reply = b;
 }
