@@ -1,5 +1,8 @@
 #include "kova/Kova_Emulator.h"
 
+#include "kova/Kova_Card_Status.h"
+#include "wire/Unit_Messages.h"
+
 #include <cstring>
 
 namespace {
@@ -63,27 +66,29 @@ void TKova_Emulator::Status(int& length, const char*& reply)
 {
     char* b = ReplyBuffer(rStatus, StatusLength);
     WriteHeader(b, 2, 0xB4, 0x00);
+    namespace W = KovaCardStatusWire;
+    namespace R = KovaCardStatusRecord;
     for (int s = 0; s < 10; ++s) {
         StepLevels();
-        char* rec = b + 8 + 20 * s;
+        TFieldWriter rec(b, StatusLength, FrameHeaderSize + TKova_Card_Status::Size * s);
         const uint8_t type = (s >= 1 && s <= 8) ? CardType(s) : 0;
-        const char a = char(LevelA() * 16 + LevelA());
-        const char bl = char(LevelB() * 16 + LevelB());
-        rec[0] = char(s);
-        rec[1] = char(0xFF);
-        rec[2] = char(type);
-        rec[3] = 1;
-        rec[4] = 0;
-        rec[5] = a;
-        rec[6] = bl;
-        rec[8] = 0;
-        if (s >= 1 && s <= 8 && (type == 26 || type == 27)) {
-            rec[4] = 0;
-            rec[6] = 0;
-            rec[9] = a;
-            rec[11] = a;
-            rec[10] = bl;
-            rec[12] = bl;
+        const uint8_t a = uint8_t(LevelA() * 16 + LevelA());
+        const uint8_t bl = uint8_t(LevelB() * 16 + LevelB());
+        rec.Put(W::SlotNumber, uint8_t(s));
+        rec.Put(W::Present, 0xFF);
+        rec.Put(W::CardType, type);
+        rec.Put(W::Ready, 1);
+        rec.Put(W::StatusFlags, 0);
+        rec.Put(W::Indicator1, a);
+        rec.Put(W::Indicator2, bl);
+        rec.Put(W::ExtraStatus1, 0);
+        if (s >= 1 && s <= 8 && IsJpeg2000StatusType(type)) {
+            // In the layout the program keeps: both levels twice over.
+            rec.Put(R::Spare, 0);
+            rec.Put(R::ExtraStatus1, a);
+            rec.Put(R::Indicator2, a);
+            rec.Put(R::Indicator1, bl);
+            rec.Put(R::ChannelStatus1, bl);
         }
     }
     length = StatusLength;
