@@ -1,31 +1,97 @@
 #include "kova/Kova_Emulator.h"
 
 #include "kova/Kova_Card_Status.h"
+#include "kova/Kova_Messages.h"
 #include "wire/Unit_Messages.h"
 
 #include <cstring>
 
 namespace {
 
-// Writes Text and NULs up to Width bytes (the text is cut to leave one NUL).
-void PutText(char* out, int width, const QByteArray& text)
+// The bytes of each reply the emulated rack writes, by datagram offset (the
+// configuration blocks' wire bytes from byte 9 on). Zero blocks clear what
+// a reply leaves empty.
+using namespace FieldRow;
+constexpr TField Slot = Num("Slot", 8, 1);
+constexpr TField BlockCardType = Num("CardType", 9, 1);
+constexpr TField EnableMode = Num("EnableMode", 10, 1);
+
+namespace CodecReply {
+constexpr TField Zero11 = Block("Zero11", 11, 20);
+constexpr TField FirmwareDate = Text("FirmwareDate", 31, 10);
+constexpr TField Algorithm = Num("Algorithm", 41, 1);
+constexpr TField BandwidthMode = Num("BandwidthMode", 42, 1);
+constexpr TField Code43 = Num("Code43", 43, 1);
+constexpr TField Zero44 = Block("Zero44", 44, 12);
+constexpr TField AlgorithmsOffered = Num("AlgorithmsOffered", 60, 1);
+} // namespace CodecReply
+
+namespace AuxReply {
+constexpr TField CodeVersion = Text("CodeVersionText", 11, 10);
+constexpr TField Date = Text("DateText", 21, 10);
+} // namespace AuxReply
+
+namespace VoiceReply {
+constexpr TField Versions = Text("VersionTexts", 11, 10);
+constexpr int VersionCount = 3;
+} // namespace VoiceReply
+
+namespace JpegReply {
+constexpr TField Version = Text("VersionText", 11, 10);
+constexpr TField Settings = Num("Settings", 41, 1, TFieldOrder::Byte, 6);
+constexpr uint8_t SettingValues[6] = { 20, 17, 1, 51, 51, 1 };
+} // namespace JpegReply
+
+namespace E1T1Reply {
+constexpr TField Zero11 = Block("Zero11", 11, 35);
+constexpr TField Zero48 = Block("Zero48", 48, 5);
+constexpr TField SlotMaps = Block("SlotMapsPrimary", 213, 400);
+constexpr TField Zero613 = Block("Zero613", 613, 5);
+constexpr TField Code609 = Num("Code609", 618, 1);
+} // namespace E1T1Reply
+
+namespace IPReply {
+constexpr TField Version = Text("VersionText", 11, 10);
+constexpr TField Zero21 = Block("Zero21", 21, 10);
+// Card address, subnet mask and gateway, first octet first.
+constexpr TField Network = Num("IPAddressMaskGateway", 31, 4, TFieldOrder::BigEndian, 3);
+constexpr TField Zero55 = Block("Zero55", 55, 11);
+constexpr TField BridgeCodes = Num("BridgeCodes", 140, 1);
+} // namespace IPReply
+
+namespace McuReply {
+constexpr TField FirmwareVersion = Text("FirmwareVersionText", 11, 10);
+constexpr TField SecondVersion = Text("SecondVersionText", 21, 10);
+constexpr TField Network = Num("IPAddressMaskGateway", 33, 4, TFieldOrder::BigEndian, 3);
+constexpr TField Zero45 = Block("Zero45", 45, 117);
+constexpr TField RemotePreset = Num("RemotePresetNumber", 273, 1);
+constexpr TField Flags534 = Num("Flags534", 543, 1);
+constexpr TField Code535 = Num("Code535", 544, 1);
+constexpr TField DigestSignIn = Num("DigestSignIn", 546, 1);
+} // namespace McuReply
+
+constexpr TField Features = Block("Features", 9, 8);
+constexpr TField PresetNames = Block("PresetNames", 8, 990);
+// Preset K (1-30) in the kept names: 30 texts of 33 bytes.
+constexpr TField StoredPresetName(int k)
 {
-    const int n = int(qMin<qsizetype>(text.size(), width - 1));
-    std::memcpy(out, text.constData(), size_t(n));
-    std::memset(out + n, 0, size_t(width - n));
+    return Text("PresetName", 33 * (k - 1), 33);
 }
 
-void PutZero(char* buffer, int from, int to)
+// A text field's text cut to leave at least one NUL.
+void PutEndedText(TFieldWriter& out, const TField& f, const QByteArray& text)
 {
-    std::memset(buffer + from, 0, size_t(to - from + 1));
+    out.PutText(f, text.left(f.Width - 1));
 }
 
-void PutAddress(char* out, uint8_t a, uint8_t b, uint8_t c, uint8_t d)
+void PutZero(TFieldWriter& out, const TField& f)
 {
-    out[0] = char(a);
-    out[1] = char(b);
-    out[2] = char(c);
-    out[3] = char(d);
+    out.PutBytes(f, "", 0);
+}
+
+constexpr uint32_t Dotted(uint8_t a, uint8_t b, uint8_t c, uint8_t d)
+{
+    return uint32_t(a) << 24 | uint32_t(b) << 16 | uint32_t(c) << 8 | d;
 }
 
 } // namespace
@@ -58,8 +124,8 @@ QByteArray TKova_Emulator::PresetName(int preset) const
 {
     if (preset < 1 || preset > 30)
         return QByteArray();
-    const char* p = m_presetNames.data() + 33 * (preset - 1);
-    return QByteArray(p, int(qstrnlen(p, 33)));
+    TFieldReader names(m_presetNames.data(), int(m_presetNames.size()));
+    return names.Text(StoredPresetName(preset));
 }
 
 void TKova_Emulator::Status(int& length, const char*& reply)
@@ -99,90 +165,113 @@ void TKova_Emulator::Configuration(TDatagramStream& stream, int& length, const c
 {
     const int s = stream.ReadU8();
     const uint8_t t = CardType(s);
-    const char mode = char(s % 2 == 1 ? 2 : 1);
-    char* b = nullptr;
+    const uint8_t mode = s % 2 == 1 ? 2 : 1;
+    int kind = -1;
     int n = 0;
     if (s >= 1 && s <= 6 && ((t >= 1 && t <= 6) || t == 22)) {
+        kind = rCodec;
         n = CodecLength;
-        b = ReplyBuffer(rCodec, n);
-        b[9] = char(t);
-        b[10] = mode;
-        PutZero(b, 11, 30);
-        PutText(b + 31, 10, "000000");
-        b[41] = 1;
-        b[42] = char(t == 22 ? 0 : 13);
-        b[43] = 5;
-        PutZero(b, 44, 55);
-        b[60] = char(t == 22 ? 0x0F : 0xFF);
     } else if (s >= 1 && s <= 6 && (t == 11 || t == 19 || t == 20)) {
+        kind = rAux;
         n = AuxLength;
-        b = ReplyBuffer(rAux, n);
-        b[9] = char(t);
-        b[10] = mode;
-        PutText(b + 11, 10, "emu 123 ");
-        PutText(b + 21, 10, "0000");
     } else if (s >= 1 && s <= 6 && (t == 23 || t == 24 || t == 25)) {
+        kind = rVoice;
         n = AuxLength;
-        b = ReplyBuffer(rVoice, n);
-        b[9] = char(t);
-        b[10] = mode;
-        PutText(b + 11, 10, "1.0 Emu");
-        PutText(b + 21, 10, "1.0 Emu");
-        PutText(b + 31, 10, "1.0 Emu");
     } else if (s >= 1 && s <= 6 && (t == 26 || t == 27)) {
+        kind = rJpeg2000;
         n = CodecLength;
-        b = ReplyBuffer(rJpeg2000, n);
-        b[9] = char(t);
-        b[10] = 4;
-        PutText(b + 11, 10, "1.0 Emu");
-        b[41] = 20;
-        b[42] = 17;
-        b[43] = 1;
-        b[44] = 51;
-        b[45] = 51;
-        b[46] = 1;
     } else if ((s == 7 || s == 8) && (t == 7 || t == 8 || (t >= 13 && t <= 16))) {
+        kind = rE1T1;
         n = E1T1Length;
-        b = ReplyBuffer(rE1T1, n);
-        b[9] = char(t == 7 ? 15 : t == 8 ? 13 : t);
-        b[10] = char(s - 6);
-        PutZero(b, 11, 45);
-        PutZero(b, 48, 52);
-        PutZero(b, 213, 612);
-        PutZero(b, 613, 617);
-        b[618] = 5;
     } else if ((s == 7 || s == 8) && t == 9) {
+        kind = rIP;
         n = IPLength;
-        b = ReplyBuffer(rIP, n);
-        b[9] = 9;
-        b[10] = char(s - 6);
-        PutText(b + 11, 10, "0123456");
-        PutZero(b, 21, 30);
-        PutAddress(b + 31, 127, 0, 0, 2);
-        PutAddress(b + 35, 255, 255, 255, 0);
-        PutAddress(b + 39, 255, 255, 255, 255);
-        PutZero(b, 55, 65);
-        b[140] = 68;
     } else if (s == 9) {
+        kind = rMcu;
         n = McuLength;
-        b = ReplyBuffer(rMcu, n);
-        b[9] = 0;
-        b[10] = char(0xFF);
-        PutText(b + 11, 10, "99.99");
-        PutText(b + 21, 10, "Emulator");
-        PutAddress(b + 33, 127, 0, 0, 1);
-        PutAddress(b + 37, 255, 255, 255, 0);
-        PutAddress(b + 41, 255, 255, 255, 255);
-        PutZero(b, 45, 161);
-        b[273] = 99;
-        b[543] = char(0xFF);
-        b[544] = 20;
-        b[546] = char(AuthenticationFlag);
     }
-    if (!b)
+    if (kind < 0)
         return; // no card of a kind the emulator answers for
+    char* b = ReplyBuffer(kind, n);
+    TFieldWriter out(b, n);
+    switch (kind) {
+    case rCodec: {
+        using namespace CodecReply;
+        out.Put(BlockCardType, t);
+        out.Put(EnableMode, mode);
+        PutZero(out, Zero11);
+        PutEndedText(out, FirmwareDate, "000000");
+        out.Put(Algorithm, 1);
+        out.Put(BandwidthMode, t == 22 ? 0 : 13);
+        out.Put(Code43, 5);
+        PutZero(out, Zero44);
+        out.Put(AlgorithmsOffered, t == 22 ? 0x0F : 0xFF);
+        break;
+    }
+    case rAux:
+        out.Put(BlockCardType, t);
+        out.Put(EnableMode, mode);
+        PutEndedText(out, AuxReply::CodeVersion, "emu 123 ");
+        PutEndedText(out, AuxReply::Date, "0000");
+        break;
+    case rVoice: {
+        out.Put(BlockCardType, t);
+        out.Put(EnableMode, mode);
+        TField version = VoiceReply::Versions;
+        for (int i = 0; i < VoiceReply::VersionCount; ++i, version.Offset += version.Width)
+            PutEndedText(out, version, "1.0 Emu");
+        break;
+    }
+    case rJpeg2000:
+        out.Put(BlockCardType, t);
+        out.Put(EnableMode, 4);
+        PutEndedText(out, JpegReply::Version, "1.0 Emu");
+        for (int i = 0; i < JpegReply::Settings.Count; ++i)
+            out.Put(JpegReply::Settings, JpegReply::SettingValues[i], i);
+        break;
+    case rE1T1: {
+        using namespace E1T1Reply;
+        out.Put(BlockCardType, t == 7 ? 15 : t == 8 ? 13 : t);
+        out.Put(EnableMode, uint8_t(s - 6));
+        PutZero(out, Zero11);
+        PutZero(out, Zero48);
+        PutZero(out, SlotMaps);
+        PutZero(out, Zero613);
+        out.Put(Code609, 5);
+        break;
+    }
+    case rIP: {
+        using namespace IPReply;
+        out.Put(BlockCardType, 9);
+        out.Put(EnableMode, uint8_t(s - 6));
+        PutEndedText(out, Version, "0123456");
+        PutZero(out, Zero21);
+        out.Put(Network, Dotted(127, 0, 0, 2), 0);
+        out.Put(Network, Dotted(255, 255, 255, 0), 1);
+        out.Put(Network, Dotted(255, 255, 255, 255), 2);
+        PutZero(out, Zero55);
+        out.Put(BridgeCodes, 68);
+        break;
+    }
+    case rMcu: {
+        using namespace McuReply;
+        out.Put(BlockCardType, 0);
+        out.Put(EnableMode, 0xFF);
+        PutEndedText(out, FirmwareVersion, "99.99");
+        PutEndedText(out, SecondVersion, "Emulator");
+        out.Put(Network, Dotted(127, 0, 0, 1), 0);
+        out.Put(Network, Dotted(255, 255, 255, 0), 1);
+        out.Put(Network, Dotted(255, 255, 255, 255), 2);
+        PutZero(out, Zero45);
+        out.Put(RemotePreset, 99);
+        out.Put(Flags534, 0xFF);
+        out.Put(Code535, 20);
+        out.Put(DigestSignIn, AuthenticationFlag);
+        break;
+    }
+    }
     WriteHeader(b, 3, 0xB4, 0x00);
-    b[8] = char(s);
+    out.Put(Slot, uint8_t(s));
     length = n;
     reply = b;
 }
@@ -202,19 +291,23 @@ void TKova_Emulator::AnswerRequest(quint8 type, TDatagramStream& stream, int& le
         const quint8 s = stream.ReadU8();
         char* b = ReplyBuffer(rFeature, FeatureLength);
         WriteHeader(b, 44, 0x00, 0x08);
-        b[8] = char(s);
-        std::memset(b + 9, 0xFF, 8);
+        TFieldWriter out(b, FeatureLength);
+        out.Put(Slot, s);
+        out.PutBytes(Features, QByteArray(Features.Width, char(0xFF))); // every feature bit set
         length = FeatureLength;
         reply = b;
         return;
     }
     case 57: {
-        if (m_presetNames[0] == 0)
+        if (m_presetNames[0] == 0) {
+            TFieldWriter names(m_presetNames.data(), int(m_presetNames.size()));
             for (int k = 1; k <= 30; ++k)
-                PutText(m_presetNames.data() + 33 * (k - 1), 33, "Emulated Name " + QByteArray::number(k));
+                PutEndedText(names, StoredPresetName(k), "Emulated Name " + QByteArray::number(k));
+        }
         char* b = ReplyBuffer(rPresetNames, PresetNamesLength);
         WriteHeader(b, 57, 0xE6, 0x03);
-        std::memcpy(b + 8, m_presetNames.data(), m_presetNames.size());
+        TFieldWriter out(b, PresetNamesLength);
+        out.PutBytes(PresetNames, m_presetNames.data(), int(m_presetNames.size()));
         length = PresetNamesLength;
         reply = b;
         return;
@@ -233,13 +326,20 @@ void TKova_Emulator::AnswerRequest(quint8 type, TDatagramStream& stream, int& le
 
 namespace {
 
-void PutNumber(char* out, uint32_t value)
+const TField& RouteField(const char* name)
 {
-    out[0] = char(value >> 24);
-    out[1] = char(value >> 16);
-    out[2] = char(value >> 8);
-    out[3] = char(value);
+    return *FindField(KovaRoute::Fields, name);
 }
+
+// Zero in the first Count elements of the field (all of them by default).
+void PutZeros(TFieldWriter& out, const TField& f, int count = -1)
+{
+    for (int i = 0; i < (count < 0 ? f.Count : count); ++i)
+        out.Put(f, 0, i);
+}
+
+// Bytes of the SIP server's password field the emulated rack writes.
+constexpr int SipServerPasswordWidth = 24;
 
 } // namespace
 
@@ -251,46 +351,64 @@ bool TKova_Emulator::IPTableRequest(quint8 type, TDatagramStream& stream, int& l
         return true;
     const quint8 s = stream.ReadU8();
     const quint8 n = type == 48 ? 0 : stream.ReadU8();
+    // The records follow the slot byte.
+    constexpr int record = FrameHeaderSize + 1;
     char* b = nullptr;
     switch (type) {
-    case 10:
+    case 10: {
         b = ReplyBuffer(rStream, StreamLength);
         WriteHeader(b, 10, 0xDC, 0x00);
-        PutNumber(b + 9, n);
-        PutZero(b, 13, 32);
-        PutNumber(b + 33, 50);
-        PutZero(b, 37, 40);
-        PutNumber(b + 41, 64);
-        PutZero(b, 45, 60);
-        PutZero(b, 173, 180);
+        TFieldWriter entry(b, StreamLength, record);
+        entry.Put(RouteField("Index"), n);
+        for (const char* zero : { "Enabled", "PayloadType", "Direction", "Casting", "Addressing", "QoS",
+                 "PacketSize", "AddressBookIndex", "Destination", "EthernetPort", "LegacyIP" })
+            PutZeros(entry, RouteField(zero));
+        PutZeros(entry, RouteField("Carried48"), 4);
+        entry.Put(RouteField("Latency"), 50);
+        entry.Put(RouteField("TTL"), 64);
         length = StreamLength;
         break;
+    }
     case 40: {
         b = ReplyBuffer(rAddressBook, AddressBookLength);
         WriteHeader(b, 40, 0x4F, 0x00);
-        PutNumber(b + 9, n);
+        const TFieldTable book = Kova_Message_Fields::AddressBookEntry;
+        TFieldWriter entry(b, AddressBookLength, record);
+        entry.Put(*FindField(book, "Index"), n);
+        // The text and its NUL only: the bytes behind keep what they held.
         const QByteArray address = "sip:user" + QByteArray::number(n) + "@" + SipDomain;
-        std::memcpy(b + 13, address.constData(), size_t(address.size()) + 1);
+        TField text = *FindField(book, "Address");
+        text.Width = qMin(text.Width, int(address.size()) + 1);
+        PutEndedText(entry, text, address);
         length = AddressBookLength;
         break;
     }
-    case 45:
+    case 45: {
         b = ReplyBuffer(rLocalUser, LocalUserLength);
         WriteHeader(b, 45, 0x00, 0x65);
-        PutNumber(b + 9, n);
-        PutText(b + 13, 64, "user" + QByteArray::number(n) + "@" + SipDomain);
-        PutText(b + 77, 24, SipPassword);
+        const TFieldTable user = Kova_Message_Fields::LocalSipUser;
+        TFieldWriter entry(b, LocalUserLength, record);
+        entry.Put(*FindField(user, "Index"), n);
+        PutEndedText(entry, *FindField(user, "Address"), "user" + QByteArray::number(n) + "@" + SipDomain);
+        PutEndedText(entry, *FindField(user, "Password"), SipPassword);
         length = LocalUserLength;
         break;
-    case 48:
+    }
+    case 48: {
         b = ReplyBuffer(rSipServer, SipServerLength);
         WriteHeader(b, 48, 0x00, 0x76);
-        PutText(b + 10, 64, SipServerName);
-        PutText(b + 74, 24, SipPassword);
+        const TFieldTable server = Kova_Message_Fields::SipServer;
+        TFieldWriter entry(b, SipServerLength, record);
+        PutEndedText(entry, *FindField(server, "ServerAddress"), SipServerName);
+        // The emulated rack fills the first 24 bytes of the password field.
+        TField password = *FindField(server, "Password");
+        password.Width = SipServerPasswordWidth;
+        PutEndedText(entry, password, SipPassword);
         length = SipServerLength;
         break;
     }
-    b[8] = char(s);
+    }
+    TFieldWriter(b, length).Put(Slot, s);
     reply = b;
     return true;
 }
