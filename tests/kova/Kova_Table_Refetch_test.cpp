@@ -3,9 +3,16 @@
 // table is incomplete, also when the rack ignored the first rounds.
 #include "Fake_Kova_Rack.h"
 #include "Kova_Test_Support.h"
+#include "Session_Fixture.h"
+#include "base/Computer.h"
+#include "base/Computer_Factory.h"
+#include "base/Unit_Factory.h"
+#include "hierarchy/Hierarchy_Nodes.h"
+#include "operator_tools/New_Unit.h"
 #include "platform/Tick_Source.h"
 #include "platform/Wait_Helper.h"
 
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 namespace {
@@ -90,6 +97,99 @@ TEST(KovaTableRefetch, IncompleteStreamTableIsAskedForUntilItIsComplete)
         // one before within the shared countdown.
         EXPECT_LE(ticks, 60 + row.Dropped / 48 * 8) << "ticks until complete";
         kova.SetActive(false);
+    }
+}
+
+// The same through the program's own wiring: a rack added the way New Unit
+// adds one, polled by the hierarchy's engine tick on the manual clock, over
+// the program's sockets to a fake rack that ignores the first stream entry
+// requests it gets: from the start, after the table's reset (as the view's
+// opening resets it) with nothing else asking, or from the view's opening.
+TEST(KovaTableRefetch, LateStreamTableIsCompletedThroughTheProgramsWiring)
+{
+    enum class From { Start, TableReset, ViewOpens };
+    struct Row {
+        const char* Name;
+        int Dropped;
+        From DropFrom;
+    };
+    const Row rows[] = { { "first requests", 24, From::Start }, { "first rounds", 192, From::Start },
+        { "first requests after a reset", 24, From::TableReset },
+        { "first rounds after a reset", 192, From::TableReset },
+        { "first requests after the view opens", 24, From::ViewOpens },
+        { "first rounds after the view opens", 192, From::ViewOpens } };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        TempProgramFolders folders;
+        platform::ScopedManualClock clock(50000);
+        TestSession session(utAdmin);
+        ASSERT_TRUE(session.ComputerMessage.isEmpty()) << session.ComputerMessage.constData();
+        session.ComputerFactory()->GetComputer()->StopEmulator(); // the rack's port stays free for the fake rack
+        TFakeUnit rackSocket("127.0.0.43", "Rack Kova");
+        ASSERT_TRUE(rackSocket.Bound());
+        TFakeKovaRack rack;
+        rack.Serve(rackSocket);
+        int toDrop = row.DropFrom == From::Start ? row.Dropped : 0;
+        int streamRequests = 0;
+        rackSocket.ReplyHooks[10] = [&](const QByteArray& request) {
+            ++streamRequests;
+            if (toDrop > 0) {
+                --toDrop;
+                return;
+            }
+            rackSocket.Send(rack.Answer(request));
+        };
+        auto settle = [] {
+            for (int i = 0; i < 4; ++i)
+                QCoreApplication::processEvents();
+        };
+        platform::TWaitHelper::SetStepHook([&](int ms) {
+            clock.Advance(quint64(ms));
+            settle();
+        });
+        const TUser_Type level = CurrentUserLevel;
+        CurrentUserLevel = utAdmin;
+        QByteArray error;
+        auto* kova = qobject_cast<TKova*>(AddNewUnit(*session.UnitFactory(), session.ComputerFactory(), utKova,
+            "127.0.0.43", nullptr, nullptr, 958, 700, &error));
+        CurrentUserLevel = level;
+        ASSERT_NE(kova, nullptr) << error.constData();
+        // The engine's ticks, 60 s of them at most.
+        int ticks = 0;
+        auto runUntil = [&](const std::function<bool()>& done) {
+            for (int end = ticks + 600; ticks < end && !done(); ++ticks) {
+                clock.Advance(quint64(TickRate));
+                session.Model()->TimerTick();
+                settle();
+            }
+            return done();
+        };
+        auto retrieved = [&] {
+            return kova->IPTables(7).StreamsReceived == 24 && !kova->IPTables(7).StreamTableIncomplete;
+        };
+        if (row.DropFrom != From::Start) {
+            ASSERT_TRUE(runUntil([&] { return retrieved() && kova->CanOpenView(); }))
+                << "streams " << kova->IPTables(7).StreamsReceived;
+            toDrop = row.Dropped;
+            streamRequests = 0;
+            if (row.DropFrom == From::ViewOpens) {
+                kova->OpenView();
+            } else {
+                kova->ResetStreamTable(7);
+                EXPECT_EQ(kova->IPTables(7).StreamsReceived, 0);
+            }
+        }
+        const int start = ticks;
+        EXPECT_TRUE(runUntil(retrieved)) << "streams " << kova->IPTables(7).StreamsReceived << " after "
+                                         << streamRequests << " stream requests";
+        EXPECT_EQ(toDrop, 0);
+        EXPECT_EQ(streamRequests, row.Dropped + 24) << "each entry asked for once more than it was ignored";
+        // Whole rounds, one per run of the shared countdown and no closer.
+        EXPECT_LE(ticks - start, 60 + row.Dropped / 24 * 8) << "ticks until complete";
+        platform::TWaitHelper::SetStepHook(nullptr);
+        if (kova->IsViewOpen())
+            kova->CloseView();
+        session.UnitFactory()->DeleteUnit(kova);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "platform/Wait_Helper.h"
 #include "wire/Datagram_Stream.h"
 #include "kova/Kova_Alarm_Catalogue.h"
+#include "kova/Kova_Stream_Fields.h"
 
 #include <gtest/gtest.h>
 
@@ -164,6 +165,41 @@ TEST_F(KovaUnitTest, StreamTableResetTouchesOnlyItsSlot)
     unit.ClearStreamStatusTables();
     EXPECT_EQ(unit.IPTables(7).StreamStates[1].CallState, 0u);
     EXPECT_EQ(unit.IPTables(8).StreamStates[1].CallState, 0u);
+}
+
+// A reset table of a fitted IP card is asked for again by the fast poll,
+// also an entry that had come before (both its received marks go); a slot
+// without an IP card is never asked.
+TEST_F(KovaUnitTest, ResetTablesOfAnIPCardAreAskedForAgain)
+{
+    unit.Open("10.0.0.4");
+    TKova_Card_Status& card = unit.Model().CardStatus(7);
+    card.SlotNumber = 7;
+    card.Present = 255;
+    card.CardType = 9;
+    auto& t = unit.IPTables(7);
+    for (int i = 0; i < 24; ++i) {
+        t.Streams[size_t(i)].Received = true;
+        t.Streams[size_t(i)].Data[KovaRoute::ReceivedByte] = 1;
+    }
+    t.StreamsReceived = 24;
+    unit.ResetStreamTable(7);
+    unit.ResetStreamTable(8);
+    unit.ResetSipAddressBook(7);
+    EXPECT_TRUE(t.StreamTableIncomplete);
+    EXPECT_TRUE(t.AddressBookIncomplete);
+    EXPECT_FALSE(unit.IPTables(8).StreamTableIncomplete);
+    EXPECT_EQ(t.Streams[3].Data[KovaRoute::ReceivedByte], 0);
+    unit.SetStreamReRequestCountdown(0);
+    unit.Sent.clear();
+    unit.FastPoll();
+    int streamRequests = 0;
+    for (const QByteArray& frame : unit.Sent)
+        if (frame.size() == 10 && quint8(frame[5]) == 10) {
+            EXPECT_EQ(quint8(frame[8]), 7);
+            ++streamRequests;
+        }
+    EXPECT_EQ(streamRequests, 24);
 }
 
 TEST_F(KovaUnitTest, OverridesAnswerForTheRack)

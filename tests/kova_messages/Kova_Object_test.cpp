@@ -57,6 +57,41 @@ protected:
     std::function<void(int step)> OnStep;
 };
 
+// Replies are read field by field: a reply shorter than its fields is
+// reported as malformed, with what did arrive still read; a whole one is not.
+TEST_F(KovaUnit, ShortRepliesAreReportedAndReadAsFarAsTheyGo)
+{
+    struct Row {
+        const char* Name;
+        QByteArray Datagram;
+        bool Malformed;
+        int Status; // the card result reported, -1 none
+    };
+    const Row rows[] = {
+        { "card result whole", Frame(13, FromHex("07 02 01 32")), false, 2 },
+        { "card result without its percent", Frame(13, FromHex("07 02 01")), true, 2 },
+        { "stream entry whole", StreamReply(7, 2), false, -1 },
+        { "stream entry cut", StreamReply(7, 2).left(100), true, -1 },
+        { "renegotiation whole", Frame(98, FromHex("01 03")), false, -1 },
+        { "preset state without its second word", Frame(52, FromHex("09 00000001")), true, -1 },
+    };
+    const auto cardResult = TKova::OnCardResult;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        int status = -1;
+        TKova::OnCardResult = [&](TKova*, int slot, int s, int, int) {
+            EXPECT_EQ(slot, 7);
+            status = s;
+        };
+        const QByteArray line = "Received malformed UDP packet of type " + QByteArray::number(quint8(row.Datagram[5]));
+        const int before = ConsoleLinesContaining(line);
+        Deliver(unit, row.Datagram);
+        EXPECT_EQ(ConsoleLinesContaining(line), before + (row.Malformed ? 1 : 0));
+        EXPECT_EQ(status, row.Status);
+    }
+    TKova::OnCardResult = cardResult;
+}
+
 TEST_F(KovaUnit, StreamEntriesAreCountedAndOthersIgnored)
 {
     Deliver(unit, StreamReply(6, 1));

@@ -1,6 +1,7 @@
 // The unit message frame: the three send paths, the receive entry with its
 // dispatch to the handlers, the base senders and the emulator entry.
 #include "base/Abstract_Qel_Unit.h"
+#include "base/Unit_Emulator.h"
 #include "base/Unit_Status_Observers.h"
 
 #include "base/Computer.h"
@@ -167,13 +168,9 @@ void TAbstractQelUnit::SendPacket(const char* frame, int length, bool paced)
 int TAbstractQelUnit::BuildEmulatorPrefix(const QByteArray& address, const char* frame, int length, char* out,
     int capacity)
 {
-    const int n = int(address.size());
-    if (length < 0 || n + length > EmulatorPrefixBuffer - 1 || 1 + n + length > capacity)
+    if (int(address.size()) + length > EmulatorPrefixBuffer - 1)
         return -1;
-    out[0] = char(quint8(n & 0xFF));
-    std::memcpy(out + 1, address.constData(), size_t(n));
-    std::memcpy(out + 1 + n, frame, size_t(length));
-    return 1 + n + length;
+    return TUnit_Emulator::WritePrefix(address, frame, length, out, capacity);
 }
 
 void TAbstractQelUnit::SendDirect(const char* frame, int length)

@@ -1,49 +1,106 @@
 #include "kova/Kova_Emulator.h"
 
-#include "base/Unit_SignIn_Records.h"
-#include "util/Console.h"
-
-#include <QDateTime>
+#include "kova/Kova_Card_Status.h"
+#include "kova/Kova_Messages.h"
+#include "wire/Unit_Messages.h"
 
 #include <cstring>
 
 namespace {
 
-void Header(char* out, quint8 type, quint8 word0, quint8 word1)
+// The bytes of each reply the emulated rack writes, by datagram offset (the
+// configuration blocks' wire bytes from byte 9 on). Zero blocks clear what
+// a reply leaves empty.
+using namespace FieldRow;
+constexpr TField Slot = Num("Slot", 8, 1);
+constexpr TField BlockCardType = Num("CardType", 9, 1);
+constexpr TField EnableMode = Num("EnableMode", 10, 1);
+
+namespace CodecReply {
+constexpr TField Zero11 = Block("Zero11", 11, 20);
+constexpr TField FirmwareDate = Text("FirmwareDate", 31, 10);
+constexpr TField Algorithm = Num("Algorithm", 41, 1);
+constexpr TField BandwidthMode = Num("BandwidthMode", 42, 1);
+constexpr TField Code43 = Num("Code43", 43, 1);
+constexpr TField Zero44 = Block("Zero44", 44, 12);
+constexpr TField AlgorithmsOffered = Num("AlgorithmsOffered", 60, 1);
+} // namespace CodecReply
+
+namespace AuxReply {
+constexpr TField CodeVersion = Text("CodeVersionText", 11, 10);
+constexpr TField Date = Text("DateText", 21, 10);
+} // namespace AuxReply
+
+namespace VoiceReply {
+constexpr TField Versions = Text("VersionTexts", 11, 10);
+constexpr int VersionCount = 3;
+} // namespace VoiceReply
+
+namespace JpegReply {
+constexpr TField Version = Text("VersionText", 11, 10);
+constexpr TField Settings = Num("Settings", 41, 1, TFieldOrder::Byte, 6);
+constexpr uint8_t SettingValues[6] = { 20, 17, 1, 51, 51, 1 };
+} // namespace JpegReply
+
+namespace E1T1Reply {
+constexpr TField Zero11 = Block("Zero11", 11, 35);
+constexpr TField Zero48 = Block("Zero48", 48, 5);
+constexpr TField SlotMaps = Block("SlotMapsPrimary", 213, 400);
+constexpr TField Zero613 = Block("Zero613", 613, 5);
+constexpr TField Code609 = Num("Code609", 618, 1);
+} // namespace E1T1Reply
+
+namespace IPReply {
+constexpr TField Version = Text("VersionText", 11, 10);
+constexpr TField Zero21 = Block("Zero21", 21, 10);
+// Card address, subnet mask and gateway, first octet first.
+constexpr TField Network = Num("IPAddressMaskGateway", 31, 4, TFieldOrder::BigEndian, 3);
+constexpr TField Zero55 = Block("Zero55", 55, 11);
+constexpr TField BridgeCodes = Num("BridgeCodes", 140, 1);
+} // namespace IPReply
+
+namespace McuReply {
+constexpr TField FirmwareVersion = Text("FirmwareVersionText", 11, 10);
+constexpr TField SecondVersion = Text("SecondVersionText", 21, 10);
+constexpr TField Network = Num("IPAddressMaskGateway", 33, 4, TFieldOrder::BigEndian, 3);
+constexpr TField Zero45 = Block("Zero45", 45, 117);
+constexpr TField RemotePreset = Num("RemotePresetNumber", 273, 1);
+constexpr TField Flags534 = Num("Flags534", 543, 1);
+constexpr TField Code535 = Num("Code535", 544, 1);
+constexpr TField DigestSignIn = Num("DigestSignIn", 546, 1);
+} // namespace McuReply
+
+constexpr TField Features = Block("Features", 9, 8);
+constexpr TField PresetNames = Block("PresetNames", 8, 990);
+// Preset K (1-30) in the kept names: 30 texts of 33 bytes.
+constexpr TField StoredPresetName(int k)
 {
-    std::memcpy(out, "KOVA", 4);
-    out[4] = 0;
-    out[5] = char(type);
-    out[6] = char(word0);
-    out[7] = char(word1);
+    return Text("PresetName", 33 * (k - 1), 33);
 }
 
-// Writes Text and NULs up to Width bytes (the text is cut to leave one NUL).
-void PutText(char* out, int width, const QByteArray& text)
+// A text field's text cut to leave at least one NUL.
+void PutEndedText(TFieldWriter& out, const TField& f, const QByteArray& text)
 {
-    const int n = int(qMin<qsizetype>(text.size(), width - 1));
-    std::memcpy(out, text.constData(), size_t(n));
-    std::memset(out + n, 0, size_t(width - n));
+    out.PutText(f, text.left(f.Width - 1));
 }
 
-void PutZero(char* buffer, int from, int to)
+void PutZero(TFieldWriter& out, const TField& f)
 {
-    std::memset(buffer + from, 0, size_t(to - from + 1));
+    out.PutBytes(f, "", 0);
 }
 
-void PutAddress(char* out, uint8_t a, uint8_t b, uint8_t c, uint8_t d)
+constexpr uint32_t Dotted(uint8_t a, uint8_t b, uint8_t c, uint8_t d)
 {
-    out[0] = char(a);
-    out[1] = char(b);
-    out[2] = char(c);
-    out[3] = char(d);
+    return uint32_t(a) << 24 | uint32_t(b) << 16 | uint32_t(c) << 8 | d;
 }
 
 } // namespace
 
 TKova_Emulator::TKova_Emulator(uint32_t seed)
-    : m_random(seed)
+    : TUnit_Emulator("Kova", seed)
 {
+    UnitPassword = "quiltmob";
+    Realm = "kova-emulator@quintara.local";
 }
 
 uint8_t TKova_Emulator::DefaultCardType(int slot, bool e1t1as24Slots)
@@ -67,67 +124,37 @@ QByteArray TKova_Emulator::PresetName(int preset) const
 {
     if (preset < 1 || preset > 30)
         return QByteArray();
-    const char* p = m_presetNames.data() + 33 * (preset - 1);
-    return QByteArray(p, int(qstrnlen(p, 33)));
-}
-
-int TKova_Emulator::RandomBelow(int n)
-{
-    return std::uniform_int_distribution<int>(0, n - 1)(m_random);
-}
-
-void TKova_Emulator::Step()
-{
-    const int r = RandomBelow(40);
-    if (r < 13) {
-        m_levelA += m_step;
-        if (m_levelA > 15)
-            m_levelA = (r % 2 == 1) ? 14 : 13;
-        else if (m_levelA < 0)
-            m_levelA = 0;
-    }
-    if (r == 0)
-        m_step = -m_step;
-    if (r == 4 || r == 6 || r == 7 || r == 22)
-        m_step = RandomBelow(4);
-    if (r > 26) {
-        m_levelB += m_step;
-        if (m_levelB > 15)
-            m_levelB = r > 19 ? 14 : 13;
-        else if (m_levelB < 0)
-            m_levelB = 0;
-    }
-    if (r == 11)
-        m_step = -m_step;
-    if (r == 3 || r == 18 || r == 29 || r == 33)
-        m_step = RandomBelow(3);
+    TFieldReader names(m_presetNames.data(), int(m_presetNames.size()));
+    return names.Text(StoredPresetName(preset));
 }
 
 void TKova_Emulator::Status(int& length, const char*& reply)
 {
-    char* b = m_status.data();
-    Header(b, 2, 0xB4, 0x00);
+    char* b = ReplyBuffer(rStatus, StatusLength);
+    WriteHeader(b, 2, 0xB4, 0x00);
+    namespace W = KovaCardStatusWire;
+    namespace R = KovaCardStatusRecord;
     for (int s = 0; s < 10; ++s) {
-        Step();
-        char* rec = b + 8 + 20 * s;
+        StepLevels();
+        TFieldWriter rec(b, StatusLength, FrameHeaderSize + TKova_Card_Status::Size * s);
         const uint8_t type = (s >= 1 && s <= 8) ? CardType(s) : 0;
-        const char a = char(m_levelA * 16 + m_levelA);
-        const char bl = char(m_levelB * 16 + m_levelB);
-        rec[0] = char(s);
-        rec[1] = char(0xFF);
-        rec[2] = char(type);
-        rec[3] = 1;
-        rec[4] = 0;
-        rec[5] = a;
-        rec[6] = bl;
-        rec[8] = 0;
-        if (s >= 1 && s <= 8 && (type == 26 || type == 27)) {
-            rec[4] = 0;
-            rec[6] = 0;
-            rec[9] = a;
-            rec[11] = a;
-            rec[10] = bl;
-            rec[12] = bl;
+        const uint8_t a = uint8_t(LevelA() * 16 + LevelA());
+        const uint8_t bl = uint8_t(LevelB() * 16 + LevelB());
+        rec.Put(W::SlotNumber, uint8_t(s));
+        rec.Put(W::Present, 0xFF);
+        rec.Put(W::CardType, type);
+        rec.Put(W::Ready, 1);
+        rec.Put(W::StatusFlags, 0);
+        rec.Put(W::Indicator1, a);
+        rec.Put(W::Indicator2, bl);
+        rec.Put(W::ExtraStatus1, 0);
+        if (s >= 1 && s <= 8 && IsJpeg2000StatusType(type)) {
+            // In the layout the program keeps: both levels twice over.
+            rec.Put(R::Spare, 0);
+            rec.Put(R::ExtraStatus1, a);
+            rec.Put(R::Indicator2, a);
+            rec.Put(R::Indicator1, bl);
+            rec.Put(R::ChannelStatus1, bl);
         }
     }
     length = StatusLength;
@@ -138,130 +165,149 @@ void TKova_Emulator::Configuration(TDatagramStream& stream, int& length, const c
 {
     const int s = stream.ReadU8();
     const uint8_t t = CardType(s);
-    const char mode = char(s % 2 == 1 ? 2 : 1);
-    char* b = nullptr;
+    const uint8_t mode = s % 2 == 1 ? 2 : 1;
+    int kind = -1;
     int n = 0;
     if (s >= 1 && s <= 6 && ((t >= 1 && t <= 6) || t == 22)) {
-        b = m_codec.data();
+        kind = rCodec;
         n = CodecLength;
-        b[9] = char(t);
-        b[10] = mode;
-        PutZero(b, 11, 30);
-        PutText(b + 31, 10, "000000");
-        b[41] = 1;
-        b[42] = char(t == 22 ? 0 : 13);
-        b[43] = 5;
-        PutZero(b, 44, 55);
-        b[60] = char(t == 22 ? 0x0F : 0xFF);
     } else if (s >= 1 && s <= 6 && (t == 11 || t == 19 || t == 20)) {
-        b = m_aux.data();
+        kind = rAux;
         n = AuxLength;
-        b[9] = char(t);
-        b[10] = mode;
-        PutText(b + 11, 10, "emu 123 ");
-        PutText(b + 21, 10, "0000");
     } else if (s >= 1 && s <= 6 && (t == 23 || t == 24 || t == 25)) {
-        b = m_voice.data();
+        kind = rVoice;
         n = AuxLength;
-        b[9] = char(t);
-        b[10] = mode;
-        PutText(b + 11, 10, "1.0 Emu");
-        PutText(b + 21, 10, "1.0 Emu");
-        PutText(b + 31, 10, "1.0 Emu");
     } else if (s >= 1 && s <= 6 && (t == 26 || t == 27)) {
-        b = m_jpeg2000.data();
+        kind = rJpeg2000;
         n = CodecLength;
-        b[9] = char(t);
-        b[10] = 4;
-        PutText(b + 11, 10, "1.0 Emu");
-        b[41] = 20;
-        b[42] = 17;
-        b[43] = 1;
-        b[44] = 51;
-        b[45] = 51;
-        b[46] = 1;
     } else if ((s == 7 || s == 8) && (t == 7 || t == 8 || (t >= 13 && t <= 16))) {
-        b = m_e1t1.data();
+        kind = rE1T1;
         n = E1T1Length;
-        b[9] = char(t == 7 ? 15 : t == 8 ? 13 : t);
-        b[10] = char(s - 6);
-        PutZero(b, 11, 45);
-        PutZero(b, 48, 52);
-        PutZero(b, 213, 612);
-        PutZero(b, 613, 617);
-        b[618] = 5;
     } else if ((s == 7 || s == 8) && t == 9) {
-        b = m_ip.data();
+        kind = rIP;
         n = IPLength;
-        b[9] = 9;
-        b[10] = char(s - 6);
-        PutText(b + 11, 10, "0123456");
-        PutZero(b, 21, 30);
-        PutAddress(b + 31, 127, 0, 0, 2);
-        PutAddress(b + 35, 255, 255, 255, 0);
-        PutAddress(b + 39, 255, 255, 255, 255);
-        PutZero(b, 55, 65);
-        b[140] = 68;
     } else if (s == 9) {
-        b = m_mcu.data();
+        kind = rMcu;
         n = McuLength;
-        b[9] = 0;
-        b[10] = char(0xFF);
-        PutText(b + 11, 10, "99.99");
-        PutText(b + 21, 10, "Emulator");
-        PutAddress(b + 33, 127, 0, 0, 1);
-        PutAddress(b + 37, 255, 255, 255, 0);
-        PutAddress(b + 41, 255, 255, 255, 255);
-        PutZero(b, 45, 161);
-        b[273] = 99;
-        b[543] = char(0xFF);
-        b[544] = 20;
-        b[546] = char(AuthenticationFlag);
     }
-    if (!b)
+    if (kind < 0)
         return; // no card of a kind the emulator answers for
-    Header(b, 3, 0xB4, 0x00);
-    b[8] = char(s);
+    char* b = ReplyBuffer(kind, n);
+    TFieldWriter out(b, n);
+    switch (kind) {
+    case rCodec: {
+        using namespace CodecReply;
+        out.Put(BlockCardType, t);
+        out.Put(EnableMode, mode);
+        PutZero(out, Zero11);
+        PutEndedText(out, FirmwareDate, "000000");
+        out.Put(Algorithm, 1);
+        out.Put(BandwidthMode, t == 22 ? 0 : 13);
+        out.Put(Code43, 5);
+        PutZero(out, Zero44);
+        out.Put(AlgorithmsOffered, t == 22 ? 0x0F : 0xFF);
+        break;
+    }
+    case rAux:
+        out.Put(BlockCardType, t);
+        out.Put(EnableMode, mode);
+        PutEndedText(out, AuxReply::CodeVersion, "emu 123 ");
+        PutEndedText(out, AuxReply::Date, "0000");
+        break;
+    case rVoice: {
+        out.Put(BlockCardType, t);
+        out.Put(EnableMode, mode);
+        TField version = VoiceReply::Versions;
+        for (int i = 0; i < VoiceReply::VersionCount; ++i, version.Offset += version.Width)
+            PutEndedText(out, version, "1.0 Emu");
+        break;
+    }
+    case rJpeg2000:
+        out.Put(BlockCardType, t);
+        out.Put(EnableMode, 4);
+        PutEndedText(out, JpegReply::Version, "1.0 Emu");
+        for (int i = 0; i < JpegReply::Settings.Count; ++i)
+            out.Put(JpegReply::Settings, JpegReply::SettingValues[i], i);
+        break;
+    case rE1T1: {
+        using namespace E1T1Reply;
+        out.Put(BlockCardType, t == 7 ? 15 : t == 8 ? 13 : t);
+        out.Put(EnableMode, uint8_t(s - 6));
+        PutZero(out, Zero11);
+        PutZero(out, Zero48);
+        PutZero(out, SlotMaps);
+        PutZero(out, Zero613);
+        out.Put(Code609, 5);
+        break;
+    }
+    case rIP: {
+        using namespace IPReply;
+        out.Put(BlockCardType, 9);
+        out.Put(EnableMode, uint8_t(s - 6));
+        PutEndedText(out, Version, "0123456");
+        PutZero(out, Zero21);
+        out.Put(Network, Dotted(127, 0, 0, 2), 0);
+        out.Put(Network, Dotted(255, 255, 255, 0), 1);
+        out.Put(Network, Dotted(255, 255, 255, 255), 2);
+        PutZero(out, Zero55);
+        out.Put(BridgeCodes, 68);
+        break;
+    }
+    case rMcu: {
+        using namespace McuReply;
+        out.Put(BlockCardType, 0);
+        out.Put(EnableMode, 0xFF);
+        PutEndedText(out, FirmwareVersion, "99.99");
+        PutEndedText(out, SecondVersion, "Emulator");
+        out.Put(Network, Dotted(127, 0, 0, 1), 0);
+        out.Put(Network, Dotted(255, 255, 255, 0), 1);
+        out.Put(Network, Dotted(255, 255, 255, 255), 2);
+        PutZero(out, Zero45);
+        out.Put(RemotePreset, 99);
+        out.Put(Flags534, 0xFF);
+        out.Put(Code535, 20);
+        out.Put(DigestSignIn, AuthenticationFlag);
+        break;
+    }
+    }
+    WriteHeader(b, 3, 0xB4, 0x00);
+    out.Put(Slot, uint8_t(s));
     length = n;
     reply = b;
 }
 
-void TKova_Emulator::Answer(quint8 type, TDatagramStream& stream, int& length, const char*& reply)
+void TKova_Emulator::AnswerRequest(quint8 type, TDatagramStream& stream, int& length, const char*& reply)
 {
-    length = 0;
-    reply = nullptr;
     if (IPTableRequest(type, stream, length, reply))
         return;
     switch (type) {
     case 2:
         Status(length, reply);
         return;
-    case 100:
-        Challenge(length, reply);
-        return;
-    case 101:
-        SignInResult(stream, length, reply);
-        return;
     case 3:
         Configuration(stream, length, reply);
         return;
     case 44: {
         const quint8 s = stream.ReadU8();
-        char* b = m_feature.data();
-        Header(b, 44, 0x00, 0x08);
-        b[8] = char(s);
-        std::memset(b + 9, 0xFF, 8);
+        char* b = ReplyBuffer(rFeature, FeatureLength);
+        WriteHeader(b, 44, 0x00, 0x08);
+        TFieldWriter out(b, FeatureLength);
+        out.Put(Slot, s);
+        out.PutBytes(Features, QByteArray(Features.Width, char(0xFF))); // every feature bit set
         length = FeatureLength;
         reply = b;
         return;
     }
     case 57: {
-        if (m_presetNames[0] == 0)
+        if (m_presetNames[0] == 0) {
+            TFieldWriter names(m_presetNames.data(), int(m_presetNames.size()));
             for (int k = 1; k <= 30; ++k)
-                PutText(m_presetNames.data() + 33 * (k - 1), 33, "Emulated Name " + QByteArray::number(k));
-        char* b = m_presetReply.data();
-        Header(b, 57, 0xE6, 0x03);
-        std::memcpy(b + 8, m_presetNames.data(), m_presetNames.size());
+                PutEndedText(names, StoredPresetName(k), "Emulated Name " + QByteArray::number(k));
+        }
+        char* b = ReplyBuffer(rPresetNames, PresetNamesLength);
+        WriteHeader(b, 57, 0xE6, 0x03);
+        TFieldWriter out(b, PresetNamesLength);
+        out.PutBytes(PresetNames, m_presetNames.data(), int(m_presetNames.size()));
         length = PresetNamesLength;
         reply = b;
         return;
@@ -278,20 +324,22 @@ void TKova_Emulator::Answer(quint8 type, TDatagramStream& stream, int& length, c
 
 // ---- IP transport card tables -------------------------------------------------------------
 
-void TKova_Emulator::Note(const QByteArray& text) const
-{
-    Console().AddWarning("Emulated Kova " + Address + ": " + text);
-}
-
 namespace {
 
-void PutNumber(char* out, uint32_t value)
+const TField& RouteField(const char* name)
 {
-    out[0] = char(value >> 24);
-    out[1] = char(value >> 16);
-    out[2] = char(value >> 8);
-    out[3] = char(value);
+    return *FindField(KovaRoute::Fields, name);
 }
+
+// Zero in the first Count elements of the field (all of them by default).
+void PutZeros(TFieldWriter& out, const TField& f, int count = -1)
+{
+    for (int i = 0; i < (count < 0 ? f.Count : count); ++i)
+        out.Put(f, 0, i);
+}
+
+// Bytes of the SIP server's password field the emulated rack writes.
+constexpr int SipServerPasswordWidth = 24;
 
 } // namespace
 
@@ -299,93 +347,68 @@ bool TKova_Emulator::IPTableRequest(quint8 type, TDatagramStream& stream, int& l
 {
     if (type != 10 && type != 40 && type != 45 && type != 48)
         return false;
-    const int need = type == 48 ? 1 : 2;
-    if (stream.Remaining() < need) {
-        Note("request " + QByteArray::number(type) + " carries " + QByteArray::number(stream.Remaining()) + " of its "
-            + QByteArray::number(need) + " bytes after the header; ignored");
+    if (!HasRequestBytes(type, stream, type == 48 ? 1 : 2))
         return true;
-    }
     const quint8 s = stream.ReadU8();
     const quint8 n = type == 48 ? 0 : stream.ReadU8();
+    // The records follow the slot byte.
+    constexpr int record = FrameHeaderSize + 1;
     char* b = nullptr;
     switch (type) {
-    case 10:
-        b = m_stream.data();
-        Header(b, 10, 0xDC, 0x00);
-        PutNumber(b + 9, n);
-        PutZero(b, 13, 32);
-        PutNumber(b + 33, 50);
-        PutZero(b, 37, 40);
-        PutNumber(b + 41, 64);
-        PutZero(b, 45, 60);
-        PutZero(b, 173, 180);
+    case 10: {
+        b = ReplyBuffer(rStream, StreamLength);
+        WriteHeader(b, 10, 0xDC, 0x00);
+        TFieldWriter entry(b, StreamLength, record);
+        entry.Put(RouteField("Index"), n);
+        for (const char* zero : { "Enabled", "PayloadType", "Direction", "Casting", "Addressing", "QoS",
+                 "PacketSize", "AddressBookIndex", "Destination", "EthernetPort", "LegacyIP" })
+            PutZeros(entry, RouteField(zero));
+        PutZeros(entry, RouteField("Carried48"), 4);
+        entry.Put(RouteField("Latency"), 50);
+        entry.Put(RouteField("TTL"), 64);
         length = StreamLength;
         break;
+    }
     case 40: {
-        b = m_addressBook.data();
-        Header(b, 40, 0x4F, 0x00);
-        PutNumber(b + 9, n);
+        b = ReplyBuffer(rAddressBook, AddressBookLength);
+        WriteHeader(b, 40, 0x4F, 0x00);
+        const TFieldTable book = Kova_Message_Fields::AddressBookEntry;
+        TFieldWriter entry(b, AddressBookLength, record);
+        entry.Put(*FindField(book, "Index"), n);
+        // The text and its NUL only: the bytes behind keep what they held.
         const QByteArray address = "sip:user" + QByteArray::number(n) + "@" + SipDomain;
-        std::memcpy(b + 13, address.constData(), size_t(address.size()) + 1);
+        TField text = *FindField(book, "Address");
+        text.Width = qMin(text.Width, int(address.size()) + 1);
+        PutEndedText(entry, text, address);
         length = AddressBookLength;
         break;
     }
-    case 45:
-        b = m_localUser.data();
-        Header(b, 45, 0x00, 0x65);
-        PutNumber(b + 9, n);
-        PutText(b + 13, 64, "user" + QByteArray::number(n) + "@" + SipDomain);
-        PutText(b + 77, 24, SipPassword);
+    case 45: {
+        b = ReplyBuffer(rLocalUser, LocalUserLength);
+        WriteHeader(b, 45, 0x00, 0x65);
+        const TFieldTable user = Kova_Message_Fields::LocalSipUser;
+        TFieldWriter entry(b, LocalUserLength, record);
+        entry.Put(*FindField(user, "Index"), n);
+        PutEndedText(entry, *FindField(user, "Address"), "user" + QByteArray::number(n) + "@" + SipDomain);
+        PutEndedText(entry, *FindField(user, "Password"), SipPassword);
         length = LocalUserLength;
         break;
-    case 48:
-        b = m_sipServer.data();
-        Header(b, 48, 0x00, 0x76);
-        PutText(b + 10, 64, SipServerName);
-        PutText(b + 74, 24, SipPassword);
+    }
+    case 48: {
+        b = ReplyBuffer(rSipServer, SipServerLength);
+        WriteHeader(b, 48, 0x00, 0x76);
+        const TFieldTable server = Kova_Message_Fields::SipServer;
+        TFieldWriter entry(b, SipServerLength, record);
+        PutEndedText(entry, *FindField(server, "ServerAddress"), SipServerName);
+        // The emulated rack fills the first 24 bytes of the password field.
+        TField password = *FindField(server, "Password");
+        password.Width = SipServerPasswordWidth;
+        PutEndedText(entry, password, SipPassword);
         length = SipServerLength;
         break;
     }
-    b[8] = char(s);
+    }
+    TFieldWriter(b, length).Put(Slot, s);
     reply = b;
     return true;
-}
-
-// ---- Digest sign-in -----------------------------------------------------------------------
-
-void TKova_Emulator::Challenge(int& length, const char*& reply)
-{
-    using namespace SignInRecord;
-    const QByteArray now = NowText ? NowText() : QDateTime::currentDateTime().toString(Qt::ISODateWithMs).toLatin1();
-    char* b = m_challenge.data();
-    std::memset(b, 0, m_challenge.size());
-    Header(b, 100, ChallengeSize & 0xFF, ChallengeSize >> 8); // length word low byte first
-    TFieldWriter out(b + 8, ChallengeSize);
-    out.PutText(ChallengeRealm, Realm.left(ChallengeRealm.Width - 1));
-    out.PutText(ChallengeNonce, Md5Hex(now));
-    out.PutText(ChallengeAlgorithm, "MD5");
-    out.PutText(ChallengeOpaque, Md5Hex(now));
-    length = ChallengeLength;
-    reply = b;
-}
-
-void TKova_Emulator::SignInResult(TDatagramStream& stream, int& length, const char*& reply)
-{
-    using namespace SignInRecord;
-    // Whatever of the body arrived; the rest reads as zero.
-    QByteArray body(ResponseBodySize, '\0');
-    const int n = qMin(stream.Remaining(), ResponseBodySize);
-    std::memcpy(body.data(), stream.Current(), size_t(n));
-    stream.Skip(n);
-    TFieldReader in(body);
-    TFieldReader challenge(m_challenge.data(), ChallengeLength, 8);
-    const QByteArray realm = challenge.Text(ChallengeRealm);
-    const QByteArray nonce = challenge.Text(ChallengeNonce);
-    const QByteArray expected = Digest(in.Text(ResponseUser), realm, UnitPassword, nonce);
-    const bool accepted = !nonce.isEmpty() && in.View(ResponseDigest) == QByteArrayView(expected);
-    char* b = m_signInResult.data();
-    Header(b, 101, 1, 0);
-    b[8] = char(accepted ? 1 : 0);
-    length = SignInResultLength;
-    reply = b;
 }

@@ -97,14 +97,25 @@ bool TKova::RefreshUnitLog()
 
 // ---- IP table resets ------------------------------------------------------------------------
 
+bool TKova::HoldsIPCard(int slot) const
+{
+    return IsIPSlot(slot) && IsCardPresent(slot) && IsIPCardType(GetCardType(slot));
+}
+
 void TKova::ResetStreamTable(int slot)
 {
     if (!IsIPSlot(slot))
         return;
     auto& t = IPTables(slot);
     t.StreamsReceived = 0;
-    for (auto& entry : t.Streams)
+    for (auto& entry : t.Streams) {
         entry.Received = false;
+        entry.Data[KovaRoute::ReceivedByte] = 0;
+    }
+    // Until every entry of a fitted IP card has come again, the fast poll
+    // asks for the missing ones.
+    if (HoldsIPCard(slot))
+        t.StreamTableIncomplete = true;
 }
 
 void TKova::ResetSipAddressBook(int slot)
@@ -115,6 +126,8 @@ void TKova::ResetSipAddressBook(int slot)
     t.AddressBookReceived = 0;
     for (auto& entry : t.AddressBook)
         entry.Data[TKova_SIP_Address_Book_Entry::ReceivedByte] = 0;
+    if (HoldsIPCard(slot))
+        t.AddressBookIncomplete = true;
 }
 
 void TKova::ClearStreamStatusTables()
@@ -573,6 +586,16 @@ quint8 TKova::GetLogCodeSeverity(int code)
 int TKova::GetSelectedSlot() { return m_kovaView ? m_kovaView->SelectedSlot() : 0; }
 
 // ---- View -----------------------------------------------------------------------------------------
+
+void TKova::CreateUnitWindow()
+{
+    ClearStreamStatusTables();
+    for (int slot : { 7, 8 }) {
+        ResetStreamTable(slot);
+        ResetSipAddressBook(slot);
+    }
+    TUnitModelBase::CreateUnitWindow();
+}
 
 TKova_Card_Status TKova::GetCardSlotRecord(int slot) const
 {

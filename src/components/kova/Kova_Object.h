@@ -161,8 +161,11 @@ public:
     // ---- Card reset, IP table resets, unit log ---------------------------------
     // Message 6 (bytes 6-7 01 00), only while the unit's client is open.
     void ResetCard(int slot);
-    void ResetStreamTable(int slot);        // slots 7 and 8
-    void ResetSipAddressBook(int slot);     // slots 7 and 8
+    // Slots 7 and 8: the received marks and count go; for a fitted IP card
+    // the table is incomplete again, so the fast poll asks for it anew.
+    void ResetStreamTable(int slot);
+    void ResetSipAddressBook(int slot);
+    bool HoldsIPCard(int slot) const;
     void ClearStreamStatusTables();
     bool SendsInBandLog() const override { return true; }
     bool RefreshUnitLog() override;
@@ -256,6 +259,8 @@ public:
     void GetLogCodeName(int code, QByteArray& text) override;
     quint8 GetLogCodeSeverity(int code) override;
     void FastPoll() override;
+    // The view's opening starts the IP cards' tables afresh.
+    void CreateUnitWindow() override;
     int GetSelectedSlot() override;
     bool AlarmsConfigurable() override { return true; }
     bool LogFeatureFlag() override { return HasFeature(9, 54); }

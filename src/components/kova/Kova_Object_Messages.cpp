@@ -7,6 +7,9 @@
 #include "util/Console.h"
 #include "settings/KCS_Global.h"
 #include "platform/Wait_Helper.h"
+#include "wire/Unit_Messages.h"
+
+#include <cstring>
 
 namespace {
 
@@ -21,13 +24,60 @@ QByteArray Request(const TMessageLayout& layout, std::initializer_list<quint32> 
     return KovaMessages::Build(layout, values);
 }
 
-// The payload bytes of a reply: Count bytes from the stream, missing ones 0.
-QByteArray ReadPayload(TDatagramStream& stream, int count)
-{
-    QByteArray out(count, '\0');
-    stream.ReadBytes(out.data(), count);
-    return out;
-}
+// The fields of the rack's replies that have no layout of their own, by
+// offset in the datagram.
+namespace Reply {
+using namespace FieldRow;
+constexpr TField Slot = Num("Slot", 8, 1);
+constexpr TField Ack = Block("Ack", 8, 6);                                  // 5
+constexpr TField Progress = Block("Progress", 8, 5);                        // 12
+constexpr TField ProgressStage = Num("Stage", 9, 1);                        // 12: 'D' while it runs
+constexpr TField ResultStatus = Num("Status", 9, 1);                        // 13
+constexpr TField ResultAttempt = Num("Attempt", 10, 1);                     // 13
+constexpr TField ResultPercent = Num("Percent", 11, 1);                     // 13
+constexpr TField AlarmBits = Block("FeatureBits", 9, 8);                    // 44
+constexpr TField PresetState = Num("PresetState", 9, 4, TFieldOrder::BigEndian, 2); // 52
+constexpr TField PresetNames = Block("Names", 8, 990);                      // 57
+constexpr TField List = Num("List", 9, 1);                                  // 77
+constexpr TField Preferences = Block("Preferences", 10, 64);                // 77
+constexpr TField Line = Num("Line", 9, 1);                                  // 78
+constexpr TField E1T1Counters = Block("Counters", 10, 150);                 // 78
+constexpr TField RenegotiationResult = Num("Result", 8, 1);                 // 98
+constexpr TField RenegotiationCard = Num("Card", 9, 1);                     // 98
+} // namespace Reply
+
+// Reads a reply's fields (offsets from the frame's first byte) from the
+// stream the dispatch hands over, which stands just after the header. Bytes
+// beyond the datagram read as zero and mark the stream, and the stream ends
+// behind the last field read, as reading it byte by byte would leave it.
+class TReplyFields {
+public:
+    explicit TReplyFields(TDatagramStream& stream) : m_stream(stream), m_frame(stream.Position() - FrameHeaderSize) { }
+
+    quint32 Number(const TField& f, int index = 0)
+    {
+        const quint32 v = TFieldReader(m_stream.Data(), m_stream.Size(), m_frame).Number(f, index);
+        m_stream.Seek(m_frame + f.Offset + (index + 1) * f.Width);
+        return v;
+    }
+    QByteArray Bytes(const TField& f)
+    {
+        QByteArray out(f.Size(), '\0');
+        const int start = m_frame + f.Offset;
+        const int n = qBound(0, m_stream.Size() - start, f.Size());
+        if (n > 0)
+            std::memcpy(out.data(), m_stream.Data() + start, size_t(n));
+        m_stream.Seek(start + f.Size());
+        return out;
+    }
+    // A field of a reply layout, by name.
+    quint32 Number(const TMessageLayout& layout, const char* name) { return Number(MessageField(layout, name)); }
+    QByteArray Bytes(const TMessageLayout& layout, const char* name) { return Bytes(MessageField(layout, name)); }
+
+private:
+    TDatagramStream& m_stream;
+    int m_frame;
+};
 
 bool IsIPSlotNumber(int slot)
 {
@@ -559,7 +609,7 @@ void TKova::RequestAllConfiguration()
 
 void TKova::HandleConfigurationAck(TDatagramStream& stream)
 {
-    const QByteArray ack = ReadPayload(stream, 6);
+    const QByteArray ack = TReplyFields(stream).Bytes(Reply::Ack);
     if (ack != QByteArray("\x09" "DONE\0", 6))
         return;
     TKova_MCU_Configuration mcu;
@@ -575,13 +625,15 @@ void TKova::HandleConfigurationAck(TDatagramStream& stream)
 
 void TKova::HandleReply9(TDatagramStream& stream)
 {
-    stream.ReadU8();
+    TReplyFields(stream).Number(Reply::Slot);
 }
 
 void TKova::HandleStreamTableEntry(TDatagramStream& stream)
 {
-    const int slot = stream.ReadU8();
-    const QByteArray bytes = ReadPayload(stream, KovaRoute::WireSize);
+    using KovaMessages::StreamEntryReply;
+    TReplyFields reply(stream);
+    const int slot = int(reply.Number(StreamEntryReply, "Slot"));
+    const QByteArray bytes = reply.Bytes(StreamEntryReply, "Entry");
     const TKova_IP_Route entry = DecodeStreamEntry(bytes, RouteContext(slot));
     const uint32_t index = entry.U32(KovaRoute::Index);
     if (index > 31 || !IsIPSlotNumber(slot))
@@ -601,8 +653,10 @@ void TKova::HandleStreamTableEntry(TDatagramStream& stream)
 
 void TKova::HandleReprogramProgress(TDatagramStream& stream)
 {
-    const QByteArray bytes = ReadPayload(stream, 5);
-    if (bytes[1] == 'D')
+    TReplyFields reply(stream);
+    const quint32 stage = reply.Number(Reply::ProgressStage);
+    reply.Bytes(Reply::Progress);
+    if (stage == 'D')
         return;
     const int slot = CardResultSlot();
     SetCardResultPoll(0, 0);
@@ -612,10 +666,11 @@ void TKova::HandleReprogramProgress(TDatagramStream& stream)
 
 void TKova::HandleReprogramResult(TDatagramStream& stream)
 {
-    const int slot = stream.ReadU8();
-    const int status = stream.ReadU8();
-    const int attempt = stream.ReadU8();
-    const int percent = stream.ReadU8();
+    TReplyFields reply(stream);
+    const int slot = int(reply.Number(Reply::Slot));
+    const int status = int(reply.Number(Reply::ResultStatus));
+    const int attempt = int(reply.Number(Reply::ResultAttempt));
+    const int percent = int(reply.Number(Reply::ResultPercent));
     if (status != 1)
         SetCardResultPoll(0, 0);
     if (OnCardResult)
@@ -625,8 +680,10 @@ void TKova::HandleReprogramResult(TDatagramStream& stream)
 void TKova::HandleSlotConfigurationPatch(TDatagramStream& stream)
 {
     TUnitModelBase::HandleSlotConfigurationPatch(stream);
-    const int slot = stream.ReadU8();
-    const std::array<uint8_t, 7> bytes = ConvertQuickStatistics(ReadPayload(stream, 7));
+    using KovaMessages::QuickStatisticsReply;
+    TReplyFields reply(stream);
+    const int slot = int(reply.Number(QuickStatisticsReply, "Slot"));
+    const std::array<uint8_t, 7> bytes = ConvertQuickStatistics(reply.Bytes(QuickStatisticsReply, "Statistics"));
     if (slot < 1 || slot > 9)
         return;
     TKova_IP_Configuration* ip = m_model.GetIPConfiguration(slot);
@@ -637,8 +694,10 @@ void TKova::HandleSlotConfigurationPatch(TDatagramStream& stream)
 
 void TKova::HandleReply20(TDatagramStream& stream)
 {
-    const int slot = stream.ReadU8();
-    const QByteArray bytes = ReadPayload(stream, 32);
+    using KovaMessages::StreamAlarmsReply;
+    TReplyFields reply(stream);
+    const int slot = int(reply.Number(StreamAlarmsReply, "Slot"));
+    const QByteArray bytes = reply.Bytes(StreamAlarmsReply, "Alarms");
     if (!IsIPSlotNumber(slot))
         return;
     for (int i = 0; i < 32; ++i)
@@ -649,8 +708,10 @@ void TKova::HandleReply20(TDatagramStream& stream)
 
 void TKova::HandleSipAddressBookEntry(TDatagramStream& stream)
 {
-    const int slot = stream.ReadU8();
-    const TKova_SIP_Address_Book_Entry entry = DecodeAddressBookEntry(ReadPayload(stream, 68));
+    using KovaMessages::AddressBookReply;
+    TReplyFields reply(stream);
+    const int slot = int(reply.Number(AddressBookReply, "Slot"));
+    const TKova_SIP_Address_Book_Entry entry = DecodeAddressBookEntry(reply.Bytes(AddressBookReply, "Entry"));
     const int index = AddressBookIndexOf(entry);
     if (index < 0 || index > 252 || !IsIPSlotNumber(slot))
         return;
@@ -668,8 +729,9 @@ void TKova::HandleSipAddressBookEntry(TDatagramStream& stream)
 void TKova::HandleAlarmBits(TDatagramStream& stream)
 {
     TUnitModelBase::HandleAlarmBits(stream);
-    const int slot = stream.ReadU8();
-    const QByteArray bytes = ReadPayload(stream, 8);
+    TReplyFields reply(stream);
+    const int slot = int(reply.Number(Reply::Slot));
+    const QByteArray bytes = reply.Bytes(Reply::AlarmBits);
     if (slot < 1 || slot > 9)
         return;
     std::array<uint8_t, 5> sets {};
@@ -683,8 +745,10 @@ void TKova::HandleAlarmBits(TDatagramStream& stream)
 
 void TKova::HandleLocalSipUsers(TDatagramStream& stream)
 {
-    const int slot = stream.ReadU8();
-    const TKova_Local_SIP_User user = DecodeLocalSipUser(ReadPayload(stream, 92));
+    using KovaMessages::LocalSipUserReply;
+    TReplyFields reply(stream);
+    const int slot = int(reply.Number(LocalSipUserReply, "Slot"));
+    const TKova_Local_SIP_User user = DecodeLocalSipUser(reply.Bytes(LocalSipUserReply, "User"));
     const int index = LocalSipUserIndexOf(user);
     if (index < 0 || index > 5 || !IsIPSlotNumber(slot))
         return;
@@ -694,8 +758,10 @@ void TKova::HandleLocalSipUsers(TDatagramStream& stream)
 void TKova::HandleReply48(TDatagramStream& stream)
 {
     TUnitModelBase::HandleReply48(stream);
-    const int slot = stream.ReadU8();
-    const TKova_Sip_Server_Record rec = DecodeSipServerRecord(ReadPayload(stream, 109));
+    using KovaMessages::SipServerReply;
+    TReplyFields reply(stream);
+    const int slot = int(reply.Number(SipServerReply, "Slot"));
+    const TKova_Sip_Server_Record rec = DecodeSipServerRecord(reply.Bytes(SipServerReply, "Record"));
     if (!IsIPSlotNumber(slot))
         return;
     TKOVA_SIP_Server_Address_Configuration& server = m_model.IPTables(slot).SipServer;
@@ -708,9 +774,10 @@ void TKova::HandleReply48(TDatagramStream& stream)
 
 void TKova::HandleMcuConfiguration(TDatagramStream& stream)
 {
-    stream.ReadU8(); // slot
-    m_presetState[0] = qint32(stream.ReadU32BE());
-    m_presetState[1] = qint32(stream.ReadU32BE());
+    TReplyFields reply(stream);
+    reply.Number(Reply::Slot);
+    m_presetState[0] = qint32(reply.Number(Reply::PresetState, 0));
+    m_presetState[1] = qint32(reply.Number(Reply::PresetState, 1));
     if (m_kovaView)
         m_kovaView->ConfigurationReceived(9, false);
     const qint32 hold = BackupHoldPreset;
@@ -738,7 +805,7 @@ void TKova::HandleMcuConfiguration(TDatagramStream& stream)
 
 void TKova::HandlePresetNames(TDatagramStream& stream)
 {
-    const std::array<QByteArray, 30> names = DecodePresetNames(ReadPayload(stream, 990));
+    const std::array<QByteArray, 30> names = DecodePresetNames(TReplyFields(stream).Bytes(Reply::PresetNames));
     bool allEmpty = true;
     for (int k = 1; k <= 30; ++k) {
         m_model.SetPresetName(k, names[size_t(k - 1)]);
@@ -756,8 +823,10 @@ void TKova::HandlePresetNames(TDatagramStream& stream)
 
 void TKova::HandleSipStatistics(TDatagramStream& stream)
 {
-    const int slot = stream.ReadU8();
-    const auto states = DecodeStreamStates(ReadPayload(stream, 128));
+    using KovaMessages::SipStatisticsReply;
+    TReplyFields reply(stream);
+    const int slot = int(reply.Number(SipStatisticsReply, "Slot"));
+    const auto states = DecodeStreamStates(reply.Bytes(SipStatisticsReply, "States"));
     if (!IsIPSlotNumber(slot))
         return;
     m_model.IPTables(slot).StreamStates = states;
@@ -770,9 +839,11 @@ void TKova::HandleSipStatistics(TDatagramStream& stream)
 void TKova::HandleReply62(TDatagramStream& stream)
 {
     TUnitModelBase::HandleReply62(stream);
-    const int slot = stream.ReadU8();
-    const int index = stream.ReadU8();
-    const QByteArray record = ConvertStreamStatistics(ReadPayload(stream, StreamStatisticsSize));
+    using KovaMessages::StreamStatisticsReply;
+    TReplyFields reply(stream);
+    const int slot = int(reply.Number(StreamStatisticsReply, "Slot"));
+    const int index = int(reply.Number(StreamStatisticsReply, "Stream"));
+    const QByteArray record = ConvertStreamStatistics(reply.Bytes(StreamStatisticsReply, "Record"));
     if (slot >= 1 && slot <= 9 && index <= 31) {
         if (TKova_IP_Configuration* ip = m_model.GetIPConfiguration(slot)) {
             if (ip->Statistics.size() != 32 * StreamStatisticsSize)
@@ -786,8 +857,10 @@ void TKova::HandleReply62(TDatagramStream& stream)
 void TKova::HandlePingReply(TDatagramStream& stream)
 {
     TUnitModelBase::HandlePingReply(stream);
-    const int slot = stream.ReadU8();
-    const TKova_Ping_Result result = DecodePingResult(ReadPayload(stream, 25));
+    using KovaMessages::PingResultReply;
+    TReplyFields reply(stream);
+    const int slot = int(reply.Number(PingResultReply, "Slot"));
+    const TKova_Ping_Result result = DecodePingResult(reply.Bytes(PingResultReply, "Result"));
     if (!IsIPSlotNumber(slot))
         return;
     m_pingResults[IPIndex(slot)] = result;
@@ -800,10 +873,12 @@ void TKova::HandlePingReply(TDatagramStream& stream)
 void TKova::HandleSapSessions(TDatagramStream& stream)
 {
     TUnitModelBase::HandleSapSessions(stream);
-    const int slot = stream.ReadU8();
-    const int index = stream.ReadU8();
-    const bool present = stream.ReadU8() != 0;
-    const QByteArray bytes = ReadPayload(stream, 56);
+    using KovaMessages::SapSessionReply;
+    TReplyFields reply(stream);
+    const int slot = int(reply.Number(SapSessionReply, "Slot"));
+    const int index = int(reply.Number(SapSessionReply, "Index"));
+    const bool present = reply.Number(SapSessionReply, "Present") != 0;
+    const QByteArray bytes = reply.Bytes(SapSessionReply, "Session");
     if (!IsIPSlotNumber(slot) || index > 9)
         return;
     TKOVA_Sap_Info_Struct& session = m_model.IPTables(slot).SapSessions.Sessions[size_t(index)];
@@ -817,8 +892,10 @@ void TKova::HandleSapSessions(TDatagramStream& stream)
 void TKova::HandleReply74(TDatagramStream& stream)
 {
     TUnitModelBase::HandleReply74(stream);
-    const int slot = stream.ReadU8();
-    const TKova_Port_Ranges ranges = DecodePortRanges(ReadPayload(stream, 12));
+    using KovaMessages::PortRangesReply;
+    TReplyFields reply(stream);
+    const int slot = int(reply.Number(PortRangesReply, "Slot"));
+    const TKova_Port_Ranges ranges = DecodePortRanges(reply.Bytes(PortRangesReply, "Block"));
     if (!IsIPSlotNumber(slot))
         return;
     m_model.IPTables(slot).PortRanges = ranges;
@@ -839,9 +916,10 @@ void TKova::HandleReply76(TDatagramStream& stream)
 void TKova::HandleReply77(TDatagramStream& stream)
 {
     TUnitModelBase::HandleReply77(stream);
-    const int slot = stream.ReadU8();
-    const int list = stream.ReadU8();
-    const TKova_Preference_List prefs = DecodePreferenceBlock(ReadPayload(stream, 64));
+    TReplyFields reply(stream);
+    const int slot = int(reply.Number(Reply::Slot));
+    const int list = int(reply.Number(Reply::List));
+    const TKova_Preference_List prefs = DecodePreferenceBlock(reply.Bytes(Reply::Preferences));
     if (list >= 1 && list <= 7 && IsIPSlotNumber(slot))
         m_model.IPTables(slot).AlgorithmPreferences[size_t(list - 1)] = prefs;
 }
@@ -849,9 +927,10 @@ void TKova::HandleReply77(TDatagramStream& stream)
 void TKova::HandleReply78(TDatagramStream& stream)
 {
     TUnitModelBase::HandleReply78(stream);
-    const int slot = stream.ReadU8();
-    const int line = stream.ReadU8();
-    const TKova_E1T1_Counters counters = DecodeE1T1Performance(ReadPayload(stream, 150));
+    TReplyFields reply(stream);
+    const int slot = int(reply.Number(Reply::Slot));
+    const int line = int(reply.Number(Reply::Line));
+    const TKova_E1T1_Counters counters = DecodeE1T1Performance(reply.Bytes(Reply::E1T1Counters));
     if ((line != 1 && line != 2) || !IsIPSlotNumber(slot))
         return;
     TKova_E1T1_Configuration* e1 = m_model.GetE1T1Configuration(slot);
@@ -867,8 +946,9 @@ void TKova::HandleReply78(TDatagramStream& stream)
 void TKova::HandleAlgorithmRenegotiationFailed(TDatagramStream& stream)
 {
     TUnitModelBase::HandleAlgorithmRenegotiationFailed(stream);
-    const int result = stream.ReadU8();
-    const int card = stream.ReadU8();
+    TReplyFields reply(stream);
+    const int result = int(reply.Number(Reply::RenegotiationResult));
+    const int card = int(reply.Number(Reply::RenegotiationCard));
     if (result == 0)
         ShowDelayedMessage("Unable to re-negotiate algorithm settings for audio card " + QByteArray::number(card)
             + ". Proceeding using existing settings.");

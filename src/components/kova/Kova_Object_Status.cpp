@@ -63,25 +63,17 @@ bool TKova::ParseStatusPayload(QByteArrayView payload, TKova_Wire_Status& wire, 
 
     TKova_Card_Status_Records& records = CardStatusRecords();
     for (int slot = 0; slot < 10; ++slot) {
-        const quint8* w = wire.data() + slot * 20;
+        const QByteArrayView w(wire.data() + slot * TKova_Card_Status::Size, TKova_Card_Status::Size);
         TKova_Card_Status& s = records[size_t(slot)];
-        if (w[2] == 26 || w[2] == 27) {
+        if (IsJpeg2000StatusType(uint8_t(w[KovaCardStatusWire::CardType.Offset]))) {
             // A JPEG2000 card's record is kept as it came.
-            TKova_Card_Status::FromBytes(QByteArrayView(w, 20), s);
+            TKova_Card_Status::FromBytes(w, s);
             continue;
         }
-        s.SlotNumber = w[0];
-        s.Present = w[1];
-        s.CardType = w[2];
-        s.Ready = w[3];
-        s.StatusFlags = w[4];
-        s.ExtraStatus2 = w[9];
-        s.ExtraStatus1 = w[8];
-        s.Indicator1 = w[5];
-        s.Indicator2 = w[6];
-        std::copy(w + 12, w + 15, s.ChannelStatus1.begin());
-        std::copy(w + 15, w + 18, s.ChannelStatus2.begin());
-        s.StatusWord = quint16((w[18] << 8) | w[19]);
+        // The spare bytes come only with a JPEG2000 card's record.
+        const auto spare = s.Spare;
+        s = TKova_Card_Status::FromWire(w);
+        s.Spare = spare;
     }
     return true;
 }
