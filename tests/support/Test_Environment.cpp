@@ -1,6 +1,7 @@
 #include "Test_Environment.h"
 
 #include "base/Abstract_Qel_Unit.h"
+#include "platform/Wait_Helper.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -47,6 +48,19 @@ void TempProgramFolders::WriteDataFile(const QString& name, const QByteArray& co
     QFile f(path);
     if (f.open(QIODevice::WriteOnly))
         f.write(contents);
+}
+
+TManualSteps::TManualSteps(quint64 start) : m_clock(start)
+{
+    platform::TWaitHelper::SetStepHook([this](int ms) {
+        m_clock.Advance(quint64(ms));
+        QCoreApplication::processEvents();
+    });
+}
+
+TManualSteps::~TManualSteps()
+{
+    platform::TWaitHelper::SetStepHook(nullptr);
 }
 
 namespace {
@@ -130,4 +144,10 @@ bool StartReadyServer(QProcess& server, const QString& script, const QStringList
     while (!server.canReadLine() && t.elapsed() < 10000)
         server.waitForReadyRead(100);
     return server.readLine().trimmed() == "ready";
+}
+
+bool StartRackFtpServer(QProcess& server, const QByteArray& address, const QString& root, const QStringList& options)
+{
+    return StartReadyServer(server, QStringLiteral(QNMS_SOURCE_DIR "/tests/support/rack_ftp_server.py"),
+        QStringList { QString::fromLatin1(address), root } + options);
 }
