@@ -1,8 +1,8 @@
 #pragma once
 // Tests that start the program's windows on settings of their own: fresh
 // program folders, the settings files the test writes, then the start-up
-// settings read as the program reads them. Afterwards the signed-in user
-// and the cached settings are reset for the next test.
+// settings read as the program reads them, the folders in memory. Afterwards
+// the signed-in user and the cached settings are reset for the next test.
 #include "Test_Environment.h"
 #include "settings/KCS_Global.h"
 
@@ -31,5 +31,5 @@ protected:
         ResetAppNameCache();
         ResetDataFolderCache();
     }
-    TempProgramFolders folders;
+    TempProgramFolders folders { TTempPlace::Memory };
 };

@@ -18,8 +18,21 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-TempProgramFolders::TempProgramFolders()
-    : m_oldData(qgetenv("QUINTARA_DATA_DIR")), m_oldConfig(qgetenv("QUINTARA_CONFIG_DIR"))
+namespace {
+
+QString TempFolderTemplate(TTempPlace place)
+{
+    const QFileInfo shm(QStringLiteral("/dev/shm"));
+    const QString folder = place == TTempPlace::Memory && shm.isDir() && shm.isWritable() ? shm.filePath()
+                                                                                         : QDir::tempPath();
+    return folder + QStringLiteral("/") + QCoreApplication::applicationName() + QStringLiteral("-XXXXXX");
+}
+
+} // namespace
+
+TempProgramFolders::TempProgramFolders(TTempPlace place)
+    : m_data(TempFolderTemplate(place)), m_config(TempFolderTemplate(place)),
+      m_oldData(qgetenv("QUINTARA_DATA_DIR")), m_oldConfig(qgetenv("QUINTARA_CONFIG_DIR"))
 {
     qputenv("QUINTARA_DATA_DIR", m_data.path().toLocal8Bit());
     qputenv("QUINTARA_CONFIG_DIR", m_config.path().toLocal8Bit());

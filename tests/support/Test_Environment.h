@@ -7,11 +7,17 @@
 
 #include "platform/Tick_Source.h"
 
+// Where TempProgramFolders makes its folders: the temporary folder, or
+// /dev/shm when that is a writable folder (saves, which go through
+// temporary files and are synced, then cost no disk time; for tests of
+// windows, not of the record files on a disk).
+enum class TTempPlace { Disk, Memory };
+
 // Points the data folder (QUINTARA_DATA_DIR) and the registry stand-in
 // (QUINTARA_CONFIG_DIR) at fresh temporary folders for the object's lifetime.
 class TempProgramFolders {
 public:
-    TempProgramFolders();
+    explicit TempProgramFolders(TTempPlace place = TTempPlace::Disk);
     ~TempProgramFolders();
 
     QString DataFolder() const;   // ends in '/'
