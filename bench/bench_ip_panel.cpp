@@ -68,7 +68,7 @@ int main(int argc, char** argv)
     tables.StreamsReceived = 24;
     FreshStatistics(*unit, 0);
 
-    TKova_Form form(*unit, TKova_Window_Host{});
+    TKova_Form form(*unit, TUnit_Window_Host{});
     form.ShowBox = [](QMessageBox::Icon, const QString&, QMessageBox::StandardButtons) { return QMessageBox::Yes; };
     form.resize(1010, 640);
     form.show();

@@ -4,6 +4,7 @@
 #include "Main_Window.h"
 
 #include "MariaDB_Server.h"
+#include "Program_Settings_Fixture.h"
 #include "Test_Environment.h"
 #include "base/Computer.h"
 #include "base/Computer_Factory.h"
@@ -69,28 +70,19 @@ protected:
     }
 };
 
-class DBWindows : public ::testing::Test {
+class DBWindows : public TProgramSettingsTest {
 protected:
     void SetUp() override
     {
         REQUIRE_MARIADB();
         ASSERT_TRUE(TMariaDB_Server::Shared().CreateNmsDatabase("t_window"));
-        folders.WriteDataFile("ConfigOptions.ini",
-            "[ConfigOptions]\r\nMonitor=1\r\n[Database]\r\nHost=127.0.0.1\r\nUser=nms\r\nCatalog=t_window\r\nPort="
-                + QByteArray::number(TMariaDB_Server::Shared().Port()) + "\r\n[Updates]\r\nUpdateSrc=DB\r\n");
-        folders.WriteDataFile("ViewLevels.ini", "[ViewLevels]\r\nNumberOfLevels=2\r\n");
-        ResetAppNameCache();
-        ResetDataFolderCache();
-        ReadStartupSettings();
+        StartWithSettings({
+            { "ConfigOptions.ini",
+                "[ConfigOptions]\r\nMonitor=1\r\n[Database]\r\nHost=127.0.0.1\r\nUser=nms\r\nCatalog=t_window\r\n"
+                "Port=" + QByteArray::number(TMariaDB_Server::Shared().Port()) + "\r\n[Updates]\r\nUpdateSrc=DB\r\n" },
+            { "ViewLevels.ini", "[ViewLevels]\r\nNumberOfLevels=2\r\n" },
+        });
     }
-    void TearDown() override
-    {
-        CurrentUserName.clear();
-        CurrentUserLevel = utReadOnly;
-        ResetAppNameCache();
-        ResetDataFolderCache();
-    }
-    TempProgramFolders folders;
 };
 
 } // namespace

@@ -1,7 +1,8 @@
 """A unit's FTP server for the tests: the unit login, a root folder.
 
 usage: unit_ftp_server.py ADDRESS ROOT MODE
-MODE normal: a plain server; stall: file downloads never answer;
+MODE normal: a plain server; stall: file downloads never answer (the
+server goes on serving other connections);
 hostile: name listings also hold names that point outside the folder;
 huge: every file is announced as 100 GB and sends without end; endless:
 no size is announced and every file sends without end; longlisting: name
@@ -12,7 +13,6 @@ Prints "ready" once it listens.
 import logging
 import os
 import sys
-import time
 
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.handlers import FTPHandler
@@ -43,7 +43,7 @@ class UnitHandler(FTPHandler):
     def ftp_RETR(self, file):
         mode = mode_now()
         if mode == "stall":
-            time.sleep(60)
+            return None
         if mode in ("huge", "endless"):
             self.push_dtp_data(EndlessProducer(), isproducer=True, cmd="RETR")
             return file

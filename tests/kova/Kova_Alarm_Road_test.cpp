@@ -15,51 +15,6 @@
 
 namespace {
 
-// A Kova rack on its own loopback address: answers identity and status,
-// with the rack flags and the E1 card flags of slot 7 it is given.
-class TFakeKova : public QObject {
-public:
-    explicit TFakeKova(const QByteArray& address) : m_address(address)
-    {
-        m_socket.bind(QHostAddress(QString::fromLatin1(address)), 7777, QAbstractSocket::DontShareAddress);
-        connect(&m_socket, &QUdpSocket::readyRead, this, &TFakeKova::Read);
-    }
-    bool Bound() const { return m_socket.state() == QAbstractSocket::BoundState; }
-    quint8 RackFlags = 0;
-    quint8 E1Flags = 0;
-    int StatusAnswers = 0;
-
-private:
-    void Send(const QByteArray& frame)
-    {
-        QByteArray d(1, char(m_address.size()));
-        d += m_address + frame;
-        m_socket.writeDatagram(d, QHostAddress::LocalHost, 7778);
-    }
-    void Read()
-    {
-        while (m_socket.hasPendingDatagrams()) {
-            QByteArray d(int(m_socket.pendingDatagramSize()), '\0');
-            m_socket.readDatagram(d.data(), d.size());
-            const QByteArray frame = d.mid(1 + (d.isEmpty() ? 0 : quint8(d[0])));
-            if (frame.size() < 8)
-                continue;
-            if (frame[5] == 0) {
-                QByteArray serial("M0000042\0\0\0", 11);
-                Send(QByteArray("KOVA\0\x00\x00\x0b", 8) + serial);
-            } else if (frame[5] == 2) {
-                StatusReply reply;
-                reply.Byte(9, 4) = RackFlags;
-                reply.Records[7] = WireRecord(7, 255, 7, E1Flags);
-                Send(reply.Datagram());
-                ++StatusAnswers;
-            }
-        }
-    }
-    QByteArray m_address;
-    QUdpSocket m_socket;
-};
-
 class KovaAlarmRoadTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -88,15 +43,26 @@ protected:
     AlarmRecorder folders; // fresh settings; its sinks are replaced below
     TComputer computer;
     TAlarmCollection alarms;
-    TTestKova unit;
+    TCapturingKova unit;
     int changes = 0;
 };
 
 TEST_F(KovaAlarmRoadTest, RackAlarmsReachTheListWithTheirSeveritiesAndClear)
 {
     platform::ScopedManualClock clock(100000);
-    TFakeKova fake("127.0.0.21");
+    // A Kova rack on its own loopback address: answers identity and status,
+    // with the rack flags and the E1 card flags of slot 7 it is given.
+    TFakeUnit fake("127.0.0.21");
     ASSERT_TRUE(fake.Bound());
+    quint8 rackFlags = 0, e1Flags = 0;
+    int statusAnswers = 0;
+    fake.ReplyHooks[2] = [&](const QByteArray&) {
+        StatusReply reply;
+        reply.Byte(9, 4) = rackFlags;
+        reply.Records[7] = WireRecord(7, 255, 7, e1Flags);
+        fake.Send(reply.Datagram());
+        ++statusAnswers;
+    };
     unit.CaptureOnly = false;
     unit.AttachToComputer(&computer, true);
 
@@ -115,8 +81,8 @@ TEST_F(KovaAlarmRoadTest, RackAlarmsReachTheListWithTheirSeveritiesAndClear)
     mcu.WideAlarmCategories[2][0] = 0x070A;
     unit.Model().StoreConfiguration(9, mcu);
 
-    fake.RackFlags = 0x18; // fan, PSU 1
-    fake.E1Flags = 0x80;   // LOS line 1
+    rackFlags = 0x18; // fan, PSU 1
+    e1Flags = 0x80;   // LOS line 1
     unit.Open("127.0.0.21");
     ASSERT_TRUE(PollUntil(clock, [&] { return alarms.Count() == 3; })) << alarms.Count();
     EXPECT_TRUE(unit.CanOpenView());
@@ -137,11 +103,11 @@ TEST_F(KovaAlarmRoadTest, RackAlarmsReachTheListWithTheirSeveritiesAndClear)
     const int raisedChanges = changes;
     EXPECT_GE(raisedChanges, 3);
 
-    fake.RackFlags = 0;
-    fake.E1Flags = 0;
-    const int answers = fake.StatusAnswers;
+    rackFlags = 0;
+    e1Flags = 0;
+    const int answers = statusAnswers;
     ASSERT_TRUE(PollUntil(clock, [&] { return !alarms.HasActiveCritical(); }));
-    EXPECT_LE(fake.StatusAnswers - answers, 7); // the next sixth reply
+    EXPECT_LE(statusAnswers - answers, 7); // the next sixth reply
     ASSERT_NE(Find(9, 17, "Fan Alarm"), nullptr);
     EXPECT_EQ(Find(9, 17, "Fan Alarm")->State, asCleared);
     EXPECT_EQ(Find(9, 21, "PSU Alarm 1")->State, asCleared);

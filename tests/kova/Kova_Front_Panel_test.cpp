@@ -275,7 +275,7 @@ protected:
         std::vector<int> shown;
         void ShowSlotButtons(int slot) override { shown.push_back(slot); }
     } view;
-    TTestKova unit;
+    TCapturingKova unit;
 };
 
 TEST_F(KovaReadOnlyTest, EditsAndSendsAreRefusedWhileTheViewIsReadOnly)

@@ -37,7 +37,7 @@ protected:
         change(mcu);
         unit.Model().StoreConfiguration(9, mcu);
     }
-    TTestKova unit;
+    TCapturingKova unit;
 };
 
 TEST_F(KovaMCUStatusTest, RackFlagBitsLightTheirOwnLampsAndTheBackupFollowsTheBackupModes)
@@ -156,7 +156,7 @@ TEST(KovaUnitView, ReadOnlyForAReadOnlyUserOrWhileAnotherProgramConfiguresTheUni
     unit->RemoteLockDetected();
     EXPECT_TRUE(unit->ReadOnlyAccess());
     // A unit outside any factory has no signed-in user to act for.
-    TTestKova loose;
+    TCapturingKova loose;
     EXPECT_TRUE(loose.ReadOnlyAccess());
 }
 

@@ -33,7 +33,7 @@ protected:
         return out;
     }
     AlarmRecorder alarms;
-    TTestKova unit;
+    TCapturingKova unit;
 };
 
 // ---- Parse -------------------------------------------------------------------------------------
@@ -369,7 +369,7 @@ TEST_F(KovaStatusTest, CardPanelsReportTheirConditionsInOrder)
     };
     for (const CardCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        TTestKova k;
+        TCapturingKova k;
         StatusReply reply;
         c.Status(reply);
         TDatagramStream first(nullptr, 0);

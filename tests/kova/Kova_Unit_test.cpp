@@ -27,15 +27,8 @@ protected:
         TDatagramStream s(p.constData(), int(p.size()));
         unit.HandleSlotConfiguration(s);
     }
-    QList<quint8> SentTypes() const
-    {
-        QList<quint8> t;
-        for (const QByteArray& d : unit.Sent)
-            t.append(quint8(d[5]));
-        return t;
-    }
     AlarmRecorder alarms;
-    TTestKova unit;
+    TCapturingKova unit;
 };
 
 int ConsoleLinesWith(const QByteArray& text)
@@ -82,7 +75,7 @@ TEST_F(KovaUnitTest, TheControlCardConfigurationRunsTheOneShotEventAndAnswersThe
     unit.Open("10.0.0.2");
     EXPECT_FALSE(unit.GetAlarmCategoryListsWide(critical, major, minor));
     ASSERT_EQ(unit.Sent.size(), 1u);
-    EXPECT_EQ(unit.Sent[0].toHex(), QByteArray("4b4f5641000300") + "0009");
+    EXPECT_EQ(unit.Sent[0].Bytes.toHex(), QByteArray("4b4f5641000300") + "0009");
 
     StatusReply reply;
     Status(reply);
@@ -119,9 +112,9 @@ TEST_F(KovaUnitTest, CardResetIsSentOnlyWithAnOpenClient)
     unit.Open("10.0.0.3");
     unit.ResetCard(7);
     ASSERT_EQ(unit.Sent.size(), 1u);
-    EXPECT_EQ(unit.Sent[0], QByteArray("KOVA\0\x06\x01\x00\x07", 9));
+    EXPECT_EQ(unit.Sent[0].Bytes, QByteArray("KOVA\0\x06\x01\x00\x07", 9));
     EXPECT_TRUE(unit.RefreshUnitLog());
-    EXPECT_EQ(unit.Sent.back(), QByteArray("KOVA\0\x0e\x00\x00", 8));
+    EXPECT_EQ(unit.Sent.back().Bytes, QByteArray("KOVA\0\x0e\x00\x00", 8));
 }
 
 TEST_F(KovaUnitTest, FastPollAsksThreeTimesForPresetNamesAndRepeatsIncompleteTables)
@@ -129,7 +122,7 @@ TEST_F(KovaUnitTest, FastPollAsksThreeTimesForPresetNamesAndRepeatsIncompleteTab
     unit.Open("10.0.0.4");
     for (int i = 0; i < 5; ++i)
         unit.FastPoll();
-    EXPECT_EQ(SentTypes().count(57), 3);
+    EXPECT_EQ(unit.Count(57), 3);
 
     unit.Sent.clear();
     TKova_IP_Tables& t = unit.IPTables(7);
@@ -138,8 +131,8 @@ TEST_F(KovaUnitTest, FastPollAsksThreeTimesForPresetNamesAndRepeatsIncompleteTab
         t.Streams[size_t(i)].Received = i != 5 && i != 9;
     unit.FastPoll(); // countdown 0: asks for the two missing entries
     ASSERT_EQ(unit.Sent.size(), 2u);
-    EXPECT_EQ(unit.Sent[0], QByteArray("KOVA\0\x0a\x01\x00\x07\x05", 10));
-    EXPECT_EQ(unit.Sent[1], QByteArray("KOVA\0\x0a\x01\x00\x07\x09", 10));
+    EXPECT_EQ(unit.Sent[0].Bytes, QByteArray("KOVA\0\x0a\x01\x00\x07\x05", 10));
+    EXPECT_EQ(unit.Sent[1].Bytes, QByteArray("KOVA\0\x0a\x01\x00\x07\x09", 10));
     for (int i = 0; i < 3; ++i)
         unit.FastPoll();
     EXPECT_EQ(unit.Sent.size(), 2u);
@@ -348,8 +341,8 @@ TEST_F(KovaUnitTest, ANewUnitNameGoesToTheRackWhenItTakesOne)
     unit.SetFeature(9, 56);
     unit.DescriptionChanged();
     ASSERT_EQ(unit.Sent.size(), 1u);
-    EXPECT_EQ(quint8(unit.Sent[0][5]), 5);
-    EXPECT_EQ(quint8(unit.Sent[0][8]), 9);
+    EXPECT_EQ(quint8(unit.Sent[0].Bytes[5]), 5);
+    EXPECT_EQ(quint8(unit.Sent[0].Bytes[8]), 9);
     TKova_MCU_Configuration now;
     ASSERT_TRUE(unit.Model().GetMCUConfiguration(now));
     EXPECT_EQ(now.UnitName, "Studio 4 rack");
@@ -360,10 +353,10 @@ TEST_F(KovaUnitTest, TheBatchFirmwareFlagAsksForStatusOnEveryFastPoll)
     unit.Open("10.0.0.6");
     unit.Model().PresetNamesRetrieved = true;
     unit.FastPoll();
-    EXPECT_FALSE(SentTypes().contains(2));
+    EXPECT_EQ(unit.Count(2), 0);
     unit.SetFastStatus(true);
     unit.FastPoll();
-    EXPECT_EQ(SentTypes().count(2), 1);
+    EXPECT_EQ(unit.Count(2), 1);
 }
 
 // A message-44 reply for the control card with MCU feature 55 (set 2, bit 5)
@@ -385,7 +378,7 @@ TEST_F(KovaUnitTest, APasswordProtectedRackRequiresAuthentication)
         bool Expected;
     };
     for (const Case c : { Case { true, true, true }, Case { true, false, false }, Case { false, true, false } }) {
-        TTestKova rack;
+        TCapturingKova rack;
         rack.Open("10.0.0.7");
         EXPECT_FALSE(rack.RequiresAuthentication()); // nothing known yet
         Deliver(rack, McuFeatures(c.Feature55));
@@ -424,7 +417,7 @@ TEST_F(KovaUnitTest, AlarmCategoryListsComeFromAndGoToTheControlCard)
     QByteArray critical, major, minor;
     EXPECT_FALSE(unit.GetAlarmCategoryLists(critical, major, minor));
     ASSERT_EQ(unit.Sent.size(), 1u); // asks for slot 9's configuration
-    EXPECT_EQ(unit.Sent[0].toHex(), QByteArray("4b4f5641000300") + "0009");
+    EXPECT_EQ(unit.Sent[0].Bytes.toHex(), QByteArray("4b4f5641000300") + "0009");
     const int missing = ConsoleLinesWith(TKova::AlarmsUnavailableText);
     EXPECT_FALSE(unit.SetAlarmCategoryLists("\x01", "\x02", "\x03"));
     EXPECT_EQ(ConsoleLinesWith(TKova::AlarmsUnavailableText), missing + 1);
@@ -455,7 +448,7 @@ TEST_F(KovaUnitTest, AlarmCategoryListsComeFromAndGoToTheControlCard)
     EXPECT_TRUE(unit.SetAlarmCategoryLists(critical, major, minor));
     EXPECT_EQ(asked, std::vector<QByteArray> { "Are you sure you wish to change the configuration?" });
     ASSERT_FALSE(unit.Sent.empty());
-    const QByteArray& block = unit.Sent[0];
+    const QByteArray& block = unit.Sent[0].Bytes;
     ASSERT_EQ(block.size(), 635);
     EXPECT_EQ(quint8(block[5]), 5);
     EXPECT_EQ(quint8(block[8]), 9);
@@ -469,7 +462,7 @@ TEST_F(KovaUnitTest, AlarmCategoryListsComeFromAndGoToTheControlCard)
     QList<quint16> wide(20, 0x0102);
     EXPECT_TRUE(unit.SetAlarmCategoryListsWide(wide, { 0x0A0B }, {}));
     ASSERT_FALSE(unit.Sent.empty());
-    const QByteArray w = unit.Sent[0].mid(9 + 406, 120);
+    const QByteArray w = unit.Sent[0].Bytes.mid(9 + 406, 120);
     EXPECT_EQ(w.left(2).toHex(), "0102");
     EXPECT_EQ(w.mid(40, 4).toHex(), "0a0b0000");
     QList<quint16> c2, m2, n2;
@@ -537,7 +530,7 @@ TEST_F(KovaUnitTest, NodeTextsFollowTheViewAndHowTheRackIsReached)
     };
     DisplayGroups groups(false);
     for (const auto& c : cases) {
-        TTestKova kova;
+        TCapturingKova kova;
         kova.SetIPAddress(c.InBand ? "" : "10.0.0.5");
         kova.SetIsInBandChild(c.InBand);
         kova.SetInBandSerialNumber(c.Serial);

@@ -606,6 +606,7 @@ protected:
     }
     TComputer computer;
     std::unique_ptr<TFakeUnit> rack;
+    TManualSteps steps; // the commits' pauses take no real time
 };
 
 TEST_F(KovaCardCommitTest, TheCodecPanelsEditsReachTheRackByteForByte)

@@ -36,27 +36,6 @@ namespace {
 using P = TKova_Status_Panel;
 constexpr const char* RackAddress = "10.77.0.2";
 
-class TFakeRack : public QObject {
-public:
-    explicit TFakeRack(const QByteArray& address)
-    {
-        m_socket.bind(QHostAddress(QString::fromLatin1(address)), 7777, QAbstractSocket::DontShareAddress);
-        connect(&m_socket, &QUdpSocket::readyRead, this, [this] {
-            while (m_socket.hasPendingDatagrams()) {
-                QByteArray d(int(m_socket.pendingDatagramSize()), '\0');
-                m_socket.readDatagram(d.data(), d.size());
-                if (d.size() >= 8 && quint8(d[5]) != 2 && quint8(d[5]) != 13)
-                    Frames.push_back(d); // polls left out
-            }
-        });
-    }
-    bool Bound() const { return m_socket.state() == QAbstractSocket::BoundState; }
-    std::vector<QByteArray> Frames;
-
-private:
-    QUdpSocket m_socket;
-};
-
 class E1T1WindowTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -69,8 +48,11 @@ protected:
         ASSERT_TRUE(veth) << vethError.constData();
         ASSERT_TRUE(computer.OpenServers()) << computer.ServerError().constData();
         computer.StopEmulator();
-        rack = std::make_unique<TFakeRack>(RackAddress);
+        // The rack only takes what it is sent; its polls are left out.
+        rack = std::make_unique<TFakeUnit>(RackAddress);
         ASSERT_TRUE(rack->Bound());
+        rack->AnswerNothing();
+        rack->Unrecorded = { 2, 13 };
         factory.SetUserAccessLevel(utAdmin);
         unit = qobject_cast<TKova*>(factory.CreateUnit(utKova));
         ASSERT_NE(unit, nullptr);
@@ -116,7 +98,7 @@ protected:
 
     TempProgramFolders folders;
     TComputer computer;
-    std::unique_ptr<TFakeRack> rack;
+    std::unique_ptr<TFakeUnit> rack;
     TUnit_Factory factory;
     TKova* unit = nullptr;
     TKova_Form* form = nullptr;
@@ -246,6 +228,7 @@ TEST_F(E1T1WindowTest, SwitchingBusWithPrimaryMapsInUseAsksAndNoKeepsEverything)
 
 TEST_F(E1T1WindowTest, TheCommitSendsTheEditedRecordToTheRack)
 {
+    TManualSteps steps; // the commit's pauses take no real time
     unit->AttachToComputer(&computer, true);
     unit->SetIPAddress(RackAddress);
     unit->SetActive(true);
@@ -260,17 +243,17 @@ TEST_F(E1T1WindowTest, TheCommitSendsTheEditedRecordToTheRack)
     QByteArray block;
     ASSERT_TRUE(EncodeE1T1Block(expected, {}, block));
     const QByteArray message = BuildConfigurationMessage(TKova_Block_Kind::E1T1, 7, block);
-    rack->Frames.clear();
+    rack->Requests.clear();
     const TKova_Commit_Outcome outcome = unit->CommitConfiguration(7, false);
     ASSERT_TRUE(outcome.Sent) << outcome.Error.constData() << " " << outcome.FailedCheck;
     ASSERT_TRUE(ProcessUntil([&] {
-        for (const QByteArray& f : rack->Frames)
+        for (const QByteArray& f : rack->Requests)
             if (quint8(f[5]) == 5)
                 return true;
         return false;
     }));
     QByteArray sent;
-    for (const QByteArray& f : rack->Frames)
+    for (const QByteArray& f : rack->Requests)
         if (quint8(f[5]) == 5)
             sent = f;
     EXPECT_EQ(sent.toHex(), message.toHex());
@@ -400,22 +383,22 @@ TEST_F(E1T1WindowTest, PerformanceGridsExportAndARefreshThatDoesNotHoldTheWindow
     unit->AttachToComputer(&computer, true);
     unit->SetIPAddress(RackAddress);
     unit->SetActive(true);
-    rack->Frames.clear();
+    rack->Requests.clear();
     form->Refresh_PM_DS1E_Button->click();
     EXPECT_TRUE(panel->PerformanceRequestTimer.isActive());
     EXPECT_FALSE(form->Refresh_PM_DS1E_Button->isEnabled());
     ASSERT_TRUE(ProcessUntil([&] {
-        for (const QByteArray& f : rack->Frames)
+        for (const QByteArray& f : rack->Requests)
             if (quint8(f[5]) == 3)
                 return true;
         return false;
     }, 5000));
     std::vector<int> types;
-    for (const QByteArray& f : rack->Frames)
+    for (const QByteArray& f : rack->Requests)
         types.push_back(quint8(f[5]));
     // The clock first, then (without feature 41) the card's whole record.
     EXPECT_EQ(types.front(), 1);
-    EXPECT_EQ(quint8(rack->Frames.back()[8]), 7);
+    EXPECT_EQ(quint8(rack->Requests.back()[8]), 7);
 }
 
 TEST_F(E1T1WindowTest, ThreeQuickBridgeChangesRebuildThePreviewOnce)

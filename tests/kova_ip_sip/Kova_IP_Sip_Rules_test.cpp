@@ -146,13 +146,13 @@ protected:
     std::vector<QByteArray> CallCommands() const
     {
         std::vector<QByteArray> out;
-        for (const QByteArray& d : unit.Sent)
-            if (d.size() > 5 && quint8(d[5]) == 49)
-                out.push_back(d);
+        for (const SentDatagram& sent : unit.Sent)
+            if (sent.Type() == 49)
+                out.push_back(sent.Bytes);
         return out;
     }
     TUnit_Factory factory;
-    TTestKova unit;
+    TCapturingKova unit;
     TView view;
 };
 

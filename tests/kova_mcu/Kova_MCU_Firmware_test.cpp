@@ -9,7 +9,6 @@
 #include "Kova_Test_Support.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -94,7 +93,7 @@ protected:
         ASSERT_TRUE(root.isValid() && local.isValid());
         ASSERT_TRUE(QDir(root.path()).mkpath("Control"));
         factory.SetUserAccessLevel(utAdmin);
-        unit = std::make_unique<TTestKova>();
+        unit = std::make_unique<TCapturingKova>();
         unit->InitialiseUnit(&factory);
         unit->Open(RackAddress);
         options = UnitFtpOptions(RackAddress);
@@ -108,18 +107,14 @@ protected:
             server.waitForFinished(3000);
         }
     }
+    // The rack's FTP side; with Drop, it closes the connection when a file
+    // of that name is to be stored.
     void StartServer(const char* drop = "")
     {
-        server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        server.start("/usr/bin/python3", { QStringLiteral(QNMS_SOURCE_DIR "/tests/kova_mcu/rack_ftp_server.py"),
-                                             QString::fromLatin1(RackAddress), root.path(), LogPath(),
-                                             QString::fromLatin1(drop) });
-        ASSERT_TRUE(server.waitForStarted(5000));
-        QElapsedTimer t;
-        t.start();
-        while (!server.canReadLine() && t.elapsed() < 10000)
-            server.waitForReadyRead(100);
-        ASSERT_EQ(server.readLine().trimmed(), "ready");
+        QStringList options { "--results", LogPath() };
+        if (*drop)
+            options += { "--close-at-store", QString::fromLatin1(drop) };
+        ASSERT_TRUE(StartRackFtpServer(server, RackAddress, root.path(), options));
     }
     QString LogPath() const { return local.filePath("ftp.log"); }
     QList<QByteArray> Log() const
@@ -144,18 +139,10 @@ protected:
         r.Checked.fill(true);
         return r;
     }
-    std::vector<quint8> SentTypes() const
-    {
-        std::vector<quint8> types;
-        for (const QByteArray& d : unit->Sent)
-            if (d.size() > 5)
-                types.push_back(quint8(d[5]));
-        return types;
-    }
 
     ScopedUnitSinks sinks;
     TUnit_Factory factory;
-    std::unique_ptr<TTestKova> unit;
+    std::unique_ptr<TCapturingKova> unit;
     TFtpOptions options;
     QTemporaryDir root;
     QTemporaryDir local;
@@ -276,11 +263,11 @@ TEST_F(McuFirmwareTransfer, DeletingSettingsRestartsTheCardsOrFailsWithoutLeavin
     EXPECT_EQ(Remote("Control/Card03.cfg"), "<missing>");
     EXPECT_EQ(Remote("Control/Card09.cfg"), "x");
     // Eight card restarts (message 6 with the slot), then the rack's reboot.
-    const std::vector<quint8> types = SentTypes();
+    const std::vector<quint8> types = unit->Types();
     ASSERT_EQ(types.size(), 9u);
     for (int slot = 1; slot <= 8; ++slot) {
         EXPECT_EQ(types[size_t(slot - 1)], 6);
-        EXPECT_EQ(quint8(unit->Sent[size_t(slot - 1)].back()), slot);
+        EXPECT_EQ(quint8(unit->Sent[size_t(slot - 1)].Bytes.back()), slot);
     }
 }
 

@@ -341,13 +341,17 @@ protected:
         rack->Requests.clear();
     }
     // The configure button of tile 9, then the frames the rack received.
+    // The commit's pauses run on the manual clock; an identity request sent
+    // after it marks the end: every frame of the commit has come by then.
     QList<QByteArray> Commit()
     {
         rack->Requests.clear();
         unit->CommitConfiguration(9, true);
-        ProcessUntil([this] { return !rack->Requests.isEmpty(); }, 1000);
-        ProcessUntil([] { return false; }, 200);
-        return rack->Requests;
+        unit->RequestIdentity();
+        EXPECT_TRUE(ProcessUntil([this] { return !OfType(rack->Requests, 0).isEmpty(); }));
+        QList<QByteArray> frames = rack->Requests;
+        frames.removeAt(frames.indexOf(OfType(frames, 0).value(0)));
+        return frames;
     }
     static QList<QByteArray> OfType(const QList<QByteArray>& frames, quint8 type)
     {
@@ -358,6 +362,7 @@ protected:
         return out;
     }
     std::unique_ptr<TFakeUnit> rack;
+    TManualSteps steps;
 };
 
 struct PageEdit {

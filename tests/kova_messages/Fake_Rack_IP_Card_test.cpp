@@ -24,10 +24,11 @@ protected:
     {
         ASSERT_TRUE(EnterPrivateNetwork());
         platform::TWaitHelper::SetStepHook([this](int ms) { clock.Advance(quint64(ms)); });
+        unit.RefreshAll = true;
         unit.SetIPAddress("127.0.0.41");
         unit.SetActive(true);
         FeedEmulatedRack(unit); // status and configuration: slot 7 holds the IP card
-        unit.Datagrams.clear();
+        unit.Sent.clear();
     }
     void TearDown() override { platform::TWaitHelper::SetStepHook(nullptr); }
 
@@ -35,10 +36,10 @@ protected:
     // answers how many replies came back.
     int Exchange()
     {
-        std::vector<TTimedDatagram> sent;
-        sent.swap(unit.Datagrams);
+        std::vector<SentDatagram> sent;
+        sent.swap(unit.Sent);
         int replies = 0;
-        for (const TTimedDatagram& d : sent) {
+        for (const SentDatagram& d : sent) {
             const int prefix = 1 + quint8(d.Bytes.at(0)); // the emulated unit's address
             replies += Ask(d.Bytes.mid(prefix)).isEmpty() ? 0 : 1;
         }
@@ -69,7 +70,7 @@ protected:
 
     TempProgramFolders folders;
     platform::ScopedManualClock clock { 10000 };
-    TCaptureKova unit;
+    TCapturingKova unit;
     TFakeKovaRack rack;
 };
 

@@ -16,15 +16,14 @@
 
 namespace {
 
-using Sent = TTimedDatagram;
-
 class KovaUnit : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        unit.RefreshAll = true;
         unit.SetIPAddress("10.0.0.5");
         unit.SetActive(true);
-        unit.Datagrams.clear();
+        unit.Sent.clear();
         platform::TWaitHelper::SetStepHook([this](int ms) {
             clock.Advance(quint64(ms));
             ++steps;
@@ -52,7 +51,7 @@ protected:
 
     TempProgramFolders folders;
     platform::ScopedManualClock clock { 5000 };
-    TCaptureKova unit;
+    TCapturingKova unit;
     int steps = 0;
     std::function<void(int step)> OnStep;
 };
@@ -149,7 +148,7 @@ TEST_F(KovaUnit, HeldPresetIsRecalledWithBoundedRetries)
     unit.BackupHoldPreset = 5;
     Deliver(unit, PresetState(1, 3));
     ASSERT_EQ(unit.Types(), std::vector<quint8> { 56 });
-    EXPECT_EQ(unit.Datagrams[0].Bytes, FromHex("4b4f564100 38 0100 05"));
+    EXPECT_EQ(unit.Sent[0].Bytes, FromHex("4b4f564100 38 0100 05"));
     const int warnings = ConsoleLinesContaining("refused to recall preset 5");
     for (int i = 0; i < 20; ++i)
         Deliver(unit, PresetState(1, 3)); // the rack keeps refusing
@@ -188,8 +187,8 @@ TEST_F(KovaUnit, FastStreamUploadSendsEditedEntriesFiftyMsApart)
     for (int j : { 0, 2, 3, 5, 8, 13, 23 })
         unit.IPTables(7).Streams[size_t(j)].Edited = true;
     ASSERT_TRUE(unit.UploadStreamTable(7));
-    std::vector<Sent> uploads;
-    for (const Sent& s : unit.Datagrams)
+    std::vector<SentDatagram> uploads;
+    for (const SentDatagram& s : unit.Sent)
         if (s.Type() == 11)
             uploads.push_back(s);
     ASSERT_EQ(uploads.size(), 7u);
@@ -213,9 +212,9 @@ TEST_F(KovaUnit, SlowUploadSendsAnEnabledEntryOffThenOn)
     e.Edited = true;
     ASSERT_TRUE(unit.UploadStreamTable(8));
     ASSERT_EQ(unit.Count(11), 2);
-    EXPECT_EQ(unit.Datagrams[0].Bytes.mid(14, 4), FromHex("00000000"));
-    EXPECT_EQ(unit.Datagrams[1].Bytes.mid(14, 4), FromHex("ffffffff"));
-    EXPECT_EQ(unit.Datagrams[1].At - unit.Datagrams[0].At, 3000u);
+    EXPECT_EQ(unit.Sent[0].Bytes.mid(14, 4), FromHex("00000000"));
+    EXPECT_EQ(unit.Sent[1].Bytes.mid(14, 4), FromHex("ffffffff"));
+    EXPECT_EQ(unit.Sent[1].At - unit.Sent[0].At, 3000u);
 }
 
 TEST_F(KovaUnit, ReportOfChangedConfigurationDuringUploadIsHandledAfterIt)
@@ -232,16 +231,16 @@ TEST_F(KovaUnit, ReportOfChangedConfigurationDuringUploadIsHandledAfterIt)
     // The full refresh (which ends with 52 and 57) ran once, after the last upload.
     ASSERT_EQ(unit.Count(52), 1);
     size_t last11 = 0, first52 = 0;
-    for (size_t i = 0; i < unit.Datagrams.size(); ++i) {
-        if (unit.Datagrams[i].Type() == 11)
+    for (size_t i = 0; i < unit.Sent.size(); ++i) {
+        if (unit.Sent[i].Type() == 11)
             last11 = i;
-        if (unit.Datagrams[i].Type() == 52 && first52 == 0)
+        if (unit.Sent[i].Type() == 52 && first52 == 0)
             first52 = i;
     }
     EXPECT_GT(first52, last11);
 
     // Without an upload the refresh runs at once.
-    unit.Datagrams.clear();
+    unit.Sent.clear();
     OnStep = nullptr;
     Deliver(unit, SizedFrame(76, {}));
     EXPECT_EQ(unit.Count(52), 1);
@@ -269,11 +268,11 @@ TEST_F(KovaUnit, StatusReplyDuringCommitIsHandledAndCommitCompletes)
     // The reply's full refresh sent its requests in between; the commit's own
     // datagrams keep their order.
     std::vector<quint8> commitTypes;
-    for (const Sent& s : unit.Datagrams)
+    for (const SentDatagram& s : unit.Sent)
         if (s.Type() == 5 || s.Type() == 53)
             commitTypes.push_back(s.Type());
     EXPECT_EQ(commitTypes, (std::vector<quint8> { 5, 53 }));
-    EXPECT_EQ(unit.Datagrams.back().Bytes, FromHex("4b4f564100 03 0000 05"));
+    EXPECT_EQ(unit.Sent.back().Bytes, FromHex("4b4f564100 03 0000 05"));
     EXPECT_FALSE(platform::TWaitHelper::IsRunning(&unit, TKova::TransferOperation));
     // Once it has ended a new commit may run.
     OnStep = nullptr;
@@ -314,7 +313,7 @@ TEST_F(KovaUnit, RestoreDefaultsSendsTheFactoryValuesCardByCard)
     // Slot 2, slot 7 with its counters cleared (two blocks), the clock, the
     // control card, the preset names.
     ASSERT_EQ(unit.Types(), (std::vector<quint8> { 5, 5, 5, 5, 4, 5, 58 }));
-    const auto& d = unit.Datagrams;
+    const auto& d = unit.Sent;
     auto w = [&](int i, int offset) { return quint8(d[size_t(i)].Bytes.at(9 + offset)); };
     EXPECT_EQ(quint8(d[0].Bytes[8]), 2);
     EXPECT_EQ(w(0, 1), 1);  // on the bus
@@ -361,7 +360,7 @@ TEST_F(KovaUnit, RestoreDefaultsWaitsForNoOtherTransfer)
     unit.Model().StoreConfiguration(2, codec);
     platform::TOperationGuard running(&unit, TKova::TransferOperation);
     unit.RestoreDefaults();
-    EXPECT_TRUE(unit.Datagrams.empty());
+    EXPECT_TRUE(unit.Sent.empty());
     EXPECT_EQ(unit.Model().GetCodecConfiguration(2)->Algorithm, 0); // nothing written
 }
 
@@ -377,7 +376,7 @@ TEST_F(KovaUnit, ACommitQuestionNobodyCanAskIsAnsweredNo)
     const int before = ConsoleLinesContaining(line);
     TKova_Commit_Outcome o = unit.CommitConfiguration(9, true);
     EXPECT_EQ(o.FailedCheck, 14);
-    EXPECT_TRUE(unit.Datagrams.empty());
+    EXPECT_TRUE(unit.Sent.empty());
     EXPECT_EQ(ConsoleLinesContaining(line), before + 1);
 
     // The owner of the unit factory answers for units without a window.
@@ -404,7 +403,8 @@ TEST_F(KovaUnit, ACommitQuestionNobodyCanAskIsAnsweredNo)
 
 TEST_F(KovaUnit, EmulatedUnitRefusesTheCommit)
 {
-    TCaptureKova emulated;
+    TCapturingKova emulated;
+    emulated.RefreshAll = true;
     emulated.SetIPAddress("127.0.0.20");
     std::vector<TUnit_Commit_Prompt> prompts;
     emulated.OnCommitPrompt = [&](const TUnit_Commit_Prompt& p) {
@@ -416,7 +416,7 @@ TEST_F(KovaUnit, EmulatedUnitRefusesTheCommit)
     ASSERT_EQ(prompts.size(), 1u);
     EXPECT_EQ(prompts[0].Text, "This unit is emulated and therefore you cannot commit any changes to it.");
     EXPECT_FALSE(emulated.Modified());
-    EXPECT_TRUE(emulated.Datagrams.empty());
+    EXPECT_TRUE(emulated.Sent.empty());
 }
 
 TEST_F(KovaUnit, RepliesFillTheIPTables)

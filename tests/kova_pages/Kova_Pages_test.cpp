@@ -236,29 +236,6 @@ TEST(KovaStatusPageEmulated, FollowsTheStatusRepliesOfAnEmulatedRack)
 
 // ---- Card firmware page ------------------------------------------------------------------------------
 
-// A rack on its own loopback address that keeps the frames it is sent.
-class TFakeRack : public QObject {
-public:
-    explicit TFakeRack(const QByteArray& address)
-    {
-        m_socket.bind(QHostAddress(QString::fromLatin1(address)), 7777, QAbstractSocket::DontShareAddress);
-        connect(&m_socket, &QUdpSocket::readyRead, this, [this] {
-            while (m_socket.hasPendingDatagrams()) {
-                QByteArray d(int(m_socket.pendingDatagramSize()), '\0');
-                m_socket.readDatagram(d.data(), d.size());
-                const QByteArray frame = d.mid(1 + (d.isEmpty() ? 0 : quint8(d[0])));
-                if (frame.size() >= 8 && quint8(frame[5]) != 2 && quint8(frame[5]) != 13)
-                    Frames.push_back(frame); // polls left out
-            }
-        });
-    }
-    bool Bound() const { return m_socket.state() == QAbstractSocket::BoundState; }
-    std::vector<QByteArray> Frames;
-
-private:
-    QUdpSocket m_socket;
-};
-
 class KovaFirmwarePageTest : public KovaPagesTest {
 protected:
     void SetUp() override
@@ -267,8 +244,12 @@ protected:
         KovaPagesTest::SetUp();
         ASSERT_TRUE(computer.OpenServers()) << computer.ServerError().constData();
         computer.StopEmulator(); // the emulator's socket leaves the rack's port free
-        rack = std::make_unique<TFakeRack>("127.0.0.31");
+        // A rack on its own loopback address that only takes what it is
+        // sent; its polls are left out.
+        rack = std::make_unique<TFakeUnit>("127.0.0.31");
         ASSERT_TRUE(rack->Bound());
+        rack->AnswerNothing();
+        rack->Unrecorded = { 2, 13 };
         unit->AttachToComputer(&computer, true);
         unit->SetIPAddress("127.0.0.31");
         unit->SetActive(true);
@@ -287,13 +268,13 @@ protected:
     std::vector<QByteArray> FramesUpToMarker()
     {
         unit->RequestIdentity();
-        EXPECT_TRUE(ProcessUntil([&] { return !rack->Frames.empty() && quint8(rack->Frames.back()[5]) == 0; }));
-        std::vector<QByteArray> out(rack->Frames.begin(), rack->Frames.end() - (rack->Frames.empty() ? 0 : 1));
-        rack->Frames.clear();
+        EXPECT_TRUE(ProcessUntil([&] { return !rack->Requests.empty() && quint8(rack->Requests.back()[5]) == 0; }));
+        std::vector<QByteArray> out(rack->Requests.begin(), rack->Requests.end() - (rack->Requests.empty() ? 0 : 1));
+        rack->Requests.clear();
         return out;
     }
     TComputer computer;
-    std::unique_ptr<TFakeRack> rack;
+    std::unique_ptr<TFakeUnit> rack;
     std::function<QMessageBox::StandardButton(QMessageBox::Icon, const QString&, QMessageBox::StandardButtons)> ask;
     std::vector<std::pair<QMessageBox::Icon, QString>> asked;
     QMessageBox::StandardButton answer = QMessageBox::Yes;

@@ -56,22 +56,6 @@ public:
     int Begun = 0, Ended = 0;
 };
 
-// Steps of the wait helper move the manual clock instead of sleeping.
-class ManualSteps {
-public:
-    ManualSteps()
-    {
-        platform::TWaitHelper::SetStepHook([this](int ms) {
-            m_clock.clock().Advance(quint64(ms));
-            QCoreApplication::processEvents();
-        });
-    }
-    ~ManualSteps() { platform::TWaitHelper::SetStepHook(nullptr); }
-
-private:
-    platform::ScopedManualClock m_clock;
-};
-
 } // namespace
 
 TEST(CardFirmware, ChecksumsEqualThePosixCksumTool)
@@ -145,7 +129,7 @@ protected:
 
 TEST_F(CardFirmwareUpload, SendsHeaderThenFpgaThenFirmwareChunks15MsApart)
 {
-    ManualSteps steps;
+    TManualSteps steps;
     const QByteArray fpga = Bytes(2049, 4), firmware = Bytes(1000, 5);
     Put(FpgaFile, fpga);
     Put(FirmwareFile, firmware);
@@ -193,7 +177,7 @@ TEST_F(CardFirmwareUpload, MissingOrEmptyImagesSendNothing)
 
 TEST_F(CardFirmwareUpload, ASendErrorStopsAndWarnsOfAHalfWrittenCard)
 {
-    ManualSteps steps;
+    TManualSteps steps;
     Put(FpgaFile, Bytes(3000, 6));
     Put(FirmwareFile, Bytes(3000, 7));
     // Port 0 cannot be sent to: the first datagram fails.

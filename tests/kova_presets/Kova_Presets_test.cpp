@@ -70,7 +70,7 @@ public:
     std::optional<TKova_Preset_Choice> Choice;
 };
 
-class GuardedKova : public TTestKova {
+class GuardedKova : public TCapturingKova {
 public:
     bool RequiresAuthentication() override { return true; }
 };
@@ -85,15 +85,15 @@ TEST(PresetMessages, RemotePresetCommandGoldenBytes)
         EXPECT_EQ(RemotePresetMessage(row.preset).toHex(' '), row.hex);
 
     ScopedUnitSinks sinks;
-    TTestKova unit;
+    TCapturingKova unit;
     unit.Open("10.1.1.1");
     PresetOperator op;
     TKova_Presets presets(unit, op);
     presets.ApplyPresetToRemoteUnits(12);
     presets.SuspendRemotePresetTx();
     ASSERT_EQ(unit.Sent.size(), 2u);
-    EXPECT_EQ(unit.Sent[0], RemotePresetMessage(12));
-    EXPECT_EQ(unit.Sent[1], RemotePresetMessage(99));
+    EXPECT_EQ(unit.Sent[0].Bytes, RemotePresetMessage(12));
+    EXPECT_EQ(unit.Sent[1].Bytes, RemotePresetMessage(99));
 }
 
 TEST(PresetMessages, EveryOperationRefusesWithoutSignInOrInAReadOnlyView)
@@ -108,11 +108,11 @@ TEST(PresetMessages, EveryOperationRefusesWithoutSignInOrInAReadOnlyView)
         [](TKova_Presets& p) { p.SuspendRemotePresetTx(); }, [](TKova_Presets& p) { p.DeletePresets(); },
         [](TKova_Presets& p) { p.SavePresetsOffline(); }, [](TKova_Presets& p) { p.RecallPresetsOffline(); } };
     // Not signed in; then signed in but viewed read-only.
-    TTestKova readOnly;
+    TCapturingKova readOnly;
     readOnly.Open("10.1.1.2");
     readOnly.SetReadOnlyView(true);
-    for (auto [rack, text] : { std::pair<TTestKova*, const char*> { &unit, SignInRequiredText },
-             std::pair<TTestKova*, const char*> { &readOnly, ReadOnlyPresetText } }) {
+    for (auto [rack, text] : { std::pair<TCapturingKova*, const char*> { &unit, SignInRequiredText },
+             std::pair<TCapturingKova*, const char*> { &readOnly, ReadOnlyPresetText } }) {
         for (size_t i = 0; i < ops.size(); ++i) {
             PresetOperator op;
             TKova_Presets presets(*rack, op);
@@ -129,7 +129,7 @@ TEST(PresetMessages, EveryOperationRefusesWithoutSignInOrInAReadOnlyView)
 TEST(PresetMessages, ResetNamesFromElevenSendsAllThirtyNames)
 {
     ScopedUnitSinks sinks;
-    TTestKova unit;
+    TCapturingKova unit;
     unit.Open("10.1.1.1");
     for (int i = 1; i <= 30; ++i)
         unit.SetPresetName(i, "Studio " + QByteArray::number(i));
@@ -138,7 +138,7 @@ TEST(PresetMessages, ResetNamesFromElevenSendsAllThirtyNames)
     EXPECT_EQ(unit.GetPresetName(10), "Studio 10");
     EXPECT_EQ(unit.GetPresetName(11), "Preset 11");
     ASSERT_EQ(unit.Sent.size(), 1u);
-    const QByteArray& m = unit.Sent[0];
+    const QByteArray& m = unit.Sent[0].Bytes;
     ASSERT_EQ(m.size(), 998);
     EXPECT_EQ(m.left(8).toHex(' '), "4b 4f 56 41 00 3a 03 de");
     EXPECT_EQ(m.mid(8 + 33 * 9, 9), "Studio 10");
@@ -217,10 +217,11 @@ protected:
         PassiveFTP = m_passive;
     }
 
-    void StartRack(const char* mode = "normal")
+    // The rack's FTP side, with the faults it is given (rack_ftp_server.py).
+    void StartRack(const QStringList& faults = {})
     {
-        ASSERT_TRUE(StartReadyServer(m_server, QStringLiteral(QNMS_SOURCE_DIR "/tests/kova_presets/rack_ftp_server.py"),
-            { QString::fromLatin1(RackAddress), m_root.path(), QString::fromLatin1(mode), m_log.filePath("commands") }));
+        ASSERT_TRUE(StartRackFtpServer(m_server, RackAddress, m_root.path(),
+            QStringList { "--commands", m_log.filePath("commands") } + faults));
     }
     QString Rack(const QByteArray& path) const { return m_root.filePath(QString::fromLatin1(path)); }
     QList<QByteArray> Commands(const char* verb) const
@@ -241,7 +242,7 @@ protected:
     ScopedUserLevel m_level { utInstallationAdmin };
     QTemporaryDir m_root, m_log;
     QProcess m_server;
-    TTestKova m_unit;
+    TCapturingKova m_unit;
     PresetOperator m_op;
 };
 
@@ -303,7 +304,7 @@ TEST_F(RackPresets, PresetCopiesIgnoreTheBandwidthLimit)
 
 TEST_F(RackPresets, ARackThatGoesAwayMidSaveIsAFailureNotAStoredPreset)
 {
-    StartRack("drop");
+    StartRack({ "--gone-at-card-read", "3" }); // the rack goes away part-way
     TKova_Presets presets(m_unit, m_op);
     presets.SavePresetToUnit(15);
     EXPECT_FALSE(presets.Succeeded());
@@ -350,7 +351,7 @@ TEST_F(RackPresets, DeleteByAnAdministratorKeepsTheUserGroupPresets)
     EXPECT_EQ(m_unit.GetPresetName(10), "Studio 10");
     EXPECT_EQ(m_unit.GetPresetName(11), "Preset 11");
     ASSERT_EQ(m_unit.Sent.size(), 1u);
-    EXPECT_EQ(m_unit.Sent[0].size(), 998);
+    EXPECT_EQ(m_unit.Sent[0].Bytes.size(), 998);
 }
 
 TEST_F(RackPresets, OfflineStoreAndVerifiedRecallCompareEveryByte)
@@ -375,13 +376,13 @@ TEST_F(RackPresets, OfflineStoreAndVerifiedRecallCompareEveryByte)
     EXPECT_EQ(ReadAll(offline.filePath("Presets14/iproutes.cfg")), "routes");
     EXPECT_FALSE(QFile::exists(offline.filePath("Presets12/Card04.cfg")));
 
-    struct Row { const char* mode; QByteArray box; };
+    struct Row { const char* mode; QStringList faults; QByteArray box; };
     // "changed": the rack keeps something else than what it was sent.
-    for (const Row& row : { Row { "normal", "Verification successful!" },
-             Row { "changed", "The verification process found 2 mismatches." } }) {
+    for (const Row& row : { Row { "normal", {}, "Verification successful!" },
+             Row { "changed", { "--changed-preset-card" }, "The verification process found 2 mismatches." } }) {
         m_server.kill();
         m_server.waitForFinished(3000);
-        StartRack(row.mode);
+        StartRack(row.faults);
         PresetOperator recall;
         recall.Choice = choice;
         TKova_Presets presets(m_unit, recall);

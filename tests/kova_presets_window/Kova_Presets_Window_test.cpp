@@ -24,7 +24,7 @@
 
 namespace {
 
-class DefaultsKova : public TTestKova {
+class DefaultsKova : public TCapturingKova {
 public:
     int Restores = 0;
     void RestoreDefaults() override { ++Restores; }
@@ -246,7 +246,7 @@ TEST_F(KovaPresetPages, PresetMenuOffersThePresetsTheUserMaySaveAndSendsApply)
         QMenu* apply = presets->actions()[3]->menu();
         RunUnitMenuAction(unit, apply->actions()[6], host);
         ASSERT_EQ(unit.Sent.size(), 1u);
-        EXPECT_EQ(unit.Sent[0], KovaPresets::RemotePresetMessage(7));
+        EXPECT_EQ(unit.Sent[0].Bytes, KovaPresets::RemotePresetMessage(7));
     }
 }
 

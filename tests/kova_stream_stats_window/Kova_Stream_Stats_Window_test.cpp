@@ -38,7 +38,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(EnterPrivateNetwork());
-        unit = new TCaptureKova;
+        unit = new TCapturingKova;
+        unit->RefreshAll = true;
         unit->InitialiseUnit(session.UnitFactory()); // the session's user level
         unit->SetIPAddress("10.83.0.2");
         FeedEmulatedCards(*unit, {1, 3, 3, 3, 3, 3, 9, 7});
@@ -62,7 +63,7 @@ protected:
         ASSERT_NE(panel, nullptr);
         form->SelectSlot(7);
         panel->IP_PageControl->setCurrentWidget(panel->IP_Performance_Monitoring_Routes_TabSheet);
-        unit->Datagrams.clear();
+        unit->Sent.clear();
     }
     void TearDown() override
     {
@@ -101,7 +102,7 @@ protected:
     TempProgramFolders folders;
     TestSession session{utNormal};
     TUnit_Window_Host host;
-    TCaptureKova* unit = nullptr;
+    TCapturingKova* unit = nullptr;
     TKova_Form* form = nullptr;
     TKovaIPPanel* panel = nullptr;
     TBoxRecorder recorder;
@@ -176,7 +177,7 @@ TEST_F(StreamStatsWindow, ClearFiguresAsksThenSendsMessage19AndForcesAllStreams)
     unit->SetReadOnlyView(false);
     panel->Clear_IP_PM_Figures_Button->click();
     ASSERT_EQ(unit->Count(19), 1);
-    for (const TTimedDatagram& d : unit->Datagrams) {
+    for (const SentDatagram& d : unit->Sent) {
         if (d.Type() == 19) {
             EXPECT_EQ(quint8(d.Bytes.at(d.Bytes.size() - 1)), 7); // the slot
         }

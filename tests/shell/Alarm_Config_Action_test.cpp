@@ -42,7 +42,7 @@ protected:
 TEST(AlarmConfigAction, OpensTheEditorForUsersAboveReadOnly)
 {
     ASSERT_TRUE(TestsHavePrivateNetwork());
-    TempProgramFolders folders;
+    TempProgramFolders folders(TTempPlace::Memory);
     folders.WriteDataFile("ConfigOptions.ini", "[Appearance]\r\nAppName=Test NMS\r\n");
     ResetDataFolderCache();
     ResetAppNameCache();

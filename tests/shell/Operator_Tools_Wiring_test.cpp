@@ -6,6 +6,7 @@
 #include "Main_Window.h"
 #include "operator/Settings_Form.h"
 
+#include "Program_Settings_Fixture.h"
 #include "Test_Environment.h"
 #include "base/Unit_Factory.h"
 #include "kova/Kova_Object.h"
@@ -52,20 +53,13 @@ protected:
     }
 };
 
-class ToolsWiring : public ::testing::Test {
+class ToolsWiring : public TProgramSettingsTest {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(TestsHavePrivateNetwork()) << "these tests open the program's UDP ports";
-        folders.WriteDataFile("ConfigOptions.ini", "[Appearance]\r\nAppName=Test NMS\r\n");
-        ReadStartupSettings();
+        StartWithSettings({ { "ConfigOptions.ini", "[Appearance]\r\nAppName=Test NMS\r\n" } });
     }
-    void TearDown() override
-    {
-        CurrentUserName.clear();
-        CurrentUserLevel = utReadOnly;
-    }
-    TempProgramFolders folders;
 };
 
 TEST_F(ToolsWiring, AdministratorOpensEachWindow)

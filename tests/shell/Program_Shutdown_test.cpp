@@ -45,7 +45,7 @@ class ProgramShutdown : public ::testing::TestWithParam<int> {};
 
 TEST_P(ProgramShutdown, SignalAfterStartUpSavesProfileAndLog)
 {
-    TempProgramFolders folders;
+    TempProgramFolders folders(TTempPlace::Memory);
     folders.WriteDataFile("ConfigOptions.ini",
         "[Appearance]\r\nAppName=Test NMS\r\n[ConfigOptions]\r\nMonitor=1\r\nPersistFullLocalMachineLogs=1\r\n");
     QTemporaryDir screenDir;

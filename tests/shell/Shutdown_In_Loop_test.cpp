@@ -7,6 +7,7 @@
 #include "base/Unit_Factory.h"
 #include "platform/Wait_Helper.h"
 #include "settings/KCS_Global.h"
+#include "Program_Settings_Fixture.h"
 #include "Test_Environment.h"
 #include "ui/widgets/Modal_Loop.h"
 
@@ -39,23 +40,13 @@ protected:
     void TerminateApplication() override { ++Terminations; }
 };
 
-class ShutdownInLoop : public ::testing::Test {
+class ShutdownInLoop : public TProgramSettingsTest {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(TestsHavePrivateNetwork()) << "these tests open the program's UDP ports";
-        folders.WriteDataFile("ConfigOptions.ini", "[Appearance]\r\nAppName=Test NMS\r\n");
-        ResetAppNameCache();
-        ReadStartupSettings();
+        StartWithSettings({ { "ConfigOptions.ini", "[Appearance]\r\nAppName=Test NMS\r\n" } });
     }
-    void TearDown() override
-    {
-        CurrentUserName.clear();
-        CurrentUserLevel = utReadOnly;
-        ResetAppNameCache();
-        ResetDataFolderCache();
-    }
-    TempProgramFolders folders;
 };
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "kova/Kova_Object.h"
 #include "platform/Wait_Helper.h"
 #include "stores/Log_Object_Global.h"
+#include "Program_Settings_Fixture.h"
 #include "Test_Environment.h"
 #include "base/Unit_Event_Sinks.h"
 #include "hierarchy/Hierarchy_Nodes.h"
@@ -90,25 +91,16 @@ public:
     QStringList Prompts;
 };
 
-class Startup : public ::testing::Test {
+class Startup : public TProgramSettingsTest {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(TestsHavePrivateNetwork()) << "these tests open the program's UDP ports";
     }
-    void TearDown() override
-    {
-        CurrentUserName.clear();
-        CurrentUserLevel = utReadOnly;
-        ResetAppNameCache();
-        ResetDataFolderCache();
-    }
     // Writes ConfigOptions.ini and reads the start-up settings from it.
     void Configure(const QByteArray& configOptions)
     {
-        folders.WriteDataFile("ConfigOptions.ini", "[Appearance]\r\nAppName=Test NMS\r\n" + configOptions);
-        ResetAppNameCache();
-        ReadStartupSettings();
+        StartWithSettings({ { "ConfigOptions.ini", "[Appearance]\r\nAppName=Test NMS\r\n" + configOptions } });
     }
     QByteArray DataFile(const QString& name) const
     {
@@ -116,8 +108,6 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     bool DataFileExists(const QString& name) const { return QFile::exists(folders.DataFolder() + name); }
-
-    TempProgramFolders folders;
 };
 
 const QByteArray MonitorOptions = "[ConfigOptions]\r\nMonitor=1\r\nPersistFullLocalMachineLogs=1\r\n";

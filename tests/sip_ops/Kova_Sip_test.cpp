@@ -9,8 +9,6 @@
 
 namespace {
 
-using Sent = TTimedDatagram;
-
 // Bytes of Size zeros with hex runs put at their offsets.
 QByteArray Golden(int size, std::initializer_list<std::pair<int, const char*>> runs)
 {
@@ -38,9 +36,10 @@ protected:
     {
         savedLevel = CurrentUserLevel;
         CurrentUserLevel = utNormal;
+        unit.RefreshAll = true;
         unit.SetIPAddress("10.0.0.5");
         unit.SetActive(true);
-        unit.Datagrams.clear();
+        unit.Sent.clear();
         platform::TWaitHelper::SetStepHook([this](int ms) { clock.Advance(quint64(ms)); });
         Console().SetMirrorToStderr(false);
     }
@@ -97,7 +96,7 @@ protected:
     QByteArray SentText() const
     {
         QByteArray all;
-        for (const Sent& s : unit.Datagrams)
+        for (const SentDatagram& s : unit.Sent)
             all += s.Bytes;
         return all;
     }
@@ -114,7 +113,7 @@ protected:
 
     SinkRecorder sinks;
     platform::ScopedManualClock clock { 5000 };
-    TCaptureKova unit;
+    TCapturingKova unit;
     TUser_Type savedLevel = utReadOnly;
 };
 
@@ -143,7 +142,7 @@ TEST_F(KovaSip, DialAndListenSetUpANewSipStream)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         unit.IPTables(c.Slot).Streams = {};
-        unit.Datagrams.clear();
+        unit.Sent.clear();
         if (c.Route[0] >= 0)
             Sip().SetSipRouteSettings(c.Route[0], c.Route[1], c.Route[2], c.Route[3], 0);
         if (c.Dial)
@@ -153,16 +152,16 @@ TEST_F(KovaSip, DialAndListenSetUpANewSipStream)
 
         ASSERT_EQ(Types(), c.Types);
         const QByteArray head = FromHex("4b4f564100 0b 00d4") + char(c.Slot) + char(0);
-        EXPECT_EQ(Hex(unit.Datagrams[0].Bytes), Hex(head + c.Entry));
+        EXPECT_EQ(Hex(unit.Sent[0].Bytes), Hex(head + c.Entry));
         QByteArray enabled = c.Entry;
         enabled.replace(4, 4, FromHex("ffffffff"));
-        EXPECT_EQ(Hex(unit.Datagrams[1].Bytes), Hex(head + enabled));
+        EXPECT_EQ(Hex(unit.Sent[1].Bytes), Hex(head + enabled));
         if (c.Dial) {
-            EXPECT_EQ(Hex(unit.Datagrams[2].Bytes), Hex(FromHex("4b4f564100 31 0000") + char(c.Slot) + FromHex("00 01")));
+            EXPECT_EQ(Hex(unit.Sent[2].Bytes), Hex(FromHex("4b4f564100 31 0000") + char(c.Slot) + FromHex("00 01")));
         }
-        EXPECT_EQ(Hex(unit.Datagrams.back().Bytes), Hex(FromHex("4b4f564100 0a 0100") + char(c.Slot) + char(0)));
+        EXPECT_EQ(Hex(unit.Sent.back().Bytes), Hex(FromHex("4b4f564100 0a 0100") + char(c.Slot) + char(0)));
         for (size_t i = 0; i < c.Gaps.size(); ++i)
-            EXPECT_EQ(unit.Datagrams[i + 1].At - unit.Datagrams[i].At, c.Gaps[i]) << "gap " << i;
+            EXPECT_EQ(unit.Sent[i + 1].At - unit.Sent[i].At, c.Gaps[i]) << "gap " << i;
         // The stored entry waits for the rack's copy.
         const TKova_IP_Tables& t = unit.IPTables(c.Slot);
         EXPECT_EQ(t.Streams[0].U32(KovaRoute::Enabled), 0u);
@@ -190,7 +189,7 @@ TEST_F(KovaSip, AnExistingSipStreamIsReused)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        unit.Datagrams.clear();
+        unit.Sent.clear();
         unit.IPTables(8).Streams = {};
         PutStream(8, 6, { .Direction = c.Direction, .Audio = 2, .Book = 3 });
         unit.IPTables(8).StreamStates[6].ErrorCode = c.CallState;
@@ -200,12 +199,12 @@ TEST_F(KovaSip, AnExistingSipStreamIsReused)
             Sip().SipListen(8, 2);
         EXPECT_EQ(Types(), c.Types);
         if (c.Types == std::vector<int> { 11, 49 }) {
-            const QByteArray& m = unit.Datagrams[0].Bytes;
+            const QByteArray& m = unit.Sent[0].Bytes;
             EXPECT_EQ(m.mid(14, 4), FromHex("ffffffff")); // enabled unchanged
             EXPECT_EQ(m.mid(50, 4), FromHex("00000009"));
         }
         if (!c.Types.empty() && c.Types.back() == 49) {
-            EXPECT_EQ(unit.Datagrams.back().Bytes.mid(8), FromHex("08 06 01"));
+            EXPECT_EQ(unit.Sent.back().Bytes.mid(8), FromHex("08 06 01"));
         }
     }
 }
@@ -246,7 +245,7 @@ TEST_F(KovaSip, RefusalsComeBeforeAnythingIsSent)
         unit.Model().ReleaseConfiguration(1);
         unit.Model().CardStatus(1) = TKova_Card_Status();
         CurrentUserLevel = utNormal;
-        unit.Datagrams.clear();
+        unit.Sent.clear();
         c.Arrange();
         const std::string refusal = Refusal([&] {
             if (c.Dial)
@@ -256,10 +255,10 @@ TEST_F(KovaSip, RefusalsComeBeforeAnythingIsSent)
         });
         if (c.Text) {
             EXPECT_EQ(refusal, c.Text);
-            EXPECT_TRUE(unit.Datagrams.empty());
+            EXPECT_TRUE(unit.Sent.empty());
         } else {
             EXPECT_EQ(refusal, "");
-            EXPECT_FALSE(unit.Datagrams.empty());
+            EXPECT_FALSE(unit.Sent.empty());
         }
     }
 }
@@ -270,7 +269,7 @@ TEST_F(KovaSip, ANegativeAddressBookIndexIsRefused)
     EXPECT_EQ(Refusal([&] { Sip().SipDial(8, 2, -1); }), TKova_Sip::NegativeIndexText);
     EXPECT_THROW(Sip().SipDial(8, 2, 253), std::out_of_range);
     EXPECT_THROW(Sip().SipDial(6, 2, 1), std::out_of_range);
-    EXPECT_TRUE(unit.Datagrams.empty());
+    EXPECT_TRUE(unit.Sent.empty());
 }
 
 TEST_F(KovaSip, HangUpEndsTheFirstSipStreamOfTheCard)
@@ -280,18 +279,18 @@ TEST_F(KovaSip, HangUpEndsTheFirstSipStreamOfTheCard)
     PutStream(7, 5, { .Direction = 1, .Audio = 4 });
     PutStream(7, 9, { .Audio = 4 });
     Sip().SipHangUp(7, 4);
-    ASSERT_EQ(unit.Datagrams.size(), 1u);
-    EXPECT_EQ(Hex(unit.Datagrams[0].Bytes), Hex(FromHex("4b4f564100 31 0000 07 05 00")));
+    ASSERT_EQ(unit.Sent.size(), 1u);
+    EXPECT_EQ(Hex(unit.Sent[0].Bytes), Hex(FromHex("4b4f564100 31 0000 07 05 00")));
     EXPECT_EQ(unit.IPTables(7).Streams[5].U32(KovaRoute::Enabled), 0xFFFFFFFFu);
 }
 
 TEST_F(KovaSip, TypedAddressesTakeEntry14Then15)
 {
     EXPECT_EQ(Sip().AddSipAddressBookEntry(8, "sip:first@example.org"), 14);
-    ASSERT_EQ(unit.Datagrams.size(), 1u);
-    EXPECT_EQ(Hex(unit.Datagrams[0].Bytes.left(14)), Hex(FromHex("4b4f564100 29 0045 08 0e 0000000e")));
-    EXPECT_EQ(unit.Datagrams[0].Bytes.mid(14, 22), QByteArray("sip:first@example.org\0", 22));
-    EXPECT_EQ(unit.Datagrams[0].Bytes.size(), 78);
+    ASSERT_EQ(unit.Sent.size(), 1u);
+    EXPECT_EQ(Hex(unit.Sent[0].Bytes.left(14)), Hex(FromHex("4b4f564100 29 0045 08 0e 0000000e")));
+    EXPECT_EQ(unit.Sent[0].Bytes.mid(14, 22), QByteArray("sip:first@example.org\0", 22));
+    EXPECT_EQ(unit.Sent[0].Bytes.size(), 78);
     EXPECT_EQ(AddressBookText(unit.IPTables(8).AddressBook[14]), "sip:first@example.org");
     EXPECT_GE(platform::GetTickCount64(), 5500u); // 500 pauses of 1 ms
 
@@ -301,12 +300,12 @@ TEST_F(KovaSip, TypedAddressesTakeEntry14Then15)
     PutStream(8, 23, { .Direction = 1, .Book = 15 }); // receive-only does not take 15
     EXPECT_EQ(Sip().AddSipAddressBookEntry(8, "sip:third@example.org"), 15);
     PutStream(8, 1, { .Book = 15 });
-    unit.Datagrams.clear();
+    unit.Sent.clear();
     EXPECT_EQ(Refusal([&] { Sip().AddSipAddressBookEntry(8, "sip:fourth@example.org"); }),
         "No free entries in the SIP address book for this new user");
     EXPECT_EQ(Refusal([&] { Sip().AddSipAddressBookEntry(7, QByteArray(64, 'a')); }),
         "The SIP address is longer than 63 characters.");
-    EXPECT_TRUE(unit.Datagrams.empty());
+    EXPECT_TRUE(unit.Sent.empty());
 }
 
 // ---- Transport slot, configuration checks, status -----------------------------------------
@@ -466,9 +465,9 @@ TEST_F(KovaSip, SipStatusAsksEachTransportCard)
     expected.insert(expected.end(), 32, 10);
     expected.push_back(3);
     EXPECT_EQ(Types(), expected);
-    EXPECT_EQ(unit.Datagrams[0].Bytes.at(8), 7);
-    EXPECT_EQ(unit.Datagrams[32].Bytes.mid(8, 2), FromHex("07 1f"));
-    EXPECT_EQ(unit.Datagrams.back().Bytes.at(8), 8);
+    EXPECT_EQ(unit.Sent[0].Bytes.at(8), 7);
+    EXPECT_EQ(unit.Sent[32].Bytes.mid(8, 2), FromHex("07 1f"));
+    EXPECT_EQ(unit.Sent.back().Bytes.at(8), 8);
 }
 
 // ---- Algorithms ---------------------------------------------------------------------------------
@@ -584,7 +583,7 @@ protected:
         book[40].Address = "sip:beyond@example.org"; // marked, but only 0-15 are sent
         Sip().SetSipAddressBook(8, book);
         unit.SetSipServerPassword(8, ServerPassword);
-        unit.Datagrams.clear();
+        unit.Sent.clear();
     }
     static constexpr const char* UserPassword = "pw-Secret-77";
     static constexpr const char* ServerPassword = "srv-Secret-99";
@@ -601,7 +600,7 @@ TEST_F(KovaSipApply, MarkedStreamsGoOffAroundTheSettings)
             Sip().GetSipLocalUsers(8, users);
             users[2].Password = "changed";  // ... and marks user 2 again
             Sip().SetSipLocalUsers(8, users);
-            unit.Datagrams.clear();
+            unit.Sent.clear();
         }
         ASSERT_TRUE(Sip().ApplySipSettings(8));
         std::vector<int> expected { 11, 47 };
@@ -613,7 +612,7 @@ TEST_F(KovaSipApply, MarkedStreamsGoOffAroundTheSettings)
         expected.push_back(11);
         expected.push_back(10);
         EXPECT_EQ(Types(), expected);
-        const auto& d = unit.Datagrams;
+        const auto& d = unit.Sent;
         EXPECT_EQ(d.front().Bytes.mid(8, 2), FromHex("08 03"));
         EXPECT_EQ(d.front().Bytes.mid(14, 4), FromHex("00000000"));
         EXPECT_EQ(d[d.size() - 2].Bytes.mid(8, 2), FromHex("08 03"));
@@ -627,7 +626,7 @@ TEST_F(KovaSipApply, MarkedStreamsGoOffAroundTheSettings)
         // The password goes to the rack, as the protocol needs, and nowhere else.
         EXPECT_TRUE(SentText().contains(perLine ? "changed" : UserPassword));
         EXPECT_TRUE(SentText().contains(ServerPassword));
-        unit.Datagrams.clear();
+        unit.Sent.clear();
     }
     EXPECT_EQ(ConsoleLinesContaining(UserPassword) + ConsoleLinesContaining(ServerPassword)
             + ConsoleLinesContaining("changed"),
@@ -639,7 +638,7 @@ TEST_F(KovaSipApply, AServerChangeSwitchesEverySipStreamOff)
     Sip().SetSipServerSettings(8, "sip:server@example.org", false);
     ASSERT_TRUE(Sip().ApplySipSettings(8));
     std::vector<int> off;
-    for (const Sent& s : unit.Datagrams)
+    for (const SentDatagram& s : unit.Sent)
         if (s.Type() == 11 && s.Bytes.mid(14, 4) == FromHex("00000000"))
             off.push_back(s.Bytes.at(9));
     EXPECT_EQ(off, (std::vector<int> { 3, 5 }));
@@ -650,14 +649,14 @@ TEST_F(KovaSipApply, AConnectedSipStreamBlocksTheUpdate)
 {
     unit.IPTables(8).StreamStates[5].CallState = 3; // the unmarked user's stream
     EXPECT_EQ(Refusal([&] { Sip().ApplySipSettings(8); }), TKova_Sip::ActiveCallsText);
-    EXPECT_TRUE(unit.Datagrams.empty());
+    EXPECT_TRUE(unit.Sent.empty());
     EXPECT_TRUE(unit.Sip().LocalSipUserChanged(8, 2));
     EXPECT_TRUE(unit.IPTables(8).AddressBook[15].Data[TKova_SIP_Address_Book_Entry::EditedByte]);
 
     unit.IPTables(8).StreamStates[5].CallState = 0;
     CurrentUserLevel = utReadOnly;
     EXPECT_EQ(Refusal([&] { Sip().ApplySipSettings(8); }), TKova_Sip::ReadOnlyText);
-    EXPECT_TRUE(unit.Datagrams.empty());
+    EXPECT_TRUE(unit.Sent.empty());
 }
 
 TEST_F(KovaSipApply, AFailurePartWaySwitchesTheStreamsOnAgainAndSaysWhatFailed)
@@ -671,7 +670,7 @@ TEST_F(KovaSipApply, AFailurePartWaySwitchesTheStreamsOnAgainAndSaysWhatFailed)
     expected.push_back(11);
     expected.push_back(10);
     EXPECT_EQ(Types(), expected);
-    EXPECT_EQ(unit.Datagrams[unit.Datagrams.size() - 2].Bytes.mid(14, 4), FromHex("ffffffff"));
+    EXPECT_EQ(unit.Sent[unit.Sent.size() - 2].Bytes.mid(14, 4), FromHex("ffffffff"));
     // Nothing counts as sent: the marks stay for the next try.
     EXPECT_TRUE(unit.Sip().LocalSipUserChanged(8, 2));
     EXPECT_EQ(refusal.find(UserPassword), std::string::npos);

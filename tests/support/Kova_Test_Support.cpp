@@ -99,25 +99,3 @@ QByteArray StatusReply::Datagram() const
     QByteArray f("KOVA\0\x02\x00\xc8", 8);
     return f + Payload();
 }
-
-std::vector<quint8> TCaptureKova::Types() const
-{
-    std::vector<quint8> t;
-    for (const TTimedDatagram& s : Datagrams)
-        t.push_back(s.Type());
-    return t;
-}
-
-int TCaptureKova::Count(quint8 type) const
-{
-    int n = 0;
-    for (const TTimedDatagram& s : Datagrams)
-        n += s.Type() == type ? 1 : 0;
-    return n;
-}
-
-qint64 TCaptureKova::TransmitDatagram(QUdpSocket*, const char* data, int length, const QHostAddress&, quint16)
-{
-    Datagrams.push_back({ QByteArray(data, length), platform::GetTickCount64() });
-    return length;
-}

@@ -10,51 +10,8 @@
 #include <utility>
 #include <vector>
 
-class TTestKova : public TKova {
-public:
-    explicit TTestKova(QObject* owner = nullptr) : TKova(owner) { }
-    // Opens the client without sending and forgets the activation's requests.
-    void Open(const QByteArray& address)
-    {
-        SetIPAddress(address);
-        SetActive(true);
-        Sent.clear();
-    }
-    std::vector<QByteArray> Sent;
-    bool CaptureOnly = true;
-    int FullRefreshes = 0;
-    void RequestAllConfiguration() override { ++FullRefreshes; }
-
-protected:
-    qint64 TransmitDatagram(QUdpSocket* socket, const char* data, int length, const QHostAddress& host,
-        quint16 port) override
-    {
-        Sent.push_back(QByteArray(data, length));
-        if (!CaptureOnly)
-            return TKova::TransmitDatagram(socket, data, length, host, port);
-        return length;
-    }
-};
-
-// A datagram a unit sent, with the tick source's time of the send.
-struct TTimedDatagram {
-    QByteArray Bytes;
-    quint64 At = 0;
-    quint8 Type() const { return quint8(Bytes.at(5)); }
-};
-
-// A Kova unit that records every datagram with its time (waits on the
-// manual clock show as gaps between them) and sends nothing.
-class TCaptureKova : public TKova {
-public:
-    TCaptureKova() : TKova(nullptr) { }
-    std::vector<TTimedDatagram> Datagrams;
-    std::vector<quint8> Types() const;
-    int Count(quint8 type) const;
-
-protected:
-    qint64 TransmitDatagram(QUdpSocket*, const char* data, int length, const QHostAddress&, quint16) override;
-};
+// A Kova unit with its datagrams captured.
+using TCapturingKova = TCapturing<TKova>;
 
 struct TAlarmCall {
     int Slot = 0;

@@ -1,6 +1,7 @@
 #include "Test_Environment.h"
 
 #include "base/Abstract_Qel_Unit.h"
+#include "platform/Wait_Helper.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,8 +18,21 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-TempProgramFolders::TempProgramFolders()
-    : m_oldData(qgetenv("QUINTARA_DATA_DIR")), m_oldConfig(qgetenv("QUINTARA_CONFIG_DIR"))
+namespace {
+
+QString TempFolderTemplate(TTempPlace place)
+{
+    const QFileInfo shm(QStringLiteral("/dev/shm"));
+    const QString folder = place == TTempPlace::Memory && shm.isDir() && shm.isWritable() ? shm.filePath()
+                                                                                         : QDir::tempPath();
+    return folder + QStringLiteral("/") + QCoreApplication::applicationName() + QStringLiteral("-XXXXXX");
+}
+
+} // namespace
+
+TempProgramFolders::TempProgramFolders(TTempPlace place)
+    : m_data(TempFolderTemplate(place)), m_config(TempFolderTemplate(place)),
+      m_oldData(qgetenv("QUINTARA_DATA_DIR")), m_oldConfig(qgetenv("QUINTARA_CONFIG_DIR"))
 {
     qputenv("QUINTARA_DATA_DIR", m_data.path().toLocal8Bit());
     qputenv("QUINTARA_CONFIG_DIR", m_config.path().toLocal8Bit());
@@ -47,6 +61,19 @@ void TempProgramFolders::WriteDataFile(const QString& name, const QByteArray& co
     QFile f(path);
     if (f.open(QIODevice::WriteOnly))
         f.write(contents);
+}
+
+TManualSteps::TManualSteps(quint64 start) : m_clock(start)
+{
+    platform::TWaitHelper::SetStepHook([this](int ms) {
+        m_clock.Advance(quint64(ms));
+        QCoreApplication::processEvents();
+    });
+}
+
+TManualSteps::~TManualSteps()
+{
+    platform::TWaitHelper::SetStepHook(nullptr);
 }
 
 namespace {
@@ -130,4 +157,10 @@ bool StartReadyServer(QProcess& server, const QString& script, const QStringList
     while (!server.canReadLine() && t.elapsed() < 10000)
         server.waitForReadyRead(100);
     return server.readLine().trimmed() == "ready";
+}
+
+bool StartRackFtpServer(QProcess& server, const QByteArray& address, const QString& root, const QStringList& options)
+{
+    return StartReadyServer(server, QStringLiteral(QNMS_SOURCE_DIR "/tests/support/rack_ftp_server.py"),
+        QStringList { QString::fromLatin1(address), root } + options);
 }

@@ -5,11 +5,19 @@
 #include <QTemporaryDir>
 #include <functional>
 
+#include "platform/Tick_Source.h"
+
+// Where TempProgramFolders makes its folders: the temporary folder, or
+// /dev/shm when that is a writable folder (saves, which go through
+// temporary files and are synced, then cost no disk time; for tests of
+// windows, not of the record files on a disk).
+enum class TTempPlace { Disk, Memory };
+
 // Points the data folder (QUINTARA_DATA_DIR) and the registry stand-in
 // (QUINTARA_CONFIG_DIR) at fresh temporary folders for the object's lifetime.
 class TempProgramFolders {
 public:
-    TempProgramFolders();
+    explicit TempProgramFolders(TTempPlace place = TTempPlace::Disk);
     ~TempProgramFolders();
 
     QString DataFolder() const;   // ends in '/'
@@ -36,8 +44,29 @@ bool TestsHavePrivateNetwork();
 // Lets pending events run until Done answers true or the time (real ms) is up.
 bool ProcessUntil(const std::function<bool()>& done, int ms = 2000);
 
+// While it lives, the program's waits, pauses and pumps do not sleep: each
+// of their steps advances a manual clock by the step's length and lets the
+// pending events run once. A commit's fixed pauses then take no real time.
+class TManualSteps {
+public:
+    explicit TManualSteps(quint64 start = 1000);
+    ~TManualSteps();
+    TManualSteps(const TManualSteps&) = delete;
+    TManualSteps& operator=(const TManualSteps&) = delete;
+    platform::ManualClock& Clock() { return m_clock.clock(); }
+    void Advance(quint64 ms) { m_clock.Advance(ms); }
+
+private:
+    platform::ScopedManualClock m_clock;
+};
+
 class QProcess;
 // Starts a test server script with Debian's Python (which sees Debian's
 // Python packages) and waits up to 10 s for its "ready" line; false when it
 // did not come.
 bool StartReadyServer(QProcess& server, const QString& script, const QStringList& arguments);
+// Starts a rack's FTP side (tests/support/rack_ftp_server.py, whose head
+// lists the options) on Address with the files of Root; false when it did
+// not start.
+bool StartRackFtpServer(QProcess& server, const QByteArray& address, const QString& root,
+    const QStringList& options = {});

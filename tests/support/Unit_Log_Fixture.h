@@ -1,7 +1,9 @@
 #pragma once
 // A unit whose logs are imported from a real FTP server
 // (tests/ftp/unit_ftp_server.py) on an address of the test's private
-// network, with the event log and alarm history it imports into.
+// network, with the event log and alarm history it imports into. One
+// server serves every test of the suite: each test starts on an empty
+// unit folder with the server in its normal mode.
 #include "Unit_Test_Support.h"
 
 #include "base/Unit_Log_Import.h"
@@ -14,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -63,13 +66,33 @@ protected:
     {
         static bool added = AddPrivateVethPair(HostAddress, UnitAddress, &s_networkError);
         s_network = added;
+        s_root = new QTemporaryDir;
+        s_server = new QProcess;
+    }
+    static void TearDownTestSuite()
+    {
+        if (s_server->state() != QProcess::NotRunning) {
+            s_server->kill();
+            s_server->waitForFinished(3000);
+        }
+        delete s_server;
+        delete s_root;
+        s_server = nullptr;
+        s_root = nullptr;
     }
 
     void SetUp() override
     {
         ASSERT_TRUE(s_network) << s_networkError.constData();
         ASSERT_TRUE(m_root.isValid());
-        ASSERT_TRUE(QDir(m_root.path()).mkpath("Logs"));
+        // What an earlier test left on the unit goes, the mode file with it.
+        QDir root(m_root.path());
+        for (const QString& name : root.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+            QFileInfo entry(root.filePath(name));
+            ASSERT_TRUE(entry.isDir() && !entry.isSymLink() ? QDir(entry.filePath()).removeRecursively()
+                                                            : root.remove(name));
+        }
+        ASSERT_TRUE(root.mkpath("Logs"));
         m_timeout = FTPTimeout;
         m_passive = PassiveFTP;
         FTPTimeout = 3000;
@@ -83,20 +106,20 @@ protected:
 
     void TearDown() override
     {
-        if (m_server.state() != QProcess::NotRunning) {
-            m_server.kill();
-            m_server.waitForFinished(3000);
-        }
         SetEventLog(nullptr);
         SetAlarmHistory(nullptr);
         FTPTimeout = m_timeout;
         PassiveFTP = m_passive;
     }
 
+    // The suite's server, started at the first test that asks, in Mode.
     void StartServer(const char* mode = "normal")
     {
-        ASSERT_TRUE(StartReadyServer(m_server, QStringLiteral(QNMS_SOURCE_DIR "/tests/ftp/unit_ftp_server.py"),
-            { QString::fromLatin1(UnitAddress), m_root.path(), QString::fromLatin1(mode) }));
+        if (m_server.state() == QProcess::NotRunning) {
+            ASSERT_TRUE(StartReadyServer(m_server, QStringLiteral(QNMS_SOURCE_DIR "/tests/ftp/unit_ftp_server.py"),
+                { QString::fromLatin1(UnitAddress), m_root.path(), QStringLiteral("normal") }));
+        }
+        SetServerMode(mode);
     }
 
     // Switches the running server's mode (see unit_ftp_server.py).
@@ -151,9 +174,11 @@ protected:
 
     static inline bool s_network = false;
     static inline QByteArray s_networkError;
+    static inline QTemporaryDir* s_root = nullptr;
+    static inline QProcess* s_server = nullptr;
     ScopedUnitSinks m_sinks;
-    QTemporaryDir m_root;
-    QProcess m_server;
+    const QTemporaryDir& m_root = *s_root;
+    QProcess& m_server = *s_server;
     TLog m_log { true };
     TAlarm m_alarms;
     TLogUnit m_unit;

@@ -110,10 +110,13 @@ void TFakeUnit::Read()
         } else {
             m_replyHost = sender;
         }
-        Requests.append(frame);
-        if (frame.size() < 8)
+        if (frame.size() < 8) {
+            Requests.append(frame);
             continue;
+        }
         const quint8 type = quint8(frame[5]);
+        if (!Unrecorded.count(type))
+            Requests.append(frame);
         if (const auto hook = ReplyHooks.find(type); hook != ReplyHooks.end()) {
             hook->second(frame);
         } else if (type == 0 && AnswerIdentity) {

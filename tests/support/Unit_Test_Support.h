@@ -20,19 +20,83 @@
 #include <QUdpSocket>
 #include <functional>
 #include <map>
+#include <set>
 #include <vector>
 
+// A datagram a unit sent, with the tick source's time of the send (waits on
+// the manual clock show as gaps between them).
 struct SentDatagram {
     QByteArray Bytes;
     QByteArray Host;
     quint16 Port = 0;
     QUdpSocket* Socket = nullptr;
+    quint64 At = 0;
+    quint8 Type() const { return Bytes.size() > 5 ? quint8(Bytes.at(5)) : 0; }
 };
 
-class TTestUnit : public TUnitModelBase {
+// A unit of any class that records every datagram it sends and, unless
+// CaptureOnly is off, sends none of them. A full configuration refresh is
+// counted and, unless RefreshAll is on, not asked of the unit.
+template <class Unit>
+class TCapturing : public Unit {
+public:
+    using Unit::Unit;
+    TCapturing() : Unit(nullptr) { }
+
+    // Opens the client without sending (the activation's requests are
+    // dropped from the record).
+    void Open(const QByteArray& address)
+    {
+        this->SetIPAddress(address);
+        this->SetActive(true);
+        Sent.clear();
+    }
+    void RequestAllConfiguration() override
+    {
+        ++FullRefreshes;
+        if (RefreshAll)
+            Unit::RequestAllConfiguration();
+    }
+    std::vector<quint8> Types() const
+    {
+        std::vector<quint8> types;
+        for (const SentDatagram& d : Sent)
+            types.push_back(d.Type());
+        return types;
+    }
+    int Count(quint8 type) const
+    {
+        int n = 0;
+        for (const SentDatagram& d : Sent)
+            n += d.Type() == type ? 1 : 0;
+        return n;
+    }
+
+    std::vector<SentDatagram> Sent;
+    bool CaptureOnly = true; // false: also really send
+    bool FailSends = false;
+    bool RefreshAll = false;
+    int FullRefreshes = 0;
+
+protected:
+    qint64 TransmitDatagram(QUdpSocket* socket, const char* data, int length, const QHostAddress& host,
+        quint16 port) override
+    {
+        Sent.push_back({ QByteArray(data, length), host.toString().toLatin1(), port, socket, platform::GetTickCount64() });
+        if (FailSends)
+            return -1;
+        if (!CaptureOnly)
+            return Unit::TransmitDatagram(socket, data, length, host, port);
+        return length;
+    }
+};
+
+// A unit model of no family that records what it handles: the replies and
+// the unit's own steps that tests look for.
+class TTestUnitModel : public TUnitModelBase {
     Q_OBJECT
 public:
-    explicit TTestUnit(QObject* owner = nullptr, TQelUnitType type = utKova)
+    explicit TTestUnitModel(QObject* owner = nullptr, TQelUnitType type = utKova)
         : TUnitModelBase(owner, type, Pictures(), 99)
     {
     }
@@ -51,15 +115,6 @@ public:
         p.BasicMinor = "basic-minor";
         p.BasicUnavailable = "basic-unavailable";
         return p;
-    }
-
-    // Opens the client without sending (the activation's status request is
-    // dropped from the record).
-    void Open(const QByteArray& address)
-    {
-        SetIPAddress(address);
-        SetActive(true);
-        Sent.clear();
     }
 
     // The slot records the card check and the node state read.
@@ -91,7 +146,6 @@ public:
         s.Skip(100); // reads more than a short datagram holds
     }
     void BadHeaderReceived() override { ++BadHeaders; }
-    void RequestAllConfiguration() override { ++FullRefreshes; }
     void CardRemoved(int slot) override { Removed.append(slot); }
     void CloseView() override { ++ViewCloses; }
     void UnitTimeReceived(const QDateTime&) override { ++TimesReceived; }
@@ -107,13 +161,10 @@ public:
     }
     using TAbstractQelUnit::SetReplySeenForTest;
 
-    std::vector<SentDatagram> Sent;
-    bool FailSends = false;
     bool NeedsAuth = false;
     bool PollsState = false;
     int StatusReplies = 0;
     int BadHeaders = 0;
-    int FullRefreshes = 0;
     int ViewCloses = 0;
     int TimesReceived = 0;
     int QueuedStarts = 0;
@@ -122,20 +173,10 @@ public:
     int Reply14Start = -1;
     QList<int> Handled;
     QList<int> Removed;
-    bool CaptureOnly = true; // false: also really send
-
-protected:
-    qint64 TransmitDatagram(QUdpSocket* socket, const char* data, int length, const QHostAddress& host,
-        quint16 port) override
-    {
-        Sent.push_back({ QByteArray(data, length), host.toString().toLatin1(), port, socket });
-        if (FailSends)
-            return -1;
-        if (!CaptureOnly)
-            return TAbstractQelUnit::TransmitDatagram(socket, data, length, host, port);
-        return length;
-    }
 };
+
+// The unit model of no family with its datagrams captured.
+using TTestUnit = TCapturing<TTestUnitModel>;
 
 // Empty unit event sinks and fresh settings folders while it lives; the
 // recorders below fill in the sinks they record.
@@ -202,6 +243,12 @@ public:
     QByteArray Serial;
     quint8 StatusFlags = 0;
     QList<QByteArray> Requests; // frames received, prefix taken off
+    // Request types that are answered as usual but left out of Requests
+    // (e.g. the polls, { 2, 13 }).
+    std::set<quint8> Unrecorded;
+    // Neither the identity nor the status request is answered: a rack that
+    // only takes what it is sent.
+    void AnswerNothing() { AnswerStatus = AnswerIdentity = false; }
     // Answers of the test by request type (the frame as received); they
     // replace the built-in identity and status answers of that type.
     std::map<quint8, std::function<void(const QByteArray& request)>> ReplyHooks;
