@@ -187,8 +187,8 @@ TEST_F(KovaUnitTest, ResetTablesOfAnIPCardAreAskedForAgain)
     unit.Sent.clear();
     unit.FastPoll();
     int streamRequests = 0;
-    for (const QByteArray& frame : unit.Sent)
-        if (frame.size() == 10 && quint8(frame[5]) == 10) {
+    for (const auto& sent : unit.Sent)
+        if (const QByteArray& frame = sent.Bytes; frame.size() == 10 && quint8(frame[5]) == 10) {
             EXPECT_EQ(quint8(frame[8]), 7);
             ++streamRequests;
         }
