@@ -152,6 +152,22 @@ TEST_F(AlarmStoreTest, LeftOverPurgeFileBesideTheRecordFileIsKept)
     EXPECT_EQ(DataFileSize("Alarm_purging.dat"), 3 * AlarmRecordSize);
 }
 
+TEST_F(AlarmStoreTest, AFileThatCannotBeOpenedIsIncompleteOnAnyFileSystem)
+{
+    // A folder's entry gives 4096 bytes on a disk but a few dozen in
+    // memory (tmpfs): not one record, and yet nothing of it was read.
+    for (TTempPlace place : {TTempPlace::Disk, TTempPlace::Memory}) {
+        SCOPED_TRACE(place == TTempPlace::Disk ? "disk" : "memory");
+        TempProgramFolders here(place);
+        ResetDataFolderCache();
+        QDir(here.DataFolder()).mkpath("Alarm.dat");
+        TAlarm alarms;
+        alarms.LoadFromFile();
+        EXPECT_TRUE(alarms.LoadIncomplete());
+    }
+    ResetDataFolderCache();
+}
+
 TEST_F(AlarmStoreTest, AReadErrorKeepsTheFileAndRefusesRewrites)
 {
     // A record file that cannot be read: a folder of that name.

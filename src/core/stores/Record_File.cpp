@@ -336,6 +336,7 @@ TLoadResult Load(const QString& path, int recordSize,
         result.Error = FileError(QStringLiteral("Cannot open"), f);
         return result;
     }
+    result.Opened = true;
     // The size of the open file is what counts (it may differ from the
     // directory entry read a moment ago).
     result.Count = int(f.size() / recordSize);

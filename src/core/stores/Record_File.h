@@ -250,6 +250,7 @@ namespace record_file {
 // Result of reading a record file.
 struct TLoadResult {
     bool Exists = false;   // the file was there
+    bool Opened = false;   // it could be opened for reading (a folder or a locked file cannot)
     int Count = 0;         // size div record size (a partial record at the end is ignored)
     int ReadCount = 0;     // records read intact from the front of the file
     QString Error;         // empty when every record was read

@@ -58,10 +58,14 @@ void TRecordFileStore::Load()
         // Records that could not be read stay as empty records.
         m_records.AppendZero(r.Count - m_records.Count());
         m_savedCount = r.Count;
-        m_loadIncomplete = r.ReadCount < r.Count;
+        // A file that is there but cannot be opened holds what nobody read,
+        // whatever size its entry gives (a folder's can be 0 records).
+        m_loadIncomplete = r.ReadCount < r.Count || !r.Opened;
         if (!r.Error.isEmpty()) {
             ReportFileError(m_names.ReadFailed, r.Error);
-            if (m_loadIncomplete)
+            if (!r.Opened)
+                Console().AddWarning(m_names.Dat.toLocal8Bit() + " is kept as it is: it could not be opened");
+            else if (m_loadIncomplete)
                 Console().AddWarning(m_names.Dat.toLocal8Bit() + " is kept as it is: " +
                                      QByteArray::number(r.Count - r.ReadCount) + " records could not be read");
         }
