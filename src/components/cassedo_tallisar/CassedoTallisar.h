@@ -20,6 +20,14 @@ public:
     // The codec's view is modal to the hierarchy.
     bool OpenViewHoldsTheMouse() const override { return true; }
 
+    // ---- Log codes and algorithm texts
+    // (CassedoTallisar_Log_Codes.cpp)
+    int GetAlarmTypeCount() override;
+    void GetAlarmType(int index, TAlarmType& type) override;
+    void GetLogCodeDescription(int code, QByteArray& text) override;
+    void GetLogCodeName(int code, QByteArray& text) override;
+    quint8 GetLogCodeSeverity(int code) override;
+
 private:
     bool m_sipSupported = false;
 };

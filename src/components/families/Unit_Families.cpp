@@ -1,6 +1,7 @@
 #include "families/Unit_Families.h"
 
 #include "cassedo_tallisar/CassedoTallisar.h"
+#include "cassedo_tallisar/CassedoTallisar_Log_Codes.h"
 #include "dunmore_lite/DLite.h"
 #include "kova/Kova_Object.h"
 #include "ombrell/Ombrell.h"
@@ -88,4 +89,6 @@ void RegisterUnitFamilies()
 {
     if (!RegisterUnitClasses(Rows.data(), int(Rows.size())))
         std::fprintf(stderr, "The unit class table could not be registered\n");
+    // The log and alarm viewers name the codec family's log codes through it.
+    SetLogCodeLookup(&CassedoTallisarLogCodeLookup);
 }
