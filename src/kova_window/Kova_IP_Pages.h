@@ -3,8 +3,9 @@
 // and their handlers; the panel (Kova_IP_Panel.h) holds the page control,
 // runs the fill in its fixed steps, the page changes and their timers, and
 // hands each page what it needs. Every page shows and edits the selected IP
-// card's record through TKovaIPPage: the edit/apply rule on the selected
-// card, the unit's loading flag, and the questions through the window's box.
+// card's record through TKovaIPPage, a card page (Kova_Card_Page.h): the one
+// edit of the selected card's record, the unit's loading flag, and the
+// questions through the window's box.
 //
 //   TKovaIPStatusPage       Status (Kova_IP_Status_Page.cpp)
 //   TKovaIPNetworkPage      Network Configuration (Kova_IP_Network_Page.cpp)
@@ -23,7 +24,7 @@
 #include "kova/Kova_Object.h"
 #include "kova/Kova_Stream_Dialog_Rules.h"
 #include "kova/Kova_Stream_Rules.h"
-#include "ui/unit_window/Unit_Record_Page.h"
+#include "kova_window/Kova_Card_Page.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -52,22 +53,14 @@ class TSAP_Session_Frame;
 class TScope_Widget;
 class TStatusIndicator;
 
-// What every page of the IP card panel shares: the selected IP card's
-// record, the slot the panel works on, and the window's box.
-class TKovaIPPage : public TUnit_Record_Page<TKova_IP_Configuration> {
+// What every page of the IP card panel shares: a card page of the selected
+// IP card's record, the slot the panel works on, and the window's box.
+class TKovaIPPage : public TKovaCardPage<TKova_IP_Configuration> {
     Q_OBJECT
 public:
     TKovaIPPage(TKovaIPPanel& panel, const char* objectName);
 
-    TKova* Unit() const { return m_unit; }
-
 protected:
-    bool Edit(const std::function<void(TKova_IP_Configuration&)>& edit) override;
-    bool Record(TKova_IP_Configuration& rec) const override;
-    bool UnitPresent() const override { return !m_unit.isNull(); }
-    bool SetUnitLoading(bool on) override;
-    bool UnitLoading() const override;
-    bool UnitReadOnly() const override;
     // Not used: the panel runs each page's fill in its own steps.
     void Fill(const TKova_IP_Configuration&) override { }
 
@@ -77,7 +70,6 @@ protected:
     QMessageBox::StandardButton Box(QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons);
 
     TKovaIPPanel& m_ip;
-    QPointer<TKova> m_unit;
 };
 
 // ---- Status ----------------------------------------------------------------------------------

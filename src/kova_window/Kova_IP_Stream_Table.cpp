@@ -1,6 +1,7 @@
 // The Stream Table page of the IP card panel: the stream list with its
 // filter, sorting and drawing, Add, Edit and Delete, the enable toggle,
-// Upload with its checks and lock, Revert, and the resequencer switch.
+// Upload with its checks and lock, Revert, the resequencer switch, and the
+// list's Dial and Hang up menu.
 // Every rule it applies comes from kova/Kova_Stream_Rules.h; streams are
 // read and written through kova/Kova_Stream_Fields.h. Read-only views and
 // remote lock-out are refused in each operation, not only in the widgets.
