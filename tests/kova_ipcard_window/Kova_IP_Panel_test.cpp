@@ -37,6 +37,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTreeWidget>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -393,6 +394,42 @@ TEST_F(KovaIPPanelTest, KeepAlivePortAndDropLimitTexts)
     EXPECT_EQ(boxes, QStringList{KovaIP::DropLimitWarning});
     EXPECT_EQ(panel->OperationalPage->KeepAlive[0].DropLimit->text(), "100");
     EXPECT_EQ(Record().KeepAlive1.DropLimit, 100);
+}
+
+// Each page stores its edit in the selected IP card's record, and a
+// read-only view stores none of them.
+TEST_F(KovaIPPanelTest, EachPageEditsTheSelectedCardsRecordOnlyOutsideAReadOnlyView)
+{
+    SelectIPCard();
+    struct Case {
+        const char* Page;
+        std::function<void()> Act;
+        std::function<QByteArray(const TKova_IP_Configuration&)> Field;
+        QByteArray Stored;
+    };
+    const Case cases[] = {
+        {"Status", [&] { panel->StatusPage->rbIPTrans_OnBus_B->setChecked(true); },
+            [](const TKova_IP_Configuration& c) { return QByteArray::number(c.Bus.OnBus) + "/" + QByteArray::number(c.Bus.Bus); },
+            "1/1"},
+        {"Network Configuration", [&] { panel->NetworkPage->AddressEdits[0][0]->setText("10.1.2.3"); },
+            [](const TKova_IP_Configuration& c) { return c.Ports[0].Address; }, "10.1.2.3"},
+        {"Operational Parameters", [&] { panel->OperationalPage->seAutoRestoreStableTime->setValue(42); },
+            [](const TKova_IP_Configuration& c) { return QByteArray::number(c.RestoreStableTime); }, "42"},
+        {"SIP Auto Config Options", [&] { panel->AutoConfigPage->Enable_AutoConfigure_Audio_On_IP_CheckBox->setChecked(true); },
+            [](const TKova_IP_Configuration& c) { return QByteArray::number(c.AudioAutoConfigured); }, "1"},
+    };
+    for (bool readOnly : {true, false}) {
+        unit->SetReadOnlyView(readOnly);
+        for (const Case& c : cases) {
+            // The controls show the record again before each edit.
+            panel->ShowIPTransportConfiguration();
+            const QByteArray before = c.Field(Record());
+            ASSERT_NE(before, c.Stored) << c.Page;
+            c.Act();
+            EXPECT_EQ(c.Field(Record()), readOnly ? before : c.Stored) << c.Page << (readOnly ? " read-only" : "");
+        }
+        EXPECT_EQ(unit->IPTables(7).IPConfigurationEdited, !readOnly);
+    }
 }
 
 TEST_F(KovaIPPanelTest, ReferenceStreamChoicesStoreAndWarn)
