@@ -64,24 +64,20 @@ TKovaIPGeneralPage::TKovaIPGeneralPage(TKovaIPPanel& panel) : TKovaIPPage(panel,
     row->addWidget(cpu, 1);
 
     IP_VCXO_SimScope->OnUpdate = [this](TScope_Widget& s) {
-        const int slot = Slot();
-        std::array<uint8_t, 7> bytes{};
-        if ((slot != 7 && slot != 8) || !m_unit || !m_unit->Model().GetIPCardLoad(slot, bytes))
+        const std::optional<TQuick_Statistics> q = QuickFigures();
+        if (!q)
             return;
-        const TQuick_Statistics q = QuickStatistics(bytes);
-        const int p = VcxoPlotPosition(q.VcxoHighMark, q.VcxoLowMark, q.VcxoValue);
+        const int p = VcxoPlotPosition(q->VcxoHighMark, q->VcxoLowMark, q->VcxoValue);
         s.Line(0).Position = p;
         IP_HIMark_Label->setStyleSheet(p > VcxoHighLine ? QStringLiteral("color: red") : QString());
         IP_LOMark_Label->setStyleSheet(p < VcxoLowLine ? QStringLiteral("color: red") : QString());
     };
     scCpuUtilization->OnUpdate = [this](TScope_Widget& s) {
-        const int slot = Slot();
-        std::array<uint8_t, 7> bytes{};
-        if ((slot != 7 && slot != 8) || !m_unit || !m_unit->Model().GetIPCardLoad(slot, bytes))
+        const std::optional<TQuick_Statistics> q = QuickFigures();
+        if (!q)
             return;
-        const TQuick_Statistics q = QuickStatistics(bytes);
-        s.Line(0).Position = q.CpuLoad;
-        lblCpuUtilization->setText(QStringLiteral("Current CPU Utilization %1%").arg(q.CpuLoad));
+        s.Line(0).Position = q->CpuLoad;
+        lblCpuUtilization->setText(QStringLiteral("Current CPU Utilization %1%").arg(q->CpuLoad));
     };
 }
 
@@ -97,6 +93,15 @@ void TKovaIPGeneralPage::ShowSyncStreamSettings()
     const bool shown = !c.VcxoMaster && ClockSource(c) == 0;
     lblRefStreamStatus->setVisible(shown);
     lblBackupStreamStatus->setVisible(shown);
+}
+
+std::optional<TQuick_Statistics> TKovaIPGeneralPage::QuickFigures() const
+{
+    const int slot = Slot();
+    std::array<uint8_t, 7> bytes{};
+    if ((slot != 7 && slot != 8) || !m_unit || !m_unit->Model().GetIPCardLoad(slot, bytes))
+        return std::nullopt;
+    return QuickStatistics(bytes);
 }
 
 void TKovaIPGeneralPage::SetScopesActive(bool on)

@@ -345,6 +345,10 @@ public:
     TScope_Widget *IP_VCXO_SimScope, *scCpuUtilization;
     QLabel *IP_HIMark_Label, *IP_LOMark_Label, *lblCpuUtilization;
     QLabel *lblClockSourceDetail, *lblNetworkSyncSummary, *lblRefStreamStatus, *lblBackupStreamStatus;
+
+private:
+    // The card's last quick statistics (none without an IP card's load).
+    std::optional<KovaIP::TQuick_Statistics> QuickFigures() const;
 };
 
 // ---- PM (Streams/SIP) --------------------------------------------------------------------------
