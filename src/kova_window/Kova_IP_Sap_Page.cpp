@@ -25,33 +25,32 @@
 using namespace KovaIP;
 using namespace KovaIPPanelSupport;
 
-void TKovaIPPanel::BuildSapPage()
+TKovaIPSapPage::TKovaIPSapPage(TKovaIPPanel& panel) : TKovaIPPage(panel, "tshSapSessions")
 {
-    tshSapSessions = Named(new QWidget, "tshSapSessions");
-    auto* sapLayout = new QVBoxLayout(tshSapSessions);
-    QGroupBox* group = Group(tshSapSessions, "gbxSapSessions", QStringLiteral("SAP Sessions"));
+    auto* sapLayout = new QVBoxLayout(this);
+    QGroupBox* group = KovaIPPanelSupport::Group(this, "gbxSapSessions", QStringLiteral("SAP Sessions"));
     auto* groupLayout = new QVBoxLayout(group);
     SAP_Session_Frame1 = Named(new TSAP_Session_Frame(group), "SAP_Session_Frame1");
     groupLayout->addWidget(SAP_Session_Frame1);
     sapLayout->addWidget(group);
 }
 
-TSAP_Session_Frame* TKovaIPPanel::SapSessionFrame() const
+TSAP_Session_Frame* TKovaIPSapPage::SapSessionFrame() const
 {
     return static_cast<TSAP_Session_Frame*>(SAP_Session_Frame1);
 }
 
-void TKovaIPPanel::ShowSAPSessions()
+void TKovaIPSapPage::ShowSAPSessions()
 {
     if (!IsIPSelected())
         return;
     const TKova_Sap_Session_Info sessions = m_unit->Model().GetSapSessions(Slot());
     SapSessionFrame()->ShowSessions(sessions);
-    const int address = m_routeColumns ? m_routeColumns->Layout().ColumnPosition(RouteAddressColumn) : -1;
+    const int address = m_ip.RouteColumns() ? m_ip.RouteColumns()->Layout().ColumnPosition(RouteAddressColumn) : -1;
     if (address < 0)
         return;
-    for (int i = 0; i < lvStreams->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* item = lvStreams->topLevelItem(i);
+    for (int i = 0; i < m_ip.StreamTablePage->lvStreams->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = m_ip.StreamTablePage->lvStreams->topLevelItem(i);
         const TKova_IP_Route s = m_unit->Model().GetStream(Slot(), item->data(0, Qt::UserRole).toInt());
         const int found = SapSessionOf(sessions, s);
         if (found >= 0)

@@ -1,5 +1,6 @@
-// The SIP and SIP Auto Config Options pages of the IP card panel, the
-// stream list's dial menu and the SIP call states in the stream lists.
+// The SIP and SIP Auto Config Options pages of the IP card panel, and the
+// panel's SIP parts: the commit's checks, the SIP call states in the stream
+// lists and the SIP statistics timer.
 #include "kova_window/Kova_IP_Panel.h"
 
 #include "kova/Kova_IP_Sip_Rules.h"
@@ -42,7 +43,7 @@ const TPortSpin PortSpins[6] = {{5070, 5133, 2, 5070}, {5070, 5133, 2, 5133}, {4
 constexpr int SipStatusColumn = 15;                          // stream column layout
 constexpr std::array<int, 3> StatisticsSipColumns{9, 10, 11}; // "SIP Status", "SIP Error", "Redial Count"
 
-QLineEdit* LineEdit(QWidget* parent, const QString& name, int maxLength, bool password)
+QLineEdit* SipEdit(QWidget* parent, const QString& name, int maxLength, bool password)
 {
     auto* e = new QLineEdit(parent);
     e->setObjectName(name);
@@ -69,21 +70,20 @@ struct TPortRangeCheck {
 
 // ---- SIP page ------------------------------------------------------------------------------------
 
-void TKovaIPPanel::BuildSipPage()
+TKovaIPSipPage::TKovaIPSipPage(TKovaIPPanel& panel) : TKovaIPPage(panel, "this")
 {
-    IP_SipUsers_Tabsheet = Named(new QWidget, "IP_SipUsers_Tabsheet");
-    auto* row = new QHBoxLayout(IP_SipUsers_Tabsheet);
+    auto* row = new QHBoxLayout(this);
     row->setContentsMargins(4, 4, 4, 4);
     auto* left = new QVBoxLayout;
 
-    auto* server = Group(IP_SipUsers_Tabsheet, "GroupBox3", QStringLiteral("SIP Server"));
+    auto* server = KovaIPPanelSupport::Group(this, "GroupBox3", QStringLiteral("SIP Server"));
     auto* sg = new QGridLayout(server);
     sg->addWidget(new QLabel(QStringLiteral("Address:"), server), 0, 0);
-    edtSipServerAddress = LineEdit(server, QStringLiteral("edtSipServerAddress"), KovaSip::UserNameLength, false);
+    edtSipServerAddress = SipEdit(server, QStringLiteral("edtSipServerAddress"), KovaSip::UserNameLength, false);
     sg->addWidget(edtSipServerAddress, 0, 1);
     // The server password is kept with the server record but never shown.
     auto* passwordLabel = Named(new QLabel(QStringLiteral("Password:"), server), "Label227");
-    edtSipServerPassword = LineEdit(server, QStringLiteral("edtSipServerPassword"), KovaSip::PasswordLength, true);
+    edtSipServerPassword = SipEdit(server, QStringLiteral("edtSipServerPassword"), KovaSip::PasswordLength, true);
     sg->addWidget(passwordLabel, 1, 0);
     sg->addWidget(edtSipServerPassword, 1, 1);
     passwordLabel->hide();
@@ -92,7 +92,7 @@ void TKovaIPPanel::BuildSipPage()
     sg->addWidget(chkPeerToPeer, 2, 0, 1, 2);
     left->addWidget(server);
 
-    auto* users = Group(IP_SipUsers_Tabsheet, "gbxLocalSipUsers", QStringLiteral("Local SIP Users"));
+    auto* users = KovaIPPanelSupport::Group(this, "gbxLocalSipUsers", QStringLiteral("Local SIP Users"));
     auto* ug = new QGridLayout(users);
     ug->setVerticalSpacing(2);
     ug->addWidget(new QLabel(QStringLiteral("Username"), users), 0, 1);
@@ -100,9 +100,9 @@ void TKovaIPPanel::BuildSipPage()
     ug->addWidget(new QLabel(QStringLiteral("Codec"), users), 0, 3);
     for (int n = 0; n < KovaSip::LocalUserCount; ++n) {
         ug->addWidget(new QLabel(QString::number(n + 1), users), n + 1, 0);
-        QLineEdit* name = LineEdit(users, QStringLiteral("edtLocalSipUsername%1").arg(n), KovaSip::UserNameLength, false);
+        QLineEdit* name = SipEdit(users, QStringLiteral("edtLocalSipUsername%1").arg(n), KovaSip::UserNameLength, false);
         QLineEdit* password
-            = LineEdit(users, QStringLiteral("edtLocalSipPassword%1").arg(n), KovaSip::PasswordLength, true);
+            = SipEdit(users, QStringLiteral("edtLocalSipPassword%1").arg(n), KovaSip::PasswordLength, true);
         name->setProperty("Tag", n);
         password->setProperty("Tag", n);
         edtLocalSipUsername[size_t(n)] = name;
@@ -122,7 +122,7 @@ void TKovaIPPanel::BuildSipPage()
     left->addStretch();
     row->addLayout(left);
 
-    auto* book = Group(IP_SipUsers_Tabsheet, "GroupBox42", QStringLiteral("Address Book"));
+    auto* book = KovaIPPanelSupport::Group(this, "GroupBox42", QStringLiteral("Address Book"));
     auto* bl = new QVBoxLayout(book);
     auto* heads = new QHBoxLayout;
     heads->addWidget(new QLabel(QStringLiteral("ID"), book));
@@ -137,7 +137,7 @@ void TKovaIPPanel::BuildSipPage()
     rg->setVerticalSpacing(2);
     for (int r = 0; r < KovaSip::ShownBookEntries; ++r) {
         rg->addWidget(new QLabel(QString::number(r), rows), r, 0);
-        QLineEdit* e = LineEdit(rows, QStringLiteral("eSIPUserName_%1").arg(r), KovaSip::UserNameLength, false);
+        QLineEdit* e = SipEdit(rows, QStringLiteral("eSIPUserName_%1").arg(r), KovaSip::UserNameLength, false);
         e->setProperty("Tag", 100 + r);
         rg->addWidget(e, r, 1);
         connect(e, &QLineEdit::textChanged, this, [this, r](const QString& text) {
@@ -162,8 +162,10 @@ void TKovaIPPanel::BuildSipPage()
         if (m_unit)
             KovaSip::SetPeerToPeer(*m_unit, chkPeerToPeer->isChecked());
     });
+}
 
-    // The unit's commit asks this window for its two checks.
+void TKovaIPPanel::RegisterSipChecks()
+{
     if (m_unit) {
         m_unit->SipUserNameErrors = TSipUserCheck{this, this};
         m_unit->PortRangeErrors = TPortRangeCheck{this, this};
@@ -180,7 +182,7 @@ void TKovaIPPanel::ReleaseSipChecks()
         m_unit->PortRangeErrors = nullptr;
 }
 
-QLineEdit* TKovaIPPanel::FindSipUserEdit(int row) const
+QLineEdit* TKovaIPSipPage::FindSipUserEdit(int row) const
 {
     if (!SIP_Users_Frame1)
         return nullptr;
@@ -190,7 +192,7 @@ QLineEdit* TKovaIPPanel::FindSipUserEdit(int row) const
     return nullptr;
 }
 
-void TKovaIPPanel::FillSipPage()
+void TKovaIPSipPage::FillSipPage()
 {
     if (!IsIPSelected())
         return;
@@ -209,6 +211,13 @@ void TKovaIPPanel::FillSipPage()
     chkPeerToPeer->setChecked(t.SipServer.PeerToPeer);
 }
 
+void TKovaIPSipPage::EnableAddressBook(bool editable)
+{
+    for (int r = 0; r < KovaSip::ShownBookEntries; ++r)
+        if (QLineEdit* e = FindSipUserEdit(r))
+            e->setEnabled(editable);
+}
+
 QByteArrayList TKovaIPPanel::CheckSIPUserNames(int slot) const
 {
     if (!m_unit || (slot != 7 && slot != 8))
@@ -225,16 +234,15 @@ QByteArrayList TKovaIPPanel::CheckRTPPortRange(int slot) const
 
 // ---- SIP Auto Config Options page ---------------------------------------------------------------
 
-void TKovaIPPanel::BuildAutoConfigurationPage()
+TKovaIPAutoConfigPage::TKovaIPAutoConfigPage(TKovaIPPanel& panel) : TKovaIPPage(panel, "this")
 {
-    tshAutoCodecConfiguration = Named(new QWidget, "tshAutoCodecConfiguration");
-    auto* row = new QHBoxLayout(tshAutoCodecConfiguration);
-    auto* card = Group(tshAutoCodecConfiguration, "gbxCardAutoCodecConfig", QStringLiteral("Auto Configuration"));
+    auto* row = new QHBoxLayout(this);
+    auto* card = KovaIPPanelSupport::Group(this, "gbxCardAutoCodecConfig", QStringLiteral("Auto Configuration"));
     auto* cl = new QVBoxLayout(card);
     NAMED(QCheckBox, Enable_AutoConfigure_Audio_On_IP_CheckBox, QStringLiteral("Enable auto-configuration"), card);
     cl->addWidget(Enable_AutoConfigure_Audio_On_IP_CheckBox);
     connect(Enable_AutoConfigure_Audio_On_IP_CheckBox, &QCheckBox::stateChanged, this,
-        &TKovaIPPanel::Enable_AutoConfigure_Audio_On_IP_CheckBoxClick);
+        &TKovaIPAutoConfigPage::Enable_AutoConfigure_Audio_On_IP_CheckBoxClick);
     for (int n = 1; n <= 6; ++n) {
         auto* box = new QCheckBox(QStringLiteral("Auto-Configure Card %1").arg(n), card);
         box->setObjectName(QStringLiteral("Auto_Configure_Card%1_CheckBox").arg(n));
@@ -246,7 +254,7 @@ void TKovaIPPanel::BuildAutoConfigurationPage()
     cl->addStretch();
     row->addWidget(card);
 
-    auto* ports = Group(tshAutoCodecConfiguration, "gbxAutoPortOptions", QStringLiteral("Automatic Port Assignment"));
+    auto* ports = KovaIPPanelSupport::Group(this, "gbxAutoPortOptions", QStringLiteral("Automatic Port Assignment"));
     auto* grid = new QGridLayout(ports);
     grid->addWidget(new QLabel(QStringLiteral("From"), ports), 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("To"), ports), 0, 2);
@@ -278,7 +286,7 @@ void TKovaIPPanel::BuildAutoConfigurationPage()
     row->addStretch();
 }
 
-void TKovaIPPanel::Enable_AutoConfigure_Audio_On_IP_CheckBoxClick()
+void TKovaIPAutoConfigPage::Enable_AutoConfigure_Audio_On_IP_CheckBoxClick()
 {
     if (Loading())
         return;
@@ -288,7 +296,7 @@ void TKovaIPPanel::Enable_AutoConfigure_Audio_On_IP_CheckBoxClick()
         box->setEnabled(on && !McuViewReadOnly(*m_unit));
 }
 
-void TKovaIPPanel::AutoConfigureCardClick(int card)
+void TKovaIPAutoConfigPage::AutoConfigureCardClick(int card)
 {
     if (Loading() || card < 1 || card > 6)
         return;
@@ -296,7 +304,7 @@ void TKovaIPPanel::AutoConfigureCardClick(int card)
     Edit([on, card](TKova_IP_Configuration& c) { c.AutoConfigureSlot[size_t(card - 1)] = on; });
 }
 
-void TKovaIPPanel::FillAutoConfiguration(const TKova_IP_Configuration& c)
+void TKovaIPAutoConfigPage::FillAutoConfiguration(const TKova_IP_Configuration& c)
 {
     TLoading loading(m_unit);
     Enable_AutoConfigure_Audio_On_IP_CheckBox->setChecked(c.AudioAutoConfigured);
@@ -308,7 +316,7 @@ void TKovaIPPanel::FillAutoConfiguration(const TKova_IP_Configuration& c)
     ShowDynamicPortRanges();
 }
 
-void TKovaIPPanel::ShowDynamicPortRanges()
+void TKovaIPAutoConfigPage::ShowDynamicPortRanges()
 {
     if (!m_unit)
         return;
@@ -321,38 +329,7 @@ void TKovaIPPanel::ShowDynamicPortRanges()
         PortRangeEdits[i]->setValue(int(std::min<uint32_t>(r[i], 65535)));
 }
 
-// ---- Dial menu and call states ----------------------------------------------------------------
-
-void TKovaIPPanel::mnuSIPDialStatusPopup()
-{
-    SipDialStream = -1;
-    mniSIPDialStatusDial->setEnabled(false);
-    mniSIPDialStatusHangUp->setEnabled(false);
-    const QList<QTreeWidgetItem*> rows = lvStreams->selectedItems();
-    if (rows.size() != 1 || !IsIPSelected())
-        return;
-    SipDialStream = rows.first()->data(0, Qt::UserRole).toInt();
-    // A read-only view (or a rack configured from elsewhere) offers neither.
-    if (SipDialStream < 0 || SipDialStream > 31 || McuViewReadOnly(*m_unit))
-        return;
-    const int slot = Slot();
-    const KovaSip::TDial_Menu_State s = KovaSip::DialMenuState(m_unit->Model().GetStream(slot, SipDialStream),
-        m_unit->IPTables(slot).StreamStates[size_t(SipDialStream)]);
-    mniSIPDialStatusDial->setEnabled(s.Dial);
-    mniSIPDialStatusHangUp->setEnabled(s.HangUp);
-}
-
-void TKovaIPPanel::mniSIPDialStatusDialClick()
-{
-    if (SipDialStream >= 0 && IsIPSelected())
-        KovaSip::SendCallCommand(*m_unit, Slot(), SipDialStream, true);
-}
-
-void TKovaIPPanel::mniSIPDialStatusHangUpClick()
-{
-    if (SipDialStream >= 0 && IsIPSelected())
-        KovaSip::SendCallCommand(*m_unit, Slot(), SipDialStream, false);
-}
+// ---- Call states and the SIP statistics timer ---------------------------------------------------
 
 void TKovaIPPanel::ShowStreamSIPStatus()
 {
@@ -362,8 +339,8 @@ void TKovaIPPanel::ShowStreamSIPStatus()
     const int slot = Slot();
     const TKova_IP_Tables& t = m_unit->IPTables(slot);
     const int listColumn = m_routeColumns ? m_routeColumns->Layout().ColumnPosition(SipStatusColumn) : -1;
-    for (int i = 0; listColumn >= 0 && i < lvStreams->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* item = lvStreams->topLevelItem(i);
+    for (int i = 0; listColumn >= 0 && i < StreamTablePage->lvStreams->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = StreamTablePage->lvStreams->topLevelItem(i);
         const int stream = item->data(0, Qt::UserRole).toInt();
         if (stream >= 0 && stream < 32)
             item->setText(listColumn + 1, Text(KovaSip::StreamListStatus(t.StreamStates[size_t(stream)])));
@@ -371,8 +348,8 @@ void TKovaIPPanel::ShowStreamSIPStatus()
     if (!m_statsColumns)
         return;
     const TKova_Column_Layout& l = m_statsColumns->Layout();
-    for (int i = 0; i < lvIPStats->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* item = lvIPStats->topLevelItem(i);
+    for (int i = 0; i < StatisticsPage->lvIPStats->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = StatisticsPage->lvIPStats->topLevelItem(i);
         const int stream = item->data(0, Qt::UserRole).toInt();
         if (stream < 0 || stream >= 32)
             continue;
@@ -389,9 +366,7 @@ void TKovaIPPanel::ShowStreamSIPStatus()
 void TKovaIPPanel::UpdateSipStatsTimer()
 {
     const bool editable = m_unit && !McuViewReadOnly(*m_unit);
-    for (int r = 0; r < KovaSip::ShownBookEntries; ++r)
-        if (QLineEdit* e = FindSipUserEdit(r))
-            e->setEnabled(editable);
+    SipPage->EnableAddressBook(editable);
     if (!IsIPSelected())
         return;
     QWidget* page = IP_PageControl->currentWidget();

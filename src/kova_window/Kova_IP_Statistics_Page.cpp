@@ -80,10 +80,10 @@ public:
 
 } // namespace
 
-void TKovaIPPanel::BuildStreamStatisticsPage()
+TKovaIPStatisticsPage::TKovaIPStatisticsPage(TKovaIPPanel& panel)
+    : TKovaIPPage(panel, "IP_Performance_Monitoring_Routes_TabSheet")
 {
-    IP_Performance_Monitoring_Routes_TabSheet = Named(new QWidget, "IP_Performance_Monitoring_Routes_TabSheet");
-    QWidget* page = IP_Performance_Monitoring_Routes_TabSheet;
+    QWidget* page = this;
     auto* pl = new QVBoxLayout(page);
     auto* top = new QHBoxLayout;
     NAMED(QLabel, IP_PM_Update_Label, QStringLiteral("Next Update Due : (disabled)"), page);
@@ -122,16 +122,16 @@ void TKovaIPPanel::BuildStreamStatisticsPage()
             EditIPStatsColumns();
     });
     connect(lvIPStats, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) { lvIPStatsDblClick(item); });
-    connect(cmbIPStatsUpdateFrequency, &QComboBox::activated, this, &TKovaIPPanel::cmbIPStatsUpdateFrequencyChange);
-    connect(IP_PM_AutoUpdate_CheckBox, &QCheckBox::clicked, this, &TKovaIPPanel::IP_PM_AutoUpdate_CheckBoxClick);
-    connect(Clear_IP_PM_Figures_Button, &QPushButton::clicked, this, &TKovaIPPanel::Clear_IP_PM_Figures_ButtonClick);
+    connect(cmbIPStatsUpdateFrequency, &QComboBox::activated, this, &TKovaIPStatisticsPage::cmbIPStatsUpdateFrequencyChange);
+    connect(IP_PM_AutoUpdate_CheckBox, &QCheckBox::clicked, this, &TKovaIPStatisticsPage::IP_PM_AutoUpdate_CheckBoxClick);
+    connect(Clear_IP_PM_Figures_Button, &QPushButton::clicked, this, &TKovaIPStatisticsPage::Clear_IP_PM_Figures_ButtonClick);
 }
 
-void TKovaIPPanel::ApplyIPStatsColumns()
+void TKovaIPStatisticsPage::ApplyIPStatsColumns()
 {
-    if (!m_statsColumns)
+    if (!m_ip.IPStatsColumns())
         return;
-    const TKova_Column_Layout& l = m_statsColumns->Layout();
+    const TKova_Column_Layout& l = m_ip.IPStatsColumns()->Layout();
     QStringList headers{QStringLiteral("Stream")};
     for (int p = 0; p < l.VisibleColumnCount(); ++p)
         headers << Text(l.ColumnCaptionAt(p));
@@ -145,20 +145,20 @@ void TKovaIPPanel::ApplyIPStatsColumns()
     }
 }
 
-void TKovaIPPanel::EditIPStatsColumns()
+void TKovaIPStatisticsPage::EditIPStatsColumns()
 {
-    if (!m_statsColumns || ExecModal(*m_statsColumns) != QDialog::Accepted)
+    if (!m_ip.IPStatsColumns() || ExecModal(*m_ip.IPStatsColumns()) != QDialog::Accepted)
         return;
     lvIPStats->setUpdatesEnabled(false);
     ApplyIPStatsColumns();
     ShowIPStreamStatistics();
-    ShowStreamSIPStatus();
+    m_ip.ShowStreamSIPStatus();
     lvIPStats->setUpdatesEnabled(true);
 }
 
-void TKovaIPPanel::ShowIPStreamStatistics()
+void TKovaIPStatisticsPage::ShowIPStreamStatistics()
 {
-    if (m_statsColumns && m_statsColumns->isVisible())
+    if (m_ip.IPStatsColumns() && m_ip.IPStatsColumns()->isVisible())
         return;
     if (!IsIPSelected())
         return;
@@ -168,8 +168,8 @@ void TKovaIPPanel::ShowIPStreamStatistics()
     const QByteArray statistics = ip ? ip->Statistics : QByteArray();
     lvIPStats->setUpdatesEnabled(false);
     QList<int> streams, rows;
-    for (int i = 0; i < lvStreams->topLevelItemCount(); ++i)
-        streams << lvStreams->topLevelItem(i)->data(0, Qt::UserRole).toInt();
+    for (int i = 0; i < m_ip.StreamTablePage->lvStreams->topLevelItemCount(); ++i)
+        streams << m_ip.StreamTablePage->lvStreams->topLevelItem(i)->data(0, Qt::UserRole).toInt();
     for (int i = 0; i < lvIPStats->topLevelItemCount(); ++i)
         rows << lvIPStats->topLevelItem(i)->data(0, Qt::UserRole).toInt();
     const QList<int> before = rows;
@@ -203,13 +203,13 @@ void TKovaIPPanel::ShowIPStreamStatistics()
     lvIPStats->setUpdatesEnabled(true);
 }
 
-void TKovaIPPanel::ShowStatisticsRow(QTreeWidgetItem* item, const TKova_IP_Route& stream, const QByteArray& record)
+void TKovaIPStatisticsPage::ShowStatisticsRow(QTreeWidgetItem* item, const TKova_IP_Route& stream, const QByteArray& record)
 {
-    if (!m_statsColumns)
+    if (!m_ip.IPStatsColumns())
         return;
     // A short or missing record shows zeros.
     const TStream_Statistics statistics = DecodeStreamStatistics(record);
-    const TKova_Column_Layout& l = m_statsColumns->Layout();
+    const TKova_Column_Layout& l = m_ip.IPStatsColumns()->Layout();
     TStats_Features features;
     features.Feature8 = Has(8);
     features.Feature39 = Has(39);
@@ -229,28 +229,28 @@ void TKovaIPPanel::ShowStatisticsRow(QTreeWidgetItem* item, const TKova_IP_Route
     }
 }
 
-int TKovaIPPanel::GetIPStatsInterval() const
+int TKovaIPStatisticsPage::GetIPStatsInterval() const
 {
     return KovaStreamStats::GetIPStatsInterval(cmbIPStatsUpdateFrequency->currentText());
 }
 
-void TKovaIPPanel::cmbIPStatsUpdateFrequencyChange() { StatisticsCountdown = GetIPStatsInterval(); }
+void TKovaIPStatisticsPage::cmbIPStatsUpdateFrequencyChange() { StatisticsCountdown = GetIPStatsInterval(); }
 
-void TKovaIPPanel::IP_PM_AutoUpdate_CheckBoxClick()
+void TKovaIPStatisticsPage::IP_PM_AutoUpdate_CheckBoxClick()
 {
     const bool on = IP_PM_AutoUpdate_CheckBox->isChecked();
     platform::TRegistryKey::WriteBool(QStringLiteral("GUI"), QStringLiteral("AutoUpdateIPPM"), on);
     StatisticsCountdown = GetIPStatsInterval();
     if (on) {
-        IP_Stats_Timer.start();
-        IP_PM_Update_Label->setText(QStringLiteral("Next Update Due : %1 seconds.").arg(StatisticsCountdown));
+        m_ip.IP_Stats_Timer.start();
+        ShowCountdown();
     } else {
-        IP_Stats_Timer.stop();
+        m_ip.IP_Stats_Timer.stop();
         IP_PM_Update_Label->setText(QStringLiteral("Next Update Due : (disabled)."));
     }
 }
 
-void TKovaIPPanel::Clear_IP_PM_Figures_ButtonClick()
+void TKovaIPStatisticsPage::Clear_IP_PM_Figures_ButtonClick()
 {
     if (!IsIPSelected() || m_unit->RefuseReadOnly("Clearing the performance monitoring figures"))
         return;
@@ -259,11 +259,11 @@ void TKovaIPPanel::Clear_IP_PM_Figures_ButtonClick()
             QMessageBox::Yes | QMessageBox::No)
         != QMessageBox::Yes)
         return;
-    ForcedStatistics = true;
+    m_ip.ForcedStatistics = true;
     m_unit->ClearIPPerformanceStatistics(Slot());
 }
 
-void TKovaIPPanel::lvIPStatsDblClick(QTreeWidgetItem* item)
+void TKovaIPStatisticsPage::lvIPStatsDblClick(QTreeWidgetItem* item)
 {
     if (!item || !m_unit || !IsIPSelected())
         return;
@@ -278,8 +278,8 @@ void TKovaIPPanel::IP_Stats_TimerTimer()
         IP_Stats_Timer.stop();
         return;
     }
-    TStats_Countdown countdown{StatisticsCountdown};
-    if (countdown.Tick(GetIPStatsInterval())) {
+    TStats_Countdown countdown{StatisticsPage->StatisticsCountdown};
+    if (countdown.Tick(StatisticsPage->GetIPStatsInterval())) {
         if (!IsIPSelected() || !m_unit->Model().GetIPConfiguration(Slot())) {
             // The card has gone: the label keeps its last text.
             IP_Stats_Timer.stop();
@@ -288,8 +288,8 @@ void TKovaIPPanel::IP_Stats_TimerTimer()
         const bool forced = std::exchange(ForcedStatistics, false);
         m_unit->RequestStreamStatistics(Slot(), forced);
     }
-    StatisticsCountdown = countdown.Value;
-    IP_PM_Update_Label->setText(QStringLiteral("Next Update Due : %1 seconds.").arg(StatisticsCountdown));
+    StatisticsPage->StatisticsCountdown = countdown.Value;
+    StatisticsPage->ShowCountdown();
 }
 
 void TKovaIPPanel::tmrIPRouteAlarmsTimer()
@@ -303,4 +303,18 @@ void TKovaIPPanel::tmrIPRouteAlarmsTimer()
     m_unit->RequestStreamAlarms(Slot());
 }
 
-void TKovaIPPanel::ReloadStatisticsCountdown() { StatisticsCountdown = GetIPStatsInterval(); }
+void TKovaIPStatisticsPage::ReloadStatisticsCountdown() { StatisticsCountdown = GetIPStatsInterval(); }
+
+void TKovaIPStatisticsPage::ShowCountdown()
+{
+    IP_PM_Update_Label->setText(QStringLiteral("Next Update Due : %1 seconds.").arg(StatisticsCountdown));
+}
+
+void TKovaIPStatisticsPage::AddShortIntervals()
+{
+    int at = 0;
+    for (const QString& item : {QStringLiteral("1 second"), QStringLiteral("3 seconds"), QStringLiteral("5 seconds")})
+        if (cmbIPStatsUpdateFrequency->findText(item) < 0)
+            cmbIPStatsUpdateFrequency->insertItem(at++, item);
+    cmbIPStatsUpdateFrequency->setCurrentIndex(3);
+}

@@ -1,12 +1,15 @@
 // The Stream Table page of the IP card panel: the stream list with its
 // filter, sorting and drawing, Add, Edit and Delete, the enable toggle,
-// Upload with its checks and lock, Revert, and the resequencer switch.
+// Upload with its checks and lock, Revert, the resequencer switch, and the
+// list's Dial and Hang up menu.
 // Every rule it applies comes from kova/Kova_Stream_Rules.h; streams are
 // read and written through kova/Kova_Stream_Fields.h. Read-only views and
 // remote lock-out are refused in each operation, not only in the widgets.
 #include "kova_window/Kova_IP_Panel.h"
 #include "ui/widgets/Modal_Loop.h"
 
+#include "kova/Kova_IP_Sip_Rules.h"
+#include "kova/Kova_MCU_Settings.h"
 #include "kova/Kova_Stream_Fields.h"
 #include "kova_window/Kova_IP_Columns_Form.h"
 #include "kova_window/Kova_IP_Panel_Support.h"
@@ -40,27 +43,29 @@ namespace {
 constexpr quint64 UploadLockMs = 7500;
 }
 
-void TKovaIPPanel::BuildStreamTablePage()
+TKovaIPStreamTablePage::TKovaIPStreamTablePage(TKovaIPPanel& panel) : TKovaIPPage(panel, "IP_Routing_TabSheet")
 {
-    IP_Routing_TabSheet = Named(new QWidget, "IP_Routing_TabSheet");
-    auto* sl = new QVBoxLayout(IP_Routing_TabSheet);
+    IP_Modification_Prevention_Timer.setInterval(int(UploadLockMs));
+    connect(&IP_Modification_Prevention_Timer, &QTimer::timeout, this,
+        &TKovaIPStreamTablePage::IP_Modification_Prevention_TimerTimer);
+    auto* sl = new QVBoxLayout(this);
 
     auto* top = new QHBoxLayout;
-    NAMED(QLabel, lblStreamsTable, QStringLiteral("Streams Table"), IP_Routing_TabSheet);
+    NAMED(QLabel, lblStreamsTable, QStringLiteral("Streams Table"), this);
     top->addWidget(lblStreamsTable);
     top->addStretch();
-    NAMED(QLabel, lblFilterBySlot, QStringLiteral("Filter by card slot:"), IP_Routing_TabSheet);
+    NAMED(QLabel, lblFilterBySlot, QStringLiteral("Filter by card slot:"), this);
     top->addWidget(lblFilterBySlot);
-    NAMED(QToolButton, btnSlotFilter, IP_Routing_TabSheet);
+    NAMED(QToolButton, btnSlotFilter, this);
     btnSlotFilter->setText(QStringLiteral("Showing All"));
     btnSlotFilter->setPopupMode(QToolButton::InstantPopup);
     NAMED(QMenu, mnuStreamsFilter, btnSlotFilter);
     btnSlotFilter->setMenu(mnuStreamsFilter);
-    connect(mnuStreamsFilter, &QMenu::triggered, this, &TKovaIPPanel::StreamFilterItemClick);
+    connect(mnuStreamsFilter, &QMenu::triggered, this, &TKovaIPStreamTablePage::StreamFilterItemClick);
     top->addWidget(btnSlotFilter);
     sl->addLayout(top);
 
-    lvStreams = Named(new TListViewEx(IP_Routing_TabSheet), "lvStreams");
+    lvStreams = Named(new TListViewEx(this), "lvStreams");
     lvStreams->setRootIsDecorated(false);
     lvStreams->setHeaderLabels({QStringLiteral("En")});
     lvStreams->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -71,13 +76,13 @@ void TKovaIPPanel::BuildStreamTablePage()
     lvStreams->setContextMenuPolicy(Qt::CustomContextMenu);
     lvStreams->header()->setSectionsClickable(true);
     lvStreams->header()->setSortIndicatorShown(false);
-    connect(lvStreams->header(), &QHeaderView::sectionClicked, this, &TKovaIPPanel::lvStreamsColumnClick);
+    connect(lvStreams->header(), &QHeaderView::sectionClicked, this, &TKovaIPStreamTablePage::lvStreamsColumnClick);
     m_streamColumnId = [this](int listColumn) {
         if (listColumn == 0)
             return -1;
-        if (!m_routeColumns || listColumn - 1 >= m_routeColumns->Layout().VisibleColumnCount())
+        if (!m_ip.RouteColumns() || listColumn - 1 >= m_ip.RouteColumns()->Layout().VisibleColumnCount())
             return -2;
-        return m_routeColumns->Layout().ColumnIdAt(listColumn - 1);
+        return m_ip.RouteColumns()->Layout().ColumnIdAt(listColumn - 1);
     };
     lvStreams->setItemDelegate(new TStreamListDelegate(lvStreams, [this](int number, int listColumn) {
         TStreamCellLook look;
@@ -87,7 +92,7 @@ void TKovaIPPanel::BuildStreamTablePage()
         const TKova_IP_Route& s = streams[size_t(number)];
         look.Edited = KS::IsEdited(s);
         look.Deleted = KS::DeleteMark(s);
-        if (m_routeColumns && Has(68) && m_streamColumnId(listColumn) == BraidcastColumn
+        if (m_ip.RouteColumns() && Has(68) && m_streamColumnId(listColumn) == BraidcastColumn
             && HasStreamPair(streams, number))
             look.PairColour = PairColourIndex(s);
         return look;
@@ -105,34 +110,34 @@ void TKovaIPPanel::BuildStreamTablePage()
     mniSIPDialStatusDial->setObjectName(QStringLiteral("mniSIPDialStatusDial"));
     mniSIPDialStatusHangUp = mnuSIPDialStatus->addAction(QStringLiteral("&Hang up"));
     mniSIPDialStatusHangUp->setObjectName(QStringLiteral("mniSIPDialStatusHangUp"));
-    connect(mniEditRouteColumns, &QAction::triggered, this, &TKovaIPPanel::EditRouteColumns);
-    connect(mniSIPDialStatusDial, &QAction::triggered, this, &TKovaIPPanel::mniSIPDialStatusDialClick);
-    connect(mniSIPDialStatusHangUp, &QAction::triggered, this, &TKovaIPPanel::mniSIPDialStatusHangUpClick);
+    connect(mniEditRouteColumns, &QAction::triggered, this, &TKovaIPStreamTablePage::EditRouteColumns);
+    connect(mniSIPDialStatusDial, &QAction::triggered, this, &TKovaIPStreamTablePage::mniSIPDialStatusDialClick);
+    connect(mniSIPDialStatusHangUp, &QAction::triggered, this, &TKovaIPStreamTablePage::mniSIPDialStatusHangUpClick);
     connect(lvStreams, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         mnuSIPDialStatusPopup();
         mnuSIPDialStatus->popup(lvStreams->viewport()->mapToGlobal(at));
     });
 
     auto* buttons = new QHBoxLayout;
-    NAMED(QPushButton, btnAddRoute, QStringLiteral("Add..."), IP_Routing_TabSheet);
-    NAMED(QPushButton, btnEditRoute, QStringLiteral("Edit..."), IP_Routing_TabSheet);
-    NAMED(QPushButton, btnDeleteRoute, QStringLiteral("Delete"), IP_Routing_TabSheet);
-    NAMED(QPushButton, Upload_IPRoute_Button, QStringLiteral("&Upload"), IP_Routing_TabSheet);
-    NAMED(QPushButton, Revert_IPRoute_Button, QStringLiteral("&Revert"), IP_Routing_TabSheet);
+    NAMED(QPushButton, btnAddRoute, QStringLiteral("Add..."), this);
+    NAMED(QPushButton, btnEditRoute, QStringLiteral("Edit..."), this);
+    NAMED(QPushButton, btnDeleteRoute, QStringLiteral("Delete"), this);
+    NAMED(QPushButton, Upload_IPRoute_Button, QStringLiteral("&Upload"), this);
+    NAMED(QPushButton, Revert_IPRoute_Button, QStringLiteral("&Revert"), this);
     Upload_IPRoute_Button->setToolTip(QLatin1String(UploadHint));
     Revert_IPRoute_Button->setToolTip(QLatin1String(RevertHint));
     Upload_IPRoute_Button->setEnabled(false);
     Revert_IPRoute_Button->setEnabled(false);
-    connect(btnAddRoute, &QPushButton::clicked, this, &TKovaIPPanel::btnAddRouteClick);
-    connect(btnEditRoute, &QPushButton::clicked, this, &TKovaIPPanel::btnEditRouteClick);
-    connect(btnDeleteRoute, &QPushButton::clicked, this, &TKovaIPPanel::btnDeleteRouteClick);
-    connect(Upload_IPRoute_Button, &QPushButton::clicked, this, &TKovaIPPanel::Upload_IPRoute_ButtonClick);
-    connect(Revert_IPRoute_Button, &QPushButton::clicked, this, &TKovaIPPanel::Revert_IPRoute_ButtonClick);
+    connect(btnAddRoute, &QPushButton::clicked, this, &TKovaIPStreamTablePage::btnAddRouteClick);
+    connect(btnEditRoute, &QPushButton::clicked, this, &TKovaIPStreamTablePage::btnEditRouteClick);
+    connect(btnDeleteRoute, &QPushButton::clicked, this, &TKovaIPStreamTablePage::btnDeleteRouteClick);
+    connect(Upload_IPRoute_Button, &QPushButton::clicked, this, &TKovaIPStreamTablePage::Upload_IPRoute_ButtonClick);
+    connect(Revert_IPRoute_Button, &QPushButton::clicked, this, &TKovaIPStreamTablePage::Revert_IPRoute_ButtonClick);
     for (QPushButton* b : {btnAddRoute, btnEditRoute, btnDeleteRoute})
         buttons->addWidget(b);
     buttons->addStretch();
 
-    NAMED(QWidget, pnlResequencerEnabled, IP_Routing_TabSheet);
+    NAMED(QWidget, pnlResequencerEnabled, this);
     auto* rl = new QHBoxLayout(pnlResequencerEnabled);
     rl->setContentsMargins(0, 0, 0, 0);
     rl->addWidget(new QLabel(QStringLiteral("Resequencer:"), pnlResequencerEnabled));
@@ -149,7 +154,7 @@ void TKovaIPPanel::BuildStreamTablePage()
         group->addAction(a);
     }
     btnResequencerEnabled->setMenu(mnuResequencer);
-    connect(mnuResequencer, &QMenu::triggered, this, &TKovaIPPanel::mniResequencerOnOffClick);
+    connect(mnuResequencer, &QMenu::triggered, this, &TKovaIPStreamTablePage::mniResequencerOnOffClick);
     ShowResequencer(false);
     rl->addWidget(btnResequencerEnabled);
     buttons->addWidget(pnlResequencerEnabled);
@@ -167,11 +172,11 @@ void TKovaIPPanel::BuildStreamTablePage()
     };
 }
 
-void TKovaIPPanel::ApplyRouteColumns()
+void TKovaIPStreamTablePage::ApplyRouteColumns()
 {
-    if (!m_routeColumns)
+    if (!m_ip.RouteColumns())
         return;
-    const TKova_Column_Layout& l = m_routeColumns->Layout();
+    const TKova_Column_Layout& l = m_ip.RouteColumns()->Layout();
     QStringList headers{QStringLiteral("En")};
     for (int p = 0; p < l.VisibleColumnCount(); ++p)
         headers << Text(l.ColumnCaptionAt(p));
@@ -183,22 +188,22 @@ void TKovaIPPanel::ApplyRouteColumns()
     }
 }
 
-void TKovaIPPanel::EditRouteColumns()
+void TKovaIPStreamTablePage::EditRouteColumns()
 {
-    if (!m_routeColumns || ExecModal(*m_routeColumns) != QDialog::Accepted)
+    if (!m_ip.RouteColumns() || ExecModal(*m_ip.RouteColumns()) != QDialog::Accepted)
         return;
     lvStreams->setUpdatesEnabled(false);
     ApplyRouteColumns();
     // The rows are written afresh for the new columns.
     lvStreams->clear();
     ShowStreamTable();
-    ShowStreamSIPStatus();
+    m_ip.ShowStreamSIPStatus();
     lvStreams->setUpdatesEnabled(true);
 }
 
 // ---- Filling the list ---------------------------------------------------------------------------
 
-QTreeWidgetItem* TKovaIPPanel::StreamRow(int number) const
+QTreeWidgetItem* TKovaIPStreamTablePage::StreamRow(int number) const
 {
     for (int i = 0; i < lvStreams->topLevelItemCount(); ++i)
         if (QTreeWidgetItem* row = lvStreams->topLevelItem(i); row->data(0, Qt::UserRole).toInt() == number)
@@ -206,7 +211,7 @@ QTreeWidgetItem* TKovaIPPanel::StreamRow(int number) const
     return nullptr;
 }
 
-void TKovaIPPanel::ShowStreamTable()
+void TKovaIPStreamTablePage::ShowStreamTable()
 {
     if (!IsIPSelected())
         return;
@@ -229,8 +234,8 @@ void TKovaIPPanel::ShowStreamTable()
         ShowStreamRow(row, table, s);
     }
     UpdateStreamFilterMenu();
-    if (m_routeColumns)
-        if (const int p = m_routeColumns->Layout().ColumnPosition(ChannelsColumn); p >= 0)
+    if (m_ip.RouteColumns())
+        if (const int p = m_ip.RouteColumns()->Layout().ColumnPosition(ChannelsColumn); p >= 0)
             for (int i = lvStreams->topLevelItemCount() - 1; i >= 0; --i)
                 if (IsStreamFilteredOut(Bytes(lvStreams->topLevelItem(i)->text(p + 1))))
                     delete lvStreams->topLevelItem(i);
@@ -241,19 +246,19 @@ void TKovaIPPanel::ShowStreamTable()
     lvStreams->viewport()->update();
 }
 
-void TKovaIPPanel::ShowStreamRow(QTreeWidgetItem* row, int slot, const TKova_IP_Route& route)
+void TKovaIPStreamTablePage::ShowStreamRow(QTreeWidgetItem* row, int slot, const TKova_IP_Route& route)
 {
     if (m_unit && (slot == 7 || slot == 8))
         ShowStreamRow(row, StreamTableOf(*m_unit, slot), route);
 }
 
-void TKovaIPPanel::ShowStreamRow(QTreeWidgetItem* row, const TStream_Table& table, const TKova_IP_Route& route)
+void TKovaIPStreamTablePage::ShowStreamRow(QTreeWidgetItem* row, const TStream_Table& table, const TKova_IP_Route& route)
 {
     if (auto* item = dynamic_cast<TStreamListItem*>(row))
         item->SetImage(KS::Enabled(route) == 0 ? 0 : 1);
-    if (!m_routeColumns)
+    if (!m_ip.RouteColumns())
         return;
-    const TKova_Column_Layout& l = m_routeColumns->Layout();
+    const TKova_Column_Layout& l = m_ip.RouteColumns()->Layout();
     for (int p = 0; p < l.VisibleColumnCount(); ++p) {
         // A column without a text for this stream is left empty, so a kept
         // row shows nothing stale.
@@ -265,11 +270,11 @@ void TKovaIPPanel::ShowStreamRow(QTreeWidgetItem* row, const TStream_Table& tabl
 
 // ---- Channel filter -------------------------------------------------------------------------------
 
-void TKovaIPPanel::UpdateStreamFilterMenu()
+void TKovaIPStreamTablePage::UpdateStreamFilterMenu()
 {
-    if (!m_routeColumns)
+    if (!m_ip.RouteColumns())
         return;
-    const int p = m_routeColumns->Layout().ColumnPosition(ChannelsColumn);
+    const int p = m_ip.RouteColumns()->Layout().ColumnPosition(ChannelsColumn);
     if (p < 0)
         return;
     QByteArrayList texts;
@@ -284,12 +289,12 @@ void TKovaIPPanel::UpdateStreamFilterMenu()
     }
 }
 
-bool TKovaIPPanel::IsStreamFilteredOut(const QByteArray& channelsText) const
+bool TKovaIPStreamTablePage::IsStreamFilteredOut(const QByteArray& channelsText) const
 {
     return KovaStreamRules::IsStreamFilteredOut(StreamFilter, channelsText);
 }
 
-void TKovaIPPanel::StreamFilterItemClick(QAction* item)
+void TKovaIPStreamTablePage::StreamFilterItemClick(QAction* item)
 {
     const QList<QAction*> items = mnuStreamsFilter->actions();
     const qsizetype i = items.indexOf(item);
@@ -305,7 +310,7 @@ void TKovaIPPanel::StreamFilterItemClick(QAction* item)
 
 // ---- Sorting --------------------------------------------------------------------------------------
 
-void TKovaIPPanel::lvStreamsColumnClick(int listColumn)
+void TKovaIPStreamTablePage::lvStreamsColumnClick(int listColumn)
 {
     const int id = m_streamColumnId(listColumn);
     if (id == -2)
@@ -319,13 +324,13 @@ void TKovaIPPanel::lvStreamsColumnClick(int listColumn)
     SortStreams();
 }
 
-void TKovaIPPanel::SortStreams()
+void TKovaIPStreamTablePage::SortStreams()
 {
     // The sort column is kept by its id, so it follows the column wherever
     // the layout puts it; a hidden column leaves the order as it is.
     int listColumn = 0;
     if (StreamSortColumn >= 0) {
-        const int p = m_routeColumns ? m_routeColumns->Layout().ColumnPosition(StreamSortColumn) : -1;
+        const int p = m_ip.RouteColumns() ? m_ip.RouteColumns()->Layout().ColumnPosition(StreamSortColumn) : -1;
         if (p < 0)
             return;
         listColumn = p + 1;
@@ -335,12 +340,12 @@ void TKovaIPPanel::SortStreams()
 
 // ---- Edits ------------------------------------------------------------------------------------------
 
-bool TKovaIPPanel::RefuseStreamEdit() const
+bool TKovaIPStreamTablePage::RefuseStreamEdit() const
 {
     return !IsIPSelected() || m_unit->RefuseReadOnly("Stream table change");
 }
 
-QList<QTreeWidgetItem*> TKovaIPPanel::SelectedStreamRows() const
+QList<QTreeWidgetItem*> TKovaIPStreamTablePage::SelectedStreamRows() const
 {
     QList<QTreeWidgetItem*> rows;
     for (int i = 0; i < lvStreams->topLevelItemCount(); ++i)
@@ -349,7 +354,7 @@ QList<QTreeWidgetItem*> TKovaIPPanel::SelectedStreamRows() const
     return rows;
 }
 
-QList<int> TKovaIPPanel::SelectedStreams(const char* noneSelected)
+QList<int> TKovaIPStreamTablePage::SelectedStreams(const char* noneSelected)
 {
     QList<int> numbers;
     if (RefuseStreamEdit())
@@ -361,13 +366,13 @@ QList<int> TKovaIPPanel::SelectedStreams(const char* noneSelected)
     return numbers;
 }
 
-void TKovaIPPanel::StoreStream(int number, TKova_IP_Route route)
+void TKovaIPStreamTablePage::StoreStream(int number, TKova_IP_Route route)
 {
     KS::SetEdited(route, true);
     m_unit->Model().SetStream(Slot(), number, route);
 }
 
-void TKovaIPPanel::StreamsChanged()
+void TKovaIPStreamTablePage::StreamsChanged()
 {
     if (!IP_Modification_Prevention_Timer.isActive()) {
         Upload_IPRoute_Button->setEnabled(true);
@@ -375,7 +380,7 @@ void TKovaIPPanel::StreamsChanged()
     }
 }
 
-void TKovaIPPanel::SetSelectedEnabled(const std::function<int32_t(const TKova_IP_Route&)>& state)
+void TKovaIPStreamTablePage::SetSelectedEnabled(const std::function<int32_t(const TKova_IP_Route&)>& state)
 {
     for (QTreeWidgetItem* row : SelectedStreamRows()) {
         auto* r = static_cast<TStreamListItem*>(row);
@@ -389,7 +394,7 @@ void TKovaIPPanel::SetSelectedEnabled(const std::function<int32_t(const TKova_IP
     lvStreams->viewport()->update();
 }
 
-void TKovaIPPanel::lvStreamsImageClick(QTreeWidgetItem* clicked)
+void TKovaIPStreamTablePage::lvStreamsImageClick(QTreeWidgetItem* clicked)
 {
     auto* item = dynamic_cast<TStreamListItem*>(clicked);
     if (!item || RefuseStreamEdit())
@@ -398,13 +403,13 @@ void TKovaIPPanel::lvStreamsImageClick(QTreeWidgetItem* clicked)
     SetSelectedEnabled([state](const TKova_IP_Route&) { return state; });
 }
 
-void TKovaIPPanel::lvStreamsKeyPress()
+void TKovaIPStreamTablePage::lvStreamsKeyPress()
 {
     if (!RefuseStreamEdit())
         SetSelectedEnabled([](const TKova_IP_Route& s) { return KS::Enabled(s) == 0 ? -1 : 0; });
 }
 
-void TKovaIPPanel::btnAddRouteClick()
+void TKovaIPStreamTablePage::btnAddRouteClick()
 {
     if (RefuseStreamEdit())
         return;
@@ -414,7 +419,7 @@ void TKovaIPPanel::btnAddRouteClick()
         return;
     }
     const TKova_IP_Route start = m_unit->Model().GetStream(Slot(), n);
-    QPointer<TKovaIPPanel> self(this);
+    QPointer<TKovaIPStreamTablePage> self(this);
     const std::optional<TKova_IP_Route> edit = OpenRouteDialog(1, start);
     if (!self || !edit || RefuseStreamEdit())
         return;
@@ -428,7 +433,7 @@ void TKovaIPPanel::btnAddRouteClick()
     ShowStreamTable();
 }
 
-void TKovaIPPanel::btnEditRouteClick()
+void TKovaIPStreamTablePage::btnEditRouteClick()
 {
     const QList<int> numbers = SelectedStreams(SelectStreamToEditText);
     if (numbers.isEmpty())
@@ -438,7 +443,7 @@ void TKovaIPPanel::btnEditRouteClick()
             != QMessageBox::Yes)
         return;
     const TKova_IP_Route start = m_unit->Model().GetStream(Slot(), numbers.first());
-    QPointer<TKovaIPPanel> self(this);
+    QPointer<TKovaIPStreamTablePage> self(this);
     const std::optional<TKova_IP_Route> edit = OpenRouteDialog(int(numbers.size()), start);
     // OK without a change to the dialog's copy leaves every stream as it was.
     if (!self || !edit || edit->Data == start.Data || RefuseStreamEdit())
@@ -459,7 +464,7 @@ void TKovaIPPanel::btnEditRouteClick()
     ShowStreamTable();
 }
 
-void TKovaIPPanel::lvStreamsDblClick()
+void TKovaIPStreamTablePage::lvStreamsDblClick()
 {
     if (SelectedStreamRows().isEmpty())
         btnAddRouteClick();
@@ -467,7 +472,7 @@ void TKovaIPPanel::lvStreamsDblClick()
         btnEditRouteClick();
 }
 
-void TKovaIPPanel::btnDeleteRouteClick()
+void TKovaIPStreamTablePage::btnDeleteRouteClick()
 {
     const QList<int> numbers = SelectedStreams(SelectStreamToDeleteText);
     if (numbers.isEmpty()
@@ -487,7 +492,7 @@ void TKovaIPPanel::btnDeleteRouteClick()
 
 // ---- Upload and revert ------------------------------------------------------------------------------
 
-bool TKovaIPPanel::CheckSipCalls()
+bool TKovaIPStreamTablePage::CheckSipCalls()
 {
     if (!IsIPSelected())
         return false;
@@ -498,11 +503,11 @@ bool TKovaIPPanel::CheckSipCalls()
     return false;
 }
 
-void TKovaIPPanel::Upload_IPRoute_ButtonClick()
+void TKovaIPStreamTablePage::Upload_IPRoute_ButtonClick()
 {
     if (!IsIPSelected() || m_unit->RefuseReadOnly("Stream table upload"))
         return;
-    if (cbxEnableDualPortBackUp->isChecked()) {
+    if (m_ip.OperationalPage->cbxEnableDualPortBackUp->isChecked()) {
         Box(QMessageBox::Warning, QLatin1String(DualPortBackupRefusal), QMessageBox::Ok);
         Revert_IPRoute_ButtonClick();
         Upload_IPRoute_Button->setEnabled(false);
@@ -523,7 +528,7 @@ void TKovaIPPanel::Upload_IPRoute_ButtonClick()
     if (!CheckSipCalls())
         return;
     // The upload waits for the rack; the window may go meanwhile.
-    QPointer<TKovaIPPanel> self(this);
+    QPointer<TKovaIPStreamTablePage> self(this);
     QPointer<TKova> unit(m_unit);
     const bool sent = unit->UploadStreamTable(slot);
     if (!self || !unit || !sent || !unit->CanOpenView())
@@ -532,12 +537,12 @@ void TKovaIPPanel::Upload_IPRoute_ButtonClick()
     StreamsEdited = false;
     StreamsDeleted = false;
     DuplicatePortWarning = false;
-    UpdateSipStatsTimer();
-    ForcedStatistics = true;
+    m_ip.UpdateSipStatsTimer();
+    m_ip.ForcedStatistics = true;
     ShowStreamTable();
 }
 
-void TKovaIPPanel::Revert_IPRoute_ButtonClick()
+void TKovaIPStreamTablePage::Revert_IPRoute_ButtonClick()
 {
     if (!IsIPSelected() || m_unit->RefuseReadOnly("Stream table revert"))
         return;
@@ -547,11 +552,11 @@ void TKovaIPPanel::Revert_IPRoute_ButtonClick()
     StreamsEdited = false;
     StreamsDeleted = false;
     DuplicatePortWarning = false;
-    UpdateSipStatsTimer();
+    m_ip.UpdateSipStatsTimer();
     lvStreams->viewport()->update();
 }
 
-void TKovaIPPanel::StartUploadLock()
+void TKovaIPStreamTablePage::StartUploadLock()
 {
     Upload_IPRoute_Button->setEnabled(false);
     Revert_IPRoute_Button->setEnabled(false);
@@ -559,7 +564,7 @@ void TKovaIPPanel::StartUploadLock()
     IP_Modification_Prevention_Timer.start(int(UploadLockMs));
 }
 
-void TKovaIPPanel::IP_Modification_Prevention_TimerTimer()
+void TKovaIPStreamTablePage::IP_Modification_Prevention_TimerTimer()
 {
     // The lock lasts 7.5 s by the program's clock.
     const quint64 elapsed = platform::GetTickCount64() - m_uploadLockStart;
@@ -574,25 +579,24 @@ void TKovaIPPanel::IP_Modification_Prevention_TimerTimer()
     Revert_IPRoute_Button->setEnabled(true);
 }
 
-void TKovaIPPanel::ResetStreamTableState()
+void TKovaIPStreamTablePage::ResetStreamTableState()
 {
     StreamsEdited = false;
     StreamsDeleted = false;
     StreamSortColumn = 0;
     StreamSortDescending = false;
     DuplicatePortWarning = false;
-    ForcedStatistics = true;
 }
 
 // ---- Resequencer --------------------------------------------------------------------------------
 
-void TKovaIPPanel::ShowResequencer(bool on)
+void TKovaIPStreamTablePage::ShowResequencer(bool on)
 {
     (on ? mniResequencerOn : mniResequencerOff)->setChecked(true);
     btnResequencerEnabled->setText(on ? QStringLiteral("On") : QStringLiteral("Off"));
 }
 
-void TKovaIPPanel::mniResequencerOnOffClick(QAction* item)
+void TKovaIPStreamTablePage::mniResequencerOnOffClick(QAction* item)
 {
     if (!m_unit || Loading())
         return;
@@ -607,4 +611,37 @@ void TKovaIPPanel::mniResequencerOnOffClick(QAction* item)
     const bool on = item == mniResequencerOn;
     ShowResequencer(on);
     Edit([on](TKova_IP_Configuration& rec) { ResequencerEnabled(rec) = on; });
+}
+
+// ---- Dial menu --------------------------------------------------------------------------------------
+
+void TKovaIPStreamTablePage::mnuSIPDialStatusPopup()
+{
+    SipDialStream = -1;
+    mniSIPDialStatusDial->setEnabled(false);
+    mniSIPDialStatusHangUp->setEnabled(false);
+    const QList<QTreeWidgetItem*> rows = lvStreams->selectedItems();
+    if (rows.size() != 1 || !IsIPSelected())
+        return;
+    SipDialStream = rows.first()->data(0, Qt::UserRole).toInt();
+    // A read-only view (or a rack configured from elsewhere) offers neither.
+    if (SipDialStream < 0 || SipDialStream > 31 || McuViewReadOnly(*m_unit))
+        return;
+    const int slot = Slot();
+    const KovaSip::TDial_Menu_State s = KovaSip::DialMenuState(m_unit->Model().GetStream(slot, SipDialStream),
+        m_unit->IPTables(slot).StreamStates[size_t(SipDialStream)]);
+    mniSIPDialStatusDial->setEnabled(s.Dial);
+    mniSIPDialStatusHangUp->setEnabled(s.HangUp);
+}
+
+void TKovaIPStreamTablePage::mniSIPDialStatusDialClick()
+{
+    if (SipDialStream >= 0 && IsIPSelected())
+        KovaSip::SendCallCommand(*m_unit, Slot(), SipDialStream, true);
+}
+
+void TKovaIPStreamTablePage::mniSIPDialStatusHangUpClick()
+{
+    if (SipDialStream >= 0 && IsIPSelected())
+        KovaSip::SendCallCommand(*m_unit, Slot(), SipDialStream, false);
 }

@@ -75,14 +75,14 @@ protected:
     // Selects the stream list's rows of these streams and opens its menu.
     void PopUpOn(std::initializer_list<int> streams)
     {
-        panel->lvStreams->clearSelection();
-        for (int i = 0; i < panel->lvStreams->topLevelItemCount(); ++i) {
-            QTreeWidgetItem* item = panel->lvStreams->topLevelItem(i);
+        panel->StreamTablePage->lvStreams->clearSelection();
+        for (int i = 0; i < panel->StreamTablePage->lvStreams->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* item = panel->StreamTablePage->lvStreams->topLevelItem(i);
             for (int s : streams)
                 if (item->data(0, Qt::UserRole).toInt() == s)
                     item->setSelected(true);
         }
-        panel->mnuSIPDialStatusPopup();
+        panel->StreamTablePage->mnuSIPDialStatusPopup();
     }
     QTreeWidgetItem* Row(QTreeWidget* list, int stream)
     {
@@ -100,28 +100,28 @@ TEST_F(KovaIPSipPageTest, FillShowsTheRecordsAndEditsStoreOnlyOutsideAReadOnlyVi
     t.SipServer = {true, "sip:registrar.example.com"};
     unit->SetSipServerPassword(7, "hidden");
     SelectIPCard();
-    EXPECT_EQ(panel->edtLocalSipUsername[0]->text(), "sip:one@10.84.1.1");
-    EXPECT_EQ(panel->edtLocalSipPassword[0]->text(), "pw1");
-    EXPECT_EQ(panel->edtSipServerAddress->text(), "sip:registrar.example.com");
-    EXPECT_TRUE(panel->chkPeerToPeer->isChecked());
+    EXPECT_EQ(panel->SipPage->edtLocalSipUsername[0]->text(), "sip:one@10.84.1.1");
+    EXPECT_EQ(panel->SipPage->edtLocalSipPassword[0]->text(), "pw1");
+    EXPECT_EQ(panel->SipPage->edtSipServerAddress->text(), "sip:registrar.example.com");
+    EXPECT_TRUE(panel->SipPage->chkPeerToPeer->isChecked());
     // Passwords are never shown; the server password edit is not on the page.
-    for (QLineEdit* e : panel->edtLocalSipPassword)
+    for (QLineEdit* e : panel->SipPage->edtLocalSipPassword)
         EXPECT_EQ(e->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(panel->edtSipServerPassword->echoMode(), QLineEdit::Password);
-    EXPECT_TRUE(panel->edtSipServerPassword->isHidden());
+    EXPECT_EQ(panel->SipPage->edtSipServerPassword->echoMode(), QLineEdit::Password);
+    EXPECT_TRUE(panel->SipPage->edtSipServerPassword->isHidden());
     EXPECT_FALSE(t.LocalSipUsersEdited); // the fill stored nothing
 
     GoTo(panel->IP_SipUsers_Tabsheet);
     ASSERT_EQ(panel->IP_PageControl->currentWidget(), panel->IP_SipUsers_Tabsheet);
-    panel->edtLocalSipUsername[3]->setText("sip:four@10.84.1.4");
-    panel->FindSipUserEdit(5)->setText("sip:far@example.org");
-    panel->edtSipServerAddress->setText("sip:other.example.com");
+    panel->SipPage->edtLocalSipUsername[3]->setText("sip:four@10.84.1.4");
+    panel->SipPage->FindSipUserEdit(5)->setText("sip:far@example.org");
+    panel->SipPage->edtSipServerAddress->setText("sip:other.example.com");
     EXPECT_EQ(LocalSipUserAddress(t.LocalSipUsers[3]), "sip:four@10.84.1.4");
     EXPECT_TRUE(t.LocalSipUsersEdited);
     EXPECT_EQ(AddressBookText(t.AddressBook[5]), "sip:far@example.org");
     EXPECT_TRUE(t.SipAddressBookEdited);
     EXPECT_EQ(t.SipServer.ServerAddress, "sip:other.example.com");
-    EXPECT_TRUE(panel->FindSipUserEdit(13)->isEnabled());
+    EXPECT_TRUE(panel->SipPage->FindSipUserEdit(13)->isEnabled());
 
     // Read-only view: the page change leaves the book's edits disabled and
     // an edit that still arrives stores nothing.
@@ -129,11 +129,11 @@ TEST_F(KovaIPSipPageTest, FillShowsTheRecordsAndEditsStoreOnlyOutsideAReadOnlyVi
     unit->SetReadOnlyView(true);
     GoTo(panel->TabSheet8);
     GoTo(panel->IP_SipUsers_Tabsheet);
-    EXPECT_FALSE(panel->FindSipUserEdit(0)->isEnabled());
-    panel->edtLocalSipUsername[3]->setText("sip:changed@10.84.1.9");
-    panel->edtLocalSipPassword[3]->setText("changed");
-    panel->FindSipUserEdit(5)->setText("sip:changed@example.org");
-    panel->chkPeerToPeer->setChecked(false);
+    EXPECT_FALSE(panel->SipPage->FindSipUserEdit(0)->isEnabled());
+    panel->SipPage->edtLocalSipUsername[3]->setText("sip:changed@10.84.1.9");
+    panel->SipPage->edtLocalSipPassword[3]->setText("changed");
+    panel->SipPage->FindSipUserEdit(5)->setText("sip:changed@example.org");
+    panel->SipPage->chkPeerToPeer->setChecked(false);
     EXPECT_EQ(t.LocalSipUsers, before.LocalSipUsers);
     EXPECT_EQ(t.AddressBook, before.AddressBook);
     EXPECT_EQ(t.SipServer, before.SipServer);
@@ -146,27 +146,27 @@ TEST_F(KovaIPSipPageTest, UncheckingAutoConfigurationDisablesTheCardBoxesAndKeep
     c.AutoConfigureSlot = {true, false, true, false, false, true};
     unit->Model().StoreConfiguration(7, c);
     SelectIPCard();
-    QCheckBox* enable = panel->Enable_AutoConfigure_Audio_On_IP_CheckBox;
+    QCheckBox* enable = panel->AutoConfigPage->Enable_AutoConfigure_Audio_On_IP_CheckBox;
     ASSERT_TRUE(enable->isChecked());
-    for (QCheckBox* box : panel->AutoConfigureCardBoxes)
+    for (QCheckBox* box : panel->AutoConfigPage->AutoConfigureCardBoxes)
         EXPECT_TRUE(box->isEnabled());
-    EXPECT_TRUE(panel->AutoConfigureCardBoxes[2]->isChecked());
+    EXPECT_TRUE(panel->AutoConfigPage->AutoConfigureCardBoxes[2]->isChecked());
     enable->setChecked(false);
-    for (QCheckBox* box : panel->AutoConfigureCardBoxes)
+    for (QCheckBox* box : panel->AutoConfigPage->AutoConfigureCardBoxes)
         EXPECT_FALSE(box->isEnabled());
     EXPECT_FALSE(Record().AudioAutoConfigured);
     EXPECT_EQ(Record().AutoConfigureSlot, c.AutoConfigureSlot);
     EXPECT_TRUE(unit->IPTables(7).IPConfigurationEdited);
 
     // The RTP spin edits and the hidden aux and FEC ones, with their limits.
-    EXPECT_EQ(panel->PortRangeEdits[0]->minimum(), 5070);
-    EXPECT_EQ(panel->PortRangeEdits[1]->maximum(), 5133);
-    EXPECT_EQ(panel->PortRangeEdits[1]->singleStep(), 2);
-    EXPECT_EQ(panel->PortRangeEdits[4]->singleStep(), 4);
-    EXPECT_FALSE(panel->PortRangeEdits[0]->isHidden());
+    EXPECT_EQ(panel->AutoConfigPage->PortRangeEdits[0]->minimum(), 5070);
+    EXPECT_EQ(panel->AutoConfigPage->PortRangeEdits[1]->maximum(), 5133);
+    EXPECT_EQ(panel->AutoConfigPage->PortRangeEdits[1]->singleStep(), 2);
+    EXPECT_EQ(panel->AutoConfigPage->PortRangeEdits[4]->singleStep(), 4);
+    EXPECT_FALSE(panel->AutoConfigPage->PortRangeEdits[0]->isHidden());
     for (size_t i = 2; i < 6; ++i)
-        EXPECT_TRUE(panel->PortRangeEdits[i]->isHidden());
-    panel->PortRangeEdits[1]->setValue(5101);
+        EXPECT_TRUE(panel->AutoConfigPage->PortRangeEdits[i]->isHidden());
+    panel->AutoConfigPage->PortRangeEdits[1]->setValue(5101);
     EXPECT_EQ(unit->IPTables(7).PortRanges[1], 5101u);
 }
 
@@ -198,14 +198,14 @@ TEST_F(KovaIPSipPageTest, DialMenuStates)
     };
     for (const Case& c : cases) {
         PopUpOn(c.Rows);
-        EXPECT_EQ(panel->SipDialStream, c.Stream) << c.Name;
-        EXPECT_EQ(panel->mniSIPDialStatusDial->isEnabled(), c.Dial) << c.Name;
-        EXPECT_EQ(panel->mniSIPDialStatusHangUp->isEnabled(), c.HangUp) << c.Name;
+        EXPECT_EQ(panel->StreamTablePage->SipDialStream, c.Stream) << c.Name;
+        EXPECT_EQ(panel->StreamTablePage->mniSIPDialStatusDial->isEnabled(), c.Dial) << c.Name;
+        EXPECT_EQ(panel->StreamTablePage->mniSIPDialStatusHangUp->isEnabled(), c.HangUp) << c.Name;
     }
     // Read-only view: neither.
     unit->SetReadOnlyView(true);
     PopUpOn({2});
-    EXPECT_FALSE(panel->mniSIPDialStatusDial->isEnabled() || panel->mniSIPDialStatusHangUp->isEnabled());
+    EXPECT_FALSE(panel->StreamTablePage->mniSIPDialStatusDial->isEnabled() || panel->StreamTablePage->mniSIPDialStatusHangUp->isEnabled());
 }
 
 TEST_F(KovaIPSipPageTest, CallStatesGoIntoBothListsAndTheTimerStopsOffItsPages)
@@ -229,11 +229,11 @@ TEST_F(KovaIPSipPageTest, CallStatesGoIntoBothListsAndTheTimerStopsOffItsPages)
 
     const int listColumn = panel->RouteColumns()->Layout().ColumnPosition(15) + 1;
     ASSERT_GT(listColumn, 0);
-    ASSERT_NE(Row(panel->lvStreams, 4), nullptr);
-    EXPECT_EQ(Row(panel->lvStreams, 4)->text(listColumn), "Connected (Call timed out)");
+    ASSERT_NE(Row(panel->StreamTablePage->lvStreams, 4), nullptr);
+    EXPECT_EQ(Row(panel->StreamTablePage->lvStreams, 4)->text(listColumn), "Connected (Call timed out)");
     const TKova_Column_Layout& stats = panel->IPStatsColumns()->Layout();
-    QTreeWidgetItem* sip = Row(panel->lvIPStats, 4);
-    QTreeWidgetItem* plain = Row(panel->lvIPStats, 6);
+    QTreeWidgetItem* sip = Row(panel->StatisticsPage->lvIPStats, 4);
+    QTreeWidgetItem* plain = Row(panel->StatisticsPage->lvIPStats, 6);
     ASSERT_TRUE(sip && plain);
     const QStringList expected{"Connected", "Call timed out", "2"};
     for (int k = 0; k < 3; ++k) {
@@ -274,7 +274,7 @@ TEST_F(KovaIPSipPageTest, FirmwareGoesToTheCommittedAddressAndNeedsBothImages)
     unit->Model().StoreConfiguration(7, committed);
     panel->ShowIPTransportConfiguration();
     // An address typed but not committed is not where the images go.
-    panel->AddressEdits[0][0]->setText("10.84.3.99");
+    panel->NetworkPage->AddressEdits[0][0]->setText("10.84.3.99");
     ASSERT_EQ(Record().Ports[0].Address, "10.84.3.99");
     QByteArray sentTo;
     page->Upload = [&](TKova*, int slot, const QByteArray& address, const QString&) {
@@ -294,7 +294,7 @@ TEST_F(KovaIPSipPageTest, FirmwareGoesToTheCommittedAddressAndNeedsBothImages)
     committed.Bus = {true, 0};
     unit->Model().StoreConfiguration(7, committed);
     panel->ShowIPTransportConfiguration();
-    panel->IP_OFF_Bus_RadioButton->setChecked(true);
+    panel->StatusPage->IP_OFF_Bus_RadioButton->setChecked(true);
     ASSERT_FALSE(Record().Bus.OnBus);
     sentTo.clear();
     asked.clear();
@@ -340,18 +340,18 @@ TEST_F(KovaIPSipRackTest, DialAndHangUpReachTheRackAndItsStatesComeBack)
     ASSERT_TRUE(ProcessUntil([&] { return t.StreamStates[2].CallState == 0; }));
 
     PopUpOn({2});
-    ASSERT_TRUE(panel->mniSIPDialStatusDial->isEnabled());
-    panel->mniSIPDialStatusDial->trigger();
+    ASSERT_TRUE(panel->StreamTablePage->mniSIPDialStatusDial->isEnabled());
+    panel->StreamTablePage->mniSIPDialStatusDial->trigger();
     ASSERT_TRUE(ProcessUntil([&] { return Received(49).size() == 1; }));
     EXPECT_EQ(Received(49)[0], QByteArray("KOVA\0\x31\x00\x00\x07\x02\x01", 11));
 
     states[8] = 3;
     rack->Send(QByteArray("KOVA\0\x3C\x00\x81\x07", 9) + states);
     const int column = panel->RouteColumns()->Layout().ColumnPosition(15) + 1;
-    ASSERT_TRUE(ProcessUntil([&] { return Row(panel->lvStreams, 2)->text(column) == "Connected"; }));
+    ASSERT_TRUE(ProcessUntil([&] { return Row(panel->StreamTablePage->lvStreams, 2)->text(column) == "Connected"; }));
     PopUpOn({2});
-    EXPECT_FALSE(panel->mniSIPDialStatusDial->isEnabled());
-    panel->mniSIPDialStatusHangUp->trigger();
+    EXPECT_FALSE(panel->StreamTablePage->mniSIPDialStatusDial->isEnabled());
+    panel->StreamTablePage->mniSIPDialStatusHangUp->trigger();
     ASSERT_TRUE(ProcessUntil([&] { return Received(49).size() == 2; }));
     EXPECT_EQ(Received(49)[1], QByteArray("KOVA\0\x31\x00\x00\x07\x02\x00", 11));
 }
@@ -366,9 +366,9 @@ TEST_F(KovaIPSipRackTest, CommitRefusesBadNamesAndRangesAndNeverLogsPasswords)
         commitBoxes << QString::fromLatin1(p.Text);
         return true;
     };
-    panel->AddressEdits[0][0]->setText("10.84.0.40"); // the emulator's record holds a loopback address
-    panel->edtLocalSipUsername[0]->setText("bad user");
-    panel->FindSipUserEdit(0)->setText("also bad");
+    panel->NetworkPage->AddressEdits[0][0]->setText("10.84.0.40"); // the emulator's record holds a loopback address
+    panel->SipPage->edtLocalSipUsername[0]->setText("bad user");
+    panel->SipPage->FindSipUserEdit(0)->setText("also bad");
     rack->Requests.clear();
     TKova_Commit_Outcome outcome = unit->CommitConfiguration(7, false);
     EXPECT_EQ(outcome.FailedCheck, 8);
@@ -377,10 +377,10 @@ TEST_F(KovaIPSipRackTest, CommitRefusesBadNamesAndRangesAndNeverLogsPasswords)
             + "Local SIP user entry 1 contains an invalid SIP username\r\n"
             + "Address book entry 0 contains an invalid SIP username\r\n" + tail);
 
-    panel->edtLocalSipUsername[0]->setText("sip:good@studio.example.com");
-    panel->FindSipUserEdit(0)->setText("");
-    panel->PortRangeEdits[0]->setValue(5100);
-    panel->PortRangeEdits[1]->setValue(5100);
+    panel->SipPage->edtLocalSipUsername[0]->setText("sip:good@studio.example.com");
+    panel->SipPage->FindSipUserEdit(0)->setText("");
+    panel->AutoConfigPage->PortRangeEdits[0]->setValue(5100);
+    panel->AutoConfigPage->PortRangeEdits[1]->setValue(5100);
     commitBoxes.clear();
     outcome = unit->CommitConfiguration(7, false);
     EXPECT_EQ(outcome.FailedCheck, 9);
@@ -392,9 +392,9 @@ TEST_F(KovaIPSipRackTest, CommitRefusesBadNamesAndRangesAndNeverLogsPasswords)
     EXPECT_TRUE(Received(46).empty() && Received(47).empty() && Received(73).empty());
 
     // Passwords travel to the rack but never into a console line.
-    panel->PortRangeEdits[1]->setValue(5132);
-    panel->edtLocalSipPassword[0]->setText("Pw-Local-7731");
-    panel->edtSipServerPassword->setText("Pw-Server-4412");
+    panel->AutoConfigPage->PortRangeEdits[1]->setValue(5132);
+    panel->SipPage->edtLocalSipPassword[0]->setText("Pw-Local-7731");
+    panel->SipPage->edtSipServerPassword->setText("Pw-Server-4412");
     outcome = unit->CommitConfiguration(7, false);
     ASSERT_TRUE(outcome.Sent) << outcome.Error.constData() << commitBoxes.join("|").toStdString();
     ASSERT_TRUE(ProcessUntil([&] { return !Received(47).empty() && Received(46).size() == 6; }));

@@ -37,6 +37,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTreeWidget>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -202,7 +203,7 @@ TEST_F(KovaIPPanelTest, AnEnabledStreamOnBridgeChannel178HoldsBridgeRowThree)
 TEST_F(KovaIPPanelTest, PortSpeedChoicesStoreTheirCodes)
 {
     SelectIPCard();
-    QComboBox* list = panel->PortSpeedLists[0];
+    QComboBox* list = panel->NetworkPage->PortSpeedLists[0];
     const std::pair<const char*, int> cases[] = {{"1000 Mb Full", 6}, {"Auto", 4}, {"10 Mb Half", 1}};
     for (const auto& [item, code] : cases) {
         const int index = list->findText(QLatin1String(item));
@@ -234,8 +235,8 @@ TEST_F(KovaIPPanelTest, LinkWordsLightThePortLamps)
     };
     for (const Case& c : cases) {
         Status(c.Word);
-        EXPECT_EQ(panel->Eth0Status->Status(), c.Lamp) << std::hex << c.Word;
-        EXPECT_EQ(panel->lblEth0PortSpeed->text(), c.Text) << std::hex << c.Word;
+        EXPECT_EQ(panel->StatusPage->Eth0Status->Status(), c.Lamp) << std::hex << c.Word;
+        EXPECT_EQ(panel->StatusPage->lblEth0PortSpeed->text(), c.Text) << std::hex << c.Word;
     }
 }
 
@@ -252,54 +253,54 @@ TEST_F(KovaIPPanelTest, VcxoScopeDrawsTheValueBetweenItsMarks)
         auto& q = unit->Model().GetIPConfiguration(7)->QuickStatistics;
         q = {40, quint8(c.High), quint8(c.High >> 8), quint8(c.Low), quint8(c.Low >> 8), quint8(c.Value),
             quint8(c.Value >> 8)};
-        panel->IP_VCXO_SimScope->Step();
-        EXPECT_EQ(panel->IP_VCXO_SimScope->Values(0).back(), c.Position) << c.Value;
-        EXPECT_EQ(panel->IP_HIMark_Label->styleSheet().contains("red"), c.HighRed) << c.Value;
+        panel->GeneralPage->IP_VCXO_SimScope->Step();
+        EXPECT_EQ(panel->GeneralPage->IP_VCXO_SimScope->Values(0).back(), c.Position) << c.Value;
+        EXPECT_EQ(panel->GeneralPage->IP_HIMark_Label->styleSheet().contains("red"), c.HighRed) << c.Value;
     }
     // The marks' lines stay at 25 and 75.
-    EXPECT_EQ(panel->IP_VCXO_SimScope->Values(1).back(), 25);
-    EXPECT_EQ(panel->IP_VCXO_SimScope->Values(2).back(), 75);
-    panel->scCpuUtilization->Step();
-    EXPECT_EQ(panel->scCpuUtilization->Values(0).back(), 40);
-    EXPECT_EQ(panel->lblCpuUtilization->text(), "Current CPU Utilization 40%");
+    EXPECT_EQ(panel->GeneralPage->IP_VCXO_SimScope->Values(1).back(), 25);
+    EXPECT_EQ(panel->GeneralPage->IP_VCXO_SimScope->Values(2).back(), 75);
+    panel->GeneralPage->scCpuUtilization->Step();
+    EXPECT_EQ(panel->GeneralPage->scCpuUtilization->Values(0).back(), 40);
+    EXPECT_EQ(panel->GeneralPage->lblCpuUtilization->text(), "Current CPU Utilization 40%");
 }
 
 TEST_F(KovaIPPanelTest, PingRefusesABadSizeAndOnlyAPort0PingHoldsTheButtons)
 {
     SelectIPCard();
-    panel->PingPacketSizes[1]->setCurrentText("70000");
-    panel->PingButtons[1]->click();
+    panel->NetworkPage->PingPacketSizes[1]->setCurrentText("70000");
+    panel->NetworkPage->PingButtons[1]->click();
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_TRUE(boxes[0].contains("0 to 65535"));
     EXPECT_FALSE(unit->PingPoll(7));
-    EXPECT_TRUE(panel->PingButtons[0]->isEnabled());
+    EXPECT_TRUE(panel->NetworkPage->PingButtons[0]->isEnabled());
 
     // Port 0 holds both buttons until the pause ends.
-    panel->PingAddresses[0]->SetAddress("10.2.3.9");
-    panel->PingButtons[0]->click();
+    panel->NetworkPage->PingAddresses[0]->SetAddress("10.2.3.9");
+    panel->NetworkPage->PingButtons[0]->click();
     EXPECT_TRUE(unit->PingPoll(7));
-    EXPECT_FALSE(panel->PingButtons[0]->isEnabled());
-    EXPECT_FALSE(panel->PingButtons[1]->isEnabled());
-    EXPECT_TRUE(panel->tmrPingDelay.isActive());
-    panel->tmrPingDelayTimer();
-    EXPECT_TRUE(panel->PingButtons[0]->isEnabled() && panel->PingButtons[1]->isEnabled());
-    EXPECT_FALSE(panel->tmrPingDelay.isActive());
+    EXPECT_FALSE(panel->NetworkPage->PingButtons[0]->isEnabled());
+    EXPECT_FALSE(panel->NetworkPage->PingButtons[1]->isEnabled());
+    EXPECT_TRUE(panel->NetworkPage->tmrPingDelay.isActive());
+    panel->NetworkPage->tmrPingDelayTimer();
+    EXPECT_TRUE(panel->NetworkPage->PingButtons[0]->isEnabled() && panel->NetworkPage->PingButtons[1]->isEnabled());
+    EXPECT_FALSE(panel->NetworkPage->tmrPingDelay.isActive());
 
     // Port 1 sends and leaves both buttons enabled, with no pause.
     unit->SetPingPoll(7, false);
-    panel->PingPacketSizes[1]->setCurrentText("1500");
-    panel->PingAddresses[1]->SetAddress("10.2.3.4");
-    panel->PingButtons[1]->click();
+    panel->NetworkPage->PingPacketSizes[1]->setCurrentText("1500");
+    panel->NetworkPage->PingAddresses[1]->SetAddress("10.2.3.4");
+    panel->NetworkPage->PingButtons[1]->click();
     EXPECT_TRUE(unit->PingPoll(7));
-    EXPECT_TRUE(panel->PingButtons[0]->isEnabled() && panel->PingButtons[1]->isEnabled());
-    EXPECT_FALSE(panel->tmrPingDelay.isActive());
+    EXPECT_TRUE(panel->NetworkPage->PingButtons[0]->isEnabled() && panel->NetworkPage->PingButtons[1]->isEnabled());
+    EXPECT_FALSE(panel->NetworkPage->tmrPingDelay.isActive());
 
     // The reply's memo names the port of the last request.
     QByteArray reply = U8(7) + U8(1) + QByteArray(1, 0) + QByteArray("\x00\x0C", 2) + U8(64) + U8(0) + U8(0);
     reply += QByteArray(25 - (reply.size() - 1), '\0');
     TDatagramStream s(reply.constData(), int(reply.size()));
     unit->HandlePingReply(s);
-    EXPECT_EQ(panel->edtPingResults->toPlainText(),
+    EXPECT_EQ(panel->NetworkPage->edtPingResults->toPlainText(),
         "Pinging 10.2.3.4 with 1500 bytes of data:\n\nReply from 10.2.3.4: bytes=1500 time=12ms TTL=64");
 }
 
@@ -307,8 +308,8 @@ TEST_F(KovaIPPanelTest, TimersRunOnlyWithTheirPageAndStopWithThePanelAndTheWindo
 {
     SelectIPCard();
     GoTo(panel->IP_Performance_Monitoring_TabSheet);
-    EXPECT_TRUE(panel->IP_VCXO_SimScope->Active());
-    EXPECT_TRUE(panel->scCpuUtilization->Active());
+    EXPECT_TRUE(panel->GeneralPage->IP_VCXO_SimScope->Active());
+    EXPECT_TRUE(panel->GeneralPage->scCpuUtilization->Active());
     EXPECT_TRUE(panel->IP_Quick_Stats_Timer.isActive());
     GoTo(panel->TabSheet8);
     EXPECT_FALSE(panel->AnyTimerRunning());
@@ -327,7 +328,7 @@ TEST_F(KovaIPPanelTest, ColumnLayoutsDriveTheListHeadersAndStatisticsRowsFollowT
     SelectIPCard();
     // Empty settings: every offered column in catalogue order (feature 8,
     // no feature 80 or 83).
-    EXPECT_EQ(Headers(panel->lvIPStats),
+    EXPECT_EQ(Headers(panel->StatisticsPage->lvIPStats),
         (QStringList{"Stream", "Port", "Packets", "Bytes", "Dropped Pkts", "Reseq Activity", "LOC", "Dup Pkts",
             "Receive Buffer Levels", "SIP Status", "SIP Error", "Redial Count"}));
     TIPStatsColumnsConfig_Form* editor = panel->IPStatsColumns();
@@ -336,8 +337,8 @@ TEST_F(KovaIPPanelTest, ColumnLayoutsDriveTheListHeadersAndStatisticsRowsFollowT
     editor->btnUpClick();
     editor->lbColumns->item(0)->setCheckState(Qt::Unchecked);
     editor->btnOKClick();
-    panel->ApplyIPStatsColumns();
-    EXPECT_EQ(Headers(panel->lvIPStats).mid(0, 3), (QStringList{"Stream", "Bytes", "Packets"}));
+    panel->StatisticsPage->ApplyIPStatsColumns();
+    EXPECT_EQ(Headers(panel->StatisticsPage->lvIPStats).mid(0, 3), (QStringList{"Stream", "Bytes", "Packets"}));
 
     for (int i : {2, 5}) {
         TKova_IP_Route s = TKova_Card_Model::GetDefaultStreamEntry();
@@ -345,10 +346,10 @@ TEST_F(KovaIPPanelTest, ColumnLayoutsDriveTheListHeadersAndStatisticsRowsFollowT
         s.SetU32(KovaRoute::Destination, 0x0A000001);
         unit->Model().SetStream(7, i, s);
     }
-    panel->ShowStreamTable();
-    panel->ShowIPStreamStatistics();
-    ASSERT_EQ(panel->lvIPStats->topLevelItemCount(), 2);
-    EXPECT_EQ(panel->lvIPStats->topLevelItem(1)->text(0), "5");
+    panel->StreamTablePage->ShowStreamTable();
+    panel->StatisticsPage->ShowIPStreamStatistics();
+    ASSERT_EQ(panel->StatisticsPage->lvIPStats->topLevelItemCount(), 2);
+    EXPECT_EQ(panel->StatisticsPage->lvIPStats->topLevelItem(1)->text(0), "5");
 }
 
 TEST_F(KovaIPPanelTest, DisablingAnActiveBackUpAsksAndNoKeepsEverything)
@@ -356,21 +357,21 @@ TEST_F(KovaIPPanelTest, DisablingAnActiveBackUpAsksAndNoKeepsEverything)
     unit->Model().GetIPConfiguration(7)->DualPortBackup = true;
     unit->Model().GetIPConfiguration(7)->AutomaticRestore = true;
     SelectIPCard();
-    ASSERT_TRUE(panel->cbxEnableDualPortBackUp->isChecked());
+    ASSERT_TRUE(panel->OperationalPage->cbxEnableDualPortBackUp->isChecked());
     unit->Model().CardStatus(7).StatusFlags = 16; // primary failed, back-up active
     answer = QMessageBox::No;
-    panel->cbxEnableDualPortBackUp->setChecked(false);
+    panel->OperationalPage->cbxEnableDualPortBackUp->setChecked(false);
     EXPECT_EQ(boxes, QStringList{KovaIP::DisableBackupQuestion});
-    EXPECT_TRUE(panel->cbxEnableDualPortBackUp->isChecked());
+    EXPECT_TRUE(panel->OperationalPage->cbxEnableDualPortBackUp->isChecked());
     EXPECT_FALSE(unit->IPTables(7).IPConfigurationEdited);
     EXPECT_TRUE(Record().DualPortBackup);
     answer = QMessageBox::Yes;
-    panel->cbxEnableDualPortBackUp->setChecked(false);
+    panel->OperationalPage->cbxEnableDualPortBackUp->setChecked(false);
     EXPECT_FALSE(Record().DualPortBackup);
     EXPECT_FALSE(Record().AutomaticRestore);
-    EXPECT_FALSE(panel->btnRestorePrimaryNow->isEnabled());
+    EXPECT_FALSE(panel->OperationalPage->btnRestorePrimaryNow->isEnabled());
     // Checking it stores exactly the enable bit.
-    panel->cbxEnableDualPortBackUp->setChecked(true);
+    panel->OperationalPage->cbxEnableDualPortBackUp->setChecked(true);
     EXPECT_TRUE(Record().DualPortBackup);
     EXPECT_FALSE(Record().AutomaticRestore || Record().Flag86);
 }
@@ -378,7 +379,7 @@ TEST_F(KovaIPPanelTest, DisablingAnActiveBackUpAsksAndNoKeepsEverything)
 TEST_F(KovaIPPanelTest, KeepAlivePortAndDropLimitTexts)
 {
     SelectIPCard();
-    QLineEdit* port = panel->KeepAlive[0].Port;
+    QLineEdit* port = panel->OperationalPage->KeepAlive[0].Port;
     port->setText("70000");
     EXPECT_EQ(Record().KeepAlive1.Port, 65530);
     const quint16 kept = Record().KeepAlive1.Port;
@@ -389,38 +390,74 @@ TEST_F(KovaIPPanelTest, KeepAlivePortAndDropLimitTexts)
         EXPECT_EQ(Record().KeepAlive1.Port, kept) << bad;
     }
     boxes.clear();
-    panel->KeepAlive[0].DropLimit->setText("lots");
+    panel->OperationalPage->KeepAlive[0].DropLimit->setText("lots");
     EXPECT_EQ(boxes, QStringList{KovaIP::DropLimitWarning});
-    EXPECT_EQ(panel->KeepAlive[0].DropLimit->text(), "100");
+    EXPECT_EQ(panel->OperationalPage->KeepAlive[0].DropLimit->text(), "100");
     EXPECT_EQ(Record().KeepAlive1.DropLimit, 100);
+}
+
+// Each page stores its edit in the selected IP card's record, and a
+// read-only view stores none of them.
+TEST_F(KovaIPPanelTest, EachPageEditsTheSelectedCardsRecordOnlyOutsideAReadOnlyView)
+{
+    SelectIPCard();
+    struct Case {
+        const char* Page;
+        std::function<void()> Act;
+        std::function<QByteArray(const TKova_IP_Configuration&)> Field;
+        QByteArray Stored;
+    };
+    const Case cases[] = {
+        {"Status", [&] { panel->StatusPage->rbIPTrans_OnBus_B->setChecked(true); },
+            [](const TKova_IP_Configuration& c) { return QByteArray::number(c.Bus.OnBus) + "/" + QByteArray::number(c.Bus.Bus); },
+            "1/1"},
+        {"Network Configuration", [&] { panel->NetworkPage->AddressEdits[0][0]->setText("10.1.2.3"); },
+            [](const TKova_IP_Configuration& c) { return c.Ports[0].Address; }, "10.1.2.3"},
+        {"Operational Parameters", [&] { panel->OperationalPage->seAutoRestoreStableTime->setValue(42); },
+            [](const TKova_IP_Configuration& c) { return QByteArray::number(c.RestoreStableTime); }, "42"},
+        {"SIP Auto Config Options", [&] { panel->AutoConfigPage->Enable_AutoConfigure_Audio_On_IP_CheckBox->setChecked(true); },
+            [](const TKova_IP_Configuration& c) { return QByteArray::number(c.AudioAutoConfigured); }, "1"},
+    };
+    for (bool readOnly : {true, false}) {
+        unit->SetReadOnlyView(readOnly);
+        for (const Case& c : cases) {
+            // The controls show the record again before each edit.
+            panel->ShowIPTransportConfiguration();
+            const QByteArray before = c.Field(Record());
+            ASSERT_NE(before, c.Stored) << c.Page;
+            c.Act();
+            EXPECT_EQ(c.Field(Record()), readOnly ? before : c.Stored) << c.Page << (readOnly ? " read-only" : "");
+        }
+        EXPECT_EQ(unit->IPTables(7).IPConfigurationEdited, !readOnly);
+    }
 }
 
 TEST_F(KovaIPPanelTest, ReferenceStreamChoicesStoreAndWarn)
 {
     SelectIPCard();
-    panel->IPTransport_Slave_VCXO_RadioButton->setChecked(true);
+    panel->OperationalPage->IPTransport_Slave_VCXO_RadioButton->setChecked(true);
     auto choose = [&](QComboBox* list, int index) {
         list->setCurrentIndex(index);
         emit list->activated(index);
     };
-    choose(panel->cmbSyncStream1, 0); // "To Any Slot"
+    choose(panel->OperationalPage->cmbSyncStream1, 0); // "To Any Slot"
     EXPECT_EQ(KovaIP::SyncStream(Record()), 255);
     EXPECT_EQ(KovaIP::BackupSyncStream(Record()), 0);
-    EXPECT_FALSE(panel->cmbSyncStream2->isEnabled());
+    EXPECT_FALSE(panel->OperationalPage->cmbSyncStream2->isEnabled());
     EXPECT_TRUE(boxes.isEmpty());
-    choose(panel->cmbSyncStream1, 3); // "To Slot 3", no stream carries it
+    choose(panel->OperationalPage->cmbSyncStream1, 3); // "To Slot 3", no stream carries it
     EXPECT_EQ(KovaIP::SyncStream(Record()), 3);
-    EXPECT_TRUE(panel->cmbSyncStream2->isEnabled());
+    EXPECT_TRUE(panel->OperationalPage->cmbSyncStream2->isEnabled());
     EXPECT_EQ(boxes, QStringList{KovaIP::ReferenceWarning});
     // Without feature 70 the backup list ends with "None" at index 7.
-    ASSERT_EQ(panel->cmbSyncStream2->count(), 8);
-    choose(panel->cmbSyncStream2, 7);
+    ASSERT_EQ(panel->OperationalPage->cmbSyncStream2->count(), 8);
+    choose(panel->OperationalPage->cmbSyncStream2, 7);
     EXPECT_EQ(KovaIP::BackupSyncStream(Record()), 0);
     EXPECT_EQ(boxes.size(), 1);
     // Master: both lists and both times disabled.
-    panel->IPTransport_Master_VCXO_RadioButton->setChecked(true);
+    panel->OperationalPage->IPTransport_Master_VCXO_RadioButton->setChecked(true);
     EXPECT_TRUE(Record().VcxoMaster);
-    EXPECT_FALSE(panel->cmbSyncStream1->isEnabled() || panel->edtVcxoFailTime->isEnabled());
+    EXPECT_FALSE(panel->OperationalPage->cmbSyncStream1->isEnabled() || panel->OperationalPage->edtVcxoFailTime->isEnabled());
 }
 
 // ---- The commit, at a fake rack on the test's own network ----------------------------------
@@ -440,16 +477,16 @@ TEST_F(KovaIPCommitTest, EditsReachTheRackByteForByte)
     QByteArray before;
     ASSERT_TRUE(unit->Model().BuildConfigurationMessage(7, unit->EncodeContext(7), before));
 
-    panel->AddressEdits[0][0]->setText("10.78.0.40");
-    panel->AddressEdits[1][0]->setText("10.78.1.2");
-    panel->AddressEdits[1][1]->setText("255.255.255.0");
-    panel->AddressEdits[1][2]->setText("10.78.1.1");
-    emit panel->PortSpeedLists[0]->activated(4);          // 1000 Mb Full
-    ASSERT_EQ(panel->cmbIPClockSource->count(), 2);
-    panel->cmbIPClockSource->setCurrentIndex(1);          // AES
-    emit panel->cmbIPClockSource->activated(1);
-    panel->cbxEnableDualPortBackUp->setChecked(!Record().DualPortBackup);
-    panel->btnRestorePrimaryNowClick();
+    panel->NetworkPage->AddressEdits[0][0]->setText("10.78.0.40");
+    panel->NetworkPage->AddressEdits[1][0]->setText("10.78.1.2");
+    panel->NetworkPage->AddressEdits[1][1]->setText("255.255.255.0");
+    panel->NetworkPage->AddressEdits[1][2]->setText("10.78.1.1");
+    emit panel->NetworkPage->PortSpeedLists[0]->activated(4);          // 1000 Mb Full
+    ASSERT_EQ(panel->OperationalPage->cmbIPClockSource->count(), 2);
+    panel->OperationalPage->cmbIPClockSource->setCurrentIndex(1);          // AES
+    emit panel->OperationalPage->cmbIPClockSource->activated(1);
+    panel->OperationalPage->cbxEnableDualPortBackUp->setChecked(!Record().DualPortBackup);
+    panel->OperationalPage->btnRestorePrimaryNowClick();
     const quint8 backupOn = Record().DualPortBackup ? 1 : 0;
     rack->Requests.clear();
     const TKova_Commit_Outcome outcome = unit->CommitConfiguration(7, false);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -17,6 +19,7 @@ public:
     int phaseLockCalls = 0;
     bool phaseLock = false;
     int presetLineRefreshes = 0;
+    bool readOnly = false;
 
     bool HasFrontPanel() const override { return panel; }
     int SelectedSlot() const override { return selected; }
@@ -28,6 +31,7 @@ public:
         phaseLock = on;
     }
     void PresetNamesRetrievedChanged() override { ++presetLineRefreshes; }
+    bool ReadOnlyShown() const override { return readOnly; }
 };
 
 class KovaCardModel : public ::testing::Test {
@@ -324,6 +328,113 @@ TEST_F(KovaCardModel, SelectedIPWriterMarksItsSlot)
     ASSERT_TRUE(model.GetSelectedSipServerAddress(sip));
     EXPECT_EQ(sip.ServerAddress, "sip.example");
     EXPECT_EQ(host.modified, 3);
+}
+
+// One field edit of a record of kind R through the model's one edit, and
+// whether the model holds it.
+struct TRecordEdit {
+    std::function<bool(TKova_Card_Model&, bool mark, bool& ran)> Run;
+    std::function<bool(const TKova_Card_Model&)> Stored;
+};
+template <class R>
+TRecordEdit RecordEdit(std::function<void(R&)> set, std::function<bool(const R&)> stored)
+{
+    return {[set](TKova_Card_Model& m, bool mark, bool& ran) {
+                return m.EditSelected<R>(
+                    [&](R& r) {
+                        ran = true;
+                        set(r);
+                    },
+                    mark);
+            },
+        [stored](const TKova_Card_Model& m) {
+            R r;
+            return m.Selected(r) && stored(r);
+        }};
+}
+
+// The one edit of the selected card's record: every record kind goes
+// through its own writer's rules; a refused edit runs nothing and stores
+// nothing.
+TEST(KovaCardModelEdit, EditOfTheSelectedRecord)
+{
+    // Slot 1 codec, 2 JPEG2000, 3 voice, 4 aux, 7 IP, 8 E1/T1, 9 control card.
+    const std::pair<int, uint8_t> cards[] = {{1, 3}, {2, 26}, {3, 24}, {4, 19}, {7, 9}, {8, 16}, {9, 0}};
+    const auto codec = RecordEdit<TKova_Codec_Configuration>([](auto& r) { r.Algorithm = 7; },
+        [](const auto& r) { return r.Algorithm == 7; });
+    const auto jpeg = RecordEdit<TKova_JPEG2000_Configuration>([](auto& r) { r.TargetBitRate = 7; },
+        [](const auto& r) { return r.TargetBitRate == 7u; });
+    const auto voice = RecordEdit<TKova_Voice_Configuration>([](auto& r) { r.Country = 7; },
+        [](const auto& r) { return r.Country == 7; });
+    const auto aux = RecordEdit<TKova_Aux_Configuration>([](auto& r) { r.RelayFlags[3] = true; },
+        [](const auto& r) { return r.RelayFlags[3]; });
+    const auto ip = RecordEdit<TKova_IP_Configuration>([](auto& r) { r.KeepAlive1.Port = 7; },
+        [](const auto& r) { return r.KeepAlive1.Port == 7; });
+    const auto e1t1 = RecordEdit<TKova_E1T1_Configuration>([](auto& r) { r.Code43 = 7; },
+        [](const auto& r) { return r.Code43 == 7; });
+    const auto mcu = RecordEdit<TKova_MCU_Configuration>([](auto& r) { r.UnitName = "Seven"; },
+        [](const auto& r) { return r.UnitName == "Seven"; });
+
+    const struct {
+        const char* name;
+        TRecordEdit edit;
+        int selected;
+        bool panel, loading, readOnly, mark;
+        bool stored;     // the edit ran and the record holds it
+        int redrawnSlot; // the tile marked modified (0: none)
+    } rows[] = {
+        {"codec", codec, 1, true, false, false, true, true, 1},
+        {"JPEG2000", jpeg, 2, true, false, false, true, true, 2},
+        {"voice", voice, 3, true, false, false, true, true, 3},
+        {"aux", aux, 4, true, false, false, true, true, 4},
+        {"aux, unmarked", aux, 4, true, false, false, false, true, 0},
+        {"IP", ip, 7, true, false, false, true, true, 7},
+        {"E1/T1", e1t1, 8, true, false, false, true, true, 8},
+        {"control card, another tile selected", mcu, 1, true, false, false, true, true, 9},
+        {"control card, no front panel", mcu, 1, false, false, false, true, true, 9},
+        {"another kind in the slot", codec, 4, true, false, false, true, false, 0},
+        {"control card edit of a card's kind", aux, 9, true, false, false, true, false, 0},
+        {"while loading", codec, 1, true, true, false, true, false, 0},
+        {"control card while loading", mcu, 1, true, true, false, true, false, 0},
+        {"read-only view", voice, 3, true, false, true, true, false, 0},
+        {"control card, read-only view", mcu, 9, true, false, true, true, false, 0},
+        {"no front panel", e1t1, 8, false, false, false, true, false, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        FakeHost host;
+        TKova_Card_Model model;
+        model.SetHost(&host);
+        for (const auto& [slot, type] : cards) {
+            TKova_Card_Status& s = model.CardStatus(slot);
+            s.SlotNumber = uint8_t(slot);
+            s.Present = 255;
+            s.CardType = type;
+            QByteArray block(WireBlockSize(BlockKindOfCardType(type)), '\0');
+            block[0] = char(type);
+            ASSERT_TRUE(model.StoreConfigurationBlock(slot, block, {}));
+        }
+        const TKova_Aux_Configuration auxBefore = *model.GetAuxConfiguration(4);
+        host.redrawn.clear();
+        host.modified = 0;
+        host.selected = row.selected;
+        host.panel = row.panel;
+        host.readOnly = row.readOnly;
+        model.Configuration_Loading = row.loading;
+
+        bool ran = false;
+        EXPECT_EQ(row.edit.Run(model, row.mark, ran), row.stored);
+        EXPECT_EQ(ran, row.stored);
+        host.panel = true;
+        EXPECT_EQ(row.edit.Stored(model), row.stored);
+        EXPECT_EQ(host.modified, row.redrawnSlot ? 1 : 0);
+        EXPECT_EQ(host.redrawn, row.redrawnSlot && row.panel ? std::vector<int>{row.redrawnSlot} : std::vector<int>{});
+        EXPECT_EQ(model.McuConfigurationEdited, row.redrawnSlot == 9);
+        EXPECT_EQ(model.IPTables(7).IPConfigurationEdited, row.redrawnSlot == 7);
+        if (row.selected != 4 || !row.stored) {
+            EXPECT_EQ(*model.GetAuxConfiguration(4), auxBefore);
+        }
+    }
 }
 
 TEST_F(KovaCardModel, CodecConfigurationOfIsNeitherGuardedNorMarked)

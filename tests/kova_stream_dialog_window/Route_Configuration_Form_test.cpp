@@ -463,7 +463,7 @@ TEST_F(StreamDialogTest, TheSessionDialogOnlyLetsValidSessionsBeChosen)
 TEST_F(StreamDialogTest, TheSessionFrameKeepsTenRowsAndRewritesOnlyChangedCells)
 {
     KovaIPPanel(*form)->IP_PageControl->setCurrentWidget(KovaIPPanel(*form)->tshSapSessions);
-    TSAP_Session_Frame* frame = KovaIPPanel(*form)->SapSessionFrame();
+    TSAP_Session_Frame* frame = KovaIPPanel(*form)->SapPage->SapSessionFrame();
     ASSERT_NE(frame, nullptr);
     TListViewEx* list = frame->lvSapSessions;
     ASSERT_EQ(list->topLevelItemCount(), 10);

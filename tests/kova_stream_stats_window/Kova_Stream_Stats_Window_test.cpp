@@ -80,9 +80,9 @@ protected:
     }
     QTreeWidgetItem* Row(int stream) const
     {
-        for (int i = 0; i < panel->lvIPStats->topLevelItemCount(); ++i)
-            if (panel->lvIPStats->topLevelItem(i)->data(0, Qt::UserRole).toInt() == stream)
-                return panel->lvIPStats->topLevelItem(i);
+        for (int i = 0; i < panel->StatisticsPage->lvIPStats->topLevelItemCount(); ++i)
+            if (panel->StatisticsPage->lvIPStats->topLevelItem(i)->data(0, Qt::UserRole).toInt() == stream)
+                return panel->StatisticsPage->lvIPStats->topLevelItem(i);
         return nullptr;
     }
     int Column(int id) const { return panel->IPStatsColumns()->Layout().ColumnPosition(id) + 1; }
@@ -91,7 +91,7 @@ protected:
         QTreeWidgetItem* row = Row(stream);
         EXPECT_NE(row, nullptr);
         const auto before = TRouteMonitor_Form::OpenMonitors();
-        emit panel->lvIPStats->itemDoubleClicked(row, 0);
+        emit panel->StatisticsPage->lvIPStats->itemDoubleClicked(row, 0);
         for (TRouteMonitor_Form* m : TRouteMonitor_Form::OpenMonitors())
             if (!before.contains(m))
                 return m;
@@ -117,7 +117,7 @@ TEST_F(StreamStatsWindow, RowsShowGroupedSumsAndCellsAreWrittenOnlyOnChange)
     SetStatistics(2, StreamStatisticsRecord({{"ReceivedPackets", 4000000000u}, {"TransmittedPackets", 500000000u},
                          {"BufferLevel", 90}, {"BufferMidPoint", 100}}));
     SetStatistics(0, StreamStatisticsRecord({{"BufferLevel", 120}, {"BufferMidPoint", 100}}));
-    panel->ShowIPStreamStatistics();
+    panel->StatisticsPage->ShowIPStreamStatistics();
     ASSERT_NE(Row(0), nullptr);
     ASSERT_NE(Row(2), nullptr);
     EXPECT_EQ(Row(2)->text(Column(2)), "4,500,000,000");
@@ -127,16 +127,16 @@ TEST_F(StreamStatsWindow, RowsShowGroupedSumsAndCellsAreWrittenOnlyOnChange)
     EXPECT_FALSE(Row(1)->data(Column(8), BufferMeterRole).isValid());
 
     QList<QModelIndex> changed;
-    QObject::connect(panel->lvIPStats->model(), &QAbstractItemModel::dataChanged,
+    QObject::connect(panel->StatisticsPage->lvIPStats->model(), &QAbstractItemModel::dataChanged,
         [&](const QModelIndex& from, const QModelIndex& to) {
             for (int c = from.column(); c <= to.column(); ++c)
                 changed << from.siblingAtColumn(c);
         });
-    panel->ShowIPStreamStatistics();
+    panel->StatisticsPage->ShowIPStreamStatistics();
     EXPECT_TRUE(changed.isEmpty());
     SetStatistics(2, StreamStatisticsRecord({{"ReceivedPackets", 4000000000u}, {"TransmittedPackets", 500000001u},
                          {"BufferLevel", 90}, {"BufferMidPoint", 100}}));
-    panel->ShowIPStreamStatistics();
+    panel->StatisticsPage->ShowIPStreamStatistics();
     ASSERT_EQ(changed.size(), 1);
     EXPECT_EQ(changed[0].column(), Column(2));
     EXPECT_EQ(Row(2)->text(Column(2)), "4,500,000,001");
@@ -153,10 +153,10 @@ TEST_F(StreamStatsWindow, DualStreamPartnersCarryTheirChannelColour)
         unit->Model().SetStream(7, n, s);
     }
     constexpr int PairColourRole = Qt::UserRole + 9;
-    panel->ShowIPStreamStatistics();
+    panel->StatisticsPage->ShowIPStreamStatistics();
     EXPECT_EQ(Row(0)->data(0, PairColourRole).toInt(), 0);
     unit->SetFeature(7, 68);
-    panel->ShowIPStreamStatistics();
+    panel->StatisticsPage->ShowIPStreamStatistics();
     EXPECT_EQ(Row(0)->data(0, PairColourRole).toInt(), 3);
     EXPECT_EQ(Row(2)->data(0, PairColourRole).toInt(), 3);
     EXPECT_EQ(Row(1)->data(0, PairColourRole).toInt(), 0);
@@ -164,18 +164,18 @@ TEST_F(StreamStatsWindow, DualStreamPartnersCarryTheirChannelColour)
 
 TEST_F(StreamStatsWindow, ClearFiguresAsksThenSendsMessage19AndForcesAllStreams)
 {
-    EXPECT_EQ(panel->Clear_IP_PM_Figures_Button->text(), "&Clear figures..");
+    EXPECT_EQ(panel->StatisticsPage->Clear_IP_PM_Figures_Button->text(), "&Clear figures..");
     answer = QMessageBox::No;
-    panel->Clear_IP_PM_Figures_Button->click();
+    panel->StatisticsPage->Clear_IP_PM_Figures_Button->click();
     EXPECT_EQ(boxes, QStringList{"Are you sure you wish to clear the performance monitoring figures?"});
     EXPECT_EQ(unit->Count(19), 0);
     EXPECT_FALSE(panel->ForcedStatistics);
     answer = QMessageBox::Yes;
     unit->SetReadOnlyView(true); // the operation refuses, whatever the button
-    panel->Clear_IP_PM_Figures_ButtonClick();
+    panel->StatisticsPage->Clear_IP_PM_Figures_ButtonClick();
     EXPECT_EQ(unit->Count(19), 0);
     unit->SetReadOnlyView(false);
-    panel->Clear_IP_PM_Figures_Button->click();
+    panel->StatisticsPage->Clear_IP_PM_Figures_Button->click();
     ASSERT_EQ(unit->Count(19), 1);
     for (const SentDatagram& d : unit->Sent) {
         if (d.Type() == 19) {
@@ -188,33 +188,33 @@ TEST_F(StreamStatsWindow, ClearFiguresAsksThenSendsMessage19AndForcesAllStreams)
 TEST_F(StreamStatsWindow, IntervalsAndAutomaticUpdating)
 {
     QStringList items;
-    for (int i = 0; i < panel->cmbIPStatsUpdateFrequency->count(); ++i)
-        items << panel->cmbIPStatsUpdateFrequency->itemText(i);
+    for (int i = 0; i < panel->StatisticsPage->cmbIPStatsUpdateFrequency->count(); ++i)
+        items << panel->StatisticsPage->cmbIPStatsUpdateFrequency->itemText(i);
     EXPECT_EQ(items, (QStringList{"1 second", "3 seconds", "5 seconds", "10 seconds"}));
-    EXPECT_EQ(panel->GetIPStatsInterval(), 10);
+    EXPECT_EQ(panel->StatisticsPage->GetIPStatsInterval(), 10);
     EXPECT_TRUE(panel->IP_Stats_Timer.isActive());
 
-    panel->IP_PM_AutoUpdate_CheckBox->click(); // off
+    panel->StatisticsPage->IP_PM_AutoUpdate_CheckBox->click(); // off
     EXPECT_FALSE(panel->IP_Stats_Timer.isActive());
-    EXPECT_EQ(panel->IP_PM_Update_Label->text(), "Next Update Due : (disabled).");
+    EXPECT_EQ(panel->StatisticsPage->IP_PM_Update_Label->text(), "Next Update Due : (disabled).");
     EXPECT_FALSE(platform::TRegistryKey::ReadBool("GUI", "AutoUpdateIPPM", true));
     // Back on the tab: the box stays off and the timer with it.
     panel->IP_PageControl->setCurrentWidget(panel->IP_Status_TabSheet);
     panel->IP_PageControl->setCurrentWidget(panel->IP_Performance_Monitoring_Routes_TabSheet);
-    EXPECT_FALSE(panel->IP_PM_AutoUpdate_CheckBox->isChecked());
+    EXPECT_FALSE(panel->StatisticsPage->IP_PM_AutoUpdate_CheckBox->isChecked());
     EXPECT_FALSE(panel->IP_Stats_Timer.isActive());
 
-    panel->cmbIPStatsUpdateFrequency->setCurrentIndex(1);
-    panel->IP_PM_AutoUpdate_CheckBox->click(); // on
+    panel->StatisticsPage->cmbIPStatsUpdateFrequency->setCurrentIndex(1);
+    panel->StatisticsPage->IP_PM_AutoUpdate_CheckBox->click(); // on
     EXPECT_TRUE(platform::TRegistryKey::ReadBool("GUI", "AutoUpdateIPPM", false));
-    EXPECT_EQ(panel->IP_PM_Update_Label->text(), "Next Update Due : 3 seconds.");
+    EXPECT_EQ(panel->StatisticsPage->IP_PM_Update_Label->text(), "Next Update Due : 3 seconds.");
     panel->IP_Stats_TimerTimer();
-    EXPECT_EQ(panel->IP_PM_Update_Label->text(), "Next Update Due : 2 seconds.");
+    EXPECT_EQ(panel->StatisticsPage->IP_PM_Update_Label->text(), "Next Update Due : 2 seconds.");
 }
 
 TEST_F(StreamStatsWindow, EachDoubleClickOpensAnotherMonitor)
 {
-    panel->ShowIPStreamStatistics();
+    panel->StatisticsPage->ShowIPStreamStatistics();
     TRouteMonitor_Form* first = OpenMonitor(0);
     TRouteMonitor_Form* second = OpenMonitor(0);
     ASSERT_NE(first, nullptr);
@@ -239,7 +239,7 @@ TEST_F(StreamStatsWindow, MonitorPlotsPerSecondValues)
 {
     SetStatistics(2, StreamStatisticsRecord({{"DroppedPackets", 1000}, {"ReceiveRate", 125000},
                          {"TransmitRate", 1000}, {"BufferLevel", 150}, {"BufferMidPoint", 100}}));
-    panel->ShowIPStreamStatistics();
+    panel->StatisticsPage->ShowIPStreamStatistics();
     TRouteMonitor_Form* m = OpenMonitor(2);
     ASSERT_NE(m, nullptr);
     // 1000 dropped so far plots 0 first.
@@ -285,7 +285,7 @@ TEST_F(StreamStatsWindow, MonitorGroupsFollowTheCard)
         {true, {}, false, true, true, 81 + 3 * 141 + 32},
         {false, {8, 81}, true, false, false, 81 + 2 * 141 + 32},
     };
-    panel->ShowIPStreamStatistics();
+    panel->StatisticsPage->ShowIPStreamStatistics();
     for (const TCase& c : cases) {
         unit->Model().GetIPConfiguration(7)->VcxoMaster = c.Master;
         unit->ClearFeatures(7);
@@ -304,7 +304,7 @@ TEST_F(StreamStatsWindow, MonitorGroupsFollowTheCard)
 
 TEST_F(StreamStatsWindow, MonitorsCloseSafelyWhenTheCardOrTheUnitGoes)
 {
-    panel->ShowIPStreamStatistics();
+    panel->StatisticsPage->ShowIPStreamStatistics();
     QPointer<TRouteMonitor_Form> a = OpenMonitor(0);
     QPointer<TRouteMonitor_Form> b = OpenMonitor(2);
     ASSERT_TRUE(a && b);

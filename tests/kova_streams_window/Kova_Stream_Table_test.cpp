@@ -43,7 +43,7 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(OpenIPWindow("127.0.0.81", {1, 3, 3, 3, 3, 3, 9, 7})); // IP card in slot 7
-        panel->OpenRouteDialog = [this](int count, const R& route) -> std::optional<R> {
+        panel->StreamTablePage->OpenRouteDialog = [this](int count, const R& route) -> std::optional<R> {
             dialogCounts.append(count);
             if (!dialogEdit)
                 return std::nullopt;
@@ -102,7 +102,7 @@ protected:
         // The list filled inside the panel fill paints again afterwards.
         ASSERT_TRUE(List()->updatesEnabled());
     }
-    TListViewEx* List() const { return panel->lvStreams; }
+    TListViewEx* List() const { return panel->StreamTablePage->lvStreams; }
     QList<int> RowNumbers() const
     {
         QList<int> out;
@@ -128,7 +128,7 @@ protected:
     void Press(QAction* item)
     {
         item->toggle();
-        emit panel->mnuStreamsFilter->triggered(item);
+        emit panel->StreamTablePage->mnuStreamsFilter->triggered(item);
     }
 
     QList<int> dialogCounts;
@@ -140,20 +140,20 @@ TEST_F(StreamTablePageTest, AddRefusesAFullTableAndOtherwiseFillsTheFirstEmptyEn
 {
     CardStreams(24);
     Open();
-    panel->btnAddRouteClick();
+    panel->StreamTablePage->btnAddRouteClick();
     EXPECT_EQ(boxes, QStringList{AllStreamsInUseText});
     EXPECT_TRUE(dialogCounts.isEmpty());
 
     CardStreams(3);
-    panel->ShowStreamTable();
+    panel->StreamTablePage->ShowStreamTable();
     boxes.clear();
     dialogEdit = [](R& s) {
         KS::SetDirection(s, KS::Transmit);
         KS::SetIPAddress(s, 0x050051EFu);
         KS::SetName(s, "New");
     };
-    EXPECT_FALSE(panel->Upload_IPRoute_Button->isEnabled());
-    panel->btnAddRouteClick();
+    EXPECT_FALSE(panel->StreamTablePage->Upload_IPRoute_Button->isEnabled());
+    panel->StreamTablePage->btnAddRouteClick();
     EXPECT_EQ(dialogCounts, QList<int>{1});
     EXPECT_EQ(KS::Name(Stream(3)), "New");
     EXPECT_TRUE(KS::IsEdited(Stream(3)));
@@ -161,24 +161,24 @@ TEST_F(StreamTablePageTest, AddRefusesAFullTableAndOtherwiseFillsTheFirstEmptyEn
     ASSERT_NE(Row(3), nullptr);
     EXPECT_EQ(static_cast<TStreamListItem*>(Row(3))->Image(), 0);
     EXPECT_EQ(Row(3)->text(ListColumn(1)), "New");
-    EXPECT_TRUE(panel->Upload_IPRoute_Button->isEnabled());
-    EXPECT_TRUE(panel->Revert_IPRoute_Button->isEnabled());
+    EXPECT_TRUE(panel->StreamTablePage->Upload_IPRoute_Button->isEnabled());
+    EXPECT_TRUE(panel->StreamTablePage->Revert_IPRoute_Button->isEnabled());
 }
 
 TEST_F(StreamTablePageTest, DeleteAsksInThePluralAndKeepsTheRowsUntilTheUpload)
 {
     CardStreams(5);
     Open();
-    panel->btnDeleteRouteClick();
+    panel->StreamTablePage->btnDeleteRouteClick();
     EXPECT_EQ(boxes, QStringList{SelectStreamToDeleteText});
     boxes.clear();
     Select({1, 3});
-    panel->btnDeleteRouteClick();
+    panel->StreamTablePage->btnDeleteRouteClick();
     EXPECT_EQ(boxes, QStringList{"Delete selected streams?"});
     EXPECT_TRUE(KS::DeleteMark(Stream(1)) && KS::DeleteMark(Stream(3)));
     EXPECT_FALSE(KS::DeleteMark(Stream(2)));
     EXPECT_EQ(RowNumbers().size(), 5);
-    EXPECT_TRUE(panel->Upload_IPRoute_Button->isEnabled());
+    EXPECT_TRUE(panel->StreamTablePage->Upload_IPRoute_Button->isEnabled());
 }
 
 TEST_F(StreamTablePageTest, UploadRefusedByTheChecksShowsTheErrorBox)
@@ -189,12 +189,12 @@ TEST_F(StreamTablePageTest, UploadRefusedByTheChecksShowsTheErrorBox)
     unit->Model().SetStream(7, 2, s);
     Open();
     unit->SetConnectionState(TAbstractQelUnit::csConnected);
-    panel->Upload_IPRoute_ButtonClick();
+    panel->StreamTablePage->Upload_IPRoute_ButtonClick();
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_EQ(boxes[0], "Could not commit the streams to the IP transport card due to the following reasons : \n\r\n\r"
                         "Stream 2 has illegal IP Port specified must be in the range 4000 to 5998.\n\r\n\r"
                         "Please correct these errors or revert to a last known good configuration..");
-    EXPECT_FALSE(panel->IP_Modification_Prevention_Timer.isActive());
+    EXPECT_FALSE(panel->StreamTablePage->IP_Modification_Prevention_Timer.isActive());
 }
 
 TEST_F(StreamTablePageTest, RouteWarningsAreAskedOnlyWhenTheSettingIsOn)
@@ -210,18 +210,18 @@ TEST_F(StreamTablePageTest, RouteWarningsAreAskedOnlyWhenTheSettingIsOn)
     unit->SetSerialNumber("K81");
     ManualClock();
     answer = QMessageBox::No;
-    panel->Upload_IPRoute_ButtonClick();
+    panel->StreamTablePage->Upload_IPRoute_ButtonClick();
     EXPECT_TRUE(boxes.isEmpty());
-    EXPECT_TRUE(panel->IP_Modification_Prevention_Timer.isActive());
+    EXPECT_TRUE(panel->StreamTablePage->IP_Modification_Prevention_Timer.isActive());
 
     KS::SetEdited(s, true);
     unit->Model().SetStream(7, 1, s);
     WriteRegistryBool(QStringLiteral("GUI"), QStringLiteral("ShowRouteWarnings"), true);
-    panel->IP_Modification_Prevention_Timer.stop();
-    panel->Upload_IPRoute_ButtonClick();
+    panel->StreamTablePage->IP_Modification_Prevention_Timer.stop();
+    panel->StreamTablePage->Upload_IPRoute_ButtonClick();
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_TRUE(boxes[0].contains("Stream 1 has low latency (20 ms) set.")) << boxes[0].toStdString();
-    EXPECT_FALSE(panel->IP_Modification_Prevention_Timer.isActive()); // No: nothing sent
+    EXPECT_FALSE(panel->StreamTablePage->IP_Modification_Prevention_Timer.isActive()); // No: nothing sent
 }
 
 TEST_F(StreamTablePageTest, AnEditWithinSevenAndAHalfSecondsOfAnUploadLeavesUploadDisabled)
@@ -232,24 +232,24 @@ TEST_F(StreamTablePageTest, AnEditWithinSevenAndAHalfSecondsOfAnUploadLeavesUplo
     unit->SetSerialNumber("K81");
     platform::ScopedManualClock& clock = ManualClock();
     Select({0});
-    panel->lvStreamsKeyPress();
-    ASSERT_TRUE(panel->Upload_IPRoute_Button->isEnabled());
-    panel->Upload_IPRoute_ButtonClick();
+    panel->StreamTablePage->lvStreamsKeyPress();
+    ASSERT_TRUE(panel->StreamTablePage->Upload_IPRoute_Button->isEnabled());
+    panel->StreamTablePage->Upload_IPRoute_ButtonClick();
     ASSERT_TRUE(boxes.isEmpty()) << boxes.join("|").toStdString();
-    EXPECT_FALSE(panel->Upload_IPRoute_Button->isEnabled());
+    EXPECT_FALSE(panel->StreamTablePage->Upload_IPRoute_Button->isEnabled());
     EXPECT_FALSE(KS::IsEdited(Stream(0)));
 
     clock.Advance(7000);
     Select({1});
-    panel->lvStreamsKeyPress();
-    EXPECT_FALSE(panel->Upload_IPRoute_Button->isEnabled());
-    panel->IP_Modification_Prevention_TimerTimer(); // early: the lock holds
-    EXPECT_FALSE(panel->Upload_IPRoute_Button->isEnabled());
-    EXPECT_TRUE(panel->IP_Modification_Prevention_Timer.isActive());
+    panel->StreamTablePage->lvStreamsKeyPress();
+    EXPECT_FALSE(panel->StreamTablePage->Upload_IPRoute_Button->isEnabled());
+    panel->StreamTablePage->IP_Modification_Prevention_TimerTimer(); // early: the lock holds
+    EXPECT_FALSE(panel->StreamTablePage->Upload_IPRoute_Button->isEnabled());
+    EXPECT_TRUE(panel->StreamTablePage->IP_Modification_Prevention_Timer.isActive());
     clock.Advance(500);
-    panel->IP_Modification_Prevention_TimerTimer();
-    EXPECT_TRUE(panel->Upload_IPRoute_Button->isEnabled());
-    EXPECT_TRUE(panel->Revert_IPRoute_Button->isEnabled());
+    panel->StreamTablePage->IP_Modification_Prevention_TimerTimer();
+    EXPECT_TRUE(panel->StreamTablePage->Upload_IPRoute_Button->isEnabled());
+    EXPECT_TRUE(panel->StreamTablePage->Revert_IPRoute_Button->isEnabled());
 }
 
 TEST_F(StreamTablePageTest, UncheckingSlotTwoHidesItsRowsAndShowsFilteredInBold)
@@ -257,19 +257,19 @@ TEST_F(StreamTablePageTest, UncheckingSlotTwoHidesItsRowsAndShowsFilteredInBold)
     CardStreams(5, {1, 2, 3});
     Open();
     QStringList captions;
-    for (QAction* a : panel->mnuStreamsFilter->actions())
+    for (QAction* a : panel->StreamTablePage->mnuStreamsFilter->actions())
         captions << a->text();
     ASSERT_EQ(captions, (QStringList{"Slot 1", "Slot 2", "Slot 3"}));
-    EXPECT_EQ(panel->btnSlotFilter->text(), "Showing All");
-    QAction* slot2 = panel->mnuStreamsFilter->actions().at(1);
+    EXPECT_EQ(panel->StreamTablePage->btnSlotFilter->text(), "Showing All");
+    QAction* slot2 = panel->StreamTablePage->mnuStreamsFilter->actions().at(1);
     Press(slot2);
     EXPECT_EQ(RowNumbers(), (QList<int>{0, 2, 3}));
-    EXPECT_EQ(panel->btnSlotFilter->text(), "Filtered");
-    EXPECT_TRUE(panel->btnSlotFilter->font().bold());
+    EXPECT_EQ(panel->StreamTablePage->btnSlotFilter->text(), "Filtered");
+    EXPECT_TRUE(panel->StreamTablePage->btnSlotFilter->font().bold());
     Press(slot2);
     EXPECT_EQ(RowNumbers(), (QList<int>{0, 1, 2, 3, 4}));
-    EXPECT_EQ(panel->btnSlotFilter->text(), "Showing All");
-    EXPECT_FALSE(panel->btnSlotFilter->font().bold());
+    EXPECT_EQ(panel->StreamTablePage->btnSlotFilter->text(), "Showing All");
+    EXPECT_FALSE(panel->StreamTablePage->btnSlotFilter->font().bold());
 }
 
 TEST_F(StreamTablePageTest, SortingByIdIsNumericAndFollowsTheColumnWhereverItStands)
@@ -279,19 +279,19 @@ TEST_F(StreamTablePageTest, SortingByIdIsNumericAndFollowsTheColumnWhereverItSta
         unit->IPTables(7).Streams[size_t(n)] = TKova_Card_Model::GetDefaultStreamEntry();
     Open();
     EXPECT_EQ(RowNumbers(), (QList<int>{1, 2, 10}));
-    panel->lvStreamsColumnClick(ListColumn(0));
+    panel->StreamTablePage->lvStreamsColumnClick(ListColumn(0));
     EXPECT_EQ(RowNumbers(), (QList<int>{10, 2, 1}));
     // ID moves behind Name: the sort stays on ID.
     TRouteColumnsConfig_Form* columns = panel->RouteColumns();
     columns->lbColumns->setCurrentRow(0);
     columns->btnDownClick();
-    panel->ApplyRouteColumns();
+    panel->StreamTablePage->ApplyRouteColumns();
     List()->clear();
-    panel->ShowStreamTable();
+    panel->StreamTablePage->ShowStreamTable();
     ASSERT_EQ(ListColumn(0), 2);
     EXPECT_EQ(RowNumbers(), (QList<int>{10, 2, 1}));
     // Address sorts character by character: 239.81.0.11 before 239.81.0.2.
-    panel->lvStreamsColumnClick(ListColumn(11));
+    panel->StreamTablePage->lvStreamsColumnClick(ListColumn(11));
     EXPECT_EQ(RowNumbers(), (QList<int>{10, 1, 2}));
 }
 
@@ -299,26 +299,26 @@ TEST_F(StreamTablePageTest, EditingSeveralStreamsGivesEachAllTheDialogsSettings)
 {
     CardStreams(4);
     Open();
-    panel->btnEditRouteClick();
+    panel->StreamTablePage->btnEditRouteClick();
     EXPECT_EQ(boxes, QStringList{SelectStreamToEditText});
     boxes.clear();
     Select({1, 2, 3});
     answer = QMessageBox::No;
-    panel->btnEditRouteClick();
+    panel->StreamTablePage->btnEditRouteClick();
     EXPECT_EQ(boxes, QStringList{MultipleEditQuestion});
     EXPECT_TRUE(dialogCounts.isEmpty());
     answer = QMessageBox::Yes;
     // OK with the dialog's copy as it started changes no stream.
     dialogEdit = [](R&) {};
     const std::array<R, 32> before = unit->IPTables(7).Streams;
-    panel->btnEditRouteClick();
+    panel->StreamTablePage->btnEditRouteClick();
     EXPECT_EQ(unit->IPTables(7).Streams, before);
-    EXPECT_FALSE(panel->Upload_IPRoute_Button->isEnabled());
+    EXPECT_FALSE(panel->StreamTablePage->Upload_IPRoute_Button->isEnabled());
 
     // The dialog starts from the first selected stream; every selected one
     // takes its settings, name included, under its own number.
     dialogEdit = [](R& s) { KS::SetTTL(s, 10); };
-    panel->btnEditRouteClick();
+    panel->StreamTablePage->btnEditRouteClick();
     EXPECT_EQ(dialogCounts, (QList<int>{3, 3}));
     const R first = Stream(1);
     EXPECT_EQ(KS::TTL(first), 10u);
@@ -345,18 +345,18 @@ TEST_F(StreamTablePageTest, AReadOnlyViewChangesNothingWhateverTheOperatorDoes)
     dialogEdit = [](R& s) { KS::SetName(s, "Changed"); };
     const std::array<R, 32> before = unit->IPTables(7).Streams;
     Select({1, 2});
-    panel->lvStreamsKeyPress();
-    panel->lvStreamsImageClick(Row(1));
-    panel->lvStreamsDblClick();
-    panel->btnAddRouteClick();
-    panel->btnEditRouteClick();
-    panel->btnDeleteRouteClick();
-    panel->Upload_IPRoute_ButtonClick();
-    panel->Revert_IPRoute_ButtonClick();
+    panel->StreamTablePage->lvStreamsKeyPress();
+    panel->StreamTablePage->lvStreamsImageClick(Row(1));
+    panel->StreamTablePage->lvStreamsDblClick();
+    panel->StreamTablePage->btnAddRouteClick();
+    panel->StreamTablePage->btnEditRouteClick();
+    panel->StreamTablePage->btnDeleteRouteClick();
+    panel->StreamTablePage->Upload_IPRoute_ButtonClick();
+    panel->StreamTablePage->Revert_IPRoute_ButtonClick();
     EXPECT_EQ(unit->IPTables(7).Streams, before);
     EXPECT_TRUE(dialogCounts.isEmpty());
     EXPECT_TRUE(boxes.isEmpty());
-    EXPECT_FALSE(panel->Upload_IPRoute_Button->isEnabled());
+    EXPECT_FALSE(panel->StreamTablePage->Upload_IPRoute_Button->isEnabled());
 }
 
 TEST_F(StreamTablePageTest, ClickingTheImageOfADisabledRowEnablesEverySelectedStream)
@@ -367,7 +367,7 @@ TEST_F(StreamTablePageTest, ClickingTheImageOfADisabledRowEnablesEverySelectedSt
     unit->IPTables(7).Streams[2] = s;
     Open();
     Select({1, 2, 3});
-    panel->lvStreamsImageClick(Row(2));
+    panel->StreamTablePage->lvStreamsImageClick(Row(2));
     for (int n : {1, 2, 3}) {
         EXPECT_EQ(KS::Enabled(Stream(n)), -1) << n;
         EXPECT_EQ(static_cast<TStreamListItem*>(Row(n))->Image(), 1);
@@ -399,16 +399,16 @@ TEST_F(StreamTableUploadTest, AnEditedTableReachesTheRackByteForByte)
         KS::SetTTL(s, 16);
     };
     Select({4});
-    panel->btnEditRouteClick();
+    panel->StreamTablePage->btnEditRouteClick();
     Select({6, 7});
-    panel->lvStreamsImageClick(Row(6));
+    panel->StreamTablePage->lvStreamsImageClick(Row(6));
     Select({20});
-    panel->btnDeleteRouteClick();
+    panel->StreamTablePage->btnDeleteRouteClick();
     ASSERT_TRUE(boxes == QStringList{"Delete selected stream?"}) << boxes.join("|").toStdString();
 
     ManualClock();
     rack->Requests.clear();
-    panel->Upload_IPRoute_ButtonClick();
+    panel->StreamTablePage->Upload_IPRoute_ButtonClick();
     ASSERT_TRUE(ProcessUntil([&] {
         int uploads = 0;
         for (const QByteArray& r : rack->Requests)
@@ -443,8 +443,8 @@ TEST_F(StreamTableUploadTest, AnEditedTableReachesTheRackByteForByte)
     // Literal bytes: stream 4's name at its place, stream 6 disabled.
     EXPECT_EQ(sent[0].mid(10 + 185, 9), QByteArray("Studio 4\0", 9));
     EXPECT_EQ(sent[1].mid(10 + 4, 4), QByteArray(4, '\0'));
-    EXPECT_FALSE(panel->Upload_IPRoute_Button->isEnabled());
-    EXPECT_TRUE(panel->IP_Modification_Prevention_Timer.isActive());
+    EXPECT_FALSE(panel->StreamTablePage->Upload_IPRoute_Button->isEnabled());
+    EXPECT_TRUE(panel->StreamTablePage->IP_Modification_Prevention_Timer.isActive());
 }
 
 } // namespace

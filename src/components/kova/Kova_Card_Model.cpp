@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 
 namespace {
 
@@ -262,6 +263,64 @@ template <class R> bool TKova_Card_Model::WriteSelected(const R& rec, int& slot)
     *target = rec;
     return true;
 }
+
+template <class R> bool TKova_Card_Model::Selected(R& out) const
+{
+    if constexpr (std::is_same_v<R, TKova_MCU_Configuration>)
+        return GetMCUConfiguration(out);
+    else
+        return CopySelected(out);
+}
+
+template <class R> void TKova_Card_Model::StoreSelected(const R& rec, bool markModified)
+{
+    if (!markModified) {
+        int slot = 0;
+        if constexpr (std::is_same_v<R, TKova_MCU_Configuration>) {
+            if (auto* mcu = RecordOf<R>(McuSlot))
+                *mcu = rec;
+        } else {
+            WriteSelected(rec, slot);
+        }
+    } else if constexpr (std::is_same_v<R, TKova_MCU_Configuration>) {
+        SetMCUConfiguration(rec);
+    } else if constexpr (std::is_same_v<R, TKova_Codec_Configuration>) {
+        SetSelectedCodecConfiguration(rec);
+    } else if constexpr (std::is_same_v<R, TKova_Aux_Configuration>) {
+        SetSelectedAuxConfiguration(rec, true);
+    } else if constexpr (std::is_same_v<R, TKova_Voice_Configuration>) {
+        SetSelectedVoiceConfiguration(rec);
+    } else if constexpr (std::is_same_v<R, TKova_JPEG2000_Configuration>) {
+        SetSelectedJPEG2000Configuration(rec);
+    } else if constexpr (std::is_same_v<R, TKova_E1T1_Configuration>) {
+        SetSelectedE1T1Configuration(rec);
+    } else {
+        static_assert(std::is_same_v<R, TKova_IP_Configuration>, "a card record kind");
+        SetSelectedIPConfiguration(rec);
+    }
+}
+
+template <class R> bool TKova_Card_Model::EditSelected(const std::function<void(R&)>& edit, bool markModified)
+{
+    R rec;
+    if (EditsRefused() || !Selected(rec))
+        return false;
+    edit(rec);
+    StoreSelected(rec, markModified);
+    return true;
+}
+
+#define KOVA_CARD_RECORD_EDIT(R)                                                                                      \
+    template bool TKova_Card_Model::EditSelected<R>(const std::function<void(R&)>&, bool);                            \
+    template bool TKova_Card_Model::Selected<R>(R&) const;
+KOVA_CARD_RECORD_EDIT(TKova_MCU_Configuration)
+KOVA_CARD_RECORD_EDIT(TKova_Codec_Configuration)
+KOVA_CARD_RECORD_EDIT(TKova_Aux_Configuration)
+KOVA_CARD_RECORD_EDIT(TKova_Voice_Configuration)
+KOVA_CARD_RECORD_EDIT(TKova_JPEG2000_Configuration)
+KOVA_CARD_RECORD_EDIT(TKova_E1T1_Configuration)
+KOVA_CARD_RECORD_EDIT(TKova_IP_Configuration)
+#undef KOVA_CARD_RECORD_EDIT
 
 void TKova_Card_Model::MarkModified(int slot)
 {

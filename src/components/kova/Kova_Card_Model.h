@@ -195,6 +195,20 @@ public:
     // Message 5 of the slot's record.
     TKova_Block_Result BuildConfigurationMessage(int slot, const TKova_Encode_Context& ctx, QByteArray& message);
 
+    // The one edit of a card's record: copies the selected slot's record of
+    // kind R (the control card's record whichever tile is selected), runs
+    // Edit on the copy and stores it back through the writer of its kind,
+    // so the loading flag, the read-only view, the modified mark and the
+    // tile's redraw rule it as they rule that writer. False, with nothing
+    // stored and Edit not run, while edits are refused, without a front
+    // panel (the control card's record needs none) or when the slot holds
+    // another kind of record. MarkModified false stores without marking the
+    // unit or redrawing the tile (the aux card's relay states, sent at once).
+    // R: the control card, codec, aux, voice, JPEG2000, E1/T1 or IP record.
+    template <class R> bool EditSelected(const std::function<void(R&)>& edit, bool markModified = true);
+    // A copy of that record (false: none of kind R).
+    template <class R> bool Selected(R& out) const;
+
     bool GetMCUConfiguration(TKova_MCU_Configuration& out) const;
     void SetMCUConfiguration(const TKova_MCU_Configuration& rec);
     TKova_E1T1_Configuration* GetE1T1Configuration(int slot);
@@ -279,6 +293,8 @@ private:
     int SelectedSlotOrNone() const;
     template <class R> bool CopySelected(R& out) const;
     template <class R> bool WriteSelected(const R& rec, int& slot);
+    // Stores a record of kind R through its writer.
+    template <class R> void StoreSelected(const R& rec, bool markModified);
     void MarkModified(int slot);
 
     TKova_Card_Model_Host* m_host = nullptr;

@@ -37,15 +37,7 @@ bool McuViewReadOnly(const TKova& unit)
 
 bool EditMcuConfiguration(TKova& unit, const std::function<void(TKova_MCU_Configuration&)>& edit)
 {
-    TKova_Card_Model& model = unit.Model();
-    if (model.EditsRefused())
-        return false;
-    TKova_MCU_Configuration rec;
-    if (!model.GetMCUConfiguration(rec))
-        return false;
-    edit(rec);
-    model.SetMCUConfiguration(rec);
-    return true;
+    return unit.Model().EditSelected<TKova_MCU_Configuration>(edit);
 }
 
 bool SetMcuNewPassword(TKova& unit, int which, const QByteArray& text)

@@ -1,0 +1,45 @@
+#pragma once
+// A page of a Kova card's panel: a record page of the card record of kind
+// R (the control card, codec, aux, voice, JPEG2000, E1/T1 or IP record).
+// The unit's loading flag, its read-only rule and the one edit of the
+// selected card's record (TKova_Card_Model::EditSelected) are answered
+// here once, so a page only builds its controls, fills them from the
+// record and stores each change through Edit.
+#include "kova/Kova_Card_Model.h"
+#include "kova/Kova_Object.h"
+#include "ui/unit_window/Unit_Record_Page.h"
+
+#include <QPointer>
+#include <utility>
+
+template <class R> class TKovaCardPage : public TUnit_Record_Page<R> {
+public:
+    TKovaCardPage(TKova* unit, const char* objectName, QWidget* parent = nullptr)
+        : TUnit_Record_Page<R>(objectName, parent), m_unit(unit)
+    {
+    }
+
+    TKova* Unit() const { return m_unit; }
+
+protected:
+    bool Edit(const std::function<void(R&)>& edit) override
+    {
+        return m_unit && m_unit->Model().template EditSelected<R>(edit);
+    }
+    // The edit without the modified mark and the tile's redraw (a change
+    // that reaches the card at once, outside the apply cycle).
+    bool EditUnmarked(const std::function<void(R&)>& edit)
+    {
+        return m_unit && m_unit->Model().template EditSelected<R>(edit, false);
+    }
+    bool Record(R& rec) const override { return m_unit && m_unit->Model().Selected(rec); }
+    bool UnitPresent() const override { return !m_unit.isNull(); }
+    bool SetUnitLoading(bool on) override
+    {
+        return m_unit ? std::exchange(m_unit->Model().Configuration_Loading, on) : false;
+    }
+    bool UnitLoading() const override { return m_unit && m_unit->Model().Configuration_Loading; }
+    bool UnitReadOnly() const override { return m_unit && m_unit->ViewShowsOnly(); }
+
+    QPointer<TKova> m_unit;
+};
