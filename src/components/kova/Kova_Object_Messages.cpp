@@ -2,6 +2,7 @@
 // of the rack's replies and reports, the table uploads and refreshes, and
 // the emulated rack that answers for an emulated unit.
 #include "kova/Kova_Object.h"
+#include "kova/Kova_Message_Reader.h"
 #include "kova/Kova_Stream_Fields.h"
 
 #include "util/Console.h"
@@ -50,34 +51,7 @@ constexpr TField RenegotiationCard = Num("Card", 9, 1);                     // 9
 // stream the dispatch hands over, which stands just after the header. Bytes
 // beyond the datagram read as zero and mark the stream, and the stream ends
 // behind the last field read, as reading it byte by byte would leave it.
-class TReplyFields {
-public:
-    explicit TReplyFields(TDatagramStream& stream) : m_stream(stream), m_frame(stream.Position() - FrameHeaderSize) { }
-
-    quint32 Number(const TField& f, int index = 0)
-    {
-        const quint32 v = TFieldReader(m_stream.Data(), m_stream.Size(), m_frame).Number(f, index);
-        m_stream.Seek(m_frame + f.Offset + (index + 1) * f.Width);
-        return v;
-    }
-    QByteArray Bytes(const TField& f)
-    {
-        QByteArray out(f.Size(), '\0');
-        const int start = m_frame + f.Offset;
-        const int n = qBound(0, m_stream.Size() - start, f.Size());
-        if (n > 0)
-            std::memcpy(out.data(), m_stream.Data() + start, size_t(n));
-        m_stream.Seek(start + f.Size());
-        return out;
-    }
-    // A field of a reply layout, by name.
-    quint32 Number(const TMessageLayout& layout, const char* name) { return Number(MessageField(layout, name)); }
-    QByteArray Bytes(const TMessageLayout& layout, const char* name) { return Bytes(MessageField(layout, name)); }
-
-private:
-    TDatagramStream& m_stream;
-    int m_frame;
-};
+using TReplyFields = TKova_Message_Reader;
 
 bool IsIPSlotNumber(int slot)
 {
@@ -607,6 +581,47 @@ void TKova::RequestAllConfiguration()
 
 // ---- Handlers ---------------------------------------------------------------------------------
 
+TUnit_Reply_Table& TKova::FamilyReplies()
+{
+    // The base rows, then the rack's own message types.
+#define ON(handler) [](TAbstractQelUnit& u, quint8, quint16, TDatagramStream& s) { static_cast<TKova&>(u).handler(s); }
+    static const struct {
+        quint8 Type;
+        const char* Meaning;
+        TUnit_Reply_Table::THandler Handler;
+    } rows[] = {
+        { 3, "SlotConfiguration", ON(HandleSlotConfiguration) },
+        { 5, "ConfigurationAck", ON(HandleConfigurationAck) },
+        { 9, "Reply9", ON(HandleReply9) },
+        { 10, "StreamTableEntry", ON(HandleStreamTableEntry) },
+        { 18, "SlotConfigurationPatch", ON(HandleSlotConfigurationPatch) },
+        { 20, "StreamAlarms", ON(HandleReply20) },
+        { 40, "SipAddressBookEntry", ON(HandleSipAddressBookEntry) },
+        { 44, "AlarmBits", ON(HandleAlarmBits) },
+        { 45, "LocalSipUsers", ON(HandleLocalSipUsers) },
+        { 48, "SipServerAddress", ON(HandleReply48) },
+        { 52, "McuConfiguration", ON(HandleMcuConfiguration) },
+        { 57, "PresetNames", ON(HandlePresetNames) },
+        { 60, "SipStatistics", ON(HandleSipStatistics) },
+        { 62, "StreamStatistics", ON(HandleReply62) },
+        { 66, "PingReply", ON(HandlePingReply) },
+        { 71, "SapSessions", ON(HandleSapSessions) },
+        { 74, "PortRanges", ON(HandleReply74) },
+        { 76, "ConfigurationChanged", ON(HandleReply76) },
+        { 77, "AlgorithmPreferences", ON(HandleReply77) },
+        { 78, "E1T1PerformanceStatistics", ON(HandleReply78) },
+        { 98, "AlgorithmRenegotiationFailed", ON(HandleAlgorithmRenegotiationFailed) },
+    };
+#undef ON
+    static TUnit_Reply_Table table = [] {
+        TUnit_Reply_Table t = BaseReplies();
+        for (const auto& r : rows)
+            t.Add(r.Type, r.Meaning, r.Handler);
+        return t;
+    }();
+    return table;
+}
+
 void TKova::HandleConfigurationAck(TDatagramStream& stream)
 {
     const QByteArray ack = TReplyFields(stream).Bytes(Reply::Ack);
@@ -679,7 +694,6 @@ void TKova::HandleReprogramResult(TDatagramStream& stream)
 
 void TKova::HandleSlotConfigurationPatch(TDatagramStream& stream)
 {
-    TUnitModelBase::HandleSlotConfigurationPatch(stream);
     using KovaMessages::QuickStatisticsReply;
     TReplyFields reply(stream);
     const int slot = int(reply.Number(QuickStatisticsReply, "Slot"));
@@ -728,7 +742,6 @@ void TKova::HandleSipAddressBookEntry(TDatagramStream& stream)
 
 void TKova::HandleAlarmBits(TDatagramStream& stream)
 {
-    TUnitModelBase::HandleAlarmBits(stream);
     TReplyFields reply(stream);
     const int slot = int(reply.Number(Reply::Slot));
     const QByteArray bytes = reply.Bytes(Reply::AlarmBits);
@@ -757,7 +770,6 @@ void TKova::HandleLocalSipUsers(TDatagramStream& stream)
 
 void TKova::HandleReply48(TDatagramStream& stream)
 {
-    TUnitModelBase::HandleReply48(stream);
     using KovaMessages::SipServerReply;
     TReplyFields reply(stream);
     const int slot = int(reply.Number(SipServerReply, "Slot"));
@@ -838,7 +850,6 @@ void TKova::HandleSipStatistics(TDatagramStream& stream)
 
 void TKova::HandleReply62(TDatagramStream& stream)
 {
-    TUnitModelBase::HandleReply62(stream);
     using KovaMessages::StreamStatisticsReply;
     TReplyFields reply(stream);
     const int slot = int(reply.Number(StreamStatisticsReply, "Slot"));
@@ -856,7 +867,6 @@ void TKova::HandleReply62(TDatagramStream& stream)
 
 void TKova::HandlePingReply(TDatagramStream& stream)
 {
-    TUnitModelBase::HandlePingReply(stream);
     using KovaMessages::PingResultReply;
     TReplyFields reply(stream);
     const int slot = int(reply.Number(PingResultReply, "Slot"));
@@ -872,7 +882,6 @@ void TKova::HandlePingReply(TDatagramStream& stream)
 
 void TKova::HandleSapSessions(TDatagramStream& stream)
 {
-    TUnitModelBase::HandleSapSessions(stream);
     using KovaMessages::SapSessionReply;
     TReplyFields reply(stream);
     const int slot = int(reply.Number(SapSessionReply, "Slot"));
@@ -891,7 +900,6 @@ void TKova::HandleSapSessions(TDatagramStream& stream)
 
 void TKova::HandleReply74(TDatagramStream& stream)
 {
-    TUnitModelBase::HandleReply74(stream);
     using KovaMessages::PortRangesReply;
     TReplyFields reply(stream);
     const int slot = int(reply.Number(PortRangesReply, "Slot"));
@@ -903,9 +911,8 @@ void TKova::HandleReply74(TDatagramStream& stream)
         m_kovaView->IPCardEvent(TKova_IP_Event::PortRanges, slot);
 }
 
-void TKova::HandleReply76(TDatagramStream& stream)
+void TKova::HandleReply76(TDatagramStream&)
 {
-    TUnitModelBase::HandleReply76(stream);
     if (StreamUploadActive) {
         RefreshDeferred = true;
         return;
@@ -915,7 +922,6 @@ void TKova::HandleReply76(TDatagramStream& stream)
 
 void TKova::HandleReply77(TDatagramStream& stream)
 {
-    TUnitModelBase::HandleReply77(stream);
     TReplyFields reply(stream);
     const int slot = int(reply.Number(Reply::Slot));
     const int list = int(reply.Number(Reply::List));
@@ -926,7 +932,6 @@ void TKova::HandleReply77(TDatagramStream& stream)
 
 void TKova::HandleReply78(TDatagramStream& stream)
 {
-    TUnitModelBase::HandleReply78(stream);
     TReplyFields reply(stream);
     const int slot = int(reply.Number(Reply::Slot));
     const int line = int(reply.Number(Reply::Line));
@@ -945,7 +950,6 @@ void TKova::HandleReply78(TDatagramStream& stream)
 
 void TKova::HandleAlgorithmRenegotiationFailed(TDatagramStream& stream)
 {
-    TUnitModelBase::HandleAlgorithmRenegotiationFailed(stream);
     TReplyFields reply(stream);
     const int result = int(reply.Number(Reply::RenegotiationResult));
     const int card = int(reply.Number(Reply::RenegotiationCard));
