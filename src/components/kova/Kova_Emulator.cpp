@@ -1,21 +1,21 @@
 #include "kova/Kova_Emulator.h"
 
 #include "kova/Kova_Card_Status.h"
-#include "kova/Kova_Message_Reader.h"
 #include "kova/Kova_Messages.h"
 #include "kova/Kova_Records.h"
+#include "kova/Kova_Reply_Fields.h"
 #include "wire/Unit_Messages.h"
 
 #include <cstring>
 
 namespace {
 
-// The fields of the emulated rack's replies that have no layout of their
-// own, by offset in the datagram.
+// The replies' fields that have no layout of their own: the rows the
+// program reads them with.
 using namespace FieldRow;
-constexpr TField Slot = Num("Slot", 8, 1);
-constexpr TField Features = Block("Features", 9, 8);
-constexpr TField PresetNames = Block("PresetNames", 8, 990);
+using KovaReplyFields::PresetNames;
+using KovaReplyFields::Slot;
+constexpr const TField& Features = KovaReplyFields::AlarmBits;
 // Preset K (1-30) in the kept names: 30 texts of 33 bytes.
 constexpr TField StoredPresetName(int k)
 {

@@ -2,7 +2,7 @@
 // of the rack's replies and reports, the table uploads and refreshes, and
 // the emulated rack that answers for an emulated unit.
 #include "kova/Kova_Object.h"
-#include "kova/Kova_Message_Reader.h"
+#include "kova/Kova_Reply_Fields.h"
 #include "kova/Kova_Stream_Fields.h"
 
 #include "util/Console.h"
@@ -25,27 +25,7 @@ QByteArray Request(const TMessageLayout& layout, std::initializer_list<quint32> 
     return KovaMessages::Build(layout, values);
 }
 
-// The fields of the rack's replies that have no layout of their own, by
-// offset in the datagram.
-namespace Reply {
-using namespace FieldRow;
-constexpr TField Slot = Num("Slot", 8, 1);
-constexpr TField Ack = Block("Ack", 8, 6);                                  // 5
-constexpr TField Progress = Block("Progress", 8, 5);                        // 12
-constexpr TField ProgressStage = Num("Stage", 9, 1);                        // 12: 'D' while it runs
-constexpr TField ResultStatus = Num("Status", 9, 1);                        // 13
-constexpr TField ResultAttempt = Num("Attempt", 10, 1);                     // 13
-constexpr TField ResultPercent = Num("Percent", 11, 1);                     // 13
-constexpr TField AlarmBits = Block("FeatureBits", 9, 8);                    // 44
-constexpr TField PresetState = Num("PresetState", 9, 4, TFieldOrder::BigEndian, 2); // 52
-constexpr TField PresetNames = Block("Names", 8, 990);                      // 57
-constexpr TField List = Num("List", 9, 1);                                  // 77
-constexpr TField Preferences = Block("Preferences", 10, 64);                // 77
-constexpr TField Line = Num("Line", 9, 1);                                  // 78
-constexpr TField E1T1Counters = Block("Counters", 10, 150);                 // 78
-constexpr TField RenegotiationResult = Num("Result", 8, 1);                 // 98
-constexpr TField RenegotiationCard = Num("Card", 9, 1);                     // 98
-} // namespace Reply
+namespace Reply = KovaReplyFields;
 
 // Reads a reply's fields (offsets from the frame's first byte) from the
 // stream the dispatch hands over, which stands just after the header. Bytes
