@@ -210,12 +210,6 @@ QString LevelPanelText(const QString& levelName)
     return QStringLiteral("Level: ") + levelName;
 }
 
-QString MainCaption(const QString& appName, const QString& buildNumber, bool preRelease)
-{
-    return appName + QStringLiteral(" (Build #") + buildNumber + (preRelease ? QStringLiteral(" Pre-release") : QString())
-        + QStringLiteral(")");
-}
-
 qint64 LogSizeLimit(qint64 totalPhysicalMemory)
 {
     const qint64 fifth = totalPhysicalMemory / 5;

@@ -3,6 +3,7 @@
 // actions, the status bar texts, the caption and the log size limit. The
 // window and the tests share them.
 #include "settings/KCS_Global.h"
+#include "ui/unit_window/Unit_Window_Host.h" // the caption after sign-in (MainCaption)
 
 #include <QDateTime>
 #include <QString>
@@ -81,9 +82,6 @@ QString UnitsPanelText(const TUnitCounts& counts);
 QString AlarmedUnitsPanelText(const TUnitCounts& counts);
 // Panel 3: "Level: " + the name of the current level.
 QString LevelPanelText(const QString& levelName);
-
-// The caption after sign-in: name + " (Build #" + build + [" Pre-release"] + ")".
-QString MainCaption(const QString& appName, const QString& buildNumber, bool preRelease);
 
 // The log size guard: the smaller of 250 MB and a fifth of the memory.
 constexpr qint64 LogSizeCeiling = 262144000;

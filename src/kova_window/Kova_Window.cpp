@@ -14,7 +14,7 @@
 #include "ui/widgets/Commit_Prompt_Box.h"
 #include "ui/widgets/KCS_Global_Widget.h"
 #include "ui/widgets/Multi_Row_Tab_Widget.h"
-#include "Main_Window_Rules.h"
+#include "ui/unit_window/Unit_Window_Host.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -197,7 +197,6 @@ QString TKova_Form::ViewingCaption(const TKova& unit)
 
 void TKova_Form::AttachToUnit()
 {
-    m_unit->ClearStreamStatusTables();
     m_unit->AttachView(this);
     m_unit->OnCommitPrompt = [this](const TUnit_Commit_Prompt& prompt) { return AskCommitPrompt(prompt); };
 }

@@ -1,6 +1,7 @@
 // The Kova unit's own operations: configuration replies, overrides, card
 // reset, fast poll requests and the alarm catalogue.
 #include "Kova_Test_Support.h"
+#include "base/Unit_Window_Registry.h"
 
 #include "util/Console.h"
 #include "platform/Wait_Helper.h"
@@ -158,6 +159,23 @@ TEST_F(KovaUnitTest, StreamTableResetTouchesOnlyItsSlot)
     unit.ClearStreamStatusTables();
     EXPECT_EQ(unit.IPTables(7).StreamStates[1].CallState, 0u);
     EXPECT_EQ(unit.IPTables(8).StreamStates[1].CallState, 0u);
+}
+
+// Creating the rack's window clears the stream status tables of both IP
+// slots before the window opens (the window itself does not clear them
+// again).
+TEST_F(KovaUnitTest, CreatingTheWindowClearsTheStreamStatusTablesBeforeItOpens)
+{
+    for (int slot : { 7, 8 })
+        unit.IPTables(slot).StreamStates[1].CallState = 4;
+    QList<quint32> seenAtOpening;
+    UnitWindows().Register(TUnitFamily::Kova, [&](TAbstractQelUnit&) {
+        for (int slot : { 7, 8 })
+            seenAtOpening.append(unit.IPTables(slot).StreamStates[1].CallState);
+    });
+    unit.CreateUnitWindow();
+    UnitWindows().Register(TUnitFamily::Kova, nullptr);
+    EXPECT_EQ(seenAtOpening, (QList<quint32> { 0, 0 }));
 }
 
 // A reset table of a fitted IP card is asked for again by the fast poll,

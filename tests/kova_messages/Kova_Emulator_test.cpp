@@ -186,6 +186,64 @@ TEST(KovaEmulator, ConfigurationBlocks)
     EXPECT_EQ(aux.Bytes.mid(21, 10), QByteArray("0000\0\0\0\0\0\0", 10));
 }
 
+// Every byte of one configuration reply per kind of card: the header, the
+// slot, zeros, and what the kind writes (offsets in the datagram).
+TEST(KovaEmulator, ConfigurationRepliesByteForByte)
+{
+    struct Case {
+        const char* Name;
+        int Slot;
+        uint8_t CardType;
+        uint8_t Authentication;
+        int Length;
+        std::vector<std::pair<int, QByteArray>> Bytes;
+    };
+    const QByteArray emu = QByteArray("1.0 Emu").leftJustified(10, '\0');
+    const Case cases[] = {
+        { "audio codec, odd slot", 3, 3, 0, 76,
+            { { 9, FromHex("03 02") }, { 31, QByteArray("000000").leftJustified(10, '\0') },
+                { 41, FromHex("01 0d 05") }, { 60, FromHex("ff") } } },
+        { "voice comms codec, even slot", 6, 22, 0, 76,
+            { { 9, FromHex("16 01") }, { 31, QByteArray("000000").leftJustified(10, '\0') },
+                { 41, FromHex("01 00 05") }, { 60, FromHex("0f") } } },
+        { "aux 5-channel", 4, 19, 0, 66,
+            { { 9, FromHex("13 01") }, { 11, QByteArray("emu 123 ").leftJustified(10, '\0') },
+                { 21, QByteArray("0000").leftJustified(10, '\0') } } },
+        { "voice", 1, 24, 0, 66, { { 9, FromHex("18 02") }, { 11, emu + emu + emu } } },
+        { "JPEG2000", 2, 26, 0, 76, { { 9, FromHex("1a 04") }, { 11, emu }, { 41, FromHex("14 11 01 33 33 01") } } },
+        { "E1 in slot 8", 8, 7, 0, 1046, { { 9, FromHex("0f 02") }, { 618, FromHex("05") } } },
+        { "T1 in slot 7", 7, 8, 0, 1046, { { 9, FromHex("0d 01") }, { 618, FromHex("05") } } },
+        { "E1/T1 type 14", 8, 14, 0, 1046, { { 9, FromHex("0e 02") }, { 618, FromHex("05") } } },
+        { "IP", 7, 9, 0, 168,
+            { { 9, FromHex("09 01") }, { 11, QByteArray("0123456").leftJustified(10, '\0') },
+                { 31, FromHex("7f000002 ffffff00 ffffffff") }, { 140, FromHex("44") } } },
+        { "control card, digest sign-in", 9, 0, 1, 635,
+            { { 9, FromHex("00 ff") }, { 11, QByteArray("99.99").leftJustified(10, '\0') },
+                { 21, QByteArray("Emulator").leftJustified(10, '\0') },
+                { 33, FromHex("7f000001 ffffff00 ffffffff") }, { 273, FromHex("63") },
+                { 543, FromHex("ff 14 00 01") } } },
+        { "control card", 9, 0, 0, 635,
+            { { 9, FromHex("00 ff") }, { 11, QByteArray("99.99").leftJustified(10, '\0') },
+                { 21, QByteArray("Emulator").leftJustified(10, '\0') },
+                { 33, FromHex("7f000001 ffffff00 ffffffff") }, { 273, FromHex("63") },
+                { 543, FromHex("ff 14 00 00") } } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TKova_Emulator e(1);
+        const uint8_t type = c.CardType;
+        e.CardTypeOf = [type](int) { return type; };
+        e.AuthenticationFlag = c.Authentication;
+        QByteArray expected = FromHex("4b4f564100 03 b400") + char(c.Slot) + QByteArray(c.Length - 9, '\0');
+        for (const auto& [offset, bytes] : c.Bytes)
+            expected.replace(offset, bytes.size(), bytes);
+        ASSERT_EQ(expected.size(), c.Length);
+        // Twice: a second reply of the kind writes the same bytes again.
+        EXPECT_EQ(Hex(Ask(e, 3, QByteArray(1, char(c.Slot))).Bytes), Hex(expected));
+        EXPECT_EQ(Hex(Ask(e, 3, QByteArray(1, char(c.Slot))).Bytes), Hex(expected));
+    }
+}
+
 TEST(KovaEmulator, ConfigurationBlocksDecodeWithTheRecordCodecs)
 {
     TKova_Emulator e(1);

@@ -140,11 +140,29 @@ public:
         Reply14Length = length;
         Reply14Start = s.Position();
     }
-    void HandleMcuConfiguration(TDatagramStream& s) override
+    // Two replies of the test family's own (its table below): 20 for the
+    // tests that nest reception, 52 reads more than a short datagram holds.
+    virtual void HandleReply20(TDatagramStream&) { }
+    virtual void HandleMcuConfiguration(TDatagramStream& s)
     {
         Handled.append(52);
-        s.Skip(100); // reads more than a short datagram holds
+        s.Skip(100);
     }
+    static TUnit_Reply_Table& FamilyReplies()
+    {
+        static TUnit_Reply_Table table = [] {
+            TUnit_Reply_Table t = BaseReplies();
+            t.Add(20, "TestReply20", [](TAbstractQelUnit& u, quint8, quint16, TDatagramStream& s) {
+                static_cast<TTestUnitModel&>(u).HandleReply20(s);
+            });
+            t.Add(52, "TestReply52", [](TAbstractQelUnit& u, quint8, quint16, TDatagramStream& s) {
+                static_cast<TTestUnitModel&>(u).HandleMcuConfiguration(s);
+            });
+            return t;
+        }();
+        return table;
+    }
+    const TUnit_Reply_Table& Replies() const override { return FamilyReplies(); }
     void BadHeaderReceived() override { ++BadHeaders; }
     void CardRemoved(int slot) override { Removed.append(slot); }
     void CloseView() override { ++ViewCloses; }

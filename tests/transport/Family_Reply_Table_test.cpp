@@ -3,6 +3,8 @@
 // through the unit's own receive path, while the base and the other
 // families still treat the type as unknown.
 #include "cassedo_tallisar/CassedoTallisar.h"
+#include "kova/Kova_Object.h"
+#include "Kova_Test_Support.h"
 #include "platform/Tick_Source.h"
 #include "Unit_Test_Support.h"
 #include "wire/Datagram_Stream.h"
@@ -67,6 +69,44 @@ TEST(FamilyReplyTable, ATypeAddedToTheCodecFamilyRunsItsHandlerOnADatagram)
     Deliver(codec, Frame(6, QByteArray(4, '\0')));
     EXPECT_EQ(sinks.Beeps, 1);
     EXPECT_EQ(Seen.Count, 2);
+}
+
+// The rack's own reply types sit in the rack's table, not in the base's: a
+// rack runs their handlers, while a unit of another family takes the same
+// type numbers (which its family may give another meaning, as the codecs
+// do with 44) in silence, with no beep and nothing stored.
+TEST(FamilyReplyTable, TheRacksOwnTypesRunForTheRackOnly)
+{
+    platform::ScopedManualClock clock { 50000 };
+    TempProgramFolders folders { TTempPlace::Memory };
+    SinkRecorder sinks;
+    const QByteArray streamAlarms = SizedFrame(20, FromHex("08 01 02") + QByteArray(30, '\0'));
+    const QByteArray presetNames = SizedFrame(57, QByteArray("Studio").leftJustified(990, '\0'));
+
+    TCapturingKova rack;
+    Deliver(rack, streamAlarms);
+    Deliver(rack, presetNames);
+    EXPECT_EQ(rack.StreamAlarmStates(8)[1], 2);
+    EXPECT_EQ(rack.GetPresetName(1), "Studio");
+
+    TCassedoTallisar codec(nullptr, utCassedo);
+    TTestUnit other;
+    for (TAbstractQelUnit* unit : std::initializer_list<TAbstractQelUnit*> { &codec, &other }) {
+        for (const QByteArray& frame : { streamAlarms, presetNames, Frame(44, FromHex("09 00 0c 00 00 00 000000")) })
+            Deliver(*unit, frame);
+        EXPECT_TRUE(unit->ReplySeen());
+    }
+    EXPECT_EQ(sinks.Beeps, 0);
+
+    // Each of the rack's types: the base row holds the type for the families
+    // with no handler; the rack's row has one.
+    for (quint8 type : { 3, 5, 9, 10, 18, 20, 40, 44, 45, 48, 52, 57, 60, 62, 66, 71, 74, 76, 77, 78, 98 }) {
+        const TUnit_Reply_Table::TRow& base = TAbstractQelUnit::BaseReplies().Row(type);
+        EXPECT_STREQ(base.Meaning, TUnit_Reply_Table::FamilyReplyMeaning) << int(type);
+        EXPECT_EQ(base.Handler, nullptr) << int(type);
+        EXPECT_NE(TKova::FamilyReplies().Row(type).Handler, nullptr) << int(type);
+        EXPECT_EQ(TCassedoTallisar::FamilyReplies().Row(type).Handler, nullptr) << int(type);
+    }
 }
 
 } // namespace

@@ -8,7 +8,6 @@
 #include "base/Abstract_Qel_Unit.h"
 #include "base/Unit_Factory.h"
 #include "base/Unit_Window_Registry.h"
-#include "Main_Window_Rules.h"
 #include "settings/KCS_Global.h"
 #include "ui/unit_window/Unit_Window_Frame.h"
 
@@ -58,8 +57,16 @@ public:
     QList<std::pair<int, bool>> Fills; // slot, loading flag during the fill
 
 protected:
-    void AttachToUnit() override { ++Attached; }
-    void DetachFromUnit() override { ++Detached; }
+    void AttachToUnit() override
+    {
+        ++Attached;
+        UnitBase()->AttachView(this);
+    }
+    void DetachFromUnit() override
+    {
+        ++Detached;
+        UnitBase()->DetachView(this);
+    }
     QString ViewingCaptionText() const override
     {
         return QStringLiteral("Viewing ") + QString::fromLatin1(UnitBase()->ShortDescription());

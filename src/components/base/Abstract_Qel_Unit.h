@@ -530,18 +530,8 @@ public:
     virtual void UnitTimeReceived(const QDateTime& time);
     virtual void CreateUnitWindow();
     virtual bool IsSlotOccupied(int slot) { return HasCard(slot); }
-    virtual void HandleSlotConfiguration(TDatagramStream&) { }
-    virtual void HandleConfigurationAck(TDatagramStream&) { }
-    virtual void HandleIsdnStatus(quint8, TDatagramStream&) { }
-    virtual void HandleIPStatistics(TDatagramStream&) { }
     virtual void HandleStatusReply(TDatagramStream& stream);
-    virtual void HandleReply21(TDatagramStream&) { }
-    virtual void HandleReply29(TDatagramStream&) { }
-    virtual void HandleReply23(TDatagramStream&) { }
-    virtual void HandleReply24(TDatagramStream&) { }
-    virtual void HandleReply25(TDatagramStream&) { }
     virtual void HandleReply14(quint16, TDatagramStream&) { }
-    virtual void HandleSlotConfigurationPatch(TDatagramStream&) { }
     virtual void HandleConnectionState(TDatagramStream& stream);
     virtual void AutoDisconnect() { m_autoDisconnectTime = 0; }
     virtual bool StartQueuedConnection()
@@ -576,26 +566,7 @@ public:
     virtual void CommitConfiguration(bool) { }
     virtual void RefreshSlot(int slot) { RequestSlotConfiguration(slot); }
     virtual void HandleTrendSample(TDatagramStream&) { }
-    virtual void HandleReply9(TDatagramStream&) { }
-    virtual void HandleStreamTableEntry(TDatagramStream&) { }
-    virtual void HandleSipAddressBookEntry(TDatagramStream&) { }
-    virtual void HandleMcuConfiguration(TDatagramStream&) { }
-    virtual void HandlePresetNames(TDatagramStream&) { }
-    virtual void HandleLocalSipUsers(TDatagramStream&) { }
-    virtual void HandleAlarmBits(TDatagramStream&) { }
-    virtual void HandleReply48(TDatagramStream&) { }
-    virtual void HandleSipStatistics(TDatagramStream&) { }
-    virtual void HandleReply61(TDatagramStream&) { }
-    virtual void HandleReply62(TDatagramStream&) { }
-    virtual void HandlePingReply(TDatagramStream&) { }
-    virtual void HandleReply20(TDatagramStream&) { }
-    virtual void HandleReply76(TDatagramStream&) { }
     virtual void HandleLockBroadcast(const QHostAddress& peer, quint16 peerPort, TDatagramStream& stream);
-    virtual void HandleSapSessions(TDatagramStream&) { }
-    virtual void HandleReply74(TDatagramStream&) { }
-    virtual void HandleReply77(TDatagramStream&) { }
-    virtual void HandleAlgorithmRenegotiationFailed(TDatagramStream&) { }
-    virtual void HandleReply78(TDatagramStream&) { }
     virtual void HandleAuthChallenge(TDatagramStream& stream);
     virtual void HandleAuthResult(TDatagramStream& stream);
     virtual void HandleSignedOut(TDatagramStream& stream);

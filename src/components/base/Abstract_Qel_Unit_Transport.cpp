@@ -436,11 +436,6 @@ const TUnit_Reply_Table& TAbstractQelUnit::BaseReplies()
                   u.m_status = QByteArrayLiteral("Connected");
                   u.StatusObservers().Notify(u);
               } } },
-        { 3, { "SlotConfiguration", nullptr, ON(HandleSlotConfiguration) } },
-        { 5, { "ConfigurationAck", nullptr, ON(HandleConfigurationAck) } },
-        { 8, { "IPStatistics", nullptr, ON(HandleIPStatistics) } },
-        { 9, { "Reply9", nullptr, ON(HandleReply9) } },
-        { 10, { "StreamTableEntry", nullptr, ON(HandleStreamTableEntry) } },
         { 12, { "ReprogramProgress", nullptr, ON(HandleReprogramProgress) } },
         { 13, { "ReprogramResult", nullptr, ON(HandleReprogramResult) } },
         { 14, { "UnitLog", nullptr, [](U& u, quint8, quint16 word, S& s) { u.HandleReply14(word, s); } } },
@@ -450,32 +445,7 @@ const TUnit_Reply_Table& TAbstractQelUnit::BaseReplies()
                    if (word != 0)
                        u.HandleInBandReply(s);
                } } },
-        { 18, { "SlotConfigurationPatch", nullptr, ON(HandleSlotConfigurationPatch) } },
-        { 20, { "StreamAlarms", nullptr, ON(HandleReply20) } },
-        { 21, { "Reply21", nullptr, ON(HandleReply21) } },
-        { 23, { "Reply23", nullptr, ON(HandleReply23) } },
-        { 24, { "Reply24", nullptr, ON(HandleReply24) } },
-        { 25, { "Reply25", nullptr, ON(HandleReply25) } },
-        { 26, { "IsdnStatus", nullptr, [](U& u, quint8 type, quint16, S& s) { u.HandleIsdnStatus(type, s); } } },
-        { 27, { "IsdnStatus", nullptr, [](U& u, quint8 type, quint16, S& s) { u.HandleIsdnStatus(type, s); } } },
-        { 29, { "Reply29", nullptr, ON(HandleReply29) } },
-        { 40, { "SipAddressBookEntry", nullptr, ON(HandleSipAddressBookEntry) } },
         { 42, { "ConnectionState", nullptr, ON(HandleConnectionState) } },
-        { 44, { "AlarmBits", nullptr, ON(HandleAlarmBits) } },
-        { 45, { "LocalSipUsers", nullptr, ON(HandleLocalSipUsers) } },
-        { 48, { "SipServerAddress", nullptr, ON(HandleReply48) } },
-        { 52, { "McuConfiguration", nullptr, ON(HandleMcuConfiguration) } },
-        { 57, { "PresetNames", nullptr, ON(HandlePresetNames) } },
-        { 60, { "SipStatistics", nullptr, ON(HandleSipStatistics) } },
-        { 61, { "Reply61", nullptr, ON(HandleReply61) } },
-        { 62, { "StreamStatistics", nullptr, ON(HandleReply62) } },
-        { 66, { "PingReply", nullptr, ON(HandlePingReply) } },
-        { 71, { "SapSessions", nullptr, ON(HandleSapSessions) } },
-        { 74, { "PortRanges", nullptr, ON(HandleReply74) } },
-        { 76, { "ConfigurationChanged", nullptr, ON(HandleReply76) } },
-        { 77, { "AlgorithmPreferences", nullptr, ON(HandleReply77) } },
-        { 78, { "E1T1PerformanceStatistics", nullptr, ON(HandleReply78) } },
-        { 98, { "AlgorithmRenegotiationFailed", nullptr, ON(HandleAlgorithmRenegotiationFailed) } },
         { 100, { "AuthChallenge", nullptr, ON(HandleAuthChallenge) } },
         { 101, { "AuthResult", nullptr, ON(HandleAuthResult) } },
         { 104, { "SignedOut", nullptr, ON(HandleSignedOut) } },
@@ -493,8 +463,16 @@ const TUnit_Reply_Table& TAbstractQelUnit::BaseReplies()
         { 32, { "Unused", nullptr, nullptr } },
     };
 #undef ON
+    // Reply types whose meaning each family gives in its own table (the
+    // configuration and its acknowledgement, the card and SIP tables, the
+    // statistics, ...): a unit whose family does not answer one takes it
+    // in silence, without a beep.
+    static const quint8 familyTypes[] = { 3, 5, 8, 9, 10, 18, 20, 21, 23, 24, 25, 26, 27, 29, 40, 44, 45, 48, 52,
+        57, 60, 61, 62, 66, 71, 74, 76, 77, 78, 98 };
     static const TUnit_Reply_Table table = [] {
         TUnit_Reply_Table t;
+        for (quint8 type : familyTypes)
+            t.Add(type, TUnit_Reply_Table::FamilyReplyMeaning, nullptr);
         for (const TRow& r : rows)
             t.Add(r.Type, r.Row.Meaning, r.Row.Handler, r.Row.Layout);
         return t;

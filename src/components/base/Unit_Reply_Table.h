@@ -20,6 +20,10 @@ public:
         THandler Handler = nullptr;    // nullptr: accepted and ignored
     };
 
+    // The meaning of a base row that holds a type for the families: the
+    // base accepts it and does nothing; a family's table sets the handler.
+    static constexpr const char* FamilyReplyMeaning = "FamilyReply";
+
     // Sets the row of a type (replacing what was there).
     void Add(quint8 type, const char* meaning, THandler handler, const TMessageLayout* layout = nullptr)
     {

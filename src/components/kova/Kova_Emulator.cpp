@@ -2,76 +2,20 @@
 
 #include "kova/Kova_Card_Status.h"
 #include "kova/Kova_Messages.h"
+#include "kova/Kova_Records.h"
+#include "kova/Kova_Reply_Fields.h"
 #include "wire/Unit_Messages.h"
 
 #include <cstring>
 
 namespace {
 
-// The bytes of each reply the emulated rack writes, by datagram offset (the
-// configuration blocks' wire bytes from byte 9 on). Zero blocks clear what
-// a reply leaves empty.
+// The replies' fields that have no layout of their own: the rows the
+// program reads them with.
 using namespace FieldRow;
-constexpr TField Slot = Num("Slot", 8, 1);
-constexpr TField BlockCardType = Num("CardType", 9, 1);
-constexpr TField EnableMode = Num("EnableMode", 10, 1);
-
-namespace CodecReply {
-constexpr TField Zero11 = Block("Zero11", 11, 20);
-constexpr TField FirmwareDate = Text("FirmwareDate", 31, 10);
-constexpr TField Algorithm = Num("Algorithm", 41, 1);
-constexpr TField BandwidthMode = Num("BandwidthMode", 42, 1);
-constexpr TField Code43 = Num("Code43", 43, 1);
-constexpr TField Zero44 = Block("Zero44", 44, 12);
-constexpr TField AlgorithmsOffered = Num("AlgorithmsOffered", 60, 1);
-} // namespace CodecReply
-
-namespace AuxReply {
-constexpr TField CodeVersion = Text("CodeVersionText", 11, 10);
-constexpr TField Date = Text("DateText", 21, 10);
-} // namespace AuxReply
-
-namespace VoiceReply {
-constexpr TField Versions = Text("VersionTexts", 11, 10);
-constexpr int VersionCount = 3;
-} // namespace VoiceReply
-
-namespace JpegReply {
-constexpr TField Version = Text("VersionText", 11, 10);
-constexpr TField Settings = Num("Settings", 41, 1, TFieldOrder::Byte, 6);
-constexpr uint8_t SettingValues[6] = { 20, 17, 1, 51, 51, 1 };
-} // namespace JpegReply
-
-namespace E1T1Reply {
-constexpr TField Zero11 = Block("Zero11", 11, 35);
-constexpr TField Zero48 = Block("Zero48", 48, 5);
-constexpr TField SlotMaps = Block("SlotMapsPrimary", 213, 400);
-constexpr TField Zero613 = Block("Zero613", 613, 5);
-constexpr TField Code609 = Num("Code609", 618, 1);
-} // namespace E1T1Reply
-
-namespace IPReply {
-constexpr TField Version = Text("VersionText", 11, 10);
-constexpr TField Zero21 = Block("Zero21", 21, 10);
-// Card address, subnet mask and gateway, first octet first.
-constexpr TField Network = Num("IPAddressMaskGateway", 31, 4, TFieldOrder::BigEndian, 3);
-constexpr TField Zero55 = Block("Zero55", 55, 11);
-constexpr TField BridgeCodes = Num("BridgeCodes", 140, 1);
-} // namespace IPReply
-
-namespace McuReply {
-constexpr TField FirmwareVersion = Text("FirmwareVersionText", 11, 10);
-constexpr TField SecondVersion = Text("SecondVersionText", 21, 10);
-constexpr TField Network = Num("IPAddressMaskGateway", 33, 4, TFieldOrder::BigEndian, 3);
-constexpr TField Zero45 = Block("Zero45", 45, 117);
-constexpr TField RemotePreset = Num("RemotePresetNumber", 273, 1);
-constexpr TField Flags534 = Num("Flags534", 543, 1);
-constexpr TField Code535 = Num("Code535", 544, 1);
-constexpr TField DigestSignIn = Num("DigestSignIn", 546, 1);
-} // namespace McuReply
-
-constexpr TField Features = Block("Features", 9, 8);
-constexpr TField PresetNames = Block("PresetNames", 8, 990);
+using KovaReplyFields::PresetNames;
+using KovaReplyFields::Slot;
+constexpr const TField& Features = KovaReplyFields::AlarmBits;
 // Preset K (1-30) in the kept names: 30 texts of 33 bytes.
 constexpr TField StoredPresetName(int k)
 {
@@ -84,15 +28,28 @@ void PutEndedText(TFieldWriter& out, const TField& f, const QByteArray& text)
     out.PutText(f, text.left(f.Width - 1));
 }
 
-void PutZero(TFieldWriter& out, const TField& f)
-{
-    out.PutBytes(f, "", 0);
-}
-
 constexpr uint32_t Dotted(uint8_t a, uint8_t b, uint8_t c, uint8_t d)
 {
     return uint32_t(a) << 24 | uint32_t(b) << 16 | uint32_t(c) << 8 | d;
 }
+
+// A card's configuration block follows the reply's header and slot byte. The
+// emulated rack writes it through the block table the program reads the
+// rack's blocks with.
+constexpr int BlockStart = FrameHeaderSize + 1;
+
+// A field of a kind's block table. The tables are fixed, so a missing name
+// is a programming error.
+const TField& BlockField(TKova_Block_Kind kind, const char* name)
+{
+    const TField* f = FindField(WireFieldsOf(kind), name);
+    Q_ASSERT_X(f, "BlockField", name);
+    return *f;
+}
+
+// Byte 1 of the control card's block, which its table leaves out (the
+// program neither reads nor sends it); the emulated rack sets it.
+constexpr TField McuEnableMode = Num("EnableMode", 1, 1);
 
 } // namespace
 
@@ -163,115 +120,101 @@ void TKova_Emulator::Status(int& length, const char*& reply)
 
 void TKova_Emulator::Configuration(TDatagramStream& stream, int& length, const char*& reply)
 {
-    const int s = stream.ReadU8();
+    const int s = int(TKova_Message_Reader(stream).Number(KovaMessages::RequestCardConfiguration, "Slot"));
     const uint8_t t = CardType(s);
     const uint8_t mode = s % 2 == 1 ? 2 : 1;
     int kind = -1;
-    int n = 0;
-    if (s >= 1 && s <= 6 && ((t >= 1 && t <= 6) || t == 22)) {
+    if (s >= 1 && s <= 6 && ((t >= 1 && t <= 6) || t == 22))
         kind = rCodec;
-        n = CodecLength;
-    } else if (s >= 1 && s <= 6 && (t == 11 || t == 19 || t == 20)) {
+    else if (s >= 1 && s <= 6 && (t == 11 || t == 19 || t == 20))
         kind = rAux;
-        n = AuxLength;
-    } else if (s >= 1 && s <= 6 && (t == 23 || t == 24 || t == 25)) {
+    else if (s >= 1 && s <= 6 && (t == 23 || t == 24 || t == 25))
         kind = rVoice;
-        n = AuxLength;
-    } else if (s >= 1 && s <= 6 && (t == 26 || t == 27)) {
+    else if (s >= 1 && s <= 6 && (t == 26 || t == 27))
         kind = rJpeg2000;
-        n = CodecLength;
-    } else if ((s == 7 || s == 8) && (t == 7 || t == 8 || (t >= 13 && t <= 16))) {
+    else if ((s == 7 || s == 8) && (t == 7 || t == 8 || (t >= 13 && t <= 16)))
         kind = rE1T1;
-        n = E1T1Length;
-    } else if ((s == 7 || s == 8) && t == 9) {
+    else if ((s == 7 || s == 8) && t == 9)
         kind = rIP;
-        n = IPLength;
-    } else if (s == 9) {
+    else if (s == 9)
         kind = rMcu;
-        n = McuLength;
-    }
     if (kind < 0)
         return; // no card of a kind the emulator answers for
+    // Slot 9 has card type 0: the control card's block.
+    const TKova_Block_Kind block = BlockKindOfCardType(t);
+    const int n = BlockStart + WireBlockSize(block);
+    const auto field = [block](const char* name) -> const TField& { return BlockField(block, name); };
     char* b = ReplyBuffer(kind, n);
-    TFieldWriter out(b, n);
+    // Only the fields below are written; every other byte of the block
+    // stays zero, since nothing else writes a kind's buffer.
+    TFieldWriter out(b, n, BlockStart);
     switch (kind) {
-    case rCodec: {
-        using namespace CodecReply;
-        out.Put(BlockCardType, t);
-        out.Put(EnableMode, mode);
-        PutZero(out, Zero11);
-        PutEndedText(out, FirmwareDate, "000000");
-        out.Put(Algorithm, 1);
-        out.Put(BandwidthMode, t == 22 ? 0 : 13);
-        out.Put(Code43, 5);
-        PutZero(out, Zero44);
-        out.Put(AlgorithmsOffered, t == 22 ? 0x0F : 0xFF);
+    case rCodec:
+        out.Put(field("CardType"), t);
+        out.Put(field("BusAssignment"), mode);
+        PutEndedText(out, field("DateText"), "000000");
+        out.Put(field("Algorithm"), 1);
+        out.Put(field("BandwidthMode"), t == 22 ? 0 : 13);
+        out.Put(field("Code34"), 5);
+        out.Put(field("AlgorithmsOffered"), t == 22 ? 0x0F : 0xFF);
         break;
-    }
     case rAux:
-        out.Put(BlockCardType, t);
-        out.Put(EnableMode, mode);
-        PutEndedText(out, AuxReply::CodeVersion, "emu 123 ");
-        PutEndedText(out, AuxReply::Date, "0000");
+        out.Put(field("CardType"), t);
+        out.Put(field("BusAssignment"), mode);
+        PutEndedText(out, field("CodeVersionText"), "emu 123 ");
+        PutEndedText(out, field("DateText"), "0000");
         break;
-    case rVoice: {
-        out.Put(BlockCardType, t);
-        out.Put(EnableMode, mode);
-        TField version = VoiceReply::Versions;
-        for (int i = 0; i < VoiceReply::VersionCount; ++i, version.Offset += version.Width)
-            PutEndedText(out, version, "1.0 Emu");
+    case rVoice:
+        out.Put(field("CardType"), t);
+        out.Put(field("BusAssignment"), mode);
+        for (const char* version : { "VersionText1", "VersionText2", "DateText" })
+            PutEndedText(out, field(version), "1.0 Emu");
         break;
-    }
     case rJpeg2000:
-        out.Put(BlockCardType, t);
-        out.Put(EnableMode, 4);
-        PutEndedText(out, JpegReply::Version, "1.0 Emu");
-        for (int i = 0; i < JpegReply::Settings.Count; ++i)
-            out.Put(JpegReply::Settings, JpegReply::SettingValues[i], i);
+        out.Put(field("CardType"), t);
+        out.Put(field("BusAssignment"), 4);
+        PutEndedText(out, field("VersionText"), "1.0 Emu");
+        out.Put(field("TargetBitRate"), 20);
+        out.Put(field("PrecisionAndFormat"), 17);
+        out.Put(field("TransformAndOutput"), 1);
+        out.Put(field("AudioChannels"), 51, 0);
+        out.Put(field("AudioChannels"), 51, 1);
+        out.Put(field("AudioAlgorithm"), 1);
         break;
-    case rE1T1: {
-        using namespace E1T1Reply;
-        out.Put(BlockCardType, t == 7 ? 15 : t == 8 ? 13 : t);
-        out.Put(EnableMode, uint8_t(s - 6));
-        PutZero(out, Zero11);
-        PutZero(out, Zero48);
-        PutZero(out, SlotMaps);
-        PutZero(out, Zero613);
-        out.Put(Code609, 5);
+    case rE1T1:
+        out.Put(field("CardType"), t == 7 ? 15 : t == 8 ? 13 : t);
+        out.Put(field("BusAssignment"), uint8_t(s - 6));
+        out.Put(field("Code609"), 5);
         break;
-    }
     case rIP: {
-        using namespace IPReply;
-        out.Put(BlockCardType, 9);
-        out.Put(EnableMode, uint8_t(s - 6));
-        PutEndedText(out, Version, "0123456");
-        PutZero(out, Zero21);
-        out.Put(Network, Dotted(127, 0, 0, 2), 0);
-        out.Put(Network, Dotted(255, 255, 255, 0), 1);
-        out.Put(Network, Dotted(255, 255, 255, 255), 2);
-        PutZero(out, Zero55);
-        out.Put(BridgeCodes, 68);
+        out.Put(field("CardType"), 9);
+        out.Put(field("BusAssignment"), uint8_t(s - 6));
+        PutEndedText(out, field("VersionText1"), "0123456");
+        const TField& port0 = field("Port0Addresses"); // address, subnet mask, gateway
+        out.Put(port0, Dotted(127, 0, 0, 2), 0);
+        out.Put(port0, Dotted(255, 255, 255, 0), 1);
+        out.Put(port0, Dotted(255, 255, 255, 255), 2);
+        out.Put(field("Codes131"), 68);
         break;
     }
     case rMcu: {
-        using namespace McuReply;
-        out.Put(BlockCardType, 0);
-        out.Put(EnableMode, 0xFF);
-        PutEndedText(out, FirmwareVersion, "99.99");
-        PutEndedText(out, SecondVersion, "Emulator");
-        out.Put(Network, Dotted(127, 0, 0, 1), 0);
-        out.Put(Network, Dotted(255, 255, 255, 0), 1);
-        out.Put(Network, Dotted(255, 255, 255, 255), 2);
-        PutZero(out, Zero45);
-        out.Put(RemotePreset, 99);
-        out.Put(Flags534, 0xFF);
-        out.Put(Code535, 20);
-        out.Put(DigestSignIn, AuthenticationFlag);
+        out.Put(field("CardType"), 0);
+        out.Put(McuEnableMode, 0xFF);
+        PutEndedText(out, field("FirmwareVersionText"), "99.99");
+        PutEndedText(out, field("SecondVersionText"), "Emulator");
+        const TField& network = field("IPAddressMaskGateway");
+        out.Put(network, Dotted(127, 0, 0, 1), 0);
+        out.Put(network, Dotted(255, 255, 255, 0), 1);
+        out.Put(network, Dotted(255, 255, 255, 255), 2);
+        out.Put(field("RemotePresetNumber"), 99);
+        out.Put(field("HotStandbyTriggers"), 0xFF, 1);
+        out.Put(field("HotStandbyFailTime"), 20);
+        out.Put(field("DigestSignIn"), AuthenticationFlag);
         break;
     }
     }
     WriteHeader(b, 3, 0xB4, 0x00);
-    out.Put(Slot, uint8_t(s));
+    TFieldWriter(b, n).Put(Slot, uint8_t(s));
     length = n;
     reply = b;
 }
@@ -288,7 +231,7 @@ void TKova_Emulator::AnswerRequest(quint8 type, TDatagramStream& stream, int& le
         Configuration(stream, length, reply);
         return;
     case 44: {
-        const quint8 s = stream.ReadU8();
+        const quint8 s = quint8(TKova_Message_Reader(stream).Number(UnitMessages::RequestAlarmBits, "Slot"));
         char* b = ReplyBuffer(rFeature, FeatureLength);
         WriteHeader(b, 44, 0x00, 0x08);
         TFieldWriter out(b, FeatureLength);
@@ -313,8 +256,10 @@ void TKova_Emulator::AnswerRequest(quint8 type, TDatagramStream& stream, int& le
         return;
     }
     case 58: {
-        const int n = qMin(stream.Remaining(), int(m_presetNames.size()));
-        stream.ReadBytes(m_presetNames.data(), n);
+        // The names the upload holds; a short one leaves the later names.
+        const QByteArray names = TKova_Message_Reader(stream).PresentBytes(
+            MessageField(KovaMessages::UploadPresetNames30, "Names"));
+        std::memcpy(m_presetNames.data(), names.constData(), size_t(qMin(names.size(), qsizetype(m_presetNames.size()))));
         return;
     }
     default:
@@ -349,8 +294,13 @@ bool TKova_Emulator::IPTableRequest(quint8 type, TDatagramStream& stream, int& l
         return false;
     if (!HasRequestBytes(type, stream, type == 48 ? 1 : 2))
         return true;
-    const quint8 s = stream.ReadU8();
-    const quint8 n = type == 48 ? 0 : stream.ReadU8();
+    const TMessageLayout& request = type == 10 ? KovaMessages::RequestStreamEntry
+        : type == 40                           ? KovaMessages::RequestSipAddressBookEntry
+        : type == 45                           ? KovaMessages::RequestLocalSipUser
+                                               : KovaMessages::RequestSipServerAddress;
+    TKova_Message_Reader fields(stream);
+    const quint8 s = quint8(fields.Number(request, "Slot"));
+    const quint8 n = type == 48 ? 0 : quint8(fields.Number(request, "Index"));
     // The records follow the slot byte.
     constexpr int record = FrameHeaderSize + 1;
     char* b = nullptr;

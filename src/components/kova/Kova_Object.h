@@ -149,7 +149,7 @@ public:
     void ShowJPEG2000Status(int slot);
 
     // ---- Configuration reply (message 3) ---------------------------------------
-    void HandleSlotConfiguration(TDatagramStream& stream) override;
+    void HandleSlotConfiguration(TDatagramStream& stream);
     // Stores one slot's configuration block; false (and a console line) when
     // the slot, card type or block is refused.
     bool StoreSlotConfiguration(int slot, QByteArrayView block);
@@ -342,29 +342,32 @@ public:
     TKova_Commit_Outcome CommitConfiguration(int slot, bool confirm);
     static constexpr const char* TransferOperation = "Kova configuration transfer";
 
-    // Replies.
-    void HandleConfigurationAck(TDatagramStream& stream) override;      // 5
-    void HandleReply9(TDatagramStream& stream) override;                // 9
-    void HandleStreamTableEntry(TDatagramStream& stream) override;      // 10
+    // Replies: the rack's reply table (the base rows and the rack's own
+    // message types, each with its handler below).
+    static TUnit_Reply_Table& FamilyReplies();
+    const TUnit_Reply_Table& Replies() const override { return FamilyReplies(); }
+    void HandleConfigurationAck(TDatagramStream& stream);      // 5
+    void HandleReply9(TDatagramStream& stream);                // 9
+    void HandleStreamTableEntry(TDatagramStream& stream);      // 10
     void HandleReprogramProgress(TDatagramStream& stream) override;     // 12
     void HandleReprogramResult(TDatagramStream& stream) override;       // 13
-    void HandleSlotConfigurationPatch(TDatagramStream& stream) override; // 18
-    void HandleReply20(TDatagramStream& stream) override;               // 20
-    void HandleSipAddressBookEntry(TDatagramStream& stream) override;   // 40
-    void HandleAlarmBits(TDatagramStream& stream) override;             // 44
-    void HandleLocalSipUsers(TDatagramStream& stream) override;         // 45
-    void HandleReply48(TDatagramStream& stream) override;               // 48
-    void HandleMcuConfiguration(TDatagramStream& stream) override;      // 52
-    void HandlePresetNames(TDatagramStream& stream) override;           // 57
-    void HandleSipStatistics(TDatagramStream& stream) override;         // 60
-    void HandleReply62(TDatagramStream& stream) override;               // 62
-    void HandlePingReply(TDatagramStream& stream) override;             // 66
-    void HandleSapSessions(TDatagramStream& stream) override;           // 71
-    void HandleReply74(TDatagramStream& stream) override;               // 74
-    void HandleReply76(TDatagramStream& stream) override;               // 76
-    void HandleReply77(TDatagramStream& stream) override;               // 77
-    void HandleReply78(TDatagramStream& stream) override;               // 78
-    void HandleAlgorithmRenegotiationFailed(TDatagramStream& stream) override; // 98
+    void HandleSlotConfigurationPatch(TDatagramStream& stream); // 18
+    void HandleReply20(TDatagramStream& stream);               // 20
+    void HandleSipAddressBookEntry(TDatagramStream& stream);   // 40
+    void HandleAlarmBits(TDatagramStream& stream);             // 44
+    void HandleLocalSipUsers(TDatagramStream& stream);         // 45
+    void HandleReply48(TDatagramStream& stream);               // 48
+    void HandleMcuConfiguration(TDatagramStream& stream);      // 52
+    void HandlePresetNames(TDatagramStream& stream);           // 57
+    void HandleSipStatistics(TDatagramStream& stream);         // 60
+    void HandleReply62(TDatagramStream& stream);               // 62
+    void HandlePingReply(TDatagramStream& stream);             // 66
+    void HandleSapSessions(TDatagramStream& stream);           // 71
+    void HandleReply74(TDatagramStream& stream);               // 74
+    void HandleReply76(TDatagramStream& stream);               // 76
+    void HandleReply77(TDatagramStream& stream);               // 77
+    void HandleReply78(TDatagramStream& stream);               // 78
+    void HandleAlgorithmRenegotiationFailed(TDatagramStream& stream); // 98
 
     // State the replies keep.
     qint32 PresetSwitchingEnabled() const { return m_presetState[0]; }

@@ -2,6 +2,7 @@
 // of the rack's replies and reports, the table uploads and refreshes, and
 // the emulated rack that answers for an emulated unit.
 #include "kova/Kova_Object.h"
+#include "kova/Kova_Reply_Fields.h"
 #include "kova/Kova_Stream_Fields.h"
 
 #include "util/Console.h"
@@ -24,60 +25,13 @@ QByteArray Request(const TMessageLayout& layout, std::initializer_list<quint32> 
     return KovaMessages::Build(layout, values);
 }
 
-// The fields of the rack's replies that have no layout of their own, by
-// offset in the datagram.
-namespace Reply {
-using namespace FieldRow;
-constexpr TField Slot = Num("Slot", 8, 1);
-constexpr TField Ack = Block("Ack", 8, 6);                                  // 5
-constexpr TField Progress = Block("Progress", 8, 5);                        // 12
-constexpr TField ProgressStage = Num("Stage", 9, 1);                        // 12: 'D' while it runs
-constexpr TField ResultStatus = Num("Status", 9, 1);                        // 13
-constexpr TField ResultAttempt = Num("Attempt", 10, 1);                     // 13
-constexpr TField ResultPercent = Num("Percent", 11, 1);                     // 13
-constexpr TField AlarmBits = Block("FeatureBits", 9, 8);                    // 44
-constexpr TField PresetState = Num("PresetState", 9, 4, TFieldOrder::BigEndian, 2); // 52
-constexpr TField PresetNames = Block("Names", 8, 990);                      // 57
-constexpr TField List = Num("List", 9, 1);                                  // 77
-constexpr TField Preferences = Block("Preferences", 10, 64);                // 77
-constexpr TField Line = Num("Line", 9, 1);                                  // 78
-constexpr TField E1T1Counters = Block("Counters", 10, 150);                 // 78
-constexpr TField RenegotiationResult = Num("Result", 8, 1);                 // 98
-constexpr TField RenegotiationCard = Num("Card", 9, 1);                     // 98
-} // namespace Reply
+namespace Reply = KovaReplyFields;
 
 // Reads a reply's fields (offsets from the frame's first byte) from the
 // stream the dispatch hands over, which stands just after the header. Bytes
 // beyond the datagram read as zero and mark the stream, and the stream ends
 // behind the last field read, as reading it byte by byte would leave it.
-class TReplyFields {
-public:
-    explicit TReplyFields(TDatagramStream& stream) : m_stream(stream), m_frame(stream.Position() - FrameHeaderSize) { }
-
-    quint32 Number(const TField& f, int index = 0)
-    {
-        const quint32 v = TFieldReader(m_stream.Data(), m_stream.Size(), m_frame).Number(f, index);
-        m_stream.Seek(m_frame + f.Offset + (index + 1) * f.Width);
-        return v;
-    }
-    QByteArray Bytes(const TField& f)
-    {
-        QByteArray out(f.Size(), '\0');
-        const int start = m_frame + f.Offset;
-        const int n = qBound(0, m_stream.Size() - start, f.Size());
-        if (n > 0)
-            std::memcpy(out.data(), m_stream.Data() + start, size_t(n));
-        m_stream.Seek(start + f.Size());
-        return out;
-    }
-    // A field of a reply layout, by name.
-    quint32 Number(const TMessageLayout& layout, const char* name) { return Number(MessageField(layout, name)); }
-    QByteArray Bytes(const TMessageLayout& layout, const char* name) { return Bytes(MessageField(layout, name)); }
-
-private:
-    TDatagramStream& m_stream;
-    int m_frame;
-};
+using TReplyFields = TKova_Message_Reader;
 
 bool IsIPSlotNumber(int slot)
 {
@@ -607,6 +561,47 @@ void TKova::RequestAllConfiguration()
 
 // ---- Handlers ---------------------------------------------------------------------------------
 
+TUnit_Reply_Table& TKova::FamilyReplies()
+{
+    // The base rows, then the rack's own message types.
+#define ON(handler) [](TAbstractQelUnit& u, quint8, quint16, TDatagramStream& s) { static_cast<TKova&>(u).handler(s); }
+    static const struct {
+        quint8 Type;
+        const char* Meaning;
+        TUnit_Reply_Table::THandler Handler;
+    } rows[] = {
+        { 3, "SlotConfiguration", ON(HandleSlotConfiguration) },
+        { 5, "ConfigurationAck", ON(HandleConfigurationAck) },
+        { 9, "Reply9", ON(HandleReply9) },
+        { 10, "StreamTableEntry", ON(HandleStreamTableEntry) },
+        { 18, "SlotConfigurationPatch", ON(HandleSlotConfigurationPatch) },
+        { 20, "StreamAlarms", ON(HandleReply20) },
+        { 40, "SipAddressBookEntry", ON(HandleSipAddressBookEntry) },
+        { 44, "AlarmBits", ON(HandleAlarmBits) },
+        { 45, "LocalSipUsers", ON(HandleLocalSipUsers) },
+        { 48, "SipServerAddress", ON(HandleReply48) },
+        { 52, "McuConfiguration", ON(HandleMcuConfiguration) },
+        { 57, "PresetNames", ON(HandlePresetNames) },
+        { 60, "SipStatistics", ON(HandleSipStatistics) },
+        { 62, "StreamStatistics", ON(HandleReply62) },
+        { 66, "PingReply", ON(HandlePingReply) },
+        { 71, "SapSessions", ON(HandleSapSessions) },
+        { 74, "PortRanges", ON(HandleReply74) },
+        { 76, "ConfigurationChanged", ON(HandleReply76) },
+        { 77, "AlgorithmPreferences", ON(HandleReply77) },
+        { 78, "E1T1PerformanceStatistics", ON(HandleReply78) },
+        { 98, "AlgorithmRenegotiationFailed", ON(HandleAlgorithmRenegotiationFailed) },
+    };
+#undef ON
+    static TUnit_Reply_Table table = [] {
+        TUnit_Reply_Table t = BaseReplies();
+        for (const auto& r : rows)
+            t.Add(r.Type, r.Meaning, r.Handler);
+        return t;
+    }();
+    return table;
+}
+
 void TKova::HandleConfigurationAck(TDatagramStream& stream)
 {
     const QByteArray ack = TReplyFields(stream).Bytes(Reply::Ack);
@@ -679,7 +674,6 @@ void TKova::HandleReprogramResult(TDatagramStream& stream)
 
 void TKova::HandleSlotConfigurationPatch(TDatagramStream& stream)
 {
-    TUnitModelBase::HandleSlotConfigurationPatch(stream);
     using KovaMessages::QuickStatisticsReply;
     TReplyFields reply(stream);
     const int slot = int(reply.Number(QuickStatisticsReply, "Slot"));
@@ -728,7 +722,6 @@ void TKova::HandleSipAddressBookEntry(TDatagramStream& stream)
 
 void TKova::HandleAlarmBits(TDatagramStream& stream)
 {
-    TUnitModelBase::HandleAlarmBits(stream);
     TReplyFields reply(stream);
     const int slot = int(reply.Number(Reply::Slot));
     const QByteArray bytes = reply.Bytes(Reply::AlarmBits);
@@ -757,7 +750,6 @@ void TKova::HandleLocalSipUsers(TDatagramStream& stream)
 
 void TKova::HandleReply48(TDatagramStream& stream)
 {
-    TUnitModelBase::HandleReply48(stream);
     using KovaMessages::SipServerReply;
     TReplyFields reply(stream);
     const int slot = int(reply.Number(SipServerReply, "Slot"));
@@ -838,7 +830,6 @@ void TKova::HandleSipStatistics(TDatagramStream& stream)
 
 void TKova::HandleReply62(TDatagramStream& stream)
 {
-    TUnitModelBase::HandleReply62(stream);
     using KovaMessages::StreamStatisticsReply;
     TReplyFields reply(stream);
     const int slot = int(reply.Number(StreamStatisticsReply, "Slot"));
@@ -856,7 +847,6 @@ void TKova::HandleReply62(TDatagramStream& stream)
 
 void TKova::HandlePingReply(TDatagramStream& stream)
 {
-    TUnitModelBase::HandlePingReply(stream);
     using KovaMessages::PingResultReply;
     TReplyFields reply(stream);
     const int slot = int(reply.Number(PingResultReply, "Slot"));
@@ -872,7 +862,6 @@ void TKova::HandlePingReply(TDatagramStream& stream)
 
 void TKova::HandleSapSessions(TDatagramStream& stream)
 {
-    TUnitModelBase::HandleSapSessions(stream);
     using KovaMessages::SapSessionReply;
     TReplyFields reply(stream);
     const int slot = int(reply.Number(SapSessionReply, "Slot"));
@@ -891,7 +880,6 @@ void TKova::HandleSapSessions(TDatagramStream& stream)
 
 void TKova::HandleReply74(TDatagramStream& stream)
 {
-    TUnitModelBase::HandleReply74(stream);
     using KovaMessages::PortRangesReply;
     TReplyFields reply(stream);
     const int slot = int(reply.Number(PortRangesReply, "Slot"));
@@ -903,9 +891,8 @@ void TKova::HandleReply74(TDatagramStream& stream)
         m_kovaView->IPCardEvent(TKova_IP_Event::PortRanges, slot);
 }
 
-void TKova::HandleReply76(TDatagramStream& stream)
+void TKova::HandleReply76(TDatagramStream&)
 {
-    TUnitModelBase::HandleReply76(stream);
     if (StreamUploadActive) {
         RefreshDeferred = true;
         return;
@@ -915,7 +902,6 @@ void TKova::HandleReply76(TDatagramStream& stream)
 
 void TKova::HandleReply77(TDatagramStream& stream)
 {
-    TUnitModelBase::HandleReply77(stream);
     TReplyFields reply(stream);
     const int slot = int(reply.Number(Reply::Slot));
     const int list = int(reply.Number(Reply::List));
@@ -926,7 +912,6 @@ void TKova::HandleReply77(TDatagramStream& stream)
 
 void TKova::HandleReply78(TDatagramStream& stream)
 {
-    TUnitModelBase::HandleReply78(stream);
     TReplyFields reply(stream);
     const int slot = int(reply.Number(Reply::Slot));
     const int line = int(reply.Number(Reply::Line));
@@ -945,7 +930,6 @@ void TKova::HandleReply78(TDatagramStream& stream)
 
 void TKova::HandleAlgorithmRenegotiationFailed(TDatagramStream& stream)
 {
-    TUnitModelBase::HandleAlgorithmRenegotiationFailed(stream);
     TReplyFields reply(stream);
     const int result = int(reply.Number(Reply::RenegotiationResult));
     const int card = int(reply.Number(Reply::RenegotiationCard));

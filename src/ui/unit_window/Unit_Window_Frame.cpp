@@ -7,7 +7,6 @@
 #include "ui/widgets/Commit_Prompt_Box.h"
 #include "ui/widgets/KCS_Global_Widget.h"
 #include "ui/widgets/Multi_Row_Tab_Widget.h"
-#include "Main_Window_Rules.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -17,19 +16,7 @@
 #include <QMdiSubWindow>
 #include <QTabWidget>
 #include <QVBoxLayout>
-#include <algorithm>
 #include <utility>
-
-namespace {
-
-// The windows open now, so that a second opening shows the same window.
-std::vector<TUnit_Window_Frame*>& OpenFrames()
-{
-    static std::vector<TUnit_Window_Frame*> frames;
-    return frames;
-}
-
-} // namespace
 
 TUnit_Window_Frame::TUnit_Window_Frame(TAbstractQelUnit& unit, TUnit_Window_Host host, QWidget* parent)
     : QWidget(parent), m_unitBase(&unit), m_host(std::move(host))
@@ -39,21 +26,15 @@ TUnit_Window_Frame::TUnit_Window_Frame(TAbstractQelUnit& unit, TUnit_Window_Host
     tmrUnitLockOut.setInterval(100);
     connect(&ReadOnlyTimer, &QTimer::timeout, this, &TUnit_Window_Frame::ReadOnlyTimerTimer);
     connect(&tmrUnitLockOut, &QTimer::timeout, this, &TUnit_Window_Frame::tmrUnitLockOutTimer);
-    OpenFrames().push_back(this);
 }
 
-TUnit_Window_Frame::~TUnit_Window_Frame()
-{
-    auto& frames = OpenFrames();
-    frames.erase(std::remove(frames.begin(), frames.end(), this), frames.end());
-}
+TUnit_Window_Frame::~TUnit_Window_Frame() = default;
 
 TUnit_Window_Frame* TUnit_Window_Frame::OpenFor(const TAbstractQelUnit& unit)
 {
-    for (TUnit_Window_Frame* frame : OpenFrames())
-        if (frame->m_attached && !frame->m_detached && frame->m_unitBase == &unit)
-            return frame;
-    return nullptr;
+    // A family's window is the unit's view from its opening (AttachToUnit)
+    // until it leaves the unit (DetachFromUnit).
+    return dynamic_cast<TUnit_Window_Frame*>(unit.View());
 }
 
 // ---- Opening and closing ------------------------------------------------------------------------
@@ -63,7 +44,6 @@ void TUnit_Window_Frame::Open()
     if (!m_unitBase)
         return;
     AttachToUnit();
-    m_attached = true;
     if (m_host.ShowHierarchyNavigation)
         m_host.ShowHierarchyNavigation(false);
     if (m_host.SetCaption)
@@ -340,4 +320,10 @@ void RegisterUnitWindow(TUnitFamily family, TUnit_Window_Host host, TUnit_Window
 void UnregisterUnitWindow(TUnitFamily family)
 {
     UnitWindows().Register(family, {});
+}
+
+QString MainCaption(const QString& appName, const QString& buildNumber, bool preRelease)
+{
+    return appName + QStringLiteral(" (Build #") + buildNumber + (preRelease ? QStringLiteral(" Pre-release") : QString())
+        + QStringLiteral(")");
 }

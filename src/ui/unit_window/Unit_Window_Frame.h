@@ -118,7 +118,9 @@ public:
 
 protected:
     // What the family adds to opening and leaving: tying the window to its
-    // unit (the unit's view, its commit questions) and untying it.
+    // unit (the unit's view, its commit questions) and untying it. The
+    // window is the unit's view (AttachView) from here until it leaves;
+    // OpenFor finds it through the unit.
     virtual void AttachToUnit() = 0;
     virtual void DetachFromUnit() = 0;
     // The family's own parts of opening (front panel, first selection).
@@ -168,7 +170,6 @@ private:
     std::vector<QPointer<QLabel>> m_ftpLabels;
     bool m_shown = false;
     bool m_inFtpWork = false;
-    bool m_attached = false;
     bool m_detached = false;
 };
 

@@ -9,6 +9,11 @@
 class QMdiArea;
 class TAbstractQelUnit;
 
+// The main window's caption, which a unit window names its unit after and
+// gives back when it closes: name + " (Build #" + build + [" Pre-release"]
+// + ")".
+QString MainCaption(const QString& appName, const QString& buildNumber, bool preRelease);
+
 struct TUnit_Window_Host {
     QMdiArea* Area = nullptr;
     std::function<void(bool)> ShowHierarchyNavigation;
