@@ -114,32 +114,31 @@ void TCassedoTallisar::SetMcuConfiguration(const TCassedoTallisar_MCU_Configurat
     McuModified = true;
 }
 
-void TCassedoTallisar::SetIPCardConfiguration(const TCassedoTallisar_IP_Card_Configuration& record)
+template <class Record>
+void TCassedoTallisar::StoreWindowEdit(TCassedoTallisar_Record_Holder<Record>& holder, const Record& record,
+    bool& sectionFlag, const char* operation)
 {
     // Edits come only from the window showing this unit.
-    if (!Viewing() || RefuseEdit("IP card settings edit"))
+    if (!Viewing() || RefuseEdit(operation))
         return;
-    m_ipCard.Replace(record);
-    IPCardModified = true;
+    holder.Replace(record);
+    sectionFlag = true;
     SetModified(true);
+}
+
+void TCassedoTallisar::SetIPCardConfiguration(const TCassedoTallisar_IP_Card_Configuration& record)
+{
+    StoreWindowEdit(m_ipCard, record, IPCardModified, "IP card settings edit");
 }
 
 void TCassedoTallisar::SetCodecConfiguration(const TCassedoTallisar_CODEC_Configuration& record)
 {
-    if (!Viewing() || RefuseEdit("Codec settings edit"))
-        return;
-    m_codec.Replace(record);
-    CodecModified = true;
-    SetModified(true);
+    StoreWindowEdit(m_codec, record, CodecModified, "Codec settings edit");
 }
 
 void TCassedoTallisar::SetAuxConfiguration(const TCassedoTallisar_Aux_Configuration& record)
 {
-    if (!Viewing() || RefuseEdit("Aux settings edit"))
-        return;
-    m_aux.Replace(record);
-    AuxModified = true;
-    SetModified(true);
+    StoreWindowEdit(m_aux, record, AuxModified, "Aux settings edit");
 }
 
 void TCassedoTallisar::StoreReceivedMcuConfiguration(TCassedoTallisar_MCU_Configuration record)

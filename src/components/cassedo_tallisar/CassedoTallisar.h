@@ -372,6 +372,16 @@ private:
     bool RefuseEdit(const char* operation) const;
     TCassedoTallisar_Send Send(const TCassedoTallisar_Message& message, const QByteArray& payload);
     TCassedoTallisar_Send Refuse(const TCassedoTallisar_Message& message, const QByteArray& why) const;
+    // A request whose one payload byte is Number.
+    TCassedoTallisar_Send SendNumberRequest(const TCassedoTallisar_Message& message, const char* what, int number);
+    // A command carrying a record after Head (the number, slot or entry
+    // bytes); Number must fit a byte and the record be RecordBytes long.
+    TCassedoTallisar_Send SendRecordCommand(const TCassedoTallisar_Message& message, const char* what, int number,
+        const QByteArray& head, const QByteArray& record, int recordBytes);
+    // Stores an edit of one card record made in the unit's window.
+    template <class Record>
+    void StoreWindowEdit(TCassedoTallisar_Record_Holder<Record>& holder, const Record& record, bool& sectionFlag,
+        const char* operation);
     TCassedoTallisar_Send SendDualDestinationCommand(quint8 subCode, const QByteArray* number, int speedDial,
         int numberOffset, int speedDialOffset);
 

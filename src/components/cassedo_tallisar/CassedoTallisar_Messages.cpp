@@ -161,17 +161,31 @@ QByteArray Bytes(int first, int second = -1)
 
 } // namespace
 
+TCassedoTallisar_Send TCassedoTallisar::SendRecordCommand(const TCassedoTallisar_Message& message, const char* what,
+    int number, const QByteArray& head, const QByteArray& record, int recordBytes)
+{
+    if (RefuseReadOnly(message.Name))
+        return TCassedoTallisar_Send::ReadOnly;
+    if (!FitsByte(number) || record.size() != recordBytes)
+        return Refuse(message, what + (" " + QByteArray::number(number)) + " with a record of "
+                + QByteArray::number(record.size()) + " bytes does not fit");
+    return Send(message, head + record);
+}
+
+TCassedoTallisar_Send TCassedoTallisar::SendNumberRequest(const TCassedoTallisar_Message& message, const char* what,
+    int number)
+{
+    if (!FitsByte(number))
+        return Refuse(message, what + (" " + QByteArray::number(number)) + " does not fit");
+    return Send(message, Bytes(number));
+}
+
 TCassedoTallisar_Send TCassedoTallisar::RequestIPStatistics() { return Send(M::RequestIPStatistics, Bytes(9)); }
 
 TCassedoTallisar_Send TCassedoTallisar::SendAudioProfile(int number, const QByteArray& record)
 {
-    TCassedoTallisar_Send result = TCassedoTallisar_Send::ReadOnly;
-    if (!RefuseReadOnly(M::SendAudioProfile.Name)) {
-        if (!FitsByte(number) || record.size() != R::AudioProfileBytes)
-            result = Refuse(M::SendAudioProfile, "profile " + QByteArray::number(number) + " does not fit");
-        else
-            result = Send(M::SendAudioProfile, Bytes(number) + record);
-    }
+    const TCassedoTallisar_Send result
+        = SendRecordCommand(M::SendAudioProfile, "profile", number, Bytes(number), record, R::AudioProfileBytes);
     // Whether or not it went, the window shows the codec settings in use again.
     if (IUnit_View* view = View(); view && HasCodecConfiguration())
         view->ConfigurationReceived(CodecSlot, false);
@@ -180,26 +194,17 @@ TCassedoTallisar_Send TCassedoTallisar::SendAudioProfile(int number, const QByte
 
 TCassedoTallisar_Send TCassedoTallisar::RequestAudioProfile(int number)
 {
-    if (!FitsByte(number))
-        return Refuse(M::RequestAudioProfile, "profile " + QByteArray::number(number) + " does not fit");
-    return Send(M::RequestAudioProfile, Bytes(number));
+    return SendNumberRequest(M::RequestAudioProfile, "profile", number);
 }
 
 TCassedoTallisar_Send TCassedoTallisar::SendSpeedDial(int number, const QByteArray& record)
 {
-    if (RefuseReadOnly(M::SendSpeedDial.Name))
-        return TCassedoTallisar_Send::ReadOnly;
-    if (!FitsByte(number) || record.size() != R::SpeedDialBytes)
-        return Refuse(M::SendSpeedDial, "speed dial " + QByteArray::number(number)
-            + " with a record of " + QByteArray::number(record.size()) + " bytes does not fit");
-    return Send(M::SendSpeedDial, Bytes(number) + record);
+    return SendRecordCommand(M::SendSpeedDial, "speed dial", number, Bytes(number), record, R::SpeedDialBytes);
 }
 
 TCassedoTallisar_Send TCassedoTallisar::RequestSpeedDial(int number)
 {
-    if (!FitsByte(number))
-        return Refuse(M::RequestSpeedDial, "speed dial " + QByteArray::number(number) + " does not fit");
-    return Send(M::RequestSpeedDial, Bytes(number));
+    return SendNumberRequest(M::RequestSpeedDial, "speed dial", number);
 }
 
 TCassedoTallisar_Send TCassedoTallisar::RequestIsdnChannelStates()
@@ -209,9 +214,7 @@ TCassedoTallisar_Send TCassedoTallisar::RequestIsdnChannelStates()
 
 TCassedoTallisar_Send TCassedoTallisar::RequestNamePage(int subCode)
 {
-    if (!FitsByte(subCode))
-        return Refuse(M::RequestNamePage, "name page " + QByteArray::number(subCode) + " does not fit");
-    return Send(M::RequestNamePage, Bytes(subCode));
+    return SendNumberRequest(M::RequestNamePage, "name page", subCode);
 }
 
 namespace {
@@ -250,19 +253,12 @@ TCassedoTallisar_Send TCassedoTallisar::SendModifiedState(bool editing)
 
 TCassedoTallisar_Send TCassedoTallisar::RequestIPProfile(int number)
 {
-    if (!FitsByte(number))
-        return Refuse(M::RequestIPProfile, "IP profile " + QByteArray::number(number) + " does not fit");
-    return Send(M::RequestIPProfile, Bytes(number));
+    return SendNumberRequest(M::RequestIPProfile, "IP profile", number);
 }
 
 TCassedoTallisar_Send TCassedoTallisar::SendIPProfile(int number, const QByteArray& record)
 {
-    if (RefuseReadOnly(M::SendIPProfile.Name))
-        return TCassedoTallisar_Send::ReadOnly;
-    if (!FitsByte(number) || record.size() != R::IPProfileBytes)
-        return Refuse(M::SendIPProfile, "IP profile " + QByteArray::number(number)
-            + " with a record of " + QByteArray::number(record.size()) + " bytes does not fit");
-    return Send(M::SendIPProfile, Bytes(number) + record);
+    return SendRecordCommand(M::SendIPProfile, "IP profile", number, Bytes(number), record, R::IPProfileBytes);
 }
 
 TCassedoTallisar_Send TCassedoTallisar::SendIPConnect(int ipProfile, const QByteArray& costCode)
@@ -325,29 +321,17 @@ TCassedoTallisar_Send TCassedoTallisar::RequestLocalSipUsers(int slot, int secon
 
 TCassedoTallisar_Send TCassedoTallisar::SendLocalSipUsers(int slot, const QByteArray& record)
 {
-    if (RefuseReadOnly(M::SendLocalSipUsers.Name))
-        return TCassedoTallisar_Send::ReadOnly;
-    if (!FitsByte(slot) || record.size() != R::LocalSipUsersBytes)
-        return Refuse(M::SendLocalSipUsers, "slot " + QByteArray::number(slot)
-            + " with a record of " + QByteArray::number(record.size()) + " bytes does not fit");
-    return Send(M::SendLocalSipUsers, Bytes(slot, 0) + record);
+    return SendRecordCommand(M::SendLocalSipUsers, "slot", slot, Bytes(slot, 0), record, R::LocalSipUsersBytes);
 }
 
 TCassedoTallisar_Send TCassedoTallisar::RequestSipServer(int slot)
 {
-    if (!FitsByte(slot))
-        return Refuse(M::RequestSipServer, "slot " + QByteArray::number(slot) + " does not fit");
-    return Send(M::RequestSipServer, Bytes(slot));
+    return SendNumberRequest(M::RequestSipServer, "slot", slot);
 }
 
 TCassedoTallisar_Send TCassedoTallisar::SendSipServer(int slot, const QByteArray& record)
 {
-    if (RefuseReadOnly(M::SendSipServer.Name))
-        return TCassedoTallisar_Send::ReadOnly;
-    if (!FitsByte(slot) || record.size() != R::SipServerBytes)
-        return Refuse(M::SendSipServer, "slot " + QByteArray::number(slot)
-            + " with a record of " + QByteArray::number(record.size()) + " bytes does not fit");
-    return Send(M::SendSipServer, Bytes(slot) + record);
+    return SendRecordCommand(M::SendSipServer, "slot", slot, Bytes(slot), record, R::SipServerBytes);
 }
 
 TCassedoTallisar_Send TCassedoTallisar::SendSipCallControl(int line, bool dial)
@@ -415,19 +399,12 @@ TCassedoTallisar_Send TCassedoTallisar::DualDestinationDropLine1()
 
 TCassedoTallisar_Send TCassedoTallisar::RequestPortRanges(int slot)
 {
-    if (!FitsByte(slot))
-        return Refuse(M::RequestPortRanges, "slot " + QByteArray::number(slot) + " does not fit");
-    return Send(M::RequestPortRanges, Bytes(slot));
+    return SendNumberRequest(M::RequestPortRanges, "slot", slot);
 }
 
 TCassedoTallisar_Send TCassedoTallisar::SendPortRanges(int slot, const QByteArray& record)
 {
-    if (RefuseReadOnly(M::SendPortRanges.Name))
-        return TCassedoTallisar_Send::ReadOnly;
-    if (!FitsByte(slot) || record.size() != R::PortRangesBytes)
-        return Refuse(M::SendPortRanges, "slot " + QByteArray::number(slot)
-            + " with a record of " + QByteArray::number(record.size()) + " bytes does not fit");
-    return Send(M::SendPortRanges, Bytes(slot) + record);
+    return SendRecordCommand(M::SendPortRanges, "slot", slot, Bytes(slot), record, R::PortRangesBytes);
 }
 
 TCassedoTallisar_Send TCassedoTallisar::RequestAlgorithmPreferences(int slot)
@@ -439,21 +416,15 @@ TCassedoTallisar_Send TCassedoTallisar::RequestAlgorithmPreferences(int slot)
 
 TCassedoTallisar_Send TCassedoTallisar::SendAlgorithmPreferences(int slot, const QByteArray& record)
 {
-    if (RefuseReadOnly(M::SendAlgorithmPreferences.Name))
-        return TCassedoTallisar_Send::ReadOnly;
-    if (!FitsByte(slot) || record.size() != R::AlgorithmPreferencesBytes)
-        return Refuse(M::SendAlgorithmPreferences, "slot " + QByteArray::number(slot)
-            + " with a record of " + QByteArray::number(record.size()) + " bytes does not fit");
-    return Send(M::SendAlgorithmPreferences, Bytes(slot, 1) + record);
+    return SendRecordCommand(
+        M::SendAlgorithmPreferences, "slot", slot, Bytes(slot, 1), record, R::AlgorithmPreferencesBytes);
 }
 
 TCassedoTallisar_Send TCassedoTallisar::SendApplyAudioProfile(int number)
 {
     if (RefuseReadOnly(M::SendApplyAudioProfile.Name))
         return TCassedoTallisar_Send::ReadOnly;
-    if (!FitsByte(number))
-        return Refuse(M::SendApplyAudioProfile, "profile " + QByteArray::number(number) + " does not fit");
-    return Send(M::SendApplyAudioProfile, Bytes(number));
+    return SendNumberRequest(M::SendApplyAudioProfile, "profile", number);
 }
 
 TCassedoTallisar_Send TCassedoTallisar::SendUnitPassword(const QByteArray& record)
