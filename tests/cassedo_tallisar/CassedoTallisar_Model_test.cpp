@@ -212,6 +212,25 @@ TEST_F(CodecModel, SpeedDialsAndIPProfilesBeyond149AppearOnlyWithTheLargeTablesF
     EXPECT_EQ(unit.GetAudioProfileName(25), "");
 }
 
+TEST_F(CodecModel, TheUnitsAnnouncementSetsVersionTextFeatureWordsAndTheTableSize)
+{
+    Deliver(unit, Frame(44, FromHex("323300 00000008 00000022 00000000 20000000")));
+    EXPECT_EQ(unit.VersionText, "23");
+    EXPECT_EQ(unit.FeatureWord1, 8u);
+    EXPECT_EQ(unit.FeatureWord2, 0x22u);
+    EXPECT_EQ(unit.FeatureWord4, 0x20000000u);
+    EXPECT_TRUE(unit.IsIPOnly());
+    EXPECT_NE(unit.GetSpeedDial(150), nullptr);
+
+    // A short announcement replaces the whole old one; what it lacks is 0.
+    Deliver(unit, Frame(44, FromHex("313300 00000001")));
+    EXPECT_EQ(unit.VersionText, "13");
+    EXPECT_EQ(unit.FeatureWord1, 1u);
+    EXPECT_EQ(unit.FeatureWord2, 0u);
+    EXPECT_EQ(unit.FeatureWord4, 0u);
+    EXPECT_EQ(unit.GetSpeedDial(150), nullptr);
+}
+
 TEST_F(CodecModel, SipSettingsHoldingThePlaceholdersCountAsNotConfigured)
 {
     EXPECT_TRUE(unit.IsSipAddressBookConfigured()); // an empty book entry is no placeholder

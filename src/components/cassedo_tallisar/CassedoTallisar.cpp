@@ -347,6 +347,23 @@ void TCassedoTallisar::StoreFeatures(const QByteArray& versionText, quint32 w1, 
     m_maxPresets = SupportsLargePresetTables() ? PresetTableSize : SmallPresetTable;
 }
 
+void TCassedoTallisar::HandleAlarmBits(TDatagramStream& stream)
+{
+    QByteArray version;
+    for (int i = 0; i < 3 && stream.Remaining() > 0; ++i)
+        version.append(char(stream.ReadU8()));
+    const qsizetype nul = version.indexOf('\0');
+    if (nul >= 0)
+        version.truncate(nul);
+    std::array<quint32, 4> words {};
+    for (quint32& word : words) {
+        if (stream.Remaining() < 4)
+            break;
+        word = stream.ReadU32BE();
+    }
+    StoreFeatures(version, words[0], words[1], words[2], words[3]);
+}
+
 void TCassedoTallisar::ClearFeatures()
 {
     VersionText.clear();

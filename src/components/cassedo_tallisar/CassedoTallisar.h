@@ -213,6 +213,9 @@ public:
     void StoreFeatures(const QByteArray& versionText, quint32 w1, quint32 w2, quint32 w3, quint32 w4);
     // Forgets the announcement (the remote lock was cleared).
     void ClearFeatures();
+    // The unit's announcement (message 44): a 3-byte version text, then the
+    // four words big-endian; words a short reply lacks stay 0.
+    void HandleAlarmBits(TDatagramStream& stream) override;
 
     // ---- Capability queries (pure; nothing is sent) --------------------------------
     bool FeatureBit(quint32 word, int bit) const { return (word >> bit) & 1u; }
