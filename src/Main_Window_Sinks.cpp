@@ -6,6 +6,7 @@
 #include "operator/Authentication_Form.h"
 #include "operator/CurrentAlarms_Form.h"
 #include "session/Nms_Session.h"
+#include "ui/widgets/Upload_Progress.h"
 
 #include <QTimer>
 
@@ -20,6 +21,7 @@ void TMain_Form::ConnectSessionUi()
                                           bool remember) -> IUnitSignInPrompt* {
         return TAuthentication_Form::Open(unit, password, remember);
     };
+    m_session->OnCreateUploadProgress = [] { return TUpload_Progress::Create(); };
     m_session->OnProfileError = [this](const QByteArray& text) {
         ShowMessageBox(QMessageBox::Critical, QString::fromLatin1(text));
     };

@@ -10,6 +10,7 @@
 #include "base/Computer_Factory.h"
 #include "base/Unit_Factory.h"
 #include "kova/Kova_Object.h"
+#include "cassedo_tallisar/CassedoTallisar.h"
 #include "platform/Wait_Helper.h"
 #include "stores/Log_Object_Global.h"
 #include "Program_Settings_Fixture.h"
@@ -25,6 +26,8 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QMdiArea>
+#include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QFile>
@@ -322,6 +325,29 @@ TEST_F(Startup, UnitSignInUsesTheProgramsPromptAndCache)
     form.close();
     EXPECT_FALSE(UnitEventSinks().StartCachedSignIn);
     EXPECT_FALSE(UnitEventSinks().CreateSignInPrompt);
+}
+
+TEST_F(Startup, CodecAddressBookUploadShowsTheProgramsProgressWindow)
+{
+    Configure("");
+    TManualSteps steps;
+    TTestMain_Form form;
+    form.Login = SignsIn("op", utNormal);
+    form.Login_TimerTimer();
+    ASSERT_TRUE(UnitEventSinks().CreateUploadProgress);
+    auto* codec = dynamic_cast<TCassedoTallisar*>(form.UnitFactory()->CreateUnit(utCassedo));
+    ASSERT_TRUE(codec);
+    codec->EditSipAddressBookEntry(12, "sip:desk@10.0.0.5");
+    EXPECT_TRUE(codec->UploadSipAddressBook(8));
+    ASSERT_TRUE(Progress_Form);
+    EXPECT_FALSE(Progress_Form->isVisible());
+    EXPECT_EQ(Progress_Form->ProgressBar->maximum(), 12600);
+    EXPECT_EQ(Progress_Form->ProgressBar->value(), 50);
+    EXPECT_EQ(Progress_Form->Operation_Label->text(), "Uploading SIP user \"252\"..");
+    EXPECT_FALSE(QApplication::overrideCursor());
+    form.UnitFactory()->DeleteUnit(codec);
+    form.close();
+    EXPECT_FALSE(UnitEventSinks().CreateUploadProgress);
 }
 
 TEST_F(Startup, CommitQuestionsOfUnitsWithoutAWindowAreAskedInAMessageBox)

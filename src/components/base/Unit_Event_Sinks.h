@@ -5,9 +5,11 @@
 // classes work (and are tested) with none of those windows or stores.
 #include <QByteArray>
 #include <functional>
+#include <memory>
 
 class TAbstractQelUnit;
 class IUnitSignInPrompt;
+class IUnitUploadProgress;
 
 // One event-log record as the unit fills it (the event log store turns it
 // into its file record).
@@ -63,6 +65,9 @@ struct TUnitEventSinks {
     // Password and "Remember this password" set to Remember.
     std::function<IUnitSignInPrompt*(TAbstractQelUnit* unit, const QByteArray& password, bool remember)>
         CreateSignInPrompt;
+    // The progress window of a unit's long upload (base/Unit_Upload_Progress.h);
+    // unset, or answering null, the upload runs without one.
+    std::function<std::unique_ptr<IUnitUploadProgress>()> CreateUploadProgress;
 };
 
 TUnitEventSinks& UnitEventSinks();

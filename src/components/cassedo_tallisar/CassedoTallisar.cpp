@@ -1,8 +1,27 @@
 #include "cassedo_tallisar/CassedoTallisar.h"
 
+#include "cassedo_tallisar/CassedoTallisar_Utils.h"
+#include "sip/Sip_Unit_Operations.h"
+#include "util/Console.h"
+#include "wire/Byte_Order.h"
+
 TCassedoTallisar::TCassedoTallisar(QObject* owner, TQelUnitType unitType)
     : TUnitModelBase(owner, unitType, TUnitPictureNames(), int(unitType))
 {
+    AlarmCodeSeverity.fill(255);
+    for (int i = 0; i < AudioProfileCount; ++i)
+        m_audioProfiles[size_t(i)].Number = i;
+    for (int i = 0; i < PresetTableSize; ++i) {
+        m_speedDials[size_t(i)].Number = i;
+        m_ipProfiles[size_t(i)].Number = i;
+    }
+    for (int i = 0; i < SipAddressBookSize; ++i)
+        m_sipAddressBook[size_t(i)].Index = i;
+}
+
+TCassedoTallisar::~TCassedoTallisar()
+{
+    ClearUnitPasswordTypings();
 }
 
 TUnit_Reply_Table& TCassedoTallisar::FamilyReplies()
@@ -20,4 +39,356 @@ QByteArray TCassedoTallisar::EmulatedSerialNumber() const
     case utMivane: return "Emulated Mivane";
     default: return QByteArray();
     }
+}
+
+void TCassedoTallisar::DetachView(IUnit_View* view)
+{
+    const bool ours = View() == view;
+    TUnitModelBase::DetachView(view);
+    // Typed passwords never outlive the window they were typed in.
+    if (ours)
+        ClearUnitPasswordTypings();
+}
+
+// ---- Card records ------------------------------------------------------------------
+
+namespace {
+
+template <class Record>
+bool CopyHeld(const TCassedoTallisar_Record_Holder<Record>& holder, Record& out)
+{
+    if (!holder.Held())
+        return false;
+    out = *holder.Get();
+    return true;
+}
+
+} // namespace
+
+bool TCassedoTallisar::GetMcuConfiguration(TCassedoTallisar_MCU_Configuration& record) const
+{
+    return CopyHeld(m_mcu, record);
+}
+
+bool TCassedoTallisar::GetIPCardConfiguration(TCassedoTallisar_IP_Card_Configuration& record) const
+{
+    return CopyHeld(m_ipCard, record);
+}
+
+bool TCassedoTallisar::GetCodecConfiguration(TCassedoTallisar_CODEC_Configuration& record) const
+{
+    return CopyHeld(m_codec, record);
+}
+
+bool TCassedoTallisar::GetAuxConfiguration(TCassedoTallisar_Aux_Configuration& record) const
+{
+    return CopyHeld(m_aux, record);
+}
+
+bool TCassedoTallisar::RefuseEdit(const char* operation) const
+{
+    // The window fills its controls under the loading flag: what its change
+    // handlers store then is the unit's own value, not an edit.
+    if (Configuration_Loading())
+        return true;
+    return RefuseReadOnly(operation);
+}
+
+void TCassedoTallisar::SetMcuConfiguration(const TCassedoTallisar_MCU_Configuration& record)
+{
+    if (RefuseEdit("MCU settings edit"))
+        return;
+    TCassedoTallisar_MCU_Configuration stored = record;
+    stored.UnitIPAddress = NormaliseIPAddress(stored.UnitIPAddress);
+    stored.SubnetMask = NormaliseIPAddress(stored.SubnetMask);
+    stored.Gateway = NormaliseIPAddress(stored.Gateway);
+    stored.PreferredDNS = NormaliseIPAddress(stored.PreferredDNS);
+    stored.AlternateDNS = NormaliseIPAddress(stored.AlternateDNS);
+    const TCassedoTallisar_MCU_Configuration* held = m_mcu.Get();
+    const QByteArray heldPreferred = held ? held->PreferredDNS : QByteArray();
+    const QByteArray heldAlternate = held ? held->AlternateDNS : QByteArray();
+    if (heldPreferred != stored.PreferredDNS || heldAlternate != stored.AlternateDNS)
+        DnsChanged = true;
+    m_mcu.Replace(std::move(stored));
+    SetModified(true);
+    McuModified = true;
+}
+
+template <class Record>
+void TCassedoTallisar::StoreWindowEdit(TCassedoTallisar_Record_Holder<Record>& holder, const Record& record,
+    bool& sectionFlag, const char* operation)
+{
+    // Edits come only from the window showing this unit.
+    if (!Viewing() || RefuseEdit(operation))
+        return;
+    holder.Replace(record);
+    sectionFlag = true;
+    SetModified(true);
+}
+
+void TCassedoTallisar::SetIPCardConfiguration(const TCassedoTallisar_IP_Card_Configuration& record)
+{
+    StoreWindowEdit(m_ipCard, record, IPCardModified, "IP card settings edit");
+}
+
+void TCassedoTallisar::SetCodecConfiguration(const TCassedoTallisar_CODEC_Configuration& record)
+{
+    StoreWindowEdit(m_codec, record, CodecModified, "Codec settings edit");
+}
+
+void TCassedoTallisar::SetAuxConfiguration(const TCassedoTallisar_Aux_Configuration& record)
+{
+    StoreWindowEdit(m_aux, record, AuxModified, "Aux settings edit");
+}
+
+void TCassedoTallisar::StoreReceivedMcuConfiguration(TCassedoTallisar_MCU_Configuration record)
+{
+    AuthenticationRequired = record.AuthenticationRequired != 0;
+    m_mcu.Replace(std::move(record));
+}
+
+void TCassedoTallisar::StoreReceivedIPCardConfiguration(TCassedoTallisar_IP_Card_Configuration record)
+{
+    m_ipCard.Replace(std::move(record));
+}
+
+void TCassedoTallisar::StoreReceivedCodecConfiguration(TCassedoTallisar_CODEC_Configuration record)
+{
+    m_codec.Replace(std::move(record));
+}
+
+void TCassedoTallisar::StoreReceivedAuxConfiguration(TCassedoTallisar_Aux_Configuration record)
+{
+    m_aux.Replace(std::move(record));
+}
+
+// ---- SIP data ---------------------------------------------------------------------------
+
+void TCassedoTallisar::SetLocalSipUserRecord(const TCassedoTallisar_Local_SIP_Users& record)
+{
+    if (!Viewing() || RefuseEdit("Local SIP user edit"))
+        return;
+    m_localSipUsers = record;
+    SetModified(true);
+    LocalSipUsersModified = true;
+}
+
+void TCassedoTallisar::SetSipServer(const TCassedoTallisar_SIP_Server_Address_Configuration& record)
+{
+    if (!Viewing() || RefuseEdit("SIP server edit"))
+        return;
+    m_sipServer = record;
+    SetModified(true);
+    SipServerModified = true;
+}
+
+bool TCassedoTallisar::GetSipAddressBookEntry(int index, TCassedoTallisar_SIP_Address_Book_Entry& entry) const
+{
+    if (index < 0 || index >= SipAddressBookSize)
+        return false;
+    entry = m_sipAddressBook[size_t(index)];
+    return true;
+}
+
+bool TCassedoTallisar::EditSipAddressBookEntry(int index, const QByteArray& address)
+{
+    if (index < 0 || index >= SipAddressBookSize || RefuseEdit("SIP address book edit"))
+        return false;
+    TCassedoTallisar_SIP_Address_Book_Entry& entry = m_sipAddressBook[size_t(index)];
+    entry.Address = address;
+    entry.Modified = 1;
+    return true;
+}
+
+void TCassedoTallisar::SetPortRanges(const TCassedoTallisar_Port_Ranges& ranges)
+{
+    if (RefuseEdit("Port ranges edit"))
+        return;
+    m_portRanges = ranges;
+    PortRangesModified = true;
+    SetModified(true);
+}
+
+void TCassedoTallisar::SetAlgorithmPreferenceEntries(
+    const std::array<TCassedoTallisar_Algorithm_Preference, AlgorithmPreferenceCount>& entries)
+{
+    m_algorithmPreferences = entries;
+}
+
+namespace {
+
+// A fixed text field of the unit: up to the first NUL, at most 64 characters.
+QByteArray FieldText(const QByteArray& text)
+{
+    const qsizetype nul = text.indexOf('\0');
+    return text.left(qMin<qsizetype>(nul < 0 ? text.size() : nul, 64));
+}
+
+} // namespace
+
+bool TCassedoTallisar::IsSipServerConfigured() const
+{
+    return m_sipServer.PeerToPeer != 0 || FieldText(m_sipServer.ServerAddress) != SipPlaceholder::ServerAddress;
+}
+
+bool TCassedoTallisar::IsSipAddressBookConfigured() const
+{
+    return FieldText(m_sipAddressBook[0].Address) != SipPlaceholder::AddressBookAddress;
+}
+
+bool TCassedoTallisar::IsAlgorithmPreferenceConfigured() const
+{
+    for (const TCassedoTallisar_Algorithm_Preference& p : m_algorithmPreferences) {
+        if (p.Used != 0)
+            return true;
+    }
+    return false;
+}
+
+bool TCassedoTallisar::IsLocalSipUserConfigured() const
+{
+    const QByteArray address = FieldText(m_localSipUsers.UserAddress);
+    return !address.isEmpty() && address != SipPlaceholder::LocalUserAddress;
+}
+
+// ---- Unit password ------------------------------------------------------------------------
+
+void TCassedoTallisar::SetUnitPasswordEntry(int which, const QByteArray& text)
+{
+    if (RefuseReadOnly("Unit password entry"))
+        return;
+    if (which == 1)
+        m_newUnitPassword1 = text;
+    else if (which == 2)
+        m_newUnitPassword2 = text;
+    UnitPasswordEntered = true;
+    SetModified(true);
+}
+
+bool TCassedoTallisar::HasUnitPasswordTyping(int which) const
+{
+    return which == 1 ? !m_newUnitPassword1.isEmpty() : which == 2 && !m_newUnitPassword2.isEmpty();
+}
+
+void TCassedoTallisar::ClearUnitPasswordTypings()
+{
+    m_newUnitPassword1.fill('\0');
+    m_newUnitPassword2.fill('\0');
+    m_newUnitPassword1.clear();
+    m_newUnitPassword2.clear();
+}
+
+// ---- Presets ------------------------------------------------------------------------------
+
+const TAudioProfile* TCassedoTallisar::GetAudioProfile(int index) const
+{
+    return index >= 0 && index < AudioProfileCount ? &m_audioProfiles[size_t(index)] : nullptr;
+}
+
+const TISDN_SpeedDial* TCassedoTallisar::GetSpeedDial(int index) const
+{
+    return index >= 0 && index < MaxSpeedDials() ? &m_speedDials[size_t(index)] : nullptr;
+}
+
+const TIPProfile* TCassedoTallisar::GetIPProfile(int index) const
+{
+    return index >= 0 && index < MaxIPProfiles() ? &m_ipProfiles[size_t(index)] : nullptr;
+}
+
+TAudioProfile* TCassedoTallisar::AudioProfileAt(int index)
+{
+    return const_cast<TAudioProfile*>(GetAudioProfile(index));
+}
+
+TISDN_SpeedDial* TCassedoTallisar::SpeedDialAt(int index)
+{
+    return const_cast<TISDN_SpeedDial*>(GetSpeedDial(index));
+}
+
+TIPProfile* TCassedoTallisar::IPProfileAt(int index)
+{
+    return const_cast<TIPProfile*>(GetIPProfile(index));
+}
+
+QByteArray TCassedoTallisar::GetAudioProfileName(int index) const
+{
+    const TAudioProfile* p = GetAudioProfile(index);
+    return p ? p->Name : QByteArray();
+}
+
+QByteArray TCassedoTallisar::AudioProfileText(int index) const
+{
+    const TAudioProfile* p = GetAudioProfile(index);
+    return p ? NumberedText(index, p->Name) : QByteArray();
+}
+
+QByteArray TCassedoTallisar::SpeedDialText(int index) const
+{
+    const TISDN_SpeedDial* p = GetSpeedDial(index);
+    return p ? NumberedText(index, p->Name) : QByteArray();
+}
+
+QByteArray TCassedoTallisar::IPProfileText(int index) const
+{
+    const TIPProfile* p = GetIPProfile(index);
+    return p ? NumberedText(index, p->Name) : QByteArray();
+}
+
+// ---- Firmware announcement --------------------------------------------------------------
+
+void TCassedoTallisar::StoreFeatures(const QByteArray& versionText, quint32 w1, quint32 w2, quint32 w3, quint32 w4)
+{
+    ClearFeatures();
+    VersionText = versionText;
+    FeatureWord1 = w1;
+    FeatureWord2 = w2;
+    FeatureWord3 = w3;
+    FeatureWord4 = w4;
+    m_maxPresets = SupportsLargePresetTables() ? PresetTableSize : SmallPresetTable;
+}
+
+void TCassedoTallisar::HandleAlarmBits(TDatagramStream& stream)
+{
+    QByteArray version;
+    for (int i = 0; i < 3 && stream.Remaining() > 0; ++i)
+        version.append(char(stream.ReadU8()));
+    const qsizetype nul = version.indexOf('\0');
+    if (nul >= 0)
+        version.truncate(nul);
+    std::array<quint32, 4> words {};
+    for (quint32& word : words) {
+        if (stream.Remaining() < 4)
+            break;
+        word = stream.ReadU32BE();
+    }
+    StoreFeatures(version, words[0], words[1], words[2], words[3]);
+}
+
+void TCassedoTallisar::ClearFeatures()
+{
+    VersionText.clear();
+    FeatureWord1 = FeatureWord2 = FeatureWord3 = FeatureWord4 = 0;
+}
+
+// ---- Modified state ---------------------------------------------------------------------
+
+void TCassedoTallisar::SetModified(bool value)
+{
+    if (value == Modified())
+        return;
+    if (value) {
+        SendModifiedState(true);
+    } else {
+        McuModified = false;
+        IPCardModified = false;
+        CodecModified = false;
+        AuxModified = false;
+        PortRangesModified = false;
+        SipServerModified = false;
+        LocalSipUsersModified = false;
+        AlgorithmPreferencesModified = false;
+        DnsChanged = false;
+        SendModifiedState(false);
+    }
+    TUnitModelBase::SetModified(value);
 }

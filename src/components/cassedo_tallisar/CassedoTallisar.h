@@ -1,24 +1,375 @@
 #pragma once
 // TCassedoTallisar: the four ISDN/IP codec models (Tallisar, Cassedo,
-// Pellaro, Mivane), as far as the core framework uses them.
+// Pellaro, Mivane). One class serves all four; the model is the unit type
+// given at construction.
+//
+// The unit holds its card records (MCU, IP card, codec, aux) in holders
+// that are replaced whole, its presets and SIP data, the feature words the
+// firmware announces (the capability queries read them), the section flags
+// of what the operator edited, and builds every request and command of the
+// family (CassedoTallisar_Messages.cpp). Nothing here holds a widget.
 #include "base/Unit_Model_Base.h"
+#include "cassedo_tallisar/CassedoTallisar_Records.h"
+
+#include <bitset>
+#include <functional>
+
+class IUnitUploadProgress;
+
+// The head of one message the family sends: its type, the datagram's
+// length and the two bytes 6-7 exactly as the unit expects them, and
+// whether the send waits for the unit's client to be open.
+struct TCassedoTallisar_Message {
+    const char* Name;
+    quint8 Type;
+    quint16 Length;
+    quint8 Byte6;
+    quint8 Byte7;
+    bool NeedsClient;
+};
+
+namespace CassedoTallisarMessages {
+extern const TCassedoTallisar_Message RequestIPStatistics;       // 8
+extern const TCassedoTallisar_Message SendAudioProfile;          // 20
+extern const TCassedoTallisar_Message RequestAudioProfile;       // 21
+extern const TCassedoTallisar_Message SendSpeedDial;             // 22
+extern const TCassedoTallisar_Message RequestSpeedDial;          // 23
+extern const TCassedoTallisar_Message RequestIsdnChannelStates;  // 24
+extern const TCassedoTallisar_Message RequestNamePage;           // 25
+extern const TCassedoTallisar_Message SendIsdnDial;              // 26
+extern const TCassedoTallisar_Message SendIsdnDrop;              // 27
+extern const TCassedoTallisar_Message SendModifiedState;         // 28
+extern const TCassedoTallisar_Message RequestIPProfile;          // 29
+extern const TCassedoTallisar_Message SendIPProfile;             // 30
+extern const TCassedoTallisar_Message SendIPConnect;             // 31
+extern const TCassedoTallisar_Message SendIPDrop;                // 32
+extern const TCassedoTallisar_Message SendRestoreDefaults;       // 39
+extern const TCassedoTallisar_Message RequestSipAddressBookEntry; // 40
+extern const TCassedoTallisar_Message SendSipAddressBookEntry;   // 41
+extern const TCassedoTallisar_Message RequestLocalSipUsers;      // 45
+extern const TCassedoTallisar_Message SendLocalSipUsers;         // 46
+extern const TCassedoTallisar_Message SendSipServer;             // 47
+extern const TCassedoTallisar_Message RequestSipServer;          // 48
+extern const TCassedoTallisar_Message SendSipCallControl;        // 49
+extern const TCassedoTallisar_Message SendDualDestination;       // 61
+extern const TCassedoTallisar_Message SendPortRanges;            // 73
+extern const TCassedoTallisar_Message RequestPortRanges;         // 74
+extern const TCassedoTallisar_Message SendAlgorithmPreferences;  // 75
+extern const TCassedoTallisar_Message RequestAlgorithmPreferences; // 77
+extern const TCassedoTallisar_Message SendApplyAudioProfile;     // 78
+extern const TCassedoTallisar_Message SendUnitPassword;          // 103
+// Every head above, for tests and debug views.
+const TCassedoTallisar_Message* const* All(int& count);
+} // namespace CassedoTallisarMessages
+
+// Record sizes on the wire.
+namespace CassedoTallisarRecords {
+constexpr int AudioProfileBytes = 32;
+constexpr int SpeedDialBytes = 191;
+constexpr int IPProfileBytes = 84;
+constexpr int AlgorithmPreferencesBytes = 64;
+constexpr int PortRangesBytes = 12;
+constexpr int SipServerBytes = 109;
+constexpr int LocalSipUsersBytes = 92;
+constexpr int AddressBookEntryBytes = 68;
+constexpr int DualDestinationBytes = 48;
+constexpr int UnitPasswordBytes = 32;
+} // namespace CassedoTallisarRecords
+
+// What a sender did. Anything but Sent means nothing left the program.
+enum class TCassedoTallisar_Send : quint8 {
+    Sent,       // handed to the unit's send path
+    NoClient,   // the unit's client is missing or closed
+    RangeError, // an argument or a model value does not fit its wire field
+    ReadOnly,   // the unit is shown read-only
+};
 
 class TCassedoTallisar : public TUnitModelBase {
     Q_OBJECT
 public:
     TCassedoTallisar(QObject* owner, TQelUnitType unitType);
+    ~TCassedoTallisar() override;
+
+    static constexpr int AudioProfileCount = 25;
+    static constexpr int PresetTableSize = 256;
+    static constexpr int SmallPresetTable = 150;
+    static constexpr int SipAddressBookSize = 253;
+    static constexpr int AlgorithmPreferenceCount = 8;
+    static constexpr int AlarmCodeCount = 256;
+    // Card slots of the records.
+    static constexpr int CodecSlot = 1;
+    static constexpr int AuxSlot = 6;
+    static constexpr int IPCardSlot = 8;
+    static constexpr int McuSlot = 9;
 
     QByteArray EmulatedSerialNumber() const override;
-    // SIP support: a bit of the unit's feature word (set by the family).
-    bool SupportsSip() override { return m_sipSupported; }
-    void SetSipSupported(bool v) { m_sipSupported = v; }
+    bool SupportsSip() override { return SupportsSipFeature(); }
     bool PollsConnectionState() override { return true; }
+    bool AlarmsConfigurable() override { return false; }
+    bool LogFeatureFlag() override { return false; }
+    bool IsUsingNtp() override { return false; }
     // The family's reply table: the base rows and the family's own message
     // types, added here (or by whoever extends the family).
     static TUnit_Reply_Table& FamilyReplies();
     const TUnit_Reply_Table& Replies() const override { return FamilyReplies(); }
     // The codec's view is modal to the hierarchy.
     bool OpenViewHoldsTheMouse() const override { return true; }
+    void DetachView(IUnit_View* view) override;
+
+    // ---- Card records -----------------------------------------------------
+    // Each is none until the unit sent it. A copy gives the caller its own
+    // record (false and nothing copied when none is held); a set stores the
+    // caller's whole record. The sets do nothing while Configuration_Loading
+    // or in a read-only view; those of the IP card, codec, aux and SIP
+    // records also need the unit's window to show this unit.
+    bool HasMcuConfiguration() const { return m_mcu.Held(); }
+    bool HasIPCardConfiguration() const { return m_ipCard.Held(); }
+    bool HasCodecConfiguration() const { return m_codec.Held(); }
+    bool HasAuxConfiguration() const { return m_aux.Held(); }
+    bool GetMcuConfiguration(TCassedoTallisar_MCU_Configuration& record) const;
+    bool GetIPCardConfiguration(TCassedoTallisar_IP_Card_Configuration& record) const;
+    bool GetCodecConfiguration(TCassedoTallisar_CODEC_Configuration& record) const;
+    bool GetAuxConfiguration(TCassedoTallisar_Aux_Configuration& record) const;
+    const TCassedoTallisar_MCU_Configuration* McuConfiguration() const { return m_mcu.Get(); }
+    const TCassedoTallisar_IP_Card_Configuration* IPCardConfiguration() const { return m_ipCard.Get(); }
+    const TCassedoTallisar_CODEC_Configuration* CodecConfiguration() const { return m_codec.Get(); }
+    const TCassedoTallisar_Aux_Configuration* AuxConfiguration() const { return m_aux.Get(); }
+    // Writes the five addresses in normal form ("010.000.000.001" becomes
+    // "10.0.0.1"); DnsChanged is set when a DNS address then differs.
+    void SetMcuConfiguration(const TCassedoTallisar_MCU_Configuration& record);
+    void SetIPCardConfiguration(const TCassedoTallisar_IP_Card_Configuration& record);
+    void SetCodecConfiguration(const TCassedoTallisar_CODEC_Configuration& record);
+    void SetAuxConfiguration(const TCassedoTallisar_Aux_Configuration& record);
+    // The unit's replies store their records here (no section flag, no
+    // modified state).
+    void StoreReceivedMcuConfiguration(TCassedoTallisar_MCU_Configuration record);
+    void StoreReceivedIPCardConfiguration(TCassedoTallisar_IP_Card_Configuration record);
+    void StoreReceivedCodecConfiguration(TCassedoTallisar_CODEC_Configuration record);
+    void StoreReceivedAuxConfiguration(TCassedoTallisar_Aux_Configuration record);
+
+    // ---- SIP data ------------------------------------------------------------
+    void GetLocalSipUserRecord(TCassedoTallisar_Local_SIP_Users& record) const { record = m_localSipUsers; }
+    void SetLocalSipUserRecord(const TCassedoTallisar_Local_SIP_Users& record);
+    void GetSipServer(TCassedoTallisar_SIP_Server_Address_Configuration& record) const { record = m_sipServer; }
+    void SetSipServer(const TCassedoTallisar_SIP_Server_Address_Configuration& record);
+    // False (nothing copied) for an index outside 0..252.
+    bool GetSipAddressBookEntry(int index, TCassedoTallisar_SIP_Address_Book_Entry& entry) const;
+    // The operator's edit of one entry: stored and marked for the upload.
+    bool EditSipAddressBookEntry(int index, const QByteArray& address);
+    const std::array<TCassedoTallisar_SIP_Address_Book_Entry, SipAddressBookSize>& SipAddressBook() const
+    {
+        return m_sipAddressBook;
+    }
+    void GetPortRanges(TCassedoTallisar_Port_Ranges& ranges) const { ranges = m_portRanges; }
+    void SetPortRanges(const TCassedoTallisar_Port_Ranges& ranges);
+    const std::array<TCassedoTallisar_Algorithm_Preference, AlgorithmPreferenceCount>& AlgorithmPreferences() const
+    {
+        return m_algorithmPreferences;
+    }
+    void SetAlgorithmPreferenceEntries(
+        const std::array<TCassedoTallisar_Algorithm_Preference, AlgorithmPreferenceCount>& entries);
+    // The placeholder texts the units report for what nobody has set.
+    bool IsSipServerConfigured() const;
+    bool IsSipAddressBookConfigured() const;
+    bool IsAlgorithmPreferenceConfigured() const;
+    bool IsLocalSipUserConfigured() const;
+    // State, error and value of SIP line 1.
+    std::array<int32_t, 3> SipCallState {};
+    bool IsSipCallStateSet() const { return SipCallState[0] != 0; }
+
+    // ---- Unit password ---------------------------------------------------------
+    // Which 1 and 2 keep the operator's two typings of a new unit password;
+    // any other value keeps nothing. Every call marks the entry and enters
+    // the modified state. The typings are never logged or shown and are
+    // forgotten once sent or when the window closes.
+    void SetUnitPasswordEntry(int which, const QByteArray& text);
+    bool HasUnitPasswordTyping(int which) const;
+    bool TypingsMatch() const { return m_newUnitPassword1 == m_newUnitPassword2; }
+    void ClearUnitPasswordTypings();
+
+    // ---- Presets -------------------------------------------------------------------
+    // None outside 0..24, 0..MaxSpeedDials-1 and 0..MaxIPProfiles-1.
+    const TAudioProfile* GetAudioProfile(int index) const;
+    const TISDN_SpeedDial* GetSpeedDial(int index) const;
+    const TIPProfile* GetIPProfile(int index) const;
+    TAudioProfile* AudioProfileAt(int index);
+    TISDN_SpeedDial* SpeedDialAt(int index);
+    TIPProfile* IPProfileAt(int index);
+    QByteArray GetAudioProfileName(int index) const;
+    QByteArray AudioProfileText(int index) const;
+    QByteArray SpeedDialText(int index) const;
+    QByteArray IPProfileText(int index) const;
+    int MaxSpeedDials() const { return m_maxPresets; }
+    int MaxIPProfiles() const { return m_maxPresets; }
+
+    // ---- Firmware announcement (message 44) ------------------------------------
+    QByteArray VersionText;
+    quint32 FeatureWord1 = 0;
+    quint32 FeatureWord2 = 0;
+    quint32 FeatureWord3 = 0;
+    quint32 FeatureWord4 = 0;
+    // Stores a received announcement (the old one is dropped first); the
+    // large preset tables follow feature word 1 bit 3.
+    void StoreFeatures(const QByteArray& versionText, quint32 w1, quint32 w2, quint32 w3, quint32 w4);
+    // Forgets the announcement (the remote lock was cleared).
+    void ClearFeatures();
+    // The unit's announcement (message 44): a 3-byte version text, then the
+    // four words big-endian; words a short reply lacks stay 0.
+    void HandleAlarmBits(TDatagramStream& stream) override;
+
+    // ---- Capability queries (pure; nothing is sent) --------------------------------
+    bool FeatureBit(quint32 word, int bit) const { return (word >> bit) & 1u; }
+    bool SupportsExtendedIP() const { return FeatureBit(FeatureWord1, 0); }
+    bool SupportsSevenOptos() const { return FeatureBit(FeatureWord1, 1); }
+    bool SupportsImuxLevels() const { return FeatureBit(FeatureWord1, 2); }
+    bool SupportsLargePresetTables() const { return FeatureBit(FeatureWord1, 3); }
+    bool SupportsPulseStretching() const { return FeatureBit(FeatureWord1, 4); }
+    bool SupportsSipFeature() const { return FeatureBit(FeatureWord1, 5); }
+    bool SupportsIsdnSettings() const { return FeatureBit(FeatureWord1, 6); }
+    bool SupportsSpeedDialRedial() const { return FeatureBit(FeatureWord1, 11); }
+    bool SupportsPanicDial() const { return FeatureBit(FeatureWord1, 12); }
+    bool SupportsFec() const { return FeatureBit(FeatureWord1, 13); }
+    bool SupportsNtp() const { return FeatureBit(FeatureWord1, 14); }
+    bool SupportsPortSpeed() const { return FeatureBit(FeatureWord1, 15); }
+    bool SupportsBackupRestoreTimes() const { return FeatureBit(FeatureWord1, 16); }
+    bool SupportsUnitSettings() const { return FeatureBit(FeatureWord1, 17); }
+    bool SupportsSnmpCommunities() const { return FeatureBit(FeatureWord1, 18); }
+    bool SupportsUnitPassword() const { return FeatureBit(FeatureWord1, 19); }
+    bool SupportsImux8() const { return FeatureBit(FeatureWord1, 20); }
+    bool SupportsBackupClock() const { return FeatureBit(FeatureWord1, 22); }
+    bool SupportsSwitchover() const { return FeatureBit(FeatureWord1, 23); }
+    bool SupportsSdCardBackup() const { return FeatureBit(FeatureWord1, 24); }
+    bool SupportsFanAlarmSuppression() const { return FeatureBit(FeatureWord1, 25); }
+    bool SupportsSipReregTime() const { return FeatureBit(FeatureWord1, 26); }
+    bool SupportsSeparateImpedances() const { return FeatureBit(FeatureWord1, 28); }
+    bool IsQX40Variant() const { return FeatureBit(FeatureWord4, 24); }
+    bool SupportsSecondInterface() const { return FeatureBit(FeatureWord4, 25); }
+    bool IsIPOnly() const { return QelUnitType() == utMivane || FeatureBit(FeatureWord4, 29); }
+    bool HasDualPowerAndFans() const { return FeatureBit(FeatureWord4, 31); }
+    // Bit (0-21) of feature word 2, which lists a Pellaro's or Mivane's
+    // algorithms; AlgorithmOfFeatureBit names the algorithm of each bit.
+    bool SupportsAlgorithmBit(int bit) const { return bit >= 0 && bit < 22 && FeatureBit(FeatureWord2, bit); }
+    static int AlgorithmOfFeatureBit(int bit);
+    bool SupportsAlgorithm(int algorithm) const;
+
+    // The firmware version number of the MCU record's revision text (-1
+    // when there is none or it holds no number).
+    double FirmwareVersionNumber() const;
+    bool IsFirmwareTooOld() const;
+    bool SupportsSnmp() const;
+    bool SupportsPerformanceMonitoring() const;
+    bool LacksVersionText() const { return VersionText.isEmpty(); }
+    bool IsCassedo() const { return QelUnitType() == utCassedo; }
+    bool IsPellaro() const { return QelUnitType() == utPellaro; }
+    bool IsLinearAudioInIP() const;
+    bool IsInActiveConnection();
+    bool IsStreamActive() const;
+    bool IsInStandby() const;
+    // Brings the connection wizard to the front; the unit has none yet.
+    bool FocusConnectionWizard() { return false; }
+    // Hardware level and algorithm set of the version text.
+    bool ParseVersionText(int& hardwareLevel, int& algorithmSet) const;
+
+    // The algorithms the unit's window must not offer (codes 0-21).
+    std::bitset<256> DisabledAlgorithms;
+    void UpdateDisabledAlgorithms();
+
+    // ---- Section flags and pending edits -------------------------------------------
+    bool McuModified = false;
+    bool IPCardModified = false;
+    bool CodecModified = false;
+    bool AuxModified = false;
+    bool PortRangesModified = false;
+    bool SipServerModified = false;
+    bool LocalSipUsersModified = false;
+    bool AlgorithmPreferencesModified = false;
+    bool DnsChanged = false;
+    bool SpidChanged = false;
+    bool UnitPasswordEntered = false;
+    int PendingAudioProfileEdit = -1;
+    int PendingX21Edit = -1;
+    int PendingSpeedDialEdit = -1;
+    int PendingIPProfileEdit = -1;
+    int PendingSipEntryEdit = -1;
+    // The primary mode chosen in the window and not yet sent (-1: none).
+    int PendingPrimaryMode = -1;
+    // A dual-destination state has been received.
+    bool DualDestinationReceived = false;
+    TCassedoTallisar_Dual_Destination DualDestination {};
+    bool AuthenticationRequired = false;
+    // Per alarm code: 3 critical, 2 major, 1 minor, 255 no category.
+    std::array<quint8, AlarmCodeCount> AlarmCodeSeverity;
+
+    // Enters (sending type 28 with 1) or leaves (clearing the section flags,
+    // sending type 28 with 0) the modified state; the same state again does
+    // nothing.
+    void SetModified(bool value) override;
+
+    // ---- Message set (CassedoTallisar_Messages.cpp) ------------------------------
+    // Every sender answers what it did; anything but Sent sent nothing. A
+    // number, slot or model value that does not fit its wire field is
+    // refused with a console line.
+    TCassedoTallisar_Send RequestIPStatistics();
+    TCassedoTallisar_Send SendAudioProfile(int number, const QByteArray& record);
+    TCassedoTallisar_Send RequestAudioProfile(int number);
+    TCassedoTallisar_Send SendSpeedDial(int number, const QByteArray& record);
+    TCassedoTallisar_Send RequestSpeedDial(int number);
+    TCassedoTallisar_Send RequestIsdnChannelStates();
+    TCassedoTallisar_Send RequestNamePage(int subCode);
+    TCassedoTallisar_Send SendIsdnDial(int speedDial, const QByteArray& costCode);
+    TCassedoTallisar_Send SendIsdnDrop();
+    TCassedoTallisar_Send SendModifiedState(bool editing);
+    TCassedoTallisar_Send RequestIPProfile(int number);
+    TCassedoTallisar_Send SendIPProfile(int number, const QByteArray& record);
+    TCassedoTallisar_Send SendIPConnect(int ipProfile, const QByteArray& costCode);
+    TCassedoTallisar_Send SendIPDrop();
+    TCassedoTallisar_Send SendRestoreDefaults();
+    TCassedoTallisar_Send RequestSipAddressBookEntry(int slot, int entry);
+    TCassedoTallisar_Send SendSipAddressBookEntry(int entry);
+    TCassedoTallisar_Send RequestLocalSipUsers(int slot, int second);
+    TCassedoTallisar_Send SendLocalSipUsers(int slot, const QByteArray& record);
+    TCassedoTallisar_Send RequestSipServer(int slot);
+    TCassedoTallisar_Send SendSipServer(int slot, const QByteArray& record);
+    TCassedoTallisar_Send SendSipCallControl(int line, bool dial);
+    TCassedoTallisar_Send SendDualDestination(const QByteArray& record);
+    TCassedoTallisar_Send RequestDualDestinationState();
+    TCassedoTallisar_Send DualDestinationDialLine2(const QByteArray& number, int speedDial);
+    TCassedoTallisar_Send DualDestinationDropLine2();
+    TCassedoTallisar_Send DualDestinationDialLine1(const QByteArray& number, int speedDial);
+    TCassedoTallisar_Send DualDestinationDropLine1();
+    TCassedoTallisar_Send RequestPortRanges(int slot);
+    TCassedoTallisar_Send SendPortRanges(int slot, const QByteArray& record);
+    TCassedoTallisar_Send RequestAlgorithmPreferences(int slot);
+    TCassedoTallisar_Send SendAlgorithmPreferences(int slot, const QByteArray& record);
+    TCassedoTallisar_Send SendApplyAudioProfile(int number);
+    TCassedoTallisar_Send SendUnitPassword(const QByteArray& record);
+
+    // Record builders: false (Record empty) when a model value does not fit
+    // its field. Texts longer than their field are cut, the field's last
+    // byte staying NUL.
+    bool BuildAudioProfileRecord(int number, QByteArray& record);
+    bool BuildSpeedDialRecord(int number, QByteArray& record) const;
+    bool BuildIPProfileRecord(int number, QByteArray& record) const;
+    bool BuildAlgorithmPreferencesRecord(int slot, QByteArray& record) const;
+    bool BuildPortRangesRecord(int slot, QByteArray& record) const;
+    bool BuildSipServerRecord(int slot, QByteArray& record) const;
+    bool BuildLocalSipUsersRecord(QByteArray& record) const;
+    bool BuildSipAddressBookEntryRecord(int entry, QByteArray& record) const;
+    bool BuildUnitPasswordRecord(QByteArray& record) const;
+
+    // Sends every edited address-book entry (0..252) as type 41 with Slot in
+    // byte 8, each followed by 50 steps of the progress bar; Cancel stops it
+    // and asks the unit for its whole configuration again. The progress
+    // window comes from the operator side (UnitEventSinks().CreateUploadProgress;
+    // unset: the upload runs without one). False when it was refused or
+    // cancelled.
+    bool UploadSipAddressBook(int slot);
+
+    // ---- Countdowns of the fast poll (fast-poll ticks) ---------------------------
+    int McuRefreshCountdown = 0;
+    int IPCardRefreshCountdown = 0;
+    int IPCardLateRefreshCountdown = 0;
+    int CodecRefreshCountdown = 0;
 
     // ---- Log codes and algorithm texts
     // (CassedoTallisar_Log_Codes.cpp)
@@ -29,5 +380,35 @@ public:
     quint8 GetLogCodeSeverity(int code) override;
 
 private:
-    bool m_sipSupported = false;
+    bool RefuseEdit(const char* operation) const;
+    TCassedoTallisar_Send Send(const TCassedoTallisar_Message& message, const QByteArray& payload);
+    TCassedoTallisar_Send Refuse(const TCassedoTallisar_Message& message, const QByteArray& why) const;
+    // A request whose one payload byte is Number.
+    TCassedoTallisar_Send SendNumberRequest(const TCassedoTallisar_Message& message, const char* what, int number);
+    // A command carrying a record after Head (the number, slot or entry
+    // bytes); Number must fit a byte and the record be RecordBytes long.
+    TCassedoTallisar_Send SendRecordCommand(const TCassedoTallisar_Message& message, const char* what, int number,
+        const QByteArray& head, const QByteArray& record, int recordBytes);
+    // Stores an edit of one card record made in the unit's window.
+    template <class Record>
+    void StoreWindowEdit(TCassedoTallisar_Record_Holder<Record>& holder, const Record& record, bool& sectionFlag,
+        const char* operation);
+    TCassedoTallisar_Send SendDualDestinationCommand(quint8 subCode, const QByteArray* number, int speedDial,
+        int numberOffset, int speedDialOffset);
+
+    TCassedoTallisar_Record_Holder<TCassedoTallisar_MCU_Configuration> m_mcu;
+    TCassedoTallisar_Record_Holder<TCassedoTallisar_IP_Card_Configuration> m_ipCard;
+    TCassedoTallisar_Record_Holder<TCassedoTallisar_CODEC_Configuration> m_codec;
+    TCassedoTallisar_Record_Holder<TCassedoTallisar_Aux_Configuration> m_aux;
+    std::array<TAudioProfile, AudioProfileCount> m_audioProfiles;
+    std::array<TISDN_SpeedDial, PresetTableSize> m_speedDials;
+    std::array<TIPProfile, PresetTableSize> m_ipProfiles;
+    std::array<TCassedoTallisar_SIP_Address_Book_Entry, SipAddressBookSize> m_sipAddressBook;
+    TCassedoTallisar_Local_SIP_Users m_localSipUsers;
+    TCassedoTallisar_SIP_Server_Address_Configuration m_sipServer;
+    TCassedoTallisar_Port_Ranges m_portRanges {};
+    std::array<TCassedoTallisar_Algorithm_Preference, AlgorithmPreferenceCount> m_algorithmPreferences {};
+    QByteArray m_newUnitPassword1;
+    QByteArray m_newUnitPassword2;
+    int m_maxPresets = SmallPresetTable;
 };

@@ -5,6 +5,7 @@
 #include "base/Computer_Factory.h"
 #include "base/Unit_Alarm_Wiring.h"
 #include "base/Unit_Event_Sinks.h"
+#include "base/Unit_Upload_Progress.h"
 #include "hierarchy/Branch_Object.h"
 #include "hierarchy/Hierarchy_Nodes.h"
 #include "hierarchy/XML_Configuration_Object.h"
@@ -87,6 +88,9 @@ void TNms_Session::ConnectSinks()
                                    bool remember) -> IUnitSignInPrompt* {
         return OnCreateSignInPrompt ? OnCreateSignInPrompt(unit, password, remember) : nullptr;
     };
+    sinks.CreateUploadProgress = [this]() -> std::unique_ptr<IUnitUploadProgress> {
+        return OnCreateUploadProgress ? OnCreateUploadProgress() : nullptr;
+    };
 }
 
 void TNms_Session::ConnectCurrentAlarms(TAlarmCollection& alarms, std::function<bool()> open,
@@ -130,6 +134,7 @@ void TNms_Session::DisconnectSinks()
     sinks.CurrentAlarmsOpen = nullptr;
     sinks.StartCachedSignIn = nullptr;
     sinks.CreateSignInPrompt = nullptr;
+    sinks.CreateUploadProgress = nullptr;
     DisconnectUnitAlarmSinks();
 }
 

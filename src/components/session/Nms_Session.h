@@ -17,6 +17,7 @@
 
 class TAbstractQelUnit;
 class IUnitSignInPrompt;
+class IUnitUploadProgress;
 class TAlarm;
 class TAlarmCollection;
 class TBranch_Factory;
@@ -48,6 +49,9 @@ public:
     // Creates and shows a unit's password prompt (unit sign-in).
     std::function<IUnitSignInPrompt*(TAbstractQelUnit*, const QByteArray& password, bool remember)>
         OnCreateSignInPrompt;
+    // Creates the progress window of a unit's long upload (none: the upload
+    // runs without one).
+    std::function<std::unique_ptr<IUnitUploadProgress>()> OnCreateUploadProgress;
 
     // ---- Start-up steps, in the order the program runs them --------------------
     // The event log (read from its file), the in-band log and the alarm

@@ -1,0 +1,19 @@
+#pragma once
+// What a unit's long upload shows the operator while it runs: the shared
+// progress window (the main window disabled meanwhile), its operation line,
+// its bar and its Cancel button. The operator side makes one through
+// UnitEventSinks().CreateUploadProgress; the unit objects hold no widgets.
+#include <QByteArray>
+
+class IUnitUploadProgress {
+public:
+    virtual ~IUnitUploadProgress() = default;
+    // Shown in front, the bar at 0 of Maximum.
+    virtual void Begin(int maximum) = 0;
+    virtual void SetOperationText(const QByteArray& text) = 0;
+    virtual void Advance(int by) = 0;
+    // True once the operator pressed Cancel.
+    virtual bool Cancelled() const = 0;
+    // Hidden, the main window enabled again; always called once Begin was.
+    virtual void End() = 0;
+};

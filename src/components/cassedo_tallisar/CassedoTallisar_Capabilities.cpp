@@ -1,0 +1,167 @@
+// What a unit's firmware offers: pure queries over the version text and the
+// feature words of message 44 and, for units that send no message 44, the
+// MCU record's revision text.
+#include "cassedo_tallisar/CassedoTallisar.h"
+
+#include "cassedo_tallisar/CassedoTallisar_Utils.h"
+
+namespace {
+
+// The revision limits, kept as extended values: a revision number is
+// compared with them at that precision, so "V1.10" (1.1) is below 1.1099.
+constexpr long double TooOldLimit = 1.1099L;
+constexpr long double SnmpLimit = 1.1399L;
+constexpr long double PerformanceLimit = 1.1599L;
+constexpr long double NoVersionLimit = 0.001L;
+
+// Feature word 2 bit n offers this algorithm type.
+constexpr int AlgorithmByFeatureBit[22] = { 0, 1, 2, 3, 5, 8, 7, 10, 11, 15, 17, 13, 18, 12, 14, 6, 9, 4, 16, 19, 20,
+    21 };
+
+enum : quint8 { ModeStandby = 0, ModeX21 = 1, ModeIP = 2, ModeIsdn = 3, ModeSip = 4 };
+
+} // namespace
+
+int TCassedoTallisar::AlgorithmOfFeatureBit(int bit)
+{
+    return bit >= 0 && bit < 22 ? AlgorithmByFeatureBit[bit] : -1;
+}
+
+bool TCassedoTallisar::SupportsAlgorithm(int algorithm) const
+{
+    for (int bit = 0; bit < 22; ++bit) {
+        if (AlgorithmByFeatureBit[bit] == algorithm)
+            return SupportsAlgorithmBit(bit);
+    }
+    return false;
+}
+
+double TCassedoTallisar::FirmwareVersionNumber() const
+{
+    const TCassedoTallisar_MCU_Configuration* mcu = McuConfiguration();
+    if (!mcu)
+        return -1;
+    return VersionTextToNumber(mcu->UnitRevision.trimmed(), false);
+}
+
+bool TCassedoTallisar::IsFirmwareTooOld() const
+{
+    const TCassedoTallisar_MCU_Configuration* mcu = McuConfiguration();
+    if (!VersionText.isEmpty() || !mcu || mcu->UnitRevision.trimmed().isEmpty())
+        return false;
+    const long double v = FirmwareVersionNumber();
+    return v > NoVersionLimit && v <= TooOldLimit;
+}
+
+bool TCassedoTallisar::SupportsSnmp() const
+{
+    const TCassedoTallisar_MCU_Configuration* mcu = McuConfiguration();
+    if (!VersionText.isEmpty() || !mcu || mcu->UnitRevision.trimmed().isEmpty())
+        return true;
+    const long double v = FirmwareVersionNumber();
+    return v > SnmpLimit || v <= NoVersionLimit;
+}
+
+bool TCassedoTallisar::SupportsPerformanceMonitoring() const
+{
+    const TCassedoTallisar_MCU_Configuration* mcu = McuConfiguration();
+    if (QelUnitType() == utPellaro || QelUnitType() == utMivane || DualDestinationReceived || !mcu
+        || mcu->UnitRevision.trimmed().isEmpty())
+        return true;
+    const long double v = FirmwareVersionNumber();
+    return v > PerformanceLimit || v <= NoVersionLimit;
+}
+
+bool TCassedoTallisar::IsLinearAudioInIP() const
+{
+    const TCassedoTallisar_MCU_Configuration* mcu = McuConfiguration();
+    const TCassedoTallisar_CODEC_Configuration* codec = CodecConfiguration();
+    int mode = PendingPrimaryMode;
+    if (mode < 0)
+        mode = mcu ? mcu->PrimaryMode : -1;
+    if (mode != ModeIP && mode != ModeSip)
+        return false;
+    const int algorithm = codec ? codec->CodecSettings.Algorithm : -1;
+    return algorithm == 15 || algorithm == 17;
+}
+
+bool TCassedoTallisar::IsInActiveConnection()
+{
+    const TCassedoTallisar_MCU_Configuration* mcu = McuConfiguration();
+    if (!mcu)
+        return false;
+    // Answered from the records held now: the IP stream's flags, the
+    // connection byte of the last connection-state reply and SIP line 1.
+    // The call control keeps finer states of a running call and answers
+    // through these same records once it is in place.
+    bool active = false;
+    switch (mcu->PrimaryMode) {
+    case ModeX21: active = true; break;
+    case ModeIP: active = IsStreamActive(); break;
+    case ModeIsdn: active = ConnectionActiveByte() != 0; break;
+    case ModeSip: active = IsSipCallStateSet(); break;
+    default: active = false; break;
+    }
+    if (const TCassedoTallisar_CODEC_Configuration* codec = CodecConfiguration())
+        active = active && codec->LogsEnabled != 0;
+    return active;
+}
+
+bool TCassedoTallisar::IsStreamActive() const
+{
+    const TCassedoTallisar_MCU_Configuration* mcu = McuConfiguration();
+    if (mcu && mcu->PrimaryMode == ModeSip)
+        return IsSipCallStateSet();
+    const TCassedoTallisar_IP_Card_Configuration* ip = IPCardConfiguration();
+    if (!mcu || !ip)
+        return false;
+    return ip->ReceiveEnabled != 0 || ip->TxRoutes[0].Enabled != 0;
+}
+
+bool TCassedoTallisar::IsInStandby() const
+{
+    const TCassedoTallisar_MCU_Configuration* mcu = McuConfiguration();
+    return mcu && mcu->PrimaryMode == ModeStandby;
+}
+
+bool TCassedoTallisar::ParseVersionText(int& hardwareLevel, int& algorithmSet) const
+{
+    hardwareLevel = 1;
+    algorithmSet = 2;
+    if (VersionText.size() < 2)
+        return false;
+    const char first = VersionText.at(0);
+    const bool levelKnown = first >= '0' && first <= '4';
+    if (levelKnown)
+        hardwareLevel = first - '0';
+    const char second = VersionText.at(1);
+    if (second < '0' || second > '3')
+        return false;
+    algorithmSet = second - '0';
+    return levelKnown;
+}
+
+void TCassedoTallisar::UpdateDisabledAlgorithms()
+{
+    DisabledAlgorithms.reset();
+    if (QelUnitType() == utPellaro || QelUnitType() == utMivane) {
+        for (int bit = 0; bit < 22; ++bit) {
+            if (!SupportsAlgorithmBit(bit))
+                DisabledAlgorithms.set(size_t(AlgorithmByFeatureBit[bit]));
+        }
+        return;
+    }
+    quint32 mask = 0;
+    if (VersionText.isEmpty()) {
+        mask = SupportedAlgorithmMask(0, true);
+    } else {
+        int level = 0;
+        int algorithmSet = 0;
+        ParseVersionText(level, algorithmSet);
+        mask = SupportedAlgorithmMask(algorithmSet, false);
+    }
+    for (int type = 0; type < 22; ++type) {
+        if (!((mask >> type) & 1u))
+            DisabledAlgorithms.set(size_t(type));
+    }
+}
