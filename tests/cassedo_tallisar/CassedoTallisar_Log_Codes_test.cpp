@@ -305,3 +305,46 @@ TEST(CassedoTallisarAlgorithmOptions, ModesAreFoundByTheirValues)
             EXPECT_EQ(item->Modes.Items(m)->IsDefault, m == 0) << item->Name.constData() << " mode " << m;
     }
 }
+
+// The unit's own slots reach the tables with what the unit holds: its
+// firmware announcement, its codec record and its alarm-code lists.
+TEST(CassedoTallisarAlgorithmOptions, TheUnitAnswersFromWhatItHolds)
+{
+    TCassedoTallisar mivane(nullptr, utMivane);
+    mivane.StoreFeatures("23", 0, (1u << 4) | (1u << 10) | (1u << 14), 0, 0);
+    TAlgoPrefCollection options;
+    mivane.GetAlgorithmOptions(options);
+    ASSERT_EQ(options.Count(), 2);
+    EXPECT_EQ(options.Items(0)->Name, "MPEG L3");
+
+    // A Cassedo with algorithm set 0 lists every algorithm, and the ones its
+    // firmware lacks are disabled (MPEG L2, type 3, among them).
+    TCassedoTallisar cassedo(nullptr, utCassedo);
+    cassedo.StoreFeatures("20", 0, 0, 0, 0);
+    cassedo.DisabledAlgorithms.reset();
+    cassedo.GetAlgorithmOptions(options);
+    EXPECT_EQ(options.Count(), 10);
+    EXPECT_TRUE(cassedo.DisabledAlgorithms.test(3));
+    EXPECT_FALSE(cassedo.DisabledAlgorithms.test(0));
+
+    QByteArray text = "stale";
+    cassedo.GetAlgorithmDescription(text);
+    EXPECT_EQ(text, "");
+    TCassedoTallisar_CODEC_Configuration codec;
+    codec.CodecSettings.Algorithm = 3;
+    codec.CodecSettings.Rate = 15;
+    codec.CodecSettings.MpegMode = 3;
+    codec.CodecSettings.MpegRate = 1;
+    cassedo.StoreReceivedCodecConfiguration(codec);
+    cassedo.GetAlgorithmDescription(text);
+    EXPECT_EQ(text, "MPEG L2 - 48 kHz - Mono - 192 kbps");
+
+    // Listed as minor in the MCU record's lists: class 1; unlisted code 2: class 2.
+    cassedo.AlarmCodeSeverity[6] = 255;
+    cassedo.AlarmCodeSeverity[2] = 255;
+    EXPECT_EQ(cassedo.GetAlarmClass(6), 1);
+    EXPECT_EQ(cassedo.GetAlarmClass(2), 2);
+    cassedo.AlarmCodeSeverity[2] = 1;
+    EXPECT_EQ(cassedo.GetAlarmClass(2), 1);
+    EXPECT_EQ(cassedo.GetAlarmClass(300), 0);
+}

@@ -26,7 +26,14 @@ TCassedoTallisar::~TCassedoTallisar()
 
 TUnit_Reply_Table& TCassedoTallisar::FamilyReplies()
 {
-    static TUnit_Reply_Table table = BaseReplies();
+    // The base rows, then the family's own message types.
+    static TUnit_Reply_Table table = [] {
+        TUnit_Reply_Table t = BaseReplies();
+        t.Add(44, "VersionAndFeatures", [](TAbstractQelUnit& u, quint8, quint16, TDatagramStream& s) {
+            static_cast<TCassedoTallisar&>(u).HandleVersionAndFeatures(s);
+        });
+        return t;
+    }();
     return table;
 }
 
@@ -347,7 +354,7 @@ void TCassedoTallisar::StoreFeatures(const QByteArray& versionText, quint32 w1, 
     m_maxPresets = SupportsLargePresetTables() ? PresetTableSize : SmallPresetTable;
 }
 
-void TCassedoTallisar::HandleAlarmBits(TDatagramStream& stream)
+void TCassedoTallisar::HandleVersionAndFeatures(TDatagramStream& stream)
 {
     QByteArray version;
     for (int i = 0; i < 3 && stream.Remaining() > 0; ++i)

@@ -84,6 +84,8 @@ enum class TCassedoTallisar_Send : quint8 {
     ReadOnly,   // the unit is shown read-only
 };
 
+class TAlgoPrefCollection;
+
 class TCassedoTallisar : public TUnitModelBase {
     Q_OBJECT
 public:
@@ -215,7 +217,7 @@ public:
     void ClearFeatures();
     // The unit's announcement (message 44): a 3-byte version text, then the
     // four words big-endian; words a short reply lacks stay 0.
-    void HandleAlarmBits(TDatagramStream& stream) override;
+    void HandleVersionAndFeatures(TDatagramStream& stream);
 
     // ---- Capability queries (pure; nothing is sent) --------------------------------
     bool FeatureBit(quint32 word, int bit) const { return (word >> bit) & 1u; }
@@ -273,6 +275,9 @@ public:
     // The algorithms the unit's window must not offer (codes 0-21).
     std::bitset<256> DisabledAlgorithms;
     void UpdateDisabledAlgorithms();
+    // The offered-algorithm mask of a Tallisar or Cassedo: of its firmware's
+    // algorithm set, or of the option flags while no version text is known.
+    quint32 OfferedAlgorithmMask() const;
 
     // ---- Section flags and pending edits -------------------------------------------
     bool McuModified = false;
@@ -378,6 +383,15 @@ public:
     void GetLogCodeDescription(int code, QByteArray& text) override;
     void GetLogCodeName(int code, QByteArray& text) override;
     quint8 GetLogCodeSeverity(int code) override;
+    // The algorithms a SIP call may use, with their modes (the SIP
+    // algorithm preference lists); adds what the firmware lacks to
+    // DisabledAlgorithms.
+    void GetAlgorithmOptions(TAlgoPrefCollection& options);
+    // The text of the held codec record's settings (empty without one).
+    void GetAlgorithmDescription(QByteArray& text) const;
+    // 0, 1 or 2: the class of a log code, from the MCU record's alarm-code
+    // lists, else from the code itself.
+    int GetAlarmClass(int code) const;
 
 private:
     bool RefuseEdit(const char* operation) const;

@@ -151,17 +151,19 @@ void TCassedoTallisar::UpdateDisabledAlgorithms()
         }
         return;
     }
-    quint32 mask = 0;
-    if (VersionText.isEmpty()) {
-        mask = SupportedAlgorithmMask(0, true);
-    } else {
-        int level = 0;
-        int algorithmSet = 0;
-        ParseVersionText(level, algorithmSet);
-        mask = SupportedAlgorithmMask(algorithmSet, false);
-    }
+    const quint32 mask = OfferedAlgorithmMask();
     for (int type = 0; type < 22; ++type) {
         if (!((mask >> type) & 1u))
             DisabledAlgorithms.set(size_t(type));
     }
+}
+
+quint32 TCassedoTallisar::OfferedAlgorithmMask() const
+{
+    if (VersionText.isEmpty())
+        return SupportedAlgorithmMask(0, true);
+    int level = 0;
+    int algorithmSet = 0;
+    ParseVersionText(level, algorithmSet);
+    return SupportedAlgorithmMask(algorithmSet, false);
 }

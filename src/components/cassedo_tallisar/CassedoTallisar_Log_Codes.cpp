@@ -306,3 +306,24 @@ void TCassedoTallisar::GetLogCodeDescription(int code, QByteArray& text)
 void TCassedoTallisar::GetLogCodeName(int code, QByteArray& text) { text = CassedoTallisarLogCodeInfo(code).Name; }
 
 quint8 TCassedoTallisar::GetLogCodeSeverity(int code) { return CassedoTallisarLogCodeInfo(code).Severity; }
+
+void TCassedoTallisar::GetAlgorithmOptions(TAlgoPrefCollection& options)
+{
+    FillAlgorithmOptions(options, DisabledAlgorithms, int(QelUnitType()), OfferedAlgorithmMask(), FeatureWord2);
+}
+
+void TCassedoTallisar::GetAlgorithmDescription(QByteArray& text) const
+{
+    const TCassedoTallisar_CODEC_Configuration* codec = CodecConfiguration();
+    if (!codec) {
+        text.clear();
+        return;
+    }
+    const TCassedoTallisar_Codec_Settings& c = codec->CodecSettings;
+    text = AlgorithmDescription(c.Algorithm, c.Rate, c.MpegMode, c.MpegRate);
+}
+
+int TCassedoTallisar::GetAlarmClass(int code) const
+{
+    return AlarmClassOf(code >= 0 && code < int(AlarmCodeSeverity.size()) ? AlarmCodeSeverity[size_t(code)] : 255, code);
+}
