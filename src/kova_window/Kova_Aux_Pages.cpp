@@ -17,9 +17,16 @@ using namespace KovaAux;
 using P = TKova_Status_Panel;
 
 TKovaAuxPanel::TKovaAuxPanel(TKova_Form& form, bool fiveChannels)
-    : QObject(&form), m_form(form), m_unit(form.Unit()), m_five(fiveChannels),
-      m_panel(fiveChannels ? P::Aux5Ch : P::Aux10Ch)
+    : TKovaCardPage(form.Unit(), fiveChannels ? "AuxData5Ch_Card_Page" : "AuxData_Card_Page"), m_form(form),
+      m_five(fiveChannels), m_panel(fiveChannels ? P::Aux5Ch : P::Aux10Ch)
 {
+    // The page holds the Status tab's controls.
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_form.StatusPage(m_panel)->layout()->addWidget(this);
+    Ask = [&form](QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons) {
+        return form.ShowBox(icon, text, buttons);
+    };
     RelayTimer.setSingleShot(true);
     RelayTimer.setInterval(RelaySpacingMs);
     connect(&RelayTimer, &QTimer::timeout, this, [this] { SendNextRelayMessage(); });
@@ -33,7 +40,7 @@ TKovaAuxPanel::TKovaAuxPanel(TKova_Form& form, bool fiveChannels)
 
 void TKovaAuxPanel::BuildStatusTab()
 {
-    auto* layout = static_cast<QBoxLayout*>(m_form.StatusPage(m_panel)->layout());
+    auto* layout = static_cast<QBoxLayout*>(this->layout());
     const QByteArray n = m_five ? "5Ch" : "10Ch";
     QBoxLayout* io = nullptr;
     AddGroup(layout, "gbxAuxData" + n + "IOStatus", QStringLiteral("IO Status"), &io);
@@ -48,13 +55,7 @@ void TKovaAuxPanel::BuildStatusTab()
     CardTypeLabel = Add<QLabel>(board, m_five ? "labAuxData5ChType" : "Label92");
     Bus = AddBusButtons(layout, m_five ? QStringLiteral("AuxData5Ch_") : QStringLiteral("AuxData_"),
         m_five ? "gbxAuxData5ChBusStatus" : "gbxAuxDataBusStatus");
-    Bus.Connect(this, [this](bool onBus, uint8_t bus) {
-        Edit([&](TKova_Aux_Configuration& a) {
-            a.Bus.OnBus = onBus;
-            if (onBus)
-                a.Bus.Bus = bus;
-        });
-    });
+    ConnectBus(Bus);
     layout->addStretch();
 }
 
@@ -144,15 +145,6 @@ void TKovaAuxPanel::BuildRelaysTab()
     m_form.AddPage(m_panel, RelaysTab, QStringLiteral("Relays"));
 }
 
-void TKovaAuxPanel::Edit(const std::function<void(TKova_Aux_Configuration&)>& change, bool markModified)
-{
-    TKova_Aux_Configuration a;
-    if (!m_unit || !m_unit->Model().GetSelectedAuxConfiguration(a))
-        return;
-    change(a);
-    m_unit->Model().SetSelectedAuxConfiguration(a, markModified);
-}
-
 void TKovaAuxPanel::ShowConfiguration()
 {
     if (!m_unit)
@@ -164,6 +156,13 @@ void TKovaAuxPanel::ShowConfiguration()
     if (!stored)
         return;
     const TKova_Aux_Configuration rec = *stored;
+    Fill(rec);
+}
+
+void TKovaAuxPanel::Fill(const TKova_Aux_Configuration& rec)
+{
+    TKova_Card_Model& model = m_unit->Model();
+    const int slot = m_form.SelectedSlot();
     Bus.Show(rec.Bus);
     const uint8_t taken = BusesTakenByOtherAuxCards(model, slot);
     Bus.OnA->setEnabled(!(taken & 1));
@@ -215,7 +214,7 @@ void TKovaAuxPanel::cbxAuxDataBaudChange(int channel, int position)
         Baud[size_t(channel)]->setCurrentIndex(BaudPosition(choice.Code));
     }
     if (choice.Warn)
-        m_form.ShowBox(QMessageBox::Warning, QLatin1String(EnhancedAuxWarning), QMessageBox::Ok);
+        Tell(QMessageBox::Warning, QLatin1String(EnhancedAuxWarning));
     Edit([&](TKova_Aux_Configuration& a) { a.BaudRate[size_t(channel)] = choice.Code; });
 }
 
@@ -223,7 +222,7 @@ void TKovaAuxPanel::RelayActivateEvent(int relay, bool down)
 {
     if (!m_unit || m_unit->Model().EditsRefused())
         return;
-    Edit([&](TKova_Aux_Configuration& a) { SetRelayFlag(a, RelayActive, relay, down); }, false);
+    EditUnmarked([&](TKova_Aux_Configuration& a) { SetRelayFlag(a, RelayActive, relay, down); });
     TKova_Aux_Configuration a;
     if (!m_unit->Model().GetSelectedAuxConfiguration(a))
         return;

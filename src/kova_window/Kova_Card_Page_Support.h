@@ -16,6 +16,9 @@
 #include <QTabWidget>
 #include <QWidget>
 #include <functional>
+#include <initializer_list>
+#include <utility>
+#include <vector>
 
 namespace KovaPages {
 
@@ -50,20 +53,33 @@ template <class W> W* AddRow(QBoxLayout* layout, const QString& caption, const c
     return w;
 }
 
-// The bus group of a card's Status tab: "Card is ON bus A", "Card is OFF
-// bus", "Card is ON bus B" under the names Prefix + "ON_Bus_RadioButton",
-// "OFF_Bus_RadioButton" and "ON_Bus_B_RadioButton".
+// One button of a card's bus group: its name, caption and the assignment
+// it stores (OFF bus leaves the bus code as it is).
+struct TBusButton {
+    const char* Name;
+    const char* Caption;
+    TKova_Bus_Assignment Bus;
+};
+
+// The bus group of a card's Status tab. Most cards have "Card is ON bus A",
+// "Card is OFF bus", "Card is ON bus B" under the names Prefix +
+// "ON_Bus_RadioButton", "OFF_Bus_RadioButton" and "ON_Bus_B_RadioButton";
+// a card with other buses names its own buttons.
 struct TBusButtons {
+    QGroupBox* Group = nullptr;
+    // The buttons in their order, with the assignment each stores.
+    std::vector<std::pair<QRadioButton*, TKova_Bus_Assignment>> Buttons;
+    // The buttons of bus A, OFF bus and bus B (null for a bus the card lacks).
     QRadioButton* OnA = nullptr;
     QRadioButton* Off = nullptr;
     QRadioButton* OnB = nullptr;
     // Checks the button of the record's bus assignment (none for another bus).
     void Show(const TKova_Bus_Assignment& bus);
-    // Each button, when it becomes checked, stores its assignment: ON bus
-    // A (on, 0), ON bus B (on, 1), OFF bus (off; the bus code unchanged).
+    // Each button, when it becomes checked, hands its assignment on.
     void Connect(QObject* context, const std::function<void(bool onBus, uint8_t bus)>& store);
 };
 TBusButtons AddBusButtons(QBoxLayout* layout, const QString& prefix, const char* groupName = "GroupBox6");
+TBusButtons AddBusButtons(QBoxLayout* layout, const char* groupName, std::initializer_list<TBusButton> buttons);
 
 // One alarm's three pictures; at most one is visible.
 struct TAlarmPictures {

@@ -26,8 +26,15 @@ QComboBox* NamedCombo(const QString& name)
 
 } // namespace
 
-TKovaVoicePanel::TKovaVoicePanel(TKova_Form& form) : QObject(&form), m_form(form), m_unit(form.Unit())
+TKovaVoicePanel::TKovaVoicePanel(TKova_Form& form) : TKovaCardPage(form.Unit(), "Voice_Card_Page"), m_form(form)
 {
+    // The page holds the Status tab's controls.
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_form.StatusPage(P::Voice)->layout()->addWidget(this);
+    Ask = [&form](QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons) {
+        return form.ShowBox(icon, text, buttons);
+    };
     BuildStatusTab();
     BuildTwoWirePage();
     BuildFourWirePage();
@@ -37,7 +44,7 @@ TKovaVoicePanel::TKovaVoicePanel(TKova_Form& form) : QObject(&form), m_form(form
 
 void TKovaVoicePanel::BuildStatusTab()
 {
-    auto* layout = static_cast<QBoxLayout*>(m_form.StatusPage(P::Voice)->layout());
+    auto* layout = static_cast<QBoxLayout*>(this->layout());
     auto* columns = new QHBoxLayout;
     layout->addLayout(columns);
     auto* left = new QVBoxLayout;
@@ -49,13 +56,7 @@ void TKovaVoicePanel::BuildStatusTab()
     VoiceCard_Version_Label = Add<QLabel>(board, "VoiceCard_Version_Label");
     VoiceCard_Type_Label = Add<QLabel>(board, "VoiceCard_Type_Label");
     Bus = AddBusButtons(left, QStringLiteral("VoiceCard_"), "gbxVoiceCardBusStatus");
-    Bus.Connect(this, [this](bool onBus, uint8_t bus) {
-        Edit([&](TKova_Voice_Configuration& v) {
-            v.Bus.OnBus = onBus;
-            if (onBus)
-                v.Bus.Bus = bus;
-        });
-    });
+    ConnectBus(Bus);
     QBoxLayout* signalling = nullptr;
     gbxSignallingStatus = AddGroup(right, "gbxSignallingStatus", QStringLiteral("Signalling Status"), &signalling);
     for (int ch = 0; ch < 4; ++ch)
@@ -176,17 +177,6 @@ void TKovaVoicePanel::BuildFourWirePage()
     m_form.AddPage(P::Voice, FourWirePage, QStringLiteral("Codec Config"));
 }
 
-bool TKovaVoicePanel::Loading() const { return m_unit && m_unit->Model().Configuration_Loading; }
-
-void TKovaVoicePanel::Edit(const std::function<void(TKova_Voice_Configuration&)>& change)
-{
-    TKova_Voice_Configuration v;
-    if (!m_unit || !m_unit->Model().GetSelectedVoiceConfiguration(v))
-        return;
-    change(v);
-    m_unit->Model().SetSelectedVoiceConfiguration(v);
-}
-
 void TKovaVoicePanel::ShowVoiceCardConfiguration()
 {
     if (!m_unit)
@@ -198,6 +188,12 @@ void TKovaVoicePanel::ShowVoiceCardConfiguration()
     if (!stored)
         return;
     const TKova_Voice_Configuration rec = *stored;
+    Fill(rec);
+}
+
+void TKovaVoicePanel::Fill(const TKova_Voice_Configuration& rec)
+{
+    const int slot = m_form.SelectedSlot();
     const uint8_t type = rec.CardType;
     VoiceCard_Version_Label->setText(QStringLiteral("Card Code Version: ") + QString::fromLatin1(rec.VersionText1));
     VoiceCard_Type_Label->setText(CardTypeText(type));

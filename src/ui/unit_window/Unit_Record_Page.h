@@ -17,7 +17,9 @@
 class QCheckBox;
 class QGroupBox;
 class QLabel;
+class QLayout;
 class QLineEdit;
+class QRadioButton;
 class QSpinBox;
 
 class TUnit_Page : public QWidget {
@@ -56,6 +58,9 @@ protected:
     QLineEdit* LineEdit(QWidget* parent, const char* name, int maxLength = 255);
     QSpinBox* Spin(QWidget* parent, const char* name, int minimum, int maximum);
     QGroupBox* Group(const char* name, const char* caption);
+    // A group box of Parent, with a vertical (or horizontal) layout, added to Into.
+    QGroupBox* Group(QWidget* parent, QLayout* into, const char* name, const char* caption, bool vertical = true);
+    QRadioButton* Radio(QWidget* parent, QLayout* into, const char* name, const char* caption);
     QLabel* Label(QWidget* parent, const char* text, const char* name = nullptr);
 };
 
