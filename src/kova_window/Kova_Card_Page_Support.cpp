@@ -2,20 +2,7 @@
 
 namespace KovaPages {
 
-QGroupBox* AddGroup(QBoxLayout* layout, const char* name, const QString& title, QBoxLayout** inner)
-{
-    auto* group = Add<QGroupBox>(layout, name, title);
-    *inner = new QVBoxLayout(group);
-    return group;
-}
-
-QWidget* AddPanel(QBoxLayout* layout, const char* name, QBoxLayout** inner, QBoxLayout::Direction direction)
-{
-    auto* panel = Add<QWidget>(layout, name);
-    *inner = new QBoxLayout(direction, panel);
-    (*inner)->setContentsMargins(0, 0, 0, 0);
-    return panel;
-}
+using Build = TUnit_Page;
 
 void TBusButtons::Show(const TKova_Bus_Assignment& bus)
 {
@@ -51,9 +38,9 @@ TBusButtons AddBusButtons(QBoxLayout* layout, const char* groupName, std::initia
 {
     QBoxLayout* inner = nullptr;
     TBusButtons b;
-    b.Group = AddGroup(layout, groupName, QStringLiteral("Bus Status"), &inner);
+    b.Group = Build::AddGroup(layout, groupName, QStringLiteral("Bus Status"), &inner);
     for (const TBusButton& row : buttons) {
-        auto* button = Add<QRadioButton>(inner, row.Name, QString::fromLatin1(row.Caption));
+        auto* button = Build::Add<QRadioButton>(inner, row.Name, QString::fromLatin1(row.Caption));
         b.Buttons.emplace_back(button, row.Bus);
         if (!row.Bus.OnBus)
             b.Off = button;

@@ -1,9 +1,10 @@
 #pragma once
-// Small builders shared by the card panels of the Kova window: named
-// controls laid out in rows, the three bus buttons, the OK / FAILED /
-// DISABLED alarm pictures, and the edit/apply rule as one call.
+// What the card panels of the Kova window share besides the page builders:
+// the bus buttons, the OK / FAILED / DISABLED alarm pictures, the loading
+// scope and the record of the selected slot.
 #include "kova/Kova_MCU_Status.h"
 #include "kova/Kova_Object.h"
+#include "ui/unit_window/Unit_Record_Page.h"
 #include "ui/widgets/Status_Indicators.h"
 
 #include <QBoxLayout>
@@ -21,37 +22,6 @@
 #include <vector>
 
 namespace KovaPages {
-
-// A control of type W named Name, with Text, appended to Layout.
-template <class W> W* Add(QBoxLayout* layout, const char* name, const QString& text = QString())
-{
-    auto* w = new W;
-    w->setObjectName(QString::fromLatin1(name));
-    if constexpr (std::is_base_of_v<QLabel, W> || std::is_base_of_v<QAbstractButton, W>)
-        w->setText(text);
-    else if constexpr (std::is_base_of_v<QGroupBox, W>)
-        w->setTitle(text);
-    layout->addWidget(w);
-    return w;
-}
-
-// A group box with a vertical layout.
-QGroupBox* AddGroup(QBoxLayout* layout, const char* name, const QString& title, QBoxLayout** inner);
-// A plain panel (no frame) with a layout of the given direction.
-QWidget* AddPanel(QBoxLayout* layout, const char* name, QBoxLayout** inner,
-    QBoxLayout::Direction direction = QBoxLayout::LeftToRight);
-// A caption label followed by a control in one row.
-template <class W> W* AddRow(QBoxLayout* layout, const QString& caption, const char* name)
-{
-    auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(caption));
-    auto* w = new W;
-    w->setObjectName(QString::fromLatin1(name));
-    row->addWidget(w);
-    row->addStretch();
-    layout->addLayout(row);
-    return w;
-}
 
 // One button of a card's bus group: its name, caption and the assignment
 // it stores (OFF bus leaves the bus code as it is).

@@ -79,6 +79,21 @@ QGroupBox* TUnit_Page::Group(const char* name, const char* caption)
     return group;
 }
 
+QGroupBox* TUnit_Page::AddGroup(QBoxLayout* layout, const char* name, const QString& title, QBoxLayout** inner)
+{
+    auto* group = Add<QGroupBox>(layout, name, title);
+    *inner = new QVBoxLayout(group);
+    return group;
+}
+
+QWidget* TUnit_Page::AddPanel(QBoxLayout* layout, const char* name, QBoxLayout** inner, QBoxLayout::Direction direction)
+{
+    auto* panel = Add<QWidget>(layout, name);
+    *inner = new QBoxLayout(direction, panel);
+    (*inner)->setContentsMargins(0, 0, 0, 0);
+    return panel;
+}
+
 QGroupBox* TUnit_Page::Group(QWidget* parent, QLayout* into, const char* name, const char* caption, bool vertical)
 {
     auto* group = Make<QGroupBox>(parent, name);

@@ -10,13 +10,16 @@
 // questions below about its unit.
 #include "ui/widgets/Modal_Loop.h"
 
+#include <QAbstractButton>
+#include <QBoxLayout>
+#include <QGroupBox>
+#include <QLabel>
 #include <QMessageBox>
 #include <QWidget>
 #include <functional>
+#include <type_traits>
 
 class QCheckBox;
-class QGroupBox;
-class QLabel;
 class QLayout;
 class QLineEdit;
 class QRadioButton;
@@ -47,7 +50,39 @@ protected:
     virtual bool UnitLoading() const = 0;
     virtual bool UnitReadOnly() const = 0;
 
-    // Builders: named children of Parent.
+public:
+    // Builders: named controls, as children of Parent or appended to a
+    // layout (a label's or button's Text, a group's title).
+    template <class W> static W* Add(QBoxLayout* layout, const char* name, const QString& text = QString())
+    {
+        auto* w = new W;
+        w->setObjectName(QString::fromLatin1(name));
+        if constexpr (std::is_base_of_v<QLabel, W> || std::is_base_of_v<QAbstractButton, W>)
+            w->setText(text);
+        else if constexpr (std::is_base_of_v<QGroupBox, W>)
+            w->setTitle(text);
+        layout->addWidget(w);
+        return w;
+    }
+    // A group box with a vertical layout (Inner).
+    static QGroupBox* AddGroup(QBoxLayout* layout, const char* name, const QString& title, QBoxLayout** inner);
+    // A plain panel (no frame) with a layout of the given direction.
+    static QWidget* AddPanel(QBoxLayout* layout, const char* name, QBoxLayout** inner,
+        QBoxLayout::Direction direction = QBoxLayout::LeftToRight);
+    // A caption label followed by a control in one row.
+    template <class W> static W* AddRow(QBoxLayout* layout, const QString& caption, const char* name)
+    {
+        auto* row = new QHBoxLayout;
+        row->addWidget(new QLabel(caption));
+        auto* w = new W;
+        w->setObjectName(QString::fromLatin1(name));
+        row->addWidget(w);
+        row->addStretch();
+        layout->addLayout(row);
+        return w;
+    }
+
+protected:
     template <class T> T* Make(QWidget* parent, const char* name)
     {
         T* w = new T(parent);
