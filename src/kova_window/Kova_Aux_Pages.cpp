@@ -61,8 +61,7 @@ void TKovaAuxPanel::BuildStatusTab()
 
 void TKovaAuxPanel::BuildConfigTab()
 {
-    auto* page = new QWidget;
-    page->setObjectName(m_five ? QStringLiteral("TabSheet23") : QStringLiteral("tshASyncConfig"));
+    auto* page = Make<QWidget>(nullptr, m_five ? QStringLiteral("TabSheet23") : QStringLiteral("tshASyncConfig"));
     auto* grid = new QGridLayout(page);
     grid->addWidget(new QLabel(QStringLiteral("Baud Rate")), 0, 1);
     auto* enableLabel = new QLabel(QStringLiteral("Enable"));
@@ -71,16 +70,16 @@ void TKovaAuxPanel::BuildConfigTab()
     for (int ch = 0; ch < Channels(); ++ch) {
         const QByteArray letter(1, char('A' + ch));
         grid->addWidget(new QLabel(QStringLiteral("%1.").arg(ch + 1)), ch + 1, 0);
-        auto* baud = new QComboBox;
-        baud->setObjectName(QString::fromLatin1((m_five ? "cbxAuxData5ChBaud" : "cbxAuxDataBaud") + letter));
+        auto* baud = Make<QComboBox>(nullptr,
+            QString::fromLatin1((m_five ? "cbxAuxData5ChBaud" : "cbxAuxDataBaud") + letter));
         baud->setProperty("tag", ch);
         if (!m_five)
             for (const char* rate : BaudTexts())
                 baud->addItem(QLatin1String(rate));
         grid->addWidget(baud, ch + 1, 1);
-        auto* enable = new QCheckBox(QStringLiteral("Ch %1").arg(ch + 1));
-        enable->setObjectName(
-            QString::fromLatin1((m_five ? "ckxAuxData5ChEnableCh" : "ckxAuxDataEnableCh") + letter));
+        auto* enable = Make<QCheckBox>(nullptr,
+            QString::fromLatin1((m_five ? "ckxAuxData5ChEnableCh" : "ckxAuxDataEnableCh") + letter),
+            QStringLiteral("Ch %1").arg(ch + 1));
         enable->setProperty("tag", ch);
         enable->hide();
         grid->addWidget(enable, ch + 1, 2);
@@ -97,16 +96,14 @@ void TKovaAuxPanel::BuildConfigTab()
 
 void TKovaAuxPanel::BuildRelaysTab()
 {
-    RelaysTab = new QWidget;
-    RelaysTab->setObjectName(QStringLiteral("tshAuxDataRelays"));
+    RelaysTab = Make<QWidget>(nullptr, QStringLiteral("tshAuxDataRelays"));
     auto* grid = new QGridLayout(RelaysTab);
     grid->addWidget(new QLabel(QStringLiteral("Remote Relay")), 0, 0);
     const char* const rows[4][2] = {{"ckxToggleMode", "Toggle Mode"}, {"ckxTriggerLocalRelay", "Override Local Relay"},
         {"ckxOverrideOptoInput", "Override Opto Input"}, {"ckxIgnoreRemoteTrigger", "Ignore Remote Trigger"}};
     for (int relay = 1; relay <= 8; ++relay) {
         grid->addWidget(new QLabel(QString::number(relay)), 1, relay, Qt::AlignHCenter);
-        auto* button = new TToggleButton;
-        button->setObjectName(QStringLiteral("btnRelay%1").arg(relay));
+        auto* button = Make<TToggleButton>(nullptr, QStringLiteral("btnRelay%1").arg(relay));
         button->SetCaption(QString::number(relay));
         button->setProperty("tag", relay);
         // Large blue state buttons: a latched relay shows the lighter blue.
@@ -128,8 +125,7 @@ void TKovaAuxPanel::BuildRelaysTab()
     for (int row = 0; row < 4; ++row) {
         grid->addWidget(new QLabel(QLatin1String(rows[row][1])), row + 2, 0);
         for (int relay = 1; relay <= 8; ++relay) {
-            auto* box = new QCheckBox;
-            box->setObjectName(QString::fromLatin1(rows[row][0]) + QString::number(relay));
+            auto* box = Make<QCheckBox>(nullptr, QString::fromLatin1(rows[row][0]) + QString::number(relay));
             box->setProperty("tag", relay);
             grid->addWidget(box, row + 2, relay, Qt::AlignHCenter);
             RelayBoxes[size_t(row)][size_t(relay - 1)] = box;

@@ -164,8 +164,7 @@ void TKovaCodecPanel::BuildStatusTab()
     grid->setVerticalSpacing(2);
     codecs->addLayout(grid);
     for (int i = 0; i < 8; ++i) {
-        auto* lamp = new TStatusIndicator;
-        lamp->setObjectName(QLatin1String(lampNames[i][0]));
+        auto* lamp = Make<TStatusIndicator>(nullptr, QLatin1String(lampNames[i][0]));
         grid->addWidget(new QLabel(QLatin1String(lampNames[i][1])), i, 0);
         grid->addWidget(lamp, i, 1);
         CodecLamps[size_t(i)] = lamp;
@@ -190,8 +189,7 @@ void TKovaCodecPanel::BuildStatusTab()
 
 void TKovaCodecPanel::BuildDigitalStatusTab()
 {
-    tsCodec_DigitalStatus = new QWidget;
-    tsCodec_DigitalStatus->setObjectName(QStringLiteral("tsCodec_DigitalStatus"));
+    tsCodec_DigitalStatus = Make<QWidget>(nullptr, QStringLiteral("tsCodec_DigitalStatus"));
     auto* layout = new QHBoxLayout(tsCodec_DigitalStatus);
     for (int pair = 0; pair < 2; ++pair) {
         const QByteArray s = pair == 0 ? "AB" : "CD";
@@ -216,8 +214,7 @@ void TKovaCodecPanel::BuildDigitalStatusTab()
 
 void TKovaCodecPanel::BuildConfigTab()
 {
-    Codec_Config_TabSheet = new QWidget;
-    Codec_Config_TabSheet->setObjectName(QStringLiteral("Codec_Config_TabSheet"));
+    Codec_Config_TabSheet = Make<QWidget>(nullptr, QStringLiteral("Codec_Config_TabSheet"));
     auto* columns = new QHBoxLayout(Codec_Config_TabSheet);
     auto* left = new QVBoxLayout;
     auto* right = new QVBoxLayout;
@@ -312,8 +309,7 @@ void TKovaCodecPanel::BuildConfigTab()
 
 void TKovaCodecPanel::BuildAlarmConfigTab()
 {
-    tsCodec_AlarmConfig = new QWidget;
-    tsCodec_AlarmConfig->setObjectName(QStringLiteral("tsCodec_AlarmConfig"));
+    tsCodec_AlarmConfig = Make<QWidget>(nullptr, QStringLiteral("tsCodec_AlarmConfig"));
     auto* columns = new QHBoxLayout(tsCodec_AlarmConfig);
     auto* left = new QVBoxLayout;
     columns->addLayout(left);
@@ -763,13 +759,15 @@ void TKovaCodecPanel::lbNoAudioConfigurationChangeLinkClick()
         return;
     const int transport = TransportSlotFor(m_unit->Model(), c);
     if (transport == 0) {
-        Tell(QMessageBox::Critical, QStringLiteral("Unable to find a transport card on the same bus as this audio card."));
+        Tell(QMessageBox::Critical,
+            QStringLiteral("Unable to find a transport card on the same bus as this audio card."));
         return;
     }
     if (KovaTimeSlotWindowOpener())
         KovaTimeSlotWindowOpener()(m_unit, transport);
     else
-        Tell(QMessageBox::Information, QStringLiteral("The time-slot allocation window is not available in this program."));
+        Tell(QMessageBox::Information,
+            QStringLiteral("The time-slot allocation window is not available in this program."));
 }
 
 void TKovaCodecPanel::Codec_PageControlChange()

@@ -30,8 +30,7 @@ namespace {
 
 QWidget* Page(const char* name)
 {
-    auto* page = new QWidget;
-    page->setObjectName(QString::fromLatin1(name));
+    auto* page = TUnit_Page::Make<QWidget>(nullptr, QString::fromLatin1(name));
     new QVBoxLayout(page);
     return page;
 }
@@ -109,8 +108,7 @@ bool TKovaE1T1Panel::Feature(int feature) const { return m_form.Unit() && m_form
 
 QLabel* TKovaE1T1Panel::AddLamp(QWidget* parent, const QString& name, const QString& text, const QColor& colour)
 {
-    auto* lamp = new QLabel(text, parent);
-    lamp->setObjectName(name);
+    auto* lamp = Make<QLabel>(parent, name, text);
     lamp->setAlignment(Qt::AlignCenter);
     lamp->setMinimumWidth(44);
     lamp->setStyleSheet(QStringLiteral("background:%1;color:white;border-radius:3px").arg(colour.name()));
@@ -151,8 +149,7 @@ void TKovaE1T1Panel::BuildStatus()
 
     auto* left = new QVBoxLayout;
     top->addLayout(left);
-    E1T1_Card_Type_Label = new QLabel(page);
-    E1T1_Card_Type_Label->setObjectName(QStringLiteral("E1T1_Card_Type_Label"));
+    E1T1_Card_Type_Label = Make<QLabel>(page, QStringLiteral("E1T1_Card_Type_Label"));
     left->addWidget(E1T1_Card_Type_Label);
     Bus = KovaPages::AddBusButtons(left, "E1T1_Bus_GroupBox",
         {{"E1T1_On_Bus_RadioButton", "Card is ON Bus A", {true, 0}},
@@ -161,8 +158,8 @@ void TKovaE1T1Panel::BuildStatus()
     E1T1_On_Bus_RadioButton = Bus.OnA;
     E1T1_OFF_Bus_RadioButton = Bus.Off;
     E1T1_On_Bus_B_RadioButton = Bus.OnB;
-    lblDualE1BackupEnabled = new QLabel(QStringLiteral("Hot Standby Enabled"), Bus.Group);
-    lblDualE1BackupEnabled->setObjectName(QStringLiteral("lblDualE1BackupEnabled"));
+    lblDualE1BackupEnabled = Make<QLabel>(Bus.Group, QStringLiteral("lblDualE1BackupEnabled"),
+        QStringLiteral("Hot Standby Enabled"));
     Bus.Group->layout()->addWidget(lblDualE1BackupEnabled);
     // Going on a bus may clear the time-slot maps: the operator is asked.
     Bus.Connect(this, [this](bool onBus, uint8_t bus) {
@@ -226,8 +223,7 @@ void TKovaE1T1Panel::BuildStatus()
     lamps->addLayout(timing, 3, 0);
 
     // X.21 and back-up.
-    E1T1_X21_GroupBox = new QGroupBox(QStringLiteral("X21 Status"), page);
-    E1T1_X21_GroupBox->setObjectName(QStringLiteral("E1T1_X21_GroupBox"));
+    E1T1_X21_GroupBox = Make<QGroupBox>(page, QStringLiteral("E1T1_X21_GroupBox"), QStringLiteral("X21 Status"));
     auto* x21 = new QHBoxLayout(E1T1_X21_GroupBox);
     for (const char* led : {"Tx", "Rx", "Ctrl"}) {
         const QString base = QStringLiteral("E1T1_X21_%1_LED_").arg(QString::fromLatin1(led));
@@ -243,10 +239,9 @@ void TKovaE1T1Panel::BuildStatus()
              std::tuple{"E1T1_Backup_MANUAL_ACTIVE_Image", "Manual", QColor(Qt::red)},
              std::tuple{"E1T1_Backup_MANUAL_INACTIVE_Image", "Manual", QColor(Qt::gray)}})
         backup->addWidget(AddLamp(page, QString::fromLatin1(name), QString::fromLatin1(text), colour));
-    Label152 = new QLabel(QStringLiteral("...Using Line :"), page);
-    Label152->setObjectName(QStringLiteral("Label152"));
-    E1T1_Backup_Line_Number_Label = new QLabel(QStringLiteral("1"), page);
-    E1T1_Backup_Line_Number_Label->setObjectName(QStringLiteral("E1T1_Backup_Line_Number_Label"));
+    Label152 = Make<QLabel>(page, QStringLiteral("Label152"), QStringLiteral("...Using Line :"));
+    E1T1_Backup_Line_Number_Label = Make<QLabel>(page, QStringLiteral("E1T1_Backup_Line_Number_Label"),
+        QStringLiteral("1"));
     backup->addWidget(Label152);
     backup->addWidget(E1T1_Backup_Line_Number_Label);
     lamps->addLayout(backup, 5, 0);
@@ -384,15 +379,15 @@ void TKovaE1T1Panel::BuildCardOptions()
         codeGroup->addButton(B8zsRadios[size_t(l)]);
         BuildOutGroups[size_t(l)] = Group(CardOptionsPage, column, "", "Line Build Out");
         BuildOutGroups[size_t(l)]->setObjectName(LineName("gbxE1T1_Line%1_BuildOut", line));
-        BuildOutCombos[size_t(l)] = new QComboBox(BuildOutGroups[size_t(l)]);
-        BuildOutCombos[size_t(l)]->setObjectName(LineName("E1T1_Line%1_Line_Build_Out_ComboBox", line));
+        BuildOutCombos[size_t(l)] = Make<QComboBox>(BuildOutGroups[size_t(l)],
+            LineName("E1T1_Line%1_Line_Build_Out_ComboBox", line));
         for (const char* item : BuildOutItems)
             BuildOutCombos[size_t(l)]->addItem(QString::fromLatin1(item));
         BuildOutGroups[size_t(l)]->layout()->addWidget(BuildOutCombos[size_t(l)]);
         SuppressGroups[size_t(l)] = Group(CardOptionsPage, column, "", "Alarms");
         SuppressGroups[size_t(l)]->setObjectName(LineName("gbxSuppressLineAlarm%1", line));
-        SuppressChecks[size_t(l)] = new QCheckBox(QStringLiteral("Suppress Line Alarm"), SuppressGroups[size_t(l)]);
-        SuppressChecks[size_t(l)]->setObjectName(LineName("chkSuppressAlarmLine%1", line));
+        SuppressChecks[size_t(l)] = Make<QCheckBox>(SuppressGroups[size_t(l)], LineName("chkSuppressAlarmLine%1",
+            line), QStringLiteral("Suppress Line Alarm"));
         SuppressGroups[size_t(l)]->layout()->addWidget(SuppressChecks[size_t(l)]);
 
         connect(EsfRadios[size_t(l)], &QRadioButton::toggled, this, [this, line](bool on) {
@@ -446,8 +441,8 @@ void TKovaE1T1Panel::BuildCardOptions()
         });
     }
     gbxTXMonitorMode = Group(CardOptionsPage, options, "gbxTXMonitorMode", "Main TX Monitor Mode");
-    chkEnableTXMonitor = new QCheckBox(QStringLiteral("Enable TX Monitor"), gbxTXMonitorMode);
-    chkEnableTXMonitor->setObjectName(QStringLiteral("chkEnableTXMonitor"));
+    chkEnableTXMonitor = Make<QCheckBox>(gbxTXMonitorMode, QStringLiteral("chkEnableTXMonitor"),
+        QStringLiteral("Enable TX Monitor"));
     gbxTXMonitorMode->layout()->addWidget(chkEnableTXMonitor);
     // The warning is for the operator's click only, never for a fill.
     connect(chkEnableTXMonitor, &QCheckBox::clicked, this, [this](bool on) {
@@ -460,8 +455,7 @@ void TKovaE1T1Panel::BuildCardOptions()
         Edit([state](TRecord& r) { SetTxMonitor(r, state); });
     });
     gbxAlmForwarding = Group(CardOptionsPage, options, "gbxAlmForwarding", "AIS Forwarding");
-    chkAISFwd = new QCheckBox(QStringLiteral("Enable"), gbxAlmForwarding);
-    chkAISFwd->setObjectName(QStringLiteral("chkAISFwd"));
+    chkAISFwd = Make<QCheckBox>(gbxAlmForwarding, QStringLiteral("chkAISFwd"), QStringLiteral("Enable"));
     gbxAlmForwarding->layout()->addWidget(chkAISFwd);
     connect(chkAISFwd, &QCheckBox::toggled, this, [this](bool on) { Edit([on](TRecord& r) { SetAisForwarding(r, on); }); });
     m_form.PageControl(P::E1T1)->addTab(CardOptionsPage, QStringLiteral("Card Options"));
@@ -491,13 +485,12 @@ void TKovaE1T1Panel::BuildBackup()
         = Radio(box, box->layout(), "E1T1_Enable_backup_Mode_CheckBox", "Enable Line to Line Back-Up Mode");
     E1T1_Disable_backup_Mode_CheckBox
         = Radio(box, box->layout(), "E1T1_Disable_backup_Mode_CheckBox", "Disable Line to Line Back-Up Mode");
-    E1T1_Backup_Locking_Mode_ComboBox = new QComboBox(box);
-    E1T1_Backup_Locking_Mode_ComboBox->setObjectName(QStringLiteral("E1T1_Backup_Locking_Mode_ComboBox"));
+    E1T1_Backup_Locking_Mode_ComboBox = Make<QComboBox>(box, QStringLiteral("E1T1_Backup_Locking_Mode_ComboBox"));
     for (const char* item : LockingModeItems)
         E1T1_Backup_Locking_Mode_ComboBox->addItem(QString::fromLatin1(item));
     box->layout()->addWidget(E1T1_Backup_Locking_Mode_ComboBox);
-    lblFastBackupWarning = new QLabel(QStringLiteral("(Disables card to card fast backup)"), box);
-    lblFastBackupWarning->setObjectName(QStringLiteral("lblFastBackupWarning"));
+    lblFastBackupWarning = Make<QLabel>(box, QStringLiteral("lblFastBackupWarning"),
+        QStringLiteral("(Disables card to card fast backup)"));
     box->layout()->addWidget(lblFastBackupWarning);
     connect(E1T1_Enable_backup_Mode_CheckBox, &QRadioButton::toggled, this, [this](bool on) {
         if (!on || Loading())
@@ -538,8 +531,7 @@ void TKovaE1T1Panel::BuildTS16()
                       : QStringLiteral("Reserved for Gorlanth Aux to Kova 3&&4"),
             QStringLiteral("Reserved for CAS Signalling")};
         for (int i = 0; i < 3; ++i) {
-            auto* radio = new QRadioButton(texts[i], box);
-            radio->setObjectName(LineName(names[i], line));
+            auto* radio = Make<QRadioButton>(box, LineName(names[i], line), texts[i]);
             box->layout()->addWidget(radio);
             group->addButton(radio);
             TS16Radios[size_t(l)][size_t(i)] = radio;
@@ -609,8 +601,8 @@ void TKovaE1T1Panel::BuildPreviewPages()
         layout->setContentsMargins(2, 2, 2, 2);
         layout->setSpacing(2);
         for (int line = 0; line < 2; ++line) {
-            auto* panel = new QLabel(QStringLiteral("Processing TSA information.. Please wait"), page);
-            panel->setObjectName(LineName(panelName, line + 1));
+            auto* panel = Make<QLabel>(page, LineName(panelName, line + 1),
+                QStringLiteral("Processing TSA information.. Please wait"));
             panel->setAlignment(Qt::AlignCenter);
             panel->setMinimumSize(0, 0);
             panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
@@ -619,8 +611,7 @@ void TKovaE1T1Panel::BuildPreviewPages()
             layout->addWidget(panel, 1);
             panels[size_t(line)] = panel;
         }
-        button = new QPushButton(QStringLiteral("TSA"), page);
-        button->setObjectName(QString::fromLatin1(buttonName));
+        button = Make<QPushButton>(page, QString::fromLatin1(buttonName), QStringLiteral("TSA"));
         button->setToolTip(QStringLiteral("Click here to modify the TSA for this E1T1 card"));
         layout->addWidget(button, 0, Qt::AlignLeft);
         connect(button, &QPushButton::clicked, this, [this, alternate] {
@@ -960,10 +951,8 @@ void TKovaE1T1Panel::BuildPerformance()
     pages->insertTab(3, PerformancePage, QStringLiteral("PM (DS1E)"));
     auto* layout = qobject_cast<QVBoxLayout*>(PerformancePage->layout());
     auto* top = new QHBoxLayout;
-    auto* label = new QLabel(QStringLiteral("Statistics"), PerformancePage);
-    label->setObjectName(QStringLiteral("lblE1T1LineStats"));
-    cmbE1T1LineStats = new QComboBox(PerformancePage);
-    cmbE1T1LineStats->setObjectName(QStringLiteral("cmbE1T1LineStats"));
+    auto* label = Make<QLabel>(PerformancePage, QStringLiteral("lblE1T1LineStats"), QStringLiteral("Statistics"));
+    cmbE1T1LineStats = Make<QComboBox>(PerformancePage, QStringLiteral("cmbE1T1LineStats"));
     cmbE1T1LineStats->addItems({QStringLiteral("Line 1"), QStringLiteral("Line 2")});
     top->addWidget(label);
     top->addWidget(cmbE1T1LineStats);
@@ -979,10 +968,8 @@ void TKovaE1T1Panel::BuildPerformance()
     m_form.Refresh_PM_DS1E_Button->setText(QStringLiteral("&Refresh"));
     m_form.Clear_PM_DS1E_Button->setText(QStringLiteral("&Clear"));
     auto* buttons = m_form.Refresh_PM_DS1E_Button->parentWidget()->findChildren<QHBoxLayout*>().value(0);
-    SaveButton = new QPushButton(QStringLiteral("&Save"), PerformancePage);
-    SaveButton->setObjectName(QStringLiteral("Button3"));
-    AutoSaveButton = new QPushButton(QStringLiteral("&Auto Save"), PerformancePage);
-    AutoSaveButton->setObjectName(QStringLiteral("Button2"));
+    SaveButton = Make<QPushButton>(PerformancePage, QStringLiteral("Button3"), QStringLiteral("&Save"));
+    AutoSaveButton = Make<QPushButton>(PerformancePage, QStringLiteral("Button2"), QStringLiteral("&Auto Save"));
     auto* row = new QHBoxLayout;
     row->addWidget(SaveButton);
     row->addWidget(AutoSaveButton);

@@ -87,21 +87,16 @@ void TKovaJPEG2000Panel::BuildStatusTab()
     lblJpeg2000AlgorithmResolution = Add<QLabel>(status, "lblJpeg2000AlgorithmResolution");
     lblJPeg2kTargetBitrate = Add<QLabel>(status, "lblJPeg2kTargetBitrate");
     lblJPeg2kCodeStreamFormat = Add<QLabel>(status, "lblJPeg2kCodeStreamFormat");
-    auto* levels = new QGroupBox(QStringLiteral("Audio Levels"));
-    levels->setObjectName(QStringLiteral("gbxJpeg2000AudioLevels"));
+    auto* levels = Make<QGroupBox>(nullptr, QStringLiteral("gbxJpeg2000AudioLevels"), QStringLiteral("Audio Levels"));
     middle->addWidget(levels);
     auto* grid = new QGridLayout(levels);
-    auto* group1 = new QLabel(QStringLiteral("Channels"));
-    group1->setObjectName(QStringLiteral("lblAudioGroup1"));
-    auto* group2 = new QLabel(QStringLiteral("Channels"));
-    group2->setObjectName(QStringLiteral("lblAudioGroup2"));
+    auto* group1 = Make<QLabel>(nullptr, QStringLiteral("lblAudioGroup1"), QStringLiteral("Channels"));
+    auto* group2 = Make<QLabel>(nullptr, QStringLiteral("lblAudioGroup2"), QStringLiteral("Channels"));
     grid->addWidget(group1, 0, 0, 1, 4, Qt::AlignHCenter);
     grid->addWidget(group2, 0, 4, 1, 4, Qt::AlignHCenter);
     for (int i = 0; i < 8; ++i) {
-        auto* header = new QLabel;
-        header->setObjectName(QStringLiteral("lblJpeg2kAudioChannelHeader%1").arg(i + 1));
-        auto* bar = new TLevelBar;
-        bar->setObjectName(QStringLiteral("lvbJpeg2k%1").arg(i + 1));
+        auto* header = Make<QLabel>(nullptr, QStringLiteral("lblJpeg2kAudioChannelHeader%1").arg(i + 1));
+        auto* bar = Make<TLevelBar>(nullptr, QStringLiteral("lvbJpeg2k%1").arg(i + 1));
         bar->SetTotalLevels(16);
         bar->SetLevel(16);
         bar->setMinimumSize(14, 80);
@@ -116,8 +111,7 @@ void TKovaJPEG2000Panel::BuildStatusTab()
 
 void TKovaJPEG2000Panel::BuildVideoTab()
 {
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("JPeg2000_Config_TabSheet"));
+    auto* page = Make<QWidget>(nullptr, QStringLiteral("JPeg2000_Config_TabSheet"));
     auto* layout = new QHBoxLayout(page);
     QBoxLayout* settings = nullptr;
     AddGroup(layout, "gbxJpeg2000Settings", QStringLiteral("JPEG2000 Encoder Settings"), &settings);
@@ -157,16 +151,13 @@ void TKovaJPEG2000Panel::BuildVideoTab()
 
 void TKovaJPEG2000Panel::BuildAudioTab()
 {
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("JPeg2000_AudioConfig_TabSheet"));
+    auto* page = Make<QWidget>(nullptr, QStringLiteral("JPeg2000_AudioConfig_TabSheet"));
     auto* layout = new QHBoxLayout(page);
-    auto* channels = new QGroupBox(QStringLiteral("Audio Channels"));
-    channels->setObjectName(QStringLiteral("gbxAudioChannels"));
+    auto* channels = Make<QGroupBox>(nullptr, QStringLiteral("gbxAudioChannels"), QStringLiteral("Audio Channels"));
     layout->addWidget(channels);
     auto* grid = new QGridLayout(channels);
     for (int ch = 0; ch < 16; ++ch) {
-        auto* box = new QCheckBox(QString::number(ch + 1));
-        box->setObjectName(QStringLiteral("chkAudioChannel%1").arg(ch + 1));
+        auto* box = Make<QCheckBox>(nullptr, QStringLiteral("chkAudioChannel%1").arg(ch + 1), QString::number(ch + 1));
         grid->addWidget(box, ch / 8, ch % 8);
         chkAudioChannel[size_t(ch)] = box;
         connect(box, &QCheckBox::toggled, this, [this, ch] { chkAudioChannelClick(ch); });

@@ -17,13 +17,6 @@ namespace {
 
 QString Letter(int channel) { return QString(QChar('A' + channel)); }
 
-QComboBox* NamedCombo(const QString& name)
-{
-    auto* combo = new QComboBox;
-    combo->setObjectName(name);
-    return combo;
-}
-
 } // namespace
 
 TKovaVoicePanel::TKovaVoicePanel(TKova_Form& form) : TKovaCardPage(form.Unit(), "Voice_Card_Page"), m_form(form)
@@ -74,8 +67,7 @@ void TKovaVoicePanel::BuildStatusTab()
 
 void TKovaVoicePanel::BuildTwoWirePage()
 {
-    TwoWirePage = new QWidget;
-    TwoWirePage->setObjectName(QStringLiteral("Voice_Card_Codec_TabSheet"));
+    TwoWirePage = Make<QWidget>(nullptr, QStringLiteral("Voice_Card_Codec_TabSheet"));
     auto* layout = new QVBoxLayout(TwoWirePage);
     auto* channels = new QHBoxLayout;
     layout->addLayout(channels);
@@ -84,13 +76,13 @@ void TKovaVoicePanel::BuildTwoWirePage()
         channels->addWidget(group);
         auto* grid = new QGridLayout(group);
         const QString l = Letter(ch);
-        cmbSignallingMode[size_t(ch)] = NamedCombo(QStringLiteral("cmbSignallingModeCh") + l);
-        cmbTransmitAttenuation[size_t(ch)] = NamedCombo(QStringLiteral("cmbTransmitAttenuationCh") + l);
-        cmbReceiveAttenuation[size_t(ch)] = NamedCombo(QStringLiteral("cmbReceiveAttenuationCh") + l);
-        cmbVoiceAlgorithm[size_t(ch)] = NamedCombo(QStringLiteral("cmbVoiceAlgorithm") + l);
+        cmbSignallingMode[size_t(ch)] = Make<QComboBox>(nullptr, QStringLiteral("cmbSignallingModeCh") + l);
+        cmbTransmitAttenuation[size_t(ch)] = Make<QComboBox>(nullptr, QStringLiteral("cmbTransmitAttenuationCh") + l);
+        cmbReceiveAttenuation[size_t(ch)] = Make<QComboBox>(nullptr, QStringLiteral("cmbReceiveAttenuationCh") + l);
+        cmbVoiceAlgorithm[size_t(ch)] = Make<QComboBox>(nullptr, QStringLiteral("cmbVoiceAlgorithm") + l);
         cmbVoiceAlgorithm[size_t(ch)]->addItems({QStringLiteral("G.711 A-law"), QString::fromUtf8("G.711 \u00B5-law")});
-        chxAutomaticRingDown[size_t(ch)] = new QCheckBox(QStringLiteral("Automatic Ring Down"));
-        chxAutomaticRingDown[size_t(ch)]->setObjectName(QStringLiteral("chxAutomaticRingDownCh") + l);
+        chxAutomaticRingDown[size_t(ch)] = Make<QCheckBox>(nullptr, QStringLiteral("chxAutomaticRingDownCh") + l,
+            QStringLiteral("Automatic Ring Down"));
         const std::pair<const char*, QComboBox*> rows[] = {{"Signalling Mode:", cmbSignallingMode[size_t(ch)]},
             {"Transmit Attenuation: ", cmbTransmitAttenuation[size_t(ch)]},
             {"Receive Attenuation:", cmbReceiveAttenuation[size_t(ch)]}, {"Algorithm:", cmbVoiceAlgorithm[size_t(ch)]}};
@@ -115,7 +107,7 @@ void TKovaVoicePanel::BuildTwoWirePage()
     country->addWidget(countryGroup);
     auto* countryRow = new QHBoxLayout(countryGroup);
     countryRow->addWidget(new QLabel(QStringLiteral("Country:")));
-    cmbVoiceCardCountryCode = NamedCombo(QStringLiteral("cmbVoiceCardCountryCode"));
+    cmbVoiceCardCountryCode = Make<QComboBox>(nullptr, QStringLiteral("cmbVoiceCardCountryCode"));
     cmbVoiceCardCountryCode->addItems(Countries());
     countryRow->addWidget(cmbVoiceCardCountryCode);
     connect(cmbVoiceCardCountryCode, &QComboBox::activated, this,
@@ -131,8 +123,7 @@ void TKovaVoicePanel::BuildTwoWirePage()
 
 void TKovaVoicePanel::BuildFourWirePage()
 {
-    FourWirePage = new QWidget;
-    FourWirePage->setObjectName(QStringLiteral("Voice_Card_Codec_4Wire_TabSheet"));
+    FourWirePage = Make<QWidget>(nullptr, QStringLiteral("Voice_Card_Codec_4Wire_TabSheet"));
     auto* layout = new QVBoxLayout(FourWirePage);
     QBoxLayout* common = nullptr;
     gbx4WireConfigOptions = AddGroup(layout, "gbx4WireConfigOptions", QStringLiteral("Config Options"), &common);

@@ -82,13 +82,24 @@ public:
         return w;
     }
 
-protected:
-    template <class T> T* Make(QWidget* parent, const char* name)
+    // A control of type T named Name, a child of Parent (none: a page or a
+    // control that a layout takes), with Text as Add sets it.
+    template <class T> static T* Make(QWidget* parent, const QString& name, const QString& text = QString())
     {
         T* w = new T(parent);
-        w->setObjectName(QString::fromLatin1(name));
+        w->setObjectName(name);
+        if constexpr (std::is_base_of_v<QLabel, T> || std::is_base_of_v<QAbstractButton, T>)
+            w->setText(text);
+        else if constexpr (std::is_base_of_v<QGroupBox, T>)
+            w->setTitle(text);
         return w;
     }
+    template <class T> static T* Make(QWidget* parent, const char* name, const QString& text = QString())
+    {
+        return Make<T>(parent, QString::fromLatin1(name), text);
+    }
+
+protected:
     QCheckBox* Check(QWidget* parent, const char* name, const char* caption);
     QLineEdit* LineEdit(QWidget* parent, const char* name, int maxLength = 255);
     QSpinBox* Spin(QWidget* parent, const char* name, int minimum, int maximum);
