@@ -20,13 +20,7 @@ TKovaAuxPanel::TKovaAuxPanel(TKova_Form& form, bool fiveChannels)
     : TKovaCardPage(form.Unit(), fiveChannels ? "AuxData5Ch_Card_Page" : "AuxData_Card_Page"), m_form(form),
       m_five(fiveChannels), m_panel(fiveChannels ? P::Aux5Ch : P::Aux10Ch)
 {
-    // The page holds the Status tab's controls.
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_form.StatusPage(m_panel)->layout()->addWidget(this);
-    Ask = [&form](QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons) {
-        return form.ShowBox(icon, text, buttons);
-    };
+    PlaceInStatusTab(m_form.StatusPage(m_panel), form.ShowBox);
     RelayTimer.setSingleShot(true);
     RelayTimer.setInterval(RelaySpacingMs);
     connect(&RelayTimer, &QTimer::timeout, this, [this] { SendNextRelayMessage(); });

@@ -11,6 +11,7 @@
 #include "kova_window/Kova_Card_Page_Support.h"
 #include "ui/unit_window/Unit_Record_Page.h"
 
+#include <QBoxLayout>
 #include <QPointer>
 #include <utility>
 
@@ -22,6 +23,18 @@ public:
     }
 
     TKova* Unit() const { return m_unit; }
+
+    // Puts the page into its panel's Status tab, whose controls it holds,
+    // and lets it ask through the window's box (which outlives the page).
+    void PlaceInStatusTab(QWidget* statusPage, const TMessageBoxFunction& windowBox)
+    {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        statusPage->layout()->addWidget(this);
+        this->Ask = [&windowBox](QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons) {
+            return windowBox(icon, text, buttons);
+        };
+    }
 
 protected:
     bool Edit(const std::function<void(R&)>& edit) override

@@ -54,13 +54,7 @@ std::function<void(TKova*, int)>& KovaTimeSlotWindowOpener()
 TKovaCodecPanel::TKovaCodecPanel(TKova_Form& form)
     : TKovaCardPage(form.Unit(), "Codec_Card_Page"), m_form(form), m_pages(form.PageControl(P::Codec))
 {
-    // The page holds the Status tab's controls.
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_form.StatusPage(P::Codec)->layout()->addWidget(this);
-    Ask = [&form](QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons) {
-        return form.ShowBox(icon, text, buttons);
-    };
+    PlaceInStatusTab(m_form.StatusPage(P::Codec), form.ShowBox);
     Build();
 }
 

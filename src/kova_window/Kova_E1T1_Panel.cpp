@@ -50,13 +50,7 @@ std::function<void(TKova&, int, bool, std::function<void()>)>& TKovaE1T1Panel::O
 
 TKovaE1T1Panel::TKovaE1T1Panel(TKova_Form& form) : TKovaCardPage(form.Unit(), "E1T1_Panel_Pages"), m_form(form)
 {
-    // The page holds the Status tab's controls.
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_form.StatusPage(P::E1T1)->layout()->addWidget(this);
-    TUnit_Page::Ask = [&form](QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons) {
-        return form.ShowBox(icon, text, buttons);
-    };
+    PlaceInStatusTab(m_form.StatusPage(P::E1T1), form.ShowBox);
     BuildStatus();
     BuildClock();
     BuildDiagnostics();

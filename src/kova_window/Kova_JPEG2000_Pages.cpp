@@ -27,13 +27,7 @@ constexpr const char* TooManyStoredText
 TKovaJPEG2000Panel::TKovaJPEG2000Panel(TKova_Form& form)
     : TKovaCardPage(form.Unit(), "JPeg2000_Card_Page"), m_form(form)
 {
-    // The page holds the Status tab's controls.
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_form.StatusPage(P::JPEG2000)->layout()->addWidget(this);
-    Ask = [&form](QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons) {
-        return form.ShowBox(icon, text, buttons);
-    };
+    PlaceInStatusTab(m_form.StatusPage(P::JPEG2000), form.ShowBox);
     BuildStatusTab();
     BuildVideoTab();
     BuildAudioTab();

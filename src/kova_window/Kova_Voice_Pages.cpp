@@ -21,13 +21,7 @@ QString Letter(int channel) { return QString(QChar('A' + channel)); }
 
 TKovaVoicePanel::TKovaVoicePanel(TKova_Form& form) : TKovaCardPage(form.Unit(), "Voice_Card_Page"), m_form(form)
 {
-    // The page holds the Status tab's controls.
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_form.StatusPage(P::Voice)->layout()->addWidget(this);
-    Ask = [&form](QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons) {
-        return form.ShowBox(icon, text, buttons);
-    };
+    PlaceInStatusTab(m_form.StatusPage(P::Voice), form.ShowBox);
     BuildStatusTab();
     BuildTwoWirePage();
     BuildFourWirePage();
