@@ -214,7 +214,7 @@ void TKovaAuxPanel::RelayActivateEvent(int relay, bool down)
         return;
     EditUnmarked([&](TKova_Aux_Configuration& a) { SetRelayFlag(a, RelayActive, relay, down); });
     TKova_Aux_Configuration a;
-    if (!m_unit->Model().GetSelectedAuxConfiguration(a))
+    if (!Record(a))
         return;
     m_relayQueue.emplace_back(m_form.SelectedSlot(), RelayStateBits(a));
     if (!RelayTimer.isActive())

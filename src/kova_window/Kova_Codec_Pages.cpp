@@ -652,7 +652,7 @@ void TKovaCodecPanel::Algorithm_ComboBoxChange()
         return;
     }
     TKova_Codec_Configuration c;
-    if (!m_unit || !m_unit->Model().GetSelectedCodecConfiguration(c))
+    if (!Record(c))
         return;
     Bandwidth_ComboBox->clear();
     gbOptionalParams->show();
@@ -679,7 +679,7 @@ void TKovaCodecPanel::Algorithm_ComboBoxChange()
         if (IsLinear(algorithm->Code))
             gbxAutoSyncAlarmStatus->hide();
     }
-    m_unit->Model().SetSelectedCodecConfiguration(c);
+    Edit([&](TKova_Codec_Configuration& stored) { stored = c; });
     Bandwidth_ComboBoxChange();
 }
 
@@ -749,7 +749,7 @@ void TKovaCodecPanel::Phase_Enabled_CheckBoxClick()
 void TKovaCodecPanel::lbNoAudioConfigurationChangeLinkClick()
 {
     TKova_Codec_Configuration c;
-    if (!m_unit || !m_unit->Model().GetSelectedCodecConfiguration(c))
+    if (!Record(c))
         return;
     const int transport = TransportSlotFor(m_unit->Model(), c);
     if (transport == 0) {

@@ -292,7 +292,7 @@ void TKovaVoicePanel::ChannelChange(TSetting setting, int channel)
     };
     const int x = value(channel);
     TKova_Voice_Configuration v;
-    if (!m_unit || !m_unit->Model().GetSelectedVoiceConfiguration(v))
+    if (!Record(v))
         return;
     store(v, channel, x);
     if (channel == 0 && v.LockChannels) {
@@ -308,7 +308,7 @@ void TKovaVoicePanel::ChannelChange(TSetting setting, int channel)
             }
         }
     }
-    m_unit->Model().SetSelectedVoiceConfiguration(v);
+    Edit([&](TKova_Voice_Configuration& stored) { stored = v; });
 }
 
 void TKovaVoicePanel::FourWireChange(bool transmit, int channel)
@@ -316,7 +316,7 @@ void TKovaVoicePanel::FourWireChange(bool transmit, int channel)
     auto& lists = transmit ? cmb4WireTransmitAttenuation : cmb4WireReceiveAttenuation;
     const int x = lists[size_t(channel)]->currentIndex();
     TKova_Voice_Configuration v;
-    if (x < 0 || !m_unit || !m_unit->Model().GetSelectedVoiceConfiguration(v))
+    if (x < 0 || !Record(v))
         return;
     auto& field = transmit ? v.TxAttenuation : v.RxAttenuation;
     field[size_t(channel)] = uint8_t(x);
@@ -325,7 +325,7 @@ void TKovaVoicePanel::FourWireChange(bool transmit, int channel)
             field[size_t(ch)] = uint8_t(x);
             lists[size_t(ch)]->setCurrentIndex(x);
         }
-    m_unit->Model().SetSelectedVoiceConfiguration(v);
+    Edit([&](TKova_Voice_Configuration& stored) { stored = v; });
 }
 
 void TKovaVoicePanel::chxLockChannelConfigClick(bool fourWire)
