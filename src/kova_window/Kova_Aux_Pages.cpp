@@ -17,9 +17,10 @@ using namespace KovaAux;
 using P = TKova_Status_Panel;
 
 TKovaAuxPanel::TKovaAuxPanel(TKova_Form& form, bool fiveChannels)
-    : QObject(&form), m_form(form), m_unit(form.Unit()), m_five(fiveChannels),
-      m_panel(fiveChannels ? P::Aux5Ch : P::Aux10Ch)
+    : TKovaCardPage(form.Unit(), fiveChannels ? "AuxData5Ch_Card_Page" : "AuxData_Card_Page"), m_form(form),
+      m_five(fiveChannels), m_panel(fiveChannels ? P::Aux5Ch : P::Aux10Ch)
 {
+    PlaceInStatusTab(m_form.StatusPage(m_panel), form.ShowBox);
     RelayTimer.setSingleShot(true);
     RelayTimer.setInterval(RelaySpacingMs);
     connect(&RelayTimer, &QTimer::timeout, this, [this] { SendNextRelayMessage(); });
@@ -33,7 +34,7 @@ TKovaAuxPanel::TKovaAuxPanel(TKova_Form& form, bool fiveChannels)
 
 void TKovaAuxPanel::BuildStatusTab()
 {
-    auto* layout = static_cast<QBoxLayout*>(m_form.StatusPage(m_panel)->layout());
+    auto* layout = static_cast<QBoxLayout*>(this->layout());
     const QByteArray n = m_five ? "5Ch" : "10Ch";
     QBoxLayout* io = nullptr;
     AddGroup(layout, "gbxAuxData" + n + "IOStatus", QStringLiteral("IO Status"), &io);
@@ -48,20 +49,13 @@ void TKovaAuxPanel::BuildStatusTab()
     CardTypeLabel = Add<QLabel>(board, m_five ? "labAuxData5ChType" : "Label92");
     Bus = AddBusButtons(layout, m_five ? QStringLiteral("AuxData5Ch_") : QStringLiteral("AuxData_"),
         m_five ? "gbxAuxData5ChBusStatus" : "gbxAuxDataBusStatus");
-    Bus.Connect(this, [this](bool onBus, uint8_t bus) {
-        Edit([&](TKova_Aux_Configuration& a) {
-            a.Bus.OnBus = onBus;
-            if (onBus)
-                a.Bus.Bus = bus;
-        });
-    });
+    ConnectBus(Bus);
     layout->addStretch();
 }
 
 void TKovaAuxPanel::BuildConfigTab()
 {
-    auto* page = new QWidget;
-    page->setObjectName(m_five ? QStringLiteral("TabSheet23") : QStringLiteral("tshASyncConfig"));
+    auto* page = Make<QWidget>(nullptr, m_five ? QStringLiteral("TabSheet23") : QStringLiteral("tshASyncConfig"));
     auto* grid = new QGridLayout(page);
     grid->addWidget(new QLabel(QStringLiteral("Baud Rate")), 0, 1);
     auto* enableLabel = new QLabel(QStringLiteral("Enable"));
@@ -70,16 +64,16 @@ void TKovaAuxPanel::BuildConfigTab()
     for (int ch = 0; ch < Channels(); ++ch) {
         const QByteArray letter(1, char('A' + ch));
         grid->addWidget(new QLabel(QStringLiteral("%1.").arg(ch + 1)), ch + 1, 0);
-        auto* baud = new QComboBox;
-        baud->setObjectName(QString::fromLatin1((m_five ? "cbxAuxData5ChBaud" : "cbxAuxDataBaud") + letter));
+        auto* baud = Make<QComboBox>(nullptr,
+            QString::fromLatin1((m_five ? "cbxAuxData5ChBaud" : "cbxAuxDataBaud") + letter));
         baud->setProperty("tag", ch);
         if (!m_five)
             for (const char* rate : BaudTexts())
                 baud->addItem(QLatin1String(rate));
         grid->addWidget(baud, ch + 1, 1);
-        auto* enable = new QCheckBox(QStringLiteral("Ch %1").arg(ch + 1));
-        enable->setObjectName(
-            QString::fromLatin1((m_five ? "ckxAuxData5ChEnableCh" : "ckxAuxDataEnableCh") + letter));
+        auto* enable = Make<QCheckBox>(nullptr,
+            QString::fromLatin1((m_five ? "ckxAuxData5ChEnableCh" : "ckxAuxDataEnableCh") + letter),
+            QStringLiteral("Ch %1").arg(ch + 1));
         enable->setProperty("tag", ch);
         enable->hide();
         grid->addWidget(enable, ch + 1, 2);
@@ -96,16 +90,14 @@ void TKovaAuxPanel::BuildConfigTab()
 
 void TKovaAuxPanel::BuildRelaysTab()
 {
-    RelaysTab = new QWidget;
-    RelaysTab->setObjectName(QStringLiteral("tshAuxDataRelays"));
+    RelaysTab = Make<QWidget>(nullptr, QStringLiteral("tshAuxDataRelays"));
     auto* grid = new QGridLayout(RelaysTab);
     grid->addWidget(new QLabel(QStringLiteral("Remote Relay")), 0, 0);
     const char* const rows[4][2] = {{"ckxToggleMode", "Toggle Mode"}, {"ckxTriggerLocalRelay", "Override Local Relay"},
         {"ckxOverrideOptoInput", "Override Opto Input"}, {"ckxIgnoreRemoteTrigger", "Ignore Remote Trigger"}};
     for (int relay = 1; relay <= 8; ++relay) {
         grid->addWidget(new QLabel(QString::number(relay)), 1, relay, Qt::AlignHCenter);
-        auto* button = new TToggleButton;
-        button->setObjectName(QStringLiteral("btnRelay%1").arg(relay));
+        auto* button = Make<TToggleButton>(nullptr, QStringLiteral("btnRelay%1").arg(relay));
         button->SetCaption(QString::number(relay));
         button->setProperty("tag", relay);
         // Large blue state buttons: a latched relay shows the lighter blue.
@@ -127,8 +119,7 @@ void TKovaAuxPanel::BuildRelaysTab()
     for (int row = 0; row < 4; ++row) {
         grid->addWidget(new QLabel(QLatin1String(rows[row][1])), row + 2, 0);
         for (int relay = 1; relay <= 8; ++relay) {
-            auto* box = new QCheckBox;
-            box->setObjectName(QString::fromLatin1(rows[row][0]) + QString::number(relay));
+            auto* box = Make<QCheckBox>(nullptr, QString::fromLatin1(rows[row][0]) + QString::number(relay));
             box->setProperty("tag", relay);
             grid->addWidget(box, row + 2, relay, Qt::AlignHCenter);
             RelayBoxes[size_t(row)][size_t(relay - 1)] = box;
@@ -144,15 +135,6 @@ void TKovaAuxPanel::BuildRelaysTab()
     m_form.AddPage(m_panel, RelaysTab, QStringLiteral("Relays"));
 }
 
-void TKovaAuxPanel::Edit(const std::function<void(TKova_Aux_Configuration&)>& change, bool markModified)
-{
-    TKova_Aux_Configuration a;
-    if (!m_unit || !m_unit->Model().GetSelectedAuxConfiguration(a))
-        return;
-    change(a);
-    m_unit->Model().SetSelectedAuxConfiguration(a, markModified);
-}
-
 void TKovaAuxPanel::ShowConfiguration()
 {
     if (!m_unit)
@@ -164,6 +146,13 @@ void TKovaAuxPanel::ShowConfiguration()
     if (!stored)
         return;
     const TKova_Aux_Configuration rec = *stored;
+    Fill(rec);
+}
+
+void TKovaAuxPanel::Fill(const TKova_Aux_Configuration& rec)
+{
+    TKova_Card_Model& model = m_unit->Model();
+    const int slot = m_form.SelectedSlot();
     Bus.Show(rec.Bus);
     const uint8_t taken = BusesTakenByOtherAuxCards(model, slot);
     Bus.OnA->setEnabled(!(taken & 1));
@@ -215,7 +204,7 @@ void TKovaAuxPanel::cbxAuxDataBaudChange(int channel, int position)
         Baud[size_t(channel)]->setCurrentIndex(BaudPosition(choice.Code));
     }
     if (choice.Warn)
-        m_form.ShowBox(QMessageBox::Warning, QLatin1String(EnhancedAuxWarning), QMessageBox::Ok);
+        Tell(QMessageBox::Warning, QLatin1String(EnhancedAuxWarning));
     Edit([&](TKova_Aux_Configuration& a) { a.BaudRate[size_t(channel)] = choice.Code; });
 }
 
@@ -223,9 +212,9 @@ void TKovaAuxPanel::RelayActivateEvent(int relay, bool down)
 {
     if (!m_unit || m_unit->Model().EditsRefused())
         return;
-    Edit([&](TKova_Aux_Configuration& a) { SetRelayFlag(a, RelayActive, relay, down); }, false);
+    EditUnmarked([&](TKova_Aux_Configuration& a) { SetRelayFlag(a, RelayActive, relay, down); });
     TKova_Aux_Configuration a;
-    if (!m_unit->Model().GetSelectedAuxConfiguration(a))
+    if (!Record(a))
         return;
     m_relayQueue.emplace_back(m_form.SelectedSlot(), RelayStateBits(a));
     if (!RelayTimer.isActive())

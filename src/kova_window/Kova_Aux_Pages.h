@@ -6,10 +6,8 @@
 // button is switched at once (message 59), outside the apply cycle; the
 // 300 ms between two relay messages is kept by a timer, never by blocking
 // the window.
-#include "kova_window/Kova_Card_Page_Support.h"
+#include "kova_window/Kova_Card_Page.h"
 
-#include <QObject>
-#include <QPointer>
 #include <QTimer>
 #include <array>
 #include <deque>
@@ -18,7 +16,7 @@ class TKova_Form;
 class TStatusIndicator;
 class TToggleButton;
 
-class TKovaAuxPanel : public QObject {
+class TKovaAuxPanel : public TKovaCardPage<TKova_Aux_Configuration> {
     Q_OBJECT
 public:
     static constexpr int RelaySpacingMs = 300;
@@ -26,8 +24,9 @@ public:
     TKovaAuxPanel(TKova_Form& form, bool fiveChannels);
 
     // Fills the panel from the aux data configuration of the selected slot
-    // (ten or five channels).
+    // (ten or five channels), under the loading flag.
     void ShowConfiguration();
+    void Fill(const TKova_Aux_Configuration& rec) override;
     // Shows the aux card's I/O status of the given slot when it is the slot shown.
     void ShowIOCardStatus(int slot);
 
@@ -54,12 +53,10 @@ private:
     void BuildStatusTab();
     void BuildConfigTab();
     void BuildRelaysTab();
-    void Edit(const std::function<void(TKova_Aux_Configuration&)>& change, bool markModified = true);
     void SendNextRelayMessage();
     int Channels() const { return m_five ? 5 : 10; }
 
     TKova_Form& m_form;
-    QPointer<TKova> m_unit;
     bool m_five;
     TKova_Status_Panel m_panel;
     std::deque<std::pair<int, quint8>> m_relayQueue;

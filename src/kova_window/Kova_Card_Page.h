@@ -4,11 +4,14 @@
 // The unit's loading flag, its read-only rule and the one edit of the
 // selected card's record (TKova_Card_Model::EditSelected) are answered
 // here once, so a page only builds its controls, fills them from the
-// record and stores each change through Edit.
+// record and stores each change through Edit. A unit on its way out takes
+// no edits.
 #include "kova/Kova_Card_Model.h"
 #include "kova/Kova_Object.h"
+#include "kova_window/Kova_Card_Page_Support.h"
 #include "ui/unit_window/Unit_Record_Page.h"
 
+#include <QBoxLayout>
 #include <QPointer>
 #include <utility>
 
@@ -21,16 +24,45 @@ public:
 
     TKova* Unit() const { return m_unit; }
 
+    // Puts the page into its panel's Status tab, whose controls it holds,
+    // and lets it ask through the window's box (which outlives the page).
+    void PlaceInStatusTab(QWidget* statusPage, const TMessageBoxFunction& windowBox)
+    {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        statusPage->layout()->addWidget(this);
+        this->Ask = [&windowBox](QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons) {
+            return windowBox(icon, text, buttons);
+        };
+    }
+
 protected:
     bool Edit(const std::function<void(R&)>& edit) override
     {
-        return m_unit && m_unit->Model().template EditSelected<R>(edit);
+        return m_unit && !m_unit->Destroying() && m_unit->Model().template EditSelected<R>(edit);
     }
     // The edit without the modified mark and the tile's redraw (a change
     // that reaches the card at once, outside the apply cycle).
     bool EditUnmarked(const std::function<void(R&)>& edit)
     {
-        return m_unit && m_unit->Model().template EditSelected<R>(edit, false);
+        return m_unit && !m_unit->Destroying() && m_unit->Model().template EditSelected<R>(edit, false);
+    }
+    // The Status tab's bus group: a button becoming checked stores its
+    // assignment into the record's bus (OFF bus keeps the bus code).
+    void ConnectBus(KovaPages::TBusButtons& bus)
+    {
+        bus.Connect(this, [this](bool onBus, uint8_t code) {
+            Edit([&](R& r) {
+                r.Bus.OnBus = onBus;
+                if (onBus)
+                    r.Bus.Bus = code;
+            });
+        });
+    }
+    // The edit of one field of the record.
+    template <class M> bool EditField(M R::*field, M value)
+    {
+        return Edit([&](R& r) { r.*field = value; });
     }
     bool Record(R& rec) const override { return m_unit && m_unit->Model().Selected(rec); }
     bool UnitPresent() const override { return !m_unit.isNull(); }

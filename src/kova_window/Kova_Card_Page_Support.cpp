@@ -2,40 +2,24 @@
 
 namespace KovaPages {
 
-QGroupBox* AddGroup(QBoxLayout* layout, const char* name, const QString& title, QBoxLayout** inner)
-{
-    auto* group = Add<QGroupBox>(layout, name, title);
-    *inner = new QVBoxLayout(group);
-    return group;
-}
-
-QWidget* AddPanel(QBoxLayout* layout, const char* name, QBoxLayout** inner, QBoxLayout::Direction direction)
-{
-    auto* panel = Add<QWidget>(layout, name);
-    *inner = new QBoxLayout(direction, panel);
-    (*inner)->setContentsMargins(0, 0, 0, 0);
-    return panel;
-}
+using Build = TUnit_Page;
 
 void TBusButtons::Show(const TKova_Bus_Assignment& bus)
 {
-    if (!bus.OnBus)
-        Off->setChecked(true);
-    else if (bus.Bus == 0)
-        OnA->setChecked(true);
-    else if (bus.Bus == 1)
-        OnB->setChecked(true);
+    for (const auto& [button, assignment] : Buttons)
+        if (assignment.OnBus == bus.OnBus && (!bus.OnBus || assignment.Bus == bus.Bus)) {
+            button->setChecked(true);
+            return;
+        }
 }
 
 void TBusButtons::Connect(QObject* context, const std::function<void(bool, uint8_t)>& store)
 {
-    const std::pair<QRadioButton*, std::pair<bool, uint8_t>> rows[] = {{OnA, {true, 0}}, {OnB, {true, 1}},
-        {Off, {false, 0}}};
-    for (const auto& [button, assignment] : rows) {
-        const auto a = assignment;
+    for (const auto& [button, assignment] : Buttons) {
+        const TKova_Bus_Assignment a = assignment;
         QObject::connect(button, &QRadioButton::toggled, context, [store, a](bool on) {
             if (on)
-                store(a.first, a.second);
+                store(a.OnBus, a.Bus);
         });
     }
 }
@@ -50,16 +34,31 @@ void MoveTabLast(QTabWidget* pages, QWidget* page)
     pages->addTab(page, title);
 }
 
-TBusButtons AddBusButtons(QBoxLayout* layout, const QString& prefix, const char* groupName)
+TBusButtons AddBusButtons(QBoxLayout* layout, const char* groupName, std::initializer_list<TBusButton> buttons)
 {
     QBoxLayout* inner = nullptr;
-    AddGroup(layout, groupName, QStringLiteral("Bus Status"), &inner);
     TBusButtons b;
-    const QByteArray p = prefix.toLatin1();
-    b.OnA = Add<QRadioButton>(inner, (p + "ON_Bus_RadioButton").constData(), QStringLiteral("Card is ON bus A"));
-    b.Off = Add<QRadioButton>(inner, (p + "OFF_Bus_RadioButton").constData(), QStringLiteral("Card is OFF bus"));
-    b.OnB = Add<QRadioButton>(inner, (p + "ON_Bus_B_RadioButton").constData(), QStringLiteral("Card is ON bus B"));
+    b.Group = Build::AddGroup(layout, groupName, QStringLiteral("Bus Status"), &inner);
+    for (const TBusButton& row : buttons) {
+        auto* button = Build::Add<QRadioButton>(inner, row.Name, QString::fromLatin1(row.Caption));
+        b.Buttons.emplace_back(button, row.Bus);
+        if (!row.Bus.OnBus)
+            b.Off = button;
+        else if (row.Bus.Bus == 0)
+            b.OnA = button;
+        else if (row.Bus.Bus == 1)
+            b.OnB = button;
+    }
     return b;
+}
+
+TBusButtons AddBusButtons(QBoxLayout* layout, const QString& prefix, const char* groupName)
+{
+    const QByteArray p = prefix.toLatin1();
+    const QByteArray onA = p + "ON_Bus_RadioButton", off = p + "OFF_Bus_RadioButton", onB = p + "ON_Bus_B_RadioButton";
+    return AddBusButtons(layout, groupName,
+        {{onA.constData(), "Card is ON bus A", {true, 0}}, {off.constData(), "Card is OFF bus", {false, 0}},
+            {onB.constData(), "Card is ON bus B", {true, 1}}});
 }
 
 void TAlarmPictures::Show(TShown shown)

@@ -1,9 +1,10 @@
 #pragma once
-// Small builders shared by the card panels of the Kova window: named
-// controls laid out in rows, the three bus buttons, the OK / FAILED /
-// DISABLED alarm pictures, and the edit/apply rule as one call.
+// What the card panels of the Kova window share besides the page builders:
+// the bus buttons, the OK / FAILED / DISABLED alarm pictures, the loading
+// scope and the record of the selected slot.
 #include "kova/Kova_MCU_Status.h"
 #include "kova/Kova_Object.h"
+#include "ui/unit_window/Unit_Record_Page.h"
 #include "ui/widgets/Status_Indicators.h"
 
 #include <QBoxLayout>
@@ -16,54 +17,39 @@
 #include <QTabWidget>
 #include <QWidget>
 #include <functional>
+#include <initializer_list>
+#include <utility>
+#include <vector>
 
 namespace KovaPages {
 
-// A control of type W named Name, with Text, appended to Layout.
-template <class W> W* Add(QBoxLayout* layout, const char* name, const QString& text = QString())
-{
-    auto* w = new W;
-    w->setObjectName(QString::fromLatin1(name));
-    if constexpr (std::is_base_of_v<QLabel, W> || std::is_base_of_v<QAbstractButton, W>)
-        w->setText(text);
-    else if constexpr (std::is_base_of_v<QGroupBox, W>)
-        w->setTitle(text);
-    layout->addWidget(w);
-    return w;
-}
+// One button of a card's bus group: its name, caption and the assignment
+// it stores (OFF bus leaves the bus code as it is).
+struct TBusButton {
+    const char* Name;
+    const char* Caption;
+    TKova_Bus_Assignment Bus;
+};
 
-// A group box with a vertical layout.
-QGroupBox* AddGroup(QBoxLayout* layout, const char* name, const QString& title, QBoxLayout** inner);
-// A plain panel (no frame) with a layout of the given direction.
-QWidget* AddPanel(QBoxLayout* layout, const char* name, QBoxLayout** inner,
-    QBoxLayout::Direction direction = QBoxLayout::LeftToRight);
-// A caption label followed by a control in one row.
-template <class W> W* AddRow(QBoxLayout* layout, const QString& caption, const char* name)
-{
-    auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(caption));
-    auto* w = new W;
-    w->setObjectName(QString::fromLatin1(name));
-    row->addWidget(w);
-    row->addStretch();
-    layout->addLayout(row);
-    return w;
-}
-
-// The bus group of a card's Status tab: "Card is ON bus A", "Card is OFF
-// bus", "Card is ON bus B" under the names Prefix + "ON_Bus_RadioButton",
-// "OFF_Bus_RadioButton" and "ON_Bus_B_RadioButton".
+// The bus group of a card's Status tab. Most cards have "Card is ON bus A",
+// "Card is OFF bus", "Card is ON bus B" under the names Prefix +
+// "ON_Bus_RadioButton", "OFF_Bus_RadioButton" and "ON_Bus_B_RadioButton";
+// a card with other buses names its own buttons.
 struct TBusButtons {
+    QGroupBox* Group = nullptr;
+    // The buttons in their order, with the assignment each stores.
+    std::vector<std::pair<QRadioButton*, TKova_Bus_Assignment>> Buttons;
+    // The buttons of bus A, OFF bus and bus B (null for a bus the card lacks).
     QRadioButton* OnA = nullptr;
     QRadioButton* Off = nullptr;
     QRadioButton* OnB = nullptr;
     // Checks the button of the record's bus assignment (none for another bus).
     void Show(const TKova_Bus_Assignment& bus);
-    // Each button, when it becomes checked, stores its assignment: ON bus
-    // A (on, 0), ON bus B (on, 1), OFF bus (off; the bus code unchanged).
+    // Each button, when it becomes checked, hands its assignment on.
     void Connect(QObject* context, const std::function<void(bool onBus, uint8_t bus)>& store);
 };
 TBusButtons AddBusButtons(QBoxLayout* layout, const QString& prefix, const char* groupName = "GroupBox6");
+TBusButtons AddBusButtons(QBoxLayout* layout, const char* groupName, std::initializer_list<TBusButton> buttons);
 
 // One alarm's three pictures; at most one is visible.
 struct TAlarmPictures {

@@ -52,8 +52,9 @@ std::function<void(TKova*, int)>& KovaTimeSlotWindowOpener()
 }
 
 TKovaCodecPanel::TKovaCodecPanel(TKova_Form& form)
-    : QObject(&form), m_form(form), m_unit(form.Unit()), m_pages(form.PageControl(P::Codec))
+    : TKovaCardPage(form.Unit(), "Codec_Card_Page"), m_form(form), m_pages(form.PageControl(P::Codec))
 {
+    PlaceInStatusTab(m_form.StatusPage(P::Codec), form.ShowBox);
     Build();
 }
 
@@ -70,9 +71,8 @@ void TKovaCodecPanel::Build()
 
 void TKovaCodecPanel::BuildStatusTab()
 {
-    auto* page = m_form.StatusPage(P::Codec);
     auto* columns = new QHBoxLayout;
-    static_cast<QBoxLayout*>(page->layout())->addLayout(columns);
+    static_cast<QBoxLayout*>(layout())->addLayout(columns);
     auto* left = new QVBoxLayout;
     auto* middle = new QVBoxLayout;
     auto* right = new QVBoxLayout;
@@ -83,13 +83,7 @@ void TKovaCodecPanel::BuildStatusTab()
     columns->addLayout(codecColumn);
 
     Bus = AddBusButtons(left, QStringLiteral("Codec_"));
-    Bus.Connect(this, [this](bool onBus, uint8_t bus) {
-        Edit([&](TKova_Codec_Configuration& c) {
-            c.Bus.OnBus = onBus;
-            if (onBus)
-                c.Bus.Bus = bus;
-        });
-    });
+    ConnectBus(Bus);
     QBoxLayout* board = nullptr;
     AddGroup(left, "gbCodecBoardStatus", QStringLiteral("Board Status"), &board);
     CODEC_Card_Code_Date_Label = Add<QLabel>(board, "CODEC_Card_Code_Date_Label");
@@ -164,8 +158,7 @@ void TKovaCodecPanel::BuildStatusTab()
     grid->setVerticalSpacing(2);
     codecs->addLayout(grid);
     for (int i = 0; i < 8; ++i) {
-        auto* lamp = new TStatusIndicator;
-        lamp->setObjectName(QLatin1String(lampNames[i][0]));
+        auto* lamp = Make<TStatusIndicator>(nullptr, QLatin1String(lampNames[i][0]));
         grid->addWidget(new QLabel(QLatin1String(lampNames[i][1])), i, 0);
         grid->addWidget(lamp, i, 1);
         CodecLamps[size_t(i)] = lamp;
@@ -178,7 +171,7 @@ void TKovaCodecPanel::BuildStatusTab()
         column->setSpacing(2);
         column->addStretch();
     }
-    for (QGroupBox* group : page->findChildren<QGroupBox*>()) {
+    for (QGroupBox* group : findChildren<QGroupBox*>()) {
         if (QLayout* rows = group->layout()) {
             rows->setContentsMargins(6, 2, 6, 2);
             rows->setSpacing(1);
@@ -190,8 +183,7 @@ void TKovaCodecPanel::BuildStatusTab()
 
 void TKovaCodecPanel::BuildDigitalStatusTab()
 {
-    tsCodec_DigitalStatus = new QWidget;
-    tsCodec_DigitalStatus->setObjectName(QStringLiteral("tsCodec_DigitalStatus"));
+    tsCodec_DigitalStatus = Make<QWidget>(nullptr, QStringLiteral("tsCodec_DigitalStatus"));
     auto* layout = new QHBoxLayout(tsCodec_DigitalStatus);
     for (int pair = 0; pair < 2; ++pair) {
         const QByteArray s = pair == 0 ? "AB" : "CD";
@@ -216,8 +208,7 @@ void TKovaCodecPanel::BuildDigitalStatusTab()
 
 void TKovaCodecPanel::BuildConfigTab()
 {
-    Codec_Config_TabSheet = new QWidget;
-    Codec_Config_TabSheet->setObjectName(QStringLiteral("Codec_Config_TabSheet"));
+    Codec_Config_TabSheet = Make<QWidget>(nullptr, QStringLiteral("Codec_Config_TabSheet"));
     auto* columns = new QHBoxLayout(Codec_Config_TabSheet);
     auto* left = new QVBoxLayout;
     auto* right = new QVBoxLayout;
@@ -312,8 +303,7 @@ void TKovaCodecPanel::BuildConfigTab()
 
 void TKovaCodecPanel::BuildAlarmConfigTab()
 {
-    tsCodec_AlarmConfig = new QWidget;
-    tsCodec_AlarmConfig->setObjectName(QStringLiteral("tsCodec_AlarmConfig"));
+    tsCodec_AlarmConfig = Make<QWidget>(nullptr, QStringLiteral("tsCodec_AlarmConfig"));
     auto* columns = new QHBoxLayout(tsCodec_AlarmConfig);
     auto* left = new QVBoxLayout;
     columns->addLayout(left);
@@ -383,18 +373,8 @@ void TKovaCodecPanel::BuildAlarmConfigTab()
 
 // ---- Edit/apply ---------------------------------------------------------------------------
 
-bool TKovaCodecPanel::Loading() const { return m_unit && m_unit->Model().Configuration_Loading; }
 int TKovaCodecPanel::Slot() const { return m_form.SelectedSlot(); }
 bool TKovaCodecPanel::Mpeg320() const { return m_unit && m_unit->HasFeature(Slot(), 86); }
-
-void TKovaCodecPanel::Edit(const std::function<void(TKova_Codec_Configuration&)>& change)
-{
-    TKova_Codec_Configuration c;
-    if (!m_unit || !m_unit->Model().GetSelectedCodecConfiguration(c))
-        return;
-    change(c);
-    m_unit->Model().SetSelectedCodecConfiguration(c);
-}
 
 void TKovaCodecPanel::SetTabVisible(QWidget* tab, bool visible)
 {
@@ -416,6 +396,13 @@ void TKovaCodecPanel::ShowCodecConfiguration()
     if (!stored)
         return;
     const TKova_Codec_Configuration rec = *stored;
+    Fill(rec);
+}
+
+void TKovaCodecPanel::Fill(const TKova_Codec_Configuration& rec)
+{
+    TKova_Card_Model& model = m_unit->Model();
+    const int slot = Slot();
     const bool phaseLock = m_form.PhaseLockOn();
     const uint8_t type = rec.CardType;
 
@@ -660,13 +647,12 @@ void TKovaCodecPanel::Algorithm_ComboBoxChange()
     const int slot = Slot();
     if (algorithm && (algorithm->Code == Mpeg1 || algorithm->Code == Mpeg2) && !m_unit->HasFeature(slot, 1)
         && !Loading()) {
-        m_form.ShowBox(QMessageBox::Critical, QStringLiteral("MPEG modes are not supported by the current MCU revison."),
-            QMessageBox::Ok);
+        Tell(QMessageBox::Critical, QStringLiteral("MPEG modes are not supported by the current MCU revison."));
         ShowCodecConfiguration();
         return;
     }
     TKova_Codec_Configuration c;
-    if (!m_unit || !m_unit->Model().GetSelectedCodecConfiguration(c))
+    if (!Record(c))
         return;
     Bandwidth_ComboBox->clear();
     gbOptionalParams->show();
@@ -693,7 +679,7 @@ void TKovaCodecPanel::Algorithm_ComboBoxChange()
         if (IsLinear(algorithm->Code))
             gbxAutoSyncAlarmStatus->hide();
     }
-    m_unit->Model().SetSelectedCodecConfiguration(c);
+    Edit([&](TKova_Codec_Configuration& stored) { stored = c; });
     Bandwidth_ComboBoxChange();
 }
 
@@ -735,11 +721,9 @@ void TKovaCodecPanel::ExtFallBackFsoClick(uint8_t fso) { EditField(Field::ExtClo
 void TKovaCodecPanel::chkSRCRefModeDisableClick()
 {
     if (chkSRCRefModeDisable->isChecked() && !Loading()) {
-        const auto answer = m_form.ShowBox(QMessageBox::Warning,
-            QStringLiteral("Warning.. Please pay particular attention to clocking issues when bypassing SRC circuits - "
-                           "Are you sure you wish to do this?"),
-            QMessageBox::Yes | QMessageBox::No);
-        if (answer != QMessageBox::Yes) {
+        if (!YesTo(QMessageBox::Warning,
+                "Warning.. Please pay particular attention to clocking issues when bypassing SRC circuits - "
+                "Are you sure you wish to do this?")) {
             const QSignalBlocker block(chkSRCRefModeDisable);
             chkSRCRefModeDisable->setChecked(false);
         }
@@ -752,10 +736,9 @@ void TKovaCodecPanel::Phase_Enabled_CheckBoxClick()
     if (Loading() || !m_unit)
         return;
     if (Phase_Enabled_CheckBox->isChecked() && StreamLockHolds(m_unit->Model())) {
-        m_form.ShowBox(QMessageBox::Critical,
+        Tell(QMessageBox::Critical,
             QStringLiteral("Unable to enable phase lock on this card as it is currently being streamed by an IP "
-                           "transport card. Please disable the IP stream before continuing."),
-            QMessageBox::Ok);
+                           "transport card. Please disable the IP stream before continuing."));
         TLoadingScope quiet(m_unit->Model());
         Phase_Enabled_CheckBox->setChecked(false);
         return;
@@ -766,19 +749,19 @@ void TKovaCodecPanel::Phase_Enabled_CheckBoxClick()
 void TKovaCodecPanel::lbNoAudioConfigurationChangeLinkClick()
 {
     TKova_Codec_Configuration c;
-    if (!m_unit || !m_unit->Model().GetSelectedCodecConfiguration(c))
+    if (!Record(c))
         return;
     const int transport = TransportSlotFor(m_unit->Model(), c);
     if (transport == 0) {
-        m_form.ShowBox(QMessageBox::Critical,
-            QStringLiteral("Unable to find a transport card on the same bus as this audio card."), QMessageBox::Ok);
+        Tell(QMessageBox::Critical,
+            QStringLiteral("Unable to find a transport card on the same bus as this audio card."));
         return;
     }
     if (KovaTimeSlotWindowOpener())
         KovaTimeSlotWindowOpener()(m_unit, transport);
     else
-        m_form.ShowBox(QMessageBox::Information,
-            QStringLiteral("The time-slot allocation window is not available in this program."), QMessageBox::Ok);
+        Tell(QMessageBox::Information,
+            QStringLiteral("The time-slot allocation window is not available in this program."));
 }
 
 void TKovaCodecPanel::Codec_PageControlChange()

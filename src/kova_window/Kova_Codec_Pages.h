@@ -4,10 +4,8 @@
 // Status", "Codec Config" and "Alarm Config" tabs. The fill writes every
 // control from the slot's record, the status replies drive the lamps, and
 // each handler stores one field under the edit/apply rule.
-#include "kova_window/Kova_Card_Page_Support.h"
+#include "kova_window/Kova_Card_Page.h"
 
-#include <QObject>
-#include <QPointer>
 #include <array>
 #include <functional>
 
@@ -21,13 +19,15 @@ class TStatusIndicator;
 // by the program when that window exists).
 std::function<void(TKova* unit, int transportSlot)>& KovaTimeSlotWindowOpener();
 
-class TKovaCodecPanel : public QObject {
+class TKovaCodecPanel : public TKovaCardPage<TKova_Codec_Configuration> {
     Q_OBJECT
 public:
     explicit TKovaCodecPanel(TKova_Form& form);
 
-    // Fills the panel from the codec configuration of the selected slot.
+    // Fills the panel from the codec configuration of the selected slot,
+    // under the loading flag.
     void ShowCodecConfiguration();
+    void Fill(const TKova_Codec_Configuration& rec) override;
     // Shows the codec card status of the given slot when it is the slot shown.
     void ShowCodecStatus(int slot);
 
@@ -56,13 +56,6 @@ private:
     void BuildDigitalStatusTab();
     void BuildConfigTab();
     void BuildAlarmConfigTab();
-    // Copies the selected slot's record out, changes it and stores it.
-    void Edit(const std::function<void(TKova_Codec_Configuration&)>& change);
-    template <class M> void EditField(M TKova_Codec_Configuration::*field, M value)
-    {
-        Edit([&](TKova_Codec_Configuration& c) { c.*field = value; });
-    }
-    bool Loading() const;
     int Slot() const;
     bool Mpeg320() const;
     void SetAlarmLamps(const TKova_Codec_Configuration& rec, uint8_t f1, uint8_t f3);
@@ -71,7 +64,6 @@ private:
     void SetTabVisible(QWidget* tab, bool visible);
 
     TKova_Form& m_form;
-    QPointer<TKova> m_unit;
     QTabWidget* m_pages = nullptr;
 
 public:

@@ -28,36 +28,15 @@ using P = TKova_Status_Panel;
 
 namespace {
 
-QRadioButton* Radio(QWidget* parent, QLayout* layout, const char* name, const char* text)
-{
-    auto* radio = new QRadioButton(QString::fromLatin1(text), parent);
-    radio->setObjectName(QString::fromLatin1(name));
-    layout->addWidget(radio);
-    return radio;
-}
-
-QGroupBox* Group(QWidget* parent, QLayout* into, const char* name, const char* title, bool vertical = true)
-{
-    auto* box = new QGroupBox(QString::fromLatin1(title), parent);
-    box->setObjectName(QString::fromLatin1(name));
-    if (vertical)
-        new QVBoxLayout(box);
-    else
-        new QHBoxLayout(box);
-    into->addWidget(box);
-    return box;
-}
-
 QWidget* Page(const char* name)
 {
-    auto* page = new QWidget;
-    page->setObjectName(QString::fromLatin1(name));
+    auto* page = TUnit_Page::Make<QWidget>(nullptr, QString::fromLatin1(name));
     new QVBoxLayout(page);
     return page;
 }
 
 // Checks a radio with its handler running (the handler sees the loading flag).
-void Check(QAbstractButton* button) { button->setChecked(true); }
+void Select(QAbstractButton* button) { button->setChecked(true); }
 
 QString LineName(const char* pattern, int line) { return QString::fromLatin1(pattern).arg(line); }
 
@@ -69,9 +48,9 @@ std::function<void(TKova&, int, bool, std::function<void()>)>& TKovaE1T1Panel::O
     return open;
 }
 
-TKovaE1T1Panel::TKovaE1T1Panel(TKova_Form& form) : QObject(&form), m_form(form)
+TKovaE1T1Panel::TKovaE1T1Panel(TKova_Form& form) : TKovaCardPage(form.Unit(), "E1T1_Panel_Pages"), m_form(form)
 {
-    setObjectName(QStringLiteral("E1T1_Panel_Pages"));
+    PlaceInStatusTab(m_form.StatusPage(P::E1T1), form.ShowBox);
     BuildStatus();
     BuildClock();
     BuildDiagnostics();
@@ -121,30 +100,9 @@ int TKovaE1T1Panel::Slot() const { return m_form.SelectedSlot(); }
 
 bool TKovaE1T1Panel::Feature(int feature) const { return m_form.Unit() && m_form.Unit()->HasFeature(Slot(), feature); }
 
-bool TKovaE1T1Panel::Selected(TRecord& out) const
-{
-    return m_form.Unit() && m_form.Unit()->Model().GetSelectedE1T1Configuration(out);
-}
-
-void TKovaE1T1Panel::Store(const std::function<void(TRecord&)>& change)
-{
-    TRecord r;
-    if (Loading() || !Selected(r))
-        return;
-    change(r);
-    m_form.Unit()->Model().SetSelectedE1T1Configuration(r);
-}
-
-QMessageBox::StandardButton TKovaE1T1Panel::Ask(QMessageBox::Icon icon, const char* text,
-    QMessageBox::StandardButtons buttons)
-{
-    return m_form.ShowBox(icon, QString::fromLatin1(text), buttons);
-}
-
 QLabel* TKovaE1T1Panel::AddLamp(QWidget* parent, const QString& name, const QString& text, const QColor& colour)
 {
-    auto* lamp = new QLabel(text, parent);
-    lamp->setObjectName(name);
+    auto* lamp = Make<QLabel>(parent, name, text);
     lamp->setAlignment(Qt::AlignCenter);
     lamp->setMinimumWidth(44);
     lamp->setStyleSheet(QStringLiteral("background:%1;color:white;border-radius:3px").arg(colour.name()));
@@ -179,33 +137,30 @@ void TKovaE1T1Panel::SetPage(QWidget* page, const QString& title, bool visible)
 
 void TKovaE1T1Panel::BuildStatus()
 {
-    QWidget* page = m_form.StatusPage(P::E1T1);
+    QWidget* page = this;
     auto* top = new QHBoxLayout;
     qobject_cast<QVBoxLayout*>(page->layout())->addLayout(top);
 
     auto* left = new QVBoxLayout;
     top->addLayout(left);
-    E1T1_Card_Type_Label = new QLabel(page);
-    E1T1_Card_Type_Label->setObjectName(QStringLiteral("E1T1_Card_Type_Label"));
+    E1T1_Card_Type_Label = Make<QLabel>(page, QStringLiteral("E1T1_Card_Type_Label"));
     left->addWidget(E1T1_Card_Type_Label);
-    QGroupBox* bus = Group(page, left, "E1T1_Bus_GroupBox", "Bus Status");
-    E1T1_On_Bus_RadioButton = Radio(bus, bus->layout(), "E1T1_On_Bus_RadioButton", "Card is ON Bus A");
-    E1T1_OFF_Bus_RadioButton = Radio(bus, bus->layout(), "E1T1_OFF_Bus_RadioButton", "Card is OFF bus");
-    E1T1_On_Bus_B_RadioButton = Radio(bus, bus->layout(), "E1T1_On_Bus_B_RadioButton", "Card is ON bus B");
-    lblDualE1BackupEnabled = new QLabel(QStringLiteral("Hot Standby Enabled"), bus);
-    lblDualE1BackupEnabled->setObjectName(QStringLiteral("lblDualE1BackupEnabled"));
-    bus->layout()->addWidget(lblDualE1BackupEnabled);
-    connect(E1T1_OFF_Bus_RadioButton, &QRadioButton::toggled, this, [this](bool on) {
-        if (on)
-            Store([](TRecord& r) { r.Bus.OnBus = false; });
-    });
-    connect(E1T1_On_Bus_RadioButton, &QRadioButton::toggled, this, [this](bool on) {
-        if (on)
-            BusChosen(0);
-    });
-    connect(E1T1_On_Bus_B_RadioButton, &QRadioButton::toggled, this, [this](bool on) {
-        if (on)
-            BusChosen(1);
+    Bus = KovaPages::AddBusButtons(left, "E1T1_Bus_GroupBox",
+        {{"E1T1_On_Bus_RadioButton", "Card is ON Bus A", {true, 0}},
+            {"E1T1_OFF_Bus_RadioButton", "Card is OFF bus", {false, 0}},
+            {"E1T1_On_Bus_B_RadioButton", "Card is ON bus B", {true, 1}}});
+    E1T1_On_Bus_RadioButton = Bus.OnA;
+    E1T1_OFF_Bus_RadioButton = Bus.Off;
+    E1T1_On_Bus_B_RadioButton = Bus.OnB;
+    lblDualE1BackupEnabled = Make<QLabel>(Bus.Group, QStringLiteral("lblDualE1BackupEnabled"),
+        QStringLiteral("Hot Standby Enabled"));
+    Bus.Group->layout()->addWidget(lblDualE1BackupEnabled);
+    // Going on a bus may clear the time-slot maps: the operator is asked.
+    Bus.Connect(this, [this](bool onBus, uint8_t bus) {
+        if (onBus)
+            BusChosen(bus);
+        else
+            Edit([](TRecord& r) { r.Bus.OnBus = false; });
     });
     for (auto [label, name, caption] : {std::tuple{&E1T1_Xilinx_Code_Version_Label, "E1T1_Xilinx_Code_Version_Label", "FPGA :"},
              std::tuple{&E1T1_DSP_Code_Version_Label, "E1T1_DSP_Code_Version_Label", "DSP :"},
@@ -262,8 +217,7 @@ void TKovaE1T1Panel::BuildStatus()
     lamps->addLayout(timing, 3, 0);
 
     // X.21 and back-up.
-    E1T1_X21_GroupBox = new QGroupBox(QStringLiteral("X21 Status"), page);
-    E1T1_X21_GroupBox->setObjectName(QStringLiteral("E1T1_X21_GroupBox"));
+    E1T1_X21_GroupBox = Make<QGroupBox>(page, QStringLiteral("E1T1_X21_GroupBox"), QStringLiteral("X21 Status"));
     auto* x21 = new QHBoxLayout(E1T1_X21_GroupBox);
     for (const char* led : {"Tx", "Rx", "Ctrl"}) {
         const QString base = QStringLiteral("E1T1_X21_%1_LED_").arg(QString::fromLatin1(led));
@@ -279,10 +233,9 @@ void TKovaE1T1Panel::BuildStatus()
              std::tuple{"E1T1_Backup_MANUAL_ACTIVE_Image", "Manual", QColor(Qt::red)},
              std::tuple{"E1T1_Backup_MANUAL_INACTIVE_Image", "Manual", QColor(Qt::gray)}})
         backup->addWidget(AddLamp(page, QString::fromLatin1(name), QString::fromLatin1(text), colour));
-    Label152 = new QLabel(QStringLiteral("...Using Line :"), page);
-    Label152->setObjectName(QStringLiteral("Label152"));
-    E1T1_Backup_Line_Number_Label = new QLabel(QStringLiteral("1"), page);
-    E1T1_Backup_Line_Number_Label->setObjectName(QStringLiteral("E1T1_Backup_Line_Number_Label"));
+    Label152 = Make<QLabel>(page, QStringLiteral("Label152"), QStringLiteral("...Using Line :"));
+    E1T1_Backup_Line_Number_Label = Make<QLabel>(page, QStringLiteral("E1T1_Backup_Line_Number_Label"),
+        QStringLiteral("1"));
     backup->addWidget(Label152);
     backup->addWidget(E1T1_Backup_Line_Number_Label);
     lamps->addLayout(backup, 5, 0);
@@ -318,7 +271,7 @@ void TKovaE1T1Panel::BuildClock()
         const uint8_t value = failSources[i];
         connect(FailureRadios[size_t(i)], &QRadioButton::toggled, this, [this, value](bool on) {
             if (on)
-                Store([value](TRecord& r) { SetClockSource(r, value); });
+                Edit([value](TRecord& r) { SetClockSource(r, value); });
         });
     }
     m_form.PageControl(P::E1T1)->insertTab(1, ClockOptionsPage, QStringLiteral("Clock Options"));
@@ -335,12 +288,12 @@ void TKovaE1T1Panel::ClockChanged(int index, bool external)
     if (external) {
         // Checking the first failure radio stores 6 through its own handler.
         if (FailureRadios[0]->isChecked())
-            Store([](TRecord& r) { SetClockSource(r, 6); });
+            Edit([](TRecord& r) { SetClockSource(r, 6); });
         else
-            Check(FailureRadios[0]);
+            Select(FailureRadios[0]);
         return;
     }
-    Store([index](TRecord& r) { SetClockSource(r, uint8_t(index)); });
+    Edit([index](TRecord& r) { SetClockSource(r, uint8_t(index)); });
 }
 
 void TKovaE1T1Panel::BuildDiagnostics()
@@ -386,7 +339,7 @@ void TKovaE1T1Panel::LoopbackChosen()
         return lbNone;
     };
     const uint8_t value = LoopbackValue(state(0), state(1));
-    Store([value](TRecord& r) { SetLoopbacks(r, value); });
+    Edit([value](TRecord& r) { SetLoopbacks(r, value); });
 }
 
 void TKovaE1T1Panel::BuildCardOptions()
@@ -420,39 +373,39 @@ void TKovaE1T1Panel::BuildCardOptions()
         codeGroup->addButton(B8zsRadios[size_t(l)]);
         BuildOutGroups[size_t(l)] = Group(CardOptionsPage, column, "", "Line Build Out");
         BuildOutGroups[size_t(l)]->setObjectName(LineName("gbxE1T1_Line%1_BuildOut", line));
-        BuildOutCombos[size_t(l)] = new QComboBox(BuildOutGroups[size_t(l)]);
-        BuildOutCombos[size_t(l)]->setObjectName(LineName("E1T1_Line%1_Line_Build_Out_ComboBox", line));
+        BuildOutCombos[size_t(l)] = Make<QComboBox>(BuildOutGroups[size_t(l)],
+            LineName("E1T1_Line%1_Line_Build_Out_ComboBox", line));
         for (const char* item : BuildOutItems)
             BuildOutCombos[size_t(l)]->addItem(QString::fromLatin1(item));
         BuildOutGroups[size_t(l)]->layout()->addWidget(BuildOutCombos[size_t(l)]);
         SuppressGroups[size_t(l)] = Group(CardOptionsPage, column, "", "Alarms");
         SuppressGroups[size_t(l)]->setObjectName(LineName("gbxSuppressLineAlarm%1", line));
-        SuppressChecks[size_t(l)] = new QCheckBox(QStringLiteral("Suppress Line Alarm"), SuppressGroups[size_t(l)]);
-        SuppressChecks[size_t(l)]->setObjectName(LineName("chkSuppressAlarmLine%1", line));
+        SuppressChecks[size_t(l)] = Make<QCheckBox>(SuppressGroups[size_t(l)], LineName("chkSuppressAlarmLine%1",
+            line), QStringLiteral("Suppress Line Alarm"));
         SuppressGroups[size_t(l)]->layout()->addWidget(SuppressChecks[size_t(l)]);
 
         connect(EsfRadios[size_t(l)], &QRadioButton::toggled, this, [this, line](bool on) {
             if (on)
-                Store([line](TRecord& r) { SetD4Framing(r, line, false); });
+                Edit([line](TRecord& r) { SetD4Framing(r, line, false); });
         });
         connect(D4Radios[size_t(l)], &QRadioButton::toggled, this, [this, line](bool on) {
             if (on)
-                Store([line](TRecord& r) { SetD4Framing(r, line, true); });
+                Edit([line](TRecord& r) { SetD4Framing(r, line, true); });
         });
         connect(AmiRadios[size_t(l)], &QRadioButton::toggled, this, [this, line](bool on) {
             if (on)
-                Store([line](TRecord& r) { SetAmiLineCode(r, line, true); });
+                Edit([line](TRecord& r) { SetAmiLineCode(r, line, true); });
         });
         connect(B8zsRadios[size_t(l)], &QRadioButton::toggled, this, [this, line](bool on) {
             if (on)
-                Store([line](TRecord& r) { SetAmiLineCode(r, line, false); });
+                Edit([line](TRecord& r) { SetAmiLineCode(r, line, false); });
         });
         connect(BuildOutCombos[size_t(l)], &QComboBox::activated, this, [this, line](int index) {
             if (index >= 0 && index <= 7)
-                Store([line, index](TRecord& r) { SetBuildOut(r, line, uint8_t(index)); });
+                Edit([line, index](TRecord& r) { SetBuildOut(r, line, uint8_t(index)); });
         });
         connect(SuppressChecks[size_t(l)], &QCheckBox::toggled, this, [this, line](bool on) {
-            Store([line, on](TRecord& r) { SetSuppressLineAlarm(r, line, on); });
+            Edit([line, on](TRecord& r) { SetSuppressLineAlarm(r, line, on); });
         });
     }
 
@@ -465,11 +418,11 @@ void TKovaE1T1Panel::BuildCardOptions()
         = Radio(bridging, bridging->layout(), "E1T1_XConnect_Bridging_Mode_Disabled_CheckBox", "Off");
     connect(E1T1_XConnect_Bridging_Mode_Enabled_CheckBox, &QRadioButton::toggled, this, [this](bool on) {
         if (on)
-            Store([](TRecord& r) { SetBridging(r, true); });
+            Edit([](TRecord& r) { SetBridging(r, true); });
     });
     connect(E1T1_XConnect_Bridging_Mode_Disabled_CheckBox, &QRadioButton::toggled, this, [this](bool on) {
         if (on)
-            Store([](TRecord& r) { SetBridging(r, false); });
+            Edit([](TRecord& r) { SetBridging(r, false); });
     });
     gbxAuxMode = Group(CardOptionsPage, options, "gbxAuxMode", "Aux Mode");
     const char* auxNames[] = {"E1T1_Aux_Mode_Qel", "E1T1_Aux_Mode_J41", "E1T1_Aux_Mode_Enhanced"};
@@ -482,41 +435,40 @@ void TKovaE1T1Panel::BuildCardOptions()
         });
     }
     gbxTXMonitorMode = Group(CardOptionsPage, options, "gbxTXMonitorMode", "Main TX Monitor Mode");
-    chkEnableTXMonitor = new QCheckBox(QStringLiteral("Enable TX Monitor"), gbxTXMonitorMode);
-    chkEnableTXMonitor->setObjectName(QStringLiteral("chkEnableTXMonitor"));
+    chkEnableTXMonitor = Make<QCheckBox>(gbxTXMonitorMode, QStringLiteral("chkEnableTXMonitor"),
+        QStringLiteral("Enable TX Monitor"));
     gbxTXMonitorMode->layout()->addWidget(chkEnableTXMonitor);
     // The warning is for the operator's click only, never for a fill.
     connect(chkEnableTXMonitor, &QCheckBox::clicked, this, [this](bool on) {
         if (Loading())
             return;
         if (on && E1T1_Enable_backup_Mode_CheckBox->isChecked()
-            && Ask(QMessageBox::Warning, TxMonitorWarningText, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+            && !YesTo(QMessageBox::Warning, TxMonitorWarningText))
             chkEnableTXMonitor->setChecked(false);
         const bool state = chkEnableTXMonitor->isChecked();
-        Store([state](TRecord& r) { SetTxMonitor(r, state); });
+        Edit([state](TRecord& r) { SetTxMonitor(r, state); });
     });
     gbxAlmForwarding = Group(CardOptionsPage, options, "gbxAlmForwarding", "AIS Forwarding");
-    chkAISFwd = new QCheckBox(QStringLiteral("Enable"), gbxAlmForwarding);
-    chkAISFwd->setObjectName(QStringLiteral("chkAISFwd"));
+    chkAISFwd = Make<QCheckBox>(gbxAlmForwarding, QStringLiteral("chkAISFwd"), QStringLiteral("Enable"));
     gbxAlmForwarding->layout()->addWidget(chkAISFwd);
-    connect(chkAISFwd, &QCheckBox::toggled, this, [this](bool on) { Store([on](TRecord& r) { SetAisForwarding(r, on); }); });
+    connect(chkAISFwd, &QCheckBox::toggled, this, [this](bool on) { Edit([on](TRecord& r) { SetAisForwarding(r, on); }); });
     m_form.PageControl(P::E1T1)->addTab(CardOptionsPage, QStringLiteral("Card Options"));
 }
 
 void TKovaE1T1Panel::AuxModeChosen(uint8_t mode)
 {
     TRecord r;
-    if (Loading() || !Selected(r))
+    if (Loading() || !Record(r))
         return;
     if (AuxSlotsAssigned(r, Feature(20))) {
-        Ask(QMessageBox::Critical, AuxModeInUseText, QMessageBox::Ok);
+        Tell(QMessageBox::Critical, QString::fromLatin1(AuxModeInUseText));
         SetLoading(true);
         if (AuxMode(r) <= 2)
-            Check(AuxModeRadios[AuxMode(r)]);
+            Select(AuxModeRadios[AuxMode(r)]);
         SetLoading(false);
         return;
     }
-    Store([mode](TRecord& rec) { SetAuxMode(rec, mode); });
+    Edit([mode](TRecord& rec) { SetAuxMode(rec, mode); });
 }
 
 void TKovaE1T1Panel::BuildBackup()
@@ -527,33 +479,32 @@ void TKovaE1T1Panel::BuildBackup()
         = Radio(box, box->layout(), "E1T1_Enable_backup_Mode_CheckBox", "Enable Line to Line Back-Up Mode");
     E1T1_Disable_backup_Mode_CheckBox
         = Radio(box, box->layout(), "E1T1_Disable_backup_Mode_CheckBox", "Disable Line to Line Back-Up Mode");
-    E1T1_Backup_Locking_Mode_ComboBox = new QComboBox(box);
-    E1T1_Backup_Locking_Mode_ComboBox->setObjectName(QStringLiteral("E1T1_Backup_Locking_Mode_ComboBox"));
+    E1T1_Backup_Locking_Mode_ComboBox = Make<QComboBox>(box, QStringLiteral("E1T1_Backup_Locking_Mode_ComboBox"));
     for (const char* item : LockingModeItems)
         E1T1_Backup_Locking_Mode_ComboBox->addItem(QString::fromLatin1(item));
     box->layout()->addWidget(E1T1_Backup_Locking_Mode_ComboBox);
-    lblFastBackupWarning = new QLabel(QStringLiteral("(Disables card to card fast backup)"), box);
-    lblFastBackupWarning->setObjectName(QStringLiteral("lblFastBackupWarning"));
+    lblFastBackupWarning = Make<QLabel>(box, QStringLiteral("lblFastBackupWarning"),
+        QStringLiteral("(Disables card to card fast backup)"));
     box->layout()->addWidget(lblFastBackupWarning);
     connect(E1T1_Enable_backup_Mode_CheckBox, &QRadioButton::toggled, this, [this](bool on) {
         if (!on || Loading())
             return;
-        if (Ask(QMessageBox::Warning, BackupWarningText, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
-            Check(E1T1_Disable_backup_Mode_CheckBox);
+        if (!YesTo(QMessageBox::Warning, BackupWarningText)) {
+            Select(E1T1_Disable_backup_Mode_CheckBox);
             return;
         }
-        Store([](TRecord& r) { SetLineBackup(r, true); });
+        Edit([](TRecord& r) { SetLineBackup(r, true); });
         E1T1_Backup_Locking_Mode_ComboBox->setEnabled(true);
     });
     connect(E1T1_Disable_backup_Mode_CheckBox, &QRadioButton::toggled, this, [this](bool on) {
         if (!on || Loading())
             return;
-        Store([](TRecord& r) { SetLineBackup(r, false); });
+        Edit([](TRecord& r) { SetLineBackup(r, false); });
         E1T1_Backup_Locking_Mode_ComboBox->setEnabled(false);
     });
     connect(E1T1_Backup_Locking_Mode_ComboBox, &QComboBox::activated, this, [this](int index) {
         if (index >= 0 && index <= 2)
-            Store([index](TRecord& r) { SetBackupLockingMode(r, uint8_t(index)); });
+            Edit([index](TRecord& r) { SetBackupLockingMode(r, uint8_t(index)); });
     });
     m_form.PageControl(P::E1T1)->addTab(BackupPage, QStringLiteral("&Back-up Options"));
 }
@@ -574,8 +525,7 @@ void TKovaE1T1Panel::BuildTS16()
                       : QStringLiteral("Reserved for Gorlanth Aux to Kova 3&&4"),
             QStringLiteral("Reserved for CAS Signalling")};
         for (int i = 0; i < 3; ++i) {
-            auto* radio = new QRadioButton(texts[i], box);
-            radio->setObjectName(LineName(names[i], line));
+            auto* radio = Make<QRadioButton>(box, LineName(names[i], line), texts[i]);
             box->layout()->addWidget(radio);
             group->addButton(radio);
             TS16Radios[size_t(l)][size_t(i)] = radio;
@@ -591,31 +541,31 @@ void TKovaE1T1Panel::BuildTS16()
 void TKovaE1T1Panel::TS16Chosen(int line, uint8_t use)
 {
     TRecord r;
-    if (Loading() || !Selected(r))
+    if (Loading() || !Record(r))
         return;
     if (use != 0 && TimeSlot16InUse(r, line)) {
-        Ask(QMessageBox::Critical, TS16InUseText, QMessageBox::Ok);
+        Tell(QMessageBox::Critical, QString::fromLatin1(TS16InUseText));
         SetLoading(true);
         const uint8_t stored = TS16Use(r, line);
         if (stored <= 2)
-            Check(TS16Radios[size_t(line - 1)][stored]);
+            Select(TS16Radios[size_t(line - 1)][stored]);
         SetLoading(false);
         return;
     }
-    Store([line, use](TRecord& rec) { SetTS16Use(rec, line, use); });
+    Edit([line, use](TRecord& rec) { SetTS16Use(rec, line, use); });
 }
 
 void TKovaE1T1Panel::BusChosen(int bus)
 {
     TRecord r;
-    if (Loading() || !Selected(r))
+    if (Loading() || !Record(r))
         return;
     const TBusQuestion question = BusChangeQuestion(r);
     const bool wasOnBus = r.Bus.OnBus;
     r.Bus = {true, uint8_t(bus)};
     if (wasOnBus) {
         if (question == TBusQuestion::SwitchClears) {
-            const bool yes = Ask(QMessageBox::Warning, SwitchBusText, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+            const bool yes = YesTo(QMessageBox::Warning, SwitchBusText);
             if (UnitGone())
                 return;
             if (!yes) {
@@ -625,13 +575,13 @@ void TKovaE1T1Panel::BusChosen(int bus)
             ClearPrimaryMaps(r);
         }
     } else if (question == TBusQuestion::OffBusClear) {
-        const bool yes = Ask(QMessageBox::Warning, OffBusText, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+        const bool yes = YesTo(QMessageBox::Warning, OffBusText);
         if (UnitGone())
             return;
         if (yes)
             ClearPrimaryMaps(r);
     }
-    m_form.Unit()->Model().SetSelectedE1T1Configuration(r);
+    Edit([&](TRecord& stored) { stored = r; });
 }
 
 void TKovaE1T1Panel::BuildPreviewPages()
@@ -645,8 +595,8 @@ void TKovaE1T1Panel::BuildPreviewPages()
         layout->setContentsMargins(2, 2, 2, 2);
         layout->setSpacing(2);
         for (int line = 0; line < 2; ++line) {
-            auto* panel = new QLabel(QStringLiteral("Processing TSA information.. Please wait"), page);
-            panel->setObjectName(LineName(panelName, line + 1));
+            auto* panel = Make<QLabel>(page, LineName(panelName, line + 1),
+                QStringLiteral("Processing TSA information.. Please wait"));
             panel->setAlignment(Qt::AlignCenter);
             panel->setMinimumSize(0, 0);
             panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
@@ -655,8 +605,7 @@ void TKovaE1T1Panel::BuildPreviewPages()
             layout->addWidget(panel, 1);
             panels[size_t(line)] = panel;
         }
-        button = new QPushButton(QStringLiteral("TSA"), page);
-        button->setObjectName(QString::fromLatin1(buttonName));
+        button = Make<QPushButton>(page, QString::fromLatin1(buttonName), QStringLiteral("TSA"));
         button->setToolTip(QStringLiteral("Click here to modify the TSA for this E1T1 card"));
         layout->addWidget(button, 0, Qt::AlignLeft);
         connect(button, &QPushButton::clicked, this, [this, alternate] {
@@ -682,9 +631,15 @@ void TKovaE1T1Panel::BuildPreviewPages()
 
 void TKovaE1T1Panel::ShowE1T1Configuration()
 {
-    TKova* unit = m_form.Unit();
     TRecord r;
-    if (!unit || !Selected(r))
+    if (m_form.Unit() && Record(r))
+        Fill(r);
+}
+
+void TKovaE1T1Panel::Fill(const TRecord& r)
+{
+    TKova* unit = m_form.Unit();
+    if (!unit)
         return;
     const bool loading = unit->Model().Configuration_Loading;
     SetLoading(true);
@@ -702,28 +657,28 @@ void TKovaE1T1Panel::ShowE1T1Configuration()
         E1T1_X21_GroupBox->show();
 
     if (!r.Bus.OnBus)
-        Check(E1T1_OFF_Bus_RadioButton);
+        Select(E1T1_OFF_Bus_RadioButton);
     else
-        Check(r.Bus.Bus == 1 ? E1T1_On_Bus_B_RadioButton : E1T1_On_Bus_RadioButton);
+        Select(r.Bus.Bus == 1 ? E1T1_On_Bus_B_RadioButton : E1T1_On_Bus_RadioButton);
 
     if (const auto loop = e1t1::LoopbackRadios(Loopbacks(r))) {
-        Check(LoopbackButtons[0][loop->Line1]);
-        Check(LoopbackButtons[1][loop->Line2]);
+        Select(LoopbackButtons[0][loop->Line1]);
+        Select(LoopbackButtons[1][loop->Line2]);
     }
 
     const uint8_t source = ClockSource(r);
     if (source <= 3)
-        Check(ClockRadios[source]);
+        Select(ClockRadios[source]);
     else if (source <= 7) {
-        Check(ClockRadios[4]);
+        Select(ClockRadios[4]);
         const int failure[] = {2, 3, 0, 1};
-        Check(FailureRadios[size_t(failure[source - 4])]);
+        Select(FailureRadios[size_t(failure[source - 4])]);
     }
 
-    Check(Bridging(r) ? E1T1_XConnect_Bridging_Mode_Enabled_CheckBox : E1T1_XConnect_Bridging_Mode_Disabled_CheckBox);
+    Select(Bridging(r) ? E1T1_XConnect_Bridging_Mode_Enabled_CheckBox : E1T1_XConnect_Bridging_Mode_Disabled_CheckBox);
     for (int l = 0; l < 3; ++l) {
-        Check(D4Framing(r, l + 1) ? D4Radios[size_t(l)] : EsfRadios[size_t(l)]);
-        Check(AmiLineCode(r, l + 1) ? AmiRadios[size_t(l)] : B8zsRadios[size_t(l)]);
+        Select(D4Framing(r, l + 1) ? D4Radios[size_t(l)] : EsfRadios[size_t(l)]);
+        Select(AmiLineCode(r, l + 1) ? AmiRadios[size_t(l)] : B8zsRadios[size_t(l)]);
         if (BuildOut(r, l + 1) <= 7)
             BuildOutCombos[size_t(l)]->setCurrentIndex(BuildOut(r, l + 1));
     }
@@ -731,7 +686,7 @@ void TKovaE1T1Panel::ShowE1T1Configuration()
     chkAISFwd->setChecked(AisForwarding(r));
     if (BackupLockingMode(r) <= 2)
         E1T1_Backup_Locking_Mode_ComboBox->setCurrentIndex(BackupLockingMode(r));
-    Check(LineBackup(r) ? E1T1_Enable_backup_Mode_CheckBox : E1T1_Disable_backup_Mode_CheckBox);
+    Select(LineBackup(r) ? E1T1_Enable_backup_Mode_CheckBox : E1T1_Disable_backup_Mode_CheckBox);
     E1T1_Backup_Locking_Mode_ComboBox->setEnabled(LineBackup(r));
 
     ShowClockLamps(r);
@@ -791,10 +746,10 @@ void TKovaE1T1Panel::ShowE1T1Configuration()
     for (int l = 0; l < 3; ++l)
         SuppressChecks[size_t(l)]->setChecked(SuppressLineAlarm(r, l + 1));
     if (AuxMode(r) <= 2)
-        Check(AuxModeRadios[AuxMode(r)]);
+        Select(AuxModeRadios[AuxMode(r)]);
     for (int l = 0; l < 2; ++l)
         if (TS16Use(r, l + 1) <= 2)
-            Check(TS16Radios[size_t(l)][TS16Use(r, l + 1)]);
+            Select(TS16Radios[size_t(l)][TS16Use(r, l + 1)]);
     ReserveTimeSlot16 = ReadRegistryBool(QStringLiteral("E1T1"), QStringLiteral("ReserveSlot16"), true);
     for (const auto& line : TS16Radios)
         for (QRadioButton* radio : line)
@@ -969,7 +924,7 @@ void TKovaE1T1Panel::E1T1_PageControlChange()
     if (active != TSAPage && active != AltTSAPage)
         return;
     TRecord e;
-    if (!m_form.Unit() || !Selected(e))
+    if (!m_form.Unit() || !Record(e))
         return;
     const bool alternate = active == AltTSAPage;
     const tsa::TTSA_Preview preview = tsa::BuildPreview(PreviewInput(e, alternate));
@@ -990,10 +945,8 @@ void TKovaE1T1Panel::BuildPerformance()
     pages->insertTab(3, PerformancePage, QStringLiteral("PM (DS1E)"));
     auto* layout = qobject_cast<QVBoxLayout*>(PerformancePage->layout());
     auto* top = new QHBoxLayout;
-    auto* label = new QLabel(QStringLiteral("Statistics"), PerformancePage);
-    label->setObjectName(QStringLiteral("lblE1T1LineStats"));
-    cmbE1T1LineStats = new QComboBox(PerformancePage);
-    cmbE1T1LineStats->setObjectName(QStringLiteral("cmbE1T1LineStats"));
+    auto* label = Make<QLabel>(PerformancePage, QStringLiteral("lblE1T1LineStats"), QStringLiteral("Statistics"));
+    cmbE1T1LineStats = Make<QComboBox>(PerformancePage, QStringLiteral("cmbE1T1LineStats"));
     cmbE1T1LineStats->addItems({QStringLiteral("Line 1"), QStringLiteral("Line 2")});
     top->addWidget(label);
     top->addWidget(cmbE1T1LineStats);
@@ -1009,10 +962,8 @@ void TKovaE1T1Panel::BuildPerformance()
     m_form.Refresh_PM_DS1E_Button->setText(QStringLiteral("&Refresh"));
     m_form.Clear_PM_DS1E_Button->setText(QStringLiteral("&Clear"));
     auto* buttons = m_form.Refresh_PM_DS1E_Button->parentWidget()->findChildren<QHBoxLayout*>().value(0);
-    SaveButton = new QPushButton(QStringLiteral("&Save"), PerformancePage);
-    SaveButton->setObjectName(QStringLiteral("Button3"));
-    AutoSaveButton = new QPushButton(QStringLiteral("&Auto Save"), PerformancePage);
-    AutoSaveButton->setObjectName(QStringLiteral("Button2"));
+    SaveButton = Make<QPushButton>(PerformancePage, QStringLiteral("Button3"), QStringLiteral("&Save"));
+    AutoSaveButton = Make<QPushButton>(PerformancePage, QStringLiteral("Button2"), QStringLiteral("&Auto Save"));
     auto* row = new QHBoxLayout;
     row->addWidget(SaveButton);
     row->addWidget(AutoSaveButton);
@@ -1096,12 +1047,12 @@ void TKovaE1T1Panel::SaveClick()
         }
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        Ask(QMessageBox::Critical, ExportFailedText, QMessageBox::Ok);
+        Tell(QMessageBox::Critical, QString::fromLatin1(ExportFailedText));
         return;
     }
     file.write(PerformanceCsv(rows));
     file.close();
-    Ask(QMessageBox::Information, ExportDoneText, QMessageBox::Ok);
+    Tell(QMessageBox::Information, QString::fromLatin1(ExportDoneText));
 }
 
 void TKovaE1T1Panel::SetUpSaveDialog(QFileDialog& dialog)

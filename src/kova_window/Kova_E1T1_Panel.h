@@ -5,11 +5,11 @@
 // "TSA" buttons. Edits go into the selected slot's record under the
 // edit/apply rule; the tile's configure button sends them.
 #include "kova/Kova_E1T1_Options.h"
+#include "kova_window/Kova_Card_Page.h"
 #include "kova_window/Kova_Window.h"
 #include "kova/Kova_TSA_Preview.h"
 
 #include <QHash>
-#include <QObject>
 #include <QPointer>
 #include <array>
 #include <functional>
@@ -24,13 +24,14 @@ class QPushButton;
 class QRadioButton;
 class TTSA_Transport_E1T1;
 
-class TKovaE1T1Panel : public QObject {
+class TKovaE1T1Panel : public TKovaCardPage<TKova_E1T1_Configuration> {
     Q_OBJECT
 public:
     explicit TKovaE1T1Panel(TKova_Form& form);
 
     // Fills the panel from the selected slot's record (nothing without one).
     void ShowE1T1Configuration();
+    void Fill(const e1t1::TRecord& r) override;
     // Lamps, back-up state and GPI tracking of the selected slot's status.
     void ShowE1T1Status(int slot);
     void ShowE1T1PerformanceStatistics();
@@ -57,6 +58,7 @@ public:
     QWidget* PerformancePage = nullptr;
 
     QLabel* E1T1_Card_Type_Label = nullptr;
+    KovaPages::TBusButtons Bus;
     QRadioButton* E1T1_OFF_Bus_RadioButton = nullptr;
     QRadioButton* E1T1_On_Bus_RadioButton = nullptr;
     QRadioButton* E1T1_On_Bus_B_RadioButton = nullptr;
@@ -142,12 +144,8 @@ private:
     // after a box, whose loop may have seen any of that).
     bool UnitGone() const;
     void SetLoading(bool on);
-    // The edit/apply rule: copies the selected record out, changes it, stores it.
-    void Store(const std::function<void(e1t1::TRecord&)>& change);
-    bool Selected(e1t1::TRecord& out) const;
     int Slot() const;
     bool Feature(int feature) const;
-    QMessageBox::StandardButton Ask(QMessageBox::Icon icon, const char* text, QMessageBox::StandardButtons buttons);
     void ClockChanged(int source, bool external);
     void LoopbackChosen();
     void BusChosen(int bus);

@@ -24,8 +24,10 @@ constexpr const char* TooManyStoredText
 
 } // namespace
 
-TKovaJPEG2000Panel::TKovaJPEG2000Panel(TKova_Form& form) : QObject(&form), m_form(form), m_unit(form.Unit())
+TKovaJPEG2000Panel::TKovaJPEG2000Panel(TKova_Form& form)
+    : TKovaCardPage(form.Unit(), "JPeg2000_Card_Page"), m_form(form)
 {
+    PlaceInStatusTab(m_form.StatusPage(P::JPEG2000), form.ShowBox);
     BuildStatusTab();
     BuildVideoTab();
     BuildAudioTab();
@@ -49,7 +51,7 @@ QButtonGroup* TKovaJPEG2000Panel::RadioGroup(QBoxLayout* layout, const char* nam
 
 void TKovaJPEG2000Panel::BuildStatusTab()
 {
-    auto* layout = static_cast<QBoxLayout*>(m_form.StatusPage(P::JPEG2000)->layout());
+    auto* layout = static_cast<QBoxLayout*>(this->layout());
     auto* columns = new QHBoxLayout;
     layout->addLayout(columns);
     auto* left = new QVBoxLayout;
@@ -60,27 +62,15 @@ void TKovaJPEG2000Panel::BuildStatusTab()
     AddGroup(left, "gbxJpeg2000BoardStatus", QStringLiteral("Board Status"), &board);
     lblJpeg2000CardCodeVersion = Add<QLabel>(board, "lblJpeg2000CardCodeVersion");
     lblJpeg2000CardType = Add<QLabel>(board, "lblJpeg2000CardType");
-    QBoxLayout* bus = nullptr;
-    AddGroup(left, "gbxJpeg2000BusStatus", QStringLiteral("Bus Status"), &bus);
-    JPeg2000_Off_Bus_RadioButton = Add<QRadioButton>(bus, "JPeg2000_Off_Bus_RadioButton", QStringLiteral("Card is OFF bus"));
-    JPeg2000_ON_Bus_B_RadioButton
-        = Add<QRadioButton>(bus, "JPeg2000_ON_Bus_B_RadioButton", QStringLiteral("Card is ON bus B"));
-    JPeg2000_ON_Bus_RadioButton = Add<QRadioButton>(bus, "JPeg2000_ON_Bus_RadioButton", QStringLiteral("Card is ON bus C"));
-    const std::pair<QRadioButton*, TKova_Bus_Assignment> buses[] = {{JPeg2000_Off_Bus_RadioButton, {false, 0}},
-        // Bus B is bus code 1, as on every other card.
-        {JPeg2000_ON_Bus_B_RadioButton, {true, 1}}, {JPeg2000_ON_Bus_RadioButton, {true, 3}}};
-    for (const auto& [button, assignment] : buses) {
-        const TKova_Bus_Assignment a = assignment;
-        connect(button, &QRadioButton::toggled, this, [this, a](bool on) {
-            if (!on)
-                return;
-            Edit([&](TKova_JPEG2000_Configuration& j) {
-                j.Bus.OnBus = a.OnBus;
-                if (a.OnBus)
-                    j.Bus.Bus = a.Bus;
-            });
-        });
-    }
+    // Bus B is bus code 1, as on every other card.
+    Bus = AddBusButtons(left, "gbxJpeg2000BusStatus",
+        {{"JPeg2000_Off_Bus_RadioButton", "Card is OFF bus", {false, 0}},
+            {"JPeg2000_ON_Bus_B_RadioButton", "Card is ON bus B", {true, 1}},
+            {"JPeg2000_ON_Bus_RadioButton", "Card is ON bus C", {true, 3}}});
+    JPeg2000_Off_Bus_RadioButton = Bus.Off;
+    JPeg2000_ON_Bus_B_RadioButton = Bus.OnB;
+    JPeg2000_ON_Bus_RadioButton = Bus.Buttons.back().first;
+    ConnectBus(Bus);
     QBoxLayout* input = nullptr;
     AddGroup(left, "gbxVideoInput", QStringLiteral("SDI Input"), &input);
     lblVideoFormat = Add<QLabel>(input, "lblVideoFormat");
@@ -91,21 +81,16 @@ void TKovaJPEG2000Panel::BuildStatusTab()
     lblJpeg2000AlgorithmResolution = Add<QLabel>(status, "lblJpeg2000AlgorithmResolution");
     lblJPeg2kTargetBitrate = Add<QLabel>(status, "lblJPeg2kTargetBitrate");
     lblJPeg2kCodeStreamFormat = Add<QLabel>(status, "lblJPeg2kCodeStreamFormat");
-    auto* levels = new QGroupBox(QStringLiteral("Audio Levels"));
-    levels->setObjectName(QStringLiteral("gbxJpeg2000AudioLevels"));
+    auto* levels = Make<QGroupBox>(nullptr, QStringLiteral("gbxJpeg2000AudioLevels"), QStringLiteral("Audio Levels"));
     middle->addWidget(levels);
     auto* grid = new QGridLayout(levels);
-    auto* group1 = new QLabel(QStringLiteral("Channels"));
-    group1->setObjectName(QStringLiteral("lblAudioGroup1"));
-    auto* group2 = new QLabel(QStringLiteral("Channels"));
-    group2->setObjectName(QStringLiteral("lblAudioGroup2"));
+    auto* group1 = Make<QLabel>(nullptr, QStringLiteral("lblAudioGroup1"), QStringLiteral("Channels"));
+    auto* group2 = Make<QLabel>(nullptr, QStringLiteral("lblAudioGroup2"), QStringLiteral("Channels"));
     grid->addWidget(group1, 0, 0, 1, 4, Qt::AlignHCenter);
     grid->addWidget(group2, 0, 4, 1, 4, Qt::AlignHCenter);
     for (int i = 0; i < 8; ++i) {
-        auto* header = new QLabel;
-        header->setObjectName(QStringLiteral("lblJpeg2kAudioChannelHeader%1").arg(i + 1));
-        auto* bar = new TLevelBar;
-        bar->setObjectName(QStringLiteral("lvbJpeg2k%1").arg(i + 1));
+        auto* header = Make<QLabel>(nullptr, QStringLiteral("lblJpeg2kAudioChannelHeader%1").arg(i + 1));
+        auto* bar = Make<TLevelBar>(nullptr, QStringLiteral("lvbJpeg2k%1").arg(i + 1));
         bar->SetTotalLevels(16);
         bar->SetLevel(16);
         bar->setMinimumSize(14, 80);
@@ -120,8 +105,7 @@ void TKovaJPEG2000Panel::BuildStatusTab()
 
 void TKovaJPEG2000Panel::BuildVideoTab()
 {
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("JPeg2000_Config_TabSheet"));
+    auto* page = Make<QWidget>(nullptr, QStringLiteral("JPeg2000_Config_TabSheet"));
     auto* layout = new QHBoxLayout(page);
     QBoxLayout* settings = nullptr;
     AddGroup(layout, "gbxJpeg2000Settings", QStringLiteral("JPEG2000 Encoder Settings"), &settings);
@@ -161,16 +145,13 @@ void TKovaJPEG2000Panel::BuildVideoTab()
 
 void TKovaJPEG2000Panel::BuildAudioTab()
 {
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("JPeg2000_AudioConfig_TabSheet"));
+    auto* page = Make<QWidget>(nullptr, QStringLiteral("JPeg2000_AudioConfig_TabSheet"));
     auto* layout = new QHBoxLayout(page);
-    auto* channels = new QGroupBox(QStringLiteral("Audio Channels"));
-    channels->setObjectName(QStringLiteral("gbxAudioChannels"));
+    auto* channels = Make<QGroupBox>(nullptr, QStringLiteral("gbxAudioChannels"), QStringLiteral("Audio Channels"));
     layout->addWidget(channels);
     auto* grid = new QGridLayout(channels);
     for (int ch = 0; ch < 16; ++ch) {
-        auto* box = new QCheckBox(QString::number(ch + 1));
-        box->setObjectName(QStringLiteral("chkAudioChannel%1").arg(ch + 1));
+        auto* box = Make<QCheckBox>(nullptr, QStringLiteral("chkAudioChannel%1").arg(ch + 1), QString::number(ch + 1));
         grid->addWidget(box, ch / 8, ch % 8);
         chkAudioChannel[size_t(ch)] = box;
         connect(box, &QCheckBox::toggled, this, [this, ch] { chkAudioChannelClick(ch); });
@@ -187,15 +168,6 @@ void TKovaJPEG2000Panel::BuildAudioTab()
     m_form.AddPage(P::JPEG2000, page, QStringLiteral("Audio Config"));
 }
 
-void TKovaJPEG2000Panel::Edit(const std::function<void(TKova_JPEG2000_Configuration&)>& change)
-{
-    TKova_JPEG2000_Configuration j;
-    if (!m_unit || !m_unit->Model().GetSelectedJPEG2000Configuration(j))
-        return;
-    change(j);
-    m_unit->Model().SetSelectedJPEG2000Configuration(j);
-}
-
 void TKovaJPEG2000Panel::ShowJPEG2000Configuration()
 {
     if (!m_unit)
@@ -207,6 +179,11 @@ void TKovaJPEG2000Panel::ShowJPEG2000Configuration()
     if (!stored)
         return;
     const TKova_JPEG2000_Configuration rec = *stored;
+    Fill(rec);
+}
+
+void TKovaJPEG2000Panel::Fill(const TKova_JPEG2000_Configuration& rec)
+{
     const bool encoder = rec.CardType == 26;
     lblJpeg2000CardCodeVersion->setText(QStringLiteral("Card Code Version: ") + QString::fromLatin1(rec.VersionText));
     if (rec.CardType == 26 || rec.CardType == 27) {
@@ -214,12 +191,7 @@ void TKovaJPEG2000Panel::ShowJPEG2000Configuration()
                                              : QStringLiteral("Card Type: JPEG2000 Decoder"));
         gbxJpeg2000Status->setTitle(encoder ? QStringLiteral("Encoder Settings") : QStringLiteral("Decoder Settings"));
     }
-    if (!rec.Bus.OnBus)
-        JPeg2000_Off_Bus_RadioButton->setChecked(true);
-    else if (rec.Bus.Bus == 3)
-        JPeg2000_ON_Bus_RadioButton->setChecked(true);
-    else if (rec.Bus.Bus == 1)
-        JPeg2000_ON_Bus_B_RadioButton->setChecked(true);
+    Bus.Show(rec.Bus);
     cmbJpeg2000Bitrate->setCurrentIndex(cmbJpeg2000Bitrate->findText(QStringLiteral("%1 MBit/s").arg(rec.TargetBitRate)));
     const int precision = rec.PixelPrecision == 8 ? 0 : rec.PixelPrecision == 10 ? 1 : rec.PixelPrecision == 12 ? 2 : -1;
     if (precision >= 0) {
@@ -244,7 +216,7 @@ void TKovaJPEG2000Panel::ShowJPEG2000Configuration()
         chkAudioChannel[size_t(ch)]->setChecked(shown[size_t(ch)]);
     }
     if (CheckedCount(rec.AudioChannels) > 8)
-        m_form.ShowBox(QMessageBox::Warning, QLatin1String(TooManyStoredText), QMessageBox::Ok);
+        Tell(QMessageBox::Warning, QLatin1String(TooManyStoredText));
     lblJpeg2000AlgorithmResolution->setVisible(encoder);
     for (QCheckBox* box : chkAudioChannel)
         box->setEnabled(encoder);
@@ -263,7 +235,7 @@ void TKovaJPEG2000Panel::chkAudioChannelClick(int channel)
     for (int ch = 0; ch < 16; ++ch)
         on[size_t(ch)] = chkAudioChannel[size_t(ch)]->isChecked();
     if (CheckedCount(on) > 8) {
-        m_form.ShowBox(QMessageBox::Critical, QLatin1String(EightChannelsText), QMessageBox::Ok);
+        Tell(QMessageBox::Critical, QLatin1String(EightChannelsText));
         const QSignalBlocker block(chkAudioChannel[size_t(channel)]);
         chkAudioChannel[size_t(channel)]->setChecked(false);
         on[size_t(channel)] = false;

@@ -2,10 +2,8 @@
 // The JPEG2000 card panel of the Kova window (26 encoder, 27 decoder): the
 // SDI input, coding settings and audio levels on the Status tab, the video
 // settings, and the embedded audio channels (at most eight).
-#include "kova_window/Kova_Card_Page_Support.h"
+#include "kova_window/Kova_Card_Page.h"
 
-#include <QObject>
-#include <QPointer>
 #include <array>
 
 class QButtonGroup;
@@ -13,19 +11,23 @@ class TKova_Form;
 class TLevelBar;
 class TStatusIndicator;
 
-class TKovaJPEG2000Panel : public QObject {
+class TKovaJPEG2000Panel : public TKovaCardPage<TKova_JPEG2000_Configuration> {
     Q_OBJECT
 public:
     explicit TKovaJPEG2000Panel(TKova_Form& form);
 
-    // Fills the panel from the JPEG2000 configuration of the selected slot.
+    // Fills the panel from the JPEG2000 configuration of the selected slot,
+    // under the loading flag.
     void ShowJPEG2000Configuration();
+    void Fill(const TKova_JPEG2000_Configuration& rec) override;
     // Shows the JPEG2000 card status of the given slot when it is the slot shown.
     void ShowJPEG2000Status(int slot);
     void chkAudioChannelClick(int channel);
 
     QLabel* lblJpeg2000CardCodeVersion = nullptr;
     QLabel* lblJpeg2000CardType = nullptr;
+    // OFF bus, bus B and bus C (bus code 3).
+    KovaPages::TBusButtons Bus;
     QRadioButton* JPeg2000_Off_Bus_RadioButton = nullptr;
     QRadioButton* JPeg2000_ON_Bus_B_RadioButton = nullptr;
     QRadioButton* JPeg2000_ON_Bus_RadioButton = nullptr; // bus C
@@ -49,12 +51,10 @@ private:
     void BuildStatusTab();
     void BuildVideoTab();
     void BuildAudioTab();
-    void Edit(const std::function<void(TKova_JPEG2000_Configuration&)>& change);
     QButtonGroup* RadioGroup(QBoxLayout* layout, const char* name, const QString& title, const QStringList& items,
         QGroupBox** group);
 
     TKova_Form& m_form;
-    QPointer<TKova> m_unit;
 };
 
 void InstallKovaJPEG2000Pages(TKova_Form& form);

@@ -136,12 +136,10 @@ void TKovaPresetsPage::ShowPresetNames()
 
 void TKovaPresetsPage::Store(const std::function<void(TKova_MCU_Configuration&)>& change)
 {
-    TKova_MCU_Configuration mcu;
-    if (!m_unit || m_unit->Model().EditsRefused() || m_unit->RefuseReadOnly("Presets page")
-        || !m_unit->Model().GetMCUConfiguration(mcu))
+    // A read-only view refuses with a console line; then the one edit.
+    if (!m_unit || m_unit->Model().EditsRefused() || m_unit->RefuseReadOnly("Presets page"))
         return;
-    change(mcu);
-    m_unit->Model().SetMCUConfiguration(mcu);
+    m_unit->Model().EditSelected<TKova_MCU_Configuration>(change);
 }
 
 void TKovaPresetsPage::PresetNameChanged(int preset)

@@ -47,7 +47,8 @@ public:
     std::array<QLineEdit*, 31> edtPresetName {}; // [1..30]
 
 private:
-    // Copies the record out, lets Change edit it and stores it back.
+    // The one edit of the control card record, refused with a console line
+    // in a read-only view.
     void Store(const std::function<void(TKova_MCU_Configuration&)>& change);
     void Loading(const std::function<void()>& fill);
 

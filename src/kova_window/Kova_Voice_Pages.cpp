@@ -17,17 +17,11 @@ namespace {
 
 QString Letter(int channel) { return QString(QChar('A' + channel)); }
 
-QComboBox* NamedCombo(const QString& name)
-{
-    auto* combo = new QComboBox;
-    combo->setObjectName(name);
-    return combo;
-}
-
 } // namespace
 
-TKovaVoicePanel::TKovaVoicePanel(TKova_Form& form) : QObject(&form), m_form(form), m_unit(form.Unit())
+TKovaVoicePanel::TKovaVoicePanel(TKova_Form& form) : TKovaCardPage(form.Unit(), "Voice_Card_Page"), m_form(form)
 {
+    PlaceInStatusTab(m_form.StatusPage(P::Voice), form.ShowBox);
     BuildStatusTab();
     BuildTwoWirePage();
     BuildFourWirePage();
@@ -37,7 +31,7 @@ TKovaVoicePanel::TKovaVoicePanel(TKova_Form& form) : QObject(&form), m_form(form
 
 void TKovaVoicePanel::BuildStatusTab()
 {
-    auto* layout = static_cast<QBoxLayout*>(m_form.StatusPage(P::Voice)->layout());
+    auto* layout = static_cast<QBoxLayout*>(this->layout());
     auto* columns = new QHBoxLayout;
     layout->addLayout(columns);
     auto* left = new QVBoxLayout;
@@ -49,13 +43,7 @@ void TKovaVoicePanel::BuildStatusTab()
     VoiceCard_Version_Label = Add<QLabel>(board, "VoiceCard_Version_Label");
     VoiceCard_Type_Label = Add<QLabel>(board, "VoiceCard_Type_Label");
     Bus = AddBusButtons(left, QStringLiteral("VoiceCard_"), "gbxVoiceCardBusStatus");
-    Bus.Connect(this, [this](bool onBus, uint8_t bus) {
-        Edit([&](TKova_Voice_Configuration& v) {
-            v.Bus.OnBus = onBus;
-            if (onBus)
-                v.Bus.Bus = bus;
-        });
-    });
+    ConnectBus(Bus);
     QBoxLayout* signalling = nullptr;
     gbxSignallingStatus = AddGroup(right, "gbxSignallingStatus", QStringLiteral("Signalling Status"), &signalling);
     for (int ch = 0; ch < 4; ++ch)
@@ -73,8 +61,7 @@ void TKovaVoicePanel::BuildStatusTab()
 
 void TKovaVoicePanel::BuildTwoWirePage()
 {
-    TwoWirePage = new QWidget;
-    TwoWirePage->setObjectName(QStringLiteral("Voice_Card_Codec_TabSheet"));
+    TwoWirePage = Make<QWidget>(nullptr, QStringLiteral("Voice_Card_Codec_TabSheet"));
     auto* layout = new QVBoxLayout(TwoWirePage);
     auto* channels = new QHBoxLayout;
     layout->addLayout(channels);
@@ -83,13 +70,13 @@ void TKovaVoicePanel::BuildTwoWirePage()
         channels->addWidget(group);
         auto* grid = new QGridLayout(group);
         const QString l = Letter(ch);
-        cmbSignallingMode[size_t(ch)] = NamedCombo(QStringLiteral("cmbSignallingModeCh") + l);
-        cmbTransmitAttenuation[size_t(ch)] = NamedCombo(QStringLiteral("cmbTransmitAttenuationCh") + l);
-        cmbReceiveAttenuation[size_t(ch)] = NamedCombo(QStringLiteral("cmbReceiveAttenuationCh") + l);
-        cmbVoiceAlgorithm[size_t(ch)] = NamedCombo(QStringLiteral("cmbVoiceAlgorithm") + l);
+        cmbSignallingMode[size_t(ch)] = Make<QComboBox>(nullptr, QStringLiteral("cmbSignallingModeCh") + l);
+        cmbTransmitAttenuation[size_t(ch)] = Make<QComboBox>(nullptr, QStringLiteral("cmbTransmitAttenuationCh") + l);
+        cmbReceiveAttenuation[size_t(ch)] = Make<QComboBox>(nullptr, QStringLiteral("cmbReceiveAttenuationCh") + l);
+        cmbVoiceAlgorithm[size_t(ch)] = Make<QComboBox>(nullptr, QStringLiteral("cmbVoiceAlgorithm") + l);
         cmbVoiceAlgorithm[size_t(ch)]->addItems({QStringLiteral("G.711 A-law"), QString::fromUtf8("G.711 \u00B5-law")});
-        chxAutomaticRingDown[size_t(ch)] = new QCheckBox(QStringLiteral("Automatic Ring Down"));
-        chxAutomaticRingDown[size_t(ch)]->setObjectName(QStringLiteral("chxAutomaticRingDownCh") + l);
+        chxAutomaticRingDown[size_t(ch)] = Make<QCheckBox>(nullptr, QStringLiteral("chxAutomaticRingDownCh") + l,
+            QStringLiteral("Automatic Ring Down"));
         const std::pair<const char*, QComboBox*> rows[] = {{"Signalling Mode:", cmbSignallingMode[size_t(ch)]},
             {"Transmit Attenuation: ", cmbTransmitAttenuation[size_t(ch)]},
             {"Receive Attenuation:", cmbReceiveAttenuation[size_t(ch)]}, {"Algorithm:", cmbVoiceAlgorithm[size_t(ch)]}};
@@ -114,7 +101,7 @@ void TKovaVoicePanel::BuildTwoWirePage()
     country->addWidget(countryGroup);
     auto* countryRow = new QHBoxLayout(countryGroup);
     countryRow->addWidget(new QLabel(QStringLiteral("Country:")));
-    cmbVoiceCardCountryCode = NamedCombo(QStringLiteral("cmbVoiceCardCountryCode"));
+    cmbVoiceCardCountryCode = Make<QComboBox>(nullptr, QStringLiteral("cmbVoiceCardCountryCode"));
     cmbVoiceCardCountryCode->addItems(Countries());
     countryRow->addWidget(cmbVoiceCardCountryCode);
     connect(cmbVoiceCardCountryCode, &QComboBox::activated, this,
@@ -130,8 +117,7 @@ void TKovaVoicePanel::BuildTwoWirePage()
 
 void TKovaVoicePanel::BuildFourWirePage()
 {
-    FourWirePage = new QWidget;
-    FourWirePage->setObjectName(QStringLiteral("Voice_Card_Codec_4Wire_TabSheet"));
+    FourWirePage = Make<QWidget>(nullptr, QStringLiteral("Voice_Card_Codec_4Wire_TabSheet"));
     auto* layout = new QVBoxLayout(FourWirePage);
     QBoxLayout* common = nullptr;
     gbx4WireConfigOptions = AddGroup(layout, "gbx4WireConfigOptions", QStringLiteral("Config Options"), &common);
@@ -176,17 +162,6 @@ void TKovaVoicePanel::BuildFourWirePage()
     m_form.AddPage(P::Voice, FourWirePage, QStringLiteral("Codec Config"));
 }
 
-bool TKovaVoicePanel::Loading() const { return m_unit && m_unit->Model().Configuration_Loading; }
-
-void TKovaVoicePanel::Edit(const std::function<void(TKova_Voice_Configuration&)>& change)
-{
-    TKova_Voice_Configuration v;
-    if (!m_unit || !m_unit->Model().GetSelectedVoiceConfiguration(v))
-        return;
-    change(v);
-    m_unit->Model().SetSelectedVoiceConfiguration(v);
-}
-
 void TKovaVoicePanel::ShowVoiceCardConfiguration()
 {
     if (!m_unit)
@@ -198,6 +173,12 @@ void TKovaVoicePanel::ShowVoiceCardConfiguration()
     if (!stored)
         return;
     const TKova_Voice_Configuration rec = *stored;
+    Fill(rec);
+}
+
+void TKovaVoicePanel::Fill(const TKova_Voice_Configuration& rec)
+{
+    const int slot = m_form.SelectedSlot();
     const uint8_t type = rec.CardType;
     VoiceCard_Version_Label->setText(QStringLiteral("Card Code Version: ") + QString::fromLatin1(rec.VersionText1));
     VoiceCard_Type_Label->setText(CardTypeText(type));
@@ -311,7 +292,7 @@ void TKovaVoicePanel::ChannelChange(TSetting setting, int channel)
     };
     const int x = value(channel);
     TKova_Voice_Configuration v;
-    if (!m_unit || !m_unit->Model().GetSelectedVoiceConfiguration(v))
+    if (!Record(v))
         return;
     store(v, channel, x);
     if (channel == 0 && v.LockChannels) {
@@ -327,7 +308,7 @@ void TKovaVoicePanel::ChannelChange(TSetting setting, int channel)
             }
         }
     }
-    m_unit->Model().SetSelectedVoiceConfiguration(v);
+    Edit([&](TKova_Voice_Configuration& stored) { stored = v; });
 }
 
 void TKovaVoicePanel::FourWireChange(bool transmit, int channel)
@@ -335,7 +316,7 @@ void TKovaVoicePanel::FourWireChange(bool transmit, int channel)
     auto& lists = transmit ? cmb4WireTransmitAttenuation : cmb4WireReceiveAttenuation;
     const int x = lists[size_t(channel)]->currentIndex();
     TKova_Voice_Configuration v;
-    if (x < 0 || !m_unit || !m_unit->Model().GetSelectedVoiceConfiguration(v))
+    if (x < 0 || !Record(v))
         return;
     auto& field = transmit ? v.TxAttenuation : v.RxAttenuation;
     field[size_t(channel)] = uint8_t(x);
@@ -344,7 +325,7 @@ void TKovaVoicePanel::FourWireChange(bool transmit, int channel)
             field[size_t(ch)] = uint8_t(x);
             lists[size_t(ch)]->setCurrentIndex(x);
         }
-    m_unit->Model().SetSelectedVoiceConfiguration(v);
+    Edit([&](TKova_Voice_Configuration& stored) { stored = v; });
 }
 
 void TKovaVoicePanel::chxLockChannelConfigClick(bool fourWire)

@@ -3,22 +3,22 @@
 // 25 FXO): board data, bus, hook states and I/O board on the Status tab;
 // per channel signalling, attenuations, algorithm and ring-down, the
 // country and the switch that applies channel A's settings to B-D.
-#include "kova_window/Kova_Card_Page_Support.h"
+#include "kova_window/Kova_Card_Page.h"
 
-#include <QObject>
-#include <QPointer>
 #include <array>
 
 class TKova_Form;
 class TStatusIndicator;
 
-class TKovaVoicePanel : public QObject {
+class TKovaVoicePanel : public TKovaCardPage<TKova_Voice_Configuration> {
     Q_OBJECT
 public:
     explicit TKovaVoicePanel(TKova_Form& form);
 
-    // Fills the panel from the voice card configuration of the selected slot.
+    // Fills the panel from the voice card configuration of the selected
+    // slot, under the loading flag.
     void ShowVoiceCardConfiguration();
+    void Fill(const TKova_Voice_Configuration& rec) override;
     // Shows the voice card status of the given slot when it is the slot shown.
     void ShowVoiceCardStatus(int slot);
 
@@ -57,12 +57,9 @@ private:
     void BuildStatusTab();
     void BuildTwoWirePage();
     void BuildFourWirePage();
-    void Edit(const std::function<void(TKova_Voice_Configuration&)>& change);
     void FourWireAlgorithmChange(bool allChannels);
-    bool Loading() const;
 
     TKova_Form& m_form;
-    QPointer<TKova> m_unit;
 };
 
 void InstallKovaVoicePages(TKova_Form& form);

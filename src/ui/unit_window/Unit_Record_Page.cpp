@@ -3,10 +3,12 @@
 #include "settings/KCS_Global.h"
 #include "ui/widgets/KCS_Global_Widget.h"
 
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QSpinBox>
 
 TUnit_Page::TUnit_Page(const char* objectName, QWidget* parent) : QWidget(parent)
@@ -75,6 +77,41 @@ QGroupBox* TUnit_Page::Group(const char* name, const char* caption)
     if (name)
         group->setObjectName(QString::fromLatin1(name));
     return group;
+}
+
+QGroupBox* TUnit_Page::AddGroup(QBoxLayout* layout, const char* name, const QString& title, QBoxLayout** inner)
+{
+    auto* group = Add<QGroupBox>(layout, name, title);
+    *inner = new QVBoxLayout(group);
+    return group;
+}
+
+QWidget* TUnit_Page::AddPanel(QBoxLayout* layout, const char* name, QBoxLayout** inner, QBoxLayout::Direction direction)
+{
+    auto* panel = Add<QWidget>(layout, name);
+    *inner = new QBoxLayout(direction, panel);
+    (*inner)->setContentsMargins(0, 0, 0, 0);
+    return panel;
+}
+
+QGroupBox* TUnit_Page::Group(QWidget* parent, QLayout* into, const char* name, const char* caption, bool vertical)
+{
+    auto* group = Make<QGroupBox>(parent, name);
+    group->setTitle(QString::fromLatin1(caption));
+    if (vertical)
+        new QVBoxLayout(group);
+    else
+        new QHBoxLayout(group);
+    into->addWidget(group);
+    return group;
+}
+
+QRadioButton* TUnit_Page::Radio(QWidget* parent, QLayout* into, const char* name, const char* caption)
+{
+    auto* radio = Make<QRadioButton>(parent, name);
+    radio->setText(QString::fromLatin1(caption));
+    into->addWidget(radio);
+    return radio;
 }
 
 QLabel* TUnit_Page::Label(QWidget* parent, const char* text, const char* name)

@@ -10,14 +10,19 @@
 // questions below about its unit.
 #include "ui/widgets/Modal_Loop.h"
 
+#include <QAbstractButton>
+#include <QBoxLayout>
+#include <QGroupBox>
+#include <QLabel>
 #include <QMessageBox>
 #include <QWidget>
 #include <functional>
+#include <type_traits>
 
 class QCheckBox;
-class QGroupBox;
-class QLabel;
+class QLayout;
 class QLineEdit;
+class QRadioButton;
 class QSpinBox;
 
 class TUnit_Page : public QWidget {
@@ -45,17 +50,63 @@ protected:
     virtual bool UnitLoading() const = 0;
     virtual bool UnitReadOnly() const = 0;
 
-    // Builders: named children of Parent.
-    template <class T> T* Make(QWidget* parent, const char* name)
+public:
+    // Builders: named controls, as children of Parent or appended to a
+    // layout (a label's or button's Text, a group's title).
+    template <class W> static W* Add(QBoxLayout* layout, const char* name, const QString& text = QString())
     {
-        T* w = new T(parent);
+        auto* w = new W;
         w->setObjectName(QString::fromLatin1(name));
+        if constexpr (std::is_base_of_v<QLabel, W> || std::is_base_of_v<QAbstractButton, W>)
+            w->setText(text);
+        else if constexpr (std::is_base_of_v<QGroupBox, W>)
+            w->setTitle(text);
+        layout->addWidget(w);
         return w;
     }
+    // A group box with a vertical layout (Inner).
+    static QGroupBox* AddGroup(QBoxLayout* layout, const char* name, const QString& title, QBoxLayout** inner);
+    // A plain panel (no frame) with a layout of the given direction.
+    static QWidget* AddPanel(QBoxLayout* layout, const char* name, QBoxLayout** inner,
+        QBoxLayout::Direction direction = QBoxLayout::LeftToRight);
+    // A caption label followed by a control in one row.
+    template <class W> static W* AddRow(QBoxLayout* layout, const QString& caption, const char* name)
+    {
+        auto* row = new QHBoxLayout;
+        row->addWidget(new QLabel(caption));
+        auto* w = new W;
+        w->setObjectName(QString::fromLatin1(name));
+        row->addWidget(w);
+        row->addStretch();
+        layout->addLayout(row);
+        return w;
+    }
+
+    // A control of type T named Name, a child of Parent (none: a page or a
+    // control that a layout takes), with Text as Add sets it.
+    template <class T> static T* Make(QWidget* parent, const QString& name, const QString& text = QString())
+    {
+        T* w = new T(parent);
+        w->setObjectName(name);
+        if constexpr (std::is_base_of_v<QLabel, T> || std::is_base_of_v<QAbstractButton, T>)
+            w->setText(text);
+        else if constexpr (std::is_base_of_v<QGroupBox, T>)
+            w->setTitle(text);
+        return w;
+    }
+    template <class T> static T* Make(QWidget* parent, const char* name, const QString& text = QString())
+    {
+        return Make<T>(parent, QString::fromLatin1(name), text);
+    }
+
+protected:
     QCheckBox* Check(QWidget* parent, const char* name, const char* caption);
     QLineEdit* LineEdit(QWidget* parent, const char* name, int maxLength = 255);
     QSpinBox* Spin(QWidget* parent, const char* name, int minimum, int maximum);
     QGroupBox* Group(const char* name, const char* caption);
+    // A group box of Parent, with a vertical (or horizontal) layout, added to Into.
+    QGroupBox* Group(QWidget* parent, QLayout* into, const char* name, const char* caption, bool vertical = true);
+    QRadioButton* Radio(QWidget* parent, QLayout* into, const char* name, const char* caption);
     QLabel* Label(QWidget* parent, const char* text, const char* name = nullptr);
 };
 
