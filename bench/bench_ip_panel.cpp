@@ -12,6 +12,7 @@
 #include "base/Unit_Factory.h"
 #include "kova/Kova_IP_Card.h"
 #include "kova/Kova_Object.h"
+#include "kova_window/Kova_IP_Pages.h"
 #include "kova_window/Kova_IP_Panel.h"
 #include "kova_window/Kova_Window.h"
 #include "ui/widgets/Scope_Widget.h"
@@ -87,7 +88,7 @@ int main(int argc, char** argv)
     t.restart();
     for (int i = 0; i < refills; ++i) {
         FreshStatistics(*unit, i);
-        panel->ShowIPStreamStatistics();
+        panel->StatisticsPage->ShowIPStreamStatistics();
     }
     const double perStatistics = t.nsecsElapsed() / 1e6 / refills;
 
@@ -97,13 +98,13 @@ int main(int argc, char** argv)
     QTimer statistics;
     QObject::connect(&statistics, &QTimer::timeout, [&] {
         FreshStatistics(*unit, ++round);
-        panel->ShowIPStreamStatistics();
+        panel->StatisticsPage->ShowIPStreamStatistics();
     });
     statistics.start(1000);
     QTimer status;
     QObject::connect(&status, &QTimer::timeout, [&] { Status(*unit, round % 2 ? 0x4A4A : 0x8080); });
     status.start(100);
-    const qint64 stepsBefore = panel->IP_VCXO_SimScope->StepCount();
+    const qint64 stepsBefore = panel->GeneralPage->IP_VCXO_SimScope->StepCount();
     const double cpuStart = CpuSeconds();
     QElapsedTimer wall;
     wall.start();
@@ -117,7 +118,7 @@ int main(int argc, char** argv)
     std::printf("  window CPU:              %.1f %% of one core (%.2f s CPU in %.2f s)\n", 100 * cpu / elapsed, cpu,
         elapsed);
     std::printf("  scope steps taken:       %d (VCXO scope, expected about %d)\n",
-        int(panel->IP_VCXO_SimScope->StepCount() - stepsBefore), int(elapsed * 1000 / 75));
+        int(panel->GeneralPage->IP_VCXO_SimScope->StepCount() - stepsBefore), int(elapsed * 1000 / 75));
     std::printf("  panel refill:            %.3f ms each (%d refills)\n", perRefill, refills);
     std::printf("  statistics list refill:  %.3f ms each (%d refills, 24 rows)\n", perStatistics, refills);
     form.close();

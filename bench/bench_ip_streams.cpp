@@ -12,6 +12,7 @@
 #include "base/Unit_Factory.h"
 #include "kova/Kova_Object.h"
 #include "kova/Kova_Stream_Fields.h"
+#include "kova_window/Kova_IP_Pages.h"
 #include "kova_window/Kova_IP_Panel.h"
 #include "kova_window/Kova_Window.h"
 #include "kova_window/Route_Monitor_Form.h"
@@ -89,8 +90,8 @@ int main(int argc, char** argv)
     form.SelectSlot(7);
     TKovaIPPanel* panel = KovaIPPanel(form);
     panel->IP_PageControl->setCurrentWidget(panel->IP_Performance_Monitoring_Routes_TabSheet);
-    panel->ShowIPStreamStatistics();
-    const int rows = panel->lvIPStats->topLevelItemCount();
+    panel->StatisticsPage->ShowIPStreamStatistics();
+    const int rows = panel->StatisticsPage->lvIPStats->topLevelItemCount();
     std::vector<QPointer<TRouteMonitor_Form>> monitors;
     for (int stream : {0, 1, 2, 5}) {
         monitors.push_back(TRouteMonitor_Form::CreateForStream(unit, 7, stream));
@@ -107,8 +108,8 @@ int main(int argc, char** argv)
     auto update = [&](int round) {
         FreshStatistics(*unit, round);
         part.start();
-        panel->ShowIPStreamStatistics();
-        panel->lvIPStats->viewport()->repaint();
+        panel->StatisticsPage->ShowIPStreamStatistics();
+        panel->StatisticsPage->lvIPStats->viewport()->repaint();
         pageMs += part.nsecsElapsed() / 1e6;
         for (TRouteMonitor_Form* m : monitors) {
             if (!m)
@@ -134,7 +135,7 @@ int main(int argc, char** argv)
     QTimer statistics;
     QObject::connect(&statistics, &QTimer::timeout, [&] {
         FreshStatistics(*unit, ++round);
-        panel->ShowIPStreamStatistics();
+        panel->StatisticsPage->ShowIPStreamStatistics();
     });
     statistics.start(1000);
     const double cpuStart = CpuSeconds();

@@ -105,8 +105,13 @@ TEST(FamilyReplyTable, TheRacksOwnTypesRunForTheRackOnly)
         EXPECT_STREQ(base.Meaning, TUnit_Reply_Table::FamilyReplyMeaning) << int(type);
         EXPECT_EQ(base.Handler, nullptr) << int(type);
         EXPECT_NE(TKova::FamilyReplies().Row(type).Handler, nullptr) << int(type);
-        EXPECT_EQ(TCassedoTallisar::FamilyReplies().Row(type).Handler, nullptr) << int(type);
+        // The codecs give 44 a meaning of their own (version and features).
+        if (type != 44) {
+            EXPECT_EQ(TCassedoTallisar::FamilyReplies().Row(type).Handler, nullptr) << int(type);
+        }
     }
+    EXPECT_STREQ(TCassedoTallisar::FamilyReplies().Row(44).Meaning, "VersionAndFeatures");
+    EXPECT_NE(TCassedoTallisar::FamilyReplies().Row(44).Handler, TKova::FamilyReplies().Row(44).Handler);
 }
 
 } // namespace
