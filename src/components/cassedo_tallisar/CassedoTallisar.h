@@ -436,6 +436,16 @@ public:
     int CallSpeedDial = -1;
     int CallDialAudioProfile = 0;
 
+private:
+    // True (with one console line) when Record is shorter than Needed.
+    bool RefuseRecord(const char* what, QByteArrayView record, int needed) const;
+    template <class Preset>
+    bool DecodeNamePage(const char* what, int page, QByteArrayView record, Preset& presets);
+    // Speed dials the unit has sent at least once.
+    std::bitset<PresetTableSize> m_speedDialsReceived;
+
+public:
+
     // ---- Countdowns of the fast poll (fast-poll ticks) ---------------------------
     int McuRefreshCountdown = 0;
     int IPCardRefreshCountdown = 0;
