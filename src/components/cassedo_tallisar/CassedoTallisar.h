@@ -370,6 +370,26 @@ public:
     // cancelled.
     bool UploadSipAddressBook(int slot);
 
+    // ---- Configuration record uploads (CassedoTallisar_Uploads.cpp) ---------------
+    // The three card records the program writes back with message type 5,
+    // built from the held records. A builder answers false, Record empty and
+    // a console line written, when its record is not held or a model value
+    // does not fit its wire field; bytes it does not name stay 0. The relay
+    // bytes of the codec record go out only once the unit's version text is
+    // known. Record bytes never reach the console (the MCU record carries the
+    // SNMP communities and the sign-in switch).
+    static constexpr int McuRecordBytes = 403;
+    static constexpr int IPCardRecordBytes = 112;
+    static constexpr int CodecRecordBytes = 1114;
+    bool BuildMcuRecord(QByteArray& record) const;
+    bool BuildIPCardRecord(int slot, QByteArray& record) const;
+    bool BuildCodecRecord(int slot, QByteArray& record) const;
+    // Type 5 with the slot in byte 8 (always 9 for the MCU record); refused
+    // in a read-only view, and nothing goes without an open client.
+    TCassedoTallisar_Send SendMcuConfiguration(int slot, const QByteArray& record);
+    TCassedoTallisar_Send SendIPCardConfiguration(int slot, const QByteArray& record);
+    TCassedoTallisar_Send SendCodecConfiguration(int slot, const QByteArray& record);
+
     // ---- Countdowns of the fast poll (fast-poll ticks) ---------------------------
     int McuRefreshCountdown = 0;
     int IPCardRefreshCountdown = 0;
