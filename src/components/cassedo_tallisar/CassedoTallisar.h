@@ -372,15 +372,33 @@ public:
     // cancelled.
     bool UploadSipAddressBook(int slot);
 
+    // ---- Configuration record uploads (CassedoTallisar_Uploads.cpp) ---------------
+    // The three card records the program writes back with message type 5,
+    // built from the held records. A builder answers false, Record empty and
+    // a console line written, when its record is not held or a model value
+    // does not fit its wire field; bytes it does not name stay 0. The relay
+    // bytes of the codec record go out only once the unit's version text is
+    // known. Record bytes never reach the console (the MCU record carries the
+    // SNMP communities and the sign-in switch).
+    static constexpr int McuRecordBytes = 403;
+    static constexpr int IPCardRecordBytes = 112;
+    static constexpr int CodecRecordBytes = 1114;
+    bool BuildMcuRecord(QByteArray& record) const;
+    bool BuildIPCardRecord(int slot, QByteArray& record) const;
+    bool BuildCodecRecord(int slot, QByteArray& record) const;
+    // Type 5 with the slot in byte 8 (always 9 for the MCU record); refused
+    // in a read-only view, and nothing goes without an open client.
+    TCassedoTallisar_Send SendMcuConfiguration(int slot, const QByteArray& record);
+    TCassedoTallisar_Send SendIPCardConfiguration(int slot, const QByteArray& record);
+    TCassedoTallisar_Send SendCodecConfiguration(int slot, const QByteArray& record);
+
     // ---- Record decoding (CassedoTallisar_Decode.cpp) -----------------------------
     // The reply handlers hand over the record that follows the slot, index
     // or sub-type byte. Each decoder checks the record's length first and
     // answers false (nothing changed, one console line) when it is short or
     // the number is out of range; true when the record was taken. None of
     // them sends anything.
-    static constexpr int McuRecordBytes = 403;
-    static constexpr int CodecRecordBytes = 1114;
-    static constexpr int IPCardRecordBytes = 112;
+    // (The card records' sizes are those of the uploads above.)
     static constexpr int AudioProfileNamesBytes = 525;
     static constexpr int PresetNamesBytes = 5376;
     static constexpr int NamesPerPage = 50;

@@ -7,6 +7,7 @@
 
 #include "base/Unit_Event_Sinks.h"
 #include "base/Unit_Upload_Progress.h"
+#include "cassedo_tallisar/CassedoTallisar_Uploads.h"
 #include "cassedo_tallisar/CassedoTallisar_Utils.h"
 #include "base/Unit_View.h"
 #include "platform/Wait_Helper.h"
@@ -60,6 +61,7 @@ const TCassedoTallisar_Message* const* All(int& count)
 
 namespace M = CassedoTallisarMessages;
 namespace R = CassedoTallisarRecords;
+using namespace CassedoTallisarWire;
 
 namespace {
 
@@ -71,29 +73,6 @@ constexpr const char* AddressBookUploadOperation = "SIP address book upload";
 
 bool FitsByte(int value) { return value >= 0 && value <= 255; }
 bool FitsWord(int value) { return value >= 0 && value <= 65535; }
-
-void PutWord(QByteArray& out, int offset, int value)
-{
-    out[offset] = char((value >> 8) & 0xFF);
-    out[offset + 1] = char(value & 0xFF);
-}
-
-// Text into a fixed field, cut so that the field's last byte stays NUL.
-void PutText(QByteArray& out, int offset, int width, const QByteArray& text)
-{
-    const qsizetype nul = text.indexOf('\0');
-    const int n = int(qMin<qsizetype>(nul < 0 ? text.size() : nul, width - 1));
-    for (int i = 0; i < n; ++i)
-        out[offset + i] = text.at(i);
-}
-
-// Four address bytes in text order.
-void PutAddress(QByteArray& out, int offset, const QByteArray& text)
-{
-    const quint32 address = TAbstractQelUnit::IPAddressFromText(text);
-    for (int i = 0; i < 4; ++i)
-        out[offset + i] = char((address >> (8 * i)) & 0xFF);
-}
 
 bool IsMpegType(int type)
 {
