@@ -11,6 +11,7 @@
 #include "base/Unit_Model_Base.h"
 #include "cassedo_tallisar/CassedoTallisar_Records.h"
 
+#include <QByteArrayView>
 #include <QList>
 
 #include <bitset>
@@ -372,6 +373,70 @@ public:
     // cancelled.
     bool UploadSipAddressBook(int slot);
 
+    // ---- Record decoding (CassedoTallisar_Decode.cpp) -----------------------------
+    // The reply handlers hand over the record that follows the slot, index
+    // or sub-type byte. Each decoder checks the record's length first and
+    // answers false (nothing changed, one console line) when it is short or
+    // the number is out of range; true when the record was taken. None of
+    // them sends anything.
+    static constexpr int McuRecordBytes = 403;
+    static constexpr int CodecRecordBytes = 1114;
+    static constexpr int IPCardRecordBytes = 112;
+    static constexpr int AudioProfileNamesBytes = 525;
+    static constexpr int PresetNamesBytes = 5376;
+    static constexpr int NamesPerPage = 50;
+    static constexpr int SipLineCount = 8;
+    // Card records: Slot is the card slot the reply named (the codec record
+    // always lands in slot 1, whatever slot it came from).
+    bool ProcessMcuRecord(int slot, QByteArrayView record);
+    bool ProcessCodecRecord(int slot, QByteArrayView record);
+    bool ProcessIPCardRecord(int slot, QByteArrayView record);
+    // Presets: Number is the preset the reply named.
+    bool ProcessAudioProfile(int number, QByteArrayView record);
+    bool ProcessSpeedDial(int number, QByteArrayView record);
+    bool ProcessIPProfile(int number, QByteArrayView record);
+    // Name pages: audio profiles 0-24 in one page; IP profiles and speed
+    // dials in pages 1-6 of 50 names each (page p holds 50 (p - 1) onward).
+    bool ProcessAudioProfileNames(QByteArrayView record);
+    bool ProcessIPProfileNames(int page, QByteArrayView record);
+    bool ProcessSpeedDialNames(int page, QByteArrayView record);
+    bool ProcessPortRanges(QByteArrayView record);
+    bool ProcessAlgorithmPreferences(QByteArrayView record);
+    // Line is the byte the reply carries before the record; all eight lines
+    // come in every record.
+    bool ProcessSipLineStates(int line, QByteArrayView record);
+    // The interface 1 address of the held MCU record (empty without one).
+    void GetConfiguredIPAddress(QByteArray& text) override;
+    // All 256 alarm codes back to "no category".
+    void ResetAlarmCodeSeverity();
+    // The MCU record's modes and interface addresses as last reported.
+    int32_t ReportedPrimaryMode = 0;
+    int32_t ReportedBackupMode = 0;
+    QByteArray ReportedAddress1;
+    QByteArray ReportedAddress2;
+    // Call state, error code and value of each SIP line (lines 1-8 at 0-7).
+    struct SipLineState {
+        int32_t CallState = 0;
+        int32_t ErrorCode = 0;
+        int32_t Value = 0;
+    };
+    std::array<SipLineState, SipLineCount> SipLineStates {};
+    // What the fast poll serves after a record arrived.
+    int ReceivedSpeedDial = -1;
+    int ReceivedIPProfile = -1;
+    int IPProfileReplyIndex = -1;
+    bool SpeedDialsReloaded = false;
+    bool IPProfilesReloaded = false;
+    bool McuDisplayPending = false;
+    bool IPCardDisplayPending = false;
+    int UnitStatusCountdown = 0;
+    int WaitingCountdown = 0;
+    // The audio profile shown for editing (-1: none), and the speed dial of
+    // the call being set up with the audio profile its entry names.
+    int ShownAudioProfile = -1;
+    int CallSpeedDial = -1;
+    int CallDialAudioProfile = 0;
+
     // ---- Countdowns of the fast poll (fast-poll ticks) ---------------------------
     int McuRefreshCountdown = 0;
     int IPCardRefreshCountdown = 0;
@@ -412,16 +477,11 @@ public:
     // last good table is kept; one console line, then the repeats counted).
     int CardTableBoundaryErrors = 0;
 
-    // Markers of the last single audio profile (type 21) and IP profile
-    // (type 29) reply, the last speed dial that arrived (-1: none waiting).
+    // Marker of the last single audio profile (type 21) reply.
     int AudioProfileReplyIndex = -1;
-    int IPProfileReplyIndex = -1;
-    int ReceivedSpeedDial = -1;
     // B-channel states 1-8 of the last type 24 reply (index 0 unused).
     std::array<quint8, 9> IsdnChannelStates {};
-    // The addresses the program took for the unit's two interfaces.
-    QByteArray ReportedAddress1;
-    QByteArray ReportedAddress2;
+    // The unit's second interface address as the program uses it.
     QByteArray IPAddress2;
     // The decoded dual-destination state of the last type 61 reply.
     struct TDualDestinationState {
@@ -458,8 +518,6 @@ public:
     bool AuxRefreshRequested = false;
     bool SipAddressBookSweep = false;
     int SipAddressBookSweepIndex = 0;
-    int UnitStatusCountdown = 0;
-    int WaitingCountdown = 0;
     int NamePageCountdown = 0;
     int LevelPollCountdown = 3;
     int IPDropWaitCountdown = 0;
@@ -468,10 +526,6 @@ public:
     bool McuAlarmUpdatePending = false;
     bool IPCardAlarmUpdatePending = false;
     bool AudioAlarmUpdatePending = false;
-    bool SpeedDialsReloaded = false;
-    bool IPProfilesReloaded = false;
-    bool McuDisplayPending = false;
-    bool IPCardDisplayPending = false;
     bool FirmwareUploadPending = false;
     bool AudioChangePending = false;
     int AlarmBitsRequests = 0;
@@ -507,15 +561,10 @@ public:
     void HandleReply77(TDatagramStream& stream);
     // The text of the last ISDN command status (type 26/27).
     QByteArray IsdnStatusText;
-    // The record bodies of the replies go to the record decoders.
-    void DecodeSlotRecord(int slot, quint8 cardType, const QByteArray& record);
-    void DecodeAudioProfile(int number, const QByteArray& record);
-    void DecodeSpeedDial(int number, const QByteArray& record);
-    void DecodeIPProfile(int number, const QByteArray& record);
-    void DecodeNamePage(int subType, const QByteArray& page);
-    void DecodeSipLineStates(int line, const QByteArray& record);
-    void DecodePortRanges(int slot, const QByteArray& record);
-    void DecodeAlgorithmPreferences(int slot, int second, const QByteArray& record);
+    // The name page of a sub-type (1-13) and the slot record of a card type
+    // go to their decoders; false for what has none.
+    bool DecodeNamePage(int subType, QByteArrayView page);
+    bool DecodeSlotRecord(int slot, quint8 cardType, QByteArrayView record);
 
     void FastPoll() override;
     void RequestAllConfiguration() override;

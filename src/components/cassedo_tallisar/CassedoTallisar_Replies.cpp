@@ -11,11 +11,6 @@
 
 namespace {
 
-constexpr int McuRecordBytes = 403;
-constexpr int CodecRecordBytes = 1114;
-constexpr int IPCardRecordBytes = 112;
-constexpr int NamePageBytes = 5376;
-constexpr int AudioProfileNamesBytes = 525;
 constexpr int IsdnStatusBytes = 6;
 constexpr int LastAddressBookEntry = 252;
 
@@ -131,9 +126,20 @@ void TCassedoTallisar::HandleSlotConfiguration(TDatagramStream& stream)
         return;
     if (!HasPayload(*this, stream, bytes, "configuration"))
         return;
-    const QByteArray record(stream.Current(), bytes);
+    const QByteArrayView record(stream.Current(), bytes);
     stream.Skip(bytes);
     DecodeSlotRecord(slot, cardType, record);
+}
+
+bool TCassedoTallisar::DecodeSlotRecord(int slot, quint8 cardType, QByteArrayView record)
+{
+    if (cardType == 0)
+        return ProcessMcuRecord(slot, record);
+    if (cardType >= 1 && cardType <= 6)
+        return ProcessCodecRecord(slot, record);
+    if (cardType == 9)
+        return ProcessIPCardRecord(slot, record);
+    return false;
 }
 
 void TCassedoTallisar::HandleConfigurationAck(TDatagramStream& stream)
@@ -220,7 +226,7 @@ void TCassedoTallisar::HandleReply21(TDatagramStream& stream)
     if (!HasPayload(*this, stream, count * CassedoTallisarRecords::AudioProfileBytes, "audio profile"))
         return;
     for (int i = 0; i < count; ++i) {
-        DecodeAudioProfile(first + i, QByteArray(stream.Current(), CassedoTallisarRecords::AudioProfileBytes));
+        ProcessAudioProfile(first + i, QByteArrayView(stream.Current(), CassedoTallisarRecords::AudioProfileBytes));
         stream.Skip(CassedoTallisarRecords::AudioProfileBytes);
     }
     if (index != 255)
@@ -232,7 +238,7 @@ void TCassedoTallisar::HandleReply23(TDatagramStream& stream)
     if (!HasPayload(*this, stream, 1 + CassedoTallisarRecords::SpeedDialBytes, "speed dial"))
         return;
     const int index = stream.ReadU8();
-    DecodeSpeedDial(index, QByteArray(stream.Current(), CassedoTallisarRecords::SpeedDialBytes));
+    ProcessSpeedDial(index, QByteArrayView(stream.Current(), CassedoTallisarRecords::SpeedDialBytes));
     stream.Skip(CassedoTallisarRecords::SpeedDialBytes);
 }
 
@@ -255,12 +261,25 @@ void TCassedoTallisar::HandleReply25(TDatagramStream& stream)
         stream.Seek(stream.Size());
         return;
     }
-    const int bytes = subType == 1 ? AudioProfileNamesBytes : NamePageBytes;
+    const int bytes = subType == 1 ? AudioProfileNamesBytes : PresetNamesBytes;
     if (!HasPayload(*this, stream, bytes, "name page"))
         return;
-    const QByteArray page(stream.Current(), bytes);
+    const QByteArrayView page(stream.Current(), bytes);
     stream.Skip(bytes);
     DecodeNamePage(subType, page);
+}
+
+bool TCassedoTallisar::DecodeNamePage(int subType, QByteArrayView page)
+{
+    // Sub-types 2-4 and 8-10 are IP profile pages 1-3 and 4-6, 5-7 and
+    // 11-13 speed-dial pages 1-3 and 4-6.
+    if (subType == 1)
+        return ProcessAudioProfileNames(page);
+    if (subType < 2 || subType > 13)
+        return false;
+    const int group = (subType - 2) / 3; // 0 IP 1-3, 1 dials 1-3, 2 IP 4-6, 3 dials 4-6
+    const int page1 = (subType - 2) % 3 + 1 + (group >= 2 ? 3 : 0);
+    return group % 2 == 0 ? ProcessIPProfileNames(page1, page) : ProcessSpeedDialNames(page1, page);
 }
 
 void TCassedoTallisar::HandleIsdnStatus(quint8 type, TDatagramStream& stream)
@@ -284,7 +303,7 @@ void TCassedoTallisar::HandleReply29(TDatagramStream& stream)
     if (!HasPayload(*this, stream, 1 + CassedoTallisarRecords::IPProfileBytes, "IP profile"))
         return;
     const int index = stream.ReadU8();
-    DecodeIPProfile(index, QByteArray(stream.Current(), CassedoTallisarRecords::IPProfileBytes));
+    ProcessIPProfile(index, QByteArrayView(stream.Current(), CassedoTallisarRecords::IPProfileBytes));
     stream.Skip(CassedoTallisarRecords::IPProfileBytes);
     IPProfileReplyIndex = index;
 }
@@ -344,7 +363,7 @@ void TCassedoTallisar::HandleSipStatistics(TDatagramStream& stream)
     if (!HasPayload(*this, stream, 1 + lineStateBytes, "SIP line state"))
         return;
     const int line = stream.ReadU8();
-    DecodeSipLineStates(line, QByteArray(stream.Current(), lineStateBytes));
+    ProcessSipLineStates(line, QByteArrayView(stream.Current(), lineStateBytes));
     stream.Skip(lineStateBytes);
 }
 
@@ -378,8 +397,8 @@ void TCassedoTallisar::HandleReply74(TDatagramStream& stream)
 {
     if (!HasPayload(*this, stream, 1 + CassedoTallisarRecords::PortRangesBytes, "port ranges"))
         return;
-    const int slot = stream.ReadU8();
-    DecodePortRanges(slot, QByteArray(stream.Current(), CassedoTallisarRecords::PortRangesBytes));
+    stream.ReadU8(); // slot
+    ProcessPortRanges(QByteArrayView(stream.Current(), CassedoTallisarRecords::PortRangesBytes));
     stream.Skip(CassedoTallisarRecords::PortRangesBytes);
 }
 
@@ -387,37 +406,8 @@ void TCassedoTallisar::HandleReply77(TDatagramStream& stream)
 {
     if (!HasPayload(*this, stream, 2 + CassedoTallisarRecords::AlgorithmPreferencesBytes, "algorithm preferences"))
         return;
-    const int slot = stream.ReadU8();
-    const int second = stream.ReadU8();
-    DecodeAlgorithmPreferences(slot, second,
-        QByteArray(stream.Current(), CassedoTallisarRecords::AlgorithmPreferencesBytes));
+    stream.Skip(2); // slot and second byte
+    ProcessAlgorithmPreferences(QByteArrayView(stream.Current(), CassedoTallisarRecords::AlgorithmPreferencesBytes));
     stream.Skip(CassedoTallisarRecords::AlgorithmPreferencesBytes);
 }
 
-// ---- Record bodies ------------------------------------------------------------------
-
-void TCassedoTallisar::DecodeSlotRecord(int, quint8, const QByteArray&) { }
-
-void TCassedoTallisar::DecodeAudioProfile(int, const QByteArray&) { }
-
-void TCassedoTallisar::DecodeSpeedDial(int number, const QByteArray&)
-{
-    if (number >= 0 && number < MaxSpeedDials())
-        ReceivedSpeedDial = number;
-}
-
-void TCassedoTallisar::DecodeIPProfile(int, const QByteArray&) { }
-
-void TCassedoTallisar::DecodeNamePage(int subType, const QByteArray&)
-{
-    if ((subType >= 2 && subType <= 4) || (subType >= 8 && subType <= 10))
-        IPProfilesReloaded = true;
-    else if (subType != 1)
-        SpeedDialsReloaded = true;
-}
-
-void TCassedoTallisar::DecodeSipLineStates(int, const QByteArray&) { }
-
-void TCassedoTallisar::DecodePortRanges(int, const QByteArray&) { }
-
-void TCassedoTallisar::DecodeAlgorithmPreferences(int, int, const QByteArray&) { }
