@@ -23,6 +23,12 @@ QByteArray FieldText(const char* data, int size)
     return QByteArray(data, int(qstrnlen(data, uint(size))));
 }
 
+quint32 BigEndian32(const void* at)
+{
+    const quint8* b = static_cast<const quint8*>(at);
+    return (quint32(b[0]) << 24) | (quint32(b[1]) << 16) | (quint32(b[2]) << 8) | b[3];
+}
+
 bool IsDone(const char* bytes)
 {
     return std::memcmp(bytes, "DONE", 5) == 0;
@@ -193,7 +199,7 @@ bool TCassedoTallisar::BuildIPStatisticsBlock(const char* payload, int size, qui
         static const int words[] = { 0, 4, 8, 12, 16, 20, 28, 32, 36, 40, 44, 52, 56, 60, 68, 72, 76, 80, 84 };
         static const int halves[] = { 24, 26, 64, 66 };
         for (int o : words) {
-            const quint32 v = (quint32(to[o]) << 24) | (quint32(to[o + 1]) << 16) | (quint32(to[o + 2]) << 8) | to[o + 3];
+            const quint32 v = BigEndian32(to + o);
             std::memcpy(to + o, &v, 4);
         }
         for (int o : halves) {
@@ -315,8 +321,7 @@ void TCassedoTallisar::HandleSipAddressBookEntry(TDatagramStream& stream)
     stream.ReadU8(); // slot
     const char* entry = stream.Current();
     stream.Skip(CassedoTallisarRecords::AddressBookEntryBytes);
-    const quint32 number = (quint32(quint8(entry[0])) << 24) | (quint32(quint8(entry[1])) << 16)
-        | (quint32(quint8(entry[2])) << 8) | quint8(entry[3]);
+    const quint32 number = BigEndian32(entry);
     if (number > quint32(LastAddressBookEntry)) {
         Console().AddError("Dropped SIP address-book entry " + QByteArray::number(number) + " from " + IPAddress()
             + ": entries run from 0 to " + QByteArray::number(LastAddressBookEntry));
@@ -336,8 +341,7 @@ void TCassedoTallisar::HandleLocalSipUsers(TDatagramStream& stream)
     const char* record = stream.Current();
     stream.Skip(CassedoTallisarRecords::LocalSipUsersBytes);
     TCassedoTallisar_Local_SIP_Users users;
-    users.Index = qint32((quint32(quint8(record[0])) << 24) | (quint32(quint8(record[1])) << 16)
-        | (quint32(quint8(record[2])) << 8) | quint8(record[3]));
+    users.Index = qint32(BigEndian32(record));
     users.UserAddress = FieldText(record + 4, 64);
     users.Password = FieldText(record + 68, 24);
     m_localSipUsers = users;
