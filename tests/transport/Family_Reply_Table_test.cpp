@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace {
 
 // A made-up codec reply: the text of the front panel's display.
@@ -105,9 +107,16 @@ TEST(FamilyReplyTable, TheRacksOwnTypesRunForTheRackOnly)
         EXPECT_STREQ(base.Meaning, TUnit_Reply_Table::FamilyReplyMeaning) << int(type);
         EXPECT_EQ(base.Handler, nullptr) << int(type);
         EXPECT_NE(TKova::FamilyReplies().Row(type).Handler, nullptr) << int(type);
-        // The codecs give 44 a meaning of their own (version and features).
-        if (type != 44) {
-            EXPECT_EQ(TCassedoTallisar::FamilyReplies().Row(type).Handler, nullptr) << int(type);
+        // The codecs give some of these numbers a meaning of their own
+        // (configuration, acknowledgement, SIP tables, version and features,
+        // ...), with handlers of their own.
+        const std::set<quint8> codecTypes { 3, 5, 40, 44, 45, 48, 60, 74, 77 };
+        const TUnit_Reply_Table::TRow& codecRow = TCassedoTallisar::FamilyReplies().Row(type);
+        if (codecTypes.count(type)) {
+            EXPECT_NE(codecRow.Handler, nullptr) << int(type);
+            EXPECT_NE(codecRow.Handler, TKova::FamilyReplies().Row(type).Handler) << int(type);
+        } else {
+            EXPECT_EQ(codecRow.Handler, nullptr) << int(type);
         }
     }
     EXPECT_STREQ(TCassedoTallisar::FamilyReplies().Row(44).Meaning, "VersionAndFeatures");
