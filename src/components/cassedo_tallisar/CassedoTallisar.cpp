@@ -32,6 +32,32 @@ TUnit_Reply_Table& TCassedoTallisar::FamilyReplies()
         t.Add(44, "VersionAndFeatures", [](TAbstractQelUnit& u, quint8, quint16, TDatagramStream& s) {
             static_cast<TCassedoTallisar&>(u).HandleVersionAndFeatures(s);
         });
+#define ON(type, meaning, handler)                                                                      \
+    t.Add(type, meaning, [](TAbstractQelUnit& u, quint8, quint16, TDatagramStream& s) {                    \
+        static_cast<TCassedoTallisar&>(u).handler(s);                                                      \
+    })
+        // The status reply keeps the base's handling (alive deadline,
+        // reachability) around the family's card table.
+        ON(3, "SlotConfiguration", HandleSlotConfiguration);
+        ON(5, "ConfigurationAck", HandleConfigurationAck);
+        ON(8, "IPStatistics", HandleIPStatistics);
+        ON(21, "AudioProfile", HandleReply21);
+        ON(23, "SpeedDial", HandleReply23);
+        ON(24, "IsdnChannelStates", HandleReply24);
+        ON(25, "NamePage", HandleReply25);
+        ON(29, "IPProfile", HandleReply29);
+        ON(40, "SipAddressBookEntry", HandleSipAddressBookEntry);
+        ON(45, "LocalSipUsers", HandleLocalSipUsers);
+        ON(48, "SipServer", HandleReply48);
+        ON(60, "SipLineStates", HandleSipStatistics);
+        ON(61, "DualDestinationState", HandleReply61);
+        ON(74, "PortRanges", HandleReply74);
+        ON(77, "AlgorithmPreferences", HandleReply77);
+#undef ON
+        for (quint8 type : { quint8(26), quint8(27) })
+            t.Add(type, "IsdnCommandStatus", [](TAbstractQelUnit& u, quint8 type, quint16, TDatagramStream& s) {
+                static_cast<TCassedoTallisar&>(u).HandleIsdnStatus(type, s);
+            });
         return t;
     }();
     return table;
@@ -363,6 +389,8 @@ void TCassedoTallisar::HandleVersionAndFeatures(TDatagramStream& stream)
     if (nul >= 0)
         version.truncate(nul);
     std::array<quint32, 4> words {};
+    if (stream.Remaining() < int(4 * words.size()))
+        Console().AddWarning("Short version and feature reply from " + IPAddress() + ": the missing feature words are 0");
     for (quint32& word : words) {
         if (stream.Remaining() < 4)
             break;

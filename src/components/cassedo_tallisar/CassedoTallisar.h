@@ -12,6 +12,8 @@
 #include "cassedo_tallisar/CassedoTallisar_Emulator.h"
 #include "cassedo_tallisar/CassedoTallisar_Records.h"
 
+#include <QList>
+
 #include <bitset>
 #include <functional>
 
@@ -393,6 +395,137 @@ public:
     // 0, 1 or 2: the class of a log code, from the MCU record's alarm-code
     // lists, else from the code itself.
     int GetAlarmClass(int code) const;
+
+    // ---- Replies and the fast poll
+    // (CassedoTallisar_Replies.cpp, CassedoTallisar_Fast_Poll.cpp)
+    // The card table: per card slot 0-9 the used bytes of its last status
+    // record (card type in byte 2, present in byte 1).
+    static constexpr int CardEntryBytes = 20;
+    static constexpr int CardSlots = 10;
+    static constexpr int CardRecordUsedBytes = 12;
+    static constexpr int IPStatisticsBlockBytes = 888;
+    static constexpr int IPStatisticsStreamBytes = 88;
+    using TCardEntry = std::array<quint8, CardEntryBytes>;
+    std::array<TCardEntry, CardSlots> CardTable {};
+    quint8 CardTableByte(int slot, int byte) const;
+    bool CardPresent(int slot) const { return CardTableByte(slot, 1) != 0; }
+    // Status replies refused for a payload that is not ten records (the
+    // last good table is kept; one console line, then the repeats counted).
+    int CardTableBoundaryErrors = 0;
+
+    // Markers of the last single audio profile (type 21) and IP profile
+    // (type 29) reply, the last speed dial that arrived (-1: none waiting).
+    int AudioProfileReplyIndex = -1;
+    int IPProfileReplyIndex = -1;
+    int ReceivedSpeedDial = -1;
+    // B-channel states 1-8 of the last type 24 reply (index 0 unused).
+    std::array<quint8, 9> IsdnChannelStates {};
+    // The addresses the program took for the unit's two interfaces.
+    QByteArray ReportedAddress1;
+    QByteArray ReportedAddress2;
+    QByteArray IPAddress2;
+    // The decoded dual-destination state of the last type 61 reply.
+    struct TDualDestinationState {
+        bool Received = false;
+        int RequestCount = 0;
+        bool Mode = false;
+        bool Line1Up = false;
+        bool Line2Up = false;
+        int Line1SpeedDial = 0;
+        int Line2SpeedDial = 0;
+        QByteArray Line1Number;
+        QByteArray Line2Number;
+    };
+    TDualDestinationState DualDestinationState;
+    bool IsDualDestinationMode() const { return DualDestinationState.Received && DualDestinationState.Mode; }
+    int Line2SpeedDial = -1;
+    // The connection type of a queued connection (primary mode numbers;
+    // 0: none).
+    int QueuedConnection = 0;
+    // The last IP statistics reply in host order: an 8-byte header and ten
+    // 88-byte stream records.
+    std::array<quint8, IPStatisticsBlockBytes> IPStatisticsBlock {};
+    int IPStatisticsReplies = 0;
+    // Builds the block from a reply's payload in either of the unit's
+    // formats; false (block untouched) when the payload is too short.
+    static bool BuildIPStatisticsBlock(const char* payload, int size, quint32 featureWord1,
+        std::array<quint8, IPStatisticsBlockBytes>& block);
+
+    // Requests the fast poll serves, its countdowns (in fast-poll ticks)
+    // and the work the reply handlers leave for it.
+    bool McuRefreshRequested = false;
+    bool IPCardRefreshRequested = false;
+    bool CodecRefreshRequested = false;
+    bool AuxRefreshRequested = false;
+    bool SipAddressBookSweep = false;
+    int SipAddressBookSweepIndex = 0;
+    int UnitStatusCountdown = 0;
+    int WaitingCountdown = 0;
+    int NamePageCountdown = 0;
+    int LevelPollCountdown = 3;
+    int IPDropWaitCountdown = 0;
+    int TilePageCountdown = 0;
+    bool WaitingForStatus = false;
+    bool McuAlarmUpdatePending = false;
+    bool IPCardAlarmUpdatePending = false;
+    bool AudioAlarmUpdatePending = false;
+    bool SpeedDialsReloaded = false;
+    bool IPProfilesReloaded = false;
+    bool McuDisplayPending = false;
+    bool IPCardDisplayPending = false;
+    bool FirmwareUploadPending = false;
+    bool AudioChangePending = false;
+    int AlarmBitsRequests = 0;
+    // The profiles and speed dials the window and the call show (-1: none).
+    int ShownSpeedDial = -1;
+    int ShownIPProfile = -1;
+    int CallIPProfile = -1;
+    // Fetches waiting for an idle tick, oldest first; a number is queued
+    // once.
+    QList<int> AudioProfileFetches;
+    QList<int> IPProfileFetches;
+    QList<int> SpeedDialFetches;
+    void QueueFetch(QList<int>& queue, int number, int limit);
+
+    // Receive handlers: each reads the payload from datagram byte 8 and
+    // checks it against what the datagram holds.
+    void HandleStatusReply(TDatagramStream& stream) override;
+    void HandleSlotConfiguration(TDatagramStream& stream);
+    void HandleConfigurationAck(TDatagramStream& stream);
+    void HandleIPStatistics(TDatagramStream& stream);
+    void HandleReply21(TDatagramStream& stream);
+    void HandleReply23(TDatagramStream& stream);
+    void HandleReply24(TDatagramStream& stream);
+    void HandleReply25(TDatagramStream& stream);
+    void HandleIsdnStatus(quint8 type, TDatagramStream& stream);
+    void HandleReply29(TDatagramStream& stream);
+    void HandleSipAddressBookEntry(TDatagramStream& stream);
+    void HandleLocalSipUsers(TDatagramStream& stream);
+    void HandleReply48(TDatagramStream& stream);
+    void HandleSipStatistics(TDatagramStream& stream);
+    void HandleReply61(TDatagramStream& stream);
+    void HandleReply74(TDatagramStream& stream);
+    void HandleReply77(TDatagramStream& stream);
+    // The text of the last ISDN command status (type 26/27).
+    QByteArray IsdnStatusText;
+    // The record bodies of the replies go to the record decoders.
+    void DecodeSlotRecord(int slot, quint8 cardType, const QByteArray& record);
+    void DecodeAudioProfile(int number, const QByteArray& record);
+    void DecodeSpeedDial(int number, const QByteArray& record);
+    void DecodeIPProfile(int number, const QByteArray& record);
+    void DecodeNamePage(int subType, const QByteArray& page);
+    void DecodeSipLineStates(int line, const QByteArray& record);
+    void DecodePortRanges(int slot, const QByteArray& record);
+    void DecodeAlgorithmPreferences(int slot, int second, const QByteArray& record);
+
+    void FastPoll() override;
+    void RequestAllConfiguration() override;
+    void RefreshSlot(int slot) override;
+    void RequestUnitStatus();
+    void RequestCodecOnNextPoll() { CodecRefreshRequested = true; }
+    void RequestAllAudioProfiles() { RequestAudioProfile(255); }
+    void RequestSelectedSpeedDials();
+    void RequestSelectedIPProfiles();
 
 private:
     bool RefuseEdit(const char* operation) const;

@@ -1,0 +1,423 @@
+// The codec unit's replies: the card table of the status reply, the
+// configuration records and their acknowledgement, the IP statistics block,
+// profiles, name pages, SIP tables and the dual-destination state. Every
+// handler checks the payload against the datagram before it reads; a reply
+// too short or out of range is dropped with a console line.
+#include "cassedo_tallisar/CassedoTallisar.h"
+
+#include "util/Console.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr int McuRecordBytes = 403;
+constexpr int CodecRecordBytes = 1114;
+constexpr int IPCardRecordBytes = 112;
+constexpr int NamePageBytes = 5376;
+constexpr int AudioProfileNamesBytes = 525;
+constexpr int IsdnStatusBytes = 6;
+constexpr int LastAddressBookEntry = 252;
+
+// Card table entry byte of each used wire byte of a status record.
+constexpr int CardEntryOfWireByte[TCassedoTallisar::CardRecordUsedBytes] = { 0, 1, 2, 3, 4, 10, 11, 9, 5, 6, 7, 8 };
+
+// Text of a fixed field up to its first NUL.
+QByteArray FieldText(const char* data, int size)
+{
+    return QByteArray(data, int(qstrnlen(data, uint(size))));
+}
+
+bool IsDone(const char* bytes)
+{
+    return std::memcmp(bytes, "DONE", 5) == 0;
+}
+
+} // namespace
+
+// Drops a reply whose payload is shorter than its handler reads.
+static bool HasPayload(TAbstractQelUnit& unit, TDatagramStream& stream, int bytes, const char* what)
+{
+    if (stream.Remaining() >= bytes)
+        return true;
+    Console().AddError("Dropped " + QByteArray(what) + " reply from " + unit.IPAddress() + ": "
+        + QByteArray::number(stream.Remaining()) + " bytes where " + QByteArray::number(bytes) + " are needed");
+    stream.Seek(stream.Size());
+    return false;
+}
+
+quint8 TCassedoTallisar::CardTableByte(int slot, int byte) const
+{
+    if (slot < 0 || slot >= CardSlots || byte < 0 || byte >= CardEntryBytes)
+        return 0;
+    return CardTable[size_t(slot)][size_t(byte)];
+}
+
+void TCassedoTallisar::HandleStatusReply(TDatagramStream& stream)
+{
+    const int payload = stream.Remaining();
+    if (payload % CardSlots != 0 || payload == 0) {
+        // Not ten records: keep the last good table and say so once; the
+        // repeats are counted.
+        if (CardTableBoundaryErrors++ == 0)
+            Console().AddError("Card Struct Boundary Error: status reply of " + QByteArray::number(payload)
+                + " bytes from " + IPAddress() + " dropped");
+        stream.Seek(stream.Size());
+        return;
+    }
+    const int n = payload / CardSlots;
+    const int used = qMin(n, CardRecordUsedBytes);
+    std::array<TCardEntry, CardSlots> table {};
+    for (int slot = 0; slot < CardSlots; ++slot) {
+        const char* record = stream.Current();
+        for (int i = 0; i < used; ++i)
+            table[size_t(slot)][size_t(CardEntryOfWireByte[i])] = quint8(record[i]);
+        stream.Skip(n);
+    }
+    CardTable = table;
+
+    bool line1Up = false;
+    bool line2Up = false;
+    quint8& slot9Flags = CardTable[9][4];
+    if (IsDualDestinationMode()) {
+        line1Up = (slot9Flags & 0x80) != 0;
+        line2Up = (slot9Flags & 0x40) != 0;
+    }
+    slot9Flags &= quint8(~0xC0);
+
+    if (VersionText.isEmpty() && AlarmBitsRequests < 3) {
+        RequestAlarmBits(0);
+        ++AlarmBitsRequests;
+    } else if (IsCassedo() && !VersionText.isEmpty() && !DualDestinationState.Received
+        && DualDestinationState.RequestCount < 3) {
+        RequestDualDestinationState();
+        ++DualDestinationState.RequestCount;
+    }
+
+    TUnitModelBase::HandleStatusReply(stream);
+    McuAlarmUpdatePending = true;
+    IPCardAlarmUpdatePending = true;
+    AudioAlarmUpdatePending = true;
+
+    if (IsDualDestinationMode() && (line1Up || line2Up)) {
+        DualDestinationState.Line1Up = line1Up;
+        DualDestinationState.Line2Up = line2Up;
+        RequestDualDestinationState();
+    } else if (IsDualDestinationMode()) {
+        DualDestinationState.Line1Up = false;
+        DualDestinationState.Line2Up = false;
+    }
+
+    if (QueuedConnectionTime() > 0 && CardTable[9][5] != QueuedConnection)
+        SetQueuedConnectionTime(0);
+}
+
+void TCassedoTallisar::HandleSlotConfiguration(TDatagramStream& stream)
+{
+    if (!HasPayload(*this, stream, 1, "configuration"))
+        return;
+    const int slot = stream.ReadU8();
+    if (slot == 0 || slot >= CardSlots)
+        return;
+    const quint8 cardType = CardTable[size_t(slot)][2];
+    int bytes = 0;
+    if (cardType == 0)
+        bytes = McuRecordBytes;
+    else if (cardType >= 1 && cardType <= 6)
+        bytes = CodecRecordBytes;
+    else if (cardType == 9)
+        bytes = IPCardRecordBytes;
+    else
+        return;
+    if (!HasPayload(*this, stream, bytes, "configuration"))
+        return;
+    const QByteArray record(stream.Current(), bytes);
+    stream.Skip(bytes);
+    DecodeSlotRecord(slot, cardType, record);
+}
+
+void TCassedoTallisar::HandleConfigurationAck(TDatagramStream& stream)
+{
+    if (!HasPayload(*this, stream, 6, "configuration acknowledgement"))
+        return;
+    char ack[6];
+    stream.ReadBytes(ack, 6);
+    if (quint8(ack[0]) != McuSlot || !IsDone(ack + 1))
+        return;
+    const TCassedoTallisar_MCU_Configuration* mcu = McuConfiguration();
+    if (!mcu || mcu->UnitIPAddress.isEmpty())
+        return;
+    // The base dispatch took this reply only from the unit's own address;
+    // the program follows the unit to the address it confirmed.
+    if (IPAddress() == ReportedAddress1) {
+        SetIPAddress(mcu->UnitIPAddress);
+        ReportedAddress1 = mcu->UnitIPAddress;
+    }
+    if (!IPAddress2.isEmpty() && IPAddress2 == ReportedAddress2) {
+        IPAddress2 = mcu->UnitIPAddress;
+        ReportedAddress2 = mcu->UnitIPAddress;
+    }
+}
+
+bool TCassedoTallisar::BuildIPStatisticsBlock(const char* payload, int size, quint32 featureWord1,
+    std::array<quint8, IPStatisticsBlockBytes>& block)
+{
+    constexpr int header = 8;
+    constexpr int streams = 10;
+    constexpr int oldStreamBytes = 56;
+    std::array<quint8, IPStatisticsBlockBytes> out {};
+    const bool extended = (featureWord1 & 1u) != 0;
+    int n = oldStreamBytes;
+    int m = oldStreamBytes;
+    if (extended) {
+        if (size < header)
+            return false;
+        n = (size - header) / streams;
+        m = qMin(n, IPStatisticsStreamBytes);
+        if ((featureWord1 & (1u << 5)) == 0)
+            m = qMin(76, n);
+    } else if (size < header + streams * oldStreamBytes) {
+        return false;
+    }
+    std::memcpy(out.data(), payload, header);
+    for (int k = 0; k < streams; ++k) {
+        const char* from = payload + header + k * n;
+        quint8* to = out.data() + header + k * IPStatisticsStreamBytes;
+        std::memcpy(to, from, size_t(m));
+        static const int words[] = { 0, 4, 8, 12, 16, 20, 28, 32, 36, 40, 44, 52, 56, 60, 68, 72, 76, 80, 84 };
+        static const int halves[] = { 24, 26, 64, 66 };
+        for (int o : words) {
+            const quint32 v = (quint32(to[o]) << 24) | (quint32(to[o + 1]) << 16) | (quint32(to[o + 2]) << 8) | to[o + 3];
+            std::memcpy(to + o, &v, 4);
+        }
+        for (int o : halves) {
+            const quint16 v = quint16((to[o] << 8) | to[o + 1]);
+            std::memcpy(to + o, &v, 2);
+        }
+    }
+    block = out;
+    return true;
+}
+
+void TCassedoTallisar::HandleIPStatistics(TDatagramStream& stream)
+{
+    const int size = stream.Remaining();
+    if (!BuildIPStatisticsBlock(stream.Current(), size, FeatureWord1, IPStatisticsBlock)) {
+        HasPayload(*this, stream, SupportsExtendedIP() ? 8 : 568, "IP statistics");
+        return;
+    }
+    stream.Seek(stream.Size());
+    ++IPStatisticsReplies;
+}
+
+void TCassedoTallisar::HandleReply21(TDatagramStream& stream)
+{
+    if (!HasPayload(*this, stream, 1, "audio profile"))
+        return;
+    const int index = stream.ReadU8();
+    const int first = index == 255 ? 0 : index;
+    const int count = index == 255 ? AudioProfileCount : 1;
+    if (!HasPayload(*this, stream, count * CassedoTallisarRecords::AudioProfileBytes, "audio profile"))
+        return;
+    for (int i = 0; i < count; ++i) {
+        DecodeAudioProfile(first + i, QByteArray(stream.Current(), CassedoTallisarRecords::AudioProfileBytes));
+        stream.Skip(CassedoTallisarRecords::AudioProfileBytes);
+    }
+    if (index != 255)
+        AudioProfileReplyIndex = index;
+}
+
+void TCassedoTallisar::HandleReply23(TDatagramStream& stream)
+{
+    if (!HasPayload(*this, stream, 1 + CassedoTallisarRecords::SpeedDialBytes, "speed dial"))
+        return;
+    const int index = stream.ReadU8();
+    DecodeSpeedDial(index, QByteArray(stream.Current(), CassedoTallisarRecords::SpeedDialBytes));
+    stream.Skip(CassedoTallisarRecords::SpeedDialBytes);
+}
+
+void TCassedoTallisar::HandleReply24(TDatagramStream& stream)
+{
+    if (!HasPayload(*this, stream, 8, "ISDN channel state"))
+        return;
+    for (int i = 1; i <= 8; ++i)
+        IsdnChannelStates[size_t(i)] = stream.ReadU8() & 0x0F;
+}
+
+void TCassedoTallisar::HandleReply25(TDatagramStream& stream)
+{
+    if (!HasPayload(*this, stream, 1, "name page"))
+        return;
+    const int subType = stream.ReadU8();
+    if (subType < 1 || subType > 13) {
+        Console().AddWarning("Dropped name page of unknown sub-type " + QByteArray::number(subType) + " from "
+            + IPAddress());
+        stream.Seek(stream.Size());
+        return;
+    }
+    const int bytes = subType == 1 ? AudioProfileNamesBytes : NamePageBytes;
+    if (!HasPayload(*this, stream, bytes, "name page"))
+        return;
+    const QByteArray page(stream.Current(), bytes);
+    stream.Skip(bytes);
+    DecodeNamePage(subType, page);
+}
+
+void TCassedoTallisar::HandleIsdnStatus(quint8 type, TDatagramStream& stream)
+{
+    if (!HasPayload(*this, stream, IsdnStatusBytes, "ISDN command status"))
+        return;
+    char status[IsdnStatusBytes];
+    stream.ReadBytes(status, IsdnStatusBytes);
+    if (!Viewing())
+        return;
+    if (!IsDone(status + 1)) {
+        Beep();
+        IsdnStatusText = "Cmd Rejected !";
+    } else {
+        IsdnStatusText = type == 26 ? QByteArray("ISDN Initialising...") : QByteArray();
+    }
+}
+
+void TCassedoTallisar::HandleReply29(TDatagramStream& stream)
+{
+    if (!HasPayload(*this, stream, 1 + CassedoTallisarRecords::IPProfileBytes, "IP profile"))
+        return;
+    const int index = stream.ReadU8();
+    DecodeIPProfile(index, QByteArray(stream.Current(), CassedoTallisarRecords::IPProfileBytes));
+    stream.Skip(CassedoTallisarRecords::IPProfileBytes);
+    IPProfileReplyIndex = index;
+}
+
+void TCassedoTallisar::HandleSipAddressBookEntry(TDatagramStream& stream)
+{
+    if (!HasPayload(*this, stream, 1 + CassedoTallisarRecords::AddressBookEntryBytes, "SIP address-book entry"))
+        return;
+    stream.ReadU8(); // slot
+    const char* entry = stream.Current();
+    stream.Skip(CassedoTallisarRecords::AddressBookEntryBytes);
+    const quint32 number = (quint32(quint8(entry[0])) << 24) | (quint32(quint8(entry[1])) << 16)
+        | (quint32(quint8(entry[2])) << 8) | quint8(entry[3]);
+    if (number > quint32(LastAddressBookEntry)) {
+        Console().AddError("Dropped SIP address-book entry " + QByteArray::number(number) + " from " + IPAddress()
+            + ": entries run from 0 to " + QByteArray::number(LastAddressBookEntry));
+        return;
+    }
+    TCassedoTallisar_SIP_Address_Book_Entry& held = m_sipAddressBook[size_t(number)];
+    held.Index = int(number);
+    held.Address = FieldText(entry + 4, CassedoTallisarRecords::AddressBookEntryBytes - 4);
+    held.Modified = 0;
+}
+
+void TCassedoTallisar::HandleLocalSipUsers(TDatagramStream& stream)
+{
+    if (!HasPayload(*this, stream, 1 + CassedoTallisarRecords::LocalSipUsersBytes, "local SIP users"))
+        return;
+    stream.ReadU8(); // slot
+    const char* record = stream.Current();
+    stream.Skip(CassedoTallisarRecords::LocalSipUsersBytes);
+    TCassedoTallisar_Local_SIP_Users users;
+    users.Index = qint32((quint32(quint8(record[0])) << 24) | (quint32(quint8(record[1])) << 16)
+        | (quint32(quint8(record[2])) << 8) | quint8(record[3]));
+    users.UserAddress = FieldText(record + 4, 64);
+    users.Password = FieldText(record + 68, 24);
+    m_localSipUsers = users;
+}
+
+void TCassedoTallisar::HandleReply48(TDatagramStream& stream)
+{
+    if (!HasPayload(*this, stream, 1 + CassedoTallisarRecords::SipServerBytes, "SIP server"))
+        return;
+    stream.ReadU8(); // slot
+    const char* record = stream.Current();
+    stream.Skip(CassedoTallisarRecords::SipServerBytes);
+    TCassedoTallisar_SIP_Server_Address_Configuration server;
+    server.PeerToPeer = record[0] != 0 ? 1 : 0;
+    server.ServerAddress = FieldText(record + 1, 64);
+    server.SecondAddress = FieldText(record + 65, CassedoTallisarRecords::SipServerBytes - 65);
+    m_sipServer = server;
+}
+
+void TCassedoTallisar::HandleSipStatistics(TDatagramStream& stream)
+{
+    constexpr int lineStateBytes = 32;
+    if (!HasPayload(*this, stream, 1 + lineStateBytes, "SIP line state"))
+        return;
+    const int line = stream.ReadU8();
+    DecodeSipLineStates(line, QByteArray(stream.Current(), lineStateBytes));
+    stream.Skip(lineStateBytes);
+}
+
+void TCassedoTallisar::HandleReply61(TDatagramStream& stream)
+{
+    if (!HasPayload(*this, stream, CassedoTallisarRecords::DualDestinationBytes, "dual-destination state"))
+        return;
+    stream.ReadBytes(reinterpret_cast<char*>(DualDestination.data()), CassedoTallisarRecords::DualDestinationBytes);
+    const TCassedoTallisar_Dual_Destination& r = DualDestination;
+    TDualDestinationState state;
+    state.Received = true;
+    state.RequestCount = 0;
+    state.Mode = r[1] != 0;
+    state.Line1Up = (r[2] & 1) != 0;
+    state.Line2Up = (r[2] & 2) != 0;
+    state.Line2SpeedDial = (r[4] << 8) | r[5];
+    state.Line1SpeedDial = (r[6] << 8) | r[7];
+    state.Line2Number = FieldText(reinterpret_cast<const char*>(r.data()) + 8, 19);
+    state.Line1Number = FieldText(reinterpret_cast<const char*>(r.data()) + 28, 19);
+    DualDestinationState = state;
+    DualDestinationReceived = true;
+    if (state.Line2Number.isEmpty() && state.Line2Up && state.Line2SpeedDial < MaxSpeedDials()) {
+        const TISDN_SpeedDial* dial = GetSpeedDial(state.Line2SpeedDial);
+        if (dial && dial->DialNumbers[0].isEmpty())
+            QueueFetch(SpeedDialFetches, state.Line2SpeedDial, MaxSpeedDials());
+        Line2SpeedDial = state.Line2SpeedDial;
+    }
+}
+
+void TCassedoTallisar::HandleReply74(TDatagramStream& stream)
+{
+    if (!HasPayload(*this, stream, 1 + CassedoTallisarRecords::PortRangesBytes, "port ranges"))
+        return;
+    const int slot = stream.ReadU8();
+    DecodePortRanges(slot, QByteArray(stream.Current(), CassedoTallisarRecords::PortRangesBytes));
+    stream.Skip(CassedoTallisarRecords::PortRangesBytes);
+}
+
+void TCassedoTallisar::HandleReply77(TDatagramStream& stream)
+{
+    if (!HasPayload(*this, stream, 2 + CassedoTallisarRecords::AlgorithmPreferencesBytes, "algorithm preferences"))
+        return;
+    const int slot = stream.ReadU8();
+    const int second = stream.ReadU8();
+    DecodeAlgorithmPreferences(slot, second,
+        QByteArray(stream.Current(), CassedoTallisarRecords::AlgorithmPreferencesBytes));
+    stream.Skip(CassedoTallisarRecords::AlgorithmPreferencesBytes);
+}
+
+// ---- Record bodies ------------------------------------------------------------------
+
+void TCassedoTallisar::DecodeSlotRecord(int, quint8, const QByteArray&) { }
+
+void TCassedoTallisar::DecodeAudioProfile(int, const QByteArray&) { }
+
+void TCassedoTallisar::DecodeSpeedDial(int number, const QByteArray&)
+{
+    if (number >= 0 && number < MaxSpeedDials())
+        ReceivedSpeedDial = number;
+}
+
+void TCassedoTallisar::DecodeIPProfile(int, const QByteArray&) { }
+
+void TCassedoTallisar::DecodeNamePage(int subType, const QByteArray&)
+{
+    if ((subType >= 2 && subType <= 4) || (subType >= 8 && subType <= 10))
+        IPProfilesReloaded = true;
+    else if (subType != 1)
+        SpeedDialsReloaded = true;
+}
+
+void TCassedoTallisar::DecodeSipLineStates(int, const QByteArray&) { }
+
+void TCassedoTallisar::DecodePortRanges(int, const QByteArray&) { }
+
+void TCassedoTallisar::DecodeAlgorithmPreferences(int, int, const QByteArray&) { }
