@@ -6,6 +6,7 @@
 #include "Fuzz_Data_File.h"
 
 #include "Fuzz_Live_Tree.h"
+#include "cassedo_tallisar/CassedoTallisar_Emulator.h"
 #include "kova/Kova_Emulator.h"
 #include "platform/Ini_File.h"
 #include "wire/Unit_Messages.h"
@@ -205,6 +206,27 @@ void IniSeed()
         Put("ini_file", "settings.ini", f.readAll() + "; a comment\r\n[ spaced ]\r\nkey = value with = sign\r\n");
 }
 
+// The codec unit's replies as its emulator answers them: the type byte,
+// then the payload.
+void CassedoReplySeeds()
+{
+    TCassedoTallisar_Emulator emulator(7);
+    emulator.Address = "127.0.0.5";
+    const auto put = [&](const QString& name, quint8 type, const QByteArray& request) {
+        TDatagramStream stream(request.constData(), int(request.size()));
+        int length = 0;
+        const char* reply = nullptr;
+        emulator.Answer(type, stream, length, reply);
+        if (length >= FrameHeaderSize)
+            Put("cassedo_replies", name, QByteArray(1, char(type)) + QByteArray(reply + FrameHeaderSize, length - FrameHeaderSize));
+    };
+    put("status.bin", 2, {});
+    put("codec_slot1.bin", 3, QByteArray(1, '\1'));
+    put("ipcard_slot8.bin", 3, QByteArray(1, '\x08'));
+    put("mcu_slot9.bin", 3, QByteArray(1, '\x09'));
+    put("features.bin", 44, {});
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -220,5 +242,6 @@ int main(int argc, char** argv)
     ProfileSeed();
     LegacySeeds();
     IniSeed();
+    CassedoReplySeeds();
     return 0;
 }

@@ -72,6 +72,8 @@ protected:
 
     // One random step of the two levels (each kept within 0-15) and the step.
     void StepLevels();
+    // The step the walk starts from (1 unless a family sets another).
+    void SetLevelStep(int step) { m_step = step; }
     int RandomBelow(int n);
 
 private:

@@ -9,6 +9,7 @@
 // of what the operator edited, and builds every request and command of the
 // family (CassedoTallisar_Messages.cpp). Nothing here holds a widget.
 #include "base/Unit_Model_Base.h"
+#include "cassedo_tallisar/CassedoTallisar_Emulator.h"
 #include "cassedo_tallisar/CassedoTallisar_Records.h"
 
 #include <QByteArrayView>
@@ -635,4 +636,14 @@ private:
     QByteArray m_newUnitPassword1;
     QByteArray m_newUnitPassword2;
     int m_maxPresets = SmallPresetTable;
+
+public:
+    // ---- Emulator (CassedoTallisar_Emulator.cpp)
+    // Answers a request to this unit when it is emulated (address "127.x"):
+    // status, slot configuration and version and features.
+    void EmulateRequest(quint8 type, TDatagramStream& stream, int& length, const char*& reply) override;
+    TCassedoTallisar_Emulator& Emulator() { return m_emulator; }
+
+private:
+    TCassedoTallisar_Emulator m_emulator;
 };
