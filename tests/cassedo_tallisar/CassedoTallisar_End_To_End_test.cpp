@@ -52,4 +52,27 @@ TEST_F(CodecEndToEnd, StatusAndVersionArriveFromTheProgramsEmulator)
     EXPECT_EQ(unit.MaxSpeedDials(), 256);
 }
 
+TEST_F(CodecEndToEnd, TheThreeRecordsOfTheEmulatedUnitDecode)
+{
+    unit.CaptureOnly = false;
+    unit.AttachToComputer(&computer, true);
+    unit.Open("127.0.0.32");
+    unit.RequestAllConfiguration();
+    // The fast poll asks for the MCU, IP card and codec records one per
+    // tick; each answer travels the loopback and the unit's decoders.
+    ASSERT_TRUE(TickUntil([&] {
+        return unit.HasMcuConfiguration() && unit.HasIPCardConfiguration() && unit.HasCodecConfiguration();
+    }));
+    TCassedoTallisar_MCU_Configuration mcu;
+    ASSERT_TRUE(unit.GetMcuConfiguration(mcu));
+    EXPECT_EQ(mcu.SerialNumber, "Emulator");
+    EXPECT_EQ(mcu.UnitRevision, "99.99");
+    TCassedoTallisar_IP_Card_Configuration ip;
+    ASSERT_TRUE(unit.GetIPCardConfiguration(ip));
+    EXPECT_EQ(ip.FpgaRevision, "Emulation");
+    EXPECT_EQ(ip.RxLatency, 30);
+    EXPECT_EQ(ip.UdpPort, 5000);
+    EXPECT_EQ(ip.TxRoutes[0].Address, "127.100.1.1");
+}
+
 } // namespace

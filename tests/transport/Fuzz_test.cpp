@@ -90,7 +90,11 @@ TEST(FuzzTest, DamagedDatagramsNeverCrashAnyDecoder)
             const char* reply = nullptr;
             int length = 0;
             emulated->EmulatorRequest(s, reply, length);
-            EXPECT_TRUE(length == 0 || length == 19);
+            // Nothing, or a reply no longer than the largest the emulator
+            // writes (the emulated codec's record of 1,123 bytes).
+            EXPECT_GE(length, 0);
+            EXPECT_LE(length, 1123);
+            EXPECT_EQ(length == 0, reply == nullptr || length == 0);
             break;
         }
         default: {
