@@ -83,6 +83,11 @@ void TCassedoTallisar::DetachView(IUnit_View* view)
         ClearUnitPasswordTypings();
 }
 
+ICassedoTallisar_View* TCassedoTallisar::FamilyView() const
+{
+    return dynamic_cast<ICassedoTallisar_View*>(View());
+}
+
 // ---- Card records ------------------------------------------------------------------
 
 namespace {

@@ -11,6 +11,7 @@
 #include "base/Unit_Model_Base.h"
 #include "cassedo_tallisar/CassedoTallisar_Emulator.h"
 #include "cassedo_tallisar/CassedoTallisar_Records.h"
+#include "cassedo_tallisar/CassedoTallisar_View.h"
 
 #include <QByteArrayView>
 #include <QList>
@@ -121,6 +122,19 @@ public:
     // The codec's view is modal to the hierarchy.
     bool OpenViewHoldsTheMouse() const override { return true; }
     void DetachView(IUnit_View* view) override;
+
+    // ---- Views (CassedoTallisar.cpp)
+    // The unit window while it shows this unit (the unit's view), else none.
+    ICassedoTallisar_View* FamilyView() const;
+    // The front-panel tile of the window showing this unit; set by the
+    // window, none while no window shows the unit.
+    ICassedoTallisar_Tile* Tile = nullptr;
+    // The unit's Connection Wizard; none while it is closed.
+    ICassedoTallisar_Wizard_View* ConnectionWizard = nullptr;
+    // Someone shows this unit: its window (with its tile) or its wizard.
+    bool HasListeners() const { return (Tile && FamilyView()) || ConnectionWizard; }
+    bool IsShownInWindow() const { return Tile && FamilyView(); }
+    // ---- end of views
 
     // ---- Card records -----------------------------------------------------
     // Each is none until the unit sent it. A copy gives the caller its own

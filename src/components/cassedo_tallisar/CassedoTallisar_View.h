@@ -1,0 +1,114 @@
+#pragma once
+// What a codec unit (TCassedoTallisar) tells the views that show it: the
+// unit window, the unit's Connection Wizard and the front-panel tile of the
+// window. The model names no widget: the window library implements these
+// interfaces and hands them to the unit.
+//
+// Every receiver has an empty default, so a view answers only what it
+// shows. Records and texts are passed by value (a receiver keeps no
+// reference into the unit).
+#include "base/Unit_View.h"
+#include "cassedo_tallisar/CassedoTallisar_Records.h"
+
+#include <QByteArray>
+#include <QDateTime>
+
+class TCassedoTallisar;
+
+// The unit window as the unit drives it. The window is the unit's view
+// (TAbstractQelUnit::View()) while it shows that unit, so a unit reaches
+// only the window that shows it.
+class ICassedoTallisar_View : public virtual IUnit_View {
+public:
+    // ---- Notifications (the window half of the unit's Notify* fan-out)
+    virtual void FlashIsdnLeds() { }
+    virtual void ShowRelayOptoStates(quint8 /*relays*/, quint8 /*optos*/) { }
+    virtual void ClearIPAudioProfileLists() { }
+    virtual void AddIPAudioProfile(const QByteArray&) { }
+    virtual void ClearX21AudioProfileLists() { }
+    virtual void AddX21AudioProfile(const QByteArray&) { }
+    virtual void ClearIsdnAudioProfileLists() { }
+    virtual void AddIsdnAudioProfile(const QByteArray&) { }
+    virtual void ClearIPProfileLists() { }
+    virtual void AddIPProfileEntry(const QByteArray&) { }
+    virtual void ClearSpeedDialLists() { }
+    virtual void AddSpeedDialEntry(const QByteArray&) { }
+    virtual void ShowIPConnectSettings(TIPProfile /*profile*/, int /*enabledRoutes*/, bool /*ipPrimaryMode*/,
+        bool /*streamActive*/) { }
+    virtual void ShowIPConnectProfileText(const QByteArray&) { }
+    virtual void ShowIPStreamPanels(bool /*receive*/, bool /*transmit*/) { }
+    virtual void ShowIPProfile(const QByteArray& /*text*/, TAudioProfile /*audioProfile*/) { }
+    virtual void ShowIPBufferLevel(int, int, int, int) { }
+    virtual void UpdateIsdnDialButtons() { }
+    virtual void ShowDualDestinationStatus() { }
+    virtual void ShowIPStreamLeds(int, int, int, int) { }
+    virtual void ShowIsdnChannelStates(quint8 /*line1*/, quint8 /*line2*/) { }
+    virtual void ShowIsdnStatusText(const QByteArray&) { }
+    virtual void ShowIPConnectCodecSettings(const QByteArray& /*text*/, TCassedoTallisar_Codec_Settings) { }
+    virtual void ShowDualDestination(bool) { }
+    virtual void ShowIPConnectAudioProfile(TAudioProfile, bool /*differsFromProfile*/) { }
+    virtual void ShowIsdnConnectAudioProfile(TAudioProfile, bool /*differsFromProfile*/) { }
+    virtual void ShowIsdnConnectCodecSettings(const QByteArray& /*text*/, TCassedoTallisar_Codec_Settings) { }
+    virtual void ShowIsdnCallState(int /*callState*/) { }
+    // ---- end of notifications
+
+    // ---- Status displays and page fillers (alarms, connection state, fills)
+    // ---- end of status displays and page fillers
+
+    // ---- Window, panels and title
+    // ---- end of window, panels and title
+
+    // ---- System setup pages
+    // ---- end of system setup pages
+
+    // ---- SIP and algorithm preferences
+    // ---- end of SIP and algorithm preferences
+};
+
+// The unit's Connection Wizard as the unit drives it (the wizard half of
+// the fan-out).
+class ICassedoTallisar_Wizard_View {
+public:
+    virtual ~ICassedoTallisar_Wizard_View() = default;
+    virtual void AnimateLeds() { }
+    virtual void ShowAudioLevels(quint8, quint8) { }
+    virtual void ShowFrameSyncLost(bool /*bit0*/, bool /*bit5*/, bool /*bit4*/) { }
+    virtual void ClearIPAudioProfiles() { }
+    virtual void AddIPAudioProfile(const QByteArray&) { }
+    virtual void ClearDialAudioProfiles() { }
+    virtual void AddDialAudioProfile(const QByteArray&) { }
+    virtual void ClearIPProfiles() { }
+    virtual void AddIPProfile(const QByteArray&) { }
+    virtual void ClearSpeedDials() { }
+    virtual void AddSpeedDial(const QByteArray&) { }
+    virtual void UpdateIPStatus(TIPProfile /*profile*/, int /*enabledRoutes*/, bool /*ipPrimaryMode*/,
+        bool /*streamActive*/) { }
+    virtual void ShowIPProfileText(const QByteArray&) { }
+    virtual void ShowIPStreamPanels(bool /*receive*/, bool /*transmit*/) { }
+    virtual void ShowIPBufferLevel(int, int, int, int) { }
+    virtual void IgnoreNotification() { }
+    virtual void UpdateDualDestStatus() { }
+    virtual void ShowIPStreamLeds(int, int, int, int) { }
+    virtual void ShowIsdnChannelStates(quint8 /*line1*/, quint8 /*line2*/) { }
+    virtual void ShowIsdnStatusText(const QByteArray&) { }
+    virtual void ShowIPCodecSettings(const QByteArray& /*text*/, TCassedoTallisar_Codec_Settings) { }
+    virtual void SetDualDestinationMode(bool) { }
+    virtual void ShowIPAudioProfileRecord(TAudioProfile, bool /*differsFromProfile*/) { }
+    virtual void ShowDialAudioProfileRecord(TAudioProfile, bool /*differsFromProfile*/) { }
+    virtual void ShowDialCodecSettings(const QByteArray& /*text*/, TCassedoTallisar_Codec_Settings) { }
+    virtual void UpdateISDNStatus(int /*callState*/) { }
+    virtual void ShowCurrentCodec(TCassedoTallisar_Codec_Settings) { }
+    // ---- more wizard receivers
+    // ---- end of wizard receivers
+};
+
+// The front-panel tile of the unit window: four buttons (MCU 9, Audio 1,
+// IP 8, the fourth Aux 6 or the Connection Wizard), state pictures, the
+// revision text and the commit and revert buttons.
+class ICassedoTallisar_Tile {
+public:
+    virtual ~ICassedoTallisar_Tile() = default;
+    // ---- Tile
+    virtual void Redraw() { }
+    // ---- end of tile
+};
