@@ -53,12 +53,32 @@ public:
     // ---- end of notifications
 
     // ---- Status displays and page fillers (alarms, connection state, fills)
+    // Fill whole pages from a record (the unit raises Configuration_Loading
+    // meanwhile).
+    virtual void ShowMcuConfiguration(TCassedoTallisar_MCU_Configuration) { }
+    virtual void ShowFpgaRevision(const QByteArray&) { }
+    virtual void ShowCodecConfiguration(TCassedoTallisar_CODEC_Configuration) { }
+    virtual void ShowAuxConfiguration(TCassedoTallisar_Aux_Configuration, bool /*stereoPossible*/) { }
+    virtual void SetAudioActivityUnits(bool /*dBFs*/) { }
+    virtual void ShowBackupMode(int /*backupMode*/) { }
+    virtual void ShowPrimaryClock(bool /*master*/) { }
+    virtual void ShowBackupClock(bool /*master*/) { }
+    virtual void ShowPanicDialSettings() { }
     // ---- end of status displays and page fillers
 
     // ---- Window, panels and title
+    // The unit the window shows (none while it shows none).
+    virtual TCassedoTallisar* ShownUnit() const { return nullptr; }
+    virtual void ShowSlotPanel(int /*slot*/) { }
+    virtual void HideAllPanels() { }
+    virtual void SetTitle(const QByteArray&) { }
+    virtual void SetTestMode(bool) { }
+    virtual void ShowAutoTestStatus(int /*mode*/, int /*ipAlarms*/, int /*generalAlarms*/) { }
     // ---- end of window, panels and title
 
     // ---- System setup pages
+    virtual void SetUnitModel(int /*model*/) { }
+    virtual void ShowWaitingForStatus(bool) { }
     // ---- end of system setup pages
 
     // ---- SIP and algorithm preferences
@@ -110,5 +130,23 @@ public:
     virtual ~ICassedoTallisar_Tile() = default;
     // ---- Tile
     virtual void Redraw() { }
+    // Selects a button as a click would (9 MCU, 1 Audio, 8 IP, 6 the fourth).
+    virtual void SelectButton(int /*slot*/) { }
+    virtual int SelectedButton() const { return 0; }
+    virtual void SetRevisionText(const QByteArray&) { }
+    // Drawing only while the unit's view is shown.
+    virtual void SetPaintingEnabled(bool) { }
+    virtual void SetFourthButtonVisible(bool) { }
+    // The fourth button is the Connection Wizard's.
+    virtual bool WizardMode() const { return false; }
+    // 0 normal, 1 warning, 2 alarm (MCU: 0 or 2).
+    virtual void SetMcuButtonState(int) { }
+    virtual void SetAudioButtonState(int) { }
+    virtual void SetIPButtonState(int) { }
+    virtual void SetConnectionActive(int) { }
+    // The first 12 bytes of each card status record of the last status reply.
+    virtual void SetStatusRecord(int /*slot*/, const quint8* /*bytes12*/) { }
+    virtual void ShowCommitButtons() { }
+    virtual void HideCommitButtons() { }
     // ---- end of tile
 };
