@@ -375,8 +375,10 @@ public:
     static constexpr int SpeedDialFetchFirst = 26;
     static constexpr int IPProfileFetchFirst = 282;
     std::array<qint32, FetchQueuePlaces> FetchQueues {};
-    // A number already waiting or outside the preset table is not queued
-    // again; a full queue drops the request.
+    // A number already waiting or outside the preset table is not queued;
+    // a full queue drops the request. The audio queue also takes the
+    // request for the whole table.
+    static constexpr int AllAudioProfiles = 255;
     void QueueAudioProfileFetch(int number);
     void QueueSpeedDialFetch(int number);
     void QueueIPProfileFetch(int number);
@@ -388,9 +390,9 @@ public:
 
     // Reads the running IP call: the MCU record (asked for again when
     // nobody shows the unit or none is held), then the IP profile and
-    // audio profile it names. False, outputs untouched, unless the unit
-    // runs IP and both presets arrived within the waits (50 steps of 20 ms
-    // each, keyed by the unit).
+    // audio profile it names. False, outputs empty (number -1), unless the
+    // unit runs IP and both presets arrived within the waits (50 steps of
+    // 20 ms each, keyed by the unit; events run meanwhile).
     bool ReadRunningIPCall(TIPProfile& ipProfile, TAudioProfile& audioProfile, int& profileNumber);
 
     // The "unit is configuring" wait: the timer runs once for IntervalMs.
@@ -420,6 +422,13 @@ public:
     void ShowDialAudioInfo();
     void RequestCodecRefresh();
     void HideWizardButton();
+
+private:
+    // Up to 50 steps of 20 ms until Done; false when it did not come, the
+    // wait was cancelled or the unit is going.
+    bool WaitForRunningCall(const std::function<bool()>& done);
+
+public:
     // ---- end of notifications and fetch queues
 
     // ---- Message set (CassedoTallisar_Messages.cpp) ------------------------------

@@ -6,6 +6,7 @@
 
 #include "platform/Wait_Helper.h"
 #include "settings/KCS_Global.h"
+#include "util/Console.h"
 
 // ---- Notification fan-out -----------------------------------------------------------
 
@@ -258,7 +259,7 @@ int TakeAt(std::array<qint32, TCassedoTallisar::FetchQueuePlaces>& places, int f
 
 void TCassedoTallisar::QueueAudioProfileFetch(int number)
 {
-    if (number >= 0 && number < AudioProfileCount)
+    if ((number >= 0 && number < AudioProfileCount) || number == AllAudioProfiles)
         QueueAt(FetchQueues, AudioFetchFirst, AudioProfileCount, number);
 }
 
@@ -291,9 +292,74 @@ int TCassedoTallisar::TakeIPProfileFetch()
 
 // ---- Waits --------------------------------------------------------------------------------
 
-bool TCassedoTallisar::ReadRunningIPCall(TIPProfile&, TAudioProfile&, int&)
+namespace {
+
+constexpr int RunningCallStepMs = 20;
+constexpr int RunningCallSteps = 50;
+constexpr quint8 IPPrimaryMode = 2;
+
+} // namespace
+
+bool TCassedoTallisar::WaitForRunningCall(const std::function<bool()>& done)
 {
-    return false;
+    platform::TWaitOptions options;
+    options.TimeoutMs = 0; // bounded by its steps
+    options.StepMs = RunningCallStepMs;
+    options.MaxSteps = RunningCallSteps;
+    options.Owner = this;
+    options.Operation = "ReadRunningIPCall";
+    const platform::TWaitResult result = platform::TWaitHelper::Until(done, options);
+    return result == platform::TWaitResult::Done && !Destroying();
+}
+
+bool TCassedoTallisar::ReadRunningIPCall(TIPProfile& ipProfile, TAudioProfile& audioProfile, int& profileNumber)
+{
+    ipProfile = TIPProfile();
+    audioProfile = TAudioProfile();
+    profileNumber = -1;
+    if (Destroying() || platform::TWaitHelper::IsWaiting(this, "ReadRunningIPCall"))
+        return false;
+
+    // Nobody keeps the record up to date while nobody shows the unit: ask
+    // for a fresh one. The held record stays until the new one replaces it.
+    if (!HasListeners() || !HasMcuConfiguration()) {
+        const std::shared_ptr<const TCassedoTallisar_MCU_Configuration> before = m_mcu.Shared();
+        RequestSlotConfiguration(McuSlot);
+        if (!WaitForRunningCall([&] { return m_mcu.Held() && m_mcu.Shared() != before; }))
+            return false;
+    }
+
+    // Replies may replace the record during the waits: keep this one.
+    const std::shared_ptr<const TCassedoTallisar_MCU_Configuration> mcu = m_mcu.Shared();
+    if (!mcu || mcu->PrimaryMode != IPPrimaryMode)
+        return false;
+    const int ipNumber = mcu->PrimarySelection;
+    const int audioNumber = mcu->AudioProfile;
+    if (ipNumber >= MaxIPProfiles() || audioNumber >= AudioProfileCount) {
+        Console().AddWarning("The running IP call of " + IPAddress() + " names presets the unit does not hold");
+        return false;
+    }
+
+    IPProfileReplyIndex = -1;
+    AudioProfileReplyIndex = -1;
+    RequestIPProfile(ipNumber);
+    if (!Pump() || !Pump(RunningCallStepMs))
+        return false;
+    RequestAudioProfile(audioNumber);
+    if (!WaitForRunningCall(
+            [&] { return IPProfileReplyIndex == ipNumber && AudioProfileReplyIndex == audioNumber; }))
+        return false;
+
+    const TIPProfile* ip = GetIPProfile(ipNumber);
+    const TAudioProfile* audio = GetAudioProfile(audioNumber);
+    if (!ip || !audio)
+        return false;
+    ipProfile = *ip;
+    audioProfile = *audio;
+    profileNumber = ipNumber;
+    IPProfileReplyIndex = -1;
+    AudioProfileReplyIndex = -1;
+    return true;
 }
 
 void TCassedoTallisar::StartConfiguringWait(int intervalMs)
@@ -392,6 +458,8 @@ void TCassedoTallisar::ShowDialAudioInfo()
 void TCassedoTallisar::RequestCodecRefresh()
 {
     CodecRefreshRequested = true;
+    if (IsShownInWindow())
+        ShowAudioSettings();
 }
 
 void TCassedoTallisar::HideWizardButton()

@@ -1,0 +1,673 @@
+// The codec unit's notifications (which viewer hears what, and only from
+// the unit it shows), the preset fetch queues, the wait that reads the
+// running IP call (on the manual clock), the configuring wait, the trace
+// and the clearing of pending preset edits.
+#include "cassedo_tallisar/CassedoTallisar.h"
+
+#include "Unit_Test_Support.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using TCodec = TCapturing<TCassedoTallisar>;
+using Log = std::vector<std::string>;
+
+std::string Text(const QByteArray& b)
+{
+    return b.toStdString();
+}
+
+// A unit window recording every receiver of the fan-out, "window:<name>".
+class RecordingWindow : public ICassedoTallisar_View {
+public:
+    explicit RecordingWindow(Log& log) : m_log(log) { }
+    std::function<void()> OnReceive;
+    bool LoadingSeen = false;
+    TCassedoTallisar* Unit = nullptr;
+
+    void FlashIsdnLeds() override { Add("FlashIsdnLeds"); }
+    void ShowRelayOptoStates(quint8 r, quint8 o) override { Add("ShowRelayOptoStates " + Num(r) + " " + Num(o)); }
+    void ClearIPAudioProfileLists() override { Add("ClearIPAudioProfileLists"); }
+    void AddIPAudioProfile(const QByteArray& t) override { Add("AddIPAudioProfile " + Text(t)); }
+    void ClearX21AudioProfileLists() override { Add("ClearX21AudioProfileLists"); }
+    void AddX21AudioProfile(const QByteArray& t) override { Add("AddX21AudioProfile " + Text(t)); }
+    void ClearIsdnAudioProfileLists() override { Add("ClearIsdnAudioProfileLists"); }
+    void AddIsdnAudioProfile(const QByteArray& t) override { Add("AddIsdnAudioProfile " + Text(t)); }
+    void ClearIPProfileLists() override { Add("ClearIPProfileLists"); }
+    void AddIPProfileEntry(const QByteArray& t) override { Add("AddIPProfileEntry " + Text(t)); }
+    void ClearSpeedDialLists() override { Add("ClearSpeedDialLists"); }
+    void AddSpeedDialEntry(const QByteArray& t) override { Add("AddSpeedDialEntry " + Text(t)); }
+    void ShowIPConnectSettings(TIPProfile p, int routes, bool ip, bool active) override
+    {
+        Add("ShowIPConnectSettings " + Text(p.Name) + " " + Num(routes) + " " + Num(ip) + " " + Num(active));
+    }
+    void ShowIPConnectProfileText(const QByteArray& t) override { Add("ShowIPConnectProfileText " + Text(t)); }
+    void ShowIPStreamPanels(bool r, bool t) override { Add("ShowIPStreamPanels " + Num(r) + " " + Num(t)); }
+    void ShowIPProfile(const QByteArray& t, TAudioProfile a) override { Add("ShowIPProfile " + Text(t) + " " + Text(a.Name)); }
+    void ShowIPBufferLevel(int a, int b, int c, int d) override { Add("ShowIPBufferLevel " + Four(a, b, c, d)); }
+    void UpdateIsdnDialButtons() override { Add("UpdateIsdnDialButtons"); }
+    void ShowDualDestinationStatus() override { Add("ShowDualDestinationStatus"); }
+    void ShowIPStreamLeds(int a, int b, int c, int d) override { Add("ShowIPStreamLeds " + Four(a, b, c, d)); }
+    void ShowIsdnChannelStates(quint8 a, quint8 b) override { Add("ShowIsdnChannelStates " + Num(a) + " " + Num(b)); }
+    void ShowIsdnStatusText(const QByteArray& t) override { Add("ShowIsdnStatusText " + Text(t)); }
+    void ShowIPConnectCodecSettings(const QByteArray& t, TCassedoTallisar_Codec_Settings s) override
+    {
+        Add("ShowIPConnectCodecSettings " + Text(t) + " " + Num(s.Algorithm) + " " + Num(s.IsdnRate));
+    }
+    void ShowDualDestination(bool on) override { Add("ShowDualDestination " + Num(on)); }
+    void ShowIPConnectAudioProfile(TAudioProfile a, bool d) override
+    {
+        Add("ShowIPConnectAudioProfile " + Text(a.Name) + " " + Num(d));
+    }
+    void ShowIsdnConnectAudioProfile(TAudioProfile a, bool d) override
+    {
+        Add("ShowIsdnConnectAudioProfile " + Text(a.Name) + " " + Num(d));
+    }
+    void ShowIsdnConnectCodecSettings(const QByteArray& t, TCassedoTallisar_Codec_Settings s) override
+    {
+        Add("ShowIsdnConnectCodecSettings " + Text(t) + " " + Num(s.Algorithm) + " " + Num(s.IsdnRate));
+    }
+    void ShowIsdnCallState(int s) override { Add("ShowIsdnCallState " + Num(s)); }
+    void ClearAudioDebugLines() override { Add("ClearAudioDebugLines"); }
+    void AddAudioDebugLine(const QByteArray& t) override { Add("AddAudioDebugLine " + Text(t)); }
+    void ShowPanicDialSettings() override
+    {
+        LoadingSeen = Unit && Unit->Configuration_Loading();
+        Add("ShowPanicDialSettings");
+    }
+
+    static std::string Num(int v) { return std::to_string(v); }
+    static std::string Four(int a, int b, int c, int d) { return Num(a) + " " + Num(b) + " " + Num(c) + " " + Num(d); }
+
+private:
+    void Add(const std::string& what)
+    {
+        m_log.push_back("window:" + what);
+        if (OnReceive)
+            OnReceive();
+    }
+    Log& m_log;
+};
+
+// The unit's wizard, recording "wizard:<name>".
+class RecordingWizard : public ICassedoTallisar_Wizard_View {
+public:
+    explicit RecordingWizard(Log& log) : m_log(log) { }
+    using W = RecordingWindow;
+    void AnimateLeds() override { Add("AnimateLeds"); }
+    void ShowAudioLevels(quint8 a, quint8 b) override { Add("ShowAudioLevels " + W::Num(a) + " " + W::Num(b)); }
+    void ShowFrameSyncLost(bool a, bool b, bool c) override
+    {
+        Add("ShowFrameSyncLost " + W::Num(a) + " " + W::Num(b) + " " + W::Num(c));
+    }
+    void ClearIPAudioProfiles() override { Add("ClearIPAudioProfiles"); }
+    void AddIPAudioProfile(const QByteArray& t) override { Add("AddIPAudioProfile " + Text(t)); }
+    void ClearDialAudioProfiles() override { Add("ClearDialAudioProfiles"); }
+    void AddDialAudioProfile(const QByteArray& t) override { Add("AddDialAudioProfile " + Text(t)); }
+    void ClearIPProfiles() override { Add("ClearIPProfiles"); }
+    void AddIPProfile(const QByteArray& t) override { Add("AddIPProfile " + Text(t)); }
+    void ClearSpeedDials() override { Add("ClearSpeedDials"); }
+    void AddSpeedDial(const QByteArray& t) override { Add("AddSpeedDial " + Text(t)); }
+    void UpdateIPStatus(TIPProfile p, int routes, bool ip, bool active) override
+    {
+        Add("UpdateIPStatus " + Text(p.Name) + " " + W::Num(routes) + " " + W::Num(ip) + " " + W::Num(active));
+    }
+    void ShowIPProfileText(const QByteArray& t) override { Add("ShowIPProfileText " + Text(t)); }
+    void ShowIPStreamPanels(bool r, bool t) override { Add("ShowIPStreamPanels " + W::Num(r) + " " + W::Num(t)); }
+    void ShowIPBufferLevel(int a, int b, int c, int d) override { Add("ShowIPBufferLevel " + W::Four(a, b, c, d)); }
+    void IgnoreNotification() override { Add("IgnoreNotification"); }
+    void UpdateDualDestStatus() override { Add("UpdateDualDestStatus"); }
+    void ShowIPStreamLeds(int a, int b, int c, int d) override { Add("ShowIPStreamLeds " + W::Four(a, b, c, d)); }
+    void ShowIsdnChannelStates(quint8 a, quint8 b) override
+    {
+        Add("ShowIsdnChannelStates " + W::Num(a) + " " + W::Num(b));
+    }
+    void ShowIsdnStatusText(const QByteArray& t) override { Add("ShowIsdnStatusText " + Text(t)); }
+    void ShowIPCodecSettings(const QByteArray& t, TCassedoTallisar_Codec_Settings s) override
+    {
+        Add("ShowIPCodecSettings " + Text(t) + " " + W::Num(s.Algorithm) + " " + W::Num(s.IsdnRate));
+    }
+    void SetDualDestinationMode(bool on) override { Add("SetDualDestinationMode " + W::Num(on)); }
+    void ShowIPAudioProfileRecord(TAudioProfile a, bool d) override
+    {
+        Add("ShowIPAudioProfileRecord " + Text(a.Name) + " " + W::Num(d));
+    }
+    void ShowDialAudioProfileRecord(TAudioProfile a, bool d) override
+    {
+        Add("ShowDialAudioProfileRecord " + Text(a.Name) + " " + W::Num(d));
+    }
+    void ShowDialCodecSettings(const QByteArray& t, TCassedoTallisar_Codec_Settings s) override
+    {
+        Add("ShowDialCodecSettings " + Text(t) + " " + W::Num(s.Algorithm) + " " + W::Num(s.IsdnRate));
+    }
+    void UpdateISDNStatus(int s) override { Add("UpdateISDNStatus " + W::Num(s)); }
+
+private:
+    void Add(const std::string& what) { m_log.push_back("wizard:" + what); }
+    Log& m_log;
+};
+
+class RecordingTile : public ICassedoTallisar_Tile {
+public:
+    explicit RecordingTile(Log& log) : m_log(log) { }
+    void Redraw() override { m_log.push_back("tile:Redraw"); }
+    void SetFourthButtonVisible(bool v) override { m_log.push_back("tile:SetFourthButtonVisible " + std::to_string(v)); }
+
+private:
+    Log& m_log;
+};
+
+TCassedoTallisar_Codec_Settings Codec(int algorithm, int isdnRate)
+{
+    TCassedoTallisar_Codec_Settings s;
+    s.Algorithm = quint8(algorithm);
+    s.IsdnRate = quint16(isdnRate);
+    return s;
+}
+
+// One notification, what the window and the wizard hear ("" = nothing).
+struct NotifyCase {
+    const char* Name;
+    std::function<void(TCassedoTallisar&)> Call;
+    const char* Window;
+    const char* Wizard;
+};
+
+std::vector<NotifyCase> AllNotifications()
+{
+    TIPProfile ip;
+    ip.Name = "Studio";
+    TAudioProfile audio;
+    audio.Name = "Voice";
+    return {
+        { "LedTick", [](TCassedoTallisar& u) { u.NotifyLedTick(); }, "FlashIsdnLeds", "AnimateLeds" },
+        { "IPAudioCleared", [](TCassedoTallisar& u) { u.NotifyIPAudioProfilesCleared(); }, "ClearIPAudioProfileLists",
+            "ClearIPAudioProfiles" },
+        { "IPAudioAdded", [](TCassedoTallisar& u) { u.NotifyIPAudioProfileAdded("A1"); }, "AddIPAudioProfile A1",
+            "AddIPAudioProfile A1" },
+        { "X21Cleared", [](TCassedoTallisar& u) { u.NotifyX21AudioProfilesCleared(); }, "ClearX21AudioProfileLists",
+            "" },
+        { "X21Added", [](TCassedoTallisar& u) { u.NotifyX21AudioProfileAdded("X"); }, "AddX21AudioProfile X", "" },
+        { "IsdnAudioCleared", [](TCassedoTallisar& u) { u.NotifyIsdnAudioProfilesCleared(); },
+            "ClearIsdnAudioProfileLists", "ClearDialAudioProfiles" },
+        { "IsdnAudioAdded", [](TCassedoTallisar& u) { u.NotifyIsdnAudioProfileAdded("D"); }, "AddIsdnAudioProfile D",
+            "AddDialAudioProfile D" },
+        { "IPProfilesCleared", [](TCassedoTallisar& u) { u.NotifyIPProfilesCleared(); }, "ClearIPProfileLists",
+            "ClearIPProfiles" },
+        { "IPProfileAdded", [](TCassedoTallisar& u) { u.NotifyIPProfileAdded("P"); }, "AddIPProfileEntry P",
+            "AddIPProfile P" },
+        { "SpeedDialsCleared", [](TCassedoTallisar& u) { u.NotifySpeedDialsCleared(); }, "ClearSpeedDialLists",
+            "ClearSpeedDials" },
+        { "SpeedDialAdded", [](TCassedoTallisar& u) { u.NotifySpeedDialAdded("S"); }, "AddSpeedDialEntry S",
+            "AddSpeedDial S" },
+        { "IPStatus", [ip](TCassedoTallisar& u) { u.NotifyIPStatus(ip, 2, true, false); },
+            "ShowIPConnectSettings Studio 2 1 0", "UpdateIPStatus Studio 2 1 0" },
+        { "IPProfileText", [](TCassedoTallisar& u) { u.NotifyIPProfileText("T"); }, "ShowIPConnectProfileText T",
+            "ShowIPProfileText T" },
+        { "IPStreamPanels", [](TCassedoTallisar& u) { u.NotifyIPStreamPanels(true, false); }, "ShowIPStreamPanels 1 0",
+            "ShowIPStreamPanels 1 0" },
+        { "IPProfileShown", [audio](TCassedoTallisar& u) { u.NotifyIPProfileShown("T", audio); },
+            "ShowIPProfile T Voice", "" },
+        { "IPBufferLevel", [](TCassedoTallisar& u) { u.NotifyIPBufferLevel(1, 2, 3, 4); }, "ShowIPBufferLevel 1 2 3 4",
+            "ShowIPBufferLevel 1 2 3 4" },
+        { "IsdnDialState", [](TCassedoTallisar& u) { u.NotifyIsdnDialState(); }, "UpdateIsdnDialButtons",
+            "IgnoreNotification" },
+        { "DualDestinationStatus", [](TCassedoTallisar& u) { u.NotifyDualDestinationStatus(); },
+            "ShowDualDestinationStatus", "UpdateDualDestStatus" },
+        { "IPStreamLeds", [](TCassedoTallisar& u) { u.NotifyIPStreamLeds(5, 6, 7, 8); }, "ShowIPStreamLeds 5 6 7 8",
+            "ShowIPStreamLeds 5 6 7 8" },
+        { "IsdnChannelStates", [](TCassedoTallisar& u) { u.NotifyIsdnChannelStates(0x12, 0x34); },
+            "ShowIsdnChannelStates 18 52", "ShowIsdnChannelStates 18 52" },
+        { "IsdnStatusText", [](TCassedoTallisar& u) { u.NotifyIsdnStatusText("Cmd"); }, "ShowIsdnStatusText Cmd",
+            "ShowIsdnStatusText Cmd" },
+        { "IPCodecSettings", [](TCassedoTallisar& u) { u.NotifyIPCodecSettings("C", Codec(7, 384)); },
+            "ShowIPConnectCodecSettings C 7 384", "ShowIPCodecSettings C 7 384" },
+        { "DualDestinationMode", [](TCassedoTallisar& u) { u.NotifyDualDestinationMode(true); },
+            "ShowDualDestination 1", "SetDualDestinationMode 1" },
+        { "IPAudioProfile", [audio](TCassedoTallisar& u) { u.NotifyIPAudioProfile(audio, true); },
+            "ShowIPConnectAudioProfile Voice 1", "ShowIPAudioProfileRecord Voice 1" },
+        { "DialAudioProfile", [audio](TCassedoTallisar& u) { u.NotifyDialAudioProfile(audio, false); },
+            "ShowIsdnConnectAudioProfile Voice 0", "ShowDialAudioProfileRecord Voice 0" },
+        { "DialCodecSettings", [](TCassedoTallisar& u) { u.NotifyDialCodecSettings("D", Codec(3, 128)); },
+            "ShowIsdnConnectCodecSettings D 3 128", "ShowDialCodecSettings D 3 128" },
+        { "IsdnCallState", [](TCassedoTallisar& u) { u.NotifyIsdnCallState(4); }, "ShowIsdnCallState 4",
+            "UpdateISDNStatus 4" },
+    };
+}
+
+Log Expected(const NotifyCase& c, bool window, bool wizard)
+{
+    Log log;
+    if (window && *c.Window)
+        log.push_back(std::string("window:") + c.Window);
+    if (wizard && *c.Wizard)
+        log.push_back(std::string("wizard:") + c.Wizard);
+    return log;
+}
+
+class CodecNotify : public ::testing::Test {
+protected:
+    void SetUp() override { unit.Open("10.1.1.1"); }
+    void TearDown() override
+    {
+        unit.ConnectionWizard = nullptr;
+        unit.Tile = nullptr;
+        unit.DetachView(&window);
+    }
+    void ShowInWindow()
+    {
+        unit.AttachView(&window);
+        unit.Tile = &tile;
+    }
+
+    Log log;
+    RecordingWindow window { log };
+    RecordingWizard wizard { log };
+    RecordingTile tile { log };
+    ScopedUnitSinks sinks;
+    TCodec unit { nullptr, utCassedo };
+};
+
+TEST_F(CodecNotify, EveryNotificationReachesTheWindowThenTheWizard)
+{
+    ShowInWindow();
+    unit.ConnectionWizard = &wizard;
+    for (const NotifyCase& c : AllNotifications()) {
+        SCOPED_TRACE(c.Name);
+        log.clear();
+        c.Call(unit);
+        EXPECT_EQ(log, Expected(c, true, true));
+    }
+}
+
+TEST_F(CodecNotify, WithOnlyTheWizardOpenOnlyTheWizardHears)
+{
+    unit.ConnectionWizard = &wizard;
+    for (const NotifyCase& c : AllNotifications()) {
+        SCOPED_TRACE(c.Name);
+        log.clear();
+        c.Call(unit);
+        EXPECT_EQ(log, Expected(c, false, true));
+    }
+}
+
+TEST_F(CodecNotify, AWindowShowingAnotherUnitHearsNothingFromThisOne)
+{
+    TCodec other { nullptr, utPellaro };
+    other.Open("10.1.1.2");
+    other.AttachView(&window);
+    other.Tile = &tile;
+    unit.ConnectionWizard = &wizard; // this unit has listeners: its wizard
+    for (const NotifyCase& c : AllNotifications()) {
+        SCOPED_TRACE(c.Name);
+        log.clear();
+        c.Call(unit);
+        EXPECT_EQ(log, Expected(c, false, true));
+    }
+    log.clear();
+    unit.NotifyCardStatus();
+    EXPECT_EQ(log, (Log { "wizard:ShowAudioLevels 0 0", "wizard:ShowFrameSyncLost 0 0 0" }));
+    other.Tile = nullptr;
+    other.DetachView(&window);
+}
+
+TEST_F(CodecNotify, WithoutListenersNothingIsCalled)
+{
+    // A window attached without its tile is not yet showing the unit.
+    unit.AttachView(&window);
+    for (const NotifyCase& c : AllNotifications())
+        c.Call(unit);
+    unit.NotifyCardStatus();
+    unit.DetachView(&window);
+    unit.Tile = &tile; // a tile without its window
+    for (const NotifyCase& c : AllNotifications())
+        c.Call(unit);
+    unit.NotifyCardStatus();
+    EXPECT_EQ(log, Log {});
+}
+
+TEST_F(CodecNotify, CardStatusRedrawsTheTileAndPassesSlotOnesBytes)
+{
+    ShowInWindow();
+    unit.ConnectionWizard = &wizard;
+    auto& slot1 = unit.CardTable[1];
+    slot1[7] = 0x05; // relays
+    slot1[8] = 0x0A; // optos
+    slot1[10] = 200; // levels
+    slot1[11] = 17;
+    slot1[4] = 0x21; // frame sync: bits 0 and 5, not 4
+    unit.NotifyCardStatus();
+    EXPECT_EQ(log, (Log { "tile:Redraw", "window:ShowRelayOptoStates 5 10", "wizard:ShowAudioLevels 200 17",
+                       "wizard:ShowFrameSyncLost 1 1 0" }));
+}
+
+TEST_F(CodecNotify, TheWizardGetsTheSettingsOfTheMomentAndMayCloseMeanwhile)
+{
+    ShowInWindow();
+    unit.ConnectionWizard = &wizard;
+    TCassedoTallisar_Codec_Settings settings = Codec(9, 256);
+    window.OnReceive = [&] { settings.Algorithm = 1; }; // the window's receiver changes the source
+    unit.NotifyIPCodecSettings("C", settings);
+    EXPECT_EQ(log.back(), "wizard:ShowIPCodecSettings C 9 256");
+
+    // A window receiver that closes the wizard: the wizard is not called.
+    log.clear();
+    window.OnReceive = [&] { unit.ConnectionWizard = nullptr; };
+    unit.NotifyLedTick();
+    EXPECT_EQ(log, Log { "window:FlashIsdnLeds" });
+}
+
+TEST_F(CodecNotify, DialAudioInfoWritesTheDebugLinesThenAnnouncesTheProfile)
+{
+    ShowInWindow();
+    unit.AudioProfileAt(4)->Name = "Voice";
+    unit.SpeedDialAt(7)->AudioProfile = 2;
+    unit.SpeedDialAt(8)->AudioProfile = 4;
+    struct Case {
+        int SpeedDial;
+        const char* Differs;
+    };
+    for (const Case c : { Case { 7, "1" }, Case { 8, "0" }, Case { -1, "0" } }) {
+        SCOPED_TRACE(c.SpeedDial);
+        log.clear();
+        unit.CallSpeedDial = c.SpeedDial;
+        unit.CallDialAudioProfile = 4;
+        unit.ShowDialAudioInfo();
+        EXPECT_EQ(log, (Log { "window:ClearAudioDebugLines", "window:AddAudioDebugLine Audio Info ISDN (5):",
+                           "window:AddAudioDebugLine Def Prof: 4",
+                           std::string("window:ShowIsdnConnectAudioProfile Voice ") + c.Differs }));
+    }
+}
+
+TEST_F(CodecNotify, SmallWindowRefreshes)
+{
+    unit.ShowPanicDialSettingsQuietly(); // not shown: nothing
+    unit.HideWizardButton();
+    EXPECT_EQ(log, Log {});
+
+    ShowInWindow();
+    window.Unit = &unit;
+    unit.ShowPanicDialSettingsQuietly();
+    EXPECT_TRUE(window.LoadingSeen);
+    EXPECT_FALSE(unit.Configuration_Loading());
+    unit.HideWizardButton();
+    EXPECT_EQ(log, (Log { "window:ShowPanicDialSettings", "tile:SetFourthButtonVisible 0" }));
+}
+
+// ---- Fetch queues ----------------------------------------------------------------
+
+TEST_F(CodecNotify, QueuesKeepOneEntryPerNumberAndServeTheLowestPositionFirst)
+{
+    unit.QueueSpeedDialFetch(5);
+    unit.QueueSpeedDialFetch(5);
+    EXPECT_EQ(unit.TakeSpeedDialFetch(), 5);
+    EXPECT_EQ(unit.TakeSpeedDialFetch(), -1);
+
+    unit.QueueSpeedDialFetch(5);
+    unit.QueueSpeedDialFetch(9);
+    EXPECT_EQ(unit.TakeSpeedDialFetch(), 5);
+    EXPECT_EQ(unit.TakeSpeedDialFetch(), 9);
+    EXPECT_EQ(unit.TakeSpeedDialFetch(), -1);
+
+    // A freed first place is used again before later ones.
+    unit.QueueIPProfileFetch(5);
+    unit.QueueIPProfileFetch(9);
+    EXPECT_EQ(unit.TakeIPProfileFetch(), 5);
+    unit.QueueIPProfileFetch(3);
+    EXPECT_EQ(unit.TakeIPProfileFetch(), 3);
+    EXPECT_EQ(unit.TakeIPProfileFetch(), 9);
+
+    // Numbers outside the tables are never queued.
+    for (int n : { -1, unit.MaxSpeedDials(), 1000 })
+        unit.QueueSpeedDialFetch(n);
+    unit.QueueIPProfileFetch(unit.MaxIPProfiles());
+    unit.QueueAudioProfileFetch(TCassedoTallisar::AudioProfileCount);
+    EXPECT_EQ(unit.TakeSpeedDialFetch(), -1);
+    EXPECT_EQ(unit.TakeIPProfileFetch(), -1);
+    EXPECT_EQ(unit.TakeAudioProfileFetch(), -1);
+    // The three queues live in their own places.
+    unit.QueueAudioProfileFetch(0);
+    EXPECT_EQ(unit.FetchQueues[1], 1);
+    unit.QueueSpeedDialFetch(0);
+    EXPECT_EQ(unit.FetchQueues[26], 1);
+    unit.QueueIPProfileFetch(0);
+    EXPECT_EQ(unit.FetchQueues[282], 1);
+}
+
+TEST_F(CodecNotify, AFullAudioQueueDropsTheRequest)
+{
+    for (int n = 0; n < TCassedoTallisar::AudioProfileCount; ++n)
+        unit.QueueAudioProfileFetch(n);
+    unit.QueueAudioProfileFetch(TCassedoTallisar::AllAudioProfiles); // a 26th number
+    for (int n = 0; n < TCassedoTallisar::AudioProfileCount; ++n)
+        EXPECT_EQ(unit.TakeAudioProfileFetch(), n);
+    EXPECT_EQ(unit.TakeAudioProfileFetch(), -1);
+    // With room the whole-table request waits like the others.
+    unit.QueueAudioProfileFetch(TCassedoTallisar::AllAudioProfiles);
+    EXPECT_EQ(unit.TakeAudioProfileFetch(), TCassedoTallisar::AllAudioProfiles);
+}
+
+TEST_F(CodecNotify, TheFastPollServesAudioThenIPProfilesThenSpeedDials)
+{
+    unit.QueueSpeedDialFetch(5);
+    unit.QueueIPProfileFetch(7);
+    unit.QueueAudioProfileFetch(3);
+    std::vector<std::string> served;
+    for (int tick = 0; tick < 4; ++tick) {
+        unit.Sent.clear();
+        unit.FastPoll();
+        for (const SentDatagram& d : unit.Sent)
+            if (d.Type() == 21 || d.Type() == 23 || d.Type() == 29)
+                served.push_back(std::to_string(d.Type()) + ":" + std::to_string(quint8(d.Bytes.at(8))));
+    }
+    EXPECT_EQ(served, (std::vector<std::string> { "21:3", "29:7", "23:5" }));
+}
+
+// ---- The running IP call -------------------------------------------------------
+
+// A unit whose requests for the MCU record and the presets are answered
+// from the event loop, as a unit's replies come in during a wait.
+class AnsweringCodec : public TCodec {
+public:
+    using TCodec::TCodec;
+    bool AnswerMcu = true;
+    bool AnswerPresets = true;
+    TCassedoTallisar_MCU_Configuration Mcu;
+    QByteArray IPProfileReply;    // type 29 frames
+    QByteArray AudioProfileReply; // type 21 frames
+
+protected:
+    qint64 TransmitDatagram(QUdpSocket* socket, const char* data, int length, const QHostAddress& host,
+        quint16 port) override
+    {
+        const qint64 sent = TCodec::TransmitDatagram(socket, data, length, host, port);
+        const quint8 type = quint8(data[5]);
+        if (type == 3 && quint8(data[8]) == McuSlot && AnswerMcu)
+            QTimer::singleShot(0, this, [this] { StoreReceivedMcuConfiguration(Mcu); });
+        if (type == 29 && AnswerPresets)
+            QTimer::singleShot(0, this, [this] { Deliver(*this, IPProfileReply); });
+        if (type == 21 && AnswerPresets)
+            QTimer::singleShot(0, this, [this] { Deliver(*this, AudioProfileReply); });
+        return sent;
+    }
+};
+
+class CodecRunningCall : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        unit.Open("10.1.1.3");
+        // The replies carry the presets as a unit writes them.
+        TCassedoTallisar writer(nullptr, utCassedo);
+        writer.IPProfileAt(7)->Name = "Studio";
+        writer.IPProfileAt(7)->AudioProfile = 4;
+        writer.AudioProfileAt(4)->Name = "Voice";
+        QByteArray record;
+        EXPECT_TRUE(writer.BuildIPProfileRecord(7, record));
+        unit.IPProfileReply = Frame(29, QByteArray(1, '\x07') + record);
+        EXPECT_TRUE(writer.BuildAudioProfileRecord(4, record));
+        unit.AudioProfileReply = Frame(21, QByteArray(1, '\x04') + record);
+        unit.Mcu.PrimaryMode = 2;
+        unit.Mcu.PrimarySelection = 7;
+        unit.Mcu.AudioProfile = 4;
+    }
+    int Requests(quint8 type) const { return unit.Count(type); }
+
+    TManualSteps steps;
+    ScopedUnitSinks sinks;
+    AnsweringCodec unit { nullptr, utCassedo };
+    TIPProfile ip;
+    TAudioProfile audio;
+    int number = 99;
+};
+
+TEST_F(CodecRunningCall, ReadsTheMcuRecordThenBothPresets)
+{
+    ASSERT_TRUE(unit.ReadRunningIPCall(ip, audio, number));
+    EXPECT_EQ(number, 7);
+    EXPECT_EQ(ip.Name, "Studio");
+    EXPECT_EQ(audio.Name, "Voice");
+    EXPECT_EQ(unit.Types(), (std::vector<quint8> { 3, 29, 21 }));
+    EXPECT_EQ(unit.IPProfileReplyIndex, -1);
+    EXPECT_EQ(unit.AudioProfileReplyIndex, -1);
+}
+
+TEST_F(CodecRunningCall, AnIsdnUnitAnswersFalseWithoutAskingForPresets)
+{
+    unit.Mcu.PrimaryMode = 3;
+    EXPECT_FALSE(unit.ReadRunningIPCall(ip, audio, number));
+    EXPECT_EQ(unit.Types(), std::vector<quint8> { 3 });
+    ASSERT_TRUE(unit.HasMcuConfiguration());
+    EXPECT_EQ(unit.McuConfiguration()->PrimaryMode, 3);
+    EXPECT_EQ(number, -1);
+    EXPECT_TRUE(ip.Name.isEmpty());
+}
+
+TEST_F(CodecRunningCall, WaitsAreBoundedAndKeepTheHeldRecord)
+{
+    struct Case {
+        const char* Name;
+        bool AnswerMcu;
+        bool AnswerPresets;
+        std::vector<quint8> Sent;
+    };
+    const Case cases[] = {
+        { "no MCU record", false, true, { 3 } },
+        { "no presets", true, false, { 3, 29, 21 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        unit.Sent.clear();
+        unit.AnswerMcu = c.AnswerMcu;
+        unit.AnswerPresets = c.AnswerPresets;
+        TCassedoTallisar_MCU_Configuration old;
+        old.PrimaryMode = 1;
+        unit.StoreReceivedMcuConfiguration(old);
+        const quint64 before = platform::GetTickCount64();
+        EXPECT_FALSE(unit.ReadRunningIPCall(ip, audio, number));
+        EXPECT_EQ(unit.Types(), c.Sent);
+        // 50 steps of 20 ms on the manual clock, no more.
+        EXPECT_GE(platform::GetTickCount64() - before, 1000u);
+        EXPECT_LE(platform::GetTickCount64() - before, 1100u);
+        ASSERT_TRUE(unit.HasMcuConfiguration());
+    }
+}
+
+TEST_F(CodecRunningCall, AShownUnitUsesItsHeldRecord)
+{
+    Log heard;
+    RecordingWizard wizard { heard };
+    unit.ConnectionWizard = &wizard;
+    unit.StoreReceivedMcuConfiguration(unit.Mcu);
+    EXPECT_TRUE(unit.ReadRunningIPCall(ip, audio, number));
+    EXPECT_EQ(unit.Types(), (std::vector<quint8> { 29, 21 }));
+    unit.ConnectionWizard = nullptr;
+}
+
+// ---- Configuring wait, trace, pending edits -------------------------------------
+
+TEST_F(CodecNotify, ConfiguringWaitCountsDownWholeSeconds)
+{
+    EXPECT_FALSE(unit.IsConfiguring());
+    unit.StartConfiguringWait(5000);
+    EXPECT_TRUE(unit.IsConfiguring());
+    const QDateTime start = unit.ConfiguringStart;
+    struct Case {
+        int AfterMs;
+        int Left;
+    };
+    for (const Case c : { Case { -1000, 0 }, Case { 0, 5 }, Case { 1400, 4 }, Case { 1600, 3 }, Case { 4600, 1 },
+             Case { 9000, 1 } }) {
+        SCOPED_TRACE(c.AfterMs);
+        EXPECT_EQ(unit.ConfiguringSecondsLeft(start.addMSecs(c.AfterMs)), c.Left);
+    }
+    // The timer's one tick ends the wait.
+    unit.StartConfiguringWait(0);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(unit.IsConfiguring());
+}
+
+TEST_F(CodecNotify, TraceKeepsFiftyLinesOnlyInTestMode)
+{
+    unit.AutoTest = false;
+    unit.AddTraceLine("off");
+    EXPECT_TRUE(unit.TraceLines.isEmpty());
+    unit.AutoTest = true;
+    for (int i = 0; i < 60; ++i)
+        unit.AddTraceLine(QByteArray::number(i));
+    ASSERT_EQ(unit.TraceLines.size(), 50);
+    EXPECT_EQ(unit.TraceLines.back(), "49");
+}
+
+TEST_F(CodecNotify, ClearingPendingEditsLeavesTheModifiedStateOnlyWhenNothingElseWaits)
+{
+    struct Case {
+        const char* Name;
+        std::function<void(TCassedoTallisar&)> Edit;
+        bool ClearAudio;
+        bool StaysModified;
+    };
+    const Case cases[] = {
+        { "the cleared preset only", [](TCassedoTallisar& u) { u.PendingAudioProfileEdit = 3; }, true, false },
+        { "another preset waits",
+            [](TCassedoTallisar& u) {
+                u.PendingAudioProfileEdit = 3;
+                u.PendingSpeedDialEdit = 5;
+            },
+            true, true },
+        { "MCU section edited", [](TCassedoTallisar& u) { u.McuModified = true; }, true, true },
+        { "SIP server edited", [](TCassedoTallisar& u) { u.SipServerModified = true; }, true, true },
+        { "address-book entry edited", [](TCassedoTallisar& u) { u.EditSipAddressBookEntry(4, "sip:a@b"); }, true,
+            true },
+        { "preset not named", [](TCassedoTallisar& u) { u.PendingIPProfileEdit = 2; }, true, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TCodec fresh { nullptr, utCassedo };
+        fresh.Open("10.1.1.4");
+        fresh.AttachView(&window);
+        fresh.Tile = &tile;
+        fresh.SetModified(true);
+        c.Edit(fresh);
+        const bool sipServer = fresh.SipServerModified;
+        fresh.ClearPendingEdits(c.ClearAudio, false, false, false);
+        EXPECT_EQ(fresh.Modified(), c.StaysModified);
+        EXPECT_EQ(fresh.PendingAudioProfileEdit, -1);
+        EXPECT_EQ(fresh.SipServerModified, sipServer);
+        fresh.Tile = nullptr;
+        fresh.DetachView(&window);
+    }
+    // Outside the modified state nothing changes.
+    unit.PendingAudioProfileEdit = 3;
+    unit.ClearPendingEdits(true, true, true, true);
+    EXPECT_EQ(unit.PendingAudioProfileEdit, 3);
+}
+
+} // namespace
