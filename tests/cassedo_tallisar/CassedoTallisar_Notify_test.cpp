@@ -5,6 +5,7 @@
 #include "cassedo_tallisar/CassedoTallisar.h"
 
 #include "Unit_Test_Support.h"
+#include "settings/KCS_Global.h"
 
 #include <gtest/gtest.h>
 
@@ -668,6 +669,33 @@ TEST_F(CodecNotify, ClearingPendingEditsLeavesTheModifiedStateOnlyWhenNothingEls
     unit.PendingAudioProfileEdit = 3;
     unit.ClearPendingEdits(true, true, true, true);
     EXPECT_EQ(unit.PendingAudioProfileEdit, 3);
+}
+
+} // namespace
+
+namespace {
+
+TEST(CodecTraceMode, FollowsTheTestOptionsSetting)
+{
+    struct Case {
+        QByteArray Ini;
+        bool On;
+    };
+    const Case cases[] = {
+        { "[TestOptions]\r\nAutoTest=1\r\n", true },
+        { "[TestOptions]\r\nAutoTest=0\r\n", false },
+        { "[TestOptions]\r\nAutoTest=yes\r\n", false },
+        { "[Other]\r\nAutoTest=1\r\n", false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Ini.constData());
+        TempProgramFolders folders;
+        folders.WriteDataFile("ConfigOptions.ini", c.Ini);
+        ResetDataFolderCache();
+        TCassedoTallisar unit(nullptr, utTallisar);
+        EXPECT_EQ(unit.AutoTest, c.On);
+    }
+    ResetDataFolderCache();
 }
 
 } // namespace
