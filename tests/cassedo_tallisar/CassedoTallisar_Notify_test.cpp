@@ -402,6 +402,45 @@ TEST_F(CodecNotify, SmallWindowRefreshes)
     EXPECT_EQ(log, (Log { "window:ShowPanicDialSettings", "tile:SetFourthButtonVisible 0" }));
 }
 
+TEST_F(CodecNotify, RepliesAndTicksReachAnOpenWizard)
+{
+    unit.ConnectionWizard = &wizard;
+    // A status reply: ten 12-byte records; slot 1's levels at wire bytes 5
+    // and 6, its frame-sync flags at 4.
+    QByteArray status(10 * 12, '\0');
+    status[12 + 4] = char(0x10);
+    status[12 + 5] = char(90);
+    status[12 + 6] = char(80);
+    Deliver(unit, Frame(2, status));
+    EXPECT_EQ(log, (Log { "wizard:ShowAudioLevels 90 80", "wizard:ShowFrameSyncLost 0 0 1",
+                       "wizard:SetDualDestinationMode 0" }));
+
+    log.clear();
+    unit.FastPoll();
+    EXPECT_EQ(log, Log { "wizard:AnimateLeds" });
+
+    log.clear();
+    Deliver(unit, Frame(26, QByteArray("\x00" "DONE", 5) + QByteArray(1, '\0')));
+    EXPECT_EQ(log, Log { "wizard:ShowIsdnStatusText ISDN Initialising..." });
+
+    // A dual-destination state with line 1 up.
+    log.clear();
+    QByteArray dual(CassedoTallisarRecords::DualDestinationBytes, '\0');
+    dual[1] = 1;
+    dual[2] = 1;
+    Deliver(unit, Frame(61, dual));
+    EXPECT_EQ(log, (Log { "wizard:SetDualDestinationMode 1", "wizard:UpdateDualDestStatus",
+                       "wizard:IgnoreNotification" }));
+
+    // With nobody showing the unit the command status is not even kept.
+    unit.ConnectionWizard = nullptr;
+    log.clear();
+    unit.IsdnStatusText = "before";
+    Deliver(unit, Frame(27, QByteArray("\x00" "DONE", 5) + QByteArray(1, '\0')));
+    EXPECT_EQ(unit.IsdnStatusText, "before");
+    EXPECT_EQ(log, Log {});
+}
+
 // ---- Fetch queues ----------------------------------------------------------------
 
 TEST_F(CodecNotify, QueuesKeepOneEntryPerNumberAndServeTheLowestPositionFirst)

@@ -53,6 +53,7 @@ void TCassedoTallisar::FastPoll()
 
     CountDown(IPDropWaitCountdown);
     CountDown(TilePageCountdown);
+    NotifyLedTick();
     ReceivedSpeedDial = -1;
     if (Viewing())
         IPProfileReplyIndex = -1;

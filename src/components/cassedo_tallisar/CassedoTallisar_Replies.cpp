@@ -99,14 +99,22 @@ void TCassedoTallisar::HandleStatusReply(TDatagramStream& stream)
     McuAlarmUpdatePending = true;
     IPCardAlarmUpdatePending = true;
     AudioAlarmUpdatePending = true;
+    NotifyCardStatus();
 
     if (IsDualDestinationMode() && (line1Up || line2Up)) {
         DualDestinationState.Line1Up = line1Up;
         DualDestinationState.Line2Up = line2Up;
+        NotifyDualDestinationMode(true);
         RequestDualDestinationState();
     } else if (IsDualDestinationMode()) {
+        const bool wasUp = DualDestinationState.Line1Up || DualDestinationState.Line2Up;
         DualDestinationState.Line1Up = false;
         DualDestinationState.Line2Up = false;
+        NotifyDualDestinationMode(false);
+        if (wasUp)
+            NotifyIsdnDialState();
+    } else {
+        NotifyDualDestinationMode(false);
     }
 
     if (QueuedConnectionTime() > 0 && CardTable[9][5] != QueuedConnection)
@@ -294,7 +302,7 @@ void TCassedoTallisar::HandleIsdnStatus(quint8 type, TDatagramStream& stream)
         return;
     char status[IsdnStatusBytes];
     stream.ReadBytes(status, IsdnStatusBytes);
-    if (!Viewing())
+    if (!Viewing() && !ConnectionWizard)
         return;
     if (!IsDone(status + 1)) {
         Beep();
@@ -302,6 +310,7 @@ void TCassedoTallisar::HandleIsdnStatus(quint8 type, TDatagramStream& stream)
     } else {
         IsdnStatusText = type == 26 ? QByteArray("ISDN Initialising...") : QByteArray();
     }
+    NotifyIsdnStatusText(IsdnStatusText);
 }
 
 void TCassedoTallisar::HandleReply29(TDatagramStream& stream)
@@ -394,6 +403,12 @@ void TCassedoTallisar::HandleReply61(TDatagramStream& stream)
         if (dial && dial->DialNumbers[0].isEmpty())
             QueueSpeedDialFetch(state.Line2SpeedDial);
         Line2SpeedDial = state.Line2SpeedDial;
+    }
+    const bool lineUp = state.Line1Up || state.Line2Up;
+    NotifyDualDestinationMode(lineUp);
+    if (lineUp) {
+        NotifyDualDestinationStatus();
+        NotifyIsdnDialState();
     }
 }
 
