@@ -472,6 +472,13 @@ TEST_F(CodecNotify, QueuesKeepOneEntryPerNumberAndServeTheLowestPositionFirst)
     EXPECT_EQ(unit.TakeSpeedDialFetch(), -1);
     EXPECT_EQ(unit.TakeIPProfileFetch(), -1);
     EXPECT_EQ(unit.TakeAudioProfileFetch(), -1);
+    // A number the unit's smaller tables no longer hold is dropped.
+    unit.StoreFeatures("430", 1u << 3, 0, 0, 0); // large tables
+    unit.QueueSpeedDialFetch(200);
+    unit.QueueSpeedDialFetch(20);
+    unit.StoreFeatures("430", 0, 0, 0, 0);
+    EXPECT_EQ(unit.TakeSpeedDialFetch(), 20);
+    EXPECT_EQ(unit.TakeSpeedDialFetch(), -1);
     // The three queues live in their own places.
     unit.QueueAudioProfileFetch(0);
     EXPECT_EQ(unit.FetchQueues[1], 1);

@@ -242,14 +242,18 @@ void QueueAt(std::array<qint32, TCassedoTallisar::FetchQueuePlaces>& places, int
         *free = number + 1;
 }
 
-int TakeAt(std::array<qint32, TCassedoTallisar::FetchQueuePlaces>& places, int first, int count)
+// A number the table no longer holds (the unit announced smaller tables
+// since it was queued) is dropped, not served.
+int TakeAt(std::array<qint32, TCassedoTallisar::FetchQueuePlaces>& places, int first, int count,
+    const std::function<bool(int)>& valid)
 {
     for (int i = 0; i < count; ++i) {
         qint32& place = places[size_t(first + i)];
         if (place != 0) {
             const int number = place - 1;
             place = 0;
-            return number;
+            if (valid(number))
+                return number;
         }
     }
     return -1;
@@ -277,17 +281,19 @@ void TCassedoTallisar::QueueIPProfileFetch(int number)
 
 int TCassedoTallisar::TakeAudioProfileFetch()
 {
-    return TakeAt(FetchQueues, AudioFetchFirst, AudioProfileCount);
+    return TakeAt(FetchQueues, AudioFetchFirst, AudioProfileCount, [](int) { return true; });
 }
 
 int TCassedoTallisar::TakeSpeedDialFetch()
 {
-    return TakeAt(FetchQueues, SpeedDialFetchFirst, MaxSpeedDials());
+    return TakeAt(FetchQueues, SpeedDialFetchFirst, PresetTableSize,
+        [this](int number) { return number < MaxSpeedDials(); });
 }
 
 int TCassedoTallisar::TakeIPProfileFetch()
 {
-    return TakeAt(FetchQueues, IPProfileFetchFirst, MaxIPProfiles());
+    return TakeAt(FetchQueues, IPProfileFetchFirst, PresetTableSize,
+        [this](int number) { return number < MaxIPProfiles(); });
 }
 
 // ---- Waits --------------------------------------------------------------------------------
