@@ -488,14 +488,14 @@ void TCassedoTallisar::ShowInterfaceSettings()
         }
         const auto ip = m_ipCard.Shared();
         s.Text("edtSipServerAddress", m_sipServer.ServerAddress)
-            .Text("edtSipServerAddress2", m_sipServer.SecondAddress)
             .Checked("chkPeerToPeer", m_sipServer.PeerToPeer != 0)
             .Text("edtLocalSipUserName", m_localSipUsers.UserAddress)
+            // A password edit (shown masked); the settings table is never logged.
             .Text("edtLocalSipPassword", m_localSipUsers.Password);
         if (ip) {
             s.Text("edtSipReregTime", QByteArray::number(ip->SipReregTime))
                 .Set("cmbSipQosComboBox", "currentText", QString::number(ip->SipQos))
-                .Set("rgpRouteDirection", "currentIndex", int(ip->RouteDirection))
+                .Set("cmbRouteDirection", "currentIndex", int(ip->RouteDirection))
                 .Set("cmbSipLatencyCombobox", "currentText", QString::fromLatin1(AutoOr(ip->SipLatency)))
                 .Set("cmbSipIpPort", "currentText", QString::fromLatin1(AutoOr(ip->SipIPPort)))
                 .Set("cmbSipPacketSize", "currentText", QString::fromLatin1(AutoOr(ip->SipPacketSize)))
