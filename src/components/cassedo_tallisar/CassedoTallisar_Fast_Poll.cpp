@@ -6,6 +6,8 @@
 
 #include "settings/KCS_Global.h"
 
+#include <utility>
+
 namespace {
 
 constexpr int LastAddressBookEntry = 252;
@@ -47,9 +49,13 @@ void TCassedoTallisar::FastPoll()
     }
 
     FirmwareUploadPending = false;
-    McuAlarmUpdatePending = false;
-    IPCardAlarmUpdatePending = false;
-    AudioAlarmUpdatePending = false;
+    // The evaluations of the last status reply, in this order.
+    if (std::exchange(McuAlarmUpdatePending, false))
+        UpdateMcuAlarms();
+    if (std::exchange(IPCardAlarmUpdatePending, false))
+        UpdateConnectionStatus();
+    if (std::exchange(AudioAlarmUpdatePending, false))
+        UpdateAudioAlarms();
 
     CountDown(IPDropWaitCountdown);
     CountDown(TilePageCountdown);

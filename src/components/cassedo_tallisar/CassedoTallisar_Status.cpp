@@ -3,15 +3,344 @@
 // code and the fills of the unit window's pages from the held records.
 #include "cassedo_tallisar/CassedoTallisar.h"
 
-void TCassedoTallisar::UpdateMcuAlarms() { }
-void TCassedoTallisar::UpdateConnectionStatus() { }
-void TCassedoTallisar::UpdateAudioAlarms() { }
-void TCassedoTallisar::ShowSystemSettings() { }
-void TCassedoTallisar::ShowInterfaceSettings() { }
-void TCassedoTallisar::ShowAudioSettings() { }
-void TCassedoTallisar::ShowAuxSettings() { }
-void TCassedoTallisar::ShowInputSelect() { }
-void TCassedoTallisar::ShowSipLineStates() { }
+#include "cassedo_tallisar/CassedoTallisar_Utils.h"
+#include "alarms/uCurrentAlarms.h"
+#include "settings/KCS_Global.h"
+#include "wire/Byte_Order.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+constexpr int MajorCode = 254;
+constexpr int MinorCode = 253;
+constexpr int RefreshTicks = 10;
+
+// Card-table bytes this file reads (slot, byte).
+struct TStatusBytes {
+    quint8 AudioA;       // slot 1 byte 4
+    quint8 AudioB;       // slot 1 byte 5
+    quint8 Streams;      // slot 8 byte 4
+    quint8 PanicDial;    // slot 8 byte 9
+    quint8 Ethernet;     // slot 8 byte 10
+    quint8 PsuFans;      // slot 9 byte 3
+    quint8 Summary;      // slot 9 byte 4
+    quint8 Mode;         // slot 9 byte 5
+    quint8 FrontPanel;   // slot 9 byte 6
+    quint8 IsdnLine1;    // slot 9 byte 7
+    quint8 IsdnLine2;    // slot 9 byte 8
+    qint8 Temperature;   // slot 9 byte 9
+    quint8 Fan1;         // slot 9 byte 10
+    quint8 Fan2;         // slot 9 byte 11
+};
+
+TStatusBytes ReadStatusBytes(const TCassedoTallisar& unit)
+{
+    return { unit.CardTableByte(1, 4), unit.CardTableByte(1, 5), unit.CardTableByte(8, 4),
+        unit.CardTableByte(8, 9), unit.CardTableByte(8, 10), unit.CardTableByte(9, 3),
+        unit.CardTableByte(9, 4), unit.CardTableByte(9, 5), unit.CardTableByte(9, 6),
+        unit.CardTableByte(9, 7), unit.CardTableByte(9, 8), qint8(unit.CardTableByte(9, 9)),
+        unit.CardTableByte(9, 10), unit.CardTableByte(9, 11) };
+}
+
+bool Bit(quint8 byte, int bit) { return (byte >> bit) & 1u; }
+
+bool IsPellaroOrMivane(TQelUnitType type) { return type == utPellaro || type == utMivane; }
+
+// Sets Configuration_Loading while a fill runs and gives back the value it
+// had, also when the fill fails.
+class TLoadingScope {
+public:
+    explicit TLoadingScope(TAbstractQelUnit& unit)
+        : m_unit(unit)
+        , m_was(unit.Configuration_Loading())
+    {
+        m_unit.SetConfiguration_Loading(true);
+    }
+    ~TLoadingScope() { m_unit.SetConfiguration_Loading(m_was); }
+    TLoadingScope(const TLoadingScope&) = delete;
+    TLoadingScope& operator=(const TLoadingScope&) = delete;
+
+private:
+    TAbstractQelUnit& m_unit;
+    bool m_was;
+};
+
+// Runs a fill under Configuration_Loading; a failing receiver ends it.
+template <class Fill>
+void RunFill(TAbstractQelUnit& unit, Fill&& fill)
+{
+    TLoadingScope loading(unit);
+    try {
+        fill();
+    } catch (...) {
+    }
+}
+
+// Collects the control settings of one fill.
+class TSettings {
+public:
+    using TList = ICassedoTallisar_View::TControlSettings;
+    TSettings& Set(const char* control, const char* property, QVariant value)
+    {
+        m_list.append({ control, property, std::move(value) });
+        return *this;
+    }
+    TSettings& Visible(const char* control, bool on) { return Set(control, "visible", on); }
+    TSettings& Checked(const char* control, bool on) { return Set(control, "checked", on); }
+    TSettings& Text(const char* control, const QByteArray& text)
+    {
+        return Set(control, "text", QString::fromLatin1(text));
+    }
+    const TList& List() const { return m_list; }
+
+private:
+    TList m_list;
+};
+
+// A number shown as "Auto" when 0.
+QByteArray AutoOr(int value) { return value == 0 ? QByteArray("Auto") : QByteArray::number(value); }
+
+template <std::size_t N>
+QStringList ChoiceNames(const std::array<TCassedoTallisar::TIsdnChoice, N>& list)
+{
+    QStringList names;
+    for (const TCassedoTallisar::TIsdnChoice& choice : list)
+        names.append(QString::fromLatin1(choice.Name));
+    return names;
+}
+
+// The SIP error text of a line (codes past the table get their number).
+QByteArray SipLineErrorText(int code)
+{
+    const QByteArray text = SipErrorText(code);
+    return text.isEmpty() ? "Unknown SIP error " + QByteArray::number(code) : text;
+}
+
+} // namespace
+
+// ---- Alarms and connection state -------------------------------------------------------
+
+void TCassedoTallisar::UpdateMcuAlarms()
+{
+    static const QByteArray slotName("MCU");
+    static const QByteArray texts[4] = { "PSU 1 Fail", "PSU 2 Fail", "Fan 1 Stall", "Fan 2 Stall" };
+    const TStatusBytes s = ReadStatusBytes(*this);
+    const bool psu1 = Bit(s.PsuFans, 0);
+    const bool psu2 = Bit(s.PsuFans, 1);
+    const bool fan1 = Bit(s.PsuFans, 2);
+    const bool fan2 = Bit(s.PsuFans, 3);
+    const bool rackModel = IsPellaroOrMivane(QelUnitType());
+    if (rackModel) {
+        const bool raised[4] = { psu1, psu2, fan1, fan2 };
+        TUnitAlarmReport reports[4];
+        for (int i = 0; i < 4; ++i)
+            reports[i] = { McuSlot, quint8(MajorCode), raised[i], &slotName, &texts[i] };
+        ReportUnitAlarms(reports, 4);
+    }
+    if (IsShownInWindow() && HasIPCardConfiguration()) {
+        FamilyView()->ShowUnitStatus("Frame Temp: " + QByteArray::number(s.Temperature) + "\xB0" "C",
+            "Fan 1 Speed: " + QByteArray::number(s.Fan1 * 50), "Fan 2 Speed: " + QByteArray::number(s.Fan2 * 50),
+            psu1, psu2, fan1, fan2);
+    }
+    if (Tile && rackModel) {
+        const bool major = psu1 || fan1 || ((psu2 || fan2) && HasDualPowerAndFans());
+        Tile->SetMcuButtonState(major ? 2 : 0);
+    }
+}
+
+void TCassedoTallisar::UpdateConnectionStatus()
+{
+    static const QByteArray slotName("Cnx");
+    static const QByteArray transmitText("Transmit Active");
+    static const QByteArray receiveText("Receive Active");
+    const std::shared_ptr<const TCassedoTallisar_IP_Card_Configuration> ip = m_ipCard.Shared();
+    if (!ip)
+        return;
+    try {
+        const std::shared_ptr<const TCassedoTallisar_MCU_Configuration> mcu = m_mcu.Shared();
+        const int primaryMode = mcu ? mcu->PrimaryMode : 0;
+        const int backupMode = mcu ? mcu->BackupMode : 0;
+        const TStatusBytes s = ReadStatusBytes(*this);
+        const bool transmitOk = Bit(s.Streams, 0);
+        const bool receiveOk = Bit(s.Streams, 1);
+        const bool route1 = ip->TxRoutes[0].Enabled != 0;
+        bool receiveAlarm = false;
+        bool transmitAlarm = false;
+
+        if (primaryMode == 2) {
+            receiveAlarm = ip->ReceiveEnabled && !receiveOk;
+            transmitAlarm = route1 && !transmitOk;
+            const TUnitAlarmReport reports[2] = {
+                { IPCardSlot, quint8(MinorCode), transmitAlarm, &slotName, &transmitText },
+                { IPCardSlot, quint8(MinorCode), receiveAlarm, &slotName, &receiveText },
+            };
+            ReportUnitAlarms(reports, 2);
+            // The front panel is followed only in IP mode; a change asks for
+            // the IP card record again once.
+            if (LinkState != s.FrontPanel) {
+                SetLinkState(s.FrontPanel);
+                IPCardRefreshCountdown = RefreshTicks;
+            }
+            if (!HasListeners())
+                return;
+            NotifyIPStreamLeds(ip->ReceiveEnabled != 0, receiveOk, route1, transmitOk);
+        }
+
+        ICassedoTallisar_View* view = IsShownInWindow() ? FamilyView() : nullptr;
+        if (view) {
+            static const char* const speeds[4] = { "10Mbps Half Duplex", "10Mbps Full Duplex", "100Mbps Half Duplex",
+                "100Mbps Full Duplex" };
+            view->ShowLinkStatus(Bit(s.Ethernet, 0) ? "Active" : "Inactive", speeds[(s.Ethernet >> 1) & 3]);
+        }
+
+        if (primaryMode == 4) {
+            const int d = ip->RouteDirection;
+            const bool receiving = d == 1 || d == 2;
+            const bool transmitting = d == 0 || d == 2;
+            receiveAlarm = receiving && !receiveOk;
+            transmitAlarm = transmitting && !transmitOk;
+            NotifyIPStreamLeds(receiving, receiveOk, transmitting, transmitOk);
+        }
+
+        bool isdnUp = false;
+        if (QelUnitType() == utCassedo || QelUnitType() == utPellaro) {
+            NotifyIsdnChannelStates(s.IsdnLine1, s.IsdnLine2);
+            // A 2-bit channel state of 2 or 3 (connecting, active) has its
+            // high bit set.
+            isdnUp = ((s.IsdnLine1 | s.IsdnLine2) & 0xAA) != 0;
+            SetIsdnCallUp(isdnUp);
+        }
+
+        const int m = s.Mode;
+        if (m != ConnectionMode) {
+            ConnectionMode = m;
+            CodecRefreshRequested = true;
+            CodecRefreshCountdown = RefreshTicks;
+            const bool primary = m == ReportedPrimaryMode;
+            const bool backup = !primary && m == ReportedBackupMode;
+            PrimaryInUse = m != 0 && primary;
+            BackupInUse = m != 0 && backup;
+            if (view) {
+                if ((m == 2 && !ip->ReceiveEnabled && !route1) || (m == 4 && SipCallState[0] != 0))
+                    IPCardRefreshRequested = true;
+                if (view->ShowActiveConnection(m, ReportedPrimaryMode, ReportedBackupMode, PrimaryInUse, BackupInUse)
+                    && !view->IsPanicDialPageShown())
+                    ConnectionMode = -1;
+                view->ShowBackupGroups(backupMode, true);
+            }
+        }
+
+        int level = 0;
+        if (m == 1) {
+            if (s.AudioA & 0x45)
+                level = GetAlarmClass(5);
+        } else if (m == 2) {
+            if (receiveAlarm)
+                level = GetAlarmClass(7);
+            if (transmitAlarm)
+                level = std::max(level, GetAlarmClass(6));
+        } else if (m == 3) {
+            if (!isdnUp)
+                level = GetAlarmClass(4);
+        }
+
+        if (view)
+            view->ShowConnectionHealth(m, ReportedPrimaryMode, ReportedBackupMode, s.AudioA, receiveAlarm,
+                transmitAlarm, isdnUp, s.Streams, ip->ResequencerEnabled != 0);
+
+        if (((primaryMode == 2 && (backupMode == 1 || backupMode == 3))
+                || (primaryMode == 1 && (backupMode == 2 || backupMode == 3)))
+            && Bit(s.AudioA, 2))
+            level = 2;
+
+        if (view)
+            view->ShowPanicDialInOperation(
+                QByteArray("Panic dial %1 is in operation").replace("%1", QByteArray::number(s.PanicDial)),
+                s.PanicDial > 0);
+
+        if (Tile) {
+            const int summary = s.Summary & 0x07;
+            if (summary == 0)
+                level = 0;
+            else if (summary == 1 && level == 2)
+                level = 1;
+            Tile->SetIPButtonState(level);
+        }
+        if (view && AutoTest) {
+            const int streamFlags = (m == 2 || m == 4) ? (receiveAlarm ? 2 : 0) + (transmitAlarm ? 1 : 0) : 0;
+            view->ShowAutoTestStatus(m, streamFlags, m == 0 ? 0 : s.AudioA);
+        }
+    } catch (...) {
+    }
+}
+
+void TCassedoTallisar::UpdateAudioAlarms()
+{
+    static const QByteArray slotName("Audio");
+    static const QByteArray texts[5] = { "Silence Detect (Left Channel)", "Silence Detect (Right Channel)",
+        "Audio Alarm (Left Output)", "Audio Alarm (RIght Output)", "Autosync Failure" };
+    try {
+        const TStatusBytes s = ReadStatusBytes(*this);
+        const bool a4 = Bit(s.AudioA, 4);
+        const bool a5 = Bit(s.AudioA, 5);
+        const bool b0 = Bit(s.AudioB, 0);
+        const bool b1 = Bit(s.AudioB, 1);
+        const bool autoSync = Bit(s.AudioA, 0);
+        const bool digitalLoss = Bit(s.AudioA, 1);
+        const TUnitAlarmReport reports[5] = {
+            { IPCardSlot, quint8(MinorCode), a4, &slotName, &texts[0] },
+            { IPCardSlot, quint8(MinorCode), a5, &slotName, &texts[1] },
+            { IPCardSlot, quint8(MinorCode), b0, &slotName, &texts[2] },
+            { IPCardSlot, quint8(MinorCode), b1, &slotName, &texts[3] },
+            { IPCardSlot, quint8(MajorCode), autoSync, &slotName, &texts[4] },
+        };
+        ReportUnitAlarms(reports, 5);
+
+        const std::shared_ptr<const TCassedoTallisar_CODEC_Configuration> codec = m_codec.Shared();
+        if (codec && IsShownInWindow())
+            FamilyView()->ShowAudioAlarms(*codec, a4, a5, autoSync, b0, b1, digitalLoss);
+        if (Tile) {
+            int level = 0;
+            if (ConnectionMode != 0
+                && (a4 || a5 || ((b0 || b1) && SupportsPerformanceMonitoring())
+                    || (digitalLoss && SupportsIsdnSettings())))
+                level = GetAlarmClass(8);
+            if (autoSync)
+                level = std::max(level, GetAlarmClass(1));
+            Tile->SetAudioButtonState(level);
+        }
+    } catch (...) {
+    }
+}
+
+void TCassedoTallisar::ShowSipLineStates()
+{
+    if (!IsShownInWindow())
+        return;
+    ICassedoTallisar_View* view = FamilyView();
+    for (int i = 0; i < SipLineCount; ++i) {
+        const SipLineState& line = SipLineStates[size_t(i)];
+        const bool calling = line.CallState >= 1 && line.CallState <= 4;
+        int indication = calling ? line.CallState : 0;
+        QByteArray hint = SipCallStateText(indication);
+        bool userList = !calling;
+        if (line.ErrorCode != 0) {
+            indication = 5;
+            hint = SipLineErrorText(line.ErrorCode);
+            userList = true;
+        }
+        view->ShowSipLineState(i + 1, indication, hint, userList);
+    }
+    if (!view->IsSipDialDropDelayRunning()) {
+        const bool line1Busy = SipLineStates[0].CallState >= 1 && SipLineStates[0].CallState <= 4;
+        view->SetSipDialDropEnabled(!line1Busy && !IPCardModified, line1Busy);
+    }
+}
 
 int TCassedoTallisar::GetLinkState() const
 {
@@ -20,12 +349,30 @@ int TCassedoTallisar::GetLinkState() const
 
 void TCassedoTallisar::SetLinkState(quint8 state)
 {
+    if (state == LinkState)
+        return;
     LinkState = state;
+    if (IsShownInWindow()) {
+        if (state == 0)
+            UnitStatusCountdown = RefreshTicks;
+        if (state != 0 && state != 2 && state != 3 && !McuModified && !IPCardModified && !CodecModified
+            && !AuxModified)
+            FamilyView()->HideAllPanels();
+        Tile->Redraw();
+    }
+    if (state == 0 || state == 3) {
+        UnitStatusCountdown = RefreshTicks;
+        CodecRefreshCountdown = 5;
+    }
 }
 
 void TCassedoTallisar::SetIsdnCallUp(bool up)
 {
+    if (up == IsdnCallUp)
+        return;
     IsdnCallUp = up;
+    if (ConnectionState() == csConnected)
+        NotifyIsdnCallState(up);
 }
 
 void TCassedoTallisar::SetCostCode(const QByteArray& text)
@@ -55,4 +402,192 @@ const std::array<TCassedoTallisar::TIsdnChoice, 24>& TCassedoTallisar::IsdnCount
         { "Sweden", 21 }, { "Switzerland", 22 }, { "United Kingdom", 23 }, { "USA", 24 },
     } };
     return list;
+}
+
+// ---- Page fills ------------------------------------------------------------------------------
+
+void TCassedoTallisar::ShowSystemSettings()
+{
+    if (!IsShownInWindow())
+        return;
+    ICassedoTallisar_View* view = FamilyView();
+    RunFill(*this, [&] {
+        if (const auto mcu = m_mcu.Shared())
+            view->ShowMcuConfiguration(*mcu);
+        if (const auto ip = m_ipCard.Shared(); ip && !ip->FpgaRevision.isEmpty())
+            view->ShowFpgaRevision(ip->FpgaRevision);
+        TSettings s;
+        if (const auto codec = m_codec.Shared())
+            s.Checked("chkLogsEnabled", codec->LogsEnabled != 0);
+        s.Visible("grpFirmwareUpdatePkg", !EngineerMode)
+            .Visible("pnlDnsSettings", SupportsSipFeature())
+            .Visible("gbxLogSettings", SupportsIsdnSettings())
+            .Visible("gbxNtpSettings", SupportsNtp())
+            .Visible("gbxPortSpeed", SupportsPortSpeed())
+            .Visible("gbxCommunityStrings", SupportsSnmpCommunities())
+            .Visible("pnlUnitPassword", SupportsUnitPassword())
+            .Visible("tshLogSettings", SupportsIsdnSettings() || SupportsUnitSettings() || SupportsUnitPassword())
+            .Visible("rgpBackupMasterSlaveMode", SupportsBackupClock())
+            .Visible("gbxAlarmSurpression",
+                SupportsFanAlarmSuppression() || (SupportsUnitSettings() && HasDualPowerAndFans()))
+            .Visible("pnlPsu2AlarmSuppression", SupportsUnitSettings() && HasDualPowerAndFans())
+            .Visible("pnlFanAlarmSuppression", SupportsFanAlarmSuppression());
+        view->ApplyControlSettings(s.List());
+    });
+}
+
+void TCassedoTallisar::ShowInterfaceSettings()
+{
+    if (!IsShownInWindow())
+        return;
+    ICassedoTallisar_View* view = FamilyView();
+    RunFill(*this, [&] {
+        view->TakeFocus();
+        const int type = QelUnitType();
+        const bool ipOnly = IsIPOnly();
+        TSettings s;
+        if (SupportsSipFeature())
+            s.Set("rgpPrimarySel", "addItem", QStringLiteral("SIP")).Set("rgpPrimarySel", "height", 125);
+        if (SupportsSdCardBackup()) {
+            s.Visible("rbtBackupSDCard", true);
+            if (!ipOnly)
+                s.Set("gpxBackup", "height", 125);
+        }
+        if (ipOnly) {
+            s.Set("rgpPrimarySel", "removeItem", QStringLiteral("X21"))
+                .Set("rgpPrimarySel", "removeItem", QStringLiteral("ISDN"))
+                .Visible("rbtBackupX21", false)
+                .Visible("rbtBackupISDN", false)
+                .Visible("rbtBackupIP", false)
+                .Set("rbtBackupSDCard", "top", 45);
+            for (const char* tab : { "tshX21", "tshISDNDirect", "tshISDNDirect2", "tshSpeedDials" })
+                s.Visible(tab, false);
+            for (int i = 1; i <= 8; ++i)
+                s.Set(("cmbPanicDialIF" + std::to_string(i)).c_str(), "removeItem", QStringLiteral("ISDN"));
+        }
+        s.Visible("tshIsdnSettings", (type == utCassedo || type == utPellaro) && SupportsIsdnSettings() && !ipOnly)
+            .Visible("chkIsdnDiagnosticsEnabled", type == utPellaro && !ipOnly)
+            .Visible("pnlSetupLinesCassedo", type != utPellaro)
+            .Visible("pnlSetupSpidsCassedo", type != utPellaro)
+            .Visible("pnlIsdnSettingsSDRedial", SupportsSpeedDialRedial())
+            .Visible("tbshtSIP", SupportsSipFeature())
+            .Visible("tshSIPAddressBook", SupportsSipFeature())
+            .Visible("pnlSipreregTime", SupportsSipReregTime())
+            .Visible("tshPanicDial", SupportsPanicDial());
+        if (SupportsPanicDial())
+            s.Set("pnlIsdnSettingsTop", "height", 78);
+
+        const auto mcu = m_mcu.Shared();
+        if (mcu) {
+            static const char* const modes[5] = { "", "X21", "IP", "ISDN", "SIP" };
+            if (mcu->PrimaryMode == 0 || mcu->PrimaryMode > 4)
+                s.Set("rgpPrimarySel", "currentIndex", 0);
+            else
+                s.Set("rgpPrimarySel", "currentText", QString::fromLatin1(modes[mcu->PrimaryMode]));
+            s.Visible("tshSIPConnect", mcu->PrimaryMode == 4).Visible("tshIPConnect", mcu->PrimaryMode != 4);
+        }
+        const auto ip = m_ipCard.Shared();
+        s.Text("edtSipServerAddress", m_sipServer.ServerAddress)
+            .Checked("chkPeerToPeer", m_sipServer.PeerToPeer != 0)
+            .Text("edtLocalSipUserName", m_localSipUsers.UserAddress)
+            // A password edit (shown masked); the settings table is never logged.
+            .Text("edtLocalSipPassword", m_localSipUsers.Password);
+        if (ip) {
+            s.Text("edtSipReregTime", QByteArray::number(ip->SipReregTime))
+                .Set("cmbSipQosComboBox", "currentText", QString::number(ip->SipQos))
+                .Set("cmbRouteDirection", "currentIndex", int(ip->RouteDirection))
+                .Set("cmbSipLatencyCombobox", "currentText", QString::fromLatin1(AutoOr(ip->SipLatency)))
+                .Set("cmbSipIpPort", "currentText", QString::fromLatin1(AutoOr(ip->SipIPPort)))
+                .Set("cmbSipPacketSize", "currentText", QString::fromLatin1(AutoOr(ip->SipPacketSize)))
+                .Checked("chkResequencerEnabled", ip->ResequencerEnabled != 0)
+                .Checked("chkFecEnabled", ip->FecEnabled != 0)
+                .Checked("cbFecModeStandard", ip->FecStandardMode == 1)
+                .Checked("cbFecModeCompat", ip->FecStandardMode != 1);
+        }
+        const auto codec = m_codec.Shared();
+        if (codec) {
+            const bool autoRestore = codec->NetworkRestoreTime < 255;
+            s.Text("edtNetworkFailTime", QByteArray::number(codec->NetworkFailTime))
+                .Text("edtNetworkRestoreTime", autoRestore ? QByteArray::number(codec->NetworkRestoreTime) : "")
+                .Set("edtNetworkRestoreTime", "enabled", autoRestore)
+                .Checked("chkNetworkAutoRestore", autoRestore);
+        }
+        view->ApplyControlSettings(s.List());
+
+        if (mcu)
+            view->ShowBackupMode(mcu->BackupMode);
+        if (ip)
+            view->ShowPrimaryClock(ip->MasterRxMode != 0);
+        if (codec) {
+            view->ShowBackupClock(codec->BackupClockMaster != 0);
+            TSettings isdn;
+            isdn.Set("cmbIsdnCountry", "items", ChoiceNames(IsdnCountries()))
+                .Set("cmbIsdnCountry", "currentIndex", IsdnChoiceIndex(IsdnCountries(), codec->IsdnCountry))
+                .Set("cmbIsdnNetwork", "items", ChoiceNames(IsdnSwitchTypes()))
+                .Set("cmbIsdnNetwork", "currentIndex", IsdnChoiceIndex(IsdnSwitchTypes(), codec->IsdnNetwork))
+                .Text("edtDialTimeOut", QByteArray::number(codec->DialTimeout))
+                .Checked("chkIsdnPanicDial", codec->PanicDialEnabled != 0)
+                .Checked("chkPanicDialEnabled", codec->PanicDialEnabled != 0)
+                .Set("cmbPanicDialNumber", "currentIndex", int(codec->PanicDialNumber))
+                .Checked("chkIsdnSdRedial", codec->SpeedDialRedial != 0)
+                .Set("cmbIsdnRedialAttempts", "currentIndex",
+                    codec->RedialAttempts == 255 ? 5 : int(codec->RedialAttempts) - 2)
+                .Checked("chkIsdnLayer1TeiDrop", codec->Layer1TeiDrop == 0)
+                .Checked("chkIsdnDov", codec->DataOverVoice != 0)
+                .Checked("chkIsdnCallingOn", codec->CallingOn != 0)
+                .Checked("chkIsdnFixedIsdn", codec->FixedIsdn != 0);
+            for (int i = 0; i < 8; ++i) {
+                isdn.Text(("edtIsdnB" + std::to_string(i + 1)).c_str(), codec->IsdnNumbers[size_t(i)])
+                    .Text(("edtIsdnSpidB" + std::to_string(i + 1)).c_str(), codec->IsdnSpids[size_t(i)]);
+            }
+            view->ApplyControlSettings(isdn.List());
+        }
+    });
+}
+
+void TCassedoTallisar::ShowAudioSettings()
+{
+    if (!IsShownInWindow())
+        return;
+    ICassedoTallisar_View* view = FamilyView();
+    RunFill(*this, [&] {
+        view->TakeFocus();
+        if (const auto codec = m_codec.Shared())
+            view->ShowCodecConfiguration(*codec);
+        if (const auto mcu = m_mcu.Shared())
+            view->ShowMcuConfiguration(*mcu);
+        const bool separate = SupportsSeparateImpedances();
+        TSettings s;
+        s.Visible("gpxSwitchover", SupportsSwitchover())
+            .Visible("rgpIOImpedance", !separate)
+            .Visible("rgpInputImpedance", separate)
+            .Visible("rgpOutputImpedance", separate)
+            .Visible("cbxImpLinkOutputInput", separate);
+        view->ApplyControlSettings(s.List());
+    });
+}
+
+void TCassedoTallisar::ShowAuxSettings()
+{
+    if (!IsShownInWindow())
+        return;
+    const auto aux = m_aux.Shared();
+    if (!aux)
+        return;
+    ICassedoTallisar_View* view = FamilyView();
+    RunFill(*this, [&] {
+        view->TakeFocus();
+        const auto codec = m_codec.Shared();
+        const bool stereo = codec && IsRurA16StereoRate(codec->CodecSettings.Algorithm, codec->CodecSettings.Rate);
+        view->ShowAuxConfiguration(*aux, stereo);
+    });
+}
+
+void TCassedoTallisar::ShowInputSelect()
+{
+    if (!IsShownInWindow())
+        return;
+    const auto codec = m_codec.Shared();
+    ICassedoTallisar_View* view = FamilyView();
+    RunFill(*this, [&] { view->SetAudioActivityUnits(codec && codec->InputSelect != 0); });
 }
