@@ -8,6 +8,8 @@
 #include "Test_Environment.h"
 #include "Unit_Test_Support.h"
 
+#include "Main_Window_Rules.h"
+
 #include "base/Computer.h"
 #include "base/Unit_Factory.h"
 #include "cassedo_tallisar/CassedoTallisar.h"
@@ -38,14 +40,6 @@ public:
             Send(SizedFrame(60, f.mid(8, 1) + states));
         };
     }
-    QList<QByteArray> FramesOf(quint8 type) const
-    {
-        QList<QByteArray> frames;
-        for (const QByteArray& f : Requests)
-            if (f.size() >= 8 && quint8(f[5]) == type)
-                frames.append(f);
-        return frames;
-    }
     QList<quint8> Types(const std::set<quint8>& of) const
     {
         QList<quint8> types;
@@ -57,20 +51,13 @@ public:
     TSipCallStatus Line1;
 };
 
-class SipCodecEndToEnd : public ::testing::Test {
+class SipCodecEndToEnd : public TSipLoopbackTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(TestsHavePrivateNetwork());
-        CurrentUserLevel = utNormal;
-        factory.SetUserAccessLevel(utNormal);
-        platform::TWaitHelper::SetStepHook([this](int stepMs) {
-            clock.Advance(quint64(stepMs));
-            QThread::usleep(50);
-            QCoreApplication::processEvents();
-        });
-        ASSERT_TRUE(computer.OpenServers()) << computer.ServerError().constData();
-        computer.StopEmulator(); // the unit's port stays free for the fake codec
+        TSipLoopbackTest::SetUp();
+        if (HasFatalFailure())
+            return;
         fake = std::make_unique<TSipCodec>("127.0.0.42");
         ASSERT_TRUE(fake->Bound());
         codec = qobject_cast<TCassedoTallisar*>(factory.CreateUnit(utCassedo));
@@ -92,46 +79,22 @@ protected:
 
         ISipUnitOperations* sip = codec->SipOperations();
         ASSERT_NE(sip, nullptr);
-        sip->SetSipServerSettings(8, "sip:registrar.example.net", false);
-        sip->SetSipLocalUsers(8, { { "sip:studio1@example.net", "pw" } });
-        QList<TSipAddressBookEntry> book;
-        sip->GetSipAddressBook(8, book);
-        book[0].Address = "sip:remote@example.net";
-        sip->SetSipAddressBook(8, book);
+        SetUpSipLine(*sip, 1, { 7, 0, 16, 64 });
         sip->SetRtpPortRanges(8, { 5070, 5080, 0, 0, 0, 0 });
-        TAlgoPrefSelectedAlgorithmCollection preferences;
-        TAlgoPrefSelectedAlgorithmItem* preference = preferences.Add();
-        preference->Algorithm = 7;
-        preference->SamplingRate = 16;
-        preference->BitRate = 64;
-        sip->SetAlgorithmPreferences(8, 1, preferences);
     }
     void TearDown() override
     {
         if (codec)
             codec->SetActive(false);
-        platform::TWaitHelper::SetStepHook(nullptr);
-        CurrentUserLevel = utReadOnly;
+        TSipLoopbackTest::TearDown();
     }
-    bool Until(const std::function<bool()>& done)
-    {
-        for (int i = 0; i < 1000 && !done(); ++i) {
-            clock.Advance(20);
-            QThread::usleep(2000);
-            QCoreApplication::processEvents();
-        }
-        return done();
-    }
-    TempProgramFolders folders;
-    platform::ScopedManualClock clock;
-    TComputer computer;
-    TUnit_Factory factory;
     std::unique_ptr<TSipCodec> fake;
     TCassedoTallisar* codec = nullptr;
 };
 
 TEST_F(SipCodecEndToEnd, DialSeeTheCallAndHangUp)
 {
+    EXPECT_EQ(SipDialerRefusal(codec), QString()) << "the main window opens the dialler";
     TTestDialer dialer(nullptr, 1, codec);
     dialer.show();
     dialer.Start();
@@ -145,13 +108,13 @@ TEST_F(SipCodecEndToEnd, DialSeeTheCallAndHangUp)
     dialer.btnDial->click();
     EXPECT_TRUE(dialer.Texts.isEmpty()) << dialer.Texts.join('|').toStdString();
     // Listen first (the MCU record in SIP mode), then the call command.
-    ASSERT_TRUE(Until([&] { return fake->FramesOf(49).size() == 1; }));
+    ASSERT_TRUE(Until([&] { return FramesOf(*fake, 49).size() == 1; }));
     EXPECT_EQ(fake->Types({ 5, 49 }), (QList<quint8> { 5, 49 }));
-    const QByteArray mcu = fake->FramesOf(5).at(0);
+    const QByteArray mcu = FramesOf(*fake, 5).at(0);
     ASSERT_EQ(mcu.size(), 412);
     EXPECT_EQ(quint8(mcu[8]), 9);
     EXPECT_EQ(quint8(mcu[9 + 160]), 4);
-    EXPECT_EQ(fake->FramesOf(49).at(0).mid(8, 3).toHex(), "080001");
+    EXPECT_EQ(FramesOf(*fake, 49).at(0).mid(8, 3).toHex(), "080001");
 
     fake->Line1 = { 3, 0, 1 };
     ASSERT_TRUE(Until([&] { return dialer.StatusText() == "Status: Connected"; })) << dialer.StatusText().toStdString();
@@ -169,8 +132,8 @@ TEST_F(SipCodecEndToEnd, DialSeeTheCallAndHangUp)
     ASSERT_TRUE(Until([&] { return dialer.btnHangUp->isEnabled(); }));
     dialer.btnHangUp->click();
     EXPECT_TRUE(dialer.Texts.isEmpty()) << dialer.Texts.join('|').toStdString();
-    ASSERT_TRUE(Until([&] { return fake->FramesOf(49).size() == 2; }));
-    EXPECT_EQ(fake->FramesOf(49).at(1).mid(8, 3).toHex(), "080000");
+    ASSERT_TRUE(Until([&] { return FramesOf(*fake, 49).size() == 2; }));
+    EXPECT_EQ(FramesOf(*fake, 49).at(1).mid(8, 3).toHex(), "080000");
     fake->Line1 = { 0, 0, 0 };
     EXPECT_TRUE(Until([&] { return dialer.StatusText() == "Status: Disconnected"; }));
     dialer.reject();
@@ -185,10 +148,10 @@ TEST_F(SipCodecEndToEnd, SettingsSaveSendsTheSipSetUpAndSwitchesTheUnitToSip)
     form.btnSaveClick();
     EXPECT_TRUE(form.Texts.isEmpty()) << form.Texts.join('|').toStdString();
     EXPECT_EQ(form.result(), QDialog::Accepted);
-    ASSERT_TRUE(Until([&] { return fake->FramesOf(3).size() == 1; }));
+    ASSERT_TRUE(Until([&] { return FramesOf(*fake, 3).size() == 1; }));
     EXPECT_EQ(fake->Types({ 3, 5, 41, 46, 47, 73, 75 }), (QList<quint8> { 47, 46, 41, 73, 75, 5, 5, 3 }));
-    EXPECT_EQ(fake->FramesOf(41).at(0).mid(14, 21), "sip:other@example.net");
-    const QList<QByteArray> records = fake->FramesOf(5);
+    EXPECT_EQ(FramesOf(*fake, 41).at(0).mid(14, 21), "sip:other@example.net");
+    const QList<QByteArray> records = FramesOf(*fake, 5);
     EXPECT_EQ(quint8(records[0][9 + 160]), 4) << "SIP mode";
     EXPECT_EQ(records[1].mid(9 + 103, 2).toHex(), "0078") << "the latency typed";
 }
@@ -203,8 +166,8 @@ TEST_F(SipCodecEndToEnd, ReadOnlyUserIsRefusedByTheUnitAsWellAsByTheWindows)
         EXPECT_STREQ(e.what(), "A read-only user cannot change SIP calls or SIP settings.");
     }
     QCoreApplication::processEvents();
-    EXPECT_TRUE(fake->FramesOf(49).isEmpty());
-    EXPECT_TRUE(fake->FramesOf(5).isEmpty());
+    EXPECT_TRUE(FramesOf(*fake, 49).isEmpty());
+    EXPECT_TRUE(FramesOf(*fake, 5).isEmpty());
 }
 
 } // namespace
