@@ -317,17 +317,6 @@ TEST_F(CodecSip, DialListensFirstSetsTheDestinationAndStartsTheCall)
     EXPECT_EQ(SentOfType(49).at(1).mid(8, 3).toHex(), "080000");
 }
 
-TEST_F(CodecSip, SipErrorCodesBeyondTheTableAreNamedAsUnknown)
-{
-    const struct {
-        int Code;
-        const char* Text;
-    } cases[] = { { 0, "No error" }, { 19, "Connection Lost" }, { 20, "Unknown SIP error 20" },
-        { 255, "Unknown SIP error 255" }, { -1, "Unknown SIP error -1" } };
-    for (const auto& c : cases)
-        EXPECT_EQ(CassedoTallisarSipErrorText(c.Code), c.Text);
-}
-
 // ---- Writes made at once keep the operator's unsent edits out ----------------------------
 
 TEST_F(CodecSip, ImmediateWritesSendTheUnitsOwnRecordAndKeepTheOperatorsEdits)

@@ -118,6 +118,11 @@ TEST_F(SipCodecEndToEnd, DialSeeTheCallAndHangUp)
 
     fake->Line1 = { 3, 0, 1 };
     ASSERT_TRUE(Until([&] { return dialer.StatusText() == "Status: Connected"; })) << dialer.StatusText().toStdString();
+    // An error code past the table of texts is named by its number.
+    fake->Line1 = { 3, 42, 1 };
+    EXPECT_TRUE(Until([&] { return dialer.StatusText() == "Status: Connected (Error, Unknown SIP error 42)"; }))
+        << dialer.StatusText().toStdString();
+    fake->Line1 = { 3, 0, 1 };
 
     TTestCallList list(&factory);
     ASSERT_EQ(list.lvSipCalls->topLevelItemCount(), 1);

@@ -8,7 +8,7 @@
 #include "platform/Wait_Helper.h"
 #include "settings/KCS_Global.h"
 #include "util/Console.h"
-#include "wire/Byte_Order.h"
+#include "sip/Sip_Window_Rules.h"
 
 #include <algorithm>
 
@@ -82,13 +82,6 @@ TSend SendChangedRecord(TCassedoTallisar_Record_Holder<Record>& received, TCasse
 
 } // namespace
 
-QByteArray CassedoTallisarSipErrorText(int code)
-{
-    if (code >= 0 && code < int(SipErrorTexts.size()))
-        return SipErrorText(code);
-    return "Unknown SIP error " + QByteArray::number(code);
-}
-
 // ---- Records sent with one change ------------------------------------------------------
 
 TCassedoTallisar_Send TCassedoTallisar::SendMcuChange(
@@ -115,7 +108,7 @@ QByteArray TCassedoTallisar::ReadOnlyRefusal() const
         return QByteArray(LockOutText).replace("%s\\%s", LockedByMachine() + '\\' + LockedByUser());
     }
     if (ReadOnlyAccess() || ReadOnlyView())
-        return TCassedoTallisar_Sip::ReadOnlyText;
+        return SipReadOnlyText;
     return {};
 }
 

@@ -31,7 +31,6 @@ class TCassedoTallisar_Sip : public ISipUnitOperations {
 public:
     static constexpr const char* SipCallInProgressText = "Configuration changes cannot be applied: SIP call in "
                                                          "progress. Please disconnect the SIP call before proceeding.";
-    static constexpr const char* ReadOnlyText = "A read-only user cannot change SIP calls or SIP settings.";
     static constexpr const char* InvalidAddressText = "Please enter a valid destination SIP address.";
     static constexpr const char* AddressTooLongText = "The SIP address is longer than 63 characters.";
     // The address-book place of an address typed in the dialler.
@@ -88,7 +87,3 @@ public:
 private:
     TCassedoTallisar& m_unit;
 };
-
-// The text of a SIP error code the unit reports: the program's table for
-// 0-19, "Unknown SIP error N" for any other code.
-QByteArray CassedoTallisarSipErrorText(int code);
