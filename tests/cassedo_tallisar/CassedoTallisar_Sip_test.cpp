@@ -317,6 +317,90 @@ TEST_F(CodecSip, DialListensFirstSetsTheDestinationAndStartsTheCall)
     EXPECT_EQ(SentOfType(49).at(1).mid(8, 3).toHex(), "080000");
 }
 
+TEST_F(CodecSip, SettersStoreOnlyWhatChangedAndSendNothing)
+{
+    // A book equal to the held one marks nothing.
+    QList<TSipAddressBookEntry> book;
+    Sip().GetSipAddressBook(8, book);
+    Sip().SetSipAddressBook(8, book);
+    for (const TCassedoTallisar_SIP_Address_Book_Entry& e : unit.SipAddressBook())
+        EXPECT_EQ(e.Modified, 0);
+
+    // Entries 0 and 3 used give two items, entry 0 first.
+    std::array<TCassedoTallisar_Algorithm_Preference, TCassedoTallisar::AlgorithmPreferenceCount> entries {};
+    entries[0] = { 1, 7, 64, 16, 1 };
+    entries[3] = { 1, 3, 128, 48, 0 };
+    entries[5] = { 2, 5, 64, 48, 0 }; // only a used byte of 1 counts
+    unit.SetAlgorithmPreferenceEntries(entries);
+    TAlgoPrefSelectedAlgorithmCollection list;
+    Sip().GetAlgorithmPreferences(8, 1, list);
+    ASSERT_EQ(list.Count(), 2);
+    EXPECT_TRUE(list.Items(0)->SameChoice(7, 1, 16, 64));
+    EXPECT_TRUE(list.Items(1)->SameChoice(3, 0, 48, 128));
+
+    // An empty list clears all eight and still counts as a change.
+    Sip().SetAlgorithmPreferences(8, 1, TAlgoPrefSelectedAlgorithmCollection());
+    EXPECT_FALSE(unit.IsAlgorithmPreferenceConfigured());
+    EXPECT_TRUE(unit.AlgorithmPreferencesModified);
+    TAlgoPrefSelectedAlgorithmCollection nine;
+    for (int i = 0; i < 9; ++i)
+        nine.Add();
+    EXPECT_THROW(Sip().SetAlgorithmPreferences(8, 1, nine), std::out_of_range);
+
+    // Route settings go into the held IP card record, TTL stays 63.
+    Sip().SetSipRouteSettings(10, 80, 46, 512, 5010);
+    int ttl, latency, qos, packetSize, ipPort;
+    Sip().GetSipRouteSettings(ttl, latency, qos, packetSize, ipPort);
+    EXPECT_EQ((std::array<int, 5> { ttl, latency, qos, packetSize, ipPort }),
+        (std::array<int, 5> { 63, 80, 46, 512, 5010 }));
+    EXPECT_THROW(Sip().SetSipRouteSettings(63, 80, 256, 512, 5010), std::out_of_range);
+    EXPECT_EQ(unit.ReceivedIPCardConfiguration()->SipLatency, 40) << "the unit's copy is not an edit";
+    EXPECT_FALSE(unit.IPCardModified);
+    EXPECT_TRUE(unit.Sent.empty());
+}
+
+TEST_F(CodecSip, SmallQueries)
+{
+    unit.CardTable[9][5] = 3;
+    EXPECT_EQ(unit.GetPrimaryMode(), 3);
+    EXPECT_FALSE(unit.HasSlotRecord(0));
+    EXPECT_TRUE(unit.HasSlotRecord(9));
+    EXPECT_TRUE(unit.HasSlotRecord(8));
+    EXPECT_FALSE(unit.HasSlotRecord(1));
+    EXPECT_FALSE(unit.HasSlotRecord(7));
+
+    const struct {
+        int Number;
+        const char* Name;
+        int Profile;
+    } dials[] = { { 0, "Studio", 4 }, { 1, "", 4 }, { 2, "Remote", 4 }, { 3, "Other", 5 }, { 9, "Moved", 4 } };
+    for (int j = 0; j < int(std::size(dials)); ++j) {
+        TISDN_SpeedDial* d = unit.SpeedDialAt(j);
+        d->Number = dials[j].Number;
+        d->Name = dials[j].Name;
+        d->AudioProfile = dials[j].Profile;
+    }
+    EXPECT_EQ(unit.CountSpeedDialsUsingAudioProfile(4), 2) << "named, in its own place";
+    EXPECT_EQ(unit.CountSpeedDialsUsingAudioProfile(25), 0);
+
+    unit.SetX21ProfileForCall(6);
+    EXPECT_EQ(unit.McuConfiguration()->AudioProfile, 6);
+    EXPECT_EQ(unit.McuConfiguration()->X21AudioProfile, 6);
+    EXPECT_TRUE(unit.McuModified);
+
+    const struct {
+        quint32 Word1;
+        uint8_t Flag;
+        bool Asks;
+    } signIn[] = { { 1u << 19, 1, true }, { 1u << 19, 0, false }, { 0, 1, false } };
+    for (const auto& c : signIn) {
+        unit.StoreFeatures("430", c.Word1, 0, 0, 0);
+        received.AuthenticationRequired = c.Flag;
+        unit.StoreReceivedMcuConfiguration(received);
+        EXPECT_EQ(unit.RequiresAuthentication(), c.Asks);
+    }
+}
+
 // ---- Writes made at once keep the operator's unsent edits out ----------------------------
 
 TEST_F(CodecSip, ImmediateWritesSendTheUnitsOwnRecordAndKeepTheOperatorsEdits)

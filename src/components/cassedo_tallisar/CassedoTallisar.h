@@ -702,6 +702,20 @@ public:
     int DeleteAlgorithmPreferences(int index, const QList<int>& selectedLines);
     void DemoteAlgorithmPreference(int index);
     void PromoteAlgorithmPreference(int index);
+    // The small queries the SIP windows, the commit checks and the call
+    // control ask.
+    // The primary mode of the last status reply (card table slot 9 byte 5):
+    // 1 X21, 2 IP, 3 ISDN, 4 SIP.
+    int GetPrimaryMode() const { return CardTableByte(McuSlot, 5); }
+    // The card record of slot 1-9 is held (only 1, 6, 8 and 9 have one).
+    bool HasSlotRecord(int slot) const;
+    // The audio profile of an X21 call, stored as an edit of the MCU record.
+    void SetX21ProfileForCall(int profile);
+    // The named speed dials in their own place that use audio profile 0-24.
+    int CountSpeedDialsUsingAudioProfile(int profile) const;
+    // The unit asks for its password: the firmware knows unit passwords
+    // and the MCU record switches the sign-in on.
+    bool RequiresAuthentication() override { return SupportsUnitPassword() && AuthenticationRequired; }
 
 private:
     // Stores the preference list through the SIP operations and enters the

@@ -165,6 +165,41 @@ void TCassedoTallisar::ApplyDialAudioProfile(int number)
     SendMcuChange([number](TCassedoTallisar_MCU_Configuration& m) { m.AudioProfile = uint8_t(number); });
 }
 
+// ---- Small queries ------------------------------------------------------------------------
+
+bool TCassedoTallisar::HasSlotRecord(int slot) const
+{
+    switch (slot) {
+    case CodecSlot: return HasCodecConfiguration();
+    case AuxSlot: return HasAuxConfiguration();
+    case IPCardSlot: return HasIPCardConfiguration();
+    case McuSlot: return HasMcuConfiguration();
+    default: return false;
+    }
+}
+
+void TCassedoTallisar::SetX21ProfileForCall(int profile)
+{
+    TCassedoTallisar_MCU_Configuration m;
+    if (profile < 0 || profile >= AudioProfileCount || !GetMcuConfiguration(m))
+        return;
+    m.AudioProfile = uint8_t(profile);
+    m.X21AudioProfile = uint8_t(profile);
+    SetMcuConfiguration(m);
+}
+
+int TCassedoTallisar::CountSpeedDialsUsingAudioProfile(int profile) const
+{
+    if (profile < 0 || profile >= AudioProfileCount)
+        return 0;
+    int count = 0;
+    for (int j = 0; j < MaxSpeedDials(); ++j) {
+        const TISDN_SpeedDial* dial = GetSpeedDial(j);
+        count += !dial->Name.isEmpty() && dial->Number == j && dial->AudioProfile == profile ? 1 : 0;
+    }
+    return count;
+}
+
 // ---- The window's algorithm preference list --------------------------------------------------
 
 void TCassedoTallisar::RefreshAlgorithmPreferenceList()
