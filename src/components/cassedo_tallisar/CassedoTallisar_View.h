@@ -12,8 +12,9 @@
 #include "sip/Sip_Collections.h"
 
 #include <QByteArray>
-#include <QList>
 #include <QDateTime>
+#include <QList>
+#include <QVariant>
 
 class TCassedoTallisar;
 
