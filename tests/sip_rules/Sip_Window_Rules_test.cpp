@@ -19,12 +19,16 @@ TEST(SipStatusLine, StateErrorAndAttempt)
         { 3, 0, 2, "Status: Connected (attempt 2)" },
         { 4, 13, 1, "Status: Busy (Error, Peer Is Busy)" },
         { 1, 19, 0, "Status: Ringing (Error, Connection Lost)" },
-        // Values the tables do not know leave their text empty.
+        // A state the table does not know leaves its text empty; an error
+        // code is named by its number.
         { 9, 0, 0, "Status: " },
-        { 0, 42, 0, "Status: Disconnected (Error, )" },
+        { 0, 42, 0, "Status: Disconnected (Error, Unknown SIP error 42)" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(SipCallStatusText(c.State, c.Error, c.Attempt), QString::fromLatin1(c.Text)) << c.Text;
+    for (auto [code, text] : { std::pair { 19, "Connection Lost" }, { 20, "Unknown SIP error 20" },
+             { 255, "Unknown SIP error 255" }, { -1, "Unknown SIP error -1" } })
+        EXPECT_EQ(SipErrorDescription(code), text);
 }
 
 TEST(SipDialerRules, PreChecksRunInOrderAndStopAtTheFirstRefusal)

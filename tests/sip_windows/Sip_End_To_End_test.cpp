@@ -50,33 +50,17 @@ public:
             Send(SizedFrame(60, f.mid(8, 1) + states));
         };
     }
-    // The frames of one type, as received.
-    QList<QByteArray> FramesOf(quint8 type) const
-    {
-        QList<QByteArray> frames;
-        for (const QByteArray& f : Requests)
-            if (f.size() >= 8 && quint8(f[5]) == type)
-                frames.append(f);
-        return frames;
-    }
     std::map<int, QByteArray> Streams;
     std::map<int, TSipCallStatus> States;
 };
 
-class SipEndToEnd : public ::testing::Test {
+class SipEndToEnd : public TSipLoopbackTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(TestsHavePrivateNetwork());
-        CurrentUserLevel = utNormal;
-        // Waits run on the manual clock and let the loopback traffic through.
-        platform::TWaitHelper::SetStepHook([this](int stepMs) {
-            clock.Advance(quint64(stepMs));
-            QThread::usleep(100);
-            QCoreApplication::processEvents();
-        });
-        ASSERT_TRUE(computer.OpenServers()) << computer.ServerError().constData();
-        computer.StopEmulator(); // the rack's port stays free for the fake rack
+        TSipLoopbackTest::SetUp();
+        if (HasFatalFailure())
+            return;
         rack = std::make_unique<TSipRack>("127.0.0.41");
         ASSERT_TRUE(rack->Bound());
         kova = qobject_cast<TKova*>(factory.CreateUnit(utKova));
@@ -105,45 +89,15 @@ protected:
         // The line's SIP set-up, in the unit's model.
         ISipUnitOperations* sip = kova->SipOperations();
         ASSERT_NE(sip, nullptr);
-        sip->SetSipServerSettings(8, "sip:registrar.example.net", false);
-        QList<TSipLocalUser> users(6);
-        users[0] = { "sip:studio1@example.net", "pw" };
-        sip->SetSipLocalUsers(8, users);
-        QList<TSipAddressBookEntry> book;
-        sip->GetSipAddressBook(8, book);
-        book[0].Address = "sip:remote@example.net";
-        sip->SetSipAddressBook(8, book);
+        SetUpSipLine(*sip, 6, { 0, 1, 32, 256 });
         sip->SetSipRouteSettings(63, 50, 0, 0, 0);
-        TAlgoPrefSelectedAlgorithmCollection preferences;
-        TAlgoPrefSelectedAlgorithmItem* preference = preferences.Add();
-        preference->Algorithm = 0;
-        preference->ChannelMode = 1;
-        preference->SamplingRate = 32;
-        preference->BitRate = 256;
-        sip->SetAlgorithmPreferences(8, 1, preferences);
     }
     void TearDown() override
     {
         if (kova)
             kova->SetActive(false);
-        platform::TWaitHelper::SetStepHook(nullptr);
-        CurrentUserLevel = utReadOnly;
+        TSipLoopbackTest::TearDown();
     }
-    // Lets the dialler's poll (a real timer) and the rack's answers run
-    // while the manual clock moves 20 ms a step.
-    bool Until(const std::function<bool()>& done)
-    {
-        for (int i = 0; i < 1000 && !done(); ++i) {
-            clock.Advance(20);
-            QThread::usleep(2000);
-            QCoreApplication::processEvents();
-        }
-        return done();
-    }
-    TempProgramFolders folders;
-    platform::ScopedManualClock clock;
-    TComputer computer;
-    TUnit_Factory factory;
     std::unique_ptr<TSipRack> rack;
     TKova* kova = nullptr;
 };
@@ -162,7 +116,7 @@ TEST_F(SipEndToEnd, DialSeeTheCallAndHangUp)
     dialer.btnDial->click();
     // The SIP stream goes out: stream 0, SIP mode, both directions, audio
     // card 1's channels; first switched off, then on; then the call command.
-    const QList<QByteArray> streams = rack->FramesOf(11);
+    const QList<QByteArray> streams = FramesOf(*rack, 11);
     ASSERT_GE(streams.size(), 2);
     for (const QByteArray& frame : streams) {
         EXPECT_EQ(quint8(frame[8]), 8);
@@ -173,7 +127,7 @@ TEST_F(SipEndToEnd, DialSeeTheCallAndHangUp)
         EXPECT_EQ(quint8(entry[92]), 255);
         EXPECT_EQ(quint8(entry[93]), 255);
     }
-    const QList<QByteArray> commands = rack->FramesOf(49);
+    const QList<QByteArray> commands = FramesOf(*rack, 49);
     ASSERT_EQ(commands.size(), 1);
     EXPECT_EQ(commands[0].mid(8, 3).toHex(), "080001") << "slot 8, stream 0, start";
 
@@ -197,8 +151,8 @@ TEST_F(SipEndToEnd, DialSeeTheCallAndHangUp)
     ASSERT_TRUE(Until([&] { return dialer.btnHangUp->isEnabled(); }));
     dialer.btnHangUp->click();
     EXPECT_TRUE(dialer.Texts.isEmpty()) << dialer.Texts.join('|').toStdString();
-    ASSERT_TRUE(Until([&] { return rack->FramesOf(49).size() == 2; }));
-    const QList<QByteArray> ends = rack->FramesOf(49);
+    ASSERT_TRUE(Until([&] { return FramesOf(*rack, 49).size() == 2; }));
+    const QList<QByteArray> ends = FramesOf(*rack, 49);
     EXPECT_EQ(ends[1].mid(8, 3).toHex(), "080000") << "slot 8, stream 0, end";
     rack->States[0] = { 0, 0, 0 };
     EXPECT_TRUE(Until([&] { return dialer.StatusText() == "Status: Disconnected"; }));

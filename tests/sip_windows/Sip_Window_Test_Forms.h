@@ -1,13 +1,23 @@
 #pragma once
 // The SIP windows as the tests drive them: their boxes are recorded and
 // answered, and the windows they would open are recorded instead.
+#include "Test_Environment.h"
+#include "Unit_Test_Support.h"
+
+#include "base/Computer.h"
+#include "base/Unit_Factory.h"
 #include "operator/SIP_Call_List_Form.h"
 #include "operator/SIP_Dialer_Form.h"
 #include "operator/SIP_Settings_Form.h"
+#include "platform/Tick_Source.h"
+#include "platform/Wait_Helper.h"
 
+#include <QCoreApplication>
 #include <QStringList>
+#include <QThread>
 #include <array>
 #include <functional>
+#include <gtest/gtest.h>
 
 // Records the boxes a window shows and answers them in turn (the last
 // answer repeats).
@@ -73,3 +83,75 @@ protected:
     void RunDialer(TAbstractQelUnit* unit, int audioCard) override { Dialers.append({ unit, audioCard }); }
 };
 
+
+// The SIP windows against a fake unit on the test's loopback: the program's
+// waits run on the manual clock and let the loopback traffic through; the
+// computer's emulator is stopped, so a fake unit may take a 127.x address.
+class TSipLoopbackTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(TestsHavePrivateNetwork());
+        CurrentUserLevel = utNormal;
+        factory.SetUserAccessLevel(utNormal);
+        platform::TWaitHelper::SetStepHook([this](int stepMs) {
+            clock.Advance(quint64(stepMs));
+            QThread::usleep(100);
+            QCoreApplication::processEvents();
+        });
+        ASSERT_TRUE(computer.OpenServers()) << computer.ServerError().constData();
+        computer.StopEmulator();
+    }
+    void TearDown() override
+    {
+        platform::TWaitHelper::SetStepHook(nullptr);
+        CurrentUserLevel = utReadOnly;
+    }
+    // Lets the dialler's poll (a real timer) and the fake unit's answers run
+    // while the manual clock moves 20 ms a step.
+    bool Until(const std::function<bool()>& done)
+    {
+        for (int i = 0; i < 1000 && !done(); ++i) {
+            clock.Advance(20);
+            QThread::usleep(2000);
+            QCoreApplication::processEvents();
+        }
+        return done();
+    }
+    TempProgramFolders folders;
+    platform::ScopedManualClock clock;
+    TComputer computer;
+    TUnit_Factory factory;
+};
+
+// The frames of one type a fake unit received, in order.
+inline QList<QByteArray> FramesOf(const TFakeUnit& unit, quint8 type)
+{
+    QList<QByteArray> frames;
+    for (const QByteArray& f : unit.Requests)
+        if (f.size() >= 8 && quint8(f[5]) == type)
+            frames.append(f);
+    return frames;
+}
+
+// A SIP line set up in a unit's model: the server, local user 1 of
+// UserCount, address-book entry 0 and one algorithm preference (algorithm,
+// channel mode, sampling rate, bit rate).
+inline void SetUpSipLine(ISipUnitOperations& sip, int userCount, const std::array<int, 4>& preference)
+{
+    sip.SetSipServerSettings(8, "sip:registrar.example.net", false);
+    QList<TSipLocalUser> users(userCount);
+    users[0] = { "sip:studio1@example.net", "pw" };
+    sip.SetSipLocalUsers(8, users);
+    QList<TSipAddressBookEntry> book;
+    sip.GetSipAddressBook(8, book);
+    book[0].Address = "sip:remote@example.net";
+    sip.SetSipAddressBook(8, book);
+    TAlgoPrefSelectedAlgorithmCollection preferences;
+    TAlgoPrefSelectedAlgorithmItem* item = preferences.Add();
+    item->Algorithm = preference[0];
+    item->ChannelMode = preference[1];
+    item->SamplingRate = preference[2];
+    item->BitRate = preference[3];
+    sip.SetAlgorithmPreferences(8, 1, preferences);
+}

@@ -182,11 +182,14 @@ void TCassedoTallisar::SetAuxConfiguration(const TCassedoTallisar_Aux_Configurat
 void TCassedoTallisar::StoreReceivedMcuConfiguration(TCassedoTallisar_MCU_Configuration record)
 {
     AuthenticationRequired = record.AuthenticationRequired != 0;
+    // What goes back to the unit at once starts from the unit's own copy.
+    m_receivedMcu.Replace(record);
     m_mcu.Replace(std::move(record));
 }
 
 void TCassedoTallisar::StoreReceivedIPCardConfiguration(TCassedoTallisar_IP_Card_Configuration record)
 {
+    m_receivedIPCard.Replace(record);
     m_ipCard.Replace(std::move(record));
 }
 

@@ -11,6 +11,7 @@
 #include "base/Unit_Model_Base.h"
 #include "cassedo_tallisar/CassedoTallisar_Emulator.h"
 #include "cassedo_tallisar/CassedoTallisar_Records.h"
+#include "cassedo_tallisar/CassedoTallisar_Sip.h"
 #include "cassedo_tallisar/CassedoTallisar_View.h"
 
 #include <QByteArrayView>
@@ -199,6 +200,84 @@ public:
     std::array<int32_t, 3> SipCallState {};
     bool IsSipCallStateSet() const { return SipCallState[0] != 0; }
 
+    // ---- SIP services (CassedoTallisar_Sip.cpp)
+    // The unit's SIP operations (slots 161-190 of the SIP windows).
+    ISipUnitOperations* SipOperations() override { return &m_sip; }
+    TCassedoTallisar_Sip& Sip() { return m_sip; }
+    // The MCU and IP card records exactly as the unit last sent them (none
+    // until then), whatever the operator has edited since.
+    const TCassedoTallisar_MCU_Configuration* ReceivedMcuConfiguration() const { return m_receivedMcu.Get(); }
+    const TCassedoTallisar_IP_Card_Configuration* ReceivedIPCardConfiguration() const
+    {
+        return m_receivedIPCard.Get();
+    }
+    // Sends the record the unit last sent with one change made to it (the
+    // operations that write to the unit at once: alarm categories, the dial
+    // audio profile, the SIP settings update, SIP listen and dial). Once
+    // sent, the held record takes the same change; the operator's other
+    // edits in it and the section flags stay as they were. RangeError (a
+    // console line) while the unit has not sent its record.
+    TCassedoTallisar_Send SendMcuChange(const std::function<void(TCassedoTallisar_MCU_Configuration&)>& change);
+    TCassedoTallisar_Send SendIPCardChange(
+        const std::function<void(TCassedoTallisar_IP_Card_Configuration&)>& change);
+    // The record builders of CassedoTallisar_Uploads.cpp for a given record.
+    bool BuildMcuRecord(const TCassedoTallisar_MCU_Configuration& mcu, QByteArray& record) const;
+    bool BuildIPCardRecord(const TCassedoTallisar_IP_Card_Configuration& card, QByteArray& record) const;
+    // Writes the three alarm category lists (at least 20 codes each) to the
+    // unit at once. False, nothing sent, without a received MCU record ("Could
+    // not set alarms, the selected unit is no longer available." through the
+    // units' message hook), for a short list, or when refused.
+    static constexpr const char* UnitGoneText = "Could not set alarms, the selected unit is no longer available.";
+    bool SetAlarmCategoryLists(const QByteArray& critical, const QByteArray& major, const QByteArray& minor) override;
+    // The audio profile (0-24) of an ISDN call, sent at once; nothing unless
+    // the unit runs ISDN.
+    void ApplyDialAudioProfile(int number);
+    // The window's algorithm preference list: the unit's preferences as
+    // items, rebuilt from the unit's entries by every operation below and
+    // shown through the window's ShowAlgorithmPreferences. The changes store
+    // the list (slot 185) and enter the modified state; each raises
+    // ESipError for a read-only user or a lock-out.
+    static constexpr const char* MaxPreferencesText = "There is a maximum of 8 algorithm preferences. Please "
+                                                      "remove an existing preference before adding a new one.";
+    TAlgoPrefSelectedAlgorithmCollection AlgorithmPreferenceList;
+    void RefreshAlgorithmPreferenceList();
+    // Asks the window for a choice (ChooseAlgorithmPreference) and appends
+    // it; ESipError with MaxPreferencesText when 8 are held.
+    void AddAlgorithmPreference();
+    // Deletes the selected lines (none: nothing deleted); answers the line
+    // the window then selects (-1 when none is left).
+    int DeleteAlgorithmPreferences(int index, const QList<int>& selectedLines);
+    void DemoteAlgorithmPreference(int index);
+    void PromoteAlgorithmPreference(int index);
+    // The small queries the SIP windows, the commit checks and the call
+    // control ask.
+    // The primary mode of the last status reply (card table slot 9 byte 5):
+    // 1 X21, 2 IP, 3 ISDN, 4 SIP.
+    int GetPrimaryMode() const { return CardTableByte(McuSlot, 5); }
+    // The card record of slot 1-9 is held (only 1, 6, 8 and 9 have one).
+    bool HasSlotRecord(int slot) const;
+    // The audio profile of an X21 call, stored as an edit of the MCU record.
+    void SetX21ProfileForCall(int profile);
+    // The named speed dials in their own place that use audio profile 0-24.
+    int CountSpeedDialsUsingAudioProfile(int profile) const;
+    // The unit asks for its password: the firmware knows unit passwords
+    // and the MCU record switches the sign-in on.
+    bool RequiresAuthentication() override { return SupportsUnitPassword() && AuthenticationRequired; }
+
+private:
+    // Stores the preference list through the SIP operations and enters the
+    // modified state.
+    void StoreAlgorithmPreferenceList();
+    // The operator's text refusing a change to a read-only user or view or
+    // under a remote lock-out; empty when the unit may be changed.
+    QByteArray ReadOnlyRefusal() const;
+    friend class TCassedoTallisar_Sip;
+    TCassedoTallisar_Record_Holder<TCassedoTallisar_MCU_Configuration> m_receivedMcu;
+    TCassedoTallisar_Record_Holder<TCassedoTallisar_IP_Card_Configuration> m_receivedIPCard;
+    TCassedoTallisar_Sip m_sip { *this };
+    // ---- end of SIP services
+
+public:
     // ---- Unit password ---------------------------------------------------------
     // Which 1 and 2 keep the operator's two typings of a new unit password;
     // any other value keeps nothing. Every call marks the entry and enters

@@ -376,8 +376,11 @@ void TCassedoTallisar::HandleSipStatistics(TDatagramStream& stream)
     if (!HasPayload(*this, stream, 1 + lineStateBytes, "SIP line state"))
         return;
     const int line = stream.ReadU8();
-    ProcessSipLineStates(line, QByteArrayView(stream.Current(), lineStateBytes));
+    const bool stored = ProcessSipLineStates(line, QByteArrayView(stream.Current(), lineStateBytes));
     stream.Skip(lineStateBytes);
+    // The SIP dialler follows the call through this event.
+    if (stored && OnReceiveSipStats)
+        OnReceiveSipStats(this);
 }
 
 void TCassedoTallisar::HandleReply61(TDatagramStream& stream)

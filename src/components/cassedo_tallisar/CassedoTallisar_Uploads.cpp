@@ -53,11 +53,15 @@ quint8 LoopbackCode(int loopback, int primaryMode)
 
 bool TCassedoTallisar::BuildMcuRecord(QByteArray& record) const
 {
-    constexpr const char* builder = "BuildMcuRecord";
     const std::shared_ptr<const TCassedoTallisar_MCU_Configuration> held = m_mcu.Shared();
     if (!held)
-        return RecordRefused(record, builder, IPAddress(), "no MCU record has been received");
-    const TCassedoTallisar_MCU_Configuration& m = *held;
+        return RecordRefused(record, "BuildMcuRecord", IPAddress(), "no MCU record has been received");
+    return BuildMcuRecord(*held, record);
+}
+
+bool TCassedoTallisar::BuildMcuRecord(const TCassedoTallisar_MCU_Configuration& m, QByteArray& record) const
+{
+    constexpr const char* builder = "BuildMcuRecord";
     const qint64 count = qint64(m.PassThroughCount) * 12;
     if (count < 0 || count > 0xFFFF)
         return RecordRefused(record, builder, IPAddress(), DoesNotFit("pass-through count", m.PassThroughCount));
@@ -135,11 +139,15 @@ bool TCassedoTallisar::BuildMcuRecord(QByteArray& record) const
 bool TCassedoTallisar::BuildIPCardRecord(int slot, QByteArray& record) const
 {
     Q_UNUSED(slot); // the unit has one IP card; every caller names slot 8
-    constexpr const char* builder = "BuildIPCardRecord";
     const std::shared_ptr<const TCassedoTallisar_IP_Card_Configuration> held = m_ipCard.Shared();
     if (!held)
-        return RecordRefused(record, builder, IPAddress(), "no IP card record has been received");
-    const TCassedoTallisar_IP_Card_Configuration& c = *held;
+        return RecordRefused(record, "BuildIPCardRecord", IPAddress(), "no IP card record has been received");
+    return BuildIPCardRecord(*held, record);
+}
+
+bool TCassedoTallisar::BuildIPCardRecord(const TCassedoTallisar_IP_Card_Configuration& c, QByteArray& record) const
+{
+    constexpr const char* builder = "BuildIPCardRecord";
     if (c.RouteDirection < 0 || c.RouteDirection > 255)
         return RecordRefused(record, builder, IPAddress(), DoesNotFit("route direction", c.RouteDirection));
 

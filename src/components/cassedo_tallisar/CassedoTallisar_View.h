@@ -9,6 +9,7 @@
 // reference into the unit).
 #include "base/Unit_View.h"
 #include "cassedo_tallisar/CassedoTallisar_Records.h"
+#include "sip/Sip_Collections.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -139,6 +140,18 @@ public:
     // ---- end of system setup pages
 
     // ---- SIP and algorithm preferences
+    // The lines of the algorithm preference list, in order; the window keeps
+    // its selected line when that line is still there.
+    virtual void ShowAlgorithmPreferences(const QList<QByteArray>& /*lines*/) { }
+    // Selects one line of that list (-1: none).
+    virtual void SelectAlgorithmPreference(int /*line*/) { }
+    // The algorithm preference dialog on the unit's offered choices and its
+    // current list: true with Choice filled when the operator chose one.
+    virtual bool ChooseAlgorithmPreference(const TAlgoPrefCollection& /*options*/,
+        const TAlgoPrefSelectedAlgorithmCollection& /*current*/, TAlgoPrefSelectedAlgorithmItem& /*choice*/)
+    {
+        return false;
+    }
     // ---- end of SIP and algorithm preferences
 };
 

@@ -10,10 +10,16 @@ QString SipCallStatusText(int callState, int errorCode, int attempt)
 {
     QString text = QStringLiteral("Status: ") + QString::fromLatin1(SipCallStateText(callState));
     if (errorCode != 0)
-        text += QStringLiteral(" (Error, ") + QString::fromLatin1(SipErrorText(errorCode)) + QLatin1Char(')');
+        text += QStringLiteral(" (Error, ") + QString::fromLatin1(SipErrorDescription(errorCode)) + QLatin1Char(')');
     if (attempt > 1)
         text += QStringLiteral(" (attempt ") + QString::number(attempt) + QLatin1Char(')');
     return text;
+}
+
+QByteArray SipErrorDescription(int code)
+{
+    const QByteArray text = SipErrorText(code);
+    return text.isEmpty() ? "Unknown SIP error " + QByteArray::number(code) : text;
 }
 
 bool SipCallStateInCall(int callState)

@@ -17,6 +17,9 @@
 // "Status: " + state text, then " (Error, " + error text + ")" when the error
 // code is not 0, then " (attempt " + n + ")" when the attempt is above 1.
 QString SipCallStatusText(int callState, int errorCode, int attempt);
+// The text of a SIP error code a unit reports: the program's table for 0-19,
+// "Unknown SIP error N" for any other code (units send a whole byte).
+QByteArray SipErrorDescription(int code);
 // Call states 1 to 4 (ringing, trying, connected, busy) are a call.
 bool SipCallStateInCall(int callState);
 
