@@ -33,5 +33,6 @@ void DrawComputer(QPainter& p, const QSize& size);
 void AddNodePictures(std::vector<TProgramPicture>& table);
 void AddKovaFrontPanelSet(std::vector<TProgramPicture>& table);
 void AddWizardPictures(std::vector<TProgramPicture>& table);
+void AddCassedoTallisarPictures(std::vector<TProgramPicture>& table);
 
 } // namespace pictures
