@@ -176,8 +176,8 @@ void AddNodeSet(std::vector<TProgramPicture>& table)
 // ---- Front panels ------------------------------------------------------------------------
 // 937 x 97. The tile draws over the panel: the revision text ending at
 // (287, 70) (a Mivane's at (155, 81)), "Local Active" at (173, 27), the four
-// buttons in (320..571, 26..82), the level meters at x 598..722 from y 21 to
-// 78, and on a Pellaro or Mivane the two LEDs at (865, 45) and (865, 75).
+// buttons in (320..571, 26..82), the level meters at x 598..606, 627..635,
+// 686..694 and 715..723 from y 21 to 78, and on a Pellaro or Mivane the two LEDs at (865, 45) and (865, 75).
 // The panel leaves those places plain, in colours the texts read on.
 
 struct TPanelLook {
@@ -242,17 +242,17 @@ void DrawFrontPanel(QPainter& p, const QSize& size, TQelUnitType model, const QS
     // Meter windows and their scale.
     p.setPen(QPen(look.face.darker(160), 1));
     p.setBrush(QColor(0x10, 0x12, 0x0c));
-    p.drawRoundedRect(QRectF(592.5, 16.5, 38, 66), 3, 3);
-    p.drawRoundedRect(QRectF(680.5, 16.5, 38, 66), 3, 3);
+    p.drawRoundedRect(QRectF(592.5, 16.5, 49, 66), 3, 3);
+    p.drawRoundedRect(QRectF(680.5, 16.5, 49, 66), 3, 3);
     p.setPen(look.label);
     p.setFont(PanelFont(8, true));
-    p.drawText(QRect(592, 84, 39, 11), Qt::AlignCenter, QStringLiteral("IN"));
-    p.drawText(QRect(680, 84, 39, 11), Qt::AlignCenter, QStringLiteral("OUT"));
+    p.drawText(QRect(592, 84, 50, 11), Qt::AlignCenter, QStringLiteral("IN"));
+    p.drawText(QRect(680, 84, 50, 11), Qt::AlignCenter, QStringLiteral("OUT"));
     p.setFont(PanelFont(7, false));
     for (int i = 0; i < 4; ++i) {
         const int y = 22 + i * 16;
         const QString mark = QString::number(-i * 10);
-        p.drawText(QRect(640, y - 5, 32, 10), Qt::AlignCenter, mark);
+        p.drawText(QRect(645, y - 5, 32, 10), Qt::AlignCenter, mark);
     }
     // Lamp labels (the LEDs themselves are drawn by the tile).
     p.setFont(PanelFont(8, false));
