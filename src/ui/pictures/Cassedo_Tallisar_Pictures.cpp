@@ -105,35 +105,15 @@ void DrawCodecUnit(QPainter& p, const QRectF& r, TRackLook look)
     p.drawRect(QRectF(face.left(), face.bottom() - std::max(2.0, h * 0.1), face.width(), std::max(2.0, h * 0.1)));
 }
 
-void DrawStateMark(QPainter& p, const QPointF& c, double m, TRackLook look, const QColor& colour)
-{
-    p.setPen(QPen(colour, std::max(1.5, m * 0.45), Qt::SolidLine, Qt::RoundCap));
-    p.setBrush(Qt::NoBrush);
-    switch (look) {
-    case rkSearch:
-        p.drawEllipse(QPointF(c.x() - m * 0.3, c.y() - m * 0.3), m * 0.8, m * 0.8);
-        p.drawLine(QPointF(c.x() + m * 0.3, c.y() + m * 0.3), QPointF(c.x() + m, c.y() + m));
-        break;
-    case rkFailure:
-        p.drawLine(QPointF(c.x() - m, c.y() - m), QPointF(c.x() + m, c.y() + m));
-        p.drawLine(QPointF(c.x() - m, c.y() + m), QPointF(c.x() + m, c.y() - m));
-        break;
-    case rkUnavailable: p.drawLine(QPointF(c.x() - m, c.y()), QPointF(c.x() + m, c.y())); break;
-    case rkStandard: break;
-    default:
-        p.drawLine(QPointF(c.x(), c.y() - m), QPointF(c.x(), c.y() + m * 0.2));
-        p.drawPoint(QPointF(c.x(), c.y() + m * 0.9));
-        break;
-    }
-}
-
 void DrawCodecNodeFull(QPainter& p, const QSize& size, TRackLook look)
 {
     p.fillRect(QRect(QPoint(0, 0), size), Paper);
     const QRectF unit(4, 4, size.width() - 8, 52);
     DrawCodecUnit(p, unit, look);
-    if (look != rkStandard)
-        DrawStateMark(p, QPointF(unit.left() + 10, unit.top() + 10), 4, look, Paper);
+    if (look != rkStandard) {
+        p.setPen(QPen(Paper, 2, Qt::SolidLine, Qt::RoundCap));
+        DrawStateMark(p, QPointF(unit.left() + 10, unit.top() + 10), 4, look);
+    }
 }
 
 constexpr int BasicUnitWidth = 46;
@@ -320,17 +300,11 @@ void DrawGlyph(QPainter& p, const QRectF& r, const QString& kind, const QColor& 
     }
 }
 
-void DrawTileButton(QPainter& p, const QSize& size, const QString& label, const QString& kind, TButtonLook look)
+// A rounded key of a base colour on the dark bay, with its glyph and label.
+void DrawKey(QPainter& p, const QSize& size, const QColor& base, const QString& kind, const QColor& glyph,
+    const QString& label, const QColor& ink)
 {
     const double w = size.width(), h = size.height();
-    QColor base(0x3b, 0x4a, 0x5c);
-    QColor ink(0xe8, 0xee, 0xf4);
-    switch (look) {
-    case blSelected: base = QColor(0x3f, 0x7f, 0xc0); ink = Qt::white; break;
-    case blWarning: base = QColor(0xe0, 0x9a, 0x10); ink = QColor(0x20, 0x18, 0x00); break;
-    case blAlarm: base = QColor(0xc8, 0x1e, 0x2b); ink = Qt::white; break;
-    case blNormal: break;
-    }
     p.fillRect(QRectF(0, 0, w, h), QColor(0x20, 0x24, 0x2a));
     p.setRenderHint(QPainter::Antialiasing);
     QLinearGradient key(0, 0, 0, h);
@@ -339,29 +313,30 @@ void DrawTileButton(QPainter& p, const QSize& size, const QString& label, const 
     p.setPen(QPen(base.darker(170), 1));
     p.setBrush(key);
     p.drawRoundedRect(QRectF(2.5, 2.5, w - 5, h - 5), 6, 6);
-    DrawGlyph(p, QRectF(0, 6, w, h * 0.5), kind, ink);
+    DrawGlyph(p, QRectF(0, 6, w, h * 0.5), kind, glyph);
     p.setPen(ink);
     p.setFont(PanelFont(label.size() > 5 ? 8 : 10, true));
     p.drawText(QRectF(0, h * 0.62, w, h * 0.3), Qt::AlignCenter, label);
 }
 
+void DrawTileButton(QPainter& p, const QSize& size, const QString& label, const QString& kind, TButtonLook look)
+{
+    QColor base(0x3b, 0x4a, 0x5c);
+    QColor ink(0xe8, 0xee, 0xf4);
+    switch (look) {
+    case blSelected: base = QColor(0x3f, 0x7f, 0xc0); ink = Qt::white; break;
+    case blWarning: base = QColor(0xe0, 0x9a, 0x10); ink = QColor(0x20, 0x18, 0x00); break;
+    case blAlarm: base = QColor(0xc8, 0x1e, 0x2b); ink = Qt::white; break;
+    case blNormal: break;
+    }
+    DrawKey(p, size, base, kind, ink, label, ink);
+}
+
 // The Connection Wizard's button: a wand on a green key.
 void DrawWizardButton(QPainter& p, const QSize& size, bool selected)
 {
-    const double w = size.width(), h = size.height();
     const QColor base = selected ? QColor(0x4c, 0xb0, 0x6a) : QColor(0x2e, 0x7d, 0x4a);
-    p.fillRect(QRectF(0, 0, w, h), QColor(0x20, 0x24, 0x2a));
-    p.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient key(0, 0, 0, h);
-    key.setColorAt(0, base.lighter(130));
-    key.setColorAt(1, base.darker(125));
-    p.setPen(QPen(base.darker(170), 1));
-    p.setBrush(key);
-    p.drawRoundedRect(QRectF(2.5, 2.5, w - 5, h - 5), 6, 6);
-    DrawGlyph(p, QRectF(0, 6, w, h * 0.5), QStringLiteral("WIZARD"), QColor(0xff, 0xf2, 0x9e));
-    p.setPen(Qt::white);
-    p.setFont(PanelFont(8, true));
-    p.drawText(QRectF(0, h * 0.62, w, h * 0.3), Qt::AlignCenter, QStringLiteral("WIZARD"));
+    DrawKey(p, size, base, QStringLiteral("WIZARD"), QColor(0xff, 0xf2, 0x9e), QStringLiteral("WIZARD"), Qt::white);
 }
 
 void DrawLocalActive(QPainter& p, const QSize& size)
