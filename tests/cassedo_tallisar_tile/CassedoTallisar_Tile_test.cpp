@@ -3,6 +3,7 @@
 // revision text per model, the commit and revert buttons and the picture
 // loading; and the unit's node in the tree (pictures, size, texts, ground).
 #include "Program_Settings_Fixture.h"
+#include "Unit_Test_Support.h"
 
 #include "cassedo_tallisar/CassedoTallisar.h"
 #include "cassedo_tallisar/CassedoTallisar_Pictures.h"
@@ -477,6 +478,80 @@ TEST_F(CassedoTallisarNodeMarks, TheTextsStandOnGreenWhileACallIsUpOnAnOpenableU
     for (int x = 0; x < canvas.width(); ++x)
         green += (canvas.pixel(x, 66) & 0xFFFFFF) == 0x8FFF8F;
     EXPECT_GT(green, 10);
+}
+
+} // namespace
+
+// ---- What the unit tells its tile -------------------------------------------------------
+
+namespace {
+
+struct TRecordingTile : ICassedoTallisar_Tile {
+    void SetStatusRecord(int slot, const quint8* bytes) override { Records[slot] = QByteArray(reinterpret_cast<const char*>(bytes), 12); }
+    void SetConnectionActive(int active) override { Active = active; }
+    void SetMcuRecordHeld(bool held) override { McuHeld = held; }
+    void SetRevisionText(const QByteArray& text) override { Revision = text; }
+    QMap<int, QByteArray> Records;
+    int Active = -1;
+    bool McuHeld = false;
+    QByteArray Revision = "none";
+};
+
+struct TShowingView : ICassedoTallisar_View { };
+
+class CodecTileFeed : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        unit.Open("10.1.1.1");
+        unit.Tile = &tile;
+    }
+    void TearDown() override
+    {
+        unit.Tile = nullptr;
+        unit.DetachView(&view);
+    }
+    // Ten status records of 20 bytes, record k byte i = 16 k + i.
+    static QByteArray StatusPayload()
+    {
+        QByteArray p;
+        for (int k = 0; k < 10; ++k)
+            for (int i = 0; i < 20; ++i)
+                p.append(char(16 * k + i));
+        return p;
+    }
+    ScopedUnitSinks sinks;
+    TCapturing<TCassedoTallisar> unit {nullptr, utPellaro};
+    TRecordingTile tile;
+    TShowingView view;
+};
+
+TEST_F(CodecTileFeed, StatusRecordsReachTheTileOnlyWhileTheWindowShowsTheUnit)
+{
+    Deliver(unit, Frame(2, StatusPayload()));
+    EXPECT_TRUE(tile.Records.isEmpty()); // a tile without the window
+    unit.AttachView(&view);
+    Deliver(unit, Frame(2, StatusPayload()));
+    ASSERT_EQ(tile.Records.size(), 10);
+    EXPECT_EQ(tile.Records[9], QByteArray::fromHex("909192939495969798999a9b")); // as received
+    EXPECT_EQ(tile.Records[1].at(5), char(0x15));
+}
+
+TEST_F(CodecTileFeed, TheConnectionStateLightsTheTilesConnectionLed)
+{
+    Deliver(unit, Frame(42, QByteArray(1, '\x01')));
+    EXPECT_EQ(tile.Active, 1);
+    Deliver(unit, Frame(42, QByteArray(1, '\x00')));
+    EXPECT_EQ(tile.Active, 0);
+}
+
+TEST_F(CodecTileFeed, AnMcuRecordGivesTheTileItsRevisionAndItsLeds)
+{
+    QByteArray record(TCassedoTallisar::McuRecordBytes, '\0');
+    record.replace(2, 4, "4.31");
+    ASSERT_TRUE(unit.ProcessMcuRecord(9, record));
+    EXPECT_TRUE(tile.McuHeld);
+    EXPECT_EQ(tile.Revision, "4.31");
 }
 
 } // namespace

@@ -677,6 +677,9 @@ public:
     QList<TNodeMark> NodeMarks() const override;
     // Also sizes the node: 150 x 44 basic, 256 x 110 full.
     void SetBasicView(bool value) override;
+    // The connection-active byte (type 42) also lights the tile's
+    // connection LED.
+    void HandleConnectionState(TDatagramStream& stream) override;
     static constexpr int BasicNodeWidth = 150;
     static constexpr int BasicNodeHeight = 44;
     static constexpr int FullNodeWidth = 256;

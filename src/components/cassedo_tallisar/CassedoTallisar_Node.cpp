@@ -1,4 +1,5 @@
-// The codec unit's node in the tree: its pictures, size and texts.
+// The codec unit's node in the tree: its pictures, size and texts, which
+// follow the connection state.
 #include "cassedo_tallisar/CassedoTallisar.h"
 #include "cassedo_tallisar/CassedoTallisar_Pictures.h"
 
@@ -15,6 +16,13 @@ QByteArray TCassedoTallisar::GetBasicAlertBitmap() const { return NodePictures.B
 QByteArray TCassedoTallisar::GetBasicCriticalBitmap() const { return NodePictures.BasicCritical; }
 QByteArray TCassedoTallisar::GetBasicMinorBitmap() const { return NodePictures.BasicMinor; }
 QByteArray TCassedoTallisar::GetBasicUnavailableBitmap() const { return NodePictures.BasicUnavailable; }
+
+void TCassedoTallisar::HandleConnectionState(TDatagramStream& stream)
+{
+    TUnitModelBase::HandleConnectionState(stream);
+    if (Tile)
+        Tile->SetConnectionActive(ConnectionActiveByte());
+}
 
 void TCassedoTallisar::SetBasicView(bool value)
 {
