@@ -47,7 +47,8 @@ public:
 };
 
 // A text or a picture a model draws over its node picture, in node
-// coordinates. Texts are drawn on a white ground; Y is the top of the text.
+// coordinates. Texts are drawn on their ground (white unless the model
+// says); Y is the top of the text.
 struct TNodeMark {
     enum TKind { TextMark, PictureMark };
     enum TAlign { AlignLeft, AlignRight, AlignCentre };
@@ -59,6 +60,7 @@ struct TNodeMark {
     quint32 Colour = 0xFF000000; // ARGB
     int PointSize = 0;   // 0: the view's font
     int PointDelta = 0;  // added to the point size
+    quint32 Ground = 0xFFFFFFFF; // ARGB, behind a text
     bool operator==(const TNodeMark&) const = default;
 };
 

@@ -890,6 +890,36 @@ public:
     void EmulateRequest(quint8 type, TDatagramStream& stream, int& length, const char*& reply) override;
     TCassedoTallisar_Emulator& Emulator() { return m_emulator; }
 
+    // ---- Tree node (CassedoTallisar_Node.cpp)
+    // The node pictures, the same for the four models.
+    QByteArray GetFullBitmap() const override;
+    QByteArray GetFullCriticalBitmap() const override;
+    QByteArray GetFullMinorBitmap() const override;
+    QByteArray GetFullSearchBitmap() const override;
+    QByteArray GetFullUnavailableBitmap() const override;
+    QByteArray GetFullFailureBitmap() const override;
+    QByteArray GetBasicBitmap() const override;
+    QByteArray GetBasicAlertBitmap() const override;
+    QByteArray GetBasicCriticalBitmap() const override;
+    QByteArray GetBasicMinorBitmap() const override;
+    QByteArray GetBasicUnavailableBitmap() const override;
+    // The node's texts: in the basic view the address and the name, in the
+    // full view the status, the address with the serial number and the
+    // name; on green while the unit can be opened and has a call up.
+    QList<TNodeMark> NodeMarks() const override;
+    // Also sizes the node: 150 x 44 basic, 256 x 110 full.
+    void SetBasicView(bool value) override;
+    // The connection-active byte (type 42) also lights the tile's
+    // connection LED.
+    void HandleConnectionState(TDatagramStream& stream) override;
+    static constexpr int BasicNodeWidth = 150;
+    static constexpr int BasicNodeHeight = 44;
+    static constexpr int FullNodeWidth = 256;
+    static constexpr int FullNodeHeight = 110;
+    // The ground of the node's texts while a call is up.
+    static constexpr quint32 ConnectedGround = 0xFF8FFF8F;
+    // ---- end of tree node
+
 private:
     TCassedoTallisar_Emulator m_emulator;
 };

@@ -157,7 +157,15 @@ bool TCassedoTallisar::ProcessMcuRecord(int, QByteArrayView record)
         for (const uint8_t code : *lists[severity])
             if (code != 0)
                 AlarmCodeSeverity[code] = quint8(severity + 1);
+    const QByteArray revision = m.UnitRevision;
+    const bool redrawTile = m.ReportedByteB != 0;
     StoreReceivedMcuConfiguration(std::move(m));
+    if (Tile) {
+        Tile->SetMcuRecordHeld(true);
+        Tile->SetRevisionText(revision);
+        if (redrawTile)
+            Tile->Redraw();
+    }
     if (isNew)
         UnitStatusCountdown = 10;
     return true;

@@ -73,6 +73,12 @@ void TCassedoTallisar::HandleStatusReply(TDatagramStream& stream)
         const char* record = stream.Current();
         for (int i = 0; i < used; ++i)
             table[size_t(slot)][size_t(CardEntryOfWireByte[i])] = quint8(record[i]);
+        if (IsShownInWindow()) {
+            // The tile keeps the first 12 bytes of each record as they came.
+            quint8 head[12] {};
+            std::memcpy(head, record, size_t(qMin(n, 12)));
+            Tile->SetStatusRecord(slot, head);
+        }
         stream.Skip(n);
     }
     CardTable = table;

@@ -218,5 +218,9 @@ public:
     virtual void SetStatusRecord(int /*slot*/, const quint8* /*bytes12*/) { }
     virtual void ShowCommitButtons() { }
     virtual void HideCommitButtons() { }
+    // Whether the unit holds an MCU record (a Pellaro's or Mivane's LEDs
+    // show only then); told when the record arrives or goes.
+    virtual void SetMcuRecordHeld(bool) { }
+    virtual bool CommitButtonsShown() const { return false; }
     // ---- end of tile
 };

@@ -256,7 +256,7 @@ void TNodePainter::PaintMarks(QPainter& p, const THierarchical_Render& node, con
         else if (mark.Align == TNodeMark::AlignCentre)
             x = box.left() + (box.width() - width) / 2;
         const int y = box.top() + mark.Y;
-        p.fillRect(QRect(x, y, width, metrics.height()), Qt::white);
+        p.fillRect(QRect(x, y, width, metrics.height()), QColor::fromRgba(mark.Ground));
         p.setFont(font);
         p.setPen(QColor::fromRgba(mark.Colour));
         p.drawText(x, y + metrics.ascent(), text);

@@ -321,11 +321,14 @@ void DrawKovaRack(QPainter& p, const QSize& size, TRackLook look)
     p.setBrush(colours.band);
     p.drawRect(stateBand);
     p.setPen(QPen(Paper, std::max(1.0, band * 0.18), Qt::SolidLine, Qt::RoundCap));
-    const QPointF c(stateBand.right() - band * 0.9, stateBand.center().y());
-    const double m = band * 0.28;
+    DrawStateMark(p, QPointF(stateBand.right() - band * 0.9, stateBand.center().y()), band * 0.28, look);
+}
+
+void DrawStateMark(QPainter& p, const QPointF& c, double m, TRackLook look)
+{
+    p.setBrush(Qt::NoBrush);
     switch (look) {
     case rkSearch:
-        p.setBrush(Qt::NoBrush);
         p.drawEllipse(QPointF(c.x() - m * 0.3, c.y() - m * 0.3), m * 0.8, m * 0.8);
         p.drawLine(QPointF(c.x() + m * 0.3, c.y() + m * 0.3), QPointF(c.x() + m, c.y() + m));
         break;

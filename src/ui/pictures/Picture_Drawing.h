@@ -26,6 +26,10 @@ TStateColours ColoursFor(TAlarmLook look);
 enum TRackLook { rkStandard, rkMinor, rkAlert, rkCritical, rkSearch, rkUnavailable, rkFailure };
 // A Kova rack's front filling Size: ears, nine card slots, the state band.
 void DrawKovaRack(QPainter& p, const QSize& size, TRackLook look);
+// The small mark of a state (a magnifier for search, a cross for failure, a
+// bar for unavailable, "!" for the alarms, none for standard), centred on C
+// with half-size M, in the painter's pen.
+void DrawStateMark(QPainter& p, const QPointF& c, double m, TRackLook look);
 // The computer node's monitor filling a 32 x 32 square.
 void DrawComputer(QPainter& p, const QSize& size);
 
@@ -33,5 +37,6 @@ void DrawComputer(QPainter& p, const QSize& size);
 void AddNodePictures(std::vector<TProgramPicture>& table);
 void AddKovaFrontPanelSet(std::vector<TProgramPicture>& table);
 void AddWizardPictures(std::vector<TProgramPicture>& table);
+void AddCassedoTallisarPictures(std::vector<TProgramPicture>& table);
 
 } // namespace pictures

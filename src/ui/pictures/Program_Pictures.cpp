@@ -18,6 +18,7 @@ const std::vector<TProgramPicture>& ProgramPictures()
         AddNodePictures(pictures);
         AddKovaFrontPanelSet(pictures);
         AddWizardPictures(pictures);
+        AddCassedoTallisarPictures(pictures);
         return pictures;
     }();
     return table;
