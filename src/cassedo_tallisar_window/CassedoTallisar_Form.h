@@ -11,6 +11,7 @@
 #include "ui/unit_window/Unit_Window_Frame.h"
 
 #include <QPointer>
+#include <memory>
 #include <QTimer>
 
 class QFrame;
@@ -20,6 +21,7 @@ class QTabWidget;
 class QPlainTextEdit;
 class QLineEdit;
 class QWidget;
+class TCassedoTallisar_System_Pages;
 
 class TCassedoTallisar_Form : public TUnit_Window_Frame, public ICassedoTallisar_View {
     Q_OBJECT
@@ -97,6 +99,23 @@ public:
     static void SetPageVisible(QWidget* page, bool visible);
 
     // ---- System setup pages (CassedoTallisar_System_Pages.cpp)
+    // The MCU panel's pages (InstallSystemPages makes them).
+    std::unique_ptr<TCassedoTallisar_System_Pages> SystemPages;
+    // The model of the unit shown (a TQelUnitType value).
+    int UnitModel = 0;
+    void SetUnitModel(int model) override;
+    void ShowWaitingForStatus(bool visible) override;
+    void ShowMcuConfiguration(TCassedoTallisar_MCU_Configuration rec) override;
+    void ShowFpgaRevision(const QByteArray& text) override;
+    void ShowUploadProgress(const QByteArray& text) override;
+    void UpdateFirmwareButton() override;
+    void UpdatePortSpeedControls();
+    void ShowUnitStatus(const QByteArray& frameTemperature, const QByteArray& fan1Speed, const QByteArray& fan2Speed,
+        bool psu1Fail, bool psu2Fail, bool fan1Stall, bool fan2Stall) override;
+    void ShowLinkStatus(const QByteArray& link, const QByteArray& speed) override;
+    // The unit's clock on the Time page (the unit's time reply).
+    void UnitTimeReceived(const QDateTime& time) override;
+    void ShowUnitTime(const QDateTime& time);
     // ---- end of system setup pages
 
 protected:
