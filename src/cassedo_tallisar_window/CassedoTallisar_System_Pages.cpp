@@ -198,7 +198,7 @@ TCassedoTallisar_Status_Page::TCassedoTallisar_Status_Page(const TCassedoTallisa
 // ---- IP Interfaces ---------------------------------------------------------------------------------
 
 TCassedoTallisar_Interfaces_Page::TCassedoTallisar_Interfaces_Page(const TCassedoTallisar_Pages_Host& host)
-    : TCassedoTallisar_System_Page(host, "tshIPInterfaces")
+    : TCassedoTallisar_System_Page(host, "pnlIPInterfaces")
 {
     auto* top = new QGridLayout(this);
 
@@ -219,7 +219,8 @@ TCassedoTallisar_Interfaces_Page::TCassedoTallisar_Interfaces_Page(const TCassed
     AddRows(dns, pnlDnsSettings,
         { { "Preferred DNS Server :", edtPreferredDNS }, { "Alternate DNS Server :", edtAlternateDNS } });
     first->addWidget(pnlDnsSettings, first->rowCount(), 0, 1, 2);
-    top->addWidget(GroupBox2, 0, 0);
+    first->setRowStretch(first->rowCount(), 1);
+    top->addWidget(GroupBox2, 0, 0, 2, 1);
 
     gbxNetwork2 = Group("gbxNetwork2", "Control Interface");
     auto* second = new QGridLayout(gbxNetwork2);
@@ -248,7 +249,7 @@ TCassedoTallisar_Interfaces_Page::TCassedoTallisar_Interfaces_Page(const TCassed
     AddRows(speed, gbxPortSpeed,
         { { "Control:", cmbControl }, { "Setting:", cmbCurrent }, { "Fallback:", cmbFallback },
             { "Link:", lblLinkActive }, { "Speed:", lblLinkSpeed } });
-    top->addWidget(gbxPortSpeed, 1, 0);
+    top->addWidget(gbxPortSpeed, 1, 1);
     top->setRowStretch(2, 1);
     top->setColumnStretch(2, 1);
 
@@ -317,7 +318,7 @@ void TCassedoTallisar_Interfaces_Page::cmbFallbackChange(int item)
 // ---- Time ------------------------------------------------------------------------------------------
 
 TCassedoTallisar_Time_Page::TCassedoTallisar_Time_Page(const TCassedoTallisar_Pages_Host& host)
-    : TCassedoTallisar_System_Page(host, "tshTime")
+    : TCassedoTallisar_System_Page(host, "pnlTime")
 {
     PcClock = [] { return QDateTime::currentDateTime(); };
     auto* top = new QGridLayout(this);
@@ -470,7 +471,7 @@ void TCassedoTallisar_Time_Page::edtNtpGmtOffsetChange(qint64 value)
 // ---- Passwords (front panel) -----------------------------------------------------------------------
 
 TCassedoTallisar_Passwords_Page::TCassedoTallisar_Passwords_Page(const TCassedoTallisar_Pages_Host& host)
-    : TCassedoTallisar_System_Page(host, "tshPasswords")
+    : TCassedoTallisar_System_Page(host, "pnlPasswords")
 {
     auto* top = new QGridLayout(this);
     Edit1 = LineEdit(this, "Edit1");
@@ -485,7 +486,7 @@ TCassedoTallisar_Passwords_Page::TCassedoTallisar_Passwords_Page(const TCassedoT
 // ---- Firmware ------------------------------------------------------------------------------------
 
 TCassedoTallisar_Firmware_Page::TCassedoTallisar_Firmware_Page(const TCassedoTallisar_Pages_Host& host)
-    : TCassedoTallisar_System_Page(host, "TabSheet5")
+    : TCassedoTallisar_System_Page(host, "pnlFirmware")
 {
     // Placed by position: "Switch Unit to Standby" is moved in beside the
     // update button when the page is shown.
@@ -671,7 +672,7 @@ void TCassedoTallisar_Firmware_Page::bbtSwitchToStandbyClick()
 // ---- Factory Defaults --------------------------------------------------------------------------------
 
 TCassedoTallisar_Defaults_Page::TCassedoTallisar_Defaults_Page(const TCassedoTallisar_Pages_Host& host)
-    : TCassedoTallisar_System_Page(host, "TabSheet6")
+    : TCassedoTallisar_System_Page(host, "pnlFactoryDefaults")
 {
     Restore_Defaults_Button = Make<QPushButton>(this, "Restore_Defaults_Button", QStringLiteral("Restore Defaults"));
     Restore_Defaults_Button->setGeometry(200, 40, 170, 28);
@@ -717,7 +718,7 @@ void TCassedoTallisar_Defaults_Page::chkClearConfigFilesClick()
 // ---- SNMP Settings -------------------------------------------------------------------------------
 
 TCassedoTallisar_Snmp_Page::TCassedoTallisar_Snmp_Page(const TCassedoTallisar_Pages_Host& host)
-    : TCassedoTallisar_System_Page(host, "tshSNMPSettings")
+    : TCassedoTallisar_System_Page(host, "pnlSnmpSettings")
 {
     auto* top = new QGridLayout(this);
     QGroupBox* traps = Group("gbxTrapDestinations", "Trap Destinations");
@@ -782,7 +783,7 @@ void TCassedoTallisar_Snmp_Page::cbxEnableTrap1Click(QCheckBox* sender)
 // ---- Unit Settings -----------------------------------------------------------------------------------
 
 TCassedoTallisar_Unit_Settings_Page::TCassedoTallisar_Unit_Settings_Page(const TCassedoTallisar_Pages_Host& host)
-    : TCassedoTallisar_System_Page(host, "tshLogSettings")
+    : TCassedoTallisar_System_Page(host, "pnlUnitSettings")
 {
     auto* top = new QVBoxLayout(this);
     QBoxLayout* inner = nullptr;
@@ -1004,6 +1005,8 @@ void InstallSystemPages(TCassedoTallisar_Form& form)
     host.Box = [&form, alive](QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons) {
         return *alive && form.ShowBox ? form.ShowBox(icon, text, buttons) : QMessageBox::NoButton;
     };
+    // The unit's page fill names the Unit Settings tab by this name.
+    form.tshUnitSettings->setObjectName(QStringLiteral("tshLogSettings"));
     form.SystemPages = std::make_unique<TCassedoTallisar_System_Pages>(std::move(host));
     form.SystemPages->Alive = alive;
     form.SystemPages->Build({ form.PageControl2, form.tshMcuStatus, form.tshIPInterfaces, form.tshTime,

@@ -133,6 +133,12 @@ TEST_F(CodecSystemPages, EachEditCopiesTheRecordAfreshSoTwoEditsOfOneRecordBothS
     EXPECT_EQ(rec.NtpGmtOffset, -3);
     EXPECT_TRUE(unit->McuModified);
     EXPECT_TRUE(unit->Modified());
+    // The log switch is the codec record's.
+    Pages().UnitSettings->chkLogsEnabled->setChecked(true);
+    TCassedoTallisar_CODEC_Configuration codec;
+    ASSERT_TRUE(unit->GetCodecConfiguration(codec));
+    EXPECT_EQ(codec.LogsEnabled, 1);
+    EXPECT_TRUE(unit->CodecModified);
     // A trap box whose Tag is outside 0-4 writes nothing.
     QLineEdit* edit = Pages().Snmp->eTrapDestination[0];
     edit->setProperty("Tag", 5);
@@ -296,6 +302,28 @@ TEST_F(CodecSystemPages, TheUnitsClockFillsThePickersAndRefreshAsksForIt)
     time.Refresh_Time_Button->click();
     EXPECT_EQ(SentOfType(1).size(), 1u);
     EXPECT_FALSE(time.Update_Time_Button->isEnabled());
+}
+
+TEST_F(CodecSystemPages, TheWindowShowsTheWaitingNoticeAndTheUploadAndOffersTheUpdateOnlyWhenIdle)
+{
+    form->ShowWaitingForStatus(true);
+    EXPECT_FALSE(form->labWaitingStatus->isHidden());
+    form->ShowWaitingForStatus(false);
+    EXPECT_TRUE(form->labWaitingStatus->isHidden());
+    form->ShowUploadProgress("Uploading main.bit");
+    EXPECT_EQ(Pages().Firmware->Upload_Progress_Label->text(), "Uploading main.bit");
+    form->IdFTPWork(1234);
+    EXPECT_EQ(Pages().Firmware->Upload_Progress_Label->text(), "Uploaded 1234 Bytes");
+    QPushButton* update = Pages().Firmware->bbtUpdateFirmware;
+    form->UpdateFirmwareButton();
+    EXPECT_TRUE(update->isEnabled());
+    form->ReadOnlyTimer.start();
+    form->UpdateFirmwareButton();
+    EXPECT_FALSE(update->isEnabled());
+    form->ReadOnlyTimer.stop();
+    Pages().Firmware->GroupBox18->setEnabled(false);
+    form->UpdateFirmwareButton();
+    EXPECT_FALSE(update->isEnabled());
 }
 
 TEST_F(CodecSystemPages, SwitchUnitToStandbyClearsPrimaryAndBackupModes)
