@@ -202,15 +202,22 @@ TCassedoTallisar_Interfaces_Page::TCassedoTallisar_Interfaces_Page(const TCassed
 {
     auto* top = new QGridLayout(this);
 
+    // An interface's address rows and MAC address (the second interface's
+    // names carry a 2).
+    auto addressRows = [this](QGroupBox* group, const char* digit, QLineEdit*& ip, QLineEdit*& mask,
+                           QLineEdit*& gateway, QLabel*& mac) {
+        auto* grid = new QGridLayout(group);
+        auto name = [digit](const char* head, const char* tail) { return QByteArray(head) + digit + tail; };
+        ip = LineEdit(group, name("IP_Address", "_EditBox").constData());
+        mask = LineEdit(group, name("Submask", "_EditBox").constData());
+        gateway = LineEdit(group, name("GateWay", "_EditBox").constData());
+        mac = Label(group, "", name("staMACAddress", "").constData());
+        AddRows(grid, group,
+            { { "IP Address :", ip }, { "Subnet Mask :", mask }, { "Gateway :", gateway }, { "MAC Address :", mac } });
+        return grid;
+    };
     GroupBox2 = Group("GroupBox2", "Control / Audio Interface");
-    auto* first = new QGridLayout(GroupBox2);
-    IP_Address_EditBox = LineEdit(GroupBox2, "IP_Address_EditBox");
-    Submask_EditBox = LineEdit(GroupBox2, "Submask_EditBox");
-    GateWay_EditBox = LineEdit(GroupBox2, "GateWay_EditBox");
-    staMACAddress = Label(GroupBox2, "", "staMACAddress");
-    AddRows(first, GroupBox2,
-        { { "IP Address :", IP_Address_EditBox }, { "Subnet Mask :", Submask_EditBox },
-            { "Gateway :", GateWay_EditBox }, { "MAC Address :", staMACAddress } });
+    QGridLayout* first = addressRows(GroupBox2, "", IP_Address_EditBox, Submask_EditBox, GateWay_EditBox, staMACAddress);
     pnlDnsSettings = Make<QWidget>(GroupBox2, "pnlDnsSettings");
     auto* dns = new QGridLayout(pnlDnsSettings);
     dns->setContentsMargins(0, 0, 0, 0);
@@ -223,14 +230,7 @@ TCassedoTallisar_Interfaces_Page::TCassedoTallisar_Interfaces_Page(const TCassed
     top->addWidget(GroupBox2, 0, 0, 2, 1);
 
     gbxNetwork2 = Group("gbxNetwork2", "Control Interface");
-    auto* second = new QGridLayout(gbxNetwork2);
-    IP_Address2_EditBox = LineEdit(gbxNetwork2, "IP_Address2_EditBox");
-    Submask2_EditBox = LineEdit(gbxNetwork2, "Submask2_EditBox");
-    GateWay2_EditBox = LineEdit(gbxNetwork2, "GateWay2_EditBox");
-    staMACAddress2 = Label(gbxNetwork2, "", "staMACAddress2");
-    AddRows(second, gbxNetwork2,
-        { { "IP Address :", IP_Address2_EditBox }, { "Subnet Mask :", Submask2_EditBox },
-            { "Gateway :", GateWay2_EditBox }, { "MAC Address :", staMACAddress2 } });
+    addressRows(gbxNetwork2, "2", IP_Address2_EditBox, Submask2_EditBox, GateWay2_EditBox, staMACAddress2);
     top->addWidget(gbxNetwork2, 0, 1);
 
     gbxPortSpeed = Group("gbxPortSpeed", "Port Speed Selection");

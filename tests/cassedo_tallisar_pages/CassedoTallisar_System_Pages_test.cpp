@@ -98,6 +98,34 @@ protected:
     int beeps = 0;
 };
 
+TEST_F(CodecSystemPages, EveryNamedControlOfTheSystemPagesIsFoundOnceByItsName)
+{
+    // The unit's page fills and the window's lock-down find them by name.
+    const char* const names[] = { "IP_Address_EditBox", "Submask_EditBox", "GateWay_EditBox", "staMACAddress",
+        "pnlDnsSettings", "edtPreferredDNS", "edtAlternateDNS", "gbxNetwork2", "IP_Address2_EditBox",
+        "Submask2_EditBox", "GateWay2_EditBox", "staMACAddress2", "gbxPortSpeed", "cmbControl", "cmbCurrent",
+        "cmbFallback", "lblLinkActive", "lblLinkSpeed", "GroupBox2", "GroupBox19", "Date_Picker", "Time_Picker",
+        "ckxSetFromPCClock", "imgClock", "Update_Time_Button", "Refresh_Time_Button", "gbxNtpSettings",
+        "chkNtpEnabled", "edtNtpPrimaryAddress", "edtNtpSecondaryAddress", "edtNtpSyncTime", "edtNtpGmtOffset",
+        "Edit1", "Edit2", "GroupBox17", "Firmware_Path_EditBox", "sbtTextPathOK", "btnFirmwarePathBrowse",
+        "GroupBox18", "ckxBootLoader", "ckxMcuImage", "ckxXilinxImage", "ckxDSPImage", "ckxISDNImage",
+        "labISDNImageSize", "bbtUpdateFirmware", "bbtSwitchToStandby", "Upload_Progress_Label",
+        "grpFirmwareUpdatePkg", "edtFirmwarePackage", "btnUpgradePkg", "Restore_Defaults_Button",
+        "btnDeleteConfigFiles", "gpxDeleteconfigFiles", "chkClearConfigFiles", "chkClearAudioProfiles",
+        "chkClearIPProfiles", "chkClearISDNProfiles", "chkClearLogs", "btnDeleteConfigFilesOK", "BitBtn1",
+        "eTrapDestination1", "eTrapDestination5", "cbxEnableTrap1", "cbxEnableTrap5", "gbxCommunityStrings",
+        "edtSNMPReadCommunity", "edtSNMPWriteCommunity", "tshLogSettings", "gbxLogSettings", "chkLogsEnabled",
+        "gbxAlarmSurpression", "pnlPsu2AlarmSuppression", "chkSurpressPSU2Alarms", "pnlFanAlarmSuppression",
+        "chkSuppressFanAlarms", "pnlUnitPassword", "edtUnitPassword1", "edtUnitPassword2",
+        "chkAuthenticationRequired", "MCU_Card_Code_Version_Label", "MCU_Card_Serial_Number_Label",
+        "lblISDNRevision", "lblDspVersion", "CODEC_Xil_Version_Label", "gbxUnitStatus", "pnlUnitStatusFan2Speed",
+        "pnlUnitStatusPsu1", "pnlUnitStatusPsu2", "pnlUnitStatusFan2", "siPsu1", "siPsu2", "siFan1Stall",
+        "siFan2Stall" };
+    for (const char* name : names)
+        EXPECT_EQ(form->findChildren<QWidget*>(QString::fromLatin1(name)).size(), 1) << name;
+    EXPECT_EQ(form->PageControl2->indexOf(form->findChild<QWidget*>("tshLogSettings")), 7);
+}
+
 TEST_F(CodecSystemPages, OnlyDisablingNtpWarnsOfTheReboot)
 {
     TCassedoTallisar_Time_Page& time = *Pages().Time;
