@@ -965,13 +965,17 @@ void TCassedoTallisar_System_Pages::ClearPasswordTypings()
 {
     if (UnitSettings)
         UnitSettings->ClearPasswordTypings();
+    if (Passwords) {
+        Passwords->Edit1->clear();
+        Passwords->Edit2->clear();
+    }
 }
 
 // ---- The window's system setup display ------------------------------------------------------------
 
 namespace {
 
-// Forgets the window's password typings when the window closes or hides.
+// Forgets the window's password typings when the window closes.
 class TTypingsGuard : public QObject {
 public:
     TTypingsGuard(QWidget* window, TCassedoTallisar_System_Pages& pages)
@@ -981,7 +985,7 @@ public:
     }
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if ((event->type() == QEvent::Close || event->type() == QEvent::Hide) && *m_alive)
+        if (event->type() == QEvent::Close && *m_alive)
             m_pages.ClearPasswordTypings();
         return QObject::eventFilter(watched, event);
     }

@@ -494,7 +494,9 @@ TEST_F(CodecSystemPages, PasswordTypingsAreMaskedNeverLoggedAndForgottenWhenTheW
     EXPECT_TRUE(unit->UnitPasswordEntered);
     for (qsizetype i = lines; i < Console().Lines().size(); ++i)
         EXPECT_FALSE(Console().Lines()[i].contains("s3cret"));
+    Pages().Passwords->Edit1->setText("front-panel");
     form->close();
+    EXPECT_TRUE(Pages().Passwords->Edit1->text().isEmpty());
     EXPECT_TRUE(settings.edtUnitPassword1->text().isEmpty());
     EXPECT_TRUE(settings.edtUnitPassword2->text().isEmpty());
     EXPECT_FALSE(unit->HasUnitPasswordTyping(1));
