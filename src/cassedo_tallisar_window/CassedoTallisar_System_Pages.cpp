@@ -382,6 +382,11 @@ void TCassedoTallisar_Time_Page::Fill(const TCassedoTallisar_MCU_Configuration& 
     edtNtpGmtOffset->setValue(rec.NtpGmtOffset);
 }
 
+QDateTime TCassedoTallisar_Time_Page::PcNow() const
+{
+    return PcClock ? PcClock() : QDateTime::currentDateTime();
+}
+
 void TCassedoTallisar_Time_Page::ShowUnitTime(const QDateTime& time)
 {
     Date_Picker->setDate(time.date());
@@ -409,7 +414,7 @@ void TCassedoTallisar_Time_Page::SetPcClockMode(bool on)
         return;
     SetFromPcClock = on;
     if (on) {
-        const QDateTime now = PcClock();
+        const QDateTime now = PcNow();
         const QSignalBlocker date(Date_Picker);
         const QSignalBlocker time(Time_Picker);
         Date_Picker->setDate(now.date());
@@ -430,7 +435,7 @@ void TCassedoTallisar_Time_Page::Update_Time_ButtonClick()
         return;
     // The PC's clock at the moment of the click, not what the pickers show.
     if (SetFromPcClock)
-        unit->SetKovaTime(PcClock());
+        unit->SetKovaTime(PcNow());
     if (!unit->RefuseReadOnly("Setting the unit's time"))
         unit->SendTime();
     Update_Time_Button->setEnabled(false);

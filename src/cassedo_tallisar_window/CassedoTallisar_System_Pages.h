@@ -174,8 +174,9 @@ public:
     void edtNtpSyncTimeChange(qint64 value);
     void edtNtpGmtOffsetChange(qint64 value);
 
-    // The PC's clock (tests set their own).
+    // The PC's clock (tests set their own; none: the system clock).
     std::function<QDateTime()> PcClock;
+    QDateTime PcNow() const;
     bool SetFromPcClock = false;
 
     QGroupBox* GroupBox19;

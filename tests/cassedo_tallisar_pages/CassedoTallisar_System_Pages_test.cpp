@@ -465,6 +465,7 @@ TEST_F(CodecSystemPages, ATallisarLooksForNoIsdnImageAndHidesItsRow)
 {
     Open(utTallisar, "10.1.1.1");
     form->SetUnitModel(utTallisar);
+    EXPECT_EQ(form->windowTitle(), "Tallisar View ...");
     TCassedoTallisar_Firmware_Page& fw = *Pages().Firmware;
     EXPECT_TRUE(fw.ckxISDNImage->isHidden());
     QTemporaryDir folder;
