@@ -12,6 +12,7 @@
 #include "base/Computer_Factory.h"
 #include "hierarchy/XML_Configuration_Object.h"
 #include "kova_window/Kova_Unit_Windows.h"
+#include "cassedo_tallisar_window/CassedoTallisar_Windows.h"
 #include "session/Nms_Session.h"
 #include "ui/pictures/Program_Pictures.h"
 #include "util/Console.h"
@@ -97,9 +98,11 @@ TMain_Form::TMain_Form(QWidget* parent)
     connect(tmrUnitStartup, &QTimer::timeout, this, &TMain_Form::tmrUnitStartupTimer);
 
     // Each family's unit windows.
-    RegisterKovaWindows({MdiArea, [this](bool show) { ShowHierarchyNavigation(show); },
+    const TUnit_Window_Host unitWindowHost {MdiArea, [this](bool show) { ShowHierarchyNavigation(show); },
         [this](const QString& caption) { setWindowTitle(caption); },
-        [this](TAbstractQelUnit& unit, const QString& file) { OpenFirmwareUpdate(unit, file); }});
+        [this](TAbstractQelUnit& unit, const QString& file) { OpenFirmwareUpdate(unit, file); }};
+    RegisterKovaWindows(unitWindowHost);
+    RegisterCassedoTallisarWindows(unitWindowHost);
     m_session = std::make_unique<TNms_Session>();
     ConnectSessionUi();
     SetScheduleProfileSaveHandler([this] { RestartSaveTimer(); });
@@ -123,6 +126,7 @@ TMain_Form::~TMain_Form()
         ReleaseWithoutSaving();
     // The opener holds this window and its work area.
     UnregisterKovaWindows();
+    UnregisterCassedoTallisarWindows();
     SetScheduleProfileSaveHandler({});
     if (m_hookInstalled)
         qApp->removeEventFilter(this);

@@ -137,6 +137,10 @@ public:
     // ---- System setup pages
     virtual void SetUnitModel(int /*model*/) { }
     virtual void ShowWaitingForStatus(bool) { }
+    // The firmware upload's progress line, and the update button's state
+    // once a transfer has ended.
+    virtual void ShowUploadProgress(const QByteArray&) { }
+    virtual void UpdateFirmwareButton() { }
     // ---- end of system setup pages
 
     // ---- SIP and algorithm preferences
