@@ -39,6 +39,7 @@ void TCassedoTallisar::QueueFetch(QList<int>& queue, int number, int limit)
 
 void TCassedoTallisar::FastPoll()
 {
+    RunIPStatisticsTimer();
     if (UDPRxActive())
         return;
 

@@ -220,6 +220,7 @@ void TCassedoTallisar::HandleIPStatistics(TDatagramStream& stream)
     }
     stream.Seek(stream.Size());
     ++IPStatisticsReplies;
+    ProcessIPStatistics(IPStatisticsBlock);
 }
 
 void TCassedoTallisar::HandleReply21(TDatagramStream& stream)
