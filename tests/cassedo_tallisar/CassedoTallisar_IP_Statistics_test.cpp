@@ -337,6 +337,12 @@ TEST_F(CodecIPStatistics, ResetStatisticsSendsABareType19ThenAsksOnce)
     EXPECT_EQ(unit.ResetStatistics(), TCassedoTallisar_Send::Sent);
     EXPECT_EQ(unit.Types(), std::vector<quint8> { 19 });
 
+    // A read-only view refuses it.
+    unit.Sent.clear();
+    unit.SetReadOnlyView(true);
+    EXPECT_EQ(unit.ResetStatistics(), TCassedoTallisar_Send::ReadOnly);
+    EXPECT_TRUE(unit.Sent.empty());
+
     // Without an open client nothing is sent and nothing forgotten.
     TCodec closed { nullptr, utCassedo };
     closed.SetIPStatistic(TCassedoTallisar::ipsAudioRxBytes, 5);

@@ -693,7 +693,8 @@ public:
     void ResetStatisticsAveraging();
     // The window's "Reset Statistics": message type 19 (a bare header), the
     // running values unknown again, and one statistics request when the
-    // timer does not run. NoClient (nothing done) without an open client.
+    // timer does not run. NoClient (nothing done) without an open client;
+    // refused in a read-only view.
     TCassedoTallisar_Send ResetStatistics();
     // The IP statistics timer (1,000 ms on the tick source, run from the
     // fast poll): each period requests the IP statistics once.

@@ -391,6 +391,9 @@ void TCassedoTallisar::SetIPStatsPolling(bool value)
 
 TCassedoTallisar_Send TCassedoTallisar::ResetStatistics()
 {
+    // It clears the unit's own counters: a command, refused in a read-only view.
+    if (RefuseReadOnly(ResetStatisticsMessage.Name))
+        return TCassedoTallisar_Send::ReadOnly;
     const TCassedoTallisar_Send sent = Send(ResetStatisticsMessage, QByteArray());
     if (sent != TCassedoTallisar_Send::Sent)
         return sent;
