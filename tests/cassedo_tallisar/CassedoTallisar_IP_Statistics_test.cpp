@@ -62,6 +62,16 @@ public:
     std::vector<bool> Meters;
 };
 
+// The Connection Wizard's IP connect page: its counters and buffer bar.
+class TBufferWizard : public ICassedoTallisar_Wizard_View {
+public:
+    void ShowIPBufferLevel(int received, int transmitted, int halfSize, int level) override
+    {
+        Values = { received, transmitted, halfSize, level };
+    }
+    std::array<int, 4> Values { -1, -1, -1, -1 };
+};
+
 class CodecIPStatistics : public ::testing::Test {
 protected:
     void SetUp() override { unit.Open("10.1.1.1"); }
@@ -213,24 +223,27 @@ TEST_F(CodecIPStatistics, SipCallBothWaysTakesItsTransmitCountersFromTheReceiveB
 
 TEST_F(CodecIPStatistics, ConnectPagesCountPacketsSinceTheFirstReply)
 {
+    TBufferWizard wizard;
+    unit.ConnectionWizard = &wizard;
     auto reply = [&](quint32 rx, quint32 tx) {
         unit.ProcessIPStatistics(
             TStats().Stream(0, 0).Counts(0, rx, 0).Put16(0, 24, 300).Put16(0, 26, 200).Stream(1, 1).Counts(1, tx, 0).Block());
     };
     reply(1000, 50);
-    EXPECT_EQ(unit.IPBufferLevelValues, (std::array<int, 4> { 0, 0, 200, 300 }));
+    EXPECT_EQ(wizard.Values, (std::array<int, 4> { 0, 0, 200, 300 }));
     reply(1250, 80);
-    EXPECT_EQ(unit.IPBufferLevelValues, (std::array<int, 4> { 250, 30, 200, 300 }));
+    EXPECT_EQ(wizard.Values, (std::array<int, 4> { 250, 30, 200, 300 }));
     // The unit restarted its counters: the count falls to 0 and starts again.
     reply(10, 90);
-    EXPECT_EQ(unit.IPBufferLevelValues[0], 0);
+    EXPECT_EQ(wizard.Values[0], 0);
     reply(40, 90);
-    EXPECT_EQ(unit.IPBufferLevelValues[0], 0);
+    EXPECT_EQ(wizard.Values[0], 0);
     reply(70, 90);
-    EXPECT_EQ(unit.IPBufferLevelValues[0], 30);
+    EXPECT_EQ(wizard.Values[0], 30);
     // No receive block: no buffer figures.
     unit.ProcessIPStatistics(TStats().Block());
-    EXPECT_EQ(unit.IPBufferLevelValues, (std::array<int, 4> { 0, 0, 0, 0 }));
+    EXPECT_EQ(wizard.Values, (std::array<int, 4> { 0, 0, 0, 0 }));
+    unit.ConnectionWizard = nullptr;
 }
 
 TEST_F(CodecIPStatistics, PerformancePageFiguresOfTheWindowShowingTheUnit)

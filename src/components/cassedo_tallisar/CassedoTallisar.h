@@ -769,9 +769,6 @@ public:
     // Packet counts of the connect pages count from these (0: not set).
     quint32 RxPacketBase = 0;
     quint32 TxPacketBase = 0;
-    // What the last reply gave the connect pages: received and transmitted
-    // packets since the bases, half the receive buffer size and its level.
-    std::array<int, 4> IPBufferLevelValues {};
     void ProcessIPStatistics(const std::array<quint8, IPStatisticsBlockBytes>& block);
     void PushRateSample(int history, double sample);
     double AverageRate(int history) const;

@@ -195,10 +195,8 @@ void TCassedoTallisar::ProcessIPStatistics(const std::array<quint8, IPStatistics
     }
     const int halfBufferSize = block.Present(0) ? block.U16(0, OffHalfBufferSize) : 0;
     const int bufferLevel = block.Present(0) ? block.U16(0, OffBufferLevel) : 0;
-    // The connect pages' buffer bar and counters (the unit's buffer-level
-    // notification takes these four values).
-    IPBufferLevelValues = { int(received), int(transmitted), halfBufferSize, bufferLevel };
-    // ---- buffer-level notification call site: NotifyIPBufferLevel(received, transmitted, halfBufferSize, bufferLevel);
+    // The connect pages' counters and receive-buffer bar.
+    NotifyIPBufferLevel(int(received), int(transmitted), halfBufferSize, bufferLevel);
 
     // 2. The running values of the base.
     if (block.Present(0)) {
