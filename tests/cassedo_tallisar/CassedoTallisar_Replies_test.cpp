@@ -290,4 +290,36 @@ TEST_F(CodecReplies, NamePagesFollowTheUnitsTableSize)
     }
 }
 
+TEST_F(CodecReplies, CardTableAnswersThePresenceAndTheNodesAlarmSummary)
+{
+    QByteArray payload(200, '\0');
+    for (int slot = 0; slot < 10; ++slot)
+        payload[slot * 20 + 1] = char(slot == 3 ? 0 : 255); // slot 3 empty
+    payload[9 * 20 + 4] = char(0x82); // major, and a line bit the table drops
+    Deliver(unit, Frame(2, payload));
+    EXPECT_EQ(unit.SlotPresence(3), 0);
+    EXPECT_EQ(unit.SlotPresence(8), 255);
+    EXPECT_EQ(unit.UnitStatusFlags(), 2);
+    unit.Watchdog();
+    EXPECT_EQ(unit.GetAlarmState(), 6);
+}
+
+TEST_F(CodecReplies, VersionByteBelow40RaisesTheUnitTypeWarning)
+{
+    struct Case {
+        QByteArray Version;
+        quint16 Warning;
+    };
+    const Case cases[] = {
+        { "430", 0 }, { "(30", 0 }, { QByteArray("\x27" "30", 3), 3 }, { QByteArray("\0\0\0", 3), 3 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Version.toHex().constData());
+        TCodec u { nullptr, utCassedo };
+        u.Open("10.1.1.4");
+        Deliver(u, Frame(44, c.Version + QByteArray(16, '\0')));
+        EXPECT_EQ(u.UnitTypeWarning(), c.Warning);
+    }
+}
+
 } // namespace

@@ -306,6 +306,21 @@ TEST(HierarchyDBNames, WrongModelReportListsTwentyThenMore)
     EXPECT_TRUE(TDB_Hierarchy_Store::WrongModelReport(TUnit_Factory()).isEmpty());
 }
 
+TEST(HierarchyDBNames, WrongModelReportListsAUnitWhoseAnnouncementWarned)
+{
+    // The model the unit reported matches; its own version reply raised the
+    // unit-type warning word.
+    TUnit_Factory units;
+    TAbstractQelUnit* fine = units.CreateUnit(utKova);
+    fine->SetIPAddress("127.0.0.1");
+    TAbstractQelUnit* warned = units.CreateUnit(utKova);
+    warned->SetIPAddress("127.0.0.2");
+    warned->SetUnitTypeWarning(3);
+    const QList<QByteArray> lines = TDB_Hierarchy_Store::WrongModelReport(units).split('\n');
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[1], "\t127.0.0.2");
+}
+
 // The statements the server sees are the documented ones, with the values
 // in place of the markers.
 TEST_F(HierarchyDBTest, StatementsAreTheDocumentedOnes)

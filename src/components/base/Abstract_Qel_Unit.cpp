@@ -21,6 +21,8 @@
 #include <QRandomGenerator>
 #include <QUdpSocket>
 
+#include <algorithm>
+
 std::function<double()> TAbstractQelUnit::DateTimeNow = [] { return NowAsDateTime(); };
 const char* const TAbstractQelUnit::DisconnectedAlarmText = "Unit disconnected";
 
@@ -405,7 +407,7 @@ const std::bitset<96>& TAbstractQelUnit::FeatureMask(int slot) const
 
 void TAbstractQelUnit::ResetIPStatistics()
 {
-    m_ipStats.fill(-1);
+    std::fill_n(m_ipStats.begin(), IPStatisticsResetCount, -1);
 }
 
 bool TAbstractQelUnit::HasIPStatisticsGroupA() const

@@ -162,6 +162,11 @@ public:
     TQelUnitType FoundUnitType() const { return m_foundUnitType; }
     int FoundUnitTypeValue() const { return int(m_foundUnitType); }
     void SetFoundUnitType(TQelUnitType t) { m_foundUnitType = t; }
+    // The unit-type warning word: non-zero when the unit's own announcement
+    // (a family's version reply) says the stored model is wrong. The import
+    // of a stored configuration lists such units.
+    quint16 UnitTypeWarning() const { return m_unitTypeWarning; }
+    void SetUnitTypeWarning(quint16 word) { m_unitTypeWarning = word; }
     bool Authenticated() const { return m_authenticated; }
     void SetAuthenticated(bool v) { m_authenticated = v; }
     QByteArray IPAddress() const override { return m_ipAddress; }
@@ -262,7 +267,20 @@ public:
     const std::bitset<96>& FeatureMask(int slot) const;
 
     // ---- IP statistics ----------------------------------------------------
-    static constexpr int IPStatisticsCount = 13;
+    // Fifteen running values, -1 unknown: audio transmit packets and bytes,
+    // audio receive packets and bytes, aux transmit packets and bytes, aux
+    // receive packets and bytes, loss of connection, sequence errors,
+    // misconfigured packets, resequencing activity, a value no family
+    // writes yet, FEC recovered packets, FEC packets. A reset forgets the
+    // first thirteen.
+    enum EIPStatistic {
+        ipsAudioTxPackets, ipsAudioTxBytes, ipsAudioRxPackets, ipsAudioRxBytes,
+        ipsAuxTxPackets, ipsAuxTxBytes, ipsAuxRxPackets, ipsAuxRxBytes,
+        ipsLossOfConnection, ipsSequenceErrors, ipsMisconfigured, ipsResequencing, ipsSpare,
+        ipsFecRecovered, ipsFecPackets
+    };
+    static constexpr int IPStatisticsCount = 15;
+    static constexpr int IPStatisticsResetCount = 13;
     qint64 IPStatistic(int index) const { return m_ipStats[size_t(index)]; }
     void SetIPStatistic(int index, qint64 v) { m_ipStats[size_t(index)] = v; }
     void ResetIPStatistics();
@@ -691,6 +709,7 @@ protected:
     bool m_active = false;
     QDateTime m_kovaTime;
     TQelUnitType m_foundUnitType;
+    quint16 m_unitTypeWarning = 0;
     bool m_authenticated = false;
     QByteArray m_ipAddress = "None";
     QByteArray m_ipTransportCardAddress;

@@ -17,6 +17,7 @@ TCassedoTallisar::TCassedoTallisar(QObject* owner, TQelUnitType unitType)
     }
     for (int i = 0; i < SipAddressBookSize; ++i)
         m_sipAddressBook[size_t(i)].Index = i;
+    ResetStatisticsAveraging();
 }
 
 TCassedoTallisar::~TCassedoTallisar()
@@ -393,6 +394,12 @@ void TCassedoTallisar::HandleVersionAndFeatures(TDatagramStream& stream)
     QByteArray version;
     for (int i = 0; i < 3 && stream.Remaining() > 0; ++i)
         version.append(char(stream.ReadU8()));
+    // A first version byte below 40 is no firmware of the stored model: the
+    // import of a stored configuration lists the unit as of a wrong type.
+    constexpr quint8 LowestVersionByte = 40;
+    constexpr quint16 WrongTypeWarning = 3;
+    if (!version.isEmpty() && quint8(version[0]) < LowestVersionByte)
+        SetUnitTypeWarning(WrongTypeWarning);
     const qsizetype nul = version.indexOf('\0');
     if (nul >= 0)
         version.truncate(nul);

@@ -698,6 +698,12 @@ public:
     std::array<TCardEntry, CardSlots> CardTable {};
     quint8 CardTableByte(int slot, int byte) const;
     bool CardPresent(int slot) const { return CardTableByte(slot, 1) != 0; }
+    // The base's card check and node state read the card table: byte 1 of
+    // a slot's entry is its presence, byte 4 of the MCU slot's the unit's
+    // alarm summary (bit 0 minor, 1 major, 2 critical; the line bits of a
+    // dual-destination unit are taken off when the table is filled).
+    quint8 SlotPresence(int slot) const override { return CardTableByte(slot, 1); }
+    quint8 UnitStatusFlags() const override { return CardTableByte(McuSlot, 4); }
     // Status replies refused for a payload that is not ten records (the
     // last good table is kept; one console line, then the repeats counted).
     int CardTableBoundaryErrors = 0;
@@ -882,6 +888,56 @@ public:
         return -1;
     }
     // ---- end of status alarms, connection state and page fills
+
+    // ---- IP statistics (CassedoTallisar_IP_Statistics.cpp)
+    // Each IP statistics reply (the 888-byte block in host order) updates the
+    // unit's running values (the base's IP statistics), derives the bit rates
+    // of the audio and aux streams from the difference to the previous reply
+    // and averages each over its last four samples. Time is read from the
+    // tick source. The rate histories: 0 audio receive, 1 audio transmit,
+    // 2 aux receive, 3 aux transmit; NaN is no sample.
+    static constexpr int RateHistories = 4;
+    static constexpr int RateSamples = 4;
+    // A reply this long (ms) or more after the previous one starts every
+    // average afresh.
+    static constexpr qint64 RateGapMs = 1000;
+    static constexpr int IPStatisticsIntervalMs = 1000;
+    std::array<std::array<double, RateSamples>, RateHistories> RateHistory;
+    // Bytes of the streams of header bytes 0-3, their packets, then the
+    // bytes and packets of the second aux receive and transmit blocks; -1
+    // unknown.
+    std::array<qint64, 12> PreviousCounters;
+    // Tick (ms) of the previous reply; -1 before the first.
+    qint64 PreviousSampleTime = -1;
+    // Packet counts of the connect pages count from these (0: not set).
+    quint32 RxPacketBase = 0;
+    quint32 TxPacketBase = 0;
+    void ProcessIPStatistics(const std::array<quint8, IPStatisticsBlockBytes>& block);
+    void PushRateSample(int history, double sample);
+    double AverageRate(int history) const;
+    void ClearRateHistory(int history);
+    // Forgets the previous reply and the four histories (a new connection
+    // starts its rates afresh).
+    void ResetStatisticsAveraging();
+    // The window's "Reset Statistics": message type 19 (a bare header), the
+    // running values unknown again, and one statistics request when the
+    // timer does not run. NoClient (nothing done) without an open client;
+    // refused in a read-only view.
+    TCassedoTallisar_Send ResetStatistics();
+    // The IP statistics timer (1,000 ms on the tick source, run from the
+    // fast poll): each period requests the IP statistics once.
+    bool IPStatisticsTimerRunning() const { return m_ipStatisticsDue >= 0; }
+    void SetIPStatisticsTimer(bool running);
+    void IPStatisticsTimerTick() { RequestIPStatistics(); }
+    void RunIPStatisticsTimer();
+    // The IP statistics display: the window's IP meters show while it is on,
+    // and the timer runs while it is on or a SIP call is up.
+    bool IPStatsPolling = false;
+    void SetIPStatsPolling(bool value);
+
+private:
+    qint64 m_ipStatisticsDue = -1;
+    // ---- end of IP statistics
 
 public:
     // ---- Emulator (CassedoTallisar_Emulator.cpp)

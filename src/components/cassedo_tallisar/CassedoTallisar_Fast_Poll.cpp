@@ -35,6 +35,7 @@ bool CountDown(int& countdown)
 
 void TCassedoTallisar::FastPoll()
 {
+    RunIPStatisticsTimer();
     if (UDPRxActive())
         return;
 

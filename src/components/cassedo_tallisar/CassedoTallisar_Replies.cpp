@@ -234,6 +234,7 @@ void TCassedoTallisar::HandleIPStatistics(TDatagramStream& stream)
     }
     stream.Seek(stream.Size());
     ++IPStatisticsReplies;
+    ProcessIPStatistics(IPStatisticsBlock);
 }
 
 void TCassedoTallisar::HandleReply21(TDatagramStream& stream)

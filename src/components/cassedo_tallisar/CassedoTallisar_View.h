@@ -18,6 +18,34 @@
 
 class TCassedoTallisar;
 
+// What the Performance Monitoring page shows of one kind of stream (the
+// audio streams or the aux streams) after an IP statistics reply. Counters
+// are -1 when unknown; bit rates are in kbit/s of 1024 bits, -1 unknown.
+struct TCassedoTallisar_Stream_Statistics_View {
+    bool ReceivePresent = false;  // the receive stream has a block in this reply
+    bool ReceiveKnown = false;    // the unit's running receive values are known
+    bool TransmitPresent = false;
+    bool TransmitKnown = false;
+    qint64 TransmittedPackets = 0;
+    double TransmittedKilobytes = 0;
+    qint64 ReceivedPackets = 0;
+    double ReceivedKilobytes = 0;
+    qint64 LossOfConnection = 0;
+    qint64 SequenceErrors = 0;
+    qint64 MisconfiguredPackets = 0;  // units without extended IP
+    double TransmitBitRate = 0;
+    double ReceiveBitRate = 0;
+    quint16 ReceiveBufferLevel = 0;
+    quint32 ReceiveBufferSize = 0;  // bytes
+    qint64 BlockCounter56 = 0;      // passed on, not shown
+    qint64 ResequencingActivity = 0;
+    qint64 ExtendedMisconfiguredPackets = 0;
+    qint64 FloodedBuffers = 0;
+    quint16 AudioBufferLatency = 0;  // ms
+    quint32 FecPackets = 0;
+    quint32 FecRecoveredPackets = 0;
+};
+
 // The unit window as the unit drives it. The window is the unit's view
 // (TAbstractQelUnit::View()) while it shows that unit, so a unit reaches
 // only the window that shows it.
@@ -157,6 +185,16 @@ public:
         return false;
     }
     // ---- end of SIP and algorithm preferences
+
+    // ---- IP statistics
+    // The Performance Monitoring page's figures of the last IP statistics
+    // reply: the audio streams and the aux streams.
+    virtual void ShowIPStatistics(TCassedoTallisar_Stream_Statistics_View /*audio*/,
+        TCassedoTallisar_Stream_Statistics_View /*aux*/) { }
+    // The IP meter panel of the connection page: shown while the unit's IP
+    // statistics are polled.
+    virtual void ShowIPMeters(bool /*visible*/) { }
+    // ---- end of IP statistics
 };
 
 // The unit's Connection Wizard as the unit drives it (the wizard half of

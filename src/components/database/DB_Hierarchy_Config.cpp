@@ -289,7 +289,7 @@ QByteArray TDB_Hierarchy_Store::WrongModelReport(const TUnit_Factory& units)
     int listed = 0;
     for (int i = 0; i < units.Kova_Unit_Count(); ++i) {
         const TAbstractQelUnit* u = units.GetUnit(i);
-        if (u->FoundUnitType() == u->QelUnitType())
+        if (u->FoundUnitType() == u->QelUnitType() && u->UnitTypeWarning() == 0)
             continue;
         if (listed == MaxWrongModelLines) {
             lines += "\n\t...more...";
