@@ -652,6 +652,62 @@ private:
     int m_maxPresets = SmallPresetTable;
 
 public:
+    // ---- Status alarms, connection state and page fills (CassedoTallisar_Status.cpp)
+    // The three evaluations of the last status reply (the card table),
+    // run by the fast poll on the tick after the reply. They raise and
+    // clear the unit's alarms in the Current Alarms list, set the tile's
+    // lamps and the window's status displays while the window shows this
+    // unit.
+    void UpdateMcuAlarms();
+    void UpdateConnectionStatus();
+    void UpdateAudioAlarms();
+    // Page fills from the held records, only while the window shows this
+    // unit; Configuration_Loading is set meanwhile and cleared again even
+    // when a receiver fails.
+    void ShowSystemSettings();
+    void ShowInterfaceSettings();
+    void ShowAudioSettings();
+    void ShowAuxSettings();
+    // The audio activity units of the window follow the codec record's
+    // input selection (dBFs for a digital input).
+    void ShowInputSelect();
+    // The eight SIP line indicators and the SIP Dial/Drop buttons.
+    void ShowSipLineStates();
+    // The front-panel state of the last status reply: 0 free (2 and 3
+    // count as free), else the unit is being set up at its front panel.
+    int GetLinkState() const;
+    void SetLinkState(quint8 state);
+    quint8 LinkState = 0;
+    // Some ISDN B channel is connecting or active.
+    bool IsdnCallUp = false;
+    void SetIsdnCallUp(bool up);
+    // The connection mode last shown (slot 9 byte 5); -1 shows it again.
+    int32_t ConnectionMode = 0;
+    bool PrimaryInUse = false;
+    bool BackupInUse = false;
+    // The cost code of the next call: at most 6 characters.
+    QByteArray CostCode;
+    void SetCostCode(const QByteArray& text);
+    // The ISDN switch types and countries the ISDN settings offer, with
+    // the codes the codec record keeps.
+    struct TIsdnChoice {
+        const char* Name;
+        int Code;
+    };
+    static const std::array<TIsdnChoice, 5>& IsdnSwitchTypes();
+    static const std::array<TIsdnChoice, 24>& IsdnCountries();
+    // Position of Code in a list (-1 when absent).
+    template <std::size_t N>
+    static int IsdnChoiceIndex(const std::array<TIsdnChoice, N>& list, int code)
+    {
+        for (std::size_t i = 0; i < N; ++i)
+            if (list[i].Code == code)
+                return static_cast<int>(i);
+        return -1;
+    }
+    // ---- end of status alarms, connection state and page fills
+
+public:
     // ---- Emulator (CassedoTallisar_Emulator.cpp)
     // Answers a request to this unit when it is emulated (address "127.x"):
     // status, slot configuration and version and features.

@@ -12,6 +12,8 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QList>
+#include <QVariant>
 
 class TCassedoTallisar;
 
@@ -64,6 +66,58 @@ public:
     virtual void ShowPrimaryClock(bool /*master*/) { }
     virtual void ShowBackupClock(bool /*master*/) { }
     virtual void ShowPanicDialSettings() { }
+    // The unit's page fills hand the window a table of control settings:
+    // each names a control by its objectName and a property to set. The
+    // window applies them in order by name and skips a name it lacks (a
+    // tab page's "visible" shows or hides its tab). Properties:
+    //   "visible", "enabled", "checked"  bool
+    //   "text"                            QString (edit, label, caption)
+    //   "currentIndex"                    int (combo box, radio group)
+    //   "currentText"                     QString: the item with that text
+    //   "height", "top"                   int (pixels)
+    //   "items"                           QStringList: the whole item list
+    //   "addItem"                         QString, added when missing
+    //   "removeItem"                      QString, removed when present
+    struct TControlSetting {
+        QByteArray Control;
+        QByteArray Property;
+        QVariant Value;
+    };
+    using TControlSettings = QList<TControlSetting>;
+    virtual void ApplyControlSettings(const TControlSettings&) { }
+    // The window comes to the front (the fills of the editing pages).
+    virtual void TakeFocus() { }
+    // "Unit Status" of the system setup panel: the temperature and fan
+    // texts and the four lamps (true: red, fault; false: green).
+    virtual void ShowUnitStatus(const QByteArray& /*frameTemperature*/, const QByteArray& /*fan1Speed*/,
+        const QByteArray& /*fan2Speed*/, bool /*psu1Fail*/, bool /*psu2Fail*/, bool /*fan1Stall*/,
+        bool /*fan2Stall*/) { }
+    // "Port Speed Selection": the link and speed texts of the Ethernet port.
+    virtual void ShowLinkStatus(const QByteArray& /*link*/, const QByteArray& /*speed*/) { }
+    // The interface now active (0 stand-by, 1 X21, 2 IP, 3 ISDN, 4 SIP,
+    // 5 SD card) against the reported modes; true when the shown
+    // connection page changed.
+    virtual bool ShowActiveConnection(int /*activeInterface*/, int /*primaryMode*/, int /*backupMode*/,
+        bool /*primaryInUse*/, bool /*backupInUse*/) { return false; }
+    virtual void ShowConnectionHealth(int /*activeInterface*/, int /*primaryMode*/, int /*backupMode*/,
+        quint8 /*generalAlarmFlags*/, bool /*receiveAlarm*/, bool /*transmitAlarm*/, bool /*isdnUp*/,
+        quint8 /*streamFlags*/, bool /*resequencerEnabled*/) { }
+    virtual bool IsPanicDialPageShown() const { return false; }
+    virtual void ShowBackupGroups(int /*backupMode*/, bool /*editable*/) { }
+    // The "panic dial in operation" label: its text and whether it shows.
+    virtual void ShowPanicDialInOperation(const QByteArray& /*text*/, bool /*visible*/) { }
+    // The audio alarm lamps of the codec's Status page.
+    virtual void ShowAudioAlarms(TCassedoTallisar_CODEC_Configuration, bool /*leftOutput*/, bool /*rightOutput*/,
+        bool /*autoSyncFailure*/, bool /*leftInputSilence*/, bool /*rightInputSilence*/,
+        bool /*digitalInputLoss*/) { }
+    // SIP line 1-8: indication 0 disconnected, 1 ringing, 2 trying,
+    // 3 connected, 4 busy, 5 error; the indicator's hint; whether the
+    // line's user list can be changed.
+    virtual void ShowSipLineState(int /*line*/, int /*indication*/, const QByteArray& /*hint*/,
+        bool /*userListEnabled*/) { }
+    // While the SIP Dial/Drop delay runs the unit leaves the two buttons alone.
+    virtual bool IsSipDialDropDelayRunning() const { return false; }
+    virtual void SetSipDialDropEnabled(bool /*dial*/, bool /*drop*/) { }
     // ---- end of status displays and page fillers
 
     // ---- Window, panels and title
