@@ -14,7 +14,9 @@
 #include "cassedo_tallisar/CassedoTallisar_View.h"
 
 #include <QByteArrayView>
+#include <QDateTime>
 #include <QList>
+#include <QTimer>
 
 #include <bitset>
 #include <functional>
@@ -328,6 +330,98 @@ public:
     // nothing.
     void SetModified(bool value) override;
 
+    // ---- Notifications and fetch queues (CassedoTallisar_Notify.cpp)
+    // Every change a viewer displays is announced here. With nobody showing
+    // the unit (HasListeners) nothing is called; else the window showing
+    // this unit gets its receiver first, then the unit's wizard, with the
+    // same values. A window showing another unit is never told.
+    void NotifyLedTick();
+    void NotifyCardStatus();
+    void NotifyIPAudioProfilesCleared();
+    void NotifyIPAudioProfileAdded(const QByteArray& text);
+    void NotifyX21AudioProfilesCleared();
+    void NotifyX21AudioProfileAdded(const QByteArray& text);
+    void NotifyIsdnAudioProfilesCleared();
+    void NotifyIsdnAudioProfileAdded(const QByteArray& text);
+    void NotifyIPProfilesCleared();
+    void NotifyIPProfileAdded(const QByteArray& text);
+    void NotifySpeedDialsCleared();
+    void NotifySpeedDialAdded(const QByteArray& text);
+    void NotifyIPStatus(const TIPProfile& profile, int enabledRoutes, bool ipPrimaryMode, bool streamActive);
+    void NotifyIPProfileText(const QByteArray& text);
+    void NotifyIPStreamPanels(bool receive, bool transmit);
+    void NotifyIPProfileShown(const QByteArray& text, const TAudioProfile& audioProfile);
+    void NotifyIPBufferLevel(int a, int b, int c, int d);
+    void NotifyIsdnDialState();
+    void NotifyDualDestinationStatus();
+    void NotifyIPStreamLeds(int a, int b, int c, int d);
+    void NotifyIsdnChannelStates(quint8 line1, quint8 line2);
+    void NotifyIsdnStatusText(const QByteArray& text);
+    // The codec-settings group is copied on entry: the receivers get the
+    // values of the moment of the call.
+    void NotifyIPCodecSettings(const QByteArray& text, TCassedoTallisar_Codec_Settings settings);
+    void NotifyDualDestinationMode(bool on);
+    void NotifyIPAudioProfile(const TAudioProfile& profile, bool differsFromProfile);
+    void NotifyDialAudioProfile(const TAudioProfile& profile, bool differsFromProfile);
+    void NotifyDialCodecSettings(const QByteArray& text, TCassedoTallisar_Codec_Settings settings);
+    void NotifyIsdnCallState(int callState);
+
+    // Presets waiting for an idle fast-poll tick. Place 0 is unused; places
+    // 1-25 queue audio profiles, 26-281 speed dials (position p at 25 + p),
+    // 282-537 IP profiles (position p at 281 + p). A place holds the
+    // preset number plus 1; 0 is free.
+    static constexpr int FetchQueuePlaces = 538;
+    static constexpr int AudioFetchFirst = 1;
+    static constexpr int SpeedDialFetchFirst = 26;
+    static constexpr int IPProfileFetchFirst = 282;
+    std::array<qint32, FetchQueuePlaces> FetchQueues {};
+    // A number already waiting or outside the preset table is not queued
+    // again; a full queue drops the request.
+    void QueueAudioProfileFetch(int number);
+    void QueueSpeedDialFetch(int number);
+    void QueueIPProfileFetch(int number);
+    // The waiting number of the lowest position, taken off its queue; -1
+    // when the queue is empty.
+    int TakeAudioProfileFetch();
+    int TakeSpeedDialFetch();
+    int TakeIPProfileFetch();
+
+    // Reads the running IP call: the MCU record (asked for again when
+    // nobody shows the unit or none is held), then the IP profile and
+    // audio profile it names. False, outputs untouched, unless the unit
+    // runs IP and both presets arrived within the waits (50 steps of 20 ms
+    // each, keyed by the unit).
+    bool ReadRunningIPCall(TIPProfile& ipProfile, TAudioProfile& audioProfile, int& profileNumber);
+
+    // The "unit is configuring" wait: the timer runs once for IntervalMs.
+    QTimer ConfiguringTimer;
+    QDateTime ConfiguringStart;
+    void StartConfiguringWait(int intervalMs);
+    bool IsConfiguring() const { return ConfiguringTimer.isActive(); }
+    // Whole seconds the wait still lasts (at least 1 while it lasts; 0 when
+    // Now lies before its start).
+    int ConfiguringSecondsLeft(const QDateTime& now = QDateTime::currentDateTime()) const;
+
+    // The diagnostic trace, kept only with [TestOptions] AutoTest=1.
+    static constexpr int MaxTraceLines = 50;
+    static bool ReadAutoTestOption();
+    bool AutoTest = ReadAutoTestOption();
+    QList<QByteArray> TraceLines;
+    void AddTraceLine(const QByteArray& text);
+
+    // Forgets the pending preset edits named; the unit leaves the modified
+    // state only when no other edit is left.
+    void ClearPendingEdits(bool audioProfile, bool ipProfile, bool speedDial, bool sipEntry);
+    // Something edited and not yet sent besides the pending presets.
+    bool HasUnsentSectionEdits() const;
+
+    // Small refreshes of the unit window.
+    void ShowPanicDialSettingsQuietly();
+    void ShowDialAudioInfo();
+    void RequestCodecRefresh();
+    void HideWizardButton();
+    // ---- end of notifications and fetch queues
+
     // ---- Message set (CassedoTallisar_Messages.cpp) ------------------------------
     // Every sender answers what it did; anything but Sent sent nothing. A
     // number, slot or model value that does not fit its wire field is
@@ -576,12 +670,6 @@ public:
     int ShownSpeedDial = -1;
     int ShownIPProfile = -1;
     int CallIPProfile = -1;
-    // Fetches waiting for an idle tick, oldest first; a number is queued
-    // once.
-    QList<int> AudioProfileFetches;
-    QList<int> IPProfileFetches;
-    QList<int> SpeedDialFetches;
-    void QueueFetch(QList<int>& queue, int number, int limit);
 
     // Receive handlers: each reads the payload from datagram byte 8 and
     // checks it against what the datagram holds.

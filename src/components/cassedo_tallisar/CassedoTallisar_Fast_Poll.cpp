@@ -31,12 +31,6 @@ bool CountDown(int& countdown)
 
 } // namespace
 
-void TCassedoTallisar::QueueFetch(QList<int>& queue, int number, int limit)
-{
-    if (number >= 0 && number < limit && !queue.contains(number))
-        queue.append(number);
-}
-
 void TCassedoTallisar::FastPoll()
 {
     if (UDPRxActive())
@@ -109,12 +103,13 @@ void TCassedoTallisar::FastPoll()
         RequestSlotConfiguration(CodecSlot);
         AuxRefreshRequested = false;
     } else if (NamePageCountdown < 1) {
-        if (!AudioProfileFetches.isEmpty())
-            RequestAudioProfile(AudioProfileFetches.takeFirst());
-        else if (!IPProfileFetches.isEmpty())
-            RequestIPProfile(IPProfileFetches.takeFirst());
-        else if (!SpeedDialFetches.isEmpty())
-            RequestSpeedDial(SpeedDialFetches.takeFirst());
+        int number = TakeAudioProfileFetch();
+        if (number >= 0)
+            RequestAudioProfile(number);
+        else if ((number = TakeIPProfileFetch()) >= 0)
+            RequestIPProfile(number);
+        else if ((number = TakeSpeedDialFetch()) >= 0)
+            RequestSpeedDial(number);
     } else {
         RequestNamePage(NamePageSubCode(NamePageCountdown));
         --NamePageCountdown;
@@ -137,17 +132,17 @@ void TCassedoTallisar::RequestUnitStatus()
 
 void TCassedoTallisar::RequestSelectedIPProfiles()
 {
-    QueueFetch(IPProfileFetches, ShownIPProfile, MaxIPProfiles());
-    QueueFetch(IPProfileFetches, CallIPProfile, MaxIPProfiles());
+    QueueIPProfileFetch(ShownIPProfile);
+    QueueIPProfileFetch(CallIPProfile);
     if (const TCassedoTallisar_MCU_Configuration* mcu = McuConfiguration())
-        QueueFetch(IPProfileFetches, mcu->IPProfileChoice, MaxIPProfiles());
+        QueueIPProfileFetch(mcu->IPProfileChoice);
 }
 
 void TCassedoTallisar::RequestSelectedSpeedDials()
 {
-    QueueFetch(SpeedDialFetches, ShownSpeedDial, MaxSpeedDials());
+    QueueSpeedDialFetch(ShownSpeedDial);
     if (const TCassedoTallisar_MCU_Configuration* mcu = McuConfiguration())
-        QueueFetch(SpeedDialFetches, mcu->SpeedDialChoice, MaxSpeedDials());
+        QueueSpeedDialFetch(mcu->SpeedDialChoice);
 }
 
 void TCassedoTallisar::RequestAllConfiguration()

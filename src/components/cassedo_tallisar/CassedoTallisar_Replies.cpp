@@ -392,7 +392,7 @@ void TCassedoTallisar::HandleReply61(TDatagramStream& stream)
     if (state.Line2Number.isEmpty() && state.Line2Up && state.Line2SpeedDial < MaxSpeedDials()) {
         const TISDN_SpeedDial* dial = GetSpeedDial(state.Line2SpeedDial);
         if (dial && dial->DialNumbers[0].isEmpty())
-            QueueFetch(SpeedDialFetches, state.Line2SpeedDial, MaxSpeedDials());
+            QueueSpeedDialFetch(state.Line2SpeedDial);
         Line2SpeedDial = state.Line2SpeedDial;
     }
 }

@@ -52,6 +52,9 @@ public:
     virtual void ShowIsdnConnectAudioProfile(TAudioProfile, bool /*differsFromProfile*/) { }
     virtual void ShowIsdnConnectCodecSettings(const QByteArray& /*text*/, TCassedoTallisar_Codec_Settings) { }
     virtual void ShowIsdnCallState(int /*callState*/) { }
+    // The audio debug lines of the connection pages.
+    virtual void ClearAudioDebugLines() { }
+    virtual void AddAudioDebugLine(const QByteArray&) { }
     // ---- end of notifications
 
     // ---- Status displays and page fillers (alarms, connection state, fills)
