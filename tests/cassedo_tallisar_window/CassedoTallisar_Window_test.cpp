@@ -119,7 +119,8 @@ TEST_F(CodecWindowTest, TheTitleNamesTheModelFromUnitNamesOrFromTheModelItself)
 
 TEST_F(CodecWindowTest, OpeningAUnitBuildsTheWindowInItsStepsAndMarksAnEmulatedView)
 {
-    Start("[UnitNames]\r\nUnitType3=Tallisar\r\n");
+    // In trace mode the window shows its test aids and the unit keeps its trace.
+    Start("[TestOptions]\r\nAutoTest=1\r\n");
     TCassedoTallisar* emulated = AddUnit(utCassedo, "127.0.0.5", "Desk");
     TCassedoTallisar_Form* form = Open(emulated);
     ASSERT_NE(form, nullptr);
@@ -128,6 +129,8 @@ TEST_F(CodecWindowTest, OpeningAUnitBuildsTheWindowInItsStepsAndMarksAnEmulatedV
     EXPECT_TRUE(emulated->IsViewOpen());
     EXPECT_EQ(TCassedoTallisar::UnitWindow(), form);
     EXPECT_EQ(emulated->TraceLines.value(0), "Unit: 127.0.0.5");
+    EXPECT_TRUE(form->TestMode);
+    EXPECT_FALSE(form->panAutoTest->isHidden());
     // The tile along the bottom, wired to the unit; every panel hidden.
     ASSERT_NE(emulated->Tile, nullptr);
     EXPECT_EQ(form->TilePicture()->geometry(), QRect(63, 430, 937, 97));

@@ -810,13 +810,8 @@ public:
     QByteArray UnitCaption() const;
     // This unit is bound to the open unit window.
     bool UnitWindowShown = false;
-    // [TestOptions] AutoTest is "1": the window shows its test aids.
-    bool AutoTest = false;
     // The window shows an emulated unit (address "127...").
     bool EmulatedView = false;
-    // The unit's trace of its window's life (cleared when a window opens).
-    QList<QByteArray> TraceLines;
-    void AddTraceLine(const QByteArray& text);
     // The four presets last shown in the window (-1: none).
     std::array<int, 4> LastShownPresets { -1, -1, -1, -1 };
     // The slot last picked on the tile.

@@ -51,8 +51,6 @@ QByteArray TCassedoTallisar::UnitCaption() const
     return name.toLatin1() + " Unit : " + ShortDescription();
 }
 
-void TCassedoTallisar::AddTraceLine(const QByteArray& text) { TraceLines.append(text); }
-
 bool TCassedoTallisar::HoldsCardRecord(int slot) const
 {
     switch (slot) {
