@@ -9,6 +9,7 @@
 
 #include "base/Computer.h"
 #include "base/Computer_Factory.h"
+#include "base/Unit_Event_Sinks.h"
 #include "base/Unit_Factory.h"
 #include "cassedo_tallisar/CassedoTallisar.h"
 #include "cassedo_tallisar/CassedoTallisar_Utils.h"
@@ -367,6 +368,87 @@ TEST_F(CodecWindowTest, AFailedStatisticsFileIsToldOnceAndAGoodOneGetsTheHeading
     form->AutoSave_TimerTimer();
     form->AutoSave_TimerTimer();
     EXPECT_EQ(ConsoleLinesContaining("could not be written"), before + 1);
+}
+
+TEST_F(CodecWindowTest, TheTileClickShowsTheSlotsPanelUnlessTheUnitWaitsOrIsSetUpAtItsFrontPanel)
+{
+    Start("");
+    TCassedoTallisar* unit = AddUnit(utCassedo, "10.10.0.1", "Tile");
+    TCassedoTallisar_Form* form = Open(unit);
+    ASSERT_NE(form, nullptr);
+    unit->StoreReceivedCodecConfiguration(TCassedoTallisar_CODEC_Configuration());
+
+    unit->WaitingForStatus = true;
+    EXPECT_FALSE(unit->IsSlotOccupied(1));
+    EXPECT_TRUE(form->Audio_Codec_Panel->isHidden());
+    unit->WaitingForStatus = false;
+    unit->SetLinkState(1);
+    EXPECT_FALSE(unit->IsSlotOccupied(1));
+    EXPECT_TRUE(form->Audio_Codec_Panel->isHidden());
+    unit->SetLinkState(2); // counts as free
+    unit->CodecRefreshRequested = false;
+    EXPECT_TRUE(unit->IsSlotOccupied(1)); // the codec record is held
+    EXPECT_FALSE(form->Audio_Codec_Panel->isHidden());
+    EXPECT_EQ(unit->GetSelectedSlot(), 1);
+    EXPECT_TRUE(unit->CodecRefreshRequested);
+    EXPECT_FALSE(form->tmrSipStats.isActive());
+
+    // No MCU record yet: the answer is false, but the panel shows.
+    EXPECT_FALSE(unit->IsSlotOccupied(9));
+    EXPECT_FALSE(form->MCU_Panel->isHidden());
+    EXPECT_TRUE(form->Audio_Codec_Panel->isHidden());
+    EXPECT_TRUE(unit->McuRefreshRequested);
+    EXPECT_TRUE(form->tmrSipStats.isActive());
+    EXPECT_EQ(form->PageControl2->currentIndex(), 0);
+    unit->IsSlotOccupied(6);
+    EXPECT_FALSE(form->Aux_Panel->isHidden());
+    EXPECT_EQ(form->Aux_Panel->pos(), QPoint(63, form->MCU_Panel->y()));
+    EXPECT_FALSE(form->tmrSipStats.isActive());
+}
+
+TEST_F(CodecWindowTest, AFirmwareTooOldIsToldOnEachPanelRequestAndLeavesOnlyTheSystemPanel)
+{
+    Start("");
+    TCassedoTallisar* unit = AddUnit(utCassedo, "10.11.0.1", "Old");
+    TCassedoTallisar_MCU_Configuration mcu;
+    mcu.UnitRevision = "1.10";
+    unit->StoreReceivedMcuConfiguration(mcu);
+    ASSERT_TRUE(unit->IsFirmwareTooOld());
+    QList<QByteArray> messages;
+    UnitEventSinks().ShowMessage = [&messages](const QByteArray& text) { messages.append(text); };
+    TCassedoTallisar_Form* form = Open(unit);
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(messages.isEmpty()); // nothing while the window is set up
+
+    form->ShowSlotPanel(1);
+    EXPECT_TRUE(form->Audio_Codec_Panel->isHidden());
+    form->ShowSlotPanel(9);
+    EXPECT_FALSE(form->MCU_Panel->isHidden());
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_EQ(messages[0], "The Firmware on this Unit does not support this version of the NMS.\r\nPlease contact "
+                           "Qel, Ltd. to obtain a newer version of Firmware,\r\nwhich you can then upgrade to using "
+                           "this NMS");
+    UnitEventSinks().ShowMessage = nullptr;
+}
+
+TEST_F(CodecWindowTest, DoubleClickingACodecUnitInTheTreeOpensItsWindow)
+{
+    Start("");
+    TCassedoTallisar* unit = AddUnit(utCassedo, "10.12.0.1", "Tree");
+    unit->SetSerialNumber("M0000042");
+    unit->SetConnectionState(TAbstractQelUnit::csConnected);
+    THierarchy_Nodes* nodes = session->Model();
+    const int index = nodes->IndexOfNode(unit);
+    ASSERT_GE(index, 0);
+    nodes->PaintPlan();
+    nodes->NodesMouseMove(0, unit->Left() + 5, unit->Top() + 5);
+    nodes->NodesDoubleClick();
+    auto* form = dynamic_cast<TCassedoTallisar_Form*>(TUnit_Window_Frame::OpenFor(*unit));
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(TCassedoTallisar::UnitWindow(), form);
+    EXPECT_TRUE(unit->UnitWindowShown);
+    EXPECT_NE(unit->Tile, nullptr);
+    EXPECT_EQ(area.subWindowList().size(), 1);
 }
 
 // The same window on a unit at a network address, what it sends caught by a
