@@ -3,6 +3,7 @@
 // on the system setup panel, for a number of seconds.
 // Run inside a private network namespace (it binds ports 7777 and 7778):
 //   unshare --net --fork bash -c 'ip link set lo up; QT_QPA_PLATFORM=offscreen build/bench/bench_cassedo_window [seconds]'
+// A second argument names a PNG file the window is saved to at the end.
 // Prints the process CPU share over the run, the time to open the window
 // (the unit's opening steps with the window's construction) and the time
 // of a full fill (the four tile clicks with their panels' fills, once the
@@ -18,6 +19,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPixmap>
+#include <QPointer>
 #include <QTimer>
 #include <cstdio>
 #include <sys/resource.h>
@@ -71,6 +74,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the window did not open\n");
         return 1;
     }
+    QPointer<TCassedoTallisar_Form> guard = form;
     form->ShowBox = [](QMessageBox::Icon, const QString&, QMessageBox::StandardButtons) { return QMessageBox::Ok; };
     unit->RequestAllConfiguration();
 
@@ -95,7 +99,8 @@ int main(int argc, char** argv)
     const double cpuStart = CpuSeconds();
     QElapsedTimer wall;
     wall.start();
-    QTimer::singleShot(seconds * 1000, &app, &QApplication::quit);
+    // exit, not quit: quit would close the window before it is pictured.
+    QTimer::singleShot(seconds * 1000, &app, [] { QApplication::exit(0); });
     app.exec();
     const double cpu = CpuSeconds() - cpuStart;
     const double elapsed = wall.nsecsElapsed() / 1e9;
@@ -108,6 +113,11 @@ int main(int argc, char** argv)
         elapsed);
     std::printf("  window opening:   %.2f ms\n", openMs);
     std::printf("  full fill:        %.3f ms (the four panels, %d rounds)\n", fillMs, fills);
+    // [picture.png]: the window as the run left it.
+    if (argc > 2 && guard)
+        guard->grab().save(QString::fromLocal8Bit(argv[2]));
+    else if (argc > 2)
+        std::fprintf(stderr, "the window has gone\n");
     unit->CloseView();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     UnregisterCassedoTallisarWindows();
