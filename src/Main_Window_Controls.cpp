@@ -267,6 +267,8 @@ void TMain_Form::ApplyAccessLevelToolBars()
             tbrLogs->setVisible(!readOnly);
         }
     }
+    // The unit windows open in the journalist view from now on.
+    SetJournalistOnlyView(journalistView);
     tbtUsers->setVisible(CurrentUserLevel == utAdmin || CurrentUserLevel == utInstallationAdmin);
     tbtAlarmConfig->setVisible(!readOnly);
     tbrFirmwareUpdate->setVisible(!readOnly && GetAppName() == QLatin1String("Network Management System"));

@@ -1,13 +1,43 @@
 #include "cassedo_tallisar_window/CassedoTallisar_Form.h"
 
+#include "cassedo_tallisar/CassedoTallisar_Utils.h"
+#include "cassedo_tallisar_window/CassedoTallisar_Radio_Group.h"
+#include "cassedo_tallisar_window/CassedoTallisar_Render_Image.h"
 #include "cassedo_tallisar_window/CassedoTallisar_System_Pages.h"
 #include "settings/KCS_Global.h"
+#include "ui/widgets/KCS_Global_Widget.h"
+#include "util/Console.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFile>
 #include <QFrame>
+#include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <utility>
+
+namespace {
+
+constexpr int TileLeft = 63, TileTop = 430;
+
+QStringList Texts(const QList<QByteArray>& items)
+{
+    QStringList texts;
+    for (const QByteArray& item : items)
+        texts.append(QString::fromLatin1(item));
+    return texts;
+}
+
+} // namespace
 
 TCassedoTallisar_Form::TCassedoTallisar_Form(TCassedoTallisar& unit, TUnit_Window_Host host, QWidget* parent)
     : TUnit_Window_Frame(unit, std::move(host), parent), m_unit(&unit)
@@ -32,11 +62,36 @@ TCassedoTallisar_Form::TCassedoTallisar_Form(TCassedoTallisar& unit, TUnit_Windo
     labWaitingStatus->hide();
 
     BuildPanels();
+    BuildControls();
     InstallSystemPages(*this);
+
+    struct TTimerRow {
+        QTimer* Timer;
+        int Interval;
+        bool Running;
+    };
+    const TTimerRow timers[] = {
+        {&AutoSave_Timer, AutoSaveIntervalMs, true},
+        {&tmrFirmwareUploadCheck, 1000, true},
+        {&Performance_Monitoring_Update_Timer, 1000, false},
+        {&tmrAutoConnect, 17000, false},
+        {&tmrSipStats, 1000, false},
+        {&tmrDialDropDelay, 3000, false},
+    };
+    for (const TTimerRow& row : timers) {
+        row.Timer->setInterval(row.Interval);
+        if (row.Running)
+            row.Timer->start();
+    }
+    connect(&AutoSave_Timer, &QTimer::timeout, this, &TCassedoTallisar_Form::AutoSave_TimerTimer);
+    // The one unit window of the program.
+    TCassedoTallisar::SetUnitWindow(this);
 }
 
 TCassedoTallisar_Form::~TCassedoTallisar_Form()
 {
+    if (TCassedoTallisar::UnitWindow() == this)
+        TCassedoTallisar::SetUnitWindow(nullptr);
     // Freed with the main window's work area: the main window is going and
     // is not told.
     Detach(false);
@@ -127,17 +182,205 @@ void TCassedoTallisar_Form::BuildPanels()
     SetPageVisible(tshDebug, false);
 }
 
+// ---- Controls the frame's steps name ------------------------------------------------------------
+
+void TCassedoTallisar_Form::BuildControls()
+{
+    auto make = [](auto* w, QWidget* parent, const char* name) {
+        w->setParent(parent);
+        w->setObjectName(QString::fromLatin1(name));
+        return w;
+    };
+    auto radio = [](QWidget* parent, const char* name, const char* title, const QStringList& items) {
+        auto* group = new TCassedoTallisar_Radio_Group(QString::fromLatin1(title), QStringList(), parent);
+        group->setObjectName(QString::fromLatin1(name));
+        group->SetItems(items);
+        if (parent->layout())
+            parent->layout()->addWidget(group);
+        return group;
+    };
+    auto add = [](QWidget* page, QWidget* w) {
+        if (page->layout())
+            page->layout()->addWidget(w);
+        return w;
+    };
+    auto button = [&](QWidget* page, const char* name, const char* caption) {
+        auto* b = make(new QPushButton(QString::fromLatin1(caption)), page, name);
+        add(page, b);
+        return b;
+    };
+    auto edit = [&](QWidget* page, const char* name) {
+        auto* e = make(new QLineEdit, page, name);
+        add(page, e);
+        return e;
+    };
+    auto spin = [&](QWidget* page, const char* name, int maximum) {
+        auto* e = make(new QSpinBox, page, name);
+        e->setRange(0, maximum);
+        add(page, e);
+        return e;
+    };
+    auto combo = [&](QWidget* page, const char* name) {
+        auto* c = make(new QComboBox, page, name);
+        add(page, c);
+        return c;
+    };
+    auto group = [&](QWidget* page, const char* name, const char* title) {
+        auto* g = make(new QGroupBox(QString::fromLatin1(title)), page, name);
+        new QVBoxLayout(g);
+        add(page, g);
+        return g;
+    };
+    auto check = [&](QWidget* page, const char* name, const char* caption) {
+        auto* c = make(new QCheckBox(QString::fromLatin1(caption)), page, name);
+        add(page, c);
+        return c;
+    };
+
+    // Test aids at the top of the window.
+    btnFCL = make(new QPushButton(QStringLiteral("FCL")), this, "btnFCL");
+    btnFCL->setGeometry(PanelLeft + 500, 4, 40, 22);
+    btnModified = make(new QPushButton(QStringLiteral("Mod")), this, "btnModified");
+    btnModified->setGeometry(PanelLeft + 545, 4, 40, 22);
+    memDDInfoDebug = make(new QPlainTextEdit, this, "memDDInfoDebug");
+    memDDInfoDebug->setGeometry(PanelLeft + 590, 2, 170, 28);
+    memAudInfoDebug = make(new QPlainTextEdit, this, "memAudInfoDebug");
+    memAudInfoDebug->setGeometry(PanelLeft + 765, 2, 170, 28);
+    for (QWidget* w : std::initializer_list<QWidget*> {btnFCL, btnModified, memDDInfoDebug, memAudInfoDebug})
+        w->hide();
+
+    // Mode / Status: placed by hand, the backup buttons are spaced by
+    // ArrangeModeStatusLayout.
+    rgpPrimarySel = radio(tshModeStatus, "rgpPrimarySel", "Primary Mode", {"Standby", "X21", "IP", "ISDN"});
+    tshModeStatus->layout()->removeWidget(rgpPrimarySel);
+    rgpPrimarySel->setGeometry(8, 8, 140, 125);
+    gpxBackup = make(new QGroupBox(QStringLiteral("Backup Mode")), tshModeStatus, "gpxBackup");
+    gpxBackup->setGeometry(156, 8, 140, 100);
+    const char* backup[][2] = {{"rbtBackupDisable", "Disabled"}, {"rbtBackupX21", "X21"}, {"rbtBackupIP", "IP"},
+        {"rbtBackupISDN", "ISDN"}, {"rbtBackupSDCard", "SD Card"}};
+    for (const auto& row : backup) {
+        auto* b = make(new QRadioButton(QString::fromLatin1(row[1])), gpxBackup, row[0]);
+        b->setGeometry(8, 19, 120, 20);
+    }
+    gpxBackup->findChild<QRadioButton*>(QStringLiteral("rbtBackupSDCard"))->hide();
+    rgpMasterSlaveMode = radio(tshModeStatus, "rgpMasterSlaveMode", "Primary Clock", {"Master", "Slave"});
+    tshModeStatus->layout()->removeWidget(rgpMasterSlaveMode);
+    rgpMasterSlaveMode->setGeometry(304, 8, 140, 80);
+    gbxX21Backup = make(new QGroupBox(QStringLiteral("X21 Backup")), tshModeStatus, "gbxX21Backup");
+    gbxX21Backup->setGeometry(452, 8, 150, 60);
+    gbxISDNBackup = make(new QGroupBox(QStringLiteral("ISDN Backup")), tshModeStatus, "gbxISDNBackup");
+    gbxISDNBackup->setGeometry(452, 72, 150, 60);
+    gbxIPbackup = make(new QGroupBox(QStringLiteral("IP Backup")), tshModeStatus, "gbxIPbackup");
+    gbxIPbackup->setGeometry(610, 8, 150, 60);
+    edtActiveDestName = make(new QLineEdit, tshModeStatus, "edtActiveDestName");
+    edtActiveDestName->setGeometry(610, 76, 200, 22);
+    gpxISDNLines = make(new QGroupBox(QStringLiteral("ISDN Lines")), tshModeStatus, "gpxISDNLines");
+    gpxISDNLines->setGeometry(8, 144, 300, 80);
+
+    // The call pages.
+    sbtIPConnect = button(tshIPConnect, "sbtIPConnect", "Connect");
+    sbtIPDrop = button(tshIPConnect, "sbtIPDrop", "Drop");
+    spdDoDial = button(tshISDNDirect, "spdDoDial", "Dial");
+    spdDoDisconnect = button(tshISDNDirect, "spdDoDisconnect", "Drop");
+    panPreSelDialNumbers = make(new QWidget, tshISDNDirect, "panPreSelDialNumbers");
+    new QVBoxLayout(panPreSelDialNumbers);
+    add(tshISDNDirect, panPreSelDialNumbers);
+    for (int i = 1; i <= 8; ++i) {
+        auto* number = edit(panPreSelDialNumbers, QStringLiteral("edtDial%1").arg(i).toLatin1().constData());
+        number->setVisible(i <= 2);
+    }
+    btnSipDial = button(tshSIPConnect, "btnSipDial", "Connect");
+    btnSipDrop = button(tshSIPConnect, "btnSipDrop", "Drop");
+    Manual_PM_Update_Button = button(tshPerformanceMonitoring, "Manual_PM_Update_Button", "&Manual Refresh");
+    labConnectionSetup = make(new QLabel(QStringLiteral("Connection Setup")), Connection_Panel, "labConnectionSetup");
+    labConnectionSetup->hide();
+
+    // The test panel beside the connection pages (test mode only).
+    panAutoTest = make(new QWidget, Connection_Panel, "panAutoTest");
+    auto* autoTest = new QVBoxLayout(panAutoTest);
+    autoTest->setContentsMargins(0, 0, 0, 0);
+    edtAutoTestMode = make(new QLineEdit, panAutoTest, "edtAutoTestMode");
+    edtAutoTestIPAlarms = make(new QLineEdit, panAutoTest, "edtAutoTestIPAlarms");
+    edtAutoTestGenAlarms = make(new QLineEdit, panAutoTest, "edtAutoTestGenAlarms");
+    for (QLineEdit* e : {edtAutoTestMode, edtAutoTestIPAlarms, edtAutoTestGenAlarms})
+        autoTest->addWidget(e);
+    panAutoTest->setGeometry(TestModePageWidth + 2, 24, TestModePanelWidth - TestModePageWidth - 4, 90);
+    panAutoTest->hide();
+
+    // IP Profiles and ISDN Speed Dials.
+    speIPProfileNo = spin(tshIPProfiles, "speIPProfileNo", 149);
+    edtIPProfileName = edit(tshIPProfiles, "edtIPProfileName");
+    group(tshIPProfiles, "GroupBox7", "Stream");
+    group(tshIPProfiles, "gpxEnableTx", "Transmit");
+    group(tshIPProfiles, "GroupBox14", "Codec Settings");
+    cbxIPProfilePort = combo(tshIPProfiles, "cbxIPProfilePort");
+    speISDNSpeedDialNo = spin(tshSpeedDials, "speISDNSpeedDialNo", 149);
+    edtISDNDestName = edit(tshSpeedDials, "edtISDNDestName");
+    cbxSpeedDialsAudio = combo(tshSpeedDials, "cbxSpeedDialsAudio");
+    sbtISDNSpeedDialClr = button(tshSpeedDials, "sbtISDNSpeedDialClr", "Clear");
+    for (int i = 1; i <= 8; ++i)
+        edit(tshSpeedDials, QStringLiteral("edtISDNDial%1").arg(i).toLatin1().constData());
+
+    // Audio IO.
+    rgpAudioIpSelect = radio(TabSheet15, "rgpAudioIpSelect", "Input Select", {"Analogue", "Digital"});
+    radio(TabSheet15, "rgpIOImpedance", "IO Impedance", {"600 Ohm", "High"});
+    radio(TabSheet15, "rgpInputImpedance", "Input Impedance", {"600 Ohm", "High"});
+    radio(TabSheet15, "rgpOutputImpedance", "Output Impedance", {"600 Ohm", "Low"});
+    check(TabSheet15, "cbxImpLinkOutputInput", "Link Input && Output");
+    radio(TabSheet15, "rgpDigitalOpFso", "Digital O/P Fso", {"32 kHz", "44.1 kHz", "48 kHz"});
+    group(TabSheet15, "GroupBox9", "Headphone Vol.");
+    radio(TabSheet15, "rgrAudioLoopBack", "Audio Loopback Test", {"Off", "On"});
+    rgpChannelSetup = radio(TabSheet15, "rgpChannelSetup", "Channel Setup", {"Stereo", "Mono"});
+
+    // Audio Profiles.
+    speAudioProfileNo = spin(TabSheet2, "speAudioProfileNo", 24);
+    edtTemplateDesc = edit(TabSheet2, "edtTemplateDesc");
+    ckxISDNCompatible = check(TabSheet2, "ckxISDNCompatible", "ISDN Applicable");
+    QGroupBox* rates = group(TabSheet2, "GroupBox15", "Algorithm / Data Rates");
+    cbxCodecAlgorithm = combo(rates, "cbxCodecAlgorithm");
+    cbxCodecRate = combo(rates, "cbxCodecRate");
+    rgpImux = radio(TabSheet2, "rgpImux", "IMUX", Texts(ImuxModeItems()));
+    rgpMpegModes = radio(TabSheet2, "rgpMpegModes", "MPEG Modes", {"Stereo", "Joint Stereo", "Dual Mono", "Mono"});
+    rgpMpegRates = radio(TabSheet2, "rgpMpegRates", "MPEG Rates", {"44.1 kHz", "48 kHz", "32 kHz", "24 kHz"});
+    ckxCodecAutoSyncEnabled = check(TabSheet2, "ckxCodecAutoSyncEnabled", "Auto-Sync Enabled");
+    btnSetProfilesOnUnit = button(TabSheet2, "btnSetProfilesOnUnit", "Set the Profiles on the Unit");
+
+    // Aux.
+    pnlAux_AuxData = make(new QWidget, tshAuxData, "pnlAux_AuxData");
+    new QVBoxLayout(pnlAux_AuxData);
+    add(tshAuxData, pnlAux_AuxData);
+    rgpAuxDataEnables = radio(pnlAux_AuxData, "rgpAuxDataEnables", "Aux Data", {"Disabled", "Enabled", "IP Aux Data"});
+    pnlAux_Relays = make(new QWidget, tshRelays, "pnlAux_Relays");
+    new QVBoxLayout(pnlAux_Relays);
+    add(tshRelays, pnlAux_Relays);
+    rgpRelayMode = radio(pnlAux_Relays, "rgpRelayMode", "Relay Mode - Relays 1 to 7", {"Local", "Remote"});
+    pnlAux_Opto = make(new QWidget, tshOptoRemote, "pnlAux_Opto");
+    new QVBoxLayout(pnlAux_Opto);
+    add(tshOptoRemote, pnlAux_Opto);
+
+    for (QWidget* page : {tshIPConnect, tshISDNDirect, tshSIPConnect, tshPerformanceMonitoring, tshIPProfiles,
+             tshSpeedDials, TabSheet15, TabSheet2, tshAuxData, tshRelays, tshOptoRemote})
+        static_cast<QBoxLayout*>(page->layout())->addStretch();
+}
+
 // ---- The frame's questions ----------------------------------------------------------------------
 
 void TCassedoTallisar_Form::AttachToUnit()
 {
+    // The frame's unit: the one opened for, or the one rebound to.
+    m_unit = qobject_cast<TCassedoTallisar*>(UnitBase());
     if (!m_unit)
         return;
     m_unit->AttachView(this);
+    // The lock belongs to the unit shown: a read-only user's or a remotely
+    // locked unit's view refuses every edit and send in the unit itself.
+    if (m_unit->ReadOnlyAccess())
+        m_unit->SetReadOnlyView(true);
 }
 
 void TCassedoTallisar_Form::DetachFromUnit()
 {
+    FreeTile();
     if (!m_unit)
         return;
     m_unit->DetachView(this);
@@ -170,4 +413,446 @@ void TCassedoTallisar_Form::SetViewReadOnly(bool on)
 {
     if (m_unit)
         m_unit->SetReadOnlyView(on);
+}
+
+// ---- Opening, showing another unit, closing -----------------------------------------------------
+
+void TCassedoTallisar_Form::FreeTile()
+{
+    if (m_unit && m_tile && m_unit->Tile == m_tile.data())
+        m_unit->Tile = nullptr;
+    // The tile may be the sender of what closes it (a click).
+    if (m_tile) {
+        m_tile->hide();
+        m_tile->deleteLater();
+        m_tile = nullptr;
+    }
+}
+
+void TCassedoTallisar_Form::CreateTile()
+{
+    if (!m_unit)
+        return;
+    FreeTile();
+    auto* tile = new TCassedoTallisar_Render_Image(this, m_unit->QelUnitType());
+    tile->setObjectName(QStringLiteral("RenderImage"));
+    tile->setGeometry(TileLeft, TileTop, 937, 97);
+    QPointer<TCassedoTallisar> unit = m_unit;
+    tile->OnTileSelection = [unit](int slot) { return unit && unit->IsSlotOccupied(slot); };
+    tile->SetButtonHandlers(
+        [unit](int slot, bool) {
+            if (unit)
+                unit->RefreshSlot(slot);
+        },
+        [unit](int, bool confirm) {
+            if (unit)
+                unit->CommitConfiguration(confirm);
+        });
+    tile->show();
+    m_tile = tile;
+    m_unit->Tile = tile;
+}
+
+void TCassedoTallisar_Form::BindUnit(TCassedoTallisar& unit)
+{
+    if (m_unit == &unit)
+        return;
+    // The tile belongs to the unit shown: the old unit's goes with it.
+    Rebind(unit);
+    ShownSlot = 0;
+    if (m_unit && m_unit->ReadOnlyView()) {
+        ReadOnlyTimer.start();
+        DisableInputControls(this);
+    } else {
+        ReadOnlyTimer.stop();
+    }
+}
+
+void TCassedoTallisar_Form::FormCloseQuery()
+{
+    if (m_unit)
+        m_unit->UnitWindowClosing();
+}
+
+void TCassedoTallisar_Form::closeEvent(QCloseEvent* event)
+{
+    FormCloseQuery();
+    if (m_unit)
+        m_unit->UnitWindowClose();
+    TUnit_Window_Frame::closeEvent(event);
+}
+
+// ---- Lock-down ----------------------------------------------------------------------------------
+
+void TCassedoTallisar_Form::FormShow()
+{
+    auto disable = [this](std::initializer_list<const char*> names) {
+        for (const char* name : names)
+            if (QWidget* w = Control(name))
+                w->setEnabled(false);
+    };
+    auto hideTabs = [](QTabWidget* pages, std::initializer_list<const char*> captions) {
+        for (const char* caption : captions)
+            SetPageVisible(PageByCaption(pages, QString::fromLatin1(caption)), false);
+    };
+    if (JournalistOnlyView()) {
+        hideTabs(PageControl2, {"Time", "Firmware", "Factory Defaults", "IP Interfaces"});
+        hideTabs(pgcAudioSetup, {"Alarm Config"});
+        disable({"rgpAudioIpSelect", "rgpIOImpedance", "rgpInputImpedance", "rgpOutputImpedance",
+            "cbxImpLinkOutputInput", "rgpDigitalOpFso", "GroupBox9", "rgrAudioLoopBack"});
+        edtTemplateDesc->setReadOnly(true);
+        disable({"ckxISDNCompatible", "GroupBox15", "rgpImux", "rgpMpegModes", "rgpMpegRates"});
+        hideTabs(pgcConnectionSetup,
+            {"X21", "IP Connect", "ISDN Connect", "IP Profiles", "ISDN Speed Dials", "Performance Monitoring"});
+        disable({"rgpMasterSlaveMode", "rgpPrimarySel", "gpxBackup", "gbxX21Backup", "gbxISDNBackup", "gbxIPbackup",
+            "edtActiveDestName"});
+    } else if (CurrentUserLevel == utReadOnly) {
+        disable({"GroupBox2", "GroupBox19", "GroupBox17", "GroupBox18", "Restore_Defaults_Button",
+            "rgpMasterSlaveMode", "GroupBox7", "gpxEnableTx", "edtIPProfileName", "GroupBox14", "cbxIPProfilePort",
+            "edtISDNDestName", "cbxSpeedDialsAudio", "sbtISDNSpeedDialClr", "edtISDNDial1", "edtISDNDial2",
+            "edtISDNDial3", "edtISDNDial4", "edtISDNDial5", "edtISDNDial6", "edtISDNDial7", "edtISDNDial8",
+            "TabSheet3", "TabSheet15", "GroupBox15", "rgpImux", "rgpMpegModes", "rgpMpegRates", "ckxISDNCompatible",
+            "edtTemplateDesc", "pnlAux_AuxData", "pnlAux_Relays", "pnlAux_Opto"});
+    }
+    rgpChannelSetup->hide();
+    if (CurrentUserLevel == utReadOnly) {
+        // The unit refuses every edit and send of a read-only view; the
+        // inputs stay disabled on top of that.
+        SetViewReadOnly(true);
+        ReadOnlyTimer.start();
+        DisableInputControls(this);
+        Manual_PM_Update_Button->setEnabled(true);
+    }
+    ShownRelayBits = 0;
+    Line1FlashTime = Line2FlashTime = LastIsdnDropTime = 0;
+}
+
+void TCassedoTallisar_Form::ReadOnlyTimerTimer()
+{
+    if (pgcConnectionSetup->currentWidget() == tshPerformanceMonitoring) {
+        DisableInputControls(this);
+        Manual_PM_Update_Button->setEnabled(true);
+        return;
+    }
+    DisableInputControls(this);
+    for (QWidget* w : std::initializer_list<QWidget*> {sbtIPConnect, sbtIPDrop, spdDoDial, spdDoDisconnect, btnSipDial,
+             btnSipDrop, rgpAuxDataEnables, rgpRelayMode})
+        w->setEnabled(false);
+    btnSetProfilesOnUnit->hide();
+    // A read-only user still browses the profiles and speed dials.
+    for (QSpinBox* number : {speAudioProfileNo, speIPProfileNo, speISDNSpeedDialNo})
+        number->setEnabled(true);
+}
+
+void TCassedoTallisar_Form::AutoSave_TimerTimer()
+{
+    const QString name = ReadRegistryString(QStringLiteral("GUI"), QStringLiteral("AutoSave"), QString());
+    if (name.isEmpty())
+        return;
+    static const char heading[] = "Time, CV, ES, SES, UAS, VALIDITY\n";
+    QFile file(name);
+    const bool written = file.open(QIODevice::WriteOnly | QIODevice::Append)
+        && file.write(heading, qint64(sizeof heading - 1)) == qint64(sizeof heading - 1) && file.flush();
+    if (written || AutoSaveFailureReported)
+        return;
+    AutoSaveFailureReported = true;
+    Console().AddError("Statistics file " + name.toLocal8Bit() + " could not be written: "
+        + file.errorString().toLocal8Bit());
+}
+
+// ---- Layout and enabling steps ------------------------------------------------------------------
+
+QString TCassedoTallisar_Form::CheckDialNumbers() const
+{
+    for (const QLineEdit* number : panPreSelDialNumbers->findChildren<QLineEdit*>())
+        if (!number->isHidden() && number->text().trimmed().isEmpty())
+            return QString::fromLatin1(DialNumbersMissingText);
+    return QString();
+}
+
+void TCassedoTallisar_Form::ArrangeModeStatusLayout()
+{
+    QWidget* page = pgcConnectionSetup->currentWidget();
+    if (page == tshModeStatus) {
+        QList<QWidget*> visible;
+        for (QWidget* w : gpxBackup->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (!w->isHidden())
+                visible.append(w);
+        const int step = gpxBackup->height() / int(visible.size() + 1);
+        for (int i = 0; i < visible.size(); ++i)
+            visible[i]->move(visible[i]->x(), 19 + i * step);
+        gpxISDNLines->setParent(tshModeStatus);
+        gpxISDNLines->move(8, 144);
+        gpxISDNLines->show();
+    } else if (page == tshISDNDirect || page == tshISDNDirect2) {
+        gpxISDNLines->setParent(page);
+        gpxISDNLines->move(16, 84);
+        gpxISDNLines->show();
+    }
+}
+
+void TCassedoTallisar_Form::UpdateMpegRateAvailability()
+{
+    const TAlgorithmSet excluded = m_unit ? TAlgorithmSet(m_unit->DisabledAlgorithms) : TAlgorithmSet();
+    const int a = cbxCodecAlgorithm->currentIndex() >= 0
+        ? AlgoTypeFromVisualControl(cbxCodecAlgorithm->currentIndex(), excluded)
+        : -1;
+    // "Shown" is the control's own visibility, whatever its panel's.
+    const bool imuxCounts = !rgpImux->isHidden() && !rgpMpegRates->isHidden();
+    const int imux = imuxCounts ? rgpImux->ItemIndex() : -1;
+    if (QRadioButton* first = rgpMpegRates->Item(0))
+        first->setEnabled(!(imux == 4 || imux == 6 || imux == 7) && a != 8 && a != 9 && a != 14);
+    if (QRadioButton* third = rgpMpegRates->Item(2))
+        third->setEnabled(imux != 6);
+    if (QRadioButton* fourth = rgpMpegRates->Item(3))
+        fourth->setEnabled(a == 14);
+    // (Choosing an enabled rate comes with the audio profile page.)
+}
+
+void TCassedoTallisar_Form::UpdateCodecRateLock()
+{
+    const TAlgorithmSet excluded = m_unit ? TAlgorithmSet(m_unit->DisabledAlgorithms) : TAlgorithmSet();
+    const int a = cbxCodecAlgorithm->currentIndex() >= 0
+        ? AlgoTypeFromVisualControl(cbxCodecAlgorithm->currentIndex(), excluded)
+        : -1;
+    const bool imuxShown = !rgpImux->isHidden();
+    if (imuxShown && a == 3 && rgpImux->ItemIndex() == 4) {
+        if (cbxCodecRate->count() > 1 && cbxCodecRate->currentIndex() != 1) {
+            cbxCodecRate->setCurrentIndex(1);
+            if (OnCodecRateChange)
+                OnCodecRateChange();
+        }
+        cbxCodecRate->setEnabled(false);
+    } else {
+        cbxCodecRate->setEnabled(true);
+    }
+    if (imuxShown && !ckxCodecAutoSyncEnabled->isHidden()) {
+        const bool enabled = rgpImux->ItemIndex() == 0;
+        ckxCodecAutoSyncEnabled->setEnabled(enabled);
+        if (!enabled)
+            ckxCodecAutoSyncEnabled->setChecked(true);
+    }
+}
+
+// ---- Panels, title and test mode ----------------------------------------------------------------
+
+void TCassedoTallisar_Form::HideAllPanels()
+{
+    TUnit_Window_Frame::HideAllPanels();
+    ShownPanelWidth = 0;
+    ShownPanelHeight = 0;
+}
+
+void TCassedoTallisar_Form::ShowSlotPanel(int slot)
+{
+    ShownSlot = slot;
+    QWidget* standby = Control("bbtSwitchToStandby");
+    if (standby)
+        standby->hide();
+    HideAllPanels();
+    if (m_unit && m_unit->IsFirmwareTooOld() && !SettingUp) {
+        QApplication::beep();
+        m_unit->ShowFirmwareTooOld();
+        if (slot != int(TPanelId::Mcu)) {
+            MCU_Panel->hide();
+            update();
+            return;
+        }
+        if (standby)
+            standby->show();
+        if (QWidget* restore = Control("Restore_Defaults_Button"))
+            restore->setEnabled(false);
+    }
+    QFrame* panel = nullptr;
+    QTabWidget* pages = nullptr;
+    switch (slot) {
+    case int(TPanelId::AudioCodec): panel = Audio_Codec_Panel, pages = pgcAudioSetup; break;
+    case int(TPanelId::Aux): panel = Aux_Panel, pages = pgcAux; break;
+    case int(TPanelId::Connection): panel = Connection_Panel, pages = pgcConnectionSetup; break;
+    case int(TPanelId::Mcu): panel = MCU_Panel, pages = PageControl2; break;
+    default: return;
+    }
+    panel->move(PanelLeft, MCU_Panel->y());
+    panel->show();
+    panel->raise();
+    pages->setCurrentIndex(0);
+    ShownPanelWidth = panel->width();
+    ShownPanelHeight = panel->height();
+    if (slot == int(TPanelId::Connection))
+        ArrangeModeStatusLayout();
+}
+
+void TCassedoTallisar_Form::SetTitle(const QByteArray& text)
+{
+    labTitle->setText(QString::fromLatin1(text));
+    labTitle->adjustSize();
+    labWaitingStatus->move(labTitle->x() + labTitle->width() + 40, labWaitingStatus->y());
+}
+
+void TCassedoTallisar_Form::SetTestMode(bool on)
+{
+    TestMode = on;
+    if (on) {
+        Connection_Panel->resize(TestModePanelWidth, Connection_Panel->height());
+        panAutoTest->show();
+        pgcConnectionSetup->setFixedWidth(TestModePageWidth);
+    } else {
+        Connection_Panel->resize(PanelWidth, Connection_Panel->height());
+        panAutoTest->hide();
+        pgcConnectionSetup->setMinimumWidth(0);
+        pgcConnectionSetup->setMaximumWidth(QWIDGETSIZE_MAX);
+    }
+    for (QWidget* w : std::initializer_list<QWidget*> {btnFCL, btnModified, memDDInfoDebug, memAudInfoDebug})
+        w->setVisible(on);
+}
+
+void TCassedoTallisar_Form::ShowAutoTestStatus(int mode, int ipAlarms, int generalAlarms)
+{
+    edtAutoTestMode->setText(QString::number(mode));
+    edtAutoTestIPAlarms->setText(QString::number(ipAlarms));
+    edtAutoTestGenAlarms->setText(QString::number(generalAlarms));
+}
+
+int TCassedoTallisar_Form::ActiveConnectionPage() const
+{
+    const int index = pgcConnectionSetup->currentIndex();
+    return index < 0 ? cpModeStatus : index;
+}
+
+void TCassedoTallisar_Form::SetAuxPagesVisible(bool visible)
+{
+    SetPageVisible(tshRelays, visible);
+    SetPageVisible(tshOptoRemote, visible);
+    if (QRadioButton* ipAux = rgpAuxDataEnables->Item(2))
+        ipAux->setVisible(visible);
+}
+
+void TCassedoTallisar_Form::SetEntryLimits(int audioProfiles, int ipProfiles, int speedDials)
+{
+    speAudioProfileNo->setMaximum(audioProfiles);
+    speIPProfileNo->setMaximum(ipProfiles);
+    speISDNSpeedDialNo->setMaximum(speedDials);
+}
+
+void TCassedoTallisar_Form::SetIPPortList(const QList<int>& ports)
+{
+    cbxIPProfilePort->clear();
+    for (int port : ports)
+        cbxIPProfilePort->addItem(QString::number(port));
+}
+
+void TCassedoTallisar_Form::SetAlgorithmList(const QList<QByteArray>& names)
+{
+    cbxCodecAlgorithm->clear();
+    cbxCodecAlgorithm->addItems(Texts(names));
+}
+
+void TCassedoTallisar_Form::SetPresetNumberMaximum(int maximum)
+{
+    speIPProfileNo->setMaximum(maximum);
+    speISDNSpeedDialNo->setMaximum(maximum);
+}
+
+void TCassedoTallisar_Form::SetStatusTimer(bool on)
+{
+    if (on == tmrSipStats.isActive())
+        return;
+    if (on)
+        tmrSipStats.start();
+    else
+        tmrSipStats.stop();
+}
+
+void TCassedoTallisar_Form::SetPerformanceRefresh(bool on)
+{
+    if (on == Performance_Monitoring_Update_Timer.isActive())
+        return;
+    if (on)
+        Performance_Monitoring_Update_Timer.start();
+    else
+        Performance_Monitoring_Update_Timer.stop();
+}
+
+void TCassedoTallisar_Form::SetSnmpPageVisible(bool visible)
+{
+    SetPageVisible(tshSnmpSettings, visible);
+}
+
+void TCassedoTallisar_Form::ShowAutoDisconnecting()
+{
+    labConnectionSetup->setText(QStringLiteral("Connection Setup - Auto-Disconnecting the call..."));
+    labConnectionSetup->setStyleSheet(QStringLiteral("color: red;"));
+    labConnectionSetup->show();
+}
+
+// ---- Control settings the unit's fills hand over ------------------------------------------------
+
+void TCassedoTallisar_Form::ApplyControlSettings(const TControlSettings& settings)
+{
+    for (const TControlSetting& setting : settings) {
+        QWidget* w = Control(setting.Control.constData());
+        if (!w)
+            continue;
+        const QByteArray& p = setting.Property;
+        const QVariant& v = setting.Value;
+        auto* group = qobject_cast<TCassedoTallisar_Radio_Group*>(w);
+        auto* box = qobject_cast<QComboBox*>(w);
+        if (p == "visible") {
+            // A tab page's visibility is its tab's.
+            if (qobject_cast<QTabWidget*>(w->parentWidget() ? w->parentWidget()->parentWidget() : nullptr))
+                SetPageVisible(w, v.toBool());
+            else
+                w->setVisible(v.toBool());
+        } else if (p == "enabled") {
+            w->setEnabled(v.toBool());
+        } else if (p == "checked") {
+            if (auto* b = qobject_cast<QAbstractButton*>(w))
+                b->setChecked(v.toBool());
+        } else if (p == "text") {
+            if (auto* e = qobject_cast<QLineEdit*>(w))
+                e->setText(v.toString());
+            else if (auto* l = qobject_cast<QLabel*>(w))
+                l->setText(v.toString());
+            else if (auto* b = qobject_cast<QAbstractButton*>(w))
+                b->setText(v.toString());
+            else if (auto* g = qobject_cast<QGroupBox*>(w))
+                g->setTitle(v.toString());
+            else if (box)
+                box->setCurrentText(v.toString());
+        } else if (p == "currentIndex") {
+            if (group)
+                group->SetItemIndex(v.toInt());
+            else if (box)
+                box->setCurrentIndex(v.toInt());
+        } else if (p == "currentText") {
+            if (box)
+                box->setCurrentIndex(box->findText(v.toString()));
+            else if (group)
+                group->SetItemIndex(int(group->Items().indexOf(v.toString())));
+        } else if (p == "height") {
+            w->resize(w->width(), v.toInt());
+        } else if (p == "top") {
+            w->move(w->x(), v.toInt());
+        } else if (p == "items") {
+            if (group)
+                group->SetItems(v.toStringList());
+            else if (box) {
+                box->clear();
+                box->addItems(v.toStringList());
+            }
+        } else if (p == "addItem") {
+            if (group && !group->Items().contains(v.toString()))
+                group->SetItems(group->Items() << v.toString());
+            else if (box && box->findText(v.toString()) < 0)
+                box->addItem(v.toString());
+        } else if (p == "removeItem") {
+            if (group) {
+                QStringList items = group->Items();
+                if (items.removeAll(v.toString()) > 0)
+                    group->SetItems(items);
+            } else if (box && box->findText(v.toString()) >= 0) {
+                box->removeItem(box->findText(v.toString()));
+            }
+        }
+    }
 }

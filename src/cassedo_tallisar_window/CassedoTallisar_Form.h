@@ -8,20 +8,29 @@
 // own: every edit goes into the unit's records through the unit's setters,
 // which refuse a read-only view.
 #include "cassedo_tallisar/CassedoTallisar.h"
+#include "cassedo_tallisar_window/CassedoTallisar_Render_Image.h"
 #include "ui/unit_window/Unit_Window_Frame.h"
 
+#include <QDateTime>
+#include <QList>
 #include <QPointer>
 #include <memory>
 #include <QTimer>
+#include <functional>
 
+class QCheckBox;
+class QComboBox;
 class QFrame;
+class QGroupBox;
 class QLabel;
-class QPushButton;
-class QTabWidget;
-class QPlainTextEdit;
 class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QSpinBox;
+class QTabWidget;
 class QWidget;
 class TCassedoTallisar_System_Pages;
+class TCassedoTallisar_Radio_Group;
 
 class TCassedoTallisar_Form : public TUnit_Window_Frame, public ICassedoTallisar_View {
     Q_OBJECT
@@ -97,6 +106,137 @@ public:
     static QWidget* PageByCaption(QTabWidget* pages, const QString& caption);
     // Shows or hides a page's tab.
     static void SetPageVisible(QWidget* page, bool visible);
+    // A control of the window by its objectName (null when none).
+    template <class W = QWidget> W* Control(const char* name) const
+    {
+        return findChild<W*>(QString::fromLatin1(name));
+    }
+
+    // ---- Test aids at the top (shown in test mode only)
+    QPushButton* btnFCL = nullptr;
+    QPushButton* btnModified = nullptr;
+    QPlainTextEdit* memDDInfoDebug = nullptr;
+    QPlainTextEdit* memAudInfoDebug = nullptr;
+    QWidget* panAutoTest = nullptr;
+    QLineEdit* edtAutoTestMode = nullptr;
+    QLineEdit* edtAutoTestIPAlarms = nullptr;
+    QLineEdit* edtAutoTestGenAlarms = nullptr;
+
+    // ---- Controls the frame's lock-down and layout steps name
+    // Mode / Status.
+    TCassedoTallisar_Radio_Group* rgpMasterSlaveMode = nullptr;
+    TCassedoTallisar_Radio_Group* rgpPrimarySel = nullptr;
+    QGroupBox* gpxBackup = nullptr;
+    QGroupBox* gbxX21Backup = nullptr;
+    QGroupBox* gbxISDNBackup = nullptr;
+    QGroupBox* gbxIPbackup = nullptr;
+    QLineEdit* edtActiveDestName = nullptr;
+    QGroupBox* gpxISDNLines = nullptr;
+    // Connect pages and the performance page.
+    QPushButton* sbtIPConnect = nullptr;
+    QPushButton* sbtIPDrop = nullptr;
+    QPushButton* spdDoDial = nullptr;
+    QPushButton* spdDoDisconnect = nullptr;
+    QWidget* panPreSelDialNumbers = nullptr;
+    QPushButton* btnSipDial = nullptr;
+    QPushButton* btnSipDrop = nullptr;
+    QPushButton* Manual_PM_Update_Button = nullptr;
+    QLabel* labConnectionSetup = nullptr;
+    // IP Profiles and ISDN Speed Dials.
+    QSpinBox* speIPProfileNo = nullptr;
+    QSpinBox* speISDNSpeedDialNo = nullptr;
+    QLineEdit* edtIPProfileName = nullptr;
+    QComboBox* cbxIPProfilePort = nullptr;
+    QLineEdit* edtISDNDestName = nullptr;
+    QComboBox* cbxSpeedDialsAudio = nullptr;
+    QPushButton* sbtISDNSpeedDialClr = nullptr;
+    // Audio IO.
+    TCassedoTallisar_Radio_Group* rgpAudioIpSelect = nullptr;
+    TCassedoTallisar_Radio_Group* rgpChannelSetup = nullptr;
+    // Audio Profiles.
+    QSpinBox* speAudioProfileNo = nullptr;
+    QLineEdit* edtTemplateDesc = nullptr;
+    QCheckBox* ckxISDNCompatible = nullptr;
+    QComboBox* cbxCodecAlgorithm = nullptr;
+    QComboBox* cbxCodecRate = nullptr;
+    TCassedoTallisar_Radio_Group* rgpImux = nullptr;
+    TCassedoTallisar_Radio_Group* rgpMpegModes = nullptr;
+    TCassedoTallisar_Radio_Group* rgpMpegRates = nullptr;
+    QCheckBox* ckxCodecAutoSyncEnabled = nullptr;
+    QPushButton* btnSetProfilesOnUnit = nullptr;
+    // Aux.
+    QWidget* pnlAux_AuxData = nullptr;
+    QWidget* pnlAux_Relays = nullptr;
+    QWidget* pnlAux_Opto = nullptr;
+    TCassedoTallisar_Radio_Group* rgpAuxDataEnables = nullptr;
+    TCassedoTallisar_Radio_Group* rgpRelayMode = nullptr;
+
+    // ---- Window fields
+    int ShownSlot = 0;
+    int ShownPanelWidth = 0;
+    int ShownPanelHeight = 0;
+    int UnitModel = 0;
+    bool SettingUp = false;
+    bool TestMode = false;
+    int TransportNoteShown = 0;
+    quint32 ShownRelayBits = 0;
+    double Line1FlashTime = 0;
+    double Line2FlashTime = 0;
+    double LastIsdnDropTime = 0;
+    QList<int> SipUserIndexes;
+    // The tile of the unit shown (null while none).
+    TCassedoTallisar_Render_Image* TilePicture() const { return m_tile; }
+
+    // ---- Timers
+    QTimer AutoSave_Timer;
+    QTimer tmrFirmwareUploadCheck;
+    QTimer Performance_Monitoring_Update_Timer;
+    QTimer tmrAutoConnect;
+    QTimer tmrSipStats;
+    QTimer tmrDialDropDelay;
+    static constexpr int AutoSaveIntervalMs = 7200000;
+    // Appends the statistics heading to the file [GUI] AutoSave names; a
+    // failed write is told once on the console.
+    void AutoSave_TimerTimer();
+    bool AutoSaveFailureReported = false;
+
+    // ---- Frame steps
+    void FormShow() override;
+    void ReadOnlyTimerTimer() override;
+    // The close query: the unit forgets the window.
+    void FormCloseQuery();
+    static constexpr const char* DialNumbersMissingText = "One or more of the dial numbers required for an ISDN "
+                                                          "call with the selected Audio Profile is not provided";
+    QString CheckDialNumbers() const;
+    void ArrangeModeStatusLayout();
+    void UpdateMpegRateAvailability();
+    void UpdateCodecRateLock();
+    void SpeedDialReceived(int) { }
+    // Runs when the codec rate lock moves the rate list (the codec page's
+    // rate handler, once there is one).
+    std::function<void()> OnCodecRateChange;
+
+    // ---- ICassedoTallisar_View: window, panels and title
+    TCassedoTallisar* ShownUnit() const override { return m_unit; }
+    void ShowSlotPanel(int slot) override;
+    void HideAllPanels() override;
+    void SetTitle(const QByteArray& text) override;
+    void SetTestMode(bool on) override;
+    void ShowAutoTestStatus(int mode, int ipAlarms, int generalAlarms) override;
+    void BindUnit(TCassedoTallisar& unit) override;
+    void CreateTile() override;
+    void SetSettingUp(bool on) override { SettingUp = on; }
+    int ActiveConnectionPage() const override;
+    void SetAuxPagesVisible(bool visible) override;
+    void SetEntryLimits(int audioProfiles, int ipProfiles, int speedDials) override;
+    void SetIPPortList(const QList<int>& ports) override;
+    void SetAlgorithmList(const QList<QByteArray>& names) override;
+    void SetPresetNumberMaximum(int maximum) override;
+    void SetStatusTimer(bool on) override;
+    void SetPerformanceRefresh(bool on) override;
+    void SetSnmpPageVisible(bool visible) override;
+    void ShowAutoDisconnecting() override;
+    void ApplyControlSettings(const TControlSettings& settings) override;
 
     // ---- System setup pages (CassedoTallisar_System_Pages.cpp)
     // The MCU panel's pages (InstallSystemPages makes them).
@@ -119,6 +259,7 @@ public:
     // ---- end of system setup pages
 
 protected:
+    void closeEvent(QCloseEvent* event) override;
     void AttachToUnit() override;
     void DetachFromUnit() override;
     QString ViewingCaptionText() const override;
@@ -128,6 +269,9 @@ protected:
 
 private:
     void BuildPanels();
+    void BuildControls();
+    void FreeTile();
 
     QPointer<TCassedoTallisar> m_unit;
+    QPointer<TCassedoTallisar_Render_Image> m_tile;
 };

@@ -254,6 +254,8 @@ void TCassedoTallisar::SetPortRanges(const TCassedoTallisar_Port_Ranges& ranges)
 void TCassedoTallisar::SetAlgorithmPreferenceEntries(
     const std::array<TCassedoTallisar_Algorithm_Preference, AlgorithmPreferenceCount>& entries)
 {
+    if (RefuseEdit("Algorithm preference edit"))
+        return;
     m_algorithmPreferences = entries;
 }
 

@@ -940,6 +940,71 @@ private:
     // ---- end of IP statistics
 
 public:
+    // ---- Unit lifecycle and views (CassedoTallisar_Views.cpp)
+    // The one codec unit window of the program (none while closed): the
+    // window names itself here while it lives, whatever unit it shows.
+    static ICassedoTallisar_View* UnitWindow();
+    static void SetUnitWindow(ICassedoTallisar_View* window);
+    // The word of a model in captions ("Tallisar", "Cassedo", "Pellaro",
+    // "Mivane").
+    static QByteArray ModelWord(TQelUnitType model);
+    // The unit window's title: "Cassedo Unit : " + description, for the
+    // other models the [UnitNames] UnitType<model + 1> entry (the model word
+    // when the entry is missing) + " Unit : " + description.
+    QByteArray UnitCaption() const;
+    // This unit is bound to the open unit window.
+    bool UnitWindowShown = false;
+    // The window shows an emulated unit (address "127...").
+    bool EmulatedView = false;
+    // The four presets last shown in the window (-1: none).
+    std::array<int, 4> LastShownPresets { -1, -1, -1, -1 };
+    // The slot last picked on the tile.
+    int SelectedTileSlot = 0;
+    int GetSelectedSlot() override { return SelectedTileSlot; }
+
+    bool IsViewOpen() const override;
+    void CreateUnitWindow() override;
+    // The window makes the tile; the unit wires it (selection, commit,
+    // revert, revision text) through the tile interface.
+    void CreateTile();
+    void ShowView() override;
+    void HideView() override;
+    void CloseView() override;
+    // The window's close event: the tile goes and the window is forgotten.
+    void UnitWindowClose();
+    // The window's close query: the window is forgotten and the main
+    // window gets its caption and navigation back.
+    void UnitWindowClosing();
+    // The Connection Wizard's close buttons: the unit window opens in the
+    // wizard's place and the unit is asked for its whole configuration.
+    bool ReopenUnitWindow();
+    void UnitTimeReceived(const QDateTime& time) override;
+    // The tile's selection of a slot (1, 6, 8 or 9).
+    bool IsSlotOccupied(int slot) override;
+    // The unit holds the card record of Slot.
+    bool HoldsCardRecord(int slot) const;
+    bool IsIPMode() override { return ReportedPrimaryMode == 2; }
+    void BuildPopupMenu() override;
+    void UpdateMenuItems() override;
+    bool ModelMenuItemEnabled(const QByteArray& caption) override;
+    void RunModelMenuItem(const QByteArray& caption, IUnitMenuHost& host) override;
+    static constexpr const char* PointToPointConnectCaption = "Point to Point IP Connect";
+    static constexpr const char* PointToPointDisconnectCaption = "Point to Point IP Disconnect";
+    bool PointToPointConnectEnabled = false;
+    bool PointToPointDisconnectEnabled = false;
+    void AutoDisconnect() override;
+    void RestoreDefaults() override;
+    bool GetAlarmCategoryLists(QByteArray& critical, QByteArray& major, QByteArray& minor) override;
+    void RequestSipStatus() override;
+    // (CanReboot: always, as the model base answers.)
+    // The warning of a firmware older than the window supports.
+    static constexpr const char* FirmwareTooOldText
+        = "The Firmware on this Unit does not support this version of the NMS.\r\nPlease contact Qel, Ltd. to "
+          "obtain a newer version of Firmware,\r\nwhich you can then upgrade to using this NMS";
+    void ShowFirmwareTooOld();
+    // ---- end of unit lifecycle and views
+
+public:
     // ---- Emulator (CassedoTallisar_Emulator.cpp)
     // Answers a request to this unit when it is emulated (address "127.x"):
     // status, slot configuration and version and features.

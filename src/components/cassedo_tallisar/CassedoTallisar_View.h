@@ -160,6 +160,42 @@ public:
     virtual void SetTitle(const QByteArray&) { }
     virtual void SetTestMode(bool) { }
     virtual void ShowAutoTestStatus(int /*mode*/, int /*ipAlarms*/, int /*generalAlarms*/) { }
+    // Shows another unit: the window leaves the unit it showed (whose tile
+    // goes) and becomes the view of Unit.
+    virtual void BindUnit(TCassedoTallisar& /*unit*/) { }
+    // Makes the shown unit's front-panel tile (the unit's Tile).
+    virtual void CreateTile() { }
+    // Set while the unit fills a new window: no firmware warning meanwhile.
+    virtual void SetSettingUp(bool) { }
+    // The pages of the connection panel, in tab order.
+    enum TConnectionPage {
+        cpModeStatus, cpX21, cpIPConnect, cpSIPConnect, cpISDNConnect, cpISDNCall2, cpIPProfiles, cpSpeedDials,
+        cpISDNSettings, cpPerformanceMonitoring, cpDebug, cpSIPSettings, cpSIPAddressBook, cpPanicDial
+    };
+    virtual int ActiveConnectionPage() const { return cpModeStatus; }
+    // Window set-up steps of a new window.
+    virtual void SetNoIPBackup() { }
+    virtual void SetIPProfileCaption(const QByteArray&) { }
+    virtual void SetSpeedDialCaption(const QByteArray&) { }
+    virtual void SetRemoteHardwareTypes(const QList<QByteArray>&) { }
+    virtual void SetAlgorithmList(const QList<QByteArray>&) { }
+    // The Relays and Opto/Remote pages and the "IP Aux Data" choice.
+    virtual void SetAuxPagesVisible(bool) { }
+    // Highest audio profile, IP profile and speed-dial numbers.
+    virtual void SetEntryLimits(int /*audioProfiles*/, int /*ipProfiles*/, int /*speedDials*/) { }
+    virtual void SetIPPortList(const QList<int>&) { }
+    virtual void SetPacketSizeList(const QList<QByteArray>&) { }
+    // The maximum of the IP profile and speed-dial number edits.
+    virtual void SetPresetNumberMaximum(int) { }
+    // The window's timers the tile selection switches.
+    virtual void SetStatusTimer(bool) { }
+    virtual void SetPerformanceRefresh(bool) { }
+    virtual void EnableResetStatistics(bool) { }
+    virtual void SetSnmpPageVisible(bool) { }
+    virtual void UpdateDualDestinationNote() { }
+    virtual void UpdateAuxControls() { }
+    // "Connection Setup - Auto-Disconnecting the call..." in red.
+    virtual void ShowAutoDisconnecting() { }
     // ---- end of window, panels and title
 
     // ---- System setup pages

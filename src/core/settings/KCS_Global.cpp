@@ -245,6 +245,18 @@ QString GetSplashGraphic()
 
 bool IsEmulatedUnitOnly() { return optionIsOne(kAppearance, QStringLiteral("EmulatedUnitOnly")); }
 bool IsJournalistOnly() { return optionIsOne(kAppearance, QStringLiteral("JournalistOnly")); }
+
+namespace {
+bool g_journalistOnlyView = false;
+} // namespace
+
+bool SetJournalistOnlyView(bool flag)
+{
+    g_journalistOnlyView = flag;
+    return flag;
+}
+
+bool JournalistOnlyView() { return g_journalistOnlyView; }
 bool IsJournalistManualEnabled() { return !optionIsOne(kAppearance, QStringLiteral("JournalistManualDisabled")); }
 bool IsJournalistTimerEnabled() { return !optionIsOne(kAppearance, QStringLiteral("JournalistNoTimer")); }
 bool IsJournalistDetailEnabled() { return !optionIsOne(kAppearance, QStringLiteral("JournalistNoDetail")); }

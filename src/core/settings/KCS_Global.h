@@ -64,6 +64,11 @@ void ResetAppNameCache();
 QString GetSplashGraphic();
 bool IsEmulatedUnitOnly();
 bool IsJournalistOnly();
+// The reduced journalist view of the unit windows: set by the sign-in for
+// a normal or read-only user when JournalistOnly is on, else cleared.
+// Answers the flag.
+bool SetJournalistOnlyView(bool flag);
+bool JournalistOnlyView();
 bool IsJournalistManualEnabled();
 bool IsJournalistTimerEnabled();
 bool IsJournalistDetailEnabled();

@@ -66,6 +66,19 @@ void TUnit_Window_Frame::Detach(bool restoreMainWindow)
         m_host.SetCaption(MainCaption(GetAppName(), BuildNumberText, IsPreReleaseBuild));
 }
 
+void TUnit_Window_Frame::Rebind(TAbstractQelUnit& unit)
+{
+    if (m_unitBase == &unit)
+        return;
+    if (m_unitBase && !m_detached)
+        DetachFromUnit();
+    m_unitBase = &unit;
+    m_detached = false;
+    AttachToUnit();
+    if (m_host.SetCaption)
+        m_host.SetCaption(ViewingCaptionText());
+}
+
 void TUnit_Window_Frame::ShowWindow()
 {
     QWidget* frame = qobject_cast<QMdiSubWindow*>(parentWidget()) ? parentWidget() : this;

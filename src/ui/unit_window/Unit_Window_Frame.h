@@ -97,8 +97,8 @@ public:
     void RefillPanel(int slot);
 
     // ---- The window-wide timers and progress ----
-    void FormShow();
-    void ReadOnlyTimerTimer();
+    virtual void FormShow();
+    virtual void ReadOnlyTimerTimer();
     void tmrUnitLockOutTimer();
     // The FTP progress of an upload, on every progress label.
     void IdFTPWork(qint64 workCount);
@@ -143,6 +143,10 @@ protected:
     void RefreshPanelStatus(int id, int slot, bool anySlot);
     // Leaves the unit; the main window gets its navigation and caption back.
     void Detach(bool restoreMainWindow = true);
+    // Leaves the unit shown for Unit (a window that shows one unit after
+    // another): the old unit is detached, the new one attached and named in
+    // the main caption.
+    void Rebind(TAbstractQelUnit& unit);
 
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
