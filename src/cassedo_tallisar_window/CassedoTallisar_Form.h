@@ -175,7 +175,6 @@ public:
     int ShownSlot = 0;
     int ShownPanelWidth = 0;
     int ShownPanelHeight = 0;
-    int UnitModel = 0;
     bool SettingUp = false;
     bool TestMode = false;
     int TransportNoteShown = 0;

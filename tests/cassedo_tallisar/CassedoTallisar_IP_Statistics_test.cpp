@@ -154,25 +154,29 @@ TEST_F(CodecIPStatistics, RateOfTwoRepliesFollowsBytesPacketsAndTime)
 TEST_F(CodecIPStatistics, AverageFormsOverFourSamplesAndClearsOnAGap)
 {
     quint32 bytes = 0;
-    // Replies 900 ms apart, each 9,000 bytes more than the one before
-    // (no packets): samples of 9,000 / 128 / 0.9 = 78.125 kbit/s, then
-    // twice that, ...
+    // Replies as the 1,000 ms timer brings them (a little late or early),
+    // each 12,800 bytes more than the one before (no packets): samples of
+    // 12,800 / 128 / 1.0 = 100 kbit/s, then twice that, ...
     auto replyAfter = [&](int ms, quint32 step) {
         clock.Advance(quint64(ms));
         bytes += step;
         unit.ProcessIPStatistics(TStats().Stream(0, 0).Counts(0, 0, bytes).Block());
     };
     replyAfter(0, 0);
-    replyAfter(900, 9000);  // 78.125
-    replyAfter(900, 18000); // 156.25
-    replyAfter(900, 27000); // 234.375
-    replyAfter(900, 36000); // 312.5
-    EXPECT_DOUBLE_EQ(unit.AverageRate(0), (78.125 + 156.25 + 234.375 + 312.5) / 4);
-    replyAfter(900, 45000); // 390.625 pushes 78.125 out
-    EXPECT_DOUBLE_EQ(unit.AverageRate(0), (156.25 + 234.375 + 312.5 + 390.625) / 4);
-    // A reply a whole period after the previous one starts afresh: the
-    // average is its own sample (12,800 bytes in 1 s = 100 kbit/s).
-    replyAfter(1000, 12800);
+    replyAfter(1000, 12800); // 100
+    replyAfter(1000, 25600); // 200
+    replyAfter(1000, 38400); // 300
+    replyAfter(1000, 51200); // 400
+    EXPECT_DOUBLE_EQ(unit.AverageRate(0), (100.0 + 200.0 + 300.0 + 400.0) / 4);
+    replyAfter(1000, 64000); // 500 pushes 100 out
+    EXPECT_DOUBLE_EQ(unit.AverageRate(0), (200.0 + 300.0 + 400.0 + 500.0) / 4);
+    // Deliberately wider than one timer period: replies measured 996 to
+    // 1,050 ms apart must still add to the average, or it never forms.
+    replyAfter(1050, 67200); // 67,200 / 128 / 1.05 = 500
+    EXPECT_DOUBLE_EQ(unit.AverageRate(0), (300.0 + 400.0 + 500.0 + 500.0) / 4);
+    // A reply one and a half periods after the previous one (a reply lost)
+    // starts afresh: the average is its own sample.
+    replyAfter(1500, 19200); // 19,200 / 128 / 1.5 = 100
     EXPECT_DOUBLE_EQ(unit.AverageRate(0), 100.0);
 }
 

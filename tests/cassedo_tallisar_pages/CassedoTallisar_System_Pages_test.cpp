@@ -64,6 +64,9 @@ protected:
             return answer;
         };
         form->Open();
+        // The unit's window shows it with its tile, as the unit's opening
+        // steps make it.
+        form->CreateTile();
         platform::SetBeepHandler([this] { ++beeps; });
     }
     TCassedoTallisar_System_Pages& Pages() { return *form->SystemPages; }

@@ -899,8 +899,11 @@ public:
     static constexpr int RateHistories = 4;
     static constexpr int RateSamples = 4;
     // A reply this long (ms) or more after the previous one starts every
-    // average afresh.
-    static constexpr qint64 RateGapMs = 1000;
+    // average afresh. The replies answer a 1,000 ms timer and arrive
+    // 996-1,050 ms apart, so a gap of one period would clear the averages
+    // at nearly every reply and they would never form; one and a half
+    // periods still restarts them after a single lost reply.
+    static constexpr qint64 RateGapMs = 1500;
     static constexpr int IPStatisticsIntervalMs = 1000;
     std::array<std::array<double, RateSamples>, RateHistories> RateHistory;
     // Bytes of the streams of header bytes 0-3, their packets, then the

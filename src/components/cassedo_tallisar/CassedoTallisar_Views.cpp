@@ -148,7 +148,9 @@ void TCassedoTallisar::CreateTile()
     window->CreateTile();
     if (!Tile)
         return;
+    // A record that arrived before the tile existed shows at once.
     const TCassedoTallisar_MCU_Configuration* mcu = McuConfiguration();
+    Tile->SetMcuRecordHeld(mcu != nullptr);
     Tile->SetRevisionText(mcu ? mcu->UnitRevision : QByteArray());
 }
 
