@@ -2,6 +2,7 @@
 // program's own emulator socket, and its replies come back over the
 // loopback through the unit's receive path.
 #include "cassedo_tallisar/CassedoTallisar.h"
+#include "CassedoTallisar_Ticks.h"
 
 #include "Test_Environment.h"
 #include "Unit_Test_Support.h"
@@ -22,15 +23,7 @@ protected:
     }
     // Ticks the unit (the manual clock stands in for time) until Done
     // answers true; false when the emulated unit never brings it about.
-    bool TickUntil(const std::function<bool()>& done)
-    {
-        for (int i = 0; i < 300 && !done(); ++i) {
-            clock.Advance(quint64(TickRate));
-            unit.Tick();
-            ProcessUntil([] { return false; }, 2);
-        }
-        return ProcessUntil(done, 500);
-    }
+    bool TickUntil(const std::function<bool()>& done) { return TickCodecUntil(unit, clock, done); }
     ScopedUnitSinks sinks;
     platform::ScopedManualClock clock { 100000 };
     TComputer computer;

@@ -3,6 +3,7 @@
 // with the replies the built-in emulator builds, and the unit takes them
 // through its plain (unprefixed) receive path.
 #include "cassedo_tallisar/CassedoTallisar.h"
+#include "CassedoTallisar_Ticks.h"
 
 #include "Test_Environment.h"
 #include "Unit_Test_Support.h"
@@ -49,15 +50,7 @@ protected:
     }
     // Ticks the unit on the manual clock until Done answers true; false when
     // the fake never brings it about.
-    bool TickUntil(const std::function<bool()>& done)
-    {
-        for (int i = 0; i < 300 && !done(); ++i) {
-            clock.Advance(quint64(TickRate));
-            unit.Tick();
-            ProcessUntil([] { return false; }, 2);
-        }
-        return ProcessUntil(done, 500);
-    }
+    bool TickUntil(const std::function<bool()>& done) { return TickCodecUntil(unit, clock, done); }
     ScopedUnitSinks sinks;
     platform::ScopedManualClock clock { 100000 };
     TComputer computer;
