@@ -1008,6 +1008,26 @@ public:
     // ---- end of unit lifecycle and views
 
 public:
+    // ---- Commit and validation (CassedoTallisar_Commit.cpp)
+    // The send sequence alone (no validation): every modified section in
+    // its fixed order. The Connection Wizard and mode changes use it too.
+    void CommitChanges();
+    // The Connection Wizard's test of an IP profile with an audio profile:
+    // empty when the pair can be used, else the reason.
+    QByteArray CheckIPAudioCombination(int ipProfile, int audioProfile);
+    // ---- end of commit and validation
+
+public:
+    // ---- Call control (CassedoTallisar_Calls.cpp)
+    // Sends the IP drop (type 32) and starts the drop and configuring waits.
+    void DropIP();
+    // ---- end of call control
+
+public:
+    // ---- Point-to-point IP link (CassedoTallisar_Point_To_Point.cpp)
+    // ---- end of point-to-point IP link
+
+public:
     // ---- Emulator (CassedoTallisar_Emulator.cpp)
     // Answers a request to this unit when it is emulated (address "127.x"):
     // status, slot configuration and version and features.
