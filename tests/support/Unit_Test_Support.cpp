@@ -4,6 +4,7 @@
 
 #include <QHostAddress>
 #include <QProcess>
+#include <algorithm>
 #include <cstring>
 
 ScopedUnitSinks::ScopedUnitSinks()
@@ -136,18 +137,26 @@ bool AddPrivateVethPair(const QByteArray& hostAddress, const QByteArray& unitAdd
         *error = "not in a private network namespace: no interface is added";
         return false;
     }
-    static QByteArray added; // once per process: the namespace keeps it
-    if (!added.isEmpty())
-        return added == hostAddress + ' ' + unitAddress || (*error = "another veth pair exists", false);
+    // One pair per process (the namespace keeps it); a test program whose
+    // tests ask for other addresses gets them on the same pair.
+    static QList<QByteArray> added;
+    const QByteArray pair = hostAddress + ' ' + unitAddress;
+    if (added.contains(pair))
+        return true;
     const QString host = QStringLiteral("qnms-host");
     const QString unit = QStringLiteral("qnms-unit");
-    const QList<QStringList> steps {
-        { "link", "add", host, "type", "veth", "peer", "name", unit },
-        { "addr", "add", QString::fromLatin1(hostAddress) + "/24", "dev", host },
-        { "addr", "add", QString::fromLatin1(unitAddress) + "/24", "dev", unit },
-        { "link", "set", host, "up" },
-        { "link", "set", unit, "up" },
-    };
+    QList<QStringList> steps;
+    if (added.isEmpty())
+        steps.append({ "link", "add", host, "type", "veth", "peer", "name", unit });
+    const bool hostKnown = std::any_of(
+        added.begin(), added.end(), [&](const QByteArray& p) { return p.startsWith(hostAddress + ' '); });
+    if (!hostKnown)
+        steps.append({ "addr", "add", QString::fromLatin1(hostAddress) + "/24", "dev", host });
+    steps.append({ "addr", "add", QString::fromLatin1(unitAddress) + "/24", "dev", unit });
+    if (added.isEmpty()) {
+        steps.append({ "link", "set", host, "up" });
+        steps.append({ "link", "set", unit, "up" });
+    }
     for (const QStringList& args : steps) {
         QProcess ip;
         ip.start(QStringLiteral("ip"), args);
@@ -157,7 +166,7 @@ bool AddPrivateVethPair(const QByteArray& hostAddress, const QByteArray& unitAdd
             return false;
         }
     }
-    added = hostAddress + ' ' + unitAddress;
+    added.append(pair);
     return true;
 }
 

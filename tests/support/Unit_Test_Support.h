@@ -284,7 +284,9 @@ private:
 // Adds a veth pair to this test's private network, its ends holding
 // HostAddress and UnitAddress (e.g. "10.77.0.1", "10.77.0.2", /24), so a fake
 // unit can sit on an address that is not loopback. Refused outside a
-// private network; Error tells why it failed.
+// private network; Error tells why it failed. The pair is made once per
+// test program; further addresses asked for later go onto the same pair,
+// and asking again for addresses already added does nothing.
 bool AddPrivateVethPair(const QByteArray& hostAddress, const QByteArray& unitAddress, QByteArray* error);
 // Adds one more address (/24) to the unit end of that veth pair, for a
 // further fake unit.

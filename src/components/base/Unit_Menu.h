@@ -56,6 +56,9 @@ public:
     virtual void Message(TBox box, const QByteArray& text) = 0;
     // A Yes/No question; true for Yes.
     virtual bool Question(TBox box, const QByteArray& text) = 0;
+    // An OK/Cancel confirmation; true for OK. Hosts without one of their
+    // own ask it as a question.
+    virtual bool Confirm(TBox box, const QByteArray& text) { return Question(box, text); }
     // An input box; false when cancelled. Value holds the starting text and
     // receives the answer.
     virtual bool InputQuery(const QByteArray& caption, const QByteArray& prompt, QByteArray& value) = 0;

@@ -323,8 +323,11 @@ void TCassedoTallisar::UpdateMenuItems()
     const bool ipMode = IsIPMode();
     const quint8 alarm = GetAlarmState();
     const bool connected = ConnectionActiveByte() != 0;
-    PointToPointConnectEnabled = ipMode && !connected && alarm == 3;
-    PointToPointDisconnectEnabled = ipMode && (connected || alarm == 5 || alarm == 6 || alarm == 7);
+    // Neither a read-only user nor a unit another copy of the program is
+    // configuring may change the link.
+    const bool mayChange = !ReadOnlyAccess();
+    PointToPointConnectEnabled = mayChange && ipMode && !connected && alarm == 3;
+    PointToPointDisconnectEnabled = mayChange && ipMode && (connected || alarm == 5 || alarm == 6 || alarm == 7);
 }
 
 bool TCassedoTallisar::ModelMenuItemEnabled(const QByteArray& caption)
@@ -338,9 +341,12 @@ bool TCassedoTallisar::ModelMenuItemEnabled(const QByteArray& caption)
 
 void TCassedoTallisar::RunModelMenuItem(const QByteArray& caption, IUnitMenuHost& host)
 {
-    if (caption == PointToPointConnectCaption || caption == PointToPointDisconnectCaption) {
-        // The link between two units comes with the call control.
-        Console().AddLine(caption + ": not available yet");
+    if (caption == PointToPointConnectCaption) {
+        PointToPointConnectClick(host);
+        return;
+    }
+    if (caption == PointToPointDisconnectCaption) {
+        PointToPointDisconnectClick(host);
         return;
     }
     TUnitModelBase::RunModelMenuItem(caption, host);

@@ -35,6 +35,13 @@ bool TUnitMenuWidgetHost::Question(TBox box, const QByteArray& text)
         == QMessageBox::Yes;
 }
 
+bool TUnitMenuWidgetHost::Confirm(TBox box, const QByteArray& text)
+{
+    return ShowMessageBox(m_owner, IconOf(box), QApplication::applicationName(), QString::fromLatin1(text),
+               QMessageBox::Ok | QMessageBox::Cancel)
+        == QMessageBox::Ok;
+}
+
 bool InputQueryBox(QWidget* owner, const QByteArray& caption, const QByteArray& prompt, QByteArray& value)
 {
     bool ok = false;

@@ -18,6 +18,7 @@ public:
     explicit TUnitMenuWidgetHost(QWidget* owner) : m_owner(owner) { }
     void Message(TBox box, const QByteArray& text) override;
     bool Question(TBox box, const QByteArray& text) override;
+    bool Confirm(TBox box, const QByteArray& text) override;
     bool InputQuery(const QByteArray& caption, const QByteArray& prompt, QByteArray& value) override;
     void ConfigurationDialog(TAbstractQelUnit& unit, TConfigurationMode mode) override;
 

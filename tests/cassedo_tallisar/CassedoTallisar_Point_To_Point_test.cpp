@@ -1,0 +1,340 @@
+// The duplex IP link between two codec units of the tree, run from the
+// unit's popup menu: two fake units on veth addresses of the test's own
+// network answer the MCU record, IP profile and audio profile requests, and
+// the link's connect and drop datagrams are read off their sockets.
+#include "cassedo_tallisar/CassedoTallisar.h"
+
+#include "Test_Environment.h"
+#include "Unit_Menu_Test_Support.h"
+#include "Unit_Test_Support.h"
+#include "base/Computer.h"
+#include "base/Unit_Factory.h"
+#include "cassedo_tallisar/CassedoTallisar_Utils.h"
+#include "wire/Datagram_Stream.h"
+#include "wire/Unit_Messages.h"
+
+#include <QPointer>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr const char* HostAddress = "10.77.58.1";
+constexpr const char* FirstAddress = "10.77.58.2";
+constexpr const char* SecondAddress = "10.77.58.3";
+constexpr const char* RackAddress = "10.77.58.4";
+constexpr const char* ThirdAddress = "10.77.58.9";
+
+constexpr const char* ConnectCaption = TCassedoTallisar::PointToPointConnectCaption;
+constexpr const char* DisconnectCaption = TCassedoTallisar::PointToPointDisconnectCaption;
+
+// The raw algorithm byte of an audio profile whose algorithm is (or, with
+// Mpeg false, is not) an MPEG one.
+quint8 AlgorithmIndex(bool mpeg)
+{
+    for (int i = 0; i < 256; ++i) {
+        const int algorithm = AlgoIndexToAlgoType(i);
+        const bool isMpeg = algorithm == 3 || algorithm == 5 || algorithm == 12 || algorithm == 13 || algorithm == 18;
+        if (mpeg ? algorithm == 3 : (algorithm >= 0 && !isMpeg && algorithm != 15 && algorithm != 17))
+            return quint8(i);
+    }
+    return 0;
+}
+
+// One end of the link: a fake unit that answers as a codec unit with the
+// profiles the test gives it.
+struct TLinkEnd {
+    explicit TLinkEnd(const QByteArray& address) : Fake(address, "Emulator"), Emulator(5)
+    {
+        Emulator.Address = address;
+        Fake.AnswerNothing();
+        Fake.Unrecorded = { 2, 13 };
+        Fake.ReplyHooks[3] = [this](const QByteArray& request) { AnswerMcu(request); };
+        Fake.ReplyHooks[29] = [this](const QByteArray& request) { AnswerIPProfile(request); };
+        Fake.ReplyHooks[21] = [this](const QByteArray& request) { AnswerAudioProfile(request); };
+    }
+
+    void AnswerMcu(const QByteArray& request)
+    {
+        if (!AnswerMcuRequests)
+            return;
+        TDatagramStream stream(request.constData(), int(request.size()), FrameHeaderSize);
+        int length = 0;
+        const char* reply = nullptr;
+        Emulator.Answer(3, stream, length, reply);
+        if (length <= 0)
+            return;
+        QByteArray frame(reply, length);
+        if (quint8(frame[FrameHeaderSize]) == TCassedoTallisar::McuSlot) {
+            const int record = FrameHeaderSize + 1;
+            frame[record + 160] = char(PrimaryMode);
+            frame[record + 164] = char(IPProfile);
+            frame[record + 170] = char(AudioProfile);
+        }
+        Fake.Send(frame);
+    }
+    void AnswerIPProfile(const QByteArray& request)
+    {
+        const int number = quint8(request[FrameHeaderSize]);
+        QByteArray frame(FrameHeaderSize + 1 + CassedoTallisarRecords::IPProfileBytes, '\0');
+        WriteFrameHeader(frame.data(), 29, quint16(frame.size() - FrameHeaderSize), TByteOrder::Big);
+        char* r = frame.data() + FrameHeaderSize + 1;
+        frame[FrameHeaderSize] = char(number);
+        r[1] = char(AudioProfile);
+        r[28] = 1; // route 1 on
+        const QList<QByteArray> fields = Destination.split('.');
+        for (int i = 0; i < 4 && i < fields.size(); ++i)
+            r[36 + i] = char(fields[i].toInt());
+        r[68] = char(Port >> 8);
+        r[69] = char(Port);
+        Fake.Send(frame);
+    }
+    void AnswerAudioProfile(const QByteArray& request)
+    {
+        const int number = quint8(request[FrameHeaderSize]);
+        QByteArray frame(FrameHeaderSize + 1 + CassedoTallisarRecords::AudioProfileBytes, '\0');
+        WriteFrameHeader(frame.data(), 21, quint16(frame.size() - FrameHeaderSize), TByteOrder::Big);
+        char* r = frame.data() + FrameHeaderSize + 1;
+        frame[FrameHeaderSize] = char(number);
+        r[26] = char(Algorithm);
+        r[27] = char(RateByte);
+        r[28] = char(ModeByte);
+        Fake.Send(frame);
+    }
+    // The datagrams of a type the unit was sent.
+    QList<QByteArray> Received(quint8 type) const
+    {
+        QList<QByteArray> out;
+        for (const QByteArray& r : Fake.Requests)
+            if (quint8(r[5]) == type)
+                out.append(r);
+        return out;
+    }
+
+    TFakeUnit Fake;
+    TCassedoTallisar_Emulator Emulator;
+    bool AnswerMcuRequests = true;
+    quint8 PrimaryMode = 2;
+    quint8 IPProfile = 4;
+    quint8 AudioProfile = 7;
+    QByteArray Destination;
+    quint16 Port = 5004;
+    quint8 Algorithm = AlgorithmIndex(false);
+    quint8 RateByte = 3;
+    quint8 ModeByte = 0;
+};
+
+class PointToPoint : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // The addresses live as long as the test program's network.
+        static bool networkReady = false;
+        if (!networkReady) {
+            QByteArray error;
+            ASSERT_TRUE(AddPrivateVethPair(HostAddress, FirstAddress, &error)) << error.constData();
+            ASSERT_TRUE(AddPrivateUnitAddress(SecondAddress, &error)) << error.constData();
+            ASSERT_TRUE(AddPrivateUnitAddress(RackAddress, &error)) << error.constData();
+            networkReady = true;
+        }
+        ASSERT_TRUE(computer.OpenServers());
+        computer.StopEmulator();
+        factory.SetUserAccessLevel(utNormal);
+        first = std::make_unique<TLinkEnd>(FirstAddress);
+        second = std::make_unique<TLinkEnd>(SecondAddress);
+        ASSERT_TRUE(first->Fake.Bound() && second->Fake.Bound());
+        first->Destination = SecondAddress;
+        second->Destination = FirstAddress;
+        a = AddCodec(FirstAddress);
+        b = AddCodec(SecondAddress);
+    }
+    TCassedoTallisar* AddCodec(const QByteArray& address)
+    {
+        auto* unit = qobject_cast<TCassedoTallisar*>(factory.CreateUnit(utCassedo));
+        unit->AttachToComputer(&computer, true);
+        unit->SetIPAddress(address);
+        unit->SetActive(true);
+        unit->SetAlarmState(3);
+        return unit;
+    }
+    static void SetConnected(TCassedoTallisar* unit, quint8 active)
+    {
+        const char byte = char(active);
+        TDatagramStream stream(&byte, 1);
+        unit->HandleConnectionState(stream);
+    }
+    // Runs a popup item of the first unit and lets late datagrams arrive.
+    void Run(const char* caption)
+    {
+        RunCaption(*a, caption, host);
+        ProcessUntil([] { return false; }, 100);
+    }
+
+    ScopedUnitSinks sinks;
+    ScopedUserLevel level { utNormal };
+    TComputer computer;
+    TUnit_Factory factory;
+    std::unique_ptr<TLinkEnd> first;
+    std::unique_ptr<TLinkEnd> second;
+    TCassedoTallisar* a = nullptr;
+    TCassedoTallisar* b = nullptr;
+    ScriptedHost host;
+};
+
+TEST_F(PointToPoint, ConnectTellsBothEndsTheirOwnProfileWithNoCostCode)
+{
+    second->IPProfile = 9;
+    host.Answers = { true };
+    Run(ConnectCaption);
+    ASSERT_EQ(host.Boxes.size(), 1u) << host.LastText().constData();
+    EXPECT_TRUE(host.Boxes[0].Question);
+    EXPECT_EQ(host.LastText(), QByteArray("Do you want to start a Duplex IP connection between this unit and ") + SecondAddress + "?");
+    const QList<QByteArray> toFirst = first->Received(31);
+    const QList<QByteArray> toSecond = second->Received(31);
+    ASSERT_EQ(toFirst.size(), 1);
+    ASSERT_EQ(toSecond.size(), 1);
+    EXPECT_EQ(quint8(toFirst[0][8]), 4);
+    EXPECT_EQ(quint8(toSecond[0][8]), 9);
+    EXPECT_EQ(toFirst[0].mid(9, 7), QByteArray(7, '\0'));
+    EXPECT_EQ(toSecond[0].mid(9, 7), QByteArray(7, '\0'));
+}
+
+TEST_F(PointToPoint, CancelSendsNothingToEitherUnit)
+{
+    host.Answers = { false };
+    Run(ConnectCaption);
+    ASSERT_EQ(host.Boxes.size(), 1u);
+    EXPECT_TRUE(host.Boxes[0].Question);
+    EXPECT_TRUE(first->Received(31).isEmpty());
+    EXPECT_TRUE(second->Received(31).isEmpty());
+}
+
+TEST_F(PointToPoint, ConnectRefusesEndsThatDoNotAgree)
+{
+    factory.CreateUnit(utKova)->SetIPAddress(RackAddress); // not connected either
+    const quint8 mpeg = AlgorithmIndex(true);
+    const quint8 plain = AlgorithmIndex(false);
+    ASSERT_NE(RateFromModeSettings(AlgoIndexToAlgoType(plain), 3, 0),
+        RateFromModeSettings(AlgoIndexToAlgoType(plain), 5, 0));
+    const QByteArray other = SecondAddress;
+    const struct {
+        const char* Case;
+        std::function<void()> Arrange;
+        QByteArray Refusal; // empty: the question is asked
+    } rows[] = {
+        { "first not in IP", [&] { first->PrimaryMode = 3; }, "The primary mode on the Unit is not IP" },
+        { "destination not in the tree", [&] { first->Destination = ThirdAddress; },
+            QByteArray("The unit ") + ThirdAddress + " is not in the Family Tree" },
+        { "destination is a rack", [&] { first->Destination = RackAddress; },
+            QByteArray("The unit ") + RackAddress + " is not an Cassedo, Tallisar, Pellaro or Mivane" },
+        { "other end searching", [&] { b->SetAlarmState(1); }, "The unit " + other + " is not connected" },
+        { "other end connected", [&] { SetConnected(b, 1); },
+            "The unit " + other + " is in active connection already" },
+        { "this end in a call", [&] { a->SetAlarmState(6); },
+            "The unit " + other + " is in active connection already" },
+        { "other end not in IP", [&] { second->PrimaryMode = 3; }, "The unit " + other + " is not in IP mode" },
+        { "other end sends elsewhere", [&] { second->Destination = ThirdAddress; },
+            "The unit " + other + " is not configured to connect to the selected unit" },
+        { "ports", [&] { second->Port = 5006; }, "The IP ports on the units don't match" },
+        { "algorithms", [&] { second->Algorithm = mpeg; }, "The audio algorithms on the units don't match" },
+        { "rates", [&] { first->RateByte = 5; }, "The audio bitrates on the units don't match" },
+        { "MPEG mode of a plain algorithm", [&] { second->ModeByte = 0x10; }, "" },
+        { "MPEG mode", [&] { first->Algorithm = second->Algorithm = mpeg; second->ModeByte = 0x10; },
+            "The MPEG Audio modes on the units don't match" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Case);
+        // The old fakes give their sockets up first.
+        first.reset();
+        second.reset();
+        first = std::make_unique<TLinkEnd>(FirstAddress);
+        second = std::make_unique<TLinkEnd>(SecondAddress);
+        ASSERT_TRUE(first->Fake.Bound() && second->Fake.Bound());
+        first->Destination = SecondAddress;
+        second->Destination = FirstAddress;
+        a->SetAlarmState(3);
+        b->SetAlarmState(3);
+        SetConnected(b, 0);
+        host.Boxes.clear();
+        host.Answers = { false };
+        row.Arrange();
+        Run(ConnectCaption);
+        ASSERT_EQ(host.Boxes.size(), 1u);
+        EXPECT_EQ(host.Boxes[0].Question, row.Refusal.isEmpty());
+        if (!row.Refusal.isEmpty()) {
+            EXPECT_EQ(host.Boxes[0].Kind, IUnitMenuHost::Error);
+            EXPECT_EQ(host.LastText(), row.Refusal);
+        }
+        EXPECT_TRUE(first->Received(31).isEmpty());
+        EXPECT_TRUE(second->Received(31).isEmpty());
+    }
+}
+
+TEST_F(PointToPoint, AUnitThatDoesNotAnswerKeepsTheRecordItHad)
+{
+    host.Answers = { false };
+    Run(ConnectCaption);
+    ASSERT_TRUE(a->HasMcuConfiguration());
+    first->AnswerMcuRequests = false;
+    host.Boxes.clear();
+    Run(ConnectCaption);
+    EXPECT_EQ(host.LastText(), "Failed to obtain configuration information from the unit");
+    EXPECT_TRUE(a->HasMcuConfiguration());
+    host.Boxes.clear();
+    Run(DisconnectCaption);
+    EXPECT_EQ(host.LastText(), "Failed to obtain configuration information from the Unit");
+}
+
+TEST_F(PointToPoint, ReadOnlyUsersAndLockedUnitsCannotChangeTheLink)
+{
+    b->RemoteLockDetected();
+    a->ConnectPointToPoint(host);
+    EXPECT_EQ(host.LastText(),
+        QByteArray("Another user is configuring the unit ") + SecondAddress + ". You cannot change its connection.");
+
+    // The menu greys the items out; the operations refuse as well.
+    a->UpdateMenuItems();
+    EXPECT_TRUE(a->PointToPointConnectEnabled);
+    a->RemoteLockDetected();
+    a->UpdateMenuItems();
+    EXPECT_FALSE(a->PointToPointConnectEnabled);
+    host.Boxes.clear();
+    a->ConnectPointToPoint(host);
+    EXPECT_EQ(host.LastText(), TAbstractQelUnit::LockOutAnonymousText);
+
+    factory.SetUserAccessLevel(utReadOnly);
+    host.Boxes.clear();
+    a->DisconnectPointToPoint(host);
+    EXPECT_EQ(host.LastText(), ReadOnlyRefusedText);
+    EXPECT_TRUE(first->Received(31).isEmpty());
+    EXPECT_TRUE(second->Received(31).isEmpty());
+    EXPECT_TRUE(first->Received(32).isEmpty());
+}
+
+TEST_F(PointToPoint, DisconnectDropsBothEndsOfALinkBetweenThem)
+{
+    SetConnected(b, 1);
+    host.Answers = { true };
+    Run(DisconnectCaption);
+    ASSERT_EQ(host.Boxes.size(), 1u) << host.LastText().constData();
+    EXPECT_EQ(host.LastText(),
+        QByteArray("Do you want to terminate a Duplex IP connection between this unit and ") + SecondAddress + "?");
+    EXPECT_EQ(first->Received(32).size(), 1);
+    EXPECT_EQ(second->Received(32).size(), 1);
+}
+
+TEST_F(PointToPoint, DisconnectRefusesAPairWhoseOtherEndSendsToAThirdUnit)
+{
+    SetConnected(b, 1);
+    second->Destination = ThirdAddress;
+    Run(DisconnectCaption);
+    EXPECT_EQ(host.LastText(),
+        QByteArray("The unit ") + SecondAddress + " is not in active connection with the selected unit");
+    SetConnected(b, 0);
+    host.Boxes.clear();
+    Run(DisconnectCaption);
+    EXPECT_EQ(host.LastText(), QByteArray("The unit ") + SecondAddress + " is not in active connection");
+    EXPECT_TRUE(first->Received(32).isEmpty());
+    EXPECT_TRUE(second->Received(32).isEmpty());
+}
+
+} // namespace
