@@ -7,6 +7,17 @@
 // the unit object with its defaults and capabilities (DLite_Object.cpp),
 // the emulator (DLite_Emulator.cpp) and the tree node (DLite_Node.cpp).
 #include "base/Unit_Model_Base.h"
+#include "dunmore_lite/DLite_Emulator.h"
+#include "dunmore_lite/DLite_Records.h"
+#include "dunmore_lite/DLite_Sip_Records.h"
+
+#include <QByteArray>
+#include <array>
+#include <cmath>
+#include <functional>
+#include <optional>
+
+struct TMessageLayout;
 
 class TDLite : public TUnitModelBase {
     Q_OBJECT
@@ -23,21 +34,339 @@ public:
 
 public:
     // ---- Records and pending configurations
+    // (DLite_Records.cpp, DLite_Sip_Records.cpp)
+    // Readers copy the pending record into the caller's and answer true;
+    // with no record yet they answer false and leave it as it was.
+    bool GetMcuConfiguration(TDLite_MCU_Configuration& record) const;
+    bool GetIPCardConfiguration(TDLite_IP_Configuration& record) const;
+    bool GetAudioConfiguration(TDLite_Audio_Configuration& record) const;
+    bool GetAuxConfiguration(TDLite_Aux_Configuration& record) const;
+    // The pending records themselves (null before the slot's first reply).
+    const TDLite_MCU_Configuration* McuConfiguration() const;
+    const TDLite_IP_Configuration* IPConfiguration() const;
+    const TDLite_Audio_Configuration* GetAudioCardRecord() const;
+    const TDLite_Aux_Configuration* AuxConfiguration() const;
+    // The records as the unit last sent them, whatever has been edited
+    // since (null before the first reply).
+    const TDLite_MCU_Configuration* ReceivedMcuConfiguration() const;
+    const TDLite_IP_Configuration* ReceivedIPConfiguration() const;
+    const TDLite_Audio_Configuration* ReceivedAudioConfiguration() const;
+    const TDLite_Aux_Configuration* ReceivedAuxConfiguration() const;
+
+    // Writers: refused (false) while Configuration_Loading, on a read-only
+    // view, or before the slot's first reply; otherwise the record is
+    // replaced, the view told, the unit marked modified and the record's
+    // edit flag set.
+    bool SetMcuConfiguration(const TDLite_MCU_Configuration& record);
+    bool SetIPCardConfiguration(const TDLite_IP_Configuration& record);
+    bool SetAudioConfiguration(const TDLite_Audio_Configuration& record);
+    bool SetAuxConfiguration(const TDLite_Aux_Configuration& record);
+
+    // Decoders of a configuration reply's record (false: not for this
+    // slot, or short; nothing changed) and builders of a write.
+    bool DecodeMcuRecord(int slot, QByteArrayView wire);
+    bool DecodeIPRecord(int slot, QByteArrayView wire);
+    bool DecodeAudioRecord(int slot, QByteArrayView wire);
+    bool DecodeAuxRecord(int slot, QByteArrayView wire);
+    QByteArray BuildMcuRecord(QByteArray* error = nullptr) const;
+    QByteArray BuildIPRecord(QByteArray* error = nullptr) const;
+    QByteArray BuildAudioRecord(QByteArray* error = nullptr) const;
+    QByteArray BuildAuxRecord(QByteArray* error = nullptr) const;
+    // What the unit's state adds to an audio write (type 6, feature bits).
+    TDLite_Audio_Write AudioWriteOptions() const;
+
+    // True when ReceiveEnabled or a route's enable differs from what the
+    // unit last reported.
+    bool StreamEnablesChanged(const TDLite_IP_Configuration& record) const;
+
+    // SIP and preference records.
+    bool GetAddressBookEntry(int index, TDLite_SIP_Address_Entry& entry, bool* changed = nullptr) const;
+    const TDLite_Address_Book& GetSipAddressBook() const { return AddressBook; }
+    TDLite_Local_SIP_User_Record GetLocalSipUser() const { return LocalSipUser; }
+    TDLite_SIP_Server_Address_Configuration GetSipServer() const { return SipServer; }
+    TDLite_Port_Ranges GetPortRanges() const { return PortRanges; }
+    bool SetAddressBookEntry(int index, const TDLite_SIP_Address_Entry& entry);
+    bool SetLocalSipUser(const TDLite_Local_SIP_User_Record& record);
+    bool SetSipServer(const TDLite_SIP_Server_Address_Configuration& settings);
+    bool SetPortRanges(const TDLite_Port_Ranges& ranges);
+    bool DecodePortRanges(QByteArrayView wire);
+    bool DecodeAlgorithmPreferences(QByteArrayView wire);
+    bool DecodeSipLineStates(QByteArrayView wire);
+    QByteArray BuildSipServerRecord() const;
+    QByteArray BuildPortRangeRecord(QByteArray* error = nullptr) const;
+    QByteArray BuildAlgorithmPreferenceRecord() const;
+
+    TDLite_Address_Book AddressBook;
+    TDLite_Local_SIP_User_Record LocalSipUser;
+    TDLite_SIP_Server_Address_Configuration SipServer;
+    TDLite_Port_Ranges PortRanges;
+    TDLite_Algorithm_Preferences AlgorithmPreferences;
+    TDLite_SIP_Line_States SipLineStates;
+
+    // Unit-side state of the records.
+    bool AudioIsType6 = false;
+    bool TransmitActiveSent = false; // route 1's enable as last sent or received
+    bool ReceiveActiveSent = false;
+    std::array<bool, 9> ReportedStreamEnables {}; // receive, then routes 1..8
+    bool McuEdited = false;
+    bool IPEdited = false;
+    bool AudioEdited = false;
+    bool AuxEdited = false;
+    bool AddressBookEdited = false;
+    bool PortRangesEdited = false;
+    bool SipServerEdited = false;
+    bool LocalSipUserEdited = false;
+    // Runs once, after the next system-control record, and is cleared.
+    std::function<void()> McuReceivedHandler;
+
+private:
+    template <class Configuration> Configuration* Pending(int slot) const;
+    template <class Configuration> bool StoreEdit(int slot, const Configuration& record, bool& flag,
+        const char* operation);
+    bool RefuseEdit(const char* operation) const;
+    // Decodes a card record of its slot into a new pending record and the
+    // copy as received; null when dropped.
+    template <class Record, class Configuration>
+    const Configuration* ReceiveCard(int slot, QByteArrayView wire, const char* what,
+        std::optional<Configuration>& received);
+    void RecordReceived(int slot);
+    std::optional<TDLite_MCU_Configuration> m_receivedMcu;
+    std::optional<TDLite_IP_Configuration> m_receivedIP;
+    std::optional<TDLite_Audio_Configuration> m_receivedAudio;
+    std::optional<TDLite_Aux_Configuration> m_receivedAux;
+
+public:
     // ---- end of records and pending configurations
 
 public:
     // ---- Message set (DLite_Messages.cpp)
+    // The family's reply table: the base rows and the Dunmore Lite types.
+    static const TUnit_Reply_Table& FamilyReplies();
+    const TUnit_Reply_Table& Replies() const override { return FamilyReplies(); }
+
+    // Sends a frame of the layout with Payload from byte 8 (zero-filled to
+    // the layout's length). NeedsClient: only while the unit's client is
+    // open. False when nothing was sent (the reason on the console).
+    bool SendMessage(const TMessageLayout& layout, const QByteArray& payload, bool needsClient);
+
+    // Writes of message 5 (pending record, or the record given).
+    bool SendMcuRecord();
+    bool SendMcuRecord(const TDLite_MCU_Configuration& record);
+    bool SendIPRecord();
+    bool SendAudioRecord();
+    bool SendAuxRecord();
+    bool RequestIPStatistics();
+    bool RequestAddressBookEntry(int slot, int index);
+    bool SendAddressBookEntry(int slot, int index);
+    // Sends every changed entry 0..15 with the shared progress window;
+    // false when the operator cancelled.
+    bool UploadAddressBook(int slot);
+    // Asks for entries 0..21 again.
+    void RequestAddressBook();
+    bool RequestLocalSipUser(int slot, int n = 0);
+    bool SendLocalSipUser(int slot);
+    bool SendSipServer(int slot, const TDLite_SIP_Server_Address_Configuration& record);
+    bool RequestSipServer(int slot);
+    bool SendSipCallCommand(int line, int command);
+    bool SendPortRanges(int slot, const TDLite_Port_Ranges& record);
+    bool RequestPortRanges(int slot);
+    bool SendAlgorithmPreferences(int slot, const TDLite_Algorithm_Preferences& record);
+    bool RequestAlgorithmPreferences(int slot);
+    void RequestAllConfiguration() override;
+    void RequestSipStatus() override;
+
+    // Handlers of the unit's replies (the stream stands behind the header).
+    void HandleSlotConfiguration(TDatagramStream& stream);
+    void HandleConfigurationAck(TDatagramStream& stream);
+    void HandleSipAddressBookEntry(TDatagramStream& stream);
+    void HandleLocalSipUsers(TDatagramStream& stream);
+    void HandleReply48(TDatagramStream& stream);
+    void HandleSipStatistics(TDatagramStream& stream);
+    void HandleReply74(TDatagramStream& stream);
+    void HandleReply76(TDatagramStream& stream);
+    void HandleReply77(TDatagramStream& stream);
+
+private:
+    // The reconnect after the unit has taken a system-control write.
+    void ReconnectAfterMcuWrite();
+    // False (with a console line) when the reply holds fewer than Count
+    // bytes after the header.
+    bool ReplyHolds(const TDatagramStream& stream, int count, const char* what) const;
+
+public:
     // ---- end of message set
 
 public:
     // ---- Status and alarms (DLite_Status.cpp)
+    static constexpr int CardSlots = 10;
+    // Bytes kept of each card's status record.
+    static constexpr int CardStatusSize = 12;
+    using TDLite_Card_Status = std::array<quint8, CardStatusSize>;
+    // The card status records of the last good status reply, slots 0..9
+    // (byte 1: card fitted, byte 2: card type, byte 4: alarm flags).
+    std::array<TDLite_Card_Status, CardSlots> CardStatus {};
+    quint8 CardStatusByte(int slot, int byte) const;
+    // A card is fitted in the slot (byte 1 of its status).
+    bool CardFitted(int slot) const { return CardStatusByte(slot, 1) != 0; }
+    // The feature word has arrived (message 44); the requests sent for it
+    // from status replies (at most three).
+    bool FeatureWordReceived = false;
+    int FeatureWordRequests = 0;
+    // Alarm entries are reported by the reply that finds it at 0: every
+    // sixth status reply.
+    int AlarmCountdown = 5;
+    // Status replies dropped for a payload that is not ten records.
+    int CardStructBoundaryErrors = 0;
+    // Alarm codes handed to Current Alarms.
+    static constexpr int MinorAlarmCode = 253;
+    static constexpr int MajorAlarmCode = 254;
+    static constexpr int IPSlot = 8;
+    static constexpr int AudioSlot = 1;
+    static constexpr int AuxSlot = 6;
+    static constexpr int McuSlot = 9;
+
+    void HandleStatusReply(TDatagramStream& stream) override;
+    // Message 44: the feature word, four bytes big-endian.
+    void HandleAlarmBits(TDatagramStream& stream);
+    void UpdateConnectionAlarms();
+    void UpdateAudioAlarms();
+    void UpdateRelayStatus(quint8 opto, quint8 relay, bool remote);
+    // Front-panel severity of an alarm index (0..11).
+    enum TRenderBtnAlarmType { raOK, raWarning, raAlarm };
+    static TRenderBtnAlarmType TileSeverity(int index);
+    // The worst severities of the last status reply's connection and audio
+    // alarms (what the front-panel tile shows).
+    TRenderBtnAlarmType ConnectionSeverity = raOK;
+    TRenderBtnAlarmType AudioSeverity = raOK;
+    // Last relay-status byte shown; 256: none shown yet.
+    int RelayStatusCache = 256;
+    // The card check and the node's state read the card status records.
+    quint8 SlotPresence(int slot) const override;
+    quint8 UnitStatusFlags() const override;
+    // Adds the status and feature-word replies to the family's reply table.
+    static void AddStatusReplies(TUnit_Reply_Table& table);
     // ---- end of status and alarms
 
 public:
     // ---- Unit object, defaults and capabilities (DLite_Object.cpp)
+    // Capability tests (the feature word; the defaults before it arrives).
+    bool FeatureWordMissing() const { return !FeatureWordReceived; }
+    bool FeatureBit(int bit) const { return FeatureWordReceived && ((FeatureWord >> bit) & 1u) != 0; }
+    bool HasExtendedStatus() const { return FeatureBit(1); }
+    bool SupportsLinearPcm() const { return FeatureBit(2); }
+    bool SupportsSnmp() const;
+    bool SupportsBandwidthFlexing() const { return FeatureWordMissing() || FeatureBit(4); }
+    bool SupportsMultipleUnicast() const { return FeatureWordMissing() || FeatureBit(5); }
+    bool SupportsSwitchover() const { return FeatureWordMissing() ? SwitchoverOffered : FeatureBit(6); }
+    bool HasExtendedPacketSizes() const { return FeatureBit(8); }
+    bool HasFixedLinearAlgorithm() const { return FeatureBit(9); }
+    bool SupportsAutoLatency() const { return FeatureBit(10); }
+    bool SupportsLegacyIPMode() const { return FeatureBit(11); }
+    bool KeepsRightSilenceDetectionInMono() const { return FeatureBit(12); }
+    bool SupportsResequencer() const { return FeatureBit(13); }
+    bool AllowsRebootWithAuxData() const { return FeatureBit(14); }
+    bool HasStatisticsFields15() const { return FeatureBit(15); }
+    bool HasStatisticsFields16() const { return FeatureBit(16); }
+    bool SupportsReducedBandwidth() const { return FeatureBit(17); }
+    bool SupportsReducedBandwidthModeChoice() const { return FeatureBit(18); }
+    bool SupportsExtendedSilenceTimeout() const { return FeatureBit(19); }
+    bool SupportsLockedUnicast() const { return FeatureBit(20); }
+    // SIP line 1 has a call (its call state is not 0).
+    bool SipCallInProgress() const;
+    // The unit can open its view and its connection state is not 0.
+    bool HasActiveStream() const;
+    // The pending IP record has receive or route 1 enabled.
+    bool IsStreamEnabled() const;
+    TConnectionKinds ActiveConnectionKinds() override;
+
+    // Switchover is offered while no feature word has arrived ([ConfigOptions] SwitchBox).
+    static bool SwitchBoxOption();
+    bool SwitchoverOffered = SwitchBoxOption();
+    bool FirmwareUploadPending = false;
+    bool WindowBound = false;
+    bool AutoRefreshStatistics = true;
+    int StatisticsInterval = 200;
+
+    // Alarm types of the model.
+    static constexpr int AlarmTypeCount = 5;
+    static TAlarmType AlarmTypeRow(int index);
+    // The name of the alarm type with that code; empty when none has it.
+    static QByteArray AlarmTypeName(int code);
+    int GetAlarmTypeCount() override;
+    void GetAlarmType(int index, TAlarmType& type) override;
+    bool AlarmsConfigurable() override { return true; }
+    bool IsIPMode() override { return true; }
+    bool PollsConnectionState() override { return FeatureWordReceived; }
+
+    // Aux baud code and the window's list index.
+    static int BaudCodeToIndex(int code);
+    static int BaudIndexToCode(int index);
+
+    static constexpr const char* AuxRebootRefusal
+        = "Cannot reboot this unit while Aux data is being transmitted. Please disable Aux data or stop "
+          "transmitting before attempting to reboot the unit.";
+    bool CanReboot(QByteArray& reason) override;
+    void GetConfiguredIPAddress(QByteArray& text) override;
+
+    // Alarm categories: twenty codes of each list of the system-control record.
+    static constexpr int AlarmCategoryCodes = 20;
+    static constexpr const char* NoUnitForAlarmsText = "Could not set alarms, the selected unit is no longer available.";
+    bool GetAlarmCategoryLists(QByteArray& critical, QByteArray& major, QByteArray& minor) override;
+    bool SetAlarmCategoryLists(const QByteArray& critical, const QByteArray& major, const QByteArray& minor) override;
+
+    // Factory defaults; refused (with the reason, nothing sent) while the IP,
+    // system-control or aux record has not arrived.
+    static constexpr const char* RestoreDefaultsRefusal
+        = "Cannot restore the factory defaults: the unit's configuration has not been received yet.";
+    void RestoreDefaults() override;
+    // The local SIP user's password the factory defaults set: [Zenthar]
+    // DefaultLocalSipPassword of ConfigOptions.ini.
+    static QByteArray DefaultLocalSipPassword();
+
+    void RemoteLockCleared() override;
+
+    // The memory of the IP statistics: the last four rates of each kind
+    // (0 receive, 1 transmit, 2 aux receive, 3 aux transmit).
+    static constexpr int RateKinds = 4;
+    static constexpr int RateDepth = 4;
+    using TRateHistory = std::array<std::array<double, RateDepth>, RateKinds>;
+    double PreviousSampleTime = 0;
+    std::array<qint64, 12> PreviousCounters = UnknownCounters();
+    TRateHistory RateHistory = EmptyRateHistory();
+    static std::array<qint64, 12> UnknownCounters();
+    static TRateHistory EmptyRateHistory();
+    void ResetStatisticsMemory();
+    void ClearRateHistory(int kind);
+    void PushRate(int kind, double value);
+    double AverageRate(int kind) const;
+    // Message 19 (while the unit's client is open), then the IP statistics are forgotten.
+    void SendStatisticsReset();
     // ---- end of unit object, defaults and capabilities
 
 public:
     // ---- Emulator and tree node (DLite_Emulator.cpp, DLite_Node.cpp)
+    void EmulateRequest(quint8 type, TDatagramStream& stream, int& length, const char*& reply) override;
+    TDLite_Emulator& Emulator() { return m_emulator; }
+    QList<TNodeMark> NodeMarks() const override;
+    // The node's pictures (graphics folder file names).
+    static const TUnitPictureNames NodePictures;
+    QByteArray GetFullBitmap() const override { return NodePictures.Full; }
+    QByteArray GetFullCriticalBitmap() const override { return NodePictures.FullCritical; }
+    QByteArray GetFullMinorBitmap() const override { return NodePictures.FullMinor; }
+    QByteArray GetFullSearchBitmap() const override { return NodePictures.FullSearch; }
+    QByteArray GetFullUnavailableBitmap() const override { return NodePictures.FullUnavailable; }
+    QByteArray GetFullFailureBitmap() const override { return NodePictures.FullFailure; }
+    QByteArray GetBasicBitmap() const override { return NodePictures.Basic; }
+    QByteArray GetBasicAlertBitmap() const override { return NodePictures.BasicAlert; }
+    QByteArray GetBasicCriticalBitmap() const override { return NodePictures.BasicCritical; }
+    QByteArray GetBasicMinorBitmap() const override { return NodePictures.BasicMinor; }
+    QByteArray GetBasicUnavailableBitmap() const override { return NodePictures.BasicUnavailable; }
+    int GetClassTag() const override { return 0; }
+    void SetBasicView(bool value) override;
+
+private:
+    TDLite_Emulator m_emulator;
+
+public:
     // ---- end of emulator and tree node
 };
