@@ -18,6 +18,8 @@ usage: rack_ftp_server.py ADDRESS ROOT [options]
                            server on 0.0.0.0 tells the units apart)
   --discard                stored files are read and thrown away (for runs
                            that store much)
+  --max-connections N      sockets served at once, control and data
+                           connections and passive listeners (default 512)
 Prints "ready" once it listens.
 """
 import argparse
@@ -39,6 +41,7 @@ parser.add_argument("--changed-preset-card", action="store_true")
 parser.add_argument("--close-at-store", default="")
 parser.add_argument("--connections", default="")
 parser.add_argument("--discard", action="store_true")
+parser.add_argument("--max-connections", type=int, default=512)
 args = parser.parse_args()
 root = os.path.realpath(args.root)
 card_reads = [0]
@@ -125,6 +128,7 @@ RackHandler.authorizer = authorizer
 RackHandler.banner = "rack ready"
 # A refused login is answered at once (tests wait for it).
 RackHandler.auth_failed_timeout = 0
-server = FTPServer((args.address, 21), RackHandler)
+server = FTPServer((args.address, 21), RackHandler, backlog=max(100, args.max_connections))
+server.max_cons = args.max_connections
 print("ready", flush=True)
 server.serve_forever()

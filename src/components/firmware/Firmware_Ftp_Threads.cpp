@@ -384,15 +384,20 @@ void TFirmwareUploadThread::Start()
 
 void TFirmwareUploadThread::DelayTick()
 {
+    // Uploads due together start a few per tick, so a large batch never
+    // holds the main thread for long.
+    constexpr int MaxStartsPerTick = 16;
     const quint64 now = platform::GetTickCount64();
     const QList<TFirmwareUploadThread*> waiting = DelayedUploads();
+    int started = 0;
     for (TFirmwareUploadThread* upload : waiting) {
         if (upload->TerminateRequested()) {
             DelayedUploads().removeAll(upload);
             upload->EndWithoutRunning("cancelled before connecting");
-        } else if (now >= upload->m_connectAt) {
+        } else if (now >= upload->m_connectAt && started < MaxStartsPerTick) {
             DelayedUploads().removeAll(upload);
             upload->start();
+            ++started;
         }
     }
     if (DelayedUploads().isEmpty())
