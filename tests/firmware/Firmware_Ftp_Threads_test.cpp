@@ -45,17 +45,37 @@ class FirmwareWorkers : public ::testing::Test {
 protected:
     static constexpr const char* Unit = "127.0.0.2";
 
+    // One server for the whole suite, on every address of the namespace.
+    static void SetUpTestSuite()
+    {
+        s_root = new QTemporaryDir;
+        s_log = new QTemporaryDir;
+        s_server = new QProcess;
+        s_started = StartRackFtpServer(*s_server, "0.0.0.0", s_root->path(),
+            { "--commands", s_log->filePath("commands"), "--connections", s_log->filePath("connections"),
+                "--slash-only-while", s_log->filePath("slash-only") });
+    }
+    static void TearDownTestSuite()
+    {
+        s_server->kill();
+        s_server->waitForFinished(3000);
+        delete s_server;
+        delete s_log;
+        delete s_root;
+    }
     void SetUp() override
     {
-        ASSERT_TRUE(StartRackFtpServer(m_server, "0.0.0.0", m_root.path(),
-            { "--commands", m_log.filePath("commands"), "--connections", m_log.filePath("connections") }));
+        ASSERT_TRUE(s_started);
+        ClearLogs();
+        QFile::remove(s_log->filePath("slash-only"));
+        QDir root(m_root.path());
+        for (const QFileInfo& entry : root.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot))
+            entry.isDir() ? QDir(entry.filePath()).removeRecursively() : QFile::remove(entry.filePath());
     }
     void TearDown() override
     {
         ProcessUntil([] { return TFirmwareFtpThread::LiveCount() == 0; }, 5000);
         EXPECT_EQ(TFirmwareFtpThread::LiveCount(), 0);
-        m_server.kill();
-        m_server.waitForFinished(3000);
     }
 
     // Starts the worker and follows it to its end (Done, then freed).
@@ -111,9 +131,13 @@ protected:
         QFile::remove(m_log.filePath("connections"));
     }
 
+    static inline QTemporaryDir* s_root = nullptr;
+    static inline QTemporaryDir* s_log = nullptr;
+    static inline QProcess* s_server = nullptr;
+    static inline bool s_started = false;
     TempProgramFolders m_folders;
-    QTemporaryDir m_root, m_log;
-    QProcess m_server;
+    const QTemporaryDir& m_root = *s_root;
+    const QTemporaryDir& m_log = *s_log;
     QObject m_context;
 };
 
@@ -141,6 +165,23 @@ TEST_F(FirmwareWorkers, UploadEntersEachFolderFromTheRootAndStoresTheImages)
         EXPECT_TRUE(std::is_sorted(outcome->Percents.begin(), outcome->Percents.end()));
         EXPECT_EQ(Lines("commands").count("QUIT"), 1); // one session
     }
+}
+
+// A unit whose root is not "\\" is entered with "/" (on a new session, as
+// the refusal ends the first).
+TEST_F(FirmwareWorkers, RootFolderFallsBackToSlash)
+{
+    QFile marker(m_log.filePath("slash-only"));
+    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    marker.close();
+    const auto package = MakePackage({ { "E1T1\\E1.bin", "abc" } });
+    auto* worker = new TFirmwareUploadThread({ package.get() }, Unit);
+    worker->Delay = -1;
+    const auto outcome = Run(worker);
+    ASSERT_TRUE(outcome->Succeeded) << outcome->Error.constData();
+    EXPECT_EQ(Commands({ "CWD", "MKD", "STOR" }),
+        (QList<QByteArray> { "CWD \\", "CWD /", "MKD E1T1", "CWD E1T1", "STOR E1.bin" }));
+    EXPECT_EQ(ReadFile(OnUnit("E1T1/E1.bin")), "abc");
 }
 
 TEST_F(FirmwareWorkers, ImagesForOtherUnitsAreNeitherCountedNorSent)
@@ -272,33 +313,41 @@ TEST_F(FirmwareWorkers, RefusedLoginsAndPathsFailWithAMessage)
 }
 
 // Terminate stops a running transfer at its next progress step; a worker
-// whose receiver went away reports nothing more and frees itself.
+// whose receiver went away reports nothing more and frees itself; the end
+// of the program stops every worker.
 TEST_F(FirmwareWorkers, TerminateAndDetachStopARunningTransferPromptly)
 {
-    for (const bool detach : { false, true }) {
-        const auto package = MakePackage({ { "Big\\big.bin", QByteArray(4 << 20, 'x') } });
+    enum TStop { Terminate, Detach, StopAll };
+    for (const TStop stop : { Terminate, Detach, StopAll }) {
+        const bool detach = stop == Detach;
+        const auto package = MakePackage({ { "Big\\big.bin", QByteArray(1 << 20, 'x') } });
         auto* worker = new TFirmwareUploadThread({ package.get() }, Unit);
         worker->Delay = -1;
         worker->Options().BytesPerSecond = 100000;
         QElapsedTimer stopped;
         const auto outcome = Follow(worker, false);
         QObject::connect(worker, &TFirmwareUploadThread::Progress, &m_context,
-            [worker, detach, &stopped](TFirmwareUploadThread*, int percent) {
+            [worker, stop, &stopped](TFirmwareUploadThread*, int percent) {
                 if (percent > 0 && !stopped.isValid()) {
                     stopped.start();
-                    detach ? worker->Detach() : worker->Terminate();
+                    if (stop == Detach)
+                        worker->Detach();
+                    else if (stop == Terminate)
+                        worker->Terminate();
+                    else
+                        EXPECT_TRUE(TFirmwareFtpThread::StopAll(3000));
                 }
             });
         worker->Start();
-        EXPECT_TRUE(ProcessUntil([] { return TFirmwareFtpThread::LiveCount() == 0; }, 8000)) << detach;
+        EXPECT_TRUE(ProcessUntil([] { return TFirmwareFtpThread::LiveCount() == 0; }, 8000)) << int(stop);
         ASSERT_TRUE(stopped.isValid());
-        EXPECT_LT(stopped.elapsed(), 2500) << detach;
+        EXPECT_LT(stopped.elapsed(), 2500) << int(stop);
         EXPECT_EQ(outcome->Done, !detach);
         if (!detach) {
             EXPECT_FALSE(outcome->Succeeded);
             EXPECT_EQ(outcome->Error, "cancelled");
         }
-        EXPECT_LT(QFileInfo(OnUnit("Big/big.bin")).size(), 4 << 20);
+        EXPECT_LT(QFileInfo(OnUnit("Big/big.bin")).size(), 1 << 20);
     }
 }
 

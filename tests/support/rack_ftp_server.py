@@ -18,6 +18,8 @@ usage: rack_ftp_server.py ADDRESS ROOT [options]
                            server on 0.0.0.0 tells the units apart)
   --discard                stored files are read and thrown away (for runs
                            that store much)
+  --slash-only-while FILE  while FILE exists, "\\" is no folder separator,
+                           as on units that know only "/"
   --max-connections N      sockets served at once, control and data
                            connections and passive listeners (default 512)
 Prints "ready" once it listens.
@@ -42,6 +44,7 @@ parser.add_argument("--close-at-store", default="")
 parser.add_argument("--connections", default="")
 parser.add_argument("--discard", action="store_true")
 parser.add_argument("--max-connections", type=int, default=512)
+parser.add_argument("--slash-only-while", default="")
 args = parser.parse_args()
 root = os.path.realpath(args.root)
 card_reads = [0]
@@ -61,6 +64,8 @@ def note(command, path, ok):
 
 class RackFS(AbstractedFS):
     def ftpnorm(self, ftppath):
+        if args.slash_only_while and os.path.exists(args.slash_only_while):
+            return AbstractedFS.ftpnorm(self, ftppath)
         return AbstractedFS.ftpnorm(self, ftppath.replace("\\", "/"))
 
     def open(self, filename, mode):
