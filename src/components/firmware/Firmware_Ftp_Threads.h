@@ -20,6 +20,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QThread>
+#include <QTimer>
 
 #include <atomic>
 
@@ -110,7 +111,9 @@ public:
     static int ProgressPercent(qint64 done, qint64 total);
 
 signals:
-    // Queued to the main thread whenever the percentage changes.
+    // Emitted on the worker thread whenever the percentage changes: connect
+    // it with a receiver (context) object of the main thread, so it arrives
+    // there queued.
     void Progress(TFirmwareUploadThread* worker, int percent);
 
 protected:
