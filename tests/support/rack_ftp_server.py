@@ -13,6 +13,15 @@ usage: rack_ftp_server.py ADDRESS ROOT [options]
                            bytes when it is first looked at
   --close-at-store NAME    the control connection is closed when a file of
                            that name is to be stored
+  --connections FILE       each new connection adds a line "connect ADDRESS"
+                           to FILE, the server address it came to (so one
+                           server on 0.0.0.0 tells the units apart)
+  --discard                stored files are read and thrown away (for runs
+                           that store much)
+  --slash-only-while FILE  while FILE exists, "\\" is no folder separator,
+                           as on units that know only "/"
+  --max-connections N      sockets served at once, control and data
+                           connections and passive listeners (default 512)
 Prints "ready" once it listens.
 """
 import argparse
@@ -32,6 +41,10 @@ parser.add_argument("--results", default="")
 parser.add_argument("--gone-at-card-read", type=int, default=0)
 parser.add_argument("--changed-preset-card", action="store_true")
 parser.add_argument("--close-at-store", default="")
+parser.add_argument("--connections", default="")
+parser.add_argument("--discard", action="store_true")
+parser.add_argument("--max-connections", type=int, default=512)
+parser.add_argument("--slash-only-while", default="")
 args = parser.parse_args()
 root = os.path.realpath(args.root)
 card_reads = [0]
@@ -51,11 +64,21 @@ def note(command, path, ok):
 
 class RackFS(AbstractedFS):
     def ftpnorm(self, ftppath):
+        if args.slash_only_while and os.path.exists(args.slash_only_while):
+            return AbstractedFS.ftpnorm(self, ftppath)
         return AbstractedFS.ftpnorm(self, ftppath.replace("\\", "/"))
+
+    def open(self, filename, mode):
+        if args.discard and "w" in mode:
+            return open(os.devnull, mode)
+        return AbstractedFS.open(self, filename, mode)
 
 
 class RackHandler(FTPHandler):
     abstracted_fs = RackFS
+
+    def on_connect(self):
+        append(args.connections, "connect %s" % self.socket.getsockname()[0])
 
     def pre_process_command(self, line, cmd, arg):
         if cmd != "PASS":
@@ -108,6 +131,9 @@ authorizer = DummyAuthorizer()
 authorizer.add_user("user", "quiltmob", root, perm="elradfmw")
 RackHandler.authorizer = authorizer
 RackHandler.banner = "rack ready"
-server = FTPServer((args.address, 21), RackHandler)
+# A refused login is answered at once (tests wait for it).
+RackHandler.auth_failed_timeout = 0
+server = FTPServer((args.address, 21), RackHandler, backlog=max(100, args.max_connections))
+server.max_cons = args.max_connections
 print("ready", flush=True)
 server.serve_forever()

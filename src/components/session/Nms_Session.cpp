@@ -6,6 +6,7 @@
 #include "base/Unit_Alarm_Wiring.h"
 #include "base/Unit_Event_Sinks.h"
 #include "base/Unit_Upload_Progress.h"
+#include "firmware/Firmware_Ftp_Threads.h"
 #include "hierarchy/Branch_Object.h"
 #include "hierarchy/Hierarchy_Nodes.h"
 #include "hierarchy/XML_Configuration_Object.h"
@@ -260,6 +261,8 @@ void TNms_Session::Close()
     if (m_closed)
         return;
     m_closed = true;
+    // Firmware transfers still running end now (their workers abort).
+    TFirmwareFtpThread::StopAll(5000);
     if (m_unitFactory) {
         for (TAbstractQelUnit* unit : Units()) {
             // Waits still running for the unit (a configuration refresh at
