@@ -372,6 +372,7 @@ void TCassedoTallisar_Form::AttachToUnit()
     if (!m_unit)
         return;
     m_unit->AttachView(this);
+    m_unit->OnCommitPrompt = [this](const TUnit_Commit_Prompt& prompt) { return AskCommitPrompt(prompt); };
     // The lock belongs to the unit shown: a read-only user's or a remotely
     // locked unit's view refuses every edit and send in the unit itself.
     if (m_unit->ReadOnlyAccess())
@@ -383,6 +384,7 @@ void TCassedoTallisar_Form::DetachFromUnit()
     FreeTile();
     if (!m_unit)
         return;
+    m_unit->OnCommitPrompt = nullptr;
     m_unit->DetachView(this);
 }
 

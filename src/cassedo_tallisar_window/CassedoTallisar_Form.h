@@ -234,6 +234,7 @@ public:
     void SetStatusTimer(bool on) override;
     void SetPerformanceRefresh(bool on) override;
     void SetSnmpPageVisible(bool visible) override;
+    void ClearTransportNoteShown() override { TransportNoteShown = 0; }
     void ShowAutoDisconnecting() override;
     void ApplyControlSettings(const TControlSettings& settings) override;
 

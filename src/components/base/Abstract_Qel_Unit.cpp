@@ -716,6 +716,15 @@ void TAbstractQelUnit::Beep()
         UnitEventSinks().Beep();
 }
 
+bool TAbstractQelUnit::AskCommitPrompt(const TUnit_Commit_Prompt& prompt)
+{
+    if (OnCommitPrompt)
+        return OnCommitPrompt(prompt);
+    if (m_factory)
+        return m_factory->ShowCommitPrompt(this, prompt);
+    return UnansweredCommitPrompt(IPAddress(), prompt);
+}
+
 void TAbstractQelUnit::ShowMessage(const QByteArray& text)
 {
     if (UnitEventSinks().ShowMessage)

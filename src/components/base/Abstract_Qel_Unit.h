@@ -15,6 +15,7 @@
 #include "base/Unit_Log_Import.h"
 #include "base/Unit_Connection_Kinds.h"
 #include "base/Unit_Reply_Table.h"
+#include "base/Unit_Commit_Prompt.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -342,6 +343,16 @@ public:
         = "%s\\%s is configuring this unit. You will not be able to modify any settings.";
     static constexpr const char* LockOutAnonymousText
         = "Another user is configuring this unit. You will not be able to modify any settings.";
+
+    // ---- Commit questions ----------------------------------------------------
+    // The unit's open window asks the operator here; answers Yes for the
+    // boxes without a question. Empty: the unit factory's commit prompt
+    // asks (TUnit_Factory::SetCommitPrompt); with neither, questions are
+    // answered No.
+    std::function<bool(const TUnit_Commit_Prompt&)> OnCommitPrompt;
+    // Asks a commit's question (or shows its notice) through the first of
+    // the two that is set; true for Yes and for a notice.
+    bool AskCommitPrompt(const TUnit_Commit_Prompt& prompt);
 
     // ---- Misc operations ---------------------------------------------------
     void RefreshNode();

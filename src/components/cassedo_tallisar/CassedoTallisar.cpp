@@ -429,8 +429,13 @@ void TCassedoTallisar::SetModified(bool value)
     if (value == Modified())
         return;
     if (value) {
+        // The tile's commit and revert buttons show while edits wait.
+        if (Tile)
+            Tile->ShowCommitButtons();
         SendModifiedState(true);
     } else {
+        if (Tile)
+            Tile->HideCommitButtons();
         McuModified = false;
         IPCardModified = false;
         CodecModified = false;

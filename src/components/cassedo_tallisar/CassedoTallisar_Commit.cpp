@@ -1,7 +1,593 @@
 // Committing the unit window's edits: validation, questions and the fixed
-// order of sends.
+// order of sends, the preset editors' checks, the aux settings that travel
+// in the codec record, and the hot keys.
 #include "CassedoTallisar.h"
 
-void TCassedoTallisar::CommitChanges() { }
+#include "cassedo_tallisar/CassedoTallisar_Utils.h"
+#include "platform/Wait_Helper.h"
+#include "sip/Sip_Unit_Operations.h"
+#include "settings/KCS_Global.h"
+#include "util/Console.h"
+#include "util/uIPUtils.h"
 
-QByteArray TCassedoTallisar::CheckIPAudioCombination(int, int) { return {}; }
+#include <algorithm>
+
+namespace {
+
+bool IsLinearAlgorithm(int algorithm) { return algorithm == 15 || algorithm == 17; }
+
+// The MPEG algorithms whose 384 kbit/s rate ISDN cannot carry.
+bool IsIsdnMpegAlgorithm(int algorithm)
+{
+    switch (algorithm) {
+    case 3: case 5: case 8: case 12: case 13: case 18: return true;
+    default: return false;
+    }
+}
+
+// The MPEG algorithms that need the automatic packet size towards IP DEZUV
+// hardware.
+bool IsPacketMpegAlgorithm(int algorithm) { return algorithm == 6 || IsIsdnMpegAlgorithm(algorithm); }
+
+constexpr int Rate384 = 17;
+constexpr int MaximumQos = 63;
+constexpr int SmallestPacketSize = 128;
+constexpr int MaximumPacketSize = 1280;
+constexpr int MinimumLatency = 20;
+constexpr int MaximumLatency = 4000;
+
+QByteArray Number(int n) { return QByteArray::number(n); }
+
+} // namespace
+
+// ---- Prompts ------------------------------------------------------------------------------------
+
+bool TCassedoTallisar::Prompt(TUnit_Box kind, const QByteArray& text, bool beep)
+{
+    TUnit_Commit_Prompt prompt;
+    prompt.Kind = kind;
+    prompt.Beep = beep;
+    prompt.Text = text;
+    return AskCommitPrompt(prompt);
+}
+
+bool TCassedoTallisar::SendPause(int ms) { return Pump(ms) && Pump(); }
+
+// ---- Hot keys -----------------------------------------------------------------------------------
+
+void TCassedoTallisar::ConfigHotKey(bool commit)
+{
+    TUnitModelBase::ConfigHotKey(commit);
+    // Only edits waiting in the window (the tile shows its buttons then).
+    if (!Tile || !Tile->CommitButtonsShown())
+        return;
+    if (commit)
+        CommitConfiguration(true);
+    else
+        RefreshSlot(0);
+}
+
+// ---- Commit -------------------------------------------------------------------------------------
+
+void TCassedoTallisar::CommitConfiguration(bool confirm)
+{
+    TUnitModelBase::CommitConfiguration(confirm);
+    if (RefuseReadOnly("Commit"))
+        return;
+    // The waits inside let events run: a second commit (a click or a key
+    // meanwhile) is refused rather than nested.
+    platform::TOperationGuard guard(this, CommitOperation);
+    if (!guard.Acquired()) {
+        Console().AddError("Commit to " + IPAddress() + " refused: a commit to the unit runs");
+        return;
+    }
+    if (IsEmulated()) {
+        Prompt(TUnit_Box::Error, EmulatedCommitText, false);
+        // Leaving the modified state takes the tile's buttons away.
+        SetModified(false);
+        return;
+    }
+    const TCassedoTallisar_MCU_Configuration* edited = McuConfiguration();
+    if (McuModified && ConfiguredIPAddressInUse()) {
+        QByteArray address;
+        GetConfiguredIPAddress(address);
+        Prompt(TUnit_Box::Error,
+            "Configuration changes cannot be applied, because a Unit with the new IP Address: \r\n" + address
+                + " already exists in the Family Tree",
+            true);
+        return;
+    }
+    if (McuModified && edited) {
+        QByteArray error;
+        if (!CheckMcuAddresses(*edited, true, error))
+            return;
+    }
+    if ((AuxModified || McuModified) && !CheckAuxSettings())
+        return;
+
+    // The preset editors are checked here, before anything is sent, so a
+    // refused edit never leaves part of the configuration sent.
+    ICassedoTallisar_View* view = FamilyView();
+    if (PendingAudioProfileEdit >= 0 && view) {
+        const int number = PendingAudioProfileEdit;
+        TAudioProfile profile;
+        bool imuxShown = false;
+        if (view->ReadAudioProfileEditor(profile, imuxShown)) {
+            const int users = CountSpeedDialsUsingAudioProfile(number);
+            const QByteArray n = Number(number);
+            if (users > 0 && IsLinearAlgorithm(profile.Algorithm)) {
+                Prompt(TUnit_Box::Error,
+                    "A Linear Audio Algorithm has been selected for Audio Profile " + n + ".\r\nThis Audio Profile is "
+                        "used in " + Number(users) + " Speed Dial(s), but it is incompatible with ISDN",
+                    true);
+                return;
+            }
+            if (users > 0 && !profile.IsdnApplicable
+                && !Prompt(TUnit_Box::WarningYesNo,
+                    "Audio Profile " + n + " is made non-ISDN compatible\r\nThis Audio Profile is currently used in "
+                        + Number(users) + " Speed Dial(s)\r\nDo you want to continue?",
+                    true))
+                return;
+            const QByteArray problem = AudioProfileProblem(profile, imuxShown);
+            if (!problem.isEmpty()) {
+                Prompt(TUnit_Box::Error, problem, true);
+                return;
+            }
+        }
+    }
+    if (PendingIPProfileEdit >= 0 && view) {
+        TIPProfile profile;
+        if (view->ReadIPProfileEditor(profile)) {
+            ClampIPProfile(profile);
+            const QByteArray problem = IPProfileProblem(profile);
+            if (!problem.isEmpty()) {
+                Prompt(TUnit_Box::Error, problem, true);
+                return;
+            }
+        }
+    }
+
+    const bool peerToPeer = m_sipServer.PeerToPeer != 0;
+    if (LocalSipUsersModified && !IsValidSipUri(m_localSipUsers.UserAddress.left(64), peerToPeer)) {
+        Prompt(TUnit_Box::Error, "Local SIP user is invalid", true);
+        return;
+    }
+    if (SipServerModified && !peerToPeer && !m_sipServer.ServerAddress.isEmpty()
+        && !IsValidSipServerAddress(m_sipServer.ServerAddress)) {
+        Prompt(TUnit_Box::Error, "SIP Server Address is invalid", true);
+        return;
+    }
+    if (DnsChanged
+        && !Prompt(TUnit_Box::WarningYesNo,
+            "DNS server addresses have been modified. The unit will need to reboot to apply the new settings. "
+            "Continue?",
+            false))
+        return;
+    if (SpidChanged) {
+        Prompt(TUnit_Box::Warning,
+            "Please note: changes to the SPIDs will cause the unit to reboot for the changes to take effect", false);
+        SpidChanged = false;
+    }
+    if (PendingSipEntryEdit >= 0 && view) {
+        const QByteArray name = view->SipUserNameText();
+        if (!name.isEmpty() && name != SipPlaceholder::LocalUserAddress && !IsValidSipUri(name, peerToPeer)) {
+            Prompt(TUnit_Box::Error, "Configured SIP address is invalid", true);
+            return;
+        }
+    }
+    if (UnitPasswordEntered && !TypingsMatch()) {
+        Prompt(TUnit_Box::Error, PasswordMismatchText, true);
+        return;
+    }
+    const bool enablesAuthentication = !AuthenticationRequired && edited && edited->AuthenticationRequired;
+    QByteArray notice;
+    if (enablesAuthentication)
+        notice = "Enabling authentication should not be combined with other unit configuration changes as these will "
+                 "be ignored after the authentication comes into effect.\r\n";
+    if (UnitPasswordEntered)
+        notice += "Please ensure you are using a secure network link before configuring the unit password.\r\n";
+    if (!notice.isEmpty() && !Prompt(TUnit_Box::WarningYesNo, notice + "Continue?", false))
+        return;
+    if (confirm && m_confirmation && !Prompt(TUnit_Box::InformationYesNo, ConfirmCommitText, false))
+        return;
+
+    StartConfiguringWait(AudioChangePending ? AudioConfiguringWaitMs : ConfiguringWaitMs);
+    if (CodecModified) {
+        if (const TCassedoTallisar_CODEC_Configuration* held = CodecConfiguration()) {
+            TCassedoTallisar_CODEC_Configuration codec = *held;
+            const int output = std::clamp(codec.OutputActivityTimeout, MinimumCodecTimeout, MaximumCodecTimeout);
+            const int input = std::clamp(codec.InputSilenceTimeout, MinimumCodecTimeout, MaximumCodecTimeout);
+            if (output != codec.OutputActivityTimeout || input != codec.InputSilenceTimeout) {
+                codec.OutputActivityTimeout = output;
+                codec.InputSilenceTimeout = input;
+                // Stored as the commit's own correction, whatever the window shows.
+                m_codec.Replace(codec);
+            }
+        }
+    }
+    const bool sectionsToReread = CodecModified || AuxModified;
+    // The unit's own record still reads as before the send.
+    const bool closeAfter = enablesAuthentication;
+    CommitChanges();
+    if (Destroying())
+        return;
+    if (AudioChangePending || PendingX21Edit >= 0) {
+        AudioChangePending = false;
+        PendingX21Edit = -1;
+        // The unit applies the audio change before its codec answers again.
+        if (!Pump(SettleStepMs, SettleSteps))
+            return;
+        RequestCodecRefresh();
+    }
+    if (ICassedoTallisar_View* shown = FamilyView())
+        shown->ClearTransportNoteShown();
+    if (sectionsToReread)
+        CodecRefreshCountdown = 5;
+    if (closeAfter)
+        CloseView();
+}
+
+void TCassedoTallisar::CommitChanges()
+{
+    platform::TOperationGuard guard(this, CommitSendsOperation);
+    if (!guard.Acquired()) {
+        Console().AddError("Sending the configuration to " + IPAddress() + " refused: it is being sent already");
+        return;
+    }
+    const bool mcuModified = McuModified;
+    const bool codecModified = CodecModified;
+    QByteArray record;
+    if (UnitPasswordEntered) {
+        UnitPasswordEntered = false;
+        // The protocol carries the password in clear; the typings are gone
+        // once it is built and sent, and never reach the console.
+        BuildUnitPasswordRecord(record);
+        SendUnitPassword(record);
+        record.fill('\0');
+        ClearUnitPasswordTypings();
+        if (!SendPause(30))
+            return;
+    }
+    if (McuModified) {
+        if (BuildMcuRecord(record))
+            SendMcuConfiguration(McuSlot, record);
+        if (!SendPause(100))
+            return;
+        const TCassedoTallisar_MCU_Configuration* mcu = McuConfiguration();
+        if (Authenticated() && mcu && !mcu->AuthenticationRequired)
+            ClearAuthentication();
+    }
+    if (CodecModified) {
+        if (BuildCodecRecord(CodecSlot, record))
+            SendCodecConfiguration(CodecSlot, record);
+        if (!SendPause(50))
+            return;
+    }
+    if (IPCardModified) {
+        if (BuildIPCardRecord(IPCardSlot, record))
+            SendIPCardConfiguration(IPCardSlot, record);
+        if (!SendPause(50))
+            return;
+        IPCardRefreshCountdown = 10;
+        IPCardModified = false;
+    }
+    if (AlgorithmPreferencesModified) {
+        if (BuildAlgorithmPreferencesRecord(IPCardSlot, record))
+            SendAlgorithmPreferences(IPCardSlot, record);
+        if (!Pump(10, 10))
+            return;
+        AlgorithmPreferencesModified = false;
+    }
+    if (AuxModified) {
+        if (const TCassedoTallisar_Aux_Configuration* aux = AuxConfiguration())
+            SendAuxSettings(*aux);
+        if (!SendPause(50))
+            return;
+    }
+    if (PendingAudioProfileEdit >= 0 && ValidateAudioProfileEdit(PendingAudioProfileEdit)) {
+        const int number = PendingAudioProfileEdit;
+        if (BuildAudioProfileRecord(number, record))
+            SendAudioProfile(number, record);
+        if (AudioChangePending)
+            SendApplyAudioProfile(number);
+        PendingAudioProfileEdit = -1;
+    }
+    if (PendingX21Edit >= 0)
+        SendApplyAudioProfile(PendingX21Edit);
+    if (PendingSpeedDialEdit >= 0) {
+        const int number = PendingSpeedDialEdit;
+        ICassedoTallisar_View* view = FamilyView();
+        TISDN_SpeedDial dial;
+        TISDN_SpeedDial* held = SpeedDialAt(number);
+        if (view && held && view->ReadSpeedDialEditor(dial)) {
+            dial.Number = number;
+            *held = dial;
+        }
+        if (BuildSpeedDialRecord(number, record))
+            SendSpeedDial(number, record);
+        PendingSpeedDialEdit = -1;
+    }
+    if (PendingIPProfileEdit >= 0 && ValidateIPProfileEdit(PendingIPProfileEdit)) {
+        const int number = PendingIPProfileEdit;
+        if (BuildIPProfileRecord(number, record))
+            SendIPProfile(number, record);
+        CallIPProfile = -1;
+        PendingIPProfileEdit = -1;
+        if (ICassedoTallisar_View* view = FamilyView())
+            view->HideProfileInvalidButton();
+    }
+    if (PendingSipEntryEdit >= 0) {
+        const int entry = PendingSipEntryEdit;
+        if (ICassedoTallisar_View* view = FamilyView();
+            view && entry >= 0 && entry < SipAddressBookSize)
+            m_sipAddressBook[size_t(entry)].Address = view->SipUserNameText();
+        SendSipAddressBookEntry(entry);
+        PendingSipEntryEdit = -1;
+    }
+    if (SipServerModified) {
+        if (BuildSipServerRecord(IPCardSlot, record))
+            SendSipServer(IPCardSlot, record);
+        if (!Pump() || !Pump(50))
+            return;
+    }
+    if (LocalSipUsersModified) {
+        if (BuildLocalSipUsersRecord(record))
+            SendLocalSipUsers(IPCardSlot, record);
+        record.fill('\0');
+        if (!Pump() || !Pump(50))
+            return;
+    }
+    if (PortRangesModified) {
+        if (BuildPortRangesRecord(IPCardSlot, record))
+            SendPortRanges(IPCardSlot, record);
+        if (!Pump() || !Pump(50))
+            return;
+    }
+    if (mcuModified)
+        McuRefreshCountdown = 30;
+    if (codecModified)
+        CodecRefreshCountdown = 10;
+    // A preset edit refused above keeps the unit in the modified state.
+    if (PendingAudioProfileEdit >= 0 || PendingIPProfileEdit >= 0) {
+        SetModified(true);
+    } else {
+        SetModified(false);
+    }
+}
+
+// ---- Checks -------------------------------------------------------------------------------------
+
+bool TCassedoTallisar::CheckMcuAddresses(const TCassedoTallisar_MCU_Configuration& record, bool show,
+    QByteArray& error)
+{
+    error.clear();
+    TUnit_Box kind = TUnit_Box::Warning;
+    bool beep = true;
+    if (!IsValidNetmaskText(record.SubnetMask)) {
+        error = "Invalid Network SubMask";
+        kind = TUnit_Box::Error;
+        beep = false;
+    } else if (const QByteArray invalid = ValidateIPAddress(record.UnitIPAddress, true, true); !invalid.isEmpty()) {
+        error = "Unit IP Address invalid: " + invalid;
+    } else if (IsSubnetBroadcastAddress(record.UnitIPAddress, record.SubnetMask)) {
+        error = "Unit IP Address cannot be set to the subnet broadcast address";
+    } else if (IsSubnetIdentifierAddress(record.UnitIPAddress, record.SubnetMask)) {
+        error = "Unit IP Address cannot be set to the subnet identifier address";
+    }
+    if (error.isEmpty())
+        return true;
+    if (show)
+        Prompt(kind, error, beep);
+    else if (beep)
+        Beep();
+    return false;
+}
+
+bool TCassedoTallisar::CheckAuxSettings()
+{
+    const TCassedoTallisar_Aux_Configuration* aux = AuxConfiguration();
+    if (!aux)
+        return true;
+    const TCassedoTallisar_MCU_Configuration* mcu = McuConfiguration();
+    const int primaryMode = mcu ? mcu->PrimaryMode : 0;
+    const TCassedoTallisar_IP_Card_Configuration* card = IPCardConfiguration();
+    const bool fec = card && card->FecEnabled == 1;
+    QByteArray refusal;
+    if (aux->AuxDataMode == 1 && (primaryMode == 1 || primaryMode == 3))
+        refusal = "IP Aux Data cannot be used when the Unit Primary Mode is not IP or SIP";
+    else if (aux->AuxDataMode == 2 && aux->BaudRate > 3)
+        refusal = "The highest Baud Rate allowed for Embedded Aux Data is 9600";
+    else if (aux->RelayMode == 2 && ((primaryMode != 0 && primaryMode != 2) || fec))
+        refusal = "IP Aux Relay Mode cannot be used when the Unit Primary Mode is not IP, or FEC is enabled";
+    if (refusal.isEmpty())
+        return true;
+    Prompt(TUnit_Box::Warning, refusal, true);
+    return false;
+}
+
+QByteArray TCassedoTallisar::CheckIPAudioCombination(int ipProfile, int audioProfile)
+{
+    const TIPProfile* ip = ipProfile < MaxIPProfiles() ? GetIPProfile(ipProfile) : nullptr;
+    if (!ip)
+        return "No valid IP Profile selected";
+    const TAudioProfile* audio = GetAudioProfile(audioProfile);
+    if (!audio)
+        return "No valid Audio Profile selected";
+    if (ip->PacketSize == 0)
+        return QByteArray();
+    const int minimum = MinimumPacketSize(audio->Rate);
+    if (minimum > 0 && ip->PacketSize < minimum)
+        return "Selected Packet Size too small for the selected Audio Algorithm and Bit Rate (must be at least "
+            + Number(minimum) + ")";
+    if (!IsPacketLatencyValid(audio->Rate, ip->RxLatency, ip->PacketSize, SupportsExtendedIP()))
+        return "Selected Packet Size, Audio Rate and Buffer latency do not match";
+    return QByteArray();
+}
+
+// ---- Preset editors -----------------------------------------------------------------------------
+
+QByteArray TCassedoTallisar::AudioProfileProblem(const TAudioProfile& profile, bool imuxShown) const
+{
+    if (profile.IsdnApplicable && IsCassedo() && IsIsdnMpegAlgorithm(profile.Algorithm) && profile.Rate == Rate384)
+        return "384 kbs bit rate not supported for MPEG algorithms and ISDN";
+    if (imuxShown && !IsImuxModeAvailable(profile.Algorithm, profile.Imux, profile.Rate))
+        return "The selected Imux mode is not compatible with the selected algorithm and bit rate";
+    return QByteArray();
+}
+
+bool TCassedoTallisar::ValidateAudioProfileEdit(int number)
+{
+    ICassedoTallisar_View* view = FamilyView();
+    TAudioProfile* held = AudioProfileAt(number);
+    TAudioProfile profile;
+    bool imuxShown = false;
+    if (!view || !held || !view->ReadAudioProfileEditor(profile, imuxShown))
+        return false;
+    profile.Number = number;
+    if (const QByteArray problem = AudioProfileProblem(profile, imuxShown); !problem.isEmpty()) {
+        Prompt(TUnit_Box::Error, problem, true);
+        return false;
+    }
+    *held = profile;
+    return true;
+}
+
+void TCassedoTallisar::ClampIPProfile(TIPProfile& profile)
+{
+    profile.Qos = std::min(profile.Qos, MaximumQos);
+    if (profile.PacketSize > MaximumPacketSize)
+        profile.PacketSize = MaximumPacketSize;
+    else if (profile.PacketSize > 0 && profile.PacketSize < SmallestPacketSize)
+        profile.PacketSize = SmallestPacketSize;
+    profile.RxLatency = std::clamp(profile.RxLatency, MinimumLatency, MaximumLatency);
+}
+
+QByteArray TCassedoTallisar::IPProfileProblem(const TIPProfile& profile) const
+{
+    const TAudioProfile* audio = GetAudioProfile(profile.AudioProfile);
+    const int algorithm = audio ? audio->Algorithm : 0;
+    const int rate = audio ? audio->Rate : 0;
+    const bool transmit = profile.TransmitEnabled != 0;
+    QByteArray message;
+    if (transmit && profile.PacketSize > 0) {
+        if (profile.RemoteTxLegacy == 0 && IsPacketMpegAlgorithm(algorithm))
+            message = "MPEG modes must use automatic packet size selection when remote hardware type is IP DEZUV";
+        const int minimum = MinimumPacketSize(rate);
+        if (minimum > 0 && profile.PacketSize < minimum)
+            message = "Selected Packet Size too small for Audio Algorithm and Bit Rate (must be at least "
+                + Number(minimum) + ").\r";
+        if (!IsPacketLatencyValid(rate, profile.RxLatency, profile.PacketSize, SupportsExtendedIP()))
+            message = "Selected Packet Size, Audio Rate and Buffer latency do not match.\r";
+    }
+    if (profile.ReceiveEnabled && profile.MulticastReceive) {
+        if (const QByteArray error = ValidateMulticastAddress(profile.MulticastReceiveAddress, false);
+            !error.isEmpty())
+            message += "Multicast Receive IP Address - " + error + "\r";
+    }
+    QList<QByteArray> enabled;
+    if (transmit) {
+        const QByteArray& address = profile.TxRoutes[0].Address;
+        if (profile.MulticastTransmit) {
+            if (const QByteArray error = ValidateMulticastAddress(address, false); !error.isEmpty())
+                message += "Primary Transmit Route IP Address for Multicast - " + error + "\r";
+        } else if (const QByteArray error = ValidateIPAddress(address, false, false); !error.isEmpty()) {
+            message += "Primary Transmit Route IP Address - " + error + "\r";
+        }
+        enabled.append(address.trimmed());
+    }
+    for (int route = 2; route <= 8; ++route) {
+        const TCassedoTallisar_TxRoute& entry = profile.TxRoutes[size_t(route - 1)];
+        if (!entry.Enabled)
+            continue;
+        if (const QByteArray error = ValidateIPAddress(entry.Address, false, false); !error.isEmpty())
+            message += "Additional Tx Route IP Address " + Number(route) + " - " + error + "\r";
+        enabled.append(entry.Address.trimmed());
+    }
+    for (int i = 0; i < enabled.size(); ++i) {
+        if (enabled.indexOf(enabled[i], i + 1) > i) {
+            message += "Duplicate stream IP addresses found.";
+            break;
+        }
+    }
+    return message;
+}
+
+bool TCassedoTallisar::ValidateIPProfileEdit(int number)
+{
+    ICassedoTallisar_View* view = FamilyView();
+    TIPProfile* held = number < MaxIPProfiles() ? IPProfileAt(number) : nullptr;
+    TIPProfile profile;
+    if (!view || !held || !view->ReadIPProfileEditor(profile))
+        return false;
+    profile.Number = number;
+    ClampIPProfile(profile);
+    const TAudioProfile* audio = GetAudioProfile(profile.AudioProfile);
+    view->ShowEditedIPProfile(profile, audio ? *audio : TAudioProfile());
+    if (const QByteArray problem = IPProfileProblem(profile); !problem.isEmpty()) {
+        Prompt(TUnit_Box::Error, problem, true);
+        return false;
+    }
+    *held = profile;
+    return true;
+}
+
+// ---- Aux settings -------------------------------------------------------------------------------
+
+quint8 TCassedoTallisar::EncodeAuxControl(const TCassedoTallisar_Aux_Configuration& aux) const
+{
+    quint8 value = aux.BaudRate <= 9 ? aux.BaudRate : 0;
+    if (LacksVersionText()) {
+        if (aux.AuxDataMode == 1 || aux.AuxDataMode == 2)
+            value |= 0x10;
+    } else if (aux.AuxDataMode == 1) {
+        value |= 0x20;
+    } else if (aux.AuxDataMode == 2) {
+        value |= 0x10;
+    }
+    if (aux.Re66x)
+        value |= 0x80;
+    return value;
+}
+
+quint8 TCassedoTallisar::EncodeRelayControl(const TCassedoTallisar_Aux_Configuration& aux)
+{
+    quint8 value = 0;
+    if (aux.RelayMode == 1)
+        value |= 0x01;
+    else if (aux.RelayMode == 2)
+        value |= 0x02;
+    if (aux.RemoteControlMode == 1)
+        value |= 0x04;
+    if (aux.OptoInputsActiveHigh)
+        value |= 0x08;
+    if (aux.PulseStretching)
+        value |= 0x20;
+    return value;
+}
+
+TCassedoTallisar_Send TCassedoTallisar::SendAuxSettings(const TCassedoTallisar_Aux_Configuration& aux)
+{
+    const TCassedoTallisar_CODEC_Configuration* held = CodecConfiguration();
+    if (!held) {
+        Console().AddError("Aux settings of " + IPAddress() + " not sent: no codec record is held");
+        return TCassedoTallisar_Send::RangeError;
+    }
+    TCassedoTallisar_CODEC_Configuration codec = *held;
+    codec.AuxControl = EncodeAuxControl(aux);
+    codec.AuxChannelControl = aux.ChannelSetup ? 0x10 : 0;
+    // Without a version text the unit reads the RE66x switch from the aux
+    // control byte alone (bit 7); the record's other bytes stay as held.
+    if (!LacksVersionText()) {
+        codec.RelayControl = EncodeRelayControl(aux);
+        quint8 outputs = 0;
+        for (int relay = 1; relay <= 7; ++relay)
+            if (aux.Relays[size_t(relay - 1)])
+                outputs |= quint8(1u << (relay - 1));
+        codec.RelayOutputs = outputs;
+    }
+    m_codec.Replace(codec);
+    QByteArray record;
+    if (!BuildCodecRecord(CodecSlot, record))
+        return TCassedoTallisar_Send::RangeError;
+    return SendCodecConfiguration(CodecSlot, record);
+}

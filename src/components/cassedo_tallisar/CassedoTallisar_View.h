@@ -231,6 +231,25 @@ public:
     // statistics are polled.
     virtual void ShowIPMeters(bool /*visible*/) { }
     // ---- end of IP statistics
+
+    // ---- Commit
+    // The commit reads the preset editors of the window into presets: false
+    // (nothing read) when the window has no such editor. The audio profile
+    // editor also answers whether its IMUX choice is shown.
+    virtual bool ReadAudioProfileEditor(TAudioProfile& /*profile*/, bool& /*imuxShown*/) const { return false; }
+    virtual bool ReadIPProfileEditor(TIPProfile& /*profile*/) const { return false; }
+    virtual bool ReadSpeedDialEditor(TISDN_SpeedDial& /*speedDial*/) const { return false; }
+    // The SIP address book page's user name text (empty: none).
+    virtual QByteArray SipUserNameText() const { return QByteArray(); }
+    // The IP profile editor shows the profile as the commit clamped it, with
+    // its audio profile.
+    virtual void ShowEditedIPProfile(TIPProfile /*profile*/, TAudioProfile /*audioProfile*/) { }
+    // The "Profile invalid - see hints" button of the IP profile page goes.
+    virtual void HideProfileInvalidButton() { }
+    // A committed configuration forgets that the FEC or resequencer note was
+    // shown.
+    virtual void ClearTransportNoteShown() { }
+    // ---- end of commit
 };
 
 // The unit's Connection Wizard as the unit drives it (the wizard half of

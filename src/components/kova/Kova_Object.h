@@ -393,11 +393,8 @@ public:
     // What the window supplies to the commit (no window: no errors).
     std::function<QByteArrayList(int slot)> SipUserNameErrors;
     std::function<QByteArrayList(int slot)> PortRangeErrors;
-    // The unit's open window asks the operator here; answers Yes for the
-    // boxes without a question. Empty: the unit factory's commit prompt
-    // asks (TUnit_Factory::SetCommitPrompt); with neither, questions are
-    // answered No.
-    std::function<bool(const TUnit_Commit_Prompt&)> OnCommitPrompt;
+    // (The open window asks the commit's questions through the base's
+    // OnCommitPrompt.)
     // The card reprogramming dialog and the batch firmware update.
     static std::function<void(TKova* unit, int slot, int status, int attempt, int percent)> OnCardResult;
     // The operator pressed cancel in the upload's progress window.

@@ -37,11 +37,7 @@ public:
     {
         // The unit's own window asks first, then the factory's owner (the
         // main window); a question nobody can ask is answered No.
-        if (m_unit.OnCommitPrompt)
-            return m_unit.OnCommitPrompt(prompt);
-        if (const TUnit_Factory* factory = m_unit.Kova_Factory())
-            return factory->ShowCommitPrompt(&m_unit, prompt);
-        return UnansweredCommitPrompt(m_unit.IPAddress(), prompt);
+        return m_unit.AskCommitPrompt(prompt);
     }
     void Send(const QByteArray& datagram) override
     {
