@@ -235,6 +235,9 @@ public:
     void SetPerformanceRefresh(bool on) override;
     void SetSnmpPageVisible(bool visible) override;
     void ShowAutoDisconnecting() override;
+    void ShowQueuedConnectionStarting() override;
+    // The red caption of the connection setup group.
+    void ShowConnectionSetupNote(const QString& text);
     void ApplyControlSettings(const TControlSettings& settings) override;
 
     // ---- System setup pages (CassedoTallisar_System_Pages.cpp)

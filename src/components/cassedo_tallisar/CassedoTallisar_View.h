@@ -231,6 +231,11 @@ public:
     // statistics are polled.
     virtual void ShowIPMeters(bool /*visible*/) { }
     // ---- end of IP statistics
+
+    // ---- Call control
+    // "Connection Setup - Initiating a Queued Connection..." in red.
+    virtual void ShowQueuedConnectionStarting() { }
+    // ---- end of call control
 };
 
 // The unit's Connection Wizard as the unit drives it (the wizard half of
@@ -266,6 +271,10 @@ public:
     virtual void ShowDialCodecSettings(const QByteArray& /*text*/, TCassedoTallisar_Codec_Settings) { }
     virtual void UpdateISDNStatus(int /*callState*/) { }
     virtual void ShowCurrentCodec(TCassedoTallisar_Codec_Settings) { }
+    // ---- Call control
+    // The letters of the wizard's usable buttons.
+    virtual QByteArray GetAvailableButtons() const { return {}; }
+    // ---- end of call control
     // ---- more wizard receivers
     // ---- end of wizard receivers
 };
