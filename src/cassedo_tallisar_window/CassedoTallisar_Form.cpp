@@ -788,6 +788,12 @@ void TCassedoTallisar_Form::ShowQueuedConnectionStarting()
     ShowConnectionSetupNote(QStringLiteral("Connection Setup - Initiating a Queued Connection..."));
 }
 
+void TCassedoTallisar_Form::ShowConnectionSetupCaption()
+{
+    labConnectionSetup->setText(QStringLiteral("Connection Setup"));
+    labConnectionSetup->setStyleSheet(QString());
+}
+
 void TCassedoTallisar_Form::ShowConnectionSetupNote(const QString& text)
 {
     labConnectionSetup->setText(text);

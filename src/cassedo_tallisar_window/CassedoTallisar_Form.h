@@ -236,6 +236,7 @@ public:
     void SetSnmpPageVisible(bool visible) override;
     void ShowAutoDisconnecting() override;
     void ShowQueuedConnectionStarting() override;
+    void ShowConnectionSetupCaption() override;
     // The red caption of the connection setup group.
     void ShowConnectionSetupNote(const QString& text);
     void ApplyControlSettings(const TControlSettings& settings) override;

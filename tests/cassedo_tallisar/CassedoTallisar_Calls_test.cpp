@@ -40,12 +40,14 @@ public:
     {
         IPProfiles.append({ profile.Number, differs });
     }
-    void ShowQueuedConnectionStarting() override { ++QueuedNotes; }
+    void ShowQueuedConnectionStarting() override { Captions.append("queued"); }
+    void ShowAutoDisconnecting() override { Captions.append("auto-disconnect"); }
+    void ShowConnectionSetupCaption() override { Captions.append("normal"); }
     TCassedoTallisar* Unit = nullptr;
     QList<QByteArray> DebugLines;
     QList<std::pair<int, bool>> DialProfiles;
     QList<std::pair<int, bool>> IPProfiles;
-    int QueuedNotes = 0;
+    QList<QByteArray> Captions;
 };
 
 class TWizardStandIn : public ICassedoTallisar_Wizard_View {
@@ -408,7 +410,9 @@ TEST_F(CodecQueuedCalls, AQueuedIPConnectionStartsWithItsSelectionsAndCostCode)
     unit.CardTable[TCassedoTallisar::McuSlot][5] = 2;
     unit.QueuedConnection = { 2, 3, 7, 0, "IPQ" };
     EXPECT_TRUE(unit.StartQueuedConnection());
-    EXPECT_EQ(view.QueuedNotes, 1);
+    EXPECT_EQ(view.Captions, QList<QByteArray> { "queued" });
+    EXPECT_TRUE(unit.ConnectionSetupLabelTimer.isActive());
+    EXPECT_EQ(unit.ConnectionSetupLabelTimer.interval(), 4000);
     EXPECT_EQ(unit.CallIPProfile, 3);
     EXPECT_EQ(unit.CallIPAudioProfile, 7);
     EXPECT_EQ(unit.Count(29), 1) << "the IP profile is asked for";
@@ -423,6 +427,34 @@ TEST_F(CodecQueuedCalls, AQueuedIPConnectionStartsWithItsSelectionsAndCostCode)
     unit.QueuedConnection = { 3, 4, 2, 0, "" };
     EXPECT_FALSE(unit.StartQueuedConnection());
     EXPECT_TRUE(unit.Sent.empty());
+}
+
+TEST_F(CodecQueuedCalls, TheAutoDisconnectDropsTheCallOfTheReportedMode)
+{
+    ShowInWindow();
+    const struct {
+        quint8 Mode;
+        bool WizardOpen;
+        std::vector<quint8> Sent;
+    } cases[] = { { 2, false, { 32 } }, { 3, false, { 27 } }, { 4, false, {} }, { 2, true, {} } };
+    TWizardStandIn wizard;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Mode * 10 + c.WizardOpen);
+        unit.Sent.clear();
+        view.Captions.clear();
+        unit.ConnectionWizard = c.WizardOpen ? &wizard : nullptr;
+        unit.CardTable[TCassedoTallisar::McuSlot][5] = c.Mode;
+        unit.SetAutoDisconnectTime(TAbstractQelUnit::DateTimeNow());
+        ConnectionState(1); // the time has come while the call is up: slot 87
+        EXPECT_EQ(unit.Types(), c.Sent);
+        EXPECT_EQ(view.Captions, c.WizardOpen ? QList<QByteArray>() : QList<QByteArray> { "auto-disconnect" });
+    }
+    // The label timer puts the caption back.
+    unit.ConnectionWizard = nullptr;
+    ASSERT_TRUE(unit.ConnectionSetupLabelTimer.isActive());
+    unit.ConnectionSetupLabelTimerTick();
+    EXPECT_FALSE(unit.ConnectionSetupLabelTimer.isActive());
+    EXPECT_EQ(view.Captions.last(), "normal");
 }
 
 TEST_F(CodecQueuedCalls, AConnectionDueWhileTheWizardIsOpenIsDroppedAndReported)

@@ -1102,6 +1102,14 @@ public:
     // The fast poll's part when speed dial Number arrived: the dial audio
     // display is refreshed once for the awaited speed dial.
     void DialAudioSpeedDialArrived(int number);
+    // The window's red connection-setup caption of a queued start or an
+    // auto-disconnect (only while the window shows this unit); the caption
+    // turns back to "Connection Setup" when the label timer (4,000 ms,
+    // single shot) runs out.
+    static constexpr int ConnectionSetupLabelMs = 4000;
+    QTimer ConnectionSetupLabelTimer;
+    void ShowConnectionSetupNote(bool autoDisconnect);
+    void ConnectionSetupLabelTimerTick();
 
 private:
     // True (console line) when a read-only user, view or lock-out refuses

@@ -392,8 +392,7 @@ bool TCassedoTallisar::StartQueuedConnection()
     const bool ip = queued.ConnectionType == ModeIP;
     if (!ip && queued.ConnectionType != ModeIsdn)
         return false;
-    if (IsShownInWindow())
-        FamilyView()->ShowQueuedConnectionStarting();
+    ShowConnectionSetupNote(false);
     const bool known = ip ? GetIPProfile(queued.Profile) != nullptr : GetSpeedDial(queued.Profile) != nullptr;
     if (!known || !GetAudioProfile(queued.AudioProfile)) {
         Console().AddError(QByteArray(ip ? "Queued IP connection of " : "Queued ISDN dial of ") + IPAddress()
@@ -420,6 +419,28 @@ bool TCassedoTallisar::StartQueuedConnection()
     if (started && queued.Duration > 0)
         SetTimedConnection(DateTimeNow(), queued.Duration);
     return started;
+}
+
+void TCassedoTallisar::ShowConnectionSetupNote(bool autoDisconnect)
+{
+    if (!IsShownInWindow())
+        return;
+    if (autoDisconnect)
+        FamilyView()->ShowAutoDisconnecting();
+    else
+        FamilyView()->ShowQueuedConnectionStarting();
+    ConnectionSetupLabelTimer.setSingleShot(true);
+    ConnectionSetupLabelTimer.setInterval(ConnectionSetupLabelMs);
+    connect(&ConnectionSetupLabelTimer, &QTimer::timeout, this, &TCassedoTallisar::ConnectionSetupLabelTimerTick,
+        Qt::UniqueConnection);
+    ConnectionSetupLabelTimer.start();
+}
+
+void TCassedoTallisar::ConnectionSetupLabelTimerTick()
+{
+    ConnectionSetupLabelTimer.stop();
+    if (IsShownInWindow())
+        FamilyView()->ShowConnectionSetupCaption();
 }
 
 // ---- Connection Wizard ----------------------------------------------------------------------------

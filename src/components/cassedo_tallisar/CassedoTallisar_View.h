@@ -235,6 +235,8 @@ public:
     // ---- Call control
     // "Connection Setup - Initiating a Queued Connection..." in red.
     virtual void ShowQueuedConnectionStarting() { }
+    // "Connection Setup" back in black.
+    virtual void ShowConnectionSetupCaption() { }
     // ---- end of call control
 };
 

@@ -354,8 +354,7 @@ void TCassedoTallisar::AutoDisconnect()
     if (ConnectionWizard)
         return;
     TUnitModelBase::AutoDisconnect();
-    if (IsShownInWindow())
-        FamilyView()->ShowAutoDisconnecting();
+    ShowConnectionSetupNote(true);
     switch (GetPrimaryMode()) {
     case 2: DropIP(); break;
     case 3: DropIsdn(); break;
