@@ -782,7 +782,23 @@ void TCassedoTallisar_Form::SetSnmpPageVisible(bool visible)
 
 void TCassedoTallisar_Form::ShowAutoDisconnecting()
 {
-    labConnectionSetup->setText(QStringLiteral("Connection Setup - Auto-Disconnecting the call..."));
+    ShowConnectionSetupNote(QStringLiteral("Connection Setup - Auto-Disconnecting the call..."));
+}
+
+void TCassedoTallisar_Form::ShowQueuedConnectionStarting()
+{
+    ShowConnectionSetupNote(QStringLiteral("Connection Setup - Initiating a Queued Connection..."));
+}
+
+void TCassedoTallisar_Form::ShowConnectionSetupCaption()
+{
+    labConnectionSetup->setText(QStringLiteral("Connection Setup"));
+    labConnectionSetup->setStyleSheet(QString());
+}
+
+void TCassedoTallisar_Form::ShowConnectionSetupNote(const QString& text)
+{
+    labConnectionSetup->setText(text);
     labConnectionSetup->setStyleSheet(QStringLiteral("color: red;"));
     labConnectionSetup->show();
 }

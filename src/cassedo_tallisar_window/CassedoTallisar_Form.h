@@ -236,6 +236,10 @@ public:
     void SetSnmpPageVisible(bool visible) override;
     void ClearTransportNoteShown() override { TransportNoteShown = 0; }
     void ShowAutoDisconnecting() override;
+    void ShowQueuedConnectionStarting() override;
+    void ShowConnectionSetupCaption() override;
+    // The red caption of the connection setup group.
+    void ShowConnectionSetupNote(const QString& text);
     void ApplyControlSettings(const TControlSettings& settings) override;
 
     // ---- System setup pages (CassedoTallisar_System_Pages.cpp)

@@ -18,14 +18,7 @@ class CodecModel : public ::testing::Test {
 protected:
     void SetUp() override { unit.Open("10.1.1.1"); }
     // The datagrams of one type, in order.
-    std::vector<QByteArray> SentOfType(quint8 type) const
-    {
-        std::vector<QByteArray> out;
-        for (const SentDatagram& d : unit.Sent)
-            if (d.Type() == type)
-                out.push_back(d.Bytes);
-        return out;
-    }
+    std::vector<QByteArray> SentOfType(quint8 type) const { return unit.OfType(type); }
     TCassedoTallisar_MCU_Configuration HeldMcu(const QByteArray& preferred, const QByteArray& alternate)
     {
         TCassedoTallisar_MCU_Configuration mcu;

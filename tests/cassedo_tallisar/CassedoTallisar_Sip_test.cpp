@@ -57,14 +57,7 @@ protected:
         unit.StoreReceivedIPCardConfiguration(ip);
         unit.Sent.clear();
     }
-    std::vector<QByteArray> SentOfType(quint8 type) const
-    {
-        std::vector<QByteArray> out;
-        for (const SentDatagram& d : unit.Sent)
-            if (d.Type() == type)
-                out.push_back(d.Bytes);
-        return out;
-    }
+    std::vector<QByteArray> SentOfType(quint8 type) const { return unit.OfType(type); }
     // The configuration record datagram (type 5) of a card slot.
     QByteArray SentRecord(quint8 slot) const
     {

@@ -71,6 +71,15 @@ public:
             n += d.Type() == type ? 1 : 0;
         return n;
     }
+    // The datagrams of one type, in the order sent.
+    std::vector<QByteArray> OfType(quint8 type) const
+    {
+        std::vector<QByteArray> out;
+        for (const SentDatagram& d : Sent)
+            if (d.Type() == type)
+                out.push_back(d.Bytes);
+        return out;
+    }
 
     std::vector<SentDatagram> Sent;
     bool CaptureOnly = true; // false: also really send

@@ -23,6 +23,7 @@
 #include <functional>
 
 class IUnitUploadProgress;
+class IUnitMenuHost;
 
 // The head of one message the family sends: its type, the datagram's
 // length and the two bytes 6-7 exactly as the unit expects them, and
@@ -728,10 +729,11 @@ public:
     };
     TDualDestinationState DualDestinationState;
     bool IsDualDestinationMode() const { return DualDestinationState.Received && DualDestinationState.Mode; }
-    int Line2SpeedDial = -1;
-    // The connection type of a queued connection (primary mode numbers;
-    // 0: none).
-    int QueuedConnection = 0;
+    // The speed dials of the two lines of a dual-destination call (-1: none).
+    int DualLine2SpeedDial = -1;
+    int DualLine1SpeedDial = -1;
+    // The connection the Connection Wizard queued (type 0: none).
+    TQueuedConnectionInfo QueuedConnection;
     // The last IP statistics reply in host order: an 8-byte header and ten
     // 88-byte stream records.
     std::array<quint8, IPStatisticsBlockBytes> IPStatisticsBlock {};
@@ -1077,8 +1079,103 @@ public:
 
 public:
     // ---- Call control (CassedoTallisar_Calls.cpp)
+    // The call selections besides CallSpeedDial, CallDialAudioProfile and
+    // CallIPProfile: the audio profile of the next IP call (-1: none chosen).
+    int CallIPAudioProfile = -1;
+    // Set while a received IP profile is put onto the window: selections
+    // made meanwhile are stored but neither queued nor requested.
+    bool ShowingIPProfile = false;
+    // The speed dial whose arrival refreshes the dial audio display (-1: none).
+    int AwaitedDialAudioSpeedDial = -1;
+    static constexpr const char* LinearIsdnText
+        = "Invalid Audio Profile: Linear Audio algorithms cannot be used in the ISDN mode";
+    static constexpr const char* LatencyMismatchText
+        = "Selected Packet Size, Audio Rate and Buffer latency do not match. IP Connection cancelled";
+    static QByteArray PacketTooSmallText(int minimum);
+    static constexpr const char* NotConnectedText = "The unit is not connected";
+    static constexpr const char* CallReadOnlyText = "A read-only user cannot place or drop calls.";
+    static constexpr const char* X21ModeQuestion
+        = "This unit is running in X21 primary mode.\r\nDo you really want to switch it to IP or ISDN mode?";
+    static constexpr const char* BackupModeQuestion
+        = "This unit has a backup mode enabled.\r\nIf you open Connection Wizard the backup mode will be "
+          "disabled.Do you want to open Connection wizard?";
+    // The IP drop's waits: fast-poll ticks of the drop display, and the
+    // configuring wait.
+    static constexpr int IPDropWaitTicks = 70;
+    static constexpr int IPDropConfiguringMs = 7000;
+    // The dials, connects and drops answer whether their message was sent.
+    // Each refuses a read-only user, a read-only view and a remote lock-out
+    // (console line, nothing sent). Refused calls beep and show their text
+    // (the unit's message box) and keep the selections. The MCU record a
+    // dial or connect sends first is the unit's own last record with only
+    // the call selection changed; the operator's unsent edits and section
+    // flags stay as they are.
+    bool DialIsdn();
+    bool DropIsdn();
+    bool ConnectIP();
     // Sends the IP drop (type 32) and starts the drop and configuring waits.
     void DropIP();
+    void SelectSpeedDial(int speedDial);
+    void SetCallSpeedDial(int speedDial);
+    void SelectDialAudioProfile(int audioProfile);
+    void SelectIPProfile(int ipProfile);
+    void SetCallIPProfile(int ipProfile);
+    void SelectIPAudioProfile(int audioProfile);
+    // An edit of the held MCU record (IP primary mode only), not sent.
+    void SetIPCallChoices(int ipProfile, int audioProfile);
+    // Dual-destination ISDN: the two lines' speed dials, dials and drops
+    // (type 61 sub-codes 1-4).
+    void SetDualLine1SpeedDial(int speedDial);
+    void SetDualLine2SpeedDial(int speedDial);
+    void SelectDualLine1SpeedDial(int speedDial) { SetDualLine1SpeedDial(speedDial); }
+    void SelectDualLine2SpeedDial(int speedDial) { SetDualLine2SpeedDial(speedDial); }
+    bool DialDualLine1();
+    bool DialDualLine1Number(const QByteArray& number);
+    bool DialDualLine2();
+    bool DialDualLine2Number(const QByteArray& number);
+    bool DropDualDestinationLine1();
+    bool DropDualDestinationLine2();
+    bool HasDualDestinationState() const { return DualDestinationState.Received; }
+    bool IsDualLine1Up() const { return DualDestinationState.Received && DualDestinationState.Line1Up; }
+    bool IsDualLine2Up() const { return DualDestinationState.Received && DualDestinationState.Line2Up; }
+    bool IsDualDestinationActive() const { return IsDualLine1Up() || IsDualLine2Up(); }
+    // The running-call tests by primary mode.
+    bool IsIsdnCallActive() const;
+    bool IsX21CallRunning() const { return true; }
+    bool IsIPCallRunning() const;
+    bool IsIsdnCallRunning() const { return IsIsdnCallActive(); }
+    bool IsSipCallRunning() const { return SipCallState[0] != 0; }
+    bool HasActiveConnectionFlag() const { return ConnectionActiveByte() != 0; }
+    // Starts the connection QueuedConnection holds (slot 88); true when a
+    // call was started. A timed connection then arms the auto-disconnect
+    // once the unit reports the connection within 32 s. While the
+    // Connection Wizard is open nothing starts, and the dropped connection
+    // is reported on the console and in the event log.
+    bool StartQueuedConnection() override;
+    // The checks and questions before the Connection Wizard opens; Host
+    // shows the boxes.
+    void OpenConnectionWizard(IUnitMenuHost& host);
+    // The letters of the open wizard's usable buttons; empty without one.
+    void GetConnectionText(QByteArray& text) const override;
+    // The fast poll's part when speed dial Number arrived: the dial audio
+    // display is refreshed once for the awaited speed dial.
+    void DialAudioSpeedDialArrived(int number);
+    // The window's red connection-setup caption of a queued start or an
+    // auto-disconnect (only while the window shows this unit); the caption
+    // turns back to "Connection Setup" when the label timer (4,000 ms,
+    // single shot) runs out.
+    static constexpr int ConnectionSetupLabelMs = 4000;
+    QTimer ConnectionSetupLabelTimer;
+    void ShowConnectionSetupNote(bool autoDisconnect);
+    void ConnectionSetupLabelTimerTick();
+
+private:
+    // True (console line) when a read-only user, view or lock-out refuses
+    // Operation.
+    bool RefuseCall(const char* operation) const;
+    // The two audio debug lines of the window, cleared first.
+    void ShowDialAudioLines(const char* head, int profile);
+    bool DialDualLine(int line, const QByteArray* number);
     // ---- end of call control
 
 public:

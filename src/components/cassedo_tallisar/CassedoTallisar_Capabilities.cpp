@@ -90,16 +90,13 @@ bool TCassedoTallisar::IsInActiveConnection()
     const TCassedoTallisar_MCU_Configuration* mcu = McuConfiguration();
     if (!mcu)
         return false;
-    // Answered from the records held now: the IP stream's flags, the
-    // connection byte of the last connection-state reply and SIP line 1.
-    // The call control keeps finer states of a running call and answers
-    // through these same records once it is in place.
+    // One running-call test per mode (the call control's).
     bool active = false;
     switch (mcu->PrimaryMode) {
-    case ModeX21: active = true; break;
-    case ModeIP: active = IsStreamActive(); break;
-    case ModeIsdn: active = ConnectionActiveByte() != 0; break;
-    case ModeSip: active = IsSipCallStateSet(); break;
+    case ModeX21: active = IsX21CallRunning(); break;
+    case ModeIP: active = IsIPCallRunning(); break;
+    case ModeIsdn: active = IsIsdnCallRunning(); break;
+    case ModeSip: active = IsSipCallRunning(); break;
     default: active = false; break;
     }
     if (const TCassedoTallisar_CODEC_Configuration* codec = CodecConfiguration())

@@ -61,6 +61,7 @@ void TCassedoTallisar::FastPoll()
     CountDown(IPDropWaitCountdown);
     CountDown(TilePageCountdown);
     NotifyLedTick();
+    DialAudioSpeedDialArrived(ReceivedSpeedDial);
     ReceivedSpeedDial = -1;
     if (Viewing())
         IPProfileReplyIndex = -1;

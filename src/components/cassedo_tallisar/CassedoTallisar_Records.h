@@ -263,6 +263,15 @@ struct TCassedoTallisar_Algorithm_Preference {
 // The last dual-destination state the unit sent, as it travels (48 bytes).
 using TCassedoTallisar_Dual_Destination = std::array<uint8_t, 48>;
 
+// A connection the Connection Wizard queued for a later start.
+struct TQueuedConnectionInfo {
+    uint8_t ConnectionType = 0; // 2 IP, 3 ISDN (primary mode numbers); 0 none
+    int32_t Profile = -1;       // the IP profile or the speed dial
+    int32_t AudioProfile = -1;  // 0-24
+    int32_t Duration = 0;       // seconds; 0 or less: no timed disconnect
+    QByteArray CostCode;
+};
+
 // ---- Holders -------------------------------------------------------------------
 
 // One card record of the unit: none until its first reply, then replaced

@@ -123,7 +123,7 @@ void TCassedoTallisar::HandleStatusReply(TDatagramStream& stream)
         NotifyDualDestinationMode(false);
     }
 
-    if (QueuedConnectionTime() > 0 && CardTable[9][5] != QueuedConnection)
+    if (QueuedConnectionTime() > 0 && CardTable[9][5] != QueuedConnection.ConnectionType)
         SetQueuedConnectionTime(0);
 }
 
@@ -412,7 +412,7 @@ void TCassedoTallisar::HandleReply61(TDatagramStream& stream)
         const TISDN_SpeedDial* dial = GetSpeedDial(state.Line2SpeedDial);
         if (dial && dial->DialNumbers[0].isEmpty())
             QueueSpeedDialFetch(state.Line2SpeedDial);
-        Line2SpeedDial = state.Line2SpeedDial;
+        DualLine2SpeedDial = state.Line2SpeedDial;
     }
     const bool lineUp = state.Line1Up || state.Line2Up;
     NotifyDualDestinationMode(lineUp);

@@ -250,6 +250,13 @@ public:
     // shown.
     virtual void ClearTransportNoteShown() { }
     // ---- end of commit
+
+    // ---- Call control
+    // "Connection Setup - Initiating a Queued Connection..." in red.
+    virtual void ShowQueuedConnectionStarting() { }
+    // "Connection Setup" back in black.
+    virtual void ShowConnectionSetupCaption() { }
+    // ---- end of call control
 };
 
 // The unit's Connection Wizard as the unit drives it (the wizard half of
@@ -285,6 +292,10 @@ public:
     virtual void ShowDialCodecSettings(const QByteArray& /*text*/, TCassedoTallisar_Codec_Settings) { }
     virtual void UpdateISDNStatus(int /*callState*/) { }
     virtual void ShowCurrentCodec(TCassedoTallisar_Codec_Settings) { }
+    // ---- Call control
+    // The letters of the wizard's usable buttons.
+    virtual QByteArray GetAvailableButtons() const { return {}; }
+    // ---- end of call control
     // ---- more wizard receivers
     // ---- end of wizard receivers
 };

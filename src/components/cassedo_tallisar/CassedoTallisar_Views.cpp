@@ -360,10 +360,12 @@ void TCassedoTallisar::AutoDisconnect()
     if (ConnectionWizard)
         return;
     TUnitModelBase::AutoDisconnect();
-    if (IsShownInWindow())
-        FamilyView()->ShowAutoDisconnecting();
-    // The drop itself comes with the call control.
-    Console().AddLine("Auto-disconnect of " + IPAddress() + ": call drop not available yet");
+    ShowConnectionSetupNote(true);
+    switch (GetPrimaryMode()) {
+    case 2: DropIP(); break;
+    case 3: DropIsdn(); break;
+    default: break;
+    }
 }
 
 void TCassedoTallisar::RestoreDefaults()
