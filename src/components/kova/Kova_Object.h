@@ -351,6 +351,9 @@ public:
     void HandleStreamTableEntry(TDatagramStream& stream);      // 10
     void HandleReprogramProgress(TDatagramStream& stream) override;     // 12
     void HandleReprogramResult(TDatagramStream& stream) override;       // 13
+    // Passes a card's reprogramming report to OnCardResult and the status
+    // observers.
+    void ReportCardResult(int slot, int status, int attempt, int percent);
     void HandleSlotConfigurationPatch(TDatagramStream& stream); // 18
     void HandleReply20(TDatagramStream& stream);               // 20
     void HandleSipAddressBookEntry(TDatagramStream& stream);   // 40
@@ -398,7 +401,8 @@ public:
     // asks (TUnit_Factory::SetCommitPrompt); with neither, questions are
     // answered No.
     std::function<bool(const TUnit_Commit_Prompt&)> OnCommitPrompt;
-    // The card reprogramming dialog and the batch firmware update.
+    // Told every card reprogramming report first; the reprogramming dialog
+    // and the batch firmware update listen through StatusObservers().
     static std::function<void(TKova* unit, int slot, int status, int attempt, int percent)> OnCardResult;
     // The operator pressed cancel in the upload's progress window.
     bool UploadCancelRequested = false;

@@ -10,6 +10,7 @@
 #include "platform/Wait_Helper.h"
 #include "wire/Unit_Messages.h"
 
+#include <QPointer>
 #include <cstring>
 
 namespace {
@@ -655,8 +656,7 @@ void TKova::HandleReprogramProgress(TDatagramStream& stream)
         return;
     const int slot = CardResultSlot();
     SetCardResultPoll(0, 0);
-    if (OnCardResult)
-        OnCardResult(this, slot, 4, 0, 0);
+    ReportCardResult(slot, 4, 0, 0);
 }
 
 void TKova::HandleReprogramResult(TDatagramStream& stream)
@@ -668,8 +668,16 @@ void TKova::HandleReprogramResult(TDatagramStream& stream)
     const int percent = int(reply.Number(Reply::ResultPercent));
     if (status != 1)
         SetCardResultPoll(0, 0);
+    ReportCardResult(slot, status, attempt, percent);
+}
+
+void TKova::ReportCardResult(int slot, int status, int attempt, int percent)
+{
+    const QPointer<TKova> alive(this);
     if (OnCardResult)
         OnCardResult(this, slot, status, attempt, percent);
+    if (alive)
+        StatusObservers().NotifyCardReprogramReport(*this, slot, status, attempt, percent);
 }
 
 void TKova::HandleSlotConfigurationPatch(TDatagramStream& stream)
