@@ -4,6 +4,7 @@
 #include "kova/Kova_Object.h"
 #include "kova/Kova_Reply_Fields.h"
 #include "kova/Kova_Stream_Fields.h"
+#include "base/Unit_Status_Observers.h"
 
 #include "util/Console.h"
 #include "settings/KCS_Global.h"
