@@ -13,6 +13,11 @@ usage: rack_ftp_server.py ADDRESS ROOT [options]
                            bytes when it is first looked at
   --close-at-store NAME    the control connection is closed when a file of
                            that name is to be stored
+  --connections FILE       each new connection adds a line "connect ADDRESS"
+                           to FILE, the server address it came to (so one
+                           server on 0.0.0.0 tells the units apart)
+  --discard                stored files are read and thrown away (for runs
+                           that store much)
 Prints "ready" once it listens.
 """
 import argparse
@@ -32,6 +37,8 @@ parser.add_argument("--results", default="")
 parser.add_argument("--gone-at-card-read", type=int, default=0)
 parser.add_argument("--changed-preset-card", action="store_true")
 parser.add_argument("--close-at-store", default="")
+parser.add_argument("--connections", default="")
+parser.add_argument("--discard", action="store_true")
 args = parser.parse_args()
 root = os.path.realpath(args.root)
 card_reads = [0]
@@ -53,9 +60,17 @@ class RackFS(AbstractedFS):
     def ftpnorm(self, ftppath):
         return AbstractedFS.ftpnorm(self, ftppath.replace("\\", "/"))
 
+    def open(self, filename, mode):
+        if args.discard and "w" in mode:
+            return open(os.devnull, mode)
+        return AbstractedFS.open(self, filename, mode)
+
 
 class RackHandler(FTPHandler):
     abstracted_fs = RackFS
+
+    def on_connect(self):
+        append(args.connections, "connect %s" % self.socket.getsockname()[0])
 
     def pre_process_command(self, line, cmd, arg):
         if cmd != "PASS":
@@ -108,6 +123,8 @@ authorizer = DummyAuthorizer()
 authorizer.add_user("user", "quiltmob", root, perm="elradfmw")
 RackHandler.authorizer = authorizer
 RackHandler.banner = "rack ready"
+# A refused login is answered at once (tests wait for it).
+RackHandler.auth_failed_timeout = 0
 server = FTPServer((args.address, 21), RackHandler)
 print("ready", flush=True)
 server.serve_forever()

@@ -20,7 +20,6 @@
 #include <QByteArray>
 #include <QList>
 #include <QThread>
-#include <QTimer>
 
 #include <atomic>
 
@@ -101,7 +100,7 @@ public:
     qint64 TotalBytes() const { return m_totalBytes; }
     qint64 DoneBytes() const { return m_doneBytes; }
     // The last progress value.
-    int Percent() const { return m_percent; }
+    int Percent() const { return qMax(0, int(m_percent)); }
     const TOwnedCollection<TFirmwarePackage>& Files() const { return m_files; }
 
     // An image is for a host unless the host is in its SkipHosts.
@@ -118,14 +117,15 @@ protected:
     void Execute() override;
 
 private:
-    void DelayStep();
+    // The delays of all waiting uploads run on one timer.
+    static void DelayTick();
+    void Report(qint64 bytesOfTransfer);
 
     TOwnedCollection<TFirmwarePackage> m_files;
     qint64 m_totalBytes = 0;
     std::atomic<qint64> m_doneBytes { 0 };
-    std::atomic<int> m_percent { 0 };
+    std::atomic<int> m_percent { -1 };
     quint64 m_connectAt = 0;
-    QTimer m_delayTimer;
 };
 
 class TFirmwareRenameThread : public TFirmwareFtpThread {

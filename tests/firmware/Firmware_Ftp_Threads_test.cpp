@@ -1,0 +1,319 @@
+// The firmware FTP workers against a unit's FTP side (rack_ftp_server.py on
+// every address of the test's private network), which takes the unit's
+// backslash paths and records every command.
+#include "firmware/Firmware_Ftp_Threads.h"
+
+#include "Test_Environment.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+struct TOutcome {
+    bool Done = false;
+    bool Succeeded = false;
+    QByteArray Error;
+    QList<int> Percents;
+};
+
+std::unique_ptr<TFirmwarePackage> MakePackage(const QList<std::pair<QByteArray, QByteArray>>& images)
+{
+    auto package = std::make_unique<TFirmwarePackage>();
+    for (const auto& [uploadName, data] : images) {
+        TFirmwareImageItem* image = package->Images.Add();
+        image->FileName = uploadName.mid(uploadName.lastIndexOf('\\') + 1);
+        image->UploadName = uploadName;
+        image->Data = data;
+    }
+    return package;
+}
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class FirmwareWorkers : public ::testing::Test {
+protected:
+    static constexpr const char* Unit = "127.0.0.2";
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(StartRackFtpServer(m_server, "0.0.0.0", m_root.path(),
+            { "--commands", m_log.filePath("commands"), "--connections", m_log.filePath("connections") }));
+    }
+    void TearDown() override
+    {
+        ProcessUntil([] { return TFirmwareFtpThread::LiveCount() == 0; }, 5000);
+        EXPECT_EQ(TFirmwareFtpThread::LiveCount(), 0);
+        m_server.kill();
+        m_server.waitForFinished(3000);
+    }
+
+    // Starts the worker and follows it to its end (Done, then freed).
+    std::shared_ptr<TOutcome> Follow(TFirmwareFtpThread* worker, bool start = true)
+    {
+        auto outcome = std::make_shared<TOutcome>();
+        worker->Options().TimeoutMs = 3000;
+        QObject::connect(worker, &TFirmwareFtpThread::Done, &m_context, [outcome](TFirmwareFtpThread* w) {
+            outcome->Done = true;
+            outcome->Succeeded = w->Succeeded();
+            outcome->Error = w->ErrorText();
+        });
+        if (auto* upload = qobject_cast<TFirmwareUploadThread*>(worker))
+            QObject::connect(upload, &TFirmwareUploadThread::Progress, &m_context,
+                [outcome](TFirmwareUploadThread*, int percent) { outcome->Percents.append(percent); });
+        if (start)
+            worker->Start();
+        return outcome;
+    }
+    std::shared_ptr<TOutcome> Run(TFirmwareFtpThread* worker)
+    {
+        auto outcome = Follow(worker);
+        EXPECT_TRUE(ProcessUntil([&] { return outcome->Done; }, 8000));
+        return outcome;
+    }
+
+    QList<QByteArray> Lines(const char* file) const
+    {
+        QList<QByteArray> lines = ReadFile(m_log.filePath(file)).split('\n');
+        lines.removeAll(QByteArray());
+        return lines;
+    }
+    // The recorded commands of these verbs, in order.
+    QList<QByteArray> Commands(const QList<QByteArray>& verbs) const
+    {
+        QList<QByteArray> out;
+        for (const QByteArray& line : Lines("commands"))
+            if (verbs.contains(line.left(line.indexOf(' ') < 0 ? line.size() : line.indexOf(' '))))
+                out.append(line);
+        return out;
+    }
+    QString OnUnit(const QString& path) const { return m_root.filePath(path); }
+    void PutOnUnit(const QString& path, const QByteArray& data) const
+    {
+        QDir().mkpath(QFileInfo(OnUnit(path)).path());
+        QFile f(OnUnit(path));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(data);
+    }
+    void ClearLogs() const
+    {
+        QFile::remove(m_log.filePath("commands"));
+        QFile::remove(m_log.filePath("connections"));
+    }
+
+    TempProgramFolders m_folders;
+    QTemporaryDir m_root, m_log;
+    QProcess m_server;
+    QObject m_context;
+};
+
+TEST_F(FirmwareWorkers, UploadEntersEachFolderFromTheRootAndStoresTheImages)
+{
+    for (const bool passive : { false, true }) {
+        ClearLogs();
+        QDir(OnUnit("Control")).removeRecursively();
+        QDir().mkpath(OnUnit("Control")); // an existing folder is no error
+        const auto package = MakePackage({ { "E1T1\\E1.bin", "abc" }, { "\\Control\\ROM.BIN", "de" } });
+        auto* worker = new TFirmwareUploadThread({ package.get() }, Unit);
+        worker->Options().Passive = passive;
+        worker->Delay = -1;
+        EXPECT_EQ(worker->TotalBytes(), 5);
+        const auto outcome = Run(worker);
+        ASSERT_TRUE(outcome->Succeeded) << outcome->Error.constData();
+        EXPECT_EQ(Commands({ "CWD", "MKD", "STOR", "RNFR", "DELE" }),
+            (QList<QByteArray> { "CWD \\", "MKD E1T1", "CWD E1T1", "STOR E1.bin", "CWD \\", "MKD Control",
+                "CWD Control", "STOR ROM.BIN" }))
+            << "passive " << passive;
+        EXPECT_EQ(ReadFile(OnUnit("E1T1/E1.bin")), "abc");
+        EXPECT_EQ(ReadFile(OnUnit("Control/ROM.BIN")), "de");
+        ASSERT_FALSE(outcome->Percents.isEmpty());
+        EXPECT_EQ(outcome->Percents.last(), 100);
+        EXPECT_TRUE(std::is_sorted(outcome->Percents.begin(), outcome->Percents.end()));
+        EXPECT_EQ(Lines("commands").count("QUIT"), 1); // one session
+    }
+}
+
+TEST_F(FirmwareWorkers, ImagesForOtherUnitsAreNeitherCountedNorSent)
+{
+    auto package = MakePackage({ { "Codec\\Codec3.bin", "12345" }, { "Control\\sizes.ini", "x=1" } });
+    package->Images.GetItem(0)->SkipHosts = { "10.1.1.1", Unit };
+    auto* worker = new TFirmwareUploadThread({ package.get() }, Unit);
+    worker->Delay = -1;
+    EXPECT_EQ(worker->TotalBytes(), 3);
+    const auto outcome = Run(worker);
+    ASSERT_TRUE(outcome->Succeeded) << outcome->Error.constData();
+    EXPECT_EQ(Commands({ "STOR" }), QList<QByteArray> { "STOR sizes.ini" });
+    EXPECT_FALSE(QFile::exists(OnUnit("Codec/Codec3.bin")));
+
+    // A unit with nothing to receive still logs in and out, and is done.
+    ClearLogs();
+    package->Images.GetItem(1)->SkipHosts = { Unit };
+    auto* idle = new TFirmwareUploadThread({ package.get() }, Unit);
+    idle->Delay = -1;
+    EXPECT_EQ(idle->TotalBytes(), 0);
+    const auto idleOutcome = Run(idle);
+    EXPECT_TRUE(idleOutcome->Succeeded) << idleOutcome->Error.constData();
+    EXPECT_EQ(Commands({ "USER", "STOR", "QUIT" }), (QList<QByteArray> { "USER user", "QUIT" }));
+}
+
+// The n-th unit of a batch (Delay n - 1) connects n seconds after its start,
+// on the tick source.
+TEST_F(FirmwareWorkers, EachUnitConnectsAfterItsDelay)
+{
+    platform::ScopedManualClock clock;
+    QList<std::shared_ptr<TOutcome>> outcomes;
+    for (int n = 0; n < 3; ++n) {
+        auto* worker = new TFirmwareUploadThread({}, "127.0.0." + QByteArray::number(2 + n));
+        worker->Delay = n;
+        outcomes.append(Follow(worker));
+    }
+    for (int n = 0; n < 3; ++n) {
+        clock.Advance(999);
+        ProcessUntil([] { return false; }, 150);
+        EXPECT_EQ(Lines("connections").size(), n) << "before second " << n + 1;
+        clock.Advance(1);
+        EXPECT_TRUE(ProcessUntil([&] { return Lines("connections").size() == n + 1; }, 3000));
+        ASSERT_EQ(Lines("connections").size(), n + 1);
+        EXPECT_EQ(Lines("connections").last(), "connect 127.0.0." + QByteArray::number(2 + n));
+    }
+    EXPECT_TRUE(ProcessUntil([&] { return outcomes[2]->Done; }, 5000));
+    for (const auto& outcome : outcomes)
+        EXPECT_TRUE(outcome->Succeeded) << outcome->Error.constData();
+}
+
+TEST_F(FirmwareWorkers, RenamesDeleteTheDestinationFirstAndStopAtAFailure)
+{
+    struct Row {
+        const char* what;
+        QList<QByteArray> present;
+        QByteArray error;
+    };
+    const Row rows[] = {
+        { "destination present", { "Codec/Codec3.bin", "Codec/Codec.bin", "Control/ROM3.BIN" }, "" },
+        { "destination missing", { "Codec/Codec3.bin", "Control/ROM3.BIN" }, "" },
+        { "source missing", { "Codec/Codec.bin", "Control/ROM3.BIN" }, "No such file or directory." },
+    };
+    for (const Row& row : rows) {
+        ClearLogs();
+        QDir(OnUnit("Codec")).removeRecursively();
+        QDir(OnUnit("Control")).removeRecursively();
+        for (const QByteArray& path : row.present)
+            PutOnUnit(QString::fromLatin1(path), path.endsWith("3.bin") ? "new image" : "image of " + path);
+        auto* worker = new TFirmwareRenameThread(Unit);
+        worker->Renames = { "Codec\\Codec3.bin=Codec\\Codec.bin", "Control\\ROM3.BIN=Control\\ROM.BIN" };
+        const auto outcome = Run(worker);
+        const bool ok = row.error.isEmpty();
+        EXPECT_EQ(outcome->Succeeded, ok) << row.what;
+        EXPECT_EQ(outcome->Error, row.error) << row.what;
+        QList<QByteArray> expected { "DELE Codec\\Codec.bin", "RNFR Codec\\Codec3.bin" };
+        // A failed rename ends the job: the next line is not touched.
+        if (ok)
+            expected << "RNTO Codec\\Codec.bin" << "DELE Control\\ROM.BIN" << "RNFR Control\\ROM3.BIN"
+                     << "RNTO Control\\ROM.BIN";
+        EXPECT_EQ(Commands({ "DELE", "RNFR", "RNTO", "CWD" }), expected) << row.what;
+        EXPECT_EQ(QFile::exists(OnUnit("Control/ROM.BIN")), ok) << row.what;
+        if (ok) {
+            EXPECT_EQ(ReadFile(OnUnit("Codec/Codec.bin")), "new image") << row.what;
+        }
+    }
+
+    // Nothing to rename: done without connecting.
+    ClearLogs();
+    const auto idle = Run(new TFirmwareRenameThread(Unit));
+    EXPECT_TRUE(idle->Succeeded);
+    EXPECT_TRUE(Lines("connections").isEmpty());
+}
+
+TEST_F(FirmwareWorkers, RefusedLoginsAndPathsFailWithAMessage)
+{
+    struct Row {
+        const char* what;
+        QByteArray uploadName;
+        QByteArray password;
+        QByteArray error;
+    };
+    const Row rows[] = {
+        { "wrong password", "E1T1\\E1.bin", "wrong-secret", "Authentication failed." },
+        { "path out of the root", "..\\E1.bin", "", "the upload name \"..\\E1.bin\" is not a plain path on the unit" },
+        { "no upload name", "", "", "the upload name \"\" is not a plain path on the unit" },
+        { "command in a name", "E1T1\\E1.bin\r\nDELE x", "", "is not a plain path on the unit" },
+    };
+    for (const Row& row : rows) {
+        const auto package = MakePackage({ { row.uploadName, "abc" } });
+        auto* worker = new TFirmwareUploadThread({ package.get() }, Unit);
+        worker->Delay = -1;
+        if (!row.password.isEmpty())
+            worker->Options().Password = row.password;
+        const auto outcome = Run(worker);
+        EXPECT_FALSE(outcome->Succeeded) << row.what;
+        EXPECT_TRUE(outcome->Error.contains(row.error)) << row.what << ": " << outcome->Error.constData();
+        EXPECT_FALSE(outcome->Error.contains("wrong-secret"));
+        EXPECT_FALSE(outcome->Error.contains("quiltmob"));
+    }
+    EXPECT_TRUE(Commands({ "STOR", "DELE" }).isEmpty());
+
+    // No server at the address.
+    auto* nowhere = new TFirmwareRenameThread("127.0.0.9");
+    nowhere->Renames = { "a.bin=b.bin" };
+    nowhere->Options().Port = 2;
+    const auto outcome = Run(nowhere);
+    EXPECT_FALSE(outcome->Succeeded);
+    EXPECT_TRUE(outcome->Error.contains("127.0.0.9")) << outcome->Error.constData();
+}
+
+// Terminate stops a running transfer at its next progress step; a worker
+// whose receiver went away reports nothing more and frees itself.
+TEST_F(FirmwareWorkers, TerminateAndDetachStopARunningTransferPromptly)
+{
+    for (const bool detach : { false, true }) {
+        const auto package = MakePackage({ { "Big\\big.bin", QByteArray(4 << 20, 'x') } });
+        auto* worker = new TFirmwareUploadThread({ package.get() }, Unit);
+        worker->Delay = -1;
+        worker->Options().BytesPerSecond = 100000;
+        QElapsedTimer stopped;
+        const auto outcome = Follow(worker, false);
+        QObject::connect(worker, &TFirmwareUploadThread::Progress, &m_context,
+            [worker, detach, &stopped](TFirmwareUploadThread*, int percent) {
+                if (percent > 0 && !stopped.isValid()) {
+                    stopped.start();
+                    detach ? worker->Detach() : worker->Terminate();
+                }
+            });
+        worker->Start();
+        EXPECT_TRUE(ProcessUntil([] { return TFirmwareFtpThread::LiveCount() == 0; }, 8000)) << detach;
+        ASSERT_TRUE(stopped.isValid());
+        EXPECT_LT(stopped.elapsed(), 2500) << detach;
+        EXPECT_EQ(outcome->Done, !detach);
+        if (!detach) {
+            EXPECT_FALSE(outcome->Succeeded);
+            EXPECT_EQ(outcome->Error, "cancelled");
+        }
+        EXPECT_LT(QFileInfo(OnUnit("Big/big.bin")).size(), 4 << 20);
+    }
+}
+
+TEST(FirmwareUploadProgress, PercentRoundsHalvesToEvenAndNothingToSendIsAll)
+{
+    struct Row {
+        qint64 done, total;
+        int percent;
+    };
+    const Row rows[] = { { 0, 0, 100 }, { 5, 0, 100 }, { 0, 10, 0 }, { 1, 3, 33 }, { 2, 3, 67 }, { 1, 200, 0 },
+        { 3, 200, 2 }, { 5, 200, 2 }, { 199, 200, 100 }, { 197, 200, 98 }, { 20, 10, 100 },
+        { qint64(5) << 40, qint64(10) << 40, 50 } };
+    for (const Row& row : rows)
+        EXPECT_EQ(TFirmwareUploadThread::ProgressPercent(row.done, row.total), row.percent)
+            << row.done << "/" << row.total;
+}
+
+} // namespace
