@@ -13,9 +13,7 @@ QByteArray UpgradeActionText(TUpgradeAction action)
 TUpgradeProgressText UpgradeProgressText(int status, int attempt, int percent, const QByteArray& detail)
 {
     const QByteArray p = QByteArray::number(percent);
-    auto failed = [&detail](const char* standard) {
-        return TUpgradeProgressText { "Failed: " + (detail.isEmpty() ? QByteArray(standard) : detail), 3 };
-    };
+    auto failed = [](const QByteArray& reason) { return TUpgradeProgressText { "Failed: " + reason, 3 }; };
     switch (status) {
     case usDone: return { "Completed Successfully", 2 };
     case usInProgress:
@@ -25,7 +23,7 @@ TUpgradeProgressText UpgradeProgressText(int status, int attempt, int percent, c
         return { "Reprogramming... (Attempt " + QByteArray::number(attempt) + ", " + p + "%)", 1 };
     case usNoFirmwareFile: return failed("No firmware file found");
     case usEraseFailed: return failed("Erase failed");
-    case usReprogramFailed: return failed("reprogramming failed");
+    case usReprogramFailed: return failed(detail.isEmpty() ? QByteArray("reprogramming failed") : detail);
     case usRebooting: return { "Rebooting...", 1 };
     case usFilesLocked: return failed("Firmware files locked");
     case usNoReboot: return failed("Card did not reboot");

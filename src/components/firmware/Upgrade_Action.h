@@ -25,8 +25,8 @@ enum TUpgradeStatus {
 
 // A progress line as the operator reads it, and its state: 1 busy, 2 done,
 // 3 failed; -1 for a code that is none of the above (the line keeps its
-// text). Detail, when given, replaces the standard text of a failure
-// ("Failed: " + Detail).
+// text). Detail, when given, says why a step of the engine could not run
+// (status 4): "Failed: " + Detail instead of the card's standard text.
 struct TUpgradeProgressText {
     QByteArray Text;
     int State = -1;

@@ -75,6 +75,7 @@ void TUpgradeUnitItem::StartUpload()
     UploadFinished = false;
     Succeeded = false;
     Finished = false;
+    m_processing = false;
     UploadPercent = 0;
     int delay = BatchIndex();
     if (Unit && InstallsOwnFirmware(Unit->QelUnitType())) {
@@ -124,6 +125,7 @@ void TUpgradeUnitItem::UploadDone(TUpgradeJob& job)
         return;
     }
     Succeeded = true;
+    m_processing = true;
     UploadPercent = 100;
     ReportUpload(100);
     if (m_released)
@@ -135,7 +137,7 @@ void TUpgradeUnitItem::UploadDone(TUpgradeJob& job)
     LastSlot = 0;
     ProcessNextAction();
     // With nothing (more) to process the item has finished now.
-    if (!m_released)
+    if (!m_released && !Finished)
         UpdateCompletion();
 }
 
@@ -249,7 +251,7 @@ void TUpgradeUnitItem::CardReport(int slot, int status, int attempt, int percent
 {
     TUpgradeActionItem* action = ActionOfSlot(slot);
     // Reports before the engine has started, or for no action, change nothing.
-    if (m_released || !action || !UploadFinished || !Succeeded)
+    if (m_released || !action || !m_processing)
         return;
     const platform::TOwnerHold hold(this);
     switch (status) {
@@ -261,6 +263,7 @@ void TUpgradeUnitItem::CardReport(int slot, int status, int attempt, int percent
     case usInProgress:
         action->Complete = false;
         action->Succeeded = false;
+        action->ErrorText.clear();
         break;
     case usNoFirmwareFile:
     case usEraseFailed:

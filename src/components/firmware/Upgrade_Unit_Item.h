@@ -152,6 +152,7 @@ private:
 
     TUpgradeUnitCollection* m_collection;
     bool m_released = false;
+    bool m_processing = false; // the upload succeeded: the actions are in hand
     bool m_fastStatusSet = false;
 };
 
