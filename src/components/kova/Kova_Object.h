@@ -351,9 +351,6 @@ public:
     void HandleStreamTableEntry(TDatagramStream& stream);      // 10
     void HandleReprogramProgress(TDatagramStream& stream) override;     // 12
     void HandleReprogramResult(TDatagramStream& stream) override;       // 13
-    // Passes a card's reprogramming report to OnCardResult and the status
-    // observers.
-    void ReportCardResult(int slot, int status, int attempt, int percent);
     void HandleSlotConfigurationPatch(TDatagramStream& stream); // 18
     void HandleReply20(TDatagramStream& stream);               // 20
     void HandleSipAddressBookEntry(TDatagramStream& stream);   // 40
@@ -401,8 +398,7 @@ public:
     // asks (TUnit_Factory::SetCommitPrompt); with neither, questions are
     // answered No.
     std::function<bool(const TUnit_Commit_Prompt&)> OnCommitPrompt;
-    // Told every card reprogramming report first; the reprogramming dialog
-    // and the batch firmware update listen through StatusObservers().
+    // The card reprogramming dialog and the batch firmware update.
     static std::function<void(TKova* unit, int slot, int status, int attempt, int percent)> OnCardResult;
     // The operator pressed cancel in the upload's progress window.
     bool UploadCancelRequested = false;

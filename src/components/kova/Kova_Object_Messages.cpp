@@ -71,6 +71,17 @@ QByteArray EmulatedUnitPassword()
         .toLatin1();
 }
 
+// A card's reprogramming report goes to OnCardResult first, then to the
+// status observers (the reprogramming dialog, the batch firmware update).
+void ReportCardResult(TKova& unit, int slot, int status, int attempt, int percent)
+{
+    const QPointer<TKova> alive(&unit);
+    if (TKova::OnCardResult)
+        TKova::OnCardResult(&unit, slot, status, attempt, percent);
+    if (alive)
+        TAbstractQelUnit::StatusObservers().NotifyCardReprogramReport(unit, slot, status, attempt, percent);
+}
+
 } // namespace
 
 std::function<void(TKova*, int, int, int, int)> TKova::OnCardResult;
@@ -657,7 +668,7 @@ void TKova::HandleReprogramProgress(TDatagramStream& stream)
         return;
     const int slot = CardResultSlot();
     SetCardResultPoll(0, 0);
-    ReportCardResult(slot, 4, 0, 0);
+    ReportCardResult(*this, slot, 4, 0, 0);
 }
 
 void TKova::HandleReprogramResult(TDatagramStream& stream)
@@ -669,17 +680,10 @@ void TKova::HandleReprogramResult(TDatagramStream& stream)
     const int percent = int(reply.Number(Reply::ResultPercent));
     if (status != 1)
         SetCardResultPoll(0, 0);
-    ReportCardResult(slot, status, attempt, percent);
+    ReportCardResult(*this, slot, status, attempt, percent);
 }
 
-void TKova::ReportCardResult(int slot, int status, int attempt, int percent)
-{
-    const QPointer<TKova> alive(this);
-    if (OnCardResult)
-        OnCardResult(this, slot, status, attempt, percent);
-    if (alive)
-        StatusObservers().NotifyCardReprogramReport(*this, slot, status, attempt, percent);
-}
+
 
 void TKova::HandleSlotConfigurationPatch(TDatagramStream& stream)
 {
