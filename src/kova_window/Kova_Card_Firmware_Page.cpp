@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+std::function<void(TKova&, int)> TKovaCardFirmwarePage::OnReprogramStarted;
+
 TKovaCardFirmwarePage::TKovaCardFirmwarePage(TKova* unit, QWidget* parent, bool forceCardType)
     : QWidget(parent), m_unit(unit)
 {
@@ -76,7 +78,11 @@ void TKovaCardFirmwarePage::bbtReprogramCardClick()
 {
     if (Refused("Card reprogramming"))
         return;
-    m_unit->ReprogramCard(m_unit->GetSelectedSlot());
+    const int slot = m_unit->GetSelectedSlot();
+    if (OnReprogramStarted)
+        OnReprogramStarted(*m_unit, slot);
+    if (m_unit)
+        m_unit->ReprogramCard(slot);
 }
 
 void TKovaCardFirmwarePage::bbtCodecForceCardTypeClick()

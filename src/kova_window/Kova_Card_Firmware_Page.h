@@ -30,6 +30,10 @@ public:
     void bbtReprogramCardClick();
     void bbtCodecForceCardTypeClick();
 
+    // Told before a card is asked to reprogram itself (the program shows
+    // its progress dialog for the unit and slot; RegisterFirmwareWindows).
+    static std::function<void(TKova& unit, int slot)> OnReprogramStarted;
+
     // Shows a message box and answers the button pressed; tests answer here.
     TMessageBoxFunction Ask;
 

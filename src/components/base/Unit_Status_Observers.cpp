@@ -17,13 +17,26 @@ void TUnitStatusObservers::Remove(IUnitStatusObserver* observer)
 
 void TUnitStatusObservers::Notify(TAbstractQelUnit& unit)
 {
+    Tell(unit, [&unit](IUnitStatusObserver& observer) { observer.UnitStatusReceived(unit); });
+}
+
+void TUnitStatusObservers::NotifyCardReprogramReport(TAbstractQelUnit& unit, int slot, int status, int attempt,
+    int percent)
+{
+    Tell(unit, [&](IUnitStatusObserver& observer) {
+        observer.CardReprogramReport(unit, slot, status, attempt, percent);
+    });
+}
+
+void TUnitStatusObservers::Tell(TAbstractQelUnit& unit, const std::function<void(IUnitStatusObserver&)>& tell)
+{
     const QPointer<TAbstractQelUnit> alive(&unit);
     const QList<IUnitStatusObserver*> observers = m_observers;
     for (IUnitStatusObserver* observer : observers) {
         if (!alive)
             return;
         if (m_observers.contains(observer))
-            observer->UnitStatusReceived(unit);
+            tell(*observer);
     }
 }
 

@@ -2,8 +2,11 @@
 // Program-wide listeners of every unit's status replies, whatever its family
 // (backup switching and the batch firmware update watch all units). Each
 // observer is told after a unit has handled a status reply: its card
-// records, alarm state and status text are current then.
+// records, alarm state and status text are current then. Each is also told
+// every card reprogramming report a unit receives (the reprogramming
+// dialog and the batch firmware update follow them).
 #include <QList>
+#include <functional>
 
 class TAbstractQelUnit;
 
@@ -11,6 +14,13 @@ class IUnitStatusObserver {
 public:
     virtual ~IUnitStatusObserver() = default;
     virtual void UnitStatusReceived(TAbstractQelUnit& unit) = 0;
+    // A card's reprogramming report: status 0 done, 1 in progress (with the
+    // attempt and percent), 2 no firmware file, 3 erase failed, 4
+    // reprogramming failed (also a refused request).
+    virtual void CardReprogramReport(TAbstractQelUnit& /*unit*/, int /*slot*/, int /*status*/, int /*attempt*/,
+        int /*percent*/)
+    {
+    }
 };
 
 class TUnitStatusObservers {
@@ -22,7 +32,10 @@ public:
     // Tells every observer in the order they were added. An observer removed
     // by an earlier one is not told; the telling stops when the unit is freed.
     void Notify(TAbstractQelUnit& unit);
+    // The same for a card reprogramming report.
+    void NotifyCardReprogramReport(TAbstractQelUnit& unit, int slot, int status, int attempt, int percent);
 
 private:
+    void Tell(TAbstractQelUnit& unit, const std::function<void(IUnitStatusObserver&)>& tell);
     QList<IUnitStatusObserver*> m_observers;
 };

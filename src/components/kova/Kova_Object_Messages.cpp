@@ -4,12 +4,14 @@
 #include "kova/Kova_Object.h"
 #include "kova/Kova_Reply_Fields.h"
 #include "kova/Kova_Stream_Fields.h"
+#include "base/Unit_Status_Observers.h"
 
 #include "util/Console.h"
 #include "settings/KCS_Global.h"
 #include "platform/Wait_Helper.h"
 #include "wire/Unit_Messages.h"
 
+#include <QPointer>
 #include <cstring>
 
 namespace {
@@ -67,6 +69,17 @@ QByteArray EmulatedUnitPassword()
     return ReadRegistryString(QStringLiteral("Kova"), QStringLiteral("EmulatedUnitPassword"),
         QStringLiteral("quiltmob"))
         .toLatin1();
+}
+
+// A card's reprogramming report goes to OnCardResult first, then to the
+// status observers (the reprogramming dialog, the batch firmware update).
+void ReportCardResult(TKova& unit, int slot, int status, int attempt, int percent)
+{
+    const QPointer<TKova> alive(&unit);
+    if (TKova::OnCardResult)
+        TKova::OnCardResult(&unit, slot, status, attempt, percent);
+    if (alive)
+        TAbstractQelUnit::StatusObservers().NotifyCardReprogramReport(unit, slot, status, attempt, percent);
 }
 
 } // namespace
@@ -655,8 +668,7 @@ void TKova::HandleReprogramProgress(TDatagramStream& stream)
         return;
     const int slot = CardResultSlot();
     SetCardResultPoll(0, 0);
-    if (OnCardResult)
-        OnCardResult(this, slot, 4, 0, 0);
+    ReportCardResult(*this, slot, 4, 0, 0);
 }
 
 void TKova::HandleReprogramResult(TDatagramStream& stream)
@@ -668,9 +680,10 @@ void TKova::HandleReprogramResult(TDatagramStream& stream)
     const int percent = int(reply.Number(Reply::ResultPercent));
     if (status != 1)
         SetCardResultPoll(0, 0);
-    if (OnCardResult)
-        OnCardResult(this, slot, status, attempt, percent);
+    ReportCardResult(*this, slot, status, attempt, percent);
 }
+
+
 
 void TKova::HandleSlotConfigurationPatch(TDatagramStream& stream)
 {

@@ -1,0 +1,193 @@
+// The upgrade engine against a Kova rack on an address of the test's own
+// network: a fake rack answers the unit protocol and an FTP server on the
+// same address takes the files (tests/support/rack_ftp_server.py). The
+// engine's waits run on the manual clock; the FTP work runs in real time.
+#include "Upgrade_Test_Support.h"
+
+#include "Fake_Kova_Rack.h"
+#include "Kova_Test_Support.h"
+#include "Test_Environment.h"
+#include "base/Computer.h"
+#include "firmware/Firmware_Ftp_Threads.h"
+#include "platform/Tick_Source.h"
+#include "settings/KCS_Global.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr const char* HostAddress = "10.79.0.1";
+constexpr const char* RackAddress = "10.79.0.2";
+
+class UpgradeOnARack : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QByteArray error; // the pair is added once per program
+        ASSERT_TRUE(AddPrivateVethPair(HostAddress, RackAddress, &error)) << error.constData();
+        ASSERT_TRUE(computer.OpenServers());
+        computer.StopEmulator(); // the fake takes the unit port
+        fake = std::make_unique<TFakeUnit>(RackAddress, "K0000077");
+        ASSERT_TRUE(fake->Bound());
+        rack.Serve(*fake);
+        ASSERT_TRUE(StartRackFtpServer(server, RackAddress, root.path()));
+        ftp.Adjust = [](TFtpOptions& options) {
+            options.Passive = true;
+            options.TimeoutMs = 3000;
+        };
+        unit.CaptureOnly = false;
+        unit.AttachToComputer(&computer, true);
+        unit.Open(RackAddress);
+        ASSERT_TRUE(Tick([&] { return unit.CanOpenView(); }, 10000)) << "the rack never answered";
+        item = batch.Add(&unit);
+        item->Jobs = &ftp;
+        record.Attach(*item);
+        item->OnActionProgress = [this, report = item->OnActionProgress](TUpgradeUnitItem& i, int slot, int status,
+                                     int attempt, int percent) {
+            report(i, slot, status, attempt, percent);
+            ReportedAt.append(clock.clock().Now());
+        };
+        for (int slot = 1; slot <= 9; ++slot)
+            item->Actions.Add()->UserAction = uaDoNothing;
+    }
+    void TearDown() override
+    {
+        batch.Clear();
+        ProcessUntil([] { return TFirmwareFtpThread::LiveCount() == 0; }, 5000);
+        server.kill();
+        server.waitForFinished(3000);
+    }
+    void Plan(int slot, const QByteArray& upload, const QByteArray& final)
+    {
+        package = MakePackage({ { upload, final } }, "new firmware");
+        TUpgradeActionItem* action = item->ActionOfSlot(slot);
+        action->UserAction = uaUpgrade;
+        action->Package = package.get();
+        item->Files.AddPackage(package.get());
+    }
+    // Runs the program's ticks on the manual clock (units and the item's
+    // timers) until Done or MaxMs of clock time; false when Done never came.
+    bool Tick(const std::function<bool()>& done, quint64 maxMs)
+    {
+        for (quint64 t = 0; t < maxMs && !done(); t += quint64(TickRate)) {
+            clock.Advance(quint64(TickRate));
+            unit.Tick();
+            if (item)
+                item->CheckTimers();
+            ProcessUntil([] { return false; }, 1);
+        }
+        return ProcessUntil(done, 200);
+    }
+    // The upload: the first unit of a batch connects after a second.
+    void Upload()
+    {
+        item->StartUpload();
+        clock.Advance(1000);
+        ASSERT_TRUE(ProcessUntil([&] { return item->UploadFinished; }, 6000));
+        ASSERT_TRUE(record.Has("upload: Completed Successfully")) << item->ErrorText.constData();
+    }
+    bool RackSent(quint8 type) const
+    {
+        for (const QByteArray& r : fake->Requests)
+            if (r.size() > 5 && quint8(r.at(5)) == type)
+                return true;
+        return false;
+    }
+    // The rack stops answering (it reboots) or answers again.
+    void Silent(bool silent)
+    {
+        fake->AnswerIdentity = !silent;
+        if (silent)
+            fake->ReplyHooks[2] = [](const QByteArray&) { };
+        else
+            rack.Serve(*fake);
+    }
+    QString OnRack(const char* path) const { return root.filePath(QString::fromLatin1(path)); }
+
+    ScopedUnitSinks sinks;
+    platform::ScopedManualClock clock { 100000 };
+    TComputer computer;
+    std::unique_ptr<TFakeUnit> fake;
+    TFakeKovaRack rack;
+    QTemporaryDir root;
+    QProcess server;
+    TFtpUpgradeJobs ftp;
+    TCapturingKova unit;
+    TUpgradeUnitCollection batch;
+    TUpgradeUnitItem* item = nullptr;
+    TProgressRecord record;
+    QList<quint64> ReportedAt;
+    std::unique_ptr<TFirmwarePackage> package;
+};
+
+TEST_F(UpgradeOnARack, AControllerRebootEndsOnTheFirstPollThatFindsTheRackBack)
+{
+    Plan(9, "Control\\image.bin", "Control\\image.bin");
+    Upload();
+    QFile stored(OnRack("Control/image.bin"));
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    EXPECT_EQ(stored.readAll(), "new firmware");
+    ASSERT_TRUE(ProcessUntil([&] { return RackSent(6); }, 1000)) << "no reboot request";
+    ASSERT_FALSE(record.Lines.isEmpty());
+    EXPECT_EQ(record.Lines.last(), "9: Rebooting...");
+    EXPECT_EQ(record.Reports.last().Percent, 100);
+    const quint64 pollsFrom = ReportedAt.last();
+
+    Silent(true);
+    ASSERT_TRUE(Tick([&] { return !unit.CanOpenView(); }, 20000));
+    Tick([] { return false; }, 5000); // the next poll sees it gone
+    Silent(false);
+    ASSERT_TRUE(Tick([&] { return unit.CanOpenView(); }, 10000));
+    const quint64 back = clock.clock().Now();
+    EXPECT_FALSE(item->Finished);
+    ASSERT_TRUE(Tick([&] { return item->Finished; }, 6000));
+    EXPECT_TRUE(item->Succeeded);
+    EXPECT_EQ(record.Lines.mid(record.Lines.size() - 2),
+        QList<QByteArray>({ "9: Completed Successfully", "0: Completed Successfully" }));
+    const quint64 done = ReportedAt.last();
+    EXPECT_LE(back, done);
+    EXPECT_LT(done - back, 5000u);
+    EXPECT_EQ((done - pollsFrom) % 5000, 0u) << "not on a poll";
+}
+
+TEST_F(UpgradeOnARack, ARackThatDoesNotComeBackFailsAfterTwoMinutes)
+{
+    Plan(9, "Control\\image.bin", "Control\\image.bin");
+    Upload();
+    ASSERT_TRUE(ProcessUntil([&] { return RackSent(6); }, 1000));
+    const quint64 rebootAt = ReportedAt.last();
+    Silent(true);
+    ASSERT_TRUE(Tick([&] { return !unit.CanOpenView(); }, 20000));
+    // Nothing comes from the rack now: only the clock and the item's timers.
+    for (int i = 0; i < 1300 && !item->Finished; ++i) {
+        clock.Advance(quint64(TickRate));
+        item->CheckTimers();
+    }
+    ASSERT_TRUE(item->Finished);
+    EXPECT_FALSE(item->Succeeded);
+    EXPECT_EQ(record.Lines.mid(record.Lines.size() - 2),
+        QList<QByteArray>({ "9: Failed: Card did not reboot", "0: Completed Successfully" }));
+    EXPECT_EQ(ReportedAt.last() - rebootAt, 120000u);
+}
+
+TEST_F(UpgradeOnARack, AFileTheRackCannotRenameLocksTheCard)
+{
+    Plan(2, "Codec\\Codec3.bin", "Codec\\Codec.bin");
+    Upload();
+    ASSERT_TRUE(QFile::exists(OnRack("Codec/Codec3.bin")));
+    // The uploaded file is gone before the card's turn (500 ms later).
+    ASSERT_TRUE(QFile::remove(OnRack("Codec/Codec3.bin")));
+    ASSERT_TRUE(Tick([&] { return item->Finished; }, 600) || ProcessUntil([&] { return item->Finished; }, 6000));
+    EXPECT_FALSE(item->Succeeded);
+    EXPECT_TRUE(record.Has("2: Failed: Firmware files locked"));
+    EXPECT_EQ(record.Lines.last(), "0: Completed Successfully");
+    EXPECT_FALSE(item->ActionOfSlot(2)->ErrorText.isEmpty()); // the rack's reply, for the log
+    EXPECT_FALSE(RackSent(12)); // the card was never asked to reprogram
+}
+
+} // namespace
