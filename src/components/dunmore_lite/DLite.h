@@ -83,6 +83,14 @@ public:
     quint8 UnitStatusFlags() const override;
     // Adds the status and feature-word replies to the family's reply table.
     static void AddStatusReplies(TUnit_Reply_Table& table);
+    // What the evaluations read of the pending records: the IP record's
+    // receive and route 1 enables, the audio record's two alarm switches
+    // (loss of digital input, reference clock failed; the latter only with
+    // the reference output rate), the aux record's remote relay mode (true
+    // while no feature word has arrived). False when the record is missing.
+    bool IPStreamEnables(bool& receive, bool& transmit) const;
+    bool AudioAlarmSwitches(bool& lossOfDigitalInput, bool& referenceClock) const;
+    bool RelayModeRemoteFlag() const;
     // ---- end of status and alarms
 
 public:
