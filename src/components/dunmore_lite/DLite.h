@@ -194,8 +194,7 @@ public:
     // ---- Status and alarms (DLite_Status.cpp)
     static constexpr int CardSlots = 10;
     // Bytes kept of each card's status record.
-    static constexpr int CardStatusSize = 12;
-    using TDLite_Card_Status = std::array<quint8, CardStatusSize>;
+    static constexpr int CardStatusSize = TDLite_Card_Status::Size;
     // The card status records of the last good status reply, slots 0..9
     // (byte 1: card fitted, byte 2: card type, byte 4: alarm flags).
     std::array<TDLite_Card_Status, CardSlots> CardStatus {};
@@ -214,10 +213,10 @@ public:
     // Alarm codes handed to Current Alarms.
     static constexpr int MinorAlarmCode = 253;
     static constexpr int MajorAlarmCode = 254;
-    static constexpr int IPSlot = 8;
-    static constexpr int AudioSlot = 1;
-    static constexpr int AuxSlot = 6;
-    static constexpr int McuSlot = 9;
+    static constexpr int IPSlot = DLiteCards::IPSlot;
+    static constexpr int AudioSlot = DLiteCards::AudioSlot;
+    static constexpr int AuxSlot = DLiteCards::AuxSlot;
+    static constexpr int McuSlot = DLiteCards::McuSlot;
 
     void HandleStatusReply(TDatagramStream& stream) override;
     // Message 44: the feature word, four bytes big-endian.
@@ -237,8 +236,6 @@ public:
     // The card check and the node's state read the card status records.
     quint8 SlotPresence(int slot) const override;
     quint8 UnitStatusFlags() const override;
-    // Adds the status and feature-word replies to the family's reply table.
-    static void AddStatusReplies(TUnit_Reply_Table& table);
     // What the evaluations read of the pending records: the IP record's
     // receive and route 1 enables, the audio record's two alarm switches
     // (loss of digital input, reference clock failed; the latter only with

@@ -53,7 +53,7 @@ quint8 TDLite::CardStatusByte(int slot, int byte) const
 {
     if (slot < 0 || slot >= CardSlots || byte < 0 || byte >= CardStatusSize)
         return 0;
-    return CardStatus[size_t(slot)][size_t(byte)];
+    return CardStatus[size_t(slot)].Bytes[size_t(byte)];
 }
 
 quint8 TDLite::SlotPresence(int slot) const { return CardStatusByte(slot, 1); }
@@ -98,7 +98,7 @@ void TDLite::HandleStatusReply(TDatagramStream& stream)
     const int kept = std::min(n, CardStatusSize);
     std::array<TDLite_Card_Status, CardSlots> table {};
     for (int slot = 0; slot < CardSlots; ++slot) {
-        std::memcpy(table[size_t(slot)].data(), stream.Current(), size_t(kept));
+        std::memcpy(table[size_t(slot)].Bytes.data(), stream.Current(), size_t(kept));
         stream.Skip(n);
     }
     CardStatus = table;
@@ -125,13 +125,6 @@ void TDLite::HandleAlarmBits(TDatagramStream& stream)
     }
     FeatureWordReceived = true;
     FeatureWord = stream.ReadU32BE();
-}
-
-void TDLite::AddStatusReplies(TUnit_Reply_Table& table)
-{
-    table.Add(44, "FeatureWord", [](TAbstractQelUnit& u, quint8, quint16, TDatagramStream& s) {
-        static_cast<TDLite&>(u).HandleAlarmBits(s);
-    });
 }
 
 void TDLite::UpdateConnectionAlarms()
@@ -204,14 +197,24 @@ void TDLite::UpdateRelayStatus(quint8 opto, quint8 relay, bool remote)
 
 bool TDLite::IPStreamEnables(bool& receive, bool& transmit) const
 {
-    receive = transmit = false;
-    return false;
+    const TDLite_IP_Configuration* ip = IPConfiguration();
+    receive = ip && ip->ReceiveEnabled;
+    transmit = ip && ip->Routes[0].Enabled;
+    return ip != nullptr;
 }
 
 bool TDLite::AudioAlarmSwitches(bool& lossOfDigitalInput, bool& referenceClock) const
 {
-    lossOfDigitalInput = referenceClock = false;
-    return false;
+    const TDLite_Audio_Configuration* audio = GetAudioCardRecord();
+    lossOfDigitalInput = audio && audio->LossOfDigitalInputAlarm;
+    referenceClock = audio && audio->LossOfReferenceAlarm && audio->OutputSampleRate == 6;
+    return audio != nullptr;
 }
 
-bool TDLite::RelayModeRemoteFlag() const { return FeatureWordMissing(); }
+bool TDLite::RelayModeRemoteFlag() const
+{
+    if (FeatureWordMissing())
+        return true;
+    const TDLite_Aux_Configuration* aux = AuxConfiguration();
+    return aux && aux->RelayModeRemote;
+}
