@@ -236,6 +236,8 @@ public:
     // The card check and the node's state read the card status records.
     quint8 SlotPresence(int slot) const override;
     quint8 UnitStatusFlags() const override;
+    // Adds the feature-word reply (44) to the family's reply table.
+    static void AddStatusReplies(TUnit_Reply_Table& table);
     // What the evaluations read of the pending records: the IP record's
     // receive and route 1 enables, the audio record's two alarm switches
     // (loss of digital input, reference clock failed; the latter only with

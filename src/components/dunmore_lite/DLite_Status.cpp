@@ -127,6 +127,13 @@ void TDLite::HandleAlarmBits(TDatagramStream& stream)
     FeatureWord = stream.ReadU32BE();
 }
 
+void TDLite::AddStatusReplies(TUnit_Reply_Table& table)
+{
+    table.Add(44, "FeatureWord", [](TAbstractQelUnit& u, quint8, quint16, TDatagramStream& s) {
+        static_cast<TDLite&>(u).HandleAlarmBits(s);
+    });
+}
+
 void TDLite::UpdateConnectionAlarms()
 {
     bool receive = false;
