@@ -580,34 +580,6 @@ bool TCassedoTallisar::BuildUnitPasswordRecord(QByteArray& record) const
 
 // ---- Address-book upload ----------------------------------------------------------------------
 
-namespace {
-
-// The progress window for the upload's length (none without an operator side).
-class TUploadProgressScope {
-public:
-    TUploadProgressScope()
-    {
-        if (UnitEventSinks().CreateUploadProgress)
-            m_progress = UnitEventSinks().CreateUploadProgress();
-        if (m_progress)
-            m_progress->Begin(AddressBookProgressMaximum);
-    }
-    ~TUploadProgressScope()
-    {
-        if (m_progress)
-            m_progress->End();
-    }
-    TUploadProgressScope(const TUploadProgressScope&) = delete;
-    TUploadProgressScope& operator=(const TUploadProgressScope&) = delete;
-    IUnitUploadProgress* operator->() const { return m_progress.get(); }
-    explicit operator bool() const { return m_progress != nullptr; }
-
-private:
-    std::unique_ptr<IUnitUploadProgress> m_progress;
-};
-
-} // namespace
-
 bool TCassedoTallisar::UploadSipAddressBook(int slot)
 {
     if (RefuseReadOnly(AddressBookUploadOperation))
@@ -622,7 +594,7 @@ bool TCassedoTallisar::UploadSipAddressBook(int slot)
             + " refused: one is already running");
         return false;
     }
-    TUploadProgressScope progress;
+    TUnitUploadProgressScope progress(AddressBookProgressMaximum);
     for (int entry = 0; entry <= LastAddressBookEntry; ++entry) {
         if (progress)
             progress->SetOperationText("Uploading SIP user \"" + QByteArray::number(entry) + "\"..");

@@ -713,8 +713,8 @@ TDLite_Audio_Write TDLite::AudioWriteOptions() const
 {
     TDLite_Audio_Write options;
     options.Type6 = AudioIsType6;
-    options.SwitchoverOffered = (FeatureWord >> 6) & 1u;
-    options.ExtendedSilenceTimeout = (FeatureWord >> 19) & 1u;
+    options.SwitchoverOffered = SupportsSwitchover();
+    options.ExtendedSilenceTimeout = SupportsExtendedSilenceTimeout();
     return options;
 }
 

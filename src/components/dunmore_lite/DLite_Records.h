@@ -198,18 +198,6 @@ int IndexOfCode(int code);
 int CodeOfIndex(int index);
 } // namespace DLiteBaud
 
-// ---- Card status ------------------------------------------------------------------
-
-// The 12 bytes kept per card slot from a status reply.
-struct TDLite_Card_Status {
-    static constexpr int Size = 12;
-    std::array<uint8_t, Size> Bytes {};
-    bool Fitted() const { return Bytes[1] != 0; }
-    uint8_t CardType() const { return Bytes[2]; }
-    uint8_t AlarmFlags() const { return Bytes[4]; }
-    bool operator==(const TDLite_Card_Status&) const = default;
-};
-
 // ---- Pending records in the unit's card table -------------------------------------
 
 // A pending record as the base class's per-slot table holds it.
