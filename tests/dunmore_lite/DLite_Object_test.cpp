@@ -4,6 +4,7 @@
 // factory defaults, the rate memory and the statistics reset.
 #include "DLite_Unit_Fixture.h"
 
+#include "base/Unit_Factory.h"
 #include "settings/KCS_Global.h"
 #include "sip/Sip_Unit_Operations.h"
 
@@ -16,7 +17,12 @@ namespace {
 
 class DLiteObject : public ::testing::Test {
 protected:
-    DLiteObject() { unit.Open("10.20.0.6"); }
+    DLiteObject()
+    {
+        factory.SetUserAccessLevel(utNormal);
+        unit.InitialiseUnit(&factory);
+        unit.Open("10.20.0.6");
+    }
     void GiveWord(quint32 word)
     {
         const QByteArray bytes = QByteArray::fromHex(QByteArray::number(word, 16).rightJustified(8, '0'));
@@ -38,6 +44,7 @@ protected:
         return mcu;
     }
     SinkRecorder sinks;
+    TUnit_Factory factory;
     TCapturedDLite unit;
 };
 
@@ -199,6 +206,7 @@ TEST_F(DLiteObject, AlarmCategoryListsComeFromTheSystemRecord)
 
 TEST_F(DLiteObject, WritingTheCategoriesSendsTheReceivedRecordWithOnlyItsListsReplaced)
 {
+    TManualSteps steps;
     const QByteArray critical(20, char(12)), major(20, char(13)), minor(20, char(0));
     EXPECT_FALSE(unit.SetAlarmCategoryLists(critical, major, minor));
     ASSERT_EQ(sinks.Messages.size(), 1);
@@ -219,7 +227,7 @@ TEST_F(DLiteObject, WritingTheCategoriesSendsTheReceivedRecordWithOnlyItsListsRe
     ASSERT_EQ(writes[0].size(), 217);
     EXPECT_EQ(quint8(writes[0].at(8)), 9);
     TDLite_MCU_Configuration sent;
-    ASSERT_TRUE(TDLite_MCU_Record::Decode(QByteArrayView(writes[0]).mid(9), sent));
+    ASSERT_TRUE(TDLite_MCU_Record::Decode(writes[0].mid(9), sent));
     EXPECT_EQ(sent.Gateway, "10.20.0.1");
     EXPECT_EQ(sent.ControlWord155, 0);
     EXPECT_EQ(sent.CriticalAlarmCodes[0], 12);
@@ -236,6 +244,19 @@ TEST_F(DLiteObject, WritingTheCategoriesSendsTheReceivedRecordWithOnlyItsListsRe
     unit.Sent.clear();
     EXPECT_FALSE(unit.SetAlarmCategoryLists(QByteArray(19, '\0'), major, minor));
     EXPECT_TRUE(unit.Sent.empty());
+}
+
+TEST_F(DLiteObject, AReadOnlyUserChangesNothingOnTheUnit)
+{
+    ASSERT_TRUE(GiveMcuRecord(unit, Mcu()));
+    ASSERT_TRUE(GiveIPRecord(unit, IPRecord(true, true)));
+    ASSERT_TRUE(GiveAuxRecord(unit, TDLite_Aux_Configuration()));
+    factory.SetUserAccessLevel(utReadOnly);
+    const QByteArray list(20, char(11));
+    EXPECT_FALSE(unit.SetAlarmCategoryLists(list, list, list));
+    unit.RestoreDefaults();
+    EXPECT_TRUE(unit.Sent.empty());
+    EXPECT_GT(ConsoleLinesContaining("refused: the unit is read-only here"), 0);
 }
 
 TEST_F(DLiteObject, FactoryDefaultsNeedTheRecordsBeforeSendingAnything)
@@ -272,15 +293,15 @@ TEST_F(DLiteObject, FactoryDefaultsSendEachRecordInTurn)
         if (order.empty() || order.back() != d.Type())
             order.push_back(d.Type());
     const std::vector<quint8> expected { 5, 47, 46, 73, 4, 5 };
-    ASSERT_GE(order.size(), expected.size());
+    ASSERT_GE(order.size(), expected.size()) << Hex(QByteArray(reinterpret_cast<const char*>(order.data()), int(order.size())));
     EXPECT_EQ(std::vector<quint8>(order.begin(), order.begin() + 6), expected);
     const std::vector<QByteArray> writes = SentOfType(unit, 5);
     ASSERT_EQ(writes.size(), 4u);
-    const int slots[] = { 1, 8, 9, 6 };
+    const int slotOfWrite[] = { 1, 8, 9, 6 };
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(quint8(writes[size_t(i)].at(8)), slots[i]) << i;
+        EXPECT_EQ(quint8(writes[size_t(i)].at(8)), slotOfWrite[i]) << i;
     TDLite_IP_Configuration ip;
-    ASSERT_TRUE(TDLite_IP_Record::Decode(QByteArrayView(writes[1]).mid(9), ip));
+    ASSERT_TRUE(TDLite_IP_Record::Decode(writes[1].mid(9), ip));
     EXPECT_FALSE(ip.ReceiveEnabled);
     EXPECT_FALSE(ip.Routes[0].Enabled);
     EXPECT_EQ(ip.IPPort, 5004);
@@ -288,7 +309,7 @@ TEST_F(DLiteObject, FactoryDefaultsSendEachRecordInTurn)
     EXPECT_EQ(ip.ReceiveLatency, 100);
     EXPECT_EQ(ip.Routes[4].Address, "0.0.0.0");
     TDLite_Aux_Configuration sentAux;
-    ASSERT_TRUE(TDLite_Aux_Record::Decode(QByteArrayView(writes[3]).mid(9), sentAux));
+    ASSERT_TRUE(TDLite_Aux_Record::Decode(writes[3].mid(9), sentAux));
     TDLite_Aux_Configuration defaults;
     defaults.BaudCode = 7;
     EXPECT_EQ(sentAux, defaults);

@@ -29,10 +29,17 @@ inline QByteArray StatusReply(std::initializer_list<TCardByte> bytes, int size =
     return Frame(2, payload);
 }
 
-// Hands the unit a record of each kind as its configuration replies would.
+// Hands the unit a record of each kind as its configuration replies would
+// (the system record with the firmware version and serial number the unit
+// writes there).
 inline bool GiveMcuRecord(TDLite& unit, const TDLite_MCU_Configuration& record)
 {
-    return unit.DecodeMcuRecord(TDLite::McuSlot, TDLite_MCU_Record::Encode(record));
+    QByteArray wire = TDLite_MCU_Record::Encode(record);
+    if (wire.size() != TDLite_MCU_Record::Size)
+        return false;
+    wire.replace(2, 10, record.FirmwareVersion.leftJustified(10, '\0', true));
+    wire.replace(12, 10, record.SerialNumber.leftJustified(10, '\0', true));
+    return unit.DecodeMcuRecord(TDLite::McuSlot, wire);
 }
 inline bool GiveIPRecord(TDLite& unit, const TDLite_IP_Configuration& record)
 {

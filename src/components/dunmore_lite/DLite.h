@@ -193,8 +193,9 @@ public:
 public:
     // ---- Status and alarms (DLite_Status.cpp)
     static constexpr int CardSlots = 10;
-    // Bytes kept of each card's status record.
-    static constexpr int CardStatusSize = TDLite_Card_Status::Size;
+    // The 12 bytes kept per card slot from a status reply.
+    static constexpr int CardStatusSize = 12;
+    using TDLite_Card_Status = std::array<quint8, CardStatusSize>;
     // The card status records of the last good status reply, slots 0..9
     // (byte 1: card fitted, byte 2: card type, byte 4: alarm flags).
     std::array<TDLite_Card_Status, CardSlots> CardStatus {};

@@ -254,9 +254,9 @@ void TDLite::RestoreDefaults()
         ShowMessage(RestoreDefaultsRefusal);
         return;
     }
-    // Each step stores its record, sends it and lets the unit take it.
-    const auto step = [this](bool stored, bool sent, bool& flag, const char* what) {
-        if (!stored || !sent) {
+    // Each step stores its record, then sends it and lets the unit take it.
+    const auto step = [this](bool stored, const std::function<bool()>& send, bool& flag, const char* what) {
+        if (!stored || !send()) {
             ShowMessage(QByteArray("Restoring the factory defaults stopped: the ") + what
                 + " settings could not be sent to the unit.");
             return false;
@@ -281,7 +281,7 @@ void TDLite::RestoreDefaults()
         audio.Stereo = 1;
         audio.Loopback = 0;
         audio.IOImpedance = 0;
-        if (!step(SetAudioConfiguration(audio), SendAudioRecord(), AudioEdited, "audio"))
+        if (!step(SetAudioConfiguration(audio), [&] { return SendAudioRecord(); }, AudioEdited, "audio"))
             return;
     }
 
@@ -301,24 +301,24 @@ void TDLite::RestoreDefaults()
     ip.AutoDetectHardware = false;
     ip.RemoteRxHardwareType = ip.RemoteTxHardwareType = 0;
     ip.IPValue85 = 0xFFFFFFFFu; // -1
-    if (!step(SetIPCardConfiguration(ip), SendIPRecord(), IPEdited, "IP"))
+    if (!step(SetIPCardConfiguration(ip), [&] { return SendIPRecord(); }, IPEdited, "IP"))
         return;
     platform::TWaitHelper::ProcessMessages(this);
 
     TDLite_SIP_Server_Address_Configuration server = GetSipServer();
     server.PeerToPeer = false;
     server.ServerAddress = SipPlaceholder::ServerAddress;
-    if (!step(SetSipServer(server), SendSipServer(IPSlot, server), SipServerEdited, "SIP server"))
+    if (!step(SetSipServer(server), [&] { return SendSipServer(IPSlot, server); }, SipServerEdited, "SIP server"))
         return;
 
     TDLite_Local_SIP_User_Record user = GetLocalSipUser();
     user.SipUri = SipPlaceholder::LocalUserAddress;
     user.Password = DefaultLocalSipPassword();
-    if (!step(SetLocalSipUser(user), SendLocalSipUser(IPSlot), LocalSipUserEdited, "local SIP user"))
+    if (!step(SetLocalSipUser(user), [&] { return SendLocalSipUser(IPSlot); }, LocalSipUserEdited, "local SIP user"))
         return;
 
     const TDLite_Port_Ranges ranges { 5070, 5133, 4000, 4500, 5134, 5262 };
-    if (!step(SetPortRanges(ranges), SendPortRanges(IPSlot, ranges), PortRangesEdited, "port range"))
+    if (!step(SetPortRanges(ranges), [&] { return SendPortRanges(IPSlot, ranges); }, PortRangesEdited, "port range"))
         return;
 
     for (int relay = 0; relay < 6; ++relay)
@@ -332,14 +332,16 @@ void TDLite::RestoreDefaults()
     mcu.MinorAlarmCodes.fill(0);
     mcu.ControlByte154 = 15;
     mcu.ControlFlag153 = false;
+    // The unit's clock is set from the PC's.
+    SetKovaTime(QDateTime::currentDateTime());
     SendTime();
     mcu.ControlWord155 = 10000;
-    if (!step(SetMcuConfiguration(mcu), SendMcuRecord(), McuEdited, "system"))
+    if (!step(SetMcuConfiguration(mcu), [&] { return SendMcuRecord(); }, McuEdited, "system"))
         return;
 
     aux = TDLite_Aux_Configuration();
     aux.BaudCode = 7;
-    if (!step(SetAuxConfiguration(aux), SendAuxRecord(), AuxEdited, "aux data"))
+    if (!step(SetAuxConfiguration(aux), [&] { return SendAuxRecord(); }, AuxEdited, "aux data"))
         return;
 
     RequestAllConfiguration();

@@ -53,7 +53,7 @@ quint8 TDLite::CardStatusByte(int slot, int byte) const
 {
     if (slot < 0 || slot >= CardSlots || byte < 0 || byte >= CardStatusSize)
         return 0;
-    return CardStatus[size_t(slot)].Bytes[size_t(byte)];
+    return CardStatus[size_t(slot)][size_t(byte)];
 }
 
 quint8 TDLite::SlotPresence(int slot) const { return CardStatusByte(slot, 1); }
@@ -98,7 +98,7 @@ void TDLite::HandleStatusReply(TDatagramStream& stream)
     const int kept = std::min(n, CardStatusSize);
     std::array<TDLite_Card_Status, CardSlots> table {};
     for (int slot = 0; slot < CardSlots; ++slot) {
-        std::memcpy(table[size_t(slot)].Bytes.data(), stream.Current(), size_t(kept));
+        std::memcpy(table[size_t(slot)].data(), stream.Current(), size_t(kept));
         stream.Skip(n);
     }
     CardStatus = table;
