@@ -139,8 +139,9 @@ void TDLite_Emulator::Status(int& length, const char*& reply)
     char* b = ReplyBuffer(rStatus, StatusLength);
     // The word goes low byte first: D0 00.
     WriteHeader(b, 2, quint8(StatusWord & 0xFF), quint8(StatusWord >> 8));
+    // One step of the walk per reply: the entries show the levels it left.
+    WalkLevels();
     for (int slot = 0; slot < Entries; ++slot) {
-        WalkLevels();
         const int card = EmulatedCard(slot);
         TFieldWriter out(b + FrameHeaderSize + slot * EntrySize, EntrySize);
         out.Put(EntrySlot, uint32_t(slot));

@@ -46,7 +46,7 @@ protected:
 
 private:
     enum EReply { rStatus, rMcu, rIP, rAudio, rAux, rAddressBook, rFeatureWord };
-    // One step of the walk, made before each card entry of a status reply.
+    // One step of the walk, made before the card entries of a status reply.
     void WalkLevels();
     void Status(int& length, const char*& reply);
     void Configuration(TDatagramStream& stream, int& length, const char*& reply);
