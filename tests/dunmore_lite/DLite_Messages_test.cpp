@@ -139,8 +139,19 @@ TEST_F(DLiteMessages, AWriteNeedsTheUnitsClientAndAWholeRecord)
     EXPECT_FALSE(unit.SendMcuRecord());
     EXPECT_GT(ConsoleLinesContaining("ControlValue91"), 0);
 
-    unit.SetActive(false);
+    // A read-only view sends no write and stores no edit.
+    unit.SetReadOnlyView(true);
     unit.Sent.clear();
+    unit.AddressBook[1].Changed = true;
+    EXPECT_FALSE(unit.SendAuxRecord());
+    EXPECT_FALSE(unit.SendLocalSipUser(8));
+    EXPECT_FALSE(unit.UploadAddressBook(8));
+    EXPECT_FALSE(unit.SetAuxConfiguration(*unit.AuxConfiguration()));
+    EXPECT_TRUE(unit.Sent.empty());
+    EXPECT_TRUE(unit.AddressBook[1].Changed);
+    unit.SetReadOnlyView(false);
+
+    unit.SetActive(false);
     EXPECT_FALSE(unit.SendAuxRecord());
     EXPECT_FALSE(unit.SendIPRecord());
     EXPECT_FALSE(unit.RequestIPStatistics());

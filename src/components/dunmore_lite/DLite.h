@@ -123,6 +123,11 @@ private:
     template <class Configuration> bool StoreEdit(int slot, const Configuration& record, bool& flag,
         const char* operation);
     bool RefuseEdit(const char* operation) const;
+    // Decodes a card record of its slot into a new pending record and the
+    // copy as received; null when dropped.
+    template <class Record, class Configuration>
+    const Configuration* ReceiveCard(int slot, QByteArrayView wire, const char* what,
+        std::optional<Configuration>& received);
     void RecordReceived(int slot);
     std::optional<TDLite_MCU_Configuration> m_receivedMcu;
     std::optional<TDLite_IP_Configuration> m_receivedIP;

@@ -130,6 +130,14 @@ bool RefuseUnbuilt(const TAbstractQelUnit& unit, const TMessageLayout& layout, c
     Console().AddError(QByteArray(layout.Name) + " to " + unit.IPAddress() + " not sent: " + why);
     return true;
 }
+// A write of message 5: the slot, then the card record.
+bool SendCardWrite(TDLite& unit, const TMessageLayout& layout, int slot, const QByteArray& wire,
+    const QByteArray& why)
+{
+    if (unit.RefuseReadOnly(layout.Name) || RefuseUnbuilt(unit, layout, wire, why))
+        return false;
+    return unit.SendMessage(layout, Bytes({ slot }) + wire, true);
+}
 } // namespace
 
 bool TDLite::SendMcuRecord()
@@ -144,24 +152,16 @@ bool TDLite::SendMcuRecord()
 
 bool TDLite::SendMcuRecord(const TDLite_MCU_Configuration& record)
 {
-    if (RefuseReadOnly(M::SendMcuRecord.Name))
-        return false;
     QByteArray error;
     const QByteArray wire = TDLite_MCU_Record::Encode(record, &error);
-    if (RefuseUnbuilt(*this, M::SendMcuRecord, wire, error))
-        return false;
-    return SendMessage(M::SendMcuRecord, Bytes({ DLiteCards::McuSlot }) + wire, true);
+    return SendCardWrite(*this, M::SendMcuRecord, DLiteCards::McuSlot, wire, error);
 }
 
 bool TDLite::SendIPRecord()
 {
-    if (RefuseReadOnly(M::SendIPRecord.Name))
-        return false;
     QByteArray error;
     const QByteArray wire = BuildIPRecord(&error);
-    if (RefuseUnbuilt(*this, M::SendIPRecord, wire, error))
-        return false;
-    if (!SendMessage(M::SendIPRecord, Bytes({ DLiteCards::IPSlot }) + wire, true))
+    if (!SendCardWrite(*this, M::SendIPRecord, DLiteCards::IPSlot, wire, error))
         return false;
     // What the unit now has: route 1's transmit and the receive enable.
     TransmitActiveSent = wire[32] != 0;
@@ -171,24 +171,16 @@ bool TDLite::SendIPRecord()
 
 bool TDLite::SendAudioRecord()
 {
-    if (RefuseReadOnly(M::SendAudioRecord.Name))
-        return false;
     QByteArray error;
     const QByteArray wire = BuildAudioRecord(&error);
-    if (RefuseUnbuilt(*this, M::SendAudioRecord, wire, error))
-        return false;
-    return SendMessage(M::SendAudioRecord, Bytes({ DLiteCards::AudioSlot }) + wire, true);
+    return SendCardWrite(*this, M::SendAudioRecord, DLiteCards::AudioSlot, wire, error);
 }
 
 bool TDLite::SendAuxRecord()
 {
-    if (RefuseReadOnly(M::SendAuxRecord.Name))
-        return false;
     QByteArray error;
     const QByteArray wire = BuildAuxRecord(&error);
-    if (RefuseUnbuilt(*this, M::SendAuxRecord, wire, error))
-        return false;
-    return SendMessage(M::SendAuxRecord, Bytes({ DLiteCards::AuxSlot }) + wire, true);
+    return SendCardWrite(*this, M::SendAuxRecord, DLiteCards::AuxSlot, wire, error);
 }
 
 bool TDLite::RequestIPStatistics() { return SendMessage(M::RequestIPStatistics, Bytes({ 9 }), true); }

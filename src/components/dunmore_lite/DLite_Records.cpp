@@ -614,14 +614,25 @@ bool DecodeCard(TAbstractQelUnit& unit, int slot, QByteArrayView wire, const cha
 }
 } // namespace
 
+template <class Record, class Configuration>
+const Configuration* TDLite::ReceiveCard(int slot, QByteArrayView wire, const char* what,
+    std::optional<Configuration>& received)
+{
+    Configuration record;
+    if (!DecodeCard<Record>(*this, slot, wire, what, record))
+        return nullptr;
+    // The previous pending record goes, edits and all.
+    SetConfigurationBlock(slot, std::make_unique<TDLite_Card_Block<Configuration>>(record));
+    received = std::move(record);
+    return &*received;
+}
+
 bool TDLite::DecodeMcuRecord(int slot, QByteArrayView wire)
 {
-    TDLite_MCU_Configuration record;
-    if (!DecodeCard<TDLite_MCU_Record>(*this, slot, wire, "system-control", record))
+    const TDLite_MCU_Configuration* record = ReceiveCard<TDLite_MCU_Record>(slot, wire, "system-control", m_receivedMcu);
+    if (!record)
         return false;
-    SetConfigurationBlock(slot, std::make_unique<TDLite_Card_Block<TDLite_MCU_Configuration>>(record));
-    m_receivedMcu = record;
-    SetIPTransportCard_IPAddress(record.IPAddress);
+    SetIPTransportCard_IPAddress(record->IPAddress);
     RecordReceived(slot);
     if (McuReceivedHandler) {
         // One shot: cleared before it runs, so it may set another.
@@ -634,39 +645,32 @@ bool TDLite::DecodeMcuRecord(int slot, QByteArrayView wire)
 
 bool TDLite::DecodeIPRecord(int slot, QByteArrayView wire)
 {
-    TDLite_IP_Configuration record;
-    if (!DecodeCard<TDLite_IP_Record>(*this, slot, wire, "IP transport", record))
+    const TDLite_IP_Configuration* record = ReceiveCard<TDLite_IP_Record>(slot, wire, "IP transport", m_receivedIP);
+    if (!record)
         return false;
-    SetConfigurationBlock(slot, std::make_unique<TDLite_Card_Block<TDLite_IP_Configuration>>(record));
-    m_receivedIP = record;
-    ReceiveActiveSent = record.ReceiveEnabled;
-    TransmitActiveSent = record.Routes[0].Enabled;
-    ReportedStreamEnables[0] = record.ReceiveEnabled;
+    ReceiveActiveSent = record->ReceiveEnabled;
+    TransmitActiveSent = record->Routes[0].Enabled;
+    ReportedStreamEnables[0] = record->ReceiveEnabled;
     for (int n = 0; n < 8; ++n)
-        ReportedStreamEnables[size_t(n + 1)] = record.Routes[size_t(n)].Enabled;
+        ReportedStreamEnables[size_t(n + 1)] = record->Routes[size_t(n)].Enabled;
     RecordReceived(slot);
     return true;
 }
 
 bool TDLite::DecodeAudioRecord(int slot, QByteArrayView wire)
 {
-    TDLite_Audio_Configuration record;
-    if (!DecodeCard<TDLite_Audio_Record>(*this, slot, wire, "audio", record))
+    const TDLite_Audio_Configuration* record = ReceiveCard<TDLite_Audio_Record>(slot, wire, "audio", m_receivedAudio);
+    if (!record)
         return false;
-    SetConfigurationBlock(slot, std::make_unique<TDLite_Card_Block<TDLite_Audio_Configuration>>(record));
-    m_receivedAudio = record;
-    AudioIsType6 = record.CardType == 6;
+    AudioIsType6 = record->CardType == 6;
     RecordReceived(slot);
     return true;
 }
 
 bool TDLite::DecodeAuxRecord(int slot, QByteArrayView wire)
 {
-    TDLite_Aux_Configuration record;
-    if (!DecodeCard<TDLite_Aux_Record>(*this, slot, wire, "aux", record))
+    if (!ReceiveCard<TDLite_Aux_Record>(slot, wire, "aux", m_receivedAux))
         return false;
-    SetConfigurationBlock(slot, std::make_unique<TDLite_Card_Block<TDLite_Aux_Configuration>>(record));
-    m_receivedAux = record;
     RecordReceived(slot);
     return true;
 }
