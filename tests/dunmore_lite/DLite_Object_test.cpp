@@ -3,6 +3,7 @@
 // category lists (read from and written to the system-control record), the
 // factory defaults, the rate memory and the statistics reset.
 #include "DLite_Unit_Fixture.h"
+#include "Unit_Menu_Test_Support.h"
 
 #include "base/Unit_Factory.h"
 #include "settings/KCS_Global.h"
@@ -162,6 +163,34 @@ TEST_F(DLiteObject, RebootIsRefusedWhileAuxDataGoesOut)
         EXPECT_EQ(reason, c.Allowed ? QByteArray() : QByteArray(TDLite::AuxRebootRefusal));
     }
     EXPECT_TRUE(QByteArray(TDLite::AuxRebootRefusal).startsWith("Cannot reboot this unit while Aux data is being transmitted."));
+}
+
+TEST_F(DLiteObject, ThePopupMenuRebootsAndIdentifiesTheUnit)
+{
+    ScopedUserLevel admin(utAdmin);
+    QList<QByteArray> captions;
+    for (const TUnitMenuItem& item : unit.PopupMenuItems())
+        captions.append(item.Caption);
+    EXPECT_TRUE(captions.contains("Reboot..."));
+    EXPECT_TRUE(captions.contains("Identify Unit..."));
+
+    ScriptedHost host;
+    RunCaption(unit, "Identify Unit...", host);
+    EXPECT_EQ(SentOfType(unit, 46).size(), 1u);
+
+    // Aux data going out on route 1: the reboot is refused with its reason.
+    TDLite_Aux_Configuration aux;
+    aux.AuxDataEnabled = true;
+    ASSERT_TRUE(GiveAuxRecord(unit, aux));
+    ASSERT_TRUE(GiveIPRecord(unit, IPRecord(false, true)));
+    RunCaption(unit, "Reboot...", host);
+    EXPECT_EQ(host.LastText(), TDLite::AuxRebootRefusal);
+    EXPECT_TRUE(SentOfType(unit, 6).empty());
+    // Route 1 off: asked, then rebooted.
+    ASSERT_TRUE(GiveIPRecord(unit, IPRecord(false, false)));
+    RunCaption(unit, "Reboot...", host);
+    EXPECT_EQ(host.LastText(), "Are you sure you wish to reboot this unit?");
+    EXPECT_EQ(SentOfType(unit, 6).size(), 1u);
 }
 
 TEST_F(DLiteObject, PendingRecordsAreGivenWithOrWithoutAWindow)
