@@ -331,6 +331,8 @@ public:
     static QByteArray DefaultLocalSipPassword();
 
     void RemoteLockCleared() override;
+    // The pop-up menu also identifies the unit (before "Reboot...").
+    void BuildPopupMenu() override;
 
     // The memory of the IP statistics: the last four rates of each kind
     // (0 receive, 1 transmit, 2 aux receive, 3 aux transmit).

@@ -69,6 +69,16 @@ void TDLite::RemoteLockCleared()
     FeatureWordRequests = 0;
 }
 
+void TDLite::BuildPopupMenu()
+{
+    TUnitModelBase::BuildPopupMenu();
+    static const QByteArray identify = "Identify Unit...";
+    if (m_menuItems.contains(identify))
+        return;
+    const qsizetype reboot = m_menuItems.indexOf("Reboot...");
+    m_menuItems.insert(reboot < 0 ? m_menuItems.size() : reboot, identify);
+}
+
 // ---- Capabilities and state ------------------------------------------------------------------
 
 bool TDLite::SupportsSnmp() const
