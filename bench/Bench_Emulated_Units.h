@@ -31,6 +31,8 @@ struct TEmulatorBench {
     const char* OneNoun = "unit";        // "rack"
     QByteArray AddressPrefix = "127.1.";
     int DefaultCount = 800;
+    // Runs once the units are made, before they are activated.
+    std::function<void(const std::vector<TAbstractQelUnit*>&)> Prepare;
     // Lines of the family's own, once the run is over.
     std::function<void(const std::vector<TAbstractQelUnit*>&)> Report;
 };
@@ -129,6 +131,8 @@ inline int RunEmulatorBench(int argc, char** argv, const TEmulatorBench& bench)
         if (now - start >= quint64(seconds) * 1000)
             app.quit();
     });
+    if (bench.Prepare)
+        bench.Prepare(units);
     for (TAbstractQelUnit* u : units)
         u->SetActive(true);
     tick.start(TickRate);
@@ -172,6 +176,9 @@ inline int RunEmulatorBench(int argc, char** argv, const TEmulatorBench& bench)
                 / (double(end - settledAt) / 1000.0));
     std::printf("status replies %ld (%.1f per %s per second), worst gap %llu ms\n", replies,
         double(replies) / double(units.size()) / wall, bench.OneNoun, static_cast<unsigned long long>(worstGap));
+    if (replies > 0)
+        std::printf("the program's CPU per status reply %.1f us (all its work over the run, emulator excluded)\n",
+            1e6 * (cpu - emulatorCpu) / double(replies));
     std::printf("%s polled on time: %d of %zu (%.1f %%)\n", bench.Noun, onTime, units.size(),
         100.0 * onTime / double(units.size()));
     // The first watchdog poll comes one poll period plus the unit's stagger

@@ -1,4 +1,6 @@
 #include "Test_Environment.h"
+#include "cassedo_tallisar/CassedoTallisar.h"
+#include "dunmore_lite/DLite.h"
 #include "kova/Kova_Front_Panel.h"
 #include "kova/Kova_Object.h"
 #include "settings/KCS_Global.h"
@@ -12,10 +14,12 @@
 #include <QIcon>
 #include <QImage>
 #include <QImageReader>
+#include <QMap>
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <initializer_list>
 
 namespace {
 
@@ -76,6 +80,28 @@ TEST(ProgramPictures, TableHoldsEveryPictureTheProgramLoadsByName)
             EXPECT_TRUE(names.contains(prefix + suffix)) << (prefix + suffix).toStdString();
     }
     EXPECT_GE(prefixes, 1);
+}
+
+TEST(ProgramPictures, CompactUnitsHaveTheirNodePictures)
+{
+    QMap<QString, QSize> sizes;
+    for (const TProgramPicture& picture : ProgramPictures())
+        sizes.insert(picture.FileName, QSize(picture.Width, picture.Height));
+    TDLite dlite(nullptr);
+    TCassedoTallisar codec(nullptr, utCassedo);
+    for (TAbstractQelUnit* unit : std::initializer_list<TAbstractQelUnit*> { &dlite, &codec }) {
+        for (const QByteArray& name : { unit->GetFullBitmap(), unit->GetFullCriticalBitmap(),
+                 unit->GetFullMinorBitmap(), unit->GetFullSearchBitmap(), unit->GetFullUnavailableBitmap(),
+                 unit->GetFullFailureBitmap(), unit->GetBasicBitmap(), unit->GetBasicAlertBitmap(),
+                 unit->GetBasicCriticalBitmap(), unit->GetBasicMinorBitmap(), unit->GetBasicUnavailableBitmap() }) {
+            if (name.isEmpty())
+                continue;
+            const QString file = QString::fromLatin1(name);
+            ASSERT_TRUE(sizes.contains(file)) << name.toStdString();
+            EXPECT_EQ(sizes.value(file), name.endsWith("153x23.bmp") ? QSize(153, 23) : QSize(238, 87))
+                << name.toStdString();
+        }
+    }
 }
 
 TEST(ProgramPictures, EmptyFolderGetsEveryPictureWithItsSizeAndFormat)

@@ -8,6 +8,20 @@
 
 #include <cstring>
 
+void WriteEmulatedFields(TFieldWriter& out, const TEmulatedField* rows, size_t count)
+{
+    for (size_t i = 0; i < count; ++i) {
+        const TEmulatedField& row = rows[i];
+        if (row.Text)
+            out.PutText(row.Field, row.Text);
+        else if (row.Value == 0)
+            out.PutBytes(row.Field, "", 0);
+        else
+            out.Put(row.Field, row.Value);
+    }
+    Q_ASSERT(!out.Failed());
+}
+
 TUnit_Emulator::TUnit_Emulator(QByteArray family, uint32_t seed)
     : m_family(std::move(family))
     , m_random(seed)

@@ -9,6 +9,7 @@
 // A family derives, names itself (console lines) and answers its request
 // types in AnswerRequest; a type it does not answer gets no reply.
 #include "wire/Datagram_Stream.h"
+#include "wire/Field_Table.h"
 
 #include <QByteArray>
 #include <cstdint>
@@ -16,6 +17,29 @@
 #include <map>
 #include <random>
 #include <vector>
+
+// One field an emulated unit always writes with the same content: a number,
+// a text (NUL-padded to the field) or, for a block, zeros.
+struct TEmulatedField {
+    TField Field;
+    uint32_t Value = 0;
+    const char* Text = nullptr;
+};
+
+// Writes fixed rows into a reply; the rows lie inside their replies.
+void WriteEmulatedFields(TFieldWriter& out, const TEmulatedField* rows, size_t count);
+template <size_t N>
+void WriteEmulatedFields(TFieldWriter& out, const TEmulatedField (&rows)[N])
+{
+    WriteEmulatedFields(out, rows, N);
+}
+
+// An IPv4 address as the number a four-byte big-endian field holds, first
+// octet first.
+constexpr uint32_t DottedAddress(uint8_t a, uint8_t b, uint8_t c, uint8_t d)
+{
+    return uint32_t(a) << 24 | uint32_t(b) << 16 | uint32_t(c) << 8 | d;
+}
 
 class TUnit_Emulator {
 public:

@@ -47,6 +47,24 @@ public:
     bool IsUsingNtp() override { return false; }
     bool LogFeatureFlag() override { return false; }
 
+    // The node of a compact unit (one box on the tree): 150 x 44 pixels in
+    // the basic view, 256 x 110 in the full view.
+    static constexpr int CompactBasicWidth = 150;
+    static constexpr int CompactBasicHeight = 44;
+    static constexpr int CompactFullWidth = 256;
+    static constexpr int CompactFullHeight = 110;
+    // The light green behind the texts of a unit with a live connection.
+    static constexpr quint32 ActiveConnectionGround = 0xFF8FFF8F;
+
+protected:
+    void SetCompactNodeSize(bool basic);
+    // The compact node's texts on Ground: in the basic view "IP: " and the
+    // address, and the name, blue 8-point type right-aligned 6 pixels inside
+    // the right edge at 4 and 24; in the full view the status, the address
+    // with the serial number (" (Not Available)" before it is known) and the
+    // name, centred at 65, 80 and 95.
+    QList<TNodeMark> CompactNodeMarks(quint32 ground) const;
+
 private:
     TUnitPictureNames m_pictures;
     int m_classTag;

@@ -10,34 +10,6 @@ namespace {
 
 using namespace FieldRow;
 
-// One field the emulated unit always writes with the same content: a number,
-// a text (NUL-padded to the field) or, for a block, zeros.
-struct TFixedField {
-    TField Field;
-    uint32_t Value = 0;
-    const char* Text = nullptr;
-};
-
-template <size_t N>
-void WriteFixed(TFieldWriter& out, const TFixedField (&rows)[N])
-{
-    for (const TFixedField& row : rows) {
-        if (row.Text)
-            out.PutText(row.Field, row.Text);
-        else if (row.Value == 0)
-            out.PutBytes(row.Field, "", 0);
-        else
-            out.Put(row.Field, row.Value);
-    }
-    // The rows are fixed and lie inside their replies.
-    Q_ASSERT(!out.Failed());
-}
-
-constexpr uint32_t Dotted(uint8_t a, uint8_t b, uint8_t c, uint8_t d)
-{
-    return uint32_t(a) << 24 | uint32_t(b) << 16 | uint32_t(c) << 8 | d;
-}
-
 // ---- Status reply: ten card records of 20 bytes ----------------------------------------
 
 constexpr int CardRecordSize = 20;
@@ -68,7 +40,7 @@ int EmulatedCardType(int slot)
 
 constexpr TField CodecSlotByte = Num("Slot", 0, 1);
 constexpr TField CodecRecordSlot = Num("RecordSlot", 1, 1);
-constexpr TFixedField CodecFields[] = {
+constexpr TEmulatedField CodecFields[] = {
     { Num("Valid", 2, 1), 255 },
     { Block("Head", 3, 20) },
     { Text("RevisionDate", 23, 6), 0, "??????" },
@@ -83,36 +55,36 @@ constexpr TFixedField CodecFields[] = {
 
 // ---- IP card record (slot 8): record byte k at payload byte k + 1 --------------------
 
-constexpr TFixedField IPCardFields[] = {
+constexpr TEmulatedField IPCardFields[] = {
     { Num("RecordSlot", 0, 1), 9 },
     { Num("Valid", 1, 1), 255 },
-    { Num("IPAddress", 4, 4), Dotted(127, 0, 0, 1) },
-    { Num("SubnetMask", 8, 4), Dotted(255, 255, 255, 0) },
-    { Num("Gateway", 12, 4), Dotted(127, 0, 0, 0) },
+    { Num("IPAddress", 4, 4), DottedAddress(127, 0, 0, 1) },
+    { Num("SubnetMask", 8, 4), DottedAddress(255, 255, 255, 0) },
+    { Num("Gateway", 12, 4), DottedAddress(127, 0, 0, 0) },
     { Text("FpgaRevision", 16, 10), 0, "Emulation" },
     { Num("Byte26", 26, 1) },
     { Num("ReceiveEnabled", 28, 1), 255 },
     { Num("ReceiveLatency", 29, 2), 30 },
     { Num("MasterRx", 31, 1) },
     { Num("Route1Enabled", 32, 1), 255 },
-    { Num("Route1Address", 40, 4), Dotted(127, 100, 1, 1) },
+    { Num("Route1Address", 40, 4), DottedAddress(127, 100, 1, 1) },
     { Num("UdpPort", 72, 2), 5000 },
     { Num("PacketSize", 74, 2), 256 },
     { Num("QosAndMulticast", 76, 3) },
-    { Num("MulticastReceiveAddress", 80, 4), Dotted(244, 1, 100, 1) },
+    { Num("MulticastReceiveAddress", 80, 4), DottedAddress(244, 1, 100, 1) },
 };
 
 // ---- MCU record (slot 9): record byte k at payload byte k + 1 --------------------------
 
 constexpr TField McuAddress1 = Num("UnitIPAddress", 24, 4);
 constexpr TField McuAddress2 = Num("UnitIPAddress2", 293, 4);
-constexpr TFixedField McuFields[] = {
+constexpr TEmulatedField McuFields[] = {
     { Num("Byte0", 0, 1) },
     { Num("Valid", 1, 1), 255 },
     { Text("UnitRevision", 2, 10), 0, "99.99" },
     { Text("SerialNumber", 12, 10), 0, "Emulator" },
-    { Num("SubnetMask", 28, 4), Dotted(255, 255, 255, 0) },
-    { Num("Gateway", 32, 4), Dotted(255, 255, 255, 255) },
+    { Num("SubnetMask", 28, 4), DottedAddress(255, 255, 255, 0) },
+    { Num("Gateway", 32, 4), DottedAddress(255, 255, 255, 255) },
     // Settings and the alarm categories (none).
     { Block("Cleared", 36, 117) },
     { Num("PrimaryMode", 160, 1), 2 },
@@ -122,8 +94,8 @@ constexpr TFixedField McuFields[] = {
     { Text("MacAddress", 175, 18), 0, "01:02:03:04" },
     { Text("IsdnRevision", 204, 28), 0, "01/01/2007 1.0" },
     { Num("Byte232", 232, 2) },
-    { Num("SubnetMask2", 297, 4), Dotted(255, 255, 255, 0) },
-    { Num("Gateway2", 301, 4), Dotted(255, 255, 255, 255) },
+    { Num("SubnetMask2", 297, 4), DottedAddress(255, 255, 255, 0) },
+    { Num("Gateway2", 301, 4), DottedAddress(255, 255, 255, 255) },
     { Text("MacAddress2", 305, 18), 0, "05:06:07:08" },
 };
 
@@ -196,7 +168,7 @@ void TCassedoTallisar_Emulator::Configuration(TDatagramStream& stream, int& leng
         TFieldWriter out(b + FrameHeaderSize, CodecLength - FrameHeaderSize);
         out.Put(CodecSlotByte, uint32_t(slot));
         out.Put(CodecRecordSlot, uint32_t(slot));
-        WriteFixed(out, CodecFields);
+        WriteEmulatedFields(out, CodecFields);
         length = CodecLength;
         reply = b;
     } else if (slot == TCassedoTallisar::IPCardSlot) {
@@ -204,7 +176,7 @@ void TCassedoTallisar_Emulator::Configuration(TDatagramStream& stream, int& leng
         WriteLengthWord(b, 3, IPCardLength - FrameHeaderSize - 1, false);
         b[FrameHeaderSize] = char(slot);
         TFieldWriter out(b + FrameHeaderSize + 1, IPCardLength - FrameHeaderSize - 1);
-        WriteFixed(out, IPCardFields);
+        WriteEmulatedFields(out, IPCardFields);
         length = IPCardLength;
         reply = b;
     } else if (slot == TCassedoTallisar::McuSlot) {
@@ -212,7 +184,7 @@ void TCassedoTallisar_Emulator::Configuration(TDatagramStream& stream, int& leng
         WriteLengthWord(b, 3, McuLength - FrameHeaderSize - 1, false);
         b[FrameHeaderSize] = char(slot);
         TFieldWriter out(b + FrameHeaderSize + 1, McuLength - FrameHeaderSize - 1);
-        WriteFixed(out, McuFields);
+        WriteEmulatedFields(out, McuFields);
         // Both interfaces report the unit's own address (0.0.0.0 when it is
         // not an address).
         const uint32_t own = QHostAddress(QString::fromLatin1(Address)).toIPv4Address();

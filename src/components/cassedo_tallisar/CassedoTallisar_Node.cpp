@@ -27,39 +27,10 @@ void TCassedoTallisar::HandleConnectionState(TDatagramStream& stream)
 void TCassedoTallisar::SetBasicView(bool value)
 {
     TUnitModelBase::SetBasicView(value);
-    SetWidth(value ? BasicNodeWidth : FullNodeWidth);
-    SetHeight(value ? BasicNodeHeight : FullNodeHeight);
+    SetCompactNodeSize(value);
 }
 
 QList<TNodeMark> TCassedoTallisar::NodeMarks() const
 {
-    const quint32 ground = CanOpenView() && ConnectionActiveByte() != 0 ? ConnectedGround : 0xFFFFFFFF;
-    QList<TNodeMark> marks;
-    if (BasicView()) {
-        // Blue 8-point type, right-aligned 6 pixels inside the right edge.
-        for (const auto& [text, y] : { std::pair { "IP: " + IPAddress(), 4 }, std::pair { ShortDescription(), 24 } }) {
-            TNodeMark mark;
-            mark.Align = TNodeMark::AlignRight;
-            mark.Text = text;
-            mark.X = 6;
-            mark.Y = y;
-            mark.Colour = 0xFF0000FF;
-            mark.PointSize = 8;
-            mark.Ground = ground;
-            marks.append(mark);
-        }
-        return marks;
-    }
-    const QByteArray address = IPAddress() + (SerialNumber().isEmpty() ? QByteArray(" (Not Available)")
-                                                                         : " (" + SerialNumber() + ")");
-    for (const auto& [text, y] : { std::pair { Status(), 65 }, std::pair { address, 80 },
-             std::pair { ShortDescription(), 95 } }) {
-        TNodeMark mark;
-        mark.Align = TNodeMark::AlignCentre;
-        mark.Text = text;
-        mark.Y = y;
-        mark.Ground = ground;
-        marks.append(mark);
-    }
-    return marks;
+    return CompactNodeMarks(CanOpenView() && ConnectionActiveByte() != 0 ? ConnectedGround : 0xFFFFFFFF);
 }

@@ -13,7 +13,6 @@
 
 #include <QByteArray>
 #include <array>
-#include <cmath>
 #include <functional>
 #include <optional>
 
@@ -199,7 +198,7 @@ public:
 public:
     // ---- Status and alarms (DLite_Status.cpp)
     static constexpr int CardSlots = 10;
-    // Bytes kept of each card's status record.
+    // The 12 bytes kept per card slot from a status reply.
     static constexpr int CardStatusSize = 12;
     using TDLite_Card_Status = std::array<quint8, CardStatusSize>;
     // The card status records of the last good status reply, slots 0..9
@@ -220,10 +219,10 @@ public:
     // Alarm codes handed to Current Alarms.
     static constexpr int MinorAlarmCode = 253;
     static constexpr int MajorAlarmCode = 254;
-    static constexpr int IPSlot = 8;
-    static constexpr int AudioSlot = 1;
-    static constexpr int AuxSlot = 6;
-    static constexpr int McuSlot = 9;
+    static constexpr int IPSlot = DLiteCards::IPSlot;
+    static constexpr int AudioSlot = DLiteCards::AudioSlot;
+    static constexpr int AuxSlot = DLiteCards::AuxSlot;
+    static constexpr int McuSlot = DLiteCards::McuSlot;
 
     void HandleStatusReply(TDatagramStream& stream) override;
     // Message 44: the feature word, four bytes big-endian.
@@ -243,8 +242,16 @@ public:
     // The card check and the node's state read the card status records.
     quint8 SlotPresence(int slot) const override;
     quint8 UnitStatusFlags() const override;
-    // Adds the status and feature-word replies to the family's reply table.
+    // Adds the feature-word reply (44) to the family's reply table.
     static void AddStatusReplies(TUnit_Reply_Table& table);
+    // What the evaluations read of the pending records: the IP record's
+    // receive and route 1 enables, the audio record's two alarm switches
+    // (loss of digital input, reference clock failed; the latter only with
+    // the reference output rate), the aux record's remote relay mode (true
+    // while no feature word has arrived). False when the record is missing.
+    bool IPStreamEnables(bool& receive, bool& transmit) const;
+    bool AudioAlarmSwitches(bool& lossOfDigitalInput, bool& referenceClock) const;
+    bool RelayModeRemoteFlag() const;
     // ---- end of status and alarms
 
 public:
@@ -324,6 +331,8 @@ public:
     static QByteArray DefaultLocalSipPassword();
 
     void RemoteLockCleared() override;
+    // The pop-up menu also identifies the unit (before "Reboot...").
+    void BuildPopupMenu() override;
 
     // The memory of the IP statistics: the last four rates of each kind
     // (0 receive, 1 transmit, 2 aux receive, 3 aux transmit).

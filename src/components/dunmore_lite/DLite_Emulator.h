@@ -46,8 +46,8 @@ protected:
 
 private:
     enum EReply { rStatus, rMcu, rIP, rAudio, rAux, rAddressBook, rFeatureWord };
-    // One step of the walk; R is the step's random number 0..39.
-    void WalkLevels(int r);
+    // One step of the walk, made before the card entries of a status reply.
+    void WalkLevels();
     void Status(int& length, const char*& reply);
     void Configuration(TDatagramStream& stream, int& length, const char*& reply);
     void AddressBookEntry(TDatagramStream& stream, int& length, const char*& reply);

@@ -33,16 +33,11 @@ struct TCodecNodeColours {
 
 TCodecNodeColours CodecNodeColoursFor(TRackLook look)
 {
-    const QColor face(0x4a, 0x55, 0x63);
     switch (look) {
-    case rkMinor: return {ColoursFor(alMinor).accent, face, false};
-    case rkAlert: return {ColoursFor(alMajor).accent, face, false};
-    case rkCritical: return {ColoursFor(alCritical).accent, face, false};
-    case rkSearch: return {QColor(0x5a, 0xa9, 0xe6), QColor(0x56, 0x60, 0x6d), true};
-    case rkUnavailable: return {QColor(0x9a, 0xa5, 0xb1), QColor(0x7a, 0x82, 0x8c), true};
-    case rkFailure: return {QColor(0x7a, 0x12, 0x1a), QColor(0x4a, 0x36, 0x3a), true};
-    case rkStandard:
-    default: return {QColor(0x2e, 0xa0, 0x5a), face, false};
+    case rkSearch: return {NodeStateBand(look), QColor(0x56, 0x60, 0x6d), true};
+    case rkUnavailable: return {NodeStateBand(look), QColor(0x7a, 0x82, 0x8c), true};
+    case rkFailure: return {NodeStateBand(look), QColor(0x4a, 0x36, 0x3a), true};
+    default: return {NodeStateBand(look), QColor(0x4a, 0x55, 0x63), false};
     }
 }
 
@@ -103,54 +98,6 @@ void DrawCodecUnit(QPainter& p, const QRectF& r, TRackLook look)
     // State band under the face.
     p.setBrush(colours.band);
     p.drawRect(QRectF(face.left(), face.bottom() - std::max(2.0, h * 0.1), face.width(), std::max(2.0, h * 0.1)));
-}
-
-void DrawCodecNodeFull(QPainter& p, const QSize& size, TRackLook look)
-{
-    p.fillRect(QRect(QPoint(0, 0), size), Paper);
-    const QRectF unit(4, 4, size.width() - 8, 52);
-    DrawCodecUnit(p, unit, look);
-    if (look != rkStandard) {
-        p.setPen(QPen(Paper, 2, Qt::SolidLine, Qt::RoundCap));
-        DrawStateMark(p, QPointF(unit.left() + 10, unit.top() + 10), 4, look);
-    }
-}
-
-constexpr int BasicUnitWidth = 46;
-
-void DrawCodecNodeBasic(QPainter& p, const QSize& size, TRackLook look)
-{
-    p.fillRect(QRect(QPoint(0, 0), size), Paper);
-    DrawCodecUnit(p, QRectF(1, 2, BasicUnitWidth, size.height() - 4), look);
-    p.setRenderHint(QPainter::Antialiasing, false);
-    p.setPen(Qt::NoPen);
-    p.setBrush(CodecNodeColoursFor(look).band);
-    p.drawRect(QRect(BasicUnitWidth + 3, 3, 3, size.height() - 6));
-}
-
-void AddNodeSet(std::vector<TProgramPicture>& table)
-{
-    const struct {
-        const char* name;
-        TRackLook look;
-    } pictures[] = {
-        {NodePictures.Full, rkStandard},           {NodePictures.FullCritical, rkCritical},
-        {NodePictures.FullMinor, rkAlert},         {NodePictures.FullSearch, rkSearch},
-        {NodePictures.FullUnavailable, rkUnavailable}, {NodePictures.FullFailure, rkFailure},
-        {NodePictures.Basic, rkStandard},          {NodePictures.BasicCritical, rkCritical},
-        {NodePictures.BasicMinor, rkAlert},        {NodePictures.BasicUnavailable, rkUnavailable},
-    };
-    for (const auto& picture : pictures) {
-        const TRackLook look = picture.look;
-        const bool basic = QByteArray(picture.name).endsWith("153x23.bmp");
-        table.push_back({QString::fromLatin1(picture.name), basic ? 153 : 238, basic ? 23 : 87,
-            [look, basic](QPainter& p, const QSize& size) {
-                if (basic)
-                    DrawCodecNodeBasic(p, size, look);
-                else
-                    DrawCodecNodeFull(p, size, look);
-            }});
-    }
 }
 
 // ---- Front panels ------------------------------------------------------------------------
@@ -413,7 +360,7 @@ void AddTileSet(std::vector<TProgramPicture>& table)
 
 void AddCassedoTallisarPictures(std::vector<TProgramPicture>& table)
 {
-    AddNodeSet(table);
+    AddCompactNodeSet(table, NodePictures, DrawCodecUnit);
     AddTileSet(table);
 }
 

@@ -3,6 +3,8 @@
 // pieces several pictures reuse. Only the picture files include this.
 #include "ui/pictures/Program_Pictures.h"
 
+#include "base/Unit_Model_Base.h"
+
 #include <QColor>
 
 namespace pictures {
@@ -33,10 +35,22 @@ void DrawStateMark(QPainter& p, const QPointF& c, double m, TRackLook look);
 // The computer node's monitor filling a 32 x 32 square.
 void DrawComputer(QPainter& p, const QSize& size);
 
+// The colour of a state on a compact unit's node (its band and alarm lamp).
+QColor NodeStateBand(TRackLook look);
+// Draws a compact unit's front into R in a state's look.
+using TUnitFrontDrawer = void (*)(QPainter& p, const QRectF& r, TRackLook look);
+// The node pictures of a compact unit model, one per state: full view 238 x
+// 87 (the unit in the top 60 pixels, the lower part left free for the
+// node's three lines of text), basic view 153 x 23 (the unit at the left,
+// the right left for the address and the name). A name listed twice is
+// drawn once; an empty name is skipped.
+void AddCompactNodeSet(std::vector<TProgramPicture>& table, const TUnitPictureNames& names, TUnitFrontDrawer draw);
+
 // The parts of the picture table, each in its own file.
 void AddNodePictures(std::vector<TProgramPicture>& table);
 void AddKovaFrontPanelSet(std::vector<TProgramPicture>& table);
 void AddWizardPictures(std::vector<TProgramPicture>& table);
 void AddCassedoTallisarPictures(std::vector<TProgramPicture>& table);
+void AddDunmoreLitePictures(std::vector<TProgramPicture>& table);
 
 } // namespace pictures

@@ -19,6 +19,7 @@ const std::vector<TProgramPicture>& ProgramPictures()
         AddKovaFrontPanelSet(pictures);
         AddWizardPictures(pictures);
         AddCassedoTallisarPictures(pictures);
+        AddDunmoreLitePictures(pictures);
         return pictures;
     }();
     return table;
