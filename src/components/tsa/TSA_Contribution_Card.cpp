@@ -26,6 +26,15 @@ void TTSA_Contribution_Card::ReleaseChips()
     }
 }
 
+TTSA_Chip_Ref TTSA_Contribution_Card::RefOf(const TTSA_Chip* chip, TTSA_Row row) const
+{
+    if (m_transport && chip)
+        for (int i = 0; i < TTSA_Transport_Model::Places; ++i)
+            if (m_transport->GetTimeSlotByIndex(i, row) == chip)
+                return i;
+    return NoChip;
+}
+
 QByteArray ContributionName(uint8_t kind)
 {
     if (IsAudioKind(kind))

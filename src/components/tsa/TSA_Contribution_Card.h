@@ -115,6 +115,8 @@ public:
     std::function<void()> OnRepaint;
 
 protected:
+    // The reference of a chip of the transport model (NoChip when it is not there).
+    TTSA_Chip_Ref RefOf(const TTSA_Chip* chip, TTSA_Row row) const;
     // Removes the chips the card still refers to from the transport model
     // and forgets them; the destructor calls it for chips a card class left.
     void ReleaseChips();

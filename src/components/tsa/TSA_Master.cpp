@@ -182,7 +182,7 @@ void TTSA_Master::AddBuiltCard(TTSA_Contribution_Holder& holder, uint8_t kind, i
     if (holder.AddCard(kind, group))
         return;
     if (!holder.LastError().isEmpty())
-        Information << "The " + ContributionName(kind) + " of the stored map could not be placed: " + holder.LastError();
+        Information << "The " + ContributionName(kind) + " of the stored map could not be placed. " + holder.LastError();
 }
 
 void TTSA_Master::RebuildCards(const TTSA_Slot_Map& transmit, const TTSA_Slot_Map& receive)
