@@ -572,3 +572,41 @@ TEST_F(TsaEditor, ARefusingGroupedCardIsDropped)
     EXPECT_EQ(master.TransmitHolder().AddCard(99, -1), nullptr);
     EXPECT_EQ(master.TransmitHolder().CardCount(), 1);
 }
+
+TEST_F(TsaEditor, ReservedCellsFollowTheSettingsTheCardTypeAndTheLine)
+{
+    struct Row {
+        const char* What;
+        uint8_t Type;
+        bool Slot0, TimeSlot16, InBand;
+        std::vector<int> Line1, Line2; // reserved positions of the transmit row
+    };
+    const Row rows[] = {
+        {"E1 card, defaults", 7, true, true, false, {0, 16, 16}, {0, 16}},
+        {"no slot 0, no 16", 7, false, false, false, {16}, {}},
+        {"T1 master with in-band slots", 13, true, false, true, {0, 16, 23, 24}, {0, 23, 24}},
+        {"E1 slave with in-band slots", 16, false, true, true, {16, 16, 30, 31}, {16, 30, 31}},
+        {"E1 card, in-band slots do not apply", 7, false, false, true, {16}, {}},
+    };
+    for (const Row& r : rows) {
+        WriteRegistryBool(QStringLiteral("E1T1"), QStringLiteral("ReserveSlot0"), r.Slot0);
+        WriteRegistryBool(QStringLiteral("E1T1"), QStringLiteral("InbandTimeSlotsPresent"), r.InBand);
+        TKova_E1T1_Configuration e1 = CardE1(r.Type);
+        e1t1::SetTS16Use(e1, 1, 1); // line 1 carries J.41 aux data at 16, line 2 nothing
+        Fit(8, e1);
+        TTSA_Master master;
+        master.ReserveTimeSlot16 = r.TimeSlot16;
+        ASSERT_TRUE(master.Build(&unit, 8));
+        auto reserved = [&master] {
+            std::vector<int> positions;
+            for (const TTSA_Chip* chip : master.Transport().Chips(mTransmit))
+                if (chip->Reserved)
+                    positions.push_back(chip->Position);
+            std::sort(positions.begin(), positions.end());
+            return positions;
+        };
+        EXPECT_EQ(reserved(), r.Line1) << r.What;
+        master.SetLine(2);
+        EXPECT_EQ(reserved(), r.Line2) << r.What;
+    }
+}

@@ -77,7 +77,12 @@ TTSA_Reservations TTSA_Master::Reservations() const
 void TTSA_Master::ResetTransport()
 {
     const TKova_E1T1_Configuration* e1 = E1T1Configuration();
-    m_transport = TTSA_Transport_Model{};
+    // Every chip goes; what the view set on the model (its hooks, its
+    // modes) stays.
+    for (TTSA_Row row : {mTransmit, mReceive})
+        for (int i = 0; i < TTSA_Transport_Model::Places; ++i)
+            if (const TTSA_Chip* chip = m_transport.GetTimeSlotByIndex(i, row))
+                m_transport.RemoveTimeSlot(chip, row);
     m_transport.TransportCardSlotID = m_transportCardSlotID;
     m_transport.CardType = e1 ? e1->CardType : 0;
     m_transport.OnTDMBusA = !e1 || e1t1::Bus(*e1) != 1;

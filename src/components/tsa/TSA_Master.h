@@ -105,6 +105,9 @@ public:
         return mode == cmTransmit ? *m_transmit : *m_receive;
     }
     // The transport model of the edited line (the E1/T1 strip shows it).
+    // It lives as long as the master; a rebuild empties and refills it in
+    // place, keeping whatever the view set on it. The view draws the link
+    // lines from TransmitLinks and ReceiveLinks when OnLinkLines fires.
     TTSA_Transport_Model& Transport() { return m_transport; }
     const TTSA_Transport_Model& Transport() const { return m_transport; }
     // The maps the last build or revert started from (transmit, receive).
