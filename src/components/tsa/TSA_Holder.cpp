@@ -24,8 +24,8 @@ TTSA_Contribution_Holder::TTSA_Contribution_Holder(TTSA_Contribution_Mode mode) 
 TTSA_Contribution_Holder::~TTSA_Contribution_Holder()
 {
     *m_alive = false;
-    for (auto& card : m_cards)
-        card.reset();
+    for (int p = 0; p < Positions; ++p)
+        FreeCardAt(p);
 }
 
 void TTSA_Contribution_Holder::Initialise(TKova* unit, TTSA_Master* master, int transportCardSlotID)
@@ -142,9 +142,10 @@ void TTSA_Contribution_Holder::FreeCardAt(int position)
 {
     if (!m_cards[size_t(position)])
         return;
-    m_cards[size_t(position)].reset();
+    // The tile goes while its card still exists.
     if (OnCardRemoved)
         OnCardRemoved(position);
+    m_cards[size_t(position)].reset();
 }
 
 bool TTSA_Contribution_Holder::RemoveCardButtonClick()

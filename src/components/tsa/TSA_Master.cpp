@@ -166,6 +166,8 @@ void TTSA_Master::SetLine(int line)
 
 void TTSA_Master::UpdateLinkLines()
 {
+    if (!m_transmit || !m_receive) // the rows are going
+        return;
     for (auto [holder, table] : {std::pair{m_transmit.get(), &TransmitLinks}, std::pair{m_receive.get(), &ReceiveLinks}}) {
         table->fill(TTSA_Link_Entry{});
         for (int p = 0; p < TTSA_Contribution_Holder::Positions; ++p)
@@ -177,7 +179,11 @@ void TTSA_Master::UpdateLinkLines()
         OnLinkLines();
 }
 
-void TTSA_Master::UpdateModeChangeFlags() { m_receive->UpdateModeChangeFlags(*m_transmit); }
+void TTSA_Master::UpdateModeChangeFlags()
+{
+    if (m_transmit && m_receive)
+        m_receive->UpdateModeChangeFlags(*m_transmit);
+}
 
 void TTSA_Master::AddBuiltCard(TTSA_Contribution_Holder& holder, uint8_t kind, int group)
 {

@@ -88,10 +88,12 @@ TTSA_Holder_Widget::TTSA_Holder_Widget(TTSA_Contribution_Holder& holder, QWidget
     m_holder.OnCardRemoved = [this](int position) { RemoveTile(position); };
     m_holder.OnScrolled = [this] { ApplyScroll(); };
     m_holder.OnScrollButtons = [this] { UpdateButtons(); };
-    if (!m_holder.ShowError)
+    if (!m_holder.ShowError) {
+        m_ownsShowError = true;
         m_holder.ShowError = [this](const QByteArray& text) {
             QMessageBox::critical(this, QStringLiteral("Error"), QString::fromLatin1(text));
         };
+    }
     resizeEvent(nullptr);
     SyncTiles();
 }
@@ -102,7 +104,8 @@ TTSA_Holder_Widget::~TTSA_Holder_Widget()
     m_holder.OnCardRemoved = nullptr;
     m_holder.OnScrolled = nullptr;
     m_holder.OnScrollButtons = nullptr;
-    m_holder.ShowError = nullptr;
+    if (m_ownsShowError)
+        m_holder.ShowError = nullptr;
     for (TTSA_Card_Tile* tile : m_tiles)
         delete tile;
 }

@@ -4,7 +4,8 @@
 // panel with its watermark ("T R A N S M I T" / "R E C E I V E"), the
 // scroll-left and scroll-right buttons and, except on the receive row of
 // the alternate set, the add and remove buttons. Card tiles follow the
-// holder's cards; errors show as message boxes.
+// holder's cards; errors show as message boxes (unless the holder already
+// has an error hook). The widget must go before its holder.
 #include "tsa/TSA_Holder.h"
 #include "tsa/TSA_Master.h"
 
@@ -55,4 +56,5 @@ private:
     QToolButton* m_add = nullptr;
     QToolButton* m_remove = nullptr;
     std::array<TTSA_Card_Tile*, tsa::TTSA_Contribution_Holder::Positions> m_tiles{};
+    bool m_ownsShowError = false;
 };
