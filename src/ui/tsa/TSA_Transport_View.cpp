@@ -7,8 +7,8 @@
 using namespace tsa;
 
 namespace {
-constexpr int Left = 96;      // left margin of the cells
-constexpr int Pitch = 28;     // preview cell pitch
+constexpr int Left = 60;      // left margin of the cells
+constexpr int Pitch = 25;     // preview cell pitch
 constexpr int Chip = 23;      // preview chip size
 constexpr int TxTop = 22;
 constexpr int RxTop = 78;
