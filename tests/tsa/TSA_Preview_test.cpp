@@ -169,7 +169,8 @@ TEST(Preview, OwnerRangesByAlgorithm)
         {Codec(3, 4, 12, 1), {2, 2, 3, 4}},     // J.57 on the other bus: still 18 numbers
         {Codec(3, 6, 13), {1, 1, 3, 4}},        // Linear 20 at mode 13: 30 numbers
         {Codec(3, 6, 11), {1, -2, 3, 4}},       // at mode 11: 20, and the pair still spans 36
-        {Codec(3, 7, 0), {1, -2, 3, 4}},
+        {Codec(3, 7, 11), {1, -2, 3, 4}},       // Linear 24 at mode 11: 24 numbers
+        {Codec(3, 7, 13), {2, 2, 3, 4}},        // at any other mode its plain 18
         {Codec(1, 5, 3), {1, -2, 3, 4}},
     };
     for (const Row& r : rows) {

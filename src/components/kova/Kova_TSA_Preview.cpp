@@ -5,19 +5,6 @@
 
 namespace tsa {
 
-int CodecOwnerRangeLength(const TKova_Codec_Configuration& codec)
-{
-    switch (codec.Algorithm) {
-    case 3: return codec.BandwidthMode == 13 ? 24 : 18;
-    case 4: return 30;
-    case 5: return (codec.CardType == 1 || codec.CardType == 2 || codec.CardType == 4 || codec.CardType == 5) ? 24 : 18;
-    case 6: return codec.BandwidthMode == 11 ? 20 : codec.BandwidthMode == 13 ? 30 : 18;
-    case 7: return 24; // whatever the mode
-    default: return 18;
-    }
-}
-
-
 namespace {
 
 bool FourChannelCard(uint8_t type) { return type == 1 || type == 2 || type == 4 || type == 5; }
@@ -79,34 +66,19 @@ struct TLineBuild {
 
     void CardChips()
     {
-        int base = 0, extra = 0, k = 0;
-        bool skip = false;
         const uint8_t bus = e1t1::Bus(In.E1);
-        while (k < 7) {
-            ++k;
-            if (skip) {
-                ++k;
-                base += extra;
-                extra = 0;
-                skip = false;
-            }
-            const TTSA_Card_Slot empty;
-            const TTSA_Card_Slot& slot = k >= 1 && k <= 8 ? In.Slots[size_t(k)] : empty;
+        std::array<TTSA_Codec_Slot, 7> codecs{};
+        for (int k = 1; k <= 6; ++k)
+            if (const auto& c = In.Slots[size_t(k)].Codec)
+                codecs[size_t(k)] = TTSA_Codec_Slot{true, c->Bus.Bus, c->Algorithm, c->BandwidthMode, c->CardType};
+        const auto ranges = CodecOwnerRanges(codecs, bus);
+        for (int k = 1; k <= 6; ++k) {
+            if (!ranges[size_t(k)].Walked)
+                continue;
+            const TTSA_Card_Slot& slot = In.Slots[size_t(k)];
             const TKova_Codec_Configuration* c = slot.Codec ? &*slot.Codec : nullptr;
-            const int first = base;
-            extra = 0;
-            base += 18;
-            if (c && c->Bus.Bus == bus) {
-                const int length = CodecOwnerRangeLength(*c);
-                if (length > 18) {
-                    // The card takes the next slot's numbers as well; the
-                    // two slots together span 36 numbers.
-                    base += length - 18;
-                    extra = 36 - length;
-                    skip = true;
-                }
-            }
-            const int last = base - 1;
+            const int first = ranges[size_t(k)].First;
+            const int last = ranges[size_t(k)].Last;
             const bool identify = c && c->Algorithm != 4 && c->BandwidthMode < 6;
             const TTSA_Channel_Split split = ChannelSplit(slot);
             if (const auto colour = CardColor(k))

@@ -1,7 +1,8 @@
 #pragma once
 // The read-only previews of an E1/T1 card's time-slot maps, built as pure
 // functions from the maps and the rack's cards to the chips of one strip
-// per line: owner ranges of the codec cards, the split of a card's slots
+// per line: owner ranges of the codec cards (tsa::CodecOwnerRanges, the
+// rule the editor rebuilds its cards by), the split of a card's slots
 // into its channels, the chip kinds and the GPI-switched transmit maps.
 #include "kova/Kova_Records.h"
 #include "tsa/TSA_Transport_Model.h"
@@ -10,12 +11,6 @@
 #include <optional>
 
 namespace tsa {
-
-// How many owner numbers a codec card in the E1/T1 card's bus takes from
-// its slot's start (18, or more when its algorithm needs the next slot's
-// numbers as well; then that next slot is passed over).
-int CodecOwnerRangeLength(const TKova_Codec_Configuration& codec);
-
 
 // What the preview needs to know about card slot 1-6 of the rack.
 struct TTSA_Card_Slot {

@@ -1,0 +1,144 @@
+#include "tsa/TSA_Contribution_Card.h"
+
+#include "kova/Kova_Object.h"
+#include "tsa/TSA_Holder.h"
+
+namespace tsa {
+
+TTSA_Contribution_Card::TTSA_Contribution_Card()
+{
+    TransmitChips.fill(NoChip);
+    ReceiveChips.fill(NoChip);
+}
+
+TTSA_Contribution_Card::~TTSA_Contribution_Card() { ReleaseChips(); }
+
+void TTSA_Contribution_Card::ReleaseChips()
+{
+    for (TTSA_Row row : {mTransmit, mReceive}) {
+        auto& refs = row == mTransmit ? TransmitChips : ReceiveChips;
+        for (TTSA_Chip_Ref& ref : refs) {
+            if (m_transport && ref != NoChip)
+                if (const TTSA_Chip* chip = m_transport->GetTimeSlotByIndex(ref, row))
+                    m_transport->RemoveTimeSlot(chip, row);
+            ref = NoChip;
+        }
+    }
+}
+
+TTSA_Chip_Ref TTSA_Contribution_Card::RefOf(const TTSA_Chip* chip, TTSA_Row row) const
+{
+    if (m_transport && chip)
+        for (int i = 0; i < TTSA_Transport_Model::Places; ++i)
+            if (m_transport->GetTimeSlotByIndex(i, row) == chip)
+                return i;
+    return NoChip;
+}
+
+QByteArray ContributionName(uint8_t kind)
+{
+    if (IsAudioKind(kind))
+        return "audio card of slot " + QByteArray::number(kind);
+    if (IsVoiceKind(kind))
+        return "voice card of slot " + QByteArray::number(kind - 80);
+    if (IsInBandKind(kind))
+        return "in-band link";
+    switch (kind) {
+    case ckCrossConnectTx: case ckCrossConnectRx: return "cross connection";
+    case ckDropAndInsert: return "drop and insert";
+    case ckX21OverIP: return "X.21";
+    case ckAux5Channel: return "5 channel aux data";
+    case ckAux10Channel: return "10 channel aux data";
+    case ckIPBridge: return "IP>E1 bridge";
+    default: return "contribution of kind " + QByteArray::number(kind);
+    }
+}
+
+void TTSA_Contribution_Card::SetSelected(bool value)
+{
+    m_selected = value;
+    Repaint();
+}
+
+void TTSA_Contribution_Card::SetAllowModeChange(bool value)
+{
+    if (m_allowModeChange == value)
+        return;
+    m_allowModeChange = value;
+    Repaint();
+}
+
+bool TTSA_Contribution_Card::InitialiseCard(TKova* unit, TTSA_Contribution_Holder* holder, TTSA_Master* master,
+    TTSA_Transport_Model* transport)
+{
+    m_unit = unit;
+    m_holder = holder;
+    m_master = master;
+    m_transport = transport;
+    return true;
+}
+
+bool TTSA_Contribution_Card::ConfigureCard() { return true; }
+
+bool TTSA_Contribution_Card::IsConfigurationChanged() { return false; }
+
+void TTSA_Contribution_Card::RevertCard() {}
+
+void TTSA_Contribution_Card::CardMouseDown()
+{
+    if (m_holder)
+        m_holder->SelectCard(this);
+}
+
+TKova_E1T1_Configuration* TTSA_Contribution_Card::E1T1Configuration() const
+{
+    if (!m_unit || TransportCardSlotID < 1 || TransportCardSlotID > 9)
+        return nullptr;
+    return m_unit->Model().GetE1T1Configuration(TransportCardSlotID);
+}
+
+void TTSA_Contribution_Card::Repaint() const
+{
+    if (OnRepaint)
+        OnRepaint();
+}
+
+// ---- The card classes by kind -------------------------------------------------
+
+namespace {
+std::map<uint8_t, TTSA_Card_Maker>& Makers()
+{
+    static std::map<uint8_t, TTSA_Card_Maker> makers;
+    return makers;
+}
+} // namespace
+
+bool TTSA_Card_Factory::Knows(uint8_t kind) { return Makers().count(kind) != 0; }
+
+std::unique_ptr<TTSA_Contribution_Card> TTSA_Card_Factory::Create(uint8_t kind)
+{
+    const auto it = Makers().find(kind);
+    return it == Makers().end() ? nullptr : it->second(kind);
+}
+
+void TTSA_Card_Factory::Register(uint8_t firstKind, uint8_t lastKind, TTSA_Card_Maker maker)
+{
+    for (int kind = firstKind; kind <= lastKind; ++kind)
+        Makers()[uint8_t(kind)] = maker;
+}
+
+void TTSA_Card_Factory::Unregister(uint8_t firstKind, uint8_t lastKind)
+{
+    for (int kind = firstKind; kind <= lastKind; ++kind)
+        Makers().erase(uint8_t(kind));
+}
+
+TTSA_Card_Registration::TTSA_Card_Registration(uint8_t firstKind, uint8_t lastKind, TTSA_Card_Maker maker)
+    : m_first(firstKind), m_last(lastKind)
+{
+    TTSA_Card_Factory::Register(firstKind, lastKind, std::move(maker));
+}
+
+TTSA_Card_Registration::~TTSA_Card_Registration() { TTSA_Card_Factory::Unregister(m_first, m_last); }
+
+} // namespace tsa
