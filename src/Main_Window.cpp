@@ -13,6 +13,7 @@
 #include "hierarchy/XML_Configuration_Object.h"
 #include "kova_window/Kova_Unit_Windows.h"
 #include "cassedo_tallisar_window/CassedoTallisar_Windows.h"
+#include "tsa_window/TSA_Form.h"
 #include "session/Nms_Session.h"
 #include "ui/pictures/Program_Pictures.h"
 #include "util/Console.h"
@@ -103,6 +104,7 @@ TMain_Form::TMain_Form(QWidget* parent)
         [this](TAbstractQelUnit& unit, const QString& file) { OpenFirmwareUpdate(unit, file); }};
     RegisterKovaWindows(unitWindowHost);
     RegisterCassedoTallisarWindows(unitWindowHost);
+    RegisterTSAWindow({MdiArea, [this](bool visible) { sbToggleTSAAction->setVisible(visible); }, {}});
     m_session = std::make_unique<TNms_Session>();
     ConnectSessionUi();
     SetScheduleProfileSaveHandler([this] { RestartSaveTimer(); });
@@ -127,6 +129,7 @@ TMain_Form::~TMain_Form()
     // The opener holds this window and its work area.
     UnregisterKovaWindows();
     UnregisterCassedoTallisarWindows();
+    UnregisterTSAWindow();
     SetScheduleProfileSaveHandler({});
     if (m_hookInstalled)
         qApp->removeEventFilter(this);

@@ -4,12 +4,11 @@
 // link-line strips above and below it (children of the editor canvas),
 // and redraws them whenever the model changes.
 #include "tsa/TSA_Transport_Model.h"
+#include "ui/tsa/TSA_Linkage_Render.h"
+#include "ui/tsa/TSA_Transport_View.h"
 
 #include <QPointer>
 #include <QWidget>
-
-class TTSA_Linkage_Render;
-class TTSA_Transport_E1T1;
 
 class TTSA_Transport_Holder : public QWidget {
     Q_OBJECT
