@@ -18,6 +18,9 @@
 
 using namespace tsa;
 
+// The program's editor reference and close button let go of a form that goes.
+static void EditorGone(TTSA_Form* form);
+
 namespace {
 constexpr int ClientWidth = 1016;
 constexpr int ClientHeight = 656;
@@ -93,6 +96,7 @@ TTSA_Form::~TTSA_Form()
     m_master.OnLinkLines = {};
     m_master.OnRebuilt = {};
     m_master.OnTransportChanged = {};
+    EditorGone(this);
     if (OnDestroyed) {
         const auto destroyed = std::move(OnDestroyed);
         destroyed();
@@ -326,6 +330,16 @@ QWidget* FrameOf(TTSA_Form* form)
 
 TTSA_Form* TSA_Form() { return OpenForm(); }
 
+static void EditorGone(TTSA_Form* form)
+{
+    // An editor replaced by a newer one leaves the close button to it.
+    if (OpenForm() && OpenForm() != form)
+        return;
+    OpenForm() = nullptr;
+    if (Host().ShowCloseButton)
+        Host().ShowCloseButton(false);
+}
+
 TTSA_Form* OpenTSAForm(TKova& unit, int slot, bool alternate, std::function<void()> closed)
 {
     if (OpenForm() && !CloseTSAForm(true)) {
@@ -347,12 +361,7 @@ TTSA_Form* OpenTSAForm(TKova& unit, int slot, bool alternate, std::function<void
         return nullptr;
     }
     OpenForm() = form;
-    form->OnDestroyed = [closed = std::move(closed)] {
-        if (Host().ShowCloseButton)
-            Host().ShowCloseButton(false);
-        if (closed)
-            closed();
-    };
+    form->OnDestroyed = std::move(closed);
     if (Host().Area) {
         QMdiSubWindow* frame = Host().Area->addSubWindow(form, Qt::SubWindow | Qt::FramelessWindowHint);
         DeleteOnCloseAfterLoops(frame);

@@ -105,6 +105,7 @@ TEST_F(TSAFormTest, OpensForTheE1SlotWithItsCaptionAndOneEditorAtATime)
     ProcessEvents();
     EXPECT_EQ(closedCalls, 1);
     EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_TRUE(closeButton) << "the first editor going leaves the second's button";
 }
 
 TEST_F(TSAFormTest, ASlotWithoutAnE1T1CardOpensNoEditor)

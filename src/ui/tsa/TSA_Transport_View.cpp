@@ -169,10 +169,11 @@ void TTSA_Transport_E1T1::PaintChip(QPainter& p, const TTSA_Chip& chip, TTSA_Row
     const TTSA_Transport_Model& m = *m_shown;
     const bool preview = m.PreviewMode || chip.PreviewMode;
     const int size = m.SlotWidth() - 2;
-    const QRect face(chip.Left, m.ChipTop(row), size, size);
-    p.fillRect(face, ToQColor(chip.SlotColor));
+    // A hidden chip (beyond a shorter line's slot count) is not drawn at all.
     if (!chip.Visible)
         return;
+    const QRect face(chip.Left, m.ChipTop(row), size, size);
+    p.fillRect(face, ToQColor(chip.SlotColor));
     p.setPen(Qt::white);
     if (chip.OwnerKind == 60 || chip.OwnerKind == 61 || chip.OwnerKind == 62) {
         p.setFont(Tahoma(preview ? 7 : 8));
