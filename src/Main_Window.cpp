@@ -14,6 +14,7 @@
 #include "kova_window/Kova_Unit_Windows.h"
 #include "cassedo_tallisar_window/CassedoTallisar_Windows.h"
 #include "firmware_window/Firmware_Windows.h"
+#include "tsa_window/TSA_Form.h"
 #include "session/Nms_Session.h"
 #include "ui/pictures/Program_Pictures.h"
 #include "util/Console.h"
@@ -105,6 +106,7 @@ TMain_Form::TMain_Form(QWidget* parent)
     RegisterKovaWindows(unitWindowHost);
     RegisterCassedoTallisarWindows(unitWindowHost);
     RegisterFirmwareWindows();
+    RegisterTSAWindow({MdiArea, [this](bool visible) { sbToggleTSAAction->setVisible(visible); }, {}});
     m_session = std::make_unique<TNms_Session>();
     ConnectSessionUi();
     SetScheduleProfileSaveHandler([this] { RestartSaveTimer(); });
@@ -130,6 +132,7 @@ TMain_Form::~TMain_Form()
     UnregisterKovaWindows();
     UnregisterCassedoTallisarWindows();
     UnregisterFirmwareWindows();
+    UnregisterTSAWindow();
     SetScheduleProfileSaveHandler({});
     if (m_hookInstalled)
         qApp->removeEventFilter(this);

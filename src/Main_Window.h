@@ -142,6 +142,10 @@ public:
     QAction* tbtActiveConnections = nullptr;
     QAction* tbtSipDialer = nullptr;
     QAction* tbtSipCalls = nullptr;
+    // The time-slot editor's opener and the tool bar action of its close button.
+    QAction* TSA_SpeedButton = nullptr;
+    QAction* sbToggleTSAAction = nullptr;
+    QToolBar* tbrTSA = nullptr;
     QAction* tbtAutoBackup = nullptr;
     QAction* tbtFirmwareUpgrade = nullptr;
     QToolButton* sbToggleTSA = nullptr;
@@ -276,6 +280,8 @@ private:
     // The SIP windows (Main_Window_Sip.cpp).
     void OpenSipDialer(TAbstractQelUnit* unit, int audioCard);
     void tbtSipCallsExecute();
+    void TSA_SpeedButtonClick();
+    void sbToggleTSAClick();
     bool UnitMayBeAdded(TUnitAddPath path);
     QAction* ActionFor(TMainAction action) const;
     void actDeleteUnitExecute();

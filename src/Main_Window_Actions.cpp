@@ -12,6 +12,8 @@
 #include "operator/User_Form.h"
 #include "operator/Alarm_Category_Modification_Window.h"
 #include "ui/widgets/PrintQelUtil.h"
+#include "kova/Kova_Object.h"
+#include "tsa_window/TSA_Form.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -57,6 +59,7 @@ QAction* TMain_Form::ActionFor(TMainAction action) const
     case TMainAction::AutoBackup: return tbtAutoBackup;
     case TMainAction::NetworkUsage: return mniNetworkUsage;
     case TMainAction::DownloadUnitLogs: return actDownloadUnitLogs;
+    case TMainAction::TSA: return TSA_SpeedButton;
     }
     return nullptr;
 }
@@ -109,6 +112,24 @@ void TMain_Form::tbtSipDialerExecute()
         return;
     }
     OpenSipDialer(CurrentUnit(), 1);
+}
+
+void TMain_Form::TSA_SpeedButtonClick()
+{
+    if (!Allowed(TMainAction::TSA))
+        return;
+    const QString refusal = TSARefusal(CurrentUnit());
+    if (!refusal.isEmpty()) {
+        ShowMessageBox(QMessageBox::Critical, refusal);
+        return;
+    }
+    if (auto* kova = qobject_cast<TKova*>(CurrentUnit()))
+        OpenTSAForm(*kova, TSATransportSlot, false);
+}
+
+void TMain_Form::sbToggleTSAClick()
+{
+    CloseTSAForm(true);
 }
 
 void TMain_Form::NotAvailableExecute()

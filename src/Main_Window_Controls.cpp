@@ -109,6 +109,10 @@ void TMain_Form::BuildActions()
     tbtSipCalls->setIcon(StandardIcon(QStyle::SP_FileDialogInfoView));
     tbtAutoBackup->setIcon(StandardIcon(QStyle::SP_DriveHDIcon));
     mniNetworkUsage = NewAction(QStringLiteral("Network Usage..."), QString(), &TMain_Form::mniNetworkUsageExecute);
+    TSA_SpeedButton = NewAction(QStringLiteral("TSA"), QStringLiteral("View/alter the E1T1 Time-Slot allocation of the selected Kova"),
+        &TMain_Form::TSA_SpeedButtonClick);
+    TSA_SpeedButton->setObjectName(QStringLiteral("TSA_SpeedButton"));
+    TSA_SpeedButton->setIcon(StandardIcon(QStyle::SP_FileDialogDetailedView));
     actDownloadUnitLogs = NewAction(QStringLiteral("Download unit logs"),
         QStringLiteral("Download the new log lines of every unit"), &TMain_Form::actDownloadUnitLogsExecute);
 }
@@ -208,11 +212,17 @@ void TMain_Form::BuildToolBars()
     tbrDesignMode->addActions({ actDesModFromDB, actDesModToDB, actDesModAddParallel, actDesModAddChild });
     tbrDesignMode->setVisible(false);
 
-    // The time-slot editor's close button, shown while that editor is open.
+    // The time-slot editor's opener and its close button, shown while that
+    // editor is open.
+    tbrTSA = newBar("tbrTSA");
+    tbrTSA->addAction(TSA_SpeedButton);
     sbToggleTSA = new QToolButton(this);
+    sbToggleTSA->setObjectName(QStringLiteral("sbToggleTSA"));
     sbToggleTSA->setToolTip(QStringLiteral("Close TSA Window.."));
     sbToggleTSA->setIcon(StandardIcon(QStyle::SP_DialogCloseButton));
-    sbToggleTSA->setVisible(false);
+    connect(sbToggleTSA, &QToolButton::clicked, this, &TMain_Form::sbToggleTSAClick);
+    sbToggleTSAAction = tbrTSA->addWidget(sbToggleTSA);
+    sbToggleTSAAction->setVisible(false);
     // The tool bars together are the flow panel at the top.
     pnlFlowToolbars = this;
 }

@@ -198,8 +198,8 @@ void TMain_Form::OpenSelectedUnit()
 
 void TMain_Form::actTreeExecute()
 {
-    if (sbToggleTSA->isVisible())
-        return; // the time-slot editor is not part of this version
+    if (sbToggleTSAAction->isVisible())
+        return; // the tree stays as it is while the time-slot editor is open
     if (Engine())
         Engine()->ToggleView();
 }

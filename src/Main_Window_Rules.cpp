@@ -38,6 +38,8 @@ const TActionRule MainActionRules[] = {
     { TMainAction::NetworkUsage, TActionAccess::Everyone, TActionCondition::None },
     // Downloading the units' logs writes to the event log, as the log viewer does.
     { TMainAction::DownloadUnitLogs, TActionAccess::NotReadOnly, TActionCondition::None },
+    // The time-slot editor changes a Kova's E1/T1 maps.
+    { TMainAction::TSA, TActionAccess::NotReadOnly, TActionCondition::None },
 };
 const int MainActionRuleCount = int(sizeof MainActionRules / sizeof MainActionRules[0]);
 
@@ -145,6 +147,16 @@ QString SipDialerRefusal(TAbstractQelUnit* unit)
     }
     return supported ? QString()
                      : QStringLiteral("Unable to start SIP dialer for selected unit. The selected unit does not support SIP.");
+}
+
+QString TSARefusal(TAbstractQelUnit* unit)
+{
+    if (!unit || unit->QelUnitType() != utKova)
+        return QStringLiteral("You must select a Kova before you can view/alter its E1T1 Time-Slot allocation. Please "
+                              "select an Kova and try again.");
+    if (!unit->Active())
+        return QStringLiteral("Please select an Kova that is currently active and/or visible to the Kova.");
+    return QString();
 }
 
 QString UserLevelText(TUser_Type level)

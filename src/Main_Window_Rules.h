@@ -13,7 +13,7 @@ enum class TMainAction {
     AddUnit, DeleteUnit, NetWizard, Logs, Alarms, CurrentAlarms, Users, Settings, AlarmConfig,
     SyncClocks, Tree, About, Help, Copy, Paste, SipDialer, FirmwareUpdate,
     CnxWizard, UpLevel, DesModFromDB, DesModToDB, DesModAddChild, DesModAddParallel,
-    ActiveConnections, SipCalls, AutoBackup, NetworkUsage, DownloadUnitLogs
+    ActiveConnections, SipCalls, AutoBackup, NetworkUsage, DownloadUnitLogs, TSA
 };
 
 // Who may run an action.
@@ -62,6 +62,11 @@ QString BranchLimitText();
 // The error that stops the SIP dialler for a unit, empty when it may open.
 class TAbstractQelUnit;
 QString SipDialerRefusal(TAbstractQelUnit* unit);
+
+// The error that stops the time-slot editor for the selected unit, empty
+// when it may open (it opens on the Kova's transport slot TSATransportSlot).
+QString TSARefusal(TAbstractQelUnit* unit);
+constexpr int TSATransportSlot = 8;
 
 // "Normal", "Admin", "Read only" or "Unknown".
 QString UserLevelText(TUser_Type level);

@@ -626,6 +626,20 @@ void TKova::DetachView(IUnit_View* view)
     TUnitModelBase::DetachView(view);
 }
 
+void TKova::CloseView()
+{
+    // A copy: the editor's window may remove the hook while it closes.
+    if (const auto close = CloseTSAEditor())
+        close(*this);
+    TUnitModelBase::CloseView();
+}
+
+std::function<void(TKova&)>& TKova::CloseTSAEditor()
+{
+    static std::function<void(TKova&)> close;
+    return close;
+}
+
 int TKova::SelectedSlot() const { return m_kovaView ? m_kovaView->SelectedSlot() : 0; }
 
 void TKova::RedrawTile(int slot)

@@ -208,6 +208,10 @@ public:
     void AttachView(IUnit_View* view) override;
     void DetachView(IUnit_View* view) override;
     TKova_View* View() const { return m_kovaView; }
+    // Closing the view also closes the time-slot editor open for the unit,
+    // through the hook the editor's window installs.
+    void CloseView() override;
+    static std::function<void(TKova& unit)>& CloseTSAEditor();
 
     // ---- Card status records (slots 0..9) -----------------------------------------
     TKova_Card_Status GetCardSlotRecord(int slot) const;

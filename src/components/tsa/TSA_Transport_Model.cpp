@@ -1,5 +1,7 @@
 #include "tsa/TSA_Transport_Model.h"
 
+#include <algorithm>
+
 namespace tsa {
 
 void TTSA_Transport_Model::SetMaxE1T1Slots(int value)
@@ -9,6 +11,82 @@ void TTSA_Transport_Model::SetMaxE1T1Slots(int value)
         for (auto& chip : row)
             if (chip && chip->Position >= 0 && chip->Position <= 31)
                 chip->Visible = !(chip->Position > value && chip->Position <= 30);
+    if (Hooks.Repaint)
+        Hooks.Repaint();
+}
+
+TTSA_Card_Positions NoCardPositions()
+{
+    TTSA_Card_Positions table;
+    table.fill(-1);
+    return table;
+}
+
+int TTSA_Transport_Model::ChipTop(TTSA_Row row) const
+{
+    const int top = row == mTransmit ? 15 : 59;
+    if (CrossConnectionVisualisationMode)
+        return top - 8;
+    return PreviewMode ? top + 12 : top;
+}
+
+int TTSA_Transport_Model::NumbersTop() const
+{
+    if (CrossConnectionVisualisationMode)
+        return 43 - 8;
+    return PreviewMode ? 43 + 8 : 44;
+}
+
+void TTSA_Transport_Model::SetPosition(TTSA_Chip& chip, int value) const
+{
+    chip.Position = value;
+    chip.Left = CellLeft(value);
+    chip.InvalidDrop = false;
+}
+
+int TTSA_Transport_Model::EditedLine() const
+{
+    if (PreviewMode)
+        return PreviewModeLineNumber;
+    return Hooks.Line ? Hooks.Line() : 1;
+}
+
+bool TTSA_Transport_Model::IsTimeSlot16J41() const
+{
+    return Hooks.TS16Use && Hooks.TS16Use(EditedLine()) == 1;
+}
+
+void TTSA_Transport_Model::UpdateLinkLines(const TTSA_Card_Positions& transmit, const TTSA_Card_Positions& receive)
+{
+    for (int r = 0; r < 2; ++r) {
+        const TTSA_Row row = TTSA_Row(r);
+        const TTSA_Card_Positions& table = row == mTransmit ? transmit : receive;
+        auto& lines = m_lines[size_t(r)];
+        lines.clear();
+        for (int i = 0; i <= m_maxSlots && i < Places; ++i) {
+            const TTSA_Chip* chip = FindTimeSlot(i, row);
+            if (!chip || chip->SlotID <= 0 || chip->Reserved)
+                continue;
+            const std::vector<int> block = GetSlotGroup(i, row);
+            if (block.empty())
+                continue;
+            const TTSA_Chip* first = FindTimeSlot(block.front(), row);
+            const TTSA_Chip* last = FindTimeSlot(block.back(), row);
+            const int width = SlotWidth() - 2;
+            const int centre = first->Left + (last->Left + width - first->Left) / 2;
+            // A chip whose card is not in the row has no line to draw.
+            const int card = chip->SlotID <= 80 ? table[size_t(chip->SlotID)] : -1;
+            if (card >= 0) {
+                if (row == mTransmit)
+                    lines.push_back({card + 140, 0, centre, UpperStripHeight});
+                else
+                    lines.push_back({centre, 0, card + 140, LowerStripHeight});
+            }
+            i = std::max(i, block.back());
+        }
+    }
+    if (Hooks.Repaint)
+        Hooks.Repaint();
 }
 
 TTSA_Chip* TTSA_Transport_Model::Place(TTSA_Row row, int position, TTSA_Color color)
@@ -17,12 +95,35 @@ TTSA_Chip* TTSA_Transport_Model::Place(TTSA_Row row, int position, TTSA_Color co
         if (place)
             continue;
         place.emplace();
-        place->Position = position;
+        SetPosition(*place, position);
         place->SlotColor = color;
         place->MaxE1T1Slots = m_maxSlots;
+        place->PreviewMode = PreviewMode;
         return &*place;
     }
     return nullptr;
+}
+
+int TTSA_Transport_Model::PatternPosition(int index, int pattern)
+{
+    // The time slots of the four 384 kbit/s channels of G.735 (pattern 1)
+    // and of its third and fourth channel (pattern 2), three at a time.
+    static constexpr int First1[8] = {1, 17, 4, 20, 7, 23, 10, 26};
+    static constexpr int First2[4] = {7, 23, 10, 26};
+    if (index < 1)
+        return -1;
+    const int group = (index - 1) / 3;
+    if (pattern == 1 && group < 8)
+        return First1[group] + (index - 1) % 3;
+    if (pattern == 2 && group < 4)
+        return First2[group] + (index - 1) % 3;
+    return -1;
+}
+
+TTSA_Chip* TTSA_Transport_Model::AddTimeSlotByPattern(TTSA_Row row, int index, int pattern)
+{
+    const int position = PatternPosition(index, pattern);
+    return position < 0 ? nullptr : Place(row, position, Colors::Red);
 }
 
 TTSA_Chip* TTSA_Transport_Model::AddTimeSlot(TTSA_Row row)
@@ -101,6 +202,24 @@ std::vector<int> TTSA_Transport_Model::GetSlotGroup(int position, TTSA_Row row) 
     return items;
 }
 
+std::vector<TTSA_Chip*> TTSA_Transport_Model::Chips(TTSA_Row row)
+{
+    std::vector<TTSA_Chip*> chips;
+    for (auto& place : m_rows[size_t(row)])
+        if (place)
+            chips.push_back(&*place);
+    return chips;
+}
+
+std::optional<TTSA_Row> TTSA_Transport_Model::RowOf(const TTSA_Chip* chip) const
+{
+    for (int r = 0; r < 2; ++r)
+        for (const auto& place : m_rows[size_t(r)])
+            if (place && &*place == chip)
+                return TTSA_Row(r);
+    return std::nullopt;
+}
+
 void TTSA_Transport_Model::UpdateSlotGroups()
 {
     for (int r = 0; r < 2; ++r) {
@@ -117,6 +236,10 @@ void TTSA_Transport_Model::UpdateSlotGroups()
             chip->RightGroupID = linked(i + 1) ? i + 1 : -1;
         }
     }
+    if (Hooks.SlotGroupsUpdated)
+        Hooks.SlotGroupsUpdated();
+    if (Hooks.Repaint)
+        Hooks.Repaint();
 }
 
 std::vector<const TTSA_Chip*> TTSA_Transport_Model::Chips(TTSA_Row row) const
@@ -130,7 +253,13 @@ std::vector<const TTSA_Chip*> TTSA_Transport_Model::Chips(TTSA_Row row) const
 
 void TTSA_Transport_Model::AttachToMaster(const TTSA_Reservations& reservations)
 {
-    if (DisableLine2)
+    m_reservations = reservations;
+    // The geometry follows the mode: chips already placed move to their cells.
+    for (auto& places : m_rows)
+        for (auto& chip : places)
+            if (chip)
+                SetPosition(*chip, chip->Position);
+    if (DisableLine2 || CrossConnectionVisualisationMode)
         return;
     auto reserve = [this](int position) {
         for (TTSA_Row row : {mTransmit, mReceive})
@@ -167,8 +296,20 @@ void TTSA_Transport_Model::AttachToMaster(const TTSA_Reservations& reservations)
     }
 }
 
+void TTSA_Transport_Model::RefreshReservedSlots()
+{
+    TTSA_Reservations reservations = m_reservations;
+    const int use = Hooks.TS16Use ? Hooks.TS16Use(EditedLine()) : -1;
+    // Without an E1/T1 configuration there is nothing to refresh.
+    if (use < 0)
+        return;
+    reservations.TS16Use = uint8_t(use);
+    RefreshReservedSlots(reservations);
+}
+
 void TTSA_Transport_Model::RefreshReservedSlots(const TTSA_Reservations& reservations)
 {
+    m_reservations.TS16Use = reservations.TS16Use;
     if (!reservations.CardPresent)
         return;
     // Every J.41 or CAS reservation at 16 goes, also one stacked on a
