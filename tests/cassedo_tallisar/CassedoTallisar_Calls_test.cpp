@@ -506,13 +506,19 @@ TEST_F(CodecCalls, TheWizardsChecksAndQuestionsComeInOrder)
         unit.StoreReceivedMcuConfiguration(mcu);
         host.Boxes.clear();
         host.Answers = c.Answers;
+        unit.Sent.clear();
         unit.OpenConnectionWizard(host);
         QList<QByteArray> asked;
         for (const ShownBox& b : host.Boxes)
             asked.append(b.Text);
         EXPECT_EQ(asked, c.Asked);
         EXPECT_EQ(unit.McuConfiguration()->BackupMode == 0, c.BackupCleared);
-        EXPECT_EQ(unit.McuModified, c.BackupCleared);
+        // The cleared backup mode is committed at once: the MCU record goes.
+        int mcuSends = 0;
+        for (const SentDatagram& d : unit.Sent)
+            mcuSends += d.Type() == 5 && quint8(d.Bytes[8]) == TCassedoTallisar::McuSlot ? 1 : 0;
+        EXPECT_EQ(mcuSends, c.BackupCleared ? 1 : 0);
+        EXPECT_FALSE(unit.McuModified);
     }
     EXPECT_EQ(ConsoleLinesContaining("the wizard form is not available yet"), 1);
 }
