@@ -1179,6 +1179,14 @@ private:
     // ---- end of call control
 
 public:
+    // ---- Connection Wizard machines (CassedoTallisar_Wizard_Machines.cpp)
+    // ---- end of Connection Wizard machines
+
+public:
+    // ---- Connection Wizard form and directory (CassedoTallisar_Wizard.cpp)
+    // ---- end of Connection Wizard form and directory
+
+public:
     // ---- Point-to-point IP link (CassedoTallisar_Point_To_Point.cpp)
     // Joins this unit and the unit its running IP profile sends to into one
     // duplex IP link (slot 158), or ends that link (slot 159). Both ends must

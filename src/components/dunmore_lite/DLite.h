@@ -378,4 +378,12 @@ private:
 
 public:
     // ---- end of emulator and tree node
+
+public:
+    // ---- Configuration checks and IP statistics (DLite_Checks.cpp, DLite_Statistics.cpp)
+    // ---- end of configuration checks and IP statistics
+
+public:
+    // ---- Window, fill and lock-out (DLite_View.cpp)
+    // ---- end of window, fill and lock-out
 };
