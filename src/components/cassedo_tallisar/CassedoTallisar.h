@@ -1180,6 +1180,16 @@ private:
 
 public:
     // ---- Connection Wizard machines (CassedoTallisar_Wizard_Machines.cpp)
+    // Why the wizard may not call, drop or change the mode now (read-only
+    // user or view, remote lock-out); empty when it may.
+    QByteArray WizardCallRefusal() const;
+    // The wizard's switch of the operating mode (2 IP, 3 ISDN): the MCU
+    // record's primary mode and selection are set and committed. Refused
+    // (console line, nothing changed) by WizardCallRefusal.
+    bool SetWizardOperatingMode(int mode);
+    // The audio profile of the ISDN call the wizard sets up, applied to the
+    // unit at once (ApplyDialAudioProfile).
+    void SendIsdnCallAudioProfile(int number);
     // ---- end of Connection Wizard machines
 
 public:
