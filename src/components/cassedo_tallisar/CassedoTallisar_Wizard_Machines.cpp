@@ -270,10 +270,16 @@ TIPConnectState TIPConnectStateM::NextState(TIPConnectState current, TConnectEve
     case ceQueuedStart:
         next = ipsReadyToConnect;
         break;
-    default:
+    default: {
+        // The manual address box echoes the machine's own change back as
+        // ceTextEdited: that is no operator input, so the first digit after
+        // entering the state still replaces the address shown.
+        const bool echo = event == ceTextEdited && current == ipsManualIP && text == Form->ManualIPAddress();
         next = HandleState(current, event, value, text);
-        JustEntered = false;
+        if (!echo)
+            JustEntered = false;
         break;
+    }
     }
     if (next == current)
         return current;
