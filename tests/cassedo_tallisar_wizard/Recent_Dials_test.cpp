@@ -8,6 +8,7 @@
 #include "settings/KCS_Global.h"
 #include "util/Console.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -205,6 +206,21 @@ TEST_F(RecentDialsFile, AMissingFileIsAnEmptyListAndErrorsAreReported)
     EXPECT_TRUE(error.contains("cannot be written"));
     EXPECT_EQ(ReadAll(folders.DataFolder() + "plain"), "x");
     EXPECT_TRUE(Console().Lines().last().contains("cannot be written"));
+}
+
+// A queued start time up to 0.001 day (86.4 s) in the past is still taken.
+TEST(QueuedStartTime, UpToADayThousandthInThePastIsAccepted)
+{
+    const QDateTime now(QDate(2026, 3, 1), QTime(0, 0, 30));
+    const struct {
+        qint64 MsBefore;
+        bool Accepted;
+    } cases[] = { { -3600000, true }, { 0, true }, { 60000, true }, { 86400, true }, { 86401, false }, { 90000, false } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.MsBefore);
+        EXPECT_EQ(IsQueuedTimeAccepted(now.addMSecs(-c.MsBefore), now), c.Accepted);
+    }
+    EXPECT_FALSE(IsQueuedTimeAccepted(QDateTime(), now));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "settings/KCS_Global.h"
 #include "util/Console.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -240,4 +241,9 @@ bool TRecentDialsLoader::LoadEntryList(const QString& fileName, TLookUpList& lis
         return false;
     loader.FillEntryList(list);
     return true;
+}
+
+bool IsQueuedTimeAccepted(const QDateTime& queued, const QDateTime& now)
+{
+    return queued.isValid() && now.msecsTo(queued) >= -QueuedTimeSlackMs;
 }

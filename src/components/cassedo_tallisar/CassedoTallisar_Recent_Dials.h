@@ -76,3 +76,10 @@ public:
     // Error set when the file exists and cannot be read (List then empty).
     static bool LoadEntryList(const QString& fileName, TLookUpList& list, QString* error = nullptr);
 };
+
+// The start time of a queued connection: accepted unless it lies more than
+// QueuedTimeSlackMs (0.001 day) before Now.
+class QDateTime;
+constexpr qint64 QueuedTimeSlackMs = 86400;
+constexpr const char* QueuedTimeInvalidText = "The Date and Time invalid or in the past!";
+bool IsQueuedTimeAccepted(const QDateTime& queued, const QDateTime& now);
