@@ -2,7 +2,8 @@
 // in each row, each with its 150 ms refresh timer), left idle for a number
 // of seconds: prints the process CPU share over the idle run and the time
 // the refresh ticks of all cards take when nothing changed.
-//   QT_QPA_PLATFORM=offscreen build/bench/bench_tsa_editor [seconds]
+//   QT_QPA_PLATFORM=offscreen build/bench/bench_tsa_editor [seconds] [picture.png]
+// A second argument names a PNG file the editor is saved to at the end.
 // Nothing is sent anywhere: the rack's blocks are filled in directly.
 #include "families/Unit_Families.h"
 
@@ -14,6 +15,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QPixmap>
 #include <QTimer>
 #include <cstdio>
 #include <sys/resource.h>
@@ -77,21 +80,20 @@ int main(int argc, char** argv)
     std::printf("audio cards: %zu, each with a %d ms refresh timer\n", cards.size(),
         tsa::TTSA_Contribution_Audio_Card::RefreshInterval);
 
+    // Runs the event loop for a while (QApplication::quit would close the
+    // windows).
+    const auto run = [](int ms) {
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+    };
     // Let the first ticks lay the receive cards out, then measure idle.
-    QTimer settle;
-    settle.setSingleShot(true);
-    QObject::connect(&settle, &QTimer::timeout, &app, &QCoreApplication::quit);
-    settle.start(500);
-    app.exec();
+    run(500);
 
     const double cpu0 = CpuSeconds();
     QElapsedTimer wall;
     wall.start();
-    QTimer end;
-    end.setSingleShot(true);
-    QObject::connect(&end, &QTimer::timeout, &app, &QCoreApplication::quit);
-    end.start(seconds * 1000);
-    app.exec();
+    run(seconds * 1000);
     const double cpu = CpuSeconds() - cpu0;
     const double elapsed = double(wall.elapsed()) / 1000.0;
     std::printf("idle %.1f s: CPU %.3f s, %.2f %% of one core, %.2f ms CPU per second\n", elapsed, cpu,
@@ -105,6 +107,9 @@ int main(int argc, char** argv)
         for (auto* card : cards)
             card->RefreshTimerTick();
     std::printf("one unchanged tick: %.3f us\n", double(ticks.nsecsElapsed()) / 1000.0 / rounds / double(cards.size()));
+    if (argc > 2) {
+        form->grab().save(QString::fromLocal8Bit(argv[2]));
+    }
     CloseTSAForm(false);
     QCoreApplication::processEvents();
     return 0;

@@ -112,6 +112,9 @@ TTSA_Audio_Card_Tile::TTSA_Audio_Card_Tile(TTSA_Contribution_Audio_Card& card, Q
     CountLabel->setGeometry(23, 73, 49, 14);
     CountLabel->setAlignment(Qt::AlignCenter);
     CountLabel->setStyleSheet(QStringLiteral("color: white;"));
+    QFont small = CountLabel->font();
+    small.setPixelSize(10); // "[30 TSA's]" fits the label's 49 pixels
+    CountLabel->setFont(small);
     CountLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     const uint8_t type = card.CodecCardType();
     const bool two = IsTwoChannelCard(type);
