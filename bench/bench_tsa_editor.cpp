@@ -5,6 +5,7 @@
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_tsa_editor [seconds] [picture.png]
 // A second argument names a PNG file the editor is saved to at the end.
 // Nothing is sent anywhere: the rack's blocks are filled in directly.
+#include "Bench_Cpu.h"
 #include "families/Unit_Families.h"
 
 #include "base/Unit_Factory.h"
@@ -19,18 +20,6 @@
 #include <QPixmap>
 #include <QTimer>
 #include <cstdio>
-#include <sys/resource.h>
-
-namespace {
-
-double CpuSeconds()
-{
-    rusage u {};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {

@@ -39,15 +39,7 @@ TTSA_Contribution_Audio_Card::~TTSA_Contribution_Audio_Card()
 
 TTSA_Color TTSA_Contribution_Audio_Card::SlotColour(int slot)
 {
-    switch (slot) {
-    case 1: return Colors::Blue;
-    case 2: return Colors::Red;
-    case 3: return Colors::Green;
-    case 4: return Colors::Purple;
-    case 5: return Colors::LightGray;
-    case 6: return Colors::Teal;
-    default: return Colors::Chip;
-    }
+    return CardSlotColour(slot).value_or(Colors::Chip);
 }
 
 TKova* TTSA_Contribution_Audio_Card::LiveUnit() const { return m_unitAlive ? Unit() : nullptr; }

@@ -59,14 +59,19 @@ struct TTSA_Slot_Count {
 };
 TTSA_Slot_Count LayoutSlotCount(uint8_t cardType, const TTSA_Audio_Settings& settings);
 
-// The split of a card's slots into channel blocks.
-struct TTSA_Audio_Layout {
-    int Required = 0;   // the card's RequiredSlots
+// Channel blocks: P slots per channel, each channel A-D starting at a
+// chip index (or a number), -1 for none.
+struct TTSA_Channel_Blocks {
     int PerChannel = 0; // slots per channel, P
-    std::array<int, 4> BlockStart{-1, -1, -1, -1}; // chip index each channel A-D starts at, -1: none
-    bool ChannelMarking = false;
-    // The channel 0-3 whose block holds chip index I, -1 for none.
+    std::array<int, 4> BlockStart{-1, -1, -1, -1};
+    // The channel 0-3 whose block holds I, -1 for none.
     int ChannelOf(int index) const;
+};
+
+// The split of a card's slots into channel blocks of chip indexes.
+struct TTSA_Audio_Layout : TTSA_Channel_Blocks {
+    int Required = 0; // the card's RequiredSlots
+    bool ChannelMarking = false;
 };
 TTSA_Audio_Layout AudioLayout(uint8_t cardType, const TTSA_Audio_Settings& settings,
     const std::array<bool, 4>& channelEnabled);
@@ -86,11 +91,8 @@ int GpiSelectorOf(uint8_t cardType, const TTSA_Audio_Layout& layout, int gpiLayo
 // How a stored map is read back: the numbers (counted from the card
 // slot's first owner number) a chip of the card may carry, and the channel
 // blocks that tell which channel a number belongs to.
-struct TTSA_Stored_Layout {
-    int Accepted = 0;   // numbers 0 .. Accepted - 1 are the card's
-    int PerChannel = 0;
-    std::array<int, 4> BlockStart{-1, -1, -1, -1};
-    int ChannelOf(int number) const;
+struct TTSA_Stored_Layout : TTSA_Channel_Blocks {
+    int Accepted = 0; // numbers 0 .. Accepted - 1 are the card's
 };
 // The count the stored-map reading has always used for a combination
 // (0 for none) and its owner range length; both differ from the layout
@@ -201,8 +203,8 @@ public:
     void UpdateGpiSelectors();
     void FillGpiItems(TTSA_Audio_List& selector) const;
     int AlgorithmIndex(const QByteArray& text) const { return AlgorithmList.IndexOf(text); }
-    void DisableChannelClick(int channel);
-    void EnableChannelClick(int channel);
+    void DisableChannelClick(int channel) { SwitchChannel(channel, false); }
+    void EnableChannelClick(int channel) { SwitchChannel(channel, true); }
 
     // An error box for the operator; without one it goes to the console.
     std::function<void(const QByteArray& text)> ShowError;
@@ -223,6 +225,9 @@ private:
     void Note(const QByteArray& text) const;
     void Error(const QByteArray& text) const;
     void AllChannelsOn();
+    // A channel (and its pair partner when paired) on or off, then the
+    // chips placed afresh; nothing where muting is not allowed.
+    void SwitchChannel(int channel, bool on);
     void FillModeItems(const QByteArray& algorithm);
     void FillMpeg1BitRates(int modeItem, const QByteArray& keep);
     void FillMpeg2BitRates(int bandwidthItem, const QByteArray& keep);

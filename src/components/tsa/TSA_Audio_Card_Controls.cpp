@@ -404,24 +404,13 @@ void TTSA_Contribution_Audio_Card::UpdateGpiSelectors()
     Repaint();
 }
 
-void TTSA_Contribution_Audio_Card::DisableChannelClick(int channel)
+void TTSA_Contribution_Audio_Card::SwitchChannel(int channel, bool on)
 {
     if (m_removed || channel < 0 || channel > 3 || !MutingAllowed())
         return;
-    ChannelEnabled[size_t(channel)] = false;
+    ChannelEnabled[size_t(channel)] = on;
     if (ChannelsPaired())
-        ChannelEnabled[size_t(channel ^ 1)] = false;
-    ReleaseSlots();
-    AllocateSlots();
-}
-
-void TTSA_Contribution_Audio_Card::EnableChannelClick(int channel)
-{
-    if (m_removed || channel < 0 || channel > 3 || !MutingAllowed())
-        return;
-    ChannelEnabled[size_t(channel)] = true;
-    if (ChannelsPaired())
-        ChannelEnabled[size_t(channel ^ 1)] = true;
+        ChannelEnabled[size_t(channel ^ 1)] = on;
     ReleaseSlots();
     AllocateSlots();
 }

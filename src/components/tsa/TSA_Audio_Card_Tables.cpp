@@ -100,7 +100,7 @@ TTSA_Slot_Count LayoutSlotCount(uint8_t t, const TTSA_Audio_Settings& s)
     return n > 0 ? TTSA_Slot_Count{n, true} : TTSA_Slot_Count{};
 }
 
-int TTSA_Audio_Layout::ChannelOf(int index) const
+int TTSA_Channel_Blocks::ChannelOf(int index) const
 {
     for (int c = 0; c < 4; ++c)
         if (BlockStart[size_t(c)] >= 0 && index >= BlockStart[size_t(c)]
@@ -114,10 +114,11 @@ TTSA_Audio_Layout AudioLayout(uint8_t t, const TTSA_Audio_Settings& s, const std
     TTSA_Audio_Layout l;
     l.ChannelMarking = s.Algorithm != 4 && s.AudioMode < 6;
     int n = LayoutSlotCount(t, s).N;
-    if (IsTwoChannelCard(t)) {
-        l.PerChannel = n / 2;
-        int next = 0;
-        for (int c = 0; c < 2; ++c) {
+    // One block per enabled channel of the first Channels, in order, P
+    // apart; each disabled channel takes P off the count.
+    const auto split = [&l, &n, &enabled](int channels) {
+        l.PerChannel = n / channels;
+        for (int c = 0, next = 0; c < channels; ++c) {
             if (!enabled[size_t(c)]) {
                 n -= l.PerChannel;
                 continue;
@@ -125,6 +126,9 @@ TTSA_Audio_Layout AudioLayout(uint8_t t, const TTSA_Audio_Settings& s, const std
             l.BlockStart[size_t(c)] = next;
             next += l.PerChannel;
         }
+    };
+    if (IsTwoChannelCard(t)) {
+        split(2);
     } else if (IsFourChannelCard(t) || t == 22) {
         if (IsStereoMode(s.AudioMode)) {
             // Two pairs: A with B, C with D.
@@ -141,16 +145,7 @@ TTSA_Audio_Layout AudioLayout(uint8_t t, const TTSA_Audio_Settings& s, const std
             if (enabled[2])
                 l.BlockStart[2] = next;
         } else {
-            l.PerChannel = n / 4;
-            int next = 0;
-            for (int c = 0; c < 4; ++c) {
-                if (!enabled[size_t(c)]) {
-                    n -= l.PerChannel;
-                    continue;
-                }
-                l.BlockStart[size_t(c)] = next;
-                next += l.PerChannel;
-            }
+            split(4);
         }
     } else if (t == 21) {
         l.PerChannel = n / 2;
@@ -237,15 +232,6 @@ int StoredRangeLength(uint8_t t, const TTSA_Audio_Settings& s)
         }
     }
     return 18 + extra;
-}
-
-int TTSA_Stored_Layout::ChannelOf(int number) const
-{
-    for (int c = 0; c < 4; ++c)
-        if (BlockStart[size_t(c)] >= 0 && number >= BlockStart[size_t(c)]
-            && number < BlockStart[size_t(c)] + PerChannel)
-            return c;
-    return -1;
 }
 
 TTSA_Stored_Layout StoredLayout(uint8_t t, const TTSA_Audio_Settings& s)
