@@ -224,6 +224,24 @@ TEST_F(TsaAudio, FourChannelStereoPairsCarryChannelsAAndC)
     EXPECT_FALSE(chip->TDMBusB);
 }
 
+TEST_F(TsaAudio, DraggedChipsStayUntilTheSettingsOrChannelsChange)
+{
+    FitCodec(1, Codec(3, 1, 1));
+    TTSA_Contribution_Audio_Card* card = Add(1);
+    ASSERT_NE(card, nullptr);
+    card->RefreshTimerTick();
+    ASSERT_EQ(Positions(Chips(*card)), (std::vector<int>{1, 2}));
+    // The operator dragged chip 0 to time slot 9.
+    master->Transport().SetPosition(*master->Transport().FindTimeSlot(1, mTransmit), 9);
+    card->AllocateSlots();
+    card->RefreshTimerTick();
+    EXPECT_EQ(Positions(Chips(*card)), (std::vector<int>{9, 2})) << "nothing changed: the chips stay";
+    // A channel switched off and on again places them afresh.
+    card->DisableChannelClick(1);
+    card->EnableChannelClick(1);
+    EXPECT_EQ(Positions(Chips(*card)), (std::vector<int>{1, 2}));
+}
+
 TEST_F(TsaAudio, J57TakesTimeSlot16AndItsReservationGoes)
 {
     FitCodec(2, Codec(3, 4, 13));
