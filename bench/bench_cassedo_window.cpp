@@ -8,6 +8,7 @@
 // (the unit's opening steps with the window's construction) and the time
 // of a full fill (the four tile clicks with their panels' fills, once the
 // unit holds its records).
+#include "Bench_Cpu.h"
 #include "families/Unit_Families.h"
 
 #include "base/Computer.h"
@@ -23,18 +24,6 @@
 #include <QPointer>
 #include <QTimer>
 #include <cstdio>
-#include <sys/resource.h>
-
-namespace {
-
-double CpuSeconds()
-{
-    rusage u {};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {

@@ -96,6 +96,7 @@ TTSA_Form::~TTSA_Form()
     m_master.OnLinkLines = {};
     m_master.OnRebuilt = {};
     m_master.OnTransportChanged = {};
+    m_master.OnNote = {};
     EditorGone(this);
     if (OnDestroyed) {
         const auto destroyed = std::move(OnDestroyed);
@@ -186,6 +187,8 @@ void TTSA_Form::ConnectMaster()
         }
         master.Transport().UpdateLinkLines(transmit, receive);
     };
+    // A card's note (a stored layout it could not follow) shows at once.
+    master.OnNote = [this](const QByteArray& text) { ShowNote(QString::fromLatin1(text)); };
     master.OnRebuilt = [this] {
         if (m_transmitWidget)
             m_transmitWidget->SyncTiles();

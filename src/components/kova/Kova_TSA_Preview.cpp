@@ -19,18 +19,7 @@ int Lookup(std::initializer_list<std::pair<int, int>> table, int key)
     return 0;
 }
 
-std::optional<TTSA_Color> CardColor(int k)
-{
-    switch (k) {
-    case 1: return Colors::Blue;
-    case 2: return Colors::Red;
-    case 3: return Colors::Green;
-    case 4: return Colors::Purple;
-    case 5: return Colors::LightGray;
-    case 6: return Colors::Teal;
-    default: return std::nullopt;
-    }
-}
+std::optional<TTSA_Color> CardColor(int k) { return CardSlotColour(k); }
 
 std::optional<TTSA_Color> GroupColor(int g)
 {

@@ -105,10 +105,18 @@ void TTSA_Contribution_Card::Repaint() const
 
 // ---- The card classes by kind -------------------------------------------------
 
+// The card classes the editor is built with (TSA_Audio_Card.cpp).
+std::unique_ptr<TTSA_Contribution_Card> MakeAudioCard(uint8_t kind);
+
 namespace {
 std::map<uint8_t, TTSA_Card_Maker>& Makers()
 {
-    static std::map<uint8_t, TTSA_Card_Maker> makers;
+    static std::map<uint8_t, TTSA_Card_Maker> makers = [] {
+        std::map<uint8_t, TTSA_Card_Maker> built;
+        for (uint8_t kind = ckAudioFirst; kind <= ckAudioLast; ++kind)
+            built[kind] = MakeAudioCard;
+        return built;
+    }();
     return makers;
 }
 } // namespace
@@ -136,9 +144,18 @@ void TTSA_Card_Factory::Unregister(uint8_t firstKind, uint8_t lastKind)
 TTSA_Card_Registration::TTSA_Card_Registration(uint8_t firstKind, uint8_t lastKind, TTSA_Card_Maker maker)
     : m_first(firstKind), m_last(lastKind)
 {
+    for (int kind = firstKind; kind <= lastKind; ++kind)
+        if (const auto it = Makers().find(uint8_t(kind)); it != Makers().end())
+            m_previous[uint8_t(kind)] = it->second;
     TTSA_Card_Factory::Register(firstKind, lastKind, std::move(maker));
 }
 
-TTSA_Card_Registration::~TTSA_Card_Registration() { TTSA_Card_Factory::Unregister(m_first, m_last); }
+TTSA_Card_Registration::~TTSA_Card_Registration()
+{
+    // The classes registered before come back (the built-in audio card).
+    TTSA_Card_Factory::Unregister(m_first, m_last);
+    for (auto& [kind, maker] : m_previous)
+        Makers()[kind] = std::move(maker);
+}
 
 } // namespace tsa

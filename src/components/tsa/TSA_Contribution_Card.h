@@ -135,9 +135,10 @@ private:
     bool m_changed = false;
 };
 
-// The card classes by kind. A later card class registers itself for its
-// kinds (TTSA_Card_Registration, a static object next to the class or a
-// test's local one); AddCard creates no card for a kind nobody registered.
+// The card classes by kind. The audio codec card (kinds 1-6) is built in;
+// a later card class registers itself for its kinds
+// (TTSA_Card_Registration, a static object next to the class or a test's
+// local one); AddCard creates no card for a kind nobody registered.
 using TTSA_Card_Maker = std::function<std::unique_ptr<TTSA_Contribution_Card>(uint8_t kind)>;
 class TTSA_Card_Factory {
 public:
@@ -148,7 +149,8 @@ public:
     static void Unregister(uint8_t firstKind, uint8_t lastKind);
 };
 
-// Registers a maker for kinds First-Last while it lives.
+// Registers a maker for kinds First-Last while it lives; the makers it
+// replaced come back when it goes.
 class TTSA_Card_Registration {
 public:
     TTSA_Card_Registration(uint8_t firstKind, uint8_t lastKind, TTSA_Card_Maker maker);
@@ -158,6 +160,7 @@ public:
 
 private:
     uint8_t m_first, m_last;
+    std::map<uint8_t, TTSA_Card_Maker> m_previous;
 };
 
 } // namespace tsa

@@ -179,6 +179,13 @@ void TTSA_Master::UpdateLinkLines()
         OnLinkLines();
 }
 
+void TTSA_Master::Note(const QByteArray& text)
+{
+    Information << text;
+    if (OnNote)
+        OnNote(text);
+}
+
 void TTSA_Master::UpdateModeChangeFlags()
 {
     if (m_transmit && m_receive)

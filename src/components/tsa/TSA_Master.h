@@ -117,6 +117,10 @@ public:
     // Notes for the operator from the last build (a card that found no
     // room, a slot without an E1/T1 card); the window shows them.
     QByteArrayList Information;
+    // A card's note for the operator (a layout it could not follow): kept
+    // in Information and shown at once through OnNote.
+    void Note(const QByteArray& text);
+    std::function<void(const QByteArray& text)> OnNote;
     // The aux mode byte saved at the build, written back at each revert.
     uint8_t SavedAuxMode() const { return m_savedAuxMode; }
 

@@ -15,6 +15,19 @@ void TTSA_Transport_Model::SetMaxE1T1Slots(int value)
         Hooks.Repaint();
 }
 
+std::optional<TTSA_Color> CardSlotColour(int slot)
+{
+    switch (slot) {
+    case 1: return Colors::Blue;
+    case 2: return Colors::Red;
+    case 3: return Colors::Green;
+    case 4: return Colors::Purple;
+    case 5: return Colors::LightGray;
+    case 6: return Colors::Teal;
+    default: return std::nullopt;
+    }
+}
+
 TTSA_Card_Positions NoCardPositions()
 {
     TTSA_Card_Positions table;

@@ -27,6 +27,9 @@ constexpr TTSA_Color Blue{0, 0, 255}, Red{255, 0, 0}, Green{0, 128, 0}, Purple{1
 constexpr TTSA_Color LightGray{192, 192, 192}, Teal{0, 128, 128}, Yellow{255, 255, 0}, Lime{0, 255, 0};
 constexpr TTSA_Color Gray{128, 128, 128}, Olive{128, 128, 0}, Navy{0, 0, 128};
 }
+// The colour of the chips of the audio card in card slot 1-6; none for
+// another slot.
+std::optional<TTSA_Color> CardSlotColour(int slot);
 
 struct TTSA_Chip {
     int SlotID = 0;

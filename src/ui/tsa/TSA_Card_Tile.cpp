@@ -12,6 +12,7 @@ TTSA_Card_Tile::TTSA_Card_Tile(TTSA_Contribution_Card& card, QWidget* parent) : 
         TTSA_Contribution_Card::TileHeight);
     m_card.OnRepaint = [this] {
         ++m_repaints;
+        CardChanged();
         update();
     };
 }

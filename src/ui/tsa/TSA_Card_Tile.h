@@ -22,6 +22,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     // The card's own content, under the frame; the base writes its kind.
     virtual void PaintContent(class QPainter& painter);
+    // The card asked for a repaint: a tile with controls brings them up to date.
+    virtual void CardChanged() {}
 
 private:
     tsa::TTSA_Contribution_Card& m_card;

@@ -1,6 +1,8 @@
 #include "ui/tsa/TSA_Holder_Widget.h"
 
 #include "settings/KCS_Global.h"
+#include "tsa/TSA_Audio_Card.h"
+#include "ui/tsa/TSA_Audio_Card_Tile.h"
 #include "ui/tsa/TSA_Card_Tile.h"
 
 #include <QDir>
@@ -134,7 +136,9 @@ void TTSA_Holder_Widget::AddTile(int position)
     TTSA_Contribution_Card* card = m_holder.CardAt(position);
     if (!card)
         return;
-    auto* tile = new TTSA_Card_Tile(*card, m_panel);
+    // An audio codec card gets its tile with the setting lists.
+    auto* audio = dynamic_cast<TTSA_Contribution_Audio_Card*>(card);
+    TTSA_Card_Tile* tile = audio ? new TTSA_Audio_Card_Tile(*audio, m_panel) : new TTSA_Card_Tile(*card, m_panel);
     tile->show();
     m_tiles[size_t(position)] = tile;
 }
