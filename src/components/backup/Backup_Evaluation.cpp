@@ -23,6 +23,7 @@ struct TBackupGroupPass {
     QSet<const TAbstractQelUnit*> MemberSet;
     std::vector<TBackupRulePass> Rules;
     QByteArray Serial; // of the unit being tested
+    quint64 Now = 0;   // the pass's tick
 };
 
 namespace {
@@ -207,7 +208,7 @@ void TBackupGroupRuleItem::Evaluate(TBackupGroup& group, TKova& unit, const TKov
 
     const bool holds = TriggerType == ttSingleUnit ? !FailingUnits.IsEmpty()
                                                    : pass.AwaitedFailing >= pass.Awaited;
-    const quint64 now = NowTick();
+    const quint64 now = pass.Group->Now;
     if (holds && !Failing) {
         Failing = true;
         FailingSince = now;
@@ -238,6 +239,7 @@ void TBackupGroup::ProcessUnitStatus(TUnit_Factory& factory, TKova& unit, const 
 
     // 3. Every rule on the last status of every unit seen.
     TBackupGroupPass pass;
+    pass.Now = now;
     BuildPass(pass, *this, factory);
     for (int i = 0; i < m_unitStates->Count(); ++i) {
         TUnitStateItem& item = *m_unitStates->GetItem(i);
