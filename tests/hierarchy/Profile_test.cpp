@@ -193,7 +193,7 @@ TEST_F(ProfileTest, SavedProfileLoadsBackAndSavesEqual)
     EXPECT_EQ(live.log.AlarmTypes()[0].Category, cCritical);
     ASSERT_NE(live.units.GetAutoBackupGroup(3), nullptr);
     EXPECT_EQ(live.units.GetAutoBackupGroup(3)->Rules[0].Criteria[0].Alarms,
-        (QList<TBackupSystemAlarmType> {atE1T1LOS1, atE1T1AIS2}));
+        (TBackupRuleAlarmCollection {atE1T1LOS1, atE1T1AIS2}));
     EXPECT_EQ(live.units.GetAutoBackupGroup(5), nullptr);
     EXPECT_EQ(live.profile.Width(), 1280);
     EXPECT_TRUE(live.profile.ViewModeAsRacks());

@@ -16,6 +16,7 @@
 #include "base/Unit_Connection_Kinds.h"
 #include "base/Unit_Reply_Table.h"
 #include "base/Unit_Commit_Prompt.h"
+#include "base/Qel_Unit_List.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -818,25 +819,3 @@ protected:
     std::shared_ptr<TUnitFtpState> m_ftp;
 };
 
-// Typed list of units.
-class TAbstractQelUnitList {
-public:
-    int Add(TAbstractQelUnit* unit)
-    {
-        m_items.append(unit);
-        return int(m_items.size()) - 1;
-    }
-    TAbstractQelUnit* GetItem(int index) const { return m_items.value(index, nullptr); }
-    int IndexOf(TAbstractQelUnit* unit) const { return int(m_items.indexOf(unit)); }
-    int Remove(TAbstractQelUnit* unit)
-    {
-        const int i = IndexOf(unit);
-        if (i >= 0)
-            m_items.removeAt(i);
-        return i;
-    }
-    int Count() const { return int(m_items.size()); }
-
-private:
-    QList<TAbstractQelUnit*> m_items;
-};

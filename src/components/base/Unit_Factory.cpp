@@ -125,6 +125,10 @@ void TUnit_Factory::DeleteUnitInner(TAbstractQelUnit* unit)
         if (u->ParentQelUnit() == unit)
             u->SetParentQelUnit(nullptr);
     }
+    // The backup groups forget it (their unit states and unit lists).
+    for (GroupEntry& entry : m_groups)
+        if (entry.Group)
+            entry.Group->ForgetUnit(unit);
     // Its Current Alarms entries go with it.
     if (UnitEventSinks().RemoveUnitAlarms)
         UnitEventSinks().RemoveUnitAlarms(unit);
@@ -485,6 +489,11 @@ QByteArray TUnit_Factory::AutoBackupGroupLine(int index) const
     if (index < 0 || index >= int(m_groups.size()))
         return QByteArray();
     return m_groups[size_t(index)].Number + "=" + m_groups[size_t(index)].Name;
+}
+
+TBackupGroup* TUnit_Factory::AutoBackupGroupAt(int index) const
+{
+    return index < 0 || index >= int(m_groups.size()) ? nullptr : m_groups[size_t(index)].Group.get();
 }
 
 void TUnit_Factory::DeleteAutoBackupGroup(int number)

@@ -89,6 +89,9 @@ public:
     void ClearAutoBackupGroups();
     int AutoBackupGroupCount() const { return int(m_groups.size()); }
     QByteArray AutoBackupGroupLine(int index) const;
+    // The parameters attached to the entry at Index of the list; null when
+    // it has none (or Index is out of range).
+    TBackupGroup* AutoBackupGroupAt(int index) const;
 
     // Downloads and imports every unit's new log lines, in table order, with
     // the progress dialog (which may be null); does nothing without units.

@@ -357,8 +357,8 @@ void FillGroups(TQelUnit_XML_Object& root, TUnit_Factory& factory)
                 c->Slot = criterion.Slot;
                 c->CardType = criterion.CardType;
                 c->Inverted = criterion.Inverted;
-                for (TBackupSystemAlarmType alarm : criterion.Alarms)
-                    c->AlarmCollection.AddAs<TAutoBackup_Group_Alarm_Collection_Item>()->AlarmType = alarm;
+                for (const TBackupRuleAlarmItem& alarm : criterion.Alarms)
+                    c->AlarmCollection.AddAs<TAutoBackup_Group_Alarm_Collection_Item>()->AlarmType = alarm.AlarmType;
             }
         }
     }

@@ -1,0 +1,532 @@
+#include "backup/Backup_Evaluation.h"
+
+#include "base/Abstract_Qel_Unit.h"
+#include "base/Unit_Event_Sinks.h"
+#include "base/Unit_Factory.h"
+#include "kova/Kova_Object.h"
+#include "platform/Tick_Source.h"
+
+#include <QSet>
+
+// The evaluation's view of the group for one pass (the factory's table does
+// not change inside a pass): the group's units in table order and, per rule,
+// how many of them a group-wide trigger waits for and how many of those are
+// failing now, so the trigger is a comparison, not a walk of the table.
+struct TBackupGroupPass;
+struct TBackupRulePass {
+    const TBackupGroupPass* Group = nullptr;
+    int Awaited = 0;        // group units not excluded from the rule's criteria
+    int AwaitedFailing = 0; // of those, the units in FailingUnits
+};
+struct TBackupGroupPass {
+    QList<TAbstractQelUnit*> Members;
+    QSet<const TAbstractQelUnit*> MemberSet;
+    std::vector<TBackupRulePass> Rules;
+    QByteArray Serial; // of the unit being tested
+    quint64 Now = 0;   // the pass's tick
+};
+
+namespace {
+
+quint64 NowTick()
+{
+    return platform::GetTickCount64();
+}
+
+// A status reply byte of the slot's record, by its place in the reply: the
+// records of JPEG2000 cards are kept as they came, the others in the
+// program's layout.
+quint8 ReplyByte(const TKova_Card_Status& s, int index)
+{
+    const bool asSent = IsJpeg2000StatusType(s.CardType);
+    switch (index) {
+    case 1: return s.Present;
+    case 4: return s.StatusFlags;
+    case 6: return asSent ? s.Spare[0] : s.Indicator2;
+    case 8: return asSent ? s.Spare[2] : s.ExtraStatus1;
+    }
+    return 0;
+}
+
+QByteArray UnitText(const TAbstractQelUnit& unit)
+{
+    return "Unit " + unit.SerialNumber() + " (" + unit.IPAddress() + ")" + " - " + unit.ShortDescription();
+}
+
+bool Excluded(const QList<QByteArray>& serials, const QByteArray& serial)
+{
+    return !serials.isEmpty() && serials.contains(serial);
+}
+
+void BuildPass(TBackupGroupPass& pass, const TBackupGroup& group, const TUnit_Factory& factory)
+{
+    for (int i = 0; i < factory.Kova_Unit_Count(); ++i) {
+        TAbstractQelUnit* unit = factory.GetUnit(i);
+        if (unit && unit->AutoBackupGroup() == group.GroupNumber) {
+            pass.Members.append(unit);
+            pass.MemberSet.insert(unit);
+        }
+    }
+    pass.Rules.resize(size_t(group.Rules.size()));
+    for (qsizetype r = 0; r < group.Rules.size(); ++r) {
+        const TBackupGroupRuleItem& rule = group.Rules.at(r);
+        TBackupRulePass& rp = pass.Rules[size_t(r)];
+        rp.Group = &pass;
+        rp.Awaited = int(pass.Members.size());
+        if (!rule.ExcludedRuleUnits.isEmpty())
+            for (const TAbstractQelUnit* unit : std::as_const(pass.Members))
+                rp.Awaited -= Excluded(rule.ExcludedRuleUnits, unit->SerialNumber()) ? 1 : 0;
+        for (const TAbstractQelUnit* unit : rule.FailingUnits.Items())
+            rp.AwaitedFailing += pass.MemberSet.contains(unit)
+                    && !Excluded(rule.ExcludedRuleUnits, unit->SerialNumber()) ? 1 : 0;
+    }
+}
+
+bool Excluded(const QList<QByteArray>& serials, const TAbstractQelUnit* unit)
+{
+    return !serials.isEmpty() && Excluded(serials, unit->SerialNumber());
+}
+
+} // namespace
+
+// ---- Event log ------------------------------------------------------------------------------
+
+void AddBackupLogRecord(const QByteArray& description, const QByteArray& details, const QByteArray& param1)
+{
+    TUnitEventRecord r;
+    r.AlarmType = 35;
+    r.IPAddress = "127.0.0.1";
+    r.UnitName = "Local Machine";
+    r.Source = "Backup Monitor";
+    r.DateTime = TAbstractQelUnit::DateTimeNow();
+    r.LogCategory = 5;
+    r.CardID = 0;
+    r.LogCode = 0;
+    r.Cleared = false;
+    r.Severity = 0;
+    r.Description = description.left(120);
+    r.Details = details.left(255);
+    r.Param1 = param1.left(50);
+    if (UnitEventSinks().AddLogRecord)
+        UnitEventSinks().AddLogRecord(r);
+}
+
+// ---- Unit states and planned actions --------------------------------------------------------
+
+void TUnitStateItem::SetSlotStatus(int slot, const TKova_Card_Status& record)
+{
+    if (slot >= 0 && slot < int(Status.size()))
+        Status[size_t(slot)] = record;
+}
+
+// ---- Criteria -------------------------------------------------------------------------------
+
+bool TBackupRuleCriteriaItem::EvaluateBytes(quint8 present, quint8 byte4, quint8 byte6, quint8 byte8)
+{
+    // The active alarm set of the slot as a bit per alarm type.
+    quint32 active = 0;
+    auto on = [&active](TBackupSystemAlarmType type) { active |= 1u << type; };
+    if (CardType == ctSimplexCodec || CardType == ctDuplexCodec || CardType == ctE1T1) {
+        if (present == 0) {
+            on(atCardFailure);
+        } else if (CardType == ctE1T1) {
+            static constexpr TBackupSystemAlarmType line[4] = {atE1T1RAI1, atE1T1LOF1, atE1T1AIS1, atE1T1LOS1};
+            static constexpr TBackupSystemAlarmType line2[4] = {atE1T1RAI2, atE1T1LOF2, atE1T1AIS2, atE1T1LOS2};
+            for (int bit = 4; bit < 8; ++bit) {
+                if (byte4 & (1u << bit))
+                    on(line[bit - 4]);
+                if (byte6 & (1u << bit))
+                    on(line2[bit - 4]);
+            }
+        } else {
+            static constexpr TBackupSystemAlarmType codec[8] = {atCodecAutoSyncA, atCodecLodiB, atCodecLodiA,
+                atCodecAutoSyncB, atCodecAudioA, atCodecAudioB, atCodecAudioC, atCodecAudioD};
+            for (int bit = 0; bit < 8; ++bit)
+                if (byte4 & (1u << bit))
+                    on(codec[bit]);
+            if (byte8 & 0x01)
+                on(atCodecAutoSyncC);
+            if (byte8 & 0x02)
+                on(atCodecAutoSyncD);
+        }
+    }
+    Result = false;
+    for (const TBackupRuleAlarmItem& alarm : std::as_const(Alarms))
+        if (int(alarm.AlarmType) < BackupAlarmTypeCount && (active & (1u << alarm.AlarmType))) {
+            Result = true;
+            break;
+        }
+    if (Inverted)
+        Result = !Result;
+    return Result;
+}
+
+bool TBackupRuleCriteriaItem::Evaluate(const TKova_Card_Status_Records& status)
+{
+    if (Slot < 0 || Slot >= int(status.size()))
+        return EvaluateBytes(0, 0, 0, 0); // outside the rack: an empty slot
+    const TKova_Card_Status& s = status[size_t(Slot)];
+    return EvaluateBytes(ReplyByte(s, 1), ReplyByte(s, 4), ReplyByte(s, 6), ReplyByte(s, 8));
+}
+
+// ---- Rules ----------------------------------------------------------------------------------
+
+void TBackupGroupRuleItem::Evaluate(TBackupGroup& group, TKova& unit, const TKova_Card_Status_Records& status,
+    qint32 failTime, TBackupRulePass& pass)
+{
+    for (TBackupRuleCriteriaItem& criterion : Criteria)
+        criterion.Reset();
+    // A rule without criteria names no alarm: no unit meets it.
+    bool meets = !Criteria.isEmpty();
+    const bool excluded = Excluded(ExcludedRuleUnits, pass.Group->Serial);
+    if (meets && !excluded) {
+        for (TBackupRuleCriteriaItem& criterion : Criteria)
+            criterion.Evaluate(status);
+    }
+    for (const TBackupRuleCriteriaItem& criterion : std::as_const(Criteria))
+        meets = meets && criterion.Result;
+    if (meets && ExtensionOfRule > 0) {
+        if (const TBackupGroupRuleItem* base = group.FindRule(ExtensionOfRule))
+            meets = base->Failing;
+    }
+
+    const bool listed = FailingUnits.Contains(&unit);
+    if (meets && !listed) {
+        FailingUnits.Add(&unit);
+        pass.AwaitedFailing += pass.Group->MemberSet.contains(&unit) && !excluded ? 1 : 0;
+        // Every newly failing unit restarts the rule's failure timing.
+        Failed = false;
+        Failing = false;
+        FailingSince.reset();
+        Handled = false;
+        AddBackupLogRecord("Backup Rule Failing", UnitText(unit) + " is failing rule " + Description);
+    } else if (!meets && listed) {
+        FailingUnits.Remove(&unit);
+        pass.AwaitedFailing -= pass.Group->MemberSet.contains(&unit) && !excluded ? 1 : 0;
+        AddBackupLogRecord("Backup Rule Recovery", UnitText(unit) + " is no longer failing rule " + Description);
+    }
+
+    const bool holds = TriggerType == ttSingleUnit ? !FailingUnits.IsEmpty()
+                                                   : pass.AwaitedFailing >= pass.Awaited;
+    const quint64 now = pass.Group->Now;
+    if (holds && !Failing) {
+        Failing = true;
+        FailingSince = now;
+    } else if (!holds) {
+        Failing = false;
+    }
+    if (Failing && !Failed && FailingSince && now > *FailingSince + quint64(qMax(0, failTime)) * 1000) {
+        Failed = true;
+        const QByteArray details = "Backup Rule \"" + Description + "\" failed.";
+        AddBackupLogRecord("Backup Rule Failed", details, details.left(50));
+    }
+}
+
+// ---- Group ----------------------------------------------------------------------------------
+
+void TBackupGroup::ProcessUnitStatus(TUnit_Factory& factory, TKova& unit, const TKova_Card_Status_Records& status)
+{
+    // 1. The unit's last status.
+    TUnitStateItem* state = m_unitStates->FindUnit(&unit);
+    if (!state)
+        state = &m_unitStates->Add(&unit);
+    state->Status = status;
+
+    // 2. Nothing is evaluated within the hold-off of a recall or a restore.
+    const quint64 now = NowTick();
+    if (LastActionTime && now < *LastActionTime + BackupHoldOffMs)
+        return;
+
+    // 3. Every rule on the last status of every unit seen.
+    TBackupGroupPass pass;
+    pass.Now = now;
+    BuildPass(pass, *this, factory);
+    for (int i = 0; i < m_unitStates->Count(); ++i) {
+        TUnitStateItem& item = *m_unitStates->GetItem(i);
+        pass.Serial = item.Unit->SerialNumber();
+        for (qsizetype r = 0; r < Rules.size(); ++r)
+            Rules[r].Evaluate(*this, *item.Unit, item.Status, BackupFailTime, pass.Rules[size_t(r)]);
+    }
+
+    // 4. Act once every rule whose condition holds has passed its fail time.
+    bool unhandled = false;
+    bool waiting = false;
+    for (const TBackupGroupRuleItem& rule : std::as_const(Rules)) {
+        unhandled = unhandled || (rule.Failed && !rule.Handled);
+        waiting = waiting || (rule.Failing && !rule.Failed);
+    }
+
+    if (unhandled && !waiting) {
+        // 5. One planned preset per unit: the higher priority wins; at equal
+        // priority a unit-specific rule displaces a group-wide one.
+        TUnitActionCollection plan;
+        for (TBackupGroupRuleItem& rule : Rules) {
+            if (!rule.Failed || rule.Handled || rule.Action == atDoNothing)
+                continue;
+            const bool specific = rule.Action != atApplyToGroup;
+            auto offer = [&plan, &rule, specific](TAbstractQelUnit* target) {
+                TUnitActionItem* entry = plan.FindUnit(target);
+                if (!entry) {
+                    TUnitActionItem& added = plan.Add(target);
+                    added.UnitSpecific = specific;
+                    added.Priority = rule.Priority;
+                    added.Preset = rule.Preset;
+                    added.Rule = &rule;
+                } else if (rule.Priority > entry->Priority
+                    || (rule.Priority == entry->Priority && !entry->UnitSpecific)) {
+                    entry->Rule->Handled = true;
+                    entry->Priority = rule.Priority;
+                    entry->Preset = rule.Preset;
+                    entry->Rule = &rule;
+                    if (specific)
+                        entry->UnitSpecific = true;
+                } else {
+                    rule.Handled = true;
+                }
+            };
+            switch (rule.Action) {
+            case atApplyToGroup:
+                for (TAbstractQelUnit* member : std::as_const(pass.Members))
+                    if (!Excluded(rule.ExcludedActionUnits, member))
+                        offer(member);
+                break;
+            case atApplyToSelected:
+                // An empty serial names no unit (units not yet identified
+                // have none).
+                if (!rule.SelectedUnit.isEmpty())
+                    if (TAbstractQelUnit* target = factory.FindUnitBySerialNumber(rule.SelectedUnit))
+                        offer(target);
+                break;
+            case atApplyToSelf:
+                for (TAbstractQelUnit* failing : rule.FailingUnits.Items())
+                    if (!Excluded(rule.ExcludedActionUnits, failing))
+                        offer(failing);
+                break;
+            case atApplyToBaseRuleFailureList: {
+                const QList<TAbstractQelUnit*> own = rule.FailingUnits.Items();
+                for (TAbstractQelUnit* failing : own) {
+                    if (Excluded(rule.ExcludedActionUnits, failing))
+                        continue;
+                    if (const TBackupGroupRuleItem* base = FindRule(rule.ExtensionOfRule)) {
+                        const QList<TAbstractQelUnit*> baseUnits = base->FailingUnits.Items();
+                        for (TAbstractQelUnit* target : baseUnits)
+                            offer(target);
+                    }
+                }
+                break;
+            }
+            case atDoNothing: break;
+            }
+        }
+
+        // 6. The planned presets, in the order planned.
+        for (int i = 0; i < plan.Count(); ++i) {
+            TUnitActionItem& entry = *plan.GetItem(i);
+            entry.Rule->Handled = true;
+            BackupActive = true;
+            if (entry.Rule->ActedOnUnits.Contains(entry.Unit))
+                continue;
+            entry.Rule->ActedOnUnits.Add(entry.Unit);
+            auto* kova = dynamic_cast<TKova*>(entry.Unit);
+            if (kova && kova->BackupHoldPreset != entry.Preset) {
+                kova->RecallPreset(entry.Preset);
+                kova->BackupHoldPreset = entry.Preset;
+                LastActionTime = NowTick();
+                ActedOnUnits.Add(entry.Unit);
+            }
+        }
+    }
+
+    // 7. Auto recovery: every cleared rule allows it, and the cleared state
+    // has lasted the recovery time.
+    bool anyCleared = false;
+    bool allAllow = true;
+    for (const TBackupGroupRuleItem& rule : std::as_const(Rules))
+        if (rule.Cleared()) {
+            anyCleared = true;
+            allAllow = allAllow && rule.AllowAutoRecovery;
+        }
+    const bool clear = anyCleared && allAllow;
+    const quint64 later = NowTick();
+    if (!clear) {
+        RecoveryStart.reset();
+    } else if (!RecoveryStart) {
+        RecoveryStart = later;
+    } else if (later > *RecoveryStart + quint64(qMax(0, AutoRecoveryTime)) * 1000) {
+        const QList<TAbstractQelUnit*> acted = ActedOnUnits.Items();
+        for (TAbstractQelUnit* target : acted)
+            if (auto* kova = dynamic_cast<TKova*>(target)) {
+                kova->RecallPreset(PrimaryPreset);
+                kova->BackupHoldPreset = PrimaryPreset;
+            }
+        Reset();
+        LastActionTime = NowTick();
+        AddBackupLogRecord("Backup Rule Auto Recovered", "All Backup Rules Auto Recovered. Primary Preset Restored.");
+    }
+}
+
+// ---- Monitor --------------------------------------------------------------------------------
+
+TBackup_Monitor::TBackup_Monitor(TUnit_Factory& factory) : m_factory(factory)
+{
+    TAbstractQelUnit::StatusObservers().Add(this);
+}
+
+TBackup_Monitor::~TBackup_Monitor()
+{
+    TAbstractQelUnit::StatusObservers().Remove(this);
+    Stop();
+}
+
+void TBackup_Monitor::Start()
+{
+    if (m_monitoring)
+        return;
+    for (int i = 0; i < m_factory.AutoBackupGroupCount(); ++i)
+        if (TBackupGroup* group = m_factory.AutoBackupGroupAt(i))
+            group->Reset();
+    m_monitoring = true;
+    AddBackupLogRecord("Backup Monitor Started", "Backup Monitor Started");
+}
+
+void TBackup_Monitor::Stop()
+{
+    if (!m_monitoring)
+        return;
+    m_monitoring = false;
+    ClearBackupPresets();
+    AddBackupLogRecord("Backup Monitor Stopped", "Backup Monitor Stopped");
+}
+
+void TBackup_Monitor::ClearBackupPresets()
+{
+    for (int i = 0; i < m_factory.Kova_Unit_Count(); ++i)
+        if (auto* kova = dynamic_cast<TKova*>(m_factory.GetUnit(i)))
+            kova->BackupHoldPreset = 0;
+}
+
+TBackupGroup* TBackup_Monitor::FindUnitGroup(const TAbstractQelUnit& unit) const
+{
+    const int number = unit.AutoBackupGroup();
+    return number < 0 ? nullptr : m_factory.GetAutoBackupGroup(number);
+}
+
+void TBackup_Monitor::RestorePrimary(TBackupGroup& group)
+{
+    const QList<TAbstractQelUnit*> acted = group.ActedOnUnits.Items();
+    for (TAbstractQelUnit* target : acted)
+        if (auto* kova = dynamic_cast<TKova*>(target)) {
+            kova->RecallPreset(group.PrimaryPreset);
+            kova->BackupHoldPreset = group.PrimaryPreset;
+        }
+    group.Reset();
+    group.LastActionTime = NowTick();
+}
+
+void TBackup_Monitor::UnitStatusReceived(TAbstractQelUnit& unit)
+{
+    if (!m_monitoring)
+        return;
+    if (auto* kova = dynamic_cast<TKova*>(&unit))
+        UnitStatusReceived(*kova, kova->CardStatusRecords());
+}
+
+void TBackup_Monitor::UnitStatusReceived(TKova& unit, const TKova_Card_Status_Records& status)
+{
+    if (!m_monitoring)
+        return;
+    TBackupGroup* group = FindUnitGroup(unit);
+    if (!group)
+        return;
+    group->GroupNumber = unit.AutoBackupGroup();
+    group->ProcessUnitStatus(m_factory, unit, status);
+    if (OnEvaluated)
+        OnEvaluated(*group);
+}
+
+int TBackup_Monitor::MonitoredUnits(qint32 groupNumber) const
+{
+    int n = 0;
+    for (int i = 0; i < m_factory.Kova_Unit_Count(); ++i) {
+        const TAbstractQelUnit* unit = m_factory.GetUnit(i);
+        n += unit && unit->AutoBackupGroup() == groupNumber && unit->CanOpenView() ? 1 : 0;
+    }
+    return n;
+}
+
+int TBackup_Monitor::AlarmingUnits(const TBackupGroup& group)
+{
+    QSet<const TAbstractQelUnit*> units;
+    for (const TBackupGroupRuleItem& rule : group.Rules)
+        for (const TAbstractQelUnit* unit : rule.FailingUnits.Items())
+            units.insert(unit);
+    return int(units.size());
+}
+
+TBackupGroupRow TBackup_Monitor::GroupRow(qint32 groupNumber) const
+{
+    TBackupGroupRow row;
+    const TBackupGroup* group = m_factory.GetAutoBackupGroup(groupNumber);
+    if (!group)
+        return row;
+    row.Number = groupNumber;
+    row.Name = m_factory.GetAutoBackupGroupName(groupNumber);
+    row.MonitoredUnits = MonitoredUnits(groupNumber);
+    row.AlarmingUnits = AlarmingUnits(*group);
+    row.PrimaryPreset = group->PrimaryPreset;
+    row.BackupActive = group->BackupActive;
+    row.Status = group->BackupActive ? "In Backup Scenario" : "Normal";
+    row.Picture = GroupPicture(*group);
+    return row;
+}
+
+TBackupRuleRow TBackup_Monitor::RuleRow(const TBackupGroupRuleItem& rule) const
+{
+    TBackupRuleRow row;
+    row.Priority = QByteArray::number(rule.Priority);
+    row.Description = rule.Description;
+    row.Action = rule.ActionListText(&m_factory);
+    row.AutoRecover = rule.AllowAutoRecovery ? "Yes" : "No";
+    if (rule.Failed) {
+        row.Status = "Failed";
+        row.Picture = 2;
+    } else if (rule.Failing) {
+        row.Status = "Failing";
+        row.Picture = 1;
+    } else {
+        row.Status = "OK";
+        row.Picture = 0;
+    }
+    return row;
+}
+
+int TBackup_Monitor::GroupPicture(const TBackupGroup& group, int start)
+{
+    int picture = start;
+    for (const TBackupGroupRuleItem& rule : group.Rules) {
+        if (rule.Failing && picture == 0)
+            picture = 1;
+        if (rule.Failed && picture == 1)
+            picture = 2;
+    }
+    return picture;
+}
+
+int TBackup_Monitor::OverallPicture() const
+{
+    int picture = 0;
+    for (int i = 0; i < m_factory.AutoBackupGroupCount(); ++i)
+        if (const TBackupGroup* group = m_factory.AutoBackupGroupAt(i))
+            picture = GroupPicture(*group, picture);
+    return picture;
+}
+
+QByteArray TBackup_Monitor::FailingUnitDetail(const TBackupGroupRuleItem& rule)
+{
+    QByteArray text = "Units Failing Rule:\r\n\r\n";
+    if (rule.FailingUnits.IsEmpty())
+        return text + "No units are currently failing this rule";
+    for (const TAbstractQelUnit* unit : rule.FailingUnits.Items())
+        text += unit->SerialNumber() + " (" + unit->IPAddress() + ")" + " - " + unit->ShortDescription() + "\r\n";
+    return text;
+}
