@@ -471,7 +471,13 @@ void TfrmQVSpeedConnect::SetUnit(TCassedoTallisar* unit)
 
 void TfrmQVSpeedConnect::SetUnitCalls(IConnectUnitCalls* calls) { m_calls = calls; }
 
-IConnectUnitCalls& TfrmQVSpeedConnect::Unit() { return m_calls ? *m_calls : NoUnitCalls(); }
+IConnectUnitCalls& TfrmQVSpeedConnect::Unit()
+{
+    // The unit's own calls end with the unit.
+    if (!m_calls || (m_calls == m_ownCalls.get() && !m_unit))
+        return NoUnitCalls();
+    return *m_calls;
+}
 
 void TfrmQVSpeedConnect::CreateMachines()
 {

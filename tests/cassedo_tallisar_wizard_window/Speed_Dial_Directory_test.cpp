@@ -189,7 +189,7 @@ TEST_F(SpeedDialDirectory, TheSearchIgnoresCaseAndBlanksAndTakesTheOperatorsWild
         { "smit", "", "", {} },
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.Name + "|" + c.Location + "|" + c.Number);
+        SCOPED_TRACE((c.Name + "|" + c.Location + "|" + c.Number).constData());
         TdlgSpeedDialLookup lookup;
         Prepare(lookup.Host);
         lookup.edtName->setText(QString::fromLatin1(c.Name));

@@ -625,8 +625,6 @@ public:
     // Asks the network whether another copy of the program has this unit's
     // window open (a broadcast lock query; nothing for an emulated unit).
     virtual void SendLockQuery();
-    // Forgets an earlier lock-out before a new lock query.
-    void ClearRemoteLock() { m_remoteLock = false; }
     // The unit's SIP operations (sip/Sip_Unit_Operations.h), which the SIP
     // windows use; null for a unit whose cards do not speak SIP.
     virtual ISipUnitOperations* SipOperations() { return nullptr; }

@@ -30,10 +30,10 @@ void TCassedoTallisar::ShowConnectionWizardForm()
                 + ": checks passed; the wizard form is not available yet");
             return;
         }
-        // The wizard takes the unit window's place.
+        // The wizard takes the unit window's place and asks the network
+        // whether another copy of the program has the unit open.
         if (IsShownInWindow())
             CloseView();
-        ClearRemoteLock();
         SendLockQuery();
         ConnectionWizard = hooks.Create(*this);
         if (!ConnectionWizard) {
