@@ -92,7 +92,7 @@ int main(int argc, char** argv)
         QString Name;
     } searches[] = {
         {"one name (exact)", "name 4711"},
-        {"names beginning \"Name 1\" (11,111 rows)", "name 1%"},
+        {"names beginning \"Name 1\" (11,112 rows)", "name 1%"},
         {"every row (\"%\", 100,000 rows)", "%"},
     };
     printf("%-45s %10s %18s %8s\n", "search", "time ms", "longest stall ms", "rows");
