@@ -13,6 +13,7 @@
 #include "operator/Alarm_Category_Modification_Window.h"
 #include "ui/widgets/PrintQelUtil.h"
 #include "kova/Kova_Object.h"
+#include "cassedo_tallisar/CassedoTallisar.h"
 #include "tsa_window/TSA_Form.h"
 
 #include <QApplication>
@@ -214,6 +215,24 @@ void TMain_Form::ShowAlarmCategoryEditor()
     ExecModal(form);
 }
 
+namespace {
+
+// The boxes of a unit operation as the main window's message boxes.
+class TBoxMenuHost : public IUnitMenuHost {
+public:
+    using TBoxFunction = std::function<bool(TBox box, const QByteArray& text, bool question)>;
+    explicit TBoxMenuHost(TBoxFunction box) : m_box(std::move(box)) { }
+    void Message(TBox box, const QByteArray& text) override { m_box(box, text, false); }
+    bool Question(TBox box, const QByteArray& text) override { return m_box(box, text, true); }
+    bool InputQuery(const QByteArray&, const QByteArray&, QByteArray&) override { return false; }
+    void ConfigurationDialog(TAbstractQelUnit&, TConfigurationMode) override { }
+
+private:
+    TBoxFunction m_box;
+};
+
+} // namespace
+
 void TMain_Form::actCnxWizardExecute()
 {
     TAbstractQelUnit* unit = CurrentUnit();
@@ -226,7 +245,29 @@ void TMain_Form::actCnxWizardExecute()
         ShowMessageBox(QMessageBox::Critical, QString::fromLatin1(SignInRequiredText));
         return;
     }
-    NotAvailableExecute();
+    auto* codec = qobject_cast<TCassedoTallisar*>(unit);
+    if (!codec) {
+        NotAvailableExecute();
+        return;
+    }
+    // An open wizard of the unit comes to the front.
+    if (codec->FocusConnectionWizard())
+        return;
+    if (codec->IsConfiguring()) {
+        ShowMessageBox(QMessageBox::Warning,
+            QStringLiteral("The unit is configuring. Please wait another %1 seconds before opening Connection Wizard")
+                .arg(codec->ConfiguringSecondsLeft()));
+        return;
+    }
+    TBoxMenuHost host([this](IUnitMenuHost::TBox box, const QByteArray& text, bool question) {
+        const QMessageBox::Icon icon = box == IUnitMenuHost::Error ? QMessageBox::Critical
+            : box == IUnitMenuHost::Warning                        ? QMessageBox::Warning
+                                                                   : QMessageBox::Information;
+        return ShowMessageBox(icon, QString::fromLatin1(text),
+                   question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok)
+            == QMessageBox::Yes;
+    });
+    codec->OpenConnectionWizard(host);
 }
 
 void TMain_Form::actHelpExecute()

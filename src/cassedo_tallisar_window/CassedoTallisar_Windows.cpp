@@ -1,18 +1,91 @@
 #include "cassedo_tallisar_window/CassedoTallisar_Windows.h"
 
 #include "cassedo_tallisar_window/CassedoTallisar_Form.h"
+#include "cassedo_tallisar_window/Speed_Connect_Form.h"
+#include "ui/hierarchy/Unit_Popup_Menu.h"
 #include "ui/unit_window/Unit_Window_Frame.h"
+#include "ui/widgets/Modal_Loop.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace {
+
+// The wizard's window: its frame in the work area, or the form itself.
+QWidget* WizardWindow(TfrmQVSpeedConnect* form)
+{
+    auto* frame = qobject_cast<QMdiSubWindow*>(form->parentWidget());
+    return frame ? static_cast<QWidget*>(frame) : form;
+}
+
+TfrmQVSpeedConnect* WizardForm(ICassedoTallisar_Wizard_View& wizard)
+{
+    return dynamic_cast<TfrmQVSpeedConnect*>(&wizard);
+}
+
+void BringWizardToFront(TfrmQVSpeedConnect* form)
+{
+    QWidget* window = WizardWindow(form);
+    window->show();
+    window->raise();
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(window); frame && frame->mdiArea())
+        frame->mdiArea()->setActiveSubWindow(frame);
+}
+
+// Makes the unit's Connection Wizard in the work area (client width - 4 x
+// height - 68), in front, bound to the unit.
+ICassedoTallisar_Wizard_View* CreateWizard(TCassedoTallisar& unit, const TUnit_Window_Host& host)
+{
+    auto* form = new TfrmQVSpeedConnect;
+    if (host.Area) {
+        QMdiSubWindow* frame = host.Area->addSubWindow(form, Qt::SubWindow | Qt::FramelessWindowHint);
+        // A box of the wizard may be open when it closes.
+        DeleteOnCloseAfterLoops(frame);
+        const QSize area = host.Area->viewport()->size();
+        frame->setGeometry(0, 0, qMax(area.width() - 4, 1), qMax(area.height() - 68, 1));
+    } else {
+        DeleteOnCloseAfterLoops(form);
+    }
+    // Bound before it shows: its machines start on the unit's calls.
+    form->SetUnit(&unit);
+    form->SetTitle(QString::fromLatin1(unit.UnitCaption()));
+    BringWizardToFront(form);
+    form->SetUnitModel(unit.QelUnitType());
+    form->ShowFrontPanelBusy(unit.GetLinkState() != 0);
+    return form;
+}
+
+} // namespace
 
 void RegisterCassedoTallisarWindows(TUnit_Window_Host host)
 {
-    RegisterUnitWindow(TUnitFamily::CassedoTallisar, std::move(host),
+    RegisterUnitWindow(TUnitFamily::CassedoTallisar, host,
         [](TAbstractQelUnit& unit, const TUnit_Window_Host& host) -> TUnit_Window_Frame* {
             auto* codec = qobject_cast<TCassedoTallisar*>(&unit);
             return codec ? new TCassedoTallisar_Form(*codec, host) : nullptr;
         });
+    TCassedoTallisar::TWizardFormHooks& hooks = TCassedoTallisar::WizardFormHooks();
+    hooks.Create = [host](TCassedoTallisar& unit) { return CreateWizard(unit, host); };
+    hooks.SetConnectionType = [](ICassedoTallisar_Wizard_View& wizard, int type) {
+        if (TfrmQVSpeedConnect* form = WizardForm(wizard))
+            form->SetConnectionType(type);
+    };
+    hooks.BringToFront = [](ICassedoTallisar_Wizard_View& wizard) {
+        if (TfrmQVSpeedConnect* form = WizardForm(wizard))
+            BringWizardToFront(form);
+    };
+    hooks.Close = [](ICassedoTallisar_Wizard_View& wizard) {
+        if (TfrmQVSpeedConnect* form = WizardForm(wizard))
+            WizardWindow(form)->close();
+    };
+    QWidget* owner = host.Area ? host.Area->window() : nullptr;
+    hooks.MenuHost = [owner]() -> std::unique_ptr<IUnitMenuHost> {
+        return std::make_unique<TUnitMenuWidgetHost>(owner);
+    };
 }
 
 void UnregisterCassedoTallisarWindows()
 {
     UnregisterUnitWindow(TUnitFamily::CassedoTallisar);
+    TCassedoTallisar::WizardFormHooks() = {};
 }

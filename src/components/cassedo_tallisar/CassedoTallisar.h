@@ -21,6 +21,7 @@
 
 #include <bitset>
 #include <functional>
+#include <memory>
 
 class IUnitUploadProgress;
 class IUnitMenuHost;
@@ -367,8 +368,8 @@ public:
     bool IsInActiveConnection();
     bool IsStreamActive() const;
     bool IsInStandby() const;
-    // Brings the connection wizard to the front; the unit has none yet.
-    bool FocusConnectionWizard() { return false; }
+    // Brings the open Connection Wizard to the front; false without one.
+    bool FocusConnectionWizard();
     // Hardware level and algorithm set of the version text.
     bool ParseVersionText(int& hardwareLevel, int& algorithmSet) const;
 
@@ -1194,6 +1195,39 @@ public:
 
 public:
     // ---- Connection Wizard form and directory (CassedoTallisar_Wizard.cpp)
+    // What the window library gives the unit to show its Connection Wizard
+    // (RegisterCassedoTallisarWindows sets them; unset, no wizard opens and
+    // the unit says so on the console).
+    struct TWizardFormHooks {
+        // Makes the unit's wizard in the main window's work area, shows it
+        // in front and binds it (unit, title, model, front-panel busy
+        // panel); null when it cannot.
+        std::function<ICassedoTallisar_Wizard_View*(TCassedoTallisar& unit)> Create;
+        // Switches the wizard to a connection type (2 IP, 3 ISDN) as the
+        // unit's own choice (no countdown).
+        std::function<void(ICassedoTallisar_Wizard_View& wizard, int connectionType)> SetConnectionType;
+        // Brings the wizard to the front.
+        std::function<void(ICassedoTallisar_Wizard_View& wizard)> BringToFront;
+        // Closes the wizard's form (the unit has forgotten it already).
+        std::function<void(ICassedoTallisar_Wizard_View& wizard)> Close;
+        // The boxes of the tile's wizard button.
+        std::function<std::unique_ptr<IUnitMenuHost>()> MenuHost;
+    };
+    static TWizardFormHooks& WizardFormHooks();
+    // The last steps of OpenConnectionWizard: the wizard replaces the unit
+    // window, the lock query goes out, its lists are filled and it is set to
+    // the unit's connection type.
+    void ShowConnectionWizardForm();
+    // The wizard's lists: audio profiles (all, and those ISDN can carry),
+    // IP profiles and speed dials, each entry "number. name".
+    void FillConnectionWizardLists();
+    // The wizard's form is going: the unit forgets it.
+    void ConnectionWizardClosed(ICassedoTallisar_Wizard_View* wizard);
+    // The unit closes its wizard (its view closes or the unit window takes
+    // the wizard's place).
+    void CloseConnectionWizardForm();
+    // The tile's wizard button: the checks and questions, then the wizard.
+    void OpenConnectionWizardFromTile();
     // ---- end of Connection Wizard form and directory
 
 public:

@@ -526,6 +526,6 @@ void TCassedoTallisar::OpenConnectionWizard(IUnitMenuHost& host)
     // 6: the state of a dual-destination unit.
     if (IsDualDestinationMode())
         RequestDualDestinationState();
-    // 7: the wizard form itself is not part of the program yet.
-    Console().AddLine("Connection Wizard of " + IPAddress() + ": checks passed; the wizard form is not available yet");
+    // 7-10: the wizard itself.
+    ShowConnectionWizardForm();
 }

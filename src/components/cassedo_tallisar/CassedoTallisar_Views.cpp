@@ -199,7 +199,7 @@ void TCassedoTallisar::CloseView()
         TUnitModelBase::CloseView();
     }
     if (ConnectionWizard) {
-        ConnectionWizard = nullptr;
+        CloseConnectionWizardForm();
         SetBusy(false);
     }
     UnitWindowShown = false;
@@ -226,7 +226,7 @@ bool TCassedoTallisar::ReopenUnitWindow()
     // itself comes with the connection set-up; until then there is none).
     int left = 0, top = 0, width = 0, height = 0;
     if (ConnectionWizard)
-        ConnectionWizard = nullptr;
+        CloseConnectionWizardForm();
     CreateUnitWindow();
     SetViewBounds(left, top, width, height);
     RequestAllConfiguration();
@@ -273,7 +273,7 @@ bool TCassedoTallisar::IsSlotOccupied(int slot)
             window->UpdateAuxControls();
         AuxRefreshRequested = true;
         if (Tile && Tile->WizardMode())
-            Console().AddLine("Connection Wizard: not available yet");
+            OpenConnectionWizardFromTile();
         if (window) {
             window->SetStatusTimer(false);
             window->SetPerformanceRefresh(false);

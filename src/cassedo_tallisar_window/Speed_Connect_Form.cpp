@@ -1,0 +1,1210 @@
+#include "cassedo_tallisar_window/Speed_Connect_Form.h"
+
+#include "cassedo_tallisar_window/Speed_Dial_Dialogs.h"
+#include "settings/KCS_Global.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <iterator>
+
+namespace {
+
+// The unit calls before a unit is bound: every call is refused.
+class TNoUnitCalls : public IConnectUnitCalls {
+public:
+    int MaxIPProfiles() const override { return 0; }
+    int MaxSpeedDials() const override { return 0; }
+    void SetCostCode(const QByteArray&) override { }
+    void SelectIPProfile(int) override { }
+    void SelectIPAudioProfile(int) override { }
+    QByteArray CheckIPAudioCombination(int, int) override { return NoUnit; }
+    bool ConnectIP() override { return false; }
+    void DropIP() override { }
+    void SelectSpeedDial(int) override { }
+    void SelectDialAudioProfile(int) override { }
+    void SendIsdnCallAudioProfile(int) override { }
+    bool DialIsdn() override { return false; }
+    bool DropIsdn() override { return false; }
+    bool IsDualLine1Up() const override { return false; }
+    bool IsDualLine2Up() const override { return false; }
+    bool DropDualDestinationLine2() override { return false; }
+    QByteArray CallRefusal() const override { return NoUnit; }
+    bool ChangeOperatingMode(int) override { return false; }
+    bool PauseMs(int) override { return false; }
+    static constexpr const char* NoUnit = "The wizard is bound to no unit";
+};
+
+TNoUnitCalls& NoUnitCalls()
+{
+    static TNoUnitCalls calls;
+    return calls;
+}
+
+// The step names of the plain pages, by state.
+const char* const IPPageNames[] = {"Select Type", "Cost Code", "IP Profile", "Audio Profile", "Call Duration",
+    "Ready to Connect", "Connecting", "Connected", "Look-Up", "Manual IP"};
+const char* const DialPageNames[] = {"Select Type", "Cost Code", "Speed Dial", "Audio Profile", "Manual Audio Profile",
+    "Call Duration", "Ready to Dial", "Dialling", "Connected", "Look-Up", "Dial Number 1", "Dial Number 2",
+    "Dial Number 3", "Dial Number 4", "Dial Number 5", "Dial Number 6", "Dial Number 7", "Dial Number 8",
+    "Verify Dial Numbers"};
+
+constexpr const char* TagProperty = "Tag";
+constexpr int DetailTag = 999;
+constexpr int DurationTag = 1001;
+
+int TagOf(const QObject* object) { return object ? object->property(TagProperty).toInt() : 0; }
+
+QByteArray Latin1(const QString& text) { return text.toLatin1(); }
+
+QToolButton* KeyButton(QWidget* parent, const QString& caption, const char* name, QRect at)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setText(caption);
+    button->setGeometry(at);
+    return button;
+}
+
+QLabel* Label(QWidget* parent, const QString& caption, QPoint at)
+{
+    auto* label = new QLabel(caption, parent);
+    label->move(at);
+    label->adjustSize();
+    return label;
+}
+
+QLineEdit* Edit(QWidget* parent, const char* name, QRect at, int maxLength, const char* pattern)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setGeometry(at);
+    if (maxLength > 0)
+        edit->setMaxLength(maxLength);
+    if (pattern)
+        edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QString::fromLatin1(pattern)), edit));
+    return edit;
+}
+
+QComboBox* List(QWidget* parent, const char* name, QRect at)
+{
+    auto* list = new QComboBox(parent);
+    list->setObjectName(QString::fromLatin1(name));
+    list->setGeometry(at);
+    return list;
+}
+
+} // namespace
+
+TfrmQVSpeedConnect::TfrmQVSpeedConnect(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmQVSpeedConnect"));
+    setWindowTitle(QStringLiteral("Connection Wizard"));
+    BuildControls();
+    tmrModeChangetimeOut.setInterval(1000);
+    connect(&tmrModeChangetimeOut, &QTimer::timeout, this, [this] { ModeChangeTick(); });
+    tmrRefreshCurrentAlgo.setInterval(1000);
+    connect(&tmrRefreshCurrentAlgo, &QTimer::timeout, this, [this] {
+        if (--AlgoRefreshCount <= 0)
+            tmrRefreshCurrentAlgo.stop();
+    });
+    SetAutoDisconnect(ConnectTexts::NoAutoDisconnect);
+    TypeChosenByUser = false;
+}
+
+TfrmQVSpeedConnect::~TfrmQVSpeedConnect()
+{
+    tmrModeChangetimeOut.stop();
+    tmrRefreshCurrentAlgo.stop();
+    delete m_lookupDialog.data();
+    delete m_addDialog.data();
+    if (TCassedoTallisar* unit = m_unit.data())
+        unit->ConnectionWizardClosed(this);
+}
+
+// ---- Controls -------------------------------------------------------------------------------
+
+void TfrmQVSpeedConnect::BuildControls()
+{
+    resize(800, 540);
+    labTitle = new QLabel(this);
+    labTitle->setObjectName(QStringLiteral("labTitle"));
+    labTitle->setGeometry(8, 4, 700, 22);
+    sbtClose = KeyButton(this, QStringLiteral("X"), "sbtClose", {770, 4, 24, 22});
+    sbtClose->setToolTip(QStringLiteral("Close this form and show unit"));
+    connect(sbtClose, &QToolButton::clicked, this, &TfrmQVSpeedConnect::sbtCloseClick);
+
+    panMain = new QWidget(this);
+    panMain->setObjectName(QStringLiteral("panMain"));
+    panMain->setGeometry(0, 30, 800, 471);
+
+    // Cost code.
+    Label(panMain, QStringLiteral("Cost Code :"), {8, 12});
+    edtCostCode = Edit(panMain, "edtCostCode", {90, 8, 80, 22}, ConnectTexts::CostCodeLength, "[0-9]*");
+
+    // IP settings.
+    gbxIPSettings = new QGroupBox(QStringLiteral("IP Connection"), panMain);
+    gbxIPSettings->setObjectName(QStringLiteral("gbxIPSettings"));
+    gbxIPSettings->setGeometry(8, 36, 544, 146);
+    Label(gbxIPSettings, QStringLiteral("IP Preset :"), {10, 28});
+    edtIpPreselNo = Edit(gbxIPSettings, "edtIpPreselNo", {90, 24, 40, 22}, 3, "[0-9]*");
+    cbxIPConnectProfile = List(gbxIPSettings, "cbxIPConnectProfile", {136, 24, 300, 22});
+    Label(gbxIPSettings, QStringLiteral("IP Address :"), {10, 62});
+    edtIPEdit = Edit(gbxIPSettings, "edtIPEdit", {90, 58, 140, 22}, 15, "[0-9.]*");
+    sbtManIP = KeyButton(gbxIPSettings, QStringLiteral("&Enter IP"), "sbtManIP", {240, 56, 90, 26});
+    QLabel* ipDetail = Label(gbxIPSettings, QStringLiteral("Details of the chosen IP preset"), {10, 100});
+    ipDetail->setProperty(TagProperty, DetailTag);
+
+    // Dial box.
+    gbxDial = new QGroupBox(QStringLiteral("ISDN Dial"), panMain);
+    gbxDial->setObjectName(QStringLiteral("gbxDial"));
+    gbxDial->setGeometry(8, 290, 544, 106);
+    edtDialPreselNo = Edit(gbxDial, "edtDialPreselNo", {10, 18, 40, 22}, 3, "[0-9]*");
+    cbxSpeedDialsSelection = List(gbxDial, "cbxSpeedDialsSelection", {56, 18, 300, 22});
+    labManualDial = Label(gbxDial, QStringLiteral("Manual Dial"), {10, 22});
+    labManualDial->hide();
+    sbtManualDial = KeyButton(gbxDial, QStringLiteral("&Manual Dial"), "sbtManualDial", {440, 16, 96, 26});
+    labNotEqualDialProfile = Label(gbxDial, QStringLiteral("<> Dial Profile"), {362, 22});
+    labNotEqualDialProfile->hide();
+    panDialNumbers = new QWidget(gbxDial);
+    panDialNumbers->setObjectName(QStringLiteral("panDialNumbers"));
+    panDialNumbers->setGeometry(8, 0, 404, 101);
+    panDialNumbers->move(8, 44);
+    panDialNumbers->setFixedHeight(101);
+    shpDialNumbers = new QFrame(panDialNumbers);
+    shpDialNumbers->setObjectName(QStringLiteral("shpDialNumbers"));
+    shpDialNumbers->setFrameShape(QFrame::Box);
+    shpDialNumbers->setGeometry(4, 5, 196, 24);
+    shpDialNumbers->hide();
+    for (int channel = 1; channel <= 8; ++channel) {
+        const int left = channel % 2 ? 4 : 204;
+        const int top = (channel - 1) / 2 * 24 + 5;
+        QLabel* label = Label(panDialNumbers, QString::number(channel) + QLatin1Char('.'), {left + 4, top + 4});
+        label->setProperty(TagProperty, channel);
+        labDial[channel - 1] = label;
+        const QByteArray name = "edtDial" + QByteArray::number(channel);
+        QLineEdit* edit = Edit(panDialNumbers, name.constData(), {left + 24, top + 2, 168, 20}, 21, "[0-9 ]*");
+        edit->setProperty(TagProperty, channel);
+        edit->setEnabled(false);
+        edtDial[channel - 1] = edit;
+    }
+
+    // Audio codec boxes.
+    gpxAudCodec = new QGroupBox(QStringLiteral("Audio Codec"), panMain);
+    gpxAudCodec->setObjectName(QStringLiteral("gpxAudCodec"));
+    gpxAudCodec->setGeometry(8, 188, 544, 104);
+    Label(gpxAudCodec, QStringLiteral("Audio Profile :"), {10, 28});
+    edtAudProfileNo = Edit(gpxAudCodec, "edtAudProfileNo", {100, 24, 40, 22}, 2, "[0-9]*");
+    cbxIPAudioProfile = List(gpxAudCodec, "cbxIPAudioProfile", {146, 24, 300, 22});
+    cbxDialAudioProfile = List(gpxAudCodec, "cbxDialAudioProfile", {146, 24, 300, 22});
+    labAudioNotEqualIPProfile = Label(gpxAudCodec, QStringLiteral("<> IP Profile"), {452, 28});
+    labAudioNotEqualIPProfile->hide();
+    gbxCurrentAudCodec = new QGroupBox(QStringLiteral("Current Audio Codec"), panMain);
+    gbxCurrentAudCodec->setObjectName(QStringLiteral("gbxCurrentAudCodec"));
+    gbxCurrentAudCodec->setGeometry(8, 296, 544, 90);
+    Label(gbxCurrentAudCodec, QStringLiteral("Current rate :"), {10, 28});
+
+    // Call duration.
+    auto duration = [this](const QString& caption, const char* name, int left) {
+        auto* button = new QPushButton(caption, panMain);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setGeometry(left, 400, 60, 26);
+        button->setProperty(TagProperty, DurationTag);
+        return button;
+    };
+    sbtAutoDis35 = duration(QStringLiteral("&0:35"), "sbtAutoDis35", 8);
+    sbtAutoDis110 = duration(QStringLiteral("&1:10"), "sbtAutoDis110", 72);
+    sbtAutoDis315 = duration(QStringLiteral("&3:15"), "sbtAutoDis315", 136);
+    sbtAutoDisNone = duration(QStringLiteral("&None"), "sbtAutoDisNone", 200);
+    sbtAutoDiscMin = duration(QStringLiteral("&Minutes:"), "sbtAutoDiscMin", 264);
+    sedAutoDiscMin = new QSpinBox(panMain);
+    sedAutoDiscMin->setObjectName(QStringLiteral("sedAutoDiscMin"));
+    sedAutoDiscMin->setGeometry(328, 400, 64, 26);
+    sedAutoDiscMin->setRange(2, 1000);
+    sedAutoDiscMin->setSingleStep(10);
+    sedAutoDiscMin->setValue(60);
+    stxAutoDiscTime = new QLabel(panMain);
+    stxAutoDiscTime->setObjectName(QStringLiteral("stxAutoDiscTime"));
+    stxAutoDiscTime->setGeometry(400, 400, 90, 26);
+    connect(sbtAutoDis35, &QPushButton::clicked, this, [this] { DurationClicked(ceAutoDisc0h35, true); });
+    connect(sbtAutoDis110, &QPushButton::clicked, this, [this] { DurationClicked(ceAutoDisc1h10, true); });
+    connect(sbtAutoDis315, &QPushButton::clicked, this, [this] { DurationClicked(ceAutoDisc3h15, true); });
+    connect(sbtAutoDisNone, &QPushButton::clicked, this, [this] { DurationClicked(ceAutoDiscNone, true); });
+    connect(sbtAutoDiscMin, &QPushButton::clicked, this, [this] { DurationClicked(ceAutoDiscMinutes, true); });
+    for (QPushButton* button : {sbtAutoDis35, sbtAutoDis110, sbtAutoDis315, sbtAutoDisNone, sbtAutoDiscMin})
+        button->installEventFilter(this);
+
+    // Keypad: the buttons type into the focused edit box and never take
+    // the focus themselves.
+    const char* const digitNames[] = {"sbt0", "sbt1", "sbt2", "sbt3", "sbt4", "sbt5", "sbt6", "sbt7", "sbt8", "sbt9"};
+    for (int digit = 0; digit <= 9; ++digit) {
+        const int index = digit == 0 ? 10 : digit - 1;
+        const QRect at(570 + index % 3 * 54, 8 + index / 3 * 44, 50, 40);
+        sbtDigit[digit] = KeyButton(panMain, QString::number(digit), digitNames[digit], at);
+        sbtDigit[digit]->setProperty(TagProperty, 48 + digit);
+    }
+    sbtDot = KeyButton(panMain, QStringLiteral("."), "sbtDot", {570, 140, 50, 40});
+    sbtDot->setProperty(TagProperty, 190);
+    sbtBS = KeyButton(panMain, QStringLiteral("Back Sp"), "sbtBS", {678, 140, 50, 40});
+    sbtBS->setProperty(TagProperty, 8);
+    QList<QToolButton*> keypad(sbtDigit.begin(), sbtDigit.end());
+    keypad << sbtDot << sbtBS;
+    for (QToolButton* key : keypad) {
+        key->setFocusPolicy(Qt::NoFocus);
+        connect(key, &QToolButton::clicked, this, [this, key] { KeypadButtonClick(key); });
+    }
+    sbtEnter = KeyButton(panMain, QStringLiteral("Enter"), "sbtEnter", {732, 8, 60, 84});
+    sbtClr = KeyButton(panMain, QStringLiteral("Clr"), "sbtClr", {732, 96, 60, 40});
+    bbtBack = new QPushButton(QStringLiteral("&Back"), panMain);
+    bbtBack->setObjectName(QStringLiteral("bbtBack"));
+    bbtBack->setGeometry(732, 140, 60, 40);
+    sbtLookup = KeyButton(panMain, QStringLiteral("&Look-Up"), "sbtLookup", {570, 188, 104, 30});
+    for (QWidget* key : std::initializer_list<QWidget*> {sbtEnter, sbtClr, bbtBack, sbtLookup, sbtManIP, sbtManualDial})
+        key->setFocusPolicy(Qt::NoFocus);
+    connect(sbtEnter, &QToolButton::clicked, this, &TfrmQVSpeedConnect::sbtEnterClick);
+    connect(sbtClr, &QToolButton::clicked, this, [this] { PostConnectEvent(ceClear); });
+    connect(bbtBack, &QPushButton::clicked, this, [this] { PostConnectEvent(ceBack); });
+    connect(sbtLookup, &QToolButton::clicked, this, [this] { PostConnectEvent(ceLookUp); });
+    auto manual = [this] {
+        LookUpEntry.Valid = 0;
+        PostConnectEvent(ceManualEntry);
+    };
+    connect(sbtManIP, &QToolButton::clicked, this, manual);
+    connect(sbtManualDial, &QToolButton::clicked, this, manual);
+
+    // Type, connect, drop and queue buttons.
+    sbtIPSel = KeyButton(panMain, QStringLiteral("I&P"), "sbtIPSel", {570, 226, 104, 30});
+    sbtISDNSel = KeyButton(panMain, QStringLiteral("&ISDN"), "sbtISDNSel", {688, 226, 104, 30});
+    for (QToolButton* type : {sbtIPSel, sbtISDNSel}) {
+        type->setCheckable(true);
+        type->setAutoExclusive(true);
+    }
+    connect(sbtIPSel, &QToolButton::clicked, this, &TfrmQVSpeedConnect::sbtIPSelClick);
+    connect(sbtISDNSel, &QToolButton::clicked, this, &TfrmQVSpeedConnect::sbtISDNSelClick);
+    sbtIpConnect = KeyButton(panMain, QStringLiteral("&Connect"), "sbtIpConnect", {570, 264, 70, 30});
+    sbtIPDrop = KeyButton(panMain, QStringLiteral("&Drop"), "sbtIPDrop", {646, 264, 70, 30});
+    sbtIPQueue = KeyButton(panMain, QStringLiteral("&Queue"), "sbtIPQueue", {722, 264, 70, 30});
+    sbtDialConnect = KeyButton(panMain, QStringLiteral("&Dial"), "sbtDialConnect", {570, 264, 70, 30});
+    sbtDialDrop = KeyButton(panMain, QStringLiteral("&Drop"), "sbtDialDrop", {646, 264, 70, 30});
+    sbtDialQueue = KeyButton(panMain, QStringLiteral("&Queue"), "sbtDialQueue", {722, 264, 70, 30});
+    for (QToolButton* button : {sbtIpConnect, sbtIPDrop, sbtIPQueue, sbtDialConnect, sbtDialDrop, sbtDialQueue})
+        button->setEnabled(false);
+    sbtIPQueue->setVisible(IsJournalistQueueingEnabled());
+    sbtDialQueue->setVisible(IsJournalistQueueingEnabled());
+    connect(sbtIpConnect, &QToolButton::clicked, this, [this] {
+        CallPlaced = true;
+        pnlQueue->hide();
+        if (m_ipMachine) {
+            if (OnConnectEvent)
+                OnConnectEvent(2, ceConnect, 0, {});
+            m_ipMachine->PostEvent(ceConnect);
+        }
+        StartAlgoRefresh();
+    });
+    connect(sbtIPDrop, &QToolButton::clicked, this, [this] {
+        if (m_ipMachine) {
+            if (OnConnectEvent)
+                OnConnectEvent(2, ceDrop, 0, {});
+            m_ipMachine->PostEvent(ceDrop);
+        }
+        StartCountdown(QStringLiteral("Disconnecting an IP connection - wait 5 seconds!"), 5);
+    });
+    connect(sbtDialConnect, &QToolButton::clicked, this, [this] {
+        const QByteArray missing = CheckDialNumbers();
+        if (!missing.isEmpty()) {
+            Beep();
+            ShowHint("Cannot make a call: " + missing);
+            return;
+        }
+        CallPlaced = true;
+        pnlQueue->hide();
+        if (m_dialMachine) {
+            if (OnConnectEvent)
+                OnConnectEvent(3, ceConnect, 0, {});
+            m_dialMachine->PostEvent(ceConnect);
+        }
+        StartAlgoRefresh();
+    });
+    connect(sbtDialDrop, &QToolButton::clicked, this, [this] {
+        const bool failurePanel = !pnlISDNTimeOut->isHidden();
+        if (!failurePanel && m_dialMachine && m_dialMachine->State == dcsDialling) {
+            Beep();
+            (ShowBox ? ShowBox : MessageBoxFunction(this))(QMessageBox::Warning,
+                QStringLiteral("Please wait until the ISDN call succeeds or times out before disconnecting it"),
+                QMessageBox::Ok);
+            return;
+        }
+        if (m_dialMachine) {
+            if (OnConnectEvent)
+                OnConnectEvent(3, ceDrop, 0, {});
+            m_dialMachine->PostEvent(ceDrop);
+        }
+        if (!failurePanel)
+            StartCountdown(QStringLiteral("Disconnecting an ISDN call - wait 5 seconds!"), 5);
+        StartAlgoRefresh();
+    });
+
+    // Step page and hint line.
+    pgcSteps = new QStackedWidget(panMain);
+    pgcSteps->setObjectName(QStringLiteral("pgcSteps"));
+    pgcSteps->setGeometry(570, 302, 222, 90);
+    auto addPages = [this](const char* const* names, int count) {
+        for (int i = 0; i < count; ++i) {
+            const QString name = QString::fromLatin1(names[i]);
+            bool present = false;
+            for (int p = 0; p < pgcSteps->count(); ++p)
+                present = present || pgcSteps->widget(p)->objectName() == name;
+            if (present)
+                continue;
+            auto* page = new QLabel(name, pgcSteps);
+            page->setObjectName(name);
+            page->setAlignment(Qt::AlignCenter);
+            pgcSteps->addWidget(page);
+        }
+    };
+    addPages(IPPageNames, int(std::size(IPPageNames)));
+    addPages(DialPageNames, int(std::size(DialPageNames)));
+    staHint = new QLabel(panMain);
+    staHint->setObjectName(QStringLiteral("staHint"));
+    staHint->setGeometry(8, 440, 784, 24);
+
+    // Panels.
+    pnlISDNTimeOut = new QLabel(QStringLiteral("The ISDN call failed"), panMain);
+    pnlISDNTimeOut->setObjectName(QStringLiteral("pnlISDNTimeOut"));
+    pnlISDNTimeOut->setGeometry(570, 400, 222, 26);
+    pnlISDNTimeOut->hide();
+    pnlQueue = new QLabel(panMain);
+    pnlQueue->setObjectName(QStringLiteral("pnlQueue"));
+    pnlQueue->setGeometry(200, 12, 340, 22);
+    pnlQueue->hide();
+    pnlFrontPanelBusy = new QLabel(QStringLiteral("The unit's front panel is in use"), this);
+    pnlFrontPanelBusy->setObjectName(QStringLiteral("pnlFrontPanelBusy"));
+    pnlFrontPanelBusy->setGeometry(400, 4, 300, 22);
+    pnlFrontPanelBusy->hide();
+    pnlIsdnLinesCassedo = new QLabel(QStringLiteral("B5 B6 B7 B8"), panMain);
+    pnlIsdnLinesCassedo->setObjectName(QStringLiteral("pnlIsdnLinesCassedo"));
+    pnlIsdnLinesCassedo->setGeometry(420, 340, 120, 22);
+    pnlIsdnLinesCassedo->hide();
+    pnlChangingMode = new QFrame(this);
+    pnlChangingMode->setObjectName(QStringLiteral("pnlChangingMode"));
+    pnlChangingMode->setGeometry(200, 200, 400, 80);
+    lblChangingMode = new QLabel(pnlChangingMode);
+    lblChangingMode->setObjectName(QStringLiteral("lblChangingMode"));
+    lblChangingMode->setGeometry(10, 10, 380, 24);
+    lblChangingMode->setStyleSheet(QStringLiteral("color: red"));
+    pbrChangingMode = new QProgressBar(pnlChangingMode);
+    pbrChangingMode->setObjectName(QStringLiteral("pbrChangingMode"));
+    pbrChangingMode->setGeometry(10, 44, 380, 20);
+    pbrChangingMode->setRange(0, 100);
+    pnlChangingMode->hide();
+
+    // Edits and lists become connection events.
+    QList<QLineEdit*> edits {edtCostCode, edtIPEdit};
+    edits.append(QList<QLineEdit*>(edtDial.begin(), edtDial.end()));
+    for (QLineEdit* edit : edits) {
+        connect(edit, &QLineEdit::textChanged, this, [this, edit] { EditTextChanged(edit); });
+        edit->installEventFilter(this);
+    }
+    for (QLineEdit* number : {edtIpPreselNo, edtDialPreselNo, edtAudProfileNo})
+        number->installEventFilter(this);
+    for (QComboBox* list : {cbxIPConnectProfile, cbxSpeedDialsSelection, cbxIPAudioProfile, cbxDialAudioProfile})
+        list->installEventFilter(this);
+    connect(cbxIPConnectProfile, &QComboBox::activated, this, [this] {
+        if (!m_ipMachine)
+            return;
+        const int number = ListNumber(cbxIPConnectProfile);
+        if (OnConnectEvent)
+            OnConnectEvent(2, ceIPProfileChosen, number, {});
+        m_ipMachine->PostEvent(ceIPProfileChosen, number);
+    });
+    connect(cbxSpeedDialsSelection, &QComboBox::activated, this, [this] {
+        if (!m_dialMachine)
+            return;
+        const int number = ListNumber(cbxSpeedDialsSelection);
+        if (OnConnectEvent)
+            OnConnectEvent(3, ceSpeedDialChosen, number, {});
+        m_dialMachine->PostEvent(ceSpeedDialChosen, number);
+    });
+    for (QComboBox* list : {cbxIPAudioProfile, cbxDialAudioProfile})
+        connect(list, &QComboBox::activated, this,
+            [this, list] { PostConnectEvent(ceAudioProfileChosen, ListNumber(list)); });
+    ArrangeCodecBoxes(false);
+}
+
+QString TfrmQVSpeedConnect::CurrentPageName() const
+{
+    QWidget* page = pgcSteps->currentWidget();
+    return page ? page->objectName() : QString();
+}
+
+// ---- Creation and binding -------------------------------------------------------------------
+
+void TfrmQVSpeedConnect::SetViewArea(int left, int top, int width, int height)
+{
+    QWidget* frame = parentWidget() && parentWidget()->inherits("QMdiSubWindow") ? parentWidget() : this;
+    frame->setGeometry(left, top, qMax(width, 1), qMax(height, 1));
+}
+
+void TfrmQVSpeedConnect::SetTitle(const QString& text) { labTitle->setText(text); }
+
+void TfrmQVSpeedConnect::SetUnit(TCassedoTallisar* unit)
+{
+    m_unit = unit;
+    if (unit && !m_calls) {
+        m_ownCalls = std::make_unique<TCassedoTallisarConnectCalls>(*unit);
+        m_calls = m_ownCalls.get();
+    }
+    CreateMachines();
+}
+
+void TfrmQVSpeedConnect::SetUnitCalls(IConnectUnitCalls* calls) { m_calls = calls; }
+
+IConnectUnitCalls& TfrmQVSpeedConnect::Unit()
+{
+    // The unit's own calls end with the unit.
+    if (!m_calls || (m_calls == m_ownCalls.get() && !m_unit))
+        return NoUnitCalls();
+    return *m_calls;
+}
+
+void TfrmQVSpeedConnect::CreateMachines()
+{
+    if (m_machinesCreated)
+        return;
+    m_machinesCreated = true;
+    m_ipMachine = std::make_unique<TIPConnectStateM>();
+    m_ipMachine->Init(this);
+    if (OnConnectEvent)
+        OnConnectEvent(2, ceReset, 0, {});
+    m_ipMachine->PostEvent(ceReset);
+    m_dialMachine = std::make_unique<TDialConnectStateM>();
+    m_dialMachine->Init(this);
+    if (OnConnectEvent)
+        OnConnectEvent(3, ceReset, 0, {});
+    m_dialMachine->PostEvent(ceReset);
+    m_connectionType = 2;
+}
+
+void TfrmQVSpeedConnect::SetUnitModel(int model)
+{
+    UnitModel = model;
+    const bool isdnModel = model == utCassedo || model == utPellaro;
+    const bool ipOnly = m_unit && m_unit->IsIPOnly();
+    sbtISDNSel->setVisible(isdnModel && !ipOnly);
+    pnlIsdnLinesCassedo->setVisible(model == utCassedo);
+}
+
+void TfrmQVSpeedConnect::ShowFrontPanelBusy(bool busy) { pnlFrontPanelBusy->setVisible(busy); }
+
+void TfrmQVSpeedConnect::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    CreateMachines();
+    ShowDetailControls(IsJournalistDetailEnabled());
+    CallPlaced = false;
+    DestinationEntered = false;
+}
+
+void TfrmQVSpeedConnect::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (m_lookupDialog && m_lookupDialog->isVisible())
+        m_lookupDialog->reject();
+    if (m_addDialog && m_addDialog->isVisible())
+        m_addDialog->close();
+}
+
+// ---- Routing and input ----------------------------------------------------------------------
+
+void TfrmQVSpeedConnect::PostConnectEvent(TConnectEvent event, int value, const QByteArray& text)
+{
+    TConnectStateMBase* machine = nullptr;
+    if (m_connectionType == 2)
+        machine = m_ipMachine.get();
+    else if (m_connectionType == 3)
+        machine = m_dialMachine.get();
+    if (!machine)
+        return;
+    if (OnConnectEvent)
+        OnConnectEvent(m_connectionType, event, value, text);
+    machine->PostEvent(event, value, text);
+}
+
+void TfrmQVSpeedConnect::KeyToConnectEvent(int key)
+{
+    if (key >= 48 && key <= 57)
+        PostConnectEvent(ceDigit, key - 48);
+    else if (key >= 96 && key <= 105)
+        PostConnectEvent(ceDigit, key - 96);
+    else if (key == 8)
+        PostConnectEvent(ceBackspace);
+    else if (key == 9 || key == 13)
+        PostConnectEvent(ceEnter);
+}
+
+int TfrmQVSpeedConnect::VirtualKeyOf(const QKeyEvent& event)
+{
+    const int key = event.key();
+    if (key >= Qt::Key_0 && key <= Qt::Key_9)
+        return (event.modifiers() & Qt::KeypadModifier ? 96 : 48) + key - Qt::Key_0;
+    switch (key) {
+    case Qt::Key_Backspace: return 8;
+    case Qt::Key_Tab: return 9;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return 13;
+    case Qt::Key_Space: return 32;
+    case Qt::Key_End: return 35;
+    case Qt::Key_Delete: return 46;
+    case Qt::Key_Period: return 190;
+    default: return 0;
+    }
+}
+
+void TfrmQVSpeedConnect::EditTextChanged(QLineEdit* sender)
+{
+    if (!sender || !sender->isEnabled() || sender->isReadOnly())
+        return;
+    PostConnectEvent(ceTextEdited, 0, Latin1(sender->text()));
+}
+
+void TfrmQVSpeedConnect::EditKeyUp(int key, QLineEdit*)
+{
+    if (key == 9 || key == 13)
+        PostConnectEvent(ceEnter);
+}
+
+void TfrmQVSpeedConnect::KeypadButtonClick(QAbstractButton* sender)
+{
+    auto* edit = qobject_cast<QLineEdit*>(focusWidget());
+    const int tag = TagOf(sender);
+    if (!edit || !edit->isEnabled() || tag <= 0)
+        return;
+    int key = 0;
+    QString text;
+    if (tag >= 48 && tag <= 57) {
+        key = Qt::Key_0 + tag - 48;
+        text = QChar(char16_t(tag));
+    } else if (tag == 190) {
+        key = Qt::Key_Period;
+        text = QStringLiteral(".");
+    } else if (tag == 8) {
+        key = Qt::Key_Backspace;
+    } else {
+        return;
+    }
+    // One key press and one release, as if typed on the keyboard.
+    QCoreApplication::postEvent(edit, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
+    QCoreApplication::postEvent(edit, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
+}
+
+bool TfrmQVSpeedConnect::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyRelease) {
+        const auto& key = static_cast<const QKeyEvent&>(*event);
+        if (qobject_cast<QComboBox*>(watched)) {
+            KeyToConnectEvent(VirtualKeyOf(key));
+        } else if (auto* edit = qobject_cast<QLineEdit*>(watched)) {
+            // The three number boxes are of another kind and never qualify.
+            const bool numberBox = edit == edtIpPreselNo || edit == edtDialPreselNo || edit == edtAudProfileNo;
+            if (!numberBox && edit == focusWidget() && edit->isEnabled() && !edit->isReadOnly())
+                EditKeyUp(VirtualKeyOf(key), edit);
+        }
+    } else if (event->type() == QEvent::KeyPress && TagOf(watched) == DurationTag) {
+        // Space or Return on a duration button: its event, leaving the
+        // unit's pending auto-disconnect time alone.
+        const auto& key = static_cast<const QKeyEvent&>(*event);
+        if (key.key() == Qt::Key_Space || key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) {
+            const TConnectEvent events[] = {ceAutoDisc0h35, ceAutoDisc1h10, ceAutoDisc3h15, ceAutoDiscNone,
+                ceAutoDiscMinutes};
+            const QPushButton* buttons[] = {sbtAutoDis35, sbtAutoDis110, sbtAutoDis315, sbtAutoDisNone,
+                sbtAutoDiscMin};
+            for (int i = 0; i < 5; ++i)
+                if (watched == buttons[i])
+                    DurationClicked(events[i], false);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+int TfrmQVSpeedConnect::DurationMinutes() const
+{
+    if (sedAutoDiscMin->text().trimmed().isEmpty())
+        return sedAutoDiscMin->minimum();
+    return qMax(sedAutoDiscMin->value(), sedAutoDiscMin->minimum());
+}
+
+void TfrmQVSpeedConnect::DurationClicked(TConnectEvent event, bool clearUnitTime)
+{
+    PostConnectEvent(event, event == ceAutoDiscMinutes ? DurationMinutes() : 0);
+    if (clearUnitTime && m_unit)
+        m_unit->SetAutoDisconnectTime(0);
+}
+
+void TfrmQVSpeedConnect::sbtEnterClick()
+{
+    auto* focused = qobject_cast<QPushButton*>(focusWidget());
+    if (focused && TagOf(focused) == DurationTag && focused->isEnabled()) {
+        focused->click();
+        return;
+    }
+    const bool queueing = IsJournalistQueueingEnabled();
+    if (sbtDialConnect->isVisibleTo(this) && sbtDialConnect->isEnabled() && !queueing) {
+        sbtDialConnect->click();
+        return;
+    }
+    if (sbtIpConnect->isVisibleTo(this) && sbtIpConnect->isEnabled() && !queueing) {
+        sbtIpConnect->click();
+        return;
+    }
+    PostConnectEvent(ceEnter);
+}
+
+// ---- Value setters --------------------------------------------------------------------------
+
+void TfrmQVSpeedConnect::ShowHint(const QByteArray& text)
+{
+    if (text == m_lastHint)
+        return;
+    m_lastHint = text;
+    staHint->setText(QLatin1Char(' ') + QString::fromLatin1(text));
+}
+
+void TfrmQVSpeedConnect::Beep() { QApplication::beep(); }
+
+QByteArray TfrmQVSpeedConnect::IPProfileListText() const { return Latin1(cbxIPConnectProfile->currentText()); }
+
+QByteArray TfrmQVSpeedConnect::SpeedDialListText() const { return Latin1(cbxSpeedDialsSelection->currentText()); }
+
+void TfrmQVSpeedConnect::SetCostCodeText(const QByteArray& text)
+{
+    m_costCodeText = text;
+    if (Latin1(edtCostCode->text()) != m_costCodeText)
+        edtCostCode->setText(QString::fromLatin1(m_costCodeText));
+}
+
+void TfrmQVSpeedConnect::SetManualIPText(const QByteArray& text)
+{
+    m_manualIPAddress = text;
+    if (Latin1(edtIPEdit->text()) != m_manualIPAddress)
+        edtIPEdit->setText(QString::fromLatin1(m_manualIPAddress));
+}
+
+void TfrmQVSpeedConnect::SetIPProfileText(const QByteArray& text)
+{
+    if (text == m_ipProfileText)
+        return;
+    const int number = ConnectTexts::TextNumber(text, 0);
+    const int max = Unit().MaxIPProfiles();
+    if (number > max - 1) {
+        Beep();
+        ShowHint("Max IP Preset value is " + QByteArray::number(max - 1));
+    } else {
+        m_ipProfileText = QByteArray::number(number);
+    }
+    edtIpPreselNo->setText(QString::fromLatin1(m_ipProfileText));
+    SelectNumbered(cbxIPConnectProfile, number);
+    if (edtIpPreselNo->isEnabled())
+        MoveCaretToEnd(edtIpPreselNo);
+}
+
+void TfrmQVSpeedConnect::SetSpeedDialText(const QByteArray& text)
+{
+    if (text == m_speedDialText)
+        return;
+    const int number = ConnectTexts::TextNumber(text, 0);
+    const int max = Unit().MaxSpeedDials();
+    if (number > max - 1) {
+        Beep();
+        ShowHint("Max Speed Dial value is " + QByteArray::number(max - 1));
+    } else {
+        // The first choice asks the unit for that speed dial.
+        if (m_speedDialText.isEmpty() && number >= 0 && m_unit)
+            (void)m_unit->RequestSpeedDial(number);
+        m_speedDialText = QByteArray::number(number);
+    }
+    edtDialPreselNo->setText(QString::fromLatin1(m_speedDialText));
+    SelectNumbered(cbxSpeedDialsSelection, number);
+    if (edtDialPreselNo->isEnabled())
+        MoveCaretToEnd(edtDialPreselNo);
+}
+
+void TfrmQVSpeedConnect::SetAudioProfileText(const QByteArray& text)
+{
+    if (text == m_audioProfileText)
+        return;
+    const int number = ConnectTexts::TextNumber(text, 0);
+    if (number <= ConnectTexts::MaxAudioProfile) {
+        m_audioProfileText = QByteArray::number(number);
+    } else {
+        Beep();
+        ShowHint("Max Audio Profile value is " + QByteArray::number(ConnectTexts::MaxAudioProfile));
+    }
+    edtAudProfileNo->setText(QString::fromLatin1(m_audioProfileText));
+    SelectNumbered(m_connectionType == 2 ? cbxIPAudioProfile : cbxDialAudioProfile, number);
+    if (edtAudProfileNo->isEnabled())
+        MoveCaretToEnd(edtAudProfileNo);
+}
+
+void TfrmQVSpeedConnect::SetAutoDisconnect(int seconds)
+{
+    if (seconds == m_autoDisconnectSecs)
+        return;
+    m_autoDisconnectSecs = seconds;
+    if (seconds < 0) {
+        stxAutoDiscTime->setText(QStringLiteral("N/A    "));
+        return;
+    }
+    stxAutoDiscTime->setText(QString::asprintf("%2.2d:%2.2d:%2.2d", seconds / 3600, seconds / 60 % 60, seconds % 60));
+}
+
+QByteArray TfrmQVSpeedConnect::GetDialNumber(int channel) const
+{
+    return channel >= 1 && channel <= 8 ? m_manualDialNumbers[std::size_t(channel - 1)] : QByteArray();
+}
+
+void TfrmQVSpeedConnect::SetDialNumber(int channel, const QByteArray& text)
+{
+    if (channel < 1 || channel > 8)
+        return;
+    m_manualDialNumbers[std::size_t(channel - 1)] = text;
+    QLineEdit* edit = DialEditOfChannel(channel);
+    if (edit && Latin1(edit->text()) != text)
+        edit->setText(QString::fromLatin1(text));
+}
+
+void TfrmQVSpeedConnect::StartAlgoRefresh()
+{
+    AlgoRefreshCount = 5;
+    tmrRefreshCurrentAlgo.start();
+}
+
+void TfrmQVSpeedConnect::LeaveIPCall()
+{
+    sbtIPDrop->setEnabled(false);
+    EnableDurationButtons(true);
+}
+
+void TfrmQVSpeedConnect::LeaveIsdnCall()
+{
+    sbtDialDrop->setEnabled(false);
+    EnableDurationButtons(true);
+}
+
+void TfrmQVSpeedConnect::ApplySpeedDialChoice()
+{
+    Unit().SelectSpeedDial(ConnectTexts::TextNumber(m_speedDialText, 0));
+    if (!m_unit)
+        return;
+    const TISDN_SpeedDial* dial = m_unit->GetSpeedDial(ConnectTexts::TextNumber(m_speedDialText, -1));
+    if (!dial)
+        return;
+    if (!m_manualDialMode)
+        for (int channel = 1; channel <= 8; ++channel)
+            if (QLineEdit* edit = DialEditOfChannel(channel))
+                edit->setText(QString::fromLatin1(dial->DialNumbers[std::size_t(channel - 1)]));
+    const int before = cbxDialAudioProfile->currentIndex();
+    SelectNumbered(cbxDialAudioProfile, dial->AudioProfile);
+    if (cbxDialAudioProfile->currentIndex() >= 0 && cbxDialAudioProfile->currentIndex() != before)
+        PostConnectEvent(ceAudioProfileChosen, ListNumber(cbxDialAudioProfile));
+}
+
+void TfrmQVSpeedConnect::HideIsdnTimeOut() { pnlISDNTimeOut->hide(); }
+
+// ---- Pages ----------------------------------------------------------------------------------
+
+void TfrmQVSpeedConnect::ShowPage(const QString& name, const QByteArray& hint)
+{
+    for (int p = 0; p < pgcSteps->count(); ++p)
+        if (pgcSteps->widget(p)->objectName() == name)
+            pgcSteps->setCurrentIndex(p);
+    ShowHint(hint);
+}
+
+void TfrmQVSpeedConnect::ShowIPStatePage(TIPConnectState state)
+{
+    if (m_connectionType != 2)
+        return;
+    const int index = int(state);
+    if (index < 0 || index >= int(std::size(IPPageNames)))
+        return;
+    ShowPage(QString::fromLatin1(IPPageNames[index]), TIPConnectStateM::IPStateHint(state, m_autoDisconnectSecs > 0));
+    edtCostCode->setEnabled(state == ipsCostCode);
+    SetManualIPMode(state == ipsManualIP);
+    sbtIpConnect->setEnabled(state == ipsReadyToConnect);
+    sbtIPDrop->setEnabled(state == ipsConnecting || state == ipsConnected);
+    EnableDurationButtons(state == ipsAutoDisconnect);
+    switch (state) {
+    case ipsCostCode: edtCostCode->setFocus(); break;
+    case ipsIPProfile: cbxIPConnectProfile->setFocus(); break;
+    case ipsAudioProfile: cbxIPAudioProfile->setFocus(); break;
+    case ipsAutoDisconnect: sbtAutoDisNone->setFocus(); break;
+    case ipsManualIP: edtIPEdit->setFocus(); break;
+    default: break;
+    }
+}
+
+void TfrmQVSpeedConnect::ShowDialStatePage(TDialConnectState state, TDialConnectState)
+{
+    if (m_connectionType != 3)
+        return;
+    const int index = int(state);
+    if (index < 0 || index >= int(std::size(DialPageNames)))
+        return;
+    const int channel = TDialConnectStateM::ChannelOfState(state);
+    const bool dialNumber = state >= dcsDialNumber1 && state <= dcsDialNumber8;
+    if (dialNumber && channel > m_channelsRequired) {
+        // Past the channels the audio profile needs: the numbers are done.
+        if (OnConnectEvent)
+            OnConnectEvent(3, ceDialNumbersDone, 0, {});
+        m_dialMachine->PostEvent(ceDialNumbersDone);
+        return;
+    }
+    ShowPage(QString::fromLatin1(DialPageNames[index]),
+        TDialConnectStateM::DialStateHint(state, m_autoDisconnectSecs > 0));
+    edtCostCode->setEnabled(state == dcsCostCode);
+    sbtDialConnect->setEnabled(state == dcsReadyToDial);
+    sbtDialDrop->setEnabled(state == dcsDialling || state == dcsConnected);
+    EnableDurationButtons(state == dcsAutoDisconnect);
+    if (dialNumber) {
+        if (!m_manualDialMode)
+            SetManualDialMode(true);
+        ShowDialNumberFields(m_channelsRequired);
+        SelectDialChannel(channel);
+        return;
+    }
+    shpDialNumbers->hide();
+    switch (state) {
+    case dcsCostCode: edtCostCode->setFocus(); break;
+    case dcsSpeedDial:
+        SetManualDialMode(false);
+        cbxSpeedDialsSelection->setFocus();
+        break;
+    case dcsAudioProfile:
+    case dcsManualAudioProfile: cbxDialAudioProfile->setFocus(); break;
+    case dcsAutoDisconnect: sbtAutoDisNone->setFocus(); break;
+    default: break;
+    }
+}
+
+// ---- Look-up --------------------------------------------------------------------------------
+
+TdlgSpeedDialLookup* TfrmQVSpeedConnect::LookupDialog()
+{
+    if (!m_lookupDialog) {
+        m_lookupDialog = new TdlgSpeedDialLookup(window());
+        connect(m_lookupDialog.data(), &QDialog::finished, this, &TfrmQVSpeedConnect::LookUpFinished);
+    }
+    return m_lookupDialog.data();
+}
+
+TdlgSpeedDialAdd* TfrmQVSpeedConnect::AddDialog()
+{
+    if (!m_addDialog)
+        m_addDialog = new TdlgSpeedDialAdd(window());
+    return m_addDialog.data();
+}
+
+void TfrmQVSpeedConnect::RequestLookUp(int connectionType)
+{
+    m_lookUpType = connectionType;
+    TdlgSpeedDialLookup* dialog = LookupDialog();
+    dialog->Reset();
+    dialog->LoadRecentDials();
+    dialog->setWindowTitle(dialog->windowTitle() + (connectionType == 2 ? QStringLiteral(" (IP)") : QStringLiteral(" (ISDN)")));
+    // Window-modal without a loop of its own: the machine resumes when the
+    // dialog finishes.
+    dialog->open();
+}
+
+void TfrmQVSpeedConnect::LookUpFinished(int result)
+{
+    const int type = m_lookUpType;
+    m_lookUpType = 0;
+    TLookUpObj* chosen = result == QDialog::Accepted && m_lookupDialog ? m_lookupDialog->GetSelectedEntry() : nullptr;
+    if (chosen) {
+        LookUpEntry = chosen->Entry;
+        LookUpEntry.Valid = 1;
+        if (type == 2) {
+            SetManualIPText(LookUpEntry.IP_ADDR.trimmed());
+        } else {
+            for (int channel = 1; channel <= 8; ++channel)
+                SetDialNumber(channel, LookUpEntry.Dial(channel).trimmed());
+        }
+    } else if (type == 2) {
+        LookUpEntry.Valid = 0;
+    }
+    if (type == 2 && m_ipMachine)
+        m_ipMachine->LookUpAnswered(chosen != nullptr);
+    else if (type == 3 && m_dialMachine)
+        m_dialMachine->LookUpAnswered(chosen != nullptr);
+}
+
+// ---- Dial box -------------------------------------------------------------------------------
+
+QLineEdit* TfrmQVSpeedConnect::DialEditOfChannel(int channel) const
+{
+    for (QLineEdit* edit : edtDial)
+        if (TagOf(edit) == channel)
+            return edit;
+    return nullptr;
+}
+
+void TfrmQVSpeedConnect::ShowDialNumberFields(int count)
+{
+    for (QLineEdit* edit : edtDial)
+        edit->setVisible(count >= TagOf(edit));
+    for (QLabel* label : labDial)
+        label->setVisible(count >= TagOf(label));
+}
+
+void TfrmQVSpeedConnect::SetManualDialMode(bool on)
+{
+    m_manualDialMode = on;
+    edtDialPreselNo->setVisible(!on);
+    cbxSpeedDialsSelection->setVisible(!on);
+    labManualDial->setVisible(on);
+    if (on) {
+        for (int channel = 1; channel <= 8; ++channel)
+            DialEditOfChannel(channel)->setText(QString::fromLatin1(m_manualDialNumbers[std::size_t(channel - 1)]));
+        edtDial[0]->setEnabled(true);
+        edtDial[0]->setFocus();
+    } else {
+        for (QLineEdit* edit : edtDial)
+            edit->setEnabled(false);
+        labNotEqualDialProfile->hide();
+    }
+}
+
+void TfrmQVSpeedConnect::SelectDialChannel(int channel)
+{
+    if (channel < 1 || channel > 8)
+        return;
+    m_dialChannel = channel;
+    shpDialNumbers->show();
+    for (QLineEdit* edit : edtDial)
+        edit->setEnabled(false);
+    QLineEdit* edit = DialEditOfChannel(channel);
+    edit->setEnabled(true);
+    edit->setFocus();
+    shpDialNumbers->move(channel % 2 ? 4 : 204, (channel - 1) / 2 * 24 + 5);
+}
+
+QByteArray TfrmQVSpeedConnect::CheckDialNumbers() const
+{
+    for (QLineEdit* edit : edtDial)
+        if (!edit->isHidden() && edit->text().trimmed().isEmpty())
+            return "One or more of the dial numbers required for an ISDN call with the selected Audio Profile is not "
+                   "provided";
+    return {};
+}
+
+void TfrmQVSpeedConnect::SetManualIPMode(bool on)
+{
+    m_manualIPMode = on;
+    edtIPEdit->setFrame(on);
+    edtIPEdit->setEnabled(on);
+    edtIPEdit->setReadOnly(!on);
+}
+
+void TfrmQVSpeedConnect::ShowDetailControls(bool on)
+{
+    for (QWidget* child : findChildren<QWidget*>())
+        if (TagOf(child) == DetailTag)
+            child->setVisible(on);
+}
+
+bool TfrmQVSpeedConnect::IsCostCodeFocused() const
+{
+    return m_connectionType == 3 && edtCostCode->isEnabled() && focusWidget() == edtCostCode;
+}
+
+bool TfrmQVSpeedConnect::IsSpeedDialListFocused() const
+{
+    return m_connectionType == 3 && cbxSpeedDialsSelection->isEnabled() && focusWidget() == cbxSpeedDialsSelection;
+}
+
+// ---- Connection type ------------------------------------------------------------------------
+
+void TfrmQVSpeedConnect::SetConnectionType(int type)
+{
+    if (type != 2 && type != 3)
+        return;
+    const int old = m_connectionType;
+    m_connectionType = type;
+    CreateMachines();
+    const bool ip = type == 2;
+    auto post = [this](int machine, TConnectStateMBase* to, TConnectEvent event) {
+        if (OnConnectEvent)
+            OnConnectEvent(machine, event, 0, {});
+        to->PostEvent(event);
+    };
+    // The boxes of the chosen type show before its machine draws its page.
+    gbxIPSettings->setVisible(ip);
+    gbxDial->setVisible(!ip);
+    cbxIPAudioProfile->setVisible(ip);
+    cbxDialAudioProfile->setVisible(!ip);
+    for (QToolButton* button : {sbtIpConnect, sbtIPDrop})
+        button->setVisible(ip);
+    for (QToolButton* button : {sbtDialConnect, sbtDialDrop})
+        button->setVisible(!ip);
+    sbtIPQueue->setVisible(ip && IsJournalistQueueingEnabled());
+    sbtDialQueue->setVisible(!ip && IsJournalistQueueingEnabled());
+    if (ip) {
+        post(3, m_dialMachine.get(), ceReset);
+        post(2, m_ipMachine.get(), ceStart);
+    } else {
+        post(2, m_ipMachine.get(), ceReset);
+        post(3, m_dialMachine.get(), ceStart);
+    }
+    // The unit refuses the mode change for a read-only user or view and
+    // under a remote lock-out; the wizard stays open and says why.
+    if (!Unit().ChangeOperatingMode(type)) {
+        const QByteArray refusal = Unit().CallRefusal();
+        if (!refusal.isEmpty())
+            ShowHint(refusal);
+    }
+    (ip ? sbtIPSel : sbtISDNSel)->setChecked(true);
+    ArrangeCodecBoxes(!ip);
+    pnlISDNTimeOut->hide();
+    if (type != old && TypeChosenByUser)
+        StartCountdown(QStringLiteral("Changing Mode - wait 7 seconds!"), 7);
+}
+
+void TfrmQVSpeedConnect::StartCountdown(const QString& text, int seconds)
+{
+    LastModeChange = QDateTime::currentDateTime();
+    panMain->setEnabled(false);
+    lblChangingMode->setText(text);
+    CountdownSecs = seconds;
+    pbrChangingMode->setValue(0);
+    pnlChangingMode->show();
+    pnlChangingMode->raise();
+    tmrModeChangetimeOut.start();
+}
+
+void TfrmQVSpeedConnect::ModeChangeTick(const QDateTime& now)
+{
+    const qint64 elapsed = LastModeChange.msecsTo(now);
+    if (CountdownSecs <= 0 || elapsed >= qint64(CountdownSecs) * 1000) {
+        tmrModeChangetimeOut.stop();
+        pnlChangingMode->hide();
+        panMain->setEnabled(true);
+        return;
+    }
+    pbrChangingMode->setValue(int(qMax<qint64>(0, elapsed) * 100 / (qint64(CountdownSecs) * 1000)));
+}
+
+void TfrmQVSpeedConnect::ArrangeCodecBoxes(bool isdn)
+{
+    if (isdn) {
+        const int left = gbxDial->x() + 6;
+        gpxAudCodec->setGeometry(left, 68, 532, gpxAudCodec->height());
+        gbxCurrentAudCodec->setGeometry(left, 177, 532, gbxCurrentAudCodec->height());
+    } else {
+        const int left = gbxIPSettings->x();
+        gpxAudCodec->setGeometry(left, 188, 544, gpxAudCodec->height());
+        gbxCurrentAudCodec->setGeometry(left, 296, 544, gbxCurrentAudCodec->height());
+    }
+}
+
+void TfrmQVSpeedConnect::sbtIPSelClick()
+{
+    TypeChosenByUser = true;
+    SetConnectionType(2);
+    Unit().SelectIPProfile(ConnectTexts::TextNumber(m_ipProfileText, 0));
+    labNotEqualDialProfile->hide();
+}
+
+void TfrmQVSpeedConnect::sbtISDNSelClick()
+{
+    TypeChosenByUser = true;
+    SetConnectionType(3);
+    labAudioNotEqualIPProfile->hide();
+    ApplySpeedDialChoice();
+}
+
+bool TfrmQVSpeedConnect::CanClose() { return true; }
+
+void TfrmQVSpeedConnect::sbtCloseClick()
+{
+    if (!CanClose())
+        return;
+    if (TCassedoTallisar* unit = m_unit.data())
+        unit->ReopenUnitWindow();
+    else
+        close();
+}
+
+void TfrmQVSpeedConnect::EnableDurationButtons(bool on)
+{
+    for (QWidget* control :
+        std::initializer_list<QWidget*> {sbtAutoDis35, sbtAutoDis110, sbtAutoDis315, sbtAutoDisNone, sbtAutoDiscMin,
+            sedAutoDiscMin})
+        control->setEnabled(on);
+}
+
+// ---- Lists ----------------------------------------------------------------------------------
+
+int TfrmQVSpeedConnect::ListNumber(const QComboBox* list) const
+{
+    return ConnectTexts::ListEntryNumber(Latin1(list->currentText()));
+}
+
+void TfrmQVSpeedConnect::SelectNumbered(QComboBox* list, int number)
+{
+    for (int i = 0; i < list->count(); ++i)
+        if (ConnectTexts::ListEntryNumber(Latin1(list->itemText(i))) == number) {
+            list->setCurrentIndex(i);
+            return;
+        }
+    list->setCurrentIndex(-1);
+}
+
+void TfrmQVSpeedConnect::MoveCaretToEnd(QLineEdit* edit) { edit->end(false); }
+
+void TfrmQVSpeedConnect::ClearIPAudioProfiles() { cbxIPAudioProfile->clear(); }
+void TfrmQVSpeedConnect::AddIPAudioProfile(const QByteArray& text) { cbxIPAudioProfile->addItem(QString::fromLatin1(text)); }
+void TfrmQVSpeedConnect::ClearDialAudioProfiles() { cbxDialAudioProfile->clear(); }
+void TfrmQVSpeedConnect::AddDialAudioProfile(const QByteArray& text)
+{
+    cbxDialAudioProfile->addItem(QString::fromLatin1(text));
+}
+void TfrmQVSpeedConnect::ClearIPProfiles() { cbxIPConnectProfile->clear(); }
+void TfrmQVSpeedConnect::AddIPProfile(const QByteArray& text) { cbxIPConnectProfile->addItem(QString::fromLatin1(text)); }
+void TfrmQVSpeedConnect::ClearSpeedDials() { cbxSpeedDialsSelection->clear(); }
+void TfrmQVSpeedConnect::AddSpeedDial(const QByteArray& text)
+{
+    cbxSpeedDialsSelection->addItem(QString::fromLatin1(text));
+}
+
+QByteArray TfrmQVSpeedConnect::GetAvailableButtons() const
+{
+    auto usable = [this](const QWidget* control) { return control->isVisibleTo(this) && control->isEnabled(); };
+    QByteArray letters;
+    if (usable(sbtLookup))
+        letters += 'L';
+    if (usable(bbtBack))
+        letters += 'B';
+    if (usable(sbtAutoDisNone))
+        letters += 'N';
+    if (usable(sbtAutoDiscMin))
+        letters += 'M';
+    if (usable(sbtIpConnect))
+        letters += 'C';
+    if (usable(sbtDialConnect) || usable(sbtDialDrop) || usable(sbtIPDrop))
+        letters += 'D';
+    return letters;
+}
