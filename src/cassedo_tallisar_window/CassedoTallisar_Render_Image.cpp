@@ -86,36 +86,9 @@ void DrawLevelMeters(QPainter& painter, quint8 levelsA, quint8 levelsB, const QI
 // ---- TCassedoTallisar_Render_Button -------------------------------------------------------
 
 TCassedoTallisar_Render_Button::TCassedoTallisar_Render_Button(bool reconfigure, QWidget* parent)
-    : QWidget(parent), m_reconfigure(reconfigure),
-      m_picture(LoadTileGraphic(reconfigure ? CommitButtonFile : RevertButtonFile))
+    : TPanel_Commit_Button(reconfigure, reconfigure ? CommitButtonFile : RevertButtonFile, parent)
 {
     setObjectName(reconfigure ? QStringLiteral("CommitButton") : QStringLiteral("RevertButton"));
-    resize(ButtonWidth, ButtonHeight);
-    setCursor(Qt::PointingHandCursor);
-}
-
-QImage TCassedoTallisar_Render_Button::Render() const
-{
-    // Drawn on a 128 x 32 picture, of which the button shows its size.
-    QImage canvas(128, 32, QImage::Format_RGB32);
-    QPainter painter(&canvas);
-    painter.fillRect(canvas.rect(), Qt::red);
-    if (!m_picture.isNull())
-        painter.drawImage(0, 0, m_picture);
-    painter.end();
-    return canvas.copy(rect());
-}
-
-void TCassedoTallisar_Render_Button::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.drawImage(0, 0, Render());
-}
-
-void TCassedoTallisar_Render_Button::mousePressEvent(QMouseEvent*)
-{
-    if (OnMouseDown)
-        OnMouseDown(Slot_ID(), true);
 }
 
 // ---- TCassedoTallisar_Render_Image: pictures ---------------------------------------------

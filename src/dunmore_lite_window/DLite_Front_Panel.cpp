@@ -103,39 +103,9 @@ QByteArray BackgroundPictureFile(TQelUnitType model)
 // ---- TRenderImage_Button -----------------------------------------------------------------
 
 TRenderImage_Button::TRenderImage_Button(bool reconfigure, QWidget* parent)
-    : QWidget(parent), m_reconfigure(reconfigure),
-      m_picture(LoadPicture(reconfigure ? "ConfigTick.bmp" : "RevertX.bmp"))
+    : TPanel_Commit_Button(reconfigure, reconfigure ? "ConfigTick.bmp" : "RevertX.bmp", parent)
 {
     setObjectName(reconfigure ? QStringLiteral("ApplyButton") : QStringLiteral("RevertButton"));
-    resize(ButtonWidth, ButtonHeight);
-    setCursor(Qt::PointingHandCursor);
-}
-
-QImage TRenderImage_Button::Render() const
-{
-    // Drawn on a 128 x 32 picture, of which the button shows its size.
-    QImage canvas(128, 32, QImage::Format_RGB32);
-    canvas.fill(Qt::white);
-    QPainter painter(&canvas);
-    painter.setPen(QPen(Qt::black, 1));
-    painter.setBrush(Qt::red);
-    painter.fillRect(QRect(0, 0, ButtonWidth, ButtonHeight), Qt::red);
-    if (!m_picture.isNull())
-        painter.drawImage(0, 0, m_picture);
-    painter.end();
-    return canvas.copy(QRect(0, 0, ButtonWidth, ButtonHeight));
-}
-
-void TRenderImage_Button::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.drawImage(0, 0, Render());
-}
-
-void TRenderImage_Button::mousePressEvent(QMouseEvent*)
-{
-    if (OnMouseDown)
-        OnMouseDown(Slot_ID(), true);
 }
 
 // ---- TRenderImage: pictures ---------------------------------------------------------------

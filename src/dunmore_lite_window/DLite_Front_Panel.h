@@ -13,6 +13,7 @@
 // picture that cannot be read is named on the console and the panel is
 // painted without it.
 #include "dunmore_lite/DLite.h"
+#include "ui/widgets/Panel_Commit_Button.h"
 
 #include <QImage>
 #include <QPointer>
@@ -61,26 +62,12 @@ inline constexpr const char* DefaultBackgroundPictureFile = "Zenthar Front Panel
 constexpr int BackgroundWidth = 900;
 constexpr int BackgroundHeight = 90;
 
-class TRenderImage_Button : public QWidget {
+// The apply (tick) or revert (cross) button, 100 x 24.
+class TRenderImage_Button : public TPanel_Commit_Button {
     Q_OBJECT
 public:
-    static constexpr int ButtonWidth = 100;
-    static constexpr int ButtonHeight = 24;
-    // Reconfigure: the apply button (tick); else the revert button (cross).
+    // Reconfigure: the apply button; else the revert button.
     TRenderImage_Button(bool reconfigure, QWidget* parent);
-    bool Reconfigure_Button() const { return m_reconfigure; }
-    int Slot_ID() const { return 0; }
-    TSlotStandardEvent OnMouseDown;
-    // The button as painted.
-    QImage Render() const;
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-    void mousePressEvent(QMouseEvent*) override;
-
-private:
-    bool m_reconfigure;
-    QImage m_picture;
 };
 
 class TRenderImage : public QWidget {

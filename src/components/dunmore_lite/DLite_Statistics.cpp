@@ -301,27 +301,26 @@ void FillPage(TDLite& unit, TDLite::TIPStatisticsPage& page, const S::TStreamCou
         page.lblFloodedBufferCount = CounterText(unit.IPStatistic(TDLite::ipsSpare));
     }
 
-    // Aux data and relays, each direction as one.
-    const S::TStreamCounts auxTx = Summed(counts[S::srAuxTransmit], counts[S::srRelayTransmit]);
-    if (auxTx.Active()) {
-        page.Aux_Transmitted_Packet_Count_Label = QByteArray::number(auxTx.Packets);
-        page.Aux_Transmit_Byte_Count_Label = S::KilobytesText(auxTx.Bytes);
-        page.Aux_Transmit_Bitrate_Label = S::BitRateText(unit.AverageRate(3));
-    } else {
-        page.Aux_Transmitted_Packet_Count_Label = CounterText(unit.IPStatistic(TDLite::ipsAuxTxPackets));
-        page.Aux_Transmit_Byte_Count_Label = CounterText(unit.IPStatistic(TDLite::ipsAuxTxBytes));
-        page.Aux_Transmit_Bitrate_Label = S::NotActiveText;
-    }
-    const S::TStreamCounts auxRx = Summed(counts[S::srAuxReceive], counts[S::srRelayReceive]);
-    if (auxRx.Active()) {
-        page.Aux_Receive_Packet_Count_Label = QByteArray::number(auxRx.Packets);
-        page.Aux_Receive_Byte_Count_Label = S::KilobytesText(auxRx.Bytes);
-        page.Aux_Receive_Bitrate_Label = S::BitRateText(unit.AverageRate(2));
-    } else {
-        page.Aux_Receive_Packet_Count_Label = CounterText(unit.IPStatistic(TDLite::ipsAuxRxPackets));
-        page.Aux_Receive_Byte_Count_Label = CounterText(unit.IPStatistic(TDLite::ipsAuxRxBytes));
-        page.Aux_Receive_Bitrate_Label = S::NotActiveText;
-    }
+    // Aux data and relays, each direction as one; an inactive direction
+    // shows its last counts as plain numbers.
+    const auto showAux = [&](const S::TStreamCounts& c, int history, TDLite::EIPStatistic lastPackets,
+                             TDLite::EIPStatistic lastBytes, QByteArray& packets, QByteArray& bytes, QByteArray& rate) {
+        if (c.Active()) {
+            packets = QByteArray::number(c.Packets);
+            bytes = S::KilobytesText(c.Bytes);
+            rate = S::BitRateText(unit.AverageRate(history));
+        } else {
+            packets = CounterText(unit.IPStatistic(lastPackets));
+            bytes = CounterText(unit.IPStatistic(lastBytes));
+            rate = S::NotActiveText;
+        }
+    };
+    showAux(Summed(counts[S::srAuxTransmit], counts[S::srRelayTransmit]), 3, TDLite::ipsAuxTxPackets,
+        TDLite::ipsAuxTxBytes, page.Aux_Transmitted_Packet_Count_Label, page.Aux_Transmit_Byte_Count_Label,
+        page.Aux_Transmit_Bitrate_Label);
+    showAux(Summed(counts[S::srAuxReceive], counts[S::srRelayReceive]), 2, TDLite::ipsAuxRxPackets,
+        TDLite::ipsAuxRxBytes, page.Aux_Receive_Packet_Count_Label, page.Aux_Receive_Byte_Count_Label,
+        page.Aux_Receive_Bitrate_Label);
 
     // Buffer bars.
     page.AudioBufferActive = rx != nullptr;
