@@ -10,6 +10,7 @@
 // it to the screen while painting is on.
 #include "cassedo_tallisar/CassedoTallisar_View.h"
 #include "settings/Unit_Types.h"
+#include "ui/widgets/Panel_Commit_Button.h"
 
 #include <QImage>
 #include <QPointer>
@@ -30,25 +31,10 @@ void DrawLevelMeters(QPainter& painter, quint8 levelsA, quint8 levelsB, const QI
     const QImage& led, const int (&xs)[4], int bottomY);
 
 // The commit (tick) or revert (cross) button over the tile, 100 x 24.
-class TCassedoTallisar_Render_Button : public QWidget {
+class TCassedoTallisar_Render_Button : public TPanel_Commit_Button {
     Q_OBJECT
 public:
-    static constexpr int ButtonWidth = 100;
-    static constexpr int ButtonHeight = 24;
     TCassedoTallisar_Render_Button(bool reconfigure, QWidget* parent);
-    bool Reconfigure_Button() const { return m_reconfigure; }
-    int Slot_ID() const { return 0; }
-    TCassedoTallisar_Button_Event OnMouseDown;
-    // The button as painted.
-    QImage Render() const;
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-    void mousePressEvent(QMouseEvent*) override;
-
-private:
-    bool m_reconfigure;
-    QImage m_picture;
 };
 
 class TCassedoTallisar_Render_Image : public QWidget, public ICassedoTallisar_Tile {
