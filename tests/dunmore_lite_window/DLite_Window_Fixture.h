@@ -17,6 +17,9 @@
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QPushButton>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMdiArea>

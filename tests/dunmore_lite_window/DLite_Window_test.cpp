@@ -183,7 +183,7 @@ TEST_F(DLiteWindowTest, AFullFillRaisesNoEditFlag)
     audio.CardType = 1;
     audio.Algorithm = 2;
     audio.Stereo = 1;
-    audio.SilenceTimeout = 3725;
+    audio.SilenceTimeout = 200;
     audio.SwitchoverEnabled = true;
     ASSERT_TRUE(GiveAudioRecord(*unit, audio));
     TDLite_Aux_Configuration aux;
@@ -202,9 +202,11 @@ TEST_F(DLiteWindowTest, AFullFillRaisesNoEditFlag)
     EXPECT_EQ(form->Control<QComboBox>("cmbSipUserR1")->count(), 2);
     EXPECT_EQ(form->Control<QComboBox>("cmbSipUserR1")->currentText(), "sip:twenty@example.invalid");
     EXPECT_EQ(form->Control<QComboBox>("Algorithm_ComboBox")->currentText(), "Enhanced qel-X 24 bit");
-    EXPECT_EQ(form->Control<QLabel>("Codec_Type_Label")->text(), "Codec Type : Digital Encoder ");
-    EXPECT_EQ(form->Control<QLineEdit>("edtExtendedSilenceDetectTimeout")->text(), SecondsToText(3725));
-    EXPECT_FALSE(form->Control("rgpIOImpedance")->isVisibleTo(form->Audio_Codec_Panel));
+    // The record travels as a type-6 unit writes it: an analogue duplex card.
+    EXPECT_EQ(form->Control<QLabel>("Codec_Type_Label")->text().toStdString(), "Codec Type : Analogue Duplex");
+    EXPECT_FALSE(form->Control("Digitial_Fso_GroupBox")->isVisibleTo(form->Audio_Codec_Panel));
+    EXPECT_EQ(form->Control<QLineEdit>("edtExtendedSilenceDetectTimeout")->text(), SecondsToText(200));
+    EXPECT_FALSE(form->Control("rgpIOImpedance")->isHidden());
     EXPECT_EQ(form->Control<QComboBox>("rgpAuxDataBaudIP")->currentIndex(), TDLite::BaudCodeToIndex(3));
 }
 
@@ -236,7 +238,8 @@ TEST_F(DLiteWindowTest, TheReadOnlySweepRunsOnAChangeNotOnEveryTick)
     TDLite* unit = AddUnit("127.0.0.48");
     TDunmoreLite_Form* form = Open(unit);
     ASSERT_NE(form, nullptr);
-    EXPECT_FALSE(UsableInputs(form).isEmpty());
+    unit->ShowSlotPanel(TDLite::IPSlot, 1);
+    EXPECT_TRUE(UsableInputs(form).contains("Enable_Receiver_CheckBox"));
     // Another copy of the program locks the unit: the next tick sweeps.
     unit->SetLockedByMachine("PEER");
     unit->SetLockedByUser("alice");
