@@ -19,6 +19,7 @@
 #include "settings/KCS_Global.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QPixmap>
 #include <QPointer>
@@ -56,6 +57,7 @@ int main(int argc, char** argv)
         return 1;
     }
     TUnit_Factory factory;
+    factory.SetUserAccessLevel(utAdmin);
     auto* unit = qobject_cast<TDLite*>(factory.CreateUnit(utZenthar));
     unit->AttachToComputer(&computer, true);
     unit->SetIPAddress("127.0.0.6");

@@ -12,6 +12,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -636,8 +637,9 @@ void TDunmoreLite_Form::SetTitle(const QString& text) { labTitle->setText(text);
 
 void TDunmoreLite_Form::FocusWindow()
 {
-    if (isVisible())
-        raise();
+    // In the work area the window comes to the front of the other windows.
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        frame->raise();
 }
 
 void TDunmoreLite_Form::ShowError(const QString& text) { ShowBox(QMessageBox::Critical, text, QMessageBox::Ok); }
@@ -804,7 +806,7 @@ void TDunmoreLite_Form::SelectTile(int /*slot*/) { }
 void TDunmoreLite_Form::ApplyControlSettings(const TUnitControlSettings& settings)
 {
     for (const TUnitControlSetting& setting : settings) {
-        QWidget* w = Control(setting.Control.constData());
+        QWidget* w = NamedControl(setting.Control);
         if (!w)
             continue;
         const QByteArray& p = setting.Property;
@@ -873,6 +875,16 @@ void TDunmoreLite_Form::ApplyControlSettings(const TUnitControlSettings& setting
     // What a fill enables, a read-only view keeps disabled.
     if (ReadOnlyNow())
         SweepReadOnly();
+}
+
+QWidget* TDunmoreLite_Form::NamedControl(const QByteArray& name)
+{
+    // The controls are made with the window, so a name once looked up
+    // stays valid (a control a page never had is remembered as none).
+    auto it = m_controls.find(name);
+    if (it == m_controls.end())
+        it = m_controls.insert(name, Control(name.constData()));
+    return it.value();
 }
 
 bool TDunmoreLite_Form::ReadOnlyNow() const

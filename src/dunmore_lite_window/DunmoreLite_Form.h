@@ -10,6 +10,7 @@
 #include "dunmore_lite/DLite.h"
 #include "ui/unit_window/Unit_Window_Frame.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QTimer>
 
@@ -131,9 +132,12 @@ private:
     void BuildAudioPages();
     void BuildAuxPages();
     bool ReadOnlyNow() const;
+    // A control by name for the fills' settings.
+    QWidget* NamedControl(const QByteArray& name);
 
     QPointer<TDLite> m_unit;
     QPointer<QWidget> m_tile;
+    QHash<QByteArray, QPointer<QWidget>> m_controls;
     int m_shownSlot = 0;
     // What the last read-only sweep saw (the sweep runs again on a change).
     struct TSweepState {
