@@ -2,6 +2,7 @@
 
 #include "settings/KCS_Global.h"
 #include "ui/widgets/KCS_Global_Widget.h"
+#include "ui/unit_window/Unit_Control_Settings_Apply.h"
 #include "ui/widgets/Status_Indicators.h"
 
 #include <QCheckBox>
@@ -114,15 +115,6 @@ QStringList Numbers(std::initializer_list<int> values)
     for (int v : values)
         texts << QString::number(v);
     return texts;
-}
-
-TStatusIndication LampOf(const QString& text)
-{
-    if (text == QLatin1String("green"))
-        return siGreen;
-    if (text == QLatin1String("red"))
-        return siRed;
-    return siGray;
 }
 
 } // namespace
@@ -682,8 +674,19 @@ void TDunmoreLite_Form::PageChanged(QTabWidget* pages)
         EnableStatisticsRefresh((ipPage == QLatin1String("Performance Monitoring")
                                     || ipPage == QLatin1String("IP Route Configuration"))
             && AutoUpdate_PM_CheckBox->isChecked());
-    const bool extended = m_unit->HasExtendedPacketSizes();
     TUnitControlSettings s;
+    // The address book is locked while line 1 has a call, the local SIP user
+    // while the receive path uses it.
+    const TDLite_IP_Configuration* ip = m_unit->IPConfiguration();
+    QWidget* sipUsers = Control("cmbSipUserR1");
+    const bool localUserInUse
+        = ip && ip->ReceiveEnabled && ip->IPMode == 1 && sipUsers && sipUsers->isVisibleTo(this);
+    const bool calling = m_unit->SipLineStates[0].CallState != 0;
+    for (int n = 0; n <= 13; ++n)
+        s.Enabled(("eSIPUserName_" + QByteArray::number(n)).constData(), !calling);
+    s.Enabled("edtLocalSipUserName", !localUserInUse);
+    s.Enabled("edtLocalSipPassword", !localUserInUse);
+    const bool extended = m_unit->HasExtendedPacketSizes();
     s.Visible("lblReseqActivityCount", extended);
     s.Visible("Resequencing_Activity_Count_Label", extended);
     s.Text("lblSequenceErrors", extended ? QStringLiteral("Dropped Packet Count :") : QStringLiteral("Sequence Errors :"));
@@ -805,73 +808,9 @@ void TDunmoreLite_Form::SelectTile(int /*slot*/) { }
 
 void TDunmoreLite_Form::ApplyControlSettings(const TUnitControlSettings& settings)
 {
-    for (const TUnitControlSetting& setting : settings) {
-        QWidget* w = NamedControl(setting.Control);
-        if (!w)
-            continue;
-        const QByteArray& p = setting.Property;
-        const QVariant& v = setting.Value;
-        auto* box = qobject_cast<QComboBox*>(w);
-        if (p == "visible") {
-            auto* pages = qobject_cast<QTabWidget*>(w->parentWidget() ? w->parentWidget()->parentWidget() : nullptr);
-            if (pages && pages->indexOf(w) >= 0)
-                pages->setTabVisible(pages->indexOf(w), v.toBool());
-            else
-                w->setVisible(v.toBool());
-        } else if (p == "enabled") {
-            w->setEnabled(v.toBool());
-        } else if (p == "checked") {
-            if (auto* b = qobject_cast<QAbstractButton*>(w))
-                b->setChecked(v.toBool());
-        } else if (p == "text") {
-            if (auto* e = qobject_cast<QLineEdit*>(w))
-                e->setText(v.toString());
-            else if (auto* l = qobject_cast<QLabel*>(w))
-                l->setText(v.toString());
-            else if (auto* b = qobject_cast<QAbstractButton*>(w))
-                b->setText(v.toString());
-            else if (auto* g = qobject_cast<QGroupBox*>(w))
-                g->setTitle(v.toString());
-            else if (box && box->isEditable())
-                box->setEditText(v.toString());
-            else if (box)
-                box->setCurrentIndex(box->findText(v.toString()));
-        } else if (p == "currentIndex") {
-            if (box)
-                box->setCurrentIndex(v.toInt() < box->count() ? v.toInt() : -1);
-            else if (qobject_cast<QGroupBox*>(w)) {
-                const QList<QRadioButton*> buttons = w->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly);
-                for (int i = 0; i < buttons.size(); ++i)
-                    buttons[i]->setChecked(i == v.toInt());
-                if (v.toInt() < 0 || v.toInt() >= buttons.size())
-                    for (QRadioButton* button : buttons) {
-                        button->setAutoExclusive(false);
-                        button->setChecked(false);
-                        button->setAutoExclusive(true);
-                    }
-            }
-        } else if (p == "items") {
-            if (box) {
-                box->clear();
-                box->addItems(v.toStringList());
-            }
-        } else if (p == "insertTop") {
-            if (box && box->findText(v.toString()) < 0)
-                box->insertItem(0, v.toString());
-        } else if (p == "value") {
-            if (auto* spin = qobject_cast<QSpinBox*>(w))
-                spin->setValue(v.toInt());
-        } else if (p == "maxLength") {
-            if (auto* e = qobject_cast<QLineEdit*>(w))
-                e->setMaxLength(v.toInt());
-        } else if (p == "lamp") {
-            if (auto* lamp = qobject_cast<TStatusIndicator*>(w))
-                lamp->SetStatus(LampOf(v.toString()));
-        } else if (p == "lit") {
-            if (auto* led = qobject_cast<TKWLed*>(w))
-                led->SetTallyState(v.toBool() ? tsOn : tsOff);
-        }
-    }
+    for (const TUnitControlSetting& setting : settings)
+        if (QWidget* w = NamedControl(setting.Control))
+            ApplyControlSetting(w, setting.Property, setting.Value);
     // What a fill enables, a read-only view keeps disabled.
     if (ReadOnlyNow())
         SweepReadOnly();

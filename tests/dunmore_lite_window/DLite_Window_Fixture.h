@@ -1,12 +1,13 @@
 #pragma once
 // What the Dunmore Lite window tests share: settings and a session, the
 // window's opener in a work area as the main window registers it, units at
-// emulated (127.x) addresses, the window's boxes caught, and the unit's
-// records given to it as its configuration replies would.
+// emulated (127.x) addresses and the window's boxes caught; the records
+// are given to the unit as in the unit's own tests.
 #include "Program_Settings_Fixture.h"
 #include "Session_Fixture.h"
 #include "Test_Environment.h"
 #include "Unit_Test_Support.h"
+#include "../dunmore_lite/DLite_Unit_Fixture.h"
 
 #include "base/Unit_Factory.h"
 #include "dunmore_lite/DLite.h"
@@ -97,30 +98,6 @@ protected:
     QStringList Boxes;
 };
 
-// Hands the unit a record of each kind as its configuration replies would
-// (the system record with the firmware version and serial number the unit
-// writes there).
-inline bool GiveMcuRecord(TDLite& unit, const TDLite_MCU_Configuration& record)
-{
-    QByteArray wire = TDLite_MCU_Record::Encode(record);
-    if (wire.size() != TDLite_MCU_Record::Size)
-        return false;
-    wire.replace(2, 10, record.FirmwareVersion.leftJustified(10, '\0', true));
-    wire.replace(12, 10, record.SerialNumber.leftJustified(10, '\0', true));
-    return unit.DecodeMcuRecord(TDLite::McuSlot, wire);
-}
-inline bool GiveIPRecord(TDLite& unit, const TDLite_IP_Configuration& record)
-{
-    return unit.DecodeIPRecord(TDLite::IPSlot, TDLite_IP_Record::Encode(record));
-}
-inline bool GiveAudioRecord(TDLite& unit, const TDLite_Audio_Configuration& record)
-{
-    return unit.DecodeAudioRecord(TDLite::AudioSlot, TDLite_Audio_Record::Encode(record, TDLite_Audio_Write { true }));
-}
-inline bool GiveAuxRecord(TDLite& unit, const TDLite_Aux_Configuration& record)
-{
-    return unit.DecodeAuxRecord(TDLite::AuxSlot, TDLite_Aux_Record::Encode(record));
-}
 inline TDLite_MCU_Configuration McuRecord(const QByteArray& firmware)
 {
     TDLite_MCU_Configuration mcu;
