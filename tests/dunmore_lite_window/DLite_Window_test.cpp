@@ -434,3 +434,51 @@ TEST_F(DLiteWindowTest, AFillThatFailsSaysWhereOnTheConsole)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DLiteWindowTest, StatusRepliesSetTheLampsAlarmPicturesAndOptoLeds)
+{
+    Start();
+    TDLite* unit = AddUnit("127.0.0.64");
+    TDunmoreLite_Form* form = Open(unit);
+    ASSERT_NE(form, nullptr);
+    TDLite_Audio_Configuration audio;
+    audio.SilenceDetectLeft = true;
+    ASSERT_TRUE(GiveAudioRecord(*unit, audio));
+    const auto lamp = [form](const char* name) { return form->Control<TStatusIndicator>(name)->Status(); };
+    const auto shown = [form](const char* name) { return !form->Control(name)->isHidden(); };
+    const struct {
+        bool Receive, Transmit, MulticastTransmit;
+        quint8 IPFlags, AudioFlags, Opto;
+        TStatusIndication Tx, Rx, Jitter, Mismatch;
+        bool LeftFailed;
+    } rows[] = {
+        // Both paths off: the stream lamps are gray.
+        { false, false, false, 0x00, 0x00, 0x00, siGray, siGray, siGray, siGray, false },
+        // Receive and transmit active, jitter: red jitter, green paths.
+        { true, true, false, 0x07, 0x10, 0x05, siGreen, siGreen, siRed, siGreen, true },
+        // Receive on without activity, multicast transmit: red receive, gray transmit.
+        { true, true, true, 0x08, 0x00, 0x0A, siGray, siRed, siGreen, siRed, false },
+    };
+    for (const auto& row : rows) {
+        TDLite_IP_Configuration ip;
+        ip.ReceiveEnabled = row.Receive;
+        ip.Routes[0].Enabled = row.Transmit;
+        ip.MulticastTransmit = row.MulticastTransmit;
+        ASSERT_TRUE(GiveIPRecord(*unit, ip));
+        Deliver(*unit, StatusReply({ { 8, 4, row.IPFlags }, { 1, 4, row.AudioFlags }, { 6, 8, row.Opto } }));
+        EXPECT_EQ(lamp("IPTxStatus"), row.Tx);
+        EXPECT_EQ(lamp("IPRxStatus"), row.Rx);
+        EXPECT_EQ(lamp("JitterThresholdStatus"), row.Jitter);
+        EXPECT_EQ(lamp("AudioMismatchStatus"), row.Mismatch);
+        EXPECT_EQ(shown("Ch1_FAILED_Image"), row.LeftFailed);
+        EXPECT_EQ(shown("Ch1_OK_Image"), !row.LeftFailed);
+        EXPECT_TRUE(shown("imgAudAlarmRightInputDisable"));
+        for (int n = 0; n < 4; ++n)
+            EXPECT_EQ(form->Control<TKWLed>(("ledOpto" + QByteArray::number(n + 1)).constData())->TallyState(),
+                ((row.Opto >> n) & 1) ? tsOn : tsOff);
+    }
+}
+
+} // namespace
