@@ -808,11 +808,16 @@ void TDunmoreLite_Form::SelectTile(int /*slot*/) { }
 
 void TDunmoreLite_Form::ApplyControlSettings(const TUnitControlSettings& settings)
 {
-    for (const TUnitControlSetting& setting : settings)
-        if (QWidget* w = NamedControl(setting.Control))
+    bool enables = false;
+    for (const TUnitControlSetting& setting : settings) {
+        if (QWidget* w = NamedControl(setting.Control)) {
             ApplyControlSetting(w, setting.Property, setting.Value);
-    // What a fill enables, a read-only view keeps disabled.
-    if (ReadOnlyNow())
+            enables = enables || (setting.Property == "enabled" && setting.Value.toBool());
+        }
+    }
+    // What a fill enables, a read-only view keeps disabled (lamps and texts
+    // enable nothing).
+    if (enables && ReadOnlyNow())
         SweepReadOnly();
 }
 

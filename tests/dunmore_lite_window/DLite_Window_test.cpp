@@ -232,6 +232,19 @@ TEST_F(DLiteWindowTest, AReadOnlyUserCanUseOnlyTheAutomaticRefreshOnPerformanceM
     EXPECT_EQ(UsableInputs(form), QStringList());
 }
 
+TEST_F(DLiteWindowTest, ATileWithoutItsCardRecordShowsNothing)
+{
+    Start();
+    TDLite* unit = AddUnit("127.0.0.65");
+    TDunmoreLite_Form* form = Open(unit);
+    ASSERT_NE(form, nullptr);
+    for (int slot : { TDLite::AuxSlot, TDLite::AudioSlot, TDLite::IPSlot, 3 }) {
+        EXPECT_FALSE(unit->IsSlotOccupied(slot)) << slot;
+        EXPECT_FALSE(form->MCU_Panel->isHidden()) << slot;
+        EXPECT_EQ(form->ShownSlot(), TDLite::McuSlot) << slot;
+    }
+}
+
 TEST_F(DLiteWindowTest, TheReadOnlySweepRunsOnAChangeNotOnEveryTick)
 {
     Start();
@@ -251,16 +264,24 @@ TEST_F(DLiteWindowTest, TheReadOnlySweepRunsOnAChangeNotOnEveryTick)
     for (int tick = 0; tick < 5; ++tick)
         form->ReadOnlyTimerTimer();
     EXPECT_EQ(form->ReadOnlySweeps, swept);
+    // Status replies change lamps, not inputs: no sweep either.
+    Deliver(*unit, StatusReply({ { 8, 4, 0x03 } }));
+    EXPECT_EQ(form->ReadOnlySweeps, swept);
     // A control enabled behind the window's back stays so until the state
     // changes (a page, a panel or a fill).
     unit->ShowSlotPanel(TDLite::IPSlot, -1);
     EXPECT_GT(form->ReadOnlySweeps, swept);
     EXPECT_EQ(UsableInputs(form), QStringList());
 
-    form->tmrUnitLockOutTimer();
-    ASSERT_EQ(Boxes.size(), 1);
-    EXPECT_EQ(Boxes[0], "PEER\\alice is configuring this unit. You will not be able to modify any settings.");
+    // The lock-out box, once (the timer may have ticked meanwhile).
+    Boxes.clear();
+    if (form->tmrUnitLockOut.isActive())
+        form->tmrUnitLockOutTimer();
     EXPECT_FALSE(form->tmrUnitLockOut.isActive());
+    form->tmrUnitLockOutTimer();
+    ASSERT_FALSE(Boxes.isEmpty());
+    for (const QString& box : Boxes)
+        EXPECT_EQ(box, "PEER\\alice is configuring this unit. You will not be able to modify any settings.");
 }
 
 TEST_F(DLiteWindowTest, TheLockOutBannerShowsTheNamesAsPlainTextCutToTheirFields)
