@@ -375,9 +375,54 @@ void TDunmoreLite_Form::BuildIPPages()
     PM_Update_Time_SpinEdit->setValue(DefaultStatisticsInterval);
     Manual_PM_Update_Button = Put<QPushButton>(performance, 1, 0, "Manual_PM_Update_Button", QStringLiteral("&Manual Refresh"));
     btnResetStats = Put<QPushButton>(performance, 1, 1, "btnResetStats", QStringLiteral("&Reset Statistics"));
-    Put<QLabel>(performance, 2, 0, "lblSequenceErrors", QStringLiteral("Sequence Errors :"));
-    Put<QLabel>(performance, 3, 0, "lblReseqActivityCount", QStringLiteral("Resequencing Activity :"))->hide();
-    Put<QLabel>(performance, 3, 1, "Resequencing_Activity_Count_Label")->hide();
+    // The counters: a caption and a value label per row, audio then aux.
+    struct TCounterRow {
+        const char* Caption;
+        const char* Value;
+        const char* CaptionName;
+    };
+    const TCounterRow counters[] = {
+        { "Transmitted Packets :", "Transmitted_Packet_Count_Label", nullptr },
+        { "Transmitted Bytes :", "Transmit_Byte_Count_Label", nullptr },
+        { "Transmit Bit Rate :", "Transmit_Bitrate_Label", nullptr },
+        { "Received Packets :", "Receive_Packet_Count_Label", nullptr },
+        { "Received Bytes :", "Receive_Byte_Count_Label", nullptr },
+        { "Receive Bit Rate :", "Receive_Bitrate_Label", nullptr },
+        { "Sequence Errors :", "Sequence_Errors_Label", "lblSequenceErrors" },
+        { "Loss Of Connection :", "Loss_Of_Connection_Error_Count_Label", nullptr },
+        { "Misconfigured Packets :", "Misconfigured_Packet_Count_Label", nullptr },
+        { "Resequencing Activity :", "Resequencing_Activity_Count_Label", "lblReseqActivityCount" },
+        { "Flooded Buffers :", "lblFloodedBufferCount", "lblFloodedBuffer" },
+    };
+    int counterRow = 2;
+    for (const TCounterRow& row : counters) {
+        auto* caption = Put<QLabel>(performance, counterRow, 0, row.CaptionName ? row.CaptionName : "",
+            QString::fromLatin1(row.Caption));
+        Put<QLabel>(performance, counterRow, 1, row.Value, QStringLiteral("0"));
+        if (QByteArray(row.Value) == "Resequencing_Activity_Count_Label" || QByteArray(row.Value) == "lblFloodedBufferCount") {
+            caption->hide();
+            Control(row.Value)->hide();
+        }
+        ++counterRow;
+    }
+    const TCounterRow auxCounters[] = {
+        { "Aux Transmitted Packets :", "Aux_Transmitted_Packet_Count_Label", nullptr },
+        { "Aux Transmitted Bytes :", "Aux_Transmit_Byte_Count_Label", nullptr },
+        { "Aux Transmit Bit Rate :", "Aux_Transmit_Bitrate_Label", nullptr },
+        { "Aux Received Packets :", "Aux_Receive_Packet_Count_Label", nullptr },
+        { "Aux Received Bytes :", "Aux_Receive_Byte_Count_Label", nullptr },
+        { "Aux Receive Bit Rate :", "Aux_Receive_Bitrate_Label", nullptr },
+    };
+    int auxRow = 2;
+    for (const TCounterRow& row : auxCounters) {
+        Grid(performance)->addWidget(new QLabel(QString::fromLatin1(row.Caption), performance), auxRow, 2);
+        Put<QLabel>(performance, auxRow, 3, row.Value, QStringLiteral("0"));
+        ++auxRow;
+    }
+    Put<QLabel>(performance, auxRow + 1, 2, "lblAudioBuffMs");
+    Put<QLabel>(performance, auxRow + 2, 2, "labRxBufSz");
+    Put<QLabel>(performance, auxRow + 3, 2, "labAuxRxBufSz");
+    Put<QLabel>(performance, auxRow + 4, 2, "lbPorts")->hide();
     connect(AutoUpdate_PM_CheckBox, &QCheckBox::clicked, this, [this](bool on) { EnableStatisticsRefresh(on); });
     connect(Manual_PM_Update_Button, &QPushButton::clicked, this, [this] {
         if (m_unit)
