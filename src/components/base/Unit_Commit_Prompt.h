@@ -21,6 +21,14 @@ struct TUnit_Commit_Prompt {
     bool IsQuestion() const { return Kind != TUnit_Box::Error && Kind != TUnit_Box::Warning; }
 };
 
+// The checks of the address a unit is given and its subnet mask, first
+// failure wins: a mask that is no contiguous dotted mask ("Invalid Network
+// SubMask", an error box without a beep), an address ValidateIPAddress
+// refuses (loopback and multicast first fields allowed), the subnet's
+// broadcast address, the subnet identifier (warnings with a beep). The text
+// is empty when both are valid.
+TUnit_Commit_Prompt UnitAddressPrompt(const QByteArray& address, const QByteArray& mask);
+
 class TUnit_Commit_Host {
 public:
     virtual ~TUnit_Commit_Host() = default;

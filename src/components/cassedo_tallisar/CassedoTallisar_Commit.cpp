@@ -360,25 +360,13 @@ void TCassedoTallisar::CommitChanges()
 bool TCassedoTallisar::CheckMcuAddresses(const TCassedoTallisar_MCU_Configuration& record, bool show,
     QByteArray& error)
 {
-    error.clear();
-    TUnit_Box kind = TUnit_Box::Warning;
-    bool beep = true;
-    if (!IsValidNetmaskText(record.SubnetMask)) {
-        error = "Invalid Network SubMask";
-        kind = TUnit_Box::Error;
-        beep = false;
-    } else if (const QByteArray invalid = ValidateIPAddress(record.UnitIPAddress, true, true); !invalid.isEmpty()) {
-        error = "Unit IP Address invalid: " + invalid;
-    } else if (IsSubnetBroadcastAddress(record.UnitIPAddress, record.SubnetMask)) {
-        error = "Unit IP Address cannot be set to the subnet broadcast address";
-    } else if (IsSubnetIdentifierAddress(record.UnitIPAddress, record.SubnetMask)) {
-        error = "Unit IP Address cannot be set to the subnet identifier address";
-    }
+    const TUnit_Commit_Prompt prompt = UnitAddressPrompt(record.UnitIPAddress, record.SubnetMask);
+    error = prompt.Text;
     if (error.isEmpty())
         return true;
     if (show)
-        Prompt(kind, error, beep);
-    else if (beep)
+        Prompt(prompt.Kind, error, prompt.Beep);
+    else if (prompt.Beep)
         Beep();
     return false;
 }

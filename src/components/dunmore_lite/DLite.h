@@ -382,6 +382,41 @@ public:
 
 public:
     // ---- Configuration checks and IP statistics (DLite_Checks.cpp, DLite_Statistics.cpp)
+    // The texts of the window's packet-size list for an audio record and a
+    // receive latency, with the unit's feature bits 7 ("Auto" first) and 8
+    // (the larger smallest sizes). A bandwidth code without a rate is named
+    // on the console and offers the unrated sizes.
+    QList<QByteArray> FillPacketSizes(const TDLite_Audio_Configuration& audio, int latencyMs) const;
+    // The commit's checks of the pending records. With ShowMessages the
+    // failure is shown (and beeped where the check says) through the
+    // unit's commit prompt; Error holds the text, empty when valid.
+    bool ValidateIPConfiguration(const TDLite_IP_Configuration& record, bool showMessages, QByteArray& error);
+    bool ValidateMcuConfiguration(const TDLite_MCU_Configuration& record, bool showMessages, QByteArray& error);
+    bool ValidateSipUsers(QByteArray& error) const;
+    static bool DspAuxBaudRateValid(const TDLite_Aux_Configuration& aux);
+
+    // Message 8: read in the layout of the unit's feature word, kept as the
+    // last-known counters and rate samples, and turned into the page's texts.
+    void HandleIPStatistics(TDatagramStream& stream);
+    // Adds the statistics reply (8) to the family's reply table.
+    static void AddStatisticsReplies(TUnit_Reply_Table& table);
+    // What the Performance Monitoring page shows (DLite_Statistics.h); null
+    // before the first reply.
+    struct TIPStatisticsPage;
+    const TIPStatisticsPage* IPStatisticsPage() const { return m_ipStatisticsPage.get(); }
+    // The receive buffer sizes the bars are scaled by (the audio one as the
+    // last reply gave it).
+    int AudioBufferSize = 0;
+    int AuxBufferSize = 4800;
+
+Q_SIGNALS:
+    // A statistics reply was read; IPStatisticsPage() holds its texts.
+    void IPStatisticsReceived();
+
+private:
+    std::shared_ptr<const TIPStatisticsPage> m_ipStatisticsPage;
+
+public:
     // ---- end of configuration checks and IP statistics
 
 public:
