@@ -1,5 +1,6 @@
 #include "dunmore_lite_window/DunmoreLite_Form.h"
 
+#include "dunmore_lite/DLite_Statistics.h"
 #include "settings/KCS_Global.h"
 #include "ui/widgets/KCS_Global_Widget.h"
 #include "ui/unit_window/Unit_Control_Settings_Apply.h"
@@ -600,6 +601,7 @@ void TDunmoreLite_Form::AttachToUnit()
         return;
     m_unit->AttachView(this);
     TDLite::SetUnitWindow(this);
+    connect(m_unit, &TDLite::IPStatisticsReceived, this, &TDunmoreLite_Form::ShowIPStatistics);
 }
 
 void TDunmoreLite_Form::DetachFromUnit()
@@ -608,6 +610,7 @@ void TDunmoreLite_Form::DetachFromUnit()
     if (!m_unit)
         return;
     m_unit->WindowBound = false;
+    disconnect(m_unit, &TDLite::IPStatisticsReceived, this, nullptr);
     m_unit->DetachView(this);
 }
 
@@ -813,14 +816,26 @@ bool TDunmoreLite_Form::ShowSipLine(int line, int state, const QString& hint, bo
 
 void TDunmoreLite_Form::ConfigurationReceived(int slot, bool countersOnly)
 {
-    if (m_unit && !countersOnly)
-        m_unit->RecordShown(slot);
+    if (!m_unit || countersOnly)
+        return;
+    if (slot == TDLite::McuSlot && m_tile) {
+        const TDLite_MCU_Configuration* mcu = m_unit->McuConfiguration();
+        m_tile->SetUnitFirmware(mcu ? mcu->FirmwareVersion : QByteArray());
+    }
+    m_unit->RecordShown(slot);
 }
 
 void TDunmoreLite_Form::ShowUnitStatus()
 {
-    if (m_unit)
-        ApplyControlSettings(m_unit->StatusLampSettings());
+    if (!m_unit)
+        return;
+    ApplyControlSettings(m_unit->StatusLampSettings());
+    if (m_tile) {
+        m_tile->SetCardStatus(m_unit->CardStatus);
+        m_tile->SetAudioAlarm(m_unit->AudioSeverity);
+        m_tile->SetConnectionAlarm(m_unit->ConnectionSeverity);
+        m_tile->UseExtendedLedStatus = m_unit->HasExtendedStatus();
+    }
 }
 
 // ---- The front-panel tile -----------------------------------------------------------------------
@@ -829,10 +844,27 @@ void TDunmoreLite_Form::CreateFrontPanelTile()
 {
     if (m_tile || !m_unit)
         return;
-    auto* tile = new QFrame(this);
+    auto* tile = new DunmoreLite::TRenderImage(this, m_unit->QelUnitType());
     tile->setObjectName(QStringLiteral("RenderImage"));
     tile->setGeometry(TileLeft, TileTop, TileWidth, TileHeight);
-    tile->setStyleSheet(QStringLiteral("background: #303030;"));
+    QPointer<TDLite> unit = m_unit;
+    tile->OnTileSelection = [unit](int slot) { return unit && unit->IsSlotOccupied(slot); };
+    tile->SetApplyHandlers(
+        [unit](int slot, bool) {
+            if (unit)
+                unit->RefreshSlot(slot);
+        },
+        [unit](int, bool confirm) {
+            if (unit)
+                unit->CommitConfiguration(confirm);
+        });
+    tile->McuRecord = [unit]() { return unit ? unit->McuConfiguration() : nullptr; };
+    const TDLite_MCU_Configuration* mcu = m_unit->McuConfiguration();
+    tile->SetUnitFirmware(mcu ? mcu->FirmwareVersion : QByteArray());
+    tile->AutoClearAlarms = m_unit->AutoClearAlarms();
+    tile->UseExtendedLedStatus = m_unit->HasExtendedStatus();
+    tile->SetCardStatus(m_unit->CardStatus);
+    tile->SetViewActive(true);
     tile->show();
     m_tile = tile;
 }
@@ -841,13 +873,68 @@ void TDunmoreLite_Form::FreeFrontPanelTile()
 {
     // The tile may be the sender of what frees it (a click).
     if (m_tile) {
+        m_tile->SetViewActive(false);
         m_tile->hide();
         m_tile->deleteLater();
         m_tile = nullptr;
     }
 }
 
-void TDunmoreLite_Form::SelectTile(int /*slot*/) { }
+void TDunmoreLite_Form::SelectTile(int slot)
+{
+    if (m_tile)
+        m_tile->SetSelectedTile(slot);
+}
+
+void TDunmoreLite_Form::SetPacketSizes(const QStringList& sizes)
+{
+    auto* box = Control<QComboBox>("cbxPacketSzR1");
+    const QString shown = box->currentText();
+    box->clear();
+    box->addItems(sizes);
+    box->setEditText(shown);
+}
+
+void TDunmoreLite_Form::ShowIPStatistics()
+{
+    const TDLite::TIPStatisticsPage* page = m_unit ? m_unit->IPStatisticsPage() : nullptr;
+    if (!page)
+        return;
+    TUnitControlSettings s;
+    const std::pair<const char*, const QByteArray*> texts[] = {
+        { "lblAudioBuffMs", &page->lblAudioBuffMs },
+        { "lblSequenceErrors", &page->lblSequenceErrors },
+        { "Transmitted_Packet_Count_Label", &page->Transmitted_Packet_Count_Label },
+        { "Transmit_Byte_Count_Label", &page->Transmit_Byte_Count_Label },
+        { "Transmit_Bitrate_Label", &page->Transmit_Bitrate_Label },
+        { "Receive_Packet_Count_Label", &page->Receive_Packet_Count_Label },
+        { "Receive_Byte_Count_Label", &page->Receive_Byte_Count_Label },
+        { "Receive_Bitrate_Label", &page->Receive_Bitrate_Label },
+        { "Sequence_Errors_Label", &page->Sequence_Errors_Label },
+        { "Loss_Of_Connection_Error_Count_Label", &page->Loss_Of_Connection_Error_Count_Label },
+        { "Misconfigured_Packet_Count_Label", &page->Misconfigured_Packet_Count_Label },
+        { "Resequencing_Activity_Count_Label", &page->Resequencing_Activity_Count_Label },
+        { "lblFloodedBufferCount", &page->lblFloodedBufferCount },
+        { "Aux_Transmitted_Packet_Count_Label", &page->Aux_Transmitted_Packet_Count_Label },
+        { "Aux_Transmit_Byte_Count_Label", &page->Aux_Transmit_Byte_Count_Label },
+        { "Aux_Transmit_Bitrate_Label", &page->Aux_Transmit_Bitrate_Label },
+        { "Aux_Receive_Packet_Count_Label", &page->Aux_Receive_Packet_Count_Label },
+        { "Aux_Receive_Byte_Count_Label", &page->Aux_Receive_Byte_Count_Label },
+        { "Aux_Receive_Bitrate_Label", &page->Aux_Receive_Bitrate_Label },
+        { "labRxBufSz", &page->labRxBufSz },
+        { "labAuxRxBufSz", &page->labAuxRxBufSz },
+        { "lbPorts", &page->lbPorts },
+    };
+    for (const auto& [name, text] : texts)
+        s.Text(name, *text);
+    s.Visible("lblReseqActivityCount", page->ResequencingVisible);
+    s.Visible("Resequencing_Activity_Count_Label", page->ResequencingVisible);
+    s.Visible("lblFloodedBuffer", page->FloodedBufferVisible);
+    s.Visible("lblFloodedBufferCount", page->FloodedBufferVisible);
+    s.Visible("lbPorts", page->PortsVisible);
+    ApplyControlSettings(s);
+}
+
 
 // ---- Filling and read-only ----------------------------------------------------------------------
 

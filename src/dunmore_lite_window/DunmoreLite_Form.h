@@ -8,6 +8,7 @@
 // (control settings applied by name); editing comes later, so the controls
 // that would edit a record change nothing yet.
 #include "dunmore_lite/DLite.h"
+#include "dunmore_lite_window/DLite_Front_Panel.h"
 #include "ui/unit_window/Unit_Window_Frame.h"
 
 #include <QHash>
@@ -70,7 +71,7 @@ public:
     QPushButton* Manual_PM_Update_Button = nullptr;
     TSipStatusIndicator* ssiSipStatusR1 = nullptr;
     // The front-panel tile of the unit shown (null while none).
-    QWidget* Tile() const { return m_tile; }
+    DunmoreLite::TRenderImage* Tile() const { return m_tile; }
 
     QTimer Performance_Monitoring_Update_Timer;
     QTimer tmrSipStats;
@@ -96,12 +97,15 @@ public:
     void CreateFrontPanelTile() override;
     void FreeFrontPanelTile() override;
     void SelectTile(int slot) override;
+    void SetPacketSizes(const QStringList& sizes) override;
     bool ShowSipLine(int line, int state, const QString& hint, bool listEnabled) override;
     void ShowError(const QString& text) override;
     void SetStatisticsInterval(int ms, bool autoRefresh) override;
     void SetTitle(const QString& text) override;
     void ShowUnitStatus() override;
     void ConfigurationReceived(int slot, bool countersOnly) override;
+    // A statistics reply was read: the Performance Monitoring page shows it.
+    void ShowIPStatistics();
     int SelectedSlot() const override { return m_shownSlot; }
 
     // ---- Frame steps
@@ -136,7 +140,7 @@ private:
     QWidget* NamedControl(const QByteArray& name);
 
     QPointer<TDLite> m_unit;
-    QPointer<QWidget> m_tile;
+    QPointer<DunmoreLite::TRenderImage> m_tile;
     QHash<QByteArray, QPointer<QWidget>> m_controls;
     int m_shownSlot = 0;
     // What the last read-only sweep saw (the sweep runs again on a change).

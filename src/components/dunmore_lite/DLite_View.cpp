@@ -187,6 +187,18 @@ void TDLite::ShowSlotPanel(int slot, int page)
     if (!window)
         return;
     if (slot == IPSlot) {
+        // The packet sizes the pending audio record and receive latency allow.
+        const TDLite_Audio_Configuration* audio = GetAudioCardRecord();
+        const TDLite_IP_Configuration* ip = IPConfiguration();
+        if (audio && ip) {
+            QStringList sizes;
+            for (const QByteArray& size : FillPacketSizes(*audio, ip->ReceiveLatency))
+                sizes << QString::fromLatin1(size);
+            window->SetPacketSizes(sizes);
+            TUnitControlSettings shown;
+            shown.Text("cbxPacketSzR1", ip->PacketSize == 0 ? QStringLiteral("Auto") : Number(ip->PacketSize));
+            window->ApplyControlSettings(shown);
+        }
         window->EnableStatisticsRefresh(
             window->IPPageShown() == QLatin1String("Performance Monitoring") && window->AutoRefreshTicked());
         window->SetSipStatsTimer(SupportsSip());

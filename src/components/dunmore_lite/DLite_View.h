@@ -8,6 +8,7 @@
 #include "base/Unit_View.h"
 
 #include <QString>
+#include <QStringList>
 
 class TDLite;
 
@@ -43,6 +44,8 @@ public:
     virtual void CreateFrontPanelTile() { }
     virtual void FreeFrontPanelTile() { }
     virtual void SelectTile(int /*slot*/) { }
+    // The packet sizes route 1 offers.
+    virtual void SetPacketSizes(const QStringList& /*sizes*/) { }
     // A SIP line's lamp (state as TSipStatusIndication) and its hint, and
     // whether its user list is enabled; false when the line has no lamp.
     virtual bool ShowSipLine(int /*line*/, int /*state*/, const QString& /*hint*/, bool /*listEnabled*/)
