@@ -3,6 +3,7 @@
 #include "cassedo_tallisar/CassedoTallisar_Pictures.h"
 #include "cassedo_tallisar/CassedoTallisar_Utils.h"
 #include "settings/KCS_Global.h"
+#include "ui/pictures/Graphics_Pictures.h"
 #include "util/Console.h"
 
 #include <QDir>
@@ -27,20 +28,6 @@ TTilePictures& SharedPictures()
 
 // The LEDs are drawn with the colour of their bottom-left pixel left out.
 bool DrawnTransparent(int picture) { return picture == GreenLed || picture == RedLed; }
-
-QImage KeyedOnBottomLeft(const QImage& image)
-{
-    if (image.isNull())
-        return image;
-    QImage keyed = image.convertToFormat(QImage::Format_ARGB32);
-    const QRgb key = keyed.pixel(0, keyed.height() - 1);
-    for (int y = 0; y < keyed.height(); ++y) {
-        QRgb* pixel = reinterpret_cast<QRgb*>(keyed.scanLine(y));
-        for (QRgb* end = pixel + keyed.width(); pixel != end; ++pixel)
-            *pixel = *pixel == key ? 0 : *pixel;
-    }
-    return keyed;
-}
 
 // A picture of the graphics folder; a file that cannot be read is named on
 // the console and gives a null picture.
@@ -141,7 +128,7 @@ int TCassedoTallisar_Render_Image::LoadTileBitmaps()
         QImage image = LoadTileGraphic(TilePictureFile(i));
         if (image.isNull())
             ++missing;
-        pictures.Images[size_t(i)] = DrawnTransparent(i) ? KeyedOnBottomLeft(image) : image;
+        pictures.Images[size_t(i)] = DrawnTransparent(i) ? WithTransparentCorner(image) : image;
     }
     pictures.Loaded = true;
     return missing;

@@ -17,7 +17,6 @@
 #include <QImage>
 #include <QPointer>
 #include <QRect>
-#include <QTimer>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -57,6 +56,10 @@ const char* PanelPictureFile(int picture);
 // "UnitType" and the model's number + 1; the model's own name when the key
 // is missing) followed by " Front Panel - Empty - 900 x 90.bmp".
 QByteArray BackgroundPictureFile(TQelUnitType model);
+// The empty panel the program draws (the model's own name).
+inline constexpr const char* DefaultBackgroundPictureFile = "Zenthar Front Panel - Empty - 900 x 90.bmp";
+constexpr int BackgroundWidth = 900;
+constexpr int BackgroundHeight = 90;
 
 class TRenderImage_Button : public QWidget {
     Q_OBJECT
@@ -171,7 +174,6 @@ private:
     TQelUnitType m_model;
     QImage m_canvas;
     QImage m_background;
-    QTimer m_idleTimer;
     TRenderBtnAlarmType m_audioAlarm = TDLite::raOK;
     TRenderBtnAlarmType m_connectionAlarm = TDLite::raOK;
     QByteArray m_unitFirmware;

@@ -1,6 +1,7 @@
 #include "kova_window/Kova_Render_Image.h"
 
 #include "settings/KCS_Global.h"
+#include "ui/pictures/Graphics_Pictures.h"
 #include "util/Console.h"
 
 #include <QDir>
@@ -24,21 +25,6 @@ TPanelPictures& Pictures()
 }
 
 bool DrawnTransparent(int picture) { return picture == kpRemoveAlarm || (picture >= kpGreenLed && picture <= kpYellowLed); }
-
-QImage WithTransparentCorner(const QImage& image)
-{
-    if (image.isNull())
-        return image;
-    QImage out = image.convertToFormat(QImage::Format_ARGB32);
-    const QRgb key = out.pixel(0, out.height() - 1);
-    for (int y = 0; y < out.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
-        for (int x = 0; x < out.width(); ++x)
-            if (line[x] == key)
-                line[x] = 0;
-    }
-    return out;
-}
 
 QImage LoadGraphic(const char* name)
 {

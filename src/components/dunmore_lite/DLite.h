@@ -415,6 +415,8 @@ Q_SIGNALS:
 
 private:
     std::shared_ptr<const TIPStatisticsPage> m_ipStatisticsPage;
+    // The last console note on a reply's length (repeats are not written).
+    QByteArray m_statisticsNote;
 
 public:
     // ---- end of configuration checks and IP statistics

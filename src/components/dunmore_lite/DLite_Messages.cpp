@@ -72,6 +72,7 @@ const TUnit_Reply_Table& TDLite::FamilyReplies()
     static const TUnit_Reply_Table table = [] {
         TUnit_Reply_Table t = BaseReplies();
         AddStatusReplies(t);
+        AddStatisticsReplies(t);
 #define ON(type, meaning, handler)                                                                      \
     t.Add(type, meaning, [](TAbstractQelUnit& u, quint8, quint16, TDatagramStream& s) {                    \
         static_cast<TDLite&>(u).handler(s);                                                                \
