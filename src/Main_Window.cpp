@@ -13,6 +13,7 @@
 #include "hierarchy/XML_Configuration_Object.h"
 #include "kova_window/Kova_Unit_Windows.h"
 #include "cassedo_tallisar_window/CassedoTallisar_Windows.h"
+#include "dunmore_lite_window/DunmoreLite_Windows.h"
 #include "firmware_window/Firmware_Windows.h"
 #include "tsa_window/TSA_Form.h"
 #include "session/Nms_Session.h"
@@ -105,6 +106,7 @@ TMain_Form::TMain_Form(QWidget* parent)
         [this](TAbstractQelUnit& unit, const QString& file) { OpenFirmwareUpdate(unit, file); }};
     RegisterKovaWindows(unitWindowHost);
     RegisterCassedoTallisarWindows(unitWindowHost);
+    RegisterDunmoreLiteWindows(unitWindowHost);
     RegisterFirmwareWindows();
     RegisterTSAWindow({MdiArea, [this](bool visible) { sbToggleTSAAction->setVisible(visible); }, {}});
     m_session = std::make_unique<TNms_Session>();
@@ -131,6 +133,7 @@ TMain_Form::~TMain_Form()
     // The opener holds this window and its work area.
     UnregisterKovaWindows();
     UnregisterCassedoTallisarWindows();
+    UnregisterDunmoreLiteWindows();
     UnregisterFirmwareWindows();
     UnregisterTSAWindow();
     SetScheduleProfileSaveHandler({});

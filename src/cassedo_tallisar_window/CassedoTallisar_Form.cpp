@@ -5,6 +5,7 @@
 #include "cassedo_tallisar_window/CassedoTallisar_Render_Image.h"
 #include "cassedo_tallisar_window/CassedoTallisar_System_Pages.h"
 #include "settings/KCS_Global.h"
+#include "ui/unit_window/Unit_Control_Settings_Apply.h"
 #include "ui/widgets/KCS_Global_Widget.h"
 #include "util/Console.h"
 
@@ -813,64 +814,26 @@ void TCassedoTallisar_Form::ApplyControlSettings(const TControlSettings& setting
             continue;
         const QByteArray& p = setting.Property;
         const QVariant& v = setting.Value;
+        // The codec's radio groups take their items by caption; every other
+        // control as any unit window's.
         auto* group = qobject_cast<TCassedoTallisar_Radio_Group*>(w);
-        auto* box = qobject_cast<QComboBox*>(w);
-        if (p == "visible") {
-            // A tab page's visibility is its tab's.
-            if (qobject_cast<QTabWidget*>(w->parentWidget() ? w->parentWidget()->parentWidget() : nullptr))
-                SetPageVisible(w, v.toBool());
-            else
-                w->setVisible(v.toBool());
-        } else if (p == "enabled") {
-            w->setEnabled(v.toBool());
-        } else if (p == "checked") {
-            if (auto* b = qobject_cast<QAbstractButton*>(w))
-                b->setChecked(v.toBool());
-        } else if (p == "text") {
-            if (auto* e = qobject_cast<QLineEdit*>(w))
-                e->setText(v.toString());
-            else if (auto* l = qobject_cast<QLabel*>(w))
-                l->setText(v.toString());
-            else if (auto* b = qobject_cast<QAbstractButton*>(w))
-                b->setText(v.toString());
-            else if (auto* g = qobject_cast<QGroupBox*>(w))
-                g->setTitle(v.toString());
-            else if (box)
-                box->setCurrentText(v.toString());
+        if (!group) {
+            ApplyControlSetting(w, p, v);
         } else if (p == "currentIndex") {
-            if (group)
-                group->SetItemIndex(v.toInt());
-            else if (box)
-                box->setCurrentIndex(v.toInt());
+            group->SetItemIndex(v.toInt());
         } else if (p == "currentText") {
-            if (box)
-                box->setCurrentIndex(box->findText(v.toString()));
-            else if (group)
-                group->SetItemIndex(int(group->Items().indexOf(v.toString())));
-        } else if (p == "height") {
-            w->resize(w->width(), v.toInt());
-        } else if (p == "top") {
-            w->move(w->x(), v.toInt());
+            group->SetItemIndex(int(group->Items().indexOf(v.toString())));
         } else if (p == "items") {
-            if (group)
-                group->SetItems(v.toStringList());
-            else if (box) {
-                box->clear();
-                box->addItems(v.toStringList());
-            }
+            group->SetItems(v.toStringList());
         } else if (p == "addItem") {
-            if (group && !group->Items().contains(v.toString()))
+            if (!group->Items().contains(v.toString()))
                 group->SetItems(group->Items() << v.toString());
-            else if (box && box->findText(v.toString()) < 0)
-                box->addItem(v.toString());
         } else if (p == "removeItem") {
-            if (group) {
-                QStringList items = group->Items();
-                if (items.removeAll(v.toString()) > 0)
-                    group->SetItems(items);
-            } else if (box && box->findText(v.toString()) >= 0) {
-                box->removeItem(box->findText(v.toString()));
-            }
+            QStringList items = group->Items();
+            if (items.removeAll(v.toString()) > 0)
+                group->SetItems(items);
+        } else {
+            ApplyControlSetting(w, p, v);
         }
     }
 }

@@ -10,6 +10,7 @@
 #include "dunmore_lite/DLite_Emulator.h"
 #include "dunmore_lite/DLite_Records.h"
 #include "dunmore_lite/DLite_Sip_Records.h"
+#include "dunmore_lite/DLite_View.h"
 
 #include <QByteArray>
 #include <array>
@@ -422,5 +423,70 @@ public:
 
 public:
     // ---- Window, fill and lock-out (DLite_View.cpp)
+    // The one window of the family (null while none exists); it shows one
+    // unit at a time.
+    static IDLite_View* UnitWindow();
+    static void SetUnitWindow(IDLite_View* window);
+    // The window while it shows this unit (null otherwise).
+    IDLite_View* FamilyView() const;
+    void CreateUnitWindow() override;
+    void ShowView() override;
+    void HideView() override;
+    void CloseView() override;
+    bool IsViewOpen() const override { return WindowBound; }
+    bool IsSlotOccupied(int slot) override;
+    void ShowSlotPanel(int slot, int page);
+    void FastPoll() override;
+    void RemoteLockDetected() override;
+    // The window's close query and its close.
+    void WindowClosing(bool autoRefreshTicked);
+    void UnitWindowClose();
+    // A record of Slot arrived: the panel that shows it is filled again.
+    void RecordShown(int slot);
+    // The feature word arrived: the features box and the system panel.
+    void FeatureWordArrived();
+    // The fills: each sets Configuration_Loading while it runs and clears it
+    // however it ends; an error stops it with a console line naming the
+    // record and the step.
+    void FillMcuPanel();
+    void FillIPPanel();
+    void FillAudioPanel();
+    void FillAuxPanel();
+    void FillPortRanges();
+    void ShowSipLineStates();
+    void CreateFrontPanelTile();
+    // What each fill shows (no window needed). The aux panel's is empty
+    // while the aux or the audio record is missing.
+    TUnitControlSettings McuPanelSettings() const;
+    TUnitControlSettings IPPanelSettings();
+    TUnitControlSettings AudioPanelSettings() const;
+    TUnitControlSettings AuxPanelSettings() const;
+    TUnitControlSettings PortRangeSettings() const;
+    // The status lamps, alarm pictures and opto LEDs of the last status reply.
+    TUnitControlSettings StatusLampSettings() const;
+    // A status reply was stored: the open window's lamps follow.
+    void ShowStatusInWindow();
+    // The system-control record's firmware is older than the window serves.
+    bool FirmwareTooOld() const;
+    static constexpr const char* VersionWarning
+        = "Warning - This GUI only supports contact with Zenthars's with MCU Version 1.32 or later. Please upgrade "
+          "the MCU using the previous/correct GUI before using this GUI to contact the MCU!";
+    // Route 1's SIP user list: the address-book entry of each item.
+    QList<int> SipUserEntries;
+    // Fast polls left in the IP reconfiguration countdown.
+    int IPReconfigCountdown = 0;
+    static constexpr int ReconfigCountdownPolls = 50;
+    // The page last chosen on the window (reported in the view parameters).
+    int RequestedPage = -1;
+    // The statistics interval the window opens with: [Zenthar]
+    // PerformanceMonitoringUpdateTimerInterval, else StatisticsInterval.
+    int ConfiguredStatisticsInterval() const;
+
+private:
+    // Runs a fill under Configuration_Loading; Step names where it is.
+    void RunFill(const char* record, const std::function<void(const char*& step)>& fill);
+    void AddAudioAlarmPictures(TUnitControlSettings& s, const TDLite_Audio_Configuration& audio) const;
+
+public:
     // ---- end of window, fill and lock-out
 };

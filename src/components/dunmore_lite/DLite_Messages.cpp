@@ -467,6 +467,7 @@ void TDLite::HandleSipStatistics(TDatagramStream& stream)
         return;
     DecodeSipLineStates(QByteArrayView(stream.Current() + 1, TDLite_SIP_Line_State_Record::Size));
     stream.Skip(1 + TDLite_SIP_Line_State_Record::Size);
+    ShowSipLineStates();
     if (OnReceiveSipStats)
         OnReceiveSipStats(this);
 }

@@ -113,6 +113,7 @@ void TDLite::HandleStatusReply(TDatagramStream& stream)
     UpdateRelayStatus(CardStatusByte(AuxSlot, 8), CardStatusByte(AuxSlot, 9), RelayModeRemoteFlag());
     if (--AlarmCountdown < 0)
         AlarmCountdown = 5;
+    ShowStatusInWindow();
 }
 
 void TDLite::HandleAlarmBits(TDatagramStream& stream)
@@ -125,6 +126,7 @@ void TDLite::HandleAlarmBits(TDatagramStream& stream)
     }
     FeatureWordReceived = true;
     FeatureWord = stream.ReadU32BE();
+    FeatureWordArrived();
 }
 
 void TDLite::AddStatusReplies(TUnit_Reply_Table& table)

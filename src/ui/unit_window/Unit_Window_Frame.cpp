@@ -15,6 +15,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTabWidget>
+#include <QTextDocument>
 #include <QVBoxLayout>
 #include <utility>
 
@@ -152,15 +153,28 @@ void TUnit_Window_Frame::tmrUnitLockOutTimer()
     tmrUnitLockOut.stop();
     if (!m_unitBase)
         return;
-    QString text;
-    const QByteArray machine = m_unitBase->LockedByMachine();
-    if (!machine.isEmpty())
-        text = QString::fromLatin1(QByteArray(LockOutText))
-                   .replace(QStringLiteral("%s\\%s"),
-                       QString::fromLatin1(machine) + '\\' + QString::fromLatin1(m_unitBase->LockedByUser()));
-    else
-        text = QString::fromLatin1(LockOutAnonymousText);
-    ShowBox(QMessageBox::Information, text, QMessageBox::Ok);
+    ShowBox(QMessageBox::Information, LockOutBoxText(m_unitBase->LockedByMachine(), m_unitBase->LockedByUser()),
+        QMessageBox::Ok);
+}
+
+QString TUnit_Window_Frame::LockOutBoxText(const QByteArray& machine, const QByteArray& user)
+{
+    if (machine.isEmpty())
+        return QString::fromLatin1(LockOutAnonymousText);
+    // The names come from an unauthenticated broadcast: each is cut to its
+    // field, control characters become "?", and the box shows the text as
+    // plain text whatever markup the names hold.
+    const auto plain = [](const QByteArray& name, int width) {
+        QString text = QString::fromLatin1(name.left(width));
+        for (QChar& c : text)
+            if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+                c = QLatin1Char('?');
+        return text;
+    };
+    const QString text = QString::fromLatin1(QByteArray(LockOutText))
+                             .replace(QStringLiteral("%s\\%s"),
+                                 plain(machine, LockOutMachineChars) + '\\' + plain(user, LockOutUserChars));
+    return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal) : text;
 }
 
 void TUnit_Window_Frame::AddFtpProgressLabel(QLabel* label)

@@ -100,6 +100,11 @@ public:
     virtual void FormShow();
     virtual void ReadOnlyTimerTimer();
     void tmrUnitLockOutTimer();
+    // The lock-out box's text for the machine and user another copy of the
+    // program named (the anonymous text without a machine).
+    static constexpr int LockOutMachineChars = 15;
+    static constexpr int LockOutUserChars = 100;
+    static QString LockOutBoxText(const QByteArray& machine, const QByteArray& user);
     // The FTP progress of an upload, on every progress label.
     void IdFTPWork(qint64 workCount);
     void AddFtpProgressLabel(QLabel* label);

@@ -1,0 +1,741 @@
+// The Dunmore Lite unit's side of its window: opening, binding another
+// unit, closing, the card panels, the fast poll while the window is open,
+// and the fills that copy the pending records into the window's controls.
+// The fills decide what to show as control settings (no widget here); the
+// window applies them.
+#include "dunmore_lite/DLite.h"
+
+#include "settings/KCS_Global.h"
+#include "sip/Sip_Unit_Operations.h"
+#include "util/Console.h"
+#include "wire/Byte_Order.h"
+
+#include <exception>
+
+namespace {
+
+IDLite_View* g_window = nullptr;
+
+QString Number(qint64 value) { return QString::number(value); }
+
+// Sets Enabled for every control named.
+void EnableAll(TUnitControlSettings& s, std::initializer_list<const char*> names, bool on)
+{
+    for (const char* name : names)
+        s.Enabled(name, on);
+}
+
+} // namespace
+
+IDLite_View* TDLite::UnitWindow() { return g_window; }
+
+void TDLite::SetUnitWindow(IDLite_View* window) { g_window = window; }
+
+IDLite_View* TDLite::FamilyView() const
+{
+    return g_window && g_window->ShownUnit() == this ? g_window : nullptr;
+}
+
+// ---- Opening, binding, closing ------------------------------------------------------------------
+
+int TDLite::ConfiguredStatisticsInterval() const
+{
+    const QString text
+        = ReadConfigOption(QStringLiteral("Zenthar"), QStringLiteral("PerformanceMonitoringUpdateTimerInterval"));
+    if (IsNotFound(text))
+        return StatisticsInterval;
+    bool ok = false;
+    const int ms = text.trimmed().toInt(&ok);
+    if (!ok || ms <= 0) {
+        // Not a whole number of milliseconds: the default serves.
+        Console().AddWarning("[Zenthar] PerformanceMonitoringUpdateTimerInterval \"" + text.toLatin1()
+            + "\" is not a whole number of milliseconds; " + QByteArray::number(StatisticsInterval) + " ms is used");
+        return StatisticsInterval;
+    }
+    return ms;
+}
+
+void TDLite::CreateUnitWindow()
+{
+    // One window for the whole program: an open one shows this unit instead.
+    if (IDLite_View* open = UnitWindow()) {
+        TDLite* shown = open->ShownUnit();
+        if (shown == this) {
+            open->ShowWindow();
+            return;
+        }
+        if (shown)
+            shown->HideView();
+        ShowView();
+        return;
+    }
+    // The menu, the lock query and the family's window from the registry.
+    TUnitModelBase::CreateUnitWindow();
+    IDLite_View* window = FamilyView();
+    if (!window)
+        return;
+    RelayStatusCache = 256;
+    CreateFrontPanelTile();
+    QString model = ReadConfigOption(QStringLiteral("UnitNames"), QStringLiteral("UnitType2"));
+    if (IsNotFound(model) || model.isEmpty())
+        model = QStringLiteral("Zenthar");
+    window->SetTitle(model + QStringLiteral(" : ") + QString::fromLatin1(ShortDescription()));
+    RequestSlotConfiguration(McuSlot);
+    window->SelectTile(McuSlot);
+    ShowSlotPanel(McuSlot, -1);
+    ResetStatisticsMemory();
+    WindowBound = true;
+    window->SetStatisticsInterval(ConfiguredStatisticsInterval(), AutoRefreshStatistics);
+    if (FeatureWordReceived)
+        window->ShowFeatures(FeatureWord);
+    else
+        window->HideFeatures();
+}
+
+void TDLite::ShowView()
+{
+    IDLite_View* window = UnitWindow();
+    if (!window)
+        return;
+    if (window->ShownUnit() != this)
+        window->BindUnit(*this);
+    if (!FamilyView())
+        return;
+    ResetStatisticsMemory();
+    WindowBound = true;
+    CreateFrontPanelTile();
+    window->SelectTile(McuSlot);
+    ShowSlotPanel(McuSlot, -1);
+    if (FeatureWordReceived)
+        window->ShowFeatures(FeatureWord);
+    else
+        window->HideFeatures();
+    window->ShowWindow();
+}
+
+void TDLite::HideView() { WindowBound = false; }
+
+void TDLite::CloseView()
+{
+    IDLite_View* window = FamilyView();
+    const bool bound = WindowBound && window;
+    TUnitModelBase::CloseView();
+    if (bound) {
+        if (UnitWindow() == window)
+            SetUnitWindow(nullptr);
+        SetBusy(false);
+    }
+    WindowBound = false;
+}
+
+void TDLite::WindowClosing(bool autoRefreshTicked)
+{
+    WindowBound = false;
+    AutoRefreshStatistics = autoRefreshTicked;
+    if (FamilyView())
+        SetUnitWindow(nullptr);
+}
+
+void TDLite::UnitWindowClose()
+{
+    if (IDLite_View* window = FamilyView()) {
+        window->FreeFrontPanelTile();
+        SetUnitWindow(nullptr);
+    }
+    WindowBound = false;
+}
+
+void TDLite::CreateFrontPanelTile()
+{
+    if (IDLite_View* window = FamilyView())
+        window->CreateFrontPanelTile();
+}
+
+bool TDLite::IsSlotOccupied(int slot)
+{
+    const bool occupied = TUnitModelBase::IsSlotOccupied(slot);
+    if (occupied)
+        ShowSlotPanel(slot, -1);
+    return occupied;
+}
+
+void TDLite::ShowSlotPanel(int slot, int page)
+{
+    IDLite_View* window = FamilyView();
+    if (!window || (slot != AudioSlot && slot != AuxSlot && slot != IPSlot && slot != McuSlot))
+        return;
+    window->SelectTile(slot);
+    window->ShowCardPanel(slot, page);
+    if (page >= 0)
+        RequestedPage = page;
+    switch (slot) {
+    case AudioSlot:
+        FillAudioPanel();
+        break;
+    case AuxSlot:
+        FillAuxPanel();
+        break;
+    case IPSlot:
+        FillIPPanel();
+        break;
+    default:
+        FillMcuPanel();
+        break;
+    }
+    // The fill may have closed the window (an MCU older than the window serves).
+    window = FamilyView();
+    if (!window)
+        return;
+    if (slot == IPSlot) {
+        // The packet sizes the pending audio record and receive latency allow.
+        const TDLite_Audio_Configuration* audio = GetAudioCardRecord();
+        const TDLite_IP_Configuration* ip = IPConfiguration();
+        if (audio && ip) {
+            QStringList sizes;
+            for (const QByteArray& size : FillPacketSizes(*audio, ip->ReceiveLatency))
+                sizes << QString::fromLatin1(size);
+            window->SetPacketSizes(sizes);
+            TUnitControlSettings shown;
+            shown.Text("cbxPacketSzR1", ip->PacketSize == 0 ? QStringLiteral("Auto") : Number(ip->PacketSize));
+            window->ApplyControlSettings(shown);
+        }
+        window->EnableStatisticsRefresh(
+            window->IPPageShown() == QLatin1String("Performance Monitoring") && window->AutoRefreshTicked());
+        window->SetSipStatsTimer(SupportsSip());
+        TUnitControlSettings s;
+        s.Visible("LargeSequenceErrorStatus", !HasExtendedPacketSizes());
+        s.Visible("lblLargeSequenceError", !HasExtendedPacketSizes());
+        window->ApplyControlSettings(s);
+        return;
+    }
+    window->EnableStatisticsRefresh(false);
+    window->SetSipStatsTimer(false);
+    if (slot == McuSlot)
+        RequestSipStatus();
+}
+
+void TDLite::FastPoll()
+{
+    TUnitModelBase::FastPoll();
+    IDLite_View* window = FamilyView();
+    // The open window polls its unit's status at the fast-poll rate.
+    if (window && WindowBound)
+        RequestStatus(false);
+    if (IPReconfigCountdown > 0) {
+        if (!window) {
+            IPReconfigCountdown = 0;
+        } else {
+            --IPReconfigCountdown;
+            window->ShowReconfigCountdown(IPReconfigCountdown);
+        }
+    }
+}
+
+void TDLite::RemoteLockDetected()
+{
+    // The base marks the view read-only and tells it; the window shows the
+    // lock-out once.
+    TUnitModelBase::RemoteLockDetected();
+}
+
+void TDLite::FeatureWordArrived()
+{
+    IDLite_View* window = FamilyView();
+    if (!window)
+        return;
+    window->ShowFeatures(FeatureWord);
+    FillMcuPanel();
+}
+
+void TDLite::RecordShown(int slot)
+{
+    IDLite_View* window = FamilyView();
+    if (!window)
+        return;
+    const int shown = window->ShownSlot();
+    switch (slot) {
+    case McuSlot:
+        if (shown == McuSlot)
+            FillMcuPanel();
+        else if (shown == IPSlot)
+            FillIPPanel();
+        break;
+    case IPSlot:
+        // The IP record, the SIP records and the port ranges arrive here.
+        FillMcuPanel();
+        if (FamilyView()) {
+            FillIPPanel();
+            FillPortRanges();
+            FillAuxPanel();
+        }
+        break;
+    case AudioSlot:
+        if (shown == AudioSlot)
+            FillAudioPanel();
+        break;
+    case AuxSlot:
+        if (shown == AuxSlot)
+            FillAuxPanel();
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- Fills --------------------------------------------------------------------------------------
+
+void TDLite::RunFill(const char* record, const std::function<void(const char*& step)>& fill)
+{
+    const char* step = "start";
+    SetConfiguration_Loading(true);
+    try {
+        fill(step);
+    } catch (const std::exception& e) {
+        Console().AddError(QByteArray("Filling the window from the ") + record + " of " + IPAddress()
+            + " stopped at step \"" + step + "\": " + e.what());
+    } catch (...) {
+        Console().AddError(QByteArray("Filling the window from the ") + record + " of " + IPAddress()
+            + " stopped at step \"" + step + "\"");
+    }
+    SetConfiguration_Loading(false);
+}
+
+bool TDLite::FirmwareTooOld() const
+{
+    const TDLite_MCU_Configuration* mcu = McuConfiguration();
+    if (!mcu || mcu->FirmwareVersion.isEmpty())
+        return false;
+    return VersionTextToNumber(mcu->FirmwareVersion, true) + 0.00001 < 1.32;
+}
+
+TUnitControlSettings TDLite::McuPanelSettings() const
+{
+    TUnitControlSettings s;
+    s.Visible("tshSNMP", SupportsSnmp());
+    const TDLite_MCU_Configuration* mcu = McuConfiguration();
+    const TDLite_IP_Configuration* ip = IPConfiguration();
+    if (mcu) {
+        s.Text("MCU_Card_Code_Version_Label", "Unit Revision : " + mcu->FirmwareVersion);
+        s.Text("MCU_Card_Serial_Number_Label", "Unit Serial Number : " + mcu->SerialNumber);
+    }
+    if (ip && !ip->FpgaRevision.isEmpty())
+        s.Text("CODEC_Xil_Version_Label", "FPGA Revision : " + ip->FpgaRevision);
+    if (mcu) {
+        s.Text("MCU_Unit_Mac_Address_label", "Mac Address : " + mcu->MacAddress);
+        s.Visible("MCU_Unit_Mac_Address_label", FeatureWordReceived && !mcu->MacAddress.isEmpty());
+        for (int n = 0; n < 5; ++n) {
+            s.Checked(QByteArray("cbxEnableTrap" + QByteArray::number(n + 1)).constData(), mcu->TrapEnabled[size_t(n)]);
+            s.Text(QByteArray("eTrapDestination" + QByteArray::number(n + 1)).constData(),
+                mcu->TrapDestination[size_t(n)]);
+        }
+    }
+    s.Visible("grpFirmwareUpdatePkg", !GetEngineerMode());
+    return s;
+}
+
+void TDLite::FillMcuPanel()
+{
+    IDLite_View* window = FamilyView();
+    if (!window)
+        return;
+    RunFill("system-control record", [&](const char*& step) {
+        step = "focus";
+        window->FocusWindow();
+        step = "labels, traps and firmware package";
+        window->ApplyControlSettings(McuPanelSettings());
+    });
+    if (FirmwareTooOld() && WindowBound && FamilyView() == window) {
+        window->ShowError(QString::fromLatin1(VersionWarning));
+        CloseView();
+    }
+}
+
+TUnitControlSettings TDLite::IPPanelSettings()
+{
+    TUnitControlSettings s;
+    s.Enabled("btnResetStats", HasExtendedStatus() && CurrentUserLevel != utReadOnly);
+    if (const TDLite_MCU_Configuration* mcu = McuConfiguration()) {
+        s.Text("IP_Address_EditBox", mcu->IPAddress);
+        s.Text("Submask_EditBox", mcu->SubnetMask);
+        s.Text("GateWay_EditBox", mcu->Gateway);
+        s.Text("IPTransport_DNS_Address", mcu->PreferredDns);
+        s.Text("IPTransport_DNS2_Address", mcu->AlternateDns);
+    }
+    const TDLite_IP_Configuration* ip = IPConfiguration();
+    if (!ip)
+        return s;
+    if (SupportsAutoLatency())
+        s.Set("Receive_Buffer_Latency_ComboBox", "insertTop", QStringLiteral("Auto"));
+    if (FeatureBit(7))
+        s.Set("cbxPacketSzR1", "insertTop", QStringLiteral("Auto"));
+    s.Text("Receive_Buffer_Latency_ComboBox", ip->ReceiveLatency == 0 ? QStringLiteral("Auto") : Number(ip->ReceiveLatency));
+    if (!ip->FpgaRevision.isEmpty())
+        s.Text("CODEC_Xil_Version_Label", "FPGA Revision : " + ip->FpgaRevision);
+    s.Checked("Master_VCX0_CheckBox", ip->MasterClock);
+    s.Checked("Slave_VCX0_CheckBox", !ip->MasterClock);
+    s.Checked("ckxMultiCastRx", ip->MulticastReceive);
+    s.Checked("ckxMulticastTx", ip->MulticastTransmit);
+    s.Text("edtMulticastRx", ip->MulticastAddress);
+    s.Visible("labMulticastRx", ip->MulticastReceive);
+    s.Visible("edtMulticastRx", ip->MulticastReceive);
+
+    s.Checked("Enable_Receiver_CheckBox", ReceiveActiveSent);
+    EnableAll(s, { "ckxMultiCastRx", "labMulticastRx", "Receive_Buffer_Latency_ComboBox", "chkLockedUnicast",
+                     "edtUnicastLockAddress" },
+        !ReceiveActiveSent);
+    EnableAll(s, { "cmbRouteDirection", "ckxAutoDetectHardware", "cbxRemoteRxHardwareType" }, !ip->ReceiveEnabled);
+    s.Visible("pnlLockedUnicast", !ip->MulticastReceive && SupportsLockedUnicast());
+
+    s.Set("speQOSR1", "value", int(ip->QoS));
+    s.Text("cbxPacketSzR1", ip->PacketSize == 0 ? QStringLiteral("Auto") : Number(ip->PacketSize));
+    s.Text("cbxTxIPPortR1", ip->IPPort == 0 ? QStringLiteral("Auto") : Number(ip->IPPort));
+
+    s.Checked("ckxAutoDetectHardware", ip->AutoDetectHardware);
+    s.Visible("ckxAutoDetectHardware", !ip->MulticastReceive);
+    // The hardware lists hold two items; a value beyond them shows the last.
+    constexpr int hardwareItems = 2;
+    s.Index("cbxRemoteRxHardwareType", qMin(int(ip->RemoteRxHardwareType), hardwareItems - 1));
+    s.Index("cbxRemoteTxHardwareType", qMin(int(ip->RemoteTxHardwareType), hardwareItems - 1));
+    const bool rxHardwareShown = !ip->AutoDetectHardware || ip->MulticastReceive;
+    s.Visible("cbxRemoteRxHardwareType", rxHardwareShown);
+    s.Visible("lblRemoteRxHardwareType", rxHardwareShown);
+    s.Checked("chkLockedUnicast", ip->LockedUnicast);
+    s.Text("edtUnicastLockAddress", ip->UnicastLockAddress);
+
+    s.Text("edtTxIPAddrR1", ip->Routes[0].Address);
+    s.Checked("ckxTransmitEnableR1", TransmitActiveSent);
+    EnableAll(s, { "edtTxIPAddrR1", "cbxPacketSzR1", "speQOSR1", "ckxMulticastTx", "cbxRemoteTxHardwareType" },
+        !TransmitActiveSent);
+    s.Enabled("cbxTxIPPortR1", !TransmitActiveSent && !ip->ReceiveEnabled);
+    for (int route = 2; route <= 8; ++route) {
+        const TDLite_IP_Route& r = ip->Routes[size_t(route - 1)];
+        const QByteArray n = QByteArray::number(route);
+        s.Checked(("ckxTransmitEnableR" + n).constData(), r.Enabled);
+        s.Enabled(("ckxTransmitEnableR" + n).constData(), !TransmitActiveSent);
+        s.Text(("edtTxIPAddrR" + n).constData(), r.Address);
+        s.Enabled(("edtTxIPAddrR" + n).constData(), !r.Enabled);
+    }
+
+    s.Text("edtSipServerAddress", SipServer.ServerAddress);
+    s.Text("edtSipServerPassword", SipServer.ServerPassword);
+    s.Checked("chkPeerToPeer", SipServer.PeerToPeer);
+    s.Text("edtLocalSipUserName", LocalSipUser.SipUri.left(64));
+    s.Text("edtLocalSipPassword", LocalSipUser.Password.left(24));
+    for (int n = 0; n <= 13; ++n)
+        s.Text(("eSIPUserName_" + QByteArray::number(n)).constData(), AddressBook[size_t(n)].Entry.SipUri);
+
+    // Route 1's SIP user list: the named entries 0..15, and route 1's own
+    // entry when it lies beyond them.
+    SipUserEntries.clear();
+    QStringList users;
+    const auto addEntry = [&](int entry) {
+        if (entry < 0 || entry > DLiteSip::LastAddressBookIndex || SipUserEntries.contains(entry))
+            return;
+        const QByteArray& uri = AddressBook[size_t(entry)].Entry.SipUri;
+        if (uri.isEmpty() || uri == SipPlaceholder::AddressBookAddress)
+            return;
+        users.append(QString::fromLatin1(uri));
+        SipUserEntries.append(entry);
+    };
+    for (int entry = 0; entry <= 15; ++entry)
+        addEntry(entry);
+    const int routeEntry = ip->Routes[0].SipEntry;
+    if (routeEntry > 15)
+        addEntry(routeEntry);
+    s.Items("cmbSipUserR1", users);
+    s.Index("cmbSipUserR1", int(SipUserEntries.indexOf(routeEntry)));
+
+    s.Visible("pnlMultipleUnicasting", SupportsMultipleUnicast() && ip->IPMode == 0);
+    const bool sip = FeatureBit(7);
+    for (const char* name : { "tbsSIP", "lblPreferredDns", "lblAlternateDns", "IPTransport_DNS_Address",
+             "IPTransport_DNS2_Address" })
+        s.Visible(name, sip);
+
+    QStringList modes { QStringLiteral("IP") };
+    if (SupportsLegacyIPMode())
+        modes << QStringLiteral("IP (Legacy)");
+    if (sip)
+        modes << QStringLiteral("SIP");
+    s.Items("cmbIPMode", modes);
+    QString mode;
+    if (ip->LegacyMode == 1)
+        mode = QStringLiteral("IP (Legacy)");
+    else if (ip->IPMode == 0)
+        mode = QStringLiteral("IP");
+    else if (ip->IPMode == 1)
+        mode = QStringLiteral("SIP");
+    s.Index("cmbIPMode", int(modes.indexOf(mode)));
+
+    s.Index("cmbRouteDirection", ip->RouteDirection);
+    s.Visible("chkResequencerEnabled", SupportsResequencer());
+    s.Checked("chkResequencerEnabled", ip->ResequencerEnabled);
+    return s;
+}
+
+void TDLite::FillIPPanel()
+{
+    IDLite_View* window = FamilyView();
+    if (!window)
+        return;
+    RunFill("IP record", [&](const char*& step) {
+        step = "focus";
+        window->FocusWindow();
+        step = "addresses, routes and SIP settings";
+        window->ApplyControlSettings(IPPanelSettings());
+    });
+}
+
+TUnitControlSettings TDLite::AudioPanelSettings() const
+{
+    TUnitControlSettings s;
+    QStringList algorithms { QStringLiteral("Enhanced qel-X 16 bit"), QStringLiteral("Enhanced qel-X 24 bit") };
+    if (SupportsLinearPcm())
+        algorithms << QStringLiteral("Linear/PCM 16 bit") << QStringLiteral("Linear/PCM 24 bit");
+    s.Items("Algorithm_ComboBox", algorithms);
+    const TDLite_Audio_Configuration* audio = GetAudioCardRecord();
+    if (!audio)
+        return s;
+    s.Checked("ckxAudioActivityLeft", audio->SilenceDetectLeft);
+    s.Checked("ckxAudioActivityRight", audio->SilenceDetectRight);
+    s.Checked("ckxAudioActivityLeftOp", audio->ActivityLeftOutput);
+    s.Checked("ckxAudioActivityRightOp", audio->ActivityRightOutput);
+    s.Index("cbxAudioActivityLeft", audio->LeftInputThreshold);
+    s.Index("cbxAudioActivityRight", audio->RightInputThreshold);
+    s.Index("cbxAudioActivityOpLeft", audio->LeftOutputThreshold);
+    s.Index("cbxAudioActivityOpRight", audio->RightOutputThreshold);
+
+    AddAudioAlarmPictures(s, *audio);
+
+    s.Checked("rbtMono", audio->Stereo == 0);
+    s.Checked("rbtStereo", audio->Stereo != 0);
+    const int algorithm = audio->Algorithm >= 1 && audio->Algorithm <= algorithms.size() ? audio->Algorithm - 1 : -1;
+    s.Index("Algorithm_ComboBox", algorithm);
+    int bandwidth = -1;
+    switch (audio->BandwidthCode) {
+    case 0:
+    case 1:
+    case 2: bandwidth = audio->BandwidthCode; break;
+    case 3: bandwidth = audio->Algorithm == 1 ? 3 : 0; break;
+    case 5: bandwidth = audio->Algorithm == 1 ? 4 : 1; break;
+    default: break;
+    }
+    s.Index("Bandwidth_ComboBox", bandwidth);
+    static const char* const rates[] = { "Digital_FS_32Khz_RadioButton", "Digital_FS_44p1Khz_RadioButton",
+        "Digital_FS_48Khz_RadioButton", "Digital_FS_Ref_RadioButton" };
+    for (int n = 0; n < 4; ++n)
+        s.Checked(rates[n], audio->OutputSampleRate == n + 3);
+
+    static const char* const types[] = { "Codec Type : Digital Encoder ", "Codec Type : Digital Decoder",
+        "Codec Type : Digital Duplex", "Codec Type : Analogue Encoder", "Codec Type : Analogue Decoder",
+        "Codec Type : Analogue Duplex" };
+    if (audio->CardType >= 1 && audio->CardType <= 6)
+        s.Text("Codec_Type_Label", QString::fromLatin1(types[audio->CardType - 1]));
+    const bool digital = audio->CardType >= 1 && audio->CardType <= 3;
+    s.Visible("Digitial_Fso_GroupBox", digital);
+    s.Visible("panDigitalAlarms", digital);
+    s.Visible("panDigitalAlarmsConfig", digital);
+    s.Visible("rgpIOImpedance", !digital);
+
+    s.Visible("pnlEnableReducedBandwidth", SupportsReducedBandwidth() && SupportsBandwidthFlexing());
+    s.Visible("lblReducedBandwidth", audio->ReducedBandwidth);
+    s.Visible("lblReducedBandwidth2", audio->ReducedBandwidth);
+    s.Visible("pnlExtendedSilenceDetectTimeout", SupportsExtendedSilenceTimeout());
+    s.Visible("pnlOldSilenceDetectTimeout", !SupportsExtendedSilenceTimeout());
+    s.Visible("cmbReducedBandwidthMode", SupportsReducedBandwidthModeChoice());
+    s.Set("jseSilenceDetectTime", "value", audio->SilenceTimeout);
+    s.Text("edtExtendedSilenceDetectTimeout", SecondsToText(audio->SilenceTimeout));
+
+    const bool alarmsApply = audio->CardType == 1 || audio->CardType == 3;
+    if (alarmsApply) {
+        s.Checked("ckxDigitalInputLoss", audio->LossOfDigitalInputAlarm);
+        s.Checked("ckxLossOfRefInputAlarm", audio->LossOfReferenceAlarm);
+    } else {
+        s.Enabled("ckxDigitalInputLoss", false);
+        s.Enabled("ckxLossOfRefInputAlarm", false);
+    }
+    s.Checked("chkEnableReducedBandwidth", audio->ReducedBandwidth);
+    s.Index("cmbReducedBandwidthMode", audio->ReducedBandwidthMode ? 1 : 0);
+    s.Checked("cbxAudioLoopBack", audio->Loopback == 1);
+    s.Visible("labAudioLoopbackOn", audio->Loopback == 1);
+    s.Index("rgpIOImpedance", audio->IOImpedance);
+
+    s.Visible("gpxSwitchover", SupportsSwitchover());
+    s.Visible("pnlBandwidthFlexing", SupportsBandwidthFlexing());
+    if (SupportsSwitchover()) {
+        s.Checked("ckxSwitchoverEnabled", audio->SwitchoverEnabled);
+        s.Set("jseSwitchoverSecs", "value", int(audio->SwitchoverSeconds));
+    }
+    s.Visible("gbxBackupUnitSwitchoverStatus", audio->SwitchoverEnabled);
+    return s;
+}
+
+void TDLite::AddAudioAlarmPictures(TUnitControlSettings& s, const TDLite_Audio_Configuration& audio) const
+{
+    const quint8 a = CardStatusByte(AudioSlot, 4);
+    const auto bit = [a](int n) { return ((a >> n) & 1) != 0; };
+    // The alarm pictures: failed with the status bit, OK while detection is
+    // on, neither otherwise; a disabled picture while detection is off.
+    const auto pair = [&s](const char* ok, const char* failed, bool detection, bool alarm) {
+        s.Visible(failed, detection && alarm);
+        s.Visible(ok, detection && !alarm);
+    };
+    s.Visible("imgAudAlarmLeftInputDisable", !audio.SilenceDetectLeft);
+    s.Visible("imgAudAlarmRightInputDisable", !audio.SilenceDetectRight);
+    s.Visible("imgAudAlarmLeftOutputDisable", !audio.ActivityLeftOutput);
+    s.Visible("imgAudAlarmRightOutputDisable", !audio.ActivityRightOutput);
+    pair("Ch1_OK_Image", "Ch1_FAILED_Image", audio.SilenceDetectLeft, bit(4));
+    pair("Ch2_OK_Image", "Ch2_FAILED_Image", audio.SilenceDetectRight, bit(5));
+    pair("imgAudioAlarmLeftOPOK", "imgAudioAlarmLeftOPFail", audio.ActivityLeftOutput, bit(6));
+    pair("imgAudioAlarmRightOPOK", "imgAudioAlarmRightOPFail", audio.ActivityRightOutput, bit(7));
+    pair("AutoSync_OK_Image", "AutoSync_FAILED_Image", true, bit(0));
+    pair("LOD_OK_Image", "LOD_FAILED_Image", audio.LossOfDigitalInputAlarm, bit(1));
+    s.Visible("LOD_Disabled_Image", !audio.LossOfDigitalInputAlarm);
+    pair("ImgDigRefOK", "imgDigRefFail", audio.LossOfReferenceAlarm, bit(2));
+    s.Visible("imgDigRefDisabled", !audio.LossOfReferenceAlarm);
+}
+
+TUnitControlSettings TDLite::StatusLampSettings() const
+{
+    TUnitControlSettings s;
+    if (const TDLite_IP_Configuration* ip = IPConfiguration()) {
+        const quint8 f = CardStatusByte(IPSlot, 4);
+        const auto bit = [f](int n) { return ((f >> n) & 1) != 0; };
+        const auto lamp = [](bool green) { return green ? QStringLiteral("green") : QStringLiteral("red"); };
+        const bool transmit = ip->Routes[0].Enabled && !ip->MulticastTransmit;
+        s.Set("IPTxStatus", "lamp", transmit ? lamp(bit(0)) : QStringLiteral("gray"));
+        const bool receive = ip->ReceiveEnabled;
+        s.Set("IPRxStatus", "lamp", receive ? lamp(bit(1)) : QStringLiteral("gray"));
+        s.Set("JitterThresholdStatus", "lamp", receive ? lamp(!bit(2)) : QStringLiteral("gray"));
+        s.Set("AudioMismatchStatus", "lamp", receive ? lamp(!bit(3)) : QStringLiteral("gray"));
+        s.Set("LargeSequenceErrorStatus", "lamp", receive ? lamp(!bit(5)) : QStringLiteral("gray"));
+        s.Visible("lblReducedBandwidthMode", bit(6) && FeatureBit(4));
+    }
+    if (const TDLite_Audio_Configuration* audio = GetAudioCardRecord())
+        AddAudioAlarmPictures(s, *audio);
+    const quint8 opto = CardStatusByte(AuxSlot, 8);
+    for (int n = 0; n < 4; ++n)
+        s.Set(("ledOpto" + QByteArray::number(n + 1)).constData(), "lit", ((opto >> n) & 1) != 0);
+    s.Visible("lblRelayDescr7", FeatureWordReceived || (CardStatusByte(AuxSlot, 9) & 0x40) != 0);
+    return s;
+}
+
+void TDLite::ShowStatusInWindow()
+{
+    if (IDLite_View* window = FamilyView())
+        window->ShowUnitStatus();
+}
+
+void TDLite::FillAudioPanel()
+{
+    IDLite_View* window = FamilyView();
+    if (!window)
+        return;
+    RunFill("audio record", [&](const char*& step) {
+        step = "focus";
+        window->FocusWindow();
+        step = "algorithm, alarms and audio settings";
+        window->ApplyControlSettings(AudioPanelSettings());
+    });
+}
+
+TUnitControlSettings TDLite::AuxPanelSettings() const
+{
+    TUnitControlSettings s;
+    const TDLite_Aux_Configuration* aux = AuxConfiguration();
+    const TDLite_Audio_Configuration* audio = GetAudioCardRecord();
+    if (!aux || !audio)
+        return s;
+    s.Checked("ckxAuxDataEnable", aux->AuxDataEnabled);
+    s.Index("rgpAuxDataTransportMode", aux->AuxViaDsp ? 1 : 0);
+    s.Index("rgpAuxDataEnables", !aux->AuxDataEnabled ? 0 : (aux->AuxViaDsp ? 2 : 1));
+    const bool streamsOff = !ReportedStreamEnables[0] && !ReportedStreamEnables[1];
+    const bool enablesOn = FeatureBit(0) && streamsOff;
+    s.Enabled("rgpAuxDataEnables", enablesOn);
+    if (enablesOn)
+        s.Enabled("rgpAuxDataEnables_2", audio->Algorithm != 3 && audio->Algorithm != 4);
+
+    s.Checked("ckxUserDataEnable", aux->UserDataEnabled);
+    s.Index("rgpRelayMode", aux->RelayModeRemote ? 1 : 0);
+    // Without a feature word the unit works in remote relay mode without
+    // embedded control: the window shows that; the pending record keeps
+    // what the unit sent.
+    const bool remote = FeatureWordMissing() ? true : aux->RelayModeRemote;
+    const bool embedded = FeatureWordMissing() ? false : aux->EmbeddedRemoteControl;
+    s.Index("rgpAuxRemoteControlEnables", !remote ? 0 : (embedded ? 2 : 1));
+    const bool remoteEnablesOn = FeatureWordReceived && streamsOff;
+    s.Enabled("rgpAuxRemoteControlEnables", remoteEnablesOn);
+    s.Enabled("rgpAuxRemoteControlEnables_2", remoteEnablesOn && FeatureBit(0));
+    s.Index("rgpRemoteControlMode", aux->RemoteControlByNms);
+    s.Index("rgpContactClosures", aux->OptoActiveLow ? 1 : 0);
+
+    s.Index("rgpAuxDataBaudIP", BaudCodeToIndex(aux->BaudCode));
+    for (int n = 0; n < 4; ++n)
+        s.Checked(("ckxRelayOp" + QByteArray::number(n + 1)).constData(), ((aux->RelayOutputs >> n) & 1) != 0);
+    if (const TDLite_MCU_Configuration* mcu = McuConfiguration()) {
+        for (int n = 0; n < 7; ++n) {
+            // The lists hold the alarm types in order; an unknown code shows the first.
+            int index = 0;
+            for (int row = 0; row < AlarmTypeCount; ++row)
+                if (AlarmTypeRow(row).Code == mcu->RelayAlarmCodes[size_t(n)])
+                    index = row;
+            s.Index(("Alarm_" + QByteArray::number(n + 1) + "_ComboBox").constData(), index);
+        }
+    }
+    return s;
+}
+
+void TDLite::FillAuxPanel()
+{
+    IDLite_View* window = FamilyView();
+    if (!window)
+        return;
+    // Both the aux and the audio record are needed; without them nothing is
+    // filled and the loading flag stays clear.
+    if (!AuxConfiguration() || !GetAudioCardRecord())
+        return;
+    RunFill("aux record", [&](const char*& step) {
+        step = "focus";
+        window->FocusWindow();
+        step = "aux data, relays and remote control";
+        window->ApplyControlSettings(AuxPanelSettings());
+    });
+}
+
+TUnitControlSettings TDLite::PortRangeSettings() const
+{
+    TUnitControlSettings s;
+    s.Text("edtFromRtp", Number(PortRanges.RtpFrom));
+    s.Text("edtToRtp", Number(PortRanges.RtpTo));
+    s.Text("edtFromAux", Number(PortRanges.AuxFrom));
+    s.Text("edtToAux", Number(PortRanges.AuxTo));
+    s.Text("edtFromFec", Number(PortRanges.FecFrom));
+    s.Text("edtToFec", Number(PortRanges.FecTo));
+    return s;
+}
+
+void TDLite::FillPortRanges()
+{
+    IDLite_View* window = FamilyView();
+    if (!window)
+        return;
+    RunFill("port ranges", [&](const char*& step) {
+        step = "port fields";
+        window->ApplyControlSettings(PortRangeSettings());
+    });
+}
+
+void TDLite::ShowSipLineStates()
+{
+    IDLite_View* window = FamilyView();
+    if (!window)
+        return;
+    for (int line = 1; line <= DLiteSip::LineCount; ++line) {
+        const TDLite_SIP_Line_State& state = SipLineStates[size_t(line - 1)];
+        if (state.ErrorCode != 0) {
+            window->ShowSipLine(line, 5, QString::fromLatin1(SipErrorText(state.ErrorCode)), false);
+            continue;
+        }
+        const int shown = state.CallState >= 0 && state.CallState <= 4 ? state.CallState : 0;
+        window->ShowSipLine(line, shown, QString::fromLatin1(SipCallStateText(shown)), shown == 0);
+    }
+}

@@ -1,0 +1,1017 @@
+#include "dunmore_lite_window/DunmoreLite_Form.h"
+
+#include "dunmore_lite/DLite_Statistics.h"
+#include "settings/KCS_Global.h"
+#include "ui/widgets/KCS_Global_Widget.h"
+#include "ui/unit_window/Unit_Control_Settings_Apply.h"
+#include "ui/widgets/Status_Indicators.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <utility>
+
+namespace {
+
+// A page of a page control with a grid the builders below fill.
+QWidget* NewPage(QTabWidget* pages, const char* name, const char* caption)
+{
+    auto* page = new QWidget;
+    page->setObjectName(QString::fromLatin1(name));
+    new QGridLayout(page);
+    pages->addTab(page, QString::fromLatin1(caption));
+    return page;
+}
+
+QGridLayout* Grid(QWidget* page)
+{
+    if (auto* grid = qobject_cast<QGridLayout*>(page->layout()))
+        return grid;
+    return new QGridLayout(page);
+}
+
+// A named control in Page's grid at (Row, Column), spanning Span columns.
+template <class W> W* Put(QWidget* page, int row, int column, const char* name, const QString& text = QString(),
+    int span = 1)
+{
+    auto* w = new W(page);
+    w->setObjectName(QString::fromLatin1(name));
+    if constexpr (std::is_base_of_v<QLabel, W> || std::is_base_of_v<QAbstractButton, W>)
+        w->setText(text);
+    else if constexpr (std::is_base_of_v<QGroupBox, W>)
+        w->setTitle(text);
+    Grid(page)->addWidget(w, row, column, 1, span);
+    return w;
+}
+
+// A caption and a control in one row.
+template <class W> W* Row(QWidget* page, int row, int column, const char* caption, const char* name)
+{
+    Grid(page)->addWidget(new QLabel(QString::fromLatin1(caption), page), row, column);
+    return Put<W>(page, row, column + 1, name);
+}
+
+// A group box of radio buttons named Name_0, Name_1, ... (chosen by
+// position: the group's "currentIndex").
+QGroupBox* RadioGroup(QWidget* page, int row, int column, const char* name, const char* title,
+    std::initializer_list<const char*> items, int span = 1)
+{
+    auto* group = Put<QGroupBox>(page, row, column, name, QString::fromLatin1(title), span);
+    auto* layout = new QVBoxLayout(group);
+    int n = 0;
+    for (const char* item : items) {
+        auto* button = new QRadioButton(QString::fromLatin1(item), group);
+        button->setObjectName(QString::fromLatin1(name) + '_' + QString::number(n++));
+        layout->addWidget(button);
+    }
+    return group;
+}
+
+QComboBox* Combo(QWidget* page, int row, int column, const char* caption, const char* name, const QStringList& items,
+    bool editable = false)
+{
+    auto* box = Row<QComboBox>(page, row, column, caption, name);
+    box->addItems(items);
+    box->setEditable(editable);
+    return box;
+}
+
+// A status picture (a small lamp) with a caption.
+void Lamp(QWidget* page, int row, int column, const char* caption, const char* name)
+{
+    Grid(page)->addWidget(new QLabel(QString::fromLatin1(caption), page), row, column);
+    Put<TStatusIndicator>(page, row, column + 1, name)->setFixedSize(24, 24);
+}
+
+// An OK / failed / disabled picture group: three lamps of which the fills
+// show one.
+void AlarmPictures(QWidget* page, int row, const char* caption, const char* ok, const char* failed,
+    const char* disabled)
+{
+    Grid(page)->addWidget(new QLabel(QString::fromLatin1(caption), page), row, 0);
+    auto* okLamp = Put<TStatusIndicator>(page, row, 1, ok);
+    okLamp->SetStatus(siGreen);
+    auto* failedLamp = Put<TStatusIndicator>(page, row, 2, failed);
+    failedLamp->SetStatus(siRed);
+    if (disabled)
+        Put<TStatusIndicator>(page, row, 3, disabled)->SetStatus(siGray);
+}
+
+QStringList Numbers(std::initializer_list<int> values)
+{
+    QStringList texts;
+    for (int v : values)
+        texts << QString::number(v);
+    return texts;
+}
+
+} // namespace
+
+TDunmoreLite_Form::TDunmoreLite_Form(TDLite& unit, TUnit_Window_Host host, QWidget* parent)
+    : TUnit_Window_Frame(unit, std::move(host), parent), m_unit(&unit)
+{
+    setObjectName(QStringLiteral("DunmoreLite_Form"));
+    setWindowTitle(QStringLiteral("Dunmore Lite view.."));
+    QPalette navy = palette();
+    navy.setColor(QPalette::Window, QColor(0, 0, 128));
+    setPalette(navy);
+    setAutoFillBackground(true);
+    setMinimumSize(PanelLeft + PanelWidth + 2, TileTop + TileHeight + 4);
+
+    labTitle = new QLabel(this);
+    labTitle->setObjectName(QStringLiteral("labTitle"));
+    labTitle->setStyleSheet(QStringLiteral("color: white; font-weight: bold; font-size: 14px;"));
+    labTitle->setGeometry(PanelLeft, 14, PanelWidth, 24);
+
+    BuildPanels();
+
+    struct TTimerRow {
+        QTimer* Timer;
+        int Interval;
+        bool Running;
+    };
+    const TTimerRow timers[] = {
+        { &Performance_Monitoring_Update_Timer, 5000, false },
+        { &tmrSipStats, 1000, false },
+        { &AutoSave_Timer, 7200000, true },
+        { &tmrFirmwareUploadCheck, 1000, true },
+    };
+    for (const TTimerRow& row : timers) {
+        row.Timer->setInterval(row.Interval);
+        if (row.Running)
+            row.Timer->start();
+    }
+    connect(&Performance_Monitoring_Update_Timer, &QTimer::timeout, this, [this] {
+        if (m_unit)
+            m_unit->RequestIPStatistics();
+    });
+    connect(&tmrSipStats, &QTimer::timeout, this, [this] {
+        if (m_unit)
+            m_unit->RequestSipStatus();
+    });
+    // The firmware page's controls stay disabled until the upload comes.
+    connect(&tmrFirmwareUploadCheck, &QTimer::timeout, this, [this] {
+        if (auto* button = Control<QPushButton>("bbtUpdateFirmware"))
+            button->setEnabled(false);
+    });
+}
+
+TDunmoreLite_Form::~TDunmoreLite_Form()
+{
+    if (TDLite::UnitWindow() == this)
+        TDLite::SetUnitWindow(nullptr);
+}
+
+QWidget* TDunmoreLite_Form::PageByCaption(QTabWidget* pages, const QString& caption)
+{
+    if (!pages)
+        return nullptr;
+    for (int i = 0; i < pages->count(); ++i)
+        if (pages->tabText(i) == caption)
+            return pages->widget(i);
+    return nullptr;
+}
+
+// ---- Building -----------------------------------------------------------------------------------
+
+void TDunmoreLite_Form::BuildPanels()
+{
+    const QRect area(PanelLeft, PanelTop, PanelWidth, PanelHeight);
+    MCU_Panel = MakePanel(TPanelId::Mcu, "MCU_Panel", "pgcSysSetup", "tshSysStatus", area);
+    Audio_Codec_Panel = MakePanel(TPanelId::Audio, "Audio_Codec_Panel", "pgcAudioSetup", "tshAudioStatus", area);
+    IP_Panel = MakePanel(TPanelId::IP, "IP_Panel", "pgcIPSetup", "tshIPStatus", area);
+    Aux_Panel = MakePanel(TPanelId::Aux, "Aux_Panel", "pgcAuxSetup", "tshAuxData", area);
+    pgcSysSetup = PageControl(TPanelId::Mcu);
+    pgcAudioSetup = PageControl(TPanelId::Audio);
+    pgcIPSetup = PageControl(TPanelId::IP);
+    pgcAuxSetup = PageControl(TPanelId::Aux);
+    // The aux panel opens on its aux data page.
+    pgcAuxSetup->setTabText(0, QStringLiteral("Aux Data"));
+    const std::pair<QFrame*, const char*> captions[] = { { MCU_Panel, "System Setup" },
+        { Audio_Codec_Panel, "Audio Codec" }, { IP_Panel, "Connection Setup" },
+        { Aux_Panel, "Aux Data / Relay Configuration" } };
+    for (const auto& [panel, caption] : captions)
+        panel->setToolTip(QString::fromLatin1(caption));
+    for (QTabWidget* pages : { pgcSysSetup, pgcAudioSetup, pgcIPSetup, pgcAuxSetup })
+        connect(pages, &QTabWidget::currentChanged, this, [this, pages](int) { PageChanged(pages); });
+    BuildSystemPages();
+    BuildIPPages();
+    BuildAudioPages();
+    BuildAuxPages();
+}
+
+void TDunmoreLite_Form::BuildSystemPages()
+{
+    QWidget* status = StatusPage(TPanelId::Mcu);
+    delete status->layout();
+    new QGridLayout(status);
+    Put<QLabel>(status, 0, 0, "MCU_Card_Code_Version_Label", QStringLiteral("Unit Revision : "), 2);
+    Put<QLabel>(status, 1, 0, "MCU_Card_Serial_Number_Label", QStringLiteral("Unit Serial Number : "), 2);
+    Put<QLabel>(status, 2, 0, "CODEC_Xil_Version_Label", QString(), 2);
+    Put<QLabel>(status, 3, 0, "MCU_Unit_Mac_Address_label", QStringLiteral("Mac Address : "), 2)->hide();
+    grpFeaturesEnbaled = Put<QGroupBox>(status, 0, 2, "grpFeaturesEnbaled", QStringLiteral("Features Enabled"));
+    Grid(status)->addWidget(grpFeaturesEnbaled, 0, 2, 6, 1);
+    auto* features = new QGridLayout(grpFeaturesEnbaled);
+    const std::pair<const char*, const char*> rows[] = { { "Broadcast Package", "BroadcastPackage" },
+        { "SNMP", "SNMP" }, { "Bandwidth Flexing", "BandwidthFlexing" }, { "Multiple Unicast", "MultipleUnicast" },
+        { "Auto Switchbox Control", "AutoSwitchboxControl" }, { "SIP", "SIP" } };
+    int row = 0;
+    for (const auto& [caption, key] : rows) {
+        features->addWidget(new QLabel(QString::fromLatin1(caption), grpFeaturesEnbaled), row, 0);
+        for (const char* state : { "Enabled", "Disabled" }) {
+            auto* lamp = new TStatusIndicator(grpFeaturesEnbaled);
+            lamp->setObjectName(QStringLiteral("imgFE%1%2").arg(QString::fromLatin1(key), QString::fromLatin1(state)));
+            lamp->SetStatus(QByteArray(state) == "Enabled" ? siGreen : siGray);
+            features->addWidget(lamp, row, QByteArray(state) == "Enabled" ? 1 : 2);
+        }
+        ++row;
+    }
+    grpFeaturesEnbaled->hide();
+    Grid(status)->setRowStretch(6, 1);
+
+    QWidget* snmp = NewPage(pgcSysSetup, "tshSNMP", "SNMP Settings");
+    for (int n = 1; n <= 5; ++n) {
+        Put<QCheckBox>(snmp, n, 0, QByteArray("cbxEnableTrap" + QByteArray::number(n)).constData(),
+            QStringLiteral("Trap %1").arg(n));
+        Put<QLineEdit>(snmp, n, 1, QByteArray("eTrapDestination" + QByteArray::number(n)).constData());
+    }
+    QWidget* firmware = NewPage(pgcSysSetup, "tshFirmware", "Firmware");
+    Row<QLineEdit>(firmware, 0, 0, "Firmware path", "Firmware_Path_EditBox");
+    Put<QPushButton>(firmware, 0, 2, "btnFirmwarePathBrowse", QStringLiteral(".."));
+    int r = 1;
+    for (const auto& [box, label, caption] : { std::tuple { "ckxMcuImage", "labMcuImageSize", "MCU Image File" },
+             std::tuple { "ckxBootLoader", "labBootLoaderSize", "Boot Loader" },
+             std::tuple { "ckxXilinxImage", "labXilinxImageSize", "Xilinx Image File" },
+             std::tuple { "ckxDSPImage", "labDSPImageSize", "DSP Image File" } }) {
+        Put<QCheckBox>(firmware, r, 0, box, QString::fromLatin1(caption));
+        Put<QLabel>(firmware, r, 1, label);
+        ++r;
+    }
+    Put<QPushButton>(firmware, r, 0, "bbtUpdateFirmware", QStringLiteral("Update Firmware"));
+    Put<QLabel>(firmware, r, 1, "Upload_Progress_Label");
+    auto* package = Put<QGroupBox>(firmware, r + 1, 0, "grpFirmwareUpdatePkg", QStringLiteral("System Release"), 3);
+    auto* packageRow = new QHBoxLayout(package);
+    auto* packageFile = new QLineEdit(package);
+    packageFile->setObjectName(QStringLiteral("edtFirmwarePackage"));
+    packageRow->addWidget(packageFile);
+    auto* upgrade = new QPushButton(QStringLiteral("Update..."), package);
+    upgrade->setObjectName(QStringLiteral("btnUpgradePkg"));
+    packageRow->addWidget(upgrade);
+    // The firmware upload comes later: its controls stay disabled.
+    for (QWidget* w : firmware->findChildren<QWidget*>())
+        if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w))
+            w->setEnabled(false);
+    QWidget* defaults = NewPage(pgcSysSetup, "tshFactoryDefaults", "Factory Defaults");
+    Put<QPushButton>(defaults, 0, 0, "Restore_Defaults_Button", QStringLiteral("Restore Factory Defaults"))
+        ->setEnabled(false);
+    Put<QPushButton>(defaults, 1, 0, "btnDeleteConfigFiles", QStringLiteral("Delete Configuration Files"))
+        ->setEnabled(false);
+}
+
+void TDunmoreLite_Form::BuildIPPages()
+{
+    QWidget* status = StatusPage(TPanelId::IP);
+    delete status->layout();
+    new QGridLayout(status);
+    Lamp(status, 0, 0, "Transmit", "IPTxStatus");
+    Lamp(status, 1, 0, "Receive", "IPRxStatus");
+    Lamp(status, 2, 0, "Jitter Threshold", "JitterThresholdStatus");
+    Lamp(status, 3, 0, "Audio Mismatch", "AudioMismatchStatus");
+    Lamp(status, 4, 0, "Large Sequence Error", "LargeSequenceErrorStatus");
+    if (auto* grid = Grid(status); auto* item = grid->itemAtPosition(4, 0))
+        item->widget()->setObjectName(QStringLiteral("lblLargeSequenceError"));
+    Put<QLabel>(status, 5, 0, "lblReducedBandwidthMode", QStringLiteral("Reduced Bandwidth Mode On"), 2)->hide();
+    Grid(status)->addWidget(new QLabel(QStringLiteral("SIP Status"), status), 0, 2);
+    ssiSipStatusR1 = Put<TSipStatusIndicator>(status, 0, 3, "ssiSipStatusR1");
+    ssiSipStatusR1->setFixedSize(24, 24);
+    Grid(status)->setRowStretch(6, 1);
+    Grid(status)->setColumnStretch(4, 1);
+
+    QWidget* setup = NewPage(pgcIPSetup, "tshIPSetup", "IP Setup");
+    auto* receive = Put<QGroupBox>(setup, 0, 0, "grpReceiveRoute", QStringLiteral("Receive Route"));
+    receive->setLayout(new QGridLayout);
+    Put<QCheckBox>(receive, 0, 0, "Enable_Receiver_CheckBox", QStringLiteral("Enable Receive"));
+    Combo(receive, 1, 0, "Latency (ms)", "Receive_Buffer_Latency_ComboBox",
+        Numbers({ 20, 30, 40, 50, 60, 80, 100, 150, 200, 300, 500 }), true);
+    Put<QCheckBox>(receive, 2, 0, "ckxMultiCastRx", QStringLiteral("Multicast"));
+    Put<QLabel>(receive, 3, 0, "labMulticastRx", QStringLiteral("Multicast address"));
+    Put<QLineEdit>(receive, 3, 1, "edtMulticastRx");
+    Put<QCheckBox>(receive, 4, 0, "ckxAutoDetectHardware", QStringLiteral("Auto-detect hardware"));
+    Put<QLabel>(receive, 5, 0, "lblRemoteRxHardwareType", QStringLiteral("Remote hardware"));
+    Put<QComboBox>(receive, 5, 1, "cbxRemoteRxHardwareType")
+        ->addItems({ QStringLiteral("Qel"), QStringLiteral("3rd Party Vendor") });
+    auto* locked = Put<QWidget>(receive, 6, 0, "pnlLockedUnicast", QString(), 2);
+    auto* lockedRow = new QHBoxLayout(locked);
+    lockedRow->setContentsMargins(0, 0, 0, 0);
+    auto* lockedBox = new QCheckBox(QStringLiteral("Locked unicast"), locked);
+    lockedBox->setObjectName(QStringLiteral("chkLockedUnicast"));
+    lockedRow->addWidget(lockedBox);
+    auto* lockedAddress = new QLineEdit(locked);
+    lockedAddress->setObjectName(QStringLiteral("edtUnicastLockAddress"));
+    lockedRow->addWidget(lockedAddress);
+    Put<QCheckBox>(receive, 7, 0, "chkResequencerEnabled", QStringLiteral("Resequencer"));
+
+    auto* transmit = Put<QGroupBox>(setup, 0, 1, "grpTransmitRoute", QStringLiteral("Transmit Route"));
+    transmit->setLayout(new QGridLayout);
+    Put<QCheckBox>(transmit, 0, 0, "ckxTransmitEnableR1", QStringLiteral("Enable Transmit"));
+    Put<QLineEdit>(transmit, 0, 1, "edtTxIPAddrR1");
+    Combo(transmit, 1, 0, "Packet size", "cbxPacketSzR1", {}, true);
+    Combo(transmit, 2, 0, "IP port", "cbxTxIPPortR1", {}, true);
+    Row<QSpinBox>(transmit, 3, 0, "QoS", "speQOSR1")->setRange(0, 255);
+    Put<QCheckBox>(transmit, 4, 0, "ckxMulticastTx", QStringLiteral("Multicast"));
+    Combo(transmit, 5, 0, "Remote hardware", "cbxRemoteTxHardwareType",
+        { QStringLiteral("Qel"), QStringLiteral("3rd Party Vendor") });
+    Combo(transmit, 6, 0, "IP mode", "cmbIPMode", { QStringLiteral("IP") });
+    Combo(transmit, 7, 0, "Route direction", "cmbRouteDirection",
+        { QStringLiteral("Transmit"), QStringLiteral("Receive"), QStringLiteral("Bi") });
+    Put<QCheckBox>(transmit, 8, 0, "Master_VCX0_CheckBox", QStringLiteral("Master clock"));
+    Put<QCheckBox>(transmit, 8, 1, "Slave_VCX0_CheckBox", QStringLiteral("Slave clock"));
+
+    auto* sipCall = Put<QGroupBox>(setup, 0, 2, "grpSipCall", QStringLiteral("SIP Call"));
+    sipCall->setLayout(new QGridLayout);
+    Put<QComboBox>(sipCall, 0, 0, "cmbSipUserR1");
+    // The IP reconfiguration countdown, over the setup page's foot.
+    panReconfigCountdown = Put<QWidget>(setup, 1, 0, "panReconfigCountdown", QString(), 3);
+    auto* countdown = new QHBoxLayout(panReconfigCountdown);
+    auto* countdownText = new QLabel(QStringLiteral("IP connection/disconnection in progress..."), panReconfigCountdown);
+    countdownText->setObjectName(QStringLiteral("labReconfigCountdown"));
+    countdown->addWidget(countdownText);
+    jvpIPConfigCountdown = new QProgressBar(panReconfigCountdown);
+    jvpIPConfigCountdown->setObjectName(QStringLiteral("jvpIPConfigCountdown"));
+    jvpIPConfigCountdown->setRange(0, ReconfigBarMaximum);
+    countdown->addWidget(jvpIPConfigCountdown);
+    panReconfigCountdown->hide();
+    qobject_cast<QComboBox*>(Control("cbxTxIPPortR1"))
+        ->addItems(Numbers({ 5000, 5002, 5004, 5006, 5008, 5010, 5012, 5014, 5016, 5018, 5020 }));
+    qobject_cast<QComboBox*>(Control("cbxPacketSzR1"))->addItems(Numbers({ 128, 192, 256, 384, 512, 768, 1024, 1280 }));
+
+    QWidget* routes = NewPage(pgcIPSetup, "tshIPRoutes", "IP Route Configuration");
+    auto* multiple = Put<QWidget>(routes, 0, 0, "pnlMultipleUnicasting", QString(), 2);
+    multiple->setLayout(new QGridLayout);
+    for (int route = 2; route <= 8; ++route) {
+        Put<QCheckBox>(multiple, route, 0, QByteArray("ckxTransmitEnableR" + QByteArray::number(route)).constData(),
+            QStringLiteral("Route %1").arg(route));
+        Put<QLineEdit>(multiple, route, 1, QByteArray("edtTxIPAddrR" + QByteArray::number(route)).constData());
+    }
+
+    QWidget* performance = NewPage(pgcIPSetup, "tshPerformanceMonitoring", "Performance Monitoring");
+    AutoUpdate_PM_CheckBox = Put<QCheckBox>(performance, 0, 0, "AutoUpdate_PM_CheckBox", QStringLiteral("Auto Update"));
+    AutoUpdate_PM_CheckBox->setChecked(true);
+    PM_Update_Time_SpinEdit = Row<QSpinBox>(performance, 0, 1, "Update (ms)", "PM_Update_Time_SpinEdit");
+    PM_Update_Time_SpinEdit->setRange(100, 5000);
+    PM_Update_Time_SpinEdit->setSingleStep(100);
+    PM_Update_Time_SpinEdit->setValue(DefaultStatisticsInterval);
+    Manual_PM_Update_Button = Put<QPushButton>(performance, 1, 0, "Manual_PM_Update_Button", QStringLiteral("&Manual Refresh"));
+    btnResetStats = Put<QPushButton>(performance, 1, 1, "btnResetStats", QStringLiteral("&Reset Statistics"));
+    // The counters: a caption and a value label per row, audio then aux.
+    struct TCounterRow {
+        const char* Caption;
+        const char* Value;
+        const char* CaptionName;
+    };
+    const TCounterRow counters[] = {
+        { "Transmitted Packets :", "Transmitted_Packet_Count_Label", nullptr },
+        { "Transmitted Bytes :", "Transmit_Byte_Count_Label", nullptr },
+        { "Transmit Bit Rate :", "Transmit_Bitrate_Label", nullptr },
+        { "Received Packets :", "Receive_Packet_Count_Label", nullptr },
+        { "Received Bytes :", "Receive_Byte_Count_Label", nullptr },
+        { "Receive Bit Rate :", "Receive_Bitrate_Label", nullptr },
+        { "Sequence Errors :", "Sequence_Errors_Label", "lblSequenceErrors" },
+        { "Loss Of Connection :", "Loss_Of_Connection_Error_Count_Label", nullptr },
+        { "Misconfigured Packets :", "Misconfigured_Packet_Count_Label", nullptr },
+        { "Resequencing Activity :", "Resequencing_Activity_Count_Label", "lblReseqActivityCount" },
+        { "Flooded Buffers :", "lblFloodedBufferCount", "lblFloodedBuffer" },
+    };
+    int counterRow = 2;
+    for (const TCounterRow& row : counters) {
+        auto* caption = Put<QLabel>(performance, counterRow, 0, row.CaptionName ? row.CaptionName : "",
+            QString::fromLatin1(row.Caption));
+        Put<QLabel>(performance, counterRow, 1, row.Value, QStringLiteral("0"));
+        if (QByteArray(row.Value) == "Resequencing_Activity_Count_Label" || QByteArray(row.Value) == "lblFloodedBufferCount") {
+            caption->hide();
+            Control(row.Value)->hide();
+        }
+        ++counterRow;
+    }
+    const TCounterRow auxCounters[] = {
+        { "Aux Transmitted Packets :", "Aux_Transmitted_Packet_Count_Label", nullptr },
+        { "Aux Transmitted Bytes :", "Aux_Transmit_Byte_Count_Label", nullptr },
+        { "Aux Transmit Bit Rate :", "Aux_Transmit_Bitrate_Label", nullptr },
+        { "Aux Received Packets :", "Aux_Receive_Packet_Count_Label", nullptr },
+        { "Aux Received Bytes :", "Aux_Receive_Byte_Count_Label", nullptr },
+        { "Aux Receive Bit Rate :", "Aux_Receive_Bitrate_Label", nullptr },
+    };
+    int auxRow = 2;
+    for (const TCounterRow& row : auxCounters) {
+        Grid(performance)->addWidget(new QLabel(QString::fromLatin1(row.Caption), performance), auxRow, 2);
+        Put<QLabel>(performance, auxRow, 3, row.Value, QStringLiteral("0"));
+        ++auxRow;
+    }
+    Put<QLabel>(performance, auxRow + 1, 2, "lblAudioBuffMs");
+    Put<QLabel>(performance, auxRow + 2, 2, "labRxBufSz");
+    Put<QLabel>(performance, auxRow + 3, 2, "labAuxRxBufSz");
+    Put<QLabel>(performance, auxRow + 4, 2, "lbPorts")->hide();
+    connect(AutoUpdate_PM_CheckBox, &QCheckBox::clicked, this, [this](bool on) { EnableStatisticsRefresh(on); });
+    connect(Manual_PM_Update_Button, &QPushButton::clicked, this, [this] {
+        if (m_unit)
+            m_unit->RequestIPStatistics();
+    });
+
+    QWidget* network = NewPage(pgcIPSetup, "tshNetworkConfiguration", "Network Configuration");
+    Row<QLineEdit>(network, 0, 0, "IP Address", "IP_Address_EditBox");
+    Row<QLineEdit>(network, 1, 0, "Subnet Mask", "Submask_EditBox");
+    Row<QLineEdit>(network, 2, 0, "Gateway", "GateWay_EditBox");
+    Put<QLabel>(network, 3, 0, "lblPreferredDns", QStringLiteral("Preferred DNS"));
+    Put<QLineEdit>(network, 3, 1, "IPTransport_DNS_Address");
+    Put<QLabel>(network, 4, 0, "lblAlternateDns", QStringLiteral("Alternate DNS"));
+    Put<QLineEdit>(network, 4, 1, "IPTransport_DNS2_Address");
+    for (const auto& [from, to, caption] : { std::tuple { "edtFromRtp", "edtToRtp", "RTP ports" },
+             std::tuple { "edtFromAux", "edtToAux", "Aux ports" }, std::tuple { "edtFromFec", "edtToFec", "FEC ports" } }) {
+        const int row = Grid(network)->rowCount();
+        Row<QLineEdit>(network, row, 0, caption, from);
+        Put<QLineEdit>(network, row, 2, to);
+    }
+
+    QWidget* sip = NewPage(pgcIPSetup, "tbsSIP", "SIP Settings");
+    Row<QLineEdit>(sip, 0, 0, "SIP server", "edtSipServerAddress");
+    Row<QLineEdit>(sip, 1, 0, "Server password", "edtSipServerPassword")->setEchoMode(QLineEdit::Password);
+    Put<QCheckBox>(sip, 2, 0, "chkPeerToPeer", QStringLiteral("Peer to peer"));
+    Row<QLineEdit>(sip, 3, 0, "Local SIP user", "edtLocalSipUserName")->setMaxLength(64);
+    auto* password = Row<QLineEdit>(sip, 4, 0, "Local password", "edtLocalSipPassword");
+    password->setMaxLength(24);
+    password->setEchoMode(QLineEdit::Password);
+    auto* book = Put<QGroupBox>(sip, 0, 2, "grpAddressBook", QStringLiteral("Address Book"));
+    Grid(sip)->addWidget(book, 0, 2, 6, 1);
+    auto* bookGrid = new QGridLayout(book);
+    for (int n = 0; n <= 13; ++n) {
+        auto* entry = new QLineEdit(book);
+        entry->setObjectName(QStringLiteral("eSIPUserName_%1").arg(n));
+        bookGrid->addWidget(entry, n % 7, n / 7);
+    }
+    Put<QPushButton>(sip, 6, 0, "bUpload_SIPUsers_Button", QStringLiteral("&Upload To Zenthar"))->setEnabled(false);
+    Put<QPushButton>(sip, 6, 1, "bRevert_SIPUsers_Button", QStringLiteral("&Revert changes"))->setEnabled(false);
+}
+
+void TDunmoreLite_Form::BuildAudioPages()
+{
+    QWidget* status = StatusPage(TPanelId::Audio);
+    delete status->layout();
+    new QGridLayout(status);
+    Put<QLabel>(status, 0, 0, "Codec_Type_Label", QStringLiteral("Codec Type : "), 3);
+    AlarmPictures(status, 1, "Left input", "Ch1_OK_Image", "Ch1_FAILED_Image", "imgAudAlarmLeftInputDisable");
+    AlarmPictures(status, 2, "Right input", "Ch2_OK_Image", "Ch2_FAILED_Image", "imgAudAlarmRightInputDisable");
+    AlarmPictures(status, 3, "Left output", "imgAudioAlarmLeftOPOK", "imgAudioAlarmLeftOPFail",
+        "imgAudAlarmLeftOutputDisable");
+    AlarmPictures(status, 4, "Right output", "imgAudioAlarmRightOPOK", "imgAudioAlarmRightOPFail",
+        "imgAudAlarmRightOutputDisable");
+    AlarmPictures(status, 5, "Auto sync", "AutoSync_OK_Image", "AutoSync_FAILED_Image", nullptr);
+    auto* digital = Put<QWidget>(status, 6, 0, "panDigitalAlarms", QString(), 4);
+    digital->setLayout(new QGridLayout);
+    AlarmPictures(digital, 0, "Digital input", "LOD_OK_Image", "LOD_FAILED_Image", "LOD_Disabled_Image");
+    AlarmPictures(digital, 1, "Reference", "ImgDigRefOK", "imgDigRefFail", "imgDigRefDisabled");
+    Put<QLabel>(status, 7, 0, "labAudioLoopbackOn", QStringLiteral("Audio loopback on"))->hide();
+    auto* switchover = Put<QGroupBox>(status, 1, 5, "gbxBackupUnitSwitchoverStatus",
+        QStringLiteral("Backup Unit Switchover"));
+    switchover->hide();
+    Grid(status)->setRowStretch(8, 1);
+    Grid(status)->setColumnStretch(6, 1);
+
+    QWidget* profile = NewPage(pgcAudioSetup, "tshAudioProfile", "Audio Profile");
+    Combo(profile, 0, 0, "Algorithm", "Algorithm_ComboBox", {});
+    Combo(profile, 1, 0, "Bandwidth", "Bandwidth_ComboBox",
+        { QStringLiteral("7.5 kHz"), QStringLiteral("10 kHz"), QStringLiteral("15 kHz"), QStringLiteral("20 kHz"),
+            QStringLiteral("22 kHz") });
+    Put<QRadioButton>(profile, 2, 0, "rbtMono", QStringLiteral("Mono"));
+    Put<QRadioButton>(profile, 2, 1, "rbtStereo", QStringLiteral("Stereo"));
+    auto* reduced = Put<QWidget>(profile, 3, 0, "pnlEnableReducedBandwidth", QString(), 2);
+    reduced->setLayout(new QGridLayout);
+    Put<QCheckBox>(reduced, 0, 0, "chkEnableReducedBandwidth", QStringLiteral("Reduced bandwidth"));
+    Put<QComboBox>(reduced, 0, 1, "cmbReducedBandwidthMode")->addItems({ QStringLiteral("Normal"), QStringLiteral("Advanced") });
+    Put<QLabel>(reduced, 1, 0, "lblReducedBandwidth", QStringLiteral("Reduced bandwidth is used"))->hide();
+    Put<QLabel>(reduced, 1, 1, "lblReducedBandwidth2")->hide();
+    Put<QWidget>(profile, 4, 0, "pnlBandwidthFlexing");
+
+    QWidget* config = NewPage(pgcAudioSetup, "tshAudioConfig", "Audio Config");
+    auto* fs = Put<QGroupBox>(config, 0, 0, "Digitial_Fso_GroupBox", QStringLiteral("Digital output rate"));
+    auto* fsLayout = new QVBoxLayout(fs);
+    for (const auto& [name, caption] : { std::pair { "Digital_FS_32Khz_RadioButton", "32 kHz" },
+             std::pair { "Digital_FS_44p1Khz_RadioButton", "44.1 kHz" }, std::pair { "Digital_FS_48Khz_RadioButton", "48 kHz" },
+             std::pair { "Digital_FS_Ref_RadioButton", "Reference" } }) {
+        auto* button = new QRadioButton(QString::fromLatin1(caption), fs);
+        button->setObjectName(QString::fromLatin1(name));
+        // Four choices that may all be clear: not exclusive.
+        button->setAutoExclusive(false);
+        fsLayout->addWidget(button);
+    }
+    RadioGroup(config, 0, 1, "rgpIOImpedance", "IO Impedance", { "Low", "High" });
+    auto* alarms = Put<QWidget>(config, 1, 0, "panDigitalAlarmsConfig", QString(), 2);
+    alarms->setLayout(new QGridLayout);
+    Put<QCheckBox>(alarms, 0, 0, "ckxDigitalInputLoss", QStringLiteral("Loss of digital input alarm"));
+    Put<QCheckBox>(alarms, 0, 1, "ckxLossOfRefInputAlarm", QStringLiteral("Loss of reference alarm"));
+    QStringList thresholds;
+    for (int db = -30; db >= -72; db -= 3)
+        thresholds << QStringLiteral("%1 dB").arg(db);
+    int row = 2;
+    for (const auto& [box, list, caption] : { std::tuple { "ckxAudioActivityLeft", "cbxAudioActivityLeft", "Left input" },
+             std::tuple { "ckxAudioActivityRight", "cbxAudioActivityRight", "Right input" },
+             std::tuple { "ckxAudioActivityLeftOp", "cbxAudioActivityOpLeft", "Left output" },
+             std::tuple { "ckxAudioActivityRightOp", "cbxAudioActivityOpRight", "Right output" } }) {
+        Put<QCheckBox>(config, row, 0, box, QString::fromLatin1(caption));
+        Put<QComboBox>(config, row, 1, list)->addItems(thresholds);
+        ++row;
+    }
+    auto* oldTimeout = Put<QWidget>(config, row, 0, "pnlOldSilenceDetectTimeout", QString(), 2);
+    oldTimeout->setLayout(new QGridLayout);
+    Row<QSpinBox>(oldTimeout, 0, 0, "Silence time-out (s)", "jseSilenceDetectTime")->setRange(0, 255);
+    auto* newTimeout = Put<QWidget>(config, row + 1, 0, "pnlExtendedSilenceDetectTimeout", QString(), 2);
+    newTimeout->setLayout(new QGridLayout);
+    Row<QLineEdit>(newTimeout, 0, 0, "Silence time-out", "edtExtendedSilenceDetectTimeout");
+    auto* switchoverBox = Put<QGroupBox>(config, 0, 2, "gpxSwitchover", QStringLiteral("Switchover"));
+    switchoverBox->setLayout(new QGridLayout);
+    Put<QCheckBox>(switchoverBox, 0, 0, "ckxSwitchoverEnabled", QStringLiteral("Enabled"));
+    Row<QSpinBox>(switchoverBox, 1, 0, "Seconds", "jseSwitchoverSecs")->setRange(0, 255);
+
+    QWidget* test = NewPage(pgcAudioSetup, "tshAudioTest", "Test");
+    Put<QCheckBox>(test, 0, 0, "cbxAudioLoopBack", QStringLiteral("Audio loopback"));
+}
+
+void TDunmoreLite_Form::BuildAuxPages()
+{
+    QWidget* data = StatusPage(TPanelId::Aux);
+    delete data->layout();
+    new QGridLayout(data);
+    Put<QCheckBox>(data, 0, 0, "ckxAuxDataEnable", QStringLiteral("Aux data enabled"));
+    Put<QCheckBox>(data, 1, 0, "ckxUserDataEnable", QStringLiteral("User data enabled"));
+    RadioGroup(data, 2, 0, "rgpAuxDataTransportMode", "Transport", { "Aux Data via IP", "Aux Data via DSP" });
+    RadioGroup(data, 0, 1, "rgpAuxDataEnables", "Aux Data", { "Off", "IP Aux Data", "Embedded Aux Data" });
+    Grid(data)->addWidget(Control("rgpAuxDataEnables"), 0, 1, 3, 1);
+    auto* baud = Combo(data, 3, 0, "Baud rate", "rgpAuxDataBaudIP", {});
+    for (const char* rate : DLiteBaud::Rates)
+        baud->addItem(QString::fromLatin1(rate));
+
+    QWidget* relays = NewPage(pgcAuxSetup, "tshRelays", "Relays");
+    RadioGroup(relays, 0, 0, "rgpRelayMode", "Relay mode", { "Opto input sets remote relay", "CMS/NMS control sets remote relay" },
+        2);
+    for (int n = 1; n <= 4; ++n)
+        Put<QCheckBox>(relays, n, 0, QByteArray("ckxRelayOp" + QByteArray::number(n)).constData(),
+            QStringLiteral("Relay %1").arg(n));
+    QStringList alarmNames;
+    for (int row = 0; row < TDLite::AlarmTypeCount; ++row)
+        alarmNames << QString::fromLatin1(TDLite::AlarmTypeRow(row).Name);
+    for (int n = 1; n <= 7; ++n) {
+        Put<QLabel>(relays, n, 1, QByteArray("lblRelayDescr" + QByteArray::number(n)).constData(),
+            n == 7 ? QStringLiteral("Switchover unit") : QStringLiteral("Relay %1 alarm").arg(n));
+        Put<QComboBox>(relays, n, 2, QByteArray("Alarm_" + QByteArray::number(n) + "_ComboBox").constData())
+            ->addItems(alarmNames);
+    }
+
+    QWidget* opto = NewPage(pgcAuxSetup, "tshOptoRemote", "Opto/Remote");
+    RadioGroup(opto, 0, 0, "rgpAuxRemoteControlEnables", "Remote Control",
+        { "Off", "IP Remote Control", "Embedded Remote Control" });
+    RadioGroup(opto, 0, 1, "rgpRemoteControlMode", "Remote control by", { "Set by remote unit", "NMS" });
+    RadioGroup(opto, 0, 2, "rgpContactClosures", "Contact closures", { "Active High", "Active Low" });
+    for (int n = 1; n <= 4; ++n) {
+        Grid(opto)->addWidget(new QLabel(QStringLiteral("Opto %1").arg(n), opto), n, 0);
+        auto* led = Put<TKWLed>(opto, n, 1, QByteArray("ledOpto" + QByteArray::number(n)).constData());
+        led->setFixedSize(18, 18);
+        led->SetLedColor(QColor(0, 220, 0));
+        led->SetLedOffColor(QColor(0, 70, 0));
+    }
+}
+
+// ---- Binding, opening and closing ---------------------------------------------------------------
+
+void TDunmoreLite_Form::AttachToUnit()
+{
+    m_unit = qobject_cast<TDLite*>(UnitBase());
+    if (!m_unit)
+        return;
+    m_unit->AttachView(this);
+    TDLite::SetUnitWindow(this);
+    connect(m_unit, &TDLite::IPStatisticsReceived, this, &TDunmoreLite_Form::ShowIPStatistics);
+}
+
+void TDunmoreLite_Form::DetachFromUnit()
+{
+    FreeFrontPanelTile();
+    if (!m_unit)
+        return;
+    m_unit->WindowBound = false;
+    disconnect(m_unit, &TDLite::IPStatisticsReceived, this, nullptr);
+    m_unit->DetachView(this);
+}
+
+void TDunmoreLite_Form::BindUnit(TDLite& unit)
+{
+    if (m_unit == &unit)
+        return;
+    Rebind(unit);
+    m_shownSlot = 0;
+    m_sweptOnce = false;
+    if (ReadOnlyNow()) {
+        SetViewReadOnly(true);
+        ReadOnlyTimer.start();
+        SweepReadOnly();
+    }
+}
+
+QString TDunmoreLite_Form::ViewingCaptionText() const
+{
+    if (!m_unit)
+        return QString();
+    return GetAppName() + QStringLiteral(" - Viewing Zenthar : ") + QString::fromLatin1(m_unit->IPAddress());
+}
+
+bool TDunmoreLite_Form::SetLoading(bool on)
+{
+    if (!m_unit)
+        return false;
+    const bool was = m_unit->Configuration_Loading();
+    m_unit->SetConfiguration_Loading(on);
+    return was;
+}
+
+bool TDunmoreLite_Form::ViewReadOnly() const { return m_unit && m_unit->ReadOnlyView(); }
+
+void TDunmoreLite_Form::SetViewReadOnly(bool on)
+{
+    if (m_unit)
+        m_unit->SetReadOnlyView(on);
+}
+
+bool TDunmoreLite_Form::PanelForSlot(int slot, int& id) const
+{
+    if (slot != 1 && slot != 6 && slot != 8 && slot != 9)
+        return false;
+    id = slot;
+    return true;
+}
+
+void TDunmoreLite_Form::closeEvent(QCloseEvent* event)
+{
+    if (m_unit) {
+        m_unit->WindowClosing(AutoUpdate_PM_CheckBox->isChecked());
+        m_unit->UnitWindowClose();
+    }
+    Performance_Monitoring_Update_Timer.stop();
+    tmrSipStats.stop();
+    if (TDLite::UnitWindow() == this)
+        TDLite::SetUnitWindow(nullptr);
+    TUnit_Window_Frame::closeEvent(event);
+}
+
+void TDunmoreLite_Form::SetTitle(const QString& text) { labTitle->setText(text); }
+
+void TDunmoreLite_Form::FocusWindow()
+{
+    // In the work area the window comes to the front of the other windows.
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        frame->raise();
+}
+
+void TDunmoreLite_Form::ShowError(const QString& text) { ShowBox(QMessageBox::Critical, text, QMessageBox::Ok); }
+
+// ---- Panels and pages ---------------------------------------------------------------------------
+
+void TDunmoreLite_Form::ShowCardPanel(int slot, int page)
+{
+    int id = 0;
+    if (!PanelForSlot(slot, id))
+        return;
+    HideAllPanels();
+    m_shownSlot = slot;
+    QFrame* panel = Panel(id);
+    panel->move(PanelLeft, PanelTop);
+    panel->show();
+    panel->raise();
+    if (page >= 0) {
+        QTabWidget* pages = PageControl(id);
+        if (page < pages->count())
+            pages->setCurrentIndex(page);
+    }
+    if (ReadOnlyNow())
+        SweepReadOnly();
+}
+
+QString TDunmoreLite_Form::IPPageShown() const { return pgcIPSetup->tabText(pgcIPSetup->currentIndex()); }
+
+bool TDunmoreLite_Form::AutoRefreshTicked() const { return AutoUpdate_PM_CheckBox->isChecked(); }
+
+void TDunmoreLite_Form::PageChanged(QTabWidget* pages)
+{
+    if (!m_unit)
+        return;
+    m_unit->RequestedPage = pages->currentIndex();
+    const QString ipPage = IPPageShown();
+    if (pages == pgcIPSetup && ipPage == QLatin1String("IP Route Configuration"))
+        m_unit->RequestIPStatistics();
+    if (m_shownSlot == 8)
+        EnableStatisticsRefresh((ipPage == QLatin1String("Performance Monitoring")
+                                    || ipPage == QLatin1String("IP Route Configuration"))
+            && AutoUpdate_PM_CheckBox->isChecked());
+    TUnitControlSettings s;
+    // The address book is locked while line 1 has a call, the local SIP user
+    // while the receive path uses it.
+    const TDLite_IP_Configuration* ip = m_unit->IPConfiguration();
+    QWidget* sipUsers = Control("cmbSipUserR1");
+    const bool localUserInUse
+        = ip && ip->ReceiveEnabled && ip->IPMode == 1 && sipUsers && sipUsers->isVisibleTo(this);
+    const bool calling = m_unit->SipLineStates[0].CallState != 0;
+    for (int n = 0; n <= 13; ++n)
+        s.Enabled(("eSIPUserName_" + QByteArray::number(n)).constData(), !calling);
+    s.Enabled("edtLocalSipUserName", !localUserInUse);
+    s.Enabled("edtLocalSipPassword", !localUserInUse);
+    const bool extended = m_unit->HasExtendedPacketSizes();
+    s.Visible("lblReseqActivityCount", extended);
+    s.Visible("Resequencing_Activity_Count_Label", extended);
+    s.Text("lblSequenceErrors", extended ? QStringLiteral("Dropped Packet Count :") : QStringLiteral("Sequence Errors :"));
+    ApplyControlSettings(s);
+}
+
+void TDunmoreLite_Form::EnableStatisticsRefresh(bool on)
+{
+    if (on)
+        Performance_Monitoring_Update_Timer.start();
+    else
+        Performance_Monitoring_Update_Timer.stop();
+    PM_Update_Time_SpinEdit->setEnabled(on);
+    Manual_PM_Update_Button->setEnabled(!on);
+    if (ReadOnlyNow())
+        SweepReadOnly();
+}
+
+void TDunmoreLite_Form::SetSipStatsTimer(bool on)
+{
+    if (on)
+        tmrSipStats.start();
+    else
+        tmrSipStats.stop();
+}
+
+void TDunmoreLite_Form::SetStatisticsInterval(int ms, bool autoRefresh)
+{
+    Performance_Monitoring_Update_Timer.setInterval(ms);
+    const QSignalBlocker blockSpin(PM_Update_Time_SpinEdit);
+    PM_Update_Time_SpinEdit->setValue(ms);
+    AutoUpdate_PM_CheckBox->setChecked(autoRefresh);
+}
+
+void TDunmoreLite_Form::ShowFeatures(quint32 featureWord)
+{
+    const auto bit = [featureWord](int n) { return ((featureWord >> n) & 1u) != 0; };
+    const std::pair<const char*, bool> rows[] = { { "BroadcastPackage", (featureWord & 0xF8u) != 0 },
+        { "SNMP", bit(3) }, { "BandwidthFlexing", bit(4) }, { "MultipleUnicast", bit(5) },
+        { "AutoSwitchboxControl", bit(6) }, { "SIP", bit(7) } };
+    TUnitControlSettings s;
+    for (const auto& [key, on] : rows) {
+        s.Visible(QByteArray("imgFE" + QByteArray(key) + "Enabled").constData(), on);
+        s.Visible(QByteArray("imgFE" + QByteArray(key) + "Disabled").constData(), !on);
+    }
+    s.Visible("grpFeaturesEnbaled", true);
+    ApplyControlSettings(s);
+}
+
+void TDunmoreLite_Form::HideFeatures() { grpFeaturesEnbaled->hide(); }
+
+void TDunmoreLite_Form::ShowReconfigCountdown(int count)
+{
+    panReconfigCountdown->setVisible(count > 0);
+    jvpIPConfigCountdown->setValue(ReconfigBarMaximum - qBound(0, count, ReconfigBarMaximum));
+    TUnitControlSettings s;
+    s.Enabled("Enable_Receiver_CheckBox", count == 0);
+    s.Enabled("ckxTransmitEnableR1", count == 0);
+    ApplyControlSettings(s);
+    if (QWidget* setup = Control("tshIPSetup")) {
+        if (count > 0)
+            setup->setCursor(Qt::WaitCursor);
+        else
+            setup->unsetCursor();
+    }
+}
+
+bool TDunmoreLite_Form::ShowSipLine(int line, int state, const QString& hint, bool listEnabled)
+{
+    auto* lamp = Control<TSipStatusIndicator>(QByteArray("ssiSipStatusR" + QByteArray::number(line)).constData());
+    if (!lamp)
+        return false;
+    lamp->SetSipStatus(TSipStatusIndication(qBound(0, state, int(ssiError))));
+    lamp->setToolTip(hint);
+    if (auto* list = Control(QByteArray("cmbSipUserR" + QByteArray::number(line)).constData()))
+        list->setEnabled(listEnabled && !ReadOnlyNow());
+    return true;
+}
+
+void TDunmoreLite_Form::ConfigurationReceived(int slot, bool countersOnly)
+{
+    if (!m_unit || countersOnly)
+        return;
+    if (slot == TDLite::McuSlot && m_tile) {
+        const TDLite_MCU_Configuration* mcu = m_unit->McuConfiguration();
+        m_tile->SetUnitFirmware(mcu ? mcu->FirmwareVersion : QByteArray());
+    }
+    m_unit->RecordShown(slot);
+}
+
+void TDunmoreLite_Form::ShowUnitStatus()
+{
+    if (!m_unit)
+        return;
+    ApplyControlSettings(m_unit->StatusLampSettings());
+    if (m_tile) {
+        m_tile->SetCardStatus(m_unit->CardStatus);
+        m_tile->SetAudioAlarm(m_unit->AudioSeverity);
+        m_tile->SetConnectionAlarm(m_unit->ConnectionSeverity);
+        m_tile->UseExtendedLedStatus = m_unit->HasExtendedStatus();
+    }
+}
+
+// ---- The front-panel tile -----------------------------------------------------------------------
+
+void TDunmoreLite_Form::CreateFrontPanelTile()
+{
+    if (m_tile || !m_unit)
+        return;
+    auto* tile = new DunmoreLite::TRenderImage(this, m_unit->QelUnitType());
+    tile->setObjectName(QStringLiteral("RenderImage"));
+    tile->setGeometry(TileLeft, TileTop, TileWidth, TileHeight);
+    QPointer<TDLite> unit = m_unit;
+    tile->OnTileSelection = [unit](int slot) { return unit && unit->IsSlotOccupied(slot); };
+    tile->SetApplyHandlers(
+        [unit](int slot, bool) {
+            if (unit)
+                unit->RefreshSlot(slot);
+        },
+        [unit](int, bool confirm) {
+            if (unit)
+                unit->CommitConfiguration(confirm);
+        });
+    tile->McuRecord = [unit]() { return unit ? unit->McuConfiguration() : nullptr; };
+    const TDLite_MCU_Configuration* mcu = m_unit->McuConfiguration();
+    tile->SetUnitFirmware(mcu ? mcu->FirmwareVersion : QByteArray());
+    tile->AutoClearAlarms = m_unit->AutoClearAlarms();
+    tile->UseExtendedLedStatus = m_unit->HasExtendedStatus();
+    tile->SetCardStatus(m_unit->CardStatus);
+    tile->SetViewActive(true);
+    tile->show();
+    m_tile = tile;
+}
+
+void TDunmoreLite_Form::FreeFrontPanelTile()
+{
+    // The tile may be the sender of what frees it (a click).
+    if (m_tile) {
+        m_tile->SetViewActive(false);
+        m_tile->hide();
+        m_tile->deleteLater();
+        m_tile = nullptr;
+    }
+}
+
+void TDunmoreLite_Form::SelectTile(int slot)
+{
+    if (m_tile)
+        m_tile->SetSelectedTile(slot);
+}
+
+void TDunmoreLite_Form::SetPacketSizes(const QStringList& sizes)
+{
+    auto* box = Control<QComboBox>("cbxPacketSzR1");
+    const QString shown = box->currentText();
+    box->clear();
+    box->addItems(sizes);
+    box->setEditText(shown);
+}
+
+void TDunmoreLite_Form::ShowIPStatistics()
+{
+    const TDLite::TIPStatisticsPage* page = m_unit ? m_unit->IPStatisticsPage() : nullptr;
+    if (!page)
+        return;
+    TUnitControlSettings s;
+    const std::pair<const char*, const QByteArray*> texts[] = {
+        { "lblAudioBuffMs", &page->lblAudioBuffMs },
+        { "lblSequenceErrors", &page->lblSequenceErrors },
+        { "Transmitted_Packet_Count_Label", &page->Transmitted_Packet_Count_Label },
+        { "Transmit_Byte_Count_Label", &page->Transmit_Byte_Count_Label },
+        { "Transmit_Bitrate_Label", &page->Transmit_Bitrate_Label },
+        { "Receive_Packet_Count_Label", &page->Receive_Packet_Count_Label },
+        { "Receive_Byte_Count_Label", &page->Receive_Byte_Count_Label },
+        { "Receive_Bitrate_Label", &page->Receive_Bitrate_Label },
+        { "Sequence_Errors_Label", &page->Sequence_Errors_Label },
+        { "Loss_Of_Connection_Error_Count_Label", &page->Loss_Of_Connection_Error_Count_Label },
+        { "Misconfigured_Packet_Count_Label", &page->Misconfigured_Packet_Count_Label },
+        { "Resequencing_Activity_Count_Label", &page->Resequencing_Activity_Count_Label },
+        { "lblFloodedBufferCount", &page->lblFloodedBufferCount },
+        { "Aux_Transmitted_Packet_Count_Label", &page->Aux_Transmitted_Packet_Count_Label },
+        { "Aux_Transmit_Byte_Count_Label", &page->Aux_Transmit_Byte_Count_Label },
+        { "Aux_Transmit_Bitrate_Label", &page->Aux_Transmit_Bitrate_Label },
+        { "Aux_Receive_Packet_Count_Label", &page->Aux_Receive_Packet_Count_Label },
+        { "Aux_Receive_Byte_Count_Label", &page->Aux_Receive_Byte_Count_Label },
+        { "Aux_Receive_Bitrate_Label", &page->Aux_Receive_Bitrate_Label },
+        { "labRxBufSz", &page->labRxBufSz },
+        { "labAuxRxBufSz", &page->labAuxRxBufSz },
+        { "lbPorts", &page->lbPorts },
+    };
+    for (const auto& [name, text] : texts)
+        s.Text(name, *text);
+    s.Visible("lblReseqActivityCount", page->ResequencingVisible);
+    s.Visible("Resequencing_Activity_Count_Label", page->ResequencingVisible);
+    s.Visible("lblFloodedBuffer", page->FloodedBufferVisible);
+    s.Visible("lblFloodedBufferCount", page->FloodedBufferVisible);
+    s.Visible("lbPorts", page->PortsVisible);
+    ApplyControlSettings(s);
+}
+
+
+// ---- Filling and read-only ----------------------------------------------------------------------
+
+void TDunmoreLite_Form::ApplyControlSettings(const TUnitControlSettings& settings)
+{
+    bool enables = false;
+    for (const TUnitControlSetting& setting : settings) {
+        if (QWidget* w = NamedControl(setting.Control)) {
+            ApplyControlSetting(w, setting.Property, setting.Value);
+            enables = enables || (setting.Property == "enabled" && setting.Value.toBool());
+        }
+    }
+    // What a fill enables, a read-only view keeps disabled (lamps and texts
+    // enable nothing).
+    if (enables && ReadOnlyNow())
+        SweepReadOnly();
+}
+
+QWidget* TDunmoreLite_Form::NamedControl(const QByteArray& name)
+{
+    // The controls are made with the window, so a name once looked up
+    // stays valid (a control a page never had is remembered as none).
+    auto it = m_controls.find(name);
+    if (it == m_controls.end())
+        it = m_controls.insert(name, Control(name.constData()));
+    return it.value();
+}
+
+bool TDunmoreLite_Form::ReadOnlyNow() const
+{
+    return m_unit && (m_unit->ReadOnlyView() || m_unit->ReadOnlyAccess());
+}
+
+void TDunmoreLite_Form::FormShow()
+{
+    pgcSysSetup->setCurrentIndex(0);
+    pgcIPSetup->setCurrentIndex(0);
+    pgcAudioSetup->setCurrentIndex(0);
+    pgcAuxSetup->setCurrentIndex(0);
+    if (CurrentUserLevel == utReadOnly) {
+        for (QTabWidget* pages : { pgcSysSetup, pgcIPSetup, pgcAudioSetup, pgcAuxSetup })
+            for (const char* caption : { "Firmware", "Factory Defaults", "SNMP Settings", "Network Configuration",
+                     "Audio Profile", "Audio Config", "Test", "Relays", "Opto/Remote" })
+                if (QWidget* page = PageByCaption(pages, QString::fromLatin1(caption)))
+                    page->setEnabled(false);
+        for (const char* name : { "grpReceiveRoute", "grpSipCall", "cbxTxIPPortR1" })
+            if (QWidget* w = Control(name))
+                w->setEnabled(false);
+        SetViewReadOnly(true);
+        ReadOnlyTimer.start();
+        SweepReadOnly();
+    }
+    update();
+}
+
+void TDunmoreLite_Form::SweepReadOnly()
+{
+    ++ReadOnlySweeps;
+    DisableInputControls(this);
+    const bool performance = m_shownSlot == 8 && IPPageShown() == QLatin1String("Performance Monitoring");
+    if (performance) {
+        // The automatic refresh stays the operator's choice; resetting the
+        // unit's counters does not.
+        AutoUpdate_PM_CheckBox->setEnabled(true);
+        btnResetStats->setEnabled(false);
+    }
+    m_swept = { true, performance, m_shownSlot };
+    m_sweptOnce = true;
+}
+
+void TDunmoreLite_Form::ReadOnlyTimerTimer()
+{
+    if (!ReadOnlyNow())
+        return;
+    const TSweepState now { true, m_shownSlot == 8 && IPPageShown() == QLatin1String("Performance Monitoring"),
+        m_shownSlot };
+    if (m_sweptOnce && now == m_swept)
+        return;
+    SweepReadOnly();
+}

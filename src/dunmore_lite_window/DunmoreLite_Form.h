@@ -1,0 +1,155 @@
+#pragma once
+// TDunmoreLite_Form ("Dunmore Lite view.."): the one configuration and
+// status window of the Dunmore Lite units. It shows one unit at a time (a
+// second unit's view rebinds it) with four card panels of 902 x 344 pixels,
+// one visible at a time: System Setup (slot 9), Audio Codec (slot 1),
+// Connection Setup (slot 8) and Aux Data / Relay Configuration (slot 6),
+// picked on the front-panel tile below them. The unit fills the panels
+// (control settings applied by name); editing comes later, so the controls
+// that would edit a record change nothing yet.
+#include "dunmore_lite/DLite.h"
+#include "dunmore_lite_window/DLite_Front_Panel.h"
+#include "ui/unit_window/Unit_Window_Frame.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QTimer>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QSpinBox;
+class QTabWidget;
+class TSipStatusIndicator;
+
+class TDunmoreLite_Form : public TUnit_Window_Frame, public IDLite_View {
+    Q_OBJECT
+public:
+    enum class TPanelId { Mcu = 9, IP = 8, Audio = 1, Aux = 6 };
+    static constexpr int PanelLeft = 63;
+    static constexpr int PanelTop = 52;
+    static constexpr int PanelWidth = 902;
+    static constexpr int PanelHeight = 344;
+    static constexpr int TileLeft = 63;
+    static constexpr int TileTop = 450;
+    static constexpr int TileWidth = 900;
+    static constexpr int TileHeight = 94;
+    static constexpr int DefaultStatisticsInterval = 200;
+    static constexpr int ReconfigBarMaximum = 50;
+
+    TDunmoreLite_Form(TDLite& unit, TUnit_Window_Host host, QWidget* parent = nullptr);
+    ~TDunmoreLite_Form() override;
+
+    TDLite* Unit() const { return m_unit; }
+
+    // A control of the window by its objectName (null when none).
+    template <class W = QWidget> W* Control(const char* name) const
+    {
+        return findChild<W*>(QString::fromLatin1(name));
+    }
+    // The tab page of a page control by its caption (null when none).
+    static QWidget* PageByCaption(QTabWidget* pages, const QString& caption);
+
+    QLabel* labTitle = nullptr;
+    QFrame* MCU_Panel = nullptr;
+    QFrame* Audio_Codec_Panel = nullptr;
+    QFrame* IP_Panel = nullptr;
+    QFrame* Aux_Panel = nullptr;
+    QTabWidget* pgcSysSetup = nullptr;
+    QTabWidget* pgcAudioSetup = nullptr;
+    QTabWidget* pgcIPSetup = nullptr;
+    QTabWidget* pgcAuxSetup = nullptr;
+    QGroupBox* grpFeaturesEnbaled = nullptr;
+    QWidget* panReconfigCountdown = nullptr;
+    QProgressBar* jvpIPConfigCountdown = nullptr;
+    QCheckBox* AutoUpdate_PM_CheckBox = nullptr;
+    QSpinBox* PM_Update_Time_SpinEdit = nullptr;
+    QPushButton* btnResetStats = nullptr;
+    QPushButton* Manual_PM_Update_Button = nullptr;
+    TSipStatusIndicator* ssiSipStatusR1 = nullptr;
+    // The front-panel tile of the unit shown (null while none).
+    DunmoreLite::TRenderImage* Tile() const { return m_tile; }
+
+    QTimer Performance_Monitoring_Update_Timer;
+    QTimer tmrSipStats;
+    QTimer AutoSave_Timer;
+    QTimer tmrFirmwareUploadCheck;
+    // How many read-only sweeps have run (each disables every input).
+    int ReadOnlySweeps = 0;
+
+    // ---- IDLite_View
+    TDLite* ShownUnit() const override { return m_unit; }
+    void BindUnit(TDLite& unit) override;
+    void ApplyControlSettings(const TUnitControlSettings& settings) override;
+    void FocusWindow() override;
+    void ShowCardPanel(int slot, int page) override;
+    int ShownSlot() const override { return m_shownSlot; }
+    QString IPPageShown() const override;
+    bool AutoRefreshTicked() const override;
+    void EnableStatisticsRefresh(bool on) override;
+    void SetSipStatsTimer(bool on) override;
+    void ShowFeatures(quint32 featureWord) override;
+    void HideFeatures() override;
+    void ShowReconfigCountdown(int count) override;
+    void CreateFrontPanelTile() override;
+    void FreeFrontPanelTile() override;
+    void SelectTile(int slot) override;
+    void SetPacketSizes(const QStringList& sizes) override;
+    bool ShowSipLine(int line, int state, const QString& hint, bool listEnabled) override;
+    void ShowError(const QString& text) override;
+    void SetStatisticsInterval(int ms, bool autoRefresh) override;
+    void SetTitle(const QString& text) override;
+    void ShowUnitStatus() override;
+    void ConfigurationReceived(int slot, bool countersOnly) override;
+    // A statistics reply was read: the Performance Monitoring page shows it.
+    void ShowIPStatistics();
+    int SelectedSlot() const override { return m_shownSlot; }
+
+    // ---- Frame steps
+    void FormShow() override;
+    // Sweeps the inputs again only when the read-only state, the lock or
+    // the page shown has changed since the last sweep.
+    void ReadOnlyTimerTimer() override;
+    // The read-only sweep: every input disabled; on "Performance
+    // Monitoring" the automatic refresh box stays usable.
+    void SweepReadOnly();
+    // The remembered page and the page-change rule of the four page controls.
+    void PageChanged(QTabWidget* pages);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void AttachToUnit() override;
+    void DetachFromUnit() override;
+    QString ViewingCaptionText() const override;
+    bool SetLoading(bool on) override;
+    bool ViewReadOnly() const override;
+    void SetViewReadOnly(bool on) override;
+    bool PanelForSlot(int slot, int& id) const override;
+
+private:
+    void BuildPanels();
+    void BuildSystemPages();
+    void BuildIPPages();
+    void BuildAudioPages();
+    void BuildAuxPages();
+    bool ReadOnlyNow() const;
+    // A control by name for the fills' settings.
+    QWidget* NamedControl(const QByteArray& name);
+
+    QPointer<TDLite> m_unit;
+    QPointer<DunmoreLite::TRenderImage> m_tile;
+    QHash<QByteArray, QPointer<QWidget>> m_controls;
+    int m_shownSlot = 0;
+    // What the last read-only sweep saw (the sweep runs again on a change).
+    struct TSweepState {
+        bool ReadOnly = false;
+        bool PerformancePage = false;
+        int Slot = 0;
+        bool operator==(const TSweepState&) const = default;
+    };
+    TSweepState m_swept;
+    bool m_sweptOnce = false;
+};

@@ -1,0 +1,14 @@
+#pragma once
+// Applies a fill's control setting (base/Unit_Control_Settings.h) to one
+// control of a unit window, whatever the family: the properties listed
+// there, and "currentText" (the combo box item with that text), "addItem"
+// and "removeItem" (a combo box item added when missing, removed when
+// present), "height" and "top" (pixels), "lamp" ("green", "red" or "gray"
+// for a status lamp) and "lit" (a tally LED on or off). A property the
+// control does not take is skipped.
+#include <QByteArray>
+#include <QVariant>
+
+class QWidget;
+
+void ApplyControlSetting(QWidget* control, const QByteArray& property, const QVariant& value);
