@@ -14,6 +14,7 @@
 #include "kova_window/Kova_Unit_Windows.h"
 #include "cassedo_tallisar_window/CassedoTallisar_Windows.h"
 #include "firmware_window/Firmware_Windows.h"
+#include "backup_window/Backup_Windows.h"
 #include "tsa_window/TSA_Form.h"
 #include "session/Nms_Session.h"
 #include "ui/pictures/Program_Pictures.h"
@@ -85,6 +86,16 @@ TMain_Form::TMain_Form(QWidget* parent)
         tbrAutoBackup->setVisible(false);
         tbrFirmwareUpdate->setVisible(false);
     }
+    // The backup monitor's bar stays hidden unless [ConfigOptions]
+    // ShowBackupMonitor asks for it.
+    if (ReadConfigInteger(QStringLiteral("ConfigOptions"), QStringLiteral("ShowBackupMonitor")) > 0
+        && GetAppName() == QLatin1String("Network Management System"))
+        tbrAutoBackup->setVisible(true);
+    connect(tbtAutoBackup, &QAction::triggered, this, [this] {
+        if (m_session && m_session->UnitFactory())
+            OpenBackupMonitor(m_session->UnitFactory(),
+                m_session->ComputerFactory() ? m_session->ComputerFactory()->GetComputer() : nullptr);
+    });
 
     Login_Timer = new QTimer(this);
     Login_Timer->setInterval(250);
@@ -106,6 +117,7 @@ TMain_Form::TMain_Form(QWidget* parent)
     RegisterKovaWindows(unitWindowHost);
     RegisterCassedoTallisarWindows(unitWindowHost);
     RegisterFirmwareWindows();
+    RegisterBackupWindows();
     RegisterTSAWindow({MdiArea, [this](bool visible) { sbToggleTSAAction->setVisible(visible); }, {}});
     m_session = std::make_unique<TNms_Session>();
     ConnectSessionUi();
@@ -132,6 +144,7 @@ TMain_Form::~TMain_Form()
     UnregisterKovaWindows();
     UnregisterCassedoTallisarWindows();
     UnregisterFirmwareWindows();
+    UnregisterBackupWindows();
     UnregisterTSAWindow();
     SetScheduleProfileSaveHandler({});
     if (m_hookInstalled)

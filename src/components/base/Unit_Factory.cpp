@@ -511,3 +511,10 @@ void TUnit_Factory::ClearAutoBackupGroups()
 {
     m_groups.clear();
 }
+
+void TUnit_Factory::SortAutoBackupGroups()
+{
+    std::stable_sort(m_groups.begin(), m_groups.end(), [](const GroupEntry& a, const GroupEntry& b) {
+        return QByteArray(a.Number + "=" + a.Name).compare(b.Number + "=" + b.Name, Qt::CaseInsensitive) < 0;
+    });
+}

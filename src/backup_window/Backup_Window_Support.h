@@ -1,0 +1,22 @@
+#pragma once
+// Small builders the backup windows share.
+#include <QStringList>
+
+class QBoxLayout;
+class QDialog;
+class QPushButton;
+class QTreeWidget;
+class QWidget;
+
+namespace BackupWindows {
+// A report-style list: whole rows, one selected at a time, not editable.
+QTreeWidget* MakeReportList(QWidget* parent, const char* name, const QStringList& columns);
+// A button named Name with Caption, added to Layout.
+QPushButton* AddButton(QBoxLayout* layout, QWidget* parent, const char* caption, const char* name);
+// The OK (default) and Cancel row of a dialog; Cancel rejects the dialog.
+QBoxLayout* OkCancelRow(QDialog* dialog, QPushButton*& ok, QPushButton*& cancel);
+// The index of the selected row of List, -1 for none.
+int SelectedRow(const QTreeWidget* list);
+// Sets the text of a cell only when it differs.
+void SetCellText(QTreeWidget* list, int row, int column, const QString& text);
+} // namespace BackupWindows
