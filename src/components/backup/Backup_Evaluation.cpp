@@ -8,21 +8,24 @@
 
 #include <QSet>
 
-// The evaluation's view of the group for one pass: the group's units in
-// table order (the factory's table does not change inside a pass) and, per
-// rule, the units that a group-wide trigger waits for and how many of them
-// are failing now.
+// The evaluation's view of the group for one pass (the factory's table does
+// not change inside a pass): the group's units in table order and, per rule,
+// how many of them a group-wide trigger waits for and how many of those are
+// failing now, so the trigger is a comparison, not a walk of the table.
+struct TBackupGroupPass;
 struct TBackupRulePass {
-    QSet<const TAbstractQelUnit*> Awaited; // group units not excluded from the rule
-    int AwaitedFailing = 0;
+    const TBackupGroupPass* Group = nullptr;
+    int Awaited = 0;        // group units not excluded from the rule's criteria
+    int AwaitedFailing = 0; // of those, the units in FailingUnits
+};
+struct TBackupGroupPass {
+    QList<TAbstractQelUnit*> Members;
+    QSet<const TAbstractQelUnit*> MemberSet;
+    std::vector<TBackupRulePass> Rules;
+    QByteArray Serial; // of the unit being tested
 };
 
 namespace {
-
-struct TBackupGroupPass {
-    QList<TAbstractQelUnit*> Members;
-    std::vector<TBackupRulePass> Rules;
-};
 
 quint64 NowTick()
 {
@@ -49,30 +52,38 @@ QByteArray UnitText(const TAbstractQelUnit& unit)
     return "Unit " + unit.SerialNumber() + " (" + unit.IPAddress() + ")" + " - " + unit.ShortDescription();
 }
 
-TBackupGroupPass BuildPass(const TBackupGroup& group, const TUnit_Factory& factory)
+bool Excluded(const QList<QByteArray>& serials, const QByteArray& serial)
 {
-    TBackupGroupPass pass;
+    return !serials.isEmpty() && serials.contains(serial);
+}
+
+void BuildPass(TBackupGroupPass& pass, const TBackupGroup& group, const TUnit_Factory& factory)
+{
     for (int i = 0; i < factory.Kova_Unit_Count(); ++i) {
         TAbstractQelUnit* unit = factory.GetUnit(i);
-        if (unit && unit->AutoBackupGroup() == group.GroupNumber)
+        if (unit && unit->AutoBackupGroup() == group.GroupNumber) {
             pass.Members.append(unit);
+            pass.MemberSet.insert(unit);
+        }
     }
     pass.Rules.resize(size_t(group.Rules.size()));
     for (qsizetype r = 0; r < group.Rules.size(); ++r) {
         const TBackupGroupRuleItem& rule = group.Rules.at(r);
         TBackupRulePass& rp = pass.Rules[size_t(r)];
-        for (TAbstractQelUnit* unit : std::as_const(pass.Members))
-            if (rule.ExcludedRuleUnits.isEmpty() || !rule.ExcludedRuleUnits.contains(unit->SerialNumber()))
-                rp.Awaited.insert(unit);
-        for (TAbstractQelUnit* unit : rule.FailingUnits.Items())
-            rp.AwaitedFailing += rp.Awaited.contains(unit) ? 1 : 0;
+        rp.Group = &pass;
+        rp.Awaited = int(pass.Members.size());
+        if (!rule.ExcludedRuleUnits.isEmpty())
+            for (const TAbstractQelUnit* unit : std::as_const(pass.Members))
+                rp.Awaited -= Excluded(rule.ExcludedRuleUnits, unit->SerialNumber()) ? 1 : 0;
+        for (const TAbstractQelUnit* unit : rule.FailingUnits.Items())
+            rp.AwaitedFailing += pass.MemberSet.contains(unit)
+                    && !Excluded(rule.ExcludedRuleUnits, unit->SerialNumber()) ? 1 : 0;
     }
-    return pass;
 }
 
 bool Excluded(const QList<QByteArray>& serials, const TAbstractQelUnit* unit)
 {
-    return !serials.isEmpty() && serials.contains(unit->SerialNumber());
+    return !serials.isEmpty() && Excluded(serials, unit->SerialNumber());
 }
 
 } // namespace
@@ -105,58 +116,6 @@ void TUnitStateItem::SetSlotStatus(int slot, const TKova_Card_Status& record)
 {
     if (slot >= 0 && slot < int(Status.size()))
         Status[size_t(slot)] = record;
-}
-
-TUnitStateItem& TUnitStateCollection::Add(TKova* unit)
-{
-    m_items.push_back(TUnitStateItem {});
-    m_items.back().Unit = unit;
-    return m_items.back();
-}
-
-TUnitStateItem* TUnitStateCollection::GetItem(int index)
-{
-    return index >= 0 && index < Count() ? &m_items[size_t(index)] : nullptr;
-}
-
-const TUnitStateItem* TUnitStateCollection::GetItem(int index) const
-{
-    return index >= 0 && index < Count() ? &m_items[size_t(index)] : nullptr;
-}
-
-TUnitStateItem* TUnitStateCollection::FindUnit(const TAbstractQelUnit* unit)
-{
-    for (TUnitStateItem& item : m_items)
-        if (static_cast<const TAbstractQelUnit*>(item.Unit) == unit)
-            return &item;
-    return nullptr;
-}
-
-void TUnitStateCollection::Remove(const TAbstractQelUnit* unit)
-{
-    std::erase_if(m_items, [unit](const TUnitStateItem& item) {
-        return static_cast<const TAbstractQelUnit*>(item.Unit) == unit;
-    });
-}
-
-TUnitActionItem& TUnitActionCollection::Add(TAbstractQelUnit* unit)
-{
-    m_items.push_back(TUnitActionItem {});
-    m_items.back().Unit = unit;
-    return m_items.back();
-}
-
-TUnitActionItem* TUnitActionCollection::GetItem(int index)
-{
-    return index >= 0 && index < Count() ? &m_items[size_t(index)] : nullptr;
-}
-
-TUnitActionItem* TUnitActionCollection::FindUnit(const TAbstractQelUnit* unit)
-{
-    for (TUnitActionItem& item : m_items)
-        if (item.Unit == unit)
-            return &item;
-    return nullptr;
 }
 
 // ---- Criteria -------------------------------------------------------------------------------
@@ -218,7 +177,8 @@ void TBackupGroupRuleItem::Evaluate(TBackupGroup& group, TKova& unit, const TKov
         criterion.Reset();
     // A rule without criteria names no alarm: no unit meets it.
     bool meets = !Criteria.isEmpty();
-    if (meets && !Excluded(ExcludedRuleUnits, &unit)) {
+    const bool excluded = Excluded(ExcludedRuleUnits, pass.Group->Serial);
+    if (meets && !excluded) {
         for (TBackupRuleCriteriaItem& criterion : Criteria)
             criterion.Evaluate(status);
     }
@@ -232,7 +192,7 @@ void TBackupGroupRuleItem::Evaluate(TBackupGroup& group, TKova& unit, const TKov
     const bool listed = FailingUnits.Contains(&unit);
     if (meets && !listed) {
         FailingUnits.Add(&unit);
-        pass.AwaitedFailing += pass.Awaited.contains(&unit) ? 1 : 0;
+        pass.AwaitedFailing += pass.Group->MemberSet.contains(&unit) && !excluded ? 1 : 0;
         // Every newly failing unit restarts the rule's failure timing.
         Failed = false;
         Failing = false;
@@ -241,12 +201,12 @@ void TBackupGroupRuleItem::Evaluate(TBackupGroup& group, TKova& unit, const TKov
         AddBackupLogRecord("Backup Rule Failing", UnitText(unit) + " is failing rule " + Description);
     } else if (!meets && listed) {
         FailingUnits.Remove(&unit);
-        pass.AwaitedFailing -= pass.Awaited.contains(&unit) ? 1 : 0;
+        pass.AwaitedFailing -= pass.Group->MemberSet.contains(&unit) && !excluded ? 1 : 0;
         AddBackupLogRecord("Backup Rule Recovery", UnitText(unit) + " is no longer failing rule " + Description);
     }
 
     const bool holds = TriggerType == ttSingleUnit ? !FailingUnits.IsEmpty()
-                                                   : pass.AwaitedFailing >= int(pass.Awaited.size());
+                                                   : pass.AwaitedFailing >= pass.Awaited;
     const quint64 now = NowTick();
     if (holds && !Failing) {
         Failing = true;
@@ -277,9 +237,11 @@ void TBackupGroup::ProcessUnitStatus(TUnit_Factory& factory, TKova& unit, const 
         return;
 
     // 3. Every rule on the last status of every unit seen.
-    TBackupGroupPass pass = BuildPass(*this, factory);
+    TBackupGroupPass pass;
+    BuildPass(pass, *this, factory);
     for (int i = 0; i < m_unitStates->Count(); ++i) {
         TUnitStateItem& item = *m_unitStates->GetItem(i);
+        pass.Serial = item.Unit->SerialNumber();
         for (qsizetype r = 0; r < Rules.size(); ++r)
             Rules[r].Evaluate(*this, *item.Unit, item.Status, BackupFailTime, pass.Rules[size_t(r)]);
     }

@@ -13,13 +13,50 @@
 
 #include <QByteArray>
 #include <QList>
+#include <algorithm>
 #include <functional>
 #include <vector>
 
+class TAbstractQelUnit;
 class TKova;
 class TUnit_Factory;
 
-// ---- Unit states ----------------------------------------------------------------------------
+// ---- Unit states and planned actions --------------------------------------------------------
+
+// Items keyed by a unit, in the order they were added; Item has a Unit
+// field (a TKova needs kova/Kova_Object.h where the look-ups are used).
+template <class Item>
+class TUnitItemCollection {
+public:
+    Item& Add(decltype(Item::Unit) unit)
+    {
+        m_items.push_back(Item {});
+        m_items.back().Unit = unit;
+        return m_items.back();
+    }
+    Item* GetItem(int index) { return index >= 0 && index < Count() ? &m_items[size_t(index)] : nullptr; }
+    const Item* GetItem(int index) const
+    {
+        return index >= 0 && index < Count() ? &m_items[size_t(index)] : nullptr;
+    }
+    // Null when the unit has no item.
+    Item* FindUnit(const TAbstractQelUnit* unit)
+    {
+        for (Item& item : m_items)
+            if (static_cast<const TAbstractQelUnit*>(item.Unit) == unit)
+                return &item;
+        return nullptr;
+    }
+    int Count() const { return int(m_items.size()); }
+    void Remove(const TAbstractQelUnit* unit)
+    {
+        std::erase_if(m_items,
+            [unit](const Item& item) { return static_cast<const TAbstractQelUnit*>(item.Unit) == unit; });
+    }
+
+private:
+    std::vector<Item> m_items;
+};
 
 // The last card status of one unit of a group.
 struct TUnitStateItem {
@@ -31,21 +68,7 @@ struct TUnitStateItem {
 
 // The states in the order the units were first seen. A unit keeps its
 // entry while the group lives, unless the unit itself is freed.
-class TUnitStateCollection {
-public:
-    TUnitStateItem& Add(TKova* unit);
-    TUnitStateItem* GetItem(int index);
-    const TUnitStateItem* GetItem(int index) const;
-    // Null when the unit has no state.
-    TUnitStateItem* FindUnit(const TAbstractQelUnit* unit);
-    int Count() const { return int(m_items.size()); }
-    void Remove(const TAbstractQelUnit* unit);
-
-private:
-    std::vector<TUnitStateItem> m_items;
-};
-
-// ---- Planned actions ------------------------------------------------------------------------
+class TUnitStateCollection : public TUnitItemCollection<TUnitStateItem> { };
 
 // One unit's planned preset in one evaluation pass.
 struct TUnitActionItem {
@@ -56,17 +79,7 @@ struct TUnitActionItem {
     TBackupGroupRuleItem* Rule = nullptr;   // the rule that owns the entry (reference)
 };
 
-class TUnitActionCollection {
-public:
-    TUnitActionItem& Add(TAbstractQelUnit* unit);
-    TUnitActionItem* GetItem(int index);
-    // Null when the unit has no entry.
-    TUnitActionItem* FindUnit(const TAbstractQelUnit* unit);
-    int Count() const { return int(m_items.size()); }
-
-private:
-    std::vector<TUnitActionItem> m_items;
-};
+using TUnitActionCollection = TUnitItemCollection<TUnitActionItem>;
 
 // ---- Event log ------------------------------------------------------------------------------
 

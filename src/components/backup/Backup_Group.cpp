@@ -2,6 +2,7 @@
 
 #include "backup/Backup_Evaluation.h"
 #include "base/Unit_Factory.h"
+#include "kova/Kova_Object.h"
 
 #include <algorithm>
 
