@@ -91,6 +91,10 @@ TMain_Form::TMain_Form(QWidget* parent)
     if (ReadConfigInteger(QStringLiteral("ConfigOptions"), QStringLiteral("ShowBackupMonitor")) > 0
         && GetAppName() == QLatin1String("Network Management System"))
         tbrAutoBackup->setVisible(true);
+    // The monitor is part of this version: its button opens it.
+    tbtAutoBackup->setProperty("notAvailable", false);
+    tbtAutoBackup->setToolTip(QStringLiteral("System Backup Monitor"));
+    tbtAutoBackup->setStatusTip(tbtAutoBackup->toolTip());
     connect(tbtAutoBackup, &QAction::triggered, this, [this] {
         if (m_session && m_session->UnitFactory())
             OpenBackupMonitor(m_session->UnitFactory(),

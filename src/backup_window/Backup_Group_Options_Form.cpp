@@ -63,21 +63,16 @@ TBackup_Group_Options_Form::TBackup_Group_Options_Form(bool editMode, int groupN
     sedAutoRecoveryTime = MakeSpin(options, "sedAutoRecoveryTime", 20, 18000, "Primary preset");
     grid->addWidget(sedAutoRecoveryTime, 3, 1);
     grid->addWidget(new QLabel(QStringLiteral("Rules"), options), 4, 0);
-    auto* rules = new QHBoxLayout;
     lvRules = MakeReportList(options, "lvRules",
         { QStringLiteral("Priority"), QStringLiteral("Description"), QStringLiteral("Action") });
     lvRules->setContextMenuPolicy(Qt::CustomContextMenu);
     pmRules = new QMenu(this);
     QAction* insert = pmRules->addAction(QStringLiteral("Insert..."));
     insert->setObjectName(QStringLiteral("mniInsert"));
-    rules->addWidget(lvRules, 1);
-    auto* buttons = new QVBoxLayout;
-    btnAdd = AddButton(buttons, options, "Add", "btnAdd");
-    btnEdit = AddButton(buttons, options, "Edit", "btnEdit");
-    btnDelete = AddButton(buttons, options, "Delete", "btnDelete");
-    buttons->addStretch(1);
-    rules->addLayout(buttons);
-    grid->addLayout(rules, 5, 0, 1, 2);
+    grid->addLayout(ListWithButtons(options, lvRules,
+                        { { "Add", "btnAdd", &btnAdd }, { "Edit", "btnEdit", &btnEdit },
+                            { "Delete", "btnDelete", &btnDelete } }),
+        5, 0, 1, 2);
     layout->addWidget(options, 1);
     layout->addLayout(OkCancelRow(this, btnOK, btnCancel));
     resize(560, 420);

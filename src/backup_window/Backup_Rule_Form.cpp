@@ -125,31 +125,24 @@ void TBackup_Rule_Form::BuildDefinitionPage(QWidget* page)
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(new QLabel(
         QStringLiteral("Please select a list of alarm events which must occur for the rule to be applied:"), page));
-    auto* criteria = new QHBoxLayout;
     lvRules = MakeReportList(page, "lvRules", { QStringLiteral("Slot"), QStringLiteral("Type"), QStringLiteral("Alarms") });
-    criteria->addWidget(lvRules, 1);
-    auto* criteriaButtons = new QVBoxLayout;
-    btnAddCriterion = AddButton(criteriaButtons, page, "Add", "btnAddCriterion");
-    btnEditCriterion = AddButton(criteriaButtons, page, "Edit", "btnEditCriterion");
-    btnDeleteCriterion = AddButton(criteriaButtons, page, "Delete", "btnDeleteCriterion");
-    criteriaButtons->addStretch(1);
-    criteria->addLayout(criteriaButtons);
-    layout->addLayout(criteria, 1);
+    lvRules->setColumnWidth(0, 50);
+    lvRules->setColumnWidth(1, 120);
+    layout->addLayout(ListWithButtons(page, lvRules,
+                          { { "Add", "btnAddCriterion", &btnAddCriterion }, { "Edit", "btnEditCriterion", &btnEditCriterion },
+                              { "Delete", "btnDeleteCriterion", &btnDeleteCriterion } }),
+        1);
     lblNoCriteria = new QLabel(QLatin1String(NoCriteriaText), page);
     lblNoCriteria->setObjectName(QStringLiteral("lblNoCriteria"));
     lblNoCriteria->setStyleSheet(QStringLiteral("color: #b00000"));
     layout->addWidget(lblNoCriteria);
 
     layout->addWidget(new QLabel(QStringLiteral("Ignore the following units when checking for alarms:"), page));
-    auto* exclusions = new QHBoxLayout;
     lvRuleExclusion = MakeReportList(page, "lvRuleExclusion", ExclusionColumns);
-    exclusions->addWidget(lvRuleExclusion, 1);
-    auto* exclusionButtons = new QVBoxLayout;
-    btnAddRuleExclusion = AddButton(exclusionButtons, page, "Add", "btnAddRuleExclusion");
-    btnDeleteRuleExclusion = AddButton(exclusionButtons, page, "Delete", "btnDeleteRuleExclusion");
-    exclusionButtons->addStretch(1);
-    exclusions->addLayout(exclusionButtons);
-    layout->addLayout(exclusions, 1);
+    layout->addLayout(ListWithButtons(page, lvRuleExclusion,
+                          { { "Add", "btnAddRuleExclusion", &btnAddRuleExclusion },
+                              { "Delete", "btnDeleteRuleExclusion", &btnDeleteRuleExclusion } }),
+        1);
 
     auto* grid = new QGridLayout;
     grid->addWidget(new QLabel(QStringLiteral("Rule Priority Group"), page), 0, 0);
@@ -195,15 +188,11 @@ void TBackup_Rule_Form::BuildActionPage(QWidget* page)
     auto* group = new QVBoxLayout(pnlGroupOfUnits);
     group->setContentsMargins(0, 0, 0, 0);
     group->addWidget(new QLabel(QStringLiteral("Exclude the following units from the action:"), pnlGroupOfUnits));
-    auto* exclusions = new QHBoxLayout;
     lvActionExclusion = MakeReportList(pnlGroupOfUnits, "lvActionExclusion", ExclusionColumns);
-    exclusions->addWidget(lvActionExclusion, 1);
-    auto* buttons = new QVBoxLayout;
-    btnAddActionExclusion = AddButton(buttons, pnlGroupOfUnits, "Add", "btnAddActionExclusion");
-    btnDeleteActionExclusion = AddButton(buttons, pnlGroupOfUnits, "Delete", "btnDeleteActionExclusion");
-    buttons->addStretch(1);
-    exclusions->addLayout(buttons);
-    group->addLayout(exclusions, 1);
+    group->addLayout(ListWithButtons(pnlGroupOfUnits, lvActionExclusion,
+                         { { "Add", "btnAddActionExclusion", &btnAddActionExclusion },
+                             { "Delete", "btnDeleteActionExclusion", &btnDeleteActionExclusion } }),
+        1);
     layout->addWidget(pnlGroupOfUnits, 1);
 
     pnlSelectedUnit = new QWidget(page);

@@ -31,6 +31,18 @@ QPushButton* AddButton(QBoxLayout* layout, QWidget* parent, const char* caption,
     return button;
 }
 
+QBoxLayout* ListWithButtons(QWidget* parent, QTreeWidget* list, std::initializer_list<TButtonSpec> buttons)
+{
+    auto* row = new QHBoxLayout;
+    row->addWidget(list, 1);
+    auto* column = new QVBoxLayout;
+    for (const TButtonSpec& spec : buttons)
+        *spec.Button = AddButton(column, parent, spec.Caption, spec.Name);
+    column->addStretch(1);
+    row->addLayout(column);
+    return row;
+}
+
 QBoxLayout* OkCancelRow(QDialog* dialog, QPushButton*& ok, QPushButton*& cancel)
 {
     auto* row = new QHBoxLayout;

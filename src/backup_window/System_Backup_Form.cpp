@@ -91,7 +91,7 @@ TSystem_Backup_Form::TSystem_Backup_Form(TUnit_Factory* factory, TComputer* comp
     btnCancel = AddButton(buttons, this, "Cancel", "btnCancel");
     btnStop->setEnabled(false);
     layout->addLayout(buttons);
-    resize(720, 520);
+    resize(860, 540);
 
     tmrExclusiveLockOut = new QTimer(this);
     tmrExclusiveLockOut->setObjectName(QStringLiteral("tmrExclusiveLockOut"));
@@ -123,17 +123,12 @@ QWidget* TSystem_Backup_Form::BuildSettingsPage()
         "This utility allow you to monitor all connected units and apply presets should error conditions arise. "
         "Please select your desired operating parameters and click Start to begin monitoring.");
     auto* box = new QGroupBox(QStringLiteral("Backup Groups"), page);
-    auto* boxLayout = new QHBoxLayout(box);
+    auto* boxLayout = new QVBoxLayout(box);
     lvBackupGroups = MakeReportList(box, "lvBackupGroups",
         { QStringLiteral("Group"), QStringLiteral("Name"), QStringLiteral("Fail Time (s)"),
             QStringLiteral("Primary Preset") });
-    boxLayout->addWidget(lvBackupGroups, 1);
-    auto* buttons = new QVBoxLayout;
-    btnAdd = AddButton(buttons, box, "Add", "btnAdd");
-    btnEdit = AddButton(buttons, box, "Edit", "btnEdit");
-    btnDelete = AddButton(buttons, box, "Delete", "btnDelete");
-    buttons->addStretch(1);
-    boxLayout->addLayout(buttons);
+    boxLayout->addLayout(ListWithButtons(box, lvBackupGroups,
+        { { "Add", "btnAdd", &btnAdd }, { "Edit", "btnEdit", &btnEdit }, { "Delete", "btnDelete", &btnDelete } }));
     layout->addWidget(box, 1);
     btnEdit->setEnabled(false);
     btnDelete->setEnabled(false);
@@ -180,6 +175,9 @@ QWidget* TSystem_Backup_Form::BuildMonitoringPage()
     lvDetails = MakeReportList(box, "lvDetails",
         { QStringLiteral("Priority"), QStringLiteral("Description"), QStringLiteral("Action"),
             QStringLiteral("Auto Recover"), QStringLiteral("Status") });
+    lvDetails->setColumnWidth(0, 70);
+    lvDetails->setColumnWidth(1, 170);
+    lvDetails->setColumnWidth(2, 330);
     boxLayout->addWidget(lvDetails, 1);
     auto* details = new QHBoxLayout;
     details->addStretch(1);

@@ -514,7 +514,10 @@ void TUnit_Factory::ClearAutoBackupGroups()
 
 void TUnit_Factory::SortAutoBackupGroups()
 {
+    // The "=" sorts before every digit and letter, as the platform's text
+    // order has it: "1=..." comes before "10=...".
     std::stable_sort(m_groups.begin(), m_groups.end(), [](const GroupEntry& a, const GroupEntry& b) {
-        return QByteArray(a.Number + "=" + a.Name).compare(b.Number + "=" + b.Name, Qt::CaseInsensitive) < 0;
+        const int numbers = a.Number.compare(b.Number, Qt::CaseInsensitive);
+        return numbers != 0 ? numbers < 0 : a.Name.compare(b.Name, Qt::CaseInsensitive) < 0;
     });
 }
