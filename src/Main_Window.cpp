@@ -15,6 +15,7 @@
 #include "cassedo_tallisar_window/CassedoTallisar_Windows.h"
 #include "dunmore_lite_window/DunmoreLite_Windows.h"
 #include "firmware_window/Firmware_Windows.h"
+#include "backup_window/Backup_Windows.h"
 #include "tsa_window/TSA_Form.h"
 #include "session/Nms_Session.h"
 #include "ui/pictures/Program_Pictures.h"
@@ -86,6 +87,20 @@ TMain_Form::TMain_Form(QWidget* parent)
         tbrAutoBackup->setVisible(false);
         tbrFirmwareUpdate->setVisible(false);
     }
+    // The backup monitor's bar stays hidden unless [ConfigOptions]
+    // ShowBackupMonitor asks for it.
+    if (ReadConfigInteger(QStringLiteral("ConfigOptions"), QStringLiteral("ShowBackupMonitor")) > 0
+        && GetAppName() == QLatin1String("Network Management System"))
+        tbrAutoBackup->setVisible(true);
+    // The monitor is part of this version: its button opens it.
+    tbtAutoBackup->setProperty("notAvailable", false);
+    tbtAutoBackup->setToolTip(QStringLiteral("System Backup Monitor"));
+    tbtAutoBackup->setStatusTip(tbtAutoBackup->toolTip());
+    connect(tbtAutoBackup, &QAction::triggered, this, [this] {
+        if (m_session && m_session->UnitFactory())
+            OpenBackupMonitor(m_session->UnitFactory(),
+                m_session->ComputerFactory() ? m_session->ComputerFactory()->GetComputer() : nullptr);
+    });
 
     Login_Timer = new QTimer(this);
     Login_Timer->setInterval(250);
@@ -108,6 +123,7 @@ TMain_Form::TMain_Form(QWidget* parent)
     RegisterCassedoTallisarWindows(unitWindowHost);
     RegisterDunmoreLiteWindows(unitWindowHost);
     RegisterFirmwareWindows();
+    RegisterBackupWindows();
     RegisterTSAWindow({MdiArea, [this](bool visible) { sbToggleTSAAction->setVisible(visible); }, {}});
     m_session = std::make_unique<TNms_Session>();
     ConnectSessionUi();
@@ -135,6 +151,7 @@ TMain_Form::~TMain_Form()
     UnregisterCassedoTallisarWindows();
     UnregisterDunmoreLiteWindows();
     UnregisterFirmwareWindows();
+    UnregisterBackupWindows();
     UnregisterTSAWindow();
     SetScheduleProfileSaveHandler({});
     if (m_hookInstalled)

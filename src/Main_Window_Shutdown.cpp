@@ -1,5 +1,6 @@
 // The closing sequence of the main window and the profile save.
 #include "Main_Window.h"
+#include "backup_window/Backup_Windows.h"
 #include "platform/Wait_Helper.h"
 
 #include "hierarchy/Hierarchy_Nodes.h"
@@ -58,6 +59,8 @@ void TMain_Form::FormClose()
             QStringLiteral("Saving the profile.."), this);
         if (Engine())
             Engine()->SetLoading(true);
+        // Monitoring stops, and says so in the event log, before the stores are saved.
+        CloseBackupMonitor();
         platform::TWaitHelper::ProcessMessages();
         SaveProfile(box.get());
         box->SetCaption(QStringLiteral("Closing the application.."));
@@ -80,6 +83,7 @@ void TMain_Form::ReleaseWithoutSaving()
 // first, then the session frees its objects in its own order.
 void TMain_Form::ReleaseSession()
 {
+    CloseBackupMonitor();
     FreeFamilyTreeWindow();
     if (m_session)
         m_session->Close();

@@ -1,6 +1,7 @@
 #include "kova_window/Kova_Preset_Host.h"
 #include "ui/widgets/Modal_Loop.h"
 
+#include "backup_window/Backup_Windows.h"
 #include "base/Unit_Menu.h"
 #include "kova/Kova_Object.h"
 #include "kova_window/Preset_Storage_Dialog_Form.h"
@@ -8,7 +9,6 @@
 #include "ui/widgets/Progress_Form.h"
 
 #include <QApplication>
-#include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -96,14 +96,19 @@ bool TKovaPresetWidgetHost::StorageDialog(TKova& unit, int mode, TKova_Preset_Ch
     return true;
 }
 
-bool TKovaPresetWidgetHost::ChooseBackupGroup(TKova&, const QByteArray& text, int& group)
+bool TKovaPresetWidgetHost::ChooseBackupGroup(TKova& unit, const QByteArray& text, int& group)
 {
-    bool ok = false;
-    const int chosen = InModalLoop([&] { return QInputDialog::getInt(QApplication::activeWindow(), QStringLiteral("Assign Unit To Auto-backup Group"),
-        QString::fromLatin1(text) + QStringLiteral("\nGroup number (-1: none)"), group, -1, 9999, 1, &ok); });
-    if (ok)
-        group = chosen;
-    return ok;
+    return ChooseUnitBackupGroup(unit.Kova_Factory(), text, group);
+}
+
+bool TKovaPresetWidgetHost::ManageBackupGroups(TKova& unit)
+{
+    return ManageAutoBackupGroups(unit.Kova_Factory());
+}
+
+bool TKovaPresetWidgetHost::CanManageBackupGroups() const
+{
+    return AutoBackupGroupForm() != nullptr;
 }
 
 // ---- Card firmware ---------------------------------------------------------------------------

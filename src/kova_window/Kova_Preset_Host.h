@@ -24,6 +24,8 @@ public:
     void ProgressEnd() override;
     bool StorageDialog(TKova& unit, int mode, TKova_Preset_Choice& choice) override;
     bool ChooseBackupGroup(TKova& unit, const QByteArray& text, int& group) override;
+    bool ManageBackupGroups(TKova& unit) override;
+    bool CanManageBackupGroups() const override;
 
 private:
     IUnitMenuHost& m_menu;

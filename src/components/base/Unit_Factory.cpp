@@ -511,3 +511,13 @@ void TUnit_Factory::ClearAutoBackupGroups()
 {
     m_groups.clear();
 }
+
+void TUnit_Factory::SortAutoBackupGroups()
+{
+    // The "=" sorts before every digit and letter, as the platform's text
+    // order has it: "1=..." comes before "10=...".
+    std::stable_sort(m_groups.begin(), m_groups.end(), [](const GroupEntry& a, const GroupEntry& b) {
+        const int numbers = a.Number.compare(b.Number, Qt::CaseInsensitive);
+        return numbers != 0 ? numbers < 0 : a.Name.compare(b.Name, Qt::CaseInsensitive) < 0;
+    });
+}

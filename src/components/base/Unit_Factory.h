@@ -86,6 +86,9 @@ public:
     bool AutoBackupGroupExists(int number) const;
     QByteArray GetAutoBackupGroupName(int number) const;
     void DeleteAutoBackupGroup(int number);
+    // Sorts the groups by their lines ("number=name", ignoring case), so
+    // "10=..." comes before "2=..." and "1=..." before "10=...".
+    void SortAutoBackupGroups();
     void ClearAutoBackupGroups();
     int AutoBackupGroupCount() const { return int(m_groups.size()); }
     QByteArray AutoBackupGroupLine(int index) const;
