@@ -22,6 +22,8 @@ TCassedoTallisar::TCassedoTallisar(QObject* owner, TQelUnitType unitType)
 
 TCassedoTallisar::~TCassedoTallisar()
 {
+    // The window and the wizard let go of this unit while it is still whole.
+    CloseView();
     ClearUnitPasswordTypings();
 }
 
