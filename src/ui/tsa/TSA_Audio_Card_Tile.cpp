@@ -74,26 +74,26 @@ TTSA_Audio_Card_Tile::TTSA_Audio_Card_Tile(TTSA_Contribution_Audio_Card& card, Q
     : TTSA_Card_Tile(card, parent), m_audio(card)
 {
     setObjectName(QStringLiteral("TTSA_Contribution_Audio_Card"));
-    const auto combo = [this](const char* name, void (TTSA_Contribution_Audio_Card::*handler)(),
-                           TTSA_Audio_List TTSA_Contribution_Audio_Card::*list) {
+    // Each list's choice goes through a plain function rather than a
+    // pointer to member: the sanitized build misreads calls through those.
+    const auto combo = [this](const char* name, void (*choose)(TTSA_Contribution_Audio_Card&, int)) {
         auto* box = new QComboBox(this);
         box->setObjectName(QLatin1String(name));
         box->hide();
         // Operator choices only: filling the lists runs no handler.
-        connect(box, &QComboBox::activated, this, [this, handler, list](int index) {
+        connect(box, &QComboBox::activated, this, [this, choose](int index) {
             if (m_syncing)
                 return;
-            (m_audio.*list).Select(index);
-            (m_audio.*handler)();
+            choose(m_audio, index);
             CardChanged();
         });
         return box;
     };
     using C = TTSA_Contribution_Audio_Card;
-    AlgorithmList = combo("AlgorithmList", &C::AlgorithmChange, &C::AlgorithmList);
-    BandwidthList = combo("BandwidthList", &C::BandwidthChange, &C::BandwidthList);
-    ModeList = combo("ModeList", &C::ModeChange, &C::ModeList);
-    BitRateList = combo("BitRateList", &C::BitRateChange, &C::BitRateList);
+    AlgorithmList = combo("AlgorithmList", [](C& c, int i) { c.AlgorithmList.Select(i); c.AlgorithmChange(); });
+    BandwidthList = combo("BandwidthList", [](C& c, int i) { c.BandwidthList.Select(i); c.BandwidthChange(); });
+    ModeList = combo("ModeList", [](C& c, int i) { c.ModeList.Select(i); c.ModeChange(); });
+    BitRateList = combo("BitRateList", [](C& c, int i) { c.BitRateList.Select(i); c.BitRateChange(); });
     for (int i = 0; i < 4; ++i) {
         auto* box = new QComboBox(this);
         box->setObjectName(QStringLiteral("GpiSelector%1").arg(i + 1));
