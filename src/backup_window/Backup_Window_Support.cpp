@@ -31,13 +31,13 @@ QPushButton* AddButton(QBoxLayout* layout, QWidget* parent, const char* caption,
     return button;
 }
 
-QBoxLayout* ListWithButtons(QWidget* parent, QTreeWidget* list, std::initializer_list<TButtonSpec> buttons)
+QBoxLayout* ListWithButtons(QWidget* parent, QTreeWidget* list, std::initializer_list<TListButton> buttons)
 {
     auto* row = new QHBoxLayout;
     row->addWidget(list, 1);
     auto* column = new QVBoxLayout;
-    for (const TButtonSpec& spec : buttons)
-        *spec.Button = AddButton(column, parent, spec.Caption, spec.Name);
+    for (const TListButton& button : buttons)
+        *button.Button = AddButton(column, parent, button.Caption, button.Name);
     column->addStretch(1);
     row->addLayout(column);
     return row;

@@ -16,12 +16,12 @@ QTreeWidget* MakeReportList(QWidget* parent, const char* name, const QStringList
 QPushButton* AddButton(QBoxLayout* layout, QWidget* parent, const char* caption, const char* name);
 // List, with a column of buttons (caption, object name) on its right; the
 // buttons are made in order and set through the pointers.
-struct TButtonSpec {
+struct TListButton {
     const char* Caption;
     const char* Name;
     QPushButton** Button;
 };
-QBoxLayout* ListWithButtons(QWidget* parent, QTreeWidget* list, std::initializer_list<TButtonSpec> buttons);
+QBoxLayout* ListWithButtons(QWidget* parent, QTreeWidget* list, std::initializer_list<TListButton> buttons);
 // The OK (default) and Cancel row of a dialog; Cancel rejects the dialog.
 QBoxLayout* OkCancelRow(QDialog* dialog, QPushButton*& ok, QPushButton*& cancel);
 // The index of the selected row of List, -1 for none.
