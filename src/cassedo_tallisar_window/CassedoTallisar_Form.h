@@ -262,6 +262,18 @@ public:
     void ShowUnitTime(const QDateTime& time);
     // ---- end of system setup pages
 
+    // ---- Connection setup pages (CassedoTallisar_Connection_Pages.cpp)
+    // ---- end of connection setup pages
+
+    // ---- Presets, ISDN and SIP pages and call displays (CassedoTallisar_Preset_Pages.cpp)
+    // ---- end of presets, isdn and sip pages and call displays
+
+    // ---- Audio, aux and profile pages (CassedoTallisar_Audio_Pages.cpp)
+    // ---- end of audio, aux and profile pages
+
+    // ---- Performance and maintenance pages (CassedoTallisar_Maintenance_Pages.cpp)
+    // ---- end of performance and maintenance pages
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void AttachToUnit() override;

@@ -1264,6 +1264,21 @@ public:
     // ---- end of point-to-point IP link
 
 public:
+    // ---- Mode selection and profile editing (CassedoTallisar_Modes.cpp)
+    // ---- end of mode selection and profile editing
+
+    // ---- Presets, ISDN and SIP settings editing (CassedoTallisar_Presets.cpp)
+    // ---- end of presets, isdn and sip settings editing
+
+    // ---- Audio, aux and profile editing (CassedoTallisar_Audio_Edit.cpp)
+    // ---- end of audio, aux and profile editing
+
+    // ---- Maintenance and firmware upload (CassedoTallisar_Maintenance.cpp)
+    // ---- end of maintenance and firmware upload
+
+    // ---- Wizard support (CassedoTallisar_Wizard.cpp)
+    // ---- end of wizard support
+
     // ---- Emulator (CassedoTallisar_Emulator.cpp)
     // Answers a request to this unit when it is emulated (address "127.x"):
     // status, slot configuration and version and features.

@@ -257,6 +257,18 @@ public:
     // "Connection Setup" back in black.
     virtual void ShowConnectionSetupCaption() { }
     // ---- end of call control
+
+    // ---- Connection setup pages
+    // ---- end of connection setup pages
+
+    // ---- Presets, ISDN and SIP pages and call displays
+    // ---- end of presets, isdn and sip pages and call displays
+
+    // ---- Audio, aux and profile pages
+    // ---- end of audio, aux and profile pages
+
+    // ---- Performance and maintenance pages
+    // ---- end of performance and maintenance pages
 };
 
 // The unit's Connection Wizard as the unit drives it (the wizard half of
