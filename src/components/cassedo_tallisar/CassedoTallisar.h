@@ -1274,6 +1274,102 @@ public:
     // ---- end of audio, aux and profile editing
 
     // ---- Maintenance and firmware upload (CassedoTallisar_Maintenance.cpp)
+    // The maintenance commands refuse a read-only user or view and a remote
+    // lock-out here, whatever the window enabled: true (with a console line
+    // naming Operation) when refused.
+    bool RefuseLockedOut(const char* operation) const;
+    // "Restore Defaults" once the operator has confirmed it: nothing for an
+    // emulated unit or when locked out; otherwise RestoreDefaults (message
+    // 39, and the view closes).
+    enum class TRestoreResult : quint8 { Sent, Emulated, Refused };
+    TRestoreResult RestoreFactoryDefaults();
+    // The SIP Connect page's "Connect" and "Drop": message 49 for line 0.
+    TCassedoTallisar_Send SipCallButton(bool dial);
+
+    // "Configuration Control": the five boxes of the Factory Defaults page
+    // and the unit files each clears, as (folder, name) in the order sent.
+    enum TConfigFileBox {
+        cfbConfigurationFiles, cfbAudioProfiles, cfbIPProfiles, cfbIsdnProfiles, cfbLogs, ConfigFileBoxCount
+    };
+    using TConfigFileBoxes = std::array<bool, ConfigFileBoxCount>;
+    static QList<QPair<QByteArray, QByteArray>> ConfigFilesOf(const TConfigFileBoxes& boxes);
+    struct TConfigFilesResult {
+        bool Refused = false;          // not allowed (level, stand-by, lock-out): Error says why
+        bool Connected = false;        // the login succeeded
+        QByteArray Error;              // the refusal or the failed connection
+        QList<QByteArray> NotDeleted;  // "Control\Card07.cfg: " + the server's reply, in order
+    };
+    // Deletes the files of the checked boxes over FTP (the unit FTP login
+    // settings); only an administrator or installation administrator, only
+    // in stand-by. Each failed delete is kept with the server's reply and
+    // the next file follows.
+    TConfigFilesResult DeleteConfigFiles(const TConfigFileBoxes& boxes);
+
+    // "Mod": "Modified:" CR LF and one line per set section flag and
+    // pending preset edit.
+    QByteArray ModifiedSectionsText() const;
+    // "FCL": the trace lines into NMS_QV_FCL_YY_MM_DD__HH_MM_SS.txt of the
+    // data folder, with every password the unit knows masked; false with
+    // Error when the file could not be written. Path is the file's.
+    static QString FclFileName(const QDateTime& now);
+    bool SaveTraceLines(const QDateTime& now, QString& path, QByteArray& error) const;
+    // The message of "Profile invalid - see hints" from the hint values and
+    // the texts of the packet-size and latency lists.
+    static QByteArray ProfileHintText(qint32 packetSize, qint32 latency, double factor,
+        const QList<QByteArray>& packetSizes, const QList<QByteArray>& latencies);
+
+    // Firmware upload (CassedoTallisar_Firmware_Upload.cpp). The kinds in
+    // the order they are sent, with the local name, the folder on the unit
+    // and the key of sizes.ini.
+    enum TFirmwareKind { fkBootLoader, fkMcuImage, fkXilinxImage, fkDspImage, fkIsdnImage, FirmwareKindCount };
+    struct TFirmwareKindRow {
+        const char* LocalName;
+        const char* RemoteFolder;
+        const char* Key;
+    };
+    static const std::array<TFirmwareKindRow, FirmwareKindCount> FirmwareKinds;
+    // What the operator confirmed: the kinds chosen, their sizes (0 for the
+    // others) and the folder they are in.
+    struct TFTPFilesRequiredStruct {
+        std::array<bool, FirmwareKindCount> Selected {};
+        std::array<qint64, FirmwareKindCount> Sizes {};
+        QString Folder;
+    };
+    static constexpr const char* SizesIniSection = "FTP File Sizes";
+    static constexpr const char* ConnectingText = "Connecting to unit...";
+    static constexpr const char* RebootingText = "Rebooting Unit ... Please wait";
+    static constexpr const char* FirmwareUploadFailedText = "CRITICAL ERROR : Failed to upload one or more files !!";
+    // The size list the unit is sent, built from the confirmed sizes.
+    static QByteArray SizesIniText(const TFTPFilesRequiredStruct& files);
+    static QString SizesIniPath();
+    // Writes sizes.ini (a safe replace), queues the chosen files and then
+    // sizes.ini, and sets FirmwareUploadPending. Refused (false, Error) when
+    // locked out, emulated, a transfer runs, or a chosen file is missing or
+    // no longer has its confirmed size: then nothing is queued.
+    bool PrepareFirmwareUpload(const TFTPFilesRequiredStruct& files, QByteArray* error = nullptr);
+    // Run by the fast poll: the modified-state message, "Connecting to
+    // unit...", and the transfer, which starts once the poll has returned
+    // and runs on the FTP client's event-loop transfer meanwhile polling
+    // goes on.
+    void StartFirmwareUpload();
+    void FirmwareUploadProgress(TAbstractQelUnit* sender, qint64 bytes);
+    // After a complete transfer: "Rebooting Unit ... Please wait", 500 ms,
+    // reception paused for 10 s, then the reboot request.
+    void FirmwareUploadDone(TAbstractQelUnit* sender);
+    // The operator's Cancel: the transfer ends as a failed one.
+    void CancelFirmwareUpload();
+    bool FirmwareUploadRunning() const { return m_firmwareUploadRunning || m_firmwareUploadStarting; }
+    qint64 FirmwareBytesUploaded = 0;
+    // How the last upload ended (empty: it succeeded or none ran).
+    QByteArray FirmwareUploadError;
+
+private:
+    void RunFirmwareUpload();
+    void ShowFirmwareUploadText(const QByteArray& text);
+    bool m_firmwareUploadRunning = false;
+    bool m_firmwareUploadStarting = false;
+
+public:
     // ---- end of maintenance and firmware upload
 
     // ---- Wizard support (CassedoTallisar_Wizard.cpp)

@@ -49,7 +49,8 @@ void TCassedoTallisar::FastPoll()
         }
     }
 
-    FirmwareUploadPending = false;
+    if (std::exchange(FirmwareUploadPending, false))
+        StartFirmwareUpload();
     // The evaluations of the last status reply, in this order.
     if (std::exchange(McuAlarmUpdatePending, false))
         UpdateMcuAlarms();

@@ -2,6 +2,7 @@
 
 #include "kova/Kova_MCU_Settings.h"
 #include "kova/Kova_Object.h"
+#include "ftp/Unit_Log_Files.h"
 #include "platform/Wait_Helper.h"
 #include "util/Console.h"
 
@@ -25,12 +26,6 @@ namespace {
 
 constexpr const char* ControlFolder = "Control";
 constexpr const char* SizesName = "sizes.ini";
-
-// The remote folder and name as one FTP path (each part a plain name).
-QByteArray FtpPath(const QByteArray& folder, const QByteArray& name)
-{
-    return folder + "/" + name;
-}
 
 // A read-only view, or another transfer to the rack, refuses the
 // operation: the error says why (empty when the operation may run).
@@ -148,7 +143,7 @@ TKova_Firmware_Upload_Result TransferFirmwareFiles(TFtpClient& ftp, const TKova_
                 ftp.RemoveDirectory(f.RemoteFolder);
                 ftp.MakeDirectory(f.RemoteFolder);
             }
-            if (!ftp.Upload(local(f), FtpPath(f.RemoteFolder, f.RemoteName)))
+            if (!ftp.Upload(local(f), UnitFtpPath(f.RemoteFolder, f.RemoteName)))
                 return fail(f.LocalName);
             if (controlCard) {
                 result.ControlCardSent = true;
@@ -159,7 +154,7 @@ TKova_Firmware_Upload_Result TransferFirmwareFiles(TFtpClient& ftp, const TKova_
     for (const auto& [remoteFolder, name] : SettingsFilesToDelete(request.Deletes))
         ftp.Delete(remoteFolder, name);
     if (request.SizesFile && result.ControlCardSent
-        && !ftp.UploadBytes(BuildSizesIni(sizes), FtpPath(ControlFolder, SizesName)))
+        && !ftp.UploadBytes(BuildSizesIni(sizes), UnitFtpPath(ControlFolder, SizesName)))
         return fail(SizesName);
     result.Ok = true;
     return result;

@@ -219,6 +219,11 @@ TFtpOptions UnitFtpOptions(const QByteArray& host)
     return o;
 }
 
+QByteArray UnitFtpPath(const QByteArray& folder, const QByteArray& name)
+{
+    return folder.isEmpty() ? name : folder + "/" + name;
+}
+
 TFtpOptions UnlimitedUnitFtpOptions(const QByteArray& host)
 {
     TFtpOptions o = UnitFtpOptions(host);

@@ -89,3 +89,7 @@ TFtpOptions UnitFtpOptions(const QByteArray& host);
 // The same without the bandwidth limit: transfers the operator waits for
 // that are small by nature (presets).
 TFtpOptions UnlimitedUnitFtpOptions(const QByteArray& host);
+// A file in a folder of a unit's FTP server as one path for TFtpClient:
+// folder + "/" + name (the client enters the folder, then names the file,
+// so no backslash goes to the unit); the name alone without a folder.
+QByteArray UnitFtpPath(const QByteArray& folder, const QByteArray& name);
