@@ -238,18 +238,6 @@ void TCassedoTallisar_Form::BuildControls()
         return c;
     };
 
-    // Test aids at the top of the window.
-    btnFCL = make(new QPushButton(QStringLiteral("FCL")), this, "btnFCL");
-    btnFCL->setGeometry(PanelLeft + 500, 4, 40, 22);
-    btnModified = make(new QPushButton(QStringLiteral("Mod")), this, "btnModified");
-    btnModified->setGeometry(PanelLeft + 545, 4, 40, 22);
-    memDDInfoDebug = make(new QPlainTextEdit, this, "memDDInfoDebug");
-    memDDInfoDebug->setGeometry(PanelLeft + 590, 2, 170, 28);
-    memAudInfoDebug = make(new QPlainTextEdit, this, "memAudInfoDebug");
-    memAudInfoDebug->setGeometry(PanelLeft + 765, 2, 170, 28);
-    for (QWidget* w : std::initializer_list<QWidget*> {btnFCL, btnModified, memDDInfoDebug, memAudInfoDebug})
-        w->hide();
-
     // Mode / Status: placed by hand, the backup buttons are spaced by
     // ArrangeModeStatusLayout.
     rgpPrimarySel = radio(tshModeStatus, "rgpPrimarySel", "Primary Mode", {"Standby", "X21", "IP", "ISDN"});
@@ -292,7 +280,7 @@ void TCassedoTallisar_Form::BuildControls()
     }
     btnSipDial = button(tshSIPConnect, "btnSipDial", "Connect");
     btnSipDrop = button(tshSIPConnect, "btnSipDrop", "Drop");
-    Manual_PM_Update_Button = button(tshPerformanceMonitoring, "Manual_PM_Update_Button", "&Manual Refresh");
+    BuildMaintenanceControls();
     labConnectionSetup = make(new QLabel(QStringLiteral("Connection Setup")), Connection_Panel, "labConnectionSetup");
     labConnectionSetup->hide();
 

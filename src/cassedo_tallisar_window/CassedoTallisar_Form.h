@@ -272,6 +272,43 @@ public:
     // ---- end of audio, aux and profile pages
 
     // ---- Performance and maintenance pages (CassedoTallisar_Maintenance_Pages.cpp)
+    // The Performance Monitoring page and the test aids at the top of the
+    // window (BuildControls builds them here).
+    void BuildMaintenanceControls();
+    // Ties the tool buttons of every page to their handlers; runs once all
+    // pages are built (the last step of InstallSystemPages).
+    void ConnectMaintenanceButtons();
+    class TCassedoTallisar_Performance_Page* PerformancePage = nullptr;
+    QPushButton* btnResetStats = nullptr;
+    void ShowIPStatistics(TCassedoTallisar_Stream_Statistics_View audio,
+        TCassedoTallisar_Stream_Statistics_View aux) override;
+    void EnableResetStatistics(bool on) override;
+    // The tool buttons (each refusal beeps or tells, and changes nothing).
+    void Restore_Defaults_ButtonClick();
+    void btnDeleteConfigFilesClick();
+    void btnDeleteConfigFilesOKClick();
+    void btnDeleteConfigFilesCancelClick();
+    void btnFirmwarePathBrowseClick();
+    void btnUpgradePkgClick();
+    void btnSipDialClick();
+    void btnSipDropClick();
+    void btnSetProfilesOnUnitClick();
+    // The message of "Profile invalid - see hints" for the hint values, from
+    // the IP profile page's packet-size and latency lists.
+    void ShowProfileHints(qint32 packetSize, qint32 latency, double factor);
+    void btnAddAlgorithmPrefClick();
+    void btnDeleteAlgorithmPrefClick();
+    void btnPromoteAlgorithmClick();
+    void btnDemoteAlgorithmClick();
+    void btnResetStatsClick();
+    void btnModifiedClick();
+    void btnFCLClick();
+    void btnCancelFirmwareUploadClick();
+    // The folder dialog of "..": the folder chosen, empty when none (tests
+    // answer it).
+    std::function<QString(const QString& title, const QString& start)> ChooseFolder;
+    // The time FCL names its file after (tests set their own).
+    std::function<QDateTime()> FclClock;
     // ---- end of performance and maintenance pages
 
 protected:

@@ -633,7 +633,16 @@ void TCassedoTallisar_Firmware_Page::bbtUpdateFirmwareClick()
         Warn("No files have been selected to upload!");
         return;
     }
-    if (!YesTo(QMessageBox::Warning, "Are you sure you wish to update the unit with the supplied firmware upgrades?"))
+    // The kinds in the order they go to the unit, with the page's rows.
+    const TFirmwareFile kinds[TCassedoTallisar::FirmwareKindCount] = { RomBin, ImageBin, MainBit, DspBin, IsdnS };
+    // The protocol has no content check: the operator sees what goes.
+    QString confirm = QStringLiteral("Are you sure you wish to update the unit with the supplied firmware upgrades?\r\n");
+    for (TFirmwareFile file : kinds)
+        if (m_files[file].Check->isChecked())
+            confirm += QStringLiteral("\r\n   %1 : %2 Bytes")
+                           .arg(QString::fromLatin1(FirmwareFileNames[file]))
+                           .arg(FirmwareFileSizes[file]);
+    if (Ask(QMessageBox::Warning, confirm, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
     for (int f = 0; f < FirmwareFileCount; ++f)
         if (!m_files[size_t(f)].Check->isChecked())
@@ -642,14 +651,19 @@ void TCassedoTallisar_Firmware_Page::bbtUpdateFirmwareClick()
         Warn("Firmware update cannot be performed on an emulated unit");
         return;
     }
-    if (unit->RefuseReadOnly("Firmware update"))
+    TCassedoTallisar::TFTPFilesRequiredStruct files;
+    for (int kind = 0; kind < TCassedoTallisar::FirmwareKindCount; ++kind) {
+        files.Selected[size_t(kind)] = m_files[kinds[kind]].Check->isChecked();
+        files.Sizes[size_t(kind)] = FirmwareFileSizes[kinds[kind]];
+    }
+    files.Folder = Firmware_Path_EditBox->text();
+    QByteArray error;
+    if (!unit->PrepareFirmwareUpload(files, &error)) {
+        Warn(QByteArray("The firmware upload cannot start: " + error + ".").constData());
         return;
-    // The chosen files are checked; the transfer itself is not part of this
-    // program yet.
-    Console().AddWarning("Firmware update of " + unit->IPAddress()
-        + ": the firmware upload is not available in this version; nothing was sent");
-    Tell(QMessageBox::Information,
-        QStringLiteral("The firmware upload is not available in this version of the program. Nothing was sent to the unit."));
+    }
+    // On again once the transfer has ended (UpdateFirmwareButton).
+    bbtUpdateFirmware->setEnabled(false);
 }
 
 void TCassedoTallisar_Firmware_Page::UpdateFirmwareButton()
@@ -1023,6 +1037,8 @@ void InstallSystemPages(TCassedoTallisar_Form& form)
     // The unit's FTP progress shows on the firmware page.
     form.AddFtpProgressLabel(form.SystemPages->Firmware->Upload_Progress_Label);
     new TTypingsGuard(&form, *form.SystemPages);
+    // Every page is built by now: the tool buttons get their handlers.
+    form.ConnectMaintenanceButtons();
 }
 
 TCassedoTallisar_System_Pages::~TCassedoTallisar_System_Pages()

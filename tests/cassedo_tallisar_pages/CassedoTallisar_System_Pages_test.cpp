@@ -6,6 +6,7 @@
 #include "cassedo_tallisar_window/CassedoTallisar_Form.h"
 #include "cassedo_tallisar_window/CassedoTallisar_System_Pages.h"
 
+#include "Test_Environment.h"
 #include "Unit_Test_Support.h"
 #include "base/Unit_Factory.h"
 #include "platform/System_Info.h"
@@ -370,8 +371,15 @@ TEST_F(CodecSystemPages, SwitchUnitToStandbyClearsPrimaryAndBackupModes)
 // The firmware update's checks, each refusal ending it.
 class CodecFirmwareUpdate : public CodecSystemPages {
 protected:
+    // The size list of a queued upload goes to a data folder of the test's.
+    void TearDown() override
+    {
+        CodecSystemPages::TearDown();
+        ResetDataFolderCache();
+    }
     void Prepare(const QByteArray& address, bool standby)
     {
+        ResetDataFolderCache();
         Open(utCassedo, address);
         TCassedoTallisar_MCU_Configuration rec = Mcu();
         rec.PrimaryMode = standby ? 0 : 2;
@@ -386,6 +394,7 @@ protected:
         Pages().Firmware->sbtTextPathOK->click();
     }
     QTemporaryDir folder;
+    TempProgramFolders data;
 };
 
 TEST_F(CodecFirmwareUpdate, TheFolderCheckFindsTheFilesAndNamesTheMissingOnes)
@@ -412,7 +421,9 @@ TEST_F(CodecFirmwareUpdate, TheChecksRefuseInTheirOrder)
         QStringList Boxes;
         int Beeps;
     };
-    const QString confirm = "Are you sure you wish to update the unit with the supplied firmware upgrades?";
+    // The confirmation names the files that would go, with their sizes.
+    const QString confirm = "Are you sure you wish to update the unit with the supplied firmware upgrades?\r\n"
+                            "\r\n   rom.bin : 70 Bytes\r\n   image.bin : 90 Bytes";
     const Case cases[] = {
         { "waiting", "10.1.1.1", true, true, true, true, QMessageBox::Yes,
             { "You cannot Update Firmware on a Unit while the system is waiting for its status" }, 0 },
@@ -453,15 +464,21 @@ TEST_F(CodecFirmwareUpdate, TheChecksRefuseInTheirOrder)
     }
 }
 
-TEST_F(CodecFirmwareUpdate, AConfirmedUpdateOfARealUnitStopsWithAClearNoticeAndSendsNothing)
+TEST_F(CodecFirmwareUpdate, AConfirmedUpdateOfARealUnitIsQueuedForTheFastPoll)
 {
     Prepare("10.1.1.1", true);
     unit->Sent.clear();
+    Pages().Firmware->ckxISDNImage->setChecked(false);
     Pages().Firmware->bbtUpdateFirmware->click();
-    ASSERT_EQ(boxes.size(), 2);
-    EXPECT_TRUE(boxes[1].contains("not available"));
-    EXPECT_TRUE(Console().Lines().last().contains("firmware upload is not available"));
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].endsWith("rom.bin : 70 Bytes\r\n   image.bin : 90 Bytes")) << boxes[0].toStdString();
+    EXPECT_TRUE(unit->FirmwareUploadPending);
+    EXPECT_TRUE(unit->IsFtpTransferActive());
+    EXPECT_FALSE(Pages().Firmware->bbtUpdateFirmware->isEnabled());
+    // Nothing goes before the fast poll starts it.
     EXPECT_TRUE(unit->Sent.empty());
+    unit->AbortFtpTransfer();
+    unit->FirmwareUploadPending = false;
 }
 
 TEST_F(CodecSystemPages, ATallisarLooksForNoIsdnImageAndHidesItsRow)
