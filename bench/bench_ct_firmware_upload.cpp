@@ -4,8 +4,9 @@
 //
 // The uploading unit is a real unit at 10.80.0.2 (an address this program
 // adds to the loopback of its own namespace) whose FTP side is the tests'
-// rack_ftp_server.py. Run inside a private network namespace:
-//   unshare --net --fork bash -c 'ip link set lo up; build/bench/bench_ct_firmware_upload [units] [MB]'
+// rack_ftp_server.py. Arguments: units (800), image size in MB (4), the
+// second the upload starts at (10). Run inside a private network namespace:
+//   unshare --net --fork bash -c 'ip link set lo up; build/bench/bench_ct_firmware_upload [units] [MB] [start s]'
 #include "base/Computer.h"
 #include "base/Unit_Factory.h"
 #include "cassedo_tallisar/CassedoTallisar.h"
@@ -52,6 +53,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const int count = std::clamp(argc > 1 ? std::atoi(argv[1]) : 800, 0, TUnit_Factory::MaxUnits - 1);
     const int megabytes = std::clamp(argc > 2 ? std::atoi(argv[2]) : 4, 1, 256);
+    // The upload starts once the units' first full refreshes are over.
+    const quint64 startAfter = quint64(std::clamp(argc > 3 ? std::atoi(argv[3]) : 10, 1, 60)) * 1000;
     qputenv("QUINTARA_DATA_DIR", QByteArray("/tmp/bench_ct_firmware_upload_data"));
     qputenv("QUINTARA_CONFIG_DIR", QByteArray("/tmp/bench_ct_firmware_upload_config"));
     QDir().mkpath(QStringLiteral("/tmp/bench_ct_firmware_upload_data"));
@@ -66,6 +69,7 @@ int main(int argc, char** argv)
         return 1;
     }
     QTemporaryDir root, local;
+    QDir(root.path()).mkpath(QStringLiteral("Control"));
     QProcess server;
     if (!StartFtpServer(server, root.path())) {
         std::fprintf(stderr, "the FTP server did not start\n");
@@ -113,7 +117,7 @@ int main(int argc, char** argv)
     const quint64 start = platform::GetTickCount64();
     quint64 ticks = 0;
     quint64 transferStart = 0, transferEnd = 0;
-    quint64 worstLate = 0, worstLateDuring = 0;
+    quint64 worstLate = 0, worstLateDuring = 0, worstLateBefore = 0;
     int lateDuring = 0, ticksDuring = 0;
     bool started = false;
     QObject::connect(&tick, &QTimer::timeout, [&] {
@@ -124,6 +128,9 @@ int main(int argc, char** argv)
         ticks = (now - start) / quint64(TickRate);
         const bool during = started && transferEnd == 0;
         worstLate = std::max(worstLate, late);
+        // The same span of plain polling just before the upload.
+        if (!started && now - start + 3000 >= startAfter)
+            worstLateBefore = std::max(worstLateBefore, late);
         if (during) {
             ++ticksDuring;
             worstLateDuring = std::max(worstLateDuring, late);
@@ -132,7 +139,7 @@ int main(int argc, char** argv)
         }
         for (TAbstractQelUnit* u : units)
             u->Tick();
-        if (!started && now - start >= 3000) {
+        if (!started && now - start >= startAfter) {
             started = true;
             TCassedoTallisar::TFTPFilesRequiredStruct files;
             files.Selected[TCassedoTallisar::fkXilinxImage] = true;
@@ -169,6 +176,8 @@ int main(int argc, char** argv)
     }
     std::printf("ticks during the transfer %d, late by more than one tick %d, latest %llu ms\n", ticksDuring,
         lateDuring, static_cast<unsigned long long>(worstLateDuring));
+    std::printf("latest tick in the 3 s of polling before the upload %llu ms\n",
+        static_cast<unsigned long long>(worstLateBefore));
     std::printf("latest tick over the whole run %llu ms\n", static_cast<unsigned long long>(worstLate));
     for (TAbstractQelUnit* u : units)
         u->SetActive(false);
