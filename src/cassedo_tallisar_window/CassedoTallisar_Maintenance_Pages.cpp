@@ -78,6 +78,20 @@ void ShowAbsentKilobytes(QLabel* label, bool known, double kilobytes)
     label->setText(known && kilobytes >= 0 ? KilobytesText(kilobytes) : NotActive);
 }
 
+// The transmit rows of a stream (audio or aux, by the same rules).
+void ShowTransmit(const TCassedoTallisar_Stream_Statistics_View& s, QLabel* packets, QLabel* bytes, QLabel* rate)
+{
+    if (s.TransmitPresent) {
+        packets->setText(CountText(s.TransmittedPackets));
+        bytes->setText(KilobytesText(s.TransmittedKilobytes));
+        rate->setText(BitRateText(s.TransmitBitRate));
+    } else {
+        ShowAbsent(packets, s.TransmitKnown, s.TransmittedPackets);
+        ShowAbsentKilobytes(bytes, s.TransmitKnown, s.TransmittedKilobytes);
+        rate->clear();
+    }
+}
+
 } // namespace
 
 TCassedoTallisar_Performance_Page::TCassedoTallisar_Performance_Page(QWidget* parent) : QWidget(parent)
@@ -257,16 +271,7 @@ void TCassedoTallisar_Performance_Page::Show(const TCassedoTallisar_Stream_Stati
         labRxBufSz->setText(QStringLiteral("?"));
     }
 
-    // Audio transmit.
-    if (audio.TransmitPresent) {
-        Transmitted_Packet_Count_Label->setText(CountText(audio.TransmittedPackets));
-        Transmit_Byte_Count_Label->setText(KilobytesText(audio.TransmittedKilobytes));
-        Transmit_Bitrate_Label->setText(BitRateText(audio.TransmitBitRate));
-    } else {
-        ShowAbsent(Transmitted_Packet_Count_Label, audio.TransmitKnown, audio.TransmittedPackets);
-        ShowAbsentKilobytes(Transmit_Byte_Count_Label, audio.TransmitKnown, audio.TransmittedKilobytes);
-        Transmit_Bitrate_Label->clear();
-    }
+    ShowTransmit(audio, Transmitted_Packet_Count_Label, Transmit_Byte_Count_Label, Transmit_Bitrate_Label);
 
     // Aux receive; its bar shares the audio bar's panel height.
     if (aux.ReceivePresent) {
@@ -285,16 +290,8 @@ void TCassedoTallisar_Performance_Page::Show(const TCassedoTallisar_Stream_Stati
         Aux_Receive_Bitrate_Label->clear();
     }
 
-    // Aux transmit.
-    if (aux.TransmitPresent) {
-        Aux_Transmitted_Packet_Count_Label->setText(CountText(aux.TransmittedPackets));
-        Aux_Transmit_Byte_Count_Label->setText(KilobytesText(aux.TransmittedKilobytes));
-        Aux_Transmit_Bitrate_Label->setText(BitRateText(aux.TransmitBitRate));
-    } else {
-        ShowAbsent(Aux_Transmitted_Packet_Count_Label, aux.TransmitKnown, aux.TransmittedPackets);
-        ShowAbsentKilobytes(Aux_Transmit_Byte_Count_Label, aux.TransmitKnown, aux.TransmittedKilobytes);
-        Aux_Transmit_Bitrate_Label->clear();
-    }
+    ShowTransmit(
+        aux, Aux_Transmitted_Packet_Count_Label, Aux_Transmit_Byte_Count_Label, Aux_Transmit_Bitrate_Label);
 }
 
 // ---- The window's part ------------------------------------------------------------------------

@@ -1354,7 +1354,7 @@ public:
     void StartFirmwareUpload();
     void FirmwareUploadProgress(TAbstractQelUnit* sender, qint64 bytes);
     // After a complete transfer: "Rebooting Unit ... Please wait", 500 ms,
-    // reception paused for 10 s, then the reboot request.
+    // the reboot request, then the unit's replies ignored for 10 s.
     void FirmwareUploadDone(TAbstractQelUnit* sender);
     // The operator's Cancel: the transfer ends as a failed one.
     void CancelFirmwareUpload();

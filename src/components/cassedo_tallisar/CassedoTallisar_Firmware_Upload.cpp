@@ -139,9 +139,9 @@ void TCassedoTallisar::FirmwareUploadDone(TAbstractQelUnit*)
     platform::TWaitHelper::Pause(500, 1, this);
     if (Destroying())
         return;
-    // The unit's replies are ignored from the reboot request on.
-    PauseReception();
+    // The unit's replies are ignored from the reboot request on (10 s).
     Reboot();
+    PauseReception();
     Console().AddLine("Firmware uploaded to " + IPAddress() + ": the unit is rebooting");
 }
 
