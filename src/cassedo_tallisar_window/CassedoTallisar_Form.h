@@ -287,6 +287,8 @@ public:
     void Restore_Defaults_ButtonClick();
     void btnDeleteConfigFilesClick();
     void btnDeleteConfigFilesOKClick();
+    // Set while the files are being deleted (the box's buttons are off).
+    bool DeletingConfigFiles = false;
     void btnDeleteConfigFilesCancelClick();
     void btnFirmwarePathBrowseClick();
     void btnUpgradePkgClick();

@@ -453,7 +453,9 @@ void TCassedoTallisar_Form::btnDeleteConfigFilesCancelClick()
 
 void TCassedoTallisar_Form::btnDeleteConfigFilesOKClick()
 {
-    if (!m_unit)
+    // The deletes wait for the unit with the events running: no second run
+    // meanwhile.
+    if (!m_unit || DeletingConfigFiles)
         return;
     if (!m_unit->IsInStandby()) {
         platform::Beep();
@@ -472,8 +474,13 @@ void TCassedoTallisar_Form::btnDeleteConfigFilesOKClick()
     boxes[TCassedoTallisar::cfbIPProfiles] = page->chkClearIPProfiles->isChecked();
     boxes[TCassedoTallisar::cfbIsdnProfiles] = page->chkClearISDNProfiles->isChecked();
     boxes[TCassedoTallisar::cfbLogs] = page->chkClearLogs->isChecked();
-    QPointer<TCassedoTallisar> unit = m_unit;
-    const TCassedoTallisar::TConfigFilesResult result = unit->DeleteConfigFiles(boxes);
+    DeletingConfigFiles = true;
+    page->btnDeleteConfigFilesOK->setEnabled(false);
+    page->btnDeleteConfigFilesCancel->setEnabled(false);
+    const TCassedoTallisar::TConfigFilesResult result = m_unit->DeleteConfigFiles(boxes);
+    DeletingConfigFiles = false;
+    page->btnDeleteConfigFilesOK->setEnabled(true);
+    page->btnDeleteConfigFilesCancel->setEnabled(true);
     if (result.Refused) {
         platform::Beep();
         Box(ShowBox, QMessageBox::Warning,

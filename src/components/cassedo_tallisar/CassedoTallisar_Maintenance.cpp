@@ -6,6 +6,7 @@
 
 #include "ftp/Ftp_Client.h"
 #include "ftp/Unit_Log_Files.h"
+#include "platform/Wait_Helper.h"
 #include "settings/KCS_Global.h"
 #include "util/Console.h"
 
@@ -93,6 +94,8 @@ TCassedoTallisar::TConfigFilesResult TCassedoTallisar::DeleteConfigFiles(const T
     if (!IsInStandby())
         return refuse("the unit is not in stand-by");
 
+    // The unit stays while the deletes wait for it.
+    platform::TOwnerHold hold(this);
     TFtpClient client(UnitFtpOptions(IPAddress()));
     if (!client.Connect()) {
         result.Error = client.LastError();
