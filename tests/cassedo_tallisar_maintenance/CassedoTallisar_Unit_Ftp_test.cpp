@@ -203,7 +203,9 @@ TEST_F(CodecUnitFtp, XilinxAndIsdnUploadEndsWithTheSizeListAndTheReboot)
     EXPECT_TRUE(unit.ReceptionPaused());
     ASSERT_GE(view.Texts.size(), 3);
     EXPECT_EQ(view.Texts.first(), TCassedoTallisar::ConnectingText);
-    EXPECT_TRUE(view.Texts.contains("Uploaded 3500 Bytes") || view.Texts.contains("Uploaded 3545 Bytes"))
+    // A running total over the whole upload, the size list included.
+    ASSERT_GE(view.Texts.size(), 3);
+    EXPECT_EQ(view.Texts[view.Texts.size() - 2], "Uploaded " + QByteArray::number(3000 + 500 + sizes.size()) + " Bytes")
         << view.Texts.join('|').constData();
     EXPECT_EQ(view.Texts.last(), TCassedoTallisar::RebootingText);
 }
