@@ -6,6 +6,9 @@
 #include "platform/Tick_Source.h"
 #include "ui/widgets/Status_Indicators.h"
 
+#include "base/Unit_Event_Sinks.h"
+
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -13,10 +16,14 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMovie>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
+#include <utility>
 
 namespace CassedoTallisarConnection {
 
@@ -362,6 +369,10 @@ void TCassedoTallisar_Form::BuildConnectionPages()
     labBufLevelLatency = ip.Latency, labPktsRx = ip.RxPackets, labPktsTx = ip.TxPackets;
     panIPCnWaitIPDrop = Place(new QWidget, page, "panIPCnWaitIPDrop", QRect(456, 316, 464, 40));
     JvBmpAnimator1 = Place(new QLabel, panIPCnWaitIPDrop, "JvBmpAnimator1", QRect(4, 4, 32, 32));
+    auto* animation = new QBuffer(JvBmpAnimator1);
+    animation->setData(CassedoTallisarConnection::ClosingSessionAnimation());
+    m_dropMovie = new QMovie(animation, QByteArray("gif"), JvBmpAnimator1);
+    JvBmpAnimator1->setMovie(m_dropMovie);
     Place(new QLabel(QStringLiteral("Closing IP Session ...")), panIPCnWaitIPDrop, "labIPCnWaitIPDrop",
         QRect(44, 10, 300, 20));
     panIPCnWaitIPDrop->hide();
@@ -457,4 +468,723 @@ void TCassedoTallisar_Form::BuildConnectionTestControls()
     sbtGetAudioStatus->setObjectName(QStringLiteral("sbtGetAudioStatus"));
     layout->addWidget(sbtGetAudioStatus);
     panAutoTest->resize(panAutoTest->width(), 190);
+}
+
+// ---- Handlers ------------------------------------------------------------------------------------
+
+namespace {
+
+using CassedoTallisarConnection::ListNumber;
+using CassedoTallisarConnection::StartsWithDigit;
+
+const QColor LimeColour(0, 255, 0);
+
+bool IsLime(const TKWLed* led) { return led && led->LedColor() == LimeColour; }
+bool IsFlashing(const TKWLed* led) { return led && led->TallyState() == tsFlash; }
+
+void FocusQuietly(QWidget* w)
+{
+    if (w && w->isEnabled())
+        w->setFocus();
+}
+
+const char* const PrimaryModeCaptions[] = {"STANDBY", "X21", "IP", "ISDN", "SIP"};
+
+} // namespace
+
+void TCassedoTallisar_Form::ConnectConnectionPages()
+{
+    // Mode / Status.
+    connect(rgpPrimarySel, &TCassedoTallisar_Radio_Group::clicked, this, [this] { rgpPrimarySelClick(); });
+    connect(rgpMasterSlaveMode, &TCassedoTallisar_Radio_Group::clicked, this, [this] { rgpMasterSlaveModeClick(); });
+    connect(rgpBackupMasterSlaveMode, &TCassedoTallisar_Radio_Group::clicked, this,
+        [this] { rgpBackupMasterSlaveModeClick(); });
+    for (QRadioButton* b : {rbtBackupDisable, rbtBackupX21, rbtBackupIP, rbtBackupISDN, rbtBackupSDCard})
+        connect(b, &QRadioButton::clicked, this, [this] { rbtBackupClick(); });
+    for (QComboBox* list : {cbxX21BackupAudProfile, cbxX21AudioProfile})
+        connect(list, &QComboBox::activated, this, [this, list] { cbxAudioProfileChange(list); });
+    connect(cbxSpeedDialBackup, &QComboBox::activated, this, [this] { cbxSpeedDialBackupChange(); });
+    connect(cbxIPProfileBackup, &QComboBox::activated, this, [this] { cbxIPProfileBackupChange(); });
+    connect(edtNetworkFailTime, &QSpinBox::valueChanged, this, [this](int v) { edtNetworkFailTimeChange(v); });
+    connect(edtNetworkRestoreTime, &QSpinBox::valueChanged, this, [this](int v) { edtNetworkRestoreTimeChange(v); });
+    connect(chkNetworkAutoRestore, &QCheckBox::clicked, this, [this] { chkNetworkAutoRestoreClick(); });
+    connect(chkFecEnabled, &QCheckBox::clicked, this, [this] { chkFecEnabledClick(); });
+    connect(chkResequencerEnabled, &QCheckBox::clicked, this, [this] { chkResequencerEnabledClick(); });
+    for (QRadioButton* b : {cbFecModeCompat, cbFecModeStandard})
+        connect(b, &QRadioButton::clicked, this, [this] { cbFecModeCompatClick(); });
+    // Calls.
+    connect(sbtIPConnect, &QPushButton::clicked, this, [this] { sbtIPConnectClick(); });
+    connect(sbtIPDrop, &QPushButton::clicked, this, [this] { sbtIPDropClick(); });
+    connect(cbxIPConnectProfile, &QComboBox::activated, this, [this] { cbxIPConnectProfileChange(); });
+    connect(cbxIPAudioProfile, &QComboBox::activated, this, [this] { cbxIPAudioProfileChange(); });
+    connect(chkAutoConnectDrop, &QCheckBox::clicked, this, [this] { chkAutoConnectDropClick(); });
+    connect(&tmrAutoConnect, &QTimer::timeout, this, [this] { tmrAutoConnectTimer(); });
+    connect(spdDoDial, &QPushButton::clicked, this, [this] { spdDoDialClick(); });
+    connect(spdDoDisconnect, &QPushButton::clicked, this, [this] { spdDoDisconnectClick(); });
+    connect(spdDoDial_2, &QPushButton::clicked, this, [this] { spdDoDial_2Click(); });
+    connect(spdDoDisconnect_2, &QPushButton::clicked, this, [this] { spdDoDisconnect_2Click(); });
+    connect(cbxICAudioProfile, &QComboBox::activated, this, [this] { cbxICAudioProfileChange(); });
+    connect(cbxSpeedDialsSelection, &QComboBox::activated, this, [this] { cbxSpeedDialsSelectionChange(); });
+    connect(cbxSpeedDialsSelection_2, &QComboBox::activated, this, [this] { cbxSpeedDialsSelection_2Change(); });
+    connect(&tmrDialDropDelay, &QTimer::timeout, this, [this] { tmrDialDropDelayTimer(); });
+    connect(&tmrSipStats, &QTimer::timeout, this, [this] { tmrSipStatsTimer(); });
+    connect(Manual_PM_Update_Button, &QPushButton::clicked, this, [this] { Manual_PM_Update_ButtonClick(); });
+    connect(&Performance_Monitoring_Update_Timer, &QTimer::timeout, this,
+        [this] { Performance_Monitoring_Update_TimerTimer(); });
+    connect(sbtGetAudioStatus, &QPushButton::clicked, this, [this] { sbtGetAudioStatusClick(); });
+    connect(pgcConnectionSetup, &QTabWidget::currentChanged, this, [this] { pgcConnectionSetupChange(); });
+    tmrDialDelay.setSingleShot(true);
+    tmrDialDelay.setInterval(DialDelayMs);
+    connect(&tmrDialDelay, &QTimer::timeout, this, [this] { tmrDialDelayTimer(); });
+}
+
+void TCassedoTallisar_Form::ConnectionPagesUnitChanged()
+{
+    tmrAutoConnect.stop();
+    chkAutoConnectDrop->setChecked(false);
+    tmrDialDelay.stop();
+    m_dialUnit = nullptr;
+}
+
+// ---- Mode / Status -------------------------------------------------------------------------------
+
+void TCassedoTallisar_Form::rgpPrimarySelClick()
+{
+    TCassedoTallisar* unit = m_unit;
+    if (!Updating && unit) {
+        const QString caption = rgpPrimarySel->Item(rgpPrimarySel->ItemIndex())
+            ? rgpPrimarySel->Item(rgpPrimarySel->ItemIndex())->text().toUpper()
+            : QString();
+        int mode = 0;
+        for (int m = 0; m < 5; ++m)
+            if (caption == QLatin1String(PrimaryModeCaptions[m]))
+                mode = m;
+        if (mode == 1 && unit->IsLinearAudioInIP()) {
+            int found = -1;
+            for (int n = 0; n < TCassedoTallisar::AudioProfileCount && found < 0; ++n)
+                if (!unit->IsLinearAudioProfile(n) && !unit->GetAudioProfileName(n).isEmpty())
+                    found = n;
+            ConnectionBeep();
+            if (found < 0) {
+                ConnectionTell(QMessageBox::Critical, QStringLiteral("Cannot switch to the X21 mode, when a Linear Audio algorithm is active"));
+            } else {
+                const QString question = QStringLiteral("You cannot switch to the X21 mode, when a Linear Audio algorithm is active")
+                    + QStringLiteral("\r\nDo you want to change the Audio Profile to \"") + QString::number(found)
+                    + QStringLiteral(". ") + QString::fromLatin1(unit->GetAudioProfileName(found))
+                    + QStringLiteral("\" AND switch to the X21 mode?");
+                if (ConnectionAsk(QMessageBox::Question, question, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+                    found = -1;
+            }
+            if (found < 0) {
+                // Back to the mode the record holds, without running this again.
+                TCassedoTallisar_MCU_Configuration mcu;
+                const int held = unit->GetMcuConfiguration(mcu) ? mcu.PrimaryMode : 0;
+                const QSignalBlocker blocker(rgpPrimarySel);
+                int index = 0;
+                for (int i = 0; i < rgpPrimarySel->Count(); ++i)
+                    if (held >= 0 && held < 5
+                        && rgpPrimarySel->Item(i)->text().toUpper() == QLatin1String(PrimaryModeCaptions[held]))
+                        index = i;
+                rgpPrimarySel->SetItemIndex(index);
+                return;
+            }
+            unit->SetX21ProfileForCall(found);
+        }
+        UpdateBackupChoices(mode);
+        unit->SetOperatingMode(mode);
+    }
+}
+
+void TCassedoTallisar_Form::rgpMasterSlaveModeClick()
+{
+    TCassedoTallisar* unit = m_unit;
+    TCassedoTallisar_IP_Card_Configuration ip;
+    if (!unit || unit->Configuration_Loading() || !unit->GetIPCardConfiguration(ip))
+        return;
+    if (unit->IsStreamActive()) {
+        ConnectionTell(QMessageBox::Critical, QStringLiteral("Please de-activate Transmit and Receive IP Route connections "
+                                                   "before changing the operating mode."));
+        const bool was = unit->Configuration_Loading();
+        unit->SetConfiguration_Loading(true);
+        {
+            const QSignalBlocker blocker(rgpMasterSlaveMode);
+            rgpMasterSlaveMode->SetItemIndex(ip.MasterRxMode != 0 ? 0 : 1);
+        }
+        ShowPrimaryClock(ip.MasterRxMode != 0);
+        unit->SetConfiguration_Loading(was);
+        return;
+    }
+    const bool master = rgpMasterSlaveMode->ItemIndex() == 0;
+    ip.MasterRxMode = master ? 1 : 0;
+    unit->SetIPCardConfiguration(ip);
+    TCassedoTallisar_CODEC_Configuration codec;
+    if (!unit->SupportsBackupClock() && unit->GetCodecConfiguration(codec)) {
+        codec.BackupClockMaster = master ? 255 : 0;
+        unit->SetCodecConfiguration(codec);
+    }
+}
+
+void TCassedoTallisar_Form::rgpBackupMasterSlaveModeClick()
+{
+    TCassedoTallisar* unit = m_unit;
+    TCassedoTallisar_CODEC_Configuration codec;
+    if (!unit || unit->Configuration_Loading() || !unit->GetCodecConfiguration(codec))
+        return;
+    codec.BackupClockMaster = rgpBackupMasterSlaveMode->ItemIndex() == 0 ? 255 : 0;
+    unit->SetCodecConfiguration(codec);
+}
+
+int TCassedoTallisar_Form::GetCheckedBackupMode() const
+{
+    if (rbtBackupSDCard->isChecked())
+        return 5;
+    if (rbtBackupISDN->isChecked())
+        return 3;
+    if (rbtBackupIP->isChecked())
+        return 2;
+    if (rbtBackupX21->isChecked())
+        return 1;
+    return 0;
+}
+
+void TCassedoTallisar_Form::rbtBackupClick()
+{
+    if (Updating || !m_unit)
+        return;
+    const int mode = GetCheckedBackupMode();
+    ShowBackupGroups(mode, true);
+    m_unit->SetBackupMode(mode);
+}
+
+void TCassedoTallisar_Form::ShowBackupGroups(int backupMode, bool editable)
+{
+    const bool restoreTimes = m_unit && UnitModel != utMivane && m_unit->SupportsBackupRestoreTimes();
+    gbxX21Backup->setVisible(backupMode == 1);
+    gbxIPbackup->setVisible(backupMode == 2);
+    gbxISDNBackup->setVisible(backupMode == 3);
+    switch (backupMode) {
+    case 1: cbxX21BackupAudProfile->setEnabled(editable); break;
+    case 2: cbxIPProfileBackup->setEnabled(editable); break;
+    case 3:
+        cbxSpeedDialBackup->setEnabled(editable);
+        edtCostCodeBackup->setEnabled(editable);
+        break;
+    default: break;
+    }
+    const bool known = backupMode >= 1 && backupMode <= 3;
+    gbxBackupRestoreTimes->setVisible(backupMode == 5 || (known && restoreTimes));
+    rgpBackupMasterSlaveMode->setEnabled(known || backupMode == 5);
+}
+
+void TCassedoTallisar_Form::UpdateBackupChoices(int primaryMode)
+{
+    for (QRadioButton* b : {rbtBackupDisable, rbtBackupX21, rbtBackupIP, rbtBackupISDN}) {
+        b->setEnabled(true);
+        b->setFont(gpxBackup->font());
+    }
+    bool disable = false;
+    switch (primaryMode) {
+    case 0:
+    case 3:
+    case 4:
+        disable = true;
+        for (QRadioButton* b : {rbtBackupX21, rbtBackupIP, rbtBackupISDN})
+            b->setEnabled(false);
+        break;
+    case 1:
+        disable = rbtBackupX21->isChecked();
+        rbtBackupX21->setEnabled(false);
+        break;
+    case 2:
+        disable = rbtBackupIP->isChecked();
+        rbtBackupIP->setEnabled(false);
+        break;
+    default: break;
+    }
+    rbtBackupSDCard->setEnabled(primaryMode != 0);
+    rgpMasterSlaveMode->setEnabled(primaryMode != 0);
+    if (disable) {
+        rbtBackupDisable->setChecked(true);
+        rbtBackupClick();
+    }
+}
+
+void TCassedoTallisar_Form::cbxAudioProfileChange(QComboBox* sender)
+{
+    if (m_unit && sender)
+        m_unit->SetX21AudioProfileChoice(sender->currentText().toLatin1());
+}
+
+void TCassedoTallisar_Form::cbxSpeedDialBackupChange()
+{
+    if (m_unit)
+        m_unit->SetIsdnBackupSpeedDial(cbxSpeedDialBackup->currentText().toLatin1());
+}
+
+void TCassedoTallisar_Form::cbxIPProfileBackupChange()
+{
+    if (m_unit)
+        m_unit->SetIPBackupProfile(cbxIPProfileBackup->currentText().toLatin1());
+}
+
+void TCassedoTallisar_Form::edtNetworkFailTimeChange(int value)
+{
+    TCassedoTallisar_CODEC_Configuration codec;
+    if (!m_unit || !m_unit->GetCodecConfiguration(codec) || value < 0 || value > 255)
+        return;
+    codec.NetworkFailTime = uint8_t(value);
+    m_unit->SetCodecConfiguration(codec);
+}
+
+void TCassedoTallisar_Form::edtNetworkRestoreTimeChange(int value)
+{
+    TCassedoTallisar_CODEC_Configuration codec;
+    if (!m_unit || !m_unit->GetCodecConfiguration(codec) || value < 0 || value > 255)
+        return;
+    codec.NetworkRestoreTime = uint8_t(value);
+    m_unit->SetCodecConfiguration(codec);
+}
+
+void TCassedoTallisar_Form::chkNetworkAutoRestoreClick()
+{
+    const bool automatic = chkNetworkAutoRestore->isChecked();
+    edtNetworkRestoreTime->setEnabled(automatic);
+    TCassedoTallisar_CODEC_Configuration codec;
+    if (!m_unit || !m_unit->GetCodecConfiguration(codec))
+        return;
+    // 255: the unit never restores by itself.
+    codec.NetworkRestoreTime = automatic ? 20 : 255;
+    m_unit->SetCodecConfiguration(codec);
+}
+
+bool TCassedoTallisar_Form::IsStreamLedLit() const
+{
+    return ledIPTxStatus->TallyState() == tsOn || ledIPRxStatus->TallyState() == tsOn;
+}
+
+void TCassedoTallisar_Form::chkFecEnabledClick()
+{
+    TCassedoTallisar* unit = m_unit;
+    TCassedoTallisar_IP_Card_Configuration ip;
+    if (!unit || unit->Configuration_Loading() || !unit->GetIPCardConfiguration(ip))
+        return;
+    const bool on = chkFecEnabled->isChecked();
+    ip.FecEnabled = on ? 1 : 0;
+    const bool active = IsStreamLedLit();
+    if (on) {
+        if (!TransportNoteShown) {
+            QString note = QStringLiteral("Note: Enabling FEC will have the following effect on the unit: \r\n"
+                                          "1. Latency Buffers may be adjusted automatically\r\n"
+                                          "2. Resequencer will be enabled");
+            if (active)
+                note += QStringLiteral("\r\n3. Active call will be disconnected");
+            ConnectionTell(QMessageBox::Warning, note);
+        }
+        TransportNoteShown = 1;
+        if (!chkResequencerEnabled->isChecked()) {
+            chkResequencerEnabled->setChecked(true);
+            chkResequencerEnabledClick();
+        }
+        ip.ResequencerEnabled = 1;
+    } else if (!(active && TransportNoteShown)) {
+        ConnectionTell(QMessageBox::Warning, QStringLiteral("Note: Disabling FEC will disconnect the active call"));
+    }
+    TransportNoteShown = 1;
+    unit->SetIPCardConfiguration(ip);
+}
+
+void TCassedoTallisar_Form::chkResequencerEnabledClick()
+{
+    TCassedoTallisar* unit = m_unit;
+    TCassedoTallisar_IP_Card_Configuration ip;
+    if (!unit || unit->Configuration_Loading() || !unit->GetIPCardConfiguration(ip))
+        return;
+    const bool on = chkResequencerEnabled->isChecked();
+    if (on != (ip.ResequencerEnabled != 0) && IsStreamLedLit() && !TransportNoteShown)
+        ConnectionTell(QMessageBox::Warning,
+            QStringLiteral("Note: Modifying the Resequencer settings will disconnect the active Call"));
+    ip.ResequencerEnabled = on ? 1 : 0;
+    TransportNoteShown = 1;
+    // FEC never stays on without the resequencer.
+    if (chkFecEnabled->isChecked() && !on) {
+        chkFecEnabled->setChecked(false);
+        chkFecEnabledClick();
+        ip.FecEnabled = 0;
+    }
+    unit->SetIPCardConfiguration(ip);
+}
+
+void TCassedoTallisar_Form::cbFecModeCompatClick()
+{
+    TCassedoTallisar* unit = m_unit;
+    TCassedoTallisar_IP_Card_Configuration ip;
+    if (!unit || unit->Configuration_Loading() || !unit->GetIPCardConfiguration(ip))
+        return;
+    if (IsStreamLedLit() && !TransportNoteShown) {
+        TransportNoteShown = 1;
+        ConnectionTell(QMessageBox::Warning, QStringLiteral("Note: Changing FEC Settings will cause the active call to be dropped"));
+    }
+    ip.FecStandardMode = cbFecModeCompat->isChecked() ? 0 : 1;
+    unit->SetIPCardConfiguration(ip);
+}
+
+// ---- Call controls -------------------------------------------------------------------------------
+
+void TCassedoTallisar_Form::sbtIPConnectClick()
+{
+    TCassedoTallisar* unit = m_unit;
+    if (!unit)
+        return;
+    const QString text = cbxIPConnectProfile->currentText();
+    if (StartsWithDigit(text)) {
+        const TIPProfile* profile = unit->GetIPProfile(ListNumber(text));
+        if (!profile || profile->Name.isEmpty()) {
+            ConnectionBeep();
+            ConnectionTell(QMessageBox::Critical,
+                QStringLiteral("The selected IP Speed Dial has no name and cannot be used for connection"));
+            FocusQuietly(cbxIPConnectProfile);
+            return;
+        }
+    }
+    unit->SetCostCode(edtIPCnCostCode->text().toLatin1());
+    unit->ConnectIP();
+}
+
+void TCassedoTallisar_Form::sbtIPDropClick()
+{
+    if (m_unit)
+        m_unit->DropIP();
+}
+
+void TCassedoTallisar_Form::cbxIPConnectProfileChange()
+{
+    if (m_unit)
+        m_unit->SelectIPProfile(ListNumber(cbxIPConnectProfile->currentText()));
+}
+
+void TCassedoTallisar_Form::cbxIPAudioProfileChange()
+{
+    if (m_unit)
+        m_unit->SelectIPAudioProfile(ListNumber(cbxIPAudioProfile->currentText()));
+}
+
+void TCassedoTallisar_Form::chkAutoConnectDropClick()
+{
+    if (!chkAutoConnectDrop->isChecked()) {
+        tmrAutoConnect.stop();
+        return;
+    }
+    tmrAutoConnect.start();
+    tmrAutoConnectTimer();
+}
+
+void TCassedoTallisar_Form::tmrAutoConnectTimer()
+{
+    if (sbtIPConnect->isEnabled())
+        sbtIPConnectClick();
+    else
+        sbtIPDropClick();
+}
+
+void TCassedoTallisar_Form::spdDoDialClick()
+{
+    TCassedoTallisar* unit = m_unit;
+    // A dial already waits for its gap: this press goes.
+    if (!unit || DialWaiting())
+        return;
+    const bool dual = !tshISDNDirect2->isHidden() && pgcConnectionSetup->isTabVisible(pgcConnectionSetup->indexOf(tshISDNDirect2));
+    if (!dual && LastIsdnDropTime > 0 && ConnectionClockNow() - LastIsdnDropTime < DropToDialMs) {
+        ConnectionBeep();
+        ConnectionTell(QMessageBox::Warning, QString::fromLatin1(DropWaitText));
+        return;
+    }
+    const QString reason = CheckDialNumbers();
+    if (!reason.isEmpty()) {
+        ConnectionBeep();
+        ConnectionTell(QMessageBox::Warning, QStringLiteral("Cannot make a call: ") + reason);
+        return;
+    }
+    const QString audioText = cbxICAudioProfile->currentText();
+    const int profile = StartsWithDigit(audioText) ? ListNumber(audioText) : -1;
+    const QString dialText = cbxSpeedDialsSelection->currentText();
+    if (StartsWithDigit(dialText)) {
+        const int number = ListNumber(dialText);
+        unit->SetCallSpeedDial(number);
+        const TISDN_SpeedDial* dial = unit->GetSpeedDial(number);
+        if (!dial || dial->Name.isEmpty()) {
+            ConnectionBeep();
+            if (ConnectionAsk(QMessageBox::Warning,
+                    QStringLiteral("The selected ISDN Speed Dial has no name - it is not recommended to use it. Do "
+                                   "you still want to dial?"),
+                    QMessageBox::Yes | QMessageBox::No)
+                != QMessageBox::Yes) {
+                FocusQuietly(cbxSpeedDialsSelection);
+                return;
+            }
+        }
+    }
+    if (!m_unit || m_unit != unit)
+        return;
+    if (profile >= 0 && unit->GetAudioProfile(profile)) {
+        unit->CallDialAudioProfile = profile;
+        unit->ShowDialAudioInfo();
+        unit->ApplyDialAudioProfile(profile);
+    }
+    // The dial follows once the gap has passed; the window keeps running.
+    m_dialUnit = unit;
+    m_dialPressTick = platform::GetTickCount64();
+    tmrDialDelay.start();
+}
+
+void TCassedoTallisar_Form::tmrDialDelayTimer()
+{
+    TCassedoTallisar* unit = m_dialUnit;
+    if (!unit || unit != m_unit) {
+        m_dialUnit = nullptr;
+        return;
+    }
+    const quint64 passed = platform::GetTickCount64() - m_dialPressTick;
+    if (passed < quint64(DialDelayMs)) {
+        tmrDialDelay.start(int(quint64(DialDelayMs) - passed));
+        return;
+    }
+    tmrDialDelay.setInterval(DialDelayMs);
+    m_dialUnit = nullptr;
+    unit->DialIsdn();
+}
+
+void TCassedoTallisar_Form::spdDoDisconnectClick()
+{
+    TCassedoTallisar* unit = m_unit;
+    if (!unit)
+        return;
+    const double now = ConnectionClockNow();
+    const bool dual = pgcConnectionSetup->isTabVisible(pgcConnectionSetup->indexOf(tshISDNDirect2));
+    if (dual) {
+        if (IsLime(ledB[0]) && now - Line1FlashTime >= DropToDialMs) {
+            if (spdDoDisconnect_2->isEnabled() && IsFlashing(ledB[1])) {
+                ConnectionBeep();
+                ConnectionTell(QMessageBox::Warning, QStringLiteral("Please wait until the call on the other line succeeds or "
+                                                          "times out before disconnecting this call"));
+            } else {
+                unit->DropIsdn();
+            }
+        } else {
+            ConnectionBeep();
+            ConnectionTell(QMessageBox::Warning,
+                QStringLiteral("Please wait until the ISDN call fully succeeds or times out before disconnecting it"));
+        }
+        return;
+    }
+    bool flashing = false;
+    for (const TKWLed* led : ledB)
+        flashing = flashing || IsFlashing(led);
+    if (labISDNStatus->text() != QLatin1String("ISDN Initialising...") && !flashing) {
+        unit->DropIsdn();
+    } else {
+        ConnectionBeep();
+        ConnectionTell(QMessageBox::Warning,
+            QStringLiteral("Please wait until the ISDN call succeeds or times out before disconnecting it"));
+    }
+    LastIsdnDropTime = now;
+}
+
+void TCassedoTallisar_Form::spdDoDial_2Click()
+{
+    TCassedoTallisar* unit = m_unit;
+    if (!unit)
+        return;
+    if (edtDial1_2->text().trimmed().isEmpty()) {
+        ConnectionBeep();
+        ConnectionTell(QMessageBox::Warning, QStringLiteral("Cannot make a call: no phone number provided"));
+        return;
+    }
+    const QString text = cbxSpeedDialsSelection_2->currentText();
+    if (StartsWithDigit(text)) {
+        const int number = ListNumber(text);
+        unit->SetDualLine2SpeedDial(number);
+        const TISDN_SpeedDial* dial = unit->GetSpeedDial(number);
+        if (!dial || dial->Name.isEmpty()) {
+            ConnectionBeep();
+            ConnectionTell(QMessageBox::Critical, QStringLiteral("The selected ISDN Speed Dial has no name - it cannot be used here"));
+            FocusQuietly(cbxSpeedDialsSelection_2);
+            return;
+        }
+    }
+    unit->DialDualLine2();
+}
+
+void TCassedoTallisar_Form::spdDoDisconnect_2Click()
+{
+    TCassedoTallisar* unit = m_unit;
+    if (!unit)
+        return;
+    if (!IsLime(ledB[1]) || ConnectionClockNow() - Line2FlashTime < DropToDialMs) {
+        ConnectionBeep();
+        ConnectionTell(QMessageBox::Warning,
+            QStringLiteral("Please wait until the ISDN call fully succeeds or times out before disconnecting it"));
+    } else if (spdDoDisconnect->isEnabled() && IsFlashing(ledB[0])) {
+        ConnectionBeep();
+        ConnectionTell(QMessageBox::Warning, QStringLiteral("Please wait until the call on the other line succeeds or times "
+                                                  "out before disconnecting this call"));
+    } else {
+        unit->DropDualDestinationLine2();
+    }
+}
+
+void TCassedoTallisar_Form::cbxICAudioProfileChange()
+{
+    if (m_unit)
+        m_unit->SelectDialAudioProfile(ListNumber(cbxICAudioProfile->currentText()));
+}
+
+void TCassedoTallisar_Form::cbxSpeedDialsSelectionChange()
+{
+    if (!Updating && m_unit)
+        m_unit->SelectSpeedDial(ListNumber(cbxSpeedDialsSelection->currentText()));
+}
+
+void TCassedoTallisar_Form::cbxSpeedDialsSelection_2Change()
+{
+    if (!Updating && m_unit)
+        m_unit->SelectDualLine2SpeedDial(ListNumber(cbxSpeedDialsSelection_2->currentText()));
+}
+
+void TCassedoTallisar_Form::tmrDialDropDelayTimer()
+{
+    tmrDialDropDelay.stop();
+}
+
+void TCassedoTallisar_Form::tmrSipStatsTimer()
+{
+    if (m_unit)
+        m_unit->RequestSipStatistics(TCassedoTallisar::IPCardSlot);
+}
+
+void TCassedoTallisar_Form::Manual_PM_Update_ButtonClick()
+{
+    if (m_unit)
+        m_unit->RequestIPStatistics();
+}
+
+void TCassedoTallisar_Form::Performance_Monitoring_Update_TimerTimer()
+{
+    if (m_unit)
+        m_unit->RequestIPStatistics();
+}
+
+void TCassedoTallisar_Form::sbtGetAudioStatusClick()
+{
+    if (!m_unit)
+        return;
+    m_unit->ShowTestAudioLevels();
+    m_unit->RequestCodecOnNextPoll();
+}
+
+void TCassedoTallisar_Form::pgcConnectionSetupChange()
+{
+    ArrangeModeStatusLayout();
+    TCassedoTallisar* unit = m_unit;
+    if (unit)
+        unit->RefreshConnectionPage(ActiveConnectionPage());
+    Performance_Monitoring_Update_Timer.stop();
+    if (!unit)
+        return;
+    QWidget* page = pgcConnectionSetup->currentWidget();
+    auto showAgain = [](QSpinBox* number, int current, int maximum) {
+        number->setValue(0);
+        if (current >= 0 && current < maximum)
+            number->setValue(current);
+    };
+    if (page == tshIPProfiles) {
+        unit->ClearPendingEdits(false, true, false, false);
+        showAgain(speIPProfileNo, unit->ShownIPProfile, unit->MaxIPProfiles());
+    } else if (page == tshSpeedDials) {
+        unit->ClearPendingEdits(false, false, true, false);
+        showAgain(speISDNSpeedDialNo, unit->ShownSpeedDial, unit->MaxSpeedDials());
+    } else if (page == tshISDNDirect) {
+        FocusQuietly(cbxSpeedDialsSelection);
+        // An empty list names no speed dial: nothing is selected then.
+        const QString text = cbxSpeedDialsSelection->currentText();
+        if (StartsWithDigit(text))
+            unit->SelectSpeedDial(ListNumber(text));
+    } else if (page == tshISDNDirect2) {
+        edtSpeedDialCostCode_2->setText(edtSpeedDialCostCode->text());
+    } else if (page == tshX21) {
+        TCassedoTallisar_MCU_Configuration mcu;
+        cbxX21AudioProfile->setEnabled(!unit->GetMcuConfiguration(mcu) || mcu.BackupMode != 1);
+    } else if (page == tshPerformanceMonitoring) {
+        QWidget* buffers = Control("GroupBox6");
+        if (unit->SupportsPerformanceMonitoring()) {
+            Performance_Monitoring_Update_Timer.start();
+        } else {
+            if (QWidget* aux = Control("GroupBox3"))
+                aux->hide();
+            if (buffers)
+                buffers->move(296, buffers->y());
+        }
+        if (buffers)
+            buffers->resize(128, buffers->height());
+    }
+}
+
+// ---- Window methods the unit calls ---------------------------------------------------------------
+
+void TCassedoTallisar_Form::ShowIPDropWait(int count)
+{
+    const int was = std::exchange(IPDropWaiting, count);
+    if (count != 0) {
+        panIPCnWaitIPDrop->show();
+        if (m_dropMovie)
+            m_dropMovie->start();
+        return;
+    }
+    // Every fast-poll tick passes the countdown: only its end changes the
+    // page, so a running call's buttons are left as they are.
+    if (was == 0)
+        return;
+    if (m_dropMovie)
+        m_dropMovie->stop();
+    panIPCnWaitIPDrop->hide();
+    if (m_unit && !m_unit->ReadOnlyView()) {
+        sbtIPConnect->setEnabled(true);
+        btnSetProfilesOnUnit->show();
+    }
+}
+
+bool TCassedoTallisar_Form::IsSpeedDialListFocused() const
+{
+    return cbxSpeedDialsSelection->isEnabled() && focusWidget() == cbxSpeedDialsSelection;
+}
+
+void TCassedoTallisar_Form::AddAudioDebugLine(const QByteArray& text)
+{
+    if (!memAudInfoDebug->isHidden())
+        memAudInfoDebug->appendPlainText(QString::fromLatin1(text));
+}
+
+void TCassedoTallisar_Form::ClearAudioDebugLines()
+{
+    if (!memAudInfoDebug->isHidden())
+        memAudInfoDebug->clear();
+}
+
+QMessageBox::StandardButton TCassedoTallisar_Form::ConnectionAsk(
+    QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons)
+{
+    // The window may go while its box is open.
+    const QPointer<TCassedoTallisar_Form> alive(this);
+    const QMessageBox::StandardButton answer = ShowBox ? ShowBox(icon, text, buttons) : QMessageBox::NoButton;
+    return alive ? answer : QMessageBox::NoButton;
+}
+
+void TCassedoTallisar_Form::ConnectionTell(QMessageBox::Icon icon, const QString& text)
+{
+    ConnectionAsk(icon, text, QMessageBox::Ok);
+}
+
+void TCassedoTallisar_Form::ConnectionBeep()
+{
+    if (UnitEventSinks().Beep)
+        UnitEventSinks().Beep();
 }

@@ -3,6 +3,7 @@
 // X21, IP Connect, SIP Connect, ISDN Connect and ISDN Call 2. Their controls
 // are members of TCassedoTallisar_Form (its "Connection setup pages" block);
 // this header holds what the pages' handlers share.
+#include <QByteArray>
 #include <QString>
 
 namespace CassedoTallisarConnection {
@@ -12,5 +13,7 @@ namespace CassedoTallisarConnection {
 int ListNumber(const QString& text);
 // The text begins with a digit (a list entry that names a preset).
 bool StartsWithDigit(const QString& text);
+// The animated GIF of "Closing IP Session ..." (eight frames).
+const QByteArray& ClosingSessionAnimation();
 
 } // namespace CassedoTallisarConnection

@@ -85,6 +85,7 @@ TCassedoTallisar_Form::TCassedoTallisar_Form(TCassedoTallisar& unit, TUnit_Windo
             row.Timer->start();
     }
     connect(&AutoSave_Timer, &QTimer::timeout, this, &TCassedoTallisar_Form::AutoSave_TimerTimer);
+    ConnectConnectionPages();
     // The one unit window of the program.
     TCassedoTallisar::SetUnitWindow(this);
 }
@@ -421,6 +422,7 @@ void TCassedoTallisar_Form::BindUnit(TCassedoTallisar& unit)
 {
     if (m_unit == &unit)
         return;
+    ConnectionPagesUnitChanged();
     // The tile belongs to the unit shown: the old unit's goes with it.
     Rebind(unit);
     ShownSlot = 0;
@@ -434,6 +436,7 @@ void TCassedoTallisar_Form::BindUnit(TCassedoTallisar& unit)
 
 void TCassedoTallisar_Form::FormCloseQuery()
 {
+    ShowIPDropWait(0);
     if (m_unit)
         m_unit->UnitWindowClosing();
 }

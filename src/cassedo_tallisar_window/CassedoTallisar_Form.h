@@ -401,6 +401,84 @@ public:
     QLineEdit* edtAutoTestLevelC = nullptr;
     QLineEdit* edtAutoTestLevelD = nullptr;
     QPushButton* sbtGetAudioStatus = nullptr;
+    // ---- Their handlers (CassedoTallisar_Connection_Pages.cpp)
+    // Wires the handlers of the pages' controls and timers.
+    void ConnectConnectionPages();
+    // The window shows another unit: the auto connect tester stops (it acts
+    // only on the unit the operator started it for) and a waiting dial goes.
+    void ConnectionPagesUnitChanged();
+    // Mode / Status.
+    void rgpPrimarySelClick();
+    void rgpMasterSlaveModeClick();
+    void rgpBackupMasterSlaveModeClick();
+    void rbtBackupClick();
+    void cbxAudioProfileChange(QComboBox* sender);
+    void cbxSpeedDialBackupChange();
+    void cbxIPProfileBackupChange();
+    void edtNetworkFailTimeChange(int value);
+    void edtNetworkRestoreTimeChange(int value);
+    void chkNetworkAutoRestoreClick();
+    void chkFecEnabledClick();
+    void chkResequencerEnabledClick();
+    void cbFecModeCompatClick();
+    // 5 SD card, 3 ISDN, 2 IP, 1 X21, else 0 (tested in that order).
+    int GetCheckedBackupMode() const;
+    void ShowBackupGroups(int backupMode, bool editable) override;
+    void UpdateBackupChoices(int primaryMode);
+    // A stream counts as active while the IP Connect page's transmit or
+    // receive LED is lit.
+    bool IsStreamLedLit() const;
+    // Call controls.
+    static constexpr int DropToDialMs = 5000;
+    static constexpr int DialDelayMs = 200;
+    static constexpr const char* DropWaitText = "Please wait 5 sec after disconnecting an ISDN call before making a new call";
+    void sbtIPConnectClick();
+    void sbtIPDropClick();
+    void cbxIPConnectProfileChange();
+    void cbxIPAudioProfileChange();
+    void chkAutoConnectDropClick();
+    void tmrAutoConnectTimer();
+    void spdDoDialClick();
+    void spdDoDisconnectClick();
+    void spdDoDial_2Click();
+    void spdDoDisconnect_2Click();
+    void cbxICAudioProfileChange();
+    void cbxSpeedDialsSelectionChange();
+    void cbxSpeedDialsSelection_2Change();
+    void tmrDialDropDelayTimer();
+    void tmrSipStatsTimer();
+    void Manual_PM_Update_ButtonClick();
+    void Performance_Monitoring_Update_TimerTimer();
+    void sbtGetAudioStatusClick();
+    void pgcConnectionSetupChange();
+    // The gap between the dial's audio profile and the dial itself: a
+    // single-shot timer (the window keeps running); the dial goes once
+    // DialDelayMs have passed on the tick source. A second Dial press
+    // meanwhile is ignored.
+    QTimer tmrDialDelay;
+    bool DialWaiting() const { return m_dialUnit != nullptr; }
+    void tmrDialDelayTimer();
+    // Window methods the unit calls.
+    void ShowIPDropWait(int count) override;
+    bool IsSpeedDialListFocused() const override;
+    void AddAudioDebugLine(const QByteArray& text) override;
+    void ClearAudioDebugLines() override;
+    // The pages' boxes (the frame's ShowBox); NoButton when the window
+    // went meanwhile.
+    QMessageBox::StandardButton ConnectionAsk(
+        QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons);
+    void ConnectionTell(QMessageBox::Icon icon, const QString& text);
+    // The program's beep (the unit's event sink).
+    void ConnectionBeep();
+
+private:
+    // The unit a pressed Dial waits to dial (none: no dial waits) and the
+    // tick of the press.
+    QPointer<TCassedoTallisar> m_dialUnit;
+    quint64 m_dialPressTick = 0;
+    class QMovie* m_dropMovie = nullptr;
+
+public:
     // ---- end of connection setup pages
 
     // ---- Presets, ISDN and SIP pages and call displays (CassedoTallisar_Preset_Pages.cpp)

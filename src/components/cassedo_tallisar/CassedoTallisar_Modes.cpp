@@ -207,7 +207,6 @@ bool TCassedoTallisar::ApplyAudioProfile(int number, int algorithm)
         const int ipNumber = CallIPProfile;
         IPProfileReplyIndex = -1;
         RequestIPProfile(ipNumber);
-        platform::TWaitHelper::ProcessMessages(this);
         platform::TWaitOptions options;
         options.TimeoutMs = 0; // bounded by its steps
         options.StepMs = ApplyWaitStepMs;
