@@ -220,9 +220,9 @@ void TCassedoTallisar_Form::BuildConnectionPages()
             QRect(8, 19, 120, 20));
     rbtBackupSDCard->hide();
     rgpMasterSlaveMode = radioGroup(page, "rgpMasterSlaveMode", "Primary Clock", {"Master Unit", "Slave Unit"},
-        QRect(304, 8, 140, 64));
+        QRect(304, 4, 140, 70));
     rgpBackupMasterSlaveMode = radioGroup(page, "rgpBackupMasterSlaveMode", "Backup Clock",
-        {"Master Unit", "Slave Unit"}, QRect(304, 76, 140, 64));
+        {"Master Unit", "Slave Unit"}, QRect(304, 76, 140, 70));
     rgpBackupMasterSlaveMode->hide();
     // The three backup groups share one place: at most one shows.
     const QRect backupPlace(452, 8, 230, 86);
@@ -238,14 +238,14 @@ void TCassedoTallisar_Form::BuildConnectionPages()
         group->hide();
     edtActiveDestName = Edit(page, "edtActiveDestName", 452, 100, 230, 255);
 
-    gbxBackupRestoreTimes = Group(page, "gbxBackupRestoreTimes", "Backup / Restore Times", QRect(690, 8, 230, 104));
-    Caption(gbxBackupRestoreTimes, "Network Fail Time (s):", 8, 22, 150);
-    edtNetworkFailTime = Place(new QSpinBox, gbxBackupRestoreTimes, "edtNetworkFailTime", QRect(160, 22, 60, 22));
+    gbxBackupRestoreTimes = Group(page, "gbxBackupRestoreTimes", "Backup / Restore Times", QRect(690, 8, 236, 104));
+    Caption(gbxBackupRestoreTimes, "Network Fail Time (s):", 8, 22, 160);
+    edtNetworkFailTime = Place(new QSpinBox, gbxBackupRestoreTimes, "edtNetworkFailTime", QRect(170, 22, 58, 22));
     chkNetworkAutoRestore = Place(new QCheckBox(QStringLiteral("Use Automatic Restore:")), gbxBackupRestoreTimes,
         "chkNetworkAutoRestore", QRect(8, 48, 210, 20));
-    Caption(gbxBackupRestoreTimes, "Network Restore Time (s):", 8, 72, 150);
+    Caption(gbxBackupRestoreTimes, "Network Restore Time (s):", 8, 72, 160);
     edtNetworkRestoreTime
-        = Place(new QSpinBox, gbxBackupRestoreTimes, "edtNetworkRestoreTime", QRect(160, 72, 60, 22));
+        = Place(new QSpinBox, gbxBackupRestoreTimes, "edtNetworkRestoreTime", QRect(170, 72, 58, 22));
     for (QSpinBox* time : {edtNetworkFailTime, edtNetworkRestoreTime})
         time->setRange(5, 180);
     gbxBackupRestoreTimes->hide();
@@ -259,13 +259,13 @@ void TCassedoTallisar_Form::BuildConnectionPages()
         ledB[size_t(i)] = Led(row, name.constData(), x, y);
         Place(new QLabel(QStringLiteral("B%1").arg(i + 1)), row, nullptr, QRect(x + 22, y, 30, 18));
     }
-    gpxIPStatus = Group(page, "gpxIPStatus", "IP Status", QRect(316, 144, 200, 80));
+    gpxIPStatus = Group(page, "gpxIPStatus", "IP Status", QRect(316, 150, 200, 80));
     ledIPRxActive = Led(gpxIPStatus, "ledIPRxActive", 12, 24);
     Caption(gpxIPStatus, "Receive", 34, 21, 100);
     ledIPTxActive = Led(gpxIPStatus, "ledIPTxActive", 12, 50);
     Caption(gpxIPStatus, "Transmit", 34, 47, 100);
     gpxIPStatus->hide();
-    gbxActiveConnection = Group(page, "gbxActiveConnection", "Active Connection", QRect(524, 144, 396, 80));
+    gbxActiveConnection = Group(page, "gbxActiveConnection", "Active Connection", QRect(524, 150, 396, 80));
     ledPrimaryActive = Led(gbxActiveConnection, "ledPrimaryActive", 12, 24);
     Caption(gbxActiveConnection, "Primary:", 34, 21, 70);
     labPrimaryActive = Place(new QLabel, gbxActiveConnection, "labPrimaryActive", QRect(104, 24, 280, 18));
@@ -273,7 +273,7 @@ void TCassedoTallisar_Form::BuildConnectionPages()
     Caption(gbxActiveConnection, "Backup:", 34, 47, 70);
     labBackupActive = Place(new QLabel, gbxActiveConnection, "labBackupActive", QRect(104, 50, 280, 18));
 
-    gbxFec = Group(page, "gbxFec", "Forward Error Correction", QRect(8, 232, 300, 100));
+    gbxFec = Group(page, "gbxFec", "Forward Error Correction", QRect(8, 236, 300, 100));
     chkFecEnabled = Place(new QCheckBox(QStringLiteral("FEC Enabled")), gbxFec, "chkFecEnabled", QRect(8, 22, 280, 20));
     cbFecModeCompat = Place(new QRadioButton(QStringLiteral("FEC Stream Port + 6")), gbxFec, "cbFecModeCompat",
         QRect(8, 46, 280, 20));
@@ -284,7 +284,7 @@ void TCassedoTallisar_Form::BuildConnectionPages()
     cbFecModeStandard->setToolTip(QStringLiteral(
         "SMPTE 2022-1-2007 Compliant Mode\nIP Aux will use Audio Port + 6\nIP Remote Status will use Audio Port + 8"));
     gbxFec->hide();
-    gbxResequencerWarning = Group(page, "gbxResequencerWarning", "Resequencer", QRect(316, 232, 200, 100));
+    gbxResequencerWarning = Group(page, "gbxResequencerWarning", "Resequencer", QRect(316, 236, 200, 100));
     chkResequencerEnabled = Place(new QCheckBox(QStringLiteral("Resequencer Enabled")), gbxResequencerWarning,
         "chkResequencerEnabled", QRect(8, 22, 184, 20));
     ResequencerDisabledAlarm
