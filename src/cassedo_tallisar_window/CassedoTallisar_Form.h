@@ -263,6 +263,222 @@ public:
     // ---- end of system setup pages
 
     // ---- Connection setup pages (CassedoTallisar_Connection_Pages.cpp)
+    // (Control classes the header does not declare carry their class-key.)
+    // Builds the controls of the Mode / Status, X21, IP Connect, SIP Connect,
+    // ISDN Connect and ISDN Call 2 pages, and the connection share of the
+    // test panel (once the panel is made).
+    void BuildConnectionPages();
+    void BuildConnectionTestControls();
+    // Mode / Status: clocks, backup choices, times and IP transport options.
+    TCassedoTallisar_Radio_Group* rgpBackupMasterSlaveMode = nullptr;
+    class QRadioButton* rbtBackupDisable = nullptr;
+    class QRadioButton* rbtBackupX21 = nullptr;
+    class QRadioButton* rbtBackupIP = nullptr;
+    class QRadioButton* rbtBackupISDN = nullptr;
+    class QRadioButton* rbtBackupSDCard = nullptr;
+    QComboBox* cbxX21BackupAudProfile = nullptr;
+    QComboBox* cbxIPProfileBackup = nullptr;
+    QComboBox* cbxSpeedDialBackup = nullptr;
+    QLineEdit* edtCostCodeBackup = nullptr;
+    QGroupBox* gbxBackupRestoreTimes = nullptr;
+    QSpinBox* edtNetworkFailTime = nullptr;
+    QSpinBox* edtNetworkRestoreTime = nullptr;
+    QCheckBox* chkNetworkAutoRestore = nullptr;
+    QGroupBox* gbxFec = nullptr;
+    QCheckBox* chkFecEnabled = nullptr;
+    class QRadioButton* cbFecModeCompat = nullptr;
+    class QRadioButton* cbFecModeStandard = nullptr;
+    QGroupBox* gbxResequencerWarning = nullptr;
+    QCheckBox* chkResequencerEnabled = nullptr;
+    class TStatusIndicator* ResequencerDisabledAlarm = nullptr;
+    // Mode / Status: which of primary and backup is active, the B-channel
+    // lamps (B5-B8 on their own panel) and the IP stream lamps.
+    QGroupBox* gbxActiveConnection = nullptr;
+    QLabel* labPrimaryActive = nullptr;
+    QLabel* labBackupActive = nullptr;
+    class TKWLed* ledPrimaryActive = nullptr;
+    class TKWLed* ledBackupActive = nullptr;
+    std::array<class TKWLed*, 8> ledB {}; // ledB1 .. ledB8
+    QWidget* pnlIsdnLinesCassedo = nullptr;
+    QGroupBox* gpxIPStatus = nullptr;
+    class TKWLed* ledIPRxActive = nullptr;
+    class TKWLed* ledIPTxActive = nullptr;
+    // X21.
+    QComboBox* cbxX21AudioProfile = nullptr;
+    QLabel* staSelAlgorithm = nullptr;
+    QLabel* staSelRate = nullptr;
+    QLabel* staSelIMux = nullptr;
+    QLabel* staSelMpegMode = nullptr;
+    QLabel* staSelMpegRate = nullptr;
+    // IP Connect: the next or running call, its settings and meters.
+    QComboBox* cbxIPConnectProfile = nullptr;
+    QComboBox* cbxIPAudioProfile = nullptr;
+    QLineEdit* edtIPCnCostCode = nullptr;
+    QCheckBox* chkAutoConnectDrop = nullptr;
+    QLabel* labAudioNotEqualIPProfile = nullptr;
+    QLabel* staIPConnectAlgo = nullptr;
+    QLabel* staIPConnectRate = nullptr;
+    QLabel* staIPConnectMPegMode = nullptr;
+    QLabel* staIPConnectMpegRate = nullptr;
+    class TStatusIndicator* imgIPCnRxEnabled = nullptr;
+    class TStatusIndicator* imgIPCnRxDisabled = nullptr;
+    class TStatusIndicator* imgIPCnTxEnabled = nullptr;
+    class TStatusIndicator* imgIPCnTxDisabled = nullptr;
+    class TStatusIndicator* imgIPCnMCastRxEnabled = nullptr;
+    class TStatusIndicator* imgIPCnMCastRxDisabled = nullptr;
+    class TStatusIndicator* imgIPCnMCastTxEnabled = nullptr;
+    class TStatusIndicator* imgIPCnMCastTxDisabled = nullptr;
+    class TStatusIndicator* imgIPCnIPMasterRxModeEnabled = nullptr;
+    class TStatusIndicator* imgIPCnIPMasterRxModeDisabled = nullptr;
+    QLabel* staIPCnIPAddr = nullptr;
+    QLabel* labIPCnMCastRxIP = nullptr;
+    QLabel* staIPCnMCastRxIP = nullptr;
+    QLabel* staIPCnRxLatency = nullptr;
+    QLabel* staIPCnPktSz = nullptr;
+    QLabel* staIPCnIPPort = nullptr;
+    QLabel* staIPCnQos = nullptr;
+    QLabel* staIPCnTxRouteCount = nullptr;
+    QWidget* panIPCnIPMeters = nullptr;
+    QWidget* panIPRxStatus = nullptr;
+    QWidget* panIPTxStatus = nullptr;
+    class TKWLed* ledIPRxStatus = nullptr;
+    class TKWLed* ledIPTxStatus = nullptr;
+    class QProgressBar* jvctIPRxStatus = nullptr;
+    QLabel* labBufLevelLatency = nullptr;
+    QLabel* labPktsRx = nullptr;
+    QLabel* labPktsTx = nullptr;
+    QWidget* panIPCnWaitIPDrop = nullptr;
+    QLabel* JvBmpAnimator1 = nullptr;
+    // SIP Connect.
+    QComboBox* cmbSipUserR1 = nullptr;
+    class TSipStatusIndicator* ssiSipStatusR1 = nullptr;
+    QWidget* panSIPCnIPMeters = nullptr;
+    QWidget* panSipIPRxStatus = nullptr;
+    QWidget* panSipIPTxStatus = nullptr;
+    class TKWLed* ledSipIPRxStatus = nullptr;
+    class TKWLed* ledSipIPTxStatus = nullptr;
+    class QProgressBar* jvctSipIPRxStatus = nullptr;
+    QLabel* labSipBufLevelLatency = nullptr;
+    QLabel* labSipPktsRx = nullptr;
+    QLabel* labSipPktsTx = nullptr;
+    // ISDN Connect (captioned "ISDN Call 1" in dual-destination mode).
+    QComboBox* cbxSpeedDialsSelection = nullptr;
+    QComboBox* cbxICAudioProfile = nullptr;
+    QLineEdit* edtSpeedDialCostCode = nullptr;
+    std::array<QLineEdit*, 8> edtDial {};   // edtDial1 .. edtDial8 (Tag 1-8)
+    std::array<QLabel*, 8> labDial {};      // their "1." .. "8." labels
+    QLabel* labSDCnctLinesRqd = nullptr;
+    QLabel* staICAlgo = nullptr;
+    QLabel* staICRate = nullptr;
+    QLabel* staICIMux = nullptr;
+    QLabel* staICMpegMode = nullptr;
+    QLabel* staICMpegRate = nullptr;
+    QLabel* labNotEqualISDNProfile = nullptr;
+    QLabel* labISDNStatus = nullptr;
+    QLineEdit* edtDuallDestSpeedDial1 = nullptr;
+    QLineEdit* edtDualDestDial1 = nullptr;
+    // ISDN Call 2 (the second line of a dual-destination call).
+    QPushButton* spdDoDial_2 = nullptr;
+    QPushButton* spdDoDisconnect_2 = nullptr;
+    QComboBox* cbxSpeedDialsSelection_2 = nullptr;
+    QLineEdit* edtDial1_2 = nullptr;
+    QLineEdit* edtSpeedDialCostCode_2 = nullptr;
+    QComboBox* cbxICAudioProfile_2 = nullptr;
+    QLabel* staICAlgo_2 = nullptr;
+    QLabel* staICRate_2 = nullptr;
+    QLabel* staICIMux_2 = nullptr;
+    QLabel* staICMpegMode_2 = nullptr;
+    QLabel* staICMpegRate_2 = nullptr;
+    QLabel* labNotEqualISDNProfile_2 = nullptr;
+    // The clock of LastIsdnDropTime, Line1FlashTime and Line2FlashTime:
+    // milliseconds of the program's tick source (0: never).
+    static double ConnectionClockNow();
+    // Non-zero while the unit counts down after an IP drop ("Closing IP
+    // Session ..." is shown).
+    int IPDropWaiting = 0;
+    // The connection share of the test panel.
+    QLineEdit* edtAutoTestBChannels = nullptr;
+    QLineEdit* edtAutoTestLevelC = nullptr;
+    QLineEdit* edtAutoTestLevelD = nullptr;
+    QPushButton* sbtGetAudioStatus = nullptr;
+    // ---- Their handlers (CassedoTallisar_Connection_Pages.cpp)
+    // Wires the handlers of the pages' controls and timers.
+    void ConnectConnectionPages();
+    // The window shows another unit: the auto connect tester stops (it acts
+    // only on the unit the operator started it for) and a waiting dial goes.
+    void ConnectionPagesUnitChanged();
+    // Mode / Status.
+    void rgpPrimarySelClick();
+    void rgpMasterSlaveModeClick();
+    void rgpBackupMasterSlaveModeClick();
+    void rbtBackupClick();
+    void cbxAudioProfileChange(QComboBox* sender);
+    void cbxSpeedDialBackupChange();
+    void cbxIPProfileBackupChange();
+    void edtNetworkFailTimeChange(int value);
+    void edtNetworkRestoreTimeChange(int value);
+    void chkNetworkAutoRestoreClick();
+    void chkFecEnabledClick();
+    void chkResequencerEnabledClick();
+    void cbFecModeCompatClick();
+    // 5 SD card, 3 ISDN, 2 IP, 1 X21, else 0 (tested in that order).
+    int GetCheckedBackupMode() const;
+    void ShowBackupGroups(int backupMode, bool editable) override;
+    void UpdateBackupChoices(int primaryMode);
+    // A stream counts as active while the IP Connect page's transmit or
+    // receive LED is lit.
+    bool IsStreamLedLit() const;
+    // Call controls.
+    static constexpr int DropToDialMs = 5000;
+    static constexpr int DialDelayMs = 200;
+    static constexpr const char* DropWaitText = "Please wait 5 sec after disconnecting an ISDN call before making a new call";
+    void sbtIPConnectClick();
+    void sbtIPDropClick();
+    void cbxIPConnectProfileChange();
+    void cbxIPAudioProfileChange();
+    void chkAutoConnectDropClick();
+    void tmrAutoConnectTimer();
+    void spdDoDialClick();
+    void spdDoDisconnectClick();
+    void spdDoDial_2Click();
+    void spdDoDisconnect_2Click();
+    void cbxICAudioProfileChange();
+    void cbxSpeedDialsSelectionChange();
+    void cbxSpeedDialsSelection_2Change();
+    void tmrDialDropDelayTimer();
+    void tmrSipStatsTimer();
+    void Manual_PM_Update_ButtonClick();
+    void Performance_Monitoring_Update_TimerTimer();
+    void sbtGetAudioStatusClick();
+    void pgcConnectionSetupChange();
+    // The gap between the dial's audio profile and the dial itself: a
+    // single-shot timer (the window keeps running); the dial goes once
+    // DialDelayMs have passed on the tick source. A second Dial press
+    // meanwhile is ignored.
+    QTimer tmrDialDelay;
+    bool DialWaiting() const { return m_dialUnit != nullptr; }
+    void tmrDialDelayTimer();
+    // Window methods the unit calls.
+    void ShowIPDropWait(int count) override;
+    bool IsSpeedDialListFocused() const override;
+    void AddAudioDebugLine(const QByteArray& text) override;
+    void ClearAudioDebugLines() override;
+    // The pages' boxes (the frame's ShowBox); NoButton when the window
+    // went meanwhile.
+    QMessageBox::StandardButton ConnectionAsk(
+        QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons);
+    void ConnectionTell(QMessageBox::Icon icon, const QString& text);
+    // The program's beep (the unit's event sink).
+    void ConnectionBeep();
+
+private:
+    // The unit a pressed Dial waits to dial (none: no dial waits) and the
+    // tick of the press.
+    QPointer<TCassedoTallisar> m_dialUnit;
+    quint64 m_dialPressTick = 0;
+    class QMovie* m_dropMovie = nullptr;
+
+public:
     // ---- end of connection setup pages
 
     // ---- Presets, ISDN and SIP pages and call displays (CassedoTallisar_Preset_Pages.cpp)

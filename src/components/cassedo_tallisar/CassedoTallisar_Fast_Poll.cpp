@@ -13,7 +13,6 @@ namespace {
 constexpr int LastAddressBookEntry = 252;
 constexpr int AddressBookEntriesPerTick = 10;
 constexpr int LevelPollTicks = 3;
-constexpr int WaitingForStatusTicks = 120;
 constexpr int UnitStatusTicks = 10;
 
 // The name page sub-code sent for a countdown value (1-12).
@@ -60,6 +59,8 @@ void TCassedoTallisar::FastPoll()
         UpdateAudioAlarms();
 
     CountDown(IPDropWaitCountdown);
+    if (IsShownInWindow())
+        FamilyView()->ShowIPDropWait(IPDropWaitCountdown);
     CountDown(TilePageCountdown);
     NotifyLedTick();
     DialAudioSpeedDialArrived(ReceivedSpeedDial);
@@ -81,8 +82,14 @@ void TCassedoTallisar::FastPoll()
         IPCardRefreshRequested = true;
     if (CountDown(CodecRefreshCountdown))
         CodecRefreshRequested = true;
-    if (CountDown(WaitingCountdown))
-        WaitingForStatus = false;
+    if (WaitingForStatus && CountDown(WaitingCountdown)) {
+        SetRefreshing(false);
+        if (HasListeners()) {
+            FillAudioProfileLists();
+            FillX21AudioProfileList();
+            FillIsdnAudioProfileList();
+        }
+    }
 
     // Exactly one of these, the first that applies.
     if (McuRefreshRequested || (CardPresent(McuSlot) && !HasMcuConfiguration())) {
@@ -128,8 +135,7 @@ void TCassedoTallisar::FastPoll()
 
 void TCassedoTallisar::RequestUnitStatus()
 {
-    WaitingForStatus = true;
-    WaitingCountdown = WaitingForStatusTicks;
+    SetRefreshing(true);
     RequestAudioProfile(255);
     RequestSelectedIPProfiles();
     if (QelUnitType() == utTallisar || QelUnitType() == utMivane) {

@@ -130,6 +130,9 @@ void TCassedoTallisar::CreateUnitWindow()
     window->SetPacketSizeList({ "128", "192", "256", "384", "512", "768", "1024", "1280" });
     ShowInputSelect();
     EmulatedView = IPAddress().startsWith("127");
+    // An emulated unit shows demo audio profiles of its own.
+    if (EmulatedView)
+        LoadAudioProfileTemplates();
     if (JournalistOnlyView() && Tile)
         Tile->SetFourthButtonVisible(false);
     if (IsDualDestinationMode())

@@ -36,6 +36,13 @@ void SetText(QWidget* w, const QString& text)
         g->setTitle(text);
     else if (auto* box = qobject_cast<QComboBox*>(w))
         box->setCurrentText(text);
+    else if (auto* spin = qobject_cast<QSpinBox*>(w)) {
+        // A text that is no number leaves the value as it is.
+        bool number = false;
+        const int value = text.toInt(&number);
+        if (number)
+            spin->setValue(value);
+    }
 }
 
 // The Nth radio button of a group box is checked (none for an index
