@@ -262,6 +262,21 @@ public:
     // ---- end of connection setup pages
 
     // ---- Presets, ISDN and SIP pages and call displays
+    // The IP Profiles page: an IP profile with its audio profile.
+    virtual void ShowIPProfile(TIPProfile /*profile*/, TAudioProfile /*audioProfile*/) { }
+    // The speed-dial page: a speed dial, its audio profile and the ISDN
+    // channels that profile's rate needs (0 or less: no audio profile set).
+    virtual void ShowSpeedDial(TISDN_SpeedDial /*speedDial*/, TAudioProfile /*audioProfile*/, int /*channels*/) { }
+    // An audio profile's codec settings on the IP Profiles page, and on the
+    // speed-dial page with the ISDN note shown when it is not ISDN-applicable.
+    virtual void ShowIPProfileCodecSettings(TCassedoTallisar_Codec_Settings) { }
+    virtual void ShowSpeedDialAudioProfile(TAudioProfile /*audioProfile*/) { }
+    // The ISDN Connect page's speed dial; CanDial: the unit runs ISDN.
+    virtual void ShowIsdnConnectSpeedDial(TISDN_SpeedDial /*speedDial*/, bool /*canDial*/) { }
+    // The X21 page's codec texts of the X21 audio profile.
+    virtual void ShowX21CodecSettings(TCassedoTallisar_Codec_Settings) { }
+    // The SIP destination list of the SIP Connect page, from the address book.
+    virtual void FillSipUserList() { }
     // ---- end of presets, isdn and sip pages and call displays
 
     // ---- Audio, aux and profile pages
