@@ -57,6 +57,22 @@ void SetLamp(TKWLed* led, quint32 colour, TTallyState state)
     led->SetTallyState(state);
 }
 
+// A list shows a text: typed into an editable list; else its item, which
+// is added when the list lacks it (a manual number, a profile not listed).
+void SetListText(QComboBox* box, const QString& text)
+{
+    if (box->isEditable()) {
+        box->setEditText(text);
+        return;
+    }
+    int index = box->findText(text);
+    if (index < 0 && !text.isEmpty()) {
+        box->addItem(text);
+        index = box->count() - 1;
+    }
+    box->setCurrentIndex(index);
+}
+
 void SetText(QWidget* w, const QString& text)
 {
     if (auto* label = qobject_cast<QLabel*>(w))
@@ -64,7 +80,7 @@ void SetText(QWidget* w, const QString& text)
     else if (auto* edit = qobject_cast<QLineEdit*>(w))
         edit->setText(text);
     else if (auto* box = qobject_cast<QComboBox*>(w))
-        box->setCurrentText(text);
+        SetListText(box, text);
     else if (auto* group = qobject_cast<QGroupBox*>(w))
         group->setTitle(text);
 }

@@ -250,48 +250,9 @@ void TCassedoTallisar_Form::BuildControls()
     for (QWidget* w : std::initializer_list<QWidget*> {btnFCL, btnModified, memDDInfoDebug, memAudInfoDebug})
         w->hide();
 
-    // Mode / Status: placed by hand, the backup buttons are spaced by
-    // ArrangeModeStatusLayout.
-    rgpPrimarySel = radio(tshModeStatus, "rgpPrimarySel", "Primary Mode", {"Standby", "X21", "IP", "ISDN"});
-    tshModeStatus->layout()->removeWidget(rgpPrimarySel);
-    rgpPrimarySel->setGeometry(8, 8, 140, 125);
-    gpxBackup = make(new QGroupBox(QStringLiteral("Backup Mode")), tshModeStatus, "gpxBackup");
-    gpxBackup->setGeometry(156, 8, 140, 100);
-    const char* backup[][2] = {{"rbtBackupDisable", "Disabled"}, {"rbtBackupX21", "X21"}, {"rbtBackupIP", "IP"},
-        {"rbtBackupISDN", "ISDN"}, {"rbtBackupSDCard", "SD Card"}};
-    for (const auto& row : backup) {
-        auto* b = make(new QRadioButton(QString::fromLatin1(row[1])), gpxBackup, row[0]);
-        b->setGeometry(8, 19, 120, 20);
-    }
-    gpxBackup->findChild<QRadioButton*>(QStringLiteral("rbtBackupSDCard"))->hide();
-    rgpMasterSlaveMode = radio(tshModeStatus, "rgpMasterSlaveMode", "Primary Clock", {"Master", "Slave"});
-    tshModeStatus->layout()->removeWidget(rgpMasterSlaveMode);
-    rgpMasterSlaveMode->setGeometry(304, 8, 140, 80);
-    gbxX21Backup = make(new QGroupBox(QStringLiteral("X21 Backup")), tshModeStatus, "gbxX21Backup");
-    gbxX21Backup->setGeometry(452, 8, 150, 60);
-    gbxISDNBackup = make(new QGroupBox(QStringLiteral("ISDN Backup")), tshModeStatus, "gbxISDNBackup");
-    gbxISDNBackup->setGeometry(452, 72, 150, 60);
-    gbxIPbackup = make(new QGroupBox(QStringLiteral("IP Backup")), tshModeStatus, "gbxIPbackup");
-    gbxIPbackup->setGeometry(610, 8, 150, 60);
-    edtActiveDestName = make(new QLineEdit, tshModeStatus, "edtActiveDestName");
-    edtActiveDestName->setGeometry(610, 76, 200, 22);
-    gpxISDNLines = make(new QGroupBox(QStringLiteral("ISDN Lines")), tshModeStatus, "gpxISDNLines");
-    gpxISDNLines->setGeometry(8, 144, 300, 80);
+    // The connection setup pages (CassedoTallisar_Connection_Pages.cpp).
+    BuildConnectionPages();
 
-    // The call pages.
-    sbtIPConnect = button(tshIPConnect, "sbtIPConnect", "Connect");
-    sbtIPDrop = button(tshIPConnect, "sbtIPDrop", "Drop");
-    spdDoDial = button(tshISDNDirect, "spdDoDial", "Dial");
-    spdDoDisconnect = button(tshISDNDirect, "spdDoDisconnect", "Drop");
-    panPreSelDialNumbers = make(new QWidget, tshISDNDirect, "panPreSelDialNumbers");
-    new QVBoxLayout(panPreSelDialNumbers);
-    add(tshISDNDirect, panPreSelDialNumbers);
-    for (int i = 1; i <= 8; ++i) {
-        auto* number = edit(panPreSelDialNumbers, QStringLiteral("edtDial%1").arg(i).toLatin1().constData());
-        number->setVisible(i <= 2);
-    }
-    btnSipDial = button(tshSIPConnect, "btnSipDial", "Connect");
-    btnSipDrop = button(tshSIPConnect, "btnSipDrop", "Drop");
     Manual_PM_Update_Button = button(tshPerformanceMonitoring, "Manual_PM_Update_Button", "&Manual Refresh");
     labConnectionSetup = make(new QLabel(QStringLiteral("Connection Setup")), Connection_Panel, "labConnectionSetup");
     labConnectionSetup->hide();
@@ -307,6 +268,7 @@ void TCassedoTallisar_Form::BuildControls()
         autoTest->addWidget(e);
     panAutoTest->setGeometry(TestModePageWidth + 2, 24, TestModePanelWidth - TestModePageWidth - 4, 90);
     panAutoTest->hide();
+    BuildConnectionTestControls();
 
     // IP Profiles, ISDN Speed Dials, ISDN Settings, SIP Settings, SIP Address Book, Panic Dial.
     BuildPresetPages();
@@ -333,7 +295,6 @@ void TCassedoTallisar_Form::BuildControls()
     rgpMpegModes = radio(TabSheet2, "rgpMpegModes", "MPEG Modes", {"Stereo", "Joint Stereo", "Dual Mono", "Mono"});
     rgpMpegRates = radio(TabSheet2, "rgpMpegRates", "MPEG Rates", {"44.1 kHz", "48 kHz", "32 kHz", "24 kHz"});
     ckxCodecAutoSyncEnabled = check(TabSheet2, "ckxCodecAutoSyncEnabled", "Auto-Sync Enabled");
-    btnSetProfilesOnUnit = button(TabSheet2, "btnSetProfilesOnUnit", "Set the Profiles on the Unit");
 
     // Aux.
     pnlAux_AuxData = make(new QWidget, tshAuxData, "pnlAux_AuxData");

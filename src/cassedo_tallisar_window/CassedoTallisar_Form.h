@@ -265,6 +265,144 @@ public:
     // ---- end of system setup pages
 
     // ---- Connection setup pages (CassedoTallisar_Connection_Pages.cpp)
+    // (Control classes the header does not declare carry their class-key.)
+    // Builds the controls of the Mode / Status, X21, IP Connect, SIP Connect,
+    // ISDN Connect and ISDN Call 2 pages, and the connection share of the
+    // test panel (once the panel is made).
+    void BuildConnectionPages();
+    void BuildConnectionTestControls();
+    // Mode / Status: clocks, backup choices, times and IP transport options.
+    TCassedoTallisar_Radio_Group* rgpBackupMasterSlaveMode = nullptr;
+    class QRadioButton* rbtBackupDisable = nullptr;
+    class QRadioButton* rbtBackupX21 = nullptr;
+    class QRadioButton* rbtBackupIP = nullptr;
+    class QRadioButton* rbtBackupISDN = nullptr;
+    class QRadioButton* rbtBackupSDCard = nullptr;
+    QComboBox* cbxX21BackupAudProfile = nullptr;
+    QComboBox* cbxIPProfileBackup = nullptr;
+    QComboBox* cbxSpeedDialBackup = nullptr;
+    QLineEdit* edtCostCodeBackup = nullptr;
+    QGroupBox* gbxBackupRestoreTimes = nullptr;
+    QSpinBox* edtNetworkFailTime = nullptr;
+    QSpinBox* edtNetworkRestoreTime = nullptr;
+    QCheckBox* chkNetworkAutoRestore = nullptr;
+    QGroupBox* gbxFec = nullptr;
+    QCheckBox* chkFecEnabled = nullptr;
+    class QRadioButton* cbFecModeCompat = nullptr;
+    class QRadioButton* cbFecModeStandard = nullptr;
+    QGroupBox* gbxResequencerWarning = nullptr;
+    QCheckBox* chkResequencerEnabled = nullptr;
+    class TStatusIndicator* ResequencerDisabledAlarm = nullptr;
+    // Mode / Status: which of primary and backup is active, the B-channel
+    // lamps (B5-B8 on their own panel) and the IP stream lamps.
+    QGroupBox* gbxActiveConnection = nullptr;
+    QLabel* labPrimaryActive = nullptr;
+    QLabel* labBackupActive = nullptr;
+    class TKWLed* ledPrimaryActive = nullptr;
+    class TKWLed* ledBackupActive = nullptr;
+    std::array<class TKWLed*, 8> ledB {}; // ledB1 .. ledB8
+    QWidget* pnlIsdnLinesCassedo = nullptr;
+    QGroupBox* gpxIPStatus = nullptr;
+    class TKWLed* ledIPRxActive = nullptr;
+    class TKWLed* ledIPTxActive = nullptr;
+    // X21.
+    QComboBox* cbxX21AudioProfile = nullptr;
+    QLabel* staSelAlgorithm = nullptr;
+    QLabel* staSelRate = nullptr;
+    QLabel* staSelIMux = nullptr;
+    QLabel* staSelMpegMode = nullptr;
+    QLabel* staSelMpegRate = nullptr;
+    // IP Connect: the next or running call, its settings and meters.
+    QComboBox* cbxIPConnectProfile = nullptr;
+    QComboBox* cbxIPAudioProfile = nullptr;
+    QLineEdit* edtIPCnCostCode = nullptr;
+    QCheckBox* chkAutoConnectDrop = nullptr;
+    QLabel* labAudioNotEqualIPProfile = nullptr;
+    QLabel* staIPConnectAlgo = nullptr;
+    QLabel* staIPConnectRate = nullptr;
+    QLabel* staIPConnectMPegMode = nullptr;
+    QLabel* staIPConnectMpegRate = nullptr;
+    class TStatusIndicator* imgIPCnRxEnabled = nullptr;
+    class TStatusIndicator* imgIPCnRxDisabled = nullptr;
+    class TStatusIndicator* imgIPCnTxEnabled = nullptr;
+    class TStatusIndicator* imgIPCnTxDisabled = nullptr;
+    class TStatusIndicator* imgIPCnMCastRxEnabled = nullptr;
+    class TStatusIndicator* imgIPCnMCastRxDisabled = nullptr;
+    class TStatusIndicator* imgIPCnMCastTxEnabled = nullptr;
+    class TStatusIndicator* imgIPCnMCastTxDisabled = nullptr;
+    class TStatusIndicator* imgIPCnIPMasterRxModeEnabled = nullptr;
+    class TStatusIndicator* imgIPCnIPMasterRxModeDisabled = nullptr;
+    QLabel* staIPCnIPAddr = nullptr;
+    QLabel* labIPCnMCastRxIP = nullptr;
+    QLabel* staIPCnMCastRxIP = nullptr;
+    QLabel* staIPCnRxLatency = nullptr;
+    QLabel* staIPCnPktSz = nullptr;
+    QLabel* staIPCnIPPort = nullptr;
+    QLabel* staIPCnQos = nullptr;
+    QLabel* staIPCnTxRouteCount = nullptr;
+    QWidget* panIPCnIPMeters = nullptr;
+    QWidget* panIPRxStatus = nullptr;
+    QWidget* panIPTxStatus = nullptr;
+    class TKWLed* ledIPRxStatus = nullptr;
+    class TKWLed* ledIPTxStatus = nullptr;
+    class QProgressBar* jvctIPRxStatus = nullptr;
+    QLabel* labBufLevelLatency = nullptr;
+    QLabel* labPktsRx = nullptr;
+    QLabel* labPktsTx = nullptr;
+    QWidget* panIPCnWaitIPDrop = nullptr;
+    QLabel* JvBmpAnimator1 = nullptr;
+    // SIP Connect.
+    QComboBox* cmbSipUserR1 = nullptr;
+    class TSipStatusIndicator* ssiSipStatusR1 = nullptr;
+    QWidget* panSIPCnIPMeters = nullptr;
+    QWidget* panSipIPRxStatus = nullptr;
+    QWidget* panSipIPTxStatus = nullptr;
+    class TKWLed* ledSipIPRxStatus = nullptr;
+    class TKWLed* ledSipIPTxStatus = nullptr;
+    class QProgressBar* jvctSipIPRxStatus = nullptr;
+    QLabel* labSipBufLevelLatency = nullptr;
+    QLabel* labSipPktsRx = nullptr;
+    QLabel* labSipPktsTx = nullptr;
+    // ISDN Connect (captioned "ISDN Call 1" in dual-destination mode).
+    QComboBox* cbxSpeedDialsSelection = nullptr;
+    QComboBox* cbxICAudioProfile = nullptr;
+    QLineEdit* edtSpeedDialCostCode = nullptr;
+    std::array<QLineEdit*, 8> edtDial {};   // edtDial1 .. edtDial8 (Tag 1-8)
+    std::array<QLabel*, 8> labDial {};      // their "1." .. "8." labels
+    QLabel* labSDCnctLinesRqd = nullptr;
+    QLabel* staICAlgo = nullptr;
+    QLabel* staICRate = nullptr;
+    QLabel* staICIMux = nullptr;
+    QLabel* staICMpegMode = nullptr;
+    QLabel* staICMpegRate = nullptr;
+    QLabel* labNotEqualISDNProfile = nullptr;
+    QLabel* labISDNStatus = nullptr;
+    QLineEdit* edtDuallDestSpeedDial1 = nullptr;
+    QLineEdit* edtDualDestDial1 = nullptr;
+    // ISDN Call 2 (the second line of a dual-destination call).
+    QPushButton* spdDoDial_2 = nullptr;
+    QPushButton* spdDoDisconnect_2 = nullptr;
+    QComboBox* cbxSpeedDialsSelection_2 = nullptr;
+    QLineEdit* edtDial1_2 = nullptr;
+    QLineEdit* edtSpeedDialCostCode_2 = nullptr;
+    QComboBox* cbxICAudioProfile_2 = nullptr;
+    QLabel* staICAlgo_2 = nullptr;
+    QLabel* staICRate_2 = nullptr;
+    QLabel* staICIMux_2 = nullptr;
+    QLabel* staICMpegMode_2 = nullptr;
+    QLabel* staICMpegRate_2 = nullptr;
+    QLabel* labNotEqualISDNProfile_2 = nullptr;
+    // The clock of LastIsdnDropTime, Line1FlashTime and Line2FlashTime:
+    // milliseconds of the program's tick source (0: never).
+    static double ConnectionClockNow();
+    // Non-zero while the unit counts down after an IP drop ("Closing IP
+    // Session ..." is shown).
+    int IPDropWaiting = 0;
+    // The connection share of the test panel.
+    QLineEdit* edtAutoTestBChannels = nullptr;
+    QLineEdit* edtAutoTestLevelC = nullptr;
+    QLineEdit* edtAutoTestLevelD = nullptr;
+    QPushButton* sbtGetAudioStatus = nullptr;
     // ---- end of connection setup pages
 
     // ---- Presets, ISDN and SIP pages and call displays (CassedoTallisar_Preset_Pages.cpp)
@@ -273,11 +411,15 @@ public:
     TCassedoTallisar_Preset_Pages* PresetPages = nullptr;
     mutable QHash<QByteArray, QPointer<QWidget>> CallDisplayControls;
     void BuildPresetPages();
-    using ICassedoTallisar_View::ShowIPProfile;
-    void ShowIPProfile(TIPProfile profile, TAudioProfile audioProfile) override;
-    void ShowSpeedDial(TISDN_SpeedDial speedDial, TAudioProfile audioProfile, int channels) override;
-    void ShowIPProfileCodecSettings(TCassedoTallisar_Codec_Settings settings) override;
-    void ShowSpeedDialAudioProfile(TAudioProfile audioProfile) override;
+    // The unit shows the IP profile it holds for the editor (while it sets
+    // ShowingIPProfile), or the operator's audio profile choice of it.
+    void ShowIPProfile(const QByteArray& text, TAudioProfile audioProfile) override;
+    // An IP profile with its audio profile on the IP Profiles page.
+    void ShowIPProfile(TIPProfile profile, TAudioProfile audioProfile);
+    // A speed dial, its audio profile and the ISDN channels that profile's
+    // rate needs (0 or less: none set) on the speed-dial page.
+    void ShowSpeedDial(TISDN_SpeedDial speedDial, TAudioProfile audioProfile, int channels);
+    void ShowSpeedDialAudioProfile(int audioProfile, int channels) override;
     void ShowEditedIPProfile(TIPProfile profile, TAudioProfile audioProfile) override;
     bool ReadIPProfileEditor(TIPProfile& profile) const override;
     bool ReadSpeedDialEditor(TISDN_SpeedDial& speedDial) const override;

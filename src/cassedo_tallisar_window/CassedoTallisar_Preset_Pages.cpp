@@ -378,8 +378,30 @@ void TCassedoTallisar_Preset_Pages::QoS_SpinEditChange(int value)
 
 void TCassedoTallisar_Preset_Pages::cbxIPProfileAudioProfileChange()
 {
-    if (TCassedoTallisar* unit = Unit())
-        unit->IPProfileAudioProfileChanged(NumberPrefix(Bytes(cbxIPProfileAudioProfile->currentText())));
+    TCassedoTallisar* unit = Unit();
+    if (!unit)
+        return;
+    const int number = NumberPrefix(Bytes(cbxIPProfileAudioProfile->currentText()));
+    if (RefuseAudioProfile(*unit, number))
+        return;
+    unit->IPProfileAudioProfileChanged(number);
+}
+
+bool TCassedoTallisar_Preset_Pages::RefuseAudioProfile(const TCassedoTallisar& unit, int number)
+{
+    if (unit.GetAudioProfile(number))
+        return false;
+    platform::Beep();
+    return true;
+}
+
+void TCassedoTallisar_Preset_Pages::ShowIPProfileAudio(const TAudioProfile& audio)
+{
+    const bool was = m_form.Updating;
+    m_form.Updating = true;
+    SelectOrShow(cbxIPProfileAudioProfile, Latin1(NumberedText(audio.Number, audio.Name)));
+    ShowIPProfileCodecSettings(TCassedoTallisar::CodecSettingsOf(audio));
+    m_form.Updating = was;
 }
 
 void TCassedoTallisar_Preset_Pages::ShowAdditionalTxRoutes(bool visible)
@@ -601,6 +623,11 @@ void TCassedoTallisar_Preset_Pages::speISDNSpeedDialNoChange(int value)
     unit->ShowSpeedDialNumber(value);
     if (pending >= 0 && pending != unit->ShownSpeedDial)
         unit->ClearPendingEdits(false, false, true, false);
+    // The name and numbers of the speed dial now shown, as the unit holds it.
+    if (const TISDN_SpeedDial* dial = unit->GetSpeedDial(unit->ShownSpeedDial)) {
+        const TAudioProfile* audio = unit->GetAudioProfile(dial->AudioProfile);
+        ShowSpeedDial(*dial, audio ? *audio : TAudioProfile(), audio ? IsdnChannelCount(audio->Rate) : 0);
+    }
 }
 
 void TCassedoTallisar_Preset_Pages::edtSpeedDialChange()
@@ -614,11 +641,12 @@ void TCassedoTallisar_Preset_Pages::cbxSpeedDialsAudioChange()
     TCassedoTallisar* unit = EditingUnit();
     if (!unit)
         return;
-    // A refused choice (a number outside the table, a read-only view)
-    // leaves the rows as they are.
-    const int count = unit->SpeedDialAudioProfileChanged(NumberPrefix(Bytes(cbxSpeedDialsAudio->currentText())));
-    if (count >= 0)
-        ShowDialNumberRows(count, panSpeedDialNumbers);
+    // A number outside the unit's table is refused with a beep.
+    const int number = NumberPrefix(Bytes(cbxSpeedDialsAudio->currentText()));
+    if (RefuseAudioProfile(*unit, number))
+        return;
+    const int count = unit->SpeedDialAudioProfileChanged(number);
+    ShowDialNumberRows(count, panSpeedDialNumbers);
 }
 
 void TCassedoTallisar_Preset_Pages::ShowDialNumberRows(int count, QWidget* panel)
@@ -688,10 +716,24 @@ void TCassedoTallisar_Preset_Pages::ClearSpeedDialCodecSettings()
         label->setText(QStringLiteral("  "));
 }
 
-void TCassedoTallisar_Preset_Pages::ShowSpeedDialAudioProfile(const TAudioProfile& audio)
+void TCassedoTallisar_Preset_Pages::ShowSpeedDialAudio(int number, int channels)
 {
-    ShowSpeedDialCodecSettings(TCassedoTallisar::CodecSettingsOf(audio));
-    lblAudioNonISDN->setVisible(audio.IsdnApplicable == 0);
+    const TCassedoTallisar* unit = Unit();
+    const TAudioProfile* audio = unit && number >= 0 ? unit->GetAudioProfile(number) : nullptr;
+    const bool was = m_form.Updating;
+    m_form.Updating = true;
+    if (!audio) {
+        // No audio profile: every dial row, and no codec texts.
+        ClearSpeedDialCodecSettings();
+        lblAudioNonISDN->hide();
+        ShowDialNumberRows(8, panSpeedDialNumbers);
+    } else {
+        SelectOrShow(cbxSpeedDialsAudio, Latin1(NumberedText(audio->Number, audio->Name)));
+        ShowSpeedDialCodecSettings(TCassedoTallisar::CodecSettingsOf(*audio));
+        lblAudioNonISDN->setVisible(audio->IsdnApplicable == 0);
+        ShowDialNumberRows(channels > 0 ? channels : 8, panSpeedDialNumbers);
+    }
+    m_form.Updating = was;
 }
 
 // ---- ISDN Settings --------------------------------------------------------------------------------
@@ -1235,6 +1277,15 @@ void TCassedoTallisar_Form::BuildPresetPages()
     sbtISDNSpeedDialClr = PresetPages->sbtISDNSpeedDialClr;
 }
 
+void TCassedoTallisar_Form::ShowIPProfile(const QByteArray&, TAudioProfile audioProfile)
+{
+    const TIPProfile* held = m_unit ? m_unit->GetIPProfile(m_unit->ShownIPProfile) : nullptr;
+    if (m_unit && m_unit->ShowingIPProfile && held)
+        PresetPages->ShowIPProfile(*held, audioProfile);
+    else
+        PresetPages->ShowIPProfileAudio(audioProfile);
+}
+
 void TCassedoTallisar_Form::ShowIPProfile(TIPProfile profile, TAudioProfile audioProfile)
 {
     PresetPages->ShowIPProfile(profile, audioProfile);
@@ -1245,14 +1296,9 @@ void TCassedoTallisar_Form::ShowSpeedDial(TISDN_SpeedDial speedDial, TAudioProfi
     PresetPages->ShowSpeedDial(speedDial, audioProfile, channels);
 }
 
-void TCassedoTallisar_Form::ShowIPProfileCodecSettings(TCassedoTallisar_Codec_Settings settings)
+void TCassedoTallisar_Form::ShowSpeedDialAudioProfile(int audioProfile, int channels)
 {
-    PresetPages->ShowIPProfileCodecSettings(settings);
-}
-
-void TCassedoTallisar_Form::ShowSpeedDialAudioProfile(TAudioProfile audioProfile)
-{
-    PresetPages->ShowSpeedDialAudioProfile(audioProfile);
+    PresetPages->ShowSpeedDialAudio(audioProfile, channels);
 }
 
 void TCassedoTallisar_Form::ShowEditedIPProfile(TIPProfile profile, TAudioProfile audioProfile)

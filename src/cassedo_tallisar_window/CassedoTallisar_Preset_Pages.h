@@ -61,8 +61,11 @@ public:
     void ReadSpeedDial(TISDN_SpeedDial& dial) const;
     void ShowSpeedDialCodecSettings(const TCassedoTallisar_Codec_Settings& settings);
     void ClearSpeedDialCodecSettings();
-    // Audio profile N's codec settings and the ISDN note on the speed-dial page.
-    void ShowSpeedDialAudioProfile(const TAudioProfile& audio);
+    // Audio profile Number's codec settings and ISDN note, and the dial rows
+    // its channels need, on the speed-dial page (-1: none set).
+    void ShowSpeedDialAudio(int number, int channels);
+    // The operator's audio profile of the IP profile: its list text and codec texts.
+    void ShowIPProfileAudio(const TAudioProfile& audio);
     // Edits and labels of Panel with a Tag of 1 to 8 show when the Tag is at
     // most Count (labels with Tag 0 are left alone).
     static void ShowDialNumberRows(int count, QWidget* panel);
@@ -217,6 +220,8 @@ private:
     void BuildPanicDial();
     void UpdatePanicDialHeadings();
     void SelectHardware(QComboBox* list, quint8 thirdParty, quint8 legacy);
+    // An audio profile number outside the unit's table: a beep, true.
+    static bool RefuseAudioProfile(const TCassedoTallisar& unit, int number);
 
     TCassedoTallisar_Form& m_form;
 };

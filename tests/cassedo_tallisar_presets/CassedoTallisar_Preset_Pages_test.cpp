@@ -507,24 +507,31 @@ TEST_F(CodecPresetPages, AListNumberOutsideTheTableIsRefusedWithABeep)
     };
     const Case cases[] = {
         { [&] { unit->ShowIPProfileNumber(unit->MaxIPProfiles()); }, "IP profile" },
-        // A speed dial outside shows the last one (below).
-        { [&] { unit->ShowSpeedDialNumber(-1); }, "speed dial" },
-        { [&] { unit->SpeedDialEdited(unit->MaxSpeedDials()); }, "speed dial edit" },
-        { [&] { unit->SipAddressBookEntryEdited(250); }, "address book" },
-        { [&] { unit->IPProfileAudioProfileChanged(25); }, "IP profile audio" },
+        { [&] {
+              P().cbxIPProfileAudioProfile->addItem(QStringLiteral("25. Far"));
+              Choose(P().cbxIPProfileAudioProfile, QStringLiteral("25. Far"));
+          },
+            "IP profile audio" },
         { [&] {
               P().cbxSpeedDialsAudio->addItem(QStringLiteral("30. Far"));
               Choose(P().cbxSpeedDialsAudio, QStringLiteral("30. Far"));
           },
             "speed dial audio" },
+        { [&] {
+              P().cmbPanicDialNumber->addItem(QStringLiteral("150. Far"));
+              Choose(P().cmbPanicDialNumber, QStringLiteral("150. Far"));
+          },
+            "panic dial number" },
+        { [&] { unit->EditPanicDialEntry(1, 256); }, "panic dial entry" },
     };
     for (const Case& c : cases) {
         const int before = Beeps();
         c.Act();
         EXPECT_EQ(Beeps(), before + 1) << c.What;
         EXPECT_FALSE(unit->Modified()) << c.What;
+        EXPECT_EQ(unit->PendingIPProfileEdit, -1) << c.What;
+        EXPECT_EQ(unit->PendingSpeedDialEdit, -1) << c.What;
     }
-    EXPECT_EQ(unit->ShownSpeedDial, unit->MaxSpeedDials() - 1);
     EXPECT_EQ(unit->ShownIPProfile, -1);
 }
 

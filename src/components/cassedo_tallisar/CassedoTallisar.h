@@ -1265,6 +1265,113 @@ public:
 
 public:
     // ---- Mode selection and profile editing (CassedoTallisar_Modes.cpp)
+    // The window's and the wizard's choices of modes and presets. Mode and
+    // backup choices go into the held MCU record (a copy changed and stored
+    // through SetMcuConfiguration) and wait for the commit. Each change is
+    // refused, with a console line and nothing changed, for a read-only
+    // user or view and under a remote lock-out.
+    // Primary mode 0 stand-by, 1 X21, 2 IP, 3 ISDN, 4 SIP: the selection
+    // follows the mode's own choice (SIP keeps the selection).
+    void SetOperatingMode(int mode);
+    // Backup mode 0 none, 1 X21, 2 IP, 3 ISDN, 5 SD card (which keeps the
+    // selection); then the backup list shows the choice.
+    void SetBackupMode(int mode);
+    // List texts ("12. Studio"): the number before the first ".".
+    void SetX21AudioProfileChoice(const QByteArray& text);
+    void SetIsdnBackupSpeedDial(const QByteArray& text);
+    void SetIPBackupProfile(const QByteArray& text);
+    // Applies audio profile Number (its algorithm Algorithm) to the running
+    // call (type 78) after the checks of the reported mode; in IP mode the
+    // call's IP profile is read first, waiting at most ApplyWaitSteps steps
+    // of ApplyWaitStepMs (keyed by the unit; a second apply meanwhile is
+    // refused). True when the apply was sent.
+    static constexpr int ApplyWaitSteps = 100;
+    static constexpr int ApplyWaitStepMs = 20;
+    static constexpr const char* LinearNotIsdnX21Text = "Linear Audio algorithms cannot be used with ISDN or X21";
+    static constexpr const char* NotIsdnCompatibleText = "This Audio Profile is not ISDN compatible";
+    static constexpr const char* PacketSizeTooSmallText
+        = "IP Packet Size too small for the Algorithm and Bit Rate in this Audio Profile ";
+    static constexpr const char* PacketLatencyMismatchText
+        = "IP Packet Size, Buffer Latency and the Bit Rate in this Audio Profile do not match";
+    bool ApplyAudioProfile(int number, int algorithm);
+    // The editors' selections: the preset shown (ShownAudioProfile,
+    // ShownSpeedDial, ShownIPProfile) and the numbers last chosen there.
+    int ChosenAudioProfileNumber = -1;
+    int ChosenSpeedDialNumber = -1;
+    int ChosenIPProfileNumber = -1;
+    void ShowAudioProfileNumber(int number);
+    void SelectAudioProfileForEdit(int number);
+    void ShowEditedAudioProfile(const TAudioProfile& profile);
+    // A number outside the speed dials selects the last one, with a beep.
+    void ShowSpeedDialNumber(int number);
+    void SelectSpeedDialForEdit(int number);
+    void ShowEditedSpeedDial(int number);
+    // A number outside the IP profiles only beeps.
+    void ShowIPProfileNumber(int number);
+    void SelectIPProfileForEdit(int number);
+    void ShowReceivedIPProfile(int number);
+    // What the "Profile invalid - see hints" button's hint offers.
+    int ProfileHintPacketSize = 0;
+    int ProfileHintLatency = 0;
+    double ProfileHintFactor = 0;
+    bool ProfileInvalidShown = false;
+    void WriteSpeedDial(int number);
+    void WriteIPProfile(int number);
+    // Audio profile Number (0-24) uses a linear algorithm (15 or 17).
+    bool IsLinearAudioProfile(int number) const;
+    // The state nibble of B channel 1-8 of the last type 24 reply (0
+    // outside 1-8).
+    int GetChannelStatus(int channel) const;
+    bool IsMivaneModel() const { return QelUnitType() == utMivane; }
+    // Demo profiles 1-24 of an emulated unit (profile 0 stays empty).
+    void LoadAudioProfileTemplates();
+    // The editors' change notifications: ignored while ShowingIPProfile;
+    // else the named preset becomes a pending edit and the unit enters the
+    // modified state.
+    void AudioProfileEdited();
+    void AudioProfileIsdnApplicableChanged(bool applicable);
+    void SpeedDialEdited(int number);
+    // Answers audio profile P's ISDN channel count (-1 for P < 0).
+    int SpeedDialAudioProfileChanged(int audioProfile);
+    void IPProfileEdited();
+    void IPProfileAudioProfileChanged(int audioProfile);
+    void SipAddressBookEntryEdited(int entry);
+
+    // ---- Connection setup display refresh (CassedoTallisar_Modes.cpp)
+    // What the window and the wizard show of the running or next call. A
+    // refresh sends read requests only: it never writes to the unit and
+    // never enters the modified state.
+    static constexpr const char* NoProfilesText = "None defined for this mode";
+    static constexpr const char* CustomIPText = "Custom IP configuration";
+    static constexpr const char* ManualSettingsText = "Manual Settings";
+    static constexpr int WaitingForStatusTicks = 120;
+    void RefreshIsdnAudioDisplay();
+    void RefreshIPConnectionDisplay();
+    void SetRefreshing(bool value);
+    void FillAudioProfileLists();
+    void FillX21AudioProfileList();
+    void FillIsdnAudioProfileList();
+    void FillSpeedDialList();
+    void FillIPProfileList();
+    void RefreshModeStatus();
+    void ShowBackupSelection(int mode);
+    // Page: an ICassedoTallisar_View::TConnectionPage.
+    void RefreshConnectionPage(int page);
+    void RefreshSipConnectPage();
+    void ShowTestAudioLevels();
+    void RemoteLockCleared() override;
+    void BadHeaderReceived() override;
+
+private:
+    // True (console line) when a read-only user or view or a lock-out
+    // refuses Operation.
+    bool RefuseModeChange(const char* operation) const;
+    // The speed dial the ISDN displays show, in range (0 when beyond).
+    int DisplayedSpeedDial(int choice) const;
+    bool ViewOpen() const { return IsShownInWindow() || ConnectionWizard; }
+    bool ConnectionPageShown(int page) const;
+
+public:
     // ---- end of mode selection and profile editing
 
     // ---- Presets, ISDN and SIP settings editing (CassedoTallisar_Presets.cpp)
@@ -1348,32 +1455,8 @@ public:
     // read-only user or view and under a remote lock-out; true when the
     // unit may be changed (a console line names Operation otherwise).
     bool PresetEditAllowed(const char* operation) const;
-    // The preset editors of the window. A number outside the unit's table
-    // (an IP profile or speed dial of 0..MaxIPProfiles()-1, an audio
-    // profile of 0..24, an address-book entry of 0..249) is refused with a
-    // beep and changes nothing; only ShowSpeedDialNumber then shows the
-    // last speed dial. Each edit notification does nothing while
-    // ShowingIPProfile (the unit fills the editor itself) or while a
-    // received configuration is being stored, refuses as PresetEditAllowed,
-    // and else sets its pending edit and enters the modified state.
+    // Address-book entries the window edits: 0..249.
     static constexpr int SipAddressBookEditable = 250;
-    void ShowIPProfileNumber(int number);
-    void ShowSpeedDialNumber(int number);
-    void IPProfileEdited();
-    void SpeedDialEdited(int number);
-    void SipAddressBookEntryEdited(int index);
-    // Shows audio profile Number's codec settings on the IP Profiles page
-    // and marks the IP profile edited; false when refused.
-    bool IPProfileAudioProfileChanged(int number);
-    // Shows audio profile Number's codec settings and ISDN note on the
-    // speed-dial page, marks the speed dial edited and answers the ISDN
-    // channels its rate needs (-1 for a negative number and when refused;
-    // 0 while ShowingIPProfile).
-    int SpeedDialAudioProfileChanged(int number);
-    // Puts the shown speed dial (or IP profile) onto the window's page from
-    // the held presets.
-    void ShowHeldSpeedDial();
-    void ShowHeldIPProfile();
     // The codec settings of an audio profile (the ISDN-side bytes 0).
     static TCassedoTallisar_Codec_Settings CodecSettingsOf(const TAudioProfile& profile);
 

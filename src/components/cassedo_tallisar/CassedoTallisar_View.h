@@ -259,22 +259,37 @@ public:
     // ---- end of call control
 
     // ---- Connection setup pages
+    // The texts of the backup lists and of the X21 page's audio profile
+    // list (number, ". ", name); the unit passes only non-empty texts.
+    virtual void ShowIPBackupProfile(const QByteArray&) { }
+    virtual void ShowX21AudioProfile(const QByteArray&) { }
+    virtual void ShowX21BackupAudioProfile(const QByteArray&) { }
+    virtual void ShowIsdnBackupSpeedDial(const QByteArray&) { }
+    // The codec settings of the X21 audio profile.
+    virtual void ShowX21CodecSettings(TCassedoTallisar_Codec_Settings) { }
+    // The speed dial of the next or running ISDN call; CanDial: the unit
+    // runs ISDN as its primary mode.
+    virtual void ShowIsdnConnectSpeedDial(TISDN_SpeedDial /*speedDial*/, bool /*canDial*/) { }
+    // The SIP Connect page's meters: the panel, its transmit and its
+    // receive part.
+    virtual void ShowSipMeters(bool /*panel*/, bool /*transmit*/, bool /*receive*/) { }
+    // The speed-dial list of the ISDN Connect page has the focus: the
+    // unit's refresh leaves its text alone.
+    virtual bool IsSpeedDialListFocused() const { return false; }
+    // The unit's countdown after an IP drop (0: over), every fast-poll tick.
+    virtual void ShowIPDropWait(int /*count*/) { }
+    // The Audio Profiles page shows a profile for editing; MpegAndImux: the
+    // model also shows its MPEG-mode and IMUX choices.
+    virtual void ShowAudioProfileForEdit(TAudioProfile /*profile*/, bool /*mpegAndImux*/) { }
+    // The speed-dial page's audio profile (-1: none) and the ISDN channels
+    // its rate needs.
+    virtual void ShowSpeedDialAudioProfile(int /*audioProfile*/, int /*channels*/) { }
+    // "Profile invalid - see hints" of the IP Profiles page (with a beep
+    // when it was hidden).
+    virtual void ShowProfileInvalidButton() { }
     // ---- end of connection setup pages
 
     // ---- Presets, ISDN and SIP pages and call displays
-    // The IP Profiles page: an IP profile with its audio profile.
-    virtual void ShowIPProfile(TIPProfile /*profile*/, TAudioProfile /*audioProfile*/) { }
-    // The speed-dial page: a speed dial, its audio profile and the ISDN
-    // channels that profile's rate needs (0 or less: no audio profile set).
-    virtual void ShowSpeedDial(TISDN_SpeedDial /*speedDial*/, TAudioProfile /*audioProfile*/, int /*channels*/) { }
-    // An audio profile's codec settings on the IP Profiles page, and on the
-    // speed-dial page with the ISDN note shown when it is not ISDN-applicable.
-    virtual void ShowIPProfileCodecSettings(TCassedoTallisar_Codec_Settings) { }
-    virtual void ShowSpeedDialAudioProfile(TAudioProfile /*audioProfile*/) { }
-    // The ISDN Connect page's speed dial; CanDial: the unit runs ISDN.
-    virtual void ShowIsdnConnectSpeedDial(TISDN_SpeedDial /*speedDial*/, bool /*canDial*/) { }
-    // The X21 page's codec texts of the X21 audio profile.
-    virtual void ShowX21CodecSettings(TCassedoTallisar_Codec_Settings) { }
     // The SIP destination list of the SIP Connect page, from the address book.
     virtual void FillSipUserList() { }
     // ---- end of presets, isdn and sip pages and call displays
