@@ -258,19 +258,8 @@ void TCassedoTallisar_Form::BuildControls()
     panAutoTest->hide();
     BuildConnectionTestControls();
 
-    // IP Profiles and ISDN Speed Dials.
-    speIPProfileNo = spin(tshIPProfiles, "speIPProfileNo", 149);
-    edtIPProfileName = edit(tshIPProfiles, "edtIPProfileName");
-    group(tshIPProfiles, "GroupBox7", "Stream");
-    group(tshIPProfiles, "gpxEnableTx", "Transmit");
-    group(tshIPProfiles, "GroupBox14", "Codec Settings");
-    cbxIPProfilePort = combo(tshIPProfiles, "cbxIPProfilePort");
-    speISDNSpeedDialNo = spin(tshSpeedDials, "speISDNSpeedDialNo", 149);
-    edtISDNDestName = edit(tshSpeedDials, "edtISDNDestName");
-    cbxSpeedDialsAudio = combo(tshSpeedDials, "cbxSpeedDialsAudio");
-    sbtISDNSpeedDialClr = button(tshSpeedDials, "sbtISDNSpeedDialClr", "Clear");
-    for (int i = 1; i <= 8; ++i)
-        edit(tshSpeedDials, QStringLiteral("edtISDNDial%1").arg(i).toLatin1().constData());
+    // IP Profiles, ISDN Speed Dials, ISDN Settings, SIP Settings, SIP Address Book, Panic Dial.
+    BuildPresetPages();
 
     // Audio IO.
     rgpAudioIpSelect = radio(TabSheet15, "rgpAudioIpSelect", "Input Select", {"Analogue", "Digital"});

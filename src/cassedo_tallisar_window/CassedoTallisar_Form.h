@@ -12,6 +12,7 @@
 #include "ui/unit_window/Unit_Window_Frame.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <memory>
@@ -30,6 +31,7 @@ class QSpinBox;
 class QTabWidget;
 class QWidget;
 class TCassedoTallisar_System_Pages;
+class TCassedoTallisar_Preset_Pages;
 class TCassedoTallisar_Radio_Group;
 
 class TCassedoTallisar_Form : public TUnit_Window_Frame, public ICassedoTallisar_View {
@@ -482,6 +484,69 @@ public:
     // ---- end of connection setup pages
 
     // ---- Presets, ISDN and SIP pages and call displays (CassedoTallisar_Preset_Pages.cpp)
+    // The IP Profiles, speed-dial, ISDN Settings, SIP Settings, SIP Address
+    // Book and Panic Dial pages (made by BuildPresetPages).
+    TCassedoTallisar_Preset_Pages* PresetPages = nullptr;
+    mutable QHash<QByteArray, QPointer<QWidget>> CallDisplayControls;
+    void BuildPresetPages();
+    // The unit shows the IP profile it holds for the editor (while it sets
+    // ShowingIPProfile), or the operator's audio profile choice of it.
+    void ShowIPProfile(const QByteArray& text, TAudioProfile audioProfile) override;
+    // An IP profile with its audio profile on the IP Profiles page.
+    void ShowIPProfile(TIPProfile profile, TAudioProfile audioProfile);
+    // A speed dial, its audio profile and the ISDN channels that profile's
+    // rate needs (0 or less: none set) on the speed-dial page.
+    void ShowSpeedDial(TISDN_SpeedDial speedDial, TAudioProfile audioProfile, int channels);
+    void ShowSpeedDialAudioProfile(int audioProfile, int channels) override;
+    void ShowEditedIPProfile(TIPProfile profile, TAudioProfile audioProfile) override;
+    bool ReadIPProfileEditor(TIPProfile& profile) const override;
+    bool ReadSpeedDialEditor(TISDN_SpeedDial& speedDial) const override;
+    QByteArray SipUserNameText() const override;
+    void HideProfileInvalidButton() override;
+    void SetIPProfileCaption(const QByteArray& name) override;
+    void SetSpeedDialCaption(const QByteArray& name) override;
+    void SetRemoteHardwareTypes(const QList<QByteArray>& texts) override;
+    void SetPacketSizeList(const QList<QByteArray>& sizes) override;
+    void ClearIPProfileLists() override;
+    void AddIPProfileEntry(const QByteArray& text) override;
+    void ClearSpeedDialLists() override;
+    void AddSpeedDialEntry(const QByteArray& text) override;
+    void ShowPanicDialSettings() override;
+    bool IsPanicDialPageShown() const override;
+    // Edits and labels of Panel with a Tag of 1 to 8 show when the Tag is
+    // at most Count; labels with Tag 0 are left alone.
+    static void ShowDialNumberRows(int count, QWidget* panel);
+    void ShowAdditionalTxRoutes(bool visible);
+    // The call displays of the connection pages (CassedoTallisar_Call_Displays.cpp).
+    bool ShowActiveConnection(
+        int activeInterface, int primaryMode, int backupMode, bool primaryInUse, bool backupInUse) override;
+    void ShowConnectionHealth(int activeInterface, int primaryMode, int backupMode, quint8 generalAlarmFlags,
+        bool receiveAlarm, bool transmitAlarm, bool isdnUp, quint8 streamFlags, bool resequencerEnabled) override;
+    void ShowIsdnChannelStates(quint8 line1, quint8 line2) override;
+    void ShowIsdnStatusText(const QByteArray& text) override;
+    void FlashIsdnLeds() override;
+    void ShowIPStreamLeds(int receiveActive, int receiveOk, int transmitActive, int transmitOk) override;
+    void ShowIPBufferLevel(int received, int sent, int size, int level) override;
+    void ShowIPConnectSettings(TIPProfile profile, int routes, bool ipMode, bool connected) override;
+    void FillSipUserList() override;
+    void ShowIsdnConnectCodecSettings(const QByteArray& text, TCassedoTallisar_Codec_Settings settings) override;
+    void ShowIsdnConnectAudioProfile(TAudioProfile profile, bool alternative) override;
+    void ShowIsdnConnectSpeedDial(TISDN_SpeedDial speedDial, bool canDial) override;
+    void ShowIsdnCallState(int callUp) override;
+    void UpdateIsdnDialButtons() override;
+    void ShowDualDestination(bool on) override;
+    void ShowDualDestinationStatus() override;
+    void ShowX21CodecSettings(TCassedoTallisar_Codec_Settings settings) override;
+    // A control of the connection pages by its name, found once (null when
+    // the window has none).
+    QWidget* CallControl(const char* name) const;
+    template <class W> W* CallControlAs(const char* name) const { return qobject_cast<W*>(CallControl(name)); }
+    // The SIP destination chosen: the first destination of the IP card
+    // record takes the entry number behind the item.
+    void cmbSipUserR1Change();
+    bool SipUserListWired = false;
+    // "Closing IP Session ..." shows: Connect stays disabled.
+    bool IPDropWaitShown() const;
     // ---- end of presets, isdn and sip pages and call displays
 
     // ---- Audio, aux and profile pages (CassedoTallisar_Audio_Pages.cpp)

@@ -290,6 +290,8 @@ public:
     // ---- end of connection setup pages
 
     // ---- Presets, ISDN and SIP pages and call displays
+    // The SIP destination list of the SIP Connect page, from the address book.
+    virtual void FillSipUserList() { }
     // ---- end of presets, isdn and sip pages and call displays
 
     // ---- Audio, aux and profile pages

@@ -1,0 +1,567 @@
+// The connection displays of the codec unit window: which interface is
+// active and healthy, the B-channel lamps, the IP stream lamps and buffer,
+// the IP connect settings, the SIP destinations, and the ISDN, dual-
+// destination and X21 call state. They write controls only, all under
+// Updating, so showing a record never reaches an edit handler. The
+// controls are found once by name on the connection pages.
+#include "cassedo_tallisar_window/CassedoTallisar_Call_Displays.h"
+
+#include "cassedo_tallisar/CassedoTallisar_Utils.h"
+#include "cassedo_tallisar_window/CassedoTallisar_Form.h"
+#include "cassedo_tallisar_window/CassedoTallisar_Preset_Pages.h"
+#include "cassedo_tallisar_window/CassedoTallisar_Radio_Group.h"
+#include "sip/Sip_Unit_Operations.h"
+#include "ui/widgets/Status_Indicators.h"
+
+#include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QComboBox>
+#include <QDateTime>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QTabWidget>
+
+QColor WindowsColour(quint32 bgr) { return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF)); }
+
+namespace CassedoTallisarCallDisplays {
+const char* const InUseNames[6] = { "", "X21", "IP", "ISDN", "SIP", "SDCard" };
+const char* const ModeNames[6] = { "Standby", "X21", "IP", "ISDN", "SIP", "SD Card" };
+const char* const BackupNames[6] = { "Disabled", "X21", "IP", "ISDN", "SIP", "SD Card" };
+} // namespace CassedoTallisarCallDisplays
+
+using namespace CassedoTallisarCallDisplays;
+
+namespace {
+
+QString Latin1(const QByteArray& text) { return QString::fromLatin1(text); }
+
+// The "Updating" mark while a display writes its controls.
+class TUpdatingScope {
+public:
+    explicit TUpdatingScope(TCassedoTallisar_Form& form) : m_form(form), m_was(form.Updating) { form.Updating = true; }
+    ~TUpdatingScope() { m_form.Updating = m_was; }
+
+private:
+    TCassedoTallisar_Form& m_form;
+    bool m_was;
+};
+
+void SetLamp(TKWLed* led, quint32 colour, TTallyState state)
+{
+    if (!led)
+        return;
+    led->SetLedColor(WindowsColour(colour));
+    led->SetTallyState(state);
+}
+
+// A list shows a text: typed into an editable list; else its item, which
+// is added when the list lacks it (a manual number, a profile not listed).
+void SetListText(QComboBox* box, const QString& text)
+{
+    if (box->isEditable()) {
+        box->setEditText(text);
+        return;
+    }
+    int index = box->findText(text);
+    if (index < 0 && !text.isEmpty()) {
+        box->addItem(text);
+        index = box->count() - 1;
+    }
+    box->setCurrentIndex(index);
+}
+
+void SetText(QWidget* w, const QString& text)
+{
+    if (auto* label = qobject_cast<QLabel*>(w))
+        label->setText(text);
+    else if (auto* edit = qobject_cast<QLineEdit*>(w))
+        edit->setText(text);
+    else if (auto* box = qobject_cast<QComboBox*>(w))
+        SetListText(box, text);
+    else if (auto* group = qobject_cast<QGroupBox*>(w))
+        group->setTitle(text);
+}
+
+void Show(QWidget* w, bool visible)
+{
+    if (w)
+        w->setVisible(visible);
+}
+
+void Enable(QWidget* w, bool enabled)
+{
+    if (w)
+        w->setEnabled(enabled);
+}
+
+// A bar (a slider or a progress bar): maximum, then the value held to it.
+void SetBar(QWidget* w, int maximum, int value)
+{
+    if (auto* slider = qobject_cast<QAbstractSlider*>(w)) {
+        slider->setMaximum(maximum);
+        slider->setValue(qBound(slider->minimum(), value, maximum));
+    } else if (auto* bar = qobject_cast<QProgressBar*>(w)) {
+        bar->setMaximum(maximum);
+        bar->setValue(qBound(bar->minimum(), value, maximum));
+    }
+}
+
+QString CodecText(const QByteArray& text) { return CassedoTallisarPresetPages::CodecText(text); }
+
+QString NameOf(const char* const (&names)[6], int code) { return code >= 0 && code < 6 ? QString::fromLatin1(names[code]) : QString(); }
+
+} // namespace
+
+QWidget* TCassedoTallisar_Form::CallControl(const char* name) const
+{
+    const QByteArray key(name);
+    auto found = CallDisplayControls.constFind(key);
+    if (found != CallDisplayControls.constEnd() && found.value())
+        return found.value();
+    QWidget* w = findChild<QWidget*>(QString::fromLatin1(name));
+    CallDisplayControls.insert(key, w);
+    return w;
+}
+
+bool TCassedoTallisar_Form::IPDropWaitShown() const
+{
+    // The "Closing IP Session ..." panel of the IP Connect page.
+    const QWidget* wait = CallControl("panIPCnWaitIPDrop");
+    return wait && !wait->isHidden();
+}
+
+// ---- Mode / Status ------------------------------------------------------------------------------------
+
+bool TCassedoTallisar_Form::ShowActiveConnection(
+    int active, int primaryMode, int backupMode, bool primaryInUse, bool backupInUse)
+{
+    TUpdatingScope updating(*this);
+    auto* primaryLed = CallControlAs<TKWLed>("ledPrimaryActive");
+    auto* backupLed = CallControlAs<TKWLed>("ledBackupActive");
+    QWidget* primaryLabel = CallControl("labPrimaryActive");
+    QWidget* backupLabel = CallControl("labBackupActive");
+    bool result = false;
+    if (active == 0) {
+        SetLamp(primaryLed, Yellow, tsOn);
+        SetText(primaryLabel, QStringLiteral("Standby"));
+        if (backupLed)
+            backupLed->SetTallyState(tsOff);
+        SetText(backupLabel, QStringLiteral("Inactive"));
+    } else if (active >= 1 && active <= 5) {
+        if (primaryMode == active)
+            SetText(primaryLabel, NameOf(InUseNames, active));
+        else if (backupMode == active)
+            SetText(backupLabel, NameOf(InUseNames, active));
+    }
+    Show(CallControl("gpxISDNLines"), active == 3);
+    Show(CallControl("gpxIPStatus"), active == 2 || active == 4 || active == 5);
+    if (active != 0) {
+        const QString failedPrimary = NameOf(ModeNames, primaryMode) + (primaryMode > 0 ? QStringLiteral(" (Failed)") : QString());
+        if (primaryInUse) {
+            if (primaryLed)
+                primaryLed->SetTallyState(tsOn);
+            if (backupLed)
+                backupLed->SetTallyState(tsOff);
+            SetText(backupLabel, QStringLiteral("Inactive"));
+        } else if (backupInUse) {
+            if (backupLed)
+                backupLed->SetTallyState(tsOn);
+            SetLamp(primaryLed, Red, tsOn);
+            SetText(primaryLabel, failedPrimary);
+            result = true;
+        } else {
+            SetLamp(primaryLed, Red, tsOn);
+            SetLamp(backupLed, Red, tsOn);
+            SetText(primaryLabel, failedPrimary);
+            SetText(backupLabel,
+                NameOf(BackupNames, backupMode) + (backupMode > 0 ? QStringLiteral(" (Failed)") : QString()));
+            result = true;
+        }
+    }
+    Enable(CallControl("bbtSwitchToStandby"), primaryMode > 0);
+    const TCassedoTallisar* unit = Unit();
+    const bool ipSide = active == 2 || active == 4 || backupMode == 2 || backupMode == 4;
+    if (unit) {
+        Show(CallControl("gbxResequencerWarning"), unit->SupportsExtendedIP() && ipSide);
+        Show(CallControl("gbxFec"), unit->SupportsFec() && ipSide);
+        Show(CallControl("pnlFecStats"), unit->SupportsFec());
+        const int type = unit->QelUnitType();
+        Show(CallControl("pnlIsdnLinesCassedo"), type == utCassedo);
+        Show(CallControl("gbxBackupRestoreTimes"),
+            (type == utTallisar || type == utCassedo || type == utPellaro) && backupMode != 0);
+    }
+    return result;
+}
+
+void TCassedoTallisar_Form::ShowConnectionHealth(int active, int primaryMode, int backupMode, quint8 generalAlarms,
+    bool receiveAlarm, bool transmitAlarm, bool isdnUp, quint8 streamFlags, bool resequencerEnabled)
+{
+    TKWLed* led = primaryMode == active ? CallControlAs<TKWLed>("ledPrimaryActive")
+        : backupMode == active          ? CallControlAs<TKWLed>("ledBackupActive")
+                                        : nullptr;
+    auto streamColour = [&](const char* tx, const char* rx) {
+        const auto* txLed = CallControlAs<TKWLed>(tx);
+        const auto* rxLed = CallControlAs<TKWLed>(rx);
+        if (receiveAlarm)
+            return Red;
+        if (transmitAlarm)
+            return Yellow;
+        return (txLed && txLed->TallyState() != tsOff) || (rxLed && rxLed->TallyState() != tsOff) ? Lime : Grey;
+    };
+    if (led) {
+        switch (active) {
+        case 1: led->SetLedColor(WindowsColour((generalAlarms & (backupMode == 1 ? 0x41 : 0x45)) ? Red : Lime)); break;
+        case 2: led->SetLedColor(WindowsColour(streamColour("ledIPTxStatus", "ledIPRxStatus"))); break;
+        case 3: led->SetLedColor(WindowsColour(isdnUp && !(generalAlarms & 0x08) ? Lime : Red)); break;
+        case 4: led->SetLedColor(WindowsColour(streamColour("ledSipIPTxStatus", "ledSipIPRxStatus"))); break;
+        case 5: led->SetLedColor(WindowsColour(Lime)); break;
+        default: break;
+        }
+    }
+    if (auto* alarm = CallControlAs<TStatusIndicator>("ResequencerDisabledAlarm"))
+        alarm->SetStatus(!resequencerEnabled ? siGray : (streamFlags & 0x08) ? siRed : siGreen);
+}
+
+// ---- ISDN channels --------------------------------------------------------------------------------------
+
+void TCassedoTallisar_Form::ShowIsdnChannelStates(quint8 line1, quint8 line2)
+{
+    QByteArray line;
+    QByteArray test;
+    for (int channel = 1; channel <= 8; ++channel) {
+        const quint8 bits = channel <= 4 ? line1 : line2;
+        const int state = (bits >> (2 * ((channel - 1) % 4))) & 3;
+        const bool inUse = m_unit && (m_unit->IsdnChannelStates[size_t(channel)] & 0x0F) != 0;
+        quint32 colour = 0;
+        TLedTally tally = TLedTally::Off;
+        QByteArray text;
+        ConnectionStateText(state, colour, tally, text, inUse);
+        const QByteArray name = "ledB" + QByteArray::number(channel);
+        if (auto* led = CallControlAs<TKWLed>(name.constData())) {
+            SetLamp(led, colour, TTallyState(int(tally)));
+            led->setToolTip(Latin1(text));
+        }
+        if (!text.isEmpty())
+            line = "B" + QByteArray::number(channel) + " = " + text;
+        test += state == 0 && inUse ? QByteArray("r") : QByteArray::number(state);
+        const auto* led = CallControlAs<TKWLed>(name.constData());
+        if (channel <= 2 && led && led->TallyState() == tsFlash)
+            (channel == 1 ? Line1FlashTime : Line2FlashTime) = QDateTime::currentDateTime().toMSecsSinceEpoch() / 86400000.0;
+    }
+    SetText(CallControl("edtAutoTestBChannels"), Latin1(test));
+    if (auto* status = qobject_cast<QLabel*>(CallControl("labISDNStatus"))) {
+        if (status->property("Tag").toInt() == 1) {
+            status->setText(Latin1(line));
+            if (line.isEmpty())
+                status->setProperty("Tag", 0);
+        } else if (!line.isEmpty()) {
+            status->setText(Latin1(line));
+            status->setProperty("Tag", 1);
+        }
+    }
+}
+
+void TCassedoTallisar_Form::ShowIsdnStatusText(const QByteArray& text)
+{
+    SetText(CallControl("labISDNStatus"), Latin1(text));
+}
+
+void TCassedoTallisar_Form::FlashIsdnLeds()
+{
+    if (!Connection_Panel->isVisible())
+        return;
+    for (int channel = 1; channel <= 8; ++channel)
+        if (auto* led = CallControlAs<TKWLed>(("ledB" + QByteArray::number(channel)).constData()))
+            led->FlashTick();
+}
+
+// ---- IP streams -----------------------------------------------------------------------------------------
+
+void TCassedoTallisar_Form::ShowIPStreamLeds(int receiveActive, int receiveOk, int transmitActive, int transmitOk)
+{
+    for (const char* name : { "ledIPRxStatus", "ledSipIPRxStatus" }) {
+        auto* led = CallControlAs<TKWLed>(name);
+        if (receiveActive)
+            SetLamp(led, receiveOk ? Lime : Red, tsOn);
+        else if (led)
+            led->SetTallyState(tsOff);
+    }
+    for (const char* name : { "ledIPTxStatus", "ledSipIPTxStatus" }) {
+        auto* led = CallControlAs<TKWLed>(name);
+        if (transmitActive)
+            SetLamp(led, transmitOk ? Lime : Yellow, tsOn);
+        else if (led)
+            led->SetTallyState(tsOff);
+    }
+    for (auto [copy, from] : { std::pair { "ledIPRxActive", "ledIPRxStatus" }, { "ledIPTxActive", "ledIPTxStatus" } }) {
+        auto* target = CallControlAs<TKWLed>(copy);
+        const auto* source = CallControlAs<TKWLed>(from);
+        if (target && source) {
+            target->SetLedColor(source->LedColor());
+            target->SetTallyState(source->TallyState());
+        }
+    }
+}
+
+void TCassedoTallisar_Form::ShowIPBufferLevel(int received, int sent, int size, int level)
+{
+    const int maximum = 2 * qMax(0, size);
+    SetBar(CallControl("jvctIPRxStatus"), maximum, level);
+    SetBar(CallControl("jvctSipIPRxStatus"), maximum, level);
+    const QString rx = Latin1(UnsignedText(quint32(received))) + QStringLiteral(" pkts");
+    const QString tx = Latin1(UnsignedText(quint32(sent))) + QStringLiteral(" pkts");
+    SetText(CallControl("labPktsRx"), rx);
+    SetText(CallControl("labSipPktsRx"), rx);
+    SetText(CallControl("labPktsTx"), tx);
+    SetText(CallControl("labSipPktsTx"), tx);
+}
+
+void TCassedoTallisar_Form::ShowIPConnectSettings(TIPProfile p, int routes, bool ipMode, bool connected)
+{
+    TUpdatingScope updating(*this);
+    auto pair = [this](const char* on, const char* off, bool value) {
+        Show(CallControl(on), value);
+        Show(CallControl(off), !value);
+    };
+    pair("imgIPCnRxEnabled", "imgIPCnRxDisabled", p.ReceiveEnabled != 0);
+    pair("imgIPCnTxEnabled", "imgIPCnTxDisabled", p.TxRoutes[0].Enabled != 0);
+    pair("imgIPCnMCastRxEnabled", "imgIPCnMCastRxDisabled", p.MulticastReceive != 0);
+    pair("imgIPCnMCastTxEnabled", "imgIPCnMCastTxDisabled", p.MulticastTransmit != 0);
+    SetText(CallControl("staIPCnIPAddr"), Latin1(p.TxRoutes[0].Address));
+    SetText(CallControl("staIPCnMCastRxIP"), Latin1(p.MulticastReceiveAddress));
+    Show(CallControl("staIPCnMCastRxIP"), p.MulticastReceive != 0);
+    Show(CallControl("labIPCnMCastRxIP"), p.MulticastReceive != 0);
+    const QString latency = QString::number(p.RxLatency) + QStringLiteral(" ms ");
+    for (const char* name : { "staIPCnRxLatency", "labBufLevelLatency", "labSipBufLevelLatency", "lblAudioBuffMs" })
+        SetText(CallControl(name), latency);
+    SetText(CallControl("staIPCnPktSz"), p.PacketSize == 0 ? QStringLiteral("Auto") : QString::number(p.PacketSize));
+    SetText(CallControl("staIPCnIPPort"), QString::number(p.UdpPort));
+    SetText(CallControl("staIPCnQos"), QString::number(p.Qos));
+    SetText(CallControl("staIPCnTxRouteCount"), QString::number(routes));
+    const bool canConnect = ipMode && !connected && !IPDropWaitShown();
+    Enable(CallControl("sbtIPConnect"), canConnect);
+    Show(CallControl("btnSetProfilesOnUnit"), canConnect && m_unit && m_unit->IsIPMode());
+    Enable(CallControl("sbtIPDrop"), connected);
+    for (const char* name : { "cbxIPConnectProfile", "cbxIPAudioProfile", "edtIPCnCostCode" })
+        Enable(CallControl(name), !connected);
+}
+
+// ---- SIP destinations -----------------------------------------------------------------------------------
+
+void TCassedoTallisar_Form::FillSipUserList()
+{
+    auto* list = qobject_cast<QComboBox*>(CallControl("cmbSipUserR1"));
+    if (!list || !m_unit)
+        return;
+    if (!SipUserListWired) {
+        SipUserListWired = true;
+        connect(list, &QComboBox::activated, this, &TCassedoTallisar_Form::cmbSipUserR1Change);
+    }
+    TUpdatingScope updating(*this);
+    TCassedoTallisar_IP_Card_Configuration ip;
+    const bool held = m_unit->GetIPCardConfiguration(ip);
+    list->clear();
+    SipUserIndexes.clear();
+    for (int entry = 0; entry < TCassedoTallisar::SipAddressBookSize; ++entry) {
+        TCassedoTallisar_SIP_Address_Book_Entry e;
+        if (!m_unit->GetSipAddressBookEntry(entry, e))
+            continue;
+        const qsizetype nul = e.Address.indexOf('\0');
+        const QByteArray address = e.Address.left(qMin<qsizetype>(nul < 0 ? e.Address.size() : nul, 64));
+        // Empty entries and the placeholders of what nobody has set are left out.
+        if (address.isEmpty() || address == SipPlaceholder::LocalUserAddress
+            || address == SipPlaceholder::AddressBookAddress)
+            continue;
+        list->addItem(Latin1(QByteArray::number(entry) + ". " + address));
+        SipUserIndexes.append(entry);
+        if (held && entry == ip.SipDestinations[0])
+            list->setCurrentIndex(list->count() - 1);
+    }
+}
+
+void TCassedoTallisar_Form::cmbSipUserR1Change()
+{
+    const auto* list = qobject_cast<QComboBox*>(CallControl("cmbSipUserR1"));
+    TCassedoTallisar_IP_Card_Configuration ip;
+    if (!list || !m_unit || m_unit->Configuration_Loading() || !m_unit->GetIPCardConfiguration(ip))
+        return;
+    const int position = list->currentIndex();
+    if (position < 0 || position >= SipUserIndexes.size())
+        return;
+    ip.SipDestinations[0] = quint8(SipUserIndexes[position]);
+    // The setter refuses a read-only view and a remote lock-out.
+    m_unit->SetIPCardConfiguration(ip);
+}
+
+// ---- ISDN Connect, ISDN Call 2 -----------------------------------------------------------------------
+
+void TCassedoTallisar_Form::ShowIsdnConnectCodecSettings(const QByteArray& text, TCassedoTallisar_Codec_Settings s)
+{
+    TUpdatingScope updating(*this);
+    QByteArray sampleRate;
+    SampleRateText(s.Algorithm, s.MpegRate, sampleRate);
+    TCassedoTallisar_MCU_Configuration fresh;
+    const QString texts[5] = { CodecText(AlgorithmText(s.Algorithm)), CodecText(RateText(s.Rate)),
+        CodecText(ImuxModeText(s.Imux)), CodecText(MpegModeText(s.Algorithm, s.MpegMode, s.Rate, fresh.PrimaryMode)),
+        CodecText(sampleRate) };
+    static const char* const names[5] = { "staICAlgo", "staICRate", "staICIMux", "staICMpegMode", "staICMpegRate" };
+    for (const char* suffix : { "", "_2" }) {
+        SetText(CallControl((QByteArray("cbxICAudioProfile") + suffix).constData()), Latin1(text));
+        for (int i = 0; i < 5; ++i)
+            SetText(CallControl((QByteArray(names[i]) + suffix).constData()), texts[i]);
+        Show(CallControl((QByteArray("labNotEqualISDNProfile") + suffix).constData()), false);
+    }
+    int channels = 0;
+    if (s.Rate != 0) {
+        channels = IsdnChannelCount(s.Rate);
+        ShowDialNumberRows(channels, CallControl("panPreSelDialNumbers"));
+    } else {
+        ShowDialNumberRows(8, CallControl("panPreSelDialNumbers"));
+    }
+    SetText(CallControl("labSDCnctLinesRqd"), QString::number(channels) + QStringLiteral(" Channel(s) Required"));
+}
+
+void TCassedoTallisar_Form::ShowIsdnConnectAudioProfile(TAudioProfile profile, bool alternative)
+{
+    AddAudioDebugLine("Upd Prof: " + QByteArray::number(profile.Number));
+    ShowIsdnConnectCodecSettings(NumberedText(profile.Number, profile.Name), TCassedoTallisar::CodecSettingsOf(profile));
+    Show(CallControl("labNotEqualISDNProfile"), alternative);
+}
+
+void TCassedoTallisar_Form::ShowIsdnConnectSpeedDial(TISDN_SpeedDial dial, bool canDial)
+{
+    TUpdatingScope updating(*this);
+    SetText(CallControl("cbxSpeedDialsSelection"), Latin1(NumberedText(dial.Number, dial.Name)));
+    for (int i = 1; i <= 8; ++i)
+        SetText(CallControl(("edtDial" + QByteArray::number(i)).constData()), Latin1(dial.DialNumbers[size_t(i - 1)]));
+    const bool dual = m_unit && m_unit->IsDualDestinationActive();
+    const bool line1Up = m_unit && m_unit->IsDualLine1Up();
+    Enable(CallControl("spdDoDial"), dual ? canDial && !line1Up : canDial);
+    Enable(CallControl("spdDoDisconnect"), dual ? canDial && line1Up : canDial);
+}
+
+void TCassedoTallisar_Form::ShowIsdnCallState(int callUp)
+{
+    TUpdatingScope updating(*this);
+    const bool up = callUp != 0;
+    Enable(CallControl("cbxICAudioProfile"), !up);
+    Enable(CallControl("edtSpeedDialCostCode"), !up);
+    const bool dual = m_unit && m_unit->IsDualDestinationActive();
+    if (!dual || (m_unit && m_unit->IsDualLine1Up())) {
+        Enable(CallControl("spdDoDial"), !up);
+        Enable(CallControl("spdDoDisconnect"), up);
+        Enable(CallControl("cbxSpeedDialsSelection"), !up);
+    } else {
+        // Only line 2 is up: line 1 may still be dialled.
+        Enable(CallControl("spdDoDial"), true);
+        Enable(CallControl("cbxSpeedDialsSelection"), true);
+        Enable(CallControl("spdDoDisconnect"), false);
+    }
+}
+
+void TCassedoTallisar_Form::UpdateIsdnDialButtons()
+{
+    if (!m_unit)
+        return;
+    const bool line1 = m_unit->IsDualLine1Up();
+    const bool line2 = m_unit->IsDualLine2Up();
+    if (!m_unit->IsdnCallUp || (line2 && !line1)) {
+        Enable(CallControl("cbxSpeedDialsSelection"), true);
+        Enable(CallControl("spdDoDial"), true);
+        Enable(CallControl("spdDoDisconnect"), false);
+    } else if (line1) {
+        Enable(CallControl("cbxSpeedDialsSelection"), false);
+        Enable(CallControl("spdDoDial"), false);
+        Enable(CallControl("spdDoDisconnect"), true);
+    }
+}
+
+void TCassedoTallisar_Form::ShowDualDestination(bool on)
+{
+    if (!on && pgcConnectionSetup->currentWidget() == tshISDNDirect2) {
+        const int direct = pgcConnectionSetup->indexOf(tshISDNDirect);
+        pgcConnectionSetup->setCurrentWidget(
+            direct >= 0 && pgcConnectionSetup->isTabVisible(direct) ? tshISDNDirect : tshModeStatus);
+    }
+    const int second = pgcConnectionSetup->indexOf(tshISDNDirect2);
+    if (!on && second >= 0 && pgcConnectionSetup->isTabVisible(second) && m_unit) {
+        const auto* audio = qobject_cast<QComboBox*>(CallControl("cbxICAudioProfile"));
+        // The speed dial's own audio profile comes back.
+        if (audio && audio->isEnabled() && audio->currentText() == QLatin1String("Manual Settings")
+            && m_unit->CallSpeedDial >= 0)
+            m_unit->SelectSpeedDial(m_unit->CallSpeedDial);
+    }
+    if (second >= 0)
+        pgcConnectionSetup->setTabVisible(second, on);
+    const int first = pgcConnectionSetup->indexOf(tshISDNDirect);
+    if (first >= 0)
+        pgcConnectionSetup->setTabText(first, on ? QStringLiteral("ISDN Call 1") : QStringLiteral("ISDN Connect"));
+    if (!on) {
+        Show(CallControl("edtDuallDestSpeedDial1"), false);
+        Show(CallControl("edtDualDestDial1"), false);
+        if (memDDInfoDebug->isVisible())
+            memDDInfoDebug->clear();
+    }
+}
+
+void TCassedoTallisar_Form::ShowDualDestinationStatus()
+{
+    if (!m_unit)
+        return;
+    TUpdatingScope updating(*this);
+    const TCassedoTallisar::TDualDestinationState& s = m_unit->DualDestinationState;
+    const bool line1 = m_unit->IsDualLine1Up();
+    const bool line2 = m_unit->IsDualLine2Up();
+    Enable(CallControl("spdDoDisconnect_2"), line2);
+    Enable(CallControl("spdDoDial_2"), !line2);
+    Enable(CallControl("cbxSpeedDialsSelection_2"), !line2);
+    auto dialText = [this](int number) {
+        const TISDN_SpeedDial* dial = m_unit->GetSpeedDial(number);
+        return dial ? std::pair { NumberedText(number, dial->Name), dial->DialNumbers[0] }
+                    : std::pair { QByteArray(), QByteArray() };
+    };
+    auto showLine = [&](const char* list, const char* number, bool up, const QByteArray& manual, int speedDial) {
+        if (up && !manual.isEmpty()) {
+            SetText(CallControl(list), QStringLiteral("Manual dial"));
+            SetText(CallControl(number), Latin1(manual));
+        } else {
+            const auto [text, first] = dialText(speedDial);
+            SetText(CallControl(list), Latin1(text));
+            SetText(CallControl(number), Latin1(first));
+        }
+    };
+    showLine("cbxSpeedDialsSelection_2", "edtDial1_2", line2, s.Line2Number,
+        line2 ? s.Line2SpeedDial : m_unit->DualLine2SpeedDial);
+    Show(CallControl("edtDuallDestSpeedDial1"), line1);
+    Show(CallControl("edtDualDestDial1"), line1);
+    if (line1)
+        showLine("edtDuallDestSpeedDial1", "edtDualDestDial1", true, s.Line1Number, s.Line1SpeedDial);
+    if (memDDInfoDebug->isVisible()) {
+        auto cut = [](const QByteArray& line) { return Latin1(line.left(DebugLineLength)); };
+        memDDInfoDebug->clear();
+        memDDInfoDebug->appendPlainText(
+            QStringLiteral("DD Status: ") + (line1 ? QLatin1Char('X') : QLatin1Char('_')) + (line2 ? QLatin1Char('X') : QLatin1Char('_')));
+        memDDInfoDebug->appendPlainText(QStringLiteral("SD 1: ") + QString::number(s.Line1SpeedDial));
+        memDDInfoDebug->appendPlainText(cut("Phone 1: " + s.Line1Number));
+        memDDInfoDebug->appendPlainText(QStringLiteral("SD 2: ") + QString::number(s.Line2SpeedDial));
+        memDDInfoDebug->appendPlainText(cut("Phone 2: " + s.Line2Number));
+    }
+}
+
+// ---- X21 ----------------------------------------------------------------------------------------------
+
+void TCassedoTallisar_Form::ShowX21CodecSettings(TCassedoTallisar_Codec_Settings s)
+{
+    TUpdatingScope updating(*this);
+    QByteArray sampleRate;
+    SampleRateText(s.Algorithm, s.MpegRate, sampleRate);
+    TCassedoTallisar_MCU_Configuration fresh;
+    SetText(CallControl("staSelAlgorithm"), CodecText(AlgorithmText(s.Algorithm)));
+    SetText(CallControl("staSelRate"), CodecText(RateText(s.Rate)));
+    SetText(CallControl("staSelMpegMode"), CodecText(MpegModeText(s.Algorithm, s.MpegMode, s.Rate, fresh.PrimaryMode)));
+    SetText(CallControl("staSelMpegRate"), CodecText(sampleRate));
+    SetText(CallControl("staSelIMux"), QStringLiteral(" N/A "));
+}

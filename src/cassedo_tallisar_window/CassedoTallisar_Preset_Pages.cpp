@@ -1,0 +1,1356 @@
+#include "cassedo_tallisar_window/CassedoTallisar_Preset_Pages.h"
+
+#include "cassedo_tallisar/CassedoTallisar_Utils.h"
+#include "cassedo_tallisar_window/CassedoTallisar_Form.h"
+#include "platform/System_Info.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QValidator>
+#include <QVBoxLayout>
+
+namespace CassedoTallisarPresetPages {
+
+const THardwareType HardwareTypes[3] = {
+    { "IP DEZUV", 0, 0 },
+    { "IP Legacy", 0, 1 },
+    { "IP 3rd Party Legacy", 1, 1 },
+};
+
+const char* HardwareText(quint8 thirdParty, quint8 legacy)
+{
+    // Third-party byte 1 names the third-party hardware whatever the legacy byte.
+    if (thirdParty == 1)
+        return HardwareTypes[2].Text;
+    if (thirdParty == 0 && legacy == 0)
+        return HardwareTypes[0].Text;
+    if (thirdParty == 0 && legacy == 1)
+        return HardwareTypes[1].Text;
+    return nullptr;
+}
+
+const char* const RedialItems[6] = { "1 Attempt", "2 Attempts", "3 Attempts", "4 Attempts", "5 Attempts",
+    "Keep Trying" };
+const char* const RouteDirectionItems[3] = { "Transmit", "Receive", "Bi" };
+const char* const PanicDialInterfaceItems[3] = { "Off", "ISDN", "IP" };
+const char* const PanicDialMasterSlaveItems[2] = { "Slave", "Master" };
+
+QString CodecText(const QByteArray& text) { return QStringLiteral("  ") + QString::fromLatin1(text) + QLatin1Char(' '); }
+
+} // namespace CassedoTallisarPresetPages
+
+using namespace CassedoTallisarPresetPages;
+
+namespace {
+
+QString Latin1(const QByteArray& text) { return QString::fromLatin1(text); }
+QByteArray Bytes(const QString& text) { return text.toLatin1(); }
+
+// Only Backspace, the digits and Delete pass into a list's edit; any other
+// key is dropped with a beep.
+class TDigitsOnly : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return QObject::eventFilter(watched, event);
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QString text = key->text();
+        if (text.isEmpty() || key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete)
+            return false;
+        if (text.size() == 1 && text[0].isDigit())
+            return false;
+        platform::Beep();
+        return true;
+    }
+};
+
+template <class W> W* Make(QWidget* parent, const QString& name, const QString& text = QString())
+{
+    auto* w = new W(parent);
+    w->setObjectName(name);
+    if constexpr (std::is_base_of_v<QLabel, W> || std::is_base_of_v<QAbstractButton, W>)
+        w->setText(text);
+    else if constexpr (std::is_base_of_v<QGroupBox, W>)
+        w->setTitle(text);
+    return w;
+}
+template <class W> W* Make(QWidget* parent, const char* name, const char* text = "")
+{
+    return Make<W>(parent, QString::fromLatin1(name), QString::fromLatin1(text));
+}
+
+QComboBox* List(QWidget* parent, const char* name, std::initializer_list<const char*> items, bool editable = false)
+{
+    auto* box = Make<QComboBox>(parent, name);
+    for (const char* item : items)
+        box->addItem(QString::fromLatin1(item));
+    box->setEditable(editable);
+    return box;
+}
+
+// The item with Text selected, else none and Text in an editable list.
+void SelectOrShow(QComboBox* box, const QString& text)
+{
+    const int index = box->findText(text);
+    box->setCurrentIndex(index);
+    if (index < 0 && box->isEditable())
+        box->setEditText(text);
+}
+
+void SetEditText(QComboBox* box, const QString& text)
+{
+    if (box->isEditable())
+        box->setEditText(text);
+    else
+        box->setCurrentIndex(box->findText(text));
+}
+
+QGridLayout* Grid(QWidget* w)
+{
+    auto* grid = new QGridLayout(w);
+    grid->setContentsMargins(4, 4, 4, 4);
+    grid->setVerticalSpacing(2);
+    return grid;
+}
+
+} // namespace
+
+TCassedoTallisar_Preset_Pages::TCassedoTallisar_Preset_Pages(TCassedoTallisar_Form& form)
+    : QObject(&form), m_form(form)
+{
+}
+
+TCassedoTallisar* TCassedoTallisar_Preset_Pages::Unit() const { return m_form.Unit(); }
+bool TCassedoTallisar_Preset_Pages::Updating() const { return m_form.Updating; }
+
+TCassedoTallisar* TCassedoTallisar_Preset_Pages::EditingUnit() const
+{
+    TCassedoTallisar* unit = Unit();
+    return unit && !unit->Destroying() && !Updating() ? unit : nullptr;
+}
+
+void TCassedoTallisar_Preset_Pages::Note(const char* text)
+{
+    m_form.ShowBox(QMessageBox::Warning, QString::fromLatin1(text), QMessageBox::Ok);
+}
+
+void TCassedoTallisar_Preset_Pages::Refuse(const QByteArray& text)
+{
+    platform::Beep();
+    m_form.ShowBox(QMessageBox::Warning, Latin1(text), QMessageBox::Ok);
+}
+
+void TCassedoTallisar_Preset_Pages::Build()
+{
+    BuildIPProfiles();
+    BuildSpeedDials();
+    BuildIsdnSettings();
+    BuildSipSettings();
+    BuildSipAddressBook();
+    BuildPanicDial();
+}
+
+// ---- IP Profiles --------------------------------------------------------------------------------
+
+void TCassedoTallisar_Preset_Pages::BuildIPProfiles()
+{
+    QWidget* page = m_form.tshIPProfiles;
+    auto* top = qobject_cast<QVBoxLayout*>(page->layout());
+    auto* head = new QHBoxLayout;
+    labIpPresetNo = Make<QLabel>(page, "labIpPresetNo", "IP Profile :");
+    speIPProfileNo = Make<QSpinBox>(page, "speIPProfileNo");
+    speIPProfileNo->setRange(0, 149);
+    labIpProfilesDesc = Make<QLabel>(page, "labIpProfilesDesc", "IP Profile Description :");
+    edtIPProfileName = Make<QLineEdit>(page, "edtIPProfileName");
+    labIpProfileIdentifier = Make<QLabel>(page, "labIpProfileIdentifier", "IP Profile :");
+    labIpProfileIdentifier->hide();
+    btnIPProfileInvalid = Make<QPushButton>(page, "btnIPProfileInvalid", "Profile invalid - see hints");
+    btnIPProfileInvalid->setStyleSheet(QStringLiteral("color: red;"));
+    btnIPProfileInvalid->hide();
+    for (QWidget* w : std::initializer_list<QWidget*> { labIpPresetNo, speIPProfileNo, labIpProfilesDesc,
+             edtIPProfileName, labIpProfileIdentifier, btnIPProfileInvalid })
+        head->addWidget(w);
+    top->addLayout(head);
+
+    auto* body = new QHBoxLayout;
+    top->addLayout(body);
+    GroupBox7 = Make<QGroupBox>(page, "GroupBox7", "Stream");
+    QGridLayout* rx = Grid(GroupBox7);
+    cbxIPProfilePort = Make<QComboBox>(GroupBox7, "cbxIPProfilePort");
+    cbxIPProfilePort->setEditable(true);
+    ckxIPProfileEnableRx = Make<QCheckBox>(GroupBox7, "ckxIPProfileEnableRx", "Enable Receive");
+    ckxIPSlaveRxMode = Make<QCheckBox>(GroupBox7, "ckxIPSlaveRxMode", "Master Receive Mode");
+    ckxIPProfileMCastRx = Make<QCheckBox>(GroupBox7, "ckxIPProfileMCastRx", "Multicast Receive");
+    labMulticastRx = Make<QLabel>(GroupBox7, "labMulticastRx", "Multicast Address :");
+    edtIPProfileMCastRx = Make<QLineEdit>(GroupBox7, "edtIPProfileMCastRx");
+    cbxIPProfileRxLatency = List(GroupBox7, "cbxIPProfileRxLatency",
+        { "20", "40", "60", "80", "100", "150", "200", "300", "500", "1000" }, true);
+    ckxAutoDetectHardware = Make<QCheckBox>(GroupBox7, "ckxAutoDetectHardware", "Autodetect Hardware");
+    lblRemoteRxHardwareType = Make<QLabel>(GroupBox7, "lblRemoteRxHardwareType", "Remote Hardware :");
+    cbxRemoteRxHardwareType = Make<QComboBox>(GroupBox7, "cbxRemoteRxHardwareType");
+    int row = 0;
+    rx->addWidget(new QLabel(QStringLiteral("UDP Port :"), GroupBox7), row, 0);
+    rx->addWidget(cbxIPProfilePort, row++, 1);
+    rx->addWidget(ckxIPProfileEnableRx, row++, 0, 1, 2);
+    rx->addWidget(ckxIPSlaveRxMode, row++, 0, 1, 2);
+    rx->addWidget(ckxIPProfileMCastRx, row++, 0, 1, 2);
+    rx->addWidget(labMulticastRx, row, 0);
+    rx->addWidget(edtIPProfileMCastRx, row++, 1);
+    rx->addWidget(new QLabel(QStringLiteral("Buffer Latency (ms) :"), GroupBox7), row, 0);
+    rx->addWidget(cbxIPProfileRxLatency, row++, 1);
+    rx->addWidget(ckxAutoDetectHardware, row++, 0, 1, 2);
+    rx->addWidget(lblRemoteRxHardwareType, row, 0);
+    rx->addWidget(cbxRemoteRxHardwareType, row++, 1);
+    labMulticastRx->hide();
+    edtIPProfileMCastRx->hide();
+    body->addWidget(GroupBox7);
+
+    gpxEnableTx = Make<QGroupBox>(page, "gpxEnableTx", "Transmit");
+    QGridLayout* tx = Grid(gpxEnableTx);
+    ckxIPProfileEnableTx = Make<QCheckBox>(gpxEnableTx, "ckxIPProfileEnableTx", "Enable Transmit");
+    edtIPProfileIPAddrTx = Make<QLineEdit>(gpxEnableTx, "edtIPProfileIPAddrTx");
+    cbxIPProfilePktSz = Make<QComboBox>(gpxEnableTx, "cbxIPProfilePktSz");
+    cbxIPProfilePktSz->setEditable(true);
+    speIPProfileQos = Make<QSpinBox>(gpxEnableTx, "speIPProfileQos");
+    // The spin takes any value so that a typed value above 63 comes back as 63.
+    speIPProfileQos->setRange(0, 255);
+    ckxIPProfileMCastTx = Make<QCheckBox>(gpxEnableTx, "ckxIPProfileMCastTx", "Multicast Transmit");
+    cbxRemoteTxHardwareType = Make<QComboBox>(gpxEnableTx, "cbxRemoteTxHardwareType");
+    row = 0;
+    tx->addWidget(ckxIPProfileEnableTx, row++, 0, 1, 2);
+    tx->addWidget(new QLabel(QStringLiteral("IP Address :"), gpxEnableTx), row, 0);
+    tx->addWidget(edtIPProfileIPAddrTx, row++, 1);
+    tx->addWidget(new QLabel(QStringLiteral("Packet Size :"), gpxEnableTx), row, 0);
+    tx->addWidget(cbxIPProfilePktSz, row++, 1);
+    tx->addWidget(new QLabel(QStringLiteral("QoS :"), gpxEnableTx), row, 0);
+    tx->addWidget(speIPProfileQos, row++, 1);
+    tx->addWidget(ckxIPProfileMCastTx, row++, 0, 1, 2);
+    tx->addWidget(new QLabel(QStringLiteral("Remote Hardware :"), gpxEnableTx), row, 0);
+    tx->addWidget(cbxRemoteTxHardwareType, row++, 1);
+    lblAdditionalTxRoutes = Make<QLabel>(gpxEnableTx, "lblAdditionalTxRoutes", "Additional Tx Routes");
+    lblAdditionalTxRoutesIPAddr = Make<QLabel>(gpxEnableTx, "lblAdditionalTxRoutesIPAddr", "IP Address");
+    lblAdditionalTxRoutesAudioonly = Make<QLabel>(gpxEnableTx, "lblAdditionalTxRoutesAudioonly", "(Audio only)");
+    tx->addWidget(lblAdditionalTxRoutes, row, 0);
+    tx->addWidget(lblAdditionalTxRoutesIPAddr, row++, 1);
+    tx->addWidget(lblAdditionalTxRoutesAudioonly, row++, 0, 1, 2);
+    for (int r = 2; r <= 8; ++r) {
+        auto* panel = Make<QWidget>(gpxEnableTx, QStringLiteral("panTxR%1").arg(r));
+        auto* line = new QHBoxLayout(panel);
+        line->setContentsMargins(0, 0, 0, 0);
+        auto* check = Make<QCheckBox>(panel, QStringLiteral("ckxIPProfileTxRoute%1").arg(r), QStringLiteral("%1.").arg(r));
+        auto* address = Make<QLineEdit>(panel, QStringLiteral("edtIPProfileIPAddrTxRoute%1").arg(r));
+        line->addWidget(check);
+        line->addWidget(address);
+        tx->addWidget(panel, row++, 0, 1, 2);
+        panTxR[size_t(r - 2)] = panel;
+        ckxIPProfileTxRoute[size_t(r - 2)] = check;
+        edtIPProfileIPAddrTxRoute[size_t(r - 2)] = address;
+    }
+    body->addWidget(gpxEnableTx);
+
+    GroupBox14 = Make<QGroupBox>(page, "GroupBox14", "Codec Settings");
+    QGridLayout* codec = Grid(GroupBox14);
+    cbxIPProfileAudioProfile = Make<QComboBox>(GroupBox14, "cbxIPProfileAudioProfile");
+    cbxIPProfileAudioProfile->setEditable(true);
+    staIPProfileAlgo = Make<QLabel>(GroupBox14, "staIPProfileAlgo");
+    staIPProfileRate = Make<QLabel>(GroupBox14, "staIPProfileRate");
+    staIPProfileMPegMode = Make<QLabel>(GroupBox14, "staIPProfileMPegMode");
+    staIPProfileMpegRate = Make<QLabel>(GroupBox14, "staIPProfileMpegRate");
+    codec->addWidget(new QLabel(QStringLiteral("Audio Profile :"), GroupBox14), 0, 0);
+    codec->addWidget(cbxIPProfileAudioProfile, 0, 1);
+    row = 1;
+    for (auto [caption, label] : { std::pair { "Algorithm :", staIPProfileAlgo }, { "Rate :", staIPProfileRate },
+             { "Mode :", staIPProfileMPegMode }, { "Sample Rate :", staIPProfileMpegRate } }) {
+        codec->addWidget(new QLabel(QString::fromLatin1(caption), GroupBox14), row, 0);
+        codec->addWidget(label, row++, 1);
+    }
+    codec->setRowStretch(row, 1);
+    body->addWidget(GroupBox14);
+
+    auto* digits = new TDigitsOnly(this);
+    cbxIPProfilePktSz->lineEdit()->installEventFilter(digits);
+    cbxIPProfileRxLatency->lineEdit()->installEventFilter(digits);
+
+    connect(speIPProfileNo, &QSpinBox::valueChanged, this, &TCassedoTallisar_Preset_Pages::speIPProfileNoChange);
+    connect(speIPProfileQos, &QSpinBox::valueChanged, this, &TCassedoTallisar_Preset_Pages::QoS_SpinEditChange);
+    connect(ckxIPProfileEnableTx, &QCheckBox::toggled, this, &TCassedoTallisar_Preset_Pages::ckxTransmitEnableClick);
+    connect(ckxAutoDetectHardware, &QCheckBox::toggled, this,
+        &TCassedoTallisar_Preset_Pages::ckxAutoDetectHardwareClick);
+    connect(cbxIPProfileAudioProfile, &QComboBox::activated, this,
+        &TCassedoTallisar_Preset_Pages::cbxIPProfileAudioProfileChange);
+    auto changed = [this](QObject* sender) { return [this, sender] { IPProfileChangeEvent(sender); }; };
+    for (QLineEdit* e : { edtIPProfileName, edtIPProfileIPAddrTx, edtIPProfileMCastRx })
+        connect(e, &QLineEdit::textEdited, this, changed(e));
+    for (QLineEdit* e : edtIPProfileIPAddrTxRoute)
+        connect(e, &QLineEdit::textEdited, this, changed(e));
+    for (QCheckBox* c : { ckxIPProfileMCastTx, ckxIPProfileMCastRx, ckxIPProfileEnableRx, ckxIPSlaveRxMode })
+        connect(c, &QCheckBox::toggled, this, changed(c));
+    for (QCheckBox* c : ckxIPProfileTxRoute)
+        connect(c, &QCheckBox::toggled, this, changed(c));
+    for (QComboBox* c : { cbxIPProfilePort, cbxIPProfilePktSz, cbxIPProfileRxLatency }) {
+        connect(c, &QComboBox::activated, this, changed(c));
+        connect(c->lineEdit(), &QLineEdit::textEdited, this, changed(c));
+    }
+    for (QComboBox* c : { cbxRemoteTxHardwareType, cbxRemoteRxHardwareType })
+        connect(c, &QComboBox::activated, this, changed(c));
+}
+
+void TCassedoTallisar_Preset_Pages::speIPProfileNoChange(int value)
+{
+    TCassedoTallisar* unit = EditingUnit();
+    if (!unit)
+        return;
+    const int pending = unit->PendingIPProfileEdit;
+    unit->ShowIPProfileNumber(value);
+    if (pending >= 0 && pending != unit->ShownIPProfile)
+        unit->ClearPendingEdits(false, true, false, false);
+}
+
+void TCassedoTallisar_Preset_Pages::IPProfileChangeEvent(QObject* sender)
+{
+    TCassedoTallisar* unit = Unit();
+    if (unit && !Updating())
+        unit->IPProfileEdited();
+    if (sender == ckxIPProfileMCastRx) {
+        const bool multicast = ckxIPProfileMCastRx->isChecked();
+        edtIPProfileMCastRx->setVisible(multicast);
+        labMulticastRx->setVisible(multicast);
+        if (multicast)
+            ckxAutoDetectHardware->setChecked(false);
+        ckxAutoDetectHardware->setVisible(!multicast);
+        cbxRemoteRxHardwareType->setVisible(!ckxAutoDetectHardware->isChecked());
+        lblRemoteRxHardwareType->setVisible(!cbxRemoteRxHardwareType->isHidden());
+    } else if (sender == ckxIPProfileMCastTx) {
+        ShowAdditionalTxRoutes(!ckxIPProfileMCastTx->isChecked());
+    } else if (sender == cbxRemoteTxHardwareType) {
+        const int autoIndex = cbxIPProfilePktSz->findText(QStringLiteral("Auto"));
+        // The packet size shown stays what it was while the list changes.
+        const QString shown = cbxIPProfilePktSz->currentText();
+        if (cbxRemoteTxHardwareType->currentText() == QLatin1String(HardwareTypes[0].Text)) {
+            if (autoIndex < 0)
+                cbxIPProfilePktSz->insertItem(0, QStringLiteral("Auto"));
+        } else if (autoIndex >= 0) {
+            cbxIPProfilePktSz->removeItem(autoIndex);
+        }
+        SetEditText(cbxIPProfilePktSz, shown);
+    }
+}
+
+void TCassedoTallisar_Preset_Pages::ckxTransmitEnableClick()
+{
+    if (TCassedoTallisar* unit = Unit(); unit && !Updating())
+        unit->IPProfileEdited();
+}
+
+void TCassedoTallisar_Preset_Pages::ckxAutoDetectHardwareClick()
+{
+    IPProfileChangeEvent(ckxAutoDetectHardware);
+    cbxRemoteRxHardwareType->setVisible(!ckxAutoDetectHardware->isChecked());
+    lblRemoteRxHardwareType->setVisible(!cbxRemoteRxHardwareType->isHidden());
+}
+
+void TCassedoTallisar_Preset_Pages::QoS_SpinEditChange(int value)
+{
+    TCassedoTallisar* unit = EditingUnit();
+    if (!unit)
+        return;
+    if (value >= 64) {
+        // Set back without a second change event.
+        m_form.Updating = true;
+        speIPProfileQos->setValue(63);
+        m_form.Updating = false;
+    }
+    unit->IPProfileEdited();
+}
+
+void TCassedoTallisar_Preset_Pages::cbxIPProfileAudioProfileChange()
+{
+    TCassedoTallisar* unit = Unit();
+    if (!unit)
+        return;
+    const int number = NumberPrefix(Bytes(cbxIPProfileAudioProfile->currentText()));
+    if (RefuseAudioProfile(*unit, number))
+        return;
+    unit->IPProfileAudioProfileChanged(number);
+}
+
+bool TCassedoTallisar_Preset_Pages::RefuseAudioProfile(const TCassedoTallisar& unit, int number)
+{
+    if (unit.GetAudioProfile(number))
+        return false;
+    platform::Beep();
+    return true;
+}
+
+void TCassedoTallisar_Preset_Pages::ShowIPProfileAudio(const TAudioProfile& audio)
+{
+    const bool was = m_form.Updating;
+    m_form.Updating = true;
+    SelectOrShow(cbxIPProfileAudioProfile, Latin1(NumberedText(audio.Number, audio.Name)));
+    ShowIPProfileCodecSettings(TCassedoTallisar::CodecSettingsOf(audio));
+    m_form.Updating = was;
+}
+
+void TCassedoTallisar_Preset_Pages::ShowAdditionalTxRoutes(bool visible)
+{
+    for (QWidget* w : { static_cast<QWidget*>(lblAdditionalTxRoutes), static_cast<QWidget*>(lblAdditionalTxRoutesIPAddr),
+             static_cast<QWidget*>(lblAdditionalTxRoutesAudioonly) })
+        w->setVisible(visible);
+    for (QWidget* panel : panTxR)
+        panel->setVisible(visible);
+}
+
+void TCassedoTallisar_Preset_Pages::SelectHardware(QComboBox* list, quint8 thirdParty, quint8 legacy)
+{
+    if (const char* text = HardwareText(thirdParty, legacy))
+        list->setCurrentIndex(list->findText(QString::fromLatin1(text)));
+}
+
+void TCassedoTallisar_Preset_Pages::ShowIPProfile(const TIPProfile& p, const TAudioProfile& audio)
+{
+    const bool was = m_form.Updating;
+    m_form.Updating = true;
+    edtIPProfileName->setText(Latin1(p.Name));
+    SelectOrShow(cbxIPProfileAudioProfile, Latin1(NumberedText(audio.Number, audio.Name)));
+    ShowIPProfileCodecSettings(TCassedoTallisar::CodecSettingsOf(audio));
+    SetEditText(cbxIPProfilePort, QString::number(p.UdpPort));
+    ckxIPProfileEnableRx->setChecked(p.ReceiveEnabled != 0);
+    ckxIPProfileEnableTx->setChecked(p.TransmitEnabled != 0);
+    ckxIPSlaveRxMode->setChecked(p.MasterRxMode != 0);
+    ckxIPProfileMCastRx->setChecked(p.MulticastReceive != 0);
+    edtIPProfileMCastRx->setText(Latin1(p.MulticastReceiveAddress));
+    edtIPProfileMCastRx->setVisible(p.MulticastReceive != 0);
+    labMulticastRx->setVisible(p.MulticastReceive != 0);
+    SetEditText(cbxIPProfileRxLatency, QString::number(p.RxLatency));
+    ckxIPProfileMCastTx->setChecked(p.MulticastTransmit != 0);
+    edtIPProfileIPAddrTx->setText(Latin1(p.TxRoutes[0].Address));
+    SetEditText(cbxIPProfilePktSz, p.PacketSize == 0 ? QStringLiteral("Auto") : QString::number(p.PacketSize));
+    speIPProfileQos->setValue(p.Qos);
+    for (size_t r = 1; r < 8; ++r) {
+        ckxIPProfileTxRoute[r - 1]->setChecked(p.TxRoutes[r].Enabled != 0);
+        edtIPProfileIPAddrTxRoute[r - 1]->setText(Latin1(p.TxRoutes[r].Address));
+    }
+    ShowAdditionalTxRoutes(p.MulticastTransmit == 0);
+    ckxAutoDetectHardware->setChecked(p.AutodetectHardware != 0);
+    SelectHardware(cbxRemoteTxHardwareType, p.RemoteTxThirdParty, p.RemoteTxLegacy);
+    IPProfileChangeEvent(cbxRemoteTxHardwareType);
+    SelectHardware(cbxRemoteRxHardwareType, p.RemoteRxThirdParty, p.RemoteRxLegacy);
+    ckxAutoDetectHardware->setVisible(p.MulticastReceive == 0);
+    const bool rxList = p.AutodetectHardware == 0 || p.MulticastReceive != 0;
+    cbxRemoteRxHardwareType->setVisible(rxList);
+    lblRemoteRxHardwareType->setVisible(rxList);
+    m_form.Updating = was;
+}
+
+void TCassedoTallisar_Preset_Pages::ReadIPProfile(TIPProfile& p) const
+{
+    auto number = [](const QString& text) {
+        bool ok = false;
+        const int value = text.trimmed().toInt(&ok);
+        return ok ? value : 0;
+    };
+    p.Name = Bytes(edtIPProfileName->text());
+    p.AudioProfile = NumberPrefix(Bytes(cbxIPProfileAudioProfile->currentText()));
+    p.UdpPort = number(cbxIPProfilePort->currentText());
+    p.RxLatency = number(cbxIPProfileRxLatency->currentText());
+    p.PacketSize = number(cbxIPProfilePktSz->currentText());
+    p.ReceiveEnabled = ckxIPProfileEnableRx->isChecked();
+    p.MasterRxMode = ckxIPSlaveRxMode->isChecked();
+    p.MulticastReceive = ckxIPProfileMCastRx->isChecked();
+    p.TransmitEnabled = ckxIPProfileEnableTx->isChecked();
+    p.MulticastTransmit = ckxIPProfileMCastTx->isChecked();
+    p.AutodetectHardware = ckxAutoDetectHardware->isChecked();
+    p.MulticastReceiveAddress = Bytes(edtIPProfileMCastRx->text());
+    p.Qos = speIPProfileQos->value();
+    p.TxRoutes[0].Enabled = p.TransmitEnabled;
+    p.TxRoutes[0].Address = Bytes(edtIPProfileIPAddrTx->text()).left(255);
+    for (size_t r = 1; r < 8; ++r) {
+        p.TxRoutes[r].Enabled = ckxIPProfileTxRoute[r - 1]->isChecked();
+        p.TxRoutes[r].Address = Bytes(edtIPProfileIPAddrTxRoute[r - 1]->text()).left(255);
+    }
+    for (const THardwareType& type : HardwareTypes) {
+        if (cbxRemoteTxHardwareType->currentText() == QLatin1String(type.Text)) {
+            p.RemoteTxThirdParty = type.ThirdParty;
+            p.RemoteTxLegacy = type.Legacy;
+        }
+        if (cbxRemoteRxHardwareType->currentText() == QLatin1String(type.Text)) {
+            p.RemoteRxThirdParty = type.ThirdParty;
+            p.RemoteRxLegacy = type.Legacy;
+        }
+    }
+}
+
+void TCassedoTallisar_Preset_Pages::ShowIPProfileCodecSettings(const TCassedoTallisar_Codec_Settings& s)
+{
+    QByteArray sampleRate;
+    SampleRateText(s.Algorithm, s.MpegRate, sampleRate);
+    const TCassedoTallisar* unit = Unit();
+    const int primaryMode = unit && unit->McuConfiguration() ? unit->McuConfiguration()->PrimaryMode : 0;
+    staIPProfileAlgo->setText(CodecText(AlgorithmText(s.Algorithm)));
+    staIPProfileRate->setText(CodecText(RateText(s.Rate)));
+    staIPProfileMPegMode->setText(CodecText(MpegModeText(s.Algorithm, s.MpegMode, s.Rate, primaryMode)));
+    staIPProfileMpegRate->setText(CodecText(sampleRate));
+}
+
+void TCassedoTallisar_Preset_Pages::SetRemoteHardwareTypes(const QList<QByteArray>& texts)
+{
+    for (QComboBox* list : { cbxRemoteTxHardwareType, cbxRemoteRxHardwareType }) {
+        list->clear();
+        for (const QByteArray& text : texts)
+            list->addItem(Latin1(text));
+    }
+}
+
+void TCassedoTallisar_Preset_Pages::SetPacketSizeList(const QList<QByteArray>& sizes)
+{
+    cbxIPProfilePktSz->clear();
+    for (const QByteArray& size : sizes)
+        cbxIPProfilePktSz->addItem(Latin1(size));
+}
+
+void TCassedoTallisar_Preset_Pages::SetIPProfileCaption(const QByteArray& name)
+{
+    if (name.isEmpty())
+        return;
+    const QString full = Latin1(name);
+    const QString shortName = full.left(full.size() - 1);
+    m_form.pgcConnectionSetup->setTabText(m_form.pgcConnectionSetup->indexOf(m_form.tshIPProfiles), full);
+    labIpPresetNo->setText(shortName + QStringLiteral(" :"));
+    labIpProfileIdentifier->setText(shortName + QStringLiteral(" :"));
+    labIpProfilesDesc->setText(shortName + QStringLiteral(" Description :"));
+}
+
+void TCassedoTallisar_Preset_Pages::SetSpeedDialCaption(const QByteArray& name)
+{
+    if (name.isEmpty())
+        return;
+    const QString full = Latin1(name);
+    const QString shortName = full.left(full.size() - 1);
+    m_form.pgcConnectionSetup->setTabText(m_form.pgcConnectionSetup->indexOf(m_form.tshSpeedDials), full);
+    labDialPresetNo->setText(shortName + QStringLiteral(" :"));
+    for (const char* other : { "labDialPresetSelected", "labDialPresetSelected_2" })
+        if (auto* label = m_form.Control<QLabel>(other))
+            label->setText(shortName + QStringLiteral(" :"));
+    labDialPresetsName->setText(shortName + QStringLiteral(" Description :"));
+}
+
+// ---- Speed dials ------------------------------------------------------------------------------------
+
+void TCassedoTallisar_Preset_Pages::BuildSpeedDials()
+{
+    QWidget* page = m_form.tshSpeedDials;
+    auto* top = qobject_cast<QVBoxLayout*>(page->layout());
+    auto* head = new QHBoxLayout;
+    labDialPresetNo = Make<QLabel>(page, "labDialPresetNo", "Speed Dial :");
+    speISDNSpeedDialNo = Make<QSpinBox>(page, "speISDNSpeedDialNo");
+    speISDNSpeedDialNo->setRange(0, 149);
+    labDialPresetsName = Make<QLabel>(page, "labDialPresetsName", "Speed Dial Description :");
+    edtISDNDestName = Make<QLineEdit>(page, "edtISDNDestName");
+    sbtISDNSpeedDialClr = Make<QPushButton>(page, "sbtISDNSpeedDialClr", "Clear");
+    for (QWidget* w : std::initializer_list<QWidget*> { labDialPresetNo, speISDNSpeedDialNo, labDialPresetsName,
+             edtISDNDestName, sbtISDNSpeedDialClr })
+        head->addWidget(w);
+    top->addLayout(head);
+
+    auto* body = new QHBoxLayout;
+    top->addLayout(body);
+    panSpeedDialNumbers = Make<QWidget>(page, "panSpeedDialNumbers");
+    QGridLayout* numbers = Grid(panSpeedDialNumbers);
+    for (int i = 1; i <= 8; ++i) {
+        auto* label = Make<QLabel>(panSpeedDialNumbers, QStringLiteral("labISDNDial%1").arg(i), QStringLiteral("%1.").arg(i));
+        label->setProperty("Tag", i);
+        auto* edit = Make<QLineEdit>(panSpeedDialNumbers, QStringLiteral("edtISDNDial%1").arg(i));
+        edit->setProperty("Tag", i);
+        edit->setMaxLength(32);
+        numbers->addWidget(label, i - 1, 0);
+        numbers->addWidget(edit, i - 1, 1);
+        edtISDNDial[size_t(i - 1)] = edit;
+    }
+    body->addWidget(panSpeedDialNumbers);
+
+    auto* codec = Make<QGroupBox>(page, "gbxSpeedDialCodec", "Codec Settings");
+    QGridLayout* grid = Grid(codec);
+    cbxSpeedDialsAudio = Make<QComboBox>(codec, "cbxSpeedDialsAudio");
+    cbxSpeedDialsAudio->setEditable(true);
+    grid->addWidget(new QLabel(QStringLiteral("Audio Profile :"), codec), 0, 0);
+    grid->addWidget(cbxSpeedDialsAudio, 0, 1);
+    staSDAlgo = Make<QLabel>(codec, "staSDAlgo");
+    staSDRate = Make<QLabel>(codec, "staSDRate");
+    staSDIMux = Make<QLabel>(codec, "staSDIMux");
+    staSDMPegMode = Make<QLabel>(codec, "staSDMPegMode");
+    staSDMPegRate = Make<QLabel>(codec, "staSDMPegRate");
+    int row = 1;
+    for (auto [caption, label] : { std::pair { "Algorithm :", staSDAlgo }, { "Rate :", staSDRate },
+             { "IMUX :", staSDIMux }, { "Mode :", staSDMPegMode }, { "Sample Rate :", staSDMPegRate } }) {
+        grid->addWidget(new QLabel(QString::fromLatin1(caption), codec), row, 0);
+        grid->addWidget(label, row++, 1);
+    }
+    lblAudioNonISDN = Make<QLabel>(codec, "lblAudioNonISDN", NonIsdnText);
+    lblAudioNonISDN->setStyleSheet(QStringLiteral("color: red;"));
+    lblAudioNonISDN->setWordWrap(true);
+    lblAudioNonISDN->hide();
+    grid->addWidget(lblAudioNonISDN, row++, 0, 1, 2);
+    grid->setRowStretch(row, 1);
+    body->addWidget(codec);
+
+    connect(speISDNSpeedDialNo, &QSpinBox::valueChanged, this,
+        &TCassedoTallisar_Preset_Pages::speISDNSpeedDialNoChange);
+    connect(edtISDNDestName, &QLineEdit::textChanged, this, &TCassedoTallisar_Preset_Pages::edtSpeedDialChange);
+    for (QLineEdit* e : edtISDNDial)
+        connect(e, &QLineEdit::textChanged, this, &TCassedoTallisar_Preset_Pages::edtSpeedDialChange);
+    connect(cbxSpeedDialsAudio, &QComboBox::activated, this, &TCassedoTallisar_Preset_Pages::cbxSpeedDialsAudioChange);
+}
+
+void TCassedoTallisar_Preset_Pages::speISDNSpeedDialNoChange(int value)
+{
+    TCassedoTallisar* unit = EditingUnit();
+    if (!unit)
+        return;
+    const int pending = unit->PendingSpeedDialEdit;
+    unit->ShowSpeedDialNumber(value);
+    if (pending >= 0 && pending != unit->ShownSpeedDial)
+        unit->ClearPendingEdits(false, false, true, false);
+    // The name and numbers of the speed dial now shown, as the unit holds it.
+    if (const TISDN_SpeedDial* dial = unit->GetSpeedDial(unit->ShownSpeedDial)) {
+        const TAudioProfile* audio = unit->GetAudioProfile(dial->AudioProfile);
+        ShowSpeedDial(*dial, audio ? *audio : TAudioProfile(), audio ? IsdnChannelCount(audio->Rate) : 0);
+    }
+}
+
+void TCassedoTallisar_Preset_Pages::edtSpeedDialChange()
+{
+    if (TCassedoTallisar* unit = EditingUnit())
+        unit->SpeedDialEdited(speISDNSpeedDialNo->value());
+}
+
+void TCassedoTallisar_Preset_Pages::cbxSpeedDialsAudioChange()
+{
+    TCassedoTallisar* unit = EditingUnit();
+    if (!unit)
+        return;
+    // A number outside the unit's table is refused with a beep.
+    const int number = NumberPrefix(Bytes(cbxSpeedDialsAudio->currentText()));
+    if (RefuseAudioProfile(*unit, number))
+        return;
+    const int count = unit->SpeedDialAudioProfileChanged(number);
+    ShowDialNumberRows(count, panSpeedDialNumbers);
+}
+
+void TCassedoTallisar_Preset_Pages::ShowDialNumberRows(int count, QWidget* panel)
+{
+    if (!panel)
+        return;
+    for (QWidget* w : panel->findChildren<QWidget*>()) {
+        const int tag = w->property("Tag").toInt();
+        if (qobject_cast<QLineEdit*>(w))
+            w->setVisible(tag <= count);
+        else if (qobject_cast<QLabel*>(w) && tag > 0)
+            w->setVisible(tag <= count);
+    }
+}
+
+void TCassedoTallisar_Preset_Pages::ShowSpeedDial(const TISDN_SpeedDial& dial, const TAudioProfile& audio, int channels)
+{
+    const bool was = m_form.Updating;
+    m_form.Updating = true;
+    lblAudioNonISDN->hide();
+    edtISDNDestName->setText(Latin1(dial.Name));
+    for (size_t i = 0; i < 8; ++i)
+        edtISDNDial[i]->setText(Latin1(dial.DialNumbers[i]));
+    if (channels <= 0) {
+        ClearSpeedDialCodecSettings();
+        cbxSpeedDialsAudio->setCurrentIndex(-1);
+        cbxSpeedDialsAudio->setEditText(QString::fromLatin1(ProfileNotSetText));
+        ShowDialNumberRows(8, panSpeedDialNumbers);
+    } else {
+        ShowDialNumberRows(channels, panSpeedDialNumbers);
+        const QString text = Latin1(NumberedText(audio.Number, audio.Name));
+        const int index = cbxSpeedDialsAudio->findText(text);
+        cbxSpeedDialsAudio->setCurrentIndex(index);
+        if (index < 0) {
+            cbxSpeedDialsAudio->setEditText(text);
+            lblAudioNonISDN->setVisible(audio.IsdnApplicable == 0);
+        }
+        ShowSpeedDialCodecSettings(TCassedoTallisar::CodecSettingsOf(audio));
+    }
+    m_form.Updating = was;
+}
+
+void TCassedoTallisar_Preset_Pages::ReadSpeedDial(TISDN_SpeedDial& dial) const
+{
+    dial.Name = Bytes(edtISDNDestName->text());
+    for (size_t i = 0; i < 8; ++i)
+        dial.DialNumbers[i] = Bytes(edtISDNDial[i]->text());
+    dial.AudioProfile = NumberPrefix(Bytes(cbxSpeedDialsAudio->currentText()));
+}
+
+void TCassedoTallisar_Preset_Pages::ShowSpeedDialCodecSettings(const TCassedoTallisar_Codec_Settings& s)
+{
+    QByteArray sampleRate;
+    SampleRateText(s.Algorithm, s.MpegRate, sampleRate);
+    const TCassedoTallisar* unit = Unit();
+    const int primaryMode = unit && unit->McuConfiguration() ? unit->McuConfiguration()->PrimaryMode : 0;
+    staSDAlgo->setText(CodecText(AlgorithmText(s.Algorithm)));
+    staSDRate->setText(CodecText(RateText(s.Rate)));
+    staSDIMux->setText(CodecText(ImuxModeText(s.Imux)));
+    staSDMPegMode->setText(CodecText(MpegModeText(s.Algorithm, s.MpegMode, s.Rate, primaryMode)));
+    staSDMPegRate->setText(CodecText(sampleRate));
+}
+
+void TCassedoTallisar_Preset_Pages::ClearSpeedDialCodecSettings()
+{
+    for (QLabel* label : { staSDAlgo, staSDRate, staSDIMux, staSDMPegMode, staSDMPegRate })
+        label->setText(QStringLiteral("  "));
+}
+
+void TCassedoTallisar_Preset_Pages::ShowSpeedDialAudio(int number, int channels)
+{
+    const TCassedoTallisar* unit = Unit();
+    const TAudioProfile* audio = unit && number >= 0 ? unit->GetAudioProfile(number) : nullptr;
+    const bool was = m_form.Updating;
+    m_form.Updating = true;
+    if (!audio) {
+        // No audio profile: every dial row, and no codec texts.
+        ClearSpeedDialCodecSettings();
+        lblAudioNonISDN->hide();
+        ShowDialNumberRows(8, panSpeedDialNumbers);
+    } else {
+        SelectOrShow(cbxSpeedDialsAudio, Latin1(NumberedText(audio->Number, audio->Name)));
+        ShowSpeedDialCodecSettings(TCassedoTallisar::CodecSettingsOf(*audio));
+        lblAudioNonISDN->setVisible(audio->IsdnApplicable == 0);
+        ShowDialNumberRows(channels > 0 ? channels : 8, panSpeedDialNumbers);
+    }
+    m_form.Updating = was;
+}
+
+// ---- ISDN Settings --------------------------------------------------------------------------------
+
+void TCassedoTallisar_Preset_Pages::BuildIsdnSettings()
+{
+    QWidget* page = m_form.tshIsdnSettings;
+    auto* top = qobject_cast<QVBoxLayout*>(page->layout());
+    auto* settings = Make<QWidget>(page, "pnlIsdnSettingsTop");
+    QGridLayout* grid = Grid(settings);
+    cmbIsdnCountry = Make<QComboBox>(settings, "cmbIsdnCountry");
+    for (const auto& country : TCassedoTallisar::IsdnCountries())
+        cmbIsdnCountry->addItem(QString::fromLatin1(country.Name));
+    cmbIsdnNetwork = Make<QComboBox>(settings, "cmbIsdnNetwork");
+    edtDialTimeOut = Make<QLineEdit>(settings, "edtDialTimeOut");
+    edtDialTimeOut->setValidator(new QIntValidator(0, 32768, edtDialTimeOut));
+    cmbIsdnRedialAttempts = List(settings, "cmbIsdnRedialAttempts", {});
+    for (const char* item : RedialItems)
+        cmbIsdnRedialAttempts->addItem(QString::fromLatin1(item));
+    grid->addWidget(new QLabel(QStringLiteral("Country :"), settings), 0, 0);
+    grid->addWidget(cmbIsdnCountry, 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Network :"), settings), 1, 0);
+    grid->addWidget(cmbIsdnNetwork, 1, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Dial Time Out :"), settings), 2, 0);
+    grid->addWidget(edtDialTimeOut, 2, 1);
+    auto* redial = Make<QWidget>(settings, "pnlIsdnSettingsSDRedial");
+    auto* redialRow = new QHBoxLayout(redial);
+    redialRow->setContentsMargins(0, 0, 0, 0);
+    chkIsdnSdRedial = Make<QCheckBox>(redial, "chkIsdnSdRedial", "SD Redial");
+    redialRow->addWidget(chkIsdnSdRedial);
+    redialRow->addWidget(cmbIsdnRedialAttempts);
+    grid->addWidget(redial, 3, 0, 1, 2);
+    chkIsdnPanicDial = Make<QCheckBox>(settings, "chkIsdnPanicDial", "Panic Dial");
+    chkIsdnLayer1TeiDrop = Make<QCheckBox>(settings, "chkIsdnLayer1TeiDrop", "Layer 1 && TEI Drop");
+    chkIsdnDov = Make<QCheckBox>(settings, "chkIsdnDov", "Data Over Voice");
+    chkIsdnCallingOn = Make<QCheckBox>(settings, "chkIsdnCallingOn", "Send Calling Number");
+    chkIsdnFixedIsdn = Make<QCheckBox>(settings, "chkIsdnFixedIsdn", "Fixed ISDN");
+    chkIsdnDiagnosticsEnabled = Make<QCheckBox>(settings, "chkIsdnDiagnosticsEnabled", "ISDN Diagnostics");
+    int column = 2;
+    for (QCheckBox* c : { chkIsdnPanicDial, chkIsdnLayer1TeiDrop, chkIsdnDov, chkIsdnCallingOn, chkIsdnFixedIsdn,
+             chkIsdnDiagnosticsEnabled }) {
+        grid->addWidget(c, (column - 2) % 4, 2 + (column - 2) / 4);
+        ++column;
+    }
+    top->addWidget(settings);
+
+    auto* lines = new QHBoxLayout;
+    top->addLayout(lines);
+    for (auto [panelName, title, edits, prefix] :
+        { std::tuple { "pnlSetupLinesCassedo", "Line Numbers", &edtIsdnB, "edtIsdnB" },
+            std::tuple { "pnlSetupSpidsCassedo", "SPIDs", &edtIsdnSpidB, "edtIsdnSpidB" } }) {
+        auto* panel = Make<QGroupBox>(page, panelName, title);
+        QGridLayout* rows = Grid(panel);
+        for (int i = 1; i <= 8; ++i) {
+            auto* edit = Make<QLineEdit>(panel, QStringLiteral("%1%2").arg(QLatin1String(prefix)).arg(i));
+            edit->setProperty("Tag", i);
+            edit->setMaxLength(32);
+            rows->addWidget(new QLabel(QStringLiteral("B%1").arg(i), panel), (i - 1) % 4, ((i - 1) / 4) * 2);
+            rows->addWidget(edit, (i - 1) % 4, ((i - 1) / 4) * 2 + 1);
+            (*edits)[size_t(i - 1)] = edit;
+        }
+        lines->addWidget(panel);
+    }
+    top->addStretch();
+
+    using TFlag = TCassedoTallisar::TIsdnFlag;
+    struct TFlagRow {
+        QCheckBox* Box;
+        TFlag Flag;
+        const char* Note;
+    };
+    const TFlagRow flags[] = {
+        { chkIsdnPanicDial, TFlag::PanicDial, nullptr },
+        { chkIsdnSdRedial, TFlag::SpeedDialRedial, nullptr },
+        { chkIsdnLayer1TeiDrop, TFlag::Layer1TeiDrop, TCassedoTallisar::Layer1TeiDropNote },
+        { chkIsdnDov, TFlag::DataOverVoice, nullptr },
+        { chkIsdnCallingOn, TFlag::CallingOn, nullptr },
+        { chkIsdnFixedIsdn, TFlag::FixedIsdn, TCassedoTallisar::FixedIsdnNote },
+        { chkIsdnDiagnosticsEnabled, TFlag::Diagnostics, nullptr },
+    };
+    for (const TFlagRow& row : flags) {
+        connect(row.Box, &QCheckBox::toggled, this, [this, row](bool checked) {
+            TCassedoTallisar* unit = Unit();
+            // A refused edit (loading, read-only) shows no reboot note.
+            if (unit && unit->EditIsdnFlag(row.Flag, checked) && row.Note)
+                Note(row.Note);
+        });
+    }
+    connect(edtDialTimeOut, &QLineEdit::textChanged, this, [this](const QString& text) {
+        bool ok = false;
+        const qint64 value = text.toLongLong(&ok);
+        if (TCassedoTallisar* unit = Unit(); unit && ok)
+            unit->EditDialTimeout(value);
+    });
+    for (int i = 0; i < 8; ++i) {
+        connect(edtIsdnB[size_t(i)], &QLineEdit::textChanged, this, [this, i](const QString& text) {
+            if (TCassedoTallisar* unit = Unit())
+                unit->EditIsdnNumber(edtIsdnB[size_t(i)]->property("Tag").toInt(), Bytes(text));
+        });
+        connect(edtIsdnSpidB[size_t(i)], &QLineEdit::textChanged, this, [this, i](const QString& text) {
+            if (TCassedoTallisar* unit = Unit())
+                unit->EditIsdnSpid(edtIsdnSpidB[size_t(i)]->property("Tag").toInt(), Bytes(text));
+        });
+    }
+    connect(cmbIsdnCountry, &QComboBox::activated, this, &TCassedoTallisar_Preset_Pages::cmbIsdnCountryChange);
+    connect(cmbIsdnNetwork, &QComboBox::activated, this, &TCassedoTallisar_Preset_Pages::cmbIsdnNetworkChange);
+    connect(cmbIsdnRedialAttempts, &QComboBox::activated, this,
+        &TCassedoTallisar_Preset_Pages::cmbIsdnRedialAttemptsChange);
+}
+
+void TCassedoTallisar_Preset_Pages::cmbIsdnCountryChange()
+{
+    TCassedoTallisar* unit = Unit();
+    if (!unit)
+        return;
+    const int code = TCassedoTallisar::IsdnCountryCode(Bytes(cmbIsdnCountry->currentText()));
+    // The network list follows the country even while a record is shown.
+    cmbIsdnNetwork->clear();
+    for (const auto& network : unit->IsdnNetworksFor(code))
+        cmbIsdnNetwork->addItem(QString::fromLatin1(network.Name));
+    cmbIsdnNetwork->setCurrentIndex(0);
+    if (unit->EditIsdnCountry(code))
+        Note(TCassedoTallisar::CountryNote);
+}
+
+void TCassedoTallisar_Preset_Pages::cmbIsdnNetworkChange()
+{
+    if (TCassedoTallisar* unit = Unit(); unit && unit->EditIsdnNetwork(Bytes(cmbIsdnNetwork->currentText())))
+        Note(TCassedoTallisar::NetworkNote);
+}
+
+void TCassedoTallisar_Preset_Pages::cmbIsdnRedialAttemptsChange()
+{
+    if (TCassedoTallisar* unit = Unit())
+        unit->EditRedialAttempts(cmbIsdnRedialAttempts->currentIndex());
+}
+
+// ---- SIP Settings ---------------------------------------------------------------------------------
+
+void TCassedoTallisar_Preset_Pages::BuildSipSettings()
+{
+    QWidget* page = m_form.tbshtSIP;
+    auto* top = qobject_cast<QVBoxLayout*>(page->layout());
+    auto* server = Make<QGroupBox>(page, "gbxSipServer", "SIP Server");
+    QGridLayout* grid = Grid(server);
+    chkPeerToPeer = Make<QCheckBox>(server, "chkPeerToPeer", "Peer-To-Peer Mode");
+    edtSipServerAddress = Make<QLineEdit>(server, "edtSipServerAddress");
+    edtSipServerAddress->setMaxLength(63);
+    auto* rereg = Make<QWidget>(server, "pnlSipreregTime");
+    auto* reregRow = new QHBoxLayout(rereg);
+    reregRow->setContentsMargins(0, 0, 0, 0);
+    edtSipReregTime = Make<QLineEdit>(rereg, "edtSipReregTime");
+    edtSipReregTime->setValidator(new QIntValidator(15, 3600, edtSipReregTime));
+    reregRow->addWidget(new QLabel(QStringLiteral("Re-registration Time (s) :"), rereg));
+    reregRow->addWidget(edtSipReregTime);
+    edtLocalSipUserName = Make<QLineEdit>(server, "edtLocalSipUserName");
+    edtLocalSipUserName->setMaxLength(63);
+    edtLocalSipPassword = Make<QLineEdit>(server, "edtLocalSipPassword");
+    edtLocalSipPassword->setMaxLength(23);
+    edtLocalSipPassword->setEchoMode(QLineEdit::Password);
+    grid->addWidget(chkPeerToPeer, 0, 0, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("Server Address :"), server), 1, 0);
+    grid->addWidget(edtSipServerAddress, 1, 1);
+    grid->addWidget(rereg, 2, 0, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("Local User :"), server), 3, 0);
+    grid->addWidget(edtLocalSipUserName, 3, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Password :"), server), 4, 0);
+    grid->addWidget(edtLocalSipPassword, 4, 1);
+    top->addWidget(server);
+
+    auto* ports = Make<QGroupBox>(page, "gbxSipPorts", "Port Ranges");
+    QGridLayout* portGrid = Grid(ports);
+    struct TPortRow {
+        const char* Name;
+        int Minimum, Maximum, Step;
+        bool Shown;
+    };
+    const TPortRow rows[6] = { { "edtFromRtp", 5070, 5133, 2, true }, { "edtToRtp", 5070, 5133, 2, true },
+        { "edtFromAux", 4000, 4500, 1, false }, { "edtToAux", 4000, 4500, 1, false },
+        { "edtFromFec", 5134, 5262, 4, false }, { "edtToFec", 5134, 5262, 4, false } };
+    for (int i = 0; i < 6; ++i) {
+        auto* spin = Make<QSpinBox>(ports, rows[i].Name);
+        spin->setRange(rows[i].Minimum, rows[i].Maximum);
+        spin->setSingleStep(rows[i].Step);
+        spin->setVisible(rows[i].Shown);
+        portGrid->addWidget(spin, i / 2, i % 2 + 1);
+        PortEdits[size_t(i)] = spin;
+        connect(spin, &QSpinBox::valueChanged, this, [this, i](int value) {
+            if (TCassedoTallisar* unit = EditingUnit())
+                unit->EditPortRange(i, value);
+        });
+    }
+    portGrid->addWidget(new QLabel(QStringLiteral("RTP :"), ports), 0, 0);
+    top->addWidget(ports);
+
+    auto* route = Make<QGroupBox>(page, "gbxSipRoute", "SIP Route");
+    QGridLayout* routeGrid = Grid(route);
+    cmbSipIpPort = List(route, "cmbSipIpPort", { "Auto", "5004", "5060", "5070" }, true);
+    cmbSipPacketSize = List(route, "cmbSipPacketSize", { "Auto", "128", "256", "512", "1024" }, true);
+    cmbSipLatencyCombobox = List(route, "cmbSipLatencyCombobox", { "Auto", "20", "50", "100", "200", "500" }, true);
+    cmbSipQosComboBox = List(route, "cmbSipQosComboBox", { "0", "46", "63" }, true);
+    cmbRouteDirection = List(route, "cmbRouteDirection", {});
+    for (const char* item : RouteDirectionItems)
+        cmbRouteDirection->addItem(QString::fromLatin1(item));
+    int row = 0;
+    for (auto [caption, box] : { std::pair { "IP Port :", cmbSipIpPort }, { "Packet Size :", cmbSipPacketSize },
+             { "Latency (ms) :", cmbSipLatencyCombobox }, { "QoS :", cmbSipQosComboBox },
+             { "Direction :", cmbRouteDirection } }) {
+        routeGrid->addWidget(new QLabel(QString::fromLatin1(caption), route), row, 0);
+        routeGrid->addWidget(box, row++, 1);
+    }
+    top->addWidget(route);
+    top->addStretch();
+
+    connect(chkPeerToPeer, &QCheckBox::toggled, this, [this](bool on) {
+        if (TCassedoTallisar* unit = Unit())
+            unit->EditPeerToPeer(on);
+    });
+    auto text = [this](QLineEdit* edit, bool (TCassedoTallisar::*store)(const QByteArray&)) {
+        connect(edit, &QLineEdit::textChanged, this, [this, store](const QString& t) {
+            if (TCassedoTallisar* unit = Unit())
+                (unit->*store)(Bytes(t));
+        });
+    };
+    text(edtSipServerAddress, &TCassedoTallisar::EditSipServerAddress);
+    text(edtLocalSipUserName, &TCassedoTallisar::EditLocalSipUserName);
+    text(edtLocalSipPassword, &TCassedoTallisar::EditLocalSipPassword);
+    connect(edtSipReregTime, &QLineEdit::textChanged, this, [this](const QString& t) {
+        bool ok = false;
+        const qint64 value = t.toLongLong(&ok);
+        if (TCassedoTallisar* unit = Unit(); unit && ok)
+            unit->EditSipReregTime(value);
+    });
+    // A choice from a list counts at once, a typed text when its edit is left.
+    auto wire = [this](QComboBox* box, void (TCassedoTallisar_Preset_Pages::*handler)()) {
+        connect(box, &QComboBox::activated, this, handler);
+        if (box->lineEdit())
+            connect(box->lineEdit(), &QLineEdit::editingFinished, this, handler);
+    };
+    wire(cmbSipIpPort, &TCassedoTallisar_Preset_Pages::cmbSipIpPortChange);
+    wire(cmbSipPacketSize, &TCassedoTallisar_Preset_Pages::cmbSipPacketSizeChange);
+    wire(cmbSipLatencyCombobox, &TCassedoTallisar_Preset_Pages::cmbSipLatencyComboboxChange);
+    wire(cmbSipQosComboBox, &TCassedoTallisar_Preset_Pages::cmbSipQosComboBoxChange);
+    wire(cmbRouteDirection, &TCassedoTallisar_Preset_Pages::cmbRouteDirectionChange);
+}
+
+void TCassedoTallisar_Preset_Pages::cmbSipIpPortChange()
+{
+    if (TCassedoTallisar* unit = EditingUnit())
+        unit->EditSipIPPort(Bytes(cmbSipIpPort->currentText()));
+}
+
+void TCassedoTallisar_Preset_Pages::cmbSipPacketSizeChange()
+{
+    TCassedoTallisar* unit = EditingUnit();
+    if (!unit)
+        return;
+    QByteArray shown, error;
+    unit->EditSipPacketSize(Bytes(cmbSipPacketSize->currentText()), shown, error);
+    if (!error.isEmpty())
+        Refuse(error);
+    else if (!shown.isEmpty())
+        cmbSipPacketSize->setEditText(Latin1(shown));
+}
+
+void TCassedoTallisar_Preset_Pages::cmbSipLatencyComboboxChange()
+{
+    TCassedoTallisar* unit = EditingUnit();
+    if (!unit)
+        return;
+    QByteArray shown, error;
+    unit->EditSipLatency(Bytes(cmbSipLatencyCombobox->currentText()), shown, error);
+    if (!error.isEmpty())
+        Refuse(error);
+    else if (!shown.isEmpty())
+        cmbSipLatencyCombobox->setEditText(Latin1(shown));
+}
+
+void TCassedoTallisar_Preset_Pages::cmbSipQosComboBoxChange()
+{
+    TCassedoTallisar* unit = EditingUnit();
+    if (!unit)
+        return;
+    QByteArray error;
+    unit->EditSipQos(Bytes(cmbSipQosComboBox->currentText()), error);
+    if (!error.isEmpty())
+        Refuse(error);
+}
+
+void TCassedoTallisar_Preset_Pages::cmbRouteDirectionChange()
+{
+    if (TCassedoTallisar* unit = EditingUnit())
+        unit->EditRouteDirection(cmbRouteDirection->currentIndex());
+}
+
+// ---- SIP Address Book -------------------------------------------------------------------------------
+
+void TCassedoTallisar_Preset_Pages::BuildSipAddressBook()
+{
+    QWidget* page = m_form.tshSIPAddressBook;
+    auto* top = qobject_cast<QVBoxLayout*>(page->layout());
+    auto* row = new QHBoxLayout;
+    sedSipUserIndex = Make<QSpinBox>(page, "sedSipUserIndex");
+    sedSipUserIndex->setRange(0, TCassedoTallisar::SipAddressBookEditable - 1);
+    edtSipUserName = Make<QLineEdit>(page, "edtSipUserName");
+    edtSipUserName->setMaxLength(63);
+    row->addWidget(new QLabel(QStringLiteral("Entry :"), page));
+    row->addWidget(sedSipUserIndex);
+    row->addWidget(new QLabel(QStringLiteral("SIP Address :"), page));
+    row->addWidget(edtSipUserName, 1);
+    top->addLayout(row);
+    top->addStretch();
+    connect(sedSipUserIndex, &QSpinBox::valueChanged, this, &TCassedoTallisar_Preset_Pages::sedSipUserIndexChange);
+    connect(edtSipUserName, &QLineEdit::textChanged, this, &TCassedoTallisar_Preset_Pages::edtSipUserNameChange);
+}
+
+void TCassedoTallisar_Preset_Pages::sedSipUserIndexChange()
+{
+    TCassedoTallisar* unit = EditingUnit();
+    if (!unit)
+        return;
+    m_form.Updating = true;
+    TCassedoTallisar_SIP_Address_Book_Entry entry;
+    const QByteArray address = unit->GetSipAddressBookEntry(sedSipUserIndex->value(), entry) ? entry.Address : QByteArray();
+    const qsizetype nul = address.indexOf('\0');
+    edtSipUserName->setText(Latin1(address.left(qMin<qsizetype>(nul < 0 ? address.size() : nul, 64))));
+    unit->ClearPendingEdits(false, false, false, true);
+    m_form.Updating = false;
+}
+
+void TCassedoTallisar_Preset_Pages::edtSipUserNameChange()
+{
+    if (TCassedoTallisar* unit = EditingUnit())
+        unit->SipAddressBookEntryEdited(sedSipUserIndex->value());
+}
+
+// ---- Panic Dial ---------------------------------------------------------------------------------------
+
+void TCassedoTallisar_Preset_Pages::BuildPanicDial()
+{
+    QWidget* page = m_form.tshPanicDial;
+    auto* top = qobject_cast<QVBoxLayout*>(page->layout());
+    auto* head = new QHBoxLayout;
+    chkPanicDialEnabled = Make<QCheckBox>(page, "chkPanicDialEnabled", "Panic Dial");
+    cmbPanicDialNumber = Make<QComboBox>(page, "cmbPanicDialNumber");
+    head->addWidget(chkPanicDialEnabled);
+    head->addWidget(new QLabel(QStringLiteral("Front Panel Speed Dial :"), page));
+    head->addWidget(cmbPanicDialNumber, 1);
+    top->addLayout(head);
+    auto* table = Make<QWidget>(page, "pnlPanicDialRows");
+    QGridLayout* grid = Grid(table);
+    lblPanicDialEntry = Make<QLabel>(table, "lblPanicDialEntry", "Entry");
+    lblPanicDialMS = Make<QLabel>(table, "lblPanicDialMS", "Master / Slave");
+    grid->addWidget(new QLabel(QStringLiteral("Interface"), table), 0, 1);
+    grid->addWidget(lblPanicDialEntry, 0, 2);
+    grid->addWidget(lblPanicDialMS, 0, 3);
+    for (int row = 1; row <= 8; ++row) {
+        const size_t i = size_t(row - 1);
+        auto make = [&](const char* prefix) {
+            auto* box = Make<QComboBox>(table, QStringLiteral("%1%2").arg(QLatin1String(prefix)).arg(row));
+            box->setProperty("Tag", row);
+            return box;
+        };
+        cmbPanicDialIF[i] = make("cmbPanicDialIF");
+        for (const char* item : PanicDialInterfaceItems)
+            cmbPanicDialIF[i]->addItem(QString::fromLatin1(item));
+        cmbPanicDialISDN[i] = make("cmbPanicDialISDN");
+        cmbPanicDialIP[i] = make("cmbPanicDialIP");
+        cmbPanicDialMS[i] = make("cmbPanicDialMS");
+        for (const char* item : PanicDialMasterSlaveItems)
+            cmbPanicDialMS[i]->addItem(QString::fromLatin1(item));
+        grid->addWidget(new QLabel(QString::number(row), table), row, 0);
+        grid->addWidget(cmbPanicDialIF[i], row, 1);
+        grid->addWidget(cmbPanicDialISDN[i], row, 2);
+        grid->addWidget(cmbPanicDialIP[i], row, 2);
+        grid->addWidget(cmbPanicDialMS[i], row, 3);
+        cmbPanicDialISDN[i]->hide();
+        cmbPanicDialIP[i]->hide();
+        cmbPanicDialMS[i]->hide();
+        connect(cmbPanicDialIF[i], &QComboBox::activated, this, [this, row] { cmbPanicDialIFChange(row); });
+        connect(cmbPanicDialISDN[i], &QComboBox::activated, this,
+            [this, row, i] { cmbPanicDialEntryChange(row, cmbPanicDialISDN[i]); });
+        connect(cmbPanicDialIP[i], &QComboBox::activated, this,
+            [this, row, i] { cmbPanicDialEntryChange(row, cmbPanicDialIP[i]); });
+        connect(cmbPanicDialMS[i], &QComboBox::activated, this, [this, row] { cmbPanicDialMSChange(row); });
+    }
+    top->addWidget(table);
+    top->addStretch();
+    UpdatePanicDialHeadings();
+    connect(chkPanicDialEnabled, &QCheckBox::toggled, this, [this](bool checked) {
+        if (TCassedoTallisar* unit = Unit())
+            unit->EditIsdnFlag(TCassedoTallisar::TIsdnFlag::PanicDial, checked);
+    });
+    connect(cmbPanicDialNumber, &QComboBox::activated, this, &TCassedoTallisar_Preset_Pages::cmbPanicDialNumberChange);
+}
+
+void TCassedoTallisar_Preset_Pages::UpdatePanicDialHeadings()
+{
+    bool anyIP = false, anyOn = false;
+    for (QComboBox* box : cmbPanicDialIF) {
+        anyIP = anyIP || box->currentIndex() == 2;
+        anyOn = anyOn || box->currentIndex() > 0;
+    }
+    lblPanicDialMS->setVisible(anyIP);
+    lblPanicDialEntry->setVisible(anyOn);
+}
+
+void TCassedoTallisar_Preset_Pages::cmbPanicDialIFChange(int row)
+{
+    if (row < 1 || row > 8)
+        return;
+    const size_t i = size_t(row - 1);
+    cmbPanicDialISDN[i]->hide();
+    cmbPanicDialIP[i]->hide();
+    cmbPanicDialMS[i]->hide();
+    const QString text = cmbPanicDialIF[i]->currentText();
+    const int iface = text == QLatin1String("ISDN") ? 1 : text == QLatin1String("IP") ? 2 : 0;
+    if (iface == 1) {
+        cmbPanicDialISDN[i]->show();
+    } else if (iface == 2) {
+        cmbPanicDialIP[i]->show();
+        cmbPanicDialMS[i]->show();
+    }
+    UpdatePanicDialHeadings();
+    if (TCassedoTallisar* unit = Unit())
+        unit->EditPanicDialInterface(row, iface);
+}
+
+void TCassedoTallisar_Preset_Pages::cmbPanicDialEntryChange(int row, QComboBox* sender)
+{
+    if (TCassedoTallisar* unit = Unit())
+        unit->EditPanicDialEntry(row, NumberPrefix(Bytes(sender->currentText())));
+}
+
+void TCassedoTallisar_Preset_Pages::cmbPanicDialMSChange(int row)
+{
+    if (TCassedoTallisar* unit = Unit(); unit && row >= 1 && row <= 8)
+        unit->EditPanicDialMasterSlave(row, cmbPanicDialMS[size_t(row - 1)]->currentIndex());
+}
+
+void TCassedoTallisar_Preset_Pages::cmbPanicDialNumberChange()
+{
+    if (TCassedoTallisar* unit = Unit())
+        unit->EditPanicDialNumber(NumberPrefix(Bytes(cmbPanicDialNumber->currentText())));
+}
+
+void TCassedoTallisar_Preset_Pages::ShowPanicDialSettings()
+{
+    TCassedoTallisar* unit = Unit();
+    TCassedoTallisar_CODEC_Configuration codec;
+    if (!unit || !unit->GetCodecConfiguration(codec))
+        return;
+    for (int row = 1; row <= 8; ++row) {
+        const size_t i = size_t(row - 1);
+        QComboBox* iface = cmbPanicDialIF[i];
+        iface->setCurrentIndex(0);
+        const quint8 code = codec.PanicDialInterface[i];
+        if (code == 1 || code == 2) {
+            const int index = iface->findText(QString::fromLatin1(PanicDialInterfaceItems[code]));
+            if (index >= 0)
+                iface->setCurrentIndex(index);
+        }
+        // Shows the row's entry lists; under the loading flag nothing is stored.
+        cmbPanicDialIFChange(row);
+        // The row's entry shows in the list of its interface.
+        for (QComboBox* entries : { cmbPanicDialISDN[i], cmbPanicDialIP[i] }) {
+            QList<QByteArray> items;
+            for (int k = 0; k < entries->count(); ++k)
+                items.append(Bytes(entries->itemText(k)));
+            entries->setCurrentIndex(IndexOfNumberedItem(codec.PanicDialEntry[i], items));
+        }
+        cmbPanicDialMS[i]->setCurrentIndex(codec.PanicDialMasterSlave[i] <= 1 ? codec.PanicDialMasterSlave[i] : -1);
+    }
+}
+
+// ---- List fillers ------------------------------------------------------------------------------------
+
+void TCassedoTallisar_Preset_Pages::ClearSpeedDialLists()
+{
+    for (const char* name : { "cbxSpeedDialsSelection", "cbxSpeedDialBackup", "cbxSpeedDialsSelection_2" })
+        if (auto* box = m_form.Control<QComboBox>(name)) {
+            box->clear();
+            box->setCurrentText(QString());
+        }
+    cmbPanicDialNumber->clear();
+    const bool panic = Unit() && Unit()->SupportsPanicDial();
+    if (panic)
+        for (QComboBox* box : cmbPanicDialISDN)
+            box->clear();
+}
+
+void TCassedoTallisar_Preset_Pages::AddSpeedDialEntry(const QByteArray& text)
+{
+    for (const char* name : { "cbxSpeedDialsSelection", "cbxSpeedDialBackup", "cbxSpeedDialsSelection_2" })
+        if (auto* box = m_form.Control<QComboBox>(name))
+            box->addItem(Latin1(text));
+    cmbPanicDialNumber->addItem(Latin1(text));
+    if (Unit() && Unit()->SupportsPanicDial())
+        for (QComboBox* box : cmbPanicDialISDN)
+            box->addItem(Latin1(text));
+}
+
+void TCassedoTallisar_Preset_Pages::ClearIPProfileLists()
+{
+    for (const char* name : { "cbxIPConnectProfile", "cbxIPProfileBackup" })
+        if (auto* box = m_form.Control<QComboBox>(name)) {
+            // The texts stay.
+            const QString text = box->currentText();
+            box->clear();
+            if (box->isEditable())
+                box->setEditText(text);
+        }
+    if (Unit() && Unit()->SupportsPanicDial())
+        for (QComboBox* box : cmbPanicDialIP)
+            box->clear();
+}
+
+void TCassedoTallisar_Preset_Pages::AddIPProfileEntry(const QByteArray& text)
+{
+    for (const char* name : { "cbxIPConnectProfile", "cbxIPProfileBackup" })
+        if (auto* box = m_form.Control<QComboBox>(name))
+            box->addItem(Latin1(text));
+    if (Unit() && Unit()->SupportsPanicDial())
+        for (QComboBox* box : cmbPanicDialIP)
+            box->addItem(Latin1(text));
+}
+
+// ---- The window's part ----------------------------------------------------------------------------
+
+void TCassedoTallisar_Form::BuildPresetPages()
+{
+    PresetPages = new TCassedoTallisar_Preset_Pages(*this);
+    PresetPages->Build();
+    // The frame's lock-down and the unit's set-up steps name these.
+    speIPProfileNo = PresetPages->speIPProfileNo;
+    speISDNSpeedDialNo = PresetPages->speISDNSpeedDialNo;
+    edtIPProfileName = PresetPages->edtIPProfileName;
+    cbxIPProfilePort = PresetPages->cbxIPProfilePort;
+    edtISDNDestName = PresetPages->edtISDNDestName;
+    cbxSpeedDialsAudio = PresetPages->cbxSpeedDialsAudio;
+    sbtISDNSpeedDialClr = PresetPages->sbtISDNSpeedDialClr;
+}
+
+void TCassedoTallisar_Form::ShowIPProfile(const QByteArray&, TAudioProfile audioProfile)
+{
+    const TIPProfile* held = m_unit ? m_unit->GetIPProfile(m_unit->ShownIPProfile) : nullptr;
+    if (m_unit && m_unit->ShowingIPProfile && held)
+        PresetPages->ShowIPProfile(*held, audioProfile);
+    else
+        PresetPages->ShowIPProfileAudio(audioProfile);
+}
+
+void TCassedoTallisar_Form::ShowIPProfile(TIPProfile profile, TAudioProfile audioProfile)
+{
+    PresetPages->ShowIPProfile(profile, audioProfile);
+}
+
+void TCassedoTallisar_Form::ShowSpeedDial(TISDN_SpeedDial speedDial, TAudioProfile audioProfile, int channels)
+{
+    PresetPages->ShowSpeedDial(speedDial, audioProfile, channels);
+}
+
+void TCassedoTallisar_Form::ShowSpeedDialAudioProfile(int audioProfile, int channels)
+{
+    PresetPages->ShowSpeedDialAudio(audioProfile, channels);
+}
+
+void TCassedoTallisar_Form::ShowEditedIPProfile(TIPProfile profile, TAudioProfile audioProfile)
+{
+    PresetPages->ShowIPProfile(profile, audioProfile);
+}
+
+bool TCassedoTallisar_Form::ReadIPProfileEditor(TIPProfile& profile) const
+{
+    PresetPages->ReadIPProfile(profile);
+    return true;
+}
+
+bool TCassedoTallisar_Form::ReadSpeedDialEditor(TISDN_SpeedDial& speedDial) const
+{
+    PresetPages->ReadSpeedDial(speedDial);
+    return true;
+}
+
+QByteArray TCassedoTallisar_Form::SipUserNameText() const { return PresetPages->edtSipUserName->text().toLatin1(); }
+
+void TCassedoTallisar_Form::HideProfileInvalidButton() { PresetPages->btnIPProfileInvalid->hide(); }
+
+void TCassedoTallisar_Form::SetIPProfileCaption(const QByteArray& name) { PresetPages->SetIPProfileCaption(name); }
+
+void TCassedoTallisar_Form::SetSpeedDialCaption(const QByteArray& name) { PresetPages->SetSpeedDialCaption(name); }
+
+void TCassedoTallisar_Form::SetRemoteHardwareTypes(const QList<QByteArray>& texts)
+{
+    PresetPages->SetRemoteHardwareTypes(texts);
+}
+
+void TCassedoTallisar_Form::SetPacketSizeList(const QList<QByteArray>& sizes) { PresetPages->SetPacketSizeList(sizes); }
+
+void TCassedoTallisar_Form::ClearIPProfileLists() { PresetPages->ClearIPProfileLists(); }
+
+void TCassedoTallisar_Form::AddIPProfileEntry(const QByteArray& text) { PresetPages->AddIPProfileEntry(text); }
+
+void TCassedoTallisar_Form::ClearSpeedDialLists() { PresetPages->ClearSpeedDialLists(); }
+
+void TCassedoTallisar_Form::AddSpeedDialEntry(const QByteArray& text) { PresetPages->AddSpeedDialEntry(text); }
+
+void TCassedoTallisar_Form::ShowPanicDialSettings() { PresetPages->ShowPanicDialSettings(); }
+
+bool TCassedoTallisar_Form::IsPanicDialPageShown() const
+{
+    return pgcConnectionSetup->currentWidget() == tshPanicDial && ShownSlot == int(TPanelId::Connection);
+}
+
+void TCassedoTallisar_Form::ShowDialNumberRows(int count, QWidget* panel)
+{
+    TCassedoTallisar_Preset_Pages::ShowDialNumberRows(count, panel);
+}
+
+void TCassedoTallisar_Form::ShowAdditionalTxRoutes(bool visible) { PresetPages->ShowAdditionalTxRoutes(visible); }

@@ -1,0 +1,227 @@
+#pragma once
+// The preset and line-settings pages of the codec unit window's connection
+// panel: IP Profiles, the speed-dial page (default caption "ISDN Speed
+// Dials"), ISDN Settings, SIP Settings, SIP Address Book and Panic Dial.
+//
+// The preset pages hold an edit in their controls only: the unit remembers
+// which preset has a pending edit, and the commit reads the controls back
+// (ReadIPProfile, ReadSpeedDial). The settings pages hand each change to
+// the unit's edit of that field, which copies the record, changes the one
+// field and stores it, refusing what the unit may not take (a read-only
+// user or view, a remote lock-out, a received configuration being stored).
+// While the window fills its controls (Updating) the handlers do nothing.
+#include "cassedo_tallisar/CassedoTallisar.h"
+
+#include <QObject>
+#include <QStringList>
+#include <array>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QWidget;
+class TCassedoTallisar_Form;
+
+namespace CassedoTallisarPresetPages {
+// The remote hardware texts and the bytes they stand for.
+struct THardwareType {
+    const char* Text;
+    quint8 ThirdParty;
+    quint8 Legacy;
+};
+extern const THardwareType HardwareTypes[3];
+// The text of a hardware byte pair (null for a pair no text names).
+const char* HardwareText(quint8 thirdParty, quint8 legacy);
+extern const char* const RedialItems[6];
+extern const char* const RouteDirectionItems[3];
+extern const char* const PanicDialInterfaceItems[3];
+extern const char* const PanicDialMasterSlaveItems[2];
+constexpr const char* ProfileNotSetText = "Profile not set!";
+constexpr const char* NonIsdnText = "This Audio Profile is incompatible with ISDN - please select another!";
+// Codec texts are written with two blanks before and one after.
+QString CodecText(const QByteArray& text);
+} // namespace CassedoTallisarPresetPages
+
+class TCassedoTallisar_Preset_Pages : public QObject {
+    Q_OBJECT
+public:
+    explicit TCassedoTallisar_Preset_Pages(TCassedoTallisar_Form& form);
+    // Makes the six pages' controls into the form's tab pages.
+    void Build();
+
+    // ---- Displays
+    void ShowIPProfile(const TIPProfile& profile, const TAudioProfile& audio);
+    void ReadIPProfile(TIPProfile& profile) const;
+    void ShowIPProfileCodecSettings(const TCassedoTallisar_Codec_Settings& settings);
+    void ShowSpeedDial(const TISDN_SpeedDial& dial, const TAudioProfile& audio, int channels);
+    void ReadSpeedDial(TISDN_SpeedDial& dial) const;
+    void ShowSpeedDialCodecSettings(const TCassedoTallisar_Codec_Settings& settings);
+    void ClearSpeedDialCodecSettings();
+    // Audio profile Number's codec settings and ISDN note, and the dial rows
+    // its channels need, on the speed-dial page (-1: none set).
+    void ShowSpeedDialAudio(int number, int channels);
+    // The operator's audio profile of the IP profile: its list text and codec texts.
+    void ShowIPProfileAudio(const TAudioProfile& audio);
+    // Edits and labels of Panel with a Tag of 1 to 8 show when the Tag is at
+    // most Count (labels with Tag 0 are left alone).
+    static void ShowDialNumberRows(int count, QWidget* panel);
+    void ShowAdditionalTxRoutes(bool visible);
+    void SetIPProfileCaption(const QByteArray& name);
+    void SetSpeedDialCaption(const QByteArray& name);
+    void SetRemoteHardwareTypes(const QList<QByteArray>& texts);
+    void SetPacketSizeList(const QList<QByteArray>& sizes);
+    void ShowPanicDialSettings();
+    // The list fillers (the lists of other pages are found by name).
+    void ClearIPProfileLists();
+    void AddIPProfileEntry(const QByteArray& text);
+    void ClearSpeedDialLists();
+    void AddSpeedDialEntry(const QByteArray& text);
+
+    // ---- Handlers
+    void speIPProfileNoChange(int value);
+    void IPProfileChangeEvent(QObject* sender);
+    void ckxTransmitEnableClick();
+    void ckxAutoDetectHardwareClick();
+    void QoS_SpinEditChange(int value);
+    void cbxIPProfileAudioProfileChange();
+    void speISDNSpeedDialNoChange(int value);
+    void edtSpeedDialChange();
+    void cbxSpeedDialsAudioChange();
+    void sedSipUserIndexChange();
+    void edtSipUserNameChange();
+    void cmbIsdnCountryChange();
+    void cmbIsdnNetworkChange();
+    void cmbIsdnRedialAttemptsChange();
+    void cmbPanicDialIFChange(int row);
+    void cmbPanicDialEntryChange(int row, QComboBox* sender);
+    void cmbPanicDialMSChange(int row);
+    void cmbPanicDialNumberChange();
+    void cmbSipIpPortChange();
+    void cmbSipPacketSizeChange();
+    void cmbSipLatencyComboboxChange();
+    void cmbSipQosComboBoxChange();
+    void cmbRouteDirectionChange();
+
+    // ---- IP Profiles
+    QLabel* labIpPresetNo = nullptr;
+    QLabel* labIpProfileIdentifier = nullptr;
+    QLabel* labIpProfilesDesc = nullptr;
+    QSpinBox* speIPProfileNo = nullptr;
+    QLineEdit* edtIPProfileName = nullptr;
+    QGroupBox* GroupBox7 = nullptr;
+    QComboBox* cbxIPProfilePort = nullptr;
+    QCheckBox* ckxIPProfileEnableRx = nullptr;
+    QCheckBox* ckxIPSlaveRxMode = nullptr;
+    QCheckBox* ckxIPProfileMCastRx = nullptr;
+    QLabel* labMulticastRx = nullptr;
+    QLineEdit* edtIPProfileMCastRx = nullptr;
+    QComboBox* cbxIPProfileRxLatency = nullptr;
+    QCheckBox* ckxAutoDetectHardware = nullptr;
+    QLabel* lblRemoteRxHardwareType = nullptr;
+    QComboBox* cbxRemoteRxHardwareType = nullptr;
+    QGroupBox* gpxEnableTx = nullptr;
+    QCheckBox* ckxIPProfileEnableTx = nullptr;
+    QLineEdit* edtIPProfileIPAddrTx = nullptr;
+    QComboBox* cbxIPProfilePktSz = nullptr;
+    QSpinBox* speIPProfileQos = nullptr;
+    QCheckBox* ckxIPProfileMCastTx = nullptr;
+    QComboBox* cbxRemoteTxHardwareType = nullptr;
+    QLabel* lblAdditionalTxRoutes = nullptr;
+    QLabel* lblAdditionalTxRoutesIPAddr = nullptr;
+    QLabel* lblAdditionalTxRoutesAudioonly = nullptr;
+    // Routes 2-8 at 0-6.
+    std::array<QWidget*, 7> panTxR {};
+    std::array<QCheckBox*, 7> ckxIPProfileTxRoute {};
+    std::array<QLineEdit*, 7> edtIPProfileIPAddrTxRoute {};
+    QGroupBox* GroupBox14 = nullptr;
+    QComboBox* cbxIPProfileAudioProfile = nullptr;
+    QLabel* staIPProfileAlgo = nullptr;
+    QLabel* staIPProfileRate = nullptr;
+    QLabel* staIPProfileMPegMode = nullptr;
+    QLabel* staIPProfileMpegRate = nullptr;
+    QPushButton* btnIPProfileInvalid = nullptr;
+
+    // ---- Speed dials
+    QLabel* labDialPresetNo = nullptr;
+    QLabel* labDialPresetsName = nullptr;
+    QSpinBox* speISDNSpeedDialNo = nullptr;
+    QLineEdit* edtISDNDestName = nullptr;
+    QComboBox* cbxSpeedDialsAudio = nullptr;
+    QLabel* lblAudioNonISDN = nullptr;
+    QPushButton* sbtISDNSpeedDialClr = nullptr;
+    QWidget* panSpeedDialNumbers = nullptr;
+    std::array<QLineEdit*, 8> edtISDNDial {};
+    QLabel* staSDAlgo = nullptr;
+    QLabel* staSDRate = nullptr;
+    QLabel* staSDIMux = nullptr;
+    QLabel* staSDMPegMode = nullptr;
+    QLabel* staSDMPegRate = nullptr;
+
+    // ---- ISDN Settings
+    QComboBox* cmbIsdnCountry = nullptr;
+    QComboBox* cmbIsdnNetwork = nullptr;
+    QLineEdit* edtDialTimeOut = nullptr;
+    QComboBox* cmbIsdnRedialAttempts = nullptr;
+    QCheckBox* chkIsdnPanicDial = nullptr;
+    QCheckBox* chkIsdnSdRedial = nullptr;
+    QCheckBox* chkIsdnLayer1TeiDrop = nullptr;
+    QCheckBox* chkIsdnDov = nullptr;
+    QCheckBox* chkIsdnCallingOn = nullptr;
+    QCheckBox* chkIsdnFixedIsdn = nullptr;
+    QCheckBox* chkIsdnDiagnosticsEnabled = nullptr;
+    std::array<QLineEdit*, 8> edtIsdnB {};
+    std::array<QLineEdit*, 8> edtIsdnSpidB {};
+
+    // ---- SIP Settings
+    QCheckBox* chkPeerToPeer = nullptr;
+    QLineEdit* edtSipServerAddress = nullptr;
+    QLineEdit* edtSipReregTime = nullptr;
+    QLineEdit* edtLocalSipUserName = nullptr;
+    QLineEdit* edtLocalSipPassword = nullptr;
+    // RTP from, RTP to, aux from, aux to, FEC from, FEC to.
+    std::array<QSpinBox*, 6> PortEdits {};
+    QComboBox* cmbSipIpPort = nullptr;
+    QComboBox* cmbSipPacketSize = nullptr;
+    QComboBox* cmbSipLatencyCombobox = nullptr;
+    QComboBox* cmbSipQosComboBox = nullptr;
+    QComboBox* cmbRouteDirection = nullptr;
+
+    // ---- SIP Address Book
+    QSpinBox* sedSipUserIndex = nullptr;
+    QLineEdit* edtSipUserName = nullptr;
+
+    // ---- Panic Dial (rows 1-8 at 0-7)
+    QCheckBox* chkPanicDialEnabled = nullptr;
+    QComboBox* cmbPanicDialNumber = nullptr;
+    QLabel* lblPanicDialMS = nullptr;
+    QLabel* lblPanicDialEntry = nullptr;
+    std::array<QComboBox*, 8> cmbPanicDialIF {};
+    std::array<QComboBox*, 8> cmbPanicDialISDN {};
+    std::array<QComboBox*, 8> cmbPanicDialIP {};
+    std::array<QComboBox*, 8> cmbPanicDialMS {};
+
+private:
+    TCassedoTallisar* Unit() const;
+    bool Updating() const;
+    // The unit and not Updating: a handler may go on.
+    TCassedoTallisar* EditingUnit() const;
+    void Note(const char* text);
+    // A refused text: a beep and a warning naming the field.
+    void Refuse(const QByteArray& text);
+    void BuildIPProfiles();
+    void BuildSpeedDials();
+    void BuildIsdnSettings();
+    void BuildSipSettings();
+    void BuildSipAddressBook();
+    void BuildPanicDial();
+    void UpdatePanicDialHeadings();
+    void SelectHardware(QComboBox* list, quint8 thirdParty, quint8 legacy);
+    // An audio profile number outside the unit's table: a beep, true.
+    static bool RefuseAudioProfile(const TCassedoTallisar& unit, int number);
+
+    TCassedoTallisar_Form& m_form;
+};

@@ -1,0 +1,417 @@
+// Editing of the presets, the ISDN settings, the SIP settings, the panic
+// dial table and the SIP route of a codec unit.
+//
+// Every settings edit copies its record afresh, changes one field and
+// stores the record through its setter, so edits of different fields never
+// undo each other. What is refused is refused here, whatever the window's
+// controls allow: no record held, a received configuration being stored, a
+// read-only user or view, a remote lock-out, a value outside its field.
+// The SIP password is a secret: no line here names it.
+#include "CassedoTallisar.h"
+
+#include "cassedo_tallisar/CassedoTallisar_Utils.h"
+#include "util/Console.h"
+
+#include <limits>
+
+namespace {
+
+constexpr int SipTextLength = 63;
+constexpr int SipPasswordLength = 23;
+constexpr int IsdnNumberLength = 32;
+
+// A wire field keeps what fits; a value that does not is refused with a
+// console line naming the field.
+template <class Field>
+bool Fits(qint64 value, Field& out, const char* field)
+{
+    if (value < qint64(std::numeric_limits<Field>::min()) || value > qint64(std::numeric_limits<Field>::max())) {
+        Console().AddError(QByteArray("Range check error: ") + field + " value " + QByteArray::number(value)
+            + " does not fit its setting; nothing was changed");
+        return false;
+    }
+    out = Field(value);
+    return true;
+}
+
+// "Auto" (any case, blanks around) reads as 0; else a whole number.
+bool ReadAutoNumber(const QByteArray& text, qint64& value)
+{
+    const QByteArray t = text.trimmed();
+    if (t.compare("Auto", Qt::CaseInsensitive) == 0) {
+        value = 0;
+        return true;
+    }
+    bool ok = false;
+    value = t.toLongLong(&ok);
+    return ok;
+}
+
+QByteArray RangeText(const char* field, const char* range) { return QByteArray(field) + " must be " + range + "."; }
+
+} // namespace
+
+// ---- The one edit of a record -------------------------------------------------------------------
+
+template <class Record>
+bool TCassedoTallisar::EditRecord(const char* operation, bool (TCassedoTallisar::*get)(Record&) const,
+    void (TCassedoTallisar::*set)(const Record&), const std::function<bool(Record&)>& edit)
+{
+    // The window fills its controls under the loading flag: their change
+    // events then are no edits.
+    if (Configuration_Loading() || !PresetEditAllowed(operation))
+        return false;
+    Record record;
+    if (!(this->*get)(record) || !edit(record))
+        return false;
+    (this->*set)(record);
+    return true;
+}
+
+bool TCassedoTallisar::EditCodecField(
+    const char* operation, const std::function<bool(TCassedoTallisar_CODEC_Configuration&)>& edit)
+{
+    return EditRecord<TCassedoTallisar_CODEC_Configuration>(
+        operation, &TCassedoTallisar::GetCodecConfiguration, &TCassedoTallisar::SetCodecConfiguration, edit);
+}
+
+bool TCassedoTallisar::EditIPCardField(
+    const char* operation, const std::function<bool(TCassedoTallisar_IP_Card_Configuration&)>& edit)
+{
+    return EditRecord<TCassedoTallisar_IP_Card_Configuration>(
+        operation, &TCassedoTallisar::GetIPCardConfiguration, &TCassedoTallisar::SetIPCardConfiguration, edit);
+}
+
+bool TCassedoTallisar::PresetEditAllowed(const char* operation) const
+{
+    if (RefuseReadOnly(operation))
+        return false;
+    if (ReadOnlyAccess()) {
+        Console().AddWarning(QByteArray(operation) + " to " + IPAddress()
+            + " refused: a read-only user or another copy of the program holds the unit");
+        return false;
+    }
+    return true;
+}
+
+// ---- ISDN Settings --------------------------------------------------------------------------------
+
+bool TCassedoTallisar::EditIsdnFlag(TIsdnFlag flag, bool checked)
+{
+    const quint8 on = checked ? 1 : 0;
+    return EditCodecField("ISDN settings edit", [&](TCassedoTallisar_CODEC_Configuration& c) {
+        switch (flag) {
+        case TIsdnFlag::PanicDial: c.PanicDialEnabled = on; break;
+        case TIsdnFlag::SpeedDialRedial: c.SpeedDialRedial = on; break;
+        case TIsdnFlag::Layer1TeiDrop: c.Layer1TeiDrop = quint8(1 - on); break;
+        case TIsdnFlag::DataOverVoice: c.DataOverVoice = on; break;
+        case TIsdnFlag::CallingOn: c.CallingOn = on; break;
+        case TIsdnFlag::FixedIsdn: c.FixedIsdn = on; break;
+        case TIsdnFlag::Diagnostics: c.IsdnDiagnosticsEnabled = on; break;
+        }
+        return true;
+    });
+}
+
+bool TCassedoTallisar::EditDialTimeout(qint64 value)
+{
+    return EditCodecField("ISDN dial time-out edit", [&](TCassedoTallisar_CODEC_Configuration& c) {
+        // The time-out counts seconds: a negative one does not fit.
+        if (value < 0) {
+            quint32 none = 0;
+            return Fits(value, none, "Dial time-out");
+        }
+        return Fits(value, c.DialTimeout, "Dial time-out");
+    });
+}
+
+bool TCassedoTallisar::EditIsdnNumber(int line, const QByteArray& number)
+{
+    if (line < 1 || line > 8) {
+        Console().AddError("ISDN line number edit refused: there is no line " + QByteArray::number(line));
+        return false;
+    }
+    return EditCodecField("ISDN line number edit", [&](TCassedoTallisar_CODEC_Configuration& c) {
+        c.IsdnNumbers[size_t(line - 1)] = number.left(IsdnNumberLength);
+        return true;
+    });
+}
+
+bool TCassedoTallisar::EditIsdnSpid(int line, const QByteArray& spid)
+{
+    if (line < 1 || line > 8) {
+        Console().AddError("ISDN SPID edit refused: there is no line " + QByteArray::number(line));
+        return false;
+    }
+    const bool stored = EditCodecField("ISDN SPID edit", [&](TCassedoTallisar_CODEC_Configuration& c) {
+        c.IsdnSpids[size_t(line - 1)] = spid.left(IsdnNumberLength);
+        return true;
+    });
+    if (stored)
+        SpidChanged = true;
+    return stored;
+}
+
+QList<TCassedoTallisar::TIsdnChoice> TCassedoTallisar::IsdnNetworksFor(int countryCode) const
+{
+    const auto& all = IsdnSwitchTypes();
+    if (countryCode == UsaCountryCode) {
+        QList<TIsdnChoice> usa { all[0], all[1] };
+        if (QelUnitType() == utPellaro)
+            usa.append(all[2]);
+        return usa;
+    }
+    return { all[3], all[4] };
+}
+
+int TCassedoTallisar::IsdnCountryCode(const QByteArray& name)
+{
+    for (const TIsdnChoice& country : IsdnCountries())
+        if (name == country.Name)
+            return country.Code;
+    return 0;
+}
+
+bool TCassedoTallisar::EditIsdnCountry(int countryCode)
+{
+    if (IsdnChoiceIndex(IsdnCountries(), countryCode) < 0) {
+        Console().AddError("ISDN country edit refused: no country has the code " + QByteArray::number(countryCode));
+        return false;
+    }
+    const int network = IsdnNetworksFor(countryCode).first().Code;
+    return EditCodecField("ISDN country edit", [&](TCassedoTallisar_CODEC_Configuration& c) {
+        c.IsdnCountry = countryCode;
+        c.IsdnNetwork = network;
+        return true;
+    });
+}
+
+bool TCassedoTallisar::EditIsdnNetwork(const QByteArray& name)
+{
+    int code = 13;
+    for (const TIsdnChoice& network : IsdnSwitchTypes())
+        if (name == network.Name)
+            code = network.Code;
+    return EditCodecField("ISDN network edit", [&](TCassedoTallisar_CODEC_Configuration& c) {
+        c.IsdnNetwork = code;
+        return true;
+    });
+}
+
+bool TCassedoTallisar::EditRedialAttempts(int item)
+{
+    if (item < 0 || item > KeepTryingItem) {
+        Console().AddError("Redial attempts edit refused: no choice " + QByteArray::number(item));
+        return false;
+    }
+    return EditCodecField("Redial attempts edit", [&](TCassedoTallisar_CODEC_Configuration& c) {
+        c.RedialAttempts = quint16(item == KeepTryingItem ? KeepTryingAttempts : item + 2);
+        return true;
+    });
+}
+
+// ---- Panic dial ---------------------------------------------------------------------------------
+
+bool TCassedoTallisar::EditPanicDialInterface(int row, int interfaceCode)
+{
+    if (row < 1 || row > PanicDialRows || interfaceCode < 0 || interfaceCode > 2) {
+        Console().AddError("Panic dial edit refused: row " + QByteArray::number(row) + ", interface "
+            + QByteArray::number(interfaceCode));
+        return false;
+    }
+    return EditCodecField("Panic dial edit", [&](TCassedoTallisar_CODEC_Configuration& c) {
+        c.PanicDialInterface[size_t(row - 1)] = quint8(interfaceCode);
+        return true;
+    });
+}
+
+bool TCassedoTallisar::EditPanicDialEntry(int row, int number)
+{
+    if (row < 1 || row > PanicDialRows || number < 0 || number >= MaxSpeedDials()) {
+        Beep();
+        Console().AddError("Panic dial edit refused: row " + QByteArray::number(row) + ", entry "
+            + QByteArray::number(number) + " is outside the unit's table");
+        return false;
+    }
+    return EditCodecField("Panic dial edit", [&](TCassedoTallisar_CODEC_Configuration& c) {
+        c.PanicDialEntry[size_t(row - 1)] = quint8(number);
+        return true;
+    });
+}
+
+bool TCassedoTallisar::EditPanicDialMasterSlave(int row, int item)
+{
+    if (row < 1 || row > PanicDialRows || item < 0 || item > 1) {
+        Console().AddError("Panic dial edit refused: row " + QByteArray::number(row) + ", master/slave "
+            + QByteArray::number(item));
+        return false;
+    }
+    return EditCodecField("Panic dial edit", [&](TCassedoTallisar_CODEC_Configuration& c) {
+        c.PanicDialMasterSlave[size_t(row - 1)] = quint8(item);
+        return true;
+    });
+}
+
+bool TCassedoTallisar::EditPanicDialNumber(int number)
+{
+    if (number < 0 || number >= MaxSpeedDials()) {
+        Beep();
+        Console().AddError(
+            "Panic dial edit refused: speed dial " + QByteArray::number(number) + " is outside the unit's table");
+        return false;
+    }
+    return EditCodecField("Panic dial edit", [&](TCassedoTallisar_CODEC_Configuration& c) {
+        c.PanicDialNumber = quint8(number);
+        return true;
+    });
+}
+
+// ---- SIP Settings -------------------------------------------------------------------------------
+
+bool TCassedoTallisar::EditPeerToPeer(bool on)
+{
+    return EditRecord<TCassedoTallisar_SIP_Server_Address_Configuration>("SIP server edit",
+        &TCassedoTallisar::SipServerCopy, &TCassedoTallisar::SetSipServer,
+        [&](TCassedoTallisar_SIP_Server_Address_Configuration& r) {
+            r.PeerToPeer = on ? 1 : 0;
+            return true;
+        });
+}
+
+bool TCassedoTallisar::EditSipServerAddress(const QByteArray& text)
+{
+    return EditRecord<TCassedoTallisar_SIP_Server_Address_Configuration>("SIP server edit",
+        &TCassedoTallisar::SipServerCopy, &TCassedoTallisar::SetSipServer,
+        [&](TCassedoTallisar_SIP_Server_Address_Configuration& r) {
+            r.ServerAddress = text.left(SipTextLength);
+            return true;
+        });
+}
+
+bool TCassedoTallisar::EditSipReregTime(qint64 value)
+{
+    return EditIPCardField("SIP re-registration time edit", [&](TCassedoTallisar_IP_Card_Configuration& r) {
+        return Fits(value, r.SipReregTime, "SIP re-registration time");
+    });
+}
+
+bool TCassedoTallisar::EditLocalSipUserName(const QByteArray& text)
+{
+    return EditRecord<TCassedoTallisar_Local_SIP_Users>("Local SIP user edit", &TCassedoTallisar::LocalSipUserCopy,
+        &TCassedoTallisar::SetLocalSipUserRecord, [&](TCassedoTallisar_Local_SIP_Users& r) {
+            r.UserAddress = text.left(SipTextLength);
+            return true;
+        });
+}
+
+bool TCassedoTallisar::EditLocalSipPassword(const QByteArray& text)
+{
+    return EditRecord<TCassedoTallisar_Local_SIP_Users>("Local SIP password edit",
+        &TCassedoTallisar::LocalSipUserCopy, &TCassedoTallisar::SetLocalSipUserRecord,
+        [&](TCassedoTallisar_Local_SIP_Users& r) {
+            r.Password = text.left(SipPasswordLength);
+            return true;
+        });
+}
+
+bool TCassedoTallisar::EditPortRange(int which, qint64 value)
+{
+    if (which < 0 || which >= int(std::tuple_size_v<TCassedoTallisar_Port_Ranges>))
+        return false;
+    return EditRecord<TCassedoTallisar_Port_Ranges>("Port ranges edit", &TCassedoTallisar::PortRangesCopy,
+        &TCassedoTallisar::SetPortRanges, [&](TCassedoTallisar_Port_Ranges& r) {
+            return Fits(value, r[size_t(which)], "SIP port range");
+        });
+}
+
+// ---- SIP route ------------------------------------------------------------------------------------
+
+bool TCassedoTallisar::EditSipIPPort(const QByteArray& text)
+{
+    qint64 value = 0;
+    // A port that is no port number leaves the port as it was; the record
+    // is still written back.
+    const bool number = ReadAutoNumber(text, value) && value >= 0 && value <= 65535;
+    return EditIPCardField("SIP route edit", [&](TCassedoTallisar_IP_Card_Configuration& r) {
+        if (number)
+            r.SipIPPort = quint16(value);
+        return true;
+    });
+}
+
+bool TCassedoTallisar::EditSipPacketSize(const QByteArray& text, QByteArray& shown, QByteArray& error)
+{
+    shown.clear();
+    error.clear();
+    qint64 value = 0;
+    if (!ReadAutoNumber(text, value) || value < 0 || value > 65535) {
+        error = RangeText("The SIP packet size", "Auto or a number from 128 to 65535");
+        return false;
+    }
+    if (value > 0 && value < MinimumSipPacketSize) {
+        value = MinimumSipPacketSize;
+        shown = QByteArray::number(value);
+    }
+    return EditIPCardField("SIP route edit", [&](TCassedoTallisar_IP_Card_Configuration& r) {
+        r.SipPacketSize = quint16(value);
+        return true;
+    });
+}
+
+bool TCassedoTallisar::EditSipLatency(const QByteArray& text, QByteArray& shown, QByteArray& error)
+{
+    shown.clear();
+    error.clear();
+    qint64 value = 0;
+    if (!ReadAutoNumber(text, value) || value < 0 || value > 65535) {
+        error = RangeText("The SIP latency", "Auto or a number of milliseconds from 20 to 65535");
+        return false;
+    }
+    if (value > 0 && value < MinimumSipLatency) {
+        value = MinimumSipLatency;
+        shown = QByteArray::number(value);
+    }
+    return EditIPCardField("SIP route edit", [&](TCassedoTallisar_IP_Card_Configuration& r) {
+        r.SipLatency = quint16(value);
+        return true;
+    });
+}
+
+bool TCassedoTallisar::EditSipQos(const QByteArray& text, QByteArray& error)
+{
+    error.clear();
+    bool ok = false;
+    const qint64 value = text.trimmed().toLongLong(&ok);
+    if (!ok || value < 0 || value > 255) {
+        error = RangeText("The SIP QoS", "a number from 0 to 255");
+        return false;
+    }
+    return EditIPCardField("SIP route edit", [&](TCassedoTallisar_IP_Card_Configuration& r) {
+        r.SipQos = quint8(value);
+        return true;
+    });
+}
+
+bool TCassedoTallisar::EditRouteDirection(int item)
+{
+    if (item < 0 || item > 2)
+        return false;
+    return EditIPCardField("SIP route edit", [&](TCassedoTallisar_IP_Card_Configuration& r) {
+        r.RouteDirection = item;
+        return true;
+    });
+}
+
+// ---- The preset editors -------------------------------------------------------------------------
+
+TCassedoTallisar_Codec_Settings TCassedoTallisar::CodecSettingsOf(const TAudioProfile& profile)
+{
+    TCassedoTallisar_Codec_Settings s;
+    s.Algorithm = profile.Algorithm;
+    s.Rate = profile.Rate;
+    s.MpegMode = profile.MpegMode;
+    s.MpegRate = profile.MpegRate;
+    s.Imux = profile.Imux;
+    s.AutoSync = profile.AutoSync;
+    return s;
+}
