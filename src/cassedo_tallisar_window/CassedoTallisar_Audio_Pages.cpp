@@ -57,6 +57,30 @@ TCassedoTallisar_Radio_Group* Radio(QWidget* parent, const char* name, const cha
     return group;
 }
 
+// A row of Count columns on a page, each stacking its controls from the top.
+QList<QWidget*> Columns(QWidget* page, int count)
+{
+    auto* row = new QWidget(page);
+    auto* across = new QHBoxLayout(row);
+    across->setContentsMargins(0, 0, 0, 0);
+    QList<QWidget*> columns;
+    for (int i = 0; i < count; ++i) {
+        auto* column = new QWidget(row);
+        auto* down = new QVBoxLayout(column);
+        down->setContentsMargins(0, 0, 0, 0);
+        across->addWidget(column, 1);
+        columns.append(column);
+    }
+    page->layout()->addWidget(row);
+    return columns;
+}
+
+void EndColumns(const QList<QWidget*>& columns)
+{
+    for (QWidget* column : columns)
+        static_cast<QBoxLayout*>(column->layout())->addStretch();
+}
+
 QGroupBox* Group(QWidget* parent, const char* name, const char* title, bool grid = false)
 {
     auto* group = Put(parent, new QGroupBox(QString::fromLatin1(title)), name);
@@ -237,14 +261,15 @@ void TCassedoTallisar_Audio_Pages::BuildStatus(QWidget* page)
 
 void TCassedoTallisar_Audio_Pages::BuildAudioIO(QWidget* page)
 {
-    m_form.rgpAudioIpSelect = Radio(page, "rgpAudioIpSelect", "Input Select", {"Analogue", "Digital"});
-    rgpIOImpedance = Radio(page, "rgpIOImpedance", "IO Impedance", {"600 Ohm", "High"});
-    rgpInputImpedance = Radio(page, "rgpInputImpedance", "Input Impedance", {"600 Ohm", "High"});
-    rgpOutputImpedance = Radio(page, "rgpOutputImpedance", "Output Impedance", {"600 Ohm", "Low"});
-    cbxImpLinkOutputInput = Check(page, "cbxImpLinkOutputInput", "Link Input && Output");
-    rgpDigitalOpFso = Radio(page, "rgpDigitalOpFso", "Digital O/P Fso", {"32 kHz", "44.1 kHz", "48 kHz"});
-    Group(page, "GroupBox9", "Headphone Vol.");
-    QGroupBox* loop = Group(page, "gbxAudioLoopback", "Audio Loopback");
+    const QList<QWidget*> c = Columns(page, 3);
+    m_form.rgpAudioIpSelect = Radio(c[0], "rgpAudioIpSelect", "Input Select", {"Analogue", "Digital"});
+    rgpIOImpedance = Radio(c[0], "rgpIOImpedance", "IO Impedance", {"600 Ohm", "High"});
+    rgpInputImpedance = Radio(c[0], "rgpInputImpedance", "Input Impedance", {"600 Ohm", "High"});
+    rgpOutputImpedance = Radio(c[0], "rgpOutputImpedance", "Output Impedance", {"600 Ohm", "Low"});
+    cbxImpLinkOutputInput = Check(c[1], "cbxImpLinkOutputInput", "Link Input && Output");
+    rgpDigitalOpFso = Radio(c[1], "rgpDigitalOpFso", "Digital O/P Fso", {"32 kHz", "44.1 kHz", "48 kHz"});
+    Group(c[1], "GroupBox9", "Headphone Vol.");
+    QGroupBox* loop = Group(c[2], "gbxAudioLoopback", "Audio Loopback");
     cbxAudioLoopback = Check(loop, "cbxAudioLoopback", "Audio Loopback Test");
     cbxAudioLoopback->hide();
     rgrAudioLoopBack
@@ -252,8 +277,8 @@ void TCassedoTallisar_Audio_Pages::BuildAudioIO(QWidget* page)
     labAudioLoopbackOn = Label(loop, "labAudioLoopbackOn", "Test mode - Audio loop-back on !");
     labAudioLoopbackOn->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
     labAudioLoopbackOn->hide();
-    chkIsdnMonoLR = Check(page, "chkIsdnMonoLR", "L+R/2");
-    gbxClipLevels = Group(page, "gbxClipLevels", "Clip Levels", true);
+    chkIsdnMonoLR = Check(c[1], "chkIsdnMonoLR", "L+R/2");
+    gbxClipLevels = Group(c[2], "gbxClipLevels", "Clip Levels", true);
     auto* clip = static_cast<QGridLayout*>(gbxClipLevels->layout());
     cmbInputClipLevel = Named(new QComboBox(gbxClipLevels), "cmbInputClipLevel");
     cmbOutputClipLevel = Named(new QComboBox(gbxClipLevels), "cmbOutputClipLevel");
@@ -263,34 +288,38 @@ void TCassedoTallisar_Audio_Pages::BuildAudioIO(QWidget* page)
     clip->addWidget(cmbOutputClipLevel, 1, 1);
     cmbInputClipLevel->addItems(Texts(ClipLevelItems(0)));
     gbxClipLevels->hide();
+    EndColumns(c);
 }
 
 void TCassedoTallisar_Audio_Pages::BuildProfiles(QWidget* page)
 {
     TCassedoTallisar_Form& f = m_form;
-    f.speAudioProfileNo = Spin(page, "speAudioProfileNo", 0, 24);
-    f.edtTemplateDesc = Put(page, new QLineEdit, "edtTemplateDesc");
+    const QList<QWidget*> c = Columns(page, 3);
+    f.speAudioProfileNo = Spin(c[0], "speAudioProfileNo", 0, 24);
+    f.edtTemplateDesc = Put(c[0], new QLineEdit, "edtTemplateDesc");
     f.edtTemplateDesc->setMaxLength(20);
-    f.ckxISDNCompatible = Check(page, "ckxISDNCompatible", "ISDN Applicable");
-    QGroupBox* rates = Group(page, "GroupBox15", "Algorithm / Data Rates");
+    f.ckxISDNCompatible = Check(c[0], "ckxISDNCompatible", "ISDN Applicable");
+    QGroupBox* rates = Group(c[0], "GroupBox15", "Algorithm / Data Rates");
     f.cbxCodecAlgorithm = Combo(rates, "cbxCodecAlgorithm");
     f.cbxCodecRate = Combo(rates, "cbxCodecRate");
     lblDualDestinationMode = Label(rates, "lblDualDestinationMode", "(This is a Dual Destination Mode)");
     lblDualDestinationMode->hide();
-    f.rgpImux = Radio(page, "rgpImux", "IMUX", Texts(ImuxModeItems()));
-    labISDNLinesRqd = Label(page, "labISDNLinesRqd", "");
-    f.rgpMpegModes = Radio(page, "rgpMpegModes", "MPEG Modes", {"Stereo", "Joint Stereo", "Dual Mono", "Mono"});
-    f.rgpMpegRates = Radio(page, "rgpMpegRates", "MPEG Rates", Texts(SampleRateItems(false)));
-    f.ckxCodecAutoSyncEnabled = Check(page, "ckxCodecAutoSyncEnabled", "Auto-Sync Enabled");
-    rgpAesPassMode = Radio(page, "rgpAesPassMode", "Mode", {"Master", "Slave"});
+    f.rgpImux = Radio(c[1], "rgpImux", "IMUX", Texts(ImuxModeItems()));
+    labISDNLinesRqd = Label(c[0], "labISDNLinesRqd", "");
+    f.rgpMpegModes = Radio(c[2], "rgpMpegModes", "MPEG Modes", {"Stereo", "Joint Stereo", "Dual Mono", "Mono"});
+    f.rgpMpegRates = Radio(c[2], "rgpMpegRates", "MPEG Rates", Texts(SampleRateItems(false)));
+    f.ckxCodecAutoSyncEnabled = Check(c[2], "ckxCodecAutoSyncEnabled", "Auto-Sync Enabled");
+    rgpAesPassMode = Radio(c[2], "rgpAesPassMode", "Mode", {"Master", "Slave"});
     rgpAesPassMode->hide();
     f.btnSetProfilesOnUnit
-        = Put(page, new QPushButton(QStringLiteral("Set this &Profile on the Unit")), "btnSetProfilesOnUnit");
+        = Put(c[0], new QPushButton(QStringLiteral("Set this &Profile on the Unit")), "btnSetProfilesOnUnit");
+    EndColumns(c);
 }
 
 void TCassedoTallisar_Audio_Pages::BuildAlarms(QWidget* page)
 {
-    QGroupBox* output = Group(page, "gpxAudioActivity", "Audio Activity On Output", true);
+    const QList<QWidget*> c = Columns(page, 2);
+    QGroupBox* output = Group(c[0], "gpxAudioActivity", "Audio Activity On Output", true);
     auto* grid = static_cast<QGridLayout*>(output->layout());
     ckxAudioActivityLeft = Named(new QCheckBox(QStringLiteral("Audio Activity On Left Output"), output),
         "ckxAudioActivityLeft");
@@ -309,7 +338,7 @@ void TCassedoTallisar_Audio_Pages::BuildAlarms(QWidget* page)
     grid->addWidget(new QLabel(QStringLiteral("Time-out (s) :"), output), 2, 0);
     grid->addWidget(SpinEdit1, 2, 1);
 
-    gpxInputSilenceDetect = Group(page, "gpxInputSilenceDetect", "Silence Detection On Input", true);
+    gpxInputSilenceDetect = Group(c[0], "gpxInputSilenceDetect", "Silence Detection On Input", true);
     auto* input = static_cast<QGridLayout*>(gpxInputSilenceDetect->layout());
     ckxAudioActivityLeftInput = Named(
         new QCheckBox(QStringLiteral("Silence Detection On Left Input"), gpxInputSilenceDetect),
@@ -330,12 +359,13 @@ void TCassedoTallisar_Audio_Pages::BuildAlarms(QWidget* page)
     input->addWidget(new QLabel(QStringLiteral("Time-out (s) :"), gpxInputSilenceDetect), 2, 0);
     input->addWidget(SpinEdit2, 2, 1);
     lblReducedBandwidthWarning
-        = Label(page, "lblReducedBandwidthWarning", "(IP bandwidth will be reduced if silence is detected)");
+        = Label(c[1], "lblReducedBandwidthWarning", "(IP bandwidth will be reduced if silence is detected)");
     lblReducedBandwidthWarning->hide();
-    ckxDigitalInputLoss = Check(page, "ckxDigitalInputLoss", "Loss of Digital Input Alarm");
-    QGroupBox* switchover = Group(page, "gpxSwitchover", "Backup Unit Switchover");
+    ckxDigitalInputLoss = Check(c[1], "ckxDigitalInputLoss", "Loss of Digital Input Alarm");
+    QGroupBox* switchover = Group(c[1], "gpxSwitchover", "Backup Unit Switchover");
     ckxSwitchoverEnabled = Check(switchover, "ckxSwitchoverEnabled", "Switchover Enabled");
     jseSwitchoverSecs = Spin(switchover, "jseSwitchoverSecs", MinimumSwitchoverSeconds, MaximumSwitchoverSeconds);
+    EndColumns(c);
     static_cast<QBoxLayout*>(page->layout())->addStretch();
     SetAudioActivityUnits(false);
 }
@@ -346,24 +376,27 @@ void TCassedoTallisar_Audio_Pages::BuildAux()
     // Aux Data.
     f.pnlAux_AuxData = Put(f.tshAuxData, new QWidget, "pnlAux_AuxData");
     new QVBoxLayout(f.pnlAux_AuxData);
-    QWidget* data = f.pnlAux_AuxData;
+    const QList<QWidget*> dc = Columns(f.pnlAux_AuxData, 2);
+    QWidget* data = dc[0];
     ckxAuxDataEnable = Check(data, "ckxAuxDataEnable", "Aux Data Enabled");
     f.rgpAuxDataEnables = Radio(data, "rgpAuxDataEnables", "Aux Data", {"Off", "Embedded Aux Data", "IP Aux Data"});
     QStringList bauds;
     for (const char* baud : BaudRateItems)
         bauds.append(QString::fromLatin1(baud));
-    rgpAuxDataBaudDSP = Radio(data, "rgpAuxDataBaudDSP", "Aux Data Baud Rate", bauds);
+    rgpAuxDataBaudDSP = Radio(dc[1], "rgpAuxDataBaudDSP", "Aux Data Baud Rate", bauds);
     f.rgpChannelSetup = Radio(data, "rgpChannelSetup", "Channel Setup", {"Left", "Right"});
     ckxRe66x = Check(data, "ckxRe66x", "RE 66X");
+    EndColumns(dc);
 
     // Relays.
     f.pnlAux_Relays = Put(f.tshRelays, new QWidget, "pnlAux_Relays");
     new QVBoxLayout(f.pnlAux_Relays);
-    QWidget* relays = f.pnlAux_Relays;
+    const QList<QWidget*> rc = Columns(f.pnlAux_Relays, 2);
+    QWidget* relays = rc[0];
     f.rgpRelayMode = Radio(relays, "rgpRelayMode", "Relay Mode - Relays 1 to 7", {"Off", "Embedded", "IP"});
     rdgPulseStretching = Radio(relays, "rdgPulseStretching", "Pulse Stretching", {"Off", "On"});
     rdgPulseStretching->hide();
-    QGroupBox* status = Group(relays, "gpxRelayStatus", "Relay Status", true);
+    QGroupBox* status = Group(rc[1], "gpxRelayStatus", "Relay Status", true);
     auto* statusGrid = static_cast<QGridLayout*>(status->layout());
     imgRelayOpen = Named(new QLabel(status), "imgRelayOpen");
     imgRelayOpen->setPixmap(RelayPicture(false));
@@ -378,18 +411,20 @@ void TCassedoTallisar_Audio_Pages::BuildAux()
         statusGrid->addWidget(picture, 1, i);
         imgRelayStatus[size_t(i)] = picture;
     }
+    EndColumns(rc);
 
     // Opto/Remote.
     f.pnlAux_Opto = Put(f.tshOptoRemote, new QWidget, "pnlAux_Opto");
     new QVBoxLayout(f.pnlAux_Opto);
-    QWidget* opto = f.pnlAux_Opto;
+    const QList<QWidget*> oc = Columns(f.pnlAux_Opto, 2);
+    QWidget* opto = oc[0];
     rgpRemoteControlMode = Radio(opto, "rgpRemoteControlMode", "Remote Relay Control",
         {"Opto input sets remote relay", "CMS/NMS/Front Panel sets remote relay"});
     rgpContactClosures = Radio(opto, "rgpContactClosures", "Contact Closures", {"Active High", "Active Low"});
     rgp4Or7Optos = Radio(opto, "rgp4Or7Optos", "Optos", {"4 Optos", "7 Optos"});
     rgp4Or7Optos->hide();
-    gpxOptoStatus = Group(opto, "gpxOptoStatus", "Opto Status", true);
-    gpxGUIRelayControl = Group(opto, "gpxGUIRelayControl", "Remote Unit Relay Control ", true);
+    gpxOptoStatus = Group(oc[1], "gpxOptoStatus", "Opto Status", true);
+    gpxGUIRelayControl = Group(oc[1], "gpxGUIRelayControl", "Remote Unit Relay Control ", true);
     gpxGUIRelayControl->hide();
     auto* optoGrid = static_cast<QGridLayout*>(gpxOptoStatus->layout());
     auto* relayGrid = static_cast<QGridLayout*>(gpxGUIRelayControl->layout());
@@ -411,6 +446,7 @@ void TCassedoTallisar_Audio_Pages::BuildAux()
         relayGrid->addWidget(RelayLabels[size_t(i)], 0, 2 * i);
         relayGrid->addWidget(box, 0, 2 * i + 1);
     }
+    EndColumns(oc);
 }
 
 // ---- Wiring -------------------------------------------------------------------------------------
