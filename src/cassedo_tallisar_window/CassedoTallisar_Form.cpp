@@ -1,6 +1,7 @@
 #include "cassedo_tallisar_window/CassedoTallisar_Form.h"
 
 #include "cassedo_tallisar/CassedoTallisar_Utils.h"
+#include "cassedo_tallisar_window/CassedoTallisar_Audio_Pages.h"
 #include "cassedo_tallisar_window/CassedoTallisar_Radio_Group.h"
 #include "cassedo_tallisar_window/CassedoTallisar_Render_Image.h"
 #include "cassedo_tallisar_window/CassedoTallisar_System_Pages.h"
@@ -233,11 +234,6 @@ void TCassedoTallisar_Form::BuildControls()
         add(page, g);
         return g;
     };
-    auto check = [&](QWidget* page, const char* name, const char* caption) {
-        auto* c = make(new QCheckBox(QString::fromLatin1(caption)), page, name);
-        add(page, c);
-        return c;
-    };
 
     // The connection setup pages (CassedoTallisar_Connection_Pages.cpp).
     BuildConnectionPages();
@@ -261,41 +257,8 @@ void TCassedoTallisar_Form::BuildControls()
     // IP Profiles, ISDN Speed Dials, ISDN Settings, SIP Settings, SIP Address Book, Panic Dial.
     BuildPresetPages();
 
-    // Audio IO.
-    rgpAudioIpSelect = radio(TabSheet15, "rgpAudioIpSelect", "Input Select", {"Analogue", "Digital"});
-    radio(TabSheet15, "rgpIOImpedance", "IO Impedance", {"600 Ohm", "High"});
-    radio(TabSheet15, "rgpInputImpedance", "Input Impedance", {"600 Ohm", "High"});
-    radio(TabSheet15, "rgpOutputImpedance", "Output Impedance", {"600 Ohm", "Low"});
-    check(TabSheet15, "cbxImpLinkOutputInput", "Link Input && Output");
-    radio(TabSheet15, "rgpDigitalOpFso", "Digital O/P Fso", {"32 kHz", "44.1 kHz", "48 kHz"});
-    group(TabSheet15, "GroupBox9", "Headphone Vol.");
-    radio(TabSheet15, "rgrAudioLoopBack", "Audio Loopback Test", {"Off", "On"});
-    rgpChannelSetup = radio(TabSheet15, "rgpChannelSetup", "Channel Setup", {"Stereo", "Mono"});
-
-    // Audio Profiles.
-    speAudioProfileNo = spin(TabSheet2, "speAudioProfileNo", 24);
-    edtTemplateDesc = edit(TabSheet2, "edtTemplateDesc");
-    ckxISDNCompatible = check(TabSheet2, "ckxISDNCompatible", "ISDN Applicable");
-    QGroupBox* rates = group(TabSheet2, "GroupBox15", "Algorithm / Data Rates");
-    cbxCodecAlgorithm = combo(rates, "cbxCodecAlgorithm");
-    cbxCodecRate = combo(rates, "cbxCodecRate");
-    rgpImux = radio(TabSheet2, "rgpImux", "IMUX", Texts(ImuxModeItems()));
-    rgpMpegModes = radio(TabSheet2, "rgpMpegModes", "MPEG Modes", {"Stereo", "Joint Stereo", "Dual Mono", "Mono"});
-    rgpMpegRates = radio(TabSheet2, "rgpMpegRates", "MPEG Rates", {"44.1 kHz", "48 kHz", "32 kHz", "24 kHz"});
-    ckxCodecAutoSyncEnabled = check(TabSheet2, "ckxCodecAutoSyncEnabled", "Auto-Sync Enabled");
-
-    // Aux.
-    pnlAux_AuxData = make(new QWidget, tshAuxData, "pnlAux_AuxData");
-    new QVBoxLayout(pnlAux_AuxData);
-    add(tshAuxData, pnlAux_AuxData);
-    rgpAuxDataEnables = radio(pnlAux_AuxData, "rgpAuxDataEnables", "Aux Data", {"Disabled", "Enabled", "IP Aux Data"});
-    pnlAux_Relays = make(new QWidget, tshRelays, "pnlAux_Relays");
-    new QVBoxLayout(pnlAux_Relays);
-    add(tshRelays, pnlAux_Relays);
-    rgpRelayMode = radio(pnlAux_Relays, "rgpRelayMode", "Relay Mode - Relays 1 to 7", {"Local", "Remote"});
-    pnlAux_Opto = make(new QWidget, tshOptoRemote, "pnlAux_Opto");
-    new QVBoxLayout(pnlAux_Opto);
-    add(tshOptoRemote, pnlAux_Opto);
+    // The audio codec and aux panels' pages.
+    InstallAudioPages(*this);
 
     for (QWidget* page : {tshIPConnect, tshISDNDirect, tshSIPConnect, tshPerformanceMonitoring, tshIPProfiles,
              tshSpeedDials, TabSheet15, TabSheet2, tshAuxData, tshRelays, tshOptoRemote})

@@ -32,6 +32,7 @@ class QTabWidget;
 class QWidget;
 class TCassedoTallisar_System_Pages;
 class TCassedoTallisar_Preset_Pages;
+class TCassedoTallisar_Audio_Pages;
 class TCassedoTallisar_Radio_Group;
 
 class TCassedoTallisar_Form : public TUnit_Window_Frame, public ICassedoTallisar_View {
@@ -550,6 +551,25 @@ public:
     // ---- end of presets, isdn and sip pages and call displays
 
     // ---- Audio, aux and profile pages (CassedoTallisar_Audio_Pages.cpp)
+    // The audio codec and aux panels' pages (InstallAudioPages makes them).
+    std::unique_ptr<TCassedoTallisar_Audio_Pages> AudioPages;
+    void ShowCodecConfiguration(TCassedoTallisar_CODEC_Configuration rec) override;
+    void ShowAudioStatusCodecSettings(TCassedoTallisar_Codec_Settings settings) override;
+    void ShowAudioAlarms(TCassedoTallisar_CODEC_Configuration rec, bool leftOutput, bool rightOutput,
+        bool autoSyncFailure, bool leftInputSilence, bool rightInputSilence, bool digitalInputLoss) override;
+    void SetAudioActivityUnits(bool dBFs) override;
+    void ShowAuxConfiguration(TCassedoTallisar_Aux_Configuration rec, bool stereoPossible) override;
+    void ShowRelayOptoStates(quint8 relays, quint8 optos) override;
+    void UpdateAuxControls() override;
+    void UpdateDualDestinationNote() override;
+    void UpdateLoopbackChoices() override;
+    void ShowAudioProfile(TAudioProfile profile) override;
+    void ShowProfileAlgorithm(TCassedoTallisar_Codec_Settings settings) override;
+    void UpdateImuxChoices(int algorithm, int rate) override;
+    void UpdateMpegModeChoices(int algorithm, int rate) override;
+    void ShowIsdnLinesRequired(int channels) override;
+    void SetCodecRateList(const QList<QByteArray>& rates, int select) override;
+    bool ReadAudioProfileEditor(TAudioProfile& profile, bool& imuxShown) const override;
     // ---- end of audio, aux and profile pages
 
     // ---- Performance and maintenance pages (CassedoTallisar_Maintenance_Pages.cpp)

@@ -1475,6 +1475,48 @@ public:
     // ---- end of presets, isdn and sip settings editing
 
     // ---- Audio, aux and profile editing (CassedoTallisar_Audio_Edit.cpp)
+    // One edit of a held record from the window showing this unit: a fresh
+    // copy, Change, and the copy stored back through the record's setter
+    // (section flag, modified state). False, with Change not run and nothing
+    // stored, without the record, without a window showing the unit (codec
+    // and aux), while a received configuration is being stored (a window
+    // fill), or for a read-only user or view or a remote lock-out (a console
+    // line names Operation).
+    bool EditCodecRecord(const char* operation,
+        const std::function<void(TCassedoTallisar_CODEC_Configuration&)>& change);
+    bool EditAuxRecord(const char* operation, const std::function<void(TCassedoTallisar_Aux_Configuration&)>& change);
+    bool EditMcuRecord(const char* operation, const std::function<void(TCassedoTallisar_MCU_Configuration&)>& change);
+    // True, with a console line, when the window's audio profile editor may
+    // not change the unit: a read-only user or view or a remote lock-out.
+    bool RefuseProfileEdit(const char* operation) const;
+
+    // The audio profile editor of the window (the Audio Profiles page).
+    // Selects profile Number (0-24) for the page and remembers it.
+    void ShowAudioProfileNumber(int number);
+    int LastAudioProfileNumber = -1;
+    // Nothing when Number is already the profile shown; else it becomes the
+    // shown one and, unless the window is being filled with an IP profile,
+    // an emulated unit shows it at once, any other unit asks for it (it is
+    // shown when it arrives).
+    void SelectAudioProfileForEdit(int number);
+    // The held profile Number on the page while the window shows the unit;
+    // a Cassedo or Pellaro also gets its MPEG mode and IMUX choices.
+    void ShowEditedAudioProfile(int number);
+    // The editor's changes. Each does nothing while ShowingIPProfile or when
+    // refused (RefuseProfileEdit); the first four show what follows from the
+    // change, and all but the IMUX change mark the shown profile as edited
+    // (PendingAudioProfileEdit) and enter the modified state.
+    void AudioProfileAlgorithmChanged(int algorithm, bool isdnApplicable);
+    void AudioProfileRateChanged(int algorithm, int rateIndex, bool isdnApplicable);
+    void AudioProfileImuxChanged(int algorithm, int rateIndex, int imuxIndex, int model);
+    void AudioProfileIsdnApplicableChanged(bool isdnApplicable);
+    void AudioProfileEdited();
+
+private:
+    // The shown profile marked edited and the modified state entered.
+    void MarkAudioProfileEdited();
+
+public:
     // ---- end of audio, aux and profile editing
 
     // ---- Maintenance and firmware upload (CassedoTallisar_Maintenance.cpp)

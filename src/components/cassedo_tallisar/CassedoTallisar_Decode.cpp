@@ -325,6 +325,8 @@ bool TCassedoTallisar::ProcessAudioProfile(int number, QByteArrayView record)
     p.MpegRate = MpegRateOf(p.Algorithm, mode >> 6, p.MpegRate);
     p.Imux = r.Byte(29);
     p.IsdnApplicable = r.Flag(30);
+    if (number == ShownAudioProfile)
+        ShowEditedAudioProfile(number);
     WaitingCountdown = 5;
     return true;
 }

@@ -295,6 +295,21 @@ public:
     // ---- end of presets, isdn and sip pages and call displays
 
     // ---- Audio, aux and profile pages
+    // The Audio Profiles page: the whole profile (nothing while the window
+    // fills), its algorithm and rate with what depends on them, the IMUX and
+    // MPEG mode choices for an algorithm and rate code, the ISDN channels a
+    // rate needs, and the rate list rebuilt (Select: the entry to choose,
+    // -1 none).
+    virtual void ShowAudioProfile(TAudioProfile /*profile*/) { }
+    virtual void ShowProfileAlgorithm(TCassedoTallisar_Codec_Settings /*settings*/) { }
+    virtual void UpdateImuxChoices(int /*algorithm*/, int /*rate*/) { }
+    virtual void UpdateMpegModeChoices(int /*algorithm*/, int /*rate*/) { }
+    virtual void ShowIsdnLinesRequired(int /*channels*/) { }
+    virtual void SetCodecRateList(const QList<QByteArray>& /*rates*/, int /*select*/) { }
+    // The loop-back choices of the Audio IO page follow the primary mode.
+    virtual void UpdateLoopbackChoices() { }
+    // The "Codec Settings" texts of the codec's Status page.
+    virtual void ShowAudioStatusCodecSettings(TCassedoTallisar_Codec_Settings /*settings*/) { }
     // ---- end of audio, aux and profile pages
 
     // ---- Performance and maintenance pages
