@@ -166,15 +166,18 @@ void TfrmQVSpeedConnect::closeEvent(QCloseEvent* event)
 
 bool TfrmQVSpeedConnect::PumpWait(int stepMs, int steps)
 {
-    if (m_closing || !m_unit)
+    if (m_closing)
         return false;
+    // A wizard bound to a unit stops when the unit goes.
+    const bool bound = m_unit;
     QPointer<TfrmQVSpeedConnect> self(this);
+    auto alive = [&] { return self && !m_closing && (!bound || m_unit) && !platform::TWaitHelper::WaitsCancelled(); };
     platform::TWaitHelper::ProcessMessages(this);
-    if (!self || m_closing || !m_unit)
+    if (!alive())
         return false;
     if (stepMs > 0 && steps > 0)
         platform::TWaitHelper::Pause(stepMs, steps, this);
-    return self && !m_closing && m_unit && !platform::TWaitHelper::WaitsCancelled();
+    return alive();
 }
 
 // ---- Controls -------------------------------------------------------------------------------

@@ -372,6 +372,8 @@ private:
     void ApplyPage(std::initializer_list<TPageRow> rows);
     void CostCodeEntry();
     void RestoreRunningDuration();
+    void ConnectedDurations();
+    void ShowDurationBlue();
     void WriteManualIPProfile();
     void StoreManualDial();
     void ShowIPPage(TIPConnectState state);

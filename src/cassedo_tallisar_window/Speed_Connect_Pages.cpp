@@ -227,6 +227,20 @@ void TfrmQVSpeedConnect::CostCodeEntry()
     LookUpEntry.Valid = 0;
 }
 
+void TfrmQVSpeedConnect::ShowDurationBlue() { stxAutoDiscTime->setStyleSheet(QStringLiteral("color: blue")); }
+
+// The connected steps: the running duration restored, and the duration
+// buttons on while a duration is set.
+void TfrmQVSpeedConnect::ConnectedDurations()
+{
+    RestoreRunningDuration();
+    const bool timed = m_autoDisconnectSecs >= 0;
+    EnableDurationButtons(timed);
+    shpAutoDisconnect->setVisible(timed);
+    if (timed)
+        ShowDurationBlue();
+}
+
 // A duration handed to the unit when the wizard last closed runs on here.
 void TfrmQVSpeedConnect::RestoreRunningDuration()
 {
@@ -324,7 +338,7 @@ void TfrmQVSpeedConnect::ShowIPPage(TIPConnectState state)
             {cbxIPConnectProfile, poDisable}, {shpAutoDisconnect, poShow}, {sbtIpConnect, poDisable},
             {sbtIPQueue, poDisable}, {edtCostCode, poDisable}});
         EnableDurationButtons(true);
-        stxAutoDiscTime->setStyleSheet(QStringLiteral("color: blue"));
+        ShowDurationBlue();
         sbtAutoDis35->setFocus();
         SetAutoDisconnect(ConnectTexts::NoAutoDisconnect);
         break;
@@ -334,7 +348,7 @@ void TfrmQVSpeedConnect::ShowIPPage(TIPConnectState state)
             {btnSetAudioProfile, poDisable}, {edtCostCode, poDisable}, {shpConnect, poShow}});
         sbtIPQueue->setEnabled(queueing);
         EnableDurationButtons(false);
-        stxAutoDiscTime->setStyleSheet(QStringLiteral("color: blue"));
+        ShowDurationBlue();
         Unit().SetCostCode(m_costCodeText);
         break;
     case ipsConnecting:
@@ -342,21 +356,16 @@ void TfrmQVSpeedConnect::ShowIPPage(TIPConnectState state)
             {sbtIPQueue, poDisable}, {sbtIPDrop, poEnable}, {sbtIPSel, poDisable}, {sbtISDNSel, poDisable},
             {bbtBack, poDisable}, {edtCostCode, poDisable}, {cbxIPConnectProfile, poDisable},
             {panIPRxStatus, poShow}, {panIPTxStatus, poShow}, {panVU, poShow}});
-        stxAutoDiscTime->setStyleSheet(QStringLiteral("color: blue"));
+        ShowDurationBlue();
         break;
-    case ipsConnected: {
+    case ipsConnected:
         ApplyPage({{gbxIPSettings, poShow}, {edtIpPreselNo, poDisable}, {cbxIPConnectProfile, poDisable},
             {edtAudProfileNo, poDisable}, {cbxIPAudioProfile, poDisable}, {btnSetAudioProfile, poDisable},
             {edtIPEdit, poDisable}, {edtCostCode, poDisable}, {sbtManIP, poHide}, {panIPRxStatus, poShow},
             {panIPTxStatus, poShow}, {panVU, poShow}, {sbtIpConnect, poDisable}, {sbtIPQueue, poDisable},
             {sbtIPDrop, poEnable}, {shpConnect, poShow}, {sbtIPSel, poDisable}, {sbtISDNSel, poDisable},
             {bbtBack, poDisable}});
-        RestoreRunningDuration();
-        const bool timed = m_autoDisconnectSecs >= 0;
-        EnableDurationButtons(timed);
-        shpAutoDisconnect->setVisible(timed);
-        if (timed)
-            stxAutoDiscTime->setStyleSheet(QStringLiteral("color: blue"));
+        ConnectedDurations();
         if (m_unit)
             m_unit->SetIPStatsPolling(true);
         ShowHint(TIPConnectStateM::IPStateHint(state, m_autoDisconnectSecs > 0));
@@ -364,7 +373,6 @@ void TfrmQVSpeedConnect::ShowIPPage(TIPConnectState state)
             return;
         OfferDirectoryEntry(0);
         break;
-    }
     case ipsLookUp: SetManualIPMode(false); break;
     case ipsManualIP:
         ApplyPage({{shpKeypad, poShow}, {shpEnter, poShow}, {sbtManIP, poHide}, {labManualIP, poShow},
@@ -445,7 +453,7 @@ void TfrmQVSpeedConnect::ShowDialPage(TDialConnectState state, TDialConnectState
         for (QLineEdit* edit : edtDial)
             edit->setEnabled(false);
         EnableDurationButtons(true);
-        stxAutoDiscTime->setStyleSheet(QStringLiteral("color: blue"));
+        ShowDurationBlue();
         sbtAutoDis35->setFocus();
         SetAutoDisconnect(ConnectTexts::NoAutoDisconnect);
         break;
@@ -454,30 +462,24 @@ void TfrmQVSpeedConnect::ShowDialPage(TDialConnectState state, TDialConnectState
             {sbtDialConnect, poEnable | poFront}, {sbtDialQueue, poFront}});
         sbtDialQueue->setEnabled(queueing);
         EnableDurationButtons(false);
-        stxAutoDiscTime->setStyleSheet(QStringLiteral("color: blue"));
+        ShowDurationBlue();
         Unit().SetCostCode(m_costCodeText);
         break;
     case dcsDialling:
         ApplyPage({{shpAutoDisconnect, poShow}, {sbtIPSel, poDisable}, {sbtISDNSel, poDisable},
             {bbtBack, poDisable}, {panVU, poShow}, {gpxISDNLines, poShow}, {sbtDialConnect, poDisable},
             {sbtDialQueue, poDisable}, {sbtDialDrop, poEnable}});
-        stxAutoDiscTime->setStyleSheet(QStringLiteral("color: blue"));
+        ShowDurationBlue();
         break;
-    case dcsConnected: {
+    case dcsConnected:
         ApplyPage({{gbxDial, poShow}, {panVU, poShow}, {gpxISDNLines, poShow}, {edtCostCode, poDisable},
             {edtDialPreselNo, poDisable}, {cbxSpeedDialsSelection, poDisable}, {edtAudProfileNo, poDisable},
             {sbtDialConnect, poShow | poDisable}, {sbtDialQueue, poDisable}, {sbtDialDrop, poShow | poEnable},
             {sbtIPSel, poDisable}, {sbtISDNSel, poDisable}, {bbtBack, poDisable}, {sbtLookupInfo, poHide}});
-        RestoreRunningDuration();
-        const bool timed = m_autoDisconnectSecs >= 0;
-        EnableDurationButtons(timed);
-        shpAutoDisconnect->setVisible(timed);
-        if (timed)
-            stxAutoDiscTime->setStyleSheet(QStringLiteral("color: blue"));
+        ConnectedDurations();
         ShowHint(TDialConnectStateM::DialStateHint(state, m_autoDisconnectSecs > 0));
         OfferDirectoryEntry(0);
         break;
-    }
     case dcsLookUp: break;
     case dcsDialNumber1: {
         ApplyPage({{shpKeypad, poShow}, {shpEnter, poShow}, {edtAudProfileNo, poDisable},

@@ -435,7 +435,8 @@ void TfrmQVSpeedConnect::tmrRefreshCurrentAlgoTimer()
 
 void TfrmQVSpeedConnect::tmrRestoreQueueTimer()
 {
-    if (!pnlWaitingForStatus->isHidden()) {
+    // The unit still waits for its status after a refresh.
+    if (!pnlWaitingForStatus->isHidden() || (m_unit && m_unit->WaitingForStatus)) {
         tmrRestoreQueue.setInterval(500);
         return;
     }

@@ -25,6 +25,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTimeEdit>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -256,6 +257,20 @@ TEST_F(WizardPages, TheManualIPProfileTransmitsToTheTypedAddressAndMulticastOnly
     EXPECT_EQ(form->cbxIPConnectProfile->findText(QString::number(manual) + ". Manual IP Connect"),
         form->cbxIPConnectProfile->count() - 1);
     EXPECT_EQ(form->cbxIPConnectProfile->count(), 5);
+}
+
+TEST_F(WizardPages, ClosingTheWizardDuringTheProfileWriteEndsTheWaitAndStopsThere)
+{
+    form->SetManualIPMode(false);
+    form->SetManualIPText("10.0.0.1");
+    form->SetManualIPMode(true);
+    // The close arrives while the wizard waits for the unit to take the
+    // profile.
+    QTimer::singleShot(0, form.get(), [this] { form->close(); });
+    form->ShowIPStatePage(ipsAudioProfile);
+    EXPECT_EQ(unit.Count(30), 1); // the profile went
+    EXPECT_EQ(form->cbxIPConnectProfile->count(), 4); // the rest stopped with the wait
+    EXPECT_FALSE(form->PumpWait(20, 1));
 }
 
 TEST_F(WizardPages, ThreeLineSamplesBusyIdleIdleWhileDiallingShowTheFailure)
