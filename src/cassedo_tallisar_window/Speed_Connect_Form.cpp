@@ -1,9 +1,14 @@
 #include "cassedo_tallisar_window/Speed_Connect_Form.h"
 
 #include "cassedo_tallisar_window/Speed_Dial_Dialogs.h"
+#include "platform/Wait_Helper.h"
 #include "settings/KCS_Global.h"
+#include "ui/widgets/Status_Indicators.h"
 
 #include <QApplication>
+#include <QCloseEvent>
+#include <QRadioButton>
+#include <QTabWidget>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFrame>
@@ -113,25 +118,66 @@ TfrmQVSpeedConnect::TfrmQVSpeedConnect(QWidget* parent)
     setObjectName(QStringLiteral("frmQVSpeedConnect"));
     setWindowTitle(QStringLiteral("Connection Wizard"));
     BuildControls();
-    tmrModeChangetimeOut.setInterval(1000);
-    connect(&tmrModeChangetimeOut, &QTimer::timeout, this, [this] { ModeChangeTick(); });
-    tmrRefreshCurrentAlgo.setInterval(1000);
-    connect(&tmrRefreshCurrentAlgo, &QTimer::timeout, this, [this] {
-        if (--AlgoRefreshCount <= 0)
-            tmrRefreshCurrentAlgo.stop();
-    });
+    // Every timer but the call-duration countdown starts disabled.
+    const struct {
+        QTimer* Timer;
+        int Interval;
+        void (TfrmQVSpeedConnect::*Tick)();
+    } timers[] = {
+        {&tmrAutoDisc, 1000, &TfrmQVSpeedConnect::tmrAutoDiscTimer},
+        {&tmrQueue, 1000, &TfrmQVSpeedConnect::tmrQueueTimer},
+        {&tmrModeChangetimeOut, 500, &TfrmQVSpeedConnect::tmrModeChangetimeOutTimer},
+        {&tmrSkipCostCode, 500, &TfrmQVSpeedConnect::tmrSkipCostCodeTimer},
+        {&tmrSkipManualDials, 100, &TfrmQVSpeedConnect::tmrSkipManualDialsTimer},
+        {&tmrRefreshCurrentAlgo, 2000, &TfrmQVSpeedConnect::tmrRefreshCurrentAlgoTimer},
+        {&tmrRestoreQueue, 2500, &TfrmQVSpeedConnect::tmrRestoreQueueTimer},
+        {&tmrUnitLockOut, 100, &TfrmQVSpeedConnect::tmrUnitLockOutTimer},
+        {&ReadOnlyTimer, 100, &TfrmQVSpeedConnect::ReadOnlyTimerTimer},
+    };
+    for (const auto& t : timers) {
+        t.Timer->setInterval(t.Interval);
+        connect(t.Timer, &QTimer::timeout, this, t.Tick);
+    }
+    tmrAutoDisc.start();
     SetAutoDisconnect(ConnectTexts::NoAutoDisconnect);
     TypeChosenByUser = false;
 }
 
 TfrmQVSpeedConnect::~TfrmQVSpeedConnect()
 {
-    tmrModeChangetimeOut.stop();
-    tmrRefreshCurrentAlgo.stop();
+    m_closing = true;
+    platform::TWaitHelper::Cancel(this);
+    for (QTimer* timer : {&tmrAutoDisc, &tmrQueue, &tmrModeChangetimeOut, &tmrSkipCostCode, &tmrSkipManualDials,
+             &tmrRefreshCurrentAlgo, &tmrRestoreQueue, &tmrUnitLockOut, &ReadOnlyTimer})
+        timer->stop();
     delete m_lookupDialog.data();
     delete m_addDialog.data();
     if (TCassedoTallisar* unit = m_unit.data())
         unit->ConnectionWizardClosed(this);
+}
+
+void TfrmQVSpeedConnect::closeEvent(QCloseEvent* event)
+{
+    // A wait of the wizard ends now; the code after it sees Closing().
+    m_closing = true;
+    platform::TWaitHelper::Cancel(this);
+    QWidget::closeEvent(event);
+}
+
+bool TfrmQVSpeedConnect::PumpWait(int stepMs, int steps)
+{
+    if (m_closing)
+        return false;
+    // A wizard bound to a unit stops when the unit goes.
+    const bool bound = m_unit;
+    QPointer<TfrmQVSpeedConnect> self(this);
+    auto alive = [&] { return self && !m_closing && (!bound || m_unit) && !platform::TWaitHelper::WaitsCancelled(); };
+    platform::TWaitHelper::ProcessMessages(this);
+    if (!alive())
+        return false;
+    if (stepMs > 0 && steps > 0)
+        platform::TWaitHelper::Pause(stepMs, steps, this);
+    return alive();
 }
 
 // ---- Controls -------------------------------------------------------------------------------
@@ -306,6 +352,7 @@ void TfrmQVSpeedConnect::BuildControls()
     connect(sbtIpConnect, &QToolButton::clicked, this, [this] {
         CallPlaced = true;
         pnlQueue->hide();
+        tmrQueue.stop();
         if (m_ipMachine) {
             if (OnConnectEvent)
                 OnConnectEvent(2, ceConnect, 0, {});
@@ -319,8 +366,10 @@ void TfrmQVSpeedConnect::BuildControls()
                 OnConnectEvent(2, ceDrop, 0, {});
             m_ipMachine->PostEvent(ceDrop);
         }
-        StartCountdown(QStringLiteral("Disconnecting an IP connection - wait 5 seconds!"), 5);
+        StartDropCountdown(QStringLiteral("Disconnecting an IP connection - wait 5 seconds!"));
     });
+    connect(sbtIPQueue, &QToolButton::clicked, this, &TfrmQVSpeedConnect::sbtDialQueueClick);
+    connect(sbtDialQueue, &QToolButton::clicked, this, &TfrmQVSpeedConnect::sbtDialQueueClick);
     connect(sbtDialConnect, &QToolButton::clicked, this, [this] {
         const QByteArray missing = CheckDialNumbers();
         if (!missing.isEmpty()) {
@@ -330,6 +379,7 @@ void TfrmQVSpeedConnect::BuildControls()
         }
         CallPlaced = true;
         pnlQueue->hide();
+        tmrQueue.stop();
         if (m_dialMachine) {
             if (OnConnectEvent)
                 OnConnectEvent(3, ceConnect, 0, {});
@@ -337,24 +387,7 @@ void TfrmQVSpeedConnect::BuildControls()
         }
         StartAlgoRefresh();
     });
-    connect(sbtDialDrop, &QToolButton::clicked, this, [this] {
-        const bool failurePanel = !pnlISDNTimeOut->isHidden();
-        if (!failurePanel && m_dialMachine && m_dialMachine->State == dcsDialling) {
-            Beep();
-            (ShowBox ? ShowBox : MessageBoxFunction(this))(QMessageBox::Warning,
-                QStringLiteral("Please wait until the ISDN call succeeds or times out before disconnecting it"),
-                QMessageBox::Ok);
-            return;
-        }
-        if (m_dialMachine) {
-            if (OnConnectEvent)
-                OnConnectEvent(3, ceDrop, 0, {});
-            m_dialMachine->PostEvent(ceDrop);
-        }
-        if (!failurePanel)
-            StartCountdown(QStringLiteral("Disconnecting an ISDN call - wait 5 seconds!"), 5);
-        StartAlgoRefresh();
-    });
+    connect(sbtDialDrop, &QToolButton::clicked, this, [this] { sbtDialDropClick(true); });
 
     // Step page and hint line.
     pgcSteps = new QStackedWidget(panMain);
@@ -381,13 +414,18 @@ void TfrmQVSpeedConnect::BuildControls()
     staHint->setGeometry(8, 440, 784, 24);
 
     // Panels.
-    pnlISDNTimeOut = new QLabel(QStringLiteral("The ISDN call failed"), panMain);
+    pnlISDNTimeOut = new QLabel(QStringLiteral("ISDN call failed. Please press the Drop button to try again..."), panMain);
     pnlISDNTimeOut->setObjectName(QStringLiteral("pnlISDNTimeOut"));
-    pnlISDNTimeOut->setGeometry(570, 400, 222, 26);
+    pnlISDNTimeOut->setGeometry(8, 400, 544, 26);
+    pnlISDNTimeOut->setStyleSheet(QStringLiteral("background: #ffd0d0; color: red"));
     pnlISDNTimeOut->hide();
-    pnlQueue = new QLabel(panMain);
+    pnlQueue = new QFrame(panMain);
     pnlQueue->setObjectName(QStringLiteral("pnlQueue"));
-    pnlQueue->setGeometry(200, 12, 340, 22);
+    pnlQueue->setGeometry(200, 6, 350, 26);
+    Label(pnlQueue, QStringLiteral("Call connecting at:"), {4, 5});
+    lblQueueDateTime = Label(pnlQueue, QString(), {130, 5});
+    lblQueueDateTime->setObjectName(QStringLiteral("lblQueueDateTime"));
+    lblQueueDateTime->resize(210, 16);
     pnlQueue->hide();
     pnlFrontPanelBusy = new QLabel(QStringLiteral("The unit's front panel is in use"), this);
     pnlFrontPanelBusy->setObjectName(QStringLiteral("pnlFrontPanelBusy"));
@@ -441,6 +479,8 @@ void TfrmQVSpeedConnect::BuildControls()
         connect(list, &QComboBox::activated, this,
             [this, list] { PostConnectEvent(ceAudioProfileChosen, ListNumber(list)); });
     ArrangeCodecBoxes(false);
+    BuildCallDisplays();
+    BuildDualDestination();
 }
 
 QString TfrmQVSpeedConnect::CurrentPageName() const
@@ -467,6 +507,14 @@ void TfrmQVSpeedConnect::SetUnit(TCassedoTallisar* unit)
         m_calls = m_ownCalls.get();
     }
     CreateMachines();
+    // A read-only user or view, or another copy of the program holding the
+    // unit: read-only from the start.
+    if (unit && !unit->WizardCallRefusal().isEmpty()) {
+        ReadOnlyTimer.start();
+        ReadOnlyTimerTimer();
+        if (unit->RemoteLock())
+            tmrUnitLockOut.start();
+    }
 }
 
 void TfrmQVSpeedConnect::SetUnitCalls(IConnectUnitCalls* calls) { m_calls = calls; }
@@ -791,18 +839,6 @@ void TfrmQVSpeedConnect::StartAlgoRefresh()
     tmrRefreshCurrentAlgo.start();
 }
 
-void TfrmQVSpeedConnect::LeaveIPCall()
-{
-    sbtIPDrop->setEnabled(false);
-    EnableDurationButtons(true);
-}
-
-void TfrmQVSpeedConnect::LeaveIsdnCall()
-{
-    sbtDialDrop->setEnabled(false);
-    EnableDurationButtons(true);
-}
-
 void TfrmQVSpeedConnect::ApplySpeedDialChoice()
 {
     Unit().SelectSpeedDial(ConnectTexts::TextNumber(m_speedDialText, 0));
@@ -841,62 +877,23 @@ void TfrmQVSpeedConnect::ShowIPStatePage(TIPConnectState state)
     if (index < 0 || index >= int(std::size(IPPageNames)))
         return;
     ShowPage(QString::fromLatin1(IPPageNames[index]), TIPConnectStateM::IPStateHint(state, m_autoDisconnectSecs > 0));
-    edtCostCode->setEnabled(state == ipsCostCode);
-    SetManualIPMode(state == ipsManualIP);
-    sbtIpConnect->setEnabled(state == ipsReadyToConnect);
-    sbtIPDrop->setEnabled(state == ipsConnecting || state == ipsConnected);
-    EnableDurationButtons(state == ipsAutoDisconnect);
-    switch (state) {
-    case ipsCostCode: edtCostCode->setFocus(); break;
-    case ipsIPProfile: cbxIPConnectProfile->setFocus(); break;
-    case ipsAudioProfile: cbxIPAudioProfile->setFocus(); break;
-    case ipsAutoDisconnect: sbtAutoDisNone->setFocus(); break;
-    case ipsManualIP: edtIPEdit->setFocus(); break;
-    default: break;
-    }
+    ShowIPPage(state);
 }
 
-void TfrmQVSpeedConnect::ShowDialStatePage(TDialConnectState state, TDialConnectState)
+void TfrmQVSpeedConnect::ShowDialStatePage(TDialConnectState state, TDialConnectState previous)
 {
     if (m_connectionType != 3)
         return;
     const int index = int(state);
     if (index < 0 || index >= int(std::size(DialPageNames)))
         return;
-    const int channel = TDialConnectStateM::ChannelOfState(state);
-    const bool dialNumber = state >= dcsDialNumber1 && state <= dcsDialNumber8;
-    if (dialNumber && channel > m_channelsRequired) {
-        // Past the channels the audio profile needs: the numbers are done.
-        if (OnConnectEvent)
-            OnConnectEvent(3, ceDialNumbersDone, 0, {});
-        m_dialMachine->PostEvent(ceDialNumbersDone);
+    if (state >= dcsDialNumber2 && state <= dcsVerifyDialNumbers) {
+        ShowDialNumberPage(state);
         return;
     }
     ShowPage(QString::fromLatin1(DialPageNames[index]),
         TDialConnectStateM::DialStateHint(state, m_autoDisconnectSecs > 0));
-    edtCostCode->setEnabled(state == dcsCostCode);
-    sbtDialConnect->setEnabled(state == dcsReadyToDial);
-    sbtDialDrop->setEnabled(state == dcsDialling || state == dcsConnected);
-    EnableDurationButtons(state == dcsAutoDisconnect);
-    if (dialNumber) {
-        if (!m_manualDialMode)
-            SetManualDialMode(true);
-        ShowDialNumberFields(m_channelsRequired);
-        SelectDialChannel(channel);
-        return;
-    }
-    shpDialNumbers->hide();
-    switch (state) {
-    case dcsCostCode: edtCostCode->setFocus(); break;
-    case dcsSpeedDial:
-        SetManualDialMode(false);
-        cbxSpeedDialsSelection->setFocus();
-        break;
-    case dcsAudioProfile:
-    case dcsManualAudioProfile: cbxDialAudioProfile->setFocus(); break;
-    case dcsAutoDisconnect: sbtAutoDisNone->setFocus(); break;
-    default: break;
-    }
+    ShowDialPage(state, previous);
 }
 
 // ---- Look-up --------------------------------------------------------------------------------
@@ -937,6 +934,10 @@ void TfrmQVSpeedConnect::LookUpFinished(int result)
     if (chosen) {
         LookUpEntry = chosen->Entry;
         LookUpEntry.Valid = 1;
+        // "Lookup &Info" inside the box of the looked-up destination.
+        sbtLookupInfo->setParent(type == 2 ? static_cast<QWidget*>(gbxIPSettings) : gbxDial);
+        sbtLookupInfo->move(type == 2 ? QPoint(340, 56) : QPoint(416, 70));
+        sbtLookupInfo->show();
         if (type == 2) {
             SetManualIPText(LookUpEntry.IP_ADDR.trimmed());
         } else {
@@ -945,6 +946,7 @@ void TfrmQVSpeedConnect::LookUpFinished(int result)
         }
     } else if (type == 2) {
         LookUpEntry.Valid = 0;
+        sbtLookupInfo->hide();
     }
     if (type == 2 && m_ipMachine)
         m_ipMachine->LookUpAnswered(chosen != nullptr);
@@ -1085,7 +1087,7 @@ void TfrmQVSpeedConnect::SetConnectionType(int type)
 
 void TfrmQVSpeedConnect::StartCountdown(const QString& text, int seconds)
 {
-    LastModeChange = QDateTime::currentDateTime();
+    LastModeChange = Now();
     panMain->setEnabled(false);
     lblChangingMode->setText(text);
     CountdownSecs = seconds;
@@ -1100,8 +1102,10 @@ void TfrmQVSpeedConnect::ModeChangeTick(const QDateTime& now)
     const qint64 elapsed = LastModeChange.msecsTo(now);
     if (CountdownSecs <= 0 || elapsed >= qint64(CountdownSecs) * 1000) {
         tmrModeChangetimeOut.stop();
-        pnlChangingMode->hide();
         panMain->setEnabled(true);
+        pnlChangingMode->hide();
+        if (edtCostCode->isEnabled())
+            edtCostCode->setFocus();
         return;
     }
     pbrChangingMode->setValue(int(qMax<qint64>(0, elapsed) * 100 / (qint64(CountdownSecs) * 1000)));
@@ -1135,8 +1139,6 @@ void TfrmQVSpeedConnect::sbtISDNSelClick()
     labAudioNotEqualIPProfile->hide();
     ApplySpeedDialChoice();
 }
-
-bool TfrmQVSpeedConnect::CanClose() { return true; }
 
 void TfrmQVSpeedConnect::sbtCloseClick()
 {
@@ -1175,19 +1177,73 @@ void TfrmQVSpeedConnect::SelectNumbered(QComboBox* list, int number)
 
 void TfrmQVSpeedConnect::MoveCaretToEnd(QLineEdit* edit) { edit->end(false); }
 
+namespace {
+
+// Adds an entry to a list that is being refilled; while the list has no
+// selection, the entry numbered Wanted becomes it. True when it did.
+bool AddListEntry(QComboBox* list, const QByteArray& text, int wanted)
+{
+    const int before = list->currentIndex();
+    list->addItem(QString::fromLatin1(text));
+    const bool chosen = before < 0 && ConnectTexts::ListEntryNumber(text) == wanted;
+    if (chosen)
+        list->setCurrentIndex(list->count() - 1);
+    else if (before < 0)
+        list->setCurrentIndex(-1); // a list takes its first entry by itself
+    return chosen;
+}
+
+} // namespace
+
 void TfrmQVSpeedConnect::ClearIPAudioProfiles() { cbxIPAudioProfile->clear(); }
-void TfrmQVSpeedConnect::AddIPAudioProfile(const QByteArray& text) { cbxIPAudioProfile->addItem(QString::fromLatin1(text)); }
+void TfrmQVSpeedConnect::AddIPAudioProfile(const QByteArray& text)
+{
+    AddListEntry(cbxIPAudioProfile, text, ConnectTexts::TextNumber(m_audioProfileText, -1));
+}
 void TfrmQVSpeedConnect::ClearDialAudioProfiles() { cbxDialAudioProfile->clear(); }
 void TfrmQVSpeedConnect::AddDialAudioProfile(const QByteArray& text)
 {
-    cbxDialAudioProfile->addItem(QString::fromLatin1(text));
+    // No choice of its own while a dual-destination line is up.
+    const bool dualUp = m_unit && m_unit->IsDualDestinationActive();
+    AddListEntry(cbxDialAudioProfile, text, dualUp ? -2 : ConnectTexts::TextNumber(m_audioProfileText, -1));
 }
 void TfrmQVSpeedConnect::ClearIPProfiles() { cbxIPConnectProfile->clear(); }
-void TfrmQVSpeedConnect::AddIPProfile(const QByteArray& text) { cbxIPConnectProfile->addItem(QString::fromLatin1(text)); }
-void TfrmQVSpeedConnect::ClearSpeedDials() { cbxSpeedDialsSelection->clear(); }
+void TfrmQVSpeedConnect::AddIPProfile(const QByteArray& text)
+{
+    if (AddListEntry(cbxIPConnectProfile, text, ConnectTexts::TextNumber(m_ipProfileText, -1)) && m_ipMachine) {
+        const int number = ListNumber(cbxIPConnectProfile);
+        if (OnConnectEvent)
+            OnConnectEvent(2, ceIPProfileChosen, number, {});
+        m_ipMachine->PostEvent(ceIPProfileChosen, number);
+    }
+}
+void TfrmQVSpeedConnect::ClearSpeedDials()
+{
+    cbxSpeedDialsSelection->clear();
+    for (TDualLineControls& line : DualLine)
+        line.cbxSpeedDial->clear();
+}
 void TfrmQVSpeedConnect::AddSpeedDial(const QByteArray& text)
 {
+    const int number = ConnectTexts::ListEntryNumber(text);
+    const int before = cbxSpeedDialsSelection->currentIndex();
     cbxSpeedDialsSelection->addItem(QString::fromLatin1(text));
+    if (number == ConnectTexts::TextNumber(m_speedDialText, -1))
+        cbxSpeedDialsSelection->setCurrentIndex(cbxSpeedDialsSelection->count() - 1);
+    else if (before < 0)
+        cbxSpeedDialsSelection->setCurrentIndex(-1);
+    for (int line = 1; line <= 2; ++line) {
+        QComboBox* list = DualLine[std::size_t(line - 1)].cbxSpeedDial;
+        const int lineBefore = list->currentIndex();
+        list->addItem(QString::fromLatin1(text));
+        const int wanted = !m_unit ? -1 : line == 1 ? m_unit->DualLine1SpeedDial : m_unit->DualLine2SpeedDial;
+        if (number == wanted) {
+            list->setCurrentIndex(list->count() - 1);
+            DualSpeedDialChange(line);
+        } else if (lineBefore < 0) {
+            list->setCurrentIndex(-1);
+        }
+    }
 }
 
 QByteArray TfrmQVSpeedConnect::GetAvailableButtons() const

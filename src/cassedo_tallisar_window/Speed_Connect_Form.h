@@ -9,6 +9,7 @@
 #include "cassedo_tallisar/CassedoTallisar_Recent_Dials.h"
 #include "cassedo_tallisar/CassedoTallisar_View.h"
 #include "cassedo_tallisar/CassedoTallisar_Wizard_Machines.h"
+#include "cassedo_tallisar/Speed_Dial_Directory.h"
 #include "ui/widgets/Modal_Loop.h"
 
 #include <QDateTime>
@@ -21,6 +22,7 @@
 
 class QAbstractButton;
 class QComboBox;
+class QDialog;
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -29,6 +31,9 @@ class QProgressBar;
 class QPushButton;
 class QSpinBox;
 class QStackedWidget;
+class QRadioButton;
+class QTabWidget;
+class TKWLed;
 class QToolButton;
 class TdlgSpeedDialAdd;
 class TdlgSpeedDialLookup;
@@ -64,6 +69,11 @@ public:
     // Every event the form posts (machine 2 IP, 3 ISDN), before the machine
     // runs it.
     std::function<void(int machine, TConnectEvent event, int value, const QByteArray& text)> OnConnectEvent;
+
+    // Pending messages processed, then Steps waits of StepMs, keyed by the
+    // wizard: closing the wizard or freeing its unit ends the wait, and the
+    // answer is then false.
+    bool PumpWait(int stepMs, int steps) override;
 
     // ---- Value setters (ISpeedConnectWizard)
     IConnectUnitCalls& Unit() override;
@@ -121,6 +131,71 @@ public:
     void sbtCloseClick();
     bool CanClose();
     void EnableDurationButtons(bool on);
+
+    // ---- Pages per state (Speed_Connect_Pages.cpp)
+    void HideHighlights();
+    void ShowDialNumberPage(TDialConnectState state);
+    // The fourteen highlight frames, in their order.
+    std::array<QFrame*, 14> HighlightFrames() const;
+    // "Lookup &Info": the looked-up entry's details.
+    void sbtLookupInfoClick();
+    static QString LookupInfoText(const TLookUpEntry& entry);
+
+    // ---- Unit news and timers (Speed_Connect_Timers.cpp)
+    void AnimateLeds() override;
+    void ShowAudioLevels(quint8 first, quint8 second) override;
+    void UpdateIPStatus(TIPProfile profile, int enabledRoutes, bool ipPrimaryMode, bool streamActive) override;
+    void UpdateISDNStatus(int callState) override;
+    void ShowIsdnChannelStates(quint8 line1, quint8 line2) override;
+    void ShowIsdnStatusText(const QByteArray& text) override;
+    void ShowDialCodecSettings(const QByteArray& text, TCassedoTallisar_Codec_Settings settings) override;
+    void RemoteLockDetected() override;
+    void SetWaitingForStatus(bool waiting) override;
+    void RestoreQueuedConnection();
+    // The present moment of the unit's connection timing.
+    static QDateTime Now();
+    // "HH:MM:SS, D MMM YYYY".
+    static QString QueueTimeText(const QDateTime& time);
+    // Both "&Queue" buttons: the queue dialog; Dialog lets tests answer it
+    // (it runs the dialog and answers its result).
+    void sbtDialQueueClick();
+    std::function<int(QDialog& dialog)> RunDialog;
+    void sbtDialDropClick(bool fromButton);
+    void tmrAutoDiscTimer();
+    void tmrQueueTimer();
+    void tmrModeChangetimeOutTimer();
+    void tmrSkipCostCodeTimer();
+    void tmrSkipManualDialsTimer();
+    void tmrRefreshCurrentAlgoTimer();
+    void tmrRestoreQueueTimer();
+    void tmrUnitLockOutTimer();
+    void ReadOnlyTimerTimer();
+    QDateTime QueuedTime;
+    int IsdnActivity = 0; // bit 0 the last sample, bit 1 the one before
+    quint8 LastLineStates[2] {0, 0};
+    std::array<QDateTime, 2> LineFlashStart;
+    std::array<int, 4> LevelShown {-1, -1, -1, -1};
+    bool WaitingForStatus = false;
+    int ChannelsRequired() const { return m_channelsRequired; }
+    bool ManualIPMode() const { return m_manualIPMode; }
+    bool ManualDialMode() const { return m_manualDialMode; }
+
+    // ---- Dual destination and the directory offer (Speed_Connect_Dual.cpp)
+    void SetDualDestinationMode(bool on) override;
+    void UpdateDualDestStatus() override;
+    bool IsManualDestination() const;
+    void OfferDirectoryEntry(int line);
+    // The count statement of the offer for LookUpObj's destination; empty
+    // Text when there is none.
+    speed_dial::TStatement OfferQuery(int line, int audioProfile) const;
+    void DualDial(int line);
+    void DualDrop(int line);
+    void DualLookUp(int line);
+    void DualSpeedDialChange(int line);
+    void DualRadioClick(int line);
+    bool DualDestinationMode = false;
+    std::array<int, 2> DualSpeedDial {-1, -1};
+    std::array<QByteArray, 2> DualManualNumber;
 
     // ---- The unit's wizard receivers (ICassedoTallisar_Wizard_View)
     void ClearIPAudioProfiles() override;
@@ -209,21 +284,103 @@ public:
     QSpinBox* sedAutoDiscMin = nullptr;
     QTimer tmrModeChangetimeOut;
     QTimer tmrRefreshCurrentAlgo;
+    QTimer tmrAutoDisc;
+    QTimer tmrQueue;
+    QTimer tmrSkipCostCode;
+    QTimer tmrSkipManualDials;
+    QTimer tmrRestoreQueue;
+    QTimer tmrUnitLockOut;
+    QTimer ReadOnlyTimer;
+
+    // Highlight frames (shpDialNumbers above).
+    QFrame* shpCnctType = nullptr;
+    QFrame* shpCostCode = nullptr;
+    QFrame* shpAudPresel = nullptr;
+    QFrame* shpIPedit = nullptr;
+    QFrame* shpKeypad = nullptr;
+    QFrame* shpEnter = nullptr;
+    QFrame* shpIPpresel = nullptr;
+    QFrame* shpManIP = nullptr;
+    QFrame* shpAutoDisconnect = nullptr;
+    QFrame* shpLookUp = nullptr;
+    QFrame* shpConnect = nullptr;
+    QFrame* shpSpeedDial = nullptr;
+    QFrame* shpManualDial = nullptr;
+    QLabel* labManualIP = nullptr;
+    QLabel* labIMux = nullptr;
+    QToolButton* sbtLookupInfo = nullptr;
+    QPushButton* btnSetAudioProfile = nullptr;
+    QWidget* panIPRxStatus = nullptr;
+    QWidget* panIPTxStatus = nullptr;
+    QWidget* panVU = nullptr;
+    std::array<QProgressBar*, 4> imgVU {};
+    QGroupBox* gpxISDNLines = nullptr;
+    std::array<TKWLed*, 8> ledB {};
+    QLabel* labISDNStatus = nullptr;
+    QLabel* labSDCnctLinesRqd = nullptr;
+    QLabel* lblQueueDateTime = nullptr;
+    QLabel* pnlRestoreQueuedConnection = nullptr;
+    QLabel* pnlWaitingForStatus = nullptr;
+    QWidget* pnlHolder = nullptr;
+    QWidget* pnlMostControls = nullptr;
+    QTabWidget* pgcDualDest = nullptr;
+    QWidget* tshISDN1 = nullptr;
+    QWidget* tshISDN2 = nullptr;
+    QLineEdit* edtDuallDestSpeedDial1 = nullptr;
+    QLineEdit* edtDualDestDial1 = nullptr;
+    QLabel* pnlDualDestFirstCallInactive = nullptr;
+    // Per dual-destination line (index 0 line 1, 1 line 2).
+    struct TDualLineControls {
+        QRadioButton* rbtSpeedDial = nullptr;
+        QRadioButton* rbtManual = nullptr;
+        QComboBox* cbxSpeedDial = nullptr;
+        QLineEdit* edtSDPhone = nullptr;
+        QLineEdit* edtPhone = nullptr;
+        QToolButton* sbtLookup = nullptr;
+        QWidget* pnlControls = nullptr;
+        QWidget* pnlCallActive = nullptr;
+        QLabel* staSpeedDial = nullptr;
+        QLabel* staPhone = nullptr;
+        QToolButton* sbtDial = nullptr;
+        QToolButton* sbtDrop = nullptr;
+    };
+    std::array<TDualLineControls, 2> DualLine;
 
     // The page shown for the last state, by its step name (tests read it).
     QString CurrentPageName() const;
-    // One tick of the mode-change countdown (the timer's, once a second).
-    void ModeChangeTick(const QDateTime& now = QDateTime::currentDateTime());
+    // One tick of the mode-change countdown at Now (the timer's ticks use Now()).
+    void ModeChangeTick(const QDateTime& now);
     // Minutes of the "&Minutes:" button.
     int DurationMinutes() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildControls();
+    void BuildCallDisplays();
+    void BuildDualDestination();
+    // One row of a page table: what a page does to one control.
+    enum TPageOp : quint8 { poShow = 1, poHide = 2, poEnable = 4, poDisable = 8, poFocus = 16, poFront = 32 };
+    struct TPageRow {
+        QWidget* Control;
+        quint8 Ops;
+    };
+    void ApplyPage(std::initializer_list<TPageRow> rows);
+    void CostCodeEntry();
+    void RestoreRunningDuration();
+    void ConnectedDurations();
+    void ShowDurationBlue();
+    void WriteManualIPProfile();
+    void StoreManualDial();
+    void ShowIPPage(TIPConnectState state);
+    void ShowDialPage(TDialConnectState state, TDialConnectState previous);
+    void EndPage();
+    void StartDropCountdown(const QString& text);
+    bool Closing() const { return m_closing; }
     void ShowPage(const QString& name, const QByteArray& hint);
     void StartCountdown(const QString& text, int seconds);
     void LookUpFinished(int result);
@@ -255,4 +412,5 @@ private:
     int m_lookUpType = 0;
     QPointer<TdlgSpeedDialLookup> m_lookupDialog;
     QPointer<TdlgSpeedDialAdd> m_addDialog;
+    bool m_closing = false;
 };

@@ -8,9 +8,12 @@
 #include "Program_Settings_Fixture.h"
 #include "Test_Environment.h"
 #include "Unit_Test_Support.h"
+#include "base/Computer.h"
+#include "base/Computer_Factory.h"
 #include "base/Unit_Factory.h"
 #include "cassedo_tallisar/CassedoTallisar.h"
 #include "cassedo_tallisar_window/Speed_Connect_Form.h"
+#include "stores/Record_File.h"
 #include "ui/unit_window/Unit_Window_Frame.h"
 
 #include <QApplication>
@@ -58,13 +61,13 @@ protected:
         ASSERT_TRUE(form->UnitFactory());
         unit = qobject_cast<TCassedoTallisar*>(form->UnitFactory()->CreateUnit(utCassedo));
         ASSERT_TRUE(unit);
-        unit->SetIPAddress("127.0.0.41");
+        unit->SetIPAddress(address);
         unit->SetActive(true);
         unit->SetConnectionState(TAbstractQelUnit::csConnected);
         unit->SetSerialNumber("Q0041");
         // The records the wizard shows, as the unit sent them: IP mode.
         TCassedoTallisar_MCU_Configuration mcu;
-        mcu.UnitIPAddress = "127.0.0.41";
+        mcu.UnitIPAddress = address;
         mcu.UnitRevision = "99.99";
         mcu.PrimaryMode = 2;
         unit->StoreReceivedMcuConfiguration(mcu);
@@ -102,6 +105,7 @@ protected:
     }
 
     TManualSteps steps; // the unit's pauses and waits take no real time
+    QByteArray address = "127.0.0.41";
     std::unique_ptr<TWizardMain_Form> form;
     TCassedoTallisar* unit = nullptr;
 };
@@ -198,6 +202,103 @@ TEST_F(CnxWizardEndToEnd, TheTilesWizardButtonOpensTheWizardInTheUnitWindowsPlac
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(TUnit_Window_Frame::OpenFor(*unit), nullptr);
     EXPECT_EQ(Wizard()->labTitle->text(), QString::fromLatin1(unit->UnitCaption()));
+}
+
+// A unit of the test's own network (a fake on a veth address) and the
+// connection timing on the manual clock.
+class CnxWizardOnTheWire : public CnxWizardEndToEnd {
+protected:
+    void SetUp() override
+    {
+        QByteArray error;
+        ASSERT_TRUE(TestsHavePrivateNetwork());
+        ASSERT_TRUE(AddPrivateVethPair("10.77.38.1", "10.77.38.2", &error)) << error.constData();
+        address = "10.77.38.2";
+        savedNow = TAbstractQelUnit::DateTimeNow;
+        TAbstractQelUnit::DateTimeNow = [this] { return 45000.0 + double(steps.Clock().Now()) / 86400000.0; };
+        CnxWizardEndToEnd::SetUp();
+        if (HasFatalFailure())
+            return;
+        // The fake unit takes the command port the program's emulator holds.
+        form->ComputerFactory()->GetComputer()->StopEmulator();
+        fake = std::make_unique<TFakeUnit>(address, "Q0041");
+        ASSERT_TRUE(fake->Bound());
+        fake->Unrecorded = { 0, 2, 13, 44 };
+    }
+    void TearDown() override
+    {
+        CnxWizardEndToEnd::TearDown();
+        TAbstractQelUnit::DateTimeNow = savedNow;
+        fake.reset();
+    }
+    bool Received(quint8 type) const
+    {
+        for (const QByteArray& frame : fake->Requests)
+            if (frame.size() > 5 && quint8(frame[5]) == type)
+                return true;
+        return false;
+    }
+    std::unique_ptr<TFakeUnit> fake;
+    std::function<double()> savedNow;
+};
+
+TEST_F(CnxWizardOnTheWire, ATimedIPCallHandedToTheUnitIsDroppedAtItsTimeWithTheWizardClosed)
+{
+    unit->FeatureWord1 = 1; // the unit keeps a handed-over duration
+    Trigger();
+    TfrmQVSpeedConnect* wizard = Wizard();
+    ASSERT_NE(wizard, nullptr) << form->Messages.join("|").toStdString();
+    ASSERT_EQ(wizard->CurrentPageName(), "Cost Code");
+    wizard->edtCostCode->setFocus();
+    for (int digit : { 4, 4, 4, 5, 5, 5 })
+        wizard->sbtDigit[digit]->click();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(wizard->CurrentPageName(), "IP Profile") << wizard->staHint->text().toStdString();
+    Choose(wizard->cbxIPConnectProfile, 1);
+    wizard->sbtEnter->click();
+    Choose(wizard->cbxIPAudioProfile, 2);
+    wizard->sbtEnter->click();
+    ASSERT_EQ(wizard->CurrentPageName(), "Call Duration") << wizard->staHint->text().toStdString();
+    wizard->sbtAutoDis35->click();
+    ASSERT_EQ(wizard->CurrentPageName(), "Ready to Connect") << wizard->staHint->text().toStdString();
+    wizard->sbtIpConnect->click();
+    ASSERT_EQ(wizard->IPMachine()->State, ipsConnecting) << wizard->staHint->text().toStdString();
+    ASSERT_TRUE(ProcessUntil([&] { return Received(31); }, 2000)); // the connect reached the unit
+
+    // The unit reports the stream running: the wizard shows the call.
+    TIPProfile profile = *unit->GetIPProfile(1);
+    unit->NotifyIPStatus(profile, 1, true, true);
+    ASSERT_EQ(wizard->IPMachine()->State, ipsConnected) << wizard->staHint->text().toStdString();
+    EXPECT_EQ(wizard->AutoDisconnectSecs(), 35 * 60);
+    EXPECT_TRUE(wizard->sbtIPDrop->isEnabled());
+
+    // Closing hands the duration to the unit without asking.
+    steps.Advance(60000);
+    wizard->sbtClose->click();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(unit->ConnectionWizard, nullptr);
+    EXPECT_TRUE(form->Messages.isEmpty()) << form->Messages.join("|").toStdString();
+    EXPECT_NEAR(unit->AutoDisconnectTime(), TAbstractQelUnit::DateTimeNow() + 2100.0 / 86400.0, 1e-9);
+
+    // The unit's reports of its running call (handed to its receive
+    // entry): the drop goes to the unit at the time.
+    auto report = [&] {
+        unit->CardTable[TCassedoTallisar::McuSlot][5] = 2; // the unit runs IP
+        Deliver(*unit, Frame(42, QByteArray(1, char(1))));
+    };
+    fake->Requests.clear();
+    fake->Unrecorded.insert(42); // the unit's own asks for the connection state
+    steps.Advance(2100 * 1000 - 1000);
+    report();
+    EXPECT_FALSE(Received(32));
+    steps.Advance(1000);
+    report();
+    EXPECT_TRUE(ProcessUntil([&] { return Received(32); }, 2000)) << [&] {
+        std::string types;
+        for (const QByteArray& frame : fake->Requests)
+            types += std::to_string(frame.size() > 5 ? quint8(frame[5]) : -1) + " ";
+        return types;
+    }();
 }
 
 } // namespace

@@ -142,7 +142,9 @@ TEST_F(WizardForm, TheKeypadTypesIntoTheFocusedEditBoxAndNeverTakesTheFocus)
     QCoreApplication::processEvents();
     EXPECT_EQ(form.edtCostCode->text(), "");
 
-    // With a list focused the keypad does nothing.
+    // With a list focused the keypad does nothing (the cost-code step
+    // keeps the lists disabled: one is enabled to take the focus).
+    form.cbxIPConnectProfile->setEnabled(true);
     form.cbxIPConnectProfile->setFocus();
     Posted.clear();
     form.sbtDigit[7]->click();

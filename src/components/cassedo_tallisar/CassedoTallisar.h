@@ -1619,6 +1619,23 @@ public:
     // ---- end of maintenance and firmware upload
 
     // ---- Wizard support (CassedoTallisar_Wizard.cpp)
+    // The wizard's manual destinations live in the unit's last IP profile
+    // and last speed dial. WriteManualIPProfile names IP profile
+    // MaxIPProfiles() - 1 "Manual IP Connect", switches transmit and route 1
+    // (to Address) on and routes 2-8 off, sets Multicast Transmit exactly for
+    // a multicast address outside the reserved group-setup range, keeps its
+    // other settings and sends it. WriteManualDial stores the eight numbers
+    // and the default audio profile in speed dial MaxSpeedDials() - 1
+    // "Manual Dial" and sends it. Both answer false (nothing changed or
+    // sent, console line) when the wizard's calls are refused or the slot
+    // does not exist.
+    static constexpr const char* ManualIPProfileName = "Manual IP Connect";
+    static constexpr const char* ManualDialName = "Manual Dial";
+    bool WriteManualIPProfile(const QByteArray& address);
+    bool WriteManualDial(const std::array<QByteArray, 8>& numbers, int audioProfile);
+    // Another copy of the program has the unit open: the open wizard turns
+    // read-only and says so, as the unit window does.
+    void RemoteLockDetected() override;
     // ---- end of wizard support
 
     // ---- Emulator (CassedoTallisar_Emulator.cpp)

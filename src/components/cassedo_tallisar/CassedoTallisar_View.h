@@ -354,6 +354,11 @@ public:
     virtual QByteArray GetAvailableButtons() const { return {}; }
     // ---- end of call control
     // ---- more wizard receivers
+    // Another copy of the program has the unit open (the unit is read-only
+    // from now on).
+    virtual void RemoteLockDetected() { }
+    // The unit waits for its status after a refresh (Waiting) or has it.
+    virtual void SetWaitingForStatus(bool /*waiting*/) { }
     // ---- end of wizard receivers
 };
 

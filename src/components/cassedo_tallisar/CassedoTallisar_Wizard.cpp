@@ -5,6 +5,7 @@
 
 #include "base/Unit_Menu.h"
 #include "util/Console.h"
+#include "util/uIPUtils.h"
 
 TCassedoTallisar::TWizardFormHooks& TCassedoTallisar::WizardFormHooks()
 {
@@ -122,4 +123,65 @@ void TCassedoTallisar::OpenConnectionWizardFromTile()
         }
         Console().AddLine("Connection Wizard of " + IPAddress() + ": no window to ask the questions in");
     });
+}
+
+// ---- Wizard support ---------------------------------------------------------------------------
+
+bool TCassedoTallisar::WriteManualIPProfile(const QByteArray& address)
+{
+    const QByteArray refusal = WizardCallRefusal();
+    const int number = MaxIPProfiles() - 1;
+    TIPProfile* profile = IPProfileAt(number);
+    if (!refusal.isEmpty() || !profile) {
+        Console().AddWarning("Manual IP profile of " + IPAddress() + " not written: "
+            + (refusal.isEmpty() ? QByteArray("the unit has no IP profiles") : refusal));
+        return false;
+    }
+    TIPProfile edited = *profile;
+    edited.Number = number;
+    edited.Name = ManualIPProfileName;
+    edited.TransmitEnabled = 1;
+    edited.TxRoutes[0].Enabled = 1;
+    edited.TxRoutes[0].Address = address;
+    for (std::size_t route = 1; route < edited.TxRoutes.size(); ++route)
+        edited.TxRoutes[route].Enabled = 0;
+    edited.MulticastTransmit = ValidateMulticastAddress(address, false).isEmpty() ? 1 : 0;
+    const TIPProfile kept = *profile;
+    *profile = edited;
+    QByteArray record;
+    if (!BuildIPProfileRecord(number, record) || SendIPProfile(number, record) != TCassedoTallisar_Send::Sent) {
+        *profile = kept;
+        return false;
+    }
+    return true;
+}
+
+bool TCassedoTallisar::WriteManualDial(const std::array<QByteArray, 8>& numbers, int audioProfile)
+{
+    const QByteArray refusal = WizardCallRefusal();
+    const int number = MaxSpeedDials() - 1;
+    TISDN_SpeedDial* dial = SpeedDialAt(number);
+    if (!refusal.isEmpty() || !dial) {
+        Console().AddWarning("Manual dial of " + IPAddress() + " not stored: "
+            + (refusal.isEmpty() ? QByteArray("the unit has no speed dials") : refusal));
+        return false;
+    }
+    const TISDN_SpeedDial kept = *dial;
+    dial->Number = number;
+    dial->Name = ManualDialName;
+    dial->DialNumbers = numbers;
+    dial->AudioProfile = audioProfile;
+    QByteArray record;
+    if (!BuildSpeedDialRecord(number, record) || SendSpeedDial(number, record) != TCassedoTallisar_Send::Sent) {
+        *dial = kept;
+        return false;
+    }
+    return true;
+}
+
+void TCassedoTallisar::RemoteLockDetected()
+{
+    TUnitModelBase::RemoteLockDetected();
+    if (ConnectionWizard)
+        ConnectionWizard->RemoteLockDetected();
 }

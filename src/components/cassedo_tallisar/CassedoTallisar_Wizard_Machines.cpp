@@ -149,6 +149,11 @@ void ISpeedConnectWizard::Beep()
     platform::Beep();
 }
 
+bool ISpeedConnectWizard::PumpWait(int stepMs, int steps)
+{
+    return Unit().PauseMs(stepMs * steps);
+}
+
 bool ISpeedConnectWizard::IsJournalistTimerEnabled() const
 {
     return ::IsJournalistTimerEnabled();
@@ -773,8 +778,8 @@ TDialConnectState TDialConnectStateM::HandleState(TDialConnectState current, TCo
             unit.DropIsdn();
             // While dialling, line 2 of a dual destination goes too, a
             // moment after the main drop.
-            if (current == dcsDialling && unit.IsDualLine2Up() && unit.PauseMs(50))
-                unit.DropDualDestinationLine2();
+            if (current == dcsDialling && unit.IsDualLine2Up() && form.PumpWait(50, 1))
+                UnitCalls().DropDualDestinationLine2();
             return dcsCostCode;
         }
         if (current != dcsConnected)
@@ -911,6 +916,14 @@ bool TCassedoTallisarConnectCalls::ChangeOperatingMode(int mode) { return m_unit
 bool TCassedoTallisarConnectCalls::PauseMs(int ms)
 {
     return m_unit.Pump() && m_unit.Pump(ms, 1);
+}
+bool TCassedoTallisarConnectCalls::WriteManualIPProfile(const QByteArray& address)
+{
+    return m_unit.WriteManualIPProfile(address);
+}
+bool TCassedoTallisarConnectCalls::WriteManualDial(const std::array<QByteArray, 8>& numbers, int audioProfile)
+{
+    return m_unit.WriteManualDial(numbers, audioProfile);
 }
 
 // ---- Unit members of the wizard machines ---------------------------------------------------------------

@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QtGlobal>
+#include <array>
 #include <deque>
 
 // The Connection Wizard's two state machines, one per connection type (IP
@@ -113,6 +114,10 @@ public:
     // program's bounded wait helper; a fake does nothing). False when the
     // unit went meanwhile: the caller then stops.
     virtual bool PauseMs(int ms) = 0;
+    // The manual destinations in the unit's last IP profile and last speed
+    // dial (sent to the unit); false when refused.
+    virtual bool WriteManualIPProfile(const QByteArray& /*address*/) { return false; }
+    virtual bool WriteManualDial(const std::array<QByteArray, 8>& /*numbers*/, int /*audioProfile*/) { return false; }
 };
 
 // The real unit behind IConnectUnitCalls.
@@ -138,6 +143,8 @@ public:
     QByteArray CallRefusal() const override;
     bool ChangeOperatingMode(int mode) override;
     bool PauseMs(int ms) override;
+    bool WriteManualIPProfile(const QByteArray& address) override;
+    bool WriteManualDial(const std::array<QByteArray, 8>& numbers, int audioProfile) override;
 
 private:
     TCassedoTallisar& m_unit;
@@ -156,6 +163,10 @@ public:
     virtual void Beep();
     // Whether the call-duration step is offered (default: the settings).
     virtual bool IsJournalistTimerEnabled() const;
+    // Pending messages processed, then Steps waits of StepMs; false when the
+    // wizard or its unit went meanwhile (the caller then stops). Default:
+    // the unit's pause.
+    virtual bool PumpWait(int stepMs, int steps);
 
     // Values being entered, as text.
     virtual QByteArray CostCodeText() const = 0;
