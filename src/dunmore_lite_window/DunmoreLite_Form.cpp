@@ -137,6 +137,7 @@ TDunmoreLite_Form::TDunmoreLite_Form(TDLite& unit, TUnit_Window_Host host, QWidg
     labTitle->setGeometry(PanelLeft, 14, PanelWidth, 24);
 
     BuildPanels();
+    ConnectEditHandlers();
 
     struct TTimerRow {
         QTimer* Timer;
@@ -158,9 +159,10 @@ TDunmoreLite_Form::TDunmoreLite_Form(TDLite& unit, TUnit_Window_Host host, QWidg
         if (m_unit)
             m_unit->RequestIPStatistics();
     });
+    // The SIP line states only (message 60); the IP record is not asked for.
     connect(&tmrSipStats, &QTimer::timeout, this, [this] {
         if (m_unit)
-            m_unit->RequestSipStatus();
+            m_unit->RequestSipStatistics(TDLite::IPSlot);
     });
     // The firmware page's controls stay disabled until the upload comes.
     connect(&tmrFirmwareUploadCheck, &QTimer::timeout, this, [this] {
@@ -568,7 +570,8 @@ void TDunmoreLite_Form::BuildAuxPages()
     for (int n = 1; n <= 4; ++n)
         Put<QCheckBox>(relays, n, 0, QByteArray("ckxRelayOp" + QByteArray::number(n)).constData(),
             QStringLiteral("Relay %1").arg(n));
-    QStringList alarmNames;
+    // An empty first item: no alarm drives the relay.
+    QStringList alarmNames { QString() };
     for (int row = 0; row < TDLite::AlarmTypeCount; ++row)
         alarmNames << QString::fromLatin1(TDLite::AlarmTypeRow(row).Name);
     for (int n = 1; n <= 7; ++n) {
@@ -576,6 +579,10 @@ void TDunmoreLite_Form::BuildAuxPages()
             n == 7 ? QStringLiteral("Switchover unit") : QStringLiteral("Relay %1 alarm").arg(n));
         Put<QComboBox>(relays, n, 2, QByteArray("Alarm_" + QByteArray::number(n) + "_ComboBox").constData())
             ->addItems(alarmNames);
+        // The relay's state as the unit reports it (open until a status says).
+        auto* state = Put<TStatusIndicator>(relays, n, 3, QByteArray("imgRelayStatus" + QByteArray::number(n)).constData());
+        state->setFixedSize(18, 18);
+        state->SetStatus(siGray);
     }
 
     QWidget* opto = NewPage(pgcAuxSetup, "tshOptoRemote", "Opto/Remote");
@@ -735,6 +742,9 @@ void TDunmoreLite_Form::PageChanged(QTabWidget* pages)
     s.Enabled("edtLocalSipUserName", !localUserInUse);
     s.Enabled("edtLocalSipPassword", !localUserInUse);
     const bool extended = m_unit->HasExtendedPacketSizes();
+    if (pages == pgcAudioSetup && pages->tabText(pages->currentIndex()) == QLatin1String("Audio Profile")
+        && m_unit->HasFixedLinearAlgorithm())
+        FixLinearAlgorithm();
     s.Visible("lblReseqActivityCount", extended);
     s.Visible("Resequencing_Activity_Count_Label", extended);
     s.Text("lblSequenceErrors", extended ? QStringLiteral("Dropped Packet Count :") : QStringLiteral("Sequence Errors :"));
@@ -749,6 +759,7 @@ void TDunmoreLite_Form::EnableStatisticsRefresh(bool on)
         Performance_Monitoring_Update_Timer.stop();
     PM_Update_Time_SpinEdit->setEnabled(on);
     Manual_PM_Update_Button->setEnabled(!on);
+    StatisticsIntervalChanged();
     if (ReadOnlyNow())
         SweepReadOnly();
 }
@@ -889,6 +900,8 @@ void TDunmoreLite_Form::SelectTile(int slot)
 void TDunmoreLite_Form::SetPacketSizes(const QStringList& sizes)
 {
     auto* box = Control<QComboBox>("cbxPacketSzR1");
+    // A new list is no edit of the packet size.
+    const QSignalBlocker block(box);
     const QString shown = box->currentText();
     box->clear();
     box->addItems(sizes);

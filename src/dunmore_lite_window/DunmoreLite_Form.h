@@ -14,8 +14,11 @@
 #include <QHash>
 #include <QPointer>
 #include <QTimer>
+#include <functional>
 
+class QAction;
 class QCheckBox;
+class QMenu;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -103,6 +106,9 @@ public:
     void SetStatisticsInterval(int ms, bool autoRefresh) override;
     void SetTitle(const QString& text) override;
     void ShowUnitStatus() override;
+    void ShowApplyButtons(bool shown) override;
+    bool ApplyButtonsShown() const override;
+    void EnableStreamCheckBoxes() override;
     void ConfigurationReceived(int slot, bool countersOnly) override;
     // A statistics reply was read: the Performance Monitoring page shows it.
     void ShowIPStatistics();
@@ -119,7 +125,31 @@ public:
     // The remembered page and the page-change rule of the four page controls.
     void PageChanged(QTabWidget* pages);
 
+    // ---- Editing (DunmoreLite_Edit.cpp): each control writes one field of
+    // the unit's pending record of its section.
+    // The bandwidth list of an algorithm (1-4) and mono or stereo; the
+    // index chosen before is kept.
+    void FillBandwidthList(int algorithm, bool mono);
+    // The aux baud buttons the aux record allows.
+    void UpdateAuxBaudChoices(const TDLite_Aux_Configuration& aux);
+    // The relay page for the aux record's relay mode.
+    void ShowRelayMode(const TDLite_Aux_Configuration& aux);
+    // The SIP lamp's pop-up: "&Dial" and "&Hang up" as the call allows.
+    void PrepareSipMenu();
+    QMenu* mnuSipDial = nullptr;
+    QAction* mnuitmDial = nullptr;
+    QAction* mnuitmDrop = nullptr;
+    // The statistics interval rule (the spin value, also on a refresh change).
+    void StatisticsIntervalChanged();
+    // The address-book upload and revert buttons.
+    void UploadAddressBookClick();
+    void RevertAddressBookClick();
+    // Factory Defaults, after its two questions.
+    void RestoreDefaultsClick();
+    void ResetStatisticsClick();
+
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void AttachToUnit() override;
     void DetachFromUnit() override;
@@ -130,6 +160,31 @@ protected:
     bool PanelForSlot(int slot, int& id) const override;
 
 private:
+    void ConnectEditHandlers();
+    void ConnectSystemEdits();
+    void ConnectIPEdits();
+    void ConnectAudioEdits();
+    void ConnectAuxEdits();
+    void ConnectSipEdits();
+    void ConnectStatisticsActions();
+    void IPModeChanged();
+    void AlgorithmChanged(int index);
+    void BandwidthChanged(int index);
+    void MonoStereoClicked(bool mono);
+    // "Audio Profile" of a unit fixed to linear 16-bit: chosen and locked.
+    void FixLinearAlgorithm();
+    // One edit of a section's pending record: copied, changed, put back
+    // (nothing while the unit is gone or the record has not arrived).
+    bool EditMcu(const std::function<void(TDLite_MCU_Configuration&)>& change);
+    bool EditIP(const std::function<void(TDLite_IP_Configuration&)>& change);
+    bool EditAudio(const std::function<void(TDLite_Audio_Configuration&)>& change);
+    bool EditAux(const std::function<void(TDLite_Aux_Configuration&)>& change);
+    bool Loading() const;
+    // Sets a control with the loading flag raised (its handler changes nothing).
+    void WhileLoading(const std::function<void()>& change);
+    bool m_qosGuard = false;
+    // The relay captions as laid out, one a line.
+    QByteArray m_relayCaptions;
     void BuildPanels();
     void BuildSystemPages();
     void BuildIPPages();

@@ -4,6 +4,7 @@
 // a running session until its alarms reach the Current Alarms list; and the
 // unit's node in the tree.
 #include "DLite_Unit_Fixture.h"
+#include "dunmore_lite/DLite_Statistics.h"
 
 #include "Session_Fixture.h"
 #include "Test_Environment.h"
@@ -169,7 +170,7 @@ TEST_F(DLiteEmulator, AddressBookEntryZeroAndTheFeatureWord)
     EXPECT_TRUE(Ask(emulator, 40, FromHex("08")).isEmpty());
     EXPECT_EQ(Hex(Ask(emulator, 44, FromHex("00"))), Hex(FromHex("4b4f564100 2c 0100 ffffffff")));
     // Requests the emulated unit does not answer.
-    for (quint8 type : { 5, 8, 19, 45, 49, 73, 250 })
+    for (quint8 type : { 5, 19, 45, 49, 73, 250 })
         EXPECT_TRUE(Ask(emulator, type, QByteArray(4, '\0')).isEmpty()) << int(type);
 }
 
@@ -268,6 +269,25 @@ TEST_F(DLiteInASession, AnEmulatedUnitIsPolledAndItsAlarmsReachCurrentAlarms)
     EXPECT_EQ(entry->SlotName, "Cnx");
     EXPECT_EQ(alarms.Find(unit, TDLite::IPSlot, TDLite::MinorAlarmCode, "Transmit Active"), nullptr);
     session.Close();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DLiteEmulator, StatisticsRepliesCarryOneAudioStreamEachWayWithGrowingCounters)
+{
+    using namespace DLiteStatistics;
+    const QByteArray first = Ask(emulator, 8, QByteArray(1, char(9)));
+    const QByteArray second = Ask(emulator, 8, QByteArray(1, char(9)));
+    ASSERT_EQ(first.size(), FrameHeaderSize + LayoutPayloadSize(rlVariable, true));
+    EXPECT_EQ(quint8(first.at(5)), 8);
+    const TIP_Statistics_Reply a = DecodeReply(QByteArrayView(first).sliced(FrameHeaderSize), rlVariable, true);
+    const TIP_Statistics_Reply b = DecodeReply(QByteArrayView(second).sliced(FrameHeaderSize), rlVariable, true);
+    ASSERT_TRUE(a.Active(srAudioReceive) && a.Active(srAudioTransmit));
+    EXPECT_FALSE(a.Active(srAuxReceive));
+    EXPECT_GT(b.Stream(srAudioReceive)->Packets, a.Stream(srAudioReceive)->Packets);
+    EXPECT_EQ(a.Stream(srAudioTransmit)->ActualLatency, 100);
 }
 
 } // namespace

@@ -385,7 +385,14 @@ TEST_F(DLiteUnitRecords, ReceivedRecordsAreHeldPendingAndAsReceived)
     ASSERT_TRUE(TDLite_MCU_Record::Decode(TDLite_MCU_Record::Encode(SampleMcu()), received));
     EXPECT_EQ(*unit.ReceivedMcuConfiguration(), received);
 
-    // A new reply replaces both.
+    // A reply while the record is edited replaces only the received copy;
+    // once the edit is gone, a reply replaces both.
+    TDLite_MCU_Configuration newer = SampleMcu();
+    newer.MinorAlarmCodes[0] = 7;
+    ASSERT_TRUE(unit.DecodeMcuRecord(9, TDLite_MCU_Record::Encode(newer)));
+    EXPECT_EQ(unit.McuConfiguration()->MinorAlarmCodes[0], 99);
+    EXPECT_EQ(unit.ReceivedMcuConfiguration()->MinorAlarmCodes[0], 7);
+    unit.McuEdited = false;
     ASSERT_TRUE(unit.DecodeMcuRecord(9, TDLite_MCU_Record::Encode(SampleMcu())));
     EXPECT_EQ(unit.McuConfiguration()->MinorAlarmCodes[0], 0);
 }

@@ -2,7 +2,7 @@
 // packet sizes offered and accepted for each algorithm and bandwidth code
 // (a code without a rate included), and the checks of the IP, system and
 // SIP records with their texts.
-#include "../dunmore_lite/DLite_Unit_Fixture.h"
+#include "DLite_Unit_Fixture.h"
 
 #include "dunmore_lite/DLite_Checks.h"
 #include "platform/Tick_Source.h"

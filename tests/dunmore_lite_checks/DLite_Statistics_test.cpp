@@ -1,7 +1,7 @@
 // The Dunmore Lite unit's IP statistics: the three layouts of message 8 and
 // their byte order, the counters and rate averages on the manual clock, the
 // page's texts, and a unit on the test's own network answering each layout.
-#include "../dunmore_lite/DLite_Unit_Fixture.h"
+#include "DLite_Unit_Fixture.h"
 
 #include "Test_Environment.h"
 #include "base/Computer.h"

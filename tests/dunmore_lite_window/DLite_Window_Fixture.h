@@ -7,7 +7,7 @@
 #include "Session_Fixture.h"
 #include "Test_Environment.h"
 #include "Unit_Test_Support.h"
-#include "../dunmore_lite/DLite_Unit_Fixture.h"
+#include "DLite_Unit_Fixture.h"
 
 #include "base/Unit_Factory.h"
 #include "dunmore_lite/DLite.h"

@@ -7,8 +7,10 @@
 // the unit object with its defaults and capabilities (DLite_Object.cpp),
 // the emulator (DLite_Emulator.cpp) and the tree node (DLite_Node.cpp).
 #include "base/Unit_Model_Base.h"
+#include "dunmore_lite/DLite_Commit.h"
 #include "dunmore_lite/DLite_Emulator.h"
 #include "dunmore_lite/DLite_Records.h"
+#include "dunmore_lite/DLite_Sip.h"
 #include "dunmore_lite/DLite_Sip_Records.h"
 #include "dunmore_lite/DLite_View.h"
 
@@ -130,6 +132,12 @@ private:
     const Configuration* ReceiveCard(int slot, QByteArrayView wire, const char* what,
         std::optional<Configuration>& received);
     void RecordReceived(int slot);
+    // The edit flag of a card slot's record (null for another slot).
+    bool* CardEditFlag(int slot);
+    // The front panel shows its apply and revert buttons (an edit is waiting).
+    void ShowEditButtons();
+    // Every edited card record goes back to the unit's copy as received.
+    void DiscardCardEdits();
     std::optional<TDLite_MCU_Configuration> m_receivedMcu;
     std::optional<TDLite_IP_Configuration> m_receivedIP;
     std::optional<TDLite_Audio_Configuration> m_receivedAudio;
@@ -420,6 +428,34 @@ private:
 
 public:
     // ---- end of configuration checks and IP statistics
+
+public:
+    // ---- Apply and revert (DLite_Commit.cpp)
+    // The front panel's apply (and Ctrl+Shift+C) and revert (and
+    // Ctrl+Shift+R) with the unit's own host; see DLite_Commit.h.
+    void CommitConfiguration(bool confirm) override;
+    void RefreshSlot(int slot) override;
+    void ConfigHotKey(bool commit) override;
+    TDLite_Commit_Outcome CommitWith(bool confirm, TDLite_Commit_Host& host);
+    // False when refused (read-only, or an apply or revert runs).
+    bool RevertWith(TDLite_Commit_Host& host);
+    // The SIP services (DLite_Sip.h).
+    ISipUnitOperations* SipOperations() override { return &m_sip; }
+    TDLite_Sip& Sip() { return m_sip; }
+    // Replaces the pending IP record without an edit flag (the SIP route
+    // the SIP services send).
+    void StorePendingIP(const TDLite_IP_Configuration& record);
+    // Any of the eight edit flags is set.
+    bool AnyEdited() const;
+    // True (with a console line) for a read-only user, a read-only view or
+    // another copy of the program configuring the unit.
+    bool RefuseReadOnlyAccess(const char* operation) const;
+
+private:
+    TDLite_Sip m_sip { *this };
+
+public:
+    // ---- end of apply and revert
 
 public:
     // ---- Window, fill and lock-out (DLite_View.cpp)

@@ -1,6 +1,7 @@
 #include "dunmore_lite/DLite_Emulator.h"
 
 #include "dunmore_lite/DLite.h"
+#include "dunmore_lite/DLite_Statistics.h"
 #include "wire/Unit_Messages.h"
 
 namespace {
@@ -104,6 +105,7 @@ void TDLite_Emulator::AnswerRequest(quint8 type, TDatagramStream& stream, int& l
     case 2: Status(length, reply); return;
     case 3: Configuration(stream, length, reply); return;
     case 40: AddressBookEntry(stream, length, reply); return;
+    case 8: Statistics(length, reply); return;
     case 44: FeatureWord(length, reply); return;
     default: return;
     }
@@ -215,6 +217,36 @@ void TDLite_Emulator::FeatureWord(int& length, const char*& reply)
     TFieldWriter out(b + FrameHeaderSize, FeatureWordLength - FrameHeaderSize);
     out.Put(FeatureWordField, 0xFFFFFFFFu);
     length = FeatureWordLength;
+    reply = b;
+}
+
+void TDLite_Emulator::Statistics(int& length, const char*& reply)
+{
+    using namespace DLiteStatistics;
+    // One audio stream each way, its counters growing by a second's worth
+    // of 512-byte packets a reply.
+    ++m_statisticsReplies;
+    const quint32 packets = quint32(m_statisticsReplies) * 50u;
+    TIP_Statistics_Reply answer;
+    answer.Header.fill(InactiveStream);
+    answer.Header[srAudioReceive] = 0;
+    answer.Header[srAudioTransmit] = 1;
+    for (int n = 0; n < 2; ++n) {
+        TStream_Entry& entry = answer.Entries[size_t(n)];
+        entry.Packets = packets;
+        entry.Bytes = packets * 512u;
+        entry.BufferSize = 400;
+        entry.BufferFill = quint16(180 + RandomBelow(40));
+        entry.LocalPort = 5004;
+        entry.ActualLatency = 100;
+    }
+    // Every capability: the variable layout with whole 80-byte entries.
+    const QByteArray payload = EncodeReply(answer, rlVariable, true);
+    const int total = FrameHeaderSize + int(payload.size());
+    char* b = ReplyBuffer(rStatistics, total);
+    WriteHeader(b, 8, quint8(total >> 8), quint8(total & 0xFF));
+    std::copy(payload.cbegin(), payload.cend(), b + FrameHeaderSize);
+    length = total;
     reply = b;
 }
 

@@ -3,8 +3,8 @@
 // "127.": it answers the status request (type 2) with ten 12-byte card
 // entries whose audio levels wander at random, the configuration request
 // (type 3) for the system-control (9), IP (8), audio (1) and aux (6) slots,
-// address-book entry 0 (type 40) and the feature word (type 44) with every
-// capability. Every other request, and a configuration request for any other
+// address-book entry 0 (type 40), the feature word (type 44) with every
+// capability and the IP statistics (type 8) of one audio stream each way. Every other request, and a configuration request for any other
 // slot or an address-book request for any other entry, gets no reply.
 //
 // Each kind of reply has its own buffer, zero at creation; a reply writes
@@ -45,13 +45,16 @@ protected:
     void AnswerRequest(quint8 type, TDatagramStream& stream, int& length, const char*& reply) override;
 
 private:
-    enum EReply { rStatus, rMcu, rIP, rAudio, rAux, rAddressBook, rFeatureWord };
+    enum EReply { rStatus, rMcu, rIP, rAudio, rAux, rAddressBook, rFeatureWord, rStatistics };
     // One step of the walk, made before the card entries of a status reply.
     void WalkLevels();
     void Status(int& length, const char*& reply);
     void Configuration(TDatagramStream& stream, int& length, const char*& reply);
     void AddressBookEntry(TDatagramStream& stream, int& length, const char*& reply);
     void FeatureWord(int& length, const char*& reply);
+    // The IP statistics (type 8): one audio stream each way.
+    void Statistics(int& length, const char*& reply);
+    int m_statisticsReplies = 0;
 
     int32_t m_left = 0;
     int32_t m_right = 0;

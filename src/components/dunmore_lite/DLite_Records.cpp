@@ -568,7 +568,48 @@ bool TDLite::StoreEdit(int slot, const Configuration& record, bool& flag, const 
     *pending = record;
     SetModified(true);
     flag = true;
+    ShowEditButtons();
     return true;
+}
+
+void TDLite::StorePendingIP(const TDLite_IP_Configuration& record)
+{
+    if (TDLite_IP_Configuration* pending = Pending<TDLite_IP_Configuration>(DLiteCards::IPSlot))
+        *pending = record;
+}
+
+void TDLite::ShowEditButtons()
+{
+    if (IDLite_View* view = FamilyView())
+        view->ShowApplyButtons(true);
+}
+
+bool* TDLite::CardEditFlag(int slot)
+{
+    switch (slot) {
+    case DLiteCards::McuSlot: return &McuEdited;
+    case DLiteCards::IPSlot: return &IPEdited;
+    case DLiteCards::AudioSlot: return &AudioEdited;
+    case DLiteCards::AuxSlot: return &AuxEdited;
+    default: return nullptr;
+    }
+}
+
+namespace {
+template <class Configuration>
+void PutBack(TDLite& unit, int slot, bool edited, const std::optional<Configuration>& received)
+{
+    if (edited && received)
+        unit.SetConfigurationBlock(slot, std::make_unique<TDLite_Card_Block<Configuration>>(*received));
+}
+} // namespace
+
+void TDLite::DiscardCardEdits()
+{
+    PutBack(*this, DLiteCards::McuSlot, McuEdited, m_receivedMcu);
+    PutBack(*this, DLiteCards::IPSlot, IPEdited, m_receivedIP);
+    PutBack(*this, DLiteCards::AudioSlot, AudioEdited, m_receivedAudio);
+    PutBack(*this, DLiteCards::AuxSlot, AuxEdited, m_receivedAux);
 }
 
 bool TDLite::SetMcuConfiguration(const TDLite_MCU_Configuration& record)
@@ -621,8 +662,11 @@ const Configuration* TDLite::ReceiveCard(int slot, QByteArrayView wire, const ch
     Configuration record;
     if (!DecodeCard<Record>(*this, slot, wire, what, record))
         return nullptr;
-    // The previous pending record goes, edits and all.
-    SetConfigurationBlock(slot, std::make_unique<TDLite_Card_Block<Configuration>>(record));
+    // The unit's copy replaces the pending one unless the operator has
+    // edited it: those edits wait for the apply or the revert.
+    const bool* edited = CardEditFlag(slot);
+    if (!(edited && *edited && Pending<Configuration>(slot)))
+        SetConfigurationBlock(slot, std::make_unique<TDLite_Card_Block<Configuration>>(record));
     received = std::move(record);
     return &*received;
 }

@@ -223,6 +223,7 @@ bool TDLite::SetAddressBookEntry(int index, const TDLite_SIP_Address_Entry& entr
     AddressBook[size_t(index)].Changed = true;
     SetModified(true);
     AddressBookEdited = true;
+    ShowEditButtons();
     return true;
 }
 
@@ -233,6 +234,7 @@ bool TDLite::SetLocalSipUser(const TDLite_Local_SIP_User_Record& record)
     LocalSipUser = record;
     SetModified(true);
     LocalSipUserEdited = true;
+    ShowEditButtons();
     return true;
 }
 
@@ -243,6 +245,7 @@ bool TDLite::SetSipServer(const TDLite_SIP_Server_Address_Configuration& setting
     SipServer = settings;
     SetModified(true);
     SipServerEdited = true;
+    ShowEditButtons();
     return true;
 }
 
@@ -253,6 +256,7 @@ bool TDLite::SetPortRanges(const TDLite_Port_Ranges& ranges)
     // The modified state is left alone.
     PortRanges = ranges;
     PortRangesEdited = true;
+    ShowEditButtons();
     return true;
 }
 

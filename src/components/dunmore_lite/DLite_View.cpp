@@ -616,6 +616,17 @@ TUnitControlSettings TDLite::StatusLampSettings() const
     for (int n = 0; n < 4; ++n)
         s.Set(("ledOpto" + QByteArray::number(n + 1)).constData(), "lit", ((opto >> n) & 1) != 0);
     s.Visible("lblRelayDescr7", FeatureWordReceived || (CardStatusByte(AuxSlot, 9) & 0x40) != 0);
+    // The relays: closed red (set here), closed green (set by the remote
+    // unit, relays 1-4 only) or open.
+    const quint8 relay = CardStatusByte(AuxSlot, 9);
+    const bool remote = RelayModeRemoteFlag();
+    for (int n = 0; n < 7; ++n) {
+        const bool closed = ((relay >> n) & 1) != 0;
+        const QString state = !closed ? QStringLiteral("gray")
+            : (n < 4 && remote)        ? QStringLiteral("green")
+                                       : QStringLiteral("red");
+        s.Set(("imgRelayStatus" + QByteArray::number(n + 1)).constData(), "lamp", state);
+    }
     return s;
 }
 
@@ -673,11 +684,12 @@ TUnitControlSettings TDLite::AuxPanelSettings() const
         s.Checked(("ckxRelayOp" + QByteArray::number(n + 1)).constData(), ((aux->RelayOutputs >> n) & 1) != 0);
     if (const TDLite_MCU_Configuration* mcu = McuConfiguration()) {
         for (int n = 0; n < 7; ++n) {
-            // The lists hold the alarm types in order; an unknown code shows the first.
+            // The lists hold an empty item, then the alarm types in order;
+            // an unknown code shows the first (empty) item.
             int index = 0;
             for (int row = 0; row < AlarmTypeCount; ++row)
                 if (AlarmTypeRow(row).Code == mcu->RelayAlarmCodes[size_t(n)])
-                    index = row;
+                    index = row + 1;
             s.Index(("Alarm_" + QByteArray::number(n + 1) + "_ComboBox").constData(), index);
         }
     }

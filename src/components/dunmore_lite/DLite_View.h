@@ -61,4 +61,9 @@ public:
     virtual void SetTitle(const QString& /*text*/) { }
     // A status reply was stored: lamps and the front panel follow.
     virtual void ShowUnitStatus() { }
+    // The front panel's apply and revert buttons (shown while edits wait).
+    virtual void ShowApplyButtons(bool /*shown*/) { }
+    virtual bool ApplyButtonsShown() const { return false; }
+    // Enables the receive and route 1 transmit check boxes again.
+    virtual void EnableStreamCheckBoxes() { }
 };
