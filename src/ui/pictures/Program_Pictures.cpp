@@ -20,6 +20,7 @@ const std::vector<TProgramPicture>& ProgramPictures()
         AddWizardPictures(pictures);
         AddCassedoTallisarPictures(pictures);
         AddDunmoreLitePictures(pictures);
+        AddOmbrellPictures(pictures);
         return pictures;
     }();
     return table;
@@ -65,6 +66,7 @@ TPictureDrawReport DrawMissingPictures(const QString& folder)
             ++report.Present;
             continue;
         }
+        QDir().mkpath(QFileInfo(path).absolutePath()); // pictures in subfolders
         if (SavePicture(RenderPicture(picture), path))
             ++report.Drawn;
         else
