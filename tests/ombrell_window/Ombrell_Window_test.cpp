@@ -3,11 +3,21 @@
 // their captions, the two-window limit and ViewOpen, and the close of every
 // window of a unit.
 #include "Ombrell_Window_Support.h"
+#include "ombrell_window/Ombrell_Windows.h"
 
 #include <QDesktopServices>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <gtest/gtest.h>
+
+// Catches the addresses the desktop's browser is given.
+class TUrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QStringList Urls;
+public slots:
+    void Catch(const QUrl& url) { Urls.append(url.toString()); }
+};
 
 namespace {
 
@@ -110,3 +120,5 @@ TEST_F(OmbrellWindows, AUnitFreedWithWindowsOpenLeavesThemClosedLater)
 }
 
 } // namespace
+
+#include "Ombrell_Window_test.moc"

@@ -1,7 +1,7 @@
 #pragma once
-// What the Ombrell window tests share: the window hooks registered on a work
-// area of the test's own, a connected unit described as Studio 3, and a
-// catcher of the addresses the desktop's browser is given.
+// What the Ombrell window and web session tests share: the window hooks
+// registered on a work area of the test's own, a connected unit described
+// as Studio 3.
 #include "ombrell/Ombrell.h"
 #include "ombrell_window/Ombrell_Window.h"
 #include "ombrell_window/Ombrell_Windows.h"
@@ -25,14 +25,6 @@ struct TBrowserEnvironment {
     }
 };
 inline const TBrowserEnvironment BrowserEnvironment;
-
-class TUrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QStringList Urls;
-public slots:
-    void Catch(const QUrl& url) { Urls.append(url.toString()); }
-};
 
 class TSilentHost : public IUnitMenuHost {
 public:

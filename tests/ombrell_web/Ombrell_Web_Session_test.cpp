@@ -5,6 +5,7 @@
 // close runs the logout and ends once the exit page has loaded, and within
 // 5 s when the server is gone.
 #include "Ombrell_Window_Support.h"
+#include "ombrell_window/Ombrell_Window.h"
 
 #include "ombrell/Ombrell_Certificates.h"
 
@@ -49,21 +50,34 @@ server.serve_forever()
 
 class OmbrellWebSession : public OmbrellWindowTest {
 protected:
+    // One certificate for the suite (an EC key: quick to make).
+    static void SetUpTestSuite()
+    {
+        if (!EmbeddedBrowserAvailable())
+            return;
+        certificateFolder = new QTemporaryDir;
+        QProcess openssl;
+        openssl.start("openssl",
+            { "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-days", "2",
+                "-subj", "/CN=unit", "-keyout", certificateFolder->filePath("unit.key"), "-out",
+                certificateFolder->filePath("unit.pem") });
+        if (!openssl.waitForFinished(20000) || openssl.exitCode() != 0)
+            qWarning("openssl: %s", openssl.readAllStandardError().constData());
+    }
+    static void TearDownTestSuite()
+    {
+        delete certificateFolder;
+        certificateFolder = nullptr;
+    }
     void SetUp() override
     {
         if (!EmbeddedBrowserAvailable())
             GTEST_SKIP() << "This build has no embedded browser (Qt WebEngine was not found)";
         ASSERT_TRUE(folder.isValid());
-        const QString cert = folder.filePath("unit.pem");
-        const QString key = folder.filePath("unit.key");
-        QProcess openssl;
-        openssl.start("openssl",
-            { "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=unit", "-keyout", key,
-                "-out", cert });
-        ASSERT_TRUE(openssl.waitForFinished(20000));
-        ASSERT_EQ(openssl.exitCode(), 0) << openssl.readAllStandardError().constData();
+        const QString cert = certificateFolder->filePath("unit.pem");
+        const QString key = certificateFolder->filePath("unit.key");
         QFile pem(cert);
-        ASSERT_TRUE(pem.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(pem.open(QIODevice::ReadOnly)) << "no certificate was made";
         const QByteArray hex = QSslCertificate(pem.readAll()).digest(QCryptographicHash::Sha256).toHex().toUpper();
         for (int i = 0; i < hex.size(); i += 2)
             fingerprint += (fingerprint.isEmpty() ? "" : ":") + hex.mid(i, 2);
@@ -79,6 +93,8 @@ protected:
     }
     void TearDown() override
     {
+        // Signed out while the server still answers.
+        CloseAllOmbrellWebWindows();
         if (server.state() != QProcess::NotRunning) {
             server.kill();
             server.waitForFinished(3000);
@@ -98,6 +114,7 @@ protected:
                    15000)
             && ProcessUntil([&] { return !window->Browser()->Loading(); }, 15000);
     }
+    static inline QTemporaryDir* certificateFolder = nullptr;
     QTemporaryDir folder;
     QProcess server;
     QByteArray fingerprint;
@@ -116,11 +133,9 @@ TEST_F(OmbrellWebSession, AnUntrustedCertificateIsRefusedUntilAnAdministratorAcc
     EXPECT_FALSE(Requests().contains("GET"));
     EXPECT_FALSE(OmbrellCertificates::IsAccepted("H123456789", fingerprint));
 
+    // An administrator sees the way to accept it when the page is asked for again.
     CurrentUserLevel = utAdmin;
-    unit.CloseView();
-    ProcessUntil([] { return TOmbrellWindowForm::OpenWindows().isEmpty(); }, 8000);
-    unit.OpenWebWindow(false);
-    window = TOmbrellWindowForm::OpenWindows().first();
+    window->Navigate(QUrl(QString::fromLatin1(unit.WebAddress())));
     ASSERT_TRUE(ProcessUntil([&] { return window->AcceptCertificateButton()->isVisibleTo(window); }, 15000));
     window->AcceptCertificateButton()->click();
     EXPECT_TRUE(OmbrellCertificates::IsAccepted("H123456789", fingerprint));
