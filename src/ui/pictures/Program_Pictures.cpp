@@ -38,6 +38,8 @@ QImage RenderPicture(const TProgramPicture& picture)
 
 bool SavePicture(const QImage& image, const QString& path)
 {
+    // Some pictures sit in subfolders of the graphics folder.
+    QDir().mkpath(QFileInfo(path).absolutePath());
     // Written whole or not at all: a second copy of the program starting at
     // the same moment never loads half a file.
     QSaveFile file(path);
@@ -66,7 +68,6 @@ TPictureDrawReport DrawMissingPictures(const QString& folder)
             ++report.Present;
             continue;
         }
-        QDir().mkpath(QFileInfo(path).absolutePath()); // pictures in subfolders
         if (SavePicture(RenderPicture(picture), path))
             ++report.Drawn;
         else
