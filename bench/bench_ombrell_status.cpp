@@ -53,6 +53,18 @@ QByteArray StatusFrame(int unit, bool third)
     return frame;
 }
 
+// A unit whose requests go nowhere (the replies are handed in directly).
+class TBenchUnit : public TZentharNG {
+public:
+    TBenchUnit() : TZentharNG(nullptr) { }
+
+protected:
+    qint64 TransmitDatagram(QUdpSocket*, const char*, int length, const QHostAddress&, quint16) override
+    {
+        return length;
+    }
+};
+
 class TPaintCounter : public QObject {
 public:
     int Paints = 0;
@@ -75,10 +87,10 @@ int main(int argc, char** argv)
     const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 10;
     const int count = argc > 2 ? std::max(1, atoi(argv[2])) : 800;
 
-    std::vector<std::unique_ptr<TZentharNG>> units;
+    std::vector<std::unique_ptr<TBenchUnit>> units;
     QList<IAlarmSource*> sources;
     for (int i = 0; i < count; ++i) {
-        auto unit = std::make_unique<TZentharNG>(nullptr);
+        auto unit = std::make_unique<TBenchUnit>();
         unit->SetIPAddress("10.46." + QByteArray::number(i / 250) + "." + QByteArray::number(1 + i % 250));
         unit->SetSerialNumber("H" + QByteArray::number(100000000 + i));
         unit->SetConnectionState(TAbstractQelUnit::csConnected);
