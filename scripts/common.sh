@@ -6,7 +6,7 @@ BUILD_DIR="${QNMS_BUILD_DIR:-$ROOT/build}"
 
 QNMS_PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
-  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-multimedia-dev
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-multimedia-dev qt6-webengine-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libssl-dev libcurl4-openssl-dev libmariadb-dev
   # Loaded at run time, so no build step asks for them: Qt's platform

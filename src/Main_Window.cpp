@@ -14,6 +14,7 @@
 #include "kova_window/Kova_Unit_Windows.h"
 #include "cassedo_tallisar_window/CassedoTallisar_Windows.h"
 #include "dunmore_lite_window/DunmoreLite_Windows.h"
+#include "ombrell_window/Ombrell_Windows.h"
 #include "firmware_window/Firmware_Windows.h"
 #include "backup_window/Backup_Windows.h"
 #include "tsa_window/TSA_Form.h"
@@ -122,6 +123,7 @@ TMain_Form::TMain_Form(QWidget* parent)
     RegisterKovaWindows(unitWindowHost);
     RegisterCassedoTallisarWindows(unitWindowHost);
     RegisterDunmoreLiteWindows(unitWindowHost);
+    RegisterOmbrellWindows(unitWindowHost);
     RegisterFirmwareWindows();
     RegisterBackupWindows();
     RegisterTSAWindow({MdiArea, [this](bool visible) { sbToggleTSAAction->setVisible(visible); }, {}});
@@ -150,6 +152,7 @@ TMain_Form::~TMain_Form()
     UnregisterKovaWindows();
     UnregisterCassedoTallisarWindows();
     UnregisterDunmoreLiteWindows();
+    UnregisterOmbrellWindows();
     UnregisterFirmwareWindows();
     UnregisterBackupWindows();
     UnregisterTSAWindow();

@@ -1,6 +1,7 @@
 // The closing sequence of the main window and the profile save.
 #include "Main_Window.h"
 #include "backup_window/Backup_Windows.h"
+#include "ombrell_window/Ombrell_Windows.h"
 #include "platform/Wait_Helper.h"
 
 #include "hierarchy/Hierarchy_Nodes.h"
@@ -43,6 +44,8 @@ void TMain_Form::FormClose()
         return;
     m_closing = true;
     m_stage = TStage::Closing;
+    // The units' web sessions are signed out while waits still run.
+    CloseAllOmbrellWebWindows();
     // Waits still running (a refresh, a commit, the activation of a unit)
     // end now, and none starts from here on.
     platform::TWaitHelper::CancelAllWaits();

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QIcon>
@@ -113,7 +114,11 @@ TEST(ProgramPictures, EmptyFolderGetsEveryPictureWithItsSizeAndFormat)
     EXPECT_EQ(report.Present, 0);
     EXPECT_TRUE(report.Failed.isEmpty());
     ExpectPicturesIn(folder);
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), qsizetype(ProgramPictures().size())); // no leftovers
+    // No leftovers (some pictures sit in subfolders).
+    qsizetype files = 0;
+    for (QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories); it.hasNext(); it.next())
+        ++files;
+    EXPECT_EQ(files, qsizetype(ProgramPictures().size()));
 
     // The branch view treats light grey (192, 192, 192) as transparent: no
     // picture may hold it.

@@ -4,6 +4,7 @@
 #include "hierarchy/Branch_Object.h"
 #include "base/Computer.h"
 #include "settings/KCS_Global.h"
+#include "util/Console.h"
 
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -73,8 +74,13 @@ void TNodePainter::BeginPaint()
 const QImage& TNodePainter::UnitPicture(const QByteArray& name)
 {
     auto it = m_unitPictures.constFind(name);
-    if (it == m_unitPictures.constEnd())
-        it = m_unitPictures.insert(name, Picture(m_graphicsFolder + QString::fromLatin1(name)));
+    if (it == m_unitPictures.constEnd()) {
+        const QString file = m_graphicsFolder + QString::fromLatin1(name);
+        it = m_unitPictures.insert(name, Picture(file));
+        // The node is painted without it; said once per name.
+        if (it->isNull() && !name.isEmpty())
+            Console().AddWarning("Could not load the node picture " + file.toLocal8Bit());
+    }
     return *it;
 }
 

@@ -52,5 +52,6 @@ void AddKovaFrontPanelSet(std::vector<TProgramPicture>& table);
 void AddWizardPictures(std::vector<TProgramPicture>& table);
 void AddCassedoTallisarPictures(std::vector<TProgramPicture>& table);
 void AddDunmoreLitePictures(std::vector<TProgramPicture>& table);
+void AddOmbrellPictures(std::vector<TProgramPicture>& table);
 
 } // namespace pictures

@@ -20,6 +20,7 @@ const std::vector<TProgramPicture>& ProgramPictures()
         AddWizardPictures(pictures);
         AddCassedoTallisarPictures(pictures);
         AddDunmoreLitePictures(pictures);
+        AddOmbrellPictures(pictures);
         return pictures;
     }();
     return table;
@@ -37,6 +38,8 @@ QImage RenderPicture(const TProgramPicture& picture)
 
 bool SavePicture(const QImage& image, const QString& path)
 {
+    // Some pictures sit in subfolders of the graphics folder.
+    QDir().mkpath(QFileInfo(path).absolutePath());
     // Written whole or not at all: a second copy of the program starting at
     // the same moment never loads half a file.
     QSaveFile file(path);

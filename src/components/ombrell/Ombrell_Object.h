@@ -1,0 +1,131 @@
+#pragma once
+// TOmbrell: the base of the six Ombrell models (Ombrell.h). The program
+// polls an Ombrell unit for status, turns the alarm codes of each status
+// reply into Current Alarms entries graded by the unit's alarm-mask block,
+// lets the operator move its alarm types between the categories, renames,
+// identifies and reboots it, and opens its own web interface (Ombrell_Web.h).
+//
+// Topics and files: status, alarms and masks (Ombrell_Object.cpp over the
+// layouts of Ombrell_Alarms.h), the tree node (Ombrell_Node.cpp), the web
+// windows (Ombrell_Web.cpp) and the emulator (Ombrell_Emulator.h).
+#include "base/Unit_Model_Base.h"
+#include "ombrell/Ombrell_Alarms.h"
+#include "ombrell/Ombrell_Emulator.h"
+#include "ombrell/Ombrell_Web.h"
+
+#include <QByteArray>
+#include <QList>
+
+class TOmbrell : public TUnitModelBase {
+    Q_OBJECT
+public:
+    // How a model's tree node is laid out.
+    struct TNodeLayout {
+        int BasicWidth = 148;
+        int BasicHeight = 44;
+        int FullWidth = 262;
+        int FullHeight = 100;
+        // Basic view: "IP: " and the address at 2 and the name at 13,
+        // instead of the interface label at 15 and the name at 28.
+        bool PlainAddress = false;
+        // Full view: the three lines from here, 15 pixels apart.
+        int StatusTop = 50;
+        // The display name carries the interface label.
+        bool NameWithLabel = true;
+    };
+
+    TOmbrell(QObject* owner, TQelUnitType unitType, const TUnitPictureNames& pictures);
+    ~TOmbrell() override;
+
+    // ---- Status, alarms and masks (Ombrell_Object.cpp)
+    Ombrell::TOmbrellStatusRecord StatusRecord {};
+    Ombrell::TOmbrellAlarmMasks AlarmMasks {};
+    bool MasksPending = false;
+    // The model's name ("OMBRELL" until a model sets its own).
+    QByteArray ModelText = "OMBRELL";
+    // The alarm codes the unit knows, filled by GetAlarmCategoryLists.
+    QList<int> AlarmTypes;
+
+    // The severity code (252..255) of an alarm code under AlarmMasks.
+    quint8 GetAlarmSeverity(quint8 code) const { return Ombrell::GetAlarmSeverity(AlarmMasks, code); }
+    // Message 2: the status record (the base's handler is not run).
+    void HandleStatusReply(TDatagramStream& stream) override;
+    // Message 3: the alarm-mask block.
+    void HandleSlotConfiguration(TDatagramStream& stream);
+    // The unit's name field (the status record's), empty when none.
+    QByteArray ReportedName() const;
+    // Text of interface ETH0..ETH3 in the status record.
+    QByteArray InterfaceAddress(int index) const;
+    // Sends command 118 with AlarmMasks (only while the unit's client is open).
+    void SendAlarmMasks();
+
+    bool SupportsSip() override { return false; }
+    bool PollsConnectionState() override { return true; }
+    bool AlarmsConfigurable() override { return true; }
+    int GetAlarmTypeCount() override { return int(AlarmTypes.size()); }
+    void GetAlarmType(int index, TAlarmType& type) override;
+    bool GetAlarmCategoryLists(QByteArray& critical, QByteArray& major, QByteArray& minor) override;
+    bool SetAlarmCategoryLists(const QByteArray& critical, const QByteArray& major, const QByteArray& minor) override;
+    void DescriptionChanged() override;
+    void RequestSipStatus() override { RequestSlotConfiguration(0); }
+    TConnectionKinds ActiveConnectionKinds() override;
+    void BuildPopupMenu() override;
+    void RunModelMenuItem(const QByteArray& caption, IUnitMenuHost& host) override;
+    // The caption of the unit's web windows: description, " - ", serial.
+    QByteArray WebCaption() const { return ShortDescription() + " - " + SerialNumber(); }
+    static constexpr const char* OpenFreeViewCaption = "Open Free View...";
+
+    // ---- Web windows (Ombrell_Web.cpp)
+    // The web view counts as open.
+    bool ViewOpen = false;
+    // The unit's open web windows, at most two.
+    QList<IOmbrellWebWindow*> WebWindows;
+    static constexpr int MaxWebWindows = 2;
+    // "https://" and the unit's address.
+    QByteArray WebAddress() const { return "https://" + IPAddress(); }
+    void CreateUnitWindow() override;
+    bool IsViewOpen() const override { return ViewOpen; }
+    // Closes every web window of the unit (their logouts together).
+    void CloseView() override;
+    void OpenWebWindow(bool free);
+    void OpenInSystemBrowser();
+    // One of the unit's windows has closed.
+    void WebWindowClosed(IOmbrellWebWindow* window);
+    // Retitles every open web window.
+    void RetitleWebWindows();
+
+    // ---- Tree node (Ombrell_Node.cpp)
+    // The models' type codes ("ZTHR", ...); empty for other types.
+    static QByteArray TypeCode(TQelUnitType type);
+    // "ETHn: " and the address for the first interface of the status
+    // record that reports it; the address alone when none does.
+    QByteArray GetInterfaceLabel(const QByteArray& address) const;
+    QByteArray GetDisplayName(bool withLabel) const;
+    // The unit can open its view and its connection state is above 1.
+    bool IsStreamActive() const;
+    virtual const TNodeLayout& NodeLayout() const;
+    // The layout of a model's node (the standard one for other types).
+    static const TNodeLayout& LayoutOf(TQelUnitType type);
+    void SetBasicView(bool value) override;
+    QList<TNodeMark> NodeMarks() const override;
+    QList<TNodeMark> PaintAddressText(quint32 ground) const;
+    QList<TNodeMark> PaintStatusText(quint32 ground) const;
+
+    // ---- Emulator (Ombrell_Emulator.cpp)
+    void EmulateRequest(quint8 type, TDatagramStream& stream, int& length, const char*& reply) override;
+    TOmbrell_Emulator& Emulator() { return m_emulator; }
+
+    static const TUnit_Reply_Table& FamilyReplies();
+    const TUnit_Reply_Table& Replies() const override { return FamilyReplies(); }
+
+    // Slot 9 holds the unit itself once it has sent a status (never asked
+    // for a card record: the mask block is asked for with slot 0).
+    quint8 SlotPresence(int slot) const override { return slot == 9 && m_statusSeen ? 2 : 0; }
+    quint8 UnitStatusFlags() const override { return m_summary; }
+
+private:
+    void ReportAllAlarms(bool clearOnly);
+    TOmbrell_Emulator m_emulator;
+    bool m_statusSeen = false;
+    quint8 m_summary = 0;
+};

@@ -1,0 +1,86 @@
+// The unit's side of its web windows: opening them (embedded or in the
+// desktop's browser), the two-window limit, ViewOpen and closing.
+#include "ombrell/Ombrell_Object.h"
+
+#include "util/Console.h"
+
+TOmbrellWebHooks& OmbrellWebHooks()
+{
+    static TOmbrellWebHooks hooks;
+    return hooks;
+}
+
+void TOmbrell::CreateUnitWindow()
+{
+    // The base's part without a configuration window of its own: the menu,
+    // the remote lock and the lock query.
+    BuildPopupMenu();
+    m_remoteLock = false;
+    SendLockQuery();
+    if (EmbeddedBrowser) {
+        OpenWebWindow(false);
+        ViewOpen = true;
+    } else {
+        OpenInSystemBrowser();
+    }
+}
+
+void TOmbrell::OpenWebWindow(bool free)
+{
+    if (WebWindows.size() >= MaxWebWindows)
+        return;
+    const auto& hooks = OmbrellWebHooks();
+    IOmbrellWebWindow* window = hooks.OpenWindow ? hooks.OpenWindow(*this, free) : nullptr;
+    if (!window) {
+        Console().AddWarning("Ombrell " + IPAddress() + ": no embedded browser; opening " + WebAddress()
+            + " in the desktop's browser");
+        OpenInSystemBrowser();
+        return;
+    }
+    window->SetCaption(WebCaption());
+    WebWindows.append(window);
+    if (WebWindows.size() == MaxWebWindows)
+        ViewOpen = true;
+}
+
+void TOmbrell::OpenInSystemBrowser()
+{
+    const auto& hooks = OmbrellWebHooks();
+    if (hooks.OpenUrl)
+        hooks.OpenUrl(WebAddress());
+    else
+        Console().AddWarning("Ombrell " + IPAddress() + ": no desktop browser to open " + WebAddress());
+}
+
+void TOmbrell::WebWindowClosed(IOmbrellWebWindow* window)
+{
+    if (OmbrellWebHooks().RestoreMainWindow)
+        OmbrellWebHooks().RestoreMainWindow();
+    WebWindows.removeAll(window);
+    WebWindows.removeIf([](IOmbrellWebWindow* w) { return w->Closing(); });
+    if (WebWindows.isEmpty())
+        ViewOpen = false;
+}
+
+void TOmbrell::CloseView()
+{
+    TUnitModelBase::CloseView();
+    // Every window of the unit, the free one too, and their logouts at once.
+    if (!WebWindows.isEmpty()) {
+        const QList<IOmbrellWebWindow*> windows = WebWindows;
+        if (OmbrellWebHooks().CloseWindows)
+            OmbrellWebHooks().CloseWindows(windows);
+        else
+            WebWindows.clear();
+    }
+    if (WebWindows.isEmpty())
+        ViewOpen = false;
+    SetBusy(false);
+}
+
+void TOmbrell::RetitleWebWindows()
+{
+    const QByteArray caption = WebCaption();
+    for (IOmbrellWebWindow* window : WebWindows)
+        window->SetCaption(caption);
+}
