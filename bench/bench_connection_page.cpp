@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFrame>
 #include <QTabWidget>
 #include <QTimer>
 #include <algorithm>
@@ -121,6 +122,6 @@ int main(int argc, char** argv)
         form.grab().save(QString::fromLocal8Bit(argv[2]));
     form.close();
     unit->CloseView();
-    delete unit;
+    // The factory frees the unit.
     return 0;
 }
