@@ -4,7 +4,7 @@
 // and the tile's level meters, on the Mode / Status page; then the same on
 // the IP Connect page. No unit on a network: the displays are called as the
 // unit's fan-out calls them.
-// Run: QT_QPA_PLATFORM=offscreen build/bench/bench_connection_page [seconds]
+// Run: QT_QPA_PLATFORM=offscreen build/bench/bench_connection_page [seconds [picture.png]]
 // Prints the process CPU share over each run and the longest repaint of the
 // panel (each update is followed by a synchronous repaint, timed).
 #include "Bench_Cpu.h"
@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFrame>
 #include <QTabWidget>
 #include <QTimer>
 #include <algorithm>
@@ -116,8 +117,11 @@ int main(int argc, char** argv)
             qPrintable(form.pgcConnectionSetup->tabText(form.pgcConnectionSetup->currentIndex()) + ':'),
             run.CpuShare, run.LongestRepaintMs, run.MeanRepaintMs, run.Repaints);
     }
+    // [picture.png]: the window as the run left it (the IP Connect page).
+    if (argc > 2)
+        form.grab().save(QString::fromLocal8Bit(argv[2]));
     form.close();
     unit->CloseView();
-    delete unit;
+    // The factory frees the unit.
     return 0;
 }

@@ -235,6 +235,15 @@ TEST_F(CodecCallDisplays, IPConnectSettingsShowAutoAndTheLatencyAndDecideTheButt
     EXPECT_FALSE(C("sbtIPConnect")->isEnabled());
     EXPECT_TRUE(C("sbtIPDrop")->isEnabled());
     EXPECT_FALSE(C("cbxIPConnectProfile")->isEnabled());
+    // While "Closing IP Session ..." shows, Connect stays off even in IP
+    // mode without a call.
+    C("panIPCnWaitIPDrop")->show();
+    form->ShowIPConnectSettings(p, 2, true, false);
+    EXPECT_FALSE(C("sbtIPConnect")->isEnabled());
+    C("panIPCnWaitIPDrop")->hide();
+    form->ShowIPConnectSettings(p, 2, true, false);
+    EXPECT_TRUE(C("sbtIPConnect")->isEnabled());
+    EXPECT_FALSE(unit->Modified());
 }
 
 TEST_F(CodecCallDisplays, TheSipListLeavesOutEmptyAndPlaceholderEntriesAndStoresTheEntryNumber)
