@@ -1294,14 +1294,11 @@ public:
     static constexpr const char* PacketLatencyMismatchText
         = "IP Packet Size, Buffer Latency and the Bit Rate in this Audio Profile do not match";
     bool ApplyAudioProfile(int number, int algorithm);
-    // The editors' selections: the preset shown (ShownAudioProfile,
-    // ShownSpeedDial, ShownIPProfile) and the numbers last chosen there.
-    int ChosenAudioProfileNumber = -1;
+    // The editors' selections: the preset shown (ShownSpeedDial,
+    // ShownIPProfile) and the numbers last chosen there. The audio profile
+    // editor's are with the audio and profile editing below.
     int ChosenSpeedDialNumber = -1;
     int ChosenIPProfileNumber = -1;
-    void ShowAudioProfileNumber(int number);
-    void SelectAudioProfileForEdit(int number);
-    void ShowEditedAudioProfile(const TAudioProfile& profile);
     // A number outside the speed dials selects the last one, with a beep.
     void ShowSpeedDialNumber(int number);
     void SelectSpeedDialForEdit(int number);
@@ -1327,9 +1324,7 @@ public:
     void LoadAudioProfileTemplates();
     // The editors' change notifications: ignored while ShowingIPProfile;
     // else the named preset becomes a pending edit and the unit enters the
-    // modified state.
-    void AudioProfileEdited();
-    void AudioProfileIsdnApplicableChanged(bool applicable);
+    // modified state (the audio profile's are with the audio editing below).
     void SpeedDialEdited(int number);
     // Answers audio profile P's ISDN channel count (-1 for P < 0).
     int SpeedDialAudioProfileChanged(int audioProfile);

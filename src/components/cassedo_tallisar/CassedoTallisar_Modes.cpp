@@ -245,33 +245,6 @@ bool TCassedoTallisar::ApplyAudioProfile(int number, int algorithm)
 
 // ---- Editor selections -------------------------------------------------------------------------
 
-void TCassedoTallisar::ShowAudioProfileNumber(int number)
-{
-    SelectAudioProfileForEdit(number);
-    ChosenAudioProfileNumber = number;
-}
-
-void TCassedoTallisar::SelectAudioProfileForEdit(int number)
-{
-    if (number < 0 || number >= AudioProfileCount || number == ShownAudioProfile)
-        return;
-    ShownAudioProfile = number;
-    if (ShowingIPProfile)
-        return;
-    if (EmulatedView)
-        ShowEditedAudioProfile(m_audioProfiles[size_t(number)]);
-    else
-        QueueAudioProfileFetch(number);
-}
-
-void TCassedoTallisar::ShowEditedAudioProfile(const TAudioProfile& profile)
-{
-    if (!IsShownInWindow())
-        return;
-    const int type = QelUnitType();
-    FamilyView()->ShowAudioProfileForEdit(profile, type == utCassedo || type == utPellaro);
-}
-
 void TCassedoTallisar::ShowSpeedDialNumber(int number)
 {
     if (number < 0 || number >= MaxSpeedDials()) {
@@ -433,23 +406,6 @@ void MarkPending(TCassedoTallisar& unit, int& pending, int number)
 }
 
 } // namespace
-
-void TCassedoTallisar::AudioProfileEdited()
-{
-    if (!ShowingIPProfile && !RefuseModeChange("Audio profile edit"))
-        MarkPending(*this, PendingAudioProfileEdit, ShownAudioProfile);
-}
-
-void TCassedoTallisar::AudioProfileIsdnApplicableChanged(bool applicable)
-{
-    if (ShowingIPProfile || RefuseModeChange("Audio profile edit"))
-        return;
-    if (IsShownInWindow()) {
-        const TAudioProfile* profile = GetAudioProfile(ShownAudioProfile);
-        FamilyView()->ShowSpeedDialAudioProfile(-1, applicable && profile ? IsdnChannelCount(profile->Rate) : 0);
-    }
-    MarkPending(*this, PendingAudioProfileEdit, ShownAudioProfile);
-}
 
 void TCassedoTallisar::SpeedDialEdited(int number)
 {

@@ -278,9 +278,6 @@ public:
     virtual bool IsSpeedDialListFocused() const { return false; }
     // The unit's countdown after an IP drop (0: over), every fast-poll tick.
     virtual void ShowIPDropWait(int /*count*/) { }
-    // The Audio Profiles page shows a profile for editing; MpegAndImux: the
-    // model also shows its MPEG-mode and IMUX choices.
-    virtual void ShowAudioProfileForEdit(TAudioProfile /*profile*/, bool /*mpegAndImux*/) { }
     // The speed-dial page's audio profile (-1: none) and the ISDN channels
     // its rate needs.
     virtual void ShowSpeedDialAudioProfile(int /*audioProfile*/, int /*channels*/) { }
