@@ -318,10 +318,6 @@ bool TTSA_Contribution_Audio_Card::IsConfigurationChanged()
     return codec && TTSA_Audio_Settings::Of(*codec) != Settings();
 }
 
-void TTSA_Contribution_Audio_Card::RevertCard()
-{
-    if (TKova* unit = LiveUnit(); unit && SlotID >= 1 && SlotID <= 9)
-        unit->RefreshSlot(SlotID);
-}
+void TTSA_Contribution_Audio_Card::RevertCard() { RefreshOwnSlot(); }
 
 } // namespace tsa

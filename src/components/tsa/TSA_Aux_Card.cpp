@@ -328,10 +328,6 @@ void TTSA_Contribution_Aux_Card::SwitchGroup(int group, bool on)
     Repaint();
 }
 
-void TTSA_Contribution_Aux_Card::RevertCard()
-{
-    if (TKova* unit = LiveUnit(); unit && SlotID >= 1 && SlotID <= 9)
-        unit->RefreshSlot(SlotID);
-}
+void TTSA_Contribution_Aux_Card::RevertCard() { RefreshOwnSlot(); }
 
 } // namespace tsa

@@ -119,6 +119,12 @@ TTSA_Slot_Map TTSA_Contribution_Card::StoredMap(TTSA_Row row) const
     return row == mTransmit ? m_master->BuiltTransmitMap() : m_master->BuiltReceiveMap();
 }
 
+void TTSA_Contribution_Card::RefreshOwnSlot() const
+{
+    if (TKova* unit = LiveUnit(); unit && SlotID >= 1 && SlotID <= 9)
+        unit->RefreshSlot(SlotID);
+}
+
 void TTSA_Contribution_Card::Note(const QByteArray& text) const
 {
     if (m_master)

@@ -165,6 +165,8 @@ protected:
     // The stored map the last build or revert started from for the card's
     // row (the transmit map on a transmit card); empty without a master.
     TTSA_Slot_Map StoredMap(TTSA_Row row) const;
+    // Asks the unit for the configuration of the card's own slot (SlotID) again.
+    void RefreshOwnSlot() const;
     // A note for the operator in the editor window (the console without one).
     void Note(const QByteArray& text) const;
     // The reference of a chip of the transport model (NoChip when it is not there).

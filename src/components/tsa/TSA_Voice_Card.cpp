@@ -154,10 +154,6 @@ void TTSA_Contribution_Voice_Card::GpiListChange()
         Master()->Changed = true;
 }
 
-void TTSA_Contribution_Voice_Card::RevertCard()
-{
-    if (TKova* unit = LiveUnit(); unit && SlotID >= 1 && SlotID <= 9)
-        unit->RefreshSlot(SlotID);
-}
+void TTSA_Contribution_Voice_Card::RevertCard() { RefreshOwnSlot(); }
 
 } // namespace tsa
