@@ -146,6 +146,11 @@ bool TTSA_Form::LoadTSA()
     if (!m_transmitWidget) {
         m_transmitWidget = new TTSA_Holder_Widget(m_master.TransmitHolder(), Canvas);
         m_receiveWidget = new TTSA_Holder_Widget(m_master.ReceiveHolder(), Canvas);
+        // The rows' boxes are the window's.
+        for (TTSA_Holder_Widget* row : {m_transmitWidget.data(), m_receiveWidget.data()})
+            row->ShowBox = [this](QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons) {
+                return ShowBox(icon, text, buttons);
+            };
         m_transportHolder = new TTSA_Transport_Holder(Canvas);
         m_transportHolder->setGeometry(TTSA_Master::StripLeft, TTSA_Master::TransportTop, TTSA_Master::StripWidth,
             TTSA_Master::TransportHeight);

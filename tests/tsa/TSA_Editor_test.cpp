@@ -4,6 +4,7 @@
 #include "kova/Kova_E1T1_Fields.h"
 #include "kova/Kova_Object.h"
 #include "settings/KCS_Global.h"
+#include "tsa/TSA_Aux_Card.h"
 #include "tsa/TSA_Master.h"
 #include "tsa/TSA_Slot_Map.h"
 #include "Unit_Test_Support.h"
@@ -440,7 +441,8 @@ TEST_F(TsaEditor, BuildTurnsTheStoredMapIntoCardsInOrder)
     EXPECT_EQ(master.TransmitHolder().CardAt(3)->GroupID, 5);
     EXPECT_EQ(SlotIDs(master.ReceiveHolder()), (std::vector<int>{30}));
     EXPECT_FALSE(master.Changed);
-    EXPECT_TRUE(master.Information.isEmpty());
+    // Aux entries without an aux card on the bus make no card, only the note.
+    EXPECT_EQ(master.Information, QByteArrayList{TTSA_Contribution_Aux_Card::NoAuxCardText});
 
     // Beside an IP transport card the transmit line entries are bridge channels.
     TKova_IP_Configuration ip;
@@ -456,6 +458,7 @@ TEST_F(TsaEditor, ASeventeenthCardIsNotedAndTheBuildGoesOn)
         Fit(slot, Codec());
     TKova_Aux_Configuration aux;
     aux.CardType = 19;
+    aux.Bus = {true, 0}; // on the E1/T1 card's bus
     Fit(6, aux); // slot 6 holds the aux card instead
     TTSA_Slot_Map& t = Map(miLine1PrimaryTx);
     for (int slot = 1; slot <= 5; ++slot)

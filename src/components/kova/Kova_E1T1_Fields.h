@@ -47,6 +47,7 @@ inline bool Bridging(const TRecord& r) { return r.SharedFlag; }
 inline void SetBridging(TRecord& r, bool v) { r.SharedFlag = v; }
 inline uint8_t TestByte(const TRecord& r) { return r.Code43; }
 inline uint32_t X21RateIndex(const TRecord& r) { return r.Code609; }
+inline void SetX21RateIndex(TRecord& r, uint32_t v) { r.Code609 = v; }
 inline bool LineBackup(const TRecord& r) { return r.Flag610; }
 inline void SetLineBackup(TRecord& r, bool v) { r.Flag610 = v; }
 inline uint8_t BackupLockingMode(const TRecord& r) { return r.Code610; }

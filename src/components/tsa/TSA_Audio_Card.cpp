@@ -42,8 +42,6 @@ TTSA_Color TTSA_Contribution_Audio_Card::SlotColour(int slot)
     return CardSlotColour(slot).value_or(Colors::Chip);
 }
 
-TKova* TTSA_Contribution_Audio_Card::LiveUnit() const { return m_unitAlive ? Unit() : nullptr; }
-
 TKova_Codec_Configuration* TTSA_Contribution_Audio_Card::UnitCodec() const
 {
     TKova* unit = LiveUnit();
@@ -77,14 +75,6 @@ QByteArray TTSA_Contribution_Audio_Card::CardPicture() const
     }
 }
 
-void TTSA_Contribution_Audio_Card::Note(const QByteArray& text) const
-{
-    if (Master())
-        Master()->Note(text);
-    else
-        Console().AddWarning(text);
-}
-
 void TTSA_Contribution_Audio_Card::Error(const QByteArray& text) const
 {
     if (ShowError)
@@ -111,28 +101,13 @@ bool TTSA_Contribution_Audio_Card::MutingAllowed() const
 
 // ---- Chips -----------------------------------------------------------------------------
 
-TTSA_Chip* TTSA_Contribution_Audio_Card::OwnChip(int index)
-{
-    const TTSA_Chip_Ref ref = OwnChips()[size_t(index)];
-    if (!Transport() || ref == NoChip)
-        return nullptr;
-    return const_cast<TTSA_Chip*>(Transport()->GetTimeSlotByIndex(ref, Row()));
-}
-
 void TTSA_Contribution_Audio_Card::AdoptChip(TTSA_Chip* chip, int index)
 {
     chip->SlotColor = CardColor;
     chip->SlotID = SlotID;
     chip->OwnerKind = SlotID;
     chip->TDMBusB = m_codec.Bus.Bus == 1;
-    OwnChips()[size_t(index)] = RefOf(chip, Row());
-}
-
-void TTSA_Contribution_Audio_Card::RemoveOwnChip(int index)
-{
-    if (TTSA_Chip* chip = OwnChip(index))
-        Transport()->RemoveTimeSlot(chip, Row());
-    OwnChips()[size_t(index)] = NoChip;
+    ClaimChip(chip, index);
 }
 
 void TTSA_Contribution_Audio_Card::ReleaseSlots()
@@ -343,10 +318,6 @@ bool TTSA_Contribution_Audio_Card::IsConfigurationChanged()
     return codec && TTSA_Audio_Settings::Of(*codec) != Settings();
 }
 
-void TTSA_Contribution_Audio_Card::RevertCard()
-{
-    if (TKova* unit = LiveUnit(); unit && SlotID >= 1 && SlotID <= 9)
-        unit->RefreshSlot(SlotID);
-}
+void TTSA_Contribution_Audio_Card::RevertCard() { RefreshOwnSlot(); }
 
 } // namespace tsa

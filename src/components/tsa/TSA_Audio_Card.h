@@ -107,22 +107,7 @@ TTSA_Stored_Layout StoredLayout(uint8_t cardType, const TTSA_Audio_Settings& set
 
 // ---- A list of the tile -------------------------------------------------------
 
-struct TTSA_Audio_List {
-    bool Exists = false;
-    bool Visible = true;
-    int Left = 0, Top = 0, Width = 0;
-    QByteArrayList Items;
-    int ItemIndex = -1;
-    QByteArray Text() const { return ItemIndex >= 0 && ItemIndex < Items.size() ? Items[ItemIndex] : QByteArray(); }
-    int IndexOf(const QByteArray& text) const { return int(Items.indexOf(text)); }
-    void Clear()
-    {
-        Items.clear();
-        ItemIndex = -1;
-    }
-    void Select(int index) { ItemIndex = index >= 0 && index < Items.size() ? index : -1; }
-    void SelectText(const QByteArray& text) { Select(IndexOf(text)); }
-};
+using TTSA_Audio_List = TTSA_List;
 
 // ---- The card ----------------------------------------------------------------------
 
@@ -131,8 +116,6 @@ public:
     static constexpr int RefreshInterval = 150;
     static constexpr const char* G735FallbackText
         = ".:[ Required slots unavailable to implement J.41 in G.735 configuration. Reverting to contiguous setup ]:.";
-    static constexpr const char* ConflictText = ".:[ Brevanto tried to place timeslots of added audio card as per stored "
-                                                "TSA, but a conflict was found ]:.";
     static constexpr const char* MpegNotSupportedText = "MPEG modes are not supported by the current MCU revison.";
 
     TTSA_Contribution_Audio_Card();
@@ -210,19 +193,13 @@ public:
     std::function<void(const QByteArray& text)> ShowError;
 
 private:
-    TKova* LiveUnit() const;
     TKova_Codec_Configuration* UnitCodec() const;
-    TTSA_Row Row() const { return TTSA_Row(Contribution_Card_Mode); }
-    std::array<TTSA_Chip_Ref, 32>& OwnChips() { return Row() == mTransmit ? TransmitChips : ReceiveChips; }
-    TTSA_Chip* OwnChip(int index);
     void AdoptChip(TTSA_Chip* chip, int index);
-    void RemoveOwnChip(int index);
     void ReserveTimeSlot16(bool j57Rule);
     void NumberChips(const TTSA_Audio_Layout& layout);
     // The pattern (1, 2) every chip of the layout fits into, free cells
     // only; 0 for none.
     int UsablePattern(const TTSA_Audio_Layout& layout) const;
-    void Note(const QByteArray& text) const;
     void Error(const QByteArray& text) const;
     void AllChannelsOn();
     // A channel (and its pair partner when paired) on or off, then the
@@ -235,7 +212,6 @@ private:
     void RestoreGpiSelectors(const TTSA_Slot_Map& transmit, const TTSA_Stored_Layout& stored, int low);
 
     TKova_Codec_Configuration m_codec; // the copy of the block last read
-    QPointer<QObject> m_unitAlive;
     bool m_removed = false;
     bool m_gpiSelectors = false;
     // The card wrote settings into the unit's block since its last commit.

@@ -11,7 +11,6 @@ bool TTSA_Contribution_Audio_Card::InitialiseCard(TKova* unit, TTSA_Contribution
     TTSA_Master* master, TTSA_Transport_Model* transport)
 {
     TTSA_Contribution_Card::InitialiseCard(unit, holder, master, transport);
-    m_unitAlive = unit;
     // GPI selectors: a transmit card in the alternate map.
     m_gpiSelectors = master && master->GpiMode == gmAlternate && Contribution_Card_Mode == cmTransmit;
     for (int i = 0; i < 4; ++i) {

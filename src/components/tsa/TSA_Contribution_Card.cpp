@@ -2,6 +2,8 @@
 
 #include "kova/Kova_Object.h"
 #include "tsa/TSA_Holder.h"
+#include "tsa/TSA_Master.h"
+#include "util/Console.h"
 
 namespace tsa {
 
@@ -75,7 +77,73 @@ bool TTSA_Contribution_Card::InitialiseCard(TKova* unit, TTSA_Contribution_Holde
     m_holder = holder;
     m_master = master;
     m_transport = transport;
+    m_unitAlive = unit;
     return true;
+}
+
+TKova* TTSA_Contribution_Card::LiveUnit() const { return m_unitAlive ? m_unit : nullptr; }
+
+TTSA_Chip* TTSA_Contribution_Card::OwnChip(int index) const
+{
+    if (!m_transport || index < 0 || index > 31)
+        return nullptr;
+    const auto& refs = Row() == mTransmit ? TransmitChips : ReceiveChips;
+    const TTSA_Chip_Ref ref = refs[size_t(index)];
+    return ref == NoChip ? nullptr : const_cast<TTSA_Chip*>(m_transport->GetTimeSlotByIndex(ref, Row()));
+}
+
+int TTSA_Contribution_Card::OwnChipCount() const
+{
+    int n = 0;
+    for (int i = 0; i < 32; ++i)
+        n += OwnChip(i) ? 1 : 0;
+    return n;
+}
+
+void TTSA_Contribution_Card::ClaimChip(TTSA_Chip* chip, int index)
+{
+    OwnChips()[size_t(index)] = RefOf(chip, Row());
+}
+
+void TTSA_Contribution_Card::RemoveOwnChip(int index)
+{
+    if (TTSA_Chip* chip = OwnChip(index))
+        m_transport->RemoveTimeSlot(chip, Row());
+    OwnChips()[size_t(index)] = NoChip;
+}
+
+TTSA_Slot_Map TTSA_Contribution_Card::StoredMap(TTSA_Row row) const
+{
+    if (!m_master)
+        return TTSA_Slot_Map{};
+    return row == mTransmit ? m_master->BuiltTransmitMap() : m_master->BuiltReceiveMap();
+}
+
+void TTSA_Contribution_Card::RefreshOwnSlot() const
+{
+    if (TKova* unit = LiveUnit(); unit && SlotID >= 1 && SlotID <= 9)
+        unit->RefreshSlot(SlotID);
+}
+
+void TTSA_Contribution_Card::Note(const QByteArray& text) const
+{
+    if (m_master)
+        m_master->Note(text);
+    else
+        Console().AddWarning(text);
+}
+
+void MakeGpiList(TTSA_List& list, int left, int top, int width)
+{
+    list = TTSA_List{};
+    list.Exists = true;
+    list.Left = left;
+    list.Top = top;
+    list.Width = width;
+    list.Items << "GPI: -";
+    for (int gpi = 2; gpi <= 8; ++gpi)
+        list.Items << "GPI: " + QByteArray::number(gpi);
+    list.Select(0);
 }
 
 bool TTSA_Contribution_Card::ConfigureCard() { return true; }
@@ -105,8 +173,13 @@ void TTSA_Contribution_Card::Repaint() const
 
 // ---- The card classes by kind -------------------------------------------------
 
-// The card classes the editor is built with (TSA_Audio_Card.cpp).
+// The card classes the editor is built with (TSA_Audio_Card.cpp,
+// TSA_Voice_Card.cpp, TSA_Aux_Card.cpp, TSA_X21_Card.cpp, TSA_InBand_Card.cpp).
 std::unique_ptr<TTSA_Contribution_Card> MakeAudioCard(uint8_t kind);
+std::unique_ptr<TTSA_Contribution_Card> MakeVoiceCard(uint8_t kind);
+std::unique_ptr<TTSA_Contribution_Card> MakeAuxCard(uint8_t kind);
+std::unique_ptr<TTSA_Contribution_Card> MakeX21Card(uint8_t kind);
+std::unique_ptr<TTSA_Contribution_Card> MakeInBandCard(uint8_t kind);
 
 namespace {
 std::map<uint8_t, TTSA_Card_Maker>& Makers()
@@ -115,6 +188,12 @@ std::map<uint8_t, TTSA_Card_Maker>& Makers()
         std::map<uint8_t, TTSA_Card_Maker> built;
         for (uint8_t kind = ckAudioFirst; kind <= ckAudioLast; ++kind)
             built[kind] = MakeAudioCard;
+        for (uint8_t kind = ckInBandNextTx; kind <= ckInBandPreviousRx; ++kind)
+            built[kind] = MakeInBandCard;
+        built[ckX21OverIP] = MakeX21Card;
+        built[ckAux5Channel] = built[ckAux10Channel] = MakeAuxCard;
+        for (uint8_t kind = ckVoiceFirst; kind <= ckVoiceLast; ++kind)
+            built[kind] = MakeVoiceCard;
         return built;
     }();
     return makers;

@@ -17,7 +17,10 @@
 #include "tsa/TSA_Transport_Model.h"
 
 #include <QByteArray>
+#include <QByteArrayList>
+#include <QPointer>
 #include <array>
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -38,6 +41,32 @@ class TTSA_Master;
 // The name of a contribution kind for the operator ("cross connection").
 QByteArray ContributionName(uint8_t kind);
 
+// A drop-down list of a card's tile, kept as plain state: its place, its
+// items and the chosen one. The tile shows it and hands the operator's
+// choice to the card's handler.
+struct TTSA_List {
+    bool Exists = false;
+    bool Visible = true;
+    int Left = 0, Top = 0, Width = 0;
+    QByteArrayList Items;
+    int ItemIndex = -1;
+    QByteArray Text() const { return ItemIndex >= 0 && ItemIndex < Items.size() ? Items[ItemIndex] : QByteArray(); }
+    int IndexOf(const QByteArray& text) const { return int(Items.indexOf(text)); }
+    void Clear()
+    {
+        Items.clear();
+        ItemIndex = -1;
+    }
+    void Select(int index) { ItemIndex = index >= 0 && index < Items.size() ? index : -1; }
+    void SelectText(const QByteArray& text) { Select(IndexOf(text)); }
+};
+
+// The GPI list of a transmit card in the alternate map: "GPI: -",
+// "GPI: 2" ... "GPI: 8" (item index = GPI number 0-7), item 0 chosen.
+void MakeGpiList(TTSA_List& list, int left, int top, int width);
+// The chosen GPI number of a list (0 when it has none).
+inline int ChosenGpi(const TTSA_List& list) { return list.Exists ? std::max(0, list.ItemIndex) : 0; }
+
 // A card's reference to one of its chips: the chip's place in its row of
 // the transport model (TTSA_Transport_Model::GetTimeSlotByIndex), or NoChip.
 using TTSA_Chip_Ref = int;
@@ -49,6 +78,10 @@ public:
     static constexpr int TileWidth = 176;
     static constexpr int TileHeight = 91;
     static constexpr int TileTop = 2;
+    // The note of a card whose stored time slots collide with chips
+    // already on the strip (it then places fresh ones).
+    static constexpr const char* ConflictText = ".:[ Brevanto tried to place timeslots of added audio card as per stored "
+                                                "TSA, but a conflict was found ]:.";
 
     TTSA_Contribution_Card();
     virtual ~TTSA_Contribution_Card();
@@ -104,6 +137,8 @@ public:
     void CardMouseDown();
 
     TKova* Unit() const { return m_unit; }
+    // The unit while it lives (nullptr once it has gone).
+    TKova* LiveUnit() const;
     TTSA_Contribution_Holder* Holder() const { return m_holder; }
     TTSA_Master* Master() const { return m_master; }
     TTSA_Transport_Model* Transport() const { return m_transport; }
@@ -114,7 +149,26 @@ public:
     // The tile repaints through this (the tile widget sets it).
     std::function<void()> OnRepaint;
 
+    // The row the card sits in and places its chips on.
+    TTSA_Row Row() const { return TTSA_Row(Contribution_Card_Mode); }
+    // The card's chip of index 0-31 on its own row (nullptr for none).
+    TTSA_Chip* OwnChip(int index) const;
+    // The number of chips the card holds on its own row.
+    int OwnChipCount() const;
+
 protected:
+    std::array<TTSA_Chip_Ref, 32>& OwnChips() { return Row() == mTransmit ? TransmitChips : ReceiveChips; }
+    // Remembers a chip of the card's own row as its chip of index I.
+    void ClaimChip(TTSA_Chip* chip, int index);
+    // Removes the card's chip of index I from its own row and forgets it.
+    void RemoveOwnChip(int index);
+    // The stored map the last build or revert started from for the card's
+    // row (the transmit map on a transmit card); empty without a master.
+    TTSA_Slot_Map StoredMap(TTSA_Row row) const;
+    // Asks the unit for the configuration of the card's own slot (SlotID) again.
+    void RefreshOwnSlot() const;
+    // A note for the operator in the editor window (the console without one).
+    void Note(const QByteArray& text) const;
     // The reference of a chip of the transport model (NoChip when it is not there).
     TTSA_Chip_Ref RefOf(const TTSA_Chip* chip, TTSA_Row row) const;
     // Removes the chips the card still refers to from the transport model
@@ -129,14 +183,16 @@ private:
     TTSA_Contribution_Holder* m_holder = nullptr;
     TTSA_Master* m_master = nullptr;
     TTSA_Transport_Model* m_transport = nullptr;
+    QPointer<QObject> m_unitAlive;
     bool m_selected = false;
     bool m_allowModeChange = false;
     int m_requiredSlots = 0;
     bool m_changed = false;
 };
 
-// The card classes by kind. The audio codec card (kinds 1-6) is built in;
-// a later card class registers itself for its kinds
+// The card classes by kind. The audio (1-6), in-band (7-10), X.21 (60),
+// aux (61, 62) and voice (81-86) cards are built in; a later card class
+// registers itself for its kinds
 // (TTSA_Card_Registration, a static object next to the class or a test's
 // local one); AddCard creates no card for a kind nobody registered.
 using TTSA_Card_Maker = std::function<std::unique_ptr<TTSA_Contribution_Card>(uint8_t kind)>;

@@ -3,6 +3,7 @@
 #include "kova/Kova_E1T1_Fields.h"
 #include "kova/Kova_Object.h"
 #include "settings/KCS_Global.h"
+#include "tsa/TSA_Aux_Card.h"
 #include "util/Console.h"
 
 namespace tsa {
@@ -20,6 +21,13 @@ TTSA_Master::TTSA_Master()
 {
     for (TTSA_Contribution_Holder* holder : {m_transmit.get(), m_receive.get()})
         holder->VisibleWidth = RowVisibleWidth;
+    // What the strip asks about the edited line, also with no window open
+    // (the editor window sets these hooks again, with the rest).
+    m_transport.Hooks.Line = [this] { return m_line; };
+    m_transport.Hooks.TS16Use = [this](int line) {
+        const TKova_E1T1_Configuration* e1 = E1T1Configuration();
+        return e1 ? int(e1t1::TS16Use(*e1, line)) : -1;
+    };
 }
 
 TTSA_Master::~TTSA_Master()
@@ -279,17 +287,18 @@ void TTSA_Master::RebuildCards(const TTSA_Slot_Map& transmit, const TTSA_Slot_Ma
         AddBuiltCard(*m_transmit, ckX21OverIP, -1);
     if (scan(receive, x21, false))
         AddBuiltCard(*m_receive, ckX21OverIP, -1);
-    // 7. Aux data, when an aux card is fitted.
-    bool auxCard = false;
-    for (int s = 1; s <= 6 && !auxCard; ++s)
-        auxCard = model.GetAuxConfiguration(s) != nullptr;
-    if (auxCard) {
+    // 7. Aux data, when an aux card is on this card's bus; stored aux entries
+    // without one are noted (no card would carry them).
+    const auto aux = [&](const TTSA_Slot_Entry& e) { return kindOf(e) == ekAuxData; };
+    const bool auxTransmit = scan(transmit, aux, false), auxReceive = scan(receive, aux, false);
+    if (TTSA_Contribution_Aux_Card::OnBusAuxCardSlot(*m_unit, bus) > 0) {
         const uint8_t auxKind = tenChannelAux ? ckAux10Channel : ckAux5Channel;
-        const auto aux = [&](const TTSA_Slot_Entry& e) { return kindOf(e) == ekAuxData; };
-        if (scan(transmit, aux, false))
+        if (auxTransmit)
             AddBuiltCard(*m_transmit, auxKind, -1);
-        if (scan(receive, aux, false))
+        if (auxReceive)
             AddBuiltCard(*m_receive, auxKind, -1);
+    } else if (auxTransmit || auxReceive) {
+        Note(TTSA_Contribution_Aux_Card::NoAuxCardText);
     }
     m_transport.UpdateSlotGroups();
 }

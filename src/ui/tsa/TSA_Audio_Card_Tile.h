@@ -31,15 +31,11 @@ public:
     std::array<QLabel*, 4> ChannelPictures{};
     // The hint a channel's picture shows in its current state.
     static QString ChannelHint(uint8_t cardType, int channel, bool on);
-    static QString ChannelPictureName(uint8_t cardType, int channel, bool on);
 
 protected:
     void PaintContent(QPainter& painter) override;
     void CardChanged() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void Sync(QComboBox* box, const tsa::TTSA_Audio_List& list);
     tsa::TTSA_Contribution_Audio_Card& m_audio;
-    bool m_syncing = false;
 };

@@ -6,7 +6,15 @@
 // from it and paint their content before the frame.
 #include "tsa/TSA_Contribution_Card.h"
 
+#include <QPixmap>
 #include <QWidget>
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+class QComboBox;
+class QLabel;
 
 class TTSA_Card_Tile : public QWidget {
     Q_OBJECT
@@ -14,6 +22,8 @@ public:
     TTSA_Card_Tile(tsa::TTSA_Contribution_Card& card, QWidget* parent = nullptr);
     ~TTSA_Card_Tile() override;
     tsa::TTSA_Contribution_Card& Card() const { return m_card; }
+    // A picture of the graphics folder (null when it is not there).
+    static QPixmap GraphicsPicture(const QString& name);
     // Paints are counted so a caller can tell whether one happened.
     int RepaintRequests() const { return m_repaints; }
 
@@ -25,7 +35,30 @@ protected:
     // The card asked for a repaint: a tile with controls brings them up to date.
     virtual void CardChanged() {}
 
+    // ---- What the card tiles share ----
+    // The channel switch picture "TSA - <channel> - ON/OFF - 20x20.bmp" of
+    // channel 0-3, drawn when the graphics folder has none.
+    static QString ChannelPictureName(int channel, bool on);
+    static QPixmap ChannelPicture(int channel, bool on);
+    // A drop-down list of the tile showing a card's list state; Chosen runs
+    // on the operator's choice only (never while the tile syncs it).
+    QComboBox* MakeList(const QString& name, std::function<void(int index)> chosen);
+    // Shows a list state: items, choice, place, visibility.
+    void SyncList(QComboBox* box, const tsa::TTSA_List& list);
+    bool Syncing() const { return m_syncing; }
+    // A switch picture that runs Pressed on a mouse press.
+    QLabel* MakeSwitch(const QString& name, int left, int top, std::function<void()> pressed);
+    // White text with a black copy one pixel down-right, 14-point bold (slot
+    // number, bus letter).
+    static void PaintShadowed(QPainter& painter, int x, int y, const QString& text);
+    // A label in white, centred, passing presses to the card.
+    QLabel* MakeCaption(const QString& name, const QRect& place);
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     tsa::TTSA_Contribution_Card& m_card;
     int m_repaints = 0;
+    bool m_syncing = false;
+    std::vector<std::pair<QObject*, std::function<void()>>> m_switches;
 };

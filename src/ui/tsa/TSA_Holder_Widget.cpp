@@ -1,14 +1,13 @@
 #include "ui/tsa/TSA_Holder_Widget.h"
 
 #include "settings/KCS_Global.h"
-#include "tsa/TSA_Audio_Card.h"
-#include "ui/tsa/TSA_Audio_Card_Tile.h"
-#include "ui/tsa/TSA_Card_Tile.h"
+#include "ui/tsa/TSA_Contribution_Object_Selection_Form.h"
+#include "ui/tsa/TSA_Contribution_Tiles.h"
+#include "ui/widgets/Modal_Loop.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -93,7 +92,17 @@ TTSA_Holder_Widget::TTSA_Holder_Widget(TTSA_Contribution_Holder& holder, QWidget
     if (!m_holder.ShowError) {
         m_ownsShowError = true;
         m_holder.ShowError = [this](const QByteArray& text) {
-            QMessageBox::critical(this, QStringLiteral("Error"), QString::fromLatin1(text));
+            if (ShowBox)
+                ShowBox(QMessageBox::Critical, QString::fromLatin1(text), QMessageBox::Ok);
+            else
+                ShowMessageBox(this, QMessageBox::Critical, QStringLiteral("Error"), QString::fromLatin1(text));
+        };
+    }
+    // The add button asks the selection dialog.
+    if (!m_holder.ChooseContribution) {
+        m_ownsChooseContribution = true;
+        m_holder.ChooseContribution = [this](TTSA_Contribution_Holder& row) {
+            return TTSA_Contribution_Object_Selection_Form::ChooseFor(row, this, ShowBox);
         };
     }
     resizeEvent(nullptr);
@@ -108,6 +117,8 @@ TTSA_Holder_Widget::~TTSA_Holder_Widget()
     m_holder.OnScrollButtons = nullptr;
     if (m_ownsShowError)
         m_holder.ShowError = nullptr;
+    if (m_ownsChooseContribution)
+        m_holder.ChooseContribution = nullptr;
     for (TTSA_Card_Tile* tile : m_tiles)
         delete tile;
 }
@@ -136,9 +147,8 @@ void TTSA_Holder_Widget::AddTile(int position)
     TTSA_Contribution_Card* card = m_holder.CardAt(position);
     if (!card)
         return;
-    // An audio codec card gets its tile with the setting lists.
-    auto* audio = dynamic_cast<TTSA_Contribution_Audio_Card*>(card);
-    TTSA_Card_Tile* tile = audio ? new TTSA_Audio_Card_Tile(*audio, m_panel) : new TTSA_Card_Tile(*card, m_panel);
+    // Each card class gets its own tile (the audio card its setting lists, ...).
+    TTSA_Card_Tile* tile = MakeCardTile(*card, m_panel);
     tile->show();
     m_tiles[size_t(position)] = tile;
 }

@@ -9,6 +9,8 @@
 #include "tsa/TSA_Holder.h"
 #include "tsa/TSA_Master.h"
 
+#include "ui/widgets/Modal_Loop.h"
+
 #include <QWidget>
 
 #include <array>
@@ -36,6 +38,9 @@ public:
     TTSA_Card_Tile* TileAt(int position) const;
     // Makes tiles for cards the holder already has (after a rebuild).
     void SyncTiles();
+    // The boxes of the row and its selection dialog (the editor window's;
+    // without one, a message box).
+    TMessageBoxFunction ShowBox;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -57,4 +62,5 @@ private:
     QToolButton* m_remove = nullptr;
     std::array<TTSA_Card_Tile*, tsa::TTSA_Contribution_Holder::Positions> m_tiles{};
     bool m_ownsShowError = false;
+    bool m_ownsChooseContribution = false;
 };
