@@ -311,8 +311,9 @@ void TCassedoTallisar_Audio_Pages::BuildProfiles(QWidget* page)
     f.ckxCodecAutoSyncEnabled = Check(c[2], "ckxCodecAutoSyncEnabled", "Auto-Sync Enabled");
     rgpAesPassMode = Radio(c[2], "rgpAesPassMode", "Mode", {"Master", "Slave"});
     rgpAesPassMode->hide();
-    f.btnSetProfilesOnUnit
-        = Put(c[0], new QPushButton(QStringLiteral("Set this &Profile on the Unit")), "btnSetProfilesOnUnit");
+    btnSetAudioProfile
+        = Put(c[0], new QPushButton(QStringLiteral("Set this &Profile on the Unit")), "btnSetAudioProfile");
+    connect(btnSetAudioProfile, &QPushButton::clicked, this, [this] { btnSetAudioProfileClick(); });
     EndColumns(c);
 }
 
@@ -537,6 +538,21 @@ bool TCassedoTallisar_Audio_Pages::Loading() const
 {
     const TCassedoTallisar* unit = Unit();
     return unit && unit->Configuration_Loading();
+}
+
+void TCassedoTallisar_Audio_Pages::btnSetAudioProfileClick()
+{
+    TCassedoTallisar* unit = Unit();
+    if (!unit || RefuseUnsupported())
+        return;
+    if (m_form.ShowBox
+        && m_form.ShowBox(QMessageBox::Question, QString::fromLatin1(ChangeAudioProfileQuestion),
+               QMessageBox::Yes | QMessageBox::No)
+            != QMessageBox::Yes)
+        return;
+    TAudioProfile profile;
+    ReadAudioProfile(profile);
+    unit->ApplyAudioProfile(m_form.speAudioProfileNo->value(), profile.Algorithm);
 }
 
 void TCassedoTallisar_Audio_Pages::Warn(const char* text)

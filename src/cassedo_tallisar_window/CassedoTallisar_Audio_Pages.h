@@ -27,6 +27,7 @@ class QTabWidget;
 class QWidget;
 class TCassedoTallisar_Form;
 class TCassedoTallisar_Radio_Group;
+class QPushButton;
 class TKWLed;
 class TStatusIndicator;
 
@@ -44,6 +45,12 @@ public:
     static constexpr const char* PellaroChannelsText
         = "This bitrate requires more than 4 ISDN channels. This bitrate is not compatible with the Pellaro.";
     static constexpr const char* IsdnModeText = "The selected algorithm cannot be used in ISDN mode";
+    static constexpr const char* ChangeAudioProfileQuestion = "Are you sure you wish to change the audio profile?";
+
+    // "Set this &Profile on the Unit" of the Audio Profiles page: after the
+    // question, the unit applies the profile shown with the chosen algorithm.
+    QPushButton* btnSetAudioProfile = nullptr;
+    void btnSetAudioProfileClick();
 
     // ---- Status page
     QLabel* staASAlgo = nullptr;

@@ -1,7 +1,9 @@
 #include "cassedo_tallisar_window/CassedoTallisar_Connection_Pages.h"
 
 #include "cassedo_tallisar/CassedoTallisar_Utils.h"
+#include "cassedo_tallisar_window/CassedoTallisar_Audio_Pages.h"
 #include "cassedo_tallisar_window/CassedoTallisar_Form.h"
+#include "cassedo_tallisar_window/CassedoTallisar_Preset_Pages.h"
 #include "cassedo_tallisar_window/CassedoTallisar_Radio_Group.h"
 #include "platform/Tick_Source.h"
 #include "ui/widgets/Status_Indicators.h"
@@ -593,6 +595,13 @@ void TCassedoTallisar_Form::rgpPrimarySelClick()
         UpdateBackupChoices(mode);
         unit->SetOperatingMode(mode);
     }
+    // What the audio pages offer follows the mode.
+    UpdateLoopbackChoices();
+    if (AudioPages) {
+        const int algorithm = AudioPages->SelectedAlgorithm();
+        if (algorithm >= 0)
+            UpdateMpegModeChoices(algorithm, BitRateFromVisualControl(cbxCodecRate->currentIndex(), algorithm));
+    }
 }
 
 void TCassedoTallisar_Form::rgpMasterSlaveModeClick()
@@ -1125,6 +1134,11 @@ void TCassedoTallisar_Form::pgcConnectionSetupChange()
         }
         if (buffers)
             buffers->resize(128, buffers->height());
+    } else if (page == tshSIPConnect) {
+        FillSipUserList();
+    } else if (page == tshSIPAddressBook) {
+        if (PresetPages)
+            PresetPages->sedSipUserIndexChange();
     }
 }
 

@@ -194,47 +194,6 @@ void TCassedoTallisar_Form::BuildControls()
         w->setObjectName(QString::fromLatin1(name));
         return w;
     };
-    auto radio = [](QWidget* parent, const char* name, const char* title, const QStringList& items) {
-        auto* group = new TCassedoTallisar_Radio_Group(QString::fromLatin1(title), QStringList(), parent);
-        group->setObjectName(QString::fromLatin1(name));
-        group->SetItems(items);
-        if (parent->layout())
-            parent->layout()->addWidget(group);
-        return group;
-    };
-    auto add = [](QWidget* page, QWidget* w) {
-        if (page->layout())
-            page->layout()->addWidget(w);
-        return w;
-    };
-    auto button = [&](QWidget* page, const char* name, const char* caption) {
-        auto* b = make(new QPushButton(QString::fromLatin1(caption)), page, name);
-        add(page, b);
-        return b;
-    };
-    auto edit = [&](QWidget* page, const char* name) {
-        auto* e = make(new QLineEdit, page, name);
-        add(page, e);
-        return e;
-    };
-    auto spin = [&](QWidget* page, const char* name, int maximum) {
-        auto* e = make(new QSpinBox, page, name);
-        e->setRange(0, maximum);
-        add(page, e);
-        return e;
-    };
-    auto combo = [&](QWidget* page, const char* name) {
-        auto* c = make(new QComboBox, page, name);
-        add(page, c);
-        return c;
-    };
-    auto group = [&](QWidget* page, const char* name, const char* title) {
-        auto* g = make(new QGroupBox(QString::fromLatin1(title)), page, name);
-        new QVBoxLayout(g);
-        add(page, g);
-        return g;
-    };
-
     // The connection setup pages (CassedoTallisar_Connection_Pages.cpp).
     BuildConnectionPages();
     BuildMaintenanceControls();
@@ -256,13 +215,15 @@ void TCassedoTallisar_Form::BuildControls()
 
     // IP Profiles, ISDN Speed Dials, ISDN Settings, SIP Settings, SIP Address Book, Panic Dial.
     BuildPresetPages();
+    BuildAlgorithmPreferences();
 
     // The audio codec and aux panels' pages.
     InstallAudioPages(*this);
 
     for (QWidget* page : {tshIPConnect, tshISDNDirect, tshSIPConnect, tshPerformanceMonitoring, tshIPProfiles,
              tshSpeedDials, TabSheet15, TabSheet2, tshAuxData, tshRelays, tshOptoRemote})
-        static_cast<QBoxLayout*>(page->layout())->addStretch();
+        if (auto* box = qobject_cast<QBoxLayout*>(page->layout()))
+            box->addStretch();
 }
 
 // ---- The frame's questions ----------------------------------------------------------------------

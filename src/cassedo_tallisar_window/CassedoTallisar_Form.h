@@ -25,6 +25,7 @@ class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
@@ -571,6 +572,17 @@ public:
     void SetCodecRateList(const QList<QByteArray>& rates, int select) override;
     bool ReadAudioProfileEditor(TAudioProfile& profile, bool& imuxShown) const override;
     // ---- end of audio, aux and profile pages
+
+    // ---- Algorithm preferences of the SIP Settings page (CassedoTallisar_Algorithm_Preferences.cpp)
+    // The list and its Add, Delete and two arrow buttons (the buttons'
+    // clicks are the maintenance buttons').
+    QListWidget* lbAlgorithmPreferences = nullptr;
+    void BuildAlgorithmPreferences();
+    void ShowAlgorithmPreferences(const QList<QByteArray>& lines) override;
+    void SelectAlgorithmPreference(int line) override;
+    bool ChooseAlgorithmPreference(const TAlgoPrefCollection& options,
+        const TAlgoPrefSelectedAlgorithmCollection& current, TAlgoPrefSelectedAlgorithmItem& choice) override;
+    // ---- end of algorithm preferences of the sip settings page
 
     // ---- Performance and maintenance pages (CassedoTallisar_Maintenance_Pages.cpp)
     // The Performance Monitoring page and the test aids at the top of the

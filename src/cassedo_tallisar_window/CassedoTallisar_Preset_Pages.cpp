@@ -180,6 +180,11 @@ void TCassedoTallisar_Preset_Pages::BuildIPProfiles()
     btnIPProfileInvalid = Make<QPushButton>(page, "btnIPProfileInvalid", "Profile invalid - see hints");
     btnIPProfileInvalid->setStyleSheet(QStringLiteral("color: red;"));
     btnIPProfileInvalid->hide();
+    // Its message names the packet size and latency the unit found to fit.
+    connect(btnIPProfileInvalid, &QPushButton::clicked, this, [this] {
+        if (TCassedoTallisar* unit = Unit())
+            m_form.ShowProfileHints(unit->ProfileHintPacketSize, unit->ProfileHintLatency, unit->ProfileHintFactor);
+    });
     for (QWidget* w : std::initializer_list<QWidget*> { labIpPresetNo, speIPProfileNo, labIpProfilesDesc,
              edtIPProfileName, labIpProfileIdentifier, btnIPProfileInvalid })
         head->addWidget(w);

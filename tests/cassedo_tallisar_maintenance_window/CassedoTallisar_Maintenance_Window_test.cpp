@@ -17,6 +17,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -359,3 +360,26 @@ TEST_F(CodecMaintenanceWindow, SetTheProfilesNeedsIPModeAndNumberedEntries)
 }
 
 } // namespace
+
+// The SIP Settings page's preference list shows the unit's preferences in
+// order and its arrow buttons reorder them in the unit.
+TEST_F(CodecMaintenanceWindow, AlgorithmPreferenceListFollowsTheUnit)
+{
+    ASSERT_NE(form->lbAlgorithmPreferences, nullptr);
+    EXPECT_EQ(form->lbAlgorithmPreferences->parentWidget()->parentWidget(), form->tbshtSIP);
+    std::array<TCassedoTallisar_Algorithm_Preference, 8> prefs {};
+    prefs[0] = {1, 1, 64, 48, 0};
+    prefs[1] = {1, 2, 128, 48, 1};
+    unit->SetAlgorithmPreferenceEntries(prefs);
+    unit->RefreshAlgorithmPreferenceList();
+    ASSERT_EQ(form->lbAlgorithmPreferences->count(), 2);
+    const QString first = form->lbAlgorithmPreferences->item(0)->text();
+    const QString second = form->lbAlgorithmPreferences->item(1)->text();
+    EXPECT_NE(first, second);
+    form->lbAlgorithmPreferences->setCurrentRow(1);
+    Click("btnPromoteAlgorithm");
+    ASSERT_EQ(form->lbAlgorithmPreferences->count(), 2);
+    EXPECT_EQ(form->lbAlgorithmPreferences->item(0)->text(), second);
+    EXPECT_EQ(form->lbAlgorithmPreferences->item(1)->text(), first);
+    EXPECT_EQ(form->lbAlgorithmPreferences->currentRow(), 0);
+}

@@ -589,6 +589,10 @@ void TCassedoTallisar::SetRefreshing(bool value)
     ICassedoTallisar_View* view = IsShownInWindow() ? FamilyView() : nullptr;
     if (view)
         view->ShowWaitingForStatus(value);
+    // The wizard shows "Waiting for Unit Status..." meanwhile and refreshes
+    // from the unit's own displays below.
+    if (ConnectionWizard)
+        ConnectionWizard->SetWaitingForStatus(value);
     if (value || !was)
         return;
     RefreshIPConnectionDisplay();
