@@ -486,7 +486,10 @@ void TDunmoreLite_Form::BuildAudioPages()
     AlarmPictures(digital, 1, "Reference", "ImgDigRefOK", "imgDigRefFail", "imgDigRefDisabled");
     Put<QLabel>(status, 7, 0, "labAudioLoopbackOn", QStringLiteral("Audio loopback on"))->hide();
     auto* switchover = Put<QGroupBox>(status, 1, 5, "gbxBackupUnitSwitchoverStatus",
-        QStringLiteral("Backup Unit Switchover"));
+        QStringLiteral("Backup Unit Switchover Status"));
+    switchover->setLayout(new QGridLayout);
+    Put<QLabel>(switchover, 0, 0, "lblSwitchoverOutput", QString());
+    Put<QLabel>(switchover, 1, 0, "lblSwitchoverMode", QString());
     switchover->hide();
     Grid(status)->setRowStretch(8, 1);
     Grid(status)->setColumnStretch(6, 1);
@@ -597,6 +600,9 @@ void TDunmoreLite_Form::BuildAuxPages()
         led->SetLedColor(QColor(0, 220, 0));
         led->SetLedOffColor(QColor(0, 70, 0));
     }
+    // What the first two optos mean while the backup unit switchover is on.
+    Put<QLabel>(opto, 1, 2, "lblOptoSwitchoverOutput", QString())->hide();
+    Put<QLabel>(opto, 2, 2, "lblOptoSwitchoverMode", QString())->hide();
 }
 
 // ---- Binding, opening and closing ---------------------------------------------------------------

@@ -502,4 +502,37 @@ TEST_F(DLiteWindowTest, StatusRepliesSetTheLampsAlarmPicturesAndOptoLeds)
     }
 }
 
+// With the backup unit switchover on, optos 1 and 2 read as the live output
+// and the switchover mode, in the status group and beside the optos.
+TEST_F(DLiteWindowTest, SwitchoverStatusFollowsTheFirstTwoOptos)
+{
+    Start();
+    TDLite* unit = AddUnit("127.0.0.65");
+    TDunmoreLite_Form* form = Open(unit);
+    ASSERT_NE(form, nullptr);
+    const auto text = [form](const char* name) { return form->Control<QLabel>(name)->text(); };
+    const auto shown = [form](const char* name) { return !form->Control(name)->isHidden(); };
+    TDLite_Audio_Configuration audio;
+    ASSERT_TRUE(GiveAudioRecord(*unit, audio));
+    Deliver(*unit, StatusReply({ { 6, 8, 0x01 } }));
+    EXPECT_FALSE(shown("gbxBackupUnitSwitchoverStatus"));
+    EXPECT_FALSE(shown("lblOptoSwitchoverOutput"));
+    audio.SwitchoverEnabled = true;
+    ASSERT_TRUE(GiveAudioRecord(*unit, audio));
+    const struct {
+        quint8 Opto;
+        const char *Output, *Mode;
+    } rows[] = { { 0x00, "Main Output", "Manual Mode" }, { 0x01, "Backup Output", "Manual Mode" },
+        { 0x02, "Main Output", "Auto Mode" }, { 0x03, "Backup Output", "Auto Mode" } };
+    for (const auto& row : rows) {
+        Deliver(*unit, StatusReply({ { 6, 8, row.Opto } }));
+        EXPECT_TRUE(shown("gbxBackupUnitSwitchoverStatus"));
+        EXPECT_TRUE(shown("lblOptoSwitchoverMode"));
+        EXPECT_EQ(text("lblSwitchoverOutput"), QLatin1String(row.Output));
+        EXPECT_EQ(text("lblOptoSwitchoverOutput"), QLatin1String(row.Output));
+        EXPECT_EQ(text("lblSwitchoverMode"), QLatin1String(row.Mode));
+        EXPECT_EQ(text("lblOptoSwitchoverMode"), QLatin1String(row.Mode));
+    }
+}
+
 } // namespace

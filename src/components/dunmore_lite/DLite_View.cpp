@@ -616,6 +616,17 @@ TUnitControlSettings TDLite::StatusLampSettings() const
     for (int n = 0; n < 4; ++n)
         s.Set(("ledOpto" + QByteArray::number(n + 1)).constData(), "lit", ((opto >> n) & 1) != 0);
     s.Visible("lblRelayDescr7", FeatureWordReceived || (CardStatusByte(AuxSlot, 9) & 0x40) != 0);
+    // With the backup unit switchover on, optos 1 and 2 tell which output
+    // is live and whether the switchover is automatic.
+    const TDLite_Audio_Configuration* switchoverAudio = GetAudioCardRecord();
+    const bool switchover = switchoverAudio && switchoverAudio->SwitchoverEnabled;
+    s.Visible("gbxBackupUnitSwitchoverStatus", switchover);
+    const QString output = (opto & 1) ? QStringLiteral("Backup Output") : QStringLiteral("Main Output");
+    const QString mode = (opto & 2) ? QStringLiteral("Auto Mode") : QStringLiteral("Manual Mode");
+    for (const char* name : {"lblSwitchoverOutput", "lblOptoSwitchoverOutput"})
+        s.Visible(name, switchover).Text(name, output);
+    for (const char* name : {"lblSwitchoverMode", "lblOptoSwitchoverMode"})
+        s.Visible(name, switchover).Text(name, mode);
     // The relays: closed red (set here), closed green (set by the remote
     // unit, relays 1-4 only) or open.
     const quint8 relay = CardStatusByte(AuxSlot, 9);
