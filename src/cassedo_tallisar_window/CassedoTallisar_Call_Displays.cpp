@@ -1,7 +1,9 @@
 // The connection displays of the codec unit window: which interface is
 // active and healthy, the B-channel lamps, the IP stream lamps and buffer,
 // the IP connect settings, the SIP destinations, and the ISDN, dual-
-// destination and X21 call state. They write controls only, all under
+// destination and X21 call state, the backup mode and clocks, the texts
+// and audio profile refills of the connection lists, the stream panels and
+// meters, and the SIP line lamp. They write controls only, all under
 // Updating, so showing a record never reaches an edit handler. The
 // controls are found once by name on the connection pages.
 #include "cassedo_tallisar_window/CassedoTallisar_Call_Displays.h"
@@ -111,7 +113,55 @@ void SetBar(QWidget* w, int maximum, int value)
 
 QString CodecText(const QByteArray& text) { return CassedoTallisarPresetPages::CodecText(text); }
 
+// The codec texts of a connection page (the MPEG mode read against a fresh
+// MCU record's primary mode).
+struct TCodecTexts {
+    QString Algorithm, Rate, Imux, MpegMode, SampleRate;
+};
+
+TCodecTexts CodecTextsOf(const TCassedoTallisar_Codec_Settings& s)
+{
+    QByteArray sampleRate;
+    SampleRateText(s.Algorithm, s.MpegRate, sampleRate);
+    TCassedoTallisar_MCU_Configuration fresh;
+    return { CodecText(AlgorithmText(s.Algorithm)), CodecText(RateText(s.Rate)), CodecText(ImuxModeText(s.Imux)),
+        CodecText(MpegModeText(s.Algorithm, s.MpegMode, s.Rate, fresh.PrimaryMode)), CodecText(sampleRate) };
+}
+
 QString NameOf(const char* const (&names)[6], int code) { return code >= 0 && code < 6 ? QString::fromLatin1(names[code]) : QString(); }
+
+// The audio profile lists are refilled one entry at a time: a clear keeps
+// what each list shows. An editable list keeps its typed text; a plain one
+// selects the entry with the kept text again once the refill brings it.
+const char* const KeptTextProperty = "KeptListText";
+
+void ClearKeepingText(QComboBox* box)
+{
+    if (!box)
+        return;
+    const QString text = box->currentText();
+    box->clear();
+    if (box->isEditable())
+        box->setEditText(text);
+    else
+        box->setProperty(KeptTextProperty, text);
+}
+
+void AddKeepingText(QComboBox* box, const QString& text)
+{
+    if (!box)
+        return;
+    if (box->isEditable()) {
+        const QString shown = box->currentText();
+        box->addItem(text);
+        box->setEditText(shown);
+        return;
+    }
+    box->addItem(text);
+    // A plain list would take its first entry; it shows the kept one or none.
+    const QString kept = box->property(KeptTextProperty).toString();
+    box->setCurrentIndex(kept.isEmpty() ? -1 : box->findText(kept));
+}
 
 } // namespace
 
@@ -401,12 +451,8 @@ void TCassedoTallisar_Form::cmbSipUserR1Change()
 void TCassedoTallisar_Form::ShowIsdnConnectCodecSettings(const QByteArray& text, TCassedoTallisar_Codec_Settings s)
 {
     TUpdatingScope updating(*this);
-    QByteArray sampleRate;
-    SampleRateText(s.Algorithm, s.MpegRate, sampleRate);
-    TCassedoTallisar_MCU_Configuration fresh;
-    const QString texts[5] = { CodecText(AlgorithmText(s.Algorithm)), CodecText(RateText(s.Rate)),
-        CodecText(ImuxModeText(s.Imux)), CodecText(MpegModeText(s.Algorithm, s.MpegMode, s.Rate, fresh.PrimaryMode)),
-        CodecText(sampleRate) };
+    const TCodecTexts codec = CodecTextsOf(s);
+    const QString texts[5] = { codec.Algorithm, codec.Rate, codec.Imux, codec.MpegMode, codec.SampleRate };
     static const char* const names[5] = { "staICAlgo", "staICRate", "staICIMux", "staICMpegMode", "staICMpegRate" };
     for (const char* suffix : { "", "_2" }) {
         SetText(CallControl((QByteArray("cbxICAudioProfile") + suffix).constData()), Latin1(text));
@@ -556,12 +602,158 @@ void TCassedoTallisar_Form::ShowDualDestinationStatus()
 void TCassedoTallisar_Form::ShowX21CodecSettings(TCassedoTallisar_Codec_Settings s)
 {
     TUpdatingScope updating(*this);
-    QByteArray sampleRate;
-    SampleRateText(s.Algorithm, s.MpegRate, sampleRate);
-    TCassedoTallisar_MCU_Configuration fresh;
-    SetText(CallControl("staSelAlgorithm"), CodecText(AlgorithmText(s.Algorithm)));
-    SetText(CallControl("staSelRate"), CodecText(RateText(s.Rate)));
-    SetText(CallControl("staSelMpegMode"), CodecText(MpegModeText(s.Algorithm, s.MpegMode, s.Rate, fresh.PrimaryMode)));
-    SetText(CallControl("staSelMpegRate"), CodecText(sampleRate));
+    const TCodecTexts codec = CodecTextsOf(s);
+    SetText(CallControl("staSelAlgorithm"), codec.Algorithm);
+    SetText(CallControl("staSelRate"), codec.Rate);
+    SetText(CallControl("staSelMpegMode"), codec.MpegMode);
+    SetText(CallControl("staSelMpegRate"), codec.SampleRate);
     SetText(CallControl("staSelIMux"), QStringLiteral(" N/A "));
+}
+
+// ---- Mode / Status: backup mode and clocks ---------------------------------------------------------
+
+void TCassedoTallisar_Form::ShowBackupMode(int backupMode)
+{
+    TUpdatingScope updating(*this);
+    // No button for SIP (4) or an unknown mode.
+    static const char* const buttons[6] = { "rbtBackupDisable", "rbtBackupX21", "rbtBackupIP", "rbtBackupISDN",
+        nullptr, "rbtBackupSDCard" };
+    if (backupMode >= 0 && backupMode < 6 && buttons[backupMode])
+        if (auto* button = CallControlAs<QAbstractButton>(buttons[backupMode]))
+            button->setChecked(true);
+    ShowBackupGroups(backupMode, true);
+    Enable(CallControl("cbxX21AudioProfile"), backupMode != 1);
+}
+
+void TCassedoTallisar_Form::ShowPrimaryClock(bool master)
+{
+    TUpdatingScope updating(*this);
+    if (auto* group = CallControlAs<TCassedoTallisar_Radio_Group>("rgpMasterSlaveMode"))
+        group->SetItemIndex(master ? 0 : 1);
+    Show(CallControl("imgIPCnIPMasterRxModeEnabled"), master);
+    Show(CallControl("imgIPCnIPMasterRxModeDisabled"), !master);
+}
+
+void TCassedoTallisar_Form::ShowBackupClock(bool master)
+{
+    TUpdatingScope updating(*this);
+    if (auto* group = CallControlAs<TCassedoTallisar_Radio_Group>("rgpBackupMasterSlaveMode"))
+        group->SetItemIndex(master ? 0 : 1);
+}
+
+// ---- The texts of the connection and backup lists ------------------------------------------------------
+
+void TCassedoTallisar_Form::ShowListText(const char* list, const QByteArray& text)
+{
+    TUpdatingScope updating(*this);
+    SetText(CallControl(list), Latin1(text));
+}
+
+void TCassedoTallisar_Form::ShowIPConnectProfileText(const QByteArray& text) { ShowListText("cbxIPConnectProfile", text); }
+
+void TCassedoTallisar_Form::ShowIPBackupProfile(const QByteArray& text) { ShowListText("cbxIPProfileBackup", text); }
+
+void TCassedoTallisar_Form::ShowX21AudioProfile(const QByteArray& text) { ShowListText("cbxX21AudioProfile", text); }
+
+void TCassedoTallisar_Form::ShowX21BackupAudioProfile(const QByteArray& text)
+{
+    ShowListText("cbxX21BackupAudProfile", text);
+}
+
+void TCassedoTallisar_Form::ShowIsdnBackupSpeedDial(const QByteArray& text) { ShowListText("cbxSpeedDialBackup", text); }
+
+// ---- Audio profile lists -------------------------------------------------------------------------------
+
+namespace {
+const char* const IPAudioLists[2] = { "cbxIPProfileAudioProfile", "cbxIPAudioProfile" };
+const char* const X21AudioLists[2] = { "cbxX21AudioProfile", "cbxX21BackupAudProfile" };
+const char* const IsdnAudioLists[2] = { "cbxSpeedDialsAudio", "cbxICAudioProfile" };
+} // namespace
+
+void TCassedoTallisar_Form::ClearAudioProfileLists(const char* const (&lists)[2])
+{
+    TUpdatingScope updating(*this);
+    for (const char* name : lists)
+        ClearKeepingText(CallControlAs<QComboBox>(name));
+}
+
+void TCassedoTallisar_Form::AddAudioProfile(const char* const (&lists)[2], const QByteArray& text)
+{
+    TUpdatingScope updating(*this);
+    for (const char* name : lists)
+        AddKeepingText(CallControlAs<QComboBox>(name), Latin1(text));
+}
+
+void TCassedoTallisar_Form::ClearIPAudioProfileLists() { ClearAudioProfileLists(IPAudioLists); }
+
+void TCassedoTallisar_Form::AddIPAudioProfile(const QByteArray& text) { AddAudioProfile(IPAudioLists, text); }
+
+void TCassedoTallisar_Form::ClearX21AudioProfileLists() { ClearAudioProfileLists(X21AudioLists); }
+
+void TCassedoTallisar_Form::AddX21AudioProfile(const QByteArray& text) { AddAudioProfile(X21AudioLists, text); }
+
+void TCassedoTallisar_Form::ClearIsdnAudioProfileLists() { ClearAudioProfileLists(IsdnAudioLists); }
+
+void TCassedoTallisar_Form::AddIsdnAudioProfile(const QByteArray& text) { AddAudioProfile(IsdnAudioLists, text); }
+
+// ---- IP Connect: profile codec settings and meters -----------------------------------------------------
+
+void TCassedoTallisar_Form::ShowIPConnectCodecSettings(const QByteArray& text, TCassedoTallisar_Codec_Settings s)
+{
+    TUpdatingScope updating(*this);
+    const TCodecTexts codec = CodecTextsOf(s);
+    SetText(CallControl("cbxIPAudioProfile"), Latin1(text));
+    SetText(CallControl("staIPConnectAlgo"), codec.Algorithm);
+    SetText(CallControl("staIPConnectRate"), codec.Rate);
+    SetText(CallControl("staIPConnectMPegMode"), codec.MpegMode);
+    SetText(CallControl("staIPConnectMpegRate"), codec.SampleRate);
+    Show(CallControl("labAudioNotEqualIPProfile"), false);
+}
+
+void TCassedoTallisar_Form::ShowIPConnectAudioProfile(TAudioProfile profile, bool alternative)
+{
+    ShowIPConnectCodecSettings(NumberedText(profile.Number, profile.Name), TCassedoTallisar::CodecSettingsOf(profile));
+    Show(CallControl("labAudioNotEqualIPProfile"), alternative);
+}
+
+void TCassedoTallisar_Form::ShowIPStreamPanels(bool receive, bool transmit)
+{
+    Show(CallControl("panIPRxStatus"), receive);
+    Show(CallControl("panSipIPRxStatus"), receive);
+    Show(CallControl("panIPTxStatus"), transmit);
+    Show(CallControl("panSipIPTxStatus"), transmit);
+}
+
+void TCassedoTallisar_Form::ShowIPMeters(bool visible) { Show(CallControl("panIPCnIPMeters"), visible); }
+
+void TCassedoTallisar_Form::ShowProfileInvalidButton() { Show(CallControl("btnIPProfileInvalid"), true); }
+
+// ---- SIP Connect ---------------------------------------------------------------------------------------
+
+void TCassedoTallisar_Form::ShowSipMeters(bool panel, bool transmit, bool receive)
+{
+    Show(CallControl("panSIPCnIPMeters"), panel);
+    Show(CallControl("panSipIPTxStatus"), transmit);
+    Show(CallControl("panSipIPRxStatus"), receive);
+}
+
+void TCassedoTallisar_Form::ShowSipLineState(int line, int indication, const QByteArray& hint, bool userListEnabled)
+{
+    // The window has the lamp and list of line 1 only.
+    auto* lamp = CallControlAs<TSipStatusIndicator>(("ssiSipStatusR" + QByteArray::number(line)).constData());
+    if (!lamp)
+        return;
+    TUpdatingScope updating(*this);
+    if (indication >= ssiDisconnected && indication <= ssiError)
+        lamp->SetSipStatus(TSipStatusIndication(indication));
+    lamp->setToolTip(Latin1(hint));
+    Enable(CallControl(("cmbSipUserR" + QByteArray::number(line)).constData()), userListEnabled);
+}
+
+bool TCassedoTallisar_Form::IsSipDialDropDelayRunning() const { return tmrDialDropDelay.isActive(); }
+
+void TCassedoTallisar_Form::SetSipDialDropEnabled(bool dial, bool drop)
+{
+    Enable(CallControl("btnSipDial"), dial);
+    Enable(CallControl("btnSipDrop"), drop);
 }

@@ -539,6 +539,34 @@ public:
     void ShowDualDestination(bool on) override;
     void ShowDualDestinationStatus() override;
     void ShowX21CodecSettings(TCassedoTallisar_Codec_Settings settings) override;
+    void ShowBackupMode(int backupMode) override;
+    void ShowPrimaryClock(bool master) override;
+    void ShowBackupClock(bool master) override;
+    void ShowIPConnectProfileText(const QByteArray& text) override;
+    void ShowIPBackupProfile(const QByteArray& text) override;
+    void ShowX21AudioProfile(const QByteArray& text) override;
+    void ShowX21BackupAudioProfile(const QByteArray& text) override;
+    void ShowIsdnBackupSpeedDial(const QByteArray& text) override;
+    void ClearIPAudioProfileLists() override;
+    void AddIPAudioProfile(const QByteArray& text) override;
+    void ClearX21AudioProfileLists() override;
+    void AddX21AudioProfile(const QByteArray& text) override;
+    void ClearIsdnAudioProfileLists() override;
+    void AddIsdnAudioProfile(const QByteArray& text) override;
+    void ShowIPConnectCodecSettings(const QByteArray& text, TCassedoTallisar_Codec_Settings settings) override;
+    void ShowIPConnectAudioProfile(TAudioProfile profile, bool alternative) override;
+    void ShowIPStreamPanels(bool receive, bool transmit) override;
+    void ShowIPMeters(bool visible) override;
+    void ShowProfileInvalidButton() override;
+    void ShowSipMeters(bool panel, bool transmit, bool receive) override;
+    void ShowSipLineState(int line, int indication, const QByteArray& hint, bool userListEnabled) override;
+    bool IsSipDialDropDelayRunning() const override;
+    void SetSipDialDropEnabled(bool dial, bool drop) override;
+    // The text of a connection or backup list (an entry it lacks is added).
+    void ShowListText(const char* list, const QByteArray& text);
+    // The two lists an audio profile refill clears or extends (their texts stay).
+    void ClearAudioProfileLists(const char* const (&lists)[2]);
+    void AddAudioProfile(const char* const (&lists)[2], const QByteArray& text);
     // A control of the connection pages by its name, found once (null when
     // the window has none).
     QWidget* CallControl(const char* name) const;

@@ -1,15 +1,20 @@
 // The connection displays of the codec unit window: the active interface
 // and its health, the B-channel lamps and status line, the IP stream lamps
 // and buffer bar, the IP connect settings, the SIP destination list, and
-// the ISDN, dual-destination and X21 call state.
+// the ISDN, dual-destination and X21 call state, the backup mode and
+// clocks, the list texts and audio profile refills, the stream panels and
+// meters, and the SIP line lamp.
 #include "cassedo_tallisar_window/CassedoTallisar_Call_Displays.h"
 #include "cassedo_tallisar_window/CassedoTallisar_Form.h"
+#include "cassedo_tallisar_window/CassedoTallisar_Radio_Group.h"
 
 #include "Unit_Test_Support.h"
 #include "base/Unit_Factory.h"
+#include "cassedo_tallisar/CassedoTallisar_Utils.h"
 #include "platform/System_Info.h"
 #include "ui/widgets/Status_Indicators.h"
 
+#include <QAbstractButton>
 #include <QAbstractSlider>
 #include <QComboBox>
 #include <QLabel>
@@ -20,7 +25,9 @@
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -343,6 +350,213 @@ TEST_F(CodecCallDisplays, X21HasNoInverseMultiplexing)
     form->ShowX21CodecSettings(s);
     EXPECT_EQ(Text("staSelIMux"), QStringLiteral(" N/A "));
     EXPECT_TRUE(Text("staSelAlgorithm").startsWith(QStringLiteral("  ")));
+}
+
+TEST_F(CodecCallDisplays, ListTextsGoToTheirListsWithoutWritingBack)
+{
+    struct Case {
+        void (TCassedoTallisar_Form::*Show)(const QByteArray&);
+        const char* List;
+        const char* Text;
+    };
+    const Case cases[] = {
+        { &TCassedoTallisar_Form::ShowIPConnectProfileText, "cbxIPConnectProfile", "3. Studio B" },
+        { &TCassedoTallisar_Form::ShowIPBackupProfile, "cbxIPProfileBackup", "7. Backup link" },
+        { &TCassedoTallisar_Form::ShowX21AudioProfile, "cbxX21AudioProfile", "1. G722" },
+        { &TCassedoTallisar_Form::ShowX21BackupAudioProfile, "cbxX21BackupAudProfile", "2. Mono 64k" },
+        { &TCassedoTallisar_Form::ShowIsdnBackupSpeedDial, "cbxSpeedDialBackup", "12. Remote OB" },
+    };
+    for (const Case& c : cases) {
+        (form.get()->*c.Show)(c.Text);
+        EXPECT_EQ(Text(c.List), QString::fromLatin1(c.Text)) << c.List;
+    }
+    EXPECT_FALSE(form->Updating);
+    EXPECT_FALSE(unit->Modified());
+}
+
+TEST_F(CodecCallDisplays, TheUnitsNotificationsReachTheConnectionPages)
+{
+    unit->NotifyIPProfileText("4. Outside broadcast");
+    EXPECT_EQ(Text("cbxIPConnectProfile"), QStringLiteral("4. Outside broadcast"));
+    unit->NotifyX21AudioProfilesCleared();
+    unit->NotifyX21AudioProfileAdded("1. Stereo");
+    unit->NotifyX21AudioProfileAdded("2. Mono");
+    EXPECT_EQ(C<QComboBox>("cbxX21BackupAudProfile")->count(), 2);
+}
+
+TEST_F(CodecCallDisplays, AudioProfileRefillsFillTheirTwoListsAndKeepWhatTheyShow)
+{
+    struct Case {
+        void (TCassedoTallisar_Form::*Clear)();
+        void (TCassedoTallisar_Form::*Add)(const QByteArray&);
+        const char* Lists[2];
+    };
+    const Case cases[] = {
+        { &TCassedoTallisar_Form::ClearIPAudioProfileLists, &TCassedoTallisar_Form::AddIPAudioProfile,
+            { "cbxIPProfileAudioProfile", "cbxIPAudioProfile" } },
+        { &TCassedoTallisar_Form::ClearX21AudioProfileLists, &TCassedoTallisar_Form::AddX21AudioProfile,
+            { "cbxX21AudioProfile", "cbxX21BackupAudProfile" } },
+        { &TCassedoTallisar_Form::ClearIsdnAudioProfileLists, &TCassedoTallisar_Form::AddIsdnAudioProfile,
+            { "cbxSpeedDialsAudio", "cbxICAudioProfile" } },
+    };
+    for (const Case& c : cases) {
+        // Each list shows "2. Talk" before the refill.
+        for (const char* name : c.Lists) {
+            auto* box = C<QComboBox>(name);
+            box->clear();
+            box->addItem(QStringLiteral("2. Talk"));
+            if (box->isEditable())
+                box->setEditText(QStringLiteral("2. Talk"));
+        }
+        (form.get()->*c.Clear)();
+        for (const char* name : c.Lists) {
+            EXPECT_EQ(C<QComboBox>(name)->count(), 0) << name;
+            if (C<QComboBox>(name)->isEditable())
+                EXPECT_EQ(Text(name), QStringLiteral("2. Talk")) << name;
+        }
+        for (const char* text : { "1. Music", "2. Talk", "3. Sport" })
+            (form.get()->*c.Add)(text);
+        for (const char* name : c.Lists) {
+            EXPECT_EQ(C<QComboBox>(name)->count(), 3) << name;
+            EXPECT_EQ(C<QComboBox>(name)->itemText(2), QStringLiteral("3. Sport")) << name;
+            EXPECT_EQ(Text(name), QStringLiteral("2. Talk")) << name;
+        }
+    }
+    // A plain list that showed nothing takes no entry of its own accord.
+    auto* x21 = C<QComboBox>("cbxX21AudioProfile");
+    x21->setCurrentIndex(-1);
+    form->ClearX21AudioProfileLists();
+    form->AddX21AudioProfile("1. Music");
+    EXPECT_EQ(x21->currentIndex(), -1);
+    EXPECT_FALSE(unit->Modified());
+}
+
+TEST_F(CodecCallDisplays, TheBackupModeChecksItsButtonAndShowsItsGroup)
+{
+    struct Case {
+        int Mode;
+        const char* Button;
+        const char* Group;
+        bool X21ListEnabled;
+    };
+    const Case cases[] = {
+        { 1, "rbtBackupX21", "gbxX21Backup", false },
+        { 2, "rbtBackupIP", "gbxIPbackup", true },
+        { 3, "rbtBackupISDN", "gbxISDNBackup", true },
+        { 5, "rbtBackupSDCard", nullptr, true },
+        { 0, "rbtBackupDisable", nullptr, true },
+    };
+    for (const Case& c : cases) {
+        form->ShowBackupMode(c.Mode);
+        EXPECT_TRUE(C<QAbstractButton>(c.Button)->isChecked()) << c.Mode;
+        for (const char* group : { "gbxX21Backup", "gbxIPbackup", "gbxISDNBackup" })
+            EXPECT_EQ(!C(group)->isHidden(), c.Group && QByteArray(group) == c.Group) << c.Mode << " " << group;
+        EXPECT_EQ(C("cbxX21AudioProfile")->isEnabled(), c.X21ListEnabled) << c.Mode;
+    }
+    // SIP has no button: the last one stays checked.
+    form->ShowBackupMode(4);
+    EXPECT_TRUE(C<QAbstractButton>("rbtBackupDisable")->isChecked());
+    EXPECT_FALSE(unit->Modified());
+}
+
+TEST_F(CodecCallDisplays, TheClocksSelectMasterOrSlave)
+{
+    for (bool master : { true, false, true }) {
+        form->ShowPrimaryClock(master);
+        form->ShowBackupClock(!master);
+        EXPECT_EQ(C<TCassedoTallisar_Radio_Group>("rgpMasterSlaveMode")->ItemIndex(), master ? 0 : 1);
+        EXPECT_EQ(C<TCassedoTallisar_Radio_Group>("rgpBackupMasterSlaveMode")->ItemIndex(), master ? 1 : 0);
+        EXPECT_EQ(C("imgIPCnIPMasterRxModeEnabled")->isHidden(), !master);
+        EXPECT_EQ(C("imgIPCnIPMasterRxModeDisabled")->isHidden(), master);
+    }
+    EXPECT_FALSE(unit->Modified());
+}
+
+TEST_F(CodecCallDisplays, TheIPAudioProfileShowsItsCodecAndWhetherItIsTheAlternative)
+{
+    TAudioProfile profile;
+    profile.Number = 6;
+    profile.Name = "Sport";
+    profile.Algorithm = 1;
+    profile.Rate = 2;
+    for (bool alternative : { true, false }) {
+        form->ShowIPConnectAudioProfile(profile, alternative);
+        EXPECT_EQ(Text("cbxIPAudioProfile"), QStringLiteral("6. Sport"));
+        EXPECT_EQ(C("labAudioNotEqualIPProfile")->isHidden(), !alternative);
+        EXPECT_EQ(Text("staIPConnectAlgo"), QStringLiteral("  ") + QString::fromLatin1(AlgorithmText(1)) + QStringLiteral(" "));
+        EXPECT_EQ(Text("staIPConnectRate"), QStringLiteral("  ") + QString::fromLatin1(RateText(2)) + QStringLiteral(" "));
+    }
+    form->ShowIPConnectAudioProfile(profile, true);
+    // Settings without a profile never show the alternative note.
+    form->ShowIPConnectCodecSettings("Manual Settings", {});
+    EXPECT_EQ(Text("cbxIPAudioProfile"), QStringLiteral("Manual Settings"));
+    EXPECT_TRUE(C("labAudioNotEqualIPProfile")->isHidden());
+    EXPECT_FALSE(unit->Modified());
+}
+
+TEST_F(CodecCallDisplays, StreamPanelsAndMetersFollowTheirArguments)
+{
+    struct Case {
+        std::function<void()> Call;
+        std::vector<std::pair<const char*, bool>> Shown;
+    };
+    TCassedoTallisar_Form& f = *form;
+    const Case cases[] = {
+        { [&] { f.ShowIPStreamPanels(true, false); },
+            { { "panIPRxStatus", true }, { "panSipIPRxStatus", true }, { "panIPTxStatus", false },
+                { "panSipIPTxStatus", false } } },
+        { [&] { f.ShowIPStreamPanels(false, true); },
+            { { "panIPRxStatus", false }, { "panSipIPRxStatus", false }, { "panIPTxStatus", true },
+                { "panSipIPTxStatus", true } } },
+        { [&] { f.ShowIPMeters(true); }, { { "panIPCnIPMeters", true } } },
+        { [&] { f.ShowIPMeters(false); }, { { "panIPCnIPMeters", false } } },
+        { [&] { f.ShowSipMeters(true, true, false); },
+            { { "panSIPCnIPMeters", true }, { "panSipIPTxStatus", true }, { "panSipIPRxStatus", false } } },
+        { [&] { f.ShowSipMeters(false, false, false); },
+            { { "panSIPCnIPMeters", false }, { "panSipIPTxStatus", false }, { "panSipIPRxStatus", false } } },
+        { [&] { f.ShowProfileInvalidButton(); }, { { "btnIPProfileInvalid", true } } },
+        { [&] { f.HideProfileInvalidButton(); }, { { "btnIPProfileInvalid", false } } },
+    };
+    int row = 0;
+    for (const Case& c : cases) {
+        c.Call();
+        for (const auto& [name, shown] : c.Shown)
+            EXPECT_EQ(!C(name)->isHidden(), shown) << "row " << row << " " << name;
+        ++row;
+    }
+}
+
+TEST_F(CodecCallDisplays, SipLineStatesSetTheLampHintAndUserList)
+{
+    struct Case {
+        int Indication;
+        const char* Hint;
+        bool ListEnabled;
+        TSipStatusIndication Status;
+    };
+    const Case cases[] = {
+        { 3, "Connected", false, ssiConnected },
+        { 5, "Registration failed", true, ssiError },
+        { 0, "Disconnected", true, ssiDisconnected },
+        { 9, "?", false, ssiDisconnected }, // an unknown indication leaves the lamp
+    };
+    auto* lamp = C<TSipStatusIndicator>("ssiSipStatusR1");
+    for (const Case& c : cases) {
+        form->ShowSipLineState(1, c.Indication, c.Hint, c.ListEnabled);
+        EXPECT_EQ(lamp->SipStatus(), c.Status) << c.Indication;
+        EXPECT_EQ(lamp->toolTip(), QString::fromLatin1(c.Hint)) << c.Indication;
+        EXPECT_EQ(C("cmbSipUserR1")->isEnabled(), c.ListEnabled) << c.Indication;
+    }
+    // Lines the window lacks are ignored.
+    form->ShowSipLineState(2, 3, "Connected", false);
+    EXPECT_EQ(lamp->SipStatus(), ssiDisconnected);
+    form->SetSipDialDropEnabled(false, true);
+    EXPECT_FALSE(C("btnSipDial")->isEnabled());
+    EXPECT_TRUE(C("btnSipDrop")->isEnabled());
+    EXPECT_FALSE(form->IsSipDialDropDelayRunning());
+    form->tmrDialDropDelay.start();
+    EXPECT_TRUE(form->IsSipDialDropDelayRunning());
+    form->tmrDialDropDelay.stop();
 }
 
 } // namespace
