@@ -514,6 +514,7 @@ public:
     void ClearSpeedDialLists() override;
     void AddSpeedDialEntry(const QByteArray& text) override;
     void ShowPanicDialSettings() override;
+    void ShowPanicDialInOperation(const QByteArray& text, bool visible) override;
     bool IsPanicDialPageShown() const override;
     // Edits and labels of Panel with a Tag of 1 to 8 show when the Tag is
     // at most Count; labels with Tag 0 are left alone.

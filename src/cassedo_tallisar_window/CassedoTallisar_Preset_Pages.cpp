@@ -1088,6 +1088,11 @@ void TCassedoTallisar_Preset_Pages::BuildPanicDial()
     head->addWidget(new QLabel(QStringLiteral("Front Panel Speed Dial :"), page));
     head->addWidget(cmbPanicDialNumber, 1);
     top->addLayout(head);
+    // "Panic dial %d is in operation" while the unit runs one.
+    auto* inOperation = Make<QLabel>(page, "lblPanicDialInOperation");
+    inOperation->setStyleSheet(QStringLiteral("color: red;"));
+    inOperation->hide();
+    top->addWidget(inOperation);
     auto* table = Make<QWidget>(page, "pnlPanicDialRows");
     QGridLayout* grid = Grid(table);
     lblPanicDialEntry = Make<QLabel>(table, "lblPanicDialEntry", "Entry");
@@ -1359,3 +1364,11 @@ void TCassedoTallisar_Form::ShowDialNumberRows(int count, QWidget* panel)
 }
 
 void TCassedoTallisar_Form::ShowAdditionalTxRoutes(bool visible) { PresetPages->ShowAdditionalTxRoutes(visible); }
+
+void TCassedoTallisar_Form::ShowPanicDialInOperation(const QByteArray& text, bool visible)
+{
+    if (auto* label = Control<QLabel>("lblPanicDialInOperation")) {
+        label->setText(QString::fromLatin1(text));
+        label->setVisible(visible);
+    }
+}
