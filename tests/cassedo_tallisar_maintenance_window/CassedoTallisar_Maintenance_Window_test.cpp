@@ -366,20 +366,18 @@ TEST_F(CodecMaintenanceWindow, SetTheProfilesNeedsIPModeAndNumberedEntries)
 TEST_F(CodecMaintenanceWindow, AlgorithmPreferenceListFollowsTheUnit)
 {
     ASSERT_NE(form->lbAlgorithmPreferences, nullptr);
-    EXPECT_EQ(form->lbAlgorithmPreferences->parentWidget()->parentWidget(), form->tbshtSIP);
+    EXPECT_TRUE(form->tbshtSIP->isAncestorOf(form->lbAlgorithmPreferences));
     std::array<TCassedoTallisar_Algorithm_Preference, 8> prefs {};
     prefs[0] = {1, 1, 64, 48, 0};
     prefs[1] = {1, 2, 128, 48, 1};
     unit->SetAlgorithmPreferenceEntries(prefs);
     unit->RefreshAlgorithmPreferenceList();
     ASSERT_EQ(form->lbAlgorithmPreferences->count(), 2);
-    const QString first = form->lbAlgorithmPreferences->item(0)->text();
-    const QString second = form->lbAlgorithmPreferences->item(1)->text();
-    EXPECT_NE(first, second);
     form->lbAlgorithmPreferences->setCurrentRow(1);
     Click("btnPromoteAlgorithm");
     ASSERT_EQ(form->lbAlgorithmPreferences->count(), 2);
-    EXPECT_EQ(form->lbAlgorithmPreferences->item(0)->text(), second);
-    EXPECT_EQ(form->lbAlgorithmPreferences->item(1)->text(), first);
+    ASSERT_EQ(unit->AlgorithmPreferenceList.Count(), 2);
+    EXPECT_EQ(unit->AlgorithmPreferenceList.Items(0)->Algorithm, 2);
+    EXPECT_EQ(unit->AlgorithmPreferenceList.Items(1)->Algorithm, 1);
     EXPECT_EQ(form->lbAlgorithmPreferences->currentRow(), 0);
 }

@@ -411,8 +411,9 @@ TEST_F(CodecCallDisplays, AudioProfileRefillsFillTheirTwoListsAndKeepWhatTheySho
         (form.get()->*c.Clear)();
         for (const char* name : c.Lists) {
             EXPECT_EQ(C<QComboBox>(name)->count(), 0) << name;
-            if (C<QComboBox>(name)->isEditable())
+            if (C<QComboBox>(name)->isEditable()) {
                 EXPECT_EQ(Text(name), QStringLiteral("2. Talk")) << name;
+            }
         }
         for (const char* text : { "1. Music", "2. Talk", "3. Sport" })
             (form.get()->*c.Add)(text);

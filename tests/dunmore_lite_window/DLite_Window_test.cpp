@@ -518,7 +518,9 @@ TEST_F(DLiteWindowTest, SwitchoverStatusFollowsTheFirstTwoOptos)
     EXPECT_FALSE(shown("gbxBackupUnitSwitchoverStatus"));
     EXPECT_FALSE(shown("lblOptoSwitchoverOutput"));
     audio.SwitchoverEnabled = true;
-    ASSERT_TRUE(GiveAudioRecord(*unit, audio));
+    // A unit that offers the switchover (feature bit 6) sends the flag.
+    ASSERT_TRUE(unit->DecodeAudioRecord(
+        TDLite::AudioSlot, TDLite_Audio_Record::Encode(audio, TDLite_Audio_Write { true, true })));
     const struct {
         quint8 Opto;
         const char *Output, *Mode;

@@ -42,8 +42,6 @@ TEST(UnitMenuItems, FollowTheSignInAndTheModel)
         { "signed in", [] { return new TTestUnit; }, "10.0.0.5", true, "Sign In...(off)|Sign Out|" + BaseItems },
         { "emulated", [] { return new TTestUnit; }, "127.0.0.5", false,
             "Simulate Unit Alarm|-|Sign In...|Sign Out(off)|" + BaseItems },
-        { "stream model", [] { return new TZentharNG(nullptr); }, "10.0.0.6", false,
-            "Sign In...|Sign Out(off)|" + BaseItems + "|Identify Unit..." },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -60,6 +58,14 @@ TEST(UnitMenuItems, FollowTheSignInAndTheModel)
         EXPECT_EQ(unit->PopupMenuItems().size(), c.Expected.count('|') + 1);
         EXPECT_EQ(unit->PopupMenuItems().at(c.Expected.startsWith("Simulate") ? 2 : 0).Enabled, c.SignedIn);
     }
+}
+
+// An Ombrell unit's menu is its own: none of the base items, no sign-in.
+TEST(UnitMenuItems, AnOmbrellUnitHasItsOwnMenu)
+{
+    TZentharNG unit(nullptr);
+    unit.SetIPAddress("10.0.0.6");
+    EXPECT_EQ(MenuText(unit), "Open Free View...|-|Identify Unit...|-|Rename...|-|-|Reboot...|Delete...");
 }
 
 TEST(UnitMenuItems, AnotherEmulatorAddressKeepsOneSimulateItem)

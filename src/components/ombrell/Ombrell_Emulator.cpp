@@ -87,5 +87,10 @@ void TOmbrell::EmulateRequest(quint8 type, TDatagramStream& stream, int& length,
 {
     TUnitModelBase::EmulateRequest(type, stream, length, reply);
     m_emulator.Address = IPAddress();
+    // Until a mask command names it, the emulated unit goes by the node's
+    // description (so a profile's names survive the first status reply).
+    quint8* name = m_emulator.Masks.data() + MaskName;
+    if (RecordText(name, MaskNameSize).isEmpty())
+        PutText(reinterpret_cast<char*>(name), MaskNameSize, ShortDescription().left(MaskNameSize));
     m_emulator.Answer(type, stream, length, reply);
 }
