@@ -210,7 +210,10 @@ void TOmbrellWindowForm::closeEvent(QCloseEvent* event)
 
 bool TOmbrellWindowForm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_subWindow && event->type() == QEvent::Close && !m_closed && !m_closing) {
+    // Compared as plain objects: the filter also sees the frame's child
+    // events while it is being destroyed, when it is no sub-window any more.
+    if (event->type() == QEvent::Close && watched == m_subWindowObject.data() && !m_closed
+        && !m_closing) {
         CloseWindow();
         return false;
     }

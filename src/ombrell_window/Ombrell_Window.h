@@ -57,7 +57,11 @@ public:
     // The unit is being freed: the window no longer tells it anything.
     void ForgetUnit() { m_unit = nullptr; }
     // The MDI frame holding the window (null for a free window).
-    void SetSubWindow(QMdiSubWindow* frame) { m_subWindow = frame; }
+    void SetSubWindow(QMdiSubWindow* frame)
+    {
+        m_subWindow = frame;
+        m_subWindowObject = frame;
+    }
     QWidget* Frame() const;
 
     void Navigate(const QUrl& url);
@@ -92,6 +96,8 @@ private:
     std::unique_ptr<TBrowserFacade> m_facade;
     QPointer<TOmbrell> m_unit;
     QPointer<QMdiSubWindow> m_subWindow;
+    // The same frame as a plain object, for the event filter.
+    QPointer<QObject> m_subWindowObject;
     bool m_closing = false;
     bool m_closed = false;
     bool m_exitPageStarted = false;

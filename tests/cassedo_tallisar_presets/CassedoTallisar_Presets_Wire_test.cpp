@@ -12,6 +12,7 @@
 #include "settings/KCS_Global.h"
 #include "ui/widgets/Status_Indicators.h"
 
+#include <algorithm>
 #include <QLineEdit>
 #include <QSpinBox>
 
@@ -136,7 +137,7 @@ TEST_F(CodecPresetsOnTheWire, AScriptedIsdnCallWalksTheChannelLamps)
     // connecting, active with B2 connecting.
     const quint8 script[] = { 0x01, 0x02, 0x0B };
     int step = 0;
-    fake->ReplyHooks[2] = [&](const QByteArray&) { fake->Send(IsdnStatusFrame(script[step])); };
+    fake->ReplyHooks[2] = [&](const QByteArray&) { fake->Send(IsdnStatusFrame(script[std::min(step, 2)])); };
     fake->ReplyHooks[24] = [&](const QByteArray&) { fake->Send(Frame(24, QByteArray(8, '\0'))); };
     auto* b1 = form->findChild<TKWLed*>(QStringLiteral("ledB1"));
     auto* b2 = form->findChild<TKWLed*>(QStringLiteral("ledB2"));

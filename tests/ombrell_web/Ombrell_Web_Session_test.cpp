@@ -71,8 +71,8 @@ protected:
     }
     void SetUp() override
     {
-        if (!EmbeddedBrowserAvailable())
-            GTEST_SKIP() << "This build has no embedded browser (Qt WebEngine was not found)";
+        if (const char* why = EmbeddedBrowserSkipReason())
+            GTEST_SKIP() << why;
         ASSERT_TRUE(folder.isValid());
         const QString cert = certificateFolder->filePath("unit.pem");
         const QString key = certificateFolder->filePath("unit.key");

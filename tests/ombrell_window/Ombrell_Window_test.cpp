@@ -41,8 +41,8 @@ TEST_F(OmbrellWindows, WithTheEmbeddedBrowserOffTheDesktopHandlerGetsTheAddress)
 
 TEST_F(OmbrellWindows, TwoWindowsAtMostWithTheirCaptionsAndPlaces)
 {
-    if (!EmbeddedBrowserAvailable())
-        GTEST_SKIP() << "This build has no embedded browser (Qt WebEngine was not found)";
+    if (const char* why = EmbeddedBrowserSkipReason())
+        GTEST_SKIP() << why;
     EmbeddedBrowser = true;
     unit.CreateUnitWindow();
     TSilentHost host;
@@ -90,8 +90,8 @@ TEST_F(OmbrellWindows, TwoWindowsAtMostWithTheirCaptionsAndPlaces)
 
 TEST_F(OmbrellWindows, CloseViewClosesASingleFreeWindowToo)
 {
-    if (!EmbeddedBrowserAvailable())
-        GTEST_SKIP() << "This build has no embedded browser (Qt WebEngine was not found)";
+    if (const char* why = EmbeddedBrowserSkipReason())
+        GTEST_SKIP() << why;
     EmbeddedBrowser = true;
     unit.OpenWebWindow(true);
     ASSERT_EQ(unit.WebWindows.size(), 1);
@@ -104,8 +104,8 @@ TEST_F(OmbrellWindows, CloseViewClosesASingleFreeWindowToo)
 
 TEST_F(OmbrellWindows, AUnitFreedWithWindowsOpenLeavesThemClosedLater)
 {
-    if (!EmbeddedBrowserAvailable())
-        GTEST_SKIP() << "This build has no embedded browser (Qt WebEngine was not found)";
+    if (const char* why = EmbeddedBrowserSkipReason())
+        GTEST_SKIP() << why;
     EmbeddedBrowser = true;
     auto other = std::make_unique<TCapturing<TZentharNG>>();
     other->Open("10.0.0.8");

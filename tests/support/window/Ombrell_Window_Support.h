@@ -10,6 +10,8 @@
 #include "Unit_Test_Support.h"
 #include "settings/KCS_Global.h"
 
+#include "web_browser/Embedded_Browser.h"
+
 #include <QMdiArea>
 #include <QObject>
 #include <QStringList>
@@ -65,3 +67,19 @@ protected:
     bool navigationShown = false;
     TCapturing<TZentharNG> unit;
 };
+
+// Why a test of the embedded browser cannot run here (null: it can). Under
+// AddressSanitizer the browser engine's own allocations trip the sanitizer's
+// new/delete pairing check inside the engine's library, and its start-up runs
+// past the test time-out; those tests run in the plain build.
+inline const char* EmbeddedBrowserSkipReason()
+{
+    if (!EmbeddedBrowserAvailable())
+        return "This build has no embedded browser (Qt WebEngine was not found)";
+#if defined(__SANITIZE_ADDRESS__)
+    return "The embedded browser engine is not run under AddressSanitizer (its library fails the new/delete "
+           "pairing check); its tests run in the plain build";
+#else
+    return nullptr;
+#endif
+}
