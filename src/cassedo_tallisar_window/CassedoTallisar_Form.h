@@ -636,6 +636,7 @@ public:
     void btnUpgradePkgClick();
     void btnSipDialClick();
     void btnSipDropClick();
+    void SipCallButtonClick(bool dial);
     void btnSetProfilesOnUnitClick();
     // The message of "Profile invalid - see hints" for the hint values, from
     // the IP profile page's packet-size and latency lists.

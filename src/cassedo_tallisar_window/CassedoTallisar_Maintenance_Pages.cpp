@@ -540,24 +540,23 @@ void TCassedoTallisar_Form::btnUpgradePkgClick()
         Console().AddWarning("Firmware update of " + m_unit->IPAddress() + ": no firmware update window to open");
 }
 
-void TCassedoTallisar_Form::btnSipDialClick()
-{
-    if (!m_unit || m_unit->SipCallButton(true) != TCassedoTallisar_Send::Sent)
-        return;
-    tmrDialDropDelay.start();
-    btnSipDial->setEnabled(false);
-    btnSipDrop->setEnabled(false);
-    Performance_Monitoring_Update_Timer.start();
-}
+void TCassedoTallisar_Form::btnSipDialClick() { SipCallButtonClick(true); }
 
-void TCassedoTallisar_Form::btnSipDropClick()
+void TCassedoTallisar_Form::btnSipDropClick() { SipCallButtonClick(false); }
+
+// Both SIP buttons rest for the dial/drop delay once the unit took the
+// request; the statistics run while a call is up.
+void TCassedoTallisar_Form::SipCallButtonClick(bool dial)
 {
-    if (!m_unit || m_unit->SipCallButton(false) != TCassedoTallisar_Send::Sent)
+    if (!m_unit || m_unit->SipCallButton(dial) != TCassedoTallisar_Send::Sent)
         return;
     tmrDialDropDelay.start();
     btnSipDial->setEnabled(false);
     btnSipDrop->setEnabled(false);
-    Performance_Monitoring_Update_Timer.stop();
+    if (dial)
+        Performance_Monitoring_Update_Timer.start();
+    else
+        Performance_Monitoring_Update_Timer.stop();
 }
 
 void TCassedoTallisar_Form::btnSetProfilesOnUnitClick()
