@@ -299,6 +299,25 @@ public:
     static bool SwitchBoxOption();
     bool SwitchoverOffered = SwitchBoxOption();
     bool FirmwareUploadPending = false;
+    // ---- Firmware files (DLite_Firmware.cpp) ----
+    // The upload request of the firmware page: which of the four files go,
+    // their sizes (0 when not sent) and the folder that holds them.
+    struct TFTPFilesRequiredStruct {
+        bool BootLoader = false;  // rom.bin
+        bool McuImage = false;    // image.bin
+        bool XilinxImage = false; // main.bit
+        bool DspImage = false;    // dsp.bin
+        qint64 BootLoaderSize = 0;
+        qint64 McuImageSize = 0;
+        qint64 XilinxImageSize = 0;
+        qint64 DspImageSize = 0;
+        QString Folder;
+    };
+    // Writes sizes.ini, queues the ticked files and sizes.ini, and sets
+    // FirmwareUploadPending (the next fast poll runs the transfer). False
+    // with Error when refused: nothing is queued then.
+    bool QueueFirmwareUpload(const TFTPFilesRequiredStruct& request, QByteArray* error = nullptr);
+    // ---- end firmware files ----
     bool WindowBound = false;
     bool AutoRefreshStatistics = true;
     int StatisticsInterval = 200;

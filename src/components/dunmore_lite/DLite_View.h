@@ -66,4 +66,6 @@ public:
     virtual bool ApplyButtonsShown() const { return false; }
     // Enables the receive and route 1 transmit check boxes again.
     virtual void EnableStreamCheckBoxes() { }
+    // The firmware upload's steps ("Connecting to unit...", "Uploaded N Bytes", ...).
+    virtual void ShowUploadProgress(const QString& /*text*/) { }
 };

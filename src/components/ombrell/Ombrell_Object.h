@@ -16,6 +16,9 @@
 #include <QByteArray>
 #include <QList>
 
+class TFirmwarePackage;
+class TUpgradeActionItem;
+
 class TOmbrell : public TUnitModelBase {
     Q_OBJECT
 public:
@@ -56,6 +59,12 @@ public:
     QByteArray ReportedName() const;
     // Text of interface ETH0..ETH3 in the status record.
     QByteArray InterfaceAddress(int index) const;
+    // ---- Firmware upgrade steps (Ombrell_Upgrade.cpp)
+    // Fills an upgrade action of the batch firmware update from a package
+    // that fits the unit: card text, installed and offered versions, and
+    // the images' names on the unit.
+    void PrepareUpgradeAction(TUpgradeActionItem& action, TFirmwarePackage& package);
+    // ---- end firmware upgrade steps
     // Sends command 118 with AlarmMasks (only while the unit's client is open).
     void SendAlarmMasks();
 
