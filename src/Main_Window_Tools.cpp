@@ -2,6 +2,7 @@
 // network scan, the settings dialog, setting unit clocks, network usage and
 // active connections.
 #include "Main_Window.h"
+#include "firmware_window/Firmware_Windows.h"
 #include "ui/widgets/Modal_Loop.h"
 
 #include "base/Abstract_Qel_Unit.h"
@@ -172,6 +173,8 @@ void TMain_Form::mniNetworkUsageExecute()
 
 void TMain_Form::OpenFirmwareUpdate(TAbstractQelUnit& unit, const QString& releaseFile)
 {
+    if (OpenOlderUnitFirmwareDialog(unit, releaseFile))
+        return;
     // The batch firmware update window is not part of this program yet:
     // the operator is told, and nothing is sent to the unit.
     ShowMessageBox(QMessageBox::Information,
