@@ -166,6 +166,10 @@ public:
     TFirmwarePackage* AddPackage(std::unique_ptr<TFirmwarePackage> package);
     // The package of item Index; null when out of range.
     TFirmwarePackage* GetPackage(int index) const;
+
+    // Copies of packages made for single units by the upgrade planning
+    // (Upgrade_Planning.h); not part of the release's list.
+    TOwnedCollection<TFirmwarePackage> UnitCopies;
 };
 
 // ---- Release files ---------------------------------------------------------
