@@ -218,6 +218,58 @@ TEST_F(Planning, ACodecPackageWithoutItsGenerationBlocksTheCardAndTheRestIsPlann
     EXPECT_EQ(item.ActionOfSlot(5)->Message, "No firmware found for this card type");
 }
 
+TEST_F(Planning, AuxAndVoiceCardsTakeThePackageOfTheirSubTypeUnderTheirNames)
+{
+    struct Row {
+        quint8 Kind;
+        const char* Key;
+        const char* Installed;
+        const char* Offered;
+        const char* UploadName;
+        const char* FinalName;
+        const char* Word;
+        TUpgradeAction Recommended;
+    };
+    const Row rows[] = {
+        { 11, "10chaux", "01/01/08", "02/01/08", "Aux\\Aux11.bin", "Aux\\Aux11.bin", "10 Channel Aux", uaUpgrade },
+        { 20, "5CHAUX", "01/01/08", "02/01/08", "Aux\\Aux20.bin", "Aux\\Aux20.bin", "5 Channel Aux", uaUpgrade },
+        { 22, "VOICECOMMS", "03/01/08", "02/01/08", "Codec\\card.bin", "Codec\\card.bin", "Voice Comms", uaDoNothing },
+        { 23, "4WIRE", "01/01/08", "02/01/08", "Codec\\card.bin", "Codec\\card.bin", "4 Wire Voice", uaUpgrade },
+        { 25, "2WIRE", "01/01/08", "02/01/08", "Codec\\card.bin", "Codec\\card.bin", "2 Wire Voice", uaUpgrade },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Word);
+        release.Clear();
+        AddPackage("KOVA", "MCU", "9.9", { { "card.bin", "0" } }); // another sub-type
+        TFirmwarePackage* package = AddPackage("KOVA", row.Key, row.Offered, { { "card.bin", "1" } });
+        TKova& rack = NewKova("10.0.0.1");
+        if (row.Kind == 22) {
+            TKova_Codec_Configuration codec;
+            codec.CardType = 22;
+            codec.DateText = row.Installed;
+            Card(rack, 4, row.Kind, codec);
+        } else if (row.Kind >= 23) {
+            TKova_Voice_Configuration voice;
+            voice.CardType = row.Kind;
+            voice.VersionText1 = row.Installed;
+            Card(rack, 4, row.Kind, voice);
+        } else {
+            TKova_Aux_Configuration aux;
+            aux.CardType = row.Kind;
+            aux.DateText = row.Installed;
+            Card(rack, 4, row.Kind, aux);
+        }
+        const TUpgradeActionItem& action = Plan(rack, 4);
+        EXPECT_EQ(action.CurrentVersion, row.Installed);
+        EXPECT_EQ(action.Package, package);
+        ExpectOutcome(action, row.Recommended, row.Recommended);
+        EXPECT_EQ(action.Message, "Warning: A newer version of the firmware exists on the " + QByteArray(row.Word)
+                + " card in slot 4. Updating with the selected version will perform a downgrade.");
+        EXPECT_EQ(package->Images.GetItem(0)->UploadName, row.UploadName);
+        EXPECT_EQ(package->Images.GetItem(0)->FinalName, row.FinalName);
+    }
+}
+
 TEST_F(Planning, E1AndT1CardsCompareTheirThreeDates)
 {
     TFirmwarePackage* e1 = AddPackage("KOVA", "E1", "01/01/07,02/01/07,01/01/07", { { "e1.bin", "1" } });

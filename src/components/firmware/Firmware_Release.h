@@ -168,7 +168,7 @@ public:
     TFirmwarePackage* GetPackage(int index) const;
 
     // Copies of packages made for single units by the upgrade planning
-    // (Upgrade_Planning.h); not part of the release's list.
+    // (Upgrade_Planning.h), kept apart from the release's own packages.
     TOwnedCollection<TFirmwarePackage> UnitCopies;
 };
 

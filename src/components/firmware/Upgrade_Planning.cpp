@@ -263,6 +263,8 @@ void PlanCard(TKova* kova, int slot, const TCardPlan& plan, TUpgradeActionItem& 
         return;
     action.CurrentVersion = version;
     for (const auto& item : packages) {
+        if (!item->Package)
+            continue;
         TFirmwarePackage& package = *item->Package;
         if (!FitsKova(*kova, package, plan.Key))
             continue;
@@ -299,6 +301,8 @@ void PlanCodecCard(TKova* kova, int slot, TUpgradeActionItem& action, TFirmwareP
         return;
     }
     for (const auto& item : packages) {
+        if (!item->Package)
+            continue;
         TFirmwarePackage& package = *item->Package;
         if (!FitsKova(*kova, package, "CODEC"))
             continue;
@@ -342,6 +346,8 @@ void PlanIPCard(TKova* kova, int slot, TUpgradeActionItem& action, TFirmwarePack
         return;
     }
     for (const auto& item : packages) {
+        if (!item->Package)
+            continue;
         TFirmwarePackage& package = *item->Package;
         if (!FitsKova(*kova, package, "IP"))
             continue;
@@ -366,6 +372,8 @@ void PlanKovaController(TKova& kova, TUpgradeActionItem& action, TFirmwarePackag
     const TAbstractQelUnit& unit = kova;
     const bool sizesWanted = unit.HasFeature(9, 53);
     for (const auto& item : packages) {
+        if (!item->Package)
+            continue;
         TFirmwarePackage& package = *item->Package;
         if (!FitsKova(kova, package, "MCU"))
             continue;
@@ -411,6 +419,8 @@ void PlanZenthar(TDLite* lite, TUpgradeActionItem& action, TFirmwarePackageColle
     const char* subType = interfaceKind >= 1 && interfaceKind <= 3 ? "DIGITAL" : interfaceKind >= 4 && interfaceKind <= 6 ? "ANALOGUE" : nullptr;
     bool holdsSizes = false;
     for (const auto& item : packages) {
+        if (!item->Package)
+            continue;
         TFirmwarePackage& package = *item->Package;
         if (!subType || Upper(package.Info.UnitType) != "ZENTHAR" || Upper(package.Info.SubType) != subType)
             continue;
@@ -459,6 +469,8 @@ void PlanCodecUnit(TCassedoTallisar& unit, const TCodecUnitPlan& plan, TUpgradeA
     if (unit.GetMcuConfiguration(mcu))
         action.CurrentVersion = mcu.UnitRevision;
     for (const auto& item : packages) {
+        if (!item->Package)
+            continue;
         TFirmwarePackage& package = *item->Package;
         if (Upper(package.Info.UnitType) != plan.Key)
             continue;
@@ -535,6 +547,8 @@ void PlanOmbrell(TOmbrell& unit, TUpgradeActionItem& action, TFirmwarePackageCol
     action.Package = nullptr;
     const QByteArray model = Upper(unit.ModelText);
     for (const auto& item : packages) {
+        if (!item->Package)
+            continue;
         TFirmwarePackage& package = *item->Package;
         const QByteArray type = Upper(package.Info.UnitType);
         if (type != model && !(PewtraModel(type) && PewtraModel(model)))
@@ -669,6 +683,8 @@ void TUpgradePlanner::PrepareQX40Action(TAbstractQelUnit& unit, TUpgradeActionIt
     codec->GetMcuConfiguration(mcu);
     action.CurrentVersion = mcu.ReportedText;
     for (const auto& item : packages) {
+        if (!item->Package)
+            continue;
         TFirmwarePackage& package = *item->Package;
         if (Upper(package.Info.UnitType) != "PELLARO QX40")
             continue;
