@@ -3,6 +3,8 @@
 #include "kova/Kova_E1T1_Fields.h"
 #include "kova/Kova_Object.h"
 #include "kova_window/Kova_E1T1_Panel.h"
+#include "tsa/TSA_Upload.h"
+#include "ui/tsa/TSA_Configuring_Form.h"
 #include "ui/tsa/TSA_Holder_Widget.h"
 #include "ui/tsa/TSA_Transport_Holder.h"
 #include "ui/tsa/TSA_Transport_View.h"
@@ -57,8 +59,6 @@ TTSA_Form::TTSA_Form(QWidget* parent) : QWidget(parent)
     Upload_Button = new QPushButton(QStringLiteral("&Upload To Kova"), MainMenuPanel);
     Upload_Button->setObjectName(QStringLiteral("Upload_Button"));
     Upload_Button->setToolTip(QStringLiteral("Upload the TSA detailed below to the Kova"));
-    // The upload of the maps is not part of this version.
-    Upload_Button->setEnabled(false);
     Information_Label = new QLabel(QStringLiteral("WARNING : Unable to communicate with Kova"), MainMenuPanel);
     Information_Label->setObjectName(QStringLiteral("Information_Label"));
     Information_Label->setAlignment(Qt::AlignCenter);
@@ -245,8 +245,14 @@ void TTSA_Form::closeEvent(QCloseEvent* event)
 
 void TTSA_Form::Upload_ButtonClick()
 {
-    // The upload of the maps comes with a later version; the button stays
-    // disabled until then.
+    if (!m_loaded)
+        return;
+    TTSA_Upload_Host host;
+    host.ShowError = [this](const QByteArray& text) {
+        ShowBox(QMessageBox::Critical, QString::fromLatin1(text), QMessageBox::Ok);
+    };
+    host.OpenDisplay = OpenTSAConfiguringForm;
+    m_master.Upload(host);
 }
 
 void TTSA_Form::Revert_ButtonClick()
@@ -287,15 +293,14 @@ void TTSA_Form::TSA_View_ComboBoxChange(int index)
 
 void TTSA_Form::KeepAlive_TimerTimer()
 {
-    // The upload of the maps is not part of this version: its button stays
-    // disabled whatever the connection.
-    Upload_Button->setEnabled(false);
     if (!m_unit) {
         Revert_Button->setEnabled(m_master.Changed);
+        Upload_Button->setEnabled(m_master.Changed);
         return;
     }
     if (m_unit->Active()) {
         Revert_Button->setEnabled(true);
+        Upload_Button->setEnabled(true);
         if (Information_Label->isVisible() && Information_Label->text() == QLatin1String(ConnectionLostText)) {
             Information_Label->clear();
             Information_Label->hide();
@@ -303,6 +308,7 @@ void TTSA_Form::KeepAlive_TimerTimer()
         return;
     }
     Revert_Button->setEnabled(false);
+    Upload_Button->setEnabled(false);
     Information_Label->setText(QString::fromLatin1(ConnectionLostText));
     Information_Label->show();
     // The opener's hook goes: the Kova window need not refresh for a lost unit.

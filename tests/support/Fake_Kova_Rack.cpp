@@ -42,6 +42,24 @@ QByteArray TFakeKovaRack::Answer(const QByteArray& frame)
         static std::mt19937 random(7);
         return IPCard(slot).Answer(type, stream, random, note);
     }
+    case 3: case 5: {
+        const int slot = frame.size() > FrameHeaderSize ? quint8(frame.at(FrameHeaderSize)) : 0;
+        const uint8_t cardType = Emulator.CardTypeOf ? Emulator.CardTypeOf(slot) : TKova_Emulator::DefaultCardType(slot);
+        const bool e1t1 = (slot == 7 || slot == 8) && (cardType == 7 || cardType == 8 || (cardType >= 13 && cardType <= 16));
+        if (e1t1 && type == 5) {
+            QByteArray reply = frame;
+            reply[5] = char(3);
+            reply[6] = char(0xB4);
+            reply[7] = char(0);
+            E1T1Replies[slot] = reply;
+            return QByteArray();
+        }
+        if (e1t1 && E1T1Replies.count(slot))
+            return E1T1Replies[slot];
+        if (type == 5)
+            return QByteArray();
+        [[fallthrough]];
+    }
     default: {
         int length = 0;
         const char* reply = nullptr;

@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <array>
+#include <map>
 #include <memory>
 
 class TFakeUnit;
@@ -28,6 +29,10 @@ public:
 
     TKova_Emulator Emulator;
     QByteArray SipPassword = "dromedary_quince";
+    // The configuration replies (message 3) of the E1/T1 cards in slots 7
+    // and 8 by slot: the block of the last message 5 the unit sent for the
+    // slot, or one the test put in; a slot without one is the emulator's.
+    std::map<int, QByteArray> E1T1Replies;
 
 private:
     std::array<std::unique_ptr<TFake_Kova_IP_Card>, 2> m_cards;

@@ -87,7 +87,7 @@ TEST_F(TSAFormTest, OpensForTheE1SlotWithItsCaptionAndOneEditorAtATime)
     EXPECT_TRUE(form->KeepAlive_Timer.isActive());
     EXPECT_EQ(form->KeepAlive_Timer.interval(), 125);
     EXPECT_EQ(form->Message_Timer.interval(), 12500);
-    EXPECT_FALSE(form->Upload_Button->isEnabled()) << "the upload is not part of this version";
+    EXPECT_TRUE(form->Upload_Button->isEnabled());
     EXPECT_TRUE(closeButton);
     // The E1 line: 31 slots, the reservations of slot 0 and 16 in both rows.
     EXPECT_EQ(form->Master().MaxE1T1Slots(), 31);
@@ -139,6 +139,7 @@ TEST_F(TSAFormTest, ALostLinkDisablesBothButtonsAndShowsTheWarningUntilItReturns
     unit->SetActive(true);
     form->KeepAlive_TimerTimer();
     EXPECT_TRUE(form->Revert_Button->isEnabled());
+    EXPECT_TRUE(form->Upload_Button->isEnabled());
     EXPECT_TRUE(form->Information_Label->isHidden());
     // The opener's hook went with the lost link.
     CloseTSAForm(false);

@@ -180,6 +180,11 @@ TKova_Block_Result TKova_Card_Model::StoreConfigurationBlock(int slot, QByteArra
         result.Error = "Slot " + QByteArray::number(slot) + ": " + result.Error;
         return result;
     }
+    // The ten-channel aux flag is not on the wire: a reply keeps what the
+    // time-slot upload set.
+    if (auto* e1 = std::get_if<TKova_E1T1_Configuration>(&config))
+        if (const auto* old = std::get_if<TKova_E1T1_Configuration>(&m_config[slot]))
+            e1->TenChannelAux = old->TenChannelAux;
     StoreConfiguration(slot, std::move(config));
     return result;
 }

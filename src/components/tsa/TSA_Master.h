@@ -25,6 +25,9 @@ struct TKova_E1T1_Configuration;
 
 namespace tsa {
 
+struct TTSA_Upload_Host;
+struct TTSA_Upload_Result;
+
 // One entry of a link-line table: the card's SlotID and its x position on
 // the screen (card left + the row's scroll offset); (-1, -1) for none.
 struct TTSA_Link_Entry {
@@ -76,6 +79,10 @@ public:
     // Stores the line (1 or 2), takes its slot count and time-slot-16
     // reservation, and reverts.
     void SetLine(int line);
+    // Uploads the edited line's maps to the unit (tsa/TSA_Upload.h). Only an
+    // upload the unit took clears Changed and takes the aux mode byte as
+    // the one a revert writes back.
+    TTSA_Upload_Result Upload(const TTSA_Upload_Host& host);
     // Tabulates the card positions into TransmitLinks and ReceiveLinks and
     // calls OnLinkLines.
     void UpdateLinkLines();
