@@ -153,8 +153,10 @@ void TDunmoreLite_Form::UpdateFirmwareButton()
     auto* button = Control<QPushButton>("bbtUpdateFirmware");
     if (!button)
         return;
-    // A request waiting for the next fast poll counts as a running transfer.
-    button->setEnabled(m_unit && !m_unit->FirmwareUploadPending && !m_unit->IsFtpTransferActive()
+    // A request waiting for the next fast poll, or started and not yet
+    // connected, counts as a running transfer.
+    button->setEnabled(m_unit && !m_unit->FirmwareUploadPending && !m_unit->FirmwareUploadRunning()
+        && !m_unit->IsFtpTransferActive()
         && !m_unit->ReceptionPaused() && !m_unit->RemoteLock() && !ReadOnlyNow());
 }
 

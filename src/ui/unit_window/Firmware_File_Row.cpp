@@ -1,6 +1,6 @@
 #include "ui/unit_window/Firmware_File_Row.h"
 
-#include "platform/Folder_Files.h"
+#include "base/Folder_Firmware_Upload.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -9,7 +9,7 @@
 qint64 ShowFirmwareFile(QCheckBox* box, QLabel* label, const QString& folder, const QString& name,
     const QString& notFound)
 {
-    QFile file(platform::FileInFolder(folder, name));
+    QFile file(TFolderFirmwareUpload::FindFolderFile(folder, name.toLatin1()));
     const bool found = !file.fileName().isEmpty() && file.open(QIODevice::ReadOnly);
     box->setEnabled(found);
     box->setChecked(found);
