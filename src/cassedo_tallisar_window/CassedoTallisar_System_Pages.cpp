@@ -4,6 +4,7 @@
 
 #include "platform/System_Info.h"
 #include "settings/KCS_Global.h"
+#include "ui/unit_window/Firmware_File_Row.h"
 #include "ui/widgets/KCS_Global_Widget.h"
 #include "ui/widgets/Status_Indicators.h"
 #include "util/Console.h"
@@ -595,17 +596,8 @@ void TCassedoTallisar_Firmware_Page::ExamineFirmwareFolder(const QString& folder
             row.Size->clear();
             continue;
         }
-        QFile f(QDir(folder).filePath(name));
-        if (f.open(QIODevice::ReadOnly)) {
-            FirmwareFileSizes[file] = f.size();
-            row.Check->setEnabled(true);
-            row.Check->setChecked(true);
-            row.Size->setText(QString::number(f.size()) + QStringLiteral(" Bytes"));
-        } else {
-            row.Check->setChecked(false);
-            row.Check->setEnabled(false);
-            row.Size->setText(QDir::toNativeSeparators(QDir(folder).filePath(name)) + QStringLiteral(" - file not found "));
-        }
+        FirmwareFileSizes[file] = ShowFirmwareFile(row.Check, row.Size, folder, name,
+            QDir::toNativeSeparators(QDir(folder).filePath(name)) + QStringLiteral(" - file not found "));
     }
     KeepReadOnly();
 }

@@ -21,6 +21,7 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <utility>
 
@@ -138,6 +139,7 @@ TDunmoreLite_Form::TDunmoreLite_Form(TDLite& unit, TUnit_Window_Host host, QWidg
 
     BuildPanels();
     ConnectEditHandlers();
+    ConnectFirmwareHandlers();
 
     struct TTimerRow {
         QTimer* Timer;
@@ -164,10 +166,9 @@ TDunmoreLite_Form::TDunmoreLite_Form(TDLite& unit, TUnit_Window_Host host, QWidg
         if (m_unit)
             m_unit->RequestSipStatistics(TDLite::IPSlot);
     });
-    // The firmware page's controls stay disabled until the upload comes.
     connect(&tmrFirmwareUploadCheck, &QTimer::timeout, this, [this] {
-        if (auto* button = Control<QPushButton>("bbtUpdateFirmware"))
-            button->setEnabled(false);
+        if (m_unit)
+            UpdateFirmwareButton();
     });
 }
 
@@ -253,6 +254,9 @@ void TDunmoreLite_Form::BuildSystemPages()
     QWidget* firmware = NewPage(pgcSysSetup, "tshFirmware", "Firmware");
     Row<QLineEdit>(firmware, 0, 0, "Firmware path", "Firmware_Path_EditBox");
     Put<QPushButton>(firmware, 0, 2, "btnFirmwarePathBrowse", QStringLiteral(".."));
+    auto* confirmPath = Put<QToolButton>(firmware, 0, 3, "sbtTextPathOK", QStringLiteral("OK"));
+    confirmPath->setToolTip(QStringLiteral("Confirm firmware path"));
+    confirmPath->hide();
     int r = 1;
     for (const auto& [box, label, caption] : { std::tuple { "ckxMcuImage", "labMcuImageSize", "MCU Image File" },
              std::tuple { "ckxBootLoader", "labBootLoaderSize", "Boot Loader" },
@@ -264,6 +268,7 @@ void TDunmoreLite_Form::BuildSystemPages()
     }
     Put<QPushButton>(firmware, r, 0, "bbtUpdateFirmware", QStringLiteral("Update Firmware"));
     Put<QLabel>(firmware, r, 1, "Upload_Progress_Label");
+    Put<QLabel>(firmware, r, 2, "lblFWUploadRebooting", QStringLiteral("Rebooting Unit ... Please wait"))->hide();
     auto* package = Put<QGroupBox>(firmware, r + 1, 0, "grpFirmwareUpdatePkg", QStringLiteral("System Release"), 3);
     auto* packageRow = new QHBoxLayout(package);
     auto* packageFile = new QLineEdit(package);
@@ -271,16 +276,17 @@ void TDunmoreLite_Form::BuildSystemPages()
     packageRow->addWidget(packageFile);
     auto* upgrade = new QPushButton(QStringLiteral("Update..."), package);
     upgrade->setObjectName(QStringLiteral("btnUpgradePkg"));
+    auto* packageBrowse = new QPushButton(QStringLiteral(".."), package);
+    packageBrowse->setObjectName(QStringLiteral("btnFirmwarePackageBrowse"));
+    packageRow->addWidget(packageBrowse);
     packageRow->addWidget(upgrade);
-    // The firmware upload comes later: its controls stay disabled.
-    for (QWidget* w : firmware->findChildren<QWidget*>())
-        if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w))
-            w->setEnabled(false);
+    for (int n = 1; n < r; ++n) // the file boxes wait for a scanned folder
+        if (auto* item = Grid(firmware)->itemAtPosition(n, 0))
+            item->widget()->setEnabled(false);
     QWidget* defaults = NewPage(pgcSysSetup, "tshFactoryDefaults", "Factory Defaults");
     Put<QPushButton>(defaults, 0, 0, "Restore_Defaults_Button", QStringLiteral("Restore Factory Defaults"))
         ->setEnabled(false);
-    Put<QPushButton>(defaults, 1, 0, "btnDeleteConfigFiles", QStringLiteral("Delete Configuration Files"))
-        ->setEnabled(false);
+    Put<QPushButton>(defaults, 1, 0, "btnDeleteConfigFiles", QStringLiteral("Delete Configuration Files"));
 }
 
 void TDunmoreLite_Form::BuildIPPages()
@@ -728,6 +734,8 @@ void TDunmoreLite_Form::PageChanged(QTabWidget* pages)
     if (!m_unit)
         return;
     m_unit->RequestedPage = pages->currentIndex();
+    if (pages == pgcSysSetup)
+        UpdateFirmwareButton();
     const QString ipPage = IPPageShown();
     if (pages == pgcIPSetup && ipPage == QLatin1String("IP Route Configuration"))
         m_unit->RequestIPStatistics();

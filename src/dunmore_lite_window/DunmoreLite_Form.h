@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QTimer>
+#include <array>
 #include <functional>
 
 class QAction;
@@ -148,6 +149,49 @@ public:
     void RestoreDefaultsClick();
     void ResetStatisticsClick();
 
+    // ---- Firmware and Factory Defaults pages (DunmoreLite_Firmware_Page.cpp)
+    // The four firmware files of a folder, in the order they are scanned.
+    enum TFirmwareFile { fwBootLoader, fwMcuImage, fwXilinxImage, fwDspImage, FirmwareFileCount };
+    // Their sizes as last scanned (0: not found, or not chosen once an
+    // update has started).
+    std::array<qint64, FirmwareFileCount> FirmwareFileSizes {};
+    // Looks for rom.bin, image.bin, main.bit and dsp.bin in Folder
+    // (whatever their letter case): each found file ticked with its size,
+    // each missing one unticked, disabled and named as not found.
+    void ScanFirmwareFolder(const QString& folder);
+    void FirmwarePathBrowseClick();
+    void UpdateFirmwareClick();
+    // "Update Firmware" is usable exactly while the unit has no FTP transfer
+    // running, its reception is not paused, no other copy of the program
+    // holds it and the view is not read-only.
+    void UpdateFirmwareButton();
+    void UpgradePackageClick();
+    // Deletes the unit's stored configuration files (ConfigFiles) over FTP;
+    // the window stays responsive meanwhile.
+    void DeleteConfigFilesClick();
+    // The configuration files on the unit, in the order they are deleted.
+    static const QList<QPair<QByteArray, QByteArray>>& ConfigFiles();
+    bool DeletingConfigFiles() const { return m_deletingConfigFiles; }
+    void ShowUploadProgress(const QString& text) override;
+    // The folder and file choosers (tests replace them).
+    std::function<QString(const QString& title, const QString& start)> ChooseFolder;
+    std::function<QString(const QString& title, const QString& start, const QString& filter)> ChooseFile;
+
+    static constexpr const char* FirmwareFolderTitle = "Select path to Firmware upgrade files...";
+    static constexpr const char* NoFirmwareFilesText = "No files have been found !";
+    static constexpr const char* StreamsEnabledText
+        = "Please de-activate Transmit and Receive IP Route connections before performing firmware updates";
+    static constexpr const char* NoFilesSelectedText = "No files have been selected to upload!";
+    static constexpr const char* UpdateQuestion
+        = "Are you sure you wish to update the unit with the supplied firmware upgrades?";
+    static constexpr const char* EmulatedFirmwareText = "Firmware update cannot be perofmed on an emulated unit";
+    static constexpr const char* ReleaseMissingText
+        = "Unable to open selected system release. Please check the filename and try again.";
+    static constexpr const char* DeleteQuestion
+        = "Are you sure you want to clear the selected configuration files on the Unit?";
+    static constexpr const char* FtpConnectionFailedText = "FTP connection to the Unit failed";
+    static constexpr const char* RebootAdviceText = "You must either reboot the Unit or upgrade the Firmware now.";
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -167,6 +211,7 @@ private:
     void ConnectAuxEdits();
     void ConnectSipEdits();
     void ConnectStatisticsActions();
+    void ConnectFirmwareHandlers();
     void IPModeChanged();
     void AlgorithmChanged(int index);
     void BandwidthChanged(int index);
@@ -207,4 +252,5 @@ private:
     };
     TSweepState m_swept;
     bool m_sweptOnce = false;
+    bool m_deletingConfigFiles = false;
 };

@@ -187,7 +187,7 @@ TEST_F(CodecUnitFtp, XilinxAndIsdnUploadEndsWithTheSizeListAndTheReboot)
     unit.AttachView(&view);
     unit.Tile = nullptr;
     Upload(XilinxAndIsdn());
-    EXPECT_TRUE(unit.FirmwareUploadError.isEmpty()) << unit.FirmwareUploadError.constData();
+    EXPECT_TRUE(unit.FirmwareUploadError().isEmpty()) << unit.FirmwareUploadError().constData();
     EXPECT_EQ(Log(), QByteArrayList({ "STOR main.bit ok", "STOR Control/isdn.s ok", "STOR Control/sizes.ini ok" }));
     const QByteArray sizes = "[FTP File Sizes]\r\nboot=0\r\nimage=0\r\nxil=3000\r\ndsp=0\r\nisdn=500\r\n";
     EXPECT_EQ(Remote("Control/sizes.ini"), sizes);
@@ -216,7 +216,7 @@ TEST_F(CodecUnitFtp, ADroppedConnectionIsCriticalAndNeverReboots)
     StartServer({ "--close-at-store", "isdn.s" });
     unit.AttachView(&view);
     Upload(XilinxAndIsdn());
-    EXPECT_FALSE(unit.FirmwareUploadError.isEmpty());
+    EXPECT_FALSE(unit.FirmwareUploadError().isEmpty());
     EXPECT_EQ(ModifiedStates(), QByteArray("\x01\x00", 2));
     EXPECT_EQ(unit.Count(6), 0);
     EXPECT_FALSE(unit.ReceptionPaused());
@@ -249,7 +249,7 @@ TEST_F(CodecUnitFtp, CancelEndsTheTransferAsAFailure)
     Upload(XilinxAndIsdn(200000, 10));
     unit.DetachView(&cancelling);
     EXPECT_TRUE(cancelled);
-    EXPECT_FALSE(unit.FirmwareUploadError.isEmpty());
+    EXPECT_FALSE(unit.FirmwareUploadError().isEmpty());
     EXPECT_EQ(ModifiedStates(), QByteArray("\x01\x00", 2));
     EXPECT_EQ(unit.Count(6), 0);
     EXPECT_EQ(cancelling.Texts.last(), TCassedoTallisar::FirmwareUploadFailedText);

@@ -8,6 +8,7 @@
 // firmware announces (the capability queries read them), the section flags
 // of what the operator edited, and builds every request and command of the
 // family (CassedoTallisar_Messages.cpp). Nothing here holds a widget.
+#include "base/Folder_Firmware_Upload.h"
 #include "base/Unit_Model_Base.h"
 #include "cassedo_tallisar/CassedoTallisar_Emulator.h"
 #include "cassedo_tallisar/CassedoTallisar_Records.h"
@@ -1559,15 +1560,12 @@ public:
     static QByteArray ProfileHintText(qint32 packetSize, qint32 latency, double factor,
         const QList<QByteArray>& packetSizes, const QList<QByteArray>& latencies);
 
-    // Firmware upload (CassedoTallisar_Firmware_Upload.cpp). The kinds in
-    // the order they are sent, with the local name, the folder on the unit
-    // and the key of sizes.ini.
+    // Firmware upload (CassedoTallisar_Firmware_Upload.cpp), the folder
+    // upload of the base (TFolderFirmwareUpload). The kinds in the order
+    // they are sent, with the local name, the folder on the unit and the key
+    // of sizes.ini.
     enum TFirmwareKind { fkBootLoader, fkMcuImage, fkXilinxImage, fkDspImage, fkIsdnImage, FirmwareKindCount };
-    struct TFirmwareKindRow {
-        const char* LocalName;
-        const char* RemoteFolder;
-        const char* Key;
-    };
+    using TFirmwareKindRow = TFolderFirmwareUpload::TFileKind;
     static const std::array<TFirmwareKindRow, FirmwareKindCount> FirmwareKinds;
     // What the operator confirmed: the kinds chosen, their sizes (0 for the
     // others) and the folder they are in.
@@ -1576,39 +1574,32 @@ public:
         std::array<qint64, FirmwareKindCount> Sizes {};
         QString Folder;
     };
-    static constexpr const char* SizesIniSection = "FTP File Sizes";
-    static constexpr const char* ConnectingText = "Connecting to unit...";
-    static constexpr const char* RebootingText = "Rebooting Unit ... Please wait";
-    static constexpr const char* FirmwareUploadFailedText = "CRITICAL ERROR : Failed to upload one or more files !!";
-    // The size list the unit is sent, built from the confirmed sizes.
-    static QByteArray SizesIniText(const TFTPFilesRequiredStruct& files);
-    static QString SizesIniPath();
+    static constexpr const char* SizesIniSection = TFolderFirmwareUpload::SizesIniSection;
+    static constexpr const char* ConnectingText = TFolderFirmwareUpload::ConnectingText;
+    static constexpr const char* RebootingText = TFolderFirmwareUpload::RebootingText;
+    static constexpr const char* FirmwareUploadFailedText = TFolderFirmwareUpload::FailedText;
+    static QString SizesIniPath() { return TFolderFirmwareUpload::SizesIniPath(); }
     // Writes sizes.ini (a safe replace), queues the chosen files and then
     // sizes.ini, and sets FirmwareUploadPending. Refused (false, Error) when
     // locked out, emulated, a transfer runs, or a chosen file is missing or
     // no longer has its confirmed size: then nothing is queued.
     bool PrepareFirmwareUpload(const TFTPFilesRequiredStruct& files, QByteArray* error = nullptr);
     // Run by the fast poll: the modified-state message, "Connecting to
-    // unit...", and the transfer, which starts once the poll has returned
-    // and runs on the FTP client's event-loop transfer meanwhile polling
-    // goes on.
+    // unit...", and the transfer once the poll has returned.
     void StartFirmwareUpload();
-    void FirmwareUploadProgress(TAbstractQelUnit* sender, qint64 bytes);
     // After a complete transfer: "Rebooting Unit ... Please wait", 500 ms,
     // the reboot request, then the unit's replies ignored for 10 s.
-    void FirmwareUploadDone(TAbstractQelUnit* sender);
+    void FirmwareUploadDone(TAbstractQelUnit*) { m_firmwareUpload.Done(); }
     // The operator's Cancel: the transfer ends as a failed one.
-    void CancelFirmwareUpload();
-    bool FirmwareUploadRunning() const { return m_firmwareUploadRunning || m_firmwareUploadStarting; }
-    qint64 FirmwareBytesUploaded = 0;
+    void CancelFirmwareUpload() { m_firmwareUpload.Cancel(); }
+    bool FirmwareUploadRunning() const { return m_firmwareUpload.Running(); }
     // How the last upload ended (empty: it succeeded or none ran).
-    QByteArray FirmwareUploadError;
+    const QByteArray& FirmwareUploadError() const { return m_firmwareUpload.Error(); }
 
 private:
-    void RunFirmwareUpload();
     void ShowFirmwareUploadText(const QByteArray& text);
-    bool m_firmwareUploadRunning = false;
-    bool m_firmwareUploadStarting = false;
+    TFolderFirmwareUpload m_firmwareUpload { *this, FirmwareUploadPending,
+        [this](const QByteArray& text) { ShowFirmwareUploadText(text); }, [this] { SendModifiedState(false); } };
 
 public:
     // ---- end of maintenance and firmware upload

@@ -4,7 +4,7 @@
 // and the invalid-profile hints.
 #include "cassedo_tallisar/CassedoTallisar.h"
 
-#include "ftp/Ftp_Client.h"
+#include "ftp/Unit_File_Deletion.h"
 #include "ftp/Unit_Log_Files.h"
 #include "platform/Wait_Helper.h"
 #include "settings/KCS_Global.h"
@@ -96,30 +96,11 @@ TCassedoTallisar::TConfigFilesResult TCassedoTallisar::DeleteConfigFiles(const T
 
     // The unit stays while the deletes wait for it.
     platform::TOwnerHold hold(this);
-    TFtpClient client(UnitFtpOptions(IPAddress()));
-    if (!client.Connect()) {
-        result.Error = client.LastError();
-        Console().AddError("Clearing configuration files on " + IPAddress() + ": " + result.Error);
-        return result;
-    }
-    result.Connected = true;
-    const QList<QPair<QByteArray, QByteArray>> files = ConfigFilesOf(boxes);
-    bool connected = true;
-    for (const auto& [folder, name] : files) {
-        const QByteArray shown = folder + "\\" + name;
-        if (!connected) {
-            result.NotDeleted.append(shown + ": not tried, the connection to the unit was lost");
-            continue;
-        }
-        if (client.Delete(folder, name))
-            continue;
-        result.NotDeleted.append(shown + ": " + client.LastError());
-        Console().AddWarning("Clearing configuration files on " + IPAddress() + ": " + result.NotDeleted.last());
-        // A refusal leaves the connection as it was; anything else may have
-        // ended it, and the rest go only when it can be made again.
-        if (!client.LastFailureWasRefusal())
-            connected = client.Connect();
-    }
+    const TUnitFileDeletion deletion
+        = DeleteUnitFiles(UnitFtpOptions(IPAddress()), ConfigFilesOf(boxes), "Clearing configuration files on " + IPAddress());
+    result.Connected = deletion.Connected;
+    result.Error = deletion.Error;
+    result.NotDeleted = deletion.NotDeleted;
     return result;
 }
 

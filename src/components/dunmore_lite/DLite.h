@@ -6,6 +6,7 @@
 // message set (DLite_Messages.cpp), status and alarms (DLite_Status.cpp),
 // the unit object with its defaults and capabilities (DLite_Object.cpp),
 // the emulator (DLite_Emulator.cpp) and the tree node (DLite_Node.cpp).
+#include "base/Folder_Firmware_Upload.h"
 #include "base/Unit_Model_Base.h"
 #include "dunmore_lite/DLite_Commit.h"
 #include "dunmore_lite/DLite_Emulator.h"
@@ -317,6 +318,26 @@ public:
     // FirmwareUploadPending (the next fast poll runs the transfer). False
     // with Error when refused: nothing is queued then.
     bool QueueFirmwareUpload(const TFTPFilesRequiredStruct& request, QByteArray* error = nullptr);
+    // The fast poll's start of a queued upload: "Connecting to unit...", the
+    // transfer ("Uploaded N Bytes"), then FirmwareUploadDone. A failed
+    // transfer shows "CRITICAL ERROR : Failed to upload one or more files
+    // !!" and leaves the unit running its firmware.
+    void RunFirmwareUpload() { m_firmwareUpload.Start(); }
+    // "Rebooting Unit ... Please wait", 500 ms, the reboot request (message
+    // 6), and the unit's datagrams ignored for 10 s.
+    void FirmwareUploadDone() { m_firmwareUpload.Done(); }
+    bool FirmwareUploadRunning() const { return m_firmwareUpload.Running(); }
+    // How the last upload ended (empty: it succeeded or none ran).
+    const QByteArray& FirmwareUploadError() const { return m_firmwareUpload.Error(); }
+    // The four files: local name, folder on the unit and sizes.ini key.
+    static const QList<TFolderFirmwareUpload::TFileKind>& FirmwareFiles();
+
+private:
+    void ShowFirmwareUploadText(const QByteArray& text);
+    TFolderFirmwareUpload m_firmwareUpload { *this, FirmwareUploadPending,
+        [this](const QByteArray& text) { ShowFirmwareUploadText(text); } };
+
+public:
     // ---- end firmware files ----
     bool WindowBound = false;
     bool AutoRefreshStatistics = true;

@@ -1,10 +1,32 @@
 // The unit's firmware files: the upload request of the firmware page goes
-// to the unit over FTP with a size list, then the unit is rebooted.
+// to the unit over FTP with a size list, then the unit is rebooted (the
+// folder upload of the base).
 #include "dunmore_lite/DLite.h"
 
-bool TDLite::QueueFirmwareUpload(const TFTPFilesRequiredStruct&, QByteArray* error)
+const QList<TFolderFirmwareUpload::TFileKind>& TDLite::FirmwareFiles()
 {
-    if (error)
-        *error = "the firmware upload is not built yet";
-    return false;
+    static const QList<TFolderFirmwareUpload::TFileKind> files {
+        { "rom.bin", "Control", "boot" },
+        { "image.bin", "Control", "image" },
+        { "main.bit", "", "xil" },
+        { "dsp.bin", "", "dsp" },
+    };
+    return files;
+}
+
+bool TDLite::QueueFirmwareUpload(const TFTPFilesRequiredStruct& request, QByteArray* error)
+{
+    const QList<TFolderFirmwareUpload::TChoice> choices {
+        { request.BootLoader, request.BootLoaderSize },
+        { request.McuImage, request.McuImageSize },
+        { request.XilinxImage, request.XilinxImageSize },
+        { request.DspImage, request.DspImageSize },
+    };
+    return m_firmwareUpload.Queue(FirmwareFiles(), choices, request.Folder, error);
+}
+
+void TDLite::ShowFirmwareUploadText(const QByteArray& text)
+{
+    if (IDLite_View* window = FamilyView())
+        window->ShowUploadProgress(QString::fromLatin1(text));
 }

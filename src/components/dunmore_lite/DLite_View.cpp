@@ -11,6 +11,7 @@
 #include "wire/Byte_Order.h"
 
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -229,6 +230,8 @@ void TDLite::FastPoll()
             window->ShowReconfigCountdown(IPReconfigCountdown);
         }
     }
+    if (std::exchange(FirmwareUploadPending, false))
+        RunFirmwareUpload();
 }
 
 void TDLite::RemoteLockDetected()
