@@ -105,6 +105,9 @@ public:
     std::function<void(const QByteArray& text)> ShowError;
     // The selection dialog: answers the chosen kind, or -1 for none.
     std::function<int(TTSA_Contribution_Holder& holder)> ChooseContribution;
+    // A card about to be initialised: the widget gives it the dialogs and
+    // boxes of its kind (a new IP bridge asks for its channel).
+    std::function<void(TTSA_Contribution_Card& card)> PrepareCard;
     // A card was added (its position) or removed; the widget builds or drops its tile.
     std::function<void(int position)> OnCardAdded;
     std::function<void(int position)> OnCardRemoved;
