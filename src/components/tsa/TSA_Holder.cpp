@@ -100,8 +100,9 @@ TTSA_Contribution_Card* TTSA_Contribution_Holder::AddCard(uint8_t kind, int grou
     if (PrepareCard)
         PrepareCard(*added);
     if (!added->InitialiseCard(m_unit, this, m_master, transport) && grouped) {
+        // No further box: the card has told the operator why, or the
+        // operator aborted its dialog.
         m_cards[size_t(position)].reset();
-        m_lastError = "The " + ContributionName(kind) + " was not added.";
         return nullptr;
     }
     if (OnCardAdded)

@@ -58,7 +58,9 @@ public:
     // group number of a cross connection, drop-and-insert or IP bridge, -1
     // otherwise. nullptr, with the reason in LastError (and a numbering
     // refusal shown through ShowError), when the row is full, no number is
-    // free, no card class is registered for the kind or the card refused.
+    // free or no card class is registered for the kind; nullptr with no
+    // reason when the card refused (it told the operator why, or the
+    // operator aborted its dialog).
     TTSA_Contribution_Card* AddCard(uint8_t kind, int group);
     QByteArray LastError() const { return m_lastError; }
 
