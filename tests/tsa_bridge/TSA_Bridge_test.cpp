@@ -83,17 +83,12 @@ protected:
         Fit(8, e1, 15);
         Fit(7, TKova_IP_Configuration{}, 9);
     }
-    template <class R> void Fit(int slot, R config, uint8_t type)
-    {
-        unit.Model().CardStatus(slot).Present = 255;
-        unit.Model().CardStatus(slot).CardType = type;
-        unit.Model().StoreConfiguration(slot, std::move(config));
-    }
+    template <class R> void Fit(int slot, R config, uint8_t type) { FitCard(unit, slot, std::move(config), type); }
     TKova_E1T1_Configuration& E1() { return *unit.Model().GetE1T1Configuration(8); }
     TTSA_Slot_Map& Map(int index) { return E1().SlotMaps[size_t(index)]; }
     std::array<TKova_IP_Bridge, 7>& Bridges() { return unit.Model().GetIPConfiguration(7)->Bridges; }
     // Channels 1 (audio, 16-bit, 256 kbit/s: 4 slots), 2 and 3 (aux), 4 (J.41: 12 slots).
-    void FitIssueChannels()
+    void FitFourChannels()
     {
         Bridges()[0] = Audio(1, 11);
         Bridges()[1] = Aux();
@@ -225,7 +220,7 @@ TEST_F(TsaBridge, TheDialogShowsEachChannelsUseAndDepth)
 
 TEST_F(TsaBridge, ChannelFourFollowsTheFourSlotsOfChannelOneAndOneSlotForBothAuxChannels)
 {
-    FitIssueChannels();
+    FitFourChannels();
     TCard* card = AddChannel(4);
     ASSERT_TRUE(card) << master->TransmitHolder().LastError().toStdString();
     EXPECT_EQ(shown.ChannelDepth, 12);
@@ -285,7 +280,7 @@ TEST_F(TsaBridge, AStartAtSixteenMovesOnWhileTimeSlot16IsReserved)
 
 TEST_F(TsaBridge, TheSameChannelIsRefusedFromTheStoredMapAndFromTheRow)
 {
-    FitIssueChannels();
+    FitFourChannels();
     const QByteArray duplicate = "The system has detected an existing IP<>E1 bridge object for bridge channel 4. "
                                  "You cannot add this twice. Operation aborted.";
     EXPECT_EQ(TCard::DuplicateText(4), duplicate);
@@ -371,7 +366,7 @@ TEST_F(TsaBridge, AChannelRunningPastTheLinesLastTimeSlotIsRefused)
 
 TEST_F(TsaBridge, AbortingOrDecliningTheAuxWarningAddsNothingAndTooFewSlotsAreRefused)
 {
-    FitIssueChannels();
+    FitFourChannels();
     Build();
     EXPECT_EQ(AddChannel(0), nullptr) << "the dialog aborted";
     EXPECT_TRUE(boxes.isEmpty());

@@ -2,6 +2,7 @@
 // button, the selection dialog's bridge node, the channel dialog with its
 // labels, the card's tile with its GPI list, and the editor's boxes for a
 // second card of the same channel and for an aux channel.
+#include "Kova_Test_Support.h"
 #include "Test_Environment.h"
 
 #include "base/Unit_Factory.h"
@@ -79,12 +80,7 @@ protected:
         for (int i = 0; i < 3; ++i)
             QCoreApplication::processEvents();
     }
-    template <class R> void Fit(int slot, R config, uint8_t type)
-    {
-        unit->Model().CardStatus(slot).Present = 255;
-        unit->Model().CardStatus(slot).CardType = type;
-        unit->Model().StoreConfiguration(slot, std::move(config));
-    }
+    template <class R> void Fit(int slot, R config, uint8_t type) { FitCard(*unit, slot, std::move(config), type); }
     // The channel dialog answers with the channel list item Text chosen and
     // "&Add ..." pressed (empty: "&Abort Operation"); what it showed is kept.
     void AnswerChannel(const QString& text)
