@@ -51,3 +51,12 @@ struct StatusReply {
     QByteArray Datagram() const; // frame header + payload
     quint8& Byte(int slot, int index) { return reinterpret_cast<quint8&>(Records[size_t(slot)].data()[index]); }
 };
+
+// Fits a card of a type with its configuration record into a slot of the
+// rack, as if its status and configuration replies had arrived.
+template <class R> void FitCard(TKova& unit, int slot, R config, uint8_t type)
+{
+    unit.Model().CardStatus(slot).Present = 255;
+    unit.Model().CardStatus(slot).CardType = type;
+    unit.Model().StoreConfiguration(slot, std::move(config));
+}

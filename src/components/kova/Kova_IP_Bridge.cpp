@@ -12,6 +12,7 @@ uint8_t MpegBitRate(const TKova_IP_Bridge& b) { return b.NibbleLow; }
 uint8_t MpegMode(const TKova_IP_Bridge& b) { return b.NibbleHigh; }
 uint8_t AuxChannel(const TKova_IP_Bridge& b) { return b.Code3; }
 uint8_t CardType(const TKova_IP_Bridge& b) { return b.ExtraCode; }
+uint8_t SlotCountCode(const TKova_IP_Bridge& b) { return b.Mode == 1 ? b.NibbleLow : 0; }
 void SetChannelType(TKova_IP_Bridge& b, uint8_t v) { b.Mode = v; }
 void SetAlgorithm(TKova_IP_Bridge& b, uint8_t v) { b.Code1 = v; }
 void SetAuxChannel(TKova_IP_Bridge& b, uint8_t v) { b.Code3 = v; }
@@ -201,6 +202,59 @@ std::array<int, Channels> ChannelSlots(const std::array<TRowView, Channels>& row
         counts[size_t(n)] = AudioRowSlots(row.TypeIndex, row.AlgorithmIndex, row.BandwidthIndex, row.CardTypeIndex);
     }
     return counts;
+}
+
+int ChannelDepth(const TKova_IP_Bridge& b)
+{
+    const uint8_t use = ChannelType(b);
+    if (use == 2)
+        return 1;
+    if (use != 1)
+        return 0;
+    const uint8_t bandwidth = Bandwidth(b);
+    int depth = 0;
+    switch (Algorithm(b)) {
+    case 1:
+        switch (bandwidth) {
+        case 1: case 8: depth = 1; break;
+        case 3: case 9: depth = 2; break;
+        case 5: case 10: depth = 3; break;
+        case 11: depth = 4; break;
+        case 13: depth = 6; break;
+        default: break;
+        }
+        break;
+    case 2: depth = bandwidth == 3 ? 3 : bandwidth == 11 ? 6 : bandwidth == 13 ? 9 : 0; break;
+    case 5: depth = 12; break;
+    case 8: case 9: {
+        const uint8_t count = SlotCountCode(b);
+        depth = count >= 1 && count <= 6 ? count : 0;
+        break;
+    }
+    default: break;
+    }
+    const uint8_t cardType = CardType(b);
+    return cardType == 1 || cardType == 2 ? 2 * depth : depth;
+}
+
+int ChannelStartSlot(const std::array<TKova_IP_Bridge, Channels>& bridges, int channel, bool reserveTimeSlot16)
+{
+    if (channel < 1 || channel > Channels)
+        return 0;
+    int start = 1;
+    bool auxSeen = false;
+    for (int n = 0; n < channel - 1; ++n) {
+        const TKova_IP_Bridge& b = bridges[size_t(n)];
+        if (ChannelType(b) == 2) {
+            start += auxSeen ? 0 : 1;
+            auxSeen = true;
+        } else {
+            start += ChannelDepth(b);
+        }
+    }
+    if (reserveTimeSlot16 && start >= 16)
+        ++start;
+    return start;
 }
 
 tsa::TTSA_Transport_Model BuildBridgePreview(const std::array<int, Channels>& counts,

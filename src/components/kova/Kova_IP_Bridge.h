@@ -25,6 +25,9 @@ uint8_t MpegBitRate(const TKova_IP_Bridge& b);
 uint8_t MpegMode(const TKova_IP_Bridge& b);
 uint8_t AuxChannel(const TKova_IP_Bridge& b);
 uint8_t CardType(const TKova_IP_Bridge& b);
+// The number of 64 kbit/s time slots an MPEG audio channel takes (its bit
+// rate code, 1-6 = 64-384 kbit/s); 0 on a channel that is not audio.
+uint8_t SlotCountCode(const TKova_IP_Bridge& b);
 void SetChannelType(TKova_IP_Bridge& b, uint8_t v);
 void SetAlgorithm(TKova_IP_Bridge& b, uint8_t v);
 void SetAuxChannel(TKova_IP_Bridge& b, uint8_t v);
@@ -79,6 +82,17 @@ std::array<int, Channels> ChannelSlots(const std::array<TRowView, Channels>& row
 // lowest free positions of the transmit row.
 tsa::TTSA_Transport_Model BuildBridgePreview(const std::array<int, Channels>& counts,
                                              const tsa::TTSA_Reservations& reservations);
+
+// ---- The channels on the E1/T1 line ----
+// The time slots a stored channel needs on the E1/T1 line: none when it is
+// not used, one for an aux channel, by algorithm and bandwidth for an
+// audio channel, doubled for an audio encoder or decoder card type.
+int ChannelDepth(const TKova_IP_Bridge& b);
+// The first bridge time slot of channel 1-7: the channels are laid out one
+// after another from time slot 1, all aux channels together in one time
+// slot (the first aux channel's); with time slot 16 reserved, a start at
+// 16 or later moves on by one. 0 for a channel outside 1-7.
+int ChannelStartSlot(const std::array<TKova_IP_Bridge, Channels>& bridges, int channel, bool reserveTimeSlot16);
 
 constexpr const char* AdviceText
     = "General Advice\r\n------------------\r\nBridge channels are duplex:\r\n"

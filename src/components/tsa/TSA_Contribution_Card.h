@@ -82,6 +82,9 @@ public:
     // already on the strip (it then places fresh ones).
     static constexpr const char* ConflictText = ".:[ Brevanto tried to place timeslots of added audio card as per stored "
                                                 "TSA, but a conflict was found ]:.";
+    // The same note of a grouped contribution (drop-and-insert, IP bridge).
+    static constexpr const char* GroupConflictText = ".:[ Brevanto tried to place timeslots of added D&I card as per "
+                                                     "stored TSA, but a conflict was found ]:.";
 
     TTSA_Contribution_Card();
     virtual ~TTSA_Contribution_Card();
@@ -191,7 +194,7 @@ private:
 };
 
 // The card classes by kind. The audio (1-6), in-band (7-10), X.21 (60),
-// aux (61, 62) and voice (81-86) cards are built in; a later card class
+// aux (61, 62), IP bridge (70) and voice (81-86) cards are built in; a later card class
 // registers itself for its kinds
 // (TTSA_Card_Registration, a static object next to the class or a test's
 // local one); AddCard creates no card for a kind nobody registered.

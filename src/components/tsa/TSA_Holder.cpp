@@ -97,9 +97,12 @@ TTSA_Contribution_Card* TTSA_Contribution_Holder::AddCard(uint8_t kind, int grou
     TTSA_Contribution_Card* added = card.get();
     m_cards[size_t(position)] = std::move(card);
     TTSA_Transport_Model* transport = m_master ? &m_master->Transport() : nullptr;
+    if (PrepareCard)
+        PrepareCard(*added);
     if (!added->InitialiseCard(m_unit, this, m_master, transport) && grouped) {
+        // No further box: the card has told the operator why, or the
+        // operator aborted its dialog.
         m_cards[size_t(position)].reset();
-        m_lastError = "The " + ContributionName(kind) + " was not added.";
         return nullptr;
     }
     if (OnCardAdded)

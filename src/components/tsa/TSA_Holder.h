@@ -58,7 +58,9 @@ public:
     // group number of a cross connection, drop-and-insert or IP bridge, -1
     // otherwise. nullptr, with the reason in LastError (and a numbering
     // refusal shown through ShowError), when the row is full, no number is
-    // free, no card class is registered for the kind or the card refused.
+    // free or no card class is registered for the kind; nullptr with no
+    // reason when the card refused (it told the operator why, or the
+    // operator aborted its dialog).
     TTSA_Contribution_Card* AddCard(uint8_t kind, int group);
     QByteArray LastError() const { return m_lastError; }
 
@@ -105,6 +107,9 @@ public:
     std::function<void(const QByteArray& text)> ShowError;
     // The selection dialog: answers the chosen kind, or -1 for none.
     std::function<int(TTSA_Contribution_Holder& holder)> ChooseContribution;
+    // A card about to be initialised: the widget gives it the dialogs and
+    // boxes of its kind (a new IP bridge asks for its channel).
+    std::function<void(TTSA_Contribution_Card& card)> PrepareCard;
     // A card was added (its position) or removed; the widget builds or drops its tile.
     std::function<void(int position)> OnCardAdded;
     std::function<void(int position)> OnCardRemoved;

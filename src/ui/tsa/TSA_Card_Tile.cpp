@@ -68,6 +68,38 @@ QPixmap TTSA_Card_Tile::GraphicsPicture(const QString& name)
     return QFileInfo::exists(path) ? QPixmap(path) : QPixmap();
 }
 
+const QColor TTSA_Card_Tile::TileFace(64, 64, 64);
+
+void TTSA_Card_Tile::PaintCardPicture(QPainter& painter, const QString& name, const QRect& place,
+    const QString& standIn)
+{
+    const QPixmap picture = GraphicsPicture(name);
+    if (!picture.isNull()) {
+        painter.drawPixmap(place.topLeft(), picture);
+        return;
+    }
+    painter.save();
+    painter.setPen(QColor(200, 200, 200));
+    painter.setBrush(QColor(96, 96, 96));
+    painter.drawRoundedRect(place.adjusted(0, 0, -1, -1), 3, 3);
+    QFont font = painter.font();
+    font.setPixelSize(9);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.drawText(place, Qt::AlignCenter | Qt::TextWordWrap, standIn);
+    painter.restore();
+}
+
+void TTSA_Card_Tile::PaintCentred(QPainter& painter, const QRect& tile, int y, const QString& text)
+{
+    QFont font = painter.font();
+    font.setPixelSize(10);
+    font.setBold(false);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(QRect(0, y, tile.width(), 14), Qt::AlignHCenter | Qt::AlignTop, text);
+}
+
 QString TTSA_Card_Tile::ChannelPictureName(int channel, bool on)
 {
     static const char* const names[4] = {"Left Audio", "Right Audio", "Channel C Audio", "Channel D Audio"};

@@ -6,6 +6,7 @@
 // from it and paint their content before the frame.
 #include "tsa/TSA_Contribution_Card.h"
 
+#include <QColor>
 #include <QPixmap>
 #include <QWidget>
 
@@ -53,6 +54,13 @@ protected:
     static void PaintShadowed(QPainter& painter, int x, int y, const QString& text);
     // A label in white, centred, passing presses to the card.
     QLabel* MakeCaption(const QString& name, const QRect& place);
+    // The dark face of the card tiles.
+    static const QColor TileFace;
+    // A card picture of the graphics folder, or a plain drawn stand-in with
+    // the card's caption when the folder has none.
+    static void PaintCardPicture(QPainter& painter, const QString& name, const QRect& place, const QString& standIn);
+    // White 10-pixel text centred across Tile at Y.
+    static void PaintCentred(QPainter& painter, const QRect& tile, int y, const QString& text);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -2,6 +2,7 @@
 
 #include "tsa/TSA_Audio_Card.h"
 #include "ui/tsa/TSA_Audio_Card_Tile.h"
+#include "ui/tsa/TSA_IP2E1Bridge_Card_Tile.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -21,45 +22,10 @@ TTSA_Card_Tile* MakeCardTile(TTSA_Contribution_Card& card, QWidget* parent)
         return new TTSA_X21_Card_Tile(*x21, parent);
     if (auto* inBand = dynamic_cast<TTSA_Contribution_InBand_Card*>(&card))
         return new TTSA_InBand_Card_Tile(*inBand, parent);
+    if (auto* bridge = dynamic_cast<TTSA_Contribution_IP2E1Bridge_Card*>(&card))
+        return new TTSA_IP2E1Bridge_Card_Tile(*bridge, parent);
     return new TTSA_Card_Tile(card, parent);
 }
-
-namespace {
-
-const QColor TileFace(64, 64, 64);
-
-// A card picture of the graphics folder, or a plain drawn stand-in with
-// the card's caption when the folder has none.
-void PaintCardPicture(QPainter& painter, const QString& name, const QRect& place, const QString& stand_in)
-{
-    const QPixmap picture = TTSA_Card_Tile::GraphicsPicture(name);
-    if (!picture.isNull()) {
-        painter.drawPixmap(place.topLeft(), picture);
-        return;
-    }
-    painter.save();
-    painter.setPen(QColor(200, 200, 200));
-    painter.setBrush(QColor(96, 96, 96));
-    painter.drawRoundedRect(place.adjusted(0, 0, -1, -1), 3, 3);
-    QFont font = painter.font();
-    font.setPixelSize(9);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.drawText(place, Qt::AlignCenter | Qt::TextWordWrap, stand_in);
-    painter.restore();
-}
-
-void PaintCentred(QPainter& painter, const QRect& tile, int y, const QString& text)
-{
-    QFont font = painter.font();
-    font.setPixelSize(10);
-    font.setBold(false);
-    painter.setFont(font);
-    painter.setPen(Qt::white);
-    painter.drawText(QRect(0, y, tile.width(), 14), Qt::AlignHCenter | Qt::AlignTop, text);
-}
-
-} // namespace
 
 // ---- Voice ------------------------------------------------------------------------------
 

@@ -3,6 +3,7 @@
 #include "settings/KCS_Global.h"
 #include "ui/tsa/TSA_Contribution_Object_Selection_Form.h"
 #include "ui/tsa/TSA_Contribution_Tiles.h"
+#include "ui/tsa/TSA_IP2E1Bridge_Config_Form.h"
 #include "ui/widgets/Modal_Loop.h"
 
 #include <QDir>
@@ -105,6 +106,8 @@ TTSA_Holder_Widget::TTSA_Holder_Widget(TTSA_Contribution_Holder& holder, QWidget
             return TTSA_Contribution_Object_Selection_Form::ChooseFor(row, this, ShowBox);
         };
     }
+    // A card being added gets the dialogs of its kind, with this row's boxes.
+    m_holder.PrepareCard = [this](TTSA_Contribution_Card& card) { PrepareBridgeCard(card, this, ShowBox); };
     resizeEvent(nullptr);
     SyncTiles();
 }
@@ -115,6 +118,7 @@ TTSA_Holder_Widget::~TTSA_Holder_Widget()
     m_holder.OnCardRemoved = nullptr;
     m_holder.OnScrolled = nullptr;
     m_holder.OnScrollButtons = nullptr;
+    m_holder.PrepareCard = nullptr;
     if (m_ownsShowError)
         m_holder.ShowError = nullptr;
     if (m_ownsChooseContribution)
