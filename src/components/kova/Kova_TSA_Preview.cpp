@@ -21,15 +21,6 @@ int Lookup(std::initializer_list<std::pair<int, int>> table, int key)
 
 std::optional<TTSA_Color> CardColor(int k) { return CardSlotColour(k); }
 
-std::optional<TTSA_Color> GroupColor(int g)
-{
-    static const TTSA_Color colors[] = {Colors::Blue, Colors::Red, Colors::Green, Colors::Purple, Colors::LightGray,
-        Colors::Teal, Colors::Yellow, Colors::Lime, Colors::Purple};
-    if (g < 0 || g > 8)
-        return std::nullopt;
-    return colors[g];
-}
-
 // One line's build, with the colour in use carried across the whole page.
 struct TLineBuild {
     const TTSA_Preview_Input& In;
@@ -123,7 +114,7 @@ struct TLineBuild {
             const TTSA_Slot_Entry& e = T[size_t(p)];
             if (Kind(e) != ekDropAndInsert)
                 continue;
-            if (const auto colour = GroupColor(EntryGroup(e)))
+            if (const auto colour = GroupColour(EntryGroup(e)))
                 Colour = *colour;
             if (TTSA_Chip* chip = Add(p, mTransmit, e)) {
                 chip->GroupNumber = EntryGroup(e);
@@ -136,7 +127,7 @@ struct TLineBuild {
             const TTSA_Slot_Entry& e = T[size_t(p)];
             if (e.Owner < LineOneOwnerBase)
                 continue;
-            if (const auto colour = GroupColor(EntryGroup(e)))
+            if (const auto colour = GroupColour(EntryGroup(e)))
                 Colour = *colour;
             if (TTSA_Chip* chip = Add(p, mTransmit, e)) {
                 chip->SlotID = EntryGroup(e);
@@ -170,7 +161,7 @@ struct TLineBuild {
                 continue;
             const int g = EntryGroup(e);
             if (g < 8)
-                Colour = *GroupColor(g);
+                Colour = *GroupColour(g);
             if (TTSA_Chip* chip = Add(p, mTransmit, e)) {
                 chip->SlotID = g;
                 chip->GroupNumber = g;

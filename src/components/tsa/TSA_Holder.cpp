@@ -43,6 +43,14 @@ void TTSA_Contribution_Holder::Report(const QByteArray& text)
         Console().AddError(text);
 }
 
+void TTSA_Contribution_Holder::Inform(const QByteArray& text)
+{
+    if (ShowInformation)
+        ShowInformation(text);
+    else
+        Console().AddWarning(text);
+}
+
 int TTSA_Contribution_Holder::LowestFreeNumber(int first, int last) const
 {
     for (int n = first; n <= last; ++n)

@@ -28,6 +28,15 @@ std::optional<TTSA_Color> CardSlotColour(int slot)
     }
 }
 
+std::optional<TTSA_Color> GroupColour(int group)
+{
+    static constexpr TTSA_Color colours[] = {Colors::Blue, Colors::Red, Colors::Green, Colors::Purple,
+        Colors::LightGray, Colors::Teal, Colors::Yellow, Colors::Lime, Colors::Purple};
+    if (group < 0 || group > 8)
+        return std::nullopt;
+    return colours[group];
+}
+
 TTSA_Card_Positions NoCardPositions()
 {
     TTSA_Card_Positions table;

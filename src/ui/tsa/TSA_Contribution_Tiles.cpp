@@ -2,6 +2,7 @@
 
 #include "tsa/TSA_Audio_Card.h"
 #include "ui/tsa/TSA_Audio_Card_Tile.h"
+#include "ui/tsa/TSA_Group_Card_Tiles.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -21,15 +22,17 @@ TTSA_Card_Tile* MakeCardTile(TTSA_Contribution_Card& card, QWidget* parent)
         return new TTSA_X21_Card_Tile(*x21, parent);
     if (auto* inBand = dynamic_cast<TTSA_Contribution_InBand_Card*>(&card))
         return new TTSA_InBand_Card_Tile(*inBand, parent);
+    if (auto* dropAndInsert = dynamic_cast<TTSA_Contribution_Drop_And_Insert_Card*>(&card))
+        return new TTSA_DropAndInsert_Card_Tile(*dropAndInsert, parent);
+    if (auto* cross = dynamic_cast<TTSA_Contribution_CrossConnection_Card*>(&card))
+        return new TTSA_CrossConnection_Card_Tile(*cross, parent);
     return new TTSA_Card_Tile(card, parent);
 }
 
 namespace {
-
 const QColor TileFace(64, 64, 64);
+} // namespace
 
-// A card picture of the graphics folder, or a plain drawn stand-in with
-// the card's caption when the folder has none.
 void PaintCardPicture(QPainter& painter, const QString& name, const QRect& place, const QString& stand_in)
 {
     const QPixmap picture = TTSA_Card_Tile::GraphicsPicture(name);
@@ -58,8 +61,6 @@ void PaintCentred(QPainter& painter, const QRect& tile, int y, const QString& te
     painter.setPen(Qt::white);
     painter.drawText(QRect(0, y, tile.width(), 14), Qt::AlignHCenter | Qt::AlignTop, text);
 }
-
-} // namespace
 
 // ---- Voice ------------------------------------------------------------------------------
 

@@ -13,9 +13,15 @@
 
 class QComboBox;
 class QLabel;
+class QPainter;
 
 // The tile of a card of any class.
 TTSA_Card_Tile* MakeCardTile(tsa::TTSA_Contribution_Card& card, QWidget* parent);
+// What the card tiles draw alike: a card picture of the graphics folder
+// (a drawn stand-in with its caption when the folder has none), and white
+// text centred across the tile at Y.
+void PaintCardPicture(QPainter& painter, const QString& name, const QRect& place, const QString& stand_in);
+void PaintCentred(QPainter& painter, const QRect& tile, int y, const QString& text);
 
 class TTSA_Voice_Card_Tile : public TTSA_Card_Tile {
     Q_OBJECT

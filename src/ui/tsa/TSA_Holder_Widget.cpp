@@ -3,6 +3,8 @@
 #include "settings/KCS_Global.h"
 #include "ui/tsa/TSA_Contribution_Object_Selection_Form.h"
 #include "ui/tsa/TSA_Contribution_Tiles.h"
+#include "ui/tsa/TSA_CrossConnection_Form.h"
+#include "ui/tsa/TSA_DropAndInsert_Form.h"
 #include "ui/widgets/Modal_Loop.h"
 
 #include <QDir>
@@ -105,6 +107,20 @@ TTSA_Holder_Widget::TTSA_Holder_Widget(TTSA_Contribution_Holder& holder, QWidget
             return TTSA_Contribution_Object_Selection_Form::ChooseFor(row, this, ShowBox);
         };
     }
+    // A new drop-and-insert or cross connection asks for its time slots; their refusals are boxes.
+    if (!m_holder.PickTimeSlots) {
+        m_ownsPickTimeSlots = true;
+        m_holder.PickTimeSlots = [this](uint8_t kind) {
+            return kind == ckDropAndInsert ? TTSA_DropAndInsert_Form::PickFor(this)
+                                           : TTSA_CrossConnection_Form::PickFor(this);
+        };
+        m_holder.ShowInformation = [this](const QByteArray& text) {
+            if (ShowBox)
+                ShowBox(QMessageBox::Information, QString::fromLatin1(text), QMessageBox::Ok);
+            else
+                ShowMessageBox(this, QMessageBox::Information, QStringLiteral("Information"), QString::fromLatin1(text));
+        };
+    }
     resizeEvent(nullptr);
     SyncTiles();
 }
@@ -119,6 +135,10 @@ TTSA_Holder_Widget::~TTSA_Holder_Widget()
         m_holder.ShowError = nullptr;
     if (m_ownsChooseContribution)
         m_holder.ChooseContribution = nullptr;
+    if (m_ownsPickTimeSlots) {
+        m_holder.PickTimeSlots = nullptr;
+        m_holder.ShowInformation = nullptr;
+    }
     for (TTSA_Card_Tile* tile : m_tiles)
         delete tile;
 }
