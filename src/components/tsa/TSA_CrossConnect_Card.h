@@ -4,17 +4,14 @@
 // edited line. On the transmit row (kind 20, "retrieve", SlotID 20-29) the
 // card owns the transmit chips of the connection, each naming its far-end
 // line and time slot; on the receive row (kind 30, "write", SlotID 30-39)
-// it only marks the connection and owns no time slots. Its entries carry
-// a group number 0-8 (FindFreeGroupIn) that also picks the chip colour.
-//
-// A new connection takes at most 9 time slots; with all nine groups in use
-// it is refused, as a card without chips would claim time slots that are
-// never written.
-#include "tsa/TSA_Contribution_Card.h"
+// it only marks the connection and owns no time slots. A new connection
+// takes at most 9 time slots; the entries carry the group
+// (TSA_Group_Card.h).
+#include "tsa/TSA_Group_Card.h"
 
 namespace tsa {
 
-class TTSA_Contribution_CrossConnection_Card : public TTSA_Contribution_Card {
+class TTSA_Contribution_CrossConnection_Card : public TTSA_Contribution_Group_Card {
 public:
     static constexpr int MaxPicks = 9;
     static constexpr const char* RetrievePictureName = "Cross Connection Icon - Retreive - 32x32.bmp";
@@ -26,29 +23,32 @@ public:
     static constexpr const char* NoFreeGroupText = "It is not possible to add the cross connection as all 9 drop and "
                                                    "insert / cross connection groups are already in use.";
 
-    TTSA_Contribution_CrossConnection_Card();
-
-    // Kind 30: complete at once. Kind 20: puts back the stored entries of
-    // GroupID (a conflict shows the note and restores none), or asks for
-    // the time slots of a new connection. False: nothing picked, no free
-    // group or not enough free transmit slots (the holder drops the card).
+    // Kind 30: complete at once, without chips. Kind 20: puts back the
+    // stored entries of GroupID (a conflict shows the note and restores
+    // none), or asks for the time slots of a new connection. False: nothing
+    // picked, no free group or not enough free transmit slots (the holder
+    // drops the card).
     bool InitialiseCard(TKova* unit, TTSA_Contribution_Holder* holder, TTSA_Master* master,
         TTSA_Transport_Model* transport) override;
-    // The lowest free group for the edited line, or -1 (the other E1/T1
-    // card's primary map and the cross-connection chips of this view).
-    int FindFreeGroup(int line) const;
-    // Every cross-connection chip of the group takes the chosen GPI.
-    void GpiListChange();
+    // Over the other card's primary transmit map whatever the set, and the
+    // cross-connection chips of this view.
+    int FindFreeGroup(int line) const override;
 
-    TTSA_List GpiList;
-    int UsedSlotCount = 0;
     // "[ X Retreive ]" on the transmit side, "[ X Write ]" on the receive side.
-    QByteArray Caption() const { return CardKind == ckCrossConnectRx ? "[ X Write ]" : "[ X Retreive ]"; }
-    QByteArray UsageText() const { return "Using " + QByteArray::number(UsedSlotCount) + " Timeslot(s)"; }
-    const char* CardPicture() const { return CardKind == ckCrossConnectRx ? WritePictureName : RetrievePictureName; }
+    QByteArray Caption() const override { return CardKind == ckCrossConnectRx ? "[ X Write ]" : "[ X Retreive ]"; }
+    const char* CardPicture() const override
+    {
+        return CardKind == ckCrossConnectRx ? WritePictureName : RetrievePictureName;
+    }
+    const char* PictureStandIn() const override { return "X"; }
+
+protected:
+    bool Belongs(const TTSA_Slot_Entry& entry) const override;
+    std::pair<int, int> StoredSlot(const TTSA_Slot_Entry& entry) const override;
+    void FillChip(TTSA_Chip& chip, int line, int slot, int gpi) const override;
 
 private:
-    void FillChip(TTSA_Chip& chip, int line, int farSlot, int gpi, bool busB) const;
+    bool m_busB = false; // the E1/T1 card sits on TDM bus B
 };
 
 } // namespace tsa

@@ -106,8 +106,8 @@ TTSA_Contribution_Card* TTSA_Contribution_Holder::AddCard(uint8_t kind, int grou
     m_cards[size_t(position)] = std::move(card);
     TTSA_Transport_Model* transport = m_master ? &m_master->Transport() : nullptr;
     if (!added->InitialiseCard(m_unit, this, m_master, transport) && grouped) {
+        // The card has told the operator why, or the operator aborted its dialog.
         m_cards[size_t(position)].reset();
-        m_lastError = "The " + ContributionName(kind) + " was not added.";
         return nullptr;
     }
     if (OnCardAdded)

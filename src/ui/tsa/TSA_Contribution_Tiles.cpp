@@ -22,10 +22,8 @@ TTSA_Card_Tile* MakeCardTile(TTSA_Contribution_Card& card, QWidget* parent)
         return new TTSA_X21_Card_Tile(*x21, parent);
     if (auto* inBand = dynamic_cast<TTSA_Contribution_InBand_Card*>(&card))
         return new TTSA_InBand_Card_Tile(*inBand, parent);
-    if (auto* dropAndInsert = dynamic_cast<TTSA_Contribution_Drop_And_Insert_Card*>(&card))
-        return new TTSA_DropAndInsert_Card_Tile(*dropAndInsert, parent);
-    if (auto* cross = dynamic_cast<TTSA_Contribution_CrossConnection_Card*>(&card))
-        return new TTSA_CrossConnection_Card_Tile(*cross, parent);
+    if (auto* group = dynamic_cast<TTSA_Contribution_Group_Card*>(&card))
+        return new TTSA_Group_Card_Tile(*group, parent);
     return new TTSA_Card_Tile(card, parent);
 }
 

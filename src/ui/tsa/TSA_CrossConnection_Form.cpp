@@ -77,11 +77,11 @@ void TTSA_CrossConnection_Form::Timer1Timer()
 
 void TTSA_CrossConnection_Form::Add_BitBtnClick()
 {
-    const std::vector<int> slots = PickedPreviewSlots(*ActivePreview());
+    const std::vector<int> picked = PickedPreviewSlots(*ActivePreview());
     PickedLine = ActivePreview() == Line1Preview ? 1 : 2;
     PickedSlots.fill(0);
-    PickedCount = std::min(int(slots.size()), MaxPicks);
-    std::copy_n(slots.begin(), PickedCount, PickedSlots.begin());
+    PickedCount = std::min(int(picked.size()), MaxPicks);
+    std::copy_n(picked.begin(), PickedCount, PickedSlots.begin());
     accept();
 }
 
@@ -95,11 +95,8 @@ TTSA_Slot_Pick TTSA_CrossConnection_Form::PickFor(QWidget* parent)
 {
     // No parent: the dialog lives on this stack frame whatever happens to the editor meanwhile.
     TTSA_CrossConnection_Form dialog;
-    if (parent)
-        dialog.move(parent->window()->geometry().center() - dialog.rect().center());
-    const int result = RunDialog ? RunDialog(dialog) : ExecModal(dialog);
     TTSA_Slot_Pick pick;
-    if (result == QDialog::Accepted) {
+    if (RunPickDialog(dialog, parent) == QDialog::Accepted) {
         pick.Line = dialog.PickedLine;
         pick.Count = dialog.PickedCount;
         std::copy(dialog.PickedSlots.begin(), dialog.PickedSlots.end(), pick.Slots.begin());

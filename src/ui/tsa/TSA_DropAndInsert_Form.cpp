@@ -64,11 +64,11 @@ TTSA_Transport_E1T1* MakeSlotPickPreview(QWidget* panel, bool dropAndInsert)
 
 std::vector<int> PickedPreviewSlots(const TTSA_Transport_E1T1& preview)
 {
-    std::vector<int> slots;
+    std::vector<int> picked;
     for (int p = 0; p < TTSA_Transport_Model::Places; ++p)
         if (const TTSA_Chip* chip = preview.Model().FindTimeSlot(p, mReceive); chip && chip->Selected)
-            slots.push_back(p);
-    return slots;
+            picked.push_back(p);
+    return picked;
 }
 
 TTSA_DropAndInsert_Form::TTSA_DropAndInsert_Form(QWidget* parent) : QDialog(parent)
@@ -99,10 +99,10 @@ TTSA_DropAndInsert_Form::TTSA_DropAndInsert_Form(QWidget* parent) : QDialog(pare
 
 void TTSA_DropAndInsert_Form::Add_BitBtnClick()
 {
-    const std::vector<int> slots = PickedPreviewSlots(*Preview);
+    const std::vector<int> picked = PickedPreviewSlots(*Preview);
     PickedSlots.fill(0);
-    PickedCount = int(slots.size());
-    std::copy(slots.begin(), slots.end(), PickedSlots.begin());
+    PickedCount = int(picked.size());
+    std::copy(picked.begin(), picked.end(), PickedSlots.begin());
     accept();
 }
 
@@ -110,11 +110,8 @@ TTSA_Slot_Pick TTSA_DropAndInsert_Form::PickFor(QWidget* parent)
 {
     // No parent: the dialog lives on this stack frame whatever happens to the editor meanwhile.
     TTSA_DropAndInsert_Form dialog;
-    if (parent)
-        dialog.move(parent->window()->geometry().center() - dialog.rect().center());
-    const int result = RunDialog ? RunDialog(dialog) : ExecModal(dialog);
     TTSA_Slot_Pick pick;
-    if (result == QDialog::Accepted) {
+    if (RunPickDialog(dialog, parent) == QDialog::Accepted) {
         pick.Count = dialog.PickedCount;
         pick.Slots = dialog.PickedSlots;
     }

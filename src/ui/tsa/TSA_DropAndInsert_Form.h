@@ -25,6 +25,14 @@ TTSA_Transport_E1T1* MakeSlotPickPreview(QWidget* panel, bool dropAndInsert);
 std::vector<int> PickedPreviewSlots(const TTSA_Transport_E1T1& preview);
 // The grey panel a preview sits on, with its caption while it is empty.
 QLabel* MakePreviewPanel(const QString& name, QWidget* parent);
+// Runs a pick dialog modally, centred on Parent's window (through the
+// form's RunDialog when a test set one); answers the dialog's result.
+template <class Form> int RunPickDialog(Form& dialog, QWidget* parent)
+{
+    if (parent)
+        dialog.move(parent->window()->geometry().center() - dialog.rect().center());
+    return Form::RunDialog ? Form::RunDialog(dialog) : ExecModal(dialog);
+}
 
 class TTSA_DropAndInsert_Form : public QDialog {
     Q_OBJECT

@@ -7,18 +7,11 @@
 
 using namespace tsa;
 
-namespace {
-const QColor Face(64, 64, 64);
-const QRect PicturePlace((TTSA_Contribution_Card::TileWidth - 32) / 2, 2, 32, 32);
-} // namespace
-
-// ---- Drop-and-insert ----------------------------------------------------------------------
-
-TTSA_DropAndInsert_Card_Tile::TTSA_DropAndInsert_Card_Tile(TTSA_Contribution_Drop_And_Insert_Card& card,
-    QWidget* parent)
+TTSA_Group_Card_Tile::TTSA_Group_Card_Tile(TTSA_Contribution_Group_Card& card, QWidget* parent)
     : TTSA_Card_Tile(card, parent), m_card(card)
 {
-    setObjectName(QStringLiteral("TTSA_Contribution_Drop_And_Insert_Card"));
+    setObjectName(card.CardKind == ckDropAndInsert ? QStringLiteral("TTSA_Contribution_Drop_And_Insert_Card")
+                                                   : QStringLiteral("TTSA_Contribution_CrossConnection_Card"));
     GpiList = MakeList(QStringLiteral("GpiList"), [this](int index) {
         m_card.GpiList.Select(index);
         m_card.GpiListChange();
@@ -26,44 +19,18 @@ TTSA_DropAndInsert_Card_Tile::TTSA_DropAndInsert_Card_Tile(TTSA_Contribution_Dro
     CardChanged();
 }
 
-void TTSA_DropAndInsert_Card_Tile::CardChanged()
+void TTSA_Group_Card_Tile::CardChanged()
 {
     SyncList(GpiList, m_card.GpiList);
     update();
 }
 
-void TTSA_DropAndInsert_Card_Tile::PaintContent(QPainter& painter)
+void TTSA_Group_Card_Tile::PaintContent(QPainter& painter)
 {
-    painter.fillRect(rect(), Face);
-    PaintCardPicture(painter, QLatin1String(TTSA_Contribution_Drop_And_Insert_Card::CardPictureName), PicturePlace,
-        QStringLiteral("D/I"));
-    PaintCentred(painter, rect(), 71, QString::fromLatin1(m_card.UsageText()));
-}
-
-// ---- Cross connection ---------------------------------------------------------------------
-
-TTSA_CrossConnection_Card_Tile::TTSA_CrossConnection_Card_Tile(TTSA_Contribution_CrossConnection_Card& card,
-    QWidget* parent)
-    : TTSA_Card_Tile(card, parent), m_card(card)
-{
-    setObjectName(QStringLiteral("TTSA_Contribution_CrossConnection_Card"));
-    GpiList = MakeList(QStringLiteral("GpiList"), [this](int index) {
-        m_card.GpiList.Select(index);
-        m_card.GpiListChange();
-    });
-    CardChanged();
-}
-
-void TTSA_CrossConnection_Card_Tile::CardChanged()
-{
-    SyncList(GpiList, m_card.GpiList);
-    update();
-}
-
-void TTSA_CrossConnection_Card_Tile::PaintContent(QPainter& painter)
-{
-    painter.fillRect(rect(), Face);
-    PaintCardPicture(painter, QLatin1String(m_card.CardPicture()), PicturePlace, QStringLiteral("X"));
-    PaintCentred(painter, rect(), 36, QString::fromLatin1(m_card.Caption()));
+    painter.fillRect(rect(), QColor(64, 64, 64));
+    PaintCardPicture(painter, QLatin1String(m_card.CardPicture()),
+        QRect((TTSA_Contribution_Card::TileWidth - 32) / 2, 2, 32, 32), QLatin1String(m_card.PictureStandIn()));
+    if (const QByteArray caption = m_card.Caption(); !caption.isEmpty())
+        PaintCentred(painter, rect(), 36, QString::fromLatin1(caption));
     PaintCentred(painter, rect(), 71, QString::fromLatin1(m_card.UsageText()));
 }
