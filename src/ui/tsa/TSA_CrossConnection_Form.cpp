@@ -3,7 +3,6 @@
 #include "ui/tsa/TSA_DropAndInsert_Form.h"
 #include "ui/tsa/TSA_Transport_View.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -38,17 +37,7 @@ TTSA_CrossConnection_Form::TTSA_CrossConnection_Form(QWidget* parent) : QDialog(
     Line1Preview = MakeSlotPickPreview(E1T1_Line1_CrossConnection_PreviewPanel, false);
     Line2Preview = MakeSlotPickPreview(E1T1_Line2_CrossConnection_PreviewPanel, false);
     layout->addWidget(PageControl);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(Label2);
-    buttons->addStretch(1);
-    Add_BitBtn = new QPushButton(QStringLiteral("&Add Cross Connection"), this);
-    Add_BitBtn->setObjectName(QStringLiteral("Add_BitBtn"));
-    Add_BitBtn->setDefault(true);
-    BitBtn2 = new QPushButton(QStringLiteral("&Abort Operation"), this);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    buttons->addWidget(Add_BitBtn);
-    buttons->addWidget(BitBtn2);
-    layout->addLayout(buttons);
+    AddPickButtons(this, layout, Label2, QStringLiteral("&Add Cross Connection"), Add_BitBtn, BitBtn2);
     connect(Add_BitBtn, &QPushButton::clicked, this, &TTSA_CrossConnection_Form::Add_BitBtnClick);
     connect(BitBtn2, &QPushButton::clicked, this, &TTSA_CrossConnection_Form::BitBtn2Click);
     m_timer.OnTimer = [this] { Timer1Timer(); };

@@ -71,6 +71,23 @@ std::vector<int> PickedPreviewSlots(const TTSA_Transport_E1T1& preview)
     return picked;
 }
 
+void AddPickButtons(QDialog* dialog, QBoxLayout* layout, QWidget* left, const QString& addCaption, QPushButton*& add,
+    QPushButton*& abort)
+{
+    auto* buttons = new QHBoxLayout;
+    if (left)
+        buttons->addWidget(left);
+    buttons->addStretch(1);
+    add = new QPushButton(addCaption, dialog);
+    add->setObjectName(QStringLiteral("Add_BitBtn"));
+    add->setDefault(true);
+    abort = new QPushButton(QStringLiteral("&Abort Operation"), dialog);
+    abort->setObjectName(QStringLiteral("BitBtn2"));
+    buttons->addWidget(add);
+    buttons->addWidget(abort);
+    layout->addLayout(buttons);
+}
+
 TTSA_DropAndInsert_Form::TTSA_DropAndInsert_Form(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("TTSA_DropAndInsert_Form"));
@@ -83,16 +100,7 @@ TTSA_DropAndInsert_Form::TTSA_DropAndInsert_Form(QWidget* parent) : QDialog(pare
     E1T1_DnI_PreviewPanel = MakePreviewPanel(QStringLiteral("E1T1_DnI_PreviewPanel"), this);
     layout->addWidget(E1T1_DnI_PreviewPanel);
     Preview = MakeSlotPickPreview(E1T1_DnI_PreviewPanel, true);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    Add_BitBtn = new QPushButton(QStringLiteral("&Add Drop and Insert"), this);
-    Add_BitBtn->setObjectName(QStringLiteral("Add_BitBtn"));
-    Add_BitBtn->setDefault(true);
-    BitBtn2 = new QPushButton(QStringLiteral("&Abort Operation"), this);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    buttons->addWidget(Add_BitBtn);
-    buttons->addWidget(BitBtn2);
-    layout->addLayout(buttons);
+    AddPickButtons(this, layout, nullptr, QStringLiteral("&Add Drop and Insert"), Add_BitBtn, BitBtn2);
     connect(Add_BitBtn, &QPushButton::clicked, this, &TTSA_DropAndInsert_Form::Add_BitBtnClick);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
 }

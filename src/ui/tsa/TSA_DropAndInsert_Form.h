@@ -14,6 +14,7 @@
 #include <functional>
 #include <vector>
 
+class QBoxLayout;
 class QLabel;
 class QPushButton;
 class TTSA_Transport_E1T1;
@@ -25,6 +26,10 @@ TTSA_Transport_E1T1* MakeSlotPickPreview(QWidget* panel, bool dropAndInsert);
 std::vector<int> PickedPreviewSlots(const TTSA_Transport_E1T1& preview);
 // The grey panel a preview sits on, with its caption while it is empty.
 QLabel* MakePreviewPanel(const QString& name, QWidget* parent);
+// The button row of a pick dialog under Layout: Left (may be null), then
+// the default add button with its caption and "&Abort Operation".
+void AddPickButtons(QDialog* dialog, QBoxLayout* layout, QWidget* left, const QString& addCaption,
+    QPushButton*& add, QPushButton*& abort);
 // Runs a pick dialog modally, centred on Parent's window (through the
 // form's RunDialog when a test set one); answers the dialog's result.
 template <class Form> int RunPickDialog(Form& dialog, QWidget* parent)
