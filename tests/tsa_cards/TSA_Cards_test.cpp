@@ -138,7 +138,7 @@ TEST_F(TsaCards, VoiceChipsComeBackFromTheStoredMap)
             {{3, 0, 0}, {7, 1, 1}, {9, 2, 2}, {12, 3, 3}}, {true, true, true, true}, "[4 TSA's]"},
         {"only channel C", {{5, Voice(38)}}, {{5, 2, 2}}, {false, false, true, false}, "[1 TSA's]"},
         {"aux, X.21 and other slots' entries are not the card's",
-            {{4, {0x11, 0, 36}}, {6, {0x18, 0, 36}}, {8, Voice(54)}, {9, Voice(35)}, {10, Voice(39)}},
+            {{4, {0x11, 0, 36}}, {6, {0x19, 0, 36}}, {8, Voice(54)}, {9, Voice(35)}, {10, Voice(39)}},
             {{10, 3, 3}}, {false, false, false, true}, "[1 TSA's]"},
         {"nothing stored: fresh chips at the lowest free positions", {}, {{1, 0, 0}, {2, 1, 1}, {3, 2, 2}, {4, 3, 3}},
             {true, true, true, true}, "[4 TSA's]"},
@@ -560,14 +560,14 @@ TEST_F(TsaSelection, EachRowIsOfferedWhatTheChassisCarriesOnItsBus)
     };
     const Row rows[] = {
         {gmPrimary, cmTransmit,
-            {"[Card 1] : Digitial Duplex", "[Card 3] : Digitial Encoder", "[Card 5] : 2 Wire Voice FXS",
-                "X.21 Interface", "Aux 10 Channel"}},
+            {"[Card 1] : Digitial Duplex", "[Card 3] : Digitial Encoder", "Drop & Insert",
+                "[Card 5] : 2 Wire Voice FXS", "X.21 Interface", "Aux 10 Channel"}},
         {gmPrimary, cmReceive,
             {"[Card 1] : Digitial Duplex", "[Card 4] : Digitial Decoder", "[Card 5] : 2 Wire Voice FXS",
                 "X.21 Interface", "Aux 10 Channel"}},
         {gmAlternate, cmTransmit,
-            {"[Card 1] : Digitial Duplex", "[Card 3] : Digitial Encoder", "[Card 5] : 2 Wire Voice FXS",
-                "X.21 Interface"}},
+            {"[Card 1] : Digitial Duplex", "[Card 3] : Digitial Encoder", "Drop & Insert",
+                "[Card 5] : 2 Wire Voice FXS", "X.21 Interface"}},
         {gmAlternate, cmReceive,
             {"[Card 1] : Digitial Duplex", "[Card 4] : Digitial Decoder", "[Card 5] : 2 Wire Voice FXS",
                 "X.21 Interface"}},
@@ -609,10 +609,12 @@ TEST_F(TsaSelection, WhatARowHoldsIsOfferedNoMore)
     EXPECT_TRUE(s.OfferedTexts().isEmpty());
     EXPECT_EQ(QByteArray(TTSA_Contribution_Selection::NothingLeftText),
         "Cannot add - No more sources/destination elements available.");
-    // Kinds whose cards come later are not offered, nor are in-band links.
+    // A transmit row always offers drop-and-insert; a cross connection needs
+    // E1/T1 cards in both transport slots; in-band links are never offered.
     TTSA_Contribution_Selection t = Selection(cmTransmit);
     ASSERT_TRUE(t.FillTree());
-    for (TTSA_Contribution_Kind kind : {ckDropAndInsert, ckCrossConnectTx, ckIPBridge, ckInBandNextTx, ckInBandNextRx})
+    EXPECT_GE(t.NodeOfKind(ckDropAndInsert), 0);
+    for (TTSA_Contribution_Kind kind : {ckCrossConnectTx, ckIPBridge, ckInBandNextTx, ckInBandNextRx})
         EXPECT_LT(t.NodeOfKind(kind), 0) << int(kind);
 }
 
@@ -624,7 +626,7 @@ TEST_F(TsaSelection, AnAuxCardOffTheBusIsNotOffered)
     Build();
     TTSA_Contribution_Selection s = Selection(cmTransmit);
     ASSERT_TRUE(s.FillTree());
-    EXPECT_EQ(s.OfferedTexts(), (QByteArrayList{"X.21 Interface", "Aux 5 Channel"}));
+    EXPECT_EQ(s.OfferedTexts(), (QByteArrayList{"Drop & Insert", "X.21 Interface", "Aux 5 Channel"}));
     s.Choose(s.NodeOfKind(ckAux5Channel));
     auto* card = dynamic_cast<TTSA_Contribution_Aux_Card*>(master->TransmitHolder().AddCard(s.SelectedKind, -1));
     ASSERT_TRUE(card);

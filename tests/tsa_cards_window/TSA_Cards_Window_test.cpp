@@ -273,7 +273,7 @@ TEST_F(TSACardsWindow, AnEmulatedRackTakesEveryKindThroughTheDialog)
     ASSERT_TRUE(AddThroughDialog(*form, 2));
     // The rack's own default card in slot 6 is a voice comms codec on bus A.
     EXPECT_EQ(offered.join('|'), "[Card 2] : Digitial Duplex|[Card 6] : Voice Communications Card |"
-                                 "[Card 1] : 4 Wire Voice|X.21 Interface|Aux 5 Channel");
+                                 "Drop & Insert|[Card 1] : 4 Wire Voice|Cross Connection Retreive|X.21 Interface|Aux 5 Channel");
     auto* voiceTile = qobject_cast<TTSA_Voice_Card_Tile*>(AddThroughDialog(*form, 81));
     ASSERT_TRUE(voiceTile);
     EXPECT_EQ(voiceTile->CountLabel->text(), "[4 TSA's]");

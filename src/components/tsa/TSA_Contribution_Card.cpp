@@ -175,13 +175,15 @@ void TTSA_Contribution_Card::Repaint() const
 
 // The card classes the editor is built with (TSA_Audio_Card.cpp,
 // TSA_Voice_Card.cpp, TSA_Aux_Card.cpp, TSA_X21_Card.cpp, TSA_InBand_Card.cpp,
-// TSA_IP2E1Bridge_Card.cpp).
+// TSA_DropAndInsert_Card.cpp, TSA_CrossConnect_Card.cpp, TSA_IP2E1Bridge_Card.cpp).
 std::unique_ptr<TTSA_Contribution_Card> MakeAudioCard(uint8_t kind);
 std::unique_ptr<TTSA_Contribution_Card> MakeVoiceCard(uint8_t kind);
 std::unique_ptr<TTSA_Contribution_Card> MakeAuxCard(uint8_t kind);
 std::unique_ptr<TTSA_Contribution_Card> MakeX21Card(uint8_t kind);
 std::unique_ptr<TTSA_Contribution_Card> MakeInBandCard(uint8_t kind);
 std::unique_ptr<TTSA_Contribution_Card> MakeIPBridgeCard(uint8_t kind);
+std::unique_ptr<TTSA_Contribution_Card> MakeDropAndInsertCard(uint8_t kind);
+std::unique_ptr<TTSA_Contribution_Card> MakeCrossConnectCard(uint8_t kind);
 
 namespace {
 std::map<uint8_t, TTSA_Card_Maker>& Makers()
@@ -193,6 +195,8 @@ std::map<uint8_t, TTSA_Card_Maker>& Makers()
         for (uint8_t kind = ckInBandNextTx; kind <= ckInBandPreviousRx; ++kind)
             built[kind] = MakeInBandCard;
         built[ckX21OverIP] = MakeX21Card;
+        built[ckDropAndInsert] = MakeDropAndInsertCard;
+        built[ckCrossConnectTx] = built[ckCrossConnectRx] = MakeCrossConnectCard;
         built[ckAux5Channel] = built[ckAux10Channel] = MakeAuxCard;
         built[ckIPBridge] = MakeIPBridgeCard;
         for (uint8_t kind = ckVoiceFirst; kind <= ckVoiceLast; ++kind)

@@ -193,8 +193,9 @@ private:
     bool m_changed = false;
 };
 
-// The card classes by kind. The audio (1-6), in-band (7-10), X.21 (60),
-// aux (61, 62), IP bridge (70) and voice (81-86) cards are built in; a later card class
+// The card classes by kind. The audio (1-6), in-band (7-10), cross
+// connection (20, 30), drop-and-insert (50), X.21 (60), aux (61, 62), IP
+// bridge (70) and voice (81-86) cards are built in; a later card class
 // registers itself for its kinds
 // (TTSA_Card_Registration, a static object next to the class or a test's
 // local one); AddCard creates no card for a kind nobody registered.

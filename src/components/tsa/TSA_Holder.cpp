@@ -43,6 +43,14 @@ void TTSA_Contribution_Holder::Report(const QByteArray& text)
         Console().AddError(text);
 }
 
+void TTSA_Contribution_Holder::Inform(const QByteArray& text)
+{
+    if (ShowInformation)
+        ShowInformation(text);
+    else
+        Console().AddWarning(text);
+}
+
 int TTSA_Contribution_Holder::LowestFreeNumber(int first, int last) const
 {
     for (int n = first; n <= last; ++n)
@@ -100,8 +108,7 @@ TTSA_Contribution_Card* TTSA_Contribution_Holder::AddCard(uint8_t kind, int grou
     if (PrepareCard)
         PrepareCard(*added);
     if (!added->InitialiseCard(m_unit, this, m_master, transport) && grouped) {
-        // No further box: the card has told the operator why, or the
-        // operator aborted its dialog.
+        // The card has told the operator why, or the operator aborted its dialog.
         m_cards[size_t(position)].reset();
         return nullptr;
     }

@@ -20,6 +20,15 @@ namespace tsa {
 
 class TTSA_Master;
 
+// The time slots the operator picked in the dialog of a new drop-and-insert
+// or cross connection: their numbers in ascending order, and for a cross
+// connection the far-end line (1 or 2). Count 0: nothing picked or aborted.
+struct TTSA_Slot_Pick {
+    int Line = 1;
+    int Count = 0;
+    std::array<int, 32> Slots{};
+};
+
 class TTSA_Contribution_Holder {
 public:
     static constexpr int Positions = 16;
@@ -110,6 +119,12 @@ public:
     // A card about to be initialised: the widget gives it the dialogs and
     // boxes of its kind (a new IP bridge asks for its channel).
     std::function<void(TTSA_Contribution_Card& card)> PrepareCard;
+    // The pick dialog of a new drop-and-insert (kind 50) or cross connection
+    // (kind 20); without a hook nothing is picked.
+    std::function<TTSA_Slot_Pick(uint8_t kind)> PickTimeSlots;
+    // An information box (OK) for the operator; without a hook it goes to the console.
+    std::function<void(const QByteArray& text)> ShowInformation;
+    void Inform(const QByteArray& text);
     // A card was added (its position) or removed; the widget builds or drops its tile.
     std::function<void(int position)> OnCardAdded;
     std::function<void(int position)> OnCardRemoved;

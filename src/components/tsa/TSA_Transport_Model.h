@@ -30,9 +30,8 @@ constexpr TTSA_Color Gray{128, 128, 128}, Olive{128, 128, 0}, Navy{0, 0, 128};
 // The colour of the chips of the audio card in card slot 1-6; none for
 // another slot.
 std::optional<TTSA_Color> CardSlotColour(int slot);
-// The colour of the chips of group 0-8 of a cross connection,
-// drop-and-insert or IP bridge (a bridge's group is its channel); none for
-// another group.
+// The colour of the chips of a drop-and-insert, cross connection or IP
+// bridge group 0-8; none for another group (the chips keep their colour).
 std::optional<TTSA_Color> GroupColour(int group);
 
 struct TTSA_Chip {

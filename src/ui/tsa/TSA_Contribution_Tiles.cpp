@@ -3,6 +3,7 @@
 #include "tsa/TSA_Audio_Card.h"
 #include "ui/tsa/TSA_Audio_Card_Tile.h"
 #include "ui/tsa/TSA_IP2E1Bridge_Card_Tile.h"
+#include "ui/tsa/TSA_Group_Card_Tiles.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -24,6 +25,8 @@ TTSA_Card_Tile* MakeCardTile(TTSA_Contribution_Card& card, QWidget* parent)
         return new TTSA_InBand_Card_Tile(*inBand, parent);
     if (auto* bridge = dynamic_cast<TTSA_Contribution_IP2E1Bridge_Card*>(&card))
         return new TTSA_IP2E1Bridge_Card_Tile(*bridge, parent);
+    if (auto* group = dynamic_cast<TTSA_Contribution_Group_Card*>(&card))
+        return new TTSA_Group_Card_Tile(*group, parent);
     return new TTSA_Card_Tile(card, parent);
 }
 

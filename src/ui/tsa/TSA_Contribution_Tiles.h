@@ -13,6 +13,7 @@
 
 class QComboBox;
 class QLabel;
+class QPainter;
 
 // The tile of a card of any class.
 TTSA_Card_Tile* MakeCardTile(tsa::TTSA_Contribution_Card& card, QWidget* parent);

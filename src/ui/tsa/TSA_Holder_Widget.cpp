@@ -4,6 +4,8 @@
 #include "ui/tsa/TSA_Contribution_Object_Selection_Form.h"
 #include "ui/tsa/TSA_Contribution_Tiles.h"
 #include "ui/tsa/TSA_IP2E1Bridge_Config_Form.h"
+#include "ui/tsa/TSA_CrossConnection_Form.h"
+#include "ui/tsa/TSA_DropAndInsert_Form.h"
 #include "ui/widgets/Modal_Loop.h"
 
 #include <QDir>
@@ -108,6 +110,20 @@ TTSA_Holder_Widget::TTSA_Holder_Widget(TTSA_Contribution_Holder& holder, QWidget
     }
     // A card being added gets the dialogs of its kind, with this row's boxes.
     m_holder.PrepareCard = [this](TTSA_Contribution_Card& card) { PrepareBridgeCard(card, this, ShowBox); };
+    // A new drop-and-insert or cross connection asks for its time slots; their refusals are boxes.
+    if (!m_holder.PickTimeSlots) {
+        m_ownsPickTimeSlots = true;
+        m_holder.PickTimeSlots = [this](uint8_t kind) {
+            return kind == ckDropAndInsert ? TTSA_DropAndInsert_Form::PickFor(this)
+                                           : TTSA_CrossConnection_Form::PickFor(this);
+        };
+        m_holder.ShowInformation = [this](const QByteArray& text) {
+            if (ShowBox)
+                ShowBox(QMessageBox::Information, QString::fromLatin1(text), QMessageBox::Ok);
+            else
+                ShowMessageBox(this, QMessageBox::Information, QStringLiteral("Information"), QString::fromLatin1(text));
+        };
+    }
     resizeEvent(nullptr);
     SyncTiles();
 }
@@ -123,6 +139,10 @@ TTSA_Holder_Widget::~TTSA_Holder_Widget()
         m_holder.ShowError = nullptr;
     if (m_ownsChooseContribution)
         m_holder.ChooseContribution = nullptr;
+    if (m_ownsPickTimeSlots) {
+        m_holder.PickTimeSlots = nullptr;
+        m_holder.ShowInformation = nullptr;
+    }
     for (TTSA_Card_Tile* tile : m_tiles)
         delete tile;
 }

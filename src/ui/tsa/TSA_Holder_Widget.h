@@ -63,4 +63,5 @@ private:
     std::array<TTSA_Card_Tile*, tsa::TTSA_Contribution_Holder::Positions> m_tiles{};
     bool m_ownsShowError = false;
     bool m_ownsChooseContribution = false;
+    bool m_ownsPickTimeSlots = false;
 };

@@ -269,6 +269,7 @@ void TTSA_Transport_E1T1::paintEvent(QPaintEvent*)
     const int last = std::min(m.MaxE1T1Slots(), 31);
     std::vector<TTSA_Row> rows{mTransmit, mReceive};
     if (m.CrossConnectionVisualisationMode) {
+        // One row of cells; the pick dialogs' chips stand in the receive row below it.
         rows = {mTransmit};
         ShadowText(p, 4, m.ChipTop(mTransmit) + 16,
             m.DropAndInsertVisualisationMode ? QStringLiteral("D&I Line") : QStringLiteral("X Line1"));
@@ -296,12 +297,14 @@ void TTSA_Transport_E1T1::paintEvent(QPaintEvent*)
         p.drawText(QRect(TTSA_Transport_Model::BoundaryLeft + i * pitch, numbers, pitch, 16), Qt::AlignCenter,
             QString::number(i));
     }
-    for (TTSA_Row row : rows) {
+    for (TTSA_Row row : {mTransmit, mReceive}) {
         for (const TTSA_Chip* chip : m.Chips(row))
             if (chip != m_drag.Chip() && chip->Position >= 0 && chip->Position <= 31)
                 PaintChip(p, *chip, row);
         if (m_drag.Active() && m.RowOf(m_drag.Chip()) == row)
             PaintChip(p, *m_drag.Chip(), row);
+        if (m.CrossConnectionVisualisationMode)
+            continue;
         for (int i = 0; i <= last; ++i) {
             const TTSA_Chip* chip = m.FindTimeSlot(i, row);
             if (!chip || chip->Reserved || chip->LeftGroupID >= 0 || !chip->Visible)
