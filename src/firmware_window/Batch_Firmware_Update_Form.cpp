@@ -56,7 +56,7 @@ enum TBatchIcon {
     biNoFirmware = 9, biUnitUpload = 10, biPending = 11, biBusy = 12, biLocked = 13
 };
 
-QIcon BatchIcon(TBatchIcon icon)
+QIcon MakeBatchIcon(TBatchIcon icon)
 {
     QStyle* style = QApplication::style();
     switch (icon) {
@@ -76,35 +76,35 @@ QIcon BatchIcon(TBatchIcon icon)
     return {};
 }
 
-QIcon StatusIcon(TBatchStatusIcon icon)
+TBatchIcon StatusIcon(TBatchStatusIcon icon)
 {
     switch (icon) {
-    case TBatchStatusIcon::Connected: return BatchIcon(biDone);
-    case TBatchStatusIcon::Locked: return BatchIcon(biLocked);
-    case TBatchStatusIcon::Warning: return BatchIcon(biWarning);
+    case TBatchStatusIcon::Connected: return biDone;
+    case TBatchStatusIcon::Locked: return biLocked;
+    case TBatchStatusIcon::Warning: return biWarning;
     case TBatchStatusIcon::Failed: break;
     }
-    return BatchIcon(biFailed);
+    return biFailed;
 }
 
-QIcon ProgressIcon(int state)
+TBatchIcon ProgressIcon(int state)
 {
     switch (state) {
-    case 1: return BatchIcon(biBusy);
-    case 2: return BatchIcon(biDone);
-    case 3: return BatchIcon(biFailed);
+    case 1: return biBusy;
+    case 2: return biDone;
+    case 3: return biFailed;
     }
-    return BatchIcon(biPending);
+    return biPending;
 }
 
-QIcon ActionIcon(TUpgradeAction action)
+TBatchIcon ActionIcon(TUpgradeAction action)
 {
     switch (action) {
-    case uaUpgrade: return BatchIcon(biUpgrade);
-    case uaDoNothing: return BatchIcon(biDoNothing);
+    case uaUpgrade: return biUpgrade;
+    case uaDoNothing: return biDoNothing;
     case uaNoFirmware: break;
     }
-    return BatchIcon(biNoFirmware);
+    return biNoFirmware;
 }
 
 QString Text(const QByteArray& bytes)
@@ -195,6 +195,8 @@ TBatch_Firmware_Update_Form::TBatch_Firmware_Update_Form(TUnit_Factory* unitFact
         });
     };
 
+    for (int i = 0; i < int(m_icons.size()); ++i)
+        m_icons[size_t(i)] = MakeBatchIcon(TBatchIcon(i));
     BuildWelcomePage();
     BuildScanningPage();
     BuildSummaryPage();
@@ -353,10 +355,10 @@ void TBatch_Firmware_Update_Form::BuildSummaryPage()
     pmActions->setObjectName(QStringLiteral("pmActions"));
     mniUpdate = pmActions->addAction(QStringLiteral("Update"));
     mniUpdate->setObjectName(QStringLiteral("mniUpdate"));
-    mniUpdate->setIcon(BatchIcon(biUpgrade));
+    mniUpdate->setIcon(Icon(biUpgrade));
     mniSkip = pmActions->addAction(QStringLiteral("Skip"));
     mniSkip->setObjectName(QStringLiteral("mniSkip"));
-    mniSkip->setIcon(BatchIcon(biDoNothing));
+    mniSkip->setIcon(Icon(biDoNothing));
 
     connect(btnUpdate, &QPushButton::clicked, this, [this] { btnUpdateClick(); });
     connect(btnSkip, &QPushButton::clicked, this, [this] { btnSkipClick(); });
@@ -415,7 +417,7 @@ void TBatch_Firmware_Update_Form::PageChanged(int id)
         PlanActions();
         FillActionList();
         setButtonText(QWizard::NextButton, QStringLiteral("&Update"));
-        button(QWizard::NextButton)->setIcon(BatchIcon(biWarning));
+        button(QWizard::NextButton)->setIcon(Icon(biWarning));
         break;
     case wpActionProcessing:
         StartProcessing();
@@ -573,6 +575,11 @@ void TBatch_Firmware_Update_Form::FallbackIsdnCheck(const QString& fileName)
         m_host.OpenSettings();
 }
 
+const QIcon& TBatch_Firmware_Update_Form::Icon(int index) const
+{
+    return m_icons.at(size_t(index));
+}
+
 TUpgradeUnitItem* TBatch_Firmware_Update_Form::RowItem(QTreeWidgetItem* row) const
 {
     return row ? reinterpret_cast<TUpgradeUnitItem*>(row->data(0, ItemRole).value<quintptr>()) : nullptr;
@@ -581,10 +588,10 @@ TUpgradeUnitItem* TBatch_Firmware_Update_Form::RowItem(QTreeWidgetItem* row) con
 void TBatch_Firmware_Update_Form::AddRow(TUpgradeUnitItem* item, const QByteArray& caption, const QByteArray& status)
 {
     auto* row = new QTreeWidgetItem(lvUnits, { Text(caption), Text(status) });
-    row->setIcon(0, BatchIcon(biUnit));
+    row->setIcon(0, Icon(biUnit));
     row->setData(0, ItemRole, QVariant::fromValue(reinterpret_cast<quintptr>(item)));
     if (!item)
-        row->setIcon(1, BatchIcon(biFailed));
+        row->setIcon(1, Icon(biFailed));
 }
 
 void TBatch_Firmware_Update_Form::AddExistingUnit(TAbstractQelUnit* unit)
@@ -755,7 +762,7 @@ void TBatch_Firmware_Update_Form::tmrUnitStatusTimer()
             continue;
         const QByteArray status = BatchUnitStatusText(*item->Unit);
         row->setText(1, Text(status));
-        row->setIcon(1, StatusIcon(BatchUnitStatusIcon(status)));
+        row->setIcon(1, Icon(StatusIcon(BatchUnitStatusIcon(status))));
     }
 }
 
@@ -800,7 +807,7 @@ void TBatch_Firmware_Update_Form::FillActionList()
         auto* row = new QTreeWidgetItem(lvActionPlan, cells);
         row->setData(0, ItemRole, i);
         if (m_actionRows[i].FirstOfUnit)
-            row->setIcon(0, BatchIcon(biUnit));
+            row->setIcon(0, Icon(biUnit));
         UpdateActionRow(i);
     }
     m_selecting = false;
@@ -812,7 +819,7 @@ void TBatch_Firmware_Update_Form::UpdateActionRow(int index)
     const TBatchActionRow& actionRow = m_actionRows.at(index);
     if (!row || !actionRow.Action || !actionRow.Action->CardPresent)
         return;
-    row->setIcon(5, ActionIcon(actionRow.Action->UserAction));
+    row->setIcon(5, Icon(ActionIcon(actionRow.Action->UserAction)));
     row->setToolTip(5, Text(UpgradeActionText(actionRow.Action->UserAction)));
     row->setTextAlignment(5, Qt::AlignCenter);
 }
@@ -912,8 +919,9 @@ void TBatch_Firmware_Update_Form::FillProcessingList()
     for (const TBatchProcessingRow& r : m_processingRows.Rows()) {
         auto* row = new QTreeWidgetItem(lvProcessing,
             { Text(r.Unit), QString::number(r.Slot), Text(r.CardType), Text(r.Action), Text(r.Progress) });
-        row->setIcon(0, BatchIcon(r.UnitRow ? biUnitUpload : biCard));
-        row->setIcon(4, ProgressIcon(r.State));
+        row->setIcon(0, Icon(r.UnitRow ? biUnitUpload : biCard));
+        row->setIcon(4, Icon(ProgressIcon(r.State)));
+        row->setData(4, ItemRole, r.State);
         if (r.Group == 1)
             for (int c = 0; c < lvProcessing->columnCount(); ++c)
                 row->setBackground(c, grey);
@@ -968,9 +976,16 @@ void TBatch_Firmware_Update_Form::RefreshProcessingList()
         if (!m_processingDirty[r])
             continue;
         m_processingDirty[r] = false;
-        if (QTreeWidgetItem* row = lvProcessing->topLevelItem(r)) {
-            row->setText(4, Text(rows[r].Progress));
-            row->setIcon(4, ProgressIcon(rows[r].State));
+        QTreeWidgetItem* row = lvProcessing->topLevelItem(r);
+        if (!row)
+            continue;
+        const QString text = Text(rows[r].Progress);
+        if (row->text(4) != text)
+            row->setText(4, text);
+        // The icon changes with the state only.
+        if (row->data(4, ItemRole).toInt() != rows[r].State) {
+            row->setData(4, ItemRole, rows[r].State);
+            row->setIcon(4, Icon(ProgressIcon(rows[r].State)));
         }
     }
 }

@@ -21,9 +21,11 @@
 #include "settings/Unit_Types.h"
 #include "ui/widgets/Modal_Loop.h"
 
+#include <QIcon>
 #include <QList>
 #include <QPointer>
 #include <QWizard>
+#include <array>
 #include <functional>
 
 class QCheckBox;
@@ -190,6 +192,8 @@ private:
     void Show(QMessageBox::Icon icon, const QString& text);
     bool Ask(const QString& text);
     TUpgradeUnitItem* RowItem(QTreeWidgetItem* row) const;
+    // The small icons of the lists and the menu, made once.
+    const QIcon& Icon(int index) const;
 
     TUnit_Factory* m_unitFactory;
     TComputer_Factory* m_computerFactory;
@@ -206,4 +210,5 @@ private:
     bool m_selecting = false;
     TBatchProcessingRows m_processingRows;
     QList<bool> m_processingDirty;
+    std::array<QIcon, 14> m_icons;
 };

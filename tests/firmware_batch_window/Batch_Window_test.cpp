@@ -143,6 +143,45 @@ TEST_F(BatchWindow, TheReleasePreviewShowsTheReleaseAndKeepsItsTextForAnythingEl
     EXPECT_TRUE(boxes.Texts.isEmpty()); // no fallback question without a Cassedo unit
 }
 
+TEST_F(BatchWindow, ACassedoReleaseWithoutTheFallbackProtocolOffersTheSettings)
+{
+    factory.CreateUnit(utCassedo)->SetIPAddress("10.0.0.3");
+    const QString codecRelease = dir.filePath(QStringLiteral("codec.kvr"));
+    ASSERT_TRUE(WriteRelease(codecRelease, { { "Cassedo/Tallisar", "", "4.1", { { "IMAGE.BIN", "x" } } } }));
+    struct Row {
+        const char* Name;
+        QString Protocol;
+        QMessageBox::StandardButton Answer;
+        bool Asked;
+        int SettingsOpened;
+    };
+    const Row rows[] = {
+        { "Yes opens the settings", QString(), QMessageBox::Yes, true, 1 },
+        { "No does not", QString(), QMessageBox::No, true, 0 },
+        { "a protocol set: no question", QStringLiteral("European"), QMessageBox::Yes, false, 0 },
+    };
+    const QString saved = IsdnProtocols;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        IsdnProtocols = row.Protocol;
+        int opened = 0;
+        TBatchFirmwareHost host;
+        host.OpenSettings = [&] { ++opened; };
+        form = std::make_unique<Form>(&factory, nullptr, nullptr, host);
+        boxes.Attach(*form);
+        boxes.Texts.clear();
+        boxes.Answers = { row.Answer };
+        form->SetReleaseFile(release); // a release for other units: no question
+        form->SetReleaseFile(codecRelease);
+        EXPECT_EQ(boxes.Texts.size(), row.Asked ? 1 : 0);
+        if (row.Asked)
+            EXPECT_TRUE(boxes.Last().startsWith("The fallback Cassedo ISDN protocol selection is not set."));
+        EXPECT_EQ(opened, row.SettingsOpened);
+        form.reset();
+    }
+    IsdnProtocols = saved;
+}
+
 TEST_F(BatchWindow, TheWelcomeChecksKeepThePageWithTheirMessage)
 {
     struct Row {
