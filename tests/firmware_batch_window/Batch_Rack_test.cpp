@@ -96,24 +96,9 @@ protected:
         }
         return ProcessUntil(done, 200);
     }
-    bool RackSent(quint8 type) const
-    {
-        for (const QByteArray& r : fake->Requests)
-            if (r.size() > 5 && quint8(r.at(5)) == type)
-                return true;
-        return false;
-    }
+    bool RackSent(quint8 type) const { return TFakeKovaRack::Received(*fake, type); }
     // The rack stops answering (it reboots) or answers again.
-    void Silent(bool silent)
-    {
-        fake->AnswerIdentity = !silent;
-        if (silent) {
-            fake->ReplyHooks[2] = [](const QByteArray&) { };
-        } else {
-            rack.Serve(*fake);
-            fake->ReplyHooks[12] = [](const QByteArray&) { };
-        }
-    }
+    void Silent(bool silent) { rack.SetSilent(*fake, silent); }
     // The plan the operator runs: the controller and the codec card. An
     // action the planning did not offer is given its package by the test,
     // as the planning does for this release.
