@@ -626,6 +626,8 @@ TAbstractQelUnit* TBatch_Firmware_Update_Form::CreateTemporaryUnit(TQelUnitType 
     unit->SetParentNode(m_host.CurrentBranch ? m_host.CurrentBranch() : nullptr);
     unit->SetParentId(0);
     unit->SetActive(true);
+    // The profile does not keep it.
+    unit->setProperty("BatchOnly", true);
     m_temporary.append(unit);
     return unit;
 }

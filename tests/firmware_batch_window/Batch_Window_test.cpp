@@ -6,6 +6,7 @@
 
 #include "Main_Window_Rules.h"
 #include "base/Unit_Factory.h"
+#include "hierarchy/XML_Configuration_Object.h"
 #include "platform/Tick_Source.h"
 #include "platform/Wait_Helper.h"
 #include "settings/KCS_Global.h"
@@ -26,6 +27,12 @@ using namespace BatchTest;
 using Form = TBatch_Firmware_Update_Form;
 
 namespace {
+
+// The profile as the program saves it (no load here asks anything).
+class TSavedProfile : public TXML_Configuration {
+protected:
+    TDuplicateAddressReply AskDuplicateAddress(const QByteArray&) override { return daYes; }
+};
 
 class BatchWindow : public ::testing::Test {
 protected:
@@ -174,8 +181,9 @@ TEST_F(BatchWindow, ACassedoReleaseWithoutTheFallbackProtocolOffersTheSettings)
         form->SetReleaseFile(release); // a release for other units: no question
         form->SetReleaseFile(codecRelease);
         EXPECT_EQ(boxes.Texts.size(), row.Asked ? 1 : 0);
-        if (row.Asked)
+        if (row.Asked) {
             EXPECT_TRUE(boxes.Last().startsWith("The fallback Cassedo ISDN protocol selection is not set."));
+        }
         EXPECT_EQ(opened, row.SettingsOpened);
         form.reset();
     }
@@ -293,6 +301,12 @@ TEST_F(BatchWindow, ATemporaryUnitGoesWithItsRow)
     TAbstractQelUnit* temporary = factory.GetUnit(1);
     EXPECT_EQ(temporary->IPAddress(), "10.0.0.77");
     EXPECT_TRUE(form->IsTemporaryUnit(temporary));
+    // A profile saved meanwhile does not keep it.
+    TSavedProfile profile;
+    profile.Init(nullptr, &factory, nullptr, nullptr);
+    const QByteArray saved = profile.BuildProfileText();
+    EXPECT_TRUE(saved.contains("10.0.0.1"));
+    EXPECT_FALSE(saved.contains("10.0.0.77"));
     // The same address again, however written, is that unit.
     ASSERT_EQ(form->AddUnitToBatch("10.0.0.77", &detected), Form::TAddResult::Added);
     EXPECT_EQ(factory.Kova_Unit_Count(), 2);
