@@ -69,7 +69,7 @@ protected:
         ASSERT_TRUE(Tick([&] { return unit->CanOpenView(); }, 10000)) << "the rack never answered";
         release = dir.filePath(QStringLiteral("release.kvr"));
         ASSERT_TRUE(WriteRelease(release,
-            { { "Kova", "MCU", "9.9.9", { { "mcu.bin", "new controller" } } },
+            { { "Kova", "MCU", "100.0.0", { { "mcu.bin", "new controller" } } },
                 { "Kova", "CODEC", "01/02/08, 3", { { "codec.bin", "new codec" } } } }));
     }
     void TearDown() override
@@ -99,9 +99,10 @@ protected:
     bool RackSent(quint8 type) const { return TFakeKovaRack::Received(*fake, type); }
     // The rack stops answering (it reboots) or answers again.
     void Silent(bool silent) { rack.SetSilent(*fake, silent); }
-    // The plan the operator runs: the controller and the codec card. An
-    // action the planning did not offer is given its package by the test,
-    // as the planning does for this release.
+    // The plan the operator runs: the controller (which the planning offers)
+    // and the card in slot 2. The rack's slot 2 holds a card no release
+    // plans (a JPEG2000 encoder), so the test gives it the codec package as
+    // the planning gives a codec card, to follow a card's reprogramming.
     void Choose(int slot, int package, const QByteArray& upload, const QByteArray& final)
     {
         TUpgradeActionItem* action = form->Units().GetItem(0)->ActionOfSlot(slot);
@@ -114,7 +115,7 @@ protected:
         action->CardPresent = true;
         action->CardType = slot == 9 ? "System Control" : "Digital Duplex";
         action->CurrentVersion = slot == 9 ? "1.0.0" : "31/05/07";
-        action->NewVersion = slot == 9 ? "9.9.9" : "01/02/08";
+        action->NewVersion = slot == 9 ? "100.0.0" : "01/02/08";
         action->Package = p;
         action->RecommendedAction = action->UserAction = action->ForceRule = uaUpgrade;
     }
@@ -148,6 +149,10 @@ TEST_F(BatchOnARack, TheWizardUpdatesACardAndTheControllerAndWritesTheReport)
     form->next();
     ASSERT_EQ(form->currentId(), Form::wpScanning) << boxes.Last().toStdString();
     ASSERT_TRUE(Tick([&] { return form->currentId() == Form::wpActionSummary; }, 6000));
+    // The planning offers the newer controller firmware.
+    TUpgradeActionItem* controller = form->Units().GetItem(0)->ActionOfSlot(9);
+    EXPECT_EQ(controller->UserAction, uaUpgrade) << controller->Message.constData();
+    EXPECT_EQ(controller->NewVersion, "100.0.0");
     Choose(9, 0, "Control\\mcu.bin", "Control\\mcu.bin");
     Choose(CodecSlot, 1, "Codec\\Codec3.bin", "Codec\\Codec.bin");
     TUpgradeUnitItem* item = form->Units().GetItem(0);
