@@ -385,6 +385,42 @@ TEST_F(BatchWindow, UpdateAndSkipFollowTheForceRule)
     EXPECT_EQ(form->lvActionPlan->selectedItems(), QList<QTreeWidgetItem*>({ form->lvActionPlan->topLevelItem(8) }));
 }
 
+TEST_F(BatchWindow, EngineerModeUpdatesEverySelectedRowThatMayBeForced)
+{
+    QFile settings(QDir(GetDataFolder()).filePath(QStringLiteral("ConfigOptions.ini")));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write("[ConfigOptions]\r\nEngineerMode=1\r\n");
+    settings.close();
+    AddUnit("10.0.0.1");
+    Open();
+    EXPECT_FALSE(form->btnUpdateSelected->isHidden());
+    ToSummary();
+    TUpgradeUnitItem* item = form->Units().GetItem(0);
+    struct Row {
+        int Slot;
+        TUpgradeAction Recommended, ForceRule, After;
+    };
+    const Row rows[] = {
+        { 3, uaDoNothing, uaDoNothing, uaUpgrade },
+        { 4, uaUpgrade, uaUpgrade, uaUpgrade },
+        { 5, uaDoNothing, uaNoFirmware, uaDoNothing },
+        { 9, uaNoFirmware, uaNoFirmware, uaDoNothing },
+    };
+    for (const Row& row : rows) {
+        TUpgradeActionItem* action = item->ActionOfSlot(row.Slot);
+        action->CardPresent = true;
+        action->RecommendedAction = row.Recommended;
+        action->ForceRule = row.ForceRule;
+        action->UserAction = uaDoNothing;
+        form->lvActionPlan->topLevelItem(row.Slot - 1)->setSelected(true);
+    }
+    form->btnUpdateSelectedClick();
+    for (const Row& row : rows)
+        EXPECT_EQ(item->ActionOfSlot(row.Slot)->UserAction, row.After) << "slot " << row.Slot;
+    EXPECT_TRUE(form->lvActionPlan->selectedItems().isEmpty());
+    EXPECT_TRUE(boxes.Texts.isEmpty());
+}
+
 TEST_F(BatchWindow, AnEmptyBatchEndsAtOnceWithOnlyTheHeaderInTheReport)
 {
     Open(); // no units in the factory
