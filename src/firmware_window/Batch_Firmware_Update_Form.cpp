@@ -643,7 +643,7 @@ TBatch_Firmware_Update_Form::TAddResult TBatch_Firmware_Update_Form::AddUnitToBa
         return TAddResult::Added;
     }
     if (!detected) {
-        // Listed for the operator to see, but not part of the batch.
+        // Listed for the operator to see; the batch does not take it.
         AddRow(nullptr, address, UnitTypeUnknownText);
         return TAddResult::Unknown;
     }
