@@ -52,6 +52,7 @@ class TPlease_Wait_Form;
 class TXML_Configuration;
 struct TUnit_Commit_Prompt;
 class TAbstractQelUnit;
+struct TBatchFirmwareHost;
 
 class TMain_Form : public QMainWindow {
     Q_OBJECT
@@ -311,6 +312,8 @@ private:
     void actSyncClocksExecute();
     void tbtActiveConnectionsExecute();
     void mniNetworkUsageExecute();
+    void tbtFirmwareUpgradeExecute();
+    TBatchFirmwareHost FirmwareUpdateHost();
     void OfferUnlockPositions();
     void GoToHistoryEntry(TBranchObj* branch);
     TAbstractQelUnit* CurrentUnit() const;

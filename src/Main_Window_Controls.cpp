@@ -102,7 +102,8 @@ void TMain_Form::BuildActions()
     tbtSipDialer = NewAction(QStringLiteral("SIP Dialer"), QStringLiteral("Start the SIP Dialer"), &TMain_Form::tbtSipDialerExecute);
     tbtSipCalls = NewAction(QStringLiteral("SIP Calls"), QStringLiteral("View active SIP calls"), &TMain_Form::tbtSipCallsExecute);
     tbtAutoBackup = NewAction(QStringLiteral("Backup Monitor"), QStringLiteral("System Backup Monitor"), nullptr);
-    tbtFirmwareUpgrade = NewAction(QStringLiteral("Firmware"), QStringLiteral("Update Firmware"), nullptr);
+    tbtFirmwareUpgrade = NewAction(QStringLiteral("Firmware"), QStringLiteral("Update Firmware"),
+        &TMain_Form::tbtFirmwareUpgradeExecute);
     tbtFirmwareUpgrade->setIcon(StandardIcon(QStyle::SP_BrowserReload));
     tbtActiveConnections->setIcon(StandardIcon(QStyle::SP_ComputerIcon));
     tbtSipDialer->setIcon(StandardIcon(QStyle::SP_MediaPlay));

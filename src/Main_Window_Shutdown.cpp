@@ -1,6 +1,7 @@
 // The closing sequence of the main window and the profile save.
 #include "Main_Window.h"
 #include "backup_window/Backup_Windows.h"
+#include "firmware_window/Firmware_Windows.h"
 #include "ombrell_window/Ombrell_Windows.h"
 #include "platform/Wait_Helper.h"
 
@@ -64,6 +65,8 @@ void TMain_Form::FormClose()
             Engine()->SetLoading(true);
         // Monitoring stops, and says so in the event log, before the stores are saved.
         CloseBackupMonitor();
+        // The firmware update's temporary units go before the profile is saved.
+        CloseBatchFirmwareUpdate();
         platform::TWaitHelper::ProcessMessages();
         SaveProfile(box.get());
         box->SetCaption(QStringLiteral("Closing the application.."));
@@ -87,6 +90,7 @@ void TMain_Form::ReleaseWithoutSaving()
 void TMain_Form::ReleaseSession()
 {
     CloseBackupMonitor();
+    CloseBatchFirmwareUpdate();
     FreeFamilyTreeWindow();
     if (m_session)
         m_session->Close();

@@ -171,14 +171,28 @@ void TMain_Form::mniNetworkUsageExecute()
     m_networkUsage->show();
 }
 
+// What the batch firmware update window asks of this window.
+TBatchFirmwareHost TMain_Form::FirmwareUpdateHost()
+{
+    TBatchFirmwareHost host;
+    host.OpenSettings = [this] { actSettingsExecute(); };
+    host.CurrentBranch = [this] { return Engine() ? Engine()->CurrentBranch() : nullptr; };
+    host.Box = [this](QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons) {
+        return ShowMessageBox(icon, text, buttons);
+    };
+    return host;
+}
+
+void TMain_Form::tbtFirmwareUpgradeExecute()
+{
+    if (!Allowed(TMainAction::FirmwareUpdate))
+        return;
+    OpenBatchFirmwareUpdate(UnitFactory(), ComputerFactory(), FirmwareUpdateHost());
+}
+
 void TMain_Form::OpenFirmwareUpdate(TAbstractQelUnit& unit, const QString& releaseFile)
 {
     if (OpenOlderUnitFirmwareDialog(unit, releaseFile))
         return;
-    // The batch firmware update window is not part of this program yet:
-    // the operator is told, and nothing is sent to the unit.
-    ShowMessageBox(QMessageBox::Information,
-        QStringLiteral("The firmware update of %1 (%2) from \"%3\" cannot start: the firmware update window is not "
-                       "available in this version.")
-            .arg(QString::fromLatin1(unit.ShortDescription()), QString::fromLatin1(unit.IPAddress()), releaseFile));
+    OpenFirmwareUpdateForUnit(unit, releaseFile, UnitFactory(), ComputerFactory(), FirmwareUpdateHost());
 }

@@ -91,22 +91,9 @@ protected:
         ASSERT_TRUE(ProcessUntil([&] { return item->UploadFinished; }, 6000));
         ASSERT_TRUE(record.Has("upload: Completed Successfully")) << item->ErrorText.constData();
     }
-    bool RackSent(quint8 type) const
-    {
-        for (const QByteArray& r : fake->Requests)
-            if (r.size() > 5 && quint8(r.at(5)) == type)
-                return true;
-        return false;
-    }
+    bool RackSent(quint8 type) const { return TFakeKovaRack::Received(*fake, type); }
     // The rack stops answering (it reboots) or answers again.
-    void Silent(bool silent)
-    {
-        fake->AnswerIdentity = !silent;
-        if (silent)
-            fake->ReplyHooks[2] = [](const QByteArray&) { };
-        else
-            rack.Serve(*fake);
-    }
+    void Silent(bool silent) { rack.SetSilent(*fake, silent); }
     QString OnRack(const char* path) const { return root.filePath(QString::fromLatin1(path)); }
 
     ScopedUnitSinks sinks;

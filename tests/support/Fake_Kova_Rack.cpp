@@ -78,3 +78,20 @@ void TFakeKovaRack::Serve(TFakeUnit& unit)
                 unit.Send(reply);
         };
 }
+
+void TFakeKovaRack::SetSilent(TFakeUnit& unit, bool silent)
+{
+    unit.AnswerIdentity = !silent;
+    if (silent)
+        unit.ReplyHooks[2] = [](const QByteArray&) { };
+    else
+        Serve(unit);
+}
+
+bool TFakeKovaRack::Received(const TFakeUnit& unit, quint8 type)
+{
+    for (const QByteArray& r : unit.Requests)
+        if (r.size() > 5 && quint8(r.at(5)) == type)
+            return true;
+    return false;
+}

@@ -26,6 +26,11 @@ public:
     // Answers every request the fake unit receives except the identity
     // request, which the fake unit answers itself.
     void Serve(TFakeUnit& unit);
+    // The rack reboots: it stops answering the identity and status requests
+    // behind Unit; Silent false serves it again as Serve does.
+    void SetSilent(TFakeUnit& unit, bool silent);
+    // Whether a request of that type reached the rack behind Unit.
+    static bool Received(const TFakeUnit& unit, quint8 type);
 
     TKova_Emulator Emulator;
     QByteArray SipPassword = "dromedary_quince";

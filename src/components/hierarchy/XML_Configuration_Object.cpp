@@ -398,7 +398,9 @@ QByteArray TXML_Configuration::BuildProfileText() const
     if (m_unitFactory) {
         for (int i = 0; i < m_unitFactory->Kova_Unit_Count(); ++i) {
             TAbstractQelUnit* u = m_unitFactory->GetUnit(i);
-            if (u->IsInBandChild())
+            // A unit made for a firmware update batch only (its "BatchOnly"
+            // property) goes with the batch and is not kept.
+            if (u->IsInBandChild() || u->property("BatchOnly").toBool())
                 continue;
             auto* item = root.QelUnits.AddAs<TQelUnit_Collection_Item>();
             item->Left = u->Left();
