@@ -3,9 +3,7 @@
 // package that suits the unit, the questions, and the upload against a real
 // FTP server on the far end of a veth pair of the test's own network.
 #include "DLite_Unit_Fixture.h"
-#include "Program_Settings_Fixture.h"
-#include "Test_Environment.h"
-#include "Unit_Test_Support.h"
+#include "Unit_Ftp_Fixture.h"
 #include "base/Unit_Factory.h"
 #include "firmware/Package_Firmware_Upload.h"
 #include "firmware_window/FirmwareUpgQvcQzn_Form.h"
@@ -15,31 +13,12 @@
 
 #include "Busy_Box_Watch.h"
 
-#include <QDir>
-#include <QFile>
 #include <QLabel>
-#include <QProcess>
 #include <QPushButton>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-constexpr const char* HostAddress = "10.79.54.1";
-constexpr const char* UnitAddress = "10.79.54.2";
-
-QByteArray ReadFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-bool WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
 
 // Release file layout: little-endian lengths before each text and package.
 QByteArray Sized(const QByteArray& bytes)
@@ -68,43 +47,20 @@ struct TShownBox {
     QByteArray Text;
 };
 
-class OlderUnitFirmware : public TProgramSettingsTest {
+class OlderUnitFirmware : public TUnitFtpTest {
 protected:
+    OlderUnitFirmware()
+        : TUnitFtpTest("10.79.54.1", "10.79.54.2")
+    {
+    }
     void SetUp() override
     {
-        QByteArray error; // the pair is added once per program
-        ASSERT_TRUE(AddPrivateVethPair(HostAddress, UnitAddress, &error)) << error.constData();
-        ASSERT_TRUE(root.isValid() && local.isValid());
-        ASSERT_TRUE(QDir(root.path()).mkpath("Control"));
-        StartWithSettings({});
-        ASSERT_TRUE(WriteConfigOption("ConfigOptions", "PassiveFTP", "1"));
-        ASSERT_TRUE(WriteConfigOption("ConfigOptions", "FTPTimeout", "3000"));
-        ASSERT_TRUE(WriteConfigOption("ConfigOptions", "FolderFirmwareDialog", "1"));
-        ReadStartupSettings();
+        TUnitFtpTest::SetUp();
+        Settings({ { "FolderFirmwareDialog", "1" } });
         factory.SetUserAccessLevel(utAdmin);
         unit.InitialiseUnit(&factory);
         unit.Open(UnitAddress);
         unit.Sent.clear();
-    }
-    void TearDown() override
-    {
-        if (server.state() != QProcess::NotRunning) {
-            server.kill();
-            server.waitForFinished(3000);
-        }
-        TProgramSettingsTest::TearDown();
-    }
-    void StartServer(const QStringList& more = {})
-    {
-        ASSERT_TRUE(StartRackFtpServer(server, UnitAddress, root.path(),
-            QStringList { "--results", local.filePath("ftp.log") } + more));
-    }
-    QByteArrayList Log() const
-    {
-        QByteArrayList lines = ReadFile(local.filePath("ftp.log")).split('\n');
-        lines.removeAll(QByteArray());
-        lines.removeAll(QByteArray("<missing>"));
-        return lines;
     }
     QString Release(const QList<QByteArray>& packages)
     {
@@ -112,7 +68,7 @@ protected:
         for (const QByteArray& package : packages)
             bytes += Sized(package);
         const QString path = local.filePath("release.kvr");
-        EXPECT_TRUE(WriteFile(path, bytes));
+        EXPECT_TRUE(WriteTestFile(path, bytes));
         return path;
     }
     // Opens the dialog as "Update..." does and presses "Update"; the boxes
@@ -138,9 +94,6 @@ protected:
     SinkRecorder sinks;
     TUnit_Factory factory;
     TCapturedDLite unit { nullptr };
-    QTemporaryDir root;
-    QTemporaryDir local;
-    QProcess server;
     bool opened = false;
     QString shownType;
     QString shownVersion;
@@ -169,10 +122,10 @@ TEST_F(OlderUnitFirmware, TheImagesAndTheSizeListGoThenTheUnitReboots)
     EXPECT_EQ(Log(),
         QByteArrayList({ "STOR Control/ROM.BIN ok", "STOR Control/IMAGE.BIN ok", "STOR MAIN.BIT ok", "STOR notes.txt ok",
             "STOR Control/sizes.ini ok" }));
-    EXPECT_EQ(ReadFile(root.filePath("Control/IMAGE.BIN")), QByteArray(20000, 'i'));
-    EXPECT_EQ(ReadFile(root.filePath("notes.txt")), QByteArray(5, 'n'));
+    EXPECT_EQ(Remote("Control/IMAGE.BIN"), QByteArray(20000, 'i'));
+    EXPECT_EQ(Remote("notes.txt"), QByteArray(5, 'n'));
     // No DSP image in the package: its size is 0.
-    EXPECT_EQ(ReadFile(root.filePath("Control/sizes.ini")),
+    EXPECT_EQ(Remote("Control/sizes.ini"),
         "[FTP File Sizes]\r\nboot=100\r\nimage=20000\r\nxil=300\r\ndsp=0\r\nisdn=0\r\n");
     ASSERT_EQ(unit.Count(6), 1);
     EXPECT_EQ(unit.OfType(6)[0], FromHex("4b4f5641 00 06 0100 09"));
@@ -191,7 +144,7 @@ TEST_F(OlderUnitFirmware, AFailedTransferClosesTheProgressAndNeverReboots)
     EXPECT_FALSE(failure.isEmpty());
     EXPECT_EQ(unit.Count(6), 0);
     EXPECT_FALSE(unit.ReceptionPaused());
-    EXPECT_EQ(ReadFile(root.filePath("Control/sizes.ini")), "<missing>");
+    EXPECT_EQ(Remote("Control/sizes.ini"), "<missing>");
     ASSERT_NE(Progress_Form, nullptr);
     EXPECT_FALSE(Progress_Form->isVisible());
 }
@@ -209,7 +162,7 @@ TEST_F(OlderUnitFirmware, QuestionsAndRefusalsLeaveTheUnitUntouched)
     emulated.Sent.clear();
     unit.Sent.clear();
     // The size list of an earlier upload stays when nothing goes.
-    ASSERT_TRUE(WriteFile(GetDataFolder() + "sizes.ini", "kept"));
+    ASSERT_TRUE(WriteTestFile(GetDataFolder() + "sizes.ini", "kept"));
     const QByteArray downgrade = QByteArray(package_upload::DowngradeText) + "\r\n" + package_upload::ProceedQuestion;
     const struct {
         const char* Name;
@@ -235,7 +188,7 @@ TEST_F(OlderUnitFirmware, QuestionsAndRefusalsLeaveTheUnitUntouched)
         EXPECT_TRUE(row.Unit.Sent.empty());
     }
     EXPECT_TRUE(Log().isEmpty());
-    EXPECT_EQ(ReadFile(GetDataFolder() + "sizes.ini"), "kept");
+    EXPECT_EQ(ReadTestFile(GetDataFolder() + "sizes.ini"), "kept");
 }
 
 TEST_F(OlderUnitFirmware, TheSettingAndTheReleaseDecideWhetherItOpens)
