@@ -19,27 +19,12 @@ namespace package_upload {
 
 namespace {
 
-// The images the unit knows by name: folder on the unit and sizes.ini key.
-struct TKnownImage {
-    const char* Name;
-    const char* Folder;
-    const char* Key;
-};
-constexpr TKnownImage KnownImages[] = {
-    { "ROM.BIN", "Control", "boot" },
-    { "IMAGE.BIN", "Control", "image" },
-    { "MAIN.BIT", "", "xil" },
-    { "DSP.BIN", "", "dsp" },
-    { "ISDN.S", "Control", "isdn" },
-};
-// The sizes.ini keys in the order they are written.
-constexpr const char* SizeKeys[] = { "boot", "image", "xil", "dsp", "isdn" };
-
-const TKnownImage* KnownImage(const QByteArray& fileName)
+// The images the unit knows by name (any letter case): their folder on the
+// unit and sizes.ini key.
+const TFolderFirmwareUpload::TFileKind* KnownImage(const QByteArray& fileName)
 {
-    const QByteArray upper = fileName.toUpper();
-    for (const TKnownImage& known : KnownImages)
-        if (upper == known.Name)
+    for (const TFolderFirmwareUpload::TFileKind& known : TFolderFirmwareUpload::UnitFirmwareFiles)
+        if (fileName.compare(known.LocalName, Qt::CaseInsensitive) == 0)
             return &known;
     return nullptr;
 }
@@ -198,8 +183,8 @@ TUpgradePlan PlanUpgrade(const TAbstractQelUnit& unit, TQelUnitType type, const 
             return refuse(Error,
                 "The Firmware package holds the image name \"" + image->FileName.left(80)
                     + "\", which cannot be used on the unit");
-        const TKnownImage* known = KnownImage(image->FileName);
-        plan.Images.append({ image->FileName, RemotePathOf(known ? known->Folder : "", image->FileName),
+        const TFolderFirmwareUpload::TFileKind* known = KnownImage(image->FileName);
+        plan.Images.append({ image->FileName, RemotePathOf(known ? known->RemoteFolder : "", image->FileName),
             known ? QByteArray(known->Key) : QByteArray(), image->Data });
         plan.TotalBytes += image->Data.size();
     }
@@ -223,12 +208,12 @@ TUpgradePlan PlanUpgrade(const TAbstractQelUnit& unit, TQelUnitType type, const 
 QList<QPair<QByteArray, qint64>> SizesOf(const QList<TImageUpload>& images)
 {
     QList<QPair<QByteArray, qint64>> sizes;
-    for (const char* key : SizeKeys) {
+    for (const TFolderFirmwareUpload::TFileKind& kind : TFolderFirmwareUpload::UnitFirmwareFiles) {
         qint64 size = 0;
         for (const TImageUpload& image : images)
-            if (image.Key == key)
+            if (image.Key == kind.Key)
                 size = image.Data.size();
-        sizes.append({ key, size });
+        sizes.append({ kind.Key, size });
     }
     return sizes;
 }
