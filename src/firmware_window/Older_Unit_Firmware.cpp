@@ -1,7 +1,52 @@
 // Opens the older units' firmware dialog when the settings choose it.
 #include "firmware_window/Firmware_Windows.h"
 
-bool OpenOlderUnitFirmwareDialog(TAbstractQelUnit&, const QString&)
+#include "cassedo_tallisar/CassedoTallisar.h"
+#include "dunmore_lite/DLite.h"
+#include "firmware/Firmware_Release.h"
+#include "firmware/Package_Firmware_Upload.h"
+#include "firmware_window/FirmwareUpgQvcQzn_Form.h"
+#include "ui/widgets/Modal_Loop.h"
+
+#include <QWidget>
+
+namespace {
+
+// The unit's configuration window while it shows the unit (null otherwise).
+QWidget* UnitWindowOf(TAbstractQelUnit& unit)
 {
-    return false;
+    if (auto* zenthar = qobject_cast<TDLite*>(&unit))
+        return dynamic_cast<QWidget*>(zenthar->FamilyView());
+    if (auto* codec = qobject_cast<TCassedoTallisar*>(&unit))
+        return dynamic_cast<QWidget*>(codec->FamilyView());
+    return nullptr;
+}
+
+} // namespace
+
+bool OpenOlderUnitFirmwareDialog(TAbstractQelUnit& unit, const QString& releaseFile)
+{
+    using namespace package_upload;
+    const TQelUnitType type = unit.QelUnitType();
+    if (!FolderFirmwareDialogChosen() || !IsOlderUnitType(type))
+        return false;
+    TFirmwareUpgQvcQzn_Form dialog;
+    TSystemReleaseRead release;
+    LoadSystemRelease(releaseFile, release);
+    const int index = SuitablePackage(unit, type, release.Packages);
+    if (index < 0) {
+        QByteArray text = "The system release \"" + releaseFile.toLocal8Bit()
+            + "\" holds no firmware package for this unit.";
+        if (!release.Ok())
+            text += "\r\n" + release.Error;
+        dialog.Box(QMessageBox::Warning, QString::fromLocal8Bit(text), QMessageBox::Ok);
+        return true;
+    }
+    dialog.Package = std::move(release.Packages.GetItem(index)->Package);
+    dialog.Unit = &unit;
+    dialog.UnitType = type;
+    dialog.UnitWindow = UnitWindowOf(unit);
+    dialog.ShowPackage();
+    ExecModal(dialog);
+    return true;
 }

@@ -3,33 +3,19 @@
 // firmware upload with its size list, its failure and its cancel.
 #include "cassedo_tallisar/CassedoTallisar.h"
 
-#include "Program_Settings_Fixture.h"
-#include "Test_Environment.h"
-#include "Unit_Test_Support.h"
+#include "Unit_Ftp_Fixture.h"
 #include "base/Unit_Factory.h"
 #include "ftp/Unit_Log_Files.h"
 #include "settings/KCS_Global.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-constexpr const char* HostAddress = "10.79.42.1";
-constexpr const char* UnitAddress = "10.79.42.2";
-
-
 using TCodec = TCapturing<TCassedoTallisar>;
-
-bool WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
 
 // What the window shows of the upload.
 class TUploadView : public ICassedoTallisar_View {
@@ -38,14 +24,15 @@ public:
     QByteArrayList Texts;
 };
 
-class CodecUnitFtp : public TProgramSettingsTest {
+class CodecUnitFtp : public TUnitFtpTest {
 protected:
+    CodecUnitFtp()
+        : TUnitFtpTest("10.79.42.1", "10.79.42.2")
+    {
+    }
     void SetUp() override
     {
-        QByteArray error; // the pair is added once per program
-        ASSERT_TRUE(AddPrivateVethPair(HostAddress, UnitAddress, &error)) << error.constData();
-        ASSERT_TRUE(root.isValid() && local.isValid());
-        ASSERT_TRUE(QDir(root.path()).mkpath("Control"));
+        TUnitFtpTest::SetUp();
         ASSERT_TRUE(QDir(root.path()).mkpath("Logs"));
         factory.SetUserAccessLevel(utAdmin);
         unit.InitialiseUnit(&factory);
@@ -58,48 +45,15 @@ protected:
     void TearDown() override
     {
         unit.DetachView(&view);
-        if (server.state() != QProcess::NotRunning) {
-            server.kill();
-            server.waitForFinished(3000);
-        }
-        TProgramSettingsTest::TearDown();
+        TUnitFtpTest::TearDown();
     }
-    // Passive transfers that give up after 3 s of silence, and More.
-    void Settings(std::initializer_list<std::pair<const char*, const char*>> more = {})
-    {
-        StartWithSettings({});
-        ASSERT_TRUE(WriteConfigOption("ConfigOptions", "PassiveFTP", "1"));
-        ASSERT_TRUE(WriteConfigOption("ConfigOptions", "FTPTimeout", "3000"));
-        for (const auto& [key, value] : more)
-            ASSERT_TRUE(WriteConfigOption("ConfigOptions", key, value));
-        ReadStartupSettings();
-    }
-    void StartServer(const QStringList& more = {})
-    {
-        ASSERT_TRUE(StartRackFtpServer(server, UnitAddress, root.path(), QStringList { "--results", LogPath() } + more));
-    }
-    QString LogPath() const { return local.filePath("ftp.log"); }
-    QByteArrayList Log() const
-    {
-        QFile f(LogPath());
-        if (!f.open(QIODevice::ReadOnly))
-            return {};
-        QByteArrayList lines = f.readAll().split('\n');
-        lines.removeAll(QByteArray());
-        return lines;
-    }
-    QByteArray Remote(const QString& path) const
-    {
-        QFile f(root.filePath(path));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-    }
-    void PutRemote(const char* path) { ASSERT_TRUE(WriteFile(root.filePath(path), "old settings")); }
+    void PutRemote(const char* path) { ASSERT_TRUE(WriteTestFile(root.filePath(path), "old settings")); }
     // The Xilinx and ISDN images only, as the operator confirmed them.
     TCassedoTallisar::TFTPFilesRequiredStruct XilinxAndIsdn(qint64 xilinx = 3000, qint64 isdn = 500)
     {
-        EXPECT_TRUE(WriteFile(local.filePath("main.bit"), QByteArray(int(xilinx), 'x')));
-        EXPECT_TRUE(WriteFile(local.filePath("isdn.s"), QByteArray(int(isdn), 's')));
-        EXPECT_TRUE(WriteFile(local.filePath("rom.bin"), QByteArray(10, 'r'))); // found, not chosen
+        EXPECT_TRUE(WriteTestFile(local.filePath("main.bit"), QByteArray(int(xilinx), 'x')));
+        EXPECT_TRUE(WriteTestFile(local.filePath("isdn.s"), QByteArray(int(isdn), 's')));
+        EXPECT_TRUE(WriteTestFile(local.filePath("rom.bin"), QByteArray(10, 'r'))); // found, not chosen
         TCassedoTallisar::TFTPFilesRequiredStruct files;
         files.Selected[TCassedoTallisar::fkXilinxImage] = true;
         files.Selected[TCassedoTallisar::fkIsdnImage] = true;
@@ -132,9 +86,6 @@ protected:
     TUnit_Factory factory;
     TCodec unit { nullptr, utCassedo };
     TUploadView view;
-    QTemporaryDir root;
-    QTemporaryDir local;
-    QProcess server;
 };
 
 TEST_F(CodecUnitFtp, ConfigurationFilesAreDeletedInOrderAndAMissingOneIsNamed)
@@ -261,7 +212,7 @@ TEST_F(CodecUnitFtp, OnlyTheConfirmedFilesGo)
     Settings();
     TCassedoTallisar::TFTPFilesRequiredStruct files = XilinxAndIsdn();
     // The Xilinx image changed after the operator saw its size.
-    ASSERT_TRUE(WriteFile(local.filePath("main.bit"), QByteArray(3001, 'y')));
+    ASSERT_TRUE(WriteTestFile(local.filePath("main.bit"), QByteArray(3001, 'y')));
     QByteArray error;
     EXPECT_FALSE(unit.PrepareFirmwareUpload(files, &error));
     EXPECT_TRUE(error.contains("main.bit has changed")) << error.constData();

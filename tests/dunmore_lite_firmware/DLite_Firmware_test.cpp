@@ -3,37 +3,16 @@
 // transfer against a real FTP server on the far end of a veth pair of the
 // test's own network (order, sizes, failures that never reboot).
 #include "DLite_Unit_Fixture.h"
-#include "Program_Settings_Fixture.h"
-#include "Test_Environment.h"
-#include "Unit_Test_Support.h"
+#include "Unit_Ftp_Fixture.h"
 #include "base/Unit_Factory.h"
 #include "ftp/Unit_Log_Files.h"
 #include "settings/KCS_Global.h"
 
-#include <QDir>
-#include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-constexpr const char* HostAddress = "10.79.53.1";
-constexpr const char* UnitAddress = "10.79.53.2";
-
-bool WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-QByteArray ReadFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
 // The window as the unit sees it: it shows this unit and keeps the steps.
 class TUploadWindow : public IDLite_View {
@@ -78,7 +57,7 @@ protected:
 
 TEST_F(DLiteFirmware, ARequestThatCannotGoQueuesNothing)
 {
-    ASSERT_TRUE(WriteFile(folder.filePath("image.bin"), QByteArray(100, 'i')));
+    ASSERT_TRUE(WriteTestFile(folder.filePath("image.bin"), QByteArray(100, 'i')));
     TDLite::TFTPFilesRequiredStruct image;
     image.McuImage = true;
     image.McuImageSize = 100;
@@ -121,8 +100,8 @@ TEST_F(DLiteFirmware, ARequestThatCannotGoQueuesNothing)
 TEST_F(DLiteFirmware, OnlyTheDspImageGivesZeroSizesForTheOthers)
 {
     // Found whatever the letter case of the folder's file.
-    ASSERT_TRUE(WriteFile(folder.filePath("DSP.BIN"), QByteArray(777, 'd')));
-    ASSERT_TRUE(WriteFile(TFolderFirmwareUpload::SizesIniPath(), "[FTP File Sizes]\r\nboot=5\r\nold=1\r\n"));
+    ASSERT_TRUE(WriteTestFile(folder.filePath("DSP.BIN"), QByteArray(777, 'd')));
+    ASSERT_TRUE(WriteTestFile(TFolderFirmwareUpload::SizesIniPath(), "[FTP File Sizes]\r\nboot=5\r\nold=1\r\n"));
     TDLite::TFTPFilesRequiredStruct dsp;
     dsp.DspImage = true;
     dsp.DspImageSize = 777;
@@ -130,7 +109,7 @@ TEST_F(DLiteFirmware, OnlyTheDspImageGivesZeroSizesForTheOthers)
     dsp.Folder = folder.path();
     QByteArray error;
     ASSERT_TRUE(unit.QueueFirmwareUpload(dsp, &error)) << error.constData();
-    EXPECT_EQ(ReadFile(TFolderFirmwareUpload::SizesIniPath()),
+    EXPECT_EQ(ReadTestFile(TFolderFirmwareUpload::SizesIniPath()),
         "[FTP File Sizes]\r\nboot=0\r\nimage=0\r\nxil=0\r\ndsp=777\r\n");
     EXPECT_TRUE(unit.FirmwareUploadPending);
     EXPECT_TRUE(unit.IsFtpTransferActive());
@@ -158,14 +137,15 @@ TEST_F(DLiteFirmware, AfterTheRebootCommandTheUnitIsIgnoredForTenSeconds)
 
 // ---- Against the unit's FTP server ---------------------------------------------------
 
-class DLiteFirmwareFtp : public TProgramSettingsTest {
+class DLiteFirmwareFtp : public TUnitFtpTest {
 protected:
+    DLiteFirmwareFtp()
+        : TUnitFtpTest("10.79.53.1", "10.79.53.2")
+    {
+    }
     void SetUp() override
     {
-        QByteArray error; // the pair is added once per program
-        ASSERT_TRUE(AddPrivateVethPair(HostAddress, UnitAddress, &error)) << error.constData();
-        ASSERT_TRUE(root.isValid() && local.isValid());
-        ASSERT_TRUE(QDir(root.path()).mkpath("Control"));
+        TUnitFtpTest::SetUp();
         unit.InitialiseUnit(&factory);
         unit.Open(UnitAddress);
         unit.Sent.clear();
@@ -174,45 +154,18 @@ protected:
     void TearDown() override
     {
         TDLite::SetUnitWindow(nullptr);
-        if (server.state() != QProcess::NotRunning) {
-            server.kill();
-            server.waitForFinished(3000);
-        }
-        TProgramSettingsTest::TearDown();
+        TUnitFtpTest::TearDown();
     }
-    // Passive transfers that give up after 3 s of silence, and More.
-    void Settings(std::initializer_list<std::pair<const char*, const char*>> more = {})
-    {
-        StartWithSettings({});
-        ASSERT_TRUE(WriteConfigOption("ConfigOptions", "PassiveFTP", "1"));
-        ASSERT_TRUE(WriteConfigOption("ConfigOptions", "FTPTimeout", "3000"));
-        for (const auto& [key, value] : more)
-            ASSERT_TRUE(WriteConfigOption("ConfigOptions", key, value));
-        ReadStartupSettings();
-    }
-    void StartServer(const QStringList& more = {})
-    {
-        ASSERT_TRUE(StartRackFtpServer(server, UnitAddress, root.path(),
-            QStringList { "--results", local.filePath("ftp.log") } + more));
-    }
-    QByteArrayList Log() const
-    {
-        QByteArrayList lines = ReadFile(local.filePath("ftp.log")).split('\n');
-        lines.removeAll(QByteArray());
-        lines.removeAll(QByteArray("<missing>"));
-        return lines;
-    }
-    QByteArray Remote(const QString& path) const { return ReadFile(root.filePath(path)); }
     // All four files in the folder, named as an operator's copy may name
     // them, all ticked.
     TDLite::TFTPFilesRequiredStruct AllFour()
     {
         const QDir dir(local.filePath("firmware"));
         EXPECT_TRUE(dir.mkpath("."));
-        EXPECT_TRUE(WriteFile(dir.filePath("ROM.BIN"), QByteArray(1000, 'r')));
-        EXPECT_TRUE(WriteFile(dir.filePath("Image.bin"), QByteArray(20000, 'i')));
-        EXPECT_TRUE(WriteFile(dir.filePath("main.bit"), QByteArray(3000, 'x')));
-        EXPECT_TRUE(WriteFile(dir.filePath("dsp.bin"), QByteArray(400, 'd')));
+        EXPECT_TRUE(WriteTestFile(dir.filePath("ROM.BIN"), QByteArray(1000, 'r')));
+        EXPECT_TRUE(WriteTestFile(dir.filePath("Image.bin"), QByteArray(20000, 'i')));
+        EXPECT_TRUE(WriteTestFile(dir.filePath("main.bit"), QByteArray(3000, 'x')));
+        EXPECT_TRUE(WriteTestFile(dir.filePath("dsp.bin"), QByteArray(400, 'd')));
         TDLite::TFTPFilesRequiredStruct all;
         all.BootLoader = all.McuImage = all.XilinxImage = all.DspImage = true;
         all.BootLoaderSize = 1000;
@@ -244,9 +197,6 @@ protected:
     TUnit_Factory factory;
     TCapturedDLite unit { nullptr };
     TUploadWindow window { unit };
-    QTemporaryDir root;
-    QTemporaryDir local;
-    QProcess server;
     int ticks = 0;
 };
 
@@ -307,8 +257,7 @@ TEST_F(DLiteFirmwareFtp, AFailedUploadNeverReboots)
             EXPECT_FALSE(unit.FirmwareUploadError().contains(row.Password));
             EXPECT_EQ(ConsoleLinesContaining(row.Password), 0);
         }
-        server.kill();
-        server.waitForFinished(3000);
+        StopServer();
     }
 }
 

@@ -153,7 +153,7 @@ void TFolderFirmwareUpload::Run()
         Done();
         return;
     }
-    // Part of the firmware may be on the unit: it is not rebooted and keeps
+    // Some of the new firmware may be on the unit: it is not rebooted and keeps
     // running the firmware it has.
     m_error = error.isEmpty() ? QByteArray("FTP transfer cancelled") : error;
     m_unit.AbortFtpTransfer();

@@ -34,6 +34,18 @@ public:
         qint64 Size = 0;
     };
 
+    // The firmware files the units take, in the order they are sent and
+    // sizes.ini lists them: boot loader, MCU image, Xilinx image, DSP
+    // image, ISDN image.
+    static constexpr int UnitFirmwareFileCount = 5;
+    static constexpr TFileKind UnitFirmwareFiles[UnitFirmwareFileCount] = {
+        { "rom.bin", "Control", "boot" },
+        { "image.bin", "Control", "image" },
+        { "main.bit", "", "xil" },
+        { "dsp.bin", "", "dsp" },
+        { "isdn.s", "Control", "isdn" },
+    };
+
     static constexpr const char* SizesIniName = "sizes.ini";
     static constexpr const char* SizesIniSection = "FTP File Sizes";
     static constexpr const char* SizesIniFolder = "Control";

@@ -5,13 +5,14 @@
 
 #include "util/Console.h"
 
+static_assert(TCassedoTallisar::FirmwareKindCount == TFolderFirmwareUpload::UnitFirmwareFileCount);
 const std::array<TCassedoTallisar::TFirmwareKindRow, TCassedoTallisar::FirmwareKindCount>
     TCassedoTallisar::FirmwareKinds = { {
-        { "rom.bin", "Control", "boot" },
-        { "image.bin", "Control", "image" },
-        { "main.bit", "", "xil" },
-        { "dsp.bin", "", "dsp" },
-        { "isdn.s", "Control", "isdn" },
+        TFolderFirmwareUpload::UnitFirmwareFiles[fkBootLoader],
+        TFolderFirmwareUpload::UnitFirmwareFiles[fkMcuImage],
+        TFolderFirmwareUpload::UnitFirmwareFiles[fkXilinxImage],
+        TFolderFirmwareUpload::UnitFirmwareFiles[fkDspImage],
+        TFolderFirmwareUpload::UnitFirmwareFiles[fkIsdnImage],
     } };
 
 bool TCassedoTallisar::PrepareFirmwareUpload(const TFTPFilesRequiredStruct& files, QByteArray* error)

@@ -3,14 +3,13 @@
 // folder upload of the base).
 #include "dunmore_lite/DLite.h"
 
+#include <iterator>
+
 const QList<TFolderFirmwareUpload::TFileKind>& TDLite::FirmwareFiles()
 {
-    static const QList<TFolderFirmwareUpload::TFileKind> files {
-        { "rom.bin", "Control", "boot" },
-        { "image.bin", "Control", "image" },
-        { "main.bit", "", "xil" },
-        { "dsp.bin", "", "dsp" },
-    };
+    // The unit takes no ISDN image.
+    static const QList<TFolderFirmwareUpload::TFileKind> files(
+        std::begin(TFolderFirmwareUpload::UnitFirmwareFiles), std::begin(TFolderFirmwareUpload::UnitFirmwareFiles) + 4);
     return files;
 }
 
