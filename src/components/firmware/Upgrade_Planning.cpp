@@ -1,5 +1,6 @@
 #include "firmware/Upgrade_Planning.h"
 
+#include "base/Abstract_Qel_Unit.h"
 #include "firmware/Upgrade_Unit_Item.h"
 
 bool TUpgradePlanner::PlanActions(TUpgradeUnitCollection& units, TFirmwarePackageCollection& packages, QByteArray* error)
