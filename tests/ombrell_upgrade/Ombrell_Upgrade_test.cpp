@@ -195,6 +195,18 @@ TEST_F(OmbrellUpgrade, TheWatchdogRunsOnceFromTheFirstReportAndHandsTheUnitToThe
     EXPECT_EQ(installing.RebootWatchdog.Interval(), TUpgradeUnitItem::InstallWatchdogMs);
     EXPECT_TRUE(installing.RebootWatchdog.IsActive());
     EXPECT_FALSE(installing.Finished);
+
+    // The installation still runs: its reports neither reopen the action
+    // nor start the watchdog again.
+    Reports.clear();
+    Status(1, 8, 8);
+    EXPECT_TRUE(Reports.isEmpty());
+    EXPECT_FALSE(unit.UpgradeWatchdog.IsActive());
+    EXPECT_TRUE(installing.ActionOfSlot(9)->Complete);
+    // Once the unit shows no installation, a new one is followed again.
+    Status(0, 0, 0);
+    Status(1, 1, 8);
+    EXPECT_TRUE(unit.UpgradeWatchdog.IsActive());
 }
 
 TEST_F(OmbrellUpgrade, TheVersionOfTheStatusEndsAtItsFirstBlank)

@@ -171,6 +171,11 @@ private:
     // Status bytes 34-36 while a batch follows the unit's upgrade.
     void FollowUpgradeProgress();
     void UpgradeWatchdogExpired();
+    // The watchdog has handed the running installation to the reboot wait:
+    // its later reports would reopen the batch's action and start the
+    // watchdog again. Cleared by the next command 127 and by a status that
+    // shows no installation.
+    bool m_upgradeHandedOver = false;
     TOmbrell_Emulator m_emulator;
     bool m_statusSeen = false;
     quint8 m_summary = 0;

@@ -2,7 +2,8 @@
 // the package's images under their own names, then the unit is told to
 // install (command 127) and reports the installation in its status replies
 // (bytes 34-36). The unit is handed over to the batch's reboot wait by a
-// 90 s watchdog counted from the first command or report of the upgrade.
+// 90 s watchdog counted from the first command or report of the upgrade;
+// what the installation reports after that is not passed on.
 #include "ombrell/Ombrell.h"
 
 #include "firmware/Firmware_Release.h"
@@ -132,6 +133,7 @@ void TOmbrell::PrepareFirmwareUpload()
 bool TOmbrell::StartFirmwareUpgrade(TUpgradeUnitItem& item)
 {
     const QPointer<TOmbrell> alive(this);
+    m_upgradeHandedOver = false;
     bool started = false;
     for (const auto& action : item.Actions) {
         if (!action->Package || !action->ToProcess())
@@ -160,7 +162,9 @@ bool TOmbrell::StartFirmwareUpgrade(TUpgradeUnitItem& item)
 
 void TOmbrell::FollowUpgradeProgress()
 {
-    if (StatusRecord[StatusUpgradeRunning] == 0 || !StatusObservers().UpgradeFollowed(*this))
+    if (StatusRecord[StatusUpgradeRunning] == 0)
+        m_upgradeHandedOver = false;
+    if (StatusRecord[StatusUpgradeRunning] == 0 || m_upgradeHandedOver || !StatusObservers().UpgradeFollowed(*this))
         return;
     if (const int steps = StatusRecord[StatusUpgradeSteps]; steps != 0) {
         const QPointer<TOmbrell> alive(this);
@@ -176,6 +180,7 @@ void TOmbrell::FollowUpgradeProgress()
 void TOmbrell::UpgradeWatchdogExpired()
 {
     UpgradeWatchdog.Stop();
+    m_upgradeHandedOver = true;
     if (StatusObservers().UpgradeFollowed(*this))
         StatusObservers().NotifyUnitRebooting(*this, UnitSlot);
 }
