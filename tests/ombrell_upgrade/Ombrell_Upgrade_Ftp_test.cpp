@@ -6,17 +6,14 @@
 #include "Ombrell_Upgrade_Support.h"
 
 #include "Test_Environment.h"
+#include "Unit_Ftp_Side.h"
 #include "base/Computer.h"
-#include "firmware/Firmware_Ftp_Threads.h"
 #include "ombrell/Ombrell.h"
 #include "platform/Tick_Source.h"
 #include "settings/KCS_Global.h"
 #include "wire/Unit_Messages.h"
 
-#include <QFile>
 #include <sstream>
-#include <QProcess>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -46,23 +43,13 @@ protected:
                 if (length > 0 && reply)
                     fake->Send(QByteArray(reply, length));
             };
-        ASSERT_TRUE(StartRackFtpServer(server, UnitAddress, root.path()));
-        ftp.Adjust = [](TFtpOptions& options) {
-            options.Passive = true;
-            options.TimeoutMs = 3000;
-        };
+        ASSERT_TRUE(side.Start(UnitAddress));
         unit.CaptureOnly = false;
         unit.AttachToComputer(&computer, true);
         unit.Open(UnitAddress);
         ASSERT_TRUE(Tick([&] { return unit.CanOpenView(); }, 10000)) << "the unit never answered";
     }
-    void TearDown() override
-    {
-        batch.Clear();
-        ProcessUntil([] { return TFirmwareFtpThread::LiveCount() == 0; }, 5000);
-        server.kill();
-        server.waitForFinished(3000);
-    }
+    void TearDown() override { batch.Clear(); }
     // Runs the program's ticks on the manual clock (the unit, its watchdog
     // and the item's timers) until Done or MaxMs of clock time.
     bool Tick(const std::function<bool()>& done, quint64 maxMs)
@@ -80,20 +67,13 @@ protected:
         return ProcessUntil(done, 200);
     }
     bool Reported(const TReport& report) const { return Reports.contains(report); }
-    QByteArray OnUnit(const char* name) const
-    {
-        QFile file(root.filePath(QString::fromLatin1(name)));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
-    }
 
     ScopedUnitSinks sinks;
     platform::ScopedManualClock clock { 100000 };
     TComputer computer;
     std::unique_ptr<TFakeUnit> fake;
     TOmbrell_Emulator emulator;
-    QTemporaryDir root;
-    QProcess server;
-    TFtpUpgradeJobs ftp;
+    TUnitFtpSide side;
     TCapturing<TZentharNG> unit;
     TUpgradeUnitCollection batch;
     TUpgradeUnitItem* item = nullptr;
@@ -109,7 +89,7 @@ TEST_F(OmbrellUpgradeOverFtp, UploadInstallProgressWatchdogRebootAndFinish)
     package->Info.Version = "2.2.0";
 
     item = batch.Add(&unit);
-    item->Jobs = &ftp;
+    item->Jobs = &side.Jobs;
     item->OnActionProgress = [this](TUpgradeUnitItem&, int slot, int status, int attempt, int percent) {
         Reports.append({ slot, status, attempt, percent });
         ReportedAt.append(clock.clock().Now());
@@ -128,8 +108,8 @@ TEST_F(OmbrellUpgradeOverFtp, UploadInstallProgressWatchdogRebootAndFinish)
     clock.Advance(6000);
     ASSERT_TRUE(ProcessUntil([&] { return item->UploadFinished; }, 8000));
     ASSERT_TRUE(item->ErrorText.isEmpty()) << item->ErrorText.constData();
-    EXPECT_EQ(OnUnit("readme.txt"), "notes");
-    EXPECT_EQ(OnUnit("fw_update.zip"), "the new firmware");
+    EXPECT_EQ(side.Read("readme.txt"), "notes");
+    EXPECT_EQ(side.Read("fw_update.zip"), "the new firmware");
 
     // Then it is told to install the image.
     ASSERT_TRUE(ProcessUntil([&] { return !emulator.InstallImage.isEmpty(); }, 2000));
