@@ -166,6 +166,10 @@ public:
     TFirmwarePackage* AddPackage(std::unique_ptr<TFirmwarePackage> package);
     // The package of item Index; null when out of range.
     TFirmwarePackage* GetPackage(int index) const;
+
+    // Copies of packages made for single units by the upgrade planning
+    // (Upgrade_Planning.h), kept apart from the release's own packages.
+    TOwnedCollection<TFirmwarePackage> UnitCopies;
 };
 
 // ---- Release files ---------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "base/Abstract_Qel_Unit.h"
 
+#include <QDateTime>
 #include <QList>
 
 #include <algorithm>
@@ -103,8 +104,10 @@ QDate ReadCodeDate(const QByteArray& text, int referenceYear)
     const int month = parts[1].toInt();
     int year = parts[2].toInt();
     if (parts[2].size() <= 2) {
-        // The hundred years that begin fifty years back.
-        const int base = (referenceYear > 0 ? referenceYear : QDate::currentDate().year()) - 50;
+        // The hundred years that begin fifty years back (from the UTC year:
+        // the local date reads the time zone again on every call, which a
+        // plan of many units feels).
+        const int base = (referenceYear > 0 ? referenceYear : QDateTime::currentDateTimeUtc().date().year()) - 50;
         year += base / 100 * 100;
         if (year < base)
             year += 100;
