@@ -476,4 +476,28 @@ TEST_F(CodecDecode, PortRangesPreferencesAndSipLineStates)
     EXPECT_TRUE(unit.IsSipCallStateSet());
 }
 
+// What the firmware planning reads of a codec unit: the versions and
+// addresses of both interfaces, and the ISDN card's variant.
+TEST_F(CodecDecode, TheFirmwarePlanningFindsBothInterfacesAndTheIsdnCardVariant)
+{
+    WireRecord w(TCassedoTallisar::McuRecordBytes);
+    w.Text(2, "3.10 b2").Address(24, 10, 2, 3, 4).Address(293, 172, 16, 0, 5).Text(323, "1.07");
+    ASSERT_TRUE(unit.ProcessMcuRecord(9, w.Bytes));
+    TCassedoTallisar_MCU_Configuration mcu;
+    ASSERT_TRUE(unit.GetMcuConfiguration(mcu));
+    EXPECT_EQ(mcu.UnitIPAddress, "10.2.3.4");
+    EXPECT_EQ(mcu.UnitRevision, "3.10 b2");
+    EXPECT_EQ(mcu.IPAddress2, "172.16.0.5");
+    EXPECT_EQ(mcu.ReportedText, "1.07");
+
+    // Byte 10 of slot 7's card table entry comes from byte 5 of its record.
+    for (int variant : { 0, 1 }) {
+        QByteArray status(200, '\0');
+        status[7 * 20 + 1] = char(255);
+        status[7 * 20 + 5] = char(variant);
+        Deliver(unit, Frame(2, status));
+        EXPECT_EQ(unit.GetIsdnCardVariant(), variant);
+    }
+}
+
 } // namespace

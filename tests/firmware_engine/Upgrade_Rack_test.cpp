@@ -7,15 +7,13 @@
 #include "Fake_Kova_Rack.h"
 #include "Kova_Test_Support.h"
 #include "Test_Environment.h"
+#include "Unit_Ftp_Side.h"
 #include "base/Computer.h"
-#include "firmware/Firmware_Ftp_Threads.h"
 #include "platform/Tick_Source.h"
 #include "settings/KCS_Global.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -35,17 +33,13 @@ protected:
         fake = std::make_unique<TFakeUnit>(RackAddress, "K0000077");
         ASSERT_TRUE(fake->Bound());
         rack.Serve(*fake);
-        ASSERT_TRUE(StartRackFtpServer(server, RackAddress, root.path()));
-        ftp.Adjust = [](TFtpOptions& options) {
-            options.Passive = true;
-            options.TimeoutMs = 3000;
-        };
+        ASSERT_TRUE(side.Start(RackAddress));
         unit.CaptureOnly = false;
         unit.AttachToComputer(&computer, true);
         unit.Open(RackAddress);
         ASSERT_TRUE(Tick([&] { return unit.CanOpenView(); }, 10000)) << "the rack never answered";
         item = batch.Add(&unit);
-        item->Jobs = &ftp;
+        item->Jobs = &side.Jobs;
         record.Attach(*item);
         item->OnActionProgress = [this, report = item->OnActionProgress](TUpgradeUnitItem& i, int slot, int status,
                                      int attempt, int percent) {
@@ -55,13 +49,7 @@ protected:
         for (int slot = 1; slot <= 9; ++slot)
             item->Actions.Add()->UserAction = uaDoNothing;
     }
-    void TearDown() override
-    {
-        batch.Clear();
-        ProcessUntil([] { return TFirmwareFtpThread::LiveCount() == 0; }, 5000);
-        server.kill();
-        server.waitForFinished(3000);
-    }
+    void TearDown() override { batch.Clear(); }
     void Plan(int slot, const QByteArray& upload, const QByteArray& final)
     {
         package = MakePackage({ { upload, final } }, "new firmware");
@@ -94,16 +82,14 @@ protected:
     bool RackSent(quint8 type) const { return TFakeKovaRack::Received(*fake, type); }
     // The rack stops answering (it reboots) or answers again.
     void Silent(bool silent) { rack.SetSilent(*fake, silent); }
-    QString OnRack(const char* path) const { return root.filePath(QString::fromLatin1(path)); }
+    QString OnRack(const char* path) const { return side.OnUnit(path); }
 
     ScopedUnitSinks sinks;
     platform::ScopedManualClock clock { 100000 };
     TComputer computer;
     std::unique_ptr<TFakeUnit> fake;
     TFakeKovaRack rack;
-    QTemporaryDir root;
-    QProcess server;
-    TFtpUpgradeJobs ftp;
+    TUnitFtpSide side;
     TCapturingKova unit;
     TUpgradeUnitCollection batch;
     TUpgradeUnitItem* item = nullptr;

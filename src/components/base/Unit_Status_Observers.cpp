@@ -28,6 +28,19 @@ void TUnitStatusObservers::NotifyCardReprogramReport(TAbstractQelUnit& unit, int
     });
 }
 
+void TUnitStatusObservers::NotifyUnitRebooting(TAbstractQelUnit& unit, int slot)
+{
+    Tell(unit, [&](IUnitStatusObserver& observer) { observer.UnitRebooting(unit, slot); });
+}
+
+bool TUnitStatusObservers::UpgradeFollowed(const TAbstractQelUnit& unit) const
+{
+    for (const IUnitStatusObserver* observer : m_observers)
+        if (observer->FollowsUpgradeOf(unit))
+            return true;
+    return false;
+}
+
 void TUnitStatusObservers::Tell(TAbstractQelUnit& unit, const std::function<void(IUnitStatusObserver&)>& tell)
 {
     const QPointer<TAbstractQelUnit> alive(&unit);

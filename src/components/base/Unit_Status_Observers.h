@@ -4,7 +4,8 @@
 // observer is told after a unit has handled a status reply: its card
 // records, alarm state and status text are current then. Each is also told
 // every card reprogramming report a unit receives (the reprogramming
-// dialog and the batch firmware update follow them).
+// dialog and the batch firmware update follow them), and when a unit that
+// installs its own firmware hands itself over to the reboot wait.
 #include <QList>
 #include <functional>
 
@@ -21,6 +22,12 @@ public:
         int /*percent*/)
     {
     }
+    // A unit that installs its own firmware has ended its installation and
+    // reboots (Slot: the slot of the action, 9 for the unit itself).
+    virtual void UnitRebooting(TAbstractQelUnit& /*unit*/, int /*slot*/) { }
+    // True while the observer follows a firmware upgrade of the unit (a
+    // unit reports its own installation progress only then).
+    virtual bool FollowsUpgradeOf(const TAbstractQelUnit& /*unit*/) const { return false; }
 };
 
 class TUnitStatusObservers {
@@ -34,6 +41,9 @@ public:
     void Notify(TAbstractQelUnit& unit);
     // The same for a card reprogramming report.
     void NotifyCardReprogramReport(TAbstractQelUnit& unit, int slot, int status, int attempt, int percent);
+    void NotifyUnitRebooting(TAbstractQelUnit& unit, int slot);
+    // True when an observer follows a firmware upgrade of the unit.
+    bool UpgradeFollowed(const TAbstractQelUnit& unit) const;
 
 private:
     void Tell(TAbstractQelUnit& unit, const std::function<void(IUnitStatusObserver&)>& tell);

@@ -347,6 +347,10 @@ public:
     bool SupportsSipReregTime() const { return FeatureBit(FeatureWord1, 26); }
     bool SupportsSeparateImpedances() const { return FeatureBit(FeatureWord1, 28); }
     bool IsQX40Variant() const { return FeatureBit(FeatureWord4, 24); }
+    // The ISDN card's variant (0 or 1): byte 10 of the card table record
+    // of slot 7; the firmware planning picks the card's ISDN image by it.
+    static constexpr int IsdnCardSlot = 7;
+    int GetIsdnCardVariant() const { return CardTableByte(IsdnCardSlot, 10); }
     bool SupportsSecondInterface() const { return FeatureBit(FeatureWord4, 25); }
     bool IsIPOnly() const { return QelUnitType() == utMivane || FeatureBit(FeatureWord4, 29); }
     bool HasDualPowerAndFans() const { return FeatureBit(FeatureWord4, 31); }

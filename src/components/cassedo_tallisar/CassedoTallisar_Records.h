@@ -20,7 +20,7 @@ struct TCassedoTallisar_MCU_Configuration {
     QByteArray MACAddress;      // display only
     QByteArray SerialNumber;
     std::array<uint8_t, 7> PassThroughBytes {};
-    QByteArray UnitRevision;    // the firmware version number comes from here
+    QByteArray UnitRevision;    // firmware version text (10); the version number comes from here
     QByteArray DspRevision;
     uint8_t PassThroughFlagA = 0;
     int32_t PassThroughCount = 0;
@@ -53,11 +53,11 @@ struct TCassedoTallisar_MCU_Configuration {
     QByteArray NtpSecondaryAddress;
     uint32_t NtpSyncTime = 0;
     int8_t NtpGmtOffset = 0;
-    QByteArray IPAddress2;      // interface 2 (control only)
+    QByteArray IPAddress2;      // interface 2 (control only): the enhanced control interface
     QByteArray SubnetMask2;
     QByteArray Gateway2;
     QByteArray MACAddress2;
-    QByteArray ReportedText;
+    QByteArray ReportedText;    // firmware version text (10) of the enhanced control interface
     int32_t PortFallback = 0;   // 0 Half Duplex, 1 Full Duplex, 2 Default
     int32_t PortControl = 0;    // 0 Auto, 1 Restricted Auto, 2 Manual
     int32_t PortSetting = 0;    // 0 10 HD, 1 10 FD, 2 100 HD, 3 100 FD

@@ -91,4 +91,6 @@ void RegisterUnitFamilies()
         std::fprintf(stderr, "The unit class table could not be registered\n");
     // The log and alarm viewers name the codec family's log codes through it.
     SetLogCodeLookup(&CassedoTallisarLogCodeLookup);
+    // The Ombrell models install their firmware themselves.
+    TOmbrell::RegisterUpgradeSteps();
 }

@@ -508,9 +508,6 @@ bool UsesSInterface(const TCassedoTallisar& unit, const QString& fallbackProtoco
     return codec.IsdnCountry != 24;
 }
 
-// The variant of the unit's ISDN card: byte 10 of slot 7's card status.
-int IsdnCardVariant(const TCassedoTallisar& unit) { return unit.CardTableByte(7, 10); }
-
 void PlanCassedoTallisar(TCassedoTallisar& unit, const QString& fallbackProtocol, TUpgradeActionItem& action,
     TFirmwarePackageCollection& packages)
 {
@@ -527,7 +524,7 @@ void PlanCassedoTallisar(TCassedoTallisar& unit, const QString& fallbackProtocol
 
 void PlanPellaro(TCassedoTallisar& unit, TUpgradeActionItem& action, TFirmwarePackageCollection& packages)
 {
-    const int variant = IsdnCardVariant(unit);
+    const int variant = unit.GetIsdnCardVariant();
     const TCodecUnitPlan plan { "PELLARO", variant == 0 ? "PLISDN0.S" : variant == 1 ? "PLISDN1.S" : nullptr,
         "Warning: A newer version of the firmware exists on this Pellaro/Mivane. Updating with the selected version "
         "will perform a downgrade.",

@@ -609,3 +609,9 @@ void TUpgradeUnitCollection::CardReprogramReport(TAbstractQelUnit& unit, int slo
     if (TUpgradeUnitItem* item = FirstItemOf(&unit))
         item->CardReport(slot, status, attempt, percent);
 }
+
+void TUpgradeUnitCollection::UnitRebooting(TAbstractQelUnit& unit, int slot)
+{
+    if (TUpgradeUnitItem* item = FirstItemOf(&unit))
+        item->UnitRebooting(slot);
+}

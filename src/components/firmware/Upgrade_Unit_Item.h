@@ -156,8 +156,9 @@ private:
     bool m_fastStatusSet = false;
 };
 
-// The units of a batch, in batch order. It watches every unit's status and
-// reprogramming reports and passes them to the first item of that unit.
+// The units of a batch, in batch order. It watches every unit's status,
+// reprogramming reports and reboot notices and passes them to the first
+// item of that unit.
 class TUpgradeUnitCollection : public IUnitStatusObserver {
 public:
     TUpgradeUnitCollection();
@@ -178,6 +179,8 @@ public:
 
     void UnitStatusReceived(TAbstractQelUnit& unit) override;
     void CardReprogramReport(TAbstractQelUnit& unit, int slot, int status, int attempt, int percent) override;
+    void UnitRebooting(TAbstractQelUnit& unit, int slot) override;
+    bool FollowsUpgradeOf(const TAbstractQelUnit& unit) const override { return FirstItemOf(&unit) != nullptr; }
 
 private:
     QList<TUpgradeUnitItem*> m_items;

@@ -1,6 +1,7 @@
 #include "ombrell/Ombrell_Emulator.h"
 
 #include "ombrell/Ombrell_Object.h"
+#include "platform/Tick_Source.h"
 #include "wire/Unit_Messages.h"
 
 #include <algorithm>
@@ -41,12 +42,49 @@ TOmbrell_Emulator::TOmbrell_Emulator()
 
 void TOmbrell_Emulator::AnswerRequest(quint8 type, TDatagramStream& stream, int& length, const char*& reply)
 {
+    if (Rebooting())
+        return;
     switch (type) {
     case 2: Status(length, reply); return;
     case 3: MaskBlock(length, reply); return;
     case SetAlarmMasksType: TakeMasks(stream); return;
+    case TOmbrell::PrepareFirmwareUploadType: UploadNoticed = true; return;
+    case TOmbrell::StartFirmwareUpgradeType: StartInstall(stream); return;
     default: return;
     }
+}
+
+void TOmbrell_Emulator::StartInstall(TDatagramStream& stream)
+{
+    const int length = stream.Remaining();
+    if (!HasRequestBytes(TOmbrell::StartFirmwareUpgradeType, stream, 1))
+        return;
+    InstallImage = QByteArray(stream.Current(), std::min(length, TOmbrell::MaxInstallNameLength));
+    stream.Skip(length);
+    m_installing = true;
+    m_installStart = platform::GetTickCount64();
+}
+
+void TOmbrell_Emulator::Advance()
+{
+    if (!m_installing || platform::GetTickCount64() - m_installStart < InstallMs)
+        return;
+    m_installing = false;
+    m_rebootUntil = m_installStart + InstallMs + RebootMs;
+    if (!InstalledFirmware.isEmpty())
+        FirmwareVersion = InstalledFirmware;
+}
+
+bool TOmbrell_Emulator::Installing()
+{
+    Advance();
+    return m_installing;
+}
+
+bool TOmbrell_Emulator::Rebooting()
+{
+    Advance();
+    return m_rebootUntil != 0 && platform::GetTickCount64() < m_rebootUntil;
 }
 
 void TOmbrell_Emulator::Status(int& length, const char*& reply)
@@ -63,6 +101,13 @@ void TOmbrell_Emulator::Status(int& length, const char*& reply)
     PutText(record + StatusName, StatusNameSize, RecordText(Masks.data() + MaskName, MaskNameSize));
     PutText(record + StatusFirmware, StatusFirmwareSize, FirmwareVersion);
     PutText(record + StatusInterfaces, InterfaceTextSize, Address);
+    if (Installing() && InstallSteps > 0) {
+        const quint64 elapsed = platform::GetTickCount64() - m_installStart;
+        const int steps = std::min(InstallSteps, 255);
+        record[StatusUpgradeRunning] = 1;
+        record[StatusUpgradeStep] = char(std::min<quint64>(quint64(steps), 1 + elapsed * quint64(steps) / InstallMs));
+        record[StatusUpgradeSteps] = char(steps);
+    }
     length = StatusLength;
     reply = b;
 }
@@ -85,6 +130,9 @@ void TOmbrell_Emulator::TakeMasks(TDatagramStream& stream)
 
 void TOmbrell::EmulateRequest(quint8 type, TDatagramStream& stream, int& length, const char*& reply)
 {
+    // A rebooting unit answers nothing at all.
+    if (m_emulator.Rebooting())
+        return;
     TUnitModelBase::EmulateRequest(type, stream, length, reply);
     m_emulator.Address = IPAddress();
     // Until a mask command names it, the emulated unit goes by the node's

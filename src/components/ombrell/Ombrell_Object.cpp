@@ -39,6 +39,7 @@ TOmbrell::TOmbrell(QObject* owner, TQelUnitType unitType, const TUnitPictureName
     : TUnitModelBase(owner, unitType, pictures, 0)
 {
     RemoteLockCleared();
+    UpgradeWatchdog.OnTimer = [this] { UpgradeWatchdogExpired(); };
     // Nothing leaves while the unit's client is not yet active.
     RequestSlotConfiguration(0);
 }
@@ -87,6 +88,7 @@ void TOmbrell::HandleStatusReply(TDatagramStream& stream)
     m_statusSeen = true;
     m_summary = StatusRecord[StatusSummary];
     ReportAllAlarms(false);
+    FollowUpgradeProgress();
     const QByteArray name = ReportedName();
     const QByteArray description = name.isEmpty() ? IPAddress() + " CODEC" : name;
     if (description != ShortDescription()) {

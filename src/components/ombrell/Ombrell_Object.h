@@ -9,6 +9,7 @@
 // layouts of Ombrell_Alarms.h), the tree node (Ombrell_Node.cpp), the web
 // windows (Ombrell_Web.cpp) and the emulator (Ombrell_Emulator.h).
 #include "base/Unit_Model_Base.h"
+#include "firmware/Upgrade_Timer.h"
 #include "ombrell/Ombrell_Alarms.h"
 #include "ombrell/Ombrell_Emulator.h"
 #include "ombrell/Ombrell_Web.h"
@@ -16,8 +17,10 @@
 #include <QByteArray>
 #include <QList>
 
+class TFirmwareImageItem;
 class TFirmwarePackage;
 class TUpgradeActionItem;
+class TUpgradeUnitItem;
 
 class TOmbrell : public TUnitModelBase {
     Q_OBJECT
@@ -64,6 +67,37 @@ public:
     // that fits the unit: card text, installed and offered versions, and
     // the images' names on the unit.
     void PrepareUpgradeAction(TUpgradeActionItem& action, TFirmwarePackage& package);
+    // Command 126: tells the unit an upload of firmware is coming.
+    void PrepareFirmwareUpload();
+    // Command 127 for the first installable image of every action of the
+    // item to process, the watchdog, and the first progress report (1 %).
+    // False when no action had an image to install (nothing was sent).
+    bool StartFirmwareUpgrade(TUpgradeUnitItem& item);
+    // Runs once, 90 s after the first command 127 or progress report that
+    // started it; a running watchdog is not restarted. Its expiry hands the
+    // unit over to the batch's reboot wait.
+    static constexpr quint64 UpgradeWatchdogMs = 90000;
+    TUpgradeTimer UpgradeWatchdog { UpgradeWatchdogMs, true };
+
+    static constexpr quint8 PrepareFirmwareUploadType = 126;
+    static constexpr quint8 StartFirmwareUpgradeType = 127;
+    // The longest image name command 127 carries.
+    static constexpr int MaxInstallNameLength = 255;
+    // The 8-byte command 126 (its length word is the mask command's, 130,
+    // and no payload follows).
+    static QByteArray BuildPrepareFirmwareUpload();
+    // Command 127 with the image name; empty for a name that does not fit.
+    static QByteArray BuildStartFirmwareUpgrade(const QByteArray& imageName);
+    // The installed version in a status record's firmware field: the text
+    // up to its first blank, digits and dots only ("V2.1.4 b7" gives 2.1.4).
+    static QByteArray InstalledVersion(const Ombrell::TOmbrellStatusRecord& record);
+    // Step of Steps as a percentage, rounded half to even, 0..100.
+    static int UpgradePercent(int step, int steps);
+    // The image of a package the unit installs: the first whose upload
+    // name ends in ".zip" (any case); null when none.
+    static const TFirmwareImageItem* InstallImage(const TFirmwarePackage& package);
+    // Registers the models' steps with the batch firmware update.
+    static void RegisterUpgradeSteps();
     // ---- end firmware upgrade steps
     // Sends command 118 with AlarmMasks (only while the unit's client is open).
     void SendAlarmMasks();
@@ -134,6 +168,14 @@ public:
 
 private:
     void ReportAllAlarms(bool clearOnly);
+    // Status bytes 34-36 while a batch follows the unit's upgrade.
+    void FollowUpgradeProgress();
+    void UpgradeWatchdogExpired();
+    // The watchdog has handed the running installation to the reboot wait:
+    // its later reports would reopen the batch's action and start the
+    // watchdog again. Cleared by the next command 127 and by a status that
+    // shows no installation.
+    bool m_upgradeHandedOver = false;
     TOmbrell_Emulator m_emulator;
     bool m_statusSeen = false;
     quint8 m_summary = 0;
