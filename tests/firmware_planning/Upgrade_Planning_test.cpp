@@ -304,8 +304,9 @@ TEST_F(Planning, E1AndT1CardsCompareTheirThreeDates)
         EXPECT_EQ(action.Package, row.Package);
         ExpectOutcome(action, row.Recommended, row.Force);
         EXPECT_EQ(action.Message, row.Message);
-        if (row.Package)
+        if (row.Package) {
             EXPECT_EQ(action.NewVersion, "01/01/07 02/01/07 01/01/07");
+        }
     }
     EXPECT_EQ(e1->Images.GetItem(0)->UploadName, "E1T1\\E1.bin");
     EXPECT_EQ(e1->Images.GetItem(0)->FinalName, "E1T1\\E1T1.bin");
@@ -362,8 +363,9 @@ TEST_F(Planning, AnIPCardNeedsTheControllersAndItsOwnFeature)
         ExpectOutcome(action, row.Recommended, row.Force);
         EXPECT_EQ(action.Message, row.Message);
         EXPECT_EQ(action.Package, row.Recommended == uaUpgrade ? package : nullptr);
-        if (action.Package)
+        if (action.Package) {
             EXPECT_EQ(package->Images.GetItem(0)->UploadName, "IP\\ipcard.bin");
+        }
     }
 }
 
