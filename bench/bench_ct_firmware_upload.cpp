@@ -172,7 +172,7 @@ int main(int argc, char** argv)
     } else {
         const double seconds = double(transferEnd - transferStart) / 1000.0;
         std::printf("transfer %.2f s (%.1f MB/s), %s\n", seconds, seconds > 0 ? megabytes / seconds : 0.0,
-            uploader->FirmwareUploadError.isEmpty() ? "completed" : uploader->FirmwareUploadError.constData());
+            uploader->FirmwareUploadError().isEmpty() ? "completed" : uploader->FirmwareUploadError().constData());
     }
     std::printf("ticks during the transfer %d, late by more than one tick %d, latest %llu ms\n", ticksDuring,
         lateDuring, static_cast<unsigned long long>(worstLateDuring));
