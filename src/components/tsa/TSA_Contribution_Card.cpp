@@ -171,6 +171,51 @@ void TTSA_Contribution_Card::Repaint() const
         OnRepaint();
 }
 
+TTSA_Contribution_Card::TStoredChips TTSA_Contribution_Card::RestoreStoredChips(TTSA_Transport_Model* view, TTSA_List& gpiList,
+    const std::function<bool(const TTSA_Slot_Entry&)>& belongs,
+    const std::function<void(TTSA_Chip&, const TTSA_Slot_Entry&)>& fill, const QByteArray& conflict)
+{
+    TStoredChips result;
+    const TTSA_Slot_Map map = StoredMap(mTransmit);
+    for (int p = 0; p < 32 && !result.Conflict; ++p)
+        if (belongs(map[size_t(p)])) {
+            result.Stored = true;
+            result.Conflict = view && view->FindTimeSlot(p, mTransmit);
+        }
+    if (result.Conflict) {
+        Note(conflict);
+        return result;
+    }
+    if (!result.Stored || !view)
+        return result;
+    if (const auto colour = GroupColour(GroupID))
+        CardColor = *colour;
+    for (int p = 0; p < 32; ++p) {
+        const TTSA_Slot_Entry& e = map[size_t(p)];
+        if (!belongs(e))
+            continue;
+        TTSA_Chip* chip = view->AddTimeSlotAt(p, mTransmit);
+        if (!chip)
+            break;
+        fill(*chip, e);
+        if (gpiList.Exists)
+            gpiList.Select(EntryGpi(e));
+        ClaimChip(chip, result.Placed++);
+    }
+    return result;
+}
+
+void TTSA_Contribution_Card::ApplyGroupGpi(const TTSA_List& gpiList, uint8_t chipKind)
+{
+    if (TTSA_Transport_Model* view = Transport())
+        for (TTSA_Chip* chip : view->Chips(mTransmit))
+            if (chip->GroupNumber == GroupID && chip->OwnerKind == chipKind)
+                chip->GPI = ChosenGpi(gpiList);
+    if (Master())
+        Master()->Changed = true;
+    Repaint();
+}
+
 // ---- The card classes by kind -------------------------------------------------
 
 // The card classes the editor is built with (TSA_Audio_Card.cpp,

@@ -172,6 +172,20 @@ protected:
     void RefreshOwnSlot() const;
     // A note for the operator in the editor window (the console without one).
     void Note(const QByteArray& text) const;
+    // What RestoreStoredChips found and did.
+    struct TStoredChips {
+        bool Stored = false;   // the stored transmit map holds entries of the card
+        bool Conflict = false; // one of their cells is taken: Conflict was noted, nothing placed
+        int Placed = 0;        // chips placed
+    };
+    // Puts the card's stored transmit entries (those Belongs accepts) back as
+    // chips of View in GroupID's colour, each set up by Fill, GpiList
+    // following them. Without a view it only tells whether entries are stored.
+    TStoredChips RestoreStoredChips(TTSA_Transport_Model* view, TTSA_List& gpiList,
+        const std::function<bool(const TTSA_Slot_Entry&)>& belongs,
+        const std::function<void(TTSA_Chip&, const TTSA_Slot_Entry&)>& fill, const QByteArray& conflict);
+    // GpiList's choice on the card's group chips of ChipKind; the editor is changed.
+    void ApplyGroupGpi(const TTSA_List& gpiList, uint8_t chipKind);
     // The reference of a chip of the transport model (NoChip when it is not there).
     TTSA_Chip_Ref RefOf(const TTSA_Chip* chip, TTSA_Row row) const;
     // Removes the chips the card still refers to from the transport model

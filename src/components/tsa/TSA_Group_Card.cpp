@@ -59,32 +59,15 @@ bool TTSA_Contribution_Group_Card::InitialiseGroup(TTSA_Contribution_Holder* hol
         MakeGpiList(GpiList, (TileWidth - 72) / 2, 51, 72);
     UsedSlotCount = 0;
     SetChanged(false);
-    const TTSA_Slot_Map map = StoredMap(mTransmit);
-    bool stored = false, conflict = false;
-    for (int p = 0; p < 32 && !conflict; ++p)
-        if (Belongs(map[size_t(p)])) {
-            stored = true;
-            conflict = transport && transport->FindTimeSlot(p, mTransmit);
-        }
-    if (stored && conflict) {
-        Note(texts.Conflict);
-    } else if (stored && transport) {
-        if (const auto colour = GroupColour(GroupID))
-            CardColor = *colour;
-        for (int p = 0; p < 32; ++p) {
-            const TTSA_Slot_Entry& e = map[size_t(p)];
-            if (!Belongs(e))
-                continue;
-            TTSA_Chip* chip = transport->AddTimeSlotAt(p, mTransmit);
-            if (!chip)
-                break;
+    const TStoredChips stored = RestoreStoredChips(
+        transport, GpiList, [this](const TTSA_Slot_Entry& e) { return Belongs(e); },
+        [this](TTSA_Chip& chip, const TTSA_Slot_Entry& e) {
             const auto [line, slot] = StoredSlot(e);
-            FillChip(*chip, line, slot, EntryGpi(e));
-            if (GpiList.Exists)
-                GpiList.Select(EntryGpi(e));
-            ClaimChip(chip, UsedSlotCount++);
-        }
-    } else if (!stored) {
+            FillChip(chip, line, slot, EntryGpi(e));
+        },
+        texts.Conflict);
+    UsedSlotCount = stored.Placed;
+    if (!stored.Stored) {
         // A new contribution: the operator picks its time slots.
         const TTSA_Slot_Pick pick = holder && holder->PickTimeSlots ? holder->PickTimeSlots(CardKind) : TTSA_Slot_Pick{};
         const int count = std::clamp(pick.Count, 0, maxPicks);
@@ -117,15 +100,6 @@ bool TTSA_Contribution_Group_Card::InitialiseGroup(TTSA_Contribution_Holder* hol
     return true;
 }
 
-void TTSA_Contribution_Group_Card::GpiListChange()
-{
-    if (TTSA_Transport_Model* view = Transport())
-        for (TTSA_Chip* chip : view->Chips(mTransmit))
-            if (chip->GroupNumber == GroupID && chip->OwnerKind == ChipKind())
-                chip->GPI = ChosenGpi(GpiList);
-    if (Master())
-        Master()->Changed = true;
-    Repaint();
-}
+void TTSA_Contribution_Group_Card::GpiListChange() { ApplyGroupGpi(GpiList, ChipKind()); }
 
 } // namespace tsa

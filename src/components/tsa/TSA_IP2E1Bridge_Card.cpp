@@ -147,39 +147,19 @@ void TTSA_Contribution_IP2E1Bridge_Card::SetUpChip(TTSA_Chip& chip, int line, in
 bool TTSA_Contribution_IP2E1Bridge_Card::Restore(TTSA_Transport_Model& transport)
 {
     // The card's stored entries: line time slots of its channel.
-    const TTSA_Slot_Map map = StoredMap(mTransmit);
-    const auto ours = [this](const TTSA_Slot_Entry& e) {
-        return e.Owner >= LineOneOwnerBase && EntryGroup(e) == GroupID;
-    };
-    bool any = false, conflict = false;
-    for (int p = 0; p < 32; ++p)
-        if (ours(map[size_t(p)])) {
-            any = true;
-            conflict = conflict || transport.FindTimeSlot(p, mTransmit);
-        }
-    if (!any)
+    const TStoredChips stored = RestoreStoredChips(
+        &transport, GpiList,
+        [this](const TTSA_Slot_Entry& e) { return e.Owner >= LineOneOwnerBase && EntryGroup(e) == GroupID; },
+        [this](TTSA_Chip& chip, const TTSA_Slot_Entry& e) {
+            const bool lineOne = e.Owner < LineTwoOwnerBase;
+            SetUpChip(chip, lineOne ? 1 : 2, e.Owner - (lineOne ? LineOneOwnerBase : LineTwoOwnerBase), EntryGpi(e));
+        },
+        GroupConflictText);
+    if (!stored.Stored)
         return false;
-    if (conflict) {
-        Note(GroupConflictText);
+    if (stored.Conflict)
         return true;
-    }
-    if (const auto colour = GroupColour(GroupID))
-        CardColor = *colour;
-    int restored = 0;
-    for (int p = 0; p < 32; ++p) {
-        const TTSA_Slot_Entry& e = map[size_t(p)];
-        if (!ours(e))
-            continue;
-        TTSA_Chip* chip = transport.AddTimeSlotAt(p, mTransmit);
-        if (!chip)
-            break;
-        const bool lineOne = e.Owner < LineTwoOwnerBase;
-        SetUpChip(*chip, lineOne ? 1 : 2, e.Owner - (lineOne ? LineOneOwnerBase : LineTwoOwnerBase), EntryGpi(e));
-        if (GpiList.Exists)
-            GpiList.Select(chip->GPI);
-        ClaimChip(chip, restored++);
-    }
-    UsedSlotCount = restored;
+    UsedSlotCount = stored.Placed;
     transport.UpdateSlotGroups();
     return true;
 }
@@ -237,15 +217,6 @@ bool TTSA_Contribution_IP2E1Bridge_Card::AddNewChannel(TTSA_Transport_Model& tra
     return true;
 }
 
-void TTSA_Contribution_IP2E1Bridge_Card::GpiListChange()
-{
-    if (Transport())
-        for (TTSA_Chip* chip : Transport()->Chips(mTransmit))
-            if (chip->GroupNumber == GroupID && chip->OwnerKind == ckIPBridge)
-                chip->GPI = ChosenGpi(GpiList);
-    if (Master())
-        Master()->Changed = true;
-    Repaint();
-}
+void TTSA_Contribution_IP2E1Bridge_Card::GpiListChange() { ApplyGroupGpi(GpiList, ckIPBridge); }
 
 } // namespace tsa

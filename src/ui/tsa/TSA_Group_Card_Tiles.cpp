@@ -27,7 +27,7 @@ void TTSA_Group_Card_Tile::CardChanged()
 
 void TTSA_Group_Card_Tile::PaintContent(QPainter& painter)
 {
-    painter.fillRect(rect(), QColor(64, 64, 64));
+    painter.fillRect(rect(), TileFace);
     PaintCardPicture(painter, QLatin1String(m_card.CardPicture()),
         QRect((TTSA_Contribution_Card::TileWidth - 32) / 2, 2, 32, 32), QLatin1String(m_card.PictureStandIn()));
     if (const QByteArray caption = m_card.Caption(); !caption.isEmpty())
