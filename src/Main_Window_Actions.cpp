@@ -11,18 +11,16 @@
 #include "base/Unit_Factory.h"
 #include "operator/User_Form.h"
 #include "operator/Alarm_Category_Modification_Window.h"
+#include "ui/widgets/KCS_Global_Widget.h"
 #include "ui/widgets/PrintQelUtil.h"
 #include "kova/Kova_Object.h"
 #include "cassedo_tallisar/CassedoTallisar.h"
 #include "tsa_window/TSA_Form.h"
 
 #include <QApplication>
-#include <QDesktopServices>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QToolBar>
-#include <QUrl>
 
 bool TMain_Form::Allowed(TMainAction action) const
 {
@@ -272,10 +270,9 @@ void TMain_Form::actCnxWizardExecute()
 
 void TMain_Form::actHelpExecute()
 {
-    const QString helpFile = GetDataFolder() + QStringLiteral("Quintara_NMS_HelpFile.chm");
-    if (!QFileInfo::exists(helpFile) || !QDesktopServices::openUrl(QUrl::fromLocalFile(helpFile)))
-        ShowMessageBox(QMessageBox::Information,
-            QStringLiteral("The help file could not be opened: ") + helpFile);
+    const QString failure = OpenApplicationHelp();
+    if (!failure.isEmpty())
+        ShowMessageBox(QMessageBox::Information, failure);
 }
 
 void TMain_Form::actExitExecute()

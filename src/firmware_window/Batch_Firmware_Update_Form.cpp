@@ -5,6 +5,7 @@
 #include "base/Computer_Factory.h"
 #include "base/Unit_Factory.h"
 #include "platform/Wait_Helper.h"
+#include "ui/widgets/KCS_Global_Widget.h"
 #include "settings/KCS_Global.h"
 #include "util/uIPUtils.h"
 
@@ -165,14 +166,22 @@ TBatch_Firmware_Update_Form::TBatch_Firmware_Update_Form(TUnit_Factory* unitFact
     setWindowTitle(QStringLiteral("Firmware Update"));
     setWizardStyle(QWizard::ClassicStyle);
     setOption(QWizard::HaveCustomButton1);
+    setOption(QWizard::HaveCustomButton2);
+    setOption(QWizard::HaveCustomButton3);
+    setOption(QWizard::HaveHelpButton);
     setOption(QWizard::NoBackButtonOnStartPage);
-    setButtonLayout({ QWizard::Stretch, QWizard::CustomButton1, QWizard::NextButton, QWizard::FinishButton,
-        QWizard::CancelButton });
+    setButtonLayout({ QWizard::Stretch, QWizard::CustomButton2, QWizard::CustomButton3, QWizard::CustomButton1,
+        QWizard::NextButton, QWizard::FinishButton, QWizard::CancelButton, QWizard::HelpButton });
+    setButtonText(QWizard::CustomButton2, QStringLiteral("To &Start Page"));
+    setButtonText(QWizard::CustomButton3, QStringLiteral("To &Last Page"));
     setButtonText(QWizard::CustomButton1, QStringLiteral("< &Back"));
     setButtonText(QWizard::NextButton, QStringLiteral("&Next >"));
     setButtonText(QWizard::FinishButton, QStringLiteral("&Finish"));
     setButtonText(QWizard::CancelButton, QStringLiteral("Cancel"));
+    setButtonText(QWizard::HelpButton, QStringLiteral("&Help"));
     button(QWizard::CustomButton1)->setObjectName(QStringLiteral("btnBack"));
+    button(QWizard::CustomButton2)->setObjectName(QStringLiteral("btnToStartPage"));
+    button(QWizard::CustomButton3)->setObjectName(QStringLiteral("btnToLastPage"));
 
     Box = m_host.Box ? m_host.Box : MessageBoxFunction(this);
     AskAddress = [this] {
@@ -215,7 +224,12 @@ TBatch_Firmware_Update_Form::TBatch_Firmware_Update_Form(TUnit_Factory* unitFact
     connect(this, &QWizard::customButtonClicked, this, [this](int which) {
         if (which == QWizard::CustomButton1)
             btnBackClick();
+        else if (which == QWizard::CustomButton2)
+            btnToStartPageClick();
+        else if (which == QWizard::CustomButton3)
+            btnToLastPageClick();
     });
+    connect(this, &QWizard::helpRequested, this, &TBatch_Firmware_Update_Form::btnHelpClick);
 
     if (unit)
         AddExistingUnit(unit);
@@ -437,6 +451,15 @@ void TBatch_Firmware_Update_Form::UpdateButtons()
     default: break;
     }
     button(QWizard::CustomButton1)->setEnabled(back);
+    // Back returns to the welcome page, so the start page is the same step.
+    // The last page is one checked step away only from the action summary:
+    // from the earlier pages it would start a batch nothing was planned for.
+    button(QWizard::CustomButton2)->setEnabled(back);
+    button(QWizard::CustomButton3)->setEnabled(currentId() == wpActionSummary);
+    // The processing page shows only Back, Finish and Cancel.
+    const bool processing = currentId() == wpActionProcessing;
+    for (QWizard::WizardButton which : { QWizard::CustomButton2, QWizard::CustomButton3, QWizard::HelpButton })
+        button(which)->setVisible(!processing);
 }
 
 bool TBatch_Firmware_Update_Form::validateCurrentPage()
@@ -459,6 +482,26 @@ void TBatch_Firmware_Update_Form::btnBackClick()
         return;
     // Back always returns to the welcome page; a later Next plans afresh.
     restart();
+}
+
+void TBatch_Firmware_Update_Form::btnToStartPageClick()
+{
+    if (button(QWizard::CustomButton2)->isEnabled())
+        restart();
+}
+
+void TBatch_Firmware_Update_Form::btnToLastPageClick()
+{
+    // The same checked step as Update: the question comes first.
+    if (button(QWizard::CustomButton3)->isEnabled() && currentId() == wpActionSummary)
+        next();
+}
+
+void TBatch_Firmware_Update_Form::btnHelpClick()
+{
+    const QString failure = OpenApplicationHelp();
+    if (!failure.isEmpty())
+        Show(QMessageBox::Information, failure);
 }
 
 bool TBatch_Firmware_Update_Form::WelcomeChecks()

@@ -98,6 +98,9 @@ public:
     void btnSkipClick();
     void btnUpdateSelectedClick();
     void btnBackClick();
+    void btnToStartPageClick();
+    void btnToLastPageClick();
+    void btnHelpClick();
     void tmrUnitStatusTimer();
     void tmrScanningTimer();
     void tmrUpdateCompleteTimer();

@@ -6,6 +6,8 @@
 
 #include "Main_Window_Rules.h"
 #include "base/Unit_Factory.h"
+#include "cassedo_tallisar/CassedoTallisar.h"
+#include "dunmore_lite/DLite.h"
 #include "hierarchy/XML_Configuration_Object.h"
 #include "platform/Tick_Source.h"
 #include "platform/Wait_Helper.h"
@@ -227,6 +229,55 @@ TEST_F(BatchWindow, TheWelcomeChecksKeepThePageWithTheirMessage)
     }
 }
 
+TEST_F(BatchWindow, ConnectionsInUseAskOnceEachAndNoKeepsThePage)
+{
+    // A Tallisar in IP mode and a Zenthar with its connection up.
+    auto* codec = dynamic_cast<TCassedoTallisar*>(factory.CreateUnit(utTallisar));
+    auto* zenthar = dynamic_cast<TDLite*>(factory.CreateUnit(utZenthar));
+    ASSERT_TRUE(codec && zenthar);
+    int n = 0;
+    for (TAbstractQelUnit* unit : { static_cast<TAbstractQelUnit*>(codec), static_cast<TAbstractQelUnit*>(zenthar) }) {
+        unit->SetIPAddress("10.0.0." + QByteArray::number(30 + n++));
+        unit->SetConnectionState(TAbstractQelUnit::csConnected);
+        unit->SetSerialNumber("C00000" + QByteArray::number(n));
+    }
+    TCassedoTallisar_MCU_Configuration mcu;
+    mcu.PrimaryMode = 2; // IP
+    codec->StoreReceivedMcuConfiguration(mcu);
+    Deliver(*zenthar, Frame(42, QByteArray(1, 1))); // connection state: active
+    ASSERT_TRUE(zenthar->HasActiveStream());
+
+    const QString standby = QStringLiteral("Some of the selected Cassedo, Tallisar, Pellaro or Mivane units are not in "
+                                           "stand-by. Upgrading firmware on these units will terminate any active "
+                                           "connections. Are you sure you want to proceed?");
+    const QString stream = QStringLiteral("Some of the selected Zenthar units have transmit or receive enabled. "
+                                          "Upgrading firmware on these units will terminate any active connections. "
+                                          "Are you sure you want to proceed?");
+    struct Row {
+        QList<QMessageBox::StandardButton> Answers;
+        QStringList Asked;
+        int Page;
+    };
+    const Row rows[] = {
+        { { QMessageBox::No }, { standby }, Form::wpWelcome },
+        { { QMessageBox::Yes, QMessageBox::No }, { standby, stream }, Form::wpWelcome },
+        { { QMessageBox::Yes, QMessageBox::Yes }, { standby, stream }, Form::wpScanning },
+    };
+    for (const Row& row : rows) {
+        Open();
+        ASSERT_EQ(form->lvUnits->topLevelItemCount(), 2);
+        Tick(Form::UnitStatusMs);
+        EXPECT_EQ(Column(form->lvUnits, 1), QStringList({ "Unit Not In Standby", "Unit has active stream" }));
+        form->SetReleaseFile(release);
+        boxes.Texts.clear();
+        boxes.Answers = row.Answers;
+        form->next();
+        EXPECT_EQ(boxes.Texts, row.Asked);
+        EXPECT_EQ(form->currentId(), row.Page);
+        form.reset();
+    }
+}
+
 TEST_F(BatchWindow, ImportListsAnUnknownAddressWithoutTakingItIntoTheBatch)
 {
     AddUnit("10.0.0.1");
@@ -424,12 +475,22 @@ TEST_F(BatchWindow, EngineerModeUpdatesEverySelectedRowThatMayBeForced)
 TEST_F(BatchWindow, AnEmptyBatchEndsAtOnceWithOnlyTheHeaderInTheReport)
 {
     Open(); // no units in the factory
+    // The welcome page has neither jump: nothing is planned yet.
+    EXPECT_FALSE(form->button(QWizard::CustomButton2)->isEnabled());
+    EXPECT_FALSE(form->button(QWizard::CustomButton3)->isEnabled());
+    form->btnHelpClick(); // the test's data folder holds no help file
+    EXPECT_TRUE(boxes.Last().startsWith("The help file could not be opened: ")) << boxes.Last().toStdString();
     ToSummary();
     EXPECT_EQ(form->lvActionPlan->topLevelItemCount(), 0);
+    // From the summary the last page is the same checked step as Update.
+    EXPECT_TRUE(form->button(QWizard::CustomButton2)->isEnabled()); // To Start Page
+    EXPECT_TRUE(form->button(QWizard::CustomButton3)->isEnabled()); // To Last Page
     boxes.Texts.clear();
-    form->next();
+    form->btnToLastPageClick();
     ASSERT_EQ(form->currentId(), Form::wpActionProcessing);
     EXPECT_EQ(boxes.Texts, QStringList({ "Proceed with firmware update?" }));
+    for (QWizard::WizardButton which : { QWizard::CustomButton2, QWizard::CustomButton3, QWizard::HelpButton })
+        EXPECT_TRUE(form->button(which)->isHidden()) << which;
     EXPECT_FALSE(form->button(QWizard::FinishButton)->isEnabled());
     Tick(Form::UpdateCompleteMs);
     EXPECT_TRUE(form->Finished());

@@ -1,6 +1,9 @@
 #include "ui/widgets/KCS_Global_Widget.h"
 
 #include <QAbstractSpinBox>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QUrl>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -8,6 +11,7 @@
 #include <QRadioButton>
 #include <QWidget>
 
+#include "settings/KCS_Global.h"
 #include "ui/widgets/Toggle_Button.h"
 
 namespace {
@@ -35,4 +39,12 @@ void DisableInputControls(QWidget* parent)
             child->setEnabled(false);
     for (QWidget* child : children)
         DisableInputControls(child);
+}
+
+QString OpenApplicationHelp()
+{
+    const QString helpFile = GetDataFolder() + QStringLiteral("Quintara_NMS_HelpFile.chm");
+    if (QFileInfo::exists(helpFile) && QDesktopServices::openUrl(QUrl::fromLocalFile(helpFile)))
+        return QString();
+    return QStringLiteral("The help file could not be opened: ") + helpFile;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+class QString;
 class QWidget;
 
 // Read-only views: disables every input control below parent (radio buttons,
@@ -9,3 +10,8 @@ class QWidget;
 // view can still be scrolled and paged. Windows below parent (the message
 // boxes and dialogs the view shows) are left alone.
 void DisableInputControls(QWidget* parent);
+
+// Opens the application's help file ("Quintara_NMS_HelpFile.chm" in the
+// data folder) with the desktop's viewer. Answers the text to show the
+// operator when it cannot be opened, empty when it was.
+QString OpenApplicationHelp();
