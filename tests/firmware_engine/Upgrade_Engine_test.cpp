@@ -16,6 +16,19 @@ namespace {
 
 constexpr const char* RackAddress = "10.0.0.9";
 
+// Puts a family's own upgrade steps in place for one test and gives the
+// program's steps back at its end, so later tests see the real ones.
+class ScopedUpgradeSteps {
+public:
+    explicit ScopedUpgradeSteps(TQelUnitType type) : m_type(type), m_saved(UnitUpgradeSteps(type)) { }
+    ~ScopedUpgradeSteps() { SetUnitUpgradeSteps(m_type, m_saved); }
+    void Set(IUnitUpgradeSteps* steps) { SetUnitUpgradeSteps(m_type, steps); }
+
+private:
+    TQelUnitType m_type;
+    IUnitUpgradeSteps* m_saved;
+};
+
 class UpgradeEngine : public ::testing::Test {
 protected:
     void SetUp() override
@@ -360,6 +373,7 @@ TEST_F(UpgradeEngine, AStepThatCannotRunEndsFailedAtOnce)
     ombrell.Open("10.0.0.11");
     codec.Open("10.0.0.12");
     NoSteps steps;
+    ScopedUpgradeSteps installer(utZentharNG);
     struct Row {
         const char* Name;
         TAbstractQelUnit* Unit;
@@ -377,7 +391,7 @@ TEST_F(UpgradeEngine, AStepThatCannotRunEndsFailedAtOnce)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.Name);
-        SetUnitUpgradeSteps(utZentharNG, row.Steps);
+        installer.Set(row.Steps);
         TUpgradeUnitItem* other = batch.Add(row.Unit);
         TProgressRecord seen;
         seen.Attach(*other);
@@ -391,7 +405,6 @@ TEST_F(UpgradeEngine, AStepThatCannotRunEndsFailedAtOnce)
         EXPECT_EQ(seen.Lines.mid(1), QList<QByteArray>({ row.Text, "0: Completed Successfully" }));
     }
     EXPECT_EQ(steps.Prepared, 1);
-    SetUnitUpgradeSteps(utZentharNG, nullptr);
     batch.Clear();
 }
 
@@ -404,7 +417,8 @@ TEST_F(UpgradeEngine, AUnitThatInstallsItsOwnImageIsAwaitedFourMinutesAfterItsRe
         void PrepareFirmwareUpload(TUpgradeUnitItem&) override { }
         bool StartFirmwareUpgrade(TUpgradeUnitItem&) override { return true; }
     } steps;
-    SetUnitUpgradeSteps(utZentharNG, &steps);
+    ScopedUpgradeSteps installer(utZentharNG);
+    installer.Set(&steps);
     TUpgradeUnitItem* other = batch.Add(&ombrell);
     TProgressRecord seen;
     seen.Attach(*other);
@@ -424,7 +438,6 @@ TEST_F(UpgradeEngine, AUnitThatInstallsItsOwnImageIsAwaitedFourMinutesAfterItsRe
     other->CheckTimers();
     EXPECT_TRUE(other->Finished);
     EXPECT_EQ(seen.Lines.mid(3), QList<QByteArray>({ "9: Failed: Card did not reboot", "0: Completed Successfully" }));
-    SetUnitUpgradeSteps(utZentharNG, nullptr);
     batch.Clear();
 }
 
