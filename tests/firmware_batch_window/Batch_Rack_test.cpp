@@ -9,9 +9,9 @@
 #include "Fake_Kova_Rack.h"
 #include "Kova_Test_Support.h"
 #include "Test_Environment.h"
+#include "Unit_Ftp_Side.h"
 #include "base/Computer.h"
 #include "base/Unit_Factory.h"
-#include "firmware/Firmware_Ftp_Threads.h"
 #include "platform/Tick_Source.h"
 #include "platform/Wait_Helper.h"
 #include "settings/KCS_Global.h"
@@ -19,7 +19,6 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
@@ -57,11 +56,7 @@ protected:
             if (first)
                 reportedAttempt = true;
         };
-        ASSERT_TRUE(StartRackFtpServer(server, RackAddress, root.path()));
-        ftp.Adjust = [](TFtpOptions& options) {
-            options.Passive = true;
-            options.TimeoutMs = 3000;
-        };
+        ASSERT_TRUE(side.Start(RackAddress));
         unit = factory.CreateUnit(utKova);
         unit->SetIPAddress(RackAddress);
         unit->AttachToComputer(&computer, true);
@@ -75,9 +70,6 @@ protected:
     void TearDown() override
     {
         form.reset();
-        ProcessUntil([] { return TFirmwareFtpThread::LiveCount() == 0; }, 5000);
-        server.kill();
-        server.waitForFinished(3000);
         ResetDataFolderCache();
     }
     // Runs the program's ticks on the manual clock (the unit, the window's
@@ -119,18 +111,15 @@ protected:
         action->Package = p;
         action->RecommendedAction = action->UserAction = action->ForceRule = uaUpgrade;
     }
-    QString OnRack(const char* path) const { return root.filePath(QString::fromLatin1(path)); }
 
     ScopedUnitSinks sinks;
     platform::ScopedManualClock clock { 100000 };
     TComputer computer;
     std::unique_ptr<TFakeUnit> fake;
     TFakeKovaRack rack;
-    QTemporaryDir root;
     QTemporaryDir dir;
     QString release;
-    QProcess server;
-    TFtpUpgradeJobs ftp;
+    TUnitFtpSide side; // the rack's FTP server and the batch's upload jobs
     TUnit_Factory factory;
     TAbstractQelUnit* unit = nullptr;
     std::unique_ptr<Form> form;
@@ -156,7 +145,7 @@ TEST_F(BatchOnARack, TheWizardUpdatesACardAndTheControllerAndWritesTheReport)
     Choose(9, 0, "Control\\mcu.bin", "Control\\mcu.bin");
     Choose(CodecSlot, 1, "Codec\\Codec3.bin", "Codec\\Codec.bin");
     TUpgradeUnitItem* item = form->Units().GetItem(0);
-    item->Jobs = &ftp;
+    item->Jobs = &side.Jobs;
     form->next();
     ASSERT_EQ(form->currentId(), Form::wpActionProcessing);
     EXPECT_EQ(boxes.Last(), "Proceed with firmware update?");
@@ -166,11 +155,11 @@ TEST_F(BatchOnARack, TheWizardUpdatesACardAndTheControllerAndWritesTheReport)
     ASSERT_TRUE(Tick([&] { return item->UploadFinished; }, 1000) || ProcessUntil([&] { return item->UploadFinished; }, 8000))
         << "no upload";
     ASSERT_TRUE(item->ErrorText.isEmpty()) << item->ErrorText.constData();
-    QFile mcu(OnRack("Control/mcu.bin"));
+    QFile mcu(side.OnUnit("Control/mcu.bin"));
     ASSERT_TRUE(mcu.open(QIODevice::ReadOnly));
     EXPECT_EQ(mcu.readAll(), "new controller");
     ASSERT_TRUE(Tick([&] { return reprogramRequests > 0; }, 600) || ProcessUntil([&] { return reprogramRequests > 0; }, 6000));
-    EXPECT_TRUE(QFile::exists(OnRack("Codec/Codec.bin"))); // renamed into place for the card
+    EXPECT_TRUE(QFile::exists(side.OnUnit("Codec/Codec.bin"))); // renamed into place for the card
     ASSERT_TRUE(Tick([&] { return reportedAttempt; }, 60000)) << "the card was never asked for its result";
     Tick([] { return false; }, Form::ProcessingRefreshMs);
     EXPECT_EQ(form->lvProcessing->topLevelItem(1)->text(4), "Reprogramming... (Attempt 2, 40%)");
@@ -178,7 +167,7 @@ TEST_F(BatchOnARack, TheWizardUpdatesACardAndTheControllerAndWritesTheReport)
     // The card ends, its image gets its upload name back, the card is seen
     // back in a status, then the controller reboots the rack.
     ASSERT_TRUE(Tick([&] { return RackSent(6); }, 120000)) << "no reboot request";
-    EXPECT_TRUE(QFile::exists(OnRack("Codec/Codec3.bin")));
+    EXPECT_TRUE(QFile::exists(side.OnUnit("Codec/Codec3.bin")));
     Silent(true);
     ASSERT_TRUE(Tick([&] { return !unit->CanOpenView(); }, 30000));
     Tick([] { return false; }, 5000); // a poll sees it gone

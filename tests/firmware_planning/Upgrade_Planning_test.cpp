@@ -5,6 +5,7 @@
 #include "firmware/Upgrade_Planning.h"
 
 #include "DLite_Unit_Fixture.h"
+#include "Firmware_Package_Support.h"
 #include "Kova_Test_Support.h"
 #include "Unit_Test_Support.h"
 #include "cassedo_tallisar/CassedoTallisar.h"
@@ -30,16 +31,7 @@ protected:
     TFirmwarePackage* AddPackage(const QByteArray& unitType, const QByteArray& subType, const QByteArray& version,
         const TImages& images)
     {
-        auto package = std::make_unique<TFirmwarePackage>();
-        package->Info.UnitType = unitType;
-        package->Info.SubType = subType;
-        package->Info.Version = version;
-        for (const auto& [name, bytes] : images) {
-            TFirmwareImageItem* image = package->Images.Add();
-            image->FileName = name;
-            image->Data = bytes;
-        }
-        return release.AddPackage(std::move(package));
+        return release.AddPackage(MakeReleasePackage(unitType, subType, version, images));
     }
 
     TCapturingKova& NewKova(const QByteArray& address)

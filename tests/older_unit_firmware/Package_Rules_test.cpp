@@ -6,6 +6,7 @@
 #include "firmware/Package_Firmware_Upload.h"
 
 #include "DLite_Unit_Fixture.h"
+#include "Firmware_Package_Support.h"
 #include "Program_Settings_Fixture.h"
 #include "Unit_Test_Support.h"
 #include "base/Unit_Factory.h"
@@ -17,21 +18,6 @@ namespace {
 
 using namespace package_upload;
 using TCodec = TCapturing<TCassedoTallisar>;
-
-std::unique_ptr<TFirmwarePackage> MakePackage(const QByteArray& unitType, const QByteArray& subType,
-    const QByteArray& version, const QList<QPair<QByteArray, QByteArray>>& images)
-{
-    auto package = std::make_unique<TFirmwarePackage>();
-    package->Info.UnitType = unitType;
-    package->Info.SubType = subType;
-    package->Info.Version = version;
-    for (const auto& [name, data] : images) {
-        TFirmwareImageItem* image = package->Images.Add();
-        image->FileName = name;
-        image->Data = data;
-    }
-    return package;
-}
 
 class PackageRules : public TProgramSettingsTest {
 protected:
@@ -85,21 +71,21 @@ TEST_F(PackageRules, ChecksRefuseInTheirOrder)
         bool Warning;
         bool KeepOpen;
     } rows[] = {
-        { "waiting for status", waiting, utPellaro, MakePackage("Pellaro", "", "", { { "image.bin", "i" } }),
+        { "waiting for status", waiting, utPellaro, MakeReleasePackage("Pellaro", "", "", { { "image.bin", "i" } }),
             WaitingForStatusText, true, true },
         { "zenthar given a codec package", zenthar, utZenthar,
-            MakePackage("Cassedo/Tallisar", "", "", { { "image.bin", "i" } }),
+            MakeReleasePackage("Cassedo/Tallisar", "", "", { { "image.bin", "i" } }),
             "This Firmware package is not intended for a Zenthar unit and cannot be used", false, false },
-        { "codec given a zenthar package", cassedo, utCassedo, MakePackage("Zenthar", "", "", { { "image.bin", "i" } }),
+        { "codec given a zenthar package", cassedo, utCassedo, MakeReleasePackage("Zenthar", "", "", { { "image.bin", "i" } }),
             "This Firmware package is not intended for an Cassedo/Tallisar unit and cannot be used", false, false },
         { "pellaro given a codec package", waiting, utMivane,
-            MakePackage("CASSEDO/TALLISAR", "", "", { { "image.bin", "i" } }),
+            MakeReleasePackage("CASSEDO/TALLISAR", "", "", { { "image.bin", "i" } }),
             "This Firmware package is not intended for an Pellaro unit and cannot be used", false, false },
         { "tallisar with only the isdn image", tallisar, utTallisar,
-            MakePackage("cassedo/tallisar", "", "", { { "isdn.s", "s" } }), NoFilesText, true, false },
-        { "empty package", cassedo, utCassedo, MakePackage("CASSEDO/TALLISAR", "", "", {}), NoFilesText, true, false },
+            MakeReleasePackage("cassedo/tallisar", "", "", { { "isdn.s", "s" } }), NoFilesText, true, false },
+        { "empty package", cassedo, utCassedo, MakeReleasePackage("CASSEDO/TALLISAR", "", "", {}), NoFilesText, true, false },
         { "name that climbs out", cassedo, utCassedo,
-            MakePackage("CASSEDO/TALLISAR", "", "", { { "..\\Control\\x.bin", "i" } }),
+            MakeReleasePackage("CASSEDO/TALLISAR", "", "", { { "..\\Control\\x.bin", "i" } }),
             "The Firmware package holds the image name \"..\\Control\\x.bin\", which cannot be used on the unit", false,
             false },
     };
@@ -116,7 +102,7 @@ TEST_F(PackageRules, ChecksRefuseInTheirOrder)
         EXPECT_TRUE(plan.Images.isEmpty());
     }
     // A Cassedo sends the ISDN image, into the control folder.
-    const TUpgradePlan plan = PlanUpgrade(cassedo, utCassedo, *MakePackage("CASSEDO/TALLISAR", "", "", { { isdn, "ss" } }));
+    const TUpgradePlan plan = PlanUpgrade(cassedo, utCassedo, *MakeReleasePackage("CASSEDO/TALLISAR", "", "", { { isdn, "ss" } }));
     ASSERT_EQ(plan.Outcome, TUpgradePlan::Ready);
     ASSERT_EQ(plan.FileCount(), 1);
     EXPECT_EQ(plan.Images[0].RemotePath, "Control/ISDN.S");
@@ -125,15 +111,15 @@ TEST_F(PackageRules, ChecksRefuseInTheirOrder)
 
 TEST_F(PackageRules, AZentharsAudioCardChoosesTheSubTypeWhenItIsKnown)
 {
-    const auto analogue = MakePackage("ZENTHAR", "Analogue", "", { { "image.bin", "i" } });
-    const auto digital = MakePackage("Zenthar", "digital", "", { { "image.bin", "i" } });
+    const auto analogue = MakeReleasePackage("ZENTHAR", "Analogue", "", { { "image.bin", "i" } });
+    const auto digital = MakeReleasePackage("Zenthar", "digital", "", { { "image.bin", "i" } });
     // No audio record: not compared.
     EXPECT_EQ(PlanUpgrade(zenthar, utZenthar, *analogue).Outcome, TUpgradePlan::Ready);
     EXPECT_EQ(PlanUpgrade(zenthar, utZenthar, *digital).Outcome, TUpgradePlan::Ready);
     TFirmwarePackageCollection release;
-    release.AddPackage(MakePackage("CASSEDO/TALLISAR", "", "", { { "image.bin", "i" } }));
-    release.AddPackage(MakePackage("ZENTHAR", "Analogue", "", { { "image.bin", "i" } }));
-    release.AddPackage(MakePackage("Zenthar", "digital", "", { { "image.bin", "i" } }));
+    release.AddPackage(MakeReleasePackage("CASSEDO/TALLISAR", "", "", { { "image.bin", "i" } }));
+    release.AddPackage(MakeReleasePackage("ZENTHAR", "Analogue", "", { { "image.bin", "i" } }));
+    release.AddPackage(MakeReleasePackage("Zenthar", "digital", "", { { "image.bin", "i" } }));
     EXPECT_EQ(SuitablePackage(zenthar, utZenthar, release), 1);
     EXPECT_EQ(SuitablePackage(cassedo, utCassedo, release), 0);
     EXPECT_EQ(SuitablePackage(cassedo, utPellaro, release), -1);
@@ -183,8 +169,8 @@ TEST_F(PackageRules, TheVersionQuestion)
         SCOPED_TRACE(std::string(row.Unit) + " <- " + row.Package);
         ZentharVersion(row.Unit);
         CodecVersion(cassedo, QByteArray(row.Unit) + "M07");
-        const auto zp = MakePackage("ZENTHAR", "", row.Package, { { "image.bin", "i" } });
-        const auto cp = MakePackage("CASSEDO/TALLISAR", "", row.Package, { { "image.bin", "i" } });
+        const auto zp = MakeReleasePackage("ZENTHAR", "", row.Package, { { "image.bin", "i" } });
+        const auto cp = MakeReleasePackage("CASSEDO/TALLISAR", "", row.Package, { { "image.bin", "i" } });
         EXPECT_EQ(PlanUpgrade(zenthar, utZenthar, *zp).Question, row.Question);
         EXPECT_EQ(PlanUpgrade(cassedo, utCassedo, *cp).Question, row.Question);
     }
@@ -195,7 +181,7 @@ TEST_F(PackageRules, TheVersionQuestion)
 
 TEST_F(PackageRules, ImagesGoToTheirFoldersAndTheSizeListHasAllFiveKeys)
 {
-    const auto package = MakePackage("CASSEDO/TALLISAR", "", "",
+    const auto package = MakeReleasePackage("CASSEDO/TALLISAR", "", "",
         { { "rom.bin", "rr" }, { "IMAGE.BIN", "iii" }, { "Main.Bit", "x" }, { "ISDN.S", "ssss" },
             { "extra\\notes.txt", "nnnnn" } });
     const TUpgradePlan plan = PlanUpgrade(cassedo, utCassedo, *package);

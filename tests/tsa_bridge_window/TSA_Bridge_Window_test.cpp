@@ -2,15 +2,8 @@
 // button, the selection dialog's bridge node, the channel dialog with its
 // labels, the card's tile with its GPI list, and the editor's boxes for a
 // second card of the same channel and for an aux channel.
-#include "Kova_Test_Support.h"
-#include "Test_Environment.h"
+#include "TSA_Window_Fixture.h"
 
-#include "base/Unit_Factory.h"
-#include "kova/Kova_Object.h"
-#include "platform/Tick_Source.h"
-#include "tsa_window/TSA_Form.h"
-#include "ui/tsa/TSA_Contribution_Object_Selection_Form.h"
-#include "ui/tsa/TSA_Holder_Widget.h"
 #include "ui/tsa/TSA_IP2E1Bridge_Card_Tile.h"
 #include "ui/tsa/TSA_IP2E1Bridge_Config_Form.h"
 
@@ -35,52 +28,27 @@ TKova_IP_Bridge Audio(uint8_t algorithm, uint8_t bandwidth)
     return b;
 }
 
-class TSABridgeWindow : public ::testing::Test {
+class TSABridgeWindow : public TSAWindowFixture {
 protected:
     void SetUp() override
     {
-        WriteRegistryBool(QStringLiteral("E1T1"), QStringLiteral("ReserveSlot0"), true);
-        factory.SetUserAccessLevel(utAdmin);
-        unit = qobject_cast<TKova*>(factory.CreateUnit(utKova));
-        ASSERT_NE(unit, nullptr);
+        TSAWindowFixture::SetUp();
         unit->SetIPAddress("10.0.0.9"); // never activated: nothing is sent
-        TKova_E1T1_Configuration e1;
-        e1.CardType = 15;
-        e1.Bus = {true, 0};
-        Fit(8, e1, 15);
+        FitE1(8);
         // Channels 1 (4 slots), 2 and 3 (aux), 4 (J.41: 12 slots).
         TKova_IP_Configuration ip;
         ip.Bridges[0] = Audio(1, 11);
         ip.Bridges[1].Mode = ip.Bridges[2].Mode = 2;
         ip.Bridges[3] = Audio(5, 3);
         Fit(7, ip, 9);
-        RegisterTSAWindow({nullptr, {}, [this](QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons) {
-                               boxes.append(text);
-                               icons.append(icon);
-                               return QMessageBox::Yes;
-                           }});
         // The row's add button picks the bridge node.
-        TTSA_Contribution_Object_Selection_Form::RunDialog = [this](TTSA_Contribution_Object_Selection_Form& d) {
-            offered = d.Selection.OfferedTexts();
-            QTreeWidgetItem* item = d.ItemOfKind(ckIPBridge);
-            EXPECT_NE(item, nullptr);
-            if (!item)
-                return int(QDialog::Rejected);
-            d.Contribution_TreeView->setCurrentItem(item);
-            d.BitBtn1->click();
-            return d.result();
-        };
+        AnswerSelectionWith(ckIPBridge);
     }
     void TearDown() override
     {
-        TTSA_Contribution_Object_Selection_Form::RunDialog = nullptr;
         TTSA_IP2E1Bridge_Config_Form::RunDialog = nullptr;
-        CloseTSAForm(false);
-        UnregisterTSAWindow();
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
+        TSAWindowFixture::TearDown();
     }
-    template <class R> void Fit(int slot, R config, uint8_t type) { FitCard(*unit, slot, std::move(config), type); }
     // The channel dialog answers with the channel list item Text chosen and
     // "&Add ..." pressed (empty: "&Abort Operation"); what it showed is kept.
     void AnswerChannel(const QString& text)
@@ -104,28 +72,13 @@ protected:
     TTSA_IP2E1Bridge_Card_Tile* AddBridge(TTSA_Form& form, const QString& channel)
     {
         AnswerChannel(channel);
-        TTSA_Holder_Widget* row = form.TransmitHolderWidget();
-        const int before = row->Holder().CardCount();
-        row->AddButton()->click();
-        if (row->Holder().CardCount() == before)
-            return nullptr;
-        for (int p = TTSA_Contribution_Holder::Positions - 1; p >= 0; --p)
-            if (TTSA_Contribution_Card* card = row->Holder().CardAt(p); card && card->CardKind == ckIPBridge)
-                return qobject_cast<TTSA_IP2E1Bridge_Card_Tile*>(row->TileAt(p));
-        return nullptr;
+        return qobject_cast<TTSA_IP2E1Bridge_Card_Tile*>(AddThroughSelection(form, ckIPBridge));
     }
     static TTSA_Contribution_IP2E1Bridge_Card& Card(TTSA_Card_Tile* tile)
     {
         return dynamic_cast<TTSA_Contribution_IP2E1Bridge_Card&>(tile->Card());
     }
 
-    TempProgramFolders folders;
-    platform::ScopedManualClock clock;
-    TUnit_Factory factory;
-    TKova* unit = nullptr;
-    QStringList boxes;
-    QList<QMessageBox::Icon> icons;
-    QByteArrayList offered;
     QString caption;
     std::pair<QString, QString> firstShown, shown;
 };

@@ -1,17 +1,10 @@
 // The voice, aux data and X.21 tiles and the contribution selection dialog
 // of the time-slot editor window, and the editor end to end on an emulated
 // rack: every kind added through the rows' add buttons and the dialog.
-#include "Kova_Test_Support.h"
-#include "Test_Environment.h"
+#include "TSA_Window_Fixture.h"
 
-#include "base/Unit_Factory.h"
 #include "kova/Kova_E1T1_Fields.h"
-#include "kova/Kova_Object.h"
-#include "platform/Tick_Source.h"
-#include "tsa_window/TSA_Form.h"
-#include "ui/tsa/TSA_Contribution_Object_Selection_Form.h"
 #include "ui/tsa/TSA_Contribution_Tiles.h"
-#include "ui/tsa/TSA_Holder_Widget.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -25,69 +18,21 @@ using namespace tsa;
 
 namespace {
 
-class TSACardsWindow : public ::testing::Test {
+class TSACardsWindow : public TSAWindowFixture {
 protected:
-    void SetUp() override
-    {
-        WriteRegistryBool(QStringLiteral("E1T1"), QStringLiteral("ReserveSlot0"), true);
-        factory.SetUserAccessLevel(utAdmin);
-        unit = qobject_cast<TKova*>(factory.CreateUnit(utKova));
-        ASSERT_NE(unit, nullptr);
-        RegisterTSAWindow({nullptr, {}, [this](QMessageBox::Icon, const QString& text, QMessageBox::StandardButtons) {
-                               boxes.append(text);
-                               return QMessageBox::Yes;
-                           }});
-    }
-    void TearDown() override
-    {
-        TTSA_Contribution_Object_Selection_Form::RunDialog = nullptr;
-        CloseTSAForm(false);
-        UnregisterTSAWindow();
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
-    }
-    template <class R> void Fit(int slot, R config, uint8_t type)
-    {
-        unit->Model().CardStatus(slot).Present = 255;
-        unit->Model().CardStatus(slot).CardType = type;
-        unit->Model().StoreConfiguration(slot, std::move(config));
-    }
+    // The E1 card in slot 8, on a rack that is never activated.
     void FitE1()
     {
         unit->SetIPAddress("10.0.0.9"); // never activated: nothing is sent
-        TKova_E1T1_Configuration e1;
-        e1.CardType = 15;
-        e1.Bus = {true, 0};
-        Fit(8, e1, 15);
-    }
-    // The rows' add button answers the dialog through this: the node of
-    // Kind chosen and "&Add" pressed (0: the dialog is cancelled).
-    void AnswerDialogWith(uint8_t kind)
-    {
-        TTSA_Contribution_Object_Selection_Form::RunDialog = [this, kind](TTSA_Contribution_Object_Selection_Form& d) {
-            offered = d.Selection.OfferedTexts();
-            if (kind == 0)
-                return int(QDialog::Rejected);
-            QTreeWidgetItem* item = d.ItemOfKind(kind);
-            EXPECT_NE(item, nullptr) << int(kind);
-            if (!item)
-                return int(QDialog::Rejected);
-            d.Contribution_TreeView->setCurrentItem(item);
-            d.BitBtn1->click();
-            return d.result();
-        };
+        TSAWindowFixture::FitE1(8);
     }
     TTSA_Card_Tile* AddThroughDialog(TTSA_Form& form, uint8_t kind, TTSA_Contribution_Mode mode = cmTransmit)
     {
-        AnswerDialogWith(kind);
         TTSA_Holder_Widget* row = mode == cmTransmit ? form.TransmitHolderWidget() : form.ReceiveHolderWidget();
         const int before = row->Holder().CardCount();
-        row->AddButton()->click();
+        TTSA_Card_Tile* tile = AddThroughSelection(form, kind, mode);
         EXPECT_EQ(row->Holder().CardCount(), before + 1) << int(kind) << boxes.join('|').toStdString();
-        for (int p = TTSA_Contribution_Holder::Positions - 1; p >= 0; --p)
-            if (TTSA_Contribution_Card* card = row->Holder().CardAt(p); card && card->CardKind == kind)
-                return row->TileAt(p);
-        return nullptr;
+        return tile;
     }
     static void Choose(QComboBox* box, const QString& text)
     {
@@ -112,12 +57,6 @@ protected:
         return out;
     }
 
-    TempProgramFolders folders;
-    platform::ScopedManualClock clock;
-    TUnit_Factory factory;
-    TKova* unit = nullptr;
-    QStringList boxes;
-    QByteArrayList offered;
 };
 
 TEST_F(TSACardsWindow, TheDialogKeepsAGroupChoiceOpenAndAnswersACardsKind)
@@ -169,14 +108,14 @@ TEST_F(TSACardsWindow, AFullRowOrNothingLeftAddsNothing)
     TTSA_Card_Tile* tile = AddThroughDialog(*form, ckX21OverIP, cmReceive);
     ASSERT_TRUE(tile);
     EXPECT_EQ(offered, QByteArrayList{"X.21 Interface"});
-    AnswerDialogWith(ckX21OverIP);
+    AnswerSelectionWith(ckX21OverIP);
     offered.clear();
     rx->AddButton()->click();
     EXPECT_EQ(rx->Holder().CardCount(), 1);
     EXPECT_TRUE(offered.isEmpty()) << "the dialog is not shown";
     EXPECT_EQ(boxes, QStringList{"Cannot add - No more sources/destination elements available."});
     // Cancelling the dialog adds nothing either.
-    AnswerDialogWith(0);
+    AnswerSelectionWith(0);
     boxes.clear();
     form->TransmitHolderWidget()->AddButton()->click();
     EXPECT_EQ(form->Master().TransmitHolder().CardCount(), 0);

@@ -3,20 +3,13 @@
 // button, the selection dialog, then the pick dialog, with clicks on the
 // preview's time slots; the cross-connection dialog's 100 ms timer runs on
 // the manual clock.
-#include "Kova_Test_Support.h"
-#include "Test_Environment.h"
+#include "TSA_Window_Fixture.h"
 
-#include "base/Unit_Factory.h"
-#include "kova/Kova_Object.h"
-#include "platform/Tick_Source.h"
-#include "tsa_window/TSA_Form.h"
-#include "ui/tsa/TSA_Contribution_Object_Selection_Form.h"
 #include "ui/tsa/TSA_CrossConnection_Form.h"
 #include "ui/tsa/TSA_DropAndInsert_Form.h"
 #include "tsa/TSA_CrossConnect_Card.h"
 #include "tsa/TSA_DropAndInsert_Card.h"
 #include "ui/tsa/TSA_Group_Card_Tiles.h"
-#include "ui/tsa/TSA_Holder_Widget.h"
 #include "ui/tsa/TSA_Transport_View.h"
 
 #include <QComboBox>
@@ -32,62 +25,21 @@ using namespace tsa;
 
 namespace {
 
-class TSAGroupCardsWindow : public ::testing::Test {
+class TSAGroupCardsWindow : public TSAWindowFixture {
 protected:
     void SetUp() override
     {
-        WriteRegistryBool(QStringLiteral("E1T1"), QStringLiteral("ReserveSlot0"), true);
-        factory.SetUserAccessLevel(utAdmin);
-        unit = qobject_cast<TKova*>(factory.CreateUnit(utKova));
-        ASSERT_NE(unit, nullptr);
+        BoxAnswer = QMessageBox::Ok;
+        TSAWindowFixture::SetUp();
         unit->SetIPAddress("10.0.0.9"); // never activated: nothing is sent
-        RegisterTSAWindow({nullptr, {}, [this](QMessageBox::Icon, const QString& text, QMessageBox::StandardButtons) {
-                               boxes.append(text);
-                               return QMessageBox::Ok;
-                           }});
         FitE1(7);
         FitE1(8);
     }
     void TearDown() override
     {
-        TTSA_Contribution_Object_Selection_Form::RunDialog = nullptr;
         TTSA_DropAndInsert_Form::RunDialog = nullptr;
         TTSA_CrossConnection_Form::RunDialog = nullptr;
-        CloseTSAForm(false);
-        UnregisterTSAWindow();
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
-    }
-    void FitE1(int slot)
-    {
-        TKova_E1T1_Configuration e1;
-        e1.CardType = 15;
-        e1.Bus = {true, 0};
-        unit->Model().CardStatus(slot).Present = 255;
-        unit->Model().CardStatus(slot).CardType = 15;
-        unit->Model().StoreConfiguration(slot, std::move(e1));
-    }
-    // The add button of the transmit row, the selection dialog answered with Kind.
-    TTSA_Card_Tile* AddThroughDialogs(TTSA_Form& form, uint8_t kind)
-    {
-        TTSA_Contribution_Object_Selection_Form::RunDialog = [kind](TTSA_Contribution_Object_Selection_Form& d) {
-            QTreeWidgetItem* item = d.ItemOfKind(kind);
-            EXPECT_NE(item, nullptr) << int(kind);
-            if (!item)
-                return int(QDialog::Rejected);
-            d.Contribution_TreeView->setCurrentItem(item);
-            d.BitBtn1->click();
-            return d.result();
-        };
-        TTSA_Holder_Widget* row = form.TransmitHolderWidget();
-        const int before = row->Holder().CardCount();
-        row->AddButton()->click();
-        if (row->Holder().CardCount() == before)
-            return nullptr;
-        for (int p = TTSA_Contribution_Holder::Positions - 1; p >= 0; --p)
-            if (TTSA_Contribution_Card* card = row->Holder().CardAt(p); card && card->CardKind == kind)
-                return row->TileAt(p);
-        return nullptr;
+        TSAWindowFixture::TearDown();
     }
     // A click on time slot Position of a pick preview.
     static void ClickSlot(TTSA_Transport_E1T1& preview, int position)
@@ -122,11 +74,6 @@ protected:
         d.Timer1().Check();
     }
 
-    TempProgramFolders folders;
-    platform::ScopedManualClock clock;
-    TUnit_Factory factory;
-    TKova* unit = nullptr;
-    QStringList boxes;
 };
 
 TEST_F(TSAGroupCardsWindow, DropAndInsertTakesTheClickedSlotsOfTheOppositeLine)
@@ -156,7 +103,7 @@ TEST_F(TSAGroupCardsWindow, DropAndInsertTakesTheClickedSlotsOfTheOppositeLine)
         EXPECT_EQ(d.PickedCount, 3);
         return d.result();
     };
-    auto* tile = qobject_cast<TTSA_Group_Card_Tile*>(AddThroughDialogs(*form, ckDropAndInsert));
+    auto* tile = qobject_cast<TTSA_Group_Card_Tile*>(AddThroughSelection(*form, ckDropAndInsert));
     ASSERT_TRUE(tile);
     EXPECT_TRUE(shown);
     EXPECT_EQ(GroupChips(*form, 50), (std::vector<ChipView>{{1, 3, 0}, {2, 4, 0}, {3, 9, 0}}));
@@ -180,8 +127,8 @@ TEST_F(TSAGroupCardsWindow, AbortingEitherDialogAddsNothing)
         EXPECT_EQ(d.PickedCount, 0);
         return d.result();
     };
-    EXPECT_EQ(AddThroughDialogs(*form, ckDropAndInsert), nullptr);
-    EXPECT_EQ(AddThroughDialogs(*form, ckCrossConnectTx), nullptr);
+    EXPECT_EQ(AddThroughSelection(*form, ckDropAndInsert), nullptr);
+    EXPECT_EQ(AddThroughSelection(*form, ckCrossConnectTx), nullptr);
     EXPECT_EQ(form->Master().TransmitHolder().CardCount(), 0);
     EXPECT_FALSE(form->Master().Changed);
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
@@ -211,7 +158,7 @@ TEST_F(TSAGroupCardsWindow, CrossConnectionTakesTheSlotsOfThePageInView)
         EXPECT_EQ(d.PickedLine, 2);
         return d.result();
     };
-    auto* tile = qobject_cast<TTSA_Group_Card_Tile*>(AddThroughDialogs(*form, ckCrossConnectTx));
+    auto* tile = qobject_cast<TTSA_Group_Card_Tile*>(AddThroughSelection(*form, ckCrossConnectTx));
     ASSERT_TRUE(tile);
     EXPECT_EQ(GroupChips(*form, 20), (std::vector<ChipView>{{1, 5, 2}, {2, 6, 2}, {3, 7, 2}}));
     TTSA_Encode_Context context;
@@ -259,7 +206,7 @@ TEST_F(TSAGroupCardsWindow, MoreThanNinePicksWarnAndDisableAddUntilReduced)
         EXPECT_EQ(d.PickedLine, 1);
         return d.result();
     };
-    ASSERT_TRUE(AddThroughDialogs(*form, ckCrossConnectTx));
+    ASSERT_TRUE(AddThroughSelection(*form, ckCrossConnectTx));
     EXPECT_EQ(GroupChips(*form, 20).size(), 9u);
     EXPECT_EQ(GroupChips(*form, 20).back(), (ChipView{9, 9, 1}));
 }
@@ -275,9 +222,9 @@ TEST_F(TSAGroupCardsWindow, TheTenthGroupedCardIsRefusedWithABox)
         return d.result();
     };
     for (int i = 0; i < 9; ++i)
-        ASSERT_TRUE(AddThroughDialogs(*form, ckDropAndInsert)) << i;
+        ASSERT_TRUE(AddThroughSelection(*form, ckDropAndInsert)) << i;
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
-    EXPECT_EQ(AddThroughDialogs(*form, ckDropAndInsert), nullptr);
+    EXPECT_EQ(AddThroughSelection(*form, ckDropAndInsert), nullptr);
     EXPECT_EQ(form->Master().TransmitHolder().CardCount(), 9);
     EXPECT_EQ(boxes, QStringList{QString::fromLatin1(TTSA_Contribution_Drop_And_Insert_Card::NoFreeGroupText)});
 
