@@ -16,6 +16,7 @@
 
 const QString TLogin_Form::WrongLoginText = QStringLiteral(
     "Username and/or password is not correct, please verify you have typed these correctly - They are case sensitive.");
+const QString TLogin_Form::NoUserNameText = QStringLiteral("Please enter your user name.");
 
 namespace {
 const QString kLoginSection = QStringLiteral("Login");
@@ -143,6 +144,11 @@ void TLogin_Form::Login_ButtonClick()
 {
     const QByteArray name = Username_EditBox->text().toLatin1();
     const QByteArray password = Password_EditBox->text().toLatin1();
+    if (name.trimmed().isEmpty()) {
+        ShowLoginError(NoUserNameText);
+        Username_EditBox->setFocus();
+        return;
+    }
     TUser_Factory factory(utReadOnly);
     const int result = factory.CheckLogin(name, password);
     if (result == -1) {

@@ -43,6 +43,8 @@ public:
     QLabel* lbPrerelease = nullptr;
 
     static const QString WrongLoginText;
+    // The sign-in refuses an empty user name before it looks anything up.
+    static const QString NoUserNameText;
 
 public slots:
     void Login_ButtonClick();

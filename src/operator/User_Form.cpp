@@ -14,6 +14,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+const QString TUser_Form::NamelessUserText = QStringLiteral("(no name)");
 const QString TUser_Form::RemoveQuestionText = QStringLiteral("Are you sure you wish to delete the selected user?");
 
 namespace {
@@ -195,7 +196,16 @@ void TUser_Form::RefreshList()
     for (const TUser_Record& u : m_users) {
         auto* item = new QTreeWidgetItem(User_ListView);
         item->setIcon(0, LevelIcon(u.AccessLevel));
-        item->setText(0, QString::fromLatin1(u.UserName));
+        // A nameless record (written before names were required) can sign
+        // nobody in; it is listed so that an administrator can remove it.
+        if (u.UserName.trimmed().isEmpty()) {
+            item->setText(0, NamelessUserText);
+            QFont font = item->font(0);
+            font.setItalic(true);
+            item->setFont(0, font);
+        } else {
+            item->setText(0, QString::fromLatin1(u.UserName));
+        }
         item->setText(1, QString::fromLatin1(u.RealName));
         item->setText(2, QString::fromLatin1(u.Department));
         item->setText(3, LevelText(u.AccessLevel));
@@ -290,12 +300,14 @@ void TUser_Form::Save_ButtonClick()
     if (record.UserName == BuiltInAdministratorName)
         record.AccessLevel = utAdmin;
 
-    // An empty password box keeps the stored password of an existing user.
+    // An empty password box keeps the stored password of an existing user;
+    // a typed one goes to the factory as it is, which refuses an empty one
+    // and stores the rest hashed.
     const QByteArray typed = Password_EditBox->text().toLatin1().left(UserStringMaxLength);
     if (row >= 0 && typed.isEmpty() && row < m_users.size())
         record.Password = m_users[row].Password;
     else
-        record.Password = HashUserPassword(typed);
+        record.Password = typed;
 
     const bool ok = row < 0 ? m_factory.AddUser(record) : m_factory.UpdateUser(row, record);
     if (!ok) {

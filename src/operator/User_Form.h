@@ -49,6 +49,8 @@ public:
     TTitleButton* Print_Button = nullptr;
 
     static const QString RemoveQuestionText;
+    // The list's text for a record whose user name is empty.
+    static const QString NamelessUserText;
 
 public slots:
     void Add_ButtonClick();

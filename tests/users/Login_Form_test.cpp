@@ -169,3 +169,22 @@ TEST_F(LoginFormTest, QuitClosesWithCancel)
     EXPECT_FALSE(form.isVisible());
     EXPECT_TRUE(CurrentUserName.isEmpty());
 }
+
+TEST_F(LoginFormTest, BlankNameIsRefusedEvenWithANamelessRecord)
+{
+    // A record written before names were required.
+    WriteRecords({User("", "")});
+    for (const char* name : {"", "   "}) {
+        TestLoginForm form(Info());
+        form.show();
+        form.Username_EditBox->setText(name);
+        form.Password_EditBox->clear();
+        form.Login_Button->click();
+        ASSERT_EQ(form.errors.size(), 1) << '"' << name << '"';
+        EXPECT_EQ(form.errors[0], TLogin_Form::NoUserNameText);
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_EQ(form.result(), 0);
+        EXPECT_TRUE(CurrentUserName.isEmpty());
+        EXPECT_EQ(CurrentUserLevel, utReadOnly);
+    }
+}

@@ -387,6 +387,9 @@ struct LoginCase {
     const char* name;
     const char* password;
     int expected;
+    // Write the records as given, as a file written before names had to be
+    // unique and non-empty may hold them (the writers refuse such records).
+    bool legacyFile = false;
 };
 
 class CheckLoginTest : public UsersTest, public ::testing::WithParamInterface<LoginCase> {};
@@ -397,7 +400,9 @@ TEST_P(CheckLoginTest, Result)
     if (c.fileExists) {
         TUser_Factory installer(utInstallationAdmin);
         WriteUserFile({});
-        for (const TUser_Record& r : c.file)
+        if (c.legacyFile)
+            WriteRecords(c.file);
+        for (const TUser_Record& r : c.legacyFile ? QList<TUser_Record>() : c.file)
             ASSERT_TRUE(installer.AddUser(r));
     }
     EXPECT_EQ(TUser_Factory(utReadOnly).CheckLogin(c.name, c.password), c.expected) << c.what;
@@ -430,9 +435,44 @@ INSTANTIATE_TEST_SUITE_P(
                   "Installation Administrator", "i", 0},
         LoginCase{"first of two equal records wins",
                   {User("x", "0"), User("d", "p"), User("d", "p")}, true, "d", "p",
-                  1},
+                  1, true},
         LoginCase{"second record of the same name with another password",
-                  {User("d", "p"), User("d", "q")}, true, "d", "q", 1}));
+                  {User("d", "p"), User("d", "q")}, true, "d", "q", 1, true},
+        // Blank credentials never sign in, whatever an older file holds.
+        LoginCase{"nameless record", {User("", "")}, true, "", "", -1, true},
+        LoginCase{"nameless record with a password", {User("", "p")}, true, "", "p", -1, true},
+        LoginCase{"blank name", {User("  ", "p")}, true, "  ", "p", -1, true},
+        LoginCase{"record without a password", {User("e", "")}, true, "e", "", -1, true}));
+
+TEST_F(UsersTest, WritersRefuseBlankNamesEmptyPasswordsAndTakenNames)
+{
+    TUser_Factory f(utAdmin);
+    ASSERT_TRUE(f.AddUser(User("alice", "a")));
+    ASSERT_TRUE(f.AddUser(User("bob", "b")));
+    const QByteArray before = UserFileBytes();
+    struct Case {
+        const char* what;
+        int row; // -1: add
+        TUser_Record record;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"empty name", -1, User("", "pw"), "User Name box is empty"},
+        {"name of spaces", -1, User("   ", "pw"), "User Name box is empty"},
+        {"empty password", -1, User("carl", ""), "Password box is empty"},
+        {"taken name", -1, User("alice", "x"), "a user named \"alice\" already exists"},
+        {"edit to an empty name", 1, User("", "b"), "User Name box is empty"},
+        {"edit to a taken name", 1, User("alice", "b"), "a user named \"alice\" already exists"},
+    };
+    for (const Case& c : cases) {
+        const bool ok = c.row < 0 ? f.AddUser(c.record) : f.UpdateUser(c.row, c.record);
+        EXPECT_FALSE(ok) << c.what;
+        EXPECT_TRUE(f.LastError().contains(c.error)) << c.what << ": " << f.LastError().toStdString();
+        EXPECT_EQ(UserFileBytes(), before) << c.what;
+    }
+    // A user keeps its own name when it is edited.
+    EXPECT_TRUE(f.UpdateUser(0, User("alice", "new")));
+}
 
 TEST_F(UsersTest, BuiltInPasswordsComeFromConfigOptions)
 {

@@ -198,8 +198,10 @@ TEST_F(UserFormTest, AdministratorIsAlwaysSavedAsAdmin)
     TestUserForm form;
     form.Add_ButtonClick();
     form.Username_EditBox->setText("Administrator");
+    form.Password_EditBox->setText("mine");
     form.Type_ComboBox->setCurrentText("Read Only");
     form.Save_ButtonClick();
+    ASSERT_TRUE(form.errors.isEmpty()) << form.errors.join(';').toStdString();
     EXPECT_EQ(Stored(3).AccessLevel, utAdmin);
     EXPECT_EQ(Row(form, 3)[3], "Administrator");
 }
@@ -281,4 +283,52 @@ TEST_F(UsersTest, SavingWithNoTypeChosenStoresAReadOnlyUser)
     EXPECT_EQ(r.UserName, "first");
     EXPECT_EQ(r.AccessLevel, utReadOnly);
     EXPECT_EQ(form.SelectedRow(), 0);
+}
+
+TEST_F(UserFormTest, SaveRefusesBlankNamesEmptyPasswordsAndTakenNames)
+{
+    TestUserForm form;
+    const QByteArray before = UserFileBytes();
+    struct Case {
+        const char* what;
+        const char* name;
+        const char* password;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"every box empty", "", "", "User Name box is empty"},
+        {"name of spaces", "   ", "pw", "User Name box is empty"},
+        {"empty password", "dave", "", "Password box is empty"},
+        {"taken name", "bob", "pw", "a user named \"bob\" already exists"},
+    };
+    for (const Case& c : cases) {
+        form.errors.clear();
+        form.Add_ButtonClick();
+        form.Username_EditBox->setText(c.name);
+        form.Password_EditBox->setText(c.password);
+        form.Save_ButtonClick();
+        ASSERT_EQ(form.errors.size(), 1) << c.what;
+        EXPECT_TRUE(form.errors[0].contains(c.error)) << c.what << ": " << form.errors[0].toStdString();
+        EXPECT_EQ(UserFileBytes(), before) << c.what;
+        EXPECT_TRUE(form.Save_Button->isEnabled()) << c.what << ": the edit stays for correcting";
+    }
+}
+
+TEST_F(UsersTest, NamelessRecordSignsNobodyInAndCanBeRemoved)
+{
+    // Written before names were required.
+    WriteRecords({User("", ""), User("erin", "e")});
+    EXPECT_EQ(TUser_Factory().CheckLogin("", ""), -1);
+
+    CurrentUserLevel = utAdmin;
+    TestUserForm form;
+    ASSERT_EQ(form.User_ListView->topLevelItemCount(), 2);
+    EXPECT_EQ(form.User_ListView->topLevelItem(0)->text(0), TUser_Form::NamelessUserText);
+    form.answer = QMessageBox::Yes;
+    form.SelectRow(0);
+    form.Remove_ButtonClick();
+    EXPECT_TRUE(form.errors.isEmpty());
+    ASSERT_EQ(form.User_ListView->topLevelItemCount(), 1);
+    EXPECT_EQ(form.User_ListView->topLevelItem(0)->text(0), "erin");
+    EXPECT_EQ(TUser_Factory().UserCount(), 1);
 }

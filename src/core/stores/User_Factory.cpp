@@ -288,6 +288,12 @@ bool TUser_Factory::Prepare(const TUser_Record& record, TUser_Record& stored)
 {
     if (!CheckCallerMayWrite(nullptr))
         return false;
+    // A record without a name or a password would let anyone sign in with
+    // blank credentials.
+    if (record.UserName.trimmed().isEmpty())
+        return Fail(QStringLiteral("The user was not saved: the User Name box is empty."));
+    if (!IsHashedUserPassword(record.Password) && record.Password.isEmpty())
+        return Fail(QStringLiteral("The user was not saved: the Password box is empty."));
     stored = record;
     if (stored.UserName == BuiltInAdministratorName)
         stored.AccessLevel = utAdmin;
@@ -358,7 +364,7 @@ bool TUser_Factory::AddUser(const TUser_Record& record)
     if (!Prepare(record, stored))
         return false;
     QByteArray data;
-    if (!ReadWholeRecords(data))
+    if (!ReadWholeRecords(data) || !CheckNameIsFree(data, stored.UserName, -1))
         return false;
     return ReplaceFile(data + EncodeUserRecord(stored));
 }
@@ -382,10 +388,21 @@ bool TUser_Factory::UpdateUser(int n, const TUser_Record& record)
     if (!Prepare(record, stored))
         return false;
     QByteArray data;
-    if (!ReadForChange(n, QStringLiteral("change"), data))
+    if (!ReadForChange(n, QStringLiteral("change"), data) || !CheckNameIsFree(data, stored.UserName, n))
         return false;
     data.replace(qsizetype(n) * UserRecordSize, UserRecordSize, EncodeUserRecord(stored));
     return ReplaceFile(data);
+}
+
+bool TUser_Factory::CheckNameIsFree(const QByteArray& data, const QByteArray& userName, int except)
+{
+    // The sign-in finds only the first of two users of one name.
+    for (qsizetype at = 0, i = 0; at + UserRecordSize <= data.size(); at += UserRecordSize, ++i) {
+        if (i != except && DecodeUserRecord(data.mid(at, UserRecordSize)).UserName == userName)
+            return Fail(QStringLiteral("The user was not saved: a user named \"%1\" already exists.")
+                            .arg(QString::fromLatin1(userName)));
+    }
+    return true;
 }
 
 bool TUser_Factory::DeleteUser(int n)
@@ -403,6 +420,11 @@ bool TUser_Factory::DeleteUser(int n)
 int TUser_Factory::CheckLogin(const QByteArray& userName, const QByteArray& password)
 {
     m_lastError.clear();
+    // Blank credentials never sign in, whatever user.dat holds.
+    if (userName.trimmed().isEmpty() || password.isEmpty()) {
+        DummyVerify(password);
+        return -1;
+    }
     QByteArray data;
     {
         QFile f(m_userFile);

@@ -101,7 +101,8 @@ public:
 
     // Appends a record (creating user.dat when missing). A password given in
     // plain text is hashed first; a user named "Administrator" is always
-    // stored as utAdmin.
+    // stored as utAdmin. A record whose name is empty or blank, whose password
+    // is empty, or whose name another record already has is refused.
     bool AddUser(const TUser_Record& record);
     // Overwrites record n (0 <= n < UserCount()); same rules as AddUser.
     bool UpdateUser(int n, const TUser_Record& record);
@@ -114,7 +115,8 @@ public:
     // -2: the built-in Administrator (no record has that name); -3: the
     // built-in Installation Administrator (likewise); otherwise the number of
     // the first record whose name and password match, or -1. Names compare
-    // exactly. A matching record whose password was stored in plain text is
+    // exactly. An empty or blank name, or an empty password, is -1 before
+    // anything is looked up, so a record without a name never matches. A matching record whose password was stored in plain text is
     // rewritten with the password hashed.
     int CheckLogin(const QByteArray& userName, const QByteArray& password);
 
@@ -131,6 +133,9 @@ private:
     // The whole records for a change of record n, once the file, the number
     // and the caller's right to touch that record are checked.
     bool ReadForChange(int n, const QString& what, QByteArray& data);
+    // False (with LastError) when a record of data other than number except
+    // already has the name.
+    bool CheckNameIsFree(const QByteArray& data, const QByteArray& userName, int except);
     bool Fail(const QString& text);
 
     TUser_Type m_callerLevel;
