@@ -23,9 +23,10 @@ if [ "$sanitize" = 1 ]; then
   export LSAN_OPTIONS="suppressions=$ROOT/scripts/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 else
-  # Tests build without debug information and with light optimisation: the
-  # build is most of the run time on a small machine.
-  build_all -DQNMS_BUILD_TESTS=ON -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O1"
+  # Tests build without debug information and with light optimisation, and
+  # without the benchmark programs, which no test runs: the build is most of
+  # the run time on a small machine.
+  build_all -DQNMS_BUILD_TESTS=ON -DQNMS_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O1"
 fi
 
 jobs="$(nproc)"
