@@ -9,20 +9,38 @@
 // A unit is on time when its first status reply came within 1.5 poll
 // periods of the start and no two of its replies lay more than 1.5 periods
 // apart. The family's program adds its own closing lines (Report).
+//
+// A bench may mix families (Families): each family's units get their own
+// address range and their own lines of figures. The start-up (units made,
+// activated, the first tick due) and the end on SIGTERM (the program's
+// signal handling, every unit stopped and freed) are timed too.
 #include "families/Unit_Families.h"
 #include "base/Computer.h"
 #include "settings/KCS_Global.h"
 #include "base/Unit_Factory.h"
 #include "platform/Tick_Source.h"
+#include "platform/Unix_Signals.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
+#include <csignal>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
+
+// One family's share of a mixed bench.
+struct TEmulatorFamily {
+    TQelUnitType Type = utKova;
+    const char* Noun = "units";
+    QByteArray AddressPrefix = "127.1.";
+    int Count = 200;
+};
 
 struct TEmulatorBench {
     TQelUnitType Type = utKova;
@@ -31,6 +49,9 @@ struct TEmulatorBench {
     const char* OneNoun = "unit";        // "rack"
     QByteArray AddressPrefix = "127.1.";
     int DefaultCount = 800;
+    // Set: the units of these families instead (the count argument then
+    // applies to each family).
+    std::vector<TEmulatorFamily> Families;
     // Runs once the units are made, before they are activated.
     std::function<void(const std::vector<TAbstractQelUnit*>&)> Prepare;
     // Lines of the family's own, once the run is over.
@@ -76,22 +97,35 @@ inline int RunEmulatorBench(int argc, char** argv, const TEmulatorBench& bench)
         std::fprintf(stderr, "cannot open the program's ports: %s\n", computer.ServerError().constData());
         return 1;
     }
-    TUnit_Factory factory;
+    std::vector<TEmulatorFamily> families = bench.Families;
+    if (families.empty())
+        families.push_back({bench.Type, bench.Noun, bench.AddressPrefix, count});
+    else if (argc > 2)
+        for (TEmulatorFamily& family : families)
+            family.Count = count;
+    QElapsedTimer startUp;
+    startUp.start();
+    auto factory = std::make_unique<TUnit_Factory>();
     std::vector<TAbstractQelUnit*> units;
-    for (int i = 0; i < count; ++i) {
-        TAbstractQelUnit* unit = factory.CreateUnit(bench.Type);
-        if (!unit)
-            break;
-        const QByteArray address = bench.AddressPrefix + QByteArray::number(i / 250) + "." + QByteArray::number(i % 250 + 1);
-        unit->AttachToComputer(&computer, true);
-        unit->SetIPAddress(address);
-        units.push_back(unit);
-    }
-    factory.StaggerPolls();
+    std::vector<size_t> familyOf;
+    for (size_t f = 0; f < families.size(); ++f)
+        for (int i = 0; i < families[f].Count; ++i) {
+            TAbstractQelUnit* unit = factory->CreateUnit(families[f].Type);
+            if (!unit)
+                break;
+            const QByteArray address = families[f].AddressPrefix + QByteArray::number(i / 250) + "."
+                + QByteArray::number(i % 250 + 1);
+            unit->AttachToComputer(&computer, true);
+            unit->SetIPAddress(address);
+            units.push_back(unit);
+            familyOf.push_back(f);
+        }
+    factory->StaggerPolls();
 
     const quint64 period = quint64(PollRate) * quint64(TickRate);
     std::vector<TUnitTrace> traces(units.size());
     QTimer tick;
+    QElapsedTimer ending;
     tick.setTimerType(Qt::PreciseTimer);
     const quint64 start = platform::GetTickCount64();
     const double cpuStart = CpuSeconds();
@@ -128,35 +162,51 @@ inline int RunEmulatorBench(int argc, char** argv, const TEmulatorBench& bench)
             }
             u->Tick();
         }
-        if (now - start >= quint64(seconds) * 1000)
-            app.quit();
+        if (now - start >= quint64(seconds) * 1000 && !tick.property("ending").toBool()) {
+            // The session ends as a desktop ends it.
+            tick.setProperty("ending", true);
+            ending.start();
+            ::kill(::getpid(), SIGTERM);
+        }
     });
+    platform::TerminationSignals termination;
+    QObject::connect(&termination, &platform::TerminationSignals::terminationRequested, &app, &QCoreApplication::quit);
     if (bench.Prepare)
         bench.Prepare(units);
     for (TAbstractQelUnit* u : units)
         u->SetActive(true);
     tick.start(TickRate);
+    const double startUpMs = double(startUp.nsecsElapsed()) / 1e6;
     app.exec();
     const double cpuEnd = CpuSeconds();
     const double cpu = cpuEnd - cpuStart;
     const quint64 end = platform::GetTickCount64();
     const double wall = double(end - start) / 1000.0;
 
-    int onTime = 0;
-    int onTimeSettled = 0;
-    int onTimePolled = 0;
-    quint64 worstGap = 0;
-    long replies = 0;
-    for (const TUnitTrace& t : traces) {
-        replies += t.Replies;
-        worstGap = std::max(worstGap, t.MaxGap);
-        if (t.Replies > 0 && t.FirstReply <= period * 3 / 2 && t.MaxGap <= period * 3 / 2)
-            ++onTime;
-        if (t.Replies > 0 && t.MaxGapSettled > 0 && t.MaxGapSettled <= period * 3 / 2)
-            ++onTimeSettled;
-        if (t.Replies > 2 && t.MaxGapPolled <= period * 3 / 2)
-            ++onTimePolled;
+    struct TCounts {
+        int OnTime = 0, OnTimeSettled = 0, OnTimePolled = 0, Units = 0;
+        quint64 WorstGap = 0;
+        long Replies = 0;
+    };
+    std::vector<TCounts> perFamily(families.size());
+    TCounts all;
+    for (size_t i = 0; i < traces.size(); ++i) {
+        const TUnitTrace& t = traces[i];
+        for (TCounts* c : {&all, &perFamily[familyOf[i]]}) {
+            ++c->Units;
+            c->Replies += t.Replies;
+            c->WorstGap = std::max(c->WorstGap, t.MaxGap);
+            if (t.Replies > 0 && t.FirstReply <= period * 3 / 2 && t.MaxGap <= period * 3 / 2)
+                ++c->OnTime;
+            if (t.Replies > 0 && t.MaxGapSettled > 0 && t.MaxGapSettled <= period * 3 / 2)
+                ++c->OnTimeSettled;
+            if (t.Replies > 2 && t.MaxGapPolled <= period * 3 / 2)
+                ++c->OnTimePolled;
+        }
     }
+    const int onTime = all.OnTime, onTimeSettled = all.OnTimeSettled, onTimePolled = all.OnTimePolled;
+    const quint64 worstGap = all.WorstGap;
+    const long replies = all.Replies;
     std::printf("%s %zu, run %.1f s, poll period %llu ms\n", bench.Noun, units.size(), wall,
         static_cast<unsigned long long>(period));
     std::printf("CPU %.2f s = %.1f %% of one core\n", cpu, 100.0 * cpu / wall);
@@ -189,9 +239,21 @@ inline int RunEmulatorBench(int argc, char** argv, const TEmulatorBench& bench)
     std::printf("%s polled on time after the first %llu s: %d of %zu (%.1f %%)\n", bench.Noun,
         static_cast<unsigned long long>(settle / 1000), onTimeSettled, units.size(),
         100.0 * onTimeSettled / double(units.size()));
+    if (families.size() > 1)
+        for (size_t f = 0; f < families.size(); ++f) {
+            const TCounts& c = perFamily[f];
+            std::printf("  %-14s %4d: polled on time %d, from their first watchdog poll %d, after the first %llu s "
+                        "%d; %.2f replies per unit per second, worst gap %llu ms\n",
+                families[f].Noun, c.Units, c.OnTime, c.OnTimePolled, static_cast<unsigned long long>(settle / 1000),
+                c.OnTimeSettled, c.Units ? double(c.Replies) / double(c.Units) / wall : 0.0,
+                static_cast<unsigned long long>(c.WorstGap));
+        }
     if (bench.Report)
         bench.Report(units);
     for (TAbstractQelUnit* u : units)
         u->SetActive(false);
+    factory.reset();
+    std::printf("start-up (%zu units made and activated) %.0f ms; SIGTERM to every unit stopped and freed %.0f ms\n",
+        units.size(), startUpMs, ending.isValid() ? double(ending.nsecsElapsed()) / 1e6 : -1.0);
     return 0;
 }

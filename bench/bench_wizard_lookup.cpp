@@ -1,7 +1,8 @@
 // The Connection Wizard's directory look-up over 100,000 rows, against a
 // MariaDB server started for the run (inside a private network namespace,
 // like the tests): the time of one search through the look-up dialog (the
-// statement on the database module's worker thread, then the result list)
+// statement on the database module's worker thread, then the result list,
+// filled a part at a time), the time until the first rows are in the list,
 // and the longest stall of the window's event loop meanwhile, seen by a
 // 1 ms timer.
 // Run: unshare -n --fork bash -c 'ip link set lo up; build/bench/bench_wizard_lookup'
@@ -25,6 +26,7 @@ namespace {
 
 struct TRun {
     double Ms = 0;
+    double FirstRowsMs = 0;
     double LongestStallMs = 0;
     int Rows = 0;
 };
@@ -46,11 +48,14 @@ TRun Search(TdlgSpeedDialLookup& lookup, const QString& name)
     sinceTick.start();
     ticker.start();
     lookup.btnSearch->click();
+    const double firstRows = clock.nsecsElapsed() / 1e6;
     // The stall that ends with the search is counted too.
-    QCoreApplication::processEvents();
+    do
+        QCoreApplication::processEvents();
+    while (lookup.Filling());
     longest = qMax(longest, sinceTick.nsecsElapsed() / 1e6);
     ticker.stop();
-    return {clock.nsecsElapsed() / 1e6, longest, lookup.lstSearchResults->count()};
+    return {clock.nsecsElapsed() / 1e6, firstRows, longest, lookup.lstSearchResults->count()};
 }
 
 } // namespace
@@ -95,11 +100,11 @@ int main(int argc, char** argv)
         {"names beginning \"Name 1\" (11,112 rows)", "name 1%"},
         {"every row (\"%\", 100,000 rows)", "%"},
     };
-    printf("%-45s %10s %18s %8s\n", "search", "time ms", "longest stall ms", "rows");
+    printf("%-45s %10s %15s %18s %8s\n", "search", "time ms", "first rows ms", "longest stall ms", "rows");
     for (const auto& s : searches) {
         for (int pass = 0; pass < 3; ++pass) {
             const TRun run = Search(lookup, s.Name);
-            printf("%-45s %10.1f %18.1f %8d\n", s.What, run.Ms, run.LongestStallMs, run.Rows);
+            printf("%-45s %10.1f %15.1f %18.1f %8d\n", s.What, run.Ms, run.FirstRowsMs, run.LongestStallMs, run.Rows);
         }
     }
     return 0;

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -81,6 +82,8 @@ TdlgSpeedDialLookup::TdlgSpeedDialLookup(QWidget* parent)
     results->addWidget(new QLabel(QStringLiteral("Matching entries found (Please select one) :"), pnlSearchResults));
     lstSearchResults = new QListWidget(pnlSearchResults);
     lstSearchResults->setObjectName(QStringLiteral("lstSearchResults"));
+    // One line per entry: the list lays out a large result at once.
+    lstSearchResults->setUniformItemSizes(true);
     results->addWidget(lstSearchResults);
     layout->addWidget(pnlSearchResults);
 
@@ -130,7 +133,15 @@ void TdlgSpeedDialLookup::Reset()
     btnSearchAgain->hide();
     RecentEntries.clear();
     ResultEntries.clear();
+    StopFilling();
     lstSearchResults->clear();
+}
+
+void TdlgSpeedDialLookup::StopFilling()
+{
+    m_foundRows.Clear();
+    m_filled = 0;
+    ++m_search;
 }
 
 void TdlgSpeedDialLookup::LoadRecentDials()
@@ -182,31 +193,45 @@ void TdlgSpeedDialLookup::UpdateButtons()
 void TdlgSpeedDialLookup::btnSearchClick()
 {
     ResultEntries.clear();
+    StopFilling();
     lstSearchResults->clear();
     if (!EnsureDatabase())
         return;
-    QList<TLookUpEntry> found;
     if (TdtmNMS_DB_Connect* db = Host.Module())
-        speed_dial::Search(*db, Typed(edtName), Typed(edtLocation), edtNumber->text().toLatin1(), found);
-    ResultEntries.reserve(std::size_t(found.size()));
-    QStringList texts;
-    texts.reserve(found.size());
-    for (const TLookUpEntry& entry : found) {
-        auto object = std::make_unique<TLookUpObj>();
-        object->Entry = entry;
-        texts.append(EntryText(entry));
-        ResultEntries.push_back(std::move(object));
-    }
-    lstSearchResults->addItems(texts);
+        speed_dial::SearchRows(*db, Typed(edtName), Typed(edtLocation), edtNumber->text().toLatin1(), m_foundRows);
+    ResultEntries.reserve(std::size_t(m_foundRows.RowCount()));
     pnlSearchResults->show();
     btnSearchAgain->show();
     btnSearch->setEnabled(false);
-    if (!ResultEntries.empty()) {
+    FillResults();
+}
+
+void TdlgSpeedDialLookup::FillResults()
+{
+    const int end = std::min(m_foundRows.RowCount(), m_filled + RowsPerPart);
+    QStringList texts;
+    texts.reserve(end - m_filled);
+    for (; m_filled < end; ++m_filled) {
+        auto object = std::make_unique<TLookUpObj>();
+        object->Entry = speed_dial::SearchEntry(m_foundRows, m_filled);
+        texts.append(EntryText(object->Entry));
+        ResultEntries.push_back(std::move(object));
+    }
+    const bool first = lstSearchResults->count() == 0;
+    lstSearchResults->addItems(texts);
+    if (first && !ResultEntries.empty()) {
         lstSearchResults->setCurrentRow(0);
         btnNext->setEnabled(true);
         SetDefaultButton(btnNext);
         lstSearchResults->setFocus();
     }
+    if (Filling())
+        QTimer::singleShot(0, this, [this, search = m_search] {
+            if (search == m_search && Filling())
+                FillResults();
+        });
+    else
+        StopFilling();
 }
 
 void TdlgSpeedDialLookup::btnSearchAgainClick()

@@ -67,12 +67,24 @@ public:
     void btnSearchClick();
     void btnSearchAgainClick();
     void cbxRecentChange();
+    // Rows the search found that are not yet in the list: a large result
+    // goes into the list a part at a time (the first part at once), so the
+    // window stays live while it fills.
+    bool Filling() const { return m_filled < m_foundRows.RowCount(); }
+    static constexpr int RowsPerPart = 2000;
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
     void SetDefaultButton(QPushButton* button);
+    // Adds the next part of the found rows; schedules the part after it.
+    void FillResults();
+    void StopFilling();
+
+    TSqlResult m_foundRows;
+    int m_filled = 0;
+    quint64 m_search = 0; // which search a scheduled part belongs to
 };
 
 class TdlgSpeedDialAdd : public QDialog {

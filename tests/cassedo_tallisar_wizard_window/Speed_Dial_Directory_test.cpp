@@ -207,6 +207,48 @@ TEST_F(SpeedDialDirectory, TheSearchIgnoresCaseAndBlanksAndTakesTheOperatorsWild
     }
 }
 
+TEST_F(SpeedDialDirectory, ALargeResultFillsTheListAPartAtATimeInTheStatementsOrder)
+{
+    const int rows = 2 * TdlgSpeedDialLookup::RowsPerPart + 500;
+    ASSERT_TRUE(TMariaDB_Server::Shared().Sql("USE " + Database()
+        + "; INSERT INTO JOURNALIST_PANEL_LOOKUP (NAME, LOCATION, DIAL1) SELECT CONCAT('Name ', seq),"
+          " CONCAT('Location ', seq % 7), CONCAT('0', 1000000 + seq) FROM seq_1_to_"
+        + QByteArray::number(rows) + ";"))
+        << TMariaDB_Server::Shared().Error().toStdString();
+    QList<TLookUpEntry> expected;
+    ASSERT_TRUE(speed_dial::Search(*db, "name%", "", "", expected));
+    ASSERT_EQ(expected.size(), rows);
+
+    TdlgSpeedDialLookup lookup;
+    Prepare(lookup.Host);
+    lookup.edtName->setText("name%");
+    lookup.btnSearch->click();
+    // The first part is there at once, chosen; the rest follows.
+    EXPECT_EQ(lookup.lstSearchResults->count(), TdlgSpeedDialLookup::RowsPerPart);
+    EXPECT_TRUE(lookup.Filling());
+    ASSERT_NE(lookup.GetSelectedEntry(), nullptr);
+    EXPECT_EQ(lookup.GetSelectedEntry()->Entry.NAME, expected[0].NAME);
+    EXPECT_TRUE(lookup.btnNext->isEnabled());
+    ASSERT_TRUE(ProcessUntil([&] { return !lookup.Filling(); }));
+    ASSERT_EQ(lookup.lstSearchResults->count(), rows);
+    ASSERT_EQ(int(lookup.ResultEntries.size()), rows);
+    for (int i : {0, TdlgSpeedDialLookup::RowsPerPart - 1, TdlgSpeedDialLookup::RowsPerPart, rows - 1}) {
+        EXPECT_EQ(lookup.lstSearchResults->item(i)->text(), TdlgSpeedDialLookup::EntryText(expected[i])) << i;
+        EXPECT_EQ(lookup.ResultEntries[size_t(i)]->Entry.Dial(1), expected[i].Dial(1)) << i;
+    }
+
+    // A new search, or a reset, drops the rest of the one before.
+    lookup.edtName->setText("name%");
+    lookup.btnSearch->setEnabled(true);
+    lookup.btnSearch->click();
+    EXPECT_TRUE(lookup.Filling());
+    lookup.Reset();
+    EXPECT_FALSE(lookup.Filling());
+    ProcessUntil([] { return false; }, 50);
+    EXPECT_EQ(lookup.lstSearchResults->count(), 0);
+    EXPECT_TRUE(lookup.ResultEntries.empty());
+}
+
 TEST_F(SpeedDialDirectory, AnExistingNameAndLocationAsksBeforeItIsUpdated)
 {
     ASSERT_TRUE(speed_dial::InsertEntry(*db, Entry("SMITH", "LEEDS", "111")));

@@ -19,8 +19,8 @@ struct TBackupRulePass {
     int AwaitedFailing = 0; // of those, the units in FailingUnits
 };
 struct TBackupGroupPass {
-    QList<TAbstractQelUnit*> Members;
-    QSet<const TAbstractQelUnit*> MemberSet;
+    const QList<TAbstractQelUnit*>* Members = nullptr;
+    const QSet<const TAbstractQelUnit*>* MemberSet = nullptr;
     std::vector<TBackupRulePass> Rules;
     QByteArray Serial; // of the unit being tested
     quint64 Now = 0;   // the pass's tick
@@ -58,28 +58,74 @@ bool Excluded(const QList<QByteArray>& serials, const QByteArray& serial)
     return !serials.isEmpty() && serials.contains(serial);
 }
 
-void BuildPass(TBackupGroupPass& pass, const TBackupGroup& group, const TUnit_Factory& factory)
+bool SameRule(const TBackupGroup::TEvaluationMemo::Rule& memo, const TBackupGroupRuleItem& rule)
 {
+    if (memo.ExtensionOfRule != rule.ExtensionOfRule || memo.Criteria.size() != size_t(rule.Criteria.size())
+        || memo.ExcludedRuleUnits != rule.ExcludedRuleUnits)
+        return false;
+    for (qsizetype c = 0; c < rule.Criteria.size(); ++c)
+        if (!memo.Criteria[size_t(c)].SameTest(rule.Criteria.at(c)))
+            return false;
+    return true;
+}
+
+bool SameRules(const TBackupGroup::TEvaluationMemo& memo, const TBackupGroup& group)
+{
+    if (memo.Rules.size() != size_t(group.Rules.size()))
+        return false;
+    for (qsizetype r = 0; r < group.Rules.size(); ++r)
+        if (!SameRule(memo.Rules[size_t(r)], group.Rules.at(r)))
+            return false;
+    return true;
+}
+
+// The group's units in table order; the per-rule counts of the group-wide
+// trigger are worked out again only when the members, their serial numbers
+// or the rules changed since the last pass. Answers whether the members and
+// their serial numbers are those of the last pass.
+bool BuildPass(TBackupGroupPass& pass, TBackupGroup::TEvaluationMemo& memo, const TBackupGroup& group,
+    const TUnit_Factory& factory, bool sameRules)
+{
+    QList<TAbstractQelUnit*> members;
+    members.reserve(memo.Members.size());
     for (int i = 0; i < factory.Kova_Unit_Count(); ++i) {
         TAbstractQelUnit* unit = factory.GetUnit(i);
-        if (unit && unit->AutoBackupGroup() == group.GroupNumber) {
-            pass.Members.append(unit);
-            pass.MemberSet.insert(unit);
-        }
+        if (unit && unit->AutoBackupGroup() == group.GroupNumber)
+            members.append(unit);
     }
+    bool sameMembers = memo.AwaitedValid && members == memo.Members;
+    for (qsizetype i = 0; sameMembers && i < members.size(); ++i)
+        sameMembers = members.at(i)->SerialNumber() == memo.MemberSerials.at(i);
+    if (!sameMembers || !sameRules) {
+        memo.Members = members;
+        memo.MemberSerials.clear();
+        memo.MemberSet.clear();
+        for (const TAbstractQelUnit* unit : std::as_const(members)) {
+            memo.MemberSerials.append(unit->SerialNumber());
+            memo.MemberSet.insert(unit);
+        }
+        memo.Awaited.assign(size_t(group.Rules.size()), int(members.size()));
+        for (qsizetype r = 0; r < group.Rules.size(); ++r) {
+            const TBackupGroupRuleItem& rule = group.Rules.at(r);
+            if (!rule.ExcludedRuleUnits.isEmpty())
+                for (const QByteArray& serial : std::as_const(memo.MemberSerials))
+                    memo.Awaited[size_t(r)] -= Excluded(rule.ExcludedRuleUnits, serial) ? 1 : 0;
+        }
+        memo.AwaitedValid = true;
+    }
+    pass.Members = &memo.Members;
+    pass.MemberSet = &memo.MemberSet;
     pass.Rules.resize(size_t(group.Rules.size()));
     for (qsizetype r = 0; r < group.Rules.size(); ++r) {
         const TBackupGroupRuleItem& rule = group.Rules.at(r);
         TBackupRulePass& rp = pass.Rules[size_t(r)];
         rp.Group = &pass;
-        rp.Awaited = int(pass.Members.size());
-        if (!rule.ExcludedRuleUnits.isEmpty())
-            for (const TAbstractQelUnit* unit : std::as_const(pass.Members))
-                rp.Awaited -= Excluded(rule.ExcludedRuleUnits, unit->SerialNumber()) ? 1 : 0;
+        rp.Awaited = memo.Awaited[size_t(r)];
         for (const TAbstractQelUnit* unit : rule.FailingUnits.Items())
-            rp.AwaitedFailing += pass.MemberSet.contains(unit)
+            rp.AwaitedFailing += memo.MemberSet.contains(unit)
                     && !Excluded(rule.ExcludedRuleUnits, unit->SerialNumber()) ? 1 : 0;
     }
+    return sameMembers;
 }
 
 bool Excluded(const QList<QByteArray>& serials, const TAbstractQelUnit* unit)
@@ -193,7 +239,7 @@ void TBackupGroupRuleItem::Evaluate(TBackupGroup& group, TKova& unit, const TKov
     const bool listed = FailingUnits.Contains(&unit);
     if (meets && !listed) {
         FailingUnits.Add(&unit);
-        pass.AwaitedFailing += pass.Group->MemberSet.contains(&unit) && !excluded ? 1 : 0;
+        pass.AwaitedFailing += pass.Group->MemberSet->contains(&unit) && !excluded ? 1 : 0;
         // Every newly failing unit restarts the rule's failure timing.
         Failed = false;
         Failing = false;
@@ -202,10 +248,15 @@ void TBackupGroupRuleItem::Evaluate(TBackupGroup& group, TKova& unit, const TKov
         AddBackupLogRecord("Backup Rule Failing", UnitText(unit) + " is failing rule " + Description);
     } else if (!meets && listed) {
         FailingUnits.Remove(&unit);
-        pass.AwaitedFailing -= pass.Group->MemberSet.contains(&unit) && !excluded ? 1 : 0;
+        pass.AwaitedFailing -= pass.Group->MemberSet->contains(&unit) && !excluded ? 1 : 0;
         AddBackupLogRecord("Backup Rule Recovery", UnitText(unit) + " is no longer failing rule " + Description);
     }
 
+    UpdateTrigger(failTime, pass);
+}
+
+void TBackupGroupRuleItem::UpdateTrigger(qint32 failTime, const TBackupRulePass& pass)
+{
     const bool holds = TriggerType == ttSingleUnit ? !FailingUnits.IsEmpty()
                                                    : pass.AwaitedFailing >= pass.Awaited;
     const quint64 now = pass.Group->Now;
@@ -224,6 +275,34 @@ void TBackupGroupRuleItem::Evaluate(TBackupGroup& group, TKova& unit, const TKov
 
 // ---- Group ----------------------------------------------------------------------------------
 
+void TBackupGroup::RememberPass(bool sameRules, bool quick)
+{
+    bool extension = false;
+    m_memo.Rules.resize(size_t(Rules.size()));
+    for (qsizetype r = 0; r < Rules.size(); ++r) {
+        const TBackupGroupRuleItem& rule = Rules.at(r);
+        TEvaluationMemo::Rule& memo = m_memo.Rules[size_t(r)];
+        if (!sameRules) {
+            memo.Criteria.assign(rule.Criteria.cbegin(), rule.Criteria.cend());
+            memo.ExcludedRuleUnits = rule.ExcludedRuleUnits;
+            memo.ExtensionOfRule = rule.ExtensionOfRule;
+        }
+        memo.FailingCount = rule.FailingUnits.Count();
+        extension = extension || rule.ExtensionOfRule > 0;
+    }
+    // After a quick pass only a unit seen for the first time is new.
+    const int from = quick ? int(m_memo.States.size()) : 0;
+    if (!quick)
+        m_memo.StatesAreMembers = true;
+    m_memo.States.resize(size_t(m_unitStates->Count()));
+    for (int i = from; i < m_unitStates->Count(); ++i) {
+        const TUnitStateItem& item = *m_unitStates->GetItem(i);
+        m_memo.States[size_t(i)] = {item.Unit, item.Unit->SerialNumber()};
+        m_memo.StatesAreMembers = m_memo.StatesAreMembers && m_memo.MemberSet.contains(item.Unit);
+    }
+    m_memo.Valid = !extension;
+}
+
 void TBackupGroup::ProcessUnitStatus(TUnit_Factory& factory, TKova& unit, const TKova_Card_Status_Records& status)
 {
     // 1. The unit's last status.
@@ -234,19 +313,55 @@ void TBackupGroup::ProcessUnitStatus(TUnit_Factory& factory, TKova& unit, const 
 
     // 2. Nothing is evaluated within the hold-off of a recall or a restore.
     const quint64 now = NowTick();
-    if (LastActionTime && now < *LastActionTime + BackupHoldOffMs)
+    if (LastActionTime && now < *LastActionTime + BackupHoldOffMs) {
+        m_memo.Valid = false; // a status kept untested
         return;
+    }
 
-    // 3. Every rule on the last status of every unit seen.
+    // 3. Every rule on the last status of every unit seen. While the memo
+    // holds, every other unit would meet each rule exactly as its failing
+    // list says, so its turn would only repeat the trigger update: that is
+    // done once for the units before the reporting one, and the reporting
+    // unit is tested in its place. An extension rule reads its base rule's
+    // state as the pass goes, so a group with one is tested unit by unit.
     TBackupGroupPass pass;
     pass.Now = now;
-    BuildPass(pass, *this, factory);
-    for (int i = 0; i < m_unitStates->Count(); ++i) {
-        TUnitStateItem& item = *m_unitStates->GetItem(i);
-        pass.Serial = item.Unit->SerialNumber();
-        for (qsizetype r = 0; r < Rules.size(); ++r)
-            Rules[r].Evaluate(*this, *item.Unit, item.Status, BackupFailTime, pass.Rules[size_t(r)]);
+    const bool sameRules = SameRules(m_memo, *this);
+    const bool sameMembers = BuildPass(pass, m_memo, *this, factory, sameRules);
+    bool quick = m_memo.Valid && sameRules && sameMembers;
+    for (size_t r = 0; quick && r < m_memo.Rules.size(); ++r)
+        quick = m_memo.Rules[r].FailingCount == Rules.at(qsizetype(r)).FailingUnits.Count();
+    const int count = m_unitStates->Count();
+    quick = quick && (m_memo.States.size() == size_t(count) || m_memo.States.size() + 1 == size_t(count));
+    int reporting = -1;
+    // The members' serial numbers were compared above; those of units seen
+    // that have left the group are compared here.
+    for (int i = 0; quick && i < int(m_memo.States.size()); ++i) {
+        const TUnitStateItem& item = *m_unitStates->GetItem(i);
+        quick = item.Unit == m_memo.States[size_t(i)].first
+            && (m_memo.StatesAreMembers || item.Unit->SerialNumber() == m_memo.States[size_t(i)].second);
+        if (item.Unit == &unit)
+            reporting = i;
     }
+    if (quick && reporting < 0)
+        reporting = m_memo.States.size() + 1 == size_t(count) ? count - 1 : -1;
+    quick = quick && reporting >= 0;
+    if (quick) {
+        if (reporting > 0)
+            for (qsizetype r = 0; r < Rules.size(); ++r)
+                Rules[r].UpdateTrigger(BackupFailTime, pass.Rules[size_t(r)]);
+        pass.Serial = unit.SerialNumber();
+        for (qsizetype r = 0; r < Rules.size(); ++r)
+            Rules[r].Evaluate(*this, unit, state->Status, BackupFailTime, pass.Rules[size_t(r)]);
+    } else {
+        for (int i = 0; i < count; ++i) {
+            TUnitStateItem& item = *m_unitStates->GetItem(i);
+            pass.Serial = item.Unit->SerialNumber();
+            for (qsizetype r = 0; r < Rules.size(); ++r)
+                Rules[r].Evaluate(*this, *item.Unit, item.Status, BackupFailTime, pass.Rules[size_t(r)]);
+        }
+    }
+    RememberPass(sameRules, quick);
 
     // 4. Act once every rule whose condition holds has passed its fail time.
     bool unhandled = false;
@@ -286,7 +401,7 @@ void TBackupGroup::ProcessUnitStatus(TUnit_Factory& factory, TKova& unit, const 
             };
             switch (rule.Action) {
             case atApplyToGroup:
-                for (TAbstractQelUnit* member : std::as_const(pass.Members))
+                for (TAbstractQelUnit* member : std::as_const(*pass.Members))
                     if (!Excluded(rule.ExcludedActionUnits, member))
                         offer(member);
                 break;

@@ -10,6 +10,7 @@
 // wall clock neither fires nor skips a fail, hold-off or recovery time.
 #include <QByteArray>
 #include <QList>
+#include <QSet>
 #include <QtGlobal>
 
 #include "base/Qel_Unit_List.h"
@@ -17,6 +18,8 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class TAbstractQelUnit;
 class TKova;
@@ -133,6 +136,12 @@ struct TBackupRuleCriteriaItem {
     // The same test on the four status bytes the criterion reads: the
     // present flag and status reply bytes 4, 6 and 8 of the slot.
     bool EvaluateBytes(quint8 present, quint8 byte4, quint8 byte6, quint8 byte8);
+    // The same test (slot, card type, inversion and alarm types).
+    bool SameTest(const TBackupRuleCriteriaItem& other) const
+    {
+        return Slot == other.Slot && CardType == other.CardType && Inverted == other.Inverted
+            && Alarms == other.Alarms;
+    }
 };
 using TBackupRuleCriteriaList = QList<TBackupRuleCriteriaItem>;
 
@@ -168,6 +177,10 @@ struct TBackupGroupRuleItem {
     // rule without criteria is met by no unit.
     void Evaluate(TBackupGroup& group, TKova& unit, const TKova_Card_Status_Records& status, qint32 failTime,
         TBackupRulePass& pass);
+    // The trigger part of Evaluate on its own: Failing from the failing
+    // units (or the group-wide count of Pass), Failed once the fail time has
+    // passed. Repeating it with nothing changed in between changes nothing.
+    void UpdateTrigger(qint32 failTime, const TBackupRulePass& pass);
     // A failed rule whose condition no longer holds.
     bool Cleared() const { return Failed && !Failing; }
     // The rule lists' description of the action ("Apply preset 3 to all
@@ -233,6 +246,39 @@ public:
     // unit's ten card status records.
     void ProcessUnitStatus(TUnit_Factory& factory, TKova& unit, const TKova_Card_Status_Records& status);
 
+    // What the evaluation remembers between passes (Backup_Evaluation.cpp):
+    // while it is valid, every unit seen stands in each rule's failing list
+    // exactly as its last status, and the rules as they are now, ask; a
+    // status reply then tests the reporting unit alone.
+    struct TEvaluationMemo {
+        bool Valid = false;
+        // The rules' fields the evaluation reads, as they were at the end of
+        // the last pass, and each rule's failing count then.
+        struct Rule {
+            std::vector<TBackupRuleCriteriaItem> Criteria;
+            QList<QByteArray> ExcludedRuleUnits;
+            qint32 ExtensionOfRule = 0;
+            int FailingCount = 0;
+        };
+        std::vector<Rule> Rules;
+        // The units seen, with their serial numbers then, in order; whether
+        // every one of them is a member (whose serial numbers are compared
+        // with the members').
+        std::vector<std::pair<const TAbstractQelUnit*, QByteArray>> States;
+        bool StatesAreMembers = true;
+        // The group's members and, per rule, how many a group-wide trigger
+        // awaits (kept while the members, their serials and the rules stay).
+        QList<TAbstractQelUnit*> Members;
+        QList<QByteArray> MemberSerials;
+        QSet<const TAbstractQelUnit*> MemberSet;
+        std::vector<int> Awaited;
+        bool AwaitedValid = false;
+    };
+
 private:
+    // Keeps what the pass just ended leaves for the next one.
+    void RememberPass(bool sameRules, bool quick);
+
     std::unique_ptr<TUnitStateCollection> m_unitStates;
+    TEvaluationMemo m_memo;
 };

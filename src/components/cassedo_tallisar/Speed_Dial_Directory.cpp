@@ -1,6 +1,7 @@
 #include "cassedo_tallisar/Speed_Dial_Directory.h"
 
 #include "settings/KCS_Global.h"
+#include "stores/Log_Object_Global.h"
 
 namespace speed_dial {
 
@@ -188,10 +189,10 @@ bool UpdateEntry(TdtmNMS_DB_Connect& db, qint32 id, const TLookUpEntry& entry)
     return db.Update(columns, values, int(columns.size()), TableName, UpdateCondition(id));
 }
 
-bool Search(TdtmNMS_DB_Connect& db, const QByteArray& name, const QByteArray& location, const QByteArray& number,
-    QList<TLookUpEntry>& list)
+bool SearchRows(TdtmNMS_DB_Connect& db, const QByteArray& name, const QByteArray& location,
+    const QByteArray& number, TSqlResult& rows)
 {
-    list.clear();
+    rows.Clear();
     const TStatement query = SearchQuery(name, location, number);
     if (query.Text.isEmpty() || !db.IsConnected())
         return false;
@@ -199,25 +200,40 @@ bool Search(TdtmNMS_DB_Connect& db, const QByteArray& name, const QByteArray& lo
         db.CloseQuery();
         return false;
     }
-    const int rows = db.RecordCount();
-    list.reserve(rows);
-    for (int row = 0; row < rows; ++row) {
-        TLookUpEntry entry;
-        ClearLookUpEntry(entry);
-        entry.Valid = 1;
-        entry.ID = db.FieldAsInteger(row, 0);
-        entry.NAME = CutLookUpText(db.FieldAsString(row, 1));
-        entry.LOCATION = CutLookUpText(db.FieldAsString(row, 2));
-        entry.IP_ADDR = CutLookUpText(db.FieldAsString(row, 3));
-        for (int channel = 1; channel <= 8; ++channel)
-            entry.SetDial(channel, CutLookUpText(db.FieldAsString(row, 3 + channel)));
-        const qint32 profile = db.FieldAsInteger(row, 12);
-        entry.AUDIO_PROFILE = profile == TdtmNMS_DB_Connect::NoInteger ? -1 : profile;
-        entry.CONTACT_NAME = CutLookUpText(db.FieldAsString(row, 13));
-        entry.CONTACT_PHONE = CutLookUpText(db.FieldAsString(row, 14));
-        list.append(entry);
-    }
+    if (db.IsConnected())
+        rows = db.LastResult();
     db.CloseQuery();
+    return true;
+}
+
+TLookUpEntry SearchEntry(const TSqlResult& rows, int row)
+{
+    TLookUpEntry entry;
+    ClearLookUpEntry(entry);
+    entry.Valid = 1;
+    entry.ID = FieldTextAsInteger(rows.Text(row, 0));
+    entry.NAME = CutLookUpText(rows.Text(row, 1));
+    entry.LOCATION = CutLookUpText(rows.Text(row, 2));
+    entry.IP_ADDR = CutLookUpText(rows.Text(row, 3));
+    for (int channel = 1; channel <= 8; ++channel)
+        entry.SetDial(channel, CutLookUpText(rows.Text(row, 3 + channel)));
+    const qint32 profile = FieldTextAsInteger(rows.Text(row, 12));
+    entry.AUDIO_PROFILE = profile == TdtmNMS_DB_Connect::NoInteger ? -1 : profile;
+    entry.CONTACT_NAME = CutLookUpText(rows.Text(row, 13));
+    entry.CONTACT_PHONE = CutLookUpText(rows.Text(row, 14));
+    return entry;
+}
+
+bool Search(TdtmNMS_DB_Connect& db, const QByteArray& name, const QByteArray& location, const QByteArray& number,
+    QList<TLookUpEntry>& list)
+{
+    list.clear();
+    TSqlResult rows;
+    if (!SearchRows(db, name, location, number, rows))
+        return false;
+    list.reserve(rows.RowCount());
+    for (int row = 0; row < rows.RowCount(); ++row)
+        list.append(SearchEntry(rows, row));
     return true;
 }
 

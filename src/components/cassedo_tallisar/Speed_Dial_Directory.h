@@ -62,6 +62,13 @@ bool UpdateEntry(TdtmNMS_DB_Connect& db, qint32 id, const TLookUpEntry& entry);
 // failed or the module is not connected (List then empty).
 bool Search(TdtmNMS_DB_Connect& db, const QByteArray& name, const QByteArray& location, const QByteArray& number,
     QList<TLookUpEntry>& list);
+// The same in two steps: the rows as the server sent them, taken from the
+// module (the statement runs on the client's worker thread while the
+// window goes on), and the entry of one of them. The look-up dialog turns
+// the rows into entries a part at a time.
+bool SearchRows(TdtmNMS_DB_Connect& db, const QByteArray& name, const QByteArray& location,
+    const QByteArray& number, TSqlResult& rows);
+TLookUpEntry SearchEntry(const TSqlResult& rows, int row);
 // Whether a count query found the destination (a failed query: no).
 bool IsKnown(TdtmNMS_DB_Connect& db, const TStatement& count);
 

@@ -9,27 +9,63 @@
 
 // ---- Tagged texts ----------------------------------------------------------
 
-QList<TTaggedElement> ReadTaggedElements(const QByteArray& text, const QList<QByteArray>& names)
+namespace {
+
+// The first occurrence of a needle at or after a position, for positions
+// that never go back: a search starts only past the last occurrence found,
+// so all the searches of one needle read the text once.
+class TForwardFinder {
+public:
+    TForwardFinder(QByteArrayView text, QByteArrayView needle) : m_text(text), m_needle(needle) { }
+    // -1 when there is none.
+    qsizetype From(qsizetype from)
+    {
+        if (m_searched >= 0 && from >= m_searched && (m_found < 0 || m_found >= from))
+            return m_found;
+        m_searched = from;
+        m_found = m_text.indexOf(m_needle, from);
+        return m_found;
+    }
+
+private:
+    QByteArrayView m_text;
+    QByteArrayView m_needle;
+    qsizetype m_searched = -1;
+    qsizetype m_found = -1;
+};
+
+// The elements of Names within Begin to End of Lower (the text in lower
+// case), positions in the whole text. For a name listed in Outer, an
+// element that starts inside the previous one of that name (a damaged
+// list nested in itself) is not read again.
+QList<TTaggedElement> ReadTaggedRange(const QByteArray& lower, qsizetype begin, qsizetype end,
+    const QList<QByteArray>& names, const QList<QByteArray>& outer = {})
 {
     QList<TTaggedElement> found;
-    // Tags are matched in any case: search a lower-case copy (the same
-    // length, so positions agree) and take the content from the text.
-    const QByteArray lower = text.toLower();
+    const QByteArrayView range = QByteArrayView(lower).sliced(begin, end - begin);
     for (const QByteArray& name : names) {
         const QByteArray start = "<" + name.toLower();
-        const QByteArray end = "</" + name.toLower() + ">";
+        const QByteArray finish = "</" + name.toLower() + ">";
+        const bool skipInner = outer.contains(name);
+        TForwardFinder starts(range, start);
+        TForwardFinder ends(range, finish);
+        TForwardFinder opens(range, ">");
         qsizetype from = 0;
         while (true) {
-            const qsizetype at = lower.indexOf(start, from);
+            const qsizetype at = starts.From(from);
             if (at < 0)
                 break;
-            TTaggedElement element { name, at, {} };
-            const qsizetype open = lower.indexOf('>', at + start.size());
-            const qsizetype close = lower.indexOf(end, at);
-            if (open >= 0 && close > open)
-                element.Content = text.mid(open + 1, close - open - 1);
-            found.append(element);
+            TTaggedElement element { name, begin + at, 0, 0 };
+            const qsizetype open = opens.From(at + start.size());
+            const qsizetype close = ends.From(at);
             from = at + start.size();
+            if (open >= 0 && close > open) {
+                element.ContentBegin = begin + open + 1;
+                element.ContentEnd = begin + close;
+                if (skipInner)
+                    from = close + finish.size();
+            }
+            found.append(element);
         }
     }
     std::stable_sort(found.begin(), found.end(),
@@ -37,57 +73,84 @@ QList<TTaggedElement> ReadTaggedElements(const QByteArray& text, const QList<QBy
     return found;
 }
 
+} // namespace
+
+QList<TTaggedElement> ReadTaggedElements(const QByteArray& text, const QList<QByteArray>& names)
+{
+    // Tags are matched in any case: search a lower-case copy (the same
+    // length, so positions agree) and take the content from the text.
+    return ReadTaggedRange(text.toLower(), 0, text.size(), names);
+}
+
 // ---- Release header and package description --------------------------------
 
 TSystemReleaseInfo TSystemReleaseInfo::Create(const QByteArray& headerText)
 {
     TSystemReleaseInfo info;
-    for (const TTaggedElement& e : ReadTaggedElements(headerText, { "ContentDescription" }))
-        info.ContentDescription = e.Content;
+    const QList<TTaggedElement> elements = ReadTaggedElements(headerText, { "ContentDescription" });
+    if (!elements.isEmpty())
+        info.ContentDescription = elements.last().Content(headerText);
     return info;
 }
 
 TFirmwarePackageInfo TFirmwarePackageInfo::Create(const QByteArray& descriptionText)
 {
     TFirmwarePackageInfo info;
-    bool versionSeen = false;
-    const QList<TTaggedElement> elements = ReadTaggedElements(descriptionText,
-        { "ContentDescription", "Version", "UnitType", "SubType", "ImageFiles", "RequiredVersions" });
+    const QByteArray& text = descriptionText;
+    const QByteArray lower = text.toLower();
+    // A list nested in itself would list its items once more per level.
+    const QList<QByteArray> lists { "ImageFiles", "RequiredVersions", "Image", "RequiredVersion" };
+    const TTaggedElement* description = nullptr;
+    const TTaggedElement* version = nullptr;
+    const TTaggedElement* unitType = nullptr;
+    const TTaggedElement* subType = nullptr;
+    const QList<TTaggedElement> elements = ReadTaggedRange(lower, 0, lower.size(),
+        { "ContentDescription", "Version", "UnitType", "SubType", "ImageFiles", "RequiredVersions" }, lists);
+    // Of the plain fields the last element counts, of Version the first.
+    auto content = [&text](const TTaggedElement* e) { return e ? e->Content(text) : QByteArray(); };
     for (const TTaggedElement& e : elements) {
         if (e.Name == "ContentDescription") {
-            info.ContentDescription = e.Content;
+            description = &e;
         } else if (e.Name == "Version") {
-            if (!versionSeen)
-                info.Version = e.Content;
-            versionSeen = true;
+            if (!version)
+                version = &e;
         } else if (e.Name == "UnitType") {
-            info.UnitType = e.Content;
+            unitType = &e;
         } else if (e.Name == "SubType") {
-            info.SubType = e.Content;
+            subType = &e;
         } else if (e.Name == "ImageFiles") {
-            for (const TTaggedElement& image : ReadTaggedElements(e.Content, { "Image" })) {
+            for (const TTaggedElement& image : ReadTaggedRange(lower, e.ContentBegin, e.ContentEnd, { "Image" }, lists)) {
+                const TTaggedElement* fileName = nullptr;
+                const TTaggedElement* compression = nullptr;
+                const QList<TTaggedElement> fields
+                    = ReadTaggedRange(lower, image.ContentBegin, image.ContentEnd, { "FileName", "Compression" });
+                for (const TTaggedElement& field : fields)
+                    (field.Name == "FileName" ? fileName : compression) = &field;
                 TImageFileCollectionItem item;
-                for (const TTaggedElement& field : ReadTaggedElements(image.Content, { "FileName", "Compression" })) {
-                    if (field.Name == "FileName")
-                        item.FileName = field.Content;
-                    else
-                        item.Compression = field.Content == "Yes";
-                }
+                item.FileName = content(fileName);
+                item.Compression = compression && content(compression) == "Yes";
                 info.ImageFiles.append(item);
             }
         } else if (e.Name == "RequiredVersions") {
-            for (const TTaggedElement& required : ReadTaggedElements(e.Content, { "RequiredVersion" })) {
+            for (const TTaggedElement& required :
+                ReadTaggedRange(lower, e.ContentBegin, e.ContentEnd, { "RequiredVersion" }, lists)) {
+                const TTaggedElement* cardType = nullptr;
+                const TTaggedElement* requiredVersion = nullptr;
+                const QList<TTaggedElement> fields
+                    = ReadTaggedRange(lower, required.ContentBegin, required.ContentEnd, { "CardType", "Version" });
+                for (const TTaggedElement& field : fields)
+                    (field.Name == "CardType" ? cardType : requiredVersion) = &field;
                 TRequiredVersionCollectionItem item;
-                for (const TTaggedElement& field : ReadTaggedElements(required.Content, { "CardType", "Version" })) {
-                    if (field.Name == "CardType")
-                        item.CardType = field.Content;
-                    else
-                        item.Version = field.Content;
-                }
+                item.CardType = content(cardType);
+                item.Version = content(requiredVersion);
                 info.RequiredVersions.append(item);
             }
         }
     }
+    info.ContentDescription = content(description);
+    info.Version = content(version);
+    info.UnitType = content(unitType);
+    info.SubType = content(subType);
     return info;
 }
 
@@ -112,8 +175,13 @@ namespace {
 // never past the end of the data.
 class TBoundedReader {
 public:
-    explicit TBoundedReader(const QByteArray& bytes) : m_bytes(bytes) {}
-    qsizetype Left() const { return m_bytes.size() - m_pos; }
+    explicit TBoundedReader(const QByteArray& bytes) : m_bytes(bytes), m_end(bytes.size()) {}
+    // Only the part of Bytes from Begin, Size bytes long (within Bytes).
+    TBoundedReader(const QByteArray& bytes, qsizetype begin, qsizetype size)
+        : m_bytes(bytes), m_pos(begin), m_end(begin + size)
+    {
+    }
+    qsizetype Left() const { return m_end - m_pos; }
     bool AtEnd() const { return Left() <= 0; }
     // False when fewer than 4 bytes are left.
     bool ReadLength(qint32& length)
@@ -128,12 +196,23 @@ public:
     // False when Length is negative or more than is left.
     bool ReadBytes(qint32 length, QByteArray& out)
     {
+        qsizetype at = 0;
+        if (!Skip(length, at))
+            return false;
+        out = m_bytes.mid(at, length);
+        return true;
+    }
+    // The same without a copy: At is where the bytes begin.
+    bool Skip(qint32 length, qsizetype& at)
+    {
         if (length < 0 || length > Left())
             return false;
-        out = m_bytes.mid(m_pos, length);
+        at = m_pos;
         m_pos += length;
         return true;
     }
+    // A reader of the part just skipped.
+    TBoundedReader Part(qsizetype at, qint32 length) const { return TBoundedReader(m_bytes, at, length); }
     // Why a length could not be used.
     QByteArray LengthFault(qint32 length) const
     {
@@ -146,6 +225,7 @@ public:
 private:
     const QByteArray& m_bytes;
     qsizetype m_pos = 0;
+    qsizetype m_end = 0;
 };
 
 constexpr char PackageMagic[] = "qelimage";
@@ -172,12 +252,25 @@ bool TFirmwarePackage::IsPlainImageName(const QByteArray& name)
     return true;
 }
 
+namespace {
+
+bool ReadPackage(TBoundedReader& reader, TFirmwarePackage& package, QByteArray& error);
+
+} // namespace
+
 bool TFirmwarePackage::Read(const QByteArray& bytes, TFirmwarePackage& package, QByteArray& error)
+{
+    TBoundedReader reader(bytes);
+    return ReadPackage(reader, package, error);
+}
+
+namespace {
+
+bool ReadPackage(TBoundedReader& reader, TFirmwarePackage& package, QByteArray& error)
 {
     package.Info = TFirmwarePackageInfo();
     package.Images.Clear();
     error.clear();
-    TBoundedReader reader(bytes);
     QByteArray magic;
     if (!reader.ReadBytes(8, magic) || magic != PackageMagic)
         return true;
@@ -194,7 +287,7 @@ bool TFirmwarePackage::Read(const QByteArray& bytes, TFirmwarePackage& package, 
     package.Info = TFirmwarePackageInfo::Create(description);
     // Image names become folders and a file on the unit: only plain ones.
     for (const TImageFileCollectionItem& file : package.Info.ImageFiles)
-        if (!IsPlainImageName(file.FileName)) {
+        if (!TFirmwarePackage::IsPlainImageName(file.FileName)) {
             error = "the image file name \"" + PeerText(file.FileName)
                 + "\" is refused (allowed: parts of letters, digits, \".\", \"_\" and \"-\" separated by \"\\\")";
             return false;
@@ -216,6 +309,8 @@ bool TFirmwarePackage::Read(const QByteArray& bytes, TFirmwarePackage& package, 
     }
     return true;
 }
+
+} // namespace
 
 std::unique_ptr<TFirmwarePackage> TFirmwarePackage::CreateCopy(const TFirmwarePackage& source)
 {
@@ -277,19 +372,21 @@ void ReadSystemRelease(const QByteArray& bytes, TSystemReleaseRead& release)
     }
     for (int number = 1; !reader.AtEnd(); ++number) {
         const QByteArray which = "package " + QByteArray::number(number);
-        QByteArray packageBytes;
+        qsizetype at = 0;
         if (!reader.ReadLength(length)) {
             release.Error = "The release file is damaged: it ends inside the length of " + which + ".";
             return;
         }
-        if (!reader.ReadBytes(length, packageBytes)) {
+        // The package is read where it lies (its images are the only copies).
+        if (!reader.Skip(length, at)) {
             release.Error = "The release file is damaged: " + which + " is unreadable, " + reader.LengthFault(length)
                 + ".";
             return;
         }
         auto package = std::make_unique<TFirmwarePackage>();
         QByteArray error;
-        if (!TFirmwarePackage::Read(packageBytes, *package, error)) {
+        TBoundedReader packageReader = reader.Part(at, length);
+        if (!ReadPackage(packageReader, *package, error)) {
             const QByteArray name = package->DisplayName();
             release.Error = "The release file's " + which + (name.isEmpty() ? QByteArray() : " (" + name + ")")
                 + " is damaged or refused: " + error + ".";

@@ -56,9 +56,15 @@ private:
 // ---- Tagged texts ----------------------------------------------------------
 
 struct TTaggedElement {
-    QByteArray Name;    // as asked for
-    qsizetype Position; // of the start tag in the text
-    QByteArray Content; // raw: neither trimmed nor unescaped
+    QByteArray Name;           // as asked for
+    qsizetype Position = 0;    // of the start tag in the text
+    qsizetype ContentBegin = 0; // the content's place in the text (empty when
+    qsizetype ContentEnd = 0;   // there is none)
+    // Raw: neither trimmed nor unescaped. Text is the text searched.
+    QByteArray Content(const QByteArray& text) const
+    {
+        return ContentEnd > ContentBegin ? text.mid(ContentBegin, ContentEnd - ContentBegin) : QByteArray();
+    }
 };
 
 // Every occurrence of the named elements in Text, in the order of their
@@ -67,7 +73,9 @@ struct TTaggedElement {
 // from there and ends at the first end tag "</name>" (any case) found from
 // the start tag on, and is empty when there is none. Elements are not
 // nested by name: the search for further occurrences resumes after each
-// start tag, so inner elements of the same name are found too.
+// start tag, so inner elements of the same name are found too. The text is
+// read once per name whatever its tags (elements keep the places of their
+// contents, not copies), so the time grows with the text's length alone.
 QList<TTaggedElement> ReadTaggedElements(const QByteArray& text, const QList<QByteArray>& names);
 
 // ---- Release header and package description --------------------------------
@@ -97,7 +105,11 @@ public:
     TFirmwarePackageInfo() = default;
     // Reads every element of a package description; the first Version
     // element of the whole text is the package version (so one inside a
-    // RequiredVersions block that comes first wins).
+    // RequiredVersions block that comes first wins); of the other plain
+    // fields the last element counts. An ImageFiles, Image,
+    // RequiredVersions or RequiredVersion element that starts inside the
+    // one before it of the same name (only a damaged text has one) is part
+    // of that one, not a list of its own.
     static TFirmwarePackageInfo Create(const QByteArray& descriptionText);
 
     QByteArray Version;
