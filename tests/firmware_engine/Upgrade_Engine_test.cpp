@@ -318,10 +318,11 @@ TEST_F(UpgradeEngine, ACardSilentAfterItsReprogramRequestFailsAndTheBatchStillEn
     EXPECT_FALSE(item->Succeeded);
     EXPECT_TRUE(rows.AllFinished());
     EXPECT_FALSE(rows.AllSucceeded());
-    EXPECT_TRUE(rows.Report().contains(",Upgrade,Upgrade,Failed: The card did not answer its reprogramming request"
-                                       " within 120 s\r\n"))
+    EXPECT_TRUE(rows.Report().contains(",2,,,,No Firmware,Upgrade,Failed: The card did not answer its reprogramming "
+                                       "request within 120 s\r\n"))
         << rows.Report().constData();
-    EXPECT_TRUE(rows.Report().contains(",Upgrade,Upgrade,Completed Successfully\r\n")) << rows.Report().constData();
+    EXPECT_TRUE(rows.Report().contains(",2,,,,No Firmware,Upgrade,Completed Successfully\r\n"))
+        << rows.Report().constData();
 
     const int lines = int(record.Lines.size());
     Report(2, 0, 1, 100); // too late

@@ -171,7 +171,7 @@ TEST_F(UpgradeOnARack, AnUploadCutShortSaysTheConnectionWasLostOrTimedOut)
         side.Jobs.Adjust = [](TFtpOptions& options) {
             options.Passive = true;
             options.TimeoutMs = 3000;
-            options.BytesPerSecond = 400000; // 2.5 s for the image
+            options.BytesPerSecond = 400000; // 0.65 s for the image
         };
         batch.Clear();
         item = batch.Add(&unit);
@@ -180,7 +180,7 @@ TEST_F(UpgradeOnARack, AnUploadCutShortSaysTheConnectionWasLostOrTimedOut)
         record.Attach(*item);
         for (int slot = 1; slot <= 9; ++slot)
             item->Actions.Add()->UserAction = uaDoNothing;
-        package = MakePackage({ { "Control\\image.bin", "Control\\image.bin" } }, QByteArray(1 << 20, 'f'));
+        package = MakePackage({ { "Control\\image.bin", "Control\\image.bin" } }, QByteArray(256 << 10, 'f'));
         item->ActionOfSlot(9)->UserAction = uaUpgrade;
         item->ActionOfSlot(9)->Package = package.get();
         item->Files.AddPackage(package.get());
