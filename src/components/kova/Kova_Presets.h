@@ -85,8 +85,7 @@ bool HoldsPresets(const QString& folder);
 // What the preset operations need of the operator.
 class IKova_Preset_Host {
 public:
-    // Error to Information as IUnitMenuHost's, value for value; Plain: a
-    // box without an icon.
+    // Plain: a box without an icon.
     enum TBox { Error, Warning, Information, Plain };
     virtual ~IKova_Preset_Host() = default;
     virtual void Message(TBox box, const QByteArray& text) = 0;
