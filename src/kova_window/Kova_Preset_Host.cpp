@@ -34,12 +34,20 @@ TKovaPresetWidgetHost::~TKovaPresetWidgetHost()
 
 void TKovaPresetWidgetHost::Message(TBox box, const QByteArray& text)
 {
-    m_menu.Message(IUnitMenuHost::TBox(box), text);
+    if (box == Plain)
+        ShowMessageBox(QApplication::activeWindow(), QMessageBox::NoIcon, QApplication::applicationName(),
+            QString::fromLatin1(text));
+    else
+        m_menu.Message(MenuBoxOf(box), text);
 }
 
 bool TKovaPresetWidgetHost::Question(TBox box, const QByteArray& text)
 {
-    return m_menu.Question(IUnitMenuHost::TBox(box), text);
+    if (box == Plain)
+        return ShowMessageBox(QApplication::activeWindow(), QMessageBox::NoIcon, QApplication::applicationName(),
+                   QString::fromLatin1(text), QMessageBox::Yes | QMessageBox::No)
+            == QMessageBox::Yes;
+    return m_menu.Question(MenuBoxOf(box), text);
 }
 
 void TKovaPresetWidgetHost::ProgressBegin(const QByteArray& text, int maximum)

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -296,6 +297,25 @@ TEST_F(AssignmentTest, ThePopupCommandOpensTheWindowAndTheProfileKeepsTheGroup)
     const QByteArray text = profile.readAll();
     EXPECT_TRUE(text.contains("<AutoBackupGroup>4</AutoBackupGroup>")) << text.constData();
     EXPECT_TRUE(text.contains("<GroupName>Studio</GroupName>"));
+
+    // Taking the rack out of its group is a plain Yes/No question, without
+    // an icon.
+    for (const QMessageBox::StandardButton answer : { QMessageBox::No, QMessageBox::Yes }) {
+        QMessageBox::Icon icon = QMessageBox::Warning;
+        QString question;
+        QMessageBox::StandardButtons buttons;
+        WhenShown<QMessageBox>([&](QMessageBox& shown) {
+            icon = shown.icon();
+            question = shown.text();
+            buttons = shown.standardButtons();
+            shown.button(answer)->click();
+        });
+        rack->RunModelMenuItem("Remove Unit From Auto-backup Group", menu);
+        EXPECT_EQ(icon, QMessageBox::NoIcon);
+        EXPECT_EQ(question, "Remove Unit From Auto-backup Group?");
+        EXPECT_EQ(buttons, QMessageBox::Yes | QMessageBox::No);
+        EXPECT_EQ(rack->AutoBackupGroup(), answer == QMessageBox::Yes ? -1 : 4);
+    }
     UnregisterBackupWindows();
     EXPECT_FALSE(rack->ModelMenuItemEnabled("Manage Auto-Backup Groups..."));
     KovaPresetUi().MakeHost = nullptr;

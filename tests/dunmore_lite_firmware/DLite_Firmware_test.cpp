@@ -51,7 +51,7 @@ protected:
     SinkRecorder sinks;
     TManualSteps steps;
     TUnit_Factory factory;
-    TCapturedDLite unit { nullptr };
+    TRebootWatchingDLite unit;
     QTemporaryDir folder;
 };
 
@@ -124,6 +124,8 @@ TEST_F(DLiteFirmware, AfterTheRebootCommandTheUnitIsIgnoredForTenSeconds)
     EXPECT_EQ(window.Texts, QByteArrayList({ TFolderFirmwareUpload::RebootingText }));
     ASSERT_EQ(unit.Sent.size(), 1u);
     EXPECT_EQ(unit.Sent[0].Bytes, RebootDatagram) << Hex(unit.Sent[0].Bytes);
+    // The datagrams are ignored from before the reboot request on.
+    EXPECT_TRUE(unit.PausedAtReboot);
     ASSERT_TRUE(unit.ReceptionPaused());
     steps.Advance(9999);
     Deliver(unit, StatusReply({}));
@@ -224,6 +226,38 @@ TEST_F(DLiteFirmwareFtp, FourFilesThenTheSizeListThenTheReboot)
         "Uploaded " + QByteArray::number(1000 + 20000 + 3000 + 400 + sizes.size()) + " Bytes")
         << window.Texts.join('|').constData();
     EXPECT_EQ(window.Texts.last(), TFolderFirmwareUpload::RebootingText);
+}
+
+// Two units' uploads queued one after the other, each with its own size
+// list: each unit receives its own, although the second request rewrote
+// the data folder's file before the first transfer ran.
+TEST_F(DLiteFirmwareFtp, EachQueuedUploadSendsItsOwnSizeList)
+{
+    Settings();
+    StartServer();
+    TCapturedDLite second { nullptr };
+    second.InitialiseUnit(&factory);
+    second.Open(UnitAddress);
+    const TDLite::TFTPFilesRequiredStruct all = AllFour();
+    TDLite::TFTPFilesRequiredStruct dspOnly = all;
+    dspOnly.BootLoader = dspOnly.McuImage = dspOnly.XilinxImage = false;
+    QByteArray error;
+    ASSERT_TRUE(unit.QueueFirmwareUpload(all, &error)) << error.constData();
+    ASSERT_TRUE(second.QueueFirmwareUpload(dspOnly, &error)) << error.constData();
+    const struct {
+        TCapturedDLite& Unit;
+        QByteArray Sizes;
+    } rows[] = {
+        { unit, "[FTP File Sizes]\r\nboot=1000\r\nimage=20000\r\nxil=3000\r\ndsp=400\r\n" },
+        { second, "[FTP File Sizes]\r\nboot=0\r\nimage=0\r\nxil=0\r\ndsp=400\r\n" },
+    };
+    for (const auto& row : rows) {
+        row.Unit.FastPoll();
+        ASSERT_TRUE(ProcessUntil([&] { return !row.Unit.FirmwareUploadRunning(); }, 7000));
+        EXPECT_TRUE(row.Unit.FirmwareUploadError().isEmpty()) << row.Unit.FirmwareUploadError().constData();
+        EXPECT_EQ(Remote("Control/sizes.ini"), row.Sizes);
+        EXPECT_EQ(row.Unit.Count(6), 1);
+    }
 }
 
 TEST_F(DLiteFirmwareFtp, AFailedUploadNeverReboots)

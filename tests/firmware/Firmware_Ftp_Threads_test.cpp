@@ -4,6 +4,7 @@
 #include "firmware/Firmware_Ftp_Threads.h"
 
 #include "Test_Environment.h"
+#include "settings/KCS_Global.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -232,7 +233,9 @@ TEST_F(FirmwareWorkers, EachUnitConnectsAfterItsDelay)
         EXPECT_TRUE(outcome->Succeeded) << outcome->Error.constData();
 }
 
-TEST_F(FirmwareWorkers, RenamesDeleteTheDestinationFirstAndStopAtAFailure)
+// The destination is deleted only once the source has answered its size:
+// a missing source fails the job and leaves the unit's file as it was.
+TEST_F(FirmwareWorkers, RenamesDeleteTheDestinationOnlyForASourceThatIsThereAndStopAtAFailure)
 {
     struct Row {
         const char* what;
@@ -242,7 +245,7 @@ TEST_F(FirmwareWorkers, RenamesDeleteTheDestinationFirstAndStopAtAFailure)
     const Row rows[] = {
         { "destination present", { "Codec/Codec3.bin", "Codec/Codec.bin", "Control/ROM3.BIN" }, "" },
         { "destination missing", { "Codec/Codec3.bin", "Control/ROM3.BIN" }, "" },
-        { "source missing", { "Codec/Codec.bin", "Control/ROM3.BIN" }, "No such file or directory." },
+        { "source missing", { "Codec/Codec.bin", "Control/ROM3.BIN" }, "Codec3.bin is not retrievable." },
     };
     for (const Row& row : rows) {
         ClearLogs();
@@ -255,17 +258,17 @@ TEST_F(FirmwareWorkers, RenamesDeleteTheDestinationFirstAndStopAtAFailure)
         const auto outcome = Run(worker);
         const bool ok = row.error.isEmpty();
         EXPECT_EQ(outcome->Succeeded, ok) << row.what;
-        EXPECT_EQ(outcome->Error, row.error) << row.what;
-        QList<QByteArray> expected { "DELE Codec\\Codec.bin", "RNFR Codec\\Codec3.bin" };
+        EXPECT_TRUE(outcome->Error.endsWith(row.error)) << row.what << ": " << outcome->Error.constData();
+        QList<QByteArray> expected { "SIZE Codec\\Codec3.bin" };
         // A failed rename ends the job: the next line is not touched.
         if (ok)
-            expected << "RNTO Codec\\Codec.bin" << "DELE Control\\ROM.BIN" << "RNFR Control\\ROM3.BIN"
+            expected << "DELE Codec\\Codec.bin" << "RNFR Codec\\Codec3.bin" << "RNTO Codec\\Codec.bin"
+                     << "SIZE Control\\ROM3.BIN" << "DELE Control\\ROM.BIN" << "RNFR Control\\ROM3.BIN"
                      << "RNTO Control\\ROM.BIN";
-        EXPECT_EQ(Commands({ "DELE", "RNFR", "RNTO", "CWD" }), expected) << row.what;
+        EXPECT_EQ(Commands({ "SIZE", "DELE", "RNFR", "RNTO", "CWD" }), expected) << row.what;
         EXPECT_EQ(QFile::exists(OnUnit("Control/ROM.BIN")), ok) << row.what;
-        if (ok) {
-            EXPECT_EQ(ReadFile(OnUnit("Codec/Codec.bin")), "new image") << row.what;
-        }
+        // The unit's file: the new image, or the old one untouched.
+        EXPECT_EQ(ReadFile(OnUnit("Codec/Codec.bin")), ok ? "new image" : "image of Codec/Codec.bin") << row.what;
     }
 
     // Nothing to rename: done without connecting.
@@ -273,6 +276,28 @@ TEST_F(FirmwareWorkers, RenamesDeleteTheDestinationFirstAndStopAtAFailure)
     const auto idle = Run(new TFirmwareRenameThread(Unit));
     EXPECT_TRUE(idle->Succeeded);
     EXPECT_TRUE(Lines("connections").isEmpty());
+}
+
+// The workers wait 30 s for the unit whatever the FTP time-out setting
+// says (30 there would give up on a unit busy for a second); the bandwidth
+// limit is the setting's, in bytes per second.
+TEST_F(FirmwareWorkers, WorkersWaitThirtySecondsWhateverTheSettingAndLimitBytesPerSecond)
+{
+    const int timeout = FTPTimeout;
+    const auto throttle = FTPBandwidthThrottle;
+    FTPTimeout = 30;
+    FTPBandwidthThrottle = 20000;
+    auto* upload = new TFirmwareUploadThread({}, Unit);
+    auto* rename = new TFirmwareRenameThread(Unit);
+    FTPTimeout = timeout;
+    FTPBandwidthThrottle = throttle;
+    for (TFirmwareFtpThread* worker : { static_cast<TFirmwareFtpThread*>(upload), static_cast<TFirmwareFtpThread*>(rename) }) {
+        EXPECT_EQ(worker->Options().TimeoutMs, 30000);
+        EXPECT_EQ(worker->Options().BytesPerSecond, 20000);
+    }
+    upload->Delay = -1;
+    EXPECT_TRUE(Run(upload)->Succeeded);
+    EXPECT_TRUE(Run(rename)->Succeeded);
 }
 
 TEST_F(FirmwareWorkers, RefusedLoginsAndPathsFailWithAMessage)

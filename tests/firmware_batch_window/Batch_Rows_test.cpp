@@ -10,7 +10,9 @@
 
 namespace {
 
-TEST(BatchReport, AFieldIsQuotedOnlyWhenItMustBe)
+// The report's fields hold texts of units, release files and FTP servers:
+// a spreadsheet shows them as text, never as a formula.
+TEST(BatchReport, AFieldIsGuardedAgainstFormulasAndQuotedOnlyWhenItMustBe)
 {
     struct Row {
         QByteArray Field;
@@ -23,6 +25,11 @@ TEST(BatchReport, AFieldIsQuotedOnlyWhenItMustBe)
         { "The \"big\" rack", "\"The \"\"big\"\" rack\"" },
         { "Failed: line\r\nbreak", "\"Failed: line\r\nbreak\"" },
         { "Reprogramming... (Attempt 2, 40%)", "\"Reprogramming... (Attempt 2, 40%)\"" },
+        { "=1+2", "'=1+2" },
+        { "+44 20 7946 0000", "'+44 20 7946 0000" },
+        { "@SUM(A1)", "'@SUM(A1)" },
+        { "=HYPERLINK(\"http://x\",\"y\")", "\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\"" },
+        { "Failed: =x", "Failed: =x" },
     };
     for (const Row& row : rows)
         EXPECT_EQ(ReportField(row.Field), row.Written) << row.Field.constData();
@@ -63,6 +70,7 @@ TEST_F(BatchRows, OnlyUnitsWithWorkGetRowsAndTheReportHoldsTheCardRowsOnly)
     Plan(0, 2, "Digital Duplex");
     Plan(0, 9, "System Control");
     Plan(1, 5, "IP Transport");
+    Action(1, 5).CurrentVersion = "=cmd|' /C calc'!A0"; // as a unit reported it
     // An action that is only uploaded is no row of its own.
     Action(2, 9).UserAction = uaUpgrade;
     Action(2, 9).UploadOnly = true;
@@ -89,7 +97,7 @@ TEST_F(BatchRows, OnlyUnitsWithWorkGetRowsAndTheReportHoldsTheCardRowsOnly)
         "Unit,Slot,CardType,DetectedCode,NewCode,RecommendedAction,UserAction,Result\r\n"
         "Rack A,2,Digital Duplex,01/01/07,01/02/08,Upgrade,Upgrade,\"Reprogramming... (Attempt 2, 40%)\"\r\n"
         "Rack A,9,System Control,01/01/07,01/02/08,Upgrade,Upgrade,Completed Successfully\r\n"
-        "\"Rack, B\",5,IP Transport,01/01/07,01/02/08,Upgrade,Upgrade,Failed: Card did not reboot\r\n");
+        "\"Rack, B\",5,IP Transport,'=cmd|' /C calc'!A0,01/02/08,Upgrade,Upgrade,Failed: Card did not reboot\r\n");
 
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("BatchFirmwareUpdate.txt"));

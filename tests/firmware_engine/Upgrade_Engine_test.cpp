@@ -7,6 +7,7 @@
 #include "Kova_Test_Support.h"
 #include "Test_Environment.h"
 #include "cassedo_tallisar/CassedoTallisar.h"
+#include "firmware/Batch_Firmware_Rows.h"
 #include "ombrell/Ombrell.h"
 #include "platform/Tick_Source.h"
 
@@ -81,16 +82,18 @@ protected:
         item->CheckTimers();
     }
     // The rack's status reply with the present byte of Slot.
-    void Status(int slot, quint8 present)
+    void Status(int slot, quint8 present) { Status(unit, slot, present); }
+    static void Status(TCapturingKova& rack, int slot, quint8 present)
     {
         StatusReply reply;
         reply.Byte(slot, 1) = present;
-        Deliver(unit, reply.Datagram());
+        Deliver(rack, reply.Datagram());
     }
-    void Report(int slot, int status, int attempt, int percent)
+    void Report(int slot, int status, int attempt, int percent) { Report(unit, slot, status, attempt, percent); }
+    static void Report(TCapturingKova& rack, int slot, int status, int attempt, int percent)
     {
         const char payload[] = { char(slot), char(status), char(attempt), char(percent) };
-        Deliver(unit, Frame(13, QByteArray(payload, 4)));
+        Deliver(rack, Frame(13, QByteArray(payload, 4)));
     }
     int ReprogramRequests(int slot) const
     {
@@ -231,6 +234,100 @@ TEST_F(UpgradeEngine, DelaysBetweenCards)
         ASSERT_EQ(jobs.RenameLists.size(), before + 1);
         EXPECT_EQ(jobs.RenameLists.last(), QList<QByteArray>({ "Codec\\Codec4.bin=Codec\\Codec.bin" }));
     }
+}
+
+// The status that shows the card of the slot processed last present sets
+// the card's wait to 15 s, also while the first card waits its 500 ms.
+TEST_F(UpgradeEngine, AStatusDuringTheFirstCardsWaitSetsItToFifteenSeconds)
+{
+    Plan(2, "Codec\\Codec3.bin", "Codec\\Codec.bin");
+    FinishUpload();
+    Advance(200);
+    Status(0, 1);
+    ASSERT_TRUE(item->DelayTimer);
+    EXPECT_EQ(item->DelayTimer->Remaining(), 15000u);
+    Advance(14999);
+    EXPECT_TRUE(jobs.RenameLists.isEmpty());
+    Advance(1);
+    EXPECT_EQ(jobs.RenameLists.size(), 1);
+}
+
+// A card that never answers its reprogramming request is given up after
+// 120 s of silence (each report starts the wait again): its action fails
+// with the reason, its images get their upload names back, later reports
+// change nothing, and the batch ends with the other unit's card done.
+TEST_F(UpgradeEngine, ACardSilentAfterItsReprogramRequestFailsAndTheBatchStillEnds)
+{
+    TCapturingKova other;
+    other.Open("10.0.0.10");
+    unit.SetFeature(9, 57);
+    other.SetFeature(9, 57);
+    Plan(2, "Codec\\Codec3.bin", "Codec\\Codec.bin");
+    TUpgradeUnitItem* second = batch.Add(&other);
+    second->Jobs = &jobs;
+    for (int slot = 1; slot <= 9; ++slot)
+        second->Actions.Add()->UserAction = slot == 2 ? uaUpgrade : uaDoNothing;
+    second->ActionOfSlot(2)->Package = packages[0].get();
+    second->Files.AddPackage(packages[0].get());
+    TBatchProcessingRows rows;
+    rows.Build(batch);
+    for (TUpgradeUnitItem* i : { item, second }) {
+        if (i == second)
+            record.Attach(*i); // the lines of both units, in order
+        const auto shown = i->OnActionProgress;
+        i->OnActionProgress = [&rows, shown](TUpgradeUnitItem& u, int slot, int status, int attempt, int percent) {
+            shown(u, slot, status, attempt, percent);
+            if (slot > 0)
+                rows.ActionProgress(u, slot, status, attempt, percent);
+        };
+    }
+    auto advance = [&](quint64 ms) {
+        clock.Advance(ms);
+        item->CheckTimers();
+        second->CheckTimers();
+    };
+    item->StartUpload();
+    second->StartUpload();
+    ASSERT_EQ(jobs.Started.size(), 2);
+    jobs.Started[0]->End(true);
+    jobs.EndLast(true); // renamed into place
+    EXPECT_EQ(ReprogramRequests(2), 1);
+    jobs.Started[1]->End(true);
+    jobs.EndLast(true);
+    Report(other, 2, 0, 1, 100); // the other card answers at once
+    jobs.EndLast(true);
+    Status(other, 2, 0);
+    Status(other, 2, 1);
+    EXPECT_TRUE(second->Finished);
+    EXPECT_TRUE(second->Succeeded);
+
+    advance(60000);
+    Report(2, 1, 1, 10); // one sign of life
+    advance(119999);
+    EXPECT_FALSE(item->Finished);
+    EXPECT_FALSE(rows.AllFinished());
+    const int renames = int(jobs.RenameLists.size());
+    advance(1);
+    const QByteArray failed = "2: Failed: The card did not answer its reprogramming request within 120 s";
+    EXPECT_TRUE(record.Has(failed));
+    ASSERT_EQ(jobs.RenameLists.size(), renames + 1);
+    EXPECT_EQ(jobs.RenameLists.last(), QList<QByteArray>({ "Codec\\Codec.bin=Codec\\Codec3.bin" }));
+    EXPECT_EQ(unit.CardResultSlot(), 0); // no more result requests
+    jobs.EndLast(true);
+    EXPECT_TRUE(item->Finished);
+    EXPECT_FALSE(item->Succeeded);
+    EXPECT_TRUE(rows.AllFinished());
+    EXPECT_FALSE(rows.AllSucceeded());
+    EXPECT_TRUE(rows.Report().contains(",2,,,,No Firmware,Upgrade,Failed: The card did not answer its reprogramming "
+                                       "request within 120 s\r\n"))
+        << rows.Report().constData();
+    EXPECT_TRUE(rows.Report().contains(",2,,,,No Firmware,Upgrade,Completed Successfully\r\n"))
+        << rows.Report().constData();
+
+    const int lines = int(record.Lines.size());
+    Report(2, 0, 1, 100); // too late
+    EXPECT_EQ(record.Lines.size(), lines);
+    EXPECT_EQ(jobs.RenameLists.size(), renames + 1);
 }
 
 TEST_F(UpgradeEngine, ACardThatFailsGetsItsNamesBackAndTheNextActionFollowsWithoutARebootWait)
@@ -501,6 +598,7 @@ TEST(UpgradeTexts, ProgressLinesAsTheOperatorReadsThem)
         { 0, 0, 100, "Completed Successfully", 2 },
         { 1, 1, 45, "Reprogramming... (45%)", 1 },
         { 1, 3, 7, "Reprogramming... (Attempt 3, 7%)", 1 },
+        { 1, 0, 20, "Reprogramming... (Attempt 0, 20%)", 1 },
         { 2, 0, 0, "Failed: No firmware file found", 3 },
         { 3, 0, 0, "Failed: Erase failed", 3 },
         { 4, 0, 0, "Failed: reprogramming failed", 3 },

@@ -15,6 +15,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <csignal>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -148,12 +150,67 @@ TEST_F(UpgradeOnARack, ARackThatDoesNotComeBackFailsAfterTwoMinutes)
     EXPECT_EQ(ReportedAt.last() - rebootAt, 120000u);
 }
 
+// The rack goes away in the middle of the upload, or stops answering: the
+// unit's reason is the step that failed and why, never a note left by an
+// earlier step.
+TEST_F(UpgradeOnARack, AnUploadCutShortSaysTheConnectionWasLostOrTimedOut)
+{
+    const struct {
+        const char* Name;
+        int Signal;
+        const char* Reason;
+    } rows[] = {
+        { "the rack goes away", SIGKILL, "STOR image.bin: the connection to the unit was lost" },
+        { "the rack stops answering", SIGSTOP, "time-out: the unit did not answer for 3 s" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        if (side.Server.state() == QProcess::NotRunning) {
+            ASSERT_TRUE(side.Start(RackAddress));
+        }
+        side.Jobs.Adjust = [](TFtpOptions& options) {
+            options.Passive = true;
+            options.TimeoutMs = 3000;
+            options.BytesPerSecond = 400000; // 0.65 s for the image
+        };
+        batch.Clear();
+        item = batch.Add(&unit);
+        item->Jobs = &side.Jobs;
+        record = TProgressRecord();
+        record.Attach(*item);
+        for (int slot = 1; slot <= 9; ++slot)
+            item->Actions.Add()->UserAction = uaDoNothing;
+        package = MakePackage({ { "Control\\image.bin", "Control\\image.bin" } }, QByteArray(256 << 10, 'f'));
+        item->ActionOfSlot(9)->UserAction = uaUpgrade;
+        item->ActionOfSlot(9)->Package = package.get();
+        item->Files.AddPackage(package.get());
+        item->StartUpload();
+        clock.Advance(1000);
+        ASSERT_TRUE(ProcessUntil([&] { return item->UploadPercent > 0; }, 6000));
+        ASSERT_LT(item->UploadPercent, 100);
+        ASSERT_EQ(::kill(pid_t(side.Server.processId()), row.Signal), 0);
+        ASSERT_TRUE(ProcessUntil([&] { return item->UploadFinished; }, 15000));
+        EXPECT_TRUE(item->Finished);
+        EXPECT_FALSE(item->Succeeded);
+        EXPECT_TRUE(item->ErrorText.contains(row.Reason)) << item->ErrorText.constData();
+        EXPECT_TRUE(record.Has("upload: Failed: " + item->ErrorText));
+        EXPECT_FALSE(RackSent(6)); // never rebooted
+        side.Server.kill();
+        side.Server.waitForFinished(3000);
+    }
+}
+
 TEST_F(UpgradeOnARack, AFileTheRackCannotRenameLocksTheCard)
 {
     Plan(2, "Codec\\Codec3.bin", "Codec\\Codec.bin");
     Upload();
     ASSERT_TRUE(QFile::exists(OnRack("Codec/Codec3.bin")));
-    // The uploaded file is gone before the card's turn (500 ms later).
+    // The rack holds the card's current image; the uploaded file is gone
+    // before the card's turn (500 ms later).
+    QFile current(OnRack("Codec/Codec.bin"));
+    ASSERT_TRUE(current.open(QIODevice::WriteOnly));
+    current.write("running firmware");
+    current.close();
     ASSERT_TRUE(QFile::remove(OnRack("Codec/Codec3.bin")));
     ASSERT_TRUE(Tick([&] { return item->Finished; }, 600) || ProcessUntil([&] { return item->Finished; }, 6000));
     EXPECT_FALSE(item->Succeeded);
@@ -161,6 +218,8 @@ TEST_F(UpgradeOnARack, AFileTheRackCannotRenameLocksTheCard)
     EXPECT_EQ(record.Lines.last(), "0: Completed Successfully");
     EXPECT_FALSE(item->ActionOfSlot(2)->ErrorText.isEmpty()); // the rack's reply, for the log
     EXPECT_FALSE(RackSent(12)); // the card was never asked to reprogram
+    // The card's current image is still there, untouched.
+    EXPECT_EQ(side.Read("Codec/Codec.bin"), "running firmware");
 }
 
 } // namespace

@@ -93,7 +93,7 @@ protected:
 
     SinkRecorder sinks;
     TUnit_Factory factory;
-    TCapturedDLite unit { nullptr };
+    TRebootWatchingDLite unit;
     bool opened = false;
     QString shownType;
     QString shownVersion;
@@ -130,6 +130,8 @@ TEST_F(OlderUnitFirmware, TheImagesAndTheSizeListGoThenTheUnitReboots)
     ASSERT_EQ(unit.Count(6), 1);
     EXPECT_EQ(unit.OfType(6)[0], FromHex("4b4f5641 00 06 0100 09"));
     EXPECT_TRUE(unit.ReceptionPaused());
+    // The unit's datagrams are ignored from before the reboot request on.
+    EXPECT_TRUE(unit.PausedAtReboot);
     ASSERT_NE(Progress_Form, nullptr);
     EXPECT_FALSE(Progress_Form->isVisible());
 }

@@ -10,6 +10,23 @@
 
 using TCapturedDLite = TCapturing<TDLite>;
 
+// A recording unit that notes whether its datagrams were being ignored
+// when it sent its reboot request (message 6).
+class TRebootWatchingDLite : public TCapturedDLite {
+public:
+    TRebootWatchingDLite() : TCapturedDLite(nullptr) { }
+    bool PausedAtReboot = false;
+
+protected:
+    qint64 TransmitDatagram(QUdpSocket* socket, const char* data, int length, const QHostAddress& host,
+        quint16 port) override
+    {
+        if (length > 5 && quint8(data[5]) == 6)
+            PausedAtReboot = ReceptionPaused();
+        return TCapturedDLite::TransmitDatagram(socket, data, length, host, port);
+    }
+};
+
 // One byte of a card's status record: slot, byte, value.
 struct TCardByte {
     int Slot;

@@ -11,9 +11,24 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <utility>
+
+namespace {
+
+// Where a unit's queued size list waits for its transfer: one copy per unit
+// in a private folder of the program's run.
+QString QueuedSizesPath(const TAbstractQelUnit& unit)
+{
+    static QTemporaryDir folder(QDir::temp().filePath(QStringLiteral("qnms-sizes-XXXXXX")));
+    if (!folder.isValid())
+        return {};
+    return folder.filePath(QStringLiteral("sizes-%1.ini").arg(quintptr(&unit), 0, 16));
+}
+
+} // namespace
 
 TFolderFirmwareUpload::TFolderFirmwareUpload(
     TAbstractQelUnit& unit, bool& pending, TShowText showText, std::function<void()> onFailed)
@@ -101,13 +116,21 @@ bool TFolderFirmwareUpload::Queue(
                 + QByteArray::number(choice.Size) + " bytes, now " + QByteArray::number(size) + ")");
         queue.append({ local, UnitFtpPath(kind.RemoteFolder, kind.LocalName) });
     }
-    // The size list is replaced whole, and the unit gets the same values.
+    // The size list is replaced whole, and the unit gets the same values:
+    // from a copy of its own, so another unit's upload that rewrites the
+    // data folder's file before this one runs changes nothing here.
+    const QByteArray sizesText = SizesIniText(sizes);
     QByteArray why;
-    if (!WriteSizesIni(SizesIniText(sizes), &why))
+    if (!WriteSizesIni(sizesText, &why))
         return refuse(why);
+    const QString sizesCopy = QueuedSizesPath(m_unit);
+    QSaveFile copy(sizesCopy);
+    if (sizesCopy.isEmpty() || !copy.open(QIODevice::WriteOnly) || copy.write(sizesText) != sizesText.size()
+        || !copy.commit())
+        return refuse("the size list for the unit could not be kept: " + copy.errorString().toLocal8Bit());
     for (const auto& [local, remote] : queue)
         m_unit.QueueFtpTransfer(local, remote);
-    m_unit.QueueFtpTransfer(SizesIniPath(), UnitFtpPath(SizesIniFolder, SizesIniName));
+    m_unit.QueueFtpTransfer(sizesCopy, UnitFtpPath(SizesIniFolder, SizesIniName));
     m_error.clear();
     m_pending = true;
     return true;
@@ -147,6 +170,7 @@ void TFolderFirmwareUpload::Run()
             },
             &error);
     m_running = false;
+    QFile::remove(QueuedSizesPath(m_unit));
     if (m_unit.Destroying())
         return;
     if (ok) {
@@ -176,9 +200,10 @@ void TFolderFirmwareUpload::RebootAfterUpload(TAbstractQelUnit& unit)
     platform::TWaitHelper::Pause(500, 1, &unit);
     if (unit.Destroying())
         return;
-    // The unit's replies are ignored from the reboot request on (10 s).
-    unit.Reboot();
+    // The unit's datagrams are ignored for 10 s, from before the reboot
+    // request on.
     unit.PauseReception();
+    unit.Reboot();
     Console().AddLine("Firmware uploaded to " + unit.IPAddress() + ": the unit is rebooting");
 }
 
@@ -189,4 +214,6 @@ void TFolderFirmwareUpload::Cancel()
     m_pending = false;
     Console().AddWarning("Firmware upload to " + m_unit.IPAddress() + " cancelled by the operator");
     m_unit.AbortFtpTransfer();
+    if (!Running())
+        QFile::remove(QueuedSizesPath(m_unit));
 }

@@ -5,6 +5,7 @@
 #include "dunmore_lite/DLite.h"
 #include "firmware/Upgrade_Unit_Item.h"
 #include "settings/Unit_Class_Table.h"
+#include "util/Csv_Text.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -238,8 +239,9 @@ bool TBatchProcessingRows::AllSucceeded() const
     return true;
 }
 
-QByteArray ReportField(const QByteArray& field)
+QByteArray ReportField(const QByteArray& text)
 {
+    const QByteArray field = FormulaGuarded(text);
     if (!field.contains(',') && !field.contains('"') && !field.contains('\r') && !field.contains('\n'))
         return field;
     QByteArray quoted = field;

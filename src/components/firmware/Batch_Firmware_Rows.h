@@ -98,8 +98,7 @@ public:
     bool AllSucceeded() const;
 
     // The report: the header, then one line per action row in list order,
-    // CR LF line ends; a field holding a comma, a quote or a line break is
-    // quoted.
+    // CR LF line ends; every field as ReportField writes it.
     QByteArray Report() const;
     // Writes the report to FileName through a temporary file.
     bool WriteReport(const QString& fileName, QString* error = nullptr) const;
@@ -114,6 +113,7 @@ inline constexpr const char* BatchReportFileName = "BatchFirmwareUpdate.txt";
 inline constexpr const char* BatchSucceededText = "Firmware update process completed successfully.";
 inline constexpr const char* BatchFailedText = "Some of the upgrade actions failed to complete sucessfully.";
 
-// A report field: as it is, or quoted ("" for a quote) when it holds a
+// A report field: the text with the spreadsheet-formula guard
+// (FormulaGuarded), as it is, or quoted ("" for a quote) when it holds a
 // comma, a quote or a line break.
-QByteArray ReportField(const QByteArray& field);
+QByteArray ReportField(const QByteArray& text);

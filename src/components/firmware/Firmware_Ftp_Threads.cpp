@@ -64,16 +64,20 @@ private:
 
     static int Debug(CURL*, curl_infotype type, char* data, size_t size, void* user)
     {
-        // Only the server's replies are kept; what is sent (the password
-        // among it) is never looked at.
-        if (type == CURLINFO_HEADER_IN) {
-            auto* self = static_cast<TWorkerFtp*>(user);
-            QByteArray line(data, qsizetype(qMin<size_t>(size, 512)));
-            while (line.endsWith('\n') || line.endsWith('\r'))
-                line.chop(1);
-            if (!line.isEmpty())
-                self->m_lastReply = line;
-        }
+        // The server's last reply, and the last command sent, which names
+        // the step that failed (the password is never kept).
+        if (type != CURLINFO_HEADER_IN && type != CURLINFO_HEADER_OUT)
+            return 0;
+        auto* self = static_cast<TWorkerFtp*>(user);
+        QByteArray line(data, qsizetype(qMin<size_t>(size, 512)));
+        while (line.endsWith('\n') || line.endsWith('\r'))
+            line.chop(1);
+        if (line.isEmpty())
+            return 0;
+        if (type == CURLINFO_HEADER_IN)
+            self->m_lastReply = line;
+        else
+            self->m_lastCommand = line.startsWith("PASS") ? QByteArray("PASS") : line;
         return 0;
     }
     static size_t Read(char* buffer, size_t size, size_t count, void* user)
@@ -95,6 +99,7 @@ private:
     curl_slist* m_commands = nullptr;
     char m_errorText[CURL_ERROR_SIZE] = {};
     QByteArray m_lastReply;
+    QByteArray m_lastCommand;
     QByteArray m_error;
     const QByteArray* m_store = nullptr;
     qint64 m_storePos = 0;
@@ -121,6 +126,7 @@ bool TWorkerFtp::Perform(const QList<QByteArray>& commands, const QByteArray& st
     }
     m_errorText[0] = 0;
     m_lastReply.clear();
+    m_lastCommand.clear();
     m_progress = progress;
     const QByteArray url = "ftp://" + m_options.Host + ":" + QByteArray::number(m_options.Port) + "/"
         + QUrl::toPercentEncoding(QString::fromLatin1(storeName));
@@ -131,9 +137,10 @@ bool TWorkerFtp::Perform(const QList<QByteArray>& commands, const QByteArray& st
     curl_easy_setopt(e, CURLOPT_USERNAME, m_options.User.constData());
     curl_easy_setopt(e, CURLOPT_PASSWORD, m_options.Password.constData());
     curl_easy_setopt(e, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_NOCWD));
+    // The transfer time-out bounds every wait for the unit once connected;
+    // the connection itself is left to the system's own limit.
     const long timeoutMs = qMax(1, m_options.TimeoutMs);
     const long timeoutS = (timeoutMs + 999) / 1000;
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
     curl_easy_setopt(e, CURLOPT_ACCEPTTIMEOUT_MS, timeoutMs);
     curl_easy_setopt(e, CURLOPT_SERVER_RESPONSE_TIMEOUT, timeoutS);
     // A transfer that moves nothing for the time-out has stalled.
@@ -188,10 +195,39 @@ bool TWorkerFtp::Perform(const QList<QByteArray>& commands, const QByteArray& st
     const bool refused = result == CURLE_QUOTE_ERROR || result == CURLE_LOGIN_DENIED
         || result == CURLE_REMOTE_ACCESS_DENIED || result == CURLE_UPLOAD_FAILED
         || result == CURLE_REMOTE_FILE_NOT_FOUND || result == CURLE_FTP_COULDNT_SET_TYPE;
-    if (refused && code >= 400 && m_lastReply.size() > 4 && m_lastReply.startsWith(QByteArray::number(code)))
+    if (refused && code >= 400 && m_lastReply.size() > 4 && m_lastReply.startsWith(QByteArray::number(code))) {
         m_error = PeerText(m_lastReply.mid(4).trimmed());
-    else
-        m_error = PeerText(m_errorText[0] ? QByteArray(m_errorText) : QByteArray(curl_easy_strerror(result)));
+        return false;
+    }
+    // The reason of this step. The library's error buffer may hold a note
+    // of an earlier step of the same session; it is read only for a
+    // connection that could not be made, where it names the address.
+    QByteArray reason;
+    switch (result) {
+    case CURLE_OPERATION_TIMEDOUT:
+    case CURLE_FTP_ACCEPT_TIMEOUT:
+        reason = "time-out: the unit did not answer for " + QByteArray::number(timeoutS) + " s";
+        break;
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_UPLOAD_FAILED:
+    case CURLE_FTP_ACCEPT_FAILED:
+    case CURLE_FTP_WEIRD_SERVER_REPLY:
+        reason = "the connection to the unit was lost";
+        break;
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_COULDNT_RESOLVE_HOST:
+        reason = m_errorText[0] ? QByteArray(m_errorText) : QByteArray(curl_easy_strerror(result));
+        break;
+    default:
+        reason = curl_easy_strerror(result);
+        break;
+    }
+    m_error = PeerText(m_lastCommand.isEmpty() || m_lastCommand == "PASS" || m_lastCommand.startsWith("USER")
+            ? reason
+            : m_lastCommand + ": " + reason);
     return false;
 }
 
@@ -230,6 +266,9 @@ void InitCurlOnce()
 
 TFirmwareFtpThread::TFirmwareFtpThread(const QByteArray& host) : m_host(host), m_options(UnitFtpOptions(host))
 {
+    // The workers keep their own transfer time-out, whatever the setting
+    // for the other transfers says.
+    m_options.TimeoutMs = TransferTimeoutMs;
     InitCurlOnce();
     // A worker needs little stack; many run at once.
     setStackSize(1 << 20);
@@ -384,20 +423,16 @@ void TFirmwareUploadThread::Start()
 
 void TFirmwareUploadThread::DelayTick()
 {
-    // Uploads due together start a few per tick, so a large batch never
-    // holds the main thread for long.
-    constexpr int MaxStartsPerTick = 16;
+    // Every upload whose wait is over connects now.
     const quint64 now = platform::GetTickCount64();
     const QList<TFirmwareUploadThread*> waiting = DelayedUploads();
-    int started = 0;
     for (TFirmwareUploadThread* upload : waiting) {
         if (upload->TerminateRequested()) {
             DelayedUploads().removeAll(upload);
             upload->EndWithoutRunning("cancelled before connecting");
-        } else if (now >= upload->m_connectAt && started < MaxStartsPerTick) {
+        } else if (now >= upload->m_connectAt) {
             DelayedUploads().removeAll(upload);
             upload->start();
-            ++started;
         }
     }
     if (DelayedUploads().isEmpty())
@@ -472,8 +507,11 @@ void TFirmwareRenameThread::Execute()
             return Fail(RefusedPath("rename source", source));
         if (!UnitPathParts(destination, parts))
             return Fail(RefusedPath("rename destination", destination));
-        // A destination that is not there is no error.
-        if (!ftp.Commands({ "*DELE " + destination, "RNFR " + source, "RNTO " + destination }))
+        // The destination goes only once the source is known to be there
+        // (its size answered): a missing source leaves the unit's file in
+        // place. A destination that is not there is no error.
+        if (!ftp.Commands({ "TYPE I", "SIZE " + source, "*DELE " + destination, "RNFR " + source,
+                "RNTO " + destination }))
             return Fail(ftp.Error());
     }
 }

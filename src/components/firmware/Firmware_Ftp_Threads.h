@@ -29,9 +29,16 @@ class TFirmwareFtpThread : public QThread {
 public:
     ~TFirmwareFtpThread() override;
 
+    // The longest wait for the unit once connected (a reply, or the data
+    // of a transfer); the connection itself has no time-out of its own
+    // beyond the system's.
+    static constexpr int TransferTimeoutMs = 30000;
+
     const QByteArray& Host() const { return m_host; }
-    // The connection settings, taken from the program's settings when the
-    // worker is made (UnitFtpOptions); may be changed before Start.
+    // The connection settings: the unit FTP login, passive mode and
+    // bandwidth limit (bytes per second) of the program's settings when the
+    // worker is made (UnitFtpOptions), with TransferTimeoutMs as TimeoutMs;
+    // may be changed before Start.
     TFtpOptions& Options() { return m_options; }
 
     // Starts the job; once only.
@@ -48,7 +55,7 @@ public:
     // The outcome, valid from Done on.
     bool Succeeded() const { return m_succeeded; }
     // What failed: the server's reply to the refused command, else the
-    // network library's message.
+    // command in hand and why it failed (a time-out, a lost connection).
     const QByteArray& ErrorText() const { return m_errorText; }
 
     // Workers made and not yet freed.
@@ -138,8 +145,10 @@ public:
     ~TFirmwareRenameThread() override;
 
     // Lines "source=destination" (paths on the unit, relative to the login
-    // folder), filled before Start. For each: DELE of the destination (a
-    // failure is ignored), then RNFR source and RNTO destination.
+    // folder), filled before Start. For each: SIZE of the source (a refusal
+    // fails the job with the destination untouched), DELE of the
+    // destination (a failure is ignored), then RNFR source and RNTO
+    // destination.
     QList<QByteArray> Renames;
 
 protected:

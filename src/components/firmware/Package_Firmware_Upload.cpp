@@ -257,10 +257,13 @@ bool UploadImages(TAbstractQelUnit& unit, const TUpgradePlan& plan, const TUploa
             return fail(image.FileName + ": " + client.LastError());
         doneBytes += image.Data.size();
     }
+    // The unit gets the list as written here, whatever another upload does
+    // to the data folder's file meanwhile.
+    const QByteArray sizesText = TFolderFirmwareUpload::SizesIniText(SizesOf(plan.Images));
     QByteArray why;
-    if (!TFolderFirmwareUpload::WriteSizesIni(TFolderFirmwareUpload::SizesIniText(SizesOf(plan.Images)), &why))
+    if (!TFolderFirmwareUpload::WriteSizesIni(sizesText, &why))
         return fail(why);
-    if (!client.Upload(sizesPath,
+    if (!client.UploadBytes(sizesText,
             UnitFtpPath(TFolderFirmwareUpload::SizesIniFolder, TFolderFirmwareUpload::SizesIniName)))
         return fail(QByteArray(TFolderFirmwareUpload::SizesIniName) + ": " + client.LastError());
     Console().AddLine("Firmware package uploaded to " + unit.IPAddress());

@@ -17,8 +17,7 @@ TUpgradeProgressText UpgradeProgressText(int status, int attempt, int percent, c
     switch (status) {
     case usDone: return { "Completed Successfully", 2 };
     case usInProgress:
-        // Attempt 0 is no retry either.
-        if (attempt <= 1)
+        if (attempt == 1)
             return { "Reprogramming... (" + p + "%)", 1 };
         return { "Reprogramming... (Attempt " + QByteArray::number(attempt) + ", " + p + "%)", 1 };
     case usNoFirmwareFile: return failed("No firmware file found");

@@ -53,6 +53,7 @@ TUpgradeUnitItem::TUpgradeUnitItem(TUpgradeUnitCollection* collection)
 {
     RebootWatchdog.OnTimer = [this] { RebootTimeout(); };
     PollTimer.OnTimer = [this] { PollTick(); };
+    ReprogramWatchdog.OnTimer = [this] { ReprogramTimeout(); };
 }
 
 TUpgradeUnitItem::~TUpgradeUnitItem() = default;
@@ -76,6 +77,7 @@ void TUpgradeUnitItem::StartUpload()
     Succeeded = false;
     Finished = false;
     m_processing = false;
+    m_abandonedSlots = 0;
     UploadPercent = 0;
     int delay = BatchIndex();
     if (Unit && InstallsOwnFirmware(Unit->QelUnitType())) {
@@ -245,6 +247,7 @@ void TUpgradeUnitItem::RenameForReprogramDone(TUpgradeJob& job)
     if (m_released || !Unit)
         return;
     kova->ReprogramCard(CurrentSlot);
+    ReprogramWatchdog.Start();
 }
 
 void TUpgradeUnitItem::CardReport(int slot, int status, int attempt, int percent)
@@ -253,6 +256,12 @@ void TUpgradeUnitItem::CardReport(int slot, int status, int attempt, int percent
     // Reports before the engine has started, or for no action, change nothing.
     if (m_released || !action || !m_processing)
         return;
+    if (slot >= 0 && slot < 32 && (m_abandonedSlots & (1u << slot))) {
+        if (Unit)
+            Console().AddWarning("Firmware update of " + Unit->IPAddress() + ", slot " + QByteArray::number(slot)
+                + ": a report after the card was given up is ignored");
+        return;
+    }
     const platform::TOwnerHold hold(this);
     switch (status) {
     case usDone:
@@ -273,6 +282,14 @@ void TUpgradeUnitItem::CardReport(int slot, int status, int attempt, int percent
         ReprogramRequested = false;
         break;
     default: break;
+    }
+    // The card answers: its silence is measured afresh, and ends with its
+    // final report.
+    if (slot == CurrentSlot && ReprogramWatchdog.IsActive()) {
+        if (ReprogramRequested)
+            ReprogramWatchdog.Start();
+        else
+            ReprogramWatchdog.Stop();
     }
     ReportAction(slot, status, attempt, percent);
     if (m_released)
@@ -337,10 +354,9 @@ void TUpgradeUnitItem::CardStatusReceived(const TAbstractQelUnit& unit)
                 return;
         }
     }
-    // The status that shows the previous card back cuts the wait for the
-    // next one; it never makes a shorter wait longer.
-    if (DelayTimer && DelayTimer->IsActive() && present == 1 && !DelayShortened
-        && DelayTimer->Remaining() > ShortCardDelayMs) {
+    // The status that shows the previous card back sets the wait for the
+    // next one to 15 s, once.
+    if (DelayTimer && DelayTimer->IsActive() && present == 1 && !DelayShortened) {
         SetFastStatus(false);
         DelayShortened = true;
         DelayTimer->SetInterval(ShortCardDelayMs);
@@ -386,6 +402,43 @@ void TUpgradeUnitItem::RebootTimeout()
         return;
     UpdateCompletion();
     ProcessNextAction();
+}
+
+void TUpgradeUnitItem::ReprogramTimeout()
+{
+    const platform::TOwnerHold hold(this);
+    ReprogramWatchdog.Stop();
+    TUpgradeActionItem* action = ActionOfSlot(CurrentSlot);
+    if (!ReprogramRequested || !action)
+        return;
+    // The card is given up: no more result requests to it, and nothing it
+    // still says changes its action.
+    ReprogramRequested = false;
+    const int slot = CurrentSlot;
+    m_abandonedSlots |= 1u << slot;
+    auto* kova = qobject_cast<TKova*>(Unit.data());
+    if (kova && kova->CardResultSlot() == slot)
+        kova->SetCardResultPoll(0, 0);
+    const QByteArray reason = "The card did not answer its reprogramming request within "
+        + QByteArray::number(ReprogramWatchdog.Interval() / 1000) + " s";
+    if (RenameThread) {
+        // Nothing may run beside a rename: the action ends here.
+        EndActionFailed(slot, usReprogramFailed, reason);
+        ProcessNextAction();
+        return;
+    }
+    // As for a card that reports a failure: the images get their upload
+    // names back, then the next action follows.
+    action->Complete = true;
+    action->Succeeded = false;
+    action->ErrorText = reason;
+    if (Unit)
+        Console().AddWarning("Firmware update of " + Unit->IPAddress() + ", slot " + QByteArray::number(slot) + ": "
+            + reason);
+    ReportAction(slot, usReprogramFailed, 0, 0);
+    if (m_released)
+        return;
+    StartRename(Renames(*action, true), &TUpgradeUnitItem::RenameBackDone);
 }
 
 void TUpgradeUnitItem::UnitRebooting(int slot)
@@ -439,6 +492,8 @@ void TUpgradeUnitItem::CheckTimers()
         RebootWatchdog.Check();
     if (alive && !m_released)
         PollTimer.Check();
+    if (alive && !m_released)
+        ReprogramWatchdog.Check();
 }
 
 void TUpgradeUnitItem::EndActionFailed(int slot, int status, const QByteArray& reason)
@@ -522,6 +577,7 @@ void TUpgradeUnitItem::Release()
     OnActionProgress = nullptr;
     RebootWatchdog.Stop();
     PollTimer.Stop();
+    ReprogramWatchdog.Stop();
     if (DelayTimer) {
         DelayTimer->Stop();
         DelayTimer.release()->deleteLater();

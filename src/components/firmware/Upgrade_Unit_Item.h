@@ -7,10 +7,11 @@
 //
 //   upload the unit's packages
 //   then, card by card in slot order (after 500 ms for the first, 60 s for
-//   later ones, cut to 15 s once a status shows the previous card back, no
-//   delay with slot-9 feature 57): rename the images into place, ask the
-//   card to reprogram itself, follow its reports, rename the images back,
-//   wait for the card to leave and come back (120 s watchdog);
+//   later ones, set to 15 s once a status shows the previous card present,
+//   no delay with slot-9 feature 57): rename the images into place, ask the
+//   card to reprogram itself, follow its reports (a card silent for 120 s
+//   fails), rename the images back, wait for the card to leave and come
+//   back (120 s watchdog);
 //   last the controller (slot 9): reboot the unit and poll every 5 s until
 //   it answers again (120 s, 480 s for the Cassedo and Pellaro models), or,
 //   for a unit that installs its image itself, let it (IUnitUpgradeSteps)
@@ -67,6 +68,9 @@ public:
     static constexpr quint64 RebootWatchdogMs = 120000;
     static constexpr quint64 LongRebootWatchdogMs = 480000;   // utCassedo, utPellaro
     static constexpr quint64 InstallWatchdogMs = 240000;      // after a unit's own installation
+    // The longest silence of a card after its reprogramming request: the
+    // card wait of the kind.
+    static constexpr quint64 ReprogramWatchdogMs = RebootWatchdogMs;
     static constexpr quint64 PollMs = 5000;
     static constexpr quint64 FirstCardDelayMs = 500;
     static constexpr quint64 CardDelayMs = 60000;
@@ -89,6 +93,9 @@ public:
     bool DelayShortened = false;
     TUpgradeTimer RebootWatchdog { RebootWatchdogMs, false };
     TUpgradeTimer PollTimer { PollMs, false };
+    // Runs while a reprogram request is outstanding; each report of the
+    // card starts it again.
+    TUpgradeTimer ReprogramWatchdog { ReprogramWatchdogMs, false };
     // The delay before the card action in hand; null when none runs.
     std::unique_ptr<TUpgradeTimer> DelayTimer;
     // The jobs that run; null when none (each frees itself after its end).
@@ -138,6 +145,7 @@ private:
     void RenameBackDone(TUpgradeJob& job);
     void PollTick();
     void RebootTimeout();
+    void ReprogramTimeout();
     void UpdateCompletion();
     // Ends the action of Slot as failed without a reboot wait and reports Status.
     void EndActionFailed(int slot, int status, const QByteArray& reason);
@@ -154,6 +162,9 @@ private:
     bool m_released = false;
     bool m_processing = false; // the upload succeeded: the actions are in hand
     bool m_fastStatusSet = false;
+    // Slots (bits) whose card the reprogram watchdog gave up on: their late
+    // reports change nothing.
+    quint32 m_abandonedSlots = 0;
 };
 
 // The units of a batch, in batch order. It watches every unit's status,

@@ -763,7 +763,7 @@ void TKova_Presets::AddToBackupGroup()
 
 void TKova_Presets::RemoveFromBackupGroup()
 {
-    if (!m_host.Question(IKova_Preset_Host::Warning, "Remove Unit From Auto-backup Group?"))
+    if (!m_host.Question(IKova_Preset_Host::Plain, "Remove Unit From Auto-backup Group?"))
         return;
     m_unit.SetAutoBackupGroup(-1);
     m_unit.RefreshNode();

@@ -13,6 +13,7 @@
 // operation that met one never ends with its success text. Refusals of
 // single commands that the work expects (a file to delete that is not there,
 // a folder that already exists) are not failures.
+#include "base/Unit_Menu.h"
 #include "settings/KCS_Global.h"
 
 #include <QByteArray>
@@ -23,7 +24,6 @@
 #include <memory>
 
 class TKova;
-class IUnitMenuHost;
 
 namespace KovaPresets {
 constexpr int Count = 30;
@@ -85,7 +85,8 @@ bool HoldsPresets(const QString& folder);
 // What the preset operations need of the operator.
 class IKova_Preset_Host {
 public:
-    enum TBox { Error, Warning, Information };
+    // Plain: a box without an icon.
+    enum TBox { Error, Warning, Information, Plain };
     virtual ~IKova_Preset_Host() = default;
     virtual void Message(TBox box, const QByteArray& text) = 0;
     virtual bool Question(TBox box, const QByteArray& text) = 0;
@@ -157,3 +158,6 @@ struct TKova_Preset_Ui {
     bool BackupGroupWindow = false;
 };
 TKova_Preset_Ui& KovaPresetUi();
+// The unit menu's box of a preset box (it has no plain box: an information
+// box stands for it).
+IUnitMenuHost::TBox MenuBoxOf(IKova_Preset_Host::TBox box);

@@ -10,11 +10,8 @@ namespace {
 class TMenuPresetHost : public IKova_Preset_Host {
 public:
     explicit TMenuPresetHost(IUnitMenuHost& host) : m_host(host) { }
-    void Message(TBox box, const QByteArray& text) override { m_host.Message(IUnitMenuHost::TBox(box), text); }
-    bool Question(TBox box, const QByteArray& text) override
-    {
-        return m_host.Question(IUnitMenuHost::TBox(box), text);
-    }
+    void Message(TBox box, const QByteArray& text) override { m_host.Message(MenuBoxOf(box), text); }
+    bool Question(TBox box, const QByteArray& text) override { return m_host.Question(MenuBoxOf(box), text); }
 
 private:
     IUnitMenuHost& m_host;
@@ -32,6 +29,17 @@ QByteArray PresetId(const char* word, int preset)
 }
 
 } // namespace
+
+IUnitMenuHost::TBox MenuBoxOf(IKova_Preset_Host::TBox box)
+{
+    switch (box) {
+    case IKova_Preset_Host::Error: return IUnitMenuHost::Error;
+    case IKova_Preset_Host::Warning: return IUnitMenuHost::Warning;
+    case IKova_Preset_Host::Information:
+    case IKova_Preset_Host::Plain: return IUnitMenuHost::Information;
+    }
+    return IUnitMenuHost::Information;
+}
 
 TKova_Preset_Ui& KovaPresetUi()
 {

@@ -2,6 +2,7 @@
 #include "stores/Log_View_Query.h"
 
 #include "stores/Record_File.h"
+#include "util/Csv_Text.h"
 
 #include <QDateTime>
 
@@ -281,9 +282,7 @@ QByteArray CsvField(const QByteArray& text)
 
 QByteArray CsvUnitField(const QByteArray& text)
 {
-    if (!text.isEmpty() && (text[0] == '=' || text[0] == '+' || text[0] == '@'))
-        return CsvField('\'' + text);
-    return CsvField(text);
+    return CsvField(FormulaGuarded(text));
 }
 
 QByteArray LogViewCsv(const QList<TLogViewRow>& rows, const TLogRowSource& source)

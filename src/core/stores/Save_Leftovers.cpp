@@ -11,12 +11,15 @@
 QStringList RemoveOwnSaveLeftovers()
 {
     // The files the program replaces through a temporary beside them: the
-    // record stores, the profile, the ini files, the unit password cache and
-    // the log import bookmarks; and the user file's work copy (user.dat
-    // itself is replaced by renaming user.new).
+    // record stores, the profile, the ini files, the unit password cache,
+    // the log import bookmarks, the web interface certificates, the recent
+    // dials and the batch firmware report; and the user file's work copy
+    // (user.dat itself is replaced by renaming user.new).
     static const QStringList dataFiles { QStringLiteral("log.dat"), QStringLiteral("Alarm.dat"),
         QStringLiteral("config.xml"), QStringLiteral("ConfigOptions.ini"), QStringLiteral("ViewLevels.ini"),
-        QStringLiteral("sizes.ini"), QStringLiteral("acl.dat"), QStringLiteral("LastLog.ini") };
+        QStringLiteral("sizes.ini"), QStringLiteral("acl.dat"), QStringLiteral("LastLog.ini"),
+        QStringLiteral("OmbrellCertificates.txt"), QStringLiteral("JournalistRecent.txt"),
+        QStringLiteral("BatchFirmwareUpdate.txt") };
     static const QStringList dataWorkFiles { QStringLiteral("user.new") };
     QStringList removed = platform::RemoveSaveLeftovers(GetDataFolder(), dataFiles, dataWorkFiles);
     const QFileInfo registry(platform::TRegistryKey::FileName());
