@@ -592,6 +592,7 @@ class CodecWindowRoadTest : public CodecWindowWireTest {
 protected:
     void SetUp() override
     {
+        CodecWindowWireTest::SetUp();
         StartOnTheWire(utAdmin, true);
         writer.Open("10.81.0.99");
         Send(CodecStatusReply(), [this] { return unit->CardTable[8][2] == 9; });
@@ -601,6 +602,13 @@ protected:
     {
         fake->Send(frame);
         ASSERT_TRUE(ProcessUntil(arrived));
+    }
+    // A card record of Slot; taken in once the held record was replaced.
+    template <class Held>
+    void SendRecord(int slot, const QByteArray& record, Held held)
+    {
+        const auto* before = held();
+        Send(SlotRecordReply(slot, record), [&] { return held() != before; });
     }
     // The unit's fast poll runs until Done (the engine's tick does the same).
     bool PollUntil(const std::function<bool()>& done)
@@ -617,9 +625,7 @@ protected:
         mcu.SerialNumber = serial;
         QByteArray record;
         ASSERT_TRUE(unit->BuildMcuRecord(mcu, record));
-        const auto* before = unit->McuConfiguration();
-        Send(SlotRecordReply(TCassedoTallisar::McuSlot, record),
-            [&] { return unit->McuConfiguration() != before; });
+        SendRecord(TCassedoTallisar::McuSlot, record, [this] { return unit->McuConfiguration(); });
     }
     void SendIPCard(bool fec)
     {
@@ -627,9 +633,7 @@ protected:
         card.FecEnabled = fec ? 1 : 0;
         QByteArray record;
         ASSERT_TRUE(unit->BuildIPCardRecord(card, record));
-        const auto* before = unit->IPCardConfiguration();
-        Send(SlotRecordReply(TCassedoTallisar::IPCardSlot, record),
-            [&] { return unit->IPCardConfiguration() != before; });
+        SendRecord(TCassedoTallisar::IPCardSlot, record, [this] { return unit->IPCardConfiguration(); });
     }
     void SendCodec(int inputSelect)
     {
@@ -638,9 +642,7 @@ protected:
         writer.StoreReceivedCodecConfiguration(codec);
         QByteArray record;
         ASSERT_TRUE(writer.BuildCodecRecord(TCassedoTallisar::CodecSlot, record));
-        const auto* before = unit->CodecConfiguration();
-        Send(SlotRecordReply(TCassedoTallisar::CodecSlot, record),
-            [&] { return unit->CodecConfiguration() != before; });
+        SendRecord(TCassedoTallisar::CodecSlot, record, [this] { return unit->CodecConfiguration(); });
     }
     QString SerialShown() const
     {
