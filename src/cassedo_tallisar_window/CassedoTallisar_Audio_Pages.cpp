@@ -1190,7 +1190,7 @@ void TCassedoTallisar_Audio_Pages::pgcAudioSetupChanging(int leaving)
     TCassedoTallisar* unit = Unit();
     if (!unit || leaving != m_form.pgcAudioSetup->indexOf(m_form.TabSheet2))
         return;
-    const int number = unit->LastAudioProfileNumber;
+    const int number = unit->ShownAudioProfile;
     if (number < 0 || number > 24)
         return;
     const QSignalBlocker quiet(m_form.speAudioProfileNo);
@@ -1203,8 +1203,9 @@ void TCassedoTallisar_Audio_Pages::pgcAudioSetupChange()
     TCassedoTallisar_Form& f = m_form;
     QWidget* page = f.pgcAudioSetup->currentWidget();
     const TCassedoTallisar* unit = Unit();
-    if (page == f.TabSheet2 && unit && unit->LastAudioProfileNumber >= 0 && unit->LastAudioProfileNumber <= 24)
-        f.speAudioProfileNo->setValue(unit->LastAudioProfileNumber);
+    // The unit's current profile: the one it runs, or the one chosen since.
+    if (page == f.TabSheet2 && unit && unit->ShownAudioProfile >= 0 && unit->ShownAudioProfile <= 24)
+        f.speAudioProfileNo->setValue(unit->ShownAudioProfile);
     if (page == f.TabSheet3)
         lblReducedBandwidthWarning->setVisible(!gpxInputSilenceDetect->isHidden() && PrimaryMode() == 2);
 }

@@ -299,7 +299,7 @@ void TCassedoTallisar_Form::ShowIsdnChannelStates(quint8 line1, quint8 line2)
         test += state == 0 && inUse ? QByteArray("r") : QByteArray::number(state);
         const auto* led = CallControlAs<TKWLed>(name.constData());
         if (channel <= 2 && led && led->TallyState() == tsFlash)
-            (channel == 1 ? Line1FlashTime : Line2FlashTime) = QDateTime::currentDateTime().toMSecsSinceEpoch() / 86400000.0;
+            (channel == 1 ? Line1FlashTime : Line2FlashTime) = ConnectionClockNow();
     }
     SetText(CallControl("edtAutoTestBChannels"), Latin1(test));
     if (auto* status = qobject_cast<QLabel*>(CallControl("labISDNStatus"))) {

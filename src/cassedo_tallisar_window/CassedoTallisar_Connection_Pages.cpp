@@ -901,7 +901,7 @@ void TCassedoTallisar_Form::spdDoDialClick()
     // A dial already waits for its gap: this press goes.
     if (!unit || DialWaiting())
         return;
-    const bool dual = !tshISDNDirect2->isHidden() && pgcConnectionSetup->isTabVisible(pgcConnectionSetup->indexOf(tshISDNDirect2));
+    const bool dual = unit->IsDualDestinationMode();
     if (!dual && LastIsdnDropTime > 0 && ConnectionClockNow() - LastIsdnDropTime < DropToDialMs) {
         ConnectionBeep();
         ConnectionTell(QMessageBox::Warning, QString::fromLatin1(DropWaitText));
@@ -968,7 +968,7 @@ void TCassedoTallisar_Form::spdDoDisconnectClick()
     if (!unit)
         return;
     const double now = ConnectionClockNow();
-    const bool dual = pgcConnectionSetup->isTabVisible(pgcConnectionSetup->indexOf(tshISDNDirect2));
+    const bool dual = unit->IsDualDestinationMode();
     if (dual) {
         if (IsLime(ledB[0]) && now - Line1FlashTime >= DropToDialMs) {
             if (spdDoDisconnect_2->isEnabled() && IsFlashing(ledB[1])) {

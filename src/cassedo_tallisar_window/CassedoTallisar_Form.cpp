@@ -256,7 +256,7 @@ QString TCassedoTallisar_Form::ViewingCaptionText() const
     if (!m_unit)
         return QString();
     return MainCaption(GetAppName(), BuildNumberText, IsPreReleaseBuild) + QStringLiteral(" - Viewing ")
-        + QString::fromLatin1(m_unit->ShortDescription()) + QStringLiteral(" : ")
+        + QString::fromLatin1(TCassedoTallisar::ModelWord(m_unit->QelUnitType())) + QStringLiteral(" : ")
         + QString::fromLatin1(m_unit->IPAddress());
 }
 
@@ -390,6 +390,8 @@ void TCassedoTallisar_Form::FormShow()
         DisableInputControls(this);
         Manual_PM_Update_Button->setEnabled(true);
     }
+    // "ISDN Call 2" only once the unit reports a dual-destination line.
+    ShowDualDestination(false);
     ShownRelayBits = 0;
     Line1FlashTime = Line2FlashTime = LastIsdnDropTime = 0;
 }
@@ -473,7 +475,9 @@ void TCassedoTallisar_Form::UpdateMpegRateAvailability()
         third->setEnabled(imux != 6);
     if (QRadioButton* fourth = rgpMpegRates->Item(3))
         fourth->setEnabled(a == 14);
-    // (Choosing an enabled rate comes with the audio profile page.)
+    // A disabled rate never stays chosen.
+    if (AudioPages)
+        AudioPages->SelectEnabledMpegRate();
 }
 
 void TCassedoTallisar_Form::UpdateCodecRateLock()
@@ -542,7 +546,12 @@ void TCassedoTallisar_Form::ShowSlotPanel(int slot)
     panel->move(PanelLeft, MCU_Panel->y());
     panel->show();
     panel->raise();
+    const bool pageChanges = pages->currentIndex() != 0;
     pages->setCurrentIndex(0);
+    // A page that was already current is refreshed all the same (its change
+    // handler refreshes the others).
+    if (slot == int(TPanelId::Connection) && !pageChanges && m_unit)
+        m_unit->RefreshConnectionPage(ActiveConnectionPage());
     ShownPanelWidth = panel->width();
     ShownPanelHeight = panel->height();
     if (slot == int(TPanelId::Connection))
@@ -551,9 +560,15 @@ void TCassedoTallisar_Form::ShowSlotPanel(int slot)
 
 void TCassedoTallisar_Form::SetTitle(const QByteArray& text)
 {
+    setWindowTitle(QString::fromLatin1(text));
     labTitle->setText(QString::fromLatin1(text));
     labTitle->adjustSize();
     labWaitingStatus->move(labTitle->x() + labTitle->width() + 40, labWaitingStatus->y());
+}
+
+void TCassedoTallisar_Form::SetNoIPBackup()
+{
+    rbtBackupIP->hide();
 }
 
 void TCassedoTallisar_Form::SetTestMode(bool on)

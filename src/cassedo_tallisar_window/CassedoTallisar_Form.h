@@ -224,6 +224,7 @@ public:
     void ShowSlotPanel(int slot) override;
     void HideAllPanels() override;
     void SetTitle(const QByteArray& text) override;
+    void SetNoIPBackup() override;
     void SetTestMode(bool on) override;
     void ShowAutoTestStatus(int mode, int ipAlarms, int generalAlarms) override;
     void BindUnit(TCassedoTallisar& unit) override;

@@ -218,6 +218,12 @@ void TCassedoTallisar_Render_Image::SelectButton(int slot)
     Redraw();
 }
 
+void TCassedoTallisar_Render_Image::LeaveSlotPage()
+{
+    m_selected = 0;
+    Redraw();
+}
+
 void TCassedoTallisar_Render_Image::SetPaintingEnabled(bool enabled)
 {
     m_paintingEnabled = enabled;

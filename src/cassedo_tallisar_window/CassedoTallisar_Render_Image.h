@@ -80,6 +80,7 @@ public:
     void Redraw() override;
     void SelectButton(int slot) override;
     int SelectedButton() const override { return m_selected; }
+    void LeaveSlotPage() override;
     void SetRevisionText(const QByteArray& text) override { m_revisionText = text; }
     void SetPaintingEnabled(bool enabled) override;
     void SetFourthButtonVisible(bool visible) override;

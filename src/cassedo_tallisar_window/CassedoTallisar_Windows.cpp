@@ -78,6 +78,14 @@ void RegisterCassedoTallisarWindows(TUnit_Window_Host host)
         if (TfrmQVSpeedConnect* form = WizardForm(wizard))
             WizardWindow(form)->close();
     };
+    hooks.Bounds = [](ICassedoTallisar_Wizard_View& wizard) {
+        TfrmQVSpeedConnect* form = WizardForm(wizard);
+        return form ? WizardWindow(form)->geometry() : QRect();
+    };
+    hooks.CanClose = [](ICassedoTallisar_Wizard_View& wizard) {
+        TfrmQVSpeedConnect* form = WizardForm(wizard);
+        return !form || form->CanClose();
+    };
     QWidget* owner = host.Area ? host.Area->window() : nullptr;
     hooks.MenuHost = [owner]() -> std::unique_ptr<IUnitMenuHost> {
         return std::make_unique<TUnitMenuWidgetHost>(owner);

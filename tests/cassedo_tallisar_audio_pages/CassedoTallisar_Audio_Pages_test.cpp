@@ -720,4 +720,27 @@ TEST_F(CodecAudioPagesOnTheWire, AudioProfileThreeAndTheAuxPageGoToTheUnitByteFo
     EXPECT_EQ(profileFrame.mid(9).toHex(), profileRecord.toHex());
 }
 
+
+TEST_F(CodecAudioPages, AnMpegRateTheAlgorithmCannotCarryIsNeverLeftChosen)
+{
+    Open();
+    unit->ShowAudioProfileNumber(5);
+    // The unit sends profile 5: MPEG4 AAC-HE, whose rates lack 44.1 kHz,
+    // with the rate bits that keep the held rate (44.1 kHz).
+    TAudioProfile* held = unit->AudioProfileAt(5);
+    ASSERT_NE(held, nullptr);
+    held->Algorithm = 14;
+    held->MpegRate = 0;
+    QByteArray record;
+    ASSERT_TRUE(unit->BuildAudioProfileRecord(5, record));
+    record[28] = char(quint8(record[28]) | 0xC0);
+    Deliver(*unit, Frame(21, QByteArray(1, char(5)) + record));
+    ASSERT_EQ(unit->GetAudioProfile(5)->Algorithm, 14);
+    TCassedoTallisar_Radio_Group* rates = form->rgpMpegRates;
+    ASSERT_FALSE(rates->Item(0)->isEnabled());
+    ASSERT_GE(rates->ItemIndex(), 0);
+    EXPECT_NE(rates->ItemIndex(), 0);
+    EXPECT_TRUE(rates->Item(rates->ItemIndex())->isEnabled());
+}
+
 } // namespace

@@ -234,16 +234,23 @@ TEST_F(CodecConnectionWindow, DialWaitsFiveSecondsAfterADropOutsideDualDestinati
     form->cbxSpeedDialsSelection->addItem("4. Studio");
     form->edtDial[0]->setText("123");
     form->edtDial[1]->setText("456");
+    // The unit's dual-destination state decides, not whether the "ISDN
+    // Call 2" tab happens to show.
     const struct {
         bool Dual;
+        bool TabShown;
         quint64 After;
         bool Refused;
-    } rows[] = {{false, 4999, true}, {false, 5000, false}, {true, 10, false}};
+    } rows[] = {{false, false, 4999, true}, {false, false, 5000, false}, {true, false, 10, false},
+        {false, true, 10, true}};
     for (const auto& row : rows) {
-        SCOPED_TRACE(row.Dual * 100000 + row.After);
+        SCOPED_TRACE(row.Dual * 100000 + row.TabShown * 10000 + row.After);
         Boxes.clear();
         form->tmrDialDelay.stop();
-        TCassedoTallisar_Form::SetPageVisible(form->tshISDNDirect2, row.Dual);
+        QByteArray dual(48, '\0');
+        dual[1] = char(row.Dual);
+        Deliver(*unit, Frame(61, dual));
+        TCassedoTallisar_Form::SetPageVisible(form->tshISDNDirect2, row.TabShown);
         form->spdDoDisconnect->click();
         steps.Advance(row.After);
         form->spdDoDial->click();
@@ -331,6 +338,65 @@ TEST_F(CodecConnectionWindow, TheClosingSessionPanelAnimatesUntilTheCountdownEnd
     form->ShowIPDropWait(0);
     EXPECT_FALSE(form->sbtIPConnect->isEnabled());
     (void)unit;
+}
+
+
+TEST_F(CodecConnectionWindow, ADualDestinationLineDropsOnlyFiveSecondsAfterItsLampStoppedFlashing)
+{
+    TCodec* unit = OpenUnit("10.1.1.9", 3);
+    QByteArray dual(48, '\0');
+    dual[1] = 1; // dual-destination mode
+    dual[2] = 3; // both lines up
+    Deliver(*unit, Frame(61, dual));
+    ASSERT_TRUE(unit->IsDualDestinationMode());
+    // The unit reports the states of B1 (line 1) and B2 (line 2): 2
+    // connecting (flashing), 3 active.
+    auto channels = [&](int b1, int b2) {
+        QByteArray records(10 * 12, '\0');
+        records[9 * 12 + 1] = 1;
+        records[9 * 12 + 8] = 3; // ISDN
+        records[9 * 12 + 10] = char(b1 | b2 << 2);
+        Deliver(*unit, Frame(2, records));
+        unit->FastPoll();
+    };
+    const QString wait = QStringLiteral("Please wait until the ISDN call fully succeeds or times out before "
+                                        "disconnecting it");
+    const struct {
+        int Line;
+        void (TCassedoTallisar_Form::*Drop)();
+    } lines[] = {{1, &TCassedoTallisar_Form::spdDoDisconnectClick}, {2, &TCassedoTallisar_Form::spdDoDisconnect_2Click}};
+    for (const auto& line : lines) {
+        SCOPED_TRACE(line.Line);
+        channels(line.Line == 1 ? 2 : 3, line.Line == 2 ? 2 : 3);
+        channels(3, 3);
+        steps.Advance(4999);
+        Boxes.clear();
+        (form->*line.Drop)();
+        EXPECT_EQ(Boxes, QStringList {wait});
+        steps.Advance(1);
+        Boxes.clear();
+        (form->*line.Drop)();
+        EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join('|').toStdString();
+    }
+}
+
+TEST_F(CodecConnectionWindow, TheConnectionPanelRefreshesItsPageAlsoWhenThatPageIsAlreadyShown)
+{
+    TCodec* unit = OpenUnit("10.1.1.10", 3);
+    ASSERT_EQ(form->pgcConnectionSetup->currentIndex(), 0);
+    unit->SpeedDialAt(6)->Name = "Arrived later";
+    form->ShowSlotPanel(TCassedoTallisar::IPCardSlot);
+    EXPECT_GE(form->cbxSpeedDialBackup->findText("6. Arrived later"), 0);
+}
+
+TEST_F(CodecConnectionWindow, TheWindowOffersNoSecondISDNCallBeforeTheUnitReportsDualDestination)
+{
+    OpenUnit("10.1.1.11", 3);
+    QTabWidget* pages = form->pgcConnectionSetup;
+    TCassedoTallisar_Form::SetPageVisible(form->tshISDNDirect2, true);
+    form->FormShow();
+    EXPECT_FALSE(pages->isTabVisible(pages->indexOf(form->tshISDNDirect2)));
+    EXPECT_EQ(pages->tabText(pages->indexOf(form->tshISDNDirect)), "ISDN Connect");
 }
 
 // The veth pair of this program's wire test.

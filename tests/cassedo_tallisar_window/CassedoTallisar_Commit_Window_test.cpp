@@ -11,6 +11,7 @@
 #include "cassedo_tallisar_window/CassedoTallisar_Windows.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMouseEvent>
 #include <gtest/gtest.h>
@@ -110,6 +111,28 @@ TEST_F(CodecCommitWindow, TheCommitHotKeyReachesTheCommitOnlyWhileTheButtonsShow
     unit->SetModified(true);
     unit->ConfigHotKey(true);
     EXPECT_EQ(Boxes, QStringList { QString::fromLatin1(TCassedoTallisar::EmulatedCommitText) });
+}
+
+
+TEST_F(CodecCommitWindow, RevertShowsTheEditedAudioProfileAgainAsTheUnitHoldsIt)
+{
+    TCassedoTallisar_Form* form = OpenEmulated();
+    ASSERT_NE(form, nullptr);
+    TCassedoTallisar_Render_Image* tile = form->TilePicture();
+    ASSERT_NE(tile, nullptr);
+    unit->ShowAudioProfileNumber(3);
+    const TAudioProfile* held = unit->GetAudioProfile(3);
+    ASSERT_NE(held, nullptr);
+    ASSERT_EQ(form->edtTemplateDesc->text(), QString::fromLatin1(held->Name));
+
+    form->edtTemplateDesc->setText(QStringLiteral("Typed over"));
+    emit form->edtTemplateDesc->textEdited(form->edtTemplateDesc->text());
+    ASSERT_EQ(unit->PendingAudioProfileEdit, 3);
+    ASSERT_NE(tile->RevertButton(), nullptr);
+    Click(tile->RevertButton());
+    EXPECT_EQ(form->edtTemplateDesc->text(), QString::fromLatin1(held->Name));
+    EXPECT_EQ(unit->PendingAudioProfileEdit, -1);
+    EXPECT_FALSE(unit->Modified());
 }
 
 } // namespace

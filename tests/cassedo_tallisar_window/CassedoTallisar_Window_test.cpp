@@ -18,10 +18,12 @@
 #include "cassedo_tallisar_window/CassedoTallisar_Windows.h"
 #include "hierarchy/Hierarchy_Nodes.h"
 #include "settings/KCS_Global.h"
+#include "ui/widgets/Status_Indicators.h"
 #include "util/Console.h"
 #include "wire/Datagram_Stream.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -31,9 +33,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -143,7 +147,10 @@ TEST_F(CodecWindowTest, OpeningAUnitBuildsTheWindowInItsStepsAndMarksAnEmulatedV
     EXPECT_EQ(form->cbxIPProfilePort->count(), 11);
     EXPECT_EQ(form->cbxIPProfilePort->itemText(10), "5020");
     EXPECT_EQ(form->speIPProfileNo->maximum(), emulated->SupportsLargePresetTables() ? 255 : 149);
-    EXPECT_TRUE(Caption.endsWith(" - Viewing Desk : 127.0.0.5"));
+    // The main caption names the model; the window's title is the unit caption.
+    EXPECT_TRUE(Caption.endsWith(" - Viewing Cassedo : 127.0.0.5")) << Caption.toStdString();
+    EXPECT_EQ(form->windowTitle(), "Cassedo Unit : Desk");
+    EXPECT_FALSE(form->rbtBackupIP->isHidden());
 
     emulated->CloseView();
     EXPECT_FALSE(emulated->UnitWindowShown);
@@ -153,6 +160,15 @@ TEST_F(CodecWindowTest, OpeningAUnitBuildsTheWindowInItsStepsAndMarksAnEmulatedV
     TCassedoTallisar* real = AddUnit(utCassedo, "10.2.2.2", "Remote");
     ASSERT_NE(Open(real), nullptr);
     EXPECT_FALSE(real->EmulatedView);
+}
+
+TEST_F(CodecWindowTest, BackupOptionNoIPHidesTheIPBackupChoice)
+{
+    Start("[Backup]\r\nOption1=NOIP\r\n");
+    TCassedoTallisar_Form* form = Open(AddUnit(utCassedo, "10.5.5.5", "No IP backup"));
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->rbtBackupIP->isHidden());
+    EXPECT_FALSE(form->rbtBackupISDN->isHidden());
 }
 
 TEST_F(CodecWindowTest, ASecondUnitsViewRebindsTheOneWindowWithItsShownPresetsAtZero)
@@ -181,7 +197,7 @@ TEST_F(CodecWindowTest, ASecondUnitsViewRebindsTheOneWindowWithItsShownPresetsAt
     EXPECT_EQ(second->ShownAudioProfile, 0);
     EXPECT_EQ(second->LastShownPresets, (std::array<int, 4>{-1, -1, -1, -1}));
     EXPECT_TRUE(second->UnitWindowShown);
-    EXPECT_TRUE(Caption.endsWith(" - Viewing Second : 10.3.3.2"));
+    EXPECT_TRUE(Caption.endsWith(" - Viewing Pellaro : 10.3.3.2")) << Caption.toStdString();
 
     // The first unit's view is hidden by the engine; the window stays.
     first->HideView();
@@ -457,13 +473,21 @@ class CodecWindowWireTest : public CodecWindowTest {
 protected:
     static constexpr const char* HostAddress = "10.81.0.1";
     static constexpr const char* UnitAddress = "10.81.0.2";
-    void StartOnTheWire(TUser_Type level)
+    // HearReplies: the program's reply port stays open, so the fake unit's
+    // answers reach the unit as a real unit's do.
+    void StartOnTheWire(TUser_Type level, bool hearReplies = false)
     {
         QByteArray error; // the pair is added once per program
         ASSERT_TRUE(AddPrivateVethPair(HostAddress, UnitAddress, &error)) << error.constData();
         Start("", level);
-        if (TComputer* computer = session->ComputerFactory()->GetComputer())
-            computer->CloseServers();
+        if (TComputer* computer = session->ComputerFactory()->GetComputer()) {
+            if (hearReplies) {
+                ASSERT_TRUE(computer->OpenServers()) << computer->ServerError().constData();
+                computer->StopEmulator();
+            } else {
+                computer->CloseServers();
+            }
+        }
         fake = std::make_unique<TFakeUnit>(UnitAddress);
         ASSERT_TRUE(fake->Bound());
         fake->AnswerNothing();
@@ -542,6 +566,208 @@ TEST_F(CodecWindowWireTest, ARemoteLockRefusesEveryEditUntilAnotherUnitIsShown)
     mcu.SerialNumber = "edited";
     other->SetMcuConfiguration(mcu);
     EXPECT_TRUE(other->McuModified);
+}
+
+
+// ---- What the unit reports reaches the open window ---------------------------------------------
+
+// A status reply of a Cassedo: MCU in slot 9, IP card in 8, codec in 1.
+QByteArray CodecStatusReply(quint8 ipCardFlags = 0)
+{
+    QByteArray records(10 * 12, '\0');
+    for (auto [slot, type] : {std::pair {9, 0}, {8, 9}, {1, 1}}) {
+        records[slot * 12 + 1] = 1;
+        records[slot * 12 + 2] = char(type);
+    }
+    records[8 * 12 + 4] = char(ipCardFlags);
+    return Frame(2, records);
+}
+
+QByteArray SlotRecordReply(int slot, const QByteArray& record)
+{
+    return Frame(3, QByteArray(1, char(slot)) + record);
+}
+
+class CodecWindowRoadTest : public CodecWindowWireTest {
+protected:
+    void SetUp() override
+    {
+        CodecWindowWireTest::SetUp();
+        StartOnTheWire(utAdmin, true);
+        writer.Open("10.81.0.99");
+        Send(CodecStatusReply(), [this] { return unit->CardTable[8][2] == 9; });
+    }
+    // The fake unit sends Frame; the program has taken it in once Arrived.
+    void Send(const QByteArray& frame, const std::function<bool()>& arrived)
+    {
+        fake->Send(frame);
+        ASSERT_TRUE(ProcessUntil(arrived));
+    }
+    // A card record of Slot; taken in once the held record was replaced.
+    template <class Held>
+    void SendRecord(int slot, const QByteArray& record, Held held)
+    {
+        const auto* before = held();
+        Send(SlotRecordReply(slot, record), [&] { return held() != before; });
+    }
+    // The unit's fast poll runs until Done (the engine's tick does the same).
+    bool PollUntil(const std::function<bool()>& done)
+    {
+        return ProcessUntil([&] {
+            unit->FastPoll();
+            return done();
+        });
+    }
+    void SendMcu(const QByteArray& serial)
+    {
+        TCassedoTallisar_MCU_Configuration mcu;
+        mcu.UnitIPAddress = UnitAddress;
+        mcu.SerialNumber = serial;
+        QByteArray record;
+        ASSERT_TRUE(unit->BuildMcuRecord(mcu, record));
+        SendRecord(TCassedoTallisar::McuSlot, record, [this] { return unit->McuConfiguration(); });
+    }
+    void SendIPCard(bool fec)
+    {
+        TCassedoTallisar_IP_Card_Configuration card;
+        card.FecEnabled = fec ? 1 : 0;
+        QByteArray record;
+        ASSERT_TRUE(unit->BuildIPCardRecord(card, record));
+        SendRecord(TCassedoTallisar::IPCardSlot, record, [this] { return unit->IPCardConfiguration(); });
+    }
+    void SendCodec(int inputSelect)
+    {
+        TCassedoTallisar_CODEC_Configuration codec;
+        codec.InputSelect = quint8(inputSelect);
+        writer.StoreReceivedCodecConfiguration(codec);
+        QByteArray record;
+        ASSERT_TRUE(writer.BuildCodecRecord(TCassedoTallisar::CodecSlot, record));
+        SendRecord(TCassedoTallisar::CodecSlot, record, [this] { return unit->CodecConfiguration(); });
+    }
+    QString SerialShown() const
+    {
+        auto* label = form->findChild<QLabel*>(QStringLiteral("MCU_Card_Serial_Number_Label"));
+        return label ? label->text() : QString();
+    }
+
+    TCapturing<TCassedoTallisar> writer {nullptr, utCassedo};
+};
+
+TEST_F(CodecWindowRoadTest, TheRecordsTheUnitSendsShowOnThePageTheTileShowsWithoutAClick)
+{
+    // The window opened on the MCU page.
+    ASSERT_EQ(unit->Tile->SelectedButton(), TCassedoTallisar::McuSlot);
+    SendMcu("Q-1");
+    EXPECT_TRUE(PollUntil([&] { return SerialShown() == "Unit Serial Number : Q-1"; }))
+        << SerialShown().toStdString();
+    SendMcu("Q-2");
+    EXPECT_TRUE(PollUntil([&] { return SerialShown() == "Unit Serial Number : Q-2"; }))
+        << SerialShown().toStdString();
+
+    // The operator goes to the IP card's page once; the unit's changes follow.
+    unit->Tile->SelectButton(TCassedoTallisar::IPCardSlot);
+    auto* fec = form->findChild<QCheckBox*>(QStringLiteral("chkFecEnabled"));
+    ASSERT_NE(fec, nullptr);
+    SendIPCard(true);
+    EXPECT_TRUE(fec->isChecked());
+    SendIPCard(false);
+    EXPECT_FALSE(fec->isChecked());
+    // An MCU record there refills the interface page on the next tick.
+    SendIPCard(true);
+    {
+        const QSignalBlocker quiet(fec);
+        fec->setChecked(false);
+    }
+    SendMcu("Q-3");
+    EXPECT_TRUE(PollUntil([&] { return fec->isChecked(); }));
+
+    // The audio page follows the codec record.
+    unit->Tile->SelectButton(TCassedoTallisar::CodecSlot);
+    SendCodec(1);
+    EXPECT_EQ(form->rgpAudioIpSelect->ItemIndex(), 1);
+    SendCodec(0);
+    EXPECT_EQ(form->rgpAudioIpSelect->ItemIndex(), 0);
+}
+
+TEST_F(CodecWindowRoadTest, TheSipLineStatesAndPortRangesOfTheUnitShowInTheWindow)
+{
+    auto lineStates = [](quint8 callState, quint8 error) {
+        QByteArray states(32, '\0');
+        states[0] = char(callState);
+        states[1] = char(error);
+        return Frame(60, QByteArray(1, char(TCassedoTallisar::IPCardSlot)) + states);
+    };
+    auto* lamp = form->findChild<TSipStatusIndicator*>(QStringLiteral("ssiSipStatusR1"));
+    auto* dial = form->findChild<QPushButton*>(QStringLiteral("btnSipDial"));
+    auto* drop = form->findChild<QPushButton*>(QStringLiteral("btnSipDrop"));
+    ASSERT_TRUE(lamp && dial && drop);
+    Send(lineStates(3, 0), [this] { return unit->SipLineStates[0].CallState == 3; });
+    EXPECT_EQ(lamp->SipStatus(), ssiConnected);
+    EXPECT_EQ(lamp->toolTip(), "Connected");
+    EXPECT_FALSE(dial->isEnabled());
+    EXPECT_TRUE(drop->isEnabled());
+    Send(lineStates(0, 4), [this] { return unit->SipLineStates[0].ErrorCode == 4; });
+    EXPECT_EQ(lamp->SipStatus(), ssiError);
+    EXPECT_EQ(lamp->toolTip(), "Call format is incompatible");
+    EXPECT_TRUE(dial->isEnabled());
+    EXPECT_FALSE(drop->isEnabled());
+
+    // Port ranges: shown, and the showing is no edit.
+    QByteArray ranges;
+    for (quint16 port : {5080, 5090, 4100, 4200, 5150, 5160})
+        ranges += char(port >> 8) + QByteArray(1, char(port & 0xFF));
+    Send(Frame(74, QByteArray(1, char(TCassedoTallisar::IPCardSlot)) + ranges), [this] {
+        TCassedoTallisar_Port_Ranges held;
+        unit->GetPortRanges(held);
+        return held[0] == 5080;
+    });
+    auto* from = form->findChild<QSpinBox*>(QStringLiteral("edtFromRtp"));
+    auto* to = form->findChild<QSpinBox*>(QStringLiteral("edtToRtp"));
+    ASSERT_TRUE(from && to);
+    EXPECT_EQ(from->value(), 5080);
+    EXPECT_EQ(to->value(), 5090);
+    EXPECT_FALSE(unit->PortRangesModified);
+    EXPECT_FALSE(unit->Modified());
+}
+
+TEST_F(CodecWindowRoadTest, AStatusReplyShowsReducedBandwidthAndLeavesThePageOfAnAbsentCard)
+{
+    unit->Tile->SelectButton(TCassedoTallisar::IPCardSlot);
+    ASSERT_FALSE(form->Connection_Panel->isHidden());
+    Send(CodecStatusReply(0x04), [this] { return (unit->CardTable[8][4] & 0x04) != 0; });
+    auto* warning = form->findChild<QLabel*>(QStringLiteral("lblReducedBandwidthWarning"));
+    ASSERT_NE(warning, nullptr);
+    EXPECT_FALSE(warning->isHidden());
+    // The IP card goes: its page is left.
+    QByteArray records(10 * 12, '\0');
+    records[9 * 12 + 1] = 1;
+    Send(Frame(2, records), [this] { return unit->CardTable[8][1] == 0; });
+    EXPECT_EQ(unit->Tile->SelectedButton(), 0);
+    EXPECT_TRUE(form->Connection_Panel->isHidden());
+}
+
+TEST_F(CodecWindowRoadTest, TheFullStatusStepReadsThePageTheTileShowsAgain)
+{
+    unit->Tile->SelectButton(TCassedoTallisar::CodecSlot);
+    unit->CodecRefreshRequested = false;
+    unit->McuRefreshRequested = false;
+    unit->RequestUnitStatus();
+    EXPECT_TRUE(unit->McuRefreshRequested);
+    EXPECT_TRUE(unit->CodecRefreshRequested);
+    EXPECT_FALSE(unit->AuxRefreshRequested);
+}
+
+TEST_F(CodecWindowRoadTest, ClosingTheWindowAndLeavingTheConnectionPageStopTheIPStatistics)
+{
+    for (int slot : {TCassedoTallisar::CodecSlot, TCassedoTallisar::AuxSlot, TCassedoTallisar::McuSlot}) {
+        unit->SetIPStatsPolling(true);
+        unit->Tile->SelectButton(slot);
+        EXPECT_FALSE(unit->IPStatsPolling) << slot;
+    }
+    unit->SetIPStatsPolling(true);
+    unit->CloseView();
+    EXPECT_FALSE(unit->IPStatsPolling);
+    EXPECT_FALSE(unit->IPStatisticsTimerRunning());
 }
 
 } // namespace

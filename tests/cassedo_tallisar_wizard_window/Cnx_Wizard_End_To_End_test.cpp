@@ -122,7 +122,16 @@ TEST_F(CnxWizardEndToEnd, TheActionOpensTheWizardInTheWorkAreaAndAnIPWalkReaches
     EXPECT_EQ(frame->geometry(), QRect(0, 0, area.width() - 4, area.height() - 68));
     EXPECT_EQ(wizard->ConnectionType(), 2);
     EXPECT_TRUE(wizard->pnlChangingMode->isHidden()); // the unit's own type: no countdown
+    // Busy only while the wizard may not close: here a queued connection the
+    // operator keeps.
+    EXPECT_FALSE(unit->GetBusy());
+    const TMessageBoxFunction box = wizard->ShowBox;
+    wizard->pnlQueue->show();
+    wizard->ShowBox = [](QMessageBox::Icon, const QString&, QMessageBox::StandardButtons) { return QMessageBox::No; };
     EXPECT_TRUE(unit->GetBusy());
+    wizard->pnlQueue->hide();
+    wizard->ShowBox = box;
+    EXPECT_FALSE(unit->GetBusy());
 
     // A second "&Cnx Wizard" brings the same wizard to the front.
     const qsizetype windows = frame->mdiArea()->subWindowList().size();
@@ -158,10 +167,16 @@ TEST_F(CnxWizardEndToEnd, TheActionOpensTheWizardInTheWorkAreaAndAnIPWalkReaches
     EXPECT_EQ(unit->CallIPAudioProfile, 2);
     EXPECT_TRUE(wizard->CallPlaced);
 
-    // The close button gives the work area back to the unit window.
+    // The close button gives the work area back to the unit window, which
+    // takes the wizard's place.
+    const QRect place = frame->geometry();
     wizard->sbtClose->click();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(unit->ConnectionWizard, nullptr);
+    TUnit_Window_Frame* window = TUnit_Window_Frame::OpenFor(*unit);
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(window->parentWidget(), nullptr);
+    EXPECT_EQ(window->parentWidget()->geometry(), place);
 }
 
 TEST_F(CnxWizardEndToEnd, TheConfiguringWaitRefusesAndAReadOnlyUserStillOpensTheWizard)

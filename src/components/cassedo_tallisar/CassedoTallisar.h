@@ -18,6 +18,7 @@
 #include <QByteArrayView>
 #include <QDateTime>
 #include <QList>
+#include <QRect>
 #include <QTimer>
 
 #include <bitset>
@@ -496,6 +497,8 @@ public:
     bool AutoTest = ReadAutoTestOption();
     QList<QByteArray> TraceLines;
     void AddTraceLine(const QByteArray& text);
+    // The date and time the trace lines end with.
+    static QByteArray TraceTime();
 
     // Forgets the pending preset edits named; the unit leaves the modified
     // state only when no other edit is left.
@@ -863,6 +866,24 @@ public:
     void ShowInputSelect();
     // The eight SIP line indicators and the SIP Dial/Drop buttons.
     void ShowSipLineStates();
+    // The road of the decoded records to the window showing this unit, by
+    // the page its tile shows: the MCU record marks its page for the next
+    // fast-poll tick, the codec record fills the audio or aux page, the IP
+    // card record the interface or system page and the IP and SIP connect
+    // displays, the SIP server and address-book entries the interface page.
+    int ShownTileSlot() const;
+    void McuRecordArrived();
+    void CodecRecordArrived();
+    void IPCardRecordArrived();
+    void SipSettingsArrived();
+    // The six port-range edits of the SIP settings page.
+    void ShowPortRanges();
+    // The presets that arrived since the last fast-poll tick: a speed dial,
+    // an IP profile, the speed-dial and IP-profile name pages.
+    void ShowArrivedPresets();
+    // The card status of a status reply in the window: the reduced-bandwidth
+    // warning, and the page of a card that went absent is left.
+    void ShowCardStatus();
     // The front-panel state of the last status reply: 0 free (2 and 3
     // count as free), else the unit is being set up at its front panel.
     int GetLinkState() const;
@@ -989,6 +1010,7 @@ public:
     // The Connection Wizard's close buttons: the unit window opens in the
     // wizard's place and the unit is asked for its whole configuration.
     bool ReopenUnitWindow();
+    bool GetBusy() const override;
     void UnitTimeReceived(const QDateTime& time) override;
     // The tile's selection of a slot (1, 6, 8 or 9).
     bool IsSlotOccupied(int slot) override;
@@ -1217,6 +1239,11 @@ public:
         std::function<void(ICassedoTallisar_Wizard_View& wizard)> Close;
         // The boxes of the tile's wizard button.
         std::function<std::unique_ptr<IUnitMenuHost>()> MenuHost;
+        // Where the wizard's window is (the unit window reopens there).
+        std::function<QRect(ICassedoTallisar_Wizard_View& wizard)> Bounds;
+        // Whether the wizard may close now; it asks the operator when a
+        // running call's auto-disconnect or a queued connection would go.
+        std::function<bool(ICassedoTallisar_Wizard_View& wizard)> CanClose;
     };
     static TWizardFormHooks& WizardFormHooks();
     // The last steps of OpenConnectionWizard: the wizard replaces the unit

@@ -311,7 +311,9 @@ void TCassedoTallisar::CommitChanges()
         const int number = PendingIPProfileEdit;
         if (BuildIPProfileRecord(number, record))
             SendIPProfile(number, record);
-        CallIPProfile = -1;
+        // The call takes the edited profile's audio profile again; the
+        // profile chosen for the call stays.
+        CallIPAudioProfile = -1;
         PendingIPProfileEdit = -1;
         if (ICassedoTallisar_View* view = FamilyView())
             view->HideProfileInvalidButton();

@@ -107,6 +107,8 @@ bool TCassedoTallisar::ProcessMcuRecord(int, QByteArrayView record)
     m.IPProfileChoice = r.Byte(168);
     m.SpeedDialChoice = r.Byte(169);
     m.AudioProfile = r.Byte(170);
+    // The Audio Profiles page follows the profile the unit runs.
+    SelectAudioProfileForEdit(m.AudioProfile);
     m.ReportedAudioProfile = r.Byte(171);
     m.ReportedByteC = r.Byte(172);
     m.ManualAudio = r.Byte(174);
@@ -166,6 +168,7 @@ bool TCassedoTallisar::ProcessMcuRecord(int, QByteArrayView record)
         if (redrawTile)
             Tile->Redraw();
     }
+    McuRecordArrived();
     if (isNew)
         UnitStatusCountdown = 10;
     return true;
@@ -261,6 +264,7 @@ bool TCassedoTallisar::ProcessCodecRecord(int, QByteArrayView record)
     }
     StoreReceivedCodecConfiguration(std::move(c));
     StoreReceivedAuxConfiguration(std::move(a));
+    CodecRecordArrived();
     return true;
 }
 
@@ -303,6 +307,7 @@ bool TCassedoTallisar::ProcessIPCardRecord(int, QByteArrayView record)
     p.FecStandardMode = r.Flag(109);
     p.SipReregTime = r.Word(110);
     StoreReceivedIPCardConfiguration(std::move(p));
+    IPCardRecordArrived();
     return true;
 }
 
@@ -382,6 +387,7 @@ bool TCassedoTallisar::ProcessIPProfile(int number, QByteArrayView record)
     RemoteHardware(r.Byte(81), p.RemoteRxLegacy, p.RemoteRxThirdParty);
     RemoteHardware(r.Byte(82), p.RemoteTxLegacy, p.RemoteTxThirdParty);
     IPProfileReplyIndex = number;
+    RefreshIPConnectionDisplay();
     return true;
 }
 
@@ -392,6 +398,7 @@ bool TCassedoTallisar::ProcessAudioProfileNames(QByteArrayView record)
     const TWireRecord r(record);
     for (int i = 0; i < AudioProfileCount; ++i)
         m_audioProfiles[size_t(i)].Name = r.Text(21 * i, 21);
+    ShowEditedAudioProfile(ShownAudioProfile);
     return true;
 }
 
@@ -434,6 +441,7 @@ bool TCassedoTallisar::ProcessPortRanges(QByteArrayView record)
     const TWireRecord r(record);
     for (int i = 0; i < 6; ++i)
         m_portRanges[size_t(i)] = r.Word(2 * i);
+    ShowPortRanges();
     return true;
 }
 
@@ -461,6 +469,7 @@ bool TCassedoTallisar::ProcessSipLineStates(int, QByteArrayView record)
     for (int i = 0; i < SipLineCount; ++i)
         SipLineStates[size_t(i)] = {r.Byte(4 * i), r.Byte(4 * i + 1), r.Word(4 * i + 2)};
     SipCallState = {SipLineStates[0].CallState, SipLineStates[0].ErrorCode, SipLineStates[0].Value};
+    ShowSipLineStates();
     return true;
 }
 

@@ -4,6 +4,7 @@
 // counted in ticks; the full refresh, the full-status step and the revert.
 #include "cassedo_tallisar/CassedoTallisar.h"
 
+#include "platform/Wait_Helper.h"
 #include "settings/KCS_Global.h"
 
 #include <utility>
@@ -14,6 +15,7 @@ constexpr int LastAddressBookEntry = 252;
 constexpr int AddressBookEntriesPerTick = 10;
 constexpr int LevelPollTicks = 3;
 constexpr int UnitStatusTicks = 10;
+constexpr int RevertPumpSteps = 100;
 
 // The name page sub-code sent for a countdown value (1-12).
 int NamePageSubCode(int countdown)
@@ -58,19 +60,24 @@ void TCassedoTallisar::FastPoll()
     if (std::exchange(AudioAlarmUpdatePending, false))
         UpdateAudioAlarms();
 
-    CountDown(IPDropWaitCountdown);
-    if (IsShownInWindow())
-        FamilyView()->ShowIPDropWait(IPDropWaitCountdown);
-    CountDown(TilePageCountdown);
     NotifyLedTick();
-    DialAudioSpeedDialArrived(ReceivedSpeedDial);
-    ReceivedSpeedDial = -1;
-    if (Viewing())
-        IPProfileReplyIndex = -1;
-    SpeedDialsReloaded = false;
-    IPProfilesReloaded = false;
-    McuDisplayPending = false;
-    IPCardDisplayPending = false;
+    // The wait after an IP drop: shown while it runs, its end once.
+    if (IPDropWaitCountdown > 0) {
+        --IPDropWaitCountdown;
+        if (IsShownInWindow())
+            FamilyView()->ShowIPDropWait(IPDropWaitCountdown);
+    }
+    if (CountDown(TilePageCountdown) && Tile)
+        Tile->SelectButton(IPCardSlot);
+    ShowArrivedPresets();
+
+    // The record displays the decoders left for this tick.
+    const bool showMcu = std::exchange(McuDisplayPending, false);
+    const bool showIPCard = std::exchange(IPCardDisplayPending, false);
+    if (showMcu && HasMcuConfiguration())
+        ShowSystemSettings();
+    if (showIPCard && HasIPCardConfiguration())
+        ShowInterfaceSettings();
 
     if (CountDown(UnitStatusCountdown))
         RequestUnitStatus();
@@ -137,6 +144,17 @@ void TCassedoTallisar::RequestUnitStatus()
 {
     SetRefreshing(true);
     RequestAudioProfile(255);
+    // The window's pages are read again: the MCU's and the one the tile shows.
+    if (Tile) {
+        McuRefreshRequested = true;
+        AddTraceLine("10 - TGMS set to TRUE in RequestUnitStatus: " + TraceTime());
+        switch (Tile->SelectedButton()) {
+        case IPCardSlot: IPCardRefreshRequested = true; break;
+        case CodecSlot: CodecRefreshRequested = true; break;
+        case AuxSlot: AuxRefreshRequested = true; break;
+        default: break;
+        }
+    }
     RequestSelectedIPProfiles();
     if (QelUnitType() == utTallisar || QelUnitType() == utMivane) {
         NamePageCountdown = 3;
@@ -175,7 +193,17 @@ void TCassedoTallisar::RequestAllConfiguration()
 
 void TCassedoTallisar::RefreshSlot(int)
 {
+    // The revert waits a moment for the unit: a second press meanwhile goes.
+    const platform::TOperationGuard guard(this, "RefreshSlot");
+    if (!guard.Acquired())
+        return;
     AudioChangePending = false;
+    // What was edited, before leaving the modified state clears it.
+    const bool mcu = McuModified;
+    const bool ipCard = IPCardModified;
+    const bool codec = CodecModified;
+    const bool aux = AuxModified;
+    const bool preferences = AlgorithmPreferencesModified;
     if (McuModified)
         RequestSlotConfiguration(McuSlot);
     if (IPCardModified)
@@ -199,9 +227,30 @@ void TCassedoTallisar::RefreshSlot(int)
         RequestPortRanges(IPCardSlot);
     if (AlgorithmPreferencesModified)
         RequestAlgorithmPreferences(IPCardSlot);
-    PendingAudioProfileEdit = -1;
-    PendingSpeedDialEdit = -1;
-    PendingIPProfileEdit = -1;
+    // The edited presets are shown again from the held ones.
+    const int audioProfile = std::exchange(PendingAudioProfileEdit, -1);
+    const int speedDial = std::exchange(PendingSpeedDialEdit, -1);
+    const int ipProfile = std::exchange(PendingIPProfileEdit, -1);
     PendingSipEntryEdit = -1;
+    if (audioProfile >= 0)
+        ShowEditedAudioProfile(audioProfile);
+    if (speedDial >= 0)
+        ShowEditedSpeedDial(speedDial);
+    if (ipProfile >= 0)
+        ShowReceivedIPProfile(ipProfile);
+    // The unit's answers to the requests above get their moment, then the
+    // edited pages are filled again.
+    if (!Pump(1, RevertPumpSteps))
+        return;
+    if (mcu || ipCard || preferences || codec) {
+        ShowSystemSettings();
+        ShowInterfaceSettings();
+    }
+    if (codec) {
+        ShowInterfaceSettings();
+        ShowAudioSettings();
+    }
+    if (aux)
+        ShowAuxSettings();
     SetModified(false);
 }

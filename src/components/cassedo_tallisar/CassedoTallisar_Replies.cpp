@@ -105,6 +105,7 @@ void TCassedoTallisar::HandleStatusReply(TDatagramStream& stream)
     McuAlarmUpdatePending = true;
     IPCardAlarmUpdatePending = true;
     AudioAlarmUpdatePending = true;
+    ShowCardStatus();
     NotifyCardStatus();
 
     if (IsDualDestinationMode() && (line1Up || line2Up)) {
@@ -347,6 +348,7 @@ void TCassedoTallisar::HandleSipAddressBookEntry(TDatagramStream& stream)
     held.Index = int(number);
     held.Address = FieldText(entry + 4, CassedoTallisarRecords::AddressBookEntryBytes - 4);
     held.Modified = 0;
+    SipSettingsArrived();
 }
 
 void TCassedoTallisar::HandleLocalSipUsers(TDatagramStream& stream)
@@ -375,6 +377,7 @@ void TCassedoTallisar::HandleReply48(TDatagramStream& stream)
     server.ServerAddress = FieldText(record + 1, 64);
     server.SecondAddress = FieldText(record + 65, CassedoTallisarRecords::SipServerBytes - 65);
     m_sipServer = server;
+    SipSettingsArrived();
 }
 
 void TCassedoTallisar::HandleSipStatistics(TDatagramStream& stream)

@@ -591,3 +591,117 @@ void TCassedoTallisar::ShowInputSelect()
     ICassedoTallisar_View* view = FamilyView();
     RunFill(*this, [&] { view->SetAudioActivityUnits(codec && codec->InputSelect != 0); });
 }
+
+// ---- The decoded records reach the window ------------------------------------------------------
+
+int TCassedoTallisar::ShownTileSlot() const
+{
+    return IsShownInWindow() ? Tile->SelectedButton() : 0;
+}
+
+void TCassedoTallisar::McuRecordArrived()
+{
+    // The pages are filled on the next fast-poll tick (one fill for a burst
+    // of records); the aux controls at once.
+    switch (ShownTileSlot()) {
+    case McuSlot: McuDisplayPending = true; break;
+    case IPCardSlot: IPCardDisplayPending = true; break;
+    case AuxSlot: FamilyView()->UpdateAuxControls(); break;
+    default: break;
+    }
+}
+
+void TCassedoTallisar::CodecRecordArrived()
+{
+    switch (ShownTileSlot()) {
+    case CodecSlot:
+        ShowInputSelect();
+        ShowAudioSettings();
+        break;
+    case AuxSlot:
+        ShowAuxSettings();
+        if (IsShownInWindow())
+            FamilyView()->UpdateAuxControls();
+        break;
+    case IPCardSlot: ShowPanicDialSettingsQuietly(); break;
+    default: break;
+    }
+    if (AutoTest && IsShownInWindow())
+        if (const auto codec = m_codec.Shared())
+            FamilyView()->ShowAudioStatusCodecSettings(codec->CodecSettings);
+}
+
+void TCassedoTallisar::IPCardRecordArrived()
+{
+    switch (ShownTileSlot()) {
+    case IPCardSlot: ShowInterfaceSettings(); break;
+    case McuSlot:
+        if (HasMcuConfiguration())
+            ShowSystemSettings();
+        break;
+    case AuxSlot: FamilyView()->UpdateAuxControls(); break;
+    default: break;
+    }
+    RefreshIPConnectionDisplay();
+    RefreshSipConnectPage();
+}
+
+void TCassedoTallisar::SipSettingsArrived()
+{
+    if (ShownTileSlot() == IPCardSlot)
+        ShowInterfaceSettings();
+}
+
+void TCassedoTallisar::ShowPortRanges()
+{
+    if (!IsShownInWindow())
+        return;
+    ICassedoTallisar_View* view = FamilyView();
+    RunFill(*this, [&] {
+        static const char* const edits[6] = {"edtFromRtp", "edtToRtp", "edtFromAux", "edtToAux", "edtFromFec",
+            "edtToFec"};
+        TSettings s;
+        for (size_t i = 0; i < 6; ++i)
+            s.Text(edits[i], QByteArray::number(m_portRanges[i]));
+        view->ApplyControlSettings(s.List());
+    });
+}
+
+void TCassedoTallisar::ShowArrivedPresets()
+{
+    if (const int n = std::exchange(ReceivedSpeedDial, -1); n >= 0) {
+        if (IsShownInWindow() && FamilyView()->ActiveConnectionPage() == ICassedoTallisar_View::cpSpeedDials)
+            ShowEditedSpeedDial(n);
+        if (n == CallSpeedDial)
+            RefreshIsdnAudioDisplay();
+        DialAudioSpeedDialArrived(n);
+    }
+    if (IsShownInWindow() && IPProfileReplyIndex >= 0)
+        ShowReceivedIPProfile(std::exchange(IPProfileReplyIndex, -1));
+    if (std::exchange(SpeedDialsReloaded, false)) {
+        FillSpeedDialList();
+        if (ShownSpeedDial >= 0)
+            ShowEditedSpeedDial(ShownSpeedDial);
+    }
+    if (std::exchange(IPProfilesReloaded, false)) {
+        FillIPProfileList();
+        if (ShownIPProfile >= 0)
+            ShowReceivedIPProfile(ShownIPProfile);
+    }
+}
+
+void TCassedoTallisar::ShowCardStatus()
+{
+    if (!IsShownInWindow())
+        return;
+    ICassedoTallisar_View* view = FamilyView();
+    // Reduced bandwidth of the IP card: the warning of the audio alarm page.
+    if (CardTable[IPCardSlot][4] & 0x04)
+        view->ApplyControlSettings({{"lblReducedBandwidthWarning", "visible", true}});
+    // A page whose card went absent is left.
+    const int slot = Tile->SelectedButton();
+    if (slot > 0 && slot < CardSlots && slot != AuxSlot && CardTable[size_t(slot)][1] == 0) {
+        Tile->LeaveSlotPage();
+        view->HideAllPanels();
+    }
+}

@@ -389,5 +389,7 @@ public:
     // show only then); told when the record arrives or goes.
     virtual void SetMcuRecordHeld(bool) { }
     virtual bool CommitButtonsShown() const { return false; }
+    // No button is selected any more (the card of the selected one went).
+    virtual void LeaveSlotPage() { }
     // ---- end of tile
 };

@@ -11,17 +11,18 @@
 #include "util/Console.h"
 
 #include <QDateTime>
+#include <QRect>
 
 namespace {
 
 ICassedoTallisar_View* g_unitWindow = nullptr;
 
-QByteArray TraceTime()
+} // namespace
+
+QByteArray TCassedoTallisar::TraceTime()
 {
     return QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")).toLatin1();
 }
-
-} // namespace
 
 ICassedoTallisar_View* TCassedoTallisar::UnitWindow() { return g_unitWindow; }
 
@@ -205,6 +206,8 @@ void TCassedoTallisar::CloseView()
         CloseConnectionWizardForm();
         SetBusy(false);
     }
+    // Nobody watches the unit's IP statistics any more.
+    SetIPStatsPolling(false);
     UnitWindowShown = false;
 }
 
@@ -225,15 +228,29 @@ void TCassedoTallisar::UnitWindowClosing()
 
 bool TCassedoTallisar::ReopenUnitWindow()
 {
-    // The wizard's place: the window opens where the wizard was (the wizard
-    // itself comes with the connection set-up; until then there is none).
-    int left = 0, top = 0, width = 0, height = 0;
-    if (ConnectionWizard)
+    // The window opens where the wizard was; without a wizard it keeps the
+    // place it opens at (a size of 0 x 0 would leave nothing to see).
+    QRect place;
+    if (ConnectionWizard) {
+        if (WizardFormHooks().Bounds)
+            place = WizardFormHooks().Bounds(*ConnectionWizard);
         CloseConnectionWizardForm();
+    }
     CreateUnitWindow();
-    SetViewBounds(left, top, width, height);
+    if (!place.isEmpty())
+        SetViewBounds(place.left(), place.top(), place.width(), place.height());
     RequestAllConfiguration();
+    // The full refresh is only asked for: it cannot fail here.
     return true;
+}
+
+bool TCassedoTallisar::GetBusy() const
+{
+    if (TUnitModelBase::GetBusy())
+        return true;
+    // The wizard is busy while it may not close (a call it would cut short).
+    ICassedoTallisar_Wizard_View* wizard = ConnectionWizard;
+    return wizard && WizardFormHooks().CanClose && !WizardFormHooks().CanClose(*wizard);
 }
 
 void TCassedoTallisar::UnitTimeReceived(const QDateTime& time)
@@ -259,6 +276,8 @@ bool TCassedoTallisar::IsSlotOccupied(int slot)
     ICassedoTallisar_View* window = FamilyView();
     if (window)
         window->ShowSlotPanel(slot);
+    if (slot != IPCardSlot)
+        SetIPStatsPolling(false);
     switch (slot) {
     case CodecSlot:
         if (window)

@@ -41,7 +41,6 @@ void TCassedoTallisar::ShowConnectionWizardForm()
             Console().AddLine("Connection Wizard of " + IPAddress() + " could not be opened");
             return;
         }
-        SetBusy(true);
     } else if (hooks.BringToFront) {
         hooks.BringToFront(*ConnectionWizard);
     }
