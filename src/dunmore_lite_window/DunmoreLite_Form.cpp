@@ -540,9 +540,10 @@ void TDunmoreLite_Form::BuildAudioPages()
     auto* reduced = Put<QWidget>(profile, 3, 0, "pnlEnableReducedBandwidth", QString(), 2);
     reduced->setLayout(new QGridLayout);
     Put<QCheckBox>(reduced, 0, 0, "chkEnableReducedBandwidth", QStringLiteral("Reduced bandwidth"));
-    Put<QComboBox>(reduced, 0, 1, "cmbReducedBandwidthMode")->addItems({ QStringLiteral("Normal"), QStringLiteral("Advanced") });
-    Put<QLabel>(reduced, 1, 0, "lblReducedBandwidth", QStringLiteral("Reduced bandwidth is used"))->hide();
-    Put<QLabel>(reduced, 1, 1, "lblReducedBandwidth2")->hide();
+    Put<QComboBox>(reduced, 0, 1, "cmbReducedBandwidthMode")
+        ->addItems({ QStringLiteral("Normal"), QStringLiteral("Advanced (Extra Reduction)") });
+    const QString reducedNote = QStringLiteral("(IP bandwidth will be reduced if silence is detected)");
+    Put<QLabel>(reduced, 1, 0, "lblReducedBandwidth", reducedNote, 2)->hide();
     Put<QWidget>(profile, 4, 0, "pnlBandwidthFlexing");
 
     QWidget* config = NewPage(pgcAudioSetup, "tshAudioConfig", "Audio Config");
@@ -574,16 +575,18 @@ void TDunmoreLite_Form::BuildAudioPages()
         Put<QComboBox>(config, row, 1, list)->addItems(thresholds);
         ++row;
     }
+    // Beside the silence detections that drive it.
+    Put<QLabel>(config, 2, 2, "lblReducedBandwidth2", reducedNote)->hide();
     auto* oldTimeout = Put<QWidget>(config, row, 0, "pnlOldSilenceDetectTimeout", QString(), 2);
     oldTimeout->setLayout(new QGridLayout);
-    Row<QSpinBox>(oldTimeout, 0, 0, "Silence time-out (s)", "jseSilenceDetectTime")->setRange(0, 255);
+    Row<QSpinBox>(oldTimeout, 0, 0, "Silence time-out (s)", "jseSilenceDetectTime")->setRange(4, 240);
     auto* newTimeout = Put<QWidget>(config, row + 1, 0, "pnlExtendedSilenceDetectTimeout", QString(), 2);
     newTimeout->setLayout(new QGridLayout);
     Row<QLineEdit>(newTimeout, 0, 0, "Silence time-out", "edtExtendedSilenceDetectTimeout");
     auto* switchoverBox = Put<QGroupBox>(config, 0, 2, "gpxSwitchover", QStringLiteral("Switchover"));
     switchoverBox->setLayout(new QGridLayout);
     Put<QCheckBox>(switchoverBox, 0, 0, "ckxSwitchoverEnabled", QStringLiteral("Enabled"));
-    Row<QSpinBox>(switchoverBox, 1, 0, "Seconds", "jseSwitchoverSecs")->setRange(0, 255);
+    Row<QSpinBox>(switchoverBox, 1, 0, "Seconds", "jseSwitchoverSecs")->setRange(5, 30);
 
     QWidget* test = NewPage(pgcAudioSetup, "tshAudioTest", "Test");
     Put<QCheckBox>(test, 0, 0, "cbxAudioLoopBack", QStringLiteral("Audio loopback"));
