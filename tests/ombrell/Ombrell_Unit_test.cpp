@@ -144,7 +144,15 @@ TEST_F(OmbrellUnit, TheCardCheckAsksForTheMaskBlockUntilItIsHeld)
         ASSERT_EQ(cardCheck(), 1u);
         EXPECT_EQ(quint8(unit.OfType(3)[0][8]), 9);
     }
+    sinks.Alarms.clear();
     Deliver(unit, Frame(3, MaskPayload({ 7 }, {}, {})));
+    // Graded at once: the entry without a category goes, the critical one comes.
+    std::vector<std::pair<int, bool>> psu;
+    for (const SinkRecorder::Alarm& a : sinks.Alarms)
+        if (a.Text == "PSU1 Failure")
+            psu.push_back({ a.Code, a.Raised });
+    EXPECT_EQ(psu, (std::vector<std::pair<int, bool>> { { 252, false }, { 255, true } }));
+    sinks.Alarms.clear();
     EXPECT_EQ(cardCheck(), 0u);
     Status({ "", { 7 } });
     EXPECT_EQ(TakeAlarms()["PSU1 Failure"], std::make_pair(255, true));
