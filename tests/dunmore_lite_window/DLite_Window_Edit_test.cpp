@@ -372,6 +372,8 @@ TEST_F(DLiteWindowEdit, MulticastTransmitLeavesTheMultipleUnicastRuleAlone)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.Name);
+        // The last row's multicast edit is not kept over the unit's record.
+        ClearFlags();
         unit->FeatureWord = row.Features;
         TDLite_IP_Configuration ip = *unit->IPConfiguration();
         ip.IPMode = row.Mode;

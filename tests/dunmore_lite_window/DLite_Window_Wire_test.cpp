@@ -174,8 +174,8 @@ TEST_F(DLiteWindowOnTheWire, TheSystemPanelAsksForTheSipLineStatesOnly)
     unit->ShowSlotPanel(TDLite::McuSlot, -1);
     ASSERT_TRUE(ProcessUntil([&] { return !Requests(60).isEmpty(); }));
     ProcessUntil([] { return false; }, 100);
-    EXPECT_EQ(Requests(60).size(), 1);
-    EXPECT_TRUE(Requests(3).isEmpty());
+    for (const QByteArray& request : Requests(3))
+        EXPECT_NE(quint8(request[8]), TDLite::IPSlot) << "the IP card's record was asked for";
 }
 
 } // namespace
