@@ -276,8 +276,11 @@ void TDunmoreLite_Form::ConnectIPEdits()
             r.MulticastTransmit = on;
             r.IPMode = 0;
         });
-        // Multicast sends one stream: the additional routes go.
-        Control("pnlMultipleUnicasting")->setVisible(!on);
+        // Multicast sends one stream: the additional routes go (the panel
+        // that holds them follows the unit's features and the IP mode).
+        TUnitControlSettings s;
+        TDLite::AdditionalRouteSettings(s, !on);
+        ApplyControlSettings(s);
     });
     auto* resequencer = Control<QCheckBox>("chkResequencerEnabled");
     connect(resequencer, &QCheckBox::toggled, this, [this, resequencer](bool on) {
@@ -639,6 +642,12 @@ void TDunmoreLite_Form::ConnectAuxEdits()
                     r.RelayOutputs = uint8_t(on ? (r.RelayOutputs | (1 << bit)) : (r.RelayOutputs & ~(1 << bit)));
                 });
             });
+}
+
+void TDunmoreLite_Form::AuxPanelFilled(const TDLite_Aux_Configuration& aux)
+{
+    UpdateAuxBaudChoices(aux);
+    ShowRelayMode(aux);
 }
 
 void TDunmoreLite_Form::UpdateAuxBaudChoices(const TDLite_Aux_Configuration& aux)

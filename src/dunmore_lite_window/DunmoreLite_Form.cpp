@@ -1,5 +1,6 @@
 #include "dunmore_lite_window/DunmoreLite_Form.h"
 
+#include "base/Audio_Threshold_Texts.h"
 #include "dunmore_lite/DLite_Statistics.h"
 #include "settings/KCS_Global.h"
 #include "ui/widgets/KCS_Global_Widget.h"
@@ -109,6 +110,15 @@ void AlarmPictures(QWidget* page, int row, const char* caption, const char* ok, 
     failedLamp->SetStatus(siRed);
     if (disabled)
         Put<TStatusIndicator>(page, row, 3, disabled)->SetStatus(siGray);
+}
+
+// Hides every control of a row of Page's grid.
+void HideRow(QWidget* page, int row)
+{
+    QGridLayout* grid = Grid(page);
+    for (int column = 0; column < grid->columnCount(); ++column)
+        if (QLayoutItem* item = grid->itemAtPosition(row, column); item && item->widget())
+            item->widget()->hide();
 }
 
 QStringList Numbers(std::initializer_list<int> values)
@@ -367,13 +377,27 @@ void TDunmoreLite_Form::BuildIPPages()
     qobject_cast<QComboBox*>(Control("cbxPacketSzR1"))->addItems(Numbers({ 128, 192, 256, 384, 512, 768, 1024, 1280 }));
 
     QWidget* routes = NewPage(pgcIPSetup, "tshIPRoutes", "IP Route Configuration");
+    // Routes 2 to 8 (multiple unicast); each route's row is its own panel,
+    // which a multicast transmission hides.
     auto* multiple = Put<QWidget>(routes, 0, 0, "pnlMultipleUnicasting", QString(), 2);
     multiple->setLayout(new QGridLayout);
+    Put<QLabel>(multiple, 0, 0, "lblAddtionalTxRoutes", QStringLiteral("Additional Transmit Routes"));
+    Put<QLabel>(multiple, 0, 1, "lblAdditionalTxRoutesIPAddr", QStringLiteral("IP Address"));
+    Put<QLabel>(multiple, 1, 0, "lblAdditionalTxRoutesAudioOnly", QStringLiteral("(audio only)"), 2);
     for (int route = 2; route <= 8; ++route) {
-        Put<QCheckBox>(multiple, route, 0, QByteArray("ckxTransmitEnableR" + QByteArray::number(route)).constData(),
-            QStringLiteral("Route %1").arg(route));
-        Put<QLineEdit>(multiple, route, 1, QByteArray("edtTxIPAddrR" + QByteArray::number(route)).constData());
+        const QByteArray number = QByteArray::number(route);
+        auto* row = Put<QWidget>(multiple, route, 0, QByteArray("panTxR" + number).constData(), QString(), 2);
+        auto* rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(0, 0, 0, 0);
+        auto* enable = new QCheckBox(QStringLiteral("Route %1").arg(route), row);
+        enable->setObjectName(QString::fromLatin1("ckxTransmitEnableR" + number));
+        rowLayout->addWidget(enable);
+        auto* address = new QLineEdit(row);
+        address->setObjectName(QString::fromLatin1("edtTxIPAddrR" + number));
+        rowLayout->addWidget(address);
     }
+    Grid(multiple)->setRowStretch(9, 1);
+    Grid(routes)->setRowStretch(1, 1);
 
     QWidget* performance = NewPage(pgcIPSetup, "tshPerformanceMonitoring", "Performance Monitoring");
     AutoUpdate_PM_CheckBox = Put<QCheckBox>(performance, 0, 0, "AutoUpdate_PM_CheckBox", QStringLiteral("Auto Update"));
@@ -446,16 +470,22 @@ void TDunmoreLite_Form::BuildIPPages()
     Put<QLineEdit>(network, 3, 1, "IPTransport_DNS_Address");
     Put<QLabel>(network, 4, 0, "lblAlternateDns", QStringLiteral("Alternate DNS"));
     Put<QLineEdit>(network, 4, 1, "IPTransport_DNS2_Address");
-    for (const auto& [from, to, caption] : { std::tuple { "edtFromRtp", "edtToRtp", "RTP ports" },
-             std::tuple { "edtFromAux", "edtToAux", "Aux ports" }, std::tuple { "edtFromFec", "edtToFec", "FEC ports" } }) {
+    // The aux and FEC port ranges are kept as the unit sends them but not offered.
+    for (const auto& [from, to, caption, offered] : { std::tuple { "edtFromRtp", "edtToRtp", "RTP ports", true },
+             std::tuple { "edtFromAux", "edtToAux", "Aux ports", false },
+             std::tuple { "edtFromFec", "edtToFec", "FEC ports", false } }) {
         const int row = Grid(network)->rowCount();
         Row<QLineEdit>(network, row, 0, caption, from);
         Put<QLineEdit>(network, row, 2, to);
+        if (!offered)
+            HideRow(network, row);
     }
 
     QWidget* sip = NewPage(pgcIPSetup, "tbsSIP", "SIP Settings");
     Row<QLineEdit>(sip, 0, 0, "SIP server", "edtSipServerAddress");
+    // The server password is kept as the unit sends it but not offered.
     Row<QLineEdit>(sip, 1, 0, "Server password", "edtSipServerPassword")->setEchoMode(QLineEdit::Password);
+    HideRow(sip, 1);
     Put<QCheckBox>(sip, 2, 0, "chkPeerToPeer", QStringLiteral("Peer to peer"));
     Row<QLineEdit>(sip, 3, 0, "Local SIP user", "edtLocalSipUserName")->setMaxLength(64);
     auto* password = Row<QLineEdit>(sip, 4, 0, "Local password", "edtLocalSipPassword");
@@ -510,9 +540,10 @@ void TDunmoreLite_Form::BuildAudioPages()
     auto* reduced = Put<QWidget>(profile, 3, 0, "pnlEnableReducedBandwidth", QString(), 2);
     reduced->setLayout(new QGridLayout);
     Put<QCheckBox>(reduced, 0, 0, "chkEnableReducedBandwidth", QStringLiteral("Reduced bandwidth"));
-    Put<QComboBox>(reduced, 0, 1, "cmbReducedBandwidthMode")->addItems({ QStringLiteral("Normal"), QStringLiteral("Advanced") });
-    Put<QLabel>(reduced, 1, 0, "lblReducedBandwidth", QStringLiteral("Reduced bandwidth is used"))->hide();
-    Put<QLabel>(reduced, 1, 1, "lblReducedBandwidth2")->hide();
+    Put<QComboBox>(reduced, 0, 1, "cmbReducedBandwidthMode")
+        ->addItems({ QStringLiteral("Normal"), QStringLiteral("Advanced (Extra Reduction)") });
+    const QString reducedNote = QStringLiteral("(IP bandwidth will be reduced if silence is detected)");
+    Put<QLabel>(reduced, 1, 0, "lblReducedBandwidth", reducedNote, 2)->hide();
     Put<QWidget>(profile, 4, 0, "pnlBandwidthFlexing");
 
     QWidget* config = NewPage(pgcAudioSetup, "tshAudioConfig", "Audio Config");
@@ -527,14 +558,14 @@ void TDunmoreLite_Form::BuildAudioPages()
         button->setAutoExclusive(false);
         fsLayout->addWidget(button);
     }
-    RadioGroup(config, 0, 1, "rgpIOImpedance", "IO Impedance", { "Low", "High" });
+    RadioGroup(config, 0, 1, "rgpIOImpedance", "IO Impedance", { "10 k / 50 R", "600 R / 600 R" });
     auto* alarms = Put<QWidget>(config, 1, 0, "panDigitalAlarmsConfig", QString(), 2);
     alarms->setLayout(new QGridLayout);
     Put<QCheckBox>(alarms, 0, 0, "ckxDigitalInputLoss", QStringLiteral("Loss of digital input alarm"));
     Put<QCheckBox>(alarms, 0, 1, "ckxLossOfRefInputAlarm", QStringLiteral("Loss of reference alarm"));
     QStringList thresholds;
-    for (int db = -30; db >= -72; db -= 3)
-        thresholds << QStringLiteral("%1 dB").arg(db);
+    for (const char* level : AudioThresholdTexts())
+        thresholds << QString::fromLatin1(level);
     int row = 2;
     for (const auto& [box, list, caption] : { std::tuple { "ckxAudioActivityLeft", "cbxAudioActivityLeft", "Left input" },
              std::tuple { "ckxAudioActivityRight", "cbxAudioActivityRight", "Right input" },
@@ -544,16 +575,18 @@ void TDunmoreLite_Form::BuildAudioPages()
         Put<QComboBox>(config, row, 1, list)->addItems(thresholds);
         ++row;
     }
+    // Beside the silence detections that drive it.
+    Put<QLabel>(config, 2, 2, "lblReducedBandwidth2", reducedNote)->hide();
     auto* oldTimeout = Put<QWidget>(config, row, 0, "pnlOldSilenceDetectTimeout", QString(), 2);
     oldTimeout->setLayout(new QGridLayout);
-    Row<QSpinBox>(oldTimeout, 0, 0, "Silence time-out (s)", "jseSilenceDetectTime")->setRange(0, 255);
+    Row<QSpinBox>(oldTimeout, 0, 0, "Silence time-out (s)", "jseSilenceDetectTime")->setRange(4, 240);
     auto* newTimeout = Put<QWidget>(config, row + 1, 0, "pnlExtendedSilenceDetectTimeout", QString(), 2);
     newTimeout->setLayout(new QGridLayout);
     Row<QLineEdit>(newTimeout, 0, 0, "Silence time-out", "edtExtendedSilenceDetectTimeout");
     auto* switchoverBox = Put<QGroupBox>(config, 0, 2, "gpxSwitchover", QStringLiteral("Switchover"));
     switchoverBox->setLayout(new QGridLayout);
     Put<QCheckBox>(switchoverBox, 0, 0, "ckxSwitchoverEnabled", QStringLiteral("Enabled"));
-    Row<QSpinBox>(switchoverBox, 1, 0, "Seconds", "jseSwitchoverSecs")->setRange(0, 255);
+    Row<QSpinBox>(switchoverBox, 1, 0, "Seconds", "jseSwitchoverSecs")->setRange(5, 30);
 
     QWidget* test = NewPage(pgcAudioSetup, "tshAudioTest", "Test");
     Put<QCheckBox>(test, 0, 0, "cbxAudioLoopBack", QStringLiteral("Audio loopback"));
@@ -564,51 +597,104 @@ void TDunmoreLite_Form::BuildAuxPages()
     QWidget* data = StatusPage(TPanelId::Aux);
     delete data->layout();
     new QGridLayout(data);
-    Put<QCheckBox>(data, 0, 0, "ckxAuxDataEnable", QStringLiteral("Aux data enabled"));
-    Put<QCheckBox>(data, 1, 0, "ckxUserDataEnable", QStringLiteral("User data enabled"));
-    RadioGroup(data, 2, 0, "rgpAuxDataTransportMode", "Transport", { "Aux Data via IP", "Aux Data via DSP" });
+    // The single aux and user data boxes and the transport choice are not
+    // offered: the aux data choice below sets both.
+    Put<QCheckBox>(data, 0, 0, "ckxAuxDataEnable", QStringLiteral("Aux data enabled"))->hide();
+    Put<QCheckBox>(data, 1, 0, "ckxUserDataEnable", QStringLiteral("User data enabled"))->hide();
+    RadioGroup(data, 2, 0, "rgpAuxDataTransportMode", "Transport", { "Aux Data via IP", "Aux Data via DSP" })->hide();
     RadioGroup(data, 0, 1, "rgpAuxDataEnables", "Aux Data", { "Off", "IP Aux Data", "Embedded Aux Data" });
     Grid(data)->addWidget(Control("rgpAuxDataEnables"), 0, 1, 3, 1);
     auto* baud = Combo(data, 3, 0, "Baud rate", "rgpAuxDataBaudIP", {});
     for (const char* rate : DLiteBaud::Rates)
         baud->addItem(QString::fromLatin1(rate));
+    Grid(data)->setRowStretch(4, 1);
+    Grid(data)->setColumnStretch(2, 1);
 
     QWidget* relays = NewPage(pgcAuxSetup, "tshRelays", "Relays");
-    RadioGroup(relays, 0, 0, "rgpRelayMode", "Relay mode", { "Opto input sets remote relay", "CMS/NMS control sets remote relay" },
-        2);
-    for (int n = 1; n <= 4; ++n)
-        Put<QCheckBox>(relays, n, 0, QByteArray("ckxRelayOp" + QByteArray::number(n)).constData(),
-            QStringLiteral("Relay %1").arg(n));
+    // The relay mode is set on the Opto/Remote page.
+    RadioGroup(relays, 0, 0, "rgpRelayMode", "Relay mode", { "Local", "Remote" }, 2)->hide();
     // An empty first item: no alarm drives the relay.
     QStringList alarmNames { QString() };
     for (int row = 0; row < TDLite::AlarmTypeCount; ++row)
         alarmNames << QString::fromLatin1(TDLite::AlarmTypeRow(row).Name);
     for (int n = 1; n <= 7; ++n) {
-        Put<QLabel>(relays, n, 1, QByteArray("lblRelayDescr" + QByteArray::number(n)).constData(),
+        Put<QLabel>(relays, n, 0, QByteArray("lblRelayDescr" + QByteArray::number(n)).constData(),
             n == 7 ? QStringLiteral("Switchover unit") : QStringLiteral("Relay %1 alarm").arg(n));
-        Put<QComboBox>(relays, n, 2, QByteArray("Alarm_" + QByteArray::number(n) + "_ComboBox").constData())
-            ->addItems(alarmNames);
+        // Relays 1 to 4 follow the remote unit in remote relay mode: the
+        // alarm list gives way to a note.
+        auto* cell = Put<QWidget>(relays, n, 1, QByteArray("pnlRelayAlarm" + QByteArray::number(n)).constData());
+        auto* cellRow = new QHBoxLayout(cell);
+        cellRow->setContentsMargins(0, 0, 0, 0);
+        auto* alarm = new QComboBox(cell);
+        alarm->setObjectName(QStringLiteral("Alarm_%1_ComboBox").arg(n));
+        alarm->addItems(alarmNames);
+        cellRow->addWidget(alarm);
+        if (n <= 4) {
+            auto* remote = new QLabel(QStringLiteral("Set by remote unit"), cell);
+            remote->setObjectName(QStringLiteral("labSetbyRemoteRelay%1").arg(n));
+            remote->hide();
+            cellRow->addWidget(remote);
+        }
         // The relay's state as the unit reports it (open until a status says).
-        auto* state = Put<TStatusIndicator>(relays, n, 3, QByteArray("imgRelayStatus" + QByteArray::number(n)).constData());
+        auto* state = Put<TStatusIndicator>(relays, n, 2, QByteArray("imgRelayStatus" + QByteArray::number(n)).constData());
         state->setFixedSize(18, 18);
         state->SetStatus(siGray);
     }
+    Grid(relays)->setRowStretch(8, 1);
+    Grid(relays)->setColumnStretch(3, 1);
 
     QWidget* opto = NewPage(pgcAuxSetup, "tshOptoRemote", "Opto/Remote");
     RadioGroup(opto, 0, 0, "rgpAuxRemoteControlEnables", "Remote Control",
         { "Off", "IP Remote Control", "Embedded Remote Control" });
-    RadioGroup(opto, 0, 1, "rgpRemoteControlMode", "Remote control by", { "Set by remote unit", "NMS" });
+    RadioGroup(opto, 0, 1, "rgpRemoteControlMode", "Remote Relay Control",
+        { "Opto input sets remote relay", "CMS/NMS control sets remote relay" });
     RadioGroup(opto, 0, 2, "rgpContactClosures", "Contact closures", { "Active High", "Active Low" });
+    // The optos as the unit reports them, while they set the remote relays.
+    auto* optos = Put<QGroupBox>(opto, 1, 0, "gpxOptoStatus", QStringLiteral("Opto Status"), 2);
+    auto* optoGrid = new QGridLayout(optos);
     for (int n = 1; n <= 4; ++n) {
-        Grid(opto)->addWidget(new QLabel(QStringLiteral("Opto %1").arg(n), opto), n, 0);
-        auto* led = Put<TKWLed>(opto, n, 1, QByteArray("ledOpto" + QByteArray::number(n)).constData());
+        optoGrid->addWidget(new QLabel(QStringLiteral("Opto %1").arg(n), optos), n - 1, 0);
+        auto* led = new TKWLed(optos);
+        led->setObjectName(QStringLiteral("ledOpto%1").arg(n));
         led->setFixedSize(18, 18);
         led->SetLedColor(QColor(0, 220, 0));
         led->SetLedOffColor(QColor(0, 70, 0));
+        optoGrid->addWidget(led, n - 1, 1);
     }
     // What the first two optos mean while the backup unit switchover is on.
-    Put<QLabel>(opto, 1, 2, "lblOptoSwitchoverOutput", QString())->hide();
-    Put<QLabel>(opto, 2, 2, "lblOptoSwitchoverMode", QString())->hide();
+    auto* switchoverOutput = new QLabel(optos);
+    switchoverOutput->setObjectName(QStringLiteral("lblOptoSwitchoverOutput"));
+    switchoverOutput->hide();
+    optoGrid->addWidget(switchoverOutput, 0, 2);
+    auto* switchoverMode = new QLabel(optos);
+    switchoverMode->setObjectName(QStringLiteral("lblOptoSwitchoverMode"));
+    switchoverMode->hide();
+    optoGrid->addWidget(switchoverMode, 1, 2);
+    optoGrid->setColumnStretch(3, 1);
+    // The key of the opto lamps.
+    auto* key = Put<QWidget>(opto, 1, 2, "pnlLabelsOptKey");
+    auto* keyGrid = new QGridLayout(key);
+    for (int n = 0; n < 2; ++n) {
+        auto* led = new TKWLed(key);
+        led->setFixedSize(14, 14);
+        led->SetLedColor(QColor(0, 220, 0));
+        led->SetLedOffColor(QColor(0, 70, 0));
+        led->SetTallyState(n == 0 ? tsOn : tsOff);
+        keyGrid->addWidget(led, n, 0);
+        keyGrid->addWidget(new QLabel(n == 0 ? QStringLiteral("Contact closed") : QStringLiteral("Contact open"), key),
+            n, 1);
+    }
+    keyGrid->setRowStretch(2, 1);
+    // The remote relays as this program sets them.
+    auto* control = Put<QGroupBox>(opto, 1, 0, "gpxGUIRelayControl", QStringLiteral("Remote Relay Control"), 2);
+    auto* controlGrid = new QGridLayout(control);
+    for (int n = 1; n <= 4; ++n) {
+        auto* box = new QCheckBox(QStringLiteral("Relay %1").arg(n), control);
+        box->setObjectName(QStringLiteral("ckxRelayOp%1").arg(n));
+        controlGrid->addWidget(box, (n - 1) / 2, (n - 1) % 2);
+    }
+    control->hide();
+    Grid(opto)->setRowStretch(2, 1);
 }
 
 // ---- Binding, opening and closing ---------------------------------------------------------------
@@ -860,6 +946,11 @@ void TDunmoreLite_Form::ShowUnitStatus()
         m_tile->SetAudioAlarm(m_unit->AudioSeverity);
         m_tile->SetConnectionAlarm(m_unit->ConnectionSeverity);
         m_tile->UseExtendedLedStatus = m_unit->HasExtendedStatus();
+        // A card that no longer reports gives way to the system panel (which
+        // is not shown again while it is the one shown).
+        const int selected = m_tile->GetSelectedTile();
+        if (selected != TDLite::McuSlot && m_unit->SlotPresence(selected) == 0)
+            m_tile->SelectSystemTile();
     }
 }
 

@@ -101,6 +101,7 @@ public:
     void CreateFrontPanelTile() override;
     void FreeFrontPanelTile() override;
     void SelectTile(int slot) override;
+    void AuxPanelFilled(const TDLite_Aux_Configuration& aux) override;
     void SetPacketSizes(const QStringList& sizes) override;
     bool ShowSipLine(int line, int state, const QString& hint, bool listEnabled) override;
     void ShowError(const QString& text) override;

@@ -318,6 +318,11 @@ TEST_F(DLiteMessages, AcceptedSystemControlWriteReconnectsAtTheWrittenAddress)
     TDLite_MCU_Configuration mcu = *unit.McuConfiguration();
     mcu.IPAddress = "10.1.1.77";
     ASSERT_TRUE(unit.SetMcuConfiguration(mcu));
+    // An edit not yet written is not where the unit goes.
+    Deliver(unit, Frame(5, WithHead({ 9 }, QByteArray("DONE\0", 5))));
+    EXPECT_EQ(unit.IPAddress(), "10.1.1.1");
+    EXPECT_TRUE(unit.Active());
+    ASSERT_TRUE(unit.SendMcuRecord());
     struct Case {
         const char* Name;
         QByteArray Payload;

@@ -267,4 +267,205 @@ TEST_F(DLiteWindowEdit, TheRelayPicturesFollowTheRelayByteAndTheRelayMode)
     EXPECT_EQ(relays(), (std::vector<TStatusIndication> { siGreen, siGray, siGreen, siGray, siGray, siGray, siRed }));
 }
 
+// The four threshold lists and the impedance group show the unit's levels
+// and impedances as the audio record gives them.
+TEST_F(DLiteWindowEdit, ThresholdAndImpedanceTextsFollowTheAudioRecord)
+{
+    OpenWithRecords();
+    const struct {
+        uint8_t Threshold;
+        const char* Level;
+        uint8_t Impedance;
+        const char* ImpedanceText;
+    } rows[] = {
+        { 0, "-4 dBFs", 0, "10 k / 50 R" },
+        { 7, "-24 dBFs", 1, "600 R / 600 R" },
+        { 14, "-48 dBFs", 0, "10 k / 50 R" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Level);
+        TDLite_Audio_Configuration audio = *unit->GetAudioCardRecord();
+        audio.Stereo = 1;
+        audio.LeftInputThreshold = audio.RightInputThreshold = row.Threshold;
+        audio.LeftOutputThreshold = audio.RightOutputThreshold = row.Threshold;
+        audio.IOImpedance = row.Impedance;
+        ASSERT_TRUE(GiveAudioRecord(*unit, audio));
+        unit->ShowSlotPanel(TDLite::AudioSlot, -1);
+        for (const char* list : { "cbxAudioActivityLeft", "cbxAudioActivityRight", "cbxAudioActivityOpLeft",
+                 "cbxAudioActivityOpRight" }) {
+            ASSERT_EQ(C<QComboBox>(list)->count(), 15) << list;
+            EXPECT_EQ(C<QComboBox>(list)->currentText().toStdString(), row.Level) << list;
+        }
+        const QByteArray chosen = "rgpIOImpedance_" + QByteArray::number(row.Impedance);
+        EXPECT_TRUE(C<QRadioButton>(chosen.constData())->isChecked());
+        EXPECT_EQ(C<QRadioButton>(chosen.constData())->text().toStdString(), row.ImpedanceText);
+    }
+}
+
+// The relay and remote-control pages show the controls of the relay mode
+// and of who sets the remote relays; the controls the unit's aux choices
+// replace are never offered.
+TEST_F(DLiteWindowEdit, TheRelayPageShowsTheControlsOfTheRelayModeAndFeatures)
+{
+    OpenWithRecords();
+    const auto shown = [this](const char* name) {
+        QWidget* w = C(name);
+        EXPECT_NE(w, nullptr) << name;
+        return w && !w->isHidden();
+    };
+    const struct {
+        const char* Name;
+        bool Word, Remote;
+        int ByNms;
+        bool SetByRemote, OptoStatus, RelayControl;
+        const char* Caption1;
+    } rows[] = {
+        { "no feature word: remote relays", false, false, 0, true, true, false, "Set by remote unit" },
+        { "local relays, optos set the remote ones", true, false, 0, false, true, false, "Relay 1 alarm" },
+        { "remote relays set from here", true, true, 1, true, false, true, "Set by remote unit" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        unit->FeatureWordReceived = row.Word;
+        TDLite_Aux_Configuration aux = *unit->AuxConfiguration();
+        aux.RelayModeRemote = row.Remote;
+        aux.RemoteControlByNms = uint8_t(row.ByNms);
+        ASSERT_TRUE(GiveAuxRecord(*unit, aux));
+        unit->ShowSlotPanel(TDLite::AuxSlot, -1);
+        for (int n = 1; n <= 4; ++n) {
+            EXPECT_EQ(shown(("labSetbyRemoteRelay" + QByteArray::number(n)).constData()), row.SetByRemote) << n;
+            EXPECT_EQ(shown(("Alarm_" + QByteArray::number(n) + "_ComboBox").constData()), !row.SetByRemote) << n;
+        }
+        EXPECT_EQ(C<QLabel>("lblRelayDescr1")->text().toStdString(), row.Caption1);
+        EXPECT_EQ(shown("gpxOptoStatus"), row.OptoStatus);
+        EXPECT_EQ(shown("pnlLabelsOptKey"), row.OptoStatus);
+        EXPECT_EQ(shown("gpxGUIRelayControl"), row.RelayControl);
+        EXPECT_EQ(C("rgpContactClosures")->isEnabled(), row.OptoStatus);
+        for (const char* hidden : { "rgpRelayMode", "ckxAuxDataEnable", "ckxUserDataEnable", "rgpAuxDataTransportMode",
+                 "edtSipServerPassword", "edtFromAux", "edtToAux", "edtFromFec", "edtToFec" })
+            EXPECT_FALSE(shown(hidden)) << hidden;
+    }
+    EXPECT_EQ(C<QRadioButton>("rgpRemoteControlMode_0")->text().toStdString(), "Opto input sets remote relay");
+    EXPECT_EQ(C<QRadioButton>("rgpRemoteControlMode_1")->text().toStdString(), "CMS/NMS control sets remote relay");
+    // The operator's choice of who sets the remote relays.
+    C<QRadioButton>("rgpRemoteControlMode_0")->click();
+    EXPECT_EQ(unit->AuxConfiguration()->RemoteControlByNms, 0);
+    EXPECT_TRUE(shown("gpxOptoStatus"));
+    EXPECT_FALSE(shown("gpxGUIRelayControl"));
+}
+
+// Routes 2 to 8 are offered by the unit's features and the IP mode alone:
+// multicast transmit hides and shows the routes inside, not the panel.
+TEST_F(DLiteWindowEdit, MulticastTransmitLeavesTheMultipleUnicastRuleAlone)
+{
+    OpenWithRecords();
+    const auto shown = [this](const char* name) { return !C(name)->isHidden(); };
+    const struct {
+        const char* Name;
+        quint32 Features;
+        int Mode;
+        bool Panel;
+    } rows[] = {
+        { "no multiple unicast", 0x001FFFFF & ~(1u << 5), 0, false },
+        { "SIP mode", 0x001FFFFF, 1, false },
+        { "multiple unicast in IP mode", 0x001FFFFF, 0, true },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        // The last row's multicast edit is not kept over the unit's record.
+        ClearFlags();
+        unit->FeatureWord = row.Features;
+        TDLite_IP_Configuration ip = *unit->IPConfiguration();
+        ip.IPMode = row.Mode;
+        ip.MulticastTransmit = false;
+        ASSERT_TRUE(GiveIPRecord(*unit, ip));
+        unit->ShowSlotPanel(TDLite::IPSlot, -1);
+        EXPECT_EQ(shown("pnlMultipleUnicasting"), row.Panel);
+        auto* multicast = C<QCheckBox>("ckxMulticastTx");
+        multicast->setChecked(true);
+        EXPECT_FALSE(shown("panTxR2"));
+        EXPECT_FALSE(shown("panTxR8"));
+        multicast->setChecked(false);
+        EXPECT_EQ(shown("pnlMultipleUnicasting"), row.Panel);
+        EXPECT_TRUE(shown("panTxR2"));
+        EXPECT_TRUE(shown("panTxR8"));
+    }
+}
+
+// A card that stops reporting in the unit's status gives way to the system
+// panel.
+TEST_F(DLiteWindowEdit, ACardThatStopsReportingSelectsTheSystemTile)
+{
+    OpenWithRecords();
+    Deliver(*unit, StatusReply({}));
+    ASSERT_TRUE(unit->IsSlotOccupied(TDLite::AudioSlot));
+    ASSERT_EQ(form->Tile()->GetSelectedTile(), TDLite::AudioSlot);
+    ASSERT_FALSE(form->Audio_Codec_Panel->isHidden());
+    Deliver(*unit, StatusReply({ { TDLite::AudioSlot, 1, 0 } }));
+    EXPECT_EQ(form->Tile()->GetSelectedTile(), TDLite::McuSlot);
+    EXPECT_FALSE(form->MCU_Panel->isHidden());
+    EXPECT_TRUE(form->Audio_Codec_Panel->isHidden());
+}
+
+// The packet sizes follow each audio and latency edit, whichever panel is
+// shown, so the list never offers a size the apply then refuses.
+TEST_F(DLiteWindowEdit, ThePacketSizesFollowAudioAndLatencyEditsOnAnyPanel)
+{
+    OpenWithRecords();
+    unit->ShowSlotPanel(TDLite::AuxSlot, -1);
+    const auto items = [this] {
+        QList<QByteArray> texts;
+        auto* sizes = C<QComboBox>("cbxPacketSzR1");
+        for (int i = 0; i < sizes->count(); ++i)
+            texts << sizes->itemText(i).toLatin1();
+        return texts;
+    };
+    TDLite_IP_Configuration ip = *unit->IPConfiguration();
+    ip.ReceiveLatency = 20;
+    ASSERT_TRUE(unit->SetIPCardConfiguration(ip));
+    const QList<QByteArray> shortLatency = unit->FillPacketSizes(*unit->GetAudioCardRecord(), 20);
+    EXPECT_EQ(items(), shortLatency);
+    TDLite_Audio_Configuration audio = *unit->GetAudioCardRecord();
+    audio.Algorithm = 2;
+    audio.BandwidthCode = 5;
+    ASSERT_TRUE(unit->SetAudioConfiguration(audio));
+    const QList<QByteArray> wider = unit->FillPacketSizes(audio, 20);
+    EXPECT_NE(wider, shortLatency);
+    EXPECT_EQ(items(), wider);
+}
+
+// The statistics memory belongs to the unit: the rate histories and the
+// previous counters outlive a rebind and a new window, the two buffer-bar
+// scales start again.
+TEST_F(DLiteWindowEdit, TheRateHistoriesOutliveRebindsAndNewWindows)
+{
+    OpenWithRecords();
+    const auto remembered = [this](const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(TDLite::UnitWindow() ? TDLite::UnitWindow()->ShownUnit() : nullptr, unit);
+        EXPECT_DOUBLE_EQ(unit->AverageRate(1), 64.0);
+        EXPECT_EQ(unit->PreviousCounters[3], 12);
+        EXPECT_EQ(unit->AudioBufferSize, 0);
+        EXPECT_EQ(unit->AuxBufferSize, TDLite::InitialAuxBufferSize);
+    };
+    const auto fill = [this] {
+        unit->PushRate(1, 64.0);
+        unit->PreviousCounters[3] = 12;
+        unit->AudioBufferSize = 4800;
+        unit->AuxBufferSize = 9600;
+    };
+    fill();
+    TDLite* other = AddUnit("127.0.0.48", "Other");
+    other->CreateUnitWindow();
+    ASSERT_EQ(TDLite::UnitWindow()->ShownUnit(), other);
+    unit->CreateUnitWindow();
+    remembered("rebound");
+    fill();
+    unit->CloseView();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(TDLite::UnitWindow(), nullptr);
+    unit->CreateUnitWindow();
+    remembered("a new window");
+}
+
 } // namespace

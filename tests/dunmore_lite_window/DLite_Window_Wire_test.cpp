@@ -1,7 +1,9 @@
 // The Dunmore Lite window with a unit on the network: a fake unit at a
 // private (veth) address answers the window's statistics requests in each
 // of the three layouts its feature word chooses, and the Performance
-// Monitoring page's labels follow.
+// Monitoring page's labels follow; a category write with an address edit
+// pending reconnects to the address sent; the factory defaults leave
+// nothing to apply; the system panel asks for the SIP line states only.
 #include "DLite_Window_Fixture.h"
 
 #include "base/Computer.h"
@@ -9,6 +11,7 @@
 #include "dunmore_lite/DLite_Statistics.h"
 
 #include <QLabel>
+#include <QLineEdit>
 
 namespace {
 
@@ -17,35 +20,68 @@ namespace S = DLiteStatistics;
 constexpr const char* HostAddress = "10.77.46.1";
 constexpr const char* UnitAddress = "10.77.46.2";
 
-TEST_F(DLiteWindowTest, StatisticsFromAUnitOnTheNetworkReachThePerformancePage)
+// A unit at the veth address, its window open on the system panel with the
+// system-control record the unit sent.
+class DLiteWindowOnTheWire : public DLiteWindowTest {
+protected:
+    void SetUp() override
+    {
+        QByteArray error;
+        ASSERT_TRUE(AddPrivateVethPair(HostAddress, UnitAddress, &error)) << error.constData();
+        Start();
+        TComputer* computer = session->ComputerFactory()->GetComputer();
+        ASSERT_NE(computer, nullptr);
+        // The fake unit takes the command port the program's emulator holds.
+        computer->StopEmulator();
+        fake = std::make_unique<TFakeUnit>(UnitAddress, "Z0000002");
+        ASSERT_TRUE(fake->Bound());
+        fake->AnswerNothing();
+        fake->Unrecorded = { 2 };
+        unit = AddUnit(UnitAddress, "On the wire");
+        ASSERT_NE(unit, nullptr);
+        if (!unit->Computer())
+            unit->AttachToComputer(computer, true);
+        unit->SetActive(true);
+        unit->FeatureWordReceived = true;
+        form = Open(unit);
+        ASSERT_NE(form, nullptr);
+        TDLite_MCU_Configuration mcu = McuRecord("1.40");
+        mcu.IPAddress = UnitAddress;
+        ASSERT_TRUE(GiveMcuRecord(*unit, mcu));
+        unit->ShowSlotPanel(TDLite::McuSlot, -1);
+    }
+    void TearDown() override
+    {
+        if (unit)
+            unit->CloseView();
+        fake.reset();
+        DLiteWindowTest::TearDown();
+    }
+    // The requests of one type the fake unit took, in order.
+    QList<QByteArray> Requests(quint8 type) const
+    {
+        QList<QByteArray> out;
+        for (const QByteArray& r : fake->Requests)
+            if (r.size() >= 8 && quint8(r[5]) == type)
+                out << r;
+        return out;
+    }
+    std::unique_ptr<TFakeUnit> fake;
+    TDLite* unit = nullptr;
+    TDunmoreLite_Form* form = nullptr;
+};
+
+TEST_F(DLiteWindowOnTheWire, StatisticsFromAUnitOnTheNetworkReachThePerformancePage)
 {
-    QByteArray error;
-    ASSERT_TRUE(AddPrivateVethPair(HostAddress, UnitAddress, &error)) << error.constData();
-    Start();
-    TComputer* computer = session->ComputerFactory()->GetComputer();
-    ASSERT_NE(computer, nullptr);
-    // The fake unit takes the command port the program's emulator holds.
-    computer->StopEmulator();
-    TFakeUnit fake(UnitAddress, "Z0000002");
-    ASSERT_TRUE(fake.Bound());
-    fake.AnswerNothing();
     S::TReplyLayout layout = S::rl902;
     quint32 packets = 0;
-    fake.ReplyHooks[8] = [&](const QByteArray&) {
+    fake->ReplyHooks[8] = [&](const QByteArray&) {
         S::TIP_Statistics_Reply reply;
         reply.Header.fill(S::InactiveStream);
         reply.Header[0] = 0; // the audio receive stream in entry 0
         reply.Entries[0].Packets = packets;
-        fake.Send(Frame(8, S::EncodeReply(reply, layout, true)));
+        fake->Send(Frame(8, S::EncodeReply(reply, layout, true)));
     };
-    TDLite* unit = AddUnit(UnitAddress, "On the wire");
-    ASSERT_NE(unit, nullptr);
-    if (!unit->Computer())
-        unit->AttachToComputer(computer, true);
-    unit->SetActive(true);
-    unit->FeatureWordReceived = true;
-    TDunmoreLite_Form* form = Open(unit);
-    ASSERT_NE(form, nullptr);
     auto* received = form->Control<QLabel>("Receive_Packet_Count_Label");
     ASSERT_NE(received, nullptr);
     const struct {
@@ -63,7 +99,83 @@ TEST_F(DLiteWindowTest, StatisticsFromAUnitOnTheNetworkReachThePerformancePage)
     }
     // With feature bit 8 the sequence errors are dropped packets.
     EXPECT_EQ(form->Control<QLabel>("lblSequenceErrors")->text().toStdString(), "Dropped Packet Count :");
-    unit->CloseView();
+}
+
+// The alarm categories are written with the record the unit sent; an
+// address typed on the window but not applied stays pending, and the
+// unit's "DONE" brings the unit back at the address it was sent.
+TEST_F(DLiteWindowOnTheWire, ACategoryWriteReconnectsToTheAddressSent)
+{
+    bool doneSent = false;
+    fake->ReplyHooks[5] = [&](const QByteArray& request) {
+        if (request.size() > 8 && quint8(request[8]) == TDLite::McuSlot) {
+            fake->Send(Frame(5, QByteArray("\x09" "DONE\0", 6)));
+            doneSent = true;
+        }
+    };
+    form->Control<QLineEdit>("IP_Address_EditBox")->setText(QStringLiteral("10.77.46.9"));
+    ASSERT_TRUE(unit->McuEdited);
+    ASSERT_EQ(unit->McuConfiguration()->IPAddress, "10.77.46.9");
+    fake->Requests.clear();
+    const QByteArray critical(20, '\0'), major(20, '\0');
+    QByteArray minor(20, '\0');
+    minor[0] = char(3);
+    ASSERT_TRUE(unit->SetAlarmCategoryLists(critical, major, minor));
+    // The unit's "DONE", then the reconnect's second out of touch.
+    ASSERT_TRUE(ProcessUntil([&] { return doneSent; }));
+    ProcessUntil([] { return false; }, 1500);
+    EXPECT_TRUE(unit->Active());
+    const QList<QByteArray> writes = Requests(5);
+    ASSERT_EQ(writes.size(), 1);
+    TDLite_MCU_Configuration sent;
+    ASSERT_TRUE(TDLite_MCU_Record::Decode(writes[0].mid(9), sent));
+    EXPECT_EQ(sent.IPAddress, UnitAddress);
+    EXPECT_EQ(sent.MinorAlarmCodes[0], 3);
+    EXPECT_EQ(unit->IPAddress(), UnitAddress);
+    // The address edit still waits for the operator's apply.
+    EXPECT_EQ(unit->McuConfiguration()->IPAddress, "10.77.46.9");
+    EXPECT_TRUE(unit->McuEdited);
+}
+
+// The factory defaults go to the unit at once: nothing is left to apply.
+TEST_F(DLiteWindowOnTheWire, FactoryDefaultsLeaveNothingToApply)
+{
+    TManualSteps steps;
+    TDLite_IP_Configuration ip = IPRecord(false, false);
+    ip.IPPort = 5010;
+    ASSERT_TRUE(GiveIPRecord(*unit, ip));
+    ASSERT_TRUE(GiveAuxRecord(*unit, TDLite_Aux_Configuration()));
+    form->Control<QCheckBox>("cbxEnableTrap1")->setChecked(true);
+    ASSERT_TRUE(unit->Modified());
+    ASSERT_TRUE(form->ApplyButtonsShown());
+    form->ShowBox = [this](QMessageBox::Icon, const QString& text, QMessageBox::StandardButtons) {
+        Boxes.append(text);
+        return QMessageBox::Yes;
+    };
+    fake->Requests.clear();
+    form->RestoreDefaultsClick();
+    EXPECT_EQ(Boxes.size(), 2) << Boxes.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(unit->Modified());
+    EXPECT_FALSE(form->ApplyButtonsShown());
+    EXPECT_FALSE(unit->AnyEdited());
+    EXPECT_EQ(unit->IPConfiguration()->IPPort, 5004);
+    EXPECT_FALSE(unit->McuConfiguration()->TrapEnabled[0]);
+    // IP, system and aux records, then the SIP server, the local user and the port ranges.
+    ASSERT_TRUE(ProcessUntil([&] { return Requests(73).size() == 1 && Requests(5).size() == 3; }));
+    EXPECT_EQ(Requests(47).size(), 1);
+    EXPECT_EQ(Requests(46).size(), 1);
+}
+
+// Showing the system panel asks for the SIP line states (message 60) and
+// for nothing of the IP card.
+TEST_F(DLiteWindowOnTheWire, TheSystemPanelAsksForTheSipLineStatesOnly)
+{
+    fake->Requests.clear();
+    unit->ShowSlotPanel(TDLite::McuSlot, -1);
+    ASSERT_TRUE(ProcessUntil([&] { return !Requests(60).isEmpty(); }));
+    ProcessUntil([] { return false; }, 100);
+    for (const QByteArray& request : Requests(3))
+        EXPECT_NE(quint8(request[8]), TDLite::IPSlot) << "the IP card's record was asked for";
 }
 
 } // namespace

@@ -87,6 +87,8 @@ public:
     {
         TOmbrellWebHooks& hooks = OmbrellWebHooks();
         hooks.OpenWindow = [this](TOmbrell& unit, bool free) -> IOmbrellWebWindow* {
+            if (NoBrowser)
+                return nullptr;
             Windows.push_back(std::make_unique<TFakeWebWindow>(&unit, free));
             return Windows.back().get();
         };
@@ -104,6 +106,8 @@ public:
         hooks.RestoreMainWindow = [this] { ++Restores; };
     }
     ~FakeWebHooks() { OmbrellWebHooks() = m_saved; }
+    // No window can be made, as in a build without an embedded browser.
+    bool NoBrowser = false;
     std::vector<std::unique_ptr<TFakeWebWindow>> Windows;
     QList<QByteArray> Urls;
     int Batches = 0;

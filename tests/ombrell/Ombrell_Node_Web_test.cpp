@@ -173,6 +173,20 @@ TEST_F(OmbrellWeb, WithTheEmbeddedBrowserOffTheDesktopBrowserOpensTheUnit)
     EXPECT_FALSE(unit.IsViewOpen());
 }
 
+// With the option on but no window to be made, the page goes to the
+// desktop's browser and the unit's view does not count as open (a lock
+// query is not answered as viewed).
+TEST_F(OmbrellWeb, WithoutAnEmbeddedBrowserTheViewDoesNotCountAsOpen)
+{
+    EmbeddedBrowser = true;
+    hooks.NoBrowser = true;
+    unit.CreateUnitWindow();
+    unit.RunModelMenuItem(TOmbrell::OpenFreeViewCaption, menuHost);
+    EXPECT_EQ(hooks.Urls, (QList<QByteArray> { "https://10.0.0.7", "https://10.0.0.7" }));
+    EXPECT_TRUE(unit.WebWindows.isEmpty());
+    EXPECT_FALSE(unit.IsViewOpen());
+}
+
 TEST_F(OmbrellWeb, AtMostTwoWindowsAndViewOpenUntilTheLastCloses)
 {
     EmbeddedBrowser = true;

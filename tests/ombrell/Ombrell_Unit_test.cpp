@@ -121,6 +121,43 @@ TEST_F(OmbrellUnit, TheMaskBlockFillsSlotNineAndEndsThePendingRequest)
     EXPECT_EQ(Hex(unit.OfType(3)[0]), Hex(FromHex("4b4f564100 03 0000 00")));
 }
 
+// The unit holds slot 9 from its first status on; the card check asks for
+// that slot's record (the mask block) at every batch until it arrives, so
+// the alarms get their categories without the category editor.
+TEST_F(OmbrellUnit, TheCardCheckAsksForTheMaskBlockUntilItIsHeld)
+{
+    const auto cardCheck = [this] {
+        unit.Sent.clear();
+        unit.FastPoll();
+        unit.ProcessRequestBatch();
+        return unit.OfType(3).size();
+    };
+    // Made before its client opened: the block request of its construction
+    // went nowhere, and no status has shown slot 9 yet.
+    EXPECT_EQ(cardCheck(), 0u);
+    EXPECT_EQ(unit.SlotPresence(9), 0);
+    Status({ "", { 7 } });
+    EXPECT_EQ(TakeAlarms()["PSU1 Failure"], std::make_pair(252, true));
+    EXPECT_EQ(unit.SlotPresence(9), TOmbrell::UnitPresent);
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        ASSERT_EQ(cardCheck(), 1u);
+        EXPECT_EQ(quint8(unit.OfType(3)[0][8]), 9);
+    }
+    sinks.Alarms.clear();
+    Deliver(unit, Frame(3, MaskPayload({ 7 }, {}, {})));
+    // Graded at once: the entry without a category goes, the critical one comes.
+    std::vector<std::pair<int, bool>> psu;
+    for (const SinkRecorder::Alarm& a : sinks.Alarms)
+        if (a.Text == "PSU1 Failure")
+            psu.push_back({ a.Code, a.Raised });
+    EXPECT_EQ(psu, (std::vector<std::pair<int, bool>> { { 252, false }, { 255, true } }));
+    sinks.Alarms.clear();
+    EXPECT_EQ(cardCheck(), 0u);
+    Status({ "", { 7 } });
+    EXPECT_EQ(TakeAlarms()["PSU1 Failure"], std::make_pair(255, true));
+}
+
 TEST_F(OmbrellUnit, ReadingTheListsWaitsForTheBlockAndListsTheKnownCodes)
 {
     EXPECT_EQ(unit.GetAlarmTypeCount(), 0);

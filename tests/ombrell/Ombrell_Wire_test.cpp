@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace Ombrell;
 
 namespace {
@@ -68,13 +70,23 @@ TEST_F(OmbrellOnTheWire, AlarmsOfAUnitOnTheNetworkAreRaisedAndClearedInCurrentAl
     unit.CaptureOnly = false;
     unit.AttachToComputer(&computer, true);
     unit.Open(UnitAddress);
-    unit.RequestSipStatus(); // the mask block
 
-    ASSERT_TRUE(PollUntil([&] { return Find(255, "PSU1 Failure") && Find(254, "Network Fail"); }))
+    // The unit asks for its mask block itself once its status has shown it.
+    const auto categorised = [&] { return Find(255, "PSU1 Failure") && Find(254, "Network Fail"); };
+    ASSERT_TRUE(PollUntil(categorised) || (ProcessUntil([&] { return unit.IsSlotOccupied(9); }) && PollUntil(categorised)))
         << alarms.Count();
+    EXPECT_TRUE(std::any_of(fake.Requests.begin(), fake.Requests.end(),
+        [](const QByteArray& r) { return r.size() >= 9 && quint8(r[5]) == 3 && quint8(r[8]) == 9; }));
     EXPECT_EQ(Find(255, "PSU1 Failure")->Severity, cCritical);
     EXPECT_EQ(Find(254, "Network Fail")->Severity, cMajor);
-    EXPECT_EQ(alarms.Count(), 2); // alarms not raised are never listed
+    // Alarms not raised are never listed; those raised before the block
+    // came, without a category, were cleared when it came.
+    for (const TAlarmCollectionItem& item : alarms.Items())
+        if (item.State != asCleared)
+            EXPECT_TRUE(item.Text == "PSU1 Failure" || item.Text == "Network Fail") << item.Text.constData();
+    for (const char* text : { "PSU1 Failure", "Network Fail" })
+        if (const TAlarmCollectionItem* early = Find(252, text))
+            EXPECT_EQ(early->State, asCleared) << text;
     EXPECT_EQ(unit.ShortDescription(), "Ferrowick 1");
     EXPECT_EQ(unit.GetDisplayName(true), "ETH0: 10.77.46.2 (J00000046 - FRWIK)");
     EXPECT_EQ(unit.GetAlarmState(), 7); // critical from the summary

@@ -77,7 +77,7 @@ TEST_F(OmbrellUpgrade, TheUploadIsAnnouncedWithAnEightByteCommand126)
     EXPECT_EQ(jobs.Delay, 5);
 }
 
-TEST_F(OmbrellUpgrade, Command127NamesTheFirstImageEndingInZip)
+TEST_F(OmbrellUpgrade, Command127NamesTheFirstImageWhoseNameContainsZip)
 {
     const QByteArray longName = QByteArray(251, 'a') + ".zip"; // 255 characters
     struct Row {
@@ -88,7 +88,8 @@ TEST_F(OmbrellUpgrade, Command127NamesTheFirstImageEndingInZip)
     const Row rows[] = {
         { "a text, then the image", { "readme.txt", "fw_update.zip" }, "fw_update.zip" },
         { "any case", { "FW_2_1.ZIP", "other.zip" }, "FW_2_1.ZIP" },
-        { "a name that only holds .zip", { "pack.ZIP.bak", "zip.txt" }, "" },
+        { ".zip inside the name counts", { "zip.txt", "pack.ZIP.bak" }, "pack.ZIP.bak" },
+        { "no .zip in any name", { "zip.txt", "readme_zip" }, "" },
         { "the longest name the command takes", { longName }, longName },
         { "a longer one", { "b" + longName }, "" },
     };

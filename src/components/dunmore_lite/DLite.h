@@ -161,6 +161,9 @@ public:
     // Writes of message 5 (pending record, or the record given).
     bool SendMcuRecord();
     bool SendMcuRecord(const TDLite_MCU_Configuration& record);
+    // The address of the last system-control record sent (empty: none yet);
+    // the unit is reached there after it has taken the write.
+    QByteArray SentMcuAddress;
     bool SendIPRecord();
     bool SendAudioRecord();
     bool SendAuxRecord();
@@ -454,8 +457,16 @@ public:
     const TIPStatisticsPage* IPStatisticsPage() const { return m_ipStatisticsPage.get(); }
     // The receive buffer sizes the bars are scaled by (the audio one as the
     // last reply gave it).
+    static constexpr int InitialAuxBufferSize = 4800;
     int AudioBufferSize = 0;
-    int AuxBufferSize = 4800;
+    int AuxBufferSize = InitialAuxBufferSize;
+    // A window opening on the unit, or bound to it, starts the two bars from
+    // these again; the rate histories and previous counters stay.
+    void ResetBufferScales()
+    {
+        AudioBufferSize = 0;
+        AuxBufferSize = InitialAuxBufferSize;
+    }
 
 Q_SIGNALS:
     // A statistics reply was read; IPStatisticsPage() holds its texts.
@@ -485,6 +496,12 @@ public:
     // Replaces the pending IP record without an edit flag (the SIP route
     // the SIP services send).
     void StorePendingIP(const TDLite_IP_Configuration& record);
+    // Replace a pending card record without an edit flag or the modified
+    // mark (the factory defaults, sent at once); false while none is held.
+    bool StorePending(const TDLite_MCU_Configuration& record);
+    bool StorePending(const TDLite_IP_Configuration& record);
+    bool StorePending(const TDLite_Audio_Configuration& record);
+    bool StorePending(const TDLite_Aux_Configuration& record);
     // Any of the eight edit flags is set.
     bool AnyEdited() const;
     // True (with a console line) for a read-only user, a read-only view or
@@ -538,6 +555,13 @@ public:
     TUnitControlSettings AudioPanelSettings() const;
     TUnitControlSettings AuxPanelSettings() const;
     TUnitControlSettings PortRangeSettings() const;
+    // Routes 2 to 8 and their captions shown or hidden (hidden while
+    // multicast transmit is ticked).
+    static void AdditionalRouteSettings(TUnitControlSettings& s, bool shown);
+    // The open window's packet-size list rebuilt for the pending audio
+    // record and receive latency, whichever panel is shown; false (nothing
+    // done) without a window or either record.
+    bool RefreshPacketSizes();
     // The status lamps, alarm pictures and opto LEDs of the last status reply.
     TUnitControlSettings StatusLampSettings() const;
     // A status reply was stored: the open window's lamps follow.

@@ -9,6 +9,7 @@
 #include "dunmore_lite/DLite_Messages.h"
 #include "platform/Wait_Helper.h"
 #include "util/Console.h"
+#include "wire/Byte_Order.h"
 
 namespace DLiteMessages {
 // name, type, datagram length, length word and its order
@@ -155,7 +156,10 @@ bool TDLite::SendMcuRecord(const TDLite_MCU_Configuration& record)
 {
     QByteArray error;
     const QByteArray wire = TDLite_MCU_Record::Encode(record, &error);
-    return SendCardWrite(*this, M::SendMcuRecord, DLiteCards::McuSlot, wire, error);
+    if (!SendCardWrite(*this, M::SendMcuRecord, DLiteCards::McuSlot, wire, error))
+        return false;
+    SentMcuAddress = NormaliseIPAddress(record.IPAddress);
+    return true;
 }
 
 bool TDLite::SendIPRecord()
@@ -413,16 +417,16 @@ void TDLite::HandleConfigurationAck(TDatagramStream& stream)
 void TDLite::ReconnectAfterMcuWrite()
 {
     // The unit takes a new address after a system-control write; it is
-    // reached again at the address that was written.
-    const TDLite_MCU_Configuration* record = McuConfiguration();
-    const QByteArray address = record ? record->IPAddress : QByteArray();
+    // reached again at the address that was written, not at one an
+    // unapplied edit of the pending record holds.
+    const QByteArray address = SentMcuAddress;
     SetActive(false);
     if (!Pump(ReconnectPauseMs))
         return;
     if (IPAddressFromText(address) != 0)
         SetIPAddress(address);
     else
-        Console().AddWarning("Reconnecting " + IPAddress() + ": no address in the system-control record, kept");
+        Console().AddWarning("Reconnecting " + IPAddress() + ": no address in a system-control record sent, kept");
     SetActive(true);
 }
 

@@ -291,7 +291,7 @@ void TDLite::RestoreDefaults()
         audio.Stereo = 1;
         audio.Loopback = 0;
         audio.IOImpedance = 0;
-        if (!step(SetAudioConfiguration(audio), [&] { return SendAudioRecord(); }, AudioEdited, "audio"))
+        if (!step(StorePending(audio), [&] { return SendAudioRecord(); }, AudioEdited, "audio"))
             return;
     }
 
@@ -311,24 +311,27 @@ void TDLite::RestoreDefaults()
     ip.AutoDetectHardware = false;
     ip.RemoteRxHardwareType = ip.RemoteTxHardwareType = 0;
     ip.IPValue85 = 0xFFFFFFFFu; // -1
-    if (!step(SetIPCardConfiguration(ip), [&] { return SendIPRecord(); }, IPEdited, "IP"))
+    if (!step(StorePending(ip), [&] { return SendIPRecord(); }, IPEdited, "IP"))
         return;
     platform::TWaitHelper::ProcessMessages(this);
 
     TDLite_SIP_Server_Address_Configuration server = GetSipServer();
     server.PeerToPeer = false;
     server.ServerAddress = SipPlaceholder::ServerAddress;
-    if (!step(SetSipServer(server), [&] { return SendSipServer(IPSlot, server); }, SipServerEdited, "SIP server"))
+    SipServer = server;
+    if (!step(true, [&] { return SendSipServer(IPSlot, server); }, SipServerEdited, "SIP server"))
         return;
 
     TDLite_Local_SIP_User_Record user = GetLocalSipUser();
     user.SipUri = SipPlaceholder::LocalUserAddress;
     user.Password = DefaultLocalSipPassword();
-    if (!step(SetLocalSipUser(user), [&] { return SendLocalSipUser(IPSlot); }, LocalSipUserEdited, "local SIP user"))
+    LocalSipUser = user;
+    if (!step(true, [&] { return SendLocalSipUser(IPSlot); }, LocalSipUserEdited, "local SIP user"))
         return;
 
     const TDLite_Port_Ranges ranges { 5070, 5133, 4000, 4500, 5134, 5262 };
-    if (!step(SetPortRanges(ranges), [&] { return SendPortRanges(IPSlot, ranges); }, PortRangesEdited, "port range"))
+    PortRanges = ranges;
+    if (!step(true, [&] { return SendPortRanges(IPSlot, ranges); }, PortRangesEdited, "port range"))
         return;
 
     for (int relay = 0; relay < 6; ++relay)
@@ -346,14 +349,21 @@ void TDLite::RestoreDefaults()
     SetKovaTime(QDateTime::currentDateTime());
     SendTime();
     mcu.ControlWord155 = 10000;
-    if (!step(SetMcuConfiguration(mcu), [&] { return SendMcuRecord(); }, McuEdited, "system"))
+    if (!step(StorePending(mcu), [&] { return SendMcuRecord(); }, McuEdited, "system"))
         return;
 
     aux = TDLite_Aux_Configuration();
     aux.BaudCode = 7;
-    if (!step(SetAuxConfiguration(aux), [&] { return SendAuxRecord(); }, AuxEdited, "aux data"))
+    if (!step(StorePending(aux), [&] { return SendAuxRecord(); }, AuxEdited, "aux data"))
         return;
 
+    // What the defaults replaced has gone to the unit: nothing waits for
+    // an apply unless an address-book edit does.
+    if (!AnyEdited()) {
+        SetModified(false);
+        if (IDLite_View* view = FamilyView())
+            view->ShowApplyButtons(false);
+    }
     RequestAllConfiguration();
 }
 

@@ -572,10 +572,33 @@ bool TDLite::StoreEdit(int slot, const Configuration& record, bool& flag, const 
     return true;
 }
 
-void TDLite::StorePendingIP(const TDLite_IP_Configuration& record)
+void TDLite::StorePendingIP(const TDLite_IP_Configuration& record) { StorePending(record); }
+
+namespace {
+template <class Configuration> bool Replace(Configuration* pending, const Configuration& record)
 {
-    if (TDLite_IP_Configuration* pending = Pending<TDLite_IP_Configuration>(DLiteCards::IPSlot))
-        *pending = record;
+    if (!pending)
+        return false;
+    *pending = record;
+    return true;
+}
+} // namespace
+
+bool TDLite::StorePending(const TDLite_MCU_Configuration& record)
+{
+    return Replace(Pending<TDLite_MCU_Configuration>(DLiteCards::McuSlot), record);
+}
+bool TDLite::StorePending(const TDLite_IP_Configuration& record)
+{
+    return Replace(Pending<TDLite_IP_Configuration>(DLiteCards::IPSlot), record);
+}
+bool TDLite::StorePending(const TDLite_Audio_Configuration& record)
+{
+    return Replace(Pending<TDLite_Audio_Configuration>(DLiteCards::AudioSlot), record);
+}
+bool TDLite::StorePending(const TDLite_Aux_Configuration& record)
+{
+    return Replace(Pending<TDLite_Aux_Configuration>(DLiteCards::AuxSlot), record);
 }
 
 void TDLite::ShowEditButtons()
@@ -626,12 +649,23 @@ bool TDLite::SetIPCardConfiguration(const TDLite_IP_Configuration& record)
     TDLite_IP_Configuration edited = record;
     for (TDLite_IP_Route& route : edited.Routes)
         route.Address = NormaliseIPAddress(route.Address);
-    return StoreEdit(DLiteCards::IPSlot, edited, IPEdited, "SetIPCardConfiguration");
+    const TDLite_IP_Configuration* before = IPConfiguration();
+    const bool latencyChanged = before && before->ReceiveLatency != edited.ReceiveLatency;
+    if (!StoreEdit(DLiteCards::IPSlot, edited, IPEdited, "SetIPCardConfiguration"))
+        return false;
+    // The sizes the commit accepts follow the latency.
+    if (latencyChanged)
+        RefreshPacketSizes();
+    return true;
 }
 
 bool TDLite::SetAudioConfiguration(const TDLite_Audio_Configuration& record)
 {
-    return StoreEdit(DLiteCards::AudioSlot, record, AudioEdited, "SetAudioConfiguration");
+    if (!StoreEdit(DLiteCards::AudioSlot, record, AudioEdited, "SetAudioConfiguration"))
+        return false;
+    // The sizes the commit accepts follow the algorithm and bandwidth.
+    RefreshPacketSizes();
+    return true;
 }
 
 bool TDLite::SetAuxConfiguration(const TDLite_Aux_Configuration& record)

@@ -84,7 +84,7 @@ void TDLite::CreateUnitWindow()
     RequestSlotConfiguration(McuSlot);
     window->SelectTile(McuSlot);
     ShowSlotPanel(McuSlot, -1);
-    ResetStatisticsMemory();
+    ResetBufferScales();
     WindowBound = true;
     window->SetStatisticsInterval(ConfiguredStatisticsInterval(), AutoRefreshStatistics);
     if (FeatureWordReceived)
@@ -102,7 +102,7 @@ void TDLite::ShowView()
         window->BindUnit(*this);
     if (!FamilyView())
         return;
-    ResetStatisticsMemory();
+    ResetBufferScales();
     WindowBound = true;
     CreateFrontPanelTile();
     window->SelectTile(McuSlot);
@@ -188,14 +188,7 @@ void TDLite::ShowSlotPanel(int slot, int page)
     if (!window)
         return;
     if (slot == IPSlot) {
-        // The packet sizes the pending audio record and receive latency allow.
-        const TDLite_Audio_Configuration* audio = GetAudioCardRecord();
-        const TDLite_IP_Configuration* ip = IPConfiguration();
-        if (audio && ip) {
-            QStringList sizes;
-            for (const QByteArray& size : FillPacketSizes(*audio, ip->ReceiveLatency))
-                sizes << QString::fromLatin1(size);
-            window->SetPacketSizes(sizes);
+        if (const TDLite_IP_Configuration* ip = IPConfiguration(); ip && RefreshPacketSizes()) {
             TUnitControlSettings shown;
             shown.Text("cbxPacketSzR1", ip->PacketSize == 0 ? QStringLiteral("Auto") : Number(ip->PacketSize));
             window->ApplyControlSettings(shown);
@@ -211,8 +204,23 @@ void TDLite::ShowSlotPanel(int slot, int page)
     }
     window->EnableStatisticsRefresh(false);
     window->SetSipStatsTimer(false);
+    // The SIP line states once, as a SIP statistics tick asks for them.
     if (slot == McuSlot)
-        RequestSipStatus();
+        RequestSipStatistics(IPSlot);
+}
+
+bool TDLite::RefreshPacketSizes()
+{
+    IDLite_View* window = FamilyView();
+    const TDLite_Audio_Configuration* audio = GetAudioCardRecord();
+    const TDLite_IP_Configuration* ip = IPConfiguration();
+    if (!window || !audio || !ip)
+        return false;
+    QStringList sizes;
+    for (const QByteArray& size : FillPacketSizes(*audio, ip->ReceiveLatency))
+        sizes << QString::fromLatin1(size);
+    window->SetPacketSizes(sizes);
+    return true;
 }
 
 void TDLite::FastPoll()
@@ -472,7 +480,16 @@ TUnitControlSettings TDLite::IPPanelSettings()
     s.Index("cmbRouteDirection", ip->RouteDirection);
     s.Visible("chkResequencerEnabled", SupportsResequencer());
     s.Checked("chkResequencerEnabled", ip->ResequencerEnabled);
+    AdditionalRouteSettings(s, !ip->MulticastTransmit);
     return s;
+}
+
+void TDLite::AdditionalRouteSettings(TUnitControlSettings& s, bool shown)
+{
+    for (const char* name : { "lblAddtionalTxRoutes", "lblAdditionalTxRoutesIPAddr", "lblAdditionalTxRoutesAudioOnly" })
+        s.Visible(name, shown);
+    for (int route = 2; route <= 8; ++route)
+        s.Visible(("panTxR" + QByteArray::number(route)).constData(), shown);
 }
 
 void TDLite::FillIPPanel()
@@ -724,6 +741,16 @@ void TDLite::FillAuxPanel()
         window->FocusWindow();
         step = "aux data, relays and remote control";
         window->ApplyControlSettings(AuxPanelSettings());
+        step = "baud choices and relay display";
+        if (const TDLite_Aux_Configuration* aux = AuxConfiguration()) {
+            // Shown as the fill shows it: remote relays without a feature word.
+            TDLite_Aux_Configuration shown = *aux;
+            if (FeatureWordMissing()) {
+                shown.RelayModeRemote = true;
+                shown.EmbeddedRemoteControl = false;
+            }
+            window->AuxPanelFilled(shown);
+        }
     });
 }
 

@@ -1,5 +1,6 @@
 #include "kova/Kova_Codec_Tables.h"
 
+#include "base/Audio_Threshold_Texts.h"
 #include "kova/Kova_Messages.h"
 
 namespace KovaCodec {
@@ -217,14 +218,7 @@ std::array<TLampPicture, AlarmLampCount> AlarmLamps(const TKova_Codec_Configurat
     return out;
 }
 
-const std::array<const char*, 15>& ThresholdTexts()
-{
-    static const std::array<const char*, 15> texts = {
-        "-4 dBFs",  "-6 dBFs",  "-10 dBFs", "-12 dBFs", "-16 dBFs", "-18 dBFs", "-22 dBFs", "-24 dBFs",
-        "-28 dBFs", "-32 dBFs", "-34 dBFs", "-38 dBFs", "-40 dBFs", "-44 dBFs", "-48 dBFs",
-    };
-    return texts;
-}
+const std::array<const char*, 15>& ThresholdTexts() { return AudioThresholdTexts(); }
 
 uint32_t ExtendedTimeOutSeconds(const QString& text)
 {

@@ -130,8 +130,19 @@ QByteArray TOmbrell::InterfaceAddress(int index) const
 void TOmbrell::HandleSlotConfiguration(TDatagramStream& stream)
 {
     const int length = stream.Remaining();
-    AlarmMasks = DecodeAlarmMasks(QByteArrayView(stream.Current(), length));
+    const TOmbrellAlarmMasks masks = DecodeAlarmMasks(QByteArrayView(stream.Current(), length));
     stream.Skip(length);
+    // Entries are keyed by their severity: those raised under the categories
+    // in force (none before the first block) go when the block grades an
+    // alarm otherwise, and the last status raises them again at once.
+    const bool regraded = m_statusSeen && std::any_of(AlarmTable().begin(), AlarmTable().end(), [&](const auto& row) {
+        return Ombrell::GetAlarmSeverity(masks, row.Code) != GetAlarmSeverity(row.Code);
+    });
+    if (regraded)
+        ReportAllAlarms(true);
+    AlarmMasks = masks;
+    if (regraded)
+        ReportAllAlarms(false);
     SetConfigurationBlock(9, std::make_unique<TOmbrellMaskRecord>(AlarmMasks));
     MasksPending = false;
 }

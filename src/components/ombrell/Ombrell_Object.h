@@ -94,7 +94,7 @@ public:
     // Step of Steps as a percentage, rounded half to even, 0..100.
     static int UpgradePercent(int step, int steps);
     // The image of a package the unit installs: the first whose upload
-    // name ends in ".zip" (any case); null when none.
+    // name contains ".zip" (any case); null when none.
     static const TFirmwareImageItem* InstallImage(const TFirmwarePackage& package);
     // Registers the models' steps with the batch firmware update.
     static void RegisterUpgradeSteps();
@@ -130,7 +130,9 @@ public:
     bool IsViewOpen() const override { return ViewOpen; }
     // Closes every web window of the unit (their logouts together).
     void CloseView() override;
-    void OpenWebWindow(bool free);
+    // False when no window opened (the limit, or no embedded browser: the
+    // page then goes to the desktop's browser).
+    bool OpenWebWindow(bool free);
     void OpenInSystemBrowser();
     // One of the unit's windows has closed.
     void WebWindowClosed(IOmbrellWebWindow* window);
@@ -161,9 +163,11 @@ public:
     static const TUnit_Reply_Table& FamilyReplies();
     const TUnit_Reply_Table& Replies() const override { return FamilyReplies(); }
 
-    // Slot 9 holds the unit itself once it has sent a status (never asked
-    // for a card record: the mask block is asked for with slot 0).
-    quint8 SlotPresence(int slot) const override { return slot == 9 && m_statusSeen ? 2 : 0; }
+    // Slot 9 holds the unit itself once it has sent a status: the card
+    // check then asks for its record (message 3, the alarm-mask block)
+    // until the block has arrived.
+    static constexpr quint8 UnitPresent = 255;
+    quint8 SlotPresence(int slot) const override { return slot == 9 && m_statusSeen ? UnitPresent : 0; }
     quint8 UnitStatusFlags() const override { return m_summary; }
 
 private:

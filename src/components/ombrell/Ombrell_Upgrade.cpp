@@ -101,7 +101,7 @@ int TOmbrell::UpgradePercent(int step, int steps)
 const TFirmwareImageItem* TOmbrell::InstallImage(const TFirmwarePackage& package)
 {
     for (const auto& image : package.Images)
-        if (image->UploadName.toLower().endsWith(".zip"))
+        if (image->UploadName.toUpper().contains(".ZIP"))
             return image.get();
     return nullptr;
 }

@@ -18,29 +18,32 @@ void TOmbrell::CreateUnitWindow()
     m_remoteLock = false;
     SendLockQuery();
     if (EmbeddedBrowser) {
-        OpenWebWindow(false);
-        ViewOpen = true;
+        // The view counts as open only with a window of the program's own:
+        // a page handed to the desktop's browser is not this program's view.
+        if (OpenWebWindow(false))
+            ViewOpen = true;
     } else {
         OpenInSystemBrowser();
     }
 }
 
-void TOmbrell::OpenWebWindow(bool free)
+bool TOmbrell::OpenWebWindow(bool free)
 {
     if (WebWindows.size() >= MaxWebWindows)
-        return;
+        return false;
     const auto& hooks = OmbrellWebHooks();
     IOmbrellWebWindow* window = hooks.OpenWindow ? hooks.OpenWindow(*this, free) : nullptr;
     if (!window) {
         Console().AddWarning("Ombrell " + IPAddress() + ": no embedded browser; opening " + WebAddress()
             + " in the desktop's browser");
         OpenInSystemBrowser();
-        return;
+        return false;
     }
     window->SetCaption(WebCaption());
     WebWindows.append(window);
     if (WebWindows.size() == MaxWebWindows)
         ViewOpen = true;
+    return true;
 }
 
 void TOmbrell::OpenInSystemBrowser()
