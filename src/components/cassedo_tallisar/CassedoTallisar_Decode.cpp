@@ -261,6 +261,8 @@ bool TCassedoTallisar::ProcessCodecRecord(int, QByteArrayView record)
     }
     StoreReceivedCodecConfiguration(std::move(c));
     StoreReceivedAuxConfiguration(std::move(a));
+    if (ConnectionWizard && HasCodecConfiguration())
+        ConnectionWizard->ShowCurrentCodec(CodecConfiguration()->CodecSettings);
     return true;
 }
 
@@ -303,6 +305,8 @@ bool TCassedoTallisar::ProcessIPCardRecord(int, QByteArrayView record)
     p.FecStandardMode = r.Flag(109);
     p.SipReregTime = r.Word(110);
     StoreReceivedIPCardConfiguration(std::move(p));
+    RefreshIPConnectionDisplay();
+    RefreshSipConnectPage();
     return true;
 }
 

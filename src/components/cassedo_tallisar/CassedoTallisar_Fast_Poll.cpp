@@ -63,7 +63,11 @@ void TCassedoTallisar::FastPoll()
         FamilyView()->ShowIPDropWait(IPDropWaitCountdown);
     CountDown(TilePageCountdown);
     NotifyLedTick();
+    if (ReceivedSpeedDial >= 0 && ReceivedSpeedDial == CallSpeedDial)
+        RefreshIsdnAudioDisplay();
     DialAudioSpeedDialArrived(ReceivedSpeedDial);
+    if (ReceivedSpeedDial >= 0 && ConnectionWizard)
+        ConnectionWizard->SpeedDialReceived(ReceivedSpeedDial);
     ReceivedSpeedDial = -1;
     if (Viewing())
         IPProfileReplyIndex = -1;

@@ -359,6 +359,8 @@ void TCassedoTallisar::SetLinkState(quint8 state)
             && !AuxModified)
             FamilyView()->HideAllPanels();
         Tile->Redraw();
+    } else if (ConnectionWizard) {
+        ConnectionWizard->ShowFrontPanelBusy(GetLinkState() != 0);
     }
     if (state == 0 || state == 3) {
         UnitStatusCountdown = RefreshTicks;
