@@ -570,11 +570,11 @@ TEST_F(CnxWizardCalls, AnIPCallConnectsFromTheUnitsRepliesShowsTheCallAndDrops)
         return wizard->ledIPRxStatus->TallyState() == tsOn && wizard->ledIPTxStatus->TallyState() == tsOn;
     }, 3000));
 
-    // The drop goes to the unit; its record of the stopped stream ends the
-    // call in the wizard.
+    // The drop goes to the unit; its record of the stopped stream takes the
+    // level meters away.
     wizard->sbtIPDrop->click();
     EXPECT_TRUE(ProcessUntil([&] { return Received(32); }, 2000));
-    EXPECT_TRUE(ProcessUntil([&] { return wizard->panIPRxStatus->isHidden(); }, 3000));
+    EXPECT_TRUE(ProcessUntil([&] { return wizard->panVU->isHidden(); }, 3000));
     EXPECT_NE(wizard->IPMachine()->State, ipsConnected);
     EXPECT_FALSE(wizard->sbtIPDrop->isEnabled());
 }
