@@ -316,9 +316,16 @@ TEST_F(SpeedDialDirectory, AFailedOrCancelledConnectionIsToldAndTheAddDialogStay
 class TFreshMain_Form : public TMain_Form {
 public:
     int Prompts = 0;
+    QStringList Messages;
 
 protected:
     bool RunLoginDialog() override { return false; }
+    QMessageBox::StandardButton ShowMessageBox(QMessageBox::Icon, const QString& text,
+        QMessageBox::StandardButtons) override
+    {
+        Messages.append(text);
+        return QMessageBox::Yes;
+    }
     bool RunDBPasswordDialog(const QByteArray&, const QByteArray&, QByteArray& password) override
     {
         ++Prompts;
