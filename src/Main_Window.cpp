@@ -129,6 +129,9 @@ TMain_Form::TMain_Form(QWidget* parent)
     RegisterTSAWindow({MdiArea, [this](bool visible) { sbToggleTSAAction->setVisible(visible); }, {}});
     m_session = std::make_unique<TNms_Session>();
     ConnectSessionUi();
+    // The database module exists from the start (it connects only when a
+    // part of the program first needs the server).
+    Database();
     SetScheduleProfileSaveHandler([this] { RestartSaveTimer(); });
 
     // Created disabled, centred, 958 x 635 client pixels; the login timer

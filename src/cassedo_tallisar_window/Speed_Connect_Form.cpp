@@ -210,8 +210,35 @@ void TfrmQVSpeedConnect::BuildControls()
     Label(gbxIPSettings, QStringLiteral("IP Address :"), {10, 62});
     edtIPEdit = Edit(gbxIPSettings, "edtIPEdit", {90, 58, 140, 22}, 15, "[0-9.]*");
     sbtManIP = KeyButton(gbxIPSettings, QStringLiteral("&Enter IP"), "sbtManIP", {240, 56, 90, 26});
-    QLabel* ipDetail = Label(gbxIPSettings, QStringLiteral("Details of the chosen IP preset"), {10, 100});
-    ipDetail->setProperty(TagProperty, DetailTag);
+    // The chosen IP preset's details (shown with the detail option).
+    auto detail = [this](const QString& caption, const char* name, QRect at) {
+        QLabel* label = Label(gbxIPSettings, caption, at.topLeft());
+        label->setProperty(TagProperty, DetailTag);
+        if (!name)
+            return label;
+        label->setObjectName(QString::fromLatin1(name));
+        label->resize(at.size());
+        return label;
+    };
+    detail(QStringLiteral("Latency:"), nullptr, {10, 100, 0, 0});
+    staIPCnRxLatency = detail(QString(), "staIPCnRxLatency", {60, 100, 56, 16});
+    detail(QStringLiteral("Pkt:"), nullptr, {118, 100, 0, 0});
+    staIPCnPacketSize = detail(QString(), "staIPCnPacketSize", {146, 100, 40, 16});
+    detail(QStringLiteral("Port:"), nullptr, {190, 100, 0, 0});
+    staIPCnPort = detail(QString(), "staIPCnPort", {222, 100, 44, 16});
+    detail(QStringLiteral("QoS:"), nullptr, {270, 100, 0, 0});
+    staIPCnQos = detail(QString(), "staIPCnQos", {302, 100, 30, 16});
+    detail(QStringLiteral("Routes:"), nullptr, {10, 124, 0, 0});
+    staIPCnRoutes = detail(QString(), "staIPCnRoutes", {60, 124, 20, 16});
+    const char* const flagNames[4] = {"imgIPRx", "imgIPTx", "imgIPMcRx", "imgIPMcTx"};
+    const char* const flagCaptions[4] = {"Rx", "Tx", "McRx", "McTx"};
+    for (int flag = 0; flag < 4; ++flag) {
+        QLabel* image = detail(QString::fromLatin1(flagCaptions[flag]), flagNames[flag], {84 + flag * 38, 123, 34, 18});
+        image->setAlignment(Qt::AlignCenter);
+        image->setFrameShape(QFrame::Panel);
+        imgIPFlags[std::size_t(flag)] = image;
+    }
+    staIPCnMcRxAddress = detail(QString(), "staIPCnMcRxAddress", {238, 124, 100, 16});
 
     // Dial box.
     gbxDial = new QGroupBox(QStringLiteral("ISDN Dial"), panMain);
@@ -320,7 +347,7 @@ void TfrmQVSpeedConnect::BuildControls()
     for (QWidget* key : std::initializer_list<QWidget*> {sbtEnter, sbtClr, bbtBack, sbtLookup, sbtManIP, sbtManualDial})
         key->setFocusPolicy(Qt::NoFocus);
     connect(sbtEnter, &QToolButton::clicked, this, &TfrmQVSpeedConnect::sbtEnterClick);
-    connect(sbtClr, &QToolButton::clicked, this, [this] { PostConnectEvent(ceClear); });
+    connect(sbtClr, &QToolButton::clicked, this, &TfrmQVSpeedConnect::sbtClrClick);
     connect(bbtBack, &QPushButton::clicked, this, [this] { PostConnectEvent(ceBack); });
     connect(sbtLookup, &QToolButton::clicked, this, [this] { PostConnectEvent(ceLookUp); });
     auto manual = [this] {
@@ -427,10 +454,19 @@ void TfrmQVSpeedConnect::BuildControls()
     lblQueueDateTime->setObjectName(QStringLiteral("lblQueueDateTime"));
     lblQueueDateTime->resize(210, 16);
     pnlQueue->hide();
-    pnlFrontPanelBusy = new QLabel(QStringLiteral("The unit's front panel is in use"), this);
-    pnlFrontPanelBusy->setObjectName(QStringLiteral("pnlFrontPanelBusy"));
-    pnlFrontPanelBusy->setGeometry(400, 4, 300, 22);
-    pnlFrontPanelBusy->hide();
+    auto* frontPanel = new QLabel(QStringLiteral("The Unit Is being configured locally from the Front Panel\n\n"
+                                                 "Its settings may change meanwhile: wait until the front panel is "
+                                                 "left before making a call."),
+        this);
+    frontPanel->setObjectName(QStringLiteral("pnlFrontPanelBusy"));
+    frontPanel->setGeometry(160, 150, 480, 90);
+    frontPanel->setFrameShape(QFrame::Panel);
+    frontPanel->setWordWrap(true);
+    frontPanel->setAlignment(Qt::AlignCenter);
+    frontPanel->setAutoFillBackground(true);
+    frontPanel->setStyleSheet(QStringLiteral("background: #ffffc0; color: red"));
+    frontPanel->hide();
+    pnlFrontPanelBusy = frontPanel;
     pnlIsdnLinesCassedo = new QLabel(QStringLiteral("B5 B6 B7 B8"), panMain);
     pnlIsdnLinesCassedo->setObjectName(QStringLiteral("pnlIsdnLinesCassedo"));
     pnlIsdnLinesCassedo->setGeometry(420, 340, 120, 22);
@@ -554,7 +590,12 @@ void TfrmQVSpeedConnect::SetUnitModel(int model)
     pnlIsdnLinesCassedo->setVisible(model == utCassedo);
 }
 
-void TfrmQVSpeedConnect::ShowFrontPanelBusy(bool busy) { pnlFrontPanelBusy->setVisible(busy); }
+void TfrmQVSpeedConnect::ShowFrontPanelBusy(bool busy)
+{
+    pnlFrontPanelBusy->setVisible(busy);
+    if (busy)
+        pnlFrontPanelBusy->raise();
+}
 
 void TfrmQVSpeedConnect::showEvent(QShowEvent* event)
 {
@@ -1102,6 +1143,8 @@ void TfrmQVSpeedConnect::ModeChangeTick(const QDateTime& now)
     const qint64 elapsed = LastModeChange.msecsTo(now);
     if (CountdownSecs <= 0 || elapsed >= qint64(CountdownSecs) * 1000) {
         tmrModeChangetimeOut.stop();
+        if (m_unit)
+            m_unit->RefreshIsdnAudioDisplay();
         panMain->setEnabled(true);
         pnlChangingMode->hide();
         if (edtCostCode->isEnabled())

@@ -53,7 +53,7 @@ public:
     void SetUnitCalls(IConnectUnitCalls* calls);
     void CreateMachines();
     void SetUnitModel(int model);
-    void ShowFrontPanelBusy(bool busy);
+    void ShowFrontPanelBusy(bool busy) override;
     TCassedoTallisar* BoundUnit() const { return m_unit.data(); }
 
     // ---- Routing and input
@@ -151,6 +151,32 @@ public:
     void ShowDialCodecSettings(const QByteArray& text, TCassedoTallisar_Codec_Settings settings) override;
     void RemoteLockDetected() override;
     void SetWaitingForStatus(bool waiting) override;
+
+    // ---- Call displays (Speed_Connect_Displays.cpp)
+    void ShowIPProfileText(const QByteArray& text) override;
+    void ShowIPStreamPanels(bool receive, bool transmit) override;
+    void ShowIPBufferLevel(int received, int transmitted, int level, int maximum) override;
+    void ShowIPStreamLeds(int receiveOn, int receiveHealthy, int transmitOn, int transmitHealthy) override;
+    void ShowFrameSyncLost(bool bit0, bool bit5, bool bit4) override;
+    void ShowIPCodecSettings(const QByteArray& text, TCassedoTallisar_Codec_Settings settings) override;
+    void ShowIPAudioProfileRecord(TAudioProfile profile, bool differsFromProfile) override;
+    void ShowDialAudioProfileRecord(TAudioProfile profile, bool differsFromProfile) override;
+    void ShowCurrentCodec(TCassedoTallisar_Codec_Settings settings) override;
+    void ShowSpeedDial(TISDN_SpeedDial speedDial, bool canDial) override;
+    void SpeedDialReceived(int number) override;
+    bool PrefersSpeedDialAudioProfile() const override;
+    // A list shows Text: the entry of that text (or number) is chosen,
+    // without its change handler.
+    static void ShowListText(QComboBox* list, const QString& text);
+    // The detail step of UpdateIPStatus: the profile's latency, packet
+    // size, port, QoS, route count and flag images.
+    void ShowIPProfileDetails(const TIPProfile& profile, int enabledRoutes);
+    // "Set this &Profile on the Unit".
+    void btnSetAudioProfileClick();
+    // Return on the form: the usable Dial or Connect button (queueing off).
+    void FormKeyDown(int key);
+    // "Clr": the focused dual-destination number box is emptied first.
+    void sbtClrClick();
     void RestoreQueuedConnection();
     // The present moment of the unit's connection timing.
     static QDateTime Now();
@@ -353,15 +379,40 @@ public:
     // Minutes of the "&Minutes:" button.
     int DurationMinutes() const;
 
+    // The call displays.
+    QLabel* labFrameSyncLost = nullptr;
+    TKWLed* ledIPRxStatus = nullptr;
+    TKWLed* ledIPTxStatus = nullptr;
+    QProgressBar* pbBufLevel = nullptr;
+    QLabel* labBufLevelLatency = nullptr;
+    QLabel* labPktsRx = nullptr;
+    QLabel* labPktsTx = nullptr;
+    QLabel* staIPCnRxLatency = nullptr;
+    QLabel* staIPCnPacketSize = nullptr;
+    QLabel* staIPCnPort = nullptr;
+    QLabel* staIPCnQos = nullptr;
+    QLabel* staIPCnRoutes = nullptr;
+    QLabel* staIPCnMcRxAddress = nullptr;
+    // Receive, transmit, multicast receive, multicast transmit.
+    std::array<QLabel*, 4> imgIPFlags {};
+    // Algorithm, rate, MPEG mode, MPEG rate of the audio codec box and of
+    // the current codec box; the current box's IMux line.
+    std::array<QLabel*, 4> staAudCodec {};
+    std::array<QLabel*, 4> staCurCodec {};
+    QLabel* staCurIMux = nullptr;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void BuildControls();
     void BuildCallDisplays();
+    void BuildCodecTexts();
+    void ShowCodecBoxTexts(const TCassedoTallisar_Codec_Settings& settings);
     void BuildDualDestination();
     // One row of a page table: what a page does to one control.
     enum TPageOp : quint8 { poShow = 1, poHide = 2, poEnable = 4, poDisable = 8, poFocus = 16, poFront = 32 };

@@ -63,18 +63,40 @@ void TfrmQVSpeedConnect::BuildCallDisplays()
     sbtLookupInfo->setFocusPolicy(Qt::NoFocus);
     sbtLookupInfo->hide();
     connect(sbtLookupInfo, &QToolButton::clicked, this, &TfrmQVSpeedConnect::sbtLookupInfoClick);
-    panIPRxStatus = Text(gbxIPSettings, QStringLiteral("Receive"), "panIPRxStatus", {340, 100, 90, 22});
-    panIPTxStatus = Text(gbxIPSettings, QStringLiteral("Transmit"), "panIPTxStatus", {440, 100, 90, 22});
+    panIPRxStatus = Text(gbxIPSettings, QStringLiteral("Receive"), "panIPRxStatus", {340, 100, 94, 22});
+    panIPTxStatus = Text(gbxIPSettings, QStringLiteral("Transmit"), "panIPTxStatus", {440, 100, 94, 22});
     for (QWidget* panel : {panIPRxStatus, panIPTxStatus}) {
         static_cast<QLabel*>(panel)->setFrameShape(QFrame::Panel);
+        static_cast<QLabel*>(panel)->setIndent(24);
         panel->hide();
     }
-    labIMux = Text(gpxAudCodec, QString(), "labIMux", {10, 80, 300, 16});
+    ledIPRxStatus = new TKWLed(panIPRxStatus);
+    ledIPRxStatus->setObjectName(QStringLiteral("ledIPRxStatus"));
+    ledIPTxStatus = new TKWLed(panIPTxStatus);
+    ledIPTxStatus->setObjectName(QStringLiteral("ledIPTxStatus"));
+    for (TKWLed* led : {ledIPRxStatus, ledIPTxStatus})
+        led->setGeometry(3, 2, 18, 18);
+    labPktsRx = Text(gbxIPSettings, QString(), "labPktsRx", {340, 124, 94, 16});
+    labPktsTx = Text(gbxIPSettings, QString(), "labPktsTx", {440, 124, 94, 16});
+    Text(gbxIPSettings, QStringLiteral("Rx Buffer:"), "labBufLevel", {446, 48, 90, 14});
+    pbBufLevel = new QProgressBar(gbxIPSettings);
+    pbBufLevel->setObjectName(QStringLiteral("pbBufLevel"));
+    pbBufLevel->setGeometry(446, 64, 88, 12);
+    pbBufLevel->setTextVisible(false);
+    pbBufLevel->setRange(0, 1);
+    pbBufLevel->setValue(0);
+    labBufLevelLatency = Text(gbxIPSettings, QString(), "labBufLevelLatency", {446, 78, 90, 14});
+    labFrameSyncLost = Text(gbxCurrentAudCodec, QStringLiteral("Frame Sync Lost"), "labFrameSyncLost", {420, 8, 120, 16});
+    labFrameSyncLost->setStyleSheet(QStringLiteral("color: red"));
+    labFrameSyncLost->hide();
+    labIMux = Text(gpxAudCodec, QString(), "labIMux", {386, 80, 150, 16});
     labIMux->hide();
+    BuildCodecTexts();
     btnSetAudioProfile = new QPushButton(QStringLiteral("Set this &Profile on the Unit"), gpxAudCodec);
     btnSetAudioProfile->setObjectName(QStringLiteral("btnSetAudioProfile"));
     btnSetAudioProfile->setGeometry(146, 52, 200, 24);
     btnSetAudioProfile->setEnabled(false);
+    connect(btnSetAudioProfile, &QPushButton::clicked, this, &TfrmQVSpeedConnect::btnSetAudioProfileClick);
     labSDCnctLinesRqd = Text(gbxDial, QString(), "labSDCnctLinesRqd", {416, 48, 124, 16});
 
     panVU = new QFrame(panMain);

@@ -77,10 +77,10 @@ void TfrmQVSpeedConnect::UpdateIPStatus(TIPProfile profile, int enabledRoutes, b
         post(ceIPConnected);
     post(ipPrimaryMode ? ceStart : ceReset);
     SetIPProfileText(QByteArray::number(profile.Number));
-    cbxIPConnectProfile->setEditText(QString::fromLatin1(m_ipProfileText + ". " + profile.Name));
+    ShowListText(cbxIPConnectProfile, QString::fromLatin1(m_ipProfileText + ". " + profile.Name));
     if (!m_manualIPMode)
         edtIPEdit->setText(QString::fromLatin1(profile.TxRoutes[0].Address));
-    Q_UNUSED(enabledRoutes);
+    ShowIPProfileDetails(profile, enabledRoutes);
     if (m_ipMachine->State == ipsConnected) {
         sbtIpConnect->setEnabled(ipPrimaryMode && !streamActive);
         sbtIPQueue->setEnabled(ipPrimaryMode && !streamActive && IsJournalistQueueingEnabled());
@@ -120,7 +120,8 @@ void TfrmQVSpeedConnect::ShowIsdnChannelStates(quint8 line1, quint8 line2)
         quint32 colour = 0;
         TLedTally tally = TLedTally::Off;
         QByteArray text;
-        ConnectionStateText(state, colour, tally, text, false);
+        const bool inUse = m_unit && m_unit->GetChannelStatus(line + 1) != 0;
+        ConnectionStateText(state, colour, tally, text, inUse);
         TKWLed* led = ledB[std::size_t(line)];
         // Windows colour values hold blue in the high byte.
         led->SetLedColor(QColor(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF)));
@@ -157,22 +158,6 @@ void TfrmQVSpeedConnect::ShowIsdnChannelStates(quint8 line1, quint8 line2)
 }
 
 void TfrmQVSpeedConnect::ShowIsdnStatusText(const QByteArray& text) { labISDNStatus->setText(QString::fromLatin1(text)); }
-
-void TfrmQVSpeedConnect::ShowDialCodecSettings(const QByteArray& text, TCassedoTallisar_Codec_Settings settings)
-{
-    cbxDialAudioProfile->setEditText(QString::fromLatin1(text));
-    SetAudioProfileText(QByteArray::number(ConnectTexts::ListEntryNumber(text)));
-    labAudioNotEqualIPProfile->hide();
-    int channels = 0;
-    if (settings.Rate != 0) {
-        channels = IsdnChannelCount(settings.Rate);
-        ShowDialNumberFields(channels);
-    } else {
-        ShowDialNumberFields(8);
-    }
-    SetChannelsRequired(channels);
-    labSDCnctLinesRqd->setText(QStringLiteral("Channels Required = ") + QString::number(channels));
-}
 
 void TfrmQVSpeedConnect::RemoteLockDetected()
 {

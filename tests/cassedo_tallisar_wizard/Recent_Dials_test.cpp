@@ -182,6 +182,27 @@ TEST_F(RecentDialsFile, AddingCreatesTheFileInTheDataFolderWithCrLfAndLatin1)
     EXPECT_EQ(QDir(folders.DataFolder()).entryList(QDir::Files), QStringList { "JournalistRecent.txt" });
 }
 
+// A name or location holding a line break is written quoted and read back
+// as the one entry it was.
+TEST_F(RecentDialsFile, ALineBreakInsideAQuotedTextStaysInItsEntry)
+{
+    const QString path = TRecentDialsLoader::DefaultFilePath();
+    TLookUpEntry broken = Entry("Studio\r\nTwo", "North\nWing");
+    broken.CONTACT_NAME = "Say \"hi\"\r";
+    QString error;
+    ASSERT_TRUE(TRecentDialsLoader::AddToFile(path, Entry("Plain", "A"), &error)) << error.toStdString();
+    ASSERT_TRUE(TRecentDialsLoader::AddToFile(path, broken, &error)) << error.toStdString();
+    ASSERT_TRUE(TRecentDialsLoader::AddToFile(path, Entry("Last", "B"), &error)) << error.toStdString();
+    TLookUpList list;
+    ASSERT_TRUE(TRecentDialsLoader::LoadEntryList(path, list, &error));
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[0]->Entry.NAME, "Last");
+    EXPECT_EQ(list[1]->Entry.NAME, "Studio\r\nTwo");
+    EXPECT_EQ(list[1]->Entry.LOCATION, "North\nWing");
+    EXPECT_EQ(list[1]->Entry.CONTACT_NAME, "Say \"hi\"\r");
+    EXPECT_EQ(list[2]->Entry.NAME, "Plain");
+}
+
 TEST_F(RecentDialsFile, AMissingFileIsAnEmptyListAndErrorsAreReported)
 {
     TRecentDialsLoader loader;

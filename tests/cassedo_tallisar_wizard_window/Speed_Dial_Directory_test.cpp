@@ -6,6 +6,8 @@
 #include "cassedo_tallisar_window/Speed_Dial_Dialogs.h"
 
 #include "DB_Fixture.h"
+#include "Main_Window.h"
+#include "Program_Settings_Fixture.h"
 #include "Speed_Dial_Table.h"
 #include "Test_Environment.h"
 #include "Unit_Test_Support.h"
@@ -347,6 +349,71 @@ TEST_F(SpeedDialDirectory, AFailedOrCancelledConnectionIsToldAndTheAddDialogStay
     }
     EXPECT_TRUE(Rows("NAME").isEmpty());
     EXPECT_TRUE(QFile::exists(recentFile)); // the entry is in the recent dials
+}
+
+// A program just started, with nothing but the [Database] settings: the
+// look-up dialog finds its entries on the server named there (the database
+// module exists from the start; the dialog connects through it, asking for
+// the password).
+class TFreshMain_Form : public TMain_Form {
+public:
+    int Prompts = 0;
+    QStringList Messages;
+
+protected:
+    bool RunLoginDialog() override { return false; }
+    QMessageBox::StandardButton ShowMessageBox(QMessageBox::Icon, const QString& text,
+        QMessageBox::StandardButtons) override
+    {
+        Messages.append(text);
+        return QMessageBox::Yes;
+    }
+    bool RunDBPasswordDialog(const QByteArray&, const QByteArray&, QByteArray& password) override
+    {
+        ++Prompts;
+        password = TMariaDB_Server::Password();
+        return true;
+    }
+};
+
+class FreshProgramDirectory : public TProgramSettingsTest {
+protected:
+    void SetUp() override
+    {
+        REQUIRE_MARIADB();
+        TMariaDB_Server& server = TMariaDB_Server::Shared();
+        ASSERT_TRUE(server.CreateNmsDatabase("t_fresh_lookup")) << server.Error().toStdString();
+        ASSERT_TRUE(server.Sql(SpeedDialTableSql("t_fresh_lookup")
+            + "INSERT INTO JOURNALIST_PANEL_LOOKUP (NAME, LOCATION, DIAL1) VALUES ('Desk', 'Hall', '555');\n"))
+            << server.Error().toStdString();
+        StartWithSettings({ { "ConfigOptions.ini",
+            "[Database]\r\nHost=127.0.0.1\r\nUser=nms\r\nCatalog=t_fresh_lookup\r\nPort="
+                + QByteArray::number(server.Port()) + "\r\n" } });
+    }
+};
+
+TEST_F(FreshProgramDirectory, TheLookUpRunsOnTheServerOfTheSettings)
+{
+    TFreshMain_Form form;
+    form.Login_TimerTimer();
+    const qint64 mark = TMariaDB_Server::Shared().LogMark();
+    TdlgSpeedDialLookup lookup;
+    QStringList boxes;
+    lookup.Host.ShowBox = [&](QMessageBox::Icon, const QString& text, QMessageBox::StandardButtons) {
+        boxes.append(text);
+        return QMessageBox::Ok;
+    };
+    lookup.Reset();
+    lookup.edtName->setText(QStringLiteral("desk"));
+    lookup.btnSearch->click();
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join("|").toStdString();
+    EXPECT_EQ(form.Prompts, 1);
+    ASSERT_EQ(lookup.lstSearchResults->count(), 1);
+    EXPECT_TRUE(lookup.lstSearchResults->item(0)->text().startsWith("Desk (Hall"));
+    bool searched = false;
+    for (const QByteArray& statement : TMariaDB_Server::Shared().LoggedStatements(mark))
+        searched = searched || statement.contains("FROM JOURNALIST_PANEL_LOOKUP");
+    EXPECT_TRUE(searched);
 }
 
 } // namespace

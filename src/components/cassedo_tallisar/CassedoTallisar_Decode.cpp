@@ -265,6 +265,8 @@ bool TCassedoTallisar::ProcessCodecRecord(int, QByteArrayView record)
     StoreReceivedCodecConfiguration(std::move(c));
     StoreReceivedAuxConfiguration(std::move(a));
     CodecRecordArrived();
+    if (ConnectionWizard && HasCodecConfiguration())
+        ConnectionWizard->ShowCurrentCodec(CodecConfiguration()->CodecSettings);
     return true;
 }
 

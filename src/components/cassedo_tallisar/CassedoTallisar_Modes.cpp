@@ -511,6 +511,8 @@ void TCassedoTallisar::RefreshIsdnAudioDisplay()
             }
         }
     }
+    if (ConnectionWizard && dial)
+        ConnectionWizard->ShowSpeedDial(*dial, canDial);
     if (view) {
         view->ClearAudioDebugLines();
         view->AddAudioDebugLine("Audio Info ISDN (1):");
@@ -523,8 +525,9 @@ void TCassedoTallisar::RefreshIsdnAudioDisplay()
             NotifyDialCodecSettings(ManualSettingsText, codec->CodecSettings);
         return;
     }
-    const bool listFocused = view && mcu.PrimaryMode == ModeIsdn && !IsDualDestinationActive()
-        && view->IsSpeedDialListFocused();
+    const bool listFocused = (view && mcu.PrimaryMode == ModeIsdn && !IsDualDestinationActive()
+                                 && view->IsSpeedDialListFocused())
+        || (ConnectionWizard && ConnectionWizard->PrefersSpeedDialAudioProfile());
     if (alternative >= 0 && listFocused) {
         if (const TAudioProfile* profile = GetAudioProfile(alternative))
             NotifyDialAudioProfile(*profile, false);

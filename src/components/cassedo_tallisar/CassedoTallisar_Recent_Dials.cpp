@@ -122,12 +122,18 @@ bool TRecentDialsLoader::LoadFromFile(const QString& fileName, QString* error)
         Report("The recent dials file " + fileName + " cannot be read: " + file.errorString(), error);
         return false;
     }
-    // Lines end in CR LF; a lone LF or CR ends one too.
+    // Lines end in CR LF; a lone LF or CR ends one too. A line break inside
+    // a quoted value belongs to the value (a doubled quote inside a value
+    // closes and reopens it, which keeps the count right).
     int start = 0;
+    bool quoted = false;
     const int n = int(data.size());
     for (int i = 0; i <= n; ++i) {
-        if (i < n && data[i] != '\r' && data[i] != '\n')
+        if (i < n && data[i] == '"')
+            quoted = !quoted;
+        if (i < n && (quoted || (data[i] != '\r' && data[i] != '\n')))
             continue;
+        quoted = false;
         if (i < n || start < n)
             Lines.append(data.mid(start, i - start));
         if (i + 1 < n && data[i] == '\r' && data[i + 1] == '\n')

@@ -359,6 +359,8 @@ void TCassedoTallisar::SetLinkState(quint8 state)
             && !AuxModified)
             FamilyView()->HideAllPanels();
         Tile->Redraw();
+    } else if (ConnectionWizard) {
+        ConnectionWizard->ShowFrontPanelBusy(GetLinkState() != 0);
     }
     if (state == 0 || state == 3) {
         UnitStatusCountdown = RefreshTicks;
@@ -675,6 +677,8 @@ void TCassedoTallisar::ShowArrivedPresets()
         if (n == CallSpeedDial)
             RefreshIsdnAudioDisplay();
         DialAudioSpeedDialArrived(n);
+        if (ConnectionWizard)
+            ConnectionWizard->SpeedDialReceived(n);
     }
     if (IsShownInWindow() && IPProfileReplyIndex >= 0)
         ShowReceivedIPProfile(std::exchange(IPProfileReplyIndex, -1));

@@ -356,6 +356,17 @@ public:
     virtual void RemoteLockDetected() { }
     // The unit waits for its status after a refresh (Waiting) or has it.
     virtual void SetWaitingForStatus(bool /*waiting*/) { }
+    // The speed dial of the next or running ISDN call; CanDial: the unit
+    // runs ISDN as its primary mode.
+    virtual void ShowSpeedDial(TISDN_SpeedDial /*speedDial*/, bool /*canDial*/) { }
+    // Speed dial Number arrived from the unit.
+    virtual void SpeedDialReceived(int /*number*/) { }
+    // The unit's front panel is in use (true) or free again.
+    virtual void ShowFrontPanelBusy(bool /*busy*/) { }
+    // The wizard asks for the speed dial's own audio profile rather than the
+    // call's (its ISDN cost code or speed-dial list has the focus, or its
+    // mode-change countdown shows).
+    virtual bool PrefersSpeedDialAudioProfile() const { return false; }
     // ---- end of wizard receivers
 };
 

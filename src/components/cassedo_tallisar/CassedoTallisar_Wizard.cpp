@@ -47,6 +47,10 @@ void TCassedoTallisar::ShowConnectionWizardForm()
     FillConnectionWizardLists();
     if (!ConnectionWizard)
         return;
+    // A call the unit already runs: the wizard starts in its connected state.
+    ConnectionWizard->UpdateISDNStatus(IsdnCallUp ? 1 : 0);
+    if (!ConnectionWizard)
+        return;
     QueueIPProfileFetch(0);
     // The type the unit runs in: the mode last decoded from its status, or
     // the reported one before that.
@@ -58,6 +62,8 @@ void TCassedoTallisar::ShowConnectionWizardForm()
     }
     if ((type == 2 || type == 3) && hooks.SetConnectionType && ConnectionWizard)
         hooks.SetConnectionType(*ConnectionWizard, type);
+    RefreshIPConnectionDisplay();
+    RefreshIsdnAudioDisplay();
     if (ConnectionWizard && HasCodecConfiguration())
         ConnectionWizard->ShowCurrentCodec(CodecConfiguration()->CodecSettings);
 }

@@ -1,0 +1,291 @@
+// The Connection Wizard's call displays, filled by its unit's news: the IP
+// profile's details, the stream LEDs and panels, the receive buffer, the
+// codec boxes (the chosen audio profile and the codec in use), the speed
+// dial and the dial-number rows its profile needs; and the few inputs that
+// go with them ("Set this &Profile on the Unit", Return, Clr).
+#include "cassedo_tallisar_window/Speed_Connect_Form.h"
+
+#include "cassedo_tallisar/CassedoTallisar_Utils.h"
+#include "cassedo_tallisar_window/CassedoTallisar_Preset_Pages.h"
+#include "settings/KCS_Global.h"
+#include "ui/widgets/Status_Indicators.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+
+namespace {
+
+constexpr int ModeIsdn = 3;
+
+QString Latin1Text(const QByteArray& text) { return QString::fromLatin1(text); }
+
+void SetLed(TKWLed* led, bool on, const QColor& colour)
+{
+    if (on)
+        led->SetLedColor(colour);
+    led->SetTallyState(on ? tsOn : tsOff);
+}
+
+// The four texts of a codec box: algorithm, rate, MPEG mode and MPEG rate.
+std::array<QString, 4> CodecBoxTexts(const TCassedoTallisar_Codec_Settings& s, int mcuOperatingMode)
+{
+    using CassedoTallisarPresetPages::CodecText;
+    QByteArray sampleRate;
+    SampleRateText(s.Algorithm, s.MpegRate, sampleRate);
+    return {CodecText(AlgorithmText(s.Algorithm)), CodecText(RateText(s.Rate)),
+        CodecText(MpegModeText(s.Algorithm, s.MpegMode, s.Rate, mcuOperatingMode)), CodecText(sampleRate)};
+}
+
+QLabel* CodecLabel(QWidget* parent, const char* name, const QRect& at)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setGeometry(at);
+    label->setFrameShape(QFrame::Panel);
+    label->setFrameShadow(QFrame::Sunken);
+    return label;
+}
+
+} // namespace
+
+void TfrmQVSpeedConnect::BuildCodecTexts()
+{
+    const char* const audio[4] = {"staAudAlgo", "staAudRate", "staAudMpegMode", "staAudMpegRate"};
+    const QRect audioAt[4] = {{10, 80, 170, 18}, {184, 80, 198, 18}, {352, 56, 90, 18}, {446, 56, 90, 18}};
+    const char* const current[4] = {"staCurAlgo", "staCurRate", "staCurMpegMode", "staCurMpegRate"};
+    const QRect currentAt[4] = {{100, 26, 170, 18}, {274, 26, 262, 18}, {100, 50, 170, 18}, {274, 50, 120, 18}};
+    for (std::size_t i = 0; i < 4; ++i) {
+        staAudCodec[i] = CodecLabel(gpxAudCodec, audio[i], audioAt[i]);
+        staCurCodec[i] = CodecLabel(gbxCurrentAudCodec, current[i], currentAt[i]);
+    }
+    staCurIMux = CodecLabel(gbxCurrentAudCodec, "staCurIMux", {398, 50, 138, 18});
+    staCurIMux->hide();
+}
+
+void TfrmQVSpeedConnect::ShowListText(QComboBox* list, const QString& text)
+{
+    // The entry of that text, else the entry of its number; a text the list
+    // lacks ("Custom IP configuration", "Manual Settings") shows with no
+    // entry chosen.
+    int index = list->findText(text);
+    if (index < 0 && !text.isEmpty() && text.at(0).isDigit()) {
+        const int number = ConnectTexts::ListEntryNumber(text.toLatin1());
+        for (int i = 0; i < list->count() && index < 0; ++i)
+            if (ConnectTexts::ListEntryNumber(list->itemText(i).toLatin1()) == number)
+                index = i;
+    }
+    list->setPlaceholderText(index < 0 ? text : QString());
+    list->setCurrentIndex(index);
+}
+
+// ---- IP call ----------------------------------------------------------------------------------
+
+void TfrmQVSpeedConnect::ShowIPProfileText(const QByteArray& text) { ShowListText(cbxIPConnectProfile, Latin1Text(text)); }
+
+void TfrmQVSpeedConnect::ShowIPStreamPanels(bool receive, bool transmit)
+{
+    panIPRxStatus->setVisible(receive);
+    panIPTxStatus->setVisible(transmit);
+}
+
+void TfrmQVSpeedConnect::ShowIPBufferLevel(int received, int transmitted, int maximum, int level)
+{
+    pbBufLevel->setRange(0, qMax(1, 2 * qMax(0, maximum)));
+    pbBufLevel->setValue(qBound(0, level, qMax(0, maximum)));
+    labPktsRx->setText(Latin1Text(UnsignedText(quint32(received))) + QStringLiteral(" pkts"));
+    labPktsTx->setText(Latin1Text(UnsignedText(quint32(transmitted))) + QStringLiteral(" pkts"));
+}
+
+void TfrmQVSpeedConnect::ShowIPStreamLeds(int receiveOn, int receiveHealthy, int transmitOn, int transmitHealthy)
+{
+    SetLed(ledIPRxStatus, receiveOn != 0, receiveHealthy ? QColor(0, 255, 0) : QColor(255, 0, 0));
+    SetLed(ledIPTxStatus, transmitOn != 0, transmitHealthy ? QColor(0, 255, 0) : QColor(255, 255, 0));
+}
+
+void TfrmQVSpeedConnect::ShowIPProfileDetails(const TIPProfile& profile, int enabledRoutes)
+{
+    const bool detail = IsJournalistDetailEnabled();
+    const quint8 flags[4] = {profile.ReceiveEnabled, profile.TransmitEnabled, profile.MulticastReceive,
+        profile.MulticastTransmit};
+    for (std::size_t i = 0; i < 4; ++i) {
+        imgIPFlags[i]->setVisible(detail);
+        imgIPFlags[i]->setProperty("Enabled", flags[i] != 0);
+        imgIPFlags[i]->setStyleSheet(flags[i] ? QStringLiteral("background: #80ff80; color: black")
+                                              : QStringLiteral("background: #d0d0d0; color: gray"));
+    }
+    staIPCnMcRxAddress->setVisible(detail && profile.MulticastReceive != 0);
+    staIPCnMcRxAddress->setText(Latin1Text(profile.MulticastReceiveAddress));
+    const QString latency = QString::number(profile.RxLatency) + QStringLiteral(" ms ");
+    staIPCnRxLatency->setText(latency);
+    labBufLevelLatency->setText(latency);
+    staIPCnPacketSize->setText(QString::number(profile.PacketSize));
+    staIPCnPort->setText(QString::number(profile.UdpPort));
+    staIPCnQos->setText(QString::number(profile.Qos));
+    staIPCnRoutes->setText(QString::number(enabledRoutes));
+}
+
+// ---- Codec boxes ------------------------------------------------------------------------------
+
+void TfrmQVSpeedConnect::ShowCodecBoxTexts(const TCassedoTallisar_Codec_Settings& settings)
+{
+    const TCassedoTallisar_MCU_Configuration* mcu = m_unit ? m_unit->McuConfiguration() : nullptr;
+    const std::array<QString, 4> texts = CodecBoxTexts(settings, mcu ? mcu->PrimaryMode : 0);
+    for (std::size_t i = 0; i < 4; ++i)
+        staAudCodec[i]->setText(texts[i]);
+}
+
+void TfrmQVSpeedConnect::ShowIPCodecSettings(const QByteArray& text, TCassedoTallisar_Codec_Settings settings)
+{
+    ShowListText(cbxIPAudioProfile, Latin1Text(text));
+    if (m_connectionType == 2)
+        SetAudioProfileText(QByteArray::number(ConnectTexts::ListEntryNumber(text)));
+    ShowCodecBoxTexts(settings);
+    labIMux->hide();
+    labAudioNotEqualIPProfile->hide();
+}
+
+void TfrmQVSpeedConnect::ShowIPAudioProfileRecord(TAudioProfile profile, bool differsFromProfile)
+{
+    if (m_connectionType != 2)
+        return;
+    ShowIPCodecSettings(NumberedText(profile.Number, profile.Name), TCassedoTallisar::CodecSettingsOf(profile));
+    labAudioNotEqualIPProfile->setVisible(!m_manualIPMode && differsFromProfile);
+}
+
+void TfrmQVSpeedConnect::ShowDialAudioProfileRecord(TAudioProfile profile, bool differsFromProfile)
+{
+    if (m_connectionType != 3)
+        return;
+    ShowDialCodecSettings(NumberedText(profile.Number, profile.Name), TCassedoTallisar::CodecSettingsOf(profile));
+    labNotEqualDialProfile->setVisible(!m_manualDialMode && differsFromProfile);
+}
+
+void TfrmQVSpeedConnect::ShowDialCodecSettings(const QByteArray& text, TCassedoTallisar_Codec_Settings settings)
+{
+    ShowListText(cbxDialAudioProfile, Latin1Text(text));
+    SetAudioProfileText(QByteArray::number(ConnectTexts::ListEntryNumber(text)));
+    ShowCodecBoxTexts(settings);
+    labIMux->setText(CassedoTallisarPresetPages::CodecText(ImuxModeText(settings.Imux)));
+    labIMux->show();
+    labAudioNotEqualIPProfile->hide();
+    int channels = 0;
+    if (settings.Rate != 0) {
+        channels = IsdnChannelCount(settings.Rate);
+        ShowDialNumberFields(channels);
+    } else {
+        ShowDialNumberFields(8);
+    }
+    SetChannelsRequired(channels);
+    labSDCnctLinesRqd->setText(QStringLiteral("Channels Required = ") + QString::number(channels));
+}
+
+void TfrmQVSpeedConnect::ShowCurrentCodec(TCassedoTallisar_Codec_Settings settings)
+{
+    using CassedoTallisarPresetPages::CodecText;
+    const TCassedoTallisar_MCU_Configuration* mcu = m_unit ? m_unit->McuConfiguration() : nullptr;
+    const int mode = mcu ? mcu->PrimaryMode : 0;
+    std::array<QString, 4> texts = CodecBoxTexts(settings, mode);
+    // An idle ISDN unit reports its channel mode and the MPEG values of its
+    // ISDN set-up instead of the running call's.
+    if (mode == ModeIsdn && !(m_unit && m_unit->HasActiveConnectionFlag())) {
+        QByteArray channelMode;
+        ChannelModeText(settings.Algorithm, settings.IsdnRate, channelMode);
+        TCassedoTallisar_Codec_Settings isdn = settings;
+        isdn.MpegMode = settings.IsdnMpegMode;
+        isdn.MpegRate = settings.IsdnMpegRate;
+        const std::array<QString, 4> idle = CodecBoxTexts(isdn, mode);
+        texts[1] = CodecText(channelMode);
+        texts[2] = idle[2];
+        texts[3] = idle[3];
+    }
+    for (std::size_t i = 0; i < 4; ++i)
+        staCurCodec[i]->setText(texts[i]);
+    staCurIMux->setText(CodecText(ImuxModeText(settings.Imux)));
+    staCurIMux->setVisible(m_connectionType == 3);
+}
+
+void TfrmQVSpeedConnect::ShowFrameSyncLost(bool bit0, bool, bool) { labFrameSyncLost->setVisible(bit0); }
+
+// ---- Speed dials ------------------------------------------------------------------------------
+
+void TfrmQVSpeedConnect::ShowSpeedDial(TISDN_SpeedDial speedDial, bool)
+{
+    ShowListText(cbxSpeedDialsSelection, Latin1Text(NumberedText(speedDial.Number, speedDial.Name)));
+    // Numbers the operator types for a manual dial stay his.
+    if (!m_manualDialMode)
+        for (int channel = 1; channel <= 8; ++channel)
+            if (QLineEdit* edit = DialEditOfChannel(channel))
+                edit->setText(Latin1Text(speedDial.DialNumbers[std::size_t(channel - 1)]));
+    SetSpeedDialText(QByteArray::number(speedDial.Number));
+}
+
+void TfrmQVSpeedConnect::SpeedDialReceived(int number)
+{
+    const bool awaited = m_connectionType == 2
+        || (m_connectionType == 3 && m_dialMachine && m_dialMachine->State == dcsSpeedDial
+            && number == ConnectTexts::TextNumber(m_speedDialText, -1));
+    if (awaited)
+        ApplySpeedDialChoice();
+    if (!m_unit)
+        return;
+    const TISDN_SpeedDial* dial = m_unit->GetSpeedDial(number);
+    for (TDualLineControls& line : DualLine)
+        if (dial && ListNumber(line.cbxSpeedDial) == number)
+            line.edtSDPhone->setText(Latin1Text(dial->DialNumbers[0]));
+}
+
+bool TfrmQVSpeedConnect::PrefersSpeedDialAudioProfile() const
+{
+    const QWidget* focused = focusWidget();
+    return (m_connectionType == 3 && (focused == edtCostCode || focused == cbxSpeedDialsSelection))
+        || pnlChangingMode->isVisibleTo(this);
+}
+
+// ---- Inputs -----------------------------------------------------------------------------------
+
+void TfrmQVSpeedConnect::btnSetAudioProfileClick()
+{
+    if (!m_unit)
+        return;
+    const int number = ListNumber(m_connectionType == 2 ? cbxIPAudioProfile : cbxDialAudioProfile);
+    const TAudioProfile* profile = m_unit->GetAudioProfile(number);
+    if (!profile)
+        return;
+    m_unit->ApplyAudioProfile(number, profile->Algorithm);
+}
+
+void TfrmQVSpeedConnect::FormKeyDown(int key)
+{
+    if (key != 13)
+        return;
+    const bool queueing = IsJournalistQueueingEnabled();
+    auto usable = [this](const QWidget* button) { return button->isVisibleTo(this) && button->isEnabled(); };
+    if (usable(sbtDialConnect) && !queueing)
+        sbtDialConnect->click();
+    else if (usable(sbtIpConnect) && !queueing)
+        sbtIpConnect->click();
+}
+
+void TfrmQVSpeedConnect::keyPressEvent(QKeyEvent* event)
+{
+    FormKeyDown(VirtualKeyOf(*event));
+    QWidget::keyPressEvent(event);
+}
+
+void TfrmQVSpeedConnect::sbtClrClick()
+{
+    if (pgcDualDest->isVisibleTo(this) && DualDestinationMode) {
+        QWidget* focused = focusWidget();
+        for (const TDualLineControls& line : DualLine)
+            if (focused == line.edtPhone)
+                line.edtPhone->clear();
+    }
+    PostConnectEvent(ceClear);
+}
