@@ -206,19 +206,15 @@ TEST_F(TSAMainWindow, TheEditorFromTheE1T1PageReadsTheProgramWideTimeSlot16Flag)
         // The E1 card of slot 8 (bus B) carries channel 0 of the codec card
         // of slot 3 (owners 36 to 53) at time slot 16.
         kova->Model().GetE1T1Configuration(8)->SlotMaps[tsa::miLine1PrimaryTx][16] = {0x12, 0x00, 36};
-        // Bridge channels of 12, 4 and 4 time slots: the third one starts at 17.
-        auto audio = [](uint8_t algorithm) {
-            TKova_IP_Bridge b;
-            b.Mode = 1;
-            b.Code1 = algorithm;
-            b.Code2 = 11;
-            b.ExtraCode = 3;
-            return b;
-        };
+        // Five bridge channels of 4 time slots ("16-Bit", 256 kbit/s): the
+        // fifth one starts at 17.
         std::array<TKova_IP_Bridge, 7>& bridges = kova->Model().GetIPConfiguration(7)->Bridges;
-        bridges[0] = audio(5);
-        bridges[1] = audio(1);
-        bridges[2] = audio(1);
+        for (int n = 0; n < 5; ++n) {
+            bridges[size_t(n)].Mode = 1;
+            bridges[size_t(n)].Code1 = 1;
+            bridges[size_t(n)].Code2 = 11;
+            bridges[size_t(n)].ExtraCode = 3;
+        }
 
         auto* window = new TKova_Form(*kova, {});
         window->show();
@@ -246,7 +242,7 @@ TEST_F(TSAMainWindow, TheEditorFromTheE1T1PageReadsTheProgramWideTimeSlot16Flag)
         TKovaIPBridgePage* page = KovaIPBridgePage(*window);
         ASSERT_NE(page, nullptr);
         ASSERT_TRUE(ProcessUntil([page] { return bool(page->BridgePreviewView); }, 3000));
-        for (int channel = 1; channel <= 3; ++channel) {
+        for (int channel = 1; channel <= 5; ++channel) {
             int shown = -1;
             for (const tsa::TTSA_Chip* chip : page->BridgePreviewView->Model().Chips(tsa::mTransmit))
                 if (!chip->Reserved && chip->SlotID == channel && (shown < 0 || chip->Position < shown))
@@ -258,7 +254,7 @@ TEST_F(TSAMainWindow, TheEditorFromTheE1T1PageReadsTheProgramWideTimeSlot16Flag)
             config.Add_BitBtnClick();
             EXPECT_EQ(config.StartSlot, shown) << "channel " << channel;
         }
-        EXPECT_EQ(bridge::ChannelStartSlot(kova->Model().GetIPConfiguration(7)->Bridges, 3, ReserveTimeSlot16), 17);
+        EXPECT_EQ(bridge::ChannelStartSlot(kova->Model().GetIPConfiguration(7)->Bridges, 5, ReserveTimeSlot16), 17);
 
         ASSERT_TRUE(CloseTSAForm(true));
         ProcessUntilGone();
