@@ -3,6 +3,7 @@
 
 #include "kova_window/Kova_Card_Firmware_Page.h"
 #include "kova_window/Kova_IP_Bridge_Page.h"
+#include "settings/KCS_E1T1.h"
 #include "settings/KCS_Global.h"
 #include "tsa/TSA_Slot_Map.h"
 #include "ui/tsa/TSA_Transport_View.h"
@@ -750,10 +751,11 @@ void TKovaE1T1Panel::Fill(const TRecord& r)
     for (int l = 0; l < 2; ++l)
         if (TS16Use(r, l + 1) <= 2)
             Select(TS16Radios[size_t(l)][TS16Use(r, l + 1)]);
-    ReserveTimeSlot16 = ReadRegistryBool(QStringLiteral("E1T1"), QStringLiteral("ReserveSlot16"), true);
+    // The program-wide flag the time-slot editor and the bridge page read.
+    ::ReserveTimeSlot16 = ReadRegistryBool(QStringLiteral("E1T1"), QStringLiteral("ReserveSlot16"), true);
     for (const auto& line : TS16Radios)
         for (QRadioButton* radio : line)
-            radio->setEnabled(!ReserveTimeSlot16);
+            radio->setEnabled(!::ReserveTimeSlot16);
 
     // The time-slot editor opens from the "TSA" buttons once it is installed.
     Modify_TSA_button->setEnabled(bool(OpenTSAWindow()) && !unit->ReadOnlyView());
@@ -928,7 +930,7 @@ void TKovaE1T1Panel::E1T1_PageControlChange()
         return;
     const bool alternate = active == AltTSAPage;
     const tsa::TTSA_Preview preview = tsa::BuildPreview(PreviewInput(e, alternate));
-    ReserveTimeSlot16 = preview.ReserveTimeSlot16;
+    ::ReserveTimeSlot16 = preview.ReserveTimeSlot16;
     const auto& panels = alternate ? AltTSAPanels : TSAPanels;
     SetPreview(1, panels[0], preview.Line1);
     SetPreview(2, panels[1], preview.Line2);

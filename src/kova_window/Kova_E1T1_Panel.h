@@ -108,7 +108,6 @@ public:
     QPointer<TTSA_Transport_E1T1> Line1PreviewView, Line2PreviewView;
     QPushButton* Modify_TSA_button = nullptr;
     QPushButton* Modify_Alt_TSA_button = nullptr;
-    bool ReserveTimeSlot16 = true;
 
     // Performance.
     QComboBox* cmbE1T1LineStats = nullptr;

@@ -2,6 +2,7 @@
 
 #include "platform/Tick_Source.h"
 #include "ui/tsa/TSA_Transport_View.h"
+#include "settings/KCS_E1T1.h"
 #include "settings/KCS_Global.h"
 
 #include <QComboBox>
@@ -284,7 +285,8 @@ void TKovaIPBridgePage::Bridge_TSA_Update_TimerTimer()
     }
     tsa::TTSA_Reservations reservations;
     reservations.ReserveSlot0 = ReadRegistryBool(QStringLiteral("E1T1"), QStringLiteral("ReserveSlot0"), true);
-    reservations.ReserveSlot16 = ReadRegistryBool(QStringLiteral("E1T1"), QStringLiteral("ReserveSlot16"), true);
+    // The flag the E1/T1 panel set, which the editor's bridge cards read too.
+    reservations.ReserveSlot16 = ::ReserveTimeSlot16;
     reservations.CardPresent = false; // an IP card holds no TS16 use
     auto* view = new TTSA_Transport_E1T1(Bridging_E1T1_Preview_Panel);
     view->setGeometry(0, 0, 1006, 128);

@@ -245,7 +245,7 @@ TEST(KovaVoiceBlock, GoldenDecodeEncodeDecode)
                                              {2, "1.0 Emu"},
                                              {12, "2.0"},
                                              {22, "080115"},
-                                             {32, Bytes({3})},
+                                             {32, Bytes({3, 1})},
                                              {42, Bytes({0x05, 0x0A, 1, 2, 3, 4, 5, 6, 7, 8, 1, 4, 5, 6, 44})}});
     TKova_Voice_Configuration v;
     ASSERT_TRUE(DecodeVoiceBlock(golden, v));
@@ -261,6 +261,8 @@ TEST(KovaVoiceBlock, GoldenDecodeEncodeDecode)
     EXPECT_EQ(v.RxAttenuation, (std::array<uint8_t, 4>{2, 4, 6, 8}));
     EXPECT_TRUE(v.LockChannels);
     EXPECT_EQ(v.Country, 44);
+    // The voice mode follows channel A's algorithm and goes back as it came.
+    EXPECT_EQ(v.VoiceMode, 1);
 
     QByteArray block;
     ASSERT_TRUE(EncodeVoiceBlock(v, block));

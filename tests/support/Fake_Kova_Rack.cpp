@@ -24,6 +24,12 @@ QByteArray TFakeKovaRack::Answer(const QByteArray& frame)
     const quint8 type = quint8(frame.at(5));
     TDatagramStream stream(frame.constData(), int(frame.size()), FrameHeaderSize);
     auto note = [](const QByteArray& text) { Console().AddWarning("Fake Kova rack: " + text); };
+    auto emulated = [this, type, &stream] {
+        int length = 0;
+        const char* reply = nullptr;
+        Emulator.Answer(type, stream, length, reply);
+        return length > 0 && reply ? QByteArray(reply, length) : QByteArray();
+    };
     switch (type) {
     case 10: case 11: case 18: case 19: case 20: case 40: case 41: case 45: case 46: case 47: case 48:
     case 49: case 60: case 62: case 63: case 66: case 71: case 73: case 74: {
@@ -58,14 +64,12 @@ QByteArray TFakeKovaRack::Answer(const QByteArray& frame)
             return E1T1Replies[slot];
         if (type == 5)
             return QByteArray();
-        [[fallthrough]];
+        QByteArray reply = emulated();
+        if (!reply.isEmpty() && EditConfigurationReply)
+            EditConfigurationReply(slot, reply);
+        return reply;
     }
-    default: {
-        int length = 0;
-        const char* reply = nullptr;
-        Emulator.Answer(type, stream, length, reply);
-        return length > 0 && reply ? QByteArray(reply, length) : QByteArray();
-    }
+    default: return emulated();
     }
 }
 

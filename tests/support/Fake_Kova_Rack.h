@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -38,6 +39,9 @@ public:
     // and 8 by slot: the block of the last message 5 the unit sent for the
     // slot, or one the test put in; a slot without one is the emulator's.
     std::map<int, QByteArray> E1T1Replies;
+    // Changes the emulator's configuration reply (message 3) of a slot
+    // before it goes out (the slot's wire block starts at byte 9).
+    std::function<void(int slot, QByteArray& reply)> EditConfigurationReply;
 
 private:
     std::array<std::unique_ptr<TFake_Kova_IP_Card>, 2> m_cards;

@@ -3,10 +3,12 @@
 // master's build, revert and line switch on a Kova rack's blocks.
 #include "kova/Kova_E1T1_Fields.h"
 #include "kova/Kova_Object.h"
+#include "settings/KCS_E1T1.h"
 #include "settings/KCS_Global.h"
 #include "tsa/TSA_Aux_Card.h"
 #include "tsa/TSA_Master.h"
 #include "tsa/TSA_Slot_Map.h"
+#include "Scoped_Time_Slot_16.h"
 #include "Unit_Test_Support.h"
 
 #include <gtest/gtest.h>
@@ -65,6 +67,7 @@ TTSA_Slot_Entry Channel(int owner, int gpi = 0) { return {uint8_t(InUseBit | (gp
 class TsaEditor : public ::testing::Test {
 protected:
     ScopedUnitSinks sinks;
+    ScopedTimeSlot16 timeSlot16;
     TKova unit{nullptr};
     TTSA_Card_Registration audio{1, 10, MakeTestCard};
     TTSA_Card_Registration grouped{20, 76, MakeTestCard};
@@ -162,6 +165,9 @@ TEST(TsaEncoding, EveryKindWritesItsEntry)
             [](TTSA_Chip& c) { c.SlotIdentificationNumber = 2; c.J41AuxTimeSlot = true; }, {0x11, 0x80, 0x02}, ekAuxData},
         {"bridge channel, group 6", 70, 7, false,
             [](TTSA_Chip& c) { c.SlotIdentificationNumber = 3; c.GroupNumber = 6; }, {0x10, 0x06, 0xC3}, ekChannel},
+        {"bridge channel naming a time slot of line 2", 70, 7, false,
+            [](TTSA_Chip& c) { c.LineNumber = 2; c.SlotIdentificationNumber = 3; c.GroupNumber = 2; },
+            {0x10, 0x02, 0xE3}, ekChannel},
         {"voice card of slot 2 with feature 20: the voice marker", 82, 7, true,
             [](TTSA_Chip& c) { c.SlotID = 2; c.SlotIdentificationNumber = 1; }, {0x10, 0x40, 19}, ekChannel},
         {"voice card of slot 2 without feature 20", 82, 7, false,
@@ -598,7 +604,7 @@ TEST_F(TsaEditor, ReservedCellsFollowTheSettingsTheCardTypeAndTheLine)
         e1t1::SetTS16Use(e1, 1, 1); // line 1 carries J.41 aux data at 16, line 2 nothing
         Fit(8, e1);
         TTSA_Master master;
-        master.ReserveTimeSlot16 = r.TimeSlot16;
+        ReserveTimeSlot16 = r.TimeSlot16;
         ASSERT_TRUE(master.Build(&unit, 8));
         auto reserved = [&master] {
             std::vector<int> positions;

@@ -5,6 +5,7 @@
 // rack with every codec card the New Unit window offers, and the commit of
 // the codec block to a fake rack on a network of the test's own.
 #include "Kova_Test_Support.h"
+#include "Scoped_Time_Slot_16.h"
 #include "Test_Environment.h"
 #include "Unit_Menu_Test_Support.h"
 #include "Unit_Test_Support.h"
@@ -13,6 +14,7 @@
 #include "kova/Kova_Card_Model.h"
 #include "kova/Kova_Object.h"
 #include "operator_tools/New_Unit.h"
+#include "settings/KCS_E1T1.h"
 #include "settings/KCS_Global.h"
 #include "tsa/TSA_Audio_Card.h"
 #include "tsa/TSA_Master.h"
@@ -59,6 +61,7 @@ TKova_Codec_Configuration Codec(uint8_t type, uint8_t algorithm, uint8_t mode, u
 class TsaAudio : public ::testing::Test {
 protected:
     ScopedUnitSinks sinks;
+    ScopedTimeSlot16 timeSlot16;
     TKova unit{nullptr};
     std::unique_ptr<TTSA_Master> master;
 
@@ -251,7 +254,7 @@ TEST_F(TsaAudio, J57TakesTimeSlot16AndItsReservationGoes)
     const TTSA_Chip* at16 = master->Transport().FindTimeSlot(16, mTransmit);
     EXPECT_TRUE(!at16 || !at16->Reserved) << "no reservation chip at 16 in the J.57 card's row";
     EXPECT_TRUE(master->Transport().FindTimeSlot(16, mReceive)->Reserved) << "the other row keeps it";
-    EXPECT_TRUE(master->ReserveTimeSlot16);
+    EXPECT_TRUE(ReserveTimeSlot16);
     // Another algorithm puts the reservation back.
     CodecOf(2) = Codec(3, 1, 13);
     card->RefreshTimerTick();

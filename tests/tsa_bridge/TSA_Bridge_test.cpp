@@ -4,12 +4,14 @@
 // and of stored entries, and the refusals (the same channel twice, a
 // channel running past the line's last time slot, too few free slots).
 #include "Kova_Test_Support.h"
+#include "Scoped_Time_Slot_16.h"
 #include "Unit_Test_Support.h"
 
 #include "kova/Kova_E1T1_Fields.h"
 #include "kova/Kova_IP_Bridge.h"
 #include "kova/Kova_Object.h"
 #include "platform/Tick_Source.h"
+#include "settings/KCS_E1T1.h"
 #include "settings/KCS_Global.h"
 #include "tsa/TSA_Contribution_Selection.h"
 #include "tsa/TSA_IP2E1Bridge_Card.h"
@@ -66,6 +68,7 @@ std::ostream& operator<<(std::ostream& os, const ChipView& c)
 class TsaBridge : public ::testing::Test {
 protected:
     ScopedUnitSinks sinks;
+    ScopedTimeSlot16 timeSlot16;
     platform::ScopedManualClock clock;
     TKova unit{nullptr};
     std::unique_ptr<TTSA_Master> master;
@@ -99,7 +102,7 @@ protected:
     {
         master = std::make_unique<TTSA_Master>();
         master->GpiMode = mode;
-        master->ReserveTimeSlot16 = reserveTimeSlot16;
+        ReserveTimeSlot16 = reserveTimeSlot16;
         master->TransmitHolder().PrepareCard = [this](TTSA_Contribution_Card& card) {
             auto* bridge = dynamic_cast<TCard*>(&card);
             if (!bridge)
@@ -233,10 +236,12 @@ TEST_F(TsaBridge, ChannelFourFollowsTheFourSlotsOfChannelOneAndOneSlotForBothAux
     EXPECT_EQ(card->UsageCaption(), "Using 12 Timeslot(s)");
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
     // Twelve chips at the lowest free positions (0 is reserved), bridge time
-    // slots 6 to 17; a new chip carries its channel as its line number.
+    // slots 6 to 17 of line 1: a new chip's line is the line its owner
+    // names (not its channel, which would write a channel above 1 as a
+    // line-2 owner).
     std::vector<ChipView> expected;
     for (int i = 0; i < 12; ++i)
-        expected.push_back({1 + i, 6 + i, 4, 0});
+        expected.push_back({1 + i, 6 + i, 1, 0});
     EXPECT_EQ(Chips(*card), expected);
     std::vector<TTSA_Slot_Entry> entries;
     for (int owner = 198; owner <= 209; ++owner)
@@ -381,7 +386,7 @@ TEST_F(TsaBridge, AbortingOrDecliningTheAuxWarningAddsNothingAndTooFewSlotsAreRe
     ASSERT_TRUE(aux);
     EXPECT_EQ(boxes, QByteArrayList{TCard::AuxQuestionText});
     EXPECT_EQ(aux->StartSlot, 6) << "the aux channels share the first aux channel's slot";
-    EXPECT_EQ(Chips(*aux), (std::vector<ChipView>{{1, 6, 3, 0}}));
+    EXPECT_EQ(Chips(*aux), (std::vector<ChipView>{{1, 6, 1, 0}}));
 
     // A channel that is not used is added without chips.
     boxes.clear();
@@ -433,13 +438,11 @@ TEST_F(TsaBridge, StoredEntriesComeBackAsChipsOfTheirChannel)
     EXPECT_EQ(six->UsedSlotCount, 0);
     EXPECT_EQ(master->Information, QByteArrayList{TTSA_Contribution_Card::GroupConflictText});
     EXPECT_TRUE(boxes.isEmpty()) << "stored cards ask nothing";
-    // The restored line-1 chips write back what was stored.
+    // The restored chips write back what was stored, the line-2 owner too.
     std::vector<TTSA_Slot_Entry> entries;
-    for (int p : {3, 4, 5})
+    for (int p : {3, 4, 5, 9})
         entries.push_back(Map(miLine1AlternateTx)[size_t(p)]);
-    std::vector<TTSA_Slot_Entry> written = Entries(*two);
-    written.resize(3);
-    EXPECT_EQ(written, entries);
+    EXPECT_EQ(Entries(*two), entries);
 
     // The GPI list sets the channel's chips only.
     two->GpiList.Select(6);

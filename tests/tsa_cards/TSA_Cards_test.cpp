@@ -3,11 +3,13 @@
 // stored maps, their operator actions, the timers that follow the twin
 // card on the manual clock, and what the selection offers a row.
 #include "Kova_Test_Support.h"
+#include "Scoped_Time_Slot_16.h"
 #include "Unit_Test_Support.h"
 
 #include "kova/Kova_E1T1_Fields.h"
 #include "kova/Kova_Object.h"
 #include "platform/Tick_Source.h"
+#include "settings/KCS_E1T1.h"
 #include "settings/KCS_Global.h"
 #include "tsa/TSA_Aux_Card.h"
 #include "tsa/TSA_Contribution_Selection.h"
@@ -41,6 +43,7 @@ TTSA_Slot_Entry Voice(int owner, int gpi = 0) { return {uint8_t(InUseBit | (gpi 
 class TsaCards : public ::testing::Test {
 protected:
     ScopedUnitSinks sinks;
+    ScopedTimeSlot16 timeSlot16;
     platform::ScopedManualClock clock;
     TKova unit{nullptr};
     std::unique_ptr<TTSA_Master> master;
@@ -79,7 +82,7 @@ protected:
     {
         master = std::make_unique<TTSA_Master>();
         master->GpiMode = mode;
-        master->ReserveTimeSlot16 = reserveTimeSlot16;
+        ReserveTimeSlot16 = reserveTimeSlot16;
         EXPECT_TRUE(master->Build(&unit, 8));
         return *master;
     }
@@ -274,45 +277,56 @@ TEST_F(TsaCards, AJ41AuxSlotTakesTimeSlot16AndGivesTheReservationBack)
 {
     FitAux(2, 19);
     unit.SetFeature(8, 21);
-    e1t1::SetTS16Use(E1(), 1, 1);
-    e1t1::SetAuxMode(E1(), 1);
-    Build(gmPrimary, false); // only the "J.41" reservation at 16
-    const auto j41At16 = [this] {
-        const TTSA_Chip* chip = master->Transport().FindTimeSlot(16, mTransmit);
-        return chip && chip->Reserved && chip->J41Reserved;
-    };
-    ASSERT_TRUE(j41At16());
-    auto* card = Add<TTSA_Contribution_Aux_Card>(ckAux5Channel);
-    ASSERT_TRUE(card);
-    EXPECT_EQ(Chips(*card), (std::vector<ChipView>{{16, 0, -1, 0}}));
-    EXPECT_FALSE(j41At16());
-    TTSA_Slot_Entry entry;
-    EncodeMapEntry(*card->OwnChip(0), TTSA_Encode_Context{}, entry);
-    EXPECT_EQ(entry, (TTSA_Slot_Entry{0x11, 0x80, 0}));
-    ASSERT_TRUE(card->ModeList.Exists);
-    EXPECT_EQ(card->ModeList.Items, (QByteArrayList{"Normal", "J.41"}));
-    EXPECT_EQ(card->ModeList.Text(), "J.41");
+    // With the time-slot-16 flag set as well, a plain reservation stands at
+    // 16 beside the "J.41" one: the J.41 aux slot takes 16 all the same.
+    for (bool plain : {false, true}) {
+        SCOPED_TRACE(plain ? "plain and J.41 reservations" : "only the J.41 reservation");
+        Map(miLine1PrimaryTx)[16] = {};
+        e1t1::SetTS16Use(E1(), 1, 1);
+        e1t1::SetAuxMode(E1(), 1);
+        Build(gmPrimary, plain);
+        // The reservation chips at 16 of the transmit row: {plain, J.41}.
+        const auto at16 = [this] {
+            std::pair<int, int> count;
+            for (const TTSA_Chip* chip : master->Transport().Chips(mTransmit))
+                if (chip->Position == 16 && chip->Reserved)
+                    ++(chip->J41Reserved ? count.second : count.first);
+            return count;
+        };
+        const std::pair<int, int> built{plain ? 1 : 0, 1};
+        ASSERT_EQ(at16(), built);
+        auto* card = Add<TTSA_Contribution_Aux_Card>(ckAux5Channel);
+        ASSERT_TRUE(card);
+        EXPECT_EQ(Chips(*card), (std::vector<ChipView>{{16, 0, -1, 0}}));
+        EXPECT_EQ(at16(), (std::pair<int, int>{0, 0}));
+        TTSA_Slot_Entry entry;
+        EncodeMapEntry(*card->OwnChip(0), TTSA_Encode_Context{}, entry);
+        EXPECT_EQ(entry, (TTSA_Slot_Entry{0x11, 0x80, 0}));
+        ASSERT_TRUE(card->ModeList.Exists);
+        EXPECT_EQ(card->ModeList.Items, (QByteArrayList{"Normal", "J.41"}));
+        EXPECT_EQ(card->ModeList.Text(), "J.41");
 
-    // Normal mode: the aux slot leaves 16 and the grey reservation comes back.
-    card->ModeList.SelectText("Normal");
-    card->ModeListChange();
-    EXPECT_EQ(e1t1::AuxMode(E1()), 0);
-    EXPECT_TRUE(j41At16());
-    EXPECT_EQ(Positions(Chips(*card)), (std::vector<int>{1}));
-    EXPECT_TRUE(master->Changed);
+        // Normal mode: the aux slot leaves 16 and the grey reservations come back.
+        card->ModeList.SelectText("Normal");
+        card->ModeListChange();
+        EXPECT_EQ(e1t1::AuxMode(E1()), 0);
+        EXPECT_EQ(at16(), built);
+        EXPECT_EQ(Positions(Chips(*card)), (std::vector<int>{1}));
+        EXPECT_TRUE(master->Changed);
 
-    // The stored J.41 slot comes back at 16 in place of the reservation.
-    Map(miLine1PrimaryTx)[16] = {0x11, 0x80, 0};
-    e1t1::SetAuxMode(E1(), 1);
-    master->Revert();
-    ASSERT_TRUE(master->TransmitHolder().HasCardOfKind(ckAux5Channel));
-    card = At<TTSA_Contribution_Aux_Card>(cmTransmit, 0);
-    EXPECT_EQ(Positions(Chips(*card)), (std::vector<int>{16}));
-    EXPECT_FALSE(j41At16());
-    // Removing the card puts the reservation back.
-    master->TransmitHolder().SelectCardAt(0);
-    master->TransmitHolder().RemoveCardButtonClick();
-    EXPECT_TRUE(j41At16());
+        // The stored J.41 slot comes back at 16 in place of the reservations.
+        Map(miLine1PrimaryTx)[16] = {0x11, 0x80, 0};
+        e1t1::SetAuxMode(E1(), 1);
+        master->Revert();
+        ASSERT_TRUE(master->TransmitHolder().HasCardOfKind(ckAux5Channel));
+        card = At<TTSA_Contribution_Aux_Card>(cmTransmit, 0);
+        EXPECT_EQ(Positions(Chips(*card)), (std::vector<int>{16}));
+        EXPECT_EQ(at16(), (std::pair<int, int>{0, 0}));
+        // Removing the card puts the reservations back.
+        master->TransmitHolder().SelectCardAt(0);
+        master->TransmitHolder().RemoveCardButtonClick();
+        EXPECT_EQ(at16(), built);
+    }
 }
 
 TEST_F(TsaCards, TheReceiveTwinFollowsTheModeWithin150Ms)

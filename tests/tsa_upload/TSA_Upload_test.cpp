@@ -4,12 +4,14 @@
 // their removed and failed cases, the two rewritten maps, the ten-channel
 // aux flag and the E1/T1 block as it goes to the rack.
 #include "Kova_Test_Support.h"
+#include "Scoped_Time_Slot_16.h"
 #include "TSA_Allocation.h"
 #include "Test_Environment.h"
 #include "Unit_Menu_Test_Support.h"
 
 #include "kova/Kova_E1T1_Fields.h"
 #include "kova/Kova_Object.h"
+#include "settings/KCS_E1T1.h"
 #include "settings/KCS_Global.h"
 #include "tsa/TSA_Master.h"
 #include "tsa/TSA_Upload.h"
@@ -59,6 +61,7 @@ struct Shown {
 class TsaUpload : public ::testing::Test {
 protected:
     ScopedUnitSinks sinks;
+    ScopedTimeSlot16 timeSlot16;
     ScopedUserLevel level{utAdmin};
     TManualSteps steps;
     TCapturingKova unit;
@@ -195,7 +198,7 @@ TEST_F(TsaUpload, FreeSlotsFollowTheReservations)
         WriteRegistryBool(QStringLiteral("E1T1"), QStringLiteral("ReserveSlot0"), c.Slot0);
         WriteRegistryBool(QStringLiteral("E1T1"), QStringLiteral("InbandTimeSlotsPresent"), c.InBand);
         TTSA_Master& m = Build();
-        m.ReserveTimeSlot16 = c.Slot16;
+        ReserveTimeSlot16 = c.Slot16;
         EXPECT_EQ(FreeTimeSlots(m, mTransmit), c.Transmit) << c.Slot0 << c.Slot16 << c.InBand;
         EXPECT_EQ(FreeTimeSlots(m, mReceive), c.Receive) << c.Slot0 << c.Slot16 << c.InBand;
     }
@@ -302,6 +305,24 @@ TEST_F(TsaUpload, ChipsBeyondAReducedSlotCountAreNamedAndRefused)
         "The transmit configuration has time slots beyond the last time slot of this line (24) at positions 25, 27. "
         "Please move or remove them and try again. The receive configuration has time slots beyond the last time "
         "slot of this line (24) at position 31. Please move or remove them and try again.");
+    EXPECT_TRUE(unit.Sent.empty());
+    EXPECT_EQ(E1(), before);
+}
+
+TEST_F(TsaUpload, AChipOnAReceiveCrossConnectionTimeSlotIsNamedAndRefused)
+{
+    // Cross connection 2 receives line 2's time slots 4 and 5 in time slots
+    // 5 and 6; its receive card holds no chips, so the row shows them free.
+    E1().SlotMaps[miLine1PrimaryRx][5] = {0x12, 0x02, 0xE4};
+    E1().SlotMaps[miLine1PrimaryRx][6] = {0x12, 0x02, 0xE5};
+    TTSA_Master& m = Build();
+    ASSERT_TRUE(m.ReceiveHolder().HasCardOfKind(ckCrossConnectRx));
+    TTSA_Allocation(m).Chip(mReceive, 6, 1, 1, 1);
+    const TKova_E1T1_Configuration before = E1();
+    EXPECT_EQ(CrossConnectReceiveClashes(m), std::vector<int>{6});
+    EXPECT_FALSE(Upload().Uploaded);
+    EXPECT_EQ(errors, std::vector<QByteArray>{"The receive configuration uses time slot 6, which the receive cross "
+                                              "connections carry. Please move those time slots and try again."});
     EXPECT_TRUE(unit.Sent.empty());
     EXPECT_EQ(E1(), before);
 }

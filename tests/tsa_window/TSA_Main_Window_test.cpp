@@ -8,8 +8,13 @@
 #include "Program_Settings_Fixture.h"
 #include "base/Unit_Factory.h"
 #include "kova/Kova_Object.h"
+#include "kova/Kova_IP_Bridge.h"
 #include "kova_window/Kova_E1T1_Panel.h"
+#include "kova_window/Kova_IP_Bridge_Page.h"
 #include "kova_window/Kova_Window.h"
+#include "settings/KCS_E1T1.h"
+#include "tsa/TSA_IP2E1Bridge_Card.h"
+#include "tsa/TSA_Upload.h"
 #include "tsa_window/TSA_Form.h"
 #include "ui/tsa/TSA_Transport_Holder.h"
 #include "ui/tsa/TSA_Transport_View.h"
@@ -171,6 +176,91 @@ TEST_F(TSAMainWindow, TheKovaWindowsTSAButtonsOpenTheEditorForTheirSlotAndSet)
     ProcessUntilGone();
     EXPECT_EQ(TSA_Form(), nullptr);
     form.close();
+}
+
+// The time-slot-16 flag is one for the program: the Kova window's E1/T1
+// panel sets it from "ReserveSlot16" and its slot-map preview clears it
+// when a map holds an owner at 16; the editor opened from the panel and
+// the bridge page read it. A codec chip stored at 16 then stays where it
+// is, and the bridge channels start where the bridge page shows them.
+TEST_F(TSAMainWindow, TheEditorFromTheE1T1PageReadsTheProgramWideTimeSlot16Flag)
+{
+    struct Case {
+        const char* What;
+        bool Setting;
+    } const cases[] = {
+        {"the setting off", false},
+        {"the setting on, cleared by the map that uses time slot 16", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        ASSERT_TRUE(WriteRegistryBool(QStringLiteral("E1T1"), QStringLiteral("ReserveSlot16"), c.Setting));
+        TTSAMain_Form form;
+        form.Login_TimerTimer();
+        ASSERT_EQ(form.Stage(), TMain_Form::TStage::Running);
+        // The emulated card set, not polled: the records stay as the test sets them.
+        auto* kova = qobject_cast<TKova*>(form.UnitFactory()->CreateUnit(utKova));
+        ASSERT_NE(kova, nullptr);
+        kova->SetIPAddress("127.0.0.5");
+        FeedEmulatedRack(*kova);
+        // The E1 card of slot 8 (bus B) carries channel 0 of the codec card
+        // of slot 3 (owners 36 to 53) at time slot 16.
+        kova->Model().GetE1T1Configuration(8)->SlotMaps[tsa::miLine1PrimaryTx][16] = {0x12, 0x00, 36};
+        // Five bridge channels of 4 time slots ("16-Bit", 256 kbit/s): the
+        // fifth one starts at 17.
+        std::array<TKova_IP_Bridge, 7>& bridges = kova->Model().GetIPConfiguration(7)->Bridges;
+        for (int n = 0; n < 5; ++n) {
+            bridges[size_t(n)].Mode = 1;
+            bridges[size_t(n)].Code1 = 1;
+            bridges[size_t(n)].Code2 = 11;
+            bridges[size_t(n)].ExtraCode = 3;
+        }
+
+        auto* window = new TKova_Form(*kova, {});
+        window->show();
+        window->Open();
+        window->SelectSlot(8);
+        TKovaE1T1Panel* panel = KovaE1T1Panel(*window);
+        ASSERT_NE(panel, nullptr);
+        window->PageControl(TKova_Status_Panel::E1T1)->setCurrentWidget(panel->TSAPage);
+        EXPECT_FALSE(ReserveTimeSlot16);
+        panel->Modify_TSA_button->click();
+        TTSA_Form* editor = TSA_Form();
+        ASSERT_NE(editor, nullptr);
+        tsa::TTSA_Master& master = editor->Master();
+        EXPECT_TRUE(master.Information.isEmpty()) << master.Information.join('|').constData();
+        EXPECT_TRUE(master.TransmitHolder().HasCardOfKind(3));
+        for (tsa::TTSA_Row row : {tsa::mTransmit, tsa::mReceive}) {
+            const tsa::TTSA_Chip* at16 = master.Transport().FindTimeSlot(16, row);
+            EXPECT_TRUE(!at16 || !at16->Reserved) << "time slot 16 is not reserved";
+        }
+        EXPECT_EQ(tsa::FreeTimeSlots(master, tsa::mTransmit), 31);
+        EXPECT_EQ(tsa::FreeTimeSlots(master, tsa::mReceive), 31);
+
+        // The bridge page of the IP card in slot 7.
+        window->SelectSlot(7);
+        TKovaIPBridgePage* page = KovaIPBridgePage(*window);
+        ASSERT_NE(page, nullptr);
+        ASSERT_TRUE(ProcessUntil([page] { return bool(page->BridgePreviewView); }, 3000));
+        for (int channel = 1; channel <= 5; ++channel) {
+            int shown = -1;
+            for (const tsa::TTSA_Chip* chip : page->BridgePreviewView->Model().Chips(tsa::mTransmit))
+                if (!chip->Reserved && chip->SlotID == channel && (shown < 0 || chip->Position < shown))
+                    shown = chip->Position;
+            tsa::TTSA_IP2E1Bridge_Config config; // the editor's channel choice
+            config.Unit = kova;
+            config.FormShow();
+            config.cbxBridgeChannelChange(channel - 1);
+            config.Add_BitBtnClick();
+            EXPECT_EQ(config.StartSlot, shown) << "channel " << channel;
+        }
+        EXPECT_EQ(bridge::ChannelStartSlot(kova->Model().GetIPConfiguration(7)->Bridges, 5, ReserveTimeSlot16), 17);
+
+        ASSERT_TRUE(CloseTSAForm(true));
+        ProcessUntilGone();
+        kova->CloseView();
+        form.close();
+    }
 }
 
 } // namespace

@@ -59,6 +59,8 @@ constexpr TWire_Field VersionText1{"VersionText1", 2, 10, 1, O::Text, U::Receive
 constexpr TWire_Field VersionText2{"VersionText2", 12, 10, 1, O::Text, U::ReceivedOnly};
 constexpr TWire_Field DateText{"DateText", 22, 10, 1, O::Text, U::ReceivedOnly};
 constexpr TWire_Field AlgorithmA{"AlgorithmA", 32, 1};
+// The byte after channel A's algorithm; sent back as the card gave it.
+constexpr TWire_Field VoiceMode{"VoiceMode", 33, 1};
 constexpr TWire_Field RingDown{"RingDown", 42, 1};
 constexpr TWire_Field Signalling{"Signalling", 43, 1};
 constexpr TWire_Field Attenuation{"Attenuation", 44, 1, 8}; // Tx A, Rx A, Tx B, Rx B ...
@@ -66,7 +68,8 @@ constexpr TWire_Field LockChannels{"LockChannels", 52, 1};
 constexpr TWire_Field AlgorithmBCD{"AlgorithmBCD", 53, 1, 3};
 constexpr TWire_Field Country{"Country", 56, 1};
 constexpr TWire_Field Table[] = {CardType,   BusAssignment, VersionText1, VersionText2, DateText,     AlgorithmA,
-                                 RingDown,   Signalling,    Attenuation,  LockChannels, AlgorithmBCD, Country};
+                                 VoiceMode,  RingDown,      Signalling,   Attenuation,  LockChannels, AlgorithmBCD,
+                                 Country};
 } // namespace VoiceW
 
 namespace AuxW {
@@ -525,6 +528,7 @@ TKova_Block_Result DecodeVoiceBlock(QByteArrayView block, TKova_Voice_Configurat
         c.VersionText2 = r.Text(VersionText2);
         c.DateText = WireDateToText(r.Text(DateText));
         c.Algorithm[0] = uint8_t(r.Get(AlgorithmA));
+        c.VoiceMode = uint8_t(r.Get(VoiceMode));
         for (int ch = 0; ch < 4; ++ch) {
             if (ch > 0)
                 c.Algorithm[ch] = uint8_t(r.Get(AlgorithmBCD, ch - 1));
@@ -545,6 +549,7 @@ TKova_Block_Result EncodeVoiceBlock(const TKova_Voice_Configuration& c, QByteArr
         w.Put(CardType, c.CardType);
         PutBus(w, BusAssignment, c.Bus);
         w.Put(AlgorithmA, c.Algorithm[0]);
+        w.Put(VoiceMode, c.VoiceMode);
         for (int ch = 0; ch < 4; ++ch) {
             if (ch > 0)
                 w.Put(AlgorithmBCD, c.Algorithm[ch], ch - 1);

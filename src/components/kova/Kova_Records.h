@@ -101,6 +101,8 @@ struct TKova_Voice_Configuration {
     std::array<uint8_t, 4> RxAttenuation{};
     bool LockChannels = false;
     uint8_t Country = 0;
+    // 1: the card's time slots carry no voice channel marker in the slot maps.
+    uint8_t VoiceMode = 0;
     bool operator==(const TKova_Voice_Configuration&) const = default;
 };
 

@@ -4,6 +4,7 @@
 
 #include "kova/Kova_E1T1_Fields.h"
 #include "kova/Kova_Object.h"
+#include "settings/KCS_E1T1.h"
 #include "settings/KCS_Global.h"
 #include "tsa/TSA_Master.h"
 #include "util/Console.h"
@@ -136,7 +137,7 @@ void TTSA_Contribution_Audio_Card::ReserveTimeSlot16(bool j57Rule)
     };
     if ((use == 1 || use == 2) && view->IsPositionFree(16, row))
         reserve(use == 1, use == 2);
-    else if (use != 1 && use != 2 && Master() && Master()->ReserveTimeSlot16 && view->IsPositionFree(16, row))
+    else if (use != 1 && use != 2 && ::ReserveTimeSlot16 && view->IsPositionFree(16, row))
         reserve(false, false);
     if (j57Rule && m_codec.Algorithm == 4 && view->IsPositionFree(16, row))
         reserve(false, false);

@@ -126,9 +126,8 @@ bool TTSA_Contribution_Aux_Card::InitialiseCard(TKova* unit, TTSA_Contribution_H
                 if (!chip)
                     break; // the row is full: the card keeps what it has
                 SetUpChip(chip, e.Owner);
-                if (e.Group & 0x80)
-                    if (const TTSA_Chip* at = transport->FindTimeSlot(p, row); at && at != chip && at->J41Reserved)
-                        transport->RemoveTimeSlot(at, row);
+                if ((e.Group & 0x80) && p == 16)
+                    transport->TakeJ41ReservationAt16(row);
                 if (const TTSA_Chip* at = transport->FindTimeSlot(p, row); !at || at == chip)
                     transport->SetPosition(*chip, p);
                 if (row == mTransmit) {
@@ -220,10 +219,8 @@ void TTSA_Contribution_Aux_Card::AllocateSlots()
     for (int i = 0; i < 32; ++i) {
         if (i < n && !OwnChip(i)) {
             TTSA_Chip* chip = nullptr;
-            const TTSA_Chip* at16 = view.FindTimeSlot(16, row);
-            if (n == 1 && KnownAuxMode == 1 && at16 && at16->Reserved && at16->J41Reserved) {
+            if (n == 1 && KnownAuxMode == 1 && view.TakeJ41ReservationAt16(row)) {
                 // The J.41 aux slot takes the place of the "J.41" reservation.
-                view.RemoveTimeSlot(at16, row);
                 chip = view.AddTimeSlotAt(16, row);
             } else {
                 chip = view.AddTimeSlot(row);
@@ -253,14 +250,8 @@ void TTSA_Contribution_Aux_Card::ReleaseSlots()
                     continue;
                 const bool at16 = chip->Position == 16;
                 view->RemoveTimeSlot(chip, row);
-                if (at16 && view->IsTimeSlot16J41() && view->IsPositionFree(16, row))
-                    if (TTSA_Chip* reservation = view->AddTimeSlotAt(16, row)) {
-                        reservation->SlotColor = Colors::Chip;
-                        reservation->SlotID = -1;
-                        reservation->Reserved = true;
-                        reservation->J41Reserved = true;
-                        reservation->VoiceSignallingReserved = false;
-                    }
+                if (at16 && view->IsTimeSlot16J41())
+                    view->RestoreReservationsAt16(row);
             }
         }
         view->UpdateSlotGroups();

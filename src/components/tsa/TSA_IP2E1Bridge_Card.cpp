@@ -5,6 +5,7 @@
 #include "kova/Kova_E1T1_Fields.h"
 #include "kova/Kova_IP_Bridge.h"
 #include "kova/Kova_Object.h"
+#include "settings/KCS_E1T1.h"
 #include "tsa/TSA_Holder.h"
 #include "tsa/TSA_Master.h"
 #include "util/Console.h"
@@ -66,7 +67,7 @@ void TTSA_IP2E1Bridge_Config::cbxBridgeChannelChange(int index)
 void TTSA_IP2E1Bridge_Config::Add_BitBtnClick()
 {
     const TKova_IP_Configuration* ip = IPConfiguration();
-    StartSlot = ip ? bridge::ChannelStartSlot(ip->Bridges, Channel, ReserveTimeSlot16) : 0;
+    StartSlot = ip ? bridge::ChannelStartSlot(ip->Bridges, Channel, ::ReserveTimeSlot16) : 0;
 }
 
 // ---- The card ---------------------------------------------------------------------
@@ -170,7 +171,6 @@ bool TTSA_Contribution_IP2E1Bridge_Card::AddNewChannel(TTSA_Transport_Model& tra
         return false;
     TTSA_IP2E1Bridge_Config config;
     config.Unit = LiveUnit();
-    config.ReserveTimeSlot16 = Master() ? Master()->ReserveTimeSlot16 : true;
     if (!RunConfigDialog(config))
         return false;
     if (config.IsAuxChannel && !Ask(bxInformationYesNo, AuxQuestionText))
@@ -209,7 +209,8 @@ bool TTSA_Contribution_IP2E1Bridge_Card::AddNewChannel(TTSA_Transport_Model& tra
         TTSA_Chip* chip = transport.AddTimeSlot(mTransmit);
         if (!chip)
             continue;
-        SetUpChip(*chip, GroupID, StartSlot + i, 0);
+        // A new channel's owners name time slots of line 1.
+        SetUpChip(*chip, 1, StartSlot + i, 0);
         ClaimChip(chip, i);
     }
     UsedSlotCount = depth;

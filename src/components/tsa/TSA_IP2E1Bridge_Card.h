@@ -35,8 +35,6 @@ public:
 
     // Set before FormShow.
     TKova* Unit = nullptr;
-    // The program-wide time-slot-16 reservation flag.
-    bool ReserveTimeSlot16 = true;
 
     int Channel = 0; // 1-7; 0 until one was chosen with an IP card fitted
     int ChannelDepth = 0;
@@ -53,7 +51,8 @@ public:
     void FormShow();
     // The channel of list item Index (0-6) with its use and depth.
     void cbxBridgeChannelChange(int index);
-    // Computes StartSlot for the chosen channel.
+    // Computes StartSlot for the chosen channel, past time slot 16 while
+    // the program-wide ReserveTimeSlot16 is set.
     void Add_BitBtnClick();
 };
 
@@ -90,7 +89,7 @@ public:
     QByteArray UsageCaption() const { return "Using " + QByteArray::number(UsedSlotCount) + " Timeslot(s)"; }
 
     // ---- What a new card asks the operator (the editor's row sets these) ----
-    // Shows the channel dialog for Config (its Unit and flag set): true
+    // Shows the channel dialog for Config (its Unit set): true
     // when the operator pressed Add, with the choice in Config.
     std::function<bool(TTSA_IP2E1Bridge_Config& config)> RunConfigDialog;
     enum TBox { bxError, bxInformation, bxInformationYesNo };

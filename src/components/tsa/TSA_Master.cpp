@@ -2,6 +2,7 @@
 
 #include "kova/Kova_E1T1_Fields.h"
 #include "kova/Kova_Object.h"
+#include "settings/KCS_E1T1.h"
 #include "settings/KCS_Global.h"
 #include "tsa/TSA_Aux_Card.h"
 #include "util/Console.h"
@@ -75,7 +76,7 @@ TTSA_Reservations TTSA_Master::Reservations() const
     const TKova_E1T1_Configuration* e1 = E1T1Configuration();
     TTSA_Reservations r;
     r.ReserveSlot0 = ReadRegistryBool(QStringLiteral("E1T1"), QStringLiteral("ReserveSlot0"), true);
-    r.ReserveSlot16 = ReserveTimeSlot16;
+    r.ReserveSlot16 = ::ReserveTimeSlot16;
     r.InbandTimeSlotsPresent = ReadRegistryBool(QStringLiteral("E1T1"), QStringLiteral("InbandTimeSlotsPresent"), false);
     r.CardPresent = e1 != nullptr;
     r.TS16Use = e1 ? e1t1::TS16Use(*e1, m_line) : 0;

@@ -64,8 +64,6 @@ public:
     bool Changed = false;
     // Which map set is edited; set before Build.
     TTsaGpiMode GpiMode = gmPrimary;
-    // The program-wide time-slot-16 reservation flag, as the Kova window left it.
-    bool ReserveTimeSlot16 = true;
     // The edited line, 1 or 2.
     int Line() const { return m_line; }
 
@@ -100,7 +98,8 @@ public:
     bool Feature20() const;
     // The reserved cells of the edited line: ReserveSlot0 and
     // InbandTimeSlotsPresent from the program settings (section "E1T1"),
-    // the time-slot-16 flag and the line's TS16 use.
+    // the program-wide ReserveTimeSlot16 (settings/KCS_Global.h) and the
+    // line's TS16 use.
     TTSA_Reservations Reservations() const;
 
     TTSA_Contribution_Holder& TransmitHolder() { return *m_transmit; }

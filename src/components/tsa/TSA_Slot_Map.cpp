@@ -66,7 +66,10 @@ void EncodeMapEntry(const TTSA_Chip& chip, const TTSA_Encode_Context& context, T
         const bool j41 = chip.J41AuxTimeSlot && (kind == ckAux5Channel || context.Feature20);
         set(InUseBit + AuxDataBit + g, j41 ? 0x80 : 0, chip.SlotIdentificationNumber);
     } else if (kind == ckIPBridge) {
-        set(InUseBit + g, chip.GroupNumber, LineOneOwnerBase + chip.SlotIdentificationNumber);
+        // The owner names a bridge time slot of the chip's line: line 2 only
+        // for an entry that came so from the rack.
+        const int base = chip.LineNumber == 2 ? LineTwoOwnerBase : LineOneOwnerBase;
+        set(InUseBit + g, chip.GroupNumber, base + chip.SlotIdentificationNumber);
     } else if (IsVoiceKind(kind)) {
         const bool marker = context.Feature20 && !context.VoiceMarkerSuppressed[size_t(kind - 80)];
         set(InUseBit + b + g, marker ? 0x40 : 0, (chip.SlotID - 1) * 18 + chip.SlotIdentificationNumber);

@@ -351,6 +351,44 @@ void TTSA_Transport_Model::RefreshReservedSlots(const TTSA_Reservations& reserva
         }
 }
 
+bool TTSA_Transport_Model::TakeJ41ReservationAt16(TTSA_Row row)
+{
+    auto& places = m_rows[size_t(row)];
+    bool j41 = false;
+    for (const auto& chip : places) {
+        if (!chip || chip->Position != 16)
+            continue;
+        if (!chip->Reserved)
+            return false;
+        j41 = j41 || chip->J41Reserved;
+    }
+    if (!j41)
+        return false;
+    for (auto& chip : places)
+        if (chip && chip->Position == 16)
+            chip.reset();
+    UpdateSlotGroups();
+    return true;
+}
+
+void TTSA_Transport_Model::RestoreReservationsAt16(TTSA_Row row)
+{
+    if (!IsPositionFree(16, row))
+        return;
+    const auto reserve = [this, row](bool j41) {
+        if (TTSA_Chip* chip = AddTimeSlotAt(16, row)) {
+            chip->SlotID = -1;
+            chip->Reserved = true;
+            chip->J41Reserved = j41;
+        }
+    };
+    if (m_reservations.ReserveSlot16)
+        reserve(false);
+    if (IsTimeSlot16J41())
+        reserve(true);
+    UpdateSlotGroups();
+}
+
 QByteArray BlockLabel(const TTSA_Chip& first, int blockLength, TTSA_Row row)
 {
     const QByteArray id = QByteArray::number(first.SlotID);

@@ -163,6 +163,16 @@ public:
     void RefreshReservedSlots();
     // What AttachToMaster was given.
     const TTSA_Reservations& Reservations() const { return m_reservations; }
+    // A J.41 aux slot takes the place of the "J.41" reservation at time
+    // slot 16: when one stands there on the row (and no chip of a card),
+    // every reservation chip at 16 of the row goes, a plain one stacked
+    // with it too, and the answer is true.
+    bool TakeJ41ReservationAt16(TTSA_Row row);
+    // Time slot 16 of the row left free again by a J.41 aux slot: the
+    // reservations a build puts there (the plain one while the
+    // time-slot-16 flag is set, the "J.41" one while the edited line's
+    // TS16 use is 1).
+    void RestoreReservationsAt16(TTSA_Row row);
 
     // A chip in the first free place at the lowest position no chip of the
     // row holds, red; nullptr when the row is full.

@@ -119,7 +119,7 @@ int FreeTimeSlots(const TTSA_Master& master, TTSA_Row row)
     int free = master.MaxE1T1Slots() + 1;
     if (reservations.ReserveSlot0)
         --free;
-    if (master.ReserveTimeSlot16 && !RowHoldsJ57Card(master, row))
+    if (reservations.ReserveSlot16 && !RowHoldsJ57Card(master, row))
         --free;
     // The in-band management link takes two cells of each row.
     if (reservations.InbandTimeSlotsPresent)
@@ -153,14 +153,67 @@ TTSA_Slot_Map EncodeRow(const TTSA_Transport_Model& view, TTSA_Row row, const TT
     return map;
 }
 
+namespace {
+
+// The positions of the stored receive entries of the cross connections
+// whose receive card stands in the row (the entries such a card is rebuilt
+// from), and which of them a chip has taken since.
+struct TCrossConnectReceive {
+    std::vector<int> Kept, Taken;
+};
+TCrossConnectReceive CrossConnectReceive(const TTSA_Slot_Map& stored, const TTSA_Master& master)
+{
+    std::array<bool, 16> connected{};
+    for (int p = 0; p < TTSA_Contribution_Holder::Positions; ++p)
+        if (const TTSA_Contribution_Card* card = master.ReceiveHolder().CardAt(p))
+            if (card->CardKind == ckCrossConnectRx && card->GroupID >= 0 && card->GroupID < int(connected.size()))
+                connected[size_t(card->GroupID)] = true;
+    TCrossConnectReceive result;
+    for (int p = 0; p < int(stored.size()); ++p) {
+        const TTSA_Slot_Entry& e = stored[size_t(p)];
+        if (e.Owner < LineOneOwnerBase || !connected[size_t(EntryGroup(e))])
+            continue;
+        const TTSA_Chip* chip = master.Transport().FindTimeSlot(p, mReceive);
+        (chip && !chip->Reserved ? result.Taken : result.Kept).push_back(p);
+    }
+    return result;
+}
+
+} // namespace
+
+QByteArray CrossConnectReceiveClashText(const std::vector<int>& positions)
+{
+    return "The receive configuration uses time slot" + QByteArray(positions.size() > 1 ? "s " : " ")
+        + SlotList(positions) + ", which the receive cross connections carry. Please move those time slots and "
+        + "try again.";
+}
+
+std::vector<int> CrossConnectReceiveClashes(const TTSA_Master& master)
+{
+    const TKova_E1T1_Configuration* e1 = master.E1T1Configuration();
+    if (!e1)
+        return {};
+    const size_t rx = size_t(MapIndex(master.Line(), true, master.GpiMode == gmAlternate));
+    return CrossConnectReceive(e1->SlotMaps[rx], master).Taken;
+}
+
+void KeepCrossConnectReceiveEntries(TTSA_Slot_Map& written, const TTSA_Slot_Map& stored, const TTSA_Master& master)
+{
+    for (int p : CrossConnectReceive(stored, master).Kept)
+        written[size_t(p)] = stored[size_t(p)];
+}
+
 TTSA_Encode_Context UploadEncodeContext(const TTSA_Master& master)
 {
     TTSA_Encode_Context context;
     if (const TKova_E1T1_Configuration* e1 = master.E1T1Configuration())
         context.CardType = e1->CardType;
     context.Feature20 = master.Feature20();
-    // The voice record as the unit keeps it carries no voice mode, so every
-    // voice card keeps its channel marker.
+    // A 4-wire voice card in voice mode 1 carries no voice channel marker.
+    if (TKova* unit = master.GetUnit())
+        for (int s = 1; s <= 6; ++s)
+            if (const TKova_Voice_Configuration* voice = unit->Model().GetVoiceConfiguration(s))
+                context.VoiceMarkerSuppressed[size_t(s)] = voice->CardType == 23 && voice->VoiceMode == 1;
     return context;
 }
 
@@ -202,6 +255,9 @@ TTSA_Upload_Result UploadMaps(TTSA_Master& master, const TTSA_Upload_Host& host)
     }
     if (!beyond.isEmpty())
         return report(beyond.join(' '));
+    // A chip on a time slot of a receive cross connection would cut it.
+    if (const std::vector<int> clashes = CrossConnectReceiveClashes(master); !clashes.empty())
+        return report(CrossConnectReceiveClashText(clashes));
 
     const int slot = master.TransportCardSlotID();
     QPointer<TKova> alive(unit);
@@ -264,6 +320,7 @@ TTSA_Upload_Result UploadMaps(TTSA_Master& master, const TTSA_Upload_Host& host)
     const TTSA_Encode_Context context = UploadEncodeContext(master);
     e1->SlotMaps[txIndex] = EncodeRow(master.Transport(), mTransmit, context);
     e1->SlotMaps[rxIndex] = EncodeRow(master.Transport(), mReceive, context);
+    KeepCrossConnectReceiveEntries(e1->SlotMaps[rxIndex], oldRx, master);
     e1->TenChannelAux = false;
     for (int s = 1; s <= 6; ++s)
         if (const TKova_Aux_Configuration* aux = unit->Model().GetAuxConfiguration(s); aux && aux->CardType == 11)

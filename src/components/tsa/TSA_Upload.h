@@ -2,7 +2,8 @@
 // The upload of the edited line's time-slot maps to the rack, without its
 // progress window: the checks that may refuse it (all of them before the
 // first datagram goes out), the codec cards' own settings, the two maps of
-// the edited line and GPI mode written afresh from the chips, the
+// the edited line and GPI mode written afresh from the chips (the chipless
+// receive entries of the cross connections kept as the rack had them), the
 // ten-channel aux flag, and the commit of the E1/T1 card's block.
 //
 // Every chip is encoded by its owner kind (EncodeMapEntry), whichever card
@@ -88,6 +89,14 @@ std::vector<int> ChipsBeyondSlotCount(const TTSA_Transport_Model& view, TTSA_Row
 // The entries of one row written afresh: every position's first chip that
 // is not a reservation, encoded by its owner kind; everything else zero.
 TTSA_Slot_Map EncodeRow(const TTSA_Transport_Model& view, TTSA_Row row, const TTSA_Encode_Context& context);
+// The receive entries of the cross connections whose receive card stands
+// in the receive row have no chips: they go back into the written receive
+// map as the rack had them, at every position no chip has taken since.
+void KeepCrossConnectReceiveEntries(TTSA_Slot_Map& written, const TTSA_Slot_Map& stored, const TTSA_Master& master);
+// The positions of those entries in the unit's receive map of the edited
+// line that a chip has taken since: the upload refuses them, with the text.
+std::vector<int> CrossConnectReceiveClashes(const TTSA_Master& master);
+QByteArray CrossConnectReceiveClashText(const std::vector<int>& positions);
 // What the encoder needs of the edited E1/T1 card and the voice cards.
 TTSA_Encode_Context UploadEncodeContext(const TTSA_Master& master);
 

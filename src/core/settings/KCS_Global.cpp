@@ -1,4 +1,5 @@
 #include "settings/KCS_Global.h"
+#include "settings/KCS_E1T1.h"
 
 #include "util/Console.h"
 #include "platform/Data_Folder.h"
@@ -71,6 +72,7 @@ int UnitStartupSeparation = 0;
 int WanScanWindow = 100;
 bool AutoOrganise = false;
 int AutoOrganisePlacement = 0;
+bool ReserveTimeSlot16 = true;
 
 QString BuildNumberText;
 bool IsPreReleaseBuild = false;
@@ -411,6 +413,7 @@ void ReadStartupSettings()
     WanScanWindow = GetWanScanWindow();
     AutoOrganise = ReadRegistryBool(gui, QStringLiteral("AutoOrganise"), false);
     AutoOrganisePlacement = ReadRegistryInteger(gui, QStringLiteral("AutoOrganisePlacement"), 0);
+    ReserveTimeSlot16 = ReadRegistryBool(QStringLiteral("E1T1"), QStringLiteral("ReserveSlot16"), true);
 }
 
 void ScheduleProfileSave()
