@@ -480,6 +480,29 @@ TEST_F(CassedoTallisarNodeMarks, TheTextsStandOnGreenWhileACallIsUpOnAnOpenableU
     EXPECT_GT(green, 10);
 }
 
+// A text wider than the node is fitted inside it (smaller, then shortened
+// in the middle) instead of running off both edges.
+TEST_F(CassedoTallisarNodeMarks, ALongTextStaysInsideTheNode)
+{
+    unit.SetConnectionState(TAbstractQelUnit::csConnected);
+    unit.SetSerialNumber("EMULATED-SERIAL-NUMBER-0123456789");
+    unit.SetShortDescription("Emulated unit with a description far wider than its node");
+    QImage canvas(unit.Width(), unit.Height(), QImage::Format_RGB32);
+    canvas.fill(Qt::black);
+    QPainter p(&canvas);
+    TNodePainter painter;
+    painter.PaintMarks(p, unit, unit.NodeMarks());
+    p.end();
+    int drawn = 0;
+    for (int y = 0; y < canvas.height(); ++y) {
+        for (int x = 0; x < canvas.width(); ++x)
+            drawn += (canvas.pixel(x, y) & 0xFFFFFF) != 0;
+        for (int x : {0, canvas.width() - 1})
+            EXPECT_EQ(canvas.pixel(x, y) & 0xFFFFFF, 0u) << x << "," << y;
+    }
+    EXPECT_GT(drawn, 100);
+}
+
 } // namespace
 
 // ---- What the unit tells its tile -------------------------------------------------------
