@@ -270,6 +270,9 @@ void TCassedoTallisar_Form::BuildConnectionPages()
     for (QGroupBox* group : {gbxX21Backup, gbxIPbackup, gbxISDNBackup})
         group->hide();
     edtActiveDestName = Edit(page, "edtActiveDestName", 452, 100, 230, 255);
+    // Nothing fills it and it has no caption: an empty box beside "Backup
+    // Clock" only puzzles the operator.
+    edtActiveDestName->hide();
 
     gbxBackupRestoreTimes = Group(page, "gbxBackupRestoreTimes", "Backup / Restore Times", QRect(690, 8, 236, 104));
     Caption(gbxBackupRestoreTimes, "Network Fail Time (s):", 8, 22, 160);

@@ -18,10 +18,12 @@
 #include "base/Unit_Factory.h"
 #include "kova/Kova_Object.h"
 #include "kova_window/Kova_Window.h"
+#include "tsa_window/TSA_Form.h"
 #include "ui/unit_window/Unit_Window_Frame.h"
 
 #include <QDir>
 #include <QMdiArea>
+#include <QToolButton>
 #include <gtest/gtest.h>
 #include <array>
 #include <vector>
@@ -96,12 +98,31 @@ protected:
 
 TEST_F(WindowLayout, TheMainWindowAtItsOpeningSizeShowsEveryToolButtonAndEveryNode)
 {
-    for (const TFamilyCase& family : Families)
-        ASSERT_NE(AddUnit(family), nullptr) << family.Name;
+    TAbstractQelUnit* kova = nullptr;
+    for (const TFamilyCase& family : Families) {
+        TAbstractQelUnit* unit = AddUnit(family);
+        ASSERT_NE(unit, nullptr) << family.Name;
+        if (family.Type == utKova)
+            kova = unit;
+    }
     Settle(1000);
-    const QStringList offenders = Offenders();
+    QStringList offenders = Offenders();
     EXPECT_TRUE(offenders.isEmpty()) << offenders.join(QLatin1Char('\n')).toStdString();
     Screenshot(QStringLiteral("main_window"));
+
+    // The time-slot editor over the work area, its close button on the
+    // tool bar.
+    form.UnitFactory()->SelectUnit(kova);
+    form.TSA_SpeedButton->trigger();
+    ASSERT_NE(TSA_Form(), nullptr) << form.Messages.join('|').toStdString();
+    Settle(300);
+    EXPECT_TRUE(form.sbToggleTSA->isVisible());
+    offenders = Offenders();
+    EXPECT_TRUE(offenders.isEmpty()) << offenders.join(QLatin1Char('\n')).toStdString();
+    Screenshot(QStringLiteral("tsa_editor"));
+    form.sbToggleTSA->click();
+    ProcessUntil([] { return TSA_Form() == nullptr; });
+    EXPECT_EQ(TSA_Form(), nullptr);
 }
 
 TEST_F(WindowLayout, EveryPageOfEveryFamilysWindowIsReadableAtTheOpeningSize)
