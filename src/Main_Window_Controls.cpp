@@ -248,7 +248,7 @@ void TMain_Form::FlowToolBars()
     if (m_closing)
         return;
     const int room = width();
-    const int spacing = qMax(layout()->spacing(), 0) + 2;
+    const int spacing = qMax(layout()->spacing(), 0) + 6;
     int used = 0;
     for (QToolBar* bar : std::as_const(m_flowBars)) {
         bool wrap = false;

@@ -82,7 +82,16 @@ protected:
     }
     // The window's own handlers and the emulated unit's replies get their turn.
     static void Settle(int ms = 150) { ProcessUntil([] { return false; }, ms); }
-    QStringList Offenders() { return LayoutOffenders(&form); }
+    // The offenders but those the windows have by design: a time-slot
+    // preview is wider and taller than the panel that shows its first part.
+    QStringList Offenders()
+    {
+        QStringList lines = LayoutOffenders(&form);
+        lines.removeIf([](const QString& line) {
+            return line.contains(QLatin1String("TTSA_Transport_E1T1")) && line.contains(QLatin1String("is cut by its parent"));
+        });
+        return lines;
+    }
     void Screenshot(const QString& name)
     {
         const QByteArray folder = qgetenv("QNMS_LAYOUT_SCREENSHOTS");
@@ -136,6 +145,11 @@ TEST_F(WindowLayout, EveryPageOfEveryFamilysWindowIsReadableAtTheOpeningSize)
         unit->CreateUnitWindow();
         TUnit_Window_Frame* window = TUnit_Window_Frame::OpenFor(*unit);
         ASSERT_NE(window, nullptr);
+        // A box the walk brings up is noted and answered No.
+        window->ShowBox = [this](QMessageBox::Icon, const QString& text, QMessageBox::StandardButtons) {
+            form.Messages << text;
+            return QMessageBox::No;
+        };
         Settle(500);
         // Every family names the unit in the main caption and keeps the
         // program's build in it.
