@@ -18,6 +18,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QToolBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
