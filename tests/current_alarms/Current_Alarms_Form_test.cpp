@@ -243,8 +243,9 @@ TEST_F(CurrentAlarmsFormTest, TheColumnsKeepTheirWidthsAndTheStatusReadsWhole)
     int total = 0;
     for (int c = 0; c < TCurrentAlarmsModel::ColumnCount; ++c) {
         total += Form.lvAlarms->columnWidth(c);
-        if (c != TCurrentAlarmsModel::colStatus)
+        if (c != TCurrentAlarmsModel::colStatus) {
             EXPECT_EQ(Form.lvAlarms->columnWidth(c), TCurrentAlarmsModel::ColumnWidths[c]) << c;
+        }
     }
     const int status = Form.lvAlarms->columnWidth(TCurrentAlarmsModel::colStatus);
     EXPECT_GE(status, TCurrentAlarmsModel::ColumnWidths[TCurrentAlarmsModel::colStatus]);
