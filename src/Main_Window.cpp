@@ -226,8 +226,10 @@ void TMain_Form::closeEvent(QCloseEvent* event)
 
 void TMain_Form::resizeEvent(QResizeEvent* event)
 {
-    if (event)
+    if (event) {
         QMainWindow::resizeEvent(event);
+        QueueToolBarFlow();
+    }
     if (m_closing || !m_familyTree || !m_familyTreeForm)
         return;
     // The family-tree window takes the client area between the tool bars and
@@ -244,6 +246,10 @@ bool TMain_Form::eventFilter(QObject* watched, QEvent* event)
 {
     if (MdiArea && watched == MdiArea->viewport() && event->type() == QEvent::Resize)
         resizeEvent(nullptr);
+    if ((event->type() == QEvent::LayoutRequest || event->type() == QEvent::ShowToParent
+            || event->type() == QEvent::HideToParent)
+        && qobject_cast<QToolBar*>(watched))
+        QueueToolBarFlow();
     if (m_hookInstalled && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
         && watched->isWidgetType() && static_cast<QWidget*>(watched)->window()->isActiveWindow()) {
         if (HandleAppKey(static_cast<QKeyEvent*>(event)))

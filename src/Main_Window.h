@@ -241,6 +241,10 @@ private:
     QAction* ToolButtonFor(QToolBar* bar, QAction* action);
     void MarkNotAvailable(QAction* action);
     void ApplyAccessLevelToolBars();
+    // The tool bars flow onto as many rows as the window's width needs, so
+    // that no button hides behind an extension button.
+    void QueueToolBarFlow();
+    void FlowToolBars();
 
     // Start-up steps (Main_Window_Startup.cpp).
     bool SignIn();
@@ -338,6 +342,8 @@ private:
     bool m_closeAfterStartup = false;
     bool m_hookInstalled = false;
     bool m_resizing = false;
+    bool m_flowQueued = false;
+    QList<QToolBar*> m_flowBars; // the tool bars in their order of the flow
 
     // The running system; the views below go before it closes.
     std::unique_ptr<TNms_Session> m_session;

@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QStyle>
+#include <QLayout>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -183,6 +184,8 @@ void TMain_Form::BuildToolBars()
         bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         bar->setIconSize(QSize(24, 24));
         addToolBar(Qt::TopToolBarArea, bar);
+        m_flowBars << bar;
+        bar->installEventFilter(this);
         return bar;
     };
     tbrUnitManagement = newBar("tbrUnitManagement");
@@ -226,6 +229,42 @@ void TMain_Form::BuildToolBars()
     sbToggleTSAAction->setVisible(false);
     // The tool bars together are the flow panel at the top.
     pnlFlowToolbars = this;
+}
+
+void TMain_Form::QueueToolBarFlow()
+{
+    if (m_flowQueued)
+        return;
+    m_flowQueued = true;
+    QMetaObject::invokeMethod(this, &TMain_Form::FlowToolBars, Qt::QueuedConnection);
+}
+
+// A bar that no longer fits beside the bars before it starts a new row.
+// Breaks change only where the rows change, so the layout's own requests
+// come to rest.
+void TMain_Form::FlowToolBars()
+{
+    m_flowQueued = false;
+    if (m_closing)
+        return;
+    const int room = width();
+    const int spacing = qMax(layout()->spacing(), 0) + 6;
+    int used = 0;
+    for (QToolBar* bar : std::as_const(m_flowBars)) {
+        bool wrap = false;
+        int needs = 0;
+        if (!bar->isHidden()) {
+            needs = bar->sizeHint().width() + spacing;
+            wrap = used > 0 && used + needs > room;
+        }
+        if (wrap != toolBarBreak(bar)) {
+            if (wrap)
+                insertToolBarBreak(bar);
+            else
+                removeToolBarBreak(bar);
+        }
+        used = wrap ? needs : used + needs;
+    }
 }
 
 void TMain_Form::BuildStatusBar()

@@ -198,8 +198,11 @@ void TMain_Form::OpenSelectedUnit()
 
 void TMain_Form::actTreeExecute()
 {
-    if (sbToggleTSAAction->isVisible())
-        return; // the tree stays as it is while the time-slot editor is open
+    // While the time-slot editor is open, "Tree" is its close button.
+    if (sbToggleTSAAction->isVisible()) {
+        sbToggleTSAClick();
+        return;
+    }
     if (Engine())
         Engine()->ToggleView();
 }

@@ -40,6 +40,34 @@ bool StartsWithDigit(const QString& text)
 
 namespace {
 
+// The backup group's buttons, spaced again whenever one of them is shown or
+// hidden (the unit's backup choices change them after the panel is shown).
+class TBackupButtonsLayout : public QLayout {
+public:
+    explicit TBackupButtonsLayout(QWidget* group) : QLayout(group) { setSizeConstraint(QLayout::SetNoConstraint); }
+    ~TBackupButtonsLayout() override
+    {
+        while (QLayoutItem* item = takeAt(0))
+            delete item;
+    }
+    void addItem(QLayoutItem* item) override { m_items.append(item); }
+    int count() const override { return int(m_items.size()); }
+    QLayoutItem* itemAt(int index) const override { return m_items.value(index); }
+    QLayoutItem* takeAt(int index) override
+    {
+        return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
+    }
+    QSize sizeHint() const override { return parentWidget()->size(); }
+    void setGeometry(const QRect& rect) override
+    {
+        QLayout::setGeometry(rect);
+        TCassedoTallisar_Form::SpaceBackupButtons(parentWidget());
+    }
+
+private:
+    QList<QLayoutItem*> m_items;
+};
+
 // Pages are laid out by hand: each control at its place on its parent.
 template <class W> W* Place(W* w, QWidget* parent, const char* name, const QRect& geometry)
 {
@@ -217,9 +245,12 @@ void TCassedoTallisar_Form::BuildConnectionPages()
     const TBackupRow backup[] = {{&rbtBackupDisable, "rbtBackupDisable", "Disabled"},
         {&rbtBackupX21, "rbtBackupX21", "X21"}, {&rbtBackupIP, "rbtBackupIP", "IP"},
         {&rbtBackupISDN, "rbtBackupISDN", "ISDN"}, {&rbtBackupSDCard, "rbtBackupSDCard", "SD Card"}};
-    for (const TBackupRow& row : backup)
+    auto* backupButtons = new TBackupButtonsLayout(gpxBackup);
+    for (const TBackupRow& row : backup) {
         *row.Button = Place(new QRadioButton(QString::fromLatin1(row.Caption)), gpxBackup, row.Name,
             QRect(8, 19, 120, 20));
+        backupButtons->addWidget(*row.Button);
+    }
     rbtBackupSDCard->hide();
     rgpMasterSlaveMode = radioGroup(page, "rgpMasterSlaveMode", "Primary Clock", {"Master Unit", "Slave Unit"},
         QRect(304, 4, 140, 70));
@@ -239,6 +270,9 @@ void TCassedoTallisar_Form::BuildConnectionPages()
     for (QGroupBox* group : {gbxX21Backup, gbxIPbackup, gbxISDNBackup})
         group->hide();
     edtActiveDestName = Edit(page, "edtActiveDestName", 452, 100, 230, 255);
+    // Nothing fills it and it has no caption: an empty box beside "Backup
+    // Clock" only puzzles the operator.
+    edtActiveDestName->hide();
 
     gbxBackupRestoreTimes = Group(page, "gbxBackupRestoreTimes", "Backup / Restore Times", QRect(690, 8, 236, 104));
     Caption(gbxBackupRestoreTimes, "Network Fail Time (s):", 8, 22, 160);

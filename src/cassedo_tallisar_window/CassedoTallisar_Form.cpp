@@ -439,17 +439,22 @@ QString TCassedoTallisar_Form::CheckDialNumbers() const
     return QString();
 }
 
+void TCassedoTallisar_Form::SpaceBackupButtons(QWidget* group)
+{
+    QList<QWidget*> visible;
+    for (QWidget* w : group->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!w->isHidden())
+            visible.append(w);
+    const int step = group->height() / int(visible.size() + 1);
+    for (int i = 0; i < visible.size(); ++i)
+        visible[i]->move(visible[i]->x(), 19 + i * step);
+}
+
 void TCassedoTallisar_Form::ArrangeModeStatusLayout()
 {
     QWidget* page = pgcConnectionSetup->currentWidget();
     if (page == tshModeStatus) {
-        QList<QWidget*> visible;
-        for (QWidget* w : gpxBackup->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            if (!w->isHidden())
-                visible.append(w);
-        const int step = gpxBackup->height() / int(visible.size() + 1);
-        for (int i = 0; i < visible.size(); ++i)
-            visible[i]->move(visible[i]->x(), 19 + i * step);
+        SpaceBackupButtons(gpxBackup);
         gpxISDNLines->setParent(tshModeStatus);
         gpxISDNLines->move(8, 144);
         gpxISDNLines->show();

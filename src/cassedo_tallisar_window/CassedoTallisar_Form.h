@@ -212,6 +212,9 @@ public:
                                                           "call with the selected Audio Profile is not provided";
     QString CheckDialNumbers() const;
     void ArrangeModeStatusLayout();
+    // Spaces the shown backup buttons evenly down their group (also run by
+    // the group's layout whenever a button is shown or hidden).
+    static void SpaceBackupButtons(QWidget* group);
     void UpdateMpegRateAvailability();
     void UpdateCodecRateLock();
     void SpeedDialReceived(int) { }

@@ -26,6 +26,10 @@
 
 namespace {
 
+// Rows of the dial numbers, one pitch apart.
+constexpr int DialRowPitch = 21;
+
+
 // The unit calls before a unit is bound: every call is refused.
 class TNoUnitCalls : public IConnectUnitCalls {
 public:
@@ -243,7 +247,9 @@ void TfrmQVSpeedConnect::BuildControls()
     // Dial box.
     gbxDial = new QGroupBox(QStringLiteral("ISDN Dial"), panMain);
     gbxDial->setObjectName(QStringLiteral("gbxDial"));
-    gbxDial->setGeometry(8, 290, 544, 106);
+    // Tall enough for four rows of dial numbers between the codec boxes
+    // above it and the call duration row below.
+    gbxDial->setGeometry(8, 270, 544, 130);
     edtDialPreselNo = Edit(gbxDial, "edtDialPreselNo", {10, 18, 40, 22}, 3, "[0-9]*");
     cbxSpeedDialsSelection = List(gbxDial, "cbxSpeedDialsSelection", {56, 18, 300, 22});
     labManualDial = Label(gbxDial, QStringLiteral("Manual Dial"), {10, 22});
@@ -253,22 +259,21 @@ void TfrmQVSpeedConnect::BuildControls()
     labNotEqualDialProfile->hide();
     panDialNumbers = new QWidget(gbxDial);
     panDialNumbers->setObjectName(QStringLiteral("panDialNumbers"));
-    panDialNumbers->setGeometry(8, 0, 404, 101);
-    panDialNumbers->move(8, 44);
-    panDialNumbers->setFixedHeight(101);
+    panDialNumbers->setGeometry(8, 42, 404, DialRowPitch * 4 + 3);
+    panDialNumbers->setFixedHeight(DialRowPitch * 4 + 3);
     shpDialNumbers = new QFrame(panDialNumbers);
     shpDialNumbers->setObjectName(QStringLiteral("shpDialNumbers"));
     shpDialNumbers->setFrameShape(QFrame::Box);
-    shpDialNumbers->setGeometry(4, 5, 196, 24);
+    shpDialNumbers->setGeometry(4, 2, 196, DialRowPitch + 1);
     shpDialNumbers->hide();
     for (int channel = 1; channel <= 8; ++channel) {
         const int left = channel % 2 ? 4 : 204;
-        const int top = (channel - 1) / 2 * 24 + 5;
-        QLabel* label = Label(panDialNumbers, QString::number(channel) + QLatin1Char('.'), {left + 4, top + 4});
+        const int top = (channel - 1) / 2 * DialRowPitch + 2;
+        QLabel* label = Label(panDialNumbers, QString::number(channel) + QLatin1Char('.'), {left + 4, top + 3});
         label->setProperty(TagProperty, channel);
         labDial[channel - 1] = label;
         const QByteArray name = "edtDial" + QByteArray::number(channel);
-        QLineEdit* edit = Edit(panDialNumbers, name.constData(), {left + 24, top + 2, 168, 20}, 21, "[0-9 ]*");
+        QLineEdit* edit = Edit(panDialNumbers, name.constData(), {left + 24, top + 1, 168, 20}, 21, "[0-9 ]*");
         edit->setProperty(TagProperty, channel);
         edit->setEnabled(false);
         edtDial[channel - 1] = edit;
@@ -1036,6 +1041,9 @@ void TfrmQVSpeedConnect::SelectDialChannel(int channel)
     if (channel < 1 || channel > 8)
         return;
     m_dialChannel = channel;
+    // The frame marks the chosen number's row.
+    const int left = channel % 2 ? 4 : 204;
+    shpDialNumbers->move(left, (channel - 1) / 2 * DialRowPitch + 2);
     shpDialNumbers->show();
     for (QLineEdit* edit : edtDial)
         edit->setEnabled(false);

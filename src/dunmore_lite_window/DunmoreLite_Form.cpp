@@ -737,7 +737,8 @@ QString TDunmoreLite_Form::ViewingCaptionText() const
 {
     if (!m_unit)
         return QString();
-    return GetAppName() + QStringLiteral(" - Viewing Zenthar : ") + QString::fromLatin1(m_unit->IPAddress());
+    return MainCaption(GetAppName(), BuildNumberText, IsPreReleaseBuild) + QStringLiteral(" - Viewing Zenthar : ")
+        + QString::fromLatin1(m_unit->IPAddress());
 }
 
 bool TDunmoreLite_Form::SetLoading(bool on)

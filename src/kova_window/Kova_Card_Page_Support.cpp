@@ -74,6 +74,9 @@ TAlarmPictures AddAlarmPictures(QBoxLayout* layout, const QString& caption, cons
     auto* row = new QHBoxLayout;
     auto* label = new QLabel(caption);
     row->addWidget(label);
+    // A caption without a colon ("Loss of Digital Input") stays apart from
+    // the state word after it.
+    row->addSpacing(10);
     if (captionLabel)
         *captionLabel = label;
     TAlarmPictures p;

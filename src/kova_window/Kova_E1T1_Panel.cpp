@@ -240,6 +240,15 @@ void TKovaE1T1Panel::BuildStatus()
     backup->addWidget(Label152);
     backup->addWidget(E1T1_Backup_Line_Number_Label);
     lamps->addLayout(backup, 5, 0);
+
+    // Until the card's status arrives each alarm shows one lamp, its
+    // disabled (or unavailable, or off) one: all of a row's lamps at once
+    // are wider than the page.
+    for (QLabel* lamp : std::as_const(m_lamps)) {
+        const QString name = lamp->objectName();
+        lamp->setVisible(name.contains(QLatin1String("Disabled"), Qt::CaseInsensitive)
+            || name.contains(QLatin1String("Unavailable")) || name.contains(QLatin1String("_OFF_")));
+    }
 }
 
 void TKovaE1T1Panel::BuildClock()

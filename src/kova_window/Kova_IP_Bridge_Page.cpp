@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 using namespace bridge;
@@ -18,8 +19,15 @@ namespace {
 
 QString RowName(int n, const char* suffix) { return QStringLiteral("cbxBridge%1_%2").arg(n).arg(QString::fromLatin1(suffix)); }
 
+// A list that already holds Items is left as it is: the page refills its
+// rows on every configuration reply, and the lists keep their items.
 void SetItems(QComboBox* combo, const QByteArrayList& items)
 {
+    bool same = combo->count() == items.size();
+    for (int i = 0; same && i < items.size(); ++i)
+        same = combo->itemText(i) == QString::fromLatin1(items[i]);
+    if (same)
+        return;
     const QSignalBlocker block(combo);
     combo->clear();
     for (const QByteArray& item : items)
@@ -31,8 +39,18 @@ void SetItems(QComboBox* combo, const QByteArrayList& items)
 TKovaIPBridgePage::TKovaIPBridgePage(TKova_Form& form) : QWidget(nullptr), m_form(form)
 {
     setObjectName(QStringLiteral("TabSheet22"));
-    auto* layout = new QVBoxLayout(this);
-    auto* channels = new QGroupBox(QStringLiteral("Bridge Channels Configuration"), this);
+    // The seven rows, the preview and the button need more height than the
+    // panel leaves below its tabs: the page scrolls, and each row keeps its
+    // height.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* body = new QWidget(scroll);
+    auto* layout = new QVBoxLayout(body);
+    auto* channels = new QGroupBox(QStringLiteral("Bridge Channels Configuration"), body);
     auto* grid = new QGridLayout(channels);
     layout->addWidget(channels);
     grid->addWidget(new QLabel(QStringLiteral("Type :"), channels), 0, 1);
@@ -73,7 +91,7 @@ TKovaIPBridgePage::TKovaIPBridgePage(TKova_Form& form) : QWidget(nullptr), m_for
         connect(row.Bandwidth, &QComboBox::currentIndexChanged, this, [this, i] { cbxBridgeBandwidthChange(i); });
         connect(row.CardType, &QComboBox::currentIndexChanged, this, [this, i] { cbxBridge_CardTypeChange(i); });
     }
-    auto* source = new QGroupBox(QStringLiteral("Source TSA Configuration"), this);
+    auto* source = new QGroupBox(QStringLiteral("Source TSA Configuration"), body);
     auto* sourceLayout = new QVBoxLayout(source);
     auto* panel = new QLabel(QStringLiteral("Processing TSA information.. Please wait"), source);
     panel->setObjectName(QStringLiteral("Bridging_E1T1_Preview_Panel"));
@@ -82,9 +100,11 @@ TKovaIPBridgePage::TKovaIPBridgePage(TKova_Form& form) : QWidget(nullptr), m_for
     Bridging_E1T1_Preview_Panel = panel;
     sourceLayout->addWidget(panel);
     layout->addWidget(source);
-    bbnBridgeConfiguration_Advice = new QPushButton(QStringLiteral("&Advice"), this);
+    bbnBridgeConfiguration_Advice = new QPushButton(QStringLiteral("&Advice"), body);
     bbnBridgeConfiguration_Advice->setObjectName(QStringLiteral("bbnBridgeConfiguration_Advice"));
-    layout->addWidget(bbnBridgeConfiguration_Advice);
+    layout->addWidget(bbnBridgeConfiguration_Advice, 0, Qt::AlignLeft);
+    scroll->setWidget(body);
+    outer->addWidget(scroll);
     connect(bbnBridgeConfiguration_Advice, &QPushButton::clicked, this,
         &TKovaIPBridgePage::bbnBridgeConfiguration_AdviceClick);
 
@@ -272,7 +292,6 @@ void TKovaIPBridgePage::Bridge_TSA_Update_TimerTimer()
         return;
     }
     Bridge_TSA_Update_Timer.stop();
-    delete BridgePreviewView.data();
     TKova_IP_Configuration rec;
     if (m_form.Unit())
         m_form.Unit()->Model().GetSelectedIPConfiguration(rec);
@@ -288,11 +307,16 @@ void TKovaIPBridgePage::Bridge_TSA_Update_TimerTimer()
     // The flag the E1/T1 panel set, which the editor's bridge cards read too.
     reservations.ReserveSlot16 = ::ReserveTimeSlot16;
     reservations.CardPresent = false; // an IP card holds no TS16 use
-    auto* view = new TTSA_Transport_E1T1(Bridging_E1T1_Preview_Panel);
-    view->setGeometry(0, 0, 1006, 128);
+    // One view for the page's life, given each new preview in place.
+    TTSA_Transport_E1T1* view = BridgePreviewView.data();
+    if (!view) {
+        view = new TTSA_Transport_E1T1(Bridging_E1T1_Preview_Panel);
+        view->setGeometry(0, 0, 1006, 128);
+        BridgePreviewView = view;
+    }
     view->SetModel(BuildBridgePreview(ChannelSlots(views, rec.Bridges), reservations));
     view->show();
-    BridgePreviewView = view;
+    view->update();
 }
 
 void TKovaIPBridgePage::bbnBridgeConfiguration_AdviceClick()

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace {
@@ -31,7 +32,11 @@ QString PresetText(const TKova* unit, int preset)
 TKovaPresetsPage::TKovaPresetsPage(TKova* unit, QWidget* parent) : QWidget(parent), m_unit(unit)
 {
     setObjectName(QStringLiteral("TabSheet24"));
-    auto* layout = new QVBoxLayout(this);
+    // The switches and the configuration on the left, the naming beside
+    // them: stacked, the three groups need more height than the panel has.
+    auto* columns = new QHBoxLayout(this);
+    auto* layout = new QVBoxLayout;
+    columns->addLayout(layout, 1);
 
     auto* external = new QGroupBox(QStringLiteral("External Presets"), this);
     auto* grid = new QGridLayout(external);
@@ -67,6 +72,7 @@ TKovaPresetsPage::TKovaPresetsPage(TKova* unit, QWidget* parent) : QWidget(paren
     configLayout->addWidget(cbxAllowRemotePresetConfiguration);
     configLayout->addWidget(cbxDisableExternalPresetSwitches);
     layout->addWidget(config);
+    layout->addStretch(1);
 
     auto* naming = new QGroupBox(QStringLiteral("Preset Naming"), this);
     naming->setObjectName(QStringLiteral("gbxPresetNaming"));
@@ -88,7 +94,7 @@ TKovaPresetsPage::TKovaPresetsPage(TKova* unit, QWidget* parent) : QWidget(paren
     }
     scroll->setWidget(frame);
     namingLayout->addWidget(scroll);
-    layout->addWidget(naming, 1);
+    columns->addWidget(naming, 1);
 }
 
 void TKovaPresetsPage::Loading(const std::function<void()>& fill)

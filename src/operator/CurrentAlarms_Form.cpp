@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QStyle>
 #include <QLabel>
 #include <QMediaPlayer>
 #include <QMenu>
@@ -169,7 +170,7 @@ TCurrent_Alarms_Form::TCurrent_Alarms_Form(TUnitList units, QWidget* parent)
     tmrUpdate->setInterval(10000);
     connect(tmrUpdate, &QTimer::timeout, this, &TCurrent_Alarms_Form::tmrUpdateTimer);
 
-    resize(888, 526);
+    resize(qMax(888, m_listWidth), 526);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 }
@@ -237,6 +238,15 @@ void TCurrent_Alarms_Form::BuildControls()
     lvAlarms->header()->setStretchLastSection(false);
     for (int c = 0; c < TCurrentAlarmsModel::ColumnCount; ++c)
         lvAlarms->setColumnWidth(c, TCurrentAlarmsModel::ColumnWidths[c]);
+    // The status column holds its longest word whole ("Acknowledged" is
+    // wider than the column in the list's font), and the window is wide
+    // enough for all the columns beside a vertical scroll bar.
+    const int statusWidth = lvAlarms->fontMetrics().horizontalAdvance(QStringLiteral("Acknowledged")) + 16;
+    lvAlarms->setColumnWidth(TCurrentAlarmsModel::colStatus,
+        qMax(statusWidth, TCurrentAlarmsModel::ColumnWidths[TCurrentAlarmsModel::colStatus]));
+    const QMargins margins = layout->contentsMargins();
+    m_listWidth = lvAlarms->header()->length() + 2 * lvAlarms->frameWidth()
+        + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, lvAlarms) + margins.left() + margins.right();
     connect(lvAlarms->header(), &QHeaderView::sectionClicked, this, &TCurrent_Alarms_Form::lvAlarmsColumnClick);
     connect(lvAlarms, &QTreeView::doubleClicked, this, [this] { btnAcknowledgeClick(); });
     layout->addWidget(lvAlarms, 1);

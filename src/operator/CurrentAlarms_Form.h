@@ -111,6 +111,7 @@ private:
     void UpdateUnitFilterCaption();
 
     TUnitList m_units;
+    int m_listWidth = 0; // the window width the list's columns need
     TAlarmCollection m_alarms;
     TCurrentAlarmsModel* m_model = nullptr;
     TMediaAlarmSoundPlayer m_mediaPlayer;

@@ -221,6 +221,10 @@ TLog_View_Form::TLog_View_Form(TLog* eventLog, TUnit_Factory* factory, QWidget* 
     ListView->horizontalHeader()->setStretchLastSection(true);
     ListView->horizontalHeader()->setSectionsClickable(true);
     ListView->setColumnWidth(lvcIcon, 20);
+    // Every other column at least as wide as its heading.
+    for (int c = lvcIcon + 1; c < m_model->columnCount(); ++c)
+        ListView->setColumnWidth(c,
+            qMax(ListView->horizontalHeader()->defaultSectionSize(), ListView->horizontalHeader()->sectionSizeHint(c)));
     ListView->setContextMenuPolicy(Qt::CustomContextMenu);
     ListViewIPStats = new QTableView(this);
     ListViewIPStats->setModel(m_ipStats);

@@ -13,6 +13,8 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QScrollArea>
+#include <QVBoxLayout>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -40,9 +42,20 @@ TTSA_Form::TTSA_Form(QWidget* parent) : QWidget(parent)
     setPalette(grey);
     ShowBox = MessageBoxFunction(this);
 
-    Canvas = new QWidget(this);
+    // The editor's fixed client area scrolls when the work area it is
+    // maximised in is smaller (the main window at its opening size).
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("TSA_Scroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setBackgroundRole(QPalette::Window);
+    Canvas = new QWidget;
     Canvas->setObjectName(QStringLiteral("TSA_Master"));
     Canvas->setGeometry(0, 0, ClientWidth, ClientHeight);
+    Canvas->setFixedSize(ClientWidth, ClientHeight);
+    scroll->setWidget(Canvas);
+    auto* fill = new QVBoxLayout(this);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(scroll);
 
     MainMenuPanel = new QWidget(Canvas);
     MainMenuPanel->setObjectName(QStringLiteral("MainMenuPanel"));

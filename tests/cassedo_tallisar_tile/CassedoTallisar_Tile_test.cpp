@@ -402,6 +402,17 @@ protected:
         TDatagramStream s(&byte, 1);
         unit.HandleConnectionState(s);
     }
+    // The unit's texts as the tree's painter lays them on a black node.
+    QImage PaintedMarks()
+    {
+        QImage canvas(unit.Width(), unit.Height(), QImage::Format_RGB32);
+        canvas.fill(Qt::black);
+        QPainter p(&canvas);
+        TNodePainter painter;
+        painter.PaintMarks(p, unit, unit.NodeMarks());
+        p.end();
+        return canvas;
+    }
     static QList<QByteArray> Texts(const QList<TNodeMark>& marks)
     {
         QList<QByteArray> texts;
@@ -468,16 +479,29 @@ TEST_F(CassedoTallisarNodeMarks, TheTextsStandOnGreenWhileACallIsUpOnAnOpenableU
     unit.SetConnectionState(TAbstractQelUnit::csConnected);
     unit.SetSerialNumber("F01234");
     SetConnectionActive(1);
-    QImage canvas(unit.Width(), unit.Height(), QImage::Format_RGB32);
-    canvas.fill(Qt::black);
-    QPainter p(&canvas);
-    TNodePainter painter;
-    painter.PaintMarks(p, unit, unit.NodeMarks());
-    p.end();
+    const QImage canvas = PaintedMarks();
     int green = 0;
     for (int x = 0; x < canvas.width(); ++x)
         green += (canvas.pixel(x, 66) & 0xFFFFFF) == 0x8FFF8F;
     EXPECT_GT(green, 10);
+}
+
+// A text wider than the node is fitted inside it (smaller, then shortened
+// in the middle) instead of running off both edges.
+TEST_F(CassedoTallisarNodeMarks, ALongTextStaysInsideTheNode)
+{
+    unit.SetConnectionState(TAbstractQelUnit::csConnected);
+    unit.SetSerialNumber("EMULATED-SERIAL-NUMBER-0123456789");
+    unit.SetShortDescription("Emulated unit with a description far wider than its node");
+    const QImage canvas = PaintedMarks();
+    int drawn = 0;
+    for (int y = 0; y < canvas.height(); ++y) {
+        for (int x = 0; x < canvas.width(); ++x)
+            drawn += (canvas.pixel(x, y) & 0xFFFFFF) != 0;
+        for (int x : {0, canvas.width() - 1})
+            EXPECT_EQ(canvas.pixel(x, y) & 0xFFFFFF, 0u) << x << "," << y;
+    }
+    EXPECT_GT(drawn, 100);
 }
 
 } // namespace

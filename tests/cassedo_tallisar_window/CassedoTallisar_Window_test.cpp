@@ -261,6 +261,13 @@ TEST_F(CodecWindowTest, TheConnectionPanelSpacesTheBackupButtonsAndHoldsTheIsdnL
     for (const char* name : {"rbtBackupDisable", "rbtBackupX21", "rbtBackupIP"})
         tops.append(form->gpxBackup->findChild<QRadioButton*>(QString::fromLatin1(name))->y());
     EXPECT_EQ(tops, (QList<int>{19, 44, 69}));
+    // A button the unit offers later takes a row of its own.
+    form->gpxBackup->findChild<QRadioButton*>(QStringLiteral("rbtBackupISDN"))->show();
+    QApplication::processEvents();
+    tops.clear();
+    for (const char* name : {"rbtBackupDisable", "rbtBackupX21", "rbtBackupIP", "rbtBackupISDN"})
+        tops.append(form->gpxBackup->findChild<QRadioButton*>(QString::fromLatin1(name))->y());
+    EXPECT_EQ(tops, (QList<int>{19, 39, 59, 79}));
     EXPECT_EQ(form->gpxISDNLines->parentWidget(), form->tshModeStatus);
     EXPECT_EQ(form->gpxISDNLines->pos(), QPoint(8, 144));
 

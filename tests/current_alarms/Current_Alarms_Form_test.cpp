@@ -3,6 +3,7 @@
 #include "operator/CurrentAlarms_Form.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QItemSelectionModel>
 #include <QLocale>
 #include <QMenu>
@@ -230,6 +231,26 @@ TEST_F(CurrentAlarmsFormTest, AcknowledgeAndRemoveCleared)
     EXPECT_TRUE(Form.tmrUpdate->isActive());
     EXPECT_EQ(Form.Model().rowCount(), 1);
     EXPECT_EQ(Form.Model().index(0, TCurrentAlarmsModel::colStatus).data().toString(), "Acknowledged");
+}
+
+// At the window's own size every column has its set width, the status
+// column room for "Acknowledged" whole, and the columns fit the list.
+TEST_F(CurrentAlarmsFormTest, TheColumnsKeepTheirWidthsAndTheStatusReadsWhole)
+{
+    Form.SetUnitAlarm(&B, 1, "Audio", 254, "One", true);
+    Form.show();
+    QApplication::processEvents();
+    int total = 0;
+    for (int c = 0; c < TCurrentAlarmsModel::ColumnCount; ++c) {
+        total += Form.lvAlarms->columnWidth(c);
+        if (c != TCurrentAlarmsModel::colStatus) {
+            EXPECT_EQ(Form.lvAlarms->columnWidth(c), TCurrentAlarmsModel::ColumnWidths[c]) << c;
+        }
+    }
+    const int status = Form.lvAlarms->columnWidth(TCurrentAlarmsModel::colStatus);
+    EXPECT_GE(status, TCurrentAlarmsModel::ColumnWidths[TCurrentAlarmsModel::colStatus]);
+    EXPECT_GT(status, Form.lvAlarms->fontMetrics().horizontalAdvance(QStringLiteral("Acknowledged")) + 8);
+    EXPECT_LE(total, Form.lvAlarms->viewport()->width());
 }
 
 TEST_F(CurrentAlarmsFormTest, SelectionFollowsItsEntriesAcrossASort)

@@ -50,7 +50,7 @@ TEST_F(DLiteWindowEndToEnd, AnEmulatedUnitOpensFromTheTreeWithItsFourPanelsFille
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(TDLite::UnitWindow(), form);
     EXPECT_EQ(area.subWindowList().size(), 1);
-    EXPECT_EQ(Caption, GetAppName() + " - Viewing Zenthar : 127.0.0.71");
+    EXPECT_EQ(Caption, MainCaption(GetAppName(), BuildNumberText, IsPreReleaseBuild) + " - Viewing Zenthar : 127.0.0.71");
     EXPECT_FALSE(form->grpFeaturesEnbaled->isHidden());
 
     ASSERT_TRUE(TickUntil(*unit, [&] {

@@ -26,7 +26,7 @@ TEST_F(DLiteWindowTest, OneWindowShowsOneUnitAndASecondUnitRebindsIt)
     TDunmoreLite_Form* form = Open(first);
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->windowTitle(), "Dunmore Lite view..");
-    EXPECT_EQ(Caption, GetAppName() + " - Viewing Zenthar : 127.0.0.41");
+    EXPECT_EQ(Caption, MainCaption(GetAppName(), BuildNumberText, IsPreReleaseBuild) + " - Viewing Zenthar : 127.0.0.41");
     EXPECT_FALSE(NavigationShown);
     EXPECT_TRUE(first->WindowBound);
     EXPECT_EQ(form->labTitle->text(), "Zenthar : First");
@@ -44,7 +44,7 @@ TEST_F(DLiteWindowTest, OneWindowShowsOneUnitAndASecondUnitRebindsIt)
     EXPECT_EQ(TUnit_Window_Frame::OpenFor(*first), nullptr);
     EXPECT_FALSE(first->WindowBound);
     EXPECT_TRUE(second->WindowBound);
-    EXPECT_EQ(Caption, GetAppName() + " - Viewing Zenthar : 127.0.0.42");
+    EXPECT_EQ(Caption, MainCaption(GetAppName(), BuildNumberText, IsPreReleaseBuild) + " - Viewing Zenthar : 127.0.0.42");
     EXPECT_NE(form->Tile(), nullptr);
     EXPECT_NE(form->Tile(), firstTile);
 

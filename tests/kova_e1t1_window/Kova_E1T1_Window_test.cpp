@@ -16,6 +16,7 @@
 #include "tsa/TSA_Slot_Map.h"
 #include "ui/tsa/TSA_Transport_View.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -435,6 +436,52 @@ TEST_F(E1T1WindowTest, ThreeQuickBridgeChangesRebuildThePreviewOnce)
     page->LockBridgeRows({false, true, false, false, false, false, false});
     EXPECT_FALSE(page->Rows[1].Type->isEnabled());
     EXPECT_TRUE(page->Rows[0].Type->isEnabled());
+}
+
+// The whole accessible tree under Node, each node asked for its name and
+// place as an assistive tool asks; the number of nodes.
+int WalkAccessible(QAccessibleInterface* node, int depth = 0)
+{
+    if (!node || depth > 64)
+        return 0;
+    node->text(QAccessible::Name);
+    node->rect();
+    int count = 1;
+    for (int i = 0; i < node->childCount(); ++i)
+        count += WalkAccessible(node->child(i), depth + 1);
+    return count;
+}
+
+// The page refills its rows on every configuration reply and redraws its
+// preview after each change: the same lists, items and preview view stay,
+// only their contents change, and the window's accessible tree answers in
+// between.
+TEST_F(E1T1WindowTest, TheBridgeRefreshKeepsItsControlsAndTheAccessibleTreeAnswers)
+{
+    platform::ScopedManualClock clock;
+    form->SelectSlot(8);
+    TKovaIPBridgePage* page = KovaIPBridgePage(*form);
+    ASSERT_NE(page, nullptr);
+    page->Rows[0].Type->setCurrentIndex(1);
+    clock.Advance(600);
+    page->Bridge_TSA_Update_TimerTimer();
+    const QPointer<TTSA_Transport_E1T1> view = page->BridgePreviewView;
+    ASSERT_TRUE(view);
+    // (A first walk lets the lists make their pop-ups.)
+    WalkAccessible(QAccessible::queryAccessibleInterface(form));
+    const QList<QWidget*> controls = page->findChildren<QWidget*>();
+    int itemsInserted = 0;
+    for (QComboBox* list : page->findChildren<QComboBox*>())
+        QObject::connect(list->model(), &QAbstractItemModel::rowsInserted, page, [&itemsInserted] { ++itemsInserted; });
+    for (int round = 0; round < 4; ++round) {
+        page->FillBridgeRows();
+        clock.Advance(600);
+        page->Bridge_TSA_Update_TimerTimer();
+        EXPECT_EQ(page->BridgePreviewView.data(), view.data()) << round;
+        EXPECT_EQ(page->findChildren<QWidget*>(), controls) << round;
+        EXPECT_GT(WalkAccessible(QAccessible::queryAccessibleInterface(form)), 20) << round;
+    }
+    EXPECT_EQ(itemsInserted, 0);
 }
 
 TEST_F(E1T1WindowTest, AStoredAuxBridgeRowShowsItsAuxChannel)

@@ -873,8 +873,10 @@ TEST(KovaBlocks, RandomBytesNeverCrashAndReencode)
 TEST(KovaBlocks, WireDates)
 {
     EXPECT_EQ(WireDateToText("071213"), "13/12/07");
-    EXPECT_EQ(WireDateToText("0712"), "/12/07");
-    EXPECT_EQ(WireDateToText(""), "//");
+    // A date the card has not reported, whole or in part, reads as zeros
+    // on every card's page.
+    EXPECT_EQ(WireDateToText("0712"), "00/00/00");
+    EXPECT_EQ(WireDateToText(""), "00/00/00");
 }
 
 } // namespace

@@ -2,11 +2,14 @@
 #include "ui/widgets/Title_Button.h"
 
 #include "platform/Wait_Helper.h"
+#include "Layout_Check.h"
 #include "Test_Environment.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDateEdit>
+#include <QHBoxLayout>
 #include <QFile>
 #include <QLabel>
 #include <QMouseEvent>
@@ -186,6 +189,22 @@ TEST(TitleButton, EveryPrintButtonHasThePrinterAndStandsTwentyPixelsInFromTheRig
     EXPECT_FALSE(button->icon().isNull());
     window.resize(700, 300);
     EXPECT_EQ(button->geometry().left(), 680);
+}
+
+// A form laid out to its edges keeps its controls below the button, so the
+// button covers none of them (the log viewer's date arrow sat under it).
+TEST(TitleButton, TheFormsControlsStartBelowTheButton)
+{
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    layout->addWidget(new QLabel(QStringLiteral("to")));
+    layout->addWidget(new QDateEdit);
+    window.resize(300, 120);
+    TTitleButton* button = AddPrintButton(&window, [](QWidget*) { return true; });
+    window.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(LayoutOffenders(&window).isEmpty()) << LayoutOffenders(&window).join('\n').toStdString();
+    EXPECT_GT(window.findChild<QDateEdit*>()->geometry().top(), button->geometry().bottom());
 }
 
 TEST(TitleButton, GroupRules)

@@ -6,6 +6,7 @@
 #include "ui/widgets/Status_Indicators.h"
 #include "ui/widgets/Toggle_Button.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -619,6 +620,39 @@ TEST(MultiRowTabWidget, HiddenTabsTakeNoPlaceAndAClickOnAnyRowSelectsItsTab)
         QApplication::sendEvent(bar, &press);
         EXPECT_EQ(pages.currentIndex(), index);
         EXPECT_EQ(bar->TabAtPoint(centre), index);
+    }
+}
+
+// Assistive tools and automated drivers read each tab where it is drawn:
+// the rectangle they get holds the tab's own centre on every row, a point
+// there names that tab, and pressing it selects it.
+TEST(MultiRowTabWidget, TheAccessibleTabsLieWhereTheTabsAreDrawn)
+{
+    TMultiRowTabWidget pages;
+    for (int i = 0; i < 12; ++i)
+        pages.addTab(new QWidget, QStringLiteral("Page &number %1").arg(i));
+    pages.resize(400, 300);
+    pages.show();
+    QApplication::processEvents();
+    TMultiRowTabBar* bar = pages.MultiRowBar();
+    ASSERT_GT(bar->RowCount(), 2);
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(bar);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->role(), QAccessible::PageTabList);
+    ASSERT_EQ(list->childCount(), 12);
+    for (int index : {11, 0, 7, 4}) {
+        QAccessibleInterface* tab = list->child(index);
+        ASSERT_NE(tab, nullptr);
+        EXPECT_EQ(list->indexOfChild(tab), index);
+        EXPECT_EQ(tab->text(QAccessible::Name), QStringLiteral("Page number %1").arg(index));
+        const QRect drawn(bar->mapToGlobal(bar->TabRect(index).topLeft()), bar->TabRect(index).size());
+        EXPECT_EQ(tab->rect(), drawn) << index;
+        EXPECT_EQ(list->childAt(drawn.center().x(), drawn.center().y()), tab) << index;
+        QAccessibleActionInterface* actions = tab->actionInterface();
+        ASSERT_NE(actions, nullptr);
+        actions->doAction(QAccessibleActionInterface::pressAction());
+        EXPECT_EQ(pages.currentIndex(), index);
+        EXPECT_TRUE(tab->state().selected);
     }
 }
 

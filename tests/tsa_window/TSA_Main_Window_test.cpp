@@ -6,6 +6,7 @@
 
 #include "Kova_Test_Support.h"
 #include "Program_Settings_Fixture.h"
+#include "Test_Main_Form.h"
 #include "base/Unit_Factory.h"
 #include "kova/Kova_Object.h"
 #include "kova/Kova_IP_Bridge.h"
@@ -22,32 +23,13 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QToolBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace {
 
-class TTSAMain_Form : public TMain_Form {
-public:
-    QStringList Messages;
-    QMessageBox::StandardButton Answer = QMessageBox::Yes;
-
-protected:
-    bool RunLoginDialog() override
-    {
-        CurrentUserName = "op";
-        CurrentUserLevel = utAdmin;
-        return true;
-    }
-    QMessageBox::StandardButton ShowMessageBox(QMessageBox::Icon, const QString& text,
-        QMessageBox::StandardButtons) override
-    {
-        Messages << text;
-        return Answer;
-    }
-    void TerminateApplication() override { }
-    int RunDialog(QDialog&) override { return QDialog::Rejected; }
-};
+using TTSAMain_Form = TTestMain_Form;
 
 class TSAMainWindow : public TProgramSettingsTest {
 protected:
@@ -261,6 +243,72 @@ TEST_F(TSAMainWindow, TheEditorFromTheE1T1PageReadsTheProgramWideTimeSlot16Flag)
         kova->CloseView();
         form.close();
     }
+}
+
+// At the size the program opens at, the editor is left by its close button
+// on the tool bar or by "Tree", both asking first when the editor holds a
+// change; a change kept on No leaves the editor and its button up.
+TEST_F(TSAMainWindow, TheEditorIsLeftByItsVisibleCloseButtonOrByTreeAskingFirstWhenChanged)
+{
+    TTSAMain_Form form;
+    form.Login_TimerTimer();
+    ASSERT_EQ(form.Stage(), TMain_Form::TStage::Running);
+    form.resize(1024, 768);
+    form.show();
+    TKova* kova = EmulatedRack(form);
+    ASSERT_NE(kova, nullptr);
+    form.UnitFactory()->SelectUnit(kova);
+    struct Case {
+        bool ByTree;
+        bool Changed;
+        QMessageBox::StandardButton Answer;
+        bool Closes;
+    };
+    const Case cases[] = {
+        {false, false, QMessageBox::No, true},
+        {false, true, QMessageBox::No, false},
+        {false, true, QMessageBox::Yes, true},
+        {true, false, QMessageBox::No, true},
+        {true, true, QMessageBox::No, false},
+        {true, true, QMessageBox::Yes, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.ByTree ? "Tree" : "close button") << " changed " << c.Changed
+                                        << " answer " << (c.Answer == QMessageBox::Yes ? "Yes" : "No"));
+        if (!TSA_Form())
+            form.TSA_SpeedButton->trigger();
+        TTSA_Form* editor = TSA_Form();
+        ASSERT_NE(editor, nullptr);
+        ProcessUntil([&form] { return form.sbToggleTSA->isVisible(); });
+        // On screen, not behind the tool bar's extension button.
+        EXPECT_TRUE(form.sbToggleTSA->isVisible());
+        auto* more = form.tbrTSA->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+        EXPECT_TRUE(!more || !more->isVisible());
+        EXPECT_TRUE(form.rect().contains(QRect(form.sbToggleTSA->mapTo(&form, QPoint(0, 0)), form.sbToggleTSA->size())));
+
+        editor->Master().Changed = c.Changed;
+        QStringList asked;
+        editor->ShowBox = [&asked, &c](QMessageBox::Icon, const QString& text, QMessageBox::StandardButtons) {
+            asked << text;
+            return c.Answer;
+        };
+        if (c.ByTree)
+            form.actTree->trigger();
+        else
+            form.sbToggleTSA->click();
+        if (c.Closes)
+            ProcessUntilGone();
+        EXPECT_EQ(asked, c.Changed ? QStringList{"The TSA has been changed, are you sure you wish to close this window?"}
+                                   : QStringList{});
+        EXPECT_EQ(TSA_Form() == nullptr, c.Closes);
+        EXPECT_EQ(form.sbToggleTSAAction->isVisible(), !c.Closes);
+    }
+    if (TTSA_Form* editor = TSA_Form()) {
+        editor->Master().Changed = false;
+        form.sbToggleTSA->click();
+        ProcessUntilGone();
+    }
+    form.close();
 }
 
 } // namespace

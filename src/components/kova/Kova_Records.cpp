@@ -389,6 +389,10 @@ TKova_Block_Kind KindOf(const TKova_Configuration& config)
 
 QByteArray WireDateToText(const QByteArray& wire)
 {
+    // A card that has not reported its date (an empty or short text) shows
+    // the same zero date on every page.
+    if (wire.size() < 6)
+        return QByteArrayLiteral("00/00/00");
     return wire.mid(4, 2) + '/' + wire.mid(2, 2) + '/' + wire.mid(0, 2);
 }
 

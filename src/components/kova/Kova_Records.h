@@ -350,7 +350,8 @@ bool CodecAlgorithmFeature(const TKova_Codec_Configuration& rec, double firmware
 // and the firmware is 1.25 or later.
 bool AuxRelayFeature(const TKova_Aux_Configuration& rec, double firmwareVersion);
 
-// Wire dates "YYMMDD..." as the record keeps them, "DD/MM/YY".
+// Wire dates "YYMMDD..." as the record keeps them, "DD/MM/YY" ("00/00/00"
+// for a date not reported).
 QByteArray WireDateToText(const QByteArray& wire);
 
 // Field tables, one per kind.

@@ -253,8 +253,18 @@ void TNodePainter::PaintMarks(QPainter& p, const THierarchical_Render& node, con
             font.setPointSize(mark.PointSize);
         if (mark.PointDelta != 0)
             font.setPointSize(std::max(1, QFontInfo(font).pointSize() + mark.PointDelta));
-        const QFontMetrics metrics(font);
-        const QString text = QString::fromLatin1(mark.Text);
+        // A text wider than the node takes a smaller font, down to 6
+        // points, and past that loses its middle: it never runs off the
+        // node's edge.
+        QString text = QString::fromLatin1(mark.Text);
+        const int room = box.width() - (mark.Align == TNodeMark::AlignCentre ? 4 : mark.X + 2);
+        QFontMetrics metrics(font);
+        while (metrics.horizontalAdvance(text) > room && QFontInfo(font).pointSize() > 6) {
+            font.setPointSize(QFontInfo(font).pointSize() - 1);
+            metrics = QFontMetrics(font);
+        }
+        if (room > 0 && metrics.horizontalAdvance(text) > room)
+            text = metrics.elidedText(text, Qt::ElideMiddle, room);
         const int width = metrics.horizontalAdvance(text);
         int x = box.left() + mark.X;
         if (mark.Align == TNodeMark::AlignRight)

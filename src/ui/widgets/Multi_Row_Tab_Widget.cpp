@@ -1,6 +1,10 @@
 #include "ui/widgets/Multi_Row_Tab_Widget.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QHash>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPainter>
 #include <QStyleOptionTab>
 #include <QWheelEvent>
@@ -11,10 +15,142 @@ namespace {
 // Room the styles keep beside a tab control's bar.
 constexpr int StyleMargin = 8;
 
+// A caption as read aloud: "&&" is an ampersand, a single "&" marks the
+// mnemonic and goes.
+QString StripMnemonic(const QString& text)
+{
+    QString out;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&')) {
+            if (i + 1 < text.size() && text[i + 1] == QLatin1Char('&'))
+                out += text[++i];
+            continue;
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+// What assistive tools and automated drivers read of one tab: its text and
+// the rectangle where it is drawn and clicked, which the bar's own rows
+// decide (the tab bar's built-in rectangles follow one row).
+class TMultiRowTabAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    TMultiRowTabAccessible(TMultiRowTabBar* bar, int index) : m_bar(bar), m_index(index) { }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+    }
+    QObject* object() const override { return nullptr; }
+    QAccessible::Role role() const override { return QAccessible::PageTab; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s;
+        if (!m_bar) {
+            s.invalid = true;
+            return s;
+        }
+        s.selectable = true;
+        s.focusable = true;
+        s.selected = m_bar->currentIndex() == m_index;
+        s.focused = s.selected && m_bar->hasFocus();
+        s.disabled = !m_bar->isTabEnabled(m_index);
+        s.invisible = !m_bar->isVisible() || m_bar->TabRect(m_index).isEmpty();
+        return s;
+    }
+    QRect rect() const override
+    {
+        if (!m_bar)
+            return {};
+        const QRect r = m_bar->TabRect(m_index);
+        return r.isEmpty() ? QRect() : QRect(m_bar->mapToGlobal(r.topLeft()), r.size());
+    }
+    bool isValid() const override { return m_bar && m_index < m_bar->count(); }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QString text(QAccessible::Text t) const override
+    {
+        if (!m_bar)
+            return {};
+        if (t == QAccessible::Name)
+            return StripMnemonic(m_bar->tabText(m_index));
+        if (t == QAccessible::Description)
+            return m_bar->tabToolTip(m_index);
+        return {};
+    }
+    void setText(QAccessible::Text, const QString&) override { }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(m_bar.data()); }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& name) override
+    {
+        if (m_bar && name == pressAction() && m_bar->isTabEnabled(m_index))
+            m_bar->setCurrentIndex(m_index);
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+private:
+    QPointer<TMultiRowTabBar> m_bar;
+    int m_index;
+};
+
+class TMultiRowTabBarAccessible : public QAccessibleWidget {
+public:
+    explicit TMultiRowTabBarAccessible(TMultiRowTabBar* bar) : QAccessibleWidget(bar, QAccessible::PageTabList) { }
+    ~TMultiRowTabBarAccessible() override
+    {
+        for (QAccessible::Id id : std::as_const(m_children))
+            QAccessible::deleteAccessibleInterface(id);
+    }
+    TMultiRowTabBar* Bar() const { return static_cast<TMultiRowTabBar*>(object()); }
+
+    int childCount() const override { return Bar()->count(); }
+    QAccessibleInterface* child(int index) const override
+    {
+        if (index < 0 || index >= Bar()->count())
+            return nullptr;
+        if (const auto it = m_children.constFind(index); it != m_children.constEnd())
+            return QAccessible::accessibleInterface(*it);
+        auto* tab = new TMultiRowTabAccessible(Bar(), index);
+        m_children.insert(index, QAccessible::registerAccessibleInterface(tab));
+        return tab;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        for (auto it = m_children.constBegin(); it != m_children.constEnd(); ++it)
+            if (QAccessible::accessibleInterface(it.value()) == child)
+                return it.key();
+        return -1;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        const int index = Bar()->TabAtPoint(Bar()->mapFromGlobal(QPoint(x, y)));
+        return index >= 0 ? child(index) : nullptr;
+    }
+
+private:
+    mutable QHash<int, QAccessible::Id> m_children;
+};
+
+QAccessibleInterface* MultiRowTabBarAccessible(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("TMultiRowTabBar") && object && object->isWidgetType())
+        return new TMultiRowTabBarAccessible(static_cast<TMultiRowTabBar*>(object));
+    return nullptr;
+}
+
 } // namespace
 
 TMultiRowTabBar::TMultiRowTabBar(QWidget* parent) : QTabBar(parent)
 {
+    static const bool installed = [] {
+        QAccessible::installFactory(MultiRowTabBarAccessible);
+        return true;
+    }();
+    Q_UNUSED(installed);
     // Every tab is shown whole on its row: nothing to elide or scroll.
     setElideMode(Qt::ElideNone);
     setUsesScrollButtons(false);

@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QLayout>
 #include <QToolTip>
 
 const char* const TTitleButton::PrintTipText = "Print current screen";
@@ -53,6 +54,16 @@ void TTitleButton::Place()
 {
     setGeometry(ButtonRect());
     raise();
+    // The button keeps a strip of its own at the top, as a caption bar
+    // would: the form's controls start below it.
+    if (QLayout* layout = m_form->layout()) {
+        QMargins margins = layout->contentsMargins();
+        const int below = ButtonRect().bottom() + 3;
+        if (margins.top() < below) {
+            margins.setTop(below);
+            layout->setContentsMargins(margins);
+        }
+    }
 }
 
 bool TTitleButton::eventFilter(QObject* watched, QEvent* e)

@@ -1,0 +1,218 @@
+#include "Layout_Check.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractScrollArea>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSet>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTextDocument>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+// Controls whose own children are their inner parts (the edit of a spin
+// box, the extension button of a tool bar), checked by their owner.
+bool Composite(const QWidget* w)
+{
+    return qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QComboBox*>(w)
+        || qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLineEdit*>(w)
+        || qobject_cast<const QTabBar*>(w) || qobject_cast<const QAbstractSlider*>(w)
+        || qobject_cast<const QProgressBar*>(w) || qobject_cast<const QMenuBar*>(w)
+        || qobject_cast<const QToolBar*>(w) || qobject_cast<const QAbstractItemView*>(w)
+        || w->inherits("QTextEdit") || w->inherits("QPlainTextEdit") || w->inherits("QCalendarWidget")
+        || w->inherits("QWebEngineView") || w->inherits("QChartView");
+}
+
+// A plain frame with nothing in it is a drawn shape (a bevel, the box that
+// marks a chosen row): it lies over other controls by design.
+bool Decoration(const QWidget* w)
+{
+    const auto* frame = qobject_cast<const QFrame*>(w);
+    return frame && frame->metaObject() == &QFrame::staticMetaObject && frame->frameShape() != QFrame::NoFrame
+        && frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty();
+}
+
+QString Name(const QWidget* w)
+{
+    QString name = w->objectName();
+    if (name.isEmpty() || name.startsWith(QLatin1String("qt_")))
+        name = QString::fromLatin1(w->metaObject()->className());
+    if (const auto* label = qobject_cast<const QLabel*>(w); label && !label->text().isEmpty())
+        name += QStringLiteral(" \"%1\"").arg(label->text().left(40));
+    else if (const auto* button = qobject_cast<const QAbstractButton*>(w); button && !button->text().isEmpty())
+        name += QStringLiteral(" \"%1\"").arg(button->text().left(40));
+    return name;
+}
+
+QString Rect(const QRect& r)
+{
+    return QStringLiteral("(%1,%2 %3x%4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+QString PlainCaption(QString text)
+{
+    text.replace(QLatin1String("&&"), QLatin1String("\x01"));
+    text.remove(QLatin1Char('&'));
+    text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+    return text;
+}
+
+// A caption wider or taller than the room its control gives it.
+QString CutCaption(const QWidget* w)
+{
+    if (const auto* label = qobject_cast<const QLabel*>(w)) {
+        if (label->text().isEmpty() || label->wordWrap() || !label->pixmap().isNull())
+            return {};
+        QSize need;
+        if (Qt::mightBeRichText(label->text()) && label->textFormat() != Qt::PlainText) {
+            QTextDocument doc;
+            doc.setDefaultFont(label->font());
+            doc.setDocumentMargin(0);
+            doc.setHtml(label->text());
+            need = doc.size().toSize();
+        } else {
+            const QString text = label->buddy() ? PlainCaption(label->text()) : label->text();
+            need = label->fontMetrics().boundingRect(QRect(), Qt::AlignLeft | Qt::TextExpandTabs, text).size();
+        }
+        const QRect room = label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(),
+            -label->margin());
+        // A pixel of slack for rounding of the font's measures.
+        if (need.width() > room.width() + 1 || need.height() > room.height() + 2)
+            return QStringLiteral("text needs %1x%2, has %3x%4")
+                .arg(need.width())
+                .arg(need.height())
+                .arg(room.width())
+                .arg(room.height());
+        return {};
+    }
+    if (const auto* button = qobject_cast<const QAbstractButton*>(w)) {
+        if (button->text().isEmpty() || qobject_cast<const QToolButton*>(w))
+            return {};
+        int need = 0;
+        if (qobject_cast<const QPushButton*>(w)) {
+            need = button->fontMetrics().horizontalAdvance(PlainCaption(button->text())) + 4;
+            if (!button->icon().isNull())
+                need += button->iconSize().width() + 4;
+        } else {
+            need = button->sizeHint().width() - 2;
+        }
+        if (need > button->width())
+            return QStringLiteral("caption needs %1, has %2").arg(need).arg(button->width());
+    }
+    return {};
+}
+
+void Check(const QWidget* parent, QStringList& out)
+{
+    QList<const QWidget*> shown;
+    for (const QObject* o : parent->children()) {
+        const auto* w = qobject_cast<const QWidget*>(o);
+        if (w && !w->isWindow() && w->isVisible())
+            shown << w;
+    }
+    const bool scrolled = parent->parentWidget()
+        && qobject_cast<const QAbstractScrollArea*>(parent->parentWidget())
+        && static_cast<const QAbstractScrollArea*>(parent->parentWidget())->viewport() == parent;
+    const bool mdi = scrolled && qobject_cast<const QMdiArea*>(parent->parentWidget());
+    for (int i = 0; i < shown.size(); ++i) {
+        const QWidget* w = shown[i];
+        const QRect g = w->geometry();
+        if (!scrolled && !parent->rect().contains(g) && !g.isEmpty())
+            out << QStringLiteral("%1 %2 is cut by its parent %3").arg(ControlPath(w), Rect(g), Rect(parent->rect()));
+        if (const QString cut = CutCaption(w); !cut.isEmpty())
+            out << QStringLiteral("%1 %2: %3").arg(ControlPath(w), Rect(g), cut);
+        if (const auto* bar = qobject_cast<const QToolBar*>(w)) {
+            const auto* more = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+            if (more && more->isVisible())
+                out << QStringLiteral("%1 hides buttons behind its extension button").arg(ControlPath(w));
+        }
+        if (!mdi && !Decoration(w))
+            for (int j = i + 1; j < shown.size(); ++j)
+                if (!Decoration(shown[j]) && g.intersects(shown[j]->geometry()))
+                    out << QStringLiteral("%1 %2 overlaps %3 %4")
+                               .arg(ControlPath(w), Rect(g), Name(shown[j]), Rect(shown[j]->geometry()));
+        if (!Composite(w))
+            Check(w, out);
+    }
+}
+
+// The page control that holds W most closely inside Scope (null: none).
+const QTabWidget* OwnerPages(const QWidget* w, const QWidget* scope)
+{
+    for (const QWidget* p = w->parentWidget(); p && p != scope; p = p->parentWidget())
+        if (const auto* pages = qobject_cast<const QTabWidget*>(p))
+            return pages;
+    return nullptr;
+}
+
+void Walk(QWidget* scope, QSet<QTabWidget*>& done, const std::function<void(QTabWidget*)>& each)
+{
+    for (QTabWidget* pages : scope->findChildren<QTabWidget*>()) {
+        if (done.contains(pages) || !pages->isVisible() || OwnerPages(pages, scope))
+            continue;
+        done.insert(pages);
+        const int kept = pages->currentIndex();
+        for (int i = 0; i < pages->count(); ++i) {
+            if (!pages->isTabVisible(i))
+                continue;
+            pages->setCurrentIndex(i);
+            each(pages);
+            Walk(pages->widget(i), done, each);
+        }
+        pages->setCurrentIndex(kept);
+    }
+}
+
+} // namespace
+
+QString ControlPath(const QWidget* widget)
+{
+    QStringList names;
+    for (const QWidget* w = widget; w && !w->isWindow(); w = w->parentWidget()) {
+        // Unnamed containers add nothing to a path but length.
+        if (w == widget || !w->objectName().isEmpty())
+            names.prepend(Name(w));
+    }
+    return names.join(QLatin1Char('/'));
+}
+
+QStringList LayoutOffenders(QWidget* root)
+{
+    QStringList out;
+    if (root && root->isVisible())
+        Check(root, out);
+    return out;
+}
+
+QStringList WalkPages(QWidget* root, const std::function<QStringList()>& check, const std::function<void()>& settle)
+{
+    QStringList found;
+    auto collect = [&] {
+        if (settle)
+            settle();
+        for (const QString& line : check())
+            if (!found.contains(line))
+                found << line;
+    };
+    collect();
+    QSet<QTabWidget*> done;
+    Walk(root, done, [&](QTabWidget* pages) {
+        Q_UNUSED(pages);
+        collect();
+    });
+    return found;
+}

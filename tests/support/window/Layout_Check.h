@@ -1,0 +1,27 @@
+#pragma once
+// The geometry check of the window tests: a window is readable when no
+// visible control overlaps a visible sibling, none sticks out of its parent
+// and no caption is wider than its control. LayoutOffenders lists what
+// breaks that, one line per offender naming the controls by their path of
+// object names (class names where a control has none); WalkPages shows
+// every page of every page control in turn and collects the offenders of
+// each.
+#include <QStringList>
+#include <functional>
+
+class QWidget;
+
+// The offenders of the visible controls under Root (Root itself is not
+// checked against its own parent).
+QStringList LayoutOffenders(QWidget* root);
+
+// Shows every page of every page control under Root, nested ones too, and
+// runs Check on each view (first the view as it stands); the offenders
+// Check answers, each once. The pages shown before are shown again at the
+// end. Settle runs after each page change (the pages' own handlers and
+// timers get their turn there).
+QStringList WalkPages(QWidget* root, const std::function<QStringList()>& check,
+    const std::function<void()>& settle = {});
+
+// A control's path of names under its window, for the offenders' lines.
+QString ControlPath(const QWidget* widget);

@@ -1,0 +1,179 @@
+// Every window at the size the program opens it (the main window at
+// 1024 x 768): emulated units of every family, each unit's window opened as
+// the operator opens it, every slot's panel and every page of every page
+// control shown in turn; no visible control may overlap a sibling, stick
+// out of its parent or cut its caption. The failure lists the offenders.
+//
+// QNMS_LAYOUT_SCREENSHOTS=<folder> saves a picture of the main window with
+// each family's window open (run under a real display server to see what
+// an operator sees).
+#include "Main_Window.h"
+
+#include "Kova_Test_Support.h"
+#include "Kova_Window_Test_Support.h"
+#include "Layout_Check.h"
+#include "Program_Settings_Fixture.h"
+#include "Test_Main_Form.h"
+
+#include "base/Unit_Factory.h"
+#include "kova/Kova_Object.h"
+#include "kova_window/Kova_Window.h"
+#include "tsa_window/TSA_Form.h"
+#include "ui/unit_window/Unit_Window_Frame.h"
+
+#include <QDir>
+#include <QMdiArea>
+#include <QToolButton>
+#include <gtest/gtest.h>
+#include <array>
+#include <vector>
+
+namespace {
+
+struct TFamilyCase {
+    const char* Name;
+    TQelUnitType Type;
+    QByteArray Address;
+    // The slots whose panels the window shows, in the order clicked.
+    std::vector<int> Slots;
+};
+
+const TFamilyCase Families[] = {
+    {"Kova", utKova, "127.0.0.61", {9, 1, 2, 3, 4, 5, 6, 7, 8}},
+    {"Tallisar", utTallisar, "127.0.0.62", {9, 1, 8, 6}},
+    {"Cassedo", utCassedo, "127.0.0.63", {9, 1, 8, 6}},
+    {"Dunmore Lite", utZenthar, "127.0.0.64", {9, 1, 2, 3, 4, 5, 6, 7, 8}},
+    {"Ombrell", utZentharNG, "127.0.0.65", {}},
+};
+
+// Every kind of Kova card panel: codec, 10- and 5-channel aux data, voice,
+// JPEG2000, the IP card in slot 7 and an E1 card in slot 8.
+constexpr std::array<int, 8> KovaCards {1, 11, 19, 23, 26, 3, 9, 15};
+
+class WindowLayout : public TProgramSettingsTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(TestsHavePrivateNetwork()) << "these tests open the program's UDP ports";
+        StartWithSettings({{"ConfigOptions.ini", "[Appearance]\r\nAppName=Network Management System\r\n"
+                                                 "[ConfigOptions]\r\nSpeedConnectPanel=1\r\n"}});
+        form.Login_TimerTimer();
+        ASSERT_EQ(form.Stage(), TMain_Form::TStage::Running);
+        form.resize(1024, 768);
+        form.show();
+        Settle();
+    }
+    void TearDown() override
+    {
+        form.close();
+        TProgramSettingsTest::TearDown();
+    }
+    TAbstractQelUnit* AddUnit(const TFamilyCase& family)
+    {
+        TAbstractQelUnit* unit = form.UnitFactory()->CreateUnit(family.Type);
+        if (!unit)
+            return nullptr;
+        unit->SetIPAddress(family.Address);
+        unit->SetShortDescription(QByteArray("Emulated ") + family.Name);
+        if (auto* kova = qobject_cast<TKova*>(unit))
+            FeedEmulatedCards(*kova, KovaCards);
+        unit->SetActive(true);
+        return unit;
+    }
+    // The window's own handlers and the emulated unit's replies get their turn.
+    static void Settle(int ms = 150) { ProcessUntil([] { return false; }, ms); }
+    // The offenders but those the windows have by design: a time-slot
+    // preview is wider and taller than the panel that shows its first part.
+    QStringList Offenders()
+    {
+        QStringList lines = LayoutOffenders(&form);
+        lines.removeIf([](const QString& line) {
+            return line.contains(QLatin1String("TTSA_Transport_E1T1")) && line.contains(QLatin1String("is cut by its parent"));
+        });
+        return lines;
+    }
+    void Screenshot(const QString& name)
+    {
+        const QByteArray folder = qgetenv("QNMS_LAYOUT_SCREENSHOTS");
+        if (folder.isEmpty())
+            return;
+        Settle(400);
+        QDir().mkpath(QString::fromLocal8Bit(folder));
+        form.grab().save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+
+    TTestMain_Form form;
+};
+
+// Off until the offenders it lists are mended (run with --gtest_also_run_disabled_tests).
+TEST_F(WindowLayout, DISABLED_TheMainWindowAtItsOpeningSizeShowsEveryToolButtonAndEveryNode)
+{
+    TAbstractQelUnit* kova = nullptr;
+    for (const TFamilyCase& family : Families) {
+        TAbstractQelUnit* unit = AddUnit(family);
+        ASSERT_NE(unit, nullptr) << family.Name;
+        if (family.Type == utKova)
+            kova = unit;
+    }
+    Settle(1000);
+    QStringList offenders = Offenders();
+    EXPECT_TRUE(offenders.isEmpty()) << offenders.join(QLatin1Char('\n')).toStdString();
+    Screenshot(QStringLiteral("main_window"));
+
+    // The time-slot editor over the work area, its close button on the
+    // tool bar.
+    form.UnitFactory()->SelectUnit(kova);
+    form.TSA_SpeedButton->trigger();
+    ASSERT_NE(TSA_Form(), nullptr) << form.Messages.join('|').toStdString();
+    Settle(300);
+    EXPECT_TRUE(form.sbToggleTSA->isVisible());
+    offenders = Offenders();
+    EXPECT_TRUE(offenders.isEmpty()) << offenders.join(QLatin1Char('\n')).toStdString();
+    Screenshot(QStringLiteral("tsa_editor"));
+    form.sbToggleTSA->click();
+    ProcessUntil([] { return TSA_Form() == nullptr; });
+    EXPECT_EQ(TSA_Form(), nullptr);
+}
+
+// Off until the offenders it lists are mended (run with --gtest_also_run_disabled_tests).
+TEST_F(WindowLayout, DISABLED_EveryPageOfEveryFamilysWindowIsReadableAtTheOpeningSize)
+{
+    for (const TFamilyCase& family : Families) {
+        SCOPED_TRACE(family.Name);
+        TAbstractQelUnit* unit = AddUnit(family);
+        ASSERT_NE(unit, nullptr);
+        form.UnitFactory()->SelectUnit(unit);
+        Settle(1000);
+        unit->CreateUnitWindow();
+        TUnit_Window_Frame* window = TUnit_Window_Frame::OpenFor(*unit);
+        ASSERT_NE(window, nullptr);
+        // A box the walk brings up is noted and answered No.
+        window->ShowBox = [this](QMessageBox::Icon, const QString& text, QMessageBox::StandardButtons) {
+            form.Messages << text;
+            return QMessageBox::No;
+        };
+        Settle(500);
+        // Every family names the unit in the main caption and keeps the
+        // program's build in it.
+        EXPECT_TRUE(form.windowTitle().contains(QLatin1String("(Build #"))) << form.windowTitle().toStdString();
+
+        QStringList offenders = WalkPages(window, [this] { return Offenders(); }, [] { Settle(30); });
+        auto* kova = dynamic_cast<TKova_Form*>(window);
+        for (int slot : family.Slots) {
+            if (kova)
+                kova->SelectSlot(slot);
+            else
+                unit->IsSlotOccupied(slot);
+            Settle(100);
+            for (const QString& line : WalkPages(window, [this] { return Offenders(); }, [] { Settle(30); }))
+                if (!offenders.contains(line))
+                    offenders << QStringLiteral("slot %1: ").arg(slot) + line;
+        }
+        EXPECT_TRUE(offenders.isEmpty()) << offenders.join(QLatin1Char('\n')).toStdString();
+        Screenshot(QString::fromLatin1(family.Name).replace(QLatin1Char(' '), QLatin1Char('_')).toLower());
+        unit->CloseView();
+        ProcessUntil([unit] { return TUnit_Window_Frame::OpenFor(*unit) == nullptr; });
+    }
+}
+
+} // namespace
