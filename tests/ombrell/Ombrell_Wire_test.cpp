@@ -81,12 +81,16 @@ TEST_F(OmbrellOnTheWire, AlarmsOfAUnitOnTheNetworkAreRaisedAndClearedInCurrentAl
     EXPECT_EQ(Find(254, "Network Fail")->Severity, cMajor);
     // Alarms not raised are never listed; those raised before the block
     // came, without a category, were cleared when it came.
-    for (const TAlarmCollectionItem& item : alarms.Items())
-        if (item.State != asCleared)
+    for (const TAlarmCollectionItem& item : alarms.Items()) {
+        if (item.State != asCleared) {
             EXPECT_TRUE(item.Text == "PSU1 Failure" || item.Text == "Network Fail") << item.Text.constData();
-    for (const char* text : { "PSU1 Failure", "Network Fail" })
-        if (const TAlarmCollectionItem* early = Find(252, text))
+        }
+    }
+    for (const char* text : { "PSU1 Failure", "Network Fail" }) {
+        if (const TAlarmCollectionItem* early = Find(252, text)) {
             EXPECT_EQ(early->State, asCleared) << text;
+        }
+    }
     EXPECT_EQ(unit.ShortDescription(), "Ferrowick 1");
     EXPECT_EQ(unit.GetDisplayName(true), "ETH0: 10.77.46.2 (J00000046 - FRWIK)");
     EXPECT_EQ(unit.GetAlarmState(), 7); // critical from the summary
