@@ -4,6 +4,7 @@
 // Each case is read once, as the batch firmware window reads a release;
 // the figure is the process's CPU time (the machine may be busy).
 // Run: build/bench/bench_release_file
+#include "../tests/support/Firmware_Package_Support.h"
 #include "firmware/Firmware_Release.h"
 
 #include <QDir>
@@ -12,24 +13,6 @@
 #include <ctime>
 
 namespace {
-
-QByteArray Le32(qint32 value)
-{
-    const quint32 v = quint32(value);
-    const char bytes[] = {char(v & 0xff), char(v >> 8 & 0xff), char(v >> 16 & 0xff), char(v >> 24 & 0xff)};
-    return QByteArray(bytes, 4);
-}
-
-QByteArray Sized(const QByteArray& bytes) { return Le32(qint32(bytes.size())) + bytes; }
-
-QByteArray Repeated(const QByteArray& piece, qsizetype size)
-{
-    QByteArray text;
-    text.reserve(size + piece.size());
-    while (text.size() + piece.size() <= size)
-        text += piece;
-    return text;
-}
 
 // A description listing Images images, padded by a long content
 // description to Size bytes.
@@ -40,7 +23,7 @@ QByteArray WellFormedDescription(qsizetype size, int images)
         list += "<Image><FileName>image" + QByteArray::number(i) + ".bin</FileName><Compression>No</Compression></Image>";
     QByteArray text = "<Version>2.1</Version><UnitType>Kova</UnitType><SubType>MCU</SubType><ImageFiles>" + list
         + "</ImageFiles><ContentDescription>";
-    text += Repeated("Release notes. ", size - text.size() - 21);
+    text += RepeatedText("Release notes. ", size - text.size() - 21);
     return text + "</ContentDescription>";
 }
 
@@ -62,17 +45,11 @@ double ReadMs(const QByteArray& release, int& packages, QByteArray& description)
     return CpuMs() - start;
 }
 
-// One package of Description followed by Images empty images.
+// One package of Description (none when it is null) followed by Images
+// empty images.
 QByteArray Release(const QByteArray& header, const QByteArray& description, int images = 0)
 {
-    QByteArray release = "qelkovar" + Sized(header);
-    if (!description.isNull()) {
-        QByteArray package = "qelimage" + Sized(description);
-        for (int i = 0; i < images; ++i)
-            package += Le32(0);
-        release += Sized(package);
-    }
-    return release;
+    return ReleaseFileBytes(header, description.isNull() ? QList<QByteArray>() : QList<QByteArray> {description}, images, "");
 }
 
 } // namespace
@@ -84,14 +61,14 @@ int main()
         const char* What;
         QByteArray Bytes;
     } cases[] = {
-        {"header 256 KB, well-formed", Release("<ContentDescription>" + Repeated("Spring release. ", 256 * k)
+        {"header 256 KB, well-formed", Release("<ContentDescription>" + RepeatedText("Spring release. ", 256 * k)
                                                    + "</ContentDescription>", {})},
-        {"header 256 KB, unclosed start tags", Release(Repeated("<ContentDescription>x", 256 * k), {})},
-        {"header 256 KB, start tags closed once", Release(Repeated("<ContentDescription>x", 256 * k)
+        {"header 256 KB, unclosed start tags", Release(RepeatedText("<ContentDescription>x", 256 * k), {})},
+        {"header 256 KB, start tags closed once", Release(RepeatedText("<ContentDescription>x", 256 * k)
                                                               + "</ContentDescription>", {})},
-        {"description 16 KB, unclosed tags", Release("", Repeated("<ImageFiles><Image><Version>", 16 * k))},
-        {"description 64 KB, unclosed tags", Release("", Repeated("<ImageFiles><Image><Version>", 64 * k))},
-        {"description 64 KB, tags closed once", Release("", Repeated("<ImageFiles><Image><FileName>", 64 * k)
+        {"description 16 KB, unclosed tags", Release("", RepeatedText("<ImageFiles><Image><Version>", 16 * k))},
+        {"description 64 KB, unclosed tags", Release("", RepeatedText("<ImageFiles><Image><Version>", 64 * k))},
+        {"description 64 KB, tags closed once", Release("", RepeatedText("<ImageFiles><Image><FileName>", 64 * k)
                                                             + "</FileName></Image></ImageFiles>")},
         {"description 1 MB, 10,000 images", Release("", WellFormedDescription(1024 * k, 10000), 10000)},
     };
@@ -109,12 +86,12 @@ int main()
     for (int i = 0; i < 4; ++i)
         description += "<Image><FileName>image" + QByteArray::number(i) + ".bin</FileName></Image>";
     description += "</ImageFiles>";
-    QByteArray package = "qelimage" + Sized(description);
+    QByteArray package = "qelimage" + SizedBlock(description);
     for (int i = 0; i < 4; ++i)
-        package += Sized(QByteArray(2 * 1024 * 1024, char('a' + i)));
-    QByteArray file = "qelkovar" + Sized("<ContentDescription>Bench</ContentDescription>");
+        package += SizedBlock(QByteArray(2 * 1024 * 1024, char('a' + i)));
+    QByteArray file = "qelkovar" + SizedBlock("<ContentDescription>Bench</ContentDescription>");
     for (int i = 0; i < 8; ++i)
-        file += Sized(package);
+        file += SizedBlock(package);
     const QString path = QDir::temp().filePath(QStringLiteral("bench_release_file.kvr"));
     QFile out(path);
     if (!out.open(QIODevice::WriteOnly) || out.write(file) != file.size())

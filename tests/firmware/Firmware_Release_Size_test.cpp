@@ -2,6 +2,7 @@
 // description read whole and right, directly and through the release
 // fuzz target's entry point, and damaged texts full of start tags (which
 // once took seconds) read in one pass.
+#include "Firmware_Package_Support.h"
 #include "firmware/Firmware_Release.h"
 
 #include "../../fuzz/fuzz_firmware_release.cpp"
@@ -9,37 +10,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray Le32(qint32 value)
-{
-    const quint32 v = quint32(value);
-    const char bytes[] = {char(v & 0xff), char(v >> 8 & 0xff), char(v >> 16 & 0xff), char(v >> 24 & 0xff)};
-    return QByteArray(bytes, 4);
-}
-
-QByteArray Sized(const QByteArray& bytes) { return Le32(qint32(bytes.size())) + bytes; }
-
-QByteArray Repeated(const QByteArray& piece, qsizetype size)
-{
-    QByteArray text;
-    while (text.size() + piece.size() <= size)
-        text += piece;
-    return text;
-}
-
-// A release of one header and packages of descriptions, each followed by
-// Images images of four bytes.
-QByteArray Release(const QByteArray& header, const QList<QByteArray>& descriptions = {}, int images = 0)
-{
-    QByteArray release = "qelkovar" + Sized(header);
-    for (const QByteArray& description : descriptions) {
-        QByteArray package = "qelimage" + Sized(description);
-        for (int i = 0; i < images; ++i)
-            package += Sized("img" + QByteArray::number(i % 10));
-        release += Sized(package);
-    }
-    return release;
-}
 
 int Fuzz(const QByteArray& bytes)
 {
@@ -50,7 +20,7 @@ int Fuzz(const QByteArray& bytes)
 
 TEST(ReleaseFileSize, A256KBHeaderAndA1MBDescriptionAreReadWhole)
 {
-    const QByteArray notes = Repeated("Spring release notes. ", 256 * 1024 - 50);
+    const QByteArray notes = RepeatedText("Spring release notes. ", 256 * 1024 - 50);
     constexpr int images = 5000;
     QByteArray description = "<Version>7.3</Version><UnitType>Kova</UnitType><SubType>MCU</SubType><ImageFiles>";
     for (int i = 0; i < images; ++i)
@@ -58,9 +28,9 @@ TEST(ReleaseFileSize, A256KBHeaderAndA1MBDescriptionAreReadWhole)
             + (i % 2 ? "Yes" : "No") + "</Compression></Image>";
     description += "</ImageFiles><RequiredVersions><RequiredVersion><CardType>MCU</CardType><Version>6.0</Version>"
                    "</RequiredVersion></RequiredVersions><ContentDescription>";
-    description += Repeated("Changes. ", 1024 * 1024 - description.size() - 21) + "</ContentDescription>";
+    description += RepeatedText("Changes. ", 1024 * 1024 - description.size() - 21) + "</ContentDescription>";
     ASSERT_GE(description.size(), 1000 * 1000);
-    const QByteArray bytes = Release("<ContentDescription>" + notes + "</ContentDescription>", {description}, images);
+    const QByteArray bytes = ReleaseFileBytes("<ContentDescription>" + notes + "</ContentDescription>", {description}, images);
 
     TSystemReleaseRead release;
     ReadSystemRelease(bytes, release);
@@ -88,9 +58,9 @@ TEST(ReleaseFileSize, TextsFullOfStartTagsAreReadInOnePass)
 {
     // Each of these made the reader search to the end, or copy the rest of
     // the text, once per start tag.
-    const QByteArray unclosed = Repeated("<ContentDescription>x", 256 * 1024);
-    const QByteArray closedOnce = Repeated("<ImageFiles><Image><FileName>", 64 * 1024) + "</FileName></Image></ImageFiles>";
-    const QByteArray versions = Repeated("<Version>", 64 * 1024) + "</Version>";
+    const QByteArray unclosed = RepeatedText("<ContentDescription>x", 256 * 1024);
+    const QByteArray closedOnce = RepeatedText("<ImageFiles><Image><FileName>", 64 * 1024) + "</FileName></Image></ImageFiles>";
+    const QByteArray versions = RepeatedText("<Version>", 64 * 1024) + "</Version>";
     EXPECT_EQ(TSystemReleaseInfo::Create(unclosed).ContentDescription, QByteArray());
     // A list nested in itself lists its items once.
     const TFirmwarePackageInfo nested = TFirmwarePackageInfo::Create(closedOnce);
@@ -99,8 +69,8 @@ TEST(ReleaseFileSize, TextsFullOfStartTagsAreReadInOnePass)
     // Every Version start reaches to the one end tag; the first is the version.
     EXPECT_EQ(TFirmwarePackageInfo::Create(versions).Version.size(), versions.size() - 9 - 10);
     for (const QByteArray& text : {unclosed, closedOnce, versions}) {
-        EXPECT_EQ(Fuzz(Release(text)), 0);
-        EXPECT_EQ(Fuzz(Release("", {text})), 0);
+        EXPECT_EQ(Fuzz(ReleaseFileBytes(text)), 0);
+        EXPECT_EQ(Fuzz(ReleaseFileBytes("", {text})), 0);
     }
 }
 
