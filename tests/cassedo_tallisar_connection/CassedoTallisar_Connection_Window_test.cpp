@@ -369,19 +369,19 @@ TEST_F(CodecConnectionWindow, ADualDestinationLineDropsOnlyFiveSecondsAfterItsLa
                                         "disconnecting it");
     const struct {
         int Line;
-        void (TCassedoTallisar_Form::*Drop)();
-    } lines[] = {{1, &TCassedoTallisar_Form::spdDoDisconnectClick}, {2, &TCassedoTallisar_Form::spdDoDisconnect_2Click}};
+        std::function<void()> Drop;
+    } lines[] = {{1, [this] { form->spdDoDisconnectClick(); }}, {2, [this] { form->spdDoDisconnect_2Click(); }}};
     for (const auto& line : lines) {
         SCOPED_TRACE(line.Line);
         channels(line.Line == 1 ? 2 : 3, line.Line == 2 ? 2 : 3);
         channels(3, 3);
         steps.Advance(4999);
         Boxes.clear();
-        (form->*line.Drop)();
+        line.Drop();
         EXPECT_EQ(Boxes, QStringList {wait});
         steps.Advance(1);
         Boxes.clear();
-        (form->*line.Drop)();
+        line.Drop();
         EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join('|').toStdString();
     }
 }
