@@ -948,6 +948,7 @@ TdlgSpeedDialLookup* TfrmQVSpeedConnect::LookupDialog()
 {
     if (!m_lookupDialog) {
         m_lookupDialog = new TdlgSpeedDialLookup(window());
+        m_lookupDialog->Host.ShowBox = DialogBoxes(m_lookupDialog.data());
         connect(m_lookupDialog.data(), &QDialog::finished, this, &TfrmQVSpeedConnect::LookUpFinished);
     }
     return m_lookupDialog.data();
@@ -955,9 +956,21 @@ TdlgSpeedDialLookup* TfrmQVSpeedConnect::LookupDialog()
 
 TdlgSpeedDialAdd* TfrmQVSpeedConnect::AddDialog()
 {
-    if (!m_addDialog)
+    if (!m_addDialog) {
         m_addDialog = new TdlgSpeedDialAdd(window());
+        m_addDialog->Host.ShowBox = DialogBoxes(m_addDialog.data());
+    }
     return m_addDialog.data();
+}
+
+TMessageBoxFunction TfrmQVSpeedConnect::DialogBoxes(QDialog* dialog)
+{
+    // The directory dialogs ask and tell through the wizard's own boxes.
+    QPointer<QDialog> owner(dialog);
+    return [this, owner](QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons) {
+        QWidget* parent = owner ? static_cast<QWidget*>(owner.data()) : this;
+        return (ShowBox ? ShowBox : MessageBoxFunction(parent))(icon, text, buttons);
+    };
 }
 
 void TfrmQVSpeedConnect::RequestLookUp(int connectionType)

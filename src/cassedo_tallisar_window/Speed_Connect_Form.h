@@ -250,6 +250,7 @@ public:
     // The look-up and add dialogs (made at the first use).
     TdlgSpeedDialLookup* LookupDialog();
     TdlgSpeedDialAdd* AddDialog();
+    TMessageBoxFunction DialogBoxes(QDialog* dialog);
 
     // ---- Controls
     QLabel* labTitle = nullptr;

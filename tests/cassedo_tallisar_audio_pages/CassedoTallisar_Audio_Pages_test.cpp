@@ -721,23 +721,23 @@ TEST_F(CodecAudioPagesOnTheWire, AudioProfileThreeAndTheAuxPageGoToTheUnitByteFo
 }
 
 
-// Off until mended: it fails on the merged codec window changes and is
-// being worked on next (see the open codec unit window work).
-TEST_F(CodecAudioPages, DISABLED_AnMpegRateTheAlgorithmCannotCarryIsNeverLeftChosen)
+TEST_F(CodecAudioPages, AnMpegRateTheAlgorithmCannotCarryIsNeverLeftChosen)
 {
     Open();
     unit->ShowAudioProfileNumber(5);
-    // The unit sends profile 5: MPEG4 AAC-HE, whose rates lack 44.1 kHz,
-    // with the rate bits that keep the held rate (44.1 kHz).
+    // The unit sends profile 5: MPEG4 AAC LD (one this model offers), whose
+    // rates lack 44.1 kHz, with the rate bits that keep the held rate
+    // (44.1 kHz).
     TAudioProfile* held = unit->AudioProfileAt(5);
     ASSERT_NE(held, nullptr);
-    held->Algorithm = 14;
+    held->Algorithm = 8;
     held->MpegRate = 0;
     QByteArray record;
     ASSERT_TRUE(unit->BuildAudioProfileRecord(5, record));
     record[28] = char(quint8(record[28]) | 0xC0);
     Deliver(*unit, Frame(21, QByteArray(1, char(5)) + record));
-    ASSERT_EQ(unit->GetAudioProfile(5)->Algorithm, 14);
+    ASSERT_EQ(unit->GetAudioProfile(5)->Algorithm, 8);
+    ASSERT_GE(form->cbxCodecAlgorithm->currentIndex(), 0);
     TCassedoTallisar_Radio_Group* rates = form->rgpMpegRates;
     ASSERT_FALSE(rates->Item(0)->isEnabled());
     ASSERT_GE(rates->ItemIndex(), 0);

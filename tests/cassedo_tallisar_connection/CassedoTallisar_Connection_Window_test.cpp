@@ -262,14 +262,21 @@ TEST_F(CodecConnectionWindow, DialWaitsFiveSecondsAfterADropOutsideDualDestinati
     }
 }
 
-// Off until mended: it fails on the merged codec window changes and is
-// being worked on next (see the open codec unit window work).
-TEST_F(CodecConnectionWindow, DISABLED_TheDialGoesAtLeast200MsAfterItsAudioProfileAndASecondPressIsIgnored)
+TEST_F(CodecConnectionWindow, TheDialGoesAtLeast200MsAfterItsAudioProfileAndASecondPressIsIgnored)
 {
     TCodec* unit = OpenUnit("10.1.1.6", 3);
     unit->SpeedDialAt(4)->Name = "Studio";
     form->cbxSpeedDialsSelection->addItem("4. Studio");
-    form->cbxICAudioProfile->addItem("2. Voice");
+    // The unit fills the audio list with its profiles; profile 2 is chosen.
+    int voice = -1;
+    for (int i = 0; i < form->cbxICAudioProfile->count() && voice < 0; ++i)
+        if (form->cbxICAudioProfile->itemText(i).startsWith("2. "))
+            voice = i;
+    if (voice < 0) {
+        form->cbxICAudioProfile->addItem("2. Voice");
+        voice = form->cbxICAudioProfile->count() - 1;
+    }
+    form->cbxICAudioProfile->setCurrentIndex(voice);
     // Every row the unit's reports may show gets a number: the rows shown
     // follow the unit's audio profile, which these tests leave open.
     for (size_t i = 0; i < form->edtDial.size(); ++i)

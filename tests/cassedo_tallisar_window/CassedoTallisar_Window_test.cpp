@@ -499,6 +499,9 @@ protected:
         ASSERT_TRUE(fake->Bound());
         fake->AnswerNothing();
         unit = AddUnit(utCassedo, UnitAddress, "On the wire");
+        // As the New Unit dialog does: the computer routes the unit's replies to it.
+        if (TComputer* computer = session->ComputerFactory()->GetComputer())
+            unit->AttachToComputer(computer, true);
         unit->SetActive(true);
         TCassedoTallisar_MCU_Configuration mcu;
         mcu.UnitIPAddress = UnitAddress;
@@ -632,6 +635,8 @@ protected:
         mcu.SerialNumber = serial;
         QByteArray record;
         ASSERT_TRUE(unit->BuildMcuRecord(mcu, record));
+        // The serial number is the unit's own: the program never writes it.
+        record.replace(12, serial.size(), serial);
         SendRecord(TCassedoTallisar::McuSlot, record, [this] { return unit->McuConfiguration(); });
     }
     void SendIPCard(bool fec)
@@ -660,9 +665,7 @@ protected:
     TCapturing<TCassedoTallisar> writer {nullptr, utCassedo};
 };
 
-// Off until mended: it fails on the merged codec window changes and is
-// being worked on next (see the open codec unit window work).
-TEST_F(CodecWindowRoadTest, DISABLED_TheRecordsTheUnitSendsShowOnThePageTheTileShowsWithoutAClick)
+TEST_F(CodecWindowRoadTest, TheRecordsTheUnitSendsShowOnThePageTheTileShowsWithoutAClick)
 {
     // The window opened on the MCU page.
     ASSERT_EQ(unit->Tile->SelectedButton(), TCassedoTallisar::McuSlot);
@@ -698,9 +701,7 @@ TEST_F(CodecWindowRoadTest, DISABLED_TheRecordsTheUnitSendsShowOnThePageTheTileS
     EXPECT_EQ(form->rgpAudioIpSelect->ItemIndex(), 0);
 }
 
-// Off until mended: it fails on the merged codec window changes and is
-// being worked on next (see the open codec unit window work).
-TEST_F(CodecWindowRoadTest, DISABLED_TheSipLineStatesAndPortRangesOfTheUnitShowInTheWindow)
+TEST_F(CodecWindowRoadTest, TheSipLineStatesAndPortRangesOfTheUnitShowInTheWindow)
 {
     auto lineStates = [](quint8 callState, quint8 error) {
         QByteArray states(32, '\0');
@@ -741,9 +742,7 @@ TEST_F(CodecWindowRoadTest, DISABLED_TheSipLineStatesAndPortRangesOfTheUnitShowI
     EXPECT_FALSE(unit->Modified());
 }
 
-// Off until mended: it fails on the merged codec window changes and is
-// being worked on next (see the open codec unit window work).
-TEST_F(CodecWindowRoadTest, DISABLED_AStatusReplyShowsReducedBandwidthAndLeavesThePageOfAnAbsentCard)
+TEST_F(CodecWindowRoadTest, AStatusReplyShowsReducedBandwidthAndLeavesThePageOfAnAbsentCard)
 {
     unit->Tile->SelectButton(TCassedoTallisar::IPCardSlot);
     ASSERT_FALSE(form->Connection_Panel->isHidden());
@@ -759,9 +758,7 @@ TEST_F(CodecWindowRoadTest, DISABLED_AStatusReplyShowsReducedBandwidthAndLeavesT
     EXPECT_TRUE(form->Connection_Panel->isHidden());
 }
 
-// Off until mended: it fails on the merged codec window changes and is
-// being worked on next (see the open codec unit window work).
-TEST_F(CodecWindowRoadTest, DISABLED_TheFullStatusStepReadsThePageTheTileShowsAgain)
+TEST_F(CodecWindowRoadTest, TheFullStatusStepReadsThePageTheTileShowsAgain)
 {
     unit->Tile->SelectButton(TCassedoTallisar::CodecSlot);
     unit->CodecRefreshRequested = false;
@@ -772,9 +769,7 @@ TEST_F(CodecWindowRoadTest, DISABLED_TheFullStatusStepReadsThePageTheTileShowsAg
     EXPECT_FALSE(unit->AuxRefreshRequested);
 }
 
-// Off until mended: it fails on the merged codec window changes and is
-// being worked on next (see the open codec unit window work).
-TEST_F(CodecWindowRoadTest, DISABLED_ClosingTheWindowAndLeavingTheConnectionPageStopTheIPStatistics)
+TEST_F(CodecWindowRoadTest, ClosingTheWindowAndLeavingTheConnectionPageStopTheIPStatistics)
 {
     for (int slot : {TCassedoTallisar::CodecSlot, TCassedoTallisar::AuxSlot, TCassedoTallisar::McuSlot}) {
         unit->SetIPStatsPolling(true);

@@ -52,6 +52,12 @@ protected:
         Messages.append(text);
         return QMessageBox::Yes;
     }
+    // No directory server here: the operator cancels the password prompt.
+    bool RunDBPasswordDialog(const QByteArray&, const QByteArray&, QByteArray&) override
+    {
+        Messages.append("database password asked");
+        return false;
+    }
 };
 
 class CnxWizardEndToEnd : public TProgramSettingsTest {
@@ -103,6 +109,12 @@ protected:
         form->actCnxWizard->setEnabled(true);
         form->actCnxWizard->trigger();
         QCoreApplication::processEvents();
+        // The wizard's boxes (its directory dialogs' too) are told here.
+        if (TfrmQVSpeedConnect* wizard = Wizard())
+            wizard->ShowBox = [this](QMessageBox::Icon, const QString& text, QMessageBox::StandardButtons) {
+                form->Messages.append(text);
+                return QMessageBox::Ok;
+            };
     }
     TfrmQVSpeedConnect* Wizard() const { return dynamic_cast<TfrmQVSpeedConnect*>(unit->ConnectionWizard); }
     static void Choose(QComboBox* list, int index)
@@ -242,7 +254,10 @@ protected:
         if (HasFatalFailure())
             return;
         // The fake unit takes the command port the program's emulator holds.
-        form->ComputerFactory()->GetComputer()->StopEmulator();
+        TComputer* computer = form->ComputerFactory()->GetComputer();
+        computer->StopEmulator();
+        // As the New Unit dialog does: the computer routes the unit's replies to it.
+        unit->AttachToComputer(computer, true);
         fake = std::make_unique<TFakeUnit>(address, "Q0041");
         ASSERT_TRUE(fake->Bound());
         fake->Unrecorded = { 0, 2, 13, 44 };
@@ -331,15 +346,46 @@ public:
         QByteArray record;
         if (slot == TCassedoTallisar::McuSlot)
             Model.BuildMcuRecord(*Model.McuConfiguration(), record);
-        else if (slot == TCassedoTallisar::IPCardSlot)
-            Model.BuildIPCardRecord(Card, record);
-        else if (slot == TCassedoTallisar::CodecSlot)
-            Model.BuildCodecRecord(slot, record);
+        else if (slot == TCassedoTallisar::IPCardSlot && Model.BuildIPCardRecord(Card, record))
+            PutStream(record);
+        else if (slot == TCassedoTallisar::CodecSlot && Model.BuildCodecRecord(slot, record)) {
+            // The program never writes the running codec in this record (the
+            // algorithm dialog sets it); the unit reports it there.
+            const TCassedoTallisar_Codec_Settings& running = Model.CodecConfiguration()->CodecSettings;
+            record[33] = char(AlgoTypeToAlgoIndex(running.Algorithm));
+            record[36] = char(RateToModeSettings(running.Rate));
+        }
         if (!record.isEmpty())
             m_wire.Send(SizedFrame(3, QByteArray(1, char(slot)) + record));
     }
 
 private:
+    // The stream the card runs, in the bytes the program only reads (it
+    // sets a stream with the IP profile and the connect).
+    void PutStream(QByteArray& record) const
+    {
+        auto word = [&](int at, int value) {
+            record[at] = char(value >> 8);
+            record[at + 1] = char(value);
+        };
+        auto address = [&](int at, const QByteArray& text) {
+            const QList<QByteArray> octets = text.split('.');
+            for (int i = 0; i < 4 && i < octets.size(); ++i)
+                record[at + i] = char(octets[i].toInt());
+        };
+        record[28] = char(Card.ReceiveEnabled);
+        word(29, Card.RxLatency);
+        for (int i = 1; i <= 8; ++i) {
+            record[31 + i] = char(Card.TxRoutes[size_t(i - 1)].Enabled);
+            address(36 + 4 * i, Card.TxRoutes[size_t(i - 1)].Address);
+        }
+        word(72, Card.UdpPort);
+        word(74, Card.PacketSize);
+        record[76] = char(Card.Qos);
+        record[77] = char(Card.MulticastReceive);
+        record[78] = char(Card.MulticastTransmit);
+        address(80, Card.MulticastReceiveAddress);
+    }
     static int Number(const QByteArray& frame) { return frame.size() > 8 ? quint8(frame[8]) : -1; }
     void Configuration(const QByteArray& frame) { SendSlot(Number(frame)); }
     void McuWritten(const QByteArray& frame) { Model.ProcessMcuRecord(9, QByteArrayView(frame).sliced(9)); }
@@ -412,9 +458,6 @@ private:
 // The unit's presets: IP profile 1 to 10.77.38.9, audio profile 2 a 64 kbit/s
 // one-channel profile, audio profile 3 a 128 kbit/s two-channel one, speed
 // dial 4 two numbers on profile 3.
-// The tests of this fixture are not run yet: the fake's status reply does
-// not reach the unit's card table in this fixture (the first wait of
-// ReadTheUnit runs out); they run once that is mended.
 class CnxWizardCalls : public CnxWizardOnTheWire {
 protected:
     void SetUp() override
@@ -477,7 +520,10 @@ protected:
         unit->RequestIPProfile(1);
         unit->RequestSpeedDial(4);
         ASSERT_TRUE(ProcessUntil([&] {
-            return unit->McuConfiguration()->PrimaryMode == mcu->PrimaryMode && unit->GetAudioProfile(3)->Rate == 3
+            const TCassedoTallisar_CODEC_Configuration* codecRecord = unit->CodecConfiguration();
+            return unit->McuConfiguration()->PrimaryMode == mcu->PrimaryMode && codecRecord
+                && codecRecord->CodecSettings.Rate == codec->Model.CodecConfiguration()->CodecSettings.Rate
+                && unit->GetAudioProfile(3)->Rate == 3
                 && unit->GetIPProfile(1)->Name == "Studio link" && unit->GetSpeedDial(4)->Name == "Outside broadcast";
         }, 3000));
     }
@@ -505,13 +551,13 @@ protected:
         wizard->sbtEnter->click();
         QCoreApplication::processEvents();
     }
-    // The unit runs ISDN with speed dial 4 chosen; the wizard opens on it
-    // and takes the cost code (none when that goes wrong).
-    TfrmQVSpeedConnect* OpenOnIsdnAtTheSpeedDial()
+    // The unit runs ISDN with SpeedDial chosen; the wizard opens on it and
+    // takes the cost code (none when that goes wrong).
+    TfrmQVSpeedConnect* OpenOnIsdnAtTheSpeedDial(int speedDial = 4)
     {
         TCassedoTallisar_MCU_Configuration mcu = *codec->Model.McuConfiguration();
         mcu.PrimaryMode = 3;
-        mcu.SpeedDialChoice = 4;
+        mcu.SpeedDialChoice = speedDial;
         codec->Model.StoreReceivedMcuConfiguration(mcu);
         ReadTheUnit();
         if (HasFatalFailure())
@@ -535,7 +581,7 @@ protected:
     std::unique_ptr<TFakeCodecUnit> codec;
 };
 
-TEST_F(CnxWizardCalls, DISABLED_AnIPCallConnectsFromTheUnitsRepliesShowsTheCallAndDrops)
+TEST_F(CnxWizardCalls, AnIPCallConnectsFromTheUnitsRepliesShowsTheCallAndDrops)
 {
     ReadTheUnit();
     if (HasFatalFailure())
@@ -597,7 +643,7 @@ TEST_F(CnxWizardCalls, DISABLED_AnIPCallConnectsFromTheUnitsRepliesShowsTheCallA
     EXPECT_FALSE(wizard->sbtIPDrop->isEnabled());
 }
 
-TEST_F(CnxWizardCalls, DISABLED_AStoredTwoChannelSpeedDialAndAManualTwoChannelDialConnectAndDrop)
+TEST_F(CnxWizardCalls, AStoredTwoChannelSpeedDialAndAManualTwoChannelDialConnectAndDrop)
 {
     TfrmQVSpeedConnect* wizard = OpenOnIsdnAtTheSpeedDial();
     ASSERT_NE(wizard, nullptr);
@@ -665,21 +711,18 @@ TEST_F(CnxWizardCalls, DISABLED_AStoredTwoChannelSpeedDialAndAManualTwoChannelDi
     EXPECT_TRUE(ProcessUntil([&] { return !unit->IsdnCallUp; }, 3000));
 }
 
-// A speed dial the unit sends after the operator chose it fills the dial
-// rows; a line the unit reports in use lights red.
-TEST_F(CnxWizardCalls, DISABLED_ASpeedDialArrivingLaterFillsTheWizardAndAnInUseLineLightsRed)
+// The speed dial the wizard asks the unit for when it opens on it (one
+// the program has not read yet) fills the dial rows when it arrives; a
+// line the unit reports in use lights red.
+TEST_F(CnxWizardCalls, ASpeedDialArrivingLaterFillsTheWizardAndAnInUseLineLightsRed)
 {
     codec->Model.SpeedDialAt(5)->Number = 5;
     codec->Model.SpeedDialAt(5)->Name = "Later";
     codec->Model.SpeedDialAt(5)->AudioProfile = 3;
     codec->Model.SpeedDialAt(5)->DialNumbers = codec->Model.GetSpeedDial(4)->DialNumbers;
     codec->Model.SpeedDialAt(5)->DialNumbers[1] = "0999888";
-    TfrmQVSpeedConnect* wizard = OpenOnIsdnAtTheSpeedDial();
+    TfrmQVSpeedConnect* wizard = OpenOnIsdnAtTheSpeedDial(5);
     ASSERT_NE(wizard, nullptr);
-    ASSERT_NE(unit->GetSpeedDial(5)->Name, "Later"); // not read yet
-    const int index = IndexOfNumber(wizard->cbxSpeedDialsSelection, 5);
-    ASSERT_GE(index, 0);
-    Choose(wizard->cbxSpeedDialsSelection, index);
     EXPECT_TRUE(ProcessUntil([&] { return wizard->DialEditOfChannel(2)->text() == "0999888"; }, 3000));
     EXPECT_EQ(wizard->ChannelsRequired(), 2);
     EXPECT_EQ(wizard->cbxDialAudioProfile->currentText(), "3. Two channels");
@@ -694,7 +737,7 @@ TEST_F(CnxWizardCalls, DISABLED_ASpeedDialArrivingLaterFillsTheWizardAndAnInUseL
 
 // A wizard opened while the unit runs a call starts connected, and its
 // front-panel notice and frame-sync note follow the unit's status.
-TEST_F(CnxWizardCalls, DISABLED_AWizardOpenedOnARunningCallStartsConnectedAndShowsTheFrontPanelNotice)
+TEST_F(CnxWizardCalls, AWizardOpenedOnARunningCallStartsConnectedAndShowsTheFrontPanelNotice)
 {
     ReadTheUnit();
     if (HasFatalFailure())
