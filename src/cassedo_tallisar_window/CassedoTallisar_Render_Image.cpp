@@ -29,15 +29,6 @@ TTilePictures& SharedPictures()
 // The LEDs are drawn with the colour of their bottom-left pixel left out.
 bool DrawnTransparent(int picture) { return picture == GreenLed || picture == RedLed; }
 
-// A picture of the graphics folder; a file that cannot be read is named on
-// the console and gives a null picture.
-QImage LoadTileGraphic(const QByteArray& name)
-{
-    QImage image(QDir(GetGraphicsFolder()).filePath(QString::fromLatin1(name)));
-    if (image.isNull())
-        Console().AddError("Tile picture \"" + name + "\" could not be read from " + GetGraphicsFolder().toLatin1());
-    return image;
-}
 
 // The buttons' rectangles: left, top, right, bottom.
 struct TButtonBox {
@@ -65,22 +56,36 @@ constexpr int MeterBottomY = 76;
 
 } // namespace
 
-void DrawLevelMeters(QPainter& painter, quint8 levelsA, quint8 levelsB, const QImage& overloadLed,
-    const QImage& led, const int (&xs)[4], int bottomY)
+QImage LoadCodecGraphic(const QByteArray& name)
+{
+    QImage image(QDir(GetGraphicsFolder()).filePath(QString::fromLatin1(name)));
+    if (image.isNull())
+        Console().AddError("Tile picture \"" + name + "\" could not be read from " + GetGraphicsFolder().toLatin1());
+    return image;
+}
+
+void DrawLevelMeter(QPainter& painter, int count, const QImage& overloadLed, const QImage& led, int x, int bottomY)
 {
     const int w = led.isNull() ? 7 : led.width();
     const int h = led.isNull() ? 3 : led.height();
     // The background colour is a Windows colour value (blue in the high byte).
     const QColor background(int(MeterBackground & 0xFF), int((MeterBackground >> 8) & 0xFF),
         int((MeterBackground >> 16) & 0xFF));
-    for (const TLevelMeterGeometry& bar : LevelMetersGeometry(levelsA, levelsB, w, h, xs, bottomY)) {
-        painter.fillRect(bar.Background, background);
-        for (int i = 0; i < bar.Leds.size(); ++i) {
-            const QImage& picture = bar.Overload[i] ? overloadLed : led;
-            if (!picture.isNull())
-                painter.drawImage(bar.Leds[i], picture);
-        }
+    const TLevelMeterGeometry bar = LevelMeterGeometry(count, w, h, x, bottomY);
+    painter.fillRect(bar.Background, background);
+    for (int i = 0; i < bar.Leds.size(); ++i) {
+        const QImage& picture = bar.Overload[i] ? overloadLed : led;
+        if (!picture.isNull())
+            painter.drawImage(bar.Leds[i], picture);
     }
+}
+
+void DrawLevelMeters(QPainter& painter, quint8 levelsA, quint8 levelsB, const QImage& overloadLed,
+    const QImage& led, const int (&xs)[4], int bottomY)
+{
+    const int counts[4] = { levelsA & 0x0F, levelsA >> 4, levelsB & 0x0F, levelsB >> 4 };
+    for (int i = 0; i < 4; ++i)
+        DrawLevelMeter(painter, counts[i], overloadLed, led, xs[i], bottomY);
 }
 
 // ---- TCassedoTallisar_Render_Button -------------------------------------------------------
@@ -98,7 +103,7 @@ int TCassedoTallisar_Render_Image::LoadTileBitmaps()
     TTilePictures& pictures = SharedPictures();
     int missing = 0;
     for (int i = 0; i < TilePictureCount; ++i) {
-        QImage image = LoadTileGraphic(TilePictureFile(i));
+        QImage image = LoadCodecGraphic(TilePictureFile(i));
         if (image.isNull())
             ++missing;
         pictures.Images[size_t(i)] = DrawnTransparent(i) ? WithTransparentCorner(image) : image;
@@ -137,8 +142,8 @@ TCassedoTallisar_Render_Image::TCassedoTallisar_Render_Image(QWidget* parent, TQ
     // The fourth button is the Connection Wizard's with SpeedConnectPanel "999".
     m_wizardMode = ReadConfigOption(QStringLiteral("ConfigOptions"), QStringLiteral("SpeedConnectPanel")).trimmed()
         == QLatin1String("999");
-    m_fourthPicture = LoadTileGraphic(FourthButtonFile(m_wizardMode, false));
-    m_fourthSelectedPicture = LoadTileGraphic(FourthButtonFile(m_wizardMode, true));
+    m_fourthPicture = LoadCodecGraphic(FourthButtonFile(m_wizardMode, false));
+    m_fourthSelectedPicture = LoadCodecGraphic(FourthButtonFile(m_wizardMode, true));
     SetModel(model);
 }
 
@@ -159,7 +164,7 @@ void TCassedoTallisar_Render_Image::SetButtonHandlers(TCassedoTallisar_Button_Ev
 void TCassedoTallisar_Render_Image::SetModel(TQelUnitType model)
 {
     m_model = model;
-    m_panelPicture = LoadTileGraphic(PanelPictureFile(model));
+    m_panelPicture = LoadCodecGraphic(PanelPictureFile(model));
 }
 
 QRect TCassedoTallisar_Render_Image::ButtonRect(int button)

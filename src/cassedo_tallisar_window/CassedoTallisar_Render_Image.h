@@ -29,6 +29,11 @@ using TCassedoTallisar_Button_Event = std::function<void(int slot, bool confirm)
 // LEDs from the 15th take the overload picture.
 void DrawLevelMeters(QPainter& painter, quint8 levelsA, quint8 levelsB, const QImage& overloadLed,
     const QImage& led, const int (&xs)[4], int bottomY);
+// One such bar of Count LEDs (any count; from the 15th the overload picture).
+void DrawLevelMeter(QPainter& painter, int count, const QImage& overloadLed, const QImage& led, int x, int bottomY);
+// A picture of the graphics folder; a file that cannot be read is named on
+// the console and gives a null picture.
+QImage LoadCodecGraphic(const QByteArray& name);
 
 // The commit (tick) or revert (cross) button over the tile, 100 x 24.
 class TCassedoTallisar_Render_Button : public TPanel_Commit_Button {

@@ -55,18 +55,63 @@ QLabel* CodecLabel(QWidget* parent, const char* name, const QRect& at)
 
 } // namespace
 
+namespace {
+
+const char* const AudioCodecNames[4] = {"staAudAlgo", "staAudRate", "staAudMpegMode", "staAudMpegRate"};
+const QRect AudioCodecAt[4] = {{10, 80, 170, 18}, {184, 80, 198, 18}, {352, 56, 90, 18}, {446, 56, 90, 18}};
+const char* const CurrentCodecNames[4] = {"staCurAlgo", "staCurRate", "staCurMpegMode", "staCurMpegRate"};
+const QRect CurrentCodecAt[4] = {{100, 26, 170, 18}, {274, 26, 262, 18}, {100, 50, 170, 18}, {274, 50, 120, 18}};
+const QRect CurrentIMuxAt {398, 50, 138, 18};
+
+// The four codec texts of a box, named Name + Suffix.
+std::array<QLabel*, 4> CodecLabels(QWidget* box, const char* const (&names)[4], const QRect (&at)[4],
+    const char* suffix)
+{
+    std::array<QLabel*, 4> labels {};
+    for (std::size_t i = 0; i < 4; ++i)
+        labels[i] = CodecLabel(box, (QByteArray(names[i]) + suffix).constData(), at[i]);
+    return labels;
+}
+
+} // namespace
+
 void TfrmQVSpeedConnect::BuildCodecTexts()
 {
-    const char* const audio[4] = {"staAudAlgo", "staAudRate", "staAudMpegMode", "staAudMpegRate"};
-    const QRect audioAt[4] = {{10, 80, 170, 18}, {184, 80, 198, 18}, {352, 56, 90, 18}, {446, 56, 90, 18}};
-    const char* const current[4] = {"staCurAlgo", "staCurRate", "staCurMpegMode", "staCurMpegRate"};
-    const QRect currentAt[4] = {{100, 26, 170, 18}, {274, 26, 262, 18}, {100, 50, 170, 18}, {274, 50, 120, 18}};
-    for (std::size_t i = 0; i < 4; ++i) {
-        staAudCodec[i] = CodecLabel(gpxAudCodec, audio[i], audioAt[i]);
-        staCurCodec[i] = CodecLabel(gbxCurrentAudCodec, current[i], currentAt[i]);
-    }
-    staCurIMux = CodecLabel(gbxCurrentAudCodec, "staCurIMux", {398, 50, 138, 18});
+    staAudCodec = CodecLabels(gpxAudCodec, AudioCodecNames, AudioCodecAt, "");
+    staCurCodec = CodecLabels(gbxCurrentAudCodec, CurrentCodecNames, CurrentCodecAt, "");
+    staCurIMux = CodecLabel(gbxCurrentAudCodec, "staCurIMux", CurrentIMuxAt);
     staCurIMux->hide();
+}
+
+void TfrmQVSpeedConnect::BuildDualCodecBoxes(QWidget* page)
+{
+    auto* audio = new QGroupBox(QStringLiteral("Audio Codec"), page);
+    audio->setObjectName(QStringLiteral("gpxAudCodec_2"));
+    audio->setGeometry(8, 250, gpxAudCodec->width(), gpxAudCodec->height());
+    auto* caption = new QLabel(QStringLiteral("Audio Profile :"), audio);
+    caption->move(10, 28);
+    // A copy of the ISDN audio list's text: nothing is chosen here.
+    cbxDialAudioProfile_2 = new QComboBox(audio);
+    cbxDialAudioProfile_2->setObjectName(QStringLiteral("cbxDialAudioProfile_2"));
+    cbxDialAudioProfile_2->setGeometry(cbxDialAudioProfile->geometry());
+    cbxDialAudioProfile_2->setEnabled(false);
+    labNotEqualDialProfile_2 = new QLabel(QStringLiteral("<> Dial Profile"), audio);
+    labNotEqualDialProfile_2->setObjectName(QStringLiteral("labNotEqualDialProfile_2"));
+    labNotEqualDialProfile_2->move(452, 28);
+    labNotEqualDialProfile_2->hide();
+    staAudCodec_2 = CodecLabels(audio, AudioCodecNames, AudioCodecAt, "_2");
+    labIMux_2 = new QLabel(audio);
+    labIMux_2->setObjectName(QStringLiteral("labIMux_2"));
+    labIMux_2->setGeometry(labIMux->geometry());
+
+    auto* current = new QGroupBox(QStringLiteral("Current Audio Codec"), page);
+    current->setObjectName(QStringLiteral("gbxCurrentAudCodec_2"));
+    current->setGeometry(8, audio->geometry().bottom() + 6, gbxCurrentAudCodec->width(), gbxCurrentAudCodec->height());
+    auto* rate = new QLabel(QStringLiteral("Current rate :"), current);
+    rate->move(10, 28);
+    staCurCodec_2 = CodecLabels(current, CurrentCodecNames, CurrentCodecAt, "_2");
+    staCurIMux_2 = CodecLabel(current, "staCurIMux_2", CurrentIMuxAt);
+    staCurIMux_2->hide();
 }
 
 void TfrmQVSpeedConnect::ShowListText(QComboBox* list, const QString& text)
@@ -175,6 +220,14 @@ void TfrmQVSpeedConnect::ShowDialCodecSettings(const QByteArray& text, TCassedoT
     labIMux->setText(CassedoTallisarPresetPages::CodecText(ImuxModeText(settings.Imux)));
     labIMux->show();
     labAudioNotEqualIPProfile->hide();
+    // The Dual Destination page's box shows the same.
+    cbxDialAudioProfile_2->clear();
+    cbxDialAudioProfile_2->addItem(cbxDialAudioProfile->currentIndex() >= 0 ? cbxDialAudioProfile->currentText()
+                                                                           : Latin1Text(text));
+    for (std::size_t i = 0; i < 4; ++i)
+        staAudCodec_2[i]->setText(staAudCodec[i]->text());
+    labIMux_2->setText(labIMux->text());
+    labNotEqualDialProfile_2->hide();
     int channels = 0;
     if (settings.Rate != 0) {
         channels = IsdnChannelCount(settings.Rate);
@@ -205,10 +258,15 @@ void TfrmQVSpeedConnect::ShowCurrentCodec(TCassedoTallisar_Codec_Settings settin
         texts[2] = idle[2];
         texts[3] = idle[3];
     }
-    for (std::size_t i = 0; i < 4; ++i)
+    // Both current codec boxes: the steps' and the Dual Destination page's.
+    for (std::size_t i = 0; i < 4; ++i) {
         staCurCodec[i]->setText(texts[i]);
-    staCurIMux->setText(CodecText(ImuxModeText(settings.Imux)));
-    staCurIMux->setVisible(m_connectionType == 3);
+        staCurCodec_2[i]->setText(texts[i]);
+    }
+    for (QLabel* imux : {staCurIMux, staCurIMux_2}) {
+        imux->setText(CodecText(ImuxModeText(settings.Imux)));
+        imux->setVisible(m_connectionType == 3);
+    }
 }
 
 void TfrmQVSpeedConnect::ShowFrameSyncLost(bool bit0, bool, bool) { labFrameSyncLost->setVisible(bit0); }

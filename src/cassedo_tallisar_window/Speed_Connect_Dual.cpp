@@ -133,6 +133,8 @@ void TfrmQVSpeedConnect::BuildDualDestination()
         DualRadioClick(line + 1);
     }
 
+    BuildDualCodecBoxes(tshISDN2);
+
     // The overlays of line 1's call on the normal page.
     edtDuallDestSpeedDial1 = new QLineEdit(cbxSpeedDialsSelection->parentWidget());
     edtDuallDestSpeedDial1->setObjectName(QStringLiteral("edtDuallDestSpeedDial1"));
@@ -404,9 +406,9 @@ void TfrmQVSpeedConnect::OfferDirectoryEntry(int line)
     if (offer) {
         int audioProfile = ConnectTexts::TextNumber(m_audioProfileText, -1);
         if (line != 0) {
-            // The profile the lines' codec box shows: the ISDN audio list's.
-            const QString text = cbxDialAudioProfile->currentText();
-            audioProfile = !text.isEmpty() && text.at(0).isDigit() ? ListNumber(cbxDialAudioProfile) : -1;
+            // The profile the Dual Destination page's codec box shows.
+            const QString text = cbxDialAudioProfile_2->currentText();
+            audioProfile = !text.isEmpty() && text.at(0).isDigit() ? ListNumber(cbxDialAudioProfile_2) : -1;
         }
         const std::size_t used = std::size_t(qBound(0, m_channelsRequired, 8));
         auto newObj = std::make_unique<TLookUpObj>();

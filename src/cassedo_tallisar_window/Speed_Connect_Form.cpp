@@ -1,5 +1,6 @@
 #include "cassedo_tallisar_window/Speed_Connect_Form.h"
 
+#include "cassedo_tallisar_window/CassedoTallisar_Render_Image.h"
 #include "cassedo_tallisar_window/Speed_Dial_Dialogs.h"
 #include "platform/Wait_Helper.h"
 #include "settings/KCS_Global.h"
@@ -291,7 +292,7 @@ void TfrmQVSpeedConnect::BuildControls()
     labAudioNotEqualIPProfile->hide();
     gbxCurrentAudCodec = new QGroupBox(QStringLiteral("Current Audio Codec"), panMain);
     gbxCurrentAudCodec->setObjectName(QStringLiteral("gbxCurrentAudCodec"));
-    gbxCurrentAudCodec->setGeometry(8, 296, 544, 90);
+    gbxCurrentAudCodec->setGeometry(8, 296, 544, 76);
     Label(gbxCurrentAudCodec, QStringLiteral("Current rate :"), {10, 28});
 
     // Call duration.
@@ -584,6 +585,8 @@ void TfrmQVSpeedConnect::CreateMachines()
         OnConnectEvent(3, ceReset, 0, {});
     m_dialMachine->PostEvent(ceReset);
     m_connectionType = 2;
+    GreenBar = LoadCodecGraphic("Level bar - green - 7x3.bmp");
+    RedBar = LoadCodecGraphic("Level bar - red - 7x3.bmp");
 }
 
 void TfrmQVSpeedConnect::SetUnitModel(int model)

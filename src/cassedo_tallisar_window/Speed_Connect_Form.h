@@ -201,6 +201,9 @@ public:
     quint8 LastLineStates[2] {0, 0};
     std::array<QDateTime, 2> LineFlashStart;
     std::array<int, 4> LevelShown {-1, -1, -1, -1};
+    // The level meters' LED pictures, from the graphics folder.
+    QImage GreenBar;
+    QImage RedBar;
     bool WaitingForStatus = false;
     int ChannelsRequired() const { return m_channelsRequired; }
     bool ManualIPMode() const { return m_manualIPMode; }
@@ -340,7 +343,7 @@ public:
     QWidget* panIPRxStatus = nullptr;
     QWidget* panIPTxStatus = nullptr;
     QWidget* panVU = nullptr;
-    std::array<QProgressBar*, 4> imgVU {};
+    std::array<QLabel*, 4> imgVU {};
     QGroupBox* gpxISDNLines = nullptr;
     std::array<TKWLed*, 8> ledB {};
     QLabel* labISDNStatus = nullptr;
@@ -401,6 +404,14 @@ public:
     std::array<QLabel*, 4> staAudCodec {};
     std::array<QLabel*, 4> staCurCodec {};
     QLabel* staCurIMux = nullptr;
+    // The Dual Destination page's copies: its audio list text, codec texts,
+    // IMux text and "<> Dial Profile", and its current codec box.
+    QComboBox* cbxDialAudioProfile_2 = nullptr;
+    QLabel* labNotEqualDialProfile_2 = nullptr;
+    QLabel* labIMux_2 = nullptr;
+    std::array<QLabel*, 4> staAudCodec_2 {};
+    std::array<QLabel*, 4> staCurCodec_2 {};
+    QLabel* staCurIMux_2 = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -413,6 +424,8 @@ private:
     void BuildControls();
     void BuildCallDisplays();
     void BuildCodecTexts();
+    // The codec boxes of the Dual Destination page (Page), below its lines.
+    void BuildDualCodecBoxes(QWidget* page);
     void ShowCodecBoxTexts(const TCassedoTallisar_Codec_Settings& settings);
     void BuildDualDestination();
     // One row of a page table: what a page does to one control.

@@ -101,14 +101,12 @@ void TfrmQVSpeedConnect::BuildCallDisplays()
 
     panVU = new QFrame(panMain);
     panVU->setObjectName(QStringLiteral("panVU"));
-    panVU->setGeometry(496, 396, 56, 40);
+    panVU->setGeometry(496, 374, 56, 64);
     for (int bar = 0; bar < 4; ++bar) {
-        auto* meter = new QProgressBar(panVU);
+        // A canvas for one LED bar drawn from origin 2, 58.
+        auto* meter = new QLabel(panVU);
         meter->setObjectName(QStringLiteral("imgVU") + QChar(u'a' + bar));
-        meter->setOrientation(Qt::Vertical);
-        meter->setRange(0, 15);
-        meter->setTextVisible(false);
-        meter->setGeometry(2 + bar * 13, 2, 11, 36);
+        meter->setGeometry(1 + bar * 13, 1, 12, 62);
         imgVU[std::size_t(bar)] = meter;
     }
     panVU->hide();

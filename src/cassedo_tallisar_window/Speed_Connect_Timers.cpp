@@ -7,6 +7,7 @@
 #include "cassedo_tallisar_window/Speed_Connect_Form.h"
 
 #include "cassedo_tallisar/CassedoTallisar_Utils.h"
+#include "cassedo_tallisar_window/CassedoTallisar_Render_Image.h"
 #include "cassedo_tallisar_window/Speed_Conn_Queue_Dialog.h"
 #include "settings/KCS_Global.h"
 #include "stores/Record_File.h"
@@ -20,6 +21,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPainter>
+#include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
@@ -52,14 +55,18 @@ void TfrmQVSpeedConnect::AnimateLeds()
 
 void TfrmQVSpeedConnect::ShowAudioLevels(quint8 first, quint8 second)
 {
+    if (RedBar.isNull())
+        return;
     const int levels[4] = {first & 0x0F, first >> 4, second & 0x0F, second >> 4};
     for (std::size_t bar = 0; bar < 4; ++bar) {
         if (levels[bar] == LevelShown[bar])
             continue;
-        imgVU[bar]->setValue(levels[bar]);
-        // Segments 15 and up are red.
-        imgVU[bar]->setStyleSheet(levels[bar] >= 15 ? QStringLiteral("QProgressBar::chunk { background: red; }")
-                                                    : QStringLiteral("QProgressBar::chunk { background: lime; }"));
+        QPixmap canvas(imgVU[bar]->size());
+        canvas.fill(panVU->palette().color(QPalette::Window));
+        QPainter painter(&canvas);
+        DrawLevelMeter(painter, levels[bar], RedBar, GreenBar, 2, 58);
+        painter.end();
+        imgVU[bar]->setPixmap(canvas);
         LevelShown[bar] = levels[bar];
     }
 }

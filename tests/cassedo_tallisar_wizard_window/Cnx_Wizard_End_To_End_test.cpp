@@ -13,6 +13,7 @@
 #include "base/Computer.h"
 #include "base/Computer_Factory.h"
 #include "base/Unit_Factory.h"
+#include "settings/KCS_Global.h"
 #include "cassedo_tallisar/CassedoTallisar.h"
 #include "cassedo_tallisar/CassedoTallisar_Utils.h"
 #include "cassedo_tallisar_window/Speed_Connect_Form.h"
@@ -23,6 +24,8 @@
 #include <QApplication>
 #include <QColor>
 #include <QComboBox>
+#include <QDir>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -313,6 +316,7 @@ public:
     quint8 Lines = 0; // B1-B4, two bits each (3: active)
     quint8 FrontPanel = 0;
     quint8 SyncFlags = 0; // the codec card's frame-sync flags
+    quint8 Levels[2] = {}; // the codec card's two level bytes (four nibbles)
     QList<QByteArray> Dialled;
 
     // The status reply: the codec card in slot 1, the IP card in slot 8 and
@@ -334,6 +338,8 @@ public:
         }
         const bool streaming = Card.ReceiveEnabled || Card.TxRoutes[0].Enabled;
         payload[1 * bytes + 4] = char(SyncFlags);
+        payload[1 * bytes + 5] = char(Levels[0]);
+        payload[1 * bytes + 6] = char(Levels[1]);
         payload[8 * bytes + 4] = char(streaming ? 3 : 0); // both streams healthy
         const TCassedoTallisar_MCU_Configuration* mcu = Model.McuConfiguration();
         payload[9 * bytes + 8] = char(mcu ? mcu->PrimaryMode : 0);
@@ -583,6 +589,14 @@ protected:
 
 TEST_F(CnxWizardCalls, AnIPCallConnectsFromTheUnitsRepliesShowsTheCallAndDrops)
 {
+    // The level meters' LED pictures in the graphics folder.
+    for (const auto& [file, colour] : {std::pair {"Level bar - green - 7x3.bmp", Qt::green},
+             std::pair {"Level bar - red - 7x3.bmp", Qt::red}}) {
+        QImage led(7, 3, QImage::Format_RGB32);
+        led.fill(colour);
+        ASSERT_TRUE(QDir().mkpath(GetGraphicsFolder()));
+        ASSERT_TRUE(led.save(QDir(GetGraphicsFolder()).filePath(QString::fromLatin1(file))));
+    }
     ReadTheUnit();
     if (HasFatalFailure())
         return;
@@ -628,11 +642,20 @@ TEST_F(CnxWizardCalls, AnIPCallConnectsFromTheUnitsRepliesShowsTheCallAndDrops)
     EXPECT_FALSE(wizard->panVU->isHidden());
     EXPECT_EQ(wizard->cbxIPConnectProfile->currentText(), "1. Studio link");
     EXPECT_EQ(wizard->edtIPEdit->text(), "10.77.38.9");
-    // The unit's status reports the streams healthy: both LEDs lit.
+    // The unit's status reports the streams healthy: both LEDs lit; and
+    // its levels: the first bar full (its 15th LED the overload one), the
+    // second empty.
+    codec->Levels[0] = 0x0F;
     codec->Status();
     EXPECT_TRUE(ProcessUntil([&] {
         return wizard->ledIPRxStatus->TallyState() == tsOn && wizard->ledIPTxStatus->TallyState() == tsOn;
     }, 3000));
+    ASSERT_TRUE(ProcessUntil([&] { return wizard->LevelShown[0] == 15; }, 3000));
+    const QImage full = wizard->imgVU[0]->pixmap().toImage();
+    EXPECT_EQ(full.pixelColor(4, 59), QColor(Qt::green)); // LED 1, its top at 58
+    EXPECT_EQ(full.pixelColor(4, 3), QColor(Qt::red)); // LED 15, its top at 2
+    const QImage empty = wizard->imgVU[1]->pixmap().toImage();
+    EXPECT_EQ(empty.pixelColor(4, 59), QColor(0x00, 0x40, 0x80)); // the meter's background
 
     // The drop goes to the unit; its record of the stopped stream takes the
     // level meters away.
