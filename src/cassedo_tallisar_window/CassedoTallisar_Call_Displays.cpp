@@ -111,21 +111,13 @@ void SetBar(QWidget* w, int maximum, int value)
     }
 }
 
-QString CodecText(const QByteArray& text) { return CassedoTallisarPresetPages::CodecText(text); }
+using CassedoTallisarPresetPages::TCodecTexts;
 
 // The codec texts of a connection page (the MPEG mode read against a fresh
 // MCU record's primary mode).
-struct TCodecTexts {
-    QString Algorithm, Rate, Imux, MpegMode, SampleRate;
-};
-
 TCodecTexts CodecTextsOf(const TCassedoTallisar_Codec_Settings& s)
 {
-    QByteArray sampleRate;
-    SampleRateText(s.Algorithm, s.MpegRate, sampleRate);
-    TCassedoTallisar_MCU_Configuration fresh;
-    return { CodecText(AlgorithmText(s.Algorithm)), CodecText(RateText(s.Rate)), CodecText(ImuxModeText(s.Imux)),
-        CodecText(MpegModeText(s.Algorithm, s.MpegMode, s.Rate, fresh.PrimaryMode)), CodecText(sampleRate) };
+    return CassedoTallisarPresetPages::CodecTextsOf(s, TCassedoTallisar_MCU_Configuration().PrimaryMode);
 }
 
 QString NameOf(const char* const (&names)[6], int code) { return code >= 0 && code < 6 ? QString::fromLatin1(names[code]) : QString(); }

@@ -46,6 +46,14 @@ const char* const PanicDialMasterSlaveItems[2] = { "Slave", "Master" };
 
 QString CodecText(const QByteArray& text) { return QStringLiteral("  ") + QString::fromLatin1(text) + QLatin1Char(' '); }
 
+TCodecTexts CodecTextsOf(const TCassedoTallisar_Codec_Settings& s, int primaryMode)
+{
+    QByteArray sampleRate;
+    SampleRateText(s.Algorithm, s.MpegRate, sampleRate);
+    return { CodecText(AlgorithmText(s.Algorithm)), CodecText(RateText(s.Rate)), CodecText(ImuxModeText(s.Imux)),
+        CodecText(MpegModeText(s.Algorithm, s.MpegMode, s.Rate, primaryMode)), CodecText(sampleRate) };
+}
+
 } // namespace CassedoTallisarPresetPages
 
 using namespace CassedoTallisarPresetPages;
@@ -500,14 +508,13 @@ void TCassedoTallisar_Preset_Pages::ReadIPProfile(TIPProfile& p) const
 
 void TCassedoTallisar_Preset_Pages::ShowIPProfileCodecSettings(const TCassedoTallisar_Codec_Settings& s)
 {
-    QByteArray sampleRate;
-    SampleRateText(s.Algorithm, s.MpegRate, sampleRate);
     const TCassedoTallisar* unit = Unit();
     const int primaryMode = unit && unit->McuConfiguration() ? unit->McuConfiguration()->PrimaryMode : 0;
-    staIPProfileAlgo->setText(CodecText(AlgorithmText(s.Algorithm)));
-    staIPProfileRate->setText(CodecText(RateText(s.Rate)));
-    staIPProfileMPegMode->setText(CodecText(MpegModeText(s.Algorithm, s.MpegMode, s.Rate, primaryMode)));
-    staIPProfileMpegRate->setText(CodecText(sampleRate));
+    const TCodecTexts texts = CodecTextsOf(s, primaryMode);
+    staIPProfileAlgo->setText(texts.Algorithm);
+    staIPProfileRate->setText(texts.Rate);
+    staIPProfileMPegMode->setText(texts.MpegMode);
+    staIPProfileMpegRate->setText(texts.SampleRate);
 }
 
 void TCassedoTallisar_Preset_Pages::SetRemoteHardwareTypes(const QList<QByteArray>& texts)
@@ -704,15 +711,14 @@ void TCassedoTallisar_Preset_Pages::ReadSpeedDial(TISDN_SpeedDial& dial) const
 
 void TCassedoTallisar_Preset_Pages::ShowSpeedDialCodecSettings(const TCassedoTallisar_Codec_Settings& s)
 {
-    QByteArray sampleRate;
-    SampleRateText(s.Algorithm, s.MpegRate, sampleRate);
     const TCassedoTallisar* unit = Unit();
     const int primaryMode = unit && unit->McuConfiguration() ? unit->McuConfiguration()->PrimaryMode : 0;
-    staSDAlgo->setText(CodecText(AlgorithmText(s.Algorithm)));
-    staSDRate->setText(CodecText(RateText(s.Rate)));
-    staSDIMux->setText(CodecText(ImuxModeText(s.Imux)));
-    staSDMPegMode->setText(CodecText(MpegModeText(s.Algorithm, s.MpegMode, s.Rate, primaryMode)));
-    staSDMPegRate->setText(CodecText(sampleRate));
+    const TCodecTexts texts = CodecTextsOf(s, primaryMode);
+    staSDAlgo->setText(texts.Algorithm);
+    staSDRate->setText(texts.Rate);
+    staSDIMux->setText(texts.Imux);
+    staSDMPegMode->setText(texts.MpegMode);
+    staSDMPegRate->setText(texts.SampleRate);
 }
 
 void TCassedoTallisar_Preset_Pages::ClearSpeedDialCodecSettings()

@@ -44,6 +44,12 @@ constexpr const char* ProfileNotSetText = "Profile not set!";
 constexpr const char* NonIsdnText = "This Audio Profile is incompatible with ISDN - please select another!";
 // Codec texts are written with two blanks before and one after.
 QString CodecText(const QByteArray& text);
+// The codec texts of a codec settings group, the MPEG mode read against
+// PrimaryMode (the MCU record's operating mode).
+struct TCodecTexts {
+    QString Algorithm, Rate, Imux, MpegMode, SampleRate;
+};
+TCodecTexts CodecTextsOf(const TCassedoTallisar_Codec_Settings& s, int primaryMode);
 } // namespace CassedoTallisarPresetPages
 
 class TCassedoTallisar_Preset_Pages : public QObject {

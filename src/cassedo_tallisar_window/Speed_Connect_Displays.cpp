@@ -36,11 +36,8 @@ void SetLed(TKWLed* led, bool on, const QColor& colour)
 // The four texts of a codec box: algorithm, rate, MPEG mode and MPEG rate.
 std::array<QString, 4> CodecBoxTexts(const TCassedoTallisar_Codec_Settings& s, int mcuOperatingMode)
 {
-    using CassedoTallisarPresetPages::CodecText;
-    QByteArray sampleRate;
-    SampleRateText(s.Algorithm, s.MpegRate, sampleRate);
-    return {CodecText(AlgorithmText(s.Algorithm)), CodecText(RateText(s.Rate)),
-        CodecText(MpegModeText(s.Algorithm, s.MpegMode, s.Rate, mcuOperatingMode)), CodecText(sampleRate)};
+    const CassedoTallisarPresetPages::TCodecTexts t = CassedoTallisarPresetPages::CodecTextsOf(s, mcuOperatingMode);
+    return {t.Algorithm, t.Rate, t.MpegMode, t.SampleRate};
 }
 
 QLabel* CodecLabel(QWidget* parent, const char* name, const QRect& at)
