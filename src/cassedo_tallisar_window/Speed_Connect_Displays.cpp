@@ -55,10 +55,11 @@ QLabel* CodecLabel(QWidget* parent, const char* name, const QRect& at)
 namespace {
 
 const char* const AudioCodecNames[4] = {"staAudAlgo", "staAudRate", "staAudMpegMode", "staAudMpegRate"};
-const QRect AudioCodecAt[4] = {{10, 80, 170, 18}, {184, 80, 198, 18}, {352, 56, 90, 18}, {446, 56, 90, 18}};
+// Inside the narrower boxes of the ISDN steps (532 wide) too.
+const QRect AudioCodecAt[4] = {{10, 80, 170, 18}, {184, 80, 198, 18}, {352, 56, 90, 18}, {446, 56, 78, 18}};
 const char* const CurrentCodecNames[4] = {"staCurAlgo", "staCurRate", "staCurMpegMode", "staCurMpegRate"};
-const QRect CurrentCodecAt[4] = {{100, 26, 170, 18}, {274, 26, 262, 18}, {100, 50, 170, 18}, {274, 50, 120, 18}};
-const QRect CurrentIMuxAt {398, 50, 138, 18};
+const QRect CurrentCodecAt[4] = {{100, 26, 170, 18}, {274, 26, 250, 18}, {100, 50, 170, 18}, {274, 50, 120, 18}};
+const QRect CurrentIMuxAt {398, 50, 126, 18};
 
 // The four codec texts of a box, named Name + Suffix.
 std::array<QLabel*, 4> CodecLabels(QWidget* box, const char* const (&names)[4], const QRect (&at)[4],

@@ -292,7 +292,7 @@ void TfrmQVSpeedConnect::BuildControls()
     labAudioNotEqualIPProfile->hide();
     gbxCurrentAudCodec = new QGroupBox(QStringLiteral("Current Audio Codec"), panMain);
     gbxCurrentAudCodec->setObjectName(QStringLiteral("gbxCurrentAudCodec"));
-    gbxCurrentAudCodec->setGeometry(8, 296, 544, 76);
+    gbxCurrentAudCodec->setGeometry(8, 296, 544, 90);
     Label(gbxCurrentAudCodec, QStringLiteral("Current rate :"), {10, 28});
 
     // Call duration.
@@ -444,7 +444,8 @@ void TfrmQVSpeedConnect::BuildControls()
     addPages(DialPageNames, int(std::size(DialPageNames)));
     staHint = new QLabel(panMain);
     staHint->setObjectName(QStringLiteral("staHint"));
-    staHint->setGeometry(8, 440, 784, 24);
+    // The hint line leaves the corner of the level meters free.
+    staHint->setGeometry(8, 440, 720, 24);
 
     // Panels.
     pnlISDNTimeOut = new QLabel(QStringLiteral("ISDN call failed. Please press the Drop button to try again..."), panMain);

@@ -89,7 +89,7 @@ void TfrmQVSpeedConnect::BuildCallDisplays()
     labFrameSyncLost = Text(gbxCurrentAudCodec, QStringLiteral("Frame Sync Lost"), "labFrameSyncLost", {420, 8, 120, 16});
     labFrameSyncLost->setStyleSheet(QStringLiteral("color: red"));
     labFrameSyncLost->hide();
-    labIMux = Text(gpxAudCodec, QString(), "labIMux", {386, 80, 150, 16});
+    labIMux = Text(gpxAudCodec, QString(), "labIMux", {386, 80, 138, 16});
     labIMux->hide();
     BuildCodecTexts();
     btnSetAudioProfile = new QPushButton(QStringLiteral("Set this &Profile on the Unit"), gpxAudCodec);
@@ -97,11 +97,13 @@ void TfrmQVSpeedConnect::BuildCallDisplays()
     btnSetAudioProfile->setGeometry(146, 52, 200, 24);
     btnSetAudioProfile->setEnabled(false);
     connect(btnSetAudioProfile, &QPushButton::clicked, this, &TfrmQVSpeedConnect::btnSetAudioProfileClick);
-    labSDCnctLinesRqd = Text(gbxDial, QString(), "labSDCnctLinesRqd", {416, 48, 124, 16});
+    // Two lines: "Channels Required = n" is wider than the room beside the numbers.
+    labSDCnctLinesRqd = Text(gbxDial, QString(), "labSDCnctLinesRqd", {416, 44, 124, 34});
+    labSDCnctLinesRqd->setWordWrap(true);
 
     panVU = new QFrame(panMain);
     panVU->setObjectName(QStringLiteral("panVU"));
-    panVU->setGeometry(496, 374, 56, 64);
+    panVU->setGeometry(736, 400, 56, 64);
     for (int bar = 0; bar < 4; ++bar) {
         // A canvas for one LED bar drawn from origin 2, 58.
         auto* meter = new QLabel(panVU);
