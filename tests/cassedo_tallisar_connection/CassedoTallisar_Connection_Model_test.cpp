@@ -274,6 +274,10 @@ TEST_F(CodecConnectionModel, TheIsdnRefreshShowsTheUnitsSpeedDialAndWritesNothin
         unit.RefreshIsdnAudioDisplay();
         EXPECT_EQ(unit.CallSpeedDial, row.Shown);
         EXPECT_EQ(view.ShownSpeedDials, (QList<std::pair<int, bool>> {{row.Shown, true}}));
+        // The new choice's speed dial is read; its arrival refreshes the display.
+        EXPECT_EQ(unit.TakeSpeedDialFetch(), row.Shown);
+        EXPECT_EQ(unit.AwaitedDialAudioSpeedDial, row.Shown);
+        while (unit.TakeSpeedDialFetch() >= 0) { }
     }
     EXPECT_TRUE(unit.Sent.empty()) << "a refresh sends no MCU record";
     EXPECT_FALSE(unit.McuModified);

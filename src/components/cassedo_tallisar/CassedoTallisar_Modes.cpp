@@ -467,8 +467,13 @@ void TCassedoTallisar::RefreshIsdnAudioDisplay()
         const TISDN_SpeedDial* dial = GetSpeedDial(CallSpeedDial);
         differs = dial && dial->AudioProfile != CallDialAudioProfile;
     } else {
-        // The display follows the unit's choice; only the dial sends it.
+        // The unit's choice becomes the call's and its speed dial is read;
+        // only the dial sends a choice (a refresh writes nothing to the unit).
         speedDial = DisplayedSpeedDial(mcu.SpeedDialChoice);
+        if (speedDial != CallSpeedDial && !ShowingIPProfile) {
+            QueueSpeedDialFetch(speedDial);
+            AwaitedDialAudioSpeedDial = speedDial;
+        }
         CallSpeedDial = speedDial;
         if (mcu.ManualAudio != 0) {
             manual = true;
