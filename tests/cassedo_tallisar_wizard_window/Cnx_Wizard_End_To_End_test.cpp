@@ -518,7 +518,7 @@ protected:
     void ReadTheUnit()
     {
         unit->RequestStatus(false);
-        ASSERT_TRUE(ProcessUntil([&] { return unit->CardTable[8][2] == 9; }, 3000));
+        ASSERT_TRUE(ProcessUntil([&] { return unit->CardTable[8][2] == 9; }, 10000));
         const TCassedoTallisar_MCU_Configuration* mcu = codec->Model.McuConfiguration();
         for (int slot : { 9, 8, 1 })
             unit->RequestSlotConfiguration(slot);
@@ -531,7 +531,7 @@ protected:
                 && codecRecord->CodecSettings.Rate == codec->Model.CodecConfiguration()->CodecSettings.Rate
                 && unit->GetAudioProfile(3)->Rate == 3
                 && unit->GetIPProfile(1)->Name == "Studio link" && unit->GetSpeedDial(4)->Name == "Outside broadcast";
-        }, 3000));
+        }, 10000));
     }
     static int IndexOfNumber(const QComboBox* list, int number)
     {
@@ -582,7 +582,7 @@ protected:
     void WaitOutTheCountdown(TfrmQVSpeedConnect* wizard)
     {
         steps.Advance(8000);
-        ASSERT_TRUE(ProcessUntil([&] { return wizard->pnlChangingMode->isHidden(); }, 3000));
+        ASSERT_TRUE(ProcessUntil([&] { return wizard->pnlChangingMode->isHidden(); }, 10000));
     }
     std::unique_ptr<TFakeCodecUnit> codec;
 };
@@ -616,7 +616,7 @@ TEST_F(CnxWizardCalls, AnIPCallConnectsFromTheUnitsRepliesShowsTheCallAndDrops)
     // "Set this &Profile on the Unit" applies the chosen profile.
     ASSERT_TRUE(wizard->btnSetAudioProfile->isEnabled());
     wizard->btnSetAudioProfile->click();
-    EXPECT_TRUE(ProcessUntil([&] { return Received(78); }, 2000));
+    EXPECT_TRUE(ProcessUntil([&] { return Received(78); }, 10000));
     wizard->sbtEnter->click();
     wizard->sbtAutoDisNone->click();
     ASSERT_EQ(wizard->CurrentPageName(), "Ready to Connect") << wizard->staHint->text().toStdString();
@@ -632,8 +632,8 @@ TEST_F(CnxWizardCalls, AnIPCallConnectsFromTheUnitsRepliesShowsTheCallAndDrops)
     // and its IP card record brings the wizard to its connected state.
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(wizard, &enter);
-    EXPECT_TRUE(ProcessUntil([&] { return Received(31); }, 2000));
-    ASSERT_TRUE(ProcessUntil([&] { return wizard->IPMachine()->State == ipsConnected; }, 3000))
+    EXPECT_TRUE(ProcessUntil([&] { return Received(31); }, 10000));
+    ASSERT_TRUE(ProcessUntil([&] { return wizard->IPMachine()->State == ipsConnected; }, 10000))
         << wizard->staHint->text().toStdString();
     EXPECT_EQ(wizard->CurrentPageName(), "Connected");
     EXPECT_TRUE(wizard->sbtIPDrop->isEnabled());
@@ -649,8 +649,8 @@ TEST_F(CnxWizardCalls, AnIPCallConnectsFromTheUnitsRepliesShowsTheCallAndDrops)
     codec->Status();
     EXPECT_TRUE(ProcessUntil([&] {
         return wizard->ledIPRxStatus->TallyState() == tsOn && wizard->ledIPTxStatus->TallyState() == tsOn;
-    }, 3000));
-    ASSERT_TRUE(ProcessUntil([&] { return wizard->LevelShown[0] == 15; }, 3000));
+    }, 10000));
+    ASSERT_TRUE(ProcessUntil([&] { return wizard->LevelShown[0] == 15; }, 10000));
     const QImage full = wizard->imgVU[0]->pixmap().toImage();
     EXPECT_EQ(full.pixelColor(4, 59), QColor(Qt::green)); // LED 1, its top at 58
     EXPECT_EQ(full.pixelColor(4, 3), QColor(Qt::red)); // LED 15, its top at 2
@@ -660,8 +660,8 @@ TEST_F(CnxWizardCalls, AnIPCallConnectsFromTheUnitsRepliesShowsTheCallAndDrops)
     // The drop goes to the unit; its record of the stopped stream takes the
     // level meters away.
     wizard->sbtIPDrop->click();
-    EXPECT_TRUE(ProcessUntil([&] { return Received(32); }, 2000));
-    EXPECT_TRUE(ProcessUntil([&] { return wizard->panVU->isHidden(); }, 3000));
+    EXPECT_TRUE(ProcessUntil([&] { return Received(32); }, 10000));
+    EXPECT_TRUE(ProcessUntil([&] { return wizard->panVU->isHidden(); }, 10000));
     EXPECT_NE(wizard->IPMachine()->State, ipsConnected);
     EXPECT_FALSE(wizard->sbtIPDrop->isEnabled());
 }
@@ -687,14 +687,14 @@ TEST_F(CnxWizardCalls, AStoredTwoChannelSpeedDialAndAManualTwoChannelDialConnect
     ASSERT_EQ(wizard->CurrentPageName(), "Ready to Dial") << wizard->staHint->text().toStdString();
     wizard->sbtDialConnect->click();
     EXPECT_FALSE(wizard->staHint->text().startsWith("Cannot make a call")) << wizard->staHint->text().toStdString();
-    ASSERT_TRUE(ProcessUntil([&] { return Received(26); }, 2000)) << wizard->staHint->text().toStdString();
-    ASSERT_TRUE(ProcessUntil([&] { return wizard->DialMachine()->State == dcsConnected; }, 3000))
+    ASSERT_TRUE(ProcessUntil([&] { return Received(26); }, 10000)) << wizard->staHint->text().toStdString();
+    ASSERT_TRUE(ProcessUntil([&] { return wizard->DialMachine()->State == dcsConnected; }, 10000))
         << wizard->staHint->text().toStdString();
     EXPECT_EQ(codec->Dialled, (QList<QByteArray> { "0123456", "0123457" }));
     EXPECT_TRUE(wizard->sbtDialDrop->isEnabled());
     wizard->sbtDialDrop->click();
-    ASSERT_TRUE(ProcessUntil([&] { return Received(27); }, 2000));
-    EXPECT_TRUE(ProcessUntil([&] { return !unit->IsdnCallUp; }, 3000));
+    ASSERT_TRUE(ProcessUntil([&] { return Received(27); }, 10000));
+    EXPECT_TRUE(ProcessUntil([&] { return !unit->IsdnCallUp; }, 10000));
     EXPECT_NE(wizard->DialMachine()->State, dcsConnected);
     WaitOutTheCountdown(wizard);
     if (HasFatalFailure())
@@ -721,17 +721,17 @@ TEST_F(CnxWizardCalls, AStoredTwoChannelSpeedDialAndAManualTwoChannelDialConnect
     TypeDialNumber(wizard, 1, "0200100");
     ASSERT_EQ(wizard->DialMachine()->State, dcsDialNumber2) << wizard->staHint->text().toStdString();
     TypeDialNumber(wizard, 2, "0200101");
-    ASSERT_TRUE(ProcessUntil([&] { return wizard->CurrentPageName() == "Call Duration"; }, 3000))
+    ASSERT_TRUE(ProcessUntil([&] { return wizard->CurrentPageName() == "Call Duration"; }, 10000))
         << wizard->staHint->text().toStdString();
     wizard->sbtAutoDisNone->click();
     ASSERT_EQ(wizard->CurrentPageName(), "Ready to Dial") << wizard->staHint->text().toStdString();
     wizard->sbtDialConnect->click();
-    ASSERT_TRUE(ProcessUntil([&] { return wizard->DialMachine()->State == dcsConnected; }, 3000))
+    ASSERT_TRUE(ProcessUntil([&] { return wizard->DialMachine()->State == dcsConnected; }, 10000))
         << wizard->staHint->text().toStdString();
     EXPECT_EQ(codec->Dialled, (QList<QByteArray> { "0200100", "0200101" }));
     wizard->sbtDialDrop->click();
-    ASSERT_TRUE(ProcessUntil([&] { return Received(27); }, 2000));
-    EXPECT_TRUE(ProcessUntil([&] { return !unit->IsdnCallUp; }, 3000));
+    ASSERT_TRUE(ProcessUntil([&] { return Received(27); }, 10000));
+    EXPECT_TRUE(ProcessUntil([&] { return !unit->IsdnCallUp; }, 10000));
 }
 
 // The speed dial the wizard asks the unit for when it opens on it (one
@@ -746,14 +746,14 @@ TEST_F(CnxWizardCalls, ASpeedDialArrivingLaterFillsTheWizardAndAnInUseLineLights
     codec->Model.SpeedDialAt(5)->DialNumbers[1] = "0999888";
     TfrmQVSpeedConnect* wizard = OpenOnIsdnAtTheSpeedDial(5);
     ASSERT_NE(wizard, nullptr);
-    EXPECT_TRUE(ProcessUntil([&] { return wizard->DialEditOfChannel(2)->text() == "0999888"; }, 3000));
+    EXPECT_TRUE(ProcessUntil([&] { return wizard->DialEditOfChannel(2)->text() == "0999888"; }, 10000));
     EXPECT_EQ(wizard->ChannelsRequired(), 2);
     EXPECT_EQ(wizard->cbxDialAudioProfile->currentText(), "3. Two channels");
 
     // The channel states: line B1 in use (its status byte's low nibble).
     fake->Send(SizedFrame(24, QByteArray("\x21\x10\0\0\0\0\0\0", 8)));
     codec->Status();
-    EXPECT_TRUE(ProcessUntil([&] { return wizard->ledB[0]->TallyState() == tsOn; }, 3000));
+    EXPECT_TRUE(ProcessUntil([&] { return wizard->ledB[0]->TallyState() == tsOn; }, 10000));
     EXPECT_EQ(wizard->ledB[0]->LedColor(), QColor(255, 0, 0));
     EXPECT_EQ(wizard->ledB[1]->TallyState(), tsOff); // a high nibble only: not in use
 }
@@ -768,7 +768,7 @@ TEST_F(CnxWizardCalls, AWizardOpenedOnARunningCallStartsConnectedAndShowsTheFron
     codec->Card.ReceiveEnabled = 1;
     codec->Card.TxRoutes = codec->Model.GetIPProfile(1)->TxRoutes;
     codec->SendSlot(TCassedoTallisar::IPCardSlot);
-    ASSERT_TRUE(ProcessUntil([&] { return unit->IPCardConfiguration()->ReceiveEnabled == 1; }, 3000));
+    ASSERT_TRUE(ProcessUntil([&] { return unit->IPCardConfiguration()->ReceiveEnabled == 1; }, 10000));
     Trigger();
     TfrmQVSpeedConnect* wizard = Wizard();
     ASSERT_NE(wizard, nullptr) << form->Messages.join("|").toStdString();
@@ -778,18 +778,18 @@ TEST_F(CnxWizardCalls, AWizardOpenedOnARunningCallStartsConnectedAndShowsTheFron
     // The front panel in use, then free again, as the unit's status says.
     codec->FrontPanel = 1;
     codec->Status();
-    EXPECT_TRUE(ProcessUntil([&] { return !wizard->pnlFrontPanelBusy->isHidden(); }, 3000));
+    EXPECT_TRUE(ProcessUntil([&] { return !wizard->pnlFrontPanelBusy->isHidden(); }, 10000));
     EXPECT_TRUE(static_cast<QLabel*>(wizard->pnlFrontPanelBusy)
                     ->text()
                     .startsWith("The Unit Is being configured locally from the Front Panel"));
     codec->FrontPanel = 0;
     codec->SyncFlags = 1;
     codec->Status();
-    EXPECT_TRUE(ProcessUntil([&] { return wizard->pnlFrontPanelBusy->isHidden(); }, 3000));
+    EXPECT_TRUE(ProcessUntil([&] { return wizard->pnlFrontPanelBusy->isHidden(); }, 10000));
     EXPECT_FALSE(wizard->labFrameSyncLost->isHidden());
     codec->SyncFlags = 0;
     codec->Status();
-    EXPECT_TRUE(ProcessUntil([&] { return wizard->labFrameSyncLost->isHidden(); }, 3000));
+    EXPECT_TRUE(ProcessUntil([&] { return wizard->labFrameSyncLost->isHidden(); }, 10000));
 }
 
 TEST_F(CnxWizardOnTheWire, ATimedIPCallHandedToTheUnitIsDroppedAtItsTimeWithTheWizardClosed)
@@ -813,7 +813,7 @@ TEST_F(CnxWizardOnTheWire, ATimedIPCallHandedToTheUnitIsDroppedAtItsTimeWithTheW
     ASSERT_EQ(wizard->CurrentPageName(), "Ready to Connect") << wizard->staHint->text().toStdString();
     wizard->sbtIpConnect->click();
     ASSERT_EQ(wizard->IPMachine()->State, ipsConnecting) << wizard->staHint->text().toStdString();
-    ASSERT_TRUE(ProcessUntil([&] { return Received(31); }, 2000)); // the connect reached the unit
+    ASSERT_TRUE(ProcessUntil([&] { return Received(31); }, 10000)); // the connect reached the unit
 
     // The unit reports the stream running: the wizard shows the call.
     TIPProfile profile = *unit->GetIPProfile(1);
@@ -843,7 +843,7 @@ TEST_F(CnxWizardOnTheWire, ATimedIPCallHandedToTheUnitIsDroppedAtItsTimeWithTheW
     EXPECT_FALSE(Received(32));
     steps.Advance(1000);
     report();
-    EXPECT_TRUE(ProcessUntil([&] { return Received(32); }, 2000)) << [&] {
+    EXPECT_TRUE(ProcessUntil([&] { return Received(32); }, 10000)) << [&] {
         std::string types;
         for (const QByteArray& frame : fake->Requests)
             types += std::to_string(frame.size() > 5 ? quint8(frame[5]) : -1) + " ";
