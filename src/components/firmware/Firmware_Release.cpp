@@ -228,6 +228,97 @@ private:
     qsizetype m_end = 0;
 };
 
+// The same reading from a file: each run of bytes is read straight into the
+// bytes that keep it, so a release's images are the only copy of the file
+// ever made. A package's reader and the release's share the file; each keeps
+// its own position and moves the file there before it reads. A read that
+// fails, or a cancel asked for through the progress, answers false like a
+// length that runs past the end, and leaves its reason in the shared state.
+class TFileReader {
+public:
+    struct TShared {
+        QFile& File;
+        TReleaseLoadProgress* Progress = nullptr;
+        QByteArray Failure; // why the file could not be read; empty while it can
+        bool Cancelled = false;
+    };
+    TFileReader(TShared& shared, qsizetype begin, qsizetype size) : m_shared(shared), m_pos(begin), m_end(begin + size)
+    {
+    }
+    qsizetype Left() const { return m_end - m_pos; }
+    bool AtEnd() const { return Left() <= 0; }
+    bool ReadLength(qint32& length)
+    {
+        char b[4];
+        if (Left() < 4 || !ReadAt(b, 4))
+            return false;
+        const auto* p = reinterpret_cast<const uchar*>(b);
+        length = qint32(quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24);
+        return true;
+    }
+    bool ReadBytes(qint32 length, QByteArray& out)
+    {
+        if (length < 0 || length > Left())
+            return false;
+        QByteArray bytes(length, Qt::Uninitialized);
+        if (!ReadAt(bytes.data(), length))
+            return false;
+        out = std::move(bytes);
+        return true;
+    }
+    bool Skip(qint32 length, qsizetype& at)
+    {
+        if (length < 0 || length > Left())
+            return false;
+        at = m_pos;
+        m_pos += length;
+        return true;
+    }
+    TFileReader Part(qsizetype at, qint32 length) const { return TFileReader(m_shared, at, length); }
+    QByteArray LengthFault(qint32 length) const
+    {
+        if (length < 0)
+            return "its length " + QByteArray::number(length) + " is negative";
+        return "its length " + QByteArray::number(length) + " runs past the end (" + QByteArray::number(Left())
+            + " bytes left)";
+    }
+
+private:
+    // Reads in steps, so that a cancel stops a large image soon.
+    bool ReadAt(char* out, qsizetype size)
+    {
+        constexpr qsizetype Step = 4 << 20;
+        QFile& file = m_shared.File;
+        if (!m_shared.Failure.isEmpty() || m_shared.Cancelled)
+            return false;
+        if (file.pos() != m_pos && !file.seek(m_pos))
+            return Fail(file.errorString().toLocal8Bit());
+        for (qsizetype done = 0; done < size;) {
+            if (m_shared.Progress && m_shared.Progress->Cancel.load()) {
+                m_shared.Cancelled = true;
+                return false;
+            }
+            const qint64 n = file.read(out + done, qMin(Step, size - done));
+            if (n <= 0)
+                return Fail(n < 0 ? file.errorString().toLocal8Bit() : QByteArray("the file ended early"));
+            done += n;
+            m_pos += n;
+            if (m_shared.Progress)
+                m_shared.Progress->Done.store(m_pos);
+        }
+        return true;
+    }
+    bool Fail(const QByteArray& reason)
+    {
+        m_shared.Failure = reason.isEmpty() ? QByteArray("the file could not be read") : reason;
+        return false;
+    }
+
+    TShared& m_shared;
+    qsizetype m_pos = 0;
+    qsizetype m_end = 0;
+};
+
 constexpr char PackageMagic[] = "qelimage";
 constexpr char ReleaseMagic[] = "qelkovar";
 
@@ -254,7 +345,8 @@ bool TFirmwarePackage::IsPlainImageName(const QByteArray& name)
 
 namespace {
 
-bool ReadPackage(TBoundedReader& reader, TFirmwarePackage& package, QByteArray& error);
+template <class Reader>
+bool ReadPackage(Reader& reader, TFirmwarePackage& package, QByteArray& error);
 
 } // namespace
 
@@ -266,7 +358,8 @@ bool TFirmwarePackage::Read(const QByteArray& bytes, TFirmwarePackage& package, 
 
 namespace {
 
-bool ReadPackage(TBoundedReader& reader, TFirmwarePackage& package, QByteArray& error)
+template <class Reader>
+bool ReadPackage(Reader& reader, TFirmwarePackage& package, QByteArray& error)
 {
     package.Info = TFirmwarePackageInfo();
     package.Images.Clear();
@@ -352,12 +445,14 @@ TFirmwarePackage* TFirmwarePackageCollection::GetPackage(int index) const
 
 // ---- Release files ---------------------------------------------------------
 
-void ReadSystemRelease(const QByteArray& bytes, TSystemReleaseRead& release)
+namespace {
+
+template <class Reader>
+void ReadRelease(Reader& reader, TSystemReleaseRead& release)
 {
     release.Packages.Clear();
     release.HeaderText.clear();
     release.Error.clear();
-    TBoundedReader reader(bytes);
     QByteArray magic;
     if (!reader.ReadBytes(8, magic) || magic != ReleaseMagic)
         return;
@@ -385,7 +480,7 @@ void ReadSystemRelease(const QByteArray& bytes, TSystemReleaseRead& release)
         }
         auto package = std::make_unique<TFirmwarePackage>();
         QByteArray error;
-        TBoundedReader packageReader = reader.Part(at, length);
+        Reader packageReader = reader.Part(at, length);
         if (!ReadPackage(packageReader, *package, error)) {
             const QByteArray name = package->DisplayName();
             release.Error = "The release file's " + which + (name.isEmpty() ? QByteArray() : " (" + name + ")")
@@ -396,7 +491,15 @@ void ReadSystemRelease(const QByteArray& bytes, TSystemReleaseRead& release)
     }
 }
 
-void LoadSystemRelease(const QString& fileName, TSystemReleaseRead& release)
+} // namespace
+
+void ReadSystemRelease(const QByteArray& bytes, TSystemReleaseRead& release)
+{
+    TBoundedReader reader(bytes);
+    ReadRelease(reader, release);
+}
+
+void LoadSystemRelease(const QString& fileName, TSystemReleaseRead& release, TReleaseLoadProgress* progress)
 {
     release.Packages.Clear();
     release.HeaderText.clear();
@@ -409,7 +512,17 @@ void LoadSystemRelease(const QString& fileName, TSystemReleaseRead& release)
             + file.errorString().toLocal8Bit() + ".";
         return;
     }
-    ReadSystemRelease(file.readAll(), release);
+    if (progress)
+        progress->Total.store(file.size());
+    TFileReader::TShared shared {file, progress, {}, false};
+    TFileReader reader(shared, 0, file.size());
+    ReadRelease(reader, release);
+    if (shared.Cancelled) {
+        release.Packages.Clear();
+        release.Error = "Reading the release file \"" + fileName.toLocal8Bit() + "\" was cancelled.";
+    } else if (!shared.Failure.isEmpty()) {
+        release.Error = "The release file \"" + fileName.toLocal8Bit() + "\" could not be read: " + shared.Failure + ".";
+    }
 }
 
 TSystemReleaseInfo ReadSystemReleaseHeader(const QString& fileName)
