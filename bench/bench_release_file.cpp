@@ -8,6 +8,7 @@
 // the longest stall of the window thread's event loop seen by a 1 ms timer.
 // Run: build/bench/bench_release_file
 #include "../tests/support/Firmware_Package_Support.h"
+#include "Bench_Stall.h"
 #include "firmware/Firmware_Release.h"
 #include "firmware_window/Release_Loading.h"
 #include "ui/widgets/Progress_Form.h"
@@ -16,7 +17,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTimer>
 #include <cstdio>
 #include <ctime>
 
@@ -116,22 +116,14 @@ int main(int argc, char** argv)
     // The program makes its progress window at start-up.
     Progress_Form = new TProgress_Form();
     for (int pass = 0; pass < 3; ++pass) {
-        QElapsedTimer sinceTick;
-        double longest = 0;
-        QTimer ticker;
-        ticker.setInterval(1);
-        QObject::connect(&ticker, &QTimer::timeout, [&] {
-            longest = qMax(longest, sinceTick.nsecsElapsed() / 1e6);
-            sinceTick.restart();
-        });
         QElapsedTimer wall;
         wall.start();
-        sinceTick.start();
-        ticker.start();
+        const TStallWatch stalls;
         const double start = CpuMs();
         TSystemReleaseRead read;
-        LoadSystemReleaseWithProgress(path, read, &ticker);
-        longest = qMax(longest, sinceTick.nsecsElapsed() / 1e6);
+        const int owner = 0; // keys the wait
+        LoadSystemReleaseWithProgress(path, read, &owner);
+        const double longest = stalls.LongestMs();
         printf("%-42s %10.1f %9d   wall %.1f ms, longest window stall %.1f ms\n", "the same, with the progress window",
             CpuMs() - start, read.Packages.Count(), wall.nsecsElapsed() / 1e6, longest);
     }

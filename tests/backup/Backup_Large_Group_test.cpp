@@ -67,6 +67,15 @@ struct TLargeGroup {
         rule.Criteria.append(criterion);
         return rule;
     }
+    // Steps of 250 ms in which six racks report all well.
+    void QuietRound(platform::ScopedManualClock& clock, int steps)
+    {
+        for (int s = 0; s < steps; ++s) {
+            clock.Advance(250);
+            for (int i : {0, 1, 399, 401, 799 - s % 10, 650})
+                Report(i);
+        }
+    }
     void Report(int rack, std::initializer_list<int> missing = {})
     {
         TKova_Card_Status_Records records {};
@@ -89,7 +98,26 @@ struct TSwitching {
     QList<int> HeldPresets;
     QList<QByteArray> ActedOn;
     bool operator==(const TSwitching&) const = default;
+
+    static TSwitching Of(const SinkRecorder& sinks, const TLargeGroup& net)
+    {
+        TSwitching result;
+        for (const TUnitEventRecord& r : sinks.Records)
+            result.Records.append(r.Description + ": " + r.Details);
+        for (TKova* rack : net.Racks)
+            result.HeldPresets.append(rack ? rack->BackupHoldPreset : -1); // -1: freed
+        for (const TAbstractQelUnit* unit : net.Group->ActedOnUnits.Items())
+            result.ActedOn.append(unit->SerialNumber());
+        return result;
+    }
 };
+
+void ExpectSameSwitching(const TSwitching& quick, const TSwitching& full)
+{
+    EXPECT_EQ(quick.Records, full.Records);
+    EXPECT_EQ(quick.HeldPresets, full.HeldPresets);
+    EXPECT_EQ(quick.ActedOn, full.ActedOn);
+}
 
 // A rule fails on one rack, switches it, recovers (the primary preset comes
 // back), fails again on two racks and switches both; a rack excluded from
@@ -105,13 +133,7 @@ TSwitching Switching(bool rackByRack)
         clock.Advance(1);
         net.Report(i, i == 400 ? std::initializer_list<int> {3} : std::initializer_list<int> {});
     }
-    auto quietRound = [&](int steps) {
-        for (int s = 0; s < steps; ++s) {
-            clock.Advance(250);
-            for (int i : {0, 1, 399, 401, 799 - s % 10, 650})
-                net.Report(i);
-        }
-    };
+    auto quietRound = [&](int steps) { net.QuietRound(clock, steps); };
     net.Report(123, {1}); // fails "Codec down"
     quietRound(12);       // 3 s: past the fail time, the rack switched
     quietRound(24);       // the hold-off
@@ -122,14 +144,7 @@ TSwitching Switching(bool rackByRack)
     net.Report(790, {1, 3}); // a late first report, failing two rules
     quietRound(12);
 
-    TSwitching result;
-    for (const TUnitEventRecord& r : sinks.Records)
-        result.Records.append(r.Description + ": " + r.Details);
-    for (TKova* rack : net.Racks)
-        result.HeldPresets.append(rack ? rack->BackupHoldPreset : -1);
-    for (const TAbstractQelUnit* unit : net.Group->ActedOnUnits.Items())
-        result.ActedOn.append(unit->SerialNumber());
-    return result;
+    return TSwitching::Of(sinks, net);
 }
 
 // A unit's text shortened to its serial number and the rule's name.
@@ -163,13 +178,7 @@ TSwitching ExtensionSwitching(bool rackByRack)
         clock.Advance(1);
         net.Report(i, i == 50 || i == 400 || i == 500 ? lineDown : std::initializer_list<int> {});
     }
-    auto quietRound = [&](int steps) {
-        for (int s = 0; s < steps; ++s) {
-            clock.Advance(250);
-            for (int i : {0, 1, 399, 401, 799 - s % 10, 650})
-                net.Report(i);
-        }
-    };
+    auto quietRound = [&](int steps) { net.QuietRound(clock, steps); };
     quietRound(40);       // "Line down" fails on racks 50 and 500; the hold-off
     net.Report(123, {1}); // "Codec down" fails: racks 400 and 500 meet the extension at once, 50 next
     quietRound(40);
@@ -187,23 +196,13 @@ TSwitching ExtensionSwitching(bool rackByRack)
     net.Report(123); // "Codec down" clears on rack 123 but not on the new rack
     quietRound(40);
 
-    TSwitching result;
-    for (const TUnitEventRecord& r : sinks.Records)
-        result.Records.append(r.Description + ": " + r.Details);
-    for (TKova* rack : net.Racks)
-        result.HeldPresets.append(rack ? rack->BackupHoldPreset : -1);
-    for (const TAbstractQelUnit* unit : net.Group->ActedOnUnits.Items())
-        result.ActedOn.append(unit->SerialNumber());
-    return result;
+    return TSwitching::Of(sinks, net);
 }
 
 TEST(BackupLargeGroup, TestingTheReportingRackAloneSwitchesAsTestingEveryRack)
 {
     const TSwitching quick = Switching(false);
-    const TSwitching full = Switching(true);
-    EXPECT_EQ(quick.Records, full.Records);
-    EXPECT_EQ(quick.HeldPresets, full.HeldPresets);
-    EXPECT_EQ(quick.ActedOn, full.ActedOn);
+    ExpectSameSwitching(quick, Switching(true));
 
     // And the sequence is the one the rules ask for.
     const QList<QByteArray> expected = {
@@ -227,10 +226,7 @@ TEST(BackupLargeGroup, TestingTheReportingRackAloneSwitchesAsTestingEveryRack)
 TEST(BackupLargeGroup, AnExtensionRuleAndChangedRacksSwitchAsTestingEveryRack)
 {
     const TSwitching quick = ExtensionSwitching(false);
-    const TSwitching full = ExtensionSwitching(true);
-    EXPECT_EQ(quick.Records, full.Records);
-    EXPECT_EQ(quick.HeldPresets, full.HeldPresets);
-    EXPECT_EQ(quick.ActedOn, full.ActedOn);
+    ExpectSameSwitching(quick, ExtensionSwitching(true));
 
     const QList<QByteArray> expected = {
         "Backup Rule Failing: Unit K1050 ... rule Line down",

@@ -171,25 +171,59 @@ void TFirmwareImageItem::Assign(const TFirmwareImageItem& source)
 
 namespace {
 
-// Reads the little-endian numbers and byte runs of a release or package,
-// never past the end of the data.
-class TBoundedReader {
+// The place and the end of a reading of a release or package, shared by
+// the readers from memory and from a file: nothing is read past the end.
+class TBoundedPlace {
 public:
-    explicit TBoundedReader(const QByteArray& bytes) : m_bytes(bytes), m_end(bytes.size()) {}
-    // Only the part of Bytes from Begin, Size bytes long (within Bytes).
-    TBoundedReader(const QByteArray& bytes, qsizetype begin, qsizetype size)
-        : m_bytes(bytes), m_pos(begin), m_end(begin + size)
-    {
-    }
     qsizetype Left() const { return m_end - m_pos; }
     bool AtEnd() const { return Left() <= 0; }
+    // Passes over Length bytes without reading them: At is where they begin.
+    // False when Length is negative or more than is left.
+    bool Skip(qint32 length, qsizetype& at)
+    {
+        if (length < 0 || length > Left())
+            return false;
+        at = m_pos;
+        m_pos += length;
+        return true;
+    }
+    // Why a length could not be used.
+    QByteArray LengthFault(qint32 length) const
+    {
+        if (length < 0)
+            return "its length " + QByteArray::number(length) + " is negative";
+        return "its length " + QByteArray::number(length) + " runs past the end (" + QByteArray::number(Left())
+            + " bytes left)";
+    }
+
+protected:
+    TBoundedPlace(qsizetype begin, qsizetype size) : m_pos(begin), m_end(begin + size) { }
+    static qint32 LittleEndian32(const char* bytes)
+    {
+        const auto* p = reinterpret_cast<const uchar*>(bytes);
+        return qint32(quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24);
+    }
+
+    qsizetype m_pos = 0;
+    qsizetype m_end = 0;
+};
+
+// Reads the little-endian numbers and byte runs of a release or package held
+// in memory.
+class TBoundedReader : public TBoundedPlace {
+public:
+    explicit TBoundedReader(const QByteArray& bytes) : TBoundedPlace(0, bytes.size()), m_bytes(bytes) { }
+    // Only the part of Bytes from Begin, Size bytes long (within Bytes).
+    TBoundedReader(const QByteArray& bytes, qsizetype begin, qsizetype size)
+        : TBoundedPlace(begin, size), m_bytes(bytes)
+    {
+    }
     // False when fewer than 4 bytes are left.
     bool ReadLength(qint32& length)
     {
         if (Left() < 4)
             return false;
-        const auto* p = reinterpret_cast<const uchar*>(m_bytes.constData() + m_pos);
-        length = qint32(quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24);
+        length = LittleEndian32(m_bytes.constData() + m_pos);
         m_pos += 4;
         return true;
     }
@@ -202,39 +236,20 @@ public:
         out = m_bytes.mid(at, length);
         return true;
     }
-    // The same without a copy: At is where the bytes begin.
-    bool Skip(qint32 length, qsizetype& at)
-    {
-        if (length < 0 || length > Left())
-            return false;
-        at = m_pos;
-        m_pos += length;
-        return true;
-    }
     // A reader of the part just skipped.
     TBoundedReader Part(qsizetype at, qint32 length) const { return TBoundedReader(m_bytes, at, length); }
-    // Why a length could not be used.
-    QByteArray LengthFault(qint32 length) const
-    {
-        if (length < 0)
-            return "its length " + QByteArray::number(length) + " is negative";
-        return "its length " + QByteArray::number(length) + " runs past the end (" + QByteArray::number(Left())
-            + " bytes left)";
-    }
 
 private:
     const QByteArray& m_bytes;
-    qsizetype m_pos = 0;
-    qsizetype m_end = 0;
 };
 
 // The same reading from a file: each run of bytes is read straight into the
 // bytes that keep it, so a release's images are the only copy of the file
 // ever made. A package's reader and the release's share the file; each keeps
-// its own position and moves the file there before it reads. A read that
+// its own place and moves the file there before it reads. A read that
 // fails, or a cancel asked for through the progress, answers false like a
 // length that runs past the end, and leaves its reason in the shared state.
-class TFileReader {
+class TFileReader : public TBoundedPlace {
 public:
     struct TShared {
         QFile& File;
@@ -242,18 +257,13 @@ public:
         QByteArray Failure; // why the file could not be read; empty while it can
         bool Cancelled = false;
     };
-    TFileReader(TShared& shared, qsizetype begin, qsizetype size) : m_shared(shared), m_pos(begin), m_end(begin + size)
-    {
-    }
-    qsizetype Left() const { return m_end - m_pos; }
-    bool AtEnd() const { return Left() <= 0; }
+    TFileReader(TShared& shared, qsizetype begin, qsizetype size) : TBoundedPlace(begin, size), m_shared(shared) { }
     bool ReadLength(qint32& length)
     {
-        char b[4];
-        if (Left() < 4 || !ReadAt(b, 4))
+        char bytes[4];
+        if (Left() < 4 || !ReadAt(bytes, 4))
             return false;
-        const auto* p = reinterpret_cast<const uchar*>(b);
-        length = qint32(quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24);
+        length = LittleEndian32(bytes);
         return true;
     }
     bool ReadBytes(qint32 length, QByteArray& out)
@@ -266,22 +276,7 @@ public:
         out = std::move(bytes);
         return true;
     }
-    bool Skip(qint32 length, qsizetype& at)
-    {
-        if (length < 0 || length > Left())
-            return false;
-        at = m_pos;
-        m_pos += length;
-        return true;
-    }
     TFileReader Part(qsizetype at, qint32 length) const { return TFileReader(m_shared, at, length); }
-    QByteArray LengthFault(qint32 length) const
-    {
-        if (length < 0)
-            return "its length " + QByteArray::number(length) + " is negative";
-        return "its length " + QByteArray::number(length) + " runs past the end (" + QByteArray::number(Left())
-            + " bytes left)";
-    }
 
 private:
     // Reads in steps, so that a cancel stops a large image soon.
@@ -315,8 +310,6 @@ private:
     }
 
     TShared& m_shared;
-    qsizetype m_pos = 0;
-    qsizetype m_end = 0;
 };
 
 constexpr char PackageMagic[] = "qelimage";
