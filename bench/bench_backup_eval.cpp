@@ -6,9 +6,8 @@
 // Run: build/bench/bench_backup_eval   (Google Benchmark options apply)
 //   StatusReply/G/A  - one status reply of one of the 800 racks, round robin,
 //                      with the racks spread over G groups (1: all 800 racks
-//                      in one group, the dearest case since every reply
-//                      re-evaluates every rack of its group; 80: ten racks a
-//                      group); A per mille of the racks report an alarm
+//                      in one group; 80: ten racks a group: a reply's cost
+//                      must not grow with its group's size); A per mille of the racks report an alarm
 //                      that meets one rule (0: a quiet network).
 //   The CPU time per second of the network is 800 x the time per reply.
 #include "Bench_Main.h"

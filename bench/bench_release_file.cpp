@@ -2,12 +2,20 @@
 // packages) and a package description, for well-formed texts and for
 // damaged ones full of start tags (unclosed, or closed once at the end).
 // Each case is read once, as the batch firmware window reads a release;
-// the figure is the process's CPU time (the machine may be busy).
+// the figure is the process's CPU time (the machine may be busy). Last, a
+// 64 MB file read from disk, on the calling thread and then as the firmware
+// windows read it (on a worker thread with the progress window shown), with
+// the longest stall of the window thread's event loop seen by a 1 ms timer.
 // Run: build/bench/bench_release_file
 #include "../tests/support/Firmware_Package_Support.h"
+#include "Bench_Stall.h"
 #include "firmware/Firmware_Release.h"
+#include "firmware_window/Release_Loading.h"
+#include "ui/widgets/Progress_Form.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <cstdio>
 #include <ctime>
@@ -54,8 +62,10 @@ QByteArray Release(const QByteArray& header, const QByteArray& description, int 
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     const qsizetype k = 1024;
     const struct {
         const char* What;
@@ -103,6 +113,21 @@ int main()
         LoadSystemRelease(path, read);
         printf("%-42s %10.1f %9d\n", "release file of 64 MB from disk", CpuMs() - start, read.Packages.Count());
     }
+    // The program makes its progress window at start-up.
+    Progress_Form = new TProgress_Form();
+    for (int pass = 0; pass < 3; ++pass) {
+        QElapsedTimer wall;
+        wall.start();
+        const TStallWatch stalls;
+        const double start = CpuMs();
+        TSystemReleaseRead read;
+        const int owner = 0; // keys the wait
+        LoadSystemReleaseWithProgress(path, read, &owner);
+        const double longest = stalls.LongestMs();
+        printf("%-42s %10.1f %9d   wall %.1f ms, longest window stall %.1f ms\n", "the same, with the progress window",
+            CpuMs() - start, read.Packages.Count(), wall.nsecsElapsed() / 1e6, longest);
+    }
+    delete Progress_Form;
     QFile::remove(path);
     return 0;
 }

@@ -6,6 +6,7 @@
 // and the longest stall of the window's event loop meanwhile, seen by a
 // 1 ms timer.
 // Run: unshare -n --fork bash -c 'ip link set lo up; build/bench/bench_wizard_lookup'
+#include "Bench_Stall.h"
 #include "MariaDB_Server.h"
 #include "Speed_Dial_Table.h"
 #include "Test_Environment.h"
@@ -18,7 +19,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTimer>
 #include <cstdio>
 #include <memory>
 
@@ -35,27 +35,16 @@ TRun Search(TdlgSpeedDialLookup& lookup, const QString& name)
 {
     lookup.Reset();
     lookup.edtName->setText(name);
-    QElapsedTimer sinceTick;
-    double longest = 0;
-    QTimer ticker;
-    ticker.setInterval(1);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        longest = qMax(longest, sinceTick.nsecsElapsed() / 1e6);
-        sinceTick.restart();
-    });
     QElapsedTimer clock;
     clock.start();
-    sinceTick.start();
-    ticker.start();
+    const TStallWatch stalls;
     lookup.btnSearch->click();
     const double firstRows = clock.nsecsElapsed() / 1e6;
     // The stall that ends with the search is counted too.
     do
         QCoreApplication::processEvents();
     while (lookup.Filling());
-    longest = qMax(longest, sinceTick.nsecsElapsed() / 1e6);
-    ticker.stop();
-    return {clock.nsecsElapsed() / 1e6, firstRows, longest, lookup.lstSearchResults->count()};
+    return {clock.nsecsElapsed() / 1e6, firstRows, stalls.LongestMs(), lookup.lstSearchResults->count()};
 }
 
 } // namespace

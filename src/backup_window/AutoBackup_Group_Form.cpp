@@ -1,6 +1,7 @@
 #include "backup_window/AutoBackup_Group_Form.h"
 
 #include "base/Unit_Factory.h"
+#include "base/Unit_Identity.h"
 #include "platform/Wait_Helper.h"
 #include "settings/KCS_Global.h"
 
@@ -159,6 +160,7 @@ void TAutoBackup_Group_Form::MoveUnits(QListWidget* from, QListWidget* to, bool 
         if (!unit)
             continue; // gone meanwhile: the item stays where it is
         unit->SetAutoBackupGroup(number);
+        UnitIdentityChanged();
         unit->RefreshNode();
         to->addItem(item->text());
         delete from->takeItem(i);

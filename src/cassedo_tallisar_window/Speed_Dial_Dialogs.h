@@ -71,7 +71,7 @@ public:
     // goes into the list a part at a time (the first part at once), so the
     // window stays live while it fills.
     bool Filling() const { return m_filled < m_foundRows.RowCount(); }
-    static constexpr int RowsPerPart = 2000;
+    static constexpr int RowsPerPart = 1000;
 
 protected:
     void showEvent(QShowEvent* event) override;

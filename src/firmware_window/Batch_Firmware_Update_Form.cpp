@@ -4,6 +4,7 @@
 #include "base/Abstract_Qel_Unit.h"
 #include "base/Computer_Factory.h"
 #include "base/Unit_Factory.h"
+#include "firmware_window/Release_Loading.h"
 #include "platform/Wait_Helper.h"
 #include "ui/widgets/KCS_Global_Widget.h"
 #include "settings/KCS_Global.h"
@@ -604,7 +605,7 @@ void TBatch_Firmware_Update_Form::FallbackIsdnCheck(const QString& fileName)
     if (!cassedo)
         return;
     TSystemReleaseRead release;
-    LoadSystemRelease(fileName, release);
+    LoadSystemReleaseWithProgress(fileName, release, this);
     bool forCassedo = false;
     for (const auto& item : release.Packages)
         forCassedo = forCassedo
@@ -827,7 +828,7 @@ void TBatch_Firmware_Update_Form::PlanActions()
         m_units.GetItem(i)->Actions.Clear();
     }
     TSystemReleaseRead release;
-    LoadSystemRelease(ReleaseFile(), release);
+    LoadSystemReleaseWithProgress(ReleaseFile(), release, this);
     m_packages = std::move(release.Packages);
     if (!release.Ok()) {
         Show(QMessageBox::Critical, Text(release.Error));

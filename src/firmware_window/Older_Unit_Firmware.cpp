@@ -6,6 +6,7 @@
 #include "firmware/Firmware_Release.h"
 #include "firmware/Package_Firmware_Upload.h"
 #include "firmware_window/FirmwareUpgQvcQzn_Form.h"
+#include "firmware_window/Release_Loading.h"
 #include "ui/widgets/Modal_Loop.h"
 
 #include <QWidget>
@@ -32,7 +33,7 @@ bool OpenOlderUnitFirmwareDialog(TAbstractQelUnit& unit, const QString& releaseF
         return false;
     TFirmwareUpgQvcQzn_Form dialog;
     TSystemReleaseRead release;
-    LoadSystemRelease(releaseFile, release);
+    LoadSystemReleaseWithProgress(releaseFile, release, &unit);
     const int index = SuitablePackage(unit, type, release.Packages);
     if (index < 0) {
         QByteArray text = "The system release \"" + releaseFile.toLocal8Bit()

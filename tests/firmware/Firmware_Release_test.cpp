@@ -303,3 +303,61 @@ TEST(SystemRelease, FilesAreReadFromDisk)
     EXPECT_EQ(ReadSystemReleaseHeader(path).ContentDescription, "Spring release");
     EXPECT_EQ(ReadSystemReleaseHeader(dir.filePath("none.kvr")).ContentDescription, "");
 }
+
+// A file is read block by block straight from the disk: every cut of a
+// release, and lengths that lie, read from a file exactly as from memory.
+TEST(SystemRelease, AFileReadsAsTheSameBytesInMemory)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("cut.kvr");
+    const QByteArray whole = Release({ TwoImagePackage(), TwoImagePackage() });
+    QList<QByteArray> cases;
+    for (qsizetype cut = 0; cut <= whole.size(); ++cut)
+        cases.append(whole.left(cut));
+    cases.append("qelkovar" + Sized("") + Sized(TwoImagePackage()) + Le32(-1) + TwoImagePackage());
+    cases.append("qelkovar" + Le32(0x7fffffff) + "short");
+    cases.append(Release({ TwoImagePackage() }) + "xy");
+    for (const QByteArray& bytes : cases) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        file.close();
+        TSystemReleaseRead memory;
+        ReadSystemRelease(bytes, memory);
+        TReleaseLoadProgress progress;
+        TSystemReleaseRead disk;
+        LoadSystemRelease(path, disk, &progress);
+        SCOPED_TRACE(bytes.size());
+        EXPECT_EQ(disk.Error, memory.Error);
+        EXPECT_EQ(disk.HeaderText, memory.HeaderText);
+        ASSERT_EQ(disk.Packages.Count(), memory.Packages.Count());
+        for (int p = 0; p < disk.Packages.Count(); ++p) {
+            const TFirmwarePackage& d = *disk.Packages.GetPackage(p);
+            const TFirmwarePackage& m = *memory.Packages.GetPackage(p);
+            EXPECT_EQ(d.Info.Version, m.Info.Version);
+            ASSERT_EQ(d.Images.Count(), m.Images.Count());
+            for (int i = 0; i < d.Images.Count(); ++i) {
+                EXPECT_EQ(d.Images.GetItem(i)->FileName, m.Images.GetItem(i)->FileName);
+                EXPECT_EQ(d.Images.GetItem(i)->Data, m.Images.GetItem(i)->Data);
+            }
+        }
+        EXPECT_EQ(progress.Total.load(), bytes.size());
+        EXPECT_LE(progress.Done.load(), bytes.size());
+    }
+}
+
+TEST(SystemRelease, ACancelledReadHoldsNoPackagesAndSaysSo)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("spring.kvr");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(Release({ TwoImagePackage() }));
+    file.close();
+    TReleaseLoadProgress progress;
+    progress.Cancel = true;
+    TSystemReleaseRead release;
+    LoadSystemRelease(path, release, &progress);
+    EXPECT_TRUE(release.Packages.IsEmpty());
+    EXPECT_EQ(release.Error, "Reading the release file \"" + path.toLocal8Bit() + "\" was cancelled.");
+}

@@ -12,10 +12,13 @@
 #include "platform/Tick_Source.h"
 #include "platform/Wait_Helper.h"
 #include "settings/KCS_Global.h"
+#include "firmware_window/Release_Loading.h"
+#include "ui/widgets/Progress_Form.h"
 
 #include <QCheckBox>
 #include <QAbstractButton>
 #include <QDir>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -367,6 +370,49 @@ TEST_F(BatchWindow, ATemporaryUnitGoesWithItsRow)
     form->lvUnits->topLevelItem(1)->setSelected(true);
     form->btnRemoveClick();
     EXPECT_EQ(factory.Kova_Unit_Count(), 1);
+}
+
+// The operation texts a window shows with, in order.
+class TShowWatch : public QObject {
+public:
+    explicit TShowWatch(TProgress_Form& form) : m_form(form) { form.installEventFilter(this); }
+    QStringList Shown;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &m_form && event->type() == QEvent::Show)
+            Shown << m_form.Operation_Label->text();
+        return false;
+    }
+
+private:
+    TProgress_Form& m_form;
+};
+
+// A release too large to read on the window thread is read on a worker
+// thread while the program's progress window shows; the plan is made from
+// it as from a small one, and the windows are usable again afterwards.
+TEST_F(BatchWindow, ALargeReleaseIsReadWhileTheProgressWindowShows)
+{
+    const QByteArray image(qsizetype(ReleaseReadOnWindowThreadLimit) * 8, 'k');
+    ASSERT_TRUE(WriteRelease(release, { { "Kova", "MCU", "2.0.0", { { "image.bin", image } } } }));
+    AddUnit("10.0.0.1");
+    Open();
+    if (!Progress_Form)
+        Progress_Form = new TProgress_Form();
+    const std::unique_ptr<TProgress_Form> progress(Progress_Form);
+    TShowWatch watch(*progress);
+    ToSummary();
+    EXPECT_EQ(watch.Shown, QStringList { "Reading the system release \"spring.kvr\"..." });
+    EXPECT_FALSE(progress->isVisible());
+    EXPECT_TRUE(form->isEnabled());
+    EXPECT_EQ(form->Units().GetItem(0)->Actions.Count(), 9);
+    ASSERT_EQ(form->Packages().Count(), 1);
+    const TFirmwarePackage* package = form->Packages().GetPackage(0);
+    EXPECT_EQ(package->DisplayName(), "Kova MCU 2.0.0");
+    ASSERT_EQ(package->Images.Count(), 1);
+    EXPECT_EQ(package->Images.GetItem(0)->Data, image);
 }
 
 TEST_F(BatchWindow, UpdateAndSkipFollowTheForceRule)

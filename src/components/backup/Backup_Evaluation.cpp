@@ -3,6 +3,7 @@
 #include "base/Abstract_Qel_Unit.h"
 #include "base/Unit_Event_Sinks.h"
 #include "base/Unit_Factory.h"
+#include "base/Unit_Identity.h"
 #include "kova/Kova_Object.h"
 #include "platform/Tick_Source.h"
 
@@ -17,6 +18,9 @@ struct TBackupRulePass {
     const TBackupGroupPass* Group = nullptr;
     int Awaited = 0;        // group units not excluded from the rule's criteria
     int AwaitedFailing = 0; // of those, the units in FailingUnits
+    // An extension rule's readings of its base rule's Failing in the pass:
+    // 1 read as not failing, 2 read as failing.
+    quint8 BaseReads = 0;
 };
 struct TBackupGroupPass {
     const QList<TAbstractQelUnit*>* Members = nullptr;
@@ -69,22 +73,26 @@ bool SameRule(const TBackupGroup::TEvaluationMemo::Rule& memo, const TBackupGrou
     return true;
 }
 
-bool SameRules(const TBackupGroup::TEvaluationMemo& memo, const TBackupGroup& group)
+bool SameRules(const TBackupGroup::TEvaluationMemo& memo, const TUnitStateCollection::TKept& kept,
+    const TBackupGroup& group)
 {
-    if (memo.Rules.size() != size_t(group.Rules.size()))
+    if (memo.Rules.size() != size_t(group.Rules.size()) || kept.Rules.size() != memo.Rules.size())
         return false;
-    for (qsizetype r = 0; r < group.Rules.size(); ++r)
-        if (!SameRule(memo.Rules[size_t(r)], group.Rules.at(r)))
+    for (qsizetype r = 0; r < group.Rules.size(); ++r) {
+        const TBackupGroupRuleItem& rule = group.Rules.at(r);
+        const TUnitStateCollection::TRuleKept& rk = kept.Rules[size_t(r)];
+        if (!SameRule(memo.Rules[size_t(r)], rule) || rk.RuleID != rule.RuleID || rk.TriggerType != rule.TriggerType)
             return false;
+    }
     return true;
 }
 
-// The group's units in table order; the per-rule counts of the group-wide
-// trigger are worked out again only when the members, their serial numbers
-// or the rules changed since the last pass. Answers whether the members and
-// their serial numbers are those of the last pass.
-bool BuildPass(TBackupGroupPass& pass, TBackupGroup::TEvaluationMemo& memo, const TBackupGroup& group,
-    const TUnit_Factory& factory, bool sameRules)
+// Lists the group's units in table order; the per-rule counts of the
+// group-wide trigger are worked out again only when the members, their
+// serial numbers or the rules changed since the last listing. Answers
+// whether the members and their serial numbers are those of the last pass.
+bool ListMembers(TBackupGroup::TEvaluationMemo& memo, const TBackupGroup& group, const TUnit_Factory& factory,
+    bool sameRules)
 {
     QList<TAbstractQelUnit*> members;
     members.reserve(memo.Members.size());
@@ -112,18 +120,6 @@ bool BuildPass(TBackupGroupPass& pass, TBackupGroup::TEvaluationMemo& memo, cons
                     memo.Awaited[size_t(r)] -= Excluded(rule.ExcludedRuleUnits, serial) ? 1 : 0;
         }
         memo.AwaitedValid = true;
-    }
-    pass.Members = &memo.Members;
-    pass.MemberSet = &memo.MemberSet;
-    pass.Rules.resize(size_t(group.Rules.size()));
-    for (qsizetype r = 0; r < group.Rules.size(); ++r) {
-        const TBackupGroupRuleItem& rule = group.Rules.at(r);
-        TBackupRulePass& rp = pass.Rules[size_t(r)];
-        rp.Group = &pass;
-        rp.Awaited = memo.Awaited[size_t(r)];
-        for (const TAbstractQelUnit* unit : rule.FailingUnits.Items())
-            rp.AwaitedFailing += memo.MemberSet.contains(unit)
-                    && !Excluded(rule.ExcludedRuleUnits, unit->SerialNumber()) ? 1 : 0;
     }
     return sameMembers;
 }
@@ -232,8 +228,10 @@ void TBackupGroupRuleItem::Evaluate(TBackupGroup& group, TKova& unit, const TKov
     for (const TBackupRuleCriteriaItem& criterion : std::as_const(Criteria))
         meets = meets && criterion.Result;
     if (meets && ExtensionOfRule > 0) {
-        if (const TBackupGroupRuleItem* base = group.FindRule(ExtensionOfRule))
+        if (const TBackupGroupRuleItem* base = group.FindRule(ExtensionOfRule)) {
             meets = base->Failing;
+            pass.BaseReads |= base->Failing ? 2 : 1;
+        }
     }
 
     const bool listed = FailingUnits.Contains(&unit);
@@ -277,7 +275,6 @@ void TBackupGroupRuleItem::UpdateTrigger(qint32 failTime, const TBackupRulePass&
 
 void TBackupGroup::RememberPass(bool sameRules, bool quick)
 {
-    bool extension = false;
     m_memo.Rules.resize(size_t(Rules.size()));
     for (qsizetype r = 0; r < Rules.size(); ++r) {
         const TBackupGroupRuleItem& rule = Rules.at(r);
@@ -288,7 +285,6 @@ void TBackupGroup::RememberPass(bool sameRules, bool quick)
             memo.ExtensionOfRule = rule.ExtensionOfRule;
         }
         memo.FailingCount = rule.FailingUnits.Count();
-        extension = extension || rule.ExtensionOfRule > 0;
     }
     // After a quick pass only a unit seen for the first time is new.
     const int from = quick ? int(m_memo.States.size()) : 0;
@@ -300,15 +296,16 @@ void TBackupGroup::RememberPass(bool sameRules, bool quick)
         m_memo.States[size_t(i)] = {item.Unit, item.Unit->SerialNumber()};
         m_memo.StatesAreMembers = m_memo.StatesAreMembers && m_memo.MemberSet.contains(item.Unit);
     }
-    m_memo.Valid = !extension;
 }
 
 void TBackupGroup::ProcessUnitStatus(TUnit_Factory& factory, TKova& unit, const TKova_Card_Status_Records& status)
 {
     // 1. The unit's last status.
-    TUnitStateItem* state = m_unitStates->FindUnit(&unit);
+    TUnitStateCollection& states = *m_unitStates;
+    TUnitStateItem* state = states.FindUnit(&unit);
+    const bool firstSeen = !state;
     if (!state)
-        state = &m_unitStates->Add(&unit);
+        state = &states.Add(&unit);
     state->Status = status;
 
     // 2. Nothing is evaluated within the hold-off of a recall or a restore.
@@ -322,46 +319,106 @@ void TBackupGroup::ProcessUnitStatus(TUnit_Factory& factory, TKova& unit, const 
     // holds, every other unit would meet each rule exactly as its failing
     // list says, so its turn would only repeat the trigger update: that is
     // done once for the units before the reporting one, and the reporting
-    // unit is tested in its place. An extension rule reads its base rule's
-    // state as the pass goes, so a group with one is tested unit by unit.
+    // unit is tested in its place. The group's members and the units' serial
+    // numbers are looked at again only when a unit's identity changed since
+    // the last pass, or the reporting unit is new or not as the memo has it.
     TBackupGroupPass pass;
     pass.Now = now;
-    const bool sameRules = SameRules(m_memo, *this);
-    const bool sameMembers = BuildPass(pass, m_memo, *this, factory, sameRules);
+    const bool sameRules = SameRules(m_memo, states.Kept, *this);
+    const quint64 identities = UnitIdentityGeneration();
+    const int reporting = states.IndexOf(&unit);
+    const bool unchanged = m_memo.AwaitedValid && sameRules && states.Kept.IdentityGeneration == identities
+        && !firstSeen && m_memo.MemberSet.contains(&unit) && size_t(reporting) < m_memo.States.size()
+        && m_memo.States[size_t(reporting)].first == &unit
+        && m_memo.States[size_t(reporting)].second == unit.SerialNumber();
+    const bool sameMembers = unchanged || ListMembers(m_memo, *this, factory, sameRules);
+    states.Kept.IdentityGeneration = identities;
+    pass.Members = &m_memo.Members;
+    pass.MemberSet = &m_memo.MemberSet;
+
     bool quick = m_memo.Valid && sameRules && sameMembers;
     for (size_t r = 0; quick && r < m_memo.Rules.size(); ++r)
         quick = m_memo.Rules[r].FailingCount == Rules.at(qsizetype(r)).FailingUnits.Count();
-    const int count = m_unitStates->Count();
+    const int count = states.Count();
     quick = quick && (m_memo.States.size() == size_t(count) || m_memo.States.size() + 1 == size_t(count));
-    int reporting = -1;
     // The members' serial numbers were compared above; those of units seen
     // that have left the group are compared here.
-    for (int i = 0; quick && i < int(m_memo.States.size()); ++i) {
-        const TUnitStateItem& item = *m_unitStates->GetItem(i);
+    for (int i = 0; quick && !unchanged && i < int(m_memo.States.size()); ++i) {
+        const TUnitStateItem& item = *states.GetItem(i);
         quick = item.Unit == m_memo.States[size_t(i)].first
             && (m_memo.StatesAreMembers || item.Unit->SerialNumber() == m_memo.States[size_t(i)].second);
-        if (item.Unit == &unit)
-            reporting = i;
     }
-    if (quick && reporting < 0)
-        reporting = m_memo.States.size() + 1 == size_t(count) ? count - 1 : -1;
-    quick = quick && reporting >= 0;
-    if (quick) {
-        if (reporting > 0)
-            for (qsizetype r = 0; r < Rules.size(); ++r)
-                Rules[r].UpdateTrigger(BackupFailTime, pass.Rules[size_t(r)]);
-        pass.Serial = unit.SerialNumber();
-        for (qsizetype r = 0; r < Rules.size(); ++r)
-            Rules[r].Evaluate(*this, unit, state->Status, BackupFailTime, pass.Rules[size_t(r)]);
-    } else {
-        for (int i = 0; i < count; ++i) {
-            TUnitStateItem& item = *m_unitStates->GetItem(i);
+    quick = quick && (size_t(reporting) < m_memo.States.size() || reporting == count - 1);
+
+    // Per rule, how many units a group-wide trigger awaits and how many of
+    // them fail: kept from the last pass while nothing changed since.
+    const bool keptCounts = quick && unchanged && states.Kept.Rules.size() == size_t(Rules.size());
+    pass.Rules.resize(size_t(Rules.size()));
+    for (qsizetype r = 0; r < Rules.size(); ++r) {
+        const TBackupGroupRuleItem& rule = Rules.at(r);
+        TBackupRulePass& rp = pass.Rules[size_t(r)];
+        rp.Group = &pass;
+        rp.Awaited = m_memo.Awaited[size_t(r)];
+        if (keptCounts) {
+            rp.AwaitedFailing = states.Kept.Rules[size_t(r)].AwaitedFailing;
+            continue;
+        }
+        for (const TAbstractQelUnit* failing : rule.FailingUnits.Items())
+            rp.AwaitedFailing += m_memo.MemberSet.contains(failing)
+                    && !Excluded(rule.ExcludedRuleUnits, failing->SerialNumber()) ? 1 : 0;
+    }
+
+    // An extension rule reads its base rule's Failing as the pass goes; each
+    // unit's place in its failing list holds only for the reading it made.
+    std::vector<bool> failingBefore(size_t(Rules.size()));
+    for (qsizetype r = 0; r < Rules.size(); ++r)
+        failingBefore[size_t(r)] = Rules.at(r).Failing;
+    auto baseIndex = [this](const TBackupGroupRuleItem& rule) -> qsizetype {
+        const TBackupGroupRuleItem* base = rule.ExtensionOfRule > 0 ? std::as_const(*this).FindRule(rule.ExtensionOfRule)
+                                                                   : nullptr;
+        return base ? base - Rules.constData() : -1;
+    };
+    auto evaluateFrom = [this, &pass, &states](int from, int to) {
+        for (int i = from; i < to; ++i) {
+            TUnitStateItem& item = *states.GetItem(i);
             pass.Serial = item.Unit->SerialNumber();
             for (qsizetype r = 0; r < Rules.size(); ++r)
                 Rules[r].Evaluate(*this, *item.Unit, item.Status, BackupFailTime, pass.Rules[size_t(r)]);
         }
+    };
+    if (quick) {
+        if (reporting > 0)
+            for (qsizetype r = 0; r < Rules.size(); ++r)
+                Rules[r].UpdateTrigger(BackupFailTime, pass.Rules[size_t(r)]);
+        evaluateFrom(reporting, reporting + 1);
+        // A base rule the reporting unit turned over is read anew by the
+        // units after it.
+        bool turned = false;
+        for (qsizetype r = 0; r < Rules.size(); ++r) {
+            const qsizetype base = baseIndex(Rules.at(r));
+            turned = turned || (base >= 0 && Rules.at(base).Failing != failingBefore[size_t(base)]);
+        }
+        if (turned)
+            evaluateFrom(reporting + 1, count);
+    } else {
+        evaluateFrom(0, count);
     }
     RememberPass(sameRules, quick);
+    // The memo holds when every reading of a base rule matches the base's
+    // state now and, after a quick pass, the state the units not tested read.
+    bool holds = true;
+    for (qsizetype r = 0; r < Rules.size(); ++r) {
+        const qsizetype base = baseIndex(Rules.at(r));
+        if (base < 0)
+            continue;
+        const bool failing = Rules.at(base).Failing;
+        holds = holds && !(pass.Rules[size_t(r)].BaseReads & (failing ? 1 : 2))
+            && (!quick || failing == failingBefore[size_t(base)]);
+    }
+    m_memo.Valid = holds;
+    states.Kept.Rules.resize(size_t(Rules.size()));
+    for (qsizetype r = 0; r < Rules.size(); ++r)
+        states.Kept.Rules[size_t(r)] = {Rules.at(r).RuleID, Rules.at(r).TriggerType, pass.Rules[size_t(r)].AwaitedFailing};
 
     // 4. Act once every rule whose condition holds has passed its fail time.
     bool unhandled = false;

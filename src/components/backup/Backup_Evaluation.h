@@ -12,6 +12,7 @@
 #include "kova/Kova_Card_Status.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <algorithm>
 #include <functional>
@@ -24,7 +25,8 @@ class TUnit_Factory;
 // ---- Unit states and planned actions --------------------------------------------------------
 
 // Items keyed by a unit, in the order they were added; Item has a Unit
-// field (a TKova needs kova/Kova_Object.h where the look-ups are used).
+// field (a TKova needs kova/Kova_Object.h where the look-ups are used). A
+// unit is found through an index, not by walking the items.
 template <class Item>
 class TUnitItemCollection {
 public:
@@ -32,6 +34,7 @@ public:
     {
         m_items.push_back(Item {});
         m_items.back().Unit = unit;
+        m_index.insert(static_cast<const TAbstractQelUnit*>(unit), int(m_items.size()) - 1); // keeps the first
         return m_items.back();
     }
     Item* GetItem(int index) { return index >= 0 && index < Count() ? &m_items[size_t(index)] : nullptr; }
@@ -39,23 +42,25 @@ public:
     {
         return index >= 0 && index < Count() ? &m_items[size_t(index)] : nullptr;
     }
+    // The place of the unit's first item; -1 when it has none.
+    int IndexOf(const TAbstractQelUnit* unit) const { return m_index.value(unit, -1); }
     // Null when the unit has no item.
-    Item* FindUnit(const TAbstractQelUnit* unit)
-    {
-        for (Item& item : m_items)
-            if (static_cast<const TAbstractQelUnit*>(item.Unit) == unit)
-                return &item;
-        return nullptr;
-    }
+    Item* FindUnit(const TAbstractQelUnit* unit) { return GetItem(IndexOf(unit)); }
     int Count() const { return int(m_items.size()); }
     void Remove(const TAbstractQelUnit* unit)
     {
+        if (!m_index.contains(unit))
+            return;
         std::erase_if(m_items,
             [unit](const Item& item) { return static_cast<const TAbstractQelUnit*>(item.Unit) == unit; });
+        m_index.clear();
+        for (int i = Count() - 1; i >= 0; --i)
+            m_index.insert(static_cast<const TAbstractQelUnit*>(m_items[size_t(i)].Unit), i);
     }
 
 private:
     std::vector<Item> m_items;
+    QHash<const TAbstractQelUnit*, int> m_index;
 };
 
 // The last card status of one unit of a group.
@@ -68,7 +73,23 @@ struct TUnitStateItem {
 
 // The states in the order the units were first seen. A unit keeps its
 // entry while the group lives, unless the unit itself is freed.
-class TUnitStateCollection : public TUnitItemCollection<TUnitStateItem> { };
+class TUnitStateCollection : public TUnitItemCollection<TUnitStateItem> {
+public:
+    // What the evaluation keeps between passes beside the group's memo
+    // (Backup_Evaluation.cpp): the unit identity count the group's members
+    // were listed at, and per rule the fields that decide its trigger and
+    // the failing units a group-wide trigger counted at the end of the pass.
+    struct TRuleKept {
+        qint32 RuleID = 0;
+        TBackupGroupRuleTriggerType TriggerType = ttGroup;
+        int AwaitedFailing = 0;
+    };
+    struct TKept {
+        quint64 IdentityGeneration = 0;
+        std::vector<TRuleKept> Rules;
+    };
+    TKept Kept;
+};
 
 // One unit's planned preset in one evaluation pass.
 struct TUnitActionItem {

@@ -124,11 +124,14 @@ void TBackupGroup::Reset()
     ActedOnUnits.Clear();
     for (TBackupGroupRuleItem& rule : Rules)
         rule.Reset();
+    m_memo.Valid = false; // the next pass tests every unit
 }
 
 void TBackupGroup::ForgetUnit(const TAbstractQelUnit* unit)
 {
     m_unitStates->Remove(unit);
+    m_memo.Valid = false;
+    m_memo.AwaitedValid = false;
     ActedOnUnits.RemoveAll(unit);
     for (TBackupGroupRuleItem& rule : Rules) {
         rule.FailingUnits.RemoveAll(unit);

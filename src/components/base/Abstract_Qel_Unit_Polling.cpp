@@ -5,6 +5,7 @@
 
 #include "util/Console.h"
 #include "base/Unit_Factory.h"
+#include "base/Unit_Identity.h"
 #include "platform/Tick_Source.h"
 #include "wire/Unit_Messages.h"
 #include "platform/Wait_Helper.h"
@@ -217,15 +218,19 @@ void TAbstractQelUnit::HandleIdentity(TDatagramStream& stream)
     }
     char serial[10];
     ReadMessageBlock(stream, frameStart, serialField, serial);
-    m_serialNumber = QByteArray(serial, int(qstrnlen(serial, sizeof serial)));
+    QByteArray reported(serial, int(qstrnlen(serial, sizeof serial)));
 
-    if (m_serialNumber.trimmed().toUpper() == "EMULATED") {
+    if (reported.trimmed().toUpper() == "EMULATED") {
         m_foundUnitType = m_unitType;
         const QByteArray text = EmulatedSerialNumber();
         if (!text.isEmpty())
-            m_serialNumber = text;
+            reported = text;
     } else {
-        m_foundUnitType = UnitTypeFromSerialNumber(m_serialNumber);
+        m_foundUnitType = UnitTypeFromSerialNumber(reported);
+    }
+    if (reported != m_serialNumber) {
+        m_serialNumber = reported;
+        UnitIdentityChanged();
     }
 
     if (m_isInBandChild) {

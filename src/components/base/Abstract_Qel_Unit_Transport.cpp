@@ -2,6 +2,7 @@
 // dispatch to the handlers, the base senders and the emulator entry.
 #include "base/Abstract_Qel_Unit.h"
 #include "base/Unit_Emulator.h"
+#include "base/Unit_Identity.h"
 #include "base/Unit_Status_Observers.h"
 
 #include "base/Computer.h"
@@ -422,6 +423,7 @@ const TUnit_Reply_Table& TAbstractQelUnit::BaseReplies()
                       return;
                   if (IsRefusedSerialNumber(u.m_serialNumber)) {
                       u.m_serialNumber.clear();
+                      UnitIdentityChanged();
                   } else {
                       u.m_identitySeen = true;
                       u.SetActive(true);

@@ -2,6 +2,7 @@
 
 #include "base/Computer.h"
 #include "base/Computer_Factory.h"
+#include "base/Unit_Identity.h"
 #include "settings/Unit_Class_Table.h"
 #include "platform/Wait_Helper.h"
 #include "util/Console.h"
@@ -78,6 +79,7 @@ TAbstractQelUnit* TUnit_Factory::CreateUnit(int unitType)
     }
     ScheduleProfileSave();
     ++m_count;
+    UnitIdentityChanged();
     return unit;
 }
 
@@ -157,6 +159,7 @@ void TUnit_Factory::DeleteUnitInner(TAbstractQelUnit* unit)
         m_units[size_t(i)] = m_units[size_t(i + 1)];
     --m_count;
     m_units[size_t(m_count)] = nullptr;
+    UnitIdentityChanged();
     m_deleting.remove(unit);
     FreeUnit(unit);
     // 6. The branch takes the worst state of the children that remain.
@@ -505,6 +508,7 @@ void TUnit_Factory::DeleteAutoBackupGroup(int number)
     for (int u = 0; u < m_count; ++u)
         if (m_units[size_t(u)]->AutoBackupGroup() == number)
             m_units[size_t(u)]->SetAutoBackupGroup(-1);
+    UnitIdentityChanged();
 }
 
 void TUnit_Factory::ClearAutoBackupGroups()

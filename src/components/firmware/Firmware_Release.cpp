@@ -171,25 +171,59 @@ void TFirmwareImageItem::Assign(const TFirmwareImageItem& source)
 
 namespace {
 
-// Reads the little-endian numbers and byte runs of a release or package,
-// never past the end of the data.
-class TBoundedReader {
+// The place and the end of a reading of a release or package, shared by
+// the readers from memory and from a file: nothing is read past the end.
+class TBoundedPlace {
 public:
-    explicit TBoundedReader(const QByteArray& bytes) : m_bytes(bytes), m_end(bytes.size()) {}
-    // Only the part of Bytes from Begin, Size bytes long (within Bytes).
-    TBoundedReader(const QByteArray& bytes, qsizetype begin, qsizetype size)
-        : m_bytes(bytes), m_pos(begin), m_end(begin + size)
-    {
-    }
     qsizetype Left() const { return m_end - m_pos; }
     bool AtEnd() const { return Left() <= 0; }
+    // Passes over Length bytes without reading them: At is where they begin.
+    // False when Length is negative or more than is left.
+    bool Skip(qint32 length, qsizetype& at)
+    {
+        if (length < 0 || length > Left())
+            return false;
+        at = m_pos;
+        m_pos += length;
+        return true;
+    }
+    // Why a length could not be used.
+    QByteArray LengthFault(qint32 length) const
+    {
+        if (length < 0)
+            return "its length " + QByteArray::number(length) + " is negative";
+        return "its length " + QByteArray::number(length) + " runs past the end (" + QByteArray::number(Left())
+            + " bytes left)";
+    }
+
+protected:
+    TBoundedPlace(qsizetype begin, qsizetype size) : m_pos(begin), m_end(begin + size) { }
+    static qint32 LittleEndian32(const char* bytes)
+    {
+        const auto* p = reinterpret_cast<const uchar*>(bytes);
+        return qint32(quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24);
+    }
+
+    qsizetype m_pos = 0;
+    qsizetype m_end = 0;
+};
+
+// Reads the little-endian numbers and byte runs of a release or package held
+// in memory.
+class TBoundedReader : public TBoundedPlace {
+public:
+    explicit TBoundedReader(const QByteArray& bytes) : TBoundedPlace(0, bytes.size()), m_bytes(bytes) { }
+    // Only the part of Bytes from Begin, Size bytes long (within Bytes).
+    TBoundedReader(const QByteArray& bytes, qsizetype begin, qsizetype size)
+        : TBoundedPlace(begin, size), m_bytes(bytes)
+    {
+    }
     // False when fewer than 4 bytes are left.
     bool ReadLength(qint32& length)
     {
         if (Left() < 4)
             return false;
-        const auto* p = reinterpret_cast<const uchar*>(m_bytes.constData() + m_pos);
-        length = qint32(quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24);
+        length = LittleEndian32(m_bytes.constData() + m_pos);
         m_pos += 4;
         return true;
     }
@@ -202,30 +236,80 @@ public:
         out = m_bytes.mid(at, length);
         return true;
     }
-    // The same without a copy: At is where the bytes begin.
-    bool Skip(qint32 length, qsizetype& at)
-    {
-        if (length < 0 || length > Left())
-            return false;
-        at = m_pos;
-        m_pos += length;
-        return true;
-    }
     // A reader of the part just skipped.
     TBoundedReader Part(qsizetype at, qint32 length) const { return TBoundedReader(m_bytes, at, length); }
-    // Why a length could not be used.
-    QByteArray LengthFault(qint32 length) const
-    {
-        if (length < 0)
-            return "its length " + QByteArray::number(length) + " is negative";
-        return "its length " + QByteArray::number(length) + " runs past the end (" + QByteArray::number(Left())
-            + " bytes left)";
-    }
 
 private:
     const QByteArray& m_bytes;
-    qsizetype m_pos = 0;
-    qsizetype m_end = 0;
+};
+
+// The same reading from a file: each run of bytes is read straight into the
+// bytes that keep it, so a release's images are the only copy of the file
+// ever made. A package's reader and the release's share the file; each keeps
+// its own place and moves the file there before it reads. A read that
+// fails, or a cancel asked for through the progress, answers false like a
+// length that runs past the end, and leaves its reason in the shared state.
+class TFileReader : public TBoundedPlace {
+public:
+    struct TShared {
+        QFile& File;
+        TReleaseLoadProgress* Progress = nullptr;
+        QByteArray Failure; // why the file could not be read; empty while it can
+        bool Cancelled = false;
+    };
+    TFileReader(TShared& shared, qsizetype begin, qsizetype size) : TBoundedPlace(begin, size), m_shared(shared) { }
+    bool ReadLength(qint32& length)
+    {
+        char bytes[4];
+        if (Left() < 4 || !ReadAt(bytes, 4))
+            return false;
+        length = LittleEndian32(bytes);
+        return true;
+    }
+    bool ReadBytes(qint32 length, QByteArray& out)
+    {
+        if (length < 0 || length > Left())
+            return false;
+        QByteArray bytes(length, Qt::Uninitialized);
+        if (!ReadAt(bytes.data(), length))
+            return false;
+        out = std::move(bytes);
+        return true;
+    }
+    TFileReader Part(qsizetype at, qint32 length) const { return TFileReader(m_shared, at, length); }
+
+private:
+    // Reads in steps, so that a cancel stops a large image soon.
+    bool ReadAt(char* out, qsizetype size)
+    {
+        constexpr qsizetype Step = 4 << 20;
+        QFile& file = m_shared.File;
+        if (!m_shared.Failure.isEmpty() || m_shared.Cancelled)
+            return false;
+        if (file.pos() != m_pos && !file.seek(m_pos))
+            return Fail(file.errorString().toLocal8Bit());
+        for (qsizetype done = 0; done < size;) {
+            if (m_shared.Progress && m_shared.Progress->Cancel.load()) {
+                m_shared.Cancelled = true;
+                return false;
+            }
+            const qint64 n = file.read(out + done, qMin(Step, size - done));
+            if (n <= 0)
+                return Fail(n < 0 ? file.errorString().toLocal8Bit() : QByteArray("the file ended early"));
+            done += n;
+            m_pos += n;
+            if (m_shared.Progress)
+                m_shared.Progress->Done.store(m_pos);
+        }
+        return true;
+    }
+    bool Fail(const QByteArray& reason)
+    {
+        m_shared.Failure = reason.isEmpty() ? QByteArray("the file could not be read") : reason;
+        return false;
+    }
+
+    TShared& m_shared;
 };
 
 constexpr char PackageMagic[] = "qelimage";
@@ -254,7 +338,8 @@ bool TFirmwarePackage::IsPlainImageName(const QByteArray& name)
 
 namespace {
 
-bool ReadPackage(TBoundedReader& reader, TFirmwarePackage& package, QByteArray& error);
+template <class Reader>
+bool ReadPackage(Reader& reader, TFirmwarePackage& package, QByteArray& error);
 
 } // namespace
 
@@ -266,7 +351,8 @@ bool TFirmwarePackage::Read(const QByteArray& bytes, TFirmwarePackage& package, 
 
 namespace {
 
-bool ReadPackage(TBoundedReader& reader, TFirmwarePackage& package, QByteArray& error)
+template <class Reader>
+bool ReadPackage(Reader& reader, TFirmwarePackage& package, QByteArray& error)
 {
     package.Info = TFirmwarePackageInfo();
     package.Images.Clear();
@@ -352,12 +438,14 @@ TFirmwarePackage* TFirmwarePackageCollection::GetPackage(int index) const
 
 // ---- Release files ---------------------------------------------------------
 
-void ReadSystemRelease(const QByteArray& bytes, TSystemReleaseRead& release)
+namespace {
+
+template <class Reader>
+void ReadRelease(Reader& reader, TSystemReleaseRead& release)
 {
     release.Packages.Clear();
     release.HeaderText.clear();
     release.Error.clear();
-    TBoundedReader reader(bytes);
     QByteArray magic;
     if (!reader.ReadBytes(8, magic) || magic != ReleaseMagic)
         return;
@@ -385,7 +473,7 @@ void ReadSystemRelease(const QByteArray& bytes, TSystemReleaseRead& release)
         }
         auto package = std::make_unique<TFirmwarePackage>();
         QByteArray error;
-        TBoundedReader packageReader = reader.Part(at, length);
+        Reader packageReader = reader.Part(at, length);
         if (!ReadPackage(packageReader, *package, error)) {
             const QByteArray name = package->DisplayName();
             release.Error = "The release file's " + which + (name.isEmpty() ? QByteArray() : " (" + name + ")")
@@ -396,7 +484,15 @@ void ReadSystemRelease(const QByteArray& bytes, TSystemReleaseRead& release)
     }
 }
 
-void LoadSystemRelease(const QString& fileName, TSystemReleaseRead& release)
+} // namespace
+
+void ReadSystemRelease(const QByteArray& bytes, TSystemReleaseRead& release)
+{
+    TBoundedReader reader(bytes);
+    ReadRelease(reader, release);
+}
+
+void LoadSystemRelease(const QString& fileName, TSystemReleaseRead& release, TReleaseLoadProgress* progress)
 {
     release.Packages.Clear();
     release.HeaderText.clear();
@@ -409,7 +505,17 @@ void LoadSystemRelease(const QString& fileName, TSystemReleaseRead& release)
             + file.errorString().toLocal8Bit() + ".";
         return;
     }
-    ReadSystemRelease(file.readAll(), release);
+    if (progress)
+        progress->Total.store(file.size());
+    TFileReader::TShared shared {file, progress, {}, false};
+    TFileReader reader(shared, 0, file.size());
+    ReadRelease(reader, release);
+    if (shared.Cancelled) {
+        release.Packages.Clear();
+        release.Error = "Reading the release file \"" + fileName.toLocal8Bit() + "\" was cancelled.";
+    } else if (!shared.Failure.isEmpty()) {
+        release.Error = "The release file \"" + fileName.toLocal8Bit() + "\" could not be read: " + shared.Failure + ".";
+    }
 }
 
 TSystemReleaseInfo ReadSystemReleaseHeader(const QString& fileName)

@@ -24,6 +24,7 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -204,8 +205,21 @@ struct TSystemReleaseRead {
 // package is kept as an empty package and reading goes on; a damaged one
 // stops the reading with Error.
 void ReadSystemRelease(const QByteArray& bytes, TSystemReleaseRead& release);
+// What a release read on a worker thread shares with the window thread while
+// it runs: the bytes read so far of the file's size, and a request to stop.
+struct TReleaseLoadProgress {
+    std::atomic<qint64> Done {0};
+    std::atomic<qint64> Total {0};
+    std::atomic<bool> Cancel {false};
+};
+
 // Reads the release file FileName (a missing file gives no packages and no
-// error; one that cannot be read gives an error).
-void LoadSystemRelease(const QString& fileName, TSystemReleaseRead& release);
+// error; one that cannot be read gives an error). Each block is read from
+// the file straight into the bytes that keep it: the images are the only
+// copy of the file made. Progress, when given, follows the reading; a
+// cancel asked for through it ends the reading with no packages and the
+// error "Reading the release file "..." was cancelled.".
+void LoadSystemRelease(const QString& fileName, TSystemReleaseRead& release,
+    TReleaseLoadProgress* progress = nullptr);
 // The header of the release file FileName (empty when it is none).
 TSystemReleaseInfo ReadSystemReleaseHeader(const QString& fileName);

@@ -8,6 +8,7 @@
 #include "util/Console.h"
 #include "settings/KCS_Global.h"
 #include "base/Unit_Factory.h"
+#include "base/Unit_Identity.h"
 #include "stores/Log_Object_Global.h"
 #include "xml/XMLWorks2.h"
 
@@ -697,6 +698,7 @@ void TXML_Configuration::LoadDocument(TQelUnit_XML_Object& root, TProfileLoadRes
             const int group = groupText.toInt(&ok);
             unit->SetAutoBackupGroup(
                 ok && unit->CanJoinAutoBackupGroup() && m_unitFactory->AutoBackupGroupExists(group) ? group : -1);
+            UnitIdentityChanged();
             if (computer)
                 unit->AttachToComputer(computer, true);
             ++result.Units;
@@ -735,6 +737,7 @@ void TXML_Configuration::LoadDocument(TQelUnit_XML_Object& root, TProfileLoadRes
             const int group = groupText.toInt(&ok);
             unit->SetAutoBackupGroup(
                 ok && unit->CanJoinAutoBackupGroup() && m_unitFactory->AutoBackupGroupExists(group) ? group : -1);
+            UnitIdentityChanged();
             ++result.InBandChildren;
         }
         // 6. Second pass: parents.

@@ -1,5 +1,6 @@
 #include "kova/Kova_Presets.h"
 
+#include "base/Unit_Identity.h"
 #include "ftp/Ftp_Client.h"
 #include "ftp/Unit_Log_Files.h"
 #include "kova/Kova_Messages.h"
@@ -757,6 +758,7 @@ void TKova_Presets::AddToBackupGroup()
     if (!m_host.ChooseBackupGroup(m_unit, m_unit.IPAddress() + " (" + m_unit.SerialNumber() + ")", group))
         return;
     m_unit.SetAutoBackupGroup(group < 0 ? -1 : group);
+    UnitIdentityChanged();
     m_unit.RefreshNode();
     ScheduleProfileSave();
 }
@@ -766,6 +768,7 @@ void TKova_Presets::RemoveFromBackupGroup()
     if (!m_host.Question(IKova_Preset_Host::Plain, "Remove Unit From Auto-backup Group?"))
         return;
     m_unit.SetAutoBackupGroup(-1);
+    UnitIdentityChanged();
     m_unit.RefreshNode();
     ScheduleProfileSave();
 }
