@@ -395,6 +395,8 @@ protected:
         unit.SetIPAddress("127.0.0.5");
         unit.SetShortDescription("Studio B");
         unit.SetStatus("Connected");
+        // The node's size comes with its view, as the unit factory sets it.
+        unit.SetBasicView(false);
     }
     void SetConnectionActive(quint8 value)
     {
@@ -488,9 +490,7 @@ TEST_F(CassedoTallisarNodeMarks, TheTextsStandOnGreenWhileACallIsUpOnAnOpenableU
 
 // A text wider than the node is fitted inside it (smaller, then shortened
 // in the middle) instead of running off both edges.
-// Off until mended: it fails on the merged codec window changes and is
-// being worked on next (see the open codec unit window work).
-TEST_F(CassedoTallisarNodeMarks, DISABLED_ALongTextStaysInsideTheNode)
+TEST_F(CassedoTallisarNodeMarks, ALongTextStaysInsideTheNode)
 {
     unit.SetConnectionState(TAbstractQelUnit::csConnected);
     unit.SetSerialNumber("EMULATED-SERIAL-NUMBER-0123456789");

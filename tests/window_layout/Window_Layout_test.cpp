@@ -12,6 +12,7 @@
 #include "Kova_Test_Support.h"
 #include "Kova_Window_Test_Support.h"
 #include "Layout_Check.h"
+#include "Ombrell_Window_Support.h"
 #include "Program_Settings_Fixture.h"
 #include "Test_Main_Form.h"
 
@@ -26,6 +27,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 #include <array>
+#include <iostream>
 #include <vector>
 
 namespace {
@@ -102,11 +104,33 @@ protected:
         form.grab().save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + name + QStringLiteral(".png"));
     }
 
+    // The Ombrell's window is the unit's web page in the embedded browser,
+    // maximised in the work area; the browser draws the page itself, the
+    // walk checks the window's own controls around it.
+    void WalkWebWindow(TAbstractQelUnit& unit)
+    {
+        if (const char* why = EmbeddedBrowserSkipReason()) {
+            std::cout << "Ombrell window not walked: " << why << std::endl;
+            return;
+        }
+        const bool embedded = EmbeddedBrowser;
+        EmbeddedBrowser = true;
+        unit.CreateUnitWindow();
+        ASSERT_EQ(TOmbrellWindowForm::OpenWindows().size(), 1);
+        Settle(500);
+        EXPECT_TRUE(TOmbrellWindowForm::OpenWindows().first()->isVisible());
+        const QStringList offenders = Offenders();
+        EXPECT_TRUE(offenders.isEmpty()) << offenders.join(QLatin1Char('\n')).toStdString();
+        Screenshot(QStringLiteral("ombrell"));
+        CloseAllOmbrellWebWindows();
+        ProcessUntil([] { return TOmbrellWindowForm::OpenWindows().isEmpty(); }, 3000);
+        EmbeddedBrowser = embedded;
+    }
+
     TTestMain_Form form;
 };
 
-// Off until the offenders it lists are mended (run with --gtest_also_run_disabled_tests).
-TEST_F(WindowLayout, DISABLED_TheMainWindowAtItsOpeningSizeShowsEveryToolButtonAndEveryNode)
+TEST_F(WindowLayout, TheMainWindowAtItsOpeningSizeShowsEveryToolButtonAndEveryNode)
 {
     TAbstractQelUnit* kova = nullptr;
     for (const TFamilyCase& family : Families) {
@@ -135,8 +159,7 @@ TEST_F(WindowLayout, DISABLED_TheMainWindowAtItsOpeningSizeShowsEveryToolButtonA
     EXPECT_EQ(TSA_Form(), nullptr);
 }
 
-// Off until the offenders it lists are mended (run with --gtest_also_run_disabled_tests).
-TEST_F(WindowLayout, DISABLED_EveryPageOfEveryFamilysWindowIsReadableAtTheOpeningSize)
+TEST_F(WindowLayout, EveryPageOfEveryFamilysWindowIsReadableAtTheOpeningSize)
 {
     for (const TFamilyCase& family : Families) {
         SCOPED_TRACE(family.Name);
@@ -144,6 +167,10 @@ TEST_F(WindowLayout, DISABLED_EveryPageOfEveryFamilysWindowIsReadableAtTheOpenin
         ASSERT_NE(unit, nullptr);
         form.UnitFactory()->SelectUnit(unit);
         Settle(1000);
+        if (family.Type == utZentharNG) {
+            WalkWebWindow(*unit);
+            continue;
+        }
         unit->CreateUnitWindow();
         TUnit_Window_Frame* window = TUnit_Window_Frame::OpenFor(*unit);
         ASSERT_NE(window, nullptr);
