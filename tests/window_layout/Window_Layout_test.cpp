@@ -17,6 +17,7 @@
 #include "Test_Main_Form.h"
 
 #include "base/Unit_Factory.h"
+#include "cassedo_tallisar_window/CassedoTallisar_Form.h"
 #include "kova/Kova_Object.h"
 #include "kova_window/Kova_Window.h"
 #include "tsa_window/TSA_Form.h"
@@ -195,6 +196,28 @@ TEST_F(WindowLayout, EveryPageOfEveryFamilysWindowIsReadableAtTheOpeningSize)
             for (const QString& line : WalkPages(window, [this] { return Offenders(); }, [] { Settle(30); }))
                 if (!offenders.contains(line))
                     offenders << QStringLiteral("slot %1: ").arg(slot) + line;
+        }
+        // The codec's connection pages that this unit does not offer (the
+        // ISDN pages, where the ISDN Lines box moves in) are walked too.
+        if (auto* codec = dynamic_cast<TCassedoTallisar_Form*>(window)) {
+            unit->IsSlotOccupied(8);
+            Settle(100);
+            QTabWidget* pages = codec->pgcConnectionSetup;
+            QList<int> hidden;
+            for (int i = 0; i < pages->count(); ++i)
+                if (!pages->isTabVisible(i)) {
+                    hidden << i;
+                    pages->setTabVisible(i, true);
+                }
+            for (int i : hidden) {
+                pages->setCurrentIndex(i);
+                Settle(30);
+                for (const QString& line : WalkPages(pages->widget(i), [this] { return Offenders(); }))
+                    if (!offenders.contains(line))
+                        offenders << QStringLiteral("page %1: ").arg(pages->tabText(i)) + line;
+            }
+            for (int i : hidden)
+                pages->setTabVisible(i, false);
         }
         EXPECT_TRUE(offenders.isEmpty()) << offenders.join(QLatin1Char('\n')).toStdString();
         Screenshot(QString::fromLatin1(family.Name).replace(QLatin1Char(' '), QLatin1Char('_')).toLower());
