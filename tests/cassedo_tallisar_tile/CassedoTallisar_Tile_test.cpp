@@ -275,6 +275,10 @@ TEST_F(TileTest, TheRevisionTextEndsAtItsModelsPointInItsModelsColour)
         EXPECT_GE(changed.top(), c.anchor.y());
         EXPECT_LE(changed.bottom(), c.anchor.y() + 14);
         EXPECT_GT(changed.width(), 20);
+        // Drawn once: no wider than the text itself.
+        QFont font(QStringLiteral("Arial"));
+        font.setPointSize(7);
+        EXPECT_LE(changed.width(), QFontMetrics(font).horizontalAdvance(QStringLiteral("4.30 B12")) + 2);
     }
 }
 

@@ -20,6 +20,7 @@
 #include "cassedo_tallisar_window/CassedoTallisar_Form.h"
 #include "kova/Kova_Object.h"
 #include "kova_window/Kova_Window.h"
+#include "operator_tools/New_Unit.h"
 #include "tsa_window/TSA_Form.h"
 #include "ui/unit_window/Unit_Window_Frame.h"
 
@@ -71,16 +72,22 @@ protected:
         form.close();
         TProgramSettingsTest::TearDown();
     }
+    // The unit as the operator adds one (the top view of the tree).
     TAbstractQelUnit* AddUnit(const TFamilyCase& family)
     {
-        TAbstractQelUnit* unit = form.UnitFactory()->CreateUnit(family.Type);
+        QByteArray error;
+        TAbstractQelUnit* unit = AddNewUnit(*form.UnitFactory(), form.ComputerFactory(), family.Type, family.Address,
+            nullptr, nullptr, 1024, 600, &error);
+        EXPECT_NE(unit, nullptr) << error.constData();
         if (!unit)
             return nullptr;
-        unit->SetIPAddress(family.Address);
         unit->SetShortDescription(QByteArray("Emulated ") + family.Name);
         if (auto* kova = qobject_cast<TKova*>(unit))
             FeedEmulatedCards(*kova, KovaCards);
         unit->SetActive(true);
+        // The emulated unit answers the program's polls: its window shows
+        // what it reports.
+        EXPECT_TRUE(ProcessUntil([unit] { return unit->CanOpenView(); }, 5000)) << family.Name;
         return unit;
     }
     // The window's own handlers and the emulated unit's replies get their turn.
