@@ -286,8 +286,9 @@ void TCassedoTallisar_Form::BuildConnectionPages()
         time->setRange(5, 180);
     gbxBackupRestoreTimes->hide();
 
-    gpxISDNLines = Group(page, "gpxISDNLines", "ISDN Lines", QRect(8, 144, 300, 80));
-    pnlIsdnLinesCassedo = Place(new QWidget, gpxISDNLines, "pnlIsdnLinesCassedo", QRect(0, 48, 300, 28));
+    // 292 wide: it ends left of the "Backup Clock" group at 304.
+    gpxISDNLines = Group(page, "gpxISDNLines", "ISDN Lines", QRect(8, 144, 292, 80));
+    pnlIsdnLinesCassedo = Place(new QWidget, gpxISDNLines, "pnlIsdnLinesCassedo", QRect(0, 48, 292, 28));
     for (int i = 0; i < 8; ++i) {
         QWidget* row = i < 4 ? static_cast<QWidget*>(gpxISDNLines) : pnlIsdnLinesCassedo;
         const int x = 12 + (i % 4) * 70, y = i < 4 ? 24 : 4;

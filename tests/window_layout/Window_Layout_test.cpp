@@ -17,6 +17,7 @@
 #include "Test_Main_Form.h"
 
 #include "base/Unit_Factory.h"
+#include "cassedo_tallisar/CassedoTallisar.h"
 #include "cassedo_tallisar_window/CassedoTallisar_Form.h"
 #include "kova/Kova_Object.h"
 #include "kova_window/Kova_Window.h"
@@ -192,6 +193,12 @@ TEST_F(WindowLayout, EveryPageOfEveryFamilysWindowIsReadableAtTheOpeningSize)
         // program's build in it.
         EXPECT_TRUE(form.windowTitle().contains(QLatin1String("(Build #"))) << form.windowTitle().toStdString();
 
+        // A codec window first waits a fixed count of polls for the unit's
+        // status and shows no panel meanwhile: the walk cuts the count short.
+        if (auto* codec = qobject_cast<TCassedoTallisar*>(unit)) {
+            codec->WaitingCountdown = std::min(codec->WaitingCountdown, 1);
+            EXPECT_TRUE(ProcessUntil([codec] { return !codec->WaitingForStatus; }, 3000));
+        }
         QStringList offenders = WalkPages(window, [this] { return Offenders(); }, [] { Settle(30); });
         auto* kova = dynamic_cast<TKova_Form*>(window);
         for (int slot : family.Slots) {
