@@ -63,6 +63,9 @@ TMain_Form::TMain_Form(QWidget* parent)
 
     MdiArea = new QMdiArea(this);
     MdiArea->setObjectName(QStringLiteral("MdiArea"));
+    // A window larger than the work area is scrolled into view.
+    MdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    MdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(MdiArea);
     MdiArea->viewport()->installEventFilter(this);
 

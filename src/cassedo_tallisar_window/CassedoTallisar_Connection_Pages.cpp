@@ -286,8 +286,9 @@ void TCassedoTallisar_Form::BuildConnectionPages()
         time->setRange(5, 180);
     gbxBackupRestoreTimes->hide();
 
-    gpxISDNLines = Group(page, "gpxISDNLines", "ISDN Lines", QRect(8, 144, 300, 80));
-    pnlIsdnLinesCassedo = Place(new QWidget, gpxISDNLines, "pnlIsdnLinesCassedo", QRect(0, 48, 300, 28));
+    // 292 wide: it ends left of the "Backup Clock" group at 304.
+    gpxISDNLines = Group(page, "gpxISDNLines", "ISDN Lines", QRect(8, 144, 292, 80));
+    pnlIsdnLinesCassedo = Place(new QWidget, gpxISDNLines, "pnlIsdnLinesCassedo", QRect(0, 48, 292, 28));
     for (int i = 0; i < 8; ++i) {
         QWidget* row = i < 4 ? static_cast<QWidget*>(gpxISDNLines) : pnlIsdnLinesCassedo;
         const int x = 12 + (i % 4) * 70, y = i < 4 ? 24 : 4;
@@ -472,8 +473,9 @@ void TCassedoTallisar_Form::BuildConnectionPages()
     cbxSpeedDialsSelection_2 = List(page, "cbxSpeedDialsSelection_2", 100, 8, 260);
     Caption(page, "Cost Code:", 16, 36, 80);
     edtSpeedDialCostCode_2 = Edit(page, "edtSpeedDialCostCode_2", 100, 36, 80, 6);
-    Caption(page, "Number:", 16, 64, 80);
-    edtDial1_2 = Edit(page, "edtDial1_2", 100, 64, 260);
+    // The number row ends above the ISDN Lines box that moves to 16, 84.
+    Caption(page, "Number:", 16, 60, 80);
+    edtDial1_2 = Edit(page, "edtDial1_2", 100, 60, 260);
     spdDoDial_2 = Button(page, "spdDoDial_2", "Dial", 16, 172);
     spdDoDisconnect_2 = Button(page, "spdDoDisconnect_2", "Drop", 112, 172);
     QGroupBox* isdnAudio2 = Group(page, "gbxICAudioProfile_2", "Audio Profile", QRect(600, 4, 320, 190));

@@ -50,7 +50,7 @@ TCassedoTallisar_Form::TCassedoTallisar_Form(TCassedoTallisar& unit, TUnit_Windo
     navy.setColor(QPalette::Window, QColor(0, 0, 128));
     setPalette(navy);
     setAutoFillBackground(true);
-    setMinimumSize(PanelLeft + TestModePanelWidth, 530);
+    setMinimumSize(PanelLeft + PanelWidth, 530);
 
     labTitle = new QLabel(this);
     labTitle->setObjectName(QStringLiteral("labTitle"));
@@ -579,6 +579,9 @@ void TCassedoTallisar_Form::SetNoIPBackup()
 void TCassedoTallisar_Form::SetTestMode(bool on)
 {
     TestMode = on;
+    // The window is as wide as its connection panel.
+    setMinimumWidth(PanelLeft + (on ? TestModePanelWidth : PanelWidth));
+    GrowToMinimumSize();
     if (on) {
         Connection_Panel->resize(TestModePanelWidth, Connection_Panel->height());
         panAutoTest->show();

@@ -887,7 +887,14 @@ void TCassedoTallisar_Preset_Pages::cmbIsdnRedialAttemptsChange()
 void TCassedoTallisar_Preset_Pages::BuildSipSettings()
 {
     QWidget* page = m_form.tbshtSIP;
-    auto* top = qobject_cast<QVBoxLayout*>(page->layout());
+    // The server and port groups beside the route: stacked, the groups need
+    // more height than the page has.
+    auto* columns = new QHBoxLayout;
+    auto* top = new QVBoxLayout;
+    auto* right = new QVBoxLayout;
+    columns->addLayout(top);
+    columns->addLayout(right);
+    qobject_cast<QVBoxLayout*>(page->layout())->addLayout(columns);
     auto* server = Make<QGroupBox>(page, "gbxSipServer", "SIP Server");
     QGridLayout* grid = Grid(server);
     chkPeerToPeer = Make<QCheckBox>(server, "chkPeerToPeer", "Peer-To-Peer Mode");
@@ -956,8 +963,10 @@ void TCassedoTallisar_Preset_Pages::BuildSipSettings()
         routeGrid->addWidget(new QLabel(QString::fromLatin1(caption), route), row, 0);
         routeGrid->addWidget(box, row++, 1);
     }
-    top->addWidget(route);
     top->addStretch();
+    right->addWidget(route);
+    right->addStretch();
+    qobject_cast<QVBoxLayout*>(page->layout())->addStretch();
 
     connect(chkPeerToPeer, &QCheckBox::toggled, this, [this](bool on) {
         if (TCassedoTallisar* unit = Unit())

@@ -357,7 +357,9 @@ void TDunmoreLite_Form::IPModeChanged()
     s.Visible("pnlMultipleUnicasting", !sip && m_unit->SupportsMultipleUnicast());
     s.Text("Enable_Receiver_CheckBox", sip ? QStringLiteral("SIP Route Enabled") : QStringLiteral("Enable Receive"));
     ApplyControlSettings(s);
-    Control("Enable_Receiver_CheckBox")->setFixedWidth(sip ? 125 : 113);
+    // Never narrower than its caption in the font in use.
+    QWidget* receiveBox = Control("Enable_Receiver_CheckBox");
+    receiveBox->setFixedWidth(std::max(sip ? 125 : 113, receiveBox->sizeHint().width()));
     if (sip) {
         Control<QCheckBox>("ckxMulticastTx")->setChecked(false);
         auto* latency = Control<QComboBox>("Receive_Buffer_Latency_ComboBox");

@@ -23,6 +23,20 @@
 using namespace KovaIP;
 using namespace KovaIPPanelSupport;
 
+namespace {
+
+// A frameless scroll box that gives its page the box's width and scrolls
+// the page when the panel is too short for its rows.
+QScrollArea* PageScroll(QWidget* parent)
+{
+    auto* scroll = new QScrollArea(parent);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    return scroll;
+}
+
+} // namespace
+
 TKovaIPPanel::TKovaIPPanel(TKova_Form& form) : QObject(&form), m_form(form), m_unit(form.Unit())
 {
     setObjectName(QStringLiteral("KovaIPPanel"));
@@ -35,14 +49,18 @@ TKovaIPPanel::TKovaIPPanel(TKova_Form& form) : QObject(&form), m_form(form), m_u
     delete IP_Status_TabSheet->layout();
     auto* outer = new QVBoxLayout(IP_Status_TabSheet);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(IP_Status_TabSheet);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    auto* scroll = PageScroll(IP_Status_TabSheet);
     outer->addWidget(scroll);
     StatusPage = new TKovaIPStatusPage(*this);
     scroll->setWidget(StatusPage);
     TabSheet8 = NetworkPage = new TKovaIPNetworkPage(*this);
-    TabSheet5 = OperationalPage = new TKovaIPOperationalPage(*this);
+    // The operational parameters' clock and back-up groups scroll as the
+    // status page's columns do.
+    OperationalPage = new TKovaIPOperationalPage(*this);
+    auto* operational = PageScroll(nullptr);
+    operational->setObjectName(QStringLiteral("TabSheet5"));
+    operational->setWidget(OperationalPage);
+    TabSheet5 = operational;
     IP_Routing_TabSheet = StreamTablePage = new TKovaIPStreamTablePage(*this);
     IP_SipUsers_Tabsheet = SipPage = new TKovaIPSipPage(*this);
     tshSapSessions = SapPage = new TKovaIPSapPage(*this);

@@ -56,8 +56,12 @@ void TKovaJPEG2000Panel::BuildStatusTab()
     layout->addLayout(columns);
     auto* left = new QVBoxLayout;
     auto* middle = new QVBoxLayout;
+    // The SDI input has a column of its own: under the board and bus
+    // groups it needs more height than the panel has.
+    auto* right = new QVBoxLayout;
     columns->addLayout(left);
     columns->addLayout(middle);
+    columns->addLayout(right);
     QBoxLayout* board = nullptr;
     AddGroup(left, "gbxJpeg2000BoardStatus", QStringLiteral("Board Status"), &board);
     lblJpeg2000CardCodeVersion = Add<QLabel>(board, "lblJpeg2000CardCodeVersion");
@@ -72,7 +76,7 @@ void TKovaJPEG2000Panel::BuildStatusTab()
     JPeg2000_ON_Bus_RadioButton = Bus.Buttons.back().first;
     ConnectBus(Bus);
     QBoxLayout* input = nullptr;
-    AddGroup(left, "gbxVideoInput", QStringLiteral("SDI Input"), &input);
+    AddGroup(right, "gbxVideoInput", QStringLiteral("SDI Input"), &input);
     lblVideoFormat = Add<QLabel>(input, "lblVideoFormat");
     lblInputVideoRate = Add<QLabel>(input, "lblInputVideoRate");
     ssiVideoSignalPresent = AddRow<TStatusIndicator>(input, QStringLiteral("Signal Present:"), "ssiVideoSignalPresent");
@@ -101,6 +105,7 @@ void TKovaJPEG2000Panel::BuildStatusTab()
     }
     left->addStretch();
     middle->addStretch();
+    right->addStretch();
 }
 
 void TKovaJPEG2000Panel::BuildVideoTab()

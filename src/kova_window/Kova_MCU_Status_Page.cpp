@@ -37,15 +37,19 @@ TKovaControlCardStatusPage::TKovaControlCardStatusPage(TKova* unit, QWidget* par
 {
     setObjectName(QStringLiteral("MCU_Status_TabSheet"));
     auto* columns = new QHBoxLayout(this);
+    // Three columns: the lamps, the board's own figures, the presets and
+    // clock (stacked in fewer columns they need more height than the panel has).
     auto* left = new QVBoxLayout;
+    auto* middle = new QVBoxLayout;
     auto* right = new QVBoxLayout;
     columns->addLayout(left);
+    columns->addLayout(middle);
     columns->addLayout(right);
 
     auto* alarms = new QGroupBox(QStringLiteral("Alarm Status"), this);
     auto* alarmGrid = new QGridLayout(alarms);
     // Two columns of four rows: seven 24-pixel lamps in one column do not
-    // fit the panel's height beside the board and temperature boxes.
+    // fit the panel's height.
     alarmGrid->setVerticalSpacing(2);
     alarmGrid->setColumnMinimumWidth(2, 24);
     alarmGrid->setColumnStretch(5, 1);
@@ -72,6 +76,7 @@ TKovaControlCardStatusPage::TKovaControlCardStatusPage(TKova* unit, QWidget* par
     addLamp(5, QStringLiteral("PSU Alarm 2 :"), nullptr, PSU_B_Alarm_Status);
     addLamp(6, QString(), lblMCUBackup, Backup_Alarm_Status);
     left->addWidget(alarms);
+    left->addStretch();
 
     auto* board = new QGroupBox(QStringLiteral("Board Status"), this);
     auto* boardBox = new QVBoxLayout(board);
@@ -79,7 +84,7 @@ TKovaControlCardStatusPage::TKovaControlCardStatusPage(TKova* unit, QWidget* par
     NAMED(QLabel, MCU_Card_Serial_Number_Label, QStringLiteral("Card Serial No : ?"), board);
     boardBox->addWidget(MCU_Card_Code_Version_Label);
     boardBox->addWidget(MCU_Card_Serial_Number_Label);
-    left->addWidget(board);
+    middle->addWidget(board);
 
     auto* temperature = new QGroupBox(QStringLiteral("Temperature"), this);
     auto* temperatureRow = new QHBoxLayout(temperature);
@@ -88,8 +93,8 @@ TKovaControlCardStatusPage::TKovaControlCardStatusPage(TKova* unit, QWidget* par
     temperatureRow->addWidget(Frame_Temperature_Label);
     temperatureRow->addWidget(new QLabel(QStringLiteral("\u00B0C"), temperature));
     temperatureRow->addStretch();
-    left->addWidget(temperature);
-    left->addStretch();
+    middle->addWidget(temperature);
+    middle->addStretch();
 
     auto* preset = new QGroupBox(QStringLiteral("Preset Status"), this);
     preset->setEnabled(false); // shown greyed

@@ -137,14 +137,23 @@ void TKovaVoicePanel::BuildFourWirePage()
 
     auto* channels = new QHBoxLayout;
     layout->addLayout(channels);
+    // Each caption above its list: four channels of caption and list side
+    // by side are wider than the panel.
+    auto captionAbove = [](QBoxLayout* inner, const QString& caption, const QString& name) {
+        inner->addWidget(new QLabel(caption));
+        auto* list = Make<QComboBox>(nullptr, name);
+        inner->addWidget(list, 0, Qt::AlignLeft);
+        return list;
+    };
     for (int ch = 0; ch < 4; ++ch) {
         QBoxLayout* inner = nullptr;
         gbx4WireConfigOptionsCh[size_t(ch)] = AddGroup(channels, ("gbx4WireConfigOptionsCh" + Letter(ch)).toLatin1(),
             QStringLiteral("Channel %1").arg(Letter(ch)), &inner);
-        cmb4WireTransmitAttenuation[size_t(ch)] = AddRow<QComboBox>(inner, QStringLiteral("Transmit Attenuation: "),
-            ("cmb4WireTransmitAttenuationCh" + Letter(ch)).toLatin1().constData());
-        cmb4WireReceiveAttenuation[size_t(ch)] = AddRow<QComboBox>(inner, QStringLiteral("Receive Attenuation:"),
-            ("cmb4WireReceiveAttenuationCh" + Letter(ch)).toLatin1().constData());
+        inner->setSpacing(2);
+        cmb4WireTransmitAttenuation[size_t(ch)] = captionAbove(inner, QStringLiteral("Transmit Attenuation: "),
+            QStringLiteral("cmb4WireTransmitAttenuationCh") + Letter(ch));
+        cmb4WireReceiveAttenuation[size_t(ch)] = captionAbove(inner, QStringLiteral("Receive Attenuation:"),
+            QStringLiteral("cmb4WireReceiveAttenuationCh") + Letter(ch));
         connect(cmb4WireTransmitAttenuation[size_t(ch)], &QComboBox::activated, this,
             [this, ch] { FourWireChange(true, ch); });
         connect(cmb4WireReceiveAttenuation[size_t(ch)], &QComboBox::activated, this,

@@ -275,6 +275,10 @@ TEST_F(TileTest, TheRevisionTextEndsAtItsModelsPointInItsModelsColour)
         EXPECT_GE(changed.top(), c.anchor.y());
         EXPECT_LE(changed.bottom(), c.anchor.y() + 14);
         EXPECT_GT(changed.width(), 20);
+        // Drawn once: no wider than the text itself.
+        QFont font(QStringLiteral("Arial"));
+        font.setPointSize(7);
+        EXPECT_LE(changed.width(), QFontMetrics(font).horizontalAdvance(QStringLiteral("4.30 B12")) + 2);
     }
 }
 
@@ -395,6 +399,8 @@ protected:
         unit.SetIPAddress("127.0.0.5");
         unit.SetShortDescription("Studio B");
         unit.SetStatus("Connected");
+        // The node's size comes with its view, as the unit factory sets it.
+        unit.SetBasicView(false);
     }
     void SetConnectionActive(quint8 value)
     {
@@ -488,9 +494,7 @@ TEST_F(CassedoTallisarNodeMarks, TheTextsStandOnGreenWhileACallIsUpOnAnOpenableU
 
 // A text wider than the node is fitted inside it (smaller, then shortened
 // in the middle) instead of running off both edges.
-// Off until mended: it fails on the merged codec window changes and is
-// being worked on next (see the open codec unit window work).
-TEST_F(CassedoTallisarNodeMarks, DISABLED_ALongTextStaysInsideTheNode)
+TEST_F(CassedoTallisarNodeMarks, ALongTextStaysInsideTheNode)
 {
     unit.SetConnectionState(TAbstractQelUnit::csConnected);
     unit.SetSerialNumber("EMULATED-SERIAL-NUMBER-0123456789");

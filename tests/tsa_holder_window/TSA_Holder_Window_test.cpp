@@ -97,7 +97,9 @@ TEST_F(TsaHolderWindow, RowControlsSitInTheirPlaces)
         EXPECT_EQ(row.CardPanel()->width(), 2896);
         EXPECT_EQ(row.Watermark()->text(), r.Watermark);
         EXPECT_EQ(row.ScrollLeftButton()->geometry(), QRect(35, 2, 17, 95));
-        EXPECT_EQ(row.ScrollRightButton()->geometry(), QRect(955, 2, 17, 95));
+        // The right button stands just past the five card places it scrolls,
+        // not over the last one.
+        EXPECT_EQ(row.ScrollRightButton()->geometry(), QRect(958, 2, 17, 95));
         EXPECT_FALSE(row.ScrollLeftButton()->isEnabled());
         EXPECT_FALSE(row.ScrollRightButton()->isEnabled());
         EXPECT_EQ(row.AddButton() != nullptr, r.AddRemove);

@@ -12,12 +12,16 @@
 #include "Kova_Test_Support.h"
 #include "Kova_Window_Test_Support.h"
 #include "Layout_Check.h"
+#include "Ombrell_Window_Support.h"
 #include "Program_Settings_Fixture.h"
 #include "Test_Main_Form.h"
 
 #include "base/Unit_Factory.h"
+#include "cassedo_tallisar/CassedoTallisar.h"
+#include "cassedo_tallisar_window/CassedoTallisar_Form.h"
 #include "kova/Kova_Object.h"
 #include "kova_window/Kova_Window.h"
+#include "operator_tools/New_Unit.h"
 #include "tsa_window/TSA_Form.h"
 #include "ui/unit_window/Unit_Window_Frame.h"
 
@@ -26,6 +30,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 #include <array>
+#include <iostream>
 #include <vector>
 
 namespace {
@@ -68,16 +73,22 @@ protected:
         form.close();
         TProgramSettingsTest::TearDown();
     }
+    // The unit as the operator adds one (the top view of the tree).
     TAbstractQelUnit* AddUnit(const TFamilyCase& family)
     {
-        TAbstractQelUnit* unit = form.UnitFactory()->CreateUnit(family.Type);
+        QByteArray error;
+        TAbstractQelUnit* unit = AddNewUnit(*form.UnitFactory(), form.ComputerFactory(), family.Type, family.Address,
+            nullptr, nullptr, 1024, 600, &error);
+        EXPECT_NE(unit, nullptr) << error.constData();
         if (!unit)
             return nullptr;
-        unit->SetIPAddress(family.Address);
         unit->SetShortDescription(QByteArray("Emulated ") + family.Name);
         if (auto* kova = qobject_cast<TKova*>(unit))
             FeedEmulatedCards(*kova, KovaCards);
         unit->SetActive(true);
+        // The emulated unit answers the program's polls: its window shows
+        // what it reports.
+        EXPECT_TRUE(ProcessUntil([unit] { return unit->CanOpenView(); }, 5000)) << family.Name;
         return unit;
     }
     // The window's own handlers and the emulated unit's replies get their turn.
@@ -102,11 +113,33 @@ protected:
         form.grab().save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + name + QStringLiteral(".png"));
     }
 
+    // The Ombrell's window is the unit's web page in the embedded browser,
+    // maximised in the work area; the browser draws the page itself, the
+    // walk checks the window's own controls around it.
+    void WalkWebWindow(TAbstractQelUnit& unit)
+    {
+        if (const char* why = EmbeddedBrowserSkipReason()) {
+            std::cout << "Ombrell window not walked: " << why << std::endl;
+            return;
+        }
+        const bool embedded = EmbeddedBrowser;
+        EmbeddedBrowser = true;
+        unit.CreateUnitWindow();
+        ASSERT_EQ(TOmbrellWindowForm::OpenWindows().size(), 1);
+        Settle(500);
+        EXPECT_TRUE(TOmbrellWindowForm::OpenWindows().first()->isVisible());
+        const QStringList offenders = Offenders();
+        EXPECT_TRUE(offenders.isEmpty()) << offenders.join(QLatin1Char('\n')).toStdString();
+        Screenshot(QStringLiteral("ombrell"));
+        CloseAllOmbrellWebWindows();
+        ProcessUntil([] { return TOmbrellWindowForm::OpenWindows().isEmpty(); }, 3000);
+        EmbeddedBrowser = embedded;
+    }
+
     TTestMain_Form form;
 };
 
-// Off until the offenders it lists are mended (run with --gtest_also_run_disabled_tests).
-TEST_F(WindowLayout, DISABLED_TheMainWindowAtItsOpeningSizeShowsEveryToolButtonAndEveryNode)
+TEST_F(WindowLayout, TheMainWindowAtItsOpeningSizeShowsEveryToolButtonAndEveryNode)
 {
     TAbstractQelUnit* kova = nullptr;
     for (const TFamilyCase& family : Families) {
@@ -135,8 +168,7 @@ TEST_F(WindowLayout, DISABLED_TheMainWindowAtItsOpeningSizeShowsEveryToolButtonA
     EXPECT_EQ(TSA_Form(), nullptr);
 }
 
-// Off until the offenders it lists are mended (run with --gtest_also_run_disabled_tests).
-TEST_F(WindowLayout, DISABLED_EveryPageOfEveryFamilysWindowIsReadableAtTheOpeningSize)
+TEST_F(WindowLayout, EveryPageOfEveryFamilysWindowIsReadableAtTheOpeningSize)
 {
     for (const TFamilyCase& family : Families) {
         SCOPED_TRACE(family.Name);
@@ -144,6 +176,10 @@ TEST_F(WindowLayout, DISABLED_EveryPageOfEveryFamilysWindowIsReadableAtTheOpenin
         ASSERT_NE(unit, nullptr);
         form.UnitFactory()->SelectUnit(unit);
         Settle(1000);
+        if (family.Type == utZentharNG) {
+            WalkWebWindow(*unit);
+            continue;
+        }
         unit->CreateUnitWindow();
         TUnit_Window_Frame* window = TUnit_Window_Frame::OpenFor(*unit);
         ASSERT_NE(window, nullptr);
@@ -157,6 +193,12 @@ TEST_F(WindowLayout, DISABLED_EveryPageOfEveryFamilysWindowIsReadableAtTheOpenin
         // program's build in it.
         EXPECT_TRUE(form.windowTitle().contains(QLatin1String("(Build #"))) << form.windowTitle().toStdString();
 
+        // A codec window first waits a fixed count of polls for the unit's
+        // status and shows no panel meanwhile: the walk cuts the count short.
+        if (auto* codec = qobject_cast<TCassedoTallisar*>(unit)) {
+            codec->WaitingCountdown = std::min(codec->WaitingCountdown, 1);
+            EXPECT_TRUE(ProcessUntil([codec] { return !codec->WaitingForStatus; }, 3000));
+        }
         QStringList offenders = WalkPages(window, [this] { return Offenders(); }, [] { Settle(30); });
         auto* kova = dynamic_cast<TKova_Form*>(window);
         for (int slot : family.Slots) {
@@ -168,6 +210,28 @@ TEST_F(WindowLayout, DISABLED_EveryPageOfEveryFamilysWindowIsReadableAtTheOpenin
             for (const QString& line : WalkPages(window, [this] { return Offenders(); }, [] { Settle(30); }))
                 if (!offenders.contains(line))
                     offenders << QStringLiteral("slot %1: ").arg(slot) + line;
+        }
+        // The codec's connection pages that this unit does not offer (the
+        // ISDN pages, where the ISDN Lines box moves in) are walked too.
+        if (auto* codec = dynamic_cast<TCassedoTallisar_Form*>(window)) {
+            unit->IsSlotOccupied(8);
+            Settle(100);
+            QTabWidget* pages = codec->pgcConnectionSetup;
+            QList<int> hidden;
+            for (int i = 0; i < pages->count(); ++i)
+                if (!pages->isTabVisible(i)) {
+                    hidden << i;
+                    pages->setTabVisible(i, true);
+                }
+            for (int i : hidden) {
+                pages->setCurrentIndex(i);
+                Settle(30);
+                for (const QString& line : WalkPages(pages->widget(i), [this] { return Offenders(); }))
+                    if (!offenders.contains(line))
+                        offenders << QStringLiteral("page %1: ").arg(pages->tabText(i)) + line;
+            }
+            for (int i : hidden)
+                pages->setTabVisible(i, false);
         }
         EXPECT_TRUE(offenders.isEmpty()) << offenders.join(QLatin1Char('\n')).toStdString();
         Screenshot(QString::fromLatin1(family.Name).replace(QLatin1Char(' '), QLatin1Char('_')).toLower());

@@ -186,7 +186,7 @@ void TTSA_Holder_Widget::RemoveTile(int position)
 void TTSA_Holder_Widget::ApplyScroll()
 {
     m_scrollBox->horizontalScrollBar()->setValue(-m_holder.ScrollOffset);
-    m_watermark->move(-m_holder.ScrollOffset, -4);
+    m_watermark->move(-m_holder.ScrollOffset, 0);
 }
 
 void TTSA_Holder_Widget::UpdateButtons()
@@ -200,9 +200,9 @@ void TTSA_Holder_Widget::resizeEvent(QResizeEvent*)
     const int boxWidth = std::max(0, (width() - 65) / TTSA_Contribution_Holder::Pitch) * TTSA_Contribution_Holder::Pitch;
     m_scrollBox->setGeometry(53, 2, boxWidth, std::max(0, height() - 4));
     m_panel->resize(TTSA_Contribution_Holder::PanelWidth, m_scrollBox->height());
-    m_watermark->setGeometry(-m_holder.ScrollOffset, -4, boxWidth, m_scrollBox->height() + 4);
+    m_watermark->setGeometry(-m_holder.ScrollOffset, 0, boxWidth, m_scrollBox->height());
     m_scrollLeft->setGeometry(35, 2, 17, std::max(0, height() - 4));
-    m_scrollRight->setGeometry(53 + boxWidth - 3, 2, 17, std::max(0, height() - 4));
+    m_scrollRight->setGeometry(53 + boxWidth, 2, 17, std::max(0, height() - 4));
     m_holder.VisibleWidth = boxWidth;
     m_holder.UpdateScrollButtons();
 }

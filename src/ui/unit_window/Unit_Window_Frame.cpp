@@ -117,8 +117,18 @@ void TUnit_Window_Frame::SetBounds(int left, int top, int width, int height)
     QWidget* frame = qobject_cast<QMdiSubWindow*>(parentWidget()) ? parentWidget() : this;
     const bool larger = width > frame->width() || height > frame->height();
     frame->setGeometry(left, top, width, height);
+    GrowToMinimumSize();
     if (larger)
         update();
+}
+
+void TUnit_Window_Frame::GrowToMinimumSize()
+{
+    auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
+    if (!frame)
+        return;
+    const QSize need = minimumSize() + (frame->size() - frame->contentsRect().size());
+    frame->resize(frame->size().expandedTo(need));
 }
 
 bool TUnit_Window_Frame::AskCommitPrompt(const TUnit_Commit_Prompt& prompt)
@@ -334,6 +344,7 @@ void RegisterUnitWindow(TUnitFamily family, TUnit_Window_Host host, TUnit_Window
             DeleteOnCloseAfterLoops(frame);
             const QSize area = host.Area->viewport()->size();
             frame->setGeometry(0, 0, qMax(area.width() - 4, 1), qMax(area.height() - 62, 1));
+            form->GrowToMinimumSize();
             frame->show();
         } else {
             DeleteOnCloseAfterLoops(form);

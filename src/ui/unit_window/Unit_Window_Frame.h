@@ -116,6 +116,9 @@ public:
     void ShowWindow() override;
     void Close() override;
     void SetBounds(int left, int top, int width, int height) override;
+    // Inside the work area: the window's frame grows to the window's minimum
+    // size (the work area scrolls a window larger than itself).
+    void GrowToMinimumSize();
     void RemoteLockDetected() override;
     void ConfigurationReceived(int slot, bool countersOnly) override;
     // The slot shown (0: the whole unit or none).
