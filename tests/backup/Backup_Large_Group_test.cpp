@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr qint32 GroupNumber = 3;
+constexpr qint32 LargeGroupNumber = 3;
 constexpr int Racks = 800;
 
 struct TLargeGroup {
@@ -27,9 +27,9 @@ struct TLargeGroup {
 
     explicit TLargeGroup(bool rackByRack) : RackByRack(rackByRack)
     {
-        Factory.AddAutoBackupGroup(GroupNumber, "Studios");
-        Factory.SetAutoBackupGroupObject(GroupNumber, Group);
-        Group->GroupNumber = GroupNumber;
+        Factory.AddAutoBackupGroup(LargeGroupNumber, "Studios");
+        Factory.SetAutoBackupGroupObject(LargeGroupNumber, Group);
+        Group->GroupNumber = LargeGroupNumber;
         Group->BackupFailTime = 2;
         Group->PrimaryPreset = 1;
         Group->AutoRecoveryTime = 3;
@@ -46,7 +46,7 @@ struct TLargeGroup {
             auto* rack = static_cast<TKova*>(Factory.CreateUnit(utKova));
             rack->SetSerialNumber("K" + QByteArray::number(1000 + i));
             rack->SetIPAddress("10.1." + QByteArray::number(i / 250) + "." + QByteArray::number(i % 250 + 1));
-            rack->SetAutoBackupGroup(GroupNumber);
+            rack->SetAutoBackupGroup(LargeGroupNumber);
             Racks.push_back(rack);
         }
     }

@@ -505,21 +505,21 @@ TEST_F(CodecCommit, TheHotKeysCommitOrReReadOnlyWhileTheTileShowsItsButtons)
 // ---- On the wire ---------------------------------------------------------------------------------
 
 // The veth pair of this test program (one per process: the wire tests share it).
-constexpr const char* HostAddress = "10.77.33.1";
-constexpr const char* UnitAddress = "10.77.33.2";
+constexpr const char* CommitHostAddress = "10.77.33.1";
+constexpr const char* CommitUnitAddress = "10.77.33.2";
 
 TEST_F(CodecCommit, AFullCommitReachesAUnitOnTheNetworkInItsOrderByteForByte)
 {
     QByteArray error;
-    ASSERT_TRUE(AddPrivateVethPair(HostAddress, UnitAddress, &error)) << error.constData();
+    ASSERT_TRUE(AddPrivateVethPair(CommitHostAddress, CommitUnitAddress, &error)) << error.constData();
     TComputer computer;
     ASSERT_TRUE(computer.OpenServers());
     computer.StopEmulator();
-    TFakeUnit fake(UnitAddress);
+    TFakeUnit fake(CommitUnitAddress);
     ASSERT_TRUE(fake.Bound());
     fake.AnswerNothing();
     fake.Unrecorded = { ModifiedStateType };
-    TCommitBench bench(UnitAddress, utTallisar, &computer);
+    TCommitBench bench(CommitUnitAddress, utTallisar, &computer);
     bench.unit->StoreFeatures("430", 0, 0, 0, 0);
     TCassedoTallisar& unit = *bench.unit;
 

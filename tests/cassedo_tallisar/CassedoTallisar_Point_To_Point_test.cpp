@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr const char* HostAddress = "10.77.58.1";
+constexpr const char* PointHostAddress = "10.77.58.1";
 constexpr const char* FirstAddress = "10.77.58.2";
 constexpr const char* SecondAddress = "10.77.58.3";
 constexpr const char* RackAddress = "10.77.58.4";
@@ -131,7 +131,7 @@ protected:
         static bool networkReady = false;
         if (!networkReady) {
             QByteArray error;
-            ASSERT_TRUE(AddPrivateVethPair(HostAddress, FirstAddress, &error)) << error.constData();
+            ASSERT_TRUE(AddPrivateVethPair(PointHostAddress, FirstAddress, &error)) << error.constData();
             ASSERT_TRUE(AddPrivateUnitAddress(SecondAddress, &error)) << error.constData();
             ASSERT_TRUE(AddPrivateUnitAddress(RackAddress, &error)) << error.constData();
             networkReady = true;

@@ -17,26 +17,26 @@
 
 namespace {
 
-constexpr const char* HostAddress = "10.77.33.1";
-constexpr const char* UnitAddress = "10.77.33.2";
+constexpr const char* WireHostAddress = "10.77.33.1";
+constexpr const char* WireUnitAddress = "10.77.33.2";
 
 class CodecOnTheWire : public ::testing::Test {
 protected:
     void SetUp() override
     {
         QByteArray error;
-        ASSERT_TRUE(AddPrivateVethPair(HostAddress, UnitAddress, &error)) << error.constData();
+        ASSERT_TRUE(AddPrivateVethPair(WireHostAddress, WireUnitAddress, &error)) << error.constData();
         ASSERT_TRUE(computer.OpenServers());
         // The fake takes the unit port the program's emulator would hold.
         computer.StopEmulator();
-        fake = std::make_unique<TFakeUnit>(UnitAddress, "Emulator");
+        fake = std::make_unique<TFakeUnit>(WireUnitAddress, "Emulator");
         ASSERT_TRUE(fake->Bound());
-        emulator.Address = UnitAddress;
+        emulator.Address = WireUnitAddress;
         for (quint8 type : { quint8(2), quint8(3), quint8(44) })
             fake->ReplyHooks[type] = [this](const QByteArray& request) { Answer(request); };
         unit.CaptureOnly = false;
         unit.AttachToComputer(&computer, true);
-        unit.Open(UnitAddress);
+        unit.Open(WireUnitAddress);
     }
     // The emulator's reply to a request, sent from the fake's address.
     void Answer(const QByteArray& request)
@@ -80,7 +80,7 @@ TEST_F(CodecOnTheWire, TheThreeRecordsOfAUnitOnTheNetworkDecode)
     ASSERT_TRUE(unit.GetMcuConfiguration(mcu));
     EXPECT_EQ(mcu.SerialNumber, "Emulator");
     EXPECT_EQ(mcu.UnitRevision, "99.99");
-    EXPECT_EQ(mcu.UnitIPAddress, UnitAddress); // the unit reports its own address
+    EXPECT_EQ(mcu.UnitIPAddress, WireUnitAddress); // the unit reports its own address
     TCassedoTallisar_IP_Card_Configuration ip;
     ASSERT_TRUE(unit.GetIPCardConfiguration(ip));
     EXPECT_EQ(ip.FpgaRevision, "Emulation");

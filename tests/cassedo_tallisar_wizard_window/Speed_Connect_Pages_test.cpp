@@ -33,11 +33,11 @@ namespace {
 
 using TCodec = TCapturing<TCassedoTallisar>;
 
-struct TPosted {
+struct TPagePosted {
     int Machine;
     TConnectEvent Event;
     int Value;
-    bool operator==(const TPosted&) const = default;
+    bool operator==(const TPagePosted&) const = default;
 };
 
 class WizardPages : public TProgramSettingsTest {
@@ -108,7 +108,7 @@ protected:
     std::unique_ptr<TfrmQVSpeedConnect> form;
     QStringList Boxes;
     QList<QMessageBox::StandardButton> Answers;
-    QList<TPosted> Posted;
+    QList<TPagePosted> Posted;
     std::function<double()> savedNow;
 };
 
@@ -360,7 +360,7 @@ TEST_F(WizardPages, TheMinutesButtonPostsAtLeastTwoMinutes)
             form->sedAutoDiscMin->setValue(c.Typed.toInt());
         form->sbtAutoDiscMin->click();
         ASSERT_FALSE(Posted.isEmpty()) << c.Typed.toStdString();
-        EXPECT_EQ(Posted.first(), (TPosted { 2, ceAutoDiscMinutes, c.Minutes })) << c.Typed.toStdString();
+        EXPECT_EQ(Posted.first(), (TPagePosted { 2, ceAutoDiscMinutes, c.Minutes })) << c.Typed.toStdString();
     }
 }
 
@@ -389,7 +389,7 @@ TEST_F(WizardPages, TheDurationCountsDownOnlyWhileTheCallCanBeDroppedThenDrops)
     for (int tick = 0; tick < 3; ++tick)
         form->tmrAutoDiscTimer();
     EXPECT_EQ(form->AutoDisconnectSecs(), ConnectTexts::NoAutoDisconnect);
-    EXPECT_EQ(Posted, (QList<TPosted> { { 2, ceDrop, 0 } }));
+    EXPECT_EQ(Posted, (QList<TPagePosted> { { 2, ceDrop, 0 } }));
 }
 
 TEST_F(WizardPagesQueueing, AQueuedCallStartsWhenItsTimeComes)
@@ -417,7 +417,7 @@ TEST_F(WizardPagesQueueing, AQueuedCallStartsWhenItsTimeComes)
     form->tmrQueueTimer();
     EXPECT_FALSE(form->tmrQueue.isActive());
     EXPECT_TRUE(form->pnlQueue->isHidden());
-    EXPECT_EQ(Posted.value(0), (TPosted { 2, ceConnect, 0 }));
+    EXPECT_EQ(Posted.value(0), (TPagePosted { 2, ceConnect, 0 }));
     EXPECT_TRUE(form->CallPlaced);
 
     // Cancel in the dialog takes the queued time away; the dialog's own

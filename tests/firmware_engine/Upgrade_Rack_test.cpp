@@ -22,23 +22,23 @@
 namespace {
 
 constexpr const char* HostAddress = "10.79.0.1";
-constexpr const char* RackAddress = "10.79.0.2";
+constexpr const char* UpgradeRackAddress = "10.79.0.2";
 
 class UpgradeOnARack : public ::testing::Test {
 protected:
     void SetUp() override
     {
         QByteArray error; // the pair is added once per program
-        ASSERT_TRUE(AddPrivateVethPair(HostAddress, RackAddress, &error)) << error.constData();
+        ASSERT_TRUE(AddPrivateVethPair(HostAddress, UpgradeRackAddress, &error)) << error.constData();
         ASSERT_TRUE(computer.OpenServers());
         computer.StopEmulator(); // the fake takes the unit port
-        fake = std::make_unique<TFakeUnit>(RackAddress, "K0000077");
+        fake = std::make_unique<TFakeUnit>(UpgradeRackAddress, "K0000077");
         ASSERT_TRUE(fake->Bound());
         rack.Serve(*fake);
-        ASSERT_TRUE(side.Start(RackAddress));
+        ASSERT_TRUE(side.Start(UpgradeRackAddress));
         unit.CaptureOnly = false;
         unit.AttachToComputer(&computer, true);
-        unit.Open(RackAddress);
+        unit.Open(UpgradeRackAddress);
         ASSERT_TRUE(Tick([&] { return unit.CanOpenView(); }, 10000)) << "the rack never answered";
         item = batch.Add(&unit);
         item->Jobs = &side.Jobs;
@@ -166,7 +166,7 @@ TEST_F(UpgradeOnARack, AnUploadCutShortSaysTheConnectionWasLostOrTimedOut)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.Name);
         if (side.Server.state() == QProcess::NotRunning) {
-            ASSERT_TRUE(side.Start(RackAddress));
+            ASSERT_TRUE(side.Start(UpgradeRackAddress));
         }
         side.Jobs.Adjust = [](TFtpOptions& options) {
             options.Passive = true;

@@ -29,7 +29,7 @@
 
 namespace {
 
-constexpr double kNow = 46000.5;
+constexpr double kViewerNow = 46000.5;
 
 TLog_Record Entry(const QByteArray& ip, double when, quint8 category, const QByteArray& description)
 {
@@ -49,13 +49,13 @@ protected:
     {
         ResetDataFolderCache();
         // Oldest first, as the log holds them.
-        log.Add(Entry("127.0.0.1", kNow - 10, lcInformation, "too old"));
-        log.Add(Entry("10.0.0.7", kNow - 2, lcAlarm, "unit"));
-        log.Add(Entry("127.0.0.1", kNow - 3, lcAlarm, "oldest"));
-        log.Add(Entry("127.0.0.1", kNow - 2, 77, "odd category"));
-        log.Add(Entry("127.0.0.1", kNow - 1, lcSecurity, "newest"));
+        log.Add(Entry("127.0.0.1", kViewerNow - 10, lcInformation, "too old"));
+        log.Add(Entry("10.0.0.7", kViewerNow - 2, lcAlarm, "unit"));
+        log.Add(Entry("127.0.0.1", kViewerNow - 3, lcAlarm, "oldest"));
+        log.Add(Entry("127.0.0.1", kViewerNow - 2, 77, "odd category"));
+        log.Add(Entry("127.0.0.1", kViewerNow - 1, lcSecurity, "newest"));
         form = std::make_unique<TLog_View_Form>(&log, nullptr);
-        form->Now = [] { return kNow; };
+        form->Now = [] { return kViewerNow; };
         form->MessageBox = [this](int, const QString& text, bool yesNo) {
             messages.append(text);
             return yesNo ? int(answer) : int(QMessageBox::Ok);
@@ -103,7 +103,7 @@ TEST_F(LogViewerTest, OpensOnTheLocalMachineLastSevenDaysNewestFirst)
     EXPECT_EQ(root->child(0)->text(0), "Local Machine");
     EXPECT_EQ(form->TreeView->currentItem(), root->child(0));
     EXPECT_EQ(Descriptions(), (QList<QByteArray>{ "newest", "odd category", "oldest" }));
-    EXPECT_EQ(form->Start_DateTimePicker->date(), DayNumberToDateTime(kNow).date().addDays(-7));
+    EXPECT_EQ(form->Start_DateTimePicker->date(), DayNumberToDateTime(kViewerNow).date().addDays(-7));
     EXPECT_EQ(form->RowLimit->value(), 500);
     EXPECT_EQ(form->windowTitle(), "Log Viewer - Local Machine");
 
@@ -191,7 +191,7 @@ TEST_F(LogViewerTest, ALogChangedUnderTheRowsIsLoadedAgainAndNeverShowsOtherEntr
     auto refill = [this] {
         log.Clear();
         for (int i = 0; i < 5; ++i)
-            log.Add(Entry("127.0.0.1", kNow - 1 + i * 0.1, lcAlarm, "other " + QByteArray::number(i)));
+            log.Add(Entry("127.0.0.1", kViewerNow - 1 + i * 0.1, lcAlarm, "other " + QByteArray::number(i)));
     };
     const QList<QByteArray> reloaded = { "other 4", "other 3", "other 2", "other 1", "other 0" };
     refill();
@@ -286,12 +286,12 @@ struct InstantWaits {
 
 TEST_F(LogViewerTest, InBandChildrenSitUnderTheirUnitAndShowTheirOwnLog)
 {
-    log.Add(Entry("10.0.0.8", kNow - 1, lcAlarm, "rack 1"));
+    log.Add(Entry("10.0.0.8", kViewerNow - 1, lcAlarm, "rack 1"));
     UnitsWithChildren units;
     TLog inBand(true);
     InstantWaits instant;
     form = std::make_unique<TLog_View_Form>(&log, &units.factory);
-    form->Now = [] { return kNow; };
+    form->Now = [] { return kViewerNow; };
     form->MessageBox = [this](int, const QString& text, bool) {
         messages.append(text);
         return int(QMessageBox::Ok);
@@ -302,7 +302,7 @@ TEST_F(LogViewerTest, InBandChildrenSitUnderTheirUnitAndShowTheirOwnLog)
     form->RequestInBandLog = [&](TAbstractQelUnit* unit) {
         asked << unit->ShortDescription();
         if (answer)
-            inBand.Add(Entry("", kNow - 0.5, lcAlarm, "from " + unit->ShortDescription()));
+            inBand.Add(Entry("", kViewerNow - 0.5, lcAlarm, "from " + unit->ShortDescription()));
         return true;
     };
     form->Rebuild(false);
@@ -348,7 +348,7 @@ TEST_F(LogViewerTest, DownloadAsksBeforeDisturbingUnitsInACall)
 {
     UnitsWithChildren units;
     form = std::make_unique<TLog_View_Form>(&log, &units.factory);
-    form->Now = [] { return kNow; };
+    form->Now = [] { return kViewerNow; };
     form->MessageBox = [this](int, const QString& text, bool) {
         messages.append(text);
         return int(answer);
@@ -382,10 +382,10 @@ TEST_F(LogViewerTest, DeletePurgeAndEraseRewriteLogDatUnderTheirBox)
     TLog stored; // kept in log.dat of the test's data folder
     stored.LoadFromFile();
     for (int i = 0; i < 4; ++i)
-        stored.Add(Entry("127.0.0.1", kNow - 1 - i, lcAlarm, "entry " + QByteArray::number(i)));
+        stored.Add(Entry("127.0.0.1", kViewerNow - 1 - i, lcAlarm, "entry " + QByteArray::number(i)));
     ASSERT_TRUE(stored.SaveToFile());
     form = std::make_unique<TLog_View_Form>(&stored, nullptr);
-    form->Now = [] { return kNow; };
+    form->Now = [] { return kViewerNow; };
     form->MessageBox = [this](int, const QString& text, bool) {
         messages.append(text);
         return int(QMessageBox::Yes);
@@ -398,8 +398,8 @@ TEST_F(LogViewerTest, DeletePurgeAndEraseRewriteLogDatUnderTheirBox)
     form->DeleteSelected();
     AnswerNextModal<TfrmPurgeLogsDlg>([](TfrmPurgeLogsDlg& dialog) {
         dialog.rbtDateRange->setChecked(true);
-        dialog.edtFromDate->setDate(DayNumberToDateTime(kNow - 3).date());
-        dialog.edtToDate->setDate(DayNumberToDateTime(kNow - 3).date());
+        dialog.edtFromDate->setDate(DayNumberToDateTime(kViewerNow - 3).date());
+        dialog.edtToDate->setDate(DayNumberToDateTime(kViewerNow - 3).date());
         dialog.accept();
     });
     form->bbtErase->click();
@@ -427,7 +427,7 @@ TEST_F(LogViewerTest, AutoRefreshCountsDownPausesOnAFilterAndRefreshes)
     // A stored period below the settings dialog's 10 s minimum means 10 s.
     LogUpdateTime = 0;
     form = std::make_unique<TLog_View_Form>(&log, nullptr);
-    form->Now = [] { return kNow; };
+    form->Now = [] { return kViewerNow; };
     form->Rebuild(false);
     EXPECT_TRUE(form->UpdateTimer->isActive());
     EXPECT_FALSE(form->UpdateTime_Label->isHidden());
@@ -441,7 +441,7 @@ TEST_F(LogViewerTest, AutoRefreshCountsDownPausesOnAFilterAndRefreshes)
     form->ColumnClick(lvcDate); // a column click resumes it
 
     LogUpdateTime = 5;
-    log.Add(Entry("127.0.0.1", kNow, lcAlarm, "arrived"));
+    log.Add(Entry("127.0.0.1", kViewerNow, lcAlarm, "arrived"));
     for (int second = 1; second < 10; ++second)
         form->UpdateTimerTick();
     EXPECT_EQ(form->UpdateTime_Label->text(), "Auto Update In 1 secs");

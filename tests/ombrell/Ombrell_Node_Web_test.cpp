@@ -7,6 +7,7 @@
 #include "settings/KCS_Global.h"
 #include "settings/Unit_Class_Table.h"
 
+#include <QSize>
 #include <gtest/gtest.h>
 
 #include <memory>

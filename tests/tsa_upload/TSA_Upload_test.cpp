@@ -24,7 +24,7 @@ using namespace tsa;
 namespace {
 
 // Where the eight maps lie in a message 5 of an E1/T1 card.
-constexpr int MapStart[8] = {9 + 204, 9 + 304, 9 + 404, 9 + 504, 9 + 611, 9 + 711, 9 + 811, 9 + 911};
+constexpr int UploadMapStart[8] = {9 + 204, 9 + 304, 9 + 404, 9 + 504, 9 + 611, 9 + 711, 9 + 811, 9 + 911};
 
 QByteArray MapBytes(const TTSA_Slot_Map& map)
 {
@@ -363,7 +363,7 @@ TEST_F(TsaUpload, OnlyTheEditedLinesMapsOfTheGpiModeAreRewritten)
         const std::vector<QByteArray> sends = E1T1Sends();
         ASSERT_EQ(sends.size(), 1u);
         for (int map = 0; map < 8; ++map) {
-            const QByteArray sent = sends[0].mid(MapStart[map], 96);
+            const QByteArray sent = sends[0].mid(UploadMapStart[map], 96);
             TTSA_Slot_Map expected = before.SlotMaps[size_t(map)];
             if (map == c.Transmit)
                 expected = TTSA_Slot_Map{};

@@ -1,12 +1,9 @@
+#include "Std_Text.h"
 #include "stores/Log_Object_Global.h"
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
-
-namespace {
-std::string S(const QByteArray& b) { return b.toStdString(); }
-}
 
 TEST(LogCodes, TablesHoldOneEntryPerCode)
 {

@@ -1,3 +1,4 @@
+#include "Std_Text.h"
 #include "xml/XMLVariants.h"
 #include "xml/XMLWorks2.h"
 
@@ -5,8 +6,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-std::string S(const QByteArray& b) { return b.toStdString(); }
 
 TVariant RoundTrip(const TVariant& v)
 {

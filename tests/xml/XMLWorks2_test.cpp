@@ -1,3 +1,4 @@
+#include "Std_Text.h"
 #include "Test_Classes.h"
 #include "Test_Environment.h"
 
@@ -15,8 +16,6 @@ namespace {
 
 double DateOf(int y, int m, int d) { return double(QDate(y, m, d).toJulianDay() - 2415019); }
 double TimeOf(int h, int n, int s) { return (h * 3600 + n * 60 + s) / 86400.0; }
-
-std::string S(const QByteArray& b) { return b.toStdString(); }
 
 // Restores the program-wide formats after a test changes them.
 struct FormatGuard {
