@@ -8,6 +8,7 @@
 //   Compose  - the drawing plan alone (no pixels)
 // The pictures are drawn first by the pictures tool into a temporary data
 // folder next to the build.
+#include "Family_Windows.h"
 #include "families/Unit_Families.h"
 #include "kova/Kova_Object.h"
 #include "kova_window/Kova_Render_Image.h"
@@ -87,6 +88,7 @@ BENCHMARK(Compose)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv)
 {
     RegisterUnitFamilies();
+    AddFamilyPictures();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir data;
     qputenv("QUINTARA_DATA_DIR", (data.path() + '/').toLocal8Bit());

@@ -11,10 +11,7 @@
 #include "stores/Log_Object_Global.h"
 #include "base/Computer_Factory.h"
 #include "hierarchy/XML_Configuration_Object.h"
-#include "kova_window/Kova_Unit_Windows.h"
-#include "cassedo_tallisar_window/CassedoTallisar_Windows.h"
-#include "dunmore_lite_window/DunmoreLite_Windows.h"
-#include "ombrell_window/Ombrell_Windows.h"
+#include "Family_Windows.h"
 #include "firmware_window/Firmware_Windows.h"
 #include "backup_window/Backup_Windows.h"
 #include "tsa_window/TSA_Form.h"
@@ -58,6 +55,7 @@ TMain_Form::TMain_Form(QWidget* parent)
 
     // Before anything loads a picture: a new data folder, or a program
     // started without the scripts, gets every picture of its own drawing.
+    AddFamilyPictures();
     for (const QString& path : DrawMissingPictures().Failed)
         Console().AddError("Could not draw the picture " + path.toLocal8Bit());
 
@@ -123,10 +121,7 @@ TMain_Form::TMain_Form(QWidget* parent)
     const TUnit_Window_Host unitWindowHost {MdiArea, [this](bool show) { ShowHierarchyNavigation(show); },
         [this](const QString& caption) { setWindowTitle(caption); },
         [this](TAbstractQelUnit& unit, const QString& file) { OpenFirmwareUpdate(unit, file); }};
-    RegisterKovaWindows(unitWindowHost);
-    RegisterCassedoTallisarWindows(unitWindowHost);
-    RegisterDunmoreLiteWindows(unitWindowHost);
-    RegisterOmbrellWindows(unitWindowHost);
+    RegisterFamilyWindows(unitWindowHost);
     RegisterFirmwareWindows();
     RegisterBackupWindows();
     RegisterTSAWindow({MdiArea, [this](bool visible) { sbToggleTSAAction->setVisible(visible); }, {}});
@@ -155,10 +150,7 @@ TMain_Form::~TMain_Form()
     if (!m_closing)
         ReleaseWithoutSaving();
     // The opener holds this window and its work area.
-    UnregisterKovaWindows();
-    UnregisterCassedoTallisarWindows();
-    UnregisterDunmoreLiteWindows();
-    UnregisterOmbrellWindows();
+    UnregisterFamilyWindows();
     UnregisterFirmwareWindows();
     UnregisterBackupWindows();
     UnregisterTSAWindow();

@@ -1,8 +1,8 @@
 // The closing sequence of the main window and the profile save.
 #include "Main_Window.h"
+#include "Family_Windows.h"
 #include "backup_window/Backup_Windows.h"
 #include "firmware_window/Firmware_Windows.h"
-#include "ombrell_window/Ombrell_Windows.h"
 #include "platform/Wait_Helper.h"
 
 #include "hierarchy/Hierarchy_Nodes.h"
@@ -46,7 +46,7 @@ void TMain_Form::FormClose()
     m_closing = true;
     m_stage = TStage::Closing;
     // The units' web sessions are signed out while waits still run.
-    CloseAllOmbrellWebWindows();
+    CloseAllFamilyWindows();
     // Waits still running (a refresh, a commit, the activation of a unit)
     // end now, and none starts from here on.
     platform::TWaitHelper::CancelAllWaits();

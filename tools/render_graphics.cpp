@@ -7,6 +7,7 @@
 //   --list         prints "name<TAB>width<TAB>height" for every picture and
 //                  writes nothing
 //   --sheet FILE   also writes a PNG showing every picture at twice its size
+#include "Family_Windows.h"
 #include "families/Unit_Families.h"
 #include "settings/KCS_Global.h"
 #include "ui/pictures/Program_Pictures.h"
@@ -47,6 +48,7 @@ QImage ContactSheet(const std::vector<TProgramPicture>& table)
 int main(int argc, char** argv)
 {
     RegisterUnitFamilies();
+    AddFamilyPictures();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);

@@ -4,6 +4,7 @@
 #include "base/Abstract_Qel_Unit.h"
 #include "base/Computer_Factory.h"
 #include "base/Unit_Factory.h"
+#include "firmware/Unit_Firmware_Planner.h"
 #include "firmware_window/Release_Loading.h"
 #include "platform/Wait_Helper.h"
 #include "ui/widgets/KCS_Global_Widget.h"
@@ -597,19 +598,23 @@ void TBatch_Firmware_Update_Form::FallbackIsdnCheck(const QString& fileName)
 {
     if (!IsdnProtocols.isEmpty())
         return;
-    bool cassedo = false;
-    for (int i = 0; i < m_units.Count() && !cassedo; ++i) {
+    // The package unit types of the models in the batch that may fall back.
+    QList<QByteArray> unitTypes;
+    for (int i = 0; i < m_units.Count(); ++i) {
         const TAbstractQelUnit* unit = m_units.GetItem(i)->Unit;
-        cassedo = unit && unit->QelUnitType() == utCassedo;
+        if (!unit)
+            continue;
+        const TQelUnitType type = unit->QelUnitType();
+        if (UnitFirmwarePlanner(type).UsesFallbackIsdnProtocol(type))
+            unitTypes.append(UnitFirmwarePlanner(type).PackageUnitType(type));
     }
-    if (!cassedo)
+    if (unitTypes.isEmpty())
         return;
     TSystemReleaseRead release;
     LoadSystemReleaseWithProgress(fileName, release, this);
     bool forCassedo = false;
     for (const auto& item : release.Packages)
-        forCassedo = forCassedo
-            || (item->Package && item->Package->Info.UnitType.toUpper() == QByteArrayLiteral("CASSEDO/TALLISAR"));
+        forCassedo = forCassedo || (item->Package && unitTypes.contains(item->Package->Info.UnitType.toUpper()));
     if (!forCassedo)
         return;
     if (Ask(QStringLiteral("The fallback Cassedo ISDN protocol selection is not set. This protocol select is used when "

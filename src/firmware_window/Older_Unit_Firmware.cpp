@@ -1,8 +1,8 @@
 // Opens the older units' firmware dialog when the settings choose it.
 #include "firmware_window/Firmware_Windows.h"
 
-#include "cassedo_tallisar/CassedoTallisar.h"
-#include "dunmore_lite/DLite.h"
+#include "base/Abstract_Qel_Unit.h"
+#include "base/Unit_View.h"
 #include "firmware/Firmware_Release.h"
 #include "firmware/Package_Firmware_Upload.h"
 #include "firmware_window/FirmwareUpgQvcQzn_Form.h"
@@ -16,11 +16,7 @@ namespace {
 // The unit's configuration window while it shows the unit (null otherwise).
 QWidget* UnitWindowOf(TAbstractQelUnit& unit)
 {
-    if (auto* zenthar = qobject_cast<TDLite*>(&unit))
-        return dynamic_cast<QWidget*>(zenthar->FamilyView());
-    if (auto* codec = qobject_cast<TCassedoTallisar*>(&unit))
-        return dynamic_cast<QWidget*>(codec->FamilyView());
-    return nullptr;
+    return dynamic_cast<QWidget*>(unit.View());
 }
 
 } // namespace

@@ -51,7 +51,7 @@ TNew_Unit_Form::TNew_Unit_Form(TComputer_Factory* computers, TUnit_Factory* unit
     auto* grid = new QGridLayout(rgpUnitTypes);
     m_group = new QButtonGroup(this);
     for (int i = 0; i < NewUnitTypeItems; ++i) {
-        UnitTypeButtons[i] = new QRadioButton(QString::fromLatin1(NewUnitTypeTexts[i]), rgpUnitTypes);
+        UnitTypeButtons[i] = new QRadioButton(QString::fromLatin1(NewUnitTypeText(i)), rgpUnitTypes);
         m_group->addButton(UnitTypeButtons[i], i);
         grid->addWidget(UnitTypeButtons[i], i % 7, i / 7);
     }

@@ -8,7 +8,7 @@
 #include "cassedo_tallisar/CassedoTallisar.h"
 #include "cassedo_tallisar/CassedoTallisar_Pictures.h"
 #include "cassedo_tallisar_window/CassedoTallisar_Render_Image.h"
-#include "hierarchy/Hierarchical_Render.h"
+#include "base/Hierarchical_Render.h"
 #include "ui/hierarchy/Node_Paint_Widget.h"
 #include "ui/pictures/Program_Pictures.h"
 #include "util/Console.h"

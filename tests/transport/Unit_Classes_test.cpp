@@ -95,7 +95,7 @@ TEST(UnitClassTable, FamiliesAndWhatSetsThemApart)
         EXPECT_EQ(row.Has(ucUnitClock), c.Clock);
         EXPECT_EQ(row.Has(ucConnectionWizard), c.Wizard);
         // Only the Cassedo/Tallisar models keep their own log codes.
-        EXPECT_EQ(IsCassedoTallisarUnitType(c.Type), c.Family == TUnitFamily::CassedoTallisar);
+        EXPECT_EQ(HasOffsetLogCodes(c.Type), c.Family == TUnitFamily::CassedoTallisar);
     }
 }
 

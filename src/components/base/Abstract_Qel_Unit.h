@@ -6,7 +6,7 @@
 // another unit, the view seam and its read-only rule, and the feature masks. Model classes
 // override the handlers; most do nothing here.
 #include "wire/Datagram_Stream.h"
-#include "hierarchy/Hierarchical_Render.h"
+#include "base/Hierarchical_Render.h"
 #include "settings/KCS_Global.h"
 #include "base/Unit_Event_Sinks.h"
 #include "base/Unit_Menu.h"

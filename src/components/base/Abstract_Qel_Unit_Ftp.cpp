@@ -220,7 +220,7 @@ bool TAbstractQelUnit::ImportUnitLogLine(const QByteArray& line, bool recordAlar
             a.Source_Description = ShortDescription().left(100);
             a.SlotID = parsed.Slot;
             a.LogCode = code < 0 ? NegativeAlarmLogCode : quint32(code);
-            if (IsCassedoTallisarUnitType(m_unitType))
+            if (HasOffsetLogCodes(m_unitType))
                 a.LogCode |= 0x4000u;
             a.AlarmCleared = parsed.Cleared;
             alarms->Add(a);

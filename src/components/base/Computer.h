@@ -6,7 +6,7 @@
 // unknown senders, on to whoever listens to unknownSenderDatagram.
 #include "base/Abstract_Qel_Unit.h"
 #include "base/Host_Name_Cache.h"
-#include "hierarchy/Hierarchical_Render.h"
+#include "base/Hierarchical_Render.h"
 
 #include <QByteArray>
 #include <QHash>

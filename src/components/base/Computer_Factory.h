@@ -1,7 +1,7 @@
 #pragma once
 // TComputer_Factory creates and holds the local computer node and probes an
 // address for the type of unit that answers there.
-#include "hierarchy/Hierarchical_Render.h"
+#include "base/Hierarchical_Render.h"
 #include "settings/Unit_Types.h"
 
 #include <QByteArray>

@@ -87,7 +87,7 @@ TLogCodeInfo CassedoTallisarLogCodeInfo(int code)
 
 bool CassedoTallisarLogCodeLookup(int unitType, qint32 code, TLogCodeInfo& info)
 {
-    if (!IsCassedoTallisarUnitType(unitType))
+    if (!HasOffsetLogCodes(unitType))
         return false;
     info = CassedoTallisarLogCodeInfo(code);
     return true;

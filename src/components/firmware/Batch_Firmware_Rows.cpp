@@ -1,8 +1,7 @@
 #include "firmware/Batch_Firmware_Rows.h"
 
 #include "base/Abstract_Qel_Unit.h"
-#include "cassedo_tallisar/CassedoTallisar.h"
-#include "dunmore_lite/DLite.h"
+#include "firmware/Unit_Firmware_Planner.h"
 #include "firmware/Upgrade_Unit_Item.h"
 #include "settings/Unit_Class_Table.h"
 #include "util/Csv_Text.h"
@@ -12,25 +11,14 @@
 
 namespace {
 
-bool IsCodecModel(TQelUnitType type)
-{
-    return type >= utTallisar && type <= utMivane;
-}
-
 bool NotInStandby(TAbstractQelUnit& unit)
 {
-    if (!IsCodecModel(unit.QelUnitType()))
-        return false;
-    auto* codec = dynamic_cast<TCassedoTallisar*>(&unit);
-    return codec && !codec->IsInStandby();
+    return UnitFirmwarePlanner(unit.QelUnitType()).NotInStandby(unit);
 }
 
 bool StreamActive(TAbstractQelUnit& unit)
 {
-    if (unit.QelUnitType() != utZenthar)
-        return false;
-    auto* dlite = dynamic_cast<TDLite*>(&unit);
-    return dlite && dlite->HasActiveStream();
+    return UnitFirmwarePlanner(unit.QelUnitType()).StreamActive(unit);
 }
 
 bool Locked(TAbstractQelUnit& unit)

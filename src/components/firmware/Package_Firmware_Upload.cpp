@@ -3,10 +3,9 @@
 
 #include "base/Abstract_Qel_Unit.h"
 #include "base/Folder_Firmware_Upload.h"
-#include "cassedo_tallisar/CassedoTallisar.h"
-#include "dunmore_lite/DLite.h"
 #include "firmware/Firmware_Release.h"
 #include "firmware/Firmware_Versions.h"
+#include "firmware/Unit_Firmware_Planner.h"
 #include "ftp/Ftp_Client.h"
 #include "ftp/Unit_Log_Files.h"
 #include "platform/Wait_Helper.h"
@@ -29,11 +28,6 @@ const TFolderFirmwareUpload::TFileKind* KnownImage(const QByteArray& fileName)
     return nullptr;
 }
 
-bool IsCodecType(TQelUnitType type)
-{
-    return type == utTallisar || type == utCassedo || type == utPellaro || type == utMivane;
-}
-
 // A "\"-separated image name as a path the FTP client enters folder by
 // folder, below Folder.
 QByteArray RemotePathOf(const QByteArray& folder, const QByteArray& fileName)
@@ -51,36 +45,17 @@ QByteArray RemotePathOf(const QByteArray& folder, const QByteArray& fileName)
 
 bool IsOlderUnitType(TQelUnitType type)
 {
-    return type == utZenthar || IsCodecType(type);
+    return !PackageUnitTypeOf(type).isEmpty();
 }
 
 QByteArray PackageUnitTypeOf(TQelUnitType type)
 {
-    switch (type) {
-    case utZenthar:
-        return "ZENTHAR";
-    case utTallisar:
-    case utCassedo:
-        return "CASSEDO/TALLISAR";
-    case utPellaro:
-    case utMivane:
-        return "PELLARO";
-    default:
-        return {};
-    }
+    return UnitFirmwarePlanner(type).PackageUnitType(type);
 }
 
 QByteArray WrongUnitTypeText(TQelUnitType type)
 {
-    switch (type) {
-    case utZenthar:
-        return "This Firmware package is not intended for a Zenthar unit and cannot be used";
-    case utTallisar:
-    case utCassedo:
-        return "This Firmware package is not intended for an Cassedo/Tallisar unit and cannot be used";
-    default:
-        return "This Firmware package is not intended for an Pellaro unit and cannot be used";
-    }
+    return UnitFirmwarePlanner(type).WrongPackageText(type);
 }
 
 bool FolderFirmwareDialogChosen()
@@ -89,30 +64,12 @@ bool FolderFirmwareDialogChosen()
         == QLatin1String("1");
 }
 
-namespace {
-
-// The sub-type a Zenthar unit's audio card asks for (empty: not known).
-QByteArray ZentharSubType(const TAbstractQelUnit& unit)
-{
-    const auto* zenthar = qobject_cast<const TDLite*>(&unit);
-    TDLite_Audio_Configuration audio;
-    if (!zenthar || !zenthar->GetAudioConfiguration(audio))
-        return {};
-    if (audio.CardType >= 1 && audio.CardType <= 3)
-        return "DIGITAL";
-    if (audio.CardType >= 4 && audio.CardType <= 6)
-        return "ANALOGUE";
-    return {};
-}
-
-} // namespace
-
 int SuitablePackage(const TAbstractQelUnit& unit, TQelUnitType type, const TFirmwarePackageCollection& packages)
 {
     const QByteArray unitType = PackageUnitTypeOf(type);
     if (unitType.isEmpty())
         return -1;
-    const QByteArray subType = type == utZenthar ? ZentharSubType(unit) : QByteArray();
+    const QByteArray subType = UnitFirmwarePlanner(type).PackageSubType(unit);
     for (int i = 0; i < packages.Count(); ++i) {
         const TFirmwarePackage* package = packages.GetPackage(i);
         if (!package || package->Info.UnitType.toUpper() != unitType)
@@ -134,15 +91,7 @@ QByteArray StripVersionSuffix(const QByteArray& text)
 
 QByteArray UnitFirmwareVersion(const TAbstractQelUnit& unit)
 {
-    if (const auto* zenthar = qobject_cast<const TDLite*>(&unit)) {
-        TDLite_MCU_Configuration mcu;
-        return zenthar->GetMcuConfiguration(mcu) ? mcu.FirmwareVersion : QByteArray();
-    }
-    if (const auto* codec = qobject_cast<const TCassedoTallisar*>(&unit)) {
-        TCassedoTallisar_MCU_Configuration mcu;
-        return codec->GetMcuConfiguration(mcu) ? StripVersionSuffix(mcu.UnitRevision) : QByteArray();
-    }
-    return {};
+    return UnitFirmwarePlanner(unit.QelUnitType()).FirmwareVersion(unit);
 }
 
 TUpgradePlan PlanUpgrade(const TAbstractQelUnit& unit, TQelUnitType type, const TFirmwarePackage& package)
@@ -158,25 +107,16 @@ TUpgradePlan PlanUpgrade(const TAbstractQelUnit& unit, TQelUnitType type, const 
         plan.TotalBytes = 0;
         return plan;
     };
-    const auto* codec = qobject_cast<const TCassedoTallisar*>(&unit);
-    const auto* zenthar = qobject_cast<const TDLite*>(&unit);
-    if (IsCodecType(type) && codec && codec->WaitingForStatus)
+    const IUnitFirmwarePlanner& planner = UnitFirmwarePlanner(type);
+    if (planner.WaitingForStatus(unit))
         return refuse(WarningKeepOpen, WaitingForStatusText);
-    if (!IsOlderUnitType(type) || (type == utZenthar ? !zenthar : !codec)
-        || package.Info.UnitType.toUpper() != PackageUnitTypeOf(type))
+    if (!IsOlderUnitType(type) || !planner.OwnsUnit(unit) || package.Info.UnitType.toUpper() != PackageUnitTypeOf(type))
         return refuse(Error, WrongUnitTypeText(type));
-    if (type == utZenthar) {
-        TDLite_Audio_Configuration audio;
-        if (zenthar->GetAudioConfiguration(audio)) {
-            const QByteArray subType = package.Info.SubType.toUpper();
-            if (audio.CardType >= 1 && audio.CardType <= 3 && subType != "DIGITAL")
-                return refuse(Error, DigitalZentharText);
-            if (audio.CardType >= 4 && audio.CardType <= 6 && subType != "ANALOGUE")
-                return refuse(Error, AnalogueZentharText);
-        }
-    }
+    const QByteArray refusal = planner.PackageRefusal(unit, package);
+    if (!refusal.isEmpty())
+        return refuse(Error, refusal);
     for (const auto& image : package.Images) {
-        if (type == utTallisar && image->FileName.toUpper() == "ISDN.S")
+        if (planner.SkipsPackageImage(type, image->FileName))
             continue;
         // The name becomes folders and a file on the unit.
         if (!TFirmwarePackage::IsPlainImageName(image->FileName))

@@ -1,7 +1,7 @@
 #include "firmware/Upgrade_Unit_Item.h"
 
 #include "base/Abstract_Qel_Unit.h"
-#include "kova/Kova_Object.h"
+#include "firmware/Unit_Firmware_Planner.h"
 #include "platform/Wait_Helper.h"
 #include "settings/Unit_Class_Table.h"
 #include "util/Console.h"
@@ -20,8 +20,8 @@ std::map<int, IUnitUpgradeSteps*>& StepsByType()
 
 quint64 ControllerWatchdogMs(TQelUnitType type)
 {
-    return type == utCassedo || type == utPellaro ? TUpgradeUnitItem::LongRebootWatchdogMs
-                                                  : TUpgradeUnitItem::RebootWatchdogMs;
+    return UnitFirmwarePlanner(type).SlowReboot(type) ? TUpgradeUnitItem::LongRebootWatchdogMs
+                                                      : TUpgradeUnitItem::RebootWatchdogMs;
 }
 
 } // namespace
@@ -42,8 +42,7 @@ IUnitUpgradeSteps* UnitUpgradeSteps(TQelUnitType type)
 
 bool InstallsOwnFirmware(TQelUnitType type)
 {
-    const TUnitClass* row = FindUnitClass(int(type));
-    return row && row->Family == TUnitFamily::Ombrell;
+    return UnitFirmwarePlanner(type).InstallsOwnFirmware();
 }
 
 // ---- The item ---------------------------------------------------------------
@@ -198,7 +197,7 @@ void TUpgradeUnitItem::StartCard(int index)
         ProcessNextAction();
         return;
     }
-    if (!qobject_cast<TKova*>(Unit.data())) {
+    if (!UnitFirmwarePlanner(Unit->QelUnitType()).ReprogramsCards(*Unit)) {
         EndActionFailed(CurrentSlot, usReprogramFailed, "This unit has no cards to reprogram");
         ProcessNextAction();
         return;
@@ -234,11 +233,11 @@ void TUpgradeUnitItem::RenameForReprogramDone(TUpgradeJob& job)
         ProcessNextAction();
         return;
     }
-    auto* kova = qobject_cast<TKova*>(Unit.data());
-    if (!kova || !kova->HasClient() || !kova->ClientOpen()) {
+    const bool cards = Unit && UnitFirmwarePlanner(Unit->QelUnitType()).ReprogramsCards(*Unit);
+    if (!cards || !Unit->HasClient() || !Unit->ClientOpen()) {
         // The request could not be sent: nothing would ever answer it.
         EndActionFailed(CurrentSlot, usReprogramFailed,
-            kova ? QByteArray("The unit is not connected") : QByteArray("The unit has been removed"));
+            cards ? QByteArray("The unit is not connected") : QByteArray("The unit has been removed"));
         ProcessNextAction();
         return;
     }
@@ -246,7 +245,7 @@ void TUpgradeUnitItem::RenameForReprogramDone(TUpgradeJob& job)
     ReportAction(CurrentSlot, usInProgress, 1, 0);
     if (m_released || !Unit)
         return;
-    kova->ReprogramCard(CurrentSlot);
+    UnitFirmwarePlanner(Unit->QelUnitType()).ReprogramCard(*Unit, CurrentSlot);
     ReprogramWatchdog.Start();
 }
 
@@ -416,9 +415,8 @@ void TUpgradeUnitItem::ReprogramTimeout()
     ReprogramRequested = false;
     const int slot = CurrentSlot;
     m_abandonedSlots |= 1u << slot;
-    auto* kova = qobject_cast<TKova*>(Unit.data());
-    if (kova && kova->CardResultSlot() == slot)
-        kova->SetCardResultPoll(0, 0);
+    if (Unit)
+        UnitFirmwarePlanner(Unit->QelUnitType()).AbandonCard(*Unit, slot);
     const QByteArray reason = "The card did not answer its reprogramming request within "
         + QByteArray::number(ReprogramWatchdog.Interval() / 1000) + " s";
     if (RenameThread) {
@@ -460,7 +458,7 @@ void TUpgradeUnitItem::UnitRebooting(int slot)
     PollTimer.Start();
     if (Unit) {
         const TQelUnitType type = Unit->QelUnitType();
-        if (type == utCassedo || type == utPellaro)
+        if (UnitFirmwarePlanner(type).SlowReboot(type))
             RebootWatchdog.SetInterval(LongRebootWatchdogMs);
         else if (InstallsOwnFirmware(type))
             RebootWatchdog.SetInterval(InstallWatchdogMs);

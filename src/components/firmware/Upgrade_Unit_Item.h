@@ -66,7 +66,7 @@ class TUpgradeUnitItem : public QObject {
     Q_OBJECT
 public:
     static constexpr quint64 RebootWatchdogMs = 120000;
-    static constexpr quint64 LongRebootWatchdogMs = 480000;   // utCassedo, utPellaro
+    static constexpr quint64 LongRebootWatchdogMs = 480000;   // the models whose planner says SlowReboot
     static constexpr quint64 InstallWatchdogMs = 240000;      // after a unit's own installation
     // The longest silence of a card after its reprogramming request: the
     // card wait of the kind.

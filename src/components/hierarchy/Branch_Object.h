@@ -8,7 +8,7 @@
 // This file holds no widgets: what needs the operator (menu, questions,
 // messages, the two branch dialogs, the beep) goes through TBranchUi, which
 // the window layer fills in and tests replace.
-#include "hierarchy/Hierarchical_Render.h"
+#include "base/Hierarchical_Render.h"
 
 #include <QByteArray>
 #include <QString>

@@ -5,7 +5,7 @@
 // the opening and closing of node views. The session owns one;
 // THierarchical_Render_Engine (the widget) shows it and adds the timer, the
 // off-screen bitmap and the painters.
-#include "hierarchy/Hierarchical_Render.h"
+#include "base/Hierarchical_Render.h"
 
 #include <QByteArray>
 #include <QList>

@@ -96,8 +96,6 @@ public:
     // The image of a package the unit installs: the first whose upload
     // name contains ".zip" (any case); null when none.
     static const TFirmwareImageItem* InstallImage(const TFirmwarePackage& package);
-    // Registers the models' steps with the batch firmware update.
-    static void RegisterUpgradeSteps();
     // ---- end firmware upgrade steps
     // Sends command 118 with AlarmMasks (only while the unit's client is open).
     void SendAlarmMasks();

@@ -5,6 +5,7 @@
 // 90 s watchdog counted from the first command or report of the upgrade;
 // what the installation reports after that is not passed on.
 #include "ombrell/Ombrell.h"
+#include "ombrell/Ombrell_Firmware_Planner.h"
 
 #include "firmware/Firmware_Release.h"
 #include "firmware/Upgrade_Action.h"
@@ -44,11 +45,10 @@ bool IsBlank(char c)
 
 } // namespace
 
-void TOmbrell::RegisterUpgradeSteps()
+IUnitUpgradeSteps* OmbrellUpgradeSteps()
 {
     static TOmbrellUpgradeSteps steps;
-    for (const TOmbrellModel& model : OmbrellModels())
-        SetUnitUpgradeSteps(model.Type, &steps);
+    return &steps;
 }
 
 // ---- Pure rules ------------------------------------------------------------

@@ -65,7 +65,7 @@ QList<TAbstractQelUnit*> AllowLogDownloads(TUnit_Factory* factory, const TInConn
         return active;
     for (int i = 0; i < factory->Kova_Unit_Count(); ++i) {
         TAbstractQelUnit* unit = factory->GetUnit(i);
-        if (!unit || !IsCassedoTallisarUnitType(int(unit->QelUnitType())))
+        if (!unit || !HasOffsetLogCodes(int(unit->QelUnitType())))
             continue;
         unit->LogDownloadAllowed = true;
         const bool busy = inConnection ? inConnection(*unit) : UnitConnectionKinds(*unit).Listed();

@@ -6,14 +6,19 @@
 #include "hierarchy/Branch_Object.h"
 #include "base/Unit_Factory.h"
 #include "operator_tools/Network_Scan.h"
+#include "settings/Unit_Class_Table.h"
 #include "util/uIPUtils.h"
 
 #include <QList>
 #include <QRandomGenerator>
 
-const char* const NewUnitTypeTexts[NewUnitTypeItems] = { "Autodetect", "Kova", "Zenthar", "Tallisar", "Cassedo",
-    "Pellaro", "Mivane", "IP Codec", "Ferrowick", "IP Pewtra (Enc)", "IP Pewtra (Dec)", "AoIP Module",
-    "Braidcaster" };
+const char* NewUnitTypeText(int item)
+{
+    if (item == 0)
+        return "Autodetect";
+    const TUnitClass* row = FindUnitClass(item - 1);
+    return row ? row->NewUnitText : "";
+}
 
 const TEmulatedCardEntry EmulatedAudioCards[16] = {
     { "DEFAULT", 0 },
@@ -109,8 +114,8 @@ TNewUnitOutcome NewUnitAdd(const QByteArray& rawAddress, int radioItem, bool edi
         if (host.Detect(address, detected)) {
             const int detectedItem = int(detected) + 1;
             if (detectedItem != radioItem && detectedItem > 0 && detectedItem < NewUnitTypeItems) {
-                const auto answer = host.Ask(QByteArray("The Unit type is actually ") + NewUnitTypeTexts[detectedItem]
-                        + ". Do you really want to add it as a " + NewUnitTypeTexts[radioItem] + "?",
+                const auto answer = host.Ask(QByteArray("The Unit type is actually ") + NewUnitTypeText(detectedItem)
+                        + ". Do you really want to add it as a " + NewUnitTypeText(radioItem) + "?",
                     true);
                 if (answer == TNewUnitHost::Cancel) {
                     out.Focus = TNewUnitOutcome::UnitTypes;

@@ -13,10 +13,10 @@ class TBranchObj;
 class TComputer_Factory;
 class TUnit_Factory;
 
-// The texts of the model choice: item 0 "Autodetect", item k (1..12) the
-// model of ordinal k - 1.
-constexpr int NewUnitTypeItems = 13;
-extern const char* const NewUnitTypeTexts[NewUnitTypeItems];
+// The texts of the model choice: item 0 "Autodetect", item k the model of
+// ordinal k - 1 (its New Unit text in the unit class table).
+constexpr int NewUnitTypeItems = QelUnitTypeCount + 1;
+const char* NewUnitTypeText(int item);
 
 // The remembered address up to and including its third "."; a character
 // that is neither a digit nor "." gives an empty text.

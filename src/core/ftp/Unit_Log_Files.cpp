@@ -171,7 +171,7 @@ bool ParseUnitLogLine(const QByteArray& line, TUnitLogLine& out)
 
 QByteArray MapLogParameter(const QByteArray& text, int logCode, int unitType)
 {
-    if (!IsCassedoTallisarUnitType(unitType))
+    if (!HasOffsetLogCodes(unitType))
         return text;
     if (logCode == 14)
         return {};

@@ -4,12 +4,20 @@
 
 namespace {
 
-// Serials whose first letter is no model's prefix.
-constexpr TQelUnitType FallbackSerialType = utZenthar;
-
 // The registered rows, in the order of the enumeration.
 std::array<TUnitClass, QelUnitTypeCount> Table {};
 bool Registered = false;
+
+// The model of serials whose first letter is no model's prefix (and of
+// unknown display names); the first model before the rows are registered.
+TQelUnitType FallbackType()
+{
+    if (Registered)
+        for (const TUnitClass& row : Table)
+            if (row.Has(ucSerialFallback))
+                return row.Type;
+    return TQelUnitType(0);
+}
 
 } // namespace
 
@@ -56,12 +64,12 @@ const TUnitClass* UnitClassOfProfileIdentifier(const QByteArray& identifier)
 TQelUnitType UnitTypeOfSerialNumber(const QByteArray& serial)
 {
     if (serial.isEmpty() || !Registered)
-        return FallbackSerialType;
+        return FallbackType();
     for (const TUnitClass& row : Table)
         for (const char* p = row.SerialPrefixes; *p; ++p)
             if (*p == serial[0])
                 return row.Type;
-    return FallbackSerialType;
+    return FallbackType();
 }
 
 const char* TUnitModelNames::operator[](int type) const
@@ -72,12 +80,11 @@ const char* TUnitModelNames::operator[](int type) const
 
 TQelUnitType UnitTypeFromModelName(const QString& name)
 {
-    if (!Registered)
-        return utZenthar;
-    for (const TUnitClass& row : Table)
-        if (name == QLatin1String(row.ModelName))
-            return row.Type;
-    return utZenthar;
+    if (Registered)
+        for (const TUnitClass& row : Table)
+            if (name == QLatin1String(row.ModelName))
+                return row.Type;
+    return FallbackType();
 }
 
 const TUnitClass* FirstUnitClassWith(TUnitCapability capability)

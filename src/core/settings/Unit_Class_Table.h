@@ -31,9 +31,10 @@ enum TUnitCapability : unsigned {
     ucConnectionWizard = 1u << 5,
     // Its log codes are named from the alarm-type vocabulary.
     ucAlarmTypeLogCodes = 1u << 7,
-    // Its log codes are the Cassedo/Tallisar ones (offset 0x4000 in the
-    // alarm history).
-    ucCassedoTallisarLogCodes = 1u << 6,
+    // Its log codes are its family's own: offset 0x4000 in the alarm
+    // history, parameters of codes 14 and 15 named, its log downloads
+    // allowed by the log devices.
+    ucOffsetLogCodes = 1u << 6,
     // The model whose object probes an address for the model detection.
     ucDetectionProbe = 1u << 8,
     // A backup of its configuration also needs feature 63 of slot 9.
@@ -46,6 +47,8 @@ enum TUnitCapability : unsigned {
     ucMappedLogParameters = 1u << 12,
     // An emulated unit of the model is given its cards (and sign-in) when added.
     ucEmulatedCards = 1u << 13,
+    // A serial number of no other model's prefix is this model's.
+    ucSerialFallback = 1u << 14,
 };
 
 // How the SIP windows treat a model.
@@ -92,6 +95,8 @@ struct TUnitClass {
     TUnitLook Look {};
     // The network scan mode whose probe the model is (-1: none).
     int ScanMode = -1;
+    // The model's choice in the New Unit window.
+    const char* NewUnitText = "";
 
     bool Has(TUnitCapability capability) const { return (Capabilities & capability) != 0; }
 };
@@ -111,7 +116,7 @@ bool UnitTypeHas(int type, TUnitCapability capability);
 // does not know.
 const TUnitClass* UnitClassOfProfileIdentifier(const QByteArray& identifier);
 // The model a serial number belongs to by its first letter; serials of no
-// other model's prefix are Dunmore Lite (Zenthar) units.
+// other model's prefix belong to the model with ucSerialFallback.
 TQelUnitType UnitTypeOfSerialNumber(const QByteArray& serial);
 
 // Display names indexed by TQelUnitType (read from the table).
@@ -119,7 +124,8 @@ struct TUnitModelNames {
     const char* operator[](int type) const;
 };
 extern const TUnitModelNames UnitModelNames;
-// The model of a display name (letter case counts); utZenthar when unknown.
+// The model of a display name (letter case counts); the ucSerialFallback
+// model when unknown.
 TQelUnitType UnitTypeFromModelName(const QString& name);
 // The first model with the capability; nullptr when none has it.
 const TUnitClass* FirstUnitClassWith(TUnitCapability capability);

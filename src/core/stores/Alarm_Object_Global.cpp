@@ -56,7 +56,7 @@ bool ReadAlarmFromDBRow(const QList<QByteArray>& Row, TAlarm_Record& Record, int
     const qint32 code = FieldTextAsInteger(column(0));
     if (LogCodeInfo(UnitType, code).Severity != 0)
         return false;
-    Record.LogCode = quint32(code) + (IsCassedoTallisarUnitType(UnitType) ? 0x4000u : 0u);
+    Record.LogCode = quint32(code) + (HasOffsetLogCodes(UnitType) ? 0x4000u : 0u);
     Record.Date = FieldTextAsFloat(column(1));
     Record.Category = TAlarm_Category(quint8(FieldTextAsInteger(column(3))));
     Record.SlotID = FieldTextAsInteger(column(2));

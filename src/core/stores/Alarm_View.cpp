@@ -29,7 +29,7 @@ QByteArray AlarmTypeText(const TAlarm_Record& record)
 {
     if (IsCassedoTallisarCode(record.LogCode)) {
         // The codes of the models whose log codes sit above the bit.
-        const TUnitClass* row = FirstUnitClassWith(ucCassedoTallisarLogCodes);
+        const TUnitClass* row = FirstUnitClassWith(ucOffsetLogCodes);
         return row ? LogCodeInfo(row->Type, qint32(record.LogCode & ~CassedoTallisarCodeBit)).Name : QByteArray();
     }
     if (!IsAlarmTypeCode(record.LogCode))

@@ -125,9 +125,9 @@ TLogCodeInfo LogCodeInfo(int unitType, qint32 code)
     return info;
 }
 
-bool IsCassedoTallisarUnitType(int unitType)
+bool HasOffsetLogCodes(int unitType)
 {
-    return UnitTypeHas(unitType, ucCassedoTallisarLogCodes);
+    return UnitTypeHas(unitType, ucOffsetLogCodes);
 }
 
 void SetLogsDatabaseQuery(TLogsDatabaseQuery query)
@@ -173,7 +173,7 @@ bool ReadLogFromDBRow(const QList<QByteArray>& Row, TLog_Record& Record, int Uni
     Record.Details = info.Description;
     Record.LogCategory = info.Severity;
 
-    if (IsCassedoTallisarUnitType(UnitType)) {
+    if (HasOffsetLogCodes(UnitType)) {
         if (code == 14) {
             Record.Param1 = QByteArray();
         } else if (code == 15) {

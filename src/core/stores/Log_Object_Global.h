@@ -148,9 +148,11 @@ using TLogCodeLookup = std::function<bool(int unitType, qint32 code, TLogCodeInf
 void SetLogCodeLookup(TLogCodeLookup lookup);
 TLogCodeInfo LogCodeInfo(int unitType, qint32 code);
 
-// Unit types (TQelUnitType ordinals) whose log codes are the Cassedo/Tallisar
-// ones (a capability in the unit class table).
-bool IsCassedoTallisarUnitType(int unitType);
+// Unit types (TQelUnitType ordinals) whose log codes are kept above bit
+// 0x4000 in the alarm history and answered by their family's own lookup,
+// with their mode and call parameters named (a capability in the unit
+// class table).
+bool HasOffsetLogCodes(int unitType);
 
 // The database module runs a SELECT when it is connected and hands back the
 // rows as column texts (SQL NULL as empty text); false when it is not

@@ -46,12 +46,9 @@ using TUnitFrontDrawer = void (*)(QPainter& p, const QRectF& r, TRackLook look);
 // drawn once; an empty name is skipped.
 void AddCompactNodeSet(std::vector<TProgramPicture>& table, const TUnitPictureNames& names, TUnitFrontDrawer draw);
 
-// The parts of the picture table, each in its own file.
+// The shared parts of the picture table, each in its own file; each
+// family adds its own from its window folder (Program_Pictures.h).
 void AddNodePictures(std::vector<TProgramPicture>& table);
-void AddKovaFrontPanelSet(std::vector<TProgramPicture>& table);
 void AddWizardPictures(std::vector<TProgramPicture>& table);
-void AddCassedoTallisarPictures(std::vector<TProgramPicture>& table);
-void AddDunmoreLitePictures(std::vector<TProgramPicture>& table);
-void AddOmbrellPictures(std::vector<TProgramPicture>& table);
 
 } // namespace pictures

@@ -9,20 +9,46 @@
 #include <QPainter>
 #include <QSaveFile>
 
+#include <algorithm>
+
 using namespace pictures;
+
+namespace {
+
+std::vector<TPictureSet>& PictureSets()
+{
+    static std::vector<TPictureSet> sets;
+    return sets;
+}
+
+// The table, made again when a set has been added since.
+std::vector<TProgramPicture>& Table()
+{
+    static std::vector<TProgramPicture> table;
+    return table;
+}
+size_t TableSets = size_t(-1);
+
+} // namespace
+
+void AddPictureSet(TPictureSet set)
+{
+    std::vector<TPictureSet>& sets = PictureSets();
+    if (set && std::find(sets.begin(), sets.end(), set) == sets.end())
+        sets.push_back(set);
+}
 
 const std::vector<TProgramPicture>& ProgramPictures()
 {
-    static const std::vector<TProgramPicture> table = [] {
-        std::vector<TProgramPicture> pictures;
-        AddNodePictures(pictures);
-        AddKovaFrontPanelSet(pictures);
-        AddWizardPictures(pictures);
-        AddCassedoTallisarPictures(pictures);
-        AddDunmoreLitePictures(pictures);
-        AddOmbrellPictures(pictures);
-        return pictures;
-    }();
+    std::vector<TProgramPicture>& table = Table();
+    if (TableSets != PictureSets().size()) {
+        table.clear();
+        AddNodePictures(table);
+        AddWizardPictures(table);
+        for (TPictureSet set : PictureSets())
+            set(table);
+        TableSets = PictureSets().size();
+    }
     return table;
 }
 

@@ -32,8 +32,13 @@ struct TProgramPicture {
     std::function<void(QPainter&, const QSize&)> Draw;
 };
 
-// Every file picture, in a fixed order; file names are unique.
+// Every file picture, in a fixed order (the shared ones, then each added
+// set in the order it was added); file names are unique.
 const std::vector<TProgramPicture>& ProgramPictures();
+// A family's part of the table, added once at start-up (Family_Windows.h)
+// before the pictures are drawn; adding a set again changes nothing.
+using TPictureSet = void (*)(std::vector<TProgramPicture>& table);
+void AddPictureSet(TPictureSet set);
 QImage RenderPicture(const TProgramPicture& picture);
 // Writes Image as BMP or JPEG by the name's extension; false when it fails.
 bool SavePicture(const QImage& image, const QString& path);

@@ -1,3 +1,4 @@
+#include "Family_Windows.h"
 #include "families/Unit_Families.h"
 #include "Test_Environment.h"
 
@@ -9,6 +10,7 @@
 int main(int argc, char** argv)
 {
     RegisterUnitFamilies();
+    AddFamilyPictures();
     EnterPrivateNetwork();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -3,6 +3,8 @@
 // meters and the state lamp), in the full and the basic view of every state;
 // and the empty front panel of the unit window (900 x 90), on which the
 // window's panel draws its tiles, meters, LEDs and firmware text.
+#include "dunmore_lite_window/DunmoreLite_Pictures.h"
+
 #include "ui/pictures/Picture_Drawing.h"
 
 #include "dunmore_lite/DLite.h"

@@ -1,3 +1,5 @@
+#include "kova_window/Kova_Pictures.h"
+
 #include "ui/pictures/Picture_Drawing.h"
 #include "kova/Kova_Front_Panel.h"
 

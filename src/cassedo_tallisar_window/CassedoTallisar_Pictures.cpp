@@ -4,6 +4,8 @@
 // pointer over it or chosen, warning, alarm), the "Local Active" mark and
 // the commit and revert buttons. The level bars, the LEDs and the
 // remove-alarm icon are the ones the rack's panel draws too.
+#include "cassedo_tallisar_window/CassedoTallisar_Pictures.h"
+
 #include "ui/pictures/Picture_Drawing.h"
 
 #include "cassedo_tallisar/CassedoTallisar_Pictures.h"

@@ -1,4 +1,4 @@
-#include "hierarchy/Hierarchical_Render.h"
+#include "base/Hierarchical_Render.h"
 
 #include "settings/KCS_Global.h"
 

@@ -1,6 +1,8 @@
 // The tree node pictures of the six Ombrell models: the full view (the unit
 // above the node's three lines of text) and the basic view (the unit at the
 // left of the address and the name), in every state.
+#include "ombrell_window/Ombrell_Pictures.h"
+
 #include "ui/pictures/Picture_Drawing.h"
 
 #include "ombrell/Ombrell.h"
