@@ -6,6 +6,7 @@
 // own network the operator places and drops an IP call and two ISDN calls,
 // and the wizard follows the unit's own replies.
 #include "Main_Window.h"
+#include "Test_Main_Form.h"
 
 #include "Program_Settings_Fixture.h"
 #include "Test_Environment.h"
@@ -38,24 +39,13 @@
 
 namespace {
 
-class TWizardMain_Form : public TMain_Form {
+// A user of level normal; no directory server here: the operator cancels
+// the password prompt.
+class TWizardMain_Form : public TTestMain_Form {
 public:
-    QStringList Messages;
+    TWizardMain_Form() { Level = utNormal; }
 
 protected:
-    bool RunLoginDialog() override
-    {
-        CurrentUserName = "op";
-        CurrentUserLevel = utNormal;
-        return true;
-    }
-    QMessageBox::StandardButton ShowMessageBox(QMessageBox::Icon, const QString& text,
-        QMessageBox::StandardButtons) override
-    {
-        Messages.append(text);
-        return QMessageBox::Yes;
-    }
-    // No directory server here: the operator cancels the password prompt.
     bool RunDBPasswordDialog(const QByteArray&, const QByteArray&, QByteArray&) override
     {
         Messages.append("database password asked");

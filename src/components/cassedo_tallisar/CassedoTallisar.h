@@ -1145,6 +1145,9 @@ public:
     void DropIP();
     void SelectSpeedDial(int speedDial);
     void SetCallSpeedDial(int speedDial);
+    // Queues a read of SpeedDial (unless an IP profile is shown) whose
+    // arrival refreshes the dial audio display.
+    void ReadAwaitedSpeedDial(int speedDial);
     void SelectDialAudioProfile(int audioProfile);
     void SelectIPProfile(int ipProfile);
     void SetCallIPProfile(int ipProfile);

@@ -138,10 +138,7 @@ void TCassedoTallisar::SetCallSpeedDial(int speedDial)
         // The unit remembers the choice; a read-only user's choice stays here.
         if (!RefuseCall("Speed dial choice"))
             SendMcuChange([speedDial](TCassedoTallisar_MCU_Configuration& m) { m.SpeedDialChoice = uint8_t(speedDial); });
-        if (!ShowingIPProfile) {
-            QueueSpeedDialFetch(speedDial);
-            AwaitedDialAudioSpeedDial = speedDial;
-        }
+        ReadAwaitedSpeedDial(speedDial);
     }
     const TISDN_SpeedDial* dial = GetSpeedDial(CallSpeedDial);
     if (dial && dial->AudioProfile != CallDialAudioProfile && !IsDualDestinationActive()) {
@@ -150,6 +147,14 @@ void TCassedoTallisar::SetCallSpeedDial(int speedDial)
         if (const TAudioProfile* profile = GetAudioProfile(CallDialAudioProfile))
             NotifyDialAudioProfile(*profile, false);
     }
+}
+
+void TCassedoTallisar::ReadAwaitedSpeedDial(int speedDial)
+{
+    if (ShowingIPProfile)
+        return;
+    QueueSpeedDialFetch(speedDial);
+    AwaitedDialAudioSpeedDial = speedDial;
 }
 
 void TCassedoTallisar::SelectDialAudioProfile(int audioProfile)

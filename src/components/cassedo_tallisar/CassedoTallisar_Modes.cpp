@@ -470,10 +470,8 @@ void TCassedoTallisar::RefreshIsdnAudioDisplay()
         // The unit's choice becomes the call's and its speed dial is read;
         // only the dial sends a choice (a refresh writes nothing to the unit).
         speedDial = DisplayedSpeedDial(mcu.SpeedDialChoice);
-        if (speedDial != CallSpeedDial && !ShowingIPProfile) {
-            QueueSpeedDialFetch(speedDial);
-            AwaitedDialAudioSpeedDial = speedDial;
-        }
+        if (speedDial != CallSpeedDial)
+            ReadAwaitedSpeedDial(speedDial);
         CallSpeedDial = speedDial;
         if (mcu.ManualAudio != 0) {
             manual = true;
