@@ -3,7 +3,7 @@
 // settings and session, with the window host's firmware update caught, the
 // questions answered as the test says, and a unit FTP server (pyftpdlib)
 // on the far end of a veth pair.
-#include "../dunmore_lite_window/DLite_Window_Fixture.h"
+#include "DLite_Window_Fixture.h"
 #include "dunmore_lite_window/DunmoreLite_Form.h"
 
 #include <QFile>

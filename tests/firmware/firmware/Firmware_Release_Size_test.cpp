@@ -5,7 +5,7 @@
 #include "Firmware_Package_Support.h"
 #include "firmware/Firmware_Release.h"
 
-#include "../../fuzz/fuzz_firmware_release.cpp"
+#include "../../../fuzz/fuzz_firmware_release.cpp"
 
 #include <gtest/gtest.h>
 
