@@ -9,6 +9,7 @@
 #include "platform/Tick_Source.h"
 #include "Kova_Test_Support.h"
 #include "Test_Environment.h"
+#include "Unit_On_The_Wire.h"
 #include "Unit_Test_Support.h"
 
 #include <gtest/gtest.h>
@@ -20,21 +21,17 @@ constexpr const char* HostAddress = "10.77.54.1";
 constexpr const char* AlarmingAddress = "10.77.54.2";
 constexpr const char* BackupAddress = "10.77.54.3";
 
-class BackupOnTheWire : public ::testing::Test {
+class BackupOnTheWire : public TWireNetwork<TWireManualClock, SinkRecorder> {
 protected:
+    BackupOnTheWire() : TWireNetwork(HostAddress, AlarmingAddress) { }
     void SetUp() override
     {
-        QByteArray error;
-        ASSERT_TRUE(AddPrivateVethPair(HostAddress, AlarmingAddress, &error)) << error.constData();
-        ASSERT_TRUE(AddPrivateUnitAddress(BackupAddress, &error)) << error.constData();
-        ASSERT_TRUE(computer.OpenServers());
-        // The fakes take the unit port the program's emulator would hold.
-        computer.StopEmulator();
-        for (const char* address : {AlarmingAddress, BackupAddress}) {
-            fakes.push_back(std::make_unique<TFakeUnit>(address));
-            ASSERT_TRUE(fakes.back()->Bound());
-            fakes.back()->AnswerNothing();
-        }
+        TWireNetwork::SetUp();
+        AddUnitAddress(BackupAddress);
+        if (HasFatalFailure())
+            return;
+        for (const char* address : {AlarmingAddress, BackupAddress})
+            StartFake("M0000042", address).AnswerNothing();
         factory.AddAutoBackupGroup(6, "Transmitters");
         auto* group = new TBackupGroup;
         TBackupGroupRuleItem& rule = group->AddRule();
@@ -89,11 +86,6 @@ protected:
         return out;
     }
 
-    SinkRecorder sinks;
-    platform::ScopedManualClock clock {100000};
-    TComputer computer;
-    TUnit_Factory factory;
-    std::vector<std::unique_ptr<TFakeUnit>> fakes;
     TKova* alarming = nullptr;
     TKova* backup = nullptr;
 };

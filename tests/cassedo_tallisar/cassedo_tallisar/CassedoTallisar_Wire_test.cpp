@@ -6,6 +6,7 @@
 #include "CassedoTallisar_Ticks.h"
 
 #include "Test_Environment.h"
+#include "Unit_On_The_Wire.h"
 #include "Unit_Test_Support.h"
 #include "base/Computer.h"
 #include "platform/Tick_Source.h"
@@ -20,43 +21,23 @@ namespace {
 constexpr const char* WireHostAddress = "10.77.33.1";
 constexpr const char* WireUnitAddress = "10.77.33.2";
 
-class CodecOnTheWire : public ::testing::Test {
+class CodecOnTheWire : public TUnitOnTheWire<TCapturing<TCassedoTallisar>> {
 protected:
+    CodecOnTheWire() : TUnitOnTheWire(WireHostAddress, WireUnitAddress, nullptr, utCassedo) { }
     void SetUp() override
     {
-        QByteArray error;
-        ASSERT_TRUE(AddPrivateVethPair(WireHostAddress, WireUnitAddress, &error)) << error.constData();
-        ASSERT_TRUE(computer.OpenServers());
-        // The fake takes the unit port the program's emulator would hold.
-        computer.StopEmulator();
-        fake = std::make_unique<TFakeUnit>(WireUnitAddress, "Emulator");
-        ASSERT_TRUE(fake->Bound());
+        TUnitOnTheWire::SetUp();
+        if (HasFatalFailure())
+            return;
+        StartFake("Emulator");
         emulator.Address = WireUnitAddress;
-        for (quint8 type : { quint8(2), quint8(3), quint8(44) })
-            fake->ReplyHooks[type] = [this](const QByteArray& request) { Answer(request); };
-        unit.CaptureOnly = false;
-        unit.AttachToComputer(&computer, true);
-        unit.Open(WireUnitAddress);
-    }
-    // The emulator's reply to a request, sent from the fake's address.
-    void Answer(const QByteArray& request)
-    {
-        TDatagramStream stream(request.constData(), int(request.size()), FrameHeaderSize);
-        int length = 0;
-        const char* reply = nullptr;
-        emulator.Answer(quint8(request.at(5)), stream, length, reply);
-        if (length > 0)
-            fake->Send(QByteArray(reply, length));
+        AnswerFrom(*fake, emulator, { quint8(2), quint8(3), quint8(44) });
+        OpenUnit();
     }
     // Ticks the unit on the manual clock until Done answers true; false when
     // the fake never brings it about.
     bool TickUntil(const std::function<bool()>& done) { return TickCodecUntil(unit, clock, done); }
-    ScopedUnitSinks sinks;
-    platform::ScopedManualClock clock { 100000 };
-    TComputer computer;
     TCassedoTallisar_Emulator emulator { 7 };
-    std::unique_ptr<TFakeUnit> fake;
-    TCapturing<TCassedoTallisar> unit { nullptr, utCassedo };
 };
 
 TEST_F(CodecOnTheWire, StatusAndVersionArriveFromAUnitOnTheNetwork)

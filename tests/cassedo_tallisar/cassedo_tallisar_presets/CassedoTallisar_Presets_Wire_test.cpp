@@ -6,6 +6,7 @@
 #include "cassedo_tallisar_window/CassedoTallisar_Preset_Pages.h"
 
 #include "Test_Environment.h"
+#include "Unit_On_The_Wire.h"
 #include "Unit_Test_Support.h"
 #include "base/Computer.h"
 #include "base/Unit_Factory.h"
@@ -39,16 +40,15 @@ QByteArray IsdnStatusFrame(quint8 line1)
     return Frame(2, payload);
 }
 
-class CodecPresetsOnTheWire : public ::testing::Test {
+class CodecPresetsOnTheWire : public TWireNetwork<TManualSteps> {
 protected:
+    CodecPresetsOnTheWire() : TWireNetwork(HostAddress, UnitAddress) { }
     void SetUp() override
     {
-        QByteArray error;
-        ASSERT_TRUE(AddPrivateVethPair(HostAddress, UnitAddress, &error)) << error.constData();
-        ASSERT_TRUE(computer.OpenServers());
-        computer.StopEmulator();
-        fake = std::make_unique<TFakeUnit>(UnitAddress);
-        ASSERT_TRUE(fake->Bound());
+        TWireNetwork::SetUp();
+        if (HasFatalFailure())
+            return;
+        StartFake();
         unit = std::make_unique<TCodec>(nullptr, utCassedo);
         factory.SetUserAccessLevel(utAdmin);
         unit->InitialiseUnit(&factory);
@@ -83,11 +83,6 @@ protected:
         return out;
     }
 
-    ScopedUnitSinks sinks;
-    TManualSteps steps;
-    TUnit_Factory factory;
-    TComputer computer;
-    std::unique_ptr<TFakeUnit> fake;
     std::unique_ptr<TCodec> unit;
     std::unique_ptr<TCassedoTallisar_Form> form;
 };
@@ -145,7 +140,7 @@ TEST_F(CodecPresetsOnTheWire, AScriptedIsdnCallWalksTheChannelLamps)
     ASSERT_NE(b2, nullptr);
     auto pollUntil = [&](const std::function<bool()>& done) {
         for (int i = 0; i < 400 && !done(); ++i) {
-            steps.Advance(quint64(TickRate));
+            clock.Advance(quint64(TickRate));
             unit->Tick();
             ProcessUntil([] { return false; }, 1);
         }
@@ -166,7 +161,7 @@ TEST_F(CodecPresetsOnTheWire, AScriptedIsdnCallWalksTheChannelLamps)
     // The flashing lamp turns dark and lit again on the fast-poll ticks.
     bool sawDark = false, sawLit = false;
     for (int i = 0; i < 12; ++i) {
-        steps.Advance(quint64(TickRate));
+        clock.Advance(quint64(TickRate));
         unit->Tick();
         ProcessUntil([] { return false; }, 1);
         (b2->Lit() ? sawLit : sawDark) = true;

@@ -6,6 +6,7 @@
 #include "dunmore_lite/DLite_Messages.h"
 
 #include "Test_Environment.h"
+#include "Unit_On_The_Wire.h"
 #include "Unit_Test_Support.h"
 #include "base/Computer.h"
 #include "util/Console.h"
@@ -371,17 +372,15 @@ TEST_F(DLiteMessages, TheUnitsChangeNoticeFetchesEveryFittedCardAgain)
 constexpr const char* HostAddress = "10.77.43.1";
 constexpr const char* UnitAddress = "10.77.43.2";
 
-class DLiteOnTheWire : public ::testing::Test {
+class DLiteOnTheWire : public TUnitOnTheWire<TUnit, TWireRealClock> {
 protected:
+    DLiteOnTheWire() : TUnitOnTheWire(HostAddress, UnitAddress) { }
     void SetUp() override
     {
-        QByteArray error;
-        ASSERT_TRUE(AddPrivateVethPair(HostAddress, UnitAddress, &error)) << error.constData();
-        ASSERT_TRUE(computer.OpenServers());
-        computer.StopEmulator();
-        fake = std::make_unique<TFakeUnit>(UnitAddress, "D0000043");
-        ASSERT_TRUE(fake->Bound());
-        fake->AnswerNothing();
+        TUnitOnTheWire::SetUp();
+        if (HasFatalFailure())
+            return;
+        StartFake("D0000043").AnswerNothing();
         auto answer = [this](quint8 type, QByteArray payload) {
             fake->ReplyHooks[type] = [this, type, payload](const QByteArray&) { fake->Send(Frame(type, payload)); };
         };
@@ -402,17 +401,11 @@ protected:
         answer(48, WithHead({ 8 }, TDLite_SIP_Server_Record::Encode({ true, "sip:server@x", "spw" })));
         answer(74, WithHead({ 8 }, FromHex("13ce 140d 0fa0 1194 140e 148e")));
         answer(77, WithHead({ 8, 1 }, QByteArray(64, '\x01')));
-        unit.CaptureOnly = false;
         unit.RefreshAll = true;
-        unit.AttachToComputer(&computer, true);
-        unit.Open(UnitAddress);
+        OpenUnit();
         for (int slot : { 1, 6, 8, 9 })
             unit.CardStatus[size_t(slot)][1] = 1;
     }
-    ScopedUnitSinks sinks;
-    TComputer computer;
-    std::unique_ptr<TFakeUnit> fake;
-    TUnit unit;
 };
 
 TEST_F(DLiteOnTheWire, AWholeFetchAsksInOrderAndTheRepliesFillTheRecords)

@@ -5,6 +5,7 @@
 
 #include "DLite_Unit_Fixture.h"
 #include "Test_Environment.h"
+#include "Unit_On_The_Wire.h"
 #include "base/Unit_Factory.h"
 #include "base/Computer.h"
 
@@ -30,17 +31,15 @@ TDLite_IP_Configuration UnitIP()
     return ip;
 }
 
-class DLiteCommitOnTheWire : public ::testing::Test {
+class DLiteCommitOnTheWire : public TUnitOnTheWire<TCapturedDLite, TWireRealClock> {
 protected:
+    DLiteCommitOnTheWire() : TUnitOnTheWire(HostAddress, UnitAddress) { }
     void SetUp() override
     {
-        QByteArray error;
-        ASSERT_TRUE(AddPrivateVethPair(HostAddress, UnitAddress, &error)) << error.constData();
-        ASSERT_TRUE(computer.OpenServers());
-        computer.StopEmulator();
-        fake = std::make_unique<TFakeUnit>(UnitAddress, "D0000045");
-        ASSERT_TRUE(fake->Bound());
-        fake->AnswerNothing();
+        TUnitOnTheWire::SetUp();
+        if (HasFatalFailure())
+            return;
+        StartFake("D0000045").AnswerNothing();
         fake->ReplyHooks[3] = [this](const QByteArray& request) {
             const int slot = quint8(request.at(8));
             TDLite_MCU_Configuration mcu;
@@ -59,9 +58,7 @@ protected:
         };
         factory.SetUserAccessLevel(utNormal);
         unit.InitialiseUnit(&factory);
-        unit.CaptureOnly = false;
-        unit.AttachToComputer(&computer, true);
-        unit.Open(UnitAddress);
+        OpenUnit();
         unit.OnCommitPrompt = [this](const TUnit_Commit_Prompt& p) {
             Prompts << p.Text;
             return true;
@@ -83,11 +80,6 @@ protected:
         return got;
     }
 
-    ScopedUnitSinks sinks;
-    TComputer computer;
-    std::unique_ptr<TFakeUnit> fake;
-    TUnit_Factory factory;
-    TCapturedDLite unit;
     QByteArrayList Prompts;
 };
 

@@ -9,6 +9,7 @@
 #include "Fake_Kova_Rack.h"
 #include "Kova_Test_Support.h"
 #include "Test_Environment.h"
+#include "Unit_On_The_Wire.h"
 #include "Unit_Ftp_Side.h"
 #include "base/Computer.h"
 #include "base/Unit_Factory.h"
@@ -33,19 +34,17 @@ constexpr const char* HostAddress = "10.81.0.1";
 constexpr const char* RackAddress = "10.81.0.2";
 constexpr int CodecSlot = 2;
 
-class BatchOnARack : public ::testing::Test {
+class BatchOnARack : public TWireNetwork<> {
 protected:
+    BatchOnARack() : TWireNetwork(HostAddress, RackAddress) { }
     void SetUp() override
     {
         ResetDataFolderCache();
         platform::TWaitHelper::ResumeWaits(); // a closed main window cancelled them
-        QByteArray error; // the pair is added once per program
-        ASSERT_TRUE(AddPrivateVethPair(HostAddress, RackAddress, &error)) << error.constData();
-        ASSERT_TRUE(computer.OpenServers());
-        computer.StopEmulator(); // the fake takes the unit port
-        fake = std::make_unique<TFakeUnit>(RackAddress, "K0000081");
-        ASSERT_TRUE(fake->Bound());
-        rack.Serve(*fake);
+        TWireNetwork::SetUp();
+        if (HasFatalFailure())
+            return;
+        rack.Serve(StartFake("K0000081"));
         // The card takes the request, and reports twice when asked.
         fake->ReplyHooks[12] = [this](const QByteArray&) { ++reprogramRequests; };
         fake->ReplyHooks[13] = [this](const QByteArray& request) {
@@ -112,15 +111,10 @@ protected:
         action->RecommendedAction = action->UserAction = action->ForceRule = uaUpgrade;
     }
 
-    ScopedUnitSinks sinks;
-    platform::ScopedManualClock clock { 100000 };
-    TComputer computer;
-    std::unique_ptr<TFakeUnit> fake;
     TFakeKovaRack rack;
     QTemporaryDir dir;
     QString release;
     TUnitFtpSide side; // the rack's FTP server and the batch's upload jobs
-    TUnit_Factory factory;
     TAbstractQelUnit* unit = nullptr;
     std::unique_ptr<Form> form;
     TBoxes boxes;

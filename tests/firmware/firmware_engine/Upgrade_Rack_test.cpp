@@ -7,6 +7,7 @@
 #include "Fake_Kova_Rack.h"
 #include "Kova_Test_Support.h"
 #include "Test_Environment.h"
+#include "Unit_On_The_Wire.h"
 #include "Unit_Ftp_Side.h"
 #include "base/Computer.h"
 #include "platform/Tick_Source.h"
@@ -24,21 +25,17 @@ namespace {
 constexpr const char* HostAddress = "10.79.0.1";
 constexpr const char* UpgradeRackAddress = "10.79.0.2";
 
-class UpgradeOnARack : public ::testing::Test {
+class UpgradeOnARack : public TUnitOnTheWire<TCapturingKova> {
 protected:
+    UpgradeOnARack() : TUnitOnTheWire(HostAddress, UpgradeRackAddress) { }
     void SetUp() override
     {
-        QByteArray error; // the pair is added once per program
-        ASSERT_TRUE(AddPrivateVethPair(HostAddress, UpgradeRackAddress, &error)) << error.constData();
-        ASSERT_TRUE(computer.OpenServers());
-        computer.StopEmulator(); // the fake takes the unit port
-        fake = std::make_unique<TFakeUnit>(UpgradeRackAddress, "K0000077");
-        ASSERT_TRUE(fake->Bound());
-        rack.Serve(*fake);
+        TUnitOnTheWire::SetUp();
+        if (HasFatalFailure())
+            return;
+        rack.Serve(StartFake("K0000077"));
         ASSERT_TRUE(side.Start(UpgradeRackAddress));
-        unit.CaptureOnly = false;
-        unit.AttachToComputer(&computer, true);
-        unit.Open(UpgradeRackAddress);
+        OpenUnit();
         ASSERT_TRUE(Tick([&] { return unit.CanOpenView(); }, 10000)) << "the rack never answered";
         item = batch.Add(&unit);
         item->Jobs = &side.Jobs;
@@ -86,13 +83,8 @@ protected:
     void Silent(bool silent) { rack.SetSilent(*fake, silent); }
     QString OnRack(const char* path) const { return side.OnUnit(path); }
 
-    ScopedUnitSinks sinks;
-    platform::ScopedManualClock clock { 100000 };
-    TComputer computer;
-    std::unique_ptr<TFakeUnit> fake;
     TFakeKovaRack rack;
     TUnitFtpSide side;
-    TCapturingKova unit;
     TUpgradeUnitCollection batch;
     TUpgradeUnitItem* item = nullptr;
     TProgressRecord record;

@@ -5,6 +5,7 @@
 #include "Ombrell_Fixture.h"
 
 #include "Test_Environment.h"
+#include "Unit_On_The_Wire.h"
 #include "alarms/uCurrentAlarms.h"
 #include "base/Computer.h"
 #include "base/Unit_Alarm_Wiring.h"
@@ -23,14 +24,12 @@ namespace {
 constexpr const char* HostAddress = "10.77.46.1";
 constexpr const char* UnitAddress = "10.77.46.2";
 
-class OmbrellOnTheWire : public ::testing::Test {
+class OmbrellOnTheWire : public TUnitOnTheWire<TCapturing<TFerrowick>> {
 protected:
+    OmbrellOnTheWire() : TUnitOnTheWire(HostAddress, UnitAddress) { }
     void SetUp() override
     {
-        QByteArray error;
-        ASSERT_TRUE(AddPrivateVethPair(HostAddress, UnitAddress, &error)) << error.constData();
-        ASSERT_TRUE(computer.OpenServers());
-        computer.StopEmulator();
+        TUnitOnTheWire::SetUp();
         ConnectUnitAlarmSinks(alarms);
     }
     void TearDown() override
@@ -52,11 +51,7 @@ protected:
     {
         return alarms.Find(&unit, 0, severity, text);
     }
-    ScopedUnitSinks sinks;
-    platform::ScopedManualClock clock { 100000 };
-    TComputer computer;
     TAlarmCollection alarms;
-    TCapturing<TFerrowick> unit;
 };
 
 TEST_F(OmbrellOnTheWire, AlarmsOfAUnitOnTheNetworkAreRaisedAndClearedInCurrentAlarms)
@@ -67,9 +62,7 @@ TEST_F(OmbrellOnTheWire, AlarmsOfAUnitOnTheNetworkAreRaisedAndClearedInCurrentAl
     status.Interfaces[0] = UnitAddress;
     fake.ReplyHooks[2] = [&](const QByteArray&) { fake.Send(Frame(2, StatusPayload(status))); };
     fake.ReplyHooks[3] = [&](const QByteArray&) { fake.Send(Frame(3, MaskPayload({ 7 }, { 1 }, {}))); };
-    unit.CaptureOnly = false;
-    unit.AttachToComputer(&computer, true);
-    unit.Open(UnitAddress);
+    OpenUnit();
 
     // The unit asks for its mask block itself once its status has shown it.
     const auto categorised = [&] { return Find(255, "PSU1 Failure") && Find(254, "Network Fail"); };

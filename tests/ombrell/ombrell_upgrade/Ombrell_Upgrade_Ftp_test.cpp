@@ -6,6 +6,7 @@
 #include "Ombrell_Upgrade_Support.h"
 
 #include "Test_Environment.h"
+#include "Unit_On_The_Wire.h"
 #include "Unit_Ftp_Side.h"
 #include "base/Computer.h"
 #include "ombrell/Ombrell.h"
@@ -22,31 +23,20 @@ namespace {
 constexpr const char* HostAddress = "10.81.0.1";
 constexpr const char* UnitAddress = "10.81.0.2";
 
-class OmbrellUpgradeOverFtp : public ::testing::Test {
+class OmbrellUpgradeOverFtp : public TUnitOnTheWire<TCapturing<TZentharNG>> {
 protected:
+    OmbrellUpgradeOverFtp() : TUnitOnTheWire(HostAddress, UnitAddress) { }
     void SetUp() override
     {
-        QByteArray error;
-        ASSERT_TRUE(AddPrivateVethPair(HostAddress, UnitAddress, &error)) << error.constData();
-        ASSERT_TRUE(computer.OpenServers());
-        computer.StopEmulator(); // the fake takes the unit port
-        fake = std::make_unique<TFakeUnit>(UnitAddress, "H123456789");
-        ASSERT_TRUE(fake->Bound());
+        TUnitOnTheWire::SetUp();
+        if (HasFatalFailure())
+            return;
+        StartFake("H123456789");
         emulator.Address = UnitAddress;
         emulator.InstalledFirmware = "V2.2.0 b1";
-        for (int type = 1; type < 256; ++type)
-            fake->ReplyHooks[quint8(type)] = [this](const QByteArray& frame) {
-                TDatagramStream stream(frame.constData(), int(frame.size()), FrameHeaderSize);
-                int length = 0;
-                const char* reply = nullptr;
-                emulator.Answer(quint8(frame.at(5)), stream, length, reply);
-                if (length > 0 && reply)
-                    fake->Send(QByteArray(reply, length));
-            };
+        AnswerFrom(*fake, emulator);
         ASSERT_TRUE(side.Start(UnitAddress));
-        unit.CaptureOnly = false;
-        unit.AttachToComputer(&computer, true);
-        unit.Open(UnitAddress);
+        OpenUnit();
         ASSERT_TRUE(Tick([&] { return unit.CanOpenView(); }, 10000)) << "the unit never answered";
     }
     void TearDown() override { batch.Clear(); }
@@ -68,13 +58,8 @@ protected:
     }
     bool Reported(const TReport& report) const { return Reports.contains(report); }
 
-    ScopedUnitSinks sinks;
-    platform::ScopedManualClock clock { 100000 };
-    TComputer computer;
-    std::unique_ptr<TFakeUnit> fake;
     TOmbrell_Emulator emulator;
     TUnitFtpSide side;
-    TCapturing<TZentharNG> unit;
     TUpgradeUnitCollection batch;
     TUpgradeUnitItem* item = nullptr;
     QList<TReport> Reports;
