@@ -5,6 +5,7 @@
 // test follows a fake unit's PSU bits into the Current Alarms list.
 #include "cassedo_tallisar/CassedoTallisar.h"
 
+#include "CassedoTallisar_Recording_Tile.h"
 #include "Test_Environment.h"
 #include "Unit_Test_Support.h"
 #include "alarms/uCurrentAlarms.h"
@@ -148,18 +149,6 @@ public:
     {
         Note("ShowAutoTestStatus " + std::to_string(m) + " " + std::to_string(ip) + " " + std::to_string(gen));
     }
-};
-
-class TRecordingTile : public ICassedoTallisar_Tile {
-public:
-    int Mcu = -1;
-    int Audio = -1;
-    int IP = -1;
-    int Redraws = 0;
-    void SetMcuButtonState(int v) override { Mcu = v; }
-    void SetAudioButtonState(int v) override { Audio = v; }
-    void SetIPButtonState(int v) override { IP = v; }
-    void Redraw() override { ++Redraws; }
 };
 
 class CodecStatus : public ::testing::Test {

@@ -4,8 +4,7 @@
 // the audio profile editor, the enabling rules, and an edit of audio
 // profile 3 and the aux page committed to a fake unit on the test's own
 // network.
-#include "Program_Settings_Fixture.h"
-#include "Session_Fixture.h"
+#include "CassedoTallisar_Window_Fixture.h"
 #include "Test_Environment.h"
 #include "Unit_Test_Support.h"
 
@@ -36,26 +35,12 @@ namespace {
 
 using Pages = TCassedoTallisar_Audio_Pages;
 
-class CodecAudioPages : public TProgramSettingsTest {
+class CodecAudioPages : public TCodecWindowTest {
 public:
     void SetUp() override
     {
-        StartWithSettings({});
-        CurrentUserLevel = utAdmin;
-        session = std::make_unique<TestSession>(utAdmin);
-        area.resize(1100, 700);
-        area.show();
-        TUnit_Window_Host host;
-        host.Area = &area;
-        RegisterCassedoTallisarWindows(host);
-    }
-    void TearDown() override
-    {
-        UnregisterCassedoTallisarWindows();
-        area.closeAllSubWindows();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        session.reset();
-        TProgramSettingsTest::TearDown();
+        StartCodecWindows();
+        YesWhenOffered = true;
     }
     // A unit of Type at Address with its window open, holding an MCU record
     // in PrimaryMode and empty codec and aux records.
@@ -72,15 +57,10 @@ public:
         unit->StoreReceivedMcuConfiguration(mcu);
         unit->StoreReceivedCodecConfiguration(TCassedoTallisar_CODEC_Configuration());
         unit->StoreReceivedAuxConfiguration(TCassedoTallisar_Aux_Configuration());
-        unit->CreateUnitWindow();
-        form = dynamic_cast<TCassedoTallisar_Form*>(TUnit_Window_Frame::OpenFor(*unit));
+        form = OpenForm(*unit);
         ASSERT_NE(form, nullptr);
         pages = form->AudioPages.get();
         ASSERT_NE(pages, nullptr);
-        form->ShowBox = [this](QMessageBox::Icon, const QString& text, QMessageBox::StandardButtons buttons) {
-            Boxes.append(text);
-            return buttons.testFlag(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
-        };
     }
     // The unit's own fill of the audio and aux pages, as after a reply.
     void Fill(const TCassedoTallisar_CODEC_Configuration& codec,
@@ -105,12 +85,9 @@ public:
         unit->CodecModified = unit->AuxModified = unit->McuModified = false;
     }
 
-    std::unique_ptr<TestSession> session;
-    QMdiArea area;
     TCassedoTallisar* unit = nullptr;
     TCassedoTallisar_Form* form = nullptr;
     Pages* pages = nullptr;
-    QStringList Boxes;
 };
 
 // ---- Rules ---------------------------------------------------------------------------------------

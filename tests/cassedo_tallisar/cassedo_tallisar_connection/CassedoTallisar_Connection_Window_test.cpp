@@ -4,8 +4,7 @@
 // Dial and Drop rules and the gap before a dial; the automatic connect
 // tester and the statistics timers; and one call on the wire to a unit of
 // the test's own network.
-#include "Program_Settings_Fixture.h"
-#include "Session_Fixture.h"
+#include "CassedoTallisar_Window_Fixture.h"
 #include "Test_Environment.h"
 #include "Unit_Test_Support.h"
 
@@ -39,36 +38,16 @@ namespace {
 
 using TCodec = TCapturing<TCassedoTallisar>;
 
-class CodecConnectionWindow : public TProgramSettingsTest {
+class CodecConnectionWindow : public TCodecWindowTest {
 protected:
-    void SetUp() override
-    {
-        TProgramSettingsTest::SetUp();
-        StartWithSettings({{QStringLiteral("ConfigOptions.ini"), QByteArray()}});
-        CurrentUserLevel = utAdmin;
-        session = std::make_unique<TestSession>(utAdmin);
-        area.resize(1100, 700);
-        area.show();
-        TUnit_Window_Host host;
-        host.Area = &area;
-        RegisterCassedoTallisarWindows(host);
-    }
-    void TearDown() override
-    {
-        UnregisterCassedoTallisarWindows();
-        area.closeAllSubWindows();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        units.clear();
-        session.reset();
-        TProgramSettingsTest::TearDown();
-    }
+    void SetUp() override { StartCodecWindows({{QStringLiteral("ConfigOptions.ini"), QByteArray()}}); }
     // A capturing unit holding the records, its window open on the
     // connection panel.
     // With a computer the unit sends for real, through the computer.
     TCodec* OpenUnit(const QByteArray& address, int primaryMode, TComputer* computer = nullptr)
     {
-        units.push_back(std::make_unique<TCodec>(nullptr, utCassedo));
-        TCodec* unit = units.back().get();
+        Units.push_back(std::make_unique<TCodec>(nullptr, utCassedo));
+        TCodec* unit = Units.back().get();
         unit->InitialiseUnit(session->UnitFactory());
         if (computer) {
             unit->CaptureOnly = false;
@@ -84,16 +63,10 @@ protected:
         codec.NetworkFailTime = 30;
         unit->StoreReceivedCodecConfiguration(codec);
         unit->CardTable[TCassedoTallisar::McuSlot][5] = quint8(primaryMode);
-        unit->CreateUnitWindow();
-        form = dynamic_cast<TCassedoTallisar_Form*>(TUnit_Window_Frame::OpenFor(*unit));
+        form = OpenForm(*unit);
         EXPECT_NE(form, nullptr);
-        if (form) {
-            form->ShowBox = [this](QMessageBox::Icon, const QString& text, QMessageBox::StandardButtons) {
-                Boxes.append(text);
-                return Answer;
-            };
+        if (form)
             form->ShowSlotPanel(8);
-        }
         unit->Sent.clear();
         return unit;
     }
@@ -102,12 +75,7 @@ protected:
         group->Item(index)->click();
     }
 
-    std::unique_ptr<TestSession> session;
-    std::vector<std::unique_ptr<TCodec>> units;
-    QMdiArea area;
     TCassedoTallisar_Form* form = nullptr;
-    QStringList Boxes;
-    QMessageBox::StandardButton Answer = QMessageBox::Ok;
     SinkRecorder sinks;
     TManualSteps steps;
 };

@@ -2,6 +2,7 @@
 // buttons' hit areas, the click and hover rules, the state pictures, the
 // revision text per model, the commit and revert buttons and the picture
 // loading; and the unit's node in the tree (pictures, size, texts, ground).
+#include "CassedoTallisar_Recording_Tile.h"
 #include "Program_Settings_Fixture.h"
 #include "Unit_Test_Support.h"
 
@@ -515,17 +516,6 @@ TEST_F(CassedoTallisarNodeMarks, ALongTextStaysInsideTheNode)
 // ---- What the unit tells its tile -------------------------------------------------------
 
 namespace {
-
-struct TRecordingTile : ICassedoTallisar_Tile {
-    void SetStatusRecord(int slot, const quint8* bytes) override { Records[slot] = QByteArray(reinterpret_cast<const char*>(bytes), 12); }
-    void SetConnectionActive(int active) override { Active = active; }
-    void SetMcuRecordHeld(bool held) override { McuHeld = held; }
-    void SetRevisionText(const QByteArray& text) override { Revision = text; }
-    QMap<int, QByteArray> Records;
-    int Active = -1;
-    bool McuHeld = false;
-    QByteArray Revision = "none";
-};
 
 struct TShowingView : ICassedoTallisar_View { };
 

@@ -1,8 +1,7 @@
 // The codec window's way to the commit: the tile's commit and revert
 // buttons show while edits wait, and the commit button and the commit hot
 // key reach the unit's commit, whose questions the window's box asks.
-#include "Program_Settings_Fixture.h"
-#include "Session_Fixture.h"
+#include "CassedoTallisar_Window_Fixture.h"
 #include "Unit_Test_Support.h"
 
 #include "base/Unit_Factory.h"
@@ -19,27 +18,9 @@
 
 namespace {
 
-class CodecCommitWindow : public TProgramSettingsTest {
+class CodecCommitWindow : public TCodecWindowTest {
 protected:
-    void SetUp() override
-    {
-        StartWithSettings({});
-        CurrentUserLevel = utAdmin;
-        session = std::make_unique<TestSession>(utAdmin);
-        area.resize(1100, 700);
-        area.show();
-        TUnit_Window_Host host;
-        host.Area = &area;
-        RegisterCassedoTallisarWindows(host);
-    }
-    void TearDown() override
-    {
-        UnregisterCassedoTallisarWindows();
-        area.closeAllSubWindows();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        session.reset();
-        TProgramSettingsTest::TearDown();
-    }
+    void SetUp() override { StartCodecWindows(); }
     // An emulated unit's window, its boxes recorded: its commit refuses
     // with a box, so each way in shows whether it reached the commit.
     TCassedoTallisar_Form* OpenEmulated()
@@ -48,14 +29,7 @@ protected:
         if (!unit)
             return nullptr;
         unit->SetIPAddress("127.0.0.7");
-        unit->CreateUnitWindow();
-        auto* form = dynamic_cast<TCassedoTallisar_Form*>(TUnit_Window_Frame::OpenFor(*unit));
-        if (form)
-            form->ShowBox = [this](QMessageBox::Icon, const QString& text, QMessageBox::StandardButtons) {
-                Boxes.append(text);
-                return QMessageBox::Ok;
-            };
-        return form;
+        return OpenForm(*unit);
     }
     static void Click(QWidget* button)
     {
@@ -64,10 +38,7 @@ protected:
         QApplication::sendEvent(button, &press);
     }
 
-    std::unique_ptr<TestSession> session;
-    QMdiArea area;
     TCassedoTallisar* unit = nullptr;
-    QStringList Boxes;
 };
 
 TEST_F(CodecCommitWindow, TheTileButtonsShowWhileEditsWaitAndTheCommitButtonCommits)

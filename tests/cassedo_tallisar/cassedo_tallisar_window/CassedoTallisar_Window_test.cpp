@@ -2,8 +2,7 @@
 // operator opens it, one window for the program that a second unit's view
 // rebinds, its title per model, the tile click, the popup menu, the frame's
 // lock-down and layout steps, and the read-only rule checked on the wire.
-#include "Program_Settings_Fixture.h"
-#include "Session_Fixture.h"
+#include "CassedoTallisar_Window_Fixture.h"
 #include "Test_Environment.h"
 #include "Unit_Test_Support.h"
 
@@ -43,30 +42,13 @@
 
 namespace {
 
-class CodecWindowTest : public TProgramSettingsTest {
+class CodecWindowTest : public TCodecWindowTest {
 protected:
-    // Settings, then a session whose user has Level, and the window's opener
-    // in a work area as the main window registers it.
+    // ConfigOptions.ini holding ConfigOptions, then a session whose user has
+    // Level, and the window's opener in a work area.
     void Start(const QByteArray& configOptions, TUser_Type level = utAdmin)
     {
-        StartWithSettings({{QStringLiteral("ConfigOptions.ini"), configOptions}});
-        CurrentUserLevel = level;
-        session = std::make_unique<TestSession>(level);
-        area.resize(1100, 700);
-        area.show();
-        TUnit_Window_Host host;
-        host.Area = &area;
-        host.SetCaption = [this](const QString& caption) { Caption = caption; };
-        RegisterCassedoTallisarWindows(host);
-    }
-    void TearDown() override
-    {
-        UnregisterCassedoTallisarWindows();
-        area.closeAllSubWindows();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        SetJournalistOnlyView(false);
-        session.reset();
-        TProgramSettingsTest::TearDown();
+        StartCodecWindows({{QStringLiteral("ConfigOptions.ini"), configOptions}}, level);
     }
     TCassedoTallisar* AddUnit(TQelUnitType type, const QByteArray& address, const QByteArray& description)
     {
@@ -78,22 +60,7 @@ protected:
         }
         return unit;
     }
-    TCassedoTallisar_Form* Open(TCassedoTallisar* unit)
-    {
-        unit->CreateUnitWindow();
-        auto* form = dynamic_cast<TCassedoTallisar_Form*>(TUnit_Window_Frame::OpenFor(*unit));
-        if (form)
-            form->ShowBox = [this](QMessageBox::Icon, const QString& text, QMessageBox::StandardButtons) {
-                Boxes.append(text);
-                return QMessageBox::Ok;
-            };
-        return form;
-    }
-
-    std::unique_ptr<TestSession> session;
-    QMdiArea area;
-    QString Caption;
-    QStringList Boxes;
+    TCassedoTallisar_Form* Open(TCassedoTallisar* unit) { return OpenForm(*unit); }
 };
 
 TEST_F(CodecWindowTest, TheTitleNamesTheModelFromUnitNamesOrFromTheModelItself)

@@ -5,6 +5,7 @@
 // unit's refusals of calls and mode changes for read-only users.
 #include "cassedo_tallisar/CassedoTallisar_Wizard_Machines.h"
 
+#include "Fake_Connect_Unit_Calls.h"
 #include "Test_Environment.h"
 #include "Unit_Test_Support.h"
 #include "base/Unit_Factory.h"
@@ -15,67 +16,6 @@
 #include <climits>
 
 namespace {
-
-class TFakeUnitCalls : public IConnectUnitCalls {
-public:
-    int MaxIPProfiles() const override { return MaxProfiles; }
-    int MaxSpeedDials() const override { return MaxProfiles; }
-    void SetCostCode(const QByteArray& text) override { Log("SetCostCode(" + text + ")"); }
-    void SelectIPProfile(int n) override { Log("SelectIPProfile(" + QByteArray::number(n) + ")"); }
-    void SelectIPAudioProfile(int n) override { Log("SelectIPAudioProfile(" + QByteArray::number(n) + ")"); }
-    QByteArray CheckIPAudioCombination(int ip, int audio) override
-    {
-        Log("CheckIPAudioCombination(" + QByteArray::number(ip) + "," + QByteArray::number(audio) + ")");
-        return CombinationError;
-    }
-    bool ConnectIP() override
-    {
-        Log("ConnectIP");
-        return ConnectAnswer;
-    }
-    void DropIP() override { Log("DropIP"); }
-    void SelectSpeedDial(int n) override { Log("SelectSpeedDial(" + QByteArray::number(n) + ")"); }
-    void SelectDialAudioProfile(int n) override { Log("SelectDialAudioProfile(" + QByteArray::number(n) + ")"); }
-    void SendIsdnCallAudioProfile(int n) override { Log("SendIsdnCallAudioProfile(" + QByteArray::number(n) + ")"); }
-    bool DialIsdn() override
-    {
-        Log("DialIsdn");
-        return DialAnswer;
-    }
-    bool DropIsdn() override
-    {
-        Log("DropIsdn");
-        return true;
-    }
-    bool IsDualLine1Up() const override { return Line1Up; }
-    bool IsDualLine2Up() const override { return Line2Up; }
-    bool DropDualDestinationLine2() override
-    {
-        Log("DropDualDestinationLine2");
-        return true;
-    }
-    QByteArray CallRefusal() const override { return Refusal; }
-    bool ChangeOperatingMode(int mode) override
-    {
-        Log("ChangeOperatingMode(" + QByteArray::number(mode) + ")");
-        return Refusal.isEmpty();
-    }
-    bool PauseMs(int ms) override
-    {
-        Log("PauseMs(" + QByteArray::number(ms) + ")");
-        return true;
-    }
-
-    void Log(const QByteArray& call) { Calls.append(call); }
-    QList<QByteArray> Calls;
-    int MaxProfiles = 150;
-    QByteArray CombinationError;
-    QByteArray Refusal;
-    bool ConnectAnswer = true;
-    bool DialAnswer = true;
-    bool Line1Up = false;
-    bool Line2Up = false;
-};
 
 // The wizard as the machines see it: values, setters that echo a changed
 // edit box as ceTextEdited (as the form's change handlers do), pages that

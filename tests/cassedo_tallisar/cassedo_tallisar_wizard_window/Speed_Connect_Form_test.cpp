@@ -4,6 +4,8 @@
 // and the unit's refusal.
 #include "cassedo_tallisar_window/Speed_Connect_Form.h"
 
+#include "Fake_Connect_Unit_Calls.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QFrame>
@@ -14,35 +16,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-class TFakeCalls : public IConnectUnitCalls {
-public:
-    int MaxIPProfiles() const override { return 150; }
-    int MaxSpeedDials() const override { return 100; }
-    void SetCostCode(const QByteArray&) override { }
-    void SelectIPProfile(int) override { }
-    void SelectIPAudioProfile(int) override { }
-    QByteArray CheckIPAudioCombination(int, int) override { return {}; }
-    bool ConnectIP() override { return true; }
-    void DropIP() override { }
-    void SelectSpeedDial(int) override { }
-    void SelectDialAudioProfile(int) override { }
-    void SendIsdnCallAudioProfile(int) override { }
-    bool DialIsdn() override { return true; }
-    bool DropIsdn() override { return true; }
-    bool IsDualLine1Up() const override { return false; }
-    bool IsDualLine2Up() const override { return false; }
-    bool DropDualDestinationLine2() override { return false; }
-    QByteArray CallRefusal() const override { return Refusal; }
-    bool ChangeOperatingMode(int mode) override
-    {
-        Modes.append(mode);
-        return Refusal.isEmpty();
-    }
-    bool PauseMs(int) override { return true; }
-    QByteArray Refusal;
-    QList<int> Modes;
-};
 
 struct TPosted {
     int Machine;
@@ -75,7 +48,7 @@ protected:
                 found.append(p);
         return found;
     }
-    TFakeCalls calls;
+    TFakeUnitCalls calls;
     TfrmQVSpeedConnect form;
     QList<TPosted> Posted;
 };

@@ -6,6 +6,7 @@
 #include "cassedo_tallisar_window/Speed_Connect_Form.h"
 
 #include "DB_Fixture.h"
+#include "Fake_Connect_Unit_Calls.h"
 #include "Speed_Dial_Table.h"
 #include "Test_Environment.h"
 #include "cassedo_tallisar_window/Speed_Dial_Dialogs.h"
@@ -17,29 +18,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-class TOfferCalls : public IConnectUnitCalls {
-public:
-    int MaxIPProfiles() const override { return 150; }
-    int MaxSpeedDials() const override { return 100; }
-    void SetCostCode(const QByteArray&) override { }
-    void SelectIPProfile(int) override { }
-    void SelectIPAudioProfile(int) override { }
-    QByteArray CheckIPAudioCombination(int, int) override { return {}; }
-    bool ConnectIP() override { return true; }
-    void DropIP() override { }
-    void SelectSpeedDial(int) override { }
-    void SelectDialAudioProfile(int) override { }
-    void SendIsdnCallAudioProfile(int) override { }
-    bool DialIsdn() override { return true; }
-    bool DropIsdn() override { return true; }
-    bool IsDualLine1Up() const override { return false; }
-    bool IsDualLine2Up() const override { return false; }
-    bool DropDualDestinationLine2() override { return false; }
-    QByteArray CallRefusal() const override { return {}; }
-    bool ChangeOperatingMode(int) override { return true; }
-    bool PauseMs(int) override { return true; }
-};
 
 class WizardOffer : public DatabaseTest {
 protected:
@@ -80,7 +58,7 @@ protected:
     }
 
     TempProgramFolders folders;
-    TOfferCalls calls;
+    TFakeUnitCalls calls;
     TfrmQVSpeedConnect form;
     QStringList Boxes;
 };
@@ -166,7 +144,7 @@ TEST_F(WizardOffer, ALookedUpEntryIsOfferedForUpdateOnlyWhenItsAddressChanged)
 
 TEST(WizardDualDestination, ThePageControlAppearsInDualModeAndTabsChangeOnlyWhileConnected)
 {
-    TOfferCalls calls;
+    TFakeUnitCalls calls;
     TfrmQVSpeedConnect form;
     form.SetUnitCalls(&calls);
     form.CreateMachines();
