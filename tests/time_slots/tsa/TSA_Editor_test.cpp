@@ -9,6 +9,7 @@
 #include "tsa/TSA_Master.h"
 #include "tsa/TSA_Slot_Map.h"
 #include "Scoped_Time_Slot_16.h"
+#include "TSA_Test_Cards.h"
 #include "Unit_Test_Support.h"
 
 #include <gtest/gtest.h>
@@ -17,48 +18,8 @@ using namespace tsa;
 
 namespace {
 
-// A card class for the tests: an audio or voice card claims the chips its
-// owner numbers hold in its row's map; a grouped card (cross connection,
-// drop-and-insert, bridge) those of its group; every other kind none.
-class TTestCard : public TTSA_Contribution_Card {
-public:
-    static inline bool Refuse = false;
-    bool InitialiseCard(TKova* unit, TTSA_Contribution_Holder* holder, TTSA_Master* master,
-        TTSA_Transport_Model* transport) override
-    {
-        TTSA_Contribution_Card::InitialiseCard(unit, holder, master, transport);
-        if (Refuse)
-            return false;
-        if (!master || !transport)
-            return true;
-        const TTSA_Row row = TTSA_Row(Contribution_Card_Mode);
-        const TTSA_Slot_Map& map = row == mTransmit ? master->BuiltTransmitMap() : master->BuiltReceiveMap();
-        auto& refs = row == mTransmit ? TransmitChips : ReceiveChips;
-        const int cardSlot = IsVoiceKind(CardKind) ? CardKind - 80 : SlotID;
-        for (int p = 0; p < 32; ++p) {
-            const TTSA_Slot_Entry& e = map[size_t(p)];
-            const bool mine = (IsAudioKind(CardKind) || IsVoiceKind(CardKind))
-                ? GetTimeSlotKind(e, false) == ekChannel && e.Owner < LineOneOwnerBase
-                    && PlainOwnerRange(cardSlot).Holds(e.Owner & 0x7F)
-                : GroupID >= 0 && (e.Flags & InUseBit) && EntryGroup(e) == GroupID;
-            if (!mine)
-                continue;
-            TTSA_Chip* chip = transport->AddTimeSlotAt(p, row);
-            chip->SlotID = SlotID;
-            chip->OwnerKind = CardKind;
-            chip->GPI = EntryGpi(e);
-            chip->TDMBusB = e.Flags & BusBBit;
-            chip->GroupNumber = EntryGroup(e);
-            chip->SlotIdentificationNumber = e.Owner < LineOneOwnerBase ? (e.Owner & 0x7F) - (cardSlot - 1) * 18
-                : e.Owner - (e.Owner < LineTwoOwnerBase ? LineOneOwnerBase : LineTwoOwnerBase);
-            chip->LineNumber = e.Owner < LineTwoOwnerBase ? 1 : 2;
-            refs[size_t(p)] = RefOf(chip, row);
-        }
-        return true;
-    }
-};
-
-std::unique_ptr<TTSA_Contribution_Card> MakeTestCard(uint8_t) { return std::make_unique<TTestCard>(); }
+using TTestCard = tsa_test::TMappedTestCard;
+using tsa_test::MakeTestCard;
 
 TTSA_Slot_Entry Channel(int owner, int gpi = 0) { return {uint8_t(InUseBit | (gpi << 5)), 0, uint8_t(owner)}; }
 
@@ -69,9 +30,9 @@ protected:
     ScopedUnitSinks sinks;
     ScopedTimeSlot16 timeSlot16;
     TKova unit{nullptr};
-    TTSA_Card_Registration audio{1, 10, MakeTestCard};
-    TTSA_Card_Registration grouped{20, 76, MakeTestCard};
-    TTSA_Card_Registration voice{81, 86, MakeTestCard};
+    TTSA_Card_Registration audio{1, 10, MakeTestCard<TTestCard>};
+    TTSA_Card_Registration grouped{20, 76, MakeTestCard<TTestCard>};
+    TTSA_Card_Registration voice{81, 86, MakeTestCard<TTestCard>};
     std::vector<QByteArray> errors;
 
     void SetUp() override

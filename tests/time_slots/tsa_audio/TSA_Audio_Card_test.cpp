@@ -6,6 +6,7 @@
 // the codec block to a fake rack on a network of the test's own.
 #include "Kova_Test_Support.h"
 #include "Scoped_Time_Slot_16.h"
+#include "TSA_Rack_Fixture.h"
 #include "Test_Environment.h"
 #include "Unit_Menu_Test_Support.h"
 #include "Unit_Test_Support.h"
@@ -58,29 +59,9 @@ TKova_Codec_Configuration Codec(uint8_t type, uint8_t algorithm, uint8_t mode, u
 }
 
 // A rack with an E1 card in slot 8 (bus A) and fresh program settings.
-class TsaAudio : public ::testing::Test {
+class TsaAudio : public TTsaRackTest<> {
 protected:
-    ScopedUnitSinks sinks;
-    ScopedTimeSlot16 timeSlot16;
-    TKova unit{nullptr};
-    std::unique_ptr<TTSA_Master> master;
-
-    void SetUp() override
-    {
-        WriteRegistryBool(QStringLiteral("E1T1"), QStringLiteral("ReserveSlot0"), true);
-        TKova_E1T1_Configuration e1;
-        e1.CardType = 15;
-        e1.Bus = {true, 0};
-        Fit(8, e1, 15);
-    }
-    template <class R> void Fit(int slot, R config, uint8_t type)
-    {
-        unit.Model().CardStatus(slot).Present = 255;
-        unit.Model().CardStatus(slot).CardType = type;
-        unit.Model().StoreConfiguration(slot, std::move(config));
-    }
     void FitCodec(int slot, const TKova_Codec_Configuration& c) { Fit(slot, c, c.CardType); }
-    TKova_E1T1_Configuration& E1() { return *unit.Model().GetE1T1Configuration(8); }
     TKova_Codec_Configuration& CodecOf(int slot) { return *unit.Model().GetCodecConfiguration(slot); }
     TTSA_Master& Build(TTsaGpiMode mode = gmPrimary)
     {

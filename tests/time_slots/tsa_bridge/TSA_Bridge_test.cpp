@@ -5,6 +5,7 @@
 // channel running past the line's last time slot, too few free slots).
 #include "Kova_Test_Support.h"
 #include "Scoped_Time_Slot_16.h"
+#include "TSA_Rack_Fixture.h"
 #include "Unit_Test_Support.h"
 
 #include "kova/Kova_E1T1_Fields.h"
@@ -65,13 +66,8 @@ std::ostream& operator<<(std::ostream& os, const ChipView& c)
 // manual clock and fresh program settings (slots 0 and 16 reserved). The
 // editor's row answers a new bridge's dialog with Channel (0: aborted) and
 // its boxes with Answer, as the editor window's row does with the operator.
-class TsaBridge : public ::testing::Test {
+class TsaBridge : public TTsaRackTest<platform::ScopedManualClock> {
 protected:
-    ScopedUnitSinks sinks;
-    ScopedTimeSlot16 timeSlot16;
-    platform::ScopedManualClock clock;
-    TKova unit{nullptr};
-    std::unique_ptr<TTSA_Master> master;
     int channel = 0;
     bool answer = true;
     QByteArrayList boxes;
@@ -79,16 +75,9 @@ protected:
 
     void SetUp() override
     {
-        WriteRegistryBool(QStringLiteral("E1T1"), QStringLiteral("ReserveSlot0"), true);
-        TKova_E1T1_Configuration e1;
-        e1.CardType = 15;
-        e1.Bus = {true, 0};
-        Fit(8, e1, 15);
+        TTsaRackTest::SetUp();
         Fit(7, TKova_IP_Configuration{}, 9);
     }
-    template <class R> void Fit(int slot, R config, uint8_t type) { FitCard(unit, slot, std::move(config), type); }
-    TKova_E1T1_Configuration& E1() { return *unit.Model().GetE1T1Configuration(8); }
-    TTSA_Slot_Map& Map(int index) { return E1().SlotMaps[size_t(index)]; }
     std::array<TKova_IP_Bridge, 7>& Bridges() { return unit.Model().GetIPConfiguration(7)->Bridges; }
     // Channels 1 (audio, 16-bit, 256 kbit/s: 4 slots), 2 and 3 (aux), 4 (J.41: 12 slots).
     void FitFourChannels()

@@ -4,6 +4,7 @@
 // card on the manual clock, and what the selection offers a row.
 #include "Kova_Test_Support.h"
 #include "Scoped_Time_Slot_16.h"
+#include "TSA_Rack_Fixture.h"
 #include "Unit_Test_Support.h"
 
 #include "kova/Kova_E1T1_Fields.h"
@@ -40,28 +41,8 @@ TTSA_Slot_Entry Voice(int owner, int gpi = 0) { return {uint8_t(InUseBit | (gpi 
 
 // A rack with an E1 card in slot 8 on bus A, the manual clock and fresh
 // program settings (slot 0 and 16 reserved).
-class TsaCards : public ::testing::Test {
+class TsaCards : public TTsaRackTest<platform::ScopedManualClock> {
 protected:
-    ScopedUnitSinks sinks;
-    ScopedTimeSlot16 timeSlot16;
-    platform::ScopedManualClock clock;
-    TKova unit{nullptr};
-    std::unique_ptr<TTSA_Master> master;
-
-    void SetUp() override
-    {
-        WriteRegistryBool(QStringLiteral("E1T1"), QStringLiteral("ReserveSlot0"), true);
-        TKova_E1T1_Configuration e1;
-        e1.CardType = 15;
-        e1.Bus = {true, 0};
-        Fit(8, e1, 15);
-    }
-    template <class R> void Fit(int slot, R config, uint8_t type)
-    {
-        unit.Model().CardStatus(slot).Present = 255;
-        unit.Model().CardStatus(slot).CardType = type;
-        unit.Model().StoreConfiguration(slot, std::move(config));
-    }
     void FitVoice(int slot, uint8_t type = 23, uint8_t bus = 0)
     {
         TKova_Voice_Configuration v;
@@ -76,8 +57,6 @@ protected:
         a.Bus = {onBus, bus};
         Fit(slot, a, type);
     }
-    TKova_E1T1_Configuration& E1() { return *unit.Model().GetE1T1Configuration(8); }
-    TTSA_Slot_Map& Map(int index) { return E1().SlotMaps[size_t(index)]; }
     TTSA_Master& Build(TTsaGpiMode mode = gmPrimary, bool reserveTimeSlot16 = true)
     {
         master = std::make_unique<TTSA_Master>();

@@ -6,6 +6,7 @@
 #include "Kova_Test_Support.h"
 #include "Scoped_Time_Slot_16.h"
 #include "TSA_Allocation.h"
+#include "TSA_Test_Cards.h"
 #include "Test_Environment.h"
 #include "Unit_Menu_Test_Support.h"
 
@@ -23,6 +24,9 @@ using namespace tsa;
 
 namespace {
 
+using TTestCard = tsa_test::TDemandTestCard;
+using tsa_test::MakeTestCard;
+
 // Where the eight maps lie in a message 5 of an E1/T1 card.
 constexpr int UploadMapStart[8] = {9 + 204, 9 + 304, 9 + 404, 9 + 504, 9 + 611, 9 + 711, 9 + 811, 9 + 911};
 
@@ -33,22 +37,6 @@ QByteArray MapBytes(const TTSA_Slot_Map& map)
         bytes += char(e.Flags), bytes += char(e.Group), bytes += char(e.Owner);
     return bytes;
 }
-
-// A card whose demand and configuring the tests set.
-class TTestCard : public TTSA_Contribution_Card {
-public:
-    static inline int Demand = 0;
-    static inline std::map<int, bool> Fails;
-    bool InitialiseCard(TKova* unit, TTSA_Contribution_Holder* holder, TTSA_Master* master,
-        TTSA_Transport_Model* transport) override
-    {
-        TTSA_Contribution_Card::InitialiseCard(unit, holder, master, transport);
-        SetRequiredSlots(Demand);
-        return true;
-    }
-    bool ConfigureCard() override { return !Fails[SlotID]; }
-};
-std::unique_ptr<TTSA_Contribution_Card> MakeTestCard(uint8_t) { return std::make_unique<TTestCard>(); }
 
 struct Shown {
     quint64 At = 0;
@@ -221,7 +209,7 @@ TEST_F(TsaUpload, AJ57CardKeepsTimeSlot16ForItsOwnRow)
 
 TEST_F(TsaUpload, ADemandAboveTheFreeSlotsIsRefusedBeforeAnythingIsSent)
 {
-    TTSA_Card_Registration cards{60, 60, MakeTestCard};
+    TTSA_Card_Registration cards{60, 60, MakeTestCard<TTestCard>};
     const TKova_E1T1_Configuration before = E1();
     struct Case {
         TTSA_Contribution_Mode Mode;
@@ -259,7 +247,7 @@ TEST_F(TsaUpload, ADemandAboveTheFreeSlotsIsRefusedBeforeAnythingIsSent)
 TEST_F(TsaUpload, InBandCellsCountTwiceSoAOneShortAllocationIsRefused)
 {
     WriteRegistryBool(QStringLiteral("E1T1"), QStringLiteral("InbandTimeSlotsPresent"), true);
-    TTSA_Card_Registration cards{60, 60, MakeTestCard};
+    TTSA_Card_Registration cards{60, 60, MakeTestCard<TTestCard>};
     TTestCard::Demand = 29; // 32 less 0, 16 and the two in-band cells leaves 28
     TTSA_Master& m = Build();
     TTSA_Allocation(m).Add(cmTransmit, 60);
@@ -414,7 +402,7 @@ TEST_F(TsaUpload, TheTenChannelAuxFlagFollowsTheAuxCards)
 
 TEST_F(TsaUpload, ASuccessfulUploadStepsThroughTheCardsAndEndsWithTheSuccessPicture)
 {
-    TTSA_Card_Registration cards{60, 60, MakeTestCard};
+    TTSA_Card_Registration cards{60, 60, MakeTestCard<TTestCard>};
     TTSA_Master& m = Build();
     TTSA_Allocation(m).Add(cmTransmit, 60);
     const TTSA_Upload_Result result = Upload();
@@ -443,7 +431,7 @@ TEST_F(TsaUpload, ASuccessfulUploadStepsThroughTheCardsAndEndsWithTheSuccessPict
 
 TEST_F(TsaUpload, ARemovedCodecShowsForTwoAndAHalfSecondsAndTheUploadGoesOn)
 {
-    TTSA_Card_Registration audio{1, 6, MakeTestCard};
+    TTSA_Card_Registration audio{1, 6, MakeTestCard<TTestCard>};
     TTSA_Master& m = Build();
     TTSA_Allocation(m).Add(cmTransmit, 3);
     unit.SetConfigurationBlock(3, nullptr); // the rack no longer reports the card
@@ -458,7 +446,7 @@ TEST_F(TsaUpload, ARemovedCodecShowsForTwoAndAHalfSecondsAndTheUploadGoesOn)
 
 TEST_F(TsaUpload, ACodecFailureStopsBeforeTheMapsAndNamesTheCardsConfigured)
 {
-    TTSA_Card_Registration audio{1, 6, MakeTestCard};
+    TTSA_Card_Registration audio{1, 6, MakeTestCard<TTestCard>};
     MarkAllMaps();
     TTSA_Master& m = Build();
     TTSA_Allocation allocation(m);
