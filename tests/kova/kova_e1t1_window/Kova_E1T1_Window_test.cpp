@@ -85,16 +85,7 @@ protected:
         form->SelectSlot(7);
     }
     TKova_E1T1_Configuration Record() { return *unit->Model().GetE1T1Configuration(7); }
-    void Status(const std::function<void(StatusReply&)>& edit)
-    {
-        StatusReply reply;
-        for (int slot = 1; slot <= 8; ++slot)
-            reply.Records[size_t(slot)] = WireRecord(quint8(slot), 255, quint8(unit->EmulatedCardType(slot)));
-        edit(reply);
-        const QByteArray p = reply.Payload();
-        TDatagramStream s(p.constData(), int(p.size()));
-        unit->HandleStatusReply(s);
-    }
+    void Status(const std::function<void(StatusReply&)>& edit) { FeedStatusOfEmulatedCards(*unit, edit); }
     bool Shown(const char* lamp) const { return !panel->Lamp(QString::fromLatin1(lamp))->isHidden(); }
 
     TempProgramFolders folders;

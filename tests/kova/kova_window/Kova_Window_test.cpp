@@ -98,16 +98,7 @@ protected:
         QApplication::sendEvent(form->FrontPanel(), &press);
     }
     // A status reply of the emulated card set, changed by Edit.
-    void Status(const std::function<void(StatusReply&)>& edit)
-    {
-        StatusReply reply;
-        for (int slot = 1; slot <= 8; ++slot)
-            reply.Records[size_t(slot)] = WireRecord(quint8(slot), 255, quint8(unit->EmulatedCardType(slot)));
-        edit(reply);
-        const QByteArray p = reply.Payload();
-        TDatagramStream s(p.constData(), int(p.size()));
-        unit->HandleStatusReply(s);
-    }
+    void Status(const std::function<void(StatusReply&)>& edit) { FeedStatusOfEmulatedCards(*unit, edit); }
     P Shown() const
     {
         P panel = P::MCU;

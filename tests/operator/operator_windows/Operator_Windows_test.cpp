@@ -3,6 +3,7 @@
 // on open and close, what each level sees), network usage texts, setting
 // clocks, adding a unit, the emulated rack's cards, the scan wizard's
 // "&Add All" at the per-view limit and active connections after a deletion.
+#include "Answered_Form.h"
 #include "Session_Fixture.h"
 #include "Unit_Test_Support.h"
 
@@ -38,25 +39,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Records the boxes a window shows and answers them with Answer.
-template <typename Form>
-class Answered : public Form {
-public:
-    template <typename... A>
-    explicit Answered(A&&... args) : Form(std::forward<A>(args)...)
-    {
-        this->Box = [this](QMessageBox::Icon, const QString& text, QMessageBox::StandardButtons) {
-            Texts << text;
-            return Answer;
-        };
-    }
-    QStringList Texts;
-    QMessageBox::StandardButton Answer = QMessageBox::Yes;
-
-protected:
-    void Beep() override { }
-};
 
 // Every file below a folder with its bytes.
 QMap<QString, QByteArray> Snapshot(const QStringList& folders)
@@ -190,7 +172,7 @@ TEST_F(SettingsFormTest, MissingSoundFileAsksOnClose)
     Answered<TSettings_Form> form;
     form.SetUserType(utAdmin);
     form.edtSound[0]->setText(folders.DataFolder() + "gone.wav");
-    form.Answer = QMessageBox::No;
+    form.Answers = { QMessageBox::No };
     form.btnCloseClick();
     ASSERT_EQ(form.Texts.size(), 1);
     EXPECT_EQ(form.Texts[0], "Sound file for critical audible alarm does not exist. No alarm will sound. Are you "

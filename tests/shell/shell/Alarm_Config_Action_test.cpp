@@ -1,6 +1,7 @@
 #include "Main_Window.h"
 
 #include "Test_Environment.h"
+#include "Test_Main_Form.h"
 #include "kova/Kova_Alarm_Catalogue.h"
 #include "base/Unit_Factory.h"
 #include "kova/Kova_Object.h"
@@ -14,25 +15,18 @@
 
 namespace {
 
-class TSignedInMain_Form : public TMain_Form {
+// The test main window of a normal user, every box answered Ok, its
+// dialogs run as the program runs them.
+class TSignedInMain_Form : public TTestMain_Form {
 public:
-    TUser_Type Level = utNormal;
-    QStringList Messages;
+    TSignedInMain_Form()
+    {
+        Level = utNormal;
+        Answer = QMessageBox::Ok;
+    }
 
 protected:
-    bool RunLoginDialog() override
-    {
-        CurrentUserName = "op";
-        CurrentUserLevel = Level;
-        return true;
-    }
-    QMessageBox::StandardButton ShowMessageBox(QMessageBox::Icon, const QString& text,
-        QMessageBox::StandardButtons) override
-    {
-        Messages.append(text);
-        return QMessageBox::Ok;
-    }
-    void TerminateApplication() override { }
+    int RunDialog(QDialog& dialog) override { return TMain_Form::RunDialog(dialog); }
 };
 
 } // namespace

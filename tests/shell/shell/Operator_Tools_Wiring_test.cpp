@@ -7,6 +7,7 @@
 #include "operator/Settings_Form.h"
 
 #include "Program_Settings_Fixture.h"
+#include "Test_Main_Form.h"
 #include "Test_Environment.h"
 #include "base/Unit_Factory.h"
 #include "kova/Kova_Object.h"
@@ -24,28 +25,16 @@
 
 namespace {
 
-class TToolsMain_Form : public TMain_Form {
+// The test main window whose dialogs are driven by Drive, every box
+// answered No.
+class TToolsMain_Form : public TTestMain_Form {
 public:
-    TUser_Type Level = utAdmin;
+    TToolsMain_Form() { Answer = QMessageBox::No; }
     QStringList Dialogs;
-    QStringList Messages;
     // Drives a dialog instead of showing it; answers its result.
     std::function<int(QDialog&)> Drive = [](QDialog&) { return int(QDialog::Rejected); };
 
 protected:
-    bool RunLoginDialog() override
-    {
-        CurrentUserName = "op";
-        CurrentUserLevel = Level;
-        return true;
-    }
-    QMessageBox::StandardButton ShowMessageBox(QMessageBox::Icon, const QString& text,
-        QMessageBox::StandardButtons) override
-    {
-        Messages << text;
-        return QMessageBox::No;
-    }
-    void TerminateApplication() override { }
     int RunDialog(QDialog& dialog) override
     {
         Dialogs << dialog.windowTitle();

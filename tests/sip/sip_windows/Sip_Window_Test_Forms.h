@@ -1,6 +1,7 @@
 #pragma once
 // The SIP windows as the tests drive them: their boxes are recorded and
 // answered, and the windows they would open are recorded instead.
+#include "Answered_Form.h"
 #include "Test_Environment.h"
 #include "Unit_Test_Support.h"
 
@@ -18,27 +19,6 @@
 #include <array>
 #include <functional>
 #include <gtest/gtest.h>
-
-// Records the boxes a window shows and answers them in turn (the last
-// answer repeats).
-template <typename Form>
-class Answered : public Form {
-public:
-    template <typename... A>
-    explicit Answered(A&&... args) : Form(std::forward<A>(args)...)
-    {
-        this->Box = [this](QMessageBox::Icon, const QString& text, QMessageBox::StandardButtons) {
-            Texts << text;
-            const int n = int(Texts.size()) - 1;
-            return Answers[qMin(n, int(Answers.size()) - 1)];
-        };
-    }
-    QStringList Texts;
-    QList<QMessageBox::StandardButton> Answers { QMessageBox::Yes };
-
-protected:
-    void Beep() override { }
-};
 
 class TTestSettings : public Answered<TSIP_Settings_Form> {
 public:

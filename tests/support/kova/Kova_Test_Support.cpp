@@ -46,6 +46,17 @@ void FeedEmulatedStatus(TKova& unit)
     Answered(unit, 2, QByteArray(), [&](TDatagramStream& s) { unit.HandleStatusReply(s); });
 }
 
+void FeedStatusOfEmulatedCards(TKova& unit, const std::function<void(StatusReply&)>& edit)
+{
+    StatusReply reply;
+    for (int slot = 1; slot <= 8; ++slot)
+        reply.Records[size_t(slot)] = WireRecord(quint8(slot), 255, quint8(unit.EmulatedCardType(slot)));
+    edit(reply);
+    const QByteArray p = reply.Payload();
+    TDatagramStream s(p.constData(), int(p.size()));
+    unit.HandleStatusReply(s);
+}
+
 void FeedEmulatedRack(TKova& unit)
 {
     FeedEmulatedStatus(unit);

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QHostAddress>
+#include <functional>
 #include <initializer_list>
 #include <utility>
 #include <vector>
@@ -51,6 +52,10 @@ struct StatusReply {
     QByteArray Datagram() const; // frame header + payload
     quint8& Byte(int slot, int index) { return reinterpret_cast<quint8&>(Records[size_t(slot)].data()[index]); }
 };
+
+// A status reply of the rack's emulated card set (slots 1-8 fitted),
+// changed by Edit, handled by the unit as if it had come from the network.
+void FeedStatusOfEmulatedCards(TKova& unit, const std::function<void(StatusReply&)>& edit);
 
 // Fits a card of a type with its configuration record into a slot of the
 // rack, as if its status and configuration replies had arrived.
