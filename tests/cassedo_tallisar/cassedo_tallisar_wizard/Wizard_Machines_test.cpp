@@ -23,6 +23,7 @@ namespace {
 // and posts ceDialNumbersDone past the channels the profile needs.
 class TFakeWizard : public ISpeedConnectWizard {
 public:
+    TFakeWizard() { UnitCalls.MaxDials = UnitCalls.MaxProfiles; } // as many speed dials as IP presets
     IConnectUnitCalls& Unit() override { return UnitCalls; }
     void ShowHint(const QByteArray& text) override { Hint = text; }
     void Beep() override { Beeped = true; }

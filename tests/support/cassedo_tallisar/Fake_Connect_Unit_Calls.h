@@ -10,7 +10,7 @@
 class TFakeUnitCalls : public IConnectUnitCalls {
 public:
     int MaxIPProfiles() const override { return MaxProfiles; }
-    int MaxSpeedDials() const override { return MaxProfiles; }
+    int MaxSpeedDials() const override { return MaxDials; }
     void SetCostCode(const QByteArray& text) override { Log("SetCostCode(" + text + ")"); }
     void SelectIPProfile(int n) override { Log("SelectIPProfile(" + QByteArray::number(n) + ")"); }
     void SelectIPAudioProfile(int n) override { Log("SelectIPAudioProfile(" + QByteArray::number(n) + ")"); }
@@ -62,6 +62,7 @@ public:
     QList<QByteArray> Calls;
     QList<int> Modes;
     int MaxProfiles = 150;
+    int MaxDials = 100;
     QByteArray CombinationError;
     QByteArray Refusal;
     bool ConnectAnswer = true;

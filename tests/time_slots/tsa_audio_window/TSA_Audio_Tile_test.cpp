@@ -2,6 +2,7 @@
 // their places and what choosing in them does, the channel switches, the
 // GPI selectors of the alternate map, the red "Removed" tile and the
 // card's notes in the window's information line.
+#include "TSA_Window_Fixture.h"
 #include "Kova_Test_Support.h"
 #include "Test_Environment.h"
 
@@ -86,19 +87,6 @@ protected:
         for (int i = 0; i < box->count(); ++i)
             out << box->itemText(i);
         return out;
-    }
-    static void Choose(QComboBox* box, const QString& text)
-    {
-        const int index = box->findText(text);
-        ASSERT_GE(index, 0) << text.toStdString();
-        box->setCurrentIndex(index);
-        emit box->activated(index);
-    }
-    static void Press(QWidget* w)
-    {
-        QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), w->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
-            Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(w, &press);
     }
 
     TempProgramFolders folders;

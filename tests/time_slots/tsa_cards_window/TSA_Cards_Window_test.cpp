@@ -34,19 +34,6 @@ protected:
         EXPECT_EQ(row->Holder().CardCount(), before + 1) << int(kind) << boxes.join('|').toStdString();
         return tile;
     }
-    static void Choose(QComboBox* box, const QString& text)
-    {
-        const int index = box->findText(text);
-        ASSERT_GE(index, 0) << text.toStdString();
-        box->setCurrentIndex(index);
-        emit box->activated(index);
-    }
-    static void Press(QWidget* w)
-    {
-        QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), w->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
-            Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(w, &press);
-    }
     std::vector<int> ChipPositions(TTSA_Form& form, TTSA_Row row, int slotID)
     {
         std::vector<int> out;

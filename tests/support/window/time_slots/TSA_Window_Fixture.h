@@ -16,13 +16,32 @@
 #include "ui/tsa/TSA_Contribution_Object_Selection_Form.h"
 #include "ui/tsa/TSA_Holder_Widget.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QStringList>
 #include <QToolButton>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+// Chooses the item Text of Box as the operator does (the box's activated
+// signal goes out).
+inline void Choose(QComboBox* box, const QString& text)
+{
+    const int index = box->findText(text);
+    ASSERT_GE(index, 0) << text.toStdString();
+    box->setCurrentIndex(index);
+    emit box->activated(index);
+}
+// A left-button press on W.
+inline void Press(QWidget* w)
+{
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), w->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+        Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &press);
+}
 
 class TSAWindowFixture : public ::testing::Test {
 protected:
