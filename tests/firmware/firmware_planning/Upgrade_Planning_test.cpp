@@ -4,9 +4,10 @@
 // units; the per-unit sizes files; the file lists of the processing page.
 #include "firmware/Upgrade_Planning.h"
 
+// Kova's StatusReply type before the Dunmore Lite StatusReply() that hides it.
+#include "Kova_Test_Support.h"
 #include "DLite_Unit_Fixture.h"
 #include "Firmware_Package_Support.h"
-#include "Kova_Test_Support.h"
 #include "Unit_Test_Support.h"
 #include "cassedo_tallisar/CassedoTallisar.h"
 #include "firmware/Upgrade_Unit_Item.h"
