@@ -43,7 +43,7 @@
 namespace {
 
 // The main window with every operator prompt answered by the test.
-class TTestMain_Form : public TMain_Form {
+class TStartupMain_Form : public TMain_Form {
 public:
     std::function<bool()> Login = [] { return false; };
     std::function<bool(qint64, int&, bool&)> Purge = [](qint64, int&, bool&) { return false; };
@@ -123,7 +123,7 @@ TEST_F(Startup, EmptyDataFolderGetsEveryPictureAndKeepsTheOperatorsOwn)
     folders.WriteDataFile("Graphics/Site_Standard.jpg", "operator's own");
     ASSERT_FALSE(QFileInfo::exists(graphics + "Kova Front Panel - 238x87.bmp"));
     {
-        TTestMain_Form form;
+        TStartupMain_Form form;
         form.Login_TimerTimer();
         ASSERT_EQ(form.Stage(), TMain_Form::TStage::Running);
     }
@@ -142,7 +142,7 @@ TEST_F(Startup, EmptyDataFolderGetsEveryPictureAndKeepsTheOperatorsOwn)
 TEST_F(Startup, MonitorModeSignsInReadOnlyWithoutADialog)
 {
     Configure(MonitorOptions);
-    TTestMain_Form form;
+    TStartupMain_Form form;
     EXPECT_FALSE(form.isEnabled()); // created disabled, the login timer armed
     EXPECT_TRUE(form.Login_Timer->isActive());
     form.Login_TimerTimer();
@@ -197,7 +197,7 @@ TEST_F(Startup, MonitorModeSignsInReadOnlyWithoutADialog)
 TEST_F(Startup, UsersActionIsCheckedWhereItRuns)
 {
     Configure(MonitorOptions);
-    TTestMain_Form form;
+    TStartupMain_Form form;
     form.Login_TimerTimer();
     // A read-only user who reaches the action anyway is refused.
     form.actUsers->setEnabled(true);
@@ -210,7 +210,7 @@ TEST_F(Startup, UsersActionIsCheckedWhereItRuns)
 TEST_F(Startup, AdministratorGetsTheUsersButton)
 {
     Configure("[ConfigOptions]\r\nSpeedConnectPanel= 2 \r\n");
-    TTestMain_Form form;
+    TStartupMain_Form form;
     form.Login = [] {
         CurrentUserName = "boss";
         CurrentUserLevel = utAdmin;
@@ -244,7 +244,7 @@ std::function<bool()> SignsIn(const QString& name, TUser_Type level)
 TEST_F(Startup, AlarmsActionOpensOneAlarmViewer)
 {
     Configure("");
-    TTestMain_Form form;
+    TStartupMain_Form form;
     form.Login = SignsIn("op", utNormal);
     form.Login_TimerTimer();
     ASSERT_TRUE(form.actAlarms->isEnabled());
@@ -264,7 +264,7 @@ TEST_F(Startup, UnitActionsCheckTheirLimitsBeforeAnyWindow)
 {
     Configure("");
     folders.WriteDataFile("ViewLevels.ini", "[ViewLevels]\r\nNumberOfLevels=2\r\nLevelName1=Site\r\nLevelName2=Region\r\n");
-    TTestMain_Form form;
+    TStartupMain_Form form;
     form.Login = SignsIn("ann", utNormal);
     form.Login_TimerTimer();
     // Reached by the operator: the unit actions and the dialler do their checks.
@@ -285,7 +285,7 @@ TEST_F(Startup, UnitActionsCheckTheirLimitsBeforeAnyWindow)
 TEST_F(Startup, UnitAlarmsReachTheCurrentAlarmsListAndLeaveWithTheUnit)
 {
     Configure("");
-    TTestMain_Form form;
+    TStartupMain_Form form;
     form.Login = SignsIn("op", utNormal);
     form.Login_TimerTimer();
     form.actCurrentAlarms->trigger();
@@ -307,7 +307,7 @@ TEST_F(Startup, UnitAlarmsReachTheCurrentAlarmsListAndLeaveWithTheUnit)
 TEST_F(Startup, UnitSignInUsesTheProgramsPromptAndCache)
 {
     Configure("");
-    TTestMain_Form form;
+    TStartupMain_Form form;
     form.Login = SignsIn("op", utNormal);
     form.Login_TimerTimer();
     ASSERT_TRUE(UnitEventSinks().StartCachedSignIn);
@@ -331,7 +331,7 @@ TEST_F(Startup, CodecAddressBookUploadShowsTheProgramsProgressWindow)
 {
     Configure("");
     TManualSteps steps;
-    TTestMain_Form form;
+    TStartupMain_Form form;
     form.Login = SignsIn("op", utNormal);
     form.Login_TimerTimer();
     ASSERT_TRUE(UnitEventSinks().CreateUploadProgress);
@@ -353,7 +353,7 @@ TEST_F(Startup, CodecAddressBookUploadShowsTheProgramsProgressWindow)
 TEST_F(Startup, CommitQuestionsOfUnitsWithoutAWindowAreAskedInAMessageBox)
 {
     Configure(MonitorOptions);
-    TTestMain_Form form;
+    TStartupMain_Form form;
     form.Login_TimerTimer();
     platform::TWaitHelper::SetStepHook([](int) { }); // the commit's waits take no time
     auto* unit = qobject_cast<TKova*>(form.UnitFactory()->CreateUnit(utKova));
@@ -382,7 +382,7 @@ TEST_F(Startup, CommitQuestionsOfUnitsWithoutAWindowAreAskedInAMessageBox)
 TEST_F(Startup, QuitInTheLoginDialogEndsWithoutOpeningAnything)
 {
     Configure("");
-    TTestMain_Form form;
+    TStartupMain_Form form;
     form.Login = [] { return false; };
     form.Login_TimerTimer();
     EXPECT_EQ(form.LoginDialogs, 1);
@@ -401,7 +401,7 @@ TEST_F(Startup, SecondCopyShowsTheMessageAndSavesNothing)
     TComputer first;
     ASSERT_TRUE(first.OpenServers());
     {
-        TTestMain_Form form;
+        TStartupMain_Form form;
         form.Login_TimerTimer();
         ASSERT_FALSE(form.Messages.isEmpty());
         EXPECT_EQ(form.Messages.last(), QString::fromLatin1(TComputer::SecondInstanceMessage));
@@ -438,7 +438,7 @@ TEST_F(Startup, LeftoversOfUnfinishedSavesAreRemovedOnceThePortsAreOurs)
         // Another copy runs: its saves may be under way, nothing is touched.
         TComputer first;
         ASSERT_TRUE(first.OpenServers());
-        TTestMain_Form form;
+        TStartupMain_Form form;
         form.Login_TimerTimer();
         EXPECT_EQ(form.Terminations, 1);
         form.close();
@@ -446,7 +446,7 @@ TEST_F(Startup, LeftoversOfUnfinishedSavesAreRemovedOnceThePortsAreOurs)
             EXPECT_TRUE(DataFileExists(name)) << name.toStdString();
     }
 
-    TTestMain_Form form;
+    TStartupMain_Form form;
     form.Login_TimerTimer();
     EXPECT_EQ(form.Stage(), TMain_Form::TStage::Running);
     for (const QString& name : leftovers)
@@ -463,7 +463,7 @@ TEST_F(Startup, DamagedProfileIsNamedBeforeItIsSavedAgainAndStartUpGoesOn)
 {
     Configure(MonitorOptions);
     folders.WriteDataFile("config.xml", "<Profile><broken");
-    TTestMain_Form form;
+    TStartupMain_Form form;
     QByteArray profileAtWarning;
     form.Answer = [&](const QString&) {
         profileAtWarning = DataFile("config.xml");
@@ -482,7 +482,7 @@ TEST_F(Startup, DamagedProfileIsNamedBeforeItIsSavedAgainAndStartUpGoesOn)
 TEST_F(Startup, StatusBarCountsUnitsByAlarmState)
 {
     Configure(MonitorOptions);
-    TTestMain_Form form;
+    TStartupMain_Form form;
     form.Login_TimerTimer();
     EXPECT_EQ(form.StatusText(1), "Units: 0");
     EXPECT_EQ(form.StatusText(2), "Alarmed Units: 0");
@@ -500,7 +500,7 @@ TEST_F(Startup, StatusBarCountsUnitsByAlarmState)
 TEST_F(Startup, StaggeredActivationStartsOneUnitPerTickInTableOrder)
 {
     Configure(MonitorOptions + "UnitStartupSeparation=500\r\n");
-    TTestMain_Form form;
+    TStartupMain_Form form;
     form.Login_TimerTimer();
     QList<TAbstractQelUnit*> units;
     for (int i = 0; i < 3; ++i)
@@ -523,7 +523,7 @@ TEST_F(Startup, CloseDuringActivationEndsTheWaitsAndTheActivationAtOnce)
 {
     Configure(MonitorOptions + "UnitStartupSeparation=500\r\n");
     platform::ScopedManualClock clock;
-    TTestMain_Form form;
+    TStartupMain_Form form;
     form.Login_TimerTimer();
     QList<QPointer<TAbstractQelUnit>> units;
     for (int i = 0; i < 3; ++i)
@@ -559,7 +559,7 @@ TEST_F(Startup, CloseDuringActivationEndsTheWaitsAndTheActivationAtOnce)
 TEST_F(Startup, ProfileSaveWaitsFiveSecondsAfterTheLastChange)
 {
     Configure(MonitorOptions);
-    TTestMain_Form form;
+    TStartupMain_Form form;
     ScheduleProfileSave(); // before the factories exist: nothing
     EXPECT_FALSE(form.tmrSaveConfiguration->isActive());
     form.Login_TimerTimer();
@@ -575,7 +575,7 @@ TEST_F(Startup, ProfileSaveWaitsFiveSecondsAfterTheLastChange)
 TEST_F(Startup, TerminationDuringTheLoginDialogEndsTheRun)
 {
     Configure("");
-    TTestMain_Form form;
+    TStartupMain_Form form;
     form.Login = [&form] {
         form.RequestTermination(); // the session ends while the dialog is open
         return false;
@@ -589,7 +589,7 @@ TEST_F(Startup, AddBranchNamesItAndStopsAtTheLimit)
 {
     Configure(MonitorOptions);
     folders.WriteDataFile("ViewLevels.ini", "[ViewLevels]\r\nNumberOfLevels=2\r\nLevelName1=Site\r\nLevelName2=Region\r\n");
-    TTestMain_Form form;
+    TStartupMain_Form form;
     form.Login_TimerTimer();
     ASSERT_TRUE(form.HasHierarchyLevels());
     EXPECT_TRUE(form.tbrNavigationHierarchies->isVisible());
@@ -672,7 +672,7 @@ TEST_F(Startup, DuplicateAddressOfTheProfileIsAskedInTheRealDialog)
             "<QelUnit_XML_Object><QelUnits>" + KovaItem("127.0.0.7") + KovaItem("127.0.0.8") + KovaItem("127.0.0.7")
                 + "</QelUnits></QelUnit_XML_Object>");
         BoxAnswerer answerer("A duplicate Unit IP Address:", c.Answer);
-        TTestMain_Form form;
+        TStartupMain_Form form;
         form.Login_TimerTimer();
         ASSERT_EQ(form.Stage(), TMain_Form::TStage::Running);
         EXPECT_EQ(answerer.Texts, QStringList {"A duplicate Unit IP Address: 127.0.0.7 in configuration.\r\n"
@@ -702,7 +702,7 @@ struct ScopedAutoOrganise {
 TEST_F(Startup, FamilyTreeTakesTheWorkAreaLessFourPixels)
 {
     Configure(MonitorOptions);
-    TTestMain_Form form;
+    TStartupMain_Form form;
     form.Login_TimerTimer();
     form.resize(900, 700);
     QApplication::processEvents();
@@ -721,7 +721,7 @@ TEST_F(Startup, DisplayChangeGathersNodesLyingOffTheWindow)
     for (const auto& c : cases) {
         Configure(MonitorOptions);
         QFile::remove(folders.DataFolder() + "config.xml"); // the racks of the last round
-        TTestMain_Form form;
+        TStartupMain_Form form;
         form.Login_TimerTimer();
         ScopedAutoOrganise organise(c.AutoOrganise, c.Placement); // the settings were read at sign-in
         form.resize(1000, 800);
@@ -765,7 +765,7 @@ protected:
             ASSERT_TRUE(f.resize(size));
         }
     }
-    TTestMain_Form form;
+    TStartupMain_Form form;
 };
 
 TEST_F(LogGuard, AtTheLimitNoDialog)
@@ -830,7 +830,7 @@ TEST_F(LogGuard, PurgeWithBackupRemovesOldRecordsAndKeepsACopy)
 TEST_F(Startup, DownloadUnitLogsNamesTheUnitThatFailed)
 {
     Configure("");
-    TTestMain_Form form;
+    TStartupMain_Form form;
     form.Login = [] {
         CurrentUserName = "op";
         CurrentUserLevel = utNormal;
@@ -857,7 +857,7 @@ TEST_F(Startup, DownloadUnitLogsNamesTheUnitThatFailed)
 TEST_F(Startup, LogsOpensOneLogViewerOverTheEventLog)
 {
     Configure("");
-    TTestMain_Form form;
+    TStartupMain_Form form;
     form.Login = SignsIn("op", utNormal);
     form.Login_TimerTimer();
     form.actLogs->trigger();
