@@ -39,5 +39,5 @@ protected:
     }
     template <class R> void Fit(int slot, R config, uint8_t type) { FitCard(unit, slot, std::move(config), type); }
     TKova_E1T1_Configuration& E1() { return *unit.Model().GetE1T1Configuration(8); }
-    tsa::TTSA_Slot_Map& Map(int index) { return E1().SlotMaps[size_t(index)]; }
+    TTSA_Slot_Map& Map(int index) { return E1().SlotMaps[size_t(index)]; }
 };
