@@ -84,7 +84,7 @@ int main(int argc, char** argv)
         }
     }
 
-    const QString script = QFileInfo(QStringLiteral(__FILE__)).dir().absoluteFilePath("../tests/ftp/unit_ftp_server.py");
+    const QString script = QFileInfo(QStringLiteral(__FILE__)).dir().absoluteFilePath("../tests/support/unit_ftp_server.py");
     QProcess server;
     server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     server.start("/usr/bin/python3", { script, QString::fromLatin1(UnitAddress), root.path(), "normal" });

@@ -7,7 +7,7 @@
 // windows read it (on a worker thread with the progress window shown), with
 // the longest stall of the window thread's event loop seen by a 1 ms timer.
 // Run: build/bench/bench_release_file
-#include "../tests/support/Firmware_Package_Support.h"
+#include "../tests/support/firmware/Firmware_Package_Support.h"
 #include "Bench_Stall.h"
 #include "firmware/Firmware_Release.h"
 #include "firmware_window/Release_Loading.h"

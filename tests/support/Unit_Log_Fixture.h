@@ -1,6 +1,6 @@
 #pragma once
 // A unit whose logs are imported from a real FTP server
-// (tests/ftp/unit_ftp_server.py) on an address of the test's private
+// (tests/support/unit_ftp_server.py) on an address of the test's private
 // network, with the event log and alarm history it imports into. One
 // server serves every test of the suite: each test starts on an empty
 // unit folder with the server in its normal mode.
@@ -116,7 +116,7 @@ protected:
     void StartServer(const char* mode = "normal")
     {
         if (m_server.state() == QProcess::NotRunning) {
-            ASSERT_TRUE(StartReadyServer(m_server, QStringLiteral(QNMS_SOURCE_DIR "/tests/ftp/unit_ftp_server.py"),
+            ASSERT_TRUE(StartReadyServer(m_server, QStringLiteral(QNMS_SOURCE_DIR "/tests/support/unit_ftp_server.py"),
                 { QString::fromLatin1(UnitAddress), m_root.path(), QStringLiteral("normal") }));
         }
         SetServerMode(mode);

@@ -1,0 +1,190 @@
+// The main window's actions open the operator tool windows: add a unit by
+// hand (an emulated rack with a card chosen for slot 7), the scan wizard,
+// settings and clocks as modal dialogs, network usage, active connections
+// and the SIP call list as single windows, the SIP dialler for the selected
+// unit; the access rules hold where they run.
+#include "Main_Window.h"
+#include "operator/Settings_Form.h"
+
+#include "Program_Settings_Fixture.h"
+#include "Test_Main_Form.h"
+#include "Test_Environment.h"
+#include "base/Unit_Factory.h"
+#include "kova/Kova_Object.h"
+#include "operator/ActiveConnections_Form.h"
+#include "operator/Network_Usage_Form.h"
+#include "operator/New_Unit_Form.h"
+#include "operator/SIP_Call_List_Form.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The test main window whose dialogs are driven by Drive, every box
+// answered No.
+class TToolsMain_Form : public TTestMain_Form {
+public:
+    TToolsMain_Form() { Answer = QMessageBox::No; }
+    QStringList Dialogs;
+    // Drives a dialog instead of showing it; answers its result.
+    std::function<int(QDialog&)> Drive = [](QDialog&) { return int(QDialog::Rejected); };
+
+protected:
+    int RunDialog(QDialog& dialog) override
+    {
+        Dialogs << dialog.windowTitle();
+        return Drive(dialog);
+    }
+};
+
+class ToolsWiring : public TProgramSettingsTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(TestsHavePrivateNetwork()) << "these tests open the program's UDP ports";
+        StartWithSettings({ { "ConfigOptions.ini", "[Appearance]\r\nAppName=Test NMS\r\n" } });
+    }
+};
+
+TEST_F(ToolsWiring, AdministratorOpensEachWindow)
+{
+    TToolsMain_Form form;
+    form.Login_TimerTimer();
+    ASSERT_EQ(form.Stage(), TMain_Form::TStage::Running);
+    for (QAction* action : { form.actAddUnit, form.actNetWizard, form.actSettings, form.actSyncClocks,
+             form.tbtActiveConnections, form.mniNetworkUsage })
+        EXPECT_TRUE(action->isEnabled()) << action->text().toStdString();
+
+    struct Case {
+        QAction* Action;
+        const char* Title;
+    };
+    for (const Case c : { Case { form.actNetWizard, "Network Scan... " }, Case { form.actSettings, "Control Settings..." },
+             Case { form.actSyncClocks, "Sync Unit Clocks" } }) {
+        form.Dialogs.clear();
+        c.Action->trigger();
+        EXPECT_EQ(form.Dialogs, QStringList({ c.Title }));
+    }
+
+    // Settings offers deleting a stored hierarchy through the main window's database path.
+    bool deleteWired = false;
+    form.Drive = [&deleteWired](QDialog& dialog) {
+        if (auto* settings = qobject_cast<TSettings_Form*>(&dialog))
+            deleteWired = bool(settings->OnDeleteDBConfiguration);
+        return int(QDialog::Rejected);
+    };
+    form.actSettings->trigger();
+    EXPECT_TRUE(deleteWired);
+
+    // Add Unit: a Kova at 127.0.0.5 asks for its cards; slot 7 gets its card.
+    TNew_Unit_Form::LastItem = 1;
+    form.Drive = [](QDialog& dialog) {
+        if (auto* add = qobject_cast<TNew_Unit_Form*>(&dialog)) {
+            add->IP_Address_EditBox->setText("127.0.0.5");
+            add->Add_ButtonClick();
+        } else if (auto* cards = qobject_cast<TfrmKovaEmulationCards*>(&dialog)) {
+            cards->cbxSlot[6]->setCurrentIndex(cards->cbxSlot[6]->findText("E1 Quad Slave"));
+            cards->btnOKClick();
+        }
+        return dialog.result();
+    };
+    form.Dialogs.clear();
+    form.actAddUnit->trigger();
+    EXPECT_EQ(form.Dialogs, QStringList({ "Add New Unit..", "Card Selection for an Emulated Kova.." }));
+    ASSERT_EQ(form.UnitFactory()->Kova_Unit_Count(), 1);
+    auto* kova = qobject_cast<TKova*>(form.UnitFactory()->GetUnit(0));
+    ASSERT_NE(kova, nullptr);
+    EXPECT_EQ(kova->IPAddress(), "127.0.0.5");
+    EXPECT_EQ(kova->EmulatedCardType(7), 16);
+    EXPECT_TRUE(kova->Active());
+
+    // The single windows come to the front when opened again.
+    form.mniNetworkUsage->trigger();
+    TNetwork_Usage_Form* usage = form.NetworkUsageWindow();
+    ASSERT_NE(usage, nullptr);
+    form.mniNetworkUsage->trigger();
+    EXPECT_EQ(form.NetworkUsageWindow(), usage);
+    form.tbtActiveConnections->trigger();
+    TActiveConnections_Form* connections = form.ActiveConnectionsWindow();
+    ASSERT_NE(connections, nullptr);
+    EXPECT_TRUE(connections->tmrRefreshUnitConfigs->isActive());
+    usage->close();
+    connections->close();
+    ProcessUntil([&form] { return !form.NetworkUsageWindow() && !form.ActiveConnectionsWindow(); });
+    EXPECT_EQ(form.NetworkUsageWindow(), nullptr);
+    EXPECT_EQ(form.ActiveConnectionsWindow(), nullptr);
+    form.close();
+}
+
+TEST_F(ToolsWiring, ReadOnlyUserIsRefusedWhereTheActionRuns)
+{
+    TToolsMain_Form form;
+    form.Level = utReadOnly;
+    form.Login_TimerTimer();
+    ASSERT_EQ(form.Stage(), TMain_Form::TStage::Running);
+    for (QAction* action : { form.actAddUnit, form.actNetWizard, form.actSyncClocks }) {
+        EXPECT_FALSE(action->isEnabled());
+        action->setEnabled(true);
+        action->trigger();
+    }
+    EXPECT_TRUE(form.Dialogs.isEmpty());
+    form.actSettings->trigger(); // every level may open the settings
+    EXPECT_EQ(form.Dialogs, QStringList({ "Control Settings..." }));
+    form.close();
+}
+
+TEST_F(ToolsWiring, SipDialerOpensForTheSelectedUnitAndCallListOnce)
+{
+    TToolsMain_Form form;
+    form.Login_TimerTimer();
+    ASSERT_EQ(form.Stage(), TMain_Form::TStage::Running);
+    EXPECT_TRUE(form.tbtSipDialer->isEnabled());
+    EXPECT_TRUE(form.tbtSipCalls->isEnabled());
+
+    auto* kova = qobject_cast<TKova*>(form.UnitFactory()->CreateUnit(utKova));
+    ASSERT_NE(kova, nullptr);
+    kova->SetShortDescription("Studio Rack");
+    kova->SetSerialNumber("M0000042");
+    kova->SetConnectionState(TAbstractQelUnit::csConnected);
+    kova->SetFeature(8, 12);
+    form.UnitFactory()->SelectUnit(kova);
+    form.tbtSipDialer->trigger();
+    EXPECT_TRUE(form.Messages.isEmpty()) << form.Messages.join('|').toStdString();
+    EXPECT_EQ(form.Dialogs, QStringList { "SIP Call (Studio Rack)" });
+
+    form.tbtSipCalls->trigger();
+    TSIP_Call_List_Form* list = form.SipCallListWindow();
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_TRUE(list->btnActivate->isEnabled());
+    form.tbtSipCalls->trigger();
+    EXPECT_EQ(form.SipCallListWindow(), list) << "one call list";
+    list->close();
+    ProcessUntil([&form] { return !form.SipCallListWindow(); });
+    EXPECT_EQ(form.SipCallListWindow(), nullptr);
+    form.close();
+}
+
+TEST_F(ToolsWiring, SipReadOnlyUserSeesCallsButCannotDial)
+{
+    TToolsMain_Form form;
+    form.Level = utReadOnly;
+    form.Login_TimerTimer();
+    ASSERT_EQ(form.Stage(), TMain_Form::TStage::Running);
+    EXPECT_FALSE(form.tbtSipDialer->isEnabled());
+    form.tbtSipDialer->setEnabled(true);
+    form.tbtSipDialer->trigger();
+    EXPECT_TRUE(form.Dialogs.isEmpty());
+    EXPECT_TRUE(form.tbtSipCalls->isEnabled());
+    form.tbtSipCalls->trigger();
+    ASSERT_NE(form.SipCallListWindow(), nullptr);
+    EXPECT_FALSE(form.SipCallListWindow()->btnActivate->isEnabled());
+    form.close();
+}
+
+} // namespace
