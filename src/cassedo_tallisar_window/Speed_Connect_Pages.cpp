@@ -3,6 +3,7 @@
 // front), followed by the few things entering the step does: the preset
 // cost code, the manual IP profile and manual dial written to the unit, the
 // running call duration taken back from the unit and the directory offer.
+#include "cassedo_tallisar/CassedoTallisar_IP_Statistics.h"
 #include "cassedo_tallisar_window/Speed_Connect_Form.h"
 
 #include "settings/KCS_Global.h"
@@ -389,7 +390,7 @@ void TfrmQVSpeedConnect::ShowIPPage(TIPConnectState state)
             {bbtBack, poDisable}});
         ConnectedDurations();
         if (m_unit)
-            m_unit->SetIPStatsPolling(true);
+            m_unit->IPStatistics().SetIPStatsPolling(true);
         ShowHint(TIPConnectStateM::IPStateHint(state, m_autoDisconnectSecs > 0));
         if (!PumpWait(0, 0) && m_closing)
             return;

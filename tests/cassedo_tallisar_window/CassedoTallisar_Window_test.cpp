@@ -12,6 +12,7 @@
 #include "base/Unit_Event_Sinks.h"
 #include "base/Unit_Factory.h"
 #include "cassedo_tallisar/CassedoTallisar.h"
+#include "cassedo_tallisar/CassedoTallisar_IP_Statistics.h"
 #include "cassedo_tallisar/CassedoTallisar_Utils.h"
 #include "cassedo_tallisar_window/CassedoTallisar_Form.h"
 #include "cassedo_tallisar_window/CassedoTallisar_Radio_Group.h"
@@ -772,14 +773,14 @@ TEST_F(CodecWindowRoadTest, TheFullStatusStepReadsThePageTheTileShowsAgain)
 TEST_F(CodecWindowRoadTest, ClosingTheWindowAndLeavingTheConnectionPageStopTheIPStatistics)
 {
     for (int slot : {TCassedoTallisar::CodecSlot, TCassedoTallisar::AuxSlot, TCassedoTallisar::McuSlot}) {
-        unit->SetIPStatsPolling(true);
+        unit->IPStatistics().SetIPStatsPolling(true);
         unit->Tile->SelectButton(slot);
-        EXPECT_FALSE(unit->IPStatsPolling) << slot;
+        EXPECT_FALSE(unit->IPStatistics().IPStatsPolling) << slot;
     }
-    unit->SetIPStatsPolling(true);
+    unit->IPStatistics().SetIPStatsPolling(true);
     unit->CloseView();
-    EXPECT_FALSE(unit->IPStatsPolling);
-    EXPECT_FALSE(unit->IPStatisticsTimerRunning());
+    EXPECT_FALSE(unit->IPStatistics().IPStatsPolling);
+    EXPECT_FALSE(unit->IPStatistics().IPStatisticsTimerRunning());
 }
 
 } // namespace

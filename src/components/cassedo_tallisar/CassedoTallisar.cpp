@@ -1,4 +1,5 @@
 #include "cassedo_tallisar/CassedoTallisar.h"
+#include "cassedo_tallisar/CassedoTallisar_IP_Statistics.h"
 
 #include "cassedo_tallisar/CassedoTallisar_Utils.h"
 #include "sip/Sip_Unit_Operations.h"
@@ -7,6 +8,7 @@
 
 TCassedoTallisar::TCassedoTallisar(QObject* owner, TQelUnitType unitType)
     : TUnitModelBase(owner, unitType, TUnitPictureNames(), int(unitType))
+    , m_ipStatistics(std::make_unique<TCassedoTallisar_IP_Statistics>(*this))
 {
     AlarmCodeSeverity.fill(255);
     for (int i = 0; i < AudioProfileCount; ++i)
@@ -17,7 +19,7 @@ TCassedoTallisar::TCassedoTallisar(QObject* owner, TQelUnitType unitType)
     }
     for (int i = 0; i < SipAddressBookSize; ++i)
         m_sipAddressBook[size_t(i)].Index = i;
-    ResetStatisticsAveraging();
+    IPStatistics().ResetStatisticsAveraging();
 }
 
 TCassedoTallisar::~TCassedoTallisar()

@@ -5,6 +5,7 @@
 // MCU record the unit last sent with only those bytes changed
 // (SendMcuChange): the operator's unsent edits in the held record and the
 // section flags stay as they are, so a later commit still sends them.
+#include "cassedo_tallisar/CassedoTallisar_IP_Statistics.h"
 #include "CassedoTallisar.h"
 
 #include "base/Unit_Event_Sinks.h"
@@ -225,12 +226,12 @@ bool TCassedoTallisar::ConnectIP()
             return false;
     }
     if (IsShownInWindow())
-        SetIPStatsPolling(true);
+        IPStatistics().SetIPStatsPolling(true);
     if (SendIPConnect(CallIPProfile, CostCode) != TSend::Sent)
         return false;
-    RxPacketBase = 0;
-    TxPacketBase = 0;
-    ResetStatisticsAveraging();
+    IPStatistics().RxPacketBase = 0;
+    IPStatistics().TxPacketBase = 0;
+    IPStatistics().ResetStatisticsAveraging();
     return true;
 }
 
@@ -241,7 +242,7 @@ void TCassedoTallisar::DropIP()
     if (SendIPDrop() != TSend::Sent)
         return;
     IPDropWaitCountdown = IPDropWaitTicks;
-    ResetStatisticsAveraging();
+    IPStatistics().ResetStatisticsAveraging();
     StartConfiguringWait(IPDropConfiguringMs);
 }
 

@@ -3,6 +3,7 @@
 // pending fetches and the name pages, with the countdowns of the unit
 // counted in ticks; the full refresh, the full-status step and the revert.
 #include "cassedo_tallisar/CassedoTallisar.h"
+#include "cassedo_tallisar/CassedoTallisar_IP_Statistics.h"
 
 #include "platform/Wait_Helper.h"
 #include "settings/KCS_Global.h"
@@ -36,7 +37,7 @@ bool CountDown(int& countdown)
 
 void TCassedoTallisar::FastPoll()
 {
-    RunIPStatisticsTimer();
+    IPStatistics().RunIPStatisticsTimer();
     if (UDPRxActive())
         return;
 

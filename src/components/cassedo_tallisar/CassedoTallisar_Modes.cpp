@@ -5,6 +5,7 @@
 // the commit). The refreshes only read: they change what is shown and may
 // ask the unit for presets, but never write to it.
 #include "cassedo_tallisar/CassedoTallisar.h"
+#include "cassedo_tallisar/CassedoTallisar_IP_Statistics.h"
 
 #include "cassedo_tallisar/CassedoTallisar_Utils.h"
 #include "platform/Wait_Helper.h"
@@ -571,7 +572,7 @@ void TCassedoTallisar::RefreshIPConnectionDisplay()
         if (const TAudioProfile* audio = GetAudioProfile(CallIPAudioProfile))
             NotifyIPAudioProfile(*audio, CallIPAudioProfile != profile->AudioProfile);
     }
-    SetIPStatsPolling(live);
+    IPStatistics().SetIPStatsPolling(live);
     if (!caption.isEmpty())
         NotifyIPProfileText(caption);
     if (IsShownInWindow()) {
@@ -727,7 +728,7 @@ void TCassedoTallisar::RefreshModeStatus()
     RefreshIsdnAudioDisplay();
     if (page != ICassedoTallisar_View::cpIPConnect && page != ICassedoTallisar_View::cpSIPConnect
         && page != ICassedoTallisar_View::cpPerformanceMonitoring)
-        SetIPStatsPolling(false);
+        IPStatistics().SetIPStatsPolling(false);
     if (!x21BackupText.isEmpty())
         view->ShowX21BackupAudioProfile(x21BackupText);
     if (!isdnBackupText.isEmpty())

@@ -4,6 +4,7 @@
 // handler checks the payload against the datagram before it reads; a reply
 // too short or out of range is dropped with a console line.
 #include "cassedo_tallisar/CassedoTallisar.h"
+#include "cassedo_tallisar/CassedoTallisar_IP_Statistics.h"
 
 #include "util/Console.h"
 
@@ -229,13 +230,13 @@ bool TCassedoTallisar::BuildIPStatisticsBlock(const char* payload, int size, qui
 void TCassedoTallisar::HandleIPStatistics(TDatagramStream& stream)
 {
     const int size = stream.Remaining();
-    if (!BuildIPStatisticsBlock(stream.Current(), size, FeatureWord1, IPStatisticsBlock)) {
+    if (!BuildIPStatisticsBlock(stream.Current(), size, FeatureWord1, IPStatistics().IPStatisticsBlock)) {
         HasPayload(*this, stream, SupportsExtendedIP() ? 8 : 568, "IP statistics");
         return;
     }
     stream.Seek(stream.Size());
-    ++IPStatisticsReplies;
-    ProcessIPStatistics(IPStatisticsBlock);
+    ++IPStatistics().IPStatisticsReplies;
+    IPStatistics().ProcessIPStatistics(IPStatistics().IPStatisticsBlock);
 }
 
 void TCassedoTallisar::HandleReply21(TDatagramStream& stream)

@@ -3,6 +3,7 @@
 // hiding, closing), the tile click, the popup menu and the small overrides
 // that belong to the unit's life.
 #include "cassedo_tallisar/CassedoTallisar.h"
+#include "cassedo_tallisar/CassedoTallisar_IP_Statistics.h"
 
 #include "base/Unit_Menu.h"
 #include "cassedo_tallisar/CassedoTallisar_Utils.h"
@@ -207,7 +208,7 @@ void TCassedoTallisar::CloseView()
         SetBusy(false);
     }
     // Nobody watches the unit's IP statistics any more.
-    SetIPStatsPolling(false);
+    IPStatistics().SetIPStatsPolling(false);
     UnitWindowShown = false;
 }
 
@@ -277,7 +278,7 @@ bool TCassedoTallisar::IsSlotOccupied(int slot)
     if (window)
         window->ShowSlotPanel(slot);
     if (slot != IPCardSlot)
-        SetIPStatsPolling(false);
+        IPStatistics().SetIPStatsPolling(false);
     switch (slot) {
     case CodecSlot:
         if (window)
