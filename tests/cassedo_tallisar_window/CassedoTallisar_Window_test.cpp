@@ -12,6 +12,7 @@
 #include "base/Unit_Event_Sinks.h"
 #include "base/Unit_Factory.h"
 #include "cassedo_tallisar/CassedoTallisar.h"
+#include "cassedo_tallisar/CassedoTallisar_Point_To_Point.h"
 #include "cassedo_tallisar/CassedoTallisar_IP_Statistics.h"
 #include "cassedo_tallisar/CassedoTallisar_Utils.h"
 #include "cassedo_tallisar_window/CassedoTallisar_Form.h"
@@ -242,8 +243,8 @@ TEST_F(CodecWindowTest, PointToPointConnectNeedsIPModeNoConnectionAndAlarmStateT
             ADD_FAILURE() << caption;
             return false;
         };
-        EXPECT_EQ(enabled(TCassedoTallisar::PointToPointConnectCaption), row.Connect) << row.PrimaryMode << row.Alarm;
-        EXPECT_EQ(enabled(TCassedoTallisar::PointToPointDisconnectCaption), row.Disconnect)
+        EXPECT_EQ(enabled(TCassedoTallisar_Point_To_Point::PointToPointConnectCaption), row.Connect) << row.PrimaryMode << row.Alarm;
+        EXPECT_EQ(enabled(TCassedoTallisar_Point_To_Point::PointToPointDisconnectCaption), row.Disconnect)
             << row.PrimaryMode << int(row.Connected) << row.Alarm;
     }
 }

@@ -1,4 +1,5 @@
 #include "cassedo_tallisar/CassedoTallisar.h"
+#include "cassedo_tallisar/CassedoTallisar_Point_To_Point.h"
 #include "cassedo_tallisar/CassedoTallisar_IP_Statistics.h"
 
 #include "cassedo_tallisar/CassedoTallisar_Utils.h"
@@ -9,6 +10,7 @@
 TCassedoTallisar::TCassedoTallisar(QObject* owner, TQelUnitType unitType)
     : TUnitModelBase(owner, unitType, TUnitPictureNames(), int(unitType))
     , m_ipStatistics(std::make_unique<TCassedoTallisar_IP_Statistics>(*this))
+    , m_pointToPoint(std::make_unique<TCassedoTallisar_Point_To_Point>(*this))
 {
     AlarmCodeSeverity.fill(255);
     for (int i = 0; i < AudioProfileCount; ++i)

@@ -97,6 +97,7 @@ enum class TCassedoTallisar_Send : quint8 {
 };
 
 class TAlgoPrefCollection;
+class TCassedoTallisar_Point_To_Point;
 class TCassedoTallisar_IP_Statistics;
 
 class TCassedoTallisar : public TUnitModelBase {
@@ -969,10 +970,6 @@ public:
     void UpdateMenuItems() override;
     bool ModelMenuItemEnabled(const QByteArray& caption) override;
     void RunModelMenuItem(const QByteArray& caption, IUnitMenuHost& host) override;
-    static constexpr const char* PointToPointConnectCaption = "Point to Point IP Connect";
-    static constexpr const char* PointToPointDisconnectCaption = "Point to Point IP Disconnect";
-    bool PointToPointConnectEnabled = false;
-    bool PointToPointDisconnectEnabled = false;
     void AutoDisconnect() override;
     void RestoreDefaults() override;
     bool GetAlarmCategoryLists(QByteArray& critical, QByteArray& major, QByteArray& minor) override;
@@ -1213,38 +1210,11 @@ public:
     void OpenConnectionWizardFromTile();
     // ---- end of Connection Wizard form and directory
 
-public:
-    // ---- Point-to-point IP link (CassedoTallisar_Point_To_Point.cpp)
-    // Joins this unit and the unit its running IP profile sends to into one
-    // duplex IP link (slot 158), or ends that link (slot 159). Both ends must
-    // run IP and agree on each other's address, port and audio coding; every
-    // refusal is an error box of Host, and nothing is sent unless the
-    // operator confirms. Read-only users and units another copy of the
-    // program is configuring are refused, at either end.
-    void ConnectPointToPoint(IUnitMenuHost& host);
-    void DisconnectPointToPoint(IUnitMenuHost& host);
-    // The popup items "Point to Point IP Connect" / "... Disconnect".
-    void PointToPointConnectClick(IUnitMenuHost& host) { ConnectPointToPoint(host); }
-    void PointToPointDisconnectClick(IUnitMenuHost& host) { DisconnectPointToPoint(host); }
+    // ---- Point-to-point IP link (CassedoTallisar_Point_To_Point.h)
+    TCassedoTallisar_Point_To_Point& PointToPoint() { return *m_pointToPoint; }
+    const TCassedoTallisar_Point_To_Point& PointToPoint() const { return *m_pointToPoint; }
     // The active connections window's row (CassedoTallisar_Active_Connections.cpp).
     TConnectionKinds ActiveConnectionKinds() override;
-
-private:
-    // Asks the unit for its MCU record again and waits for the reply (50
-    // steps of 20 ms). The record held until then stays; none when no new
-    // one came.
-    std::shared_ptr<const TCassedoTallisar_MCU_Configuration> ReadFreshMcuRecord();
-    // The unit of the tree at Ip when it is a connected unit of this
-    // family (else an error box and none).
-    TCassedoTallisar* PointToPointPeer(const QByteArray& ip, IUnitMenuHost& host);
-    // An error box (with a beep) naming why the link cannot be changed.
-    void RefusePointToPoint(IUnitMenuHost& host, const QByteArray& text);
-    // Read-only users and remotely locked units (this one or Peer) are
-    // refused with a box; true when refused.
-    bool RefusePointToPointAccess(IUnitMenuHost& host, const TCassedoTallisar* peer, const QByteArray& ip);
-
-public:
-    // ---- end of point-to-point IP link
 
 public:
     // ---- Mode selection and profile editing (CassedoTallisar_Modes.cpp)
@@ -1645,5 +1615,7 @@ public:
 private:
     friend class TCassedoTallisar_IP_Statistics;
     std::unique_ptr<TCassedoTallisar_IP_Statistics> m_ipStatistics;
+    friend class TCassedoTallisar_Point_To_Point;
+    std::unique_ptr<TCassedoTallisar_Point_To_Point> m_pointToPoint;
     TCassedoTallisar_Emulator m_emulator;
 };

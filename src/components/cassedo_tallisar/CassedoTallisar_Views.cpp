@@ -3,6 +3,7 @@
 // hiding, closing), the tile click, the popup menu and the small overrides
 // that belong to the unit's life.
 #include "cassedo_tallisar/CassedoTallisar.h"
+#include "cassedo_tallisar/CassedoTallisar_Point_To_Point.h"
 #include "cassedo_tallisar/CassedoTallisar_IP_Statistics.h"
 
 #include "base/Unit_Menu.h"
@@ -337,7 +338,7 @@ void TCassedoTallisar::BuildPopupMenu()
     const bool first = !m_menuBuilt;
     TUnitModelBase::BuildPopupMenu();
     if (first)
-        m_menuItems << "-" << PointToPointConnectCaption << PointToPointDisconnectCaption;
+        m_menuItems << "-" << TCassedoTallisar_Point_To_Point::PointToPointConnectCaption << TCassedoTallisar_Point_To_Point::PointToPointDisconnectCaption;
 }
 
 void TCassedoTallisar::UpdateMenuItems()
@@ -349,27 +350,27 @@ void TCassedoTallisar::UpdateMenuItems()
     // Neither a read-only user nor a unit another copy of the program is
     // configuring may change the link.
     const bool mayChange = !ReadOnlyAccess();
-    PointToPointConnectEnabled = mayChange && ipMode && !connected && alarm == 3;
-    PointToPointDisconnectEnabled = mayChange && ipMode && (connected || alarm == 5 || alarm == 6 || alarm == 7);
+    PointToPoint().PointToPointConnectEnabled = mayChange && ipMode && !connected && alarm == 3;
+    PointToPoint().PointToPointDisconnectEnabled = mayChange && ipMode && (connected || alarm == 5 || alarm == 6 || alarm == 7);
 }
 
 bool TCassedoTallisar::ModelMenuItemEnabled(const QByteArray& caption)
 {
-    if (caption == PointToPointConnectCaption)
-        return PointToPointConnectEnabled;
-    if (caption == PointToPointDisconnectCaption)
-        return PointToPointDisconnectEnabled;
+    if (caption == TCassedoTallisar_Point_To_Point::PointToPointConnectCaption)
+        return PointToPoint().PointToPointConnectEnabled;
+    if (caption == TCassedoTallisar_Point_To_Point::PointToPointDisconnectCaption)
+        return PointToPoint().PointToPointDisconnectEnabled;
     return TUnitModelBase::ModelMenuItemEnabled(caption);
 }
 
 void TCassedoTallisar::RunModelMenuItem(const QByteArray& caption, IUnitMenuHost& host)
 {
-    if (caption == PointToPointConnectCaption) {
-        PointToPointConnectClick(host);
+    if (caption == TCassedoTallisar_Point_To_Point::PointToPointConnectCaption) {
+        PointToPoint().PointToPointConnectClick(host);
         return;
     }
-    if (caption == PointToPointDisconnectCaption) {
-        PointToPointDisconnectClick(host);
+    if (caption == TCassedoTallisar_Point_To_Point::PointToPointDisconnectCaption) {
+        PointToPoint().PointToPointDisconnectClick(host);
         return;
     }
     TUnitModelBase::RunModelMenuItem(caption, host);
