@@ -4,6 +4,7 @@
 // the profile lists, the IP connection caption, the waiting-for-status
 // countdown, and that a refresh writes nothing to the unit.
 #include "cassedo_tallisar/CassedoTallisar.h"
+#include "cassedo_tallisar/CassedoTallisar_Notify.h"
 #include "cassedo_tallisar/CassedoTallisar_IP_Statistics.h"
 
 #include "Test_Environment.h"
@@ -276,9 +277,9 @@ TEST_F(CodecConnectionModel, TheIsdnRefreshShowsTheUnitsSpeedDialAndWritesNothin
         EXPECT_EQ(unit.CallSpeedDial, row.Shown);
         EXPECT_EQ(view.ShownSpeedDials, (QList<std::pair<int, bool>> {{row.Shown, true}}));
         // The new choice's speed dial is read; its arrival refreshes the display.
-        EXPECT_EQ(unit.TakeSpeedDialFetch(), row.Shown);
+        EXPECT_EQ(unit.Notify().TakeSpeedDialFetch(), row.Shown);
         EXPECT_EQ(unit.AwaitedDialAudioSpeedDial, row.Shown);
-        while (unit.TakeSpeedDialFetch() >= 0) { }
+        while (unit.Notify().TakeSpeedDialFetch() >= 0) { }
     }
     EXPECT_TRUE(unit.Sent.empty()) << "a refresh sends no MCU record";
     EXPECT_FALSE(unit.McuModified);

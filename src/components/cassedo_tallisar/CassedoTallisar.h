@@ -97,6 +97,8 @@ enum class TCassedoTallisar_Send : quint8 {
 };
 
 class TAlgoPrefCollection;
+class TCassedoTallisar_Wizard;
+class TCassedoTallisar_Notify;
 class TCassedoTallisar_Point_To_Point;
 class TCassedoTallisar_IP_Statistics;
 
@@ -376,8 +378,6 @@ public:
     bool IsInActiveConnection();
     bool IsStreamActive() const;
     bool IsInStandby() const;
-    // Brings the open Connection Wizard to the front; false without one.
-    bool FocusConnectionWizard();
     // Hardware level and algorithm set of the version text.
     bool ParseVersionText(int& hardwareLevel, int& algorithmSet) const;
 
@@ -419,64 +419,11 @@ public:
     // nothing.
     void SetModified(bool value) override;
 
-    // ---- Notifications and fetch queues (CassedoTallisar_Notify.cpp)
-    // Every change a viewer displays is announced here. With nobody showing
-    // the unit (HasListeners) nothing is called; else the window showing
-    // this unit gets its receiver first, then the unit's wizard, with the
-    // same values. A window showing another unit is never told.
-    void NotifyLedTick();
-    void NotifyCardStatus();
-    void NotifyIPAudioProfilesCleared();
-    void NotifyIPAudioProfileAdded(const QByteArray& text);
-    void NotifyX21AudioProfilesCleared();
-    void NotifyX21AudioProfileAdded(const QByteArray& text);
-    void NotifyIsdnAudioProfilesCleared();
-    void NotifyIsdnAudioProfileAdded(const QByteArray& text);
-    void NotifyIPProfilesCleared();
-    void NotifyIPProfileAdded(const QByteArray& text);
-    void NotifySpeedDialsCleared();
-    void NotifySpeedDialAdded(const QByteArray& text);
-    void NotifyIPStatus(const TIPProfile& profile, int enabledRoutes, bool ipPrimaryMode, bool streamActive);
-    void NotifyIPProfileText(const QByteArray& text);
-    void NotifyIPStreamPanels(bool receive, bool transmit);
-    void NotifyIPProfileShown(const QByteArray& text, const TAudioProfile& audioProfile);
-    void NotifyIPBufferLevel(int a, int b, int c, int d);
-    void NotifyIsdnDialState();
-    void NotifyDualDestinationStatus();
-    void NotifyIPStreamLeds(int a, int b, int c, int d);
-    void NotifyIsdnChannelStates(quint8 line1, quint8 line2);
-    void NotifyIsdnStatusText(const QByteArray& text);
-    // The codec-settings group is copied on entry: the receivers get the
-    // values of the moment of the call.
-    void NotifyIPCodecSettings(const QByteArray& text, TCassedoTallisar_Codec_Settings settings);
-    void NotifyDualDestinationMode(bool on);
-    void NotifyIPAudioProfile(const TAudioProfile& profile, bool differsFromProfile);
-    void NotifyDialAudioProfile(const TAudioProfile& profile, bool differsFromProfile);
-    void NotifyDialCodecSettings(const QByteArray& text, TCassedoTallisar_Codec_Settings settings);
-    void NotifyIsdnCallState(int callState);
+    // ---- Notifications and fetch queues (CassedoTallisar_Notify.h)
+    TCassedoTallisar_Notify& Notify() { return *m_notify; }
+    const TCassedoTallisar_Notify& Notify() const { return *m_notify; }
 
-    // Presets waiting for an idle fast-poll tick. Place 0 is unused; places
-    // 1-25 queue audio profiles, 26-281 speed dials (position p at 25 + p),
-    // 282-537 IP profiles (position p at 281 + p). A place holds the
-    // preset number plus 1; 0 is free.
-    static constexpr int FetchQueuePlaces = 538;
-    static constexpr int AudioFetchFirst = 1;
-    static constexpr int SpeedDialFetchFirst = 26;
-    static constexpr int IPProfileFetchFirst = 282;
-    std::array<qint32, FetchQueuePlaces> FetchQueues {};
-    // A number already waiting or outside the preset table is not queued;
-    // a full queue drops the request. The audio queue also takes the
-    // request for the whole table.
-    static constexpr int AllAudioProfiles = 255;
-    void QueueAudioProfileFetch(int number);
-    void QueueSpeedDialFetch(int number);
-    void QueueIPProfileFetch(int number);
-    // The waiting number of the lowest position, taken off its queue; -1
-    // when the queue is empty.
-    int TakeAudioProfileFetch();
-    int TakeSpeedDialFetch();
-    int TakeIPProfileFetch();
-
+    // ---- Running call, configuring wait, trace and pending edits (CassedoTallisar.cpp)
     // Reads the running IP call: the MCU record (asked for again when
     // nobody shows the unit or none is held), then the IP profile and
     // audio profile it names. False, outputs empty (number -1), unless the
@@ -520,7 +467,7 @@ private:
     bool WaitForRunningCall(const std::function<bool()>& done);
 
 public:
-    // ---- end of notifications and fetch queues
+    // ---- end of running call, configuring wait, trace and pending edits
 
     // ---- Message set (CassedoTallisar_Messages.cpp) ------------------------------
     // Every sender answers what it did; anything but Sent sent nothing. A
@@ -1155,60 +1102,9 @@ private:
     // ---- end of call control
 
 public:
-    // ---- Connection Wizard machines (CassedoTallisar_Wizard_Machines.cpp)
-    // Why the wizard may not call, drop or change the mode now (read-only
-    // user or view, remote lock-out); empty when it may.
-    QByteArray WizardCallRefusal() const;
-    // The wizard's switch of the operating mode (2 IP, 3 ISDN): the MCU
-    // record's primary mode and selection are set and committed. Refused
-    // (console line, nothing changed) by WizardCallRefusal.
-    bool SetWizardOperatingMode(int mode);
-    // The audio profile of the ISDN call the wizard sets up, applied to the
-    // unit at once (ApplyDialAudioProfile).
-    void SendIsdnCallAudioProfile(int number);
-    // ---- end of Connection Wizard machines
-
-public:
-    // ---- Connection Wizard form and directory (CassedoTallisar_Wizard.cpp)
-    // What the window library gives the unit to show its Connection Wizard
-    // (RegisterCassedoTallisarWindows sets them; unset, no wizard opens and
-    // the unit says so on the console).
-    struct TWizardFormHooks {
-        // Makes the unit's wizard in the main window's work area, shows it
-        // in front and binds it (unit, title, model, front-panel busy
-        // panel); null when it cannot.
-        std::function<ICassedoTallisar_Wizard_View*(TCassedoTallisar& unit)> Create;
-        // Switches the wizard to a connection type (2 IP, 3 ISDN) as the
-        // unit's own choice (no countdown).
-        std::function<void(ICassedoTallisar_Wizard_View& wizard, int connectionType)> SetConnectionType;
-        // Brings the wizard to the front.
-        std::function<void(ICassedoTallisar_Wizard_View& wizard)> BringToFront;
-        // Closes the wizard's form (the unit has forgotten it already).
-        std::function<void(ICassedoTallisar_Wizard_View& wizard)> Close;
-        // The boxes of the tile's wizard button.
-        std::function<std::unique_ptr<IUnitMenuHost>()> MenuHost;
-        // Where the wizard's window is (the unit window reopens there).
-        std::function<QRect(ICassedoTallisar_Wizard_View& wizard)> Bounds;
-        // Whether the wizard may close now; it asks the operator when a
-        // running call's auto-disconnect or a queued connection would go.
-        std::function<bool(ICassedoTallisar_Wizard_View& wizard)> CanClose;
-    };
-    static TWizardFormHooks& WizardFormHooks();
-    // The last steps of OpenConnectionWizard: the wizard replaces the unit
-    // window, the lock query goes out, its lists are filled and it is set to
-    // the unit's connection type.
-    void ShowConnectionWizardForm();
-    // The wizard's lists: audio profiles (all, and those ISDN can carry),
-    // IP profiles and speed dials, each entry "number. name".
-    void FillConnectionWizardLists();
-    // The wizard's form is going: the unit forgets it.
-    void ConnectionWizardClosed(ICassedoTallisar_Wizard_View* wizard);
-    // The unit closes its wizard (its view closes or the unit window takes
-    // the wizard's place).
-    void CloseConnectionWizardForm();
-    // The tile's wizard button: the checks and questions, then the wizard.
-    void OpenConnectionWizardFromTile();
-    // ---- end of Connection Wizard form and directory
+    // ---- Connection Wizard form, calls and manual destinations (CassedoTallisar_Wizard.h)
+    TCassedoTallisar_Wizard& Wizard() { return *m_wizard; }
+    const TCassedoTallisar_Wizard& Wizard() const { return *m_wizard; }
 
     // ---- Point-to-point IP link (CassedoTallisar_Point_To_Point.h)
     TCassedoTallisar_Point_To_Point& PointToPoint() { return *m_pointToPoint; }
@@ -1556,25 +1452,10 @@ private:
 public:
     // ---- end of maintenance and firmware upload
 
-    // ---- Wizard support (CassedoTallisar_Wizard.cpp)
-    // The wizard's manual destinations live in the unit's last IP profile
-    // and last speed dial. WriteManualIPProfile names IP profile
-    // MaxIPProfiles() - 1 "Manual IP Connect", switches transmit and route 1
-    // (to Address) on and routes 2-8 off, sets Multicast Transmit exactly for
-    // a multicast address outside the reserved group-setup range, keeps its
-    // other settings and sends it. WriteManualDial stores the eight numbers
-    // and the default audio profile in speed dial MaxSpeedDials() - 1
-    // "Manual Dial" and sends it. Both answer false (nothing changed or
-    // sent, console line) when the wizard's calls are refused or the slot
-    // does not exist.
-    static constexpr const char* ManualIPProfileName = "Manual IP Connect";
-    static constexpr const char* ManualDialName = "Manual Dial";
-    bool WriteManualIPProfile(const QByteArray& address);
-    bool WriteManualDial(const std::array<QByteArray, 8>& numbers, int audioProfile);
+    // ---- Remote lock (CassedoTallisar_Views.cpp)
     // Another copy of the program has the unit open: the open wizard turns
     // read-only and says so, as the unit window does.
     void RemoteLockDetected() override;
-    // ---- end of wizard support
 
     // ---- Emulator (CassedoTallisar_Emulator.cpp)
     // Answers a request to this unit when it is emulated (address "127.x"):
@@ -1617,5 +1498,9 @@ private:
     std::unique_ptr<TCassedoTallisar_IP_Statistics> m_ipStatistics;
     friend class TCassedoTallisar_Point_To_Point;
     std::unique_ptr<TCassedoTallisar_Point_To_Point> m_pointToPoint;
+    friend class TCassedoTallisar_Notify;
+    std::unique_ptr<TCassedoTallisar_Notify> m_notify;
+    friend class TCassedoTallisar_Wizard;
+    std::unique_ptr<TCassedoTallisar_Wizard> m_wizard;
     TCassedoTallisar_Emulator m_emulator;
 };

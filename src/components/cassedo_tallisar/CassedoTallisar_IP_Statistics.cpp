@@ -7,6 +7,7 @@
 // ten 88-byte stream blocks. Selector i names the block (0-9) of one stream;
 // 10 or more means the stream is absent.
 #include "cassedo_tallisar/CassedoTallisar.h"
+#include "cassedo_tallisar/CassedoTallisar_Notify.h"
 #include "cassedo_tallisar/CassedoTallisar_IP_Statistics.h"
 
 #include "platform/Tick_Source.h"
@@ -197,7 +198,7 @@ void TCassedoTallisar_IP_Statistics::ProcessIPStatistics(const std::array<quint8
     const int halfBufferSize = block.Present(0) ? block.U16(0, OffHalfBufferSize) : 0;
     const int bufferLevel = block.Present(0) ? block.U16(0, OffBufferLevel) : 0;
     // The connect pages' counters and receive-buffer bar.
-    m_unit.NotifyIPBufferLevel(int(received), int(transmitted), halfBufferSize, bufferLevel);
+    m_unit.Notify().NotifyIPBufferLevel(int(received), int(transmitted), halfBufferSize, bufferLevel);
 
     // 2. The running values of the base.
     if (block.Present(0)) {

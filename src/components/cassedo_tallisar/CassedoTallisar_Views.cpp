@@ -3,6 +3,7 @@
 // hiding, closing), the tile click, the popup menu and the small overrides
 // that belong to the unit's life.
 #include "cassedo_tallisar/CassedoTallisar.h"
+#include "cassedo_tallisar/CassedoTallisar_Wizard.h"
 #include "cassedo_tallisar/CassedoTallisar_Point_To_Point.h"
 #include "cassedo_tallisar/CassedoTallisar_IP_Statistics.h"
 
@@ -205,7 +206,7 @@ void TCassedoTallisar::CloseView()
         TUnitModelBase::CloseView();
     }
     if (ConnectionWizard) {
-        CloseConnectionWizardForm();
+        Wizard().CloseConnectionWizardForm();
         SetBusy(false);
     }
     // Nobody watches the unit's IP statistics any more.
@@ -234,9 +235,9 @@ bool TCassedoTallisar::ReopenUnitWindow()
     // place it opens at (a size of 0 x 0 would leave nothing to see).
     QRect place;
     if (ConnectionWizard) {
-        if (WizardFormHooks().Bounds)
-            place = WizardFormHooks().Bounds(*ConnectionWizard);
-        CloseConnectionWizardForm();
+        if (TCassedoTallisar_Wizard::WizardFormHooks().Bounds)
+            place = TCassedoTallisar_Wizard::WizardFormHooks().Bounds(*ConnectionWizard);
+        Wizard().CloseConnectionWizardForm();
     }
     CreateUnitWindow();
     if (!place.isEmpty())
@@ -252,7 +253,7 @@ bool TCassedoTallisar::GetBusy() const
         return true;
     // The wizard is busy while it may not close (a call it would cut short).
     ICassedoTallisar_Wizard_View* wizard = ConnectionWizard;
-    return wizard && WizardFormHooks().CanClose && !WizardFormHooks().CanClose(*wizard);
+    return wizard && TCassedoTallisar_Wizard::WizardFormHooks().CanClose && !TCassedoTallisar_Wizard::WizardFormHooks().CanClose(*wizard);
 }
 
 void TCassedoTallisar::UnitTimeReceived(const QDateTime& time)
@@ -297,7 +298,7 @@ bool TCassedoTallisar::IsSlotOccupied(int slot)
             window->UpdateAuxControls();
         AuxRefreshRequested = true;
         if (Tile && Tile->WizardMode())
-            OpenConnectionWizardFromTile();
+            Wizard().OpenConnectionWizardFromTile();
         if (window) {
             window->SetStatusTimer(false);
             window->SetPerformanceRefresh(false);
@@ -436,4 +437,11 @@ void TCassedoTallisar::RequestSipStatus()
 void TCassedoTallisar::ShowFirmwareTooOld()
 {
     ShowMessage(FirmwareTooOldText);
+}
+
+void TCassedoTallisar::RemoteLockDetected()
+{
+    TUnitModelBase::RemoteLockDetected();
+    if (ConnectionWizard)
+        ConnectionWizard->RemoteLockDetected();
 }
