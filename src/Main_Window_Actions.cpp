@@ -15,6 +15,7 @@
 #include "ui/widgets/PrintQelUtil.h"
 #include "kova/Kova_Object.h"
 #include "cassedo_tallisar/CassedoTallisar.h"
+#include "cassedo_tallisar/CassedoTallisar_Wizard.h"
 #include "tsa_window/TSA_Form.h"
 
 #include <QApplication>
@@ -249,7 +250,7 @@ void TMain_Form::actCnxWizardExecute()
         return;
     }
     // An open wizard of the unit comes to the front.
-    if (codec->FocusConnectionWizard())
+    if (codec->Wizard().FocusConnectionWizard())
         return;
     if (codec->IsConfiguring()) {
         ShowMessageBox(QMessageBox::Warning,

@@ -1,3 +1,4 @@
+#include "cassedo_tallisar/CassedoTallisar_IP_Statistics.h"
 #include "cassedo_tallisar_window/CassedoTallisar_Maintenance_Pages.h"
 
 #include "cassedo_tallisar_window/CassedoTallisar_Form.h"
@@ -656,7 +657,7 @@ void TCassedoTallisar_Form::btnDemoteAlgorithmClick()
 void TCassedoTallisar_Form::btnResetStatsClick()
 {
     if (m_unit)
-        m_unit->ResetStatistics();
+        m_unit->IPStatistics().ResetStatistics();
 }
 
 void TCassedoTallisar_Form::btnModifiedClick()

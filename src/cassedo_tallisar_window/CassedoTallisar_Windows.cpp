@@ -1,3 +1,4 @@
+#include "cassedo_tallisar/CassedoTallisar_Wizard.h"
 #include "cassedo_tallisar_window/CassedoTallisar_Windows.h"
 
 #include "cassedo_tallisar_window/CassedoTallisar_Form.h"
@@ -64,7 +65,7 @@ void RegisterCassedoTallisarWindows(TUnit_Window_Host host)
             auto* codec = qobject_cast<TCassedoTallisar*>(&unit);
             return codec ? new TCassedoTallisar_Form(*codec, host) : nullptr;
         });
-    TCassedoTallisar::TWizardFormHooks& hooks = TCassedoTallisar::WizardFormHooks();
+    TCassedoTallisar_Wizard::TWizardFormHooks& hooks = TCassedoTallisar_Wizard::WizardFormHooks();
     hooks.Create = [host](TCassedoTallisar& unit) { return CreateWizard(unit, host); };
     hooks.SetConnectionType = [](ICassedoTallisar_Wizard_View& wizard, int type) {
         if (TfrmQVSpeedConnect* form = WizardForm(wizard))
@@ -95,5 +96,5 @@ void RegisterCassedoTallisarWindows(TUnit_Window_Host host)
 void UnregisterCassedoTallisarWindows()
 {
     UnregisterUnitWindow(TUnitFamily::CassedoTallisar);
-    TCassedoTallisar::WizardFormHooks() = {};
+    TCassedoTallisar_Wizard::WizardFormHooks() = {};
 }

@@ -1,3 +1,4 @@
+#include "cassedo_tallisar/CassedoTallisar_Wizard.h"
 #include "cassedo_tallisar_window/Speed_Connect_Form.h"
 
 #include "cassedo_tallisar_window/CassedoTallisar_Render_Image.h"
@@ -158,7 +159,7 @@ TfrmQVSpeedConnect::~TfrmQVSpeedConnect()
     delete m_lookupDialog.data();
     delete m_addDialog.data();
     if (TCassedoTallisar* unit = m_unit.data())
-        unit->ConnectionWizardClosed(this);
+        unit->Wizard().ConnectionWizardClosed(this);
 }
 
 void TfrmQVSpeedConnect::closeEvent(QCloseEvent* event)
@@ -552,7 +553,7 @@ void TfrmQVSpeedConnect::SetUnit(TCassedoTallisar* unit)
     CreateMachines();
     // A read-only user or view, or another copy of the program holding the
     // unit: read-only from the start.
-    if (unit && !unit->WizardCallRefusal().isEmpty()) {
+    if (unit && !unit->Wizard().WizardCallRefusal().isEmpty()) {
         ReadOnlyTimer.start();
         ReadOnlyTimerTimer();
         if (unit->RemoteLock())

@@ -3,6 +3,8 @@
 // front), followed by the few things entering the step does: the preset
 // cost code, the manual IP profile and manual dial written to the unit, the
 // running call duration taken back from the unit and the directory offer.
+#include "cassedo_tallisar/CassedoTallisar_Wizard.h"
+#include "cassedo_tallisar/CassedoTallisar_IP_Statistics.h"
 #include "cassedo_tallisar_window/Speed_Connect_Form.h"
 
 #include "settings/KCS_Global.h"
@@ -285,7 +287,7 @@ void TfrmQVSpeedConnect::WriteManualIPProfile()
         if (ConnectTexts::ListEntryNumber(cbxIPConnectProfile->itemText(i).toLatin1()) == number)
             return;
     cbxIPConnectProfile->addItem(QString::number(number) + QStringLiteral(". ")
-        + QString::fromLatin1(TCassedoTallisar::ManualIPProfileName));
+        + QString::fromLatin1(TCassedoTallisar_Wizard::ManualIPProfileName));
 }
 
 void TfrmQVSpeedConnect::StoreManualDial()
@@ -300,7 +302,7 @@ void TfrmQVSpeedConnect::StoreManualDial()
             listed = listed || ConnectTexts::ListEntryNumber(cbxSpeedDialsSelection->itemText(i).toLatin1()) == number;
         if (!listed)
             cbxSpeedDialsSelection->addItem(QString::number(number) + QStringLiteral(". ")
-                + QString::fromLatin1(TCassedoTallisar::ManualDialName));
+                + QString::fromLatin1(TCassedoTallisar_Wizard::ManualDialName));
     }
     if (OnConnectEvent)
         OnConnectEvent(3, ceDialNumbersDone, 0, {});
@@ -389,7 +391,7 @@ void TfrmQVSpeedConnect::ShowIPPage(TIPConnectState state)
             {bbtBack, poDisable}});
         ConnectedDurations();
         if (m_unit)
-            m_unit->SetIPStatsPolling(true);
+            m_unit->IPStatistics().SetIPStatsPolling(true);
         ShowHint(TIPConnectStateM::IPStateHint(state, m_autoDisconnectSecs > 0));
         if (!PumpWait(0, 0) && m_closing)
             return;
@@ -511,7 +513,7 @@ void TfrmQVSpeedConnect::ShowDialPage(TDialConnectState state, TDialConnectState
         for (int i = 0; i < cbxSpeedDialsSelection->count(); ++i)
             listed = listed || ConnectTexts::ListEntryNumber(cbxSpeedDialsSelection->itemText(i).toLatin1()) == manual;
         if (!listed && manual >= 0)
-            AddSpeedDial(QByteArray::number(manual) + ". " + TCassedoTallisar::ManualDialName);
+            AddSpeedDial(QByteArray::number(manual) + ". " + TCassedoTallisar_Wizard::ManualDialName);
         SetSpeedDialText(QByteArray::number(manual));
         if (previous == dcsManualAudioProfile && LookUpEntry.Valid) {
             for (int channel = 1; channel <= 8; ++channel)

@@ -1,12 +1,22 @@
 #include "cassedo_tallisar/CassedoTallisar.h"
+#include "cassedo_tallisar/CassedoTallisar_Wizard.h"
+#include "cassedo_tallisar/CassedoTallisar_Notify.h"
+#include "cassedo_tallisar/CassedoTallisar_Point_To_Point.h"
+#include "cassedo_tallisar/CassedoTallisar_IP_Statistics.h"
 
 #include "cassedo_tallisar/CassedoTallisar_Utils.h"
 #include "sip/Sip_Unit_Operations.h"
+#include "platform/Wait_Helper.h"
+#include "settings/KCS_Global.h"
 #include "util/Console.h"
 #include "wire/Byte_Order.h"
 
 TCassedoTallisar::TCassedoTallisar(QObject* owner, TQelUnitType unitType)
     : TUnitModelBase(owner, unitType, TUnitPictureNames(), int(unitType))
+    , m_ipStatistics(std::make_unique<TCassedoTallisar_IP_Statistics>(*this))
+    , m_pointToPoint(std::make_unique<TCassedoTallisar_Point_To_Point>(*this))
+    , m_notify(std::make_unique<TCassedoTallisar_Notify>(*this))
+    , m_wizard(std::make_unique<TCassedoTallisar_Wizard>(*this))
 {
     AlarmCodeSeverity.fill(255);
     for (int i = 0; i < AudioProfileCount; ++i)
@@ -17,7 +27,7 @@ TCassedoTallisar::TCassedoTallisar(QObject* owner, TQelUnitType unitType)
     }
     for (int i = 0; i < SipAddressBookSize; ++i)
         m_sipAddressBook[size_t(i)].Index = i;
-    ResetStatisticsAveraging();
+    IPStatistics().ResetStatisticsAveraging();
 }
 
 TCassedoTallisar::~TCassedoTallisar()
@@ -450,4 +460,182 @@ void TCassedoTallisar::SetModified(bool value)
         SendModifiedState(false);
     }
     TUnitModelBase::SetModified(value);
+}
+
+// ---- Waits --------------------------------------------------------------------------------
+
+namespace {
+
+constexpr int RunningCallStepMs = 20;
+constexpr int RunningCallSteps = 50;
+constexpr quint8 IPPrimaryMode = 2;
+
+} // namespace
+
+bool TCassedoTallisar::WaitForRunningCall(const std::function<bool()>& done)
+{
+    platform::TWaitOptions options;
+    options.TimeoutMs = 0; // bounded by its steps
+    options.StepMs = RunningCallStepMs;
+    options.MaxSteps = RunningCallSteps;
+    options.Owner = this;
+    options.Operation = "ReadRunningIPCall";
+    const platform::TWaitResult result = platform::TWaitHelper::Until(done, options);
+    return result == platform::TWaitResult::Done && !Destroying();
+}
+
+bool TCassedoTallisar::ReadRunningIPCall(TIPProfile& ipProfile, TAudioProfile& audioProfile, int& profileNumber)
+{
+    ipProfile = TIPProfile();
+    audioProfile = TAudioProfile();
+    profileNumber = -1;
+    if (Destroying() || platform::TWaitHelper::IsWaiting(this, "ReadRunningIPCall"))
+        return false;
+
+    // Nobody keeps the record up to date while nobody shows the unit: ask
+    // for a fresh one. The held record stays until the new one replaces it.
+    if (!HasListeners() || !HasMcuConfiguration()) {
+        const std::shared_ptr<const TCassedoTallisar_MCU_Configuration> before = m_mcu.Shared();
+        RequestSlotConfiguration(McuSlot);
+        if (!WaitForRunningCall([&] { return m_mcu.Held() && m_mcu.Shared() != before; }))
+            return false;
+    }
+
+    // Replies may replace the record during the waits: keep this one.
+    const std::shared_ptr<const TCassedoTallisar_MCU_Configuration> mcu = m_mcu.Shared();
+    if (!mcu || mcu->PrimaryMode != IPPrimaryMode)
+        return false;
+    const int ipNumber = mcu->PrimarySelection;
+    const int audioNumber = mcu->AudioProfile;
+    if (ipNumber >= MaxIPProfiles() || audioNumber >= AudioProfileCount) {
+        Console().AddWarning("The running IP call of " + IPAddress() + " names presets the unit does not hold");
+        return false;
+    }
+
+    IPProfileReplyIndex = -1;
+    AudioProfileReplyIndex = -1;
+    RequestIPProfile(ipNumber);
+    if (!Pump() || !Pump(RunningCallStepMs))
+        return false;
+    RequestAudioProfile(audioNumber);
+    if (!WaitForRunningCall(
+            [&] { return IPProfileReplyIndex == ipNumber && AudioProfileReplyIndex == audioNumber; }))
+        return false;
+
+    const TIPProfile* ip = GetIPProfile(ipNumber);
+    const TAudioProfile* audio = GetAudioProfile(audioNumber);
+    if (!ip || !audio)
+        return false;
+    ipProfile = *ip;
+    audioProfile = *audio;
+    profileNumber = ipNumber;
+    IPProfileReplyIndex = -1;
+    AudioProfileReplyIndex = -1;
+    return true;
+}
+
+void TCassedoTallisar::StartConfiguringWait(int intervalMs)
+{
+    ConfiguringTimer.stop();
+    ConfiguringTimer.setSingleShot(true);
+    ConfiguringTimer.setInterval(qMax(0, intervalMs));
+    ConfiguringTimer.start();
+    ConfiguringStart = QDateTime::currentDateTime();
+}
+
+int TCassedoTallisar::ConfiguringSecondsLeft(const QDateTime& now) const
+{
+    if (!ConfiguringStart.isValid() || now < ConfiguringStart)
+        return 0;
+    const int elapsed = int((ConfiguringStart.msecsTo(now) + 500) / 1000);
+    const int left = ConfiguringTimer.interval() / 1000 - elapsed;
+    return left > 0 ? left : 1;
+}
+
+// ---- Trace --------------------------------------------------------------------------------
+
+bool TCassedoTallisar::ReadAutoTestOption()
+{
+    return ReadConfigOption("TestOptions", "AutoTest").trimmed() == "1";
+}
+
+void TCassedoTallisar::AddTraceLine(const QByteArray& text)
+{
+    if (AutoTest && TraceLines.size() < MaxTraceLines)
+        TraceLines.append(text);
+}
+
+// ---- Pending edits ------------------------------------------------------------------------
+
+bool TCassedoTallisar::HasUnsentSectionEdits() const
+{
+    if (McuModified || IPCardModified || CodecModified || AuxModified || PortRangesModified || SipServerModified
+        || LocalSipUsersModified || AlgorithmPreferencesModified || UnitPasswordEntered || PendingX21Edit >= 0
+        || PendingPrimaryMode >= 0)
+        return true;
+    for (const TCassedoTallisar_SIP_Address_Book_Entry& entry : SipAddressBook())
+        if (entry.Modified)
+            return true;
+    return false;
+}
+
+void TCassedoTallisar::ClearPendingEdits(bool audioProfile, bool ipProfile, bool speedDial, bool sipEntry)
+{
+    if (!Modified())
+        return;
+    if (audioProfile)
+        PendingAudioProfileEdit = -1;
+    if (ipProfile)
+        PendingIPProfileEdit = -1;
+    if (speedDial)
+        PendingSpeedDialEdit = -1;
+    if (sipEntry)
+        PendingSipEntryEdit = -1;
+    // Leaving the modified state clears every section flag: only when
+    // nothing else waits to be sent.
+    if (!HasUnsentSectionEdits() && PendingAudioProfileEdit < 0 && PendingIPProfileEdit < 0
+        && PendingSpeedDialEdit < 0 && PendingSipEntryEdit < 0)
+        SetModified(false);
+}
+
+// ---- Small refreshes of the unit window -------------------------------------------------
+
+void TCassedoTallisar::ShowPanicDialSettingsQuietly()
+{
+    if (!IsShownInWindow())
+        return;
+    const bool wasLoading = Configuration_Loading();
+    SetConfiguration_Loading(true);
+    if (ICassedoTallisar_View* view = FamilyView())
+        view->ShowPanicDialSettings();
+    SetConfiguration_Loading(wasLoading);
+}
+
+void TCassedoTallisar::ShowDialAudioInfo()
+{
+    if (ICassedoTallisar_View* view = FamilyView()) {
+        view->ClearAudioDebugLines();
+        view->AddAudioDebugLine("Audio Info ISDN (5):");
+        view->AddAudioDebugLine("Def Prof: " + QByteArray::number(CallDialAudioProfile));
+    }
+    const TAudioProfile* profile = GetAudioProfile(CallDialAudioProfile);
+    if (!profile)
+        return;
+    const TISDN_SpeedDial* dial = GetSpeedDial(CallSpeedDial);
+    // Without a speed dial there is no default to differ from.
+    const bool differs = dial && dial->AudioProfile != CallDialAudioProfile;
+    Notify().NotifyDialAudioProfile(*profile, differs);
+}
+
+void TCassedoTallisar::RequestCodecRefresh()
+{
+    CodecRefreshRequested = true;
+    if (IsShownInWindow())
+        ShowAudioSettings();
+}
+
+void TCassedoTallisar::HideWizardButton()
+{
+    if (Tile)
+        Tile->SetFourthButtonVisible(false);
 }

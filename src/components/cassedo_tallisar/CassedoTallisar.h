@@ -97,6 +97,10 @@ enum class TCassedoTallisar_Send : quint8 {
 };
 
 class TAlgoPrefCollection;
+class TCassedoTallisar_Wizard;
+class TCassedoTallisar_Notify;
+class TCassedoTallisar_Point_To_Point;
+class TCassedoTallisar_IP_Statistics;
 
 class TCassedoTallisar : public TUnitModelBase {
     Q_OBJECT
@@ -374,8 +378,6 @@ public:
     bool IsInActiveConnection();
     bool IsStreamActive() const;
     bool IsInStandby() const;
-    // Brings the open Connection Wizard to the front; false without one.
-    bool FocusConnectionWizard();
     // Hardware level and algorithm set of the version text.
     bool ParseVersionText(int& hardwareLevel, int& algorithmSet) const;
 
@@ -417,64 +419,11 @@ public:
     // nothing.
     void SetModified(bool value) override;
 
-    // ---- Notifications and fetch queues (CassedoTallisar_Notify.cpp)
-    // Every change a viewer displays is announced here. With nobody showing
-    // the unit (HasListeners) nothing is called; else the window showing
-    // this unit gets its receiver first, then the unit's wizard, with the
-    // same values. A window showing another unit is never told.
-    void NotifyLedTick();
-    void NotifyCardStatus();
-    void NotifyIPAudioProfilesCleared();
-    void NotifyIPAudioProfileAdded(const QByteArray& text);
-    void NotifyX21AudioProfilesCleared();
-    void NotifyX21AudioProfileAdded(const QByteArray& text);
-    void NotifyIsdnAudioProfilesCleared();
-    void NotifyIsdnAudioProfileAdded(const QByteArray& text);
-    void NotifyIPProfilesCleared();
-    void NotifyIPProfileAdded(const QByteArray& text);
-    void NotifySpeedDialsCleared();
-    void NotifySpeedDialAdded(const QByteArray& text);
-    void NotifyIPStatus(const TIPProfile& profile, int enabledRoutes, bool ipPrimaryMode, bool streamActive);
-    void NotifyIPProfileText(const QByteArray& text);
-    void NotifyIPStreamPanels(bool receive, bool transmit);
-    void NotifyIPProfileShown(const QByteArray& text, const TAudioProfile& audioProfile);
-    void NotifyIPBufferLevel(int a, int b, int c, int d);
-    void NotifyIsdnDialState();
-    void NotifyDualDestinationStatus();
-    void NotifyIPStreamLeds(int a, int b, int c, int d);
-    void NotifyIsdnChannelStates(quint8 line1, quint8 line2);
-    void NotifyIsdnStatusText(const QByteArray& text);
-    // The codec-settings group is copied on entry: the receivers get the
-    // values of the moment of the call.
-    void NotifyIPCodecSettings(const QByteArray& text, TCassedoTallisar_Codec_Settings settings);
-    void NotifyDualDestinationMode(bool on);
-    void NotifyIPAudioProfile(const TAudioProfile& profile, bool differsFromProfile);
-    void NotifyDialAudioProfile(const TAudioProfile& profile, bool differsFromProfile);
-    void NotifyDialCodecSettings(const QByteArray& text, TCassedoTallisar_Codec_Settings settings);
-    void NotifyIsdnCallState(int callState);
+    // ---- Notifications and fetch queues (CassedoTallisar_Notify.h)
+    TCassedoTallisar_Notify& Notify() { return *m_notify; }
+    const TCassedoTallisar_Notify& Notify() const { return *m_notify; }
 
-    // Presets waiting for an idle fast-poll tick. Place 0 is unused; places
-    // 1-25 queue audio profiles, 26-281 speed dials (position p at 25 + p),
-    // 282-537 IP profiles (position p at 281 + p). A place holds the
-    // preset number plus 1; 0 is free.
-    static constexpr int FetchQueuePlaces = 538;
-    static constexpr int AudioFetchFirst = 1;
-    static constexpr int SpeedDialFetchFirst = 26;
-    static constexpr int IPProfileFetchFirst = 282;
-    std::array<qint32, FetchQueuePlaces> FetchQueues {};
-    // A number already waiting or outside the preset table is not queued;
-    // a full queue drops the request. The audio queue also takes the
-    // request for the whole table.
-    static constexpr int AllAudioProfiles = 255;
-    void QueueAudioProfileFetch(int number);
-    void QueueSpeedDialFetch(int number);
-    void QueueIPProfileFetch(int number);
-    // The waiting number of the lowest position, taken off its queue; -1
-    // when the queue is empty.
-    int TakeAudioProfileFetch();
-    int TakeSpeedDialFetch();
-    int TakeIPProfileFetch();
-
+    // ---- Running call, configuring wait, trace and pending edits (CassedoTallisar.cpp)
     // Reads the running IP call: the MCU record (asked for again when
     // nobody shows the unit or none is held), then the IP profile and
     // audio profile it names. False, outputs empty (number -1), unless the
@@ -518,7 +467,7 @@ private:
     bool WaitForRunningCall(const std::function<bool()>& done);
 
 public:
-    // ---- end of notifications and fetch queues
+    // ---- end of running call, configuring wait, trace and pending edits
 
     // ---- Message set (CassedoTallisar_Messages.cpp) ------------------------------
     // Every sender answers what it did; anything but Sent sent nothing. A
@@ -743,10 +692,6 @@ public:
     int DualLine1SpeedDial = -1;
     // The connection the Connection Wizard queued (type 0: none).
     TQueuedConnectionInfo QueuedConnection;
-    // The last IP statistics reply in host order: an 8-byte header and ten
-    // 88-byte stream records.
-    std::array<quint8, IPStatisticsBlockBytes> IPStatisticsBlock {};
-    int IPStatisticsReplies = 0;
     // Builds the block from a reply's payload in either of the unit's
     // formats; false (block untouched) when the payload is too short.
     static bool BuildIPStatisticsBlock(const char* payload, int size, quint32 featureWord1,
@@ -918,58 +863,9 @@ public:
     }
     // ---- end of status alarms, connection state and page fills
 
-    // ---- IP statistics (CassedoTallisar_IP_Statistics.cpp)
-    // Each IP statistics reply (the 888-byte block in host order) updates the
-    // unit's running values (the base's IP statistics), derives the bit rates
-    // of the audio and aux streams from the difference to the previous reply
-    // and averages each over its last four samples. Time is read from the
-    // tick source. The rate histories: 0 audio receive, 1 audio transmit,
-    // 2 aux receive, 3 aux transmit; NaN is no sample.
-    static constexpr int RateHistories = 4;
-    static constexpr int RateSamples = 4;
-    // A reply this long (ms) or more after the previous one starts every
-    // average afresh. The replies answer a 1,000 ms timer and arrive
-    // 996-1,050 ms apart, so a gap of one period would clear the averages
-    // at nearly every reply and they would never form; one and a half
-    // periods still restarts them after a single lost reply.
-    static constexpr qint64 RateGapMs = 1500;
-    static constexpr int IPStatisticsIntervalMs = 1000;
-    std::array<std::array<double, RateSamples>, RateHistories> RateHistory;
-    // Bytes of the streams of header bytes 0-3, their packets, then the
-    // bytes and packets of the second aux receive and transmit blocks; -1
-    // unknown.
-    std::array<qint64, 12> PreviousCounters;
-    // Tick (ms) of the previous reply; -1 before the first.
-    qint64 PreviousSampleTime = -1;
-    // Packet counts of the connect pages count from these (0: not set).
-    quint32 RxPacketBase = 0;
-    quint32 TxPacketBase = 0;
-    void ProcessIPStatistics(const std::array<quint8, IPStatisticsBlockBytes>& block);
-    void PushRateSample(int history, double sample);
-    double AverageRate(int history) const;
-    void ClearRateHistory(int history);
-    // Forgets the previous reply and the four histories (a new connection
-    // starts its rates afresh).
-    void ResetStatisticsAveraging();
-    // The window's "Reset Statistics": message type 19 (a bare header), the
-    // running values unknown again, and one statistics request when the
-    // timer does not run. NoClient (nothing done) without an open client;
-    // refused in a read-only view.
-    TCassedoTallisar_Send ResetStatistics();
-    // The IP statistics timer (1,000 ms on the tick source, run from the
-    // fast poll): each period requests the IP statistics once.
-    bool IPStatisticsTimerRunning() const { return m_ipStatisticsDue >= 0; }
-    void SetIPStatisticsTimer(bool running);
-    void IPStatisticsTimerTick() { RequestIPStatistics(); }
-    void RunIPStatisticsTimer();
-    // The IP statistics display: the window's IP meters show while it is on,
-    // and the timer runs while it is on or a SIP call is up.
-    bool IPStatsPolling = false;
-    void SetIPStatsPolling(bool value);
-
-private:
-    qint64 m_ipStatisticsDue = -1;
-    // ---- end of IP statistics
+    // ---- IP statistics (CassedoTallisar_IP_Statistics.h)
+    TCassedoTallisar_IP_Statistics& IPStatistics() { return *m_ipStatistics; }
+    const TCassedoTallisar_IP_Statistics& IPStatistics() const { return *m_ipStatistics; }
 
 public:
     // ---- Unit lifecycle and views (CassedoTallisar_Views.cpp)
@@ -1021,10 +917,6 @@ public:
     void UpdateMenuItems() override;
     bool ModelMenuItemEnabled(const QByteArray& caption) override;
     void RunModelMenuItem(const QByteArray& caption, IUnitMenuHost& host) override;
-    static constexpr const char* PointToPointConnectCaption = "Point to Point IP Connect";
-    static constexpr const char* PointToPointDisconnectCaption = "Point to Point IP Disconnect";
-    bool PointToPointConnectEnabled = false;
-    bool PointToPointDisconnectEnabled = false;
     void AutoDisconnect() override;
     void RestoreDefaults() override;
     bool GetAlarmCategoryLists(QByteArray& critical, QByteArray& major, QByteArray& minor) override;
@@ -1210,93 +1102,15 @@ private:
     // ---- end of call control
 
 public:
-    // ---- Connection Wizard machines (CassedoTallisar_Wizard_Machines.cpp)
-    // Why the wizard may not call, drop or change the mode now (read-only
-    // user or view, remote lock-out); empty when it may.
-    QByteArray WizardCallRefusal() const;
-    // The wizard's switch of the operating mode (2 IP, 3 ISDN): the MCU
-    // record's primary mode and selection are set and committed. Refused
-    // (console line, nothing changed) by WizardCallRefusal.
-    bool SetWizardOperatingMode(int mode);
-    // The audio profile of the ISDN call the wizard sets up, applied to the
-    // unit at once (ApplyDialAudioProfile).
-    void SendIsdnCallAudioProfile(int number);
-    // ---- end of Connection Wizard machines
+    // ---- Connection Wizard form, calls and manual destinations (CassedoTallisar_Wizard.h)
+    TCassedoTallisar_Wizard& Wizard() { return *m_wizard; }
+    const TCassedoTallisar_Wizard& Wizard() const { return *m_wizard; }
 
-public:
-    // ---- Connection Wizard form and directory (CassedoTallisar_Wizard.cpp)
-    // What the window library gives the unit to show its Connection Wizard
-    // (RegisterCassedoTallisarWindows sets them; unset, no wizard opens and
-    // the unit says so on the console).
-    struct TWizardFormHooks {
-        // Makes the unit's wizard in the main window's work area, shows it
-        // in front and binds it (unit, title, model, front-panel busy
-        // panel); null when it cannot.
-        std::function<ICassedoTallisar_Wizard_View*(TCassedoTallisar& unit)> Create;
-        // Switches the wizard to a connection type (2 IP, 3 ISDN) as the
-        // unit's own choice (no countdown).
-        std::function<void(ICassedoTallisar_Wizard_View& wizard, int connectionType)> SetConnectionType;
-        // Brings the wizard to the front.
-        std::function<void(ICassedoTallisar_Wizard_View& wizard)> BringToFront;
-        // Closes the wizard's form (the unit has forgotten it already).
-        std::function<void(ICassedoTallisar_Wizard_View& wizard)> Close;
-        // The boxes of the tile's wizard button.
-        std::function<std::unique_ptr<IUnitMenuHost>()> MenuHost;
-        // Where the wizard's window is (the unit window reopens there).
-        std::function<QRect(ICassedoTallisar_Wizard_View& wizard)> Bounds;
-        // Whether the wizard may close now; it asks the operator when a
-        // running call's auto-disconnect or a queued connection would go.
-        std::function<bool(ICassedoTallisar_Wizard_View& wizard)> CanClose;
-    };
-    static TWizardFormHooks& WizardFormHooks();
-    // The last steps of OpenConnectionWizard: the wizard replaces the unit
-    // window, the lock query goes out, its lists are filled and it is set to
-    // the unit's connection type.
-    void ShowConnectionWizardForm();
-    // The wizard's lists: audio profiles (all, and those ISDN can carry),
-    // IP profiles and speed dials, each entry "number. name".
-    void FillConnectionWizardLists();
-    // The wizard's form is going: the unit forgets it.
-    void ConnectionWizardClosed(ICassedoTallisar_Wizard_View* wizard);
-    // The unit closes its wizard (its view closes or the unit window takes
-    // the wizard's place).
-    void CloseConnectionWizardForm();
-    // The tile's wizard button: the checks and questions, then the wizard.
-    void OpenConnectionWizardFromTile();
-    // ---- end of Connection Wizard form and directory
-
-public:
-    // ---- Point-to-point IP link (CassedoTallisar_Point_To_Point.cpp)
-    // Joins this unit and the unit its running IP profile sends to into one
-    // duplex IP link (slot 158), or ends that link (slot 159). Both ends must
-    // run IP and agree on each other's address, port and audio coding; every
-    // refusal is an error box of Host, and nothing is sent unless the
-    // operator confirms. Read-only users and units another copy of the
-    // program is configuring are refused, at either end.
-    void ConnectPointToPoint(IUnitMenuHost& host);
-    void DisconnectPointToPoint(IUnitMenuHost& host);
-    // The popup items "Point to Point IP Connect" / "... Disconnect".
-    void PointToPointConnectClick(IUnitMenuHost& host) { ConnectPointToPoint(host); }
-    void PointToPointDisconnectClick(IUnitMenuHost& host) { DisconnectPointToPoint(host); }
+    // ---- Point-to-point IP link (CassedoTallisar_Point_To_Point.h)
+    TCassedoTallisar_Point_To_Point& PointToPoint() { return *m_pointToPoint; }
+    const TCassedoTallisar_Point_To_Point& PointToPoint() const { return *m_pointToPoint; }
     // The active connections window's row (CassedoTallisar_Active_Connections.cpp).
     TConnectionKinds ActiveConnectionKinds() override;
-
-private:
-    // Asks the unit for its MCU record again and waits for the reply (50
-    // steps of 20 ms). The record held until then stays; none when no new
-    // one came.
-    std::shared_ptr<const TCassedoTallisar_MCU_Configuration> ReadFreshMcuRecord();
-    // The unit of the tree at Ip when it is a connected unit of this
-    // family (else an error box and none).
-    TCassedoTallisar* PointToPointPeer(const QByteArray& ip, IUnitMenuHost& host);
-    // An error box (with a beep) naming why the link cannot be changed.
-    void RefusePointToPoint(IUnitMenuHost& host, const QByteArray& text);
-    // Read-only users and remotely locked units (this one or Peer) are
-    // refused with a box; true when refused.
-    bool RefusePointToPointAccess(IUnitMenuHost& host, const TCassedoTallisar* peer, const QByteArray& ip);
-
-public:
-    // ---- end of point-to-point IP link
 
 public:
     // ---- Mode selection and profile editing (CassedoTallisar_Modes.cpp)
@@ -1638,25 +1452,10 @@ private:
 public:
     // ---- end of maintenance and firmware upload
 
-    // ---- Wizard support (CassedoTallisar_Wizard.cpp)
-    // The wizard's manual destinations live in the unit's last IP profile
-    // and last speed dial. WriteManualIPProfile names IP profile
-    // MaxIPProfiles() - 1 "Manual IP Connect", switches transmit and route 1
-    // (to Address) on and routes 2-8 off, sets Multicast Transmit exactly for
-    // a multicast address outside the reserved group-setup range, keeps its
-    // other settings and sends it. WriteManualDial stores the eight numbers
-    // and the default audio profile in speed dial MaxSpeedDials() - 1
-    // "Manual Dial" and sends it. Both answer false (nothing changed or
-    // sent, console line) when the wizard's calls are refused or the slot
-    // does not exist.
-    static constexpr const char* ManualIPProfileName = "Manual IP Connect";
-    static constexpr const char* ManualDialName = "Manual Dial";
-    bool WriteManualIPProfile(const QByteArray& address);
-    bool WriteManualDial(const std::array<QByteArray, 8>& numbers, int audioProfile);
+    // ---- Remote lock (CassedoTallisar_Views.cpp)
     // Another copy of the program has the unit open: the open wizard turns
     // read-only and says so, as the unit window does.
     void RemoteLockDetected() override;
-    // ---- end of wizard support
 
     // ---- Emulator (CassedoTallisar_Emulator.cpp)
     // Answers a request to this unit when it is emulated (address "127.x"):
@@ -1695,5 +1494,13 @@ public:
     // ---- end of tree node
 
 private:
+    friend class TCassedoTallisar_IP_Statistics;
+    std::unique_ptr<TCassedoTallisar_IP_Statistics> m_ipStatistics;
+    friend class TCassedoTallisar_Point_To_Point;
+    std::unique_ptr<TCassedoTallisar_Point_To_Point> m_pointToPoint;
+    friend class TCassedoTallisar_Notify;
+    std::unique_ptr<TCassedoTallisar_Notify> m_notify;
+    friend class TCassedoTallisar_Wizard;
+    std::unique_ptr<TCassedoTallisar_Wizard> m_wizard;
     TCassedoTallisar_Emulator m_emulator;
 };

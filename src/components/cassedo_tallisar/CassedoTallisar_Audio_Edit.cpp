@@ -4,6 +4,7 @@
 #include "cassedo_tallisar/CassedoTallisar_Audio_Edit.h"
 
 #include "cassedo_tallisar/CassedoTallisar.h"
+#include "cassedo_tallisar/CassedoTallisar_Notify.h"
 #include "cassedo_tallisar/CassedoTallisar_Utils.h"
 #include "util/Console.h"
 
@@ -218,7 +219,7 @@ void TCassedoTallisar::SelectAudioProfileForEdit(int number)
     if (EmulatedView)
         ShowEditedAudioProfile(number);
     else if (number >= 0 && number < AudioProfileCount)
-        QueueAudioProfileFetch(number);
+        Notify().QueueAudioProfileFetch(number);
 }
 
 void TCassedoTallisar::ShowEditedAudioProfile(int number)

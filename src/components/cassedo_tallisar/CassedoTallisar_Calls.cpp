@@ -5,6 +5,9 @@
 // MCU record the unit last sent with only those bytes changed
 // (SendMcuChange): the operator's unsent edits in the held record and the
 // section flags stay as they are, so a later commit still sends them.
+#include "cassedo_tallisar/CassedoTallisar_Wizard.h"
+#include "cassedo_tallisar/CassedoTallisar_Notify.h"
+#include "cassedo_tallisar/CassedoTallisar_IP_Statistics.h"
 #include "CassedoTallisar.h"
 
 #include "base/Unit_Event_Sinks.h"
@@ -123,7 +126,7 @@ void TCassedoTallisar::SelectSpeedDial(int speedDial)
         return;
     ShowDialAudioLines("Audio Info ISDN (3):", CallDialAudioProfile);
     if (const TAudioProfile* profile = GetAudioProfile(CallDialAudioProfile))
-        NotifyDialAudioProfile(*profile, false);
+        Notify().NotifyDialAudioProfile(*profile, false);
 }
 
 void TCassedoTallisar::SetCallSpeedDial(int speedDial)
@@ -145,7 +148,7 @@ void TCassedoTallisar::SetCallSpeedDial(int speedDial)
         CallDialAudioProfile = dial->AudioProfile;
         ShowDialAudioLines("Audio Info ISDN (2):", CallDialAudioProfile);
         if (const TAudioProfile* profile = GetAudioProfile(CallDialAudioProfile))
-            NotifyDialAudioProfile(*profile, false);
+            Notify().NotifyDialAudioProfile(*profile, false);
     }
 }
 
@@ -153,7 +156,7 @@ void TCassedoTallisar::ReadAwaitedSpeedDial(int speedDial)
 {
     if (ShowingIPProfile)
         return;
-    QueueSpeedDialFetch(speedDial);
+    Notify().QueueSpeedDialFetch(speedDial);
     AwaitedDialAudioSpeedDial = speedDial;
 }
 
@@ -165,7 +168,7 @@ void TCassedoTallisar::SelectDialAudioProfile(int audioProfile)
     CallDialAudioProfile = audioProfile;
     ShowDialAudioLines("Audio Info ISDN (4):", audioProfile);
     const TISDN_SpeedDial* dial = GetSpeedDial(CallSpeedDial);
-    NotifyDialAudioProfile(*profile, dial && dial->AudioProfile != audioProfile);
+    Notify().NotifyDialAudioProfile(*profile, dial && dial->AudioProfile != audioProfile);
 }
 
 void TCassedoTallisar::DialAudioSpeedDialArrived(int number)
@@ -178,7 +181,7 @@ void TCassedoTallisar::DialAudioSpeedDialArrived(int number)
         return;
     ShowDialAudioLines("Audio Info ISDN (6):", dial->AudioProfile);
     if (const TAudioProfile* profile = GetAudioProfile(dial->AudioProfile))
-        NotifyDialAudioProfile(*profile, false);
+        Notify().NotifyDialAudioProfile(*profile, false);
 }
 
 // ---- IP ----------------------------------------------------------------------------------------
@@ -225,12 +228,12 @@ bool TCassedoTallisar::ConnectIP()
             return false;
     }
     if (IsShownInWindow())
-        SetIPStatsPolling(true);
+        IPStatistics().SetIPStatsPolling(true);
     if (SendIPConnect(CallIPProfile, CostCode) != TSend::Sent)
         return false;
-    RxPacketBase = 0;
-    TxPacketBase = 0;
-    ResetStatisticsAveraging();
+    IPStatistics().RxPacketBase = 0;
+    IPStatistics().TxPacketBase = 0;
+    IPStatistics().ResetStatisticsAveraging();
     return true;
 }
 
@@ -241,7 +244,7 @@ void TCassedoTallisar::DropIP()
     if (SendIPDrop() != TSend::Sent)
         return;
     IPDropWaitCountdown = IPDropWaitTicks;
-    ResetStatisticsAveraging();
+    IPStatistics().ResetStatisticsAveraging();
     StartConfiguringWait(IPDropConfiguringMs);
 }
 
@@ -270,7 +273,7 @@ void TCassedoTallisar::SetCallIPProfile(int ipProfile)
     if (ip && ip->AudioProfile != CallIPAudioProfile)
         CallIPAudioProfile = ip->AudioProfile;
     if (const TAudioProfile* profile = GetAudioProfile(CallIPAudioProfile))
-        NotifyIPAudioProfile(*profile, false);
+        Notify().NotifyIPAudioProfile(*profile, false);
 }
 
 void TCassedoTallisar::SelectIPAudioProfile(int audioProfile)
@@ -280,7 +283,7 @@ void TCassedoTallisar::SelectIPAudioProfile(int audioProfile)
         return;
     CallIPAudioProfile = audioProfile;
     const TIPProfile* ip = GetIPProfile(CallIPProfile);
-    NotifyIPAudioProfile(*profile, ip && ip->AudioProfile != audioProfile);
+    Notify().NotifyIPAudioProfile(*profile, ip && ip->AudioProfile != audioProfile);
 }
 
 void TCassedoTallisar::SetIPCallChoices(int ipProfile, int audioProfile)
@@ -320,7 +323,7 @@ void TCassedoTallisar::SetDualLine1SpeedDial(int speedDial)
         return;
     DualLine1SpeedDial = speedDial;
     if (!ShowingIPProfile)
-        QueueSpeedDialFetch(speedDial);
+        Notify().QueueSpeedDialFetch(speedDial);
 }
 
 void TCassedoTallisar::SetDualLine2SpeedDial(int speedDial)
@@ -329,7 +332,7 @@ void TCassedoTallisar::SetDualLine2SpeedDial(int speedDial)
         return;
     DualLine2SpeedDial = speedDial;
     if (!ShowingIPProfile)
-        QueueSpeedDialFetch(speedDial);
+        Notify().QueueSpeedDialFetch(speedDial);
 }
 
 bool TCassedoTallisar::DialDualLine(int line, const QByteArray* number)
@@ -482,10 +485,10 @@ void TCassedoTallisar::OpenConnectionWizard(IUnitMenuHost& host)
             Console().AddLine("Connection Wizard of " + IPAddress() + " not opened: the unit did not send its configuration");
             return;
         }
-        QueueSpeedDialFetch(McuConfiguration()->SpeedDialChoice);
+        Notify().QueueSpeedDialFetch(McuConfiguration()->SpeedDialChoice);
         if (!Pump() || !Pump(20, 1))
             return;
-        QueueIPProfileFetch(McuConfiguration()->IPProfileChoice);
+        Notify().QueueIPProfileFetch(McuConfiguration()->IPProfileChoice);
         if (!Pump() || !Pump(20, 1))
             return;
         RequestAllAudioProfiles();
@@ -498,7 +501,7 @@ void TCassedoTallisar::OpenConnectionWizard(IUnitMenuHost& host)
             return;
         if (!IsShownInWindow()) {
             if (const TCassedoTallisar_MCU_Configuration* mcu = McuConfiguration())
-                QueueSpeedDialFetch(mcu->SpeedDialChoice);
+                Notify().QueueSpeedDialFetch(mcu->SpeedDialChoice);
             RequestAllConfiguration();
         }
         if (!Pump(20, 10))
@@ -532,5 +535,5 @@ void TCassedoTallisar::OpenConnectionWizard(IUnitMenuHost& host)
     if (IsDualDestinationMode())
         RequestDualDestinationState();
     // 7-10: the wizard itself.
-    ShowConnectionWizardForm();
+    Wizard().ShowConnectionWizardForm();
 }

@@ -3,6 +3,8 @@
 // pending fetches and the name pages, with the countdowns of the unit
 // counted in ticks; the full refresh, the full-status step and the revert.
 #include "cassedo_tallisar/CassedoTallisar.h"
+#include "cassedo_tallisar/CassedoTallisar_Notify.h"
+#include "cassedo_tallisar/CassedoTallisar_IP_Statistics.h"
 
 #include "platform/Wait_Helper.h"
 #include "settings/KCS_Global.h"
@@ -36,7 +38,7 @@ bool CountDown(int& countdown)
 
 void TCassedoTallisar::FastPoll()
 {
-    RunIPStatisticsTimer();
+    IPStatistics().RunIPStatisticsTimer();
     if (UDPRxActive())
         return;
 
@@ -60,7 +62,7 @@ void TCassedoTallisar::FastPoll()
     if (std::exchange(AudioAlarmUpdatePending, false))
         UpdateAudioAlarms();
 
-    NotifyLedTick();
+    Notify().NotifyLedTick();
     // The wait after an IP drop: shown while it runs, its end once.
     if (IPDropWaitCountdown > 0) {
         --IPDropWaitCountdown;
@@ -127,12 +129,12 @@ void TCassedoTallisar::FastPoll()
         RequestSlotConfiguration(CodecSlot);
         AuxRefreshRequested = false;
     } else if (NamePageCountdown < 1) {
-        int number = TakeAudioProfileFetch();
+        int number = Notify().TakeAudioProfileFetch();
         if (number >= 0)
             RequestAudioProfile(number);
-        else if ((number = TakeIPProfileFetch()) >= 0)
+        else if ((number = Notify().TakeIPProfileFetch()) >= 0)
             RequestIPProfile(number);
-        else if ((number = TakeSpeedDialFetch()) >= 0)
+        else if ((number = Notify().TakeSpeedDialFetch()) >= 0)
             RequestSpeedDial(number);
     } else {
         RequestNamePage(NamePageSubCode(NamePageCountdown));
@@ -166,17 +168,17 @@ void TCassedoTallisar::RequestUnitStatus()
 
 void TCassedoTallisar::RequestSelectedIPProfiles()
 {
-    QueueIPProfileFetch(ShownIPProfile);
-    QueueIPProfileFetch(CallIPProfile);
+    Notify().QueueIPProfileFetch(ShownIPProfile);
+    Notify().QueueIPProfileFetch(CallIPProfile);
     if (const TCassedoTallisar_MCU_Configuration* mcu = McuConfiguration())
-        QueueIPProfileFetch(mcu->IPProfileChoice);
+        Notify().QueueIPProfileFetch(mcu->IPProfileChoice);
 }
 
 void TCassedoTallisar::RequestSelectedSpeedDials()
 {
-    QueueSpeedDialFetch(ShownSpeedDial);
+    Notify().QueueSpeedDialFetch(ShownSpeedDial);
     if (const TCassedoTallisar_MCU_Configuration* mcu = McuConfiguration())
-        QueueSpeedDialFetch(mcu->SpeedDialChoice);
+        Notify().QueueSpeedDialFetch(mcu->SpeedDialChoice);
 }
 
 void TCassedoTallisar::RequestAllConfiguration()

@@ -7,6 +7,8 @@
 // ten 88-byte stream blocks. Selector i names the block (0-9) of one stream;
 // 10 or more means the stream is absent.
 #include "cassedo_tallisar/CassedoTallisar.h"
+#include "cassedo_tallisar/CassedoTallisar_Notify.h"
+#include "cassedo_tallisar/CassedoTallisar_IP_Statistics.h"
 
 #include "platform/Tick_Source.h"
 #include "platform/Wait_Helper.h"
@@ -106,7 +108,7 @@ double ShownRate(double rate)
 
 } // namespace
 
-void TCassedoTallisar::PushRateSample(int history, double sample)
+void TCassedoTallisar_IP_Statistics::PushRateSample(int history, double sample)
 {
     if (history < 0 || history >= RateHistories)
         return;
@@ -116,7 +118,7 @@ void TCassedoTallisar::PushRateSample(int history, double sample)
     h[0] = sample;
 }
 
-double TCassedoTallisar::AverageRate(int history) const
+double TCassedoTallisar_IP_Statistics::AverageRate(int history) const
 {
     if (history < 0 || history >= RateHistories)
         return NoSample;
@@ -131,13 +133,13 @@ double TCassedoTallisar::AverageRate(int history) const
     return n == 0 ? NoSample : sum / n;
 }
 
-void TCassedoTallisar::ClearRateHistory(int history)
+void TCassedoTallisar_IP_Statistics::ClearRateHistory(int history)
 {
     if (history >= 0 && history < RateHistories)
         RateHistory[size_t(history)].fill(NoSample);
 }
 
-void TCassedoTallisar::ResetStatisticsAveraging()
+void TCassedoTallisar_IP_Statistics::ResetStatisticsAveraging()
 {
     PreviousSampleTime = -1;
     PreviousCounters.fill(-1);
@@ -145,13 +147,13 @@ void TCassedoTallisar::ResetStatisticsAveraging()
         ClearRateHistory(h);
 }
 
-void TCassedoTallisar::ProcessIPStatistics(const std::array<quint8, IPStatisticsBlockBytes>& ipStatistics)
+void TCassedoTallisar_IP_Statistics::ProcessIPStatistics(const std::array<quint8, TCassedoTallisar::IPStatisticsBlockBytes>& ipStatistics)
 {
     const TStatisticsBlock block(ipStatistics);
-    const TCassedoTallisar_MCU_Configuration* mcu = McuConfiguration();
-    const TCassedoTallisar_IP_Card_Configuration* ipCard = IPCardConfiguration();
-    const bool sip = SupportsSipFeature();
-    const bool extended = SupportsExtendedIP();
+    const TCassedoTallisar_MCU_Configuration* mcu = m_unit.McuConfiguration();
+    const TCassedoTallisar_IP_Card_Configuration* ipCard = m_unit.IPCardConfiguration();
+    const bool sip = m_unit.SupportsSipFeature();
+    const bool extended = m_unit.SupportsExtendedIP();
     // A SIP call both ways reports its transmit counters in the receive block.
     const bool sipBothWays = mcu && mcu->PrimaryMode == SipPrimaryMode && ipCard && ipCard->RouteDirection == BothWays;
 
@@ -196,42 +198,42 @@ void TCassedoTallisar::ProcessIPStatistics(const std::array<quint8, IPStatistics
     const int halfBufferSize = block.Present(0) ? block.U16(0, OffHalfBufferSize) : 0;
     const int bufferLevel = block.Present(0) ? block.U16(0, OffBufferLevel) : 0;
     // The connect pages' counters and receive-buffer bar.
-    NotifyIPBufferLevel(int(received), int(transmitted), halfBufferSize, bufferLevel);
+    m_unit.Notify().NotifyIPBufferLevel(int(received), int(transmitted), halfBufferSize, bufferLevel);
 
     // 2. The running values of the base.
     if (block.Present(0)) {
-        SetIPStatistic(ipsAudioRxPackets, current[0].Packets);
-        SetIPStatistic(ipsAudioRxBytes, current[0].Bytes);
-        SetIPStatistic(ipsSequenceErrors, block.U32(0, OffSequenceErrors));
-        SetIPStatistic(ipsLossOfConnection, block.U32(0, OffLossOfConnection));
+        m_unit.SetIPStatistic(TCassedoTallisar::ipsAudioRxPackets, current[0].Packets);
+        m_unit.SetIPStatistic(TCassedoTallisar::ipsAudioRxBytes, current[0].Bytes);
+        m_unit.SetIPStatistic(TCassedoTallisar::ipsSequenceErrors, block.U32(0, OffSequenceErrors));
+        m_unit.SetIPStatistic(TCassedoTallisar::ipsLossOfConnection, block.U32(0, OffLossOfConnection));
         if (extended) {
-            SetIPStatistic(ipsResequencing, block.U32(0, OffMisconfigured));
-            SetIPStatistic(ipsMisconfigured, block.U32(0, OffExtendedMisconfigured));
-            SetIPStatistic(ipsFecRecovered, block.U32(0, OffFecRecovered));
-            SetIPStatistic(ipsFecPackets, block.U32(0, OffFecPackets));
+            m_unit.SetIPStatistic(TCassedoTallisar::ipsResequencing, block.U32(0, OffMisconfigured));
+            m_unit.SetIPStatistic(TCassedoTallisar::ipsMisconfigured, block.U32(0, OffExtendedMisconfigured));
+            m_unit.SetIPStatistic(TCassedoTallisar::ipsFecRecovered, block.U32(0, OffFecRecovered));
+            m_unit.SetIPStatistic(TCassedoTallisar::ipsFecPackets, block.U32(0, OffFecPackets));
         } else {
-            SetIPStatistic(ipsMisconfigured, block.U32(0, OffMisconfigured));
+            m_unit.SetIPStatistic(TCassedoTallisar::ipsMisconfigured, block.U32(0, OffMisconfigured));
         }
     } else {
         ClearRateHistory(0);
     }
     if (current[1].Known()) {
-        SetIPStatistic(ipsAudioTxPackets, current[1].Packets);
-        SetIPStatistic(ipsAudioTxBytes, current[1].Bytes);
+        m_unit.SetIPStatistic(TCassedoTallisar::ipsAudioTxPackets, current[1].Packets);
+        m_unit.SetIPStatistic(TCassedoTallisar::ipsAudioTxBytes, current[1].Bytes);
     } else {
         ClearRateHistory(1);
     }
     const TCounts auxRx { Sum(current[2].Packets, current[4].Packets), Sum(current[2].Bytes, current[4].Bytes) };
     if (auxRx.Known()) {
-        SetIPStatistic(ipsAuxRxPackets, auxRx.Packets);
-        SetIPStatistic(ipsAuxRxBytes, auxRx.Bytes);
+        m_unit.SetIPStatistic(TCassedoTallisar::ipsAuxRxPackets, auxRx.Packets);
+        m_unit.SetIPStatistic(TCassedoTallisar::ipsAuxRxBytes, auxRx.Bytes);
     } else {
         ClearRateHistory(2);
     }
     const TCounts auxTx { Sum(current[3].Packets, current[5].Packets), Sum(current[3].Bytes, current[5].Bytes) };
     if (auxTx.Known()) {
-        SetIPStatistic(ipsAuxTxPackets, auxTx.Packets);
-        SetIPStatistic(ipsAuxTxBytes, auxTx.Bytes);
+        m_unit.SetIPStatistic(TCassedoTallisar::ipsAuxTxPackets, auxTx.Packets);
+        m_unit.SetIPStatistic(TCassedoTallisar::ipsAuxTxBytes, auxTx.Bytes);
     } else {
         ClearRateHistory(3);
     }
@@ -287,12 +289,12 @@ void TCassedoTallisar::ProcessIPStatistics(const std::array<quint8, IPStatistics
     PreviousSampleTime = now;
 
     // 5. The Performance Monitoring page of the window showing this unit.
-    ICassedoTallisar_View* view = FamilyView();
+    ICassedoTallisar_View* view = m_unit.FamilyView();
     if (!view)
         return;
     TCassedoTallisar_Stream_Statistics_View audio;
-    audio.ReceiveKnown = HasAnyIPStatistics();
-    audio.TransmitKnown = HasIPStatisticsGroupA();
+    audio.ReceiveKnown = m_unit.HasAnyIPStatistics();
+    audio.TransmitKnown = m_unit.HasIPStatisticsGroupA();
     if (block.Present(0)) {
         audio.ReceivePresent = true;
         audio.ReceivedPackets = current[0].Packets;
@@ -309,12 +311,12 @@ void TCassedoTallisar::ProcessIPStatistics(const std::array<quint8, IPStatistics
         audio.FecRecoveredPackets = block.U32(0, OffFecRecovered);
         audio.ReceiveBitRate = std::isnan(rate[0]) ? -1.0 : ShownRate(AverageRate(0));
     } else {
-        audio.ReceivedPackets = IPStatistic(ipsAudioRxPackets);
-        audio.ReceivedKilobytes = Kilobytes(IPStatistic(ipsAudioRxBytes));
-        audio.SequenceErrors = IPStatistic(ipsSequenceErrors);
-        audio.LossOfConnection = IPStatistic(ipsLossOfConnection);
-        audio.ResequencingActivity = IPStatistic(ipsResequencing);
-        (extended ? audio.ExtendedMisconfiguredPackets : audio.MisconfiguredPackets) = IPStatistic(ipsMisconfigured);
+        audio.ReceivedPackets = m_unit.IPStatistic(TCassedoTallisar::ipsAudioRxPackets);
+        audio.ReceivedKilobytes = Kilobytes(m_unit.IPStatistic(TCassedoTallisar::ipsAudioRxBytes));
+        audio.SequenceErrors = m_unit.IPStatistic(TCassedoTallisar::ipsSequenceErrors);
+        audio.LossOfConnection = m_unit.IPStatistic(TCassedoTallisar::ipsLossOfConnection);
+        audio.ResequencingActivity = m_unit.IPStatistic(TCassedoTallisar::ipsResequencing);
+        (extended ? audio.ExtendedMisconfiguredPackets : audio.MisconfiguredPackets) = m_unit.IPStatistic(TCassedoTallisar::ipsMisconfigured);
         audio.ReceiveBitRate = -1;
     }
     if (current[1].Known()) {
@@ -323,21 +325,21 @@ void TCassedoTallisar::ProcessIPStatistics(const std::array<quint8, IPStatistics
         audio.TransmittedKilobytes = Kilobytes(current[1].Bytes);
         audio.TransmitBitRate = std::isnan(rate[1]) ? -1.0 : ShownRate(AverageRate(1));
     } else {
-        audio.TransmittedPackets = IPStatistic(ipsAudioTxPackets);
-        audio.TransmittedKilobytes = Kilobytes(IPStatistic(ipsAudioTxBytes));
+        audio.TransmittedPackets = m_unit.IPStatistic(TCassedoTallisar::ipsAudioTxPackets);
+        audio.TransmittedKilobytes = Kilobytes(m_unit.IPStatistic(TCassedoTallisar::ipsAudioTxBytes));
         audio.TransmitBitRate = -1;
     }
 
     TCassedoTallisar_Stream_Statistics_View aux;
-    aux.ReceiveKnown = HasIPStatisticsGroupC();
-    aux.TransmitKnown = HasIPStatisticsGroupB();
+    aux.ReceiveKnown = m_unit.HasIPStatisticsGroupC();
+    aux.TransmitKnown = m_unit.HasIPStatisticsGroupB();
     aux.ReceivePresent = auxRx.Known();
-    aux.ReceivedPackets = auxRx.Known() ? auxRx.Packets : IPStatistic(ipsAuxRxPackets);
-    aux.ReceivedKilobytes = Kilobytes(auxRx.Known() ? auxRx.Bytes : IPStatistic(ipsAuxRxBytes));
+    aux.ReceivedPackets = auxRx.Known() ? auxRx.Packets : m_unit.IPStatistic(TCassedoTallisar::ipsAuxRxPackets);
+    aux.ReceivedKilobytes = Kilobytes(auxRx.Known() ? auxRx.Bytes : m_unit.IPStatistic(TCassedoTallisar::ipsAuxRxBytes));
     aux.ReceiveBitRate = auxRx.Known() ? ShownRate(AverageRate(2)) : -1.0;
     aux.TransmitPresent = auxTx.Known();
-    aux.TransmittedPackets = auxTx.Known() ? auxTx.Packets : IPStatistic(ipsAuxTxPackets);
-    aux.TransmittedKilobytes = Kilobytes(auxTx.Known() ? auxTx.Bytes : IPStatistic(ipsAuxTxBytes));
+    aux.TransmittedPackets = auxTx.Known() ? auxTx.Packets : m_unit.IPStatistic(TCassedoTallisar::ipsAuxTxPackets);
+    aux.TransmittedKilobytes = Kilobytes(auxTx.Known() ? auxTx.Bytes : m_unit.IPStatistic(TCassedoTallisar::ipsAuxTxBytes));
     aux.TransmitBitRate = auxTx.Known() ? ShownRate(AverageRate(3)) : -1.0;
 
     // The receive buffer of each kind, its level kept within its size.
@@ -354,14 +356,14 @@ void TCassedoTallisar::ProcessIPStatistics(const std::array<quint8, IPStatistics
 
 // ---- Timer, display and reset ----------------------------------------------------------
 
-void TCassedoTallisar::SetIPStatisticsTimer(bool running)
+void TCassedoTallisar_IP_Statistics::SetIPStatisticsTimer(bool running)
 {
     if (running == IPStatisticsTimerRunning())
         return;
     m_ipStatisticsDue = running ? qint64(platform::GetTickCount64()) + IPStatisticsIntervalMs : -1;
 }
 
-void TCassedoTallisar::RunIPStatisticsTimer()
+void TCassedoTallisar_IP_Statistics::RunIPStatisticsTimer()
 {
     if (!IPStatisticsTimerRunning())
         return;
@@ -377,31 +379,31 @@ void TCassedoTallisar::RunIPStatisticsTimer()
     IPStatisticsTimerTick();
 }
 
-void TCassedoTallisar::SetIPStatsPolling(bool value)
+void TCassedoTallisar_IP_Statistics::SetIPStatsPolling(bool value)
 {
     if (value != IPStatsPolling) {
         IPStatsPolling = value;
-        if (ICassedoTallisar_View* view = FamilyView())
+        if (ICassedoTallisar_View* view = m_unit.FamilyView())
             view->ShowIPMeters(value);
     }
-    SetIPStatisticsTimer(IPStatsPolling || IsSipCallStateSet());
+    SetIPStatisticsTimer(IPStatsPolling || m_unit.IsSipCallStateSet());
 }
 
-TCassedoTallisar_Send TCassedoTallisar::ResetStatistics()
+TCassedoTallisar_Send TCassedoTallisar_IP_Statistics::ResetStatistics()
 {
     // It clears the unit's own counters: a command, refused in a read-only view.
-    if (RefuseReadOnly(ResetStatisticsMessage.Name))
+    if (m_unit.RefuseReadOnly(ResetStatisticsMessage.Name))
         return TCassedoTallisar_Send::ReadOnly;
-    const TCassedoTallisar_Send sent = Send(ResetStatisticsMessage, QByteArray());
+    const TCassedoTallisar_Send sent = m_unit.Send(ResetStatisticsMessage, QByteArray());
     if (sent != TCassedoTallisar_Send::Sent)
         return sent;
-    ResetIPStatistics();
+    m_unit.ResetIPStatistics();
     if (!IPStatisticsTimerRunning()) {
         // Give the unit a moment to clear its counters, then ask once.
-        platform::TWaitHelper::ProcessMessages(this);
-        platform::TWaitHelper::Pause(100, 1, this);
-        platform::TWaitHelper::ProcessMessages(this);
-        RequestIPStatistics();
+        platform::TWaitHelper::ProcessMessages(&m_unit);
+        platform::TWaitHelper::Pause(100, 1, &m_unit);
+        platform::TWaitHelper::ProcessMessages(&m_unit);
+        m_unit.RequestIPStatistics();
     }
     return sent;
 }

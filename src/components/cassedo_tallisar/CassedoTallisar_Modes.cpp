@@ -5,6 +5,8 @@
 // the commit). The refreshes only read: they change what is shown and may
 // ask the unit for presets, but never write to it.
 #include "cassedo_tallisar/CassedoTallisar.h"
+#include "cassedo_tallisar/CassedoTallisar_Notify.h"
+#include "cassedo_tallisar/CassedoTallisar_IP_Statistics.h"
 
 #include "cassedo_tallisar/CassedoTallisar_Utils.h"
 #include "platform/Wait_Helper.h"
@@ -310,7 +312,7 @@ void TCassedoTallisar::ShowReceivedIPProfile(int number)
         const bool was = std::exchange(ShowingIPProfile, true);
         if (ip.AudioProfile < 0 || ip.AudioProfile >= AudioProfileCount)
             ip.AudioProfile = 0;
-        NotifyIPProfileShown(IPProfileText(number), m_audioProfiles[size_t(ip.AudioProfile)]);
+        Notify().NotifyIPProfileShown(IPProfileText(number), m_audioProfiles[size_t(ip.AudioProfile)]);
         ShowingIPProfile = was;
     }
     if (!IsShownInWindow())
@@ -345,7 +347,7 @@ void TCassedoTallisar::WriteIPProfile(int number)
 {
     QByteArray record;
     if (BuildIPProfileRecord(number, record) && SendIPProfile(number, record) == TCassedoTallisar_Send::Sent)
-        QueueIPProfileFetch(number);
+        Notify().QueueIPProfileFetch(number);
 }
 
 bool TCassedoTallisar::IsLinearAudioProfile(int number) const
@@ -436,7 +438,7 @@ void TCassedoTallisar::IPProfileAudioProfileChanged(int audioProfile)
     if (ShowingIPProfile || RefuseModeChange("IP profile edit"))
         return;
     if (const TAudioProfile* profile = GetAudioProfile(audioProfile))
-        NotifyIPProfileShown(IPProfileText(ShownIPProfile), *profile);
+        Notify().NotifyIPProfileShown(IPProfileText(ShownIPProfile), *profile);
     MarkPending(*this, PendingIPProfileEdit, ShownIPProfile);
 }
 
@@ -525,7 +527,7 @@ void TCassedoTallisar::RefreshIsdnAudioDisplay()
     }
     if (manual) {
         if (const TCassedoTallisar_CODEC_Configuration* codec = CodecConfiguration())
-            NotifyDialCodecSettings(ManualSettingsText, codec->CodecSettings);
+            Notify().NotifyDialCodecSettings(ManualSettingsText, codec->CodecSettings);
         return;
     }
     const bool listFocused = (view && mcu.PrimaryMode == ModeIsdn && !IsDualDestinationActive()
@@ -533,9 +535,9 @@ void TCassedoTallisar::RefreshIsdnAudioDisplay()
         || (ConnectionWizard && ConnectionWizard->PrefersSpeedDialAudioProfile());
     if (alternative >= 0 && listFocused) {
         if (const TAudioProfile* profile = GetAudioProfile(alternative))
-            NotifyDialAudioProfile(*profile, false);
+            Notify().NotifyDialAudioProfile(*profile, false);
     } else if (const TAudioProfile* profile = GetAudioProfile(profileShown)) {
-        NotifyDialAudioProfile(*profile, differs);
+        Notify().NotifyDialAudioProfile(*profile, differs);
     }
 }
 
@@ -555,25 +557,25 @@ void TCassedoTallisar::RefreshIPConnectionDisplay()
         TIPProfile shown = custom ? LiveProfile(*card, profile ? *profile : TIPProfile()) : *profile;
         shown.Number = number;
         caption = custom ? QByteArray(CustomIPText) : IPProfileText(number);
-        NotifyIPStreamPanels(card->ReceiveEnabled != 0, card->TxRoutes[0].Enabled != 0);
-        NotifyIPStatus(shown, EnabledRoutes(card->TxRoutes), inIP, true);
+        Notify().NotifyIPStreamPanels(card->ReceiveEnabled != 0, card->TxRoutes[0].Enabled != 0);
+        Notify().NotifyIPStatus(shown, EnabledRoutes(card->TxRoutes), inIP, true);
         if (mcu.ManualAudio == 0) {
             if (const TAudioProfile* audio = GetAudioProfile(mcu.AudioProfile))
-                NotifyIPAudioProfile(*audio, !custom && profile && mcu.AudioProfile != profile->AudioProfile);
+                Notify().NotifyIPAudioProfile(*audio, !custom && profile && mcu.AudioProfile != profile->AudioProfile);
         } else if (const TCassedoTallisar_CODEC_Configuration* codec = CodecConfiguration()) {
-            NotifyIPCodecSettings(ManualSettingsText, codec->CodecSettings);
+            Notify().NotifyIPCodecSettings(ManualSettingsText, codec->CodecSettings);
         }
     } else if (const TIPProfile* profile = GetIPProfile(CallIPProfile)) {
         caption = IPProfileText(CallIPProfile);
         if (CallIPAudioProfile == -1)
             CallIPAudioProfile = profile->AudioProfile;
-        NotifyIPStatus(*profile, EnabledRoutes(profile->TxRoutes), inIP, false);
+        Notify().NotifyIPStatus(*profile, EnabledRoutes(profile->TxRoutes), inIP, false);
         if (const TAudioProfile* audio = GetAudioProfile(CallIPAudioProfile))
-            NotifyIPAudioProfile(*audio, CallIPAudioProfile != profile->AudioProfile);
+            Notify().NotifyIPAudioProfile(*audio, CallIPAudioProfile != profile->AudioProfile);
     }
-    SetIPStatsPolling(live);
+    IPStatistics().SetIPStatsPolling(live);
     if (!caption.isEmpty())
-        NotifyIPProfileText(caption);
+        Notify().NotifyIPProfileText(caption);
     if (IsShownInWindow()) {
         if (const TCassedoTallisar_CODEC_Configuration* codec = CodecConfiguration()) {
             ICassedoTallisar_View::TControlSettings texts;
@@ -631,46 +633,46 @@ QList<QByteArray> NamedProfileTexts(const TCassedoTallisar& unit, Keep keep)
 
 void TCassedoTallisar::FillAudioProfileLists()
 {
-    NotifyIPAudioProfilesCleared();
+    Notify().NotifyIPAudioProfilesCleared();
     for (const QByteArray& text : NamedProfileTexts(*this, [](const TAudioProfile&) { return true; }))
-        NotifyIPAudioProfileAdded(text);
+        Notify().NotifyIPAudioProfileAdded(text);
 }
 
 void TCassedoTallisar::FillX21AudioProfileList()
 {
-    NotifyX21AudioProfilesCleared();
+    Notify().NotifyX21AudioProfilesCleared();
     auto usable = [](const TAudioProfile& p) {
         return p.Algorithm != 8 && p.Algorithm != 9 && p.Algorithm != 15 && p.Algorithm != 17;
     };
     for (const QByteArray& text : NamedProfileTexts(*this, usable))
-        NotifyX21AudioProfileAdded(text);
+        Notify().NotifyX21AudioProfileAdded(text);
 }
 
 void TCassedoTallisar::FillIsdnAudioProfileList()
 {
-    NotifyIsdnAudioProfilesCleared();
+    Notify().NotifyIsdnAudioProfilesCleared();
     for (const QByteArray& text : NamedProfileTexts(*this, [](const TAudioProfile& p) { return p.IsdnApplicable != 0; }))
-        NotifyIsdnAudioProfileAdded(text);
+        Notify().NotifyIsdnAudioProfileAdded(text);
 }
 
 void TCassedoTallisar::FillSpeedDialList()
 {
     if (!ViewOpen())
         return;
-    NotifySpeedDialsCleared();
+    Notify().NotifySpeedDialsCleared();
     for (int i = 0; i < MaxSpeedDials(); ++i)
         if (const TISDN_SpeedDial* dial = GetSpeedDial(i); dial && !dial->Name.isEmpty())
-            NotifySpeedDialAdded(NumberedText(i, dial->Name));
+            Notify().NotifySpeedDialAdded(NumberedText(i, dial->Name));
 }
 
 void TCassedoTallisar::FillIPProfileList()
 {
     if (!ViewOpen())
         return;
-    NotifyIPProfilesCleared();
+    Notify().NotifyIPProfilesCleared();
     for (int i = 0; i < MaxIPProfiles(); ++i)
         if (const TIPProfile* profile = GetIPProfile(i); profile && !profile->Name.isEmpty())
-            NotifyIPProfileAdded(NumberedText(i, profile->Name));
+            Notify().NotifyIPProfileAdded(NumberedText(i, profile->Name));
 }
 
 void TCassedoTallisar::ShowBackupSelection(int mode)
@@ -722,12 +724,12 @@ void TCassedoTallisar::RefreshModeStatus()
     } else if (page == ICassedoTallisar_View::cpSIPConnect) {
         RefreshSipConnectPage();
     } else if (page == ICassedoTallisar_View::cpISDNConnect) {
-        NotifyIsdnCallState(IsdnCallUp ? 1 : 0);
+        Notify().NotifyIsdnCallState(IsdnCallUp ? 1 : 0);
     }
     RefreshIsdnAudioDisplay();
     if (page != ICassedoTallisar_View::cpIPConnect && page != ICassedoTallisar_View::cpSIPConnect
         && page != ICassedoTallisar_View::cpPerformanceMonitoring)
-        SetIPStatsPolling(false);
+        IPStatistics().SetIPStatsPolling(false);
     if (!x21BackupText.isEmpty())
         view->ShowX21BackupAudioProfile(x21BackupText);
     if (!isdnBackupText.isEmpty())

@@ -1,8 +1,8 @@
 // The codec unit's notifications to its viewers (the unit window showing it
-// and its Connection Wizard), the preset fetch queues the fast poll serves,
-// the wait that reads the running IP call, the configuring wait, the
-// diagnostic trace and the small refreshes of the unit window.
+// and its Connection Wizard) and the preset fetch queues the fast poll
+// serves (TCassedoTallisar_Notify).
 #include "cassedo_tallisar/CassedoTallisar.h"
+#include "cassedo_tallisar/CassedoTallisar_Notify.h"
 
 #include "platform/Wait_Helper.h"
 #include "settings/KCS_Global.h"
@@ -34,26 +34,26 @@ void WindowOnly(TCassedoTallisar& unit, WindowCall&& toWindow)
 
 } // namespace
 
-void TCassedoTallisar::NotifyLedTick()
+void TCassedoTallisar_Notify::NotifyLedTick()
 {
-    FanOut(*this, [](ICassedoTallisar_View& v) { v.FlashIsdnLeds(); },
+    FanOut(m_unit, [](ICassedoTallisar_View& v) { v.FlashIsdnLeds(); },
         [](ICassedoTallisar_Wizard_View& w) { w.AnimateLeds(); });
 }
 
-void TCassedoTallisar::NotifyCardStatus()
+void TCassedoTallisar_Notify::NotifyCardStatus()
 {
     // Slot 1's card table: relay and opto bytes at 7 and 8, the frame-sync
     // flags in byte 4, the two audio level bytes at 10 and 11.
-    const quint8 relays = CardTableByte(CodecSlot, 7);
-    const quint8 optos = CardTableByte(CodecSlot, 8);
-    const quint8 sync = CardTableByte(CodecSlot, 4);
-    const quint8 levelA = CardTableByte(CodecSlot, 10);
-    const quint8 levelB = CardTableByte(CodecSlot, 11);
+    const quint8 relays = m_unit.CardTableByte(TCassedoTallisar::CodecSlot, 7);
+    const quint8 optos = m_unit.CardTableByte(TCassedoTallisar::CodecSlot, 8);
+    const quint8 sync = m_unit.CardTableByte(TCassedoTallisar::CodecSlot, 4);
+    const quint8 levelA = m_unit.CardTableByte(TCassedoTallisar::CodecSlot, 10);
+    const quint8 levelB = m_unit.CardTableByte(TCassedoTallisar::CodecSlot, 11);
     FanOut(
-        *this,
+        m_unit,
         [&](ICassedoTallisar_View& v) {
-            if (Tile)
-                Tile->Redraw();
+            if (m_unit.Tile)
+                m_unit.Tile->Redraw();
             v.ShowRelayOptoStates(relays, optos);
         },
         [&](ICassedoTallisar_Wizard_View& w) {
@@ -62,164 +62,164 @@ void TCassedoTallisar::NotifyCardStatus()
         });
 }
 
-void TCassedoTallisar::NotifyIPAudioProfilesCleared()
+void TCassedoTallisar_Notify::NotifyIPAudioProfilesCleared()
 {
-    FanOut(*this, [](ICassedoTallisar_View& v) { v.ClearIPAudioProfileLists(); },
+    FanOut(m_unit, [](ICassedoTallisar_View& v) { v.ClearIPAudioProfileLists(); },
         [](ICassedoTallisar_Wizard_View& w) { w.ClearIPAudioProfiles(); });
 }
 
-void TCassedoTallisar::NotifyIPAudioProfileAdded(const QByteArray& text)
+void TCassedoTallisar_Notify::NotifyIPAudioProfileAdded(const QByteArray& text)
 {
-    FanOut(*this, [&](ICassedoTallisar_View& v) { v.AddIPAudioProfile(text); },
+    FanOut(m_unit, [&](ICassedoTallisar_View& v) { v.AddIPAudioProfile(text); },
         [&](ICassedoTallisar_Wizard_View& w) { w.AddIPAudioProfile(text); });
 }
 
-void TCassedoTallisar::NotifyX21AudioProfilesCleared()
+void TCassedoTallisar_Notify::NotifyX21AudioProfilesCleared()
 {
-    WindowOnly(*this, [](ICassedoTallisar_View& v) { v.ClearX21AudioProfileLists(); });
+    WindowOnly(m_unit, [](ICassedoTallisar_View& v) { v.ClearX21AudioProfileLists(); });
 }
 
-void TCassedoTallisar::NotifyX21AudioProfileAdded(const QByteArray& text)
+void TCassedoTallisar_Notify::NotifyX21AudioProfileAdded(const QByteArray& text)
 {
-    WindowOnly(*this, [&](ICassedoTallisar_View& v) { v.AddX21AudioProfile(text); });
+    WindowOnly(m_unit, [&](ICassedoTallisar_View& v) { v.AddX21AudioProfile(text); });
 }
 
-void TCassedoTallisar::NotifyIsdnAudioProfilesCleared()
+void TCassedoTallisar_Notify::NotifyIsdnAudioProfilesCleared()
 {
-    FanOut(*this, [](ICassedoTallisar_View& v) { v.ClearIsdnAudioProfileLists(); },
+    FanOut(m_unit, [](ICassedoTallisar_View& v) { v.ClearIsdnAudioProfileLists(); },
         [](ICassedoTallisar_Wizard_View& w) { w.ClearDialAudioProfiles(); });
 }
 
-void TCassedoTallisar::NotifyIsdnAudioProfileAdded(const QByteArray& text)
+void TCassedoTallisar_Notify::NotifyIsdnAudioProfileAdded(const QByteArray& text)
 {
-    FanOut(*this, [&](ICassedoTallisar_View& v) { v.AddIsdnAudioProfile(text); },
+    FanOut(m_unit, [&](ICassedoTallisar_View& v) { v.AddIsdnAudioProfile(text); },
         [&](ICassedoTallisar_Wizard_View& w) { w.AddDialAudioProfile(text); });
 }
 
-void TCassedoTallisar::NotifyIPProfilesCleared()
+void TCassedoTallisar_Notify::NotifyIPProfilesCleared()
 {
-    FanOut(*this, [](ICassedoTallisar_View& v) { v.ClearIPProfileLists(); },
+    FanOut(m_unit, [](ICassedoTallisar_View& v) { v.ClearIPProfileLists(); },
         [](ICassedoTallisar_Wizard_View& w) { w.ClearIPProfiles(); });
 }
 
-void TCassedoTallisar::NotifyIPProfileAdded(const QByteArray& text)
+void TCassedoTallisar_Notify::NotifyIPProfileAdded(const QByteArray& text)
 {
-    FanOut(*this, [&](ICassedoTallisar_View& v) { v.AddIPProfileEntry(text); },
+    FanOut(m_unit, [&](ICassedoTallisar_View& v) { v.AddIPProfileEntry(text); },
         [&](ICassedoTallisar_Wizard_View& w) { w.AddIPProfile(text); });
 }
 
-void TCassedoTallisar::NotifySpeedDialsCleared()
+void TCassedoTallisar_Notify::NotifySpeedDialsCleared()
 {
-    FanOut(*this, [](ICassedoTallisar_View& v) { v.ClearSpeedDialLists(); },
+    FanOut(m_unit, [](ICassedoTallisar_View& v) { v.ClearSpeedDialLists(); },
         [](ICassedoTallisar_Wizard_View& w) { w.ClearSpeedDials(); });
 }
 
-void TCassedoTallisar::NotifySpeedDialAdded(const QByteArray& text)
+void TCassedoTallisar_Notify::NotifySpeedDialAdded(const QByteArray& text)
 {
-    FanOut(*this, [&](ICassedoTallisar_View& v) { v.AddSpeedDialEntry(text); },
+    FanOut(m_unit, [&](ICassedoTallisar_View& v) { v.AddSpeedDialEntry(text); },
         [&](ICassedoTallisar_Wizard_View& w) { w.AddSpeedDial(text); });
 }
 
-void TCassedoTallisar::NotifyIPStatus(const TIPProfile& profile, int enabledRoutes, bool ipPrimaryMode,
+void TCassedoTallisar_Notify::NotifyIPStatus(const TIPProfile& profile, int enabledRoutes, bool ipPrimaryMode,
     bool streamActive)
 {
     // Receivers get their own copy (the caller's record may be the unit's).
     const TIPProfile copy = profile;
     FanOut(
-        *this,
+        m_unit,
         [&](ICassedoTallisar_View& v) { v.ShowIPConnectSettings(copy, enabledRoutes, ipPrimaryMode, streamActive); },
         [&](ICassedoTallisar_Wizard_View& w) { w.UpdateIPStatus(copy, enabledRoutes, ipPrimaryMode, streamActive); });
 }
 
-void TCassedoTallisar::NotifyIPProfileText(const QByteArray& text)
+void TCassedoTallisar_Notify::NotifyIPProfileText(const QByteArray& text)
 {
-    FanOut(*this, [&](ICassedoTallisar_View& v) { v.ShowIPConnectProfileText(text); },
+    FanOut(m_unit, [&](ICassedoTallisar_View& v) { v.ShowIPConnectProfileText(text); },
         [&](ICassedoTallisar_Wizard_View& w) { w.ShowIPProfileText(text); });
 }
 
-void TCassedoTallisar::NotifyIPStreamPanels(bool receive, bool transmit)
+void TCassedoTallisar_Notify::NotifyIPStreamPanels(bool receive, bool transmit)
 {
-    FanOut(*this, [&](ICassedoTallisar_View& v) { v.ShowIPStreamPanels(receive, transmit); },
+    FanOut(m_unit, [&](ICassedoTallisar_View& v) { v.ShowIPStreamPanels(receive, transmit); },
         [&](ICassedoTallisar_Wizard_View& w) { w.ShowIPStreamPanels(receive, transmit); });
 }
 
-void TCassedoTallisar::NotifyIPProfileShown(const QByteArray& text, const TAudioProfile& audioProfile)
+void TCassedoTallisar_Notify::NotifyIPProfileShown(const QByteArray& text, const TAudioProfile& audioProfile)
 {
     const TAudioProfile copy = audioProfile;
-    WindowOnly(*this, [&](ICassedoTallisar_View& v) { v.ShowIPProfile(text, copy); });
+    WindowOnly(m_unit, [&](ICassedoTallisar_View& v) { v.ShowIPProfile(text, copy); });
 }
 
-void TCassedoTallisar::NotifyIPBufferLevel(int a, int b, int c, int d)
+void TCassedoTallisar_Notify::NotifyIPBufferLevel(int a, int b, int c, int d)
 {
-    FanOut(*this, [&](ICassedoTallisar_View& v) { v.ShowIPBufferLevel(a, b, c, d); },
+    FanOut(m_unit, [&](ICassedoTallisar_View& v) { v.ShowIPBufferLevel(a, b, c, d); },
         [&](ICassedoTallisar_Wizard_View& w) { w.ShowIPBufferLevel(a, b, c, d); });
 }
 
-void TCassedoTallisar::NotifyIsdnDialState()
+void TCassedoTallisar_Notify::NotifyIsdnDialState()
 {
-    FanOut(*this, [](ICassedoTallisar_View& v) { v.UpdateIsdnDialButtons(); },
+    FanOut(m_unit, [](ICassedoTallisar_View& v) { v.UpdateIsdnDialButtons(); },
         [](ICassedoTallisar_Wizard_View& w) { w.IgnoreNotification(); });
 }
 
-void TCassedoTallisar::NotifyDualDestinationStatus()
+void TCassedoTallisar_Notify::NotifyDualDestinationStatus()
 {
-    FanOut(*this, [](ICassedoTallisar_View& v) { v.ShowDualDestinationStatus(); },
+    FanOut(m_unit, [](ICassedoTallisar_View& v) { v.ShowDualDestinationStatus(); },
         [](ICassedoTallisar_Wizard_View& w) { w.UpdateDualDestStatus(); });
 }
 
-void TCassedoTallisar::NotifyIPStreamLeds(int a, int b, int c, int d)
+void TCassedoTallisar_Notify::NotifyIPStreamLeds(int a, int b, int c, int d)
 {
-    FanOut(*this, [&](ICassedoTallisar_View& v) { v.ShowIPStreamLeds(a, b, c, d); },
+    FanOut(m_unit, [&](ICassedoTallisar_View& v) { v.ShowIPStreamLeds(a, b, c, d); },
         [&](ICassedoTallisar_Wizard_View& w) { w.ShowIPStreamLeds(a, b, c, d); });
 }
 
-void TCassedoTallisar::NotifyIsdnChannelStates(quint8 line1, quint8 line2)
+void TCassedoTallisar_Notify::NotifyIsdnChannelStates(quint8 line1, quint8 line2)
 {
-    FanOut(*this, [&](ICassedoTallisar_View& v) { v.ShowIsdnChannelStates(line1, line2); },
+    FanOut(m_unit, [&](ICassedoTallisar_View& v) { v.ShowIsdnChannelStates(line1, line2); },
         [&](ICassedoTallisar_Wizard_View& w) { w.ShowIsdnChannelStates(line1, line2); });
 }
 
-void TCassedoTallisar::NotifyIsdnStatusText(const QByteArray& text)
+void TCassedoTallisar_Notify::NotifyIsdnStatusText(const QByteArray& text)
 {
-    FanOut(*this, [&](ICassedoTallisar_View& v) { v.ShowIsdnStatusText(text); },
+    FanOut(m_unit, [&](ICassedoTallisar_View& v) { v.ShowIsdnStatusText(text); },
         [&](ICassedoTallisar_Wizard_View& w) { w.ShowIsdnStatusText(text); });
 }
 
-void TCassedoTallisar::NotifyIPCodecSettings(const QByteArray& text, TCassedoTallisar_Codec_Settings settings)
+void TCassedoTallisar_Notify::NotifyIPCodecSettings(const QByteArray& text, TCassedoTallisar_Codec_Settings settings)
 {
-    FanOut(*this, [&](ICassedoTallisar_View& v) { v.ShowIPConnectCodecSettings(text, settings); },
+    FanOut(m_unit, [&](ICassedoTallisar_View& v) { v.ShowIPConnectCodecSettings(text, settings); },
         [&](ICassedoTallisar_Wizard_View& w) { w.ShowIPCodecSettings(text, settings); });
 }
 
-void TCassedoTallisar::NotifyDualDestinationMode(bool on)
+void TCassedoTallisar_Notify::NotifyDualDestinationMode(bool on)
 {
-    FanOut(*this, [&](ICassedoTallisar_View& v) { v.ShowDualDestination(on); },
+    FanOut(m_unit, [&](ICassedoTallisar_View& v) { v.ShowDualDestination(on); },
         [&](ICassedoTallisar_Wizard_View& w) { w.SetDualDestinationMode(on); });
 }
 
-void TCassedoTallisar::NotifyIPAudioProfile(const TAudioProfile& profile, bool differsFromProfile)
+void TCassedoTallisar_Notify::NotifyIPAudioProfile(const TAudioProfile& profile, bool differsFromProfile)
 {
     const TAudioProfile copy = profile;
-    FanOut(*this, [&](ICassedoTallisar_View& v) { v.ShowIPConnectAudioProfile(copy, differsFromProfile); },
+    FanOut(m_unit, [&](ICassedoTallisar_View& v) { v.ShowIPConnectAudioProfile(copy, differsFromProfile); },
         [&](ICassedoTallisar_Wizard_View& w) { w.ShowIPAudioProfileRecord(copy, differsFromProfile); });
 }
 
-void TCassedoTallisar::NotifyDialAudioProfile(const TAudioProfile& profile, bool differsFromProfile)
+void TCassedoTallisar_Notify::NotifyDialAudioProfile(const TAudioProfile& profile, bool differsFromProfile)
 {
     const TAudioProfile copy = profile;
-    FanOut(*this, [&](ICassedoTallisar_View& v) { v.ShowIsdnConnectAudioProfile(copy, differsFromProfile); },
+    FanOut(m_unit, [&](ICassedoTallisar_View& v) { v.ShowIsdnConnectAudioProfile(copy, differsFromProfile); },
         [&](ICassedoTallisar_Wizard_View& w) { w.ShowDialAudioProfileRecord(copy, differsFromProfile); });
 }
 
-void TCassedoTallisar::NotifyDialCodecSettings(const QByteArray& text, TCassedoTallisar_Codec_Settings settings)
+void TCassedoTallisar_Notify::NotifyDialCodecSettings(const QByteArray& text, TCassedoTallisar_Codec_Settings settings)
 {
-    FanOut(*this, [&](ICassedoTallisar_View& v) { v.ShowIsdnConnectCodecSettings(text, settings); },
+    FanOut(m_unit, [&](ICassedoTallisar_View& v) { v.ShowIsdnConnectCodecSettings(text, settings); },
         [&](ICassedoTallisar_Wizard_View& w) { w.ShowDialCodecSettings(text, settings); });
 }
 
-void TCassedoTallisar::NotifyIsdnCallState(int callState)
+void TCassedoTallisar_Notify::NotifyIsdnCallState(int callState)
 {
-    FanOut(*this, [&](ICassedoTallisar_View& v) { v.ShowIsdnCallState(callState); },
+    FanOut(m_unit, [&](ICassedoTallisar_View& v) { v.ShowIsdnCallState(callState); },
         [&](ICassedoTallisar_Wizard_View& w) { w.UpdateISDNStatus(callState); });
 }
 
@@ -228,7 +228,7 @@ void TCassedoTallisar::NotifyIsdnCallState(int callState)
 namespace {
 
 // Positions 1..Count of the queue starting at place First.
-void QueueAt(std::array<qint32, TCassedoTallisar::FetchQueuePlaces>& places, int first, int count, int number)
+void QueueAt(std::array<qint32, TCassedoTallisar_Notify::FetchQueuePlaces>& places, int first, int count, int number)
 {
     qint32* free = nullptr;
     for (int i = 0; i < count; ++i) {
@@ -244,7 +244,7 @@ void QueueAt(std::array<qint32, TCassedoTallisar::FetchQueuePlaces>& places, int
 
 // A number the table no longer holds (the unit announced smaller tables
 // since it was queued) is dropped, not served.
-int TakeAt(std::array<qint32, TCassedoTallisar::FetchQueuePlaces>& places, int first, int count,
+int TakeAt(std::array<qint32, TCassedoTallisar_Notify::FetchQueuePlaces>& places, int first, int count,
     const std::function<bool(int)>& valid)
 {
     for (int i = 0; i < count; ++i) {
@@ -261,215 +261,37 @@ int TakeAt(std::array<qint32, TCassedoTallisar::FetchQueuePlaces>& places, int f
 
 } // namespace
 
-void TCassedoTallisar::QueueAudioProfileFetch(int number)
+void TCassedoTallisar_Notify::QueueAudioProfileFetch(int number)
 {
-    if ((number >= 0 && number < AudioProfileCount) || number == AllAudioProfiles)
-        QueueAt(FetchQueues, AudioFetchFirst, AudioProfileCount, number);
+    if ((number >= 0 && number < TCassedoTallisar::AudioProfileCount) || number == AllAudioProfiles)
+        QueueAt(FetchQueues, AudioFetchFirst, TCassedoTallisar::AudioProfileCount, number);
 }
 
-void TCassedoTallisar::QueueSpeedDialFetch(int number)
+void TCassedoTallisar_Notify::QueueSpeedDialFetch(int number)
 {
-    if (number >= 0 && number < MaxSpeedDials())
-        QueueAt(FetchQueues, SpeedDialFetchFirst, MaxSpeedDials(), number);
+    if (number >= 0 && number < m_unit.MaxSpeedDials())
+        QueueAt(FetchQueues, SpeedDialFetchFirst, m_unit.MaxSpeedDials(), number);
 }
 
-void TCassedoTallisar::QueueIPProfileFetch(int number)
+void TCassedoTallisar_Notify::QueueIPProfileFetch(int number)
 {
-    if (number >= 0 && number < MaxIPProfiles())
-        QueueAt(FetchQueues, IPProfileFetchFirst, MaxIPProfiles(), number);
+    if (number >= 0 && number < m_unit.MaxIPProfiles())
+        QueueAt(FetchQueues, IPProfileFetchFirst, m_unit.MaxIPProfiles(), number);
 }
 
-int TCassedoTallisar::TakeAudioProfileFetch()
+int TCassedoTallisar_Notify::TakeAudioProfileFetch()
 {
-    return TakeAt(FetchQueues, AudioFetchFirst, AudioProfileCount, [](int) { return true; });
+    return TakeAt(FetchQueues, AudioFetchFirst, TCassedoTallisar::AudioProfileCount, [](int) { return true; });
 }
 
-int TCassedoTallisar::TakeSpeedDialFetch()
+int TCassedoTallisar_Notify::TakeSpeedDialFetch()
 {
-    return TakeAt(FetchQueues, SpeedDialFetchFirst, PresetTableSize,
-        [this](int number) { return number < MaxSpeedDials(); });
+    return TakeAt(FetchQueues, SpeedDialFetchFirst, TCassedoTallisar::PresetTableSize,
+        [this](int number) { return number < m_unit.MaxSpeedDials(); });
 }
 
-int TCassedoTallisar::TakeIPProfileFetch()
+int TCassedoTallisar_Notify::TakeIPProfileFetch()
 {
-    return TakeAt(FetchQueues, IPProfileFetchFirst, PresetTableSize,
-        [this](int number) { return number < MaxIPProfiles(); });
-}
-
-// ---- Waits --------------------------------------------------------------------------------
-
-namespace {
-
-constexpr int RunningCallStepMs = 20;
-constexpr int RunningCallSteps = 50;
-constexpr quint8 IPPrimaryMode = 2;
-
-} // namespace
-
-bool TCassedoTallisar::WaitForRunningCall(const std::function<bool()>& done)
-{
-    platform::TWaitOptions options;
-    options.TimeoutMs = 0; // bounded by its steps
-    options.StepMs = RunningCallStepMs;
-    options.MaxSteps = RunningCallSteps;
-    options.Owner = this;
-    options.Operation = "ReadRunningIPCall";
-    const platform::TWaitResult result = platform::TWaitHelper::Until(done, options);
-    return result == platform::TWaitResult::Done && !Destroying();
-}
-
-bool TCassedoTallisar::ReadRunningIPCall(TIPProfile& ipProfile, TAudioProfile& audioProfile, int& profileNumber)
-{
-    ipProfile = TIPProfile();
-    audioProfile = TAudioProfile();
-    profileNumber = -1;
-    if (Destroying() || platform::TWaitHelper::IsWaiting(this, "ReadRunningIPCall"))
-        return false;
-
-    // Nobody keeps the record up to date while nobody shows the unit: ask
-    // for a fresh one. The held record stays until the new one replaces it.
-    if (!HasListeners() || !HasMcuConfiguration()) {
-        const std::shared_ptr<const TCassedoTallisar_MCU_Configuration> before = m_mcu.Shared();
-        RequestSlotConfiguration(McuSlot);
-        if (!WaitForRunningCall([&] { return m_mcu.Held() && m_mcu.Shared() != before; }))
-            return false;
-    }
-
-    // Replies may replace the record during the waits: keep this one.
-    const std::shared_ptr<const TCassedoTallisar_MCU_Configuration> mcu = m_mcu.Shared();
-    if (!mcu || mcu->PrimaryMode != IPPrimaryMode)
-        return false;
-    const int ipNumber = mcu->PrimarySelection;
-    const int audioNumber = mcu->AudioProfile;
-    if (ipNumber >= MaxIPProfiles() || audioNumber >= AudioProfileCount) {
-        Console().AddWarning("The running IP call of " + IPAddress() + " names presets the unit does not hold");
-        return false;
-    }
-
-    IPProfileReplyIndex = -1;
-    AudioProfileReplyIndex = -1;
-    RequestIPProfile(ipNumber);
-    if (!Pump() || !Pump(RunningCallStepMs))
-        return false;
-    RequestAudioProfile(audioNumber);
-    if (!WaitForRunningCall(
-            [&] { return IPProfileReplyIndex == ipNumber && AudioProfileReplyIndex == audioNumber; }))
-        return false;
-
-    const TIPProfile* ip = GetIPProfile(ipNumber);
-    const TAudioProfile* audio = GetAudioProfile(audioNumber);
-    if (!ip || !audio)
-        return false;
-    ipProfile = *ip;
-    audioProfile = *audio;
-    profileNumber = ipNumber;
-    IPProfileReplyIndex = -1;
-    AudioProfileReplyIndex = -1;
-    return true;
-}
-
-void TCassedoTallisar::StartConfiguringWait(int intervalMs)
-{
-    ConfiguringTimer.stop();
-    ConfiguringTimer.setSingleShot(true);
-    ConfiguringTimer.setInterval(qMax(0, intervalMs));
-    ConfiguringTimer.start();
-    ConfiguringStart = QDateTime::currentDateTime();
-}
-
-int TCassedoTallisar::ConfiguringSecondsLeft(const QDateTime& now) const
-{
-    if (!ConfiguringStart.isValid() || now < ConfiguringStart)
-        return 0;
-    const int elapsed = int((ConfiguringStart.msecsTo(now) + 500) / 1000);
-    const int left = ConfiguringTimer.interval() / 1000 - elapsed;
-    return left > 0 ? left : 1;
-}
-
-// ---- Trace --------------------------------------------------------------------------------
-
-bool TCassedoTallisar::ReadAutoTestOption()
-{
-    return ReadConfigOption("TestOptions", "AutoTest").trimmed() == "1";
-}
-
-void TCassedoTallisar::AddTraceLine(const QByteArray& text)
-{
-    if (AutoTest && TraceLines.size() < MaxTraceLines)
-        TraceLines.append(text);
-}
-
-// ---- Pending edits ------------------------------------------------------------------------
-
-bool TCassedoTallisar::HasUnsentSectionEdits() const
-{
-    if (McuModified || IPCardModified || CodecModified || AuxModified || PortRangesModified || SipServerModified
-        || LocalSipUsersModified || AlgorithmPreferencesModified || UnitPasswordEntered || PendingX21Edit >= 0
-        || PendingPrimaryMode >= 0)
-        return true;
-    for (const TCassedoTallisar_SIP_Address_Book_Entry& entry : SipAddressBook())
-        if (entry.Modified)
-            return true;
-    return false;
-}
-
-void TCassedoTallisar::ClearPendingEdits(bool audioProfile, bool ipProfile, bool speedDial, bool sipEntry)
-{
-    if (!Modified())
-        return;
-    if (audioProfile)
-        PendingAudioProfileEdit = -1;
-    if (ipProfile)
-        PendingIPProfileEdit = -1;
-    if (speedDial)
-        PendingSpeedDialEdit = -1;
-    if (sipEntry)
-        PendingSipEntryEdit = -1;
-    // Leaving the modified state clears every section flag: only when
-    // nothing else waits to be sent.
-    if (!HasUnsentSectionEdits() && PendingAudioProfileEdit < 0 && PendingIPProfileEdit < 0
-        && PendingSpeedDialEdit < 0 && PendingSipEntryEdit < 0)
-        SetModified(false);
-}
-
-// ---- Small refreshes of the unit window -------------------------------------------------
-
-void TCassedoTallisar::ShowPanicDialSettingsQuietly()
-{
-    if (!IsShownInWindow())
-        return;
-    const bool wasLoading = Configuration_Loading();
-    SetConfiguration_Loading(true);
-    if (ICassedoTallisar_View* view = FamilyView())
-        view->ShowPanicDialSettings();
-    SetConfiguration_Loading(wasLoading);
-}
-
-void TCassedoTallisar::ShowDialAudioInfo()
-{
-    if (ICassedoTallisar_View* view = FamilyView()) {
-        view->ClearAudioDebugLines();
-        view->AddAudioDebugLine("Audio Info ISDN (5):");
-        view->AddAudioDebugLine("Def Prof: " + QByteArray::number(CallDialAudioProfile));
-    }
-    const TAudioProfile* profile = GetAudioProfile(CallDialAudioProfile);
-    if (!profile)
-        return;
-    const TISDN_SpeedDial* dial = GetSpeedDial(CallSpeedDial);
-    // Without a speed dial there is no default to differ from.
-    const bool differs = dial && dial->AudioProfile != CallDialAudioProfile;
-    NotifyDialAudioProfile(*profile, differs);
-}
-
-void TCassedoTallisar::RequestCodecRefresh()
-{
-    CodecRefreshRequested = true;
-    if (IsShownInWindow())
-        ShowAudioSettings();
-}
-
-void TCassedoTallisar::HideWizardButton()
-{
-    if (Tile)
-        Tile->SetFourthButtonVisible(false);
+    return TakeAt(FetchQueues, IPProfileFetchFirst, TCassedoTallisar::PresetTableSize,
+        [this](int number) { return number < m_unit.MaxIPProfiles(); });
 }

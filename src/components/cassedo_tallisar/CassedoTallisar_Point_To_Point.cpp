@@ -4,6 +4,7 @@
 // IP profile in use on this unit must send to the other unit. The link
 // only checks that the two ends agree and then tells both to connect
 // (type 31) or drop. Every wait keeps the event loop running.
+#include "cassedo_tallisar/CassedoTallisar_Point_To_Point.h"
 #include "CassedoTallisar.h"
 
 #include "base/Unit_Factory.h"
@@ -47,33 +48,33 @@ bool IsMpegAlgorithm(int algorithm)
 
 } // namespace
 
-std::shared_ptr<const TCassedoTallisar_MCU_Configuration> TCassedoTallisar::ReadFreshMcuRecord()
+std::shared_ptr<const TCassedoTallisar_MCU_Configuration> TCassedoTallisar_Point_To_Point::ReadFreshMcuRecord()
 {
     // A unit that does not answer keeps the record it had: the new one is
     // told apart by its own copy.
-    const std::shared_ptr<const TCassedoTallisar_MCU_Configuration> before = m_receivedMcu.Shared();
-    RequestSlotConfiguration(McuSlot);
-    const bool arrived = WaitSteps(this, [&] { return m_receivedMcu.Held() && m_receivedMcu.Shared() != before; });
-    if (!arrived || Destroying())
+    const std::shared_ptr<const TCassedoTallisar_MCU_Configuration> before = m_unit.m_receivedMcu.Shared();
+    m_unit.RequestSlotConfiguration(TCassedoTallisar::McuSlot);
+    const bool arrived = WaitSteps(&m_unit, [&] { return m_unit.m_receivedMcu.Held() && m_unit.m_receivedMcu.Shared() != before; });
+    if (!arrived || m_unit.Destroying())
         return nullptr;
-    return m_receivedMcu.Shared();
+    return m_unit.m_receivedMcu.Shared();
 }
 
-void TCassedoTallisar::RefusePointToPoint(IUnitMenuHost& host, const QByteArray& text)
+void TCassedoTallisar_Point_To_Point::RefusePointToPoint(IUnitMenuHost& host, const QByteArray& text)
 {
-    Beep();
+    m_unit.Beep();
     host.Message(IUnitMenuHost::Error, text);
 }
 
-bool TCassedoTallisar::RefusePointToPointAccess(IUnitMenuHost& host, const TCassedoTallisar* peer, const QByteArray& ip)
+bool TCassedoTallisar_Point_To_Point::RefusePointToPointAccess(IUnitMenuHost& host, const TCassedoTallisar* peer, const QByteArray& ip)
 {
     if (!peer) {
-        if (UserAccessLevel() == utReadOnly) {
+        if (m_unit.UserAccessLevel() == utReadOnly) {
             RefusePointToPoint(host, ReadOnlyRefusedText);
             return true;
         }
-        if (RemoteLock()) {
-            RefusePointToPoint(host, LockOutAnonymousText);
+        if (m_unit.RemoteLock()) {
+            RefusePointToPoint(host, TCassedoTallisar::LockOutAnonymousText);
             return true;
         }
         return false;
@@ -85,9 +86,9 @@ bool TCassedoTallisar::RefusePointToPointAccess(IUnitMenuHost& host, const TCass
     return false;
 }
 
-TCassedoTallisar* TCassedoTallisar::PointToPointPeer(const QByteArray& ip, IUnitMenuHost& host)
+TCassedoTallisar* TCassedoTallisar_Point_To_Point::PointToPointPeer(const QByteArray& ip, IUnitMenuHost& host)
 {
-    TUnit_Factory* factory = Kova_Factory();
+    TUnit_Factory* factory = m_unit.Kova_Factory();
     TAbstractQelUnit* found = factory ? factory->FindUnitMatchingIPAddress(ip) : nullptr;
     if (!found) {
         RefusePointToPoint(host, "The unit " + ip + " is not in the Family Tree");
@@ -108,18 +109,18 @@ TCassedoTallisar* TCassedoTallisar::PointToPointPeer(const QByteArray& ip, IUnit
     return peer;
 }
 
-void TCassedoTallisar::ConnectPointToPoint(IUnitMenuHost& host)
+void TCassedoTallisar_Point_To_Point::ConnectPointToPoint(IUnitMenuHost& host)
 {
-    const platform::TOperationGuard guard(this, Operation);
+    const platform::TOperationGuard guard(&m_unit, Operation);
     if (!guard.Acquired()) {
-        Console().AddLine("Point to point link of " + IPAddress() + " is already being set up; the command is ignored");
+        Console().AddLine("Point to point link of " + m_unit.IPAddress() + " is already being set up; the command is ignored");
         return;
     }
-    if (Destroying() || RefusePointToPointAccess(host, nullptr, {}))
+    if (m_unit.Destroying() || RefusePointToPointAccess(host, nullptr, {}))
         return;
 
     const std::shared_ptr<const TCassedoTallisar_MCU_Configuration> mcu = ReadFreshMcuRecord();
-    if (Destroying())
+    if (m_unit.Destroying())
         return;
     if (!mcu) {
         RefusePointToPoint(host, NoConfigurationText);
@@ -132,23 +133,23 @@ void TCassedoTallisar::ConnectPointToPoint(IUnitMenuHost& host)
 
     const int ipNumber = mcu->PrimarySelection;
     const int audioNumber = mcu->AudioProfile;
-    IPProfileReplyIndex = -1;
-    AudioProfileReplyIndex = -1;
-    RequestIPProfile(ipNumber);
-    platform::TWaitHelper::ProcessMessages(this);
-    platform::TWaitHelper::Pause(StepMs, 1, this);
-    RequestAudioProfile(audioNumber);
-    WaitSteps(this, [&] { return IPProfileReplyIndex == ipNumber && AudioProfileReplyIndex == audioNumber; });
-    if (Destroying())
+    m_unit.IPProfileReplyIndex = -1;
+    m_unit.AudioProfileReplyIndex = -1;
+    m_unit.RequestIPProfile(ipNumber);
+    platform::TWaitHelper::ProcessMessages(&m_unit);
+    platform::TWaitHelper::Pause(StepMs, 1, &m_unit);
+    m_unit.RequestAudioProfile(audioNumber);
+    WaitSteps(&m_unit, [&] { return m_unit.IPProfileReplyIndex == ipNumber && m_unit.AudioProfileReplyIndex == audioNumber; });
+    if (m_unit.Destroying())
         return;
-    const TIPProfile* ownIP = GetIPProfile(ipNumber);
-    const TAudioProfile* ownAudio = GetAudioProfile(audioNumber);
-    if (IPProfileReplyIndex < 0 || AudioProfileReplyIndex < 0 || !ownIP || !ownAudio) {
+    const TIPProfile* ownIP = m_unit.GetIPProfile(ipNumber);
+    const TAudioProfile* ownAudio = m_unit.GetAudioProfile(audioNumber);
+    if (m_unit.IPProfileReplyIndex < 0 || m_unit.AudioProfileReplyIndex < 0 || !ownIP || !ownAudio) {
         RefusePointToPoint(host, NoConfigurationText);
         return;
     }
-    IPProfileReplyIndex = -1;
-    AudioProfileReplyIndex = -1;
+    m_unit.IPProfileReplyIndex = -1;
+    m_unit.AudioProfileReplyIndex = -1;
     // Copies: replies may replace the presets during the waits below.
     const TIPProfile ip = *ownIP;
     const TAudioProfile audio = *ownAudio;
@@ -158,7 +159,7 @@ void TCassedoTallisar::ConnectPointToPoint(IUnitMenuHost& host)
     if (!peer)
         return;
     const platform::TOwnerHold peerHold(peer.data());
-    if (peer->ConnectionActiveByte() != 0 || InActiveConnectionAlarm(GetAlarmState())) {
+    if (peer->ConnectionActiveByte() != 0 || InActiveConnectionAlarm(m_unit.GetAlarmState())) {
         RefusePointToPoint(host, "The unit " + destination + " is in active connection already");
         return;
     }
@@ -166,7 +167,7 @@ void TCassedoTallisar::ConnectPointToPoint(IUnitMenuHost& host)
     TAudioProfile peerAudio;
     int peerNumber = -1;
     const bool peerRuns = peer->ReadRunningIPCall(peerIP, peerAudio, peerNumber);
-    if (Destroying() || !peer || peer->Destroying())
+    if (m_unit.Destroying() || !peer || peer->Destroying())
         return;
     if (!peerRuns) {
         RefusePointToPoint(host, "The unit " + destination + " is not in IP mode");
@@ -174,7 +175,7 @@ void TCassedoTallisar::ConnectPointToPoint(IUnitMenuHost& host)
     }
 
     const QByteArray refusal = [&]() -> QByteArray {
-        if (!SameIPAddress(peerIP.TxRoutes[0].Address, IPAddress()))
+        if (!SameIPAddress(peerIP.TxRoutes[0].Address, m_unit.IPAddress()))
             return "The unit " + destination + " is not configured to connect to the selected unit";
         if (peerIP.UdpPort != ip.UdpPort)
             return "The IP ports on the units don't match";
@@ -198,25 +199,25 @@ void TCassedoTallisar::ConnectPointToPoint(IUnitMenuHost& host)
     if (!host.Confirm(IUnitMenuHost::Warning,
             "Do you want to start a Duplex IP connection between this unit and " + destination + "?"))
         return;
-    if (Destroying() || !peer || peer->Destroying())
+    if (m_unit.Destroying() || !peer || peer->Destroying())
         return;
-    SendIPConnect(ipNumber, {});
+    m_unit.SendIPConnect(ipNumber, {});
     peer->SendIPConnect(peerNumber, {});
-    Console().AddLine("Point to point IP link started between " + IPAddress() + " and " + destination);
+    Console().AddLine("Point to point IP link started between " + m_unit.IPAddress() + " and " + destination);
 }
 
-void TCassedoTallisar::DisconnectPointToPoint(IUnitMenuHost& host)
+void TCassedoTallisar_Point_To_Point::DisconnectPointToPoint(IUnitMenuHost& host)
 {
-    const platform::TOperationGuard guard(this, Operation);
+    const platform::TOperationGuard guard(&m_unit, Operation);
     if (!guard.Acquired()) {
-        Console().AddLine("Point to point link of " + IPAddress() + " is already being changed; the command is ignored");
+        Console().AddLine("Point to point link of " + m_unit.IPAddress() + " is already being changed; the command is ignored");
         return;
     }
-    if (Destroying() || RefusePointToPointAccess(host, nullptr, {}))
+    if (m_unit.Destroying() || RefusePointToPointAccess(host, nullptr, {}))
         return;
 
     const std::shared_ptr<const TCassedoTallisar_MCU_Configuration> mcu = ReadFreshMcuRecord();
-    if (Destroying())
+    if (m_unit.Destroying())
         return;
     if (!mcu) {
         RefusePointToPoint(host, "Failed to obtain configuration information from the Unit");
@@ -228,24 +229,24 @@ void TCassedoTallisar::DisconnectPointToPoint(IUnitMenuHost& host)
     }
 
     const int ipNumber = mcu->PrimarySelection;
-    IPProfileReplyIndex = -1;
-    RequestIPProfile(ipNumber);
-    WaitSteps(this, [&] { return IPProfileReplyIndex == ipNumber; });
-    if (Destroying())
+    m_unit.IPProfileReplyIndex = -1;
+    m_unit.RequestIPProfile(ipNumber);
+    WaitSteps(&m_unit, [&] { return m_unit.IPProfileReplyIndex == ipNumber; });
+    if (m_unit.Destroying())
         return;
-    const TIPProfile* ownIP = GetIPProfile(ipNumber);
-    if (IPProfileReplyIndex < 0 || !ownIP) {
+    const TIPProfile* ownIP = m_unit.GetIPProfile(ipNumber);
+    if (m_unit.IPProfileReplyIndex < 0 || !ownIP) {
         RefusePointToPoint(host, NoConfigurationText);
         return;
     }
-    IPProfileReplyIndex = -1;
+    m_unit.IPProfileReplyIndex = -1;
     const QByteArray destination = ownIP->TxRoutes[0].Address;
 
     QPointer<TCassedoTallisar> peer = PointToPointPeer(destination, host);
     if (!peer)
         return;
     const platform::TOwnerHold peerHold(peer.data());
-    if (peer->ConnectionActiveByte() == 0 && !InActiveConnectionAlarm(GetAlarmState())) {
+    if (peer->ConnectionActiveByte() == 0 && !InActiveConnectionAlarm(m_unit.GetAlarmState())) {
         RefusePointToPoint(host, "The unit " + destination + " is not in active connection");
         return;
     }
@@ -253,13 +254,13 @@ void TCassedoTallisar::DisconnectPointToPoint(IUnitMenuHost& host)
     TAudioProfile peerAudio;
     int peerNumber = -1;
     const bool peerRuns = peer->ReadRunningIPCall(peerIP, peerAudio, peerNumber);
-    if (Destroying() || !peer || peer->Destroying())
+    if (m_unit.Destroying() || !peer || peer->Destroying())
         return;
     if (!peerRuns) {
         RefusePointToPoint(host, "The unit " + destination + " is not in IP mode");
         return;
     }
-    if (!SameIPAddress(peerIP.TxRoutes[0].Address, IPAddress())) {
+    if (!SameIPAddress(peerIP.TxRoutes[0].Address, m_unit.IPAddress())) {
         RefusePointToPoint(host, "The unit " + destination + " is not in active connection with the selected unit");
         return;
     }
@@ -267,9 +268,9 @@ void TCassedoTallisar::DisconnectPointToPoint(IUnitMenuHost& host)
     if (!host.Confirm(IUnitMenuHost::Warning,
             "Do you want to terminate a Duplex IP connection between this unit and " + destination + "?"))
         return;
-    if (Destroying() || !peer || peer->Destroying())
+    if (m_unit.Destroying() || !peer || peer->Destroying())
         return;
-    DropIP();
+    m_unit.DropIP();
     peer->DropIP();
-    Console().AddLine("Point to point IP link ended between " + IPAddress() + " and " + destination);
+    Console().AddLine("Point to point IP link ended between " + m_unit.IPAddress() + " and " + destination);
 }

@@ -4,6 +4,8 @@
 // handler checks the payload against the datagram before it reads; a reply
 // too short or out of range is dropped with a console line.
 #include "cassedo_tallisar/CassedoTallisar.h"
+#include "cassedo_tallisar/CassedoTallisar_Notify.h"
+#include "cassedo_tallisar/CassedoTallisar_IP_Statistics.h"
 
 #include "util/Console.h"
 
@@ -106,22 +108,22 @@ void TCassedoTallisar::HandleStatusReply(TDatagramStream& stream)
     IPCardAlarmUpdatePending = true;
     AudioAlarmUpdatePending = true;
     ShowCardStatus();
-    NotifyCardStatus();
+    Notify().NotifyCardStatus();
 
     if (IsDualDestinationMode() && (line1Up || line2Up)) {
         DualDestinationState.Line1Up = line1Up;
         DualDestinationState.Line2Up = line2Up;
-        NotifyDualDestinationMode(true);
+        Notify().NotifyDualDestinationMode(true);
         RequestDualDestinationState();
     } else if (IsDualDestinationMode()) {
         const bool wasUp = DualDestinationState.Line1Up || DualDestinationState.Line2Up;
         DualDestinationState.Line1Up = false;
         DualDestinationState.Line2Up = false;
-        NotifyDualDestinationMode(false);
+        Notify().NotifyDualDestinationMode(false);
         if (wasUp)
-            NotifyIsdnDialState();
+            Notify().NotifyIsdnDialState();
     } else {
-        NotifyDualDestinationMode(false);
+        Notify().NotifyDualDestinationMode(false);
     }
 
     if (QueuedConnectionTime() > 0 && CardTable[9][5] != QueuedConnection.ConnectionType)
@@ -229,13 +231,13 @@ bool TCassedoTallisar::BuildIPStatisticsBlock(const char* payload, int size, qui
 void TCassedoTallisar::HandleIPStatistics(TDatagramStream& stream)
 {
     const int size = stream.Remaining();
-    if (!BuildIPStatisticsBlock(stream.Current(), size, FeatureWord1, IPStatisticsBlock)) {
+    if (!BuildIPStatisticsBlock(stream.Current(), size, FeatureWord1, IPStatistics().IPStatisticsBlock)) {
         HasPayload(*this, stream, SupportsExtendedIP() ? 8 : 568, "IP statistics");
         return;
     }
     stream.Seek(stream.Size());
-    ++IPStatisticsReplies;
-    ProcessIPStatistics(IPStatisticsBlock);
+    ++IPStatistics().IPStatisticsReplies;
+    IPStatistics().ProcessIPStatistics(IPStatistics().IPStatisticsBlock);
 }
 
 void TCassedoTallisar::HandleReply21(TDatagramStream& stream)
@@ -318,7 +320,7 @@ void TCassedoTallisar::HandleIsdnStatus(quint8 type, TDatagramStream& stream)
     } else {
         IsdnStatusText = type == 26 ? QByteArray("ISDN Initialising...") : QByteArray();
     }
-    NotifyIsdnStatusText(IsdnStatusText);
+    Notify().NotifyIsdnStatusText(IsdnStatusText);
 }
 
 void TCassedoTallisar::HandleReply29(TDatagramStream& stream)
@@ -414,14 +416,14 @@ void TCassedoTallisar::HandleReply61(TDatagramStream& stream)
     if (state.Line2Number.isEmpty() && state.Line2Up && state.Line2SpeedDial < MaxSpeedDials()) {
         const TISDN_SpeedDial* dial = GetSpeedDial(state.Line2SpeedDial);
         if (dial && dial->DialNumbers[0].isEmpty())
-            QueueSpeedDialFetch(state.Line2SpeedDial);
+            Notify().QueueSpeedDialFetch(state.Line2SpeedDial);
         DualLine2SpeedDial = state.Line2SpeedDial;
     }
     const bool lineUp = state.Line1Up || state.Line2Up;
-    NotifyDualDestinationMode(lineUp);
+    Notify().NotifyDualDestinationMode(lineUp);
     if (lineUp) {
-        NotifyDualDestinationStatus();
-        NotifyIsdnDialState();
+        Notify().NotifyDualDestinationStatus();
+        Notify().NotifyIsdnDialState();
     }
 }
 

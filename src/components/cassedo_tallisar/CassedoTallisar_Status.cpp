@@ -2,6 +2,7 @@
 // the last status reply), its front-panel and ISDN call state, the cost
 // code and the fills of the unit window's pages from the held records.
 #include "cassedo_tallisar/CassedoTallisar.h"
+#include "cassedo_tallisar/CassedoTallisar_Notify.h"
 
 #include "cassedo_tallisar/CassedoTallisar_Utils.h"
 #include "alarms/uCurrentAlarms.h"
@@ -188,7 +189,7 @@ void TCassedoTallisar::UpdateConnectionStatus()
             }
             if (!HasListeners())
                 return;
-            NotifyIPStreamLeds(ip->ReceiveEnabled != 0, receiveOk, route1, transmitOk);
+            Notify().NotifyIPStreamLeds(ip->ReceiveEnabled != 0, receiveOk, route1, transmitOk);
         }
 
         ICassedoTallisar_View* view = IsShownInWindow() ? FamilyView() : nullptr;
@@ -204,12 +205,12 @@ void TCassedoTallisar::UpdateConnectionStatus()
             const bool transmitting = d == 0 || d == 2;
             receiveAlarm = receiving && !receiveOk;
             transmitAlarm = transmitting && !transmitOk;
-            NotifyIPStreamLeds(receiving, receiveOk, transmitting, transmitOk);
+            Notify().NotifyIPStreamLeds(receiving, receiveOk, transmitting, transmitOk);
         }
 
         bool isdnUp = false;
         if (QelUnitType() == utCassedo || QelUnitType() == utPellaro) {
-            NotifyIsdnChannelStates(s.IsdnLine1, s.IsdnLine2);
+            Notify().NotifyIsdnChannelStates(s.IsdnLine1, s.IsdnLine2);
             // A 2-bit channel state of 2 or 3 (connecting, active) has its
             // high bit set.
             isdnUp = ((s.IsdnLine1 | s.IsdnLine2) & 0xAA) != 0;
@@ -374,7 +375,7 @@ void TCassedoTallisar::SetIsdnCallUp(bool up)
         return;
     IsdnCallUp = up;
     if (ConnectionState() == csConnected)
-        NotifyIsdnCallState(up);
+        Notify().NotifyIsdnCallState(up);
 }
 
 void TCassedoTallisar::SetCostCode(const QByteArray& text)

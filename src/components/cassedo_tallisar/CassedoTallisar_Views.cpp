@@ -3,6 +3,9 @@
 // hiding, closing), the tile click, the popup menu and the small overrides
 // that belong to the unit's life.
 #include "cassedo_tallisar/CassedoTallisar.h"
+#include "cassedo_tallisar/CassedoTallisar_Wizard.h"
+#include "cassedo_tallisar/CassedoTallisar_Point_To_Point.h"
+#include "cassedo_tallisar/CassedoTallisar_IP_Statistics.h"
 
 #include "base/Unit_Menu.h"
 #include "cassedo_tallisar/CassedoTallisar_Utils.h"
@@ -203,11 +206,11 @@ void TCassedoTallisar::CloseView()
         TUnitModelBase::CloseView();
     }
     if (ConnectionWizard) {
-        CloseConnectionWizardForm();
+        Wizard().CloseConnectionWizardForm();
         SetBusy(false);
     }
     // Nobody watches the unit's IP statistics any more.
-    SetIPStatsPolling(false);
+    IPStatistics().SetIPStatsPolling(false);
     UnitWindowShown = false;
 }
 
@@ -232,9 +235,9 @@ bool TCassedoTallisar::ReopenUnitWindow()
     // place it opens at (a size of 0 x 0 would leave nothing to see).
     QRect place;
     if (ConnectionWizard) {
-        if (WizardFormHooks().Bounds)
-            place = WizardFormHooks().Bounds(*ConnectionWizard);
-        CloseConnectionWizardForm();
+        if (TCassedoTallisar_Wizard::WizardFormHooks().Bounds)
+            place = TCassedoTallisar_Wizard::WizardFormHooks().Bounds(*ConnectionWizard);
+        Wizard().CloseConnectionWizardForm();
     }
     CreateUnitWindow();
     if (!place.isEmpty())
@@ -250,7 +253,7 @@ bool TCassedoTallisar::GetBusy() const
         return true;
     // The wizard is busy while it may not close (a call it would cut short).
     ICassedoTallisar_Wizard_View* wizard = ConnectionWizard;
-    return wizard && WizardFormHooks().CanClose && !WizardFormHooks().CanClose(*wizard);
+    return wizard && TCassedoTallisar_Wizard::WizardFormHooks().CanClose && !TCassedoTallisar_Wizard::WizardFormHooks().CanClose(*wizard);
 }
 
 void TCassedoTallisar::UnitTimeReceived(const QDateTime& time)
@@ -277,7 +280,7 @@ bool TCassedoTallisar::IsSlotOccupied(int slot)
     if (window)
         window->ShowSlotPanel(slot);
     if (slot != IPCardSlot)
-        SetIPStatsPolling(false);
+        IPStatistics().SetIPStatsPolling(false);
     switch (slot) {
     case CodecSlot:
         if (window)
@@ -295,7 +298,7 @@ bool TCassedoTallisar::IsSlotOccupied(int slot)
             window->UpdateAuxControls();
         AuxRefreshRequested = true;
         if (Tile && Tile->WizardMode())
-            OpenConnectionWizardFromTile();
+            Wizard().OpenConnectionWizardFromTile();
         if (window) {
             window->SetStatusTimer(false);
             window->SetPerformanceRefresh(false);
@@ -336,7 +339,7 @@ void TCassedoTallisar::BuildPopupMenu()
     const bool first = !m_menuBuilt;
     TUnitModelBase::BuildPopupMenu();
     if (first)
-        m_menuItems << "-" << PointToPointConnectCaption << PointToPointDisconnectCaption;
+        m_menuItems << "-" << TCassedoTallisar_Point_To_Point::PointToPointConnectCaption << TCassedoTallisar_Point_To_Point::PointToPointDisconnectCaption;
 }
 
 void TCassedoTallisar::UpdateMenuItems()
@@ -348,27 +351,27 @@ void TCassedoTallisar::UpdateMenuItems()
     // Neither a read-only user nor a unit another copy of the program is
     // configuring may change the link.
     const bool mayChange = !ReadOnlyAccess();
-    PointToPointConnectEnabled = mayChange && ipMode && !connected && alarm == 3;
-    PointToPointDisconnectEnabled = mayChange && ipMode && (connected || alarm == 5 || alarm == 6 || alarm == 7);
+    PointToPoint().PointToPointConnectEnabled = mayChange && ipMode && !connected && alarm == 3;
+    PointToPoint().PointToPointDisconnectEnabled = mayChange && ipMode && (connected || alarm == 5 || alarm == 6 || alarm == 7);
 }
 
 bool TCassedoTallisar::ModelMenuItemEnabled(const QByteArray& caption)
 {
-    if (caption == PointToPointConnectCaption)
-        return PointToPointConnectEnabled;
-    if (caption == PointToPointDisconnectCaption)
-        return PointToPointDisconnectEnabled;
+    if (caption == TCassedoTallisar_Point_To_Point::PointToPointConnectCaption)
+        return PointToPoint().PointToPointConnectEnabled;
+    if (caption == TCassedoTallisar_Point_To_Point::PointToPointDisconnectCaption)
+        return PointToPoint().PointToPointDisconnectEnabled;
     return TUnitModelBase::ModelMenuItemEnabled(caption);
 }
 
 void TCassedoTallisar::RunModelMenuItem(const QByteArray& caption, IUnitMenuHost& host)
 {
-    if (caption == PointToPointConnectCaption) {
-        PointToPointConnectClick(host);
+    if (caption == TCassedoTallisar_Point_To_Point::PointToPointConnectCaption) {
+        PointToPoint().PointToPointConnectClick(host);
         return;
     }
-    if (caption == PointToPointDisconnectCaption) {
-        PointToPointDisconnectClick(host);
+    if (caption == TCassedoTallisar_Point_To_Point::PointToPointDisconnectCaption) {
+        PointToPoint().PointToPointDisconnectClick(host);
         return;
     }
     TUnitModelBase::RunModelMenuItem(caption, host);
@@ -434,4 +437,11 @@ void TCassedoTallisar::RequestSipStatus()
 void TCassedoTallisar::ShowFirmwareTooOld()
 {
     ShowMessage(FirmwareTooOldText);
+}
+
+void TCassedoTallisar::RemoteLockDetected()
+{
+    TUnitModelBase::RemoteLockDetected();
+    if (ConnectionWizard)
+        ConnectionWizard->RemoteLockDetected();
 }

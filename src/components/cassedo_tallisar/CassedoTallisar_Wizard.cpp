@@ -2,82 +2,84 @@
 // unit window's place once the checks have passed, filling its lists,
 // bringing it to the front and forgetting it when it goes.
 #include "cassedo_tallisar/CassedoTallisar.h"
+#include "cassedo_tallisar/CassedoTallisar_Wizard.h"
+#include "cassedo_tallisar/CassedoTallisar_Notify.h"
 
 #include "base/Unit_Menu.h"
 #include "util/Console.h"
 #include "util/uIPUtils.h"
 
-TCassedoTallisar::TWizardFormHooks& TCassedoTallisar::WizardFormHooks()
+TCassedoTallisar_Wizard::TWizardFormHooks& TCassedoTallisar_Wizard::WizardFormHooks()
 {
     static TWizardFormHooks hooks;
     return hooks;
 }
 
-bool TCassedoTallisar::FocusConnectionWizard()
+bool TCassedoTallisar_Wizard::FocusConnectionWizard()
 {
-    if (!ConnectionWizard)
+    if (!m_unit.ConnectionWizard)
         return false;
     if (WizardFormHooks().BringToFront)
-        WizardFormHooks().BringToFront(*ConnectionWizard);
+        WizardFormHooks().BringToFront(*m_unit.ConnectionWizard);
     return true;
 }
 
-void TCassedoTallisar::ShowConnectionWizardForm()
+void TCassedoTallisar_Wizard::ShowConnectionWizardForm()
 {
     TWizardFormHooks& hooks = WizardFormHooks();
-    if (!ConnectionWizard) {
+    if (!m_unit.ConnectionWizard) {
         if (!hooks.Create) {
-            Console().AddLine("Connection Wizard of " + IPAddress()
+            Console().AddLine("Connection Wizard of " + m_unit.IPAddress()
                 + ": checks passed; the wizard form is not available yet");
             return;
         }
         // The wizard takes the unit window's place and asks the network
         // whether another copy of the program has the unit open.
-        if (IsShownInWindow())
-            CloseView();
-        SendLockQuery();
-        ConnectionWizard = hooks.Create(*this);
-        if (!ConnectionWizard) {
-            Console().AddLine("Connection Wizard of " + IPAddress() + " could not be opened");
+        if (m_unit.IsShownInWindow())
+            m_unit.CloseView();
+        m_unit.SendLockQuery();
+        m_unit.ConnectionWizard = hooks.Create(m_unit);
+        if (!m_unit.ConnectionWizard) {
+            Console().AddLine("Connection Wizard of " + m_unit.IPAddress() + " could not be opened");
             return;
         }
     } else if (hooks.BringToFront) {
-        hooks.BringToFront(*ConnectionWizard);
+        hooks.BringToFront(*m_unit.ConnectionWizard);
     }
     FillConnectionWizardLists();
-    if (!ConnectionWizard)
+    if (!m_unit.ConnectionWizard)
         return;
     // A call the unit already runs: the wizard starts in its connected state.
-    ConnectionWizard->UpdateISDNStatus(IsdnCallUp ? 1 : 0);
-    if (!ConnectionWizard)
+    m_unit.ConnectionWizard->UpdateISDNStatus(m_unit.IsdnCallUp ? 1 : 0);
+    if (!m_unit.ConnectionWizard)
         return;
-    QueueIPProfileFetch(0);
+    m_unit.Notify().QueueIPProfileFetch(0);
     // The type the unit runs in: the mode last decoded from its status, or
     // the reported one before that.
-    int type = ConnectionMode >= 1 ? ConnectionMode : ReportedPrimaryMode;
-    if (IsCassedo() || IsPellaro()) {
-        QueueSpeedDialFetch(MaxSpeedDials() - 1);
+    int type = m_unit.ConnectionMode >= 1 ? m_unit.ConnectionMode : m_unit.ReportedPrimaryMode;
+    if (m_unit.IsCassedo() || m_unit.IsPellaro()) {
+        m_unit.Notify().QueueSpeedDialFetch(m_unit.MaxSpeedDials() - 1);
     } else if (type == 3) {
         type = 2;
     }
-    if ((type == 2 || type == 3) && hooks.SetConnectionType && ConnectionWizard)
-        hooks.SetConnectionType(*ConnectionWizard, type);
-    RefreshIPConnectionDisplay();
-    RefreshIsdnAudioDisplay();
-    if (ConnectionWizard && HasCodecConfiguration())
-        ConnectionWizard->ShowCurrentCodec(CodecConfiguration()->CodecSettings);
+    if ((type == 2 || type == 3) && hooks.SetConnectionType && m_unit.ConnectionWizard)
+        hooks.SetConnectionType(*m_unit.ConnectionWizard, type);
+    m_unit.RefreshIPConnectionDisplay();
+    m_unit.RefreshIsdnAudioDisplay();
+    if (m_unit.ConnectionWizard && m_unit.HasCodecConfiguration())
+        m_unit.ConnectionWizard->ShowCurrentCodec(m_unit.CodecConfiguration()->CodecSettings);
 }
 
-void TCassedoTallisar::FillConnectionWizardLists()
+void TCassedoTallisar_Wizard::FillConnectionWizardLists()
 {
-    ICassedoTallisar_Wizard_View* wizard = ConnectionWizard;
+    ICassedoTallisar_Wizard_View* wizard = m_unit.ConnectionWizard;
     if (!wizard)
         return;
     auto entry = [](int number, const QByteArray& name) { return QByteArray::number(number) + ". " + name; };
     wizard->ClearIPAudioProfiles();
     wizard->ClearDialAudioProfiles();
-    for (int n = 0; n < AudioProfileCount; ++n) {
-        const TAudioProfile* profile = GetAudioProfile(n);
+    for (int n = 0; n < TCassedoTallisar::AudioProfileCount; ++n) {
+        const TAudioProfile* profile = m_unit.GetAudioProfile(n);
         if (!profile)
             continue;
         const QByteArray text = entry(n, profile->Name);
@@ -86,59 +88,59 @@ void TCassedoTallisar::FillConnectionWizardLists()
             wizard->AddDialAudioProfile(text);
     }
     wizard->ClearIPProfiles();
-    for (int n = 0; n < MaxIPProfiles(); ++n)
-        if (const TIPProfile* profile = GetIPProfile(n))
+    for (int n = 0; n < m_unit.MaxIPProfiles(); ++n)
+        if (const TIPProfile* profile = m_unit.GetIPProfile(n))
             wizard->AddIPProfile(entry(n, profile->Name));
     wizard->ClearSpeedDials();
-    for (int n = 0; n < MaxSpeedDials(); ++n)
-        if (const TISDN_SpeedDial* dial = GetSpeedDial(n))
+    for (int n = 0; n < m_unit.MaxSpeedDials(); ++n)
+        if (const TISDN_SpeedDial* dial = m_unit.GetSpeedDial(n))
             wizard->AddSpeedDial(entry(n, dial->Name));
 }
 
-void TCassedoTallisar::ConnectionWizardClosed(ICassedoTallisar_Wizard_View* wizard)
+void TCassedoTallisar_Wizard::ConnectionWizardClosed(ICassedoTallisar_Wizard_View* wizard)
 {
-    if (!wizard || ConnectionWizard != wizard)
+    if (!wizard || m_unit.ConnectionWizard != wizard)
         return;
-    ConnectionWizard = nullptr;
-    SetBusy(false);
+    m_unit.ConnectionWizard = nullptr;
+    m_unit.SetBusy(false);
 }
 
-void TCassedoTallisar::CloseConnectionWizardForm()
+void TCassedoTallisar_Wizard::CloseConnectionWizardForm()
 {
-    ICassedoTallisar_Wizard_View* wizard = ConnectionWizard;
-    ConnectionWizard = nullptr;
+    ICassedoTallisar_Wizard_View* wizard = m_unit.ConnectionWizard;
+    m_unit.ConnectionWizard = nullptr;
     if (wizard && WizardFormHooks().Close)
         WizardFormHooks().Close(*wizard);
 }
 
-void TCassedoTallisar::OpenConnectionWizardFromTile()
+void TCassedoTallisar_Wizard::OpenConnectionWizardFromTile()
 {
     // After the tile's click has returned: the wizard closes the window the
     // tile sits on.
-    QTimer::singleShot(0, this, [this] {
-        if (ConnectionWizard) {
+    QTimer::singleShot(0, &m_unit, [this] {
+        if (m_unit.ConnectionWizard) {
             FocusConnectionWizard();
             return;
         }
         if (WizardFormHooks().MenuHost) {
             if (std::unique_ptr<IUnitMenuHost> host = WizardFormHooks().MenuHost()) {
-                OpenConnectionWizard(*host);
+                m_unit.OpenConnectionWizard(*host);
                 return;
             }
         }
-        Console().AddLine("Connection Wizard of " + IPAddress() + ": no window to ask the questions in");
+        Console().AddLine("Connection Wizard of " + m_unit.IPAddress() + ": no window to ask the questions in");
     });
 }
 
 // ---- Wizard support ---------------------------------------------------------------------------
 
-bool TCassedoTallisar::WriteManualIPProfile(const QByteArray& address)
+bool TCassedoTallisar_Wizard::WriteManualIPProfile(const QByteArray& address)
 {
     const QByteArray refusal = WizardCallRefusal();
-    const int number = MaxIPProfiles() - 1;
-    TIPProfile* profile = IPProfileAt(number);
+    const int number = m_unit.MaxIPProfiles() - 1;
+    TIPProfile* profile = m_unit.IPProfileAt(number);
     if (!refusal.isEmpty() || !profile) {
-        Console().AddWarning("Manual IP profile of " + IPAddress() + " not written: "
+        Console().AddWarning("Manual IP profile of " + m_unit.IPAddress() + " not written: "
             + (refusal.isEmpty() ? QByteArray("the unit has no IP profiles") : refusal));
         return false;
     }
@@ -154,20 +156,20 @@ bool TCassedoTallisar::WriteManualIPProfile(const QByteArray& address)
     const TIPProfile kept = *profile;
     *profile = edited;
     QByteArray record;
-    if (!BuildIPProfileRecord(number, record) || SendIPProfile(number, record) != TCassedoTallisar_Send::Sent) {
+    if (!m_unit.BuildIPProfileRecord(number, record) || m_unit.SendIPProfile(number, record) != TCassedoTallisar_Send::Sent) {
         *profile = kept;
         return false;
     }
     return true;
 }
 
-bool TCassedoTallisar::WriteManualDial(const std::array<QByteArray, 8>& numbers, int audioProfile)
+bool TCassedoTallisar_Wizard::WriteManualDial(const std::array<QByteArray, 8>& numbers, int audioProfile)
 {
     const QByteArray refusal = WizardCallRefusal();
-    const int number = MaxSpeedDials() - 1;
-    TISDN_SpeedDial* dial = SpeedDialAt(number);
+    const int number = m_unit.MaxSpeedDials() - 1;
+    TISDN_SpeedDial* dial = m_unit.SpeedDialAt(number);
     if (!refusal.isEmpty() || !dial) {
-        Console().AddWarning("Manual dial of " + IPAddress() + " not stored: "
+        Console().AddWarning("Manual dial of " + m_unit.IPAddress() + " not stored: "
             + (refusal.isEmpty() ? QByteArray("the unit has no speed dials") : refusal));
         return false;
     }
@@ -177,16 +179,9 @@ bool TCassedoTallisar::WriteManualDial(const std::array<QByteArray, 8>& numbers,
     dial->DialNumbers = numbers;
     dial->AudioProfile = audioProfile;
     QByteArray record;
-    if (!BuildSpeedDialRecord(number, record) || SendSpeedDial(number, record) != TCassedoTallisar_Send::Sent) {
+    if (!m_unit.BuildSpeedDialRecord(number, record) || m_unit.SendSpeedDial(number, record) != TCassedoTallisar_Send::Sent) {
         *dial = kept;
         return false;
     }
     return true;
-}
-
-void TCassedoTallisar::RemoteLockDetected()
-{
-    TUnitModelBase::RemoteLockDetected();
-    if (ConnectionWizard)
-        ConnectionWizard->RemoteLockDetected();
 }

@@ -1,3 +1,4 @@
+#include "cassedo_tallisar/CassedoTallisar_Wizard.h"
 #include "CassedoTallisar_Wizard_Machines.h"
 
 #include "CassedoTallisar.h"
@@ -905,64 +906,64 @@ bool TCassedoTallisarConnectCalls::ConnectIP() { return m_unit.ConnectIP(); }
 void TCassedoTallisarConnectCalls::DropIP() { m_unit.DropIP(); }
 void TCassedoTallisarConnectCalls::SelectSpeedDial(int number) { m_unit.SelectSpeedDial(number); }
 void TCassedoTallisarConnectCalls::SelectDialAudioProfile(int number) { m_unit.SelectDialAudioProfile(number); }
-void TCassedoTallisarConnectCalls::SendIsdnCallAudioProfile(int number) { m_unit.SendIsdnCallAudioProfile(number); }
+void TCassedoTallisarConnectCalls::SendIsdnCallAudioProfile(int number) { m_unit.Wizard().SendIsdnCallAudioProfile(number); }
 bool TCassedoTallisarConnectCalls::DialIsdn() { return m_unit.DialIsdn(); }
 bool TCassedoTallisarConnectCalls::DropIsdn() { return m_unit.DropIsdn(); }
 bool TCassedoTallisarConnectCalls::IsDualLine1Up() const { return m_unit.IsDualLine1Up(); }
 bool TCassedoTallisarConnectCalls::IsDualLine2Up() const { return m_unit.IsDualLine2Up(); }
 bool TCassedoTallisarConnectCalls::DropDualDestinationLine2() { return m_unit.DropDualDestinationLine2(); }
-QByteArray TCassedoTallisarConnectCalls::CallRefusal() const { return m_unit.WizardCallRefusal(); }
-bool TCassedoTallisarConnectCalls::ChangeOperatingMode(int mode) { return m_unit.SetWizardOperatingMode(mode); }
+QByteArray TCassedoTallisarConnectCalls::CallRefusal() const { return m_unit.Wizard().WizardCallRefusal(); }
+bool TCassedoTallisarConnectCalls::ChangeOperatingMode(int mode) { return m_unit.Wizard().SetWizardOperatingMode(mode); }
 bool TCassedoTallisarConnectCalls::PauseMs(int ms)
 {
     return m_unit.Pump() && m_unit.Pump(ms, 1);
 }
 bool TCassedoTallisarConnectCalls::WriteManualIPProfile(const QByteArray& address)
 {
-    return m_unit.WriteManualIPProfile(address);
+    return m_unit.Wizard().WriteManualIPProfile(address);
 }
 bool TCassedoTallisarConnectCalls::WriteManualDial(const std::array<QByteArray, 8>& numbers, int audioProfile)
 {
-    return m_unit.WriteManualDial(numbers, audioProfile);
+    return m_unit.Wizard().WriteManualDial(numbers, audioProfile);
 }
 
 // ---- Unit members of the wizard machines ---------------------------------------------------------------
 
-QByteArray TCassedoTallisar::WizardCallRefusal() const
+QByteArray TCassedoTallisar_Wizard::WizardCallRefusal() const
 {
-    const QByteArray refusal = ReadOnlyRefusal();
-    if (refusal.isEmpty() || RemoteLock())
+    const QByteArray refusal = m_unit.ReadOnlyRefusal();
+    if (refusal.isEmpty() || m_unit.RemoteLock())
         return refusal;
-    return CallReadOnlyText;
+    return TCassedoTallisar::CallReadOnlyText;
 }
 
-bool TCassedoTallisar::SetWizardOperatingMode(int mode)
+bool TCassedoTallisar_Wizard::SetWizardOperatingMode(int mode)
 {
     const QByteArray refusal = WizardCallRefusal();
     if (!refusal.isEmpty()) {
-        Console().AddWarning("Connection type change of " + IPAddress() + " refused: " + refusal);
+        Console().AddWarning("Connection type change of " + m_unit.IPAddress() + " refused: " + refusal);
         return false;
     }
     if (mode != 2 && mode != 3) {
-        Console().AddError("Connection type change of " + IPAddress() + " refused: mode "
+        Console().AddError("Connection type change of " + m_unit.IPAddress() + " refused: mode "
             + QByteArray::number(mode) + " is neither IP nor ISDN");
         return false;
     }
     TCassedoTallisar_MCU_Configuration mcu;
-    if (!GetMcuConfiguration(mcu)) {
-        Console().AddWarning("Connection type change of " + IPAddress() + " refused: no MCU record held yet");
+    if (!m_unit.GetMcuConfiguration(mcu)) {
+        Console().AddWarning("Connection type change of " + m_unit.IPAddress() + " refused: no MCU record held yet");
         return false;
     }
     mcu.PrimaryMode = uint8_t(mode);
-    const int selection = mode == 2 ? CallIPProfile : CallSpeedDial;
+    const int selection = mode == 2 ? m_unit.CallIPProfile : m_unit.CallSpeedDial;
     if (selection >= 0 && selection <= 255)
         mcu.PrimarySelection = uint8_t(selection);
-    SetMcuConfiguration(mcu);
-    CommitChanges();
+    m_unit.SetMcuConfiguration(mcu);
+    m_unit.CommitChanges();
     return true;
 }
 
-void TCassedoTallisar::SendIsdnCallAudioProfile(int number)
+void TCassedoTallisar_Wizard::SendIsdnCallAudioProfile(int number)
 {
-    ApplyDialAudioProfile(number);
+    m_unit.ApplyDialAudioProfile(number);
 }

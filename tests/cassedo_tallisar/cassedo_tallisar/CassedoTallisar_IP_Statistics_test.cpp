@@ -3,6 +3,7 @@
 // packet counts, the Performance Monitoring figures, the statistics timer
 // and the reset.
 #include "cassedo_tallisar/CassedoTallisar.h"
+#include "cassedo_tallisar/CassedoTallisar_IP_Statistics.h"
 
 #include "Test_Environment.h"
 #include "Unit_Test_Support.h"
@@ -97,11 +98,11 @@ protected:
 
 TEST_F(CodecIPStatistics, StartsWithNoSampleAndNoPreviousReply)
 {
-    EXPECT_EQ(unit.PreviousSampleTime, -1);
-    for (qint64 c : unit.PreviousCounters)
+    EXPECT_EQ(unit.IPStatistics().PreviousSampleTime, -1);
+    for (qint64 c : unit.IPStatistics().PreviousCounters)
         EXPECT_EQ(c, -1);
-    for (int h = 0; h < TCassedoTallisar::RateHistories; ++h)
-        EXPECT_TRUE(std::isnan(unit.AverageRate(h))) << h;
+    for (int h = 0; h < TCassedoTallisar_IP_Statistics::RateHistories; ++h)
+        EXPECT_TRUE(std::isnan(unit.IPStatistics().AverageRate(h))) << h;
 }
 
 TEST_F(CodecIPStatistics, RateOfTwoRepliesFollowsBytesPacketsAndTime)
@@ -138,16 +139,16 @@ TEST_F(CodecIPStatistics, RateOfTwoRepliesFollowsBytesPacketsAndTime)
                 s.Put(3, 72, packets).Put(3, 68, bytes);
             else
                 s.Counts(3, packets, bytes);
-            u.ProcessIPStatistics(s.Block());
+            u.IPStatistics().ProcessIPStatistics(s.Block());
         };
         reply(1000, 100000);
-        EXPECT_TRUE(std::isnan(u.AverageRate(c.History))); // one reply: no rate yet
+        EXPECT_TRUE(std::isnan(u.IPStatistics().AverageRate(c.History))); // one reply: no rate yet
         clock.Advance(quint64(c.Ms));
         reply(c.Packets2, c.Bytes2);
         if (std::isnan(c.Rate))
-            EXPECT_TRUE(std::isnan(u.AverageRate(c.History))) << u.AverageRate(c.History);
+            EXPECT_TRUE(std::isnan(u.IPStatistics().AverageRate(c.History))) << u.IPStatistics().AverageRate(c.History);
         else
-            EXPECT_DOUBLE_EQ(u.AverageRate(c.History), c.Rate);
+            EXPECT_DOUBLE_EQ(u.IPStatistics().AverageRate(c.History), c.Rate);
     }
 }
 
@@ -160,24 +161,24 @@ TEST_F(CodecIPStatistics, AverageFormsOverFourSamplesAndClearsOnAGap)
     auto replyAfter = [&](int ms, quint32 step) {
         clock.Advance(quint64(ms));
         bytes += step;
-        unit.ProcessIPStatistics(TStats().Stream(0, 0).Counts(0, 0, bytes).Block());
+        unit.IPStatistics().ProcessIPStatistics(TStats().Stream(0, 0).Counts(0, 0, bytes).Block());
     };
     replyAfter(0, 0);
     replyAfter(1000, 12800); // 100
     replyAfter(1000, 25600); // 200
     replyAfter(1000, 38400); // 300
     replyAfter(1000, 51200); // 400
-    EXPECT_DOUBLE_EQ(unit.AverageRate(0), (100.0 + 200.0 + 300.0 + 400.0) / 4);
+    EXPECT_DOUBLE_EQ(unit.IPStatistics().AverageRate(0), (100.0 + 200.0 + 300.0 + 400.0) / 4);
     replyAfter(1000, 64000); // 500 pushes 100 out
-    EXPECT_DOUBLE_EQ(unit.AverageRate(0), (200.0 + 300.0 + 400.0 + 500.0) / 4);
+    EXPECT_DOUBLE_EQ(unit.IPStatistics().AverageRate(0), (200.0 + 300.0 + 400.0 + 500.0) / 4);
     // Deliberately wider than one timer period: replies measured 996 to
     // 1,050 ms apart must still add to the average, or it never forms.
     replyAfter(1050, 67200); // 67,200 / 128 / 1.05 = 500
-    EXPECT_DOUBLE_EQ(unit.AverageRate(0), (300.0 + 400.0 + 500.0 + 500.0) / 4);
+    EXPECT_DOUBLE_EQ(unit.IPStatistics().AverageRate(0), (300.0 + 400.0 + 500.0 + 500.0) / 4);
     // A reply one and a half periods after the previous one (a reply lost)
     // starts afresh: the average is its own sample.
     replyAfter(1500, 19200); // 19,200 / 128 / 1.5 = 100
-    EXPECT_DOUBLE_EQ(unit.AverageRate(0), 100.0);
+    EXPECT_DOUBLE_EQ(unit.IPStatistics().AverageRate(0), 100.0);
 }
 
 TEST_F(CodecIPStatistics, RunningValuesOfTheBaseComeFromTheNamedBlocks)
@@ -189,7 +190,7 @@ TEST_F(CodecIPStatistics, RunningValuesOfTheBaseComeFromTheNamedBlocks)
     s.Stream(2, 6).Counts(6, 30, 3000).Stream(4, 7).Counts(7, 1, 100); // aux receive: two blocks, summed
     s.Stream(5, 8).Counts(8, 40, 4000); // aux transmit from the second block alone
     unit.SetIPStatistic(TCassedoTallisar::ipsSpare, 77);
-    unit.ProcessIPStatistics(s.Block());
+    unit.IPStatistics().ProcessIPStatistics(s.Block());
     using U = TCassedoTallisar;
     const std::pair<int, qint64> expected[] = {
         { U::ipsAudioRxPackets, 10 }, { U::ipsAudioRxBytes, 1000 }, { U::ipsSequenceErrors, 3 },
@@ -203,7 +204,7 @@ TEST_F(CodecIPStatistics, RunningValuesOfTheBaseComeFromTheNamedBlocks)
 
     // Without extended IP the misconfigured packets are at offset 16.
     Announce(false, false);
-    unit.ProcessIPStatistics(s.Block());
+    unit.IPStatistics().ProcessIPStatistics(s.Block());
     EXPECT_EQ(unit.IPStatistic(U::ipsMisconfigured), 4);
 
     // The reset forgets the thirteen running values and keeps the FEC two.
@@ -217,7 +218,7 @@ TEST_F(CodecIPStatistics, SipCallBothWaysTakesItsTransmitCountersFromTheReceiveB
 {
     Announce(true, false);
     SipCallBothWays();
-    unit.ProcessIPStatistics(
+    unit.IPStatistics().ProcessIPStatistics(
         TStats().Stream(0, 0).Counts(0, 500, 50000).Put(0, 72, 600).Put(0, 68, 60000).Stream(2, 1).Put(1, 72, 7).Put(1, 68, 70).Block());
     EXPECT_EQ(unit.IPStatistic(TCassedoTallisar::ipsAudioTxPackets), 600);
     EXPECT_EQ(unit.IPStatistic(TCassedoTallisar::ipsAudioTxBytes), 60000);
@@ -230,7 +231,7 @@ TEST_F(CodecIPStatistics, ConnectPagesCountPacketsSinceTheFirstReply)
     TBufferWizard wizard;
     unit.ConnectionWizard = &wizard;
     auto reply = [&](quint32 rx, quint32 tx) {
-        unit.ProcessIPStatistics(
+        unit.IPStatistics().ProcessIPStatistics(
             TStats().Stream(0, 0).Counts(0, rx, 0).Put16(0, 24, 300).Put16(0, 26, 200).Stream(1, 1).Counts(1, tx, 0).Block());
     };
     reply(1000, 50);
@@ -245,7 +246,7 @@ TEST_F(CodecIPStatistics, ConnectPagesCountPacketsSinceTheFirstReply)
     reply(70, 90);
     EXPECT_EQ(wizard.Values[0], 30);
     // No receive block: no buffer figures.
-    unit.ProcessIPStatistics(TStats().Block());
+    unit.IPStatistics().ProcessIPStatistics(TStats().Block());
     EXPECT_EQ(wizard.Values, (std::array<int, 4> { 0, 0, 0, 0 }));
     unit.ConnectionWizard = nullptr;
 }
@@ -253,7 +254,7 @@ TEST_F(CodecIPStatistics, ConnectPagesCountPacketsSinceTheFirstReply)
 TEST_F(CodecIPStatistics, PerformancePageFiguresOfTheWindowShowingTheUnit)
 {
     // No window: nothing is shown.
-    unit.ProcessIPStatistics(TStats().Block());
+    unit.IPStatistics().ProcessIPStatistics(TStats().Block());
     unit.AttachView(&view);
     // Header byte 0 = 255: the receive side from the running values with no
     // bit rate. Aux receive sums the blocks of header bytes 2 and 4.
@@ -261,7 +262,7 @@ TEST_F(CodecIPStatistics, PerformancePageFiguresOfTheWindowShowingTheUnit)
     unit.SetIPStatistic(TCassedoTallisar::ipsAudioRxBytes, 2048);
     TStats s;
     s.Stream(2, 0).Counts(0, 10, 1024).Put16(0, 26, 100).Put16(0, 24, 500).Stream(4, 9).Counts(9, 5, 1024);
-    unit.ProcessIPStatistics(s.Block());
+    unit.IPStatistics().ProcessIPStatistics(s.Block());
     ASSERT_EQ(view.Shown, 1);
     EXPECT_FALSE(view.Audio.ReceivePresent);
     EXPECT_TRUE(view.Audio.ReceiveKnown);
@@ -282,9 +283,9 @@ TEST_F(CodecIPStatistics, PerformancePageFiguresOfTheWindowShowingTheUnit)
     auto audio = [&](quint32 bytes) {
         return TStats().Stream(0, 4).Counts(4, 0, bytes).Put(4, 12, 9).Put(4, 56, 56).Put16(4, 66, 40).Block();
     };
-    unit.ProcessIPStatistics(audio(0));
+    unit.IPStatistics().ProcessIPStatistics(audio(0));
     clock.Advance(500);
-    unit.ProcessIPStatistics(audio(6400));
+    unit.IPStatistics().ProcessIPStatistics(audio(6400));
     EXPECT_TRUE(view.Audio.ReceivePresent);
     EXPECT_EQ(view.Audio.SequenceErrors, 9);
     EXPECT_EQ(view.Audio.BlockCounter56, 56);
@@ -292,7 +293,7 @@ TEST_F(CodecIPStatistics, PerformancePageFiguresOfTheWindowShowingTheUnit)
     EXPECT_DOUBLE_EQ(view.Audio.ReceiveBitRate, 100.0);
     // A counter going back gives no sample: the rate shows as unknown.
     clock.Advance(500);
-    unit.ProcessIPStatistics(audio(100));
+    unit.IPStatistics().ProcessIPStatistics(audio(100));
     EXPECT_EQ(view.Audio.ReceiveBitRate, -1);
 }
 
@@ -322,15 +323,15 @@ TEST_F(CodecIPStatistics, TimerAsksOncePerSecondWhileTheDisplayIsOnOrASipCallIsU
         return unit.Count(8);
     };
     EXPECT_EQ(requestsIn(3000), 0);
-    unit.SetIPStatsPolling(true);
+    unit.IPStatistics().SetIPStatsPolling(true);
     EXPECT_EQ(view.Meters, std::vector<bool> { true });
     EXPECT_EQ(requestsIn(10000), 10);
-    unit.SetIPStatsPolling(false);
+    unit.IPStatistics().SetIPStatsPolling(false);
     EXPECT_EQ(view.Meters, (std::vector<bool> { true, false }));
     EXPECT_EQ(requestsIn(3000), 0);
     // A SIP call keeps the statistics coming with the display off.
     unit.SipCallState[0] = 1;
-    unit.SetIPStatsPolling(false);
+    unit.IPStatistics().SetIPStatsPolling(false);
     EXPECT_EQ(view.Meters.size(), 2u);
     EXPECT_EQ(requestsIn(2000), 2);
 }
@@ -340,7 +341,7 @@ TEST_F(CodecIPStatistics, ResetStatisticsSendsABareType19ThenAsksOnce)
     TManualSteps steps;
     unit.SetIPStatistic(TCassedoTallisar::ipsAudioRxBytes, 5);
     unit.SetIPStatistic(TCassedoTallisar::ipsFecPackets, 6);
-    EXPECT_EQ(unit.ResetStatistics(), TCassedoTallisar_Send::Sent);
+    EXPECT_EQ(unit.IPStatistics().ResetStatistics(), TCassedoTallisar_Send::Sent);
     ASSERT_EQ(unit.Sent.size(), 2u);
     EXPECT_EQ(unit.Sent[0].Bytes, QByteArray("KOVA\x00\x13\x00\x00", 8));
     EXPECT_EQ(unit.Sent[1].Type(), 8);
@@ -350,20 +351,20 @@ TEST_F(CodecIPStatistics, ResetStatisticsSendsABareType19ThenAsksOnce)
 
     // With the timer running the next period asks; no extra request.
     unit.Sent.clear();
-    unit.SetIPStatsPolling(true);
-    EXPECT_EQ(unit.ResetStatistics(), TCassedoTallisar_Send::Sent);
+    unit.IPStatistics().SetIPStatsPolling(true);
+    EXPECT_EQ(unit.IPStatistics().ResetStatistics(), TCassedoTallisar_Send::Sent);
     EXPECT_EQ(unit.Types(), std::vector<quint8> { 19 });
 
     // A read-only view refuses it.
     unit.Sent.clear();
     unit.SetReadOnlyView(true);
-    EXPECT_EQ(unit.ResetStatistics(), TCassedoTallisar_Send::ReadOnly);
+    EXPECT_EQ(unit.IPStatistics().ResetStatistics(), TCassedoTallisar_Send::ReadOnly);
     EXPECT_TRUE(unit.Sent.empty());
 
     // Without an open client nothing is sent and nothing forgotten.
     TCodec closed { nullptr, utCassedo };
     closed.SetIPStatistic(TCassedoTallisar::ipsAudioRxBytes, 5);
-    EXPECT_EQ(closed.ResetStatistics(), TCassedoTallisar_Send::NoClient);
+    EXPECT_EQ(closed.IPStatistics().ResetStatistics(), TCassedoTallisar_Send::NoClient);
     EXPECT_TRUE(closed.Sent.empty());
     EXPECT_EQ(closed.IPStatistic(TCassedoTallisar::ipsAudioRxBytes), 5);
 }

@@ -3,6 +3,7 @@
 // running IP call (on the manual clock), the configuring wait, the trace
 // and the clearing of pending preset edits.
 #include "cassedo_tallisar/CassedoTallisar.h"
+#include "cassedo_tallisar/CassedoTallisar_Notify.h"
 
 #include "Unit_Test_Support.h"
 #include "settings/KCS_Global.h"
@@ -188,57 +189,57 @@ std::vector<NotifyCase> AllNotifications()
     TAudioProfile audio;
     audio.Name = "Voice";
     return {
-        { "LedTick", [](TCassedoTallisar& u) { u.NotifyLedTick(); }, "FlashIsdnLeds", "AnimateLeds" },
-        { "IPAudioCleared", [](TCassedoTallisar& u) { u.NotifyIPAudioProfilesCleared(); }, "ClearIPAudioProfileLists",
+        { "LedTick", [](TCassedoTallisar& u) { u.Notify().NotifyLedTick(); }, "FlashIsdnLeds", "AnimateLeds" },
+        { "IPAudioCleared", [](TCassedoTallisar& u) { u.Notify().NotifyIPAudioProfilesCleared(); }, "ClearIPAudioProfileLists",
             "ClearIPAudioProfiles" },
-        { "IPAudioAdded", [](TCassedoTallisar& u) { u.NotifyIPAudioProfileAdded("A1"); }, "AddIPAudioProfile A1",
+        { "IPAudioAdded", [](TCassedoTallisar& u) { u.Notify().NotifyIPAudioProfileAdded("A1"); }, "AddIPAudioProfile A1",
             "AddIPAudioProfile A1" },
-        { "X21Cleared", [](TCassedoTallisar& u) { u.NotifyX21AudioProfilesCleared(); }, "ClearX21AudioProfileLists",
+        { "X21Cleared", [](TCassedoTallisar& u) { u.Notify().NotifyX21AudioProfilesCleared(); }, "ClearX21AudioProfileLists",
             "" },
-        { "X21Added", [](TCassedoTallisar& u) { u.NotifyX21AudioProfileAdded("X"); }, "AddX21AudioProfile X", "" },
-        { "IsdnAudioCleared", [](TCassedoTallisar& u) { u.NotifyIsdnAudioProfilesCleared(); },
+        { "X21Added", [](TCassedoTallisar& u) { u.Notify().NotifyX21AudioProfileAdded("X"); }, "AddX21AudioProfile X", "" },
+        { "IsdnAudioCleared", [](TCassedoTallisar& u) { u.Notify().NotifyIsdnAudioProfilesCleared(); },
             "ClearIsdnAudioProfileLists", "ClearDialAudioProfiles" },
-        { "IsdnAudioAdded", [](TCassedoTallisar& u) { u.NotifyIsdnAudioProfileAdded("D"); }, "AddIsdnAudioProfile D",
+        { "IsdnAudioAdded", [](TCassedoTallisar& u) { u.Notify().NotifyIsdnAudioProfileAdded("D"); }, "AddIsdnAudioProfile D",
             "AddDialAudioProfile D" },
-        { "IPProfilesCleared", [](TCassedoTallisar& u) { u.NotifyIPProfilesCleared(); }, "ClearIPProfileLists",
+        { "IPProfilesCleared", [](TCassedoTallisar& u) { u.Notify().NotifyIPProfilesCleared(); }, "ClearIPProfileLists",
             "ClearIPProfiles" },
-        { "IPProfileAdded", [](TCassedoTallisar& u) { u.NotifyIPProfileAdded("P"); }, "AddIPProfileEntry P",
+        { "IPProfileAdded", [](TCassedoTallisar& u) { u.Notify().NotifyIPProfileAdded("P"); }, "AddIPProfileEntry P",
             "AddIPProfile P" },
-        { "SpeedDialsCleared", [](TCassedoTallisar& u) { u.NotifySpeedDialsCleared(); }, "ClearSpeedDialLists",
+        { "SpeedDialsCleared", [](TCassedoTallisar& u) { u.Notify().NotifySpeedDialsCleared(); }, "ClearSpeedDialLists",
             "ClearSpeedDials" },
-        { "SpeedDialAdded", [](TCassedoTallisar& u) { u.NotifySpeedDialAdded("S"); }, "AddSpeedDialEntry S",
+        { "SpeedDialAdded", [](TCassedoTallisar& u) { u.Notify().NotifySpeedDialAdded("S"); }, "AddSpeedDialEntry S",
             "AddSpeedDial S" },
-        { "IPStatus", [ip](TCassedoTallisar& u) { u.NotifyIPStatus(ip, 2, true, false); },
+        { "IPStatus", [ip](TCassedoTallisar& u) { u.Notify().NotifyIPStatus(ip, 2, true, false); },
             "ShowIPConnectSettings Studio 2 1 0", "UpdateIPStatus Studio 2 1 0" },
-        { "IPProfileText", [](TCassedoTallisar& u) { u.NotifyIPProfileText("T"); }, "ShowIPConnectProfileText T",
+        { "IPProfileText", [](TCassedoTallisar& u) { u.Notify().NotifyIPProfileText("T"); }, "ShowIPConnectProfileText T",
             "ShowIPProfileText T" },
-        { "IPStreamPanels", [](TCassedoTallisar& u) { u.NotifyIPStreamPanels(true, false); }, "ShowIPStreamPanels 1 0",
+        { "IPStreamPanels", [](TCassedoTallisar& u) { u.Notify().NotifyIPStreamPanels(true, false); }, "ShowIPStreamPanels 1 0",
             "ShowIPStreamPanels 1 0" },
-        { "IPProfileShown", [audio](TCassedoTallisar& u) { u.NotifyIPProfileShown("T", audio); },
+        { "IPProfileShown", [audio](TCassedoTallisar& u) { u.Notify().NotifyIPProfileShown("T", audio); },
             "ShowIPProfile T Voice", "" },
-        { "IPBufferLevel", [](TCassedoTallisar& u) { u.NotifyIPBufferLevel(1, 2, 3, 4); }, "ShowIPBufferLevel 1 2 3 4",
+        { "IPBufferLevel", [](TCassedoTallisar& u) { u.Notify().NotifyIPBufferLevel(1, 2, 3, 4); }, "ShowIPBufferLevel 1 2 3 4",
             "ShowIPBufferLevel 1 2 3 4" },
-        { "IsdnDialState", [](TCassedoTallisar& u) { u.NotifyIsdnDialState(); }, "UpdateIsdnDialButtons",
+        { "IsdnDialState", [](TCassedoTallisar& u) { u.Notify().NotifyIsdnDialState(); }, "UpdateIsdnDialButtons",
             "IgnoreNotification" },
-        { "DualDestinationStatus", [](TCassedoTallisar& u) { u.NotifyDualDestinationStatus(); },
+        { "DualDestinationStatus", [](TCassedoTallisar& u) { u.Notify().NotifyDualDestinationStatus(); },
             "ShowDualDestinationStatus", "UpdateDualDestStatus" },
-        { "IPStreamLeds", [](TCassedoTallisar& u) { u.NotifyIPStreamLeds(5, 6, 7, 8); }, "ShowIPStreamLeds 5 6 7 8",
+        { "IPStreamLeds", [](TCassedoTallisar& u) { u.Notify().NotifyIPStreamLeds(5, 6, 7, 8); }, "ShowIPStreamLeds 5 6 7 8",
             "ShowIPStreamLeds 5 6 7 8" },
-        { "IsdnChannelStates", [](TCassedoTallisar& u) { u.NotifyIsdnChannelStates(0x12, 0x34); },
+        { "IsdnChannelStates", [](TCassedoTallisar& u) { u.Notify().NotifyIsdnChannelStates(0x12, 0x34); },
             "ShowIsdnChannelStates 18 52", "ShowIsdnChannelStates 18 52" },
-        { "IsdnStatusText", [](TCassedoTallisar& u) { u.NotifyIsdnStatusText("Cmd"); }, "ShowIsdnStatusText Cmd",
+        { "IsdnStatusText", [](TCassedoTallisar& u) { u.Notify().NotifyIsdnStatusText("Cmd"); }, "ShowIsdnStatusText Cmd",
             "ShowIsdnStatusText Cmd" },
-        { "IPCodecSettings", [](TCassedoTallisar& u) { u.NotifyIPCodecSettings("C", Codec(7, 384)); },
+        { "IPCodecSettings", [](TCassedoTallisar& u) { u.Notify().NotifyIPCodecSettings("C", Codec(7, 384)); },
             "ShowIPConnectCodecSettings C 7 384", "ShowIPCodecSettings C 7 384" },
-        { "DualDestinationMode", [](TCassedoTallisar& u) { u.NotifyDualDestinationMode(true); },
+        { "DualDestinationMode", [](TCassedoTallisar& u) { u.Notify().NotifyDualDestinationMode(true); },
             "ShowDualDestination 1", "SetDualDestinationMode 1" },
-        { "IPAudioProfile", [audio](TCassedoTallisar& u) { u.NotifyIPAudioProfile(audio, true); },
+        { "IPAudioProfile", [audio](TCassedoTallisar& u) { u.Notify().NotifyIPAudioProfile(audio, true); },
             "ShowIPConnectAudioProfile Voice 1", "ShowIPAudioProfileRecord Voice 1" },
-        { "DialAudioProfile", [audio](TCassedoTallisar& u) { u.NotifyDialAudioProfile(audio, false); },
+        { "DialAudioProfile", [audio](TCassedoTallisar& u) { u.Notify().NotifyDialAudioProfile(audio, false); },
             "ShowIsdnConnectAudioProfile Voice 0", "ShowDialAudioProfileRecord Voice 0" },
-        { "DialCodecSettings", [](TCassedoTallisar& u) { u.NotifyDialCodecSettings("D", Codec(3, 128)); },
+        { "DialCodecSettings", [](TCassedoTallisar& u) { u.Notify().NotifyDialCodecSettings("D", Codec(3, 128)); },
             "ShowIsdnConnectCodecSettings D 3 128", "ShowDialCodecSettings D 3 128" },
-        { "IsdnCallState", [](TCassedoTallisar& u) { u.NotifyIsdnCallState(4); }, "ShowIsdnCallState 4",
+        { "IsdnCallState", [](TCassedoTallisar& u) { u.Notify().NotifyIsdnCallState(4); }, "ShowIsdnCallState 4",
             "UpdateISDNStatus 4" },
     };
 }
@@ -313,7 +314,7 @@ TEST_F(CodecNotify, AWindowShowingAnotherUnitHearsNothingFromThisOne)
         EXPECT_EQ(log, Expected(c, false, true));
     }
     log.clear();
-    unit.NotifyCardStatus();
+    unit.Notify().NotifyCardStatus();
     EXPECT_EQ(log, (Log { "wizard:ShowAudioLevels 0 0", "wizard:ShowFrameSyncLost 0 0 0" }));
     other.Tile = nullptr;
     other.DetachView(&window);
@@ -325,12 +326,12 @@ TEST_F(CodecNotify, WithoutListenersNothingIsCalled)
     unit.AttachView(&window);
     for (const NotifyCase& c : AllNotifications())
         c.Call(unit);
-    unit.NotifyCardStatus();
+    unit.Notify().NotifyCardStatus();
     unit.DetachView(&window);
     unit.Tile = &tile; // a tile without its window
     for (const NotifyCase& c : AllNotifications())
         c.Call(unit);
-    unit.NotifyCardStatus();
+    unit.Notify().NotifyCardStatus();
     EXPECT_EQ(log, Log {});
 }
 
@@ -344,7 +345,7 @@ TEST_F(CodecNotify, CardStatusRedrawsTheTileAndPassesSlotOnesBytes)
     slot1[10] = 200; // levels
     slot1[11] = 17;
     slot1[4] = 0x21; // frame sync: bits 0 and 5, not 4
-    unit.NotifyCardStatus();
+    unit.Notify().NotifyCardStatus();
     EXPECT_EQ(log, (Log { "tile:Redraw", "window:ShowRelayOptoStates 5 10", "wizard:ShowAudioLevels 200 17",
                        "wizard:ShowFrameSyncLost 1 1 0" }));
 }
@@ -355,13 +356,13 @@ TEST_F(CodecNotify, TheWizardGetsTheSettingsOfTheMomentAndMayCloseMeanwhile)
     unit.ConnectionWizard = &wizard;
     TCassedoTallisar_Codec_Settings settings = Codec(9, 256);
     window.OnReceive = [&] { settings.Algorithm = 1; }; // the window's receiver changes the source
-    unit.NotifyIPCodecSettings("C", settings);
+    unit.Notify().NotifyIPCodecSettings("C", settings);
     EXPECT_EQ(log.back(), "wizard:ShowIPCodecSettings C 9 256");
 
     // A window receiver that closes the wizard: the wizard is not called.
     log.clear();
     window.OnReceive = [&] { unit.ConnectionWizard = nullptr; };
-    unit.NotifyLedTick();
+    unit.Notify().NotifyLedTick();
     EXPECT_EQ(log, Log { "window:FlashIsdnLeds" });
 }
 
@@ -445,67 +446,67 @@ TEST_F(CodecNotify, RepliesAndTicksReachAnOpenWizard)
 
 TEST_F(CodecNotify, QueuesKeepOneEntryPerNumberAndServeTheLowestPositionFirst)
 {
-    unit.QueueSpeedDialFetch(5);
-    unit.QueueSpeedDialFetch(5);
-    EXPECT_EQ(unit.TakeSpeedDialFetch(), 5);
-    EXPECT_EQ(unit.TakeSpeedDialFetch(), -1);
+    unit.Notify().QueueSpeedDialFetch(5);
+    unit.Notify().QueueSpeedDialFetch(5);
+    EXPECT_EQ(unit.Notify().TakeSpeedDialFetch(), 5);
+    EXPECT_EQ(unit.Notify().TakeSpeedDialFetch(), -1);
 
-    unit.QueueSpeedDialFetch(5);
-    unit.QueueSpeedDialFetch(9);
-    EXPECT_EQ(unit.TakeSpeedDialFetch(), 5);
-    EXPECT_EQ(unit.TakeSpeedDialFetch(), 9);
-    EXPECT_EQ(unit.TakeSpeedDialFetch(), -1);
+    unit.Notify().QueueSpeedDialFetch(5);
+    unit.Notify().QueueSpeedDialFetch(9);
+    EXPECT_EQ(unit.Notify().TakeSpeedDialFetch(), 5);
+    EXPECT_EQ(unit.Notify().TakeSpeedDialFetch(), 9);
+    EXPECT_EQ(unit.Notify().TakeSpeedDialFetch(), -1);
 
     // A freed first place is used again before later ones.
-    unit.QueueIPProfileFetch(5);
-    unit.QueueIPProfileFetch(9);
-    EXPECT_EQ(unit.TakeIPProfileFetch(), 5);
-    unit.QueueIPProfileFetch(3);
-    EXPECT_EQ(unit.TakeIPProfileFetch(), 3);
-    EXPECT_EQ(unit.TakeIPProfileFetch(), 9);
+    unit.Notify().QueueIPProfileFetch(5);
+    unit.Notify().QueueIPProfileFetch(9);
+    EXPECT_EQ(unit.Notify().TakeIPProfileFetch(), 5);
+    unit.Notify().QueueIPProfileFetch(3);
+    EXPECT_EQ(unit.Notify().TakeIPProfileFetch(), 3);
+    EXPECT_EQ(unit.Notify().TakeIPProfileFetch(), 9);
 
     // Numbers outside the tables are never queued.
     for (int n : { -1, unit.MaxSpeedDials(), 1000 })
-        unit.QueueSpeedDialFetch(n);
-    unit.QueueIPProfileFetch(unit.MaxIPProfiles());
-    unit.QueueAudioProfileFetch(TCassedoTallisar::AudioProfileCount);
-    EXPECT_EQ(unit.TakeSpeedDialFetch(), -1);
-    EXPECT_EQ(unit.TakeIPProfileFetch(), -1);
-    EXPECT_EQ(unit.TakeAudioProfileFetch(), -1);
+        unit.Notify().QueueSpeedDialFetch(n);
+    unit.Notify().QueueIPProfileFetch(unit.MaxIPProfiles());
+    unit.Notify().QueueAudioProfileFetch(TCassedoTallisar::AudioProfileCount);
+    EXPECT_EQ(unit.Notify().TakeSpeedDialFetch(), -1);
+    EXPECT_EQ(unit.Notify().TakeIPProfileFetch(), -1);
+    EXPECT_EQ(unit.Notify().TakeAudioProfileFetch(), -1);
     // A number the unit's smaller tables no longer hold is dropped.
     unit.StoreFeatures("430", 1u << 3, 0, 0, 0); // large tables
-    unit.QueueSpeedDialFetch(200);
-    unit.QueueSpeedDialFetch(20);
+    unit.Notify().QueueSpeedDialFetch(200);
+    unit.Notify().QueueSpeedDialFetch(20);
     unit.StoreFeatures("430", 0, 0, 0, 0);
-    EXPECT_EQ(unit.TakeSpeedDialFetch(), 20);
-    EXPECT_EQ(unit.TakeSpeedDialFetch(), -1);
+    EXPECT_EQ(unit.Notify().TakeSpeedDialFetch(), 20);
+    EXPECT_EQ(unit.Notify().TakeSpeedDialFetch(), -1);
     // The three queues live in their own places.
-    unit.QueueAudioProfileFetch(0);
-    EXPECT_EQ(unit.FetchQueues[1], 1);
-    unit.QueueSpeedDialFetch(0);
-    EXPECT_EQ(unit.FetchQueues[26], 1);
-    unit.QueueIPProfileFetch(0);
-    EXPECT_EQ(unit.FetchQueues[282], 1);
+    unit.Notify().QueueAudioProfileFetch(0);
+    EXPECT_EQ(unit.Notify().FetchQueues[1], 1);
+    unit.Notify().QueueSpeedDialFetch(0);
+    EXPECT_EQ(unit.Notify().FetchQueues[26], 1);
+    unit.Notify().QueueIPProfileFetch(0);
+    EXPECT_EQ(unit.Notify().FetchQueues[282], 1);
 }
 
 TEST_F(CodecNotify, AFullAudioQueueDropsTheRequest)
 {
     for (int n = 0; n < TCassedoTallisar::AudioProfileCount; ++n)
-        unit.QueueAudioProfileFetch(n);
-    unit.QueueAudioProfileFetch(TCassedoTallisar::AllAudioProfiles); // a 26th number
+        unit.Notify().QueueAudioProfileFetch(n);
+    unit.Notify().QueueAudioProfileFetch(TCassedoTallisar_Notify::AllAudioProfiles); // a 26th number
     for (int n = 0; n < TCassedoTallisar::AudioProfileCount; ++n)
-        EXPECT_EQ(unit.TakeAudioProfileFetch(), n);
-    EXPECT_EQ(unit.TakeAudioProfileFetch(), -1);
+        EXPECT_EQ(unit.Notify().TakeAudioProfileFetch(), n);
+    EXPECT_EQ(unit.Notify().TakeAudioProfileFetch(), -1);
     // With room the whole-table request waits like the others.
-    unit.QueueAudioProfileFetch(TCassedoTallisar::AllAudioProfiles);
-    EXPECT_EQ(unit.TakeAudioProfileFetch(), TCassedoTallisar::AllAudioProfiles);
+    unit.Notify().QueueAudioProfileFetch(TCassedoTallisar_Notify::AllAudioProfiles);
+    EXPECT_EQ(unit.Notify().TakeAudioProfileFetch(), TCassedoTallisar_Notify::AllAudioProfiles);
 }
 
 TEST_F(CodecNotify, TheFastPollServesAudioThenIPProfilesThenSpeedDials)
 {
-    unit.QueueSpeedDialFetch(5);
-    unit.QueueIPProfileFetch(7);
-    unit.QueueAudioProfileFetch(3);
+    unit.Notify().QueueSpeedDialFetch(5);
+    unit.Notify().QueueIPProfileFetch(7);
+    unit.Notify().QueueAudioProfileFetch(3);
     std::vector<std::string> served;
     for (int tick = 0; tick < 4; ++tick) {
         unit.Sent.clear();

@@ -3,6 +3,7 @@
 // network answer the MCU record, IP profile and audio profile requests, and
 // the link's connect and drop datagrams are read off their sockets.
 #include "cassedo_tallisar/CassedoTallisar.h"
+#include "cassedo_tallisar/CassedoTallisar_Point_To_Point.h"
 
 #include "Test_Environment.h"
 #include "Unit_Menu_Test_Support.h"
@@ -24,8 +25,8 @@ constexpr const char* SecondAddress = "10.77.58.3";
 constexpr const char* RackAddress = "10.77.58.4";
 constexpr const char* ThirdAddress = "10.77.58.9";
 
-constexpr const char* ConnectCaption = TCassedoTallisar::PointToPointConnectCaption;
-constexpr const char* DisconnectCaption = TCassedoTallisar::PointToPointDisconnectCaption;
+constexpr const char* ConnectCaption = TCassedoTallisar_Point_To_Point::PointToPointConnectCaption;
+constexpr const char* DisconnectCaption = TCassedoTallisar_Point_To_Point::PointToPointDisconnectCaption;
 
 // The raw algorithm byte of an audio profile whose algorithm is (or, with
 // Mpeg false, is not) an MPEG one.
@@ -287,23 +288,23 @@ TEST_F(PointToPoint, AUnitThatDoesNotAnswerKeepsTheRecordItHad)
 TEST_F(PointToPoint, ReadOnlyUsersAndLockedUnitsCannotChangeTheLink)
 {
     b->RemoteLockDetected();
-    a->ConnectPointToPoint(host);
+    a->PointToPoint().ConnectPointToPoint(host);
     EXPECT_EQ(host.LastText(),
         QByteArray("Another user is configuring the unit ") + SecondAddress + ". You cannot change its connection.");
 
     // The menu greys the items out; the operations refuse as well.
     a->UpdateMenuItems();
-    EXPECT_TRUE(a->PointToPointConnectEnabled);
+    EXPECT_TRUE(a->PointToPoint().PointToPointConnectEnabled);
     a->RemoteLockDetected();
     a->UpdateMenuItems();
-    EXPECT_FALSE(a->PointToPointConnectEnabled);
+    EXPECT_FALSE(a->PointToPoint().PointToPointConnectEnabled);
     host.Boxes.clear();
-    a->ConnectPointToPoint(host);
+    a->PointToPoint().ConnectPointToPoint(host);
     EXPECT_EQ(host.LastText(), TAbstractQelUnit::LockOutAnonymousText);
 
     factory.SetUserAccessLevel(utReadOnly);
     host.Boxes.clear();
-    a->DisconnectPointToPoint(host);
+    a->PointToPoint().DisconnectPointToPoint(host);
     EXPECT_EQ(host.LastText(), ReadOnlyRefusedText);
     EXPECT_TRUE(first->Received(31).isEmpty());
     EXPECT_TRUE(second->Received(31).isEmpty());

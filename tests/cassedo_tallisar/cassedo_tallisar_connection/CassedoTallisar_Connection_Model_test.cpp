@@ -4,6 +4,8 @@
 // the profile lists, the IP connection caption, the waiting-for-status
 // countdown, and that a refresh writes nothing to the unit.
 #include "cassedo_tallisar/CassedoTallisar.h"
+#include "cassedo_tallisar/CassedoTallisar_Notify.h"
+#include "cassedo_tallisar/CassedoTallisar_IP_Statistics.h"
 
 #include "Test_Environment.h"
 #include "Unit_Test_Support.h"
@@ -275,9 +277,9 @@ TEST_F(CodecConnectionModel, TheIsdnRefreshShowsTheUnitsSpeedDialAndWritesNothin
         EXPECT_EQ(unit.CallSpeedDial, row.Shown);
         EXPECT_EQ(view.ShownSpeedDials, (QList<std::pair<int, bool>> {{row.Shown, true}}));
         // The new choice's speed dial is read; its arrival refreshes the display.
-        EXPECT_EQ(unit.TakeSpeedDialFetch(), row.Shown);
+        EXPECT_EQ(unit.Notify().TakeSpeedDialFetch(), row.Shown);
         EXPECT_EQ(unit.AwaitedDialAudioSpeedDial, row.Shown);
-        while (unit.TakeSpeedDialFetch() >= 0) { }
+        while (unit.Notify().TakeSpeedDialFetch() >= 0) { }
     }
     EXPECT_TRUE(unit.Sent.empty()) << "a refresh sends no MCU record";
     EXPECT_FALSE(unit.McuModified);
@@ -334,7 +336,7 @@ TEST_F(CodecConnectionModel, ARunningIPCallShowsItsProfileUntilTheUnitsSettingsD
     unit.StoreReceivedIPCardConfiguration(card);
     unit.RefreshIPConnectionDisplay();
     EXPECT_EQ(view.IPCaption, "3. Studio");
-    EXPECT_TRUE(unit.IPStatsPolling);
+    EXPECT_TRUE(unit.IPStatistics().IPStatsPolling);
 
     card.TxRoutes[0].Address = "10.2.2.3";
     unit.StoreReceivedIPCardConfiguration(card);
@@ -349,12 +351,12 @@ TEST_F(CodecConnectionModel, LeavingTheIPPagesStopsTheStatisticsUnlessASipCallIs
     for (const bool sipCall : {false, true}) {
         SCOPED_TRACE(sipCall);
         unit.SipCallState[0] = sipCall ? 3 : 0;
-        unit.SetIPStatsPolling(true);
-        ASSERT_TRUE(unit.IPStatisticsTimerRunning());
+        unit.IPStatistics().SetIPStatsPolling(true);
+        ASSERT_TRUE(unit.IPStatistics().IPStatisticsTimerRunning());
         view.Page = ICassedoTallisar_View::cpModeStatus;
         unit.RefreshModeStatus();
-        EXPECT_FALSE(unit.IPStatsPolling);
-        EXPECT_EQ(unit.IPStatisticsTimerRunning(), sipCall);
+        EXPECT_FALSE(unit.IPStatistics().IPStatsPolling);
+        EXPECT_EQ(unit.IPStatistics().IPStatisticsTimerRunning(), sipCall);
     }
 }
 

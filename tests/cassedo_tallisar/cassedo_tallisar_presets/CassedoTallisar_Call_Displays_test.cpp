@@ -4,6 +4,7 @@
 // the ISDN, dual-destination and X21 call state, the backup mode and
 // clocks, the list texts and audio profile refills, the stream panels and
 // meters, and the SIP line lamp.
+#include "cassedo_tallisar/CassedoTallisar_Notify.h"
 #include "cassedo_tallisar_window/CassedoTallisar_Call_Displays.h"
 #include "cassedo_tallisar_window/CassedoTallisar_Form.h"
 #include "cassedo_tallisar_window/CassedoTallisar_Radio_Group.h"
@@ -376,11 +377,11 @@ TEST_F(CodecCallDisplays, ListTextsGoToTheirListsWithoutWritingBack)
 
 TEST_F(CodecCallDisplays, TheUnitsNotificationsReachTheConnectionPages)
 {
-    unit->NotifyIPProfileText("4. Outside broadcast");
+    unit->Notify().NotifyIPProfileText("4. Outside broadcast");
     EXPECT_EQ(Text("cbxIPConnectProfile"), QStringLiteral("4. Outside broadcast"));
-    unit->NotifyX21AudioProfilesCleared();
-    unit->NotifyX21AudioProfileAdded("1. Stereo");
-    unit->NotifyX21AudioProfileAdded("2. Mono");
+    unit->Notify().NotifyX21AudioProfilesCleared();
+    unit->Notify().NotifyX21AudioProfileAdded("1. Stereo");
+    unit->Notify().NotifyX21AudioProfileAdded("2. Mono");
     EXPECT_EQ(C<QComboBox>("cbxX21BackupAudProfile")->count(), 2);
 }
 

@@ -11,6 +11,8 @@
 #include "base/Unit_Event_Sinks.h"
 #include "base/Unit_Factory.h"
 #include "cassedo_tallisar/CassedoTallisar.h"
+#include "cassedo_tallisar/CassedoTallisar_Point_To_Point.h"
+#include "cassedo_tallisar/CassedoTallisar_IP_Statistics.h"
 #include "cassedo_tallisar/CassedoTallisar_Utils.h"
 #include "cassedo_tallisar_window/CassedoTallisar_Form.h"
 #include "cassedo_tallisar_window/CassedoTallisar_Radio_Group.h"
@@ -208,8 +210,8 @@ TEST_F(CodecWindowTest, PointToPointConnectNeedsIPModeNoConnectionAndAlarmStateT
             ADD_FAILURE() << caption;
             return false;
         };
-        EXPECT_EQ(enabled(TCassedoTallisar::PointToPointConnectCaption), row.Connect) << row.PrimaryMode << row.Alarm;
-        EXPECT_EQ(enabled(TCassedoTallisar::PointToPointDisconnectCaption), row.Disconnect)
+        EXPECT_EQ(enabled(TCassedoTallisar_Point_To_Point::PointToPointConnectCaption), row.Connect) << row.PrimaryMode << row.Alarm;
+        EXPECT_EQ(enabled(TCassedoTallisar_Point_To_Point::PointToPointDisconnectCaption), row.Disconnect)
             << row.PrimaryMode << int(row.Connected) << row.Alarm;
     }
 }
@@ -739,14 +741,14 @@ TEST_F(CodecWindowRoadTest, TheFullStatusStepReadsThePageTheTileShowsAgain)
 TEST_F(CodecWindowRoadTest, ClosingTheWindowAndLeavingTheConnectionPageStopTheIPStatistics)
 {
     for (int slot : {TCassedoTallisar::CodecSlot, TCassedoTallisar::AuxSlot, TCassedoTallisar::McuSlot}) {
-        unit->SetIPStatsPolling(true);
+        unit->IPStatistics().SetIPStatsPolling(true);
         unit->Tile->SelectButton(slot);
-        EXPECT_FALSE(unit->IPStatsPolling) << slot;
+        EXPECT_FALSE(unit->IPStatistics().IPStatsPolling) << slot;
     }
-    unit->SetIPStatsPolling(true);
+    unit->IPStatistics().SetIPStatsPolling(true);
     unit->CloseView();
-    EXPECT_FALSE(unit->IPStatsPolling);
-    EXPECT_FALSE(unit->IPStatisticsTimerRunning());
+    EXPECT_FALSE(unit->IPStatistics().IPStatsPolling);
+    EXPECT_FALSE(unit->IPStatistics().IPStatisticsTimerRunning());
 }
 
 } // namespace

@@ -16,6 +16,8 @@
 #include "base/Unit_Factory.h"
 #include "settings/KCS_Global.h"
 #include "cassedo_tallisar/CassedoTallisar.h"
+#include "cassedo_tallisar/CassedoTallisar_Wizard.h"
+#include "cassedo_tallisar/CassedoTallisar_Notify.h"
 #include "cassedo_tallisar/CassedoTallisar_Utils.h"
 #include "cassedo_tallisar_window/Speed_Connect_Form.h"
 #include "stores/Record_File.h"
@@ -392,7 +394,7 @@ private:
         QByteArray payload(1, char(number));
         for (int n = 0; n < TCassedoTallisar::AudioProfileCount; ++n) {
             QByteArray record;
-            if ((number == n || number == TCassedoTallisar::AllAudioProfiles) && Model.BuildAudioProfileRecord(n, record))
+            if ((number == n || number == TCassedoTallisar_Notify::AllAudioProfiles) && Model.BuildAudioProfileRecord(n, record))
                 payload += record;
         }
         m_wire.Send(SizedFrame(21, payload));
@@ -512,7 +514,7 @@ protected:
         const TCassedoTallisar_MCU_Configuration* mcu = codec->Model.McuConfiguration();
         for (int slot : { 9, 8, 1 })
             unit->RequestSlotConfiguration(slot);
-        unit->RequestAudioProfile(TCassedoTallisar::AllAudioProfiles);
+        unit->RequestAudioProfile(TCassedoTallisar_Notify::AllAudioProfiles);
         unit->RequestIPProfile(1);
         unit->RequestSpeedDial(4);
         ASSERT_TRUE(ProcessUntil([&] {
@@ -807,7 +809,7 @@ TEST_F(CnxWizardOnTheWire, ATimedIPCallHandedToTheUnitIsDroppedAtItsTimeWithTheW
 
     // The unit reports the stream running: the wizard shows the call.
     TIPProfile profile = *unit->GetIPProfile(1);
-    unit->NotifyIPStatus(profile, 1, true, true);
+    unit->Notify().NotifyIPStatus(profile, 1, true, true);
     ASSERT_EQ(wizard->IPMachine()->State, ipsConnected) << wizard->staHint->text().toStdString();
     EXPECT_EQ(wizard->AutoDisconnectSecs(), 35 * 60);
     EXPECT_TRUE(wizard->sbtIPDrop->isEnabled());

@@ -4,6 +4,7 @@
 // read-only lock, the duration and drop buttons, the queue button and its
 // timer, the queued connection restored from the unit, and closing with
 // the hand-over of a running duration and a queued connection.
+#include "cassedo_tallisar/CassedoTallisar_Wizard.h"
 #include "cassedo_tallisar_window/Speed_Connect_Form.h"
 
 #include "Program_Settings_Fixture.h"
@@ -86,7 +87,7 @@ protected:
     void TearDown() override
     {
         if (form)
-            unit.ConnectionWizardClosed(form.get());
+            unit.Wizard().ConnectionWizardClosed(form.get());
         form.reset();
         TAbstractQelUnit::DateTimeNow = savedNow;
         TProgramSettingsTest::TearDown();
