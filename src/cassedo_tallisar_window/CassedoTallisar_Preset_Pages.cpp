@@ -1,5 +1,6 @@
 #include "cassedo_tallisar_window/CassedoTallisar_Preset_Pages.h"
 
+#include "cassedo_tallisar/CassedoTallisar_Presets.h"
 #include "cassedo_tallisar/CassedoTallisar_Utils.h"
 #include "cassedo_tallisar_window/CassedoTallisar_Form.h"
 #include "platform/System_Info.h"
@@ -413,7 +414,7 @@ void TCassedoTallisar_Preset_Pages::ShowIPProfileAudio(const TAudioProfile& audi
     const bool was = m_form.Updating;
     m_form.Updating = true;
     SelectOrShow(cbxIPProfileAudioProfile, Latin1(NumberedText(audio.Number, audio.Name)));
-    ShowIPProfileCodecSettings(TCassedoTallisar::CodecSettingsOf(audio));
+    ShowIPProfileCodecSettings(TCassedoTallisar_Presets::CodecSettingsOf(audio));
     m_form.Updating = was;
 }
 
@@ -438,7 +439,7 @@ void TCassedoTallisar_Preset_Pages::ShowIPProfile(const TIPProfile& p, const TAu
     m_form.Updating = true;
     edtIPProfileName->setText(Latin1(p.Name));
     SelectOrShow(cbxIPProfileAudioProfile, Latin1(NumberedText(audio.Number, audio.Name)));
-    ShowIPProfileCodecSettings(TCassedoTallisar::CodecSettingsOf(audio));
+    ShowIPProfileCodecSettings(TCassedoTallisar_Presets::CodecSettingsOf(audio));
     SetEditText(cbxIPProfilePort, QString::number(p.UdpPort));
     ckxIPProfileEnableRx->setChecked(p.ReceiveEnabled != 0);
     ckxIPProfileEnableTx->setChecked(p.TransmitEnabled != 0);
@@ -696,7 +697,7 @@ void TCassedoTallisar_Preset_Pages::ShowSpeedDial(const TISDN_SpeedDial& dial, c
             cbxSpeedDialsAudio->setEditText(text);
             lblAudioNonISDN->setVisible(audio.IsdnApplicable == 0);
         }
-        ShowSpeedDialCodecSettings(TCassedoTallisar::CodecSettingsOf(audio));
+        ShowSpeedDialCodecSettings(TCassedoTallisar_Presets::CodecSettingsOf(audio));
     }
     m_form.Updating = was;
 }
@@ -740,7 +741,7 @@ void TCassedoTallisar_Preset_Pages::ShowSpeedDialAudio(int number, int channels)
         ShowDialNumberRows(8, panSpeedDialNumbers);
     } else {
         SelectOrShow(cbxSpeedDialsAudio, Latin1(NumberedText(audio->Number, audio->Name)));
-        ShowSpeedDialCodecSettings(TCassedoTallisar::CodecSettingsOf(*audio));
+        ShowSpeedDialCodecSettings(TCassedoTallisar_Presets::CodecSettingsOf(*audio));
         lblAudioNonISDN->setVisible(audio->IsdnApplicable == 0);
         ShowDialNumberRows(channels > 0 ? channels : 8, panSpeedDialNumbers);
     }
@@ -810,7 +811,7 @@ void TCassedoTallisar_Preset_Pages::BuildIsdnSettings()
     }
     top->addStretch();
 
-    using TFlag = TCassedoTallisar::TIsdnFlag;
+    using TFlag = TCassedoTallisar_Presets::TIsdnFlag;
     struct TFlagRow {
         QCheckBox* Box;
         TFlag Flag;
@@ -819,17 +820,17 @@ void TCassedoTallisar_Preset_Pages::BuildIsdnSettings()
     const TFlagRow flags[] = {
         { chkIsdnPanicDial, TFlag::PanicDial, nullptr },
         { chkIsdnSdRedial, TFlag::SpeedDialRedial, nullptr },
-        { chkIsdnLayer1TeiDrop, TFlag::Layer1TeiDrop, TCassedoTallisar::Layer1TeiDropNote },
+        { chkIsdnLayer1TeiDrop, TFlag::Layer1TeiDrop, TCassedoTallisar_Presets::Layer1TeiDropNote },
         { chkIsdnDov, TFlag::DataOverVoice, nullptr },
         { chkIsdnCallingOn, TFlag::CallingOn, nullptr },
-        { chkIsdnFixedIsdn, TFlag::FixedIsdn, TCassedoTallisar::FixedIsdnNote },
+        { chkIsdnFixedIsdn, TFlag::FixedIsdn, TCassedoTallisar_Presets::FixedIsdnNote },
         { chkIsdnDiagnosticsEnabled, TFlag::Diagnostics, nullptr },
     };
     for (const TFlagRow& row : flags) {
         connect(row.Box, &QCheckBox::toggled, this, [this, row](bool checked) {
             TCassedoTallisar* unit = Unit();
             // A refused edit (loading, read-only) shows no reboot note.
-            if (unit && unit->EditIsdnFlag(row.Flag, checked) && row.Note)
+            if (unit && unit->Presets().EditIsdnFlag(row.Flag, checked) && row.Note)
                 Note(row.Note);
         });
     }
@@ -837,16 +838,16 @@ void TCassedoTallisar_Preset_Pages::BuildIsdnSettings()
         bool ok = false;
         const qint64 value = text.toLongLong(&ok);
         if (TCassedoTallisar* unit = Unit(); unit && ok)
-            unit->EditDialTimeout(value);
+            unit->Presets().EditDialTimeout(value);
     });
     for (int i = 0; i < 8; ++i) {
         connect(edtIsdnB[size_t(i)], &QLineEdit::textChanged, this, [this, i](const QString& text) {
             if (TCassedoTallisar* unit = Unit())
-                unit->EditIsdnNumber(edtIsdnB[size_t(i)]->property("Tag").toInt(), Bytes(text));
+                unit->Presets().EditIsdnNumber(edtIsdnB[size_t(i)]->property("Tag").toInt(), Bytes(text));
         });
         connect(edtIsdnSpidB[size_t(i)], &QLineEdit::textChanged, this, [this, i](const QString& text) {
             if (TCassedoTallisar* unit = Unit())
-                unit->EditIsdnSpid(edtIsdnSpidB[size_t(i)]->property("Tag").toInt(), Bytes(text));
+                unit->Presets().EditIsdnSpid(edtIsdnSpidB[size_t(i)]->property("Tag").toInt(), Bytes(text));
         });
     }
     connect(cmbIsdnCountry, &QComboBox::activated, this, &TCassedoTallisar_Preset_Pages::cmbIsdnCountryChange);
@@ -860,26 +861,26 @@ void TCassedoTallisar_Preset_Pages::cmbIsdnCountryChange()
     TCassedoTallisar* unit = Unit();
     if (!unit)
         return;
-    const int code = TCassedoTallisar::IsdnCountryCode(Bytes(cmbIsdnCountry->currentText()));
+    const int code = TCassedoTallisar_Presets::IsdnCountryCode(Bytes(cmbIsdnCountry->currentText()));
     // The network list follows the country even while a record is shown.
     cmbIsdnNetwork->clear();
-    for (const auto& network : unit->IsdnNetworksFor(code))
+    for (const auto& network : unit->Presets().IsdnNetworksFor(code))
         cmbIsdnNetwork->addItem(QString::fromLatin1(network.Name));
     cmbIsdnNetwork->setCurrentIndex(0);
-    if (unit->EditIsdnCountry(code))
-        Note(TCassedoTallisar::CountryNote);
+    if (unit->Presets().EditIsdnCountry(code))
+        Note(TCassedoTallisar_Presets::CountryNote);
 }
 
 void TCassedoTallisar_Preset_Pages::cmbIsdnNetworkChange()
 {
-    if (TCassedoTallisar* unit = Unit(); unit && unit->EditIsdnNetwork(Bytes(cmbIsdnNetwork->currentText())))
-        Note(TCassedoTallisar::NetworkNote);
+    if (TCassedoTallisar* unit = Unit(); unit && unit->Presets().EditIsdnNetwork(Bytes(cmbIsdnNetwork->currentText())))
+        Note(TCassedoTallisar_Presets::NetworkNote);
 }
 
 void TCassedoTallisar_Preset_Pages::cmbIsdnRedialAttemptsChange()
 {
     if (TCassedoTallisar* unit = Unit())
-        unit->EditRedialAttempts(cmbIsdnRedialAttempts->currentIndex());
+        unit->Presets().EditRedialAttempts(cmbIsdnRedialAttempts->currentIndex());
 }
 
 // ---- SIP Settings ---------------------------------------------------------------------------------
@@ -941,7 +942,7 @@ void TCassedoTallisar_Preset_Pages::BuildSipSettings()
         PortEdits[size_t(i)] = spin;
         connect(spin, &QSpinBox::valueChanged, this, [this, i](int value) {
             if (TCassedoTallisar* unit = EditingUnit())
-                unit->EditPortRange(i, value);
+                unit->Presets().EditPortRange(i, value);
         });
     }
     portGrid->addWidget(new QLabel(QStringLiteral("RTP :"), ports), 0, 0);
@@ -970,22 +971,22 @@ void TCassedoTallisar_Preset_Pages::BuildSipSettings()
 
     connect(chkPeerToPeer, &QCheckBox::toggled, this, [this](bool on) {
         if (TCassedoTallisar* unit = Unit())
-            unit->EditPeerToPeer(on);
+            unit->Presets().EditPeerToPeer(on);
     });
-    auto text = [this](QLineEdit* edit, bool (TCassedoTallisar::*store)(const QByteArray&)) {
+    auto text = [this](QLineEdit* edit, bool (TCassedoTallisar_Presets::*store)(const QByteArray&)) {
         connect(edit, &QLineEdit::textChanged, this, [this, store](const QString& t) {
             if (TCassedoTallisar* unit = Unit())
-                (unit->*store)(Bytes(t));
+                (unit->Presets().*store)(Bytes(t));
         });
     };
-    text(edtSipServerAddress, &TCassedoTallisar::EditSipServerAddress);
-    text(edtLocalSipUserName, &TCassedoTallisar::EditLocalSipUserName);
-    text(edtLocalSipPassword, &TCassedoTallisar::EditLocalSipPassword);
+    text(edtSipServerAddress, &TCassedoTallisar_Presets::EditSipServerAddress);
+    text(edtLocalSipUserName, &TCassedoTallisar_Presets::EditLocalSipUserName);
+    text(edtLocalSipPassword, &TCassedoTallisar_Presets::EditLocalSipPassword);
     connect(edtSipReregTime, &QLineEdit::textChanged, this, [this](const QString& t) {
         bool ok = false;
         const qint64 value = t.toLongLong(&ok);
         if (TCassedoTallisar* unit = Unit(); unit && ok)
-            unit->EditSipReregTime(value);
+            unit->Presets().EditSipReregTime(value);
     });
     // A choice from a list counts at once, a typed text when its edit is left.
     auto wire = [this](QComboBox* box, void (TCassedoTallisar_Preset_Pages::*handler)()) {
@@ -1003,7 +1004,7 @@ void TCassedoTallisar_Preset_Pages::BuildSipSettings()
 void TCassedoTallisar_Preset_Pages::cmbSipIpPortChange()
 {
     if (TCassedoTallisar* unit = EditingUnit())
-        unit->EditSipIPPort(Bytes(cmbSipIpPort->currentText()));
+        unit->Presets().EditSipIPPort(Bytes(cmbSipIpPort->currentText()));
 }
 
 void TCassedoTallisar_Preset_Pages::cmbSipPacketSizeChange()
@@ -1012,7 +1013,7 @@ void TCassedoTallisar_Preset_Pages::cmbSipPacketSizeChange()
     if (!unit)
         return;
     QByteArray shown, error;
-    unit->EditSipPacketSize(Bytes(cmbSipPacketSize->currentText()), shown, error);
+    unit->Presets().EditSipPacketSize(Bytes(cmbSipPacketSize->currentText()), shown, error);
     if (!error.isEmpty())
         Refuse(error);
     else if (!shown.isEmpty())
@@ -1025,7 +1026,7 @@ void TCassedoTallisar_Preset_Pages::cmbSipLatencyComboboxChange()
     if (!unit)
         return;
     QByteArray shown, error;
-    unit->EditSipLatency(Bytes(cmbSipLatencyCombobox->currentText()), shown, error);
+    unit->Presets().EditSipLatency(Bytes(cmbSipLatencyCombobox->currentText()), shown, error);
     if (!error.isEmpty())
         Refuse(error);
     else if (!shown.isEmpty())
@@ -1038,7 +1039,7 @@ void TCassedoTallisar_Preset_Pages::cmbSipQosComboBoxChange()
     if (!unit)
         return;
     QByteArray error;
-    unit->EditSipQos(Bytes(cmbSipQosComboBox->currentText()), error);
+    unit->Presets().EditSipQos(Bytes(cmbSipQosComboBox->currentText()), error);
     if (!error.isEmpty())
         Refuse(error);
 }
@@ -1046,7 +1047,7 @@ void TCassedoTallisar_Preset_Pages::cmbSipQosComboBoxChange()
 void TCassedoTallisar_Preset_Pages::cmbRouteDirectionChange()
 {
     if (TCassedoTallisar* unit = EditingUnit())
-        unit->EditRouteDirection(cmbRouteDirection->currentIndex());
+        unit->Presets().EditRouteDirection(cmbRouteDirection->currentIndex());
 }
 
 // ---- SIP Address Book -------------------------------------------------------------------------------
@@ -1057,7 +1058,7 @@ void TCassedoTallisar_Preset_Pages::BuildSipAddressBook()
     auto* top = qobject_cast<QVBoxLayout*>(page->layout());
     auto* row = new QHBoxLayout;
     sedSipUserIndex = Make<QSpinBox>(page, "sedSipUserIndex");
-    sedSipUserIndex->setRange(0, TCassedoTallisar::SipAddressBookEditable - 1);
+    sedSipUserIndex->setRange(0, TCassedoTallisar_Presets::SipAddressBookEditable - 1);
     edtSipUserName = Make<QLineEdit>(page, "edtSipUserName");
     edtSipUserName->setMaxLength(63);
     row->addWidget(new QLabel(QStringLiteral("Entry :"), page));
@@ -1150,7 +1151,7 @@ void TCassedoTallisar_Preset_Pages::BuildPanicDial()
     UpdatePanicDialHeadings();
     connect(chkPanicDialEnabled, &QCheckBox::toggled, this, [this](bool checked) {
         if (TCassedoTallisar* unit = Unit())
-            unit->EditIsdnFlag(TCassedoTallisar::TIsdnFlag::PanicDial, checked);
+            unit->Presets().EditIsdnFlag(TCassedoTallisar_Presets::TIsdnFlag::PanicDial, checked);
     });
     connect(cmbPanicDialNumber, &QComboBox::activated, this, &TCassedoTallisar_Preset_Pages::cmbPanicDialNumberChange);
 }
@@ -1184,25 +1185,25 @@ void TCassedoTallisar_Preset_Pages::cmbPanicDialIFChange(int row)
     }
     UpdatePanicDialHeadings();
     if (TCassedoTallisar* unit = Unit())
-        unit->EditPanicDialInterface(row, iface);
+        unit->Presets().EditPanicDialInterface(row, iface);
 }
 
 void TCassedoTallisar_Preset_Pages::cmbPanicDialEntryChange(int row, QComboBox* sender)
 {
     if (TCassedoTallisar* unit = Unit())
-        unit->EditPanicDialEntry(row, NumberPrefix(Bytes(sender->currentText())));
+        unit->Presets().EditPanicDialEntry(row, NumberPrefix(Bytes(sender->currentText())));
 }
 
 void TCassedoTallisar_Preset_Pages::cmbPanicDialMSChange(int row)
 {
     if (TCassedoTallisar* unit = Unit(); unit && row >= 1 && row <= 8)
-        unit->EditPanicDialMasterSlave(row, cmbPanicDialMS[size_t(row - 1)]->currentIndex());
+        unit->Presets().EditPanicDialMasterSlave(row, cmbPanicDialMS[size_t(row - 1)]->currentIndex());
 }
 
 void TCassedoTallisar_Preset_Pages::cmbPanicDialNumberChange()
 {
     if (TCassedoTallisar* unit = Unit())
-        unit->EditPanicDialNumber(NumberPrefix(Bytes(cmbPanicDialNumber->currentText())));
+        unit->Presets().EditPanicDialNumber(NumberPrefix(Bytes(cmbPanicDialNumber->currentText())));
 }
 
 void TCassedoTallisar_Preset_Pages::ShowPanicDialSettings()

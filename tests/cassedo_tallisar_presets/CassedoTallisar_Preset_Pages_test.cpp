@@ -8,6 +8,7 @@
 #include "cassedo_tallisar_window/CassedoTallisar_Form.h"
 #include "cassedo_tallisar_window/CassedoTallisar_Preset_Pages.h"
 
+#include "cassedo_tallisar/CassedoTallisar_Presets.h"
 #include "Unit_Test_Support.h"
 #include "base/Unit_Factory.h"
 #include "platform/System_Info.h"
@@ -28,7 +29,7 @@
 namespace {
 
 using TCodec = TCapturing<TCassedoTallisar>;
-using TFlag = TCassedoTallisar::TIsdnFlag;
+using TFlag = TCassedoTallisar_Presets::TIsdnFlag;
 
 class CodecPresetPages : public ::testing::Test {
 protected:
@@ -149,11 +150,11 @@ TEST_F(CodecPresetPages, IsdnCheckBoxesStoreTheirFieldWithTheRebootNotes)
     };
     const Case cases[] = {
         { &TCassedoTallisar_Preset_Pages::chkIsdnLayer1TeiDrop, true, &TCassedoTallisar_CODEC_Configuration::Layer1TeiDrop,
-            0, TCassedoTallisar::Layer1TeiDropNote },
+            0, TCassedoTallisar_Presets::Layer1TeiDropNote },
         { &TCassedoTallisar_Preset_Pages::chkIsdnLayer1TeiDrop, false,
-            &TCassedoTallisar_CODEC_Configuration::Layer1TeiDrop, 1, TCassedoTallisar::Layer1TeiDropNote },
+            &TCassedoTallisar_CODEC_Configuration::Layer1TeiDrop, 1, TCassedoTallisar_Presets::Layer1TeiDropNote },
         { &TCassedoTallisar_Preset_Pages::chkIsdnFixedIsdn, true, &TCassedoTallisar_CODEC_Configuration::FixedIsdn, 1,
-            TCassedoTallisar::FixedIsdnNote },
+            TCassedoTallisar_Presets::FixedIsdnNote },
         { &TCassedoTallisar_Preset_Pages::chkIsdnDov, true, &TCassedoTallisar_CODEC_Configuration::DataOverVoice, 1,
             nullptr },
         { &TCassedoTallisar_Preset_Pages::chkIsdnCallingOn, true, &TCassedoTallisar_CODEC_Configuration::CallingOn, 1,
@@ -182,7 +183,7 @@ TEST_F(CodecPresetPages, IsdnCheckBoxesStoreTheirFieldWithTheRebootNotes)
             << box->objectName().toStdString();
     }
     EXPECT_TRUE(unit->CodecModified);
-    EXPECT_EQ(QString::fromLatin1(TCassedoTallisar::Layer1TeiDropNote),
+    EXPECT_EQ(QString::fromLatin1(TCassedoTallisar_Presets::Layer1TeiDropNote),
         QStringLiteral("Please note: changes to the layer 1 && TEI drop will cause the unit to reboot for the changes to "
                        "take effect"));
 }
@@ -196,8 +197,8 @@ TEST_F(CodecPresetPages, ASpidEditSetsSpidChangedALineNumberDoesNot)
     EXPECT_EQ(Codec().IsdnSpids[7], QByteArray("0123"));
     EXPECT_TRUE(unit->SpidChanged);
     // A line outside 1-8 (a Tag gone wrong) changes nothing.
-    EXPECT_FALSE(unit->EditIsdnNumber(9, "1"));
-    EXPECT_FALSE(unit->EditIsdnSpid(0, "1"));
+    EXPECT_FALSE(unit->Presets().EditIsdnNumber(9, "1"));
+    EXPECT_FALSE(unit->Presets().EditIsdnSpid(0, "1"));
 }
 
 TEST_F(CodecPresetPages, CountryRefillsTheNetworksAndStoresTheFirstWithItsNote)
@@ -224,15 +225,15 @@ TEST_F(CodecPresetPages, CountryRefillsTheNetworksAndStoresTheFirstWithItsNote)
         EXPECT_EQ(networks, c.Networks) << c.Country;
         EXPECT_EQ(Codec().IsdnCountry, c.Code) << c.Country;
         EXPECT_EQ(Codec().IsdnNetwork, c.Network) << c.Country;
-        EXPECT_EQ(boxes, QStringList { QString::fromLatin1(TCassedoTallisar::CountryNote) });
+        EXPECT_EQ(boxes, QStringList { QString::fromLatin1(TCassedoTallisar_Presets::CountryNote) });
     }
     EXPECT_EQ(TCassedoTallisar::IsdnCountries().size(), 24u);
     boxes.clear();
     Choose(P().cmbIsdnNetwork, QStringLiteral("EuroISDN ETSI"));
     EXPECT_EQ(Codec().IsdnNetwork, 11);
-    EXPECT_EQ(boxes, QStringList { QString::fromLatin1(TCassedoTallisar::NetworkNote) });
+    EXPECT_EQ(boxes, QStringList { QString::fromLatin1(TCassedoTallisar_Presets::NetworkNote) });
     // A name the table lacks stores National ISDN 1.
-    EXPECT_TRUE(unit->EditIsdnNetwork("Nowhere"));
+    EXPECT_TRUE(unit->Presets().EditIsdnNetwork("Nowhere"));
     EXPECT_EQ(Codec().IsdnNetwork, 13);
 }
 
@@ -244,7 +245,7 @@ TEST_F(CodecPresetPages, RedialAttemptsStoreTheItemPlusTwoOrKeepTrying)
         Choose(P().cmbIsdnRedialAttempts, QString::fromLatin1(item));
         EXPECT_EQ(Codec().RedialAttempts, stored) << item;
     }
-    EXPECT_FALSE(unit->EditRedialAttempts(6));
+    EXPECT_FALSE(unit->Presets().EditRedialAttempts(6));
     EXPECT_EQ(Codec().RedialAttempts, 255);
 }
 
@@ -329,16 +330,16 @@ TEST_F(CodecPresetPages, SipSettingsAreCutToTheirFieldsAndThePasswordNeverReache
 TEST_F(CodecPresetPages, ReadOnlyUsersAndLockOutsAreRefusedInTheUnit)
 {
     const std::function<bool()> edits[] = {
-        [&] { return unit->EditIsdnFlag(TFlag::FixedIsdn, true); },
-        [&] { return unit->EditIsdnCountry(24); },
-        [&] { return unit->EditRedialAttempts(5); },
-        [&] { return unit->EditPanicDialInterface(1, 2); },
-        [&] { return unit->EditSipServerAddress("SIP:x"); },
-        [&] { return unit->EditLocalSipPassword("p"); },
-        [&] { return unit->EditPortRange(0, 5072); },
+        [&] { return unit->Presets().EditIsdnFlag(TFlag::FixedIsdn, true); },
+        [&] { return unit->Presets().EditIsdnCountry(24); },
+        [&] { return unit->Presets().EditRedialAttempts(5); },
+        [&] { return unit->Presets().EditPanicDialInterface(1, 2); },
+        [&] { return unit->Presets().EditSipServerAddress("SIP:x"); },
+        [&] { return unit->Presets().EditLocalSipPassword("p"); },
+        [&] { return unit->Presets().EditPortRange(0, 5072); },
         [&] {
             QByteArray shown, error;
-            return unit->EditSipPacketSize("256", shown, error);
+            return unit->Presets().EditSipPacketSize("256", shown, error);
         },
     };
     for (int way = 0; way < 2; ++way) {
@@ -522,7 +523,7 @@ TEST_F(CodecPresetPages, AListNumberOutsideTheTableIsRefusedWithABeep)
               Choose(P().cmbPanicDialNumber, QStringLiteral("150. Far"));
           },
             "panic dial number" },
-        { [&] { unit->EditPanicDialEntry(1, 256); }, "panic dial entry" },
+        { [&] { unit->Presets().EditPanicDialEntry(1, 256); }, "panic dial entry" },
     };
     for (const Case& c : cases) {
         const int before = Beeps();

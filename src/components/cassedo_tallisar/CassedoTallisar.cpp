@@ -1,12 +1,14 @@
 #include "cassedo_tallisar/CassedoTallisar.h"
 
+#include "cassedo_tallisar/CassedoTallisar_Presets.h"
 #include "cassedo_tallisar/CassedoTallisar_Utils.h"
 #include "sip/Sip_Unit_Operations.h"
 #include "util/Console.h"
 #include "wire/Byte_Order.h"
 
 TCassedoTallisar::TCassedoTallisar(QObject* owner, TQelUnitType unitType)
-    : TUnitModelBase(owner, unitType, TUnitPictureNames(), int(unitType))
+    : TUnitModelBase(owner, unitType, TUnitPictureNames(), int(unitType)),
+      m_presets(std::make_unique<TCassedoTallisar_Presets>(*this))
 {
     AlarmCodeSeverity.fill(255);
     for (int i = 0; i < AudioProfileCount; ++i)
