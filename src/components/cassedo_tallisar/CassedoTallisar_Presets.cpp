@@ -453,16 +453,6 @@ bool TCassedoTallisar_Presets::EditSipQos(const QByteArray& text, QByteArray& er
     });
 }
 
-bool TCassedoTallisar_Presets::EditRouteDirection(int item)
-{
-    if (item < 0 || item > 2)
-        return false;
-    return EditIPCard("SIP route edit", [&](TCassedoTallisar_IP_Card_Configuration& r) {
-        r.RouteDirection = item;
-        return true;
-    });
-}
-
 // ---- The preset editors -------------------------------------------------------------------------
 
 TCassedoTallisar_Codec_Settings TCassedoTallisar_Presets::CodecSettingsOf(const TAudioProfile& profile)

@@ -108,8 +108,6 @@ public:
     bool EditSipPacketSize(const QByteArray& text, QByteArray& shown, QByteArray& error);
     bool EditSipLatency(const QByteArray& text, QByteArray& shown, QByteArray& error);
     bool EditSipQos(const QByteArray& text, QByteArray& error);
-    // 0 Transmit, 1 Receive, 2 Bi.
-    bool EditRouteDirection(int item);
 
     // Edits of the presets and of the SIP address book are refused for a
     // read-only user or view and under a remote lock-out; true when the
