@@ -430,6 +430,28 @@ TEST_F(CodecPresetPages, APanicDialRowShowsTheListsOfItsInterfaceAndStoresItsEnt
     EXPECT_EQ(Beeps(), beepsBefore + 1);
 }
 
+TEST_F(CodecPresetPages, AReadOnlyViewKeepsThePanicDialInputsOffAndTheRouteDirectionAsStored)
+{
+    TCassedoTallisar_CODEC_Configuration codec = Codec();
+    codec.PanicDialInterface[0] = 1;
+    unit->StoreReceivedCodecConfiguration(codec);
+    for (const bool readOnly : { false, true }) {
+        Open(utCassedo);
+        unit->StoreReceivedCodecConfiguration(codec);
+        unit->SetReadOnlyView(readOnly);
+        unit->ShowPanicDialSettingsQuietly();
+        // Filled from the record either way; a read-only view keeps the inputs off.
+        EXPECT_EQ(P().PanicDial->cmbPanicDialIF[0]->currentText(), QStringLiteral("ISDN")) << readOnly;
+        EXPECT_EQ(P().PanicDial->cmbPanicDialIF[0]->isEnabled(), !readOnly);
+        EXPECT_EQ(P().PanicDial->chkPanicDialEnabled->isEnabled(), !readOnly);
+        const int refusals = ConsoleLinesContaining("SIP route edit");
+        Choose(P().Sip->cmbRouteDirection, QStringLiteral("Receive"));
+        EXPECT_EQ(IPCard().RouteDirection, readOnly ? 0 : 1) << readOnly;
+        EXPECT_EQ(ConsoleLinesContaining("SIP route edit"), refusals + (readOnly ? 1 : 0)) << readOnly;
+        EXPECT_EQ(unit->Modified(), !readOnly);
+    }
+}
+
 // ---- Preset editors ----------------------------------------------------------------------------------
 
 TEST_F(CodecPresetPages, QosAboveSixtyThreeComesBackAsSixtyThreeAndMarksTheShownProfile)
