@@ -50,16 +50,7 @@ using namespace CassedoTallisarPages;
 
 namespace {
 
-constexpr int ShortStringLength = 255;
-
 QString Latin1(const QByteArray& text) { return QString::fromLatin1(text); }
-
-// Writes an edit's text without moving its cursor when nothing changed.
-void SetText(QLineEdit* edit, const QByteArray& text)
-{
-    if (edit->text() != Latin1(text))
-        edit->setText(Latin1(text));
-}
 
 // Grid rows of caption and control.
 void AddRows(QGridLayout* grid, QWidget* parent, std::initializer_list<std::pair<const char*, QWidget*>> rows)
@@ -91,11 +82,8 @@ QPixmap ClockPicture()
 // ---- The pages' common part ----------------------------------------------------------------------
 
 TCassedoTallisar_System_Page::TCassedoTallisar_System_Page(const TCassedoTallisar_Pages_Host& host, const char* objectName)
-    : TUnit_Record_Page<TCassedoTallisar_MCU_Configuration>(objectName), m_host(host)
+    : TCassedoTallisar_Record_Page<TCassedoTallisar_MCU_Configuration>(host, objectName, "System setup edit")
 {
-    Ask = [this](QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons) {
-        return m_host.Box ? m_host.Box(icon, text, buttons) : QMessageBox::NoButton;
-    };
 }
 
 bool TCassedoTallisar_System_Page::Edit(const std::function<void(TCassedoTallisar_MCU_Configuration&)>& edit)
@@ -113,46 +101,6 @@ bool TCassedoTallisar_System_Page::Edit(const std::function<void(TCassedoTallisa
     const bool refused = unit->Configuration_Loading() || unit->ReadOnlyView();
     unit->SetMcuConfiguration(rec);
     return !refused;
-}
-
-bool TCassedoTallisar_System_Page::Record(TCassedoTallisar_MCU_Configuration& rec) const
-{
-    TCassedoTallisar* unit = Unit();
-    return unit && unit->GetMcuConfiguration(rec);
-}
-
-bool TCassedoTallisar_System_Page::SetUnitLoading(bool on)
-{
-    TCassedoTallisar* unit = Unit();
-    if (!unit)
-        return false;
-    const bool was = unit->Configuration_Loading();
-    unit->SetConfiguration_Loading(on);
-    return was;
-}
-
-bool TCassedoTallisar_System_Page::UnitLoading() const
-{
-    TCassedoTallisar* unit = Unit();
-    return unit && unit->Configuration_Loading();
-}
-
-bool TCassedoTallisar_System_Page::UnitReadOnly() const
-{
-    TCassedoTallisar* unit = Unit();
-    return unit && unit->ViewShowsOnly();
-}
-
-void TCassedoTallisar_System_Page::BindText(QLineEdit* edit, QByteArray TCassedoTallisar_MCU_Configuration::*field)
-{
-    connect(edit, &QLineEdit::textChanged, this, [this, field](const QString& text) {
-        Edit([&](TCassedoTallisar_MCU_Configuration& r) { r.*field = text.toLatin1().left(ShortStringLength); });
-    });
-}
-
-void TCassedoTallisar_System_Page::Warn(const char* text)
-{
-    Tell(QMessageBox::Warning, QString::fromLatin1(text));
 }
 
 // ---- Status ----------------------------------------------------------------------------------------
@@ -205,25 +153,28 @@ TCassedoTallisar_Interfaces_Page::TCassedoTallisar_Interfaces_Page(const TCassed
 
     // An interface's address rows and MAC address (the second interface's
     // names carry a 2).
+    using R = TCassedoTallisar_MCU_Configuration;
     auto addressRows = [this](QGroupBox* group, const char* digit, QLineEdit*& ip, QLineEdit*& mask,
-                           QLineEdit*& gateway, QLabel*& mac) {
+                           QLineEdit*& gateway, QLabel*& mac, QByteArray R::*ipField, QByteArray R::*maskField,
+                           QByteArray R::*gatewayField) {
         auto* grid = new QGridLayout(group);
         auto name = [digit](const char* head, const char* tail) { return QByteArray(head) + digit + tail; };
-        ip = LineEdit(group, name("IP_Address", "_EditBox").constData());
-        mask = LineEdit(group, name("Submask", "_EditBox").constData());
-        gateway = LineEdit(group, name("GateWay", "_EditBox").constData());
+        ip = AddField<QLineEdit>(group, AddressRow(name("IP_Address", "_EditBox").constData(), ipField));
+        mask = AddField<QLineEdit>(group, AddressRow(name("Submask", "_EditBox").constData(), maskField));
+        gateway = AddField<QLineEdit>(group, AddressRow(name("GateWay", "_EditBox").constData(), gatewayField));
         mac = Label(group, "", name("staMACAddress", "").constData());
         AddRows(grid, group,
             { { "IP Address :", ip }, { "Subnet Mask :", mask }, { "Gateway :", gateway }, { "MAC Address :", mac } });
         return grid;
     };
     GroupBox2 = Group("GroupBox2", "Control / Audio Interface");
-    QGridLayout* first = addressRows(GroupBox2, "", IP_Address_EditBox, Submask_EditBox, GateWay_EditBox, staMACAddress);
+    QGridLayout* first = addressRows(GroupBox2, "", IP_Address_EditBox, Submask_EditBox, GateWay_EditBox, staMACAddress,
+        &R::UnitIPAddress, &R::SubnetMask, &R::Gateway);
     pnlDnsSettings = Make<QWidget>(GroupBox2, "pnlDnsSettings");
     auto* dns = new QGridLayout(pnlDnsSettings);
     dns->setContentsMargins(0, 0, 0, 0);
-    edtPreferredDNS = LineEdit(pnlDnsSettings, "edtPreferredDNS");
-    edtAlternateDNS = LineEdit(pnlDnsSettings, "edtAlternateDNS");
+    edtPreferredDNS = AddField<QLineEdit>(pnlDnsSettings, AddressRow("edtPreferredDNS", &R::PreferredDNS));
+    edtAlternateDNS = AddField<QLineEdit>(pnlDnsSettings, AddressRow("edtAlternateDNS", &R::AlternateDNS));
     AddRows(dns, pnlDnsSettings,
         { { "Preferred DNS Server :", edtPreferredDNS }, { "Alternate DNS Server :", edtAlternateDNS } });
     first->addWidget(pnlDnsSettings, first->rowCount(), 0, 1, 2);
@@ -231,7 +182,8 @@ TCassedoTallisar_Interfaces_Page::TCassedoTallisar_Interfaces_Page(const TCassed
     top->addWidget(GroupBox2, 0, 0, 2, 1);
 
     gbxNetwork2 = Group("gbxNetwork2", "Control Interface");
-    addressRows(gbxNetwork2, "2", IP_Address2_EditBox, Submask2_EditBox, GateWay2_EditBox, staMACAddress2);
+    addressRows(gbxNetwork2, "2", IP_Address2_EditBox, Submask2_EditBox, GateWay2_EditBox, staMACAddress2,
+        &R::IPAddress2, &R::SubnetMask2, &R::Gateway2);
     top->addWidget(gbxNetwork2, 0, 1);
 
     gbxPortSpeed = Group("gbxPortSpeed", "Port Speed Selection");
@@ -243,7 +195,8 @@ TCassedoTallisar_Interfaces_Page::TCassedoTallisar_Interfaces_Page(const TCassed
         return c;
     };
     cmbControl = combo("cmbControl", ControlItems, 3);
-    cmbCurrent = combo("cmbCurrent", SettingItems, 4);
+    cmbCurrent = AddField<QComboBox>(gbxPortSpeed,
+        ChoiceRow("cmbCurrent", { SettingItems[0], SettingItems[1], SettingItems[2], SettingItems[3] }, &R::PortSetting));
     cmbFallback = combo("cmbFallback", FallbackItems, 3);
     lblLinkActive = Label(gbxPortSpeed, "", "lblLinkActive");
     lblLinkSpeed = Label(gbxPortSpeed, "", "lblLinkSpeed");
@@ -254,36 +207,18 @@ TCassedoTallisar_Interfaces_Page::TCassedoTallisar_Interfaces_Page(const TCassed
     top->setRowStretch(2, 1);
     top->setColumnStretch(2, 1);
 
-    using R = TCassedoTallisar_MCU_Configuration;
-    BindText(IP_Address_EditBox, &R::UnitIPAddress);
-    BindText(Submask_EditBox, &R::SubnetMask);
-    BindText(GateWay_EditBox, &R::Gateway);
-    BindText(edtPreferredDNS, &R::PreferredDNS);
-    BindText(edtAlternateDNS, &R::AlternateDNS);
-    BindText(IP_Address2_EditBox, &R::IPAddress2);
-    BindText(Submask2_EditBox, &R::SubnetMask2);
-    BindText(GateWay2_EditBox, &R::Gateway2);
     // Lists take the operator's choice only.
     connect(cmbControl, &QComboBox::activated, this, &TCassedoTallisar_Interfaces_Page::cmbControlChange);
-    connect(cmbCurrent, &QComboBox::activated, this, &TCassedoTallisar_Interfaces_Page::cmbCurrentChange);
     connect(cmbFallback, &QComboBox::activated, this, &TCassedoTallisar_Interfaces_Page::cmbFallbackChange);
 }
 
 void TCassedoTallisar_Interfaces_Page::Fill(const TCassedoTallisar_MCU_Configuration& rec)
 {
-    SetText(IP_Address_EditBox, rec.UnitIPAddress);
-    SetText(Submask_EditBox, rec.SubnetMask);
-    SetText(GateWay_EditBox, rec.Gateway);
-    SetText(edtPreferredDNS, rec.PreferredDNS);
-    SetText(edtAlternateDNS, rec.AlternateDNS);
+    FillFields(rec);
     staMACAddress->setText(Latin1(rec.MACAddress));
-    SetText(IP_Address2_EditBox, rec.IPAddress2);
-    SetText(Submask2_EditBox, rec.SubnetMask2);
-    SetText(GateWay2_EditBox, rec.Gateway2);
     staMACAddress2->setText(Latin1(rec.MACAddress2));
     cmbFallback->setCurrentIndex(rec.PortFallback);
     cmbControl->setCurrentIndex(rec.PortControl);
-    cmbCurrent->setCurrentIndex(rec.PortSetting);
     UpdatePortSpeedControls();
 }
 
@@ -301,11 +236,6 @@ void TCassedoTallisar_Interfaces_Page::cmbControlChange(int item)
 {
     Edit([item](TCassedoTallisar_MCU_Configuration& r) { r.PortControl = item; });
     UpdatePortSpeedControls();
-}
-
-void TCassedoTallisar_Interfaces_Page::cmbCurrentChange(int item)
-{
-    Edit([item](TCassedoTallisar_MCU_Configuration& r) { r.PortSetting = item; });
 }
 
 void TCassedoTallisar_Interfaces_Page::cmbFallbackChange(int item)
@@ -349,10 +279,20 @@ TCassedoTallisar_Time_Page::TCassedoTallisar_Time_Page(const TCassedoTallisar_Pa
     auto* ntp = new QGridLayout(gbxNtpSettings);
     chkNtpEnabled = Check(gbxNtpSettings, "chkNtpEnabled", "NTP Enabled");
     ntp->addWidget(chkNtpEnabled, 0, 0, 1, 2);
-    edtNtpPrimaryAddress = LineEdit(gbxNtpSettings, "edtNtpPrimaryAddress");
-    edtNtpSecondaryAddress = LineEdit(gbxNtpSettings, "edtNtpSecondaryAddress");
-    edtNtpSyncTime = Spin(gbxNtpSettings, "edtNtpSyncTime", 30, 86400);
-    edtNtpGmtOffset = Spin(gbxNtpSettings, "edtNtpGmtOffset", -12, 12);
+    using R = TCassedoTallisar_MCU_Configuration;
+    edtNtpPrimaryAddress = AddField<QLineEdit>(gbxNtpSettings, AddressRow("edtNtpPrimaryAddress", &R::NtpPrimaryAddress));
+    edtNtpSecondaryAddress
+        = AddField<QLineEdit>(gbxNtpSettings, AddressRow("edtNtpSecondaryAddress", &R::NtpSecondaryAddress));
+    // A value too wide for its field is refused (the spins' ranges keep
+    // their values inside).
+    edtNtpSyncTime = AddField<QSpinBox>(gbxNtpSettings,
+        NumberRow(
+            "edtNtpSyncTime", [](const R& r) { return int(qMin<uint32_t>(r.NtpSyncTime, 86400)); },
+            [](R& r, int value) { FitField(value, r.NtpSyncTime, "edtNtpSyncTime"); }, 30, 86400));
+    edtNtpGmtOffset = AddField<QSpinBox>(gbxNtpSettings,
+        NumberRow(
+            "edtNtpGmtOffset", [](const R& r) { return int(r.NtpGmtOffset); },
+            [](R& r, int value) { FitField(value, r.NtpGmtOffset, "edtNtpGmtOffset"); }, -12, 12));
     AddRows(ntp, gbxNtpSettings,
         { { "Primary Server :", edtNtpPrimaryAddress }, { "Secondary Server :", edtNtpSecondaryAddress },
             { "Sync Time (seconds) :", edtNtpSyncTime }, { "GMT Offset (hours) :", edtNtpGmtOffset } });
@@ -366,21 +306,12 @@ TCassedoTallisar_Time_Page::TCassedoTallisar_Time_Page(const TCassedoTallisar_Pa
     connect(Update_Time_Button, &QPushButton::clicked, this, &TCassedoTallisar_Time_Page::Update_Time_ButtonClick);
     connect(Refresh_Time_Button, &QPushButton::clicked, this, &TCassedoTallisar_Time_Page::Refresh_Time_ButtonClick);
     connect(chkNtpEnabled, &QCheckBox::toggled, this, &TCassedoTallisar_Time_Page::chkNtpEnabledClick);
-    BindText(edtNtpPrimaryAddress, &TCassedoTallisar_MCU_Configuration::NtpPrimaryAddress);
-    BindText(edtNtpSecondaryAddress, &TCassedoTallisar_MCU_Configuration::NtpSecondaryAddress);
-    connect(edtNtpSyncTime, &QSpinBox::valueChanged, this,
-        [this](int value) { edtNtpSyncTimeChange(value); });
-    connect(edtNtpGmtOffset, &QSpinBox::valueChanged, this,
-        [this](int value) { edtNtpGmtOffsetChange(value); });
 }
 
 void TCassedoTallisar_Time_Page::Fill(const TCassedoTallisar_MCU_Configuration& rec)
 {
+    FillFields(rec);
     chkNtpEnabled->setChecked(rec.NtpEnabled != 0);
-    SetText(edtNtpPrimaryAddress, rec.NtpPrimaryAddress);
-    SetText(edtNtpSecondaryAddress, rec.NtpSecondaryAddress);
-    edtNtpSyncTime->setValue(int(qMin<uint32_t>(rec.NtpSyncTime, uint32_t(edtNtpSyncTime->maximum()))));
-    edtNtpGmtOffset->setValue(rec.NtpGmtOffset);
 }
 
 QDateTime TCassedoTallisar_Time_Page::PcNow() const
@@ -734,61 +665,39 @@ TCassedoTallisar_Snmp_Page::TCassedoTallisar_Snmp_Page(const TCassedoTallisar_Pa
     auto* top = new QGridLayout(this);
     QGroupBox* traps = Group("gbxTrapDestinations", "Trap Destinations");
     auto* grid = new QGridLayout(traps);
+    using R = TCassedoTallisar_MCU_Configuration;
     for (int tag = 0; tag < 5; ++tag) {
         const QByteArray n = QByteArray::number(tag + 1);
-        QLineEdit* edit = LineEdit(traps, QByteArray("eTrapDestination" + n).constData());
+        const auto at = size_t(tag);
+        QLineEdit* edit = AddField<QLineEdit>(traps,
+            TextRow(
+                QByteArray("eTrapDestination" + n).constData(), [at](const R& r) { return r.TrapDestinations[at]; },
+                [at](R& r, const QByteArray& text) { r.TrapDestinations[at] = text; }, AddressLength));
         edit->setProperty("Tag", tag);
-        QCheckBox* box = Check(traps, QByteArray("cbxEnableTrap" + n).constData(), "Enabled");
+        QCheckBox* box = AddField<QCheckBox>(traps,
+            FlagRow(
+                QByteArray("cbxEnableTrap" + n).constData(), "Enabled", [at](const R& r) { return r.TrapEnabled[at] ? 1 : 0; },
+                [at](R& r, int on) { r.TrapEnabled[at] = uint8_t(on); }));
         box->setProperty("Tag", tag);
-        eTrapDestination[size_t(tag)] = edit;
-        cbxEnableTrap[size_t(tag)] = box;
+        eTrapDestination[at] = edit;
+        cbxEnableTrap[at] = box;
         grid->addWidget(new QLabel(QStringLiteral("Trap Destination %1 :").arg(tag + 1), traps), tag, 0);
         grid->addWidget(edit, tag, 1);
         grid->addWidget(box, tag, 2);
-        connect(edit, &QLineEdit::textChanged, this, [this, edit] { eTrapDestination1Change(edit); });
-        connect(box, &QCheckBox::toggled, this, [this, box] { cbxEnableTrap1Click(box); });
     }
     top->addWidget(traps, 0, 0);
 
     gbxCommunityStrings = Group("gbxCommunityStrings", "Community Strings");
     auto* communities = new QGridLayout(gbxCommunityStrings);
-    edtSNMPReadCommunity = LineEdit(gbxCommunityStrings, "edtSNMPReadCommunity", 32);
-    edtSNMPWriteCommunity = LineEdit(gbxCommunityStrings, "edtSNMPWriteCommunity", 32);
+    edtSNMPReadCommunity
+        = AddField<QLineEdit>(gbxCommunityStrings, TextRow("edtSNMPReadCommunity", &R::SnmpReadCommunity, 32));
+    edtSNMPWriteCommunity
+        = AddField<QLineEdit>(gbxCommunityStrings, TextRow("edtSNMPWriteCommunity", &R::SnmpWriteCommunity, 32));
     AddRows(communities, gbxCommunityStrings,
         { { "Read Community :", edtSNMPReadCommunity }, { "Write Community :", edtSNMPWriteCommunity } });
     top->addWidget(gbxCommunityStrings, 1, 0);
     top->setRowStretch(2, 1);
     top->setColumnStretch(1, 1);
-    BindText(edtSNMPReadCommunity, &TCassedoTallisar_MCU_Configuration::SnmpReadCommunity);
-    BindText(edtSNMPWriteCommunity, &TCassedoTallisar_MCU_Configuration::SnmpWriteCommunity);
-}
-
-void TCassedoTallisar_Snmp_Page::Fill(const TCassedoTallisar_MCU_Configuration& rec)
-{
-    for (size_t i = 0; i < eTrapDestination.size(); ++i) {
-        SetText(eTrapDestination[i], rec.TrapDestinations[i]);
-        cbxEnableTrap[i]->setChecked(rec.TrapEnabled[i] != 0);
-    }
-    SetText(edtSNMPReadCommunity, rec.SnmpReadCommunity);
-    SetText(edtSNMPWriteCommunity, rec.SnmpWriteCommunity);
-}
-
-void TCassedoTallisar_Snmp_Page::eTrapDestination1Change(QLineEdit* sender)
-{
-    const int tag = sender->property("Tag").toInt();
-    if (tag < 0 || tag > 4)
-        return;
-    const QByteArray text = sender->text().toLatin1().left(ShortStringLength);
-    Edit([tag, &text](TCassedoTallisar_MCU_Configuration& r) { r.TrapDestinations[size_t(tag)] = text; });
-}
-
-void TCassedoTallisar_Snmp_Page::cbxEnableTrap1Click(QCheckBox* sender)
-{
-    const int tag = sender->property("Tag").toInt();
-    if (tag < 0 || tag > 4)
-        return;
-    const uint8_t on = sender->isChecked() ? 1 : 0;
-    Edit([tag, on](TCassedoTallisar_MCU_Configuration& r) { r.TrapEnabled[size_t(tag)] = on; });
 }
 
 // ---- Unit Settings -----------------------------------------------------------------------------------
@@ -805,10 +714,13 @@ TCassedoTallisar_Unit_Settings_Page::TCassedoTallisar_Unit_Settings_Page(const T
     gbxAlarmSurpression = AddGroup(top, "gbxAlarmSurpression", QStringLiteral("Alarm Suppression"), &inner);
     QBoxLayout* row = nullptr;
     pnlPsu2AlarmSuppression = AddPanel(inner, "pnlPsu2AlarmSuppression", &row);
-    chkSurpressPSU2Alarms = Check(pnlPsu2AlarmSuppression, "chkSurpressPSU2Alarms", "Suppress PSU 2 Alarms");
+    using R = TCassedoTallisar_MCU_Configuration;
+    chkSurpressPSU2Alarms = AddField<QCheckBox>(
+        pnlPsu2AlarmSuppression, FlagRow("chkSurpressPSU2Alarms", "Suppress PSU 2 Alarms", &R::SuppressPsu2Alarms));
     row->addWidget(chkSurpressPSU2Alarms);
     pnlFanAlarmSuppression = AddPanel(inner, "pnlFanAlarmSuppression", &row);
-    chkSuppressFanAlarms = Check(pnlFanAlarmSuppression, "chkSuppressFanAlarms", "Suppress Fan Alarms");
+    chkSuppressFanAlarms = AddField<QCheckBox>(
+        pnlFanAlarmSuppression, FlagRow("chkSuppressFanAlarms", "Suppress Fan Alarms", &R::SuppressFanAlarms));
     row->addWidget(chkSuppressFanAlarms);
 
     pnlUnitPassword = Add<QWidget>(top, "pnlUnitPassword");
@@ -819,19 +731,12 @@ TCassedoTallisar_Unit_Settings_Page::TCassedoTallisar_Unit_Settings_Page(const T
         e->setEchoMode(QLineEdit::Password);
     AddRows(password, pnlUnitPassword,
         { { "Unit Password :", edtUnitPassword1 }, { "Confirm Unit Password :", edtUnitPassword2 } });
-    chkAuthenticationRequired = Check(pnlUnitPassword, "chkAuthenticationRequired", "Unit Password Required");
+    chkAuthenticationRequired = AddField<QCheckBox>(pnlUnitPassword,
+        FlagRow("chkAuthenticationRequired", "Unit Password Required", &R::AuthenticationRequired));
     password->addWidget(chkAuthenticationRequired, password->rowCount(), 0, 1, 2);
     top->addStretch();
 
     connect(chkLogsEnabled, &QCheckBox::toggled, this, &TCassedoTallisar_Unit_Settings_Page::chkLogsEnabledClick);
-    auto bindCheck = [this](QCheckBox* box, uint8_t TCassedoTallisar_MCU_Configuration::*field) {
-        connect(box, &QCheckBox::toggled, this, [this, field](bool on) {
-            Edit([&](TCassedoTallisar_MCU_Configuration& r) { r.*field = on ? 1 : 0; });
-        });
-    };
-    bindCheck(chkSurpressPSU2Alarms, &TCassedoTallisar_MCU_Configuration::SuppressPsu2Alarms);
-    bindCheck(chkSuppressFanAlarms, &TCassedoTallisar_MCU_Configuration::SuppressFanAlarms);
-    bindCheck(chkAuthenticationRequired, &TCassedoTallisar_MCU_Configuration::AuthenticationRequired);
     // Only what the operator types is a typing; clearing the edits is not.
     connect(edtUnitPassword1, &QLineEdit::textEdited, this, [this](const QString& text) {
         if (TCassedoTallisar* unit = Unit())
@@ -841,13 +746,6 @@ TCassedoTallisar_Unit_Settings_Page::TCassedoTallisar_Unit_Settings_Page(const T
         if (TCassedoTallisar* unit = Unit())
             unit->SetUnitPasswordEntry(2, text.toLatin1());
     });
-}
-
-void TCassedoTallisar_Unit_Settings_Page::Fill(const TCassedoTallisar_MCU_Configuration& rec)
-{
-    chkSurpressPSU2Alarms->setChecked(rec.SuppressPsu2Alarms != 0);
-    chkSuppressFanAlarms->setChecked(rec.SuppressFanAlarms != 0);
-    chkAuthenticationRequired->setChecked(rec.AuthenticationRequired != 0);
 }
 
 void TCassedoTallisar_Unit_Settings_Page::chkLogsEnabledClick()

@@ -9,8 +9,7 @@
 // is read-only; nothing is sent while a setting is edited. The Time page
 // sends or asks for the unit's clock at once. The pages work on the unit the
 // window shows now (the window is rebound from unit to unit).
-#include "cassedo_tallisar/CassedoTallisar.h"
-#include "ui/unit_window/Unit_Record_Page.h"
+#include "cassedo_tallisar_window/CassedoTallisar_Record_Page.h"
 
 #include <QDateTime>
 #include <array>
@@ -30,18 +29,6 @@ class QTabWidget;
 class QTimeEdit;
 class QToolButton;
 class TStatusIndicator;
-
-// What the pages ask of the window that holds them.
-struct TCassedoTallisar_Pages_Host {
-    // The unit the window shows (none: none).
-    std::function<TCassedoTallisar*()> Unit;
-    // The window fills its controls: the edit handlers store nothing.
-    std::function<bool()> Updating;
-    // The window's read-only sweep runs (the firmware button stays off).
-    std::function<bool()> ReadOnlySweep;
-    // The window's box (tests answer it).
-    TMessageBoxFunction Box;
-};
 
 namespace CassedoTallisarPages {
 // The item texts of the port speed choices.
@@ -72,29 +59,18 @@ class TCassedoTallisar_Form;
 // to the window (the unit it shows, its Updating mark, its box).
 void InstallSystemPages(TCassedoTallisar_Form& form);
 
-// A page of the MCU panel: a record page of the unit's MCU record.
-class TCassedoTallisar_System_Page : public TUnit_Record_Page<TCassedoTallisar_MCU_Configuration> {
+// A page of the MCU panel: a record page of the unit's MCU record, whose
+// edits go through the unit's setter (refused silently while a received
+// configuration is stored, with a console line in a read-only view).
+class TCassedoTallisar_System_Page : public TCassedoTallisar_Record_Page<TCassedoTallisar_MCU_Configuration> {
     Q_OBJECT
 public:
     TCassedoTallisar_System_Page(const TCassedoTallisar_Pages_Host& host, const char* objectName);
-    TCassedoTallisar* Unit() const { return m_host.Unit ? m_host.Unit() : nullptr; }
-    void Fill(const TCassedoTallisar_MCU_Configuration&) override { }
 
 protected:
     // Copy, change one field, store back through the unit's setter (false:
     // no record, the window fills, or nothing was stored).
     bool Edit(const std::function<void(TCassedoTallisar_MCU_Configuration&)>& edit) override;
-    bool Record(TCassedoTallisar_MCU_Configuration& rec) const override;
-    bool UnitPresent() const override { return Unit() != nullptr; }
-    bool SetUnitLoading(bool on) override;
-    bool UnitLoading() const override;
-    bool UnitReadOnly() const override;
-    bool Updating() const { return m_host.Updating && m_host.Updating(); }
-    // The edit of a text field (a short string keeps up to 255 characters).
-    void BindText(QLineEdit* edit, QByteArray TCassedoTallisar_MCU_Configuration::*field);
-    void Warn(const char* text);
-
-    TCassedoTallisar_Pages_Host m_host;
 };
 
 class TCassedoTallisar_Status_Page : public TCassedoTallisar_System_Page {
@@ -131,7 +107,6 @@ public:
     // Fallback for Auto.
     void UpdatePortSpeedControls();
     void cmbControlChange(int item);
-    void cmbCurrentChange(int item);
     void cmbFallbackChange(int item);
 
     QGroupBox* GroupBox2;
@@ -169,8 +144,8 @@ public:
     void Update_Time_ButtonClick();
     void Refresh_Time_ButtonClick();
     void chkNtpEnabledClick();
-    // The spin handlers take the value so that a value too wide for its
-    // field is refused here, whatever the spin allows.
+    // A value for the spins' fields, refused (a console line) when too wide
+    // for its field, whatever the spin allows.
     void edtNtpSyncTimeChange(qint64 value);
     void edtNtpGmtOffsetChange(qint64 value);
 
@@ -276,13 +251,8 @@ class TCassedoTallisar_Snmp_Page : public TCassedoTallisar_System_Page {
     Q_OBJECT
 public:
     explicit TCassedoTallisar_Snmp_Page(const TCassedoTallisar_Pages_Host& host);
-    void Fill(const TCassedoTallisar_MCU_Configuration& rec) override;
 
-    // The five trap boxes and edits share one handler each, told apart by
-    // their Tag (0-4); another Tag writes nothing.
-    void eTrapDestination1Change(QLineEdit* sender);
-    void cbxEnableTrap1Click(QCheckBox* sender);
-
+    // The five trap destinations (Tag 0-4) and their boxes.
     std::array<QLineEdit*, 5> eTrapDestination {};
     std::array<QCheckBox*, 5> cbxEnableTrap {};
     QGroupBox* gbxCommunityStrings;
@@ -294,7 +264,6 @@ class TCassedoTallisar_Unit_Settings_Page : public TCassedoTallisar_System_Page 
     Q_OBJECT
 public:
     explicit TCassedoTallisar_Unit_Settings_Page(const TCassedoTallisar_Pages_Host& host);
-    void Fill(const TCassedoTallisar_MCU_Configuration& rec) override;
 
     void chkLogsEnabledClick();
     // The password typings are masked and forgotten here when the window

@@ -19,25 +19,19 @@ namespace {
 
 QString Latin1(const QByteArray& text) { return QString::fromLatin1(text); }
 
-// Writes an edit's text without moving its cursor when nothing changed.
-void SetText(QLineEdit* edit, const QByteArray& text)
-{
-    if (edit->text() != Latin1(text))
-        edit->setText(Latin1(text));
-}
-
 } // namespace
 
 // ---- Network Configuration ------------------------------------------------------------------
 
 TKovaMCUNetworkPage::TKovaMCUNetworkPage(TKova* unit) : TKovaMCUPage(unit, "MCU_Network_TabSheet")
 {
+    using R = TKova_MCU_Configuration;
     auto* top = new QGridLayout(this);
     QGroupBox* network = Group(nullptr, "Network Settings");
     auto* grid = new QGridLayout(network);
-    IP_Address_EditBox = LineEdit(network, "IP_Address_EditBox");
-    Submask_EditBox = LineEdit(network, "Submask_EditBox");
-    GateWay_EditBox = LineEdit(network, "GateWay_EditBox");
+    IP_Address_EditBox = AddField<QLineEdit>(network, AddressRow("IP_Address_EditBox", &R::IPAddress));
+    Submask_EditBox = AddField<QLineEdit>(network, AddressRow("Submask_EditBox", &R::SubnetMask));
+    GateWay_EditBox = AddField<QLineEdit>(network, AddressRow("GateWay_EditBox", &R::Gateway));
     const std::pair<const char*, QLineEdit*> rows[] = {
         { "IP Address : ", IP_Address_EditBox }, { "SubMask : ", Submask_EditBox }, { "GateWay : ", GateWay_EditBox } };
     int row = 0;
@@ -64,54 +58,42 @@ TKovaMCUNetworkPage::TKovaMCUNetworkPage(TKova* unit) : TKovaMCUPage(unit, "MCU_
     top->addWidget(rgpDefaultDuplexSetting, 0, 1);
 
     gbxUnitName = Group("gbxUnitName", "Unit Name");
-    edtUnitName = LineEdit(gbxUnitName, "edtUnitName", UnitNameLength);
+    // Only an administrator names the rack.
+    edtUnitName = AddField<QLineEdit>(gbxUnitName,
+        TextRow("edtUnitName", &R::UnitName, UnitNameLength).EnabledWhen([this](const R&) {
+            const TUser_Type user = m_unit ? m_unit->UserAccessLevel() : utNormal;
+            return user == utAdmin || user == utInstallationAdmin;
+        }));
     (new QVBoxLayout(gbxUnitName))->addWidget(edtUnitName);
     top->addWidget(gbxUnitName, 1, 1);
 
     gbxMcuNatTraversal = Group("gbxMcuNatTraversal", "NAT Traversal");
     auto* nat = new QGridLayout(gbxMcuNatTraversal);
     for (int n = 1; n <= 4; ++n) {
-        QLineEdit* edit = LineEdit(gbxMcuNatTraversal, QByteArray("edtMcuNat" + QByteArray::number(n)).constData());
+        const QByteArray name = "edtMcuNat" + QByteArray::number(n);
+        QLineEdit* edit = AddField<QLineEdit>(gbxMcuNatTraversal,
+            TextRow(
+                name.constData(), [n](const R& r) { return r.Addresses559[size_t(n - 1)]; },
+                [n](R& r, const QByteArray& text) { NatAddress(r, n) = text; }, AddressLength));
         edtMcuNat[size_t(n - 1)] = edit;
         nat->addWidget(Label(gbxMcuNatTraversal, "IP Address : "), n - 1, 0);
         nat->addWidget(edit, n - 1, 1);
-        connect(edit, &QLineEdit::textChanged, this, [this, n](const QString& text) {
-            Edit([&](TKova_MCU_Configuration& r) { NatAddress(r, n) = StoredEditText(text.toLatin1()); });
-        });
     }
     top->addWidget(gbxMcuNatTraversal, 0, 2, 2, 1);
     top->setRowStretch(2, 1);
-
-    auto bind = [this](QLineEdit* edit, QByteArray TKova_MCU_Configuration::*field, int limit) {
-        connect(edit, &QLineEdit::textChanged, this, [this, field, limit](const QString& text) {
-            Edit([&](TKova_MCU_Configuration& r) { r.*field = StoredEditText(text.toLatin1(), limit); });
-        });
-    };
-    bind(IP_Address_EditBox, &TKova_MCU_Configuration::IPAddress, 255);
-    bind(Submask_EditBox, &TKova_MCU_Configuration::SubnetMask, 255);
-    bind(GateWay_EditBox, &TKova_MCU_Configuration::Gateway, 255);
-    bind(edtUnitName, &TKova_MCU_Configuration::UnitName, UnitNameLength);
 }
 
 void TKovaMCUNetworkPage::Fill(const TKova_MCU_Configuration& rec)
 {
-    SetText(IP_Address_EditBox, rec.IPAddress);
-    SetText(Submask_EditBox, rec.SubnetMask);
-    SetText(GateWay_EditBox, rec.Gateway);
     if (QAbstractButton* b = DuplexButtons->button(rec.DefaultDuplex))
         b->setChecked(true);
-    SetText(edtUnitName, rec.UnitName);
     MCU_Unit_Mac_Address_label->setText(QStringLiteral("Mac Address :  ") + Latin1(rec.MacAddressText));
-    for (int n = 1; n <= 4; ++n)
-        SetText(edtMcuNat[size_t(n - 1)], rec.Addresses559[size_t(n - 1)]);
-
     const TUser_Type user = m_unit->UserAccessLevel();
     rgpDefaultDuplexSetting->setVisible(m_unit->HasFeature(9, 47));
     gbxUnitName->setVisible(m_unit->HasFeature(9, 56));
     MCU_Unit_Mac_Address_label->setVisible(m_unit->HasFeature(9, 71));
     gbxMcuNatTraversal->setVisible(m_unit->HasFeature(9, 82) && user == utInstallationAdmin);
-    edtUnitName->setEnabled(user == utAdmin || user == utInstallationAdmin);
-    KeepReadOnly();
+    FillFields(rec);
 }
 
 void TKovaMCUNetworkPage::rgpDefaultDuplexSettingClick(int item)
@@ -134,16 +116,19 @@ void TKovaMCUNetworkPage::rgpDefaultDuplexSettingClick(int item)
 
 TKovaMCUSettingsPage::TKovaMCUSettingsPage(TKova* unit) : TKovaMCUPage(unit, "TabSheet17")
 {
+    using R = TKova_MCU_Configuration;
     auto* top = new QGridLayout(this);
     QGroupBox* log = Group(nullptr, "Log file settings");
     auto* logRow = new QHBoxLayout(log);
     logRow->addWidget(Label(log, "Max number of log events to record : "));
-    Log_File_Constrants_ComboBox = Make<QComboBox>(log, "Log_File_Constrants_ComboBox");
+    QStringList logSizes;
     for (int i = 0; i < int(KovaLogSizes.size()); ++i)
-        Log_File_Constrants_ComboBox->addItem(Latin1(LogSizeItemText(i)));
+        logSizes << Latin1(LogSizeItemText(i));
+    Log_File_Constrants_ComboBox = AddField<QComboBox>(log,
+        ChoiceRow(
+            "Log_File_Constrants_ComboBox", logSizes, [](const R& r) { return LogSizeItem(r.LogFileConstraint); },
+            [](R& r, int item) { LogSizeOfItem(item, r.LogFileConstraint); }));
     logRow->addWidget(Log_File_Constrants_ComboBox);
-    connect(Log_File_Constrants_ComboBox, &QComboBox::activated, this,
-        &TKovaMCUSettingsPage::Log_File_Constrants_ComboBoxChange);
     top->addWidget(log, 0, 0);
 
     QGroupBox* clock = Group(nullptr, "Date And Time Settings");
@@ -164,11 +149,15 @@ TKovaMCUSettingsPage::TKovaMCUSettingsPage(TKova* unit) : TKovaMCUPage(unit, "Ta
     Refresh_Time_Button->setText(QStringLiteral("&Refresh"));
     btnSetFromPcClock = Make<QPushButton>(clock, "btnSetFromPcClock");
     btnSetFromPcClock->setText(QStringLiteral("Set From PC Clock"));
-    edtNTPServerPrimary = LineEdit(clock, "edtNTPServerPrimary");
-    edtNTPServerSecondary = LineEdit(clock, "edtNTPServerSecondary");
+    edtNTPServerPrimary = AddField<QLineEdit>(clock, AddressRow("edtNTPServerPrimary", &R::NtpServer1));
+    edtNTPServerSecondary = AddField<QLineEdit>(clock, AddressRow("edtNTPServerSecondary", &R::NtpServer2));
     sedNTPSyncRate = Spin(clock, "sedNTPSyncRate", NtpSyncRateMin, NtpSyncRateMax);
     sedNTPSyncRate->setValue(60);
-    sedNTPGMTOffset = Spin(clock, "sedNTPGMTOffset", -12, 12);
+    Bind(sedNTPSyncRate, NumberRow("sedNTPSyncRate", &R::NtpSyncRate, NtpSyncRateMin, NtpSyncRateMax));
+    sedNTPGMTOffset = AddField<QSpinBox>(clock,
+        NumberRow(
+            "sedNTPGMTOffset", [](const R& r) { return GmtOffsetHours(r.NtpGmtOffset); },
+            [](R& r, int hours) { r.NtpGmtOffset = GmtOffsetByte(hours); }, -12, 12));
     QLabel* dateLabel = Label(clock, "Date :");
     QLabel* timeLabel = Label(clock, "Time :");
     grid->addWidget(rbManualDateTime, 0, 0, 1, 2);
@@ -204,7 +193,8 @@ TKovaMCUSettingsPage::TKovaMCUSettingsPage(TKova* unit) : TKovaMCUPage(unit, "Ta
         e->setEchoMode(QLineEdit::Password);
         e->setText(QStringLiteral("********"));
     }
-    chkAuthenticationRequired = Check(pnlUnitPassword, "chkAuthenticationRequired", "Unit Password Required");
+    chkAuthenticationRequired = AddField<QCheckBox>(
+        pnlUnitPassword, FlagRow("chkAuthenticationRequired", "Unit Password Required", &R::RequiresDigestSignIn));
     password->addWidget(Label(pnlUnitPassword, "Unit Password:"), 0, 0);
     password->addWidget(edtUnitPassword1, 0, 1);
     password->addWidget(Label(pnlUnitPassword, "Confirm Unit Password:"), 1, 0);
@@ -227,18 +217,6 @@ TKovaMCUSettingsPage::TKovaMCUSettingsPage(TKova* unit) : TKovaMCUPage(unit, "Ta
     connect(btnSetFromPcClock, &QPushButton::clicked, this, &TKovaMCUSettingsPage::btnSetFromPcClockClick);
     connect(Update_Time_Button, &QPushButton::clicked, this, &TKovaMCUSettingsPage::Update_Time_ButtonClick);
     connect(Refresh_Time_Button, &QPushButton::clicked, this, &TKovaMCUSettingsPage::Refresh_Time_ButtonClick);
-    connect(edtNTPServerPrimary, &QLineEdit::textChanged, this, [this](const QString& t) {
-        Edit([&](TKova_MCU_Configuration& r) { r.NtpServer1 = StoredEditText(t.toLatin1()); });
-    });
-    connect(edtNTPServerSecondary, &QLineEdit::textChanged, this, [this](const QString& t) {
-        Edit([&](TKova_MCU_Configuration& r) { r.NtpServer2 = StoredEditText(t.toLatin1()); });
-    });
-    connect(sedNTPSyncRate, &QSpinBox::valueChanged, this, [this](int v) {
-        Edit([v](TKova_MCU_Configuration& r) { r.NtpSyncRate = uint32_t(v); });
-    });
-    connect(sedNTPGMTOffset, &QSpinBox::valueChanged, this, [this](int v) {
-        Edit([v](TKova_MCU_Configuration& r) { r.NtpGmtOffset = GmtOffsetByte(v); });
-    });
     // Only what the operator types becomes a new password: the edits'
     // placeholder stars never do.
     connect(edtUnitPassword1, &QLineEdit::textEdited, this, [this](const QString& t) {
@@ -249,30 +227,14 @@ TKovaMCUSettingsPage::TKovaMCUSettingsPage(TKova* unit) : TKovaMCUPage(unit, "Ta
         if (m_unit)
             SetMcuNewPassword(*m_unit, 2, t.toLatin1());
     });
-    connect(chkAuthenticationRequired, &QCheckBox::toggled, this, [this](bool on) {
-        Edit([on](TKova_MCU_Configuration& r) { r.RequiresDigestSignIn = on; });
-    });
 }
 
 void TKovaMCUSettingsPage::Fill(const TKova_MCU_Configuration& rec)
 {
-    Log_File_Constrants_ComboBox->setCurrentIndex(LogSizeItem(rec.LogFileConstraint));
     (rec.NtpEnabled ? rbNTPDateTime : rbManualDateTime)->setChecked(true);
     ApplyNtpRule();
-    SetText(edtNTPServerPrimary, rec.NtpServer1);
-    SetText(edtNTPServerSecondary, rec.NtpServer2);
-    sedNTPSyncRate->setValue(int(rec.NtpSyncRate));
-    sedNTPGMTOffset->setValue(GmtOffsetHours(rec.NtpGmtOffset));
-    chkAuthenticationRequired->setChecked(rec.RequiresDigestSignIn);
     pnlUnitPassword->setVisible(m_unit->HasFeature(9, 55));
-    KeepReadOnly();
-}
-
-void TKovaMCUSettingsPage::Log_File_Constrants_ComboBoxChange(int item)
-{
-    uint16_t size = 0;
-    if (LogSizeOfItem(item, size))
-        Edit([size](TKova_MCU_Configuration& r) { r.LogFileConstraint = size; });
+    FillFields(rec);
 }
 
 void TKovaMCUSettingsPage::ApplyNtpRule()
@@ -340,71 +302,56 @@ void TKovaMCUSettingsPage::ShowUnitTime(const QDateTime& time)
 
 TKovaMCUSnmpPage::TKovaMCUSnmpPage(TKova* unit) : TKovaMCUPage(unit, "TabSheet11")
 {
+    using R = TKova_MCU_Configuration;
     auto* top = new QGridLayout(this);
     QGroupBox* traps = Group(nullptr, "Network Settings");
     auto* grid = new QGridLayout(traps);
     for (int n = 1; n <= 4; ++n) {
-        QLineEdit* edit = LineEdit(traps, "MCU_SNMP_Destination_IP_EditBox");
-        if (n > 1)
-            edit->setObjectName(edit->objectName() + QString::number(n));
+        const QByteArray name = "MCU_SNMP_Destination_IP_EditBox" + (n > 1 ? QByteArray::number(n) : QByteArray());
+        QLineEdit* edit = AddField<QLineEdit>(traps,
+            TextRow(
+                name.constData(), [n](const R& r) { return TrapDestination(r, n); },
+                [n](R& r, const QByteArray& text) { TrapDestination(r, n) = text; }, AddressLength));
         edit->setProperty("Tag", n);
         MCU_SNMP_Destination_IP_EditBox[size_t(n - 1)] = edit;
         const QByteArray text = "Trap Destination IP Address " + QByteArray::number(n) + (n == 1 ? "  :" : " :");
         grid->addWidget(Label(traps, text.constData()), n - 1, 0);
         grid->addWidget(edit, n - 1, 1);
-        connect(edit, &QLineEdit::textChanged, this, [this, edit](const QString& t) {
-            const int tag = edit->property("Tag").toInt();
-            Edit([&](TKova_MCU_Configuration& r) { TrapDestination(r, tag) = StoredEditText(t.toLatin1()); });
-        });
     }
     top->addWidget(traps, 0, 0);
 
     QGroupBox* communities = Group(nullptr, "Community strings");
     auto* c = new QGridLayout(communities);
-    eSNMPReadCommunity = LineEdit(communities, "eSNMPReadCommunity", CommunityLength);
-    eSNMPWriteCommunity = LineEdit(communities, "eSNMPWriteCommunity", CommunityLength);
+    eSNMPReadCommunity
+        = AddField<QLineEdit>(communities, TextRow("eSNMPReadCommunity", &R::SnmpReadCommunity, CommunityLength));
+    eSNMPWriteCommunity
+        = AddField<QLineEdit>(communities, TextRow("eSNMPWriteCommunity", &R::SnmpWriteCommunity, CommunityLength));
     c->addWidget(Label(communities, "Read community :"), 0, 0);
     c->addWidget(eSNMPReadCommunity, 0, 1);
     c->addWidget(Label(communities, "Write community :"), 1, 0);
     c->addWidget(eSNMPWriteCommunity, 1, 1);
     top->addWidget(communities, 0, 1);
-    connect(eSNMPReadCommunity, &QLineEdit::textChanged, this, [this](const QString& t) {
-        Edit([&](TKova_MCU_Configuration& r) { r.SnmpReadCommunity = StoredEditText(t.toLatin1(), CommunityLength); });
-    });
-    connect(eSNMPWriteCommunity, &QLineEdit::textChanged, this, [this](const QString& t) {
-        Edit([&](TKova_MCU_Configuration& r) { r.SnmpWriteCommunity = StoredEditText(t.toLatin1(), CommunityLength); });
-    });
 
     gbxMcuLifeSignTrap = Group("gbxMcuLifeSignTrap", "LifeSign Trap");
     auto* life = new QGridLayout(gbxMcuLifeSignTrap);
-    cbxMcuLifeSignTrapEnable = Check(gbxMcuLifeSignTrap, "cbxMcuLifeSignTrapEnable", "Enable");
+    cbxMcuLifeSignTrapEnable
+        = AddField<QCheckBox>(gbxMcuLifeSignTrap, FlagRow("cbxMcuLifeSignTrapEnable", "Enable", &R::LifeSignTrap));
     spnMcuLifeSignMinutesInterval
         = Spin(gbxMcuLifeSignTrap, "spnMcuLifeSignMinutesInterval", LifeSignMinutesMin, LifeSignMinutesMax);
     spnMcuLifeSignMinutesInterval->setValue(10);
+    // The interval counts only while the trap is on.
+    Bind(spnMcuLifeSignMinutesInterval,
+        NumberRow("spnMcuLifeSignMinutesInterval", &R::LifeSignInterval, LifeSignMinutesMin, LifeSignMinutesMax)
+            .EnabledWhen([](const R& r) { return r.LifeSignTrap; }));
     life->addWidget(cbxMcuLifeSignTrapEnable, 0, 0, 1, 2);
     life->addWidget(Label(gbxMcuLifeSignTrap, "Minutes Between Traps"), 1, 0);
     life->addWidget(spnMcuLifeSignMinutesInterval, 1, 1);
     top->addWidget(gbxMcuLifeSignTrap, 1, 0);
     top->setRowStretch(2, 1);
-    connect(cbxMcuLifeSignTrapEnable, &QCheckBox::toggled, this, [this](bool on) {
-        Edit([on](TKova_MCU_Configuration& r) { r.LifeSignTrap = on; });
-        spnMcuLifeSignMinutesInterval->setEnabled(on);
-        KeepReadOnly();
-    });
-    connect(spnMcuLifeSignMinutesInterval, &QSpinBox::valueChanged, this, [this](int v) {
-        Edit([v](TKova_MCU_Configuration& r) { r.LifeSignInterval = uint8_t(v); });
-    });
 }
 
 void TKovaMCUSnmpPage::Fill(const TKova_MCU_Configuration& rec)
 {
-    for (int n = 1; n <= 4; ++n)
-        SetText(MCU_SNMP_Destination_IP_EditBox[size_t(n - 1)], TrapDestination(rec, n));
-    SetText(eSNMPReadCommunity, rec.SnmpReadCommunity);
-    SetText(eSNMPWriteCommunity, rec.SnmpWriteCommunity);
-    cbxMcuLifeSignTrapEnable->setChecked(rec.LifeSignTrap);
-    spnMcuLifeSignMinutesInterval->setEnabled(rec.LifeSignTrap);
-    spnMcuLifeSignMinutesInterval->setValue(rec.LifeSignInterval);
     gbxMcuLifeSignTrap->setVisible(m_unit->HasFeature(9, 88));
-    KeepReadOnly();
+    FillFields(rec);
 }

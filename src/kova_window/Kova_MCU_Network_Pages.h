@@ -37,7 +37,6 @@ public:
     // The rack's time has arrived: both pickers show it.
     void ShowUnitTime(const QDateTime& time);
 
-    void Log_File_Constrants_ComboBoxChange(int item);
     void rbManualDateTimeClick();
     void PickerChange();
     void btnSetFromPcClockClick();

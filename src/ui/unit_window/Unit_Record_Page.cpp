@@ -26,8 +26,16 @@ bool TUnit_Page::Loading() const
 
 void TUnit_Page::PutBack(const std::function<void()>& write)
 {
-    if (!UnitPresent())
+    if (UnitPresent())
+        UnderLoading(write);
+}
+
+void TUnit_Page::UnderLoading(const std::function<void()>& write)
+{
+    if (!UnitPresent()) {
+        write();
         return;
+    }
     const bool loading = SetUnitLoading(true);
     write();
     if (UnitPresent())

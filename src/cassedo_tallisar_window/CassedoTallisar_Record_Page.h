@@ -1,0 +1,124 @@
+#pragma once
+// A page of the codec unit's window over one of the unit's records (MCU,
+// codec or aux): it works on the unit the window shows now (the window is
+// rebound from unit to unit), takes the window's own fills for the unit's
+// loading flag, asks through the window's box, and edits through the
+// unit's one edit of the record, which refuses, with a console line, a
+// read-only user or view and a remote lock-out.
+#include "cassedo_tallisar/CassedoTallisar.h"
+#include "cassedo_tallisar_window/CassedoTallisar_Radio_Group.h"
+#include "ui/unit_window/Unit_Record_Page.h"
+
+#include <functional>
+
+// What the pages ask of the window that holds them.
+struct TCassedoTallisar_Pages_Host {
+    // The unit the window shows (none: none).
+    std::function<TCassedoTallisar*()> Unit;
+    // The window fills its controls: the edit handlers store nothing.
+    std::function<bool()> Updating;
+    // The window's read-only sweep runs (the firmware button stays off).
+    std::function<bool()> ReadOnlySweep;
+    // The window's box (tests answer it).
+    TMessageBoxFunction Box;
+};
+
+namespace CassedoTallisarPages {
+// The unit's record of each kind, and its one edit of it (Operation names
+// the edit in a refusal's console line).
+inline bool RecordOf(const TCassedoTallisar& unit, TCassedoTallisar_MCU_Configuration& rec)
+{
+    return unit.GetMcuConfiguration(rec);
+}
+inline bool RecordOf(const TCassedoTallisar& unit, TCassedoTallisar_CODEC_Configuration& rec)
+{
+    return unit.GetCodecConfiguration(rec);
+}
+inline bool RecordOf(const TCassedoTallisar& unit, TCassedoTallisar_Aux_Configuration& rec)
+{
+    return unit.GetAuxConfiguration(rec);
+}
+inline bool EditRecord(TCassedoTallisar& unit, const char* operation,
+    const std::function<void(TCassedoTallisar_MCU_Configuration&)>& edit)
+{
+    return unit.EditMcuRecord(operation, edit);
+}
+inline bool EditRecord(TCassedoTallisar& unit, const char* operation,
+    const std::function<void(TCassedoTallisar_CODEC_Configuration&)>& edit)
+{
+    return unit.EditCodecRecord(operation, edit);
+}
+inline bool EditRecord(TCassedoTallisar& unit, const char* operation,
+    const std::function<void(TCassedoTallisar_Aux_Configuration&)>& edit)
+{
+    return unit.EditAuxRecord(operation, edit);
+}
+} // namespace CassedoTallisarPages
+
+template <class R> class TCassedoTallisar_Record_Page : public TUnit_Record_Page<R> {
+public:
+    // Operation names the page's edits in the unit's refusal lines.
+    TCassedoTallisar_Record_Page(const TCassedoTallisar_Pages_Host& host, const char* objectName, const char* operation)
+        : TUnit_Record_Page<R>(objectName), m_host(host), m_operation(operation)
+    {
+        this->Ask = [this](QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons) {
+            return m_host.Box ? m_host.Box(icon, text, buttons) : QMessageBox::NoButton;
+        };
+    }
+    TCassedoTallisar* Unit() const { return m_host.Unit ? m_host.Unit() : nullptr; }
+
+    // A row's change was stored: the rules of the panel the page is part of
+    // (across its pages) follow it.
+    std::function<void(QWidget* control)> OnStored;
+
+protected:
+    using typename TUnit_Record_Page<R>::Row;
+    // A choice row over a group of radio buttons: the operator's click stores
+    // the item.
+    void BindGroup(TCassedoTallisar_Radio_Group* group, Row row)
+    {
+        auto store = this->BindValue(group, std::move(row), [group](int item) { group->SetItemIndex(item); });
+        QObject::connect(group, &TCassedoTallisar_Radio_Group::clicked, this, [store](int item) { store(item); });
+    }
+    void FieldStored(QWidget* control, const R&) override
+    {
+        if (OnStored)
+            OnStored(control);
+    }
+    bool Edit(const std::function<void(R&)>& edit) override
+    {
+        TCassedoTallisar* unit = Unit();
+        return unit && !unit->Destroying() && !Updating() && CassedoTallisarPages::EditRecord(*unit, m_operation, edit);
+    }
+    bool Record(R& rec) const override
+    {
+        const TCassedoTallisar* unit = Unit();
+        return unit && CassedoTallisarPages::RecordOf(*unit, rec);
+    }
+    bool UnitPresent() const override { return Unit() != nullptr; }
+    bool SetUnitLoading(bool on) override
+    {
+        TCassedoTallisar* unit = Unit();
+        if (!unit)
+            return false;
+        const bool was = unit->Configuration_Loading();
+        unit->SetConfiguration_Loading(on);
+        return was;
+    }
+    // The unit stores a received configuration, or the window fills.
+    bool UnitLoading() const override
+    {
+        const TCassedoTallisar* unit = Unit();
+        return unit && (unit->Configuration_Loading() || Updating());
+    }
+    bool UnitReadOnly() const override
+    {
+        const TCassedoTallisar* unit = Unit();
+        return unit && unit->ViewShowsOnly();
+    }
+    bool Updating() const { return m_host.Updating && m_host.Updating(); }
+    void Warn(const char* text) { this->Tell(QMessageBox::Warning, QString::fromLatin1(text)); }
+
+    TCassedoTallisar_Pages_Host m_host;
+    const char* m_operation;
+};
