@@ -3,7 +3,6 @@
 #include "cassedo_tallisar/CassedoTallisar_Presets.h"
 #include "cassedo_tallisar/CassedoTallisar_Utils.h"
 #include "cassedo_tallisar_window/CassedoTallisar_Preset_Pages.h"
-#include "platform/System_Info.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -28,106 +27,11 @@ QVBoxLayout* PageLayout(QWidget* page)
     return layout;
 }
 
-// The one edit of each record, through the unit's presets collaborator.
-bool EditOf(TCassedoTallisar& unit, const char* operation,
-    const std::function<void(TCassedoTallisar_CODEC_Configuration&)>& edit)
-{
-    return unit.Presets().EditCodec(operation, [&](TCassedoTallisar_CODEC_Configuration& r) { return edit(r), true; });
-}
-bool EditOf(TCassedoTallisar& unit, const char* operation,
-    const std::function<void(TCassedoTallisar_IP_Card_Configuration&)>& edit)
-{
-    return unit.Presets().EditIPCard(operation, [&](TCassedoTallisar_IP_Card_Configuration& r) { return edit(r), true; });
-}
-bool RecordOf(const TCassedoTallisar& unit, TCassedoTallisar_CODEC_Configuration& rec)
-{
-    return unit.GetCodecConfiguration(rec);
-}
-bool RecordOf(const TCassedoTallisar& unit, TCassedoTallisar_IP_Card_Configuration& rec)
-{
-    return unit.GetIPCardConfiguration(rec);
-}
-
 } // namespace
-
-// ---- The pages' common part ----------------------------------------------------------------------
-
-template <class TRecord>
-TCassedoTallisar_Line_Page<TRecord>::TCassedoTallisar_Line_Page(
-    const TCassedoTallisar_Line_Host& host, const char* objectName, const char* operation)
-    : TUnit_Record_Page<TRecord>(objectName), m_host(host), m_operation(operation)
-{
-    this->Ask = [this](QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons) {
-        return m_host.Box ? m_host.Box(icon, text, buttons) : QMessageBox::NoButton;
-    };
-}
-
-template <class TRecord> void TCassedoTallisar_Line_Page<TRecord>::FillFromUnit()
-{
-    TRecord rec;
-    if (!Record(rec))
-        return;
-    this->PutBack([&] { this->Fill(rec); });
-    this->KeepReadOnly();
-}
-
-template <class TRecord> bool TCassedoTallisar_Line_Page<TRecord>::Edit(const std::function<void(TRecord&)>& edit)
-{
-    TCassedoTallisar* unit = Unit();
-    return unit && !unit->Destroying() && EditOf(*unit, m_operation, edit);
-}
-
-template <class TRecord> bool TCassedoTallisar_Line_Page<TRecord>::Record(TRecord& rec) const
-{
-    const TCassedoTallisar* unit = Unit();
-    return unit && RecordOf(*unit, rec);
-}
-
-template <class TRecord> bool TCassedoTallisar_Line_Page<TRecord>::SetUnitLoading(bool on)
-{
-    TCassedoTallisar* unit = Unit();
-    if (!unit)
-        return false;
-    const bool was = unit->Configuration_Loading();
-    unit->SetConfiguration_Loading(on);
-    return was;
-}
-
-template <class TRecord> bool TCassedoTallisar_Line_Page<TRecord>::UnitLoading() const
-{
-    const TCassedoTallisar* unit = Unit();
-    return unit && unit->Configuration_Loading();
-}
-
-template <class TRecord> bool TCassedoTallisar_Line_Page<TRecord>::UnitReadOnly() const
-{
-    const TCassedoTallisar* unit = Unit();
-    return unit && unit->ViewShowsOnly();
-}
-
-template <class TRecord> TCassedoTallisar* TCassedoTallisar_Line_Page<TRecord>::EditingUnit() const
-{
-    TCassedoTallisar* unit = Unit();
-    return unit && !unit->Destroying() && !Updating() ? unit : nullptr;
-}
-
-template <class TRecord> void TCassedoTallisar_Line_Page<TRecord>::Note(const char* text)
-{
-    this->Tell(QMessageBox::Warning, QString::fromLatin1(text));
-}
-
-template <class TRecord> void TCassedoTallisar_Line_Page<TRecord>::Refuse(const QByteArray& text)
-{
-    platform::Beep();
-    this->Tell(QMessageBox::Warning, QString::fromLatin1(text));
-}
-
-template class TCassedoTallisar_Line_Page<TCassedoTallisar_CODEC_Configuration>;
-template class TCassedoTallisar_Line_Page<TCassedoTallisar_IP_Card_Configuration>;
 
 // ---- ISDN Settings --------------------------------------------------------------------------------
 
-TCassedoTallisar_Isdn_Settings_Page::TCassedoTallisar_Isdn_Settings_Page(const TCassedoTallisar_Line_Host& host)
+TCassedoTallisar_Isdn_Settings_Page::TCassedoTallisar_Isdn_Settings_Page(const TCassedoTallisar_Pages_Host& host)
     : TCassedoTallisar_Line_Page(host, "pgIsdnSettings", "ISDN settings edit")
 {
     QWidget* page = this;
@@ -209,7 +113,7 @@ TCassedoTallisar_Isdn_Settings_Page::TCassedoTallisar_Isdn_Settings_Page(const T
             TCassedoTallisar* unit = Unit();
             // A refused edit (loading, read-only) shows no reboot note.
             if (unit && unit->Presets().EditIsdnFlag(row.Flag, checked) && row.Note)
-                Note(row.Note);
+                Warn(row.Note);
         });
     }
     connect(edtDialTimeOut, &QLineEdit::textChanged, this, [this](const QString& text) {
@@ -246,13 +150,13 @@ void TCassedoTallisar_Isdn_Settings_Page::cmbIsdnCountryChange()
         cmbIsdnNetwork->addItem(QString::fromLatin1(network.Name));
     cmbIsdnNetwork->setCurrentIndex(0);
     if (unit->Presets().EditIsdnCountry(code))
-        Note(TCassedoTallisar_Presets::CountryNote);
+        Warn(TCassedoTallisar_Presets::CountryNote);
 }
 
 void TCassedoTallisar_Isdn_Settings_Page::cmbIsdnNetworkChange()
 {
     if (TCassedoTallisar* unit = Unit(); unit && unit->Presets().EditIsdnNetwork(cmbIsdnNetwork->currentText().toLatin1()))
-        Note(TCassedoTallisar_Presets::NetworkNote);
+        Warn(TCassedoTallisar_Presets::NetworkNote);
 }
 
 void TCassedoTallisar_Isdn_Settings_Page::cmbIsdnRedialAttemptsChange()
@@ -263,7 +167,7 @@ void TCassedoTallisar_Isdn_Settings_Page::cmbIsdnRedialAttemptsChange()
 
 // ---- SIP Settings ---------------------------------------------------------------------------------
 
-TCassedoTallisar_Sip_Settings_Page::TCassedoTallisar_Sip_Settings_Page(const TCassedoTallisar_Line_Host& host)
+TCassedoTallisar_Sip_Settings_Page::TCassedoTallisar_Sip_Settings_Page(const TCassedoTallisar_Pages_Host& host)
     : TCassedoTallisar_Line_Page(host, "pgSipSettings", "SIP route edit")
 {
     QWidget* page = this;
@@ -334,9 +238,11 @@ TCassedoTallisar_Sip_Settings_Page::TCassedoTallisar_Sip_Settings_Page(const TCa
     cmbSipPacketSize = List(route, "cmbSipPacketSize", { "Auto", "128", "256", "512", "1024" }, true);
     cmbSipLatencyCombobox = List(route, "cmbSipLatencyCombobox", { "Auto", "20", "50", "100", "200", "500" }, true);
     cmbSipQosComboBox = List(route, "cmbSipQosComboBox", { "0", "46", "63" }, true);
-    cmbRouteDirection = List(route, "cmbRouteDirection", {});
+    QStringList directions;
     for (const char* item : RouteDirectionItems)
-        cmbRouteDirection->addItem(QString::fromLatin1(item));
+        directions << QString::fromLatin1(item);
+    cmbRouteDirection = AddField<QComboBox>(
+        route, ChoiceRow("cmbRouteDirection", directions, &TCassedoTallisar_IP_Card_Configuration::RouteDirection));
     int row = 0;
     for (auto [caption, box] : { std::pair { "IP Port :", cmbSipIpPort }, { "Packet Size :", cmbSipPacketSize },
              { "Latency (ms) :", cmbSipLatencyCombobox }, { "QoS :", cmbSipQosComboBox },
@@ -378,7 +284,6 @@ TCassedoTallisar_Sip_Settings_Page::TCassedoTallisar_Sip_Settings_Page(const TCa
     wire(cmbSipPacketSize, &TCassedoTallisar_Sip_Settings_Page::cmbSipPacketSizeChange);
     wire(cmbSipLatencyCombobox, &TCassedoTallisar_Sip_Settings_Page::cmbSipLatencyComboboxChange);
     wire(cmbSipQosComboBox, &TCassedoTallisar_Sip_Settings_Page::cmbSipQosComboBoxChange);
-    wire(cmbRouteDirection, &TCassedoTallisar_Sip_Settings_Page::cmbRouteDirectionChange);
 }
 
 void TCassedoTallisar_Sip_Settings_Page::cmbSipIpPortChange()
@@ -424,17 +329,9 @@ void TCassedoTallisar_Sip_Settings_Page::cmbSipQosComboBoxChange()
         Refuse(error);
 }
 
-void TCassedoTallisar_Sip_Settings_Page::cmbRouteDirectionChange()
-{
-    // 0 Transmit, 1 Receive, 2 Bi; no choice stores nothing.
-    const int item = cmbRouteDirection->currentIndex();
-    if (EditingUnit() && item >= 0 && item < int(std::size(RouteDirectionItems)))
-        Edit([item](TCassedoTallisar_IP_Card_Configuration& r) { r.RouteDirection = item; });
-}
-
 // ---- Panic Dial ---------------------------------------------------------------------------------------
 
-TCassedoTallisar_Panic_Dial_Page::TCassedoTallisar_Panic_Dial_Page(const TCassedoTallisar_Line_Host& host)
+TCassedoTallisar_Panic_Dial_Page::TCassedoTallisar_Panic_Dial_Page(const TCassedoTallisar_Pages_Host& host)
     : TCassedoTallisar_Line_Page(host, "pgPanicDial", "Panic dial edit")
 {
     QWidget* page = this;

@@ -10,7 +10,8 @@
 // cross-field rules (the country's networks, the panic-dial rows shown)
 // and their questions; the field rules are the collaborator's.
 #include "cassedo_tallisar/CassedoTallisar.h"
-#include "ui/unit_window/Unit_Record_Page.h"
+#include "cassedo_tallisar_window/CassedoTallisar_Record_Page.h"
+#include "platform/System_Info.h"
 
 #include <array>
 #include <functional>
@@ -21,49 +22,41 @@ class QLabel;
 class QLineEdit;
 class QSpinBox;
 
-// What a line-settings page asks of the window that holds it.
-struct TCassedoTallisar_Line_Host {
-    // The unit the window shows (none: none).
-    std::function<TCassedoTallisar*()> Unit;
-    // The window fills its controls: the handlers that check it store nothing.
-    std::function<bool()> Updating;
-    // The window's box (tests answer it).
-    TMessageBoxFunction Box;
-};
-
-template <class TRecord> class TCassedoTallisar_Line_Page : public TUnit_Record_Page<TRecord> {
+// A line-settings page: a codec record page with the few helpers its
+// handlers share.
+template <class TRecord> class TCassedoTallisar_Line_Page : public TCassedoTallisar_Record_Page<TRecord> {
 public:
-    TCassedoTallisar_Line_Page(const TCassedoTallisar_Line_Host& host, const char* objectName, const char* operation);
-    TCassedoTallisar* Unit() const { return m_host.Unit ? m_host.Unit() : nullptr; }
+    using TCassedoTallisar_Record_Page<TRecord>::TCassedoTallisar_Record_Page;
+    using TCassedoTallisar_Record_Page<TRecord>::Unit;
     // Fills the page from the unit's record under the loading flag (nothing
     // without one) and keeps a read-only view's inputs disabled.
-    void FillFromUnit();
+    void FillFromUnit()
+    {
+        TRecord rec;
+        if (!this->Record(rec))
+            return;
+        this->PutBack([&] { this->Fill(rec); });
+        this->KeepReadOnly();
+    }
 
 protected:
-    bool Edit(const std::function<void(TRecord&)>& edit) override;
-    bool Record(TRecord& rec) const override;
-    bool UnitPresent() const override { return Unit() != nullptr; }
-    bool SetUnitLoading(bool on) override;
-    bool UnitLoading() const override;
-    bool UnitReadOnly() const override;
-    bool Updating() const { return m_host.Updating && m_host.Updating(); }
     // The unit, while it is whole and the window does not fill its controls.
-    TCassedoTallisar* EditingUnit() const;
-    // A warning box with Text.
-    void Note(const char* text);
+    TCassedoTallisar* EditingUnit() const
+    {
+        TCassedoTallisar* unit = Unit();
+        return unit && !unit->Destroying() && !this->Updating() ? unit : nullptr;
+    }
     // A refused text: a beep and a warning naming the field.
-    void Refuse(const QByteArray& text);
-
-    TCassedoTallisar_Line_Host m_host;
-    const char* m_operation;
+    void Refuse(const QByteArray& text)
+    {
+        platform::Beep();
+        this->Warn(text.constData());
+    }
 };
-
-extern template class TCassedoTallisar_Line_Page<TCassedoTallisar_CODEC_Configuration>;
-extern template class TCassedoTallisar_Line_Page<TCassedoTallisar_IP_Card_Configuration>;
 
 class TCassedoTallisar_Isdn_Settings_Page : public TCassedoTallisar_Line_Page<TCassedoTallisar_CODEC_Configuration> {
 public:
-    explicit TCassedoTallisar_Isdn_Settings_Page(const TCassedoTallisar_Line_Host& host);
+    explicit TCassedoTallisar_Isdn_Settings_Page(const TCassedoTallisar_Pages_Host& host);
     // The unit's interface fill writes these controls by name.
     void Fill(const TCassedoTallisar_CODEC_Configuration&) override { }
 
@@ -89,7 +82,7 @@ public:
 // Rows 1-8 at 0-7.
 class TCassedoTallisar_Panic_Dial_Page : public TCassedoTallisar_Line_Page<TCassedoTallisar_CODEC_Configuration> {
 public:
-    explicit TCassedoTallisar_Panic_Dial_Page(const TCassedoTallisar_Line_Host& host);
+    explicit TCassedoTallisar_Panic_Dial_Page(const TCassedoTallisar_Pages_Host& host);
     // The rows' interfaces, entries and master/slave choices; the entry
     // lists are the window's speed dials and IP profiles.
     void Fill(const TCassedoTallisar_CODEC_Configuration& rec) override;
@@ -112,7 +105,7 @@ public:
 
 class TCassedoTallisar_Sip_Settings_Page : public TCassedoTallisar_Line_Page<TCassedoTallisar_IP_Card_Configuration> {
 public:
-    explicit TCassedoTallisar_Sip_Settings_Page(const TCassedoTallisar_Line_Host& host);
+    explicit TCassedoTallisar_Sip_Settings_Page(const TCassedoTallisar_Pages_Host& host);
     // The unit's interface fill writes these controls by name.
     void Fill(const TCassedoTallisar_IP_Card_Configuration&) override { }
 
@@ -120,7 +113,6 @@ public:
     void cmbSipPacketSizeChange();
     void cmbSipLatencyComboboxChange();
     void cmbSipQosComboBoxChange();
-    void cmbRouteDirectionChange();
 
     QCheckBox* chkPeerToPeer = nullptr;
     QLineEdit* edtSipServerAddress = nullptr;

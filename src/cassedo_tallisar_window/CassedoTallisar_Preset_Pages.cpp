@@ -157,7 +157,7 @@ void TCassedoTallisar_Preset_Pages::Build()
 {
     BuildIPProfiles();
     BuildSpeedDials();
-    TCassedoTallisar_Line_Host host;
+    TCassedoTallisar_Pages_Host host;
     TCassedoTallisar_Form* form = &m_form;
     host.Unit = [form] { return form->Unit(); };
     host.Updating = [form] { return form->Updating; };
