@@ -3,6 +3,7 @@
 #include "cassedo_tallisar/CassedoTallisar_Audio_Edit.h"
 #include "cassedo_tallisar_window/CassedoTallisar_Form.h"
 #include "cassedo_tallisar_window/CassedoTallisar_Radio_Group.h"
+#include "cassedo_tallisar_window/CassedoTallisar_System_Pages.h"
 #include "settings/KCS_Global.h"
 #include "ui/widgets/Status_Indicators.h"
 
@@ -164,6 +165,30 @@ void SelectIndex(QComboBox* combo, int index)
     combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
 }
 
+// A page into its tab sheet.
+void PlacePage(QWidget* sheet, QWidget* page)
+{
+    page->setParent(sheet);
+    sheet->layout()->addWidget(page);
+}
+
+// A page of Count columns of its own.
+QList<QWidget*> PageColumns(QWidget* page, int count)
+{
+    new QVBoxLayout(page);
+    return Columns(page, count);
+}
+
+// A row's control placed at the foot of its column.
+template <class W> W* Placed(QWidget* column, W* control)
+{
+    column->layout()->addWidget(control);
+    return control;
+}
+
+using TAux = TCassedoTallisar_Aux_Configuration;
+using TCodec = TCassedoTallisar_CODEC_Configuration;
+
 } // namespace
 
 // ---- Building -----------------------------------------------------------------------------------
@@ -179,13 +204,54 @@ TCassedoTallisar_Audio_Pages::TCassedoTallisar_Audio_Pages(TCassedoTallisar_Form
     Connect();
 }
 
+TCassedoTallisar_Audio_Pages::~TCassedoTallisar_Audio_Pages()
+{
+    *m_alive = false;
+}
+
 void TCassedoTallisar_Audio_Pages::Build()
 {
-    BuildStatus(m_form.tshAudioStatus);
-    BuildAudioIO(m_form.TabSheet15);
-    BuildProfiles(m_form.TabSheet2);
-    BuildAlarms(m_form.TabSheet3);
-    BuildAux();
+    TCassedoTallisar_Form& f = m_form;
+    const TCassedoTallisar_Pages_Host host = WindowPagesHost(f, m_alive);
+    BuildStatus(f.tshAudioStatus);
+    AudioIO = new TCassedoTallisar_Audio_IO_Page(host);
+    PlacePage(f.TabSheet15, AudioIO);
+    BuildProfiles(f.TabSheet2);
+    Alarms = new TCassedoTallisar_Alarm_Page(host);
+    PlacePage(f.TabSheet3, Alarms);
+    // The controls the window and the panel's rules name.
+    f.rgpAudioIpSelect = AudioIO->rgpAudioIpSelect;
+    rgpIOImpedance = AudioIO->rgpIOImpedance;
+    rgpInputImpedance = AudioIO->rgpInputImpedance;
+    rgpOutputImpedance = AudioIO->rgpOutputImpedance;
+    cbxImpLinkOutputInput = AudioIO->cbxImpLinkOutputInput;
+    rgpDigitalOpFso = AudioIO->rgpDigitalOpFso;
+    cbxAudioLoopback = AudioIO->cbxAudioLoopback;
+    rgrAudioLoopBack = AudioIO->rgrAudioLoopBack;
+    labAudioLoopbackOn = AudioIO->labAudioLoopbackOn;
+    chkIsdnMonoLR = AudioIO->chkIsdnMonoLR;
+    gbxClipLevels = AudioIO->gbxClipLevels;
+    cmbInputClipLevel = AudioIO->cmbInputClipLevel;
+    cmbOutputClipLevel = AudioIO->cmbOutputClipLevel;
+    ckxAudioActivityLeft = Alarms->Activity[0];
+    ckxAudioActivityRight = Alarms->Activity[1];
+    ckxAudioActivityLeftInput = Alarms->Activity[2];
+    ckxAudioActivityRightInput = Alarms->Activity[3];
+    cbxAudioActivityLeft = Alarms->Levels[0];
+    cbxAudioActivityRight = Alarms->Levels[1];
+    cbxAudioActivityLeftInput = Alarms->Levels[2];
+    cbxAudioActivityRightInput = Alarms->Levels[3];
+    labDbuFs = Alarms->labDbuFs;
+    labDbuFsInput = Alarms->labDbuFsInput;
+    SpinEdit1 = Alarms->SpinEdit1;
+    SpinEdit2 = Alarms->SpinEdit2;
+    gpxInputSilenceDetect = Alarms->gpxInputSilenceDetect;
+    lblReducedBandwidthWarning = Alarms->lblReducedBandwidthWarning;
+    ckxDigitalInputLoss = Alarms->ckxDigitalInputLoss;
+    ckxSwitchoverEnabled = Alarms->ckxSwitchoverEnabled;
+    jseSwitchoverSecs = Alarms->jseSwitchoverSecs;
+    SetAudioActivityUnits(false);
+    BuildAux(host);
 }
 
 void TCassedoTallisar_Audio_Pages::BuildStatus(QWidget* page)
@@ -259,38 +325,6 @@ void TCassedoTallisar_Audio_Pages::BuildStatus(QWidget* page)
     }
 }
 
-void TCassedoTallisar_Audio_Pages::BuildAudioIO(QWidget* page)
-{
-    const QList<QWidget*> c = Columns(page, 3);
-    m_form.rgpAudioIpSelect = Radio(c[0], "rgpAudioIpSelect", "Input Select", {"Analogue", "Digital"});
-    rgpIOImpedance = Radio(c[0], "rgpIOImpedance", "IO Impedance", {"600 Ohm", "High"});
-    rgpInputImpedance = Radio(c[0], "rgpInputImpedance", "Input Impedance", {"600 Ohm", "High"});
-    rgpOutputImpedance = Radio(c[0], "rgpOutputImpedance", "Output Impedance", {"600 Ohm", "Low"});
-    cbxImpLinkOutputInput = Check(c[1], "cbxImpLinkOutputInput", "Link Input && Output");
-    rgpDigitalOpFso = Radio(c[1], "rgpDigitalOpFso", "Digital O/P Fso", {"32 kHz", "44.1 kHz", "48 kHz"});
-    Group(c[1], "GroupBox9", "Headphone Vol.");
-    QGroupBox* loop = Group(c[2], "gbxAudioLoopback", "Audio Loopback");
-    cbxAudioLoopback = Check(loop, "cbxAudioLoopback", "Audio Loopback Test");
-    cbxAudioLoopback->hide();
-    rgrAudioLoopBack
-        = Radio(loop, "rgrAudioLoopBack", "Audio Loopback Test", {"Off", "Local loopback", "Remote loopback"});
-    labAudioLoopbackOn = Label(loop, "labAudioLoopbackOn", "Test mode - Audio loop-back on !");
-    labAudioLoopbackOn->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
-    labAudioLoopbackOn->hide();
-    chkIsdnMonoLR = Check(c[1], "chkIsdnMonoLR", "L+R/2");
-    gbxClipLevels = Group(c[2], "gbxClipLevels", "Clip Levels", true);
-    auto* clip = static_cast<QGridLayout*>(gbxClipLevels->layout());
-    cmbInputClipLevel = Named(new QComboBox(gbxClipLevels), "cmbInputClipLevel");
-    cmbOutputClipLevel = Named(new QComboBox(gbxClipLevels), "cmbOutputClipLevel");
-    clip->addWidget(new QLabel(QStringLiteral("Input :"), gbxClipLevels), 0, 0);
-    clip->addWidget(cmbInputClipLevel, 0, 1);
-    clip->addWidget(new QLabel(QStringLiteral("Output :"), gbxClipLevels), 1, 0);
-    clip->addWidget(cmbOutputClipLevel, 1, 1);
-    cmbInputClipLevel->addItems(Texts(ClipLevelItems(0)));
-    gbxClipLevels->hide();
-    EndColumns(c);
-}
-
 void TCassedoTallisar_Audio_Pages::BuildProfiles(QWidget* page)
 {
     TCassedoTallisar_Form& f = m_form;
@@ -317,87 +351,199 @@ void TCassedoTallisar_Audio_Pages::BuildProfiles(QWidget* page)
     EndColumns(c);
 }
 
-void TCassedoTallisar_Audio_Pages::BuildAlarms(QWidget* page)
+void TCassedoTallisar_Audio_Pages::BuildAux(const TCassedoTallisar_Pages_Host& host)
 {
-    const QList<QWidget*> c = Columns(page, 2);
-    QGroupBox* output = Group(c[0], "gpxAudioActivity", "Audio Activity On Output", true);
+    TCassedoTallisar_Form& f = m_form;
+    AuxData = new TCassedoTallisar_Aux_Data_Page(host);
+    Relays = new TCassedoTallisar_Relays_Page(host);
+    Opto = new TCassedoTallisar_Opto_Page(host);
+    PlacePage(f.tshAuxData, f.pnlAux_AuxData = AuxData);
+    PlacePage(f.tshRelays, f.pnlAux_Relays = Relays);
+    PlacePage(f.tshOptoRemote, f.pnlAux_Opto = Opto);
+    for (TCassedoTallisar_Aux_Page* page : std::initializer_list<TCassedoTallisar_Aux_Page*> {AuxData, Relays, Opto})
+        page->OnStored = [this](QWidget* control) { AuxStored(control); };
+    // The controls the window and the panel's rules name.
+    ckxAuxDataEnable = AuxData->ckxAuxDataEnable;
+    f.rgpAuxDataEnables = AuxData->rgpAuxDataEnables;
+    rgpAuxDataBaudDSP = AuxData->rgpAuxDataBaudDSP;
+    f.rgpChannelSetup = AuxData->rgpChannelSetup;
+    ckxRe66x = AuxData->ckxRe66x;
+    f.rgpRelayMode = Relays->rgpRelayMode;
+    rdgPulseStretching = Relays->rdgPulseStretching;
+    imgRelayStatus = Relays->imgRelayStatus;
+    imgRelayOpen = Relays->imgRelayOpen;
+    imgRelayClosed = Relays->imgRelayClosed;
+    rgpRemoteControlMode = Opto->rgpRemoteControlMode;
+    rgpContactClosures = Opto->rgpContactClosures;
+    rgp4Or7Optos = Opto->rgp4Or7Optos;
+    gpxOptoStatus = Opto->gpxOptoStatus;
+    gpxGUIRelayControl = Opto->gpxGUIRelayControl;
+    ckxRelayOp = Opto->ckxRelayOp;
+    RelayLabels = Opto->RelayLabels;
+    OptoLabels = Opto->OptoLabels;
+    ledOpto = Opto->ledOpto;
+}
+
+// ---- The aux pages ------------------------------------------------------------------------------
+
+TCassedoTallisar_Audio_IO_Page::TCassedoTallisar_Audio_IO_Page(const TCassedoTallisar_Pages_Host& host)
+    : TCassedoTallisar_Codec_Page(host, "pnlAudioIO", "Audio IO edit")
+{
+    const QList<QWidget*> c = PageColumns(this, 3);
+    rgpAudioIpSelect = ::Radio(c[0], "rgpAudioIpSelect", "Input Select", {"Analogue", "Digital"});
+    rgpIOImpedance = ::Radio(c[0], "rgpIOImpedance", "IO Impedance", {"600 Ohm", "High"});
+    rgpInputImpedance = ::Radio(c[0], "rgpInputImpedance", "Input Impedance", {"600 Ohm", "High"});
+    rgpOutputImpedance = ::Radio(c[0], "rgpOutputImpedance", "Output Impedance", {"600 Ohm", "Low"});
+    cbxImpLinkOutputInput = ::Check(c[1], "cbxImpLinkOutputInput", "Link Input && Output");
+    rgpDigitalOpFso = ::Radio(c[1], "rgpDigitalOpFso", "Digital O/P Fso", {"32 kHz", "44.1 kHz", "48 kHz"});
+    ::Group(c[1], "GroupBox9", "Headphone Vol.");
+    QGroupBox* loop = ::Group(c[2], "gbxAudioLoopback", "Audio Loopback");
+    cbxAudioLoopback
+        = Placed(loop, AddField<QCheckBox>(loop, FlagRow("cbxAudioLoopback", "Audio Loopback Test", &TCodec::AudioLoopback)));
+    cbxAudioLoopback->hide();
+    rgrAudioLoopBack
+        = ::Radio(loop, "rgrAudioLoopBack", "Audio Loopback Test", {"Off", "Local loopback", "Remote loopback"});
+    BindGroup(rgrAudioLoopBack,
+        ChoiceRow(
+            "rgrAudioLoopBack", {}, [](const TCodec& c) { return LoopbackItemIndex(c.AudioLoopback, 3); },
+            [](TCodec& c, int index) { c.AudioLoopback = quint8(index); }));
+    labAudioLoopbackOn = ::Label(loop, "labAudioLoopbackOn", "Test mode - Audio loop-back on !");
+    labAudioLoopbackOn->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+    labAudioLoopbackOn->hide();
+    chkIsdnMonoLR = Placed(c[1], AddField<QCheckBox>(c[1], FlagRow("chkIsdnMonoLR", "L+R/2", &TCodec::MonoLR)));
+    gbxClipLevels = ::Group(c[2], "gbxClipLevels", "Clip Levels", true);
+    auto* clip = static_cast<QGridLayout*>(gbxClipLevels->layout());
+    cmbInputClipLevel = AddField<QComboBox>(
+        gbxClipLevels, ChoiceRow("cmbInputClipLevel", Texts(ClipLevelItems(0)), &TCodec::InputClipLevel));
+    cmbOutputClipLevel = Named(new QComboBox(gbxClipLevels), "cmbOutputClipLevel");
+    clip->addWidget(new QLabel(QStringLiteral("Input :"), gbxClipLevels), 0, 0);
+    clip->addWidget(cmbInputClipLevel, 0, 1);
+    clip->addWidget(new QLabel(QStringLiteral("Output :"), gbxClipLevels), 1, 0);
+    clip->addWidget(cmbOutputClipLevel, 1, 1);
+    gbxClipLevels->hide();
+    EndColumns(c);
+}
+
+TCassedoTallisar_Alarm_Page::TCassedoTallisar_Alarm_Page(const TCassedoTallisar_Pages_Host& host)
+    : TCassedoTallisar_Codec_Page(host, "pnlAlarmConfig", "Alarm edit")
+{
+    const QList<QWidget*> c = PageColumns(this, 2);
+    QGroupBox* output = ::Group(c[0], "gpxAudioActivity", "Audio Activity On Output", true);
+    gpxInputSilenceDetect = ::Group(c[0], "gpxInputSilenceDetect", "Silence Detection On Input", true);
+    // Each channel's detection box and threshold (stored as 8 minus its item).
+    const struct {
+        QGroupBox* Group;
+        const char* Box;
+        const char* Caption;
+        const char* Level;
+    } channels[4] = {
+        {output, "ckxAudioActivityLeft", "Audio Activity On Left Output", "cbxAudioActivityLeft"},
+        {output, "ckxAudioActivityRight", "Audio Activity On Right Output", "cbxAudioActivityRight"},
+        {gpxInputSilenceDetect, "ckxAudioActivityLeftInput", "Silence Detection On Left Input",
+            "cbxAudioActivityLeftInput"},
+        {gpxInputSilenceDetect, "ckxAudioActivityRightInput", "Silence Detection On Right Input",
+            "cbxAudioActivityRightInput"},
+    };
+    for (size_t i = 0; i < 4; ++i)
+        Activity[i] = AddField<QCheckBox>(channels[i].Group,
+            FlagRow(
+                channels[i].Box, channels[i].Caption, [i](const TCodec& c) { return c.AudioActivity[i] ? 1 : 0; },
+                [i](TCodec& c, int on) { c.AudioActivity[i] = quint8(on); }));
+    for (size_t i = 0; i < 4; ++i) {
+        const auto& ch = channels[i];
+        Levels[i] = AddField<QComboBox>(ch.Group,
+            ChoiceRow(
+                ch.Level, {}, [i](const TCodec& c) { return IndexFromThreshold(c.AudioActivityLevels[i]); },
+                [i](TCodec& c, int index) { c.AudioActivityLevels[i] = ThresholdFromIndex(index); }));
+        auto* grid = static_cast<QGridLayout*>(ch.Group->layout());
+        grid->addWidget(Activity[i], int(i % 2), 0);
+        grid->addWidget(Levels[i], int(i % 2), 1);
+    }
     auto* grid = static_cast<QGridLayout*>(output->layout());
-    ckxAudioActivityLeft = Named(new QCheckBox(QStringLiteral("Audio Activity On Left Output"), output),
-        "ckxAudioActivityLeft");
-    ckxAudioActivityRight = Named(new QCheckBox(QStringLiteral("Audio Activity On Right Output"), output),
-        "ckxAudioActivityRight");
-    cbxAudioActivityLeft = Named(new QComboBox(output), "cbxAudioActivityLeft");
-    cbxAudioActivityRight = Named(new QComboBox(output), "cbxAudioActivityRight");
     labDbuFs = Named(new QLabel(QStringLiteral("dBu"), output), "labDbuFs");
     SpinEdit1 = Named(new QSpinBox(output), "SpinEdit1");
     SpinEdit1->setRange(MinimumActivityTimeout, MaximumActivityTimeout);
-    grid->addWidget(ckxAudioActivityLeft, 0, 0);
-    grid->addWidget(cbxAudioActivityLeft, 0, 1);
-    grid->addWidget(ckxAudioActivityRight, 1, 0);
-    grid->addWidget(cbxAudioActivityRight, 1, 1);
     grid->addWidget(labDbuFs, 0, 2);
     grid->addWidget(new QLabel(QStringLiteral("Time-out (s) :"), output), 2, 0);
     grid->addWidget(SpinEdit1, 2, 1);
-
-    gpxInputSilenceDetect = Group(c[0], "gpxInputSilenceDetect", "Silence Detection On Input", true);
     auto* input = static_cast<QGridLayout*>(gpxInputSilenceDetect->layout());
-    ckxAudioActivityLeftInput = Named(
-        new QCheckBox(QStringLiteral("Silence Detection On Left Input"), gpxInputSilenceDetect),
-        "ckxAudioActivityLeftInput");
-    ckxAudioActivityRightInput = Named(
-        new QCheckBox(QStringLiteral("Silence Detection On Right Input"), gpxInputSilenceDetect),
-        "ckxAudioActivityRightInput");
-    cbxAudioActivityLeftInput = Named(new QComboBox(gpxInputSilenceDetect), "cbxAudioActivityLeftInput");
-    cbxAudioActivityRightInput = Named(new QComboBox(gpxInputSilenceDetect), "cbxAudioActivityRightInput");
     labDbuFsInput = Named(new QLabel(QStringLiteral("dBu"), gpxInputSilenceDetect), "labDbuFsInput");
     SpinEdit2 = Named(new QSpinBox(gpxInputSilenceDetect), "SpinEdit2");
     SpinEdit2->setRange(MinimumActivityTimeout, MaximumActivityTimeout);
-    input->addWidget(ckxAudioActivityLeftInput, 0, 0);
-    input->addWidget(cbxAudioActivityLeftInput, 0, 1);
-    input->addWidget(ckxAudioActivityRightInput, 1, 0);
-    input->addWidget(cbxAudioActivityRightInput, 1, 1);
     input->addWidget(labDbuFsInput, 0, 2);
     input->addWidget(new QLabel(QStringLiteral("Time-out (s) :"), gpxInputSilenceDetect), 2, 0);
     input->addWidget(SpinEdit2, 2, 1);
     lblReducedBandwidthWarning
-        = Label(c[1], "lblReducedBandwidthWarning", "(IP bandwidth will be reduced if silence is detected)");
+        = ::Label(c[1], "lblReducedBandwidthWarning", "(IP bandwidth will be reduced if silence is detected)");
     lblReducedBandwidthWarning->hide();
-    ckxDigitalInputLoss = Check(c[1], "ckxDigitalInputLoss", "Loss of Digital Input Alarm");
-    QGroupBox* switchover = Group(c[1], "gpxSwitchover", "Backup Unit Switchover");
-    ckxSwitchoverEnabled = Check(switchover, "ckxSwitchoverEnabled", "Switchover Enabled");
-    jseSwitchoverSecs = Spin(switchover, "jseSwitchoverSecs", MinimumSwitchoverSeconds, MaximumSwitchoverSeconds);
+    ckxDigitalInputLoss = Placed(c[1],
+        AddField<QCheckBox>(c[1], FlagRow("ckxDigitalInputLoss", "Loss of Digital Input Alarm", &TCodec::DigitalInputLossAlarm)));
+    QGroupBox* switchover = ::Group(c[1], "gpxSwitchover", "Backup Unit Switchover");
+    ckxSwitchoverEnabled = ::Check(switchover, "ckxSwitchoverEnabled", "Switchover Enabled");
+    jseSwitchoverSecs = ::Spin(switchover, "jseSwitchoverSecs", MinimumSwitchoverSeconds, MaximumSwitchoverSeconds);
     EndColumns(c);
-    static_cast<QBoxLayout*>(page->layout())->addStretch();
-    SetAudioActivityUnits(false);
+    static_cast<QBoxLayout*>(layout())->addStretch();
 }
 
-void TCassedoTallisar_Audio_Pages::BuildAux()
+TCassedoTallisar_Aux_Data_Page::TCassedoTallisar_Aux_Data_Page(const TCassedoTallisar_Pages_Host& host)
+    : TCassedoTallisar_Aux_Page(host, "pnlAux_AuxData", "Aux data edit")
 {
-    TCassedoTallisar_Form& f = m_form;
-    // Aux Data.
-    f.pnlAux_AuxData = Put(f.tshAuxData, new QWidget, "pnlAux_AuxData");
-    new QVBoxLayout(f.pnlAux_AuxData);
-    const QList<QWidget*> dc = Columns(f.pnlAux_AuxData, 2);
+    const QList<QWidget*> dc = PageColumns(this, 2);
     QWidget* data = dc[0];
-    ckxAuxDataEnable = Check(data, "ckxAuxDataEnable", "Aux Data Enabled");
-    f.rgpAuxDataEnables = Radio(data, "rgpAuxDataEnables", "Aux Data", {"Off", "Embedded Aux Data", "IP Aux Data"});
+    ckxAuxDataEnable
+        = Placed(data, AddField<QCheckBox>(data, FlagRow("ckxAuxDataEnable", "Aux Data Enabled", &TAux::AuxDataEnabled)));
+    rgpAuxDataEnables = ::Radio(data, "rgpAuxDataEnables", "Aux Data", {"Off", "Embedded Aux Data", "IP Aux Data"});
+    // A mode enables the aux data; "Off" turns it off.
+    BindGroup(rgpAuxDataEnables,
+        ChoiceRow(
+            "rgpAuxDataEnables", {}, [](const TAux& a) { return AuxDataIndexOfMode(a.AuxDataMode); },
+            [](TAux& a, int index) {
+                a.AuxDataEnabled = index > 0 ? 1 : 0;
+                a.AuxDataMode = quint8(AuxDataModeOfIndex(index));
+            }));
     QStringList bauds;
     for (const char* baud : BaudRateItems)
         bauds.append(QString::fromLatin1(baud));
-    rgpAuxDataBaudDSP = Radio(dc[1], "rgpAuxDataBaudDSP", "Aux Data Baud Rate", bauds);
-    f.rgpChannelSetup = Radio(data, "rgpChannelSetup", "Channel Setup", {"Left", "Right"});
-    ckxRe66x = Check(data, "ckxRe66x", "RE 66X");
+    rgpAuxDataBaudDSP = ::Radio(dc[1], "rgpAuxDataBaudDSP", "Aux Data Baud Rate", bauds);
+    BindGroup(rgpAuxDataBaudDSP,
+        ChoiceRow(
+            "rgpAuxDataBaudDSP", {}, [](const TAux& a) { return BaudIndexOfCode(a.BaudRate); },
+            [](TAux& a, int index) {
+                if (index >= 0 && index <= 9)
+                    a.BaudRate = quint8(BaudCodeOfIndex(index));
+            }));
+    rgpChannelSetup = ::Radio(data, "rgpChannelSetup", "Channel Setup", {"Left", "Right"});
+    BindGroup(rgpChannelSetup,
+        ChoiceRow(
+            "rgpChannelSetup", {}, [this](const TAux& a) { return a.ChannelSetup && StereoPossible ? 1 : 0; },
+            [](TAux& a, int index) { a.ChannelSetup = index == 1 ? 1 : 0; }));
+    ckxRe66x = Placed(data, AddField<QCheckBox>(data, FlagRow("ckxRe66x", "RE 66X", &TAux::Re66x)));
     EndColumns(dc);
+}
 
-    // Relays.
-    f.pnlAux_Relays = Put(f.tshRelays, new QWidget, "pnlAux_Relays");
-    new QVBoxLayout(f.pnlAux_Relays);
-    const QList<QWidget*> rc = Columns(f.pnlAux_Relays, 2);
+void TCassedoTallisar_Aux_Data_Page::Fill(const TCassedoTallisar_Aux_Configuration& rec)
+{
+    FillFields(rec);
+    EnableItem(rgpChannelSetup, 1, StereoPossible);
+}
+
+TCassedoTallisar_Relays_Page::TCassedoTallisar_Relays_Page(const TCassedoTallisar_Pages_Host& host)
+    : TCassedoTallisar_Aux_Page(host, "pnlAux_Relays", "Relay edit")
+{
+    const QList<QWidget*> rc = PageColumns(this, 2);
     QWidget* relays = rc[0];
-    f.rgpRelayMode = Radio(relays, "rgpRelayMode", "Relay Mode - Relays 1 to 7", {"Off", "Embedded", "IP"});
-    rdgPulseStretching = Radio(relays, "rdgPulseStretching", "Pulse Stretching", {"Off", "On"});
+    rgpRelayMode = ::Radio(relays, "rgpRelayMode", "Relay Mode - Relays 1 to 7", {"Off", "Embedded", "IP"});
+    BindGroup(rgpRelayMode,
+        ChoiceRow(
+            "rgpRelayMode", {}, [](const TAux& a) { return RelayIndexOfMode(a.RelayMode); },
+            [](TAux& a, int index) { a.RelayMode = quint8(RelayModeOfIndex(index)); }));
+    rdgPulseStretching = ::Radio(relays, "rdgPulseStretching", "Pulse Stretching", {"Off", "On"});
     rdgPulseStretching->hide();
-    QGroupBox* status = Group(rc[1], "gpxRelayStatus", "Relay Status", true);
+    BindGroup(rdgPulseStretching,
+        ChoiceRow(
+            "rdgPulseStretching", {}, [](const TAux& a) { return int(a.PulseStretching); },
+            [](TAux& a, int index) { a.PulseStretching = index == 1 ? 1 : 0; }));
+    QGroupBox* status = ::Group(rc[1], "gpxRelayStatus", "Relay Status", true);
     auto* statusGrid = static_cast<QGridLayout*>(status->layout());
     imgRelayOpen = Named(new QLabel(status), "imgRelayOpen");
     imgRelayOpen->setPixmap(RelayPicture(false));
@@ -413,19 +559,38 @@ void TCassedoTallisar_Audio_Pages::BuildAux()
         imgRelayStatus[size_t(i)] = picture;
     }
     EndColumns(rc);
+}
 
-    // Opto/Remote.
-    f.pnlAux_Opto = Put(f.tshOptoRemote, new QWidget, "pnlAux_Opto");
-    new QVBoxLayout(f.pnlAux_Opto);
-    const QList<QWidget*> oc = Columns(f.pnlAux_Opto, 2);
+TCassedoTallisar_Opto_Page::TCassedoTallisar_Opto_Page(const TCassedoTallisar_Pages_Host& host)
+    : TCassedoTallisar_Aux_Page(host, "pnlAux_Opto", "Opto edit")
+{
+    const QList<QWidget*> oc = PageColumns(this, 2);
     QWidget* opto = oc[0];
-    rgpRemoteControlMode = Radio(opto, "rgpRemoteControlMode", "Remote Relay Control",
+    rgpRemoteControlMode = ::Radio(opto, "rgpRemoteControlMode", "Remote Relay Control",
         {"Opto input sets remote relay", "CMS/NMS/Front Panel sets remote relay"});
-    rgpContactClosures = Radio(opto, "rgpContactClosures", "Contact Closures", {"Active High", "Active Low"});
-    rgp4Or7Optos = Radio(opto, "rgp4Or7Optos", "Optos", {"4 Optos", "7 Optos"});
+    BindGroup(rgpRemoteControlMode,
+        ChoiceRow(
+            "rgpRemoteControlMode", {}, [](const TAux& a) { return a.RemoteControlMode == 1 ? 1 : 0; },
+            [](TAux& a, int index) { a.RemoteControlMode = index == 1; }));
+    rgpContactClosures = ::Radio(opto, "rgpContactClosures", "Contact Closures", {"Active High", "Active Low"});
+    BindGroup(rgpContactClosures,
+        ChoiceRow(
+            "rgpContactClosures", {}, [](const TAux& a) { return a.OptoInputsActiveHigh ? 0 : 1; },
+            [](TAux& a, int index) { a.OptoInputsActiveHigh = index == 1 ? 0 : 1; }));
+    rgp4Or7Optos = ::Radio(opto, "rgp4Or7Optos", "Optos", {"4 Optos", "7 Optos"});
     rgp4Or7Optos->hide();
-    gpxOptoStatus = Group(oc[1], "gpxOptoStatus", "Opto Status", true);
-    gpxGUIRelayControl = Group(oc[1], "gpxGUIRelayControl", "Remote Unit Relay Control ", true);
+    // Shown only by a unit with the seven-opto option.
+    auto store = BindValue(rgp4Or7Optos,
+        ChoiceRow(
+            "rgp4Or7Optos", {}, [](const TAux& a) { return a.SevenOptos ? 1 : 0; },
+            [](TAux& a, int index) { a.SevenOptos = index == 1 ? 1 : 0; }),
+        [this](int item) {
+            if (Unit() && Unit()->SupportsSevenOptos())
+                rgp4Or7Optos->SetItemIndex(item);
+        });
+    connect(rgp4Or7Optos, &TCassedoTallisar_Radio_Group::clicked, this, [store](int item) { store(item); });
+    gpxOptoStatus = ::Group(oc[1], "gpxOptoStatus", "Opto Status", true);
+    gpxGUIRelayControl = ::Group(oc[1], "gpxGUIRelayControl", "Remote Unit Relay Control ", true);
     gpxGUIRelayControl->hide();
     auto* optoGrid = static_cast<QGridLayout*>(gpxOptoStatus->layout());
     auto* relayGrid = static_cast<QGridLayout*>(gpxGUIRelayControl->layout());
@@ -461,30 +626,19 @@ void TCassedoTallisar_Audio_Pages::Connect()
     auto onCheck = [this](QCheckBox* box, void (TCassedoTallisar_Audio_Pages::*handler)()) {
         connect(box, &QCheckBox::clicked, this, [this, handler] { (this->*handler)(); });
     };
-    // Audio IO.
+    // Audio IO (the page stores its rows; the impedances and the output
+    // clip level are one rule across fields).
     for (TCassedoTallisar_Radio_Group* group :
         {f.rgpAudioIpSelect, rgpIOImpedance, rgpDigitalOpFso, rgpInputImpedance, rgpOutputImpedance})
         onClick(group, &TCassedoTallisar_Audio_Pages::AudioIOChangeEvent);
     onCheck(cbxImpLinkOutputInput, &TCassedoTallisar_Audio_Pages::AudioIOChangeEvent);
-    onClick(rgrAudioLoopBack, &TCassedoTallisar_Audio_Pages::rgrAudioLoopBackClick);
-    onCheck(cbxAudioLoopback, &TCassedoTallisar_Audio_Pages::cbxAudioLoopBackClick);
-    onCheck(chkIsdnMonoLR, &TCassedoTallisar_Audio_Pages::chkIsdnMonoLRClick);
-    connect(cmbInputClipLevel, &QComboBox::activated, this, [this] { cmbInputClipLevelChange(); });
     connect(cmbOutputClipLevel, &QComboBox::activated, this, [this] { cmbOutputClipLevelChange(); });
-    // Alarm Config.
-    const std::pair<QCheckBox*, int> activity[] = {{ckxAudioActivityLeft, 0}, {ckxAudioActivityRight, 1},
-        {ckxAudioActivityLeftInput, 2}, {ckxAudioActivityRightInput, 3}};
-    for (const auto& [box, which] : activity)
-        connect(box, &QCheckBox::clicked, this, [this, box, which] { AudioActivityClick(box, which); });
-    const std::pair<QComboBox*, int> levels[] = {{cbxAudioActivityLeft, 0}, {cbxAudioActivityRight, 1},
-        {cbxAudioActivityLeftInput, 2}, {cbxAudioActivityRightInput, 3}};
-    for (const auto& [combo, which] : levels)
-        connect(combo, &QComboBox::activated, this, [this, combo, which] { AudioActivityLevelChange(combo, which); });
+    // Alarm Config (the page stores its rows; a time-out is stored only when
+    // it changes, and the switchover sits in the MCU record).
     for (const auto& [spin, output] : {std::pair {SpinEdit1, true}, std::pair {SpinEdit2, false}}) {
         connect(spin, &QSpinBox::textChanged, this, [this, spin, output] { TimeoutChange(spin, output); });
         connect(spin, &QSpinBox::editingFinished, this, [this, spin, output] { TimeoutExit(spin, output); });
     }
-    onCheck(ckxDigitalInputLoss, &TCassedoTallisar_Audio_Pages::ckxDigitalInputLossClick);
     onCheck(ckxSwitchoverEnabled, &TCassedoTallisar_Audio_Pages::ckxSwitchoverEnabledClick);
     connect(jseSwitchoverSecs, &QSpinBox::valueChanged, this, [this] { jseSwitchoverSecsChange(); });
     // Audio Profiles.
@@ -506,19 +660,9 @@ void TCassedoTallisar_Audio_Pages::Connect()
         pgcAudioSetupChanging(leaving);
         pgcAudioSetupChange();
     });
-    // Aux.
-    onClick(f.rgpChannelSetup, &TCassedoTallisar_Audio_Pages::rgpChannelSetupClick);
-    onCheck(ckxAuxDataEnable, &TCassedoTallisar_Audio_Pages::ckxAuxDataEnableClick);
-    onCheck(ckxRe66x, &TCassedoTallisar_Audio_Pages::ckxRe66xClick);
-    onClick(f.rgpAuxDataEnables, &TCassedoTallisar_Audio_Pages::rgpAuxDataEnablesClick);
-    onClick(rgpAuxDataBaudDSP, &TCassedoTallisar_Audio_Pages::rgpAuxDataBaudDSPClick);
-    onClick(f.rgpRelayMode, &TCassedoTallisar_Audio_Pages::rgpRelayModeClick);
+    // Aux (the pages store their rows).
     for (QCheckBox* box : ckxRelayOp)
         connect(box, &QCheckBox::clicked, this, [this, box] { ckxRelayOp1Click(box); });
-    onClick(rgpRemoteControlMode, &TCassedoTallisar_Audio_Pages::rgpRemoteControlModeClick);
-    onClick(rgpContactClosures, &TCassedoTallisar_Audio_Pages::rgpContactClosuresClick);
-    onClick(rgp4Or7Optos, &TCassedoTallisar_Audio_Pages::rgp4Or7OptosClick);
-    onClick(rdgPulseStretching, &TCassedoTallisar_Audio_Pages::rdgPulseStretchingClick);
     connect(f.pgcAux, &QTabWidget::currentChanged, this, [this] { pgcAuxChange(); });
 }
 
@@ -637,21 +781,13 @@ void TCassedoTallisar_Audio_Pages::ShowCodecConfiguration(const TCassedoTallisar
     rgpInputImpedance->setEnabled(!cbxImpLinkOutputInput->isChecked());
     rgpDigitalOpFso->SetItemIndex(rec.DigitalOutputFso);
     AudioIOChangeEvent();
-    // 2. Loop-back.
-    cbxAudioLoopback->setChecked(rec.AudioLoopback != 0);
-    rgrAudioLoopBack->SetItemIndex(LoopbackItemIndex(rec.AudioLoopback, rgrAudioLoopBack->Count()));
+    // 2. The pages' rows: loop-back, L+R/2, the input clip level, the
+    // alarms' detections and thresholds.
+    AudioIO->Fill(rec);
     ShowLoopbackOn(rec.AudioLoopback);
     UpdateLoopbackChoices();
     // 3. Alarm Config.
-    QCheckBox* activity[4] = {ckxAudioActivityLeft, ckxAudioActivityRight, ckxAudioActivityLeftInput,
-        ckxAudioActivityRightInput};
-    QComboBox* levels[4] = {cbxAudioActivityLeft, cbxAudioActivityRight, cbxAudioActivityLeftInput,
-        cbxAudioActivityRightInput};
-    for (size_t i = 0; i < 4; ++i) {
-        activity[i]->setChecked(rec.AudioActivity[i] != 0);
-        SelectIndex(levels[i], IndexFromThreshold(rec.AudioActivityLevels[i]));
-    }
-    ckxDigitalInputLoss->setChecked(rec.DigitalInputLossAlarm != 0);
+    Alarms->Fill(rec);
     SpinEdit1->setValue(rec.OutputActivityTimeout);
     SpinEdit2->setValue(rec.InputSilenceTimeout);
     // 4. The Status page.
@@ -672,10 +808,8 @@ void TCassedoTallisar_Audio_Pages::ShowCodecConfiguration(const TCassedoTallisar
         gbxClipLevels->setVisible(unit->IsPellaro() || unit->QelUnitType() == utMivane);
     }
     // 6. The rest.
-    chkIsdnMonoLR->setChecked(rec.MonoLR != 0);
     if (auto* diagnostics = f.Control<QCheckBox>("chkIsdnDiagnosticsEnabled"))
         diagnostics->setChecked(rec.IsdnDiagnosticsEnabled != 0);
-    SelectIndex(cmbInputClipLevel, rec.InputClipLevel);
     SelectIndex(cmbOutputClipLevel, rec.OutputClipLevel);
     f.Updating = was;
 }
@@ -805,61 +939,12 @@ void TCassedoTallisar_Audio_Pages::AudioIOChangeEvent()
     cmbOutputClipLevelChange();
 }
 
-void TCassedoTallisar_Audio_Pages::rgrAudioLoopBackClick()
-{
-    const int index = rgrAudioLoopBack->ItemIndex();
-    if (index < 0 || Guarded() || !Unit())
-        return;
-    Unit()->EditCodecRecord("Audio loop-back edit", [index](auto& c) { c.AudioLoopback = quint8(index); });
-}
-
-void TCassedoTallisar_Audio_Pages::cbxAudioLoopBackClick()
-{
-    const bool on = cbxAudioLoopback->isChecked();
-    if (Guarded() || !Unit())
-        return;
-    Unit()->EditCodecRecord("Audio loop-back edit", [on](auto& c) { c.AudioLoopback = on ? 1 : 0; });
-}
-
-void TCassedoTallisar_Audio_Pages::chkIsdnMonoLRClick()
-{
-    const bool on = chkIsdnMonoLR->isChecked();
-    if (Guarded() || !Unit())
-        return;
-    Unit()->EditCodecRecord("L+R/2 edit", [on](auto& c) { c.MonoLR = on ? 1 : 0; });
-}
-
-void TCassedoTallisar_Audio_Pages::cmbInputClipLevelChange()
-{
-    const int index = cmbInputClipLevel->currentIndex();
-    if (index < 0 || Guarded() || !Unit())
-        return;
-    Unit()->EditCodecRecord("Input clip level edit", [index](auto& c) { c.InputClipLevel = index; });
-}
-
 void TCassedoTallisar_Audio_Pages::cmbOutputClipLevelChange()
 {
     const int index = cmbOutputClipLevel->currentIndex();
     if (index < 0 || Guarded() || !Unit())
         return;
     Unit()->EditCodecRecord("Output clip level edit", [index](auto& c) { c.OutputClipLevel = index; });
-}
-
-void TCassedoTallisar_Audio_Pages::AudioActivityClick(QCheckBox* box, int which)
-{
-    const bool on = box->isChecked();
-    if (Guarded() || !Unit())
-        return;
-    Unit()->EditCodecRecord("Audio activity edit", [on, which](auto& c) { c.AudioActivity[size_t(which)] = on; });
-}
-
-void TCassedoTallisar_Audio_Pages::AudioActivityLevelChange(QComboBox* combo, int which)
-{
-    const int index = combo->currentIndex();
-    if (index < 0 || Guarded() || !Unit())
-        return;
-    Unit()->EditCodecRecord("Audio activity level edit",
-        [index, which](auto& c) { c.AudioActivityLevels[size_t(which)] = ThresholdFromIndex(index); });
 }
 
 void TCassedoTallisar_Audio_Pages::TimeoutChange(QSpinBox* spin, bool output)
@@ -887,14 +972,6 @@ void TCassedoTallisar_Audio_Pages::TimeoutExit(QSpinBox* spin, bool output)
     if (auto* text = spin->findChild<QLineEdit*>())
         text->setText(QString::number(spin->value()));
     m_form.Updating = was;
-}
-
-void TCassedoTallisar_Audio_Pages::ckxDigitalInputLossClick()
-{
-    const bool on = ckxDigitalInputLoss->isChecked();
-    if (Guarded() || !Unit())
-        return;
-    Unit()->EditCodecRecord("Digital input loss edit", [on](auto& c) { c.DigitalInputLossAlarm = on ? 1 : 0; });
 }
 
 void TCassedoTallisar_Audio_Pages::ckxSwitchoverEnabledClick()
@@ -1217,22 +1294,13 @@ void TCassedoTallisar_Audio_Pages::ShowAuxConfiguration(const TCassedoTallisar_A
 {
     TCassedoTallisar_Form& f = m_form;
     const bool was = std::exchange(f.Updating, true);
-    rgpAuxDataBaudDSP->SetItemIndex(BaudIndexOfCode(rec.BaudRate));
-    ckxAuxDataEnable->setChecked(rec.AuxDataEnabled != 0);
-    f.rgpAuxDataEnables->SetItemIndex(AuxDataIndexOfMode(rec.AuxDataMode));
-    f.rgpChannelSetup->SetItemIndex(rec.ChannelSetup && stereoPossible ? 1 : 0);
-    EnableItem(f.rgpChannelSetup, 1, stereoPossible);
-    ckxRe66x->setChecked(rec.Re66x != 0);
-    rgpContactClosures->SetItemIndex(rec.OptoInputsActiveHigh ? 0 : 1);
-    if (Unit() && Unit()->SupportsSevenOptos())
-        rgp4Or7Optos->SetItemIndex(rec.SevenOptos ? 1 : 0);
-    const int remote = rec.RemoteControlMode == 1 ? 1 : 0;
-    rgpRemoteControlMode->SetItemIndex(remote);
-    ApplyRemoteControlMode(remote);
+    AuxData->StereoPossible = stereoPossible;
+    AuxData->Fill(rec);
+    Relays->Fill(rec);
+    Opto->Fill(rec);
+    ApplyRemoteControlMode(rgpRemoteControlMode->ItemIndex());
     for (int i = 0; i < RelayCount; ++i)
         ckxRelayOp[size_t(i)]->setChecked(rec.Relays[size_t(i)] != 0);
-    f.rgpRelayMode->SetItemIndex(RelayIndexOfMode(rec.RelayMode));
-    rdgPulseStretching->SetItemIndex(rec.PulseStretching);
     f.Updating = was;
 }
 
@@ -1303,67 +1371,16 @@ void TCassedoTallisar_Audio_Pages::UpdateRelayOptoEnabling()
 
 // ---- Aux handlers -------------------------------------------------------------------------------
 
-namespace {
-
-bool Refused(TCassedoTallisar* unit, bool guarded)
+void TCassedoTallisar_Audio_Pages::AuxStored(QWidget* control)
 {
-    return guarded || !unit;
-}
-
-} // namespace
-
-void TCassedoTallisar_Audio_Pages::rgpChannelSetupClick()
-{
-    const int index = m_form.rgpChannelSetup->ItemIndex();
-    if (!Refused(Unit(), Guarded()))
-        Unit()->EditAuxRecord("Aux channel edit", [index](auto& a) { a.ChannelSetup = index == 1 ? 1 : 0; });
-}
-
-void TCassedoTallisar_Audio_Pages::ckxAuxDataEnableClick()
-{
-    const bool on = ckxAuxDataEnable->isChecked();
-    if (!Refused(Unit(), Guarded()))
-        Unit()->EditAuxRecord("Aux data edit", [on](auto& a) { a.AuxDataEnabled = on ? 1 : 0; });
-}
-
-void TCassedoTallisar_Audio_Pages::ckxRe66xClick()
-{
-    const bool on = ckxRe66x->isChecked();
-    if (!Refused(Unit(), Guarded()))
-        Unit()->EditAuxRecord("RE 66X edit", [on](auto& a) { a.Re66x = on ? 1 : 0; });
-}
-
-void TCassedoTallisar_Audio_Pages::rgpAuxDataEnablesClick()
-{
-    const int index = m_form.rgpAuxDataEnables->ItemIndex();
-    if (Refused(Unit(), Guarded()))
-        return;
-    Unit()->EditAuxRecord("Aux data mode edit", [index](auto& a) {
-        a.AuxDataEnabled = index > 0 ? 1 : 0;
-        a.AuxDataMode = quint8(AuxDataModeOfIndex(index));
-    });
-    UpdateAuxControls();
-}
-
-void TCassedoTallisar_Audio_Pages::rgpAuxDataBaudDSPClick()
-{
-    const int index = rgpAuxDataBaudDSP->ItemIndex();
-    if (Refused(Unit(), Guarded()))
-        return;
-    Unit()->EditAuxRecord("Aux baud rate edit", [index](auto& a) {
-        if (index >= 0 && index <= 9)
-            a.BaudRate = quint8(BaudCodeOfIndex(index));
-    });
-    UpdateAuxControls();
-}
-
-void TCassedoTallisar_Audio_Pages::rgpRelayModeClick()
-{
-    const int index = m_form.rgpRelayMode->ItemIndex();
-    if (Refused(Unit(), Guarded()))
-        return;
-    Unit()->EditAuxRecord("Relay mode edit", [index](auto& a) { a.RelayMode = quint8(RelayModeOfIndex(index)); });
-    UpdateOptoCountChoice();
+    if (control == m_form.rgpAuxDataEnables || control == rgpAuxDataBaudDSP)
+        UpdateAuxControls();
+    else if (control == m_form.rgpRelayMode)
+        UpdateOptoCountChoice();
+    else if (control == rgpRemoteControlMode)
+        ApplyRemoteControlMode(rgpRemoteControlMode->ItemIndex());
+    else if (control == rgp4Or7Optos)
+        UpdateRelayOptoEnabling();
 }
 
 void TCassedoTallisar_Audio_Pages::ckxRelayOp1Click(QObject* sender)
@@ -1376,40 +1393,8 @@ void TCassedoTallisar_Audio_Pages::ckxRelayOp1Click(QObject* sender)
         return;
     const int relay = tag.toInt();
     const bool on = box->isChecked();
-    if (!Refused(Unit(), Guarded()))
+    if (!Guarded() && Unit())
         Unit()->EditAuxRecord("Relay edit", [relay, on](auto& a) { a.Relays[size_t(relay)] = on ? 1 : 0; });
-}
-
-void TCassedoTallisar_Audio_Pages::rgpRemoteControlModeClick()
-{
-    const int index = rgpRemoteControlMode->ItemIndex();
-    if (Refused(Unit(), Guarded()))
-        return;
-    Unit()->EditAuxRecord("Remote relay control edit", [index](auto& a) { a.RemoteControlMode = index == 1; });
-    ApplyRemoteControlMode(index);
-}
-
-void TCassedoTallisar_Audio_Pages::rgpContactClosuresClick()
-{
-    const int index = rgpContactClosures->ItemIndex();
-    if (!Refused(Unit(), Guarded()))
-        Unit()->EditAuxRecord("Contact closure edit", [index](auto& a) { a.OptoInputsActiveHigh = index == 1 ? 0 : 1; });
-}
-
-void TCassedoTallisar_Audio_Pages::rgp4Or7OptosClick()
-{
-    const int index = rgp4Or7Optos->ItemIndex();
-    if (Refused(Unit(), Guarded()))
-        return;
-    Unit()->EditAuxRecord("Opto count edit", [index](auto& a) { a.SevenOptos = index == 1 ? 1 : 0; });
-    UpdateRelayOptoEnabling();
-}
-
-void TCassedoTallisar_Audio_Pages::rdgPulseStretchingClick()
-{
-    const int index = rdgPulseStretching->ItemIndex();
-    if (!Refused(Unit(), Guarded()))
-        Unit()->EditAuxRecord("Pulse stretching edit", [index](auto& a) { a.PulseStretching = index == 1 ? 1 : 0; });
 }
 
 void TCassedoTallisar_Audio_Pages::pgcAuxChange()

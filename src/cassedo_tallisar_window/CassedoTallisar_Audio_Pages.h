@@ -7,15 +7,19 @@
 // codec, aux or MCU record through the unit (EditCodecRecord, ...), changes
 // one field and stores it back, so the unit refuses a read-only user or
 // view, a remote lock-out and the window's own fills; while the window fills
-// its controls (Updating) no handler writes anything. The audio profile
-// editor holds the profile on its controls and tells the unit of each
-// change; the commit reads it back (ReadAudioProfile).
+// its controls (Updating) no handler writes anything. The aux panel's three
+// pages are record pages of the aux record made of field rows; the rules
+// across them stay with the panel (TCassedoTallisar_Audio_Pages). The audio
+// profile editor holds the profile on its controls and tells the unit of
+// each change; the commit reads it back (ReadAudioProfile).
 #include "cassedo_tallisar/CassedoTallisar.h"
 #include "cassedo_tallisar/CassedoTallisar_Utils.h"
+#include "cassedo_tallisar_window/CassedoTallisar_Record_Page.h"
 
 #include <QObject>
 #include <QPixmap>
 #include <array>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -31,10 +35,108 @@ class QPushButton;
 class TKWLed;
 class TStatusIndicator;
 
+// "Audio IO" and "Alarm Config", record pages of the unit's codec record
+// (the panel keeps the impedances, the output clip level, the time-outs and
+// the switchover, whose rules span several fields or another record).
+using TCassedoTallisar_Codec_Page = TCassedoTallisar_Record_Page<TCassedoTallisar_CODEC_Configuration>;
+
+class TCassedoTallisar_Audio_IO_Page : public TCassedoTallisar_Codec_Page {
+    Q_OBJECT
+public:
+    explicit TCassedoTallisar_Audio_IO_Page(const TCassedoTallisar_Pages_Host& host);
+
+    TCassedoTallisar_Radio_Group* rgpAudioIpSelect = nullptr;
+    TCassedoTallisar_Radio_Group* rgpIOImpedance = nullptr;
+    TCassedoTallisar_Radio_Group* rgpInputImpedance = nullptr;
+    TCassedoTallisar_Radio_Group* rgpOutputImpedance = nullptr;
+    QCheckBox* cbxImpLinkOutputInput = nullptr;
+    TCassedoTallisar_Radio_Group* rgpDigitalOpFso = nullptr;
+    QCheckBox* cbxAudioLoopback = nullptr;
+    TCassedoTallisar_Radio_Group* rgrAudioLoopBack = nullptr;
+    QLabel* labAudioLoopbackOn = nullptr;
+    QCheckBox* chkIsdnMonoLR = nullptr;
+    QGroupBox* gbxClipLevels = nullptr;
+    QComboBox* cmbInputClipLevel = nullptr;
+    QComboBox* cmbOutputClipLevel = nullptr;
+};
+
+class TCassedoTallisar_Alarm_Page : public TCassedoTallisar_Codec_Page {
+    Q_OBJECT
+public:
+    explicit TCassedoTallisar_Alarm_Page(const TCassedoTallisar_Pages_Host& host);
+
+    // Output left/right, input left/right: the detection boxes and their
+    // thresholds.
+    std::array<QCheckBox*, 4> Activity {};
+    std::array<QComboBox*, 4> Levels {};
+    QLabel* labDbuFs = nullptr;
+    QLabel* labDbuFsInput = nullptr;
+    QSpinBox* SpinEdit1 = nullptr;
+    QSpinBox* SpinEdit2 = nullptr;
+    QGroupBox* gpxInputSilenceDetect = nullptr;
+    QLabel* lblReducedBandwidthWarning = nullptr;
+    QCheckBox* ckxDigitalInputLoss = nullptr;
+    QCheckBox* ckxSwitchoverEnabled = nullptr;
+    QSpinBox* jseSwitchoverSecs = nullptr;
+};
+
+// The aux panel's pages, each a record page of the unit's aux record.
+using TCassedoTallisar_Aux_Page = TCassedoTallisar_Record_Page<TCassedoTallisar_Aux_Configuration>;
+
+// "Aux Data": enabled, the mode (Off, Embedded, IP), the baud rate, the
+// channel and RE 66X.
+class TCassedoTallisar_Aux_Data_Page : public TCassedoTallisar_Aux_Page {
+    Q_OBJECT
+public:
+    explicit TCassedoTallisar_Aux_Data_Page(const TCassedoTallisar_Pages_Host& host);
+    void Fill(const TCassedoTallisar_Aux_Configuration& rec) override;
+
+    // The unit can carry stereo aux data: "Right" can be chosen and shown.
+    bool StereoPossible = false;
+    QCheckBox* ckxAuxDataEnable = nullptr;
+    TCassedoTallisar_Radio_Group* rgpAuxDataEnables = nullptr;
+    TCassedoTallisar_Radio_Group* rgpAuxDataBaudDSP = nullptr;
+    TCassedoTallisar_Radio_Group* rgpChannelSetup = nullptr;
+    QCheckBox* ckxRe66x = nullptr;
+};
+
+// "Relays": the relay mode, pulse stretching and the relays' pictures.
+class TCassedoTallisar_Relays_Page : public TCassedoTallisar_Aux_Page {
+    Q_OBJECT
+public:
+    explicit TCassedoTallisar_Relays_Page(const TCassedoTallisar_Pages_Host& host);
+
+    TCassedoTallisar_Radio_Group* rgpRelayMode = nullptr;
+    TCassedoTallisar_Radio_Group* rdgPulseStretching = nullptr;
+    std::array<QLabel*, 8> imgRelayStatus {};
+    QLabel* imgRelayOpen = nullptr;
+    QLabel* imgRelayClosed = nullptr;
+};
+
+// "Opto/Remote": who sets the remote relays, the contact closures, four or
+// seven optos, the optos' lamps and the remote unit's relay boxes.
+class TCassedoTallisar_Opto_Page : public TCassedoTallisar_Aux_Page {
+    Q_OBJECT
+public:
+    explicit TCassedoTallisar_Opto_Page(const TCassedoTallisar_Pages_Host& host);
+
+    TCassedoTallisar_Radio_Group* rgpRemoteControlMode = nullptr;
+    TCassedoTallisar_Radio_Group* rgpContactClosures = nullptr;
+    TCassedoTallisar_Radio_Group* rgp4Or7Optos = nullptr;
+    QGroupBox* gpxOptoStatus = nullptr;
+    QGroupBox* gpxGUIRelayControl = nullptr;
+    std::array<QCheckBox*, 7> ckxRelayOp {};
+    std::array<QLabel*, 7> RelayLabels {};
+    std::array<QLabel*, 7> OptoLabels {};
+    std::array<TKWLed*, 7> ledOpto {};
+};
+
 class TCassedoTallisar_Audio_Pages : public QObject {
     Q_OBJECT
 public:
     explicit TCassedoTallisar_Audio_Pages(TCassedoTallisar_Form& form);
+    // The pages see no window from then on.
+    ~TCassedoTallisar_Audio_Pages() override;
 
     // Texts of the operator's refusals, as the unit window words them.
     static constexpr const char* UnsupportedAlgorithmText = "Unsupported Algorithm!";
@@ -69,7 +171,8 @@ public:
     QLineEdit* edtAutoTestAudioAlgo = nullptr;
     QLineEdit* edtAutoTestAudioRate = nullptr;
 
-    // ---- Audio IO
+    // ---- Audio IO (the page, and its controls the panel's rules set)
+    TCassedoTallisar_Audio_IO_Page* AudioIO = nullptr;
     TCassedoTallisar_Radio_Group* rgpIOImpedance = nullptr;
     TCassedoTallisar_Radio_Group* rgpInputImpedance = nullptr;
     TCassedoTallisar_Radio_Group* rgpOutputImpedance = nullptr;
@@ -88,7 +191,8 @@ public:
     QLabel* labISDNLinesRqd = nullptr;
     TCassedoTallisar_Radio_Group* rgpAesPassMode = nullptr;
 
-    // ---- Alarm Config
+    // ---- Alarm Config (the page, and its controls the panel's rules set)
+    TCassedoTallisar_Alarm_Page* Alarms = nullptr;
     QCheckBox* ckxAudioActivityLeft = nullptr;
     QCheckBox* ckxAudioActivityRight = nullptr;
     QCheckBox* ckxAudioActivityLeftInput = nullptr;
@@ -107,7 +211,11 @@ public:
     QCheckBox* ckxSwitchoverEnabled = nullptr;
     QSpinBox* jseSwitchoverSecs = nullptr;
 
-    // ---- Aux Data, Relays, Opto/Remote
+    // ---- Aux Data, Relays, Opto/Remote: the pages, and their controls the
+    // panel's rules set
+    TCassedoTallisar_Aux_Data_Page* AuxData = nullptr;
+    TCassedoTallisar_Relays_Page* Relays = nullptr;
+    TCassedoTallisar_Opto_Page* Opto = nullptr;
     QCheckBox* ckxAuxDataEnable = nullptr;
     TCassedoTallisar_Radio_Group* rgpAuxDataBaudDSP = nullptr;
     QCheckBox* ckxRe66x = nullptr;
@@ -153,16 +261,9 @@ public:
 
     // ---- Handlers (the operator's changes)
     void AudioIOChangeEvent();
-    void rgrAudioLoopBackClick();
-    void cbxAudioLoopBackClick();
-    void chkIsdnMonoLRClick();
-    void cmbInputClipLevelChange();
     void cmbOutputClipLevelChange();
-    void AudioActivityClick(QCheckBox* box, int which);
-    void AudioActivityLevelChange(QComboBox* combo, int which);
     void TimeoutChange(QSpinBox* spin, bool output);
     void TimeoutExit(QSpinBox* spin, bool output);
-    void ckxDigitalInputLossClick();
     void ckxSwitchoverEnabledClick();
     void jseSwitchoverSecsChange();
     void speAudioProfileNoChange();
@@ -172,26 +273,18 @@ public:
     void AudioProfileVisualControlChange(QObject* sender);
     void pgcAudioSetupChanging(int leaving);
     void pgcAudioSetupChange();
-    void rgpChannelSetupClick();
-    void ckxAuxDataEnableClick();
-    void ckxRe66xClick();
-    void rgpAuxDataEnablesClick();
-    void rgpAuxDataBaudDSPClick();
-    void rgpRelayModeClick();
+    // A relay box of the remote unit (Tags 0-6; another sender stores
+    // nothing).
     void ckxRelayOp1Click(QObject* sender);
-    void rgpRemoteControlModeClick();
-    void rgpContactClosuresClick();
-    void rgp4Or7OptosClick();
-    void rdgPulseStretchingClick();
+    // An aux page stored a change: the choices it governs on the panel.
+    void AuxStored(QWidget* control);
     void pgcAuxChange();
 
 private:
     void Build();
     void BuildStatus(QWidget* page);
-    void BuildAudioIO(QWidget* page);
     void BuildProfiles(QWidget* page);
-    void BuildAlarms(QWidget* page);
-    void BuildAux();
+    void BuildAux(const TCassedoTallisar_Pages_Host& host);
     void Connect();
     TCassedoTallisar* Unit() const;
     bool Updating() const;
@@ -215,6 +308,8 @@ private:
     void SetRelayPicture(int index, bool closed);
 
     TCassedoTallisar_Form& m_form;
+    // Cleared when this goes: the pages' host then answers "no window".
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     int m_audioPage = 0;
 };
 

@@ -668,22 +668,17 @@ TCassedoTallisar_Snmp_Page::TCassedoTallisar_Snmp_Page(const TCassedoTallisar_Pa
     using R = TCassedoTallisar_MCU_Configuration;
     for (int tag = 0; tag < 5; ++tag) {
         const QByteArray n = QByteArray::number(tag + 1);
-        const auto at = size_t(tag);
-        QLineEdit* edit = AddField<QLineEdit>(traps,
-            TextRow(
-                QByteArray("eTrapDestination" + n).constData(), [at](const R& r) { return r.TrapDestinations[at]; },
-                [at](R& r, const QByteArray& text) { r.TrapDestinations[at] = text; }, AddressLength));
+        QLineEdit* edit = LineEdit(traps, QByteArray("eTrapDestination" + n).constData());
         edit->setProperty("Tag", tag);
-        QCheckBox* box = AddField<QCheckBox>(traps,
-            FlagRow(
-                QByteArray("cbxEnableTrap" + n).constData(), "Enabled", [at](const R& r) { return r.TrapEnabled[at] ? 1 : 0; },
-                [at](R& r, int on) { r.TrapEnabled[at] = uint8_t(on); }));
+        QCheckBox* box = Check(traps, QByteArray("cbxEnableTrap" + n).constData(), "Enabled");
         box->setProperty("Tag", tag);
-        eTrapDestination[at] = edit;
-        cbxEnableTrap[at] = box;
+        eTrapDestination[size_t(tag)] = edit;
+        cbxEnableTrap[size_t(tag)] = box;
         grid->addWidget(new QLabel(QStringLiteral("Trap Destination %1 :").arg(tag + 1), traps), tag, 0);
         grid->addWidget(edit, tag, 1);
         grid->addWidget(box, tag, 2);
+        connect(edit, &QLineEdit::textChanged, this, [this, edit] { eTrapDestination1Change(edit); });
+        connect(box, &QCheckBox::toggled, this, [this, box] { cbxEnableTrap1Click(box); });
     }
     top->addWidget(traps, 0, 0);
 
@@ -698,6 +693,35 @@ TCassedoTallisar_Snmp_Page::TCassedoTallisar_Snmp_Page(const TCassedoTallisar_Pa
     top->addWidget(gbxCommunityStrings, 1, 0);
     top->setRowStretch(2, 1);
     top->setColumnStretch(1, 1);
+}
+
+void TCassedoTallisar_Snmp_Page::Fill(const TCassedoTallisar_MCU_Configuration& rec)
+{
+    for (size_t i = 0; i < eTrapDestination.size(); ++i) {
+        const QString text = QString::fromLatin1(rec.TrapDestinations[i]);
+        if (eTrapDestination[i]->text() != text)
+            eTrapDestination[i]->setText(text);
+        cbxEnableTrap[i]->setChecked(rec.TrapEnabled[i] != 0);
+    }
+    FillFields(rec);
+}
+
+void TCassedoTallisar_Snmp_Page::eTrapDestination1Change(QLineEdit* sender)
+{
+    const int tag = sender->property("Tag").toInt();
+    if (tag < 0 || tag > 4)
+        return;
+    const QByteArray text = sender->text().toLatin1().left(AddressLength);
+    Edit([tag, &text](TCassedoTallisar_MCU_Configuration& r) { r.TrapDestinations[size_t(tag)] = text; });
+}
+
+void TCassedoTallisar_Snmp_Page::cbxEnableTrap1Click(QCheckBox* sender)
+{
+    const int tag = sender->property("Tag").toInt();
+    if (tag < 0 || tag > 4)
+        return;
+    const uint8_t on = sender->isChecked() ? 1 : 0;
+    Edit([tag, on](TCassedoTallisar_MCU_Configuration& r) { r.TrapEnabled[size_t(tag)] = on; });
 }
 
 // ---- Unit Settings -----------------------------------------------------------------------------------
@@ -906,11 +930,8 @@ private:
 
 } // namespace
 
-void InstallSystemPages(TCassedoTallisar_Form& form)
+TCassedoTallisar_Pages_Host WindowPagesHost(TCassedoTallisar_Form& form, const std::shared_ptr<bool>& alive)
 {
-    // The pages live as long as the window's widgets; once the window's own
-    // part has gone they see no unit and no window.
-    auto alive = std::make_shared<bool>(true);
     TCassedoTallisar_Pages_Host host;
     host.Unit = [&form, alive]() -> TCassedoTallisar* { return *alive ? form.Unit() : nullptr; };
     host.Updating = [&form, alive] { return *alive && form.Updating; };
@@ -918,6 +939,15 @@ void InstallSystemPages(TCassedoTallisar_Form& form)
     host.Box = [&form, alive](QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons) {
         return *alive && form.ShowBox ? form.ShowBox(icon, text, buttons) : QMessageBox::NoButton;
     };
+    return host;
+}
+
+void InstallSystemPages(TCassedoTallisar_Form& form)
+{
+    // The pages live as long as the window's widgets; once the window's own
+    // part has gone they see no unit and no window.
+    auto alive = std::make_shared<bool>(true);
+    TCassedoTallisar_Pages_Host host = WindowPagesHost(form, alive);
     // The unit's page fill names the Unit Settings tab by this name.
     form.tshUnitSettings->setObjectName(QStringLiteral("tshLogSettings"));
     form.SystemPages = std::make_unique<TCassedoTallisar_System_Pages>(std::move(host));

@@ -58,6 +58,10 @@ class TCassedoTallisar_Form;
 // Builds the system setup pages into the window's MCU panel and ties them
 // to the window (the unit it shows, its Updating mark, its box).
 void InstallSystemPages(TCassedoTallisar_Form& form);
+// What a set of the window's pages asks of it; once Alive is cleared (the
+// set has gone with the window's own part) the answers are "no unit, no
+// window".
+TCassedoTallisar_Pages_Host WindowPagesHost(TCassedoTallisar_Form& form, const std::shared_ptr<bool>& alive);
 
 // A page of the MCU panel: a record page of the unit's MCU record, whose
 // edits go through the unit's setter (refused silently while a received
@@ -251,8 +255,13 @@ class TCassedoTallisar_Snmp_Page : public TCassedoTallisar_System_Page {
     Q_OBJECT
 public:
     explicit TCassedoTallisar_Snmp_Page(const TCassedoTallisar_Pages_Host& host);
+    void Fill(const TCassedoTallisar_MCU_Configuration& rec) override;
 
-    // The five trap destinations (Tag 0-4) and their boxes.
+    // The five trap boxes and edits share one handler each, told apart by
+    // their Tag (0-4); another Tag writes nothing.
+    void eTrapDestination1Change(QLineEdit* sender);
+    void cbxEnableTrap1Click(QCheckBox* sender);
+
     std::array<QLineEdit*, 5> eTrapDestination {};
     std::array<QCheckBox*, 5> cbxEnableTrap {};
     QGroupBox* gbxCommunityStrings;

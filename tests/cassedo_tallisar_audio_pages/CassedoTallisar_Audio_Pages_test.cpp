@@ -92,6 +92,10 @@ public:
         unit->ShowAuxSettings();
     }
     static void Choose(TCassedoTallisar_Radio_Group* group, int index) { group->Item(index)->click(); }
+    // The group's choice as shown, taken again.
+    static void ReadBack(TCassedoTallisar_Radio_Group* group) { emit group->clicked(group->ItemIndex()); }
+    static void ReadBack(QCheckBox* box) { emit box->toggled(box->isChecked()); }
+    static void ReadBack(QComboBox* combo) { emit combo->activated(combo->currentIndex()); }
     static void Choose(QComboBox* combo, int index)
     {
         combo->setCurrentIndex(index);
@@ -169,7 +173,7 @@ TEST_F(CodecAudioPages, EachCodecFieldIsShownAndReadBackAsTheRecordHoldsIt)
         std::function<void(TCassedoTallisar_CODEC_Configuration&)> Set;
         std::function<QString()> Shown;
         const char* Expected;
-        std::function<void()> ReadBack;           // the operator's handler
+        std::function<void()> ReadBack;           // the control as shown, taken again
         std::function<int(const TCassedoTallisar_CODEC_Configuration&)> Field;
         int Value;
     };
@@ -182,24 +186,24 @@ TEST_F(CodecAudioPages, EachCodecFieldIsShownAndReadBackAsTheRecordHoldsIt)
         {"digital fso", [](auto& c) { c.DigitalOutputFso = 2; }, index(pages->rgpDigitalOpFso), "2",
             [this] { pages->AudioIOChangeEvent(); }, [](auto& c) { return c.DigitalOutputFso; }, 2},
         {"loop-back", [](auto& c) { c.AudioLoopback = 2; }, index(pages->rgrAudioLoopBack), "2",
-            [this] { pages->rgrAudioLoopBackClick(); }, [](auto& c) { return int(c.AudioLoopback); }, 2},
+            [this] { ReadBack(pages->rgrAudioLoopBack); }, [](auto& c) { return int(c.AudioLoopback); }, 2},
         {"left output threshold", [](auto& c) { c.AudioActivityLevels[0] = 8; }, text(pages->cbxAudioActivityLeft),
-            "0", [this] { pages->AudioActivityLevelChange(pages->cbxAudioActivityLeft, 0); },
+            "0", [this] { ReadBack(pages->cbxAudioActivityLeft); },
             [](auto& c) { return c.AudioActivityLevels[0]; }, 8},
         {"right input threshold", [](auto& c) { c.AudioActivityLevels[3] = 2; },
             text(pages->cbxAudioActivityRightInput), "-18",
-            [this] { pages->AudioActivityLevelChange(pages->cbxAudioActivityRightInput, 3); },
+            [this] { ReadBack(pages->cbxAudioActivityRightInput); },
             [](auto& c) { return c.AudioActivityLevels[3]; }, 2},
         {"right output activity", [](auto& c) { c.AudioActivity[1] = 1; }, checked(pages->ckxAudioActivityRight),
-            "1", [this] { pages->AudioActivityClick(pages->ckxAudioActivityRight, 1); },
+            "1", [this] { ReadBack(pages->ckxAudioActivityRight); },
             [](auto& c) { return int(c.AudioActivity[1]); }, 1},
         {"digital input loss", [](auto& c) { c.DigitalInputLossAlarm = 1; }, checked(pages->ckxDigitalInputLoss),
-            "1", [this] { pages->ckxDigitalInputLossClick(); },
+            "1", [this] { ReadBack(pages->ckxDigitalInputLoss); },
             [](auto& c) { return int(c.DigitalInputLossAlarm); }, 1},
         {"L+R/2", [](auto& c) { c.MonoLR = 1; }, checked(pages->chkIsdnMonoLR), "1",
-            [this] { pages->chkIsdnMonoLRClick(); }, [](auto& c) { return int(c.MonoLR); }, 1},
+            [this] { ReadBack(pages->chkIsdnMonoLR); }, [](auto& c) { return int(c.MonoLR); }, 1},
         {"input clip level", [](auto& c) { c.InputClipLevel = 3; }, text(pages->cmbInputClipLevel), "22.5 dB",
-            [this] { pages->cmbInputClipLevelChange(); }, [](auto& c) { return c.InputClipLevel; }, 3},
+            [this] { ReadBack(pages->cmbInputClipLevel); }, [](auto& c) { return c.InputClipLevel; }, 3},
         {"output clip level at low impedance", [](auto& c) { c.IOImpedance = 1; c.OutputClipLevel = 48; },
             text(pages->cmbOutputClipLevel), "-6 dB", [this] { pages->cmbOutputClipLevelChange(); },
             [](auto& c) { return c.OutputClipLevel; }, 48},
@@ -459,33 +463,33 @@ TEST_F(CodecAudioPages, EachAuxChoiceStoresItsCodeAndShowsItBack)
         const char* Name;
         TCassedoTallisar_Aux_Configuration Start;
         std::function<void()> Choose;
-        std::function<void()> ReadBack; // the handler, reading the page as shown
+        std::function<void()> ReadBack; // the choice as shown, taken again
         std::function<int(const TCassedoTallisar_Aux_Configuration&)> Field;
         int Stored;
     };
     const Row rows[] = {
         {"Embedded Aux Data", {}, [this] { Choose(form->rgpAuxDataEnables, 1); },
-            [this] { pages->rgpAuxDataEnablesClick(); }, [](auto& a) { return a.AuxDataMode; }, 2},
+            [this] { ReadBack(form->rgpAuxDataEnables); }, [](auto& a) { return a.AuxDataMode; }, 2},
         {"IP Aux Data", {}, [this] { Choose(form->rgpAuxDataEnables, 2); },
-            [this] { pages->rgpAuxDataEnablesClick(); }, [](auto& a) { return a.AuxDataMode; }, 1},
+            [this] { ReadBack(form->rgpAuxDataEnables); }, [](auto& a) { return a.AuxDataMode; }, 1},
         {"enabled with a mode", {}, [this] { Choose(form->rgpAuxDataEnables, 2); },
-            [this] { pages->rgpAuxDataEnablesClick(); }, [](auto& a) { return a.AuxDataEnabled; }, 1},
+            [this] { ReadBack(form->rgpAuxDataEnables); }, [](auto& a) { return a.AuxDataEnabled; }, 1},
         {"1200", ipData, [this] { Choose(pages->rgpAuxDataBaudDSP, 9); },
-            [this] { pages->rgpAuxDataBaudDSPClick(); }, [](auto& a) { return a.BaudRate; }, 0},
+            [this] { ReadBack(pages->rgpAuxDataBaudDSP); }, [](auto& a) { return a.BaudRate; }, 0},
         {"115200", ipData, [this] { Choose(pages->rgpAuxDataBaudDSP, 0); },
-            [this] { pages->rgpAuxDataBaudDSPClick(); }, [](auto& a) { return a.BaudRate; }, 9},
-        {"relays Embedded", {}, [this] { Choose(form->rgpRelayMode, 1); }, [this] { pages->rgpRelayModeClick(); },
+            [this] { ReadBack(pages->rgpAuxDataBaudDSP); }, [](auto& a) { return a.BaudRate; }, 9},
+        {"relays Embedded", {}, [this] { Choose(form->rgpRelayMode, 1); }, [this] { ReadBack(form->rgpRelayMode); },
             [](auto& a) { return a.RelayMode; }, 1},
-        {"relays IP", {}, [this] { Choose(form->rgpRelayMode, 2); }, [this] { pages->rgpRelayModeClick(); },
+        {"relays IP", {}, [this] { Choose(form->rgpRelayMode, 2); }, [this] { ReadBack(form->rgpRelayMode); },
             [](auto& a) { return a.RelayMode; }, 2},
         {"Active High", {}, [this] { Choose(pages->rgpContactClosures, 0); },
-            [this] { pages->rgpContactClosuresClick(); }, [](auto& a) { return a.OptoInputsActiveHigh; }, 1},
+            [this] { ReadBack(pages->rgpContactClosures); }, [](auto& a) { return a.OptoInputsActiveHigh; }, 1},
         {"Active Low", {}, [this] { Choose(pages->rgpContactClosures, 1); },
-            [this] { pages->rgpContactClosuresClick(); }, [](auto& a) { return a.OptoInputsActiveHigh; }, 0},
-        {"7 Optos", ipRelays, [this] { Choose(pages->rgp4Or7Optos, 1); }, [this] { pages->rgp4Or7OptosClick(); },
+            [this] { ReadBack(pages->rgpContactClosures); }, [](auto& a) { return a.OptoInputsActiveHigh; }, 0},
+        {"7 Optos", ipRelays, [this] { Choose(pages->rgp4Or7Optos, 1); }, [this] { ReadBack(pages->rgp4Or7Optos); },
             [](auto& a) { return a.SevenOptos; }, 1},
         {"remote relay by CMS", {}, [this] { Choose(pages->rgpRemoteControlMode, 1); },
-            [this] { pages->rgpRemoteControlModeClick(); }, [](auto& a) { return a.RemoteControlMode; }, 1},
+            [this] { ReadBack(pages->rgpRemoteControlMode); }, [](auto& a) { return a.RemoteControlMode; }, 1},
         {"relay 3", sevenOptos, [this] { pages->ckxRelayOp[2]->click(); },
             [this] { pages->ckxRelayOp1Click(pages->ckxRelayOp[2]); }, [](auto& a) { return a.Relays[2]; }, 1},
     };

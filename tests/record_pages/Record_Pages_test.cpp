@@ -104,6 +104,8 @@ public:
     TKova* unit = nullptr;
     std::unique_ptr<TKova_Form> form;
     std::unique_ptr<TFakeUnit> rack;
+    // The commit's pauses run on the manual clock.
+    TManualSteps steps;
 };
 
 // A codec unit holding an MCU record, its window open; what it sends is
@@ -212,7 +214,13 @@ TEST(RecordPages, TextNumberAndChoiceRowsFillEditCommitAndTurnReadOnly)
         { "Kova", [] { return std::make_unique<TKovaBench>(); },
             {
                 { "edtNTPServerPrimary",
-                    [](TFamilyBench& b) { Kova(b).Store([](auto& r) { r.NtpServer1 = "10.2.3.4"; }); }, "10.2.3.4",
+                    [](TFamilyBench& b) {
+                        // The NTP controls take input while the clock follows NTP.
+                        Kova(b).Store([](auto& r) {
+                            r.NtpEnabled = true;
+                            r.NtpServer1 = "10.2.3.4";
+                        });
+                    }, "10.2.3.4",
                     "10.5.6.7", [](TFamilyBench& b) { return QVariant(QString::fromLatin1(Kova(b).Record().NtpServer1)); },
                     "10.5.6.7" },
                 { "sedNTPSyncRate", [](TFamilyBench& b) { Kova(b).Store([](auto& r) { r.NtpSyncRate = 120; }); }, 120, 900,
@@ -252,6 +260,7 @@ TEST(RecordPages, TextNumberAndChoiceRowsFillEditCommitAndTurnReadOnly)
             ASSERT_NE(control(row), nullptr);
             row.Store(*bench);
             EXPECT_EQ(Shown(control(row)), row.Filled);
+            EXPECT_TRUE(control(row)->isEnabled());
             EXPECT_FALSE(bench->Modified());
         }
         for (const TRowCase& row : family.Rows) {
