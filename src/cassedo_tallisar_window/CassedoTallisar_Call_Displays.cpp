@@ -8,6 +8,7 @@
 // controls are found once by name on the connection pages.
 #include "cassedo_tallisar_window/CassedoTallisar_Call_Displays.h"
 
+#include "cassedo_tallisar/CassedoTallisar_Presets.h"
 #include "cassedo_tallisar/CassedoTallisar_Utils.h"
 #include "cassedo_tallisar_window/CassedoTallisar_Form.h"
 #include "cassedo_tallisar_window/CassedoTallisar_Preset_Pages.h"
@@ -433,9 +434,9 @@ void TCassedoTallisar_Form::cmbSipUserR1Change()
     const int position = list->currentIndex();
     if (position < 0 || position >= SipUserIndexes.size())
         return;
-    ip.SipDestinations[0] = quint8(SipUserIndexes[position]);
+    const quint8 entry = quint8(SipUserIndexes[position]);
     // The setter refuses a read-only view and a remote lock-out.
-    m_unit->SetIPCardConfiguration(ip);
+    m_unit->Presets().ChangeIPCard([entry](TCassedoTallisar_IP_Card_Configuration& r) { r.SipDestinations[0] = entry; });
 }
 
 // ---- ISDN Connect, ISDN Call 2 -----------------------------------------------------------------------
@@ -465,7 +466,7 @@ void TCassedoTallisar_Form::ShowIsdnConnectCodecSettings(const QByteArray& text,
 void TCassedoTallisar_Form::ShowIsdnConnectAudioProfile(TAudioProfile profile, bool alternative)
 {
     AddAudioDebugLine("Upd Prof: " + QByteArray::number(profile.Number));
-    ShowIsdnConnectCodecSettings(NumberedText(profile.Number, profile.Name), TCassedoTallisar::CodecSettingsOf(profile));
+    ShowIsdnConnectCodecSettings(NumberedText(profile.Number, profile.Name), TCassedoTallisar_Presets::CodecSettingsOf(profile));
     Show(CallControl("labNotEqualISDNProfile"), alternative);
 }
 
@@ -704,7 +705,7 @@ void TCassedoTallisar_Form::ShowIPConnectCodecSettings(const QByteArray& text, T
 
 void TCassedoTallisar_Form::ShowIPConnectAudioProfile(TAudioProfile profile, bool alternative)
 {
-    ShowIPConnectCodecSettings(NumberedText(profile.Number, profile.Name), TCassedoTallisar::CodecSettingsOf(profile));
+    ShowIPConnectCodecSettings(NumberedText(profile.Number, profile.Name), TCassedoTallisar_Presets::CodecSettingsOf(profile));
     Show(CallControl("labAudioNotEqualIPProfile"), alternative);
 }
 

@@ -1,5 +1,6 @@
 #include "cassedo_tallisar_window/CassedoTallisar_Connection_Pages.h"
 
+#include "cassedo_tallisar/CassedoTallisar_Presets.h"
 #include "cassedo_tallisar/CassedoTallisar_Utils.h"
 #include "cassedo_tallisar_window/CassedoTallisar_Audio_Pages.h"
 #include "cassedo_tallisar_window/CassedoTallisar_Form.h"
@@ -660,23 +661,19 @@ void TCassedoTallisar_Form::rgpMasterSlaveModeClick()
         return;
     }
     const bool master = rgpMasterSlaveMode->ItemIndex() == 0;
-    ip.MasterRxMode = master ? 1 : 0;
-    unit->SetIPCardConfiguration(ip);
-    TCassedoTallisar_CODEC_Configuration codec;
-    if (!unit->SupportsBackupClock() && unit->GetCodecConfiguration(codec)) {
-        codec.BackupClockMaster = master ? 255 : 0;
-        unit->SetCodecConfiguration(codec);
-    }
+    unit->Presets().ChangeIPCard([master](TCassedoTallisar_IP_Card_Configuration& r) { r.MasterRxMode = master ? 1 : 0; });
+    if (!unit->SupportsBackupClock())
+        unit->Presets().ChangeCodec(
+            [master](TCassedoTallisar_CODEC_Configuration& r) { r.BackupClockMaster = master ? 255 : 0; });
 }
 
 void TCassedoTallisar_Form::rgpBackupMasterSlaveModeClick()
 {
     TCassedoTallisar* unit = m_unit;
-    TCassedoTallisar_CODEC_Configuration codec;
-    if (!unit || unit->Configuration_Loading() || !unit->GetCodecConfiguration(codec))
+    if (!unit || unit->Configuration_Loading())
         return;
-    codec.BackupClockMaster = rgpBackupMasterSlaveMode->ItemIndex() == 0 ? 255 : 0;
-    unit->SetCodecConfiguration(codec);
+    const quint8 master = rgpBackupMasterSlaveMode->ItemIndex() == 0 ? 255 : 0;
+    unit->Presets().ChangeCodec([master](TCassedoTallisar_CODEC_Configuration& r) { r.BackupClockMaster = master; });
 }
 
 int TCassedoTallisar_Form::GetCheckedBackupMode() const
@@ -774,32 +771,25 @@ void TCassedoTallisar_Form::cbxIPProfileBackupChange()
 
 void TCassedoTallisar_Form::edtNetworkFailTimeChange(int value)
 {
-    TCassedoTallisar_CODEC_Configuration codec;
-    if (!m_unit || !m_unit->GetCodecConfiguration(codec) || value < 0 || value > 255)
-        return;
-    codec.NetworkFailTime = uint8_t(value);
-    m_unit->SetCodecConfiguration(codec);
+    if (m_unit && value >= 0 && value <= 255)
+        m_unit->Presets().ChangeCodec([value](TCassedoTallisar_CODEC_Configuration& r) { r.NetworkFailTime = uint8_t(value); });
 }
 
 void TCassedoTallisar_Form::edtNetworkRestoreTimeChange(int value)
 {
-    TCassedoTallisar_CODEC_Configuration codec;
-    if (!m_unit || !m_unit->GetCodecConfiguration(codec) || value < 0 || value > 255)
-        return;
-    codec.NetworkRestoreTime = uint8_t(value);
-    m_unit->SetCodecConfiguration(codec);
+    if (m_unit && value >= 0 && value <= 255)
+        m_unit->Presets().ChangeCodec(
+            [value](TCassedoTallisar_CODEC_Configuration& r) { r.NetworkRestoreTime = uint8_t(value); });
 }
 
 void TCassedoTallisar_Form::chkNetworkAutoRestoreClick()
 {
     const bool automatic = chkNetworkAutoRestore->isChecked();
     edtNetworkRestoreTime->setEnabled(automatic);
-    TCassedoTallisar_CODEC_Configuration codec;
-    if (!m_unit || !m_unit->GetCodecConfiguration(codec))
-        return;
     // 255: the unit never restores by itself.
-    codec.NetworkRestoreTime = automatic ? 20 : 255;
-    m_unit->SetCodecConfiguration(codec);
+    if (m_unit)
+        m_unit->Presets().ChangeCodec(
+            [automatic](TCassedoTallisar_CODEC_Configuration& r) { r.NetworkRestoreTime = automatic ? 20 : 255; });
 }
 
 bool TCassedoTallisar_Form::IsStreamLedLit() const
@@ -814,7 +804,6 @@ void TCassedoTallisar_Form::chkFecEnabledClick()
     if (!unit || unit->Configuration_Loading() || !unit->GetIPCardConfiguration(ip))
         return;
     const bool on = chkFecEnabled->isChecked();
-    ip.FecEnabled = on ? 1 : 0;
     const bool active = IsStreamLedLit();
     if (on) {
         if (!TransportNoteShown) {
@@ -830,12 +819,16 @@ void TCassedoTallisar_Form::chkFecEnabledClick()
             chkResequencerEnabled->setChecked(true);
             chkResequencerEnabledClick();
         }
-        ip.ResequencerEnabled = 1;
     } else if (!(active && TransportNoteShown)) {
         ConnectionTell(QMessageBox::Warning, QStringLiteral("Note: Disabling FEC will disconnect the active call"));
     }
     TransportNoteShown = 1;
-    unit->SetIPCardConfiguration(ip);
+    // FEC on takes the resequencer with it.
+    unit->Presets().ChangeIPCard([on](TCassedoTallisar_IP_Card_Configuration& r) {
+        r.FecEnabled = on ? 1 : 0;
+        if (on)
+            r.ResequencerEnabled = 1;
+    });
 }
 
 void TCassedoTallisar_Form::chkResequencerEnabledClick()
@@ -848,15 +841,18 @@ void TCassedoTallisar_Form::chkResequencerEnabledClick()
     if (on != (ip.ResequencerEnabled != 0) && IsStreamLedLit() && !TransportNoteShown)
         ConnectionTell(QMessageBox::Warning,
             QStringLiteral("Note: Modifying the Resequencer settings will disconnect the active Call"));
-    ip.ResequencerEnabled = on ? 1 : 0;
     TransportNoteShown = 1;
     // FEC never stays on without the resequencer.
-    if (chkFecEnabled->isChecked() && !on) {
+    const bool fecOff = chkFecEnabled->isChecked() && !on;
+    if (fecOff) {
         chkFecEnabled->setChecked(false);
         chkFecEnabledClick();
-        ip.FecEnabled = 0;
     }
-    unit->SetIPCardConfiguration(ip);
+    unit->Presets().ChangeIPCard([on, fecOff](TCassedoTallisar_IP_Card_Configuration& r) {
+        r.ResequencerEnabled = on ? 1 : 0;
+        if (fecOff)
+            r.FecEnabled = 0;
+    });
 }
 
 void TCassedoTallisar_Form::cbFecModeCompatClick()
@@ -869,8 +865,8 @@ void TCassedoTallisar_Form::cbFecModeCompatClick()
         TransportNoteShown = 1;
         ConnectionTell(QMessageBox::Warning, QStringLiteral("Note: Changing FEC Settings will cause the active call to be dropped"));
     }
-    ip.FecStandardMode = cbFecModeCompat->isChecked() ? 0 : 1;
-    unit->SetIPCardConfiguration(ip);
+    const quint8 mode = cbFecModeCompat->isChecked() ? 0 : 1;
+    unit->Presets().ChangeIPCard([mode](TCassedoTallisar_IP_Card_Configuration& r) { r.FecStandardMode = mode; });
 }
 
 // ---- Call controls -------------------------------------------------------------------------------

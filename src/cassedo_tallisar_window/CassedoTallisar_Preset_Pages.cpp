@@ -1,7 +1,9 @@
 #include "cassedo_tallisar_window/CassedoTallisar_Preset_Pages.h"
 
+#include "cassedo_tallisar/CassedoTallisar_Presets.h"
 #include "cassedo_tallisar/CassedoTallisar_Utils.h"
 #include "cassedo_tallisar_window/CassedoTallisar_Form.h"
+#include "cassedo_tallisar_window/CassedoTallisar_Line_Pages.h"
 #include "platform/System_Info.h"
 
 #include <QCheckBox>
@@ -54,6 +56,24 @@ TCodecTexts CodecTextsOf(const TCassedoTallisar_Codec_Settings& s, int primaryMo
         CodecText(MpegModeText(s.Algorithm, s.MpegMode, s.Rate, primaryMode)), CodecText(sampleRate) };
 }
 
+QComboBox* List(QWidget* parent, const char* name, std::initializer_list<const char*> items, bool editable)
+{
+    auto* box = new QComboBox(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    for (const char* item : items)
+        box->addItem(QString::fromLatin1(item));
+    box->setEditable(editable);
+    return box;
+}
+
+QGridLayout* Grid(QWidget* w)
+{
+    auto* grid = new QGridLayout(w);
+    grid->setContentsMargins(4, 4, 4, 4);
+    grid->setVerticalSpacing(2);
+    return grid;
+}
+
 } // namespace CassedoTallisarPresetPages
 
 using namespace CassedoTallisarPresetPages;
@@ -100,15 +120,6 @@ template <class W> W* Make(QWidget* parent, const char* name, const char* text =
     return Make<W>(parent, QString::fromLatin1(name), QString::fromLatin1(text));
 }
 
-QComboBox* List(QWidget* parent, const char* name, std::initializer_list<const char*> items, bool editable = false)
-{
-    auto* box = Make<QComboBox>(parent, name);
-    for (const char* item : items)
-        box->addItem(QString::fromLatin1(item));
-    box->setEditable(editable);
-    return box;
-}
-
 // The item with Text selected, else none and Text in an editable list.
 void SelectOrShow(QComboBox* box, const QString& text)
 {
@@ -124,14 +135,6 @@ void SetEditText(QComboBox* box, const QString& text)
         box->setEditText(text);
     else
         box->setCurrentIndex(box->findText(text));
-}
-
-QGridLayout* Grid(QWidget* w)
-{
-    auto* grid = new QGridLayout(w);
-    grid->setContentsMargins(4, 4, 4, 4);
-    grid->setVerticalSpacing(2);
-    return grid;
 }
 
 } // namespace
@@ -150,25 +153,24 @@ TCassedoTallisar* TCassedoTallisar_Preset_Pages::EditingUnit() const
     return unit && !unit->Destroying() && !Updating() ? unit : nullptr;
 }
 
-void TCassedoTallisar_Preset_Pages::Note(const char* text)
-{
-    m_form.ShowBox(QMessageBox::Warning, QString::fromLatin1(text), QMessageBox::Ok);
-}
-
-void TCassedoTallisar_Preset_Pages::Refuse(const QByteArray& text)
-{
-    platform::Beep();
-    m_form.ShowBox(QMessageBox::Warning, Latin1(text), QMessageBox::Ok);
-}
-
 void TCassedoTallisar_Preset_Pages::Build()
 {
     BuildIPProfiles();
     BuildSpeedDials();
-    BuildIsdnSettings();
-    BuildSipSettings();
+    TCassedoTallisar_Pages_Host host;
+    TCassedoTallisar_Form* form = &m_form;
+    host.Unit = [form] { return form->Unit(); };
+    host.Updating = [form] { return form->Updating; };
+    host.Box = [form](QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons) {
+        return form->ShowBox ? form->ShowBox(icon, text, buttons) : QMessageBox::NoButton;
+    };
+    Isdn = new TCassedoTallisar_Isdn_Settings_Page(host);
+    m_form.tshIsdnSettings->layout()->addWidget(Isdn);
+    Sip = new TCassedoTallisar_Sip_Settings_Page(host);
+    m_form.tbshtSIP->layout()->addWidget(Sip);
     BuildSipAddressBook();
-    BuildPanicDial();
+    PanicDial = new TCassedoTallisar_Panic_Dial_Page(host);
+    m_form.tshPanicDial->layout()->addWidget(PanicDial);
 }
 
 // ---- IP Profiles --------------------------------------------------------------------------------
@@ -413,7 +415,7 @@ void TCassedoTallisar_Preset_Pages::ShowIPProfileAudio(const TAudioProfile& audi
     const bool was = m_form.Updating;
     m_form.Updating = true;
     SelectOrShow(cbxIPProfileAudioProfile, Latin1(NumberedText(audio.Number, audio.Name)));
-    ShowIPProfileCodecSettings(TCassedoTallisar::CodecSettingsOf(audio));
+    ShowIPProfileCodecSettings(TCassedoTallisar_Presets::CodecSettingsOf(audio));
     m_form.Updating = was;
 }
 
@@ -438,7 +440,7 @@ void TCassedoTallisar_Preset_Pages::ShowIPProfile(const TIPProfile& p, const TAu
     m_form.Updating = true;
     edtIPProfileName->setText(Latin1(p.Name));
     SelectOrShow(cbxIPProfileAudioProfile, Latin1(NumberedText(audio.Number, audio.Name)));
-    ShowIPProfileCodecSettings(TCassedoTallisar::CodecSettingsOf(audio));
+    ShowIPProfileCodecSettings(TCassedoTallisar_Presets::CodecSettingsOf(audio));
     SetEditText(cbxIPProfilePort, QString::number(p.UdpPort));
     ckxIPProfileEnableRx->setChecked(p.ReceiveEnabled != 0);
     ckxIPProfileEnableTx->setChecked(p.TransmitEnabled != 0);
@@ -696,7 +698,7 @@ void TCassedoTallisar_Preset_Pages::ShowSpeedDial(const TISDN_SpeedDial& dial, c
             cbxSpeedDialsAudio->setEditText(text);
             lblAudioNonISDN->setVisible(audio.IsdnApplicable == 0);
         }
-        ShowSpeedDialCodecSettings(TCassedoTallisar::CodecSettingsOf(audio));
+        ShowSpeedDialCodecSettings(TCassedoTallisar_Presets::CodecSettingsOf(audio));
     }
     m_form.Updating = was;
 }
@@ -740,313 +742,11 @@ void TCassedoTallisar_Preset_Pages::ShowSpeedDialAudio(int number, int channels)
         ShowDialNumberRows(8, panSpeedDialNumbers);
     } else {
         SelectOrShow(cbxSpeedDialsAudio, Latin1(NumberedText(audio->Number, audio->Name)));
-        ShowSpeedDialCodecSettings(TCassedoTallisar::CodecSettingsOf(*audio));
+        ShowSpeedDialCodecSettings(TCassedoTallisar_Presets::CodecSettingsOf(*audio));
         lblAudioNonISDN->setVisible(audio->IsdnApplicable == 0);
         ShowDialNumberRows(channels > 0 ? channels : 8, panSpeedDialNumbers);
     }
     m_form.Updating = was;
-}
-
-// ---- ISDN Settings --------------------------------------------------------------------------------
-
-void TCassedoTallisar_Preset_Pages::BuildIsdnSettings()
-{
-    QWidget* page = m_form.tshIsdnSettings;
-    auto* top = qobject_cast<QVBoxLayout*>(page->layout());
-    auto* settings = Make<QWidget>(page, "pnlIsdnSettingsTop");
-    QGridLayout* grid = Grid(settings);
-    cmbIsdnCountry = Make<QComboBox>(settings, "cmbIsdnCountry");
-    for (const auto& country : TCassedoTallisar::IsdnCountries())
-        cmbIsdnCountry->addItem(QString::fromLatin1(country.Name));
-    cmbIsdnNetwork = Make<QComboBox>(settings, "cmbIsdnNetwork");
-    edtDialTimeOut = Make<QLineEdit>(settings, "edtDialTimeOut");
-    edtDialTimeOut->setValidator(new QIntValidator(0, 32768, edtDialTimeOut));
-    cmbIsdnRedialAttempts = List(settings, "cmbIsdnRedialAttempts", {});
-    for (const char* item : RedialItems)
-        cmbIsdnRedialAttempts->addItem(QString::fromLatin1(item));
-    grid->addWidget(new QLabel(QStringLiteral("Country :"), settings), 0, 0);
-    grid->addWidget(cmbIsdnCountry, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Network :"), settings), 1, 0);
-    grid->addWidget(cmbIsdnNetwork, 1, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Dial Time Out :"), settings), 2, 0);
-    grid->addWidget(edtDialTimeOut, 2, 1);
-    auto* redial = Make<QWidget>(settings, "pnlIsdnSettingsSDRedial");
-    auto* redialRow = new QHBoxLayout(redial);
-    redialRow->setContentsMargins(0, 0, 0, 0);
-    chkIsdnSdRedial = Make<QCheckBox>(redial, "chkIsdnSdRedial", "SD Redial");
-    redialRow->addWidget(chkIsdnSdRedial);
-    redialRow->addWidget(cmbIsdnRedialAttempts);
-    grid->addWidget(redial, 3, 0, 1, 2);
-    chkIsdnPanicDial = Make<QCheckBox>(settings, "chkIsdnPanicDial", "Panic Dial");
-    chkIsdnLayer1TeiDrop = Make<QCheckBox>(settings, "chkIsdnLayer1TeiDrop", "Layer 1 && TEI Drop");
-    chkIsdnDov = Make<QCheckBox>(settings, "chkIsdnDov", "Data Over Voice");
-    chkIsdnCallingOn = Make<QCheckBox>(settings, "chkIsdnCallingOn", "Send Calling Number");
-    chkIsdnFixedIsdn = Make<QCheckBox>(settings, "chkIsdnFixedIsdn", "Fixed ISDN");
-    chkIsdnDiagnosticsEnabled = Make<QCheckBox>(settings, "chkIsdnDiagnosticsEnabled", "ISDN Diagnostics");
-    int column = 2;
-    for (QCheckBox* c : { chkIsdnPanicDial, chkIsdnLayer1TeiDrop, chkIsdnDov, chkIsdnCallingOn, chkIsdnFixedIsdn,
-             chkIsdnDiagnosticsEnabled }) {
-        grid->addWidget(c, (column - 2) % 4, 2 + (column - 2) / 4);
-        ++column;
-    }
-    top->addWidget(settings);
-
-    auto* lines = new QHBoxLayout;
-    top->addLayout(lines);
-    for (auto [panelName, title, edits, prefix] :
-        { std::tuple { "pnlSetupLinesCassedo", "Line Numbers", &edtIsdnB, "edtIsdnB" },
-            std::tuple { "pnlSetupSpidsCassedo", "SPIDs", &edtIsdnSpidB, "edtIsdnSpidB" } }) {
-        auto* panel = Make<QGroupBox>(page, panelName, title);
-        QGridLayout* rows = Grid(panel);
-        for (int i = 1; i <= 8; ++i) {
-            auto* edit = Make<QLineEdit>(panel, QStringLiteral("%1%2").arg(QLatin1String(prefix)).arg(i));
-            edit->setProperty("Tag", i);
-            edit->setMaxLength(32);
-            rows->addWidget(new QLabel(QStringLiteral("B%1").arg(i), panel), (i - 1) % 4, ((i - 1) / 4) * 2);
-            rows->addWidget(edit, (i - 1) % 4, ((i - 1) / 4) * 2 + 1);
-            (*edits)[size_t(i - 1)] = edit;
-        }
-        lines->addWidget(panel);
-    }
-    top->addStretch();
-
-    using TFlag = TCassedoTallisar::TIsdnFlag;
-    struct TFlagRow {
-        QCheckBox* Box;
-        TFlag Flag;
-        const char* Note;
-    };
-    const TFlagRow flags[] = {
-        { chkIsdnPanicDial, TFlag::PanicDial, nullptr },
-        { chkIsdnSdRedial, TFlag::SpeedDialRedial, nullptr },
-        { chkIsdnLayer1TeiDrop, TFlag::Layer1TeiDrop, TCassedoTallisar::Layer1TeiDropNote },
-        { chkIsdnDov, TFlag::DataOverVoice, nullptr },
-        { chkIsdnCallingOn, TFlag::CallingOn, nullptr },
-        { chkIsdnFixedIsdn, TFlag::FixedIsdn, TCassedoTallisar::FixedIsdnNote },
-        { chkIsdnDiagnosticsEnabled, TFlag::Diagnostics, nullptr },
-    };
-    for (const TFlagRow& row : flags) {
-        connect(row.Box, &QCheckBox::toggled, this, [this, row](bool checked) {
-            TCassedoTallisar* unit = Unit();
-            // A refused edit (loading, read-only) shows no reboot note.
-            if (unit && unit->EditIsdnFlag(row.Flag, checked) && row.Note)
-                Note(row.Note);
-        });
-    }
-    connect(edtDialTimeOut, &QLineEdit::textChanged, this, [this](const QString& text) {
-        bool ok = false;
-        const qint64 value = text.toLongLong(&ok);
-        if (TCassedoTallisar* unit = Unit(); unit && ok)
-            unit->EditDialTimeout(value);
-    });
-    for (int i = 0; i < 8; ++i) {
-        connect(edtIsdnB[size_t(i)], &QLineEdit::textChanged, this, [this, i](const QString& text) {
-            if (TCassedoTallisar* unit = Unit())
-                unit->EditIsdnNumber(edtIsdnB[size_t(i)]->property("Tag").toInt(), Bytes(text));
-        });
-        connect(edtIsdnSpidB[size_t(i)], &QLineEdit::textChanged, this, [this, i](const QString& text) {
-            if (TCassedoTallisar* unit = Unit())
-                unit->EditIsdnSpid(edtIsdnSpidB[size_t(i)]->property("Tag").toInt(), Bytes(text));
-        });
-    }
-    connect(cmbIsdnCountry, &QComboBox::activated, this, &TCassedoTallisar_Preset_Pages::cmbIsdnCountryChange);
-    connect(cmbIsdnNetwork, &QComboBox::activated, this, &TCassedoTallisar_Preset_Pages::cmbIsdnNetworkChange);
-    connect(cmbIsdnRedialAttempts, &QComboBox::activated, this,
-        &TCassedoTallisar_Preset_Pages::cmbIsdnRedialAttemptsChange);
-}
-
-void TCassedoTallisar_Preset_Pages::cmbIsdnCountryChange()
-{
-    TCassedoTallisar* unit = Unit();
-    if (!unit)
-        return;
-    const int code = TCassedoTallisar::IsdnCountryCode(Bytes(cmbIsdnCountry->currentText()));
-    // The network list follows the country even while a record is shown.
-    cmbIsdnNetwork->clear();
-    for (const auto& network : unit->IsdnNetworksFor(code))
-        cmbIsdnNetwork->addItem(QString::fromLatin1(network.Name));
-    cmbIsdnNetwork->setCurrentIndex(0);
-    if (unit->EditIsdnCountry(code))
-        Note(TCassedoTallisar::CountryNote);
-}
-
-void TCassedoTallisar_Preset_Pages::cmbIsdnNetworkChange()
-{
-    if (TCassedoTallisar* unit = Unit(); unit && unit->EditIsdnNetwork(Bytes(cmbIsdnNetwork->currentText())))
-        Note(TCassedoTallisar::NetworkNote);
-}
-
-void TCassedoTallisar_Preset_Pages::cmbIsdnRedialAttemptsChange()
-{
-    if (TCassedoTallisar* unit = Unit())
-        unit->EditRedialAttempts(cmbIsdnRedialAttempts->currentIndex());
-}
-
-// ---- SIP Settings ---------------------------------------------------------------------------------
-
-void TCassedoTallisar_Preset_Pages::BuildSipSettings()
-{
-    QWidget* page = m_form.tbshtSIP;
-    // The server and port groups beside the route: stacked, the groups need
-    // more height than the page has.
-    auto* columns = new QHBoxLayout;
-    auto* top = new QVBoxLayout;
-    auto* right = new QVBoxLayout;
-    columns->addLayout(top);
-    columns->addLayout(right);
-    qobject_cast<QVBoxLayout*>(page->layout())->addLayout(columns);
-    auto* server = Make<QGroupBox>(page, "gbxSipServer", "SIP Server");
-    QGridLayout* grid = Grid(server);
-    chkPeerToPeer = Make<QCheckBox>(server, "chkPeerToPeer", "Peer-To-Peer Mode");
-    edtSipServerAddress = Make<QLineEdit>(server, "edtSipServerAddress");
-    edtSipServerAddress->setMaxLength(63);
-    auto* rereg = Make<QWidget>(server, "pnlSipreregTime");
-    auto* reregRow = new QHBoxLayout(rereg);
-    reregRow->setContentsMargins(0, 0, 0, 0);
-    edtSipReregTime = Make<QLineEdit>(rereg, "edtSipReregTime");
-    edtSipReregTime->setValidator(new QIntValidator(15, 3600, edtSipReregTime));
-    reregRow->addWidget(new QLabel(QStringLiteral("Re-registration Time (s) :"), rereg));
-    reregRow->addWidget(edtSipReregTime);
-    edtLocalSipUserName = Make<QLineEdit>(server, "edtLocalSipUserName");
-    edtLocalSipUserName->setMaxLength(63);
-    edtLocalSipPassword = Make<QLineEdit>(server, "edtLocalSipPassword");
-    edtLocalSipPassword->setMaxLength(23);
-    edtLocalSipPassword->setEchoMode(QLineEdit::Password);
-    grid->addWidget(chkPeerToPeer, 0, 0, 1, 2);
-    grid->addWidget(new QLabel(QStringLiteral("Server Address :"), server), 1, 0);
-    grid->addWidget(edtSipServerAddress, 1, 1);
-    grid->addWidget(rereg, 2, 0, 1, 2);
-    grid->addWidget(new QLabel(QStringLiteral("Local User :"), server), 3, 0);
-    grid->addWidget(edtLocalSipUserName, 3, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Password :"), server), 4, 0);
-    grid->addWidget(edtLocalSipPassword, 4, 1);
-    top->addWidget(server);
-
-    auto* ports = Make<QGroupBox>(page, "gbxSipPorts", "Port Ranges");
-    QGridLayout* portGrid = Grid(ports);
-    struct TPortRow {
-        const char* Name;
-        int Minimum, Maximum, Step;
-        bool Shown;
-    };
-    const TPortRow rows[6] = { { "edtFromRtp", 5070, 5133, 2, true }, { "edtToRtp", 5070, 5133, 2, true },
-        { "edtFromAux", 4000, 4500, 1, false }, { "edtToAux", 4000, 4500, 1, false },
-        { "edtFromFec", 5134, 5262, 4, false }, { "edtToFec", 5134, 5262, 4, false } };
-    for (int i = 0; i < 6; ++i) {
-        auto* spin = Make<QSpinBox>(ports, rows[i].Name);
-        spin->setRange(rows[i].Minimum, rows[i].Maximum);
-        spin->setSingleStep(rows[i].Step);
-        spin->setVisible(rows[i].Shown);
-        portGrid->addWidget(spin, i / 2, i % 2 + 1);
-        PortEdits[size_t(i)] = spin;
-        connect(spin, &QSpinBox::valueChanged, this, [this, i](int value) {
-            if (TCassedoTallisar* unit = EditingUnit())
-                unit->EditPortRange(i, value);
-        });
-    }
-    portGrid->addWidget(new QLabel(QStringLiteral("RTP :"), ports), 0, 0);
-    top->addWidget(ports);
-
-    auto* route = Make<QGroupBox>(page, "gbxSipRoute", "SIP Route");
-    QGridLayout* routeGrid = Grid(route);
-    cmbSipIpPort = List(route, "cmbSipIpPort", { "Auto", "5004", "5060", "5070" }, true);
-    cmbSipPacketSize = List(route, "cmbSipPacketSize", { "Auto", "128", "256", "512", "1024" }, true);
-    cmbSipLatencyCombobox = List(route, "cmbSipLatencyCombobox", { "Auto", "20", "50", "100", "200", "500" }, true);
-    cmbSipQosComboBox = List(route, "cmbSipQosComboBox", { "0", "46", "63" }, true);
-    cmbRouteDirection = List(route, "cmbRouteDirection", {});
-    for (const char* item : RouteDirectionItems)
-        cmbRouteDirection->addItem(QString::fromLatin1(item));
-    int row = 0;
-    for (auto [caption, box] : { std::pair { "IP Port :", cmbSipIpPort }, { "Packet Size :", cmbSipPacketSize },
-             { "Latency (ms) :", cmbSipLatencyCombobox }, { "QoS :", cmbSipQosComboBox },
-             { "Direction :", cmbRouteDirection } }) {
-        routeGrid->addWidget(new QLabel(QString::fromLatin1(caption), route), row, 0);
-        routeGrid->addWidget(box, row++, 1);
-    }
-    top->addStretch();
-    right->addWidget(route);
-    right->addStretch();
-    qobject_cast<QVBoxLayout*>(page->layout())->addStretch();
-
-    connect(chkPeerToPeer, &QCheckBox::toggled, this, [this](bool on) {
-        if (TCassedoTallisar* unit = Unit())
-            unit->EditPeerToPeer(on);
-    });
-    auto text = [this](QLineEdit* edit, bool (TCassedoTallisar::*store)(const QByteArray&)) {
-        connect(edit, &QLineEdit::textChanged, this, [this, store](const QString& t) {
-            if (TCassedoTallisar* unit = Unit())
-                (unit->*store)(Bytes(t));
-        });
-    };
-    text(edtSipServerAddress, &TCassedoTallisar::EditSipServerAddress);
-    text(edtLocalSipUserName, &TCassedoTallisar::EditLocalSipUserName);
-    text(edtLocalSipPassword, &TCassedoTallisar::EditLocalSipPassword);
-    connect(edtSipReregTime, &QLineEdit::textChanged, this, [this](const QString& t) {
-        bool ok = false;
-        const qint64 value = t.toLongLong(&ok);
-        if (TCassedoTallisar* unit = Unit(); unit && ok)
-            unit->EditSipReregTime(value);
-    });
-    // A choice from a list counts at once, a typed text when its edit is left.
-    auto wire = [this](QComboBox* box, void (TCassedoTallisar_Preset_Pages::*handler)()) {
-        connect(box, &QComboBox::activated, this, handler);
-        if (box->lineEdit())
-            connect(box->lineEdit(), &QLineEdit::editingFinished, this, handler);
-    };
-    wire(cmbSipIpPort, &TCassedoTallisar_Preset_Pages::cmbSipIpPortChange);
-    wire(cmbSipPacketSize, &TCassedoTallisar_Preset_Pages::cmbSipPacketSizeChange);
-    wire(cmbSipLatencyCombobox, &TCassedoTallisar_Preset_Pages::cmbSipLatencyComboboxChange);
-    wire(cmbSipQosComboBox, &TCassedoTallisar_Preset_Pages::cmbSipQosComboBoxChange);
-    wire(cmbRouteDirection, &TCassedoTallisar_Preset_Pages::cmbRouteDirectionChange);
-}
-
-void TCassedoTallisar_Preset_Pages::cmbSipIpPortChange()
-{
-    if (TCassedoTallisar* unit = EditingUnit())
-        unit->EditSipIPPort(Bytes(cmbSipIpPort->currentText()));
-}
-
-void TCassedoTallisar_Preset_Pages::cmbSipPacketSizeChange()
-{
-    TCassedoTallisar* unit = EditingUnit();
-    if (!unit)
-        return;
-    QByteArray shown, error;
-    unit->EditSipPacketSize(Bytes(cmbSipPacketSize->currentText()), shown, error);
-    if (!error.isEmpty())
-        Refuse(error);
-    else if (!shown.isEmpty())
-        cmbSipPacketSize->setEditText(Latin1(shown));
-}
-
-void TCassedoTallisar_Preset_Pages::cmbSipLatencyComboboxChange()
-{
-    TCassedoTallisar* unit = EditingUnit();
-    if (!unit)
-        return;
-    QByteArray shown, error;
-    unit->EditSipLatency(Bytes(cmbSipLatencyCombobox->currentText()), shown, error);
-    if (!error.isEmpty())
-        Refuse(error);
-    else if (!shown.isEmpty())
-        cmbSipLatencyCombobox->setEditText(Latin1(shown));
-}
-
-void TCassedoTallisar_Preset_Pages::cmbSipQosComboBoxChange()
-{
-    TCassedoTallisar* unit = EditingUnit();
-    if (!unit)
-        return;
-    QByteArray error;
-    unit->EditSipQos(Bytes(cmbSipQosComboBox->currentText()), error);
-    if (!error.isEmpty())
-        Refuse(error);
-}
-
-void TCassedoTallisar_Preset_Pages::cmbRouteDirectionChange()
-{
-    if (TCassedoTallisar* unit = EditingUnit())
-        unit->EditRouteDirection(cmbRouteDirection->currentIndex());
 }
 
 // ---- SIP Address Book -------------------------------------------------------------------------------
@@ -1057,7 +757,7 @@ void TCassedoTallisar_Preset_Pages::BuildSipAddressBook()
     auto* top = qobject_cast<QVBoxLayout*>(page->layout());
     auto* row = new QHBoxLayout;
     sedSipUserIndex = Make<QSpinBox>(page, "sedSipUserIndex");
-    sedSipUserIndex->setRange(0, TCassedoTallisar::SipAddressBookEditable - 1);
+    sedSipUserIndex->setRange(0, TCassedoTallisar_Presets::SipAddressBookEditable - 1);
     edtSipUserName = Make<QLineEdit>(page, "edtSipUserName");
     edtSipUserName->setMaxLength(63);
     row->addWidget(new QLabel(QStringLiteral("Entry :"), page));
@@ -1090,150 +790,6 @@ void TCassedoTallisar_Preset_Pages::edtSipUserNameChange()
         unit->SipAddressBookEntryEdited(sedSipUserIndex->value());
 }
 
-// ---- Panic Dial ---------------------------------------------------------------------------------------
-
-void TCassedoTallisar_Preset_Pages::BuildPanicDial()
-{
-    QWidget* page = m_form.tshPanicDial;
-    auto* top = qobject_cast<QVBoxLayout*>(page->layout());
-    auto* head = new QHBoxLayout;
-    chkPanicDialEnabled = Make<QCheckBox>(page, "chkPanicDialEnabled", "Panic Dial");
-    cmbPanicDialNumber = Make<QComboBox>(page, "cmbPanicDialNumber");
-    head->addWidget(chkPanicDialEnabled);
-    head->addWidget(new QLabel(QStringLiteral("Front Panel Speed Dial :"), page));
-    head->addWidget(cmbPanicDialNumber, 1);
-    top->addLayout(head);
-    // "Panic dial %d is in operation" while the unit runs one.
-    auto* inOperation = Make<QLabel>(page, "lblPanicDialInOperation");
-    inOperation->setStyleSheet(QStringLiteral("color: red;"));
-    inOperation->hide();
-    top->addWidget(inOperation);
-    auto* table = Make<QWidget>(page, "pnlPanicDialRows");
-    QGridLayout* grid = Grid(table);
-    lblPanicDialEntry = Make<QLabel>(table, "lblPanicDialEntry", "Entry");
-    lblPanicDialMS = Make<QLabel>(table, "lblPanicDialMS", "Master / Slave");
-    grid->addWidget(new QLabel(QStringLiteral("Interface"), table), 0, 1);
-    grid->addWidget(lblPanicDialEntry, 0, 2);
-    grid->addWidget(lblPanicDialMS, 0, 3);
-    for (int row = 1; row <= 8; ++row) {
-        const size_t i = size_t(row - 1);
-        auto make = [&](const char* prefix) {
-            auto* box = Make<QComboBox>(table, QStringLiteral("%1%2").arg(QLatin1String(prefix)).arg(row));
-            box->setProperty("Tag", row);
-            return box;
-        };
-        cmbPanicDialIF[i] = make("cmbPanicDialIF");
-        for (const char* item : PanicDialInterfaceItems)
-            cmbPanicDialIF[i]->addItem(QString::fromLatin1(item));
-        cmbPanicDialISDN[i] = make("cmbPanicDialISDN");
-        cmbPanicDialIP[i] = make("cmbPanicDialIP");
-        cmbPanicDialMS[i] = make("cmbPanicDialMS");
-        for (const char* item : PanicDialMasterSlaveItems)
-            cmbPanicDialMS[i]->addItem(QString::fromLatin1(item));
-        grid->addWidget(new QLabel(QString::number(row), table), row, 0);
-        grid->addWidget(cmbPanicDialIF[i], row, 1);
-        grid->addWidget(cmbPanicDialISDN[i], row, 2);
-        grid->addWidget(cmbPanicDialIP[i], row, 2);
-        grid->addWidget(cmbPanicDialMS[i], row, 3);
-        cmbPanicDialISDN[i]->hide();
-        cmbPanicDialIP[i]->hide();
-        cmbPanicDialMS[i]->hide();
-        connect(cmbPanicDialIF[i], &QComboBox::activated, this, [this, row] { cmbPanicDialIFChange(row); });
-        connect(cmbPanicDialISDN[i], &QComboBox::activated, this,
-            [this, row, i] { cmbPanicDialEntryChange(row, cmbPanicDialISDN[i]); });
-        connect(cmbPanicDialIP[i], &QComboBox::activated, this,
-            [this, row, i] { cmbPanicDialEntryChange(row, cmbPanicDialIP[i]); });
-        connect(cmbPanicDialMS[i], &QComboBox::activated, this, [this, row] { cmbPanicDialMSChange(row); });
-    }
-    top->addWidget(table);
-    top->addStretch();
-    UpdatePanicDialHeadings();
-    connect(chkPanicDialEnabled, &QCheckBox::toggled, this, [this](bool checked) {
-        if (TCassedoTallisar* unit = Unit())
-            unit->EditIsdnFlag(TCassedoTallisar::TIsdnFlag::PanicDial, checked);
-    });
-    connect(cmbPanicDialNumber, &QComboBox::activated, this, &TCassedoTallisar_Preset_Pages::cmbPanicDialNumberChange);
-}
-
-void TCassedoTallisar_Preset_Pages::UpdatePanicDialHeadings()
-{
-    bool anyIP = false, anyOn = false;
-    for (QComboBox* box : cmbPanicDialIF) {
-        anyIP = anyIP || box->currentIndex() == 2;
-        anyOn = anyOn || box->currentIndex() > 0;
-    }
-    lblPanicDialMS->setVisible(anyIP);
-    lblPanicDialEntry->setVisible(anyOn);
-}
-
-void TCassedoTallisar_Preset_Pages::cmbPanicDialIFChange(int row)
-{
-    if (row < 1 || row > 8)
-        return;
-    const size_t i = size_t(row - 1);
-    cmbPanicDialISDN[i]->hide();
-    cmbPanicDialIP[i]->hide();
-    cmbPanicDialMS[i]->hide();
-    const QString text = cmbPanicDialIF[i]->currentText();
-    const int iface = text == QLatin1String("ISDN") ? 1 : text == QLatin1String("IP") ? 2 : 0;
-    if (iface == 1) {
-        cmbPanicDialISDN[i]->show();
-    } else if (iface == 2) {
-        cmbPanicDialIP[i]->show();
-        cmbPanicDialMS[i]->show();
-    }
-    UpdatePanicDialHeadings();
-    if (TCassedoTallisar* unit = Unit())
-        unit->EditPanicDialInterface(row, iface);
-}
-
-void TCassedoTallisar_Preset_Pages::cmbPanicDialEntryChange(int row, QComboBox* sender)
-{
-    if (TCassedoTallisar* unit = Unit())
-        unit->EditPanicDialEntry(row, NumberPrefix(Bytes(sender->currentText())));
-}
-
-void TCassedoTallisar_Preset_Pages::cmbPanicDialMSChange(int row)
-{
-    if (TCassedoTallisar* unit = Unit(); unit && row >= 1 && row <= 8)
-        unit->EditPanicDialMasterSlave(row, cmbPanicDialMS[size_t(row - 1)]->currentIndex());
-}
-
-void TCassedoTallisar_Preset_Pages::cmbPanicDialNumberChange()
-{
-    if (TCassedoTallisar* unit = Unit())
-        unit->EditPanicDialNumber(NumberPrefix(Bytes(cmbPanicDialNumber->currentText())));
-}
-
-void TCassedoTallisar_Preset_Pages::ShowPanicDialSettings()
-{
-    TCassedoTallisar* unit = Unit();
-    TCassedoTallisar_CODEC_Configuration codec;
-    if (!unit || !unit->GetCodecConfiguration(codec))
-        return;
-    for (int row = 1; row <= 8; ++row) {
-        const size_t i = size_t(row - 1);
-        QComboBox* iface = cmbPanicDialIF[i];
-        iface->setCurrentIndex(0);
-        const quint8 code = codec.PanicDialInterface[i];
-        if (code == 1 || code == 2) {
-            const int index = iface->findText(QString::fromLatin1(PanicDialInterfaceItems[code]));
-            if (index >= 0)
-                iface->setCurrentIndex(index);
-        }
-        // Shows the row's entry lists; under the loading flag nothing is stored.
-        cmbPanicDialIFChange(row);
-        // The row's entry shows in the list of its interface.
-        for (QComboBox* entries : { cmbPanicDialISDN[i], cmbPanicDialIP[i] }) {
-            QList<QByteArray> items;
-            for (int k = 0; k < entries->count(); ++k)
-                items.append(Bytes(entries->itemText(k)));
-            entries->setCurrentIndex(IndexOfNumberedItem(codec.PanicDialEntry[i], items));
-        }
-        cmbPanicDialMS[i]->setCurrentIndex(codec.PanicDialMasterSlave[i] <= 1 ? codec.PanicDialMasterSlave[i] : -1);
-    }
-}
-
 // ---- List fillers ------------------------------------------------------------------------------------
 
 void TCassedoTallisar_Preset_Pages::ClearSpeedDialLists()
@@ -1243,10 +799,10 @@ void TCassedoTallisar_Preset_Pages::ClearSpeedDialLists()
             box->clear();
             box->setCurrentText(QString());
         }
-    cmbPanicDialNumber->clear();
+    PanicDial->cmbPanicDialNumber->clear();
     const bool panic = Unit() && Unit()->SupportsPanicDial();
     if (panic)
-        for (QComboBox* box : cmbPanicDialISDN)
+        for (QComboBox* box : PanicDial->cmbPanicDialISDN)
             box->clear();
 }
 
@@ -1255,9 +811,9 @@ void TCassedoTallisar_Preset_Pages::AddSpeedDialEntry(const QByteArray& text)
     for (const char* name : { "cbxSpeedDialsSelection", "cbxSpeedDialBackup", "cbxSpeedDialsSelection_2" })
         if (auto* box = m_form.Control<QComboBox>(name))
             box->addItem(Latin1(text));
-    cmbPanicDialNumber->addItem(Latin1(text));
+    PanicDial->cmbPanicDialNumber->addItem(Latin1(text));
     if (Unit() && Unit()->SupportsPanicDial())
-        for (QComboBox* box : cmbPanicDialISDN)
+        for (QComboBox* box : PanicDial->cmbPanicDialISDN)
             box->addItem(Latin1(text));
 }
 
@@ -1272,7 +828,7 @@ void TCassedoTallisar_Preset_Pages::ClearIPProfileLists()
                 box->setEditText(text);
         }
     if (Unit() && Unit()->SupportsPanicDial())
-        for (QComboBox* box : cmbPanicDialIP)
+        for (QComboBox* box : PanicDial->cmbPanicDialIP)
             box->clear();
 }
 
@@ -1282,7 +838,7 @@ void TCassedoTallisar_Preset_Pages::AddIPProfileEntry(const QByteArray& text)
         if (auto* box = m_form.Control<QComboBox>(name))
             box->addItem(Latin1(text));
     if (Unit() && Unit()->SupportsPanicDial())
-        for (QComboBox* box : cmbPanicDialIP)
+        for (QComboBox* box : PanicDial->cmbPanicDialIP)
             box->addItem(Latin1(text));
 }
 
@@ -1366,7 +922,7 @@ void TCassedoTallisar_Form::ClearSpeedDialLists() { PresetPages->ClearSpeedDialL
 
 void TCassedoTallisar_Form::AddSpeedDialEntry(const QByteArray& text) { PresetPages->AddSpeedDialEntry(text); }
 
-void TCassedoTallisar_Form::ShowPanicDialSettings() { PresetPages->ShowPanicDialSettings(); }
+void TCassedoTallisar_Form::ShowPanicDialSettings() { PresetPages->PanicDial->FillFromUnit(); }
 
 bool TCassedoTallisar_Form::IsPanicDialPageShown() const
 {

@@ -15,9 +15,11 @@
 #include <QObject>
 #include <QStringList>
 #include <array>
+#include <initializer_list>
 
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -25,6 +27,9 @@ class QPushButton;
 class QSpinBox;
 class QWidget;
 class TCassedoTallisar_Form;
+class TCassedoTallisar_Isdn_Settings_Page;
+class TCassedoTallisar_Panic_Dial_Page;
+class TCassedoTallisar_Sip_Settings_Page;
 
 namespace CassedoTallisarPresetPages {
 // The remote hardware texts and the bytes they stand for.
@@ -50,6 +55,10 @@ struct TCodecTexts {
     QString Algorithm, Rate, Imux, MpegMode, SampleRate;
 };
 TCodecTexts CodecTextsOf(const TCassedoTallisar_Codec_Settings& s, int primaryMode);
+// A named list of Parent with Items (editable: the operator may type).
+QComboBox* List(QWidget* parent, const char* name, std::initializer_list<const char*> items, bool editable = false);
+// A grid layout of W with the pages' small margins.
+QGridLayout* Grid(QWidget* w);
 } // namespace CassedoTallisarPresetPages
 
 class TCassedoTallisar_Preset_Pages : public QObject {
@@ -80,7 +89,6 @@ public:
     void SetSpeedDialCaption(const QByteArray& name);
     void SetRemoteHardwareTypes(const QList<QByteArray>& texts);
     void SetPacketSizeList(const QList<QByteArray>& sizes);
-    void ShowPanicDialSettings();
     // The list fillers (the lists of other pages are found by name).
     void ClearIPProfileLists();
     void AddIPProfileEntry(const QByteArray& text);
@@ -99,18 +107,6 @@ public:
     void cbxSpeedDialsAudioChange();
     void sedSipUserIndexChange();
     void edtSipUserNameChange();
-    void cmbIsdnCountryChange();
-    void cmbIsdnNetworkChange();
-    void cmbIsdnRedialAttemptsChange();
-    void cmbPanicDialIFChange(int row);
-    void cmbPanicDialEntryChange(int row, QComboBox* sender);
-    void cmbPanicDialMSChange(int row);
-    void cmbPanicDialNumberChange();
-    void cmbSipIpPortChange();
-    void cmbSipPacketSizeChange();
-    void cmbSipLatencyComboboxChange();
-    void cmbSipQosComboBoxChange();
-    void cmbRouteDirectionChange();
 
     // ---- IP Profiles
     QLabel* labIpPresetNo = nullptr;
@@ -167,64 +163,24 @@ public:
     QLabel* staSDMPegMode = nullptr;
     QLabel* staSDMPegRate = nullptr;
 
-    // ---- ISDN Settings
-    QComboBox* cmbIsdnCountry = nullptr;
-    QComboBox* cmbIsdnNetwork = nullptr;
-    QLineEdit* edtDialTimeOut = nullptr;
-    QComboBox* cmbIsdnRedialAttempts = nullptr;
-    QCheckBox* chkIsdnPanicDial = nullptr;
-    QCheckBox* chkIsdnSdRedial = nullptr;
-    QCheckBox* chkIsdnLayer1TeiDrop = nullptr;
-    QCheckBox* chkIsdnDov = nullptr;
-    QCheckBox* chkIsdnCallingOn = nullptr;
-    QCheckBox* chkIsdnFixedIsdn = nullptr;
-    QCheckBox* chkIsdnDiagnosticsEnabled = nullptr;
-    std::array<QLineEdit*, 8> edtIsdnB {};
-    std::array<QLineEdit*, 8> edtIsdnSpidB {};
-
-    // ---- SIP Settings
-    QCheckBox* chkPeerToPeer = nullptr;
-    QLineEdit* edtSipServerAddress = nullptr;
-    QLineEdit* edtSipReregTime = nullptr;
-    QLineEdit* edtLocalSipUserName = nullptr;
-    QLineEdit* edtLocalSipPassword = nullptr;
-    // RTP from, RTP to, aux from, aux to, FEC from, FEC to.
-    std::array<QSpinBox*, 6> PortEdits {};
-    QComboBox* cmbSipIpPort = nullptr;
-    QComboBox* cmbSipPacketSize = nullptr;
-    QComboBox* cmbSipLatencyCombobox = nullptr;
-    QComboBox* cmbSipQosComboBox = nullptr;
-    QComboBox* cmbRouteDirection = nullptr;
+    // ---- ISDN Settings, SIP Settings and Panic Dial: record pages in
+    // their tab pages.
+    TCassedoTallisar_Isdn_Settings_Page* Isdn = nullptr;
+    TCassedoTallisar_Sip_Settings_Page* Sip = nullptr;
+    TCassedoTallisar_Panic_Dial_Page* PanicDial = nullptr;
 
     // ---- SIP Address Book
     QSpinBox* sedSipUserIndex = nullptr;
     QLineEdit* edtSipUserName = nullptr;
-
-    // ---- Panic Dial (rows 1-8 at 0-7)
-    QCheckBox* chkPanicDialEnabled = nullptr;
-    QComboBox* cmbPanicDialNumber = nullptr;
-    QLabel* lblPanicDialMS = nullptr;
-    QLabel* lblPanicDialEntry = nullptr;
-    std::array<QComboBox*, 8> cmbPanicDialIF {};
-    std::array<QComboBox*, 8> cmbPanicDialISDN {};
-    std::array<QComboBox*, 8> cmbPanicDialIP {};
-    std::array<QComboBox*, 8> cmbPanicDialMS {};
 
 private:
     TCassedoTallisar* Unit() const;
     bool Updating() const;
     // The unit and not Updating: a handler may go on.
     TCassedoTallisar* EditingUnit() const;
-    void Note(const char* text);
-    // A refused text: a beep and a warning naming the field.
-    void Refuse(const QByteArray& text);
     void BuildIPProfiles();
     void BuildSpeedDials();
-    void BuildIsdnSettings();
-    void BuildSipSettings();
     void BuildSipAddressBook();
-    void BuildPanicDial();
-    void UpdatePanicDialHeadings();
     void SelectHardware(QComboBox* list, quint8 thirdParty, quint8 legacy);
     // An audio profile number outside the unit's table: a beep, true.
     static bool RefuseAudioProfile(const TCassedoTallisar& unit, int number);

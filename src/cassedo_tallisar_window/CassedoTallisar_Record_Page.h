@@ -6,6 +6,7 @@
 // unit's one edit of the record, which refuses, with a console line, a
 // read-only user or view and a remote lock-out.
 #include "cassedo_tallisar/CassedoTallisar.h"
+#include "cassedo_tallisar/CassedoTallisar_Presets.h"
 #include "cassedo_tallisar_window/CassedoTallisar_Radio_Group.h"
 #include "ui/unit_window/Unit_Record_Page.h"
 
@@ -38,6 +39,10 @@ inline bool RecordOf(const TCassedoTallisar& unit, TCassedoTallisar_Aux_Configur
 {
     return unit.GetAuxConfiguration(rec);
 }
+inline bool RecordOf(const TCassedoTallisar& unit, TCassedoTallisar_IP_Card_Configuration& rec)
+{
+    return unit.GetIPCardConfiguration(rec);
+}
 inline bool EditRecord(TCassedoTallisar& unit, const char* operation,
     const std::function<void(TCassedoTallisar_MCU_Configuration&)>& edit)
 {
@@ -52,6 +57,12 @@ inline bool EditRecord(TCassedoTallisar& unit, const char* operation,
     const std::function<void(TCassedoTallisar_Aux_Configuration&)>& edit)
 {
     return unit.EditAuxRecord(operation, edit);
+}
+// The SIP route (the SIP Settings page) goes through the presets collaborator.
+inline bool EditRecord(TCassedoTallisar& unit, const char* operation,
+    const std::function<void(TCassedoTallisar_IP_Card_Configuration&)>& edit)
+{
+    return unit.Presets().EditIPCard(operation, [&](TCassedoTallisar_IP_Card_Configuration& r) { return edit(r), true; });
 }
 } // namespace CassedoTallisarPages
 

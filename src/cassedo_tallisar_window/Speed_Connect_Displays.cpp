@@ -5,6 +5,7 @@
 // go with them ("Set this &Profile on the Unit", Return, Clr).
 #include "cassedo_tallisar_window/Speed_Connect_Form.h"
 
+#include "cassedo_tallisar/CassedoTallisar_Presets.h"
 #include "cassedo_tallisar/CassedoTallisar_Utils.h"
 #include "cassedo_tallisar_window/CassedoTallisar_Preset_Pages.h"
 #include "settings/KCS_Global.h"
@@ -198,7 +199,7 @@ void TfrmQVSpeedConnect::ShowIPAudioProfileRecord(TAudioProfile profile, bool di
 {
     if (m_connectionType != 2)
         return;
-    ShowIPCodecSettings(NumberedText(profile.Number, profile.Name), TCassedoTallisar::CodecSettingsOf(profile));
+    ShowIPCodecSettings(NumberedText(profile.Number, profile.Name), TCassedoTallisar_Presets::CodecSettingsOf(profile));
     labAudioNotEqualIPProfile->setVisible(!m_manualIPMode && differsFromProfile);
 }
 
@@ -206,7 +207,7 @@ void TfrmQVSpeedConnect::ShowDialAudioProfileRecord(TAudioProfile profile, bool 
 {
     if (m_connectionType != 3)
         return;
-    ShowDialCodecSettings(NumberedText(profile.Number, profile.Name), TCassedoTallisar::CodecSettingsOf(profile));
+    ShowDialCodecSettings(NumberedText(profile.Number, profile.Name), TCassedoTallisar_Presets::CodecSettingsOf(profile));
     labNotEqualDialProfile->setVisible(!m_manualDialMode && differsFromProfile);
 }
 

@@ -4,6 +4,7 @@
 #include "cassedo_tallisar/CassedoTallisar_Point_To_Point.h"
 #include "cassedo_tallisar/CassedoTallisar_IP_Statistics.h"
 
+#include "cassedo_tallisar/CassedoTallisar_Presets.h"
 #include "cassedo_tallisar/CassedoTallisar_Utils.h"
 #include "sip/Sip_Unit_Operations.h"
 #include "platform/Wait_Helper.h"
@@ -13,6 +14,7 @@
 
 TCassedoTallisar::TCassedoTallisar(QObject* owner, TQelUnitType unitType)
     : TUnitModelBase(owner, unitType, TUnitPictureNames(), int(unitType))
+    , m_presets(std::make_unique<TCassedoTallisar_Presets>(*this))
     , m_ipStatistics(std::make_unique<TCassedoTallisar_IP_Statistics>(*this))
     , m_pointToPoint(std::make_unique<TCassedoTallisar_Point_To_Point>(*this))
     , m_notify(std::make_unique<TCassedoTallisar_Notify>(*this))

@@ -26,6 +26,7 @@
 #include <memory>
 
 class IUnitUploadProgress;
+class TCassedoTallisar_Presets;
 class IUnitMenuHost;
 
 // The head of one message the family sends: its type, the datagram's
@@ -1218,102 +1219,12 @@ private:
 public:
     // ---- end of mode selection and profile editing
 
-    // ---- Presets, ISDN and SIP settings editing (CassedoTallisar_Presets.cpp)
-    // The edits of the ISDN Settings, SIP Settings, SIP Address Book and
-    // Panic Dial pages and of the SIP route. Each takes a fresh copy of its
-    // record, changes one field and stores it through the record's setter,
-    // and answers whether it stored. Nothing is stored (false) without the
-    // record, while a received configuration is being stored
-    // (Configuration_Loading: the window fills), for a read-only user or
-    // view or under a remote lock-out (a console line), or for a value
-    // outside its field (a console line naming the field).
-    enum class TIsdnFlag { PanicDial, SpeedDialRedial, Layer1TeiDrop, DataOverVoice, CallingOn, FixedIsdn, Diagnostics };
-    // A check box of the ISDN Settings page (Layer1TeiDrop is stored
-    // inverted: 0 when checked). "Panic Dial" of both pages is one setting.
-    bool EditIsdnFlag(TIsdnFlag flag, bool checked);
-    bool EditDialTimeout(qint64 value);
-    // Line 1-8 (the edit's Tag); another line is refused.
-    bool EditIsdnNumber(int line, const QByteArray& number);
-    // Also sets SpidChanged (the commit then tells of the restart).
-    bool EditIsdnSpid(int line, const QByteArray& spid);
-    // The networks a country offers, in list order: "Nortel DMS100" and
-    // "National ISDN 1" for the USA (and "AT&T 5ESS5" on a Pellaro), else
-    // "Japan NTT" and "EuroISDN ETSI".
-    static constexpr int UsaCountryCode = 24;
-    QList<TIsdnChoice> IsdnNetworksFor(int countryCode) const;
-    // The country code of a country name, 0 for none.
-    static int IsdnCountryCode(const QByteArray& name);
-    // The country, and the first network it offers.
-    bool EditIsdnCountry(int countryCode);
-    // A network by its name; a name not in the table stores 13.
-    bool EditIsdnNetwork(const QByteArray& name);
-    // Redial attempts by list item: item + 2 ("1 Attempt" .. "5 Attempts"),
-    // 255 for "Keep Trying" (item 5); another item is refused.
-    static constexpr int KeepTryingItem = 5;
-    static constexpr int KeepTryingAttempts = 255;
-    bool EditRedialAttempts(int item);
-    static constexpr const char* Layer1TeiDropNote = "Please note: changes to the layer 1 && TEI drop will cause the "
-                                                     "unit to reboot for the changes to take effect";
-    static constexpr const char* FixedIsdnNote = "Please note: changes to the fixed ISDN flag will cause the unit to "
-                                                 "reboot for the changes to take effect";
-    static constexpr const char* CountryNote = "Please note: changes to the country selection will cause the unit to "
-                                               "reboot for the changes to take effect";
-    static constexpr const char* NetworkNote = "Please note: changes to the network selection will cause the unit to "
-                                               "reboot for the changes to take effect";
-    // The panic-dial table, rows 1-8: interface 0 Off, 1 ISDN, 2 IP; the
-    // entry is a speed dial (ISDN) or IP profile (IP) number of the unit's
-    // table; master/slave 0 Slave, 1 Master. A row, interface or number
-    // outside its table is refused.
-    static constexpr int PanicDialRows = 8;
-    bool EditPanicDialInterface(int row, int interfaceCode);
-    bool EditPanicDialEntry(int row, int number);
-    bool EditPanicDialMasterSlave(int row, int item);
-    // The speed dial the front panel's panic dial calls.
-    bool EditPanicDialNumber(int number);
-    // SIP Settings.
-    bool EditPeerToPeer(bool on);
-    // Server address and local user name: at most 63 characters.
-    bool EditSipServerAddress(const QByteArray& text);
-    bool EditSipReregTime(qint64 value);
-    bool EditLocalSipUserName(const QByteArray& text);
-    // At most 23 characters; the text is never written anywhere.
-    bool EditLocalSipPassword(const QByteArray& text);
-    // Port range bound 0-5 (RTP from, RTP to, aux from, aux to, FEC from,
-    // FEC to).
-    bool EditPortRange(int which, qint64 value);
-    // The SIP route of the IP card record. The port takes "Auto" (0) or a
-    // number 0-65535; another text leaves the port as it was. Packet size
-    // and latency take "Auto" (0) or a number, raised to 128 and 20 (Shown
-    // then holds the raised value for the list); QoS a number 0-255. A text
-    // that is no number in the field's range is refused: Error names the
-    // field and its range, nothing is stored.
-    static constexpr int MinimumSipPacketSize = 128;
-    static constexpr int MinimumSipLatency = 20;
-    bool EditSipIPPort(const QByteArray& text);
-    bool EditSipPacketSize(const QByteArray& text, QByteArray& shown, QByteArray& error);
-    bool EditSipLatency(const QByteArray& text, QByteArray& shown, QByteArray& error);
-    bool EditSipQos(const QByteArray& text, QByteArray& error);
-    // 0 Transmit, 1 Receive, 2 Bi.
-    bool EditRouteDirection(int item);
-    // Edits of the presets and of the SIP address book are refused for a
-    // read-only user or view and under a remote lock-out; true when the
-    // unit may be changed (a console line names Operation otherwise).
-    bool PresetEditAllowed(const char* operation) const;
-    // Address-book entries the window edits: 0..249.
-    static constexpr int SipAddressBookEditable = 250;
-    // The codec settings of an audio profile (the ISDN-side bytes 0).
-    static TCassedoTallisar_Codec_Settings CodecSettingsOf(const TAudioProfile& profile);
+    // ---- Presets, ISDN and SIP settings editing (CassedoTallisar_Presets.h)
+    TCassedoTallisar_Presets& Presets() { return *m_presets; }
 
 private:
-    template <class Record>
-    bool EditRecord(const char* operation, bool (TCassedoTallisar::*get)(Record&) const,
-        void (TCassedoTallisar::*set)(const Record&), const std::function<bool(Record&)>& edit);
-    bool EditCodecField(const char* operation, const std::function<bool(TCassedoTallisar_CODEC_Configuration&)>& edit);
-    bool EditIPCardField(
-        const char* operation, const std::function<bool(TCassedoTallisar_IP_Card_Configuration&)>& edit);
-    bool SipServerCopy(TCassedoTallisar_SIP_Server_Address_Configuration& r) const { return (GetSipServer(r), true); }
-    bool LocalSipUserCopy(TCassedoTallisar_Local_SIP_Users& r) const { return (GetLocalSipUserRecord(r), true); }
-    bool PortRangesCopy(TCassedoTallisar_Port_Ranges& r) const { return (GetPortRanges(r), true); }
+    friend class TCassedoTallisar_Presets;
+    std::unique_ptr<TCassedoTallisar_Presets> m_presets;
 
 public:
     // ---- end of presets, isdn and sip settings editing

@@ -7,7 +7,7 @@
 // controls allow: no record held, a received configuration being stored, a
 // read-only user or view, a remote lock-out, a value outside its field.
 // The SIP password is a secret: no line here names it.
-#include "CassedoTallisar.h"
+#include "cassedo_tallisar/CassedoTallisar_Presets.h"
 
 #include "cassedo_tallisar/CassedoTallisar_Utils.h"
 #include "util/Console.h"
@@ -53,41 +53,110 @@ QByteArray RangeText(const char* field, const char* range) { return QByteArray(f
 
 // ---- The one edit of a record -------------------------------------------------------------------
 
+namespace {
+
+bool CodecCopy(const TCassedoTallisar& unit, TCassedoTallisar_CODEC_Configuration& r)
+{
+    return unit.GetCodecConfiguration(r);
+}
+bool IPCardCopy(const TCassedoTallisar& unit, TCassedoTallisar_IP_Card_Configuration& r)
+{
+    return unit.GetIPCardConfiguration(r);
+}
+bool SipServerCopy(const TCassedoTallisar& unit, TCassedoTallisar_SIP_Server_Address_Configuration& r)
+{
+    return (unit.GetSipServer(r), true);
+}
+bool LocalSipUserCopy(const TCassedoTallisar& unit, TCassedoTallisar_Local_SIP_Users& r)
+{
+    return (unit.GetLocalSipUserRecord(r), true);
+}
+bool PortRangesCopy(const TCassedoTallisar& unit, TCassedoTallisar_Port_Ranges& r)
+{
+    return (unit.GetPortRanges(r), true);
+}
+
+} // namespace
+
 template <class Record>
-bool TCassedoTallisar::EditRecord(const char* operation, bool (TCassedoTallisar::*get)(Record&) const,
+bool TCassedoTallisar_Presets::EditRecord(const char* operation, bool (*get)(const TCassedoTallisar&, Record&),
     void (TCassedoTallisar::*set)(const Record&), const std::function<bool(Record&)>& edit)
 {
     // The window fills its controls under the loading flag: their change
     // events then are no edits.
-    if (Configuration_Loading() || !PresetEditAllowed(operation))
+    if (m_unit.Configuration_Loading() || !PresetEditAllowed(operation))
         return false;
     Record record;
-    if (!(this->*get)(record) || !edit(record))
+    if (!get(m_unit, record) || !edit(record))
         return false;
-    (this->*set)(record);
+    (m_unit.*set)(record);
     return true;
 }
 
-bool TCassedoTallisar::EditCodecField(
+bool TCassedoTallisar_Presets::EditCodec(
     const char* operation, const std::function<bool(TCassedoTallisar_CODEC_Configuration&)>& edit)
 {
     return EditRecord<TCassedoTallisar_CODEC_Configuration>(
-        operation, &TCassedoTallisar::GetCodecConfiguration, &TCassedoTallisar::SetCodecConfiguration, edit);
+        operation, &CodecCopy, &TCassedoTallisar::SetCodecConfiguration, edit);
 }
 
-bool TCassedoTallisar::EditIPCardField(
+bool TCassedoTallisar_Presets::EditIPCard(
     const char* operation, const std::function<bool(TCassedoTallisar_IP_Card_Configuration&)>& edit)
 {
     return EditRecord<TCassedoTallisar_IP_Card_Configuration>(
-        operation, &TCassedoTallisar::GetIPCardConfiguration, &TCassedoTallisar::SetIPCardConfiguration, edit);
+        operation, &IPCardCopy, &TCassedoTallisar::SetIPCardConfiguration, edit);
 }
 
-bool TCassedoTallisar::PresetEditAllowed(const char* operation) const
+bool TCassedoTallisar_Presets::EditSipServer(
+    const char* operation, const std::function<bool(TCassedoTallisar_SIP_Server_Address_Configuration&)>& edit)
 {
-    if (RefuseReadOnly(operation))
+    return EditRecord<TCassedoTallisar_SIP_Server_Address_Configuration>(
+        operation, &SipServerCopy, &TCassedoTallisar::SetSipServer, edit);
+}
+
+bool TCassedoTallisar_Presets::EditLocalSipUser(
+    const char* operation, const std::function<bool(TCassedoTallisar_Local_SIP_Users&)>& edit)
+{
+    return EditRecord<TCassedoTallisar_Local_SIP_Users>(
+        operation, &LocalSipUserCopy, &TCassedoTallisar::SetLocalSipUserRecord, edit);
+}
+
+bool TCassedoTallisar_Presets::EditPortRanges(
+    const char* operation, const std::function<bool(TCassedoTallisar_Port_Ranges&)>& edit)
+{
+    return EditRecord<TCassedoTallisar_Port_Ranges>(operation, &PortRangesCopy, &TCassedoTallisar::SetPortRanges, edit);
+}
+
+// The setter's own rule: nothing while a received configuration is stored,
+// in a read-only view (a console line) or without the window.
+bool TCassedoTallisar_Presets::ChangeCodec(const std::function<void(TCassedoTallisar_CODEC_Configuration&)>& change)
+{
+    TCassedoTallisar_CODEC_Configuration rec;
+    if (!m_unit.GetCodecConfiguration(rec))
         return false;
-    if (ReadOnlyAccess()) {
-        Console().AddWarning(QByteArray(operation) + " to " + IPAddress()
+    change(rec);
+    const bool refused = m_unit.Configuration_Loading() || m_unit.ReadOnlyView() || !m_unit.Viewing();
+    m_unit.SetCodecConfiguration(rec);
+    return !refused;
+}
+
+bool TCassedoTallisar_Presets::ChangeIPCard(const std::function<void(TCassedoTallisar_IP_Card_Configuration&)>& change)
+{
+    TCassedoTallisar_IP_Card_Configuration rec;
+    if (!m_unit.GetIPCardConfiguration(rec))
+        return false;
+    change(rec);
+    const bool refused = m_unit.Configuration_Loading() || m_unit.ReadOnlyView() || !m_unit.Viewing();
+    m_unit.SetIPCardConfiguration(rec);
+    return !refused;
+}
+
+bool TCassedoTallisar_Presets::PresetEditAllowed(const char* operation) const
+{
+    if (m_unit.RefuseReadOnly(operation))
+        return false;
+    if (m_unit.ReadOnlyAccess()) {
+        Console().AddWarning(QByteArray(operation) + " to " + m_unit.IPAddress()
             + " refused: a read-only user or another copy of the program holds the unit");
         return false;
     }
@@ -96,10 +165,10 @@ bool TCassedoTallisar::PresetEditAllowed(const char* operation) const
 
 // ---- ISDN Settings --------------------------------------------------------------------------------
 
-bool TCassedoTallisar::EditIsdnFlag(TIsdnFlag flag, bool checked)
+bool TCassedoTallisar_Presets::EditIsdnFlag(TIsdnFlag flag, bool checked)
 {
     const quint8 on = checked ? 1 : 0;
-    return EditCodecField("ISDN settings edit", [&](TCassedoTallisar_CODEC_Configuration& c) {
+    return EditCodec("ISDN settings edit", [&](TCassedoTallisar_CODEC_Configuration& c) {
         switch (flag) {
         case TIsdnFlag::PanicDial: c.PanicDialEnabled = on; break;
         case TIsdnFlag::SpeedDialRedial: c.SpeedDialRedial = on; break;
@@ -113,9 +182,9 @@ bool TCassedoTallisar::EditIsdnFlag(TIsdnFlag flag, bool checked)
     });
 }
 
-bool TCassedoTallisar::EditDialTimeout(qint64 value)
+bool TCassedoTallisar_Presets::EditDialTimeout(qint64 value)
 {
-    return EditCodecField("ISDN dial time-out edit", [&](TCassedoTallisar_CODEC_Configuration& c) {
+    return EditCodec("ISDN dial time-out edit", [&](TCassedoTallisar_CODEC_Configuration& c) {
         // The time-out counts seconds: a negative one does not fit.
         if (value < 0) {
             quint32 none = 0;
@@ -125,86 +194,86 @@ bool TCassedoTallisar::EditDialTimeout(qint64 value)
     });
 }
 
-bool TCassedoTallisar::EditIsdnNumber(int line, const QByteArray& number)
+bool TCassedoTallisar_Presets::EditIsdnNumber(int line, const QByteArray& number)
 {
     if (line < 1 || line > 8) {
         Console().AddError("ISDN line number edit refused: there is no line " + QByteArray::number(line));
         return false;
     }
-    return EditCodecField("ISDN line number edit", [&](TCassedoTallisar_CODEC_Configuration& c) {
+    return EditCodec("ISDN line number edit", [&](TCassedoTallisar_CODEC_Configuration& c) {
         c.IsdnNumbers[size_t(line - 1)] = number.left(IsdnNumberLength);
         return true;
     });
 }
 
-bool TCassedoTallisar::EditIsdnSpid(int line, const QByteArray& spid)
+bool TCassedoTallisar_Presets::EditIsdnSpid(int line, const QByteArray& spid)
 {
     if (line < 1 || line > 8) {
         Console().AddError("ISDN SPID edit refused: there is no line " + QByteArray::number(line));
         return false;
     }
-    const bool stored = EditCodecField("ISDN SPID edit", [&](TCassedoTallisar_CODEC_Configuration& c) {
+    const bool stored = EditCodec("ISDN SPID edit", [&](TCassedoTallisar_CODEC_Configuration& c) {
         c.IsdnSpids[size_t(line - 1)] = spid.left(IsdnNumberLength);
         return true;
     });
     if (stored)
-        SpidChanged = true;
+        m_unit.SpidChanged = true;
     return stored;
 }
 
-QList<TCassedoTallisar::TIsdnChoice> TCassedoTallisar::IsdnNetworksFor(int countryCode) const
+QList<TCassedoTallisar::TIsdnChoice> TCassedoTallisar_Presets::IsdnNetworksFor(int countryCode) const
 {
-    const auto& all = IsdnSwitchTypes();
+    const auto& all = TCassedoTallisar::IsdnSwitchTypes();
     if (countryCode == UsaCountryCode) {
-        QList<TIsdnChoice> usa { all[0], all[1] };
-        if (QelUnitType() == utPellaro)
+        QList<TCassedoTallisar::TIsdnChoice> usa { all[0], all[1] };
+        if (m_unit.QelUnitType() == utPellaro)
             usa.append(all[2]);
         return usa;
     }
     return { all[3], all[4] };
 }
 
-int TCassedoTallisar::IsdnCountryCode(const QByteArray& name)
+int TCassedoTallisar_Presets::IsdnCountryCode(const QByteArray& name)
 {
-    for (const TIsdnChoice& country : IsdnCountries())
+    for (const TCassedoTallisar::TIsdnChoice& country : TCassedoTallisar::IsdnCountries())
         if (name == country.Name)
             return country.Code;
     return 0;
 }
 
-bool TCassedoTallisar::EditIsdnCountry(int countryCode)
+bool TCassedoTallisar_Presets::EditIsdnCountry(int countryCode)
 {
-    if (IsdnChoiceIndex(IsdnCountries(), countryCode) < 0) {
+    if (TCassedoTallisar::IsdnChoiceIndex(TCassedoTallisar::IsdnCountries(), countryCode) < 0) {
         Console().AddError("ISDN country edit refused: no country has the code " + QByteArray::number(countryCode));
         return false;
     }
     const int network = IsdnNetworksFor(countryCode).first().Code;
-    return EditCodecField("ISDN country edit", [&](TCassedoTallisar_CODEC_Configuration& c) {
+    return EditCodec("ISDN country edit", [&](TCassedoTallisar_CODEC_Configuration& c) {
         c.IsdnCountry = countryCode;
         c.IsdnNetwork = network;
         return true;
     });
 }
 
-bool TCassedoTallisar::EditIsdnNetwork(const QByteArray& name)
+bool TCassedoTallisar_Presets::EditIsdnNetwork(const QByteArray& name)
 {
     int code = 13;
-    for (const TIsdnChoice& network : IsdnSwitchTypes())
+    for (const TCassedoTallisar::TIsdnChoice& network : TCassedoTallisar::IsdnSwitchTypes())
         if (name == network.Name)
             code = network.Code;
-    return EditCodecField("ISDN network edit", [&](TCassedoTallisar_CODEC_Configuration& c) {
+    return EditCodec("ISDN network edit", [&](TCassedoTallisar_CODEC_Configuration& c) {
         c.IsdnNetwork = code;
         return true;
     });
 }
 
-bool TCassedoTallisar::EditRedialAttempts(int item)
+bool TCassedoTallisar_Presets::EditRedialAttempts(int item)
 {
     if (item < 0 || item > KeepTryingItem) {
         Console().AddError("Redial attempts edit refused: no choice " + QByteArray::number(item));
         return false;
     }
-    return EditCodecField("Redial attempts edit", [&](TCassedoTallisar_CODEC_Configuration& c) {
+    return EditCodec("Redial attempts edit", [&](TCassedoTallisar_CODEC_Configuration& c) {
         c.RedialAttempts = quint16(item == KeepTryingItem ? KeepTryingAttempts : item + 2);
         return true;
     });
@@ -212,55 +281,55 @@ bool TCassedoTallisar::EditRedialAttempts(int item)
 
 // ---- Panic dial ---------------------------------------------------------------------------------
 
-bool TCassedoTallisar::EditPanicDialInterface(int row, int interfaceCode)
+bool TCassedoTallisar_Presets::EditPanicDialInterface(int row, int interfaceCode)
 {
     if (row < 1 || row > PanicDialRows || interfaceCode < 0 || interfaceCode > 2) {
         Console().AddError("Panic dial edit refused: row " + QByteArray::number(row) + ", interface "
             + QByteArray::number(interfaceCode));
         return false;
     }
-    return EditCodecField("Panic dial edit", [&](TCassedoTallisar_CODEC_Configuration& c) {
+    return EditCodec("Panic dial edit", [&](TCassedoTallisar_CODEC_Configuration& c) {
         c.PanicDialInterface[size_t(row - 1)] = quint8(interfaceCode);
         return true;
     });
 }
 
-bool TCassedoTallisar::EditPanicDialEntry(int row, int number)
+bool TCassedoTallisar_Presets::EditPanicDialEntry(int row, int number)
 {
-    if (row < 1 || row > PanicDialRows || number < 0 || number >= MaxSpeedDials()) {
-        Beep();
+    if (row < 1 || row > PanicDialRows || number < 0 || number >= m_unit.MaxSpeedDials()) {
+        m_unit.Beep();
         Console().AddError("Panic dial edit refused: row " + QByteArray::number(row) + ", entry "
             + QByteArray::number(number) + " is outside the unit's table");
         return false;
     }
-    return EditCodecField("Panic dial edit", [&](TCassedoTallisar_CODEC_Configuration& c) {
+    return EditCodec("Panic dial edit", [&](TCassedoTallisar_CODEC_Configuration& c) {
         c.PanicDialEntry[size_t(row - 1)] = quint8(number);
         return true;
     });
 }
 
-bool TCassedoTallisar::EditPanicDialMasterSlave(int row, int item)
+bool TCassedoTallisar_Presets::EditPanicDialMasterSlave(int row, int item)
 {
     if (row < 1 || row > PanicDialRows || item < 0 || item > 1) {
         Console().AddError("Panic dial edit refused: row " + QByteArray::number(row) + ", master/slave "
             + QByteArray::number(item));
         return false;
     }
-    return EditCodecField("Panic dial edit", [&](TCassedoTallisar_CODEC_Configuration& c) {
+    return EditCodec("Panic dial edit", [&](TCassedoTallisar_CODEC_Configuration& c) {
         c.PanicDialMasterSlave[size_t(row - 1)] = quint8(item);
         return true;
     });
 }
 
-bool TCassedoTallisar::EditPanicDialNumber(int number)
+bool TCassedoTallisar_Presets::EditPanicDialNumber(int number)
 {
-    if (number < 0 || number >= MaxSpeedDials()) {
-        Beep();
+    if (number < 0 || number >= m_unit.MaxSpeedDials()) {
+        m_unit.Beep();
         Console().AddError(
             "Panic dial edit refused: speed dial " + QByteArray::number(number) + " is outside the unit's table");
         return false;
     }
-    return EditCodecField("Panic dial edit", [&](TCassedoTallisar_CODEC_Configuration& c) {
+    return EditCodec("Panic dial edit", [&](TCassedoTallisar_CODEC_Configuration& c) {
         c.PanicDialNumber = quint8(number);
         return true;
     });
@@ -268,78 +337,70 @@ bool TCassedoTallisar::EditPanicDialNumber(int number)
 
 // ---- SIP Settings -------------------------------------------------------------------------------
 
-bool TCassedoTallisar::EditPeerToPeer(bool on)
+bool TCassedoTallisar_Presets::EditPeerToPeer(bool on)
 {
-    return EditRecord<TCassedoTallisar_SIP_Server_Address_Configuration>("SIP server edit",
-        &TCassedoTallisar::SipServerCopy, &TCassedoTallisar::SetSipServer,
-        [&](TCassedoTallisar_SIP_Server_Address_Configuration& r) {
-            r.PeerToPeer = on ? 1 : 0;
-            return true;
-        });
+    return EditSipServer("SIP server edit", [&](TCassedoTallisar_SIP_Server_Address_Configuration& r) {
+        r.PeerToPeer = on ? 1 : 0;
+        return true;
+    });
 }
 
-bool TCassedoTallisar::EditSipServerAddress(const QByteArray& text)
+bool TCassedoTallisar_Presets::EditSipServerAddress(const QByteArray& text)
 {
-    return EditRecord<TCassedoTallisar_SIP_Server_Address_Configuration>("SIP server edit",
-        &TCassedoTallisar::SipServerCopy, &TCassedoTallisar::SetSipServer,
-        [&](TCassedoTallisar_SIP_Server_Address_Configuration& r) {
-            r.ServerAddress = text.left(SipTextLength);
-            return true;
-        });
+    return EditSipServer("SIP server edit", [&](TCassedoTallisar_SIP_Server_Address_Configuration& r) {
+        r.ServerAddress = text.left(SipTextLength);
+        return true;
+    });
 }
 
-bool TCassedoTallisar::EditSipReregTime(qint64 value)
+bool TCassedoTallisar_Presets::EditSipReregTime(qint64 value)
 {
-    return EditIPCardField("SIP re-registration time edit", [&](TCassedoTallisar_IP_Card_Configuration& r) {
+    return EditIPCard("SIP re-registration time edit", [&](TCassedoTallisar_IP_Card_Configuration& r) {
         return Fits(value, r.SipReregTime, "SIP re-registration time");
     });
 }
 
-bool TCassedoTallisar::EditLocalSipUserName(const QByteArray& text)
+bool TCassedoTallisar_Presets::EditLocalSipUserName(const QByteArray& text)
 {
-    return EditRecord<TCassedoTallisar_Local_SIP_Users>("Local SIP user edit", &TCassedoTallisar::LocalSipUserCopy,
-        &TCassedoTallisar::SetLocalSipUserRecord, [&](TCassedoTallisar_Local_SIP_Users& r) {
-            r.UserAddress = text.left(SipTextLength);
-            return true;
-        });
+    return EditLocalSipUser("Local SIP user edit", [&](TCassedoTallisar_Local_SIP_Users& r) {
+        r.UserAddress = text.left(SipTextLength);
+        return true;
+    });
 }
 
-bool TCassedoTallisar::EditLocalSipPassword(const QByteArray& text)
+bool TCassedoTallisar_Presets::EditLocalSipPassword(const QByteArray& text)
 {
-    return EditRecord<TCassedoTallisar_Local_SIP_Users>("Local SIP password edit",
-        &TCassedoTallisar::LocalSipUserCopy, &TCassedoTallisar::SetLocalSipUserRecord,
-        [&](TCassedoTallisar_Local_SIP_Users& r) {
-            r.Password = text.left(SipPasswordLength);
-            return true;
-        });
+    return EditLocalSipUser("Local SIP password edit", [&](TCassedoTallisar_Local_SIP_Users& r) {
+        r.Password = text.left(SipPasswordLength);
+        return true;
+    });
 }
 
-bool TCassedoTallisar::EditPortRange(int which, qint64 value)
+bool TCassedoTallisar_Presets::EditPortRange(int which, qint64 value)
 {
     if (which < 0 || which >= int(std::tuple_size_v<TCassedoTallisar_Port_Ranges>))
         return false;
-    return EditRecord<TCassedoTallisar_Port_Ranges>("Port ranges edit", &TCassedoTallisar::PortRangesCopy,
-        &TCassedoTallisar::SetPortRanges, [&](TCassedoTallisar_Port_Ranges& r) {
-            return Fits(value, r[size_t(which)], "SIP port range");
-        });
+    return EditPortRanges("Port ranges edit", [&](TCassedoTallisar_Port_Ranges& r) {
+        return Fits(value, r[size_t(which)], "SIP port range");
+    });
 }
 
 // ---- SIP route ------------------------------------------------------------------------------------
 
-bool TCassedoTallisar::EditSipIPPort(const QByteArray& text)
+bool TCassedoTallisar_Presets::EditSipIPPort(const QByteArray& text)
 {
     qint64 value = 0;
     // A port that is no port number leaves the port as it was; the record
     // is still written back.
     const bool number = ReadAutoNumber(text, value) && value >= 0 && value <= 65535;
-    return EditIPCardField("SIP route edit", [&](TCassedoTallisar_IP_Card_Configuration& r) {
+    return EditIPCard("SIP route edit", [&](TCassedoTallisar_IP_Card_Configuration& r) {
         if (number)
             r.SipIPPort = quint16(value);
         return true;
     });
 }
 
-bool TCassedoTallisar::EditSipPacketSize(const QByteArray& text, QByteArray& shown, QByteArray& error)
+bool TCassedoTallisar_Presets::EditSipPacketSize(const QByteArray& text, QByteArray& shown, QByteArray& error)
 {
     shown.clear();
     error.clear();
@@ -352,13 +413,13 @@ bool TCassedoTallisar::EditSipPacketSize(const QByteArray& text, QByteArray& sho
         value = MinimumSipPacketSize;
         shown = QByteArray::number(value);
     }
-    return EditIPCardField("SIP route edit", [&](TCassedoTallisar_IP_Card_Configuration& r) {
+    return EditIPCard("SIP route edit", [&](TCassedoTallisar_IP_Card_Configuration& r) {
         r.SipPacketSize = quint16(value);
         return true;
     });
 }
 
-bool TCassedoTallisar::EditSipLatency(const QByteArray& text, QByteArray& shown, QByteArray& error)
+bool TCassedoTallisar_Presets::EditSipLatency(const QByteArray& text, QByteArray& shown, QByteArray& error)
 {
     shown.clear();
     error.clear();
@@ -371,13 +432,13 @@ bool TCassedoTallisar::EditSipLatency(const QByteArray& text, QByteArray& shown,
         value = MinimumSipLatency;
         shown = QByteArray::number(value);
     }
-    return EditIPCardField("SIP route edit", [&](TCassedoTallisar_IP_Card_Configuration& r) {
+    return EditIPCard("SIP route edit", [&](TCassedoTallisar_IP_Card_Configuration& r) {
         r.SipLatency = quint16(value);
         return true;
     });
 }
 
-bool TCassedoTallisar::EditSipQos(const QByteArray& text, QByteArray& error)
+bool TCassedoTallisar_Presets::EditSipQos(const QByteArray& text, QByteArray& error)
 {
     error.clear();
     bool ok = false;
@@ -386,25 +447,15 @@ bool TCassedoTallisar::EditSipQos(const QByteArray& text, QByteArray& error)
         error = RangeText("The SIP QoS", "a number from 0 to 255");
         return false;
     }
-    return EditIPCardField("SIP route edit", [&](TCassedoTallisar_IP_Card_Configuration& r) {
+    return EditIPCard("SIP route edit", [&](TCassedoTallisar_IP_Card_Configuration& r) {
         r.SipQos = quint8(value);
-        return true;
-    });
-}
-
-bool TCassedoTallisar::EditRouteDirection(int item)
-{
-    if (item < 0 || item > 2)
-        return false;
-    return EditIPCardField("SIP route edit", [&](TCassedoTallisar_IP_Card_Configuration& r) {
-        r.RouteDirection = item;
         return true;
     });
 }
 
 // ---- The preset editors -------------------------------------------------------------------------
 
-TCassedoTallisar_Codec_Settings TCassedoTallisar::CodecSettingsOf(const TAudioProfile& profile)
+TCassedoTallisar_Codec_Settings TCassedoTallisar_Presets::CodecSettingsOf(const TAudioProfile& profile)
 {
     TCassedoTallisar_Codec_Settings s;
     s.Algorithm = profile.Algorithm;

@@ -6,8 +6,10 @@
 // and remote lock-outs are refused in the unit, and a fill never marks the
 // unit modified.
 #include "cassedo_tallisar_window/CassedoTallisar_Form.h"
+#include "cassedo_tallisar_window/CassedoTallisar_Line_Pages.h"
 #include "cassedo_tallisar_window/CassedoTallisar_Preset_Pages.h"
 
+#include "cassedo_tallisar/CassedoTallisar_Presets.h"
 #include "Unit_Test_Support.h"
 #include "base/Unit_Factory.h"
 #include "platform/System_Info.h"
@@ -28,7 +30,7 @@
 namespace {
 
 using TCodec = TCapturing<TCassedoTallisar>;
-using TFlag = TCassedoTallisar::TIsdnFlag;
+using TFlag = TCassedoTallisar_Presets::TIsdnFlag;
 
 class CodecPresetPages : public ::testing::Test {
 protected:
@@ -135,41 +137,41 @@ TEST_F(CodecPresetPages, EveryNamedControlOfThePresetPagesIsFoundOnceByItsName)
     for (const char* name : names)
         EXPECT_EQ(form->findChildren<QWidget*>(QString::fromLatin1(name)).size(), 1) << name;
     // The password is masked.
-    EXPECT_EQ(P().edtLocalSipPassword->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(P().Sip->edtLocalSipPassword->echoMode(), QLineEdit::Password);
 }
 
 TEST_F(CodecPresetPages, IsdnCheckBoxesStoreTheirFieldWithTheRebootNotes)
 {
     struct Case {
-        QCheckBox* TCassedoTallisar_Preset_Pages::*Box;
+        const char* Box; // the check box by name
         bool Check;
         uint8_t TCassedoTallisar_CODEC_Configuration::*Field;
         uint8_t Stored;
         const char* Note;
     };
     const Case cases[] = {
-        { &TCassedoTallisar_Preset_Pages::chkIsdnLayer1TeiDrop, true, &TCassedoTallisar_CODEC_Configuration::Layer1TeiDrop,
-            0, TCassedoTallisar::Layer1TeiDropNote },
-        { &TCassedoTallisar_Preset_Pages::chkIsdnLayer1TeiDrop, false,
-            &TCassedoTallisar_CODEC_Configuration::Layer1TeiDrop, 1, TCassedoTallisar::Layer1TeiDropNote },
-        { &TCassedoTallisar_Preset_Pages::chkIsdnFixedIsdn, true, &TCassedoTallisar_CODEC_Configuration::FixedIsdn, 1,
-            TCassedoTallisar::FixedIsdnNote },
-        { &TCassedoTallisar_Preset_Pages::chkIsdnDov, true, &TCassedoTallisar_CODEC_Configuration::DataOverVoice, 1,
+        { "chkIsdnLayer1TeiDrop", true, &TCassedoTallisar_CODEC_Configuration::Layer1TeiDrop,
+            0, TCassedoTallisar_Presets::Layer1TeiDropNote },
+        { "chkIsdnLayer1TeiDrop", false,
+            &TCassedoTallisar_CODEC_Configuration::Layer1TeiDrop, 1, TCassedoTallisar_Presets::Layer1TeiDropNote },
+        { "chkIsdnFixedIsdn", true, &TCassedoTallisar_CODEC_Configuration::FixedIsdn, 1,
+            TCassedoTallisar_Presets::FixedIsdnNote },
+        { "chkIsdnDov", true, &TCassedoTallisar_CODEC_Configuration::DataOverVoice, 1,
             nullptr },
-        { &TCassedoTallisar_Preset_Pages::chkIsdnCallingOn, true, &TCassedoTallisar_CODEC_Configuration::CallingOn, 1,
+        { "chkIsdnCallingOn", true, &TCassedoTallisar_CODEC_Configuration::CallingOn, 1,
             nullptr },
-        { &TCassedoTallisar_Preset_Pages::chkIsdnSdRedial, false,
+        { "chkIsdnSdRedial", false,
             &TCassedoTallisar_CODEC_Configuration::SpeedDialRedial, 0, nullptr },
-        { &TCassedoTallisar_Preset_Pages::chkIsdnDiagnosticsEnabled, true,
+        { "chkIsdnDiagnosticsEnabled", true,
             &TCassedoTallisar_CODEC_Configuration::IsdnDiagnosticsEnabled, 1, nullptr },
         // "Panic Dial" on both pages is one byte.
-        { &TCassedoTallisar_Preset_Pages::chkIsdnPanicDial, true,
+        { "chkIsdnPanicDial", true,
             &TCassedoTallisar_CODEC_Configuration::PanicDialEnabled, 1, nullptr },
-        { &TCassedoTallisar_Preset_Pages::chkPanicDialEnabled, false,
+        { "chkPanicDialEnabled", false,
             &TCassedoTallisar_CODEC_Configuration::PanicDialEnabled, 0, nullptr },
     };
     for (const Case& c : cases) {
-        QCheckBox* box = P().*c.Box;
+        QCheckBox* box = form->findChild<QCheckBox*>(QString::fromLatin1(c.Box));
         boxes.clear();
         // Start from the other state without storing.
         {
@@ -182,22 +184,22 @@ TEST_F(CodecPresetPages, IsdnCheckBoxesStoreTheirFieldWithTheRebootNotes)
             << box->objectName().toStdString();
     }
     EXPECT_TRUE(unit->CodecModified);
-    EXPECT_EQ(QString::fromLatin1(TCassedoTallisar::Layer1TeiDropNote),
+    EXPECT_EQ(QString::fromLatin1(TCassedoTallisar_Presets::Layer1TeiDropNote),
         QStringLiteral("Please note: changes to the layer 1 && TEI drop will cause the unit to reboot for the changes to "
                        "take effect"));
 }
 
 TEST_F(CodecPresetPages, ASpidEditSetsSpidChangedALineNumberDoesNot)
 {
-    P().edtIsdnB[2]->setText(QStringLiteral("0207555"));
+    P().Isdn->edtIsdnB[2]->setText(QStringLiteral("0207555"));
     EXPECT_EQ(Codec().IsdnNumbers[2], QByteArray("0207555"));
     EXPECT_FALSE(unit->SpidChanged);
-    P().edtIsdnSpidB[7]->setText(QStringLiteral("0123"));
+    P().Isdn->edtIsdnSpidB[7]->setText(QStringLiteral("0123"));
     EXPECT_EQ(Codec().IsdnSpids[7], QByteArray("0123"));
     EXPECT_TRUE(unit->SpidChanged);
     // A line outside 1-8 (a Tag gone wrong) changes nothing.
-    EXPECT_FALSE(unit->EditIsdnNumber(9, "1"));
-    EXPECT_FALSE(unit->EditIsdnSpid(0, "1"));
+    EXPECT_FALSE(unit->Presets().EditIsdnNumber(9, "1"));
+    EXPECT_FALSE(unit->Presets().EditIsdnSpid(0, "1"));
 }
 
 TEST_F(CodecPresetPages, CountryRefillsTheNetworksAndStoresTheFirstWithItsNote)
@@ -217,22 +219,22 @@ TEST_F(CodecPresetPages, CountryRefillsTheNetworksAndStoresTheFirstWithItsNote)
     };
     for (const Case& c : cases) {
         Open(c.Model);
-        Choose(P().cmbIsdnCountry, QString::fromLatin1(c.Country));
+        Choose(P().Isdn->cmbIsdnCountry, QString::fromLatin1(c.Country));
         QStringList networks;
-        for (int i = 0; i < P().cmbIsdnNetwork->count(); ++i)
-            networks << P().cmbIsdnNetwork->itemText(i);
+        for (int i = 0; i < P().Isdn->cmbIsdnNetwork->count(); ++i)
+            networks << P().Isdn->cmbIsdnNetwork->itemText(i);
         EXPECT_EQ(networks, c.Networks) << c.Country;
         EXPECT_EQ(Codec().IsdnCountry, c.Code) << c.Country;
         EXPECT_EQ(Codec().IsdnNetwork, c.Network) << c.Country;
-        EXPECT_EQ(boxes, QStringList { QString::fromLatin1(TCassedoTallisar::CountryNote) });
+        EXPECT_EQ(boxes, QStringList { QString::fromLatin1(TCassedoTallisar_Presets::CountryNote) });
     }
     EXPECT_EQ(TCassedoTallisar::IsdnCountries().size(), 24u);
     boxes.clear();
-    Choose(P().cmbIsdnNetwork, QStringLiteral("EuroISDN ETSI"));
+    Choose(P().Isdn->cmbIsdnNetwork, QStringLiteral("EuroISDN ETSI"));
     EXPECT_EQ(Codec().IsdnNetwork, 11);
-    EXPECT_EQ(boxes, QStringList { QString::fromLatin1(TCassedoTallisar::NetworkNote) });
+    EXPECT_EQ(boxes, QStringList { QString::fromLatin1(TCassedoTallisar_Presets::NetworkNote) });
     // A name the table lacks stores National ISDN 1.
-    EXPECT_TRUE(unit->EditIsdnNetwork("Nowhere"));
+    EXPECT_TRUE(unit->Presets().EditIsdnNetwork("Nowhere"));
     EXPECT_EQ(Codec().IsdnNetwork, 13);
 }
 
@@ -241,46 +243,46 @@ TEST_F(CodecPresetPages, RedialAttemptsStoreTheItemPlusTwoOrKeepTrying)
     const std::pair<const char*, int> cases[] = { { "1 Attempt", 2 }, { "3 Attempts", 4 }, { "5 Attempts", 6 },
         { "Keep Trying", 255 } };
     for (const auto& [item, stored] : cases) {
-        Choose(P().cmbIsdnRedialAttempts, QString::fromLatin1(item));
+        Choose(P().Isdn->cmbIsdnRedialAttempts, QString::fromLatin1(item));
         EXPECT_EQ(Codec().RedialAttempts, stored) << item;
     }
-    EXPECT_FALSE(unit->EditRedialAttempts(6));
+    EXPECT_FALSE(unit->Presets().EditRedialAttempts(6));
     EXPECT_EQ(Codec().RedialAttempts, 255);
 }
 
 TEST_F(CodecPresetPages, SipRouteTextsAreStoredRaisedOrRefusedWithAMessage)
 {
     struct Case {
-        QComboBox* TCassedoTallisar_Preset_Pages::*Box;
+        QComboBox* TCassedoTallisar_Sip_Settings_Page::*Box;
         const char* Text;
         uint16_t Stored;
         const char* Shown;    // the list's text afterwards
         const char* Refusal;  // part of the message, empty: none
     };
     const Case cases[] = {
-        { &TCassedoTallisar_Preset_Pages::cmbSipPacketSize, "100", 128, "128", "" },
-        { &TCassedoTallisar_Preset_Pages::cmbSipPacketSize, "Auto", 0, "Auto", "" },
-        { &TCassedoTallisar_Preset_Pages::cmbSipPacketSize, "512", 512, "512", "" },
-        { &TCassedoTallisar_Preset_Pages::cmbSipPacketSize, "big", 512, "big", "SIP packet size" },
-        { &TCassedoTallisar_Preset_Pages::cmbSipPacketSize, "70000", 512, "70000", "128 to 65535" },
-        { &TCassedoTallisar_Preset_Pages::cmbSipLatencyCombobox, "10", 20, "20", "" },
-        { &TCassedoTallisar_Preset_Pages::cmbSipLatencyCombobox, "x5", 20, "x5", "SIP latency" },
-        { &TCassedoTallisar_Preset_Pages::cmbSipQosComboBox, "63", 63, "63", "" },
-        { &TCassedoTallisar_Preset_Pages::cmbSipQosComboBox, "300", 63, "300", "SIP QoS" },
-        { &TCassedoTallisar_Preset_Pages::cmbSipIpPort, "Auto", 0, "Auto", "" },
-        { &TCassedoTallisar_Preset_Pages::cmbSipIpPort, "5060", 5060, "5060", "" },
+        { &TCassedoTallisar_Sip_Settings_Page::cmbSipPacketSize, "100", 128, "128", "" },
+        { &TCassedoTallisar_Sip_Settings_Page::cmbSipPacketSize, "Auto", 0, "Auto", "" },
+        { &TCassedoTallisar_Sip_Settings_Page::cmbSipPacketSize, "512", 512, "512", "" },
+        { &TCassedoTallisar_Sip_Settings_Page::cmbSipPacketSize, "big", 512, "big", "SIP packet size" },
+        { &TCassedoTallisar_Sip_Settings_Page::cmbSipPacketSize, "70000", 512, "70000", "128 to 65535" },
+        { &TCassedoTallisar_Sip_Settings_Page::cmbSipLatencyCombobox, "10", 20, "20", "" },
+        { &TCassedoTallisar_Sip_Settings_Page::cmbSipLatencyCombobox, "x5", 20, "x5", "SIP latency" },
+        { &TCassedoTallisar_Sip_Settings_Page::cmbSipQosComboBox, "63", 63, "63", "" },
+        { &TCassedoTallisar_Sip_Settings_Page::cmbSipQosComboBox, "300", 63, "300", "SIP QoS" },
+        { &TCassedoTallisar_Sip_Settings_Page::cmbSipIpPort, "Auto", 0, "Auto", "" },
+        { &TCassedoTallisar_Sip_Settings_Page::cmbSipIpPort, "5060", 5060, "5060", "" },
         // A port that is no port stays as it was, without a message.
-        { &TCassedoTallisar_Preset_Pages::cmbSipIpPort, "port", 5060, "port", "" },
+        { &TCassedoTallisar_Sip_Settings_Page::cmbSipIpPort, "port", 5060, "port", "" },
     };
     for (const Case& c : cases) {
         boxes.clear();
         const int beepsBefore = Beeps();
-        Type(P().*c.Box, QString::fromLatin1(c.Text));
+        Type(P().Sip->*c.Box, QString::fromLatin1(c.Text));
         const TCassedoTallisar_IP_Card_Configuration ip = IPCard();
-        const QComboBox* box = P().*c.Box;
-        const uint16_t stored = box == P().cmbSipPacketSize ? ip.SipPacketSize
-            : box == P().cmbSipLatencyCombobox             ? ip.SipLatency
-            : box == P().cmbSipQosComboBox                 ? ip.SipQos
+        const QComboBox* box = P().Sip->*c.Box;
+        const uint16_t stored = box == P().Sip->cmbSipPacketSize ? ip.SipPacketSize
+            : box == P().Sip->cmbSipLatencyCombobox             ? ip.SipLatency
+            : box == P().Sip->cmbSipQosComboBox                 ? ip.SipQos
                                                            : ip.SipIPPort;
         EXPECT_EQ(stored, c.Stored) << c.Text;
         EXPECT_EQ(box->currentText(), QString::fromLatin1(c.Shown)) << c.Text;
@@ -292,33 +294,33 @@ TEST_F(CodecPresetPages, SipRouteTextsAreStoredRaisedOrRefusedWithAMessage)
             EXPECT_TRUE(boxes.isEmpty()) << c.Text;
         }
     }
-    Choose(P().cmbRouteDirection, QStringLiteral("Bi"));
+    Choose(P().Sip->cmbRouteDirection, QStringLiteral("Bi"));
     EXPECT_EQ(IPCard().RouteDirection, 2);
 }
 
 TEST_F(CodecPresetPages, SipSettingsAreCutToTheirFieldsAndThePasswordNeverReachesTheConsole)
 {
     const QByteArray longText(80, 'a');
-    P().edtSipServerAddress->setText(QString::fromLatin1("SIP:" + longText));
+    P().Sip->edtSipServerAddress->setText(QString::fromLatin1("SIP:" + longText));
     TCassedoTallisar_SIP_Server_Address_Configuration server;
     unit->GetSipServer(server);
     EXPECT_EQ(server.ServerAddress.size(), 63);
-    P().chkPeerToPeer->setChecked(true);
+    P().Sip->chkPeerToPeer->setChecked(true);
     unit->GetSipServer(server);
     EXPECT_EQ(server.PeerToPeer, 1);
-    P().edtLocalSipPassword->setText(QStringLiteral("s3cretPassw0rd"));
+    P().Sip->edtLocalSipPassword->setText(QStringLiteral("s3cretPassw0rd"));
     TCassedoTallisar_Local_SIP_Users user;
     unit->GetLocalSipUserRecord(user);
     EXPECT_EQ(user.Password, QByteArray("s3cretPassw0rd"));
-    P().edtSipReregTime->setText(QStringLiteral("600"));
+    P().Sip->edtSipReregTime->setText(QStringLiteral("600"));
     EXPECT_EQ(IPCard().SipReregTime, 600);
-    P().PortEdits[1]->setValue(5100);
+    P().Sip->PortEdits[1]->setValue(5100);
     TCassedoTallisar_Port_Ranges ranges {};
     unit->GetPortRanges(ranges);
     EXPECT_EQ(ranges[1], 5100);
     // Refused in a read-only view: the console names the edit, never the text.
     unit->SetReadOnlyView(true);
-    P().edtLocalSipPassword->setText(QStringLiteral("an0therSecret"));
+    P().Sip->edtLocalSipPassword->setText(QStringLiteral("an0therSecret"));
     unit->GetLocalSipUserRecord(user);
     EXPECT_EQ(user.Password, QByteArray("s3cretPassw0rd"));
     EXPECT_GE(ConsoleLinesContaining("Local SIP password edit"), 1);
@@ -329,16 +331,16 @@ TEST_F(CodecPresetPages, SipSettingsAreCutToTheirFieldsAndThePasswordNeverReache
 TEST_F(CodecPresetPages, ReadOnlyUsersAndLockOutsAreRefusedInTheUnit)
 {
     const std::function<bool()> edits[] = {
-        [&] { return unit->EditIsdnFlag(TFlag::FixedIsdn, true); },
-        [&] { return unit->EditIsdnCountry(24); },
-        [&] { return unit->EditRedialAttempts(5); },
-        [&] { return unit->EditPanicDialInterface(1, 2); },
-        [&] { return unit->EditSipServerAddress("SIP:x"); },
-        [&] { return unit->EditLocalSipPassword("p"); },
-        [&] { return unit->EditPortRange(0, 5072); },
+        [&] { return unit->Presets().EditIsdnFlag(TFlag::FixedIsdn, true); },
+        [&] { return unit->Presets().EditIsdnCountry(24); },
+        [&] { return unit->Presets().EditRedialAttempts(5); },
+        [&] { return unit->Presets().EditPanicDialInterface(1, 2); },
+        [&] { return unit->Presets().EditSipServerAddress("SIP:x"); },
+        [&] { return unit->Presets().EditLocalSipPassword("p"); },
+        [&] { return unit->Presets().EditPortRange(0, 5072); },
         [&] {
             QByteArray shown, error;
-            return unit->EditSipPacketSize("256", shown, error);
+            return unit->Presets().EditSipPacketSize("256", shown, error);
         },
     };
     for (int way = 0; way < 2; ++way) {
@@ -376,14 +378,14 @@ TEST_F(CodecPresetPages, TheUnitsFillOfTheSettingsPagesNeverMarksItModified)
     EXPECT_FALSE(unit->SpidChanged);
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
     // What was shown reads as the record.
-    EXPECT_EQ(P().cmbIsdnCountry->currentText(), QStringLiteral("USA"));
-    EXPECT_EQ(P().cmbIsdnNetwork->currentText(), QStringLiteral("National ISDN 1"));
-    EXPECT_FALSE(P().chkIsdnLayer1TeiDrop->isChecked());
-    EXPECT_TRUE(P().chkIsdnFixedIsdn->isChecked());
-    EXPECT_TRUE(P().chkPanicDialEnabled->isChecked());
-    EXPECT_EQ(P().edtIsdnSpidB[0]->text(), QStringLiteral("222"));
-    EXPECT_EQ(P().cmbPanicDialIF[2]->currentText(), QStringLiteral("IP"));
-    EXPECT_EQ(P().cmbIsdnRedialAttempts->currentText(), QStringLiteral("2 Attempts"));
+    EXPECT_EQ(P().Isdn->cmbIsdnCountry->currentText(), QStringLiteral("USA"));
+    EXPECT_EQ(P().Isdn->cmbIsdnNetwork->currentText(), QStringLiteral("National ISDN 1"));
+    EXPECT_FALSE(P().Isdn->chkIsdnLayer1TeiDrop->isChecked());
+    EXPECT_TRUE(P().Isdn->chkIsdnFixedIsdn->isChecked());
+    EXPECT_TRUE(P().PanicDial->chkPanicDialEnabled->isChecked());
+    EXPECT_EQ(P().Isdn->edtIsdnSpidB[0]->text(), QStringLiteral("222"));
+    EXPECT_EQ(P().PanicDial->cmbPanicDialIF[2]->currentText(), QStringLiteral("IP"));
+    EXPECT_EQ(P().Isdn->cmbIsdnRedialAttempts->currentText(), QStringLiteral("2 Attempts"));
 }
 
 TEST_F(CodecPresetPages, APanicDialRowShowsTheListsOfItsInterfaceAndStoresItsEntry)
@@ -404,28 +406,50 @@ TEST_F(CodecPresetPages, APanicDialRowShowsTheListsOfItsInterfaceAndStoresItsEnt
         { "Off", false, false, false, false, false, 0 },
     };
     for (const Case& c : cases) {
-        Choose(P().cmbPanicDialIF[3], QString::fromLatin1(c.Interface));
-        EXPECT_EQ(!P().cmbPanicDialISDN[3]->isHidden(), c.Isdn) << c.Interface;
-        EXPECT_EQ(!P().cmbPanicDialIP[3]->isHidden(), c.Ip) << c.Interface;
-        EXPECT_EQ(!P().cmbPanicDialMS[3]->isHidden(), c.Ms) << c.Interface;
-        EXPECT_EQ(!P().lblPanicDialEntry->isHidden(), c.EntryHeading) << c.Interface;
-        EXPECT_EQ(!P().lblPanicDialMS->isHidden(), c.MsHeading) << c.Interface;
+        Choose(P().PanicDial->cmbPanicDialIF[3], QString::fromLatin1(c.Interface));
+        EXPECT_EQ(!P().PanicDial->cmbPanicDialISDN[3]->isHidden(), c.Isdn) << c.Interface;
+        EXPECT_EQ(!P().PanicDial->cmbPanicDialIP[3]->isHidden(), c.Ip) << c.Interface;
+        EXPECT_EQ(!P().PanicDial->cmbPanicDialMS[3]->isHidden(), c.Ms) << c.Interface;
+        EXPECT_EQ(!P().PanicDial->lblPanicDialEntry->isHidden(), c.EntryHeading) << c.Interface;
+        EXPECT_EQ(!P().PanicDial->lblPanicDialMS->isHidden(), c.MsHeading) << c.Interface;
         EXPECT_EQ(Codec().PanicDialInterface[3], c.Stored) << c.Interface;
     }
-    Choose(P().cmbPanicDialIP[3], QStringLiteral("5. Paris"));
+    Choose(P().PanicDial->cmbPanicDialIP[3], QStringLiteral("5. Paris"));
     EXPECT_EQ(Codec().PanicDialEntry[3], 5);
-    Choose(P().cmbPanicDialISDN[3], QStringLiteral("7. Studio"));
+    Choose(P().PanicDial->cmbPanicDialISDN[3], QStringLiteral("7. Studio"));
     EXPECT_EQ(Codec().PanicDialEntry[3], 7);
-    Choose(P().cmbPanicDialMS[3], QStringLiteral("Master"));
+    Choose(P().PanicDial->cmbPanicDialMS[3], QStringLiteral("Master"));
     EXPECT_EQ(Codec().PanicDialMasterSlave[3], 1);
-    Choose(P().cmbPanicDialNumber, QStringLiteral("7. Studio"));
+    Choose(P().PanicDial->cmbPanicDialNumber, QStringLiteral("7. Studio"));
     EXPECT_EQ(Codec().PanicDialNumber, 7);
     // A number outside the unit's table is refused with a beep.
-    P().cmbPanicDialNumber->addItem(QStringLiteral("200. Far"));
+    P().PanicDial->cmbPanicDialNumber->addItem(QStringLiteral("200. Far"));
     const int beepsBefore = Beeps();
-    Choose(P().cmbPanicDialNumber, QStringLiteral("200. Far"));
+    Choose(P().PanicDial->cmbPanicDialNumber, QStringLiteral("200. Far"));
     EXPECT_EQ(Codec().PanicDialNumber, 7);
     EXPECT_EQ(Beeps(), beepsBefore + 1);
+}
+
+TEST_F(CodecPresetPages, AReadOnlyViewKeepsThePanicDialInputsOffAndTheRouteDirectionAsStored)
+{
+    TCassedoTallisar_CODEC_Configuration codec = Codec();
+    codec.PanicDialInterface[0] = 1;
+    unit->StoreReceivedCodecConfiguration(codec);
+    for (const bool readOnly : { false, true }) {
+        Open(utCassedo);
+        unit->StoreReceivedCodecConfiguration(codec);
+        unit->SetReadOnlyView(readOnly);
+        unit->ShowPanicDialSettingsQuietly();
+        // Filled from the record either way; a read-only view keeps the inputs off.
+        EXPECT_EQ(P().PanicDial->cmbPanicDialIF[0]->currentText(), QStringLiteral("ISDN")) << readOnly;
+        EXPECT_EQ(P().PanicDial->cmbPanicDialIF[0]->isEnabled(), !readOnly);
+        EXPECT_EQ(P().PanicDial->chkPanicDialEnabled->isEnabled(), !readOnly);
+        const int refusals = ConsoleLinesContaining("SIP route edit");
+        Choose(P().Sip->cmbRouteDirection, QStringLiteral("Receive"));
+        EXPECT_EQ(IPCard().RouteDirection, readOnly ? 0 : 1) << readOnly;
+        EXPECT_EQ(ConsoleLinesContaining("SIP route edit"), refusals + (readOnly ? 1 : 0)) << readOnly;
+        EXPECT_EQ(unit->Modified(), !readOnly);
+    }
 }
 
 // ---- Preset editors ----------------------------------------------------------------------------------
@@ -518,11 +542,11 @@ TEST_F(CodecPresetPages, AListNumberOutsideTheTableIsRefusedWithABeep)
           },
             "speed dial audio" },
         { [&] {
-              P().cmbPanicDialNumber->addItem(QStringLiteral("150. Far"));
-              Choose(P().cmbPanicDialNumber, QStringLiteral("150. Far"));
+              P().PanicDial->cmbPanicDialNumber->addItem(QStringLiteral("150. Far"));
+              Choose(P().PanicDial->cmbPanicDialNumber, QStringLiteral("150. Far"));
           },
             "panic dial number" },
-        { [&] { unit->EditPanicDialEntry(1, 256); }, "panic dial entry" },
+        { [&] { unit->Presets().EditPanicDialEntry(1, 256); }, "panic dial entry" },
     };
     for (const Case& c : cases) {
         const int before = Beeps();
@@ -665,12 +689,12 @@ TEST_F(CodecPresetPages, ListFillersReachThePanicDialListsOnlyWithPanicDial)
         form->AddSpeedDialEntry("7. Studio");
         form->ClearIPProfileLists();
         form->AddIPProfileEntry("5. Paris");
-        EXPECT_EQ(P().cmbPanicDialNumber->count(), 2) << panic;
-        EXPECT_EQ(P().cmbPanicDialISDN[7]->count(), panic ? 2 : 0) << panic;
-        EXPECT_EQ(P().cmbPanicDialIP[0]->count(), panic ? 1 : 0) << panic;
+        EXPECT_EQ(P().PanicDial->cmbPanicDialNumber->count(), 2) << panic;
+        EXPECT_EQ(P().PanicDial->cmbPanicDialISDN[7]->count(), panic ? 2 : 0) << panic;
+        EXPECT_EQ(P().PanicDial->cmbPanicDialIP[0]->count(), panic ? 1 : 0) << panic;
         // Entries are mapped back by their number, never their position.
         if (panic) {
-            Choose(P().cmbPanicDialISDN[0], QStringLiteral("7. Studio"));
+            Choose(P().PanicDial->cmbPanicDialISDN[0], QStringLiteral("7. Studio"));
             EXPECT_EQ(Codec().PanicDialEntry[0], 7);
         }
     }
