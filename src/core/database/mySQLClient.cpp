@@ -490,6 +490,7 @@ bool TmySQLClient::RunThreaded(TmySQLClientTaskData& task, QByteArray& error)
         ? QByteArray("Cancelled; the statement was abandoned")
         : "The database server did not answer within " + QByteArray::number(TaskWaitLimitMs() / 1000) + " s";
     Console().AddWarning("Database: " + task.TaskName + ": " + error);
+    job->Stop = true; // rows still coming are not converted
     ShutdownSocket();
     m_abandoned = true;
     SettleAbandoned(AbandonSettleMs);
