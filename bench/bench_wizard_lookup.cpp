@@ -1,10 +1,10 @@
 // The Connection Wizard's directory look-up over 100,000 rows, against a
 // MariaDB server started for the run (inside a private network namespace,
 // like the tests): the time of one search through the look-up dialog (the
-// statement on the database module's worker thread, then the result list,
-// filled a part at a time), the time until the first rows are in the list,
-// and the longest stall of the window's event loop meanwhile, seen by a
-// 1 ms timer.
+// statement on the database module's worker thread, its rows handed to the
+// result list in batches as the server sends them), the time until the
+// first rows are in the list, and the longest stall of the window's event
+// loop meanwhile, seen by a 1 ms timer.
 // Run: unshare -n --fork bash -c 'ip link set lo up; build/bench/bench_wizard_lookup'
 #include "Bench_Stall.h"
 #include "MariaDB_Server.h"
@@ -38,12 +38,18 @@ TRun Search(TdlgSpeedDialLookup& lookup, const QString& name)
     QElapsedTimer clock;
     clock.start();
     const TStallWatch stalls;
+    double firstRows = -1;
+    const QMetaObject::Connection listed
+        = QObject::connect(lookup.lstSearchResults->model(), &QAbstractItemModel::rowsInserted, [&] {
+              if (firstRows < 0)
+                  firstRows = clock.nsecsElapsed() / 1e6;
+          });
     lookup.btnSearch->click();
-    const double firstRows = clock.nsecsElapsed() / 1e6;
     // The stall that ends with the search is counted too.
     do
         QCoreApplication::processEvents();
     while (lookup.Filling());
+    QObject::disconnect(listed);
     return {clock.nsecsElapsed() / 1e6, firstRows, stalls.LongestMs(), lookup.lstSearchResults->count()};
 }
 

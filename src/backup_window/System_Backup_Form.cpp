@@ -101,7 +101,7 @@ TSystem_Backup_Form::TSystem_Backup_Form(TUnit_Factory* factory, TComputer* comp
     connect(btnStart, &QPushButton::clicked, this, &TSystem_Backup_Form::StartMonitoring);
     connect(btnStop, &QPushButton::clicked, this, &TSystem_Backup_Form::StopMonitoring);
     connect(btnCancel, &QPushButton::clicked, this, &QWidget::close);
-    m_monitor->OnEvaluated = [this](TBackupGroup&) { RefreshMonitorView(); };
+    m_monitor->OnEvaluated = [this](TBackupGroup& group) { RefreshEvaluatedGroup(group); };
     if (m_computer)
         connect(m_computer, &TComputer::unknownSenderDatagram, this,
             [this](const QHostAddress& peer, quint16, const QByteArray& datagram, int position) {
@@ -362,23 +362,55 @@ TBackupGroup* TSystem_Backup_Form::SelectedGroup() const
 void TSystem_Backup_Form::RefreshMonitorView()
 {
     const int selected = SelectedStatsNumber();
-    for (int r = 0; r < lvStats->topLevelItemCount(); ++r) {
-        QTreeWidgetItem* item = lvStats->topLevelItem(r);
-        const int number = RowNumber(item);
-        if (!m_factory->GetAutoBackupGroup(number))
-            continue;
-        const TBackupGroupRow row = m_monitor->GroupRow(number);
-        SetCellText(lvStats, r, 2, QString::number(row.MonitoredUnits));
-        SetCellText(lvStats, r, 3, QString::number(row.AlarmingUnits));
-        SetCellText(lvStats, r, 5, Latin1(row.Status));
-        item->setIcon(0, QIcon(StatePicture(row.Picture, 16)));
-        if (number == selected)
-            Restore_Primary_Button->setEnabled(row.BackupActive);
-    }
-    m_overallPicture = m_monitor->OverallPicture();
-    StatusImage->setPixmap(StatePicture(m_overallPicture, 48));
+    for (int r = 0; r < lvStats->topLevelItemCount(); ++r)
+        RefreshGroupRow(r, selected);
+    RefreshOverallPicture();
     RefreshRuleRows();
     lvDetailsSelectionChanged();
+}
+
+void TSystem_Backup_Form::RefreshGroupRow(int r, int selected)
+{
+    QTreeWidgetItem* item = lvStats->topLevelItem(r);
+    const int number = RowNumber(item);
+    if (!m_factory->GetAutoBackupGroup(number))
+        return;
+    const TBackupGroupRow row = m_monitor->GroupRow(number);
+    SetCellText(lvStats, r, 2, QString::number(row.MonitoredUnits));
+    SetCellText(lvStats, r, 3, QString::number(row.AlarmingUnits));
+    SetCellText(lvStats, r, 5, Latin1(row.Status));
+    if (item->data(0, Qt::UserRole).toInt() != row.Picture + 1) {
+        item->setData(0, Qt::UserRole, row.Picture + 1);
+        item->setIcon(0, QIcon(StatePicture(row.Picture, 16)));
+    }
+    if (number == selected)
+        Restore_Primary_Button->setEnabled(row.BackupActive);
+}
+
+void TSystem_Backup_Form::RefreshOverallPicture()
+{
+    const int picture = m_monitor->OverallPicture();
+    if (picture == m_overallPicture && !StatusImage->pixmap().isNull())
+        return;
+    m_overallPicture = picture;
+    StatusImage->setPixmap(StatePicture(m_overallPicture, 48));
+}
+
+void TSystem_Backup_Form::RefreshEvaluatedGroup(const TBackupGroup& group)
+{
+    // A reply changes only its own group's row (and the rules when that
+    // group is the one shown), and the overall picture.
+    const int selected = SelectedStatsNumber();
+    for (int r = 0; r < lvStats->topLevelItemCount(); ++r)
+        if (RowNumber(lvStats->topLevelItem(r)) == group.GroupNumber) {
+            RefreshGroupRow(r, selected);
+            break;
+        }
+    RefreshOverallPicture();
+    if (group.GroupNumber == m_selectedGroup) {
+        RefreshRuleRows();
+        lvDetailsSelectionChanged();
+    }
 }
 
 void TSystem_Backup_Form::lvStatsSelectionChanged()

@@ -55,6 +55,9 @@ public:
 
     void FillGroupLists();
     void RefreshMonitorView();
+    // After a reply evaluated by Group: its row, its rules when shown, the
+    // overall picture.
+    void RefreshEvaluatedGroup(const TBackupGroup& group);
     void RefreshRuleRows();
     void StartMonitoring();
     void StopMonitoring();
@@ -100,6 +103,9 @@ private:
     void lvBackupGroupsSelectionChanged();
     bool EditGroupOptions(bool editMode, int number);
     int SelectedStatsNumber() const;
+    // Row R of the status list (Selected: the number of the chosen group).
+    void RefreshGroupRow(int r, int selected);
+    void RefreshOverallPicture();
 
     TUnit_Factory* m_factory;
     QPointer<TComputer> m_computer;

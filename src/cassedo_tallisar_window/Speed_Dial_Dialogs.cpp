@@ -9,8 +9,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -139,8 +139,6 @@ void TdlgSpeedDialLookup::Reset()
 
 void TdlgSpeedDialLookup::StopFilling()
 {
-    m_foundRows.Clear();
-    m_filled = 0;
     ++m_search;
 }
 
@@ -192,28 +190,44 @@ void TdlgSpeedDialLookup::UpdateButtons()
 
 void TdlgSpeedDialLookup::btnSearchClick()
 {
+    // The statement's wait lets events in: a second click meanwhile (the
+    // Enter key) starts nothing.
+    if (m_filling)
+        return;
     ResultEntries.clear();
     StopFilling();
     lstSearchResults->clear();
     if (!EnsureDatabase())
         return;
-    if (TdtmNMS_DB_Connect* db = Host.Module())
-        speed_dial::SearchRows(*db, Typed(edtName), Typed(edtLocation), edtNumber->text().toLatin1(), m_foundRows);
-    ResultEntries.reserve(std::size_t(m_foundRows.RowCount()));
+    TdtmNMS_DB_Connect* db = Host.Module();
     pnlSearchResults->show();
     btnSearchAgain->show();
     btnSearch->setEnabled(false);
-    FillResults();
+    if (!db)
+        return;
+    // The rows go into the list as they come; a reset, a new search or the
+    // dialog's closing meanwhile drops the rest.
+    const quint64 search = m_search;
+    const QPointer<TdlgSpeedDialLookup> self(this);
+    m_filling = true;
+    speed_dial::SearchStreamed(*db, Typed(edtName), Typed(edtLocation), edtNumber->text().toLatin1(),
+        [self, search](const TSqlResult& rows) {
+            if (!self || search != self->m_search)
+                return false;
+            self->AddResults(rows);
+            return true;
+        });
+    if (self)
+        m_filling = false;
 }
 
-void TdlgSpeedDialLookup::FillResults()
+void TdlgSpeedDialLookup::AddResults(const TSqlResult& rows)
 {
-    const int end = std::min(m_foundRows.RowCount(), m_filled + RowsPerPart);
     QStringList texts;
-    texts.reserve(end - m_filled);
-    for (; m_filled < end; ++m_filled) {
+    texts.reserve(rows.RowCount());
+    for (int row = 0; row < rows.RowCount(); ++row) {
         auto object = std::make_unique<TLookUpObj>();
-        object->Entry = speed_dial::SearchEntry(m_foundRows, m_filled);
+        object->Entry = speed_dial::SearchEntry(rows, row);
         texts.append(EntryText(object->Entry));
         ResultEntries.push_back(std::move(object));
     }
@@ -225,13 +239,6 @@ void TdlgSpeedDialLookup::FillResults()
         SetDefaultButton(btnNext);
         lstSearchResults->setFocus();
     }
-    if (Filling())
-        QTimer::singleShot(0, this, [this, search = m_search] {
-            if (search == m_search && Filling())
-                FillResults();
-        });
-    else
-        StopFilling();
 }
 
 void TdlgSpeedDialLookup::btnSearchAgainClick()
@@ -251,6 +258,13 @@ void TdlgSpeedDialLookup::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     edtName->setFocus();
+}
+
+void TdlgSpeedDialLookup::hideEvent(QHideEvent* event)
+{
+    // Closed while rows still come: the rest is dropped.
+    StopFilling();
+    QDialog::hideEvent(event);
 }
 
 // ---- Add and update -------------------------------------------------------------------------

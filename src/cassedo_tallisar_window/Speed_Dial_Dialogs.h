@@ -67,24 +67,24 @@ public:
     void btnSearchClick();
     void btnSearchAgainClick();
     void cbxRecentChange();
-    // Rows the search found that are not yet in the list: a large result
-    // goes into the list a part at a time (the first part at once), so the
-    // window stays live while it fills.
-    bool Filling() const { return m_filled < m_foundRows.RowCount(); }
-    static constexpr int RowsPerPart = 1000;
+    // The search's rows are still coming: they go into the list a batch at
+    // a time as the server sends them (the first at once), while the
+    // window goes on.
+    bool Filling() const { return m_filling; }
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void SetDefaultButton(QPushButton* button);
-    // Adds the next part of the found rows; schedules the part after it.
-    void FillResults();
+    // Lists a batch of the found rows.
+    void AddResults(const TSqlResult& rows);
+    // Late rows of the running search are dropped from here on.
     void StopFilling();
 
-    TSqlResult m_foundRows;
-    int m_filled = 0;
-    quint64 m_search = 0; // which search a scheduled part belongs to
+    bool m_filling = false;
+    quint64 m_search = 0; // which search the coming rows belong to
 };
 
 class TdlgSpeedDialAdd : public QDialog {

@@ -437,10 +437,9 @@ bool TAbstractQelUnit::HasAnyIPStatistics() const
 
 bool TAbstractQelUnit::IsEmulatorAddress(const QByteArray& text)
 {
+    // The first field is the lowest byte of the wire-order value.
     const quint32 v = IPTextToLongWord(text.trimmed());
-    if (v == 0)
-        return false;
-    return IPToPaddedText(v).startsWith("127.");
+    return v != 0 && (v & 0xFF) == 127;
 }
 
 // Address values here are in wire order (first field lowest, uIPUtils).

@@ -189,21 +189,13 @@ bool UpdateEntry(TdtmNMS_DB_Connect& db, qint32 id, const TLookUpEntry& entry)
     return db.Update(columns, values, int(columns.size()), TableName, UpdateCondition(id));
 }
 
-bool SearchRows(TdtmNMS_DB_Connect& db, const QByteArray& name, const QByteArray& location,
-    const QByteArray& number, TSqlResult& rows)
+bool SearchStreamed(TdtmNMS_DB_Connect& db, const QByteArray& name, const QByteArray& location,
+    const QByteArray& number, const std::function<bool(const TSqlResult& rows)>& onRows)
 {
-    rows.Clear();
     const TStatement query = SearchQuery(name, location, number);
     if (query.Text.isEmpty() || !db.IsConnected())
         return false;
-    if (!db.GeneralQuery(query.Text, query.Params)) {
-        db.CloseQuery();
-        return false;
-    }
-    if (db.IsConnected())
-        rows = db.LastResult();
-    db.CloseQuery();
-    return true;
+    return db.StreamedQuery(query.Text, query.Params, onRows);
 }
 
 TLookUpEntry SearchEntry(const TSqlResult& rows, int row)
@@ -228,12 +220,18 @@ bool Search(TdtmNMS_DB_Connect& db, const QByteArray& name, const QByteArray& lo
     QList<TLookUpEntry>& list)
 {
     list.clear();
-    TSqlResult rows;
-    if (!SearchRows(db, name, location, number, rows))
+    const TStatement query = SearchQuery(name, location, number);
+    if (query.Text.isEmpty() || !db.IsConnected())
         return false;
+    if (!db.GeneralQuery(query.Text, query.Params)) {
+        db.CloseQuery();
+        return false;
+    }
+    const TSqlResult& rows = db.LastResult();
     list.reserve(rows.RowCount());
-    for (int row = 0; row < rows.RowCount(); ++row)
+    for (int row = 0; db.IsConnected() && row < rows.RowCount(); ++row)
         list.append(SearchEntry(rows, row));
+    db.CloseQuery();
     return true;
 }
 

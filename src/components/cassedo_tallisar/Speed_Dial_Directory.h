@@ -62,12 +62,12 @@ bool UpdateEntry(TdtmNMS_DB_Connect& db, qint32 id, const TLookUpEntry& entry);
 // failed or the module is not connected (List then empty).
 bool Search(TdtmNMS_DB_Connect& db, const QByteArray& name, const QByteArray& location, const QByteArray& number,
     QList<TLookUpEntry>& list);
-// The same in two steps: the rows as the server sent them, taken from the
-// module (the statement runs on the client's worker thread while the
-// window goes on), and the entry of one of them. The look-up dialog turns
-// the rows into entries a part at a time.
-bool SearchRows(TdtmNMS_DB_Connect& db, const QByteArray& name, const QByteArray& location,
-    const QByteArray& number, TSqlResult& rows);
+// The same rows handed to OnRows a batch at a time as the server sends
+// them (the statement runs on the client's worker thread while the window
+// goes on); OnRows answering false drops the rest. The look-up dialog turns
+// each batch into entries (SearchEntry) and lists them at once.
+bool SearchStreamed(TdtmNMS_DB_Connect& db, const QByteArray& name, const QByteArray& location,
+    const QByteArray& number, const std::function<bool(const TSqlResult& rows)>& onRows);
 TLookUpEntry SearchEntry(const TSqlResult& rows, int row);
 // Whether a count query found the destination (a failed query: no).
 bool IsKnown(TdtmNMS_DB_Connect& db, const TStatement& count);

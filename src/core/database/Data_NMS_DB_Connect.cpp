@@ -134,12 +134,15 @@ QByteArray TdtmNMS_DB_Connect::Refusal() const
 }
 
 bool TdtmNMS_DB_Connect::Query(const QByteArray& sql, const TSqlValues& params, const QByteArray& taskName,
-                               TSqlResult& rows)
+                               TSqlResult& rows, const std::function<bool(const TSqlResult& batch)>& onRows)
 {
     m_result.Clear();
     m_hasResult = false;
     QByteArray error = Refusal();
-    if (error.isEmpty() && m_client->Execute(tkQuery, sql, params, taskName, &rows, &error)) {
+    std::function<bool(TSqlResult&)> batches;
+    if (onRows)
+        batches = [&onRows](TSqlResult& batch) { return onRows(batch); };
+    if (error.isEmpty() && m_client->Execute(tkQuery, sql, params, taskName, &rows, &error, nullptr, batches)) {
         m_lastError.clear();
         return true;
     }
@@ -151,6 +154,13 @@ bool TdtmNMS_DB_Connect::GeneralQuery(const QByteArray& sql, const TSqlValues& p
 {
     m_hasResult = Query(sql, params, "TMySQL_Engine. General Query", m_result);
     return m_hasResult;
+}
+
+bool TdtmNMS_DB_Connect::StreamedQuery(const QByteArray& sql, const TSqlValues& params,
+                                       const std::function<bool(const TSqlResult& batch)>& onRows)
+{
+    TSqlResult rest;
+    return Query(sql, params, "TMySQL_Engine. General Query", rest, onRows);
 }
 
 qint32 TdtmNMS_DB_Connect::IntScalarQuery(const QByteArray& sql, const TSqlValues& params)

@@ -67,6 +67,13 @@ public:
 
     // ---- Queries ------------------------------------------------------------------
     bool GeneralQuery(const QByteArray& sql, const TSqlValues& params = {});
+    // The same query with its rows handed to OnRows as they come, in
+    // batches (in the server's order, on this thread, while the window goes
+    // on); they are not kept for the field accessors. OnRows answering
+    // false drops the rest. False when the query failed (rows handed over
+    // before the failure stay handed over).
+    bool StreamedQuery(const QByteArray& sql, const TSqlValues& params,
+                       const std::function<bool(const TSqlResult& batch)>& onRows);
     qint32 IntScalarQuery(const QByteArray& sql, const TSqlValues& params = {});
     int RecordCount() const;
     void CloseQuery();
@@ -107,7 +114,8 @@ public:
     static QByteArray DeleteText(const QByteArray& table, const QByteArray& where);
 
 private:
-    bool Query(const QByteArray& sql, const TSqlValues& params, const QByteArray& taskName, TSqlResult& rows);
+    bool Query(const QByteArray& sql, const TSqlValues& params, const QByteArray& taskName, TSqlResult& rows,
+               const std::function<bool(const TSqlResult& batch)>& onRows = {});
     bool Modify(const QByteArray& sql, const TSqlValues& params, const QByteArray& taskName);
     void Failed(const QByteArray& what, const QByteArray& message);
     // Why no statement may run now (empty when it may).

@@ -50,6 +50,7 @@ TMySQLLibrary& TMySQLLibrary::Load(const QString& path)
     resolve(handle, "mysql_select_db", l.select_db, m);
     resolve(handle, "mysql_real_query", l.real_query, m);
     resolve(handle, "mysql_store_result", l.store_result, m);
+    resolve(handle, "mysql_use_result", l.use_result, m);
     resolve(handle, "mysql_fetch_row", l.fetch_row, m);
     resolve(handle, "mysql_fetch_lengths", l.fetch_lengths, m);
     resolve(handle, "mysql_num_fields", l.num_fields, m);

@@ -23,6 +23,7 @@ struct TMySQLLibrary {
     int (*select_db)(MYSQL*, const char*) = nullptr;
     int (*real_query)(MYSQL*, const char*, unsigned long) = nullptr;
     MYSQL_RES* (*store_result)(MYSQL*) = nullptr;
+    MYSQL_RES* (*use_result)(MYSQL*) = nullptr;
     MYSQL_ROW (*fetch_row)(MYSQL_RES*) = nullptr;
     unsigned long* (*fetch_lengths)(MYSQL_RES*) = nullptr;
     unsigned int (*num_fields)(MYSQL_RES*) = nullptr;

@@ -5,6 +5,9 @@
 #include "platform/Wait_Helper.h"
 #include "util/Console.h"
 
+#include <QElapsedTimer>
+
+#include <algorithm>
 #include <condition_variable>
 #include <sys/socket.h>
 #include <thread>
@@ -80,6 +83,9 @@ constexpr int QuickTaskMs = 30;
 // After a cancel the worker's call returns at once (its socket is shut):
 // this long it is waited for before the next task has to wait for it.
 constexpr int AbandonSettleMs = 500;
+// Rows of a streamed query go to the caller for this long at a time before
+// events run again.
+constexpr qint64 HandOverSliceMs = 10;
 
 bool ConnectionLost(unsigned code)
 {
@@ -90,6 +96,40 @@ QByteArray CutName(const QByteArray& name)
 {
     return name.left(TmySQLClient::MaxTaskName);
 }
+
+// Where a query's rows go: into the task's Result, or, for a streamed
+// query, to its OnRows a batch at a time.
+class TRowSink {
+public:
+    TRowSink(TmySQLClientTaskData& task, int columns)
+        : m_task(task)
+        , m_columns(columns)
+    {
+        m_task.Result.SetColumns(columns);
+    }
+    // False once the taker has had enough: the rest is read and dropped.
+    bool Wanted() const { return !m_stopped; }
+    void Add(QList<QByteArray> fields, QList<bool> nulls)
+    {
+        m_task.Result.AddRow(std::move(fields), std::move(nulls));
+        if (m_task.OnRows && m_task.Result.RowCount() >= std::max(1, m_task.RowBatch))
+            Flush();
+    }
+    void Flush()
+    {
+        if (!m_task.OnRows || m_task.Result.RowCount() == 0)
+            return;
+        if (!m_stopped && !m_task.OnRows(m_task.Result))
+            m_stopped = true;
+        m_task.Result = TSqlResult();
+        m_task.Result.SetColumns(m_columns);
+    }
+
+private:
+    TmySQLClientTaskData& m_task;
+    int m_columns;
+    bool m_stopped = false;
+};
 
 } // namespace
 
@@ -352,20 +392,54 @@ bool TmySQLClient::RunThreaded(TmySQLClientTaskData& task, QByteArray& error)
     }
     // The worker works on a copy of its own: an abandoned task may still
     // be running after its caller has gone.
+    // Rows of a streamed query wait in Batches until the caller's thread
+    // takes them (in the wait below).
     struct TJob {
         TmySQLClientTaskData Task;
         QByteArray Error;
         bool Ok = false;
+        std::mutex Mutex;
+        std::deque<TSqlResult> Batches;
+        std::atomic<bool> Stop {false};
     };
     auto job = std::make_shared<TJob>();
     job->Task.TaskName = task.TaskName;
     job->Task.Kind = task.Kind;
     job->Task.Statement = task.Statement;
     job->Task.Params = task.Params;
+    job->Task.RowBatch = task.RowBatch;
+    if (task.OnRows)
+        job->Task.OnRows = [queued = job.get()](TSqlResult& batch) {
+            std::lock_guard<std::mutex> lock(queued->Mutex);
+            queued->Batches.push_back(std::move(batch));
+            return !queued->Stop.load();
+        };
+    // Hands waiting batches to the caller (on its thread) for up to SliceMs;
+    // true while more are waiting.
+    auto handOver = [&task, &job](qint64 sliceMs) {
+        QElapsedTimer slice;
+        slice.start();
+        for (;;) {
+            TSqlResult batch;
+            {
+                std::lock_guard<std::mutex> lock(job->Mutex);
+                if (job->Batches.empty())
+                    return false;
+                if (slice.elapsed() >= sliceMs)
+                    return true;
+                batch = std::move(job->Batches.front());
+                job->Batches.pop_front();
+            }
+            if (!job->Stop && !task.OnRows(batch))
+                job->Stop = true;
+        }
+    };
     m_worker->Run([this, job] { job->Ok = RunTask(job->Task, job->Error); });
 
     platform::TWaitResult waited = platform::TWaitResult::Done;
-    if (!m_worker->WaitIdle(QuickTaskMs)) {
+    // A streamed query hands its first rows over at once, so its wait lets
+    // events in from the start.
+    if (task.OnRows || !m_worker->WaitIdle(QuickTaskMs)) {
         // A task that takes longer lets events in meanwhile.
         const quint64 start = platform::GetTickCount64();
         bool boxShown = false;
@@ -377,7 +451,12 @@ bool TmySQLClient::RunThreaded(TmySQLClientTaskData& task, QByteArray& error)
         m_waiting = true;
         waited = platform::TWaitHelper::Until(
             [&] {
-                if (!m_worker->Busy())
+                // Rows go over a slice at a time, so events keep going
+                // however fast the server sends them.
+                const bool busy = m_worker->Busy(); // before the rows: none follow once idle
+                if (task.OnRows && handOver(HandOverSliceMs))
+                    return false;
+                if (!busy)
                     return true;
                 if (!boxShown && OnWaitBox && platform::GetTickCount64() - start >= quint64(qMax(0, WaitBoxDelayMs))) {
                     boxShown = true;
@@ -389,6 +468,13 @@ bool TmySQLClient::RunThreaded(TmySQLClientTaskData& task, QByteArray& error)
         m_waiting = false;
         if (boxShown && OnWaitBox)
             OnWaitBox(false, task.TaskName);
+    }
+    if (!m_worker->Busy() && task.OnRows && waited != platform::TWaitResult::Done && handOver(0)) {
+        // The wait ended (cancelled) with rows still waiting: dropped.
+        job->Stop = true;
+        error = "Cancelled; the rest of the rows was dropped";
+        Console().AddWarning("Database: " + task.TaskName + ": " + error);
+        return false;
     }
     if (!m_worker->Busy()) {
         task.ResultCode = job->Task.ResultCode;
@@ -404,6 +490,7 @@ bool TmySQLClient::RunThreaded(TmySQLClientTaskData& task, QByteArray& error)
         ? QByteArray("Cancelled; the statement was abandoned")
         : "The database server did not answer within " + QByteArray::number(TaskWaitLimitMs() / 1000) + " s";
     Console().AddWarning("Database: " + task.TaskName + ": " + error);
+    job->Stop = true; // rows still coming are not converted
     ShutdownSocket();
     m_abandoned = true;
     SettleAbandoned(AbandonSettleMs);
@@ -540,7 +627,9 @@ bool TmySQLClient::RunStatement(TmySQLClientTaskData& task, QByteArray& error)
             lost(lib.errno_ ? lib.errno_(m_mysql) : 0);
             return false;
         }
-        MYSQL_RES* res = lib.store_result(m_mysql);
+        // A streamed query reads its rows as the server sends them.
+        const bool streamed = task.OnRows && lib.use_result;
+        MYSQL_RES* res = streamed ? lib.use_result(m_mysql) : lib.store_result(m_mysql);
         if (!res) {
             if (lib.errno_ && lib.errno_(m_mysql) != 0) {
                 error = ConnectionError();
@@ -554,8 +643,10 @@ bool TmySQLClient::RunStatement(TmySQLClientTaskData& task, QByteArray& error)
             return true;
         }
         const int columns = int(lib.num_fields(res));
-        task.Result.SetColumns(columns);
+        TRowSink sink(task, columns);
         while (MYSQL_ROW row = lib.fetch_row(res)) {
+            if (!sink.Wanted())
+                continue;
             const unsigned long* lengths = lib.fetch_lengths(res);
             QList<QByteArray> fields;
             QList<bool> nulls;
@@ -565,8 +656,17 @@ bool TmySQLClient::RunStatement(TmySQLClientTaskData& task, QByteArray& error)
                 nulls.append(row[c] == nullptr);
                 fields.append(row[c] ? QByteArray(row[c], qsizetype(lengths[c])) : QByteArray());
             }
-            task.Result.AddRow(std::move(fields), std::move(nulls));
+            sink.Add(std::move(fields), std::move(nulls));
         }
+        // Read as it came, the end of the rows may be a lost connection.
+        if (streamed && lib.errno_ && lib.errno_(m_mysql) != 0) {
+            error = ConnectionError();
+            const unsigned code = lib.errno_(m_mysql);
+            lib.free_result(res);
+            lost(code);
+            return false;
+        }
+        sink.Flush();
         lib.free_result(res);
         return true;
     }
@@ -638,8 +738,9 @@ bool TmySQLClient::RunStatement(TmySQLClientTaskData& task, QByteArray& error)
     }
     const int columns = int(lib.num_fields(meta));
     lib.free_result(meta);
-    task.Result.SetColumns(columns);
-    if (lib.stmt_store_result(st) != 0)
+    TRowSink sink(task, columns);
+    // A streamed query fetches its rows as the server sends them.
+    if (!task.OnRows && lib.stmt_store_result(st) != 0)
         return fail(st);
     std::vector<MYSQL_BIND> out(static_cast<size_t>(columns));
     std::vector<QByteArray> buffers(static_cast<size_t>(columns));
@@ -664,6 +765,8 @@ bool TmySQLClient::RunStatement(TmySQLClientTaskData& task, QByteArray& error)
             break;
         if (rc == 1)
             return fail(st);
+        if (!sink.Wanted())
+            continue;
         QList<QByteArray> fields;
         QList<bool> nulls;
         fields.reserve(columns);
@@ -689,14 +792,16 @@ bool TmySQLClient::RunStatement(TmySQLClientTaskData& task, QByteArray& error)
                 fields.append(whole.left(qsizetype(got)));
             }
         }
-        task.Result.AddRow(std::move(fields), std::move(nulls));
+        sink.Add(std::move(fields), std::move(nulls));
     }
+    sink.Flush();
     lib.stmt_free_result(st);
     return true;
 }
 
 bool TmySQLClient::Execute(quint8 kind, const QByteArray& sql, const TSqlValues& params, const QByteArray& taskName,
-                           TSqlResult* rows, QByteArray* error, quint64* affected)
+                           TSqlResult* rows, QByteArray* error, quint64* affected,
+                           std::function<bool(TSqlResult& batch)> onRows)
 {
     if (m_running) {
         // A statement from inside a task's own callback would run after the
@@ -713,6 +818,7 @@ bool TmySQLClient::Execute(quint8 kind, const QByteArray& sql, const TSqlValues&
     task->Kind = kind;
     task->Statement = sql;
     task->Params = params;
+    task->OnRows = std::move(onRows);
     task->OnDone = [&](TmySQLClientTaskData& t) {
         ok = ran = true;
         if (rows)

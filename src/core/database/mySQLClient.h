@@ -18,8 +18,10 @@
 //
 // Statements with values are prepared and the values bound as parameters;
 // the prepared statements are kept by text for the connection and prepared
-// again after every reconnect. After ConnectedTimeOutInterval ms without a
-// task the connection is closed; the next ProcessTasks reconnects first.
+// again after every reconnect. A query may hand its rows over in batches
+// while they are still coming (TmySQLClientTaskData::OnRows). After
+// ConnectedTimeOutInterval ms without a task the connection is closed; the
+// next ProcessTasks reconnects first.
 #include "database/SQL_Value.h"
 
 #include <QByteArray>
@@ -74,6 +76,12 @@ struct TmySQLClientTaskData {
     TSqlResult Result;            // query: the rows
     quint64 AffectedRows = 0;     // modify
     bool Lost = false;            // the connection was lost during the task
+    // Set on a query: the rows are handed over as the server sends them, in
+    // batches of up to RowBatch rows on the caller's thread, instead of
+    // being kept in Result. Answering false stops the handing over (the rest
+    // of the rows is read from the server and dropped).
+    std::function<bool(TSqlResult& batch)> OnRows;
+    int RowBatch = 250;
     std::function<void(TmySQLClientTaskData&)> OnDone;
     std::function<void(TmySQLClientTaskData&, const QByteArray& message)> OnError;
 };
@@ -146,7 +154,8 @@ public:
     // Runs one statement at once (queued and processed); false on failure,
     // with the error text.
     bool Execute(quint8 kind, const QByteArray& sql, const TSqlValues& params, const QByteArray& taskName,
-                 TSqlResult* rows, QByteArray* error, quint64* affected = nullptr);
+                 TSqlResult* rows, QByteArray* error, quint64* affected = nullptr,
+                 std::function<bool(TSqlResult& batch)> onRows = {});
 
     // Abandons the threaded task that is waiting (nothing when none is).
     void CancelStatement();

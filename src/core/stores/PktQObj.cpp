@@ -23,7 +23,9 @@ bool TPktQObj::Allocate()
     const qint64 size = RequiredSize();
     if (size < 1 || size > MaxStorageBytes)
         return false;
-    m_storage = QByteArray(static_cast<qsizetype>(size), '\0');
+    // Reserved, not written: a slot is written before it is read, and 800
+    // racks' queues then cost no memory traffic at start-up.
+    m_storage = QByteArray(static_cast<qsizetype>(size), Qt::Uninitialized);
     m_readPosition = 0;
     m_writePosition = 0;
     m_queuedCount = 0;

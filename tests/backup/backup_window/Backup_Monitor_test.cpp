@@ -238,9 +238,10 @@ TEST_F(MonitorTest, StartAndStopWriteTheirRecordsAndStopClearsTheHeldPresets)
     EXPECT_TRUE(form->btnStart->isEnabled());
 }
 
-TEST_F(MonitorTest, TheRuleRowsFollowTheEvaluation)
+// Group Number with one rule: a card missing from slot 1 of a single rack.
+TBackupGroup* AddCardGoneGroup(TUnit_Factory& factory, int number, const QByteArray& name)
 {
-    factory.AddAutoBackupGroup(1, "A");
+    factory.AddAutoBackupGroup(number, name);
     auto* group = new TBackupGroup;
     TBackupGroupRuleItem& rule = group->AddRule();
     rule.RuleID = 1;
@@ -251,7 +252,23 @@ TEST_F(MonitorTest, TheRuleRowsFollowTheEvaluation)
     criterion.Slot = 1;
     criterion.Alarms = { TBackupRuleAlarmItem(atCardFailure) };
     rule.Criteria.append(criterion);
-    factory.SetAutoBackupGroupObject(1, group);
+    factory.SetAutoBackupGroupObject(number, group);
+    return group;
+}
+
+// A status with cards in every slot but slot 1.
+TKova_Card_Status_Records SlotOneEmpty()
+{
+    TKova_Card_Status_Records status {};
+    for (int slot = 0; slot < 10; ++slot)
+        status[size_t(slot)].Present = 255;
+    status[1].Present = 0;
+    return status;
+}
+
+TEST_F(MonitorTest, TheRuleRowsFollowTheEvaluation)
+{
+    TBackupGroup* group = AddCardGoneGroup(factory, 1, "A");
     auto* rack = static_cast<TKova*>(AddUnit("10.0.0.2", "M2", 1));
     auto form = Monitor();
     form->btnStart->click();
@@ -259,11 +276,7 @@ TEST_F(MonitorTest, TheRuleRowsFollowTheEvaluation)
     ASSERT_EQ(form->lvDetails->topLevelItemCount(), 1);
     EXPECT_EQ(form->lvDetails->topLevelItem(0)->text(4), "OK");
 
-    TKova_Card_Status_Records status {};
-    for (int slot = 0; slot < 10; ++slot)
-        status[size_t(slot)].Present = 255;
-    status[1].Present = 0; // no card in slot 1
-    form->Monitor().UnitStatusReceived(*rack, status);
+    form->Monitor().UnitStatusReceived(*rack, SlotOneEmpty());
     const QTreeWidgetItem* row = form->lvDetails->topLevelItem(0);
     EXPECT_EQ(QStringList({ row->text(0), row->text(1), row->text(2), row->text(3), row->text(4) }),
         (QStringList { "1", "Card gone", "No Action Will Be Taken", "No", "Failing" }));
@@ -284,6 +297,36 @@ TEST_F(MonitorTest, TheRuleRowsFollowTheEvaluation)
     form->Restore_Primary_ButtonClick();
     EXPECT_FALSE(group->BackupActive);
     EXPECT_FALSE(form->Restore_Primary_Button->isEnabled());
+}
+
+// A reply refreshes the row of its rack's group, and the rule rows only
+// when that group is the one shown; the other rows stay as they are.
+TEST_F(MonitorTest, AReplyRefreshesOnlyTheRowOfItsGroup)
+{
+    AddCardGoneGroup(factory, 1, "A");
+    AddCardGoneGroup(factory, 2, "B");
+    auto* rackA = static_cast<TKova*>(AddUnit("10.0.0.2", "MA", 1));
+    auto* rackB = static_cast<TKova*>(AddUnit("10.0.0.3", "MB", 2));
+    auto form = Monitor();
+    form->btnStart->click();
+    ASSERT_EQ(form->lvStats->topLevelItemCount(), 2);
+    QTreeWidgetItem* rowA = form->lvStats->topLevelItem(0);
+    QTreeWidgetItem* rowB = form->lvStats->topLevelItem(1);
+    ASSERT_EQ(rowA->text(0), "1");
+    form->lvStats->setCurrentItem(rowB);
+    ASSERT_EQ(form->lvDetails->topLevelItemCount(), 1);
+    rowB->setText(5, "untouched");
+
+    form->Monitor().UnitStatusReceived(*rackA, SlotOneEmpty());
+    EXPECT_EQ(rowA->text(3), "1");
+    EXPECT_EQ(form->OverallPicture(), 1);
+    EXPECT_EQ(rowB->text(5), "untouched");
+    EXPECT_EQ(form->lvDetails->topLevelItem(0)->text(4), "OK");
+
+    form->Monitor().UnitStatusReceived(*rackB, SlotOneEmpty());
+    EXPECT_EQ(rowB->text(3), "1");
+    EXPECT_EQ(rowB->text(5), "Normal");
+    EXPECT_EQ(form->lvDetails->topLevelItem(0)->text(4), "Failing");
 }
 
 // ---- Two copies on two network namespaces ---------------------------------------------------

@@ -209,9 +209,9 @@ TEST_F(SpeedDialDirectory, TheSearchIgnoresCaseAndBlanksAndTakesTheOperatorsWild
     }
 }
 
-TEST_F(SpeedDialDirectory, ALargeResultFillsTheListAPartAtATimeInTheStatementsOrder)
+TEST_F(SpeedDialDirectory, ALargeResultFillsTheListAsTheRowsComeInTheStatementsOrder)
 {
-    const int rows = 2 * TdlgSpeedDialLookup::RowsPerPart + 500;
+    const int rows = 2500;
     ASSERT_TRUE(TMariaDB_Server::Shared().Sql("USE " + Database()
         + "; INSERT INTO JOURNALIST_PANEL_LOOKUP (NAME, LOCATION, DIAL1) SELECT CONCAT('Name ', seq),"
           " CONCAT('Location ', seq % 7), CONCAT('0', 1000000 + seq) FROM seq_1_to_"
@@ -223,32 +223,61 @@ TEST_F(SpeedDialDirectory, ALargeResultFillsTheListAPartAtATimeInTheStatementsOr
 
     TdlgSpeedDialLookup lookup;
     Prepare(lookup.Host);
+    lookup.show();
+    // Each batch goes into the list while the statement still runs, the
+    // first row chosen as soon as it is there.
+    QList<int> listed;
+    std::function<void()> onListed;
+    QObject::connect(lookup.lstSearchResults->model(), &QAbstractItemModel::rowsInserted, [&] {
+        listed.append(lookup.lstSearchResults->count());
+        EXPECT_TRUE(lookup.Filling());
+        EXPECT_TRUE(db->Client()->StatementWaiting());
+        if (listed.size() == 2) {
+            const TLookUpObj* chosen = lookup.GetSelectedEntry();
+            EXPECT_EQ(chosen ? chosen->Entry.NAME : QByteArray(), expected[0].NAME);
+            EXPECT_TRUE(lookup.btnNext->isEnabled());
+        }
+        if (onListed)
+            onListed();
+    });
     lookup.edtName->setText("name%");
     lookup.btnSearch->click();
-    // The first part is there at once, chosen; the rest follows.
-    EXPECT_EQ(lookup.lstSearchResults->count(), TdlgSpeedDialLookup::RowsPerPart);
-    EXPECT_TRUE(lookup.Filling());
-    ASSERT_NE(lookup.GetSelectedEntry(), nullptr);
-    EXPECT_EQ(lookup.GetSelectedEntry()->Entry.NAME, expected[0].NAME);
-    EXPECT_TRUE(lookup.btnNext->isEnabled());
-    ASSERT_TRUE(ProcessUntil([&] { return !lookup.Filling(); }));
+    EXPECT_FALSE(lookup.Filling());
+    ASSERT_GT(listed.size(), 1);
+    EXPECT_EQ(listed.last(), rows);
     ASSERT_EQ(lookup.lstSearchResults->count(), rows);
     ASSERT_EQ(int(lookup.ResultEntries.size()), rows);
-    for (int i : {0, TdlgSpeedDialLookup::RowsPerPart - 1, TdlgSpeedDialLookup::RowsPerPart, rows - 1}) {
+    for (int i : {0, listed[0] - 1, listed[0], rows - 1}) {
         EXPECT_EQ(lookup.lstSearchResults->item(i)->text(), TdlgSpeedDialLookup::EntryText(expected[i])) << i;
         EXPECT_EQ(lookup.ResultEntries[size_t(i)]->Entry.Dial(1), expected[i].Dial(1)) << i;
     }
 
-    // A new search, or a reset, drops the rest of the one before.
+    // Closed while the rows come: the rest is dropped, the rows listed stay
+    // chosen, and the next search finds them all again.
+    for (const bool reset : {false, true}) {
+        SCOPED_TRACE(reset ? "reset" : "closed");
+        listed.clear();
+        onListed = [&] {
+            if (listed.size() == 1)
+                reset ? lookup.Reset() : lookup.reject();
+        };
+        lookup.show();
+        lookup.edtName->setText("name%");
+        lookup.btnSearch->setEnabled(true);
+        lookup.btnSearch->click();
+        EXPECT_FALSE(lookup.Filling());
+        EXPECT_EQ(listed.size(), 1);
+        EXPECT_EQ(lookup.lstSearchResults->count(), reset ? 0 : listed[0]);
+        EXPECT_EQ(int(lookup.ResultEntries.size()), reset ? 0 : listed[0]);
+        EXPECT_EQ(lookup.GetSelectedEntry() != nullptr, !reset);
+    }
+    onListed = nullptr;
+    listed.clear();
+    lookup.show();
     lookup.edtName->setText("name%");
     lookup.btnSearch->setEnabled(true);
     lookup.btnSearch->click();
-    EXPECT_TRUE(lookup.Filling());
-    lookup.Reset();
-    EXPECT_FALSE(lookup.Filling());
-    ProcessUntil([] { return false; }, 50);
-    EXPECT_EQ(lookup.lstSearchResults->count(), 0);
-    EXPECT_TRUE(lookup.ResultEntries.empty());
+    EXPECT_EQ(lookup.lstSearchResults->count(), rows);
 }
 
 TEST_F(SpeedDialDirectory, AnExistingNameAndLocationAsksBeforeItIsUpdated)

@@ -97,6 +97,49 @@ TEST_F(ModuleTest, ScalarAndFieldReadingsOfOddTexts)
     EXPECT_EQ(db->FieldAsPChar(0, 0), nullptr);
 }
 
+// A streamed query hands its rows over in batches, in the server's order,
+// with and without bound values; a taker that has had enough drops the
+// rest, and the connection goes on with the next statement.
+TEST_F(ModuleTest, StreamedRowsComeInOrderedBatchesAndStopWhenNoLongerWanted)
+{
+    const struct {
+        QByteArray Sql;
+        TSqlValues Params;
+    } cases[] = {
+        {"SELECT seq, CONCAT('row ', seq), NULL FROM seq_1_to_1000 ORDER BY seq", {}},
+        {"SELECT seq, CONCAT('row ', seq), NULL FROM seq_1_to_1000 WHERE seq > ? ORDER BY seq", {0}},
+    };
+    const int batch = TmySQLClientTaskData().RowBatch;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Sql.constData());
+        QList<int> sizes;
+        int next = 1;
+        EXPECT_TRUE(db->StreamedQuery(c.Sql, c.Params, [&](const TSqlResult& rows) {
+            sizes.append(rows.RowCount());
+            EXPECT_EQ(rows.ColumnCount(), 3);
+            for (int r = 0; r < rows.RowCount(); ++r, ++next) {
+                EXPECT_EQ(rows.Text(r, 0), QByteArray::number(next));
+                EXPECT_EQ(rows.Text(r, 1), "row " + QByteArray::number(next));
+                EXPECT_EQ(rows.Field(r, 2), nullptr);
+            }
+            return true;
+        }));
+        EXPECT_EQ(next, 1001);
+        EXPECT_EQ(sizes, QList<int>(1000 / batch, batch));
+        EXPECT_EQ(db->RecordCount(), 0); // nothing kept for the field accessors
+
+        int calls = 0;
+        const int connects = db->Client()->ConnectCount();
+        EXPECT_TRUE(db->StreamedQuery(c.Sql, c.Params, [&](const TSqlResult&) { return ++calls < 2; }));
+        EXPECT_EQ(calls, 2);
+        EXPECT_EQ(db->IntScalarQuery("SELECT COUNT(*) FROM seq_1_to_1000 WHERE seq > ?", {990}), 10);
+        EXPECT_EQ(db->Client()->ConnectCount(), connects);
+    }
+    int calls = 0;
+    EXPECT_FALSE(db->StreamedQuery("SELECT * FROM NO_SUCH_TABLE", {}, [&](const TSqlResult&) { return ++calls > 0; }));
+    EXPECT_EQ(calls, 0);
+}
+
 TEST_F(ModuleTest, PictureFilesUpToTheLimitAreStoredAndWrittenBackWhole)
 {
     QTemporaryDir dir;
