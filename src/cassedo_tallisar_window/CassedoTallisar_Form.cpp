@@ -286,12 +286,7 @@ void TCassedoTallisar_Form::FreeTile()
 {
     if (m_unit && m_tile && m_unit->Tile == m_tile.data())
         m_unit->Tile = nullptr;
-    // The tile may be the sender of what closes it (a click).
-    if (m_tile) {
-        m_tile->hide();
-        m_tile->deleteLater();
-        m_tile = nullptr;
-    }
+    DropTile(m_tile);
 }
 
 void TCassedoTallisar_Form::CreateTile()
@@ -300,21 +295,8 @@ void TCassedoTallisar_Form::CreateTile()
         return;
     FreeTile();
     auto* tile = new TCassedoTallisar_Render_Image(this, m_unit->QelUnitType());
-    tile->setObjectName(QStringLiteral("RenderImage"));
-    tile->setGeometry(TileLeft, TileTop, 937, 97);
-    QPointer<TCassedoTallisar> unit = m_unit;
-    tile->OnTileSelection = [unit](int slot) { return unit && unit->IsSlotOccupied(slot); };
-    tile->SetButtonHandlers(
-        [unit](int slot, bool) {
-            if (unit)
-                unit->RefreshSlot(slot);
-        },
-        [unit](int, bool confirm) {
-            if (unit)
-                unit->CommitConfiguration(confirm);
-        });
-    tile->show();
-    m_tile = tile;
+    m_tile = ShowTile(tile, *m_unit, QRect(TileLeft, TileTop, 937, 97),
+        &TCassedoTallisar_Render_Image::SetButtonHandlers);
     m_unit->Tile = tile;
 }
 

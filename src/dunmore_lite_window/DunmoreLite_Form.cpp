@@ -962,19 +962,7 @@ void TDunmoreLite_Form::CreateFrontPanelTile()
     if (m_tile || !m_unit)
         return;
     auto* tile = new DunmoreLite::TRenderImage(this, m_unit->QelUnitType());
-    tile->setObjectName(QStringLiteral("RenderImage"));
-    tile->setGeometry(TileLeft, TileTop, TileWidth, TileHeight);
     QPointer<TDLite> unit = m_unit;
-    tile->OnTileSelection = [unit](int slot) { return unit && unit->IsSlotOccupied(slot); };
-    tile->SetApplyHandlers(
-        [unit](int slot, bool) {
-            if (unit)
-                unit->RefreshSlot(slot);
-        },
-        [unit](int, bool confirm) {
-            if (unit)
-                unit->CommitConfiguration(confirm);
-        });
     tile->McuRecord = [unit]() { return unit ? unit->McuConfiguration() : nullptr; };
     const TDLite_MCU_Configuration* mcu = m_unit->McuConfiguration();
     tile->SetUnitFirmware(mcu ? mcu->FirmwareVersion : QByteArray());
@@ -982,19 +970,15 @@ void TDunmoreLite_Form::CreateFrontPanelTile()
     tile->UseExtendedLedStatus = m_unit->HasExtendedStatus();
     tile->SetCardStatus(m_unit->CardStatus);
     tile->SetViewActive(true);
-    tile->show();
-    m_tile = tile;
+    m_tile = ShowTile(tile, *m_unit, QRect(TileLeft, TileTop, TileWidth, TileHeight),
+        &DunmoreLite::TRenderImage::SetApplyHandlers);
 }
 
 void TDunmoreLite_Form::FreeFrontPanelTile()
 {
-    // The tile may be the sender of what frees it (a click).
-    if (m_tile) {
+    if (m_tile)
         m_tile->SetViewActive(false);
-        m_tile->hide();
-        m_tile->deleteLater();
-        m_tile = nullptr;
-    }
+    DropTile(m_tile);
 }
 
 void TDunmoreLite_Form::SelectTile(int slot)

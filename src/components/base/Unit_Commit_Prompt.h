@@ -50,6 +50,10 @@ public:
     virtual void Wait(int count) = 0;
     // Messages processed once, then a 30 ms sleep.
     virtual void Pause() = 0;
+    // Steps of StepMs with pending events processed (StepMs 0: pending
+    // events once); false when the unit went away meanwhile, which ends the
+    // operation at once.
+    virtual bool Pump(int stepMs = 0, int steps = 1) = 0;
     // The main window disabled, the shared progress window with the text and
     // maximum, stepped Steps times with 10 ms sleeps, then both restored.
     virtual void ShowBusyProgress(const QByteArray& text, int maximum, int steps) = 0;

@@ -102,6 +102,7 @@ class TCassedoTallisar_Wizard;
 class TCassedoTallisar_Notify;
 class TCassedoTallisar_Point_To_Point;
 class TCassedoTallisar_IP_Statistics;
+class TCassedoTallisar_Commit_Host;
 
 class TCassedoTallisar : public TUnitModelBase {
     Q_OBJECT
@@ -935,6 +936,7 @@ public:
     // The send sequence alone (no validation): every modified section in
     // its fixed order. The Connection Wizard and mode changes use it too.
     void CommitChanges();
+    void CommitChanges(TCassedoTallisar_Commit_Host& host);
     // The Connection Wizard's test of an IP profile with an audio profile:
     // empty when the pair can be used, else the reason.
     QByteArray CheckIPAudioCombination(int ipProfile, int audioProfile);
@@ -946,6 +948,9 @@ public:
     // was. A second commit of the unit while one runs is refused with a
     // console line, and so is a commit in a read-only view.
     void CommitConfiguration(bool confirm) override;
+    // The same on Host (CassedoTallisar_Commit.h): every box, pause and read
+    // of the window goes through it.
+    void CommitWith(bool confirm, TCassedoTallisar_Commit_Host& host);
     // Slot 112, the hot keys: while the tile shows its commit and revert
     // buttons, Commit commits (with the confirmation) and else re-reads.
     void ConfigHotKey(bool commit) override;
@@ -954,11 +959,11 @@ public:
     bool CheckMcuAddresses(const TCassedoTallisar_MCU_Configuration& record, bool show, QByteArray& error);
     // The held aux settings against the edited MCU and IP card records;
     // a refusal is shown.
-    bool CheckAuxSettings();
+    bool CheckAuxSettings(TCassedoTallisar_Commit_Host& host);
     // Read the window's preset editor, check it and store it as preset
     // Number; false (a refusal shown) when it fails, false without a window.
-    bool ValidateAudioProfileEdit(int number);
-    bool ValidateIPProfileEdit(int number);
+    bool ValidateAudioProfileEdit(int number, TCassedoTallisar_Commit_Host& host);
+    bool ValidateIPProfileEdit(int number, TCassedoTallisar_Commit_Host& host);
     // Folds Aux into the held codec record and sends it for slot 1.
     TCassedoTallisar_Send SendAuxSettings(const TCassedoTallisar_Aux_Configuration& aux);
     // The codec record's aux control and relay control bytes.
@@ -992,8 +997,6 @@ private:
     // A refusal or notice of the commit, beeping first where asked;
     // answers Yes.
     bool Prompt(TUnit_Box kind, const QByteArray& text, bool beep);
-    // Sleep(Ms), then messages once; false when the unit went meanwhile.
-    bool SendPause(int ms);
 
 public:
     // ---- end of commit and validation

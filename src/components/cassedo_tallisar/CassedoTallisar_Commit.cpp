@@ -3,6 +3,8 @@
 // in the codec record, and the hot keys.
 #include "CassedoTallisar.h"
 
+#include "base/Unit_Object_Commit_Host.h"
+#include "cassedo_tallisar/CassedoTallisar_Commit.h"
 #include "cassedo_tallisar/CassedoTallisar_Utils.h"
 #include "platform/Wait_Helper.h"
 #include "sip/Sip_Unit_Operations.h"
@@ -38,6 +40,68 @@ constexpr int MaximumLatency = 4000;
 
 QByteArray Number(int n) { return QByteArray::number(n); }
 
+// A refusal, notice or question of the commit, beeping first where asked;
+// answers Yes.
+bool Ask(TUnit_Commit_Host& host, TUnit_Box kind, const QByteArray& text, bool beep)
+{
+    TUnit_Commit_Prompt prompt;
+    prompt.Kind = kind;
+    prompt.Beep = beep;
+    prompt.Text = text;
+    return host.Show(prompt);
+}
+
+// Sleep(Ms), then messages once; false when the unit went meanwhile.
+bool SendPause(TUnit_Commit_Host& host, int ms) { return host.Pump(ms) && host.Pump(); }
+
+// The unit's own host: its boxes, pumps and sends, and its open window's
+// editors.
+class TUnitHost : public TUnit_Object_Commit_Host<TCassedoTallisar_Commit_Host> {
+public:
+    explicit TUnitHost(TCassedoTallisar& unit) : TUnit_Object_Commit_Host(unit), m_unit(unit) { }
+    bool ReadAudioProfileEditor(TAudioProfile& profile, bool& imuxShown) const override
+    {
+        const ICassedoTallisar_View* view = m_unit.FamilyView();
+        return view && view->ReadAudioProfileEditor(profile, imuxShown);
+    }
+    bool ReadIPProfileEditor(TIPProfile& profile) const override
+    {
+        const ICassedoTallisar_View* view = m_unit.FamilyView();
+        return view && view->ReadIPProfileEditor(profile);
+    }
+    bool ReadSpeedDialEditor(TISDN_SpeedDial& speedDial) const override
+    {
+        const ICassedoTallisar_View* view = m_unit.FamilyView();
+        return view && view->ReadSpeedDialEditor(speedDial);
+    }
+    bool ReadSipUserName(QByteArray& name) const override
+    {
+        const ICassedoTallisar_View* view = m_unit.FamilyView();
+        if (!view)
+            return false;
+        name = view->SipUserNameText();
+        return true;
+    }
+    void ShowEditedIPProfile(const TIPProfile& profile, const TAudioProfile& audioProfile) override
+    {
+        if (ICassedoTallisar_View* view = m_unit.FamilyView())
+            view->ShowEditedIPProfile(profile, audioProfile);
+    }
+    void HideProfileInvalidButton() override
+    {
+        if (ICassedoTallisar_View* view = m_unit.FamilyView())
+            view->HideProfileInvalidButton();
+    }
+    void ClearTransportNoteShown() override
+    {
+        if (ICassedoTallisar_View* view = m_unit.FamilyView())
+            view->ClearTransportNoteShown();
+    }
+
+private:
+    TCassedoTallisar& m_unit;
+};
+
 } // namespace
 
 // ---- Prompts ------------------------------------------------------------------------------------
@@ -50,8 +114,6 @@ bool TCassedoTallisar::Prompt(TUnit_Box kind, const QByteArray& text, bool beep)
     prompt.Text = text;
     return AskCommitPrompt(prompt);
 }
-
-bool TCassedoTallisar::SendPause(int ms) { return Pump(ms) && Pump(); }
 
 // ---- Hot keys -----------------------------------------------------------------------------------
 
@@ -72,6 +134,12 @@ void TCassedoTallisar::ConfigHotKey(bool commit)
 void TCassedoTallisar::CommitConfiguration(bool confirm)
 {
     TUnitModelBase::CommitConfiguration(confirm);
+    TUnitHost host(*this);
+    CommitWith(confirm, host);
+}
+
+void TCassedoTallisar::CommitWith(bool confirm, TCassedoTallisar_Commit_Host& host)
+{
     if (RefuseReadOnly("Commit"))
         return;
     // The waits inside let events run: a second commit (a click or a key
@@ -81,67 +149,68 @@ void TCassedoTallisar::CommitConfiguration(bool confirm)
         Console().AddError("Commit to " + IPAddress() + " refused: a commit to the unit runs");
         return;
     }
-    if (IsEmulated()) {
-        Prompt(TUnit_Box::Error, EmulatedCommitText, false);
+    if (host.IsEmulated()) {
+        Ask(host, TUnit_Box::Error, EmulatedCommitText, false);
         // Leaving the modified state takes the tile's buttons away.
-        SetModified(false);
+        host.MarkNotModified();
         return;
     }
     const TCassedoTallisar_MCU_Configuration* edited = McuConfiguration();
     if (McuModified && ConfiguredIPAddressInUse()) {
         QByteArray address;
         GetConfiguredIPAddress(address);
-        Prompt(TUnit_Box::Error,
+        Ask(host, TUnit_Box::Error,
             "Configuration changes cannot be applied, because a Unit with the new IP Address: \r\n" + address
                 + " already exists in the Family Tree",
             true);
         return;
     }
     if (McuModified && edited) {
-        QByteArray error;
-        if (!CheckMcuAddresses(*edited, true, error))
+        const TUnit_Commit_Prompt refusal = UnitAddressPrompt(edited->UnitIPAddress, edited->SubnetMask);
+        if (!refusal.Text.isEmpty()) {
+            host.Show(refusal);
             return;
+        }
     }
-    if ((AuxModified || McuModified) && !CheckAuxSettings())
+    if ((AuxModified || McuModified) && !CheckAuxSettings(host))
         return;
 
     // The preset editors are checked here, before anything is sent, so a
     // refused edit never leaves part of the configuration sent.
-    ICassedoTallisar_View* view = FamilyView();
-    if (PendingAudioProfileEdit >= 0 && view) {
+    if (PendingAudioProfileEdit >= 0) {
         const int number = PendingAudioProfileEdit;
         TAudioProfile profile;
         bool imuxShown = false;
-        if (view->ReadAudioProfileEditor(profile, imuxShown)) {
+        if (host.ReadAudioProfileEditor(profile, imuxShown)) {
             const int users = CountSpeedDialsUsingAudioProfile(number);
             const QByteArray n = Number(number);
             if (users > 0 && IsLinearAlgorithm(profile.Algorithm)) {
-                Prompt(TUnit_Box::Error,
+                Ask(host, TUnit_Box::Error,
                     "A Linear Audio Algorithm has been selected for Audio Profile " + n + ".\r\nThis Audio Profile is "
                         "used in " + Number(users) + " Speed Dial(s), but it is incompatible with ISDN",
                     true);
                 return;
             }
             if (users > 0 && !profile.IsdnApplicable
-                && !Prompt(TUnit_Box::WarningYesNo,
+                && !Ask(host, TUnit_Box::WarningYesNo,
                     "Audio Profile " + n + " is made non-ISDN compatible\r\nThis Audio Profile is currently used in "
                         + Number(users) + " Speed Dial(s)\r\nDo you want to continue?",
                     true))
                 return;
             const QByteArray problem = AudioProfileProblem(profile, imuxShown);
             if (!problem.isEmpty()) {
-                Prompt(TUnit_Box::Error, problem, true);
+                Ask(host, TUnit_Box::Error, problem, true);
                 return;
             }
         }
     }
-    if (PendingIPProfileEdit >= 0 && view) {
+    if (PendingIPProfileEdit >= 0) {
         TIPProfile profile;
-        if (view->ReadIPProfileEditor(profile)) {
+        if (host.ReadIPProfileEditor(profile)) {
             ClampIPProfile(profile);
             const QByteArray problem = IPProfileProblem(profile);
             if (!problem.isEmpty()) {
-                Prompt(TUnit_Box::Error, problem, true);
+                Ask(host, TUnit_Box::Error, problem, true);
                 return;
             }
         }
@@ -149,34 +218,33 @@ void TCassedoTallisar::CommitConfiguration(bool confirm)
 
     const bool peerToPeer = m_sipServer.PeerToPeer != 0;
     if (LocalSipUsersModified && !IsValidSipUri(m_localSipUsers.UserAddress.left(64), peerToPeer)) {
-        Prompt(TUnit_Box::Error, "Local SIP user is invalid", true);
+        Ask(host, TUnit_Box::Error, "Local SIP user is invalid", true);
         return;
     }
     if (SipServerModified && !peerToPeer && !m_sipServer.ServerAddress.isEmpty()
         && !IsValidSipServerAddress(m_sipServer.ServerAddress)) {
-        Prompt(TUnit_Box::Error, "SIP Server Address is invalid", true);
+        Ask(host, TUnit_Box::Error, "SIP Server Address is invalid", true);
         return;
     }
     if (DnsChanged
-        && !Prompt(TUnit_Box::WarningYesNo,
+        && !Ask(host, TUnit_Box::WarningYesNo,
             "DNS server addresses have been modified. The unit will need to reboot to apply the new settings. "
             "Continue?",
             false))
         return;
     if (SpidChanged) {
-        Prompt(TUnit_Box::Warning,
+        Ask(host, TUnit_Box::Warning,
             "Please note: changes to the SPIDs will cause the unit to reboot for the changes to take effect", false);
         SpidChanged = false;
     }
-    if (PendingSipEntryEdit >= 0 && view) {
-        const QByteArray name = view->SipUserNameText();
+    if (QByteArray name; PendingSipEntryEdit >= 0 && host.ReadSipUserName(name)) {
         if (!name.isEmpty() && name != SipPlaceholder::LocalUserAddress && !IsValidSipUri(name, peerToPeer)) {
-            Prompt(TUnit_Box::Error, "Configured SIP address is invalid", true);
+            Ask(host, TUnit_Box::Error, "Configured SIP address is invalid", true);
             return;
         }
     }
     if (UnitPasswordEntered && !TypingsMatch()) {
-        Prompt(TUnit_Box::Error, PasswordMismatchText, true);
+        Ask(host, TUnit_Box::Error, PasswordMismatchText, true);
         return;
     }
     const bool enablesAuthentication = !AuthenticationRequired && edited && edited->AuthenticationRequired;
@@ -186,9 +254,9 @@ void TCassedoTallisar::CommitConfiguration(bool confirm)
                  "be ignored after the authentication comes into effect.\r\n";
     if (UnitPasswordEntered)
         notice += "Please ensure you are using a secure network link before configuring the unit password.\r\n";
-    if (!notice.isEmpty() && !Prompt(TUnit_Box::WarningYesNo, notice + "Continue?", false))
+    if (!notice.isEmpty() && !Ask(host, TUnit_Box::WarningYesNo, notice + "Continue?", false))
         return;
-    if (confirm && m_confirmation && !Prompt(TUnit_Box::InformationYesNo, ConfirmCommitText, false))
+    if (confirm && m_confirmation && !Ask(host, TUnit_Box::InformationYesNo, ConfirmCommitText, false))
         return;
 
     StartConfiguringWait(AudioChangePending ? AudioConfiguringWaitMs : ConfiguringWaitMs);
@@ -208,19 +276,18 @@ void TCassedoTallisar::CommitConfiguration(bool confirm)
     const bool sectionsToReread = CodecModified || AuxModified;
     // The unit's own record still reads as before the send.
     const bool closeAfter = enablesAuthentication;
-    CommitChanges();
+    CommitChanges(host);
     if (Destroying())
         return;
     if (AudioChangePending || PendingX21Edit >= 0) {
         AudioChangePending = false;
         PendingX21Edit = -1;
         // The unit applies the audio change before its codec answers again.
-        if (!Pump(SettleStepMs, SettleSteps))
+        if (!host.Pump(SettleStepMs, SettleSteps))
             return;
         RequestCodecRefresh();
     }
-    if (ICassedoTallisar_View* shown = FamilyView())
-        shown->ClearTransportNoteShown();
+    host.ClearTransportNoteShown();
     if (sectionsToReread)
         CodecRefreshCountdown = 5;
     if (closeAfter)
@@ -228,6 +295,12 @@ void TCassedoTallisar::CommitConfiguration(bool confirm)
 }
 
 void TCassedoTallisar::CommitChanges()
+{
+    TUnitHost host(*this);
+    CommitChanges(host);
+}
+
+void TCassedoTallisar::CommitChanges(TCassedoTallisar_Commit_Host& host)
 {
     platform::TOperationGuard guard(this, CommitSendsOperation);
     if (!guard.Acquired()) {
@@ -245,13 +318,13 @@ void TCassedoTallisar::CommitChanges()
         SendUnitPassword(record);
         record.fill('\0');
         ClearUnitPasswordTypings();
-        if (!SendPause(30))
+        if (!SendPause(host, 30))
             return;
     }
     if (McuModified) {
         if (BuildMcuRecord(record))
             SendMcuConfiguration(McuSlot, record);
-        if (!SendPause(100))
+        if (!SendPause(host, 100))
             return;
         const TCassedoTallisar_MCU_Configuration* mcu = McuConfiguration();
         if (Authenticated() && mcu && !mcu->AuthenticationRequired)
@@ -260,13 +333,13 @@ void TCassedoTallisar::CommitChanges()
     if (CodecModified) {
         if (BuildCodecRecord(CodecSlot, record))
             SendCodecConfiguration(CodecSlot, record);
-        if (!SendPause(50))
+        if (!SendPause(host, 50))
             return;
     }
     if (IPCardModified) {
         if (BuildIPCardRecord(IPCardSlot, record))
             SendIPCardConfiguration(IPCardSlot, record);
-        if (!SendPause(50))
+        if (!SendPause(host, 50))
             return;
         IPCardRefreshCountdown = 10;
         IPCardModified = false;
@@ -274,17 +347,17 @@ void TCassedoTallisar::CommitChanges()
     if (AlgorithmPreferencesModified) {
         if (BuildAlgorithmPreferencesRecord(IPCardSlot, record))
             SendAlgorithmPreferences(IPCardSlot, record);
-        if (!Pump(10, 10))
+        if (!host.Pump(10, 10))
             return;
         AlgorithmPreferencesModified = false;
     }
     if (AuxModified) {
         if (const TCassedoTallisar_Aux_Configuration* aux = AuxConfiguration())
             SendAuxSettings(*aux);
-        if (!SendPause(50))
+        if (!SendPause(host, 50))
             return;
     }
-    if (PendingAudioProfileEdit >= 0 && ValidateAudioProfileEdit(PendingAudioProfileEdit)) {
+    if (PendingAudioProfileEdit >= 0 && ValidateAudioProfileEdit(PendingAudioProfileEdit, host)) {
         const int number = PendingAudioProfileEdit;
         if (BuildAudioProfileRecord(number, record))
             SendAudioProfile(number, record);
@@ -296,10 +369,9 @@ void TCassedoTallisar::CommitChanges()
         SendApplyAudioProfile(PendingX21Edit);
     if (PendingSpeedDialEdit >= 0) {
         const int number = PendingSpeedDialEdit;
-        ICassedoTallisar_View* view = FamilyView();
         TISDN_SpeedDial dial;
         TISDN_SpeedDial* held = SpeedDialAt(number);
-        if (view && held && view->ReadSpeedDialEditor(dial)) {
+        if (held && host.ReadSpeedDialEditor(dial)) {
             dial.Number = number;
             *held = dial;
         }
@@ -307,7 +379,7 @@ void TCassedoTallisar::CommitChanges()
             SendSpeedDial(number, record);
         PendingSpeedDialEdit = -1;
     }
-    if (PendingIPProfileEdit >= 0 && ValidateIPProfileEdit(PendingIPProfileEdit)) {
+    if (PendingIPProfileEdit >= 0 && ValidateIPProfileEdit(PendingIPProfileEdit, host)) {
         const int number = PendingIPProfileEdit;
         if (BuildIPProfileRecord(number, record))
             SendIPProfile(number, record);
@@ -315,34 +387,32 @@ void TCassedoTallisar::CommitChanges()
         // profile chosen for the call stays.
         CallIPAudioProfile = -1;
         PendingIPProfileEdit = -1;
-        if (ICassedoTallisar_View* view = FamilyView())
-            view->HideProfileInvalidButton();
+        host.HideProfileInvalidButton();
     }
     if (PendingSipEntryEdit >= 0) {
         const int entry = PendingSipEntryEdit;
-        if (ICassedoTallisar_View* view = FamilyView();
-            view && entry >= 0 && entry < SipAddressBookSize)
-            m_sipAddressBook[size_t(entry)].Address = view->SipUserNameText();
+        if (QByteArray name; entry >= 0 && entry < SipAddressBookSize && host.ReadSipUserName(name))
+            m_sipAddressBook[size_t(entry)].Address = name;
         SendSipAddressBookEntry(entry);
         PendingSipEntryEdit = -1;
     }
     if (SipServerModified) {
         if (BuildSipServerRecord(IPCardSlot, record))
             SendSipServer(IPCardSlot, record);
-        if (!Pump() || !Pump(50))
+        if (!host.Pump() || !host.Pump(50))
             return;
     }
     if (LocalSipUsersModified) {
         if (BuildLocalSipUsersRecord(record))
             SendLocalSipUsers(IPCardSlot, record);
         record.fill('\0');
-        if (!Pump() || !Pump(50))
+        if (!host.Pump() || !host.Pump(50))
             return;
     }
     if (PortRangesModified) {
         if (BuildPortRangesRecord(IPCardSlot, record))
             SendPortRanges(IPCardSlot, record);
-        if (!Pump() || !Pump(50))
+        if (!host.Pump() || !host.Pump(50))
             return;
     }
     if (mcuModified)
@@ -373,7 +443,7 @@ bool TCassedoTallisar::CheckMcuAddresses(const TCassedoTallisar_MCU_Configuratio
     return false;
 }
 
-bool TCassedoTallisar::CheckAuxSettings()
+bool TCassedoTallisar::CheckAuxSettings(TCassedoTallisar_Commit_Host& host)
 {
     const TCassedoTallisar_Aux_Configuration* aux = AuxConfiguration();
     if (!aux)
@@ -391,7 +461,7 @@ bool TCassedoTallisar::CheckAuxSettings()
         refusal = "IP Aux Relay Mode cannot be used when the Unit Primary Mode is not IP, or FEC is enabled";
     if (refusal.isEmpty())
         return true;
-    Prompt(TUnit_Box::Warning, refusal, true);
+    Ask(host, TUnit_Box::Warning, refusal, true);
     return false;
 }
 
@@ -425,17 +495,16 @@ QByteArray TCassedoTallisar::AudioProfileProblem(const TAudioProfile& profile, b
     return QByteArray();
 }
 
-bool TCassedoTallisar::ValidateAudioProfileEdit(int number)
+bool TCassedoTallisar::ValidateAudioProfileEdit(int number, TCassedoTallisar_Commit_Host& host)
 {
-    ICassedoTallisar_View* view = FamilyView();
     TAudioProfile* held = AudioProfileAt(number);
     TAudioProfile profile;
     bool imuxShown = false;
-    if (!view || !held || !view->ReadAudioProfileEditor(profile, imuxShown))
+    if (!held || !host.ReadAudioProfileEditor(profile, imuxShown))
         return false;
     profile.Number = number;
     if (const QByteArray problem = AudioProfileProblem(profile, imuxShown); !problem.isEmpty()) {
-        Prompt(TUnit_Box::Error, problem, true);
+        Ask(host, TUnit_Box::Error, problem, true);
         return false;
     }
     *held = profile;
@@ -502,19 +571,18 @@ QByteArray TCassedoTallisar::IPProfileProblem(const TIPProfile& profile) const
     return message;
 }
 
-bool TCassedoTallisar::ValidateIPProfileEdit(int number)
+bool TCassedoTallisar::ValidateIPProfileEdit(int number, TCassedoTallisar_Commit_Host& host)
 {
-    ICassedoTallisar_View* view = FamilyView();
     TIPProfile* held = number < MaxIPProfiles() ? IPProfileAt(number) : nullptr;
     TIPProfile profile;
-    if (!view || !held || !view->ReadIPProfileEditor(profile))
+    if (!held || !host.ReadIPProfileEditor(profile))
         return false;
     profile.Number = number;
     ClampIPProfile(profile);
     const TAudioProfile* audio = GetAudioProfile(profile.AudioProfile);
-    view->ShowEditedIPProfile(profile, audio ? *audio : TAudioProfile());
+    host.ShowEditedIPProfile(profile, audio ? *audio : TAudioProfile());
     if (const QByteArray problem = IPProfileProblem(profile); !problem.isEmpty()) {
-        Prompt(TUnit_Box::Error, problem, true);
+        Ask(host, TUnit_Box::Error, problem, true);
         return false;
     }
     *held = profile;

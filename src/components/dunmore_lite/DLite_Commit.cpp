@@ -2,6 +2,7 @@
 #include "dunmore_lite/DLite_Commit.h"
 
 #include "dunmore_lite/DLite.h"
+#include "base/Unit_Object_Commit_Host.h"
 #include "platform/Wait_Helper.h"
 #include "util/Console.h"
 
@@ -31,11 +32,9 @@ TUnit_Commit_Prompt Box(TUnit_Box kind, const QByteArray& text, bool beep)
 }
 
 // The unit's own host: its commit prompt, its pumps and its window.
-class TUnitHost : public TDLite_Commit_Host {
+class TUnitHost : public TUnit_Object_Commit_Host<TDLite_Commit_Host> {
 public:
-    explicit TUnitHost(TDLite& unit) : m_unit(unit) { }
-    bool Show(const TUnit_Commit_Prompt& prompt) override { return m_unit.AskCommitPrompt(prompt); }
-    bool Pause(int stepMs, int steps) override { return m_unit.Pump(stepMs, steps) && m_unit.Pump(); }
+    explicit TUnitHost(TDLite& unit) : TUnit_Object_Commit_Host(unit), m_unit(unit) { }
     void ShowCorrectedText(const char* control, const QString& text) override
     {
         if (IDLite_View* view = m_unit.FamilyView()) {
@@ -67,6 +66,13 @@ public:
 private:
     TDLite& m_unit;
 };
+
+// Steps of StepMs, then pending events once more; false when the unit went
+// away meanwhile.
+bool Pause(TUnit_Commit_Host& host, int stepMs, int steps = 1)
+{
+    return host.Pump(stepMs, steps) && host.Pump();
+}
 
 } // namespace
 
@@ -221,7 +227,7 @@ TDLite_Commit_Outcome TDLite::CommitWith(bool confirm, TDLite_Commit_Host& host)
         if (!host.Show(Box(TUnit_Box::WarningYesNo, C::DisconnectQuestion, false)))
             return quiet(csSipDisconnect, "the operator kept the SIP call");
         SendSipCallCommand(0, 0);
-        if (!host.Pause(10, 10))
+        if (!Pause(host, 10, 10))
             return quiet(csUnitGone, "the unit went away");
     }
     // 6. The address book's SIP users.
@@ -264,9 +270,9 @@ TDLite_Commit_Outcome TDLite::CommitWith(bool confirm, TDLite_Commit_Host& host)
     if (confirm && m_confirmation && !host.Show(Box(TUnit_Box::InformationYesNo, C::ConfirmText, false)))
         return quiet(csNotConfirmed, "not confirmed");
     // 13. An emulated unit takes no changes; the edits stay.
-    if (IsEmulated()) {
+    if (host.IsEmulated()) {
         out = stop(csEmulated, Box(TUnit_Box::Error, C::EmulatedText, false));
-        SetModified(false);
+        host.MarkNotModified();
         host.ShowApplyButtons(false);
         return out;
     }
@@ -299,7 +305,7 @@ TDLite_Commit_Outcome TDLite::CommitWith(bool confirm, TDLite_Commit_Host& host)
             return false;
         }
         *section.Flag = false;
-        if (!host.Pause(50)) {
+        if (!Pause(host, 50)) {
             quiet(csUnitGone, "the unit went away");
             return false;
         }
@@ -315,12 +321,12 @@ TDLite_Commit_Outcome TDLite::CommitWith(bool confirm, TDLite_Commit_Host& host)
             return failed("IP transport");
         if (switching)
             IPReconfigCountdown = ReconfigCountdownPolls;
-        if (!host.Pause(100) || (AuxEdited && !host.Pause(200)))
+        if (!Pause(host, 100) || (AuxEdited && !Pause(host, 200)))
             return quiet(csUnitGone, "the unit went away");
         RequestSlotConfiguration(IPSlot);
         IPEdited = false;
         ResetStatisticsMemory();
-        if (AuxEdited && !host.Pause(600))
+        if (AuxEdited && !Pause(host, 600))
             return quiet(csUnitGone, "the unit went away");
     }
     const TSection rest[] = {
@@ -338,7 +344,7 @@ TDLite_Commit_Outcome TDLite::CommitWith(bool confirm, TDLite_Commit_Host& host)
 
     // 15. Time for the unit to take them.
     host.SetHourglass(true);
-    const bool stayed = host.Pause(10, 91);
+    const bool stayed = Pause(host, 10, 91);
     host.SetHourglass(false);
     if (!stayed)
         return quiet(csUnitGone, "the unit went away");
@@ -357,11 +363,11 @@ TDLite_Commit_Outcome TDLite::CommitWith(bool confirm, TDLite_Commit_Host& host)
         if (!request.Sent)
             continue;
         request.Request();
-        if (!host.Pause(50))
+        if (!Pause(host, 50))
             return quiet(csUnitGone, "the unit went away");
     }
     // 17.
-    SetModified(false);
+    host.MarkNotModified();
     host.ShowApplyButtons(false);
     return out;
 }
@@ -403,14 +409,14 @@ bool TDLite::RevertWith(TDLite_Commit_Host& host)
     if (book) {
         for (int index = 0; index < DLiteSip::RequestedAddressBookEntries; ++index) {
             RequestAddressBookEntry(IPSlot, index);
-            if (!host.Pause(0, 0))
+            if (!Pause(host, 0, 0))
                 return false;
         }
     }
     if (ranges)
         RequestPortRanges(IPSlot);
     const bool systemAndConnection = mcu || ip || server || user || book || ranges;
-    if (systemAndConnection && !host.Pause(1, 101))
+    if (systemAndConnection && !Pause(host, 1, 101))
         return false;
     host.RedrawAfterRevert(systemAndConnection, audio, aux);
     return true;

@@ -15,21 +15,17 @@
 //   if (out.Stopped) ... // out.Reason is what the operator was shown
 //
 // TDLite::CommitConfiguration and TDLite::RefreshSlot run them with the
-// unit's own host (its commit prompt, its pumps, its window).
+// unit's own host (TUnit_Object_Commit_Host: its commit prompt, its pumps,
+// its window).
 #include "base/Unit_Commit_Prompt.h"
 
 #include <QByteArray>
 #include <QString>
 
-class TDLite_Commit_Host {
+// The family's commit host: the base's checks, boxes and pumps, and the
+// parts of the window the Dunmore Lite steps redraw.
+class TDLite_Commit_Host : public TUnit_Commit_Host {
 public:
-    virtual ~TDLite_Commit_Host() = default;
-    // Shows a box (after a beep when asked); true for Yes and for notices.
-    virtual bool Show(const TUnit_Commit_Prompt& prompt) = 0;
-    // Steps of StepMs with pending events processed after each; false when
-    // the unit went away meanwhile (the operation then ends at once).
-    virtual bool Pause(int stepMs, int steps = 1) = 0;
-    virtual void SetHourglass(bool /*on*/) { }
     // The window shows a corrected value in the named control.
     virtual void ShowCorrectedText(const char* /*control*/, const QString& /*text*/) { }
     // The front panel's apply and revert buttons.

@@ -6,24 +6,20 @@
 #include "util/Console.h"
 #include "base/Unit_Factory.h"
 #include "platform/Wait_Helper.h"
+#include "base/Unit_Object_Commit_Host.h"
 
 namespace {
 
-class TKovaCommitHost : public TKova_Commit_Host {
+// The unit as the commit's host: its boxes (its own window asks first, then
+// the factory's owner, the main window; a question nobody can ask is
+// answered No), its sends and its window are the shared unit host's.
+class TKovaCommitHost : public TUnit_Object_Commit_Host<TKova_Commit_Host> {
 public:
     explicit TKovaCommitHost(TKova& unit, std::function<bool(int)> uploadBook)
-        : m_unit(unit), m_uploadBook(std::move(uploadBook))
+        : TUnit_Object_Commit_Host(unit), m_unit(unit), m_uploadBook(std::move(uploadBook))
     {
     }
 
-    bool IsEmulated() const override { return m_unit.IsEmulated(); }
-    QByteArray UnitAddress() const override { return m_unit.IPAddress(); }
-    bool AddressInUseByOtherUnit(const QByteArray& address) const override
-    {
-        TUnit_Factory* factory = m_unit.Kova_Factory();
-        TAbstractQelUnit* other = factory ? factory->FindUnitMatchingIPAddress(address) : nullptr;
-        return other && other != &m_unit;
-    }
     QByteArray LastReceivedUnitName() const override { return m_unit.ReceivedUnitName; }
     QByteArrayList SipUserErrors(int slot) const override
     {
@@ -33,22 +29,10 @@ public:
     {
         return m_unit.PortRangeErrors ? m_unit.PortRangeErrors(slot) : QByteArrayList();
     }
-    bool Show(const TUnit_Commit_Prompt& prompt) override
-    {
-        // The unit's own window asks first, then the factory's owner (the
-        // main window); a question nobody can ask is answered No.
-        return m_unit.AskCommitPrompt(prompt);
-    }
-    void Send(const QByteArray& datagram) override
-    {
-        if (!datagram.isEmpty())
-            m_unit.SendPacket(datagram.constData(), int(datagram.size()));
-    }
     // A unit deleted during a wait ends the commit there.
     void Wait(int count) override { Check(m_unit.Pump(10, count)); }
     void Pause() override { Check(m_unit.Pump() && m_unit.Pump(30)); }
     void ShowBusyProgress(const QByteArray&, int, int steps) override { Check(m_unit.Pump(10, steps)); }
-    bool WindowOpen() const override { return m_unit.Viewing(); }
     int SelectedSlot() const override { return m_unit.SelectedSlot(); }
     bool HasFeature(int slot, int feature) const override { return m_unit.HasFeature(slot, feature); }
     TKova_Encode_Context EncodeContext(int slot) const override { return m_unit.EncodeContext(slot); }

@@ -291,6 +291,42 @@ void TUnit_Window_Frame::RunFills(TPanel& p, int slot)
         DisableInputControls(p.Frame);
 }
 
+// ---- The front panel's tile ----
+
+std::function<bool(int)> TUnit_Window_Frame::TileSelection(TAbstractQelUnit& unit)
+{
+    return [shown = QPointer<TAbstractQelUnit>(&unit)](int slot) { return shown && shown->IsSlotOccupied(slot); };
+}
+
+std::function<void(int, bool)> TUnit_Window_Frame::TileRevert(TAbstractQelUnit& unit)
+{
+    return [shown = QPointer<TAbstractQelUnit>(&unit)](int slot, bool) {
+        if (shown)
+            shown->RefreshSlot(slot);
+    };
+}
+
+std::function<void(int, bool)> TUnit_Window_Frame::TileCommit(TAbstractQelUnit& unit)
+{
+    return [shown = QPointer<TAbstractQelUnit>(&unit)](int, bool confirm) {
+        if (shown)
+            shown->CommitConfiguration(confirm);
+    };
+}
+
+void TUnit_Window_Frame::PlaceTile(QWidget* tile, const QRect& geometry)
+{
+    tile->setObjectName(QStringLiteral("RenderImage"));
+    tile->setGeometry(geometry);
+    tile->show();
+}
+
+void TUnit_Window_Frame::DropTileWidget(QWidget* tile)
+{
+    tile->hide();
+    tile->deleteLater();
+}
+
 void TUnit_Window_Frame::RefillPanel(int slot)
 {
     int id = 0;

@@ -144,6 +144,31 @@ protected:
     // The panel that shows Slot's card (false: none).
     virtual bool PanelForSlot(int /*slot*/, int& /*id*/) const { return false; }
 
+    // ---- The front panel's tile ----
+    // A family's tile ("RenderImage") placed at Geometry, wired to Unit (a
+    // tile is chosen only when the unit holds a card in it; the revert
+    // button re-reads the slot, the commit button commits, while the unit
+    // lives) and shown. SetHandlers is the tile's setter of its revert and
+    // commit handlers.
+    template <class Tile>
+    Tile* ShowTile(Tile* tile, TAbstractQelUnit& unit, const QRect& geometry,
+        void (Tile::*setHandlers)(std::function<void(int, bool)>, std::function<void(int, bool)>))
+    {
+        tile->OnTileSelection = TileSelection(unit);
+        (tile->*setHandlers)(TileRevert(unit), TileCommit(unit));
+        PlaceTile(tile, geometry);
+        return tile;
+    }
+    // Hides the tile and frees it from the event loop (it may be the sender
+    // of what frees it: a click); Tile is null afterwards.
+    template <class Tile> static void DropTile(QPointer<Tile>& tile)
+    {
+        if (!tile)
+            return;
+        DropTileWidget(tile.data());
+        tile = nullptr;
+    }
+
     // Shows the panel for Slot (its status page first) and fills it.
     void ShowPanel(int id, int slot);
     void HideAllPanels();
@@ -175,6 +200,11 @@ private:
     void AddPageAt(int id, QWidget* page, const QString& title);
     bool VisiblePanelAt(int& id) const;
     void RunFills(TPanel& panel, int slot);
+    static std::function<bool(int)> TileSelection(TAbstractQelUnit& unit);
+    static std::function<void(int, bool)> TileRevert(TAbstractQelUnit& unit);
+    static std::function<void(int, bool)> TileCommit(TAbstractQelUnit& unit);
+    static void PlaceTile(QWidget* tile, const QRect& geometry);
+    static void DropTileWidget(QWidget* tile);
 
     QPointer<TAbstractQelUnit> m_unitBase;
     TUnit_Window_Host m_host;

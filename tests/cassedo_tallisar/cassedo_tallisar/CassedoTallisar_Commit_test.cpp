@@ -4,11 +4,13 @@
 // hot keys, and a whole commit checked on the wire against a fake unit on a
 // veth address of the test's own network.
 #include "cassedo_tallisar/CassedoTallisar.h"
+#include "cassedo_tallisar/CassedoTallisar_Commit.h"
 #include "cassedo_tallisar/CassedoTallisar_Utils.h"
 
 #include "Test_Environment.h"
 #include "Unit_Test_Support.h"
 #include "base/Computer.h"
+#include "base/Unit_Object_Commit_Host.h"
 #include "platform/Tick_Source.h"
 #include "util/Console.h"
 
@@ -500,6 +502,95 @@ TEST_F(CodecCommit, TheHotKeysCommitOrReReadOnlyWhileTheTileShowsItsButtons)
     bench.unit->ConfigHotKey(true);
     ASSERT_EQ(bench.Configuration().size(), 1u);
     EXPECT_FALSE(bench.tile.Buttons);
+}
+
+// A commit on a host of its own: the boxes, the editors and the pauses are
+// the host's; the unit's window is not asked.
+class TCodecTestHost : public TUnit_Object_Commit_Host<TCassedoTallisar_Commit_Host> {
+public:
+    using TUnit_Object_Commit_Host::TUnit_Object_Commit_Host;
+    bool Show(const TUnit_Commit_Prompt& prompt) override
+    {
+        Shown.append(prompt.Text);
+        return true;
+    }
+    bool Pump(int stepMs, int steps) override
+    {
+        Pumped += stepMs * steps;
+        return TUnit_Object_Commit_Host::Pump(stepMs, steps);
+    }
+    bool ReadIPProfileEditor(TIPProfile& profile) const override
+    {
+        profile = IP;
+        return true;
+    }
+    bool ReadSipUserName(QByteArray& name) const override
+    {
+        name = SipUserName;
+        return true;
+    }
+    void ShowEditedIPProfile(const TIPProfile& profile, const TAudioProfile&) override { Edited.append(profile); }
+    void HideProfileInvalidButton() override { ++InvalidHidden; }
+    void ClearTransportNoteShown() override { ++NotesCleared; }
+    TIPProfile IP;
+    QByteArray SipUserName;
+    QByteArrayList Shown;
+    QList<TIPProfile> Edited;
+    int Pumped = 0;
+    int InvalidHidden = 0;
+    int NotesCleared = 0;
+};
+
+TEST_F(CodecCommit, ACommitRunsOnItsHost)
+{
+    // A refusal of the host's IP profile editor: shown by the host, nothing sent.
+    {
+        TCommitBench bench;
+        TCodecTestHost host(*bench.unit);
+        bench.unit->PendingIPProfileEdit = 2;
+        host.IP.RxLatency = 60;
+        host.IP.TransmitEnabled = 1;
+        host.IP.TxRoutes[0] = { 1, "224.1.1.1" };
+        bench.unit->SetModified(true);
+
+        bench.unit->CommitWith(true, host);
+
+        ASSERT_FALSE(host.Shown.isEmpty());
+        EXPECT_TRUE(host.Shown.last().startsWith("Primary Transmit Route IP Address - ")) << host.Shown.last().constData();
+        EXPECT_TRUE(bench.Prompts.isEmpty());
+        EXPECT_TRUE(bench.Configuration().empty());
+        EXPECT_EQ(bench.unit->PendingIPProfileEdit, 2);
+    }
+    // Accepted: the profile and the SIP entry come from the host, the
+    // pauses run through it, the window is not asked.
+    {
+        TCommitBench bench;
+        TCodecTestHost host(*bench.unit);
+        bench.EditCodec([](auto& c) { c.OutputActivityTimeout = 40; });
+        bench.unit->PendingIPProfileEdit = 2;
+        host.IP.RxLatency = 60;
+        host.IP.TransmitEnabled = 1;
+        host.IP.TxRoutes[0] = { 1, "10.1.1.9" };
+        bench.unit->PendingSipEntryEdit = 1;
+        host.SipUserName = "sip:studio@10.1.1.9";
+
+        bench.unit->CommitWith(true, host);
+
+        EXPECT_TRUE(host.Shown.isEmpty()) << host.Shown.join('|').constData();
+        EXPECT_TRUE(bench.Prompts.isEmpty());
+        EXPECT_FALSE(bench.Configuration().empty());
+        EXPECT_EQ(bench.unit->PendingIPProfileEdit, -1);
+        ASSERT_EQ(host.Edited.size(), 1);
+        EXPECT_EQ(host.Edited[0].TxRoutes[0].Address, QByteArray("10.1.1.9"));
+        EXPECT_EQ(bench.unit->IPProfileAt(2)->TxRoutes[0].Address, QByteArray("10.1.1.9"));
+        EXPECT_EQ(bench.unit->SipAddressBook()[1].Address, QByteArray("sip:studio@10.1.1.9"));
+        EXPECT_EQ(host.InvalidHidden, 1);
+        EXPECT_EQ(host.NotesCleared, 1);
+        EXPECT_GE(host.Pumped, 50);
+        EXPECT_TRUE(bench.view.EditedIPProfiles.isEmpty());
+        EXPECT_EQ(bench.view.ProfileInvalidHidden, 0);
+        EXPECT_FALSE(bench.unit->Modified());
+    }
 }
 
 // ---- On the wire ---------------------------------------------------------------------------------

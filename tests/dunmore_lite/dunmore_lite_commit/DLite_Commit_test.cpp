@@ -7,6 +7,7 @@
 #include "DLite_Unit_Fixture.h"
 #include "Test_Environment.h"
 #include "base/Unit_Factory.h"
+#include "base/Unit_Object_Commit_Host.h"
 #include "platform/Tick_Source.h"
 #include "platform/Wait_Helper.h"
 
@@ -16,15 +17,15 @@ namespace {
 
 // The commit's host of a test: boxes recorded and answered, pauses on the
 // manual clock, the window's parts recorded.
-class TTestHost : public TDLite_Commit_Host {
+class TTestHost : public TUnit_Object_Commit_Host<TDLite_Commit_Host> {
 public:
-    explicit TTestHost(TDLite& unit) : m_unit(unit) { }
+    explicit TTestHost(TDLite& unit) : TUnit_Object_Commit_Host(unit), m_unit(unit) { }
     bool Show(const TUnit_Commit_Prompt& prompt) override
     {
         Prompts.append(prompt.Text);
         return prompt.IsQuestion() ? Answer : true;
     }
-    bool Pause(int stepMs, int steps) override
+    bool Pump(int stepMs, int steps) override
     {
         if (OnPause) {
             auto hook = std::move(OnPause);

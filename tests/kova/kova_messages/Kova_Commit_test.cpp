@@ -35,6 +35,11 @@ public:
     void Send(const QByteArray& d) override { Datagrams.push_back({ d, m_clock.Now() }); }
     void Wait(int count) override { m_clock.Advance(quint64(10 * count)); }
     void Pause() override { m_clock.Advance(30); }
+    bool Pump(int stepMs, int steps) override
+    {
+        m_clock.Advance(quint64(stepMs * steps));
+        return true;
+    }
     void ShowBusyProgress(const QByteArray& text, int maximum, int steps) override
     {
         BusyTexts += text + " " + QByteArray::number(maximum);
