@@ -30,10 +30,7 @@ FAMILIES = {
 
 # Includes that break a rule today and are to be undone; each is
 # "including file -> included file", relative to src.
-KNOWN = {
-    # The automatic backup groups are still kept by the unit factory.
-    "components/base/Unit_Factory.h -> components/backup/Backup_Group.h",
-}
+KNOWN = set()
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 

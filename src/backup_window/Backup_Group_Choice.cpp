@@ -1,5 +1,6 @@
 #include "backup_window/Backup_Group_Choice.h"
 
+#include "backup/Backup_Groups.h"
 #include "base/Unit_Factory.h"
 #include "settings/KCS_Global.h"
 
@@ -32,10 +33,10 @@ int TBackup_Group_Choice::NumberOfEntry(const QString& text)
     return ok && !number.isEmpty() ? value : -1;
 }
 
-int TBackup_Group_Choice::NextGroupNumber(const TUnit_Factory& factory)
+int TBackup_Group_Choice::NextGroupNumber(const TBackup_Groups& groups)
 {
     int number = 1;
-    while (factory.AutoBackupGroupExists(number))
+    while (groups.AutoBackupGroupExists(number))
         ++number;
     return number;
 }
@@ -44,9 +45,9 @@ void TBackup_Group_Choice::Fill()
 {
     const QString shown = m_combo->currentText();
     m_combo->clear();
-    if (Factory) {
-        for (int i = 0; i < Factory->AutoBackupGroupCount(); ++i) {
-            const QByteArray line = Factory->AutoBackupGroupLine(i);
+    if (const TBackup_Groups* groups = BackupGroupsOf(Factory)) {
+        for (int i = 0; i < groups->AutoBackupGroupCount(); ++i) {
+            const QByteArray line = groups->AutoBackupGroupLine(i);
             const qsizetype eq = line.indexOf('=');
             bool ok = false;
             const int number = line.left(eq).toInt(&ok);
@@ -75,17 +76,18 @@ bool TBackup_Group_Choice::SelectNumber(int number)
 
 bool TBackup_Group_Choice::NewGroup()
 {
-    if (!Factory)
+    TBackup_Groups* groups = BackupGroupsOf(Factory);
+    if (!groups)
         return false;
-    const int number = NextGroupNumber(*Factory);
+    const int number = NextGroupNumber(*groups);
     QString name = QStringLiteral("Group %1").arg(number);
     if (!AskText || !AskText(QStringLiteral("Creating Autobackup Group..."),
             QStringLiteral("Please enter the name for the new Autobackup Group : "), name))
         return false;
     // The name is taken as typed, empty included.
-    if (!Factory->AddAutoBackupGroup(number, name.toLatin1()))
+    if (!groups->AddAutoBackupGroup(number, name.toLatin1()))
         return false;
-    Factory->SortAutoBackupGroups();
+    groups->SortAutoBackupGroups();
     Fill();
     SelectNumber(number);
     ScheduleProfileSave();
@@ -95,14 +97,15 @@ bool TBackup_Group_Choice::NewGroup()
 bool TBackup_Group_Choice::DeleteGroup()
 {
     const int number = SelectedNumber();
-    if (!Factory || number < 0 || !Factory->AutoBackupGroupExists(number))
+    TBackup_Groups* groups = BackupGroupsOf(Factory);
+    if (!groups || number < 0 || !groups->AutoBackupGroupExists(number))
         return false;
     const QString text = QStringLiteral("Do you want to delete the Autobackup Group\r\n") + m_combo->currentText()
         + QStringLiteral("?\r\n(All units assigned to it will become unassigned)");
     if (!Box || Box(QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return false;
-    Factory->DeleteAutoBackupGroup(number);
-    if (Factory->AutoBackupGroupExists(number))
+    groups->DeleteAutoBackupGroup(number);
+    if (groups->AutoBackupGroupExists(number))
         return false;
     const int at = m_combo->currentIndex();
     m_combo->removeItem(at);

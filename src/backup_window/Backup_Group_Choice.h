@@ -9,6 +9,7 @@
 
 class QComboBox;
 class QWidget;
+class TBackup_Groups;
 class TUnit_Factory;
 
 // An input box: Caption, Prompt and the text shown first in Text; false
@@ -45,7 +46,7 @@ public:
     static QString EntryText(int number, const QByteArray& name);
     static int NumberOfEntry(const QString& text);
     // The smallest number from 1 upward that names no group.
-    static int NextGroupNumber(const TUnit_Factory& factory);
+    static int NextGroupNumber(const TBackup_Groups& groups);
 
 private:
     QComboBox* m_combo;

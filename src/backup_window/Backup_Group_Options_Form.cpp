@@ -2,6 +2,7 @@
 
 #include "backup_window/Backup_Rule_Form.h"
 #include "backup_window/Backup_Window_Support.h"
+#include "backup/Backup_Groups.h"
 #include "base/Unit_Factory.h"
 #include "settings/KCS_Global.h"
 
@@ -101,11 +102,12 @@ TBackup_Group_Options_Form::TBackup_Group_Options_Form(bool editMode, int groupN
     });
 
     // The entries: in add mode those without parameters, in edit mode all.
-    const int count = m_factory ? m_factory->AutoBackupGroupCount() : 0;
+    TBackup_Groups* groups = BackupGroupsOf(m_factory);
+    const int count = groups ? groups->AutoBackupGroupCount() : 0;
     for (int i = 0; i < count; ++i) {
-        const QByteArray line = m_factory->AutoBackupGroupLine(i);
+        const QByteArray line = groups->AutoBackupGroupLine(i);
         const int number = LineNumber(line);
-        if (!m_editMode && m_factory->GetAutoBackupGroup(number))
+        if (!m_editMode && groups->GetAutoBackupGroup(number))
             continue;
         m_entries.append(QString::fromLatin1(line));
         cmbBackupGroups->addItem(QString::fromLatin1(line.mid(line.indexOf('=') + 1)));
@@ -117,7 +119,7 @@ TBackup_Group_Options_Form::TBackup_Group_Options_Form(bool editMode, int groupN
                 cmbBackupGroups->setCurrentIndex(i);
                 break;
             }
-        m_group = m_factory ? m_factory->GetAutoBackupGroup(groupNumber) : nullptr;
+        m_group = groups ? groups->GetAutoBackupGroup(groupNumber) : nullptr;
         cmbBackupGroups->setEnabled(false);
     }
     if (!m_group) {
@@ -205,12 +207,13 @@ void TBackup_Group_Options_Form::btnOKClick()
         Box(QMessageBox::Critical, QStringLiteral("Please select a backup group to configure"), QMessageBox::Ok);
         return;
     }
-    if (m_newGroup && m_factory) {
+    TBackup_Groups* groups = BackupGroupsOf(m_factory);
+    if (m_newGroup && groups) {
         // The entry whose line is the one listed (it may have gone meanwhile).
         const QByteArray line = m_entries.value(chosen).toLatin1();
-        for (int i = 0; i < m_factory->AutoBackupGroupCount(); ++i)
-            if (m_factory->AutoBackupGroupLine(i) == line) {
-                m_factory->SetAutoBackupGroupObject(LineNumber(line), m_newGroup.release());
+        for (int i = 0; i < groups->AutoBackupGroupCount(); ++i)
+            if (groups->AutoBackupGroupLine(i) == line) {
+                groups->SetAutoBackupGroupObject(LineNumber(line), m_newGroup.release());
                 break;
             }
     }

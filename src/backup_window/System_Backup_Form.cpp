@@ -1,6 +1,7 @@
 #include "backup_window/System_Backup_Form.h"
 
 #include "backup/Backup_Evaluation.h"
+#include "backup/Backup_Groups.h"
 #include "backup_window/Backup_Group_Options_Form.h"
 #include "backup_window/Backup_Monitor_Lock.h"
 #include "backup_window/Backup_Window_Support.h"
@@ -258,14 +259,15 @@ void TSystem_Backup_Form::FillGroupLists()
     btnStart->setEnabled(false);
     lvBackupGroups->clear();
     lvStats->clear();
-    for (int i = 0; i < m_factory->AutoBackupGroupCount(); ++i) {
-        const QByteArray line = m_factory->AutoBackupGroupLine(i);
+    const TBackup_Groups* groups = BackupGroupsOf(m_factory);
+    for (int i = 0; groups && i < groups->AutoBackupGroupCount(); ++i) {
+        const QByteArray line = groups->AutoBackupGroupLine(i);
         const qsizetype eq = line.indexOf('=');
         const QString number = Latin1(line.left(eq));
         const QString name = Latin1(line.mid(eq + 1));
         bool ok = false;
         const int value = number.toInt(&ok);
-        if (const TBackupGroup* group = ok ? m_factory->GetAutoBackupGroup(value) : nullptr) {
+        if (const TBackupGroup* group = ok ? groups->GetAutoBackupGroup(value) : nullptr) {
             auto* row = new QTreeWidgetItem(lvBackupGroups, { number, name, QString::number(group->BackupFailTime),
                                                                 QString::number(group->PrimaryPreset) });
             row->setIcon(0, QIcon(StatePicture(0, 16)));
@@ -317,10 +319,11 @@ void TSystem_Backup_Form::btnDeleteClick()
         return;
     // The entry stays, without parameters.
     const QString caption = lvBackupGroups->topLevelItem(row)->text(0);
-    for (int i = 0; i < m_factory->AutoBackupGroupCount(); ++i) {
-        const QByteArray line = m_factory->AutoBackupGroupLine(i);
+    TBackup_Groups* groups = BackupGroupsOf(m_factory);
+    for (int i = 0; groups && i < groups->AutoBackupGroupCount(); ++i) {
+        const QByteArray line = groups->AutoBackupGroupLine(i);
         if (Latin1(line.left(line.indexOf('='))) == caption)
-            m_factory->SetAutoBackupGroupObject(caption.toInt(), nullptr);
+            groups->SetAutoBackupGroupObject(caption.toInt(), nullptr);
     }
     delete lvBackupGroups->takeTopLevelItem(row);
     ScheduleProfileSave();
@@ -343,7 +346,8 @@ void TSystem_Backup_Form::StopMonitoring()
 {
     Wizard->setCurrentWidget(wpSettings);
     btnStop->setEnabled(false);
-    btnStart->setEnabled(!m_lockedOut && m_factory->AutoBackupGroupCount() > 0);
+    const TBackup_Groups* groups = BackupGroupsOf(m_factory);
+    btnStart->setEnabled(!m_lockedOut && groups && groups->AutoBackupGroupCount() > 0);
     m_monitor->Stop();
 }
 
@@ -353,10 +357,17 @@ int TSystem_Backup_Form::SelectedStatsNumber() const
     return row < 0 ? -1 : RowNumber(lvStats->topLevelItem(row));
 }
 
+TBackupGroup* TSystem_Backup_Form::MonitoredGroup(int number) const
+{
+    const TBackup_Groups* groups = BackupGroupsOf(m_factory);
+    return groups ? groups->GetAutoBackupGroup(number) : nullptr;
+}
+
 TBackupGroup* TSystem_Backup_Form::SelectedGroup() const
 {
     // Looked up each time: the group may have gone since the row was chosen.
-    return m_selectedGroup < 0 ? nullptr : m_factory->GetAutoBackupGroup(m_selectedGroup);
+    const TBackup_Groups* groups = BackupGroupsOf(m_factory);
+    return m_selectedGroup < 0 || !groups ? nullptr : groups->GetAutoBackupGroup(m_selectedGroup);
 }
 
 void TSystem_Backup_Form::RefreshMonitorView()
@@ -365,7 +376,7 @@ void TSystem_Backup_Form::RefreshMonitorView()
     for (int r = 0; r < lvStats->topLevelItemCount(); ++r) {
         QTreeWidgetItem* item = lvStats->topLevelItem(r);
         const int number = RowNumber(item);
-        if (!m_factory->GetAutoBackupGroup(number))
+        if (!MonitoredGroup(number))
             continue;
         const TBackupGroupRow row = m_monitor->GroupRow(number);
         SetCellText(lvStats, r, 2, QString::number(row.MonitoredUnits));
@@ -444,7 +455,7 @@ void TSystem_Backup_Form::btnFailureDetailsClick()
 void TSystem_Backup_Form::Restore_Primary_ButtonClick()
 {
     const int row = SelectedRow(lvStats);
-    TBackupGroup* group = row < 0 ? nullptr : m_factory->GetAutoBackupGroup(RowNumber(lvStats->topLevelItem(row)));
+    TBackupGroup* group = row < 0 ? nullptr : MonitoredGroup(RowNumber(lvStats->topLevelItem(row)));
     if (!group)
         return;
     if (lvStats->topLevelItem(row)->text(3).toInt() > 0

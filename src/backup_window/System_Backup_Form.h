@@ -42,6 +42,8 @@ public:
     bool LockedOut() const { return m_lockedOut; }
     // The group of the selected status row; null when none.
     TBackupGroup* SelectedGroup() const;
+    // The group Number's parameters; null when it has none.
+    TBackupGroup* MonitoredGroup(int number) const;
 
     // A datagram of an unknown sender; Position stands behind its 8-byte
     // frame header. Lock records named "BackMon" are handled, others ignored.

@@ -3,6 +3,7 @@
 // port; the racks of the unit table take them, the monitor evaluates their
 // group, and the recall datagram arrives at the rack the rule names.
 #include "backup/Backup_Evaluation.h"
+#include "backup/Backup_Groups.h"
 #include "base/Computer.h"
 #include "base/Unit_Factory.h"
 #include "kova/Kova_Object.h"
@@ -35,7 +36,7 @@ protected:
             ASSERT_TRUE(fakes.back()->Bound());
             fakes.back()->AnswerNothing();
         }
-        factory.AddAutoBackupGroup(6, "Transmitters");
+        groups.AddAutoBackupGroup(6, "Transmitters");
         auto* group = new TBackupGroup;
         TBackupGroupRuleItem& rule = group->AddRule();
         rule.RuleID = 1;
@@ -49,7 +50,7 @@ protected:
         criterion.CardType = ctE1T1;
         criterion.Alarms = {atE1T1LOS2};
         rule.Criteria.append(criterion);
-        factory.SetAutoBackupGroupObject(6, group);
+        groups.SetAutoBackupGroupObject(6, group);
 
         alarming = Rack(AlarmingAddress, "KA0001");
         backup = Rack(BackupAddress, "KB0002");
@@ -93,6 +94,7 @@ protected:
     platform::ScopedManualClock clock {100000};
     TComputer computer;
     TUnit_Factory factory;
+    TBackup_Groups groups {factory};
     std::vector<std::unique_ptr<TFakeUnit>> fakes;
     TKova* alarming = nullptr;
     TKova* backup = nullptr;

@@ -61,10 +61,10 @@ struct TScriptedPrompt {
 class AssignmentTest : public BackupWindowTest {
 protected:
     TScriptedPrompt prompt;
-    void Groups(std::initializer_list<std::pair<int, const char*>> groups)
+    void Groups(std::initializer_list<std::pair<int, const char*>> entries)
     {
-        for (const auto& [number, name] : groups)
-            ASSERT_TRUE(factory.AddAutoBackupGroup(number, name));
+        for (const auto& [number, name] : entries)
+            ASSERT_TRUE(groups.AddAutoBackupGroup(number, name));
     }
     std::unique_ptr<TAutoBackup_Group_Form> Manager()
     {
@@ -95,7 +95,7 @@ TEST_F(AssignmentTest, ANewGroupTakesTheFirstFreeNumberAndTheListIsSortedByItsTe
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.Name);
-        factory.ClearAutoBackupGroups();
+        groups.ClearAutoBackupGroups();
         Groups(row.Existing);
         auto manager = Manager();
         prompt.Name = row.Typed;

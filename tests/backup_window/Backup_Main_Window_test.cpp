@@ -65,7 +65,7 @@ TEST_F(BackupMainWindow, TheButtonOpensOneMonitorAndTheCloseFreesIt)
         TBackupMain_Form form;
         form.Login_TimerTimer();
         ASSERT_EQ(form.Stage(), TMain_Form::TStage::Running);
-        form.UnitFactory()->AddAutoBackupGroup(1, "Studio");
+        form.Session()->BackupGroups()->AddAutoBackupGroup(1, "Studio");
         form.tbtAutoBackup->trigger();
         TSystem_Backup_Form* monitor = BackupMonitor();
         ASSERT_NE(monitor, nullptr);

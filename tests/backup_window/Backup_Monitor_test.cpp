@@ -136,7 +136,7 @@ TEST_F(MonitorTest, EachLockRecordHeardHasItsEffect)
 
 TEST_F(MonitorTest, AnAnswerLocksOutOnceAndNamesTheSender)
 {
-    factory.AddAutoBackupGroup(1, "A");
+    groups.AddAutoBackupGroup(1, "A");
     auto form = Monitor();
     EXPECT_TRUE(form->btnStart->isEnabled());
     const int before = ConsoleLinesContaining("10.9.9.7");
@@ -177,17 +177,17 @@ TEST_F(MonitorTest, TheListsShowGroupsWithParametersAndStartNeedsAGroup)
         auto form = Monitor();
         EXPECT_FALSE(form->btnStart->isEnabled()); // no group at all
     }
-    factory.AddAutoBackupGroup(1, "Plain");
+    groups.AddAutoBackupGroup(1, "Plain");
     {
         auto form = Monitor();
         EXPECT_EQ(form->lvBackupGroups->topLevelItemCount(), 0);
         EXPECT_TRUE(form->btnStart->isEnabled());
     }
-    factory.AddAutoBackupGroup(2, "Studio");
+    groups.AddAutoBackupGroup(2, "Studio");
     auto* group = new TBackupGroup;
     group->BackupFailTime = 12;
     group->PrimaryPreset = 4;
-    factory.SetAutoBackupGroupObject(2, group);
+    groups.SetAutoBackupGroupObject(2, group);
     auto form = Monitor();
     ASSERT_EQ(form->lvBackupGroups->topLevelItemCount(), 1);
     const QTreeWidgetItem* row = form->lvBackupGroups->topLevelItem(0);
@@ -202,14 +202,14 @@ TEST_F(MonitorTest, TheListsShowGroupsWithParametersAndStartNeedsAGroup)
     // Delete: the parameters go, the group stays.
     form->btnDelete->click();
     EXPECT_EQ(form->lvBackupGroups->topLevelItemCount(), 0);
-    EXPECT_TRUE(factory.AutoBackupGroupExists(2));
-    EXPECT_EQ(factory.GetAutoBackupGroup(2), nullptr);
+    EXPECT_TRUE(groups.AutoBackupGroupExists(2));
+    EXPECT_EQ(groups.GetAutoBackupGroup(2), nullptr);
 }
 
 TEST_F(MonitorTest, StartAndStopWriteTheirRecordsAndStopClearsTheHeldPresets)
 {
-    factory.AddAutoBackupGroup(1, "A");
-    factory.SetAutoBackupGroupObject(1, new TBackupGroup);
+    groups.AddAutoBackupGroup(1, "A");
+    groups.SetAutoBackupGroupObject(1, new TBackupGroup);
     auto* rack = static_cast<TKova*>(AddUnit("10.0.0.2", "M2", 1));
     rack->BackupHoldPreset = 7;
     auto form = Monitor();
@@ -240,7 +240,7 @@ TEST_F(MonitorTest, StartAndStopWriteTheirRecordsAndStopClearsTheHeldPresets)
 
 TEST_F(MonitorTest, TheRuleRowsFollowTheEvaluation)
 {
-    factory.AddAutoBackupGroup(1, "A");
+    groups.AddAutoBackupGroup(1, "A");
     auto* group = new TBackupGroup;
     TBackupGroupRuleItem& rule = group->AddRule();
     rule.RuleID = 1;
@@ -251,7 +251,7 @@ TEST_F(MonitorTest, TheRuleRowsFollowTheEvaluation)
     criterion.Slot = 1;
     criterion.Alarms = { TBackupRuleAlarmItem(atCardFailure) };
     rule.Criteria.append(criterion);
-    factory.SetAutoBackupGroupObject(1, group);
+    groups.SetAutoBackupGroupObject(1, group);
     auto* rack = static_cast<TKova*>(AddUnit("10.0.0.2", "M2", 1));
     auto form = Monitor();
     form->btnStart->click();
@@ -380,14 +380,15 @@ TEST_F(MonitorTest, OfTwoCopiesOnTheNetworkTheSecondToOpenIsLockedOut)
 
     // The second copy: its own computer node and unit table in the other namespace.
     TUnit_Factory otherUnits;
+    TBackup_Groups otherGroups {otherUnits};
     std::unique_ptr<TComputer> otherComputer;
     other.Inside([&] {
         otherComputer = std::make_unique<TComputer>(nullptr,
             std::make_unique<TListedResolver>(QList<QHostAddress> { QHostAddress("10.79.0.2"), QHostAddress::LocalHost }));
         ASSERT_TRUE(otherComputer->OpenServers()) << otherComputer->ServerError().constData();
     });
-    otherUnits.AddAutoBackupGroup(1, "There");
-    factory.AddAutoBackupGroup(1, "Here");
+    otherGroups.AddAutoBackupGroup(1, "There");
+    groups.AddAutoBackupGroup(1, "Here");
 
     // This copy opens first, through its own sockets: nobody answers.
     TSystem_Backup_Form first(&factory, computer);

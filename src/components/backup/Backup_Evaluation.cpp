@@ -2,6 +2,7 @@
 
 #include "base/Abstract_Qel_Unit.h"
 #include "base/Unit_Event_Sinks.h"
+#include "backup/Backup_Groups.h"
 #include "base/Unit_Factory.h"
 #include "base/Unit_Identity.h"
 #include "kova/Kova_Object.h"
@@ -554,9 +555,10 @@ void TBackup_Monitor::Start()
 {
     if (m_monitoring)
         return;
-    for (int i = 0; i < m_factory.AutoBackupGroupCount(); ++i)
-        if (TBackupGroup* group = m_factory.AutoBackupGroupAt(i))
-            group->Reset();
+    if (const TBackup_Groups* groups = BackupGroupsOf(&m_factory))
+        for (int i = 0; i < groups->AutoBackupGroupCount(); ++i)
+            if (TBackupGroup* group = groups->AutoBackupGroupAt(i))
+                group->Reset();
     m_monitoring = true;
     AddBackupLogRecord("Backup Monitor Started", "Backup Monitor Started");
 }
@@ -580,7 +582,8 @@ void TBackup_Monitor::ClearBackupPresets()
 TBackupGroup* TBackup_Monitor::FindUnitGroup(const TAbstractQelUnit& unit) const
 {
     const int number = unit.AutoBackupGroup();
-    return number < 0 ? nullptr : m_factory.GetAutoBackupGroup(number);
+    const TBackup_Groups* groups = BackupGroupsOf(&m_factory);
+    return number < 0 || !groups ? nullptr : groups->GetAutoBackupGroup(number);
 }
 
 void TBackup_Monitor::RestorePrimary(TBackupGroup& group)
@@ -638,11 +641,12 @@ int TBackup_Monitor::AlarmingUnits(const TBackupGroup& group)
 TBackupGroupRow TBackup_Monitor::GroupRow(qint32 groupNumber) const
 {
     TBackupGroupRow row;
-    const TBackupGroup* group = m_factory.GetAutoBackupGroup(groupNumber);
+    const TBackup_Groups* groups = BackupGroupsOf(&m_factory);
+    const TBackupGroup* group = groups ? groups->GetAutoBackupGroup(groupNumber) : nullptr;
     if (!group)
         return row;
     row.Number = groupNumber;
-    row.Name = m_factory.GetAutoBackupGroupName(groupNumber);
+    row.Name = groups->GetAutoBackupGroupName(groupNumber);
     row.MonitoredUnits = MonitoredUnits(groupNumber);
     row.AlarmingUnits = AlarmingUnits(*group);
     row.PrimaryPreset = group->PrimaryPreset;
@@ -687,9 +691,10 @@ int TBackup_Monitor::GroupPicture(const TBackupGroup& group, int start)
 int TBackup_Monitor::OverallPicture() const
 {
     int picture = 0;
-    for (int i = 0; i < m_factory.AutoBackupGroupCount(); ++i)
-        if (const TBackupGroup* group = m_factory.AutoBackupGroupAt(i))
-            picture = GroupPicture(*group, picture);
+    if (const TBackup_Groups* groups = BackupGroupsOf(&m_factory))
+        for (int i = 0; i < groups->AutoBackupGroupCount(); ++i)
+            if (const TBackupGroup* group = groups->AutoBackupGroupAt(i))
+                picture = GroupPicture(*group, picture);
     return picture;
 }
 
