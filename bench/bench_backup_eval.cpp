@@ -11,8 +11,8 @@
 //                      that meets one rule (0: a quiet network).
 //   The CPU time per second of the network is 800 x the time per reply.
 #include "Bench_Main.h"
-#include "backup/Backup_Evaluation.h"
-#include "backup/Backup_Groups.h"
+#include "kova/backup/Backup_Evaluation.h"
+#include "kova/backup/Backup_Groups.h"
 #include "base/Unit_Event_Sinks.h"
 #include "base/Unit_Factory.h"
 #include "kova/Kova_Object.h"

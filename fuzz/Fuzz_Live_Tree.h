@@ -3,7 +3,7 @@
 // branches, the computer node and the unit factory, wired as the program
 // wires them. Questions and boxes of the profile are answered silently
 // (duplicate addresses: Yes).
-#include "backup/Backup_Groups.h"
+#include "kova/backup/Backup_Groups.h"
 #include "base/Computer.h"
 #include "base/Computer_Factory.h"
 #include "hierarchy/Branch_Object.h"

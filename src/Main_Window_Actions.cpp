@@ -15,7 +15,7 @@
 #include "ui/widgets/PrintQelUtil.h"
 #include "kova/Kova_Object.h"
 #include "cassedo_tallisar/CassedoTallisar.h"
-#include "tsa_window/TSA_Form.h"
+#include "kova_window/tsa/TSA_Form.h"
 
 #include <QApplication>
 #include <QKeyEvent>

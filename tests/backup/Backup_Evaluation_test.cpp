@@ -3,8 +3,8 @@
 // event-log records. Racks of the factory's table are not connected (their
 // recalls show in BackupHoldPreset and the acted-on lists); the racks whose
 // datagrams a test reads are capturing Kova units outside the table.
-#include "backup/Backup_Evaluation.h"
-#include "backup/Backup_Groups.h"
+#include "kova/backup/Backup_Evaluation.h"
+#include "kova/backup/Backup_Groups.h"
 #include "base/Unit_Factory.h"
 #include "kova/Kova_Object.h"
 #include "platform/Tick_Source.h"

@@ -5,8 +5,8 @@
 // test every rack, so the same group with one more, dormant, extension rule
 // whose trigger type turns over before every reply gives the sequence to
 // compare with.
-#include "backup/Backup_Evaluation.h"
-#include "backup/Backup_Groups.h"
+#include "kova/backup/Backup_Evaluation.h"
+#include "kova/backup/Backup_Groups.h"
 #include "base/Unit_Factory.h"
 #include "kova/Kova_Object.h"
 #include "platform/Tick_Source.h"

@@ -2,8 +2,8 @@
 // every unit, evaluates them only while monitoring, starts and stops with
 // its records, clears the held presets, restores the primary preset and
 // answers the rows the window shows.
-#include "backup/Backup_Evaluation.h"
-#include "backup/Backup_Groups.h"
+#include "kova/backup/Backup_Evaluation.h"
+#include "kova/backup/Backup_Groups.h"
 #include "base/Unit_Factory.h"
 #include "kova/Kova_Object.h"
 #include "platform/Tick_Source.h"

@@ -1,8 +1,8 @@
 // The backup groups in the profile: the load rules for duplicate and
 // invalid group numbers, dangling unit groups, enumerations by name, and
 // what is never stored.
-#include "backup/Backup_Evaluation.h"
-#include "backup/Backup_Groups.h"
+#include "kova/backup/Backup_Evaluation.h"
+#include "kova/backup/Backup_Groups.h"
 #include "base/Unit_Factory.h"
 #include "hierarchy/XML_Configuration_Object.h"
 #include "kova/Kova_Object.h"

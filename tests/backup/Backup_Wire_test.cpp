@@ -2,8 +2,8 @@
 // own network send status replies with alarm bits to the program's reply
 // port; the racks of the unit table take them, the monitor evaluates their
 // group, and the recall datagram arrives at the rack the rule names.
-#include "backup/Backup_Evaluation.h"
-#include "backup/Backup_Groups.h"
+#include "kova/backup/Backup_Evaluation.h"
+#include "kova/backup/Backup_Groups.h"
 #include "base/Computer.h"
 #include "base/Unit_Factory.h"
 #include "kova/Kova_Object.h"

@@ -1,10 +1,10 @@
 // The group, rule and criterion editors and the unit picker: what each
 // writes into the backup model, when, and what Cancel leaves.
 #include "Backup_Window_Test_Support.h"
-#include "backup_window/Backup_Group_Options_Form.h"
-#include "backup_window/Backup_Rule_Form.h"
-#include "backup_window/Backup_Rule_Options_Form.h"
-#include "backup_window/Unit_Selection_Form.h"
+#include "kova_window/backup/Backup_Group_Options_Form.h"
+#include "kova_window/backup/Backup_Rule_Form.h"
+#include "kova_window/backup/Backup_Rule_Options_Form.h"
+#include "kova_window/backup/Unit_Selection_Form.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -5,8 +5,8 @@
 #include "Main_Window.h"
 
 #include "Program_Settings_Fixture.h"
-#include "backup_window/Backup_Windows.h"
-#include "backup_window/System_Backup_Form.h"
+#include "kova_window/backup/Backup_Windows.h"
+#include "kova_window/backup/System_Backup_Form.h"
 #include "base/Unit_Factory.h"
 
 #include <QPushButton>

@@ -3,10 +3,10 @@
 // start and stop of monitoring, and two copies of the program on two
 // network namespaces joined by a veth pair.
 #include "Backup_Window_Test_Support.h"
-#include "backup/Backup_Evaluation.h"
-#include "backup_window/Backup_Monitor_Lock.h"
-#include "backup_window/Backup_Windows.h"
-#include "backup_window/System_Backup_Form.h"
+#include "kova/backup/Backup_Evaluation.h"
+#include "kova_window/backup/Backup_Monitor_Lock.h"
+#include "kova_window/backup/Backup_Windows.h"
+#include "kova_window/backup/System_Backup_Form.h"
 #include "base/Computer.h"
 #include "base/Computer_Factory.h"
 #include "kova/Kova_Object.h"

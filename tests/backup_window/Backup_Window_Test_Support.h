@@ -5,7 +5,7 @@
 #include "Session_Fixture.h"
 #include "Test_Environment.h"
 #include "Unit_Test_Support.h"
-#include "backup/Backup_Groups.h"
+#include "kova/backup/Backup_Groups.h"
 #include "base/Unit_Factory.h"
 #include "ui/widgets/Modal_Loop.h"
 

@@ -1,6 +1,6 @@
 // The profile config.xml: round trip of branches, units, in-band children,
 // groups and alarm categories; the load rules; damaged and truncated files.
-#include "backup/Backup_Groups.h"
+#include "kova/backup/Backup_Groups.h"
 #include "base/Computer.h"
 #include "base/Computer_Factory.h"
 #include "Hierarchy_Test_Support.h"

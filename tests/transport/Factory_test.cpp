@@ -1,6 +1,6 @@
 // The unit factory and the computer factory.
 #include "cassedo_tallisar/CassedoTallisar.h"
-#include "backup/Backup_Groups.h"
+#include "kova/backup/Backup_Groups.h"
 #include "base/Computer.h"
 #include "base/Computer_Factory.h"
 #include "dunmore_lite/DLite.h"

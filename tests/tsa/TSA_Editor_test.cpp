@@ -5,9 +5,9 @@
 #include "kova/Kova_Object.h"
 #include "settings/KCS_E1T1.h"
 #include "settings/KCS_Global.h"
-#include "tsa/TSA_Aux_Card.h"
-#include "tsa/TSA_Master.h"
-#include "tsa/TSA_Slot_Map.h"
+#include "kova/tsa/TSA_Aux_Card.h"
+#include "kova/tsa/TSA_Master.h"
+#include "kova/tsa/TSA_Slot_Map.h"
 #include "Scoped_Time_Slot_16.h"
 #include "Unit_Test_Support.h"
 

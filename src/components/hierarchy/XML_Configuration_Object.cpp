@@ -9,7 +9,7 @@
 #include "settings/KCS_Global.h"
 #include "base/Unit_Factory.h"
 #include "base/Unit_Identity.h"
-#include "backup/Backup_Groups.h"
+#include "kova/backup/Backup_Groups.h"
 #include "stores/Log_Object_Global.h"
 #include "xml/XMLWorks2.h"
 

@@ -1,7 +1,7 @@
 #include "session/Nms_Session.h"
 #include "base/Unit_Password_Cache.h"
 
-#include "backup/Backup_Groups.h"
+#include "kova/backup/Backup_Groups.h"
 #include "base/Computer.h"
 #include "base/Computer_Factory.h"
 #include "base/Unit_Alarm_Wiring.h"
