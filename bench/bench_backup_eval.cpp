@@ -11,7 +11,8 @@
 //                      that meets one rule (0: a quiet network).
 //   The CPU time per second of the network is 800 x the time per reply.
 #include "Bench_Main.h"
-#include "backup/Backup_Evaluation.h"
+#include "kova/backup/Backup_Evaluation.h"
+#include "kova/backup/Backup_Groups.h"
 #include "base/Unit_Event_Sinks.h"
 #include "base/Unit_Factory.h"
 #include "kova/Kova_Object.h"
@@ -30,6 +31,7 @@ constexpr int CriteriaPerRule = 4;
 struct Network {
     platform::ScopedManualClock Clock {1000};
     TUnit_Factory Factory;
+    TBackup_Groups Groups {Factory};
     TBackup_Monitor Monitor {Factory};
     std::vector<TKova*> Units;
     std::vector<TKova_Card_Status_Records> Status;
@@ -39,7 +41,7 @@ struct Network {
     {
         UnitEventSinks().AddLogRecord = [this](const TUnitEventRecord&) { ++Records; };
         for (int g = 0; g < groups; ++g) {
-            Factory.AddAutoBackupGroup(g + 1, "Group " + QByteArray::number(g + 1));
+            Groups.AddAutoBackupGroup(g + 1, "Group " + QByteArray::number(g + 1));
             auto* group = new TBackupGroup;
             group->BackupFailTime = 10;
             for (int r = 0; r < RulesPerGroup; ++r) {
@@ -64,7 +66,7 @@ struct Network {
                     rule.Criteria.append(criterion);
                 }
             }
-            Factory.SetAutoBackupGroupObject(g + 1, group);
+            Groups.SetAutoBackupGroupObject(g + 1, group);
         }
         for (int i = 0; i < Racks; ++i) {
             auto* rack = static_cast<TKova*>(Factory.CreateUnit(utKova));

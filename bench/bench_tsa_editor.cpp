@@ -11,8 +11,8 @@
 #include "base/Unit_Factory.h"
 #include "kova/Kova_Object.h"
 #include "settings/KCS_Global.h"
-#include "tsa/TSA_Audio_Card.h"
-#include "tsa_window/TSA_Form.h"
+#include "kova/tsa/TSA_Audio_Card.h"
+#include "kova_window/tsa/TSA_Form.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

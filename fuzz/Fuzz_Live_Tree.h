@@ -3,6 +3,7 @@
 // branches, the computer node and the unit factory, wired as the program
 // wires them. Questions and boxes of the profile are answered silently
 // (duplicate addresses: Yes).
+#include "kova/backup/Backup_Groups.h"
 #include "base/Computer.h"
 #include "base/Computer_Factory.h"
 #include "hierarchy/Branch_Object.h"
@@ -34,6 +35,7 @@ struct TFuzzLiveTree {
     TBranch_Factory Branches;
     TComputer_Factory Computers;
     TUnit_Factory Units;
+    TBackup_Groups Groups { Units };
     TLog Log { true };
     TXML_Configuration_Unattended Profile { daYes };
 };

@@ -133,6 +133,7 @@ void ProfileSeed()
     TFuzzLiveTree live;
     TBranch_Factory& branches = live.Branches;
     TUnit_Factory& units = live.Units;
+    TBackup_Groups& groups = live.Groups;
     TComputer_Factory& computers = live.Computers;
     TBranchObj* region = branches.CreateBranch(2);
     region->Init(&branches, 2, "");
@@ -145,7 +146,7 @@ void ProfileSeed()
     site->SetParentId(1);
     site->SetParentNode(region);
     site->SetIPBaseAddress("10.1.0.0");
-    units.AddAutoBackupGroup(3, "Group three");
+    groups.AddAutoBackupGroup(3, "Group three");
 
     TAbstractQelUnit* kova = units.CreateUnit(utKova);
     kova->SetIPAddress("10.1.0.5");

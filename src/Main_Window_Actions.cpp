@@ -16,7 +16,7 @@
 #include "kova/Kova_Object.h"
 #include "cassedo_tallisar/CassedoTallisar.h"
 #include "cassedo_tallisar/CassedoTallisar_Wizard.h"
-#include "tsa_window/TSA_Form.h"
+#include "kova_window/tsa/TSA_Form.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
 // The closing sequence of the main window and the profile save.
 #include "Main_Window.h"
 #include "Family_Windows.h"
-#include "backup_window/Backup_Windows.h"
+#include "kova_window/backup/Backup_Windows.h"
 #include "firmware_window/Firmware_Windows.h"
 #include "platform/Wait_Helper.h"
 

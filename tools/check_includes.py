@@ -2,13 +2,14 @@
 """Checks the folder rules of the source tree's #include lines.
 
   * src/platform and src/core include nothing above them; src/components/base
-    includes only platform, core and base.
-  * A family's model folders include no other family's folders, a
-    family's window folders include no other family's window folders, and
-    the shared window code in src/ui includes no family's window folder.
+    includes only platform, core and base; nothing under platform, core and
+    components includes a window file.
+  * A family's folders include no other family's folders (model or window),
+    and the shared window code in src/ui includes no family's window folder.
 
-A family's folders are its model folder, its window folder and the feature
-folders that are its own (FAMILIES below). Includes are resolved the way the
+A family's folders are its model folder src/components/<family>/ and its
+window folder src/<family>_window/, each with the feature folders that are
+its own inside (FAMILIES below). Includes are resolved the way the
 build resolves them (the including file's folder, then src, src/core and
 src/components). Prints every include that breaks a rule and exits 1; exits
 0 when there is none.
@@ -22,7 +23,7 @@ import sys
 
 # family -> (model folders under src/components, window folders under src)
 FAMILIES = {
-    "kova": (["kova", "tsa", "backup"], ["kova_window", "tsa_window", "backup_window", "ui/tsa"]),
+    "kova": (["kova"], ["kova_window"]),
     "cassedo_tallisar": (["cassedo_tallisar"], ["cassedo_tallisar_window"]),
     "dunmore_lite": (["dunmore_lite"], ["dunmore_lite_window"]),
     "ombrell": (["ombrell"], ["ombrell_window"]),
@@ -30,10 +31,7 @@ FAMILIES = {
 
 # Includes that break a rule today and are to be undone; each is
 # "including file -> included file", relative to src.
-KNOWN = {
-    # The automatic backup groups are still kept by the unit factory.
-    "components/base/Unit_Factory.h -> components/backup/Backup_Group.h",
-}
+KNOWN = set()
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
@@ -86,10 +84,14 @@ def problems(repository):
                     why = "core includes upward"
                 elif layer == "base" and to_layer not in ("core", "base"):
                     why = "base includes upward"
+                elif layer in ("model", "components") and to_layer in ("window", "window-shared"):
+                    why = "the model includes a window file"
                 elif layer == "model" and to_family and to_family != family:
                     why = "a family includes another family"
                 elif layer == "window" and to_layer == "window" and to_family != family:
                     why = "a window folder includes another family's window folder"
+                elif layer == "window" and to_layer == "model" and to_family != family:
+                    why = "a window folder includes another family's model"
                 elif including.startswith("ui/") and layer == "window-shared" and to_layer == "window":
                     why = "the shared window code includes a family's window folder"
                 if why and including + " -> " + included not in KNOWN:
@@ -107,13 +109,15 @@ def self_test():
         "components/base/Unit.h": '#include "hierarchy/Node.h"\n#include "settings/S.h"\n',  # base upward
         "components/hierarchy/Node.h": "",
         "components/kova/K.cpp": '#include "ombrell/O.h"\n#include "firmware/F.h"\n',  # family to family
-        "components/tsa/T.cpp": '#include "kova/K.h"\n',                     # a family's own feature
+        "components/kova/tsa/T.cpp": '#include "kova/K.h"\n',          # a family's own feature
         "components/kova/K.h": "",
         "components/ombrell/O.h": "",
-        "components/firmware/F.h": "",
-        "kova_window/W.cpp": '#include "ombrell_window/V.h"\n#include "tsa_window/X.h"\n',  # window to window
+        "components/firmware/F.h": '#include "ui/widgets/B.h"\n',          # the model includes a window
+        "ui/widgets/B.h": "",
+        "kova_window/W.cpp": '#include "ombrell_window/V.h"\n#include "kova_window/tsa/X.h"\n',  # window to window
+        "ombrell_window/M.cpp": '#include "kova/K.h"\n',                    # window to another family's model
         "ombrell_window/V.h": "",
-        "tsa_window/X.h": "",
+        "kova_window/tsa/X.h": "",
         "ui/pictures/P.cpp": '#include "kova_window/W.h"\n',                 # shared ui to a family window
         "kova_window/W.h": "",
         "Main.cpp": '#include "kova_window/W.h"\n',                          # the main window may
@@ -125,8 +129,8 @@ def self_test():
             with open(path, "w") as out:
                 out.write(text)
         found = [line.split(":")[0] for line in problems(root)]
-    expected = ["components/base/Unit.h", "components/kova/K.cpp", "core/stores/A.h", "kova_window/W.cpp",
-        "ui/pictures/P.cpp"]
+    expected = ["components/base/Unit.h", "components/firmware/F.h", "components/kova/K.cpp", "core/stores/A.h",
+        "kova_window/W.cpp", "ombrell_window/M.cpp", "ui/pictures/P.cpp"]
     if found != expected:
         print("self-test: found", found, "expected", expected)
         return 1

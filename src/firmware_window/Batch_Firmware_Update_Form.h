@@ -16,7 +16,7 @@
 #include "firmware/Batch_Firmware_Rows.h"
 #include "firmware/Firmware_Release.h"
 #include "firmware/Upgrade_Planning.h"
-#include "firmware/Upgrade_Timer.h"
+#include "base/Upgrade_Timer.h"
 #include "firmware/Upgrade_Unit_Item.h"
 #include "settings/Unit_Types.h"
 #include "ui/widgets/Modal_Loop.h"

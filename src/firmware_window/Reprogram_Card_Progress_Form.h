@@ -7,7 +7,7 @@
 // for, whether shown or not; reports of any other unit or slot change
 // nothing.
 #include "base/Unit_Status_Observers.h"
-#include "firmware/Upgrade_Timer.h"
+#include "base/Upgrade_Timer.h"
 
 #include <QDialog>
 #include <QPointer>

@@ -5,8 +5,8 @@
 #include "kova_window/Kova_IP_Bridge_Page.h"
 #include "settings/KCS_E1T1.h"
 #include "settings/KCS_Global.h"
-#include "tsa/TSA_Slot_Map.h"
-#include "ui/tsa/TSA_Transport_View.h"
+#include "kova/tsa/TSA_Slot_Map.h"
+#include "kova_window/tsa/TSA_Transport_View.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #include "kova_window/Kova_IP_Bridge_Page.h"
 
 #include "platform/Tick_Source.h"
-#include "ui/tsa/TSA_Transport_View.h"
+#include "kova_window/tsa/TSA_Transport_View.h"
 #include "settings/KCS_E1T1.h"
 #include "settings/KCS_Global.h"
 

@@ -1,7 +1,7 @@
 #include "kova_window/Kova_Preset_Host.h"
 #include "ui/widgets/Modal_Loop.h"
 
-#include "backup_window/Backup_Windows.h"
+#include "kova_window/backup/Backup_Windows.h"
 #include "base/Unit_Menu.h"
 #include "kova/Kova_Object.h"
 #include "kova_window/Preset_Storage_Dialog_Form.h"

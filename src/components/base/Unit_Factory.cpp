@@ -51,7 +51,8 @@ TUnit_Factory::~TUnit_Factory()
         }
     }
     m_count = 0;
-    ClearAutoBackupGroups();
+    for (IUnitFactoryObserver* observer : std::vector<IUnitFactoryObserver*>(m_observers))
+        observer->UnitFactoryGoing();
 }
 
 void TUnit_Factory::RepaintView()
@@ -127,10 +128,10 @@ void TUnit_Factory::DeleteUnitInner(TAbstractQelUnit* unit)
         if (u->ParentQelUnit() == unit)
             u->SetParentQelUnit(nullptr);
     }
-    // The backup groups forget it (their unit states and unit lists).
-    for (GroupEntry& entry : m_groups)
-        if (entry.Group)
-            entry.Group->ForgetUnit(unit);
+    // The observers forget it (the backup groups: their unit states and unit
+    // lists).
+    for (IUnitFactoryObserver* observer : std::vector<IUnitFactoryObserver*>(m_observers))
+        observer->UnitRemoved(unit);
     // Its Current Alarms entries go with it.
     if (UnitEventSinks().RemoveUnitAlarms)
         UnitEventSinks().RemoveUnitAlarms(unit);
@@ -440,88 +441,15 @@ void TUnit_Factory::StaggerPolls()
         m_units[size_t(i)]->SetPollPhase((step * i) % p);
 }
 
-// ---- Automatic backup groups ------------------------------------------------
+// ---- Observers ---------------------------------------------------------------
 
-int TUnit_Factory::FindGroup(int number) const
+void TUnit_Factory::AddObserver(IUnitFactoryObserver* observer)
 {
-    const QByteArray key = QByteArray::number(number);
-    for (int i = 0; i < int(m_groups.size()); ++i)
-        if (m_groups[size_t(i)].Number.compare(key, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
+    if (observer && std::find(m_observers.begin(), m_observers.end(), observer) == m_observers.end())
+        m_observers.push_back(observer);
 }
 
-bool TUnit_Factory::AddAutoBackupGroup(int number, const QByteArray& name)
+void TUnit_Factory::RemoveObserver(IUnitFactoryObserver* observer)
 {
-    if (number < 0 || FindGroup(number) >= 0)
-        return false;
-    m_groups.push_back({ QByteArray::number(number), name, nullptr });
-    return true;
-}
-
-void TUnit_Factory::SetAutoBackupGroupObject(int number, TBackupGroup* group)
-{
-    const int i = FindGroup(number);
-    if (i < 0) {
-        delete group; // the factory owns what it is given
-        return;
-    }
-    if (m_groups[size_t(i)].Group.get() != group)
-        m_groups[size_t(i)].Group.reset(group);
-}
-
-TBackupGroup* TUnit_Factory::GetAutoBackupGroup(int number) const
-{
-    const int i = FindGroup(number);
-    return i < 0 ? nullptr : m_groups[size_t(i)].Group.get();
-}
-
-bool TUnit_Factory::AutoBackupGroupExists(int number) const
-{
-    return FindGroup(number) >= 0;
-}
-
-QByteArray TUnit_Factory::GetAutoBackupGroupName(int number) const
-{
-    const int i = FindGroup(number);
-    return i < 0 ? QByteArray() : m_groups[size_t(i)].Name;
-}
-
-QByteArray TUnit_Factory::AutoBackupGroupLine(int index) const
-{
-    if (index < 0 || index >= int(m_groups.size()))
-        return QByteArray();
-    return m_groups[size_t(index)].Number + "=" + m_groups[size_t(index)].Name;
-}
-
-TBackupGroup* TUnit_Factory::AutoBackupGroupAt(int index) const
-{
-    return index < 0 || index >= int(m_groups.size()) ? nullptr : m_groups[size_t(index)].Group.get();
-}
-
-void TUnit_Factory::DeleteAutoBackupGroup(int number)
-{
-    const int i = FindGroup(number);
-    if (i < 0)
-        return;
-    m_groups.erase(m_groups.begin() + i);
-    for (int u = 0; u < m_count; ++u)
-        if (m_units[size_t(u)]->AutoBackupGroup() == number)
-            m_units[size_t(u)]->SetAutoBackupGroup(-1);
-    UnitIdentityChanged();
-}
-
-void TUnit_Factory::ClearAutoBackupGroups()
-{
-    m_groups.clear();
-}
-
-void TUnit_Factory::SortAutoBackupGroups()
-{
-    // The "=" sorts before every digit and letter, as the platform's text
-    // order has it: "1=..." comes before "10=...".
-    std::stable_sort(m_groups.begin(), m_groups.end(), [](const GroupEntry& a, const GroupEntry& b) {
-        const int numbers = a.Number.compare(b.Number, Qt::CaseInsensitive);
-        return numbers != 0 ? numbers < 0 : a.Name.compare(b.Name, Qt::CaseInsensitive) < 0;
-    });
+    m_observers.erase(std::remove(m_observers.begin(), m_observers.end(), observer), m_observers.end());
 }

@@ -1,9 +1,8 @@
 #pragma once
 // TUnit_Factory creates, owns and finds every unit object of the run (at
-// most 800), keeps the automatic backup groups by number and staggers the
-// polls of the units.
+// most 800) and staggers the polls of the units. What keeps units of its own
+// (the session's backup groups) watches their removal as an observer.
 #include "base/Abstract_Qel_Unit.h"
-#include "backup/Backup_Group.h"
 #include "settings/KCS_Global.h"
 #include "settings/Unit_Types.h"
 #include "base/Unit_Commit_Prompt.h"
@@ -16,6 +15,15 @@
 #include <memory>
 
 class TComputer_Factory;
+
+// Told when the factory removes a unit (before it is freed) and when the
+// factory itself goes, its units freed.
+class IUnitFactoryObserver {
+public:
+    virtual ~IUnitFactoryObserver() = default;
+    virtual void UnitRemoved(TAbstractQelUnit* unit) = 0;
+    virtual void UnitFactoryGoing() = 0;
+};
 
 class TUnit_Factory : public QObject {
     Q_OBJECT
@@ -79,22 +87,17 @@ public:
     TUser_Type UserAccessLevel() const { return m_userAccessLevel; }
     void SetUserAccessLevel(TUser_Type level) { m_userAccessLevel = level; }
 
-    // Automatic backup groups.
-    bool AddAutoBackupGroup(int number, const QByteArray& name);
-    void SetAutoBackupGroupObject(int number, TBackupGroup* group);
-    TBackupGroup* GetAutoBackupGroup(int number) const;
-    bool AutoBackupGroupExists(int number) const;
-    QByteArray GetAutoBackupGroupName(int number) const;
-    void DeleteAutoBackupGroup(int number);
-    // Sorts the groups by their lines ("number=name", ignoring case), so
-    // "10=..." comes before "2=..." and "1=..." before "10=...".
-    void SortAutoBackupGroups();
-    void ClearAutoBackupGroups();
-    int AutoBackupGroupCount() const { return int(m_groups.size()); }
-    QByteArray AutoBackupGroupLine(int index) const;
-    // The parameters attached to the entry at Index of the list; null when
-    // it has none (or Index is out of range).
-    TBackupGroup* AutoBackupGroupAt(int index) const;
+    // The observers of unit removal; an observer removes itself before it
+    // goes. FindObserver answers the first of type T (null when none).
+    void AddObserver(IUnitFactoryObserver* observer);
+    void RemoveObserver(IUnitFactoryObserver* observer);
+    template <class T> T* FindObserver() const
+    {
+        for (IUnitFactoryObserver* observer : m_observers)
+            if (T* found = dynamic_cast<T*>(observer))
+                return found;
+        return nullptr;
+    }
 
     // Downloads and imports every unit's new log lines, in table order, with
     // the progress dialog (which may be null); does nothing without units.
@@ -105,12 +108,6 @@ public:
     bool LogScanRunning() const { return m_logScanUnit != nullptr || m_logScanRunning; }
 
 private:
-    struct GroupEntry {
-        QByteArray Number; // decimal text
-        QByteArray Name;
-        std::unique_ptr<TBackupGroup> Group;
-    };
-    int FindGroup(int number) const;
     void DeleteUnitInner(TAbstractQelUnit* unit);
     void FreeUnit(TAbstractQelUnit* unit);
 
@@ -120,7 +117,7 @@ private:
     int m_count = 0;
     bool m_kovaView = false;
     TUser_Type m_userAccessLevel = utReadOnly;
-    std::vector<GroupEntry> m_groups;
+    std::vector<IUnitFactoryObserver*> m_observers;
     QSet<TAbstractQelUnit*> m_deleting;
     TCommitPrompt m_commitPrompt;
     bool m_logScanRunning = false;

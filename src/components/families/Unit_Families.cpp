@@ -2,7 +2,7 @@
 
 #include "families/Unit_Family.h"
 #include "firmware/Unit_Firmware_Planner.h"
-#include "firmware/Upgrade_Unit_Item.h"
+#include "base/Unit_Upgrade_Steps.h"
 #include "stores/Log_Object_Global.h"
 
 #include <array>

@@ -6,17 +6,10 @@
 #include "settings/Unit_Class_Table.h"
 #include "util/Console.h"
 
-#include <map>
 
 // ---- The models that install their own image --------------------------------
 
 namespace {
-
-std::map<int, IUnitUpgradeSteps*>& StepsByType()
-{
-    static std::map<int, IUnitUpgradeSteps*> steps;
-    return steps;
-}
 
 quint64 ControllerWatchdogMs(TQelUnitType type)
 {
@@ -25,20 +18,6 @@ quint64 ControllerWatchdogMs(TQelUnitType type)
 }
 
 } // namespace
-
-void SetUnitUpgradeSteps(TQelUnitType type, IUnitUpgradeSteps* steps)
-{
-    if (steps)
-        StepsByType()[int(type)] = steps;
-    else
-        StepsByType().erase(int(type));
-}
-
-IUnitUpgradeSteps* UnitUpgradeSteps(TQelUnitType type)
-{
-    const auto found = StepsByType().find(int(type));
-    return found == StepsByType().end() ? nullptr : found->second;
-}
 
 bool InstallsOwnFirmware(TQelUnitType type)
 {

@@ -14,7 +14,8 @@
 //   back (120 s watchdog);
 //   last the controller (slot 9): reboot the unit and poll every 5 s until
 //   it answers again (120 s, 480 s for the Cassedo and Pellaro models), or,
-//   for a unit that installs its image itself, let it (IUnitUpgradeSteps)
+//   for a unit that installs its image itself, let it (IUnitUpgradeSteps,
+//   base/Unit_Upgrade_Steps.h)
 //   and wait for its reboot (240 s).
 //
 // Every step is reported through OnActionProgress (status codes in
@@ -28,9 +29,10 @@
 // jobs have ended and nothing of it is on the stack
 // (platform::TWaitHelper::WhenReleased).
 #include "base/Unit_Status_Observers.h"
+#include "base/Unit_Upgrade_Steps.h"
 #include "firmware/Upgrade_Action.h"
 #include "firmware/Upgrade_Jobs.h"
-#include "firmware/Upgrade_Timer.h"
+#include "base/Upgrade_Timer.h"
 #include "settings/Unit_Types.h"
 
 #include <QByteArray>
@@ -44,21 +46,6 @@ class TAbstractQelUnit;
 class TUpgradeUnitCollection;
 class TUpgradeUnitItem;
 
-// What a unit family does itself in an upgrade: a unit that installs its
-// image itself (the Ombrell models) is prepared before its upload and then
-// told to install; it reports its progress through CardReport and its
-// reboot through UnitRebooting. Set per model at start-up by the family.
-class IUnitUpgradeSteps {
-public:
-    virtual ~IUnitUpgradeSteps() = default;
-    // Before the upload starts (the upload then waits 5 s longer).
-    virtual void PrepareFirmwareUpload(TUpgradeUnitItem& item) = 0;
-    // Starts the installation of the controller action; false when there is
-    // nothing to install.
-    virtual bool StartFirmwareUpgrade(TUpgradeUnitItem& item) = 0;
-};
-void SetUnitUpgradeSteps(TQelUnitType type, IUnitUpgradeSteps* steps);
-IUnitUpgradeSteps* UnitUpgradeSteps(TQelUnitType type);
 // True for the models that install their image themselves (the Ombrell family).
 bool InstallsOwnFirmware(TQelUnitType type);
 

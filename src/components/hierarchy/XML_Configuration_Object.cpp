@@ -9,6 +9,7 @@
 #include "settings/KCS_Global.h"
 #include "base/Unit_Factory.h"
 #include "base/Unit_Identity.h"
+#include "kova/backup/Backup_Groups.h"
 #include "stores/Log_Object_Global.h"
 #include "xml/XMLWorks2.h"
 
@@ -320,17 +321,23 @@ QByteArray GroupText(TAbstractQelUnit* unit)
     return unit->CanJoinAutoBackupGroup() && group >= 0 ? QByteArray::number(group) : QByteArray();
 }
 
-void FillGroups(TQelUnit_XML_Object& root, TUnit_Factory& factory)
+bool GroupExists(const TUnit_Factory* factory, int number)
 {
-    for (int i = 0; i < factory.AutoBackupGroupCount(); ++i) {
-        const QByteArray line = factory.AutoBackupGroupLine(i);
+    const TBackup_Groups* groups = BackupGroupsOf(factory);
+    return groups && groups->AutoBackupGroupExists(number);
+}
+
+void FillGroups(TQelUnit_XML_Object& root, const TBackup_Groups& groups)
+{
+    for (int i = 0; i < groups.AutoBackupGroupCount(); ++i) {
+        const QByteArray line = groups.AutoBackupGroupLine(i);
         const qsizetype eq = line.indexOf('=');
         bool ok = false;
         const int number = (eq >= 0 ? line.left(eq) : line).trimmed().toInt(&ok);
         auto* item = root.AutoBackupGroups.AddAs<TAutoBackup_Group_Collection_Item>();
         item->GroupNum = ok ? QByteArray::number(number) : QByteArray("-1");
-        item->GroupName = ok ? factory.GetAutoBackupGroupName(number) : line.mid(eq + 1);
-        TBackupGroup* group = ok ? factory.GetAutoBackupGroup(number) : nullptr;
+        item->GroupName = ok ? groups.GetAutoBackupGroupName(number) : line.mid(eq + 1);
+        TBackupGroup* group = ok ? groups.GetAutoBackupGroup(number) : nullptr;
         item->ParametersDefined = group != nullptr;
         if (!group)
             continue;
@@ -376,8 +383,8 @@ QByteArray TXML_Configuration::BuildProfileText() const
     root.Height = m_height;
     root.ViewModeAsRacks = m_viewModeAsRacks;
 
-    if (m_unitFactory)
-        FillGroups(root, *m_unitFactory);
+    if (const TBackup_Groups* groups = BackupGroupsOf(m_unitFactory))
+        FillGroups(root, *groups);
 
     if (m_branchFactory) {
         for (int i = 0; i < m_branchFactory->GetCount(); ++i) {
@@ -564,24 +571,24 @@ void TXML_Configuration::LoadDocument(TQelUnit_XML_Object& root, TProfileLoadRes
     m_viewModeAsRacks = root.ViewModeAsRacks;
 
     // 2. Backup groups.
-    if (m_unitFactory) {
-        m_unitFactory->ClearAutoBackupGroups();
+    if (TBackup_Groups* groups = BackupGroupsOf(m_unitFactory)) {
+        groups->ClearAutoBackupGroups();
         for (int i = 0; i < root.AutoBackupGroups.Count(); ++i) {
             auto* item = root.AutoBackupGroups.ItemAs<TAutoBackup_Group_Collection_Item>(i);
             bool ok = false;
             const int number = item->GroupNum.trimmed().toInt(&ok);
             if (!ok || number < 0)
                 continue;
-            m_unitFactory->AddAutoBackupGroup(number, item->GroupName);
+            groups->AddAutoBackupGroup(number, item->GroupName);
             if (!item->ParametersDefined)
                 continue;
             auto* group = new TBackupGroup;
             group->BackupFailTime = item->BackupFailTime;
             group->PrimaryPreset = item->PrimaryPreset;
             group->AutoRecoveryTime = item->AutoRecoveryTime;
-            m_unitFactory->SetAutoBackupGroupObject(number, group);
-            if (m_unitFactory->GetAutoBackupGroup(number) != group)
-                continue; // not kept (freed by the factory)
+            groups->SetAutoBackupGroupObject(number, group);
+            if (groups->GetAutoBackupGroup(number) != group)
+                continue; // not kept (freed by the groups)
             const TXMLCollection& rules = item->AutoBackupGroupRuleCollection;
             for (int r = 0; r < rules.Count(); ++r) {
                 auto* ri = rules.ItemAs<TAutoBackup_Group_Rule_Collection_Item>(r);
@@ -697,7 +704,7 @@ void TXML_Configuration::LoadDocument(TQelUnit_XML_Object& root, TProfileLoadRes
             bool ok = false;
             const int group = groupText.toInt(&ok);
             unit->SetAutoBackupGroup(
-                ok && unit->CanJoinAutoBackupGroup() && m_unitFactory->AutoBackupGroupExists(group) ? group : -1);
+                ok && unit->CanJoinAutoBackupGroup() && GroupExists(m_unitFactory, group) ? group : -1);
             UnitIdentityChanged();
             if (computer)
                 unit->AttachToComputer(computer, true);
@@ -736,7 +743,7 @@ void TXML_Configuration::LoadDocument(TQelUnit_XML_Object& root, TProfileLoadRes
             bool ok = false;
             const int group = groupText.toInt(&ok);
             unit->SetAutoBackupGroup(
-                ok && unit->CanJoinAutoBackupGroup() && m_unitFactory->AutoBackupGroupExists(group) ? group : -1);
+                ok && unit->CanJoinAutoBackupGroup() && GroupExists(m_unitFactory, group) ? group : -1);
             UnitIdentityChanged();
             ++result.InBandChildren;
         }

@@ -1,6 +1,6 @@
 #include "kova/Kova_E1T1_Options.h"
 
-#include "tsa/TSA_Slot_Map.h"
+#include "kova/tsa/TSA_Slot_Map.h"
 
 namespace e1t1 {
 

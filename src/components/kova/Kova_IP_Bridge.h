@@ -4,7 +4,7 @@
 // channel selects, and the time slots the channels need on the E1 line,
 // which the page's preview strip shows.
 #include "kova/Kova_Records.h"
-#include "tsa/TSA_Transport_Model.h"
+#include "kova/tsa/TSA_Transport_Model.h"
 
 #include <QByteArray>
 #include <QByteArrayList>

@@ -9,7 +9,7 @@
 // Decoders never change the output record when the block is malformed;
 // encoders produce no block when a record value does not fit its field.
 #include "kova/Kova_Wire.h"
-#include "tsa/TSA_Slot_Map.h"
+#include "kova/tsa/TSA_Slot_Map.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -1,7 +1,7 @@
 #include "kova/Kova_TSA_Preview.h"
 
 #include "kova/Kova_E1T1_Fields.h"
-#include "tsa/TSA_Slot_Map.h"
+#include "kova/tsa/TSA_Slot_Map.h"
 
 namespace tsa {
 

@@ -5,7 +5,7 @@
 // rule the editor rebuilds its cards by), the split of a card's slots
 // into its channels, the chip kinds and the GPI-switched transmit maps.
 #include "kova/Kova_Records.h"
-#include "tsa/TSA_Transport_Model.h"
+#include "kova/tsa/TSA_Transport_Model.h"
 
 #include <array>
 #include <optional>

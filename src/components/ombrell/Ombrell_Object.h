@@ -9,7 +9,7 @@
 // layouts of Ombrell_Alarms.h), the tree node (Ombrell_Node.cpp), the web
 // windows (Ombrell_Web.cpp) and the emulator (Ombrell_Emulator.h).
 #include "base/Unit_Model_Base.h"
-#include "firmware/Upgrade_Timer.h"
+#include "base/Upgrade_Timer.h"
 #include "ombrell/Ombrell_Alarms.h"
 #include "ombrell/Ombrell_Emulator.h"
 #include "ombrell/Ombrell_Web.h"

@@ -9,6 +9,7 @@
 
 #include "firmware/Firmware_Release.h"
 #include "firmware/Upgrade_Action.h"
+#include "base/Unit_Upgrade_Steps.h"
 #include "firmware/Upgrade_Unit_Item.h"
 #include "util/Console.h"
 #include "wire/Unit_Messages.h"

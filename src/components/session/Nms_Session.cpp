@@ -1,6 +1,7 @@
 #include "session/Nms_Session.h"
 #include "base/Unit_Password_Cache.h"
 
+#include "kova/backup/Backup_Groups.h"
 #include "base/Computer.h"
 #include "base/Computer_Factory.h"
 #include "base/Unit_Alarm_Wiring.h"
@@ -155,6 +156,7 @@ void TNms_Session::CreateHierarchy(TUser_Type userLevel, std::unique_ptr<TXML_Co
         if (OnRepaintWindow)
             OnRepaintWindow();
     };
+    m_backupGroups = std::make_unique<TBackup_Groups>(*m_unitFactory);
 
     m_branchFactory = std::make_unique<TBranch_Factory>();
     m_branchFactory->Init(m_model.get());
@@ -286,6 +288,7 @@ void TNms_Session::Close()
         m_model->SetUnitFactory(nullptr);
         m_model->SetBranchFactory(nullptr);
     }
+    m_backupGroups.reset();
     m_unitFactory.reset();
     m_computerFactory.reset();
     m_model.reset();

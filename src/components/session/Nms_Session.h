@@ -20,6 +20,7 @@ class IUnitSignInPrompt;
 class IUnitUploadProgress;
 class TAlarm;
 class TAlarmCollection;
+class TBackup_Groups;
 class TBranch_Factory;
 class TComputer;
 class TComputer_Factory;
@@ -104,6 +105,8 @@ public:
     THierarchy_Nodes* Model() const { return m_model.get(); }
     TComputer_Factory* ComputerFactory() const { return m_computerFactory.get(); }
     TUnit_Factory* UnitFactory() const { return m_unitFactory.get(); }
+    // The automatic backup groups, on the unit factory (made with it).
+    TBackup_Groups* BackupGroups() const { return m_backupGroups.get(); }
     TBranch_Factory* BranchFactory() const { return m_branchFactory.get(); }
     TXML_Configuration* Profile() const { return m_profile.get(); }
     QList<TAbstractQelUnit*> Units() const;
@@ -119,6 +122,7 @@ private:
     std::unique_ptr<THierarchy_Nodes> m_model;
     std::unique_ptr<TComputer_Factory> m_computerFactory;
     std::unique_ptr<TUnit_Factory> m_unitFactory;
+    std::unique_ptr<TBackup_Groups> m_backupGroups;
     std::unique_ptr<TBranch_Factory> m_branchFactory;
     std::unique_ptr<TXML_Configuration> m_profile;
     bool m_profileLoaded = false;

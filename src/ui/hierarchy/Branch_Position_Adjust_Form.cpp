@@ -61,6 +61,16 @@ TBranch_Posiition_Adjust_Form::TBranch_Posiition_Adjust_Form(QWidget* owner)
     connect(sedTop, &QSpinBox::valueChanged, this, &TBranch_Posiition_Adjust_Form::PositionChanged);
 }
 
+void TBranch_Posiition_Adjust_Form::DetachBranch()
+{
+    m_branch = nullptr;
+}
+
+TBranchObj* TBranch_Posiition_Adjust_Form::Branch() const
+{
+    return m_branch.data();
+}
+
 void TBranch_Posiition_Adjust_Form::AttachBranch(TBranchObj* branch)
 {
     m_branch = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 // The position nudger of a branch ("Adjust Position" in the branch menu).
 #include <QDialog>
+#include <QPointer>
 
 class QLineEdit;
 class QPushButton;
@@ -16,10 +17,12 @@ public:
     explicit TBranch_Posiition_Adjust_Form(QWidget* owner = nullptr);
 
     // Detaches any branch, fits the ranges and values to this one and
-    // attaches it: from then on every change of a value moves it.
+    // attaches it: from then on every change of a value moves it. The branch
+    // is held by a guarded pointer: one deleted while the dialog is open
+    // (its modal loop) is simply no longer moved.
     void AttachBranch(TBranchObj* branch);
-    void DetachBranch() { m_branch = nullptr; }
-    TBranchObj* Branch() const { return m_branch; }
+    void DetachBranch();
+    TBranchObj* Branch() const;
 
     void Up();
     void Down();
@@ -38,5 +41,5 @@ public:
 
 private:
     void PositionChanged();
-    TBranchObj* m_branch = nullptr;
+    QPointer<TBranchObj> m_branch;
 };

@@ -190,7 +190,9 @@ void InstallBranchUi(QWidget* owner)
     };
     ui.PopupMenu = [window](TBranchObj* branch, int x, int y) {
         QPointer<TBranchObj> target(branch);
-        QMenu menu(window);
+        // Parentless: the menu lives on this stack frame, so the window going
+        // under its loop must not free it a second time.
+        QMenu menu;
         const QStringList captions = TBranchObj::MenuCaptions();
         const std::array<void (TBranchObj::*)(), 6> commands {&TBranchObj::MenuBitmapName,
             &TBranchObj::MenuIPBaseAddress, &TBranchObj::MenuRename, &TBranchObj::MenuPlaceLine,

@@ -127,7 +127,9 @@ void InstallUnitMenuUi(QWidget* owner)
         QTimer::singleShot(0, context, [window, target, x, y] {
             if (!target || target->Destroying())
                 return;
-            QMenu menu(window);
+            // Parentless: the menu lives on this stack frame, so the window going
+            // under its loop must not free it a second time.
+            QMenu menu;
             FillUnitMenu(menu, *target);
             const QPoint at = window ? window->mapToGlobal(QPoint(x, y)) : QPoint(x, y);
             const QAction* chosen = ExecMenu(menu, at);

@@ -1,6 +1,6 @@
 // One criterion against a unit's card status records, and the display
 // texts of the backup enumerations.
-#include "backup/Backup_Evaluation.h"
+#include "kova/backup/Backup_Evaluation.h"
 #include "base/Unit_Factory.h"
 #include "Kova_Test_Support.h"
 #include "Unit_Test_Support.h"

@@ -3,7 +3,8 @@
 // event-log records. Racks of the factory's table are not connected (their
 // recalls show in BackupHoldPreset and the acted-on lists); the racks whose
 // datagrams a test reads are capturing Kova units outside the table.
-#include "backup/Backup_Evaluation.h"
+#include "kova/backup/Backup_Evaluation.h"
+#include "kova/backup/Backup_Groups.h"
 #include "base/Unit_Factory.h"
 #include "kova/Kova_Object.h"
 #include "platform/Tick_Source.h"
@@ -20,14 +21,14 @@ class BackupEvaluationTest : public ::testing::Test {
 protected:
     BackupEvaluationTest()
     {
-        factory.AddAutoBackupGroup(GroupNumber, "Main");
+        groups.AddAutoBackupGroup(GroupNumber, "Main");
         NewGroup();
     }
     // Fresh parameters for the group: no rules, no unit seen.
     void NewGroup()
     {
         group = new TBackupGroup;
-        factory.SetAutoBackupGroupObject(GroupNumber, group);
+        groups.SetAutoBackupGroupObject(GroupNumber, group);
         group->GroupNumber = GroupNumber;
         group->BackupFailTime = 2;
     }
@@ -96,6 +97,7 @@ protected:
     SinkRecorder sinks;
     platform::ScopedManualClock clock {100000};
     TUnit_Factory factory;
+    TBackup_Groups groups {factory};
     TBackupGroup* group = nullptr;
     std::vector<std::unique_ptr<TCapturingKova>> loose;
 };

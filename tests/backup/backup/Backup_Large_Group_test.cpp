@@ -5,7 +5,8 @@
 // test every rack, so the same group with one more, dormant, extension rule
 // whose trigger type turns over before every reply gives the sequence to
 // compare with.
-#include "backup/Backup_Evaluation.h"
+#include "kova/backup/Backup_Evaluation.h"
+#include "kova/backup/Backup_Groups.h"
 #include "base/Unit_Factory.h"
 #include "kova/Kova_Object.h"
 #include "platform/Tick_Source.h"
@@ -20,6 +21,7 @@ constexpr int Racks = 800;
 
 struct TLargeGroup {
     TUnit_Factory Factory;
+    TBackup_Groups Groups {Factory};
     TBackupGroup* Group = new TBackupGroup;
     std::vector<TKova*> Racks;
 
@@ -27,8 +29,8 @@ struct TLargeGroup {
 
     explicit TLargeGroup(bool rackByRack) : RackByRack(rackByRack)
     {
-        Factory.AddAutoBackupGroup(LargeGroupNumber, "Studios");
-        Factory.SetAutoBackupGroupObject(LargeGroupNumber, Group);
+        Groups.AddAutoBackupGroup(LargeGroupNumber, "Studios");
+        Groups.SetAutoBackupGroupObject(LargeGroupNumber, Group);
         Group->GroupNumber = LargeGroupNumber;
         Group->BackupFailTime = 2;
         Group->PrimaryPreset = 1;

@@ -2,7 +2,8 @@
 // every unit, evaluates them only while monitoring, starts and stops with
 // its records, clears the held presets, restores the primary preset and
 // answers the rows the window shows.
-#include "backup/Backup_Evaluation.h"
+#include "kova/backup/Backup_Evaluation.h"
+#include "kova/backup/Backup_Groups.h"
 #include "base/Unit_Factory.h"
 #include "kova/Kova_Object.h"
 #include "platform/Tick_Source.h"
@@ -17,8 +18,8 @@ class BackupMonitorTest : public ::testing::Test {
 protected:
     BackupMonitorTest()
     {
-        factory.AddAutoBackupGroup(2, "Studio");
-        factory.AddAutoBackupGroup(3, "Plain"); // no parameters
+        groups.AddAutoBackupGroup(2, "Studio");
+        groups.AddAutoBackupGroup(3, "Plain"); // no parameters
         group = new TBackupGroup;
         group->PrimaryPreset = 1;
         TBackupGroupRuleItem& rule = group->AddRule();
@@ -30,7 +31,7 @@ protected:
         TBackupRuleCriteriaItem criterion;
         criterion.Alarms = {atCardFailure};
         rule.Criteria.append(criterion);
-        factory.SetAutoBackupGroupObject(2, group);
+        groups.SetAutoBackupGroupObject(2, group);
         rack.SetSerialNumber("K0042");
         rack.Open("10.0.0.60");
         rack.SetShortDescription("Loose");
@@ -68,6 +69,7 @@ protected:
     SinkRecorder sinks;
     platform::ScopedManualClock clock {100000};
     TUnit_Factory factory;
+    TBackup_Groups groups {factory};
     TBackupGroup* group = nullptr;
     TCapturingKova rack;
     TBackup_Monitor monitor {factory};

@@ -1,7 +1,8 @@
 // The backup groups in the profile: the load rules for duplicate and
 // invalid group numbers, dangling unit groups, enumerations by name, and
 // what is never stored.
-#include "backup/Backup_Evaluation.h"
+#include "kova/backup/Backup_Evaluation.h"
+#include "kova/backup/Backup_Groups.h"
 #include "base/Unit_Factory.h"
 #include "hierarchy/XML_Configuration_Object.h"
 #include "kova/Kova_Object.h"
@@ -53,16 +54,16 @@ TEST_F(BackupProfileTest, DuplicateNumbersKeepTheFirstNameAndTheLastParameters)
         + Group("-4", "Negative") + Group("abc", "Text") + Group("", "Empty") + Group("7", "Seven"));
     TestSession session;
     session.Profile()->LoadProfile(true);
-    TUnit_Factory& units = *session.UnitFactory();
+    TBackup_Groups& groups = *session.BackupGroups();
 
-    ASSERT_EQ(units.AutoBackupGroupCount(), 2);
-    EXPECT_EQ(units.AutoBackupGroupLine(0), "2=First");
-    EXPECT_EQ(units.AutoBackupGroupLine(1), "7=Seven");
-    const TBackupGroup* group = units.GetAutoBackupGroup(2);
+    ASSERT_EQ(groups.AutoBackupGroupCount(), 2);
+    EXPECT_EQ(groups.AutoBackupGroupLine(0), "2=First");
+    EXPECT_EQ(groups.AutoBackupGroupLine(1), "7=Seven");
+    const TBackupGroup* group = groups.GetAutoBackupGroup(2);
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(group->BackupFailTime, 17);
     EXPECT_EQ(group->PrimaryPreset, 6);
-    EXPECT_EQ(units.GetAutoBackupGroup(7), nullptr); // a group units can join, without rules
+    EXPECT_EQ(groups.GetAutoBackupGroup(7), nullptr); // a group units can join, without rules
 }
 
 TEST_F(BackupProfileTest, AUnitOfAGroupNotInTheProfileLoadsWithoutOneAndSavesEmpty)
@@ -88,8 +89,8 @@ TEST_F(BackupProfileTest, RulesRoundTripWithEnumerationsByNameAndNoRunTimeState)
     QByteArray saved;
     {
         TestSession session;
-        TUnit_Factory& units = *session.UnitFactory();
-        units.AddAutoBackupGroup(3, "Studio");
+        TBackup_Groups& groups = *session.BackupGroups();
+        groups.AddAutoBackupGroup(3, "Studio");
         auto* group = new TBackupGroup;
         group->BackupFailTime = 12;
         group->PrimaryPreset = 2;
@@ -111,7 +112,7 @@ TEST_F(BackupProfileTest, RulesRoundTripWithEnumerationsByNameAndNoRunTimeState)
         group->Rules[0].Failing = true;
         group->Rules[0].Failed = true;
         group->Rules[0].Handled = true;
-        units.SetAutoBackupGroupObject(3, group);
+        groups.SetAutoBackupGroupObject(3, group);
         ASSERT_TRUE(session.Profile()->SaveProfile());
         saved = ReadFile();
     }
@@ -125,7 +126,7 @@ TEST_F(BackupProfileTest, RulesRoundTripWithEnumerationsByNameAndNoRunTimeState)
 
     TestSession session;
     session.Profile()->LoadProfile(true);
-    const TBackupGroup* group = session.UnitFactory()->GetAutoBackupGroup(3);
+    const TBackupGroup* group = session.BackupGroups()->GetAutoBackupGroup(3);
     ASSERT_NE(group, nullptr);
     ASSERT_EQ(group->Rules.size(), 2);
     EXPECT_EQ(group->AutoRecoveryTime, 300);

@@ -2,7 +2,8 @@
 // own network send status replies with alarm bits to the program's reply
 // port; the racks of the unit table take them, the monitor evaluates their
 // group, and the recall datagram arrives at the rack the rule names.
-#include "backup/Backup_Evaluation.h"
+#include "kova/backup/Backup_Evaluation.h"
+#include "kova/backup/Backup_Groups.h"
 #include "base/Computer.h"
 #include "base/Unit_Factory.h"
 #include "kova/Kova_Object.h"
@@ -32,7 +33,7 @@ protected:
             return;
         for (const char* address : {AlarmingAddress, BackupAddress})
             StartFake("M0000042", address).AnswerNothing();
-        factory.AddAutoBackupGroup(6, "Transmitters");
+        groups.AddAutoBackupGroup(6, "Transmitters");
         auto* group = new TBackupGroup;
         TBackupGroupRuleItem& rule = group->AddRule();
         rule.RuleID = 1;
@@ -46,7 +47,7 @@ protected:
         criterion.CardType = ctE1T1;
         criterion.Alarms = {atE1T1LOS2};
         rule.Criteria.append(criterion);
-        factory.SetAutoBackupGroupObject(6, group);
+        groups.SetAutoBackupGroupObject(6, group);
 
         alarming = Rack(AlarmingAddress, "KA0001");
         backup = Rack(BackupAddress, "KB0002");
@@ -86,6 +87,7 @@ protected:
         return out;
     }
 
+    TBackup_Groups groups {factory};
     TKova* alarming = nullptr;
     TKova* backup = nullptr;
 };

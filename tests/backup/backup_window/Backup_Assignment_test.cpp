@@ -4,10 +4,10 @@
 // keeps what it chose.
 #include "Backup_Window_Test_Support.h"
 #include "Unit_Menu_Test_Support.h"
-#include "backup_window/AutoBackup_Group_Form.h"
-#include "backup_window/Backup_Group_Choice.h"
-#include "backup_window/Backup_Windows.h"
-#include "backup_window/Unit_Group_Assignment_Form.h"
+#include "kova_window/backup/AutoBackup_Group_Form.h"
+#include "kova_window/backup/Backup_Group_Choice.h"
+#include "kova_window/backup/Backup_Windows.h"
+#include "kova_window/backup/Unit_Group_Assignment_Form.h"
 #include "kova/Kova_Object.h"
 #include "kova/Kova_Presets.h"
 #include "kova_window/Kova_Preset_Host.h"
@@ -61,10 +61,10 @@ struct TScriptedPrompt {
 class AssignmentTest : public BackupWindowTest {
 protected:
     TScriptedPrompt prompt;
-    void Groups(std::initializer_list<std::pair<int, const char*>> groups)
+    void Groups(std::initializer_list<std::pair<int, const char*>> entries)
     {
-        for (const auto& [number, name] : groups)
-            ASSERT_TRUE(factory.AddAutoBackupGroup(number, name));
+        for (const auto& [number, name] : entries)
+            ASSERT_TRUE(groups.AddAutoBackupGroup(number, name));
     }
     std::unique_ptr<TAutoBackup_Group_Form> Manager()
     {
@@ -95,7 +95,7 @@ TEST_F(AssignmentTest, ANewGroupTakesTheFirstFreeNumberAndTheListIsSortedByItsTe
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.Name);
-        factory.ClearAutoBackupGroups();
+        groups.ClearAutoBackupGroups();
         Groups(row.Existing);
         auto manager = Manager();
         prompt.Name = row.Typed;

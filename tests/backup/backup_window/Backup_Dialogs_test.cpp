@@ -1,10 +1,10 @@
 // The group, rule and criterion editors and the unit picker: what each
 // writes into the backup model, when, and what Cancel leaves.
 #include "Backup_Window_Test_Support.h"
-#include "backup_window/Backup_Group_Options_Form.h"
-#include "backup_window/Backup_Rule_Form.h"
-#include "backup_window/Backup_Rule_Options_Form.h"
-#include "backup_window/Unit_Selection_Form.h"
+#include "kova_window/backup/Backup_Group_Options_Form.h"
+#include "kova_window/backup/Backup_Rule_Form.h"
+#include "kova_window/backup/Backup_Rule_Options_Form.h"
+#include "kova_window/backup/Unit_Selection_Form.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -47,7 +47,7 @@ protected:
     // Group 1 "A" with parameters and rules of the given IDs.
     TBackupGroup& GroupWithRules(std::initializer_list<qint32> ids)
     {
-        factory.AddAutoBackupGroup(1, "A");
+        groups.AddAutoBackupGroup(1, "A");
         auto* group = new TBackupGroup;
         group->GroupNumber = 1;
         for (qint32 id : ids) {
@@ -56,7 +56,7 @@ protected:
             rule.Description = "Rule " + QByteArray::number(id);
             rule.Preset = 3;
         }
-        factory.SetAutoBackupGroupObject(1, group);
+        groups.SetAutoBackupGroupObject(1, group);
         return *group;
     }
     std::unique_ptr<TBackup_Group_Options_Form> Options(bool edit, int number)
@@ -131,10 +131,10 @@ TEST_F(DialogTest, CancellingTheRuleEditorKeepsTheEditsOfAnExistingRule)
 
 TEST_F(DialogTest, AddingParametersAttachesTheGroupOnlyOnOK)
 {
-    factory.AddAutoBackupGroup(1, "Has");
-    factory.SetAutoBackupGroupObject(1, new TBackupGroup);
-    factory.AddAutoBackupGroup(2, "Plain");
-    factory.AddAutoBackupGroup(3, "Other");
+    groups.AddAutoBackupGroup(1, "Has");
+    groups.SetAutoBackupGroupObject(1, new TBackupGroup);
+    groups.AddAutoBackupGroup(2, "Plain");
+    groups.AddAutoBackupGroup(3, "Other");
     {
         auto form = Options(false, -1);
         EXPECT_EQ(form->cmbBackupGroups->count(), 2); // the groups without parameters
@@ -145,7 +145,7 @@ TEST_F(DialogTest, AddingParametersAttachesTheGroupOnlyOnOK)
         form->cmbBackupGroups->setCurrentIndex(1);
         form->btnCancel->click();
     }
-    EXPECT_EQ(factory.GetAutoBackupGroup(3), nullptr);
+    EXPECT_EQ(groups.GetAutoBackupGroup(3), nullptr);
 
     AddUnit("10.0.0.2", "M2", 2);
     AddUnit("10.0.0.9", "M9");
@@ -163,7 +163,7 @@ TEST_F(DialogTest, AddingParametersAttachesTheGroupOnlyOnOK)
     form->btnAdd->click();
     EXPECT_EQ(offered, QStringList { "M2 (10.0.0.2) - 10.0.0.2 CODEC" });
     form->btnOK->click();
-    const TBackupGroup* attached = factory.GetAutoBackupGroup(2);
+    const TBackupGroup* attached = groups.GetAutoBackupGroup(2);
     ASSERT_NE(attached, nullptr);
     EXPECT_EQ(attached->BackupFailTime, 9);
     EXPECT_EQ(RuleIDs(*attached), QList<qint32> { 1 });

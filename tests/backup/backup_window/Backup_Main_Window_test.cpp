@@ -5,8 +5,8 @@
 #include "Main_Window.h"
 
 #include "Program_Settings_Fixture.h"
-#include "backup_window/Backup_Windows.h"
-#include "backup_window/System_Backup_Form.h"
+#include "kova_window/backup/Backup_Windows.h"
+#include "kova_window/backup/System_Backup_Form.h"
 #include "base/Unit_Factory.h"
 
 #include <QPushButton>
@@ -65,7 +65,7 @@ TEST_F(BackupMainWindow, TheButtonOpensOneMonitorAndTheCloseFreesIt)
         TBackupMain_Form form;
         form.Login_TimerTimer();
         ASSERT_EQ(form.Stage(), TMain_Form::TStage::Running);
-        form.UnitFactory()->AddAutoBackupGroup(1, "Studio");
+        form.Session()->BackupGroups()->AddAutoBackupGroup(1, "Studio");
         form.tbtAutoBackup->trigger();
         TSystem_Backup_Form* monitor = BackupMonitor();
         ASSERT_NE(monitor, nullptr);

@@ -3,10 +3,10 @@
 // start and stop of monitoring, and two copies of the program on two
 // network namespaces joined by a veth pair.
 #include "Backup_Window_Test_Support.h"
-#include "backup/Backup_Evaluation.h"
-#include "backup_window/Backup_Monitor_Lock.h"
-#include "backup_window/Backup_Windows.h"
-#include "backup_window/System_Backup_Form.h"
+#include "kova/backup/Backup_Evaluation.h"
+#include "kova_window/backup/Backup_Monitor_Lock.h"
+#include "kova_window/backup/Backup_Windows.h"
+#include "kova_window/backup/System_Backup_Form.h"
 #include "base/Computer.h"
 #include "base/Computer_Factory.h"
 #include "kova/Kova_Object.h"
@@ -136,7 +136,7 @@ TEST_F(MonitorTest, EachLockRecordHeardHasItsEffect)
 
 TEST_F(MonitorTest, AnAnswerLocksOutOnceAndNamesTheSender)
 {
-    factory.AddAutoBackupGroup(1, "A");
+    groups.AddAutoBackupGroup(1, "A");
     auto form = Monitor();
     EXPECT_TRUE(form->btnStart->isEnabled());
     const int before = ConsoleLinesContaining("10.9.9.7");
@@ -177,17 +177,17 @@ TEST_F(MonitorTest, TheListsShowGroupsWithParametersAndStartNeedsAGroup)
         auto form = Monitor();
         EXPECT_FALSE(form->btnStart->isEnabled()); // no group at all
     }
-    factory.AddAutoBackupGroup(1, "Plain");
+    groups.AddAutoBackupGroup(1, "Plain");
     {
         auto form = Monitor();
         EXPECT_EQ(form->lvBackupGroups->topLevelItemCount(), 0);
         EXPECT_TRUE(form->btnStart->isEnabled());
     }
-    factory.AddAutoBackupGroup(2, "Studio");
+    groups.AddAutoBackupGroup(2, "Studio");
     auto* group = new TBackupGroup;
     group->BackupFailTime = 12;
     group->PrimaryPreset = 4;
-    factory.SetAutoBackupGroupObject(2, group);
+    groups.SetAutoBackupGroupObject(2, group);
     auto form = Monitor();
     ASSERT_EQ(form->lvBackupGroups->topLevelItemCount(), 1);
     const QTreeWidgetItem* row = form->lvBackupGroups->topLevelItem(0);
@@ -202,14 +202,14 @@ TEST_F(MonitorTest, TheListsShowGroupsWithParametersAndStartNeedsAGroup)
     // Delete: the parameters go, the group stays.
     form->btnDelete->click();
     EXPECT_EQ(form->lvBackupGroups->topLevelItemCount(), 0);
-    EXPECT_TRUE(factory.AutoBackupGroupExists(2));
-    EXPECT_EQ(factory.GetAutoBackupGroup(2), nullptr);
+    EXPECT_TRUE(groups.AutoBackupGroupExists(2));
+    EXPECT_EQ(groups.GetAutoBackupGroup(2), nullptr);
 }
 
 TEST_F(MonitorTest, StartAndStopWriteTheirRecordsAndStopClearsTheHeldPresets)
 {
-    factory.AddAutoBackupGroup(1, "A");
-    factory.SetAutoBackupGroupObject(1, new TBackupGroup);
+    groups.AddAutoBackupGroup(1, "A");
+    groups.SetAutoBackupGroupObject(1, new TBackupGroup);
     auto* rack = static_cast<TKova*>(AddUnit("10.0.0.2", "M2", 1));
     rack->BackupHoldPreset = 7;
     auto form = Monitor();
@@ -239,9 +239,9 @@ TEST_F(MonitorTest, StartAndStopWriteTheirRecordsAndStopClearsTheHeldPresets)
 }
 
 // Group Number with one rule: a card missing from slot 1 of a single rack.
-TBackupGroup* AddCardGoneGroup(TUnit_Factory& factory, int number, const QByteArray& name)
+TBackupGroup* AddCardGoneGroup(TBackup_Groups& groups, int number, const QByteArray& name)
 {
-    factory.AddAutoBackupGroup(number, name);
+    groups.AddAutoBackupGroup(number, name);
     auto* group = new TBackupGroup;
     TBackupGroupRuleItem& rule = group->AddRule();
     rule.RuleID = 1;
@@ -252,7 +252,7 @@ TBackupGroup* AddCardGoneGroup(TUnit_Factory& factory, int number, const QByteAr
     criterion.Slot = 1;
     criterion.Alarms = { TBackupRuleAlarmItem(atCardFailure) };
     rule.Criteria.append(criterion);
-    factory.SetAutoBackupGroupObject(number, group);
+    groups.SetAutoBackupGroupObject(number, group);
     return group;
 }
 
@@ -268,7 +268,7 @@ TKova_Card_Status_Records SlotOneEmpty()
 
 TEST_F(MonitorTest, TheRuleRowsFollowTheEvaluation)
 {
-    TBackupGroup* group = AddCardGoneGroup(factory, 1, "A");
+    TBackupGroup* group = AddCardGoneGroup(groups, 1, "A");
     auto* rack = static_cast<TKova*>(AddUnit("10.0.0.2", "M2", 1));
     auto form = Monitor();
     form->btnStart->click();
@@ -303,8 +303,8 @@ TEST_F(MonitorTest, TheRuleRowsFollowTheEvaluation)
 // when that group is the one shown; the other rows stay as they are.
 TEST_F(MonitorTest, AReplyRefreshesOnlyTheRowOfItsGroup)
 {
-    AddCardGoneGroup(factory, 1, "A");
-    AddCardGoneGroup(factory, 2, "B");
+    AddCardGoneGroup(groups, 1, "A");
+    AddCardGoneGroup(groups, 2, "B");
     auto* rackA = static_cast<TKova*>(AddUnit("10.0.0.2", "MA", 1));
     auto* rackB = static_cast<TKova*>(AddUnit("10.0.0.3", "MB", 2));
     auto form = Monitor();
@@ -423,14 +423,15 @@ TEST_F(MonitorTest, OfTwoCopiesOnTheNetworkTheSecondToOpenIsLockedOut)
 
     // The second copy: its own computer node and unit table in the other namespace.
     TUnit_Factory otherUnits;
+    TBackup_Groups otherGroups {otherUnits};
     std::unique_ptr<TComputer> otherComputer;
     other.Inside([&] {
         otherComputer = std::make_unique<TComputer>(nullptr,
             std::make_unique<TListedResolver>(QList<QHostAddress> { QHostAddress("10.79.0.2"), QHostAddress::LocalHost }));
         ASSERT_TRUE(otherComputer->OpenServers()) << otherComputer->ServerError().constData();
     });
-    otherUnits.AddAutoBackupGroup(1, "There");
-    factory.AddAutoBackupGroup(1, "Here");
+    otherGroups.AddAutoBackupGroup(1, "There");
+    groups.AddAutoBackupGroup(1, "Here");
 
     // This copy opens first, through its own sockets: nobody answers.
     TSystem_Backup_Form first(&factory, computer);

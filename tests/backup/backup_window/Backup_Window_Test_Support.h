@@ -5,6 +5,7 @@
 #include "Session_Fixture.h"
 #include "Test_Environment.h"
 #include "Unit_Test_Support.h"
+#include "kova/backup/Backup_Groups.h"
 #include "base/Unit_Factory.h"
 #include "ui/widgets/Modal_Loop.h"
 
@@ -81,6 +82,7 @@ protected:
     TempProgramFolders folders;
     std::unique_ptr<TestSession> session = std::make_unique<TestSession>(utAdmin);
     TUnit_Factory& factory = *session->UnitFactory();
+    TBackup_Groups& groups = *session->BackupGroups();
     TScriptedBox box;
 
     // A unit of the type at Address with Serial, in Group (-1 none).
@@ -96,8 +98,8 @@ protected:
     QStringList GroupLines() const
     {
         QStringList lines;
-        for (int i = 0; i < factory.AutoBackupGroupCount(); ++i)
-            lines.append(QString::fromLatin1(factory.AutoBackupGroupLine(i)));
+        for (int i = 0; i < groups.AutoBackupGroupCount(); ++i)
+            lines.append(QString::fromLatin1(groups.AutoBackupGroupLine(i)));
         return lines;
     }
 };

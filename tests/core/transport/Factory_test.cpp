@@ -1,5 +1,6 @@
 // The unit factory and the computer factory.
 #include "cassedo_tallisar/CassedoTallisar.h"
+#include "kova/backup/Backup_Groups.h"
 #include "base/Computer.h"
 #include "base/Computer_Factory.h"
 #include "dunmore_lite/DLite.h"
@@ -38,6 +39,7 @@ protected:
     SinkRecorder sinks;
     FakeEngine engine;
     TUnit_Factory factory;
+    TBackup_Groups groups {factory};
 };
 
 TEST_F(FactoryTest, CreatesEveryModelByType)
@@ -263,29 +265,29 @@ TEST_F(FactoryTest, CanAddUnitWarnsAtTheViewLimit)
 
 TEST_F(FactoryTest, BackupGroups)
 {
-    EXPECT_TRUE(factory.AddAutoBackupGroup(3, "Main"));
-    EXPECT_FALSE(factory.AddAutoBackupGroup(3, "Again"));
-    EXPECT_FALSE(factory.AddAutoBackupGroup(-1, "Bad"));
-    EXPECT_TRUE(factory.AutoBackupGroupExists(3));
-    EXPECT_EQ(factory.GetAutoBackupGroupName(3), "Main");
-    EXPECT_EQ(factory.AutoBackupGroupLine(0), "3=Main");
-    EXPECT_EQ(factory.GetAutoBackupGroup(3), nullptr);
+    EXPECT_TRUE(groups.AddAutoBackupGroup(3, "Main"));
+    EXPECT_FALSE(groups.AddAutoBackupGroup(3, "Again"));
+    EXPECT_FALSE(groups.AddAutoBackupGroup(-1, "Bad"));
+    EXPECT_TRUE(groups.AutoBackupGroupExists(3));
+    EXPECT_EQ(groups.GetAutoBackupGroupName(3), "Main");
+    EXPECT_EQ(groups.AutoBackupGroupLine(0), "3=Main");
+    EXPECT_EQ(groups.GetAutoBackupGroup(3), nullptr);
     auto* group = new TBackupGroup;
-    factory.SetAutoBackupGroupObject(3, group);
-    EXPECT_EQ(factory.GetAutoBackupGroup(3), group);
+    groups.SetAutoBackupGroupObject(3, group);
+    EXPECT_EQ(groups.GetAutoBackupGroup(3), group);
     EXPECT_EQ(group->PrimaryPreset, 1);
-    factory.SetAutoBackupGroupObject(3, new TBackupGroup); // frees the first
-    factory.SetAutoBackupGroupObject(9, new TBackupGroup); // unknown number: freed
+    groups.SetAutoBackupGroupObject(3, new TBackupGroup); // frees the first
+    groups.SetAutoBackupGroupObject(9, new TBackupGroup); // unknown number: freed
     auto* kova = static_cast<TKova*>(factory.CreateUnit(utKova));
     kova->SetAutoBackupGroup(3);
-    factory.DeleteAutoBackupGroup(3);
+    groups.DeleteAutoBackupGroup(3);
     EXPECT_EQ(kova->AutoBackupGroup(), -1);
-    EXPECT_FALSE(factory.AutoBackupGroupExists(3));
-    EXPECT_EQ(factory.GetAutoBackupGroupName(3), "");
-    factory.DeleteAutoBackupGroup(42);
-    factory.AddAutoBackupGroup(1, "A");
-    factory.ClearAutoBackupGroups();
-    EXPECT_EQ(factory.AutoBackupGroupCount(), 0);
+    EXPECT_FALSE(groups.AutoBackupGroupExists(3));
+    EXPECT_EQ(groups.GetAutoBackupGroupName(3), "");
+    groups.DeleteAutoBackupGroup(42);
+    groups.AddAutoBackupGroup(1, "A");
+    groups.ClearAutoBackupGroups();
+    EXPECT_EQ(groups.AutoBackupGroupCount(), 0);
 }
 
 TEST_F(FactoryTest, ViewModeAndAutoClearReachEveryUnit)

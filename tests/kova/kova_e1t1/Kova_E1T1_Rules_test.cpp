@@ -3,7 +3,7 @@
 // the performance grids and the bridge channels' lists, codes and slots.
 #include "kova/Kova_E1T1_Options.h"
 #include "kova/Kova_IP_Bridge.h"
-#include "tsa/TSA_Slot_Map.h"
+#include "kova/tsa/TSA_Slot_Map.h"
 
 #include <gtest/gtest.h>
 

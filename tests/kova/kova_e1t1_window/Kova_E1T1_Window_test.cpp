@@ -13,8 +13,8 @@
 #include "kova_window/Kova_Window.h"
 #include "platform/Tick_Source.h"
 #include "settings/KCS_Global.h"
-#include "tsa/TSA_Slot_Map.h"
-#include "ui/tsa/TSA_Transport_View.h"
+#include "kova/tsa/TSA_Slot_Map.h"
+#include "kova_window/tsa/TSA_Transport_View.h"
 
 #include <QAccessible>
 #include <QCheckBox>

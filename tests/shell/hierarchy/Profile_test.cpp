@@ -1,5 +1,6 @@
 // The profile config.xml: round trip of branches, units, in-band children,
 // groups and alarm categories; the load rules; damaged and truncated files.
+#include "kova/backup/Backup_Groups.h"
 #include "base/Computer.h"
 #include "base/Computer_Factory.h"
 #include "Hierarchy_Test_Support.h"
@@ -26,6 +27,7 @@ struct Live {
     TBranch_Factory& branches = *session.BranchFactory();
     TComputer_Factory& computers = *session.ComputerFactory();
     TUnit_Factory& units = *session.UnitFactory();
+    TBackup_Groups& groups = *session.BackupGroups();
     TLog& log = *session.EventLog();
     TXML_Configuration& profile = *session.Profile();
 };
@@ -84,8 +86,8 @@ protected:
         site->SetIPBaseAddress("10.1.0.0");
         site->SetPosition(40, 70);
 
-        live.units.AddAutoBackupGroup(3, "Group three");
-        live.units.AddAutoBackupGroup(5, "Plain");
+        live.groups.AddAutoBackupGroup(3, "Group three");
+        live.groups.AddAutoBackupGroup(5, "Plain");
         auto* group = new TBackupGroup;
         group->BackupFailTime = 7;
         group->AutoRecoveryTime = 30;
@@ -105,7 +107,7 @@ protected:
         criterion.Inverted = true;
         criterion.Alarms = {atE1T1LOS1, atE1T1AIS2};
         rule.Criteria.append(criterion);
-        live.units.SetAutoBackupGroupObject(3, group);
+        live.groups.SetAutoBackupGroupObject(3, group);
 
         TAbstractQelUnit* kova = live.units.CreateUnit(utKova);
         kova->SetIPAddress("10.1.0.5");
@@ -191,10 +193,10 @@ TEST_F(ProfileTest, SavedProfileLoadsBackAndSavesEqual)
     EXPECT_EQ(live.units.FindInBandChild(77)->ParentQelUnit(), child);
     EXPECT_EQ(live.computers.GetComputer()->Left(), 600);
     EXPECT_EQ(live.log.AlarmTypes()[0].Category, cCritical);
-    ASSERT_NE(live.units.GetAutoBackupGroup(3), nullptr);
-    EXPECT_EQ(live.units.GetAutoBackupGroup(3)->Rules[0].Criteria[0].Alarms,
+    ASSERT_NE(live.groups.GetAutoBackupGroup(3), nullptr);
+    EXPECT_EQ(live.groups.GetAutoBackupGroup(3)->Rules[0].Criteria[0].Alarms,
         (TBackupRuleAlarmCollection {atE1T1LOS1, atE1T1AIS2}));
-    EXPECT_EQ(live.units.GetAutoBackupGroup(5), nullptr);
+    EXPECT_EQ(live.groups.GetAutoBackupGroup(5), nullptr);
     EXPECT_EQ(live.profile.Width(), 1280);
     EXPECT_TRUE(live.profile.ViewModeAsRacks());
 
@@ -367,7 +369,7 @@ TEST_F(ProfileTest, GroupNumbersNeedADefinedGroupAndAJoinableModel)
         "</QelUnits></QelUnit_XML_Object>");
     Live live;
     live.profile.LoadProfile(true);
-    EXPECT_EQ(live.units.AutoBackupGroupCount(), 1);
+    EXPECT_EQ(live.groups.AutoBackupGroupCount(), 1);
     EXPECT_EQ(live.units.FindUnitByIPAddress("10.0.0.1")->AutoBackupGroup(), 3);
     EXPECT_EQ(live.units.FindUnitByIPAddress("10.0.0.2")->AutoBackupGroup(), -1);
     EXPECT_EQ(live.units.FindUnitByIPAddress("10.0.0.3")->AutoBackupGroup(), -1);

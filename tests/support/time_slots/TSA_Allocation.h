@@ -3,7 +3,7 @@
 // of a master by kind, chips put on the transport strip directly, and a
 // summary of every chip as the maps carry it, so an allocation can be
 // compared chip for chip after it went through a rack and back.
-#include "tsa/TSA_Master.h"
+#include "kova/tsa/TSA_Master.h"
 
 #include <ostream>
 #include <vector>

@@ -1,8 +1,8 @@
 // The editor's transport view without a window: chip places, the G.735
 // patterns, the cell grid a dragged chip snaps to, single and block drags,
 // the J.41 swap at time slot 16, "Toggle Lock" and the link lines.
-#include "tsa/TSA_Chip.h"
-#include "tsa/TSA_Transport_Model.h"
+#include "kova/tsa/TSA_Chip.h"
+#include "kova/tsa/TSA_Transport_Model.h"
 
 #include <gtest/gtest.h>
 

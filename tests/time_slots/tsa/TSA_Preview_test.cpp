@@ -1,7 +1,7 @@
 // The time-slot maps, the transport view's chip places and the map
 // previews of the Kova window, built from maps and cards without a window.
 #include "kova/Kova_TSA_Preview.h"
-#include "tsa/TSA_Slot_Map.h"
+#include "kova/tsa/TSA_Slot_Map.h"
 
 #include <gtest/gtest.h>
 

@@ -17,8 +17,8 @@
 #include "operator_tools/New_Unit.h"
 #include "settings/KCS_E1T1.h"
 #include "settings/KCS_Global.h"
-#include "tsa/TSA_Audio_Card.h"
-#include "tsa/TSA_Master.h"
+#include "kova/tsa/TSA_Audio_Card.h"
+#include "kova/tsa/TSA_Master.h"
 
 #include <algorithm>
 #include <functional>

@@ -8,10 +8,10 @@
 
 #include "base/Unit_Factory.h"
 #include "kova/Kova_Object.h"
-#include "tsa/TSA_Audio_Card.h"
-#include "tsa_window/TSA_Form.h"
-#include "ui/tsa/TSA_Audio_Card_Tile.h"
-#include "ui/tsa/TSA_Holder_Widget.h"
+#include "kova/tsa/TSA_Audio_Card.h"
+#include "kova_window/tsa/TSA_Form.h"
+#include "kova_window/tsa/TSA_Audio_Card_Tile.h"
+#include "kova_window/tsa/TSA_Holder_Widget.h"
 
 #include <QComboBox>
 #include <QLabel>

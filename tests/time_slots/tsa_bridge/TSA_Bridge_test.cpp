@@ -14,10 +14,10 @@
 #include "platform/Tick_Source.h"
 #include "settings/KCS_E1T1.h"
 #include "settings/KCS_Global.h"
-#include "tsa/TSA_Contribution_Selection.h"
-#include "tsa/TSA_IP2E1Bridge_Card.h"
-#include "tsa/TSA_Master.h"
-#include "tsa/TSA_X21_Card.h"
+#include "kova/tsa/TSA_Contribution_Selection.h"
+#include "kova/tsa/TSA_IP2E1Bridge_Card.h"
+#include "kova/tsa/TSA_Master.h"
+#include "kova/tsa/TSA_X21_Card.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 // second card of the same channel and for an aux channel.
 #include "TSA_Window_Fixture.h"
 
-#include "ui/tsa/TSA_IP2E1Bridge_Card_Tile.h"
-#include "ui/tsa/TSA_IP2E1Bridge_Config_Form.h"
+#include "kova_window/tsa/TSA_IP2E1Bridge_Card_Tile.h"
+#include "kova_window/tsa/TSA_IP2E1Bridge_Config_Form.h"
 
 #include <QComboBox>
 #include <QGroupBox>

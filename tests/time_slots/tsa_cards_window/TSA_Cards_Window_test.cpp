@@ -4,7 +4,7 @@
 #include "TSA_Window_Fixture.h"
 
 #include "kova/Kova_E1T1_Fields.h"
-#include "ui/tsa/TSA_Contribution_Tiles.h"
+#include "kova_window/tsa/TSA_Contribution_Tiles.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -8,10 +8,10 @@
 #include "kova/Kova_Object.h"
 #include "platform/Tick_Source.h"
 #include "settings/KCS_Global.h"
-#include "tsa/TSA_Contribution_Selection.h"
-#include "tsa/TSA_CrossConnect_Card.h"
-#include "tsa/TSA_DropAndInsert_Card.h"
-#include "tsa/TSA_Master.h"
+#include "kova/tsa/TSA_Contribution_Selection.h"
+#include "kova/tsa/TSA_CrossConnect_Card.h"
+#include "kova/tsa/TSA_DropAndInsert_Card.h"
+#include "kova/tsa/TSA_Master.h"
 
 #include <gtest/gtest.h>
 

@@ -5,12 +5,12 @@
 // the manual clock.
 #include "TSA_Window_Fixture.h"
 
-#include "ui/tsa/TSA_CrossConnection_Form.h"
-#include "ui/tsa/TSA_DropAndInsert_Form.h"
-#include "tsa/TSA_CrossConnect_Card.h"
-#include "tsa/TSA_DropAndInsert_Card.h"
-#include "ui/tsa/TSA_Group_Card_Tiles.h"
-#include "ui/tsa/TSA_Transport_View.h"
+#include "kova_window/tsa/TSA_CrossConnection_Form.h"
+#include "kova_window/tsa/TSA_DropAndInsert_Form.h"
+#include "kova/tsa/TSA_CrossConnect_Card.h"
+#include "kova/tsa/TSA_DropAndInsert_Card.h"
+#include "kova_window/tsa/TSA_Group_Card_Tiles.h"
+#include "kova_window/tsa/TSA_Transport_View.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -4,9 +4,9 @@
 #include "Unit_Test_Support.h"
 
 #include "kova/Kova_Object.h"
-#include "tsa/TSA_Master.h"
-#include "ui/tsa/TSA_Card_Tile.h"
-#include "ui/tsa/TSA_Holder_Widget.h"
+#include "kova/tsa/TSA_Master.h"
+#include "kova_window/tsa/TSA_Card_Tile.h"
+#include "kova_window/tsa/TSA_Holder_Widget.h"
 
 #include <QLabel>
 #include <QScrollArea>

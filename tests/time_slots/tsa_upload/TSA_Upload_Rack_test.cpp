@@ -13,8 +13,8 @@
 #include "base/Computer.h"
 #include "kova/Kova_Object.h"
 #include "settings/KCS_Global.h"
-#include "tsa/TSA_Master.h"
-#include "tsa/TSA_Upload.h"
+#include "kova/tsa/TSA_Master.h"
+#include "kova/tsa/TSA_Upload.h"
 
 #include <gtest/gtest.h>
 

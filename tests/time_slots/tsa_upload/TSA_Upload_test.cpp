@@ -14,8 +14,8 @@
 #include "kova/Kova_Object.h"
 #include "settings/KCS_E1T1.h"
 #include "settings/KCS_Global.h"
-#include "tsa/TSA_Master.h"
-#include "tsa/TSA_Upload.h"
+#include "kova/tsa/TSA_Master.h"
+#include "kova/tsa/TSA_Upload.h"
 
 #include <gtest/gtest.h>
 #include <map>

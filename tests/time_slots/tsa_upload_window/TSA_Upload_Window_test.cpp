@@ -7,9 +7,9 @@
 
 #include "kova/Kova_Object.h"
 #include "settings/KCS_Global.h"
-#include "tsa/TSA_Upload.h"
-#include "tsa_window/TSA_Form.h"
-#include "ui/tsa/TSA_Configuring_Form.h"
+#include "kova/tsa/TSA_Upload.h"
+#include "kova_window/tsa/TSA_Form.h"
+#include "kova_window/tsa/TSA_Configuring_Form.h"
 
 #include <QLabel>
 #include <QProgressBar>

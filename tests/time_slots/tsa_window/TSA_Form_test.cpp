@@ -8,9 +8,9 @@
 #include "base/Unit_Factory.h"
 #include "kova/Kova_E1T1_Fields.h"
 #include "kova/Kova_Object.h"
-#include "tsa_window/TSA_Form.h"
-#include "ui/tsa/TSA_Transport_Holder.h"
-#include "ui/tsa/TSA_Transport_View.h"
+#include "kova_window/tsa/TSA_Form.h"
+#include "kova_window/tsa/TSA_Transport_Holder.h"
+#include "kova_window/tsa/TSA_Transport_View.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -14,11 +14,11 @@
 #include "kova_window/Kova_IP_Bridge_Page.h"
 #include "kova_window/Kova_Window.h"
 #include "settings/KCS_E1T1.h"
-#include "tsa/TSA_IP2E1Bridge_Card.h"
-#include "tsa/TSA_Upload.h"
-#include "tsa_window/TSA_Form.h"
-#include "ui/tsa/TSA_Transport_Holder.h"
-#include "ui/tsa/TSA_Transport_View.h"
+#include "kova/tsa/TSA_IP2E1Bridge_Card.h"
+#include "kova/tsa/TSA_Upload.h"
+#include "kova_window/tsa/TSA_Form.h"
+#include "kova_window/tsa/TSA_Transport_Holder.h"
+#include "kova_window/tsa/TSA_Transport_View.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>

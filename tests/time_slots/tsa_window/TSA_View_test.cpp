@@ -1,10 +1,10 @@
 // The editor's transport view as the operator uses it: chips dragged with
 // the mouse (mouse events on the offscreen platform), the J.41 swap at time
 // slot 16, and what the view paints for in-band reservations.
-#include "tsa/TSA_Transport_Model.h"
-#include "ui/tsa/TSA_Linkage_Render.h"
-#include "ui/tsa/TSA_Transport_Holder.h"
-#include "ui/tsa/TSA_Transport_View.h"
+#include "kova/tsa/TSA_Transport_Model.h"
+#include "kova_window/tsa/TSA_Linkage_Render.h"
+#include "kova_window/tsa/TSA_Transport_Holder.h"
+#include "kova_window/tsa/TSA_Transport_View.h"
 
 #include <QApplication>
 #include <QImage>

@@ -13,7 +13,7 @@
 #include "kova_window/Kova_Unit_Windows.h"
 #include "kova_window/Kova_Window.h"
 #include "platform/Wait_Helper.h"
-#include "tsa/TSA_Slot_Map.h"
+#include "kova/tsa/TSA_Slot_Map.h"
 #include "ui/widgets/KCS_Global_Widget.h"
 #include "ui/widgets/Modal_Loop.h"
 

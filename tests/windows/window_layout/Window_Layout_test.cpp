@@ -22,7 +22,7 @@
 #include "kova/Kova_Object.h"
 #include "kova_window/Kova_Window.h"
 #include "operator_tools/New_Unit.h"
-#include "tsa_window/TSA_Form.h"
+#include "kova_window/tsa/TSA_Form.h"
 #include "ui/unit_window/Unit_Window_Frame.h"
 
 #include <QDir>

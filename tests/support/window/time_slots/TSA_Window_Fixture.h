@@ -11,10 +11,10 @@
 #include "kova/Kova_Object.h"
 #include "platform/Tick_Source.h"
 #include "settings/KCS_Global.h"
-#include "tsa_window/TSA_Form.h"
-#include "ui/tsa/TSA_Card_Tile.h"
-#include "ui/tsa/TSA_Contribution_Object_Selection_Form.h"
-#include "ui/tsa/TSA_Holder_Widget.h"
+#include "kova_window/tsa/TSA_Form.h"
+#include "kova_window/tsa/TSA_Card_Tile.h"
+#include "kova_window/tsa/TSA_Contribution_Object_Selection_Form.h"
+#include "kova_window/tsa/TSA_Holder_Widget.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

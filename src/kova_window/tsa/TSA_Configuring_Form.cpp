@@ -1,0 +1,77 @@
+#include "kova_window/tsa/TSA_Configuring_Form.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+
+namespace {
+QPointer<TTSA_Configuring_Form>& OpenForm()
+{
+    static QPointer<TTSA_Configuring_Form> form;
+    return form;
+}
+constexpr int ClientWidth = 377;
+constexpr int ClientHeight = 105;
+} // namespace
+
+TTSA_Configuring_Form::TTSA_Configuring_Form(QWidget* parent)
+    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    setObjectName(QStringLiteral("TSA_Configuring_Form"));
+    setWindowTitle(QStringLiteral("TSA Configuration.."));
+    setWindowModality(Qt::ApplicationModal);
+    setFixedSize(ClientWidth, ClientHeight);
+
+    Bevel = new QFrame(this);
+    Bevel->setObjectName(QStringLiteral("Bevel1"));
+    Bevel->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    Bevel->setGeometry(8, 8, ClientWidth - 16, 60);
+    Uploading_Image = new QLabel(QStringLiteral(">>"), this);
+    Uploading_Image->setObjectName(QStringLiteral("Uploading_Image"));
+    Uploading_Image->setAlignment(Qt::AlignCenter);
+    Uploading_Image->setStyleSheet(QStringLiteral("color: navy; font-weight: bold;"));
+    Uploading_Image->setGeometry(16, 20, 36, 36);
+    Upload_Success_Image = new QLabel(QStringLiteral("OK"), this);
+    Upload_Success_Image->setObjectName(QStringLiteral("Upload_Success_Image"));
+    Upload_Success_Image->setAlignment(Qt::AlignCenter);
+    Upload_Success_Image->setStyleSheet(QStringLiteral("color: green; font-weight: bold;"));
+    Upload_Success_Image->setGeometry(16, 20, 36, 36);
+    Upload_Success_Image->hide();
+    Label1 = new QLabel(QStringLiteral("Operation :"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setGeometry(64, 28, 70, 20);
+    Operation_Label = new QLabel(QStringLiteral("Initialising..."), this);
+    Operation_Label->setObjectName(QStringLiteral("Operation_Label"));
+    Operation_Label->setGeometry(136, 28, ClientWidth - 150, 20);
+    Configuration_ProgressBar = new QProgressBar(this);
+    Configuration_ProgressBar->setObjectName(QStringLiteral("Configuration_ProgressBar"));
+    Configuration_ProgressBar->setGeometry(8, 76, ClientWidth - 16, 20);
+    Configuration_ProgressBar->setRange(0, tsa::TTSA_Upload_Progress::Maximum);
+    Configuration_ProgressBar->setValue(0);
+    Configuration_ProgressBar->setTextVisible(false);
+    OpenForm() = this;
+}
+
+TTSA_Configuring_Form::~TTSA_Configuring_Form()
+{
+    if (OpenForm() == this)
+        OpenForm() = nullptr;
+}
+
+void TTSA_Configuring_Form::Show(const tsa::TTSA_Upload_Progress& progress)
+{
+    Operation_Label->setText(QString::fromLatin1(progress.Operation));
+    Configuration_ProgressBar->setValue(progress.Position);
+    Uploading_Image->setVisible(progress.Uploading);
+    Upload_Success_Image->setVisible(progress.Succeeded);
+    if (!isVisible())
+        show();
+}
+
+TTSA_Configuring_Form* TSA_Configuring_Form() { return OpenForm(); }
+
+std::unique_ptr<tsa::TTSA_Upload_Display> OpenTSAConfiguringForm()
+{
+    return std::make_unique<TTSA_Configuring_Form>();
+}
