@@ -384,7 +384,7 @@ void TSystem_Backup_Form::RefreshGroupRow(int r, int selected)
 {
     QTreeWidgetItem* item = lvStats->topLevelItem(r);
     const int number = RowNumber(item);
-    if (!m_factory->GetAutoBackupGroup(number))
+    if (!MonitoredGroup(number))
         return;
     const TBackupGroupRow row = m_monitor->GroupRow(number);
     SetCellText(lvStats, r, 2, QString::number(row.MonitoredUnits));
