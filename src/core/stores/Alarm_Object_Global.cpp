@@ -19,19 +19,19 @@ TAlarm* g_alarmHistory = nullptr;
 namespace {
 // The fields of a stored record, in table order.
 enum { fDate, fCategory, fSource_Description, fSlotID, fLogCode, fAlarmCleared };
-constexpr const TField (&F)[6] = AlarmRecordFields;
+constexpr const TField (&AlarmField)[6] = AlarmRecordFields;
 } // namespace
 
 namespace {
 // The record's fields and the members that hold them, for both directions.
 template <class Codec, class Record> void WalkAlarmRecord(Codec& c, Record& r)
 {
-    c.Real(F[fDate], r.Date);
-    c.Number(F[fCategory], r.Category);
-    c.Short(F[fSource_Description], r.Source_Description);
-    c.Number(F[fSlotID], r.SlotID);
-    c.Number(F[fLogCode], r.LogCode);
-    c.Number(F[fAlarmCleared], r.AlarmCleared);
+    c.Real(AlarmField[fDate], r.Date);
+    c.Number(AlarmField[fCategory], r.Category);
+    c.Short(AlarmField[fSource_Description], r.Source_Description);
+    c.Number(AlarmField[fSlotID], r.SlotID);
+    c.Number(AlarmField[fLogCode], r.LogCode);
+    c.Number(AlarmField[fAlarmCleared], r.AlarmCleared);
 }
 } // namespace
 
@@ -95,7 +95,7 @@ TAlarm_Fields TAlarm::Fields(int i) const
     f.Date = head.Double();
     f.Category = TAlarm_Category(head.Byte());
     const char* name = Field(i, fSource_Description);
-    f.Source = QByteArrayView(name + 1, qMin(int(quint8(*name)), F[fSource_Description].Size() - 1));
+    f.Source = QByteArrayView(name + 1, qMin(int(quint8(*name)), AlarmField[fSource_Description].Size() - 1));
     TRecordReader tail(name + 1 + f.Source.size(), 9);
     f.SlotID = tail.Int32();
     f.LogCode = tail.UInt32();
