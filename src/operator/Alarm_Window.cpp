@@ -37,8 +37,8 @@
 #include <QVBoxLayout>
 
 namespace {
-QToolButton* FilterButton(QWidget* parent, const char* name, const QString& text, const QString& hint,
-                          QButtonGroup* group)
+QToolButton* GroupedFilterButton(QWidget* parent, const char* name, const QString& text, const QString& hint,
+                         QButtonGroup* group)
 {
     auto* b = new QToolButton(parent);
     b->setObjectName(QString::fromLatin1(name));
@@ -89,22 +89,22 @@ void TAlarm_Form::BuildControls()
     row->addWidget(new QLabel(QStringLiteral("Alarm Filter :"), panel));
 
     auto* severity = new QButtonGroup(this);
-    Disable_Filter_SpeedButton = FilterButton(panel, "Disable_Filter_SpeedButton", QStringLiteral("All"),
+    Disable_Filter_SpeedButton = GroupedFilterButton(panel, "Disable_Filter_SpeedButton", QStringLiteral("All"),
                                               QStringLiteral("Apply no severity filters to the alarm "), severity);
-    SpeedButton1 = FilterButton(panel, "SpeedButton1", QStringLiteral("Critical"),
+    SpeedButton1 = GroupedFilterButton(panel, "SpeedButton1", QStringLiteral("Critical"),
                                 QStringLiteral("Show only critical alarms..."), severity);
-    SpeedButton2 = FilterButton(panel, "SpeedButton2", QStringLiteral("Major"),
+    SpeedButton2 = GroupedFilterButton(panel, "SpeedButton2", QStringLiteral("Major"),
                                 QStringLiteral("Show only major alarms"), severity);
-    SpeedButton4 = FilterButton(panel, "SpeedButton4", QStringLiteral("Minor"),
+    SpeedButton4 = GroupedFilterButton(panel, "SpeedButton4", QStringLiteral("Minor"),
                                 QStringLiteral("Show only minor alarms..."), severity);
     Disable_Filter_SpeedButton->setChecked(true);
     for (QToolButton* b : {Disable_Filter_SpeedButton, SpeedButton1, SpeedButton2, SpeedButton4})
         row->addWidget(b);
 
     auto* dates = new QButtonGroup(this);
-    SpeedButton3 = FilterButton(panel, "SpeedButton3", QStringLiteral("Any Date"),
+    SpeedButton3 = GroupedFilterButton(panel, "SpeedButton3", QStringLiteral("Any Date"),
                                 QStringLiteral("Apply no date filter to the alarms... "), dates);
-    SpeedButton5 = FilterButton(panel, "SpeedButton5", QStringLiteral("On Date"),
+    SpeedButton5 = GroupedFilterButton(panel, "SpeedButton5", QStringLiteral("On Date"),
                                 QStringLiteral("Show only alarms for a specific date..."), dates);
     SpeedButton5->setChecked(true);
     row->addWidget(SpeedButton3);

@@ -134,7 +134,7 @@ public:
     }
 };
 
-QToolButton* FilterButton(const QString& hint, int severity, QWidget* parent)
+QToolButton* SeverityFilterButton(const QString& hint, int severity, QWidget* parent)
 {
     auto* button = new QToolButton(parent);
     button->setCheckable(true);
@@ -198,10 +198,10 @@ void TCurrent_Alarms_Form::BuildControls()
 
     auto* filters = new QHBoxLayout;
     filters->addWidget(new QLabel(QStringLiteral("Category Filter:"), this));
-    btnNoFilter = FilterButton(QStringLiteral("No filter"), -1, this);
-    btnMinorFilter = FilterButton(QStringLiteral("Only show minor alarms"), cMinor, this);
-    btnMajorFilter = FilterButton(QStringLiteral("Only show major alarms"), cMajor, this);
-    btnCriticalFilter = FilterButton(QStringLiteral("Only show critical alarms"), cCritical, this);
+    btnNoFilter = SeverityFilterButton(QStringLiteral("No filter"), -1, this);
+    btnMinorFilter = SeverityFilterButton(QStringLiteral("Only show minor alarms"), cMinor, this);
+    btnMajorFilter = SeverityFilterButton(QStringLiteral("Only show major alarms"), cMajor, this);
+    btnCriticalFilter = SeverityFilterButton(QStringLiteral("Only show critical alarms"), cCritical, this);
     m_categoryGroup = new QButtonGroup(this);
     m_categoryGroup->setExclusive(true);
     m_categoryGroup->addButton(btnNoFilter, TCurrentAlarmsModel::cfAll);

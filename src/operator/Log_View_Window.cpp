@@ -124,7 +124,7 @@ QVariant TIPStats_Model::data(const QModelIndex& index, int role) const
 
 namespace {
 
-QToolButton* FilterButton(QWidget* parent, const QString& text, const QString& hint)
+QToolButton* LogFilterButton(QWidget* parent, const QString& text, const QString& hint)
 {
     auto* b = new QToolButton(parent);
     b->setText(text);
@@ -174,7 +174,7 @@ TLog_View_Form::TLog_View_Form(TLog* eventLog, TUnit_Factory* factory, QWidget* 
     top->addSpacing(12);
     top->addWidget(new QLabel(QStringLiteral("Category Filter :"), this));
     m_categoryGroup = new QButtonGroup(this);
-    Disable_Filter_SpeedButton = FilterButton(this, QStringLiteral("All"), QStringLiteral("Apply no Category Filter to the Logs..."));
+    Disable_Filter_SpeedButton = LogFilterButton(this, QStringLiteral("All"), QStringLiteral("Apply no Category Filter to the Logs..."));
     m_categoryGroup->addButton(Disable_Filter_SpeedButton, kNoCategoryFilter);
     top->addWidget(Disable_Filter_SpeedButton);
     const struct { const char* text; const char* hint; } categories[] = {
@@ -182,7 +182,7 @@ TLog_View_Form::TLog_View_Form(TLog* eventLog, TUnit_Factory* factory, QWidget* 
         { "Security", "Show Security Logs only..." }, { "Stop", "Show Stop Logs only..." },
         { "Alert", "Show Alert Logs only..." }, { "Information", "Show Information logs only..." } };
     for (const auto& c : categories) {
-        QToolButton* b = FilterButton(this, QString::fromLatin1(c.text), QString::fromLatin1(c.hint));
+        QToolButton* b = LogFilterButton(this, QString::fromLatin1(c.text), QString::fromLatin1(c.hint));
         m_categoryGroup->addButton(b, int(CategoryButtons.size()));
         CategoryButtons.append(b);
         top->addWidget(b);
@@ -190,8 +190,8 @@ TLog_View_Form::TLog_View_Form(TLog* eventLog, TUnit_Factory* factory, QWidget* 
     Disable_Filter_SpeedButton->setChecked(true);
     top->addSpacing(12);
     auto* dateGroup = new QButtonGroup(this);
-    btnDateFilterCancel = FilterButton(this, QStringLiteral("Off"), QStringLiteral("Apply no Date filter to the Logs..."));
-    btnDateFilterApply = FilterButton(this, QStringLiteral("On"), QStringLiteral("Show Logs for a date range..."));
+    btnDateFilterCancel = LogFilterButton(this, QStringLiteral("Off"), QStringLiteral("Apply no Date filter to the Logs..."));
+    btnDateFilterApply = LogFilterButton(this, QStringLiteral("On"), QStringLiteral("Show Logs for a date range..."));
     dateGroup->addButton(btnDateFilterCancel);
     dateGroup->addButton(btnDateFilterApply);
     btnDateFilterApply->setChecked(true);

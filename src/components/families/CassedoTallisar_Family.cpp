@@ -23,7 +23,7 @@ constexpr unsigned CodecCapabilities = ucUnitClock | ucCriticalStatusFlag | ucCo
 constexpr TUnitSipTraits CodecSip { 249, true, true, Slot(8), TUnitSipTraits::DialerAsksUnit };
 constexpr TUnitSipTraits StreamCodecSip { 249, true, false, 0, TUnitSipTraits::DialerAlways };
 
-const TUnitClass Rows[] = {
+const TUnitClass CassedoTallisarRows[] = {
     { utTallisar, TUnitFamily::CassedoTallisar, "utTallisar", "Tallisar", "E", &MakeCodec<utTallisar>,
         CodecCapabilities, CodecSip, { TUnitLook::OneU, 0x2e6b8f }, NoScan, "Tallisar" },
     { utCassedo, TUnitFamily::CassedoTallisar, "utCassedo", "Cassedo", "F", &MakeCodec<utCassedo>,
@@ -38,7 +38,7 @@ const TUnitClass Rows[] = {
 
 const TUnitFamilyDescriptor& CassedoTallisarFamily()
 {
-    static const TUnitFamilyDescriptor family { Rows, int(std::size(Rows)), &CassedoTallisarLogCodeLookup, nullptr,
+    static const TUnitFamilyDescriptor family { CassedoTallisarRows, int(std::size(CassedoTallisarRows)), &CassedoTallisarLogCodeLookup, nullptr,
         &CassedoTallisarFirmwarePlanner };
     return family;
 }

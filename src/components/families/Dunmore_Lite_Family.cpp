@@ -13,7 +13,7 @@ constexpr TUnitSipTraits ZentharSip { 13, false, true, Slot(8), TUnitSipTraits::
 
 // The Zenthar has no serial prefix of its own: it takes every serial no
 // other model claims.
-const TUnitClass Rows[] = {
+const TUnitClass DunmoreLiteRows[] = {
     { utZenthar, TUnitFamily::DunmoreLite, "utZenthar", "Zenthar", "", &Make<TDLite>, ucSerialFallback, ZentharSip,
         { TUnitLook::Portable, 0xd06a1e }, NoScan, "Zenthar" },
 };
@@ -22,6 +22,6 @@ const TUnitClass Rows[] = {
 
 const TUnitFamilyDescriptor& DunmoreLiteFamily()
 {
-    static const TUnitFamilyDescriptor family { Rows, int(std::size(Rows)), nullptr, nullptr, &DLiteFirmwarePlanner };
+    static const TUnitFamilyDescriptor family { DunmoreLiteRows, int(std::size(DunmoreLiteRows)), nullptr, nullptr, &DLiteFirmwarePlanner };
     return family;
 }

@@ -15,7 +15,7 @@ constexpr unsigned KovaCapabilities = ucCardSlots | ucAlarmGradingLists | ucInBa
 // SIP: the rack's IP cards in slots 7 and 8.
 constexpr TUnitSipTraits KovaSip { 13, false, false, Slot(7) | Slot(8), TUnitSipTraits::DialerSlotFeature12 };
 
-const TUnitClass Rows[] = {
+const TUnitClass KovaRows[] = {
     { utKova, TUnitFamily::Kova, "utKova", "Kova", "M", &Make<TKova>, KovaCapabilities, KovaSip,
         { TUnitLook::Rack, 0x3a4655 }, RackScan, "Kova" },
 };
@@ -24,6 +24,6 @@ const TUnitClass Rows[] = {
 
 const TUnitFamilyDescriptor& KovaFamily()
 {
-    static const TUnitFamilyDescriptor family { Rows, int(std::size(Rows)), nullptr, nullptr, &KovaFirmwarePlanner };
+    static const TUnitFamilyDescriptor family { KovaRows, int(std::size(KovaRows)), nullptr, nullptr, &KovaFirmwarePlanner };
     return family;
 }

@@ -11,7 +11,7 @@ namespace {
 constexpr unsigned OmbrellCapabilities = ucUnitClock | ucCriticalStatusFlag | ucMappedLogParameters;
 constexpr TUnitSipTraits OmbrellSip {};
 
-const TUnitClass Rows[] = {
+const TUnitClass OmbrellRows[] = {
     { utZentharNG, TUnitFamily::Ombrell, "utZentharNG", "Zenthar NG", "H", &Make<TZentharNG>, OmbrellCapabilities,
         OmbrellSip, { TUnitLook::Portable, 0x303640 }, NoScan, "IP Codec" },
     { utFerrowick, TUnitFamily::Ombrell, "utFerrowick", "Ferrowick", "J", &Make<TFerrowick>, OmbrellCapabilities,
@@ -30,7 +30,7 @@ const TUnitClass Rows[] = {
 
 const TUnitFamilyDescriptor& OmbrellFamily()
 {
-    static const TUnitFamilyDescriptor family { Rows, int(std::size(Rows)), nullptr, &OmbrellUpgradeSteps,
+    static const TUnitFamilyDescriptor family { OmbrellRows, int(std::size(OmbrellRows)), nullptr, &OmbrellUpgradeSteps,
         &OmbrellFirmwarePlanner };
     return family;
 }

@@ -28,7 +28,7 @@ template <typename L> TKova_Card_Status ReadRecord(TFieldReader& in, L layout)
     return s;
 }
 
-struct TRecordLayout {
+struct TCardStatusRecordLayout {
     const TField& SlotNumber = R::SlotNumber;
     const TField& Present = R::Present;
     const TField& CardType = R::CardType;
@@ -87,7 +87,7 @@ bool TKova_Card_Status::FromBytes(QByteArrayView b, TKova_Card_Status& out)
     if (b.size() < Size)
         return false;
     TFieldReader in(b);
-    TKova_Card_Status s = ReadRecord(in, TRecordLayout {});
+    TKova_Card_Status s = ReadRecord(in, TCardStatusRecordLayout {});
     for (int i = 0; i < 3; ++i)
         s.Spare[size_t(i)] = uint8_t(in.Number(R::Spare, i));
     out = s;

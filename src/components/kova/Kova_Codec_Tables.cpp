@@ -1,4 +1,5 @@
 #include "kova/Kova_Codec_Tables.h"
+#include "util/Bits.h"
 
 #include "base/Audio_Threshold_Texts.h"
 #include "kova/Kova_Messages.h"
@@ -7,7 +8,6 @@ namespace KovaCodec {
 
 namespace {
 
-bool Bit(uint8_t byte, int bit) { return (byte >> bit) & 1; }
 
 // Bandwidth lists of the algorithms, in list order. MPEG 1 holds its
 // "320 kbps" item at position 8; it is left out without feature 86.
@@ -206,13 +206,13 @@ std::array<TLampPicture, AlarmLampCount> AlarmLamps(const TKova_Codec_Configurat
     };
     std::array<TLampPicture, AlarmLampCount> out{};
     for (int ch = 0; ch < 4; ++ch)
-        out[size_t(alChA + ch)] = lamp(rec.AudioAlarm[size_t(ch)], Bit(f1, 4 + ch));
-    out[alSyncA] = lamp(rec.AutoSync[0], Bit(f1, 0));
-    out[alSyncB] = lamp(rec.AutoSync[1], Bit(f1, 3));
-    out[alSyncC] = lamp(rec.AutoSync[2], Bit(f3, 0));
-    out[alSyncD] = lamp(rec.AutoSync[3], Bit(f3, 1));
-    out[alLodAB] = lamp(rec.InputAlarmAB, Bit(f1, 2));
-    out[alLodCD] = lamp(rec.InputAlarmCD, Bit(f1, 1));
+        out[size_t(alChA + ch)] = lamp(rec.AudioAlarm[size_t(ch)], IsBitSet(f1, 4 + ch));
+    out[alSyncA] = lamp(rec.AutoSync[0], IsBitSet(f1, 0));
+    out[alSyncB] = lamp(rec.AutoSync[1], IsBitSet(f1, 3));
+    out[alSyncC] = lamp(rec.AutoSync[2], IsBitSet(f3, 0));
+    out[alSyncD] = lamp(rec.AutoSync[3], IsBitSet(f3, 1));
+    out[alLodAB] = lamp(rec.InputAlarmAB, IsBitSet(f1, 2));
+    out[alLodCD] = lamp(rec.InputAlarmCD, IsBitSet(f1, 1));
     if (!SyncBDShown(rec.BandwidthMode))
         out[alSyncB] = out[alSyncD] = TLampPicture::Hidden;
     return out;
@@ -241,8 +241,8 @@ QString ExtendedTimeOutText(uint32_t seconds)
 TAES3Status DecodeAES3(uint8_t b0, uint8_t b1, uint8_t b2)
 {
     TAES3Status s;
-    s.Professional = Bit(b0, 7);
-    s.Type = Bit(b0, 6) ? QStringLiteral("Non-Audio") : QStringLiteral("Normal Audio");
+    s.Professional = IsBitSet(b0, 7);
+    s.Type = IsBitSet(b0, 6) ? QStringLiteral("Non-Audio") : QStringLiteral("Normal Audio");
     if (!s.Professional) {
         s.Format = QStringLiteral("SPDIF");
         return s;
@@ -255,7 +255,7 @@ TAES3Status DecodeAES3(uint8_t b0, uint8_t b1, uint8_t b2)
     case 7: s.Emphasis = QStringLiteral("CCITT J.17"); break;
     default: break;
     }
-    s.Lock = Bit(b0, 2) ? QStringLiteral("Unlocked") : QStringLiteral("Locked");
+    s.Lock = IsBitSet(b0, 2) ? QStringLiteral("Unlocked") : QStringLiteral("Locked");
     static const char* const frequencies[4] = {"Not Indicated", "48 kHz", "44.1 kHz", "32 kHz"};
     s.Frequency = QLatin1String(frequencies[b0 & 3]);
     static const char* const modes[16] = {"Not Indicated", "Two-channels", "Single Channel", "Primary / Secondary",

@@ -23,7 +23,7 @@ bool Ask(TKova_Commit_Host& host, TUnit_Box kind, bool beep, const QByteArray& t
     return host.Show({ kind, beep, text });
 }
 
-bool IsIPSlot(const TKova_Card_Model& model, int slot)
+bool HoldsIPCard(const TKova_Card_Model& model, int slot)
 {
     return (slot == 7 || slot == 8) && model.IsCardPresent(slot) && model.GetCardType(slot) == 9;
 }
@@ -104,7 +104,7 @@ int RunChecks(TKova_Card_Model& model, int slot, bool confirm, TKova_Commit_Host
         return Refuse(host, TUnit_Box::Error, true,
                    "Unit password confirmation failed. The two entered passwords do not match."),
                5;
-    if (IsIPSlot(model, slot)) {
+    if (HoldsIPCard(model, slot)) {
         if (const TKova_IP_Configuration* ip = model.GetIPConfiguration(slot)) {
             static const char* const heads[3] = { "Transport IP address for slot ", "Subnet address for slot ",
                 "Gateway address settings for slot " };

@@ -15,7 +15,7 @@ namespace {
 using namespace FieldRow;
 using KovaReplyFields::PresetNames;
 using KovaReplyFields::Slot;
-constexpr const TField& Features = KovaReplyFields::AlarmBits;
+constexpr const TField& FeatureBits = KovaReplyFields::AlarmBits;
 // Preset K (1-30) in the kept names: 30 texts of 33 bytes.
 constexpr TField StoredPresetName(int k)
 {
@@ -236,7 +236,7 @@ void TKova_Emulator::AnswerRequest(quint8 type, TDatagramStream& stream, int& le
         WriteHeader(b, 44, 0x00, 0x08);
         TFieldWriter out(b, FeatureLength);
         out.Put(Slot, s);
-        out.PutBytes(Features, QByteArray(Features.Width, char(0xFF))); // every feature bit set
+        out.PutBytes(FeatureBits, QByteArray(FeatureBits.Width, char(0xFF))); // every feature bit set
         length = FeatureLength;
         reply = b;
         return;

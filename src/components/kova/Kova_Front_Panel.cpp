@@ -1,4 +1,5 @@
 #include "kova/Kova_Front_Panel.h"
+#include "util/Bits.h"
 
 #include "kova/Kova_Object.h"
 
@@ -82,7 +83,6 @@ const char* const PictureFiles[kpPictureCount] = {
 
 constexpr int LedSize = 12;
 
-bool Bit(uint8_t value, int bit) { return (value >> bit) & 1; }
 
 // The picture triples (normal, selected, alarm) of the tile kinds.
 struct TKind {
@@ -282,11 +282,11 @@ void TKova_Front_Panel::UpdateLatch(int slot)
     if (type == 9) {
         if (SupportsResequencer)
             r[8] &= uint8_t(~0x20);
-        raised = Bit(r[4], 5) || (r[8] & 0x2C) != 0
-            || (HasFeature(slot, 74) && Bit(r[18], 7) && !Bit(r[18], 6))
-            || (Bit(r[19], 7) && !Bit(r[19], 6))
-            || (HasFeature(slot, 77) && ((r[8] & 0x13) != 0 || Bit(r[4], 6)))
-            || Bit(r[4], 3);
+        raised = IsBitSet(r[4], 5) || (r[8] & 0x2C) != 0
+            || (HasFeature(slot, 74) && IsBitSet(r[18], 7) && !IsBitSet(r[18], 6))
+            || (IsBitSet(r[19], 7) && !IsBitSet(r[19], 6))
+            || (HasFeature(slot, 77) && ((r[8] & 0x13) != 0 || IsBitSet(r[4], 6)))
+            || IsBitSet(r[4], 3);
     } else if (type >= 13 && type <= 16) {
         raised = r[4] != 0 || (r[6] & 0xF1) != 0;
     } else {
@@ -580,7 +580,7 @@ void TKova_Front_Panel::ComposeTransport(std::vector<TKova_Panel_Step>& out, int
             out.push_back(Led(kpGreenLed, t.Left + 10, 82));
         if (b4 & 0xE1)
             out.push_back(Led(kpRedLed, t.Left + 10, 103));
-        if (!(b4 & 0xF1) && !(b6 & 0xF0) && !Bit(b8, 0))
+        if (!(b4 & 0xF1) && !(b6 & 0xF0) && !IsBitSet(b8, 0))
             out.push_back(Led(kpGreenLed, t.Left + 10, 123));
         const TKova_E1T1_Configuration* block = Kova ? Kova->Model().GetE1T1Configuration(slot) : nullptr;
         bool loopLamp = false;
@@ -591,7 +591,7 @@ void TKova_Front_Panel::ComposeTransport(std::vector<TKova_Panel_Step>& out, int
         }
         if (loopLamp)
             out.push_back(Led(kpGreenLed, t.Left + 10, 143));
-        if (Bit(b4, 4) || Bit(b6, 4))
+        if (IsBitSet(b4, 4) || IsBitSet(b6, 4))
             out.push_back(Led(kpOrangeLed, t.Left + 10, 163));
         // Overlays, each with its own remove-alarm icon in the alarm variant.
         auto overlay = [&](int normal, int selected, int alarm, int left, int top) {
@@ -602,7 +602,7 @@ void TKova_Front_Panel::ComposeTransport(std::vector<TKova_Panel_Step>& out, int
         };
         if (loopLamp || (block && block->Flag1013))
             overlay(kpPLoop, kpPLoopSelected, kpPLoopAlarm, t.Left + (t.Width() - 17) / 2, t.Bottom - 36);
-        if (Bit(b8, 0))
+        if (IsBitSet(b8, 0))
             overlay(kpStandby, kpStandbySelected, kpStandbyAlarm, slotTile.Left + (slotTile.Width() - 20) / 2,
                 slotTile.Bottom - 56);
         if (type == 16)
@@ -668,8 +668,8 @@ std::vector<TKova_Panel_Step> TKova_Front_Panel::Compose() const
     std::vector<TKova_Panel_Step> out;
     out.reserve(160);
     out.push_back(Picture(TKova_Panel_Step::Stretch, kpEmpty, QRect(0, 0, Width, Height)));
-    out.push_back(Picture(TKova_Panel_Step::Stretch, Bit(Byte(9, 4), 4) ? kpPsuAlarm : kpPsu, PsuRect(1).ToRect()));
-    out.push_back(Picture(TKova_Panel_Step::Stretch, Bit(Byte(9, 4), 5) ? kpPsuAlarm : kpPsu, PsuRect(2).ToRect()));
+    out.push_back(Picture(TKova_Panel_Step::Stretch, IsBitSet(Byte(9, 4), 4) ? kpPsuAlarm : kpPsu, PsuRect(1).ToRect()));
+    out.push_back(Picture(TKova_Panel_Step::Stretch, IsBitSet(Byte(9, 4), 5) ? kpPsuAlarm : kpPsu, PsuRect(2).ToRect()));
     ComposeMcu(out);
     for (int slot = 1; slot <= 7; ++slot)
         if (Byte(slot, 1))

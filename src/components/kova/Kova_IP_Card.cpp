@@ -1,4 +1,5 @@
 #include "kova/Kova_IP_Card.h"
+#include "util/Bits.h"
 
 #include "util/Console.h"
 
@@ -9,7 +10,6 @@ namespace KovaIP {
 
 namespace {
 
-bool Bit(uint32_t value, int bit) { return (value >> bit) & 1; }
 
 TKova_Lamp RedIf(bool raised) { return raised ? TKova_Lamp::Red : TKova_Lamp::Green; }
 
@@ -74,7 +74,7 @@ QByteArray LinkText(uint16_t word, int port)
 {
     static const char* const speeds[4] = {"10 Mbps ", "100 Mbps ", "1 Gbps ", ""};
     const int speed = (word >> (port == 0 ? 9 : 1)) & 3;
-    const bool full = Bit(word, port == 0 ? 11 : 3);
+    const bool full = IsBitSet(word, port == 0 ? 11 : 3);
     return QByteArray(speeds[speed]) + (full ? "Full Duplex" : "Half Duplex");
 }
 
@@ -105,23 +105,23 @@ TStatus_Display StatusDisplay(const TKova_Card_Status& s, const TKova_IP_Configu
 {
     const uint8_t f1 = s.StatusFlags, f2 = s.ExtraStatus2, f3 = s.ExtraStatus1, levels2 = s.Indicator2;
     TStatus_Display d;
-    d.JitterExceeding = RedIf(Bit(f3, 2));
-    d.LargeSequenceError = RedIf(Bit(f3, 5));
-    d.AudioMisconfiguration = RedIf(Bit(f3, 3));
-    d.TransmitInactive = RedIf(Bit(f3, 0));
-    d.ReceiveInactive = RedIf(Bit(f3, 1));
-    d.PacketDrop = RedIf(Bit(f3, 4));
+    d.JitterExceeding = RedIf(IsBitSet(f3, 2));
+    d.LargeSequenceError = RedIf(IsBitSet(f3, 5));
+    d.AudioMisconfiguration = RedIf(IsBitSet(f3, 3));
+    d.TransmitInactive = RedIf(IsBitSet(f3, 0));
+    d.ReceiveInactive = RedIf(IsBitSet(f3, 1));
+    d.PacketDrop = RedIf(IsBitSet(f3, 4));
     if (c.DualPortBackup) {
-        d.PrimaryBackup = RedIf(Bit(f1, 4));
-        d.SecondaryBackup = Bit(f1, 5) ? TKova_Lamp::Green : TKova_Lamp::Gray;
+        d.PrimaryBackup = RedIf(IsBitSet(f1, 4));
+        d.SecondaryBackup = IsBitSet(f1, 5) ? TKova_Lamp::Green : TKova_Lamp::Gray;
     }
     d.LossOfRoutedConnection = TKova_Lamp::Green;
-    d.LossOfPhysicalConnection = RedIf(Bit(f1, 0));
+    d.LossOfPhysicalConnection = RedIf(IsBitSet(f1, 0));
     const uint8_t clock = ClockSource(c);
     if (clock != 0) {
-        d.PllLock = RedIf(Bit(f1, 6));
-        d.FallBack = Bit(f1, 7) ? TKova_Lamp::Green : TKova_Lamp::Gray;
-        d.RelockEnabled = Bit(f1, 7) && !Bit(f1, 6);
+        d.PllLock = RedIf(IsBitSet(f1, 6));
+        d.FallBack = IsBitSet(f1, 7) ? TKova_Lamp::Green : TKova_Lamp::Gray;
+        d.RelockEnabled = IsBitSet(f1, 7) && !IsBitSet(f1, 6);
     }
     if (levels2 == 0 || levels2 == 255)
         d.SyncSummary = QByteArray("Network slave not sync'd to any stream");
@@ -132,13 +132,13 @@ TStatus_Display StatusDisplay(const TKova_Card_Status& s, const TKova_IP_Configu
     if (clock != 0)
         d.SyncSummary = QByteArray("");
     if (!c.VcxoMaster) {
-        d.ReferenceSync = SyncStream(c) == 0 ? TKova_Lamp::Gray : RedIf(Bit(f1, 3));
-        d.BackupSync = BackupSyncStream(c) == 0 ? TKova_Lamp::Gray : RedIf(Bit(f2, 0));
+        d.ReferenceSync = SyncStream(c) == 0 ? TKova_Lamp::Gray : RedIf(IsBitSet(f1, 3));
+        d.BackupSync = BackupSyncStream(c) == 0 ? TKova_Lamp::Gray : RedIf(IsBitSet(f2, 0));
     }
     if (c.VcxoMaster && clock == 0)
         d.SyncSummary = QByteArray("Network Master");
     if (clock == 1) {
-        if (Bit(f1, 7)) {
+        if (IsBitSet(f1, 7)) {
             if (c.VcxoMaster)
                 d.SyncSummary = QByteArray("AES Sync failed, using internal clock");
             else if (levels2 == 255)
@@ -148,7 +148,7 @@ TStatus_Display StatusDisplay(const TKova_Card_Status& s, const TKova_IP_Configu
             else
                 d.SyncSummary = "AES Sync failed, sync'd to fallback stream assigned to Virtual Slot "
                     + QByteArray::number(levels2 - 6);
-        } else if (!Bit(f1, 6)) {
+        } else if (!IsBitSet(f1, 6)) {
             d.SyncSummary = QByteArray("Sync'd via the AES reference clock");
         }
     }

@@ -1,11 +1,11 @@
 #include "kova/Kova_MCU_Status.h"
+#include "util/Bits.h"
 
 #include "kova/Kova_Object.h"
 
 namespace {
 
 TKova_Lamp RedWhen(bool set) { return set ? TKova_Lamp::Red : TKova_Lamp::Green; }
-bool Bit(quint8 byte, int bit) { return (byte >> bit) & 1; }
 constexpr int NoRemotePreset = 99;
 
 } // namespace
@@ -14,12 +14,12 @@ TKova_MCU_Status_Display KovaMCUStatusDisplay(const TKova& unit)
 {
     TKova_MCU_Status_Display d;
     const quint8 f = unit.Model().CardStatus(TKova_Card_Model::McuSlot).StatusFlags;
-    d.Minor = RedWhen(Bit(f, 0));
-    d.Major = RedWhen(Bit(f, 1));
-    d.Critical = RedWhen(Bit(f, 2));
-    d.Fan = RedWhen(Bit(f, 3));
-    d.PsuA = RedWhen(Bit(f, 4));
-    d.PsuB = RedWhen(Bit(f, 5));
+    d.Minor = RedWhen(IsBitSet(f, 0));
+    d.Major = RedWhen(IsBitSet(f, 1));
+    d.Critical = RedWhen(IsBitSet(f, 2));
+    d.Fan = RedWhen(IsBitSet(f, 3));
+    d.PsuA = RedWhen(IsBitSet(f, 4));
+    d.PsuB = RedWhen(IsBitSet(f, 5));
     TKova_MCU_Configuration mcu;
     if (!unit.Model().GetMCUConfiguration(mcu))
         return d;
@@ -27,7 +27,7 @@ TKova_MCU_Status_Display KovaMCUStatusDisplay(const TKova& unit)
     d.Temperature = QByteArray::number(mcu.FrameTemperature);
     if (mcu.AutoBackup || mcu.IPAutoBackup) {
         d.BackupLabel = "Primary Mode Active:";
-        d.Backup = RedWhen(Bit(f, 6));
+        d.Backup = RedWhen(IsBitSet(f, 6));
     } else {
         d.BackupLabel = "Backup Not Active :";
         d.Backup = TKova_Lamp::Gray;

@@ -832,3 +832,5 @@ QByteArray BuildPingFromIPCard(int slot, const TKova_Ping_Request& request)
 {
     return KovaMessages::Build(KovaMessages::PingFromIPCard, { quint32(slot) }, EncodePingRequest(request));
 }
+#undef LAYOUT
+#undef PLAIN

@@ -2,6 +2,7 @@
 // unit's status records, and the status panels that report the card alarms
 // to the Current Alarms list on every sixth reply.
 #include "kova/Kova_Object.h"
+#include "util/Bits.h"
 
 #include "util/Console.h"
 
@@ -31,7 +32,6 @@ const QByteArray& CardTypeNameOf(quint8 type)
     return names[type];
 }
 
-bool Bit(quint8 byte, int bit) { return (byte >> bit) & 1; }
 
 #define ALARM_TEXT(name, text) static const QByteArray name = QByteArrayLiteral(text)
 
@@ -212,10 +212,10 @@ void TKova::ShowMCUStatus()
         ALARM_TEXT(backup, "Backup Active");
         const quint8 f = CardStatus(9).StatusFlags;
         const std::array<TAlarmReport, 4> rows { {
-            { fan, 17, Bit(f, 3) },
-            { psu1, 21, Bit(f, 4) },
-            { psu2, 23, Bit(f, 5) },
-            { backup, 35, Bit(f, 6) },
+            { fan, 17, IsBitSet(f, 3) },
+            { psu1, 21, IsBitSet(f, 4) },
+            { psu2, 23, IsBitSet(f, 5) },
+            { backup, 35, IsBitSet(f, 6) },
         } };
         ReportAll(*this, 9, CardTypeNameOf(0), rows, &TKova::ReportSlotAlarm);
     }
@@ -248,32 +248,32 @@ void TKova::ShowE1T1Status(int slot)
         const QByteArray& name = CardTypeNameOf(s.CardType);
         if (s.CardType >= 13 && s.CardType <= 16) {
             const std::array<TAlarmReport, 14> rows { {
-                { los1, 10, Bit(a, 7) },
-                { lof1, 8, Bit(a, 5) },
-                { ais1, 9, Bit(a, 6) },
-                { rai1, 7, Bit(a, 4) },
-                { tber1, 5, Bit(a, 0) },
-                { los2, 16, Bit(c, 7) },
-                { lof2, 6, Bit(c, 5) },
-                { ais2, 15, Bit(c, 6) },
-                { rai2, 25, Bit(c, 4) },
-                { tber2, 29, Bit(c, 0) },
-                { los3, 28, Bit(a, 3) },
-                { lof3, 26, Bit(a, 1) },
-                { ais3, 27, Bit(a, 2) },
-                { backup, 133, Bit(b, 4) },
+                { los1, 10, IsBitSet(a, 7) },
+                { lof1, 8, IsBitSet(a, 5) },
+                { ais1, 9, IsBitSet(a, 6) },
+                { rai1, 7, IsBitSet(a, 4) },
+                { tber1, 5, IsBitSet(a, 0) },
+                { los2, 16, IsBitSet(c, 7) },
+                { lof2, 6, IsBitSet(c, 5) },
+                { ais2, 15, IsBitSet(c, 6) },
+                { rai2, 25, IsBitSet(c, 4) },
+                { tber2, 29, IsBitSet(c, 0) },
+                { los3, 28, IsBitSet(a, 3) },
+                { lof3, 26, IsBitSet(a, 1) },
+                { ais3, 27, IsBitSet(a, 2) },
+                { backup, 133, IsBitSet(b, 4) },
             } };
             ReportAll(*this, slot, name, rows, &TKova::ReportSlotAlarm);
         } else {
             const std::array<TAlarmReport, 8> rows { {
-                { los1, 10, Bit(a, 7) },
-                { lof1, 8, Bit(a, 5) },
-                { ais1, 9, Bit(a, 6) },
-                { rai1, 7, Bit(a, 4) },
-                { tber, 5, Bit(a, 0) },
-                { los3, 28, Bit(a, 3) },
-                { lof3, 26, Bit(a, 1) },
-                { ais3, 27, Bit(a, 2) },
+                { los1, 10, IsBitSet(a, 7) },
+                { lof1, 8, IsBitSet(a, 5) },
+                { ais1, 9, IsBitSet(a, 6) },
+                { rai1, 7, IsBitSet(a, 4) },
+                { tber, 5, IsBitSet(a, 0) },
+                { los3, 28, IsBitSet(a, 3) },
+                { lof3, 26, IsBitSet(a, 1) },
+                { ais3, 27, IsBitSet(a, 2) },
             } };
             ReportAll(*this, slot, name, rows, &TKova::ReportSlotAlarm);
         }
@@ -303,18 +303,18 @@ void TKova::ShowIPTransportStatus(int slot)
         const quint8 f1 = s.StatusFlags, f2 = s.ExtraStatus2, f3 = s.ExtraStatus1;
         const quint16 w = s.StatusWord;
         const std::array<TAlarmReport, 12> rows { {
-            { jitter, 96, Bit(f3, 2) },
-            { sequence, 35, Bit(f3, 5) },
-            { misconfig, 35, Bit(f3, 3) },
-            { vcxo, 95, Bit(f1, 7) },
-            { pll, 94, Bit(f1, 6) },
-            { reference, 134, Bit(f1, 3) },
-            { backupReference, 135, Bit(f2, 0) },
+            { jitter, 96, IsBitSet(f3, 2) },
+            { sequence, 35, IsBitSet(f3, 5) },
+            { misconfig, 35, IsBitSet(f3, 3) },
+            { vcxo, 95, IsBitSet(f1, 7) },
+            { pll, 94, IsBitSet(f1, 6) },
+            { reference, 134, IsBitSet(f1, 3) },
+            { backupReference, 135, IsBitSet(f2, 0) },
             { port0, 92, ((w >> 14) & 3) == 2 },
             { port1, 100, ((w >> 6) & 3) == 2 },
-            { transmit, 141, Bit(f3, 0) },
-            { receive, 140, Bit(f3, 1) },
-            { drop, 101, Bit(f3, 4) },
+            { transmit, 141, IsBitSet(f3, 0) },
+            { receive, 140, IsBitSet(f3, 1) },
+            { drop, 101, IsBitSet(f3, 4) },
         } };
         ReportAll(*this, slot, CardTypeNameOf(s.CardType), rows, &TKova::ReportSlotAlarm);
     }
@@ -336,7 +336,7 @@ void TKova::ShowCodecStatus(int slot)
     // list, not again for the other two slots. The panel's lamps show the
     // group's combined flags.
     const quint8 f1 = s.StatusFlags, f2 = s.ExtraStatus2, f3 = s.ExtraStatus1;
-    const bool r = Bit(s.StatusFlags, 2);
+    const bool r = IsBitSet(s.StatusFlags, 2);
     if (ReportingAlarms()) {
         ALARM_TEXT(audioD, "Audio Alarm Ch D");
         ALARM_TEXT(audioC, "Audio Alarm Ch C");
@@ -356,29 +356,29 @@ void TKova::ShowCodecStatus(int slot)
         const auto* codec = std::get_if<TKova_Codec_Configuration>(&m_model.Configuration(slot));
         const int type = codec ? codec->CardType : -1;
         const std::array<TAlarmReport, 5> first { {
-            { audioD, 14, Bit(f1, 7) },
-            { audioC, 13, Bit(f1, 6) },
-            { audioB, 12, Bit(f1, 5) },
-            { audioA, 11, Bit(f1, 4) },
-            { pll, 169, Bit(f2, 0) },
+            { audioD, 14, IsBitSet(f1, 7) },
+            { audioC, 13, IsBitSet(f1, 6) },
+            { audioB, 12, IsBitSet(f1, 5) },
+            { audioA, 11, IsBitSet(f1, 4) },
+            { pll, 169, IsBitSet(f2, 0) },
         } };
         ReportAll(*this, slot, name, first, &TKova::ReportSlotAlarm);
         if (type == 2) {
-            ReportSlotAlarm(slot, name, 58, inputAB, Bit(f1, 2));
-            ReportSlotAlarm(slot, name, 59, reference, Bit(f1, 1));
+            ReportSlotAlarm(slot, name, 58, inputAB, IsBitSet(f1, 2));
+            ReportSlotAlarm(slot, name, 59, reference, IsBitSet(f1, 1));
         } else if (type == 1) {
-            ReportSlotAlarm(slot, name, 58, inputAB, Bit(f1, 2));
-            ReportSlotAlarm(slot, name, 59, inputCD, Bit(f1, 1));
+            ReportSlotAlarm(slot, name, 58, inputAB, IsBitSet(f1, 2));
+            ReportSlotAlarm(slot, name, 59, inputCD, IsBitSet(f1, 1));
         }
         if (type != 1)
             ReportSlotAlarm(slot, name, 35, refClock, r);
         if (type == 3)
-            ReportSlotAlarm(slot, name, 58, input, Bit(f1, 1));
+            ReportSlotAlarm(slot, name, 58, input, IsBitSet(f1, 1));
         const std::array<TAlarmReport, 4> sync { {
-            { syncA, 50, Bit(f1, 0) },
-            { syncB, 51, Bit(f1, 3) },
-            { syncC, 52, Bit(f3, 0) },
-            { syncD, 53, Bit(f3, 1) },
+            { syncA, 50, IsBitSet(f1, 0) },
+            { syncB, 51, IsBitSet(f1, 3) },
+            { syncC, 52, IsBitSet(f3, 0) },
+            { syncD, 53, IsBitSet(f3, 1) },
         } };
         ReportAll(*this, slot, name, sync, &TKova::ReportSlotAlarm);
     }
@@ -417,3 +417,6 @@ void TKova::ShowJPEG2000Status(int slot)
         m_kovaView->ShowStatus(TKova_Status_Panel::JPEG2000, slot);
     PANEL_GUARD_END
 }
+#undef ALARM_TEXT
+#undef PANEL_GUARD_BEGIN
+#undef PANEL_GUARD_END

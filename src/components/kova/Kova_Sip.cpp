@@ -72,7 +72,7 @@ int StreamAudioSlot(const TKova_IP_Route& e)
     return 0;
 }
 
-void Send(TKova& unit, const QByteArray& datagram)
+void SendOrFail(TKova& unit, const QByteArray& datagram)
 {
     if (datagram.isEmpty())
         throw std::runtime_error("a value does not fit its message");
@@ -433,7 +433,7 @@ int TKova_Sip::AddSipAddressBookEntry(int card, const QByteArray& address)
     const uint8_t received = stored.Data[TKova_SIP_Address_Book_Entry::ReceivedByte];
     stored = MakeBookEntry(index, address);
     stored.Data[TKova_SIP_Address_Book_Entry::ReceivedByte] = received;
-    Send(m_unit, BuildAddressBookUpload(card, index, stored));
+    SendOrFail(m_unit, BuildAddressBookUpload(card, index, stored));
     m_unit.Pump(1, 500);
     return index;
 }
@@ -513,15 +513,15 @@ void TKova_Sip::SetUpCall(int slot, int audio, int entryIndex, bool dial)
         entry.Data[size_t(p)] = 255;
         entry.Data[size_t(p + 1)] = 255;
 
-        Send(m_unit, BuildStreamEntryUpload(slot, index, entry, true, 0));
+        SendOrFail(m_unit, BuildStreamEntryUpload(slot, index, entry, true, 0));
         if (!Wait(50))
             return;
-        Send(m_unit, BuildStreamEntryUpload(slot, index, entry, true, -1));
+        SendOrFail(m_unit, BuildStreamEntryUpload(slot, index, entry, true, -1));
         if (!Wait(dial ? 100 : 50))
             return;
     } else if (int(entry.U32(KovaRoute::AddressBookIndex)) != entryIndex) {
         entry.SetU32(KovaRoute::AddressBookIndex, uint32_t(entryIndex));
-        Send(m_unit, BuildStreamEntryUpload(slot, index, entry));
+        SendOrFail(m_unit, BuildStreamEntryUpload(slot, index, entry));
         if (!Wait(50))
             return;
     }
@@ -664,7 +664,7 @@ bool TKova_Sip::ApplySipSettings(int card)
             if (!IsSipStream(e) || user < 0 || !userMarks[size_t(user)])
                 continue;
             const TKova_IP_Route copy = e;
-            Send(m_unit, BuildStreamEntryUpload(card, i, copy, true, 0));
+            SendOrFail(m_unit, BuildStreamEntryUpload(card, i, copy, true, 0));
             switchedOff.append(i);
             checkLink();
             if (!Wait(100))
@@ -681,7 +681,7 @@ bool TKova_Sip::ApplySipSettings(int card)
             if (!e.Data[TKova_SIP_Address_Book_Entry::EditedByte])
                 continue;
             e.Data[TKova_SIP_Address_Book_Entry::EditedByte] = 0;
-            Send(m_unit, BuildAddressBookUpload(card, i, e));
+            SendOrFail(m_unit, BuildAddressBookUpload(card, i, e));
             checkLink();
             if (!Wait(10))
                 return false;
@@ -716,7 +716,7 @@ bool TKova_Sip::ApplySipSettings(int card)
     for (int i : switchedOff) {
         const TKova_IP_Route copy = t.Streams[size_t(i)];
         try {
-            Send(m_unit, BuildStreamEntryUpload(card, i, copy, true, -1));
+            SendOrFail(m_unit, BuildStreamEntryUpload(card, i, copy, true, -1));
         } catch (const std::exception&) {
             continue;
         }

@@ -128,3 +128,5 @@ QList<TNodeMark> TOmbrell::PaintStatusText(quint32 ground) const
     }
     return marks;
 }
+#undef OMBRELL_MODEL
+#undef OMBRELL_PICTURES

@@ -18,20 +18,20 @@ TAlarm* g_alarmHistory = nullptr;
 
 namespace {
 // The fields of a stored record, in table order.
-enum { fDate, fCategory, fSource_Description, fSlotID, fLogCode, fAlarmCleared };
-constexpr const TField (&F)[6] = AlarmRecordFields;
+enum { arDate, arCategory, arSource_Description, arSlotID, arLogCode, arAlarmCleared };
+constexpr const TField (&AlarmField)[6] = AlarmRecordFields;
 } // namespace
 
 namespace {
 // The record's fields and the members that hold them, for both directions.
 template <class Codec, class Record> void WalkAlarmRecord(Codec& c, Record& r)
 {
-    c.Real(F[fDate], r.Date);
-    c.Number(F[fCategory], r.Category);
-    c.Short(F[fSource_Description], r.Source_Description);
-    c.Number(F[fSlotID], r.SlotID);
-    c.Number(F[fLogCode], r.LogCode);
-    c.Number(F[fAlarmCleared], r.AlarmCleared);
+    c.Real(AlarmField[arDate], r.Date);
+    c.Number(AlarmField[arCategory], r.Category);
+    c.Short(AlarmField[arSource_Description], r.Source_Description);
+    c.Number(AlarmField[arSlotID], r.SlotID);
+    c.Number(AlarmField[arLogCode], r.LogCode);
+    c.Number(AlarmField[arAlarmCleared], r.AlarmCleared);
 }
 } // namespace
 
@@ -91,11 +91,11 @@ TAlarm::~TAlarm()
 TAlarm_Fields TAlarm::Fields(int i) const
 {
     TAlarm_Fields f;
-    TRecordReader head(Field(i, fDate), 9);
+    TRecordReader head(Field(i, arDate), 9);
     f.Date = head.Double();
     f.Category = TAlarm_Category(head.Byte());
-    const char* name = Field(i, fSource_Description);
-    f.Source = QByteArrayView(name + 1, qMin(int(quint8(*name)), F[fSource_Description].Size() - 1));
+    const char* name = Field(i, arSource_Description);
+    f.Source = QByteArrayView(name + 1, qMin(int(quint8(*name)), AlarmField[arSource_Description].Size() - 1));
     TRecordReader tail(name + 1 + f.Source.size(), 9);
     f.SlotID = tail.Int32();
     f.LogCode = tail.UInt32();
@@ -107,7 +107,7 @@ bool TAlarm::PassesWriteRule(int i) const
 {
     if (m_records.Deleted(i))
         return false;
-    return !m_fromDB || TRecordReader(Field(i, fLogCode), 4).UInt32() == ProgramAlarmLogCode;
+    return !m_fromDB || TRecordReader(Field(i, arLogCode), 4).UInt32() == ProgramAlarmLogCode;
 }
 
 bool TAlarm::SaveToFile()
@@ -134,17 +134,17 @@ void TAlarm::DeleteCandidates(bool Force, const std::function<bool(double date)>
     // clearing, when forced, or when a later record clears the same alarm
     // (same code, slot and unit).
     auto key = [this](int i) {
-        QByteArray k(Field(i, fLogCode), 4);
-        k.append(Field(i, fSlotID), 4);
-        const char* name = Field(i, fSource_Description);
+        QByteArray k(Field(i, arLogCode), 4);
+        k.append(Field(i, arSlotID), 4);
+        const char* name = Field(i, arSource_Description);
         k.append(name + 1, qMin(int(quint8(*name)), 100));
         return k;
     };
     QSet<QByteArray> clearedLater;
     std::vector<bool> remove(size_t(Count()), false);
     for (int i = Count() - 1; i >= 0; --i) {
-        const bool cleared = *Field(i, fAlarmCleared) != 0;
-        const double date = TRecordReader(Field(i, fDate), 8).Double();
+        const bool cleared = *Field(i, arAlarmCleared) != 0;
+        const double date = TRecordReader(Field(i, arDate), 8).Double();
         if (inRange(date))
             remove[size_t(i)] = cleared || Force || clearedLater.contains(key(i));
         if (cleared)

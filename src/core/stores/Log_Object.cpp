@@ -45,29 +45,29 @@ enum {
     fAlarmType, fIPAddress, fUnitName, fSource, fDateTime, fLogCategory, fCardID, fLogCode,
     fCleared, fSeverity, fDescription, fDetails, fParam1, fParam2, fParam3, fParam4
 };
-constexpr const TField (&F)[16] = LogRecordFields;
+constexpr const TField (&LogField)[16] = LogRecordFields;
 } // namespace
 
 namespace {
 // The record's fields and the members that hold them, for both directions.
 template <class Codec, class Record> void WalkLogRecord(Codec& c, Record& r)
 {
-    c.Number(F[fAlarmType], r.AlarmType);
-    c.Short(F[fIPAddress], r.IPAddress);
-    c.Short(F[fUnitName], r.UnitName);
-    c.Short(F[fSource], r.Source);
-    c.Real(F[fDateTime], r.DateTime);
-    c.Number(F[fLogCategory], r.LogCategory);
-    c.Number(F[fCardID], r.CardID);
-    c.Number(F[fLogCode], r.LogCode);
-    c.Number(F[fCleared], r.Cleared);
-    c.Number(F[fSeverity], r.Severity);
-    c.Short(F[fDescription], r.Description);
-    c.Short(F[fDetails], r.Details);
-    c.Short(F[fParam1], r.Param1);
-    c.Short(F[fParam2], r.Param2);
-    c.Short(F[fParam3], r.Param3);
-    c.Short(F[fParam4], r.Param4);
+    c.Number(LogField[fAlarmType], r.AlarmType);
+    c.Short(LogField[fIPAddress], r.IPAddress);
+    c.Short(LogField[fUnitName], r.UnitName);
+    c.Short(LogField[fSource], r.Source);
+    c.Real(LogField[fDateTime], r.DateTime);
+    c.Number(LogField[fLogCategory], r.LogCategory);
+    c.Number(LogField[fCardID], r.CardID);
+    c.Number(LogField[fLogCode], r.LogCode);
+    c.Number(LogField[fCleared], r.Cleared);
+    c.Number(LogField[fSeverity], r.Severity);
+    c.Short(LogField[fDescription], r.Description);
+    c.Short(LogField[fDetails], r.Details);
+    c.Short(LogField[fParam1], r.Param1);
+    c.Short(LogField[fParam2], r.Param2);
+    c.Short(LogField[fParam3], r.Param3);
+    c.Short(LogField[fParam4], r.Param4);
 }
 } // namespace
 

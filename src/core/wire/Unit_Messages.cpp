@@ -176,3 +176,5 @@ const TMessageField& MessageField(const TMessageLayout& layout, const char* name
     Q_ASSERT(f);
     return f ? *f : layout.Fields[0];
 }
+#undef LAYOUT
+#undef PLAIN

@@ -25,11 +25,6 @@ const char* const TBackup_Rule_Form::NoCriteriaText
 
 namespace {
 
-QString Latin1(const QByteArray& text)
-{
-    return QString::fromLatin1(text);
-}
-
 QString UnitEntryText(const TAbstractQelUnit& unit)
 {
     return Latin1(unit.SerialNumber() + " (" + unit.IPAddress() + ") - " + unit.ShortDescription());

@@ -10,6 +10,8 @@ class QTreeWidget;
 class QWidget;
 
 namespace BackupWindows {
+// A Latin-1 text of the model as a widget's text.
+inline QString Latin1(const QByteArray& text) { return QString::fromLatin1(text); }
 // A report-style list: whole rows, one selected at a time, not editable.
 QTreeWidget* MakeReportList(QWidget* parent, const char* name, const QStringList& columns);
 // A button named Name with Caption, added to Layout.

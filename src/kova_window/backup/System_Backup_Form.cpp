@@ -27,11 +27,6 @@ using namespace BackupWindows;
 
 namespace {
 
-QString Latin1(const QByteArray& text)
-{
-    return QString::fromLatin1(text);
-}
-
 // A page's title and subtitle.
 void AddPageHeader(QVBoxLayout* layout, QWidget* page, const char* title, const char* subtitle)
 {

@@ -14,7 +14,7 @@ using namespace tsa;
 namespace {
 constexpr int DesignWidth = 1006;        // the strip as drawn at full size
 constexpr int EditHeight = 100;
-constexpr int PreviewHeight = 128;
+constexpr int TransportPreviewHeight = 128;
 
 QColor ToQColor(const TTSA_Color& c) { return QColor(c.R, c.G, c.B); }
 
@@ -44,7 +44,7 @@ void CrossOut(QPainter& p, const QRect& face)
 TTSA_Transport_E1T1::TTSA_Transport_E1T1(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("TTSA_Transport_E1T1"));
-    resize(DesignWidth, PreviewHeight);
+    resize(DesignWidth, TransportPreviewHeight);
 }
 
 TTSA_Transport_E1T1::~TTSA_Transport_E1T1()
@@ -75,7 +75,7 @@ qreal TTSA_Transport_E1T1::Scale() const
 {
     // A strip given less room than its full size is drawn scaled down, the
     // whole line in view.
-    const int height = m_shown->PreviewMode ? PreviewHeight : EditHeight;
+    const int height = m_shown->PreviewMode ? TransportPreviewHeight : EditHeight;
     return std::min({1.0, qreal(width()) / DesignWidth, qreal(this->height()) / height});
 }
 
