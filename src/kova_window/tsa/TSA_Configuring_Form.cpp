@@ -6,13 +6,13 @@
 #include <QProgressBar>
 
 namespace {
-QPointer<TTSA_Configuring_Form>& OpenForm()
+QPointer<TTSA_Configuring_Form>& OpenConfiguringForm()
 {
     static QPointer<TTSA_Configuring_Form> form;
     return form;
 }
-constexpr int ClientWidth = 377;
-constexpr int ClientHeight = 105;
+constexpr int ConfiguringClientWidth = 377;
+constexpr int ConfiguringClientHeight = 105;
 } // namespace
 
 TTSA_Configuring_Form::TTSA_Configuring_Form(QWidget* parent)
@@ -21,12 +21,12 @@ TTSA_Configuring_Form::TTSA_Configuring_Form(QWidget* parent)
     setObjectName(QStringLiteral("TSA_Configuring_Form"));
     setWindowTitle(QStringLiteral("TSA Configuration.."));
     setWindowModality(Qt::ApplicationModal);
-    setFixedSize(ClientWidth, ClientHeight);
+    setFixedSize(ConfiguringClientWidth, ConfiguringClientHeight);
 
     Bevel = new QFrame(this);
     Bevel->setObjectName(QStringLiteral("Bevel1"));
     Bevel->setFrameStyle(QFrame::Box | QFrame::Sunken);
-    Bevel->setGeometry(8, 8, ClientWidth - 16, 60);
+    Bevel->setGeometry(8, 8, ConfiguringClientWidth - 16, 60);
     Uploading_Image = new QLabel(QStringLiteral(">>"), this);
     Uploading_Image->setObjectName(QStringLiteral("Uploading_Image"));
     Uploading_Image->setAlignment(Qt::AlignCenter);
@@ -43,20 +43,20 @@ TTSA_Configuring_Form::TTSA_Configuring_Form(QWidget* parent)
     Label1->setGeometry(64, 28, 70, 20);
     Operation_Label = new QLabel(QStringLiteral("Initialising..."), this);
     Operation_Label->setObjectName(QStringLiteral("Operation_Label"));
-    Operation_Label->setGeometry(136, 28, ClientWidth - 150, 20);
+    Operation_Label->setGeometry(136, 28, ConfiguringClientWidth - 150, 20);
     Configuration_ProgressBar = new QProgressBar(this);
     Configuration_ProgressBar->setObjectName(QStringLiteral("Configuration_ProgressBar"));
-    Configuration_ProgressBar->setGeometry(8, 76, ClientWidth - 16, 20);
+    Configuration_ProgressBar->setGeometry(8, 76, ConfiguringClientWidth - 16, 20);
     Configuration_ProgressBar->setRange(0, tsa::TTSA_Upload_Progress::Maximum);
     Configuration_ProgressBar->setValue(0);
     Configuration_ProgressBar->setTextVisible(false);
-    OpenForm() = this;
+    OpenConfiguringForm() = this;
 }
 
 TTSA_Configuring_Form::~TTSA_Configuring_Form()
 {
-    if (OpenForm() == this)
-        OpenForm() = nullptr;
+    if (OpenConfiguringForm() == this)
+        OpenConfiguringForm() = nullptr;
 }
 
 void TTSA_Configuring_Form::Show(const tsa::TTSA_Upload_Progress& progress)
@@ -69,7 +69,7 @@ void TTSA_Configuring_Form::Show(const tsa::TTSA_Upload_Progress& progress)
         show();
 }
 
-TTSA_Configuring_Form* TSA_Configuring_Form() { return OpenForm(); }
+TTSA_Configuring_Form* TSA_Configuring_Form() { return OpenConfiguringForm(); }
 
 std::unique_ptr<tsa::TTSA_Upload_Display> OpenTSAConfiguringForm()
 {
