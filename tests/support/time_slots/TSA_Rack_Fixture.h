@@ -10,8 +10,8 @@
 
 #include "kova/Kova_Object.h"
 #include "settings/KCS_Global.h"
-#include "tsa/TSA_Master.h"
-#include "tsa/TSA_Slot_Map.h"
+#include "kova/tsa/TSA_Master.h"
+#include "kova/tsa/TSA_Slot_Map.h"
 
 #include <gtest/gtest.h>
 

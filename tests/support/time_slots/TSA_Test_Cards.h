@@ -2,11 +2,11 @@
 // Contribution card classes for the time-slot tests, registered in place of
 // the real ones (TTSA_Card_Registration with MakeTestCard<Card>).
 #include "kova/Kova_Object.h"
-#include "tsa/TSA_Chip.h"
-#include "tsa/TSA_Contribution_Card.h"
-#include "tsa/TSA_Master.h"
-#include "tsa/TSA_Slot_Map.h"
-#include "tsa/TSA_Transport_Model.h"
+#include "kova/tsa/TSA_Chip.h"
+#include "kova/tsa/TSA_Contribution_Card.h"
+#include "kova/tsa/TSA_Master.h"
+#include "kova/tsa/TSA_Slot_Map.h"
+#include "kova/tsa/TSA_Transport_Model.h"
 
 #include <cstdint>
 #include <map>
