@@ -9,17 +9,48 @@
 #include "ombrell_window/Ombrell_Pictures.h"
 #include "ombrell_window/Ombrell_Windows.h"
 
-const std::vector<TFamilyWindows>& FamilyWindows()
+#include <algorithm>
+
+namespace {
+
+std::vector<TFamilyWindows>& Rows()
 {
-    static const std::vector<TFamilyWindows> rows {
-        { &RegisterKovaWindows, &UnregisterKovaWindows, nullptr, &pictures::AddKovaFrontPanelSet },
+    static std::vector<TFamilyWindows> rows {
+        { &RegisterKovaWindows, &UnregisterKovaWindows, nullptr, &pictures::AddKovaFrontPanelSet,
+            &OpenKovaTimeSlotEditor, nullptr },
         { &RegisterCassedoTallisarWindows, &UnregisterCassedoTallisarWindows, nullptr,
-            &pictures::AddCassedoTallisarPictures },
+            &pictures::AddCassedoTallisarPictures, nullptr, &OpenCassedoTallisarConnectionWizard },
         { &RegisterDunmoreLiteWindows, &UnregisterDunmoreLiteWindows, nullptr, &pictures::AddDunmoreLitePictures },
         { &RegisterOmbrellWindows, &UnregisterOmbrellWindows, &CloseAllOmbrellWebWindows,
             &pictures::AddOmbrellPictures },
     };
     return rows;
+}
+
+bool SameFamily(const TFamilyWindows& a, const TFamilyWindows& b)
+{
+    return a.Register == b.Register;
+}
+
+} // namespace
+
+const std::vector<TFamilyWindows>& FamilyWindows()
+{
+    return Rows();
+}
+
+void AddFamilyWindows(const TFamilyWindows& row)
+{
+    std::vector<TFamilyWindows>& rows = Rows();
+    if (std::none_of(rows.begin(), rows.end(), [&](const TFamilyWindows& r) { return SameFamily(r, row); }))
+        rows.push_back(row);
+}
+
+void RemoveFamilyWindows(const TFamilyWindows& row)
+{
+    std::vector<TFamilyWindows>& rows = Rows();
+    rows.erase(std::remove_if(rows.begin(), rows.end(), [&](const TFamilyWindows& r) { return SameFamily(r, row); }),
+        rows.end());
 }
 
 void RegisterFamilyWindows(const TUnit_Window_Host& host)
@@ -47,4 +78,20 @@ void AddFamilyPictures()
 {
     for (const TFamilyWindows& row : FamilyWindows())
         AddPictureSet(row.Pictures);
+}
+
+bool OpenFamilyTimeSlotEditor(TAbstractQelUnit& unit, int slot)
+{
+    for (const TFamilyWindows& row : FamilyWindows())
+        if (row.OpenTimeSlotEditor && row.OpenTimeSlotEditor(unit, slot))
+            return true;
+    return false;
+}
+
+bool OpenFamilyConnectionWizard(TAbstractQelUnit& unit, IUnitMenuHost& host)
+{
+    for (const TFamilyWindows& row : FamilyWindows())
+        if (row.OpenConnectionWizard && row.OpenConnectionWizard(unit, host))
+            return true;
+    return false;
 }

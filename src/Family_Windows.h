@@ -1,11 +1,15 @@
 #pragma once
 // The window side of every unit family, one row each: the registration of
 // its windows with the unit window registry, its removal, what closes its
-// free windows when the program closes, and the pictures it adds to the
-// program's picture table. The main window and the picture start-up loop
+// free windows when the program closes, the pictures it adds to the
+// program's picture table, and the family's own windows the main window
+// opens for a selected unit. The main window and the picture start-up loop
 // over the rows; a new family adds its row in Family_Windows.cpp.
 #include "ui/pictures/Program_Pictures.h"
 #include "ui/unit_window/Unit_Window_Host.h"
+
+class IUnitMenuHost;
+class TAbstractQelUnit;
 
 struct TFamilyWindows {
     void (*Register)(TUnit_Window_Host host) = nullptr;
@@ -14,10 +18,26 @@ struct TFamilyWindows {
     // none); the program is closing.
     void (*CloseAll)() = nullptr;
     TPictureSet Pictures = nullptr;
+    // Opens the family's time-slot editor on a slot of the unit (the main
+    // window's "TSA" button, for a model with ucTimeSlotEditor); false when
+    // the unit is not the family's. Null: the family has none.
+    bool (*OpenTimeSlotEditor)(TAbstractQelUnit& unit, int slot) = nullptr;
+    // Opens the family's connection wizard for the unit (the main window's
+    // "Cnx Wizard", for a model with ucConnectionWizard), telling the
+    // operator through Host why it does not open; false when the unit is
+    // not the family's. Null: the family has none.
+    bool (*OpenConnectionWizard)(TAbstractQelUnit& unit, IUnitMenuHost& host) = nullptr;
 };
 
-// Every family's row.
+// Every family's row: the program's, then any added while it runs.
 const std::vector<TFamilyWindows>& FamilyWindows();
+// Adds the row of a family registered while the program runs (a test's,
+// with RegisterExtraUnitFamily): the main window started after it
+// registers its windows with the others. A row already there (the same
+// Register) is not added twice.
+void AddFamilyWindows(const TFamilyWindows& row);
+// Takes such a row out again (by its Register).
+void RemoveFamilyWindows(const TFamilyWindows& row);
 
 // Each family's Register with Host, in the order of the rows.
 void RegisterFamilyWindows(const TUnit_Window_Host& host);
@@ -26,3 +46,8 @@ void CloseAllFamilyWindows();
 // Adds each family's pictures to the picture table (before
 // DrawMissingPictures or ProgramPictures).
 void AddFamilyPictures();
+// The unit's family's time-slot editor on Slot; false when its family has
+// none.
+bool OpenFamilyTimeSlotEditor(TAbstractQelUnit& unit, int slot);
+// The unit's family's connection wizard; false when its family has none.
+bool OpenFamilyConnectionWizard(TAbstractQelUnit& unit, IUnitMenuHost& host);

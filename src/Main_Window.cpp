@@ -4,7 +4,7 @@
 #include "hierarchy/Branch_Object.h"
 #include "operator/Console_Window.h"
 #include "operator/CurrentAlarms_Form.h"
-#include "kova_window/Kova_View_MDIChild_Form.h"
+#include "ui/hierarchy/Kova_View_MDIChild_Form.h"
 #include "ui/hierarchy/Render_Engine_Widget.h"
 #include "hierarchy/Hierarchy_Nodes.h"
 #include "base/Unit_Factory.h"

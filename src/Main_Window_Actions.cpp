@@ -13,10 +13,7 @@
 #include "operator/Alarm_Category_Modification_Window.h"
 #include "ui/widgets/KCS_Global_Widget.h"
 #include "ui/widgets/PrintQelUtil.h"
-#include "kova/Kova_Object.h"
-#include "cassedo_tallisar/CassedoTallisar.h"
-#include "cassedo_tallisar/CassedoTallisar_Wizard.h"
-#include "kova_window/tsa/TSA_Form.h"
+#include "Family_Windows.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -123,8 +120,8 @@ void TMain_Form::TSA_SpeedButtonClick()
         ShowMessageBox(QMessageBox::Critical, refusal);
         return;
     }
-    if (auto* kova = qobject_cast<TKova*>(CurrentUnit()))
-        OpenTSAForm(*kova, TSATransportSlot, false);
+    if (TAbstractQelUnit* unit = CurrentUnit())
+        OpenFamilyTimeSlotEditor(*unit, TSATransportSlot);
 }
 
 void TMain_Form::sbToggleTSAClick()
@@ -244,20 +241,6 @@ void TMain_Form::actCnxWizardExecute()
         ShowMessageBox(QMessageBox::Critical, QString::fromLatin1(SignInRequiredText));
         return;
     }
-    auto* codec = qobject_cast<TCassedoTallisar*>(unit);
-    if (!codec) {
-        NotAvailableExecute();
-        return;
-    }
-    // An open wizard of the unit comes to the front.
-    if (codec->Wizard().FocusConnectionWizard())
-        return;
-    if (codec->IsConfiguring()) {
-        ShowMessageBox(QMessageBox::Warning,
-            QStringLiteral("The unit is configuring. Please wait another %1 seconds before opening Connection Wizard")
-                .arg(codec->ConfiguringSecondsLeft()));
-        return;
-    }
     TBoxMenuHost host([this](IUnitMenuHost::TBox box, const QByteArray& text, bool question) {
         const QMessageBox::Icon icon = box == IUnitMenuHost::Error ? QMessageBox::Critical
             : box == IUnitMenuHost::Warning                        ? QMessageBox::Warning
@@ -266,7 +249,8 @@ void TMain_Form::actCnxWizardExecute()
                    question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok)
             == QMessageBox::Yes;
     });
-    codec->OpenConnectionWizard(host);
+    if (!OpenFamilyConnectionWizard(*unit, host))
+        NotAvailableExecute();
 }
 
 void TMain_Form::actHelpExecute()

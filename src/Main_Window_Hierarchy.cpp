@@ -7,7 +7,7 @@
 #include "hierarchy/Branch_Object.h"
 #include "hierarchy/Hierarchy_Nodes.h"
 #include "base/Unit_Factory.h"
-#include "kova_window/Kova_View_MDIChild_Form.h"
+#include "ui/hierarchy/Kova_View_MDIChild_Form.h"
 #include "ui/widgets/Commit_Prompt_Box.h"
 #include "ui/hierarchy/Render_Engine_Widget.h"
 #include "stores/Log_Object_Global.h"

@@ -151,7 +151,7 @@ QString SipDialerRefusal(TAbstractQelUnit* unit)
 
 QString TSARefusal(TAbstractQelUnit* unit)
 {
-    if (!unit || unit->QelUnitType() != utKova)
+    if (!unit || !UnitTypeHas(unit->QelUnitType(), ucTimeSlotEditor))
         return QStringLiteral("You must select a Kova before you can view/alter its E1T1 Time-Slot allocation. Please "
                               "select an Kova and try again.");
     if (!unit->Active())

@@ -98,3 +98,21 @@ void UnregisterCassedoTallisarWindows()
     UnregisterUnitWindow(TUnitFamily::CassedoTallisar);
     TCassedoTallisar_Wizard::WizardFormHooks() = {};
 }
+
+bool OpenCassedoTallisarConnectionWizard(TAbstractQelUnit& unit, IUnitMenuHost& host)
+{
+    auto* codec = qobject_cast<TCassedoTallisar*>(&unit);
+    if (!codec)
+        return false;
+    // An open wizard of the unit comes to the front.
+    if (codec->Wizard().FocusConnectionWizard())
+        return true;
+    if (codec->IsConfiguring()) {
+        host.Message(IUnitMenuHost::Warning,
+            "The unit is configuring. Please wait another " + QByteArray::number(codec->ConfiguringSecondsLeft())
+                + " seconds before opening Connection Wizard");
+        return true;
+    }
+    codec->OpenConnectionWizard(host);
+    return true;
+}

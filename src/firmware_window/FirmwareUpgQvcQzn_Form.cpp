@@ -106,7 +106,7 @@ void TFirmwareUpgQvcQzn_Form::btnUpdateClick()
         stop("no unit or no package");
         return;
     }
-    const TUpgradePlan plan = PlanUpgrade(*Unit, UnitType, *Package);
+    const TUpgradePlan plan = PlanUpgrade(*Unit, Unit->QelUnitType(), *Package);
     if (plan.Outcome == TUpgradePlan::Refused) {
         show(plan.Warning ? QMessageBox::Warning : QMessageBox::Critical, plan.Message, QMessageBox::Ok);
         if (plan.KeepOpen)

@@ -29,7 +29,6 @@ public:
 
     std::unique_ptr<TFirmwarePackage> Package;
     QPointer<TAbstractQelUnit> Unit;
-    TQelUnitType UnitType = utZenthar;
     // The unit's open configuration window (null: none); its "Update..."
     // button is disabled and its rebooting label shown at the reboot.
     QPointer<QWidget> UnitWindow;

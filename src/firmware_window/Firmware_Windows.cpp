@@ -1,7 +1,7 @@
 #include "firmware_window/Firmware_Windows.h"
 
 #include "firmware_window/Reprogram_Card_Progress_Form.h"
-#include "kova_window/Kova_Card_Firmware_Page.h"
+#include "ui/unit_window/Card_Reprogram_Hook.h"
 #include "ui/widgets/Modal_Loop.h"
 
 #include <QPointer>
@@ -45,7 +45,7 @@ void RegisterFirmwareWindows()
 {
     if (!Form())
         Form() = new TfrmReprogramCardProgress;
-    TKovaCardFirmwarePage::OnReprogramStarted = [](TKova& unit, int slot) {
+    CardReprogramStarted() = [](TAbstractQelUnit& unit, int slot) {
         if (Form())
             Form()->ShowFor(unit, slot);
     };
@@ -53,7 +53,7 @@ void RegisterFirmwareWindows()
 
 void UnregisterFirmwareWindows()
 {
-    TKovaCardFirmwarePage::OnReprogramStarted = nullptr;
+    CardReprogramStarted() = nullptr;
     CloseBatchFirmwareUpdate();
     delete Form().data();
 }

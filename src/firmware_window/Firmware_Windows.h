@@ -1,8 +1,8 @@
 #pragma once
 // The firmware windows of the program: the card reprogramming dialog, made
-// once at start-up and opened by the Kova window's "Re-Program Card"
-// buttons through TKovaCardFirmwarePage::OnReprogramStarted, and the one
-// batch firmware update window, which the main window opens.
+// once at start-up and opened by a unit window's "Re-Program Card" buttons
+// through CardReprogramStarted (ui/unit_window/Card_Reprogram_Hook.h), and
+// the one batch firmware update window, which the main window opens.
 #include "firmware_window/Batch_Firmware_Update_Form.h"
 
 class TfrmReprogramCardProgress;
@@ -16,8 +16,9 @@ void UnregisterFirmwareWindows();
 // The program's reprogramming dialog; null when none is registered.
 TfrmReprogramCardProgress* ReprogramCardProgressForm();
 // The older units' firmware dialog ([ConfigOptions] FolderFirmwareDialog):
-// when the setting chooses it and Unit is a Zenthar or Cassedo/Tallisar
-// model, opens it for the package of ReleaseFile that suits the unit and
+// when the setting chooses it and Unit's model has a one-package upgrade
+// (its firmware planner names a package unit type), opens it for the
+// package of ReleaseFile that suits the unit and
 // answers true; otherwise false (the batch firmware update takes over).
 bool OpenOlderUnitFirmwareDialog(TAbstractQelUnit& unit, const QString& releaseFile);
 

@@ -41,7 +41,6 @@ bool OpenOlderUnitFirmwareDialog(TAbstractQelUnit& unit, const QString& releaseF
     }
     dialog.Package = std::move(release.Packages.GetItem(index)->Package);
     dialog.Unit = &unit;
-    dialog.UnitType = type;
     dialog.UnitWindow = UnitWindowOf(unit);
     dialog.ShowPackage();
     ExecModal(dialog);

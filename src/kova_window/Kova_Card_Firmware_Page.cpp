@@ -2,6 +2,7 @@
 #include "ui/widgets/Modal_Loop.h"
 
 #include "kova/Kova_MCU_Status.h"
+#include "ui/unit_window/Card_Reprogram_Hook.h"
 #include "util/Console.h"
 
 #include <QApplication>
@@ -9,8 +10,6 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-std::function<void(TKova&, int)> TKovaCardFirmwarePage::OnReprogramStarted;
 
 TKovaCardFirmwarePage::TKovaCardFirmwarePage(TKova* unit, QWidget* parent, bool forceCardType)
     : QWidget(parent), m_unit(unit)
@@ -79,8 +78,8 @@ void TKovaCardFirmwarePage::bbtReprogramCardClick()
     if (Refused("Card reprogramming"))
         return;
     const int slot = m_unit->GetSelectedSlot();
-    if (OnReprogramStarted)
-        OnReprogramStarted(*m_unit, slot);
+    if (const TCardReprogramStarted& started = CardReprogramStarted())
+        started(*m_unit, slot);
     if (m_unit)
         m_unit->ReprogramCard(slot);
 }

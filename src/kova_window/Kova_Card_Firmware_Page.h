@@ -1,8 +1,10 @@
 #pragma once
 // A card panel's "Firmware Update" page: "Re-Program Card" asks the rack to
-// reprogram the card selected on the front panel; on a codec card the
-// engineer can also force the card's firmware to another card type. Nothing
-// is stored in the unit's records, and a read-only view sends nothing.
+// reprogram the card selected on the front panel (the program's progress
+// dialog is told first: ui/unit_window/Card_Reprogram_Hook.h); on a codec
+// card the engineer can also force the card's firmware to another card
+// type. Nothing is stored in the unit's records, and a read-only view sends
+// nothing.
 #include "kova/Kova_Object.h"
 #include "ui/widgets/Modal_Loop.h"
 
@@ -29,10 +31,6 @@ public:
 
     void bbtReprogramCardClick();
     void bbtCodecForceCardTypeClick();
-
-    // Told before a card is asked to reprogram itself (the program shows
-    // its progress dialog for the unit and slot; RegisterFirmwareWindows).
-    static std::function<void(TKova& unit, int slot)> OnReprogramStarted;
 
     // Shows a message box and answers the button pressed; tests answer here.
     TMessageBoxFunction Ask;

@@ -2,6 +2,7 @@
 
 #include "kova_window/Kova_Preset_Host.h"
 #include "kova_window/Kova_Window.h"
+#include "kova_window/tsa/TSA_Form.h"
 #include "ui/unit_window/Unit_Window_Frame.h"
 
 void RegisterKovaWindows(TUnit_Window_Host host)
@@ -20,4 +21,13 @@ void RegisterKovaWindows(TUnit_Window_Host host)
 void UnregisterKovaWindows()
 {
     UnregisterUnitWindow(TUnitFamily::Kova);
+}
+
+bool OpenKovaTimeSlotEditor(TAbstractQelUnit& unit, int slot)
+{
+    auto* kova = qobject_cast<TKova*>(&unit);
+    if (!kova)
+        return false;
+    OpenTSAForm(*kova, slot, false);
+    return true;
 }

@@ -7,3 +7,8 @@
 void RegisterKovaWindows(TUnit_Window_Host host = {});
 // Removes the opener (the host it holds is going).
 void UnregisterKovaWindows();
+
+class TAbstractQelUnit;
+// The time-slot editor on a slot of a Kova unit (the main window's "TSA"
+// button); false when the unit is no Kova.
+bool OpenKovaTimeSlotEditor(TAbstractQelUnit& unit, int slot);

@@ -10,7 +10,7 @@ namespace {
 
 constexpr unsigned KovaCapabilities = ucCardSlots | ucAlarmGradingLists | ucInBand | ucUnitClock
     | ucCriticalStatusFlag | ucAlarmTypeLogCodes | ucDetectionProbe | ucBackupFeatureCheck | ucShortNameFeature
-    | ucUnitLogDownload | ucMappedLogParameters | ucEmulatedCards;
+    | ucUnitLogDownload | ucMappedLogParameters | ucEmulatedCards | ucTimeSlotEditor;
 
 // SIP: the rack's IP cards in slots 7 and 8.
 constexpr TUnitSipTraits KovaSip { 13, false, false, Slot(7) | Slot(8), TUnitSipTraits::DialerSlotFeature12 };

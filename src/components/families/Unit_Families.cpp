@@ -19,15 +19,23 @@ constexpr std::array<const TUnitFamilyDescriptor& (*)(), 4> Families { {
 } };
 
 // The family of each model (null before the registration).
-std::array<const TUnitFamilyDescriptor*, QelUnitTypeCount> FamilyOfType {};
+std::array<const TUnitFamilyDescriptor*, QelUnitTypeLimit> FamilyOfType {};
 
 // The log codes of a model are named by its family's lookup.
 bool FamilyLogCodes(int unitType, qint32 code, TLogCodeInfo& info)
 {
-    if (unitType < 0 || unitType >= QelUnitTypeCount)
+    if (unitType < 0 || unitType >= QelUnitTypeLimit)
         return false;
     const TUnitFamilyDescriptor* family = FamilyOfType[size_t(unitType)];
     return family && family->LogCodes && family->LogCodes(unitType, code, info);
+}
+
+// Hands a model's parts to the shared code that asks for them.
+void TakeFamilyOfModel(const TUnitFamilyDescriptor& descriptor, TQelUnitType type)
+{
+    FamilyOfType[size_t(type)] = &descriptor;
+    SetUnitFirmwarePlanner(type, descriptor.FirmwarePlanner ? &descriptor.FirmwarePlanner() : nullptr);
+    SetUnitUpgradeSteps(type, descriptor.UpgradeSteps ? descriptor.UpgradeSteps() : nullptr);
 }
 
 } // namespace
@@ -48,9 +56,7 @@ void RegisterUnitFamilies()
             }
             given[size_t(type)] = true;
             rows[size_t(type)] = row;
-            FamilyOfType[size_t(type)] = &descriptor;
-            SetUnitFirmwarePlanner(row.Type, descriptor.FirmwarePlanner ? &descriptor.FirmwarePlanner() : nullptr);
-            SetUnitUpgradeSteps(row.Type, descriptor.UpgradeSteps ? descriptor.UpgradeSteps() : nullptr);
+            TakeFamilyOfModel(descriptor, row.Type);
         }
     }
     for (bool one : given)
@@ -59,4 +65,32 @@ void RegisterUnitFamilies()
         std::fprintf(stderr, "The unit class table could not be registered\n");
     // The log and alarm viewers name each family's log codes through it.
     SetLogCodeLookup(&FamilyLogCodes);
+}
+
+bool RegisterExtraUnitFamily(const TUnitFamilyDescriptor& descriptor)
+{
+    for (int i = 0; i < descriptor.RowCount; ++i) {
+        if (!RegisterExtraUnitClass(descriptor.Rows[i])) {
+            while (i-- > 0)
+                UnregisterExtraUnitClass(descriptor.Rows[i].Type);
+            return false;
+        }
+    }
+    for (int i = 0; i < descriptor.RowCount; ++i)
+        TakeFamilyOfModel(descriptor, descriptor.Rows[i].Type);
+    return true;
+}
+
+void UnregisterExtraUnitFamily(const TUnitFamilyDescriptor& descriptor)
+{
+    for (int i = 0; i < descriptor.RowCount; ++i) {
+        const TQelUnitType type = descriptor.Rows[i].Type;
+        if (int(type) < QelExtraUnitTypeFirst || int(type) >= QelUnitTypeLimit
+            || FamilyOfType[size_t(type)] != &descriptor)
+            continue;
+        FamilyOfType[size_t(type)] = nullptr;
+        SetUnitFirmwarePlanner(type, nullptr);
+        SetUnitUpgradeSteps(type, nullptr);
+        UnregisterExtraUnitClass(type);
+    }
 }

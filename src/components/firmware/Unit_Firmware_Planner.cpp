@@ -61,9 +61,9 @@ QByteArray IUnitFirmwarePlanner::FirmwareVersion(const TAbstractQelUnit&) const 
 
 namespace {
 
-std::array<const IUnitFirmwarePlanner*, QelUnitTypeCount>& Planners()
+std::array<const IUnitFirmwarePlanner*, QelUnitTypeLimit>& Planners()
 {
-    static std::array<const IUnitFirmwarePlanner*, QelUnitTypeCount> planners {};
+    static std::array<const IUnitFirmwarePlanner*, QelUnitTypeLimit> planners {};
     return planners;
 }
 
@@ -71,14 +71,14 @@ std::array<const IUnitFirmwarePlanner*, QelUnitTypeCount>& Planners()
 
 void SetUnitFirmwarePlanner(TQelUnitType type, const IUnitFirmwarePlanner* planner)
 {
-    if (int(type) >= 0 && int(type) < QelUnitTypeCount)
+    if (int(type) >= 0 && int(type) < QelUnitTypeLimit)
         Planners()[size_t(type)] = planner;
 }
 
 const IUnitFirmwarePlanner& UnitFirmwarePlanner(int type)
 {
     static const IUnitFirmwarePlanner none;
-    const IUnitFirmwarePlanner* planner = type >= 0 && type < QelUnitTypeCount ? Planners()[size_t(type)] : nullptr;
+    const IUnitFirmwarePlanner* planner = type >= 0 && type < QelUnitTypeLimit ? Planners()[size_t(type)] : nullptr;
     return planner ? *planner : none;
 }
 

@@ -24,10 +24,8 @@ quint8 OneByteLookupCode(quint8 code)
 
 QByteArray AlarmSourceModelName(const IAlarmSource& unit)
 {
-    const int type = int(unit.QelUnitType());
-    if (type < 0 || type >= QelUnitTypeCount)
-        return {};
-    return QByteArray(UnitModelNames[type]);
+    const TUnitClass* row = FindUnitClass(int(unit.QelUnitType()));
+    return row ? QByteArray(row->ModelName) : QByteArray();
 }
 
 TAlarm_Category GradeFromCategoryLists(

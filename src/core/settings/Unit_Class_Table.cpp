@@ -4,19 +4,36 @@
 
 namespace {
 
-// The registered rows, in the order of the enumeration.
-std::array<TUnitClass, QelUnitTypeCount> Table {};
+// The registered rows, by model: those of the enumeration, then any
+// registered while the program runs (Present tells which are held).
+std::array<TUnitClass, QelUnitTypeLimit> Table {};
+std::array<bool, QelUnitTypeLimit> Present {};
 bool Registered = false;
+
+// Calls Visit with each held row in the order of the models; stops at the
+// first that answers true and returns it (nullptr when none does).
+template <typename Visit>
+const TUnitClass* FindRow(Visit visit)
+{
+    if (!Registered)
+        return nullptr;
+    for (size_t i = 0; i < Table.size(); ++i)
+        if (Present[i] && visit(Table[i]))
+            return &Table[i];
+    return nullptr;
+}
 
 // The model of serials whose first letter is no model's prefix (and of
 // unknown display names); the first model before the rows are registered.
 TQelUnitType FallbackType()
 {
-    if (Registered)
-        for (const TUnitClass& row : Table)
-            if (row.Has(ucSerialFallback))
-                return row.Type;
-    return TQelUnitType(0);
+    const TUnitClass* row = FindRow([](const TUnitClass& r) { return r.Has(ucSerialFallback); });
+    return row ? row->Type : TQelUnitType(0);
+}
+
+bool CompleteRow(const TUnitClass& row)
+{
+    return row.ProfileIdentifier && row.ModelName && row.SerialPrefixes;
 }
 
 } // namespace
@@ -28,19 +45,38 @@ bool RegisterUnitClasses(const TUnitClass* rows, int count)
     if (!rows || count != QelUnitTypeCount)
         return false;
     for (int i = 0; i < count; ++i)
-        if (int(rows[i].Type) != i || !rows[i].ProfileIdentifier || !rows[i].ModelName || !rows[i].SerialPrefixes)
+        if (int(rows[i].Type) != i || !CompleteRow(rows[i]))
             return false;
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
         Table[size_t(i)] = rows[i];
+        Present[size_t(i)] = true;
+    }
     Registered = true;
     return true;
+}
+
+bool RegisterExtraUnitClass(const TUnitClass& row)
+{
+    const int type = int(row.Type);
+    if (!Registered || type < QelExtraUnitTypeFirst || type >= QelUnitTypeLimit || Present[size_t(type)]
+        || !CompleteRow(row))
+        return false;
+    Table[size_t(type)] = row;
+    Present[size_t(type)] = true;
+    return true;
+}
+
+void UnregisterExtraUnitClass(int type)
+{
+    if (type >= QelExtraUnitTypeFirst && type < QelUnitTypeLimit)
+        Present[size_t(type)] = false;
 }
 
 bool UnitClassesRegistered() { return Registered; }
 
 const TUnitClass* FindUnitClass(int type)
 {
-    if (!Registered || type < 0 || type >= QelUnitTypeCount)
+    if (!Registered || type < 0 || type >= QelUnitTypeLimit || !Present[size_t(type)])
         return nullptr;
     return &Table[size_t(type)];
 }
@@ -53,23 +89,18 @@ bool UnitTypeHas(int type, TUnitCapability capability)
 
 const TUnitClass* UnitClassOfProfileIdentifier(const QByteArray& identifier)
 {
-    if (!Registered)
-        return nullptr;
-    for (const TUnitClass& row : Table)
-        if (identifier == row.ProfileIdentifier)
-            return &row;
-    return nullptr;
+    return FindRow([&](const TUnitClass& row) { return identifier == row.ProfileIdentifier; });
 }
 
 TQelUnitType UnitTypeOfSerialNumber(const QByteArray& serial)
 {
-    if (serial.isEmpty() || !Registered)
-        return FallbackType();
-    for (const TUnitClass& row : Table)
+    const TUnitClass* found = serial.isEmpty() ? nullptr : FindRow([&](const TUnitClass& row) {
         for (const char* p = row.SerialPrefixes; *p; ++p)
             if (*p == serial[0])
-                return row.Type;
-    return FallbackType();
+                return true;
+        return false;
+    });
+    return found ? found->Type : FallbackType();
 }
 
 const char* TUnitModelNames::operator[](int type) const
@@ -80,31 +111,20 @@ const char* TUnitModelNames::operator[](int type) const
 
 TQelUnitType UnitTypeFromModelName(const QString& name)
 {
-    if (Registered)
-        for (const TUnitClass& row : Table)
-            if (name == QLatin1String(row.ModelName))
-                return row.Type;
-    return FallbackType();
+    const TUnitClass* found = FindRow([&](const TUnitClass& row) { return name == QLatin1String(row.ModelName); });
+    return found ? found->Type : FallbackType();
 }
 
 const TUnitClass* FirstUnitClassWith(TUnitCapability capability)
 {
-    if (!Registered)
-        return nullptr;
-    for (const TUnitClass& row : Table)
-        if (row.Has(capability))
-            return &row;
-    return nullptr;
+    return FindRow([&](const TUnitClass& row) { return row.Has(capability); });
 }
 
 const TUnitClass* UnitClassOfScanMode(int mode)
 {
-    if (!Registered || mode < 0)
+    if (mode < 0)
         return nullptr;
-    for (const TUnitClass& row : Table)
-        if (row.ScanMode == mode)
-            return &row;
-    return nullptr;
+    return FindRow([&](const TUnitClass& row) { return row.ScanMode == mode; });
 }
 
 TUnitSipTraits UnitSipTraits(int type)

@@ -12,7 +12,10 @@
 class QObject;
 class TAbstractQelUnit;
 
+// The families of the program; a family registered while the program runs
+// (RegisterExtraUnitClass) takes a value from FirstExtraUnitFamily on.
 enum class TUnitFamily { Kova, CassedoTallisar, DunmoreLite, Ombrell };
+inline constexpr TUnitFamily FirstExtraUnitFamily = TUnitFamily(64);
 
 // What a model has or does that others do not.
 enum TUnitCapability : unsigned {
@@ -49,6 +52,9 @@ enum TUnitCapability : unsigned {
     ucEmulatedCards = 1u << 13,
     // A serial number of no other model's prefix is this model's.
     ucSerialFallback = 1u << 14,
+    // Its E1/T1 time-slot allocation is viewed and altered in the time-slot
+    // editor (the main window's "TSA" button).
+    ucTimeSlotEditor = 1u << 15,
 };
 
 // How the SIP windows treat a model.
@@ -82,7 +88,7 @@ struct TUnitLook {
 struct TUnitClass {
     TQelUnitType Type;
     TUnitFamily Family;
-    // The model's name in the profile ("utKova").
+    // The model's name in the profile ("ut" and the model's name).
     const char* ProfileIdentifier;
     // The model's display name ("Kova").
     const char* ModelName;
@@ -106,8 +112,15 @@ struct TUnitClass {
 bool RegisterUnitClasses(const TUnitClass* rows, int count);
 // The rows have been registered.
 bool UnitClassesRegistered();
+// Adds the row of a model registered while the program runs: its type is a
+// value from QelExtraUnitTypeFirst below QelUnitTypeLimit that no row holds
+// yet. False, adding nothing, otherwise (or before RegisterUnitClasses).
+// Every lookup below finds it after the rows of TQelUnitType.
+bool RegisterExtraUnitClass(const TUnitClass& row);
+// Takes such a row out again.
+void UnregisterExtraUnitClass(int type);
 
-// The row of a model; nullptr for a value outside TQelUnitType (or before
+// The row of a model; nullptr for a value of no registered row (or before
 // the rows are registered).
 const TUnitClass* FindUnitClass(int type);
 // True when the model has the capability (false for an unknown value).

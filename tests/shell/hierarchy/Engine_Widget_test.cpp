@@ -5,7 +5,7 @@
 #include "base/Computer.h"
 #include "base/Unit_Factory.h"
 #include "kova/Kova_Object.h"
-#include "kova_window/Kova_View_MDIChild_Form.h"
+#include "ui/hierarchy/Kova_View_MDIChild_Form.h"
 #include "ui/hierarchy/Render_Engine_Widget.h"
 #include "Test_Environment.h"
 

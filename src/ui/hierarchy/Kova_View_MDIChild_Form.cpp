@@ -1,4 +1,4 @@
-#include "kova_window/Kova_View_MDIChild_Form.h"
+#include "ui/hierarchy/Kova_View_MDIChild_Form.h"
 
 #include "ui/hierarchy/Render_Engine_Widget.h"
 
