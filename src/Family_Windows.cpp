@@ -17,9 +17,9 @@ std::vector<TFamilyWindows>& Rows()
 {
     static std::vector<TFamilyWindows> rows {
         { &RegisterKovaWindows, &UnregisterKovaWindows, nullptr, &pictures::AddKovaFrontPanelSet,
-            &OpenKovaTimeSlotEditor, nullptr },
+            &OpenKovaTimeSlotEditor, &CloseKovaTimeSlotEditor, nullptr },
         { &RegisterCassedoTallisarWindows, &UnregisterCassedoTallisarWindows, nullptr,
-            &pictures::AddCassedoTallisarPictures, nullptr, &OpenCassedoTallisarConnectionWizard },
+            &pictures::AddCassedoTallisarPictures, nullptr, nullptr, &OpenCassedoTallisarConnectionWizard },
         { &RegisterDunmoreLiteWindows, &UnregisterDunmoreLiteWindows, nullptr, &pictures::AddDunmoreLitePictures },
         { &RegisterOmbrellWindows, &UnregisterOmbrellWindows, &CloseAllOmbrellWebWindows,
             &pictures::AddOmbrellPictures },
@@ -86,6 +86,13 @@ bool OpenFamilyTimeSlotEditor(TAbstractQelUnit& unit, int slot)
         if (row.OpenTimeSlotEditor && row.OpenTimeSlotEditor(unit, slot))
             return true;
     return false;
+}
+
+void CloseFamilyTimeSlotEditors(bool confirm)
+{
+    for (const TFamilyWindows& row : FamilyWindows())
+        if (row.CloseTimeSlotEditor)
+            row.CloseTimeSlotEditor(confirm);
 }
 
 bool OpenFamilyConnectionWizard(TAbstractQelUnit& unit, IUnitMenuHost& host)

@@ -22,6 +22,9 @@ struct TFamilyWindows {
     // window's "TSA" button, for a model with ucTimeSlotEditor); false when
     // the unit is not the family's. Null: the family has none.
     bool (*OpenTimeSlotEditor)(TAbstractQelUnit& unit, int slot) = nullptr;
+    // Closes the family's open time-slot editor (the main window's "Close
+    // TSA Window.." button); with Confirm only when its operator agrees.
+    void (*CloseTimeSlotEditor)(bool confirm) = nullptr;
     // Opens the family's connection wizard for the unit (the main window's
     // "Cnx Wizard", for a model with ucConnectionWizard), telling the
     // operator through Host why it does not open; false when the unit is
@@ -49,5 +52,7 @@ void AddFamilyPictures();
 // The unit's family's time-slot editor on Slot; false when its family has
 // none.
 bool OpenFamilyTimeSlotEditor(TAbstractQelUnit& unit, int slot);
+// Closes every family's open time-slot editor (Confirm as above).
+void CloseFamilyTimeSlotEditors(bool confirm);
 // The unit's family's connection wizard; false when its family has none.
 bool OpenFamilyConnectionWizard(TAbstractQelUnit& unit, IUnitMenuHost& host);

@@ -126,7 +126,7 @@ void TMain_Form::TSA_SpeedButtonClick()
 
 void TMain_Form::sbToggleTSAClick()
 {
-    CloseTSAForm(true);
+    CloseFamilyTimeSlotEditors(true);
 }
 
 void TMain_Form::NotAvailableExecute()

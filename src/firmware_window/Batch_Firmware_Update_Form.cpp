@@ -612,10 +612,11 @@ void TBatch_Firmware_Update_Form::FallbackIsdnCheck(const QString& fileName)
         return;
     TSystemReleaseRead release;
     LoadSystemReleaseWithProgress(fileName, release, this);
-    bool forCassedo = false;
+    bool fallbackPackage = false;
     for (const auto& item : release.Packages)
-        forCassedo = forCassedo || (item->Package && unitTypes.contains(item->Package->Info.UnitType.toUpper()));
-    if (!forCassedo)
+        fallbackPackage
+            = fallbackPackage || (item->Package && unitTypes.contains(item->Package->Info.UnitType.toUpper()));
+    if (!fallbackPackage)
         return;
     if (Ask(QStringLiteral("The fallback Cassedo ISDN protocol selection is not set. This protocol select is used when "
                            "the NMS is unable to identify which ISDN protocols the Cassedo is using. Would you like to "

@@ -6,6 +6,7 @@
 // screen. It follows the reports of the unit and slot it was last opened
 // for, whether shown or not; reports of any other unit or slot change
 // nothing.
+#include "base/Abstract_Qel_Unit.h"
 #include "base/Unit_Status_Observers.h"
 #include "base/Upgrade_Timer.h"
 

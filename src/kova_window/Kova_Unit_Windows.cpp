@@ -31,3 +31,8 @@ bool OpenKovaTimeSlotEditor(TAbstractQelUnit& unit, int slot)
     OpenTSAForm(*kova, slot, false);
     return true;
 }
+
+void CloseKovaTimeSlotEditor(bool confirm)
+{
+    CloseTSAForm(confirm);
+}

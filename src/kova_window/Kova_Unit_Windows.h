@@ -12,3 +12,5 @@ class TAbstractQelUnit;
 // The time-slot editor on a slot of a Kova unit (the main window's "TSA"
 // button); false when the unit is no Kova.
 bool OpenKovaTimeSlotEditor(TAbstractQelUnit& unit, int slot);
+// Closes the open time-slot editor (Confirm: only when its operator agrees).
+void CloseKovaTimeSlotEditor(bool confirm);

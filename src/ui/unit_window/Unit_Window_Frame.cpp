@@ -358,6 +358,26 @@ void TUnit_Window_Frame::ConfigurationReceived(int slot, bool countersOnly)
         RefillPanel(slot);
 }
 
+bool TUnit_Window_Frame::SetLoading(bool on)
+{
+    if (!m_unitBase)
+        return false;
+    const bool was = m_unitBase->Configuration_Loading();
+    m_unitBase->SetConfiguration_Loading(on);
+    return was;
+}
+
+bool TUnit_Window_Frame::ViewReadOnly() const
+{
+    return m_unitBase && m_unitBase->ReadOnlyView();
+}
+
+void TUnit_Window_Frame::SetViewReadOnly(bool on)
+{
+    if (m_unitBase)
+        m_unitBase->SetReadOnlyView(on);
+}
+
 // ---- Opening through the unit window registry ---------------------------------------------------
 
 void RegisterUnitWindow(TUnitFamily family, TUnit_Window_Host host, TUnit_Window_Maker make)

@@ -136,11 +136,14 @@ protected:
     // The main caption while the unit is viewed.
     virtual QString ViewingCaptionText() const = 0;
     // The unit's loading flag: set while the window fills, so that handlers
-    // with side effects return at once. Answers the value it had.
-    virtual bool SetLoading(bool on) = 0;
-    // The unit's read-only view rule.
-    virtual bool ViewReadOnly() const = 0;
-    virtual void SetViewReadOnly(bool on) = 0;
+    // with side effects return at once. Answers the value it had. The
+    // frame's own: the unit's Configuration_Loading (a family whose model
+    // keeps its own flag answers with it).
+    virtual bool SetLoading(bool on);
+    // The unit's read-only view rule (the frame's own: the unit's
+    // ReadOnlyView).
+    virtual bool ViewReadOnly() const;
+    virtual void SetViewReadOnly(bool on);
     // The panel that shows Slot's card (false: none).
     virtual bool PanelForSlot(int /*slot*/, int& /*id*/) const { return false; }
 

@@ -149,26 +149,6 @@ QString TStub_Window::ViewingCaptionText() const
     return m_unit ? QStringLiteral("Viewing Stub : ") + QString::fromLatin1(m_unit->IPAddress()) : QString();
 }
 
-bool TStub_Window::SetLoading(bool on)
-{
-    if (!m_unit)
-        return false;
-    const bool was = m_unit->Configuration_Loading();
-    m_unit->SetConfiguration_Loading(on);
-    return was;
-}
-
-bool TStub_Window::ViewReadOnly() const
-{
-    return m_unit && m_unit->ReadOnlyView();
-}
-
-void TStub_Window::SetViewReadOnly(bool on)
-{
-    if (m_unit)
-        m_unit->SetReadOnlyView(on);
-}
-
 // ---- The registration ----
 
 bool RegisterStubFamily()

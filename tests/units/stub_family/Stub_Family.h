@@ -79,9 +79,6 @@ protected:
     void DetachFromUnit() override;
     void OpenContents() override;
     QString ViewingCaptionText() const override;
-    bool SetLoading(bool on) override;
-    bool ViewReadOnly() const override;
-    void SetViewReadOnly(bool on) override;
 
 private:
     QPointer<TStubUnit> m_unit;
