@@ -100,16 +100,9 @@ bool TDunmoreLite_Form::EditAux(const std::function<void(TDLite_Aux_Configuratio
 
 void TDunmoreLite_Form::ConnectEditHandlers()
 {
-    // The relay captions as laid out, for the relay page's local mode.
-    QByteArrayList captions;
-    for (int n = 1; n <= 7; ++n)
-        if (auto* label = Control<QLabel>(Numbered("lblRelayDescr", n).constData()))
-            captions << label->text().toLatin1();
-    m_relayCaptions = captions.join('\n');
     ConnectSystemEdits();
     ConnectIPEdits();
     ConnectAudioEdits();
-    ConnectAuxEdits();
     ConnectSipEdits();
     ConnectStatisticsActions();
 }
@@ -574,115 +567,6 @@ void TDunmoreLite_Form::MonoStereoClicked(bool mono)
                 r.SilenceDetectRight = false;
         });
     FillBandwidthList(Control<QComboBox>("Algorithm_ComboBox")->currentIndex() + 1, mono);
-}
-
-// ---- Aux Data / Relay ------------------------------------------------------------------------
-
-void TDunmoreLite_Form::ConnectAuxEdits()
-{
-    const QList<QRadioButton*> enables = RadioButtons(*this, "rgpAuxDataEnables");
-    for (int index = 0; index < enables.size(); ++index)
-        connect(enables[index], &QRadioButton::toggled, this, [this, index](bool on) {
-            if (!on || !EditAux([&](TDLite_Aux_Configuration& r) {
-                    r.AuxDataEnabled = index != 0;
-                    r.AuxViaDsp = index == 2;
-                }))
-                return;
-            if (const TDLite_Aux_Configuration* aux = m_unit->AuxConfiguration())
-                UpdateAuxBaudChoices(*aux);
-            EditIP([&](TDLite_IP_Configuration& r) { r.IPFlags92[0] = r.IPFlags92[2] = index == 1; });
-        });
-    const QList<QRadioButton*> remote = RadioButtons(*this, "rgpAuxRemoteControlEnables");
-    for (int index = 0; index < remote.size(); ++index)
-        connect(remote[index], &QRadioButton::toggled, this, [this, index](bool on) {
-            if (!on || !EditAux([&](TDLite_Aux_Configuration& r) {
-                    r.RelayModeRemote = index != 0;
-                    r.EmbeddedRemoteControl = index == 2;
-                }))
-                return;
-            if (const TDLite_Aux_Configuration* aux = m_unit->AuxConfiguration())
-                ShowRelayMode(*aux);
-            EditIP([&](TDLite_IP_Configuration& r) { r.IPFlags92[1] = r.IPFlags92[3] = index == 1; });
-        });
-    auto* baud = Control<QComboBox>("rgpAuxDataBaudIP");
-    connect(baud, &QComboBox::activated, this, [this, baud](int index) {
-        if (Loading())
-            return;
-        const int code = baud->count() < 16 ? TDLite::BaudIndexToCode(index) : index;
-        EditAux([&](TDLite_Aux_Configuration& r) { r.BaudCode = uint8_t(code); });
-    });
-    // The transport path (hidden in the layout). This window shows one
-    // baud list for both paths, so the code keeps its numbering.
-    const QList<QRadioButton*> paths = RadioButtons(*this, "rgpAuxDataTransportMode");
-    for (int index = 0; index < paths.size(); ++index)
-        connect(paths[index], &QRadioButton::toggled, this, [this, index](bool on) {
-            if (on && EditAux([&](TDLite_Aux_Configuration& r) { r.AuxViaDsp = index == 1; }))
-                Control("rgpAuxDataBaudIP")->setVisible(true);
-        });
-    connect(Control<QCheckBox>("ckxAuxDataEnable"), &QCheckBox::toggled, this,
-        [this](bool on) { EditAux([&](TDLite_Aux_Configuration& r) { r.AuxDataEnabled = on; }); });
-    connect(Control<QCheckBox>("ckxUserDataEnable"), &QCheckBox::toggled, this,
-        [this](bool on) { EditAux([&](TDLite_Aux_Configuration& r) { r.UserDataEnabled = on; }); });
-    const auto radios = [this](const char* group, const std::function<void(TDLite_Aux_Configuration&, int)>& set) {
-        const QList<QRadioButton*> buttons = RadioButtons(*this, group);
-        for (int index = 0; index < buttons.size(); ++index)
-            connect(buttons[index], &QRadioButton::toggled, this, [this, index, set](bool on) {
-                if (on && EditAux([&](TDLite_Aux_Configuration& r) { set(r, index); }))
-                    if (const TDLite_Aux_Configuration* aux = m_unit->AuxConfiguration())
-                        ShowRelayMode(*aux);
-            });
-    };
-    radios("rgpRelayMode", [](TDLite_Aux_Configuration& r, int index) { r.RelayModeRemote = index == 1; });
-    radios("rgpRemoteControlMode", [](TDLite_Aux_Configuration& r, int index) { r.RemoteControlByNms = uint8_t(index); });
-    radios("rgpContactClosures", [](TDLite_Aux_Configuration& r, int index) { r.OptoActiveLow = index == 1; });
-    for (int bit = 0; bit < 4; ++bit)
-        connect(Control<QCheckBox>(Numbered("ckxRelayOp", bit + 1).constData()), &QCheckBox::toggled, this,
-            [this, bit](bool on) {
-                if (Loading())
-                    return;
-                EditAux([&](TDLite_Aux_Configuration& r) {
-                    r.RelayOutputs = uint8_t(on ? (r.RelayOutputs | (1 << bit)) : (r.RelayOutputs & ~(1 << bit)));
-                });
-            });
-}
-
-void TDunmoreLite_Form::AuxPanelFilled(const TDLite_Aux_Configuration& aux)
-{
-    UpdateAuxBaudChoices(aux);
-    ShowRelayMode(aux);
-}
-
-void TDunmoreLite_Form::UpdateAuxBaudChoices(const TDLite_Aux_Configuration& aux)
-{
-    auto* baud = Control<QComboBox>("rgpAuxDataBaudIP");
-    baud->setEnabled(aux.AuxDataEnabled && !ReadOnlyNow());
-    const QList<bool> choices = DLiteEdit::AuxBaudChoices(aux.AuxDataEnabled, aux.AuxViaDsp);
-    if (auto* model = qobject_cast<QStandardItemModel*>(baud->model()))
-        for (int index = 0; index < model->rowCount() && index < choices.size(); ++index)
-            model->item(index)->setEnabled(choices[index]);
-}
-
-void TDunmoreLite_Form::ShowRelayMode(const TDLite_Aux_Configuration& aux)
-{
-    if (!m_unit)
-        return;
-    TUnitControlSettings s;
-    const bool remote = aux.RelayModeRemote;
-    const QStringList captions = QString::fromLatin1(m_relayCaptions).split(QLatin1Char('\n'));
-    for (int n = 1; n <= 4; ++n) {
-        s.Visible(Numbered("labSetbyRemoteRelay", n).constData(), remote);
-        s.Visible(("Alarm_" + QByteArray::number(n) + "_ComboBox").constData(), !remote);
-        const QByteArray label = Numbered("lblRelayDescr", n);
-        s.Text(label.constData(),
-            remote ? QStringLiteral("Set by remote unit") : captions.value(n - 1));
-        s.Visible(label.constData(), remote || m_unit->FeatureWordReceived);
-    }
-    s.Visible("lblRelayDescr5", m_unit->FeatureWordReceived);
-    s.Visible("lblRelayDescr6", m_unit->FeatureWordReceived);
-    const bool byOpto = aux.RemoteControlByNms == 0;
-    s.Visible("gpxOptoStatus", byOpto).Visible("pnlLabelsOptKey", byOpto).Visible("gpxGUIRelayControl", !byOpto);
-    s.Enabled("rgpContactClosures", byOpto);
-    ApplyControlSettings(s);
 }
 
 // ---- SIP Settings page ---------------------------------------------------------------------------

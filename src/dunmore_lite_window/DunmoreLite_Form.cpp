@@ -1,5 +1,8 @@
 #include "dunmore_lite_window/DunmoreLite_Form.h"
 
+#include "dunmore_lite_window/DLite_Aux_Pages.h"
+#include "dunmore_lite_window/DLite_Layout.h"
+
 #include "base/Audio_Threshold_Texts.h"
 #include "dunmore_lite/DLite_Statistics.h"
 #include "settings/KCS_Global.h"
@@ -26,110 +29,7 @@
 #include <QVBoxLayout>
 #include <utility>
 
-namespace {
-
-// A page of a page control with a grid the builders below fill.
-QWidget* NewPage(QTabWidget* pages, const char* name, const char* caption)
-{
-    auto* page = new QWidget;
-    page->setObjectName(QString::fromLatin1(name));
-    new QGridLayout(page);
-    pages->addTab(page, QString::fromLatin1(caption));
-    return page;
-}
-
-QGridLayout* Grid(QWidget* page)
-{
-    if (auto* grid = qobject_cast<QGridLayout*>(page->layout()))
-        return grid;
-    return new QGridLayout(page);
-}
-
-// A named control in Page's grid at (Row, Column), spanning Span columns.
-template <class W> W* Put(QWidget* page, int row, int column, const char* name, const QString& text = QString(),
-    int span = 1)
-{
-    auto* w = new W(page);
-    w->setObjectName(QString::fromLatin1(name));
-    if constexpr (std::is_base_of_v<QLabel, W> || std::is_base_of_v<QAbstractButton, W>)
-        w->setText(text);
-    else if constexpr (std::is_base_of_v<QGroupBox, W>)
-        w->setTitle(text);
-    Grid(page)->addWidget(w, row, column, 1, span);
-    return w;
-}
-
-// A caption and a control in one row.
-template <class W> W* Row(QWidget* page, int row, int column, const char* caption, const char* name)
-{
-    Grid(page)->addWidget(new QLabel(QString::fromLatin1(caption), page), row, column);
-    return Put<W>(page, row, column + 1, name);
-}
-
-// A group box of radio buttons named Name_0, Name_1, ... (chosen by
-// position: the group's "currentIndex").
-QGroupBox* RadioGroup(QWidget* page, int row, int column, const char* name, const char* title,
-    std::initializer_list<const char*> items, int span = 1)
-{
-    auto* group = Put<QGroupBox>(page, row, column, name, QString::fromLatin1(title), span);
-    auto* layout = new QVBoxLayout(group);
-    int n = 0;
-    for (const char* item : items) {
-        auto* button = new QRadioButton(QString::fromLatin1(item), group);
-        button->setObjectName(QString::fromLatin1(name) + '_' + QString::number(n++));
-        layout->addWidget(button);
-    }
-    return group;
-}
-
-QComboBox* Combo(QWidget* page, int row, int column, const char* caption, const char* name, const QStringList& items,
-    bool editable = false)
-{
-    auto* box = Row<QComboBox>(page, row, column, caption, name);
-    box->addItems(items);
-    box->setEditable(editable);
-    return box;
-}
-
-// A status picture (a small lamp) with a caption.
-void Lamp(QWidget* page, int row, int column, const char* caption, const char* name)
-{
-    Grid(page)->addWidget(new QLabel(QString::fromLatin1(caption), page), row, column);
-    Put<TStatusIndicator>(page, row, column + 1, name)->setFixedSize(24, 24);
-}
-
-// An OK / failed / disabled picture group: three lamps of which the fills
-// show one.
-void AlarmPictures(QWidget* page, int row, const char* caption, const char* ok, const char* failed,
-    const char* disabled)
-{
-    Grid(page)->addWidget(new QLabel(QString::fromLatin1(caption), page), row, 0);
-    auto* okLamp = Put<TStatusIndicator>(page, row, 1, ok);
-    okLamp->SetStatus(siGreen);
-    auto* failedLamp = Put<TStatusIndicator>(page, row, 2, failed);
-    failedLamp->SetStatus(siRed);
-    if (disabled)
-        Put<TStatusIndicator>(page, row, 3, disabled)->SetStatus(siGray);
-}
-
-// Hides every control of a row of Page's grid.
-void HideRow(QWidget* page, int row)
-{
-    QGridLayout* grid = Grid(page);
-    for (int column = 0; column < grid->columnCount(); ++column)
-        if (QLayoutItem* item = grid->itemAtPosition(row, column); item && item->widget())
-            item->widget()->hide();
-}
-
-QStringList Numbers(std::initializer_list<int> values)
-{
-    QStringList texts;
-    for (int v : values)
-        texts << QString::number(v);
-    return texts;
-}
-
-} // namespace
+using namespace DLiteLayout;
 
 TDunmoreLite_Form::TDunmoreLite_Form(TDLite& unit, TUnit_Window_Host host, QWidget* parent)
     : TUnit_Window_Frame(unit, std::move(host), parent), m_unit(&unit)
@@ -206,7 +106,8 @@ void TDunmoreLite_Form::BuildPanels()
     MCU_Panel = MakePanel(TPanelId::Mcu, "MCU_Panel", "pgcSysSetup", "tshSysStatus", area);
     Audio_Codec_Panel = MakePanel(TPanelId::Audio, "Audio_Codec_Panel", "pgcAudioSetup", "tshAudioStatus", area);
     IP_Panel = MakePanel(TPanelId::IP, "IP_Panel", "pgcIPSetup", "tshIPStatus", area);
-    Aux_Panel = MakePanel(TPanelId::Aux, "Aux_Panel", "pgcAuxSetup", "tshAuxData", area);
+    AuxPage = new TDLite_Aux_Page(PagesHost());
+    Aux_Panel = MakePanel(TPanelId::Aux, "Aux_Panel", "pgcAuxSetup", "tshAuxData", area, AuxPage);
     pgcSysSetup = PageControl(TPanelId::Mcu);
     pgcAudioSetup = PageControl(TPanelId::Audio);
     pgcIPSetup = PageControl(TPanelId::IP);
@@ -594,107 +495,26 @@ void TDunmoreLite_Form::BuildAudioPages()
 
 void TDunmoreLite_Form::BuildAuxPages()
 {
-    QWidget* data = StatusPage(TPanelId::Aux);
-    delete data->layout();
-    new QGridLayout(data);
-    // The single aux and user data boxes and the transport choice are not
-    // offered: the aux data choice below sets both.
-    Put<QCheckBox>(data, 0, 0, "ckxAuxDataEnable", QStringLiteral("Aux data enabled"))->hide();
-    Put<QCheckBox>(data, 1, 0, "ckxUserDataEnable", QStringLiteral("User data enabled"))->hide();
-    RadioGroup(data, 2, 0, "rgpAuxDataTransportMode", "Transport", { "Aux Data via IP", "Aux Data via DSP" })->hide();
-    RadioGroup(data, 0, 1, "rgpAuxDataEnables", "Aux Data", { "Off", "IP Aux Data", "Embedded Aux Data" });
-    Grid(data)->addWidget(Control("rgpAuxDataEnables"), 0, 1, 3, 1);
-    auto* baud = Combo(data, 3, 0, "Baud rate", "rgpAuxDataBaudIP", {});
-    for (const char* rate : DLiteBaud::Rates)
-        baud->addItem(QString::fromLatin1(rate));
-    Grid(data)->setRowStretch(4, 1);
-    Grid(data)->setColumnStretch(2, 1);
+    AddPage(TPanelId::Aux, AuxPage->Relays, QStringLiteral("Relays"));
+    AddPage(TPanelId::Aux, AuxPage->OptoRemote, QStringLiteral("Opto/Remote"));
+}
 
-    QWidget* relays = NewPage(pgcAuxSetup, "tshRelays", "Relays");
-    // The relay mode is set on the Opto/Remote page.
-    RadioGroup(relays, 0, 0, "rgpRelayMode", "Relay mode", { "Local", "Remote" }, 2)->hide();
-    // An empty first item: no alarm drives the relay.
-    QStringList alarmNames { QString() };
-    for (int row = 0; row < TDLite::AlarmTypeCount; ++row)
-        alarmNames << QString::fromLatin1(TDLite::AlarmTypeRow(row).Name);
-    for (int n = 1; n <= 7; ++n) {
-        Put<QLabel>(relays, n, 0, QByteArray("lblRelayDescr" + QByteArray::number(n)).constData(),
-            n == 7 ? QStringLiteral("Switchover unit") : QStringLiteral("Relay %1 alarm").arg(n));
-        // Relays 1 to 4 follow the remote unit in remote relay mode: the
-        // alarm list gives way to a note.
-        auto* cell = Put<QWidget>(relays, n, 1, QByteArray("pnlRelayAlarm" + QByteArray::number(n)).constData());
-        auto* cellRow = new QHBoxLayout(cell);
-        cellRow->setContentsMargins(0, 0, 0, 0);
-        auto* alarm = new QComboBox(cell);
-        alarm->setObjectName(QStringLiteral("Alarm_%1_ComboBox").arg(n));
-        alarm->addItems(alarmNames);
-        cellRow->addWidget(alarm);
-        if (n <= 4) {
-            auto* remote = new QLabel(QStringLiteral("Set by remote unit"), cell);
-            remote->setObjectName(QStringLiteral("labSetbyRemoteRelay%1").arg(n));
-            remote->hide();
-            cellRow->addWidget(remote);
-        }
-        // The relay's state as the unit reports it (open until a status says).
-        auto* state = Put<TStatusIndicator>(relays, n, 2, QByteArray("imgRelayStatus" + QByteArray::number(n)).constData());
-        state->setFixedSize(18, 18);
-        state->SetStatus(siGray);
-    }
-    Grid(relays)->setRowStretch(8, 1);
-    Grid(relays)->setColumnStretch(3, 1);
+TDLite_Pages_Host TDunmoreLite_Form::PagesHost()
+{
+    TDLite_Pages_Host host;
+    host.Unit = [this]() -> TDLite* { return m_unit; };
+    host.ReadOnly = [this] { return ReadOnlyNow(); };
+    host.SweepReadOnly = [this] { SweepReadOnly(); };
+    host.Box = [this](QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons) {
+        return ShowBox(icon, text, buttons);
+    };
+    return host;
+}
 
-    QWidget* opto = NewPage(pgcAuxSetup, "tshOptoRemote", "Opto/Remote");
-    RadioGroup(opto, 0, 0, "rgpAuxRemoteControlEnables", "Remote Control",
-        { "Off", "IP Remote Control", "Embedded Remote Control" });
-    RadioGroup(opto, 0, 1, "rgpRemoteControlMode", "Remote Relay Control",
-        { "Opto input sets remote relay", "CMS/NMS control sets remote relay" });
-    RadioGroup(opto, 0, 2, "rgpContactClosures", "Contact closures", { "Active High", "Active Low" });
-    // The optos as the unit reports them, while they set the remote relays.
-    auto* optos = Put<QGroupBox>(opto, 1, 0, "gpxOptoStatus", QStringLiteral("Opto Status"), 2);
-    auto* optoGrid = new QGridLayout(optos);
-    for (int n = 1; n <= 4; ++n) {
-        optoGrid->addWidget(new QLabel(QStringLiteral("Opto %1").arg(n), optos), n - 1, 0);
-        auto* led = new TKWLed(optos);
-        led->setObjectName(QStringLiteral("ledOpto%1").arg(n));
-        led->setFixedSize(18, 18);
-        led->SetLedColor(QColor(0, 220, 0));
-        led->SetLedOffColor(QColor(0, 70, 0));
-        optoGrid->addWidget(led, n - 1, 1);
-    }
-    // What the first two optos mean while the backup unit switchover is on.
-    auto* switchoverOutput = new QLabel(optos);
-    switchoverOutput->setObjectName(QStringLiteral("lblOptoSwitchoverOutput"));
-    switchoverOutput->hide();
-    optoGrid->addWidget(switchoverOutput, 0, 2);
-    auto* switchoverMode = new QLabel(optos);
-    switchoverMode->setObjectName(QStringLiteral("lblOptoSwitchoverMode"));
-    switchoverMode->hide();
-    optoGrid->addWidget(switchoverMode, 1, 2);
-    optoGrid->setColumnStretch(3, 1);
-    // The key of the opto lamps.
-    auto* key = Put<QWidget>(opto, 1, 2, "pnlLabelsOptKey");
-    auto* keyGrid = new QGridLayout(key);
-    for (int n = 0; n < 2; ++n) {
-        auto* led = new TKWLed(key);
-        led->setFixedSize(14, 14);
-        led->SetLedColor(QColor(0, 220, 0));
-        led->SetLedOffColor(QColor(0, 70, 0));
-        led->SetTallyState(n == 0 ? tsOn : tsOff);
-        keyGrid->addWidget(led, n, 0);
-        keyGrid->addWidget(new QLabel(n == 0 ? QStringLiteral("Contact closed") : QStringLiteral("Contact open"), key),
-            n, 1);
-    }
-    keyGrid->setRowStretch(2, 1);
-    // The remote relays as this program sets them.
-    auto* control = Put<QGroupBox>(opto, 1, 0, "gpxGUIRelayControl", QStringLiteral("Remote Relay Control"), 2);
-    auto* controlGrid = new QGridLayout(control);
-    for (int n = 1; n <= 4; ++n) {
-        auto* box = new QCheckBox(QStringLiteral("Relay %1").arg(n), control);
-        box->setObjectName(QStringLiteral("ckxRelayOp%1").arg(n));
-        controlGrid->addWidget(box, (n - 1) / 2, (n - 1) % 2);
-    }
-    control->hide();
-    Grid(opto)->setRowStretch(2, 1);
+void TDunmoreLite_Form::FillPanel(int slot)
+{
+    if (slot == TDLite::AuxSlot)
+        AuxPage->FillPanel();
 }
 
 // ---- Binding, opening and closing ---------------------------------------------------------------

@@ -28,6 +28,8 @@ class QPushButton;
 class QSpinBox;
 class QTabWidget;
 class TSipStatusIndicator;
+class TDLite_Aux_Page;
+struct TDLite_Pages_Host;
 
 class TDunmoreLite_Form : public TUnit_Window_Frame, public IDLite_View {
     Q_OBJECT
@@ -74,6 +76,8 @@ public:
     QPushButton* btnResetStats = nullptr;
     QPushButton* Manual_PM_Update_Button = nullptr;
     TSipStatusIndicator* ssiSipStatusR1 = nullptr;
+    // The record pages of the panels.
+    TDLite_Aux_Page* AuxPage = nullptr;
     // The front-panel tile of the unit shown (null while none).
     DunmoreLite::TRenderImage* Tile() const { return m_tile; }
 
@@ -101,7 +105,7 @@ public:
     void CreateFrontPanelTile() override;
     void FreeFrontPanelTile() override;
     void SelectTile(int slot) override;
-    void AuxPanelFilled(const TDLite_Aux_Configuration& aux) override;
+    void FillPanel(int slot) override;
     void SetPacketSizes(const QStringList& sizes) override;
     bool ShowSipLine(int line, int state, const QString& hint, bool listEnabled) override;
     void ShowError(const QString& text) override;
@@ -132,10 +136,6 @@ public:
     // The bandwidth list of an algorithm (1-4) and mono or stereo; the
     // index chosen before is kept.
     void FillBandwidthList(int algorithm, bool mono);
-    // The aux baud buttons the aux record allows.
-    void UpdateAuxBaudChoices(const TDLite_Aux_Configuration& aux);
-    // The relay page for the aux record's relay mode.
-    void ShowRelayMode(const TDLite_Aux_Configuration& aux);
     // The SIP lamp's pop-up: "&Dial" and "&Hang up" as the call allows.
     void PrepareSipMenu();
     QMenu* mnuSipDial = nullptr;
@@ -209,7 +209,6 @@ private:
     void ConnectSystemEdits();
     void ConnectIPEdits();
     void ConnectAudioEdits();
-    void ConnectAuxEdits();
     void ConnectSipEdits();
     void ConnectStatisticsActions();
     void ConnectFirmwareHandlers();
@@ -229,14 +228,14 @@ private:
     // Sets a control with the loading flag raised (its handler changes nothing).
     void WhileLoading(const std::function<void()>& change);
     bool m_qosGuard = false;
-    // The relay captions as laid out, one a line.
-    QByteArray m_relayCaptions;
     void BuildPanels();
     void BuildSystemPages();
     void BuildIPPages();
     void BuildAudioPages();
     void BuildAuxPages();
     bool ReadOnlyNow() const;
+    // What the record pages ask of the window.
+    TDLite_Pages_Host PagesHost();
     // A control by name for the fills' settings.
     QWidget* NamedControl(const QByteArray& name);
 

@@ -64,6 +64,17 @@ public:
     bool SetIPCardConfiguration(const TDLite_IP_Configuration& record);
     bool SetAudioConfiguration(const TDLite_Audio_Configuration& record);
     bool SetAuxConfiguration(const TDLite_Aux_Configuration& record);
+    // One edit of a pending record: copied, changed and stored back under
+    // the writers' rules (false: no record yet, or refused). The readers by
+    // record type. The window's record pages edit and read through these.
+    bool EditRecord(const std::function<void(TDLite_MCU_Configuration&)>& change);
+    bool EditRecord(const std::function<void(TDLite_IP_Configuration&)>& change);
+    bool EditRecord(const std::function<void(TDLite_Audio_Configuration&)>& change);
+    bool EditRecord(const std::function<void(TDLite_Aux_Configuration&)>& change);
+    bool RecordOf(TDLite_MCU_Configuration& record) const { return GetMcuConfiguration(record); }
+    bool RecordOf(TDLite_IP_Configuration& record) const { return GetIPCardConfiguration(record); }
+    bool RecordOf(TDLite_Audio_Configuration& record) const { return GetAudioConfiguration(record); }
+    bool RecordOf(TDLite_Aux_Configuration& record) const { return GetAuxConfiguration(record); }
 
     // Decoders of a configuration reply's record (false: not for this
     // slot, or short; nothing changed) and builders of a write.
@@ -550,10 +561,26 @@ public:
     void CreateFrontPanelTile();
     // What each fill shows (no window needed). The aux panel's is empty
     // while the aux or the audio record is missing.
+    // What the aux panel shows and offers, for its rows' rules. The aux
+    // record as shown: without a feature word the unit works in remote
+    // relay mode without embedded control (the pending record keeps what
+    // the unit sent).
+    TDLite_Aux_Configuration AuxAsShown(const TDLite_Aux_Configuration& aux) const;
+    // The aux data choice takes input with feature bit 0 while no stream is
+    // reported on; its embedded item while the audio record's algorithm is
+    // no linear one.
+    bool AuxDataChoiceOffered() const;
+    bool EmbeddedAuxDataOffered() const;
+    // The remote-control choice takes input with a feature word while no
+    // stream is reported on; its embedded item with feature bit 0 too.
+    bool RemoteControlChoiceOffered() const;
+    bool EmbeddedRemoteControlOffered() const;
+    // The relay alarm list's item of an alarm code: an empty item, then the
+    // alarm types in order; an unknown code is the empty item.
+    static int RelayAlarmItem(int code);
     TUnitControlSettings McuPanelSettings() const;
     TUnitControlSettings IPPanelSettings();
     TUnitControlSettings AudioPanelSettings() const;
-    TUnitControlSettings AuxPanelSettings() const;
     TUnitControlSettings PortRangeSettings() const;
     // Routes 2 to 8 and their captions shown or hidden (hidden while
     // multicast transmit is ticked).

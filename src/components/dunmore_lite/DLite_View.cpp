@@ -680,51 +680,42 @@ void TDLite::FillAudioPanel()
     });
 }
 
-TUnitControlSettings TDLite::AuxPanelSettings() const
+TDLite_Aux_Configuration TDLite::AuxAsShown(const TDLite_Aux_Configuration& aux) const
 {
-    TUnitControlSettings s;
-    const TDLite_Aux_Configuration* aux = AuxConfiguration();
-    const TDLite_Audio_Configuration* audio = GetAudioCardRecord();
-    if (!aux || !audio)
-        return s;
-    s.Checked("ckxAuxDataEnable", aux->AuxDataEnabled);
-    s.Index("rgpAuxDataTransportMode", aux->AuxViaDsp ? 1 : 0);
-    s.Index("rgpAuxDataEnables", !aux->AuxDataEnabled ? 0 : (aux->AuxViaDsp ? 2 : 1));
-    const bool streamsOff = !ReportedStreamEnables[0] && !ReportedStreamEnables[1];
-    const bool enablesOn = FeatureBit(0) && streamsOff;
-    s.Enabled("rgpAuxDataEnables", enablesOn);
-    if (enablesOn)
-        s.Enabled("rgpAuxDataEnables_2", audio->Algorithm != 3 && audio->Algorithm != 4);
-
-    s.Checked("ckxUserDataEnable", aux->UserDataEnabled);
-    s.Index("rgpRelayMode", aux->RelayModeRemote ? 1 : 0);
-    // Without a feature word the unit works in remote relay mode without
-    // embedded control: the window shows that; the pending record keeps
-    // what the unit sent.
-    const bool remote = FeatureWordMissing() ? true : aux->RelayModeRemote;
-    const bool embedded = FeatureWordMissing() ? false : aux->EmbeddedRemoteControl;
-    s.Index("rgpAuxRemoteControlEnables", !remote ? 0 : (embedded ? 2 : 1));
-    const bool remoteEnablesOn = FeatureWordReceived && streamsOff;
-    s.Enabled("rgpAuxRemoteControlEnables", remoteEnablesOn);
-    s.Enabled("rgpAuxRemoteControlEnables_2", remoteEnablesOn && FeatureBit(0));
-    s.Index("rgpRemoteControlMode", aux->RemoteControlByNms);
-    s.Index("rgpContactClosures", aux->OptoActiveLow ? 1 : 0);
-
-    s.Index("rgpAuxDataBaudIP", BaudCodeToIndex(aux->BaudCode));
-    for (int n = 0; n < 4; ++n)
-        s.Checked(("ckxRelayOp" + QByteArray::number(n + 1)).constData(), ((aux->RelayOutputs >> n) & 1) != 0);
-    if (const TDLite_MCU_Configuration* mcu = McuConfiguration()) {
-        for (int n = 0; n < 7; ++n) {
-            // The lists hold an empty item, then the alarm types in order;
-            // an unknown code shows the first (empty) item.
-            int index = 0;
-            for (int row = 0; row < AlarmTypeCount; ++row)
-                if (AlarmTypeRow(row).Code == mcu->RelayAlarmCodes[size_t(n)])
-                    index = row + 1;
-            s.Index(("Alarm_" + QByteArray::number(n + 1) + "_ComboBox").constData(), index);
-        }
+    TDLite_Aux_Configuration shown = aux;
+    if (FeatureWordMissing()) {
+        shown.RelayModeRemote = true;
+        shown.EmbeddedRemoteControl = false;
     }
-    return s;
+    return shown;
+}
+
+namespace {
+bool StreamsReportedOff(const TDLite& unit)
+{
+    return !unit.ReportedStreamEnables[0] && !unit.ReportedStreamEnables[1];
+}
+} // namespace
+
+bool TDLite::AuxDataChoiceOffered() const { return FeatureBit(0) && StreamsReportedOff(*this); }
+
+bool TDLite::EmbeddedAuxDataOffered() const
+{
+    const TDLite_Audio_Configuration* audio = GetAudioCardRecord();
+    return audio && audio->Algorithm != 3 && audio->Algorithm != 4;
+}
+
+bool TDLite::RemoteControlChoiceOffered() const { return FeatureWordReceived && StreamsReportedOff(*this); }
+
+bool TDLite::EmbeddedRemoteControlOffered() const { return RemoteControlChoiceOffered() && FeatureBit(0); }
+
+int TDLite::RelayAlarmItem(int code)
+{
+    int item = 0;
+    for (int row = 0; row < AlarmTypeCount; ++row)
+        if (AlarmTypeRow(row).Code == code)
+            item = row + 1;
+    return item;
 }
 
 void TDLite::FillAuxPanel()
@@ -740,17 +731,7 @@ void TDLite::FillAuxPanel()
         step = "focus";
         window->FocusWindow();
         step = "aux data, relays and remote control";
-        window->ApplyControlSettings(AuxPanelSettings());
-        step = "baud choices and relay display";
-        if (const TDLite_Aux_Configuration* aux = AuxConfiguration()) {
-            // Shown as the fill shows it: remote relays without a feature word.
-            TDLite_Aux_Configuration shown = *aux;
-            if (FeatureWordMissing()) {
-                shown.RelayModeRemote = true;
-                shown.EmbeddedRemoteControl = false;
-            }
-            window->AuxPanelFilled(shown);
-        }
+        window->FillPanel(AuxSlot);
     });
 }
 

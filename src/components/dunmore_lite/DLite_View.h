@@ -11,7 +11,6 @@
 #include <QStringList>
 
 class TDLite;
-struct TDLite_Aux_Configuration;
 
 class IDLite_View : public virtual IUnit_View {
 public:
@@ -45,9 +44,9 @@ public:
     virtual void CreateFrontPanelTile() { }
     virtual void FreeFrontPanelTile() { }
     virtual void SelectTile(int /*slot*/) { }
-    // The aux panel was filled from Aux: the window sets its baud choices
-    // and its relay display by it.
-    virtual void AuxPanelFilled(const TDLite_Aux_Configuration& /*aux*/) { }
+    // Writes the card panel of Slot from the unit's pending records (the
+    // unit's fill runs it under the loading flag).
+    virtual void FillPanel(int /*slot*/) { }
     // The packet sizes route 1 offers.
     virtual void SetPacketSizes(const QStringList& /*sizes*/) { }
     // A SIP line's lamp (state as TSipStatusIndication) and its hint, and
