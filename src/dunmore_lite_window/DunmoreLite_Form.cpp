@@ -1,5 +1,6 @@
 #include "dunmore_lite_window/DunmoreLite_Form.h"
 
+#include "dunmore_lite_window/DLite_Audio_Pages.h"
 #include "dunmore_lite_window/DLite_Aux_Pages.h"
 #include "dunmore_lite_window/DLite_Layout.h"
 
@@ -104,7 +105,9 @@ void TDunmoreLite_Form::BuildPanels()
 {
     const QRect area(PanelLeft, PanelTop, PanelWidth, PanelHeight);
     MCU_Panel = MakePanel(TPanelId::Mcu, "MCU_Panel", "pgcSysSetup", "tshSysStatus", area);
-    Audio_Codec_Panel = MakePanel(TPanelId::Audio, "Audio_Codec_Panel", "pgcAudioSetup", "tshAudioStatus", area);
+    AudioPage = new TDLite_Audio_Page(PagesHost());
+    Audio_Codec_Panel
+        = MakePanel(TPanelId::Audio, "Audio_Codec_Panel", "pgcAudioSetup", "tshAudioStatus", area, AudioPage);
     IP_Panel = MakePanel(TPanelId::IP, "IP_Panel", "pgcIPSetup", "tshIPStatus", area);
     AuxPage = new TDLite_Aux_Page(PagesHost());
     Aux_Panel = MakePanel(TPanelId::Aux, "Aux_Panel", "pgcAuxSetup", "tshAuxData", area, AuxPage);
@@ -406,91 +409,9 @@ void TDunmoreLite_Form::BuildIPPages()
 
 void TDunmoreLite_Form::BuildAudioPages()
 {
-    QWidget* status = StatusPage(TPanelId::Audio);
-    delete status->layout();
-    new QGridLayout(status);
-    Put<QLabel>(status, 0, 0, "Codec_Type_Label", QStringLiteral("Codec Type : "), 3);
-    AlarmPictures(status, 1, "Left input", "Ch1_OK_Image", "Ch1_FAILED_Image", "imgAudAlarmLeftInputDisable");
-    AlarmPictures(status, 2, "Right input", "Ch2_OK_Image", "Ch2_FAILED_Image", "imgAudAlarmRightInputDisable");
-    AlarmPictures(status, 3, "Left output", "imgAudioAlarmLeftOPOK", "imgAudioAlarmLeftOPFail",
-        "imgAudAlarmLeftOutputDisable");
-    AlarmPictures(status, 4, "Right output", "imgAudioAlarmRightOPOK", "imgAudioAlarmRightOPFail",
-        "imgAudAlarmRightOutputDisable");
-    AlarmPictures(status, 5, "Auto sync", "AutoSync_OK_Image", "AutoSync_FAILED_Image", nullptr);
-    auto* digital = Put<QWidget>(status, 6, 0, "panDigitalAlarms", QString(), 4);
-    digital->setLayout(new QGridLayout);
-    AlarmPictures(digital, 0, "Digital input", "LOD_OK_Image", "LOD_FAILED_Image", "LOD_Disabled_Image");
-    AlarmPictures(digital, 1, "Reference", "ImgDigRefOK", "imgDigRefFail", "imgDigRefDisabled");
-    Put<QLabel>(status, 7, 0, "labAudioLoopbackOn", QStringLiteral("Audio loopback on"))->hide();
-    auto* switchover = Put<QGroupBox>(status, 1, 5, "gbxBackupUnitSwitchoverStatus",
-        QStringLiteral("Backup Unit Switchover Status"));
-    switchover->setLayout(new QGridLayout);
-    Put<QLabel>(switchover, 0, 0, "lblSwitchoverOutput", QString());
-    Put<QLabel>(switchover, 1, 0, "lblSwitchoverMode", QString());
-    switchover->hide();
-    Grid(status)->setRowStretch(8, 1);
-    Grid(status)->setColumnStretch(6, 1);
-
-    QWidget* profile = NewPage(pgcAudioSetup, "tshAudioProfile", "Audio Profile");
-    Combo(profile, 0, 0, "Algorithm", "Algorithm_ComboBox", {});
-    Combo(profile, 1, 0, "Bandwidth", "Bandwidth_ComboBox",
-        { QStringLiteral("7.5 kHz"), QStringLiteral("10 kHz"), QStringLiteral("15 kHz"), QStringLiteral("20 kHz"),
-            QStringLiteral("22 kHz") });
-    Put<QRadioButton>(profile, 2, 0, "rbtMono", QStringLiteral("Mono"));
-    Put<QRadioButton>(profile, 2, 1, "rbtStereo", QStringLiteral("Stereo"));
-    auto* reduced = Put<QWidget>(profile, 3, 0, "pnlEnableReducedBandwidth", QString(), 2);
-    reduced->setLayout(new QGridLayout);
-    Put<QCheckBox>(reduced, 0, 0, "chkEnableReducedBandwidth", QStringLiteral("Reduced bandwidth"));
-    Put<QComboBox>(reduced, 0, 1, "cmbReducedBandwidthMode")
-        ->addItems({ QStringLiteral("Normal"), QStringLiteral("Advanced (Extra Reduction)") });
-    const QString reducedNote = QStringLiteral("(IP bandwidth will be reduced if silence is detected)");
-    Put<QLabel>(reduced, 1, 0, "lblReducedBandwidth", reducedNote, 2)->hide();
-    Put<QWidget>(profile, 4, 0, "pnlBandwidthFlexing");
-
-    QWidget* config = NewPage(pgcAudioSetup, "tshAudioConfig", "Audio Config");
-    auto* fs = Put<QGroupBox>(config, 0, 0, "Digitial_Fso_GroupBox", QStringLiteral("Digital output rate"));
-    auto* fsLayout = new QVBoxLayout(fs);
-    for (const auto& [name, caption] : { std::pair { "Digital_FS_32Khz_RadioButton", "32 kHz" },
-             std::pair { "Digital_FS_44p1Khz_RadioButton", "44.1 kHz" }, std::pair { "Digital_FS_48Khz_RadioButton", "48 kHz" },
-             std::pair { "Digital_FS_Ref_RadioButton", "Reference" } }) {
-        auto* button = new QRadioButton(QString::fromLatin1(caption), fs);
-        button->setObjectName(QString::fromLatin1(name));
-        // Four choices that may all be clear: not exclusive.
-        button->setAutoExclusive(false);
-        fsLayout->addWidget(button);
-    }
-    RadioGroup(config, 0, 1, "rgpIOImpedance", "IO Impedance", { "10 k / 50 R", "600 R / 600 R" });
-    auto* alarms = Put<QWidget>(config, 1, 0, "panDigitalAlarmsConfig", QString(), 2);
-    alarms->setLayout(new QGridLayout);
-    Put<QCheckBox>(alarms, 0, 0, "ckxDigitalInputLoss", QStringLiteral("Loss of digital input alarm"));
-    Put<QCheckBox>(alarms, 0, 1, "ckxLossOfRefInputAlarm", QStringLiteral("Loss of reference alarm"));
-    QStringList thresholds;
-    for (const char* level : AudioThresholdTexts())
-        thresholds << QString::fromLatin1(level);
-    int row = 2;
-    for (const auto& [box, list, caption] : { std::tuple { "ckxAudioActivityLeft", "cbxAudioActivityLeft", "Left input" },
-             std::tuple { "ckxAudioActivityRight", "cbxAudioActivityRight", "Right input" },
-             std::tuple { "ckxAudioActivityLeftOp", "cbxAudioActivityOpLeft", "Left output" },
-             std::tuple { "ckxAudioActivityRightOp", "cbxAudioActivityOpRight", "Right output" } }) {
-        Put<QCheckBox>(config, row, 0, box, QString::fromLatin1(caption));
-        Put<QComboBox>(config, row, 1, list)->addItems(thresholds);
-        ++row;
-    }
-    // Beside the silence detections that drive it.
-    Put<QLabel>(config, 2, 2, "lblReducedBandwidth2", reducedNote)->hide();
-    auto* oldTimeout = Put<QWidget>(config, row, 0, "pnlOldSilenceDetectTimeout", QString(), 2);
-    oldTimeout->setLayout(new QGridLayout);
-    Row<QSpinBox>(oldTimeout, 0, 0, "Silence time-out (s)", "jseSilenceDetectTime")->setRange(4, 240);
-    auto* newTimeout = Put<QWidget>(config, row + 1, 0, "pnlExtendedSilenceDetectTimeout", QString(), 2);
-    newTimeout->setLayout(new QGridLayout);
-    Row<QLineEdit>(newTimeout, 0, 0, "Silence time-out", "edtExtendedSilenceDetectTimeout");
-    auto* switchoverBox = Put<QGroupBox>(config, 0, 2, "gpxSwitchover", QStringLiteral("Switchover"));
-    switchoverBox->setLayout(new QGridLayout);
-    Put<QCheckBox>(switchoverBox, 0, 0, "ckxSwitchoverEnabled", QStringLiteral("Enabled"));
-    Row<QSpinBox>(switchoverBox, 1, 0, "Seconds", "jseSwitchoverSecs")->setRange(5, 30);
-
-    QWidget* test = NewPage(pgcAudioSetup, "tshAudioTest", "Test");
-    Put<QCheckBox>(test, 0, 0, "cbxAudioLoopBack", QStringLiteral("Audio loopback"));
+    AddPage(TPanelId::Audio, AudioPage->Profile, QStringLiteral("Audio Profile"));
+    AddPage(TPanelId::Audio, AudioPage->Config, QStringLiteral("Audio Config"));
+    AddPage(TPanelId::Audio, AudioPage->Test, QStringLiteral("Test"));
 }
 
 void TDunmoreLite_Form::BuildAuxPages()
@@ -515,6 +436,8 @@ void TDunmoreLite_Form::FillPanel(int slot)
 {
     if (slot == TDLite::AuxSlot)
         AuxPage->FillPanel();
+    else if (slot == TDLite::AudioSlot)
+        AudioPage->FillPanel();
 }
 
 // ---- Binding, opening and closing ---------------------------------------------------------------
@@ -665,7 +588,7 @@ void TDunmoreLite_Form::PageChanged(QTabWidget* pages)
     const bool extended = m_unit->HasExtendedPacketSizes();
     if (pages == pgcAudioSetup && pages->tabText(pages->currentIndex()) == QLatin1String("Audio Profile")
         && m_unit->HasFixedLinearAlgorithm())
-        FixLinearAlgorithm();
+        AudioPage->FixLinearAlgorithm();
     s.Visible("lblReseqActivityCount", extended);
     s.Visible("Resequencing_Activity_Count_Label", extended);
     s.Text("lblSequenceErrors", extended ? QStringLiteral("Dropped Packet Count :") : QStringLiteral("Sequence Errors :"));
@@ -762,6 +685,7 @@ void TDunmoreLite_Form::ShowUnitStatus()
     if (!m_unit)
         return;
     ApplyControlSettings(m_unit->StatusLampSettings());
+    AudioPage->ShowAlarmPictures();
     if (m_tile) {
         m_tile->SetCardStatus(m_unit->CardStatus);
         m_tile->SetAudioAlarm(m_unit->AudioSeverity);

@@ -29,6 +29,7 @@ class QSpinBox;
 class QTabWidget;
 class TSipStatusIndicator;
 class TDLite_Aux_Page;
+class TDLite_Audio_Page;
 struct TDLite_Pages_Host;
 
 class TDunmoreLite_Form : public TUnit_Window_Frame, public IDLite_View {
@@ -78,6 +79,7 @@ public:
     TSipStatusIndicator* ssiSipStatusR1 = nullptr;
     // The record pages of the panels.
     TDLite_Aux_Page* AuxPage = nullptr;
+    TDLite_Audio_Page* AudioPage = nullptr;
     // The front-panel tile of the unit shown (null while none).
     DunmoreLite::TRenderImage* Tile() const { return m_tile; }
 
@@ -133,9 +135,6 @@ public:
 
     // ---- Editing (DunmoreLite_Edit.cpp): each control writes one field of
     // the unit's pending record of its section.
-    // The bandwidth list of an algorithm (1-4) and mono or stereo; the
-    // index chosen before is kept.
-    void FillBandwidthList(int algorithm, bool mono);
     // The SIP lamp's pop-up: "&Dial" and "&Hang up" as the call allows.
     void PrepareSipMenu();
     QMenu* mnuSipDial = nullptr;
@@ -208,16 +207,10 @@ private:
     void ConnectEditHandlers();
     void ConnectSystemEdits();
     void ConnectIPEdits();
-    void ConnectAudioEdits();
     void ConnectSipEdits();
     void ConnectStatisticsActions();
     void ConnectFirmwareHandlers();
     void IPModeChanged();
-    void AlgorithmChanged(int index);
-    void BandwidthChanged(int index);
-    void MonoStereoClicked(bool mono);
-    // "Audio Profile" of a unit fixed to linear 16-bit: chosen and locked.
-    void FixLinearAlgorithm();
     // One edit of a section's pending record: copied, changed, put back
     // (nothing while the unit is gone or the record has not arrived).
     bool EditMcu(const std::function<void(TDLite_MCU_Configuration&)>& change);

@@ -578,9 +578,26 @@ public:
     // The relay alarm list's item of an alarm code: an empty item, then the
     // alarm types in order; an unknown code is the empty item.
     static int RelayAlarmItem(int code);
+    // What the audio panel shows and offers. The algorithms the unit
+    // offers ("Enhanced qel-X 16 bit", ...; linear PCM with feature bit 2).
+    QStringList AlgorithmNames() const;
+    // The bandwidth list's item of the record's code (-1: none).
+    static int BandwidthItem(const TDLite_Audio_Configuration& audio);
+    // "Codec Type : ..." of the record's card type (empty: none known).
+    static QString CodecTypeText(const TDLite_Audio_Configuration& audio);
+    // A digital card (types 1 to 3), and the digital input and reference
+    // alarms, which only an encoder or duplex digital card raises.
+    static bool DigitalCard(const TDLite_Audio_Configuration& audio);
+    static bool DigitalAlarmsApply(const TDLite_Audio_Configuration& audio);
+    // The alarm pictures of the audio card: off (detection off), OK or
+    // failed (the status bit), and whether the "disabled" picture shows.
+    enum class TAlarmPicture { Off, Ok, Failed };
+    struct TAudioAlarmPictures {
+        TAlarmPicture LeftInput, RightInput, LeftOutput, RightOutput, AutoSync, DigitalInput, Reference;
+    };
+    TAudioAlarmPictures AudioAlarmPictures(const TDLite_Audio_Configuration& audio) const;
     TUnitControlSettings McuPanelSettings() const;
     TUnitControlSettings IPPanelSettings();
-    TUnitControlSettings AudioPanelSettings() const;
     TUnitControlSettings PortRangeSettings() const;
     // Routes 2 to 8 and their captions shown or hidden (hidden while
     // multicast transmit is ticked).
@@ -612,7 +629,6 @@ public:
 private:
     // Runs a fill under Configuration_Loading; Step names where it is.
     void RunFill(const char* record, const std::function<void(const char*& step)>& fill);
-    void AddAudioAlarmPictures(TUnitControlSettings& s, const TDLite_Audio_Configuration& audio) const;
 
 public:
     // ---- end of window, fill and lock-out

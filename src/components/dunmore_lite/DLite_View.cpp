@@ -505,113 +505,55 @@ void TDLite::FillIPPanel()
     });
 }
 
-TUnitControlSettings TDLite::AudioPanelSettings() const
+QStringList TDLite::AlgorithmNames() const
 {
-    TUnitControlSettings s;
     QStringList algorithms { QStringLiteral("Enhanced qel-X 16 bit"), QStringLiteral("Enhanced qel-X 24 bit") };
     if (SupportsLinearPcm())
         algorithms << QStringLiteral("Linear/PCM 16 bit") << QStringLiteral("Linear/PCM 24 bit");
-    s.Items("Algorithm_ComboBox", algorithms);
-    const TDLite_Audio_Configuration* audio = GetAudioCardRecord();
-    if (!audio)
-        return s;
-    s.Checked("ckxAudioActivityLeft", audio->SilenceDetectLeft);
-    s.Checked("ckxAudioActivityRight", audio->SilenceDetectRight);
-    s.Checked("ckxAudioActivityLeftOp", audio->ActivityLeftOutput);
-    s.Checked("ckxAudioActivityRightOp", audio->ActivityRightOutput);
-    s.Index("cbxAudioActivityLeft", audio->LeftInputThreshold);
-    s.Index("cbxAudioActivityRight", audio->RightInputThreshold);
-    s.Index("cbxAudioActivityOpLeft", audio->LeftOutputThreshold);
-    s.Index("cbxAudioActivityOpRight", audio->RightOutputThreshold);
+    return algorithms;
+}
 
-    AddAudioAlarmPictures(s, *audio);
-
-    s.Checked("rbtMono", audio->Stereo == 0);
-    s.Checked("rbtStereo", audio->Stereo != 0);
-    const int algorithm = audio->Algorithm >= 1 && audio->Algorithm <= algorithms.size() ? audio->Algorithm - 1 : -1;
-    s.Index("Algorithm_ComboBox", algorithm);
-    int bandwidth = -1;
-    switch (audio->BandwidthCode) {
+int TDLite::BandwidthItem(const TDLite_Audio_Configuration& audio)
+{
+    switch (audio.BandwidthCode) {
     case 0:
     case 1:
-    case 2: bandwidth = audio->BandwidthCode; break;
-    case 3: bandwidth = audio->Algorithm == 1 ? 3 : 0; break;
-    case 5: bandwidth = audio->Algorithm == 1 ? 4 : 1; break;
-    default: break;
+    case 2: return audio.BandwidthCode;
+    case 3: return audio.Algorithm == 1 ? 3 : 0;
+    case 5: return audio.Algorithm == 1 ? 4 : 1;
+    default: return -1;
     }
-    s.Index("Bandwidth_ComboBox", bandwidth);
-    static const char* const rates[] = { "Digital_FS_32Khz_RadioButton", "Digital_FS_44p1Khz_RadioButton",
-        "Digital_FS_48Khz_RadioButton", "Digital_FS_Ref_RadioButton" };
-    for (int n = 0; n < 4; ++n)
-        s.Checked(rates[n], audio->OutputSampleRate == n + 3);
+}
 
+QString TDLite::CodecTypeText(const TDLite_Audio_Configuration& audio)
+{
     static const char* const types[] = { "Codec Type : Digital Encoder ", "Codec Type : Digital Decoder",
         "Codec Type : Digital Duplex", "Codec Type : Analogue Encoder", "Codec Type : Analogue Decoder",
         "Codec Type : Analogue Duplex" };
-    if (audio->CardType >= 1 && audio->CardType <= 6)
-        s.Text("Codec_Type_Label", QString::fromLatin1(types[audio->CardType - 1]));
-    const bool digital = audio->CardType >= 1 && audio->CardType <= 3;
-    s.Visible("Digitial_Fso_GroupBox", digital);
-    s.Visible("panDigitalAlarms", digital);
-    s.Visible("panDigitalAlarmsConfig", digital);
-    s.Visible("rgpIOImpedance", !digital);
-
-    s.Visible("pnlEnableReducedBandwidth", SupportsReducedBandwidth() && SupportsBandwidthFlexing());
-    s.Visible("lblReducedBandwidth", audio->ReducedBandwidth);
-    s.Visible("lblReducedBandwidth2", audio->ReducedBandwidth);
-    s.Visible("pnlExtendedSilenceDetectTimeout", SupportsExtendedSilenceTimeout());
-    s.Visible("pnlOldSilenceDetectTimeout", !SupportsExtendedSilenceTimeout());
-    s.Visible("cmbReducedBandwidthMode", SupportsReducedBandwidthModeChoice());
-    s.Set("jseSilenceDetectTime", "value", audio->SilenceTimeout);
-    s.Text("edtExtendedSilenceDetectTimeout", SecondsToText(audio->SilenceTimeout));
-
-    const bool alarmsApply = audio->CardType == 1 || audio->CardType == 3;
-    if (alarmsApply) {
-        s.Checked("ckxDigitalInputLoss", audio->LossOfDigitalInputAlarm);
-        s.Checked("ckxLossOfRefInputAlarm", audio->LossOfReferenceAlarm);
-    } else {
-        s.Enabled("ckxDigitalInputLoss", false);
-        s.Enabled("ckxLossOfRefInputAlarm", false);
-    }
-    s.Checked("chkEnableReducedBandwidth", audio->ReducedBandwidth);
-    s.Index("cmbReducedBandwidthMode", audio->ReducedBandwidthMode ? 1 : 0);
-    s.Checked("cbxAudioLoopBack", audio->Loopback == 1);
-    s.Visible("labAudioLoopbackOn", audio->Loopback == 1);
-    s.Index("rgpIOImpedance", audio->IOImpedance);
-
-    s.Visible("gpxSwitchover", SupportsSwitchover());
-    s.Visible("pnlBandwidthFlexing", SupportsBandwidthFlexing());
-    if (SupportsSwitchover()) {
-        s.Checked("ckxSwitchoverEnabled", audio->SwitchoverEnabled);
-        s.Set("jseSwitchoverSecs", "value", int(audio->SwitchoverSeconds));
-    }
-    s.Visible("gbxBackupUnitSwitchoverStatus", audio->SwitchoverEnabled);
-    return s;
+    if (audio.CardType >= 1 && audio.CardType <= 6)
+        return QString::fromLatin1(types[audio.CardType - 1]);
+    return QString();
 }
 
-void TDLite::AddAudioAlarmPictures(TUnitControlSettings& s, const TDLite_Audio_Configuration& audio) const
+bool TDLite::DigitalCard(const TDLite_Audio_Configuration& audio) { return audio.CardType >= 1 && audio.CardType <= 3; }
+
+bool TDLite::DigitalAlarmsApply(const TDLite_Audio_Configuration& audio)
+{
+    return audio.CardType == 1 || audio.CardType == 3;
+}
+
+TDLite::TAudioAlarmPictures TDLite::AudioAlarmPictures(const TDLite_Audio_Configuration& audio) const
 {
     const quint8 a = CardStatusByte(AudioSlot, 4);
-    const auto bit = [a](int n) { return ((a >> n) & 1) != 0; };
-    // The alarm pictures: failed with the status bit, OK while detection is
-    // on, neither otherwise; a disabled picture while detection is off.
-    const auto pair = [&s](const char* ok, const char* failed, bool detection, bool alarm) {
-        s.Visible(failed, detection && alarm);
-        s.Visible(ok, detection && !alarm);
+    // Failed with the status bit, OK while detection is on, neither otherwise.
+    const auto picture = [a](bool detection, int bit) {
+        if (!detection)
+            return TAlarmPicture::Off;
+        return ((a >> bit) & 1) != 0 ? TAlarmPicture::Failed : TAlarmPicture::Ok;
     };
-    s.Visible("imgAudAlarmLeftInputDisable", !audio.SilenceDetectLeft);
-    s.Visible("imgAudAlarmRightInputDisable", !audio.SilenceDetectRight);
-    s.Visible("imgAudAlarmLeftOutputDisable", !audio.ActivityLeftOutput);
-    s.Visible("imgAudAlarmRightOutputDisable", !audio.ActivityRightOutput);
-    pair("Ch1_OK_Image", "Ch1_FAILED_Image", audio.SilenceDetectLeft, bit(4));
-    pair("Ch2_OK_Image", "Ch2_FAILED_Image", audio.SilenceDetectRight, bit(5));
-    pair("imgAudioAlarmLeftOPOK", "imgAudioAlarmLeftOPFail", audio.ActivityLeftOutput, bit(6));
-    pair("imgAudioAlarmRightOPOK", "imgAudioAlarmRightOPFail", audio.ActivityRightOutput, bit(7));
-    pair("AutoSync_OK_Image", "AutoSync_FAILED_Image", true, bit(0));
-    pair("LOD_OK_Image", "LOD_FAILED_Image", audio.LossOfDigitalInputAlarm, bit(1));
-    s.Visible("LOD_Disabled_Image", !audio.LossOfDigitalInputAlarm);
-    pair("ImgDigRefOK", "imgDigRefFail", audio.LossOfReferenceAlarm, bit(2));
-    s.Visible("imgDigRefDisabled", !audio.LossOfReferenceAlarm);
+    return { picture(audio.SilenceDetectLeft, 4), picture(audio.SilenceDetectRight, 5),
+        picture(audio.ActivityLeftOutput, 6), picture(audio.ActivityRightOutput, 7), picture(true, 0),
+        picture(audio.LossOfDigitalInputAlarm, 1), picture(audio.LossOfReferenceAlarm, 2) };
 }
 
 TUnitControlSettings TDLite::StatusLampSettings() const
@@ -630,8 +572,6 @@ TUnitControlSettings TDLite::StatusLampSettings() const
         s.Set("LargeSequenceErrorStatus", "lamp", receive ? lamp(!bit(5)) : QStringLiteral("gray"));
         s.Visible("lblReducedBandwidthMode", bit(6) && FeatureBit(4));
     }
-    if (const TDLite_Audio_Configuration* audio = GetAudioCardRecord())
-        AddAudioAlarmPictures(s, *audio);
     const quint8 opto = CardStatusByte(AuxSlot, 8);
     for (int n = 0; n < 4; ++n)
         s.Set(("ledOpto" + QByteArray::number(n + 1)).constData(), "lit", ((opto >> n) & 1) != 0);
@@ -676,7 +616,7 @@ void TDLite::FillAudioPanel()
         step = "focus";
         window->FocusWindow();
         step = "algorithm, alarms and audio settings";
-        window->ApplyControlSettings(AudioPanelSettings());
+        window->FillPanel(AudioSlot);
     });
 }
 
