@@ -108,24 +108,6 @@ void TDunmoreLite_Form::ConnectSystemEdits()
             EditMcu([&](TDLite_MCU_Configuration& r) { r.*field = text.toLatin1(); });
         });
     }
-    for (int n = 1; n <= 5; ++n) {
-        connect(Control<QCheckBox>(Numbered("cbxEnableTrap", n).constData()), &QCheckBox::toggled, this,
-            [this, n](bool on) { EditMcu([&](TDLite_MCU_Configuration& r) { r.TrapEnabled[size_t(n - 1)] = on; }); });
-        auto* destination = Control<QLineEdit>(Numbered("eTrapDestination", n).constData());
-        destination->setMaxLength(100);
-        connect(destination, &QLineEdit::textChanged, this, [this, n](const QString& text) {
-            EditMcu([&](TDLite_MCU_Configuration& r) { r.TrapDestination[size_t(n - 1)] = text.toLatin1(); });
-        });
-    }
-    for (int n = 1; n <= 7; ++n) {
-        auto* box = Control<QComboBox>(("Alarm_" + QByteArray::number(n) + "_ComboBox").constData());
-        connect(box, &QComboBox::currentIndexChanged, this, [this, n, box](int) {
-            if (Loading() || !m_unit)
-                return;
-            const int code = DLiteEdit::RelayAlarmCode(*m_unit, box->currentText().toLatin1());
-            EditMcu([&](TDLite_MCU_Configuration& r) { r.RelayAlarmCodes[size_t(n - 1)] = uint8_t(code); });
-        });
-    }
     auto* defaults = Control<QPushButton>("Restore_Defaults_Button");
     defaults->setEnabled(true);
     connect(defaults, &QPushButton::clicked, this, &TDunmoreLite_Form::RestoreDefaultsClick);

@@ -3,6 +3,7 @@
 #include "dunmore_lite_window/DLite_Audio_Pages.h"
 #include "dunmore_lite_window/DLite_Aux_Pages.h"
 #include "dunmore_lite_window/DLite_Layout.h"
+#include "dunmore_lite_window/DLite_System_Pages.h"
 
 #include "base/Audio_Threshold_Texts.h"
 #include "dunmore_lite/DLite_Statistics.h"
@@ -104,7 +105,8 @@ QWidget* TDunmoreLite_Form::PageByCaption(QTabWidget* pages, const QString& capt
 void TDunmoreLite_Form::BuildPanels()
 {
     const QRect area(PanelLeft, PanelTop, PanelWidth, PanelHeight);
-    MCU_Panel = MakePanel(TPanelId::Mcu, "MCU_Panel", "pgcSysSetup", "tshSysStatus", area);
+    SystemPage = new TDLite_System_Page(PagesHost());
+    MCU_Panel = MakePanel(TPanelId::Mcu, "MCU_Panel", "pgcSysSetup", "tshSysStatus", area, SystemPage);
     AudioPage = new TDLite_Audio_Page(PagesHost());
     Audio_Codec_Panel
         = MakePanel(TPanelId::Audio, "Audio_Codec_Panel", "pgcAudioSetup", "tshAudioStatus", area, AudioPage);
@@ -132,39 +134,8 @@ void TDunmoreLite_Form::BuildPanels()
 
 void TDunmoreLite_Form::BuildSystemPages()
 {
-    QWidget* status = StatusPage(TPanelId::Mcu);
-    delete status->layout();
-    new QGridLayout(status);
-    Put<QLabel>(status, 0, 0, "MCU_Card_Code_Version_Label", QStringLiteral("Unit Revision : "), 2);
-    Put<QLabel>(status, 1, 0, "MCU_Card_Serial_Number_Label", QStringLiteral("Unit Serial Number : "), 2);
-    Put<QLabel>(status, 2, 0, "CODEC_Xil_Version_Label", QString(), 2);
-    Put<QLabel>(status, 3, 0, "MCU_Unit_Mac_Address_label", QStringLiteral("Mac Address : "), 2)->hide();
-    grpFeaturesEnbaled = Put<QGroupBox>(status, 0, 2, "grpFeaturesEnbaled", QStringLiteral("Features Enabled"));
-    Grid(status)->addWidget(grpFeaturesEnbaled, 0, 2, 6, 1);
-    auto* features = new QGridLayout(grpFeaturesEnbaled);
-    const std::pair<const char*, const char*> rows[] = { { "Broadcast Package", "BroadcastPackage" },
-        { "SNMP", "SNMP" }, { "Bandwidth Flexing", "BandwidthFlexing" }, { "Multiple Unicast", "MultipleUnicast" },
-        { "Auto Switchbox Control", "AutoSwitchboxControl" }, { "SIP", "SIP" } };
-    int row = 0;
-    for (const auto& [caption, key] : rows) {
-        features->addWidget(new QLabel(QString::fromLatin1(caption), grpFeaturesEnbaled), row, 0);
-        for (const char* state : { "Enabled", "Disabled" }) {
-            auto* lamp = new TStatusIndicator(grpFeaturesEnbaled);
-            lamp->setObjectName(QStringLiteral("imgFE%1%2").arg(QString::fromLatin1(key), QString::fromLatin1(state)));
-            lamp->SetStatus(QByteArray(state) == "Enabled" ? siGreen : siGray);
-            features->addWidget(lamp, row, QByteArray(state) == "Enabled" ? 1 : 2);
-        }
-        ++row;
-    }
-    grpFeaturesEnbaled->hide();
-    Grid(status)->setRowStretch(6, 1);
-
-    QWidget* snmp = NewPage(pgcSysSetup, "tshSNMP", "SNMP Settings");
-    for (int n = 1; n <= 5; ++n) {
-        Put<QCheckBox>(snmp, n, 0, QByteArray("cbxEnableTrap" + QByteArray::number(n)).constData(),
-            QStringLiteral("Trap %1").arg(n));
-        Put<QLineEdit>(snmp, n, 1, QByteArray("eTrapDestination" + QByteArray::number(n)).constData());
-    }
+    grpFeaturesEnbaled = SystemPage->Features;
+    AddPage(TPanelId::Mcu, SystemPage->Snmp, QStringLiteral("SNMP Settings"));
     QWidget* firmware = NewPage(pgcSysSetup, "tshFirmware", "Firmware");
     Row<QLineEdit>(firmware, 0, 0, "Firmware path", "Firmware_Path_EditBox");
     Put<QPushButton>(firmware, 0, 2, "btnFirmwarePathBrowse", QStringLiteral(".."));
@@ -434,7 +405,12 @@ TDLite_Pages_Host TDunmoreLite_Form::PagesHost()
 
 void TDunmoreLite_Form::FillPanel(int slot)
 {
-    if (slot == TDLite::AuxSlot)
+    if (slot == TDLite::McuSlot) {
+        SystemPage->FillPanel();
+        if (m_unit)
+            ApplyControlSetting(SystemPage->Snmp, "visible", m_unit->SupportsSnmp());
+        Control("grpFirmwareUpdatePkg")->setVisible(!GetEngineerMode());
+    } else if (slot == TDLite::AuxSlot)
         AuxPage->FillPanel();
     else if (slot == TDLite::AudioSlot)
         AudioPage->FillPanel();

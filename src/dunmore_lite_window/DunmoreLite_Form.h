@@ -29,6 +29,7 @@ class QSpinBox;
 class QTabWidget;
 class TSipStatusIndicator;
 class TDLite_Aux_Page;
+class TDLite_System_Page;
 class TDLite_Audio_Page;
 struct TDLite_Pages_Host;
 
@@ -78,6 +79,7 @@ public:
     QPushButton* Manual_PM_Update_Button = nullptr;
     TSipStatusIndicator* ssiSipStatusR1 = nullptr;
     // The record pages of the panels.
+    TDLite_System_Page* SystemPage = nullptr;
     TDLite_Aux_Page* AuxPage = nullptr;
     TDLite_Audio_Page* AudioPage = nullptr;
     // The front-panel tile of the unit shown (null while none).

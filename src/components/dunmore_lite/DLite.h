@@ -596,7 +596,6 @@ public:
         TAlarmPicture LeftInput, RightInput, LeftOutput, RightOutput, AutoSync, DigitalInput, Reference;
     };
     TAudioAlarmPictures AudioAlarmPictures(const TDLite_Audio_Configuration& audio) const;
-    TUnitControlSettings McuPanelSettings() const;
     TUnitControlSettings IPPanelSettings();
     TUnitControlSettings PortRangeSettings() const;
     // Routes 2 to 8 and their captions shown or hidden (hidden while

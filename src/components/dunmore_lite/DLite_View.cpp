@@ -319,31 +319,6 @@ bool TDLite::FirmwareTooOld() const
     return VersionTextToNumber(mcu->FirmwareVersion, true) + 0.00001 < 1.32;
 }
 
-TUnitControlSettings TDLite::McuPanelSettings() const
-{
-    TUnitControlSettings s;
-    s.Visible("tshSNMP", SupportsSnmp());
-    const TDLite_MCU_Configuration* mcu = McuConfiguration();
-    const TDLite_IP_Configuration* ip = IPConfiguration();
-    if (mcu) {
-        s.Text("MCU_Card_Code_Version_Label", "Unit Revision : " + mcu->FirmwareVersion);
-        s.Text("MCU_Card_Serial_Number_Label", "Unit Serial Number : " + mcu->SerialNumber);
-    }
-    if (ip && !ip->FpgaRevision.isEmpty())
-        s.Text("CODEC_Xil_Version_Label", "FPGA Revision : " + ip->FpgaRevision);
-    if (mcu) {
-        s.Text("MCU_Unit_Mac_Address_label", "Mac Address : " + mcu->MacAddress);
-        s.Visible("MCU_Unit_Mac_Address_label", FeatureWordReceived && !mcu->MacAddress.isEmpty());
-        for (int n = 0; n < 5; ++n) {
-            s.Checked(QByteArray("cbxEnableTrap" + QByteArray::number(n + 1)).constData(), mcu->TrapEnabled[size_t(n)]);
-            s.Text(QByteArray("eTrapDestination" + QByteArray::number(n + 1)).constData(),
-                mcu->TrapDestination[size_t(n)]);
-        }
-    }
-    s.Visible("grpFirmwareUpdatePkg", !GetEngineerMode());
-    return s;
-}
-
 void TDLite::FillMcuPanel()
 {
     IDLite_View* window = FamilyView();
@@ -353,7 +328,7 @@ void TDLite::FillMcuPanel()
         step = "focus";
         window->FocusWindow();
         step = "labels, traps and firmware package";
-        window->ApplyControlSettings(McuPanelSettings());
+        window->FillPanel(McuSlot);
     });
     if (FirmwareTooOld() && WindowBound && FamilyView() == window) {
         window->ShowError(QString::fromLatin1(VersionWarning));
