@@ -41,18 +41,9 @@ TDLite_Audio_Page::TDLite_Audio_Page(const TDLite_Pages_Host& host)
     BuildStatus();
     BuildProfile();
     BuildConfig();
-    Test = Make<QWidget>(nullptr, "tshAudioTest");
+    Test = AddSheet("tshAudioTest");
     Put<QCheckBox>(Test, 0, 0, "cbxAudioLoopBack", QStringLiteral("Audio loopback"));
     BindRows();
-}
-
-QWidget* TDLite_Audio_Page::Named(const char* name) const
-{
-    const QString wanted = QString::fromLatin1(name);
-    for (QWidget* page : { static_cast<QWidget*>(const_cast<TDLite_Audio_Page*>(this)), Profile, Config, Test })
-        if (QWidget* w = page->findChild<QWidget*>(wanted))
-            return w;
-    return nullptr;
 }
 
 void TDLite_Audio_Page::BuildStatus()
@@ -83,7 +74,7 @@ void TDLite_Audio_Page::BuildStatus()
 
 void TDLite_Audio_Page::BuildProfile()
 {
-    Profile = Make<QWidget>(nullptr, "tshAudioProfile");
+    Profile = AddSheet("tshAudioProfile");
     new QGridLayout(Profile);
     m_algorithms = Combo(Profile, 0, 0, "Algorithm", "Algorithm_ComboBox", {});
     m_bandwidth = Combo(Profile, 1, 0, "Bandwidth", "Bandwidth_ComboBox",
@@ -103,7 +94,7 @@ void TDLite_Audio_Page::BuildProfile()
 
 void TDLite_Audio_Page::BuildConfig()
 {
-    Config = Make<QWidget>(nullptr, "tshAudioConfig");
+    Config = AddSheet("tshAudioConfig");
     new QGridLayout(Config);
     auto* fs = Put<QGroupBox>(Config, 0, 0, "Digitial_Fso_GroupBox", QStringLiteral("Digital output rate"));
     auto* fsLayout = new QVBoxLayout(fs);

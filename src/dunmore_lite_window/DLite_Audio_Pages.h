@@ -49,7 +49,6 @@ private:
     void BindRows();
     void MonoStereoClicked(bool mono);
     void ShowAlarmPictures(const TDLite_Audio_Configuration& audio);
-    QWidget* Named(const char* name) const;
 
     QComboBox* m_algorithms = nullptr;
     QComboBox* m_bandwidth = nullptr;

@@ -12,6 +12,7 @@
 #include <QGroupBox>
 #include <QRadioButton>
 #include <functional>
+#include <vector>
 
 // What the pages ask of the window that holds them.
 struct TDLite_Pages_Host {
@@ -122,5 +123,26 @@ protected:
     bool UnitReadOnly() const override { return ReadOnlyNow(); }
     bool ReadOnlyNow() const { return m_host.ReadOnly && m_host.ReadOnly(); }
 
+    // A page the panel shows after this one whose controls this page
+    // makes (the panel's page control takes it).
+    QWidget* AddSheet(const char* name)
+    {
+        QWidget* sheet = this->template Make<QWidget>(nullptr, name);
+        m_sheets.push_back(sheet);
+        return sheet;
+    }
+    // A control of this page or of its sheets by its name (null: none).
+    QWidget* Named(const char* name) const
+    {
+        const QString wanted = QString::fromLatin1(name);
+        if (QWidget* w = this->template findChild<QWidget*>(wanted))
+            return w;
+        for (QWidget* sheet : m_sheets)
+            if (QWidget* w = sheet->findChild<QWidget*>(wanted))
+                return w;
+        return nullptr;
+    }
+
     TDLite_Pages_Host m_host;
+    std::vector<QWidget*> m_sheets;
 };

@@ -2,6 +2,7 @@
 
 #include "dunmore_lite_window/DLite_Audio_Pages.h"
 #include "dunmore_lite_window/DLite_Aux_Pages.h"
+#include "dunmore_lite_window/DLite_IP_Pages.h"
 #include "dunmore_lite_window/DLite_Layout.h"
 #include "dunmore_lite_window/DLite_System_Pages.h"
 
@@ -110,7 +111,8 @@ void TDunmoreLite_Form::BuildPanels()
     AudioPage = new TDLite_Audio_Page(PagesHost());
     Audio_Codec_Panel
         = MakePanel(TPanelId::Audio, "Audio_Codec_Panel", "pgcAudioSetup", "tshAudioStatus", area, AudioPage);
-    IP_Panel = MakePanel(TPanelId::IP, "IP_Panel", "pgcIPSetup", "tshIPStatus", area);
+    IPPage = new TDLite_IP_Page(PagesHost());
+    IP_Panel = MakePanel(TPanelId::IP, "IP_Panel", "pgcIPSetup", "tshIPStatus", area, IPPage);
     AuxPage = new TDLite_Aux_Page(PagesHost());
     Aux_Panel = MakePanel(TPanelId::Aux, "Aux_Panel", "pgcAuxSetup", "tshAuxData", area, AuxPage);
     pgcSysSetup = PageControl(TPanelId::Mcu);
@@ -176,103 +178,16 @@ void TDunmoreLite_Form::BuildSystemPages()
 
 void TDunmoreLite_Form::BuildIPPages()
 {
-    QWidget* status = StatusPage(TPanelId::IP);
-    delete status->layout();
-    new QGridLayout(status);
-    Lamp(status, 0, 0, "Transmit", "IPTxStatus");
-    Lamp(status, 1, 0, "Receive", "IPRxStatus");
-    Lamp(status, 2, 0, "Jitter Threshold", "JitterThresholdStatus");
-    Lamp(status, 3, 0, "Audio Mismatch", "AudioMismatchStatus");
-    Lamp(status, 4, 0, "Large Sequence Error", "LargeSequenceErrorStatus");
-    if (auto* grid = Grid(status); auto* item = grid->itemAtPosition(4, 0))
-        item->widget()->setObjectName(QStringLiteral("lblLargeSequenceError"));
-    Put<QLabel>(status, 5, 0, "lblReducedBandwidthMode", QStringLiteral("Reduced Bandwidth Mode On"), 2)->hide();
-    Grid(status)->addWidget(new QLabel(QStringLiteral("SIP Status"), status), 0, 2);
-    ssiSipStatusR1 = Put<TSipStatusIndicator>(status, 0, 3, "ssiSipStatusR1");
-    ssiSipStatusR1->setFixedSize(24, 24);
-    Grid(status)->setRowStretch(6, 1);
-    Grid(status)->setColumnStretch(4, 1);
-
-    QWidget* setup = NewPage(pgcIPSetup, "tshIPSetup", "IP Setup");
-    auto* receive = Put<QGroupBox>(setup, 0, 0, "grpReceiveRoute", QStringLiteral("Receive Route"));
-    receive->setLayout(new QGridLayout);
-    Put<QCheckBox>(receive, 0, 0, "Enable_Receiver_CheckBox", QStringLiteral("Enable Receive"));
-    Combo(receive, 1, 0, "Latency (ms)", "Receive_Buffer_Latency_ComboBox",
-        Numbers({ 20, 30, 40, 50, 60, 80, 100, 150, 200, 300, 500 }), true);
-    Put<QCheckBox>(receive, 2, 0, "ckxMultiCastRx", QStringLiteral("Multicast"));
-    Put<QLabel>(receive, 3, 0, "labMulticastRx", QStringLiteral("Multicast address"));
-    Put<QLineEdit>(receive, 3, 1, "edtMulticastRx");
-    Put<QCheckBox>(receive, 4, 0, "ckxAutoDetectHardware", QStringLiteral("Auto-detect hardware"));
-    Put<QLabel>(receive, 5, 0, "lblRemoteRxHardwareType", QStringLiteral("Remote hardware"));
-    Put<QComboBox>(receive, 5, 1, "cbxRemoteRxHardwareType")
-        ->addItems({ QStringLiteral("Qel"), QStringLiteral("3rd Party Vendor") });
-    auto* locked = Put<QWidget>(receive, 6, 0, "pnlLockedUnicast", QString(), 2);
-    auto* lockedRow = new QHBoxLayout(locked);
-    lockedRow->setContentsMargins(0, 0, 0, 0);
-    auto* lockedBox = new QCheckBox(QStringLiteral("Locked unicast"), locked);
-    lockedBox->setObjectName(QStringLiteral("chkLockedUnicast"));
-    lockedRow->addWidget(lockedBox);
-    auto* lockedAddress = new QLineEdit(locked);
-    lockedAddress->setObjectName(QStringLiteral("edtUnicastLockAddress"));
-    lockedRow->addWidget(lockedAddress);
-    Put<QCheckBox>(receive, 7, 0, "chkResequencerEnabled", QStringLiteral("Resequencer"));
-
-    auto* transmit = Put<QGroupBox>(setup, 0, 1, "grpTransmitRoute", QStringLiteral("Transmit Route"));
-    transmit->setLayout(new QGridLayout);
-    Put<QCheckBox>(transmit, 0, 0, "ckxTransmitEnableR1", QStringLiteral("Enable Transmit"));
-    Put<QLineEdit>(transmit, 0, 1, "edtTxIPAddrR1");
-    Combo(transmit, 1, 0, "Packet size", "cbxPacketSzR1", {}, true);
-    Combo(transmit, 2, 0, "IP port", "cbxTxIPPortR1", {}, true);
-    Row<QSpinBox>(transmit, 3, 0, "QoS", "speQOSR1")->setRange(0, 255);
-    Put<QCheckBox>(transmit, 4, 0, "ckxMulticastTx", QStringLiteral("Multicast"));
-    Combo(transmit, 5, 0, "Remote hardware", "cbxRemoteTxHardwareType",
-        { QStringLiteral("Qel"), QStringLiteral("3rd Party Vendor") });
-    Combo(transmit, 6, 0, "IP mode", "cmbIPMode", { QStringLiteral("IP") });
-    Combo(transmit, 7, 0, "Route direction", "cmbRouteDirection",
-        { QStringLiteral("Transmit"), QStringLiteral("Receive"), QStringLiteral("Bi") });
-    Put<QCheckBox>(transmit, 8, 0, "Master_VCX0_CheckBox", QStringLiteral("Master clock"));
-    Put<QCheckBox>(transmit, 8, 1, "Slave_VCX0_CheckBox", QStringLiteral("Slave clock"));
-
-    auto* sipCall = Put<QGroupBox>(setup, 0, 2, "grpSipCall", QStringLiteral("SIP Call"));
-    sipCall->setLayout(new QGridLayout);
-    Put<QComboBox>(sipCall, 0, 0, "cmbSipUserR1");
-    // The IP reconfiguration countdown, over the setup page's foot.
-    panReconfigCountdown = Put<QWidget>(setup, 1, 0, "panReconfigCountdown", QString(), 3);
-    auto* countdown = new QHBoxLayout(panReconfigCountdown);
-    auto* countdownText = new QLabel(QStringLiteral("IP connection/disconnection in progress..."), panReconfigCountdown);
-    countdownText->setObjectName(QStringLiteral("labReconfigCountdown"));
-    countdown->addWidget(countdownText);
-    jvpIPConfigCountdown = new QProgressBar(panReconfigCountdown);
-    jvpIPConfigCountdown->setObjectName(QStringLiteral("jvpIPConfigCountdown"));
+    ssiSipStatusR1 = IPPage->SipStatus;
+    panReconfigCountdown = IPPage->ReconfigCountdown;
+    jvpIPConfigCountdown = IPPage->ReconfigBar;
     jvpIPConfigCountdown->setRange(0, ReconfigBarMaximum);
-    countdown->addWidget(jvpIPConfigCountdown);
-    panReconfigCountdown->hide();
-    qobject_cast<QComboBox*>(Control("cbxTxIPPortR1"))
-        ->addItems(Numbers({ 5000, 5002, 5004, 5006, 5008, 5010, 5012, 5014, 5016, 5018, 5020 }));
-    qobject_cast<QComboBox*>(Control("cbxPacketSzR1"))->addItems(Numbers({ 128, 192, 256, 384, 512, 768, 1024, 1280 }));
-
-    QWidget* routes = NewPage(pgcIPSetup, "tshIPRoutes", "IP Route Configuration");
-    // Routes 2 to 8 (multiple unicast); each route's row is its own panel,
-    // which a multicast transmission hides.
-    auto* multiple = Put<QWidget>(routes, 0, 0, "pnlMultipleUnicasting", QString(), 2);
-    multiple->setLayout(new QGridLayout);
-    Put<QLabel>(multiple, 0, 0, "lblAddtionalTxRoutes", QStringLiteral("Additional Transmit Routes"));
-    Put<QLabel>(multiple, 0, 1, "lblAdditionalTxRoutesIPAddr", QStringLiteral("IP Address"));
-    Put<QLabel>(multiple, 1, 0, "lblAdditionalTxRoutesAudioOnly", QStringLiteral("(audio only)"), 2);
-    for (int route = 2; route <= 8; ++route) {
-        const QByteArray number = QByteArray::number(route);
-        auto* row = Put<QWidget>(multiple, route, 0, QByteArray("panTxR" + number).constData(), QString(), 2);
-        auto* rowLayout = new QHBoxLayout(row);
-        rowLayout->setContentsMargins(0, 0, 0, 0);
-        auto* enable = new QCheckBox(QStringLiteral("Route %1").arg(route), row);
-        enable->setObjectName(QString::fromLatin1("ckxTransmitEnableR" + number));
-        rowLayout->addWidget(enable);
-        auto* address = new QLineEdit(row);
-        address->setObjectName(QString::fromLatin1("edtTxIPAddrR" + number));
-        rowLayout->addWidget(address);
-    }
-    Grid(multiple)->setRowStretch(9, 1);
-    Grid(routes)->setRowStretch(1, 1);
+    IPPage->PortStored = [this](int port) {
+        if (auto* ports = Control<QLabel>("lbPorts"))
+            ports->setText(QStringLiteral("( Aux Data Port : %1, Relay Port : %2)").arg(port + 2).arg(port + 4));
+    };
+    AddPage(TPanelId::IP, IPPage->Setup, QStringLiteral("IP Setup"));
+    AddPage(TPanelId::IP, IPPage->Routes, QStringLiteral("IP Route Configuration"));
 
     QWidget* performance = NewPage(pgcIPSetup, "tshPerformanceMonitoring", "Performance Monitoring");
     AutoUpdate_PM_CheckBox = Put<QCheckBox>(performance, 0, 0, "AutoUpdate_PM_CheckBox", QStringLiteral("Auto Update"));
@@ -337,24 +252,8 @@ void TDunmoreLite_Form::BuildIPPages()
             m_unit->RequestIPStatistics();
     });
 
-    QWidget* network = NewPage(pgcIPSetup, "tshNetworkConfiguration", "Network Configuration");
-    Row<QLineEdit>(network, 0, 0, "IP Address", "IP_Address_EditBox");
-    Row<QLineEdit>(network, 1, 0, "Subnet Mask", "Submask_EditBox");
-    Row<QLineEdit>(network, 2, 0, "Gateway", "GateWay_EditBox");
-    Put<QLabel>(network, 3, 0, "lblPreferredDns", QStringLiteral("Preferred DNS"));
-    Put<QLineEdit>(network, 3, 1, "IPTransport_DNS_Address");
-    Put<QLabel>(network, 4, 0, "lblAlternateDns", QStringLiteral("Alternate DNS"));
-    Put<QLineEdit>(network, 4, 1, "IPTransport_DNS2_Address");
-    // The aux and FEC port ranges are kept as the unit sends them but not offered.
-    for (const auto& [from, to, caption, offered] : { std::tuple { "edtFromRtp", "edtToRtp", "RTP ports", true },
-             std::tuple { "edtFromAux", "edtToAux", "Aux ports", false },
-             std::tuple { "edtFromFec", "edtToFec", "FEC ports", false } }) {
-        const int row = Grid(network)->rowCount();
-        Row<QLineEdit>(network, row, 0, caption, from);
-        Put<QLineEdit>(network, row, 2, to);
-        if (!offered)
-            HideRow(network, row);
-    }
+    NetworkPage = new TDLite_Network_Page(PagesHost());
+    AddPage(TPanelId::IP, NetworkPage, QStringLiteral("Network Configuration"));
 
     QWidget* sip = NewPage(pgcIPSetup, "tbsSIP", "SIP Settings");
     Row<QLineEdit>(sip, 0, 0, "SIP server", "edtSipServerAddress");
@@ -391,6 +290,64 @@ void TDunmoreLite_Form::BuildAuxPages()
     AddPage(TPanelId::Aux, AuxPage->OptoRemote, QStringLiteral("Opto/Remote"));
 }
 
+void TDunmoreLite_Form::FillIPPanel()
+{
+    if (!m_unit)
+        return;
+    TDLite& unit = *m_unit;
+    btnResetStats->setEnabled(unit.StatisticsResetOffered());
+    NetworkPage->FillFromUnit();
+    const TDLite_IP_Configuration* ip = unit.IPConfiguration();
+    if (ip) {
+        IPPage->FillPanel();
+        if (!ip->FpgaRevision.isEmpty())
+            Control<QLabel>("CODEC_Xil_Version_Label")->setText(QString::fromLatin1("FPGA Revision : " + ip->FpgaRevision));
+        // The SIP settings beside the IP record.
+        TUnitControlSettings s;
+        s.Text("edtSipServerAddress", unit.SipServer.ServerAddress);
+        s.Text("edtSipServerPassword", unit.SipServer.ServerPassword);
+        s.Checked("chkPeerToPeer", unit.SipServer.PeerToPeer);
+        s.Text("edtLocalSipUserName", unit.LocalSipUser.SipUri.left(64));
+        s.Text("edtLocalSipPassword", unit.LocalSipUser.Password.left(24));
+        for (int n = 0; n <= 13; ++n)
+            s.Text(("eSIPUserName_" + QByteArray::number(n)).constData(), unit.AddressBook[size_t(n)].Entry.SipUri);
+        s.Visible("tbsSIP", unit.SipSettingsShown());
+        ApplyControlSettings(s);
+    }
+    if (ReadOnlyNow())
+        SweepReadOnly();
+}
+
+void TDunmoreLite_Form::ShowPortRanges()
+{
+    if (!m_unit)
+        return;
+    const TDLite_Port_Ranges& ranges = m_unit->PortRanges;
+    TUnitControlSettings s;
+    s.Text("edtFromRtp", QString::number(ranges.RtpFrom));
+    s.Text("edtToRtp", QString::number(ranges.RtpTo));
+    s.Text("edtFromAux", QString::number(ranges.AuxFrom));
+    s.Text("edtToAux", QString::number(ranges.AuxTo));
+    s.Text("edtFromFec", QString::number(ranges.FecFrom));
+    s.Text("edtToFec", QString::number(ranges.FecTo));
+    ApplyControlSettings(s);
+}
+
+void TDunmoreLite_Form::ShowPacketSize() { IPPage->ShowPacketSize(); }
+
+void TDunmoreLite_Form::ShowSequenceErrorLamp(bool shown)
+{
+    Control("LargeSequenceErrorStatus")->setVisible(shown);
+    Control("lblLargeSequenceError")->setVisible(shown);
+}
+
+void TDunmoreLite_Form::ShowCorrectedText(const char* control, const QString& text)
+{
+    TUnitControlSettings s;
+    s.Text(control, text);
+    ApplyControlSettings(s);
+}
+
 TDLite_Pages_Host TDunmoreLite_Form::PagesHost()
 {
     TDLite_Pages_Host host;
@@ -405,7 +362,9 @@ TDLite_Pages_Host TDunmoreLite_Form::PagesHost()
 
 void TDunmoreLite_Form::FillPanel(int slot)
 {
-    if (slot == TDLite::McuSlot) {
+    if (slot == TDLite::IPSlot) {
+        FillIPPanel();
+    } else if (slot == TDLite::McuSlot) {
         SystemPage->FillPanel();
         if (m_unit)
             ApplyControlSetting(SystemPage->Snmp, "visible", m_unit->SupportsSnmp());
@@ -660,7 +619,7 @@ void TDunmoreLite_Form::ShowUnitStatus()
 {
     if (!m_unit)
         return;
-    ApplyControlSettings(m_unit->StatusLampSettings());
+    ShowStatusLamps();
     AudioPage->ShowAlarmPictures();
     if (m_tile) {
         m_tile->SetCardStatus(m_unit->CardStatus);
@@ -674,6 +633,53 @@ void TDunmoreLite_Form::ShowUnitStatus()
             m_tile->SelectSystemTile();
     }
 }
+
+void TDunmoreLite_Form::ShowStatusLamps()
+{
+    const TDLite& unit = *m_unit;
+    TUnitControlSettings s;
+    if (const TDLite_IP_Configuration* ip = unit.IPConfiguration()) {
+        const quint8 f = unit.CardStatusByte(TDLite::IPSlot, 4);
+        const auto bit = [f](int n) { return ((f >> n) & 1) != 0; };
+        const auto lamp = [](bool green) { return green ? QStringLiteral("green") : QStringLiteral("red"); };
+        const bool transmit = ip->Routes[0].Enabled && !ip->MulticastTransmit;
+        s.Set("IPTxStatus", "lamp", transmit ? lamp(bit(0)) : QStringLiteral("gray"));
+        const bool receive = ip->ReceiveEnabled;
+        s.Set("IPRxStatus", "lamp", receive ? lamp(bit(1)) : QStringLiteral("gray"));
+        s.Set("JitterThresholdStatus", "lamp", receive ? lamp(!bit(2)) : QStringLiteral("gray"));
+        s.Set("AudioMismatchStatus", "lamp", receive ? lamp(!bit(3)) : QStringLiteral("gray"));
+        s.Set("LargeSequenceErrorStatus", "lamp", receive ? lamp(!bit(5)) : QStringLiteral("gray"));
+        s.Visible("lblReducedBandwidthMode", bit(6) && unit.FeatureBit(4));
+    }
+    const quint8 opto = unit.CardStatusByte(TDLite::AuxSlot, 8);
+    for (int n = 0; n < 4; ++n)
+        s.Set(("ledOpto" + QByteArray::number(n + 1)).constData(), "lit", ((opto >> n) & 1) != 0);
+    s.Visible("lblRelayDescr7", unit.FeatureWordReceived || (unit.CardStatusByte(TDLite::AuxSlot, 9) & 0x40) != 0);
+    // With the backup unit switchover on, optos 1 and 2 tell which output
+    // is live and whether the switchover is automatic.
+    const TDLite_Audio_Configuration* switchoverAudio = unit.GetAudioCardRecord();
+    const bool switchover = switchoverAudio && switchoverAudio->SwitchoverEnabled;
+    s.Visible("gbxBackupUnitSwitchoverStatus", switchover);
+    const QString output = (opto & 1) ? QStringLiteral("Backup Output") : QStringLiteral("Main Output");
+    const QString mode = (opto & 2) ? QStringLiteral("Auto Mode") : QStringLiteral("Manual Mode");
+    for (const char* name : {"lblSwitchoverOutput", "lblOptoSwitchoverOutput"})
+        s.Visible(name, switchover).Text(name, output);
+    for (const char* name : {"lblSwitchoverMode", "lblOptoSwitchoverMode"})
+        s.Visible(name, switchover).Text(name, mode);
+    // The relays: closed red (set here), closed green (set by the remote
+    // unit, relays 1-4 only) or open.
+    const quint8 relay = unit.CardStatusByte(TDLite::AuxSlot, 9);
+    const bool remote = unit.RelayModeRemoteFlag();
+    for (int n = 0; n < 7; ++n) {
+        const bool closed = ((relay >> n) & 1) != 0;
+        const QString state = !closed ? QStringLiteral("gray")
+            : (n < 4 && remote)        ? QStringLiteral("green")
+                                       : QStringLiteral("red");
+        s.Set(("imgRelayStatus" + QByteArray::number(n + 1)).constData(), "lamp", state);
+    }
+    ApplyControlSettings(s);
+}
+
 
 // ---- The front-panel tile -----------------------------------------------------------------------
 

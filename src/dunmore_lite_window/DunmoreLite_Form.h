@@ -9,6 +9,7 @@
 // that would edit a record change nothing yet.
 #include "dunmore_lite/DLite.h"
 #include "dunmore_lite_window/DLite_Front_Panel.h"
+#include "ui/unit_window/Unit_Control_Settings.h"
 #include "ui/unit_window/Unit_Window_Frame.h"
 
 #include <QHash>
@@ -29,6 +30,8 @@ class QSpinBox;
 class QTabWidget;
 class TSipStatusIndicator;
 class TDLite_Aux_Page;
+class TDLite_IP_Page;
+class TDLite_Network_Page;
 class TDLite_System_Page;
 class TDLite_Audio_Page;
 struct TDLite_Pages_Host;
@@ -81,6 +84,8 @@ public:
     // The record pages of the panels.
     TDLite_System_Page* SystemPage = nullptr;
     TDLite_Aux_Page* AuxPage = nullptr;
+    TDLite_IP_Page* IPPage = nullptr;
+    TDLite_Network_Page* NetworkPage = nullptr;
     TDLite_Audio_Page* AudioPage = nullptr;
     // The front-panel tile of the unit shown (null while none).
     DunmoreLite::TRenderImage* Tile() const { return m_tile; }
@@ -95,7 +100,8 @@ public:
     // ---- IDLite_View
     TDLite* ShownUnit() const override { return m_unit; }
     void BindUnit(TDLite& unit) override;
-    void ApplyControlSettings(const TUnitControlSettings& settings) override;
+    // Applies a table of control settings in order (names it lacks skipped).
+    void ApplyControlSettings(const TUnitControlSettings& settings);
     void FocusWindow() override;
     void ShowCardPanel(int slot, int page) override;
     int ShownSlot() const override { return m_shownSlot; }
@@ -110,12 +116,19 @@ public:
     void FreeFrontPanelTile() override;
     void SelectTile(int slot) override;
     void FillPanel(int slot) override;
+    void ShowPortRanges() override;
+    void ShowPacketSize() override;
+    void ShowSequenceErrorLamp(bool shown) override;
+    void ShowCorrectedText(const char* control, const QString& text) override;
     void SetPacketSizes(const QStringList& sizes) override;
     bool ShowSipLine(int line, int state, const QString& hint, bool listEnabled) override;
     void ShowError(const QString& text) override;
     void SetStatisticsInterval(int ms, bool autoRefresh) override;
     void SetTitle(const QString& text) override;
     void ShowUnitStatus() override;
+    // The status lamps, opto LEDs, relay states and switchover status of
+    // the last status reply.
+    void ShowStatusLamps();
     void ShowApplyButtons(bool shown) override;
     bool ApplyButtonsShown() const override;
     void EnableStreamCheckBoxes() override;
@@ -195,7 +208,6 @@ public:
     static constexpr const char* RebootAdviceText = "You must either reboot the Unit or upgrade the Firmware now.";
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void AttachToUnit() override;
     void DetachFromUnit() override;
@@ -208,27 +220,19 @@ protected:
 private:
     void ConnectEditHandlers();
     void ConnectSystemEdits();
-    void ConnectIPEdits();
     void ConnectSipEdits();
     void ConnectStatisticsActions();
     void ConnectFirmwareHandlers();
-    void IPModeChanged();
-    // One edit of a section's pending record: copied, changed, put back
-    // (nothing while the unit is gone or the record has not arrived).
-    bool EditMcu(const std::function<void(TDLite_MCU_Configuration&)>& change);
-    bool EditIP(const std::function<void(TDLite_IP_Configuration&)>& change);
-    bool EditAudio(const std::function<void(TDLite_Audio_Configuration&)>& change);
-    bool EditAux(const std::function<void(TDLite_Aux_Configuration&)>& change);
     bool Loading() const;
-    // Sets a control with the loading flag raised (its handler changes nothing).
-    void WhileLoading(const std::function<void()>& change);
-    bool m_qosGuard = false;
     void BuildPanels();
     void BuildSystemPages();
     void BuildIPPages();
     void BuildAudioPages();
     void BuildAuxPages();
     bool ReadOnlyNow() const;
+    // The IP panel: the network page, the IP record's page, the SIP
+    // settings beside it.
+    void FillIPPanel();
     // What the record pages ask of the window.
     TDLite_Pages_Host PagesHost();
     // A control by name for the fills' settings.

@@ -561,6 +561,24 @@ public:
     void CreateFrontPanelTile();
     // What each fill shows (no window needed). The aux panel's is empty
     // while the aux or the audio record is missing.
+    // What the IP panel shows and offers. The IP modes the unit offers
+    // ("IP"; "IP (Legacy)" with feature bit 11; "SIP" with bit 7) and the
+    // record's (empty: none).
+    QStringList IPModeNames() const;
+    static QString IPModeName(const TDLite_IP_Configuration& ip);
+    // Route 1's SIP user list: the named address-book entries 0..15, and
+    // route 1's own entry when it lies beyond them (kept in SipUserEntries).
+    const QList<int>& RefreshSipUserEntries(const TDLite_IP_Configuration& ip);
+    // Routes 2 to 8 in IP mode with the feature; the locked unicast without
+    // multicast reception, with the feature; the remote receiver's hardware
+    // when it is not detected or reception is multicast.
+    bool MultipleUnicastShown(const TDLite_IP_Configuration& ip) const;
+    bool LockedUnicastShown(const TDLite_IP_Configuration& ip) const;
+    static bool RemoteRxHardwareShown(const TDLite_IP_Configuration& ip);
+    // The SIP settings and the DNS addresses (feature bit 7).
+    bool SipSettingsShown() const { return FeatureBit(7); }
+    // The unit's statistics may be reset by this user.
+    bool StatisticsResetOffered() const;
     // What the aux panel shows and offers, for its rows' rules. The aux
     // record as shown: without a feature word the unit works in remote
     // relay mode without embedded control (the pending record keeps what
@@ -596,17 +614,10 @@ public:
         TAlarmPicture LeftInput, RightInput, LeftOutput, RightOutput, AutoSync, DigitalInput, Reference;
     };
     TAudioAlarmPictures AudioAlarmPictures(const TDLite_Audio_Configuration& audio) const;
-    TUnitControlSettings IPPanelSettings();
-    TUnitControlSettings PortRangeSettings() const;
-    // Routes 2 to 8 and their captions shown or hidden (hidden while
-    // multicast transmit is ticked).
-    static void AdditionalRouteSettings(TUnitControlSettings& s, bool shown);
     // The open window's packet-size list rebuilt for the pending audio
     // record and receive latency, whichever panel is shown; false (nothing
     // done) without a window or either record.
     bool RefreshPacketSizes();
-    // The status lamps, alarm pictures and opto LEDs of the last status reply.
-    TUnitControlSettings StatusLampSettings() const;
     // A status reply was stored: the open window's lamps follow.
     void ShowStatusInWindow();
     // The system-control record's firmware is older than the window serves.

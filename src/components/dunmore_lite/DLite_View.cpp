@@ -17,15 +17,6 @@ namespace {
 
 IDLite_View* g_window = nullptr;
 
-QString Number(qint64 value) { return QString::number(value); }
-
-// Sets Enabled for every control named.
-void EnableAll(TUnitControlSettings& s, std::initializer_list<const char*> names, bool on)
-{
-    for (const char* name : names)
-        s.Enabled(name, on);
-}
-
 } // namespace
 
 IDLite_View* TDLite::UnitWindow() { return g_window; }
@@ -188,18 +179,14 @@ void TDLite::ShowSlotPanel(int slot, int page)
     if (!window)
         return;
     if (slot == IPSlot) {
-        if (const TDLite_IP_Configuration* ip = IPConfiguration(); ip && RefreshPacketSizes()) {
-            TUnitControlSettings shown;
-            shown.Text("cbxPacketSzR1", ip->PacketSize == 0 ? QStringLiteral("Auto") : Number(ip->PacketSize));
-            window->ApplyControlSettings(shown);
-        }
+        // The packet-size list follows the audio record and the latency;
+        // the size shown stays the record's.
+        if (IPConfiguration() && RefreshPacketSizes())
+            window->ShowPacketSize();
         window->EnableStatisticsRefresh(
             window->IPPageShown() == QLatin1String("Performance Monitoring") && window->AutoRefreshTicked());
         window->SetSipStatsTimer(SupportsSip());
-        TUnitControlSettings s;
-        s.Visible("LargeSequenceErrorStatus", !HasExtendedPacketSizes());
-        s.Visible("lblLargeSequenceError", !HasExtendedPacketSizes());
-        window->ApplyControlSettings(s);
+        window->ShowSequenceErrorLamp(!HasExtendedPacketSizes());
         return;
     }
     window->EnableStatisticsRefresh(false);
@@ -336,136 +323,62 @@ void TDLite::FillMcuPanel()
     }
 }
 
-TUnitControlSettings TDLite::IPPanelSettings()
+QStringList TDLite::IPModeNames() const
 {
-    TUnitControlSettings s;
-    s.Enabled("btnResetStats", HasExtendedStatus() && CurrentUserLevel != utReadOnly);
-    if (const TDLite_MCU_Configuration* mcu = McuConfiguration()) {
-        s.Text("IP_Address_EditBox", mcu->IPAddress);
-        s.Text("Submask_EditBox", mcu->SubnetMask);
-        s.Text("GateWay_EditBox", mcu->Gateway);
-        s.Text("IPTransport_DNS_Address", mcu->PreferredDns);
-        s.Text("IPTransport_DNS2_Address", mcu->AlternateDns);
-    }
-    const TDLite_IP_Configuration* ip = IPConfiguration();
-    if (!ip)
-        return s;
-    if (SupportsAutoLatency())
-        s.Set("Receive_Buffer_Latency_ComboBox", "insertTop", QStringLiteral("Auto"));
-    if (FeatureBit(7))
-        s.Set("cbxPacketSzR1", "insertTop", QStringLiteral("Auto"));
-    s.Text("Receive_Buffer_Latency_ComboBox", ip->ReceiveLatency == 0 ? QStringLiteral("Auto") : Number(ip->ReceiveLatency));
-    if (!ip->FpgaRevision.isEmpty())
-        s.Text("CODEC_Xil_Version_Label", "FPGA Revision : " + ip->FpgaRevision);
-    s.Checked("Master_VCX0_CheckBox", ip->MasterClock);
-    s.Checked("Slave_VCX0_CheckBox", !ip->MasterClock);
-    s.Checked("ckxMultiCastRx", ip->MulticastReceive);
-    s.Checked("ckxMulticastTx", ip->MulticastTransmit);
-    s.Text("edtMulticastRx", ip->MulticastAddress);
-    s.Visible("labMulticastRx", ip->MulticastReceive);
-    s.Visible("edtMulticastRx", ip->MulticastReceive);
+    QStringList modes { QStringLiteral("IP") };
+    if (SupportsLegacyIPMode())
+        modes << QStringLiteral("IP (Legacy)");
+    if (SipSettingsShown())
+        modes << QStringLiteral("SIP");
+    return modes;
+}
 
-    s.Checked("Enable_Receiver_CheckBox", ReceiveActiveSent);
-    EnableAll(s, { "ckxMultiCastRx", "labMulticastRx", "Receive_Buffer_Latency_ComboBox", "chkLockedUnicast",
-                     "edtUnicastLockAddress" },
-        !ReceiveActiveSent);
-    EnableAll(s, { "cmbRouteDirection", "ckxAutoDetectHardware", "cbxRemoteRxHardwareType" }, !ip->ReceiveEnabled);
-    s.Visible("pnlLockedUnicast", !ip->MulticastReceive && SupportsLockedUnicast());
+QString TDLite::IPModeName(const TDLite_IP_Configuration& ip)
+{
+    if (ip.LegacyMode == 1)
+        return QStringLiteral("IP (Legacy)");
+    if (ip.IPMode == 0)
+        return QStringLiteral("IP");
+    if (ip.IPMode == 1)
+        return QStringLiteral("SIP");
+    return QString();
+}
 
-    s.Set("speQOSR1", "value", int(ip->QoS));
-    s.Text("cbxPacketSzR1", ip->PacketSize == 0 ? QStringLiteral("Auto") : Number(ip->PacketSize));
-    s.Text("cbxTxIPPortR1", ip->IPPort == 0 ? QStringLiteral("Auto") : Number(ip->IPPort));
-
-    s.Checked("ckxAutoDetectHardware", ip->AutoDetectHardware);
-    s.Visible("ckxAutoDetectHardware", !ip->MulticastReceive);
-    // The hardware lists hold two items; a value beyond them shows the last.
-    constexpr int hardwareItems = 2;
-    s.Index("cbxRemoteRxHardwareType", qMin(int(ip->RemoteRxHardwareType), hardwareItems - 1));
-    s.Index("cbxRemoteTxHardwareType", qMin(int(ip->RemoteTxHardwareType), hardwareItems - 1));
-    const bool rxHardwareShown = !ip->AutoDetectHardware || ip->MulticastReceive;
-    s.Visible("cbxRemoteRxHardwareType", rxHardwareShown);
-    s.Visible("lblRemoteRxHardwareType", rxHardwareShown);
-    s.Checked("chkLockedUnicast", ip->LockedUnicast);
-    s.Text("edtUnicastLockAddress", ip->UnicastLockAddress);
-
-    s.Text("edtTxIPAddrR1", ip->Routes[0].Address);
-    s.Checked("ckxTransmitEnableR1", TransmitActiveSent);
-    EnableAll(s, { "edtTxIPAddrR1", "cbxPacketSzR1", "speQOSR1", "ckxMulticastTx", "cbxRemoteTxHardwareType" },
-        !TransmitActiveSent);
-    s.Enabled("cbxTxIPPortR1", !TransmitActiveSent && !ip->ReceiveEnabled);
-    for (int route = 2; route <= 8; ++route) {
-        const TDLite_IP_Route& r = ip->Routes[size_t(route - 1)];
-        const QByteArray n = QByteArray::number(route);
-        s.Checked(("ckxTransmitEnableR" + n).constData(), r.Enabled);
-        s.Enabled(("ckxTransmitEnableR" + n).constData(), !TransmitActiveSent);
-        s.Text(("edtTxIPAddrR" + n).constData(), r.Address);
-        s.Enabled(("edtTxIPAddrR" + n).constData(), !r.Enabled);
-    }
-
-    s.Text("edtSipServerAddress", SipServer.ServerAddress);
-    s.Text("edtSipServerPassword", SipServer.ServerPassword);
-    s.Checked("chkPeerToPeer", SipServer.PeerToPeer);
-    s.Text("edtLocalSipUserName", LocalSipUser.SipUri.left(64));
-    s.Text("edtLocalSipPassword", LocalSipUser.Password.left(24));
-    for (int n = 0; n <= 13; ++n)
-        s.Text(("eSIPUserName_" + QByteArray::number(n)).constData(), AddressBook[size_t(n)].Entry.SipUri);
-
-    // Route 1's SIP user list: the named entries 0..15, and route 1's own
-    // entry when it lies beyond them.
+const QList<int>& TDLite::RefreshSipUserEntries(const TDLite_IP_Configuration& ip)
+{
     SipUserEntries.clear();
-    QStringList users;
     const auto addEntry = [&](int entry) {
         if (entry < 0 || entry > DLiteSip::LastAddressBookIndex || SipUserEntries.contains(entry))
             return;
         const QByteArray& uri = AddressBook[size_t(entry)].Entry.SipUri;
         if (uri.isEmpty() || uri == SipPlaceholder::AddressBookAddress)
             return;
-        users.append(QString::fromLatin1(uri));
         SipUserEntries.append(entry);
     };
     for (int entry = 0; entry <= 15; ++entry)
         addEntry(entry);
-    const int routeEntry = ip->Routes[0].SipEntry;
+    const int routeEntry = ip.Routes[0].SipEntry;
     if (routeEntry > 15)
         addEntry(routeEntry);
-    s.Items("cmbSipUserR1", users);
-    s.Index("cmbSipUserR1", int(SipUserEntries.indexOf(routeEntry)));
-
-    s.Visible("pnlMultipleUnicasting", SupportsMultipleUnicast() && ip->IPMode == 0);
-    const bool sip = FeatureBit(7);
-    for (const char* name : { "tbsSIP", "lblPreferredDns", "lblAlternateDns", "IPTransport_DNS_Address",
-             "IPTransport_DNS2_Address" })
-        s.Visible(name, sip);
-
-    QStringList modes { QStringLiteral("IP") };
-    if (SupportsLegacyIPMode())
-        modes << QStringLiteral("IP (Legacy)");
-    if (sip)
-        modes << QStringLiteral("SIP");
-    s.Items("cmbIPMode", modes);
-    QString mode;
-    if (ip->LegacyMode == 1)
-        mode = QStringLiteral("IP (Legacy)");
-    else if (ip->IPMode == 0)
-        mode = QStringLiteral("IP");
-    else if (ip->IPMode == 1)
-        mode = QStringLiteral("SIP");
-    s.Index("cmbIPMode", int(modes.indexOf(mode)));
-
-    s.Index("cmbRouteDirection", ip->RouteDirection);
-    s.Visible("chkResequencerEnabled", SupportsResequencer());
-    s.Checked("chkResequencerEnabled", ip->ResequencerEnabled);
-    AdditionalRouteSettings(s, !ip->MulticastTransmit);
-    return s;
+    return SipUserEntries;
 }
 
-void TDLite::AdditionalRouteSettings(TUnitControlSettings& s, bool shown)
+bool TDLite::MultipleUnicastShown(const TDLite_IP_Configuration& ip) const
 {
-    for (const char* name : { "lblAddtionalTxRoutes", "lblAdditionalTxRoutesIPAddr", "lblAdditionalTxRoutesAudioOnly" })
-        s.Visible(name, shown);
-    for (int route = 2; route <= 8; ++route)
-        s.Visible(("panTxR" + QByteArray::number(route)).constData(), shown);
+    return SupportsMultipleUnicast() && ip.IPMode == 0;
 }
+
+bool TDLite::LockedUnicastShown(const TDLite_IP_Configuration& ip) const
+{
+    return !ip.MulticastReceive && SupportsLockedUnicast();
+}
+
+bool TDLite::RemoteRxHardwareShown(const TDLite_IP_Configuration& ip)
+{
+    return !ip.AutoDetectHardware || ip.MulticastReceive;
+}
+
+bool TDLite::StatisticsResetOffered() const { return HasExtendedStatus() && CurrentUserLevel != utReadOnly; }
 
 void TDLite::FillIPPanel()
 {
@@ -476,7 +389,7 @@ void TDLite::FillIPPanel()
         step = "focus";
         window->FocusWindow();
         step = "addresses, routes and SIP settings";
-        window->ApplyControlSettings(IPPanelSettings());
+        window->FillPanel(IPSlot);
     });
 }
 
@@ -529,51 +442,6 @@ TDLite::TAudioAlarmPictures TDLite::AudioAlarmPictures(const TDLite_Audio_Config
     return { picture(audio.SilenceDetectLeft, 4), picture(audio.SilenceDetectRight, 5),
         picture(audio.ActivityLeftOutput, 6), picture(audio.ActivityRightOutput, 7), picture(true, 0),
         picture(audio.LossOfDigitalInputAlarm, 1), picture(audio.LossOfReferenceAlarm, 2) };
-}
-
-TUnitControlSettings TDLite::StatusLampSettings() const
-{
-    TUnitControlSettings s;
-    if (const TDLite_IP_Configuration* ip = IPConfiguration()) {
-        const quint8 f = CardStatusByte(IPSlot, 4);
-        const auto bit = [f](int n) { return ((f >> n) & 1) != 0; };
-        const auto lamp = [](bool green) { return green ? QStringLiteral("green") : QStringLiteral("red"); };
-        const bool transmit = ip->Routes[0].Enabled && !ip->MulticastTransmit;
-        s.Set("IPTxStatus", "lamp", transmit ? lamp(bit(0)) : QStringLiteral("gray"));
-        const bool receive = ip->ReceiveEnabled;
-        s.Set("IPRxStatus", "lamp", receive ? lamp(bit(1)) : QStringLiteral("gray"));
-        s.Set("JitterThresholdStatus", "lamp", receive ? lamp(!bit(2)) : QStringLiteral("gray"));
-        s.Set("AudioMismatchStatus", "lamp", receive ? lamp(!bit(3)) : QStringLiteral("gray"));
-        s.Set("LargeSequenceErrorStatus", "lamp", receive ? lamp(!bit(5)) : QStringLiteral("gray"));
-        s.Visible("lblReducedBandwidthMode", bit(6) && FeatureBit(4));
-    }
-    const quint8 opto = CardStatusByte(AuxSlot, 8);
-    for (int n = 0; n < 4; ++n)
-        s.Set(("ledOpto" + QByteArray::number(n + 1)).constData(), "lit", ((opto >> n) & 1) != 0);
-    s.Visible("lblRelayDescr7", FeatureWordReceived || (CardStatusByte(AuxSlot, 9) & 0x40) != 0);
-    // With the backup unit switchover on, optos 1 and 2 tell which output
-    // is live and whether the switchover is automatic.
-    const TDLite_Audio_Configuration* switchoverAudio = GetAudioCardRecord();
-    const bool switchover = switchoverAudio && switchoverAudio->SwitchoverEnabled;
-    s.Visible("gbxBackupUnitSwitchoverStatus", switchover);
-    const QString output = (opto & 1) ? QStringLiteral("Backup Output") : QStringLiteral("Main Output");
-    const QString mode = (opto & 2) ? QStringLiteral("Auto Mode") : QStringLiteral("Manual Mode");
-    for (const char* name : {"lblSwitchoverOutput", "lblOptoSwitchoverOutput"})
-        s.Visible(name, switchover).Text(name, output);
-    for (const char* name : {"lblSwitchoverMode", "lblOptoSwitchoverMode"})
-        s.Visible(name, switchover).Text(name, mode);
-    // The relays: closed red (set here), closed green (set by the remote
-    // unit, relays 1-4 only) or open.
-    const quint8 relay = CardStatusByte(AuxSlot, 9);
-    const bool remote = RelayModeRemoteFlag();
-    for (int n = 0; n < 7; ++n) {
-        const bool closed = ((relay >> n) & 1) != 0;
-        const QString state = !closed ? QStringLiteral("gray")
-            : (n < 4 && remote)        ? QStringLiteral("green")
-                                       : QStringLiteral("red");
-        s.Set(("imgRelayStatus" + QByteArray::number(n + 1)).constData(), "lamp", state);
-    }
-    return s;
 }
 
 void TDLite::ShowStatusInWindow()
@@ -650,18 +518,6 @@ void TDLite::FillAuxPanel()
     });
 }
 
-TUnitControlSettings TDLite::PortRangeSettings() const
-{
-    TUnitControlSettings s;
-    s.Text("edtFromRtp", Number(PortRanges.RtpFrom));
-    s.Text("edtToRtp", Number(PortRanges.RtpTo));
-    s.Text("edtFromAux", Number(PortRanges.AuxFrom));
-    s.Text("edtToAux", Number(PortRanges.AuxTo));
-    s.Text("edtFromFec", Number(PortRanges.FecFrom));
-    s.Text("edtToFec", Number(PortRanges.FecTo));
-    return s;
-}
-
 void TDLite::FillPortRanges()
 {
     IDLite_View* window = FamilyView();
@@ -669,7 +525,7 @@ void TDLite::FillPortRanges()
         return;
     RunFill("port ranges", [&](const char*& step) {
         step = "port fields";
-        window->ApplyControlSettings(PortRangeSettings());
+        window->ShowPortRanges();
     });
 }
 

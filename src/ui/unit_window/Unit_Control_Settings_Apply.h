@@ -1,5 +1,5 @@
 #pragma once
-// Applies a fill's control setting (base/Unit_Control_Settings.h) to one
+// Applies a fill's control setting (Unit_Control_Settings.h) to one
 // control of a unit window, whatever the family: the properties listed
 // there, and "currentText" (the combo box item with that text), "addItem"
 // and "removeItem" (a combo box item added when missing, removed when
