@@ -334,35 +334,32 @@ void TDLite_IP_Page::BindRows()
         }),
         [this](int on) { m_resequencer->setChecked(on != 0); });
     connect(m_resequencer, &QCheckBox::toggled, this, [this](bool on) {
-        TDLite* unit = Unit();
-        if (Loading() || !unit)
-            return;
-        if (unit->IsStreamEnabled()) {
-            Tell(QMessageBox::Critical, QString::fromLatin1(ResequencerRefusalText));
-            const TIP* ip = unit->IPConfiguration();
-            UnderLoading([&] { m_resequencer->setChecked(ip && ip->ResequencerEnabled); });
-            return;
-        }
-        m_storeResequencer(on ? 1 : 0);
+        if (!RefusedWhileStreaming(ResequencerRefusalText,
+                [this](const TIP& stored) { m_resequencer->setChecked(stored.ResequencerEnabled); }))
+            m_storeResequencer(on ? 1 : 0);
     });
+}
+
+bool TDLite_IP_Page::RefusedWhileStreaming(const char* refusal, const std::function<void(const TIP&)>& showStored)
+{
+    TDLite* unit = Unit();
+    if (Loading() || !unit)
+        return true;
+    if (!unit->IsStreamEnabled())
+        return false;
+    Tell(QMessageBox::Critical, QString::fromLatin1(refusal));
+    const TIP* ip = unit->IPConfiguration();
+    UnderLoading([&] { showStored(ip ? *ip : TIP {}); });
+    return true;
 }
 
 void TDLite_IP_Page::ClockClicked(bool masterChosen)
 {
-    TDLite* unit = Unit();
-    if (Loading() || !unit)
-        return;
-    if (unit->IsStreamEnabled()) {
-        Tell(QMessageBox::Critical, QString::fromLatin1(ClockRefusalText));
-        const TIP* ip = unit->IPConfiguration();
-        const bool isMaster = ip && ip->MasterClock;
-        UnderLoading([&] {
-            m_master->setChecked(isMaster);
-            m_slave->setChecked(!isMaster);
-        });
-        return;
-    }
-    m_storeClock(masterChosen ? 1 : 0);
+    if (!RefusedWhileStreaming(ClockRefusalText, [this](const TIP& stored) {
+            m_master->setChecked(stored.MasterClock);
+            m_slave->setChecked(!stored.MasterClock);
+        }))
+        m_storeClock(masterChosen ? 1 : 0);
 }
 
 void TDLite_IP_Page::FillPanel()

@@ -67,6 +67,9 @@ private:
     // choices and the additional routes.
     void ShowRules(const TDLite_IP_Configuration& rec);
     void ClockClicked(bool masterChosen);
+    // Nothing while the unit fills; while a stream runs, the refusal box
+    // and the stored value shown again (true: the change goes no further).
+    bool RefusedWhileStreaming(const char* refusal, const std::function<void(const TDLite_IP_Configuration&)>& showStored);
 
     QComboBox* m_latency = nullptr;
     QComboBox* m_packet = nullptr;

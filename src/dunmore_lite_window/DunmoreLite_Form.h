@@ -4,9 +4,9 @@
 // second unit's view rebinds it) with four card panels of 902 x 344 pixels,
 // one visible at a time: System Setup (slot 9), Audio Codec (slot 1),
 // Connection Setup (slot 8) and Aux Data / Relay Configuration (slot 6),
-// picked on the front-panel tile below them. The unit fills the panels
-// (control settings applied by name); editing comes later, so the controls
-// that would edit a record change nothing yet.
+// picked on the front-panel tile below them. Each panel's pages are record
+// pages over the unit's records (DLite_*_Pages); the unit's fills ask the
+// window to write them.
 #include "dunmore_lite/DLite.h"
 #include "dunmore_lite_window/DLite_Front_Panel.h"
 #include "ui/unit_window/Unit_Control_Settings.h"

@@ -559,8 +559,8 @@ public:
     void FillPortRanges();
     void ShowSipLineStates();
     void CreateFrontPanelTile();
-    // What each fill shows (no window needed). The aux panel's is empty
-    // while the aux or the audio record is missing.
+    // The rules of the window's record pages (what a record shows and the
+    // unit offers), asked by their rows; no window needed.
     // What the IP panel shows and offers. The IP modes the unit offers
     // ("IP"; "IP (Legacy)" with feature bit 11; "SIP" with bit 7) and the
     // record's (empty: none).

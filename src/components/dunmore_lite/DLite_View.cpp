@@ -1,8 +1,8 @@
 // The Dunmore Lite unit's side of its window: opening, binding another
 // unit, closing, the card panels, the fast poll while the window is open,
-// and the fills that copy the pending records into the window's controls.
-// The fills decide what to show as control settings (no widget here); the
-// window applies them.
+// the fills that ask the window to write a card panel from the pending
+// records, and the rules the window's record pages ask (what a record shows
+// and the unit offers; no widget here).
 #include "dunmore_lite/DLite.h"
 
 #include "settings/KCS_Global.h"

@@ -113,6 +113,17 @@ public:
     TManualSteps steps;
 };
 
+// The record of the last configuration write (message 5) for Slot that a
+// unit sent (empty: none).
+template <class Sent> QByteArray WrittenRecord(const Sent& sent, int slot)
+{
+    QByteArray record;
+    for (const SentDatagram& d : sent)
+        if (d.Type() == 5 && d.Bytes.size() > 9 && d.Bytes.at(8) == slot)
+            record = d.Bytes.mid(9);
+    return record;
+}
+
 // A codec unit holding an MCU record, its window open; what it sends is
 // caught by the unit itself.
 class TCodecBench : public TFamilyBench {
@@ -152,15 +163,10 @@ public:
     }
     void Commit(QByteArray& sent, QByteArray& expected) override
     {
-        QByteArray record;
-        ASSERT_TRUE(unit->BuildMcuRecord(record));
+        ASSERT_TRUE(unit->BuildMcuRecord(expected));
         unit->Sent.clear();
         unit->CommitConfiguration(true);
-        for (const SentDatagram& d : unit->Sent)
-            if (d.Type() == 5 && d.Bytes.size() > 9 && d.Bytes.at(8) == TCassedoTallisar::McuSlot) {
-                sent = d.Bytes.mid(9);
-                expected = record;
-            }
+        sent = WrittenRecord(unit->Sent, TCassedoTallisar::McuSlot);
     }
 
     ScopedUnitSinks sinks;
@@ -226,14 +232,10 @@ public:
     }
     void Commit(QByteArray& sent, QByteArray& expected) override
     {
-        const QByteArray record = unit->BuildAudioRecord();
+        expected = unit->BuildAudioRecord();
         unit->Sent.clear();
         unit->CommitConfiguration(true);
-        for (const SentDatagram& d : unit->Sent)
-            if (d.Type() == 5 && d.Bytes.size() > 9 && d.Bytes.at(8) == TDLite::AudioSlot) {
-                sent = d.Bytes.mid(9);
-                expected = record;
-            }
+        sent = WrittenRecord(unit->Sent, TDLite::AudioSlot);
     }
 
     TempProgramFolders folders;
