@@ -7,6 +7,7 @@
 // record's first reply), asks through the window's box, and leaves the
 // read-only sweep to the window, whose sweep covers every page of a panel.
 #include "dunmore_lite/DLite.h"
+#include "ui/unit_window/Unit_Control_Settings_Apply.h"
 #include "ui/unit_window/Unit_Record_Page.h"
 
 #include <QGroupBox>
@@ -66,26 +67,13 @@ protected:
     // button's position; -1 checks none): the operator's click stores it.
     void BindGroup(QGroupBox* group, Row row)
     {
-        auto store = this->BindValue(group, std::move(row), [group](int item) { CheckItem(group, item); });
+        auto store = this->BindValue(group, std::move(row), [group](int item) { CheckRadioAt(group, item); });
         const QList<QRadioButton*> buttons = group->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly);
         for (int item = 0; item < buttons.size(); ++item)
             QObject::connect(buttons[item], &QRadioButton::toggled, this, [store, item](bool on) {
                 if (on)
                     store(item);
             });
-    }
-    static void CheckItem(QGroupBox* group, int item)
-    {
-        const QList<QRadioButton*> buttons = group->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly);
-        for (int i = 0; i < buttons.size(); ++i) {
-            if (i == item) {
-                buttons[i]->setChecked(true);
-            } else if (buttons[i]->isChecked()) {
-                buttons[i]->setAutoExclusive(false);
-                buttons[i]->setChecked(false);
-                buttons[i]->setAutoExclusive(true);
-            }
-        }
     }
     // Another of the unit's records changed with this one (a rule across
     // records): the unit's one edit of it.

@@ -9,6 +9,10 @@
 #include <QByteArray>
 #include <QVariant>
 
+class QGroupBox;
 class QWidget;
 
 void ApplyControlSetting(QWidget* control, const QByteArray& property, const QVariant& value);
+// The Nth radio button of a group box is checked, the others cleared (none
+// for an index outside the group).
+void CheckRadioAt(QGroupBox* group, int index);
