@@ -1,5 +1,11 @@
 #include "dunmore_lite_window/DunmoreLite_Form.h"
 
+#include "dunmore_lite_window/DLite_Audio_Pages.h"
+#include "dunmore_lite_window/DLite_Aux_Pages.h"
+#include "dunmore_lite_window/DLite_IP_Pages.h"
+#include "dunmore_lite_window/DLite_Layout.h"
+#include "dunmore_lite_window/DLite_System_Pages.h"
+
 #include "base/Audio_Threshold_Texts.h"
 #include "dunmore_lite/DLite_Statistics.h"
 #include "settings/KCS_Global.h"
@@ -26,110 +32,7 @@
 #include <QVBoxLayout>
 #include <utility>
 
-namespace {
-
-// A page of a page control with a grid the builders below fill.
-QWidget* NewPage(QTabWidget* pages, const char* name, const char* caption)
-{
-    auto* page = new QWidget;
-    page->setObjectName(QString::fromLatin1(name));
-    new QGridLayout(page);
-    pages->addTab(page, QString::fromLatin1(caption));
-    return page;
-}
-
-QGridLayout* Grid(QWidget* page)
-{
-    if (auto* grid = qobject_cast<QGridLayout*>(page->layout()))
-        return grid;
-    return new QGridLayout(page);
-}
-
-// A named control in Page's grid at (Row, Column), spanning Span columns.
-template <class W> W* Put(QWidget* page, int row, int column, const char* name, const QString& text = QString(),
-    int span = 1)
-{
-    auto* w = new W(page);
-    w->setObjectName(QString::fromLatin1(name));
-    if constexpr (std::is_base_of_v<QLabel, W> || std::is_base_of_v<QAbstractButton, W>)
-        w->setText(text);
-    else if constexpr (std::is_base_of_v<QGroupBox, W>)
-        w->setTitle(text);
-    Grid(page)->addWidget(w, row, column, 1, span);
-    return w;
-}
-
-// A caption and a control in one row.
-template <class W> W* Row(QWidget* page, int row, int column, const char* caption, const char* name)
-{
-    Grid(page)->addWidget(new QLabel(QString::fromLatin1(caption), page), row, column);
-    return Put<W>(page, row, column + 1, name);
-}
-
-// A group box of radio buttons named Name_0, Name_1, ... (chosen by
-// position: the group's "currentIndex").
-QGroupBox* RadioGroup(QWidget* page, int row, int column, const char* name, const char* title,
-    std::initializer_list<const char*> items, int span = 1)
-{
-    auto* group = Put<QGroupBox>(page, row, column, name, QString::fromLatin1(title), span);
-    auto* layout = new QVBoxLayout(group);
-    int n = 0;
-    for (const char* item : items) {
-        auto* button = new QRadioButton(QString::fromLatin1(item), group);
-        button->setObjectName(QString::fromLatin1(name) + '_' + QString::number(n++));
-        layout->addWidget(button);
-    }
-    return group;
-}
-
-QComboBox* Combo(QWidget* page, int row, int column, const char* caption, const char* name, const QStringList& items,
-    bool editable = false)
-{
-    auto* box = Row<QComboBox>(page, row, column, caption, name);
-    box->addItems(items);
-    box->setEditable(editable);
-    return box;
-}
-
-// A status picture (a small lamp) with a caption.
-void Lamp(QWidget* page, int row, int column, const char* caption, const char* name)
-{
-    Grid(page)->addWidget(new QLabel(QString::fromLatin1(caption), page), row, column);
-    Put<TStatusIndicator>(page, row, column + 1, name)->setFixedSize(24, 24);
-}
-
-// An OK / failed / disabled picture group: three lamps of which the fills
-// show one.
-void AlarmPictures(QWidget* page, int row, const char* caption, const char* ok, const char* failed,
-    const char* disabled)
-{
-    Grid(page)->addWidget(new QLabel(QString::fromLatin1(caption), page), row, 0);
-    auto* okLamp = Put<TStatusIndicator>(page, row, 1, ok);
-    okLamp->SetStatus(siGreen);
-    auto* failedLamp = Put<TStatusIndicator>(page, row, 2, failed);
-    failedLamp->SetStatus(siRed);
-    if (disabled)
-        Put<TStatusIndicator>(page, row, 3, disabled)->SetStatus(siGray);
-}
-
-// Hides every control of a row of Page's grid.
-void HideRow(QWidget* page, int row)
-{
-    QGridLayout* grid = Grid(page);
-    for (int column = 0; column < grid->columnCount(); ++column)
-        if (QLayoutItem* item = grid->itemAtPosition(row, column); item && item->widget())
-            item->widget()->hide();
-}
-
-QStringList Numbers(std::initializer_list<int> values)
-{
-    QStringList texts;
-    for (int v : values)
-        texts << QString::number(v);
-    return texts;
-}
-
-} // namespace
+using namespace DLiteLayout;
 
 TDunmoreLite_Form::TDunmoreLite_Form(TDLite& unit, TUnit_Window_Host host, QWidget* parent)
     : TUnit_Window_Frame(unit, std::move(host), parent), m_unit(&unit)
@@ -203,10 +106,15 @@ QWidget* TDunmoreLite_Form::PageByCaption(QTabWidget* pages, const QString& capt
 void TDunmoreLite_Form::BuildPanels()
 {
     const QRect area(PanelLeft, PanelTop, PanelWidth, PanelHeight);
-    MCU_Panel = MakePanel(TPanelId::Mcu, "MCU_Panel", "pgcSysSetup", "tshSysStatus", area);
-    Audio_Codec_Panel = MakePanel(TPanelId::Audio, "Audio_Codec_Panel", "pgcAudioSetup", "tshAudioStatus", area);
-    IP_Panel = MakePanel(TPanelId::IP, "IP_Panel", "pgcIPSetup", "tshIPStatus", area);
-    Aux_Panel = MakePanel(TPanelId::Aux, "Aux_Panel", "pgcAuxSetup", "tshAuxData", area);
+    SystemPage = new TDLite_System_Page(PagesHost());
+    MCU_Panel = MakePanel(TPanelId::Mcu, "MCU_Panel", "pgcSysSetup", "tshSysStatus", area, SystemPage);
+    AudioPage = new TDLite_Audio_Page(PagesHost());
+    Audio_Codec_Panel
+        = MakePanel(TPanelId::Audio, "Audio_Codec_Panel", "pgcAudioSetup", "tshAudioStatus", area, AudioPage);
+    IPPage = new TDLite_IP_Page(PagesHost());
+    IP_Panel = MakePanel(TPanelId::IP, "IP_Panel", "pgcIPSetup", "tshIPStatus", area, IPPage);
+    AuxPage = new TDLite_Aux_Page(PagesHost());
+    Aux_Panel = MakePanel(TPanelId::Aux, "Aux_Panel", "pgcAuxSetup", "tshAuxData", area, AuxPage);
     pgcSysSetup = PageControl(TPanelId::Mcu);
     pgcAudioSetup = PageControl(TPanelId::Audio);
     pgcIPSetup = PageControl(TPanelId::IP);
@@ -228,39 +136,8 @@ void TDunmoreLite_Form::BuildPanels()
 
 void TDunmoreLite_Form::BuildSystemPages()
 {
-    QWidget* status = StatusPage(TPanelId::Mcu);
-    delete status->layout();
-    new QGridLayout(status);
-    Put<QLabel>(status, 0, 0, "MCU_Card_Code_Version_Label", QStringLiteral("Unit Revision : "), 2);
-    Put<QLabel>(status, 1, 0, "MCU_Card_Serial_Number_Label", QStringLiteral("Unit Serial Number : "), 2);
-    Put<QLabel>(status, 2, 0, "CODEC_Xil_Version_Label", QString(), 2);
-    Put<QLabel>(status, 3, 0, "MCU_Unit_Mac_Address_label", QStringLiteral("Mac Address : "), 2)->hide();
-    grpFeaturesEnbaled = Put<QGroupBox>(status, 0, 2, "grpFeaturesEnbaled", QStringLiteral("Features Enabled"));
-    Grid(status)->addWidget(grpFeaturesEnbaled, 0, 2, 6, 1);
-    auto* features = new QGridLayout(grpFeaturesEnbaled);
-    const std::pair<const char*, const char*> rows[] = { { "Broadcast Package", "BroadcastPackage" },
-        { "SNMP", "SNMP" }, { "Bandwidth Flexing", "BandwidthFlexing" }, { "Multiple Unicast", "MultipleUnicast" },
-        { "Auto Switchbox Control", "AutoSwitchboxControl" }, { "SIP", "SIP" } };
-    int row = 0;
-    for (const auto& [caption, key] : rows) {
-        features->addWidget(new QLabel(QString::fromLatin1(caption), grpFeaturesEnbaled), row, 0);
-        for (const char* state : { "Enabled", "Disabled" }) {
-            auto* lamp = new TStatusIndicator(grpFeaturesEnbaled);
-            lamp->setObjectName(QStringLiteral("imgFE%1%2").arg(QString::fromLatin1(key), QString::fromLatin1(state)));
-            lamp->SetStatus(QByteArray(state) == "Enabled" ? siGreen : siGray);
-            features->addWidget(lamp, row, QByteArray(state) == "Enabled" ? 1 : 2);
-        }
-        ++row;
-    }
-    grpFeaturesEnbaled->hide();
-    Grid(status)->setRowStretch(6, 1);
-
-    QWidget* snmp = NewPage(pgcSysSetup, "tshSNMP", "SNMP Settings");
-    for (int n = 1; n <= 5; ++n) {
-        Put<QCheckBox>(snmp, n, 0, QByteArray("cbxEnableTrap" + QByteArray::number(n)).constData(),
-            QStringLiteral("Trap %1").arg(n));
-        Put<QLineEdit>(snmp, n, 1, QByteArray("eTrapDestination" + QByteArray::number(n)).constData());
-    }
+    grpFeaturesEnbaled = SystemPage->Features;
+    AddPage(TPanelId::Mcu, SystemPage->Snmp, QStringLiteral("SNMP Settings"));
     QWidget* firmware = NewPage(pgcSysSetup, "tshFirmware", "Firmware");
     Row<QLineEdit>(firmware, 0, 0, "Firmware path", "Firmware_Path_EditBox");
     Put<QPushButton>(firmware, 0, 2, "btnFirmwarePathBrowse", QStringLiteral(".."));
@@ -301,103 +178,16 @@ void TDunmoreLite_Form::BuildSystemPages()
 
 void TDunmoreLite_Form::BuildIPPages()
 {
-    QWidget* status = StatusPage(TPanelId::IP);
-    delete status->layout();
-    new QGridLayout(status);
-    Lamp(status, 0, 0, "Transmit", "IPTxStatus");
-    Lamp(status, 1, 0, "Receive", "IPRxStatus");
-    Lamp(status, 2, 0, "Jitter Threshold", "JitterThresholdStatus");
-    Lamp(status, 3, 0, "Audio Mismatch", "AudioMismatchStatus");
-    Lamp(status, 4, 0, "Large Sequence Error", "LargeSequenceErrorStatus");
-    if (auto* grid = Grid(status); auto* item = grid->itemAtPosition(4, 0))
-        item->widget()->setObjectName(QStringLiteral("lblLargeSequenceError"));
-    Put<QLabel>(status, 5, 0, "lblReducedBandwidthMode", QStringLiteral("Reduced Bandwidth Mode On"), 2)->hide();
-    Grid(status)->addWidget(new QLabel(QStringLiteral("SIP Status"), status), 0, 2);
-    ssiSipStatusR1 = Put<TSipStatusIndicator>(status, 0, 3, "ssiSipStatusR1");
-    ssiSipStatusR1->setFixedSize(24, 24);
-    Grid(status)->setRowStretch(6, 1);
-    Grid(status)->setColumnStretch(4, 1);
-
-    QWidget* setup = NewPage(pgcIPSetup, "tshIPSetup", "IP Setup");
-    auto* receive = Put<QGroupBox>(setup, 0, 0, "grpReceiveRoute", QStringLiteral("Receive Route"));
-    receive->setLayout(new QGridLayout);
-    Put<QCheckBox>(receive, 0, 0, "Enable_Receiver_CheckBox", QStringLiteral("Enable Receive"));
-    Combo(receive, 1, 0, "Latency (ms)", "Receive_Buffer_Latency_ComboBox",
-        Numbers({ 20, 30, 40, 50, 60, 80, 100, 150, 200, 300, 500 }), true);
-    Put<QCheckBox>(receive, 2, 0, "ckxMultiCastRx", QStringLiteral("Multicast"));
-    Put<QLabel>(receive, 3, 0, "labMulticastRx", QStringLiteral("Multicast address"));
-    Put<QLineEdit>(receive, 3, 1, "edtMulticastRx");
-    Put<QCheckBox>(receive, 4, 0, "ckxAutoDetectHardware", QStringLiteral("Auto-detect hardware"));
-    Put<QLabel>(receive, 5, 0, "lblRemoteRxHardwareType", QStringLiteral("Remote hardware"));
-    Put<QComboBox>(receive, 5, 1, "cbxRemoteRxHardwareType")
-        ->addItems({ QStringLiteral("Qel"), QStringLiteral("3rd Party Vendor") });
-    auto* locked = Put<QWidget>(receive, 6, 0, "pnlLockedUnicast", QString(), 2);
-    auto* lockedRow = new QHBoxLayout(locked);
-    lockedRow->setContentsMargins(0, 0, 0, 0);
-    auto* lockedBox = new QCheckBox(QStringLiteral("Locked unicast"), locked);
-    lockedBox->setObjectName(QStringLiteral("chkLockedUnicast"));
-    lockedRow->addWidget(lockedBox);
-    auto* lockedAddress = new QLineEdit(locked);
-    lockedAddress->setObjectName(QStringLiteral("edtUnicastLockAddress"));
-    lockedRow->addWidget(lockedAddress);
-    Put<QCheckBox>(receive, 7, 0, "chkResequencerEnabled", QStringLiteral("Resequencer"));
-
-    auto* transmit = Put<QGroupBox>(setup, 0, 1, "grpTransmitRoute", QStringLiteral("Transmit Route"));
-    transmit->setLayout(new QGridLayout);
-    Put<QCheckBox>(transmit, 0, 0, "ckxTransmitEnableR1", QStringLiteral("Enable Transmit"));
-    Put<QLineEdit>(transmit, 0, 1, "edtTxIPAddrR1");
-    Combo(transmit, 1, 0, "Packet size", "cbxPacketSzR1", {}, true);
-    Combo(transmit, 2, 0, "IP port", "cbxTxIPPortR1", {}, true);
-    Row<QSpinBox>(transmit, 3, 0, "QoS", "speQOSR1")->setRange(0, 255);
-    Put<QCheckBox>(transmit, 4, 0, "ckxMulticastTx", QStringLiteral("Multicast"));
-    Combo(transmit, 5, 0, "Remote hardware", "cbxRemoteTxHardwareType",
-        { QStringLiteral("Qel"), QStringLiteral("3rd Party Vendor") });
-    Combo(transmit, 6, 0, "IP mode", "cmbIPMode", { QStringLiteral("IP") });
-    Combo(transmit, 7, 0, "Route direction", "cmbRouteDirection",
-        { QStringLiteral("Transmit"), QStringLiteral("Receive"), QStringLiteral("Bi") });
-    Put<QCheckBox>(transmit, 8, 0, "Master_VCX0_CheckBox", QStringLiteral("Master clock"));
-    Put<QCheckBox>(transmit, 8, 1, "Slave_VCX0_CheckBox", QStringLiteral("Slave clock"));
-
-    auto* sipCall = Put<QGroupBox>(setup, 0, 2, "grpSipCall", QStringLiteral("SIP Call"));
-    sipCall->setLayout(new QGridLayout);
-    Put<QComboBox>(sipCall, 0, 0, "cmbSipUserR1");
-    // The IP reconfiguration countdown, over the setup page's foot.
-    panReconfigCountdown = Put<QWidget>(setup, 1, 0, "panReconfigCountdown", QString(), 3);
-    auto* countdown = new QHBoxLayout(panReconfigCountdown);
-    auto* countdownText = new QLabel(QStringLiteral("IP connection/disconnection in progress..."), panReconfigCountdown);
-    countdownText->setObjectName(QStringLiteral("labReconfigCountdown"));
-    countdown->addWidget(countdownText);
-    jvpIPConfigCountdown = new QProgressBar(panReconfigCountdown);
-    jvpIPConfigCountdown->setObjectName(QStringLiteral("jvpIPConfigCountdown"));
+    ssiSipStatusR1 = IPPage->SipStatus;
+    panReconfigCountdown = IPPage->ReconfigCountdown;
+    jvpIPConfigCountdown = IPPage->ReconfigBar;
     jvpIPConfigCountdown->setRange(0, ReconfigBarMaximum);
-    countdown->addWidget(jvpIPConfigCountdown);
-    panReconfigCountdown->hide();
-    qobject_cast<QComboBox*>(Control("cbxTxIPPortR1"))
-        ->addItems(Numbers({ 5000, 5002, 5004, 5006, 5008, 5010, 5012, 5014, 5016, 5018, 5020 }));
-    qobject_cast<QComboBox*>(Control("cbxPacketSzR1"))->addItems(Numbers({ 128, 192, 256, 384, 512, 768, 1024, 1280 }));
-
-    QWidget* routes = NewPage(pgcIPSetup, "tshIPRoutes", "IP Route Configuration");
-    // Routes 2 to 8 (multiple unicast); each route's row is its own panel,
-    // which a multicast transmission hides.
-    auto* multiple = Put<QWidget>(routes, 0, 0, "pnlMultipleUnicasting", QString(), 2);
-    multiple->setLayout(new QGridLayout);
-    Put<QLabel>(multiple, 0, 0, "lblAddtionalTxRoutes", QStringLiteral("Additional Transmit Routes"));
-    Put<QLabel>(multiple, 0, 1, "lblAdditionalTxRoutesIPAddr", QStringLiteral("IP Address"));
-    Put<QLabel>(multiple, 1, 0, "lblAdditionalTxRoutesAudioOnly", QStringLiteral("(audio only)"), 2);
-    for (int route = 2; route <= 8; ++route) {
-        const QByteArray number = QByteArray::number(route);
-        auto* row = Put<QWidget>(multiple, route, 0, QByteArray("panTxR" + number).constData(), QString(), 2);
-        auto* rowLayout = new QHBoxLayout(row);
-        rowLayout->setContentsMargins(0, 0, 0, 0);
-        auto* enable = new QCheckBox(QStringLiteral("Route %1").arg(route), row);
-        enable->setObjectName(QString::fromLatin1("ckxTransmitEnableR" + number));
-        rowLayout->addWidget(enable);
-        auto* address = new QLineEdit(row);
-        address->setObjectName(QString::fromLatin1("edtTxIPAddrR" + number));
-        rowLayout->addWidget(address);
-    }
-    Grid(multiple)->setRowStretch(9, 1);
-    Grid(routes)->setRowStretch(1, 1);
+    IPPage->PortStored = [this](int port) {
+        if (auto* ports = Control<QLabel>("lbPorts"))
+            ports->setText(QStringLiteral("( Aux Data Port : %1, Relay Port : %2)").arg(port + 2).arg(port + 4));
+    };
+    AddPage(TPanelId::IP, IPPage->Setup, QStringLiteral("IP Setup"));
+    AddPage(TPanelId::IP, IPPage->Routes, QStringLiteral("IP Route Configuration"));
 
     QWidget* performance = NewPage(pgcIPSetup, "tshPerformanceMonitoring", "Performance Monitoring");
     AutoUpdate_PM_CheckBox = Put<QCheckBox>(performance, 0, 0, "AutoUpdate_PM_CheckBox", QStringLiteral("Auto Update"));
@@ -462,24 +252,8 @@ void TDunmoreLite_Form::BuildIPPages()
             m_unit->RequestIPStatistics();
     });
 
-    QWidget* network = NewPage(pgcIPSetup, "tshNetworkConfiguration", "Network Configuration");
-    Row<QLineEdit>(network, 0, 0, "IP Address", "IP_Address_EditBox");
-    Row<QLineEdit>(network, 1, 0, "Subnet Mask", "Submask_EditBox");
-    Row<QLineEdit>(network, 2, 0, "Gateway", "GateWay_EditBox");
-    Put<QLabel>(network, 3, 0, "lblPreferredDns", QStringLiteral("Preferred DNS"));
-    Put<QLineEdit>(network, 3, 1, "IPTransport_DNS_Address");
-    Put<QLabel>(network, 4, 0, "lblAlternateDns", QStringLiteral("Alternate DNS"));
-    Put<QLineEdit>(network, 4, 1, "IPTransport_DNS2_Address");
-    // The aux and FEC port ranges are kept as the unit sends them but not offered.
-    for (const auto& [from, to, caption, offered] : { std::tuple { "edtFromRtp", "edtToRtp", "RTP ports", true },
-             std::tuple { "edtFromAux", "edtToAux", "Aux ports", false },
-             std::tuple { "edtFromFec", "edtToFec", "FEC ports", false } }) {
-        const int row = Grid(network)->rowCount();
-        Row<QLineEdit>(network, row, 0, caption, from);
-        Put<QLineEdit>(network, row, 2, to);
-        if (!offered)
-            HideRow(network, row);
-    }
+    NetworkPage = new TDLite_Network_Page(PagesHost());
+    AddPage(TPanelId::IP, NetworkPage, QStringLiteral("Network Configuration"));
 
     QWidget* sip = NewPage(pgcIPSetup, "tbsSIP", "SIP Settings");
     Row<QLineEdit>(sip, 0, 0, "SIP server", "edtSipServerAddress");
@@ -505,196 +279,100 @@ void TDunmoreLite_Form::BuildIPPages()
 
 void TDunmoreLite_Form::BuildAudioPages()
 {
-    QWidget* status = StatusPage(TPanelId::Audio);
-    delete status->layout();
-    new QGridLayout(status);
-    Put<QLabel>(status, 0, 0, "Codec_Type_Label", QStringLiteral("Codec Type : "), 3);
-    AlarmPictures(status, 1, "Left input", "Ch1_OK_Image", "Ch1_FAILED_Image", "imgAudAlarmLeftInputDisable");
-    AlarmPictures(status, 2, "Right input", "Ch2_OK_Image", "Ch2_FAILED_Image", "imgAudAlarmRightInputDisable");
-    AlarmPictures(status, 3, "Left output", "imgAudioAlarmLeftOPOK", "imgAudioAlarmLeftOPFail",
-        "imgAudAlarmLeftOutputDisable");
-    AlarmPictures(status, 4, "Right output", "imgAudioAlarmRightOPOK", "imgAudioAlarmRightOPFail",
-        "imgAudAlarmRightOutputDisable");
-    AlarmPictures(status, 5, "Auto sync", "AutoSync_OK_Image", "AutoSync_FAILED_Image", nullptr);
-    auto* digital = Put<QWidget>(status, 6, 0, "panDigitalAlarms", QString(), 4);
-    digital->setLayout(new QGridLayout);
-    AlarmPictures(digital, 0, "Digital input", "LOD_OK_Image", "LOD_FAILED_Image", "LOD_Disabled_Image");
-    AlarmPictures(digital, 1, "Reference", "ImgDigRefOK", "imgDigRefFail", "imgDigRefDisabled");
-    Put<QLabel>(status, 7, 0, "labAudioLoopbackOn", QStringLiteral("Audio loopback on"))->hide();
-    auto* switchover = Put<QGroupBox>(status, 1, 5, "gbxBackupUnitSwitchoverStatus",
-        QStringLiteral("Backup Unit Switchover Status"));
-    switchover->setLayout(new QGridLayout);
-    Put<QLabel>(switchover, 0, 0, "lblSwitchoverOutput", QString());
-    Put<QLabel>(switchover, 1, 0, "lblSwitchoverMode", QString());
-    switchover->hide();
-    Grid(status)->setRowStretch(8, 1);
-    Grid(status)->setColumnStretch(6, 1);
-
-    QWidget* profile = NewPage(pgcAudioSetup, "tshAudioProfile", "Audio Profile");
-    Combo(profile, 0, 0, "Algorithm", "Algorithm_ComboBox", {});
-    Combo(profile, 1, 0, "Bandwidth", "Bandwidth_ComboBox",
-        { QStringLiteral("7.5 kHz"), QStringLiteral("10 kHz"), QStringLiteral("15 kHz"), QStringLiteral("20 kHz"),
-            QStringLiteral("22 kHz") });
-    Put<QRadioButton>(profile, 2, 0, "rbtMono", QStringLiteral("Mono"));
-    Put<QRadioButton>(profile, 2, 1, "rbtStereo", QStringLiteral("Stereo"));
-    auto* reduced = Put<QWidget>(profile, 3, 0, "pnlEnableReducedBandwidth", QString(), 2);
-    reduced->setLayout(new QGridLayout);
-    Put<QCheckBox>(reduced, 0, 0, "chkEnableReducedBandwidth", QStringLiteral("Reduced bandwidth"));
-    Put<QComboBox>(reduced, 0, 1, "cmbReducedBandwidthMode")
-        ->addItems({ QStringLiteral("Normal"), QStringLiteral("Advanced (Extra Reduction)") });
-    const QString reducedNote = QStringLiteral("(IP bandwidth will be reduced if silence is detected)");
-    Put<QLabel>(reduced, 1, 0, "lblReducedBandwidth", reducedNote, 2)->hide();
-    Put<QWidget>(profile, 4, 0, "pnlBandwidthFlexing");
-
-    QWidget* config = NewPage(pgcAudioSetup, "tshAudioConfig", "Audio Config");
-    auto* fs = Put<QGroupBox>(config, 0, 0, "Digitial_Fso_GroupBox", QStringLiteral("Digital output rate"));
-    auto* fsLayout = new QVBoxLayout(fs);
-    for (const auto& [name, caption] : { std::pair { "Digital_FS_32Khz_RadioButton", "32 kHz" },
-             std::pair { "Digital_FS_44p1Khz_RadioButton", "44.1 kHz" }, std::pair { "Digital_FS_48Khz_RadioButton", "48 kHz" },
-             std::pair { "Digital_FS_Ref_RadioButton", "Reference" } }) {
-        auto* button = new QRadioButton(QString::fromLatin1(caption), fs);
-        button->setObjectName(QString::fromLatin1(name));
-        // Four choices that may all be clear: not exclusive.
-        button->setAutoExclusive(false);
-        fsLayout->addWidget(button);
-    }
-    RadioGroup(config, 0, 1, "rgpIOImpedance", "IO Impedance", { "10 k / 50 R", "600 R / 600 R" });
-    auto* alarms = Put<QWidget>(config, 1, 0, "panDigitalAlarmsConfig", QString(), 2);
-    alarms->setLayout(new QGridLayout);
-    Put<QCheckBox>(alarms, 0, 0, "ckxDigitalInputLoss", QStringLiteral("Loss of digital input alarm"));
-    Put<QCheckBox>(alarms, 0, 1, "ckxLossOfRefInputAlarm", QStringLiteral("Loss of reference alarm"));
-    QStringList thresholds;
-    for (const char* level : AudioThresholdTexts())
-        thresholds << QString::fromLatin1(level);
-    int row = 2;
-    for (const auto& [box, list, caption] : { std::tuple { "ckxAudioActivityLeft", "cbxAudioActivityLeft", "Left input" },
-             std::tuple { "ckxAudioActivityRight", "cbxAudioActivityRight", "Right input" },
-             std::tuple { "ckxAudioActivityLeftOp", "cbxAudioActivityOpLeft", "Left output" },
-             std::tuple { "ckxAudioActivityRightOp", "cbxAudioActivityOpRight", "Right output" } }) {
-        Put<QCheckBox>(config, row, 0, box, QString::fromLatin1(caption));
-        Put<QComboBox>(config, row, 1, list)->addItems(thresholds);
-        ++row;
-    }
-    // Beside the silence detections that drive it.
-    Put<QLabel>(config, 2, 2, "lblReducedBandwidth2", reducedNote)->hide();
-    auto* oldTimeout = Put<QWidget>(config, row, 0, "pnlOldSilenceDetectTimeout", QString(), 2);
-    oldTimeout->setLayout(new QGridLayout);
-    Row<QSpinBox>(oldTimeout, 0, 0, "Silence time-out (s)", "jseSilenceDetectTime")->setRange(4, 240);
-    auto* newTimeout = Put<QWidget>(config, row + 1, 0, "pnlExtendedSilenceDetectTimeout", QString(), 2);
-    newTimeout->setLayout(new QGridLayout);
-    Row<QLineEdit>(newTimeout, 0, 0, "Silence time-out", "edtExtendedSilenceDetectTimeout");
-    auto* switchoverBox = Put<QGroupBox>(config, 0, 2, "gpxSwitchover", QStringLiteral("Switchover"));
-    switchoverBox->setLayout(new QGridLayout);
-    Put<QCheckBox>(switchoverBox, 0, 0, "ckxSwitchoverEnabled", QStringLiteral("Enabled"));
-    Row<QSpinBox>(switchoverBox, 1, 0, "Seconds", "jseSwitchoverSecs")->setRange(5, 30);
-
-    QWidget* test = NewPage(pgcAudioSetup, "tshAudioTest", "Test");
-    Put<QCheckBox>(test, 0, 0, "cbxAudioLoopBack", QStringLiteral("Audio loopback"));
+    AddPage(TPanelId::Audio, AudioPage->Profile, QStringLiteral("Audio Profile"));
+    AddPage(TPanelId::Audio, AudioPage->Config, QStringLiteral("Audio Config"));
+    AddPage(TPanelId::Audio, AudioPage->Test, QStringLiteral("Test"));
 }
 
 void TDunmoreLite_Form::BuildAuxPages()
 {
-    QWidget* data = StatusPage(TPanelId::Aux);
-    delete data->layout();
-    new QGridLayout(data);
-    // The single aux and user data boxes and the transport choice are not
-    // offered: the aux data choice below sets both.
-    Put<QCheckBox>(data, 0, 0, "ckxAuxDataEnable", QStringLiteral("Aux data enabled"))->hide();
-    Put<QCheckBox>(data, 1, 0, "ckxUserDataEnable", QStringLiteral("User data enabled"))->hide();
-    RadioGroup(data, 2, 0, "rgpAuxDataTransportMode", "Transport", { "Aux Data via IP", "Aux Data via DSP" })->hide();
-    RadioGroup(data, 0, 1, "rgpAuxDataEnables", "Aux Data", { "Off", "IP Aux Data", "Embedded Aux Data" });
-    Grid(data)->addWidget(Control("rgpAuxDataEnables"), 0, 1, 3, 1);
-    auto* baud = Combo(data, 3, 0, "Baud rate", "rgpAuxDataBaudIP", {});
-    for (const char* rate : DLiteBaud::Rates)
-        baud->addItem(QString::fromLatin1(rate));
-    Grid(data)->setRowStretch(4, 1);
-    Grid(data)->setColumnStretch(2, 1);
+    AddPage(TPanelId::Aux, AuxPage->Relays, QStringLiteral("Relays"));
+    AddPage(TPanelId::Aux, AuxPage->OptoRemote, QStringLiteral("Opto/Remote"));
+}
 
-    QWidget* relays = NewPage(pgcAuxSetup, "tshRelays", "Relays");
-    // The relay mode is set on the Opto/Remote page.
-    RadioGroup(relays, 0, 0, "rgpRelayMode", "Relay mode", { "Local", "Remote" }, 2)->hide();
-    // An empty first item: no alarm drives the relay.
-    QStringList alarmNames { QString() };
-    for (int row = 0; row < TDLite::AlarmTypeCount; ++row)
-        alarmNames << QString::fromLatin1(TDLite::AlarmTypeRow(row).Name);
-    for (int n = 1; n <= 7; ++n) {
-        Put<QLabel>(relays, n, 0, QByteArray("lblRelayDescr" + QByteArray::number(n)).constData(),
-            n == 7 ? QStringLiteral("Switchover unit") : QStringLiteral("Relay %1 alarm").arg(n));
-        // Relays 1 to 4 follow the remote unit in remote relay mode: the
-        // alarm list gives way to a note.
-        auto* cell = Put<QWidget>(relays, n, 1, QByteArray("pnlRelayAlarm" + QByteArray::number(n)).constData());
-        auto* cellRow = new QHBoxLayout(cell);
-        cellRow->setContentsMargins(0, 0, 0, 0);
-        auto* alarm = new QComboBox(cell);
-        alarm->setObjectName(QStringLiteral("Alarm_%1_ComboBox").arg(n));
-        alarm->addItems(alarmNames);
-        cellRow->addWidget(alarm);
-        if (n <= 4) {
-            auto* remote = new QLabel(QStringLiteral("Set by remote unit"), cell);
-            remote->setObjectName(QStringLiteral("labSetbyRemoteRelay%1").arg(n));
-            remote->hide();
-            cellRow->addWidget(remote);
-        }
-        // The relay's state as the unit reports it (open until a status says).
-        auto* state = Put<TStatusIndicator>(relays, n, 2, QByteArray("imgRelayStatus" + QByteArray::number(n)).constData());
-        state->setFixedSize(18, 18);
-        state->SetStatus(siGray);
+void TDunmoreLite_Form::FillIPPanel()
+{
+    if (!m_unit)
+        return;
+    TDLite& unit = *m_unit;
+    btnResetStats->setEnabled(unit.StatisticsResetOffered());
+    NetworkPage->FillFromUnit();
+    const TDLite_IP_Configuration* ip = unit.IPConfiguration();
+    if (ip) {
+        IPPage->FillPanel();
+        if (!ip->FpgaRevision.isEmpty())
+            Control<QLabel>("CODEC_Xil_Version_Label")->setText(QString::fromLatin1("FPGA Revision : " + ip->FpgaRevision));
+        // The SIP settings beside the IP record.
+        TUnitControlSettings s;
+        s.Text("edtSipServerAddress", unit.SipServer.ServerAddress);
+        s.Text("edtSipServerPassword", unit.SipServer.ServerPassword);
+        s.Checked("chkPeerToPeer", unit.SipServer.PeerToPeer);
+        s.Text("edtLocalSipUserName", unit.LocalSipUser.SipUri.left(64));
+        s.Text("edtLocalSipPassword", unit.LocalSipUser.Password.left(24));
+        for (int n = 0; n <= 13; ++n)
+            s.Text(("eSIPUserName_" + QByteArray::number(n)).constData(), unit.AddressBook[size_t(n)].Entry.SipUri);
+        s.Visible("tbsSIP", unit.SipSettingsShown());
+        ApplyControlSettings(s);
     }
-    Grid(relays)->setRowStretch(8, 1);
-    Grid(relays)->setColumnStretch(3, 1);
+    if (ReadOnlyNow())
+        SweepReadOnly();
+}
 
-    QWidget* opto = NewPage(pgcAuxSetup, "tshOptoRemote", "Opto/Remote");
-    RadioGroup(opto, 0, 0, "rgpAuxRemoteControlEnables", "Remote Control",
-        { "Off", "IP Remote Control", "Embedded Remote Control" });
-    RadioGroup(opto, 0, 1, "rgpRemoteControlMode", "Remote Relay Control",
-        { "Opto input sets remote relay", "CMS/NMS control sets remote relay" });
-    RadioGroup(opto, 0, 2, "rgpContactClosures", "Contact closures", { "Active High", "Active Low" });
-    // The optos as the unit reports them, while they set the remote relays.
-    auto* optos = Put<QGroupBox>(opto, 1, 0, "gpxOptoStatus", QStringLiteral("Opto Status"), 2);
-    auto* optoGrid = new QGridLayout(optos);
-    for (int n = 1; n <= 4; ++n) {
-        optoGrid->addWidget(new QLabel(QStringLiteral("Opto %1").arg(n), optos), n - 1, 0);
-        auto* led = new TKWLed(optos);
-        led->setObjectName(QStringLiteral("ledOpto%1").arg(n));
-        led->setFixedSize(18, 18);
-        led->SetLedColor(QColor(0, 220, 0));
-        led->SetLedOffColor(QColor(0, 70, 0));
-        optoGrid->addWidget(led, n - 1, 1);
-    }
-    // What the first two optos mean while the backup unit switchover is on.
-    auto* switchoverOutput = new QLabel(optos);
-    switchoverOutput->setObjectName(QStringLiteral("lblOptoSwitchoverOutput"));
-    switchoverOutput->hide();
-    optoGrid->addWidget(switchoverOutput, 0, 2);
-    auto* switchoverMode = new QLabel(optos);
-    switchoverMode->setObjectName(QStringLiteral("lblOptoSwitchoverMode"));
-    switchoverMode->hide();
-    optoGrid->addWidget(switchoverMode, 1, 2);
-    optoGrid->setColumnStretch(3, 1);
-    // The key of the opto lamps.
-    auto* key = Put<QWidget>(opto, 1, 2, "pnlLabelsOptKey");
-    auto* keyGrid = new QGridLayout(key);
-    for (int n = 0; n < 2; ++n) {
-        auto* led = new TKWLed(key);
-        led->setFixedSize(14, 14);
-        led->SetLedColor(QColor(0, 220, 0));
-        led->SetLedOffColor(QColor(0, 70, 0));
-        led->SetTallyState(n == 0 ? tsOn : tsOff);
-        keyGrid->addWidget(led, n, 0);
-        keyGrid->addWidget(new QLabel(n == 0 ? QStringLiteral("Contact closed") : QStringLiteral("Contact open"), key),
-            n, 1);
-    }
-    keyGrid->setRowStretch(2, 1);
-    // The remote relays as this program sets them.
-    auto* control = Put<QGroupBox>(opto, 1, 0, "gpxGUIRelayControl", QStringLiteral("Remote Relay Control"), 2);
-    auto* controlGrid = new QGridLayout(control);
-    for (int n = 1; n <= 4; ++n) {
-        auto* box = new QCheckBox(QStringLiteral("Relay %1").arg(n), control);
-        box->setObjectName(QStringLiteral("ckxRelayOp%1").arg(n));
-        controlGrid->addWidget(box, (n - 1) / 2, (n - 1) % 2);
-    }
-    control->hide();
-    Grid(opto)->setRowStretch(2, 1);
+void TDunmoreLite_Form::ShowPortRanges()
+{
+    if (!m_unit)
+        return;
+    const TDLite_Port_Ranges& ranges = m_unit->PortRanges;
+    TUnitControlSettings s;
+    s.Text("edtFromRtp", QString::number(ranges.RtpFrom));
+    s.Text("edtToRtp", QString::number(ranges.RtpTo));
+    s.Text("edtFromAux", QString::number(ranges.AuxFrom));
+    s.Text("edtToAux", QString::number(ranges.AuxTo));
+    s.Text("edtFromFec", QString::number(ranges.FecFrom));
+    s.Text("edtToFec", QString::number(ranges.FecTo));
+    ApplyControlSettings(s);
+}
+
+void TDunmoreLite_Form::ShowPacketSize() { IPPage->ShowPacketSize(); }
+
+void TDunmoreLite_Form::ShowSequenceErrorLamp(bool shown)
+{
+    Control("LargeSequenceErrorStatus")->setVisible(shown);
+    Control("lblLargeSequenceError")->setVisible(shown);
+}
+
+void TDunmoreLite_Form::ShowCorrectedText(const char* control, const QString& text)
+{
+    TUnitControlSettings s;
+    s.Text(control, text);
+    ApplyControlSettings(s);
+}
+
+TDLite_Pages_Host TDunmoreLite_Form::PagesHost()
+{
+    TDLite_Pages_Host host;
+    host.Unit = [this]() -> TDLite* { return m_unit; };
+    host.ReadOnly = [this] { return ReadOnlyNow(); };
+    host.SweepReadOnly = [this] { SweepReadOnly(); };
+    host.Box = [this](QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons) {
+        return ShowBox(icon, text, buttons);
+    };
+    return host;
+}
+
+void TDunmoreLite_Form::FillPanel(int slot)
+{
+    if (slot == TDLite::IPSlot) {
+        FillIPPanel();
+    } else if (slot == TDLite::McuSlot) {
+        SystemPage->FillPanel();
+        if (m_unit)
+            ApplyControlSetting(SystemPage->Snmp, "visible", m_unit->SupportsSnmp());
+        Control("grpFirmwareUpdatePkg")->setVisible(!GetEngineerMode());
+    } else if (slot == TDLite::AuxSlot)
+        AuxPage->FillPanel();
+    else if (slot == TDLite::AudioSlot)
+        AudioPage->FillPanel();
 }
 
 // ---- Binding, opening and closing ---------------------------------------------------------------
@@ -845,7 +523,7 @@ void TDunmoreLite_Form::PageChanged(QTabWidget* pages)
     const bool extended = m_unit->HasExtendedPacketSizes();
     if (pages == pgcAudioSetup && pages->tabText(pages->currentIndex()) == QLatin1String("Audio Profile")
         && m_unit->HasFixedLinearAlgorithm())
-        FixLinearAlgorithm();
+        AudioPage->FixLinearAlgorithm();
     s.Visible("lblReseqActivityCount", extended);
     s.Visible("Resequencing_Activity_Count_Label", extended);
     s.Text("lblSequenceErrors", extended ? QStringLiteral("Dropped Packet Count :") : QStringLiteral("Sequence Errors :"));
@@ -941,7 +619,8 @@ void TDunmoreLite_Form::ShowUnitStatus()
 {
     if (!m_unit)
         return;
-    ApplyControlSettings(m_unit->StatusLampSettings());
+    ShowStatusLamps();
+    AudioPage->ShowAlarmPictures();
     if (m_tile) {
         m_tile->SetCardStatus(m_unit->CardStatus);
         m_tile->SetAudioAlarm(m_unit->AudioSeverity);
@@ -954,6 +633,53 @@ void TDunmoreLite_Form::ShowUnitStatus()
             m_tile->SelectSystemTile();
     }
 }
+
+void TDunmoreLite_Form::ShowStatusLamps()
+{
+    const TDLite& unit = *m_unit;
+    TUnitControlSettings s;
+    if (const TDLite_IP_Configuration* ip = unit.IPConfiguration()) {
+        const quint8 f = unit.CardStatusByte(TDLite::IPSlot, 4);
+        const auto bit = [f](int n) { return ((f >> n) & 1) != 0; };
+        const auto lamp = [](bool green) { return green ? QStringLiteral("green") : QStringLiteral("red"); };
+        const bool transmit = ip->Routes[0].Enabled && !ip->MulticastTransmit;
+        s.Set("IPTxStatus", "lamp", transmit ? lamp(bit(0)) : QStringLiteral("gray"));
+        const bool receive = ip->ReceiveEnabled;
+        s.Set("IPRxStatus", "lamp", receive ? lamp(bit(1)) : QStringLiteral("gray"));
+        s.Set("JitterThresholdStatus", "lamp", receive ? lamp(!bit(2)) : QStringLiteral("gray"));
+        s.Set("AudioMismatchStatus", "lamp", receive ? lamp(!bit(3)) : QStringLiteral("gray"));
+        s.Set("LargeSequenceErrorStatus", "lamp", receive ? lamp(!bit(5)) : QStringLiteral("gray"));
+        s.Visible("lblReducedBandwidthMode", bit(6) && unit.FeatureBit(4));
+    }
+    const quint8 opto = unit.CardStatusByte(TDLite::AuxSlot, 8);
+    for (int n = 0; n < 4; ++n)
+        s.Set(("ledOpto" + QByteArray::number(n + 1)).constData(), "lit", ((opto >> n) & 1) != 0);
+    s.Visible("lblRelayDescr7", unit.FeatureWordReceived || (unit.CardStatusByte(TDLite::AuxSlot, 9) & 0x40) != 0);
+    // With the backup unit switchover on, optos 1 and 2 tell which output
+    // is live and whether the switchover is automatic.
+    const TDLite_Audio_Configuration* switchoverAudio = unit.GetAudioCardRecord();
+    const bool switchover = switchoverAudio && switchoverAudio->SwitchoverEnabled;
+    s.Visible("gbxBackupUnitSwitchoverStatus", switchover);
+    const QString output = (opto & 1) ? QStringLiteral("Backup Output") : QStringLiteral("Main Output");
+    const QString mode = (opto & 2) ? QStringLiteral("Auto Mode") : QStringLiteral("Manual Mode");
+    for (const char* name : {"lblSwitchoverOutput", "lblOptoSwitchoverOutput"})
+        s.Visible(name, switchover).Text(name, output);
+    for (const char* name : {"lblSwitchoverMode", "lblOptoSwitchoverMode"})
+        s.Visible(name, switchover).Text(name, mode);
+    // The relays: closed red (set here), closed green (set by the remote
+    // unit, relays 1-4 only) or open.
+    const quint8 relay = unit.CardStatusByte(TDLite::AuxSlot, 9);
+    const bool remote = unit.RelayModeRemoteFlag();
+    for (int n = 0; n < 7; ++n) {
+        const bool closed = ((relay >> n) & 1) != 0;
+        const QString state = !closed ? QStringLiteral("gray")
+            : (n < 4 && remote)        ? QStringLiteral("green")
+                                       : QStringLiteral("red");
+        s.Set(("imgRelayStatus" + QByteArray::number(n + 1)).constData(), "lamp", state);
+    }
+    ApplyControlSettings(s);
+}
+
 
 // ---- The front-panel tile -----------------------------------------------------------------------
 

@@ -4,11 +4,12 @@
 // second unit's view rebinds it) with four card panels of 902 x 344 pixels,
 // one visible at a time: System Setup (slot 9), Audio Codec (slot 1),
 // Connection Setup (slot 8) and Aux Data / Relay Configuration (slot 6),
-// picked on the front-panel tile below them. The unit fills the panels
-// (control settings applied by name); editing comes later, so the controls
-// that would edit a record change nothing yet.
+// picked on the front-panel tile below them. Each panel's pages are record
+// pages over the unit's records (DLite_*_Pages); the unit's fills ask the
+// window to write them.
 #include "dunmore_lite/DLite.h"
 #include "dunmore_lite_window/DLite_Front_Panel.h"
+#include "ui/unit_window/Unit_Control_Settings.h"
 #include "ui/unit_window/Unit_Window_Frame.h"
 
 #include <QHash>
@@ -28,6 +29,12 @@ class QPushButton;
 class QSpinBox;
 class QTabWidget;
 class TSipStatusIndicator;
+class TDLite_Aux_Page;
+class TDLite_IP_Page;
+class TDLite_Network_Page;
+class TDLite_System_Page;
+class TDLite_Audio_Page;
+struct TDLite_Pages_Host;
 
 class TDunmoreLite_Form : public TUnit_Window_Frame, public IDLite_View {
     Q_OBJECT
@@ -74,6 +81,12 @@ public:
     QPushButton* btnResetStats = nullptr;
     QPushButton* Manual_PM_Update_Button = nullptr;
     TSipStatusIndicator* ssiSipStatusR1 = nullptr;
+    // The record pages of the panels.
+    TDLite_System_Page* SystemPage = nullptr;
+    TDLite_Aux_Page* AuxPage = nullptr;
+    TDLite_IP_Page* IPPage = nullptr;
+    TDLite_Network_Page* NetworkPage = nullptr;
+    TDLite_Audio_Page* AudioPage = nullptr;
     // The front-panel tile of the unit shown (null while none).
     DunmoreLite::TRenderImage* Tile() const { return m_tile; }
 
@@ -87,7 +100,8 @@ public:
     // ---- IDLite_View
     TDLite* ShownUnit() const override { return m_unit; }
     void BindUnit(TDLite& unit) override;
-    void ApplyControlSettings(const TUnitControlSettings& settings) override;
+    // Applies a table of control settings in order (names it lacks skipped).
+    void ApplyControlSettings(const TUnitControlSettings& settings);
     void FocusWindow() override;
     void ShowCardPanel(int slot, int page) override;
     int ShownSlot() const override { return m_shownSlot; }
@@ -101,13 +115,20 @@ public:
     void CreateFrontPanelTile() override;
     void FreeFrontPanelTile() override;
     void SelectTile(int slot) override;
-    void AuxPanelFilled(const TDLite_Aux_Configuration& aux) override;
+    void FillPanel(int slot) override;
+    void ShowPortRanges() override;
+    void ShowPacketSize() override;
+    void ShowSequenceErrorLamp(bool shown) override;
+    void ShowCorrectedText(const char* control, const QString& text) override;
     void SetPacketSizes(const QStringList& sizes) override;
     bool ShowSipLine(int line, int state, const QString& hint, bool listEnabled) override;
     void ShowError(const QString& text) override;
     void SetStatisticsInterval(int ms, bool autoRefresh) override;
     void SetTitle(const QString& text) override;
     void ShowUnitStatus() override;
+    // The status lamps, opto LEDs, relay states and switchover status of
+    // the last status reply.
+    void ShowStatusLamps();
     void ShowApplyButtons(bool shown) override;
     bool ApplyButtonsShown() const override;
     void EnableStreamCheckBoxes() override;
@@ -129,13 +150,6 @@ public:
 
     // ---- Editing (DunmoreLite_Edit.cpp): each control writes one field of
     // the unit's pending record of its section.
-    // The bandwidth list of an algorithm (1-4) and mono or stereo; the
-    // index chosen before is kept.
-    void FillBandwidthList(int algorithm, bool mono);
-    // The aux baud buttons the aux record allows.
-    void UpdateAuxBaudChoices(const TDLite_Aux_Configuration& aux);
-    // The relay page for the aux record's relay mode.
-    void ShowRelayMode(const TDLite_Aux_Configuration& aux);
     // The SIP lamp's pop-up: "&Dial" and "&Hang up" as the call allows.
     void PrepareSipMenu();
     QMenu* mnuSipDial = nullptr;
@@ -194,7 +208,6 @@ public:
     static constexpr const char* RebootAdviceText = "You must either reboot the Unit or upgrade the Firmware now.";
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void AttachToUnit() override;
     void DetachFromUnit() override;
@@ -207,36 +220,21 @@ protected:
 private:
     void ConnectEditHandlers();
     void ConnectSystemEdits();
-    void ConnectIPEdits();
-    void ConnectAudioEdits();
-    void ConnectAuxEdits();
     void ConnectSipEdits();
     void ConnectStatisticsActions();
     void ConnectFirmwareHandlers();
-    void IPModeChanged();
-    void AlgorithmChanged(int index);
-    void BandwidthChanged(int index);
-    void MonoStereoClicked(bool mono);
-    // "Audio Profile" of a unit fixed to linear 16-bit: chosen and locked.
-    void FixLinearAlgorithm();
-    // One edit of a section's pending record: copied, changed, put back
-    // (nothing while the unit is gone or the record has not arrived).
-    bool EditMcu(const std::function<void(TDLite_MCU_Configuration&)>& change);
-    bool EditIP(const std::function<void(TDLite_IP_Configuration&)>& change);
-    bool EditAudio(const std::function<void(TDLite_Audio_Configuration&)>& change);
-    bool EditAux(const std::function<void(TDLite_Aux_Configuration&)>& change);
     bool Loading() const;
-    // Sets a control with the loading flag raised (its handler changes nothing).
-    void WhileLoading(const std::function<void()>& change);
-    bool m_qosGuard = false;
-    // The relay captions as laid out, one a line.
-    QByteArray m_relayCaptions;
     void BuildPanels();
     void BuildSystemPages();
     void BuildIPPages();
     void BuildAudioPages();
     void BuildAuxPages();
     bool ReadOnlyNow() const;
+    // The IP panel: the network page, the IP record's page, the SIP
+    // settings beside it.
+    void FillIPPanel();
+    // What the record pages ask of the window.
+    TDLite_Pages_Host PagesHost();
     // A control by name for the fills' settings.
     QWidget* NamedControl(const QByteArray& name);
 

@@ -64,6 +64,17 @@ public:
     bool SetIPCardConfiguration(const TDLite_IP_Configuration& record);
     bool SetAudioConfiguration(const TDLite_Audio_Configuration& record);
     bool SetAuxConfiguration(const TDLite_Aux_Configuration& record);
+    // One edit of a pending record: copied, changed and stored back under
+    // the writers' rules (false: no record yet, or refused). The readers by
+    // record type. The window's record pages edit and read through these.
+    bool EditRecord(const std::function<void(TDLite_MCU_Configuration&)>& change);
+    bool EditRecord(const std::function<void(TDLite_IP_Configuration&)>& change);
+    bool EditRecord(const std::function<void(TDLite_Audio_Configuration&)>& change);
+    bool EditRecord(const std::function<void(TDLite_Aux_Configuration&)>& change);
+    bool RecordOf(TDLite_MCU_Configuration& record) const { return GetMcuConfiguration(record); }
+    bool RecordOf(TDLite_IP_Configuration& record) const { return GetIPCardConfiguration(record); }
+    bool RecordOf(TDLite_Audio_Configuration& record) const { return GetAudioConfiguration(record); }
+    bool RecordOf(TDLite_Aux_Configuration& record) const { return GetAuxConfiguration(record); }
 
     // Decoders of a configuration reply's record (false: not for this
     // slot, or short; nothing changed) and builders of a write.
@@ -548,22 +559,65 @@ public:
     void FillPortRanges();
     void ShowSipLineStates();
     void CreateFrontPanelTile();
-    // What each fill shows (no window needed). The aux panel's is empty
-    // while the aux or the audio record is missing.
-    TUnitControlSettings McuPanelSettings() const;
-    TUnitControlSettings IPPanelSettings();
-    TUnitControlSettings AudioPanelSettings() const;
-    TUnitControlSettings AuxPanelSettings() const;
-    TUnitControlSettings PortRangeSettings() const;
-    // Routes 2 to 8 and their captions shown or hidden (hidden while
-    // multicast transmit is ticked).
-    static void AdditionalRouteSettings(TUnitControlSettings& s, bool shown);
+    // The rules of the window's record pages (what a record shows and the
+    // unit offers), asked by their rows; no window needed.
+    // What the IP panel shows and offers. The IP modes the unit offers
+    // ("IP"; "IP (Legacy)" with feature bit 11; "SIP" with bit 7) and the
+    // record's (empty: none).
+    QStringList IPModeNames() const;
+    static QString IPModeName(const TDLite_IP_Configuration& ip);
+    // Route 1's SIP user list: the named address-book entries 0..15, and
+    // route 1's own entry when it lies beyond them (kept in SipUserEntries).
+    const QList<int>& RefreshSipUserEntries(const TDLite_IP_Configuration& ip);
+    // Routes 2 to 8 in IP mode with the feature; the locked unicast without
+    // multicast reception, with the feature; the remote receiver's hardware
+    // when it is not detected or reception is multicast.
+    bool MultipleUnicastShown(const TDLite_IP_Configuration& ip) const;
+    bool LockedUnicastShown(const TDLite_IP_Configuration& ip) const;
+    static bool RemoteRxHardwareShown(const TDLite_IP_Configuration& ip);
+    // The SIP settings and the DNS addresses (feature bit 7).
+    bool SipSettingsShown() const { return FeatureBit(7); }
+    // The unit's statistics may be reset by this user.
+    bool StatisticsResetOffered() const;
+    // What the aux panel shows and offers, for its rows' rules. The aux
+    // record as shown: without a feature word the unit works in remote
+    // relay mode without embedded control (the pending record keeps what
+    // the unit sent).
+    TDLite_Aux_Configuration AuxAsShown(const TDLite_Aux_Configuration& aux) const;
+    // The aux data choice takes input with feature bit 0 while no stream is
+    // reported on; its embedded item while the audio record's algorithm is
+    // no linear one.
+    bool AuxDataChoiceOffered() const;
+    bool EmbeddedAuxDataOffered() const;
+    // The remote-control choice takes input with a feature word while no
+    // stream is reported on; its embedded item with feature bit 0 too.
+    bool RemoteControlChoiceOffered() const;
+    bool EmbeddedRemoteControlOffered() const;
+    // The relay alarm list's item of an alarm code: an empty item, then the
+    // alarm types in order; an unknown code is the empty item.
+    static int RelayAlarmItem(int code);
+    // What the audio panel shows and offers. The algorithms the unit
+    // offers ("Enhanced qel-X 16 bit", ...; linear PCM with feature bit 2).
+    QStringList AlgorithmNames() const;
+    // The bandwidth list's item of the record's code (-1: none).
+    static int BandwidthItem(const TDLite_Audio_Configuration& audio);
+    // "Codec Type : ..." of the record's card type (empty: none known).
+    static QString CodecTypeText(const TDLite_Audio_Configuration& audio);
+    // A digital card (types 1 to 3), and the digital input and reference
+    // alarms, which only an encoder or duplex digital card raises.
+    static bool DigitalCard(const TDLite_Audio_Configuration& audio);
+    static bool DigitalAlarmsApply(const TDLite_Audio_Configuration& audio);
+    // The alarm pictures of the audio card: off (detection off), OK or
+    // failed (the status bit), and whether the "disabled" picture shows.
+    enum class TAlarmPicture { Off, Ok, Failed };
+    struct TAudioAlarmPictures {
+        TAlarmPicture LeftInput, RightInput, LeftOutput, RightOutput, AutoSync, DigitalInput, Reference;
+    };
+    TAudioAlarmPictures AudioAlarmPictures(const TDLite_Audio_Configuration& audio) const;
     // The open window's packet-size list rebuilt for the pending audio
     // record and receive latency, whichever panel is shown; false (nothing
     // done) without a window or either record.
     bool RefreshPacketSizes();
-    // The status lamps, alarm pictures and opto LEDs of the last status reply.
-    TUnitControlSettings StatusLampSettings() const;
     // A status reply was stored: the open window's lamps follow.
     void ShowStatusInWindow();
     // The system-control record's firmware is older than the window serves.
@@ -585,7 +639,6 @@ public:
 private:
     // Runs a fill under Configuration_Loading; Step names where it is.
     void RunFill(const char* record, const std::function<void(const char*& step)>& fill);
-    void AddAudioAlarmPictures(TUnitControlSettings& s, const TDLite_Audio_Configuration& audio) const;
 
 public:
     // ---- end of window, fill and lock-out

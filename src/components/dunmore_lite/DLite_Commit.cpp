@@ -37,11 +37,8 @@ public:
     explicit TUnitHost(TDLite& unit) : TUnit_Object_Commit_Host(unit), m_unit(unit) { }
     void ShowCorrectedText(const char* control, const QString& text) override
     {
-        if (IDLite_View* view = m_unit.FamilyView()) {
-            TUnitControlSettings s;
-            s.Text(control, text);
-            view->ApplyControlSettings(s);
-        }
+        if (IDLite_View* view = m_unit.FamilyView())
+            view->ShowCorrectedText(control, text);
     }
     void ShowApplyButtons(bool shown) override
     {

@@ -674,6 +674,35 @@ bool TDLite::SetAuxConfiguration(const TDLite_Aux_Configuration& record)
 }
 
 namespace {
+template <class Record>
+bool EditPending(TDLite& unit, const std::function<void(Record&)>& change, bool (TDLite::*store)(const Record&))
+{
+    Record record;
+    if (!unit.RecordOf(record))
+        return false;
+    change(record);
+    return (unit.*store)(record);
+}
+} // namespace
+
+bool TDLite::EditRecord(const std::function<void(TDLite_MCU_Configuration&)>& change)
+{
+    return EditPending(*this, change, &TDLite::SetMcuConfiguration);
+}
+bool TDLite::EditRecord(const std::function<void(TDLite_IP_Configuration&)>& change)
+{
+    return EditPending(*this, change, &TDLite::SetIPCardConfiguration);
+}
+bool TDLite::EditRecord(const std::function<void(TDLite_Audio_Configuration&)>& change)
+{
+    return EditPending(*this, change, &TDLite::SetAudioConfiguration);
+}
+bool TDLite::EditRecord(const std::function<void(TDLite_Aux_Configuration&)>& change)
+{
+    return EditPending(*this, change, &TDLite::SetAuxConfiguration);
+}
+
+namespace {
 // A record of the wrong size or for another slot is dropped with a line.
 template <class Record, class Configuration>
 bool DecodeCard(TAbstractQelUnit& unit, int slot, QByteArrayView wire, const char* what, Configuration& out)

@@ -1,8 +1,8 @@
 // The Dunmore Lite unit's side of its window: opening, binding another
 // unit, closing, the card panels, the fast poll while the window is open,
-// and the fills that copy the pending records into the window's controls.
-// The fills decide what to show as control settings (no widget here); the
-// window applies them.
+// the fills that ask the window to write a card panel from the pending
+// records, and the rules the window's record pages ask (what a record shows
+// and the unit offers; no widget here).
 #include "dunmore_lite/DLite.h"
 
 #include "settings/KCS_Global.h"
@@ -16,15 +16,6 @@
 namespace {
 
 IDLite_View* g_window = nullptr;
-
-QString Number(qint64 value) { return QString::number(value); }
-
-// Sets Enabled for every control named.
-void EnableAll(TUnitControlSettings& s, std::initializer_list<const char*> names, bool on)
-{
-    for (const char* name : names)
-        s.Enabled(name, on);
-}
 
 } // namespace
 
@@ -188,18 +179,14 @@ void TDLite::ShowSlotPanel(int slot, int page)
     if (!window)
         return;
     if (slot == IPSlot) {
-        if (const TDLite_IP_Configuration* ip = IPConfiguration(); ip && RefreshPacketSizes()) {
-            TUnitControlSettings shown;
-            shown.Text("cbxPacketSzR1", ip->PacketSize == 0 ? QStringLiteral("Auto") : Number(ip->PacketSize));
-            window->ApplyControlSettings(shown);
-        }
+        // The packet-size list follows the audio record and the latency;
+        // the size shown stays the record's.
+        if (IPConfiguration() && RefreshPacketSizes())
+            window->ShowPacketSize();
         window->EnableStatisticsRefresh(
             window->IPPageShown() == QLatin1String("Performance Monitoring") && window->AutoRefreshTicked());
         window->SetSipStatsTimer(SupportsSip());
-        TUnitControlSettings s;
-        s.Visible("LargeSequenceErrorStatus", !HasExtendedPacketSizes());
-        s.Visible("lblLargeSequenceError", !HasExtendedPacketSizes());
-        window->ApplyControlSettings(s);
+        window->ShowSequenceErrorLamp(!HasExtendedPacketSizes());
         return;
     }
     window->EnableStatisticsRefresh(false);
@@ -319,31 +306,6 @@ bool TDLite::FirmwareTooOld() const
     return VersionTextToNumber(mcu->FirmwareVersion, true) + 0.00001 < 1.32;
 }
 
-TUnitControlSettings TDLite::McuPanelSettings() const
-{
-    TUnitControlSettings s;
-    s.Visible("tshSNMP", SupportsSnmp());
-    const TDLite_MCU_Configuration* mcu = McuConfiguration();
-    const TDLite_IP_Configuration* ip = IPConfiguration();
-    if (mcu) {
-        s.Text("MCU_Card_Code_Version_Label", "Unit Revision : " + mcu->FirmwareVersion);
-        s.Text("MCU_Card_Serial_Number_Label", "Unit Serial Number : " + mcu->SerialNumber);
-    }
-    if (ip && !ip->FpgaRevision.isEmpty())
-        s.Text("CODEC_Xil_Version_Label", "FPGA Revision : " + ip->FpgaRevision);
-    if (mcu) {
-        s.Text("MCU_Unit_Mac_Address_label", "Mac Address : " + mcu->MacAddress);
-        s.Visible("MCU_Unit_Mac_Address_label", FeatureWordReceived && !mcu->MacAddress.isEmpty());
-        for (int n = 0; n < 5; ++n) {
-            s.Checked(QByteArray("cbxEnableTrap" + QByteArray::number(n + 1)).constData(), mcu->TrapEnabled[size_t(n)]);
-            s.Text(QByteArray("eTrapDestination" + QByteArray::number(n + 1)).constData(),
-                mcu->TrapDestination[size_t(n)]);
-        }
-    }
-    s.Visible("grpFirmwareUpdatePkg", !GetEngineerMode());
-    return s;
-}
-
 void TDLite::FillMcuPanel()
 {
     IDLite_View* window = FamilyView();
@@ -353,7 +315,7 @@ void TDLite::FillMcuPanel()
         step = "focus";
         window->FocusWindow();
         step = "labels, traps and firmware package";
-        window->ApplyControlSettings(McuPanelSettings());
+        window->FillPanel(McuSlot);
     });
     if (FirmwareTooOld() && WindowBound && FamilyView() == window) {
         window->ShowError(QString::fromLatin1(VersionWarning));
@@ -361,136 +323,62 @@ void TDLite::FillMcuPanel()
     }
 }
 
-TUnitControlSettings TDLite::IPPanelSettings()
+QStringList TDLite::IPModeNames() const
 {
-    TUnitControlSettings s;
-    s.Enabled("btnResetStats", HasExtendedStatus() && CurrentUserLevel != utReadOnly);
-    if (const TDLite_MCU_Configuration* mcu = McuConfiguration()) {
-        s.Text("IP_Address_EditBox", mcu->IPAddress);
-        s.Text("Submask_EditBox", mcu->SubnetMask);
-        s.Text("GateWay_EditBox", mcu->Gateway);
-        s.Text("IPTransport_DNS_Address", mcu->PreferredDns);
-        s.Text("IPTransport_DNS2_Address", mcu->AlternateDns);
-    }
-    const TDLite_IP_Configuration* ip = IPConfiguration();
-    if (!ip)
-        return s;
-    if (SupportsAutoLatency())
-        s.Set("Receive_Buffer_Latency_ComboBox", "insertTop", QStringLiteral("Auto"));
-    if (FeatureBit(7))
-        s.Set("cbxPacketSzR1", "insertTop", QStringLiteral("Auto"));
-    s.Text("Receive_Buffer_Latency_ComboBox", ip->ReceiveLatency == 0 ? QStringLiteral("Auto") : Number(ip->ReceiveLatency));
-    if (!ip->FpgaRevision.isEmpty())
-        s.Text("CODEC_Xil_Version_Label", "FPGA Revision : " + ip->FpgaRevision);
-    s.Checked("Master_VCX0_CheckBox", ip->MasterClock);
-    s.Checked("Slave_VCX0_CheckBox", !ip->MasterClock);
-    s.Checked("ckxMultiCastRx", ip->MulticastReceive);
-    s.Checked("ckxMulticastTx", ip->MulticastTransmit);
-    s.Text("edtMulticastRx", ip->MulticastAddress);
-    s.Visible("labMulticastRx", ip->MulticastReceive);
-    s.Visible("edtMulticastRx", ip->MulticastReceive);
+    QStringList modes { QStringLiteral("IP") };
+    if (SupportsLegacyIPMode())
+        modes << QStringLiteral("IP (Legacy)");
+    if (SipSettingsShown())
+        modes << QStringLiteral("SIP");
+    return modes;
+}
 
-    s.Checked("Enable_Receiver_CheckBox", ReceiveActiveSent);
-    EnableAll(s, { "ckxMultiCastRx", "labMulticastRx", "Receive_Buffer_Latency_ComboBox", "chkLockedUnicast",
-                     "edtUnicastLockAddress" },
-        !ReceiveActiveSent);
-    EnableAll(s, { "cmbRouteDirection", "ckxAutoDetectHardware", "cbxRemoteRxHardwareType" }, !ip->ReceiveEnabled);
-    s.Visible("pnlLockedUnicast", !ip->MulticastReceive && SupportsLockedUnicast());
+QString TDLite::IPModeName(const TDLite_IP_Configuration& ip)
+{
+    if (ip.LegacyMode == 1)
+        return QStringLiteral("IP (Legacy)");
+    if (ip.IPMode == 0)
+        return QStringLiteral("IP");
+    if (ip.IPMode == 1)
+        return QStringLiteral("SIP");
+    return QString();
+}
 
-    s.Set("speQOSR1", "value", int(ip->QoS));
-    s.Text("cbxPacketSzR1", ip->PacketSize == 0 ? QStringLiteral("Auto") : Number(ip->PacketSize));
-    s.Text("cbxTxIPPortR1", ip->IPPort == 0 ? QStringLiteral("Auto") : Number(ip->IPPort));
-
-    s.Checked("ckxAutoDetectHardware", ip->AutoDetectHardware);
-    s.Visible("ckxAutoDetectHardware", !ip->MulticastReceive);
-    // The hardware lists hold two items; a value beyond them shows the last.
-    constexpr int hardwareItems = 2;
-    s.Index("cbxRemoteRxHardwareType", qMin(int(ip->RemoteRxHardwareType), hardwareItems - 1));
-    s.Index("cbxRemoteTxHardwareType", qMin(int(ip->RemoteTxHardwareType), hardwareItems - 1));
-    const bool rxHardwareShown = !ip->AutoDetectHardware || ip->MulticastReceive;
-    s.Visible("cbxRemoteRxHardwareType", rxHardwareShown);
-    s.Visible("lblRemoteRxHardwareType", rxHardwareShown);
-    s.Checked("chkLockedUnicast", ip->LockedUnicast);
-    s.Text("edtUnicastLockAddress", ip->UnicastLockAddress);
-
-    s.Text("edtTxIPAddrR1", ip->Routes[0].Address);
-    s.Checked("ckxTransmitEnableR1", TransmitActiveSent);
-    EnableAll(s, { "edtTxIPAddrR1", "cbxPacketSzR1", "speQOSR1", "ckxMulticastTx", "cbxRemoteTxHardwareType" },
-        !TransmitActiveSent);
-    s.Enabled("cbxTxIPPortR1", !TransmitActiveSent && !ip->ReceiveEnabled);
-    for (int route = 2; route <= 8; ++route) {
-        const TDLite_IP_Route& r = ip->Routes[size_t(route - 1)];
-        const QByteArray n = QByteArray::number(route);
-        s.Checked(("ckxTransmitEnableR" + n).constData(), r.Enabled);
-        s.Enabled(("ckxTransmitEnableR" + n).constData(), !TransmitActiveSent);
-        s.Text(("edtTxIPAddrR" + n).constData(), r.Address);
-        s.Enabled(("edtTxIPAddrR" + n).constData(), !r.Enabled);
-    }
-
-    s.Text("edtSipServerAddress", SipServer.ServerAddress);
-    s.Text("edtSipServerPassword", SipServer.ServerPassword);
-    s.Checked("chkPeerToPeer", SipServer.PeerToPeer);
-    s.Text("edtLocalSipUserName", LocalSipUser.SipUri.left(64));
-    s.Text("edtLocalSipPassword", LocalSipUser.Password.left(24));
-    for (int n = 0; n <= 13; ++n)
-        s.Text(("eSIPUserName_" + QByteArray::number(n)).constData(), AddressBook[size_t(n)].Entry.SipUri);
-
-    // Route 1's SIP user list: the named entries 0..15, and route 1's own
-    // entry when it lies beyond them.
+const QList<int>& TDLite::RefreshSipUserEntries(const TDLite_IP_Configuration& ip)
+{
     SipUserEntries.clear();
-    QStringList users;
     const auto addEntry = [&](int entry) {
         if (entry < 0 || entry > DLiteSip::LastAddressBookIndex || SipUserEntries.contains(entry))
             return;
         const QByteArray& uri = AddressBook[size_t(entry)].Entry.SipUri;
         if (uri.isEmpty() || uri == SipPlaceholder::AddressBookAddress)
             return;
-        users.append(QString::fromLatin1(uri));
         SipUserEntries.append(entry);
     };
     for (int entry = 0; entry <= 15; ++entry)
         addEntry(entry);
-    const int routeEntry = ip->Routes[0].SipEntry;
+    const int routeEntry = ip.Routes[0].SipEntry;
     if (routeEntry > 15)
         addEntry(routeEntry);
-    s.Items("cmbSipUserR1", users);
-    s.Index("cmbSipUserR1", int(SipUserEntries.indexOf(routeEntry)));
-
-    s.Visible("pnlMultipleUnicasting", SupportsMultipleUnicast() && ip->IPMode == 0);
-    const bool sip = FeatureBit(7);
-    for (const char* name : { "tbsSIP", "lblPreferredDns", "lblAlternateDns", "IPTransport_DNS_Address",
-             "IPTransport_DNS2_Address" })
-        s.Visible(name, sip);
-
-    QStringList modes { QStringLiteral("IP") };
-    if (SupportsLegacyIPMode())
-        modes << QStringLiteral("IP (Legacy)");
-    if (sip)
-        modes << QStringLiteral("SIP");
-    s.Items("cmbIPMode", modes);
-    QString mode;
-    if (ip->LegacyMode == 1)
-        mode = QStringLiteral("IP (Legacy)");
-    else if (ip->IPMode == 0)
-        mode = QStringLiteral("IP");
-    else if (ip->IPMode == 1)
-        mode = QStringLiteral("SIP");
-    s.Index("cmbIPMode", int(modes.indexOf(mode)));
-
-    s.Index("cmbRouteDirection", ip->RouteDirection);
-    s.Visible("chkResequencerEnabled", SupportsResequencer());
-    s.Checked("chkResequencerEnabled", ip->ResequencerEnabled);
-    AdditionalRouteSettings(s, !ip->MulticastTransmit);
-    return s;
+    return SipUserEntries;
 }
 
-void TDLite::AdditionalRouteSettings(TUnitControlSettings& s, bool shown)
+bool TDLite::MultipleUnicastShown(const TDLite_IP_Configuration& ip) const
 {
-    for (const char* name : { "lblAddtionalTxRoutes", "lblAdditionalTxRoutesIPAddr", "lblAdditionalTxRoutesAudioOnly" })
-        s.Visible(name, shown);
-    for (int route = 2; route <= 8; ++route)
-        s.Visible(("panTxR" + QByteArray::number(route)).constData(), shown);
+    return SupportsMultipleUnicast() && ip.IPMode == 0;
 }
+
+bool TDLite::LockedUnicastShown(const TDLite_IP_Configuration& ip) const
+{
+    return !ip.MulticastReceive && SupportsLockedUnicast();
+}
+
+bool TDLite::RemoteRxHardwareShown(const TDLite_IP_Configuration& ip)
+{
+    return !ip.AutoDetectHardware || ip.MulticastReceive;
+}
+
+bool TDLite::StatisticsResetOffered() const { return HasExtendedStatus() && CurrentUserLevel != utReadOnly; }
 
 void TDLite::FillIPPanel()
 {
@@ -501,164 +389,59 @@ void TDLite::FillIPPanel()
         step = "focus";
         window->FocusWindow();
         step = "addresses, routes and SIP settings";
-        window->ApplyControlSettings(IPPanelSettings());
+        window->FillPanel(IPSlot);
     });
 }
 
-TUnitControlSettings TDLite::AudioPanelSettings() const
+QStringList TDLite::AlgorithmNames() const
 {
-    TUnitControlSettings s;
     QStringList algorithms { QStringLiteral("Enhanced qel-X 16 bit"), QStringLiteral("Enhanced qel-X 24 bit") };
     if (SupportsLinearPcm())
         algorithms << QStringLiteral("Linear/PCM 16 bit") << QStringLiteral("Linear/PCM 24 bit");
-    s.Items("Algorithm_ComboBox", algorithms);
-    const TDLite_Audio_Configuration* audio = GetAudioCardRecord();
-    if (!audio)
-        return s;
-    s.Checked("ckxAudioActivityLeft", audio->SilenceDetectLeft);
-    s.Checked("ckxAudioActivityRight", audio->SilenceDetectRight);
-    s.Checked("ckxAudioActivityLeftOp", audio->ActivityLeftOutput);
-    s.Checked("ckxAudioActivityRightOp", audio->ActivityRightOutput);
-    s.Index("cbxAudioActivityLeft", audio->LeftInputThreshold);
-    s.Index("cbxAudioActivityRight", audio->RightInputThreshold);
-    s.Index("cbxAudioActivityOpLeft", audio->LeftOutputThreshold);
-    s.Index("cbxAudioActivityOpRight", audio->RightOutputThreshold);
+    return algorithms;
+}
 
-    AddAudioAlarmPictures(s, *audio);
-
-    s.Checked("rbtMono", audio->Stereo == 0);
-    s.Checked("rbtStereo", audio->Stereo != 0);
-    const int algorithm = audio->Algorithm >= 1 && audio->Algorithm <= algorithms.size() ? audio->Algorithm - 1 : -1;
-    s.Index("Algorithm_ComboBox", algorithm);
-    int bandwidth = -1;
-    switch (audio->BandwidthCode) {
+int TDLite::BandwidthItem(const TDLite_Audio_Configuration& audio)
+{
+    switch (audio.BandwidthCode) {
     case 0:
     case 1:
-    case 2: bandwidth = audio->BandwidthCode; break;
-    case 3: bandwidth = audio->Algorithm == 1 ? 3 : 0; break;
-    case 5: bandwidth = audio->Algorithm == 1 ? 4 : 1; break;
-    default: break;
+    case 2: return audio.BandwidthCode;
+    case 3: return audio.Algorithm == 1 ? 3 : 0;
+    case 5: return audio.Algorithm == 1 ? 4 : 1;
+    default: return -1;
     }
-    s.Index("Bandwidth_ComboBox", bandwidth);
-    static const char* const rates[] = { "Digital_FS_32Khz_RadioButton", "Digital_FS_44p1Khz_RadioButton",
-        "Digital_FS_48Khz_RadioButton", "Digital_FS_Ref_RadioButton" };
-    for (int n = 0; n < 4; ++n)
-        s.Checked(rates[n], audio->OutputSampleRate == n + 3);
+}
 
+QString TDLite::CodecTypeText(const TDLite_Audio_Configuration& audio)
+{
     static const char* const types[] = { "Codec Type : Digital Encoder ", "Codec Type : Digital Decoder",
         "Codec Type : Digital Duplex", "Codec Type : Analogue Encoder", "Codec Type : Analogue Decoder",
         "Codec Type : Analogue Duplex" };
-    if (audio->CardType >= 1 && audio->CardType <= 6)
-        s.Text("Codec_Type_Label", QString::fromLatin1(types[audio->CardType - 1]));
-    const bool digital = audio->CardType >= 1 && audio->CardType <= 3;
-    s.Visible("Digitial_Fso_GroupBox", digital);
-    s.Visible("panDigitalAlarms", digital);
-    s.Visible("panDigitalAlarmsConfig", digital);
-    s.Visible("rgpIOImpedance", !digital);
-
-    s.Visible("pnlEnableReducedBandwidth", SupportsReducedBandwidth() && SupportsBandwidthFlexing());
-    s.Visible("lblReducedBandwidth", audio->ReducedBandwidth);
-    s.Visible("lblReducedBandwidth2", audio->ReducedBandwidth);
-    s.Visible("pnlExtendedSilenceDetectTimeout", SupportsExtendedSilenceTimeout());
-    s.Visible("pnlOldSilenceDetectTimeout", !SupportsExtendedSilenceTimeout());
-    s.Visible("cmbReducedBandwidthMode", SupportsReducedBandwidthModeChoice());
-    s.Set("jseSilenceDetectTime", "value", audio->SilenceTimeout);
-    s.Text("edtExtendedSilenceDetectTimeout", SecondsToText(audio->SilenceTimeout));
-
-    const bool alarmsApply = audio->CardType == 1 || audio->CardType == 3;
-    if (alarmsApply) {
-        s.Checked("ckxDigitalInputLoss", audio->LossOfDigitalInputAlarm);
-        s.Checked("ckxLossOfRefInputAlarm", audio->LossOfReferenceAlarm);
-    } else {
-        s.Enabled("ckxDigitalInputLoss", false);
-        s.Enabled("ckxLossOfRefInputAlarm", false);
-    }
-    s.Checked("chkEnableReducedBandwidth", audio->ReducedBandwidth);
-    s.Index("cmbReducedBandwidthMode", audio->ReducedBandwidthMode ? 1 : 0);
-    s.Checked("cbxAudioLoopBack", audio->Loopback == 1);
-    s.Visible("labAudioLoopbackOn", audio->Loopback == 1);
-    s.Index("rgpIOImpedance", audio->IOImpedance);
-
-    s.Visible("gpxSwitchover", SupportsSwitchover());
-    s.Visible("pnlBandwidthFlexing", SupportsBandwidthFlexing());
-    if (SupportsSwitchover()) {
-        s.Checked("ckxSwitchoverEnabled", audio->SwitchoverEnabled);
-        s.Set("jseSwitchoverSecs", "value", int(audio->SwitchoverSeconds));
-    }
-    s.Visible("gbxBackupUnitSwitchoverStatus", audio->SwitchoverEnabled);
-    return s;
+    if (audio.CardType >= 1 && audio.CardType <= 6)
+        return QString::fromLatin1(types[audio.CardType - 1]);
+    return QString();
 }
 
-void TDLite::AddAudioAlarmPictures(TUnitControlSettings& s, const TDLite_Audio_Configuration& audio) const
+bool TDLite::DigitalCard(const TDLite_Audio_Configuration& audio) { return audio.CardType >= 1 && audio.CardType <= 3; }
+
+bool TDLite::DigitalAlarmsApply(const TDLite_Audio_Configuration& audio)
+{
+    return audio.CardType == 1 || audio.CardType == 3;
+}
+
+TDLite::TAudioAlarmPictures TDLite::AudioAlarmPictures(const TDLite_Audio_Configuration& audio) const
 {
     const quint8 a = CardStatusByte(AudioSlot, 4);
-    const auto bit = [a](int n) { return ((a >> n) & 1) != 0; };
-    // The alarm pictures: failed with the status bit, OK while detection is
-    // on, neither otherwise; a disabled picture while detection is off.
-    const auto pair = [&s](const char* ok, const char* failed, bool detection, bool alarm) {
-        s.Visible(failed, detection && alarm);
-        s.Visible(ok, detection && !alarm);
+    // Failed with the status bit, OK while detection is on, neither otherwise.
+    const auto picture = [a](bool detection, int bit) {
+        if (!detection)
+            return TAlarmPicture::Off;
+        return ((a >> bit) & 1) != 0 ? TAlarmPicture::Failed : TAlarmPicture::Ok;
     };
-    s.Visible("imgAudAlarmLeftInputDisable", !audio.SilenceDetectLeft);
-    s.Visible("imgAudAlarmRightInputDisable", !audio.SilenceDetectRight);
-    s.Visible("imgAudAlarmLeftOutputDisable", !audio.ActivityLeftOutput);
-    s.Visible("imgAudAlarmRightOutputDisable", !audio.ActivityRightOutput);
-    pair("Ch1_OK_Image", "Ch1_FAILED_Image", audio.SilenceDetectLeft, bit(4));
-    pair("Ch2_OK_Image", "Ch2_FAILED_Image", audio.SilenceDetectRight, bit(5));
-    pair("imgAudioAlarmLeftOPOK", "imgAudioAlarmLeftOPFail", audio.ActivityLeftOutput, bit(6));
-    pair("imgAudioAlarmRightOPOK", "imgAudioAlarmRightOPFail", audio.ActivityRightOutput, bit(7));
-    pair("AutoSync_OK_Image", "AutoSync_FAILED_Image", true, bit(0));
-    pair("LOD_OK_Image", "LOD_FAILED_Image", audio.LossOfDigitalInputAlarm, bit(1));
-    s.Visible("LOD_Disabled_Image", !audio.LossOfDigitalInputAlarm);
-    pair("ImgDigRefOK", "imgDigRefFail", audio.LossOfReferenceAlarm, bit(2));
-    s.Visible("imgDigRefDisabled", !audio.LossOfReferenceAlarm);
-}
-
-TUnitControlSettings TDLite::StatusLampSettings() const
-{
-    TUnitControlSettings s;
-    if (const TDLite_IP_Configuration* ip = IPConfiguration()) {
-        const quint8 f = CardStatusByte(IPSlot, 4);
-        const auto bit = [f](int n) { return ((f >> n) & 1) != 0; };
-        const auto lamp = [](bool green) { return green ? QStringLiteral("green") : QStringLiteral("red"); };
-        const bool transmit = ip->Routes[0].Enabled && !ip->MulticastTransmit;
-        s.Set("IPTxStatus", "lamp", transmit ? lamp(bit(0)) : QStringLiteral("gray"));
-        const bool receive = ip->ReceiveEnabled;
-        s.Set("IPRxStatus", "lamp", receive ? lamp(bit(1)) : QStringLiteral("gray"));
-        s.Set("JitterThresholdStatus", "lamp", receive ? lamp(!bit(2)) : QStringLiteral("gray"));
-        s.Set("AudioMismatchStatus", "lamp", receive ? lamp(!bit(3)) : QStringLiteral("gray"));
-        s.Set("LargeSequenceErrorStatus", "lamp", receive ? lamp(!bit(5)) : QStringLiteral("gray"));
-        s.Visible("lblReducedBandwidthMode", bit(6) && FeatureBit(4));
-    }
-    if (const TDLite_Audio_Configuration* audio = GetAudioCardRecord())
-        AddAudioAlarmPictures(s, *audio);
-    const quint8 opto = CardStatusByte(AuxSlot, 8);
-    for (int n = 0; n < 4; ++n)
-        s.Set(("ledOpto" + QByteArray::number(n + 1)).constData(), "lit", ((opto >> n) & 1) != 0);
-    s.Visible("lblRelayDescr7", FeatureWordReceived || (CardStatusByte(AuxSlot, 9) & 0x40) != 0);
-    // With the backup unit switchover on, optos 1 and 2 tell which output
-    // is live and whether the switchover is automatic.
-    const TDLite_Audio_Configuration* switchoverAudio = GetAudioCardRecord();
-    const bool switchover = switchoverAudio && switchoverAudio->SwitchoverEnabled;
-    s.Visible("gbxBackupUnitSwitchoverStatus", switchover);
-    const QString output = (opto & 1) ? QStringLiteral("Backup Output") : QStringLiteral("Main Output");
-    const QString mode = (opto & 2) ? QStringLiteral("Auto Mode") : QStringLiteral("Manual Mode");
-    for (const char* name : {"lblSwitchoverOutput", "lblOptoSwitchoverOutput"})
-        s.Visible(name, switchover).Text(name, output);
-    for (const char* name : {"lblSwitchoverMode", "lblOptoSwitchoverMode"})
-        s.Visible(name, switchover).Text(name, mode);
-    // The relays: closed red (set here), closed green (set by the remote
-    // unit, relays 1-4 only) or open.
-    const quint8 relay = CardStatusByte(AuxSlot, 9);
-    const bool remote = RelayModeRemoteFlag();
-    for (int n = 0; n < 7; ++n) {
-        const bool closed = ((relay >> n) & 1) != 0;
-        const QString state = !closed ? QStringLiteral("gray")
-            : (n < 4 && remote)        ? QStringLiteral("green")
-                                       : QStringLiteral("red");
-        s.Set(("imgRelayStatus" + QByteArray::number(n + 1)).constData(), "lamp", state);
-    }
-    return s;
+    return { picture(audio.SilenceDetectLeft, 4), picture(audio.SilenceDetectRight, 5),
+        picture(audio.ActivityLeftOutput, 6), picture(audio.ActivityRightOutput, 7), picture(true, 0),
+        picture(audio.LossOfDigitalInputAlarm, 1), picture(audio.LossOfReferenceAlarm, 2) };
 }
 
 void TDLite::ShowStatusInWindow()
@@ -676,55 +459,46 @@ void TDLite::FillAudioPanel()
         step = "focus";
         window->FocusWindow();
         step = "algorithm, alarms and audio settings";
-        window->ApplyControlSettings(AudioPanelSettings());
+        window->FillPanel(AudioSlot);
     });
 }
 
-TUnitControlSettings TDLite::AuxPanelSettings() const
+TDLite_Aux_Configuration TDLite::AuxAsShown(const TDLite_Aux_Configuration& aux) const
 {
-    TUnitControlSettings s;
-    const TDLite_Aux_Configuration* aux = AuxConfiguration();
-    const TDLite_Audio_Configuration* audio = GetAudioCardRecord();
-    if (!aux || !audio)
-        return s;
-    s.Checked("ckxAuxDataEnable", aux->AuxDataEnabled);
-    s.Index("rgpAuxDataTransportMode", aux->AuxViaDsp ? 1 : 0);
-    s.Index("rgpAuxDataEnables", !aux->AuxDataEnabled ? 0 : (aux->AuxViaDsp ? 2 : 1));
-    const bool streamsOff = !ReportedStreamEnables[0] && !ReportedStreamEnables[1];
-    const bool enablesOn = FeatureBit(0) && streamsOff;
-    s.Enabled("rgpAuxDataEnables", enablesOn);
-    if (enablesOn)
-        s.Enabled("rgpAuxDataEnables_2", audio->Algorithm != 3 && audio->Algorithm != 4);
-
-    s.Checked("ckxUserDataEnable", aux->UserDataEnabled);
-    s.Index("rgpRelayMode", aux->RelayModeRemote ? 1 : 0);
-    // Without a feature word the unit works in remote relay mode without
-    // embedded control: the window shows that; the pending record keeps
-    // what the unit sent.
-    const bool remote = FeatureWordMissing() ? true : aux->RelayModeRemote;
-    const bool embedded = FeatureWordMissing() ? false : aux->EmbeddedRemoteControl;
-    s.Index("rgpAuxRemoteControlEnables", !remote ? 0 : (embedded ? 2 : 1));
-    const bool remoteEnablesOn = FeatureWordReceived && streamsOff;
-    s.Enabled("rgpAuxRemoteControlEnables", remoteEnablesOn);
-    s.Enabled("rgpAuxRemoteControlEnables_2", remoteEnablesOn && FeatureBit(0));
-    s.Index("rgpRemoteControlMode", aux->RemoteControlByNms);
-    s.Index("rgpContactClosures", aux->OptoActiveLow ? 1 : 0);
-
-    s.Index("rgpAuxDataBaudIP", BaudCodeToIndex(aux->BaudCode));
-    for (int n = 0; n < 4; ++n)
-        s.Checked(("ckxRelayOp" + QByteArray::number(n + 1)).constData(), ((aux->RelayOutputs >> n) & 1) != 0);
-    if (const TDLite_MCU_Configuration* mcu = McuConfiguration()) {
-        for (int n = 0; n < 7; ++n) {
-            // The lists hold an empty item, then the alarm types in order;
-            // an unknown code shows the first (empty) item.
-            int index = 0;
-            for (int row = 0; row < AlarmTypeCount; ++row)
-                if (AlarmTypeRow(row).Code == mcu->RelayAlarmCodes[size_t(n)])
-                    index = row + 1;
-            s.Index(("Alarm_" + QByteArray::number(n + 1) + "_ComboBox").constData(), index);
-        }
+    TDLite_Aux_Configuration shown = aux;
+    if (FeatureWordMissing()) {
+        shown.RelayModeRemote = true;
+        shown.EmbeddedRemoteControl = false;
     }
-    return s;
+    return shown;
+}
+
+namespace {
+bool StreamsReportedOff(const TDLite& unit)
+{
+    return !unit.ReportedStreamEnables[0] && !unit.ReportedStreamEnables[1];
+}
+} // namespace
+
+bool TDLite::AuxDataChoiceOffered() const { return FeatureBit(0) && StreamsReportedOff(*this); }
+
+bool TDLite::EmbeddedAuxDataOffered() const
+{
+    const TDLite_Audio_Configuration* audio = GetAudioCardRecord();
+    return audio && audio->Algorithm != 3 && audio->Algorithm != 4;
+}
+
+bool TDLite::RemoteControlChoiceOffered() const { return FeatureWordReceived && StreamsReportedOff(*this); }
+
+bool TDLite::EmbeddedRemoteControlOffered() const { return RemoteControlChoiceOffered() && FeatureBit(0); }
+
+int TDLite::RelayAlarmItem(int code)
+{
+    int item = 0;
+    for (int row = 0; row < AlarmTypeCount; ++row)
+        if (AlarmTypeRow(row).Code == code)
+            item = row + 1;
+    return item;
 }
 
 void TDLite::FillAuxPanel()
@@ -740,30 +514,8 @@ void TDLite::FillAuxPanel()
         step = "focus";
         window->FocusWindow();
         step = "aux data, relays and remote control";
-        window->ApplyControlSettings(AuxPanelSettings());
-        step = "baud choices and relay display";
-        if (const TDLite_Aux_Configuration* aux = AuxConfiguration()) {
-            // Shown as the fill shows it: remote relays without a feature word.
-            TDLite_Aux_Configuration shown = *aux;
-            if (FeatureWordMissing()) {
-                shown.RelayModeRemote = true;
-                shown.EmbeddedRemoteControl = false;
-            }
-            window->AuxPanelFilled(shown);
-        }
+        window->FillPanel(AuxSlot);
     });
-}
-
-TUnitControlSettings TDLite::PortRangeSettings() const
-{
-    TUnitControlSettings s;
-    s.Text("edtFromRtp", Number(PortRanges.RtpFrom));
-    s.Text("edtToRtp", Number(PortRanges.RtpTo));
-    s.Text("edtFromAux", Number(PortRanges.AuxFrom));
-    s.Text("edtToAux", Number(PortRanges.AuxTo));
-    s.Text("edtFromFec", Number(PortRanges.FecFrom));
-    s.Text("edtToFec", Number(PortRanges.FecTo));
-    return s;
 }
 
 void TDLite::FillPortRanges()
@@ -773,7 +525,7 @@ void TDLite::FillPortRanges()
         return;
     RunFill("port ranges", [&](const char*& step) {
         step = "port fields";
-        window->ApplyControlSettings(PortRangeSettings());
+        window->ShowPortRanges();
     });
 }
 

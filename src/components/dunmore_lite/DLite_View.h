@@ -1,17 +1,15 @@
 #pragma once
 // What a Dunmore Lite unit (TDLite) asks of the one window that shows it.
 // The model names no widget: the window library implements this interface
-// and the unit drives it. Fills hand the window a table of control
-// settings (base/Unit_Control_Settings.h) that it applies by control name,
-// so what a fill shows is decided, and tested, without a window.
-#include "base/Unit_Control_Settings.h"
+// and the unit drives it. A fill asks the window to write a card panel from
+// the unit's pending records; the window's record pages read them, and ask
+// the unit's rules (what is shown and offered given a record).
 #include "base/Unit_View.h"
 
 #include <QString>
 #include <QStringList>
 
 class TDLite;
-struct TDLite_Aux_Configuration;
 
 class IDLite_View : public virtual IUnit_View {
 public:
@@ -19,8 +17,6 @@ public:
     virtual TDLite* ShownUnit() const = 0;
     // Shows another unit in the same window.
     virtual void BindUnit(TDLite& unit) = 0;
-    // Applies a fill's control settings in order (names it lacks skipped).
-    virtual void ApplyControlSettings(const TUnitControlSettings& settings) = 0;
     // Brings the window to the front (a fill's first step).
     virtual void FocusWindow() { }
     // Hides the four card panels and shows the one of Slot (1, 6, 8, 9),
@@ -45,9 +41,19 @@ public:
     virtual void CreateFrontPanelTile() { }
     virtual void FreeFrontPanelTile() { }
     virtual void SelectTile(int /*slot*/) { }
-    // The aux panel was filled from Aux: the window sets its baud choices
-    // and its relay display by it.
-    virtual void AuxPanelFilled(const TDLite_Aux_Configuration& /*aux*/) { }
+    // Writes the card panel of Slot from the unit's pending records (the
+    // unit's fill runs it under the loading flag).
+    virtual void FillPanel(int /*slot*/) { }
+    // Writes the SIP port ranges from the unit's.
+    virtual void ShowPortRanges() { }
+    // The IP panel was shown: the packet size of the pending IP record
+    // shown again (its list was rebuilt), and the large sequence error
+    // lamp shown or not.
+    virtual void ShowPacketSize() { }
+    virtual void ShowSequenceErrorLamp(bool /*shown*/) { }
+    // An apply corrected a value out of range: the control shows the
+    // value sent.
+    virtual void ShowCorrectedText(const char* /*control*/, const QString& /*text*/) { }
     // The packet sizes route 1 offers.
     virtual void SetPacketSizes(const QStringList& /*sizes*/) { }
     // A SIP line's lamp (state as TSipStatusIndication) and its hint, and

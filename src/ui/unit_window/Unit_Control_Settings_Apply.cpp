@@ -45,8 +45,18 @@ void SetText(QWidget* w, const QString& text)
     }
 }
 
-// The Nth radio button of a group box is checked (none for an index
-// outside the group).
+
+TStatusIndication LampOf(const QString& text)
+{
+    if (text == QLatin1String("green"))
+        return siGreen;
+    if (text == QLatin1String("red"))
+        return siRed;
+    return siGray;
+}
+
+} // namespace
+
 void CheckRadioAt(QGroupBox* group, int index)
 {
     const QList<QRadioButton*> buttons = group->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly);
@@ -60,17 +70,6 @@ void CheckRadioAt(QGroupBox* group, int index)
         }
     }
 }
-
-TStatusIndication LampOf(const QString& text)
-{
-    if (text == QLatin1String("green"))
-        return siGreen;
-    if (text == QLatin1String("red"))
-        return siRed;
-    return siGray;
-}
-
-} // namespace
 
 void ApplyControlSetting(QWidget* w, const QByteArray& p, const QVariant& v)
 {

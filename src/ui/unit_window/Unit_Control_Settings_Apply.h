@@ -1,5 +1,5 @@
 #pragma once
-// Applies a fill's control setting (base/Unit_Control_Settings.h) to one
+// Applies a fill's control setting (Unit_Control_Settings.h) to one
 // control of a unit window, whatever the family: the properties listed
 // there, and "currentText" (the combo box item with that text), "addItem"
 // and "removeItem" (a combo box item added when missing, removed when
@@ -9,6 +9,10 @@
 #include <QByteArray>
 #include <QVariant>
 
+class QGroupBox;
 class QWidget;
 
 void ApplyControlSetting(QWidget* control, const QByteArray& property, const QVariant& value);
+// The Nth radio button of a group box is checked, the others cleared (none
+// for an index outside the group).
+void CheckRadioAt(QGroupBox* group, int index);

@@ -23,7 +23,6 @@ public:
     }
     TDLite* ShownUnit() const override { return &m_unit; }
     void BindUnit(TDLite&) override { }
-    void ApplyControlSettings(const TUnitControlSettings&) override { }
     void ShowUploadProgress(const QString& text) override { Texts.append(text.toLatin1()); }
     QByteArrayList Texts;
 

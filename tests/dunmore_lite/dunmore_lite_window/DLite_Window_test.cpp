@@ -424,7 +424,8 @@ public:
     explicit TFailingView(TDLite& unit) : Unit(unit) { }
     TDLite* ShownUnit() const override { return &Unit; }
     void BindUnit(TDLite&) override { }
-    void ApplyControlSettings(const TUnitControlSettings&) override { throw std::runtime_error("no such control"); }
+    void FillPanel(int) override { throw std::runtime_error("no such control"); }
+    void ShowPortRanges() override { throw std::runtime_error("no such control"); }
     TDLite& Unit;
 };
 

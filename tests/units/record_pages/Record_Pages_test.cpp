@@ -5,13 +5,18 @@
 // view whose fill leaves every input disabled.
 #include "Kova_Window_Test_Support.h"
 #include "Unit_Test_Support.h"
+// After the rack's support: its status reply is a type, this one's a function.
+#include "DLite_Unit_Fixture.h"
 
 #include "cassedo_tallisar/CassedoTallisar.h"
 #include "cassedo_tallisar_window/CassedoTallisar_Form.h"
 #include "cassedo_tallisar_window/CassedoTallisar_System_Pages.h"
+#include "dunmore_lite/DLite.h"
+#include "dunmore_lite_window/DunmoreLite_Form.h"
 #include "kova/Kova_Records.h"
 #include "kova_window/Kova_MCU_Network_Pages.h"
 #include "kova_window/Kova_MCU_Pages.h"
+#include "settings/KCS_Global.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -108,6 +113,17 @@ public:
     TManualSteps steps;
 };
 
+// The record of the last configuration write (message 5) for Slot that a
+// unit sent (empty: none).
+template <class Sent> QByteArray WrittenRecord(const Sent& sent, int slot)
+{
+    QByteArray record;
+    for (const SentDatagram& d : sent)
+        if (d.Type() == 5 && d.Bytes.size() > 9 && d.Bytes.at(8) == slot)
+            record = d.Bytes.mid(9);
+    return record;
+}
+
 // A codec unit holding an MCU record, its window open; what it sends is
 // caught by the unit itself.
 class TCodecBench : public TFamilyBench {
@@ -147,15 +163,10 @@ public:
     }
     void Commit(QByteArray& sent, QByteArray& expected) override
     {
-        QByteArray record;
-        ASSERT_TRUE(unit->BuildMcuRecord(record));
+        ASSERT_TRUE(unit->BuildMcuRecord(expected));
         unit->Sent.clear();
         unit->CommitConfiguration(true);
-        for (const SentDatagram& d : unit->Sent)
-            if (d.Type() == 5 && d.Bytes.size() > 9 && d.Bytes.at(8) == TCassedoTallisar::McuSlot) {
-                sent = d.Bytes.mid(9);
-                expected = record;
-            }
+        sent = WrittenRecord(unit->Sent, TCassedoTallisar::McuSlot);
     }
 
     ScopedUnitSinks sinks;
@@ -163,6 +174,76 @@ public:
     TUnit_Factory factory;
     std::unique_ptr<TCapturing<TCassedoTallisar>> unit = std::make_unique<TCapturing<TCassedoTallisar>>(nullptr, utCassedo);
     std::unique_ptr<TCassedoTallisar_Form> form;
+};
+
+// A Dunmore Lite unit holding its four records, its window open on the
+// audio panel; what it sends is caught by the unit itself.
+class TDLiteBench : public TFamilyBench {
+public:
+    TDLiteBench()
+    {
+        factory.SetUserAccessLevel(utAdmin);
+        unit->InitialiseUnit(&factory);
+        unit->Open("10.1.1.1");
+        TDLite_MCU_Configuration mcu;
+        mcu.IPAddress = "10.1.1.1";
+        mcu.SubnetMask = "255.255.255.0";
+        mcu.FirmwareVersion = "1.40";
+        EXPECT_TRUE(GiveMcuRecord(*unit, mcu));
+        EXPECT_TRUE(GiveIPRecord(*unit, IPRecord(false, false)));
+        EXPECT_TRUE(GiveAuxRecord(*unit, {}));
+        form = std::make_unique<TDunmoreLite_Form>(*unit, TUnit_Window_Host {});
+        form->ShowBox = [](QMessageBox::Icon, const QString&, QMessageBox::StandardButtons) { return QMessageBox::Yes; };
+        form->Open();
+        Store([](auto&) { });
+    }
+    // The window is closed, as the operator closes it, before the unit goes.
+    ~TDLiteBench() override
+    {
+        form->close();
+        form.reset();
+    }
+    TDLite_Audio_Configuration Record() const { return *unit->GetAudioCardRecord(); }
+    // The unit's audio record as received (an analogue encoder), then the
+    // unit's own fill of its panel.
+    void Store(const std::function<void(TDLite_Audio_Configuration&)>& change)
+    {
+        TDLite_Audio_Configuration rec;
+        if (const TDLite_Audio_Configuration* stored = unit->GetAudioCardRecord())
+            rec = *stored;
+        else {
+            rec.CardType = 4;
+            rec.Algorithm = 1;
+            rec.BandwidthCode = 3;
+            rec.SilenceTimeout = 10;
+            rec.SwitchoverSeconds = 5;
+        }
+        change(rec);
+        // As a unit that offers the backup switchover sends it.
+        ASSERT_TRUE(unit->DecodeAudioRecord(TDLite::AudioSlot, TDLite_Audio_Record::Encode(rec, { true, true })));
+        unit->ShowSlotPanel(TDLite::AudioSlot, -1);
+    }
+    QWidget* Window() const override { return form.get(); }
+    bool Modified() const override { return unit->Modified(); }
+    void SetReadOnly() override
+    {
+        unit->SetReadOnlyView(true);
+        unit->ShowSlotPanel(TDLite::AudioSlot, -1);
+    }
+    void Commit(QByteArray& sent, QByteArray& expected) override
+    {
+        expected = unit->BuildAudioRecord();
+        unit->Sent.clear();
+        unit->CommitConfiguration(true);
+        sent = WrittenRecord(unit->Sent, TDLite::AudioSlot);
+    }
+
+    TempProgramFolders folders;
+    ScopedUnitSinks sinks;
+    TManualSteps steps;
+    TUnit_Factory factory;
+    std::unique_ptr<TCapturedDLite> unit = std::make_unique<TCapturedDLite>(nullptr);
+    std::unique_ptr<TDunmoreLite_Form> form;
 };
 
 // What a control shows, and the operator's change of it.
@@ -207,6 +288,7 @@ struct TFamilyCase {
 
 TKovaBench& Kova(TFamilyBench& b) { return static_cast<TKovaBench&>(b); }
 TCodecBench& Codec(TFamilyBench& b) { return static_cast<TCodecBench&>(b); }
+TDLiteBench& DLite(TFamilyBench& b) { return static_cast<TDLiteBench&>(b); }
 
 TEST(RecordPages, TextNumberAndChoiceRowsFillEditCommitAndTurnReadOnly)
 {
@@ -247,6 +329,19 @@ TEST(RecordPages, TextNumberAndChoiceRowsFillEditCommitAndTurnReadOnly)
                         });
                     },
                     1, 3, [](TFamilyBench& b) { return QVariant(int(Codec(b).Record().PortSetting)); }, 3 },
+            } },
+        { "Dunmore Lite", [] { return std::make_unique<TDLiteBench>(); },
+            {
+                // The silence time-out as hours, minutes and seconds.
+                { "edtExtendedSilenceDetectTimeout",
+                    [](TFamilyBench& b) { DLite(b).Store([](auto& r) { r.SilenceTimeout = 90; }); }, SecondsToText(90),
+                    SecondsToText(150), [](TFamilyBench& b) { return QVariant(int(DLite(b).Record().SilenceTimeout)); },
+                    150 },
+                { "jseSwitchoverSecs", [](TFamilyBench& b) { DLite(b).Store([](auto& r) { r.SwitchoverSeconds = 10; }); },
+                    10, 20, [](TFamilyBench& b) { return QVariant(int(DLite(b).Record().SwitchoverSeconds)); }, 20 },
+                { "cbxAudioActivityLeft",
+                    [](TFamilyBench& b) { DLite(b).Store([](auto& r) { r.LeftInputThreshold = 3; }); }, 3, 5,
+                    [](TFamilyBench& b) { return QVariant(int(DLite(b).Record().LeftInputThreshold)); }, 5 },
             } },
     };
     for (const TFamilyCase& family : families) {

@@ -5,9 +5,8 @@
 // would show (Boxes) and answers Answer, or Yes where the box offers it and
 // YesWhenOffered is on. Capturing units the test makes (Units) go before the
 // session.
-#include "Program_Settings_Fixture.h"
-#include "Session_Fixture.h"
 #include "Unit_Test_Support.h"
+#include "Unit_Window_Test.h"
 
 #include "cassedo_tallisar/CassedoTallisar.h"
 #include "cassedo_tallisar_window/CassedoTallisar_Form.h"
@@ -25,29 +24,20 @@
 #include <utility>
 #include <vector>
 
-class TCodecWindowTest : public TProgramSettingsTest {
+class TCodecWindowTest : public TUnitWindowTest {
 protected:
     void StartCodecWindows(std::initializer_list<std::pair<QString, QByteArray>> files = {}, TUser_Type level = utAdmin)
     {
-        StartWithSettings(files);
-        CurrentUserLevel = level;
-        session = std::make_unique<TestSession>(level);
-        area.resize(1100, 700);
-        area.show();
-        TUnit_Window_Host host;
-        host.Area = &area;
-        host.SetCaption = [this](const QString& caption) { Caption = caption; };
-        RegisterCassedoTallisarWindows(host);
+        RegisterCassedoTallisarWindows(StartWindowSession(files, level));
     }
     void TearDown() override
     {
         UnregisterCassedoTallisarWindows();
-        area.closeAllSubWindows();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        CloseWindows();
         SetJournalistOnlyView(false);
         Units.clear();
         session.reset();
-        TProgramSettingsTest::TearDown();
+        TUnitWindowTest::TearDown();
     }
     // Unit's window, opened through the registry as the operator opens it.
     TCassedoTallisar_Form* OpenForm(TCassedoTallisar& unit)
@@ -62,10 +52,7 @@ protected:
         return form;
     }
 
-    std::unique_ptr<TestSession> session;
     std::vector<std::unique_ptr<TCapturing<TCassedoTallisar>>> Units;
-    QMdiArea area;
-    QString Caption;
     QStringList Boxes;
     QMessageBox::StandardButton Answer = QMessageBox::Ok;
     bool YesWhenOffered = false;

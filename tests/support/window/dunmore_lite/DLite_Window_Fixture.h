@@ -3,11 +3,10 @@
 // window's opener in a work area as the main window registers it, units at
 // emulated (127.x) addresses and the window's boxes caught; the records
 // are given to the unit as in the unit's own tests.
-#include "Program_Settings_Fixture.h"
-#include "Session_Fixture.h"
 #include "Test_Environment.h"
 #include "Unit_Test_Support.h"
 #include "DLite_Unit_Fixture.h"
+#include "Unit_Window_Test.h"
 
 #include "base/Unit_Factory.h"
 #include "dunmore_lite/DLite.h"
@@ -28,28 +27,20 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-class DLiteWindowTest : public TProgramSettingsTest {
+class DLiteWindowTest : public TUnitWindowTest {
 protected:
     void Start(const QByteArray& configOptions = QByteArray(), TUser_Type level = utAdmin)
     {
-        StartWithSettings({ { QStringLiteral("ConfigOptions.ini"), configOptions } });
-        CurrentUserLevel = level;
-        session = std::make_unique<TestSession>(level);
-        area.resize(1100, 700);
-        area.show();
-        TUnit_Window_Host host;
-        host.Area = &area;
-        host.SetCaption = [this](const QString& caption) { Caption = caption; };
+        TUnit_Window_Host host = StartWindowSession({ { QStringLiteral("ConfigOptions.ini"), configOptions } }, level);
         host.ShowHierarchyNavigation = [this](bool show) { NavigationShown = show; };
         RegisterDunmoreLiteWindows(host);
     }
     void TearDown() override
     {
         UnregisterDunmoreLiteWindows();
-        area.closeAllSubWindows();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        CloseWindows();
         session.reset();
-        TProgramSettingsTest::TearDown();
+        TUnitWindowTest::TearDown();
     }
     TDLite* AddUnit(const QByteArray& address, const QByteArray& description = "Studio")
     {
@@ -91,9 +82,6 @@ protected:
         return names;
     }
 
-    std::unique_ptr<TestSession> session;
-    QMdiArea area;
-    QString Caption;
     bool NavigationShown = true;
     QStringList Boxes;
 };

@@ -1,8 +1,7 @@
 #pragma once
-// A unit's fills tell its window what to show as a table of control
-// settings: each names a control by its objectName, a property and a
-// value. The window applies them in order and skips a name it lacks, so a
-// fill is decided (and tested) in the model, with no widget.
+// A window's table of control settings: each names a control by its
+// objectName, a property and a value; the window applies them in order and
+// skips a name it lacks (Unit_Control_Settings_Apply.h applies one).
 //   "visible", "enabled", "checked"  bool (a tab page's "visible" is its tab's)
 //   "text"                           text of an edit, label, button, group title
 //                                    or a combo box's current text
