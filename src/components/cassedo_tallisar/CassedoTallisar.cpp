@@ -3,6 +3,9 @@
 #include "cassedo_tallisar/CassedoTallisar_Notify.h"
 #include "cassedo_tallisar/CassedoTallisar_Point_To_Point.h"
 #include "cassedo_tallisar/CassedoTallisar_IP_Statistics.h"
+#include "cassedo_tallisar/CassedoTallisar_Maintenance.h"
+#include "cassedo_tallisar/CassedoTallisar_Commit.h"
+#include "cassedo_tallisar/CassedoTallisar_Audio_Edit.h"
 
 #include "cassedo_tallisar/CassedoTallisar_Presets.h"
 #include "cassedo_tallisar/CassedoTallisar_Utils.h"
@@ -14,7 +17,10 @@
 
 TCassedoTallisar::TCassedoTallisar(QObject* owner, TQelUnitType unitType)
     : TUnitModelBase(owner, unitType, TUnitPictureNames(), int(unitType))
+    , m_commit(std::make_unique<TCassedoTallisar_Commit>(*this))
     , m_presets(std::make_unique<TCassedoTallisar_Presets>(*this))
+    , m_audioEdit(std::make_unique<TCassedoTallisar_Audio_Editor>(*this))
+    , m_maintenance(std::make_unique<TCassedoTallisar_Maintenance>(*this))
     , m_ipStatistics(std::make_unique<TCassedoTallisar_IP_Statistics>(*this))
     , m_pointToPoint(std::make_unique<TCassedoTallisar_Point_To_Point>(*this))
     , m_notify(std::make_unique<TCassedoTallisar_Notify>(*this))

@@ -8,8 +8,8 @@
 // firmware announces (the capability queries read them), the section flags
 // of what the operator edited, and builds every request and command of the
 // family (CassedoTallisar_Messages.cpp). Nothing here holds a widget.
-#include "base/Folder_Firmware_Upload.h"
 #include "base/Unit_Model_Base.h"
+#include "cassedo_tallisar/CassedoTallisar_Capabilities.h"
 #include "cassedo_tallisar/CassedoTallisar_Emulator.h"
 #include "cassedo_tallisar/CassedoTallisar_Records.h"
 #include "cassedo_tallisar/CassedoTallisar_Sip.h"
@@ -103,8 +103,11 @@ class TCassedoTallisar_Notify;
 class TCassedoTallisar_Point_To_Point;
 class TCassedoTallisar_IP_Statistics;
 class TCassedoTallisar_Commit_Host;
+class TCassedoTallisar_Commit;
+class TCassedoTallisar_Audio_Editor;
+class TCassedoTallisar_Maintenance;
 
-class TCassedoTallisar : public TUnitModelBase {
+class TCassedoTallisar : public TUnitModelBase, public TCassedoTallisar_Capabilities {
     Q_OBJECT
 public:
     TCassedoTallisar(QObject* owner, TQelUnitType unitType);
@@ -313,12 +316,9 @@ public:
     int MaxSpeedDials() const { return m_maxPresets; }
     int MaxIPProfiles() const { return m_maxPresets; }
 
-    // ---- Firmware announcement (message 44) ------------------------------------
-    QByteArray VersionText;
-    quint32 FeatureWord1 = 0;
-    quint32 FeatureWord2 = 0;
-    quint32 FeatureWord3 = 0;
-    quint32 FeatureWord4 = 0;
+    // ---- Firmware announcement (message 44) and capability queries
+    // The version text, the feature words and the pure queries over them
+    // are the unit's TCassedoTallisar_Capabilities (CassedoTallisar_Capabilities.h).
     // Stores a received announcement (the old one is dropped first); the
     // large preset tables follow feature word 1 bit 3.
     void StoreFeatures(const QByteArray& versionText, quint32 w1, quint32 w2, quint32 w3, quint32 w4);
@@ -327,68 +327,26 @@ public:
     // The unit's announcement (message 44): a 3-byte version text, then the
     // four words big-endian; words a short reply lacks stay 0.
     void HandleVersionAndFeatures(TDatagramStream& stream);
-
-    // ---- Capability queries (pure; nothing is sent) --------------------------------
-    bool FeatureBit(quint32 word, int bit) const { return (word >> bit) & 1u; }
-    bool SupportsExtendedIP() const { return FeatureBit(FeatureWord1, 0); }
-    bool SupportsSevenOptos() const { return FeatureBit(FeatureWord1, 1); }
-    bool SupportsImuxLevels() const { return FeatureBit(FeatureWord1, 2); }
-    bool SupportsLargePresetTables() const { return FeatureBit(FeatureWord1, 3); }
-    bool SupportsPulseStretching() const { return FeatureBit(FeatureWord1, 4); }
-    bool SupportsSipFeature() const { return FeatureBit(FeatureWord1, 5); }
-    bool SupportsIsdnSettings() const { return FeatureBit(FeatureWord1, 6); }
-    bool SupportsSpeedDialRedial() const { return FeatureBit(FeatureWord1, 11); }
-    bool SupportsPanicDial() const { return FeatureBit(FeatureWord1, 12); }
-    bool SupportsFec() const { return FeatureBit(FeatureWord1, 13); }
-    bool SupportsNtp() const { return FeatureBit(FeatureWord1, 14); }
-    bool SupportsPortSpeed() const { return FeatureBit(FeatureWord1, 15); }
-    bool SupportsBackupRestoreTimes() const { return FeatureBit(FeatureWord1, 16); }
-    bool SupportsUnitSettings() const { return FeatureBit(FeatureWord1, 17); }
-    bool SupportsSnmpCommunities() const { return FeatureBit(FeatureWord1, 18); }
-    bool SupportsUnitPassword() const { return FeatureBit(FeatureWord1, 19); }
-    bool SupportsImux8() const { return FeatureBit(FeatureWord1, 20); }
-    bool SupportsBackupClock() const { return FeatureBit(FeatureWord1, 22); }
-    bool SupportsSwitchover() const { return FeatureBit(FeatureWord1, 23); }
-    bool SupportsSdCardBackup() const { return FeatureBit(FeatureWord1, 24); }
-    bool SupportsFanAlarmSuppression() const { return FeatureBit(FeatureWord1, 25); }
-    bool SupportsSipReregTime() const { return FeatureBit(FeatureWord1, 26); }
-    bool SupportsSeparateImpedances() const { return FeatureBit(FeatureWord1, 28); }
-    bool IsQX40Variant() const { return FeatureBit(FeatureWord4, 24); }
     // The ISDN card's variant (0 or 1): byte 10 of the card table record
     // of slot 7; the firmware planning picks the card's ISDN image by it.
     static constexpr int IsdnCardSlot = 7;
     int GetIsdnCardVariant() const { return CardTableByte(IsdnCardSlot, 10); }
-    bool SupportsSecondInterface() const { return FeatureBit(FeatureWord4, 25); }
     bool IsIPOnly() const { return QelUnitType() == utMivane || FeatureBit(FeatureWord4, 29); }
-    bool HasDualPowerAndFans() const { return FeatureBit(FeatureWord4, 31); }
-    // Bit (0-21) of feature word 2, which lists a Pellaro's or Mivane's
-    // algorithms; AlgorithmOfFeatureBit names the algorithm of each bit.
-    bool SupportsAlgorithmBit(int bit) const { return bit >= 0 && bit < 22 && FeatureBit(FeatureWord2, bit); }
-    static int AlgorithmOfFeatureBit(int bit);
-    bool SupportsAlgorithm(int algorithm) const;
-
     // The firmware version number of the MCU record's revision text (-1
     // when there is none or it holds no number).
     double FirmwareVersionNumber() const;
     bool IsFirmwareTooOld() const;
     bool SupportsSnmp() const;
     bool SupportsPerformanceMonitoring() const;
-    bool LacksVersionText() const { return VersionText.isEmpty(); }
     bool IsCassedo() const { return QelUnitType() == utCassedo; }
     bool IsPellaro() const { return QelUnitType() == utPellaro; }
     bool IsLinearAudioInIP() const;
     bool IsInActiveConnection();
     bool IsStreamActive() const;
     bool IsInStandby() const;
-    // Hardware level and algorithm set of the version text.
-    bool ParseVersionText(int& hardwareLevel, int& algorithmSet) const;
-
     // The algorithms the unit's window must not offer (codes 0-21).
     std::bitset<256> DisabledAlgorithms;
     void UpdateDisabledAlgorithms();
-    // The offered-algorithm mask of a Tallisar or Cassedo: of its firmware's
-    // algorithm set, or of the option flags while no version text is known.
-    quint32 OfferedAlgorithmMask() const;
 
     // ---- Section flags and pending edits -------------------------------------------
     bool McuModified = false;
@@ -932,71 +890,23 @@ public:
     // ---- end of unit lifecycle and views
 
 public:
-    // ---- Commit and validation (CassedoTallisar_Commit.cpp)
-    // The send sequence alone (no validation): every modified section in
-    // its fixed order. The Connection Wizard and mode changes use it too.
+    // ---- Commit and validation (CassedoTallisar_Commit.h)
+    // The send sequence alone (no validation) on the unit's own host.
     void CommitChanges();
-    void CommitChanges(TCassedoTallisar_Commit_Host& host);
     // The Connection Wizard's test of an IP profile with an audio profile:
     // empty when the pair can be used, else the reason.
     QByteArray CheckIPAudioCombination(int ipProfile, int audioProfile);
-
-    // Slot 123: checks the whole edit, asks the questions it calls for,
-    // starts the configuring wait and sends (CommitChanges). Every check,
-    // the preset editors' included, runs before the first send: a refusal
-    // sends nothing and leaves every flag, pending edit and record as it
-    // was. A second commit of the unit while one runs is refused with a
-    // console line, and so is a commit in a read-only view.
+    // Slot 123: the commit (TCassedoTallisar_Commit::CommitWith) on the
+    // unit's own host.
     void CommitConfiguration(bool confirm) override;
-    // The same on Host (CassedoTallisar_Commit.h): every box, pause and read
-    // of the window goes through it.
-    void CommitWith(bool confirm, TCassedoTallisar_Commit_Host& host);
     // Slot 112, the hot keys: while the tile shows its commit and revert
     // buttons, Commit commits (with the confirmation) and else re-reads.
     void ConfigHotKey(bool commit) override;
-    // The subnet mask and the unit address of Record; false with Error set
-    // at the first failure (shown as a box when Show).
-    bool CheckMcuAddresses(const TCassedoTallisar_MCU_Configuration& record, bool show, QByteArray& error);
-    // The held aux settings against the edited MCU and IP card records;
-    // a refusal is shown.
-    bool CheckAuxSettings(TCassedoTallisar_Commit_Host& host);
-    // Read the window's preset editor, check it and store it as preset
-    // Number; false (a refusal shown) when it fails, false without a window.
-    bool ValidateAudioProfileEdit(int number, TCassedoTallisar_Commit_Host& host);
-    bool ValidateIPProfileEdit(int number, TCassedoTallisar_Commit_Host& host);
-    // Folds Aux into the held codec record and sends it for slot 1.
-    TCassedoTallisar_Send SendAuxSettings(const TCassedoTallisar_Aux_Configuration& aux);
-    // The codec record's aux control and relay control bytes.
-    quint8 EncodeAuxControl(const TCassedoTallisar_Aux_Configuration& aux) const;
-    static quint8 EncodeRelayControl(const TCassedoTallisar_Aux_Configuration& aux);
-
-    // The commit's settle after an audio change: steps of 100 ms with
-    // events running, before the codec is read again.
-    static constexpr int SettleSteps = 111;
-    static constexpr int SettleStepMs = 100;
-    static constexpr int ConfiguringWaitMs = 5000;
-    static constexpr int AudioConfiguringWaitMs = 9000;
-    // The codec time-outs a commit sends lie in 4..250.
-    static constexpr int MinimumCodecTimeout = 4;
-    static constexpr int MaximumCodecTimeout = 250;
-    static constexpr const char* CommitOperation = "Commit";
-    static constexpr const char* CommitSendsOperation = "Commit sends";
-    static constexpr const char* EmulatedCommitText
-        = "This unit is emulated and therefore you cannot commit any changes to it.";
-    static constexpr const char* PasswordMismatchText
-        = "Unit password confirmation failed. The two entered passwords do not match.";
-    static constexpr const char* ConfirmCommitText = "Are you sure you wish to change the configuration?";
+    TCassedoTallisar_Commit& Commit() { return *m_commit; }
 
 private:
-    // The refusal of an edited preset (empty: it may be stored).
-    QByteArray AudioProfileProblem(const TAudioProfile& profile, bool imuxShown) const;
-    QByteArray IPProfileProblem(const TIPProfile& profile) const;
-    // QoS to 63, the packet size to 128..1280 (0 stays: automatic), the
-    // latency to 20..4000.
-    static void ClampIPProfile(TIPProfile& profile);
-    // A refusal or notice of the commit, beeping first where asked;
-    // answers Yes.
-    bool Prompt(TUnit_Box kind, const QByteArray& text, bool beep);
+    friend class TCassedoTallisar_Commit;
+    std::unique_ptr<TCassedoTallisar_Commit> m_commit;
 
 public:
     // ---- end of commit and validation
@@ -1232,26 +1142,8 @@ private:
 public:
     // ---- end of presets, isdn and sip settings editing
 
-    // ---- Audio, aux and profile editing (CassedoTallisar_Audio_Edit.cpp)
-    // One edit of a held record from the window showing this unit: a fresh
-    // copy, Change, and the copy stored back through the record's setter
-    // (section flag, modified state). False, with Change not run and nothing
-    // stored, without the record, without a window showing the unit (codec
-    // and aux), while a received configuration is being stored (a window
-    // fill), or for a read-only user or view or a remote lock-out (a console
-    // line names Operation).
-    bool EditCodecRecord(const char* operation,
-        const std::function<void(TCassedoTallisar_CODEC_Configuration&)>& change);
-    bool EditAuxRecord(const char* operation, const std::function<void(TCassedoTallisar_Aux_Configuration&)>& change);
-    bool EditMcuRecord(const char* operation, const std::function<void(TCassedoTallisar_MCU_Configuration&)>& change);
-    // True, with a console line, when the window's audio profile editor may
-    // not change the unit: a read-only user or view or a remote lock-out.
-    bool RefuseProfileEdit(const char* operation) const;
-
-    // The audio profile editor of the window (the Audio Profiles page).
-    // Selects profile Number (0-24) for the page and remembers it.
-    void ShowAudioProfileNumber(int number);
-    int LastAudioProfileNumber = -1;
+    // ---- Audio, aux and profile editing (CassedoTallisar_Audio_Edit.h)
+    TCassedoTallisar_Audio_Editor& AudioEdit() { return *m_audioEdit; }
     // Nothing when Number is already the profile shown; else it becomes the
     // shown one and, unless the window is being filled with an IP profile,
     // an emulated unit shows it at once, any other unit asks for it (it is
@@ -1260,108 +1152,21 @@ public:
     // The held profile Number on the page while the window shows the unit;
     // a Cassedo or Pellaro also gets its MPEG mode and IMUX choices.
     void ShowEditedAudioProfile(int number);
-    // The editor's changes. Each does nothing while ShowingIPProfile or when
-    // refused (RefuseProfileEdit); the first four show what follows from the
-    // change, and all but the IMUX change mark the shown profile as edited
-    // (PendingAudioProfileEdit) and enter the modified state.
-    void AudioProfileAlgorithmChanged(int algorithm, bool isdnApplicable);
-    void AudioProfileRateChanged(int algorithm, int rateIndex, bool isdnApplicable);
-    void AudioProfileImuxChanged(int algorithm, int rateIndex, int imuxIndex, int model);
-    void AudioProfileIsdnApplicableChanged(bool isdnApplicable);
-    void AudioProfileEdited();
 
 private:
-    // The shown profile marked edited and the modified state entered.
-    void MarkAudioProfileEdited();
+    friend class TCassedoTallisar_Audio_Editor;
+    std::unique_ptr<TCassedoTallisar_Audio_Editor> m_audioEdit;
 
 public:
     // ---- end of audio, aux and profile editing
 
-    // ---- Maintenance and firmware upload (CassedoTallisar_Maintenance.cpp)
-    // The maintenance commands refuse a read-only user or view and a remote
-    // lock-out here, whatever the window enabled: true (with a console line
-    // naming Operation) when refused.
-    bool RefuseLockedOut(const char* operation) const;
-    // "Restore Defaults" once the operator has confirmed it: nothing for an
-    // emulated unit or when locked out; otherwise RestoreDefaults (message
-    // 39, and the view closes).
-    enum class TRestoreResult : quint8 { Sent, Emulated, Refused };
-    TRestoreResult RestoreFactoryDefaults();
-    // The SIP Connect page's "Connect" and "Drop": message 49 for line 0.
-    TCassedoTallisar_Send SipCallButton(bool dial);
-
-    // "Configuration Control": the five boxes of the Factory Defaults page
-    // and the unit files each clears, as (folder, name) in the order sent.
-    enum TConfigFileBox {
-        cfbConfigurationFiles, cfbAudioProfiles, cfbIPProfiles, cfbIsdnProfiles, cfbLogs, ConfigFileBoxCount
-    };
-    using TConfigFileBoxes = std::array<bool, ConfigFileBoxCount>;
-    static QList<QPair<QByteArray, QByteArray>> ConfigFilesOf(const TConfigFileBoxes& boxes);
-    struct TConfigFilesResult {
-        bool Refused = false;          // not allowed (level, stand-by, lock-out): Error says why
-        bool Connected = false;        // the login succeeded
-        QByteArray Error;              // the refusal or the failed connection
-        QList<QByteArray> NotDeleted;  // "Control\Card07.cfg: " + the server's reply, in order
-    };
-    // Deletes the files of the checked boxes over FTP (the unit FTP login
-    // settings); only an administrator or installation administrator, only
-    // in stand-by. Each failed delete is kept with the server's reply and
-    // the next file follows.
-    TConfigFilesResult DeleteConfigFiles(const TConfigFileBoxes& boxes);
-
-    // "Mod": "Modified:" CR LF and one line per set section flag and
-    // pending preset edit.
-    QByteArray ModifiedSectionsText() const;
-    // "FCL": the trace lines into NMS_QV_FCL_YY_MM_DD__HH_MM_SS.txt of the
-    // data folder, with every password the unit knows masked; false with
-    // Error when the file could not be written. Path is the file's.
-    static QString FclFileName(const QDateTime& now);
-    bool SaveTraceLines(const QDateTime& now, QString& path, QByteArray& error) const;
-    // The message of "Profile invalid - see hints" from the hint values and
-    // the texts of the packet-size and latency lists.
-    static QByteArray ProfileHintText(qint32 packetSize, qint32 latency, double factor,
-        const QList<QByteArray>& packetSizes, const QList<QByteArray>& latencies);
-
-    // Firmware upload (CassedoTallisar_Firmware_Upload.cpp), the folder
-    // upload of the base (TFolderFirmwareUpload). The kinds in the order
-    // they are sent, with the local name, the folder on the unit and the key
-    // of sizes.ini.
-    enum TFirmwareKind { fkBootLoader, fkMcuImage, fkXilinxImage, fkDspImage, fkIsdnImage, FirmwareKindCount };
-    using TFirmwareKindRow = TFolderFirmwareUpload::TFileKind;
-    static const std::array<TFirmwareKindRow, FirmwareKindCount> FirmwareKinds;
-    // What the operator confirmed: the kinds chosen, their sizes (0 for the
-    // others) and the folder they are in.
-    struct TFTPFilesRequiredStruct {
-        std::array<bool, FirmwareKindCount> Selected {};
-        std::array<qint64, FirmwareKindCount> Sizes {};
-        QString Folder;
-    };
-    static constexpr const char* SizesIniSection = TFolderFirmwareUpload::SizesIniSection;
-    static constexpr const char* ConnectingText = TFolderFirmwareUpload::ConnectingText;
-    static constexpr const char* RebootingText = TFolderFirmwareUpload::RebootingText;
-    static constexpr const char* FirmwareUploadFailedText = TFolderFirmwareUpload::FailedText;
-    static QString SizesIniPath() { return TFolderFirmwareUpload::SizesIniPath(); }
-    // Writes sizes.ini (a safe replace), queues the chosen files and then
-    // sizes.ini, and sets FirmwareUploadPending. Refused (false, Error) when
-    // locked out, emulated, a transfer runs, or a chosen file is missing or
-    // no longer has its confirmed size: then nothing is queued.
-    bool PrepareFirmwareUpload(const TFTPFilesRequiredStruct& files, QByteArray* error = nullptr);
-    // Run by the fast poll: the modified-state message, "Connecting to
-    // unit...", and the transfer once the poll has returned.
-    void StartFirmwareUpload();
-    // After a complete transfer: "Rebooting Unit ... Please wait", 500 ms,
-    // the reboot request, then the unit's replies ignored for 10 s.
-    void FirmwareUploadDone(TAbstractQelUnit*) { m_firmwareUpload.Done(); }
-    // The operator's Cancel: the transfer ends as a failed one.
-    void CancelFirmwareUpload() { m_firmwareUpload.Cancel(); }
-    bool FirmwareUploadRunning() const { return m_firmwareUpload.Running(); }
-    // How the last upload ended (empty: it succeeded or none ran).
-    const QByteArray& FirmwareUploadError() const { return m_firmwareUpload.Error(); }
+    // ---- Maintenance and firmware upload (CassedoTallisar_Maintenance.h)
+    TCassedoTallisar_Maintenance& Maintenance() { return *m_maintenance; }
+    const TCassedoTallisar_Maintenance& Maintenance() const { return *m_maintenance; }
 
 private:
-    void ShowFirmwareUploadText(const QByteArray& text);
-    TFolderFirmwareUpload m_firmwareUpload { *this, FirmwareUploadPending,
-        [this](const QByteArray& text) { ShowFirmwareUploadText(text); }, [this] { SendModifiedState(false); } };
+    friend class TCassedoTallisar_Maintenance;
+    std::unique_ptr<TCassedoTallisar_Maintenance> m_maintenance;
 
 public:
     // ---- end of maintenance and firmware upload

@@ -22,12 +22,12 @@ enum : quint8 { ModeStandby = 0, ModeX21 = 1, ModeIP = 2, ModeIsdn = 3, ModeSip 
 
 } // namespace
 
-int TCassedoTallisar::AlgorithmOfFeatureBit(int bit)
+int TCassedoTallisar_Capabilities::AlgorithmOfFeatureBit(int bit)
 {
     return bit >= 0 && bit < 22 ? AlgorithmByFeatureBit[bit] : -1;
 }
 
-bool TCassedoTallisar::SupportsAlgorithm(int algorithm) const
+bool TCassedoTallisar_Capabilities::SupportsAlgorithm(int algorithm) const
 {
     for (int bit = 0; bit < 22; ++bit) {
         if (AlgorithmByFeatureBit[bit] == algorithm)
@@ -121,7 +121,7 @@ bool TCassedoTallisar::IsInStandby() const
     return mcu && mcu->PrimaryMode == ModeStandby;
 }
 
-bool TCassedoTallisar::ParseVersionText(int& hardwareLevel, int& algorithmSet) const
+bool TCassedoTallisar_Capabilities::ParseVersionText(int& hardwareLevel, int& algorithmSet) const
 {
     hardwareLevel = 1;
     algorithmSet = 2;
@@ -155,7 +155,7 @@ void TCassedoTallisar::UpdateDisabledAlgorithms()
     }
 }
 
-quint32 TCassedoTallisar::OfferedAlgorithmMask() const
+quint32 TCassedoTallisar_Capabilities::OfferedAlgorithmMask() const
 {
     if (VersionText.isEmpty())
         return SupportedAlgorithmMask(0, true);

@@ -5,6 +5,7 @@
 #include "cassedo_tallisar/CassedoTallisar.h"
 #include "cassedo_tallisar/CassedoTallisar_Notify.h"
 #include "cassedo_tallisar/CassedoTallisar_IP_Statistics.h"
+#include "cassedo_tallisar/CassedoTallisar_Maintenance.h"
 
 #include "platform/Wait_Helper.h"
 #include "settings/KCS_Global.h"
@@ -53,7 +54,7 @@ void TCassedoTallisar::FastPoll()
     }
 
     if (std::exchange(FirmwareUploadPending, false))
-        StartFirmwareUpload();
+        Maintenance().StartFirmwareUpload();
     // The evaluations of the last status reply, in this order.
     if (std::exchange(McuAlarmUpdatePending, false))
         UpdateMcuAlarms();

@@ -592,12 +592,12 @@ TEST_F(CodecAudioPages, AReadOnlyViewOrARemoteLockRefusesEveryEditInTheUnit)
             unit->RemoteLockDetected();
         else
             unit->SetReadOnlyView(true);
-        EXPECT_FALSE(unit->EditCodecRecord("test", [](auto& c) { c.MonoLR = 1; }));
-        EXPECT_FALSE(unit->EditAuxRecord("test", [](auto& a) { a.Re66x = 1; }));
-        EXPECT_FALSE(unit->EditMcuRecord("test", [](auto& m) { m.SwitchoverEnabled = 1; }));
+        EXPECT_FALSE(unit->AudioEdit().EditCodecRecord("test", [](auto& c) { c.MonoLR = 1; }));
+        EXPECT_FALSE(unit->AudioEdit().EditAuxRecord("test", [](auto& a) { a.Re66x = 1; }));
+        EXPECT_FALSE(unit->AudioEdit().EditMcuRecord("test", [](auto& m) { m.SwitchoverEnabled = 1; }));
         unit->ShownAudioProfile = 3;
-        unit->AudioProfileEdited();
-        unit->AudioProfileAlgorithmChanged(1, false);
+        unit->AudioEdit().AudioProfileEdited();
+        unit->AudioEdit().AudioProfileAlgorithmChanged(1, false);
         EXPECT_EQ(unit->PendingAudioProfileEdit, -1);
         EXPECT_FALSE(unit->Modified());
         EXPECT_EQ(unit->CodecConfiguration()->MonoLR, 0);
@@ -705,7 +705,7 @@ TEST_F(CodecAudioPagesOnTheWire, AudioProfileThreeAndTheAuxPageGoToTheUnitByteFo
 TEST_F(CodecAudioPages, AnMpegRateTheAlgorithmCannotCarryIsNeverLeftChosen)
 {
     Open();
-    unit->ShowAudioProfileNumber(5);
+    unit->AudioEdit().ShowAudioProfileNumber(5);
     // The unit sends profile 5: MPEG4 AAC LD (one this model offers), whose
     // rates lack 44.1 kHz, with the rate bits that keep the held rate
     // (44.1 kHz).
