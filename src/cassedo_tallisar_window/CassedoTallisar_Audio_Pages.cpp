@@ -898,7 +898,7 @@ void TCassedoTallisar_Audio_Pages::UpdateDualDestinationNote()
 {
     const TCassedoTallisar* unit = Unit();
     lblDualDestinationMode->setVisible(m_form.cbxCodecAlgorithm->currentIndex() >= 0 && unit
-        && unit->HasSlotRecord(TCassedoTallisar::McuSlot) && PrimaryMode() == 3 && SelectedAlgorithm() == 7);
+        && unit->Sip().HasSlotRecord(TCassedoTallisar::McuSlot) && PrimaryMode() == 3 && SelectedAlgorithm() == 7);
 }
 
 // ---- Audio IO and Alarm Config handlers ---------------------------------------------------------

@@ -627,7 +627,7 @@ void TCassedoTallisar_Form::rgpPrimarySelClick()
                 rgpPrimarySel->SetItemIndex(index);
                 return;
             }
-            unit->SetX21ProfileForCall(found);
+            unit->Sip().SetX21ProfileForCall(found);
         }
         UpdateBackupChoices(mode);
         unit->SetOperatingMode(mode);
@@ -969,7 +969,7 @@ void TCassedoTallisar_Form::spdDoDialClick()
     if (profile >= 0 && unit->GetAudioProfile(profile)) {
         unit->CallDialAudioProfile = profile;
         unit->ShowDialAudioInfo();
-        unit->ApplyDialAudioProfile(profile);
+        unit->Sip().ApplyDialAudioProfile(profile);
     }
     // The dial follows once the gap has passed; the window keeps running.
     m_dialUnit = unit;

@@ -629,7 +629,7 @@ int PreferenceLine(QWidget* window, QList<int>* selected = nullptr)
 void TCassedoTallisar_Form::btnAddAlgorithmPrefClick()
 {
     if (m_unit)
-        m_unit->AddAlgorithmPreference();
+        m_unit->Sip().AddAlgorithmPreference();
 }
 
 void TCassedoTallisar_Form::btnDeleteAlgorithmPrefClick()
@@ -638,7 +638,7 @@ void TCassedoTallisar_Form::btnDeleteAlgorithmPrefClick()
     const int line = PreferenceLine(this, &selected);
     if (!m_unit)
         return;
-    const int next = m_unit->DeleteAlgorithmPreferences(line, selected);
+    const int next = m_unit->Sip().DeleteAlgorithmPreferences(line, selected);
     if (auto* list = findChild<QListWidget*>(QStringLiteral("lbAlgorithmPreferences")))
         list->setCurrentRow(next);
 }
@@ -646,13 +646,13 @@ void TCassedoTallisar_Form::btnDeleteAlgorithmPrefClick()
 void TCassedoTallisar_Form::btnPromoteAlgorithmClick()
 {
     if (m_unit)
-        m_unit->PromoteAlgorithmPreference(PreferenceLine(this));
+        m_unit->Sip().PromoteAlgorithmPreference(PreferenceLine(this));
 }
 
 void TCassedoTallisar_Form::btnDemoteAlgorithmClick()
 {
     if (m_unit)
-        m_unit->DemoteAlgorithmPreference(PreferenceLine(this));
+        m_unit->Sip().DemoteAlgorithmPreference(PreferenceLine(this));
 }
 
 void TCassedoTallisar_Form::btnResetStatsClick()

@@ -6,6 +6,8 @@
 #include "cassedo_tallisar/CassedoTallisar_Maintenance.h"
 #include "cassedo_tallisar/CassedoTallisar_Commit.h"
 #include "cassedo_tallisar/CassedoTallisar_Audio_Edit.h"
+#include "cassedo_tallisar/CassedoTallisar_Decode.h"
+#include "cassedo_tallisar/CassedoTallisar_Replies.h"
 
 #include "cassedo_tallisar/CassedoTallisar_Presets.h"
 #include "cassedo_tallisar/CassedoTallisar_Utils.h"
@@ -17,6 +19,8 @@
 
 TCassedoTallisar::TCassedoTallisar(QObject* owner, TQelUnitType unitType)
     : TUnitModelBase(owner, unitType, TUnitPictureNames(), int(unitType))
+    , m_decoder(std::make_unique<TCassedoTallisar_Decoder>(*this))
+    , m_replies(std::make_unique<TCassedoTallisar_Replies>(*this))
     , m_commit(std::make_unique<TCassedoTallisar_Commit>(*this))
     , m_presets(std::make_unique<TCassedoTallisar_Presets>(*this))
     , m_audioEdit(std::make_unique<TCassedoTallisar_Audio_Editor>(*this))
@@ -55,7 +59,7 @@ TUnit_Reply_Table& TCassedoTallisar::FamilyReplies()
         });
 #define ON(type, meaning, handler)                                                                      \
     t.Add(type, meaning, [](TAbstractQelUnit& u, quint8, quint16, TDatagramStream& s) {                    \
-        static_cast<TCassedoTallisar&>(u).handler(s);                                                      \
+        static_cast<TCassedoTallisar&>(u).ReplyHandlers().handler(s);                                      \
     })
         // The status reply keeps the base's handling (alive deadline,
         // reachability) around the family's card table.
@@ -77,7 +81,7 @@ TUnit_Reply_Table& TCassedoTallisar::FamilyReplies()
 #undef ON
         for (quint8 type : { quint8(26), quint8(27) })
             t.Add(type, "IsdnCommandStatus", [](TAbstractQelUnit& u, quint8 type, quint16, TDatagramStream& s) {
-                static_cast<TCassedoTallisar&>(u).HandleIsdnStatus(type, s);
+                static_cast<TCassedoTallisar&>(u).ReplyHandlers().HandleIsdnStatus(type, s);
             });
         return t;
     }();

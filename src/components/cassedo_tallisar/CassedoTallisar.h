@@ -11,7 +11,9 @@
 #include "base/Unit_Model_Base.h"
 #include "cassedo_tallisar/CassedoTallisar_Capabilities.h"
 #include "cassedo_tallisar/CassedoTallisar_Emulator.h"
+#include "cassedo_tallisar/CassedoTallisar_Messages.h"
 #include "cassedo_tallisar/CassedoTallisar_Records.h"
+#include "cassedo_tallisar/CassedoTallisar_Reply_State.h"
 #include "cassedo_tallisar/CassedoTallisar_Sip.h"
 #include "cassedo_tallisar/CassedoTallisar_View.h"
 
@@ -29,74 +31,6 @@ class IUnitUploadProgress;
 class TCassedoTallisar_Presets;
 class IUnitMenuHost;
 
-// The head of one message the family sends: its type, the datagram's
-// length and the two bytes 6-7 exactly as the unit expects them, and
-// whether the send waits for the unit's client to be open.
-struct TCassedoTallisar_Message {
-    const char* Name;
-    quint8 Type;
-    quint16 Length;
-    quint8 Byte6;
-    quint8 Byte7;
-    bool NeedsClient;
-};
-
-namespace CassedoTallisarMessages {
-extern const TCassedoTallisar_Message RequestIPStatistics;       // 8
-extern const TCassedoTallisar_Message SendAudioProfile;          // 20
-extern const TCassedoTallisar_Message RequestAudioProfile;       // 21
-extern const TCassedoTallisar_Message SendSpeedDial;             // 22
-extern const TCassedoTallisar_Message RequestSpeedDial;          // 23
-extern const TCassedoTallisar_Message RequestIsdnChannelStates;  // 24
-extern const TCassedoTallisar_Message RequestNamePage;           // 25
-extern const TCassedoTallisar_Message SendIsdnDial;              // 26
-extern const TCassedoTallisar_Message SendIsdnDrop;              // 27
-extern const TCassedoTallisar_Message SendModifiedState;         // 28
-extern const TCassedoTallisar_Message RequestIPProfile;          // 29
-extern const TCassedoTallisar_Message SendIPProfile;             // 30
-extern const TCassedoTallisar_Message SendIPConnect;             // 31
-extern const TCassedoTallisar_Message SendIPDrop;                // 32
-extern const TCassedoTallisar_Message SendRestoreDefaults;       // 39
-extern const TCassedoTallisar_Message RequestSipAddressBookEntry; // 40
-extern const TCassedoTallisar_Message SendSipAddressBookEntry;   // 41
-extern const TCassedoTallisar_Message RequestLocalSipUsers;      // 45
-extern const TCassedoTallisar_Message SendLocalSipUsers;         // 46
-extern const TCassedoTallisar_Message SendSipServer;             // 47
-extern const TCassedoTallisar_Message RequestSipServer;          // 48
-extern const TCassedoTallisar_Message SendSipCallControl;        // 49
-extern const TCassedoTallisar_Message SendDualDestination;       // 61
-extern const TCassedoTallisar_Message SendPortRanges;            // 73
-extern const TCassedoTallisar_Message RequestPortRanges;         // 74
-extern const TCassedoTallisar_Message SendAlgorithmPreferences;  // 75
-extern const TCassedoTallisar_Message RequestAlgorithmPreferences; // 77
-extern const TCassedoTallisar_Message SendApplyAudioProfile;     // 78
-extern const TCassedoTallisar_Message SendUnitPassword;          // 103
-// Every head above, for tests and debug views.
-const TCassedoTallisar_Message* const* All(int& count);
-} // namespace CassedoTallisarMessages
-
-// Record sizes on the wire.
-namespace CassedoTallisarRecords {
-constexpr int AudioProfileBytes = 32;
-constexpr int SpeedDialBytes = 191;
-constexpr int IPProfileBytes = 84;
-constexpr int AlgorithmPreferencesBytes = 64;
-constexpr int PortRangesBytes = 12;
-constexpr int SipServerBytes = 109;
-constexpr int LocalSipUsersBytes = 92;
-constexpr int AddressBookEntryBytes = 68;
-constexpr int DualDestinationBytes = 48;
-constexpr int UnitPasswordBytes = 32;
-} // namespace CassedoTallisarRecords
-
-// What a sender did. Anything but Sent means nothing left the program.
-enum class TCassedoTallisar_Send : quint8 {
-    Sent,       // handed to the unit's send path
-    NoClient,   // the unit's client is missing or closed
-    RangeError, // an argument or a model value does not fit its wire field
-    ReadOnly,   // the unit is shown read-only
-};
-
 class TAlgoPrefCollection;
 class TCassedoTallisar_Wizard;
 class TCassedoTallisar_Notify;
@@ -105,9 +39,13 @@ class TCassedoTallisar_IP_Statistics;
 class TCassedoTallisar_Commit_Host;
 class TCassedoTallisar_Commit;
 class TCassedoTallisar_Audio_Editor;
+class TCassedoTallisar_Decoder;
+class TCassedoTallisar_Replies;
 class TCassedoTallisar_Maintenance;
 
-class TCassedoTallisar : public TUnitModelBase, public TCassedoTallisar_Capabilities {
+class TCassedoTallisar : public TUnitModelBase,
+                         public TCassedoTallisar_Capabilities,
+                         public TCassedoTallisar_Reply_State {
     Q_OBJECT
 public:
     TCassedoTallisar(QObject* owner, TQelUnitType unitType);
@@ -213,10 +151,13 @@ public:
     std::array<int32_t, 3> SipCallState {};
     bool IsSipCallStateSet() const { return SipCallState[0] != 0; }
 
-    // ---- SIP services (CassedoTallisar_Sip.cpp)
-    // The unit's SIP operations (slots 161-190 of the SIP windows).
+    // ---- SIP services (CassedoTallisar_Sip.h)
+    // The unit's SIP operations (slots 161-190 of the SIP windows), the
+    // writes that go to the unit at once, the window's algorithm preference
+    // list and the small queries of the SIP windows and the call control.
     ISipUnitOperations* SipOperations() override { return &m_sip; }
     TCassedoTallisar_Sip& Sip() { return m_sip; }
+    const TCassedoTallisar_Sip& Sip() const { return m_sip; }
     // The MCU and IP card records exactly as the unit last sent them (none
     // until then), whatever the operator has edited since.
     const TCassedoTallisar_MCU_Configuration* ReceivedMcuConfiguration() const { return m_receivedMcu.Get(); }
@@ -231,56 +172,22 @@ public:
     // edits in it and the section flags stay as they were. RangeError (a
     // console line) while the unit has not sent its record.
     TCassedoTallisar_Send SendMcuChange(const std::function<void(TCassedoTallisar_MCU_Configuration&)>& change);
-    TCassedoTallisar_Send SendIPCardChange(
-        const std::function<void(TCassedoTallisar_IP_Card_Configuration&)>& change);
     // The record builders of CassedoTallisar_Uploads.cpp for a given record.
     bool BuildMcuRecord(const TCassedoTallisar_MCU_Configuration& mcu, QByteArray& record) const;
     bool BuildIPCardRecord(const TCassedoTallisar_IP_Card_Configuration& card, QByteArray& record) const;
     // Writes the three alarm category lists (at least 20 codes each) to the
-    // unit at once. False, nothing sent, without a received MCU record ("Could
-    // not set alarms, the selected unit is no longer available." through the
-    // units' message hook), for a short list, or when refused.
-    static constexpr const char* UnitGoneText = "Could not set alarms, the selected unit is no longer available.";
+    // unit at once. False, nothing sent, without a received MCU record
+    // (TCassedoTallisar_Sip::UnitGoneText through the units' message hook),
+    // for a short list, or when refused.
     bool SetAlarmCategoryLists(const QByteArray& critical, const QByteArray& major, const QByteArray& minor) override;
-    // The audio profile (0-24) of an ISDN call, sent at once; nothing unless
-    // the unit runs ISDN.
-    void ApplyDialAudioProfile(int number);
-    // The window's algorithm preference list: the unit's preferences as
-    // items, rebuilt from the unit's entries by every operation below and
-    // shown through the window's ShowAlgorithmPreferences. The changes store
-    // the list (slot 185) and enter the modified state; each raises
-    // ESipError for a read-only user or a lock-out.
-    static constexpr const char* MaxPreferencesText = "There is a maximum of 8 algorithm preferences. Please "
-                                                      "remove an existing preference before adding a new one.";
-    TAlgoPrefSelectedAlgorithmCollection AlgorithmPreferenceList;
-    void RefreshAlgorithmPreferenceList();
-    // Asks the window for a choice (ChooseAlgorithmPreference) and appends
-    // it; ESipError with MaxPreferencesText when 8 are held.
-    void AddAlgorithmPreference();
-    // Deletes the selected lines (none: nothing deleted); answers the line
-    // the window then selects (-1 when none is left).
-    int DeleteAlgorithmPreferences(int index, const QList<int>& selectedLines);
-    void DemoteAlgorithmPreference(int index);
-    void PromoteAlgorithmPreference(int index);
-    // The small queries the SIP windows, the commit checks and the call
-    // control ask.
     // The primary mode of the last status reply (card table slot 9 byte 5):
     // 1 X21, 2 IP, 3 ISDN, 4 SIP.
     int GetPrimaryMode() const { return CardTableByte(McuSlot, 5); }
-    // The card record of slot 1-9 is held (only 1, 6, 8 and 9 have one).
-    bool HasSlotRecord(int slot) const;
-    // The audio profile of an X21 call, stored as an edit of the MCU record.
-    void SetX21ProfileForCall(int profile);
-    // The named speed dials in their own place that use audio profile 0-24.
-    int CountSpeedDialsUsingAudioProfile(int profile) const;
     // The unit asks for its password: the firmware knows unit passwords
     // and the MCU record switches the sign-in on.
     bool RequiresAuthentication() override { return SupportsUnitPassword() && AuthenticationRequired; }
 
 private:
-    // Stores the preference list through the SIP operations and enters the
-    // modified state.
-    void StoreAlgorithmPreferenceList();
     // The operator's text refusing a change to a read-only user or view or
     // under a remote lock-out; empty when the unit may be changed.
     QByteArray ReadOnlyRefusal() const;
@@ -509,84 +416,16 @@ public:
     TCassedoTallisar_Send SendIPCardConfiguration(int slot, const QByteArray& record);
     TCassedoTallisar_Send SendCodecConfiguration(int slot, const QByteArray& record);
 
-    // ---- Record decoding (CassedoTallisar_Decode.cpp) -----------------------------
-    // The reply handlers hand over the record that follows the slot, index
-    // or sub-type byte. Each decoder checks the record's length first and
-    // answers false (nothing changed, one console line) when it is short or
-    // the number is out of range; true when the record was taken. None of
-    // them sends anything.
-    // (The card records' sizes are those of the uploads above.)
-    static constexpr int AudioProfileNamesBytes = 525;
-    static constexpr int PresetNamesBytes = 5376;
-    static constexpr int NamesPerPage = 50;
-    static constexpr int SipLineCount = 8;
-    // Card records: Slot is the card slot the reply named (the codec record
-    // always lands in slot 1, whatever slot it came from).
-    bool ProcessMcuRecord(int slot, QByteArrayView record);
-    bool ProcessCodecRecord(int slot, QByteArrayView record);
-    bool ProcessIPCardRecord(int slot, QByteArrayView record);
-    // Presets: Number is the preset the reply named.
-    bool ProcessAudioProfile(int number, QByteArrayView record);
-    bool ProcessSpeedDial(int number, QByteArrayView record);
-    bool ProcessIPProfile(int number, QByteArrayView record);
-    // Name pages: audio profiles 0-24 in one page; IP profiles and speed
-    // dials in pages 1-6 of 50 names each (page p holds 50 (p - 1) onward).
-    bool ProcessAudioProfileNames(QByteArrayView record);
-    bool ProcessIPProfileNames(int page, QByteArrayView record);
-    bool ProcessSpeedDialNames(int page, QByteArrayView record);
-    bool ProcessPortRanges(QByteArrayView record);
-    bool ProcessAlgorithmPreferences(QByteArrayView record);
-    // Line is the byte the reply carries before the record; all eight lines
-    // come in every record.
-    bool ProcessSipLineStates(int line, QByteArrayView record);
+    // ---- Record decoding (CassedoTallisar_Decode.h)
+    TCassedoTallisar_Decoder& Decoder() { return *m_decoder; }
     // The interface 1 address of the held MCU record (empty without one).
     void GetConfiguredIPAddress(QByteArray& text) override;
-    // All 256 alarm codes back to "no category".
-    void ResetAlarmCodeSeverity();
-    // The MCU record's modes and interface addresses as last reported.
-    int32_t ReportedPrimaryMode = 0;
-    int32_t ReportedBackupMode = 0;
-    QByteArray ReportedAddress1;
-    QByteArray ReportedAddress2;
-    // Call state, error code and value of each SIP line (lines 1-8 at 0-7).
-    struct SipLineState {
-        int32_t CallState = 0;
-        int32_t ErrorCode = 0;
-        int32_t Value = 0;
-    };
-    std::array<SipLineState, SipLineCount> SipLineStates {};
-    // What the fast poll serves after a record arrived.
-    int ReceivedSpeedDial = -1;
-    int ReceivedIPProfile = -1;
-    int IPProfileReplyIndex = -1;
-    bool SpeedDialsReloaded = false;
-    bool IPProfilesReloaded = false;
-    bool McuDisplayPending = false;
-    bool IPCardDisplayPending = false;
-    int UnitStatusCountdown = 0;
-    int WaitingCountdown = 0;
-    // The audio profile shown for editing (-1: none), and the speed dial of
-    // the call being set up with the audio profile its entry names.
-    int ShownAudioProfile = -1;
-    int CallSpeedDial = -1;
-    int CallDialAudioProfile = 0;
 
 private:
-    // True (with one console line) when Record is shorter than Needed.
-    bool RefuseRecord(const char* what, QByteArrayView record, int needed) const;
-    template <class Preset>
-    bool DecodeNamePage(const char* what, int page, QByteArrayView record, Preset& presets);
-    // Speed dials the unit has sent at least once.
-    std::bitset<PresetTableSize> m_speedDialsReceived;
+    friend class TCassedoTallisar_Decoder;
+    std::unique_ptr<TCassedoTallisar_Decoder> m_decoder;
 
 public:
-
-    // ---- Countdowns of the fast poll (fast-poll ticks) ---------------------------
-    int McuRefreshCountdown = 0;
-    int IPCardRefreshCountdown = 0;
-    int IPCardLateRefreshCountdown = 0;
-    int CodecRefreshCountdown = 0;
-
     // ---- Log codes and algorithm texts
     // (CassedoTallisar_Log_Codes.cpp)
     int GetAlarmTypeCount() override;
@@ -605,16 +444,10 @@ public:
     int GetAlarmClass(int code) const;
 
     // ---- Replies and the fast poll
-    // (CassedoTallisar_Replies.cpp, CassedoTallisar_Fast_Poll.cpp)
-    // The card table: per card slot 0-9 the used bytes of its last status
-    // record (card type in byte 2, present in byte 1).
-    static constexpr int CardEntryBytes = 20;
-    static constexpr int CardSlots = 10;
-    static constexpr int CardRecordUsedBytes = 12;
-    static constexpr int IPStatisticsBlockBytes = 888;
-    static constexpr int IPStatisticsStreamBytes = 88;
-    using TCardEntry = std::array<quint8, CardEntryBytes>;
-    std::array<TCardEntry, CardSlots> CardTable {};
+    // (CassedoTallisar_Replies.h, CassedoTallisar_Fast_Poll.cpp); what they
+    // leave for each other is the unit's TCassedoTallisar_Reply_State
+    // (CassedoTallisar_Reply_State.h): the card table, the values last
+    // reported and the requests and countdowns the fast poll serves.
     quint8 CardTableByte(int slot, int byte) const;
     bool CardPresent(int slot) const { return CardTableByte(slot, 1) != 0; }
     // The base's card check and node state read the card table: byte 1 of
@@ -623,90 +456,15 @@ public:
     // dual-destination unit are taken off when the table is filled).
     quint8 SlotPresence(int slot) const override { return CardTableByte(slot, 1); }
     quint8 UnitStatusFlags() const override { return CardTableByte(McuSlot, 4); }
-    // Status replies refused for a payload that is not ten records (the
-    // last good table is kept; one console line, then the repeats counted).
-    int CardTableBoundaryErrors = 0;
-
-    // Marker of the last single audio profile (type 21) reply.
-    int AudioProfileReplyIndex = -1;
-    // B-channel states 1-8 of the last type 24 reply (index 0 unused).
-    std::array<quint8, 9> IsdnChannelStates {};
-    // The unit's second interface address as the program uses it.
-    QByteArray IPAddress2;
-    // The decoded dual-destination state of the last type 61 reply.
-    struct TDualDestinationState {
-        bool Received = false;
-        int RequestCount = 0;
-        bool Mode = false;
-        bool Line1Up = false;
-        bool Line2Up = false;
-        int Line1SpeedDial = 0;
-        int Line2SpeedDial = 0;
-        QByteArray Line1Number;
-        QByteArray Line2Number;
-    };
-    TDualDestinationState DualDestinationState;
-    bool IsDualDestinationMode() const { return DualDestinationState.Received && DualDestinationState.Mode; }
-    // The speed dials of the two lines of a dual-destination call (-1: none).
-    int DualLine2SpeedDial = -1;
-    int DualLine1SpeedDial = -1;
-    // The connection the Connection Wizard queued (type 0: none).
-    TQueuedConnectionInfo QueuedConnection;
     // Builds the block from a reply's payload in either of the unit's
     // formats; false (block untouched) when the payload is too short.
     static bool BuildIPStatisticsBlock(const char* payload, int size, quint32 featureWord1,
         std::array<quint8, IPStatisticsBlockBytes>& block);
 
-    // Requests the fast poll serves, its countdowns (in fast-poll ticks)
-    // and the work the reply handlers leave for it.
-    bool McuRefreshRequested = false;
-    bool IPCardRefreshRequested = false;
-    bool CodecRefreshRequested = false;
-    bool AuxRefreshRequested = false;
-    bool SipAddressBookSweep = false;
-    int SipAddressBookSweepIndex = 0;
-    int NamePageCountdown = 0;
-    int LevelPollCountdown = 3;
-    int IPDropWaitCountdown = 0;
-    int TilePageCountdown = 0;
-    bool WaitingForStatus = false;
-    bool McuAlarmUpdatePending = false;
-    bool IPCardAlarmUpdatePending = false;
-    bool AudioAlarmUpdatePending = false;
-    bool FirmwareUploadPending = false;
-    bool AudioChangePending = false;
-    int AlarmBitsRequests = 0;
-    // The profiles and speed dials the window and the call show (-1: none).
-    int ShownSpeedDial = -1;
-    int ShownIPProfile = -1;
-    int CallIPProfile = -1;
-
-    // Receive handlers: each reads the payload from datagram byte 8 and
-    // checks it against what the datagram holds.
+    // The status reply; the family's other replies go to its reply
+    // handlers (CassedoTallisar_Replies.h).
     void HandleStatusReply(TDatagramStream& stream) override;
-    void HandleSlotConfiguration(TDatagramStream& stream);
-    void HandleConfigurationAck(TDatagramStream& stream);
-    void HandleIPStatistics(TDatagramStream& stream);
-    void HandleReply21(TDatagramStream& stream);
-    void HandleReply23(TDatagramStream& stream);
-    void HandleReply24(TDatagramStream& stream);
-    void HandleReply25(TDatagramStream& stream);
-    void HandleIsdnStatus(quint8 type, TDatagramStream& stream);
-    void HandleReply29(TDatagramStream& stream);
-    void HandleSipAddressBookEntry(TDatagramStream& stream);
-    void HandleLocalSipUsers(TDatagramStream& stream);
-    void HandleReply48(TDatagramStream& stream);
-    void HandleSipStatistics(TDatagramStream& stream);
-    void HandleReply61(TDatagramStream& stream);
-    void HandleReply74(TDatagramStream& stream);
-    void HandleReply77(TDatagramStream& stream);
-    // The text of the last ISDN command status (type 26/27).
-    QByteArray IsdnStatusText;
-    // The name page of a sub-type (1-13) and the slot record of a card type
-    // go to their decoders; false for what has none.
-    bool DecodeNamePage(int subType, QByteArrayView page);
-    bool DecodeSlotRecord(int slot, quint8 cardType, QByteArrayView record);
-
+    TCassedoTallisar_Replies& ReplyHandlers() { return *m_replies; }
     void FastPoll() override;
     void RequestAllConfiguration() override;
     void RefreshSlot(int slot) override;
@@ -717,6 +475,8 @@ public:
     void RequestSelectedIPProfiles();
 
 private:
+    friend class TCassedoTallisar_Replies;
+    std::unique_ptr<TCassedoTallisar_Replies> m_replies;
     bool RefuseEdit(const char* operation) const;
     TCassedoTallisar_Send Send(const TCassedoTallisar_Message& message, const QByteArray& payload);
     TCassedoTallisar_Send Refuse(const TCassedoTallisar_Message& message, const QByteArray& why) const;

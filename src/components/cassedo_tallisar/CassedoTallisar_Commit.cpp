@@ -182,7 +182,7 @@ void TCassedoTallisar_Commit::CommitWith(bool confirm, TCassedoTallisar_Commit_H
         TAudioProfile profile;
         bool imuxShown = false;
         if (host.ReadAudioProfileEditor(profile, imuxShown)) {
-            const int users = m_unit.CountSpeedDialsUsingAudioProfile(number);
+            const int users = m_unit.Sip().CountSpeedDialsUsingAudioProfile(number);
             const QByteArray n = Number(number);
             if (users > 0 && IsLinearAlgorithm(profile.Algorithm)) {
                 Ask(host, TUnit_Box::Error,
@@ -323,7 +323,7 @@ void TCassedoTallisar_Commit::CommitChanges(TCassedoTallisar_Commit_Host& host)
     }
     if (m_unit.McuModified) {
         if (m_unit.BuildMcuRecord(record))
-            m_unit.SendMcuConfiguration(m_unit.McuSlot, record);
+            m_unit.SendMcuConfiguration(TCassedoTallisar::McuSlot, record);
         if (!SendPause(host, 100))
             return;
         const TCassedoTallisar_MCU_Configuration* mcu = m_unit.McuConfiguration();
@@ -331,22 +331,22 @@ void TCassedoTallisar_Commit::CommitChanges(TCassedoTallisar_Commit_Host& host)
             m_unit.ClearAuthentication();
     }
     if (m_unit.CodecModified) {
-        if (m_unit.BuildCodecRecord(m_unit.CodecSlot, record))
-            m_unit.SendCodecConfiguration(m_unit.CodecSlot, record);
+        if (m_unit.BuildCodecRecord(TCassedoTallisar::CodecSlot, record))
+            m_unit.SendCodecConfiguration(TCassedoTallisar::CodecSlot, record);
         if (!SendPause(host, 50))
             return;
     }
     if (m_unit.IPCardModified) {
-        if (m_unit.BuildIPCardRecord(m_unit.IPCardSlot, record))
-            m_unit.SendIPCardConfiguration(m_unit.IPCardSlot, record);
+        if (m_unit.BuildIPCardRecord(TCassedoTallisar::IPCardSlot, record))
+            m_unit.SendIPCardConfiguration(TCassedoTallisar::IPCardSlot, record);
         if (!SendPause(host, 50))
             return;
         m_unit.IPCardRefreshCountdown = 10;
         m_unit.IPCardModified = false;
     }
     if (m_unit.AlgorithmPreferencesModified) {
-        if (m_unit.BuildAlgorithmPreferencesRecord(m_unit.IPCardSlot, record))
-            m_unit.SendAlgorithmPreferences(m_unit.IPCardSlot, record);
+        if (m_unit.BuildAlgorithmPreferencesRecord(TCassedoTallisar::IPCardSlot, record))
+            m_unit.SendAlgorithmPreferences(TCassedoTallisar::IPCardSlot, record);
         if (!host.Pump(10, 10))
             return;
         m_unit.AlgorithmPreferencesModified = false;
@@ -391,27 +391,27 @@ void TCassedoTallisar_Commit::CommitChanges(TCassedoTallisar_Commit_Host& host)
     }
     if (m_unit.PendingSipEntryEdit >= 0) {
         const int entry = m_unit.PendingSipEntryEdit;
-        if (QByteArray name; entry >= 0 && entry < m_unit.SipAddressBookSize && host.ReadSipUserName(name))
+        if (QByteArray name; entry >= 0 && entry < TCassedoTallisar::SipAddressBookSize && host.ReadSipUserName(name))
             m_unit.m_sipAddressBook[size_t(entry)].Address = name;
         m_unit.SendSipAddressBookEntry(entry);
         m_unit.PendingSipEntryEdit = -1;
     }
     if (m_unit.SipServerModified) {
-        if (m_unit.BuildSipServerRecord(m_unit.IPCardSlot, record))
-            m_unit.SendSipServer(m_unit.IPCardSlot, record);
+        if (m_unit.BuildSipServerRecord(TCassedoTallisar::IPCardSlot, record))
+            m_unit.SendSipServer(TCassedoTallisar::IPCardSlot, record);
         if (!host.Pump() || !host.Pump(50))
             return;
     }
     if (m_unit.LocalSipUsersModified) {
         if (m_unit.BuildLocalSipUsersRecord(record))
-            m_unit.SendLocalSipUsers(m_unit.IPCardSlot, record);
+            m_unit.SendLocalSipUsers(TCassedoTallisar::IPCardSlot, record);
         record.fill('\0');
         if (!host.Pump() || !host.Pump(50))
             return;
     }
     if (m_unit.PortRangesModified) {
-        if (m_unit.BuildPortRangesRecord(m_unit.IPCardSlot, record))
-            m_unit.SendPortRanges(m_unit.IPCardSlot, record);
+        if (m_unit.BuildPortRangesRecord(TCassedoTallisar::IPCardSlot, record))
+            m_unit.SendPortRanges(TCassedoTallisar::IPCardSlot, record);
         if (!host.Pump() || !host.Pump(50))
             return;
     }
@@ -645,7 +645,7 @@ TCassedoTallisar_Send TCassedoTallisar_Commit::SendAuxSettings(const TCassedoTal
     }
     m_unit.m_codec.Replace(codec);
     QByteArray record;
-    if (!m_unit.BuildCodecRecord(m_unit.CodecSlot, record))
+    if (!m_unit.BuildCodecRecord(TCassedoTallisar::CodecSlot, record))
         return TCassedoTallisar_Send::RangeError;
-    return m_unit.SendCodecConfiguration(m_unit.CodecSlot, record);
+    return m_unit.SendCodecConfiguration(TCassedoTallisar::CodecSlot, record);
 }

@@ -965,5 +965,5 @@ bool TCassedoTallisar_Wizard::SetWizardOperatingMode(int mode)
 
 void TCassedoTallisar_Wizard::SendIsdnCallAudioProfile(int number)
 {
-    m_unit.ApplyDialAudioProfile(number);
+    m_unit.Sip().ApplyDialAudioProfile(number);
 }

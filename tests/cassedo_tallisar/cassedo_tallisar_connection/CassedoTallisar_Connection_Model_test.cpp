@@ -4,6 +4,7 @@
 // the profile lists, the IP connection caption, the waiting-for-status
 // countdown, and that a refresh writes nothing to the unit.
 #include "cassedo_tallisar/CassedoTallisar.h"
+#include "cassedo_tallisar/CassedoTallisar_Decode.h"
 #include "cassedo_tallisar/CassedoTallisar_Notify.h"
 #include "cassedo_tallisar/CassedoTallisar_IP_Statistics.h"
 
@@ -374,7 +375,7 @@ TEST_F(CodecConnectionModel, WaitingForStatusEndsFiveTicksAfterTheLastProfileOrA
     unit.SetRefreshing(true);
     for (int tick = 0; tick < 10; ++tick)
         unit.FastPoll();
-    unit.ProcessAudioProfile(3, QByteArray(CassedoTallisarRecords::AudioProfileBytes, '\0'));
+    unit.Decoder().ProcessAudioProfile(3, QByteArray(CassedoTallisarRecords::AudioProfileBytes, '\0'));
     for (int tick = 1; tick < 5; ++tick)
         unit.FastPoll();
     EXPECT_TRUE(unit.WaitingForStatus);

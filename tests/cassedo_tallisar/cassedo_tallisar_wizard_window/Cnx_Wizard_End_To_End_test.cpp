@@ -16,6 +16,7 @@
 #include "base/Unit_Factory.h"
 #include "settings/KCS_Global.h"
 #include "cassedo_tallisar/CassedoTallisar.h"
+#include "cassedo_tallisar/CassedoTallisar_Decode.h"
 #include "cassedo_tallisar/CassedoTallisar_Wizard.h"
 #include "cassedo_tallisar/CassedoTallisar_Notify.h"
 #include "cassedo_tallisar/CassedoTallisar_Utils.h"
@@ -386,8 +387,8 @@ private:
     }
     static int Number(const QByteArray& frame) { return frame.size() > 8 ? quint8(frame[8]) : -1; }
     void Configuration(const QByteArray& frame) { SendSlot(Number(frame)); }
-    void McuWritten(const QByteArray& frame) { Model.ProcessMcuRecord(9, QByteArrayView(frame).sliced(9)); }
-    void SpeedDialWritten(const QByteArray& frame) { Model.ProcessSpeedDial(Number(frame), QByteArrayView(frame).sliced(9)); }
+    void McuWritten(const QByteArray& frame) { Model.Decoder().ProcessMcuRecord(9, QByteArrayView(frame).sliced(9)); }
+    void SpeedDialWritten(const QByteArray& frame) { Model.Decoder().ProcessSpeedDial(Number(frame), QByteArrayView(frame).sliced(9)); }
     void AudioProfile(const QByteArray& frame)
     {
         const int number = Number(frame);
