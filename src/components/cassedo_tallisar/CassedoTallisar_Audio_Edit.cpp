@@ -6,6 +6,7 @@
 #include "cassedo_tallisar/CassedoTallisar.h"
 #include "cassedo_tallisar/CassedoTallisar_Notify.h"
 #include "cassedo_tallisar/CassedoTallisar_Utils.h"
+#include "cassedo_tallisar/CassedoTallisar_Calls.h"
 #include "util/Console.h"
 
 #include <algorithm>
@@ -214,7 +215,7 @@ void TCassedoTallisar::SelectAudioProfileForEdit(int number)
     if (number == ShownAudioProfile)
         return;
     ShownAudioProfile = number;
-    if (ShowingIPProfile)
+    if (Calls().ShowingIPProfile)
         return;
     if (EmulatedView)
         ShowEditedAudioProfile(number);
@@ -244,7 +245,7 @@ void TCassedoTallisar::MarkAudioProfileEdited()
 
 void TCassedoTallisar::AudioProfileAlgorithmChanged(int algorithm, bool isdnApplicable)
 {
-    if (ShowingIPProfile || RefuseProfileEdit("Audio profile edit"))
+    if (Calls().ShowingIPProfile || RefuseProfileEdit("Audio profile edit"))
         return;
     if (IsShownInWindow()) {
         TCassedoTallisar_Codec_Settings settings;
@@ -269,7 +270,7 @@ void TCassedoTallisar::AudioProfileAlgorithmChanged(int algorithm, bool isdnAppl
 
 void TCassedoTallisar::AudioProfileRateChanged(int algorithm, int rateIndex, bool isdnApplicable)
 {
-    if (ShowingIPProfile || RefuseProfileEdit("Audio profile edit"))
+    if (Calls().ShowingIPProfile || RefuseProfileEdit("Audio profile edit"))
         return;
     const int rate = BitRateFromVisualControl(rateIndex, algorithm);
     if (IsShownInWindow()) {
@@ -286,7 +287,7 @@ void TCassedoTallisar::AudioProfileImuxChanged(int algorithm, int rateIndex, int
     if (!IsShownInWindow())
         return;
     ICassedoTallisar_View* view = FamilyView();
-    if (!ShowingIPProfile && imuxIndex >= 0) {
+    if (!Calls().ShowingIPProfile && imuxIndex >= 0) {
         const QList<QByteArray> rates = LoadBitRates(algorithm, imuxIndex, model);
         const int select = rateIndex >= 0 ? std::min(rateIndex, int(rates.size()) - 1) : -1;
         view->SetCodecRateList(rates, select);
@@ -296,7 +297,7 @@ void TCassedoTallisar::AudioProfileImuxChanged(int algorithm, int rateIndex, int
 
 void TCassedoTallisar::AudioProfileIsdnApplicableChanged(bool isdnApplicable)
 {
-    if (ShowingIPProfile || RefuseProfileEdit("Audio profile edit"))
+    if (Calls().ShowingIPProfile || RefuseProfileEdit("Audio profile edit"))
         return;
     if (IsShownInWindow()) {
         const TAudioProfile* held = GetAudioProfile(ShownAudioProfile);
@@ -307,7 +308,7 @@ void TCassedoTallisar::AudioProfileIsdnApplicableChanged(bool isdnApplicable)
 
 void TCassedoTallisar::AudioProfileEdited()
 {
-    if (ShowingIPProfile || RefuseProfileEdit("Audio profile edit"))
+    if (Calls().ShowingIPProfile || RefuseProfileEdit("Audio profile edit"))
         return;
     MarkAudioProfileEdited();
 }

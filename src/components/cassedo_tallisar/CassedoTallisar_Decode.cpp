@@ -5,6 +5,8 @@
 #include "cassedo_tallisar/CassedoTallisar.h"
 
 #include "cassedo_tallisar/CassedoTallisar_Utils.h"
+#include "cassedo_tallisar/CassedoTallisar_Calls.h"
+#include "cassedo_tallisar/CassedoTallisar_Status.h"
 #include "util/Console.h"
 
 namespace {
@@ -168,7 +170,7 @@ bool TCassedoTallisar::ProcessMcuRecord(int, QByteArrayView record)
         if (redrawTile)
             Tile->Redraw();
     }
-    McuRecordArrived();
+    Status().McuRecordArrived();
     if (isNew)
         UnitStatusCountdown = 10;
     return true;
@@ -264,7 +266,7 @@ bool TCassedoTallisar::ProcessCodecRecord(int, QByteArrayView record)
     }
     StoreReceivedCodecConfiguration(std::move(c));
     StoreReceivedAuxConfiguration(std::move(a));
-    CodecRecordArrived();
+    Status().CodecRecordArrived();
     if (ConnectionWizard && HasCodecConfiguration())
         ConnectionWizard->ShowCurrentCodec(CodecConfiguration()->CodecSettings);
     return true;
@@ -309,7 +311,7 @@ bool TCassedoTallisar::ProcessIPCardRecord(int, QByteArrayView record)
     p.FecStandardMode = r.Flag(109);
     p.SipReregTime = r.Word(110);
     StoreReceivedIPCardConfiguration(std::move(p));
-    IPCardRecordArrived();
+    Status().IPCardRecordArrived();
     return true;
 }
 
@@ -348,8 +350,8 @@ bool TCassedoTallisar::ProcessSpeedDial(int number, QByteArrayView record)
     TISDN_SpeedDial& d = m_speedDials[size_t(number)];
     // The table is numbered from the start, so the first arrival of an
     // entry is remembered apart.
-    if (number == CallSpeedDial && !m_speedDialsReceived.test(size_t(number)))
-        CallDialAudioProfile = r.Byte(1);
+    if (number == Calls().CallSpeedDial && !m_speedDialsReceived.test(size_t(number)))
+        Calls().CallDialAudioProfile = r.Byte(1);
     m_speedDialsReceived.set(size_t(number));
     d.Number = number;
     d.AudioProfile = r.Byte(1);
@@ -389,7 +391,7 @@ bool TCassedoTallisar::ProcessIPProfile(int number, QByteArrayView record)
     RemoteHardware(r.Byte(81), p.RemoteRxLegacy, p.RemoteRxThirdParty);
     RemoteHardware(r.Byte(82), p.RemoteTxLegacy, p.RemoteTxThirdParty);
     IPProfileReplyIndex = number;
-    RefreshIPConnectionDisplay();
+    Calls().RefreshIPConnectionDisplay();
     return true;
 }
 
@@ -443,7 +445,7 @@ bool TCassedoTallisar::ProcessPortRanges(QByteArrayView record)
     const TWireRecord r(record);
     for (int i = 0; i < 6; ++i)
         m_portRanges[size_t(i)] = r.Word(2 * i);
-    ShowPortRanges();
+    Status().ShowPortRanges();
     return true;
 }
 
@@ -471,7 +473,7 @@ bool TCassedoTallisar::ProcessSipLineStates(int, QByteArrayView record)
     for (int i = 0; i < SipLineCount; ++i)
         SipLineStates[size_t(i)] = {r.Byte(4 * i), r.Byte(4 * i + 1), r.Word(4 * i + 2)};
     SipCallState = {SipLineStates[0].CallState, SipLineStates[0].ErrorCode, SipLineStates[0].Value};
-    ShowSipLineStates();
+    Status().ShowSipLineStates();
     return true;
 }
 

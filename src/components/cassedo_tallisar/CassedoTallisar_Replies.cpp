@@ -6,6 +6,8 @@
 #include "cassedo_tallisar/CassedoTallisar.h"
 #include "cassedo_tallisar/CassedoTallisar_Notify.h"
 #include "cassedo_tallisar/CassedoTallisar_IP_Statistics.h"
+#include "cassedo_tallisar/CassedoTallisar_Calls.h"
+#include "cassedo_tallisar/CassedoTallisar_Status.h"
 
 #include "util/Console.h"
 
@@ -107,7 +109,7 @@ void TCassedoTallisar::HandleStatusReply(TDatagramStream& stream)
     McuAlarmUpdatePending = true;
     IPCardAlarmUpdatePending = true;
     AudioAlarmUpdatePending = true;
-    ShowCardStatus();
+    Status().ShowCardStatus();
     Notify().NotifyCardStatus();
 
     if (IsDualDestinationMode() && (line1Up || line2Up)) {
@@ -350,7 +352,7 @@ void TCassedoTallisar::HandleSipAddressBookEntry(TDatagramStream& stream)
     held.Index = int(number);
     held.Address = FieldText(entry + 4, CassedoTallisarRecords::AddressBookEntryBytes - 4);
     held.Modified = 0;
-    SipSettingsArrived();
+    Status().SipSettingsArrived();
 }
 
 void TCassedoTallisar::HandleLocalSipUsers(TDatagramStream& stream)
@@ -379,7 +381,7 @@ void TCassedoTallisar::HandleReply48(TDatagramStream& stream)
     server.ServerAddress = FieldText(record + 1, 64);
     server.SecondAddress = FieldText(record + 65, CassedoTallisarRecords::SipServerBytes - 65);
     m_sipServer = server;
-    SipSettingsArrived();
+    Status().SipSettingsArrived();
 }
 
 void TCassedoTallisar::HandleSipStatistics(TDatagramStream& stream)
@@ -417,7 +419,7 @@ void TCassedoTallisar::HandleReply61(TDatagramStream& stream)
         const TISDN_SpeedDial* dial = GetSpeedDial(state.Line2SpeedDial);
         if (dial && dial->DialNumbers[0].isEmpty())
             Notify().QueueSpeedDialFetch(state.Line2SpeedDial);
-        DualLine2SpeedDial = state.Line2SpeedDial;
+        Calls().DualLine2SpeedDial = state.Line2SpeedDial;
     }
     const bool lineUp = state.Line1Up || state.Line2Up;
     Notify().NotifyDualDestinationMode(lineUp);
