@@ -56,16 +56,22 @@ constexpr int RunningCallSteps = 50;
 
 } // namespace
 
-bool TCassedoTallisar_Calls::WaitForRunningCall(const std::function<bool()>& done)
+bool TCassedoTallisar_Calls::WaitOnUnit(
+    const char* operation, int steps, int stepMs, const std::function<bool()>& done)
 {
     platform::TWaitOptions options;
     options.TimeoutMs = 0; // bounded by its steps
-    options.StepMs = RunningCallStepMs;
-    options.MaxSteps = RunningCallSteps;
+    options.StepMs = stepMs;
+    options.MaxSteps = steps;
     options.Owner = &m_unit;
-    options.Operation = "ReadRunningIPCall";
+    options.Operation = operation;
     const platform::TWaitResult result = platform::TWaitHelper::Until(done, options);
     return result == platform::TWaitResult::Done && !m_unit.Destroying();
+}
+
+bool TCassedoTallisar_Calls::WaitForRunningCall(const std::function<bool()>& done)
+{
+    return WaitOnUnit("ReadRunningIPCall", RunningCallSteps, RunningCallStepMs, done);
 }
 
 bool TCassedoTallisar_Calls::ReadRunningIPCall(TIPProfile& ipProfile, TAudioProfile& audioProfile, int& profileNumber)

@@ -237,8 +237,10 @@ public:
 
 private:
     TCassedoTallisar& m_unit;
-    // Up to 50 steps of 20 ms until Done; false when it did not come, the
-    // wait was cancelled or the unit is going.
+    // Up to Steps steps of StepMs until Done, keyed by the unit; false when
+    // it did not come, the wait was cancelled or the unit is going.
+    bool WaitOnUnit(const char* operation, int steps, int stepMs, const std::function<bool()>& done);
+    // The running call's waits: 50 steps of 20 ms.
     bool WaitForRunningCall(const std::function<bool()>& done);
     // True (console line) when a read-only user, view or lock-out refuses
     // Operation.

@@ -212,13 +212,8 @@ bool TCassedoTallisar_Calls::ApplyAudioProfile(int number, int algorithm)
         const int ipNumber = CallIPProfile;
         m_unit.IPProfileReplyIndex = -1;
         m_unit.RequestIPProfile(ipNumber);
-        platform::TWaitOptions options;
-        options.TimeoutMs = 0; // bounded by its steps
-        options.StepMs = ApplyWaitStepMs;
-        options.MaxSteps = ApplyWaitSteps;
-        options.Owner = &m_unit;
-        options.Operation = "ApplyAudioProfile";
-        platform::TWaitHelper::Until([&] { return m_unit.IPProfileReplyIndex == ipNumber; }, options);
+        WaitOnUnit("ApplyAudioProfile", ApplyWaitSteps, ApplyWaitStepMs,
+            [&] { return m_unit.IPProfileReplyIndex == ipNumber; });
         if (m_unit.Destroying())
             return false;
         // Read after the wait: a reply may have replaced the record; without
