@@ -16,6 +16,7 @@
 #include "kova/Kova_Object.h"
 #include "cassedo_tallisar/CassedoTallisar.h"
 #include "cassedo_tallisar/CassedoTallisar_Wizard.h"
+#include "cassedo_tallisar/CassedoTallisar_Calls.h"
 #include "kova_window/tsa/TSA_Form.h"
 
 #include <QApplication>
@@ -266,7 +267,7 @@ void TMain_Form::actCnxWizardExecute()
                    question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok)
             == QMessageBox::Yes;
     });
-    codec->OpenConnectionWizard(host);
+    codec->Calls().OpenConnectionWizard(host);
 }
 
 void TMain_Form::actHelpExecute()

@@ -1,6 +1,7 @@
 #include "cassedo_tallisar_window/CassedoTallisar_Audio_Pages.h"
 
 #include "cassedo_tallisar/CassedoTallisar_Audio_Edit.h"
+#include "cassedo_tallisar/CassedoTallisar_Calls.h"
 #include "cassedo_tallisar_window/CassedoTallisar_Form.h"
 #include "cassedo_tallisar_window/CassedoTallisar_Radio_Group.h"
 #include "cassedo_tallisar_window/CassedoTallisar_System_Pages.h"
@@ -696,7 +697,7 @@ void TCassedoTallisar_Audio_Pages::btnSetAudioProfileClick()
         return;
     TAudioProfile profile;
     ReadAudioProfile(profile);
-    unit->ApplyAudioProfile(m_form.speAudioProfileNo->value(), profile.Algorithm);
+    unit->Calls().ApplyAudioProfile(m_form.speAudioProfileNo->value(), profile.Algorithm);
 }
 
 void TCassedoTallisar_Audio_Pages::Warn(const char* text)
@@ -823,7 +824,7 @@ void TCassedoTallisar_Audio_Pages::ShowAudioStatusCodecSettings(const TCassedoTa
     QByteArray mpegMode = MpegModeText(s.Algorithm, s.MpegMode, s.Rate, primary);
     QByteArray mpegRate;
     SampleRateText(s.Algorithm, s.MpegRate, mpegRate);
-    if (primary == 3 && unit && !unit->HasActiveConnectionFlag()) {
+    if (primary == 3 && unit && !unit->Calls().HasActiveConnectionFlag()) {
         // An idle ISDN unit shows what its ISDN side is set to.
         rate.clear();
         ChannelModeText(s.Algorithm, s.IsdnRate, rate);

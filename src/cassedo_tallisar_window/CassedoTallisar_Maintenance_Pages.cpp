@@ -1,4 +1,5 @@
 #include "cassedo_tallisar/CassedoTallisar_IP_Statistics.h"
+#include "cassedo_tallisar/CassedoTallisar_Calls.h"
 #include "cassedo_tallisar/CassedoTallisar_Maintenance.h"
 #include "cassedo_tallisar_window/CassedoTallisar_Maintenance_Pages.h"
 
@@ -592,7 +593,7 @@ void TCassedoTallisar_Form::btnSetProfilesOnUnitClick()
     }
     if (m_unit->Maintenance().RefuseLockedOut("Setting the IP call profiles"))
         return;
-    m_unit->SetIPCallChoices(ipProfile, audioProfile);
+    m_unit->Calls().SetIPCallChoices(ipProfile, audioProfile);
 }
 
 void TCassedoTallisar_Form::ShowProfileHints(qint32 packetSize, qint32 latency, double factor)

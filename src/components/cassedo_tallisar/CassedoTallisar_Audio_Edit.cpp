@@ -6,6 +6,7 @@
 #include "cassedo_tallisar/CassedoTallisar.h"
 #include "cassedo_tallisar/CassedoTallisar_Notify.h"
 #include "cassedo_tallisar/CassedoTallisar_Utils.h"
+#include "cassedo_tallisar/CassedoTallisar_Calls.h"
 #include "util/Console.h"
 
 #include <algorithm>
@@ -210,7 +211,7 @@ void TCassedoTallisar::SelectAudioProfileForEdit(int number)
     if (number == ShownAudioProfile)
         return;
     ShownAudioProfile = number;
-    if (ShowingIPProfile)
+    if (Calls().ShowingIPProfile)
         return;
     if (EmulatedView)
         ShowEditedAudioProfile(number);
@@ -240,7 +241,7 @@ void TCassedoTallisar_Audio_Editor::MarkAudioProfileEdited()
 
 void TCassedoTallisar_Audio_Editor::AudioProfileAlgorithmChanged(int algorithm, bool isdnApplicable)
 {
-    if (m_unit.ShowingIPProfile || RefuseProfileEdit("Audio profile edit"))
+    if (m_unit.Calls().ShowingIPProfile || RefuseProfileEdit("Audio profile edit"))
         return;
     if (m_unit.IsShownInWindow()) {
         TCassedoTallisar_Codec_Settings settings;
@@ -265,7 +266,7 @@ void TCassedoTallisar_Audio_Editor::AudioProfileAlgorithmChanged(int algorithm, 
 
 void TCassedoTallisar_Audio_Editor::AudioProfileRateChanged(int algorithm, int rateIndex, bool isdnApplicable)
 {
-    if (m_unit.ShowingIPProfile || RefuseProfileEdit("Audio profile edit"))
+    if (m_unit.Calls().ShowingIPProfile || RefuseProfileEdit("Audio profile edit"))
         return;
     const int rate = BitRateFromVisualControl(rateIndex, algorithm);
     if (m_unit.IsShownInWindow()) {
@@ -282,7 +283,7 @@ void TCassedoTallisar_Audio_Editor::AudioProfileImuxChanged(int algorithm, int r
     if (!m_unit.IsShownInWindow())
         return;
     ICassedoTallisar_View* view = m_unit.FamilyView();
-    if (!m_unit.ShowingIPProfile && imuxIndex >= 0) {
+    if (!m_unit.Calls().ShowingIPProfile && imuxIndex >= 0) {
         const QList<QByteArray> rates = LoadBitRates(algorithm, imuxIndex, model);
         const int select = rateIndex >= 0 ? std::min(rateIndex, int(rates.size()) - 1) : -1;
         view->SetCodecRateList(rates, select);
@@ -292,7 +293,7 @@ void TCassedoTallisar_Audio_Editor::AudioProfileImuxChanged(int algorithm, int r
 
 void TCassedoTallisar_Audio_Editor::AudioProfileIsdnApplicableChanged(bool isdnApplicable)
 {
-    if (m_unit.ShowingIPProfile || RefuseProfileEdit("Audio profile edit"))
+    if (m_unit.Calls().ShowingIPProfile || RefuseProfileEdit("Audio profile edit"))
         return;
     if (m_unit.IsShownInWindow()) {
         const TAudioProfile* held = m_unit.GetAudioProfile(m_unit.ShownAudioProfile);
@@ -303,7 +304,7 @@ void TCassedoTallisar_Audio_Editor::AudioProfileIsdnApplicableChanged(bool isdnA
 
 void TCassedoTallisar_Audio_Editor::AudioProfileEdited()
 {
-    if (m_unit.ShowingIPProfile || RefuseProfileEdit("Audio profile edit"))
+    if (m_unit.Calls().ShowingIPProfile || RefuseProfileEdit("Audio profile edit"))
         return;
     MarkAudioProfileEdited();
 }

@@ -4,6 +4,7 @@
 #include "cassedo_tallisar/CassedoTallisar.h"
 
 #include "cassedo_tallisar/CassedoTallisar_Utils.h"
+#include "cassedo_tallisar/CassedoTallisar_Calls.h"
 
 namespace {
 
@@ -93,10 +94,10 @@ bool TCassedoTallisar::IsInActiveConnection()
     // One running-call test per mode (the call control's).
     bool active = false;
     switch (mcu->PrimaryMode) {
-    case ModeX21: active = IsX21CallRunning(); break;
-    case ModeIP: active = IsIPCallRunning(); break;
-    case ModeIsdn: active = IsIsdnCallRunning(); break;
-    case ModeSip: active = IsSipCallRunning(); break;
+    case ModeX21: active = Calls().IsX21CallRunning(); break;
+    case ModeIP: active = Calls().IsIPCallRunning(); break;
+    case ModeIsdn: active = Calls().IsIsdnCallRunning(); break;
+    case ModeSip: active = Calls().IsSipCallRunning(); break;
     default: active = false; break;
     }
     if (const TCassedoTallisar_CODEC_Configuration* codec = CodecConfiguration())

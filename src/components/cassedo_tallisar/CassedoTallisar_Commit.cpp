@@ -6,6 +6,7 @@
 #include "base/Unit_Object_Commit_Host.h"
 #include "cassedo_tallisar/CassedoTallisar_Commit.h"
 #include "cassedo_tallisar/CassedoTallisar_Utils.h"
+#include "cassedo_tallisar/CassedoTallisar_Calls.h"
 #include "platform/Wait_Helper.h"
 #include "sip/Sip_Unit_Operations.h"
 #include "settings/KCS_Global.h"
@@ -385,7 +386,7 @@ void TCassedoTallisar_Commit::CommitChanges(TCassedoTallisar_Commit_Host& host)
             m_unit.SendIPProfile(number, record);
         // The call takes the edited profile's audio profile again; the
         // profile chosen for the call stays.
-        m_unit.CallIPAudioProfile = -1;
+        m_unit.Calls().CallIPAudioProfile = -1;
         m_unit.PendingIPProfileEdit = -1;
         host.HideProfileInvalidButton();
     }

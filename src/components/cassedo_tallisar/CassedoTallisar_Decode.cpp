@@ -5,6 +5,8 @@
 #include "cassedo_tallisar/CassedoTallisar_Decode.h"
 
 #include "cassedo_tallisar/CassedoTallisar_Utils.h"
+#include "cassedo_tallisar/CassedoTallisar_Calls.h"
+#include "cassedo_tallisar/CassedoTallisar_Status.h"
 #include "util/Console.h"
 
 namespace {
@@ -168,7 +170,7 @@ bool TCassedoTallisar_Decoder::ProcessMcuRecord(int, QByteArrayView record)
         if (redrawTile)
             m_unit.Tile->Redraw();
     }
-    m_unit.McuRecordArrived();
+    m_unit.Status().McuRecordArrived();
     if (isNew)
         m_unit.UnitStatusCountdown = 10;
     return true;
@@ -264,7 +266,7 @@ bool TCassedoTallisar_Decoder::ProcessCodecRecord(int, QByteArrayView record)
     }
     m_unit.StoreReceivedCodecConfiguration(std::move(c));
     m_unit.StoreReceivedAuxConfiguration(std::move(a));
-    m_unit.CodecRecordArrived();
+    m_unit.Status().CodecRecordArrived();
     if (m_unit.ConnectionWizard && m_unit.HasCodecConfiguration())
         m_unit.ConnectionWizard->ShowCurrentCodec(m_unit.CodecConfiguration()->CodecSettings);
     return true;
@@ -309,7 +311,7 @@ bool TCassedoTallisar_Decoder::ProcessIPCardRecord(int, QByteArrayView record)
     p.FecStandardMode = r.Flag(109);
     p.SipReregTime = r.Word(110);
     m_unit.StoreReceivedIPCardConfiguration(std::move(p));
-    m_unit.IPCardRecordArrived();
+    m_unit.Status().IPCardRecordArrived();
     return true;
 }
 
@@ -348,8 +350,8 @@ bool TCassedoTallisar_Decoder::ProcessSpeedDial(int number, QByteArrayView recor
     TISDN_SpeedDial& d = m_unit.m_speedDials[size_t(number)];
     // The table is numbered from the start, so the first arrival of an
     // entry is remembered apart.
-    if (number == m_unit.CallSpeedDial && !m_speedDialsReceived.test(size_t(number)))
-        m_unit.CallDialAudioProfile = r.Byte(1);
+    if (number == m_unit.Calls().CallSpeedDial && !m_speedDialsReceived.test(size_t(number)))
+        m_unit.Calls().CallDialAudioProfile = r.Byte(1);
     m_speedDialsReceived.set(size_t(number));
     d.Number = number;
     d.AudioProfile = r.Byte(1);
@@ -389,7 +391,7 @@ bool TCassedoTallisar_Decoder::ProcessIPProfile(int number, QByteArrayView recor
     RemoteHardware(r.Byte(81), p.RemoteRxLegacy, p.RemoteRxThirdParty);
     RemoteHardware(r.Byte(82), p.RemoteTxLegacy, p.RemoteTxThirdParty);
     m_unit.IPProfileReplyIndex = number;
-    m_unit.RefreshIPConnectionDisplay();
+    m_unit.Calls().RefreshIPConnectionDisplay();
     return true;
 }
 
@@ -443,7 +445,7 @@ bool TCassedoTallisar_Decoder::ProcessPortRanges(QByteArrayView record)
     const TWireRecord r(record);
     for (int i = 0; i < 6; ++i)
         m_unit.m_portRanges[size_t(i)] = r.Word(2 * i);
-    m_unit.ShowPortRanges();
+    m_unit.Status().ShowPortRanges();
     return true;
 }
 
@@ -471,7 +473,7 @@ bool TCassedoTallisar_Decoder::ProcessSipLineStates(int, QByteArrayView record)
     for (int i = 0; i < TCassedoTallisar::SipLineCount; ++i)
         m_unit.SipLineStates[size_t(i)] = {r.Byte(4 * i), r.Byte(4 * i + 1), r.Word(4 * i + 2)};
     m_unit.SipCallState = {m_unit.SipLineStates[0].CallState, m_unit.SipLineStates[0].ErrorCode, m_unit.SipLineStates[0].Value};
-    m_unit.ShowSipLineStates();
+    m_unit.Status().ShowSipLineStates();
     return true;
 }
 

@@ -7,6 +7,8 @@
 #include "cassedo_tallisar/CassedoTallisar_Decode.h"
 #include "cassedo_tallisar/CassedoTallisar_Notify.h"
 #include "cassedo_tallisar/CassedoTallisar_IP_Statistics.h"
+#include "cassedo_tallisar/CassedoTallisar_Calls.h"
+#include "cassedo_tallisar/CassedoTallisar_Status.h"
 
 #include "util/Console.h"
 
@@ -108,7 +110,7 @@ void TCassedoTallisar::HandleStatusReply(TDatagramStream& stream)
     McuAlarmUpdatePending = true;
     IPCardAlarmUpdatePending = true;
     AudioAlarmUpdatePending = true;
-    ShowCardStatus();
+    Status().ShowCardStatus();
     Notify().NotifyCardStatus();
 
     if (IsDualDestinationMode() && (line1Up || line2Up)) {
@@ -351,7 +353,7 @@ void TCassedoTallisar_Replies::HandleSipAddressBookEntry(TDatagramStream& stream
     held.Index = int(number);
     held.Address = FieldText(entry + 4, CassedoTallisarRecords::AddressBookEntryBytes - 4);
     held.Modified = 0;
-    m_unit.SipSettingsArrived();
+    m_unit.Status().SipSettingsArrived();
 }
 
 void TCassedoTallisar_Replies::HandleLocalSipUsers(TDatagramStream& stream)
@@ -380,7 +382,7 @@ void TCassedoTallisar_Replies::HandleReply48(TDatagramStream& stream)
     server.ServerAddress = FieldText(record + 1, 64);
     server.SecondAddress = FieldText(record + 65, CassedoTallisarRecords::SipServerBytes - 65);
     m_unit.m_sipServer = server;
-    m_unit.SipSettingsArrived();
+    m_unit.Status().SipSettingsArrived();
 }
 
 void TCassedoTallisar_Replies::HandleSipStatistics(TDatagramStream& stream)
@@ -418,7 +420,7 @@ void TCassedoTallisar_Replies::HandleReply61(TDatagramStream& stream)
         const TISDN_SpeedDial* dial = m_unit.GetSpeedDial(state.Line2SpeedDial);
         if (dial && dial->DialNumbers[0].isEmpty())
             m_unit.Notify().QueueSpeedDialFetch(state.Line2SpeedDial);
-        m_unit.DualLine2SpeedDial = state.Line2SpeedDial;
+        m_unit.Calls().DualLine2SpeedDial = state.Line2SpeedDial;
     }
     const bool lineUp = state.Line1Up || state.Line2Up;
     m_unit.Notify().NotifyDualDestinationMode(lineUp);

@@ -47,9 +47,6 @@ struct TCassedoTallisar_Reply_State {
     };
     TDualDestinationState DualDestinationState;
     bool IsDualDestinationMode() const { return DualDestinationState.Received && DualDestinationState.Mode; }
-    // The speed dials of the two lines of a dual-destination call (-1: none).
-    int DualLine2SpeedDial = -1;
-    int DualLine1SpeedDial = -1;
     // The connection the Connection Wizard queued (type 0: none).
     TQueuedConnectionInfo QueuedConnection;
 
@@ -75,11 +72,8 @@ struct TCassedoTallisar_Reply_State {
     bool IPCardDisplayPending = false;
     int UnitStatusCountdown = 0;
     int WaitingCountdown = 0;
-    // The audio profile shown for editing (-1: none), and the speed dial of
-    // the call being set up with the audio profile its entry names.
+    // The audio profile shown for editing (-1: none).
     int ShownAudioProfile = -1;
-    int CallSpeedDial = -1;
-    int CallDialAudioProfile = 0;
 
     // Requests the fast poll serves, its countdowns (in fast-poll ticks)
     // and the work the reply handlers leave for it.
@@ -100,10 +94,6 @@ struct TCassedoTallisar_Reply_State {
     bool FirmwareUploadPending = false;
     bool AudioChangePending = false;
     int AlarmBitsRequests = 0;
-    // The profiles and speed dials the window and the call show (-1: none).
-    int ShownSpeedDial = -1;
-    int ShownIPProfile = -1;
-    int CallIPProfile = -1;
 
     // The text of the last ISDN command status (type 26/27).
     QByteArray IsdnStatusText;

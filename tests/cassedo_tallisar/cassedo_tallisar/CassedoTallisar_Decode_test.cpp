@@ -7,6 +7,7 @@
 
 #include "Unit_Test_Support.h"
 #include "cassedo_tallisar/CassedoTallisar_Utils.h"
+#include "cassedo_tallisar/CassedoTallisar_Calls.h"
 
 #include <gtest/gtest.h>
 
@@ -362,7 +363,7 @@ TEST_F(CodecDecode, SpeedDialSetsTheCallsAudioProfileOnFirstArrival)
 {
     WireRecord w(CassedoTallisarRecords::SpeedDialBytes);
     w.Byte(0, 99).Byte(1, 6).Text(2, "Studio B").Text(23, "0123").Text(23 + 21 * 7, "789");
-    unit.CallSpeedDial = 4;
+    unit.Calls().CallSpeedDial = 4;
     ASSERT_TRUE(unit.Decoder().ProcessSpeedDial(4, w.Bytes));
     const TISDN_SpeedDial* d = unit.GetSpeedDial(4);
     EXPECT_EQ(d->Number, 4);
@@ -371,10 +372,10 @@ TEST_F(CodecDecode, SpeedDialSetsTheCallsAudioProfileOnFirstArrival)
     EXPECT_EQ(d->DialNumbers[0], "0123");
     EXPECT_EQ(d->DialNumbers[7], "789");
     EXPECT_EQ(unit.ReceivedSpeedDial, 4);
-    EXPECT_EQ(unit.CallDialAudioProfile, 6);
+    EXPECT_EQ(unit.Calls().CallDialAudioProfile, 6);
     w.Byte(1, 9);
     ASSERT_TRUE(unit.Decoder().ProcessSpeedDial(4, w.Bytes));
-    EXPECT_EQ(unit.CallDialAudioProfile, 6);
+    EXPECT_EQ(unit.Calls().CallDialAudioProfile, 6);
     EXPECT_FALSE(unit.Decoder().ProcessSpeedDial(unit.MaxSpeedDials(), w.Bytes));
 }
 

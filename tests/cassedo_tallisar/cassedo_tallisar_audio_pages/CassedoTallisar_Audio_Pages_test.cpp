@@ -14,6 +14,7 @@
 #include "cassedo_tallisar/CassedoTallisar.h"
 #include "cassedo_tallisar/CassedoTallisar_Audio_Edit.h"
 #include "cassedo_tallisar/CassedoTallisar_Utils.h"
+#include "cassedo_tallisar/CassedoTallisar_Status.h"
 #include "cassedo_tallisar_window/CassedoTallisar_Audio_Pages.h"
 #include "cassedo_tallisar_window/CassedoTallisar_Form.h"
 #include "cassedo_tallisar_window/CassedoTallisar_Radio_Group.h"
@@ -68,8 +69,8 @@ public:
     {
         unit->StoreReceivedCodecConfiguration(codec);
         unit->StoreReceivedAuxConfiguration(aux);
-        unit->ShowAudioSettings();
-        unit->ShowAuxSettings();
+        unit->Status().ShowAudioSettings();
+        unit->Status().ShowAuxSettings();
     }
     static void Choose(TCassedoTallisar_Radio_Group* group, int index) { group->Item(index)->click(); }
     // The group's choice as shown, taken again.
@@ -279,8 +280,8 @@ TEST_F(CodecAudioPages, ThresholdListsFollowTheInputUnits)
         {std::tuple {false, "0", "-24"}, std::tuple {true, "-18", "-42"}}) {
         rec.InputSelect = digital ? 1 : 0;
         unit->StoreReceivedCodecConfiguration(rec);
-        unit->ShowInputSelect();
-        unit->ShowAudioSettings();
+        unit->Status().ShowInputSelect();
+        unit->Status().ShowAudioSettings();
         EXPECT_EQ(pages->labDbuFs->text(), digital ? QStringLiteral("dBFs") : QStringLiteral("dBu"));
         EXPECT_EQ(pages->cbxAudioActivityLeft->currentText(), QString::fromLatin1(first));
         EXPECT_EQ(pages->cbxAudioActivityRightInput->currentText(), QString::fromLatin1(last));

@@ -20,6 +20,8 @@
 #include "cassedo_tallisar/CassedoTallisar_Wizard.h"
 #include "cassedo_tallisar/CassedoTallisar_Notify.h"
 #include "cassedo_tallisar/CassedoTallisar_Utils.h"
+#include "cassedo_tallisar/CassedoTallisar_Calls.h"
+#include "cassedo_tallisar/CassedoTallisar_Status.h"
 #include "cassedo_tallisar_window/Speed_Connect_Form.h"
 #include "stores/Record_File.h"
 #include "ui/unit_window/Unit_Window_Frame.h"
@@ -178,8 +180,8 @@ TEST_F(CnxWizardEndToEnd, TheActionOpensTheWizardInTheWorkAreaAndAnIPWalkReaches
     wizard->sbtIpConnect->click();
     EXPECT_EQ(wizard->IPMachine()->State, ipsConnecting) << wizard->staHint->text().toStdString();
     EXPECT_EQ(wizard->CurrentPageName(), "Connecting");
-    EXPECT_EQ(unit->CallIPProfile, 1);
-    EXPECT_EQ(unit->CallIPAudioProfile, 2);
+    EXPECT_EQ(unit->Calls().CallIPProfile, 1);
+    EXPECT_EQ(unit->Calls().CallIPAudioProfile, 2);
     EXPECT_TRUE(wizard->CallPlaced);
 
     // The close button gives the work area back to the unit window, which
@@ -687,7 +689,7 @@ TEST_F(CnxWizardCalls, AStoredTwoChannelSpeedDialAndAManualTwoChannelDialConnect
     EXPECT_TRUE(wizard->sbtDialDrop->isEnabled());
     wizard->sbtDialDrop->click();
     ASSERT_TRUE(ProcessUntil([&] { return Received(27); }, 10000));
-    EXPECT_TRUE(ProcessUntil([&] { return !unit->IsdnCallUp; }, 10000));
+    EXPECT_TRUE(ProcessUntil([&] { return !unit->Status().IsdnCallUp; }, 10000));
     EXPECT_NE(wizard->DialMachine()->State, dcsConnected);
     WaitOutTheCountdown(wizard);
     if (HasFatalFailure())
@@ -724,7 +726,7 @@ TEST_F(CnxWizardCalls, AStoredTwoChannelSpeedDialAndAManualTwoChannelDialConnect
     EXPECT_EQ(codec->Dialled, (QList<QByteArray> { "0200100", "0200101" }));
     wizard->sbtDialDrop->click();
     ASSERT_TRUE(ProcessUntil([&] { return Received(27); }, 10000));
-    EXPECT_TRUE(ProcessUntil([&] { return !unit->IsdnCallUp; }, 10000));
+    EXPECT_TRUE(ProcessUntil([&] { return !unit->Status().IsdnCallUp; }, 10000));
 }
 
 // The speed dial the wizard asks the unit for when it opens on it (one
