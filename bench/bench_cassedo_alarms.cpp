@@ -12,6 +12,7 @@
 #include "alarms/uCurrentAlarms.h"
 #include "base/Unit_Alarm_Wiring.h"
 #include "cassedo_tallisar/CassedoTallisar.h"
+#include "cassedo_tallisar/CassedoTallisar_Status.h"
 #include "wire/Datagram_Stream.h"
 
 #include <QCoreApplication>
@@ -90,9 +91,9 @@ struct Network {
         TCassedoTallisar& u = *Units[i];
         On[i] = !On[i];
         SetAlarmBits(u, On[i]);
-        u.UpdateMcuAlarms();
-        u.UpdateConnectionStatus();
-        u.UpdateAudioAlarms();
+        u.Status().UpdateMcuAlarms();
+        u.Status().UpdateConnectionStatus();
+        u.Status().UpdateAudioAlarms();
     }
 };
 

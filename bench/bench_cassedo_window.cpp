@@ -14,6 +14,7 @@
 #include "base/Computer.h"
 #include "base/Unit_Factory.h"
 #include "cassedo_tallisar/CassedoTallisar.h"
+#include "cassedo_tallisar/CassedoTallisar_Status.h"
 #include "cassedo_tallisar_window/CassedoTallisar_Form.h"
 #include "cassedo_tallisar_window/CassedoTallisar_Windows.h"
 #include "settings/KCS_Global.h"
@@ -72,7 +73,7 @@ int main(int argc, char** argv)
     QElapsedTimer wait;
     wait.start();
     while (!(unit->HasMcuConfiguration() && unit->HasCodecConfiguration() && unit->HasIPCardConfiguration()
-               && !unit->WaitingForStatus && unit->GetLinkState() == 0)
+               && !unit->WaitingForStatus && unit->Status().GetLinkState() == 0)
         && wait.elapsed() < 20000)
         QApplication::processEvents(QEventLoop::AllEvents, 50);
     const double waitedSeconds = wait.elapsed() / 1000.0;

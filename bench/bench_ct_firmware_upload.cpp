@@ -10,6 +10,7 @@
 #include "base/Computer.h"
 #include "base/Unit_Factory.h"
 #include "cassedo_tallisar/CassedoTallisar.h"
+#include "cassedo_tallisar/CassedoTallisar_Maintenance.h"
 #include "families/Unit_Families.h"
 #include "platform/Tick_Source.h"
 #include "settings/KCS_Global.h"
@@ -141,12 +142,12 @@ int main(int argc, char** argv)
             u->Tick();
         if (!started && now - start >= startAfter) {
             started = true;
-            TCassedoTallisar::TFTPFilesRequiredStruct files;
-            files.Selected[TCassedoTallisar::fkXilinxImage] = true;
-            files.Sizes[TCassedoTallisar::fkXilinxImage] = qint64(megabytes) << 20;
+            TCassedoTallisar_Maintenance::TFTPFilesRequiredStruct files;
+            files.Selected[TCassedoTallisar_Maintenance::fkXilinxImage] = true;
+            files.Sizes[TCassedoTallisar_Maintenance::fkXilinxImage] = qint64(megabytes) << 20;
             files.Folder = local.path();
             QByteArray error;
-            if (!uploader->PrepareFirmwareUpload(files, &error)) {
+            if (!uploader->Maintenance().PrepareFirmwareUpload(files, &error)) {
                 std::fprintf(stderr, "upload refused: %s\n", error.constData());
                 app.quit();
                 return;
@@ -154,9 +155,9 @@ int main(int argc, char** argv)
             transferStart = now;
             // As the fast poll does once it finds the upload pending.
             uploader->FirmwareUploadPending = false;
-            uploader->StartFirmwareUpload();
+            uploader->Maintenance().StartFirmwareUpload();
         }
-        if (started && transferEnd == 0 && !uploader->FirmwareUploadRunning())
+        if (started && transferEnd == 0 && !uploader->Maintenance().FirmwareUploadRunning())
             transferEnd = now;
         if (transferEnd != 0 && now - transferEnd >= 2000)
             app.quit();
@@ -172,7 +173,7 @@ int main(int argc, char** argv)
     } else {
         const double seconds = double(transferEnd - transferStart) / 1000.0;
         std::printf("transfer %.2f s (%.1f MB/s), %s\n", seconds, seconds > 0 ? megabytes / seconds : 0.0,
-            uploader->FirmwareUploadError().isEmpty() ? "completed" : uploader->FirmwareUploadError().constData());
+            uploader->Maintenance().FirmwareUploadError().isEmpty() ? "completed" : uploader->Maintenance().FirmwareUploadError().constData());
     }
     std::printf("ticks during the transfer %d, late by more than one tick %d, latest %llu ms\n", ticksDuring,
         lateDuring, static_cast<unsigned long long>(worstLateDuring));

@@ -1,6 +1,7 @@
 #include "cassedo_tallisar_window/CassedoTallisar_Audio_Pages.h"
 
 #include "cassedo_tallisar/CassedoTallisar_Audio_Edit.h"
+#include "cassedo_tallisar/CassedoTallisar_Calls.h"
 #include "cassedo_tallisar_window/CassedoTallisar_Form.h"
 #include "cassedo_tallisar_window/CassedoTallisar_Radio_Group.h"
 #include "cassedo_tallisar_window/CassedoTallisar_System_Pages.h"
@@ -696,7 +697,7 @@ void TCassedoTallisar_Audio_Pages::btnSetAudioProfileClick()
         return;
     TAudioProfile profile;
     ReadAudioProfile(profile);
-    unit->ApplyAudioProfile(m_form.speAudioProfileNo->value(), profile.Algorithm);
+    unit->Calls().ApplyAudioProfile(m_form.speAudioProfileNo->value(), profile.Algorithm);
 }
 
 void TCassedoTallisar_Audio_Pages::Warn(const char* text)
@@ -823,7 +824,7 @@ void TCassedoTallisar_Audio_Pages::ShowAudioStatusCodecSettings(const TCassedoTa
     QByteArray mpegMode = MpegModeText(s.Algorithm, s.MpegMode, s.Rate, primary);
     QByteArray mpegRate;
     SampleRateText(s.Algorithm, s.MpegRate, mpegRate);
-    if (primary == 3 && unit && !unit->HasActiveConnectionFlag()) {
+    if (primary == 3 && unit && !unit->Calls().HasActiveConnectionFlag()) {
         // An idle ISDN unit shows what its ISDN side is set to.
         rate.clear();
         ChannelModeText(s.Algorithm, s.IsdnRate, rate);
@@ -898,7 +899,7 @@ void TCassedoTallisar_Audio_Pages::UpdateDualDestinationNote()
 {
     const TCassedoTallisar* unit = Unit();
     lblDualDestinationMode->setVisible(m_form.cbxCodecAlgorithm->currentIndex() >= 0 && unit
-        && unit->HasSlotRecord(TCassedoTallisar::McuSlot) && PrimaryMode() == 3 && SelectedAlgorithm() == 7);
+        && unit->Sip().HasSlotRecord(TCassedoTallisar::McuSlot) && PrimaryMode() == 3 && SelectedAlgorithm() == 7);
 }
 
 // ---- Audio IO and Alarm Config handlers ---------------------------------------------------------
@@ -923,7 +924,7 @@ void TCassedoTallisar_Audio_Pages::AudioIOChangeEvent()
     } else {
         rgpInputImpedance->setEnabled(true);
     }
-    const bool stored = Unit()->EditCodecRecord("Audio IO edit", [this](TCassedoTallisar_CODEC_Configuration& c) {
+    const bool stored = Unit()->AudioEdit().EditCodecRecord("Audio IO edit", [this](TCassedoTallisar_CODEC_Configuration& c) {
         c.IOImpedance = rgpIOImpedance->ItemIndex();
         c.LinkInputOutput = cbxImpLinkOutputInput->isChecked() ? 1 : 0;
         c.InputImpedance = rgpInputImpedance->ItemIndex();
@@ -944,7 +945,7 @@ void TCassedoTallisar_Audio_Pages::cmbOutputClipLevelChange()
     const int index = cmbOutputClipLevel->currentIndex();
     if (index < 0 || Guarded() || !Unit())
         return;
-    Unit()->EditCodecRecord("Output clip level edit", [index](auto& c) { c.OutputClipLevel = index; });
+    Unit()->AudioEdit().EditCodecRecord("Output clip level edit", [index](auto& c) { c.OutputClipLevel = index; });
 }
 
 void TCassedoTallisar_Audio_Pages::TimeoutChange(QSpinBox* spin, bool output)
@@ -956,7 +957,7 @@ void TCassedoTallisar_Audio_Pages::TimeoutChange(QSpinBox* spin, bool output)
     // An unchanged time-out writes nothing.
     if (value == (output ? held.OutputActivityTimeout : held.InputSilenceTimeout))
         return;
-    Unit()->EditCodecRecord("Time-out edit", [value, output](auto& c) {
+    Unit()->AudioEdit().EditCodecRecord("Time-out edit", [value, output](auto& c) {
         (output ? c.OutputActivityTimeout : c.InputSilenceTimeout) = value;
     });
 }
@@ -979,7 +980,7 @@ void TCassedoTallisar_Audio_Pages::ckxSwitchoverEnabledClick()
     const bool on = ckxSwitchoverEnabled->isChecked();
     if (Guarded() || !Unit())
         return;
-    Unit()->EditMcuRecord("Switchover edit", [on](auto& m) { m.SwitchoverEnabled = on ? 1 : 0; });
+    Unit()->AudioEdit().EditMcuRecord("Switchover edit", [on](auto& m) { m.SwitchoverEnabled = on ? 1 : 0; });
 }
 
 void TCassedoTallisar_Audio_Pages::jseSwitchoverSecsChange()
@@ -987,7 +988,7 @@ void TCassedoTallisar_Audio_Pages::jseSwitchoverSecsChange()
     const int value = jseSwitchoverSecs->value();
     if (Guarded() || !Unit())
         return;
-    Unit()->EditMcuRecord("Switchover time edit", [value](auto& m) { m.SwitchoverSeconds = value & 0xFF; });
+    Unit()->AudioEdit().EditMcuRecord("Switchover time edit", [value](auto& m) { m.SwitchoverSeconds = value & 0xFF; });
 }
 
 // ---- The audio profile editor -------------------------------------------------------------------
@@ -1172,7 +1173,7 @@ void TCassedoTallisar_Audio_Pages::speAudioProfileNoChange()
     if (Updating() || !unit)
         return;
     const int number = m_form.speAudioProfileNo->value();
-    unit->ShowAudioProfileNumber(number);
+    unit->AudioEdit().ShowAudioProfileNumber(number);
     if (unit->PendingAudioProfileEdit >= 0 && unit->PendingAudioProfileEdit != number)
         unit->ClearPendingEdits(true, false, false, false);
 }
@@ -1183,7 +1184,7 @@ void TCassedoTallisar_Audio_Pages::cbxCodecAlgorithmChange()
     TCassedoTallisar* unit = Unit();
     if (!Updating() && unit) {
         const int algorithm = SelectedAlgorithm();
-        unit->AudioProfileAlgorithmChanged(algorithm, f.ckxISDNCompatible->isChecked());
+        unit->AudioEdit().AudioProfileAlgorithmChanged(algorithm, f.ckxISDNCompatible->isChecked());
         f.UpdateCodecRateLock();
         SetMpegRateChoices(algorithm);
         if (f.ckxISDNCompatible->isChecked() && IsIsdnIncompatibleAlgorithm(algorithm)) {
@@ -1191,7 +1192,7 @@ void TCassedoTallisar_Audio_Pages::cbxCodecAlgorithmChange()
             Warn(AlgorithmNotIsdnText);
             UncheckIsdnApplicable();
             ckxISDNCompatibleClick();
-            unit->AudioProfileIsdnApplicableChanged(false);
+            unit->AudioEdit().AudioProfileIsdnApplicableChanged(false);
         }
     }
     UpdateDualDestinationNote();
@@ -1215,10 +1216,10 @@ void TCassedoTallisar_Audio_Pages::cbxCodecRateChange()
         Warn(PellaroChannelsText);
         UncheckIsdnApplicable();
         ckxISDNCompatibleClick();
-        unit->AudioProfileIsdnApplicableChanged(false);
+        unit->AudioEdit().AudioProfileIsdnApplicableChanged(false);
         return;
     }
-    unit->AudioProfileRateChanged(SelectedAlgorithm(), f.cbxCodecRate->currentIndex(), f.ckxISDNCompatible->isChecked());
+    unit->AudioEdit().AudioProfileRateChanged(SelectedAlgorithm(), f.cbxCodecRate->currentIndex(), f.ckxISDNCompatible->isChecked());
     UpdateDualDestinationNote();
 }
 
@@ -1243,7 +1244,7 @@ void TCassedoTallisar_Audio_Pages::ckxISDNCompatibleClick()
         Warn(PellaroChannelsText);
         return;
     }
-    unit->AudioProfileIsdnApplicableChanged(checked);
+    unit->AudioEdit().AudioProfileIsdnApplicableChanged(checked);
     f.UpdateMpegRateAvailability();
 }
 
@@ -1254,12 +1255,12 @@ void TCassedoTallisar_Audio_Pages::AudioProfileVisualControlChange(QObject* send
     if (Updating() || !unit || RefuseUnsupported())
         return;
     if (sender == f.rgpImux) {
-        unit->AudioProfileImuxChanged(
+        unit->AudioEdit().AudioProfileImuxChanged(
             SelectedAlgorithm(), f.cbxCodecRate->currentIndex(), f.rgpImux->ItemIndex(), f.UnitModel);
         f.UpdateCodecRateLock();
         f.UpdateMpegRateAvailability();
     }
-    unit->AudioProfileEdited();
+    unit->AudioEdit().AudioProfileEdited();
 }
 
 void TCassedoTallisar_Audio_Pages::pgcAudioSetupChanging(int leaving)
@@ -1394,7 +1395,7 @@ void TCassedoTallisar_Audio_Pages::ckxRelayOp1Click(QObject* sender)
     const int relay = tag.toInt();
     const bool on = box->isChecked();
     if (!Guarded() && Unit())
-        Unit()->EditAuxRecord("Relay edit", [relay, on](auto& a) { a.Relays[size_t(relay)] = on ? 1 : 0; });
+        Unit()->AudioEdit().EditAuxRecord("Relay edit", [relay, on](auto& a) { a.Relays[size_t(relay)] = on ? 1 : 0; });
 }
 
 void TCassedoTallisar_Audio_Pages::pgcAuxChange()

@@ -10,6 +10,8 @@
 
 #include "cassedo_tallisar/CassedoTallisar_Presets.h"
 #include "cassedo_tallisar/CassedoTallisar_Utils.h"
+#include "cassedo_tallisar/CassedoTallisar_Calls.h"
+#include "cassedo_tallisar/CassedoTallisar_Status.h"
 #include "cassedo_tallisar_window/CassedoTallisar_Form.h"
 #include "cassedo_tallisar_window/CassedoTallisar_Preset_Pages.h"
 #include "cassedo_tallisar_window/CassedoTallisar_Radio_Group.h"
@@ -476,8 +478,8 @@ void TCassedoTallisar_Form::ShowIsdnConnectSpeedDial(TISDN_SpeedDial dial, bool 
     SetText(CallControl("cbxSpeedDialsSelection"), Latin1(NumberedText(dial.Number, dial.Name)));
     for (int i = 1; i <= 8; ++i)
         SetText(CallControl(("edtDial" + QByteArray::number(i)).constData()), Latin1(dial.DialNumbers[size_t(i - 1)]));
-    const bool dual = m_unit && m_unit->IsDualDestinationActive();
-    const bool line1Up = m_unit && m_unit->IsDualLine1Up();
+    const bool dual = m_unit && m_unit->Calls().IsDualDestinationActive();
+    const bool line1Up = m_unit && m_unit->Calls().IsDualLine1Up();
     Enable(CallControl("spdDoDial"), dual ? canDial && !line1Up : canDial);
     Enable(CallControl("spdDoDisconnect"), dual ? canDial && line1Up : canDial);
 }
@@ -488,8 +490,8 @@ void TCassedoTallisar_Form::ShowIsdnCallState(int callUp)
     const bool up = callUp != 0;
     Enable(CallControl("cbxICAudioProfile"), !up);
     Enable(CallControl("edtSpeedDialCostCode"), !up);
-    const bool dual = m_unit && m_unit->IsDualDestinationActive();
-    if (!dual || (m_unit && m_unit->IsDualLine1Up())) {
+    const bool dual = m_unit && m_unit->Calls().IsDualDestinationActive();
+    if (!dual || (m_unit && m_unit->Calls().IsDualLine1Up())) {
         Enable(CallControl("spdDoDial"), !up);
         Enable(CallControl("spdDoDisconnect"), up);
         Enable(CallControl("cbxSpeedDialsSelection"), !up);
@@ -505,9 +507,9 @@ void TCassedoTallisar_Form::UpdateIsdnDialButtons()
 {
     if (!m_unit)
         return;
-    const bool line1 = m_unit->IsDualLine1Up();
-    const bool line2 = m_unit->IsDualLine2Up();
-    if (!m_unit->IsdnCallUp || (line2 && !line1)) {
+    const bool line1 = m_unit->Calls().IsDualLine1Up();
+    const bool line2 = m_unit->Calls().IsDualLine2Up();
+    if (!m_unit->Status().IsdnCallUp || (line2 && !line1)) {
         Enable(CallControl("cbxSpeedDialsSelection"), true);
         Enable(CallControl("spdDoDial"), true);
         Enable(CallControl("spdDoDisconnect"), false);
@@ -530,8 +532,8 @@ void TCassedoTallisar_Form::ShowDualDestination(bool on)
         const auto* audio = qobject_cast<QComboBox*>(CallControl("cbxICAudioProfile"));
         // The speed dial's own audio profile comes back.
         if (audio && audio->isEnabled() && audio->currentText() == QLatin1String("Manual Settings")
-            && m_unit->CallSpeedDial >= 0)
-            m_unit->SelectSpeedDial(m_unit->CallSpeedDial);
+            && m_unit->Calls().CallSpeedDial >= 0)
+            m_unit->Calls().SelectSpeedDial(m_unit->Calls().CallSpeedDial);
     }
     if (second >= 0)
         pgcConnectionSetup->setTabVisible(second, on);
@@ -552,8 +554,8 @@ void TCassedoTallisar_Form::ShowDualDestinationStatus()
         return;
     TUpdatingScope updating(*this);
     const TCassedoTallisar::TDualDestinationState& s = m_unit->DualDestinationState;
-    const bool line1 = m_unit->IsDualLine1Up();
-    const bool line2 = m_unit->IsDualLine2Up();
+    const bool line1 = m_unit->Calls().IsDualLine1Up();
+    const bool line2 = m_unit->Calls().IsDualLine2Up();
     Enable(CallControl("spdDoDisconnect_2"), line2);
     Enable(CallControl("spdDoDial_2"), !line2);
     Enable(CallControl("cbxSpeedDialsSelection_2"), !line2);
@@ -573,7 +575,7 @@ void TCassedoTallisar_Form::ShowDualDestinationStatus()
         }
     };
     showLine("cbxSpeedDialsSelection_2", "edtDial1_2", line2, s.Line2Number,
-        line2 ? s.Line2SpeedDial : m_unit->DualLine2SpeedDial);
+        line2 ? s.Line2SpeedDial : m_unit->Calls().DualLine2SpeedDial);
     Show(CallControl("edtDuallDestSpeedDial1"), line1);
     Show(CallControl("edtDualDestDial1"), line1);
     if (line1)

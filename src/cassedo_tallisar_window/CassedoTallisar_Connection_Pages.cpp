@@ -2,6 +2,7 @@
 
 #include "cassedo_tallisar/CassedoTallisar_Presets.h"
 #include "cassedo_tallisar/CassedoTallisar_Utils.h"
+#include "cassedo_tallisar/CassedoTallisar_Calls.h"
 #include "cassedo_tallisar_window/CassedoTallisar_Audio_Pages.h"
 #include "cassedo_tallisar_window/CassedoTallisar_Form.h"
 #include "cassedo_tallisar_window/CassedoTallisar_Preset_Pages.h"
@@ -601,7 +602,7 @@ void TCassedoTallisar_Form::rgpPrimarySelClick()
         if (mode == 1 && unit->IsLinearAudioInIP()) {
             int found = -1;
             for (int n = 0; n < TCassedoTallisar::AudioProfileCount && found < 0; ++n)
-                if (!unit->IsLinearAudioProfile(n) && !unit->GetAudioProfileName(n).isEmpty())
+                if (!unit->Calls().IsLinearAudioProfile(n) && !unit->GetAudioProfileName(n).isEmpty())
                     found = n;
             ConnectionBeep();
             if (found < 0) {
@@ -627,10 +628,10 @@ void TCassedoTallisar_Form::rgpPrimarySelClick()
                 rgpPrimarySel->SetItemIndex(index);
                 return;
             }
-            unit->SetX21ProfileForCall(found);
+            unit->Sip().SetX21ProfileForCall(found);
         }
         UpdateBackupChoices(mode);
-        unit->SetOperatingMode(mode);
+        unit->Calls().SetOperatingMode(mode);
     }
     // What the audio pages offer follows the mode.
     UpdateLoopbackChoices();
@@ -695,7 +696,7 @@ void TCassedoTallisar_Form::rbtBackupClick()
         return;
     const int mode = GetCheckedBackupMode();
     ShowBackupGroups(mode, true);
-    m_unit->SetBackupMode(mode);
+    m_unit->Calls().SetBackupMode(mode);
 }
 
 void TCassedoTallisar_Form::ShowBackupGroups(int backupMode, bool editable)
@@ -754,19 +755,19 @@ void TCassedoTallisar_Form::UpdateBackupChoices(int primaryMode)
 void TCassedoTallisar_Form::cbxAudioProfileChange(QComboBox* sender)
 {
     if (m_unit && sender)
-        m_unit->SetX21AudioProfileChoice(sender->currentText().toLatin1());
+        m_unit->Calls().SetX21AudioProfileChoice(sender->currentText().toLatin1());
 }
 
 void TCassedoTallisar_Form::cbxSpeedDialBackupChange()
 {
     if (m_unit)
-        m_unit->SetIsdnBackupSpeedDial(cbxSpeedDialBackup->currentText().toLatin1());
+        m_unit->Calls().SetIsdnBackupSpeedDial(cbxSpeedDialBackup->currentText().toLatin1());
 }
 
 void TCassedoTallisar_Form::cbxIPProfileBackupChange()
 {
     if (m_unit)
-        m_unit->SetIPBackupProfile(cbxIPProfileBackup->currentText().toLatin1());
+        m_unit->Calls().SetIPBackupProfile(cbxIPProfileBackup->currentText().toLatin1());
 }
 
 void TCassedoTallisar_Form::edtNetworkFailTimeChange(int value)
@@ -887,26 +888,26 @@ void TCassedoTallisar_Form::sbtIPConnectClick()
             return;
         }
     }
-    unit->SetCostCode(edtIPCnCostCode->text().toLatin1());
-    unit->ConnectIP();
+    unit->Calls().SetCostCode(edtIPCnCostCode->text().toLatin1());
+    unit->Calls().ConnectIP();
 }
 
 void TCassedoTallisar_Form::sbtIPDropClick()
 {
     if (m_unit)
-        m_unit->DropIP();
+        m_unit->Calls().DropIP();
 }
 
 void TCassedoTallisar_Form::cbxIPConnectProfileChange()
 {
     if (m_unit)
-        m_unit->SelectIPProfile(ListNumber(cbxIPConnectProfile->currentText()));
+        m_unit->Calls().SelectIPProfile(ListNumber(cbxIPConnectProfile->currentText()));
 }
 
 void TCassedoTallisar_Form::cbxIPAudioProfileChange()
 {
     if (m_unit)
-        m_unit->SelectIPAudioProfile(ListNumber(cbxIPAudioProfile->currentText()));
+        m_unit->Calls().SelectIPAudioProfile(ListNumber(cbxIPAudioProfile->currentText()));
 }
 
 void TCassedoTallisar_Form::chkAutoConnectDropClick()
@@ -950,7 +951,7 @@ void TCassedoTallisar_Form::spdDoDialClick()
     const QString dialText = cbxSpeedDialsSelection->currentText();
     if (StartsWithDigit(dialText)) {
         const int number = ListNumber(dialText);
-        unit->SetCallSpeedDial(number);
+        unit->Calls().SetCallSpeedDial(number);
         const TISDN_SpeedDial* dial = unit->GetSpeedDial(number);
         if (!dial || dial->Name.isEmpty()) {
             ConnectionBeep();
@@ -967,9 +968,9 @@ void TCassedoTallisar_Form::spdDoDialClick()
     if (!m_unit || m_unit != unit)
         return;
     if (profile >= 0 && unit->GetAudioProfile(profile)) {
-        unit->CallDialAudioProfile = profile;
-        unit->ShowDialAudioInfo();
-        unit->ApplyDialAudioProfile(profile);
+        unit->Calls().CallDialAudioProfile = profile;
+        unit->Calls().ShowDialAudioInfo();
+        unit->Sip().ApplyDialAudioProfile(profile);
     }
     // The dial follows once the gap has passed; the window keeps running.
     m_dialUnit = unit;
@@ -991,7 +992,7 @@ void TCassedoTallisar_Form::tmrDialDelayTimer()
     }
     tmrDialDelay.setInterval(DialDelayMs);
     m_dialUnit = nullptr;
-    unit->DialIsdn();
+    unit->Calls().DialIsdn();
 }
 
 void TCassedoTallisar_Form::spdDoDisconnectClick()
@@ -1008,7 +1009,7 @@ void TCassedoTallisar_Form::spdDoDisconnectClick()
                 ConnectionTell(QMessageBox::Warning, QStringLiteral("Please wait until the call on the other line succeeds or "
                                                           "times out before disconnecting this call"));
             } else {
-                unit->DropIsdn();
+                unit->Calls().DropIsdn();
             }
         } else {
             ConnectionBeep();
@@ -1021,7 +1022,7 @@ void TCassedoTallisar_Form::spdDoDisconnectClick()
     for (const TKWLed* led : ledB)
         flashing = flashing || IsFlashing(led);
     if (labISDNStatus->text() != QLatin1String("ISDN Initialising...") && !flashing) {
-        unit->DropIsdn();
+        unit->Calls().DropIsdn();
     } else {
         ConnectionBeep();
         ConnectionTell(QMessageBox::Warning,
@@ -1043,7 +1044,7 @@ void TCassedoTallisar_Form::spdDoDial_2Click()
     const QString text = cbxSpeedDialsSelection_2->currentText();
     if (StartsWithDigit(text)) {
         const int number = ListNumber(text);
-        unit->SetDualLine2SpeedDial(number);
+        unit->Calls().SetDualLine2SpeedDial(number);
         const TISDN_SpeedDial* dial = unit->GetSpeedDial(number);
         if (!dial || dial->Name.isEmpty()) {
             ConnectionBeep();
@@ -1052,7 +1053,7 @@ void TCassedoTallisar_Form::spdDoDial_2Click()
             return;
         }
     }
-    unit->DialDualLine2();
+    unit->Calls().DialDualLine2();
 }
 
 void TCassedoTallisar_Form::spdDoDisconnect_2Click()
@@ -1069,26 +1070,26 @@ void TCassedoTallisar_Form::spdDoDisconnect_2Click()
         ConnectionTell(QMessageBox::Warning, QStringLiteral("Please wait until the call on the other line succeeds or times "
                                                   "out before disconnecting this call"));
     } else {
-        unit->DropDualDestinationLine2();
+        unit->Calls().DropDualDestinationLine2();
     }
 }
 
 void TCassedoTallisar_Form::cbxICAudioProfileChange()
 {
     if (m_unit)
-        m_unit->SelectDialAudioProfile(ListNumber(cbxICAudioProfile->currentText()));
+        m_unit->Calls().SelectDialAudioProfile(ListNumber(cbxICAudioProfile->currentText()));
 }
 
 void TCassedoTallisar_Form::cbxSpeedDialsSelectionChange()
 {
     if (!Updating && m_unit)
-        m_unit->SelectSpeedDial(ListNumber(cbxSpeedDialsSelection->currentText()));
+        m_unit->Calls().SelectSpeedDial(ListNumber(cbxSpeedDialsSelection->currentText()));
 }
 
 void TCassedoTallisar_Form::cbxSpeedDialsSelection_2Change()
 {
     if (!Updating && m_unit)
-        m_unit->SelectDualLine2SpeedDial(ListNumber(cbxSpeedDialsSelection_2->currentText()));
+        m_unit->Calls().SelectDualLine2SpeedDial(ListNumber(cbxSpeedDialsSelection_2->currentText()));
 }
 
 void TCassedoTallisar_Form::tmrDialDropDelayTimer()
@@ -1118,7 +1119,7 @@ void TCassedoTallisar_Form::sbtGetAudioStatusClick()
 {
     if (!m_unit)
         return;
-    m_unit->ShowTestAudioLevels();
+    m_unit->Calls().ShowTestAudioLevels();
     m_unit->RequestCodecOnNextPoll();
 }
 
@@ -1127,7 +1128,7 @@ void TCassedoTallisar_Form::pgcConnectionSetupChange()
     ArrangeModeStatusLayout();
     TCassedoTallisar* unit = m_unit;
     if (unit)
-        unit->RefreshConnectionPage(ActiveConnectionPage());
+        unit->Calls().RefreshConnectionPage(ActiveConnectionPage());
     Performance_Monitoring_Update_Timer.stop();
     if (!unit)
         return;
@@ -1139,16 +1140,16 @@ void TCassedoTallisar_Form::pgcConnectionSetupChange()
     };
     if (page == tshIPProfiles) {
         unit->ClearPendingEdits(false, true, false, false);
-        showAgain(speIPProfileNo, unit->ShownIPProfile, unit->MaxIPProfiles());
+        showAgain(speIPProfileNo, unit->Calls().ShownIPProfile, unit->MaxIPProfiles());
     } else if (page == tshSpeedDials) {
         unit->ClearPendingEdits(false, false, true, false);
-        showAgain(speISDNSpeedDialNo, unit->ShownSpeedDial, unit->MaxSpeedDials());
+        showAgain(speISDNSpeedDialNo, unit->Calls().ShownSpeedDial, unit->MaxSpeedDials());
     } else if (page == tshISDNDirect) {
         FocusQuietly(cbxSpeedDialsSelection);
         // An empty list names no speed dial: nothing is selected then.
         const QString text = cbxSpeedDialsSelection->currentText();
         if (StartsWithDigit(text))
-            unit->SelectSpeedDial(ListNumber(text));
+            unit->Calls().SelectSpeedDial(ListNumber(text));
     } else if (page == tshISDNDirect2) {
         edtSpeedDialCostCode_2->setText(edtSpeedDialCostCode->text());
     } else if (page == tshX21) {

@@ -1,6 +1,7 @@
 #include "cassedo_tallisar_window/CassedoTallisar_Form.h"
 
 #include "cassedo_tallisar/CassedoTallisar_Utils.h"
+#include "cassedo_tallisar/CassedoTallisar_Calls.h"
 #include "cassedo_tallisar_window/CassedoTallisar_Audio_Pages.h"
 #include "cassedo_tallisar_window/CassedoTallisar_Radio_Group.h"
 #include "cassedo_tallisar_window/CassedoTallisar_Render_Image.h"
@@ -538,7 +539,7 @@ void TCassedoTallisar_Form::ShowSlotPanel(int slot)
     // A page that was already current is refreshed all the same (its change
     // handler refreshes the others).
     if (slot == int(TPanelId::Connection) && !pageChanges && m_unit)
-        m_unit->RefreshConnectionPage(ActiveConnectionPage());
+        m_unit->Calls().RefreshConnectionPage(ActiveConnectionPage());
     ShownPanelWidth = panel->width();
     ShownPanelHeight = panel->height();
     if (slot == int(TPanelId::Connection))

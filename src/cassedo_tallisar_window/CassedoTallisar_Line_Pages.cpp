@@ -2,6 +2,7 @@
 
 #include "cassedo_tallisar/CassedoTallisar_Presets.h"
 #include "cassedo_tallisar/CassedoTallisar_Utils.h"
+#include "cassedo_tallisar/CassedoTallisar_Status.h"
 #include "cassedo_tallisar_window/CassedoTallisar_Preset_Pages.h"
 
 #include <QCheckBox>
@@ -39,7 +40,7 @@ TCassedoTallisar_Isdn_Settings_Page::TCassedoTallisar_Isdn_Settings_Page(const T
     auto* settings = Make<QWidget>(page, "pnlIsdnSettingsTop");
     QGridLayout* grid = Grid(settings);
     cmbIsdnCountry = Make<QComboBox>(settings, "cmbIsdnCountry");
-    for (const auto& country : TCassedoTallisar::IsdnCountries())
+    for (const auto& country : TCassedoTallisar_Status::IsdnCountries())
         cmbIsdnCountry->addItem(QString::fromLatin1(country.Name));
     cmbIsdnNetwork = Make<QComboBox>(settings, "cmbIsdnNetwork");
     edtDialTimeOut = Make<QLineEdit>(settings, "edtDialTimeOut");

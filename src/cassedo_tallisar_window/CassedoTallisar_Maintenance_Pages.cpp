@@ -1,4 +1,6 @@
 #include "cassedo_tallisar/CassedoTallisar_IP_Statistics.h"
+#include "cassedo_tallisar/CassedoTallisar_Calls.h"
+#include "cassedo_tallisar/CassedoTallisar_Maintenance.h"
 #include "cassedo_tallisar_window/CassedoTallisar_Maintenance_Pages.h"
 
 #include "cassedo_tallisar_window/CassedoTallisar_Form.h"
@@ -367,7 +369,7 @@ void TCassedoTallisar_Form::ConnectMaintenanceButtons()
     cancel->hide();
     on(cancel, &TCassedoTallisar_Form::btnCancelFirmwareUploadClick);
     connect(&tmrFirmwareUploadCheck, &QTimer::timeout, cancel, [this, cancel] {
-        cancel->setVisible(m_unit && (m_unit->FirmwareUploadPending || m_unit->FirmwareUploadRunning()));
+        cancel->setVisible(m_unit && (m_unit->FirmwareUploadPending || m_unit->Maintenance().FirmwareUploadRunning()));
     });
 }
 
@@ -418,7 +420,7 @@ void TCassedoTallisar_Form::Restore_Defaults_ButtonClick()
         return;
     if (!m_unit)
         return;
-    if (m_unit->RestoreFactoryDefaults() == TCassedoTallisar::TRestoreResult::Emulated)
+    if (m_unit->Maintenance().RestoreFactoryDefaults() == TCassedoTallisar_Maintenance::TRestoreResult::Emulated)
         Box(ShowBox, QMessageBox::Warning, QStringLiteral("Defaults cannot be restored on an emulated unit"));
 }
 
@@ -469,16 +471,16 @@ void TCassedoTallisar_Form::btnDeleteConfigFilesOKClick()
         != QMessageBox::Yes)
         return;
     TCassedoTallisar_Defaults_Page* page = SystemPages->Defaults;
-    TCassedoTallisar::TConfigFileBoxes boxes {};
-    boxes[TCassedoTallisar::cfbConfigurationFiles] = page->chkClearConfigFiles->isChecked();
-    boxes[TCassedoTallisar::cfbAudioProfiles] = page->chkClearAudioProfiles->isChecked();
-    boxes[TCassedoTallisar::cfbIPProfiles] = page->chkClearIPProfiles->isChecked();
-    boxes[TCassedoTallisar::cfbIsdnProfiles] = page->chkClearISDNProfiles->isChecked();
-    boxes[TCassedoTallisar::cfbLogs] = page->chkClearLogs->isChecked();
+    TCassedoTallisar_Maintenance::TConfigFileBoxes boxes {};
+    boxes[TCassedoTallisar_Maintenance::cfbConfigurationFiles] = page->chkClearConfigFiles->isChecked();
+    boxes[TCassedoTallisar_Maintenance::cfbAudioProfiles] = page->chkClearAudioProfiles->isChecked();
+    boxes[TCassedoTallisar_Maintenance::cfbIPProfiles] = page->chkClearIPProfiles->isChecked();
+    boxes[TCassedoTallisar_Maintenance::cfbIsdnProfiles] = page->chkClearISDNProfiles->isChecked();
+    boxes[TCassedoTallisar_Maintenance::cfbLogs] = page->chkClearLogs->isChecked();
     DeletingConfigFiles = true;
     page->btnDeleteConfigFilesOK->setEnabled(false);
     page->btnDeleteConfigFilesCancel->setEnabled(false);
-    const TCassedoTallisar::TConfigFilesResult result = m_unit->DeleteConfigFiles(boxes);
+    const TCassedoTallisar_Maintenance::TConfigFilesResult result = m_unit->Maintenance().DeleteConfigFiles(boxes);
     DeletingConfigFiles = false;
     page->btnDeleteConfigFilesOK->setEnabled(true);
     page->btnDeleteConfigFilesCancel->setEnabled(true);
@@ -549,7 +551,7 @@ void TCassedoTallisar_Form::btnSipDropClick() { SipCallButtonClick(false); }
 // request; the statistics run while a call is up.
 void TCassedoTallisar_Form::SipCallButtonClick(bool dial)
 {
-    if (!m_unit || m_unit->SipCallButton(dial) != TCassedoTallisar_Send::Sent)
+    if (!m_unit || m_unit->Maintenance().SipCallButton(dial) != TCassedoTallisar_Send::Sent)
         return;
     tmrDialDropDelay.start();
     btnSipDial->setEnabled(false);
@@ -589,9 +591,9 @@ void TCassedoTallisar_Form::btnSetProfilesOnUnitClick()
         Box(ShowBox, QMessageBox::Critical, QStringLiteral("The selected Audio Profile has no name and cannot be set"));
         return;
     }
-    if (m_unit->RefuseLockedOut("Setting the IP call profiles"))
+    if (m_unit->Maintenance().RefuseLockedOut("Setting the IP call profiles"))
         return;
-    m_unit->SetIPCallChoices(ipProfile, audioProfile);
+    m_unit->Calls().SetIPCallChoices(ipProfile, audioProfile);
 }
 
 void TCassedoTallisar_Form::ShowProfileHints(qint32 packetSize, qint32 latency, double factor)
@@ -603,7 +605,7 @@ void TCassedoTallisar_Form::ShowProfileHints(qint32 packetSize, qint32 latency, 
                 items.append(box->itemText(i).toLatin1());
         return items;
     };
-    const QByteArray text = TCassedoTallisar::ProfileHintText(
+    const QByteArray text = TCassedoTallisar_Maintenance::ProfileHintText(
         packetSize, latency, factor, texts("cbxIPProfilePktSz"), texts("cbxIPProfileRxLatency"));
     Box(ShowBox, QMessageBox::NoIcon, QString::fromLatin1(text));
 }
@@ -628,7 +630,7 @@ int PreferenceLine(QWidget* window, QList<int>* selected = nullptr)
 void TCassedoTallisar_Form::btnAddAlgorithmPrefClick()
 {
     if (m_unit)
-        m_unit->AddAlgorithmPreference();
+        m_unit->Sip().AddAlgorithmPreference();
 }
 
 void TCassedoTallisar_Form::btnDeleteAlgorithmPrefClick()
@@ -637,7 +639,7 @@ void TCassedoTallisar_Form::btnDeleteAlgorithmPrefClick()
     const int line = PreferenceLine(this, &selected);
     if (!m_unit)
         return;
-    const int next = m_unit->DeleteAlgorithmPreferences(line, selected);
+    const int next = m_unit->Sip().DeleteAlgorithmPreferences(line, selected);
     if (auto* list = findChild<QListWidget*>(QStringLiteral("lbAlgorithmPreferences")))
         list->setCurrentRow(next);
 }
@@ -645,13 +647,13 @@ void TCassedoTallisar_Form::btnDeleteAlgorithmPrefClick()
 void TCassedoTallisar_Form::btnPromoteAlgorithmClick()
 {
     if (m_unit)
-        m_unit->PromoteAlgorithmPreference(PreferenceLine(this));
+        m_unit->Sip().PromoteAlgorithmPreference(PreferenceLine(this));
 }
 
 void TCassedoTallisar_Form::btnDemoteAlgorithmClick()
 {
     if (m_unit)
-        m_unit->DemoteAlgorithmPreference(PreferenceLine(this));
+        m_unit->Sip().DemoteAlgorithmPreference(PreferenceLine(this));
 }
 
 void TCassedoTallisar_Form::btnResetStatsClick()
@@ -663,7 +665,7 @@ void TCassedoTallisar_Form::btnResetStatsClick()
 void TCassedoTallisar_Form::btnModifiedClick()
 {
     if (m_unit)
-        Box(ShowBox, QMessageBox::NoIcon, QString::fromLatin1(m_unit->ModifiedSectionsText()));
+        Box(ShowBox, QMessageBox::NoIcon, QString::fromLatin1(m_unit->Maintenance().ModifiedSectionsText()));
 }
 
 void TCassedoTallisar_Form::btnFCLClick()
@@ -673,7 +675,7 @@ void TCassedoTallisar_Form::btnFCLClick()
     QString path;
     QByteArray error;
     const QDateTime now = FclClock ? FclClock() : QDateTime::currentDateTime();
-    if (!m_unit->SaveTraceLines(now, path, error))
+    if (!m_unit->Maintenance().SaveTraceLines(now, path, error))
         Box(ShowBox, QMessageBox::Warning,
             QStringLiteral("The trace could not be written to %1: %2").arg(path, QString::fromLocal8Bit(error)));
 }
@@ -681,5 +683,5 @@ void TCassedoTallisar_Form::btnFCLClick()
 void TCassedoTallisar_Form::btnCancelFirmwareUploadClick()
 {
     if (m_unit)
-        m_unit->CancelFirmwareUpload();
+        m_unit->Maintenance().CancelFirmwareUpload();
 }

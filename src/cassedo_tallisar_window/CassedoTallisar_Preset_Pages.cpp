@@ -2,6 +2,7 @@
 
 #include "cassedo_tallisar/CassedoTallisar_Presets.h"
 #include "cassedo_tallisar/CassedoTallisar_Utils.h"
+#include "cassedo_tallisar/CassedoTallisar_Calls.h"
 #include "cassedo_tallisar_window/CassedoTallisar_Form.h"
 #include "cassedo_tallisar_window/CassedoTallisar_Line_Pages.h"
 #include "platform/System_Info.h"
@@ -193,7 +194,8 @@ void TCassedoTallisar_Preset_Pages::BuildIPProfiles()
     // Its message names the packet size and latency the unit found to fit.
     connect(btnIPProfileInvalid, &QPushButton::clicked, this, [this] {
         if (TCassedoTallisar* unit = Unit())
-            m_form.ShowProfileHints(unit->ProfileHintPacketSize, unit->ProfileHintLatency, unit->ProfileHintFactor);
+            m_form.ShowProfileHints(
+                unit->Calls().ProfileHintPacketSize, unit->Calls().ProfileHintLatency, unit->Calls().ProfileHintFactor);
     });
     for (QWidget* w : std::initializer_list<QWidget*> { labIpPresetNo, speIPProfileNo, labIpProfilesDesc,
              edtIPProfileName, labIpProfileIdentifier, btnIPProfileInvalid })
@@ -329,8 +331,8 @@ void TCassedoTallisar_Preset_Pages::speIPProfileNoChange(int value)
     if (!unit)
         return;
     const int pending = unit->PendingIPProfileEdit;
-    unit->ShowIPProfileNumber(value);
-    if (pending >= 0 && pending != unit->ShownIPProfile)
+    unit->Calls().ShowIPProfileNumber(value);
+    if (pending >= 0 && pending != unit->Calls().ShownIPProfile)
         unit->ClearPendingEdits(false, true, false, false);
 }
 
@@ -338,7 +340,7 @@ void TCassedoTallisar_Preset_Pages::IPProfileChangeEvent(QObject* sender)
 {
     TCassedoTallisar* unit = Unit();
     if (unit && !Updating())
-        unit->IPProfileEdited();
+        unit->Calls().IPProfileEdited();
     if (sender == ckxIPProfileMCastRx) {
         const bool multicast = ckxIPProfileMCastRx->isChecked();
         edtIPProfileMCastRx->setVisible(multicast);
@@ -367,7 +369,7 @@ void TCassedoTallisar_Preset_Pages::IPProfileChangeEvent(QObject* sender)
 void TCassedoTallisar_Preset_Pages::ckxTransmitEnableClick()
 {
     if (TCassedoTallisar* unit = Unit(); unit && !Updating())
-        unit->IPProfileEdited();
+        unit->Calls().IPProfileEdited();
 }
 
 void TCassedoTallisar_Preset_Pages::ckxAutoDetectHardwareClick()
@@ -388,7 +390,7 @@ void TCassedoTallisar_Preset_Pages::QoS_SpinEditChange(int value)
         speIPProfileQos->setValue(63);
         m_form.Updating = false;
     }
-    unit->IPProfileEdited();
+    unit->Calls().IPProfileEdited();
 }
 
 void TCassedoTallisar_Preset_Pages::cbxIPProfileAudioProfileChange()
@@ -399,7 +401,7 @@ void TCassedoTallisar_Preset_Pages::cbxIPProfileAudioProfileChange()
     const int number = NumberPrefix(Bytes(cbxIPProfileAudioProfile->currentText()));
     if (RefuseAudioProfile(*unit, number))
         return;
-    unit->IPProfileAudioProfileChanged(number);
+    unit->Calls().IPProfileAudioProfileChanged(number);
 }
 
 bool TCassedoTallisar_Preset_Pages::RefuseAudioProfile(const TCassedoTallisar& unit, int number)
@@ -634,11 +636,11 @@ void TCassedoTallisar_Preset_Pages::speISDNSpeedDialNoChange(int value)
     if (!unit)
         return;
     const int pending = unit->PendingSpeedDialEdit;
-    unit->ShowSpeedDialNumber(value);
-    if (pending >= 0 && pending != unit->ShownSpeedDial)
+    unit->Calls().ShowSpeedDialNumber(value);
+    if (pending >= 0 && pending != unit->Calls().ShownSpeedDial)
         unit->ClearPendingEdits(false, false, true, false);
     // The name and numbers of the speed dial now shown, as the unit holds it.
-    if (const TISDN_SpeedDial* dial = unit->GetSpeedDial(unit->ShownSpeedDial)) {
+    if (const TISDN_SpeedDial* dial = unit->GetSpeedDial(unit->Calls().ShownSpeedDial)) {
         const TAudioProfile* audio = unit->GetAudioProfile(dial->AudioProfile);
         ShowSpeedDial(*dial, audio ? *audio : TAudioProfile(), audio ? IsdnChannelCount(audio->Rate) : 0);
     }
@@ -647,7 +649,7 @@ void TCassedoTallisar_Preset_Pages::speISDNSpeedDialNoChange(int value)
 void TCassedoTallisar_Preset_Pages::edtSpeedDialChange()
 {
     if (TCassedoTallisar* unit = EditingUnit())
-        unit->SpeedDialEdited(speISDNSpeedDialNo->value());
+        unit->Calls().SpeedDialEdited(speISDNSpeedDialNo->value());
 }
 
 void TCassedoTallisar_Preset_Pages::cbxSpeedDialsAudioChange()
@@ -659,7 +661,7 @@ void TCassedoTallisar_Preset_Pages::cbxSpeedDialsAudioChange()
     const int number = NumberPrefix(Bytes(cbxSpeedDialsAudio->currentText()));
     if (RefuseAudioProfile(*unit, number))
         return;
-    const int count = unit->SpeedDialAudioProfileChanged(number);
+    const int count = unit->Calls().SpeedDialAudioProfileChanged(number);
     ShowDialNumberRows(count, panSpeedDialNumbers);
 }
 
@@ -787,7 +789,7 @@ void TCassedoTallisar_Preset_Pages::sedSipUserIndexChange()
 void TCassedoTallisar_Preset_Pages::edtSipUserNameChange()
 {
     if (TCassedoTallisar* unit = EditingUnit())
-        unit->SipAddressBookEntryEdited(sedSipUserIndex->value());
+        unit->Calls().SipAddressBookEntryEdited(sedSipUserIndex->value());
 }
 
 // ---- List fillers ------------------------------------------------------------------------------------
@@ -860,8 +862,8 @@ void TCassedoTallisar_Form::BuildPresetPages()
 
 void TCassedoTallisar_Form::ShowIPProfile(const QByteArray&, TAudioProfile audioProfile)
 {
-    const TIPProfile* held = m_unit ? m_unit->GetIPProfile(m_unit->ShownIPProfile) : nullptr;
-    if (m_unit && m_unit->ShowingIPProfile && held)
+    const TIPProfile* held = m_unit ? m_unit->GetIPProfile(m_unit->Calls().ShownIPProfile) : nullptr;
+    if (m_unit && m_unit->Calls().ShowingIPProfile && held)
         PresetPages->ShowIPProfile(*held, audioProfile);
     else
         PresetPages->ShowIPProfileAudio(audioProfile);

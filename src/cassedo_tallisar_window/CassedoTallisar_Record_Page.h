@@ -6,6 +6,7 @@
 // unit's one edit of the record, which refuses, with a console line, a
 // read-only user or view and a remote lock-out.
 #include "cassedo_tallisar/CassedoTallisar.h"
+#include "cassedo_tallisar/CassedoTallisar_Audio_Edit.h"
 #include "cassedo_tallisar/CassedoTallisar_Presets.h"
 #include "cassedo_tallisar_window/CassedoTallisar_Radio_Group.h"
 #include "ui/unit_window/Unit_Record_Page.h"
@@ -46,17 +47,17 @@ inline bool RecordOf(const TCassedoTallisar& unit, TCassedoTallisar_IP_Card_Conf
 inline bool EditRecord(TCassedoTallisar& unit, const char* operation,
     const std::function<void(TCassedoTallisar_MCU_Configuration&)>& edit)
 {
-    return unit.EditMcuRecord(operation, edit);
+    return unit.AudioEdit().EditMcuRecord(operation, edit);
 }
 inline bool EditRecord(TCassedoTallisar& unit, const char* operation,
     const std::function<void(TCassedoTallisar_CODEC_Configuration&)>& edit)
 {
-    return unit.EditCodecRecord(operation, edit);
+    return unit.AudioEdit().EditCodecRecord(operation, edit);
 }
 inline bool EditRecord(TCassedoTallisar& unit, const char* operation,
     const std::function<void(TCassedoTallisar_Aux_Configuration&)>& edit)
 {
-    return unit.EditAuxRecord(operation, edit);
+    return unit.AudioEdit().EditAuxRecord(operation, edit);
 }
 // The SIP route (the SIP Settings page) goes through the presets collaborator.
 inline bool EditRecord(TCassedoTallisar& unit, const char* operation,

@@ -1,4 +1,5 @@
 #include "cassedo_tallisar_window/CassedoTallisar_System_Pages.h"
+#include "cassedo_tallisar/CassedoTallisar_Maintenance.h"
 
 #include "cassedo_tallisar_window/CassedoTallisar_Form.h"
 
@@ -557,7 +558,7 @@ void TCassedoTallisar_Firmware_Page::bbtUpdateFirmwareClick()
         return;
     }
     // The kinds in the order they go to the unit, with the page's rows.
-    const TFirmwareFile kinds[TCassedoTallisar::FirmwareKindCount] = { RomBin, ImageBin, MainBit, DspBin, IsdnS };
+    const TFirmwareFile kinds[TCassedoTallisar_Maintenance::FirmwareKindCount] = { RomBin, ImageBin, MainBit, DspBin, IsdnS };
     // The protocol has no content check: the operator sees what goes.
     QString confirm = QStringLiteral("Are you sure you wish to update the unit with the supplied firmware upgrades?\r\n");
     for (TFirmwareFile file : kinds)
@@ -574,14 +575,14 @@ void TCassedoTallisar_Firmware_Page::bbtUpdateFirmwareClick()
         Warn("Firmware update cannot be performed on an emulated unit");
         return;
     }
-    TCassedoTallisar::TFTPFilesRequiredStruct files;
-    for (int kind = 0; kind < TCassedoTallisar::FirmwareKindCount; ++kind) {
+    TCassedoTallisar_Maintenance::TFTPFilesRequiredStruct files;
+    for (int kind = 0; kind < TCassedoTallisar_Maintenance::FirmwareKindCount; ++kind) {
         files.Selected[size_t(kind)] = m_files[kinds[kind]].Check->isChecked();
         files.Sizes[size_t(kind)] = FirmwareFileSizes[kinds[kind]];
     }
     files.Folder = Firmware_Path_EditBox->text();
     QByteArray error;
-    if (!unit->PrepareFirmwareUpload(files, &error)) {
+    if (!unit->Maintenance().PrepareFirmwareUpload(files, &error)) {
         Warn(QByteArray("The firmware upload cannot start: " + error + ".").constData());
         return;
     }

@@ -1,4 +1,6 @@
 #include "cassedo_tallisar/CassedoTallisar_Wizard.h"
+#include "cassedo_tallisar/CassedoTallisar_Calls.h"
+#include "cassedo_tallisar/CassedoTallisar_Status.h"
 #include "cassedo_tallisar_window/CassedoTallisar_Windows.h"
 
 #include "cassedo_tallisar_window/CassedoTallisar_Form.h"
@@ -52,7 +54,7 @@ ICassedoTallisar_Wizard_View* CreateWizard(TCassedoTallisar& unit, const TUnit_W
     form->SetTitle(QString::fromLatin1(unit.UnitCaption()));
     BringWizardToFront(form);
     form->SetUnitModel(unit.QelUnitType());
-    form->ShowFrontPanelBusy(unit.GetLinkState() != 0);
+    form->ShowFrontPanelBusy(unit.Status().GetLinkState() != 0);
     return form;
 }
 
@@ -113,6 +115,6 @@ bool OpenCassedoTallisarConnectionWizard(TAbstractQelUnit& unit, IUnitMenuHost& 
                 + " seconds before opening Connection Wizard");
         return true;
     }
-    codec->OpenConnectionWizard(host);
+    codec->Calls().OpenConnectionWizard(host);
     return true;
 }

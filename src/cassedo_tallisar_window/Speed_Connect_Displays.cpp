@@ -7,6 +7,7 @@
 
 #include "cassedo_tallisar/CassedoTallisar_Presets.h"
 #include "cassedo_tallisar/CassedoTallisar_Utils.h"
+#include "cassedo_tallisar/CassedoTallisar_Calls.h"
 #include "cassedo_tallisar_window/CassedoTallisar_Preset_Pages.h"
 #include "settings/KCS_Global.h"
 #include "ui/widgets/Status_Indicators.h"
@@ -246,7 +247,7 @@ void TfrmQVSpeedConnect::ShowCurrentCodec(TCassedoTallisar_Codec_Settings settin
     std::array<QString, 4> texts = CodecBoxTexts(settings, mode);
     // An idle ISDN unit reports its channel mode and the MPEG values of its
     // ISDN set-up instead of the running call's.
-    if (mode == ModeIsdn && !(m_unit && m_unit->HasActiveConnectionFlag())) {
+    if (mode == ModeIsdn && !(m_unit && m_unit->Calls().HasActiveConnectionFlag())) {
         QByteArray channelMode;
         ChannelModeText(settings.Algorithm, settings.IsdnRate, channelMode);
         TCassedoTallisar_Codec_Settings isdn = settings;
@@ -315,7 +316,7 @@ void TfrmQVSpeedConnect::btnSetAudioProfileClick()
     const TAudioProfile* profile = m_unit->GetAudioProfile(number);
     if (!profile)
         return;
-    m_unit->ApplyAudioProfile(number, profile->Algorithm);
+    m_unit->Calls().ApplyAudioProfile(number, profile->Algorithm);
 }
 
 void TfrmQVSpeedConnect::FormKeyDown(int key)

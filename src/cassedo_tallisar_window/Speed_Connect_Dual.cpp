@@ -15,6 +15,7 @@
 #include <QRegularExpressionValidator>
 #include <QTabWidget>
 #include <QToolButton>
+#include "cassedo_tallisar/CassedoTallisar_Calls.h"
 
 namespace {
 
@@ -200,9 +201,9 @@ void TfrmQVSpeedConnect::DualSpeedDialChange(int line)
     const int n = ListNumber(c.cbxSpeedDial);
     if (m_unit) {
         if (line == 1)
-            m_unit->SelectDualLine1SpeedDial(n);
+            m_unit->Calls().SelectDualLine1SpeedDial(n);
         else
-            m_unit->SelectDualLine2SpeedDial(n);
+            m_unit->Calls().SelectDualLine2SpeedDial(n);
     }
     c.edtSDPhone->setText(m_unit && n >= 0 && n < m_unit->MaxSpeedDials() ? QString::fromLatin1(FirstDialNumber(m_unit, n))
                                                                          : QString());
@@ -227,14 +228,14 @@ void TfrmQVSpeedConnect::DualDial(int line)
         const QString text = c.cbxSpeedDial->currentText();
         if (!text.isEmpty() && text.at(0).isDigit()) {
             if (line == 1)
-                m_unit->SetDualLine1SpeedDial(ListNumber(c.cbxSpeedDial));
+                m_unit->Calls().SetDualLine1SpeedDial(ListNumber(c.cbxSpeedDial));
             else
-                m_unit->SetDualLine2SpeedDial(ListNumber(c.cbxSpeedDial));
+                m_unit->Calls().SetDualLine2SpeedDial(ListNumber(c.cbxSpeedDial));
         }
         if (line == 1)
-            m_unit->DialDualLine1();
+            m_unit->Calls().DialDualLine1();
         else
-            m_unit->DialDualLine2();
+            m_unit->Calls().DialDualLine2();
         CallPlaced = true;
         return;
     }
@@ -244,9 +245,9 @@ void TfrmQVSpeedConnect::DualDial(int line)
         return;
     }
     if (line == 1)
-        m_unit->DialDualLine1Number(number);
+        m_unit->Calls().DialDualLine1Number(number);
     else
-        m_unit->DialDualLine2Number(number);
+        m_unit->Calls().DialDualLine2Number(number);
     DestinationEntered = true;
     CallPlaced = true;
 }
@@ -271,9 +272,9 @@ void TfrmQVSpeedConnect::DualDrop(int line)
         return;
     }
     if (m_unit && line == 1)
-        m_unit->DropDualDestinationLine1();
+        m_unit->Calls().DropDualDestinationLine1();
     else if (m_unit)
-        m_unit->DropDualDestinationLine2();
+        m_unit->Calls().DropDualDestinationLine2();
     LastModeChange = Now();
 }
 
@@ -303,7 +304,7 @@ void TfrmQVSpeedConnect::UpdateDualDestStatus()
     for (int line = 1; line <= 2; ++line) {
         const std::size_t i = std::size_t(line - 1);
         TDualLineControls& c = DualLine[i];
-        const bool up = line == 1 ? m_unit->IsDualLine1Up() : m_unit->IsDualLine2Up();
+        const bool up = line == 1 ? m_unit->Calls().IsDualLine1Up() : m_unit->Calls().IsDualLine2Up();
         const bool was = !c.pnlCallActive->isHidden();
         c.pnlCallActive->setVisible(up);
         c.sbtDial->setEnabled(!up);
@@ -339,8 +340,8 @@ void TfrmQVSpeedConnect::UpdateDualDestStatus()
             }
         }
     }
-    const bool line1 = m_unit->IsDualLine1Up();
-    const bool line2 = m_unit->IsDualLine2Up();
+    const bool line1 = m_unit->Calls().IsDualLine1Up();
+    const bool line2 = m_unit->Calls().IsDualLine2Up();
     // No timed disconnect while line 2 is up.
     if (line2 && m_autoDisconnectSecs >= 0) {
         SetAutoDisconnect(ConnectTexts::NoAutoDisconnect);

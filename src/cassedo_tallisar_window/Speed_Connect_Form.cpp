@@ -1,4 +1,5 @@
 #include "cassedo_tallisar/CassedoTallisar_Wizard.h"
+#include "cassedo_tallisar/CassedoTallisar_Calls.h"
 #include "cassedo_tallisar_window/Speed_Connect_Form.h"
 
 #include "cassedo_tallisar_window/CassedoTallisar_Render_Image.h"
@@ -1170,7 +1171,7 @@ void TfrmQVSpeedConnect::ModeChangeTick(const QDateTime& now)
     if (CountdownSecs <= 0 || elapsed >= qint64(CountdownSecs) * 1000) {
         tmrModeChangetimeOut.stop();
         if (m_unit)
-            m_unit->RefreshIsdnAudioDisplay();
+            m_unit->Calls().RefreshIsdnAudioDisplay();
         panMain->setEnabled(true);
         pnlChangingMode->hide();
         if (edtCostCode->isEnabled())
@@ -1273,7 +1274,7 @@ void TfrmQVSpeedConnect::ClearDialAudioProfiles() { cbxDialAudioProfile->clear()
 void TfrmQVSpeedConnect::AddDialAudioProfile(const QByteArray& text)
 {
     // No choice of its own while a dual-destination line is up.
-    const bool dualUp = m_unit && m_unit->IsDualDestinationActive();
+    const bool dualUp = m_unit && m_unit->Calls().IsDualDestinationActive();
     AddListEntry(cbxDialAudioProfile, text, dualUp ? -2 : ConnectTexts::TextNumber(m_audioProfileText, -1));
 }
 void TfrmQVSpeedConnect::ClearIPProfiles() { cbxIPConnectProfile->clear(); }
@@ -1305,7 +1306,9 @@ void TfrmQVSpeedConnect::AddSpeedDial(const QByteArray& text)
         QComboBox* list = DualLine[std::size_t(line - 1)].cbxSpeedDial;
         const int lineBefore = list->currentIndex();
         list->addItem(QString::fromLatin1(text));
-        const int wanted = !m_unit ? -1 : line == 1 ? m_unit->DualLine1SpeedDial : m_unit->DualLine2SpeedDial;
+        const int wanted = !m_unit ? -1
+            : line == 1            ? m_unit->Calls().DualLine1SpeedDial
+                                   : m_unit->Calls().DualLine2SpeedDial;
         if (number == wanted) {
             list->setCurrentIndex(list->count() - 1);
             DualSpeedDialChange(line);

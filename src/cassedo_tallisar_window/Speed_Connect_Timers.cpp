@@ -7,6 +7,7 @@
 #include "cassedo_tallisar_window/Speed_Connect_Form.h"
 
 #include "cassedo_tallisar/CassedoTallisar_Utils.h"
+#include "cassedo_tallisar/CassedoTallisar_Calls.h"
 #include "cassedo_tallisar_window/CassedoTallisar_Render_Image.h"
 #include "cassedo_tallisar_window/Speed_Conn_Queue_Dialog.h"
 #include "settings/KCS_Global.h"
@@ -127,7 +128,7 @@ void TfrmQVSpeedConnect::ShowIsdnChannelStates(quint8 line1, quint8 line2)
         quint32 colour = 0;
         TLedTally tally = TLedTally::Off;
         QByteArray text;
-        const bool inUse = m_unit && m_unit->GetChannelStatus(line + 1) != 0;
+        const bool inUse = m_unit && m_unit->Calls().GetChannelStatus(line + 1) != 0;
         ConnectionStateText(state, colour, tally, text, inUse);
         TKWLed* led = ledB[std::size_t(line)];
         // Windows colour values hold blue in the high byte.
@@ -276,7 +277,7 @@ void TfrmQVSpeedConnect::sbtDialDropClick(bool fromButton)
         }
         if (line1) {
             if (m_unit)
-                m_unit->DropDualDestinationLine1();
+                m_unit->Calls().DropDualDestinationLine1();
             dropped = true;
             if (!failed)
                 LastModeChange = Now();

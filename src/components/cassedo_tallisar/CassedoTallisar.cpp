@@ -1,8 +1,15 @@
 #include "cassedo_tallisar/CassedoTallisar.h"
 #include "cassedo_tallisar/CassedoTallisar_Wizard.h"
+#include "cassedo_tallisar/CassedoTallisar_Calls.h"
+#include "cassedo_tallisar/CassedoTallisar_Status.h"
 #include "cassedo_tallisar/CassedoTallisar_Notify.h"
 #include "cassedo_tallisar/CassedoTallisar_Point_To_Point.h"
 #include "cassedo_tallisar/CassedoTallisar_IP_Statistics.h"
+#include "cassedo_tallisar/CassedoTallisar_Maintenance.h"
+#include "cassedo_tallisar/CassedoTallisar_Commit.h"
+#include "cassedo_tallisar/CassedoTallisar_Audio_Edit.h"
+#include "cassedo_tallisar/CassedoTallisar_Decode.h"
+#include "cassedo_tallisar/CassedoTallisar_Replies.h"
 
 #include "cassedo_tallisar/CassedoTallisar_Presets.h"
 #include "cassedo_tallisar/CassedoTallisar_Utils.h"
@@ -14,7 +21,14 @@
 
 TCassedoTallisar::TCassedoTallisar(QObject* owner, TQelUnitType unitType)
     : TUnitModelBase(owner, unitType, TUnitPictureNames(), int(unitType))
+    , m_decoder(std::make_unique<TCassedoTallisar_Decoder>(*this))
+    , m_replies(std::make_unique<TCassedoTallisar_Replies>(*this))
+    , m_commit(std::make_unique<TCassedoTallisar_Commit>(*this))
+    , m_status(std::make_unique<TCassedoTallisar_Status>(*this))
+    , m_calls(std::make_unique<TCassedoTallisar_Calls>(*this))
     , m_presets(std::make_unique<TCassedoTallisar_Presets>(*this))
+    , m_audioEdit(std::make_unique<TCassedoTallisar_Audio_Editor>(*this))
+    , m_maintenance(std::make_unique<TCassedoTallisar_Maintenance>(*this))
     , m_ipStatistics(std::make_unique<TCassedoTallisar_IP_Statistics>(*this))
     , m_pointToPoint(std::make_unique<TCassedoTallisar_Point_To_Point>(*this))
     , m_notify(std::make_unique<TCassedoTallisar_Notify>(*this))
@@ -49,7 +63,7 @@ TUnit_Reply_Table& TCassedoTallisar::FamilyReplies()
         });
 #define ON(type, meaning, handler)                                                                      \
     t.Add(type, meaning, [](TAbstractQelUnit& u, quint8, quint16, TDatagramStream& s) {                    \
-        static_cast<TCassedoTallisar&>(u).handler(s);                                                      \
+        static_cast<TCassedoTallisar&>(u).ReplyHandlers().handler(s);                                      \
     })
         // The status reply keeps the base's handling (alive deadline,
         // reachability) around the family's card table.
@@ -71,7 +85,7 @@ TUnit_Reply_Table& TCassedoTallisar::FamilyReplies()
 #undef ON
         for (quint8 type : { quint8(26), quint8(27) })
             t.Add(type, "IsdnCommandStatus", [](TAbstractQelUnit& u, quint8 type, quint16, TDatagramStream& s) {
-                static_cast<TCassedoTallisar&>(u).HandleIsdnStatus(type, s);
+                static_cast<TCassedoTallisar&>(u).ReplyHandlers().HandleIsdnStatus(type, s);
             });
         return t;
     }();
@@ -464,78 +478,6 @@ void TCassedoTallisar::SetModified(bool value)
     TUnitModelBase::SetModified(value);
 }
 
-// ---- Waits --------------------------------------------------------------------------------
-
-namespace {
-
-constexpr int RunningCallStepMs = 20;
-constexpr int RunningCallSteps = 50;
-constexpr quint8 IPPrimaryMode = 2;
-
-} // namespace
-
-bool TCassedoTallisar::WaitForRunningCall(const std::function<bool()>& done)
-{
-    platform::TWaitOptions options;
-    options.TimeoutMs = 0; // bounded by its steps
-    options.StepMs = RunningCallStepMs;
-    options.MaxSteps = RunningCallSteps;
-    options.Owner = this;
-    options.Operation = "ReadRunningIPCall";
-    const platform::TWaitResult result = platform::TWaitHelper::Until(done, options);
-    return result == platform::TWaitResult::Done && !Destroying();
-}
-
-bool TCassedoTallisar::ReadRunningIPCall(TIPProfile& ipProfile, TAudioProfile& audioProfile, int& profileNumber)
-{
-    ipProfile = TIPProfile();
-    audioProfile = TAudioProfile();
-    profileNumber = -1;
-    if (Destroying() || platform::TWaitHelper::IsWaiting(this, "ReadRunningIPCall"))
-        return false;
-
-    // Nobody keeps the record up to date while nobody shows the unit: ask
-    // for a fresh one. The held record stays until the new one replaces it.
-    if (!HasListeners() || !HasMcuConfiguration()) {
-        const std::shared_ptr<const TCassedoTallisar_MCU_Configuration> before = m_mcu.Shared();
-        RequestSlotConfiguration(McuSlot);
-        if (!WaitForRunningCall([&] { return m_mcu.Held() && m_mcu.Shared() != before; }))
-            return false;
-    }
-
-    // Replies may replace the record during the waits: keep this one.
-    const std::shared_ptr<const TCassedoTallisar_MCU_Configuration> mcu = m_mcu.Shared();
-    if (!mcu || mcu->PrimaryMode != IPPrimaryMode)
-        return false;
-    const int ipNumber = mcu->PrimarySelection;
-    const int audioNumber = mcu->AudioProfile;
-    if (ipNumber >= MaxIPProfiles() || audioNumber >= AudioProfileCount) {
-        Console().AddWarning("The running IP call of " + IPAddress() + " names presets the unit does not hold");
-        return false;
-    }
-
-    IPProfileReplyIndex = -1;
-    AudioProfileReplyIndex = -1;
-    RequestIPProfile(ipNumber);
-    if (!Pump() || !Pump(RunningCallStepMs))
-        return false;
-    RequestAudioProfile(audioNumber);
-    if (!WaitForRunningCall(
-            [&] { return IPProfileReplyIndex == ipNumber && AudioProfileReplyIndex == audioNumber; }))
-        return false;
-
-    const TIPProfile* ip = GetIPProfile(ipNumber);
-    const TAudioProfile* audio = GetAudioProfile(audioNumber);
-    if (!ip || !audio)
-        return false;
-    ipProfile = *ip;
-    audioProfile = *audio;
-    profileNumber = ipNumber;
-    IPProfileReplyIndex = -1;
-    AudioProfileReplyIndex = -1;
-    return true;
-}
-
 void TCassedoTallisar::StartConfiguringWait(int intervalMs)
 {
     ConfiguringTimer.stop();
@@ -600,44 +542,9 @@ void TCassedoTallisar::ClearPendingEdits(bool audioProfile, bool ipProfile, bool
         SetModified(false);
 }
 
-// ---- Small refreshes of the unit window -------------------------------------------------
-
-void TCassedoTallisar::ShowPanicDialSettingsQuietly()
-{
-    if (!IsShownInWindow())
-        return;
-    const bool wasLoading = Configuration_Loading();
-    SetConfiguration_Loading(true);
-    if (ICassedoTallisar_View* view = FamilyView())
-        view->ShowPanicDialSettings();
-    SetConfiguration_Loading(wasLoading);
-}
-
-void TCassedoTallisar::ShowDialAudioInfo()
-{
-    if (ICassedoTallisar_View* view = FamilyView()) {
-        view->ClearAudioDebugLines();
-        view->AddAudioDebugLine("Audio Info ISDN (5):");
-        view->AddAudioDebugLine("Def Prof: " + QByteArray::number(CallDialAudioProfile));
-    }
-    const TAudioProfile* profile = GetAudioProfile(CallDialAudioProfile);
-    if (!profile)
-        return;
-    const TISDN_SpeedDial* dial = GetSpeedDial(CallSpeedDial);
-    // Without a speed dial there is no default to differ from.
-    const bool differs = dial && dial->AudioProfile != CallDialAudioProfile;
-    Notify().NotifyDialAudioProfile(*profile, differs);
-}
-
 void TCassedoTallisar::RequestCodecRefresh()
 {
     CodecRefreshRequested = true;
     if (IsShownInWindow())
-        ShowAudioSettings();
-}
-
-void TCassedoTallisar::HideWizardButton()
-{
-    if (Tile)
-        Tile->SetFourthButtonVisible(false);
+        Status().ShowAudioSettings();
 }

@@ -8,10 +8,12 @@
 // firmware announces (the capability queries read them), the section flags
 // of what the operator edited, and builds every request and command of the
 // family (CassedoTallisar_Messages.cpp). Nothing here holds a widget.
-#include "base/Folder_Firmware_Upload.h"
 #include "base/Unit_Model_Base.h"
+#include "cassedo_tallisar/CassedoTallisar_Capabilities.h"
 #include "cassedo_tallisar/CassedoTallisar_Emulator.h"
+#include "cassedo_tallisar/CassedoTallisar_Messages.h"
 #include "cassedo_tallisar/CassedoTallisar_Records.h"
+#include "cassedo_tallisar/CassedoTallisar_Reply_State.h"
 #include "cassedo_tallisar/CassedoTallisar_Sip.h"
 #include "cassedo_tallisar/CassedoTallisar_View.h"
 
@@ -29,82 +31,23 @@ class IUnitUploadProgress;
 class TCassedoTallisar_Presets;
 class IUnitMenuHost;
 
-// The head of one message the family sends: its type, the datagram's
-// length and the two bytes 6-7 exactly as the unit expects them, and
-// whether the send waits for the unit's client to be open.
-struct TCassedoTallisar_Message {
-    const char* Name;
-    quint8 Type;
-    quint16 Length;
-    quint8 Byte6;
-    quint8 Byte7;
-    bool NeedsClient;
-};
-
-namespace CassedoTallisarMessages {
-extern const TCassedoTallisar_Message RequestIPStatistics;       // 8
-extern const TCassedoTallisar_Message SendAudioProfile;          // 20
-extern const TCassedoTallisar_Message RequestAudioProfile;       // 21
-extern const TCassedoTallisar_Message SendSpeedDial;             // 22
-extern const TCassedoTallisar_Message RequestSpeedDial;          // 23
-extern const TCassedoTallisar_Message RequestIsdnChannelStates;  // 24
-extern const TCassedoTallisar_Message RequestNamePage;           // 25
-extern const TCassedoTallisar_Message SendIsdnDial;              // 26
-extern const TCassedoTallisar_Message SendIsdnDrop;              // 27
-extern const TCassedoTallisar_Message SendModifiedState;         // 28
-extern const TCassedoTallisar_Message RequestIPProfile;          // 29
-extern const TCassedoTallisar_Message SendIPProfile;             // 30
-extern const TCassedoTallisar_Message SendIPConnect;             // 31
-extern const TCassedoTallisar_Message SendIPDrop;                // 32
-extern const TCassedoTallisar_Message SendRestoreDefaults;       // 39
-extern const TCassedoTallisar_Message RequestSipAddressBookEntry; // 40
-extern const TCassedoTallisar_Message SendSipAddressBookEntry;   // 41
-extern const TCassedoTallisar_Message RequestLocalSipUsers;      // 45
-extern const TCassedoTallisar_Message SendLocalSipUsers;         // 46
-extern const TCassedoTallisar_Message SendSipServer;             // 47
-extern const TCassedoTallisar_Message RequestSipServer;          // 48
-extern const TCassedoTallisar_Message SendSipCallControl;        // 49
-extern const TCassedoTallisar_Message SendDualDestination;       // 61
-extern const TCassedoTallisar_Message SendPortRanges;            // 73
-extern const TCassedoTallisar_Message RequestPortRanges;         // 74
-extern const TCassedoTallisar_Message SendAlgorithmPreferences;  // 75
-extern const TCassedoTallisar_Message RequestAlgorithmPreferences; // 77
-extern const TCassedoTallisar_Message SendApplyAudioProfile;     // 78
-extern const TCassedoTallisar_Message SendUnitPassword;          // 103
-// Every head above, for tests and debug views.
-const TCassedoTallisar_Message* const* All(int& count);
-} // namespace CassedoTallisarMessages
-
-// Record sizes on the wire.
-namespace CassedoTallisarRecords {
-constexpr int AudioProfileBytes = 32;
-constexpr int SpeedDialBytes = 191;
-constexpr int IPProfileBytes = 84;
-constexpr int AlgorithmPreferencesBytes = 64;
-constexpr int PortRangesBytes = 12;
-constexpr int SipServerBytes = 109;
-constexpr int LocalSipUsersBytes = 92;
-constexpr int AddressBookEntryBytes = 68;
-constexpr int DualDestinationBytes = 48;
-constexpr int UnitPasswordBytes = 32;
-} // namespace CassedoTallisarRecords
-
-// What a sender did. Anything but Sent means nothing left the program.
-enum class TCassedoTallisar_Send : quint8 {
-    Sent,       // handed to the unit's send path
-    NoClient,   // the unit's client is missing or closed
-    RangeError, // an argument or a model value does not fit its wire field
-    ReadOnly,   // the unit is shown read-only
-};
-
 class TAlgoPrefCollection;
 class TCassedoTallisar_Wizard;
 class TCassedoTallisar_Notify;
 class TCassedoTallisar_Point_To_Point;
 class TCassedoTallisar_IP_Statistics;
 class TCassedoTallisar_Commit_Host;
+class TCassedoTallisar_Commit;
+class TCassedoTallisar_Audio_Editor;
+class TCassedoTallisar_Decoder;
+class TCassedoTallisar_Replies;
+class TCassedoTallisar_Maintenance;
+class TCassedoTallisar_Calls;
+class TCassedoTallisar_Status;
 
-class TCassedoTallisar : public TUnitModelBase {
+class TCassedoTallisar : public TUnitModelBase,
+                         public TCassedoTallisar_Capabilities,
+                         public TCassedoTallisar_Reply_State {
     Q_OBJECT
 public:
     TCassedoTallisar(QObject* owner, TQelUnitType unitType);
@@ -210,10 +153,13 @@ public:
     std::array<int32_t, 3> SipCallState {};
     bool IsSipCallStateSet() const { return SipCallState[0] != 0; }
 
-    // ---- SIP services (CassedoTallisar_Sip.cpp)
-    // The unit's SIP operations (slots 161-190 of the SIP windows).
+    // ---- SIP services (CassedoTallisar_Sip.h)
+    // The unit's SIP operations (slots 161-190 of the SIP windows), the
+    // writes that go to the unit at once, the window's algorithm preference
+    // list and the small queries of the SIP windows and the call control.
     ISipUnitOperations* SipOperations() override { return &m_sip; }
     TCassedoTallisar_Sip& Sip() { return m_sip; }
+    const TCassedoTallisar_Sip& Sip() const { return m_sip; }
     // The MCU and IP card records exactly as the unit last sent them (none
     // until then), whatever the operator has edited since.
     const TCassedoTallisar_MCU_Configuration* ReceivedMcuConfiguration() const { return m_receivedMcu.Get(); }
@@ -228,56 +174,22 @@ public:
     // edits in it and the section flags stay as they were. RangeError (a
     // console line) while the unit has not sent its record.
     TCassedoTallisar_Send SendMcuChange(const std::function<void(TCassedoTallisar_MCU_Configuration&)>& change);
-    TCassedoTallisar_Send SendIPCardChange(
-        const std::function<void(TCassedoTallisar_IP_Card_Configuration&)>& change);
     // The record builders of CassedoTallisar_Uploads.cpp for a given record.
     bool BuildMcuRecord(const TCassedoTallisar_MCU_Configuration& mcu, QByteArray& record) const;
     bool BuildIPCardRecord(const TCassedoTallisar_IP_Card_Configuration& card, QByteArray& record) const;
     // Writes the three alarm category lists (at least 20 codes each) to the
-    // unit at once. False, nothing sent, without a received MCU record ("Could
-    // not set alarms, the selected unit is no longer available." through the
-    // units' message hook), for a short list, or when refused.
-    static constexpr const char* UnitGoneText = "Could not set alarms, the selected unit is no longer available.";
+    // unit at once. False, nothing sent, without a received MCU record
+    // (TCassedoTallisar_Sip::UnitGoneText through the units' message hook),
+    // for a short list, or when refused.
     bool SetAlarmCategoryLists(const QByteArray& critical, const QByteArray& major, const QByteArray& minor) override;
-    // The audio profile (0-24) of an ISDN call, sent at once; nothing unless
-    // the unit runs ISDN.
-    void ApplyDialAudioProfile(int number);
-    // The window's algorithm preference list: the unit's preferences as
-    // items, rebuilt from the unit's entries by every operation below and
-    // shown through the window's ShowAlgorithmPreferences. The changes store
-    // the list (slot 185) and enter the modified state; each raises
-    // ESipError for a read-only user or a lock-out.
-    static constexpr const char* MaxPreferencesText = "There is a maximum of 8 algorithm preferences. Please "
-                                                      "remove an existing preference before adding a new one.";
-    TAlgoPrefSelectedAlgorithmCollection AlgorithmPreferenceList;
-    void RefreshAlgorithmPreferenceList();
-    // Asks the window for a choice (ChooseAlgorithmPreference) and appends
-    // it; ESipError with MaxPreferencesText when 8 are held.
-    void AddAlgorithmPreference();
-    // Deletes the selected lines (none: nothing deleted); answers the line
-    // the window then selects (-1 when none is left).
-    int DeleteAlgorithmPreferences(int index, const QList<int>& selectedLines);
-    void DemoteAlgorithmPreference(int index);
-    void PromoteAlgorithmPreference(int index);
-    // The small queries the SIP windows, the commit checks and the call
-    // control ask.
     // The primary mode of the last status reply (card table slot 9 byte 5):
     // 1 X21, 2 IP, 3 ISDN, 4 SIP.
     int GetPrimaryMode() const { return CardTableByte(McuSlot, 5); }
-    // The card record of slot 1-9 is held (only 1, 6, 8 and 9 have one).
-    bool HasSlotRecord(int slot) const;
-    // The audio profile of an X21 call, stored as an edit of the MCU record.
-    void SetX21ProfileForCall(int profile);
-    // The named speed dials in their own place that use audio profile 0-24.
-    int CountSpeedDialsUsingAudioProfile(int profile) const;
     // The unit asks for its password: the firmware knows unit passwords
     // and the MCU record switches the sign-in on.
     bool RequiresAuthentication() override { return SupportsUnitPassword() && AuthenticationRequired; }
 
 private:
-    // Stores the preference list through the SIP operations and enters the
-    // modified state.
-    void StoreAlgorithmPreferenceList();
     // The operator's text refusing a change to a read-only user or view or
     // under a remote lock-out; empty when the unit may be changed.
     QByteArray ReadOnlyRefusal() const;
@@ -313,12 +225,9 @@ public:
     int MaxSpeedDials() const { return m_maxPresets; }
     int MaxIPProfiles() const { return m_maxPresets; }
 
-    // ---- Firmware announcement (message 44) ------------------------------------
-    QByteArray VersionText;
-    quint32 FeatureWord1 = 0;
-    quint32 FeatureWord2 = 0;
-    quint32 FeatureWord3 = 0;
-    quint32 FeatureWord4 = 0;
+    // ---- Firmware announcement (message 44) and capability queries
+    // The version text, the feature words and the pure queries over them
+    // are the unit's TCassedoTallisar_Capabilities (CassedoTallisar_Capabilities.h).
     // Stores a received announcement (the old one is dropped first); the
     // large preset tables follow feature word 1 bit 3.
     void StoreFeatures(const QByteArray& versionText, quint32 w1, quint32 w2, quint32 w3, quint32 w4);
@@ -327,68 +236,26 @@ public:
     // The unit's announcement (message 44): a 3-byte version text, then the
     // four words big-endian; words a short reply lacks stay 0.
     void HandleVersionAndFeatures(TDatagramStream& stream);
-
-    // ---- Capability queries (pure; nothing is sent) --------------------------------
-    bool FeatureBit(quint32 word, int bit) const { return (word >> bit) & 1u; }
-    bool SupportsExtendedIP() const { return FeatureBit(FeatureWord1, 0); }
-    bool SupportsSevenOptos() const { return FeatureBit(FeatureWord1, 1); }
-    bool SupportsImuxLevels() const { return FeatureBit(FeatureWord1, 2); }
-    bool SupportsLargePresetTables() const { return FeatureBit(FeatureWord1, 3); }
-    bool SupportsPulseStretching() const { return FeatureBit(FeatureWord1, 4); }
-    bool SupportsSipFeature() const { return FeatureBit(FeatureWord1, 5); }
-    bool SupportsIsdnSettings() const { return FeatureBit(FeatureWord1, 6); }
-    bool SupportsSpeedDialRedial() const { return FeatureBit(FeatureWord1, 11); }
-    bool SupportsPanicDial() const { return FeatureBit(FeatureWord1, 12); }
-    bool SupportsFec() const { return FeatureBit(FeatureWord1, 13); }
-    bool SupportsNtp() const { return FeatureBit(FeatureWord1, 14); }
-    bool SupportsPortSpeed() const { return FeatureBit(FeatureWord1, 15); }
-    bool SupportsBackupRestoreTimes() const { return FeatureBit(FeatureWord1, 16); }
-    bool SupportsUnitSettings() const { return FeatureBit(FeatureWord1, 17); }
-    bool SupportsSnmpCommunities() const { return FeatureBit(FeatureWord1, 18); }
-    bool SupportsUnitPassword() const { return FeatureBit(FeatureWord1, 19); }
-    bool SupportsImux8() const { return FeatureBit(FeatureWord1, 20); }
-    bool SupportsBackupClock() const { return FeatureBit(FeatureWord1, 22); }
-    bool SupportsSwitchover() const { return FeatureBit(FeatureWord1, 23); }
-    bool SupportsSdCardBackup() const { return FeatureBit(FeatureWord1, 24); }
-    bool SupportsFanAlarmSuppression() const { return FeatureBit(FeatureWord1, 25); }
-    bool SupportsSipReregTime() const { return FeatureBit(FeatureWord1, 26); }
-    bool SupportsSeparateImpedances() const { return FeatureBit(FeatureWord1, 28); }
-    bool IsQX40Variant() const { return FeatureBit(FeatureWord4, 24); }
     // The ISDN card's variant (0 or 1): byte 10 of the card table record
     // of slot 7; the firmware planning picks the card's ISDN image by it.
     static constexpr int IsdnCardSlot = 7;
     int GetIsdnCardVariant() const { return CardTableByte(IsdnCardSlot, 10); }
-    bool SupportsSecondInterface() const { return FeatureBit(FeatureWord4, 25); }
     bool IsIPOnly() const { return QelUnitType() == utMivane || FeatureBit(FeatureWord4, 29); }
-    bool HasDualPowerAndFans() const { return FeatureBit(FeatureWord4, 31); }
-    // Bit (0-21) of feature word 2, which lists a Pellaro's or Mivane's
-    // algorithms; AlgorithmOfFeatureBit names the algorithm of each bit.
-    bool SupportsAlgorithmBit(int bit) const { return bit >= 0 && bit < 22 && FeatureBit(FeatureWord2, bit); }
-    static int AlgorithmOfFeatureBit(int bit);
-    bool SupportsAlgorithm(int algorithm) const;
-
     // The firmware version number of the MCU record's revision text (-1
     // when there is none or it holds no number).
     double FirmwareVersionNumber() const;
     bool IsFirmwareTooOld() const;
     bool SupportsSnmp() const;
     bool SupportsPerformanceMonitoring() const;
-    bool LacksVersionText() const { return VersionText.isEmpty(); }
     bool IsCassedo() const { return QelUnitType() == utCassedo; }
     bool IsPellaro() const { return QelUnitType() == utPellaro; }
     bool IsLinearAudioInIP() const;
     bool IsInActiveConnection();
     bool IsStreamActive() const;
     bool IsInStandby() const;
-    // Hardware level and algorithm set of the version text.
-    bool ParseVersionText(int& hardwareLevel, int& algorithmSet) const;
-
     // The algorithms the unit's window must not offer (codes 0-21).
     std::bitset<256> DisabledAlgorithms;
     void UpdateDisabledAlgorithms();
-    // The offered-algorithm mask of a Tallisar or Cassedo: of its firmware's
-    // algorithm set, or of the option flags while no version text is known.
-    quint32 OfferedAlgorithmMask() const;
 
     // ---- Section flags and pending edits -------------------------------------------
     bool McuModified = false;
@@ -425,14 +292,7 @@ public:
     TCassedoTallisar_Notify& Notify() { return *m_notify; }
     const TCassedoTallisar_Notify& Notify() const { return *m_notify; }
 
-    // ---- Running call, configuring wait, trace and pending edits (CassedoTallisar.cpp)
-    // Reads the running IP call: the MCU record (asked for again when
-    // nobody shows the unit or none is held), then the IP profile and
-    // audio profile it names. False, outputs empty (number -1), unless the
-    // unit runs IP and both presets arrived within the waits (50 steps of
-    // 20 ms each, keyed by the unit; events run meanwhile).
-    bool ReadRunningIPCall(TIPProfile& ipProfile, TAudioProfile& audioProfile, int& profileNumber);
-
+    // ---- Configuring wait, trace and pending edits (CassedoTallisar.cpp)
     // The "unit is configuring" wait: the timer runs once for IntervalMs.
     QTimer ConfiguringTimer;
     QDateTime ConfiguringStart;
@@ -456,20 +316,9 @@ public:
     void ClearPendingEdits(bool audioProfile, bool ipProfile, bool speedDial, bool sipEntry);
     // Something edited and not yet sent besides the pending presets.
     bool HasUnsentSectionEdits() const;
-
-    // Small refreshes of the unit window.
-    void ShowPanicDialSettingsQuietly();
-    void ShowDialAudioInfo();
+    // The codec record asked for on the next poll, the audio page refilled.
     void RequestCodecRefresh();
-    void HideWizardButton();
-
-private:
-    // Up to 50 steps of 20 ms until Done; false when it did not come, the
-    // wait was cancelled or the unit is going.
-    bool WaitForRunningCall(const std::function<bool()>& done);
-
-public:
-    // ---- end of running call, configuring wait, trace and pending edits
+    // ---- end of configuring wait, trace and pending edits
 
     // ---- Message set (CassedoTallisar_Messages.cpp) ------------------------------
     // Every sender answers what it did; anything but Sent sent nothing. A
@@ -551,84 +400,16 @@ public:
     TCassedoTallisar_Send SendIPCardConfiguration(int slot, const QByteArray& record);
     TCassedoTallisar_Send SendCodecConfiguration(int slot, const QByteArray& record);
 
-    // ---- Record decoding (CassedoTallisar_Decode.cpp) -----------------------------
-    // The reply handlers hand over the record that follows the slot, index
-    // or sub-type byte. Each decoder checks the record's length first and
-    // answers false (nothing changed, one console line) when it is short or
-    // the number is out of range; true when the record was taken. None of
-    // them sends anything.
-    // (The card records' sizes are those of the uploads above.)
-    static constexpr int AudioProfileNamesBytes = 525;
-    static constexpr int PresetNamesBytes = 5376;
-    static constexpr int NamesPerPage = 50;
-    static constexpr int SipLineCount = 8;
-    // Card records: Slot is the card slot the reply named (the codec record
-    // always lands in slot 1, whatever slot it came from).
-    bool ProcessMcuRecord(int slot, QByteArrayView record);
-    bool ProcessCodecRecord(int slot, QByteArrayView record);
-    bool ProcessIPCardRecord(int slot, QByteArrayView record);
-    // Presets: Number is the preset the reply named.
-    bool ProcessAudioProfile(int number, QByteArrayView record);
-    bool ProcessSpeedDial(int number, QByteArrayView record);
-    bool ProcessIPProfile(int number, QByteArrayView record);
-    // Name pages: audio profiles 0-24 in one page; IP profiles and speed
-    // dials in pages 1-6 of 50 names each (page p holds 50 (p - 1) onward).
-    bool ProcessAudioProfileNames(QByteArrayView record);
-    bool ProcessIPProfileNames(int page, QByteArrayView record);
-    bool ProcessSpeedDialNames(int page, QByteArrayView record);
-    bool ProcessPortRanges(QByteArrayView record);
-    bool ProcessAlgorithmPreferences(QByteArrayView record);
-    // Line is the byte the reply carries before the record; all eight lines
-    // come in every record.
-    bool ProcessSipLineStates(int line, QByteArrayView record);
+    // ---- Record decoding (CassedoTallisar_Decode.h)
+    TCassedoTallisar_Decoder& Decoder() { return *m_decoder; }
     // The interface 1 address of the held MCU record (empty without one).
     void GetConfiguredIPAddress(QByteArray& text) override;
-    // All 256 alarm codes back to "no category".
-    void ResetAlarmCodeSeverity();
-    // The MCU record's modes and interface addresses as last reported.
-    int32_t ReportedPrimaryMode = 0;
-    int32_t ReportedBackupMode = 0;
-    QByteArray ReportedAddress1;
-    QByteArray ReportedAddress2;
-    // Call state, error code and value of each SIP line (lines 1-8 at 0-7).
-    struct SipLineState {
-        int32_t CallState = 0;
-        int32_t ErrorCode = 0;
-        int32_t Value = 0;
-    };
-    std::array<SipLineState, SipLineCount> SipLineStates {};
-    // What the fast poll serves after a record arrived.
-    int ReceivedSpeedDial = -1;
-    int ReceivedIPProfile = -1;
-    int IPProfileReplyIndex = -1;
-    bool SpeedDialsReloaded = false;
-    bool IPProfilesReloaded = false;
-    bool McuDisplayPending = false;
-    bool IPCardDisplayPending = false;
-    int UnitStatusCountdown = 0;
-    int WaitingCountdown = 0;
-    // The audio profile shown for editing (-1: none), and the speed dial of
-    // the call being set up with the audio profile its entry names.
-    int ShownAudioProfile = -1;
-    int CallSpeedDial = -1;
-    int CallDialAudioProfile = 0;
 
 private:
-    // True (with one console line) when Record is shorter than Needed.
-    bool RefuseRecord(const char* what, QByteArrayView record, int needed) const;
-    template <class Preset>
-    bool DecodeNamePage(const char* what, int page, QByteArrayView record, Preset& presets);
-    // Speed dials the unit has sent at least once.
-    std::bitset<PresetTableSize> m_speedDialsReceived;
+    friend class TCassedoTallisar_Decoder;
+    std::unique_ptr<TCassedoTallisar_Decoder> m_decoder;
 
 public:
-
-    // ---- Countdowns of the fast poll (fast-poll ticks) ---------------------------
-    int McuRefreshCountdown = 0;
-    int IPCardRefreshCountdown = 0;
-    int IPCardLateRefreshCountdown = 0;
-    int CodecRefreshCountdown = 0;
-
     // ---- Log codes and algorithm texts
     // (CassedoTallisar_Log_Codes.cpp)
     int GetAlarmTypeCount() override;
@@ -647,16 +428,10 @@ public:
     int GetAlarmClass(int code) const;
 
     // ---- Replies and the fast poll
-    // (CassedoTallisar_Replies.cpp, CassedoTallisar_Fast_Poll.cpp)
-    // The card table: per card slot 0-9 the used bytes of its last status
-    // record (card type in byte 2, present in byte 1).
-    static constexpr int CardEntryBytes = 20;
-    static constexpr int CardSlots = 10;
-    static constexpr int CardRecordUsedBytes = 12;
-    static constexpr int IPStatisticsBlockBytes = 888;
-    static constexpr int IPStatisticsStreamBytes = 88;
-    using TCardEntry = std::array<quint8, CardEntryBytes>;
-    std::array<TCardEntry, CardSlots> CardTable {};
+    // (CassedoTallisar_Replies.h, CassedoTallisar_Fast_Poll.cpp); what they
+    // leave for each other is the unit's TCassedoTallisar_Reply_State
+    // (CassedoTallisar_Reply_State.h): the card table, the values last
+    // reported and the requests and countdowns the fast poll serves.
     quint8 CardTableByte(int slot, int byte) const;
     bool CardPresent(int slot) const { return CardTableByte(slot, 1) != 0; }
     // The base's card check and node state read the card table: byte 1 of
@@ -665,90 +440,15 @@ public:
     // dual-destination unit are taken off when the table is filled).
     quint8 SlotPresence(int slot) const override { return CardTableByte(slot, 1); }
     quint8 UnitStatusFlags() const override { return CardTableByte(McuSlot, 4); }
-    // Status replies refused for a payload that is not ten records (the
-    // last good table is kept; one console line, then the repeats counted).
-    int CardTableBoundaryErrors = 0;
-
-    // Marker of the last single audio profile (type 21) reply.
-    int AudioProfileReplyIndex = -1;
-    // B-channel states 1-8 of the last type 24 reply (index 0 unused).
-    std::array<quint8, 9> IsdnChannelStates {};
-    // The unit's second interface address as the program uses it.
-    QByteArray IPAddress2;
-    // The decoded dual-destination state of the last type 61 reply.
-    struct TDualDestinationState {
-        bool Received = false;
-        int RequestCount = 0;
-        bool Mode = false;
-        bool Line1Up = false;
-        bool Line2Up = false;
-        int Line1SpeedDial = 0;
-        int Line2SpeedDial = 0;
-        QByteArray Line1Number;
-        QByteArray Line2Number;
-    };
-    TDualDestinationState DualDestinationState;
-    bool IsDualDestinationMode() const { return DualDestinationState.Received && DualDestinationState.Mode; }
-    // The speed dials of the two lines of a dual-destination call (-1: none).
-    int DualLine2SpeedDial = -1;
-    int DualLine1SpeedDial = -1;
-    // The connection the Connection Wizard queued (type 0: none).
-    TQueuedConnectionInfo QueuedConnection;
     // Builds the block from a reply's payload in either of the unit's
     // formats; false (block untouched) when the payload is too short.
     static bool BuildIPStatisticsBlock(const char* payload, int size, quint32 featureWord1,
         std::array<quint8, IPStatisticsBlockBytes>& block);
 
-    // Requests the fast poll serves, its countdowns (in fast-poll ticks)
-    // and the work the reply handlers leave for it.
-    bool McuRefreshRequested = false;
-    bool IPCardRefreshRequested = false;
-    bool CodecRefreshRequested = false;
-    bool AuxRefreshRequested = false;
-    bool SipAddressBookSweep = false;
-    int SipAddressBookSweepIndex = 0;
-    int NamePageCountdown = 0;
-    int LevelPollCountdown = 3;
-    int IPDropWaitCountdown = 0;
-    int TilePageCountdown = 0;
-    bool WaitingForStatus = false;
-    bool McuAlarmUpdatePending = false;
-    bool IPCardAlarmUpdatePending = false;
-    bool AudioAlarmUpdatePending = false;
-    bool FirmwareUploadPending = false;
-    bool AudioChangePending = false;
-    int AlarmBitsRequests = 0;
-    // The profiles and speed dials the window and the call show (-1: none).
-    int ShownSpeedDial = -1;
-    int ShownIPProfile = -1;
-    int CallIPProfile = -1;
-
-    // Receive handlers: each reads the payload from datagram byte 8 and
-    // checks it against what the datagram holds.
+    // The status reply; the family's other replies go to its reply
+    // handlers (CassedoTallisar_Replies.h).
     void HandleStatusReply(TDatagramStream& stream) override;
-    void HandleSlotConfiguration(TDatagramStream& stream);
-    void HandleConfigurationAck(TDatagramStream& stream);
-    void HandleIPStatistics(TDatagramStream& stream);
-    void HandleReply21(TDatagramStream& stream);
-    void HandleReply23(TDatagramStream& stream);
-    void HandleReply24(TDatagramStream& stream);
-    void HandleReply25(TDatagramStream& stream);
-    void HandleIsdnStatus(quint8 type, TDatagramStream& stream);
-    void HandleReply29(TDatagramStream& stream);
-    void HandleSipAddressBookEntry(TDatagramStream& stream);
-    void HandleLocalSipUsers(TDatagramStream& stream);
-    void HandleReply48(TDatagramStream& stream);
-    void HandleSipStatistics(TDatagramStream& stream);
-    void HandleReply61(TDatagramStream& stream);
-    void HandleReply74(TDatagramStream& stream);
-    void HandleReply77(TDatagramStream& stream);
-    // The text of the last ISDN command status (type 26/27).
-    QByteArray IsdnStatusText;
-    // The name page of a sub-type (1-13) and the slot record of a card type
-    // go to their decoders; false for what has none.
-    bool DecodeNamePage(int subType, QByteArrayView page);
-    bool DecodeSlotRecord(int slot, quint8 cardType, QByteArrayView record);
-
+    TCassedoTallisar_Replies& ReplyHandlers() { return *m_replies; }
     void FastPoll() override;
     void RequestAllConfiguration() override;
     void RefreshSlot(int slot) override;
@@ -759,6 +459,8 @@ public:
     void RequestSelectedIPProfiles();
 
 private:
+    friend class TCassedoTallisar_Replies;
+    std::unique_ptr<TCassedoTallisar_Replies> m_replies;
     bool RefuseEdit(const char* operation) const;
     TCassedoTallisar_Send Send(const TCassedoTallisar_Message& message, const QByteArray& payload);
     TCassedoTallisar_Send Refuse(const TCassedoTallisar_Message& message, const QByteArray& why) const;
@@ -792,78 +494,9 @@ private:
     int m_maxPresets = SmallPresetTable;
 
 public:
-    // ---- Status alarms, connection state and page fills (CassedoTallisar_Status.cpp)
-    // The three evaluations of the last status reply (the card table),
-    // run by the fast poll on the tick after the reply. They raise and
-    // clear the unit's alarms in the Current Alarms list, set the tile's
-    // lamps and the window's status displays while the window shows this
-    // unit.
-    void UpdateMcuAlarms();
-    void UpdateConnectionStatus();
-    void UpdateAudioAlarms();
-    // Page fills from the held records, only while the window shows this
-    // unit; Configuration_Loading is set meanwhile and cleared again even
-    // when a receiver fails.
-    void ShowSystemSettings();
-    void ShowInterfaceSettings();
-    void ShowAudioSettings();
-    void ShowAuxSettings();
-    // The audio activity units of the window follow the codec record's
-    // input selection (dBFs for a digital input).
-    void ShowInputSelect();
-    // The eight SIP line indicators and the SIP Dial/Drop buttons.
-    void ShowSipLineStates();
-    // The road of the decoded records to the window showing this unit, by
-    // the page its tile shows: the MCU record marks its page for the next
-    // fast-poll tick, the codec record fills the audio or aux page, the IP
-    // card record the interface or system page and the IP and SIP connect
-    // displays, the SIP server and address-book entries the interface page.
-    int ShownTileSlot() const;
-    void McuRecordArrived();
-    void CodecRecordArrived();
-    void IPCardRecordArrived();
-    void SipSettingsArrived();
-    // The six port-range edits of the SIP settings page.
-    void ShowPortRanges();
-    // The presets that arrived since the last fast-poll tick: a speed dial,
-    // an IP profile, the speed-dial and IP-profile name pages.
-    void ShowArrivedPresets();
-    // The card status of a status reply in the window: the reduced-bandwidth
-    // warning, and the page of a card that went absent is left.
-    void ShowCardStatus();
-    // The front-panel state of the last status reply: 0 free (2 and 3
-    // count as free), else the unit is being set up at its front panel.
-    int GetLinkState() const;
-    void SetLinkState(quint8 state);
-    quint8 LinkState = 0;
-    // Some ISDN B channel is connecting or active.
-    bool IsdnCallUp = false;
-    void SetIsdnCallUp(bool up);
-    // The connection mode last shown (slot 9 byte 5); -1 shows it again.
-    int32_t ConnectionMode = 0;
-    bool PrimaryInUse = false;
-    bool BackupInUse = false;
-    // The cost code of the next call: at most 6 characters.
-    QByteArray CostCode;
-    void SetCostCode(const QByteArray& text);
-    // The ISDN switch types and countries the ISDN settings offer, with
-    // the codes the codec record keeps.
-    struct TIsdnChoice {
-        const char* Name;
-        int Code;
-    };
-    static const std::array<TIsdnChoice, 5>& IsdnSwitchTypes();
-    static const std::array<TIsdnChoice, 24>& IsdnCountries();
-    // Position of Code in a list (-1 when absent).
-    template <std::size_t N>
-    static int IsdnChoiceIndex(const std::array<TIsdnChoice, N>& list, int code)
-    {
-        for (std::size_t i = 0; i < N; ++i)
-            if (list[i].Code == code)
-                return static_cast<int>(i);
-        return -1;
-    }
-    // ---- end of status alarms, connection state and page fills
+    // ---- Status alarms, connection state and page fills (CassedoTallisar_Status.h)
+    TCassedoTallisar_Status& Status() { return *m_status; }
+    const TCassedoTallisar_Status& Status() const { return *m_status; }
 
     // ---- IP statistics (CassedoTallisar_IP_Statistics.h)
     TCassedoTallisar_IP_Statistics& IPStatistics() { return *m_ipStatistics; }
@@ -932,178 +565,45 @@ public:
     // ---- end of unit lifecycle and views
 
 public:
-    // ---- Commit and validation (CassedoTallisar_Commit.cpp)
-    // The send sequence alone (no validation): every modified section in
-    // its fixed order. The Connection Wizard and mode changes use it too.
+    // ---- Commit and validation (CassedoTallisar_Commit.h)
+    // The send sequence alone (no validation) on the unit's own host.
     void CommitChanges();
-    void CommitChanges(TCassedoTallisar_Commit_Host& host);
     // The Connection Wizard's test of an IP profile with an audio profile:
     // empty when the pair can be used, else the reason.
     QByteArray CheckIPAudioCombination(int ipProfile, int audioProfile);
-
-    // Slot 123: checks the whole edit, asks the questions it calls for,
-    // starts the configuring wait and sends (CommitChanges). Every check,
-    // the preset editors' included, runs before the first send: a refusal
-    // sends nothing and leaves every flag, pending edit and record as it
-    // was. A second commit of the unit while one runs is refused with a
-    // console line, and so is a commit in a read-only view.
+    // Slot 123: the commit (TCassedoTallisar_Commit::CommitWith) on the
+    // unit's own host.
     void CommitConfiguration(bool confirm) override;
-    // The same on Host (CassedoTallisar_Commit.h): every box, pause and read
-    // of the window goes through it.
-    void CommitWith(bool confirm, TCassedoTallisar_Commit_Host& host);
     // Slot 112, the hot keys: while the tile shows its commit and revert
     // buttons, Commit commits (with the confirmation) and else re-reads.
     void ConfigHotKey(bool commit) override;
-    // The subnet mask and the unit address of Record; false with Error set
-    // at the first failure (shown as a box when Show).
-    bool CheckMcuAddresses(const TCassedoTallisar_MCU_Configuration& record, bool show, QByteArray& error);
-    // The held aux settings against the edited MCU and IP card records;
-    // a refusal is shown.
-    bool CheckAuxSettings(TCassedoTallisar_Commit_Host& host);
-    // Read the window's preset editor, check it and store it as preset
-    // Number; false (a refusal shown) when it fails, false without a window.
-    bool ValidateAudioProfileEdit(int number, TCassedoTallisar_Commit_Host& host);
-    bool ValidateIPProfileEdit(int number, TCassedoTallisar_Commit_Host& host);
-    // Folds Aux into the held codec record and sends it for slot 1.
-    TCassedoTallisar_Send SendAuxSettings(const TCassedoTallisar_Aux_Configuration& aux);
-    // The codec record's aux control and relay control bytes.
-    quint8 EncodeAuxControl(const TCassedoTallisar_Aux_Configuration& aux) const;
-    static quint8 EncodeRelayControl(const TCassedoTallisar_Aux_Configuration& aux);
-
-    // The commit's settle after an audio change: steps of 100 ms with
-    // events running, before the codec is read again.
-    static constexpr int SettleSteps = 111;
-    static constexpr int SettleStepMs = 100;
-    static constexpr int ConfiguringWaitMs = 5000;
-    static constexpr int AudioConfiguringWaitMs = 9000;
-    // The codec time-outs a commit sends lie in 4..250.
-    static constexpr int MinimumCodecTimeout = 4;
-    static constexpr int MaximumCodecTimeout = 250;
-    static constexpr const char* CommitOperation = "Commit";
-    static constexpr const char* CommitSendsOperation = "Commit sends";
-    static constexpr const char* EmulatedCommitText
-        = "This unit is emulated and therefore you cannot commit any changes to it.";
-    static constexpr const char* PasswordMismatchText
-        = "Unit password confirmation failed. The two entered passwords do not match.";
-    static constexpr const char* ConfirmCommitText = "Are you sure you wish to change the configuration?";
+    TCassedoTallisar_Commit& Commit() { return *m_commit; }
 
 private:
-    // The refusal of an edited preset (empty: it may be stored).
-    QByteArray AudioProfileProblem(const TAudioProfile& profile, bool imuxShown) const;
-    QByteArray IPProfileProblem(const TIPProfile& profile) const;
-    // QoS to 63, the packet size to 128..1280 (0 stays: automatic), the
-    // latency to 20..4000.
-    static void ClampIPProfile(TIPProfile& profile);
-    // A refusal or notice of the commit, beeping first where asked;
-    // answers Yes.
-    bool Prompt(TUnit_Box kind, const QByteArray& text, bool beep);
+    friend class TCassedoTallisar_Commit;
+    std::unique_ptr<TCassedoTallisar_Commit> m_commit;
 
 public:
     // ---- end of commit and validation
 
 public:
-    // ---- Call control (CassedoTallisar_Calls.cpp)
-    // The call selections besides CallSpeedDial, CallDialAudioProfile and
-    // CallIPProfile: the audio profile of the next IP call (-1: none chosen).
-    int CallIPAudioProfile = -1;
-    // Set while a received IP profile is put onto the window: selections
-    // made meanwhile are stored but neither queued nor requested.
-    bool ShowingIPProfile = false;
-    // The speed dial whose arrival refreshes the dial audio display (-1: none).
-    int AwaitedDialAudioSpeedDial = -1;
-    static constexpr const char* LinearIsdnText
-        = "Invalid Audio Profile: Linear Audio algorithms cannot be used in the ISDN mode";
-    static constexpr const char* LatencyMismatchText
-        = "Selected Packet Size, Audio Rate and Buffer latency do not match. IP Connection cancelled";
-    static QByteArray PacketTooSmallText(int minimum);
-    static constexpr const char* NotConnectedText = "The unit is not connected";
-    static constexpr const char* CallReadOnlyText = "A read-only user cannot place or drop calls.";
-    static constexpr const char* X21ModeQuestion
-        = "This unit is running in X21 primary mode.\r\nDo you really want to switch it to IP or ISDN mode?";
-    static constexpr const char* BackupModeQuestion
-        = "This unit has a backup mode enabled.\r\nIf you open Connection Wizard the backup mode will be "
-          "disabled.Do you want to open Connection wizard?";
-    // The IP drop's waits: fast-poll ticks of the drop display, and the
-    // configuring wait.
-    static constexpr int IPDropWaitTicks = 70;
-    static constexpr int IPDropConfiguringMs = 7000;
-    // The dials, connects and drops answer whether their message was sent.
-    // Each refuses a read-only user, a read-only view and a remote lock-out
-    // (console line, nothing sent). Refused calls beep and show their text
-    // (the unit's message box) and keep the selections. The MCU record a
-    // dial or connect sends first is the unit's own last record with only
-    // the call selection changed; the operator's unsent edits and section
-    // flags stay as they are.
-    bool DialIsdn();
-    bool DropIsdn();
-    bool ConnectIP();
-    // Sends the IP drop (type 32) and starts the drop and configuring waits.
-    void DropIP();
-    void SelectSpeedDial(int speedDial);
-    void SetCallSpeedDial(int speedDial);
-    // Queues a read of SpeedDial (unless an IP profile is shown) whose
-    // arrival refreshes the dial audio display.
-    void ReadAwaitedSpeedDial(int speedDial);
-    void SelectDialAudioProfile(int audioProfile);
-    void SelectIPProfile(int ipProfile);
-    void SetCallIPProfile(int ipProfile);
-    void SelectIPAudioProfile(int audioProfile);
-    // An edit of the held MCU record (IP primary mode only), not sent.
-    void SetIPCallChoices(int ipProfile, int audioProfile);
-    // Dual-destination ISDN: the two lines' speed dials, dials and drops
-    // (type 61 sub-codes 1-4).
-    void SetDualLine1SpeedDial(int speedDial);
-    void SetDualLine2SpeedDial(int speedDial);
-    void SelectDualLine1SpeedDial(int speedDial) { SetDualLine1SpeedDial(speedDial); }
-    void SelectDualLine2SpeedDial(int speedDial) { SetDualLine2SpeedDial(speedDial); }
-    bool DialDualLine1();
-    bool DialDualLine1Number(const QByteArray& number);
-    bool DialDualLine2();
-    bool DialDualLine2Number(const QByteArray& number);
-    bool DropDualDestinationLine1();
-    bool DropDualDestinationLine2();
-    bool HasDualDestinationState() const { return DualDestinationState.Received; }
-    bool IsDualLine1Up() const { return DualDestinationState.Received && DualDestinationState.Line1Up; }
-    bool IsDualLine2Up() const { return DualDestinationState.Received && DualDestinationState.Line2Up; }
-    bool IsDualDestinationActive() const { return IsDualLine1Up() || IsDualLine2Up(); }
-    // The running-call tests by primary mode.
-    bool IsIsdnCallActive() const;
-    bool IsX21CallRunning() const { return true; }
-    bool IsIPCallRunning() const;
-    bool IsIsdnCallRunning() const { return IsIsdnCallActive(); }
-    bool IsSipCallRunning() const { return SipCallState[0] != 0; }
-    bool HasActiveConnectionFlag() const { return ConnectionActiveByte() != 0; }
-    // Starts the connection QueuedConnection holds (slot 88); true when a
-    // call was started. A timed connection then arms the auto-disconnect
-    // once the unit reports the connection within 32 s. While the
-    // Connection Wizard is open nothing starts, and the dropped connection
-    // is reported on the console and in the event log.
+    // ---- Calls, modes and connection setup displays (CassedoTallisar_Calls.h)
+    TCassedoTallisar_Calls& Calls() { return *m_calls; }
+    const TCassedoTallisar_Calls& Calls() const { return *m_calls; }
+    // Calls().StartQueuedConnection() (slot 88); the open wizard's usable
+    // buttons (none without one); a lifted lock-out also forgets the
+    // features and the dual-destination state; a bad header is traced.
     bool StartQueuedConnection() override;
-    // The checks and questions before the Connection Wizard opens; Host
-    // shows the boxes.
-    void OpenConnectionWizard(IUnitMenuHost& host);
-    // The letters of the open wizard's usable buttons; empty without one.
     void GetConnectionText(QByteArray& text) const override;
-    // The fast poll's part when speed dial Number arrived: the dial audio
-    // display is refreshed once for the awaited speed dial.
-    void DialAudioSpeedDialArrived(int number);
-    // The window's red connection-setup caption of a queued start or an
-    // auto-disconnect (only while the window shows this unit); the caption
-    // turns back to "Connection Setup" when the label timer (4,000 ms,
-    // single shot) runs out.
-    static constexpr int ConnectionSetupLabelMs = 4000;
-    QTimer ConnectionSetupLabelTimer;
-    void ShowConnectionSetupNote(bool autoDisconnect);
-    void ConnectionSetupLabelTimerTick();
+    void RemoteLockCleared() override;
+    void BadHeaderReceived() override;
 
 private:
-    // True (console line) when a read-only user, view or lock-out refuses
-    // Operation.
-    bool RefuseCall(const char* operation) const;
-    // The two audio debug lines of the window, cleared first.
-    void ShowDialAudioLines(const char* head, int profile);
-    bool DialDualLine(int line, const QByteArray* number);
-    // ---- end of call control
+    friend class TCassedoTallisar_Status;
+    friend class TCassedoTallisar_Calls;
+    std::unique_ptr<TCassedoTallisar_Status> m_status;
+    std::unique_ptr<TCassedoTallisar_Calls> m_calls;
+    // ---- end of calls, modes and connection setup displays
 
 public:
     // ---- Connection Wizard form, calls and manual destinations (CassedoTallisar_Wizard.h)
@@ -1117,111 +617,6 @@ public:
     TConnectionKinds ActiveConnectionKinds() override;
 
 public:
-    // ---- Mode selection and profile editing (CassedoTallisar_Modes.cpp)
-    // The window's and the wizard's choices of modes and presets. Mode and
-    // backup choices go into the held MCU record (a copy changed and stored
-    // through SetMcuConfiguration) and wait for the commit. Each change is
-    // refused, with a console line and nothing changed, for a read-only
-    // user or view and under a remote lock-out.
-    // Primary mode 0 stand-by, 1 X21, 2 IP, 3 ISDN, 4 SIP: the selection
-    // follows the mode's own choice (SIP keeps the selection).
-    void SetOperatingMode(int mode);
-    // Backup mode 0 none, 1 X21, 2 IP, 3 ISDN, 5 SD card (which keeps the
-    // selection); then the backup list shows the choice.
-    void SetBackupMode(int mode);
-    // List texts ("12. Studio"): the number before the first ".".
-    void SetX21AudioProfileChoice(const QByteArray& text);
-    void SetIsdnBackupSpeedDial(const QByteArray& text);
-    void SetIPBackupProfile(const QByteArray& text);
-    // Applies audio profile Number (its algorithm Algorithm) to the running
-    // call (type 78) after the checks of the reported mode; in IP mode the
-    // call's IP profile is read first, waiting at most ApplyWaitSteps steps
-    // of ApplyWaitStepMs (keyed by the unit; a second apply meanwhile is
-    // refused). True when the apply was sent.
-    static constexpr int ApplyWaitSteps = 100;
-    static constexpr int ApplyWaitStepMs = 20;
-    static constexpr const char* LinearNotIsdnX21Text = "Linear Audio algorithms cannot be used with ISDN or X21";
-    static constexpr const char* NotIsdnCompatibleText = "This Audio Profile is not ISDN compatible";
-    static constexpr const char* PacketSizeTooSmallText
-        = "IP Packet Size too small for the Algorithm and Bit Rate in this Audio Profile ";
-    static constexpr const char* PacketLatencyMismatchText
-        = "IP Packet Size, Buffer Latency and the Bit Rate in this Audio Profile do not match";
-    bool ApplyAudioProfile(int number, int algorithm);
-    // The editors' selections: the preset shown (ShownSpeedDial,
-    // ShownIPProfile) and the numbers last chosen there. The audio profile
-    // editor's are with the audio and profile editing below.
-    int ChosenSpeedDialNumber = -1;
-    int ChosenIPProfileNumber = -1;
-    // A number outside the speed dials selects the last one, with a beep.
-    void ShowSpeedDialNumber(int number);
-    void SelectSpeedDialForEdit(int number);
-    void ShowEditedSpeedDial(int number);
-    // A number outside the IP profiles only beeps.
-    void ShowIPProfileNumber(int number);
-    void SelectIPProfileForEdit(int number);
-    void ShowReceivedIPProfile(int number);
-    // What the "Profile invalid - see hints" button's hint offers.
-    int ProfileHintPacketSize = 0;
-    int ProfileHintLatency = 0;
-    double ProfileHintFactor = 0;
-    bool ProfileInvalidShown = false;
-    void WriteSpeedDial(int number);
-    void WriteIPProfile(int number);
-    // Audio profile Number (0-24) uses a linear algorithm (15 or 17).
-    bool IsLinearAudioProfile(int number) const;
-    // The state nibble of B channel 1-8 of the last type 24 reply (0
-    // outside 1-8).
-    int GetChannelStatus(int channel) const;
-    bool IsMivaneModel() const { return QelUnitType() == utMivane; }
-    // Demo profiles 1-24 of an emulated unit (profile 0 stays empty).
-    void LoadAudioProfileTemplates();
-    // The editors' change notifications: ignored while ShowingIPProfile;
-    // else the named preset becomes a pending edit and the unit enters the
-    // modified state (the audio profile's are with the audio editing below).
-    void SpeedDialEdited(int number);
-    // Answers audio profile P's ISDN channel count (-1 for P < 0).
-    int SpeedDialAudioProfileChanged(int audioProfile);
-    void IPProfileEdited();
-    void IPProfileAudioProfileChanged(int audioProfile);
-    void SipAddressBookEntryEdited(int entry);
-
-    // ---- Connection setup display refresh (CassedoTallisar_Modes.cpp)
-    // What the window and the wizard show of the running or next call. A
-    // refresh sends read requests only: it never writes to the unit and
-    // never enters the modified state.
-    static constexpr const char* NoProfilesText = "None defined for this mode";
-    static constexpr const char* CustomIPText = "Custom IP configuration";
-    static constexpr const char* ManualSettingsText = "Manual Settings";
-    static constexpr int WaitingForStatusTicks = 120;
-    void RefreshIsdnAudioDisplay();
-    void RefreshIPConnectionDisplay();
-    void SetRefreshing(bool value);
-    void FillAudioProfileLists();
-    void FillX21AudioProfileList();
-    void FillIsdnAudioProfileList();
-    void FillSpeedDialList();
-    void FillIPProfileList();
-    void RefreshModeStatus();
-    void ShowBackupSelection(int mode);
-    // Page: an ICassedoTallisar_View::TConnectionPage.
-    void RefreshConnectionPage(int page);
-    void RefreshSipConnectPage();
-    void ShowTestAudioLevels();
-    void RemoteLockCleared() override;
-    void BadHeaderReceived() override;
-
-private:
-    // True (console line) when a read-only user or view or a lock-out
-    // refuses Operation.
-    bool RefuseModeChange(const char* operation) const;
-    // The speed dial the ISDN displays show, in range (0 when beyond).
-    int DisplayedSpeedDial(int choice) const;
-    bool ViewOpen() const { return IsShownInWindow() || ConnectionWizard; }
-    bool ConnectionPageShown(int page) const;
-
-public:
-    // ---- end of mode selection and profile editing
-
     // ---- Presets, ISDN and SIP settings editing (CassedoTallisar_Presets.h)
     TCassedoTallisar_Presets& Presets() { return *m_presets; }
 
@@ -1232,26 +627,8 @@ private:
 public:
     // ---- end of presets, isdn and sip settings editing
 
-    // ---- Audio, aux and profile editing (CassedoTallisar_Audio_Edit.cpp)
-    // One edit of a held record from the window showing this unit: a fresh
-    // copy, Change, and the copy stored back through the record's setter
-    // (section flag, modified state). False, with Change not run and nothing
-    // stored, without the record, without a window showing the unit (codec
-    // and aux), while a received configuration is being stored (a window
-    // fill), or for a read-only user or view or a remote lock-out (a console
-    // line names Operation).
-    bool EditCodecRecord(const char* operation,
-        const std::function<void(TCassedoTallisar_CODEC_Configuration&)>& change);
-    bool EditAuxRecord(const char* operation, const std::function<void(TCassedoTallisar_Aux_Configuration&)>& change);
-    bool EditMcuRecord(const char* operation, const std::function<void(TCassedoTallisar_MCU_Configuration&)>& change);
-    // True, with a console line, when the window's audio profile editor may
-    // not change the unit: a read-only user or view or a remote lock-out.
-    bool RefuseProfileEdit(const char* operation) const;
-
-    // The audio profile editor of the window (the Audio Profiles page).
-    // Selects profile Number (0-24) for the page and remembers it.
-    void ShowAudioProfileNumber(int number);
-    int LastAudioProfileNumber = -1;
+    // ---- Audio, aux and profile editing (CassedoTallisar_Audio_Edit.h)
+    TCassedoTallisar_Audio_Editor& AudioEdit() { return *m_audioEdit; }
     // Nothing when Number is already the profile shown; else it becomes the
     // shown one and, unless the window is being filled with an IP profile,
     // an emulated unit shows it at once, any other unit asks for it (it is
@@ -1260,108 +637,21 @@ public:
     // The held profile Number on the page while the window shows the unit;
     // a Cassedo or Pellaro also gets its MPEG mode and IMUX choices.
     void ShowEditedAudioProfile(int number);
-    // The editor's changes. Each does nothing while ShowingIPProfile or when
-    // refused (RefuseProfileEdit); the first four show what follows from the
-    // change, and all but the IMUX change mark the shown profile as edited
-    // (PendingAudioProfileEdit) and enter the modified state.
-    void AudioProfileAlgorithmChanged(int algorithm, bool isdnApplicable);
-    void AudioProfileRateChanged(int algorithm, int rateIndex, bool isdnApplicable);
-    void AudioProfileImuxChanged(int algorithm, int rateIndex, int imuxIndex, int model);
-    void AudioProfileIsdnApplicableChanged(bool isdnApplicable);
-    void AudioProfileEdited();
 
 private:
-    // The shown profile marked edited and the modified state entered.
-    void MarkAudioProfileEdited();
+    friend class TCassedoTallisar_Audio_Editor;
+    std::unique_ptr<TCassedoTallisar_Audio_Editor> m_audioEdit;
 
 public:
     // ---- end of audio, aux and profile editing
 
-    // ---- Maintenance and firmware upload (CassedoTallisar_Maintenance.cpp)
-    // The maintenance commands refuse a read-only user or view and a remote
-    // lock-out here, whatever the window enabled: true (with a console line
-    // naming Operation) when refused.
-    bool RefuseLockedOut(const char* operation) const;
-    // "Restore Defaults" once the operator has confirmed it: nothing for an
-    // emulated unit or when locked out; otherwise RestoreDefaults (message
-    // 39, and the view closes).
-    enum class TRestoreResult : quint8 { Sent, Emulated, Refused };
-    TRestoreResult RestoreFactoryDefaults();
-    // The SIP Connect page's "Connect" and "Drop": message 49 for line 0.
-    TCassedoTallisar_Send SipCallButton(bool dial);
-
-    // "Configuration Control": the five boxes of the Factory Defaults page
-    // and the unit files each clears, as (folder, name) in the order sent.
-    enum TConfigFileBox {
-        cfbConfigurationFiles, cfbAudioProfiles, cfbIPProfiles, cfbIsdnProfiles, cfbLogs, ConfigFileBoxCount
-    };
-    using TConfigFileBoxes = std::array<bool, ConfigFileBoxCount>;
-    static QList<QPair<QByteArray, QByteArray>> ConfigFilesOf(const TConfigFileBoxes& boxes);
-    struct TConfigFilesResult {
-        bool Refused = false;          // not allowed (level, stand-by, lock-out): Error says why
-        bool Connected = false;        // the login succeeded
-        QByteArray Error;              // the refusal or the failed connection
-        QList<QByteArray> NotDeleted;  // "Control\Card07.cfg: " + the server's reply, in order
-    };
-    // Deletes the files of the checked boxes over FTP (the unit FTP login
-    // settings); only an administrator or installation administrator, only
-    // in stand-by. Each failed delete is kept with the server's reply and
-    // the next file follows.
-    TConfigFilesResult DeleteConfigFiles(const TConfigFileBoxes& boxes);
-
-    // "Mod": "Modified:" CR LF and one line per set section flag and
-    // pending preset edit.
-    QByteArray ModifiedSectionsText() const;
-    // "FCL": the trace lines into NMS_QV_FCL_YY_MM_DD__HH_MM_SS.txt of the
-    // data folder, with every password the unit knows masked; false with
-    // Error when the file could not be written. Path is the file's.
-    static QString FclFileName(const QDateTime& now);
-    bool SaveTraceLines(const QDateTime& now, QString& path, QByteArray& error) const;
-    // The message of "Profile invalid - see hints" from the hint values and
-    // the texts of the packet-size and latency lists.
-    static QByteArray ProfileHintText(qint32 packetSize, qint32 latency, double factor,
-        const QList<QByteArray>& packetSizes, const QList<QByteArray>& latencies);
-
-    // Firmware upload (CassedoTallisar_Firmware_Upload.cpp), the folder
-    // upload of the base (TFolderFirmwareUpload). The kinds in the order
-    // they are sent, with the local name, the folder on the unit and the key
-    // of sizes.ini.
-    enum TFirmwareKind { fkBootLoader, fkMcuImage, fkXilinxImage, fkDspImage, fkIsdnImage, FirmwareKindCount };
-    using TFirmwareKindRow = TFolderFirmwareUpload::TFileKind;
-    static const std::array<TFirmwareKindRow, FirmwareKindCount> FirmwareKinds;
-    // What the operator confirmed: the kinds chosen, their sizes (0 for the
-    // others) and the folder they are in.
-    struct TFTPFilesRequiredStruct {
-        std::array<bool, FirmwareKindCount> Selected {};
-        std::array<qint64, FirmwareKindCount> Sizes {};
-        QString Folder;
-    };
-    static constexpr const char* SizesIniSection = TFolderFirmwareUpload::SizesIniSection;
-    static constexpr const char* ConnectingText = TFolderFirmwareUpload::ConnectingText;
-    static constexpr const char* RebootingText = TFolderFirmwareUpload::RebootingText;
-    static constexpr const char* FirmwareUploadFailedText = TFolderFirmwareUpload::FailedText;
-    static QString SizesIniPath() { return TFolderFirmwareUpload::SizesIniPath(); }
-    // Writes sizes.ini (a safe replace), queues the chosen files and then
-    // sizes.ini, and sets FirmwareUploadPending. Refused (false, Error) when
-    // locked out, emulated, a transfer runs, or a chosen file is missing or
-    // no longer has its confirmed size: then nothing is queued.
-    bool PrepareFirmwareUpload(const TFTPFilesRequiredStruct& files, QByteArray* error = nullptr);
-    // Run by the fast poll: the modified-state message, "Connecting to
-    // unit...", and the transfer once the poll has returned.
-    void StartFirmwareUpload();
-    // After a complete transfer: "Rebooting Unit ... Please wait", 500 ms,
-    // the reboot request, then the unit's replies ignored for 10 s.
-    void FirmwareUploadDone(TAbstractQelUnit*) { m_firmwareUpload.Done(); }
-    // The operator's Cancel: the transfer ends as a failed one.
-    void CancelFirmwareUpload() { m_firmwareUpload.Cancel(); }
-    bool FirmwareUploadRunning() const { return m_firmwareUpload.Running(); }
-    // How the last upload ended (empty: it succeeded or none ran).
-    const QByteArray& FirmwareUploadError() const { return m_firmwareUpload.Error(); }
+    // ---- Maintenance and firmware upload (CassedoTallisar_Maintenance.h)
+    TCassedoTallisar_Maintenance& Maintenance() { return *m_maintenance; }
+    const TCassedoTallisar_Maintenance& Maintenance() const { return *m_maintenance; }
 
 private:
-    void ShowFirmwareUploadText(const QByteArray& text);
-    TFolderFirmwareUpload m_firmwareUpload { *this, FirmwareUploadPending,
-        [this](const QByteArray& text) { ShowFirmwareUploadText(text); }, [this] { SendModifiedState(false); } };
+    friend class TCassedoTallisar_Maintenance;
+    std::unique_ptr<TCassedoTallisar_Maintenance> m_maintenance;
 
 public:
     // ---- end of maintenance and firmware upload

@@ -6,6 +6,7 @@
 #include "cassedo_tallisar/CassedoTallisar.h"
 #include "cassedo_tallisar/CassedoTallisar_Notify.h"
 #include "cassedo_tallisar/CassedoTallisar_Utils.h"
+#include "cassedo_tallisar/CassedoTallisar_Calls.h"
 #include "util/Console.h"
 
 #include <algorithm>
@@ -145,67 +146,63 @@ int LoopbackItemIndex(int value, int itemCount)
 
 // ---- One edit of a held record -----------------------------------------------------------------
 
-namespace {
-
 // Refusals of a window edit: the window's own fills come under the loading
 // flag and are not edits; read-only users and views and remote lock-outs
 // are told on the console.
-bool RefusedEdit(const TCassedoTallisar& unit, const char* operation)
+bool TCassedoTallisar_Audio_Editor::RefusedEdit(const char* operation) const
 {
-    if (unit.Configuration_Loading())
+    if (m_unit.Configuration_Loading())
         return true;
-    return unit.RefuseProfileEdit(operation);
+    return RefuseProfileEdit(operation);
 }
 
-} // namespace
-
-bool TCassedoTallisar::RefuseProfileEdit(const char* operation) const
+bool TCassedoTallisar_Audio_Editor::RefuseProfileEdit(const char* operation) const
 {
-    if (!ReadOnlyView() && !ReadOnlyAccess())
+    if (!m_unit.ReadOnlyView() && !m_unit.ReadOnlyAccess())
         return false;
-    Console().AddWarning(QByteArray(operation) + " to " + IPAddress() + " refused: "
-        + (RemoteLock() ? QByteArray("the unit is locked by another copy") : QByteArray("the unit is shown read-only")));
+    Console().AddWarning(QByteArray(operation) + " to " + m_unit.IPAddress() + " refused: "
+        + (m_unit.RemoteLock() ? QByteArray("the unit is locked by another copy") : QByteArray("the unit is shown read-only")));
     return true;
 }
 
-bool TCassedoTallisar::EditCodecRecord(const char* operation,
+bool TCassedoTallisar_Audio_Editor::EditCodecRecord(const char* operation,
     const std::function<void(TCassedoTallisar_CODEC_Configuration&)>& change)
 {
     TCassedoTallisar_CODEC_Configuration rec;
-    if (!Viewing() || !GetCodecConfiguration(rec) || RefusedEdit(*this, operation))
+    if (!m_unit.Viewing() || !m_unit.GetCodecConfiguration(rec) || RefusedEdit(operation))
         return false;
     change(rec);
-    SetCodecConfiguration(rec);
+    m_unit.SetCodecConfiguration(rec);
     return true;
 }
 
-bool TCassedoTallisar::EditAuxRecord(const char* operation,
+bool TCassedoTallisar_Audio_Editor::EditAuxRecord(const char* operation,
     const std::function<void(TCassedoTallisar_Aux_Configuration&)>& change)
 {
     TCassedoTallisar_Aux_Configuration rec;
-    if (!Viewing() || !GetAuxConfiguration(rec) || RefusedEdit(*this, operation))
+    if (!m_unit.Viewing() || !m_unit.GetAuxConfiguration(rec) || RefusedEdit(operation))
         return false;
     change(rec);
-    SetAuxConfiguration(rec);
+    m_unit.SetAuxConfiguration(rec);
     return true;
 }
 
-bool TCassedoTallisar::EditMcuRecord(const char* operation,
+bool TCassedoTallisar_Audio_Editor::EditMcuRecord(const char* operation,
     const std::function<void(TCassedoTallisar_MCU_Configuration&)>& change)
 {
     TCassedoTallisar_MCU_Configuration rec;
-    if (!GetMcuConfiguration(rec) || RefusedEdit(*this, operation))
+    if (!m_unit.GetMcuConfiguration(rec) || RefusedEdit(operation))
         return false;
     change(rec);
-    SetMcuConfiguration(rec);
+    m_unit.SetMcuConfiguration(rec);
     return true;
 }
 
 // ---- The audio profile editor ------------------------------------------------------------------
 
-void TCassedoTallisar::ShowAudioProfileNumber(int number)
+void TCassedoTallisar_Audio_Editor::ShowAudioProfileNumber(int number)
 {
-    SelectAudioProfileForEdit(number);
+    m_unit.SelectAudioProfileForEdit(number);
     LastAudioProfileNumber = number;
 }
 
@@ -214,7 +211,7 @@ void TCassedoTallisar::SelectAudioProfileForEdit(int number)
     if (number == ShownAudioProfile)
         return;
     ShownAudioProfile = number;
-    if (ShowingIPProfile)
+    if (Calls().ShowingIPProfile)
         return;
     if (EmulatedView)
         ShowEditedAudioProfile(number);
@@ -236,19 +233,19 @@ void TCassedoTallisar::ShowEditedAudioProfile(int number)
     }
 }
 
-void TCassedoTallisar::MarkAudioProfileEdited()
+void TCassedoTallisar_Audio_Editor::MarkAudioProfileEdited()
 {
-    PendingAudioProfileEdit = ShownAudioProfile;
-    SetModified(true);
+    m_unit.PendingAudioProfileEdit = m_unit.ShownAudioProfile;
+    m_unit.SetModified(true);
 }
 
-void TCassedoTallisar::AudioProfileAlgorithmChanged(int algorithm, bool isdnApplicable)
+void TCassedoTallisar_Audio_Editor::AudioProfileAlgorithmChanged(int algorithm, bool isdnApplicable)
 {
-    if (ShowingIPProfile || RefuseProfileEdit("Audio profile edit"))
+    if (m_unit.Calls().ShowingIPProfile || RefuseProfileEdit("Audio profile edit"))
         return;
-    if (IsShownInWindow()) {
+    if (m_unit.IsShownInWindow()) {
         TCassedoTallisar_Codec_Settings settings;
-        if (const TAudioProfile* held = GetAudioProfile(ShownAudioProfile)) {
+        if (const TAudioProfile* held = m_unit.GetAudioProfile(m_unit.ShownAudioProfile)) {
             settings.MpegMode = held->MpegMode;
             settings.MpegRate = held->MpegRate;
             settings.Imux = held->Imux;
@@ -256,9 +253,9 @@ void TCassedoTallisar::AudioProfileAlgorithmChanged(int algorithm, bool isdnAppl
         }
         settings.Algorithm = quint8(algorithm);
         settings.Rate = quint8(BitRateFromVisualControl(0, algorithm));
-        ICassedoTallisar_View* view = FamilyView();
+        ICassedoTallisar_View* view = m_unit.FamilyView();
         view->ShowProfileAlgorithm(settings);
-        if (IsCassedo() || IsPellaro()) {
+        if (m_unit.IsCassedo() || m_unit.IsPellaro()) {
             view->UpdateMpegModeChoices(algorithm, settings.Rate);
             view->UpdateImuxChoices(algorithm, settings.Rate);
         }
@@ -267,13 +264,13 @@ void TCassedoTallisar::AudioProfileAlgorithmChanged(int algorithm, bool isdnAppl
     MarkAudioProfileEdited();
 }
 
-void TCassedoTallisar::AudioProfileRateChanged(int algorithm, int rateIndex, bool isdnApplicable)
+void TCassedoTallisar_Audio_Editor::AudioProfileRateChanged(int algorithm, int rateIndex, bool isdnApplicable)
 {
-    if (ShowingIPProfile || RefuseProfileEdit("Audio profile edit"))
+    if (m_unit.Calls().ShowingIPProfile || RefuseProfileEdit("Audio profile edit"))
         return;
     const int rate = BitRateFromVisualControl(rateIndex, algorithm);
-    if (IsShownInWindow()) {
-        ICassedoTallisar_View* view = FamilyView();
+    if (m_unit.IsShownInWindow()) {
+        ICassedoTallisar_View* view = m_unit.FamilyView();
         view->UpdateMpegModeChoices(algorithm, rate);
         view->UpdateImuxChoices(algorithm, rate);
         view->ShowIsdnLinesRequired(isdnApplicable ? IsdnChannelCount(rate) : 0);
@@ -281,12 +278,12 @@ void TCassedoTallisar::AudioProfileRateChanged(int algorithm, int rateIndex, boo
     MarkAudioProfileEdited();
 }
 
-void TCassedoTallisar::AudioProfileImuxChanged(int algorithm, int rateIndex, int imuxIndex, int model)
+void TCassedoTallisar_Audio_Editor::AudioProfileImuxChanged(int algorithm, int rateIndex, int imuxIndex, int model)
 {
-    if (!IsShownInWindow())
+    if (!m_unit.IsShownInWindow())
         return;
-    ICassedoTallisar_View* view = FamilyView();
-    if (!ShowingIPProfile && imuxIndex >= 0) {
+    ICassedoTallisar_View* view = m_unit.FamilyView();
+    if (!m_unit.Calls().ShowingIPProfile && imuxIndex >= 0) {
         const QList<QByteArray> rates = LoadBitRates(algorithm, imuxIndex, model);
         const int select = rateIndex >= 0 ? std::min(rateIndex, int(rates.size()) - 1) : -1;
         view->SetCodecRateList(rates, select);
@@ -294,20 +291,20 @@ void TCassedoTallisar::AudioProfileImuxChanged(int algorithm, int rateIndex, int
     view->UpdateDualDestinationNote();
 }
 
-void TCassedoTallisar::AudioProfileIsdnApplicableChanged(bool isdnApplicable)
+void TCassedoTallisar_Audio_Editor::AudioProfileIsdnApplicableChanged(bool isdnApplicable)
 {
-    if (ShowingIPProfile || RefuseProfileEdit("Audio profile edit"))
+    if (m_unit.Calls().ShowingIPProfile || RefuseProfileEdit("Audio profile edit"))
         return;
-    if (IsShownInWindow()) {
-        const TAudioProfile* held = GetAudioProfile(ShownAudioProfile);
-        FamilyView()->ShowIsdnLinesRequired(isdnApplicable && held ? IsdnChannelCount(held->Rate) : 0);
+    if (m_unit.IsShownInWindow()) {
+        const TAudioProfile* held = m_unit.GetAudioProfile(m_unit.ShownAudioProfile);
+        m_unit.FamilyView()->ShowIsdnLinesRequired(isdnApplicable && held ? IsdnChannelCount(held->Rate) : 0);
     }
     MarkAudioProfileEdited();
 }
 
-void TCassedoTallisar::AudioProfileEdited()
+void TCassedoTallisar_Audio_Editor::AudioProfileEdited()
 {
-    if (ShowingIPProfile || RefuseProfileEdit("Audio profile edit"))
+    if (m_unit.Calls().ShowingIPProfile || RefuseProfileEdit("Audio profile edit"))
         return;
     MarkAudioProfileEdited();
 }

@@ -1,15 +1,25 @@
 #pragma once
-// The rules of the codec unit window's audio, alarm and aux pages, as plain
+// The unit's side of the audio, aux and profile edits, and the rules of the
+// codec unit window's audio, alarm and aux pages. The rules are plain
 // functions of the unit's codes: the clip level lists, the audio activity
 // thresholds and their lists, the algorithms ISDN cannot carry, the aux data
 // and relay mode codes (which use opposite codes for "IP" and "Embedded"),
 // the baud rate items, which aux choices the unit's state allows and which
 // loop-back choices the primary mode allows. The window fills and reads its
 // controls with them; nothing here holds a widget.
+//
+// The edits are the unit's TCassedoTallisar_Audio_Editor, reached through
+// unit->AudioEdit():
+//
+//   unit->AudioEdit().EditCodecRecord("Time-out edit", [](auto& c) { c.InputSilenceTimeout = 10; });
 #include "cassedo_tallisar/CassedoTallisar_Records.h"
 
 #include <QByteArray>
 #include <QList>
+
+#include <functional>
+
+class TCassedoTallisar;
 
 namespace CassedoTallisarAudio {
 
@@ -81,3 +91,51 @@ void LoopbackChoices(int primaryMode, int audioLoopback, bool& local, bool& remo
 int LoopbackItemIndex(int value, int itemCount);
 
 } // namespace CassedoTallisarAudio
+
+// The edits of the window showing a codec unit: its records one edit at a
+// time and the audio profile editor's selection and change notes.
+class TCassedoTallisar_Audio_Editor {
+public:
+    explicit TCassedoTallisar_Audio_Editor(TCassedoTallisar& unit) : m_unit(unit) { }
+    TCassedoTallisar_Audio_Editor(const TCassedoTallisar_Audio_Editor&) = delete;
+    TCassedoTallisar_Audio_Editor& operator=(const TCassedoTallisar_Audio_Editor&) = delete;
+
+    // One edit of a held record from the window showing this unit: a fresh
+    // copy, Change, and the copy stored back through the record's setter
+    // (section flag, modified state). False, with Change not run and nothing
+    // stored, without the record, without a window showing the unit (codec
+    // and aux), while a received configuration is being stored (a window
+    // fill), or for a read-only user or view or a remote lock-out (a console
+    // line names Operation).
+    bool EditCodecRecord(const char* operation,
+        const std::function<void(TCassedoTallisar_CODEC_Configuration&)>& change);
+    bool EditAuxRecord(const char* operation, const std::function<void(TCassedoTallisar_Aux_Configuration&)>& change);
+    bool EditMcuRecord(const char* operation, const std::function<void(TCassedoTallisar_MCU_Configuration&)>& change);
+    // True, with a console line, when the window's audio profile editor may
+    // not change the unit: a read-only user or view or a remote lock-out.
+    bool RefuseProfileEdit(const char* operation) const;
+
+    // The audio profile editor of the window (the Audio Profiles page).
+    // Selects profile Number (0-24) for the page (the unit's
+    // SelectAudioProfileForEdit) and remembers it.
+    void ShowAudioProfileNumber(int number);
+    int LastAudioProfileNumber = -1;
+    // The editor's changes. Each does nothing while the unit is
+    // ShowingIPProfile or when refused (RefuseProfileEdit); the first four
+    // show what follows from the change, and all but the IMUX change mark
+    // the shown profile as edited (PendingAudioProfileEdit) and enter the
+    // modified state.
+    void AudioProfileAlgorithmChanged(int algorithm, bool isdnApplicable);
+    void AudioProfileRateChanged(int algorithm, int rateIndex, bool isdnApplicable);
+    void AudioProfileImuxChanged(int algorithm, int rateIndex, int imuxIndex, int model);
+    void AudioProfileIsdnApplicableChanged(bool isdnApplicable);
+    void AudioProfileEdited();
+
+private:
+    // The shown profile marked edited and the modified state entered.
+    void MarkAudioProfileEdited();
+    // A window fill or a refusal (RefuseProfileEdit).
+    bool RefusedEdit(const char* operation) const;
+
+    TCassedoTallisar& m_unit;
+};

@@ -8,11 +8,13 @@
 #include "cassedo_tallisar/CassedoTallisar_Wizard.h"
 #include "cassedo_tallisar/CassedoTallisar_Notify.h"
 #include "cassedo_tallisar/CassedoTallisar_IP_Statistics.h"
-#include "CassedoTallisar.h"
+#include "cassedo_tallisar/CassedoTallisar_Calls.h"
+#include "cassedo_tallisar/CassedoTallisar_Status.h"
 
 #include "base/Unit_Event_Sinks.h"
 #include "base/Unit_Menu.h"
 #include "cassedo_tallisar/CassedoTallisar_Utils.h"
+#include "platform/Wait_Helper.h"
 #include "util/Console.h"
 
 namespace {
@@ -38,28 +40,153 @@ const TAudioProfile* ChosenAudioProfile(const TCassedoTallisar& unit, int number
 
 } // namespace
 
-QByteArray TCassedoTallisar::PacketTooSmallText(int minimum)
+TCassedoTallisar_Calls::TCassedoTallisar_Calls(TCassedoTallisar& unit) : m_unit(unit)
+{
+    // The label timer turns the caption back; its context is the unit.
+    QObject::connect(
+        &ConnectionSetupLabelTimer, &QTimer::timeout, &m_unit, [this] { ConnectionSetupLabelTimerTick(); });
+}
+
+// ---- Running IP call --------------------------------------------------------------------------------
+
+namespace {
+
+constexpr int RunningCallStepMs = 20;
+constexpr int RunningCallSteps = 50;
+
+} // namespace
+
+bool TCassedoTallisar_Calls::WaitOnUnit(
+    const char* operation, int steps, int stepMs, const std::function<bool()>& done)
+{
+    platform::TWaitOptions options;
+    options.TimeoutMs = 0; // bounded by its steps
+    options.StepMs = stepMs;
+    options.MaxSteps = steps;
+    options.Owner = &m_unit;
+    options.Operation = operation;
+    const platform::TWaitResult result = platform::TWaitHelper::Until(done, options);
+    return result == platform::TWaitResult::Done && !m_unit.Destroying();
+}
+
+bool TCassedoTallisar_Calls::WaitForRunningCall(const std::function<bool()>& done)
+{
+    return WaitOnUnit("ReadRunningIPCall", RunningCallSteps, RunningCallStepMs, done);
+}
+
+bool TCassedoTallisar_Calls::ReadRunningIPCall(TIPProfile& ipProfile, TAudioProfile& audioProfile, int& profileNumber)
+{
+    ipProfile = TIPProfile();
+    audioProfile = TAudioProfile();
+    profileNumber = -1;
+    if (m_unit.Destroying() || platform::TWaitHelper::IsWaiting(&m_unit, "ReadRunningIPCall"))
+        return false;
+
+    // Nobody keeps the record up to date while nobody shows the unit: ask
+    // for a fresh one. The held record stays until the new one replaces it.
+    if (!m_unit.HasListeners() || !m_unit.HasMcuConfiguration()) {
+        const std::shared_ptr<const TCassedoTallisar_MCU_Configuration> before = m_unit.m_mcu.Shared();
+        m_unit.RequestSlotConfiguration(TCassedoTallisar::McuSlot);
+        if (!WaitForRunningCall([&] { return m_unit.m_mcu.Held() && m_unit.m_mcu.Shared() != before; }))
+            return false;
+    }
+
+    // Replies may replace the record during the waits: keep this one.
+    const std::shared_ptr<const TCassedoTallisar_MCU_Configuration> mcu = m_unit.m_mcu.Shared();
+    if (!mcu || mcu->PrimaryMode != ModeIP)
+        return false;
+    const int ipNumber = mcu->PrimarySelection;
+    const int audioNumber = mcu->AudioProfile;
+    if (ipNumber >= m_unit.MaxIPProfiles() || audioNumber >= TCassedoTallisar::AudioProfileCount) {
+        Console().AddWarning("The running IP call of " + m_unit.IPAddress() + " names presets the unit does not hold");
+        return false;
+    }
+
+    m_unit.IPProfileReplyIndex = -1;
+    m_unit.AudioProfileReplyIndex = -1;
+    m_unit.RequestIPProfile(ipNumber);
+    if (!m_unit.Pump() || !m_unit.Pump(RunningCallStepMs))
+        return false;
+    m_unit.RequestAudioProfile(audioNumber);
+    if (!WaitForRunningCall(
+            [&] { return m_unit.IPProfileReplyIndex == ipNumber && m_unit.AudioProfileReplyIndex == audioNumber; }))
+        return false;
+
+    const TIPProfile* ip = m_unit.GetIPProfile(ipNumber);
+    const TAudioProfile* audio = m_unit.GetAudioProfile(audioNumber);
+    if (!ip || !audio)
+        return false;
+    ipProfile = *ip;
+    audioProfile = *audio;
+    profileNumber = ipNumber;
+    m_unit.IPProfileReplyIndex = -1;
+    m_unit.AudioProfileReplyIndex = -1;
+    return true;
+}
+
+// ---- Small refreshes of the unit window -------------------------------------------------
+
+void TCassedoTallisar_Calls::ShowPanicDialSettingsQuietly()
+{
+    if (!m_unit.IsShownInWindow())
+        return;
+    const bool wasLoading = m_unit.Configuration_Loading();
+    m_unit.SetConfiguration_Loading(true);
+    if (ICassedoTallisar_View* view = m_unit.FamilyView())
+        view->ShowPanicDialSettings();
+    m_unit.SetConfiguration_Loading(wasLoading);
+}
+
+void TCassedoTallisar_Calls::ShowDialAudioInfo()
+{
+    if (ICassedoTallisar_View* view = m_unit.FamilyView()) {
+        view->ClearAudioDebugLines();
+        view->AddAudioDebugLine("Audio Info ISDN (5):");
+        view->AddAudioDebugLine("Def Prof: " + QByteArray::number(CallDialAudioProfile));
+    }
+    const TAudioProfile* profile = m_unit.GetAudioProfile(CallDialAudioProfile);
+    if (!profile)
+        return;
+    const TISDN_SpeedDial* dial = m_unit.GetSpeedDial(CallSpeedDial);
+    // Without a speed dial there is no default to differ from.
+    const bool differs = dial && dial->AudioProfile != CallDialAudioProfile;
+    m_unit.Notify().NotifyDialAudioProfile(*profile, differs);
+}
+
+void TCassedoTallisar_Calls::HideWizardButton()
+{
+    if (m_unit.Tile)
+        m_unit.Tile->SetFourthButtonVisible(false);
+}
+
+void TCassedoTallisar_Calls::SetCostCode(const QByteArray& text)
+{
+    CostCode = text.left(6);
+}
+
+
+QByteArray TCassedoTallisar_Calls::PacketTooSmallText(int minimum)
 {
     return "Selected Packet Size too small for the selected Audio Algorithm and Bit Rate (must be at least "
         + QByteArray::number(minimum) + "). IP Connection cancelled";
 }
 
-bool TCassedoTallisar::RefuseCall(const char* operation) const
+bool TCassedoTallisar_Calls::RefuseCall(const char* operation) const
 {
-    QByteArray refusal = ReadOnlyRefusal();
+    QByteArray refusal = m_unit.ReadOnlyRefusal();
     if (refusal.isEmpty())
         return false;
-    if (!RemoteLock())
+    if (!m_unit.RemoteLock())
         refusal = CallReadOnlyText;
-    Console().AddWarning(QByteArray(operation) + " to " + IPAddress() + " refused: " + refusal);
+    Console().AddWarning(QByteArray(operation) + " to " + m_unit.IPAddress() + " refused: " + refusal);
     return true;
 }
 
-void TCassedoTallisar::ShowDialAudioLines(const char* head, int profile)
+void TCassedoTallisar_Calls::ShowDialAudioLines(const char* head, int profile)
 {
-    if (!IsShownInWindow())
+    if (!m_unit.IsShownInWindow())
         return;
-    ICassedoTallisar_View* view = FamilyView();
+    ICassedoTallisar_View* view = m_unit.FamilyView();
     view->ClearAudioDebugLines();
     view->AddAudioDebugLine(head);
     view->AddAudioDebugLine("Def Prof: " + QByteArray::number(profile));
@@ -67,275 +194,277 @@ void TCassedoTallisar::ShowDialAudioLines(const char* head, int profile)
 
 // ---- ISDN ------------------------------------------------------------------------------------
 
-bool TCassedoTallisar::DialIsdn()
+bool TCassedoTallisar_Calls::DialIsdn()
 {
     if (RefuseCall("ISDN dial"))
         return false;
     const bool dualUp = IsDualDestinationActive();
-    const TAudioProfile* audio = GetAudioProfile(CallDialAudioProfile);
+    const TAudioProfile* audio = m_unit.GetAudioProfile(CallDialAudioProfile);
     if (audio && IsLinearAlgorithm(audio->Algorithm) && !dualUp) {
-        Beep();
-        ShowMessage(LinearIsdnText);
+        m_unit.Beep();
+        m_unit.ShowMessage(LinearIsdnText);
         return false;
     }
-    if (CallSpeedDial < 0 || CallSpeedDial >= MaxSpeedDials()) {
-        Console().AddError("ISDN dial to " + IPAddress() + " refused: speed dial "
+    if (CallSpeedDial < 0 || CallSpeedDial >= m_unit.MaxSpeedDials()) {
+        Console().AddError("ISDN dial to " + m_unit.IPAddress() + " refused: speed dial "
             + QByteArray::number(CallSpeedDial) + " is not one of the unit's");
         return false;
     }
     // What the unit holds decides whether the selection must be sent.
-    const TCassedoTallisar_MCU_Configuration* unitsOwn = ReceivedMcuConfiguration();
+    const TCassedoTallisar_MCU_Configuration* unitsOwn = m_unit.ReceivedMcuConfiguration();
     const bool setAudio = !dualUp && audio && (!unitsOwn || unitsOwn->AudioProfile != CallDialAudioProfile);
     const bool setDial = !unitsOwn || unitsOwn->PrimarySelection != CallSpeedDial;
     if (setAudio || setDial) {
         const int speedDial = CallSpeedDial;
         const int profile = CallDialAudioProfile;
-        if (SendMcuChange([=](TCassedoTallisar_MCU_Configuration& m) {
+        if (m_unit.SendMcuChange([=](TCassedoTallisar_MCU_Configuration& m) {
                 if (setAudio)
                     m.AudioProfile = uint8_t(profile);
                 m.PrimarySelection = uint8_t(speedDial);
             })
             != TSend::Sent)
             return false;
-        if (!Pump() || !Pump(100, 1))
+        if (!m_unit.Pump() || !m_unit.Pump(100, 1))
             return false;
     }
     // The call runs on the profile, not on manual settings: kept in the
     // held record for the next commit, not sent now and not marked.
     if (!dualUp) {
-        if (const TCassedoTallisar_MCU_Configuration* held = McuConfiguration(); held && held->ManualAudio) {
+        if (const TCassedoTallisar_MCU_Configuration* held = m_unit.McuConfiguration(); held && held->ManualAudio) {
             TCassedoTallisar_MCU_Configuration copy = *held;
             copy.ManualAudio = 0;
-            m_mcu.Replace(std::move(copy));
+            m_unit.m_mcu.Replace(std::move(copy));
         }
     }
-    return SendIsdnDial(CallSpeedDial, CostCode) == TSend::Sent;
+    return m_unit.SendIsdnDial(CallSpeedDial, CostCode) == TSend::Sent;
 }
 
-bool TCassedoTallisar::DropIsdn()
+bool TCassedoTallisar_Calls::DropIsdn()
 {
     if (RefuseCall("ISDN drop"))
         return false;
-    return SendIsdnDrop() == TSend::Sent;
+    return m_unit.SendIsdnDrop() == TSend::Sent;
 }
 
-void TCassedoTallisar::SelectSpeedDial(int speedDial)
+void TCassedoTallisar_Calls::SelectSpeedDial(int speedDial)
 {
     SetCallSpeedDial(speedDial);
-    if (IsdnCallUp)
+    if (m_unit.Status().IsdnCallUp)
         return;
     ShowDialAudioLines("Audio Info ISDN (3):", CallDialAudioProfile);
-    if (const TAudioProfile* profile = GetAudioProfile(CallDialAudioProfile))
-        Notify().NotifyDialAudioProfile(*profile, false);
+    if (const TAudioProfile* profile = m_unit.GetAudioProfile(CallDialAudioProfile))
+        m_unit.Notify().NotifyDialAudioProfile(*profile, false);
 }
 
-void TCassedoTallisar::SetCallSpeedDial(int speedDial)
+void TCassedoTallisar_Calls::SetCallSpeedDial(int speedDial)
 {
-    if (speedDial < 0 || speedDial >= MaxSpeedDials()) {
-        Console().AddError("Speed dial " + QByteArray::number(speedDial) + " of " + IPAddress()
-            + " not selected: the unit has speed dials 0 to " + QByteArray::number(MaxSpeedDials() - 1));
+    if (speedDial < 0 || speedDial >= m_unit.MaxSpeedDials()) {
+        Console().AddError("Speed dial " + QByteArray::number(speedDial) + " of " + m_unit.IPAddress()
+            + " not selected: the unit has speed dials 0 to " + QByteArray::number(m_unit.MaxSpeedDials() - 1));
         return;
     }
     if (speedDial != CallSpeedDial) {
         CallSpeedDial = speedDial;
         // The unit remembers the choice; a read-only user's choice stays here.
         if (!RefuseCall("Speed dial choice"))
-            SendMcuChange([speedDial](TCassedoTallisar_MCU_Configuration& m) { m.SpeedDialChoice = uint8_t(speedDial); });
+            m_unit.SendMcuChange(
+                [speedDial](TCassedoTallisar_MCU_Configuration& m) { m.SpeedDialChoice = uint8_t(speedDial); });
         ReadAwaitedSpeedDial(speedDial);
     }
-    const TISDN_SpeedDial* dial = GetSpeedDial(CallSpeedDial);
+    const TISDN_SpeedDial* dial = m_unit.GetSpeedDial(CallSpeedDial);
     if (dial && dial->AudioProfile != CallDialAudioProfile && !IsDualDestinationActive()) {
         CallDialAudioProfile = dial->AudioProfile;
         ShowDialAudioLines("Audio Info ISDN (2):", CallDialAudioProfile);
-        if (const TAudioProfile* profile = GetAudioProfile(CallDialAudioProfile))
-            Notify().NotifyDialAudioProfile(*profile, false);
+        if (const TAudioProfile* profile = m_unit.GetAudioProfile(CallDialAudioProfile))
+            m_unit.Notify().NotifyDialAudioProfile(*profile, false);
     }
 }
 
-void TCassedoTallisar::ReadAwaitedSpeedDial(int speedDial)
+void TCassedoTallisar_Calls::ReadAwaitedSpeedDial(int speedDial)
 {
     if (ShowingIPProfile)
         return;
-    Notify().QueueSpeedDialFetch(speedDial);
+    m_unit.Notify().QueueSpeedDialFetch(speedDial);
     AwaitedDialAudioSpeedDial = speedDial;
 }
 
-void TCassedoTallisar::SelectDialAudioProfile(int audioProfile)
+void TCassedoTallisar_Calls::SelectDialAudioProfile(int audioProfile)
 {
-    const TAudioProfile* profile = ChosenAudioProfile(*this, audioProfile);
+    const TAudioProfile* profile = ChosenAudioProfile(m_unit, audioProfile);
     if (!profile)
         return;
     CallDialAudioProfile = audioProfile;
     ShowDialAudioLines("Audio Info ISDN (4):", audioProfile);
-    const TISDN_SpeedDial* dial = GetSpeedDial(CallSpeedDial);
-    Notify().NotifyDialAudioProfile(*profile, dial && dial->AudioProfile != audioProfile);
+    const TISDN_SpeedDial* dial = m_unit.GetSpeedDial(CallSpeedDial);
+    m_unit.Notify().NotifyDialAudioProfile(*profile, dial && dial->AudioProfile != audioProfile);
 }
 
-void TCassedoTallisar::DialAudioSpeedDialArrived(int number)
+void TCassedoTallisar_Calls::DialAudioSpeedDialArrived(int number)
 {
     if (number < 0 || number != AwaitedDialAudioSpeedDial)
         return;
     AwaitedDialAudioSpeedDial = -1;
-    const TISDN_SpeedDial* dial = GetSpeedDial(number);
+    const TISDN_SpeedDial* dial = m_unit.GetSpeedDial(number);
     if (!dial || dial->AudioProfile != CallDialAudioProfile || IsDualDestinationActive())
         return;
     ShowDialAudioLines("Audio Info ISDN (6):", dial->AudioProfile);
-    if (const TAudioProfile* profile = GetAudioProfile(dial->AudioProfile))
-        Notify().NotifyDialAudioProfile(*profile, false);
+    if (const TAudioProfile* profile = m_unit.GetAudioProfile(dial->AudioProfile))
+        m_unit.Notify().NotifyDialAudioProfile(*profile, false);
 }
 
 // ---- IP ----------------------------------------------------------------------------------------
 
-bool TCassedoTallisar::ConnectIP()
+bool TCassedoTallisar_Calls::ConnectIP()
 {
     if (RefuseCall("IP connect"))
         return false;
-    const TIPProfile* ip = GetIPProfile(CallIPProfile);
+    const TIPProfile* ip = m_unit.GetIPProfile(CallIPProfile);
     if (!ip) {
-        Console().AddError("IP connect to " + IPAddress() + " refused: IP profile "
+        Console().AddError("IP connect to " + m_unit.IPAddress() + " refused: IP profile "
             + QByteArray::number(CallIPProfile) + " is not one of the unit's");
         return false;
     }
-    const TAudioProfile* audio = GetAudioProfile(CallIPAudioProfile);
+    const TAudioProfile* audio = m_unit.GetAudioProfile(CallIPAudioProfile);
     // A packet size of 0 is chosen by the unit and always fits.
     if (audio && ip->PacketSize != 0) {
         const int minimum = MinimumPacketSize(audio->Rate);
         if (minimum > 0 && ip->PacketSize < minimum) {
-            Beep();
-            ShowMessage(PacketTooSmallText(minimum));
+            m_unit.Beep();
+            m_unit.ShowMessage(PacketTooSmallText(minimum));
             return false;
         }
-        if (!IsPacketLatencyValid(audio->Rate, ip->RxLatency, ip->PacketSize, SupportsExtendedIP())) {
-            Beep();
-            ShowMessage(LatencyMismatchText);
+        if (!IsPacketLatencyValid(audio->Rate, ip->RxLatency, ip->PacketSize, m_unit.SupportsExtendedIP())) {
+            m_unit.Beep();
+            m_unit.ShowMessage(LatencyMismatchText);
             return false;
         }
     }
-    const TCassedoTallisar_MCU_Configuration* unitsOwn = ReceivedMcuConfiguration();
+    const TCassedoTallisar_MCU_Configuration* unitsOwn = m_unit.ReceivedMcuConfiguration();
     const bool setAudio = audio && (!unitsOwn || unitsOwn->AudioProfile != CallIPAudioProfile);
     const bool setProfile = !unitsOwn || unitsOwn->PrimarySelection != CallIPProfile;
     if (setAudio || setProfile) {
         const int ipProfile = CallIPProfile;
         const int profile = CallIPAudioProfile;
-        if (SendMcuChange([=](TCassedoTallisar_MCU_Configuration& m) {
+        if (m_unit.SendMcuChange([=](TCassedoTallisar_MCU_Configuration& m) {
                 if (setAudio)
                     m.AudioProfile = uint8_t(profile);
                 m.PrimarySelection = uint8_t(ipProfile);
             })
             != TSend::Sent)
             return false;
-        if (!Pump() || !Pump(200, 1))
+        if (!m_unit.Pump() || !m_unit.Pump(200, 1))
             return false;
     }
-    if (IsShownInWindow())
-        IPStatistics().SetIPStatsPolling(true);
-    if (SendIPConnect(CallIPProfile, CostCode) != TSend::Sent)
+    if (m_unit.IsShownInWindow())
+        m_unit.IPStatistics().SetIPStatsPolling(true);
+    if (m_unit.SendIPConnect(CallIPProfile, CostCode) != TSend::Sent)
         return false;
-    IPStatistics().RxPacketBase = 0;
-    IPStatistics().TxPacketBase = 0;
-    IPStatistics().ResetStatisticsAveraging();
+    m_unit.IPStatistics().RxPacketBase = 0;
+    m_unit.IPStatistics().TxPacketBase = 0;
+    m_unit.IPStatistics().ResetStatisticsAveraging();
     return true;
 }
 
-void TCassedoTallisar::DropIP()
+void TCassedoTallisar_Calls::DropIP()
 {
     if (RefuseCall("IP drop"))
         return;
-    if (SendIPDrop() != TSend::Sent)
+    if (m_unit.SendIPDrop() != TSend::Sent)
         return;
-    IPDropWaitCountdown = IPDropWaitTicks;
-    IPStatistics().ResetStatisticsAveraging();
-    StartConfiguringWait(IPDropConfiguringMs);
+    m_unit.IPDropWaitCountdown = IPDropWaitTicks;
+    m_unit.IPStatistics().ResetStatisticsAveraging();
+    m_unit.StartConfiguringWait(IPDropConfiguringMs);
 }
 
-void TCassedoTallisar::SelectIPProfile(int ipProfile) { SetCallIPProfile(ipProfile); }
+void TCassedoTallisar_Calls::SelectIPProfile(int ipProfile) { SetCallIPProfile(ipProfile); }
 
-void TCassedoTallisar::SetCallIPProfile(int ipProfile)
+void TCassedoTallisar_Calls::SetCallIPProfile(int ipProfile)
 {
-    if (ipProfile < 0 || ipProfile >= MaxIPProfiles()) {
-        Console().AddError("IP profile " + QByteArray::number(ipProfile) + " of " + IPAddress()
-            + " not selected: the unit has IP profiles 0 to " + QByteArray::number(MaxIPProfiles() - 1));
+    if (ipProfile < 0 || ipProfile >= m_unit.MaxIPProfiles()) {
+        Console().AddError("IP profile " + QByteArray::number(ipProfile) + " of " + m_unit.IPAddress()
+            + " not selected: the unit has IP profiles 0 to " + QByteArray::number(m_unit.MaxIPProfiles() - 1));
         return;
     }
     if (ipProfile != CallIPProfile) {
         CallIPProfile = ipProfile;
         // Remembered in the held record for the next commit; not sent and
         // not marked, so no other edit is dropped.
-        if (const TCassedoTallisar_MCU_Configuration* held = McuConfiguration()) {
+        if (const TCassedoTallisar_MCU_Configuration* held = m_unit.McuConfiguration()) {
             TCassedoTallisar_MCU_Configuration copy = *held;
             copy.IPProfileChoice = uint8_t(ipProfile);
-            m_mcu.Replace(std::move(copy));
+            m_unit.m_mcu.Replace(std::move(copy));
         }
         if (!ShowingIPProfile)
-            RequestIPProfile(ipProfile);
+            m_unit.RequestIPProfile(ipProfile);
     }
-    const TIPProfile* ip = GetIPProfile(CallIPProfile);
+    const TIPProfile* ip = m_unit.GetIPProfile(CallIPProfile);
     if (ip && ip->AudioProfile != CallIPAudioProfile)
         CallIPAudioProfile = ip->AudioProfile;
-    if (const TAudioProfile* profile = GetAudioProfile(CallIPAudioProfile))
-        Notify().NotifyIPAudioProfile(*profile, false);
+    if (const TAudioProfile* profile = m_unit.GetAudioProfile(CallIPAudioProfile))
+        m_unit.Notify().NotifyIPAudioProfile(*profile, false);
 }
 
-void TCassedoTallisar::SelectIPAudioProfile(int audioProfile)
+void TCassedoTallisar_Calls::SelectIPAudioProfile(int audioProfile)
 {
-    const TAudioProfile* profile = ChosenAudioProfile(*this, audioProfile);
+    const TAudioProfile* profile = ChosenAudioProfile(m_unit, audioProfile);
     if (!profile)
         return;
     CallIPAudioProfile = audioProfile;
-    const TIPProfile* ip = GetIPProfile(CallIPProfile);
-    Notify().NotifyIPAudioProfile(*profile, ip && ip->AudioProfile != audioProfile);
+    const TIPProfile* ip = m_unit.GetIPProfile(CallIPProfile);
+    m_unit.Notify().NotifyIPAudioProfile(*profile, ip && ip->AudioProfile != audioProfile);
 }
 
-void TCassedoTallisar::SetIPCallChoices(int ipProfile, int audioProfile)
+void TCassedoTallisar_Calls::SetIPCallChoices(int ipProfile, int audioProfile)
 {
     TCassedoTallisar_MCU_Configuration mcu;
-    if (!GetMcuConfiguration(mcu) || mcu.PrimaryMode != ModeIP)
+    if (!m_unit.GetMcuConfiguration(mcu) || mcu.PrimaryMode != ModeIP)
         return;
-    if (ipProfile < 0 || ipProfile >= MaxIPProfiles() || !GetAudioProfile(audioProfile)) {
-        Console().AddError("IP call choices of " + IPAddress() + " not stored: IP profile "
+    if (ipProfile < 0 || ipProfile >= m_unit.MaxIPProfiles() || !m_unit.GetAudioProfile(audioProfile)) {
+        Console().AddError("IP call choices of " + m_unit.IPAddress() + " not stored: IP profile "
             + QByteArray::number(ipProfile) + ", audio profile " + QByteArray::number(audioProfile));
         return;
     }
     mcu.PrimarySelection = uint8_t(ipProfile);
     if (mcu.AudioProfile != audioProfile)
-        AudioChangePending = true;
+        m_unit.AudioChangePending = true;
     mcu.AudioProfile = uint8_t(audioProfile);
-    SetMcuConfiguration(mcu);
+    m_unit.SetMcuConfiguration(mcu);
 }
 
-bool TCassedoTallisar::IsIPCallRunning() const
+bool TCassedoTallisar_Calls::IsIPCallRunning() const
 {
-    const TCassedoTallisar_IP_Card_Configuration* ip = IPCardConfiguration();
+    const TCassedoTallisar_IP_Card_Configuration* ip = m_unit.IPCardConfiguration();
     return ip && (ip->ReceiveEnabled != 0 || ip->TxRoutes[0].Enabled != 0);
 }
 
-bool TCassedoTallisar::IsIsdnCallActive() const
+bool TCassedoTallisar_Calls::IsIsdnCallActive() const
 {
     // ISDN line 1 and line 2 status bytes of the status reply.
-    return CardTableByte(McuSlot, 7) > 0 || CardTableByte(McuSlot, 8) > 0;
+    return m_unit.CardTableByte(TCassedoTallisar::McuSlot, 7) > 0
+        || m_unit.CardTableByte(TCassedoTallisar::McuSlot, 8) > 0;
 }
 
 // ---- Dual destination ------------------------------------------------------------------------
 
-void TCassedoTallisar::SetDualLine1SpeedDial(int speedDial)
+void TCassedoTallisar_Calls::SetDualLine1SpeedDial(int speedDial)
 {
     if (speedDial == DualLine1SpeedDial)
         return;
     DualLine1SpeedDial = speedDial;
     if (!ShowingIPProfile)
-        Notify().QueueSpeedDialFetch(speedDial);
+        m_unit.Notify().QueueSpeedDialFetch(speedDial);
 }
 
-void TCassedoTallisar::SetDualLine2SpeedDial(int speedDial)
+void TCassedoTallisar_Calls::SetDualLine2SpeedDial(int speedDial)
 {
     if (speedDial == DualLine2SpeedDial)
         return;
     DualLine2SpeedDial = speedDial;
     if (!ShowingIPProfile)
-        Notify().QueueSpeedDialFetch(speedDial);
+        m_unit.Notify().QueueSpeedDialFetch(speedDial);
 }
 
-bool TCassedoTallisar::DialDualLine(int line, const QByteArray* number)
+bool TCassedoTallisar_Calls::DialDualLine(int line, const QByteArray* number)
 {
     const QByteArray operation = "Dual-destination dial of line " + QByteArray::number(line);
     if (RefuseCall(operation.constData()))
@@ -345,55 +474,58 @@ bool TCassedoTallisar::DialDualLine(int line, const QByteArray* number)
     if (number) {
         text = number->trimmed();
         if (text.isEmpty()) {
-            Console().AddError(operation + " to " + IPAddress() + " refused: no number given");
+            Console().AddError(operation + " to " + m_unit.IPAddress() + " refused: no number given");
             return false;
         }
-    } else if (speedDial < 0 || speedDial >= MaxSpeedDials()) {
-        Console().AddError(operation + " to " + IPAddress() + " refused: no speed dial chosen");
+    } else if (speedDial < 0 || speedDial >= m_unit.MaxSpeedDials()) {
+        Console().AddError(operation + " to " + m_unit.IPAddress() + " refused: no speed dial chosen");
         return false;
     }
     // A typed number goes with the line's speed dial field left at 0 when
     // none was chosen.
     const int dial = speedDial < 0 ? 0 : speedDial;
-    const TSend sent = line == 1 ? DualDestinationDialLine1(text, dial) : DualDestinationDialLine2(text, dial);
+    const TSend sent
+        = line == 1 ? m_unit.DualDestinationDialLine1(text, dial) : m_unit.DualDestinationDialLine2(text, dial);
     return sent == TSend::Sent;
 }
 
-bool TCassedoTallisar::DialDualLine1() { return DialDualLine(1, nullptr); }
-bool TCassedoTallisar::DialDualLine1Number(const QByteArray& number) { return DialDualLine(1, &number); }
-bool TCassedoTallisar::DialDualLine2() { return DialDualLine(2, nullptr); }
-bool TCassedoTallisar::DialDualLine2Number(const QByteArray& number) { return DialDualLine(2, &number); }
+bool TCassedoTallisar_Calls::DialDualLine1() { return DialDualLine(1, nullptr); }
+bool TCassedoTallisar_Calls::DialDualLine1Number(const QByteArray& number) { return DialDualLine(1, &number); }
+bool TCassedoTallisar_Calls::DialDualLine2() { return DialDualLine(2, nullptr); }
+bool TCassedoTallisar_Calls::DialDualLine2Number(const QByteArray& number) { return DialDualLine(2, &number); }
 
-bool TCassedoTallisar::DropDualDestinationLine1()
+bool TCassedoTallisar_Calls::DropDualDestinationLine1()
 {
     if (RefuseCall("Dual-destination drop of line 1"))
         return false;
-    return DualDestinationDropLine1() == TSend::Sent;
+    return m_unit.DualDestinationDropLine1() == TSend::Sent;
 }
 
-bool TCassedoTallisar::DropDualDestinationLine2()
+bool TCassedoTallisar_Calls::DropDualDestinationLine2()
 {
     if (RefuseCall("Dual-destination drop of line 2"))
         return false;
-    return DualDestinationDropLine2() == TSend::Sent;
+    return m_unit.DualDestinationDropLine2() == TSend::Sent;
 }
 
 // ---- Queued connections -----------------------------------------------------------------------
 
-bool TCassedoTallisar::StartQueuedConnection()
+bool TCassedoTallisar::StartQueuedConnection() { return Calls().StartQueuedConnection(); }
+
+bool TCassedoTallisar_Calls::StartQueuedConnection()
 {
-    const TQueuedConnectionInfo queued = QueuedConnection;
-    if (ConnectionWizard) {
+    const TQueuedConnectionInfo queued = m_unit.QueuedConnection;
+    if (m_unit.ConnectionWizard) {
         // The base forgets the queued time after this call: the connection
         // is dropped, and said so.
-        const QByteArray details = "The queued connection of " + IPAddress()
+        const QByteArray details = "The queued connection of " + m_unit.IPAddress()
             + " was due while the Connection Wizard was open and has been dropped.";
         Console().AddWarning(details);
-        AddLocalMachineRecord(33, 3, -1, "Queued connection dropped", details);
+        m_unit.AddLocalMachineRecord(33, 3, -1, "Queued connection dropped", details);
         return false;
     }
-    TUnitModelBase::StartQueuedConnection();
-    if (GetPrimaryMode() != queued.ConnectionType)
+    m_unit.TUnitModelBase::StartQueuedConnection();
+    if (m_unit.GetPrimaryMode() != queued.ConnectionType)
         return false;
     if (RefuseCall("Queued connection"))
         return false;
@@ -401,9 +533,10 @@ bool TCassedoTallisar::StartQueuedConnection()
     if (!ip && queued.ConnectionType != ModeIsdn)
         return false;
     ShowConnectionSetupNote(false);
-    const bool known = ip ? GetIPProfile(queued.Profile) != nullptr : GetSpeedDial(queued.Profile) != nullptr;
-    if (!known || !GetAudioProfile(queued.AudioProfile)) {
-        Console().AddError(QByteArray(ip ? "Queued IP connection of " : "Queued ISDN dial of ") + IPAddress()
+    const bool known
+        = ip ? m_unit.GetIPProfile(queued.Profile) != nullptr : m_unit.GetSpeedDial(queued.Profile) != nullptr;
+    if (!known || !m_unit.GetAudioProfile(queued.AudioProfile)) {
+        Console().AddError(QByteArray(ip ? "Queued IP connection of " : "Queued ISDN dial of ") + m_unit.IPAddress()
             + " not started: " + (ip ? "IP profile " : "speed dial ") + QByteArray::number(queued.Profile)
             + " or audio profile " + QByteArray::number(queued.AudioProfile) + " is not one of the unit's");
         return false;
@@ -412,43 +545,41 @@ bool TCassedoTallisar::StartQueuedConnection()
         SelectIPProfile(queued.Profile);
     else
         SetCallSpeedDial(queued.Profile);
-    if (!Pump(ip ? 100 : 200, 1))
+    if (!m_unit.Pump(ip ? 100 : 200, 1))
         return false;
     if (ip)
         SelectIPAudioProfile(queued.AudioProfile);
     else
         SelectDialAudioProfile(queued.AudioProfile);
     SetCostCode(queued.CostCode);
-    if (!Pump(300, 1))
+    if (!m_unit.Pump(300, 1))
         return false;
     const bool started = ip ? ConnectIP() : DialIsdn();
     // A timed connection: the base arms the auto-disconnect when the unit
     // reports the connection within 32 s of now.
     if (started && queued.Duration > 0)
-        SetTimedConnection(DateTimeNow(), queued.Duration);
+        m_unit.SetTimedConnection(m_unit.DateTimeNow(), queued.Duration);
     return started;
 }
 
-void TCassedoTallisar::ShowConnectionSetupNote(bool autoDisconnect)
+void TCassedoTallisar_Calls::ShowConnectionSetupNote(bool autoDisconnect)
 {
-    if (!IsShownInWindow())
+    if (!m_unit.IsShownInWindow())
         return;
     if (autoDisconnect)
-        FamilyView()->ShowAutoDisconnecting();
+        m_unit.FamilyView()->ShowAutoDisconnecting();
     else
-        FamilyView()->ShowQueuedConnectionStarting();
+        m_unit.FamilyView()->ShowQueuedConnectionStarting();
     ConnectionSetupLabelTimer.setSingleShot(true);
     ConnectionSetupLabelTimer.setInterval(ConnectionSetupLabelMs);
-    connect(&ConnectionSetupLabelTimer, &QTimer::timeout, this, &TCassedoTallisar::ConnectionSetupLabelTimerTick,
-        Qt::UniqueConnection);
     ConnectionSetupLabelTimer.start();
 }
 
-void TCassedoTallisar::ConnectionSetupLabelTimerTick()
+void TCassedoTallisar_Calls::ConnectionSetupLabelTimerTick()
 {
     ConnectionSetupLabelTimer.stop();
-    if (IsShownInWindow())
-        FamilyView()->ShowConnectionSetupCaption();
+    if (m_unit.IsShownInWindow())
+        m_unit.FamilyView()->ShowConnectionSetupCaption();
 }
 
 // ---- Connection Wizard ----------------------------------------------------------------------------
@@ -458,82 +589,86 @@ void TCassedoTallisar::GetConnectionText(QByteArray& text) const
     text = ConnectionWizard ? ConnectionWizard->GetAvailableButtons() : QByteArray();
 }
 
-void TCassedoTallisar::OpenConnectionWizard(IUnitMenuHost& host)
+void TCassedoTallisar_Calls::OpenConnectionWizard(IUnitMenuHost& host)
 {
     // 1-2: a connected unit whose firmware knows the wizard.
-    if (!CanOpenView()) {
+    if (!m_unit.CanOpenView()) {
         host.Message(IUnitMenuHost::Warning, NotConnectedText);
         return;
     }
-    if (IsFirmwareTooOld()) {
-        Beep();
-        host.Message(IUnitMenuHost::Warning, FirmwareTooOldText);
+    if (m_unit.IsFirmwareTooOld()) {
+        m_unit.Beep();
+        host.Message(IUnitMenuHost::Warning, TCassedoTallisar::FirmwareTooOldText);
         return;
     }
     // 3: the configuration the wizard shows.
-    if (CardPresent(McuSlot) && !HasMcuConfiguration()) {
-        for (int slot : { McuSlot, IPCardSlot, CodecSlot, AuxSlot }) {
-            RequestSlotConfiguration(slot);
-            if (!Pump() || !Pump(20, 1))
+    if (m_unit.CardPresent(TCassedoTallisar::McuSlot) && !m_unit.HasMcuConfiguration()) {
+        for (int slot : { TCassedoTallisar::McuSlot, TCassedoTallisar::IPCardSlot, TCassedoTallisar::CodecSlot,
+                 TCassedoTallisar::AuxSlot }) {
+            m_unit.RequestSlotConfiguration(slot);
+            if (!m_unit.Pump() || !m_unit.Pump(20, 1))
                 return;
         }
-        auto complete = [this] { return HasMcuConfiguration() && HasIPCardConfiguration() && HasCodecConfiguration(); };
+        auto complete = [this] {
+            return m_unit.HasMcuConfiguration() && m_unit.HasIPCardConfiguration() && m_unit.HasCodecConfiguration();
+        };
         for (int pass = 0; pass < 50 && !complete(); ++pass)
-            if (!Pump(20, 1))
+            if (!m_unit.Pump(20, 1))
                 return;
         if (!complete()) {
-            Console().AddLine("Connection Wizard of " + IPAddress() + " not opened: the unit did not send its configuration");
+            Console().AddLine(
+                "Connection Wizard of " + m_unit.IPAddress() + " not opened: the unit did not send its configuration");
             return;
         }
-        Notify().QueueSpeedDialFetch(McuConfiguration()->SpeedDialChoice);
-        if (!Pump() || !Pump(20, 1))
+        m_unit.Notify().QueueSpeedDialFetch(m_unit.McuConfiguration()->SpeedDialChoice);
+        if (!m_unit.Pump() || !m_unit.Pump(20, 1))
             return;
-        Notify().QueueIPProfileFetch(McuConfiguration()->IPProfileChoice);
-        if (!Pump() || !Pump(20, 1))
+        m_unit.Notify().QueueIPProfileFetch(m_unit.McuConfiguration()->IPProfileChoice);
+        if (!m_unit.Pump() || !m_unit.Pump(20, 1))
             return;
-        RequestAllAudioProfiles();
-        if (!Pump(50, 1) || !Pump() || !Pump(20, 1) || !Pump())
+        m_unit.RequestAllAudioProfiles();
+        if (!m_unit.Pump(50, 1) || !m_unit.Pump() || !m_unit.Pump(20, 1) || !m_unit.Pump())
             return;
-        RequestAllConfiguration();
+        m_unit.RequestAllConfiguration();
     } else {
-        RequestSlotConfiguration(IPCardSlot);
-        if (!Pump())
+        m_unit.RequestSlotConfiguration(TCassedoTallisar::IPCardSlot);
+        if (!m_unit.Pump())
             return;
-        if (!IsShownInWindow()) {
-            if (const TCassedoTallisar_MCU_Configuration* mcu = McuConfiguration())
-                Notify().QueueSpeedDialFetch(mcu->SpeedDialChoice);
-            RequestAllConfiguration();
+        if (!m_unit.IsShownInWindow()) {
+            if (const TCassedoTallisar_MCU_Configuration* mcu = m_unit.McuConfiguration())
+                m_unit.Notify().QueueSpeedDialFetch(mcu->SpeedDialChoice);
+            m_unit.RequestAllConfiguration();
         }
-        if (!Pump(20, 10))
+        if (!m_unit.Pump(20, 10))
             return;
     }
-    const TCassedoTallisar_MCU_Configuration* mcu = McuConfiguration();
+    const TCassedoTallisar_MCU_Configuration* mcu = m_unit.McuConfiguration();
     if (!mcu) {
-        Console().AddLine("Connection Wizard of " + IPAddress() + " not opened: no MCU configuration is held");
+        Console().AddLine("Connection Wizard of " + m_unit.IPAddress() + " not opened: no MCU configuration is held");
         return;
     }
     // 4-5: the questions of the X21 and backup modes.
     if (mcu->PrimaryMode == ModeX21 && !host.Question(IUnitMenuHost::Information, X21ModeQuestion))
         return;
-    if (McuConfiguration()->BackupMode != 0) {
+    if (m_unit.McuConfiguration()->BackupMode != 0) {
         if (!host.Question(IUnitMenuHost::Warning, BackupModeQuestion))
             return;
-        const QByteArray refusal = ReadOnlyRefusal();
+        const QByteArray refusal = m_unit.ReadOnlyRefusal();
         if (!refusal.isEmpty()) {
             host.Message(IUnitMenuHost::Warning, refusal);
             return;
         }
-        TCassedoTallisar_MCU_Configuration edit = *McuConfiguration();
+        TCassedoTallisar_MCU_Configuration edit = *m_unit.McuConfiguration();
         edit.BackupMode = 0;
         edit.BackupSelection = 0;
-        SetMcuConfiguration(edit);
-        CommitChanges();
-        if (!Pump(20, 10))
+        m_unit.SetMcuConfiguration(edit);
+        m_unit.CommitChanges();
+        if (!m_unit.Pump(20, 10))
             return;
     }
     // 6: the state of a dual-destination unit.
-    if (IsDualDestinationMode())
-        RequestDualDestinationState();
+    if (m_unit.IsDualDestinationMode())
+        m_unit.RequestDualDestinationState();
     // 7-10: the wizard itself.
-    Wizard().ShowConnectionWizardForm();
+    m_unit.Wizard().ShowConnectionWizardForm();
 }

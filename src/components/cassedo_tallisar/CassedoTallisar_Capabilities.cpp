@@ -4,6 +4,7 @@
 #include "cassedo_tallisar/CassedoTallisar.h"
 
 #include "cassedo_tallisar/CassedoTallisar_Utils.h"
+#include "cassedo_tallisar/CassedoTallisar_Calls.h"
 
 namespace {
 
@@ -22,12 +23,12 @@ enum : quint8 { ModeStandby = 0, ModeX21 = 1, ModeIP = 2, ModeIsdn = 3, ModeSip 
 
 } // namespace
 
-int TCassedoTallisar::AlgorithmOfFeatureBit(int bit)
+int TCassedoTallisar_Capabilities::AlgorithmOfFeatureBit(int bit)
 {
     return bit >= 0 && bit < 22 ? AlgorithmByFeatureBit[bit] : -1;
 }
 
-bool TCassedoTallisar::SupportsAlgorithm(int algorithm) const
+bool TCassedoTallisar_Capabilities::SupportsAlgorithm(int algorithm) const
 {
     for (int bit = 0; bit < 22; ++bit) {
         if (AlgorithmByFeatureBit[bit] == algorithm)
@@ -93,10 +94,10 @@ bool TCassedoTallisar::IsInActiveConnection()
     // One running-call test per mode (the call control's).
     bool active = false;
     switch (mcu->PrimaryMode) {
-    case ModeX21: active = IsX21CallRunning(); break;
-    case ModeIP: active = IsIPCallRunning(); break;
-    case ModeIsdn: active = IsIsdnCallRunning(); break;
-    case ModeSip: active = IsSipCallRunning(); break;
+    case ModeX21: active = Calls().IsX21CallRunning(); break;
+    case ModeIP: active = Calls().IsIPCallRunning(); break;
+    case ModeIsdn: active = Calls().IsIsdnCallRunning(); break;
+    case ModeSip: active = Calls().IsSipCallRunning(); break;
     default: active = false; break;
     }
     if (const TCassedoTallisar_CODEC_Configuration* codec = CodecConfiguration())
@@ -121,7 +122,7 @@ bool TCassedoTallisar::IsInStandby() const
     return mcu && mcu->PrimaryMode == ModeStandby;
 }
 
-bool TCassedoTallisar::ParseVersionText(int& hardwareLevel, int& algorithmSet) const
+bool TCassedoTallisar_Capabilities::ParseVersionText(int& hardwareLevel, int& algorithmSet) const
 {
     hardwareLevel = 1;
     algorithmSet = 2;
@@ -155,7 +156,7 @@ void TCassedoTallisar::UpdateDisabledAlgorithms()
     }
 }
 
-quint32 TCassedoTallisar::OfferedAlgorithmMask() const
+quint32 TCassedoTallisar_Capabilities::OfferedAlgorithmMask() const
 {
     if (VersionText.isEmpty())
         return SupportedAlgorithmMask(0, true);

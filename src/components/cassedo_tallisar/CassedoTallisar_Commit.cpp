@@ -6,6 +6,7 @@
 #include "base/Unit_Object_Commit_Host.h"
 #include "cassedo_tallisar/CassedoTallisar_Commit.h"
 #include "cassedo_tallisar/CassedoTallisar_Utils.h"
+#include "cassedo_tallisar/CassedoTallisar_Calls.h"
 #include "platform/Wait_Helper.h"
 #include "sip/Sip_Unit_Operations.h"
 #include "settings/KCS_Global.h"
@@ -106,13 +107,13 @@ private:
 
 // ---- Prompts ------------------------------------------------------------------------------------
 
-bool TCassedoTallisar::Prompt(TUnit_Box kind, const QByteArray& text, bool beep)
+bool TCassedoTallisar_Commit::Prompt(TUnit_Box kind, const QByteArray& text, bool beep)
 {
     TUnit_Commit_Prompt prompt;
     prompt.Kind = kind;
     prompt.Beep = beep;
     prompt.Text = text;
-    return AskCommitPrompt(prompt);
+    return m_unit.AskCommitPrompt(prompt);
 }
 
 // ---- Hot keys -----------------------------------------------------------------------------------
@@ -135,18 +136,18 @@ void TCassedoTallisar::CommitConfiguration(bool confirm)
 {
     TUnitModelBase::CommitConfiguration(confirm);
     TUnitHost host(*this);
-    CommitWith(confirm, host);
+    Commit().CommitWith(confirm, host);
 }
 
-void TCassedoTallisar::CommitWith(bool confirm, TCassedoTallisar_Commit_Host& host)
+void TCassedoTallisar_Commit::CommitWith(bool confirm, TCassedoTallisar_Commit_Host& host)
 {
-    if (RefuseReadOnly("Commit"))
+    if (m_unit.RefuseReadOnly("Commit"))
         return;
     // The waits inside let events run: a second commit (a click or a key
     // meanwhile) is refused rather than nested.
-    platform::TOperationGuard guard(this, CommitOperation);
+    platform::TOperationGuard guard(&m_unit, CommitOperation);
     if (!guard.Acquired()) {
-        Console().AddError("Commit to " + IPAddress() + " refused: a commit to the unit runs");
+        Console().AddError("Commit to " + m_unit.IPAddress() + " refused: a commit to the unit runs");
         return;
     }
     if (host.IsEmulated()) {
@@ -155,34 +156,34 @@ void TCassedoTallisar::CommitWith(bool confirm, TCassedoTallisar_Commit_Host& ho
         host.MarkNotModified();
         return;
     }
-    const TCassedoTallisar_MCU_Configuration* edited = McuConfiguration();
-    if (McuModified && ConfiguredIPAddressInUse()) {
+    const TCassedoTallisar_MCU_Configuration* edited = m_unit.McuConfiguration();
+    if (m_unit.McuModified && m_unit.ConfiguredIPAddressInUse()) {
         QByteArray address;
-        GetConfiguredIPAddress(address);
+        m_unit.GetConfiguredIPAddress(address);
         Ask(host, TUnit_Box::Error,
             "Configuration changes cannot be applied, because a Unit with the new IP Address: \r\n" + address
                 + " already exists in the Family Tree",
             true);
         return;
     }
-    if (McuModified && edited) {
+    if (m_unit.McuModified && edited) {
         const TUnit_Commit_Prompt refusal = UnitAddressPrompt(edited->UnitIPAddress, edited->SubnetMask);
         if (!refusal.Text.isEmpty()) {
             host.Show(refusal);
             return;
         }
     }
-    if ((AuxModified || McuModified) && !CheckAuxSettings(host))
+    if ((m_unit.AuxModified || m_unit.McuModified) && !CheckAuxSettings(host))
         return;
 
     // The preset editors are checked here, before anything is sent, so a
     // refused edit never leaves part of the configuration sent.
-    if (PendingAudioProfileEdit >= 0) {
-        const int number = PendingAudioProfileEdit;
+    if (m_unit.PendingAudioProfileEdit >= 0) {
+        const int number = m_unit.PendingAudioProfileEdit;
         TAudioProfile profile;
         bool imuxShown = false;
         if (host.ReadAudioProfileEditor(profile, imuxShown)) {
-            const int users = CountSpeedDialsUsingAudioProfile(number);
+            const int users = m_unit.Sip().CountSpeedDialsUsingAudioProfile(number);
             const QByteArray n = Number(number);
             if (users > 0 && IsLinearAlgorithm(profile.Algorithm)) {
                 Ask(host, TUnit_Box::Error,
@@ -204,7 +205,7 @@ void TCassedoTallisar::CommitWith(bool confirm, TCassedoTallisar_Commit_Host& ho
             }
         }
     }
-    if (PendingIPProfileEdit >= 0) {
+    if (m_unit.PendingIPProfileEdit >= 0) {
         TIPProfile profile;
         if (host.ReadIPProfileEditor(profile)) {
             ClampIPProfile(profile);
@@ -216,52 +217,52 @@ void TCassedoTallisar::CommitWith(bool confirm, TCassedoTallisar_Commit_Host& ho
         }
     }
 
-    const bool peerToPeer = m_sipServer.PeerToPeer != 0;
-    if (LocalSipUsersModified && !IsValidSipUri(m_localSipUsers.UserAddress.left(64), peerToPeer)) {
+    const bool peerToPeer = m_unit.m_sipServer.PeerToPeer != 0;
+    if (m_unit.LocalSipUsersModified && !IsValidSipUri(m_unit.m_localSipUsers.UserAddress.left(64), peerToPeer)) {
         Ask(host, TUnit_Box::Error, "Local SIP user is invalid", true);
         return;
     }
-    if (SipServerModified && !peerToPeer && !m_sipServer.ServerAddress.isEmpty()
-        && !IsValidSipServerAddress(m_sipServer.ServerAddress)) {
+    if (m_unit.SipServerModified && !peerToPeer && !m_unit.m_sipServer.ServerAddress.isEmpty()
+        && !IsValidSipServerAddress(m_unit.m_sipServer.ServerAddress)) {
         Ask(host, TUnit_Box::Error, "SIP Server Address is invalid", true);
         return;
     }
-    if (DnsChanged
+    if (m_unit.DnsChanged
         && !Ask(host, TUnit_Box::WarningYesNo,
             "DNS server addresses have been modified. The unit will need to reboot to apply the new settings. "
             "Continue?",
             false))
         return;
-    if (SpidChanged) {
+    if (m_unit.SpidChanged) {
         Ask(host, TUnit_Box::Warning,
             "Please note: changes to the SPIDs will cause the unit to reboot for the changes to take effect", false);
-        SpidChanged = false;
+        m_unit.SpidChanged = false;
     }
-    if (QByteArray name; PendingSipEntryEdit >= 0 && host.ReadSipUserName(name)) {
+    if (QByteArray name; m_unit.PendingSipEntryEdit >= 0 && host.ReadSipUserName(name)) {
         if (!name.isEmpty() && name != SipPlaceholder::LocalUserAddress && !IsValidSipUri(name, peerToPeer)) {
             Ask(host, TUnit_Box::Error, "Configured SIP address is invalid", true);
             return;
         }
     }
-    if (UnitPasswordEntered && !TypingsMatch()) {
+    if (m_unit.UnitPasswordEntered && !m_unit.TypingsMatch()) {
         Ask(host, TUnit_Box::Error, PasswordMismatchText, true);
         return;
     }
-    const bool enablesAuthentication = !AuthenticationRequired && edited && edited->AuthenticationRequired;
+    const bool enablesAuthentication = !m_unit.AuthenticationRequired && edited && edited->AuthenticationRequired;
     QByteArray notice;
     if (enablesAuthentication)
         notice = "Enabling authentication should not be combined with other unit configuration changes as these will "
                  "be ignored after the authentication comes into effect.\r\n";
-    if (UnitPasswordEntered)
+    if (m_unit.UnitPasswordEntered)
         notice += "Please ensure you are using a secure network link before configuring the unit password.\r\n";
     if (!notice.isEmpty() && !Ask(host, TUnit_Box::WarningYesNo, notice + "Continue?", false))
         return;
-    if (confirm && m_confirmation && !Ask(host, TUnit_Box::InformationYesNo, ConfirmCommitText, false))
+    if (confirm && m_unit.m_confirmation && !Ask(host, TUnit_Box::InformationYesNo, ConfirmCommitText, false))
         return;
 
-    StartConfiguringWait(AudioChangePending ? AudioConfiguringWaitMs : ConfiguringWaitMs);
-    if (CodecModified) {
-        if (const TCassedoTallisar_CODEC_Configuration* held = CodecConfiguration()) {
+    m_unit.StartConfiguringWait(m_unit.AudioChangePending ? AudioConfiguringWaitMs : ConfiguringWaitMs);
+    if (m_unit.CodecModified) {
+        if (const TCassedoTallisar_CODEC_Configuration* held = m_unit.CodecConfiguration()) {
             TCassedoTallisar_CODEC_Configuration codec = *held;
             const int output = std::clamp(codec.OutputActivityTimeout, MinimumCodecTimeout, MaximumCodecTimeout);
             const int input = std::clamp(codec.InputSilenceTimeout, MinimumCodecTimeout, MaximumCodecTimeout);
@@ -269,167 +270,167 @@ void TCassedoTallisar::CommitWith(bool confirm, TCassedoTallisar_Commit_Host& ho
                 codec.OutputActivityTimeout = output;
                 codec.InputSilenceTimeout = input;
                 // Stored as the commit's own correction, whatever the window shows.
-                m_codec.Replace(codec);
+                m_unit.m_codec.Replace(codec);
             }
         }
     }
-    const bool sectionsToReread = CodecModified || AuxModified;
+    const bool sectionsToReread = m_unit.CodecModified || m_unit.AuxModified;
     // The unit's own record still reads as before the send.
     const bool closeAfter = enablesAuthentication;
     CommitChanges(host);
-    if (Destroying())
+    if (m_unit.Destroying())
         return;
-    if (AudioChangePending || PendingX21Edit >= 0) {
-        AudioChangePending = false;
-        PendingX21Edit = -1;
+    if (m_unit.AudioChangePending || m_unit.PendingX21Edit >= 0) {
+        m_unit.AudioChangePending = false;
+        m_unit.PendingX21Edit = -1;
         // The unit applies the audio change before its codec answers again.
         if (!host.Pump(SettleStepMs, SettleSteps))
             return;
-        RequestCodecRefresh();
+        m_unit.RequestCodecRefresh();
     }
     host.ClearTransportNoteShown();
     if (sectionsToReread)
-        CodecRefreshCountdown = 5;
+        m_unit.CodecRefreshCountdown = 5;
     if (closeAfter)
-        CloseView();
+        m_unit.CloseView();
 }
 
 void TCassedoTallisar::CommitChanges()
 {
     TUnitHost host(*this);
-    CommitChanges(host);
+    Commit().CommitChanges(host);
 }
 
-void TCassedoTallisar::CommitChanges(TCassedoTallisar_Commit_Host& host)
+void TCassedoTallisar_Commit::CommitChanges(TCassedoTallisar_Commit_Host& host)
 {
-    platform::TOperationGuard guard(this, CommitSendsOperation);
+    platform::TOperationGuard guard(&m_unit, CommitSendsOperation);
     if (!guard.Acquired()) {
-        Console().AddError("Sending the configuration to " + IPAddress() + " refused: it is being sent already");
+        Console().AddError("Sending the configuration to " + m_unit.IPAddress() + " refused: it is being sent already");
         return;
     }
-    const bool mcuModified = McuModified;
-    const bool codecModified = CodecModified;
+    const bool mcuModified = m_unit.McuModified;
+    const bool codecModified = m_unit.CodecModified;
     QByteArray record;
-    if (UnitPasswordEntered) {
-        UnitPasswordEntered = false;
+    if (m_unit.UnitPasswordEntered) {
+        m_unit.UnitPasswordEntered = false;
         // The protocol carries the password in clear; the typings are gone
         // once it is built and sent, and never reach the console.
-        BuildUnitPasswordRecord(record);
-        SendUnitPassword(record);
+        m_unit.BuildUnitPasswordRecord(record);
+        m_unit.SendUnitPassword(record);
         record.fill('\0');
-        ClearUnitPasswordTypings();
+        m_unit.ClearUnitPasswordTypings();
         if (!SendPause(host, 30))
             return;
     }
-    if (McuModified) {
-        if (BuildMcuRecord(record))
-            SendMcuConfiguration(McuSlot, record);
+    if (m_unit.McuModified) {
+        if (m_unit.BuildMcuRecord(record))
+            m_unit.SendMcuConfiguration(TCassedoTallisar::McuSlot, record);
         if (!SendPause(host, 100))
             return;
-        const TCassedoTallisar_MCU_Configuration* mcu = McuConfiguration();
-        if (Authenticated() && mcu && !mcu->AuthenticationRequired)
-            ClearAuthentication();
+        const TCassedoTallisar_MCU_Configuration* mcu = m_unit.McuConfiguration();
+        if (m_unit.Authenticated() && mcu && !mcu->AuthenticationRequired)
+            m_unit.ClearAuthentication();
     }
-    if (CodecModified) {
-        if (BuildCodecRecord(CodecSlot, record))
-            SendCodecConfiguration(CodecSlot, record);
+    if (m_unit.CodecModified) {
+        if (m_unit.BuildCodecRecord(TCassedoTallisar::CodecSlot, record))
+            m_unit.SendCodecConfiguration(TCassedoTallisar::CodecSlot, record);
         if (!SendPause(host, 50))
             return;
     }
-    if (IPCardModified) {
-        if (BuildIPCardRecord(IPCardSlot, record))
-            SendIPCardConfiguration(IPCardSlot, record);
+    if (m_unit.IPCardModified) {
+        if (m_unit.BuildIPCardRecord(TCassedoTallisar::IPCardSlot, record))
+            m_unit.SendIPCardConfiguration(TCassedoTallisar::IPCardSlot, record);
         if (!SendPause(host, 50))
             return;
-        IPCardRefreshCountdown = 10;
-        IPCardModified = false;
+        m_unit.IPCardRefreshCountdown = 10;
+        m_unit.IPCardModified = false;
     }
-    if (AlgorithmPreferencesModified) {
-        if (BuildAlgorithmPreferencesRecord(IPCardSlot, record))
-            SendAlgorithmPreferences(IPCardSlot, record);
+    if (m_unit.AlgorithmPreferencesModified) {
+        if (m_unit.BuildAlgorithmPreferencesRecord(TCassedoTallisar::IPCardSlot, record))
+            m_unit.SendAlgorithmPreferences(TCassedoTallisar::IPCardSlot, record);
         if (!host.Pump(10, 10))
             return;
-        AlgorithmPreferencesModified = false;
+        m_unit.AlgorithmPreferencesModified = false;
     }
-    if (AuxModified) {
-        if (const TCassedoTallisar_Aux_Configuration* aux = AuxConfiguration())
+    if (m_unit.AuxModified) {
+        if (const TCassedoTallisar_Aux_Configuration* aux = m_unit.AuxConfiguration())
             SendAuxSettings(*aux);
         if (!SendPause(host, 50))
             return;
     }
-    if (PendingAudioProfileEdit >= 0 && ValidateAudioProfileEdit(PendingAudioProfileEdit, host)) {
-        const int number = PendingAudioProfileEdit;
-        if (BuildAudioProfileRecord(number, record))
-            SendAudioProfile(number, record);
-        if (AudioChangePending)
-            SendApplyAudioProfile(number);
-        PendingAudioProfileEdit = -1;
+    if (m_unit.PendingAudioProfileEdit >= 0 && ValidateAudioProfileEdit(m_unit.PendingAudioProfileEdit, host)) {
+        const int number = m_unit.PendingAudioProfileEdit;
+        if (m_unit.BuildAudioProfileRecord(number, record))
+            m_unit.SendAudioProfile(number, record);
+        if (m_unit.AudioChangePending)
+            m_unit.SendApplyAudioProfile(number);
+        m_unit.PendingAudioProfileEdit = -1;
     }
-    if (PendingX21Edit >= 0)
-        SendApplyAudioProfile(PendingX21Edit);
-    if (PendingSpeedDialEdit >= 0) {
-        const int number = PendingSpeedDialEdit;
+    if (m_unit.PendingX21Edit >= 0)
+        m_unit.SendApplyAudioProfile(m_unit.PendingX21Edit);
+    if (m_unit.PendingSpeedDialEdit >= 0) {
+        const int number = m_unit.PendingSpeedDialEdit;
         TISDN_SpeedDial dial;
-        TISDN_SpeedDial* held = SpeedDialAt(number);
+        TISDN_SpeedDial* held = m_unit.SpeedDialAt(number);
         if (held && host.ReadSpeedDialEditor(dial)) {
             dial.Number = number;
             *held = dial;
         }
-        if (BuildSpeedDialRecord(number, record))
-            SendSpeedDial(number, record);
-        PendingSpeedDialEdit = -1;
+        if (m_unit.BuildSpeedDialRecord(number, record))
+            m_unit.SendSpeedDial(number, record);
+        m_unit.PendingSpeedDialEdit = -1;
     }
-    if (PendingIPProfileEdit >= 0 && ValidateIPProfileEdit(PendingIPProfileEdit, host)) {
-        const int number = PendingIPProfileEdit;
-        if (BuildIPProfileRecord(number, record))
-            SendIPProfile(number, record);
+    if (m_unit.PendingIPProfileEdit >= 0 && ValidateIPProfileEdit(m_unit.PendingIPProfileEdit, host)) {
+        const int number = m_unit.PendingIPProfileEdit;
+        if (m_unit.BuildIPProfileRecord(number, record))
+            m_unit.SendIPProfile(number, record);
         // The call takes the edited profile's audio profile again; the
         // profile chosen for the call stays.
-        CallIPAudioProfile = -1;
-        PendingIPProfileEdit = -1;
+        m_unit.Calls().CallIPAudioProfile = -1;
+        m_unit.PendingIPProfileEdit = -1;
         host.HideProfileInvalidButton();
     }
-    if (PendingSipEntryEdit >= 0) {
-        const int entry = PendingSipEntryEdit;
-        if (QByteArray name; entry >= 0 && entry < SipAddressBookSize && host.ReadSipUserName(name))
-            m_sipAddressBook[size_t(entry)].Address = name;
-        SendSipAddressBookEntry(entry);
-        PendingSipEntryEdit = -1;
+    if (m_unit.PendingSipEntryEdit >= 0) {
+        const int entry = m_unit.PendingSipEntryEdit;
+        if (QByteArray name; entry >= 0 && entry < TCassedoTallisar::SipAddressBookSize && host.ReadSipUserName(name))
+            m_unit.m_sipAddressBook[size_t(entry)].Address = name;
+        m_unit.SendSipAddressBookEntry(entry);
+        m_unit.PendingSipEntryEdit = -1;
     }
-    if (SipServerModified) {
-        if (BuildSipServerRecord(IPCardSlot, record))
-            SendSipServer(IPCardSlot, record);
+    if (m_unit.SipServerModified) {
+        if (m_unit.BuildSipServerRecord(TCassedoTallisar::IPCardSlot, record))
+            m_unit.SendSipServer(TCassedoTallisar::IPCardSlot, record);
         if (!host.Pump() || !host.Pump(50))
             return;
     }
-    if (LocalSipUsersModified) {
-        if (BuildLocalSipUsersRecord(record))
-            SendLocalSipUsers(IPCardSlot, record);
+    if (m_unit.LocalSipUsersModified) {
+        if (m_unit.BuildLocalSipUsersRecord(record))
+            m_unit.SendLocalSipUsers(TCassedoTallisar::IPCardSlot, record);
         record.fill('\0');
         if (!host.Pump() || !host.Pump(50))
             return;
     }
-    if (PortRangesModified) {
-        if (BuildPortRangesRecord(IPCardSlot, record))
-            SendPortRanges(IPCardSlot, record);
+    if (m_unit.PortRangesModified) {
+        if (m_unit.BuildPortRangesRecord(TCassedoTallisar::IPCardSlot, record))
+            m_unit.SendPortRanges(TCassedoTallisar::IPCardSlot, record);
         if (!host.Pump() || !host.Pump(50))
             return;
     }
     if (mcuModified)
-        McuRefreshCountdown = 30;
+        m_unit.McuRefreshCountdown = 30;
     if (codecModified)
-        CodecRefreshCountdown = 10;
+        m_unit.CodecRefreshCountdown = 10;
     // A preset edit refused above keeps the unit in the modified state.
-    if (PendingAudioProfileEdit >= 0 || PendingIPProfileEdit >= 0) {
-        SetModified(true);
+    if (m_unit.PendingAudioProfileEdit >= 0 || m_unit.PendingIPProfileEdit >= 0) {
+        m_unit.SetModified(true);
     } else {
-        SetModified(false);
+        m_unit.SetModified(false);
     }
 }
 
 // ---- Checks -------------------------------------------------------------------------------------
 
-bool TCassedoTallisar::CheckMcuAddresses(const TCassedoTallisar_MCU_Configuration& record, bool show,
+bool TCassedoTallisar_Commit::CheckMcuAddresses(const TCassedoTallisar_MCU_Configuration& record, bool show,
     QByteArray& error)
 {
     const TUnit_Commit_Prompt prompt = UnitAddressPrompt(record.UnitIPAddress, record.SubnetMask);
@@ -439,18 +440,18 @@ bool TCassedoTallisar::CheckMcuAddresses(const TCassedoTallisar_MCU_Configuratio
     if (show)
         Prompt(prompt.Kind, error, prompt.Beep);
     else if (prompt.Beep)
-        Beep();
+        m_unit.Beep();
     return false;
 }
 
-bool TCassedoTallisar::CheckAuxSettings(TCassedoTallisar_Commit_Host& host)
+bool TCassedoTallisar_Commit::CheckAuxSettings(TCassedoTallisar_Commit_Host& host)
 {
-    const TCassedoTallisar_Aux_Configuration* aux = AuxConfiguration();
+    const TCassedoTallisar_Aux_Configuration* aux = m_unit.AuxConfiguration();
     if (!aux)
         return true;
-    const TCassedoTallisar_MCU_Configuration* mcu = McuConfiguration();
+    const TCassedoTallisar_MCU_Configuration* mcu = m_unit.McuConfiguration();
     const int primaryMode = mcu ? mcu->PrimaryMode : 0;
-    const TCassedoTallisar_IP_Card_Configuration* card = IPCardConfiguration();
+    const TCassedoTallisar_IP_Card_Configuration* card = m_unit.IPCardConfiguration();
     const bool fec = card && card->FecEnabled == 1;
     QByteArray refusal;
     if (aux->AuxDataMode == 1 && (primaryMode == 1 || primaryMode == 3))
@@ -486,18 +487,18 @@ QByteArray TCassedoTallisar::CheckIPAudioCombination(int ipProfile, int audioPro
 
 // ---- Preset editors -----------------------------------------------------------------------------
 
-QByteArray TCassedoTallisar::AudioProfileProblem(const TAudioProfile& profile, bool imuxShown) const
+QByteArray TCassedoTallisar_Commit::AudioProfileProblem(const TAudioProfile& profile, bool imuxShown) const
 {
-    if (profile.IsdnApplicable && IsCassedo() && IsIsdnMpegAlgorithm(profile.Algorithm) && profile.Rate == Rate384)
+    if (profile.IsdnApplicable && m_unit.IsCassedo() && IsIsdnMpegAlgorithm(profile.Algorithm) && profile.Rate == Rate384)
         return "384 kbs bit rate not supported for MPEG algorithms and ISDN";
     if (imuxShown && !IsImuxModeAvailable(profile.Algorithm, profile.Imux, profile.Rate))
         return "The selected Imux mode is not compatible with the selected algorithm and bit rate";
     return QByteArray();
 }
 
-bool TCassedoTallisar::ValidateAudioProfileEdit(int number, TCassedoTallisar_Commit_Host& host)
+bool TCassedoTallisar_Commit::ValidateAudioProfileEdit(int number, TCassedoTallisar_Commit_Host& host)
 {
-    TAudioProfile* held = AudioProfileAt(number);
+    TAudioProfile* held = m_unit.AudioProfileAt(number);
     TAudioProfile profile;
     bool imuxShown = false;
     if (!held || !host.ReadAudioProfileEditor(profile, imuxShown))
@@ -511,7 +512,7 @@ bool TCassedoTallisar::ValidateAudioProfileEdit(int number, TCassedoTallisar_Com
     return true;
 }
 
-void TCassedoTallisar::ClampIPProfile(TIPProfile& profile)
+void TCassedoTallisar_Commit::ClampIPProfile(TIPProfile& profile)
 {
     profile.Qos = std::min(profile.Qos, MaximumQos);
     if (profile.PacketSize > MaximumPacketSize)
@@ -521,9 +522,9 @@ void TCassedoTallisar::ClampIPProfile(TIPProfile& profile)
     profile.RxLatency = std::clamp(profile.RxLatency, MinimumLatency, MaximumLatency);
 }
 
-QByteArray TCassedoTallisar::IPProfileProblem(const TIPProfile& profile) const
+QByteArray TCassedoTallisar_Commit::IPProfileProblem(const TIPProfile& profile) const
 {
-    const TAudioProfile* audio = GetAudioProfile(profile.AudioProfile);
+    const TAudioProfile* audio = m_unit.GetAudioProfile(profile.AudioProfile);
     const int algorithm = audio ? audio->Algorithm : 0;
     const int rate = audio ? audio->Rate : 0;
     const bool transmit = profile.TransmitEnabled != 0;
@@ -535,7 +536,7 @@ QByteArray TCassedoTallisar::IPProfileProblem(const TIPProfile& profile) const
         if (minimum > 0 && profile.PacketSize < minimum)
             message = "Selected Packet Size too small for Audio Algorithm and Bit Rate (must be at least "
                 + Number(minimum) + ").\r";
-        if (!IsPacketLatencyValid(rate, profile.RxLatency, profile.PacketSize, SupportsExtendedIP()))
+        if (!IsPacketLatencyValid(rate, profile.RxLatency, profile.PacketSize, m_unit.SupportsExtendedIP()))
             message = "Selected Packet Size, Audio Rate and Buffer latency do not match.\r";
     }
     if (profile.ReceiveEnabled && profile.MulticastReceive) {
@@ -571,15 +572,15 @@ QByteArray TCassedoTallisar::IPProfileProblem(const TIPProfile& profile) const
     return message;
 }
 
-bool TCassedoTallisar::ValidateIPProfileEdit(int number, TCassedoTallisar_Commit_Host& host)
+bool TCassedoTallisar_Commit::ValidateIPProfileEdit(int number, TCassedoTallisar_Commit_Host& host)
 {
-    TIPProfile* held = number < MaxIPProfiles() ? IPProfileAt(number) : nullptr;
+    TIPProfile* held = number < m_unit.MaxIPProfiles() ? m_unit.IPProfileAt(number) : nullptr;
     TIPProfile profile;
     if (!held || !host.ReadIPProfileEditor(profile))
         return false;
     profile.Number = number;
     ClampIPProfile(profile);
-    const TAudioProfile* audio = GetAudioProfile(profile.AudioProfile);
+    const TAudioProfile* audio = m_unit.GetAudioProfile(profile.AudioProfile);
     host.ShowEditedIPProfile(profile, audio ? *audio : TAudioProfile());
     if (const QByteArray problem = IPProfileProblem(profile); !problem.isEmpty()) {
         Ask(host, TUnit_Box::Error, problem, true);
@@ -591,10 +592,10 @@ bool TCassedoTallisar::ValidateIPProfileEdit(int number, TCassedoTallisar_Commit
 
 // ---- Aux settings -------------------------------------------------------------------------------
 
-quint8 TCassedoTallisar::EncodeAuxControl(const TCassedoTallisar_Aux_Configuration& aux) const
+quint8 TCassedoTallisar_Commit::EncodeAuxControl(const TCassedoTallisar_Aux_Configuration& aux) const
 {
     quint8 value = aux.BaudRate <= 9 ? aux.BaudRate : 0;
-    if (LacksVersionText()) {
+    if (m_unit.LacksVersionText()) {
         if (aux.AuxDataMode == 1 || aux.AuxDataMode == 2)
             value |= 0x10;
     } else if (aux.AuxDataMode == 1) {
@@ -607,7 +608,7 @@ quint8 TCassedoTallisar::EncodeAuxControl(const TCassedoTallisar_Aux_Configurati
     return value;
 }
 
-quint8 TCassedoTallisar::EncodeRelayControl(const TCassedoTallisar_Aux_Configuration& aux)
+quint8 TCassedoTallisar_Commit::EncodeRelayControl(const TCassedoTallisar_Aux_Configuration& aux)
 {
     quint8 value = 0;
     if (aux.RelayMode == 1)
@@ -623,11 +624,11 @@ quint8 TCassedoTallisar::EncodeRelayControl(const TCassedoTallisar_Aux_Configura
     return value;
 }
 
-TCassedoTallisar_Send TCassedoTallisar::SendAuxSettings(const TCassedoTallisar_Aux_Configuration& aux)
+TCassedoTallisar_Send TCassedoTallisar_Commit::SendAuxSettings(const TCassedoTallisar_Aux_Configuration& aux)
 {
-    const TCassedoTallisar_CODEC_Configuration* held = CodecConfiguration();
+    const TCassedoTallisar_CODEC_Configuration* held = m_unit.CodecConfiguration();
     if (!held) {
-        Console().AddError("Aux settings of " + IPAddress() + " not sent: no codec record is held");
+        Console().AddError("Aux settings of " + m_unit.IPAddress() + " not sent: no codec record is held");
         return TCassedoTallisar_Send::RangeError;
     }
     TCassedoTallisar_CODEC_Configuration codec = *held;
@@ -635,7 +636,7 @@ TCassedoTallisar_Send TCassedoTallisar::SendAuxSettings(const TCassedoTallisar_A
     codec.AuxChannelControl = aux.ChannelSetup ? 0x10 : 0;
     // Without a version text the unit reads the RE66x switch from the aux
     // control byte alone (bit 7); the record's other bytes stay as held.
-    if (!LacksVersionText()) {
+    if (!m_unit.LacksVersionText()) {
         codec.RelayControl = EncodeRelayControl(aux);
         quint8 outputs = 0;
         for (int relay = 1; relay <= 7; ++relay)
@@ -643,9 +644,9 @@ TCassedoTallisar_Send TCassedoTallisar::SendAuxSettings(const TCassedoTallisar_A
                 outputs |= quint8(1u << (relay - 1));
         codec.RelayOutputs = outputs;
     }
-    m_codec.Replace(codec);
+    m_unit.m_codec.Replace(codec);
     QByteArray record;
-    if (!BuildCodecRecord(CodecSlot, record))
+    if (!m_unit.BuildCodecRecord(TCassedoTallisar::CodecSlot, record))
         return TCassedoTallisar_Send::RangeError;
-    return SendCodecConfiguration(CodecSlot, record);
+    return m_unit.SendCodecConfiguration(TCassedoTallisar::CodecSlot, record);
 }

@@ -2,9 +2,11 @@
 // records, the presets and their name pages, the port ranges, the
 // algorithm preferences and the SIP line states. Every decoder checks the
 // record's length before it reads; a short record changes nothing.
-#include "cassedo_tallisar/CassedoTallisar.h"
+#include "cassedo_tallisar/CassedoTallisar_Decode.h"
 
 #include "cassedo_tallisar/CassedoTallisar_Utils.h"
+#include "cassedo_tallisar/CassedoTallisar_Calls.h"
+#include "cassedo_tallisar/CassedoTallisar_Status.h"
 #include "util/Console.h"
 
 namespace {
@@ -68,18 +70,18 @@ void RemoteHardware(quint8 value, uint8_t& legacy, uint8_t& thirdParty)
 
 } // namespace
 
-bool TCassedoTallisar::RefuseRecord(const char* what, QByteArrayView record, int needed) const
+bool TCassedoTallisar_Decoder::RefuseRecord(const char* what, QByteArrayView record, int needed) const
 {
     if (record.size() >= needed)
         return false;
-    Console().AddError(QByteArray(what) + " from " + IPAddress() + " dropped: " + QByteArray::number(record.size())
+    Console().AddError(QByteArray(what) + " from " + m_unit.IPAddress() + " dropped: " + QByteArray::number(record.size())
         + " bytes, " + QByteArray::number(needed) + " needed");
     return true;
 }
 
-bool TCassedoTallisar::ProcessMcuRecord(int, QByteArrayView record)
+bool TCassedoTallisar_Decoder::ProcessMcuRecord(int, QByteArrayView record)
 {
-    if (RefuseRecord("MCU record", record, McuRecordBytes))
+    if (RefuseRecord("MCU record", record, TCassedoTallisar::McuRecordBytes))
         return false;
     const TWireRecord r(record);
     TCassedoTallisar_MCU_Configuration m;
@@ -108,7 +110,7 @@ bool TCassedoTallisar::ProcessMcuRecord(int, QByteArrayView record)
     m.SpeedDialChoice = r.Byte(169);
     m.AudioProfile = r.Byte(170);
     // The Audio Profiles page follows the profile the unit runs.
-    SelectAudioProfileForEdit(m.AudioProfile);
+    m_unit.SelectAudioProfileForEdit(m.AudioProfile);
     m.ReportedAudioProfile = r.Byte(171);
     m.ReportedByteC = r.Byte(172);
     m.ManualAudio = r.Byte(174);
@@ -143,13 +145,13 @@ bool TCassedoTallisar::ProcessMcuRecord(int, QByteArrayView record)
     m.SwitchoverSeconds = r.Byte(401);
     m.SuppressFanAlarms = r.Flag(402);
 
-    const bool isNew = !m_mcu.Held();
-    SetIPTransportCard_IPAddress(m.UnitIPAddress);
-    ReportedAddress1 = m.UnitIPAddress;
-    ReportedAddress2 = m.IPAddress2;
-    AuthenticationRequired = m.AuthenticationRequired != 0;
-    ReportedPrimaryMode = m.PrimaryMode;
-    ReportedBackupMode = m.BackupMode;
+    const bool isNew = !m_unit.m_mcu.Held();
+    m_unit.SetIPTransportCard_IPAddress(m.UnitIPAddress);
+    m_unit.ReportedAddress1 = m.UnitIPAddress;
+    m_unit.ReportedAddress2 = m.IPAddress2;
+    m_unit.AuthenticationRequired = m.AuthenticationRequired != 0;
+    m_unit.ReportedPrimaryMode = m.PrimaryMode;
+    m_unit.ReportedBackupMode = m.BackupMode;
     // A code in several lists ends with the highest category; 0 is a free
     // place.
     ResetAlarmCodeSeverity();
@@ -158,25 +160,25 @@ bool TCassedoTallisar::ProcessMcuRecord(int, QByteArrayView record)
     for (size_t severity = 0; severity < lists.size(); ++severity)
         for (const uint8_t code : *lists[severity])
             if (code != 0)
-                AlarmCodeSeverity[code] = quint8(severity + 1);
+                m_unit.AlarmCodeSeverity[code] = quint8(severity + 1);
     const QByteArray revision = m.UnitRevision;
     const bool redrawTile = m.ReportedByteB != 0;
-    StoreReceivedMcuConfiguration(std::move(m));
-    if (Tile) {
-        Tile->SetMcuRecordHeld(true);
-        Tile->SetRevisionText(revision);
+    m_unit.StoreReceivedMcuConfiguration(std::move(m));
+    if (m_unit.Tile) {
+        m_unit.Tile->SetMcuRecordHeld(true);
+        m_unit.Tile->SetRevisionText(revision);
         if (redrawTile)
-            Tile->Redraw();
+            m_unit.Tile->Redraw();
     }
-    McuRecordArrived();
+    m_unit.Status().McuRecordArrived();
     if (isNew)
-        UnitStatusCountdown = 10;
+        m_unit.UnitStatusCountdown = 10;
     return true;
 }
 
-bool TCassedoTallisar::ProcessCodecRecord(int, QByteArrayView record)
+bool TCassedoTallisar_Decoder::ProcessCodecRecord(int, QByteArrayView record)
 {
-    if (RefuseRecord("Codec record", record, CodecRecordBytes))
+    if (RefuseRecord("Codec record", record, TCassedoTallisar::CodecRecordBytes))
         return false;
     const TWireRecord r(record);
     TCassedoTallisar_CODEC_Configuration c;
@@ -246,11 +248,11 @@ bool TCassedoTallisar::ProcessCodecRecord(int, QByteArrayView record)
     TCassedoTallisar_Aux_Configuration a;
     const quint8 aux = c.AuxControl;
     const int auxBits = (aux >> 4) & 7;
-    a.AuxDataEnabled = LacksVersionText() ? (aux >> 4) & 1 : (auxBits != 0 ? 1 : 0);
+    a.AuxDataEnabled = m_unit.LacksVersionText() ? (aux >> 4) & 1 : (auxBits != 0 ? 1 : 0);
     a.BaudRate = quint8((aux & 15) == 3 || (aux & 15) >= 10 ? 3 : aux & 15);
     a.ChannelSetup = (c.AuxChannelControl >> 4) & 1;
     a.Re66x = (aux >> 7) & 1;
-    if (LacksVersionText()) {
+    if (m_unit.LacksVersionText()) {
         a.AuxDataMode = a.AuxDataEnabled ? 2 : 0;
     } else {
         a.AuxDataMode = auxBits == 1 ? 2 : auxBits == 2 ? 1 : 0;
@@ -262,19 +264,19 @@ bool TCassedoTallisar::ProcessCodecRecord(int, QByteArrayView record)
             a.Relays[size_t(i)] = (c.RelayOutputs >> i) & 1;
         a.PulseStretching = (c.RelayControl >> 5) & 1;
     }
-    StoreReceivedCodecConfiguration(std::move(c));
-    StoreReceivedAuxConfiguration(std::move(a));
-    CodecRecordArrived();
-    if (ConnectionWizard && HasCodecConfiguration())
-        ConnectionWizard->ShowCurrentCodec(CodecConfiguration()->CodecSettings);
+    m_unit.StoreReceivedCodecConfiguration(std::move(c));
+    m_unit.StoreReceivedAuxConfiguration(std::move(a));
+    m_unit.Status().CodecRecordArrived();
+    if (m_unit.ConnectionWizard && m_unit.HasCodecConfiguration())
+        m_unit.ConnectionWizard->ShowCurrentCodec(m_unit.CodecConfiguration()->CodecSettings);
     return true;
 }
 
-bool TCassedoTallisar::ProcessIPCardRecord(int, QByteArrayView record)
+bool TCassedoTallisar_Decoder::ProcessIPCardRecord(int, QByteArrayView record)
 {
     // Decoded into a record of its own: the held one is replaced only by a
     // complete record.
-    if (RefuseRecord("IP card record", record, IPCardRecordBytes))
+    if (RefuseRecord("IP card record", record, TCassedoTallisar::IPCardRecordBytes))
         return false;
     const TWireRecord r(record);
     TCassedoTallisar_IP_Card_Configuration p;
@@ -308,19 +310,19 @@ bool TCassedoTallisar::ProcessIPCardRecord(int, QByteArrayView record)
     p.FecEnabled = r.Flag(108);
     p.FecStandardMode = r.Flag(109);
     p.SipReregTime = r.Word(110);
-    StoreReceivedIPCardConfiguration(std::move(p));
-    IPCardRecordArrived();
+    m_unit.StoreReceivedIPCardConfiguration(std::move(p));
+    m_unit.Status().IPCardRecordArrived();
     return true;
 }
 
-bool TCassedoTallisar::ProcessAudioProfile(int number, QByteArrayView record)
+bool TCassedoTallisar_Decoder::ProcessAudioProfile(int number, QByteArrayView record)
 {
-    if (number < 0 || number >= AudioProfileCount)
+    if (number < 0 || number >= TCassedoTallisar::AudioProfileCount)
         return false;
     if (RefuseRecord("Audio profile", record, CassedoTallisarRecords::AudioProfileBytes))
         return false;
     const TWireRecord r(record);
-    TAudioProfile& p = m_audioProfiles[size_t(number)];
+    TAudioProfile& p = m_unit.m_audioProfiles[size_t(number)];
     p.Number = number;
     p.AesMode = r.Byte(1);
     p.Name = r.Text(2, 21);
@@ -332,42 +334,42 @@ bool TCassedoTallisar::ProcessAudioProfile(int number, QByteArrayView record)
     p.MpegRate = MpegRateOf(p.Algorithm, mode >> 6, p.MpegRate);
     p.Imux = r.Byte(29);
     p.IsdnApplicable = r.Flag(30);
-    if (number == ShownAudioProfile)
-        ShowEditedAudioProfile(number);
-    WaitingCountdown = 5;
+    if (number == m_unit.ShownAudioProfile)
+        m_unit.ShowEditedAudioProfile(number);
+    m_unit.WaitingCountdown = 5;
     return true;
 }
 
-bool TCassedoTallisar::ProcessSpeedDial(int number, QByteArrayView record)
+bool TCassedoTallisar_Decoder::ProcessSpeedDial(int number, QByteArrayView record)
 {
-    if (number < 0 || number >= MaxSpeedDials())
+    if (number < 0 || number >= m_unit.MaxSpeedDials())
         return false;
     if (RefuseRecord("Speed dial", record, CassedoTallisarRecords::SpeedDialBytes))
         return false;
     const TWireRecord r(record);
-    TISDN_SpeedDial& d = m_speedDials[size_t(number)];
+    TISDN_SpeedDial& d = m_unit.m_speedDials[size_t(number)];
     // The table is numbered from the start, so the first arrival of an
     // entry is remembered apart.
-    if (number == CallSpeedDial && !m_speedDialsReceived.test(size_t(number)))
-        CallDialAudioProfile = r.Byte(1);
+    if (number == m_unit.Calls().CallSpeedDial && !m_speedDialsReceived.test(size_t(number)))
+        m_unit.Calls().CallDialAudioProfile = r.Byte(1);
     m_speedDialsReceived.set(size_t(number));
     d.Number = number;
     d.AudioProfile = r.Byte(1);
     d.Name = r.Text(2, 21);
     for (int i = 0; i < 8; ++i)
         d.DialNumbers[size_t(i)] = r.Text(23 + 21 * i, 21);
-    ReceivedSpeedDial = number;
+    m_unit.ReceivedSpeedDial = number;
     return true;
 }
 
-bool TCassedoTallisar::ProcessIPProfile(int number, QByteArrayView record)
+bool TCassedoTallisar_Decoder::ProcessIPProfile(int number, QByteArrayView record)
 {
-    if (number < 0 || number >= MaxIPProfiles())
+    if (number < 0 || number >= m_unit.MaxIPProfiles())
         return false;
     if (RefuseRecord("IP profile", record, CassedoTallisarRecords::IPProfileBytes))
         return false;
     const TWireRecord r(record);
-    TIPProfile& p = m_ipProfiles[size_t(number)];
+    TIPProfile& p = m_unit.m_ipProfiles[size_t(number)];
     p.Number = number;
     p.AudioProfile = r.Byte(1);
     p.Name = r.Text(2, 21);
@@ -388,72 +390,72 @@ bool TCassedoTallisar::ProcessIPProfile(int number, QByteArrayView record)
     p.AutodetectHardware = r.Flag(80);
     RemoteHardware(r.Byte(81), p.RemoteRxLegacy, p.RemoteRxThirdParty);
     RemoteHardware(r.Byte(82), p.RemoteTxLegacy, p.RemoteTxThirdParty);
-    IPProfileReplyIndex = number;
-    RefreshIPConnectionDisplay();
+    m_unit.IPProfileReplyIndex = number;
+    m_unit.Calls().RefreshIPConnectionDisplay();
     return true;
 }
 
-bool TCassedoTallisar::ProcessAudioProfileNames(QByteArrayView record)
+bool TCassedoTallisar_Decoder::ProcessAudioProfileNames(QByteArrayView record)
 {
     if (RefuseRecord("Audio profile names", record, AudioProfileNamesBytes))
         return false;
     const TWireRecord r(record);
-    for (int i = 0; i < AudioProfileCount; ++i)
-        m_audioProfiles[size_t(i)].Name = r.Text(21 * i, 21);
-    ShowEditedAudioProfile(ShownAudioProfile);
+    for (int i = 0; i < TCassedoTallisar::AudioProfileCount; ++i)
+        m_unit.m_audioProfiles[size_t(i)].Name = r.Text(21 * i, 21);
+    m_unit.ShowEditedAudioProfile(m_unit.ShownAudioProfile);
     return true;
 }
 
 template <class Preset>
-bool TCassedoTallisar::DecodeNamePage(const char* what, int page, QByteArrayView record, Preset& presets)
+bool TCassedoTallisar_Decoder::DecodeNamePage(const char* what, int page, QByteArrayView record, Preset& presets)
 {
     if (page < 1 || page > 6) {
-        Console().AddError(QByteArray(what) + " from " + IPAddress() + " dropped: page " + QByteArray::number(page));
+        Console().AddError(QByteArray(what) + " from " + m_unit.IPAddress() + " dropped: page " + QByteArray::number(page));
         return false;
     }
     if (RefuseRecord(what, record, PresetNamesBytes))
         return false;
     const TWireRecord r(record);
     const int first = NamesPerPage * (page - 1);
-    for (int i = 0; i < NamesPerPage && first + i < PresetTableSize; ++i)
+    for (int i = 0; i < NamesPerPage && first + i < TCassedoTallisar::PresetTableSize; ++i)
         presets[size_t(first + i)].Name = r.Text(21 * i, 21);
     return true;
 }
 
-bool TCassedoTallisar::ProcessIPProfileNames(int page, QByteArrayView record)
+bool TCassedoTallisar_Decoder::ProcessIPProfileNames(int page, QByteArrayView record)
 {
-    if (!DecodeNamePage("IP profile names", page, record, m_ipProfiles))
+    if (!DecodeNamePage("IP profile names", page, record, m_unit.m_ipProfiles))
         return false;
-    IPProfilesReloaded = true;
+    m_unit.IPProfilesReloaded = true;
     return true;
 }
 
-bool TCassedoTallisar::ProcessSpeedDialNames(int page, QByteArrayView record)
+bool TCassedoTallisar_Decoder::ProcessSpeedDialNames(int page, QByteArrayView record)
 {
-    if (!DecodeNamePage("Speed dial names", page, record, m_speedDials))
+    if (!DecodeNamePage("Speed dial names", page, record, m_unit.m_speedDials))
         return false;
-    SpeedDialsReloaded = true;
+    m_unit.SpeedDialsReloaded = true;
     return true;
 }
 
-bool TCassedoTallisar::ProcessPortRanges(QByteArrayView record)
+bool TCassedoTallisar_Decoder::ProcessPortRanges(QByteArrayView record)
 {
     if (RefuseRecord("Port ranges", record, CassedoTallisarRecords::PortRangesBytes))
         return false;
     const TWireRecord r(record);
     for (int i = 0; i < 6; ++i)
-        m_portRanges[size_t(i)] = r.Word(2 * i);
-    ShowPortRanges();
+        m_unit.m_portRanges[size_t(i)] = r.Word(2 * i);
+    m_unit.Status().ShowPortRanges();
     return true;
 }
 
-bool TCassedoTallisar::ProcessAlgorithmPreferences(QByteArrayView record)
+bool TCassedoTallisar_Decoder::ProcessAlgorithmPreferences(QByteArrayView record)
 {
     if (RefuseRecord("Algorithm preferences", record, CassedoTallisarRecords::AlgorithmPreferencesBytes))
         return false;
     const TWireRecord r(record);
-    for (int k = 0; k < AlgorithmPreferenceCount; ++k) {
-        TCassedoTallisar_Algorithm_Preference& p = m_algorithmPreferences[size_t(k)];
+    for (int k = 0; k < TCassedoTallisar::AlgorithmPreferenceCount; ++k) {
+        TCassedoTallisar_Algorithm_Preference& p = m_unit.m_algorithmPreferences[size_t(k)];
         p.Used = r.Byte(8 * k);
         p.Algorithm = r.Byte(8 * k + 1);
         p.BitRate = r.Word(8 * k + 2);
@@ -463,19 +465,19 @@ bool TCassedoTallisar::ProcessAlgorithmPreferences(QByteArrayView record)
     return true;
 }
 
-bool TCassedoTallisar::ProcessSipLineStates(int, QByteArrayView record)
+bool TCassedoTallisar_Decoder::ProcessSipLineStates(int, QByteArrayView record)
 {
-    if (RefuseRecord("SIP line states", record, 4 * SipLineCount))
+    if (RefuseRecord("SIP line states", record, 4 * TCassedoTallisar::SipLineCount))
         return false;
     const TWireRecord r(record);
-    for (int i = 0; i < SipLineCount; ++i)
-        SipLineStates[size_t(i)] = {r.Byte(4 * i), r.Byte(4 * i + 1), r.Word(4 * i + 2)};
-    SipCallState = {SipLineStates[0].CallState, SipLineStates[0].ErrorCode, SipLineStates[0].Value};
-    ShowSipLineStates();
+    for (int i = 0; i < TCassedoTallisar::SipLineCount; ++i)
+        m_unit.SipLineStates[size_t(i)] = {r.Byte(4 * i), r.Byte(4 * i + 1), r.Word(4 * i + 2)};
+    m_unit.SipCallState = {m_unit.SipLineStates[0].CallState, m_unit.SipLineStates[0].ErrorCode, m_unit.SipLineStates[0].Value};
+    m_unit.Status().ShowSipLineStates();
     return true;
 }
 
-void TCassedoTallisar::ResetAlarmCodeSeverity() { AlarmCodeSeverity.fill(255); }
+void TCassedoTallisar_Decoder::ResetAlarmCodeSeverity() { m_unit.AlarmCodeSeverity.fill(255); }
 
 void TCassedoTallisar::GetConfiguredIPAddress(QByteArray& text)
 {

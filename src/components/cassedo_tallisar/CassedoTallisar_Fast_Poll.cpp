@@ -5,6 +5,9 @@
 #include "cassedo_tallisar/CassedoTallisar.h"
 #include "cassedo_tallisar/CassedoTallisar_Notify.h"
 #include "cassedo_tallisar/CassedoTallisar_IP_Statistics.h"
+#include "cassedo_tallisar/CassedoTallisar_Calls.h"
+#include "cassedo_tallisar/CassedoTallisar_Maintenance.h"
+#include "cassedo_tallisar/CassedoTallisar_Status.h"
 
 #include "platform/Wait_Helper.h"
 #include "settings/KCS_Global.h"
@@ -53,14 +56,14 @@ void TCassedoTallisar::FastPoll()
     }
 
     if (std::exchange(FirmwareUploadPending, false))
-        StartFirmwareUpload();
+        Maintenance().StartFirmwareUpload();
     // The evaluations of the last status reply, in this order.
     if (std::exchange(McuAlarmUpdatePending, false))
-        UpdateMcuAlarms();
+        Status().UpdateMcuAlarms();
     if (std::exchange(IPCardAlarmUpdatePending, false))
-        UpdateConnectionStatus();
+        Status().UpdateConnectionStatus();
     if (std::exchange(AudioAlarmUpdatePending, false))
-        UpdateAudioAlarms();
+        Status().UpdateAudioAlarms();
 
     Notify().NotifyLedTick();
     // The wait after an IP drop: shown while it runs, its end once.
@@ -71,15 +74,15 @@ void TCassedoTallisar::FastPoll()
     }
     if (CountDown(TilePageCountdown) && Tile)
         Tile->SelectButton(IPCardSlot);
-    ShowArrivedPresets();
+    Status().ShowArrivedPresets();
 
     // The record displays the decoders left for this tick.
     const bool showMcu = std::exchange(McuDisplayPending, false);
     const bool showIPCard = std::exchange(IPCardDisplayPending, false);
     if (showMcu && HasMcuConfiguration())
-        ShowSystemSettings();
+        Status().ShowSystemSettings();
     if (showIPCard && HasIPCardConfiguration())
-        ShowInterfaceSettings();
+        Status().ShowInterfaceSettings();
 
     if (CountDown(UnitStatusCountdown))
         RequestUnitStatus();
@@ -92,11 +95,11 @@ void TCassedoTallisar::FastPoll()
     if (CountDown(CodecRefreshCountdown))
         CodecRefreshRequested = true;
     if (WaitingForStatus && CountDown(WaitingCountdown)) {
-        SetRefreshing(false);
+        Calls().SetRefreshing(false);
         if (HasListeners()) {
-            FillAudioProfileLists();
-            FillX21AudioProfileList();
-            FillIsdnAudioProfileList();
+            Calls().FillAudioProfileLists();
+            Calls().FillX21AudioProfileList();
+            Calls().FillIsdnAudioProfileList();
         }
     }
 
@@ -144,7 +147,7 @@ void TCassedoTallisar::FastPoll()
 
 void TCassedoTallisar::RequestUnitStatus()
 {
-    SetRefreshing(true);
+    Calls().SetRefreshing(true);
     RequestAudioProfile(255);
     // The window's pages are read again: the MCU's and the one the tile shows.
     if (Tile) {
@@ -168,15 +171,15 @@ void TCassedoTallisar::RequestUnitStatus()
 
 void TCassedoTallisar::RequestSelectedIPProfiles()
 {
-    Notify().QueueIPProfileFetch(ShownIPProfile);
-    Notify().QueueIPProfileFetch(CallIPProfile);
+    Notify().QueueIPProfileFetch(Calls().ShownIPProfile);
+    Notify().QueueIPProfileFetch(Calls().CallIPProfile);
     if (const TCassedoTallisar_MCU_Configuration* mcu = McuConfiguration())
         Notify().QueueIPProfileFetch(mcu->IPProfileChoice);
 }
 
 void TCassedoTallisar::RequestSelectedSpeedDials()
 {
-    Notify().QueueSpeedDialFetch(ShownSpeedDial);
+    Notify().QueueSpeedDialFetch(Calls().ShownSpeedDial);
     if (const TCassedoTallisar_MCU_Configuration* mcu = McuConfiguration())
         Notify().QueueSpeedDialFetch(mcu->SpeedDialChoice);
 }
@@ -237,22 +240,22 @@ void TCassedoTallisar::RefreshSlot(int)
     if (audioProfile >= 0)
         ShowEditedAudioProfile(audioProfile);
     if (speedDial >= 0)
-        ShowEditedSpeedDial(speedDial);
+        Calls().ShowEditedSpeedDial(speedDial);
     if (ipProfile >= 0)
-        ShowReceivedIPProfile(ipProfile);
+        Calls().ShowReceivedIPProfile(ipProfile);
     // The unit's answers to the requests above get their moment, then the
     // edited pages are filled again.
     if (!Pump(1, RevertPumpSteps))
         return;
     if (mcu || ipCard || preferences || codec) {
-        ShowSystemSettings();
-        ShowInterfaceSettings();
+        Status().ShowSystemSettings();
+        Status().ShowInterfaceSettings();
     }
     if (codec) {
-        ShowInterfaceSettings();
-        ShowAudioSettings();
+        Status().ShowInterfaceSettings();
+        Status().ShowAudioSettings();
     }
     if (aux)
-        ShowAuxSettings();
+        Status().ShowAuxSettings();
     SetModified(false);
 }

@@ -1,13 +1,13 @@
 // The codec unit's firmware upload: the files the operator confirmed and a
 // size list go to the unit over FTP, then the unit is rebooted (the folder
 // upload of the base).
-#include "cassedo_tallisar/CassedoTallisar.h"
+#include "cassedo_tallisar/CassedoTallisar_Maintenance.h"
 
 #include "util/Console.h"
 
-static_assert(TCassedoTallisar::FirmwareKindCount == TFolderFirmwareUpload::UnitFirmwareFileCount);
-const std::array<TCassedoTallisar::TFirmwareKindRow, TCassedoTallisar::FirmwareKindCount>
-    TCassedoTallisar::FirmwareKinds = { {
+static_assert(TCassedoTallisar_Maintenance::FirmwareKindCount == TFolderFirmwareUpload::UnitFirmwareFileCount);
+const std::array<TCassedoTallisar_Maintenance::TFirmwareKindRow, TCassedoTallisar_Maintenance::FirmwareKindCount>
+    TCassedoTallisar_Maintenance::FirmwareKinds = { {
         TFolderFirmwareUpload::UnitFirmwareFiles[fkBootLoader],
         TFolderFirmwareUpload::UnitFirmwareFiles[fkMcuImage],
         TFolderFirmwareUpload::UnitFirmwareFiles[fkXilinxImage],
@@ -15,11 +15,11 @@ const std::array<TCassedoTallisar::TFirmwareKindRow, TCassedoTallisar::FirmwareK
         TFolderFirmwareUpload::UnitFirmwareFiles[fkIsdnImage],
     } };
 
-bool TCassedoTallisar::PrepareFirmwareUpload(const TFTPFilesRequiredStruct& files, QByteArray* error)
+bool TCassedoTallisar_Maintenance::PrepareFirmwareUpload(const TFTPFilesRequiredStruct& files, QByteArray* error)
 {
     if (RefuseLockedOut("Firmware upload")) {
         const QByteArray why = "the unit is shown read-only";
-        Console().AddError("Firmware upload to " + IPAddress() + " refused: " + why);
+        Console().AddError("Firmware upload to " + m_unit.IPAddress() + " refused: " + why);
         if (error)
             *error = why;
         return false;
@@ -31,16 +31,16 @@ bool TCassedoTallisar::PrepareFirmwareUpload(const TFTPFilesRequiredStruct& file
         QList<TFirmwareKindRow>(FirmwareKinds.begin(), FirmwareKinds.end()), choices, files.Folder, error);
 }
 
-void TCassedoTallisar::ShowFirmwareUploadText(const QByteArray& text)
+void TCassedoTallisar_Maintenance::ShowFirmwareUploadText(const QByteArray& text)
 {
-    if (ICassedoTallisar_View* view = FamilyView())
+    if (ICassedoTallisar_View* view = m_unit.FamilyView())
         view->ShowUploadProgress(text);
 }
 
-void TCassedoTallisar::StartFirmwareUpload()
+void TCassedoTallisar_Maintenance::StartFirmwareUpload()
 {
     if (FirmwareUploadRunning())
         return;
-    SendModifiedState(true);
+    m_unit.SendModifiedState(true);
     m_firmwareUpload.Start();
 }

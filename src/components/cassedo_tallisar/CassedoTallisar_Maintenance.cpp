@@ -2,7 +2,7 @@
 // buttons: factory defaults, SIP connect and drop, clearing configuration
 // files on the unit over FTP, the modified-sections text, the trace file
 // and the invalid-profile hints.
-#include "cassedo_tallisar/CassedoTallisar.h"
+#include "cassedo_tallisar/CassedoTallisar_Maintenance.h"
 
 #include "ftp/Unit_File_Deletion.h"
 #include "ftp/Unit_Log_Files.h"
@@ -27,38 +27,45 @@ int EntryNumber(const QByteArray& text, int otherwise)
 
 } // namespace
 
-bool TCassedoTallisar::RefuseLockedOut(const char* operation) const
+TCassedoTallisar_Maintenance::TCassedoTallisar_Maintenance(TCassedoTallisar& unit)
+    : m_unit(unit)
+    , m_firmwareUpload { unit, unit.FirmwareUploadPending,
+        [this](const QByteArray& text) { ShowFirmwareUploadText(text); }, [this] { m_unit.SendModifiedState(false); } }
 {
-    if (!ViewShowsOnly())
+}
+
+bool TCassedoTallisar_Maintenance::RefuseLockedOut(const char* operation) const
+{
+    if (!m_unit.ViewShowsOnly())
         return false;
-    const char* why = RemoteLock() ? "another copy of the program is configuring the unit"
+    const char* why = m_unit.RemoteLock() ? "another copy of the program is configuring the unit"
                                    : "the unit is shown read-only";
-    Console().AddWarning(QByteArray(operation) + " on " + IPAddress() + " refused: " + why);
+    Console().AddWarning(QByteArray(operation) + " on " + m_unit.IPAddress() + " refused: " + why);
     return true;
 }
 
-TCassedoTallisar::TRestoreResult TCassedoTallisar::RestoreFactoryDefaults()
+TCassedoTallisar_Maintenance::TRestoreResult TCassedoTallisar_Maintenance::RestoreFactoryDefaults()
 {
     if (RefuseLockedOut("Restoring factory defaults"))
         return TRestoreResult::Refused;
-    if (IsEmulated()) {
-        Console().AddWarning("Defaults cannot be restored on the emulated unit " + IPAddress());
+    if (m_unit.IsEmulated()) {
+        Console().AddWarning("Defaults cannot be restored on the emulated unit " + m_unit.IPAddress());
         return TRestoreResult::Emulated;
     }
-    RestoreDefaults();
+    m_unit.RestoreDefaults();
     return TRestoreResult::Sent;
 }
 
-TCassedoTallisar_Send TCassedoTallisar::SipCallButton(bool dial)
+TCassedoTallisar_Send TCassedoTallisar_Maintenance::SipCallButton(bool dial)
 {
     if (RefuseLockedOut(dial ? "SIP connect" : "SIP drop"))
         return TCassedoTallisar_Send::ReadOnly;
-    return SendSipCallControl(0, dial);
+    return m_unit.SendSipCallControl(0, dial);
 }
 
 // ---- Configuration Control ----------------------------------------------------------------
 
-QList<QPair<QByteArray, QByteArray>> TCassedoTallisar::ConfigFilesOf(const TConfigFileBoxes& boxes)
+QList<QPair<QByteArray, QByteArray>> TCassedoTallisar_Maintenance::ConfigFilesOf(const TConfigFileBoxes& boxes)
 {
     static const std::array<std::initializer_list<const char*>, ConfigFileBoxCount> files = { {
         { "Control", "Card01.cfg", "Control", "Card07.cfg", "Control", "Card08.cfg", "Control", "Card09.cfg" },
@@ -77,27 +84,27 @@ QList<QPair<QByteArray, QByteArray>> TCassedoTallisar::ConfigFilesOf(const TConf
     return list;
 }
 
-TCassedoTallisar::TConfigFilesResult TCassedoTallisar::DeleteConfigFiles(const TConfigFileBoxes& boxes)
+TCassedoTallisar_Maintenance::TConfigFilesResult TCassedoTallisar_Maintenance::DeleteConfigFiles(const TConfigFileBoxes& boxes)
 {
     TConfigFilesResult result;
     auto refuse = [&](const QByteArray& why) {
         result.Refused = true;
         result.Error = why;
-        Console().AddWarning("Clearing configuration files on " + IPAddress() + " refused: " + why);
+        Console().AddWarning("Clearing configuration files on " + m_unit.IPAddress() + " refused: " + why);
         return result;
     };
-    const TUser_Type level = UserAccessLevel();
+    const TUser_Type level = m_unit.UserAccessLevel();
     if (level != utAdmin && level != utInstallationAdmin)
         return refuse("only an administrator may clear them");
     if (RefuseLockedOut("Clearing configuration files"))
         return refuse("the unit is shown read-only");
-    if (!IsInStandby())
+    if (!m_unit.IsInStandby())
         return refuse("the unit is not in stand-by");
 
     // The unit stays while the deletes wait for it.
-    platform::TOwnerHold hold(this);
+    platform::TOwnerHold hold(&m_unit);
     const TUnitFileDeletion deletion
-        = DeleteUnitFiles(UnitFtpOptions(IPAddress()), ConfigFilesOf(boxes), "Clearing configuration files on " + IPAddress());
+        = DeleteUnitFiles(UnitFtpOptions(m_unit.IPAddress()), ConfigFilesOf(boxes), "Clearing configuration files on " + m_unit.IPAddress());
     result.Connected = deletion.Connected;
     result.Error = deletion.Error;
     result.NotDeleted = deletion.NotDeleted;
@@ -106,35 +113,35 @@ TCassedoTallisar::TConfigFilesResult TCassedoTallisar::DeleteConfigFiles(const T
 
 // ---- Test aids ----------------------------------------------------------------------------
 
-QByteArray TCassedoTallisar::ModifiedSectionsText() const
+QByteArray TCassedoTallisar_Maintenance::ModifiedSectionsText() const
 {
     QByteArray text = QByteArray("Modified:") + CrLf;
-    const std::pair<bool, const char*> sections[] = { { McuModified, "  MCU struct" },
-        { IPCardModified, "  IP struct" }, { CodecModified, "  Audio struct" }, { AuxModified, "  Aux struct" } };
+    const std::pair<bool, const char*> sections[] = { { m_unit.McuModified, "  MCU struct" },
+        { m_unit.IPCardModified, "  IP struct" }, { m_unit.CodecModified, "  Audio struct" }, { m_unit.AuxModified, "  Aux struct" } };
     for (const auto& [set, line] : sections)
         if (set)
             text += QByteArray(line) + CrLf;
-    const std::pair<int, const char*> edits[] = { { PendingAudioProfileEdit, "  Aud Prof " },
-        { PendingIPProfileEdit, "  IP Prof " }, { PendingSpeedDialEdit, "  ISDN Prof " } };
+    const std::pair<int, const char*> edits[] = { { m_unit.PendingAudioProfileEdit, "  Aud Prof " },
+        { m_unit.PendingIPProfileEdit, "  IP Prof " }, { m_unit.PendingSpeedDialEdit, "  ISDN Prof " } };
     for (const auto& [number, line] : edits)
         if (number >= 0)
             text += line + QByteArray::number(number) + CrLf;
     return text;
 }
 
-QString TCassedoTallisar::FclFileName(const QDateTime& now)
+QString TCassedoTallisar_Maintenance::FclFileName(const QDateTime& now)
 {
     return QStringLiteral("NMS_QV_FCL_") + now.toString(QStringLiteral("yy_MM_dd__HH_mm_ss")) + QStringLiteral(".txt");
 }
 
-bool TCassedoTallisar::SaveTraceLines(const QDateTime& now, QString& path, QByteArray& error) const
+bool TCassedoTallisar_Maintenance::SaveTraceLines(const QDateTime& now, QString& path, QByteArray& error) const
 {
     path = QDir(GetDataFolder()).filePath(FclFileName(now));
     // Whatever a line quotes, no password the program knows leaves in it.
-    QList<QByteArray> secrets { UnitFtpPassword(), m_localSipUsers.Password, m_newUnitPassword1, m_newUnitPassword2 };
+    QList<QByteArray> secrets { UnitFtpPassword(), m_unit.m_localSipUsers.Password, m_unit.m_newUnitPassword1, m_unit.m_newUnitPassword2 };
     secrets.removeAll(QByteArray());
     QByteArray text;
-    for (QByteArray line : TraceLines) {
+    for (QByteArray line : m_unit.TraceLines) {
         for (const QByteArray& secret : secrets)
             line.replace(secret, "********");
         text += line + CrLf;
@@ -143,11 +150,11 @@ bool TCassedoTallisar::SaveTraceLines(const QDateTime& now, QString& path, QByte
     if (file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit())
         return true;
     error = file.errorString().toLocal8Bit();
-    Console().AddError("The trace of " + IPAddress() + " could not be written to " + path.toLocal8Bit() + ": " + error);
+    Console().AddError("The trace of " + m_unit.IPAddress() + " could not be written to " + path.toLocal8Bit() + ": " + error);
     return false;
 }
 
-QByteArray TCassedoTallisar::ProfileHintText(qint32 packetSize, qint32 latency, double factor,
+QByteArray TCassedoTallisar_Maintenance::ProfileHintText(qint32 packetSize, qint32 latency, double factor,
     const QList<QByteArray>& packetSizes, const QList<QByteArray>& latencies)
 {
     QByteArray packetLine;

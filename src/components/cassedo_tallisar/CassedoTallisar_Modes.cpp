@@ -4,7 +4,8 @@
 // Mode and backup choices are edits of the held MCU record (they wait for
 // the commit). The refreshes only read: they change what is shown and may
 // ask the unit for presets, but never write to it.
-#include "cassedo_tallisar/CassedoTallisar.h"
+#include "cassedo_tallisar/CassedoTallisar_Calls.h"
+#include "cassedo_tallisar/CassedoTallisar_Status.h"
 #include "cassedo_tallisar/CassedoTallisar_Notify.h"
 #include "cassedo_tallisar/CassedoTallisar_IP_Statistics.h"
 
@@ -88,59 +89,60 @@ TCassedoTallisar_Codec_Settings SettingsOf(const TAudioProfile& profile)
 
 // ---- Mode selection ----------------------------------------------------------------------------
 
-bool TCassedoTallisar::RefuseModeChange(const char* operation) const
+bool TCassedoTallisar_Calls::RefuseModeChange(const char* operation) const
 {
-    const QByteArray refusal = ReadOnlyRefusal();
+    const QByteArray refusal = m_unit.ReadOnlyRefusal();
     if (refusal.isEmpty())
         return false;
-    Console().AddWarning(QByteArray(operation) + " of " + IPAddress() + " refused: " + refusal);
+    Console().AddWarning(QByteArray(operation) + " of " + m_unit.IPAddress() + " refused: " + refusal);
     return true;
 }
 
-void TCassedoTallisar::SetOperatingMode(int mode)
+void TCassedoTallisar_Calls::SetOperatingMode(int mode)
 {
     TCassedoTallisar_MCU_Configuration mcu;
-    if (mode < ModeStandby || mode > ModeSip || RefuseModeChange("Primary mode change") || !GetMcuConfiguration(mcu))
+    if (mode < ModeStandby || mode > ModeSip || RefuseModeChange("Primary mode change")
+        || !m_unit.GetMcuConfiguration(mcu))
         return;
     mcu.PrimaryMode = uint8_t(mode);
     mcu.PrimarySelection = uint8_t(SelectionOfMode(mcu, mode, mcu.PrimarySelection));
-    SetMcuConfiguration(mcu);
+    m_unit.SetMcuConfiguration(mcu);
 }
 
-void TCassedoTallisar::SetBackupMode(int mode)
+void TCassedoTallisar_Calls::SetBackupMode(int mode)
 {
     TCassedoTallisar_MCU_Configuration mcu;
     if (mode < 0 || mode > BackupSdCard || mode == ModeSip || RefuseModeChange("Backup mode change")
-        || !GetMcuConfiguration(mcu))
+        || !m_unit.GetMcuConfiguration(mcu))
         return;
     mcu.BackupMode = uint8_t(mode);
     mcu.BackupSelection = uint8_t(SelectionOfMode(mcu, mode, mcu.BackupSelection));
-    SetMcuConfiguration(mcu);
+    m_unit.SetMcuConfiguration(mcu);
     ShowBackupSelection(mode);
 }
 
-bool TCassedoTallisar::ConnectionPageShown(int page) const
+bool TCassedoTallisar_Calls::ConnectionPageShown(int page) const
 {
-    ICassedoTallisar_View* view = FamilyView();
-    return view && IsShownInWindow() && view->ActiveConnectionPage() == page;
+    ICassedoTallisar_View* view = m_unit.FamilyView();
+    return view && m_unit.IsShownInWindow() && view->ActiveConnectionPage() == page;
 }
 
-void TCassedoTallisar::SetX21AudioProfileChoice(const QByteArray& text)
+void TCassedoTallisar_Calls::SetX21AudioProfileChoice(const QByteArray& text)
 {
     TCassedoTallisar_MCU_Configuration mcu;
-    if (RefuseModeChange("X21 audio profile choice") || !GetMcuConfiguration(mcu))
+    if (RefuseModeChange("X21 audio profile choice") || !m_unit.GetMcuConfiguration(mcu))
         return;
     const int number = NumberPrefix(text);
-    if (number < 0 || number >= AudioProfileCount) {
-        Console().AddError("X21 audio profile " + QByteArray::number(number) + " of " + IPAddress()
+    if (number < 0 || number >= TCassedoTallisar::AudioProfileCount) {
+        Console().AddError("X21 audio profile " + QByteArray::number(number) + " of " + m_unit.IPAddress()
             + " not chosen: audio profiles are 0 to 24");
         return;
     }
     const bool x21Page = ConnectionPageShown(ICassedoTallisar_View::cpX21);
-    if (x21Page && GetPrimaryMode() == ModeX21) {
+    if (x21Page && m_unit.GetPrimaryMode() == ModeX21) {
         // The profile in use chosen again is applied again at the commit.
         if (number == mcu.AudioProfile)
-            PendingX21Edit = number;
+            m_unit.PendingX21Edit = number;
         mcu.AudioProfile = uint8_t(number);
         mcu.PrimarySelection = uint8_t(number);
     }
@@ -150,159 +152,155 @@ void TCassedoTallisar::SetX21AudioProfileChoice(const QByteArray& text)
         mcu.X21AudioProfile = uint8_t(number);
         mcu.BackupSelection = uint8_t(number);
     }
-    SetMcuConfiguration(mcu);
+    m_unit.SetMcuConfiguration(mcu);
     RefreshModeStatus();
 }
 
-void TCassedoTallisar::SetIsdnBackupSpeedDial(const QByteArray& text)
+void TCassedoTallisar_Calls::SetIsdnBackupSpeedDial(const QByteArray& text)
 {
     TCassedoTallisar_MCU_Configuration mcu;
     const int number = NumberPrefix(text);
-    if (RefuseModeChange("ISDN backup speed dial") || number < 0 || number >= MaxSpeedDials()
-        || !GetMcuConfiguration(mcu))
+    if (RefuseModeChange("ISDN backup speed dial") || number < 0 || number >= m_unit.MaxSpeedDials()
+        || !m_unit.GetMcuConfiguration(mcu))
         return;
     mcu.SpeedDialChoice = uint8_t(number);
     mcu.BackupSelection = uint8_t(number);
-    SetMcuConfiguration(mcu);
+    m_unit.SetMcuConfiguration(mcu);
 }
 
-void TCassedoTallisar::SetIPBackupProfile(const QByteArray& text)
+void TCassedoTallisar_Calls::SetIPBackupProfile(const QByteArray& text)
 {
     TCassedoTallisar_MCU_Configuration mcu;
     const int number = NumberPrefix(text);
-    if (RefuseModeChange("IP backup profile") || number < 0 || number >= MaxIPProfiles() || !GetMcuConfiguration(mcu))
+    if (RefuseModeChange("IP backup profile") || number < 0 || number >= m_unit.MaxIPProfiles()
+        || !m_unit.GetMcuConfiguration(mcu))
         return;
     mcu.IPProfileChoice = uint8_t(number);
     mcu.BackupSelection = uint8_t(number);
-    SetMcuConfiguration(mcu);
+    m_unit.SetMcuConfiguration(mcu);
 }
 
 // ---- Applying an audio profile -----------------------------------------------------------------
 
-bool TCassedoTallisar::ApplyAudioProfile(int number, int algorithm)
+bool TCassedoTallisar_Calls::ApplyAudioProfile(int number, int algorithm)
 {
     if (RefuseModeChange("Audio profile apply"))
         return false;
-    if (number < 0 || number >= AudioProfileCount) {
-        Console().AddError("Audio profile " + QByteArray::number(number) + " of " + IPAddress()
+    if (number < 0 || number >= TCassedoTallisar::AudioProfileCount) {
+        Console().AddError("Audio profile " + QByteArray::number(number) + " of " + m_unit.IPAddress()
             + " not applied: audio profiles are 0 to 24");
         return false;
     }
     // One apply of this unit at a time: a second one during the wait would
     // judge a profile the first one is still reading.
-    if (platform::TWaitHelper::IsWaiting(this, "ApplyAudioProfile")) {
-        Console().AddWarning("Audio profile apply to " + IPAddress() + " refused: another apply is waiting");
+    if (platform::TWaitHelper::IsWaiting(&m_unit, "ApplyAudioProfile")) {
+        Console().AddWarning("Audio profile apply to " + m_unit.IPAddress() + " refused: another apply is waiting");
         return false;
     }
-    const int mode = GetPrimaryMode();
+    const int mode = m_unit.GetPrimaryMode();
     if ((mode == ModeX21 || mode == ModeIsdn) && IsLinearAlgorithm(algorithm)) {
-        Beep();
-        ShowMessage(LinearNotIsdnX21Text);
+        m_unit.Beep();
+        m_unit.ShowMessage(LinearNotIsdnX21Text);
         return false;
     }
-    if (mode == ModeIsdn && !m_audioProfiles[size_t(number)].IsdnApplicable) {
-        Beep();
-        ShowMessage(NotIsdnCompatibleText);
+    if (mode == ModeIsdn && !m_unit.m_audioProfiles[size_t(number)].IsdnApplicable) {
+        m_unit.Beep();
+        m_unit.ShowMessage(NotIsdnCompatibleText);
         return false;
     }
-    if (mode == ModeIP && CallIPProfile >= 0 && CallIPProfile < MaxIPProfiles()) {
+    if (mode == ModeIP && CallIPProfile >= 0 && CallIPProfile < m_unit.MaxIPProfiles()) {
         const int ipNumber = CallIPProfile;
-        IPProfileReplyIndex = -1;
-        RequestIPProfile(ipNumber);
-        platform::TWaitOptions options;
-        options.TimeoutMs = 0; // bounded by its steps
-        options.StepMs = ApplyWaitStepMs;
-        options.MaxSteps = ApplyWaitSteps;
-        options.Owner = this;
-        options.Operation = "ApplyAudioProfile";
-        platform::TWaitHelper::Until([&] { return IPProfileReplyIndex == ipNumber; }, options);
-        if (Destroying())
+        m_unit.IPProfileReplyIndex = -1;
+        m_unit.RequestIPProfile(ipNumber);
+        WaitOnUnit("ApplyAudioProfile", ApplyWaitSteps, ApplyWaitStepMs,
+            [&] { return m_unit.IPProfileReplyIndex == ipNumber; });
+        if (m_unit.Destroying())
             return false;
         // Read after the wait: a reply may have replaced the record; without
         // one the profile held is checked.
-        const TIPProfile* ip = GetIPProfile(ipNumber);
-        const TAudioProfile& audio = m_audioProfiles[size_t(number)];
+        const TIPProfile* ip = m_unit.GetIPProfile(ipNumber);
+        const TAudioProfile& audio = m_unit.m_audioProfiles[size_t(number)];
         if (ip && ip->PacketSize != 0) {
             const int minimum = MinimumPacketSize(audio.Rate);
             if (minimum > 0 && ip->PacketSize < minimum) {
-                Beep();
-                ShowMessage(PacketSizeTooSmallText);
+                m_unit.Beep();
+                m_unit.ShowMessage(PacketSizeTooSmallText);
                 return false;
             }
-            if (!IsPacketLatencyValid(audio.Rate, ip->RxLatency, ip->PacketSize, SupportsExtendedIP())) {
-                Beep();
-                ShowMessage(PacketLatencyMismatchText);
+            if (!IsPacketLatencyValid(audio.Rate, ip->RxLatency, ip->PacketSize, m_unit.SupportsExtendedIP())) {
+                m_unit.Beep();
+                m_unit.ShowMessage(PacketLatencyMismatchText);
                 return false;
             }
         }
     }
-    if (SendApplyAudioProfile(number) != TCassedoTallisar_Send::Sent)
+    if (m_unit.SendApplyAudioProfile(number) != TCassedoTallisar_Send::Sent)
         return false;
-    CodecRefreshCountdown = 20;
-    AudioChangePending = true;
-    if (ConnectionWizard)
-        CommitConfiguration(true);
+    m_unit.CodecRefreshCountdown = 20;
+    m_unit.AudioChangePending = true;
+    if (m_unit.ConnectionWizard)
+        m_unit.CommitConfiguration(true);
     return true;
 }
 
 // ---- Editor selections -------------------------------------------------------------------------
 
-void TCassedoTallisar::ShowSpeedDialNumber(int number)
+void TCassedoTallisar_Calls::ShowSpeedDialNumber(int number)
 {
-    if (number < 0 || number >= MaxSpeedDials()) {
-        number = MaxSpeedDials() - 1;
-        Beep();
+    if (number < 0 || number >= m_unit.MaxSpeedDials()) {
+        number = m_unit.MaxSpeedDials() - 1;
+        m_unit.Beep();
     }
     SelectSpeedDialForEdit(number);
     ChosenSpeedDialNumber = number;
 }
 
-void TCassedoTallisar::SelectSpeedDialForEdit(int number)
+void TCassedoTallisar_Calls::SelectSpeedDialForEdit(int number)
 {
-    if (number < 0 || number >= MaxSpeedDials() || number == ShownSpeedDial)
+    if (number < 0 || number >= m_unit.MaxSpeedDials() || number == ShownSpeedDial)
         return;
     ShownSpeedDial = number;
     ShowEditedSpeedDial(number);
     RefreshIsdnAudioDisplay();
     if (!ShowingIPProfile)
-        RequestSpeedDial(number);
+        m_unit.RequestSpeedDial(number);
 }
 
-void TCassedoTallisar::ShowEditedSpeedDial(int number)
+void TCassedoTallisar_Calls::ShowEditedSpeedDial(int number)
 {
-    if (number != ShownSpeedDial || !IsShownInWindow())
+    if (number != ShownSpeedDial || !m_unit.IsShownInWindow())
         return;
-    const TISDN_SpeedDial* dial = GetSpeedDial(number);
-    const TAudioProfile* profile = dial ? GetAudioProfile(dial->AudioProfile) : nullptr;
-    FamilyView()->ShowSpeedDialAudioProfile(profile ? dial->AudioProfile : -1,
+    const TISDN_SpeedDial* dial = m_unit.GetSpeedDial(number);
+    const TAudioProfile* profile = dial ? m_unit.GetAudioProfile(dial->AudioProfile) : nullptr;
+    m_unit.FamilyView()->ShowSpeedDialAudioProfile(profile ? dial->AudioProfile : -1,
         profile ? IsdnChannelCount(profile->Rate) : 0);
 }
 
-void TCassedoTallisar::ShowIPProfileNumber(int number)
+void TCassedoTallisar_Calls::ShowIPProfileNumber(int number)
 {
-    if (number < 0 || number >= MaxSpeedDials()) {
-        Beep();
+    if (number < 0 || number >= m_unit.MaxSpeedDials()) {
+        m_unit.Beep();
         return;
     }
     SelectIPProfileForEdit(number);
     ChosenIPProfileNumber = number;
 }
 
-void TCassedoTallisar::SelectIPProfileForEdit(int number)
+void TCassedoTallisar_Calls::SelectIPProfileForEdit(int number)
 {
-    if (number < 0 || number >= MaxIPProfiles() || number == ShownIPProfile)
+    if (number < 0 || number >= m_unit.MaxIPProfiles() || number == ShownIPProfile)
         return;
     ShownIPProfile = number;
     ShowReceivedIPProfile(number);
     if (!ShowingIPProfile)
-        RequestIPProfile(number);
+        m_unit.RequestIPProfile(number);
 }
 
-void TCassedoTallisar::ShowReceivedIPProfile(int number)
+void TCassedoTallisar_Calls::ShowReceivedIPProfile(int number)
 {
-    if (!ViewOpen() || number < 0 || number >= MaxIPProfiles())
+    if (!ViewOpen() || number < 0 || number >= m_unit.MaxIPProfiles())
         return;
-    TIPProfile& ip = m_ipProfiles[size_t(number)];
+    TIPProfile& ip = m_unit.m_ipProfiles[size_t(number)];
     if (number == CallIPProfile) {
         if (CallIPAudioProfile == -1)
             CallIPAudioProfile = ip.AudioProfile;
@@ -310,62 +308,64 @@ void TCassedoTallisar::ShowReceivedIPProfile(int number)
     }
     if (number == ShownIPProfile) {
         const bool was = std::exchange(ShowingIPProfile, true);
-        if (ip.AudioProfile < 0 || ip.AudioProfile >= AudioProfileCount)
+        if (ip.AudioProfile < 0 || ip.AudioProfile >= TCassedoTallisar::AudioProfileCount)
             ip.AudioProfile = 0;
-        Notify().NotifyIPProfileShown(IPProfileText(number), m_audioProfiles[size_t(ip.AudioProfile)]);
+        m_unit.Notify().NotifyIPProfileShown(
+            m_unit.IPProfileText(number), m_unit.m_audioProfiles[size_t(ip.AudioProfile)]);
         ShowingIPProfile = was;
     }
-    if (!IsShownInWindow())
+    if (!m_unit.IsShownInWindow())
         return;
-    ICassedoTallisar_View* view = FamilyView();
-    const int rate = m_audioProfiles[size_t(ip.AudioProfile)].Rate;
+    ICassedoTallisar_View* view = m_unit.FamilyView();
+    const int rate = m_unit.m_audioProfiles[size_t(ip.AudioProfile)].Rate;
     const bool judged = view->ActiveConnectionPage() == ICassedoTallisar_View::cpIPProfiles
         && number == ShownIPProfile && !ip.Name.isEmpty() && rate != 0 && ip.PacketSize != 0 && ip.RxLatency != 0;
-    if (!judged || IsPacketLatencyValid(rate, ip.RxLatency, ip.PacketSize, SupportsExtendedIP())) {
+    if (!judged || IsPacketLatencyValid(rate, ip.RxLatency, ip.PacketSize, m_unit.SupportsExtendedIP())) {
         ProfileInvalidShown = false;
         view->HideProfileInvalidButton();
         return;
     }
     if (!ProfileInvalidShown)
-        Beep();
+        m_unit.Beep();
     ProfileInvalidShown = true;
-    const double factor = PacketLatencyRatio(rate, ip.RxLatency, ip.PacketSize, SupportsExtendedIP());
+    const double factor = PacketLatencyRatio(rate, ip.RxLatency, ip.PacketSize, m_unit.SupportsExtendedIP());
     ProfileHintFactor = factor;
     ProfileHintPacketSize = factor > 0 ? int(std::trunc(ip.PacketSize / factor)) : 0;
     ProfileHintLatency = int(std::trunc(ip.RxLatency * factor)) + 1;
     view->ShowProfileInvalidButton();
 }
 
-void TCassedoTallisar::WriteSpeedDial(int number)
+void TCassedoTallisar_Calls::WriteSpeedDial(int number)
 {
     QByteArray record;
-    if (BuildSpeedDialRecord(number, record))
-        SendSpeedDial(number, record);
+    if (m_unit.BuildSpeedDialRecord(number, record))
+        m_unit.SendSpeedDial(number, record);
 }
 
-void TCassedoTallisar::WriteIPProfile(int number)
+void TCassedoTallisar_Calls::WriteIPProfile(int number)
 {
     QByteArray record;
-    if (BuildIPProfileRecord(number, record) && SendIPProfile(number, record) == TCassedoTallisar_Send::Sent)
-        Notify().QueueIPProfileFetch(number);
+    if (m_unit.BuildIPProfileRecord(number, record)
+        && m_unit.SendIPProfile(number, record) == TCassedoTallisar_Send::Sent)
+        m_unit.Notify().QueueIPProfileFetch(number);
 }
 
-bool TCassedoTallisar::IsLinearAudioProfile(int number) const
+bool TCassedoTallisar_Calls::IsLinearAudioProfile(int number) const
 {
-    const TAudioProfile* profile = GetAudioProfile(number);
+    const TAudioProfile* profile = m_unit.GetAudioProfile(number);
     return profile && IsLinearAlgorithm(profile->Algorithm);
 }
 
-int TCassedoTallisar::GetChannelStatus(int channel) const
+int TCassedoTallisar_Calls::GetChannelStatus(int channel) const
 {
-    return channel >= 1 && channel <= 8 ? IsdnChannelStates[size_t(channel)] & 0x0F : 0;
+    return channel >= 1 && channel <= 8 ? m_unit.IsdnChannelStates[size_t(channel)] & 0x0F : 0;
 }
 
-void TCassedoTallisar::LoadAudioProfileTemplates()
+void TCassedoTallisar_Calls::LoadAudioProfileTemplates()
 {
     CallIPAudioProfile = 1;
     auto set = [this](int number, const QByteArray& name, int algorithm, int n) {
-        TAudioProfile& p = m_audioProfiles[size_t(number)];
+        TAudioProfile& p = m_unit.m_audioProfiles[size_t(number)];
         p = TAudioProfile();
         p.Number = number;
         p.Name = name;
@@ -385,14 +385,14 @@ void TCassedoTallisar::LoadAudioProfileTemplates()
         p->MpegRate = uint8_t(n % 2 + 1);
     }
     for (int number = 18; number <= TemplateProfiles; ++number) {
-        TAudioProfile copy = m_audioProfiles[size_t(number - 12)];
+        TAudioProfile copy = m_unit.m_audioProfiles[size_t(number - 12)];
         copy.Number = number;
         copy.Name += "(2)";
-        m_audioProfiles[size_t(number)] = copy;
+        m_unit.m_audioProfiles[size_t(number)] = copy;
     }
-    m_audioProfiles[0] = TAudioProfile();
-    ShownAudioProfile = -1;
-    SelectAudioProfileForEdit(1);
+    m_unit.m_audioProfiles[0] = TAudioProfile();
+    m_unit.ShownAudioProfile = -1;
+    m_unit.SelectAudioProfileForEdit(1);
 }
 
 // ---- Edit notifications ------------------------------------------------------------------------
@@ -409,56 +409,58 @@ void MarkPending(TCassedoTallisar& unit, int& pending, int number)
 
 } // namespace
 
-void TCassedoTallisar::SpeedDialEdited(int number)
+void TCassedoTallisar_Calls::SpeedDialEdited(int number)
 {
     if (!ShowingIPProfile && !RefuseModeChange("Speed dial edit"))
-        MarkPending(*this, PendingSpeedDialEdit, number);
+        MarkPending(m_unit, m_unit.PendingSpeedDialEdit, number);
 }
 
-int TCassedoTallisar::SpeedDialAudioProfileChanged(int audioProfile)
+int TCassedoTallisar_Calls::SpeedDialAudioProfileChanged(int audioProfile)
 {
-    const TAudioProfile* profile = GetAudioProfile(audioProfile);
+    const TAudioProfile* profile = m_unit.GetAudioProfile(audioProfile);
     const int channels = audioProfile < 0 ? -1 : profile ? IsdnChannelCount(profile->Rate) : 0;
     if (ShowingIPProfile || RefuseModeChange("Speed dial edit"))
         return channels;
-    if (IsShownInWindow())
-        FamilyView()->ShowSpeedDialAudioProfile(profile ? audioProfile : -1, channels < 0 ? 0 : channels);
-    MarkPending(*this, PendingSpeedDialEdit, ShownSpeedDial);
+    if (m_unit.IsShownInWindow())
+        m_unit.FamilyView()->ShowSpeedDialAudioProfile(profile ? audioProfile : -1, channels < 0 ? 0 : channels);
+    MarkPending(m_unit, m_unit.PendingSpeedDialEdit, ShownSpeedDial);
     return channels;
 }
 
-void TCassedoTallisar::IPProfileEdited()
+void TCassedoTallisar_Calls::IPProfileEdited()
 {
     if (!ShowingIPProfile && !RefuseModeChange("IP profile edit"))
-        MarkPending(*this, PendingIPProfileEdit, ShownIPProfile);
+        MarkPending(m_unit, m_unit.PendingIPProfileEdit, ShownIPProfile);
 }
 
-void TCassedoTallisar::IPProfileAudioProfileChanged(int audioProfile)
+void TCassedoTallisar_Calls::IPProfileAudioProfileChanged(int audioProfile)
 {
     if (ShowingIPProfile || RefuseModeChange("IP profile edit"))
         return;
-    if (const TAudioProfile* profile = GetAudioProfile(audioProfile))
-        Notify().NotifyIPProfileShown(IPProfileText(ShownIPProfile), *profile);
-    MarkPending(*this, PendingIPProfileEdit, ShownIPProfile);
+    if (const TAudioProfile* profile = m_unit.GetAudioProfile(audioProfile))
+        m_unit.Notify().NotifyIPProfileShown(m_unit.IPProfileText(ShownIPProfile), *profile);
+    MarkPending(m_unit, m_unit.PendingIPProfileEdit, ShownIPProfile);
 }
 
-void TCassedoTallisar::SipAddressBookEntryEdited(int entry)
+void TCassedoTallisar_Calls::SipAddressBookEntryEdited(int entry)
 {
     if (!ShowingIPProfile && !RefuseModeChange("SIP address book edit"))
-        MarkPending(*this, PendingSipEntryEdit, entry);
+        MarkPending(m_unit, m_unit.PendingSipEntryEdit, entry);
 }
 
 // ---- Display refresh ---------------------------------------------------------------------------
 
-int TCassedoTallisar::DisplayedSpeedDial(int choice) const
+bool TCassedoTallisar_Calls::ViewOpen() const { return m_unit.IsShownInWindow() || m_unit.ConnectionWizard; }
+
+int TCassedoTallisar_Calls::DisplayedSpeedDial(int choice) const
 {
-    return choice >= 0 && choice < MaxSpeedDials() ? choice : 0;
+    return choice >= 0 && choice < m_unit.MaxSpeedDials() ? choice : 0;
 }
 
-void TCassedoTallisar::RefreshIsdnAudioDisplay()
+void TCassedoTallisar_Calls::RefreshIsdnAudioDisplay()
 {
     TCassedoTallisar_MCU_Configuration mcu;
-    if (!ViewOpen() || !GetMcuConfiguration(mcu))
+    if (!ViewOpen() || !m_unit.GetMcuConfiguration(mcu))
         return;
     bool manual = false;
     bool differs = false;
@@ -466,7 +468,7 @@ void TCassedoTallisar::RefreshIsdnAudioDisplay()
     int profileShown = CallDialAudioProfile;
     int speedDial = CallSpeedDial;
     if (mcu.PrimaryMode != ModeIsdn) {
-        const TISDN_SpeedDial* dial = GetSpeedDial(CallSpeedDial);
+        const TISDN_SpeedDial* dial = m_unit.GetSpeedDial(CallSpeedDial);
         differs = dial && dial->AudioProfile != CallDialAudioProfile;
     } else {
         // The unit's choice becomes the call's and its speed dial is read;
@@ -479,13 +481,13 @@ void TCassedoTallisar::RefreshIsdnAudioDisplay()
             manual = true;
         } else {
             int fallback = CallDialAudioProfile;
-            if (IsdnCallUp)
+            if (m_unit.Status().IsdnCallUp)
                 fallback = mcu.AudioProfile;
-            else if (const TCassedoTallisar_CODEC_Configuration* codec = CodecConfiguration())
+            else if (const TCassedoTallisar_CODEC_Configuration* codec = m_unit.CodecConfiguration())
                 fallback = codec->BackupClockMaster != 0 ? CallDialAudioProfile : mcu.AudioProfile;
             CallDialAudioProfile = fallback;
             profileShown = fallback;
-            const TISDN_SpeedDial* dial = GetSpeedDial(speedDial);
+            const TISDN_SpeedDial* dial = m_unit.GetSpeedDial(speedDial);
             if (dial && dial->AudioProfile != fallback) {
                 differs = true;
                 alternative = dial->AudioProfile;
@@ -493,22 +495,22 @@ void TCassedoTallisar::RefreshIsdnAudioDisplay()
         }
     }
     const bool canDial = mcu.PrimaryMode == ModeIsdn;
-    ICassedoTallisar_View* view = IsShownInWindow() ? FamilyView() : nullptr;
-    const TISDN_SpeedDial* dial = GetSpeedDial(speedDial);
+    ICassedoTallisar_View* view = m_unit.IsShownInWindow() ? m_unit.FamilyView() : nullptr;
+    const TISDN_SpeedDial* dial = m_unit.GetSpeedDial(speedDial);
     if (view && dial) {
         const int page = view->ActiveConnectionPage();
         if (page == ICassedoTallisar_View::cpISDNConnect || page == ICassedoTallisar_View::cpISDNSettings
             || page == ICassedoTallisar_View::cpPanicDial) {
             view->ShowIsdnConnectSpeedDial(*dial, canDial);
-            if (const TCassedoTallisar_CODEC_Configuration* codec = CodecConfiguration()) {
+            if (const TCassedoTallisar_CODEC_Configuration* codec = m_unit.CodecConfiguration()) {
                 ICassedoTallisar_View::TControlSettings texts;
                 texts.append({"cmbPanicDialNumber", "text",
-                    QString::fromLatin1(NumberedText(codec->PanicDialNumber, GetSpeedDial(codec->PanicDialNumber)
-                            ? GetSpeedDial(codec->PanicDialNumber)->Name
+                    QString::fromLatin1(NumberedText(codec->PanicDialNumber, m_unit.GetSpeedDial(codec->PanicDialNumber)
+                            ? m_unit.GetSpeedDial(codec->PanicDialNumber)->Name
                             : QByteArray()))});
                 for (int i = 0; i < 8; ++i) {
                     const int entry = codec->PanicDialEntry[size_t(i)];
-                    const TISDN_SpeedDial* panic = GetSpeedDial(entry);
+                    const TISDN_SpeedDial* panic = m_unit.GetSpeedDial(entry);
                     texts.append({"cmbPanicDialISDN" + QByteArray::number(i + 1), "text",
                         QString::fromLatin1(NumberedText(entry, panic ? panic->Name : QByteArray()))});
                 }
@@ -516,8 +518,8 @@ void TCassedoTallisar::RefreshIsdnAudioDisplay()
             }
         }
     }
-    if (ConnectionWizard && dial)
-        ConnectionWizard->ShowSpeedDial(*dial, canDial);
+    if (m_unit.ConnectionWizard && dial)
+        m_unit.ConnectionWizard->ShowSpeedDial(*dial, canDial);
     if (view) {
         view->ClearAudioDebugLines();
         view->AddAudioDebugLine("Audio Info ISDN (1):");
@@ -526,88 +528,89 @@ void TCassedoTallisar::RefreshIsdnAudioDisplay()
                                            + "   Alt Prof: " + QByteArray::number(alternative));
     }
     if (manual) {
-        if (const TCassedoTallisar_CODEC_Configuration* codec = CodecConfiguration())
-            Notify().NotifyDialCodecSettings(ManualSettingsText, codec->CodecSettings);
+        if (const TCassedoTallisar_CODEC_Configuration* codec = m_unit.CodecConfiguration())
+            m_unit.Notify().NotifyDialCodecSettings(ManualSettingsText, codec->CodecSettings);
         return;
     }
     const bool listFocused = (view && mcu.PrimaryMode == ModeIsdn && !IsDualDestinationActive()
                                  && view->IsSpeedDialListFocused())
-        || (ConnectionWizard && ConnectionWizard->PrefersSpeedDialAudioProfile());
+        || (m_unit.ConnectionWizard && m_unit.ConnectionWizard->PrefersSpeedDialAudioProfile());
     if (alternative >= 0 && listFocused) {
-        if (const TAudioProfile* profile = GetAudioProfile(alternative))
-            Notify().NotifyDialAudioProfile(*profile, false);
-    } else if (const TAudioProfile* profile = GetAudioProfile(profileShown)) {
-        Notify().NotifyDialAudioProfile(*profile, differs);
+        if (const TAudioProfile* profile = m_unit.GetAudioProfile(alternative))
+            m_unit.Notify().NotifyDialAudioProfile(*profile, false);
+    } else if (const TAudioProfile* profile = m_unit.GetAudioProfile(profileShown)) {
+        m_unit.Notify().NotifyDialAudioProfile(*profile, differs);
     }
 }
 
-void TCassedoTallisar::RefreshIPConnectionDisplay()
+void TCassedoTallisar_Calls::RefreshIPConnectionDisplay()
 {
     TCassedoTallisar_MCU_Configuration mcu;
-    if (!ViewOpen() || !GetMcuConfiguration(mcu))
+    if (!ViewOpen() || !m_unit.GetMcuConfiguration(mcu))
         return;
     const bool inIP = mcu.PrimaryMode == ModeIP;
-    const TCassedoTallisar_IP_Card_Configuration* card = IPCardConfiguration();
+    const TCassedoTallisar_IP_Card_Configuration* card = m_unit.IPCardConfiguration();
     const bool live = inIP && card && (card->ReceiveEnabled || card->TxRoutes[0].Enabled);
     QByteArray caption;
     if (live) {
         const int number = mcu.PrimarySelection;
-        const TIPProfile* profile = GetIPProfile(number);
+        const TIPProfile* profile = m_unit.GetIPProfile(number);
         const bool custom = !profile || !SameStream(*card, *profile);
         TIPProfile shown = custom ? LiveProfile(*card, profile ? *profile : TIPProfile()) : *profile;
         shown.Number = number;
-        caption = custom ? QByteArray(CustomIPText) : IPProfileText(number);
-        Notify().NotifyIPStreamPanels(card->ReceiveEnabled != 0, card->TxRoutes[0].Enabled != 0);
-        Notify().NotifyIPStatus(shown, EnabledRoutes(card->TxRoutes), inIP, true);
+        caption = custom ? QByteArray(CustomIPText) : m_unit.IPProfileText(number);
+        m_unit.Notify().NotifyIPStreamPanels(card->ReceiveEnabled != 0, card->TxRoutes[0].Enabled != 0);
+        m_unit.Notify().NotifyIPStatus(shown, EnabledRoutes(card->TxRoutes), inIP, true);
         if (mcu.ManualAudio == 0) {
-            if (const TAudioProfile* audio = GetAudioProfile(mcu.AudioProfile))
-                Notify().NotifyIPAudioProfile(*audio, !custom && profile && mcu.AudioProfile != profile->AudioProfile);
-        } else if (const TCassedoTallisar_CODEC_Configuration* codec = CodecConfiguration()) {
-            Notify().NotifyIPCodecSettings(ManualSettingsText, codec->CodecSettings);
+            if (const TAudioProfile* audio = m_unit.GetAudioProfile(mcu.AudioProfile))
+                m_unit.Notify().NotifyIPAudioProfile(
+                    *audio, !custom && profile && mcu.AudioProfile != profile->AudioProfile);
+        } else if (const TCassedoTallisar_CODEC_Configuration* codec = m_unit.CodecConfiguration()) {
+            m_unit.Notify().NotifyIPCodecSettings(ManualSettingsText, codec->CodecSettings);
         }
-    } else if (const TIPProfile* profile = GetIPProfile(CallIPProfile)) {
-        caption = IPProfileText(CallIPProfile);
+    } else if (const TIPProfile* profile = m_unit.GetIPProfile(CallIPProfile)) {
+        caption = m_unit.IPProfileText(CallIPProfile);
         if (CallIPAudioProfile == -1)
             CallIPAudioProfile = profile->AudioProfile;
-        Notify().NotifyIPStatus(*profile, EnabledRoutes(profile->TxRoutes), inIP, false);
-        if (const TAudioProfile* audio = GetAudioProfile(CallIPAudioProfile))
-            Notify().NotifyIPAudioProfile(*audio, CallIPAudioProfile != profile->AudioProfile);
+        m_unit.Notify().NotifyIPStatus(*profile, EnabledRoutes(profile->TxRoutes), inIP, false);
+        if (const TAudioProfile* audio = m_unit.GetAudioProfile(CallIPAudioProfile))
+            m_unit.Notify().NotifyIPAudioProfile(*audio, CallIPAudioProfile != profile->AudioProfile);
     }
-    IPStatistics().SetIPStatsPolling(live);
+    m_unit.IPStatistics().SetIPStatsPolling(live);
     if (!caption.isEmpty())
-        Notify().NotifyIPProfileText(caption);
-    if (IsShownInWindow()) {
-        if (const TCassedoTallisar_CODEC_Configuration* codec = CodecConfiguration()) {
+        m_unit.Notify().NotifyIPProfileText(caption);
+    if (m_unit.IsShownInWindow()) {
+        if (const TCassedoTallisar_CODEC_Configuration* codec = m_unit.CodecConfiguration()) {
             ICassedoTallisar_View::TControlSettings texts;
             for (int i = 0; i < 8; ++i) {
                 const int entry = codec->PanicDialEntry[size_t(i)];
-                const TIPProfile* panic = GetIPProfile(entry);
+                const TIPProfile* panic = m_unit.GetIPProfile(entry);
                 texts.append({"cmbPanicDialIP" + QByteArray::number(i + 1), "text",
                     QString::fromLatin1(NumberedText(entry, panic ? panic->Name : QByteArray()))});
             }
-            FamilyView()->ApplyControlSettings(texts);
+            m_unit.FamilyView()->ApplyControlSettings(texts);
         }
     }
 }
 
-void TCassedoTallisar::SetRefreshing(bool value)
+void TCassedoTallisar_Calls::SetRefreshing(bool value)
 {
-    const bool was = std::exchange(WaitingForStatus, value);
-    WaitingCountdown = value ? WaitingForStatusTicks : 0;
-    ICassedoTallisar_View* view = IsShownInWindow() ? FamilyView() : nullptr;
+    const bool was = std::exchange(m_unit.WaitingForStatus, value);
+    m_unit.WaitingCountdown = value ? WaitingForStatusTicks : 0;
+    ICassedoTallisar_View* view = m_unit.IsShownInWindow() ? m_unit.FamilyView() : nullptr;
     if (view)
         view->ShowWaitingForStatus(value);
     // The wizard shows "Waiting for Unit Status..." meanwhile and refreshes
     // from the unit's own displays below.
-    if (ConnectionWizard)
-        ConnectionWizard->SetWaitingForStatus(value);
+    if (m_unit.ConnectionWizard)
+        m_unit.ConnectionWizard->SetWaitingForStatus(value);
     if (value || !was)
         return;
     RefreshIPConnectionDisplay();
     RefreshSipConnectPage();
-    if (QelUnitType() == utCassedo || QelUnitType() == utPellaro)
+    if (m_unit.QelUnitType() == utCassedo || m_unit.QelUnitType() == utPellaro)
         RefreshIsdnAudioDisplay();
-    if (const TCassedoTallisar_MCU_Configuration* mcu = McuConfiguration())
+    if (const TCassedoTallisar_MCU_Configuration* mcu = m_unit.McuConfiguration())
         ShowBackupSelection(mcu->BackupMode);
 }
 
@@ -625,111 +628,112 @@ QList<QByteArray> NamedProfileTexts(const TCassedoTallisar& unit, Keep keep)
             texts.append(NumberedText(i, p->Name));
     }
     if (texts.isEmpty())
-        texts.append(TCassedoTallisar::NoProfilesText);
+        texts.append(TCassedoTallisar_Calls::NoProfilesText);
     return texts;
 }
 
 } // namespace
 
-void TCassedoTallisar::FillAudioProfileLists()
+void TCassedoTallisar_Calls::FillAudioProfileLists()
 {
-    Notify().NotifyIPAudioProfilesCleared();
-    for (const QByteArray& text : NamedProfileTexts(*this, [](const TAudioProfile&) { return true; }))
-        Notify().NotifyIPAudioProfileAdded(text);
+    m_unit.Notify().NotifyIPAudioProfilesCleared();
+    for (const QByteArray& text : NamedProfileTexts(m_unit, [](const TAudioProfile&) { return true; }))
+        m_unit.Notify().NotifyIPAudioProfileAdded(text);
 }
 
-void TCassedoTallisar::FillX21AudioProfileList()
+void TCassedoTallisar_Calls::FillX21AudioProfileList()
 {
-    Notify().NotifyX21AudioProfilesCleared();
+    m_unit.Notify().NotifyX21AudioProfilesCleared();
     auto usable = [](const TAudioProfile& p) {
         return p.Algorithm != 8 && p.Algorithm != 9 && p.Algorithm != 15 && p.Algorithm != 17;
     };
-    for (const QByteArray& text : NamedProfileTexts(*this, usable))
-        Notify().NotifyX21AudioProfileAdded(text);
+    for (const QByteArray& text : NamedProfileTexts(m_unit, usable))
+        m_unit.Notify().NotifyX21AudioProfileAdded(text);
 }
 
-void TCassedoTallisar::FillIsdnAudioProfileList()
+void TCassedoTallisar_Calls::FillIsdnAudioProfileList()
 {
-    Notify().NotifyIsdnAudioProfilesCleared();
-    for (const QByteArray& text : NamedProfileTexts(*this, [](const TAudioProfile& p) { return p.IsdnApplicable != 0; }))
-        Notify().NotifyIsdnAudioProfileAdded(text);
+    m_unit.Notify().NotifyIsdnAudioProfilesCleared();
+    for (const QByteArray& text :
+        NamedProfileTexts(m_unit, [](const TAudioProfile& p) { return p.IsdnApplicable != 0; }))
+        m_unit.Notify().NotifyIsdnAudioProfileAdded(text);
 }
 
-void TCassedoTallisar::FillSpeedDialList()
-{
-    if (!ViewOpen())
-        return;
-    Notify().NotifySpeedDialsCleared();
-    for (int i = 0; i < MaxSpeedDials(); ++i)
-        if (const TISDN_SpeedDial* dial = GetSpeedDial(i); dial && !dial->Name.isEmpty())
-            Notify().NotifySpeedDialAdded(NumberedText(i, dial->Name));
-}
-
-void TCassedoTallisar::FillIPProfileList()
+void TCassedoTallisar_Calls::FillSpeedDialList()
 {
     if (!ViewOpen())
         return;
-    Notify().NotifyIPProfilesCleared();
-    for (int i = 0; i < MaxIPProfiles(); ++i)
-        if (const TIPProfile* profile = GetIPProfile(i); profile && !profile->Name.isEmpty())
-            Notify().NotifyIPProfileAdded(NumberedText(i, profile->Name));
+    m_unit.Notify().NotifySpeedDialsCleared();
+    for (int i = 0; i < m_unit.MaxSpeedDials(); ++i)
+        if (const TISDN_SpeedDial* dial = m_unit.GetSpeedDial(i); dial && !dial->Name.isEmpty())
+            m_unit.Notify().NotifySpeedDialAdded(NumberedText(i, dial->Name));
 }
 
-void TCassedoTallisar::ShowBackupSelection(int mode)
+void TCassedoTallisar_Calls::FillIPProfileList()
 {
-    const TCassedoTallisar_MCU_Configuration* mcu = McuConfiguration();
-    if (!IsShownInWindow() || !mcu)
+    if (!ViewOpen())
         return;
-    ICassedoTallisar_View* view = FamilyView();
+    m_unit.Notify().NotifyIPProfilesCleared();
+    for (int i = 0; i < m_unit.MaxIPProfiles(); ++i)
+        if (const TIPProfile* profile = m_unit.GetIPProfile(i); profile && !profile->Name.isEmpty())
+            m_unit.Notify().NotifyIPProfileAdded(NumberedText(i, profile->Name));
+}
+
+void TCassedoTallisar_Calls::ShowBackupSelection(int mode)
+{
+    const TCassedoTallisar_MCU_Configuration* mcu = m_unit.McuConfiguration();
+    if (!m_unit.IsShownInWindow() || !mcu)
+        return;
+    ICassedoTallisar_View* view = m_unit.FamilyView();
     const int n = mcu->BackupSelection;
     switch (mode) {
     case ModeX21:
-        if (const QByteArray text = AudioProfileText(n); !text.isEmpty())
+        if (const QByteArray text = m_unit.AudioProfileText(n); !text.isEmpty())
             view->ShowX21BackupAudioProfile(text);
         break;
     case ModeIP:
-        if (const QByteArray text = IPProfileText(n); !text.isEmpty())
+        if (const QByteArray text = m_unit.IPProfileText(n); !text.isEmpty())
             view->ShowIPBackupProfile(text);
         break;
     case ModeIsdn:
-        if (const QByteArray text = SpeedDialText(n); !text.isEmpty())
+        if (const QByteArray text = m_unit.SpeedDialText(n); !text.isEmpty())
             view->ShowIsdnBackupSpeedDial(text);
         break;
     default: break;
     }
 }
 
-void TCassedoTallisar::RefreshModeStatus()
+void TCassedoTallisar_Calls::RefreshModeStatus()
 {
-    const std::shared_ptr<const TCassedoTallisar_MCU_Configuration> mcu = m_mcu.Shared();
-    if (!IsShownInWindow() || !mcu)
+    const std::shared_ptr<const TCassedoTallisar_MCU_Configuration> mcu = m_unit.m_mcu.Shared();
+    if (!m_unit.IsShownInWindow() || !mcu)
         return;
-    ICassedoTallisar_View* view = FamilyView();
+    ICassedoTallisar_View* view = m_unit.FamilyView();
     const int page = view->ActiveConnectionPage();
     QByteArray x21BackupText, isdnBackupText, x21Text;
     if (page == ICassedoTallisar_View::cpModeStatus) {
         if (mcu->BackupMode == ModeX21 && mcu->BackupSelection != 0)
-            x21BackupText = AudioProfileText(mcu->BackupSelection);
+            x21BackupText = m_unit.AudioProfileText(mcu->BackupSelection);
         if (mcu->BackupMode == ModeIsdn)
-            isdnBackupText = SpeedDialText(mcu->BackupSelection);
+            isdnBackupText = m_unit.SpeedDialText(mcu->BackupSelection);
     } else if (page == ICassedoTallisar_View::cpX21) {
         const int x21 = mcu->PrimaryMode == ModeX21 ? mcu->PrimarySelection
             : mcu->BackupMode == ModeX21           ? mcu->BackupSelection
                                                     : mcu->X21AudioProfile;
-        x21Text = AudioProfileText(x21);
-        if (const TAudioProfile* profile = GetAudioProfile(x21))
+        x21Text = m_unit.AudioProfileText(x21);
+        if (const TAudioProfile* profile = m_unit.GetAudioProfile(x21))
             view->ShowX21CodecSettings(SettingsOf(*profile));
     } else if (page == ICassedoTallisar_View::cpIPConnect) {
         RefreshIPConnectionDisplay();
     } else if (page == ICassedoTallisar_View::cpSIPConnect) {
         RefreshSipConnectPage();
     } else if (page == ICassedoTallisar_View::cpISDNConnect) {
-        Notify().NotifyIsdnCallState(IsdnCallUp ? 1 : 0);
+        m_unit.Notify().NotifyIsdnCallState(m_unit.Status().IsdnCallUp ? 1 : 0);
     }
     RefreshIsdnAudioDisplay();
     if (page != ICassedoTallisar_View::cpIPConnect && page != ICassedoTallisar_View::cpSIPConnect
         && page != ICassedoTallisar_View::cpPerformanceMonitoring)
-        IPStatistics().SetIPStatsPolling(false);
+        m_unit.IPStatistics().SetIPStatsPolling(false);
     if (!x21BackupText.isEmpty())
         view->ShowX21BackupAudioProfile(x21BackupText);
     if (!isdnBackupText.isEmpty())
@@ -737,11 +741,11 @@ void TCassedoTallisar::RefreshModeStatus()
     if (!x21Text.isEmpty())
         view->ShowX21AudioProfile(x21Text);
     // The active-connection panel is redrawn by the next status reply.
-    ConnectionMode = -1;
+    m_unit.Status().ConnectionMode = -1;
     view->ShowBackupMode(mcu->BackupMode);
 }
 
-void TCassedoTallisar::RefreshConnectionPage(int page)
+void TCassedoTallisar_Calls::RefreshConnectionPage(int page)
 {
     using V = ICassedoTallisar_View;
     switch (page) {
@@ -757,44 +761,45 @@ void TCassedoTallisar::RefreshConnectionPage(int page)
         FillIsdnAudioProfileList();
         FillSpeedDialList();
         if (ShownSpeedDial >= 0)
-            RequestSpeedDial(ShownSpeedDial);
+            m_unit.RequestSpeedDial(ShownSpeedDial);
         break;
     case V::cpX21: FillX21AudioProfileList(); break;
     case V::cpIPProfiles:
         FillAudioProfileLists();
         if (ShownIPProfile >= 0)
-            RequestIPProfile(ShownIPProfile);
+            m_unit.RequestIPProfile(ShownIPProfile);
         break;
     case V::cpIPConnect:
         FillAudioProfileLists();
         FillIPProfileList();
         if (CallIPProfile >= 0)
-            RequestIPProfile(CallIPProfile);
+            m_unit.RequestIPProfile(CallIPProfile);
         RefreshIPConnectionDisplay();
         break;
-    case V::cpPerformanceMonitoring: RequestIPStatistics(); break;
+    case V::cpPerformanceMonitoring: m_unit.RequestIPStatistics(); break;
     default: break;
     }
     RefreshModeStatus();
 }
 
-void TCassedoTallisar::RefreshSipConnectPage()
+void TCassedoTallisar_Calls::RefreshSipConnectPage()
 {
-    if (!IsShownInWindow())
+    if (!m_unit.IsShownInWindow())
         return;
-    const bool up = SipCallState[0] >= 1 && SipCallState[0] <= 4;
-    const TCassedoTallisar_IP_Card_Configuration* card = IPCardConfiguration();
+    const bool up = m_unit.SipCallState[0] >= 1 && m_unit.SipCallState[0] <= 4;
+    const TCassedoTallisar_IP_Card_Configuration* card = m_unit.IPCardConfiguration();
     const int direction = card ? card->RouteDirection : 0;
-    FamilyView()->ShowSipMeters(up, up && (direction == 0 || direction == 2), up && (direction == 1 || direction == 2));
+    m_unit.FamilyView()->ShowSipMeters(
+        up, up && (direction == 0 || direction == 2), up && (direction == 1 || direction == 2));
 }
 
-void TCassedoTallisar::ShowTestAudioLevels()
+void TCassedoTallisar_Calls::ShowTestAudioLevels()
 {
-    if (!IsShownInWindow())
+    if (!m_unit.IsShownInWindow())
         return;
-    const quint8 c = CardTableByte(CodecSlot, 10);
-    const quint8 d = CardTableByte(CodecSlot, 11);
-    FamilyView()->ApplyControlSettings({{"edtAutoTestLevelC", "text", QString::number(c & 0x0F)},
+    const quint8 c = m_unit.CardTableByte(TCassedoTallisar::CodecSlot, 10);
+    const quint8 d = m_unit.CardTableByte(TCassedoTallisar::CodecSlot, 11);
+    m_unit.FamilyView()->ApplyControlSettings({{"edtAutoTestLevelC", "text", QString::number(c & 0x0F)},
         {"edtAutoTestLevelD", "text", QString::number(d & 0x0F)}});
 }
 

@@ -6,6 +6,7 @@
 // (type 31) or drop. Every wait keeps the event loop running.
 #include "cassedo_tallisar/CassedoTallisar_Point_To_Point.h"
 #include "CassedoTallisar.h"
+#include "cassedo_tallisar/CassedoTallisar_Calls.h"
 
 #include "base/Unit_Factory.h"
 #include "base/Unit_Menu.h"
@@ -166,7 +167,7 @@ void TCassedoTallisar_Point_To_Point::ConnectPointToPoint(IUnitMenuHost& host)
     TIPProfile peerIP;
     TAudioProfile peerAudio;
     int peerNumber = -1;
-    const bool peerRuns = peer->ReadRunningIPCall(peerIP, peerAudio, peerNumber);
+    const bool peerRuns = peer->Calls().ReadRunningIPCall(peerIP, peerAudio, peerNumber);
     if (m_unit.Destroying() || !peer || peer->Destroying())
         return;
     if (!peerRuns) {
@@ -253,7 +254,7 @@ void TCassedoTallisar_Point_To_Point::DisconnectPointToPoint(IUnitMenuHost& host
     TIPProfile peerIP;
     TAudioProfile peerAudio;
     int peerNumber = -1;
-    const bool peerRuns = peer->ReadRunningIPCall(peerIP, peerAudio, peerNumber);
+    const bool peerRuns = peer->Calls().ReadRunningIPCall(peerIP, peerAudio, peerNumber);
     if (m_unit.Destroying() || !peer || peer->Destroying())
         return;
     if (!peerRuns) {
@@ -270,7 +271,7 @@ void TCassedoTallisar_Point_To_Point::DisconnectPointToPoint(IUnitMenuHost& host
         return;
     if (m_unit.Destroying() || !peer || peer->Destroying())
         return;
-    m_unit.DropIP();
-    peer->DropIP();
+    m_unit.Calls().DropIP();
+    peer->Calls().DropIP();
     Console().AddLine("Point to point IP link ended between " + m_unit.IPAddress() + " and " + destination);
 }

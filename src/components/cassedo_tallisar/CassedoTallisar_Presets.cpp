@@ -10,6 +10,7 @@
 #include "cassedo_tallisar/CassedoTallisar_Presets.h"
 
 #include "cassedo_tallisar/CassedoTallisar_Utils.h"
+#include "cassedo_tallisar/CassedoTallisar_Status.h"
 #include "util/Console.h"
 
 #include <limits>
@@ -221,11 +222,11 @@ bool TCassedoTallisar_Presets::EditIsdnSpid(int line, const QByteArray& spid)
     return stored;
 }
 
-QList<TCassedoTallisar::TIsdnChoice> TCassedoTallisar_Presets::IsdnNetworksFor(int countryCode) const
+QList<TCassedoTallisar_Status::TIsdnChoice> TCassedoTallisar_Presets::IsdnNetworksFor(int countryCode) const
 {
-    const auto& all = TCassedoTallisar::IsdnSwitchTypes();
+    const auto& all = TCassedoTallisar_Status::IsdnSwitchTypes();
     if (countryCode == UsaCountryCode) {
-        QList<TCassedoTallisar::TIsdnChoice> usa { all[0], all[1] };
+        QList<TCassedoTallisar_Status::TIsdnChoice> usa { all[0], all[1] };
         if (m_unit.QelUnitType() == utPellaro)
             usa.append(all[2]);
         return usa;
@@ -235,7 +236,7 @@ QList<TCassedoTallisar::TIsdnChoice> TCassedoTallisar_Presets::IsdnNetworksFor(i
 
 int TCassedoTallisar_Presets::IsdnCountryCode(const QByteArray& name)
 {
-    for (const TCassedoTallisar::TIsdnChoice& country : TCassedoTallisar::IsdnCountries())
+    for (const TCassedoTallisar_Status::TIsdnChoice& country : TCassedoTallisar_Status::IsdnCountries())
         if (name == country.Name)
             return country.Code;
     return 0;
@@ -243,7 +244,7 @@ int TCassedoTallisar_Presets::IsdnCountryCode(const QByteArray& name)
 
 bool TCassedoTallisar_Presets::EditIsdnCountry(int countryCode)
 {
-    if (TCassedoTallisar::IsdnChoiceIndex(TCassedoTallisar::IsdnCountries(), countryCode) < 0) {
+    if (TCassedoTallisar_Status::IsdnChoiceIndex(TCassedoTallisar_Status::IsdnCountries(), countryCode) < 0) {
         Console().AddError("ISDN country edit refused: no country has the code " + QByteArray::number(countryCode));
         return false;
     }
@@ -258,7 +259,7 @@ bool TCassedoTallisar_Presets::EditIsdnCountry(int countryCode)
 bool TCassedoTallisar_Presets::EditIsdnNetwork(const QByteArray& name)
 {
     int code = 13;
-    for (const TCassedoTallisar::TIsdnChoice& network : TCassedoTallisar::IsdnSwitchTypes())
+    for (const TCassedoTallisar_Status::TIsdnChoice& network : TCassedoTallisar_Status::IsdnSwitchTypes())
         if (name == network.Name)
             code = network.Code;
     return EditCodec("ISDN network edit", [&](TCassedoTallisar_CODEC_Configuration& c) {

@@ -16,6 +16,7 @@
 // outside its field (a console line naming the field). Nothing here holds
 // a widget.
 #include "cassedo_tallisar/CassedoTallisar.h"
+#include "cassedo_tallisar/CassedoTallisar_Status.h"
 
 #include <QList>
 #include <functional>
@@ -52,7 +53,7 @@ public:
     // "National ISDN 1" for the USA (and "AT&T 5ESS5" on a Pellaro), else
     // "Japan NTT" and "EuroISDN ETSI".
     static constexpr int UsaCountryCode = 24;
-    QList<TCassedoTallisar::TIsdnChoice> IsdnNetworksFor(int countryCode) const;
+    QList<TCassedoTallisar_Status::TIsdnChoice> IsdnNetworksFor(int countryCode) const;
     // The country code of a country name, 0 for none.
     static int IsdnCountryCode(const QByteArray& name);
     // The country, and the first network it offers.

@@ -3,9 +3,12 @@
 // profiles, name pages, SIP tables and the dual-destination state. Every
 // handler checks the payload against the datagram before it reads; a reply
 // too short or out of range is dropped with a console line.
-#include "cassedo_tallisar/CassedoTallisar.h"
+#include "cassedo_tallisar/CassedoTallisar_Replies.h"
+#include "cassedo_tallisar/CassedoTallisar_Decode.h"
 #include "cassedo_tallisar/CassedoTallisar_Notify.h"
 #include "cassedo_tallisar/CassedoTallisar_IP_Statistics.h"
+#include "cassedo_tallisar/CassedoTallisar_Calls.h"
+#include "cassedo_tallisar/CassedoTallisar_Status.h"
 
 #include "util/Console.h"
 
@@ -107,7 +110,7 @@ void TCassedoTallisar::HandleStatusReply(TDatagramStream& stream)
     McuAlarmUpdatePending = true;
     IPCardAlarmUpdatePending = true;
     AudioAlarmUpdatePending = true;
-    ShowCardStatus();
+    Status().ShowCardStatus();
     Notify().NotifyCardStatus();
 
     if (IsDualDestinationMode() && (line1Up || line2Up)) {
@@ -130,31 +133,31 @@ void TCassedoTallisar::HandleStatusReply(TDatagramStream& stream)
         SetQueuedConnectionTime(0);
 }
 
-void TCassedoTallisar::HandleSlotConfiguration(TDatagramStream& stream)
+void TCassedoTallisar_Replies::HandleSlotConfiguration(TDatagramStream& stream)
 {
-    if (!HasPayload(*this, stream, 1, "configuration"))
+    if (!HasPayload(m_unit, stream, 1, "configuration"))
         return;
     const int slot = stream.ReadU8();
-    if (slot == 0 || slot >= CardSlots)
+    if (slot == 0 || slot >= TCassedoTallisar::CardSlots)
         return;
-    const quint8 cardType = CardTable[size_t(slot)][2];
+    const quint8 cardType = m_unit.CardTable[size_t(slot)][2];
     int bytes = 0;
     if (cardType == 0)
-        bytes = McuRecordBytes;
+        bytes = TCassedoTallisar::McuRecordBytes;
     else if (cardType >= 1 && cardType <= 6)
-        bytes = CodecRecordBytes;
+        bytes = TCassedoTallisar::CodecRecordBytes;
     else if (cardType == 9)
-        bytes = IPCardRecordBytes;
+        bytes = TCassedoTallisar::IPCardRecordBytes;
     else
         return;
-    if (!HasPayload(*this, stream, bytes, "configuration"))
+    if (!HasPayload(m_unit, stream, bytes, "configuration"))
         return;
     const QByteArrayView record(stream.Current(), bytes);
     stream.Skip(bytes);
-    DecodeSlotRecord(slot, cardType, record);
+    m_unit.Decoder().DecodeSlotRecord(slot, cardType, record);
 }
 
-bool TCassedoTallisar::DecodeSlotRecord(int slot, quint8 cardType, QByteArrayView record)
+bool TCassedoTallisar_Decoder::DecodeSlotRecord(int slot, quint8 cardType, QByteArrayView record)
 {
     if (cardType == 0)
         return ProcessMcuRecord(slot, record);
@@ -165,26 +168,26 @@ bool TCassedoTallisar::DecodeSlotRecord(int slot, quint8 cardType, QByteArrayVie
     return false;
 }
 
-void TCassedoTallisar::HandleConfigurationAck(TDatagramStream& stream)
+void TCassedoTallisar_Replies::HandleConfigurationAck(TDatagramStream& stream)
 {
-    if (!HasPayload(*this, stream, 6, "configuration acknowledgement"))
+    if (!HasPayload(m_unit, stream, 6, "configuration acknowledgement"))
         return;
     char ack[6];
     stream.ReadBytes(ack, 6);
-    if (quint8(ack[0]) != McuSlot || !IsDone(ack + 1))
+    if (quint8(ack[0]) != TCassedoTallisar::McuSlot || !IsDone(ack + 1))
         return;
-    const TCassedoTallisar_MCU_Configuration* mcu = McuConfiguration();
+    const TCassedoTallisar_MCU_Configuration* mcu = m_unit.McuConfiguration();
     if (!mcu || mcu->UnitIPAddress.isEmpty())
         return;
     // The base dispatch took this reply only from the unit's own address;
     // the program follows the unit to the address it confirmed.
-    if (IPAddress() == ReportedAddress1) {
-        SetIPAddress(mcu->UnitIPAddress);
-        ReportedAddress1 = mcu->UnitIPAddress;
+    if (m_unit.IPAddress() == m_unit.ReportedAddress1) {
+        m_unit.SetIPAddress(mcu->UnitIPAddress);
+        m_unit.ReportedAddress1 = mcu->UnitIPAddress;
     }
-    if (!IPAddress2.isEmpty() && IPAddress2 == ReportedAddress2) {
-        IPAddress2 = mcu->UnitIPAddress;
-        ReportedAddress2 = mcu->UnitIPAddress;
+    if (!m_unit.IPAddress2.isEmpty() && m_unit.IPAddress2 == m_unit.ReportedAddress2) {
+        m_unit.IPAddress2 = mcu->UnitIPAddress;
+        m_unit.ReportedAddress2 = mcu->UnitIPAddress;
     }
 }
 
@@ -228,72 +231,72 @@ bool TCassedoTallisar::BuildIPStatisticsBlock(const char* payload, int size, qui
     return true;
 }
 
-void TCassedoTallisar::HandleIPStatistics(TDatagramStream& stream)
+void TCassedoTallisar_Replies::HandleIPStatistics(TDatagramStream& stream)
 {
     const int size = stream.Remaining();
-    if (!BuildIPStatisticsBlock(stream.Current(), size, FeatureWord1, IPStatistics().IPStatisticsBlock)) {
-        HasPayload(*this, stream, SupportsExtendedIP() ? 8 : 568, "IP statistics");
+    if (!m_unit.BuildIPStatisticsBlock(stream.Current(), size, m_unit.FeatureWord1, m_unit.IPStatistics().IPStatisticsBlock)) {
+        HasPayload(m_unit, stream, m_unit.SupportsExtendedIP() ? 8 : 568, "IP statistics");
         return;
     }
     stream.Seek(stream.Size());
-    ++IPStatistics().IPStatisticsReplies;
-    IPStatistics().ProcessIPStatistics(IPStatistics().IPStatisticsBlock);
+    ++m_unit.IPStatistics().IPStatisticsReplies;
+    m_unit.IPStatistics().ProcessIPStatistics(m_unit.IPStatistics().IPStatisticsBlock);
 }
 
-void TCassedoTallisar::HandleReply21(TDatagramStream& stream)
+void TCassedoTallisar_Replies::HandleReply21(TDatagramStream& stream)
 {
-    if (!HasPayload(*this, stream, 1, "audio profile"))
+    if (!HasPayload(m_unit, stream, 1, "audio profile"))
         return;
     const int index = stream.ReadU8();
     const int first = index == 255 ? 0 : index;
-    const int count = index == 255 ? AudioProfileCount : 1;
-    if (!HasPayload(*this, stream, count * CassedoTallisarRecords::AudioProfileBytes, "audio profile"))
+    const int count = index == 255 ? TCassedoTallisar::AudioProfileCount : 1;
+    if (!HasPayload(m_unit, stream, count * CassedoTallisarRecords::AudioProfileBytes, "audio profile"))
         return;
     for (int i = 0; i < count; ++i) {
-        ProcessAudioProfile(first + i, QByteArrayView(stream.Current(), CassedoTallisarRecords::AudioProfileBytes));
+        m_unit.Decoder().ProcessAudioProfile(first + i, QByteArrayView(stream.Current(), CassedoTallisarRecords::AudioProfileBytes));
         stream.Skip(CassedoTallisarRecords::AudioProfileBytes);
     }
     if (index != 255)
-        AudioProfileReplyIndex = index;
+        m_unit.AudioProfileReplyIndex = index;
 }
 
-void TCassedoTallisar::HandleReply23(TDatagramStream& stream)
+void TCassedoTallisar_Replies::HandleReply23(TDatagramStream& stream)
 {
-    if (!HasPayload(*this, stream, 1 + CassedoTallisarRecords::SpeedDialBytes, "speed dial"))
+    if (!HasPayload(m_unit, stream, 1 + CassedoTallisarRecords::SpeedDialBytes, "speed dial"))
         return;
     const int index = stream.ReadU8();
-    ProcessSpeedDial(index, QByteArrayView(stream.Current(), CassedoTallisarRecords::SpeedDialBytes));
+    m_unit.Decoder().ProcessSpeedDial(index, QByteArrayView(stream.Current(), CassedoTallisarRecords::SpeedDialBytes));
     stream.Skip(CassedoTallisarRecords::SpeedDialBytes);
 }
 
-void TCassedoTallisar::HandleReply24(TDatagramStream& stream)
+void TCassedoTallisar_Replies::HandleReply24(TDatagramStream& stream)
 {
-    if (!HasPayload(*this, stream, 8, "ISDN channel state"))
+    if (!HasPayload(m_unit, stream, 8, "ISDN channel state"))
         return;
     for (int i = 1; i <= 8; ++i)
-        IsdnChannelStates[size_t(i)] = stream.ReadU8() & 0x0F;
+        m_unit.IsdnChannelStates[size_t(i)] = stream.ReadU8() & 0x0F;
 }
 
-void TCassedoTallisar::HandleReply25(TDatagramStream& stream)
+void TCassedoTallisar_Replies::HandleReply25(TDatagramStream& stream)
 {
-    if (!HasPayload(*this, stream, 1, "name page"))
+    if (!HasPayload(m_unit, stream, 1, "name page"))
         return;
     const int subType = stream.ReadU8();
     if (subType < 1 || subType > 13) {
         Console().AddWarning("Dropped name page of unknown sub-type " + QByteArray::number(subType) + " from "
-            + IPAddress());
+            + m_unit.IPAddress());
         stream.Seek(stream.Size());
         return;
     }
-    const int bytes = subType == 1 ? AudioProfileNamesBytes : PresetNamesBytes;
-    if (!HasPayload(*this, stream, bytes, "name page"))
+    const int bytes = subType == 1 ? TCassedoTallisar_Decoder::AudioProfileNamesBytes : TCassedoTallisar_Decoder::PresetNamesBytes;
+    if (!HasPayload(m_unit, stream, bytes, "name page"))
         return;
     const QByteArrayView page(stream.Current(), bytes);
     stream.Skip(bytes);
-    DecodeNamePage(subType, page);
+    m_unit.Decoder().DecodeNamePage(subType, page);
 }
 
-bool TCassedoTallisar::DecodeNamePage(int subType, QByteArrayView page)
+bool TCassedoTallisar_Decoder::DecodeNamePage(int subType, QByteArrayView page)
 {
     // Sub-types 2-4 and 8-10 are IP profile pages 1-3 and 4-6, 5-7 and
     // 11-13 speed-dial pages 1-3 and 4-6.
@@ -306,56 +309,56 @@ bool TCassedoTallisar::DecodeNamePage(int subType, QByteArrayView page)
     return group % 2 == 0 ? ProcessIPProfileNames(page1, page) : ProcessSpeedDialNames(page1, page);
 }
 
-void TCassedoTallisar::HandleIsdnStatus(quint8 type, TDatagramStream& stream)
+void TCassedoTallisar_Replies::HandleIsdnStatus(quint8 type, TDatagramStream& stream)
 {
-    if (!HasPayload(*this, stream, IsdnStatusBytes, "ISDN command status"))
+    if (!HasPayload(m_unit, stream, IsdnStatusBytes, "ISDN command status"))
         return;
     char status[IsdnStatusBytes];
     stream.ReadBytes(status, IsdnStatusBytes);
-    if (!Viewing() && !ConnectionWizard)
+    if (!m_unit.Viewing() && !m_unit.ConnectionWizard)
         return;
     if (!IsDone(status + 1)) {
-        Beep();
-        IsdnStatusText = "Cmd Rejected !";
+        m_unit.Beep();
+        m_unit.IsdnStatusText = "Cmd Rejected !";
     } else {
-        IsdnStatusText = type == 26 ? QByteArray("ISDN Initialising...") : QByteArray();
+        m_unit.IsdnStatusText = type == 26 ? QByteArray("ISDN Initialising...") : QByteArray();
     }
-    Notify().NotifyIsdnStatusText(IsdnStatusText);
+    m_unit.Notify().NotifyIsdnStatusText(m_unit.IsdnStatusText);
 }
 
-void TCassedoTallisar::HandleReply29(TDatagramStream& stream)
+void TCassedoTallisar_Replies::HandleReply29(TDatagramStream& stream)
 {
-    if (!HasPayload(*this, stream, 1 + CassedoTallisarRecords::IPProfileBytes, "IP profile"))
+    if (!HasPayload(m_unit, stream, 1 + CassedoTallisarRecords::IPProfileBytes, "IP profile"))
         return;
     const int index = stream.ReadU8();
-    ProcessIPProfile(index, QByteArrayView(stream.Current(), CassedoTallisarRecords::IPProfileBytes));
+    m_unit.Decoder().ProcessIPProfile(index, QByteArrayView(stream.Current(), CassedoTallisarRecords::IPProfileBytes));
     stream.Skip(CassedoTallisarRecords::IPProfileBytes);
-    IPProfileReplyIndex = index;
+    m_unit.IPProfileReplyIndex = index;
 }
 
-void TCassedoTallisar::HandleSipAddressBookEntry(TDatagramStream& stream)
+void TCassedoTallisar_Replies::HandleSipAddressBookEntry(TDatagramStream& stream)
 {
-    if (!HasPayload(*this, stream, 1 + CassedoTallisarRecords::AddressBookEntryBytes, "SIP address-book entry"))
+    if (!HasPayload(m_unit, stream, 1 + CassedoTallisarRecords::AddressBookEntryBytes, "SIP address-book entry"))
         return;
     stream.ReadU8(); // slot
     const char* entry = stream.Current();
     stream.Skip(CassedoTallisarRecords::AddressBookEntryBytes);
     const quint32 number = BigEndian32(entry);
     if (number > quint32(LastAddressBookEntry)) {
-        Console().AddError("Dropped SIP address-book entry " + QByteArray::number(number) + " from " + IPAddress()
+        Console().AddError("Dropped SIP address-book entry " + QByteArray::number(number) + " from " + m_unit.IPAddress()
             + ": entries run from 0 to " + QByteArray::number(LastAddressBookEntry));
         return;
     }
-    TCassedoTallisar_SIP_Address_Book_Entry& held = m_sipAddressBook[size_t(number)];
+    TCassedoTallisar_SIP_Address_Book_Entry& held = m_unit.m_sipAddressBook[size_t(number)];
     held.Index = int(number);
     held.Address = FieldText(entry + 4, CassedoTallisarRecords::AddressBookEntryBytes - 4);
     held.Modified = 0;
-    SipSettingsArrived();
+    m_unit.Status().SipSettingsArrived();
 }
 
-void TCassedoTallisar::HandleLocalSipUsers(TDatagramStream& stream)
+void TCassedoTallisar_Replies::HandleLocalSipUsers(TDatagramStream& stream)
 {
-    if (!HasPayload(*this, stream, 1 + CassedoTallisarRecords::LocalSipUsersBytes, "local SIP users"))
+    if (!HasPayload(m_unit, stream, 1 + CassedoTallisarRecords::LocalSipUsersBytes, "local SIP users"))
         return;
     stream.ReadU8(); // slot
     const char* record = stream.Current();
@@ -364,12 +367,12 @@ void TCassedoTallisar::HandleLocalSipUsers(TDatagramStream& stream)
     users.Index = qint32(BigEndian32(record));
     users.UserAddress = FieldText(record + 4, 64);
     users.Password = FieldText(record + 68, 24);
-    m_localSipUsers = users;
+    m_unit.m_localSipUsers = users;
 }
 
-void TCassedoTallisar::HandleReply48(TDatagramStream& stream)
+void TCassedoTallisar_Replies::HandleReply48(TDatagramStream& stream)
 {
-    if (!HasPayload(*this, stream, 1 + CassedoTallisarRecords::SipServerBytes, "SIP server"))
+    if (!HasPayload(m_unit, stream, 1 + CassedoTallisarRecords::SipServerBytes, "SIP server"))
         return;
     stream.ReadU8(); // slot
     const char* record = stream.Current();
@@ -378,30 +381,30 @@ void TCassedoTallisar::HandleReply48(TDatagramStream& stream)
     server.PeerToPeer = record[0] != 0 ? 1 : 0;
     server.ServerAddress = FieldText(record + 1, 64);
     server.SecondAddress = FieldText(record + 65, CassedoTallisarRecords::SipServerBytes - 65);
-    m_sipServer = server;
-    SipSettingsArrived();
+    m_unit.m_sipServer = server;
+    m_unit.Status().SipSettingsArrived();
 }
 
-void TCassedoTallisar::HandleSipStatistics(TDatagramStream& stream)
+void TCassedoTallisar_Replies::HandleSipStatistics(TDatagramStream& stream)
 {
     constexpr int lineStateBytes = 32;
-    if (!HasPayload(*this, stream, 1 + lineStateBytes, "SIP line state"))
+    if (!HasPayload(m_unit, stream, 1 + lineStateBytes, "SIP line state"))
         return;
     const int line = stream.ReadU8();
-    const bool stored = ProcessSipLineStates(line, QByteArrayView(stream.Current(), lineStateBytes));
+    const bool stored = m_unit.Decoder().ProcessSipLineStates(line, QByteArrayView(stream.Current(), lineStateBytes));
     stream.Skip(lineStateBytes);
     // The SIP dialler follows the call through this event.
-    if (stored && OnReceiveSipStats)
-        OnReceiveSipStats(this);
+    if (stored && m_unit.OnReceiveSipStats)
+        m_unit.OnReceiveSipStats(&m_unit);
 }
 
-void TCassedoTallisar::HandleReply61(TDatagramStream& stream)
+void TCassedoTallisar_Replies::HandleReply61(TDatagramStream& stream)
 {
-    if (!HasPayload(*this, stream, CassedoTallisarRecords::DualDestinationBytes, "dual-destination state"))
+    if (!HasPayload(m_unit, stream, CassedoTallisarRecords::DualDestinationBytes, "dual-destination state"))
         return;
-    stream.ReadBytes(reinterpret_cast<char*>(DualDestination.data()), CassedoTallisarRecords::DualDestinationBytes);
-    const TCassedoTallisar_Dual_Destination& r = DualDestination;
-    TDualDestinationState state;
+    stream.ReadBytes(reinterpret_cast<char*>(m_unit.DualDestination.data()), CassedoTallisarRecords::DualDestinationBytes);
+    const TCassedoTallisar_Dual_Destination& r = m_unit.DualDestination;
+    TCassedoTallisar::TDualDestinationState state;
     state.Received = true;
     state.RequestCount = 0;
     state.Mode = r[1] != 0;
@@ -411,37 +414,37 @@ void TCassedoTallisar::HandleReply61(TDatagramStream& stream)
     state.Line1SpeedDial = (r[6] << 8) | r[7];
     state.Line2Number = FieldText(reinterpret_cast<const char*>(r.data()) + 8, 19);
     state.Line1Number = FieldText(reinterpret_cast<const char*>(r.data()) + 28, 19);
-    DualDestinationState = state;
-    DualDestinationReceived = true;
-    if (state.Line2Number.isEmpty() && state.Line2Up && state.Line2SpeedDial < MaxSpeedDials()) {
-        const TISDN_SpeedDial* dial = GetSpeedDial(state.Line2SpeedDial);
+    m_unit.DualDestinationState = state;
+    m_unit.DualDestinationReceived = true;
+    if (state.Line2Number.isEmpty() && state.Line2Up && state.Line2SpeedDial < m_unit.MaxSpeedDials()) {
+        const TISDN_SpeedDial* dial = m_unit.GetSpeedDial(state.Line2SpeedDial);
         if (dial && dial->DialNumbers[0].isEmpty())
-            Notify().QueueSpeedDialFetch(state.Line2SpeedDial);
-        DualLine2SpeedDial = state.Line2SpeedDial;
+            m_unit.Notify().QueueSpeedDialFetch(state.Line2SpeedDial);
+        m_unit.Calls().DualLine2SpeedDial = state.Line2SpeedDial;
     }
     const bool lineUp = state.Line1Up || state.Line2Up;
-    Notify().NotifyDualDestinationMode(lineUp);
+    m_unit.Notify().NotifyDualDestinationMode(lineUp);
     if (lineUp) {
-        Notify().NotifyDualDestinationStatus();
-        Notify().NotifyIsdnDialState();
+        m_unit.Notify().NotifyDualDestinationStatus();
+        m_unit.Notify().NotifyIsdnDialState();
     }
 }
 
-void TCassedoTallisar::HandleReply74(TDatagramStream& stream)
+void TCassedoTallisar_Replies::HandleReply74(TDatagramStream& stream)
 {
-    if (!HasPayload(*this, stream, 1 + CassedoTallisarRecords::PortRangesBytes, "port ranges"))
+    if (!HasPayload(m_unit, stream, 1 + CassedoTallisarRecords::PortRangesBytes, "port ranges"))
         return;
     stream.ReadU8(); // slot
-    ProcessPortRanges(QByteArrayView(stream.Current(), CassedoTallisarRecords::PortRangesBytes));
+    m_unit.Decoder().ProcessPortRanges(QByteArrayView(stream.Current(), CassedoTallisarRecords::PortRangesBytes));
     stream.Skip(CassedoTallisarRecords::PortRangesBytes);
 }
 
-void TCassedoTallisar::HandleReply77(TDatagramStream& stream)
+void TCassedoTallisar_Replies::HandleReply77(TDatagramStream& stream)
 {
-    if (!HasPayload(*this, stream, 2 + CassedoTallisarRecords::AlgorithmPreferencesBytes, "algorithm preferences"))
+    if (!HasPayload(m_unit, stream, 2 + CassedoTallisarRecords::AlgorithmPreferencesBytes, "algorithm preferences"))
         return;
     stream.Skip(2); // slot and second byte
-    ProcessAlgorithmPreferences(QByteArrayView(stream.Current(), CassedoTallisarRecords::AlgorithmPreferencesBytes));
+    m_unit.Decoder().ProcessAlgorithmPreferences(QByteArrayView(stream.Current(), CassedoTallisarRecords::AlgorithmPreferencesBytes));
     stream.Skip(CassedoTallisarRecords::AlgorithmPreferencesBytes);
 }
 

@@ -92,12 +92,12 @@ TCassedoTallisar_Send TCassedoTallisar::SendMcuChange(
         [this](const QByteArray& r) { return SendMcuConfiguration(McuSlot, r); });
 }
 
-TCassedoTallisar_Send TCassedoTallisar::SendIPCardChange(
+TCassedoTallisar_Send TCassedoTallisar_Sip::SendIPCardChange(
     const std::function<void(TCassedoTallisar_IP_Card_Configuration&)>& change)
 {
-    return SendChangedRecord(m_receivedIPCard, m_ipCard, change, IPAddress(), "IP card configuration",
-        [this](const TCassedoTallisar_IP_Card_Configuration& c, QByteArray& r) { return BuildIPCardRecord(c, r); },
-        [this](const QByteArray& r) { return SendIPCardConfiguration(IPCardSlot, r); });
+    return SendChangedRecord(m_unit.m_receivedIPCard, m_unit.m_ipCard, change, m_unit.IPAddress(), "IP card configuration",
+        [this](const TCassedoTallisar_IP_Card_Configuration& c, QByteArray& r) { return m_unit.BuildIPCardRecord(c, r); },
+        [this](const QByteArray& r) { return m_unit.SendIPCardConfiguration(TCassedoTallisar::IPCardSlot, r); });
 }
 
 QByteArray TCassedoTallisar::ReadOnlyRefusal() const
@@ -132,7 +132,7 @@ bool TCassedoTallisar::SetAlarmCategoryLists(const QByteArray& critical, const Q
     if (Refused(*this, ReadOnlyRefusal(), operation))
         return false;
     if (!m_receivedMcu.Held()) {
-        ShowMessage(UnitGoneText);
+        ShowMessage(TCassedoTallisar_Sip::UnitGoneText);
         return false;
     }
     for (const QByteArray* list : { &critical, &major, &minor }) {
@@ -155,46 +155,46 @@ bool TCassedoTallisar::SetAlarmCategoryLists(const QByteArray& critical, const Q
     return true;
 }
 
-void TCassedoTallisar::ApplyDialAudioProfile(int number)
+void TCassedoTallisar_Sip::ApplyDialAudioProfile(int number)
 {
-    const TCassedoTallisar_MCU_Configuration* unitsOwn = ReceivedMcuConfiguration();
-    if (number < 0 || number >= AudioProfileCount || !unitsOwn || unitsOwn->PrimaryMode != 3)
+    const TCassedoTallisar_MCU_Configuration* unitsOwn = m_unit.ReceivedMcuConfiguration();
+    if (number < 0 || number >= TCassedoTallisar::AudioProfileCount || !unitsOwn || unitsOwn->PrimaryMode != 3)
         return;
-    if (Refused(*this, ReadOnlyRefusal(), "Dial audio profile"))
+    if (Refused(m_unit, m_unit.ReadOnlyRefusal(), "Dial audio profile"))
         return;
-    SendMcuChange([number](TCassedoTallisar_MCU_Configuration& m) { m.AudioProfile = uint8_t(number); });
+    m_unit.SendMcuChange([number](TCassedoTallisar_MCU_Configuration& m) { m.AudioProfile = uint8_t(number); });
 }
 
 // ---- Small queries ------------------------------------------------------------------------
 
-bool TCassedoTallisar::HasSlotRecord(int slot) const
+bool TCassedoTallisar_Sip::HasSlotRecord(int slot) const
 {
     switch (slot) {
-    case CodecSlot: return HasCodecConfiguration();
-    case AuxSlot: return HasAuxConfiguration();
-    case IPCardSlot: return HasIPCardConfiguration();
-    case McuSlot: return HasMcuConfiguration();
+    case TCassedoTallisar::CodecSlot: return m_unit.HasCodecConfiguration();
+    case TCassedoTallisar::AuxSlot: return m_unit.HasAuxConfiguration();
+    case TCassedoTallisar::IPCardSlot: return m_unit.HasIPCardConfiguration();
+    case TCassedoTallisar::McuSlot: return m_unit.HasMcuConfiguration();
     default: return false;
     }
 }
 
-void TCassedoTallisar::SetX21ProfileForCall(int profile)
+void TCassedoTallisar_Sip::SetX21ProfileForCall(int profile)
 {
     TCassedoTallisar_MCU_Configuration m;
-    if (profile < 0 || profile >= AudioProfileCount || !GetMcuConfiguration(m))
+    if (profile < 0 || profile >= TCassedoTallisar::AudioProfileCount || !m_unit.GetMcuConfiguration(m))
         return;
     m.AudioProfile = uint8_t(profile);
     m.X21AudioProfile = uint8_t(profile);
-    SetMcuConfiguration(m);
+    m_unit.SetMcuConfiguration(m);
 }
 
-int TCassedoTallisar::CountSpeedDialsUsingAudioProfile(int profile) const
+int TCassedoTallisar_Sip::CountSpeedDialsUsingAudioProfile(int profile) const
 {
-    if (profile < 0 || profile >= AudioProfileCount)
+    if (profile < 0 || profile >= TCassedoTallisar::AudioProfileCount)
         return 0;
     int count = 0;
-    for (int j = 0; j < MaxSpeedDials(); ++j) {
-        const TISDN_SpeedDial* dial = GetSpeedDial(j);
+    for (int j = 0; j < m_unit.MaxSpeedDials(); ++j) {
+        const TISDN_SpeedDial* dial = m_unit.GetSpeedDial(j);
         count += !dial->Name.isEmpty() && dial->Number == j && dial->AudioProfile == profile ? 1 : 0;
     }
     return count;
@@ -202,14 +202,14 @@ int TCassedoTallisar::CountSpeedDialsUsingAudioProfile(int profile) const
 
 // ---- The window's algorithm preference list --------------------------------------------------
 
-void TCassedoTallisar::RefreshAlgorithmPreferenceList()
+void TCassedoTallisar_Sip::RefreshAlgorithmPreferenceList()
 {
-    m_sip.GetAlgorithmPreferences(IPCardSlot, 1, AlgorithmPreferenceList);
-    ICassedoTallisar_View* view = FamilyView();
+    GetAlgorithmPreferences(TCassedoTallisar::IPCardSlot, 1, AlgorithmPreferenceList);
+    ICassedoTallisar_View* view = m_unit.FamilyView();
     if (!view)
         return;
     TAlgoPrefCollection options;
-    GetAlgorithmOptions(options);
+    m_unit.GetAlgorithmOptions(options);
     QList<QByteArray> lines;
     for (int i = 0; i < AlgorithmPreferenceList.Count(); ++i) {
         const TAlgoPrefSelectedAlgorithmItem* p = AlgorithmPreferenceList.Items(i);
@@ -218,39 +218,39 @@ void TCassedoTallisar::RefreshAlgorithmPreferenceList()
     view->ShowAlgorithmPreferences(lines);
 }
 
-void TCassedoTallisar::StoreAlgorithmPreferenceList()
+void TCassedoTallisar_Sip::StoreAlgorithmPreferenceList()
 {
-    m_sip.SetAlgorithmPreferences(IPCardSlot, 1, AlgorithmPreferenceList);
-    SetModified(true);
+    SetAlgorithmPreferences(TCassedoTallisar::IPCardSlot, 1, AlgorithmPreferenceList);
+    m_unit.SetModified(true);
 }
 
-void TCassedoTallisar::AddAlgorithmPreference()
+void TCassedoTallisar_Sip::AddAlgorithmPreference()
 {
-    m_sip.RefuseReadOnly(PreferenceChange);
-    m_sip.GetAlgorithmPreferences(IPCardSlot, 1, AlgorithmPreferenceList);
-    if (AlgorithmPreferenceList.Count() >= AlgorithmPreferenceCount)
+    RefuseReadOnly(PreferenceChange);
+    GetAlgorithmPreferences(TCassedoTallisar::IPCardSlot, 1, AlgorithmPreferenceList);
+    if (AlgorithmPreferenceList.Count() >= TCassedoTallisar::AlgorithmPreferenceCount)
         throw ESipError(MaxPreferencesText);
-    ICassedoTallisar_View* view = FamilyView();
+    ICassedoTallisar_View* view = m_unit.FamilyView();
     if (!view)
         return;
     TAlgoPrefCollection options;
-    GetAlgorithmOptions(options);
+    m_unit.GetAlgorithmOptions(options);
     TAlgoPrefSelectedAlgorithmItem choice;
     if (!view->ChooseAlgorithmPreference(options, AlgorithmPreferenceList, choice))
         return;
     // The dialog let replies in: start again from the unit's entries.
-    m_sip.GetAlgorithmPreferences(IPCardSlot, 1, AlgorithmPreferenceList);
-    if (AlgorithmPreferenceList.Count() >= AlgorithmPreferenceCount)
+    GetAlgorithmPreferences(TCassedoTallisar::IPCardSlot, 1, AlgorithmPreferenceList);
+    if (AlgorithmPreferenceList.Count() >= TCassedoTallisar::AlgorithmPreferenceCount)
         throw ESipError(MaxPreferencesText);
     AlgorithmPreferenceList.Add()->Assign(choice);
     StoreAlgorithmPreferenceList();
     RefreshAlgorithmPreferenceList();
 }
 
-int TCassedoTallisar::DeleteAlgorithmPreferences(int index, const QList<int>& selectedLines)
+int TCassedoTallisar_Sip::DeleteAlgorithmPreferences(int index, const QList<int>& selectedLines)
 {
-    m_sip.RefuseReadOnly(PreferenceChange);
-    m_sip.GetAlgorithmPreferences(IPCardSlot, 1, AlgorithmPreferenceList);
+    RefuseReadOnly(PreferenceChange);
+    GetAlgorithmPreferences(TCassedoTallisar::IPCardSlot, 1, AlgorithmPreferenceList);
     QList<int> lines = selectedLines;
     std::sort(lines.begin(), lines.end(), std::greater<int>());
     lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
@@ -263,36 +263,36 @@ int TCassedoTallisar::DeleteAlgorithmPreferences(int index, const QList<int>& se
     StoreAlgorithmPreferenceList();
     index = qMin(index, AlgorithmPreferenceList.Count() - 1);
     RefreshAlgorithmPreferenceList();
-    if (ICassedoTallisar_View* view = FamilyView())
+    if (ICassedoTallisar_View* view = m_unit.FamilyView())
         view->SelectAlgorithmPreference(index);
     return index;
 }
 
-void TCassedoTallisar::DemoteAlgorithmPreference(int index)
+void TCassedoTallisar_Sip::DemoteAlgorithmPreference(int index)
 {
-    m_sip.RefuseReadOnly(PreferenceChange);
-    m_sip.GetAlgorithmPreferences(IPCardSlot, 1, AlgorithmPreferenceList);
+    RefuseReadOnly(PreferenceChange);
+    GetAlgorithmPreferences(TCassedoTallisar::IPCardSlot, 1, AlgorithmPreferenceList);
     if (index < 0 || index >= AlgorithmPreferenceList.Count() - 1)
         return;
     AlgorithmPreferenceList.Insert(index + 2)->Assign(*AlgorithmPreferenceList.Items(index));
     AlgorithmPreferenceList.Delete(index);
     StoreAlgorithmPreferenceList();
     RefreshAlgorithmPreferenceList();
-    if (ICassedoTallisar_View* view = FamilyView())
+    if (ICassedoTallisar_View* view = m_unit.FamilyView())
         view->SelectAlgorithmPreference(index + 1);
 }
 
-void TCassedoTallisar::PromoteAlgorithmPreference(int index)
+void TCassedoTallisar_Sip::PromoteAlgorithmPreference(int index)
 {
-    m_sip.RefuseReadOnly(PreferenceChange);
-    m_sip.GetAlgorithmPreferences(IPCardSlot, 1, AlgorithmPreferenceList);
+    RefuseReadOnly(PreferenceChange);
+    GetAlgorithmPreferences(TCassedoTallisar::IPCardSlot, 1, AlgorithmPreferenceList);
     if (index <= 0 || index >= AlgorithmPreferenceList.Count())
         return;
     AlgorithmPreferenceList.Insert(index - 1)->Assign(*AlgorithmPreferenceList.Items(index + 1));
     AlgorithmPreferenceList.Delete(index + 1);
     StoreAlgorithmPreferenceList();
     RefreshAlgorithmPreferenceList();
-    if (ICassedoTallisar_View* view = FamilyView())
+    if (ICassedoTallisar_View* view = m_unit.FamilyView())
         view->SelectAlgorithmPreference(index - 1);
 }
 
@@ -515,7 +515,7 @@ bool TCassedoTallisar_Sip::ApplySipSettings(int card)
     int ttl, latency, qos, packetSize, ipPort;
     GetSipRouteSettings(ttl, latency, qos, packetSize, ipPort);
     const bool routeHeld = m_unit.IPCardConfiguration() != nullptr;
-    RequireSent(m_unit.SendIPCardChange([&](TCassedoTallisar_IP_Card_Configuration& c) {
+    RequireSent(SendIPCardChange([&](TCassedoTallisar_IP_Card_Configuration& c) {
         if (!routeHeld)
             return;
         c.SipLatency = uint16_t(latency);
@@ -575,7 +575,7 @@ void TCassedoTallisar_Sip::SipDial(int card, int line, int entryIndex)
     // Compared with what the unit holds, not with unsent edits.
     const TCassedoTallisar_IP_Card_Configuration* unitsOwn = m_unit.ReceivedIPCardConfiguration();
     if (!unitsOwn || unitsOwn->SipDestinations[0] != entryIndex) {
-        const TSend sent = m_unit.SendIPCardChange(
+        const TSend sent = SendIPCardChange(
             [entryIndex](TCassedoTallisar_IP_Card_Configuration& c) { c.SipDestinations[0] = uint8_t(entryIndex); });
         if (sent != TSend::Sent)
             throw ESipError("The SIP call could not be set up: the IP card configuration could not be sent.");

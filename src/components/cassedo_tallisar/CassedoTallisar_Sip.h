@@ -5,8 +5,8 @@
 // has one IP card (slot 8) with one SIP line, so the card and line
 // arguments are not used; every call goes to slot 8.
 //
-// Every TCassedoTallisar owns one; windows reach it through
-// unit->SipOperations():
+// Every TCassedoTallisar owns one; SIP windows reach it through
+// unit->SipOperations(), the codec's own windows through unit->Sip():
 //
 //   ISipUnitOperations* sip = codec->SipOperations();
 //   sip->SetSipServerSettings(8, "sip:registrar.example.net", false);
@@ -23,7 +23,12 @@
 // the operator's unsent edits.
 #include "sip/Sip_Unit_Operations.h"
 
+#include "cassedo_tallisar/CassedoTallisar_Messages.h"
+#include "cassedo_tallisar/CassedoTallisar_Records.h"
+
 #include <QByteArray>
+
+#include <functional>
 
 class TCassedoTallisar;
 
@@ -84,6 +89,48 @@ public:
     // read-only user, a read-only view or a remote lock-out.
     void RefuseReadOnly(const char* operation) const;
 
+    // ---- The unit's SIP services ----
+    // Sends the IP card record the unit last sent with one change made to
+    // it, as the unit's SendMcuChange does the MCU record: once sent, the
+    // held record takes the same change; the operator's other edits in it
+    // and the section flags stay as they were. RangeError (a console line)
+    // while the unit has not sent its record.
+    TCassedoTallisar_Send SendIPCardChange(
+        const std::function<void(TCassedoTallisar_IP_Card_Configuration&)>& change);
+    // What the alarm category update tells the operator without a received
+    // MCU record.
+    static constexpr const char* UnitGoneText = "Could not set alarms, the selected unit is no longer available.";
+    // The audio profile (0-24) of an ISDN call, sent at once; nothing unless
+    // the unit runs ISDN.
+    void ApplyDialAudioProfile(int number);
+    // The window's algorithm preference list: the unit's preferences as
+    // items, rebuilt from the unit's entries by every operation below and
+    // shown through the window's ShowAlgorithmPreferences. The changes store
+    // the list (slot 185) and enter the modified state; each raises
+    // ESipError for a read-only user or a lock-out.
+    static constexpr const char* MaxPreferencesText = "There is a maximum of 8 algorithm preferences. Please "
+                                                      "remove an existing preference before adding a new one.";
+    TAlgoPrefSelectedAlgorithmCollection AlgorithmPreferenceList;
+    void RefreshAlgorithmPreferenceList();
+    // Asks the window for a choice (ChooseAlgorithmPreference) and appends
+    // it; ESipError with MaxPreferencesText when 8 are held.
+    void AddAlgorithmPreference();
+    // Deletes the selected lines (none: nothing deleted); answers the line
+    // the window then selects (-1 when none is left).
+    int DeleteAlgorithmPreferences(int index, const QList<int>& selectedLines);
+    void DemoteAlgorithmPreference(int index);
+    void PromoteAlgorithmPreference(int index);
+    // The card record of slot 1-9 is held (only 1, 6, 8 and 9 have one).
+    bool HasSlotRecord(int slot) const;
+    // The audio profile of an X21 call, stored as an edit of the MCU record.
+    void SetX21ProfileForCall(int profile);
+    // The named speed dials in their own place that use audio profile 0-24.
+    int CountSpeedDialsUsingAudioProfile(int profile) const;
+
 private:
+    // Stores the preference list through the SIP operations and enters the
+    // modified state.
+    void StoreAlgorithmPreferenceList();
+
     TCassedoTallisar& m_unit;
 };

@@ -1,7 +1,8 @@
 // The codec unit's status evaluations (MCU, connection and audio alarms of
 // the last status reply), its front-panel and ISDN call state, the cost
 // code and the fills of the unit window's pages from the held records.
-#include "cassedo_tallisar/CassedoTallisar.h"
+#include "cassedo_tallisar/CassedoTallisar_Status.h"
+#include "cassedo_tallisar/CassedoTallisar_Calls.h"
 #include "cassedo_tallisar/CassedoTallisar_Notify.h"
 
 #include "cassedo_tallisar/CassedoTallisar_Utils.h"
@@ -107,10 +108,10 @@ private:
 QByteArray AutoOr(int value) { return value == 0 ? QByteArray("Auto") : QByteArray::number(value); }
 
 template <std::size_t N>
-QStringList ChoiceNames(const std::array<TCassedoTallisar::TIsdnChoice, N>& list)
+QStringList ChoiceNames(const std::array<TCassedoTallisar_Status::TIsdnChoice, N>& list)
 {
     QStringList names;
-    for (const TCassedoTallisar::TIsdnChoice& choice : list)
+    for (const TCassedoTallisar_Status::TIsdnChoice& choice : list)
         names.append(QString::fromLatin1(choice.Name));
     return names;
 }
@@ -126,47 +127,47 @@ QByteArray SipLineErrorText(int code)
 
 // ---- Alarms and connection state -------------------------------------------------------
 
-void TCassedoTallisar::UpdateMcuAlarms()
+void TCassedoTallisar_Status::UpdateMcuAlarms()
 {
     static const QByteArray slotName("MCU");
     static const QByteArray texts[4] = { "PSU 1 Fail", "PSU 2 Fail", "Fan 1 Stall", "Fan 2 Stall" };
-    const TStatusBytes s = ReadStatusBytes(*this);
+    const TStatusBytes s = ReadStatusBytes(m_unit);
     const bool psu1 = Bit(s.PsuFans, 0);
     const bool psu2 = Bit(s.PsuFans, 1);
     const bool fan1 = Bit(s.PsuFans, 2);
     const bool fan2 = Bit(s.PsuFans, 3);
-    const bool rackModel = IsPellaroOrMivane(QelUnitType());
+    const bool rackModel = IsPellaroOrMivane(m_unit.QelUnitType());
     if (rackModel) {
         const bool raised[4] = { psu1, psu2, fan1, fan2 };
         TUnitAlarmReport reports[4];
         for (int i = 0; i < 4; ++i)
-            reports[i] = { McuSlot, quint8(MajorCode), raised[i], &slotName, &texts[i] };
-        ReportUnitAlarms(reports, 4);
+            reports[i] = { TCassedoTallisar::McuSlot, quint8(MajorCode), raised[i], &slotName, &texts[i] };
+        m_unit.ReportUnitAlarms(reports, 4);
     }
-    if (IsShownInWindow() && HasIPCardConfiguration()) {
-        FamilyView()->ShowUnitStatus("Frame Temp: " + QByteArray::number(s.Temperature) + "\xB0" "C",
+    if (m_unit.IsShownInWindow() && m_unit.HasIPCardConfiguration()) {
+        m_unit.FamilyView()->ShowUnitStatus("Frame Temp: " + QByteArray::number(s.Temperature) + "\xB0" "C",
             "Fan 1 Speed: " + QByteArray::number(s.Fan1 * 50), "Fan 2 Speed: " + QByteArray::number(s.Fan2 * 50),
             psu1, psu2, fan1, fan2);
     }
-    if (Tile && rackModel) {
-        const bool major = psu1 || fan1 || ((psu2 || fan2) && HasDualPowerAndFans());
-        Tile->SetMcuButtonState(major ? 2 : 0);
+    if (m_unit.Tile && rackModel) {
+        const bool major = psu1 || fan1 || ((psu2 || fan2) && m_unit.HasDualPowerAndFans());
+        m_unit.Tile->SetMcuButtonState(major ? 2 : 0);
     }
 }
 
-void TCassedoTallisar::UpdateConnectionStatus()
+void TCassedoTallisar_Status::UpdateConnectionStatus()
 {
     static const QByteArray slotName("Cnx");
     static const QByteArray transmitText("Transmit Active");
     static const QByteArray receiveText("Receive Active");
-    const std::shared_ptr<const TCassedoTallisar_IP_Card_Configuration> ip = m_ipCard.Shared();
+    const std::shared_ptr<const TCassedoTallisar_IP_Card_Configuration> ip = m_unit.m_ipCard.Shared();
     if (!ip)
         return;
     try {
-        const std::shared_ptr<const TCassedoTallisar_MCU_Configuration> mcu = m_mcu.Shared();
+        const std::shared_ptr<const TCassedoTallisar_MCU_Configuration> mcu = m_unit.m_mcu.Shared();
         const int primaryMode = mcu ? mcu->PrimaryMode : 0;
         const int backupMode = mcu ? mcu->BackupMode : 0;
-        const TStatusBytes s = ReadStatusBytes(*this);
+        const TStatusBytes s = ReadStatusBytes(m_unit);
         const bool transmitOk = Bit(s.Streams, 0);
         const bool receiveOk = Bit(s.Streams, 1);
         const bool route1 = ip->TxRoutes[0].Enabled != 0;
@@ -177,22 +178,22 @@ void TCassedoTallisar::UpdateConnectionStatus()
             receiveAlarm = ip->ReceiveEnabled && !receiveOk;
             transmitAlarm = route1 && !transmitOk;
             const TUnitAlarmReport reports[2] = {
-                { IPCardSlot, quint8(MinorCode), transmitAlarm, &slotName, &transmitText },
-                { IPCardSlot, quint8(MinorCode), receiveAlarm, &slotName, &receiveText },
+                { TCassedoTallisar::IPCardSlot, quint8(MinorCode), transmitAlarm, &slotName, &transmitText },
+                { TCassedoTallisar::IPCardSlot, quint8(MinorCode), receiveAlarm, &slotName, &receiveText },
             };
-            ReportUnitAlarms(reports, 2);
+            m_unit.ReportUnitAlarms(reports, 2);
             // The front panel is followed only in IP mode; a change asks for
             // the IP card record again once.
             if (LinkState != s.FrontPanel) {
                 SetLinkState(s.FrontPanel);
-                IPCardRefreshCountdown = RefreshTicks;
+                m_unit.IPCardRefreshCountdown = RefreshTicks;
             }
-            if (!HasListeners())
+            if (!m_unit.HasListeners())
                 return;
-            Notify().NotifyIPStreamLeds(ip->ReceiveEnabled != 0, receiveOk, route1, transmitOk);
+            m_unit.Notify().NotifyIPStreamLeds(ip->ReceiveEnabled != 0, receiveOk, route1, transmitOk);
         }
 
-        ICassedoTallisar_View* view = IsShownInWindow() ? FamilyView() : nullptr;
+        ICassedoTallisar_View* view = m_unit.IsShownInWindow() ? m_unit.FamilyView() : nullptr;
         if (view) {
             static const char* const speeds[4] = { "10Mbps Half Duplex", "10Mbps Full Duplex", "100Mbps Half Duplex",
                 "100Mbps Full Duplex" };
@@ -205,12 +206,12 @@ void TCassedoTallisar::UpdateConnectionStatus()
             const bool transmitting = d == 0 || d == 2;
             receiveAlarm = receiving && !receiveOk;
             transmitAlarm = transmitting && !transmitOk;
-            Notify().NotifyIPStreamLeds(receiving, receiveOk, transmitting, transmitOk);
+            m_unit.Notify().NotifyIPStreamLeds(receiving, receiveOk, transmitting, transmitOk);
         }
 
         bool isdnUp = false;
-        if (QelUnitType() == utCassedo || QelUnitType() == utPellaro) {
-            Notify().NotifyIsdnChannelStates(s.IsdnLine1, s.IsdnLine2);
+        if (m_unit.QelUnitType() == utCassedo || m_unit.QelUnitType() == utPellaro) {
+            m_unit.Notify().NotifyIsdnChannelStates(s.IsdnLine1, s.IsdnLine2);
             // A 2-bit channel state of 2 or 3 (connecting, active) has its
             // high bit set.
             isdnUp = ((s.IsdnLine1 | s.IsdnLine2) & 0xAA) != 0;
@@ -220,16 +221,17 @@ void TCassedoTallisar::UpdateConnectionStatus()
         const int m = s.Mode;
         if (m != ConnectionMode) {
             ConnectionMode = m;
-            CodecRefreshRequested = true;
-            CodecRefreshCountdown = RefreshTicks;
-            const bool primary = m == ReportedPrimaryMode;
-            const bool backup = !primary && m == ReportedBackupMode;
+            m_unit.CodecRefreshRequested = true;
+            m_unit.CodecRefreshCountdown = RefreshTicks;
+            const bool primary = m == m_unit.ReportedPrimaryMode;
+            const bool backup = !primary && m == m_unit.ReportedBackupMode;
             PrimaryInUse = m != 0 && primary;
             BackupInUse = m != 0 && backup;
             if (view) {
-                if ((m == 2 && !ip->ReceiveEnabled && !route1) || (m == 4 && SipCallState[0] != 0))
-                    IPCardRefreshRequested = true;
-                if (view->ShowActiveConnection(m, ReportedPrimaryMode, ReportedBackupMode, PrimaryInUse, BackupInUse)
+                if ((m == 2 && !ip->ReceiveEnabled && !route1) || (m == 4 && m_unit.SipCallState[0] != 0))
+                    m_unit.IPCardRefreshRequested = true;
+                if (view->ShowActiveConnection(
+                        m, m_unit.ReportedPrimaryMode, m_unit.ReportedBackupMode, PrimaryInUse, BackupInUse)
                     && !view->IsPanicDialPageShown())
                     ConnectionMode = -1;
                 view->ShowBackupGroups(backupMode, true);
@@ -239,19 +241,19 @@ void TCassedoTallisar::UpdateConnectionStatus()
         int level = 0;
         if (m == 1) {
             if (s.AudioA & 0x45)
-                level = GetAlarmClass(5);
+                level = m_unit.GetAlarmClass(5);
         } else if (m == 2) {
             if (receiveAlarm)
-                level = GetAlarmClass(7);
+                level = m_unit.GetAlarmClass(7);
             if (transmitAlarm)
-                level = std::max(level, GetAlarmClass(6));
+                level = std::max(level, m_unit.GetAlarmClass(6));
         } else if (m == 3) {
             if (!isdnUp)
-                level = GetAlarmClass(4);
+                level = m_unit.GetAlarmClass(4);
         }
 
         if (view)
-            view->ShowConnectionHealth(m, ReportedPrimaryMode, ReportedBackupMode, s.AudioA, receiveAlarm,
+            view->ShowConnectionHealth(m, m_unit.ReportedPrimaryMode, m_unit.ReportedBackupMode, s.AudioA, receiveAlarm,
                 transmitAlarm, isdnUp, s.Streams, ip->ResequencerEnabled != 0);
 
         if (((primaryMode == 2 && (backupMode == 1 || backupMode == 3))
@@ -264,15 +266,15 @@ void TCassedoTallisar::UpdateConnectionStatus()
                 QByteArray("Panic dial %1 is in operation").replace("%1", QByteArray::number(s.PanicDial)),
                 s.PanicDial > 0);
 
-        if (Tile) {
+        if (m_unit.Tile) {
             const int summary = s.Summary & 0x07;
             if (summary == 0)
                 level = 0;
             else if (summary == 1 && level == 2)
                 level = 1;
-            Tile->SetIPButtonState(level);
+            m_unit.Tile->SetIPButtonState(level);
         }
-        if (view && AutoTest) {
+        if (view && m_unit.AutoTest) {
             const int streamFlags = (m == 2 || m == 4) ? (receiveAlarm ? 2 : 0) + (transmitAlarm ? 1 : 0) : 0;
             view->ShowAutoTestStatus(m, streamFlags, m == 0 ? 0 : s.AudioA);
         }
@@ -280,13 +282,13 @@ void TCassedoTallisar::UpdateConnectionStatus()
     }
 }
 
-void TCassedoTallisar::UpdateAudioAlarms()
+void TCassedoTallisar_Status::UpdateAudioAlarms()
 {
     static const QByteArray slotName("Audio");
     static const QByteArray texts[5] = { "Silence Detect (Left Channel)", "Silence Detect (Right Channel)",
         "Audio Alarm (Left Output)", "Audio Alarm (RIght Output)", "Autosync Failure" };
     try {
-        const TStatusBytes s = ReadStatusBytes(*this);
+        const TStatusBytes s = ReadStatusBytes(m_unit);
         const bool a4 = Bit(s.AudioA, 4);
         const bool a5 = Bit(s.AudioA, 5);
         const bool b0 = Bit(s.AudioB, 0);
@@ -294,38 +296,38 @@ void TCassedoTallisar::UpdateAudioAlarms()
         const bool autoSync = Bit(s.AudioA, 0);
         const bool digitalLoss = Bit(s.AudioA, 1);
         const TUnitAlarmReport reports[5] = {
-            { IPCardSlot, quint8(MinorCode), a4, &slotName, &texts[0] },
-            { IPCardSlot, quint8(MinorCode), a5, &slotName, &texts[1] },
-            { IPCardSlot, quint8(MinorCode), b0, &slotName, &texts[2] },
-            { IPCardSlot, quint8(MinorCode), b1, &slotName, &texts[3] },
-            { IPCardSlot, quint8(MajorCode), autoSync, &slotName, &texts[4] },
+            { TCassedoTallisar::IPCardSlot, quint8(MinorCode), a4, &slotName, &texts[0] },
+            { TCassedoTallisar::IPCardSlot, quint8(MinorCode), a5, &slotName, &texts[1] },
+            { TCassedoTallisar::IPCardSlot, quint8(MinorCode), b0, &slotName, &texts[2] },
+            { TCassedoTallisar::IPCardSlot, quint8(MinorCode), b1, &slotName, &texts[3] },
+            { TCassedoTallisar::IPCardSlot, quint8(MajorCode), autoSync, &slotName, &texts[4] },
         };
-        ReportUnitAlarms(reports, 5);
+        m_unit.ReportUnitAlarms(reports, 5);
 
-        const std::shared_ptr<const TCassedoTallisar_CODEC_Configuration> codec = m_codec.Shared();
-        if (codec && IsShownInWindow())
-            FamilyView()->ShowAudioAlarms(*codec, a4, a5, autoSync, b0, b1, digitalLoss);
-        if (Tile) {
+        const std::shared_ptr<const TCassedoTallisar_CODEC_Configuration> codec = m_unit.m_codec.Shared();
+        if (codec && m_unit.IsShownInWindow())
+            m_unit.FamilyView()->ShowAudioAlarms(*codec, a4, a5, autoSync, b0, b1, digitalLoss);
+        if (m_unit.Tile) {
             int level = 0;
             if (ConnectionMode != 0
-                && (a4 || a5 || ((b0 || b1) && SupportsPerformanceMonitoring())
-                    || (digitalLoss && SupportsIsdnSettings())))
-                level = GetAlarmClass(8);
+                && (a4 || a5 || ((b0 || b1) && m_unit.SupportsPerformanceMonitoring())
+                    || (digitalLoss && m_unit.SupportsIsdnSettings())))
+                level = m_unit.GetAlarmClass(8);
             if (autoSync)
-                level = std::max(level, GetAlarmClass(1));
-            Tile->SetAudioButtonState(level);
+                level = std::max(level, m_unit.GetAlarmClass(1));
+            m_unit.Tile->SetAudioButtonState(level);
         }
     } catch (...) {
     }
 }
 
-void TCassedoTallisar::ShowSipLineStates()
+void TCassedoTallisar_Status::ShowSipLineStates()
 {
-    if (!IsShownInWindow())
+    if (!m_unit.IsShownInWindow())
         return;
-    ICassedoTallisar_View* view = FamilyView();
-    for (int i = 0; i < SipLineCount; ++i) {
-        const SipLineState& line = SipLineStates[size_t(i)];
+    ICassedoTallisar_View* view = m_unit.FamilyView();
+    for (int i = 0; i < TCassedoTallisar::SipLineCount; ++i) {
+        const TCassedoTallisar::SipLineState& line = m_unit.SipLineStates[size_t(i)];
         const bool calling = line.CallState >= 1 && line.CallState <= 4;
         int indication = calling ? line.CallState : 0;
         QByteArray hint = SipCallStateText(indication);
@@ -338,52 +340,47 @@ void TCassedoTallisar::ShowSipLineStates()
         view->ShowSipLineState(i + 1, indication, hint, userList);
     }
     if (!view->IsSipDialDropDelayRunning()) {
-        const bool line1Busy = SipLineStates[0].CallState >= 1 && SipLineStates[0].CallState <= 4;
-        view->SetSipDialDropEnabled(!line1Busy && !IPCardModified, line1Busy);
+        const bool line1Busy = m_unit.SipLineStates[0].CallState >= 1 && m_unit.SipLineStates[0].CallState <= 4;
+        view->SetSipDialDropEnabled(!line1Busy && !m_unit.IPCardModified, line1Busy);
     }
 }
 
-int TCassedoTallisar::GetLinkState() const
+int TCassedoTallisar_Status::GetLinkState() const
 {
     return LinkState == 2 || LinkState == 3 ? 0 : LinkState;
 }
 
-void TCassedoTallisar::SetLinkState(quint8 state)
+void TCassedoTallisar_Status::SetLinkState(quint8 state)
 {
     if (state == LinkState)
         return;
     LinkState = state;
-    if (IsShownInWindow()) {
+    if (m_unit.IsShownInWindow()) {
         if (state == 0)
-            UnitStatusCountdown = RefreshTicks;
-        if (state != 0 && state != 2 && state != 3 && !McuModified && !IPCardModified && !CodecModified
-            && !AuxModified)
-            FamilyView()->HideAllPanels();
-        Tile->Redraw();
-    } else if (ConnectionWizard) {
-        ConnectionWizard->ShowFrontPanelBusy(GetLinkState() != 0);
+            m_unit.UnitStatusCountdown = RefreshTicks;
+        if (state != 0 && state != 2 && state != 3 && !m_unit.McuModified && !m_unit.IPCardModified
+            && !m_unit.CodecModified && !m_unit.AuxModified)
+            m_unit.FamilyView()->HideAllPanels();
+        m_unit.Tile->Redraw();
+    } else if (m_unit.ConnectionWizard) {
+        m_unit.ConnectionWizard->ShowFrontPanelBusy(GetLinkState() != 0);
     }
     if (state == 0 || state == 3) {
-        UnitStatusCountdown = RefreshTicks;
-        CodecRefreshCountdown = 5;
+        m_unit.UnitStatusCountdown = RefreshTicks;
+        m_unit.CodecRefreshCountdown = 5;
     }
 }
 
-void TCassedoTallisar::SetIsdnCallUp(bool up)
+void TCassedoTallisar_Status::SetIsdnCallUp(bool up)
 {
     if (up == IsdnCallUp)
         return;
     IsdnCallUp = up;
-    if (ConnectionState() == csConnected)
-        Notify().NotifyIsdnCallState(up);
+    if (m_unit.ConnectionState() == TCassedoTallisar::csConnected)
+        m_unit.Notify().NotifyIsdnCallState(up);
 }
 
-void TCassedoTallisar::SetCostCode(const QByteArray& text)
-{
-    CostCode = text.left(6);
-}
-
-const std::array<TCassedoTallisar::TIsdnChoice, 5>& TCassedoTallisar::IsdnSwitchTypes()
+const std::array<TCassedoTallisar_Status::TIsdnChoice, 5>& TCassedoTallisar_Status::IsdnSwitchTypes()
 {
     static const std::array<TIsdnChoice, 5> list = { {
         { "Nortel DMS100", 8 },
@@ -395,7 +392,7 @@ const std::array<TCassedoTallisar::TIsdnChoice, 5>& TCassedoTallisar::IsdnSwitch
     return list;
 }
 
-const std::array<TCassedoTallisar::TIsdnChoice, 24>& TCassedoTallisar::IsdnCountries()
+const std::array<TCassedoTallisar_Status::TIsdnChoice, 24>& TCassedoTallisar_Status::IsdnCountries()
 {
     static const std::array<TIsdnChoice, 24> list = { {
         { "Australia", 1 }, { "Austria", 2 }, { "Belgium", 3 }, { "Canada", 4 }, { "Denmark", 5 },
@@ -409,49 +406,50 @@ const std::array<TCassedoTallisar::TIsdnChoice, 24>& TCassedoTallisar::IsdnCount
 
 // ---- Page fills ------------------------------------------------------------------------------
 
-void TCassedoTallisar::ShowSystemSettings()
+void TCassedoTallisar_Status::ShowSystemSettings()
 {
-    if (!IsShownInWindow())
+    if (!m_unit.IsShownInWindow())
         return;
-    ICassedoTallisar_View* view = FamilyView();
-    RunFill(*this, [&] {
-        if (const auto mcu = m_mcu.Shared())
+    ICassedoTallisar_View* view = m_unit.FamilyView();
+    RunFill(m_unit, [&] {
+        if (const auto mcu = m_unit.m_mcu.Shared())
             view->ShowMcuConfiguration(*mcu);
-        if (const auto ip = m_ipCard.Shared(); ip && !ip->FpgaRevision.isEmpty())
+        if (const auto ip = m_unit.m_ipCard.Shared(); ip && !ip->FpgaRevision.isEmpty())
             view->ShowFpgaRevision(ip->FpgaRevision);
         TSettings s;
-        if (const auto codec = m_codec.Shared())
+        if (const auto codec = m_unit.m_codec.Shared())
             s.Checked("chkLogsEnabled", codec->LogsEnabled != 0);
         s.Visible("grpFirmwareUpdatePkg", !EngineerMode)
-            .Visible("pnlDnsSettings", SupportsSipFeature())
-            .Visible("gbxLogSettings", SupportsIsdnSettings())
-            .Visible("gbxNtpSettings", SupportsNtp())
-            .Visible("gbxPortSpeed", SupportsPortSpeed())
-            .Visible("gbxCommunityStrings", SupportsSnmpCommunities())
-            .Visible("pnlUnitPassword", SupportsUnitPassword())
-            .Visible("tshLogSettings", SupportsIsdnSettings() || SupportsUnitSettings() || SupportsUnitPassword())
-            .Visible("rgpBackupMasterSlaveMode", SupportsBackupClock())
+            .Visible("pnlDnsSettings", m_unit.SupportsSipFeature())
+            .Visible("gbxLogSettings", m_unit.SupportsIsdnSettings())
+            .Visible("gbxNtpSettings", m_unit.SupportsNtp())
+            .Visible("gbxPortSpeed", m_unit.SupportsPortSpeed())
+            .Visible("gbxCommunityStrings", m_unit.SupportsSnmpCommunities())
+            .Visible("pnlUnitPassword", m_unit.SupportsUnitPassword())
+            .Visible("tshLogSettings",
+                m_unit.SupportsIsdnSettings() || m_unit.SupportsUnitSettings() || m_unit.SupportsUnitPassword())
+            .Visible("rgpBackupMasterSlaveMode", m_unit.SupportsBackupClock())
             .Visible("gbxAlarmSurpression",
-                SupportsFanAlarmSuppression() || (SupportsUnitSettings() && HasDualPowerAndFans()))
-            .Visible("pnlPsu2AlarmSuppression", SupportsUnitSettings() && HasDualPowerAndFans())
-            .Visible("pnlFanAlarmSuppression", SupportsFanAlarmSuppression());
+                m_unit.SupportsFanAlarmSuppression() || (m_unit.SupportsUnitSettings() && m_unit.HasDualPowerAndFans()))
+            .Visible("pnlPsu2AlarmSuppression", m_unit.SupportsUnitSettings() && m_unit.HasDualPowerAndFans())
+            .Visible("pnlFanAlarmSuppression", m_unit.SupportsFanAlarmSuppression());
         view->ApplyControlSettings(s.List());
     });
 }
 
-void TCassedoTallisar::ShowInterfaceSettings()
+void TCassedoTallisar_Status::ShowInterfaceSettings()
 {
-    if (!IsShownInWindow())
+    if (!m_unit.IsShownInWindow())
         return;
-    ICassedoTallisar_View* view = FamilyView();
-    RunFill(*this, [&] {
+    ICassedoTallisar_View* view = m_unit.FamilyView();
+    RunFill(m_unit, [&] {
         view->TakeFocus();
-        const int type = QelUnitType();
-        const bool ipOnly = IsIPOnly();
+        const int type = m_unit.QelUnitType();
+        const bool ipOnly = m_unit.IsIPOnly();
         TSettings s;
-        if (SupportsSipFeature())
+        if (m_unit.SupportsSipFeature())
             s.Set("rgpPrimarySel", "addItem", QStringLiteral("SIP")).Set("rgpPrimarySel", "height", 125);
-        if (SupportsSdCardBackup()) {
+        if (m_unit.SupportsSdCardBackup()) {
             s.Visible("rbtBackupSDCard", true);
             if (!ipOnly)
                 s.Set("gpxBackup", "height", 125);
@@ -468,19 +466,20 @@ void TCassedoTallisar::ShowInterfaceSettings()
             for (int i = 1; i <= 8; ++i)
                 s.Set(("cmbPanicDialIF" + std::to_string(i)).c_str(), "removeItem", QStringLiteral("ISDN"));
         }
-        s.Visible("tshIsdnSettings", (type == utCassedo || type == utPellaro) && SupportsIsdnSettings() && !ipOnly)
+        s.Visible(
+             "tshIsdnSettings", (type == utCassedo || type == utPellaro) && m_unit.SupportsIsdnSettings() && !ipOnly)
             .Visible("chkIsdnDiagnosticsEnabled", type == utPellaro && !ipOnly)
             .Visible("pnlSetupLinesCassedo", type != utPellaro)
             .Visible("pnlSetupSpidsCassedo", type != utPellaro)
-            .Visible("pnlIsdnSettingsSDRedial", SupportsSpeedDialRedial())
-            .Visible("tbshtSIP", SupportsSipFeature())
-            .Visible("tshSIPAddressBook", SupportsSipFeature())
-            .Visible("pnlSipreregTime", SupportsSipReregTime())
-            .Visible("tshPanicDial", SupportsPanicDial());
-        if (SupportsPanicDial())
+            .Visible("pnlIsdnSettingsSDRedial", m_unit.SupportsSpeedDialRedial())
+            .Visible("tbshtSIP", m_unit.SupportsSipFeature())
+            .Visible("tshSIPAddressBook", m_unit.SupportsSipFeature())
+            .Visible("pnlSipreregTime", m_unit.SupportsSipReregTime())
+            .Visible("tshPanicDial", m_unit.SupportsPanicDial());
+        if (m_unit.SupportsPanicDial())
             s.Set("pnlIsdnSettingsTop", "height", 78);
 
-        const auto mcu = m_mcu.Shared();
+        const auto mcu = m_unit.m_mcu.Shared();
         if (mcu) {
             static const char* const modes[5] = { "", "X21", "IP", "ISDN", "SIP" };
             if (mcu->PrimaryMode == 0 || mcu->PrimaryMode > 4)
@@ -489,12 +488,12 @@ void TCassedoTallisar::ShowInterfaceSettings()
                 s.Set("rgpPrimarySel", "currentText", QString::fromLatin1(modes[mcu->PrimaryMode]));
             s.Visible("tshSIPConnect", mcu->PrimaryMode == 4).Visible("tshIPConnect", mcu->PrimaryMode != 4);
         }
-        const auto ip = m_ipCard.Shared();
-        s.Text("edtSipServerAddress", m_sipServer.ServerAddress)
-            .Checked("chkPeerToPeer", m_sipServer.PeerToPeer != 0)
-            .Text("edtLocalSipUserName", m_localSipUsers.UserAddress)
+        const auto ip = m_unit.m_ipCard.Shared();
+        s.Text("edtSipServerAddress", m_unit.m_sipServer.ServerAddress)
+            .Checked("chkPeerToPeer", m_unit.m_sipServer.PeerToPeer != 0)
+            .Text("edtLocalSipUserName", m_unit.m_localSipUsers.UserAddress)
             // A password edit (shown masked); the settings table is never logged.
-            .Text("edtLocalSipPassword", m_localSipUsers.Password);
+            .Text("edtLocalSipPassword", m_unit.m_localSipUsers.Password);
         if (ip) {
             s.Text("edtSipReregTime", QByteArray::number(ip->SipReregTime))
                 .Set("cmbSipQosComboBox", "currentText", QString::number(ip->SipQos))
@@ -507,7 +506,7 @@ void TCassedoTallisar::ShowInterfaceSettings()
                 .Checked("cbFecModeStandard", ip->FecStandardMode == 1)
                 .Checked("cbFecModeCompat", ip->FecStandardMode != 1);
         }
-        const auto codec = m_codec.Shared();
+        const auto codec = m_unit.m_codec.Shared();
         if (codec) {
             const bool autoRestore = codec->NetworkRestoreTime < 255;
             s.Text("edtNetworkFailTime", QByteArray::number(codec->NetworkFailTime))
@@ -548,20 +547,20 @@ void TCassedoTallisar::ShowInterfaceSettings()
     });
 }
 
-void TCassedoTallisar::ShowAudioSettings()
+void TCassedoTallisar_Status::ShowAudioSettings()
 {
-    if (!IsShownInWindow())
+    if (!m_unit.IsShownInWindow())
         return;
-    ICassedoTallisar_View* view = FamilyView();
-    RunFill(*this, [&] {
+    ICassedoTallisar_View* view = m_unit.FamilyView();
+    RunFill(m_unit, [&] {
         view->TakeFocus();
-        if (const auto codec = m_codec.Shared())
+        if (const auto codec = m_unit.m_codec.Shared())
             view->ShowCodecConfiguration(*codec);
-        if (const auto mcu = m_mcu.Shared())
+        if (const auto mcu = m_unit.m_mcu.Shared())
             view->ShowMcuConfiguration(*mcu);
-        const bool separate = SupportsSeparateImpedances();
+        const bool separate = m_unit.SupportsSeparateImpedances();
         TSettings s;
-        s.Visible("gpxSwitchover", SupportsSwitchover())
+        s.Visible("gpxSwitchover", m_unit.SupportsSwitchover())
             .Visible("rgpIOImpedance", !separate)
             .Visible("rgpInputImpedance", separate)
             .Visible("rgpOutputImpedance", separate)
@@ -570,143 +569,145 @@ void TCassedoTallisar::ShowAudioSettings()
     });
 }
 
-void TCassedoTallisar::ShowAuxSettings()
+void TCassedoTallisar_Status::ShowAuxSettings()
 {
-    if (!IsShownInWindow())
+    if (!m_unit.IsShownInWindow())
         return;
-    const auto aux = m_aux.Shared();
+    const auto aux = m_unit.m_aux.Shared();
     if (!aux)
         return;
-    ICassedoTallisar_View* view = FamilyView();
-    RunFill(*this, [&] {
+    ICassedoTallisar_View* view = m_unit.FamilyView();
+    RunFill(m_unit, [&] {
         view->TakeFocus();
-        const auto codec = m_codec.Shared();
+        const auto codec = m_unit.m_codec.Shared();
         const bool stereo = codec && IsRurA16StereoRate(codec->CodecSettings.Algorithm, codec->CodecSettings.Rate);
         view->ShowAuxConfiguration(*aux, stereo);
     });
 }
 
-void TCassedoTallisar::ShowInputSelect()
+void TCassedoTallisar_Status::ShowInputSelect()
 {
-    if (!IsShownInWindow())
+    if (!m_unit.IsShownInWindow())
         return;
-    const auto codec = m_codec.Shared();
-    ICassedoTallisar_View* view = FamilyView();
-    RunFill(*this, [&] { view->SetAudioActivityUnits(codec && codec->InputSelect != 0); });
+    const auto codec = m_unit.m_codec.Shared();
+    ICassedoTallisar_View* view = m_unit.FamilyView();
+    RunFill(m_unit, [&] { view->SetAudioActivityUnits(codec && codec->InputSelect != 0); });
 }
 
 // ---- The decoded records reach the window ------------------------------------------------------
 
-int TCassedoTallisar::ShownTileSlot() const
+int TCassedoTallisar_Status::ShownTileSlot() const
 {
-    return IsShownInWindow() ? Tile->SelectedButton() : 0;
+    return m_unit.IsShownInWindow() ? m_unit.Tile->SelectedButton() : 0;
 }
 
-void TCassedoTallisar::McuRecordArrived()
+void TCassedoTallisar_Status::McuRecordArrived()
 {
     // The pages are filled on the next fast-poll tick (one fill for a burst
     // of records); the aux controls at once.
     switch (ShownTileSlot()) {
-    case McuSlot: McuDisplayPending = true; break;
-    case IPCardSlot: IPCardDisplayPending = true; break;
-    case AuxSlot: FamilyView()->UpdateAuxControls(); break;
+    case TCassedoTallisar::McuSlot: m_unit.McuDisplayPending = true; break;
+    case TCassedoTallisar::IPCardSlot: m_unit.IPCardDisplayPending = true; break;
+    case TCassedoTallisar::AuxSlot: m_unit.FamilyView()->UpdateAuxControls(); break;
     default: break;
     }
 }
 
-void TCassedoTallisar::CodecRecordArrived()
+void TCassedoTallisar_Status::CodecRecordArrived()
 {
     switch (ShownTileSlot()) {
-    case CodecSlot:
+    case TCassedoTallisar::CodecSlot:
         ShowInputSelect();
         ShowAudioSettings();
         break;
-    case AuxSlot:
+    case TCassedoTallisar::AuxSlot:
         ShowAuxSettings();
-        if (IsShownInWindow())
-            FamilyView()->UpdateAuxControls();
+        if (m_unit.IsShownInWindow())
+            m_unit.FamilyView()->UpdateAuxControls();
         break;
-    case IPCardSlot: ShowPanicDialSettingsQuietly(); break;
+    case TCassedoTallisar::IPCardSlot: m_unit.Calls().ShowPanicDialSettingsQuietly(); break;
     default: break;
     }
-    if (AutoTest && IsShownInWindow())
-        if (const auto codec = m_codec.Shared())
-            FamilyView()->ShowAudioStatusCodecSettings(codec->CodecSettings);
+    if (m_unit.AutoTest && m_unit.IsShownInWindow())
+        if (const auto codec = m_unit.m_codec.Shared())
+            m_unit.FamilyView()->ShowAudioStatusCodecSettings(codec->CodecSettings);
 }
 
-void TCassedoTallisar::IPCardRecordArrived()
+void TCassedoTallisar_Status::IPCardRecordArrived()
 {
     switch (ShownTileSlot()) {
-    case IPCardSlot: ShowInterfaceSettings(); break;
-    case McuSlot:
-        if (HasMcuConfiguration())
+    case TCassedoTallisar::IPCardSlot: ShowInterfaceSettings(); break;
+    case TCassedoTallisar::McuSlot:
+        if (m_unit.HasMcuConfiguration())
             ShowSystemSettings();
         break;
-    case AuxSlot: FamilyView()->UpdateAuxControls(); break;
+    case TCassedoTallisar::AuxSlot: m_unit.FamilyView()->UpdateAuxControls(); break;
     default: break;
     }
-    RefreshIPConnectionDisplay();
-    RefreshSipConnectPage();
+    m_unit.Calls().RefreshIPConnectionDisplay();
+    m_unit.Calls().RefreshSipConnectPage();
 }
 
-void TCassedoTallisar::SipSettingsArrived()
+void TCassedoTallisar_Status::SipSettingsArrived()
 {
-    if (ShownTileSlot() == IPCardSlot)
+    if (ShownTileSlot() == TCassedoTallisar::IPCardSlot)
         ShowInterfaceSettings();
 }
 
-void TCassedoTallisar::ShowPortRanges()
+void TCassedoTallisar_Status::ShowPortRanges()
 {
-    if (!IsShownInWindow())
+    if (!m_unit.IsShownInWindow())
         return;
-    ICassedoTallisar_View* view = FamilyView();
-    RunFill(*this, [&] {
+    ICassedoTallisar_View* view = m_unit.FamilyView();
+    RunFill(m_unit, [&] {
         static const char* const edits[6] = {"edtFromRtp", "edtToRtp", "edtFromAux", "edtToAux", "edtFromFec",
             "edtToFec"};
         TSettings s;
         for (size_t i = 0; i < 6; ++i)
-            s.Text(edits[i], QByteArray::number(m_portRanges[i]));
+            s.Text(edits[i], QByteArray::number(m_unit.m_portRanges[i]));
         view->ApplyControlSettings(s.List());
     });
 }
 
-void TCassedoTallisar::ShowArrivedPresets()
+void TCassedoTallisar_Status::ShowArrivedPresets()
 {
-    if (const int n = std::exchange(ReceivedSpeedDial, -1); n >= 0) {
-        if (IsShownInWindow() && FamilyView()->ActiveConnectionPage() == ICassedoTallisar_View::cpSpeedDials)
-            ShowEditedSpeedDial(n);
-        if (n == CallSpeedDial)
-            RefreshIsdnAudioDisplay();
-        DialAudioSpeedDialArrived(n);
-        if (ConnectionWizard)
-            ConnectionWizard->SpeedDialReceived(n);
+    if (const int n = std::exchange(m_unit.ReceivedSpeedDial, -1); n >= 0) {
+        if (m_unit.IsShownInWindow()
+            && m_unit.FamilyView()->ActiveConnectionPage() == ICassedoTallisar_View::cpSpeedDials)
+            m_unit.Calls().ShowEditedSpeedDial(n);
+        if (n == m_unit.Calls().CallSpeedDial)
+            m_unit.Calls().RefreshIsdnAudioDisplay();
+        m_unit.Calls().DialAudioSpeedDialArrived(n);
+        if (m_unit.ConnectionWizard)
+            m_unit.ConnectionWizard->SpeedDialReceived(n);
     }
-    if (IsShownInWindow() && IPProfileReplyIndex >= 0)
-        ShowReceivedIPProfile(std::exchange(IPProfileReplyIndex, -1));
-    if (std::exchange(SpeedDialsReloaded, false)) {
-        FillSpeedDialList();
-        if (ShownSpeedDial >= 0)
-            ShowEditedSpeedDial(ShownSpeedDial);
+    if (m_unit.IsShownInWindow() && m_unit.IPProfileReplyIndex >= 0)
+        m_unit.Calls().ShowReceivedIPProfile(std::exchange(m_unit.IPProfileReplyIndex, -1));
+    if (std::exchange(m_unit.SpeedDialsReloaded, false)) {
+        m_unit.Calls().FillSpeedDialList();
+        if (m_unit.Calls().ShownSpeedDial >= 0)
+            m_unit.Calls().ShowEditedSpeedDial(m_unit.Calls().ShownSpeedDial);
     }
-    if (std::exchange(IPProfilesReloaded, false)) {
-        FillIPProfileList();
-        if (ShownIPProfile >= 0)
-            ShowReceivedIPProfile(ShownIPProfile);
+    if (std::exchange(m_unit.IPProfilesReloaded, false)) {
+        m_unit.Calls().FillIPProfileList();
+        if (m_unit.Calls().ShownIPProfile >= 0)
+            m_unit.Calls().ShowReceivedIPProfile(m_unit.Calls().ShownIPProfile);
     }
 }
 
-void TCassedoTallisar::ShowCardStatus()
+void TCassedoTallisar_Status::ShowCardStatus()
 {
-    if (!IsShownInWindow())
+    if (!m_unit.IsShownInWindow())
         return;
-    ICassedoTallisar_View* view = FamilyView();
+    ICassedoTallisar_View* view = m_unit.FamilyView();
     // Reduced bandwidth of the IP card: the warning of the audio alarm page.
-    if (CardTable[IPCardSlot][4] & 0x04)
+    if (m_unit.CardTable[TCassedoTallisar::IPCardSlot][4] & 0x04)
         view->ApplyControlSettings({{"lblReducedBandwidthWarning", "visible", true}});
     // A page whose card went absent is left.
-    const int slot = Tile->SelectedButton();
-    if (slot > 0 && slot < CardSlots && slot != AuxSlot && CardTable[size_t(slot)][1] == 0) {
-        Tile->LeaveSlotPage();
+    const int slot = m_unit.Tile->SelectedButton();
+    if (slot > 0 && slot < TCassedoTallisar::CardSlots && slot != TCassedoTallisar::AuxSlot
+        && m_unit.CardTable[size_t(slot)][1] == 0) {
+        m_unit.Tile->LeaveSlotPage();
         view->HideAllPanels();
     }
 }

@@ -9,6 +9,8 @@
 
 #include "base/Unit_Menu.h"
 #include "cassedo_tallisar/CassedoTallisar_Utils.h"
+#include "cassedo_tallisar/CassedoTallisar_Calls.h"
+#include "cassedo_tallisar/CassedoTallisar_Status.h"
 #include "platform/Wait_Helper.h"
 #include "settings/KCS_Global.h"
 #include "util/Console.h"
@@ -132,11 +134,11 @@ void TCassedoTallisar::CreateUnitWindow()
         ports.append(port);
     window->SetIPPortList(ports);
     window->SetPacketSizeList({ "128", "192", "256", "384", "512", "768", "1024", "1280" });
-    ShowInputSelect();
+    Status().ShowInputSelect();
     EmulatedView = IPAddress().startsWith("127");
     // An emulated unit shows demo audio profiles of its own.
     if (EmulatedView)
-        LoadAudioProfileTemplates();
+        Calls().LoadAudioProfileTemplates();
     if (JournalistOnlyView() && Tile)
         Tile->SetFourthButtonVisible(false);
     if (IsDualDestinationMode())
@@ -170,8 +172,8 @@ void TCassedoTallisar::ShowView()
     LastShownPresets.fill(-1);
     UnitWindowShown = true;
     PendingPrimaryMode = -1;
-    ShownSpeedDial = 0;
-    ShownIPProfile = 0;
+    Calls().ShownSpeedDial = 0;
+    Calls().ShownIPProfile = 0;
     ShownAudioProfile = 0;
     if (!Tile) {
         CreateTile();
@@ -270,7 +272,7 @@ bool TCassedoTallisar::IsSlotOccupied(int slot)
     if (WaitingForStatus)
         return false;
     const bool answer = HoldsCardRecord(slot);
-    if (GetLinkState() != 0) {
+    if (Status().GetLinkState() != 0) {
         Beep();
         return false;
     }
@@ -286,14 +288,14 @@ bool TCassedoTallisar::IsSlotOccupied(int slot)
         if (window)
             window->SetPerformanceRefresh(false);
         CodecRefreshRequested = true;
-        ShowAudioSettings();
+        Status().ShowAudioSettings();
         if (window) {
             window->UpdateDualDestinationNote();
             window->SetStatusTimer(false);
         }
         break;
     case AuxSlot:
-        ShowAuxSettings();
+        Status().ShowAuxSettings();
         if (window)
             window->UpdateAuxControls();
         AuxRefreshRequested = true;
@@ -306,7 +308,7 @@ bool TCassedoTallisar::IsSlotOccupied(int slot)
         break;
     case IPCardSlot:
         if (CardTableByte(IPCardSlot, 2) == 9) {
-            ShowInterfaceSettings();
+            Status().ShowInterfaceSettings();
             IPCardRefreshRequested = true;
         }
         CodecRefreshRequested = true;
@@ -318,7 +320,7 @@ bool TCassedoTallisar::IsSlotOccupied(int slot)
         }
         break;
     case McuSlot:
-        ShowSystemSettings();
+        Status().ShowSystemSettings();
         McuRefreshRequested = true;
         AddTraceLine("2 - TGMS set to TRUE in RenderImageTileSelection: " + TraceTime());
         if (window) {
@@ -385,10 +387,10 @@ void TCassedoTallisar::AutoDisconnect()
     if (ConnectionWizard)
         return;
     TUnitModelBase::AutoDisconnect();
-    ShowConnectionSetupNote(true);
+    Calls().ShowConnectionSetupNote(true);
     switch (GetPrimaryMode()) {
-    case 2: DropIP(); break;
-    case 3: DropIsdn(); break;
+    case 2: Calls().DropIP(); break;
+    case 3: Calls().DropIsdn(); break;
     default: break;
     }
 }

@@ -4,6 +4,8 @@
 #include "cassedo_tallisar/CassedoTallisar.h"
 #include "cassedo_tallisar/CassedoTallisar_Wizard.h"
 #include "cassedo_tallisar/CassedoTallisar_Notify.h"
+#include "cassedo_tallisar/CassedoTallisar_Calls.h"
+#include "cassedo_tallisar/CassedoTallisar_Status.h"
 
 #include "base/Unit_Menu.h"
 #include "util/Console.h"
@@ -50,13 +52,13 @@ void TCassedoTallisar_Wizard::ShowConnectionWizardForm()
     if (!m_unit.ConnectionWizard)
         return;
     // A call the unit already runs: the wizard starts in its connected state.
-    m_unit.ConnectionWizard->UpdateISDNStatus(m_unit.IsdnCallUp ? 1 : 0);
+    m_unit.ConnectionWizard->UpdateISDNStatus(m_unit.Status().IsdnCallUp ? 1 : 0);
     if (!m_unit.ConnectionWizard)
         return;
     m_unit.Notify().QueueIPProfileFetch(0);
     // The type the unit runs in: the mode last decoded from its status, or
     // the reported one before that.
-    int type = m_unit.ConnectionMode >= 1 ? m_unit.ConnectionMode : m_unit.ReportedPrimaryMode;
+    int type = m_unit.Status().ConnectionMode >= 1 ? m_unit.Status().ConnectionMode : m_unit.ReportedPrimaryMode;
     if (m_unit.IsCassedo() || m_unit.IsPellaro()) {
         m_unit.Notify().QueueSpeedDialFetch(m_unit.MaxSpeedDials() - 1);
     } else if (type == 3) {
@@ -64,8 +66,8 @@ void TCassedoTallisar_Wizard::ShowConnectionWizardForm()
     }
     if ((type == 2 || type == 3) && hooks.SetConnectionType && m_unit.ConnectionWizard)
         hooks.SetConnectionType(*m_unit.ConnectionWizard, type);
-    m_unit.RefreshIPConnectionDisplay();
-    m_unit.RefreshIsdnAudioDisplay();
+    m_unit.Calls().RefreshIPConnectionDisplay();
+    m_unit.Calls().RefreshIsdnAudioDisplay();
     if (m_unit.ConnectionWizard && m_unit.HasCodecConfiguration())
         m_unit.ConnectionWizard->ShowCurrentCodec(m_unit.CodecConfiguration()->CodecSettings);
 }
@@ -124,7 +126,7 @@ void TCassedoTallisar_Wizard::OpenConnectionWizardFromTile()
         }
         if (WizardFormHooks().MenuHost) {
             if (std::unique_ptr<IUnitMenuHost> host = WizardFormHooks().MenuHost()) {
-                m_unit.OpenConnectionWizard(*host);
+                m_unit.Calls().OpenConnectionWizard(*host);
                 return;
             }
         }

@@ -2,6 +2,7 @@
 #include "CassedoTallisar_Wizard_Machines.h"
 
 #include "CassedoTallisar.h"
+#include "cassedo_tallisar/CassedoTallisar_Calls.h"
 #include "platform/System_Info.h"
 #include "platform/Tick_Source.h"
 #include "settings/KCS_Global.h"
@@ -895,23 +896,23 @@ TDialConnectState TDialConnectStateM::HandleDialNumber(TDialConnectState current
 
 int TCassedoTallisarConnectCalls::MaxIPProfiles() const { return m_unit.MaxIPProfiles(); }
 int TCassedoTallisarConnectCalls::MaxSpeedDials() const { return m_unit.MaxSpeedDials(); }
-void TCassedoTallisarConnectCalls::SetCostCode(const QByteArray& text) { m_unit.SetCostCode(text); }
-void TCassedoTallisarConnectCalls::SelectIPProfile(int number) { m_unit.SelectIPProfile(number); }
-void TCassedoTallisarConnectCalls::SelectIPAudioProfile(int number) { m_unit.SelectIPAudioProfile(number); }
+void TCassedoTallisarConnectCalls::SetCostCode(const QByteArray& text) { m_unit.Calls().SetCostCode(text); }
+void TCassedoTallisarConnectCalls::SelectIPProfile(int number) { m_unit.Calls().SelectIPProfile(number); }
+void TCassedoTallisarConnectCalls::SelectIPAudioProfile(int number) { m_unit.Calls().SelectIPAudioProfile(number); }
 QByteArray TCassedoTallisarConnectCalls::CheckIPAudioCombination(int ipProfile, int audioProfile)
 {
     return m_unit.CheckIPAudioCombination(ipProfile, audioProfile);
 }
-bool TCassedoTallisarConnectCalls::ConnectIP() { return m_unit.ConnectIP(); }
-void TCassedoTallisarConnectCalls::DropIP() { m_unit.DropIP(); }
-void TCassedoTallisarConnectCalls::SelectSpeedDial(int number) { m_unit.SelectSpeedDial(number); }
-void TCassedoTallisarConnectCalls::SelectDialAudioProfile(int number) { m_unit.SelectDialAudioProfile(number); }
+bool TCassedoTallisarConnectCalls::ConnectIP() { return m_unit.Calls().ConnectIP(); }
+void TCassedoTallisarConnectCalls::DropIP() { m_unit.Calls().DropIP(); }
+void TCassedoTallisarConnectCalls::SelectSpeedDial(int number) { m_unit.Calls().SelectSpeedDial(number); }
+void TCassedoTallisarConnectCalls::SelectDialAudioProfile(int number) { m_unit.Calls().SelectDialAudioProfile(number); }
 void TCassedoTallisarConnectCalls::SendIsdnCallAudioProfile(int number) { m_unit.Wizard().SendIsdnCallAudioProfile(number); }
-bool TCassedoTallisarConnectCalls::DialIsdn() { return m_unit.DialIsdn(); }
-bool TCassedoTallisarConnectCalls::DropIsdn() { return m_unit.DropIsdn(); }
-bool TCassedoTallisarConnectCalls::IsDualLine1Up() const { return m_unit.IsDualLine1Up(); }
-bool TCassedoTallisarConnectCalls::IsDualLine2Up() const { return m_unit.IsDualLine2Up(); }
-bool TCassedoTallisarConnectCalls::DropDualDestinationLine2() { return m_unit.DropDualDestinationLine2(); }
+bool TCassedoTallisarConnectCalls::DialIsdn() { return m_unit.Calls().DialIsdn(); }
+bool TCassedoTallisarConnectCalls::DropIsdn() { return m_unit.Calls().DropIsdn(); }
+bool TCassedoTallisarConnectCalls::IsDualLine1Up() const { return m_unit.Calls().IsDualLine1Up(); }
+bool TCassedoTallisarConnectCalls::IsDualLine2Up() const { return m_unit.Calls().IsDualLine2Up(); }
+bool TCassedoTallisarConnectCalls::DropDualDestinationLine2() { return m_unit.Calls().DropDualDestinationLine2(); }
 QByteArray TCassedoTallisarConnectCalls::CallRefusal() const { return m_unit.Wizard().WizardCallRefusal(); }
 bool TCassedoTallisarConnectCalls::ChangeOperatingMode(int mode) { return m_unit.Wizard().SetWizardOperatingMode(mode); }
 bool TCassedoTallisarConnectCalls::PauseMs(int ms)
@@ -934,7 +935,7 @@ QByteArray TCassedoTallisar_Wizard::WizardCallRefusal() const
     const QByteArray refusal = m_unit.ReadOnlyRefusal();
     if (refusal.isEmpty() || m_unit.RemoteLock())
         return refusal;
-    return TCassedoTallisar::CallReadOnlyText;
+    return TCassedoTallisar_Calls::CallReadOnlyText;
 }
 
 bool TCassedoTallisar_Wizard::SetWizardOperatingMode(int mode)
@@ -955,7 +956,7 @@ bool TCassedoTallisar_Wizard::SetWizardOperatingMode(int mode)
         return false;
     }
     mcu.PrimaryMode = uint8_t(mode);
-    const int selection = mode == 2 ? m_unit.CallIPProfile : m_unit.CallSpeedDial;
+    const int selection = mode == 2 ? m_unit.Calls().CallIPProfile : m_unit.Calls().CallSpeedDial;
     if (selection >= 0 && selection <= 255)
         mcu.PrimarySelection = uint8_t(selection);
     m_unit.SetMcuConfiguration(mcu);
@@ -965,5 +966,5 @@ bool TCassedoTallisar_Wizard::SetWizardOperatingMode(int mode)
 
 void TCassedoTallisar_Wizard::SendIsdnCallAudioProfile(int number)
 {
-    m_unit.ApplyDialAudioProfile(number);
+    m_unit.Sip().ApplyDialAudioProfile(number);
 }

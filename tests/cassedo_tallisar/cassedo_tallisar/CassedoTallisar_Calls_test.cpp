@@ -4,6 +4,7 @@
 // questions before the Connection Wizard, and one connect and drop on the
 // wire to a unit of the test's own network.
 #include "cassedo_tallisar/CassedoTallisar.h"
+#include "cassedo_tallisar/CassedoTallisar_Calls.h"
 
 #include "Test_Environment.h"
 #include "Unit_Menu_Test_Support.h"
@@ -114,9 +115,9 @@ TEST_F(CodecCalls, IsdnDialRefusesLinearAudioUnlessADualDestinationLineIsUp)
         sinks.Messages.clear();
         unit.DualDestinationState.Received = c.DualLineUp;
         unit.DualDestinationState.Line1Up = c.DualLineUp;
-        unit.CallSpeedDial = 4;
-        unit.CallDialAudioProfile = c.AudioProfile;
-        EXPECT_EQ(unit.DialIsdn(), c.Dials);
+        unit.Calls().CallSpeedDial = 4;
+        unit.Calls().CallDialAudioProfile = c.AudioProfile;
+        EXPECT_EQ(unit.Calls().DialIsdn(), c.Dials);
         if (!c.Dials) {
             EXPECT_EQ(sinks.Messages,
                 QList<QByteArray> { "Invalid Audio Profile: Linear Audio algorithms cannot be used in the ISDN mode" });
@@ -150,16 +151,16 @@ TEST_F(CodecCalls, CallWritesSendTheUnitsOwnRecordAndKeepTheOperatorsEditsAndFla
 
     const std::function<void()> writes[] = {
         [&] {
-            unit.CallSpeedDial = 4;
-            unit.CallDialAudioProfile = 2;
-            EXPECT_TRUE(unit.DialIsdn());
+            unit.Calls().CallSpeedDial = 4;
+            unit.Calls().CallDialAudioProfile = 2;
+            EXPECT_TRUE(unit.Calls().DialIsdn());
         },
         [&] {
-            unit.CallIPProfile = 3;
-            unit.CallIPAudioProfile = 7;
-            EXPECT_TRUE(unit.ConnectIP());
+            unit.Calls().CallIPProfile = 3;
+            unit.Calls().CallIPAudioProfile = 7;
+            EXPECT_TRUE(unit.Calls().ConnectIP());
         },
-        [&] { unit.SetCallSpeedDial(9); },
+        [&] { unit.Calls().SetCallSpeedDial(9); },
         [&] { unit.Sip().SipListen(8, 1); },
     };
     int step = 0;
@@ -185,32 +186,32 @@ TEST_F(CodecCalls, CallWritesSendTheUnitsOwnRecordAndKeepTheOperatorsEditsAndFla
 TEST_F(CodecCalls, SpeedDialChoiceIsSentOnceAndItsDefaultAudioProfileTakenOver)
 {
     ShowInWindow();
-    unit.CallDialAudioProfile = 0;
-    unit.SelectSpeedDial(4);
+    unit.Calls().CallDialAudioProfile = 0;
+    unit.Calls().SelectSpeedDial(4);
     ASSERT_EQ(unit.Types(), (std::vector<quint8> { 5 }));
     EXPECT_EQ(quint8(unit.OfType(5).at(0)[SpeedDialChoiceByte]), 4);
-    EXPECT_EQ(unit.CallDialAudioProfile, 2);
+    EXPECT_EQ(unit.Calls().CallDialAudioProfile, 2);
     EXPECT_EQ(view.DebugLines, (QList<QByteArray> { "Audio Info ISDN (3):", "Def Prof: 2" }));
     EXPECT_EQ(view.DialProfiles.last(), std::make_pair(2, false));
 
     // The same speed dial again sends nothing but takes its profile again.
     unit.Sent.clear();
-    unit.SelectDialAudioProfile(8);
+    unit.Calls().SelectDialAudioProfile(8);
     EXPECT_EQ(view.DebugLines, (QList<QByteArray> { "Audio Info ISDN (4):", "Def Prof: 8" }));
     EXPECT_EQ(view.DialProfiles.last(), std::make_pair(8, true)) << "an alternative to the speed dial's";
-    unit.SetCallSpeedDial(4);
+    unit.Calls().SetCallSpeedDial(4);
     EXPECT_TRUE(unit.Sent.empty());
-    EXPECT_EQ(unit.CallDialAudioProfile, 2);
+    EXPECT_EQ(unit.Calls().CallDialAudioProfile, 2);
     EXPECT_EQ(view.DebugLines, (QList<QByteArray> { "Audio Info ISDN (2):", "Def Prof: 2" }));
 
     // Speed dial 7 arrives later: its profile is shown once.
     unit.SpeedDialAt(7)->AudioProfile = 2;
-    unit.SetCallSpeedDial(7);
-    EXPECT_EQ(unit.AwaitedDialAudioSpeedDial, 7);
+    unit.Calls().SetCallSpeedDial(7);
+    EXPECT_EQ(unit.Calls().AwaitedDialAudioSpeedDial, 7);
     unit.ReceivedSpeedDial = 7;
     unit.FastPoll();
     EXPECT_EQ(view.DebugLines, (QList<QByteArray> { "Audio Info ISDN (6):", "Def Prof: 2" }));
-    EXPECT_EQ(unit.AwaitedDialAudioSpeedDial, -1);
+    EXPECT_EQ(unit.Calls().AwaitedDialAudioSpeedDial, -1);
 }
 
 TEST_F(CodecCalls, IPConnectChecksThePacketSizeOnlyWhenOneIsSet)
@@ -233,10 +234,10 @@ TEST_F(CodecCalls, IPConnectChecksThePacketSizeOnlyWhenOneIsSet)
         sinks.Beeps = 0;
         unit.IPProfileAt(3)->PacketSize = c.PacketSize;
         unit.IPProfileAt(3)->RxLatency = c.Latency;
-        unit.CallIPProfile = 3;
-        unit.CallIPAudioProfile = 7;
-        unit.CostCode = "CC42";
-        EXPECT_EQ(unit.ConnectIP(), c.Refusal == nullptr);
+        unit.Calls().CallIPProfile = 3;
+        unit.Calls().CallIPAudioProfile = 7;
+        unit.Calls().CostCode = "CC42";
+        EXPECT_EQ(unit.Calls().ConnectIP(), c.Refusal == nullptr);
         if (c.Refusal) {
             EXPECT_EQ(sinks.Messages, QList<QByteArray> { c.Refusal });
             EXPECT_EQ(sinks.Beeps, 1);
@@ -251,7 +252,7 @@ TEST_F(CodecCalls, IPConnectChecksThePacketSizeOnlyWhenOneIsSet)
 
 TEST_F(CodecCalls, IPDropStartsTheDropAndConfiguringWaits)
 {
-    unit.DropIP();
+    unit.Calls().DropIP();
     ASSERT_EQ(unit.Types(), (std::vector<quint8> { 32 }));
     EXPECT_EQ(unit.IPDropWaitCountdown, 70);
     EXPECT_TRUE(unit.IsConfiguring());
@@ -262,23 +263,23 @@ TEST_F(CodecCalls, ReadOnlyUsersAndLockOutsCannotCallOrDrop)
 {
     const std::function<bool()> calls[] = {
         [&] {
-            unit.CallSpeedDial = 4;
-            return unit.DialIsdn();
+            unit.Calls().CallSpeedDial = 4;
+            return unit.Calls().DialIsdn();
         },
-        [&] { return unit.DropIsdn(); },
+        [&] { return unit.Calls().DropIsdn(); },
         [&] {
-            unit.CallIPProfile = 3;
-            return unit.ConnectIP();
+            unit.Calls().CallIPProfile = 3;
+            return unit.Calls().ConnectIP();
         },
         [&] {
-            unit.DropIP();
+            unit.Calls().DropIP();
             return !unit.Sent.empty();
         },
         [&] {
-            unit.DualLine1SpeedDial = 4;
-            return unit.DialDualLine1();
+            unit.Calls().DualLine1SpeedDial = 4;
+            return unit.Calls().DialDualLine1();
         },
-        [&] { return unit.DropDualDestinationLine2(); },
+        [&] { return unit.Calls().DropDualDestinationLine2(); },
     };
     for (bool lockOut : { false, true }) {
         SCOPED_TRACE(lockOut ? "remote lock-out" : "read-only user");
@@ -299,15 +300,15 @@ TEST_F(CodecCalls, DualDestinationDialsCarryTheLineSpeedDialOrTheTrimmedNumber)
     unit.DualDestination.fill(0);
     unit.DualDestination[1] = 1;
     const int line1 = 120;
-    unit.SetDualLine1SpeedDial(line1);
-    unit.SetDualLine2SpeedDial(9);
+    unit.Calls().SetDualLine1SpeedDial(line1);
+    unit.Calls().SetDualLine2SpeedDial(9);
     unit.Sent.clear();
 
-    EXPECT_TRUE(unit.DialDualLine1());
-    EXPECT_TRUE(unit.DialDualLine2Number("  0123456789012345678999  "));
-    EXPECT_TRUE(unit.DropDualDestinationLine1());
-    EXPECT_TRUE(unit.DropDualDestinationLine2());
-    EXPECT_FALSE(unit.DialDualLine1Number("   ")) << "no number";
+    EXPECT_TRUE(unit.Calls().DialDualLine1());
+    EXPECT_TRUE(unit.Calls().DialDualLine2Number("  0123456789012345678999  "));
+    EXPECT_TRUE(unit.Calls().DropDualDestinationLine1());
+    EXPECT_TRUE(unit.Calls().DropDualDestinationLine2());
+    EXPECT_FALSE(unit.Calls().DialDualLine1Number("   ")) << "no number";
     const std::vector<QByteArray> sent = unit.OfType(61);
     ASSERT_EQ(sent.size(), 4u);
     for (const QByteArray& d : sent)
@@ -343,20 +344,20 @@ TEST_F(CodecCalls, SipHangUpAndDialSendTheirTwoBytes)
 
 TEST_F(CodecCalls, RunningCallTestsFollowTheMode)
 {
-    EXPECT_FALSE(unit.IsIsdnCallActive());
+    EXPECT_FALSE(unit.Calls().IsIsdnCallActive());
     unit.CardTable[TCassedoTallisar::McuSlot][8] = 2; // line 2 status
-    EXPECT_TRUE(unit.IsIsdnCallActive());
-    EXPECT_TRUE(unit.IsIsdnCallRunning());
+    EXPECT_TRUE(unit.Calls().IsIsdnCallActive());
+    EXPECT_TRUE(unit.Calls().IsIsdnCallRunning());
     EXPECT_TRUE(unit.IsInActiveConnection()) << "held record in ISDN mode";
-    EXPECT_TRUE(unit.IsX21CallRunning());
-    EXPECT_FALSE(unit.IsIPCallRunning());
+    EXPECT_TRUE(unit.Calls().IsX21CallRunning());
+    EXPECT_FALSE(unit.Calls().IsIPCallRunning());
     TCassedoTallisar_IP_Card_Configuration ip;
     ip.ReceiveEnabled = 1;
     unit.StoreReceivedIPCardConfiguration(ip);
-    EXPECT_TRUE(unit.IsIPCallRunning());
-    EXPECT_FALSE(unit.IsSipCallRunning());
+    EXPECT_TRUE(unit.Calls().IsIPCallRunning());
+    EXPECT_FALSE(unit.Calls().IsSipCallRunning());
     unit.SipCallState[0] = 1;
-    EXPECT_TRUE(unit.IsSipCallRunning());
+    EXPECT_TRUE(unit.Calls().IsSipCallRunning());
 }
 
 class CodecQueuedCalls : public CodecCalls {
@@ -411,10 +412,10 @@ TEST_F(CodecQueuedCalls, AQueuedIPConnectionStartsWithItsSelectionsAndCostCode)
     unit.QueuedConnection = { 2, 3, 7, 0, "IPQ" };
     EXPECT_TRUE(unit.StartQueuedConnection());
     EXPECT_EQ(view.Captions, QList<QByteArray> { "queued" });
-    EXPECT_TRUE(unit.ConnectionSetupLabelTimer.isActive());
-    EXPECT_EQ(unit.ConnectionSetupLabelTimer.interval(), 4000);
-    EXPECT_EQ(unit.CallIPProfile, 3);
-    EXPECT_EQ(unit.CallIPAudioProfile, 7);
+    EXPECT_TRUE(unit.Calls().ConnectionSetupLabelTimer.isActive());
+    EXPECT_EQ(unit.Calls().ConnectionSetupLabelTimer.interval(), 4000);
+    EXPECT_EQ(unit.Calls().CallIPProfile, 3);
+    EXPECT_EQ(unit.Calls().CallIPAudioProfile, 7);
     EXPECT_EQ(unit.Count(29), 1) << "the IP profile is asked for";
     EXPECT_EQ(unit.Count(5), 1);
     EXPECT_EQ(unit.OfType(31).at(0).mid(8, 4), QByteArray::fromHex("03") + "IPQ");
@@ -451,9 +452,9 @@ TEST_F(CodecQueuedCalls, TheAutoDisconnectDropsTheCallOfTheReportedMode)
     }
     // The label timer puts the caption back.
     unit.ConnectionWizard = nullptr;
-    ASSERT_TRUE(unit.ConnectionSetupLabelTimer.isActive());
-    unit.ConnectionSetupLabelTimerTick();
-    EXPECT_FALSE(unit.ConnectionSetupLabelTimer.isActive());
+    ASSERT_TRUE(unit.Calls().ConnectionSetupLabelTimer.isActive());
+    unit.Calls().ConnectionSetupLabelTimerTick();
+    EXPECT_FALSE(unit.Calls().ConnectionSetupLabelTimer.isActive());
     EXPECT_EQ(view.Captions.last(), "normal");
 }
 
@@ -479,7 +480,7 @@ TEST_F(CodecQueuedCalls, AConnectionDueWhileTheWizardIsOpenIsDroppedAndReported)
 TEST_F(CodecCalls, TheWizardsChecksAndQuestionsComeInOrder)
 {
     ScriptedHost host;
-    unit.OpenConnectionWizard(host);
+    unit.Calls().OpenConnectionWizard(host);
     EXPECT_EQ(host.LastText(), "The unit is not connected");
 
     unit.SetConnectionState(TAbstractQelUnit::csConnected);
@@ -507,7 +508,7 @@ TEST_F(CodecCalls, TheWizardsChecksAndQuestionsComeInOrder)
         host.Boxes.clear();
         host.Answers = c.Answers;
         unit.Sent.clear();
-        unit.OpenConnectionWizard(host);
+        unit.Calls().OpenConnectionWizard(host);
         QList<QByteArray> asked;
         for (const ShownBox& b : host.Boxes)
             asked.append(b.Text);
@@ -553,12 +554,12 @@ TEST(CodecCallsOnTheWire, AnIPConnectAndDropReachAUnitOfTheNetworkInOrder)
     mcu.PrimaryMode = 2;
     unit.StoreReceivedMcuConfiguration(mcu);
     unit.IPProfileAt(6)->PacketSize = 0;
-    unit.CallIPProfile = 6;
-    unit.CallIPAudioProfile = 4;
-    unit.CostCode = "WIRE";
+    unit.Calls().CallIPProfile = 6;
+    unit.Calls().CallIPAudioProfile = 4;
+    unit.Calls().CostCode = "WIRE";
 
-    ASSERT_TRUE(unit.ConnectIP());
-    unit.DropIP();
+    ASSERT_TRUE(unit.Calls().ConnectIP());
+    unit.Calls().DropIP();
     ASSERT_TRUE(ProcessUntil([&] { return fake.Requests.size() >= 3; }, 2000));
     ASSERT_EQ(fake.Requests.size(), 3);
     const QByteArray& record = fake.Requests[0];

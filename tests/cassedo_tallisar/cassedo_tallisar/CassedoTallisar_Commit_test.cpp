@@ -187,7 +187,7 @@ TEST_F(CodecCommit, ARefusalSendsNothingAndKeepsEveryEdit)
                 b.unit->SetUnitPasswordEntry(1, "alpha-1");
                 b.unit->SetUnitPasswordEntry(2, "alpha-2");
             },
-            {}, TCassedoTallisar::PasswordMismatchText },
+            {}, TCassedoTallisar_Commit::PasswordMismatchText },
         { "subnet mask", [](TCommitBench& b) { b.EditMcu([](auto& m) { m.SubnetMask = "255.0.255.0"; }); }, {},
             "Invalid Network SubMask" },
         { "subnet broadcast address",
@@ -278,7 +278,7 @@ TEST_F(CodecCommit, AnEmulatedUnitIsToldSoAndLeavesTheModifiedState)
 
     bench.unit->CommitConfiguration(true);
 
-    EXPECT_EQ(bench.Prompts, QList<QByteArray> { TCassedoTallisar::EmulatedCommitText });
+    EXPECT_EQ(bench.Prompts, QList<QByteArray> { TCassedoTallisar_Commit::EmulatedCommitText });
     EXPECT_TRUE(bench.Configuration().empty());
     EXPECT_FALSE(bench.unit->CodecModified);
     EXPECT_FALSE(bench.unit->Modified());
@@ -319,7 +319,7 @@ TEST_F(CodecCommit, ACodecOnlyCommitSendsOneCodecRecordWithBothTimeOutsClamped)
         EXPECT_FALSE(bench.tile.Buttons);
         EXPECT_EQ(bench.unit->CodecRefreshCountdown, 5);
         EXPECT_TRUE(bench.unit->IsConfiguring());
-        EXPECT_EQ(bench.unit->ConfiguringTimer.interval(), TCassedoTallisar::ConfiguringWaitMs);
+        EXPECT_EQ(bench.unit->ConfiguringTimer.interval(), TCassedoTallisar_Commit::ConfiguringWaitMs);
         EXPECT_EQ(bench.view.TransportNotesCleared, 1);
     }
 }
@@ -339,10 +339,10 @@ TEST_F(CodecCommit, APendingAudioChangeSettlesElevenSecondsBeforeTheCodecIsReadA
 
     const std::vector<SentDatagram> sent = bench.Configuration();
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_GE(done - sent.back().At, quint64(TCassedoTallisar::SettleSteps * TCassedoTallisar::SettleStepMs));
+    EXPECT_GE(done - sent.back().At, quint64(TCassedoTallisar_Commit::SettleSteps * TCassedoTallisar_Commit::SettleStepMs));
     EXPECT_TRUE(bench.unit->CodecRefreshRequested);
     EXPECT_FALSE(bench.unit->AudioChangePending);
-    EXPECT_EQ(bench.unit->ConfiguringTimer.interval(), TCassedoTallisar::AudioConfiguringWaitMs);
+    EXPECT_EQ(bench.unit->ConfiguringTimer.interval(), TCassedoTallisar_Commit::AudioConfiguringWaitMs);
     EXPECT_EQ(ConsoleLinesContaining("refused: a commit to the unit runs"), 1);
 }
 
@@ -366,7 +366,7 @@ TEST_F(CodecCommit, APasswordCommitAsksTwiceSendsThePasswordFirstAndForgetsIt)
         "Enabling authentication should not be combined with other unit configuration changes as these will be "
         "ignored after the authentication comes into effect.\r\nPlease ensure you are using a secure network link "
         "before configuring the unit password.\r\nContinue?");
-    EXPECT_EQ(bench.Prompts[1], TCassedoTallisar::ConfirmCommitText);
+    EXPECT_EQ(bench.Prompts[1], TCassedoTallisar_Commit::ConfirmCommitText);
     const std::vector<SentDatagram> sent = bench.Configuration();
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(Hex(sent[0].Bytes.left(8)), Hex(FromHex("4b4f5641 00 67 00 29")));
@@ -473,7 +473,7 @@ TEST_F(CodecCommit, TheAuxSettingsTravelInTheCodecRecord)
         TCommitBench bench;
         if (c.VersionText)
             bench.unit->StoreFeatures("430", 0, 0, 0, 0);
-        ASSERT_EQ(bench.unit->SendAuxSettings(c.Aux), TCassedoTallisar_Send::Sent);
+        ASSERT_EQ(bench.unit->Commit().SendAuxSettings(c.Aux), TCassedoTallisar_Send::Sent);
         const std::vector<SentDatagram> sent = bench.Configuration();
         ASSERT_EQ(sent.size(), 1u);
         const QByteArray record = sent[0].Bytes.mid(9);
@@ -553,7 +553,7 @@ TEST_F(CodecCommit, ACommitRunsOnItsHost)
         host.IP.TxRoutes[0] = { 1, "224.1.1.1" };
         bench.unit->SetModified(true);
 
-        bench.unit->CommitWith(true, host);
+        bench.unit->Commit().CommitWith(true, host);
 
         ASSERT_FALSE(host.Shown.isEmpty());
         EXPECT_TRUE(host.Shown.last().startsWith("Primary Transmit Route IP Address - ")) << host.Shown.last().constData();
@@ -574,7 +574,7 @@ TEST_F(CodecCommit, ACommitRunsOnItsHost)
         bench.unit->PendingSipEntryEdit = 1;
         host.SipUserName = "sip:studio@10.1.1.9";
 
-        bench.unit->CommitWith(true, host);
+        bench.unit->Commit().CommitWith(true, host);
 
         EXPECT_TRUE(host.Shown.isEmpty()) << host.Shown.join('|').constData();
         EXPECT_TRUE(bench.Prompts.isEmpty());

@@ -2,6 +2,7 @@
 // when the unit answers with the record it was sent: the decoders read
 // what the record builders write.
 #include "cassedo_tallisar/CassedoTallisar.h"
+#include "cassedo_tallisar/CassedoTallisar_Decode.h"
 
 #include "Unit_Test_Support.h"
 
@@ -72,7 +73,7 @@ TEST_F(CodecRoundTrip, McuRecordKeepsEveryWrittenField)
     writer.StoreReceivedMcuConfiguration(m);
     QByteArray wire;
     ASSERT_TRUE(writer.BuildMcuRecord(wire));
-    ASSERT_TRUE(reader.ProcessMcuRecord(9, wire));
+    ASSERT_TRUE(reader.Decoder().ProcessMcuRecord(9, wire));
     const TCassedoTallisar_MCU_Configuration& r = *reader.McuConfiguration();
     EXPECT_EQ(r.UnitIPAddress, m.UnitIPAddress);
     EXPECT_EQ(r.SubnetMask, m.SubnetMask);
@@ -138,7 +139,7 @@ TEST_F(CodecRoundTrip, IPCardRecordKeepsEveryWrittenField)
     writer.StoreReceivedIPCardConfiguration(p);
     QByteArray wire;
     ASSERT_TRUE(writer.BuildIPCardRecord(8, wire));
-    ASSERT_TRUE(reader.ProcessIPCardRecord(8, wire));
+    ASSERT_TRUE(reader.Decoder().ProcessIPCardRecord(8, wire));
     const TCassedoTallisar_IP_Card_Configuration& r = *reader.IPCardConfiguration();
     EXPECT_EQ(r.MasterRxMode, p.MasterRxMode);
     EXPECT_EQ(r.SipDestinations, p.SipDestinations);
@@ -209,7 +210,7 @@ TEST_F(CodecRoundTrip, CodecRecordKeepsEveryWrittenField)
         writer.StoreReceivedCodecConfiguration(c);
         QByteArray wire;
         ASSERT_TRUE(writer.BuildCodecRecord(1, wire));
-        ASSERT_TRUE(reader.ProcessCodecRecord(1, wire));
+        ASSERT_TRUE(reader.Decoder().ProcessCodecRecord(1, wire));
         const TCassedoTallisar_CODEC_Configuration& r = *reader.CodecConfiguration();
         SCOPED_TRACE(separate ? "separate impedances" : "one impedance");
         EXPECT_EQ(r.InputSelect, c.InputSelect);

@@ -3,9 +3,11 @@
 // line states. Records are built byte by byte here, at the offsets the
 // unit uses.
 #include "cassedo_tallisar/CassedoTallisar.h"
+#include "cassedo_tallisar/CassedoTallisar_Decode.h"
 
 #include "Unit_Test_Support.h"
 #include "cassedo_tallisar/CassedoTallisar_Utils.h"
+#include "cassedo_tallisar/CassedoTallisar_Calls.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +50,7 @@ TEST_F(CodecDecode, McuRecordFillsItsFieldsAndTheUnitsCopies)
         .Address(238, 192, 168, 1, 9).Byte(254, 0x12).Address(255, 8, 8, 4, 4).Byte(275, 0xFF).Byte(276, 0xFB)
         .Long(285, 3600).Byte(292, 3).Address(293, 172, 16, 0, 5).Text(334, "public").Byte(399, 0xFF)
         .Byte(401, 200).Byte(402, 1);
-    ASSERT_TRUE(unit.ProcessMcuRecord(9, w.Bytes));
+    ASSERT_TRUE(unit.Decoder().ProcessMcuRecord(9, w.Bytes));
     const TCassedoTallisar_MCU_Configuration* m = unit.McuConfiguration();
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->UnitRevision, "99.99");
@@ -98,7 +100,7 @@ TEST_F(CodecDecode, McuPassThroughCountIsTheWordDividedByTwelve)
     for (const auto& c : cases) {
         WireRecord w(TCassedoTallisar::McuRecordBytes);
         w.Word(91, c.Word);
-        ASSERT_TRUE(unit.ProcessMcuRecord(9, w.Bytes));
+        ASSERT_TRUE(unit.Decoder().ProcessMcuRecord(9, w.Bytes));
         EXPECT_EQ(unit.McuConfiguration()->PassThroughCount, c.Count) << c.Word;
     }
 }
@@ -109,7 +111,7 @@ TEST_F(CodecDecode, AlarmSeverityIsRebuiltFromTheThreeListsHighestWinning)
     // Critical at 93, major at 113, minor at 133.
     w.Byte(93, 40).Byte(94, 0).Byte(95, 41).Byte(113, 41).Byte(114, 50).Byte(133, 40).Byte(134, 60).Byte(135, 50);
     unit.AlarmCodeSeverity[70] = 2; // left over from before: forgotten
-    ASSERT_TRUE(unit.ProcessMcuRecord(9, w.Bytes));
+    ASSERT_TRUE(unit.Decoder().ProcessMcuRecord(9, w.Bytes));
     const struct {
         int Code;
         int Severity;
@@ -123,10 +125,10 @@ TEST_F(CodecDecode, AlarmSeverityIsRebuiltFromTheThreeListsHighestWinning)
 TEST_F(CodecDecode, OnlyTheFirstMcuRecordStartsTheStatusCountdown)
 {
     WireRecord w(TCassedoTallisar::McuRecordBytes);
-    ASSERT_TRUE(unit.ProcessMcuRecord(9, w.Bytes));
+    ASSERT_TRUE(unit.Decoder().ProcessMcuRecord(9, w.Bytes));
     EXPECT_EQ(unit.UnitStatusCountdown, 10);
     unit.UnitStatusCountdown = 3;
-    ASSERT_TRUE(unit.ProcessMcuRecord(9, w.Bytes));
+    ASSERT_TRUE(unit.Decoder().ProcessMcuRecord(9, w.Bytes));
     EXPECT_EQ(unit.UnitStatusCountdown, 3);
 }
 
@@ -139,9 +141,9 @@ TEST_F(CodecDecode, ShortRecordsAreDroppedAndLeaveTheHeldData)
     ip.Text(16, "Rev A");
     WireRecord codec(TCassedoTallisar::CodecRecordBytes);
     codec.Byte(0, 1).Word(70, 9);
-    ASSERT_TRUE(unit.ProcessMcuRecord(9, mcu.Bytes));
-    ASSERT_TRUE(unit.ProcessIPCardRecord(8, ip.Bytes));
-    ASSERT_TRUE(unit.ProcessCodecRecord(1, codec.Bytes));
+    ASSERT_TRUE(unit.Decoder().ProcessMcuRecord(9, mcu.Bytes));
+    ASSERT_TRUE(unit.Decoder().ProcessIPCardRecord(8, ip.Bytes));
+    ASSERT_TRUE(unit.Decoder().ProcessCodecRecord(1, codec.Bytes));
     unit.WaitingCountdown = 0;
 
     const QByteArray junk(2000, char(0x5A));
@@ -150,18 +152,18 @@ TEST_F(CodecDecode, ShortRecordsAreDroppedAndLeaveTheHeldData)
         int Size;
         std::function<bool(QByteArrayView)> Decode;
     } cases[] = {
-        {"mcu", TCassedoTallisar::McuRecordBytes, [&](QByteArrayView r) { return unit.ProcessMcuRecord(9, r); }},
-        {"ip card", TCassedoTallisar::IPCardRecordBytes, [&](QByteArrayView r) { return unit.ProcessIPCardRecord(8, r); }},
-        {"codec", TCassedoTallisar::CodecRecordBytes, [&](QByteArrayView r) { return unit.ProcessCodecRecord(1, r); }},
-        {"audio profile", CassedoTallisarRecords::AudioProfileBytes, [&](QByteArrayView r) { return unit.ProcessAudioProfile(3, r); }},
-        {"speed dial", CassedoTallisarRecords::SpeedDialBytes, [&](QByteArrayView r) { return unit.ProcessSpeedDial(3, r); }},
-        {"ip profile", CassedoTallisarRecords::IPProfileBytes, [&](QByteArrayView r) { return unit.ProcessIPProfile(3, r); }},
-        {"audio names", TCassedoTallisar::AudioProfileNamesBytes, [&](QByteArrayView r) { return unit.ProcessAudioProfileNames(r); }},
-        {"ip names", TCassedoTallisar::PresetNamesBytes, [&](QByteArrayView r) { return unit.ProcessIPProfileNames(1, r); }},
-        {"dial names", TCassedoTallisar::PresetNamesBytes, [&](QByteArrayView r) { return unit.ProcessSpeedDialNames(1, r); }},
-        {"ports", CassedoTallisarRecords::PortRangesBytes, [&](QByteArrayView r) { return unit.ProcessPortRanges(r); }},
-        {"preferences", CassedoTallisarRecords::AlgorithmPreferencesBytes, [&](QByteArrayView r) { return unit.ProcessAlgorithmPreferences(r); }},
-        {"sip lines", 32, [&](QByteArrayView r) { return unit.ProcessSipLineStates(1, r); }},
+        {"mcu", TCassedoTallisar::McuRecordBytes, [&](QByteArrayView r) { return unit.Decoder().ProcessMcuRecord(9, r); }},
+        {"ip card", TCassedoTallisar::IPCardRecordBytes, [&](QByteArrayView r) { return unit.Decoder().ProcessIPCardRecord(8, r); }},
+        {"codec", TCassedoTallisar::CodecRecordBytes, [&](QByteArrayView r) { return unit.Decoder().ProcessCodecRecord(1, r); }},
+        {"audio profile", CassedoTallisarRecords::AudioProfileBytes, [&](QByteArrayView r) { return unit.Decoder().ProcessAudioProfile(3, r); }},
+        {"speed dial", CassedoTallisarRecords::SpeedDialBytes, [&](QByteArrayView r) { return unit.Decoder().ProcessSpeedDial(3, r); }},
+        {"ip profile", CassedoTallisarRecords::IPProfileBytes, [&](QByteArrayView r) { return unit.Decoder().ProcessIPProfile(3, r); }},
+        {"audio names", TCassedoTallisar_Decoder::AudioProfileNamesBytes, [&](QByteArrayView r) { return unit.Decoder().ProcessAudioProfileNames(r); }},
+        {"ip names", TCassedoTallisar_Decoder::PresetNamesBytes, [&](QByteArrayView r) { return unit.Decoder().ProcessIPProfileNames(1, r); }},
+        {"dial names", TCassedoTallisar_Decoder::PresetNamesBytes, [&](QByteArrayView r) { return unit.Decoder().ProcessSpeedDialNames(1, r); }},
+        {"ports", CassedoTallisarRecords::PortRangesBytes, [&](QByteArrayView r) { return unit.Decoder().ProcessPortRanges(r); }},
+        {"preferences", CassedoTallisarRecords::AlgorithmPreferencesBytes, [&](QByteArrayView r) { return unit.Decoder().ProcessAlgorithmPreferences(r); }},
+        {"sip lines", 32, [&](QByteArrayView r) { return unit.Decoder().ProcessSipLineStates(1, r); }},
     };
     for (const auto& c : cases) {
         EXPECT_FALSE(c.Decode(QByteArrayView(junk).first(c.Size - 1))) << c.Name;
@@ -189,7 +191,7 @@ TEST_F(CodecDecode, IPCardRecordFillsItsFields)
         .Address(40, 127, 100, 1, 1).Byte(39, 1).Address(68, 10, 0, 0, 8).Word(72, 5000).Word(74, 256).Byte(76, 5)
         .Byte(78, 1).Address(80, 244, 1, 100, 1).Byte(85, 7).Byte(88, 3).Byte(95, 9).Byte(97, 2).Word(101, 512)
         .Word(103, 120).Word(105, 5004).Byte(108, 1).Word(110, 600);
-    ASSERT_TRUE(unit.ProcessIPCardRecord(8, w.Bytes));
+    ASSERT_TRUE(unit.Decoder().ProcessIPCardRecord(8, w.Bytes));
     const TCassedoTallisar_IP_Card_Configuration* p = unit.IPCardConfiguration();
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->Valid, 1);
@@ -224,7 +226,7 @@ TEST_F(CodecDecode, CodecRecordFromAnySlotLandsInSlotOne)
         .Byte(54, 30).Word(70, 4).Text(72, "5551234").Text(72 + 32 * 7, "999").Text(328 + 32, "spid2").Word(670, 1)
         .Long(675, 45).Word(685, 0).Word(1028, 0x0107).Byte(1036, 4).Long(1038, 2).Word(1062, 1).Word(1064, 0x0203)
         .Byte(1078, 0x60).Byte(1087, 0xCF + 12).Byte(1089, 0xFF - 20).Byte(1090, 2).Byte(1105, 7).Byte(1113, 1);
-    ASSERT_TRUE(unit.ProcessCodecRecord(3, w.Bytes));
+    ASSERT_TRUE(unit.Decoder().ProcessCodecRecord(3, w.Bytes));
     const TCassedoTallisar_CODEC_Configuration* c = unit.CodecConfiguration();
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->Slot, 3);
@@ -273,7 +275,7 @@ TEST_F(CodecDecode, MpegRateOfTheSampleRateBits)
     for (const auto& c : cases) {
         WireRecord w(TCassedoTallisar::CodecRecordBytes);
         w.Byte(33, AlgoTypeToAlgoIndex(c.Type)).Byte(34, c.Bits << 6 | 0x10);
-        ASSERT_TRUE(unit.ProcessCodecRecord(1, w.Bytes));
+        ASSERT_TRUE(unit.Decoder().ProcessCodecRecord(1, w.Bytes));
         EXPECT_EQ(unit.CodecConfiguration()->CodecSettings.Algorithm, c.Type);
         EXPECT_EQ(unit.CodecConfiguration()->CodecSettings.MpegRate, c.MpegRate) << c.Type << " " << c.Bits;
         EXPECT_EQ(unit.CodecConfiguration()->CodecSettings.MpegMode, 1);
@@ -307,7 +309,7 @@ TEST_F(CodecDecode, AuxSettingsFollowTheVersionRule)
         unit.StoreFeatures(c.Version, 0, 0, 0, 0);
         WireRecord w(TCassedoTallisar::CodecRecordBytes);
         w.Byte(1034, c.AuxControl).Byte(1037, 0x10).Byte(1053, c.RelayControl).Byte(1069, c.RelayOutputs);
-        ASSERT_TRUE(unit.ProcessCodecRecord(1, w.Bytes));
+        ASSERT_TRUE(unit.Decoder().ProcessCodecRecord(1, w.Bytes));
         const TCassedoTallisar_Aux_Configuration* a = unit.AuxConfiguration();
         ASSERT_NE(a, nullptr);
         const QByteArray label = QByteArray(c.Version) + " " + QByteArray::number(c.AuxControl, 16);
@@ -328,7 +330,7 @@ TEST_F(CodecDecode, AudioProfileOutsideTheTableChangesNothing)
     w.Text(2, "Talk");
     unit.WaitingCountdown = 0;
     for (const int n : {25, -1, 255})
-        EXPECT_FALSE(unit.ProcessAudioProfile(n, w.Bytes)) << n;
+        EXPECT_FALSE(unit.Decoder().ProcessAudioProfile(n, w.Bytes)) << n;
     EXPECT_EQ(unit.WaitingCountdown, 0);
     for (int i = 0; i < TCassedoTallisar::AudioProfileCount; ++i)
         EXPECT_TRUE(unit.GetAudioProfile(i)->Name.isEmpty()) << i;
@@ -339,7 +341,7 @@ TEST_F(CodecDecode, AudioProfileFillsItsFieldsAndKeepsTheMpegRateOnBitsThree)
     WireRecord w(CassedoTallisarRecords::AudioProfileBytes);
     w.Byte(1, 1).Text(2, "Sport").Word(24, 0x0100).Byte(26, AlgoTypeToAlgoIndex(14)).Byte(28, 0x20).Byte(29, 6)
         .Byte(30, 0xFF);
-    ASSERT_TRUE(unit.ProcessAudioProfile(24, w.Bytes));
+    ASSERT_TRUE(unit.Decoder().ProcessAudioProfile(24, w.Bytes));
     const TAudioProfile* p = unit.GetAudioProfile(24);
     EXPECT_EQ(p->Number, 24);
     EXPECT_EQ(p->AesMode, 1);
@@ -352,7 +354,7 @@ TEST_F(CodecDecode, AudioProfileFillsItsFieldsAndKeepsTheMpegRateOnBitsThree)
     EXPECT_EQ(p->IsdnApplicable, 1);
     EXPECT_EQ(unit.WaitingCountdown, 5);
     w.Byte(28, 0xE0);
-    ASSERT_TRUE(unit.ProcessAudioProfile(24, w.Bytes));
+    ASSERT_TRUE(unit.Decoder().ProcessAudioProfile(24, w.Bytes));
     EXPECT_EQ(p->MpegRate, 3);
     EXPECT_EQ(p->MpegMode, 2);
 }
@@ -361,8 +363,8 @@ TEST_F(CodecDecode, SpeedDialSetsTheCallsAudioProfileOnFirstArrival)
 {
     WireRecord w(CassedoTallisarRecords::SpeedDialBytes);
     w.Byte(0, 99).Byte(1, 6).Text(2, "Studio B").Text(23, "0123").Text(23 + 21 * 7, "789");
-    unit.CallSpeedDial = 4;
-    ASSERT_TRUE(unit.ProcessSpeedDial(4, w.Bytes));
+    unit.Calls().CallSpeedDial = 4;
+    ASSERT_TRUE(unit.Decoder().ProcessSpeedDial(4, w.Bytes));
     const TISDN_SpeedDial* d = unit.GetSpeedDial(4);
     EXPECT_EQ(d->Number, 4);
     EXPECT_EQ(d->AudioProfile, 6);
@@ -370,11 +372,11 @@ TEST_F(CodecDecode, SpeedDialSetsTheCallsAudioProfileOnFirstArrival)
     EXPECT_EQ(d->DialNumbers[0], "0123");
     EXPECT_EQ(d->DialNumbers[7], "789");
     EXPECT_EQ(unit.ReceivedSpeedDial, 4);
-    EXPECT_EQ(unit.CallDialAudioProfile, 6);
+    EXPECT_EQ(unit.Calls().CallDialAudioProfile, 6);
     w.Byte(1, 9);
-    ASSERT_TRUE(unit.ProcessSpeedDial(4, w.Bytes));
-    EXPECT_EQ(unit.CallDialAudioProfile, 6);
-    EXPECT_FALSE(unit.ProcessSpeedDial(unit.MaxSpeedDials(), w.Bytes));
+    ASSERT_TRUE(unit.Decoder().ProcessSpeedDial(4, w.Bytes));
+    EXPECT_EQ(unit.Calls().CallDialAudioProfile, 6);
+    EXPECT_FALSE(unit.Decoder().ProcessSpeedDial(unit.MaxSpeedDials(), w.Bytes));
 }
 
 TEST_F(CodecDecode, IPProfileFillsItsFieldsAndRemoteHardwareFlags)
@@ -391,7 +393,7 @@ TEST_F(CodecDecode, IPProfileFillsItsFieldsAndRemoteHardwareFlags)
         w.Byte(1, 3).Text(2, "Remote").Byte(23, 1).Word(24, 80).Byte(28, 0xFF).Address(36, 10, 9, 8, 7)
             .Byte(35, 1).Address(64, 10, 0, 0, 8).Word(68, 5004).Word(70, 512).Byte(72, 4).Byte(74, 1)
             .Address(76, 239, 1, 1, 1).Byte(80, 1).Byte(81, c.Wire).Byte(82, c.Wire);
-        ASSERT_TRUE(unit.ProcessIPProfile(12, w.Bytes));
+        ASSERT_TRUE(unit.Decoder().ProcessIPProfile(12, w.Bytes));
         const TIPProfile* p = unit.GetIPProfile(12);
         EXPECT_EQ(p->Number, 12);
         EXPECT_EQ(p->AudioProfile, 3);
@@ -420,27 +422,27 @@ TEST_F(CodecDecode, IPProfileFillsItsFieldsAndRemoteHardwareFlags)
 TEST_F(CodecDecode, NamePagesFillTheirRangeOnly)
 {
     unit.StoreFeatures("221", 1u << 3, 0, 0, 0); // large preset tables
-    WireRecord page(TCassedoTallisar::PresetNamesBytes);
+    WireRecord page(TCassedoTallisar_Decoder::PresetNamesBytes);
     for (int i = 0; i < 256; ++i)
         if (21 * i + 21 <= page.Bytes.size())
             page.Text(21 * i, "N" + QByteArray::number(i));
-    ASSERT_TRUE(unit.ProcessIPProfileNames(6, page.Bytes));
+    ASSERT_TRUE(unit.Decoder().ProcessIPProfileNames(6, page.Bytes));
     EXPECT_TRUE(unit.IPProfilesReloaded);
     EXPECT_TRUE(unit.GetIPProfile(249)->Name.isEmpty());
     EXPECT_EQ(unit.GetIPProfile(250)->Name, "N0");
     EXPECT_EQ(unit.GetIPProfile(255)->Name, "N5");
-    ASSERT_TRUE(unit.ProcessSpeedDialNames(2, page.Bytes));
+    ASSERT_TRUE(unit.Decoder().ProcessSpeedDialNames(2, page.Bytes));
     EXPECT_TRUE(unit.SpeedDialsReloaded);
     EXPECT_TRUE(unit.GetSpeedDial(49)->Name.isEmpty());
     EXPECT_EQ(unit.GetSpeedDial(50)->Name, "N0");
     EXPECT_EQ(unit.GetSpeedDial(99)->Name, "N49");
     EXPECT_TRUE(unit.GetSpeedDial(100)->Name.isEmpty());
     for (const int bad : {0, 7})
-        EXPECT_FALSE(unit.ProcessSpeedDialNames(bad, page.Bytes)) << bad;
+        EXPECT_FALSE(unit.Decoder().ProcessSpeedDialNames(bad, page.Bytes)) << bad;
 
-    WireRecord audio(TCassedoTallisar::AudioProfileNamesBytes);
+    WireRecord audio(TCassedoTallisar_Decoder::AudioProfileNamesBytes);
     audio.Text(0, "First").Text(21 * 24, "Last456789012345678901");
-    ASSERT_TRUE(unit.ProcessAudioProfileNames(audio.Bytes));
+    ASSERT_TRUE(unit.Decoder().ProcessAudioProfileNames(audio.Bytes));
     EXPECT_EQ(unit.GetAudioProfile(0)->Name, "First");
     EXPECT_EQ(unit.GetAudioProfile(24)->Name, "Last45678901234567890"); // no NUL: all 21
 }
@@ -449,14 +451,14 @@ TEST_F(CodecDecode, PortRangesPreferencesAndSipLineStates)
 {
     WireRecord ports(CassedoTallisarRecords::PortRangesBytes);
     ports.Word(0, 5004).Word(2, 5010).Word(4, 6000).Word(6, 6002).Word(8, 7000).Word(10, 65535);
-    ASSERT_TRUE(unit.ProcessPortRanges(ports.Bytes));
+    ASSERT_TRUE(unit.Decoder().ProcessPortRanges(ports.Bytes));
     TCassedoTallisar_Port_Ranges ranges;
     unit.GetPortRanges(ranges);
     EXPECT_EQ(ranges, (TCassedoTallisar_Port_Ranges {5004, 5010, 6000, 6002, 7000, 65535}));
 
     WireRecord prefs(CassedoTallisarRecords::AlgorithmPreferencesBytes);
     prefs.Byte(56, 1).Byte(57, 14).Word(58, 384).Byte(60, 48).Byte(61, 2).Byte(62, 0xEE).Byte(63, 0xEE);
-    ASSERT_TRUE(unit.ProcessAlgorithmPreferences(prefs.Bytes));
+    ASSERT_TRUE(unit.Decoder().ProcessAlgorithmPreferences(prefs.Bytes));
     const TCassedoTallisar_Algorithm_Preference& p = unit.AlgorithmPreferences()[7];
     EXPECT_EQ(p.Used, 1);
     EXPECT_EQ(p.Algorithm, 14);
@@ -467,7 +469,7 @@ TEST_F(CodecDecode, PortRangesPreferencesAndSipLineStates)
 
     WireRecord sip(32);
     sip.Byte(0, 3).Byte(1, 0).Word(2, 0x0102).Byte(28, 4).Byte(29, 2).Word(30, 0xFFFF);
-    ASSERT_TRUE(unit.ProcessSipLineStates(5, sip.Bytes));
+    ASSERT_TRUE(unit.Decoder().ProcessSipLineStates(5, sip.Bytes));
     EXPECT_EQ(unit.SipLineStates[0].CallState, 3);
     EXPECT_EQ(unit.SipLineStates[0].Value, 0x0102);
     EXPECT_EQ(unit.SipLineStates[7].CallState, 4);
@@ -482,7 +484,7 @@ TEST_F(CodecDecode, TheFirmwarePlanningFindsBothInterfacesAndTheIsdnCardVariant)
 {
     WireRecord w(TCassedoTallisar::McuRecordBytes);
     w.Text(2, "3.10 b2").Address(24, 10, 2, 3, 4).Address(293, 172, 16, 0, 5).Text(323, "1.07");
-    ASSERT_TRUE(unit.ProcessMcuRecord(9, w.Bytes));
+    ASSERT_TRUE(unit.Decoder().ProcessMcuRecord(9, w.Bytes));
     TCassedoTallisar_MCU_Configuration mcu;
     ASSERT_TRUE(unit.GetMcuConfiguration(mcu));
     EXPECT_EQ(mcu.UnitIPAddress, "10.2.3.4");

@@ -4,6 +4,7 @@
 // and the clearing of pending preset edits.
 #include "cassedo_tallisar/CassedoTallisar.h"
 #include "cassedo_tallisar/CassedoTallisar_Notify.h"
+#include "cassedo_tallisar/CassedoTallisar_Calls.h"
 
 #include "Unit_Test_Support.h"
 #include "settings/KCS_Global.h"
@@ -379,9 +380,9 @@ TEST_F(CodecNotify, DialAudioInfoWritesTheDebugLinesThenAnnouncesTheProfile)
     for (const Case c : { Case { 7, "1" }, Case { 8, "0" }, Case { -1, "0" } }) {
         SCOPED_TRACE(c.SpeedDial);
         log.clear();
-        unit.CallSpeedDial = c.SpeedDial;
-        unit.CallDialAudioProfile = 4;
-        unit.ShowDialAudioInfo();
+        unit.Calls().CallSpeedDial = c.SpeedDial;
+        unit.Calls().CallDialAudioProfile = 4;
+        unit.Calls().ShowDialAudioInfo();
         EXPECT_EQ(log, (Log { "window:ClearAudioDebugLines", "window:AddAudioDebugLine Audio Info ISDN (5):",
                            "window:AddAudioDebugLine Def Prof: 4",
                            std::string("window:ShowIsdnConnectAudioProfile Voice ") + c.Differs }));
@@ -390,16 +391,16 @@ TEST_F(CodecNotify, DialAudioInfoWritesTheDebugLinesThenAnnouncesTheProfile)
 
 TEST_F(CodecNotify, SmallWindowRefreshes)
 {
-    unit.ShowPanicDialSettingsQuietly(); // not shown: nothing
-    unit.HideWizardButton();
+    unit.Calls().ShowPanicDialSettingsQuietly(); // not shown: nothing
+    unit.Calls().HideWizardButton();
     EXPECT_EQ(log, Log {});
 
     ShowInWindow();
     window.Unit = &unit;
-    unit.ShowPanicDialSettingsQuietly();
+    unit.Calls().ShowPanicDialSettingsQuietly();
     EXPECT_TRUE(window.LoadingSeen);
     EXPECT_FALSE(unit.Configuration_Loading());
-    unit.HideWizardButton();
+    unit.Calls().HideWizardButton();
     EXPECT_EQ(log, (Log { "window:ShowPanicDialSettings", "tile:SetFourthButtonVisible 0" }));
 }
 
@@ -578,7 +579,7 @@ protected:
 
 TEST_F(CodecRunningCall, ReadsTheMcuRecordThenBothPresets)
 {
-    ASSERT_TRUE(unit.ReadRunningIPCall(ip, audio, number));
+    ASSERT_TRUE(unit.Calls().ReadRunningIPCall(ip, audio, number));
     EXPECT_EQ(number, 7);
     EXPECT_EQ(ip.Name, "Studio");
     EXPECT_EQ(audio.Name, "Voice");
@@ -590,7 +591,7 @@ TEST_F(CodecRunningCall, ReadsTheMcuRecordThenBothPresets)
 TEST_F(CodecRunningCall, AnIsdnUnitAnswersFalseWithoutAskingForPresets)
 {
     unit.Mcu.PrimaryMode = 3;
-    EXPECT_FALSE(unit.ReadRunningIPCall(ip, audio, number));
+    EXPECT_FALSE(unit.Calls().ReadRunningIPCall(ip, audio, number));
     EXPECT_EQ(unit.Types(), std::vector<quint8> { 3 });
     ASSERT_TRUE(unit.HasMcuConfiguration());
     EXPECT_EQ(unit.McuConfiguration()->PrimaryMode, 3);
@@ -619,7 +620,7 @@ TEST_F(CodecRunningCall, WaitsAreBoundedAndKeepTheHeldRecord)
         old.PrimaryMode = 1;
         unit.StoreReceivedMcuConfiguration(old);
         const quint64 before = platform::GetTickCount64();
-        EXPECT_FALSE(unit.ReadRunningIPCall(ip, audio, number));
+        EXPECT_FALSE(unit.Calls().ReadRunningIPCall(ip, audio, number));
         EXPECT_EQ(unit.Types(), c.Sent);
         // 50 steps of 20 ms on the manual clock, no more.
         EXPECT_GE(platform::GetTickCount64() - before, 1000u);
@@ -634,7 +635,7 @@ TEST_F(CodecRunningCall, AShownUnitUsesItsHeldRecord)
     RecordingWizard wizard { heard };
     unit.ConnectionWizard = &wizard;
     unit.StoreReceivedMcuConfiguration(unit.Mcu);
-    EXPECT_TRUE(unit.ReadRunningIPCall(ip, audio, number));
+    EXPECT_TRUE(unit.Calls().ReadRunningIPCall(ip, audio, number));
     EXPECT_EQ(unit.Types(), (std::vector<quint8> { 29, 21 }));
     unit.ConnectionWizard = nullptr;
 }

@@ -3,6 +3,7 @@
 // SIP tables, the IP statistics block and the order of the polled requests
 // on ticks driven by hand.
 #include "cassedo_tallisar/CassedoTallisar.h"
+#include "cassedo_tallisar/CassedoTallisar_Calls.h"
 
 #include "Unit_Test_Support.h"
 #include "util/Console.h"
@@ -233,8 +234,8 @@ TEST_F(CodecReplies, AFullRefreshPollsTheSectionsOneTickAtATime)
 {
     // A SIP unit with 150 speed dials, its window closed.
     unit.StoreFeatures("23", 1u << 5, 0, 0, 0);
-    unit.CallIPProfile = 4;
-    unit.ShownSpeedDial = 9;
+    unit.Calls().CallIPProfile = 4;
+    unit.Calls().ShownSpeedDial = 9;
     unit.RefreshAll = true;
     unit.RequestAllConfiguration();
 

@@ -356,11 +356,11 @@ TEST_F(CodecSip, SmallQueries)
 {
     unit.CardTable[9][5] = 3;
     EXPECT_EQ(unit.GetPrimaryMode(), 3);
-    EXPECT_FALSE(unit.HasSlotRecord(0));
-    EXPECT_TRUE(unit.HasSlotRecord(9));
-    EXPECT_TRUE(unit.HasSlotRecord(8));
-    EXPECT_FALSE(unit.HasSlotRecord(1));
-    EXPECT_FALSE(unit.HasSlotRecord(7));
+    EXPECT_FALSE(unit.Sip().HasSlotRecord(0));
+    EXPECT_TRUE(unit.Sip().HasSlotRecord(9));
+    EXPECT_TRUE(unit.Sip().HasSlotRecord(8));
+    EXPECT_FALSE(unit.Sip().HasSlotRecord(1));
+    EXPECT_FALSE(unit.Sip().HasSlotRecord(7));
 
     const struct {
         int Number;
@@ -373,10 +373,10 @@ TEST_F(CodecSip, SmallQueries)
         d->Name = dials[j].Name;
         d->AudioProfile = dials[j].Profile;
     }
-    EXPECT_EQ(unit.CountSpeedDialsUsingAudioProfile(4), 2) << "named, in its own place";
-    EXPECT_EQ(unit.CountSpeedDialsUsingAudioProfile(25), 0);
+    EXPECT_EQ(unit.Sip().CountSpeedDialsUsingAudioProfile(4), 2) << "named, in its own place";
+    EXPECT_EQ(unit.Sip().CountSpeedDialsUsingAudioProfile(25), 0);
 
-    unit.SetX21ProfileForCall(6);
+    unit.Sip().SetX21ProfileForCall(6);
     EXPECT_EQ(unit.McuConfiguration()->AudioProfile, 6);
     EXPECT_EQ(unit.McuConfiguration()->X21AudioProfile, 6);
     EXPECT_TRUE(unit.McuModified);
@@ -410,7 +410,7 @@ TEST_F(CodecSip, ImmediateWritesSendTheUnitsOwnRecordAndKeepTheOperatorsEdits)
                 EXPECT_TRUE(u.SetAlarmCategoryLists(QByteArray(20, 0x11), QByteArray(20, 0x22), QByteArray(20, 0x33)));
             },
             93, 0x11 },
-        { "dial audio profile", 3, [](TCodec& u) { u.ApplyDialAudioProfile(7); }, 170, 7 },
+        { "dial audio profile", 3, [](TCodec& u) { u.Sip().ApplyDialAudioProfile(7); }, 170, 7 },
         { "SIP settings update", 2, [](TCodec& u) { EXPECT_TRUE(u.SipOperations()->ApplySipSettings(8)); }, 160, 4 },
     };
     for (const auto& c : cases) {
@@ -457,13 +457,13 @@ TEST_F(CodecSip, AlarmCategoriesNeedTheUnitsRecordAndWholeLists)
 
 TEST_F(CodecSip, DialAudioProfileGoesOnlyToAnIsdnUnitAndOnlyForProfiles0To24)
 {
-    unit.ApplyDialAudioProfile(4);
+    unit.Sip().ApplyDialAudioProfile(4);
     EXPECT_TRUE(unit.Sent.empty()) << "IP mode";
     ReceiveMode(3);
-    unit.ApplyDialAudioProfile(25);
-    unit.ApplyDialAudioProfile(-1);
+    unit.Sip().ApplyDialAudioProfile(25);
+    unit.Sip().ApplyDialAudioProfile(-1);
     EXPECT_TRUE(unit.Sent.empty());
-    unit.ApplyDialAudioProfile(24);
+    unit.Sip().ApplyDialAudioProfile(24);
     EXPECT_EQ(quint8(SentRecord(9)[9 + 170]), 24);
     EXPECT_FALSE(unit.Modified()) << "nothing entered the modified state";
 }
@@ -475,7 +475,7 @@ TEST_F(CodecSip, NinthPreferenceIsRefusedAndTheListStays)
     TPreferenceView view;
     unit.AttachView(&view);
     StoreEntries(8);
-    EXPECT_EQ(SipErrorOf([&] { unit.AddAlgorithmPreference(); }),
+    EXPECT_EQ(SipErrorOf([&] { unit.Sip().AddAlgorithmPreference(); }),
         "There is a maximum of 8 algorithm preferences. Please remove an existing preference before adding a new "
         "one.");
     EXPECT_EQ(view.Asked, 0);
@@ -492,7 +492,7 @@ TEST_F(CodecSip, PreferencesAddDemotePromoteAndDelete)
     unit.AttachView(&view);
     StoreEntries(2); // algorithms 0 and 1
     view.Choices = { { 7, 0, 16, 64 } };
-    unit.AddAlgorithmPreference();
+    unit.Sip().AddAlgorithmPreference();
     EXPECT_EQ(view.Asked, 1);
     EXPECT_TRUE(unit.AlgorithmPreferencesModified);
     EXPECT_TRUE(unit.Modified());
@@ -507,18 +507,18 @@ TEST_F(CodecSip, PreferencesAddDemotePromoteAndDelete)
     EXPECT_EQ(order(), (QList<int> { 0, 1, 7 }));
     EXPECT_EQ(unit.AlgorithmPreferences()[2].BitRate, 64);
 
-    unit.DemoteAlgorithmPreference(0);
+    unit.Sip().DemoteAlgorithmPreference(0);
     EXPECT_EQ(order(), (QList<int> { 1, 0, 7 }));
-    unit.DemoteAlgorithmPreference(2); // the last line stays
-    unit.PromoteAlgorithmPreference(2);
+    unit.Sip().DemoteAlgorithmPreference(2); // the last line stays
+    unit.Sip().PromoteAlgorithmPreference(2);
     EXPECT_EQ(order(), (QList<int> { 1, 7, 0 }));
-    unit.PromoteAlgorithmPreference(0);
+    unit.Sip().PromoteAlgorithmPreference(0);
     EXPECT_EQ(order(), (QList<int> { 1, 7, 0 }));
     EXPECT_EQ(view.Selected, (QList<int> { 1, 1 }));
 
-    EXPECT_EQ(unit.DeleteAlgorithmPreferences(2, { 2, 0 }), 0);
+    EXPECT_EQ(unit.Sip().DeleteAlgorithmPreferences(2, { 2, 0 }), 0);
     EXPECT_EQ(order(), (QList<int> { 7 }));
-    EXPECT_EQ(unit.DeleteAlgorithmPreferences(0, { 0 }), -1);
+    EXPECT_EQ(unit.Sip().DeleteAlgorithmPreferences(0, { 0 }), -1);
     EXPECT_TRUE(order().isEmpty());
     EXPECT_EQ(view.Shown.size(), 0);
     unit.DetachView(&view);

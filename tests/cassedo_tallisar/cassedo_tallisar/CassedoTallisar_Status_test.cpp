@@ -6,6 +6,8 @@
 #include "cassedo_tallisar/CassedoTallisar.h"
 
 #include "CassedoTallisar_Recording_Tile.h"
+#include "cassedo_tallisar/CassedoTallisar_Status.h"
+#include "cassedo_tallisar/CassedoTallisar_Calls.h"
 #include "Test_Environment.h"
 #include "Unit_Test_Support.h"
 #include "alarms/uCurrentAlarms.h"
@@ -241,7 +243,7 @@ TEST_F(CodecStatus, McuTileLampCountsTheSecondPsuAndFanOnlyOnDualUnits)
         Show(unit);
         view.Calls.clear();
         SetBytes(unit, { { 9, 3, c.Bits }, { 9, 9, 0xFB }, { 9, 10, 40 }, { 9, 11, 3 } });
-        unit.UpdateMcuAlarms();
+        unit.Status().UpdateMcuAlarms();
         EXPECT_EQ(tile.Mcu, c.Lamp);
         // Signed temperature with the degree sign, fan speeds in rpm.
         std::string lamps;
@@ -273,7 +275,7 @@ TEST_F(CodecStatus, ConnectionAlarmsAreRaisedAndClearedInIPModeOnly)
         TCodec unit { nullptr, utPellaro };
         Prepare(unit, c.Mode);
         SetBytes(unit, { { 8, 4, c.Streams } });
-        unit.UpdateConnectionStatus();
+        unit.Status().UpdateConnectionStatus();
         EXPECT_EQ(AlarmTexts(), c.Expected);
     }
 }
@@ -283,10 +285,10 @@ TEST_F(CodecStatus, NothingIsEvaluatedWithoutAnIPCardRecord)
     TCodec unit { nullptr, utPellaro };
     unit.Open("10.1.1.1");
     SetBytes(unit, { { 9, 5, 2 }, { 9, 6, 1 } });
-    unit.UpdateConnectionStatus();
+    unit.Status().UpdateConnectionStatus();
     EXPECT_TRUE(sinks.Alarms.empty());
-    EXPECT_EQ(unit.ConnectionMode, 0);
-    EXPECT_EQ(unit.LinkState, 0);
+    EXPECT_EQ(unit.Status().ConnectionMode, 0);
+    EXPECT_EQ(unit.Status().LinkState, 0);
 }
 
 TEST_F(CodecStatus, StreamLampsFollowTheIPCardInIPModeAndTheRouteDirectionInSipMode)
@@ -310,7 +312,7 @@ TEST_F(CodecStatus, StreamLampsFollowTheIPCardInIPModeAndTheRouteDirectionInSipM
         Show(unit);
         view.Calls.clear();
         SetBytes(unit, { { 8, 4, c.Streams } });
-        unit.UpdateConnectionStatus();
+        unit.Status().UpdateConnectionStatus();
         EXPECT_TRUE(view.Has(c.Leds));
         unit.DetachView(&view);
     }
@@ -335,7 +337,7 @@ TEST_F(CodecStatus, EthernetLinkBitsGiveTheLinkAndSpeedTexts)
         Show(unit);
         view.Calls.clear();
         SetBytes(unit, { { 8, 10, c.Bits } });
-        unit.UpdateConnectionStatus();
+        unit.Status().UpdateConnectionStatus();
         EXPECT_TRUE(view.Has(c.Text));
         unit.DetachView(&view);
     }
@@ -355,7 +357,7 @@ TEST_F(CodecStatus, TileConnectionLampTakesTheLevelTamedByTheSummaryBits)
         Prepare(unit, 2);
         Show(unit);
         SetBytes(unit, { { 9, 4, c.Summary }, { 9, 5, 2 }, { 8, 4, 0 } });
-        unit.UpdateConnectionStatus();
+        unit.Status().UpdateConnectionStatus();
         EXPECT_EQ(tile.IP, c.Lamp);
         unit.DetachView(&view);
     }
@@ -392,7 +394,7 @@ TEST_F(CodecStatus, ConnectionLevelByModeAndTheBackupRule)
         unit.StoreReceivedIPCardConfiguration(ip); // no stream enabled
         Show(unit);
         SetBytes(unit, { { 9, 4, 0x02 }, { 9, 5, c.Mode }, { 1, 4, c.AudioA }, { 9, 7, c.Isdn } });
-        unit.UpdateConnectionStatus();
+        unit.Status().UpdateConnectionStatus();
         EXPECT_EQ(tile.IP, c.Lamp);
         unit.DetachView(&view);
     }
@@ -406,22 +408,22 @@ TEST_F(CodecStatus, ActiveInterfaceIsShownOnceAndAgainWhenTheWindowAsks)
     unit.ReportedBackupMode = 2;
     Show(unit);
     SetBytes(unit, { { 9, 5, 2 } });
-    unit.UpdateConnectionStatus();
+    unit.Status().UpdateConnectionStatus();
     EXPECT_TRUE(view.Has("ShowActiveConnection 2 3 2 01"));
-    EXPECT_EQ(unit.ConnectionMode, 2);
-    EXPECT_TRUE(unit.BackupInUse);
+    EXPECT_EQ(unit.Status().ConnectionMode, 2);
+    EXPECT_TRUE(unit.Status().BackupInUse);
     EXPECT_TRUE(unit.CodecRefreshRequested);
     view.Calls.clear();
-    unit.UpdateConnectionStatus();
+    unit.Status().UpdateConnectionStatus();
     EXPECT_FALSE(view.Has("ShowActiveConnection"));
     // The window changed its page: the next status shows the mode again.
     view.ActiveConnectionChanged = true;
     SetBytes(unit, { { 9, 5, 3 } });
-    unit.UpdateConnectionStatus();
+    unit.Status().UpdateConnectionStatus();
     EXPECT_TRUE(view.Has("ShowActiveConnection 3 3 2 10"));
-    EXPECT_EQ(unit.ConnectionMode, -1);
+    EXPECT_EQ(unit.Status().ConnectionMode, -1);
     view.Calls.clear();
-    unit.UpdateConnectionStatus();
+    unit.Status().UpdateConnectionStatus();
     EXPECT_TRUE(view.Has("ShowActiveConnection 3"));
     unit.DetachView(&view);
 }
@@ -446,8 +448,8 @@ TEST_F(CodecStatus, IsdnCallUpFollowsTheChannelStatesOfCassedoAndPellaro)
         TCodec unit { nullptr, c.Type };
         Prepare(unit, 3);
         SetBytes(unit, { { 9, 7, c.Line1 }, { 9, 8, c.Line2 } });
-        unit.UpdateConnectionStatus();
-        EXPECT_EQ(unit.IsdnCallUp, c.Up);
+        unit.Status().UpdateConnectionStatus();
+        EXPECT_EQ(unit.Status().IsdnCallUp, c.Up);
     }
 }
 
@@ -465,13 +467,13 @@ TEST_F(CodecStatus, FrontPanelStateFollowsTheStatusOnlyInIPMode)
         TCodec unit { nullptr, utPellaro };
         Prepare(unit, c.Mode);
         SetBytes(unit, { { 9, 6, c.FrontPanel } });
-        unit.UpdateConnectionStatus();
-        EXPECT_EQ(unit.LinkState, c.LinkState);
-        EXPECT_EQ(unit.GetLinkState(), c.Answer);
+        unit.Status().UpdateConnectionStatus();
+        EXPECT_EQ(unit.Status().LinkState, c.LinkState);
+        EXPECT_EQ(unit.Status().GetLinkState(), c.Answer);
         EXPECT_EQ(unit.IPCardRefreshCountdown, c.LinkState != 0 ? 10 : 0);
         // The same state again asks for nothing more.
         unit.IPCardRefreshCountdown = 0;
-        unit.UpdateConnectionStatus();
+        unit.Status().UpdateConnectionStatus();
         EXPECT_EQ(unit.IPCardRefreshCountdown, 0);
     }
 }
@@ -494,7 +496,7 @@ TEST_F(CodecStatus, SetLinkStateHidesThePanelsForABusyFrontPanelUnlessSomethingI
         view.Calls.clear();
         tile.Redraws = 0;
         unit.CodecModified = c.Edited;
-        unit.SetLinkState(c.State);
+        unit.Status().SetLinkState(c.State);
         EXPECT_EQ(view.Has("HideAllPanels"), c.Hidden);
         EXPECT_EQ(unit.UnitStatusCountdown, c.StatusCountdown);
         EXPECT_EQ(tile.Redraws, 1);
@@ -503,9 +505,9 @@ TEST_F(CodecStatus, SetLinkStateHidesThePanelsForABusyFrontPanelUnlessSomethingI
     // Back to 0 while shown: the unit status and codec record are read again.
     TCodec unit { nullptr, utPellaro };
     Prepare(unit, 2);
-    unit.SetLinkState(1);
+    unit.Status().SetLinkState(1);
     Show(unit);
-    unit.SetLinkState(0);
+    unit.Status().SetLinkState(0);
     EXPECT_EQ(unit.UnitStatusCountdown, 10);
     EXPECT_EQ(unit.CodecRefreshCountdown, 5);
     unit.DetachView(&view);
@@ -534,7 +536,7 @@ TEST_F(CodecStatus, AudioAlarmsAreReportedOnTheIPSlotAndLampsGetTheirOwnOrder)
         Show(unit);
         view.Calls.clear();
         SetBytes(unit, { { 1, 4, c.A }, { 1, 5, c.B } });
-        unit.UpdateAudioAlarms();
+        unit.Status().UpdateAudioAlarms();
         ASSERT_EQ(sinks.Alarms.size(), 5u);
         Lines raised;
         for (const SinkRecorder::Alarm& a : sinks.Alarms) {
@@ -573,9 +575,9 @@ TEST_F(CodecStatus, AudioTileLampByConnectionModeCapabilitiesAndAutosync)
         Prepare(unit, 2);
         unit.StoreFeatures("430", c.Word1, 0, 0, 0);
         Show(unit);
-        unit.ConnectionMode = c.ConnectionMode;
+        unit.Status().ConnectionMode = c.ConnectionMode;
         SetBytes(unit, { { 1, 4, c.A }, { 1, 5, c.B } });
-        unit.UpdateAudioAlarms();
+        unit.Status().UpdateAudioAlarms();
         EXPECT_EQ(tile.Audio, c.Lamp);
         unit.DetachView(&view);
     }
@@ -590,7 +592,7 @@ TEST_F(CodecStatus, SipLinesShowTheirStateOrTheirError)
     unit.SipLineStates[1] = { 3, 4, 0 };
     unit.SipLineStates[2] = { 1, 0, 0 };
     unit.SipLineStates[3] = { 0, 25, 0 };
-    unit.ShowSipLineStates();
+    unit.Status().ShowSipLineStates();
     const Lines expected = { "Sip 1 3 Connected 0", "Sip 2 5 Call format is incompatible 1", "Sip 3 1 Ringing 0",
         "Sip 4 5 Unknown SIP error 25 1", "Sip 5 0 Disconnected 1", "Sip 6 0 Disconnected 1",
         "Sip 7 0 Disconnected 1", "Sip 8 0 Disconnected 1", "DialDrop 01" };
@@ -610,7 +612,7 @@ TEST_F(CodecStatus, SipLinesShowTheirStateOrTheirError)
         unit.SipLineStates[0] = { c.Line1, 0, 0 };
         unit.IPCardModified = c.Edited;
         view.DialDropDelay = c.Delay;
-        unit.ShowSipLineStates();
+        unit.Status().ShowSipLineStates();
         EXPECT_EQ(view.Has("DialDrop"), c.Buttons != nullptr);
         if (c.Buttons) {
             EXPECT_EQ(view.Calls.back(), c.Buttons);
@@ -623,25 +625,26 @@ TEST_F(CodecStatus, CostCodeKeepsSixCharacters)
 {
     TCodec unit { nullptr, utCassedo };
     for (const auto& [typed, kept] : { std::pair { "12345678", "123456" }, { "1234", "1234" }, { "", "" } }) {
-        unit.SetCostCode(typed);
-        EXPECT_EQ(unit.CostCode, kept);
+        unit.Calls().SetCostCode(typed);
+        EXPECT_EQ(unit.Calls().CostCode, kept);
     }
 }
 
 TEST_F(CodecStatus, IsdnSwitchAndCountryCodes)
 {
-    EXPECT_EQ(TCassedoTallisar::IsdnChoiceIndex(TCassedoTallisar::IsdnSwitchTypes(), 11), 4);
-    EXPECT_STREQ(TCassedoTallisar::IsdnSwitchTypes()[2].Name, "AT&T 5ESS5");
-    EXPECT_EQ(TCassedoTallisar::IsdnChoiceIndex(TCassedoTallisar::IsdnSwitchTypes(), 7), -1);
-    EXPECT_EQ(TCassedoTallisar::IsdnChoiceIndex(TCassedoTallisar::IsdnCountries(), 23), 22);
-    EXPECT_STREQ(TCassedoTallisar::IsdnCountries()[23].Name, "USA");
+    EXPECT_EQ(TCassedoTallisar_Status::IsdnChoiceIndex(TCassedoTallisar_Status::IsdnSwitchTypes(), 11), 4);
+    EXPECT_STREQ(TCassedoTallisar_Status::IsdnSwitchTypes()[2].Name, "AT&T 5ESS5");
+    EXPECT_EQ(TCassedoTallisar_Status::IsdnChoiceIndex(TCassedoTallisar_Status::IsdnSwitchTypes(), 7), -1);
+    EXPECT_EQ(TCassedoTallisar_Status::IsdnChoiceIndex(TCassedoTallisar_Status::IsdnCountries(), 23), 22);
+    EXPECT_STREQ(TCassedoTallisar_Status::IsdnCountries()[23].Name, "USA");
 }
 
 TEST_F(CodecStatus, FillsRunUnderConfigurationLoadingAndRestoreItWhenAReceiverFails)
 {
-    using Fill = void (TCassedoTallisar::*)();
-    const Fill fills[] = { &TCassedoTallisar::ShowSystemSettings, &TCassedoTallisar::ShowInterfaceSettings,
-        &TCassedoTallisar::ShowAudioSettings, &TCassedoTallisar::ShowAuxSettings, &TCassedoTallisar::ShowInputSelect };
+    using Fill = void (TCassedoTallisar_Status::*)();
+    const Fill fills[] = { &TCassedoTallisar_Status::ShowSystemSettings,
+        &TCassedoTallisar_Status::ShowInterfaceSettings, &TCassedoTallisar_Status::ShowAudioSettings,
+        &TCassedoTallisar_Status::ShowAuxSettings, &TCassedoTallisar_Status::ShowInputSelect };
     for (bool failing : { false, true }) {
         for (Fill fill : fills) {
             TCodec unit { nullptr, utPellaro };
@@ -651,7 +654,7 @@ TEST_F(CodecStatus, FillsRunUnderConfigurationLoadingAndRestoreItWhenAReceiverFa
             // Not shown: nothing reaches a window.
             TRecordingView other;
             unit.AttachView(&other);
-            (unit.*fill)();
+            (unit.Status().*fill)();
             EXPECT_TRUE(other.Calls.empty());
             unit.DetachView(&other);
 
@@ -659,7 +662,7 @@ TEST_F(CodecStatus, FillsRunUnderConfigurationLoadingAndRestoreItWhenAReceiverFa
             view.Calls.clear();
             view.LoadingAtFill.clear();
             view.Throw = failing;
-            (unit.*fill)();
+            (unit.Status().*fill)();
             ASSERT_FALSE(view.LoadingAtFill.empty());
             EXPECT_EQ(view.LoadingAtFill, std::vector<bool>(failing ? 1 : view.LoadingAtFill.size(), true));
             EXPECT_FALSE(unit.Configuration_Loading());
@@ -698,7 +701,7 @@ TEST_F(CodecStatus, SystemFillShowsWhatTheFirmwareSupports)
         Show(unit);
         view.Settings.clear();
         view.Calls.clear();
-        unit.ShowSystemSettings();
+        unit.Status().ShowSystemSettings();
         EXPECT_TRUE(view.Has("ShowMcuConfiguration"));
         EXPECT_TRUE(view.Has("ShowFpgaRevision F12"));
         for (const auto& [control, visible] : c.Visible) {
@@ -722,7 +725,7 @@ TEST_F(CodecStatus, InterfaceFillShowsTheIsdnListsAndModeTabs)
     unit.StoreReceivedCodecConfiguration(codec);
     unit.StoreFeatures("430", (1u << 5) | (1u << 6), 0, 0, 0);
     Show(unit);
-    unit.ShowInterfaceSettings();
+    unit.Status().ShowInterfaceSettings();
     EXPECT_EQ(view.Setting("cmbIsdnNetwork", "currentIndex"), QVariant(2));
     EXPECT_EQ(view.Setting("cmbIsdnCountry", "currentIndex"), QVariant(22));
     EXPECT_EQ(view.Setting("cmbIsdnCountry", "items").toStringList().size(), 24);

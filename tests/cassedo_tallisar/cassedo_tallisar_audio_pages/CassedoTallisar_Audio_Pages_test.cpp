@@ -14,6 +14,7 @@
 #include "cassedo_tallisar/CassedoTallisar.h"
 #include "cassedo_tallisar/CassedoTallisar_Audio_Edit.h"
 #include "cassedo_tallisar/CassedoTallisar_Utils.h"
+#include "cassedo_tallisar/CassedoTallisar_Status.h"
 #include "cassedo_tallisar_window/CassedoTallisar_Audio_Pages.h"
 #include "cassedo_tallisar_window/CassedoTallisar_Form.h"
 #include "cassedo_tallisar_window/CassedoTallisar_Radio_Group.h"
@@ -68,8 +69,8 @@ public:
     {
         unit->StoreReceivedCodecConfiguration(codec);
         unit->StoreReceivedAuxConfiguration(aux);
-        unit->ShowAudioSettings();
-        unit->ShowAuxSettings();
+        unit->Status().ShowAudioSettings();
+        unit->Status().ShowAuxSettings();
     }
     static void Choose(TCassedoTallisar_Radio_Group* group, int index) { group->Item(index)->click(); }
     // The group's choice as shown, taken again.
@@ -279,8 +280,8 @@ TEST_F(CodecAudioPages, ThresholdListsFollowTheInputUnits)
         {std::tuple {false, "0", "-24"}, std::tuple {true, "-18", "-42"}}) {
         rec.InputSelect = digital ? 1 : 0;
         unit->StoreReceivedCodecConfiguration(rec);
-        unit->ShowInputSelect();
-        unit->ShowAudioSettings();
+        unit->Status().ShowInputSelect();
+        unit->Status().ShowAudioSettings();
         EXPECT_EQ(pages->labDbuFs->text(), digital ? QStringLiteral("dBFs") : QStringLiteral("dBu"));
         EXPECT_EQ(pages->cbxAudioActivityLeft->currentText(), QString::fromLatin1(first));
         EXPECT_EQ(pages->cbxAudioActivityRightInput->currentText(), QString::fromLatin1(last));
@@ -592,12 +593,12 @@ TEST_F(CodecAudioPages, AReadOnlyViewOrARemoteLockRefusesEveryEditInTheUnit)
             unit->RemoteLockDetected();
         else
             unit->SetReadOnlyView(true);
-        EXPECT_FALSE(unit->EditCodecRecord("test", [](auto& c) { c.MonoLR = 1; }));
-        EXPECT_FALSE(unit->EditAuxRecord("test", [](auto& a) { a.Re66x = 1; }));
-        EXPECT_FALSE(unit->EditMcuRecord("test", [](auto& m) { m.SwitchoverEnabled = 1; }));
+        EXPECT_FALSE(unit->AudioEdit().EditCodecRecord("test", [](auto& c) { c.MonoLR = 1; }));
+        EXPECT_FALSE(unit->AudioEdit().EditAuxRecord("test", [](auto& a) { a.Re66x = 1; }));
+        EXPECT_FALSE(unit->AudioEdit().EditMcuRecord("test", [](auto& m) { m.SwitchoverEnabled = 1; }));
         unit->ShownAudioProfile = 3;
-        unit->AudioProfileEdited();
-        unit->AudioProfileAlgorithmChanged(1, false);
+        unit->AudioEdit().AudioProfileEdited();
+        unit->AudioEdit().AudioProfileAlgorithmChanged(1, false);
         EXPECT_EQ(unit->PendingAudioProfileEdit, -1);
         EXPECT_FALSE(unit->Modified());
         EXPECT_EQ(unit->CodecConfiguration()->MonoLR, 0);
@@ -705,7 +706,7 @@ TEST_F(CodecAudioPagesOnTheWire, AudioProfileThreeAndTheAuxPageGoToTheUnitByteFo
 TEST_F(CodecAudioPages, AnMpegRateTheAlgorithmCannotCarryIsNeverLeftChosen)
 {
     Open();
-    unit->ShowAudioProfileNumber(5);
+    unit->AudioEdit().ShowAudioProfileNumber(5);
     // The unit sends profile 5: MPEG4 AAC LD (one this model offers), whose
     // rates lack 44.1 kHz, with the rate bits that keep the held rate
     // (44.1 kHz).

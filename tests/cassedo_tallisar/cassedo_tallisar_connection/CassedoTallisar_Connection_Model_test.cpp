@@ -4,6 +4,7 @@
 // the profile lists, the IP connection caption, the waiting-for-status
 // countdown, and that a refresh writes nothing to the unit.
 #include "cassedo_tallisar/CassedoTallisar.h"
+#include "cassedo_tallisar/CassedoTallisar_Decode.h"
 #include "cassedo_tallisar/CassedoTallisar_Notify.h"
 #include "cassedo_tallisar/CassedoTallisar_IP_Statistics.h"
 
@@ -11,6 +12,7 @@
 #include "Unit_Test_Support.h"
 #include "base/Unit_Factory.h"
 #include "cassedo_tallisar/CassedoTallisar_Utils.h"
+#include "cassedo_tallisar/CassedoTallisar_Calls.h"
 
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -96,9 +98,9 @@ TEST_F(CodecConnectionModel, ApplyingAnAudioProfileChecksTheReportedMode)
         bool IsdnApplicable;
         const char* Refusal; // null: type 78 goes
     } rows[] = {
-        {1, 15, true, TCassedoTallisar::LinearNotIsdnX21Text},
-        {3, 17, true, TCassedoTallisar::LinearNotIsdnX21Text},
-        {3, 1, false, TCassedoTallisar::NotIsdnCompatibleText},
+        {1, 15, true, TCassedoTallisar_Calls::LinearNotIsdnX21Text},
+        {3, 17, true, TCassedoTallisar_Calls::LinearNotIsdnX21Text},
+        {3, 1, false, TCassedoTallisar_Calls::NotIsdnCompatibleText},
         {3, 1, true, nullptr},
         {1, 1, false, nullptr},
         {2, 15, false, nullptr}, // IP without a call profile: nothing to check
@@ -111,7 +113,7 @@ TEST_F(CodecConnectionModel, ApplyingAnAudioProfileChecksTheReportedMode)
         ReportMode(row.Mode);
         unit.AudioProfileAt(3)->Algorithm = quint8(row.Algorithm);
         unit.AudioProfileAt(3)->IsdnApplicable = row.IsdnApplicable;
-        const bool applied = unit.ApplyAudioProfile(3, row.Algorithm);
+        const bool applied = unit.Calls().ApplyAudioProfile(3, row.Algorithm);
         EXPECT_EQ(applied, row.Refusal == nullptr);
         if (row.Refusal) {
             EXPECT_EQ(sinks.Messages, QList<QByteArray> {row.Refusal});
@@ -128,17 +130,17 @@ TEST_F(CodecConnectionModel, ApplyingAnAudioProfileChecksTheReportedMode)
 TEST_F(CodecConnectionModel, ApplyingInIPWaitsAtMostTwoSecondsAndChecksTheProfileReadAfterTheWait)
 {
     ReportMode(2);
-    unit.CallIPProfile = 2;
+    unit.Calls().CallIPProfile = 2;
     unit.IPProfileAt(2)->PacketSize = 128; // too small for 512 kbit/s
     unit.IPProfileAt(2)->RxLatency = 100;
 
     // No reply at all: the wait ends after 100 steps of 20 ms and the held
     // profile is judged.
     const quint64 start = steps.Clock().Now();
-    EXPECT_FALSE(unit.ApplyAudioProfile(3, 1));
+    EXPECT_FALSE(unit.Calls().ApplyAudioProfile(3, 1));
     EXPECT_EQ(steps.Clock().Now() - start, 2000u);
     EXPECT_EQ(unit.Types(), std::vector<quint8> {29});
-    EXPECT_EQ(sinks.Messages, QList<QByteArray> {TCassedoTallisar::PacketSizeTooSmallText});
+    EXPECT_EQ(sinks.Messages, QList<QByteArray> {TCassedoTallisar_Calls::PacketSizeTooSmallText});
 
     // The reply replaces the profile during the wait (automatic packet
     // size); a second apply meanwhile is refused, the first one goes.
@@ -146,11 +148,11 @@ TEST_F(CodecConnectionModel, ApplyingInIPWaitsAtMostTwoSecondsAndChecksTheProfil
     sinks.Messages.clear();
     bool secondApplied = true;
     QTimer::singleShot(0, &unit, [&] {
-        secondApplied = unit.ApplyAudioProfile(4, 1);
+        secondApplied = unit.Calls().ApplyAudioProfile(4, 1);
         unit.IPProfileAt(2)->PacketSize = 0;
         unit.IPProfileReplyIndex = 2;
     });
-    EXPECT_TRUE(unit.ApplyAudioProfile(3, 1));
+    EXPECT_TRUE(unit.Calls().ApplyAudioProfile(3, 1));
     EXPECT_FALSE(secondApplied);
     EXPECT_EQ(unit.Types(), (std::vector<quint8> {29, 78}));
     EXPECT_TRUE(sinks.Messages.isEmpty());
@@ -172,9 +174,9 @@ TEST_F(CodecConnectionModel, ModeAndBackupChoicesTakeTheModesOwnSelection)
         SCOPED_TRACE(row.Backup * 10 + row.Mode);
         unit.StoreReceivedMcuConfiguration(received);
         if (row.Backup)
-            unit.SetBackupMode(row.Mode);
+            unit.Calls().SetBackupMode(row.Mode);
         else
-            unit.SetOperatingMode(row.Mode);
+            unit.Calls().SetOperatingMode(row.Mode);
         const TCassedoTallisar_MCU_Configuration& held = *unit.McuConfiguration();
         EXPECT_EQ(row.Backup ? held.BackupMode : held.PrimaryMode, row.Mode);
         EXPECT_EQ(row.Backup ? held.BackupSelection : held.PrimarySelection, row.Selection);
@@ -194,10 +196,10 @@ TEST_F(CodecConnectionModel, ModeChangesAreRefusedToReadOnlyViewsAndUnderALockOu
         unit.StoreReceivedMcuConfiguration(received);
         unit.McuModified = false;
         refuse();
-        unit.SetOperatingMode(2);
-        unit.SetBackupMode(3);
-        unit.SetIPBackupProfile("5. Studio");
-        EXPECT_FALSE(unit.ApplyAudioProfile(3, 1));
+        unit.Calls().SetOperatingMode(2);
+        unit.Calls().SetBackupMode(3);
+        unit.Calls().SetIPBackupProfile("5. Studio");
+        EXPECT_FALSE(unit.Calls().ApplyAudioProfile(3, 1));
         EXPECT_EQ(unit.McuConfiguration()->PrimaryMode, 3);
         EXPECT_EQ(unit.McuConfiguration()->BackupMode, 0);
         EXPECT_FALSE(unit.McuModified);
@@ -214,18 +216,18 @@ TEST_F(CodecConnectionModel, ChoosingTheX21ProfileInUseMarksItForApplyingAgain)
     received.PrimaryMode = 1;
     received.AudioProfile = 5;
     unit.StoreReceivedMcuConfiguration(received);
-    unit.SetX21AudioProfileChoice("8. Other");
+    unit.Calls().SetX21AudioProfileChoice("8. Other");
     EXPECT_EQ(unit.PendingX21Edit, -1);
     EXPECT_EQ(unit.McuConfiguration()->AudioProfile, 8);
     EXPECT_EQ(unit.McuConfiguration()->X21AudioProfile, 8);
-    unit.SetX21AudioProfileChoice("8. Other");
+    unit.Calls().SetX21AudioProfileChoice("8. Other");
     EXPECT_EQ(unit.PendingX21Edit, 8);
 
     // On Mode / Status with X21 as the backup the backup takes the choice.
     view.Page = ICassedoTallisar_View::cpModeStatus;
     received.BackupMode = 1;
     unit.StoreReceivedMcuConfiguration(received);
-    unit.SetX21AudioProfileChoice("2. Backup");
+    unit.Calls().SetX21AudioProfileChoice("2. Backup");
     EXPECT_EQ(unit.McuConfiguration()->BackupSelection, 2);
     EXPECT_EQ(unit.McuConfiguration()->AudioProfile, 5) << "the primary call keeps its profile";
 }
@@ -234,15 +236,15 @@ TEST_F(CodecConnectionModel, EditorNumbersBeyondTheLastSelectTheLastSpeedDialOrO
 {
     ShowInWindow();
     const int last = unit.MaxSpeedDials() - 1;
-    unit.ShowSpeedDialNumber(last + 1);
-    EXPECT_EQ(unit.ShownSpeedDial, last);
+    unit.Calls().ShowSpeedDialNumber(last + 1);
+    EXPECT_EQ(unit.Calls().ShownSpeedDial, last);
     EXPECT_EQ(sinks.Beeps, 1);
-    const int shownIP = unit.ShownIPProfile;
-    unit.ShowIPProfileNumber(unit.MaxIPProfiles());
-    EXPECT_EQ(unit.ShownIPProfile, shownIP);
+    const int shownIP = unit.Calls().ShownIPProfile;
+    unit.Calls().ShowIPProfileNumber(unit.MaxIPProfiles());
+    EXPECT_EQ(unit.Calls().ShownIPProfile, shownIP);
     EXPECT_EQ(sinks.Beeps, 2);
-    unit.ShowIPProfileNumber(3);
-    EXPECT_EQ(unit.ShownIPProfile, 3);
+    unit.Calls().ShowIPProfileNumber(3);
+    EXPECT_EQ(unit.Calls().ShownIPProfile, 3);
     EXPECT_EQ(sinks.Beeps, 2);
 }
 
@@ -251,8 +253,8 @@ TEST_F(CodecConnectionModel, AnIPProfileNamingAudioProfile25OrMoreIsStoredWithPr
     ShowInWindow();
     unit.IPProfileAt(4)->Name = "Remote";
     unit.IPProfileAt(4)->AudioProfile = 25;
-    unit.ShownIPProfile = 4;
-    unit.ShowReceivedIPProfile(4);
+    unit.Calls().ShownIPProfile = 4;
+    unit.Calls().ShowReceivedIPProfile(4);
     EXPECT_EQ(unit.IPProfileAt(4)->AudioProfile, 0);
     EXPECT_EQ(view.IPProfileAudio, 0);
 }
@@ -271,14 +273,14 @@ TEST_F(CodecConnectionModel, TheIsdnRefreshShowsTheUnitsSpeedDialAndWritesNothin
         SCOPED_TRACE(row.Choice);
         received.SpeedDialChoice = quint8(row.Choice);
         unit.StoreReceivedMcuConfiguration(received);
-        unit.CallSpeedDial = 3;
+        unit.Calls().CallSpeedDial = 3;
         view.ShownSpeedDials.clear();
-        unit.RefreshIsdnAudioDisplay();
-        EXPECT_EQ(unit.CallSpeedDial, row.Shown);
+        unit.Calls().RefreshIsdnAudioDisplay();
+        EXPECT_EQ(unit.Calls().CallSpeedDial, row.Shown);
         EXPECT_EQ(view.ShownSpeedDials, (QList<std::pair<int, bool>> {{row.Shown, true}}));
         // The new choice's speed dial is read; its arrival refreshes the display.
         EXPECT_EQ(unit.Notify().TakeSpeedDialFetch(), row.Shown);
-        EXPECT_EQ(unit.AwaitedDialAudioSpeedDial, row.Shown);
+        EXPECT_EQ(unit.Calls().AwaitedDialAudioSpeedDial, row.Shown);
         while (unit.Notify().TakeSpeedDialFetch() >= 0) { }
     }
     EXPECT_TRUE(unit.Sent.empty()) << "a refresh sends no MCU record";
@@ -289,10 +291,10 @@ TEST_F(CodecConnectionModel, TheIsdnRefreshShowsTheUnitsSpeedDialAndWritesNothin
 TEST_F(CodecConnectionModel, ProfileListsOfferTheNamedProfilesTheirModeCanUse)
 {
     ShowInWindow();
-    unit.FillAudioProfileLists();
-    unit.FillX21AudioProfileList();
-    unit.FillIsdnAudioProfileList();
-    const QList<QByteArray> none {TCassedoTallisar::NoProfilesText};
+    unit.Calls().FillAudioProfileLists();
+    unit.Calls().FillX21AudioProfileList();
+    unit.Calls().FillIsdnAudioProfileList();
+    const QList<QByteArray> none {TCassedoTallisar_Calls::NoProfilesText};
     EXPECT_EQ(view.IPAudio, none);
     EXPECT_EQ(view.X21Audio, none);
     EXPECT_EQ(view.IsdnAudio, none);
@@ -307,9 +309,9 @@ TEST_F(CodecConnectionModel, ProfileListsOfferTheNamedProfilesTheirModeCanUse)
         unit.AudioProfileAt(p.Number)->Algorithm = quint8(p.Algorithm);
         unit.AudioProfileAt(p.Number)->IsdnApplicable = p.Isdn;
     }
-    unit.FillAudioProfileLists();
-    unit.FillX21AudioProfileList();
-    unit.FillIsdnAudioProfileList();
+    unit.Calls().FillAudioProfileLists();
+    unit.Calls().FillX21AudioProfileList();
+    unit.Calls().FillIsdnAudioProfileList();
     EXPECT_EQ(view.IPAudio, (QList<QByteArray> {"1. P1", "2. P2", "3. P3", "4. P4", "5. P5", "6. P6"}));
     EXPECT_EQ(view.X21Audio, (QList<QByteArray> {"1. P1", "6. P6"}));
     EXPECT_EQ(view.IsdnAudio, (QList<QByteArray> {"1. P1", "2. P2", "5. P5"}));
@@ -334,14 +336,14 @@ TEST_F(CodecConnectionModel, ARunningIPCallShowsItsProfileUntilTheUnitsSettingsD
     card.UdpPort = 5004;
     card.TxRoutes[0] = {1, "10.2.2.2"};
     unit.StoreReceivedIPCardConfiguration(card);
-    unit.RefreshIPConnectionDisplay();
+    unit.Calls().RefreshIPConnectionDisplay();
     EXPECT_EQ(view.IPCaption, "3. Studio");
     EXPECT_TRUE(unit.IPStatistics().IPStatsPolling);
 
     card.TxRoutes[0].Address = "10.2.2.3";
     unit.StoreReceivedIPCardConfiguration(card);
-    unit.RefreshIPConnectionDisplay();
-    EXPECT_EQ(view.IPCaption, TCassedoTallisar::CustomIPText);
+    unit.Calls().RefreshIPConnectionDisplay();
+    EXPECT_EQ(view.IPCaption, TCassedoTallisar_Calls::CustomIPText);
     EXPECT_TRUE(unit.Sent.empty());
 }
 
@@ -354,7 +356,7 @@ TEST_F(CodecConnectionModel, LeavingTheIPPagesStopsTheStatisticsUnlessASipCallIs
         unit.IPStatistics().SetIPStatsPolling(true);
         ASSERT_TRUE(unit.IPStatistics().IPStatisticsTimerRunning());
         view.Page = ICassedoTallisar_View::cpModeStatus;
-        unit.RefreshModeStatus();
+        unit.Calls().RefreshModeStatus();
         EXPECT_FALSE(unit.IPStatistics().IPStatsPolling);
         EXPECT_EQ(unit.IPStatistics().IPStatisticsTimerRunning(), sipCall);
     }
@@ -362,7 +364,7 @@ TEST_F(CodecConnectionModel, LeavingTheIPPagesStopsTheStatisticsUnlessASipCallIs
 
 TEST_F(CodecConnectionModel, WaitingForStatusEndsFiveTicksAfterTheLastProfileOrAfter120)
 {
-    unit.SetRefreshing(true);
+    unit.Calls().SetRefreshing(true);
     EXPECT_TRUE(unit.WaitingForStatus);
     EXPECT_EQ(unit.WaitingCountdown, 120);
     for (int tick = 1; tick < 120; ++tick)
@@ -371,10 +373,10 @@ TEST_F(CodecConnectionModel, WaitingForStatusEndsFiveTicksAfterTheLastProfileOrA
     unit.FastPoll();
     EXPECT_FALSE(unit.WaitingForStatus);
 
-    unit.SetRefreshing(true);
+    unit.Calls().SetRefreshing(true);
     for (int tick = 0; tick < 10; ++tick)
         unit.FastPoll();
-    unit.ProcessAudioProfile(3, QByteArray(CassedoTallisarRecords::AudioProfileBytes, '\0'));
+    unit.Decoder().ProcessAudioProfile(3, QByteArray(CassedoTallisarRecords::AudioProfileBytes, '\0'));
     for (int tick = 1; tick < 5; ++tick)
         unit.FastPoll();
     EXPECT_TRUE(unit.WaitingForStatus);
@@ -384,7 +386,7 @@ TEST_F(CodecConnectionModel, WaitingForStatusEndsFiveTicksAfterTheLastProfileOrA
 
 TEST_F(CodecConnectionModel, AnEmulatedUnitGetsTheDemoProfiles)
 {
-    unit.LoadAudioProfileTemplates();
+    unit.Calls().LoadAudioProfileTemplates();
     const struct {
         int Number;
         const char* Name;
@@ -404,7 +406,7 @@ TEST_F(CodecConnectionModel, AnEmulatedUnitGetsTheDemoProfiles)
     EXPECT_EQ(unit.GetAudioProfile(17)->MpegMode, 2);
     EXPECT_EQ(unit.GetAudioProfile(16)->MpegMode, 1);
     EXPECT_EQ(unit.GetAudioProfile(2)->Imux, 1);
-    EXPECT_EQ(unit.CallIPAudioProfile, 1);
+    EXPECT_EQ(unit.Calls().CallIPAudioProfile, 1);
 }
 
 } // namespace

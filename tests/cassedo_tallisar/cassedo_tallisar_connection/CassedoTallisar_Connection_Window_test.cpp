@@ -12,6 +12,7 @@
 #include "base/Computer_Factory.h"
 #include "base/Unit_Factory.h"
 #include "cassedo_tallisar/CassedoTallisar.h"
+#include "cassedo_tallisar/CassedoTallisar_Calls.h"
 #include "cassedo_tallisar_window/CassedoTallisar_Connection_Pages.h"
 #include "cassedo_tallisar_window/CassedoTallisar_Form.h"
 #include "cassedo_tallisar_window/CassedoTallisar_Radio_Group.h"
@@ -412,8 +413,8 @@ TEST_F(CodecConnectionWindow, AnIPCallFromTheWindowReachesTheUnitInOrderAndRefre
 
     // The operator goes to IP Connect: the refreshes only read.
     form->pgcConnectionSetup->setCurrentWidget(form->tshIPConnect);
-    unit->RefreshIsdnAudioDisplay();
-    unit->RefreshModeStatus();
+    unit->Calls().RefreshIsdnAudioDisplay();
+    unit->Calls().RefreshModeStatus();
     form->cbxIPConnectProfile->addItem("3. Studio");
     form->cbxIPConnectProfile->setCurrentIndex(form->cbxIPConnectProfile->count() - 1);
     emit form->cbxIPConnectProfile->activated(form->cbxIPConnectProfile->currentIndex());

@@ -2,6 +2,7 @@
 // modified-sections text, the trace file, the invalid-profile hints, and
 // the pause after a firmware upload on the manual clock.
 #include "cassedo_tallisar/CassedoTallisar.h"
+#include "cassedo_tallisar/CassedoTallisar_Maintenance.h"
 
 #include "Test_Environment.h"
 #include "Unit_Test_Support.h"
@@ -42,21 +43,21 @@ protected:
 
 TEST_F(CodecMaintenance, ReadOnlyUsersAndRemoteLockOutAreRefusedInTheModel)
 {
-    TCassedoTallisar::TConfigFileBoxes all;
+    TCassedoTallisar_Maintenance::TConfigFileBoxes all;
     all.fill(true);
     for (bool lockOut : { false, true }) {
         SCOPED_TRACE(lockOut ? "remote lock-out" : "read-only user");
         factory.SetUserAccessLevel(lockOut ? utAdmin : utReadOnly);
         if (lockOut)
             unit.RemoteLockDetected();
-        EXPECT_EQ(unit.RestoreFactoryDefaults(), TCassedoTallisar::TRestoreResult::Refused);
-        EXPECT_EQ(unit.SipCallButton(true), TCassedoTallisar_Send::ReadOnly);
-        EXPECT_EQ(unit.SipCallButton(false), TCassedoTallisar_Send::ReadOnly);
-        const TCassedoTallisar::TConfigFilesResult cleared = unit.DeleteConfigFiles(all);
+        EXPECT_EQ(unit.Maintenance().RestoreFactoryDefaults(), TCassedoTallisar_Maintenance::TRestoreResult::Refused);
+        EXPECT_EQ(unit.Maintenance().SipCallButton(true), TCassedoTallisar_Send::ReadOnly);
+        EXPECT_EQ(unit.Maintenance().SipCallButton(false), TCassedoTallisar_Send::ReadOnly);
+        const TCassedoTallisar_Maintenance::TConfigFilesResult cleared = unit.Maintenance().DeleteConfigFiles(all);
         EXPECT_TRUE(cleared.Refused);
         EXPECT_FALSE(cleared.Connected);
         QByteArray error;
-        EXPECT_FALSE(unit.PrepareFirmwareUpload({}, &error));
+        EXPECT_FALSE(unit.Maintenance().PrepareFirmwareUpload({}, &error));
         EXPECT_FALSE(unit.FirmwareUploadPending);
         EXPECT_FALSE(unit.IsFtpTransferActive());
         EXPECT_TRUE(unit.Sent.empty());
@@ -65,8 +66,8 @@ TEST_F(CodecMaintenance, ReadOnlyUsersAndRemoteLockOutAreRefusedInTheModel)
 
 TEST_F(CodecMaintenance, ConfigurationControlNeedsAnAdministratorAndStandBy)
 {
-    TCassedoTallisar::TConfigFileBoxes logs {};
-    logs[TCassedoTallisar::cfbLogs] = true;
+    TCassedoTallisar_Maintenance::TConfigFileBoxes logs {};
+    logs[TCassedoTallisar_Maintenance::cfbLogs] = true;
     const struct {
         TUser_Type Level;
         quint8 PrimaryMode;
@@ -82,7 +83,7 @@ TEST_F(CodecMaintenance, ConfigurationControlNeedsAnAdministratorAndStandBy)
         TCassedoTallisar_MCU_Configuration mcu;
         mcu.PrimaryMode = c.PrimaryMode;
         unit.StoreReceivedMcuConfiguration(mcu);
-        const TCassedoTallisar::TConfigFilesResult r = unit.DeleteConfigFiles(logs);
+        const TCassedoTallisar_Maintenance::TConfigFilesResult r = unit.Maintenance().DeleteConfigFiles(logs);
         EXPECT_TRUE(r.Refused);
         EXPECT_EQ(r.Error, c.Error);
     }
@@ -90,18 +91,18 @@ TEST_F(CodecMaintenance, ConfigurationControlNeedsAnAdministratorAndStandBy)
 
 TEST_F(CodecMaintenance, SipButtonsAndDefaultsSendTheirCommands)
 {
-    ASSERT_EQ(unit.SipCallButton(true), TCassedoTallisar_Send::Sent);
-    ASSERT_EQ(unit.SipCallButton(false), TCassedoTallisar_Send::Sent);
+    ASSERT_EQ(unit.Maintenance().SipCallButton(true), TCassedoTallisar_Send::Sent);
+    ASSERT_EQ(unit.Maintenance().SipCallButton(false), TCassedoTallisar_Send::Sent);
     ASSERT_EQ(unit.Count(49), 2);
     EXPECT_EQ(unit.OfType(49)[0].right(3), QByteArray("\x08\x00\x01", 3));
     EXPECT_EQ(unit.OfType(49)[1].right(3), QByteArray("\x08\x00\x00", 3));
-    EXPECT_EQ(unit.RestoreFactoryDefaults(), TCassedoTallisar::TRestoreResult::Sent);
+    EXPECT_EQ(unit.Maintenance().RestoreFactoryDefaults(), TCassedoTallisar_Maintenance::TRestoreResult::Sent);
     EXPECT_EQ(unit.Count(39), 1);
 
     TCodec emulated { nullptr, utCassedo };
     emulated.InitialiseUnit(&factory);
     emulated.Open("127.0.0.9");
-    EXPECT_EQ(emulated.RestoreFactoryDefaults(), TCassedoTallisar::TRestoreResult::Emulated);
+    EXPECT_EQ(emulated.Maintenance().RestoreFactoryDefaults(), TCassedoTallisar_Maintenance::TRestoreResult::Emulated);
     EXPECT_TRUE(emulated.Sent.empty());
 }
 
@@ -111,20 +112,20 @@ TEST_F(CodecMaintenance, ConfigurationFilesInTheOrderOfTheBoxes)
         std::initializer_list<int> Boxes;
         QByteArrayList Files;
     } cases[] = {
-        { { TCassedoTallisar::cfbConfigurationFiles },
+        { { TCassedoTallisar_Maintenance::cfbConfigurationFiles },
             { "Control/Card01.cfg", "Control/Card07.cfg", "Control/Card08.cfg", "Control/Card09.cfg" } },
-        { { TCassedoTallisar::cfbLogs, TCassedoTallisar::cfbAudioProfiles },
+        { { TCassedoTallisar_Maintenance::cfbLogs, TCassedoTallisar_Maintenance::cfbAudioProfiles },
             { "Control/AudioProfile.cfg", "Logs/Log.txt" } },
-        { { TCassedoTallisar::cfbIsdnProfiles, TCassedoTallisar::cfbIPProfiles },
+        { { TCassedoTallisar_Maintenance::cfbIsdnProfiles, TCassedoTallisar_Maintenance::cfbIPProfiles },
             { "Control/IPProfiles.cfg", "Control/Direntry.cfg", "Control/Phonenum.cfg" } },
         { {}, {} },
     };
     for (const auto& c : cases) {
-        TCassedoTallisar::TConfigFileBoxes boxes {};
+        TCassedoTallisar_Maintenance::TConfigFileBoxes boxes {};
         for (int b : c.Boxes)
             boxes[size_t(b)] = true;
         QByteArrayList files;
-        for (const auto& [folder, name] : TCassedoTallisar::ConfigFilesOf(boxes))
+        for (const auto& [folder, name] : TCassedoTallisar_Maintenance::ConfigFilesOf(boxes))
             files.append(UnitFtpPath(folder, name));
         EXPECT_EQ(files, c.Files);
     }
@@ -132,23 +133,23 @@ TEST_F(CodecMaintenance, ConfigurationFilesInTheOrderOfTheBoxes)
 
 TEST_F(CodecMaintenance, ModifiedTextListsTheSetFlagsAndPendingEdits)
 {
-    EXPECT_EQ(unit.ModifiedSectionsText(), "Modified:\r\n");
+    EXPECT_EQ(unit.Maintenance().ModifiedSectionsText(), "Modified:\r\n");
     unit.McuModified = true;
     unit.AuxModified = true;
     unit.PendingIPProfileEdit = 0;
     unit.PendingSpeedDialEdit = 12;
-    EXPECT_EQ(unit.ModifiedSectionsText(), "Modified:\r\n  MCU struct\r\n  Aux struct\r\n  IP Prof 0\r\n  ISDN Prof 12\r\n");
+    EXPECT_EQ(unit.Maintenance().ModifiedSectionsText(), "Modified:\r\n  MCU struct\r\n  Aux struct\r\n  IP Prof 0\r\n  ISDN Prof 12\r\n");
 }
 
 TEST_F(CodecMaintenance, TraceFileGoesToTheDataFolderWithoutPasswords)
 {
     const QDateTime when(QDate(2026, 3, 4), QTime(5, 6, 7));
-    EXPECT_EQ(TCassedoTallisar::FclFileName(when), "NMS_QV_FCL_26_03_04__05_06_07.txt");
+    EXPECT_EQ(TCassedoTallisar_Maintenance::FclFileName(when), "NMS_QV_FCL_26_03_04__05_06_07.txt");
     unit.TraceLines = { "Unit: 10.1.1.1", "login user/" + UnitFtpPassword() + " sent", "typed secret-1" };
     unit.SetUnitPasswordEntry(1, "secret-1");
     QString path;
     QByteArray error;
-    ASSERT_TRUE(unit.SaveTraceLines(when, path, error)) << error.constData();
+    ASSERT_TRUE(unit.Maintenance().SaveTraceLines(when, path, error)) << error.constData();
     EXPECT_EQ(path, folders.DataFolder() + "NMS_QV_FCL_26_03_04__05_06_07.txt");
     QFile written(path);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
@@ -156,7 +157,7 @@ TEST_F(CodecMaintenance, TraceFileGoesToTheDataFolderWithoutPasswords)
 
     // A place that cannot be written is reported, not ignored.
     ASSERT_TRUE(QDir(folders.DataFolder()).mkdir("NMS_QV_FCL_26_03_04__05_06_08.txt"));
-    EXPECT_FALSE(unit.SaveTraceLines(when.addSecs(1), path, error));
+    EXPECT_FALSE(unit.Maintenance().SaveTraceLines(when.addSecs(1), path, error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_GE(ConsoleLinesContaining("could not be written"), 1);
 }
@@ -180,13 +181,13 @@ TEST(CodecProfileHints, PacketSizeAndLatencyLines)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.PacketSize);
-        EXPECT_EQ(TCassedoTallisar::ProfileHintText(c.PacketSize, c.Latency, 1.5, sizes, latencies), c.Text);
+        EXPECT_EQ(TCassedoTallisar_Maintenance::ProfileHintText(c.PacketSize, c.Latency, 1.5, sizes, latencies), c.Text);
     }
 }
 
 TEST_F(CodecMaintenance, AfterTheRebootRequestRepliesAreIgnoredForTenSeconds)
 {
-    unit.FirmwareUploadDone(&unit);
+    unit.Maintenance().FirmwareUploadDone(&unit);
     ASSERT_EQ(unit.Types(), std::vector<quint8>({ 6 }));
     ASSERT_TRUE(unit.ReceptionPaused());
     steps.Advance(9999);

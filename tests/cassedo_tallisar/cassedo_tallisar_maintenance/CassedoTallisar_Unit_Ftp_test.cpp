@@ -2,6 +2,7 @@
 // veth pair of the test's own network: clearing configuration files and the
 // firmware upload with its size list, its failure and its cancel.
 #include "cassedo_tallisar/CassedoTallisar.h"
+#include "cassedo_tallisar/CassedoTallisar_Maintenance.h"
 
 #include "Unit_Ftp_Fixture.h"
 #include "base/Unit_Factory.h"
@@ -49,29 +50,29 @@ protected:
     }
     void PutRemote(const char* path) { ASSERT_TRUE(WriteTestFile(root.filePath(path), "old settings")); }
     // The Xilinx and ISDN images only, as the operator confirmed them.
-    TCassedoTallisar::TFTPFilesRequiredStruct XilinxAndIsdn(qint64 xilinx = 3000, qint64 isdn = 500)
+    TCassedoTallisar_Maintenance::TFTPFilesRequiredStruct XilinxAndIsdn(qint64 xilinx = 3000, qint64 isdn = 500)
     {
         EXPECT_TRUE(WriteTestFile(local.filePath("main.bit"), QByteArray(int(xilinx), 'x')));
         EXPECT_TRUE(WriteTestFile(local.filePath("isdn.s"), QByteArray(int(isdn), 's')));
         EXPECT_TRUE(WriteTestFile(local.filePath("rom.bin"), QByteArray(10, 'r'))); // found, not chosen
-        TCassedoTallisar::TFTPFilesRequiredStruct files;
-        files.Selected[TCassedoTallisar::fkXilinxImage] = true;
-        files.Selected[TCassedoTallisar::fkIsdnImage] = true;
-        files.Sizes[TCassedoTallisar::fkXilinxImage] = xilinx;
-        files.Sizes[TCassedoTallisar::fkIsdnImage] = isdn;
+        TCassedoTallisar_Maintenance::TFTPFilesRequiredStruct files;
+        files.Selected[TCassedoTallisar_Maintenance::fkXilinxImage] = true;
+        files.Selected[TCassedoTallisar_Maintenance::fkIsdnImage] = true;
+        files.Sizes[TCassedoTallisar_Maintenance::fkXilinxImage] = xilinx;
+        files.Sizes[TCassedoTallisar_Maintenance::fkIsdnImage] = isdn;
         files.Folder = local.path();
         return files;
     }
     // The upload as the program runs it: prepared, started by the fast
     // poll, then the transfer once the poll has returned.
-    void Upload(const TCassedoTallisar::TFTPFilesRequiredStruct& files)
+    void Upload(const TCassedoTallisar_Maintenance::TFTPFilesRequiredStruct& files)
     {
         QByteArray error;
-        ASSERT_TRUE(unit.PrepareFirmwareUpload(files, &error)) << error.constData();
+        ASSERT_TRUE(unit.Maintenance().PrepareFirmwareUpload(files, &error)) << error.constData();
         unit.FastPoll();
         EXPECT_FALSE(unit.FirmwareUploadPending);
-        EXPECT_TRUE(unit.FirmwareUploadRunning());
-        ASSERT_TRUE(ProcessUntil([&] { return !unit.FirmwareUploadRunning(); }, 7000));
+        EXPECT_TRUE(unit.Maintenance().FirmwareUploadRunning());
+        ASSERT_TRUE(ProcessUntil([&] { return !unit.Maintenance().FirmwareUploadRunning(); }, 7000));
     }
     // The modified-state flags sent (type 28), in order.
     QByteArray ModifiedStates() const
@@ -95,11 +96,11 @@ TEST_F(CodecUnitFtp, ConfigurationFilesAreDeletedInOrderAndAMissingOneIsNamed)
              "Control/Phonenum.cfg", "Logs/Log.txt" })
         PutRemote(f);
     StartServer();
-    TCassedoTallisar::TConfigFileBoxes boxes {};
-    boxes[TCassedoTallisar::cfbConfigurationFiles] = true;
-    boxes[TCassedoTallisar::cfbIsdnProfiles] = true;
-    boxes[TCassedoTallisar::cfbLogs] = true;
-    const TCassedoTallisar::TConfigFilesResult r = unit.DeleteConfigFiles(boxes);
+    TCassedoTallisar_Maintenance::TConfigFileBoxes boxes {};
+    boxes[TCassedoTallisar_Maintenance::cfbConfigurationFiles] = true;
+    boxes[TCassedoTallisar_Maintenance::cfbIsdnProfiles] = true;
+    boxes[TCassedoTallisar_Maintenance::cfbLogs] = true;
+    const TCassedoTallisar_Maintenance::TConfigFilesResult r = unit.Maintenance().DeleteConfigFiles(boxes);
     EXPECT_FALSE(r.Refused);
     ASSERT_TRUE(r.Connected) << r.Error.constData();
     EXPECT_EQ(Log(),
@@ -116,13 +117,13 @@ TEST_F(CodecUnitFtp, RefusedLoginAndNoServerAreConnectionFailures)
 {
     Settings({ { "UnitFTPPassword", "wrong" } });
     ASSERT_EQ(UnitFtpPassword(), "wrong");
-    TCassedoTallisar::TConfigFileBoxes logs {};
-    logs[TCassedoTallisar::cfbLogs] = true;
+    TCassedoTallisar_Maintenance::TConfigFileBoxes logs {};
+    logs[TCassedoTallisar_Maintenance::cfbLogs] = true;
     for (bool serverUp : { false, true }) {
         SCOPED_TRACE(serverUp ? "login refused" : "no server");
         if (serverUp)
             StartServer();
-        const TCassedoTallisar::TConfigFilesResult r = unit.DeleteConfigFiles(logs);
+        const TCassedoTallisar_Maintenance::TConfigFilesResult r = unit.Maintenance().DeleteConfigFiles(logs);
         EXPECT_FALSE(r.Refused);
         EXPECT_FALSE(r.Connected);
         EXPECT_FALSE(r.Error.isEmpty());
@@ -138,11 +139,11 @@ TEST_F(CodecUnitFtp, XilinxAndIsdnUploadEndsWithTheSizeListAndTheReboot)
     unit.AttachView(&view);
     unit.Tile = nullptr;
     Upload(XilinxAndIsdn());
-    EXPECT_TRUE(unit.FirmwareUploadError().isEmpty()) << unit.FirmwareUploadError().constData();
+    EXPECT_TRUE(unit.Maintenance().FirmwareUploadError().isEmpty()) << unit.Maintenance().FirmwareUploadError().constData();
     EXPECT_EQ(Log(), QByteArrayList({ "STOR main.bit ok", "STOR Control/isdn.s ok", "STOR Control/sizes.ini ok" }));
     const QByteArray sizes = "[FTP File Sizes]\r\nboot=0\r\nimage=0\r\nxil=3000\r\ndsp=0\r\nisdn=500\r\n";
     EXPECT_EQ(Remote("Control/sizes.ini"), sizes);
-    QFile kept(TCassedoTallisar::SizesIniPath());
+    QFile kept(TCassedoTallisar_Maintenance::SizesIniPath());
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), sizes);
     EXPECT_EQ(Remote("main.bit"), QByteArray(3000, 'x'));
@@ -153,12 +154,12 @@ TEST_F(CodecUnitFtp, XilinxAndIsdnUploadEndsWithTheSizeListAndTheReboot)
     EXPECT_EQ(unit.Count(6), 1);
     EXPECT_TRUE(unit.ReceptionPaused());
     ASSERT_GE(view.Texts.size(), 3);
-    EXPECT_EQ(view.Texts.first(), TCassedoTallisar::ConnectingText);
+    EXPECT_EQ(view.Texts.first(), TCassedoTallisar_Maintenance::ConnectingText);
     // A running total over the whole upload, the size list included.
     ASSERT_GE(view.Texts.size(), 3);
     EXPECT_EQ(view.Texts[view.Texts.size() - 2], "Uploaded " + QByteArray::number(3000 + 500 + sizes.size()) + " Bytes")
         << view.Texts.join('|').constData();
-    EXPECT_EQ(view.Texts.last(), TCassedoTallisar::RebootingText);
+    EXPECT_EQ(view.Texts.last(), TCassedoTallisar_Maintenance::RebootingText);
 }
 
 TEST_F(CodecUnitFtp, ADroppedConnectionIsCriticalAndNeverReboots)
@@ -167,12 +168,12 @@ TEST_F(CodecUnitFtp, ADroppedConnectionIsCriticalAndNeverReboots)
     StartServer({ "--close-at-store", "isdn.s" });
     unit.AttachView(&view);
     Upload(XilinxAndIsdn());
-    EXPECT_FALSE(unit.FirmwareUploadError().isEmpty());
+    EXPECT_FALSE(unit.Maintenance().FirmwareUploadError().isEmpty());
     EXPECT_EQ(ModifiedStates(), QByteArray("\x01\x00", 2));
     EXPECT_EQ(unit.Count(6), 0);
     EXPECT_FALSE(unit.ReceptionPaused());
     EXPECT_FALSE(unit.IsFtpTransferActive());
-    EXPECT_EQ(view.Texts.last(), TCassedoTallisar::FirmwareUploadFailedText);
+    EXPECT_EQ(view.Texts.last(), TCassedoTallisar_Maintenance::FirmwareUploadFailedText);
     EXPECT_EQ(Remote("Control/sizes.ini"), "<missing>");
 }
 
@@ -194,31 +195,31 @@ TEST_F(CodecUnitFtp, CancelEndsTheTransferAsAFailure)
     } cancelling;
     cancelling.OnProgress = [&] {
         if (!std::exchange(cancelled, true))
-            unit.CancelFirmwareUpload();
+            unit.Maintenance().CancelFirmwareUpload();
     };
     unit.AttachView(&cancelling);
     Upload(XilinxAndIsdn(200000, 10));
     unit.DetachView(&cancelling);
     EXPECT_TRUE(cancelled);
-    EXPECT_FALSE(unit.FirmwareUploadError().isEmpty());
+    EXPECT_FALSE(unit.Maintenance().FirmwareUploadError().isEmpty());
     EXPECT_EQ(ModifiedStates(), QByteArray("\x01\x00", 2));
     EXPECT_EQ(unit.Count(6), 0);
-    EXPECT_EQ(cancelling.Texts.last(), TCassedoTallisar::FirmwareUploadFailedText);
+    EXPECT_EQ(cancelling.Texts.last(), TCassedoTallisar_Maintenance::FirmwareUploadFailedText);
     EXPECT_FALSE(Log().contains("STOR Control/sizes.ini ok"));
 }
 
 TEST_F(CodecUnitFtp, OnlyTheConfirmedFilesGo)
 {
     Settings();
-    TCassedoTallisar::TFTPFilesRequiredStruct files = XilinxAndIsdn();
+    TCassedoTallisar_Maintenance::TFTPFilesRequiredStruct files = XilinxAndIsdn();
     // The Xilinx image changed after the operator saw its size.
     ASSERT_TRUE(WriteTestFile(local.filePath("main.bit"), QByteArray(3001, 'y')));
     QByteArray error;
-    EXPECT_FALSE(unit.PrepareFirmwareUpload(files, &error));
+    EXPECT_FALSE(unit.Maintenance().PrepareFirmwareUpload(files, &error));
     EXPECT_TRUE(error.contains("main.bit has changed")) << error.constData();
     EXPECT_FALSE(unit.FirmwareUploadPending);
     EXPECT_FALSE(unit.IsFtpTransferActive());
-    EXPECT_FALSE(QFile::exists(TCassedoTallisar::SizesIniPath()));
+    EXPECT_FALSE(QFile::exists(TCassedoTallisar_Maintenance::SizesIniPath()));
 }
 
 } // namespace

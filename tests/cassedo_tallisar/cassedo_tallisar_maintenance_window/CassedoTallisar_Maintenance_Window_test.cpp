@@ -371,13 +371,13 @@ TEST_F(CodecMaintenanceWindow, AlgorithmPreferenceListFollowsTheUnit)
     prefs[0] = {1, 1, 64, 48, 0};
     prefs[1] = {1, 2, 128, 48, 1};
     unit->SetAlgorithmPreferenceEntries(prefs);
-    unit->RefreshAlgorithmPreferenceList();
+    unit->Sip().RefreshAlgorithmPreferenceList();
     ASSERT_EQ(form->lbAlgorithmPreferences->count(), 2);
     form->lbAlgorithmPreferences->setCurrentRow(1);
     Click("btnPromoteAlgorithm");
     ASSERT_EQ(form->lbAlgorithmPreferences->count(), 2);
-    ASSERT_EQ(unit->AlgorithmPreferenceList.Count(), 2);
-    EXPECT_EQ(unit->AlgorithmPreferenceList.Items(0)->Algorithm, 2);
-    EXPECT_EQ(unit->AlgorithmPreferenceList.Items(1)->Algorithm, 1);
+    ASSERT_EQ(unit->Sip().AlgorithmPreferenceList.Count(), 2);
+    EXPECT_EQ(unit->Sip().AlgorithmPreferenceList.Items(0)->Algorithm, 2);
+    EXPECT_EQ(unit->Sip().AlgorithmPreferenceList.Items(1)->Algorithm, 1);
     EXPECT_EQ(form->lbAlgorithmPreferences->currentRow(), 0);
 }

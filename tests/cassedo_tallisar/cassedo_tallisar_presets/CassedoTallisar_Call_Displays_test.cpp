@@ -12,6 +12,7 @@
 #include "Unit_Test_Support.h"
 #include "base/Unit_Factory.h"
 #include "cassedo_tallisar/CassedoTallisar_Utils.h"
+#include "cassedo_tallisar/CassedoTallisar_Status.h"
 #include "platform/System_Info.h"
 #include "ui/widgets/Status_Indicators.h"
 
@@ -303,7 +304,7 @@ TEST_F(CodecCallDisplays, WithOnlyLineTwoUpLineOneStillDials)
         EXPECT_TRUE(C("cbxSpeedDialsSelection")->isEnabled()) << up;
         EXPECT_FALSE(C("spdDoDisconnect")->isEnabled()) << up;
     }
-    unit->IsdnCallUp = true;
+    unit->Status().IsdnCallUp = true;
     form->UpdateIsdnDialButtons();
     EXPECT_TRUE(C("spdDoDial")->isEnabled());
     EXPECT_FALSE(C("spdDoDisconnect")->isEnabled());

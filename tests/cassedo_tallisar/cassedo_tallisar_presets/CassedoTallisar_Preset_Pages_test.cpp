@@ -10,6 +10,8 @@
 #include "cassedo_tallisar_window/CassedoTallisar_Preset_Pages.h"
 
 #include "cassedo_tallisar/CassedoTallisar_Presets.h"
+#include "cassedo_tallisar/CassedoTallisar_Status.h"
+#include "cassedo_tallisar/CassedoTallisar_Calls.h"
 #include "Unit_Test_Support.h"
 #include "base/Unit_Factory.h"
 #include "platform/System_Info.h"
@@ -228,7 +230,7 @@ TEST_F(CodecPresetPages, CountryRefillsTheNetworksAndStoresTheFirstWithItsNote)
         EXPECT_EQ(Codec().IsdnNetwork, c.Network) << c.Country;
         EXPECT_EQ(boxes, QStringList { QString::fromLatin1(TCassedoTallisar_Presets::CountryNote) });
     }
-    EXPECT_EQ(TCassedoTallisar::IsdnCountries().size(), 24u);
+    EXPECT_EQ(TCassedoTallisar_Status::IsdnCountries().size(), 24u);
     boxes.clear();
     Choose(P().Isdn->cmbIsdnNetwork, QStringLiteral("EuroISDN ETSI"));
     EXPECT_EQ(Codec().IsdnNetwork, 11);
@@ -351,8 +353,8 @@ TEST_F(CodecPresetPages, ReadOnlyUsersAndLockOutsAreRefusedInTheUnit)
             unit->SetReadOnlyView(true);            // a lock-out marks the view
         for (const auto& edit : edits)
             EXPECT_FALSE(edit()) << way;
-        unit->SpeedDialEdited(3);
-        unit->SipAddressBookEntryEdited(4);
+        unit->Calls().SpeedDialEdited(3);
+        unit->Calls().SipAddressBookEntryEdited(4);
         EXPECT_EQ(unit->PendingSpeedDialEdit, -1);
         EXPECT_EQ(unit->PendingSipEntryEdit, -1);
         EXPECT_FALSE(unit->Modified()) << way;
@@ -372,8 +374,8 @@ TEST_F(CodecPresetPages, TheUnitsFillOfTheSettingsPagesNeverMarksItModified)
     codec.IsdnSpids[0] = "222";
     codec.PanicDialInterface[2] = 2;
     unit->StoreReceivedCodecConfiguration(codec);
-    unit->ShowInterfaceSettings();
-    unit->ShowPanicDialSettingsQuietly();
+    unit->Status().ShowInterfaceSettings();
+    unit->Calls().ShowPanicDialSettingsQuietly();
     EXPECT_FALSE(unit->Modified());
     EXPECT_FALSE(unit->SpidChanged);
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
@@ -439,7 +441,7 @@ TEST_F(CodecPresetPages, AReadOnlyViewKeepsThePanicDialInputsOffAndTheRouteDirec
         Open(utCassedo);
         unit->StoreReceivedCodecConfiguration(codec);
         unit->SetReadOnlyView(readOnly);
-        unit->ShowPanicDialSettingsQuietly();
+        unit->Calls().ShowPanicDialSettingsQuietly();
         // Filled from the record either way; a read-only view keeps the inputs off.
         EXPECT_EQ(P().PanicDial->cmbPanicDialIF[0]->currentText(), QStringLiteral("ISDN")) << readOnly;
         EXPECT_EQ(P().PanicDial->cmbPanicDialIF[0]->isEnabled(), !readOnly);
@@ -457,7 +459,7 @@ TEST_F(CodecPresetPages, AReadOnlyViewKeepsThePanicDialInputsOffAndTheRouteDirec
 TEST_F(CodecPresetPages, QosAboveSixtyThreeComesBackAsSixtyThreeAndMarksTheShownProfile)
 {
     P().speIPProfileNo->setValue(5);
-    ASSERT_EQ(unit->ShownIPProfile, 5);
+    ASSERT_EQ(unit->Calls().ShownIPProfile, 5);
     P().speIPProfileQos->setValue(70);
     EXPECT_EQ(P().speIPProfileQos->value(), 63);
     EXPECT_EQ(unit->PendingIPProfileEdit, 5);
@@ -530,7 +532,7 @@ TEST_F(CodecPresetPages, AListNumberOutsideTheTableIsRefusedWithABeep)
         const char* What;
     };
     const Case cases[] = {
-        { [&] { unit->ShowIPProfileNumber(unit->MaxIPProfiles()); }, "IP profile" },
+        { [&] { unit->Calls().ShowIPProfileNumber(unit->MaxIPProfiles()); }, "IP profile" },
         { [&] {
               P().cbxIPProfileAudioProfile->addItem(QStringLiteral("25. Far"));
               Choose(P().cbxIPProfileAudioProfile, QStringLiteral("25. Far"));
@@ -556,7 +558,7 @@ TEST_F(CodecPresetPages, AListNumberOutsideTheTableIsRefusedWithABeep)
         EXPECT_EQ(unit->PendingIPProfileEdit, -1) << c.What;
         EXPECT_EQ(unit->PendingSpeedDialEdit, -1) << c.What;
     }
-    EXPECT_EQ(unit->ShownIPProfile, -1);
+    EXPECT_EQ(unit->Calls().ShownIPProfile, -1);
 }
 
 TEST_F(CodecPresetPages, IPProfilesShowAndReadBackTheirFields)

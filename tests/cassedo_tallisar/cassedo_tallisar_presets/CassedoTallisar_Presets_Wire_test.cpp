@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 #include <memory>
+#include "cassedo_tallisar/CassedoTallisar_Status.h"
 
 namespace {
 
@@ -168,7 +169,7 @@ TEST_F(CodecPresetsOnTheWire, AScriptedIsdnCallWalksTheChannelLamps)
     }
     EXPECT_TRUE(sawDark);
     EXPECT_TRUE(sawLit);
-    EXPECT_TRUE(unit->IsdnCallUp);
+    EXPECT_TRUE(unit->Status().IsdnCallUp);
 }
 
 } // namespace

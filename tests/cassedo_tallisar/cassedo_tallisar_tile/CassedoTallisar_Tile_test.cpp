@@ -7,6 +7,7 @@
 #include "Unit_Test_Support.h"
 
 #include "cassedo_tallisar/CassedoTallisar.h"
+#include "cassedo_tallisar/CassedoTallisar_Decode.h"
 #include "cassedo_tallisar/CassedoTallisar_Pictures.h"
 #include "cassedo_tallisar_window/CassedoTallisar_Render_Image.h"
 #include "base/Hierarchical_Render.h"
@@ -569,7 +570,7 @@ TEST_F(CodecTileFeed, AnMcuRecordGivesTheTileItsRevisionAndItsLeds)
 {
     QByteArray record(TCassedoTallisar::McuRecordBytes, '\0');
     record.replace(2, 4, "4.31");
-    ASSERT_TRUE(unit.ProcessMcuRecord(9, record));
+    ASSERT_TRUE(unit.Decoder().ProcessMcuRecord(9, record));
     EXPECT_TRUE(tile.McuHeld);
     EXPECT_EQ(tile.Revision, "4.31");
 }

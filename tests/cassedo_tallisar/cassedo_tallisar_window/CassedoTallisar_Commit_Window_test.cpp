@@ -6,6 +6,8 @@
 
 #include "base/Unit_Factory.h"
 #include "cassedo_tallisar/CassedoTallisar.h"
+#include "cassedo_tallisar/CassedoTallisar_Audio_Edit.h"
+#include "cassedo_tallisar/CassedoTallisar_Commit.h"
 #include "cassedo_tallisar_window/CassedoTallisar_Form.h"
 #include "cassedo_tallisar_window/CassedoTallisar_Windows.h"
 
@@ -55,7 +57,7 @@ TEST_F(CodecCommitWindow, TheTileButtonsShowWhileEditsWaitAndTheCommitButtonComm
     EXPECT_EQ(tile->CommitButton()->geometry().topLeft(), QPoint(780, 400));
 
     Click(tile->CommitButton());
-    EXPECT_EQ(Boxes, QStringList { QString::fromLatin1(TCassedoTallisar::EmulatedCommitText) });
+    EXPECT_EQ(Boxes, QStringList { QString::fromLatin1(TCassedoTallisar_Commit::EmulatedCommitText) });
     // The refusal leaves the modified state: the buttons go.
     EXPECT_FALSE(unit->Modified());
     EXPECT_FALSE(tile->CommitButtonsShown());
@@ -81,7 +83,7 @@ TEST_F(CodecCommitWindow, TheCommitHotKeyReachesTheCommitOnlyWhileTheButtonsShow
 
     unit->SetModified(true);
     unit->ConfigHotKey(true);
-    EXPECT_EQ(Boxes, QStringList { QString::fromLatin1(TCassedoTallisar::EmulatedCommitText) });
+    EXPECT_EQ(Boxes, QStringList { QString::fromLatin1(TCassedoTallisar_Commit::EmulatedCommitText) });
 }
 
 
@@ -91,7 +93,7 @@ TEST_F(CodecCommitWindow, RevertShowsTheEditedAudioProfileAgainAsTheUnitHoldsIt)
     ASSERT_NE(form, nullptr);
     TCassedoTallisar_Render_Image* tile = form->TilePicture();
     ASSERT_NE(tile, nullptr);
-    unit->ShowAudioProfileNumber(3);
+    unit->AudioEdit().ShowAudioProfileNumber(3);
     const TAudioProfile* held = unit->GetAudioProfile(3);
     ASSERT_NE(held, nullptr);
     ASSERT_EQ(form->edtTemplateDesc->text(), QString::fromLatin1(held->Name));

@@ -14,6 +14,8 @@
 #include "cassedo_tallisar/CassedoTallisar_Point_To_Point.h"
 #include "cassedo_tallisar/CassedoTallisar_IP_Statistics.h"
 #include "cassedo_tallisar/CassedoTallisar_Utils.h"
+#include "cassedo_tallisar/CassedoTallisar_Calls.h"
+#include "cassedo_tallisar/CassedoTallisar_Status.h"
 #include "cassedo_tallisar_window/CassedoTallisar_Form.h"
 #include "cassedo_tallisar_window/CassedoTallisar_Radio_Group.h"
 #include "cassedo_tallisar_window/CassedoTallisar_Windows.h"
@@ -147,8 +149,8 @@ TEST_F(CodecWindowTest, ASecondUnitsViewRebindsTheOneWindowWithItsShownPresetsAt
     TCassedoTallisar* second = AddUnit(utPellaro, "10.3.3.2", "Second");
     TCassedoTallisar_Form* form = Open(first);
     ASSERT_NE(form, nullptr);
-    second->ShownSpeedDial = 7;
-    second->ShownIPProfile = 8;
+    second->Calls().ShownSpeedDial = 7;
+    second->Calls().ShownIPProfile = 8;
     second->ShownAudioProfile = 9;
     second->LastShownPresets = {1, 2, 3, 4};
 
@@ -161,8 +163,8 @@ TEST_F(CodecWindowTest, ASecondUnitsViewRebindsTheOneWindowWithItsShownPresetsAt
     EXPECT_EQ(first->Tile, nullptr);
     ASSERT_NE(second->Tile, nullptr);
     EXPECT_EQ(form->TilePicture(), second->Tile);
-    EXPECT_EQ(second->ShownSpeedDial, 0);
-    EXPECT_EQ(second->ShownIPProfile, 0);
+    EXPECT_EQ(second->Calls().ShownSpeedDial, 0);
+    EXPECT_EQ(second->Calls().ShownIPProfile, 0);
     EXPECT_EQ(second->ShownAudioProfile, 0);
     EXPECT_EQ(second->LastShownPresets, (std::array<int, 4>{-1, -1, -1, -1}));
     EXPECT_TRUE(second->UnitWindowShown);
@@ -374,10 +376,10 @@ TEST_F(CodecWindowTest, TheTileClickShowsTheSlotsPanelUnlessTheUnitWaitsOrIsSetU
     EXPECT_FALSE(unit->IsSlotOccupied(1));
     EXPECT_TRUE(form->Audio_Codec_Panel->isHidden());
     unit->WaitingForStatus = false;
-    unit->SetLinkState(1);
+    unit->Status().SetLinkState(1);
     EXPECT_FALSE(unit->IsSlotOccupied(1));
     EXPECT_TRUE(form->Audio_Codec_Panel->isHidden());
-    unit->SetLinkState(2); // counts as free
+    unit->Status().SetLinkState(2); // counts as free
     unit->CodecRefreshRequested = false;
     EXPECT_TRUE(unit->IsSlotOccupied(1)); // the codec record is held
     EXPECT_FALSE(form->Audio_Codec_Panel->isHidden());

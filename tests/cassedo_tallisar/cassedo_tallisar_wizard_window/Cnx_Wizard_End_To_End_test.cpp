@@ -16,9 +16,12 @@
 #include "base/Unit_Factory.h"
 #include "settings/KCS_Global.h"
 #include "cassedo_tallisar/CassedoTallisar.h"
+#include "cassedo_tallisar/CassedoTallisar_Decode.h"
 #include "cassedo_tallisar/CassedoTallisar_Wizard.h"
 #include "cassedo_tallisar/CassedoTallisar_Notify.h"
 #include "cassedo_tallisar/CassedoTallisar_Utils.h"
+#include "cassedo_tallisar/CassedoTallisar_Calls.h"
+#include "cassedo_tallisar/CassedoTallisar_Status.h"
 #include "cassedo_tallisar_window/Speed_Connect_Form.h"
 #include "stores/Record_File.h"
 #include "ui/unit_window/Unit_Window_Frame.h"
@@ -177,8 +180,8 @@ TEST_F(CnxWizardEndToEnd, TheActionOpensTheWizardInTheWorkAreaAndAnIPWalkReaches
     wizard->sbtIpConnect->click();
     EXPECT_EQ(wizard->IPMachine()->State, ipsConnecting) << wizard->staHint->text().toStdString();
     EXPECT_EQ(wizard->CurrentPageName(), "Connecting");
-    EXPECT_EQ(unit->CallIPProfile, 1);
-    EXPECT_EQ(unit->CallIPAudioProfile, 2);
+    EXPECT_EQ(unit->Calls().CallIPProfile, 1);
+    EXPECT_EQ(unit->Calls().CallIPAudioProfile, 2);
     EXPECT_TRUE(wizard->CallPlaced);
 
     // The close button gives the work area back to the unit window, which
@@ -386,8 +389,8 @@ private:
     }
     static int Number(const QByteArray& frame) { return frame.size() > 8 ? quint8(frame[8]) : -1; }
     void Configuration(const QByteArray& frame) { SendSlot(Number(frame)); }
-    void McuWritten(const QByteArray& frame) { Model.ProcessMcuRecord(9, QByteArrayView(frame).sliced(9)); }
-    void SpeedDialWritten(const QByteArray& frame) { Model.ProcessSpeedDial(Number(frame), QByteArrayView(frame).sliced(9)); }
+    void McuWritten(const QByteArray& frame) { Model.Decoder().ProcessMcuRecord(9, QByteArrayView(frame).sliced(9)); }
+    void SpeedDialWritten(const QByteArray& frame) { Model.Decoder().ProcessSpeedDial(Number(frame), QByteArrayView(frame).sliced(9)); }
     void AudioProfile(const QByteArray& frame)
     {
         const int number = Number(frame);
@@ -686,7 +689,7 @@ TEST_F(CnxWizardCalls, AStoredTwoChannelSpeedDialAndAManualTwoChannelDialConnect
     EXPECT_TRUE(wizard->sbtDialDrop->isEnabled());
     wizard->sbtDialDrop->click();
     ASSERT_TRUE(ProcessUntil([&] { return Received(27); }, 10000));
-    EXPECT_TRUE(ProcessUntil([&] { return !unit->IsdnCallUp; }, 10000));
+    EXPECT_TRUE(ProcessUntil([&] { return !unit->Status().IsdnCallUp; }, 10000));
     EXPECT_NE(wizard->DialMachine()->State, dcsConnected);
     WaitOutTheCountdown(wizard);
     if (HasFatalFailure())
@@ -723,7 +726,7 @@ TEST_F(CnxWizardCalls, AStoredTwoChannelSpeedDialAndAManualTwoChannelDialConnect
     EXPECT_EQ(codec->Dialled, (QList<QByteArray> { "0200100", "0200101" }));
     wizard->sbtDialDrop->click();
     ASSERT_TRUE(ProcessUntil([&] { return Received(27); }, 10000));
-    EXPECT_TRUE(ProcessUntil([&] { return !unit->IsdnCallUp; }, 10000));
+    EXPECT_TRUE(ProcessUntil([&] { return !unit->Status().IsdnCallUp; }, 10000));
 }
 
 // The speed dial the wizard asks the unit for when it opens on it (one

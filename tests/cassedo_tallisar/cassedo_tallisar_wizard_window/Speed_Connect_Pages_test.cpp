@@ -5,6 +5,7 @@
 // timer, the queued connection restored from the unit, and closing with
 // the hand-over of a running duration and a queued connection.
 #include "cassedo_tallisar/CassedoTallisar_Wizard.h"
+#include "cassedo_tallisar/CassedoTallisar_Calls.h"
 #include "cassedo_tallisar_window/Speed_Connect_Form.h"
 
 #include "Program_Settings_Fixture.h"
@@ -467,7 +468,7 @@ TEST_F(WizardPages, AQueuedIsdnConnectionIsRestoredOnceTheUnitsStatusHasCome)
     EXPECT_FALSE(form->pnlQueue->isHidden());
     EXPECT_EQ(form->lblQueueDateTime->text(), "12:30:00, 5 Mar 2023");
     EXPECT_TRUE(form->tmrQueue.isActive());
-    EXPECT_EQ(unit.CostCode, "Q12345");
+    EXPECT_EQ(unit.Calls().CostCode, "Q12345");
 }
 
 TEST_F(WizardPages, ClosingHandsOverOrAsksAboutTheDurationAndTheQueuedCall)

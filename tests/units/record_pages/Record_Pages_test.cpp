@@ -9,6 +9,7 @@
 #include "DLite_Unit_Fixture.h"
 
 #include "cassedo_tallisar/CassedoTallisar.h"
+#include "cassedo_tallisar/CassedoTallisar_Status.h"
 #include "cassedo_tallisar_window/CassedoTallisar_Form.h"
 #include "cassedo_tallisar_window/CassedoTallisar_System_Pages.h"
 #include "dunmore_lite/DLite.h"
@@ -152,14 +153,14 @@ public:
         TCassedoTallisar_MCU_Configuration rec = Record();
         change(rec);
         unit->StoreReceivedMcuConfiguration(rec);
-        unit->ShowSystemSettings();
+        unit->Status().ShowSystemSettings();
     }
     QWidget* Window() const override { return form.get(); }
     bool Modified() const override { return unit->Modified(); }
     void SetReadOnly() override
     {
         unit->SetReadOnlyView(true);
-        unit->ShowSystemSettings();
+        unit->Status().ShowSystemSettings();
     }
     void Commit(QByteArray& sent, QByteArray& expected) override
     {
