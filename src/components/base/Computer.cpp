@@ -250,44 +250,46 @@ void TComputer::Drain(QUdpSocket* socket, int bufferSize, Handler&& handler)
     } depth { ++m_drainDepth };
     const int fd = int(socket->socketDescriptor());
     char peerText[INET_ADDRSTRLEN];
-    bool more = true;
-    while (more && fd >= 0 && !m_destroying && socket->state() == QAbstractSocket::BoundState) {
-        for (int i = 0; i < ComputerReceiveSlots; ++i) {
-            room.Parts[size_t(i)] = iovec { room.Bytes.data() + size_t(i) * size_t(bufferSize), size_t(bufferSize) };
-            std::memset(&room.Headers[size_t(i)], 0, sizeof room.Headers[size_t(i)]);
-            room.Headers[size_t(i)].msg_hdr.msg_name = &room.From[size_t(i)];
-            room.Headers[size_t(i)].msg_hdr.msg_namelen = sizeof room.From[size_t(i)];
-            room.Headers[size_t(i)].msg_hdr.msg_iov = &room.Parts[size_t(i)];
-            room.Headers[size_t(i)].msg_hdr.msg_iovlen = 1;
+    for (;;) {
+        bool more = true;
+        while (more && fd >= 0 && !m_destroying && socket->state() == QAbstractSocket::BoundState) {
+            for (int i = 0; i < ComputerReceiveSlots; ++i) {
+                room.Parts[size_t(i)] = iovec { room.Bytes.data() + size_t(i) * size_t(bufferSize), size_t(bufferSize) };
+                std::memset(&room.Headers[size_t(i)], 0, sizeof room.Headers[size_t(i)]);
+                room.Headers[size_t(i)].msg_hdr.msg_name = &room.From[size_t(i)];
+                room.Headers[size_t(i)].msg_hdr.msg_namelen = sizeof room.From[size_t(i)];
+                room.Headers[size_t(i)].msg_hdr.msg_iov = &room.Parts[size_t(i)];
+                room.Headers[size_t(i)].msg_hdr.msg_iovlen = 1;
+            }
+            const int got = ::recvmmsg(fd, room.Headers.data(), ComputerReceiveSlots, MSG_DONTWAIT, nullptr);
+            if (got < 0) {
+                if (errno == EINTR)
+                    continue;
+                break;
+            }
+            // A short read emptied the queue.
+            more = got == ComputerReceiveSlots;
+            for (int i = 0; i < got && !m_destroying; ++i) {
+                const sockaddr_in& from = room.From[size_t(i)];
+                if (!inet_ntop(AF_INET, &from.sin_addr, peerText, sizeof peerText))
+                    peerText[0] = 0;
+                handler(room.Bytes.data() + size_t(i) * size_t(bufferSize), int(room.Headers[size_t(i)].msg_len),
+                    peerText, int(std::strlen(peerText)), quint32(ntohl(from.sin_addr.s_addr)),
+                    quint16(ntohs(from.sin_port)));
+            }
         }
-        const int got = ::recvmmsg(fd, room.Headers.data(), ComputerReceiveSlots, MSG_DONTWAIT, nullptr);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            break;
-        }
-        // A short read emptied the queue.
-        more = got == ComputerReceiveSlots;
-        for (int i = 0; i < got && !m_destroying; ++i) {
-            const sockaddr_in& from = room.From[size_t(i)];
-            if (!inet_ntop(AF_INET, &from.sin_addr, peerText, sizeof peerText))
-                peerText[0] = 0;
-            handler(room.Bytes.data() + size_t(i) * size_t(bufferSize), int(room.Headers[size_t(i)].msg_len),
-                peerText, int(std::strlen(peerText)), quint32(ntohl(from.sin_addr.s_addr)),
-                quint16(ntohs(from.sin_port)));
-        }
-    }
-    // ... then one read through the socket object re-arms its read
-    // notification; a datagram that arrived just now is taken there, into a
-    // buffer of its own.
-    char late[ReplyBufferSize];
-    const int lateSize = qMin(bufferSize, int(sizeof late));
-    while (!m_destroying && socket->state() == QAbstractSocket::BoundState) {
+        // ... then one read through the socket object re-arms its read
+        // notification; a datagram that arrived just now is taken there,
+        // into a buffer of its own, and the fast reads go on after it.
+        if (m_destroying || socket->state() != QAbstractSocket::BoundState)
+            return;
+        char late[ReplyBufferSize];
+        const int lateSize = qMin(bufferSize, int(sizeof late));
         QHostAddress host;
         quint16 port = 0;
         const qint64 n = socket->readDatagram(late, lateSize, &host, &port);
         if (n < 0)
-            break;
+            return;
         const QByteArray text = host.toString().toLatin1();
         bool ok = false;
         const quint32 v4 = host.toIPv4Address(&ok);
