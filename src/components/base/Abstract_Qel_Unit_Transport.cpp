@@ -111,11 +111,14 @@ qint64 TAbstractQelUnit::TransmitDatagram(QUdpSocket* socket, const char* data, 
     const QHostAddress& host, quint16 port)
 {
     // Within an engine tick or a receive drain the datagram joins the batch
-    // (a refusal reaches SendFailed when the batch goes out).
-    if (!m_broadcastTarget && platform::TDatagramBatch::IsOpen()
-        && host.protocol() == QAbstractSocket::IPv4Protocol && socket->state() == QAbstractSocket::BoundState
-        && platform::TDatagramBatch::Queue(int(socket->socketDescriptor()), host.toIPv4Address(), port, data,
-            length, this, &TAbstractQelUnit::BatchedSendFailed))
+    // (a refusal reaches SendFailed when the batch goes out). A broadcast
+    // goes at once: its sender switches broadcast on for that send only.
+    bool ipv4 = false;
+    const quint32 address = host.toIPv4Address(&ipv4);
+    if (!m_broadcastTarget && platform::TDatagramBatch::IsOpen() && ipv4 && address != 0xFFFFFFFFu
+        && socket->state() == QAbstractSocket::BoundState
+        && platform::TDatagramBatch::Queue(int(socket->socketDescriptor()), address, port, data, length, this,
+            &TAbstractQelUnit::BatchedSendFailed))
         return length;
     // Sent alone: whatever was queued goes first, in its order.
     platform::TDatagramBatch::Flush();
