@@ -18,6 +18,7 @@
 #include "base/Computer.h"
 #include "settings/KCS_Global.h"
 #include "base/Unit_Factory.h"
+#include "platform/Datagram_Batch.h"
 #include "platform/Tick_Source.h"
 #include "platform/Unix_Signals.h"
 
@@ -135,14 +136,19 @@ inline int RunEmulatorBench(int argc, char** argv, const TEmulatorBench& bench)
     const quint64 settle = quint64(seconds) * 1000 / 3;
     double cpuSettled = -1;
     double emulatorSettled = 0;
+    quint64 requestsSettled = 0, datagramsSettled = 0;
     quint64 settledAt = 0;
     QObject::connect(&tick, &QTimer::timeout, [&] {
         const quint64 now = platform::GetTickCount64();
         if (cpuSettled < 0 && now - start >= settle) {
             cpuSettled = CpuSeconds();
             emulatorSettled = computer.EmulatorCpuSeconds();
+            requestsSettled = computer.EmulatorRequests();
+            datagramsSettled = computer.DatagramsReceived();
             settledAt = now;
         }
+        // As the program's engine tick: the polls go out together.
+        platform::TDatagramBatch::TScope batch;
         for (size_t i = 0; i < units.size(); ++i) {
             TAbstractQelUnit* u = units[i];
             TUnitTrace& t = traces[i];
@@ -224,6 +230,13 @@ inline int RunEmulatorBench(int argc, char** argv, const TEmulatorBench& bench)
             static_cast<unsigned long long>(settle / 1000),
             100.0 * (cpuEnd - cpuSettled - (computer.EmulatorCpuSeconds() - emulatorSettled))
                 / (double(end - settledAt) / 1000.0));
+    if (cpuSettled >= 0 && end > settledAt) {
+        const double settledSeconds = double(end - settledAt) / 1000.0;
+        std::printf("  datagrams per second after the first %llu s: %.0f sent to the units, %.0f received\n",
+            static_cast<unsigned long long>(settle / 1000),
+            double(computer.EmulatorRequests() - requestsSettled) / settledSeconds,
+            double(computer.DatagramsReceived() - datagramsSettled) / settledSeconds);
+    }
     std::printf("status replies %ld (%.1f per %s per second), worst gap %llu ms\n", replies,
         double(replies) / double(units.size()) / wall, bench.OneNoun, static_cast<unsigned long long>(worstGap));
     if (replies > 0)

@@ -165,7 +165,7 @@ void TKovaAuxPanel::Fill(const TKova_Aux_Configuration& rec)
         Baud[size_t(ch)]->setCurrentIndex(list.Selected);
     }
     CodeVersionLabel->setText(QStringLiteral("Card Code Date : ") + QString::fromLatin1(rec.DateText));
-    CardTypeLabel->setText(CardTypeText(rec.CardType));
+    CardTypeLabel->setText(KovaAux::CardTypeText(rec.CardType));
     if (m_five) {
         for (int relay = 1; relay <= 8; ++relay) {
             const bool toggle = RelayFlag(rec, RelayToggleMode, relay);

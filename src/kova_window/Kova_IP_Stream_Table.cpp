@@ -476,7 +476,7 @@ void TKovaIPStreamTablePage::btnDeleteRouteClick()
 {
     const QList<int> numbers = SelectedStreams(SelectStreamToDeleteText);
     if (numbers.isEmpty()
-        || Box(QMessageBox::Warning, Text(DeleteQuestion(int(numbers.size()))), QMessageBox::Yes | QMessageBox::No)
+        || Box(QMessageBox::Warning, Text(KovaStreamRules::DeleteQuestion(int(numbers.size()))), QMessageBox::Yes | QMessageBox::No)
             != QMessageBox::Yes
         || RefuseStreamEdit())
         return;

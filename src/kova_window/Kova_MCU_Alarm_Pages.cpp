@@ -11,9 +11,9 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-namespace {
+using KovaMCUPageText::Latin1;
 
-QString Latin1(const QByteArray& text) { return QString::fromLatin1(text); }
+namespace {
 
 constexpr int CodeRole = Qt::UserRole;
 

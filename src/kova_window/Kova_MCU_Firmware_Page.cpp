@@ -16,11 +16,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-QString Latin1(const QByteArray& text) { return QString::fromLatin1(text); }
-
-} // namespace
+using KovaMCUPageText::Latin1;
 
 TKovaMCUFirmwarePage::TKovaMCUFirmwarePage(TKova* unit) : TKovaMCUPage(unit, "TabSheet4")
 {
@@ -222,7 +218,7 @@ void TKovaMCUFirmwarePage::bbtUploadFilesClick()
 
 void TKovaMCUFirmwarePage::BitBtn2Click()
 {
-    if (!m_unit || !YesTo(QMessageBox::Warning, DeleteQuestion) || !m_unit)
+    if (!m_unit || !YesTo(QMessageBox::Warning, ::DeleteQuestion) || !m_unit)
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const TKova_Settings_Delete_Result result = DeleteCardSettings(*m_unit, FtpOptions(*m_unit), ChosenDeletes());

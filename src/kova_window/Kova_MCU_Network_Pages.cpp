@@ -15,11 +15,7 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
-namespace {
-
-QString Latin1(const QByteArray& text) { return QString::fromLatin1(text); }
-
-} // namespace
+using KovaMCUPageText::Latin1;
 
 // ---- Network Configuration ------------------------------------------------------------------
 

@@ -5,6 +5,13 @@
 #include "kova/Kova_MCU_Settings.h"
 #include "kova_window/Kova_Card_Page.h"
 
+namespace KovaMCUPageText {
+
+// A unit's 8-bit text on a control.
+inline QString Latin1(const QByteArray& text) { return QString::fromLatin1(text); }
+
+} // namespace KovaMCUPageText
+
 class QComboBox;
 class QPushButton;
 class QRadioButton;

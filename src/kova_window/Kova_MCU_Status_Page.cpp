@@ -1,6 +1,7 @@
 #include "kova_window/Kova_MCU_Status_Page.h"
 
 #include "kova_window/Kova_Card_Page_Support.h"
+#include "kova_window/Kova_IP_Panel_Support.h"
 #include "kova/Kova_MCU_Status.h"
 #include "kova/Kova_Object.h"
 #include "ui/widgets/Status_Indicators.h"
@@ -15,23 +16,10 @@
 #include <utility>
 
 using KovaPages::IndicationOf;
-
-namespace {
-
-QString Text(const QByteArray& bytes) { return QString::fromLatin1(bytes); }
-
-// The fills hold the unit's loading flag while they write.
-using TLoading = KovaPages::TLoadingScope;
-
-template <class T> T* Named(T* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
-} // namespace
-
-#define NAMED(type, name, ...) name = Named(new type(__VA_ARGS__), #name)
+// The fills hold the unit's loading flag while they write (TLoading).
+using KovaIPPanelSupport::Named;
+using KovaIPPanelSupport::Text;
+using KovaIPPanelSupport::TLoading;
 
 TKovaControlCardStatusPage::TKovaControlCardStatusPage(TKova* unit, QWidget* parent) : QWidget(parent), m_unit(unit)
 {

@@ -190,7 +190,7 @@ void TKovaVoicePanel::Fill(const TKova_Voice_Configuration& rec)
     const int slot = m_form.SelectedSlot();
     const uint8_t type = rec.CardType;
     VoiceCard_Version_Label->setText(QStringLiteral("Card Code Version: ") + QString::fromLatin1(rec.VersionText1));
-    VoiceCard_Type_Label->setText(CardTypeText(type));
+    VoiceCard_Type_Label->setText(KovaVoice::CardTypeText(type));
     Bus.Show(rec.Bus);
     cmbVoiceCardCountryCode->setCurrentIndex(rec.Country < Countries().size() ? rec.Country : -1);
     for (int ch = 0; ch < 4; ++ch) {

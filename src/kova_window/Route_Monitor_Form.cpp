@@ -3,6 +3,7 @@
 #include "kova/Kova_IP_Card.h"
 #include "kova/Kova_Object.h"
 #include "kova/Kova_Stream_Fields.h"
+#include "kova_window/Kova_IP_Panel_Support.h"
 #include "ui/widgets/Scope_Widget.h"
 #include "util/uIPUtils.h"
 
@@ -19,6 +20,8 @@
 #include <cmath>
 
 using namespace KovaStreamStats;
+using KovaIPPanelSupport::Named;
+using KovaIPPanelSupport::Text;
 
 namespace {
 
@@ -26,14 +29,6 @@ constexpr int TimeSteps = 300;
 constexpr int StepsPerColumn = 10;
 const QColor GridColour(0, 79, 0); // colour value 20224
 const QColor Maroon(128, 0, 0);
-
-template <class T> T* Named(T* w, const char* name)
-{
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-
-QString Text(const QByteArray& b) { return QString::fromLatin1(b); }
 
 QLabel* Legend(QWidget* parent, const QColor& colour, const QString& text)
 {

@@ -1,5 +1,6 @@
 #include "platform/Wait_Helper.h"
 
+#include "platform/Datagram_Batch.h"
 #include "platform/Tick_Source.h"
 
 #include <QCoreApplication>
@@ -139,8 +140,12 @@ void PostLoopEnd(PendingLoopEnd pending)
     });
 }
 
+// Datagrams queued before a pump go out first; what runs inside the pump
+// sends on its own.
 struct PumpScope {
-    explicit PumpScope(const void* owner) : m_owner(owner)
+    explicit PumpScope(const void* owner)
+        : m_owner(owner)
+        , m_batch(TDatagramBatch::Suspend())
     {
         Hold(owner);
         ++g_pumpDepth;
@@ -148,6 +153,7 @@ struct PumpScope {
     ~PumpScope()
     {
         --g_pumpDepth;
+        TDatagramBatch::Resume(m_batch);
         Release(m_owner);
         if (g_pumpDepth == 0 && !g_pendingLoopEnds.empty())
             PostDueLoopEnds();
@@ -155,6 +161,7 @@ struct PumpScope {
     PumpScope(const PumpScope&) = delete;
     PumpScope& operator=(const PumpScope&) = delete;
     const void* m_owner;
+    int m_batch;
 };
 
 bool SameOperation(const char* a, const char* b)
@@ -305,6 +312,7 @@ void TWaitHelper::WhenLoopsEnd(QObject* context, std::function<void()> action)
 }
 
 TModalLoopScope::TModalLoopScope()
+    : m_batch(TDatagramBatch::Suspend())
 {
     ++g_modalDepth;
     ++g_pumpDepth;
@@ -313,6 +321,7 @@ TModalLoopScope::TModalLoopScope()
 TModalLoopScope::~TModalLoopScope()
 {
     --g_pumpDepth;
+    TDatagramBatch::Resume(m_batch);
     if (--g_modalDepth == 0)
         PostDueReleases();
     if (g_pumpDepth == 0 && !g_pendingLoopEnds.empty())

@@ -104,6 +104,9 @@ public:
     ~TModalLoopScope();
     TModalLoopScope(const TModalLoopScope&) = delete;
     TModalLoopScope& operator=(const TModalLoopScope&) = delete;
+
+private:
+    int m_batch; // the datagram batch it suspends
 };
 
 // Holds an operation of an owner as running while it lives (and the owner

@@ -13,6 +13,7 @@
 #include "base/Computer.h"
 #include "util/Console.h"
 #include "base/Unit_Factory.h"
+#include "platform/Datagram_Batch.h"
 #include "platform/Tick_Source.h"
 #include "platform/Wait_Helper.h"
 #include "wire/Unit_Messages.h"
@@ -73,6 +74,7 @@ TAbstractQelUnit::~TAbstractQelUnit()
     SetActive(false);
     m_busyTimer.stop();
     m_batchTimer.stop();
+    platform::TDatagramBatch::Forget(this);
 }
 
 void TAbstractQelUnit::MarkForDeletion()
@@ -218,13 +220,14 @@ void TAbstractQelUnit::SetIPAddress(const QByteArray& value)
     const QByteArray old = m_ipAddress;
     m_shortDescription = value + " CODEC";
     m_ipAddress = value;
+    m_emulatedAddress = IsEmulatorAddress(value);
     if (m_addressChanged)
         m_addressChanged(this, old, value);
     StartHostNameLookup();
     RefreshNode();
     SetHint();
     // A unit moved from one emulator address to another keeps its one item.
-    if (IsEmulatorAddress(value) && !m_menuItems.contains("Simulate Unit Alarm")) {
+    if (m_emulatedAddress && !m_menuItems.contains("Simulate Unit Alarm")) {
         m_menuItems.append("Simulate Unit Alarm");
         m_menuItems.append("-");
     }

@@ -298,7 +298,7 @@ public:
     // leaves the command sockets with broadcast off.
     void SetBroadcastTarget(bool value) { m_broadcastTarget = value; }
     bool BroadcastTarget() const { return m_broadcastTarget; }
-    bool IsEmulated() const { return IsEmulatorAddress(m_ipAddress); }
+    bool IsEmulated() const { return m_emulatedAddress; }
     static bool IsValidNetmaskText(const QByteArray& text);
     static QByteArray IPAddressToText(quint32 value);
     static QByteArray IPAddressToPaddedText(quint32 value);
@@ -671,6 +671,7 @@ public:
 private:
     void Dispatch(quint8 type, quint16 word, TDatagramStream& stream);
     void SendFailed();
+    static void BatchedSendFailed(void* unit);
     void SendLayout(const struct TMessageLayout& layout, std::initializer_list<quint32> values = {});
     void SendCommand(const struct TMessageLayout& layout, std::initializer_list<quint32> values = {});
 
@@ -709,6 +710,7 @@ protected:
     TUnitAddressChanged m_addressChanged;
     bool m_destroying = false;
     bool m_broadcastTarget = false;
+    bool m_emulatedAddress = false; // IsEmulatorAddress(m_ipAddress), kept by SetIPAddress
 
     // Published state.
     bool m_isInBandChild = false;

@@ -9,6 +9,7 @@
 #include "base/Host_Name_Cache.h"
 #include "util/Console.h"
 #include "base/Unit_Factory.h"
+#include "platform/Datagram_Batch.h"
 #include "platform/Tick_Source.h"
 #include "platform/Wait_Helper.h"
 #include "wire/Unit_Messages.h"
@@ -101,9 +102,26 @@ void TAbstractQelUnit::SetSocketBroadcast(QUdpSocket* socket, bool on)
         ::setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &value, sizeof value);
 }
 
+void TAbstractQelUnit::BatchedSendFailed(void* unit)
+{
+    static_cast<TAbstractQelUnit*>(unit)->SendFailed();
+}
+
 qint64 TAbstractQelUnit::TransmitDatagram(QUdpSocket* socket, const char* data, int length,
     const QHostAddress& host, quint16 port)
 {
+    // Within an engine tick or a receive drain the datagram joins the batch
+    // (a refusal reaches SendFailed when the batch goes out). A broadcast
+    // goes at once: its sender switches broadcast on for that send only.
+    bool ipv4 = false;
+    const quint32 address = host.toIPv4Address(&ipv4);
+    if (!m_broadcastTarget && platform::TDatagramBatch::IsOpen() && ipv4 && address != 0xFFFFFFFFu
+        && socket->state() == QAbstractSocket::BoundState
+        && platform::TDatagramBatch::Queue(int(socket->socketDescriptor()), address, port, data, length, this,
+            &TAbstractQelUnit::BatchedSendFailed))
+        return length;
+    // Sent alone: whatever was queued goes first, in its order.
+    platform::TDatagramBatch::Flush();
     if (!m_broadcastTarget)
         return socket->writeDatagram(data, length, host, port);
     SetSocketBroadcast(socket, true);

@@ -3,6 +3,7 @@
 #include "util/Console.h"
 #include "util/uIPUtils.h"
 #include "base/Unit_Factory.h"
+#include "platform/Datagram_Batch.h"
 #include "platform/Tick_Source.h"
 
 #include <QNetworkInterface>
@@ -14,10 +15,23 @@
 #include <cstring>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 
 const char* const TComputer::SecondInstanceMessage
     = "Another instance of the Quintara GUI is open, please close down this instance before attempting to open another.";
 const char* const TComputer::PictureFileName = "Computer - 32x32.bmp";
+
+namespace {
+// Datagrams read in one system call.
+constexpr int ComputerReceiveSlots = 64;
+} // namespace
+
+struct TComputer::TReceiveSlots {
+    std::vector<char> Bytes;
+    std::array<mmsghdr, ComputerReceiveSlots> Headers {};
+    std::array<iovec, ComputerReceiveSlots> Parts {};
+    std::array<sockaddr_in, ComputerReceiveSlots> From {};
+};
 
 TComputer::TComputer(QObject* owner, std::unique_ptr<THost_Resolver> resolver)
     : THierarchical_Render(owner)
@@ -221,39 +235,61 @@ TAbstractQelUnit* TComputer::FindUnitByIPAddress(const QByteArray& text) const
 // ---- Receiving --------------------------------------------------------------
 
 template <typename Handler>
-void TComputer::Drain(QUdpSocket* socket, char* buffer, int bufferSize, Handler&& handler)
+void TComputer::Drain(QUdpSocket* socket, int bufferSize, Handler&& handler)
 {
-    // Every pending datagram is read straight from the descriptor into the
-    // node's fixed buffer (no allocation per datagram) ...
+    // The answers the handlers send go out together when the drain ends.
+    platform::TDatagramBatch::TScope batch;
+    // Every pending datagram is read straight from the descriptor, many per
+    // system call, into fixed buffers (no allocation per datagram). A
+    // handler may let events (and so this reader) run again: a nested drain
+    // reads into buffers of its own.
+    TReceiveSlots& room = ReceiveSlotsAt(m_drainDepth, bufferSize);
+    struct TDepth {
+        int& Depth;
+        ~TDepth() { --Depth; }
+    } depth { ++m_drainDepth };
     const int fd = int(socket->socketDescriptor());
     char peerText[INET_ADDRSTRLEN];
-    while (fd >= 0 && !m_destroying && socket->state() == QAbstractSocket::BoundState) {
-        sockaddr_in from {};
-        socklen_t fromLength = sizeof from;
-        const ssize_t n = ::recvfrom(fd, buffer, size_t(bufferSize), MSG_DONTWAIT,
-            reinterpret_cast<sockaddr*>(&from), &fromLength);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            break;
+    for (;;) {
+        bool more = true;
+        while (more && fd >= 0 && !m_destroying && socket->state() == QAbstractSocket::BoundState) {
+            for (int i = 0; i < ComputerReceiveSlots; ++i) {
+                room.Parts[size_t(i)] = iovec { room.Bytes.data() + size_t(i) * size_t(bufferSize), size_t(bufferSize) };
+                std::memset(&room.Headers[size_t(i)], 0, sizeof room.Headers[size_t(i)]);
+                room.Headers[size_t(i)].msg_hdr.msg_name = &room.From[size_t(i)];
+                room.Headers[size_t(i)].msg_hdr.msg_namelen = sizeof room.From[size_t(i)];
+                room.Headers[size_t(i)].msg_hdr.msg_iov = &room.Parts[size_t(i)];
+                room.Headers[size_t(i)].msg_hdr.msg_iovlen = 1;
+            }
+            const int got = ::recvmmsg(fd, room.Headers.data(), ComputerReceiveSlots, MSG_DONTWAIT, nullptr);
+            if (got < 0) {
+                if (errno == EINTR)
+                    continue;
+                break;
+            }
+            // A short read emptied the queue.
+            more = got == ComputerReceiveSlots;
+            for (int i = 0; i < got && !m_destroying; ++i) {
+                const sockaddr_in& from = room.From[size_t(i)];
+                if (!inet_ntop(AF_INET, &from.sin_addr, peerText, sizeof peerText))
+                    peerText[0] = 0;
+                handler(room.Bytes.data() + size_t(i) * size_t(bufferSize), int(room.Headers[size_t(i)].msg_len),
+                    peerText, int(std::strlen(peerText)), quint32(ntohl(from.sin_addr.s_addr)),
+                    quint16(ntohs(from.sin_port)));
+            }
         }
-        if (!inet_ntop(AF_INET, &from.sin_addr, peerText, sizeof peerText))
-            peerText[0] = 0;
-        handler(buffer, int(n), peerText, int(std::strlen(peerText)), quint32(ntohl(from.sin_addr.s_addr)),
-            quint16(ntohs(from.sin_port)));
-    }
-    // ... then one read through the socket object re-arms its read
-    // notification; a datagram that arrived just now is taken there, into a
-    // buffer of its own, since a handler running from here may let events
-    // (and so this reader) run again.
-    char late[ReplyBufferSize];
-    const int lateSize = qMin(bufferSize, int(sizeof late));
-    while (!m_destroying && socket->state() == QAbstractSocket::BoundState) {
+        // ... then one read through the socket object re-arms its read
+        // notification; a datagram that arrived just now is taken there,
+        // into a buffer of its own, and the fast reads go on after it.
+        if (m_destroying || socket->state() != QAbstractSocket::BoundState)
+            return;
+        char late[ReplyBufferSize];
+        const int lateSize = qMin(bufferSize, int(sizeof late));
         QHostAddress host;
         quint16 port = 0;
         const qint64 n = socket->readDatagram(late, lateSize, &host, &port);
         if (n < 0)
-            break;
+            return;
         const QByteArray text = host.toString().toLatin1();
         bool ok = false;
         const quint32 v4 = host.toIPv4Address(&ok);
@@ -261,9 +297,20 @@ void TComputer::Drain(QUdpSocket* socket, char* buffer, int bufferSize, Handler&
     }
 }
 
+TComputer::TReceiveSlots& TComputer::ReceiveSlotsAt(int depth, int bufferSize)
+{
+    while (int(m_receiveSlots.size()) <= depth)
+        m_receiveSlots.push_back(std::make_unique<TReceiveSlots>());
+    TReceiveSlots& room = *m_receiveSlots[size_t(depth)];
+    const size_t bytes = size_t(bufferSize) * ComputerReceiveSlots;
+    if (room.Bytes.size() < bytes)
+        room.Bytes.resize(bytes);
+    return room;
+}
+
 void TComputer::ReadReplySocket()
 {
-    Drain(m_replySocket, m_replyBuffer.data(), ReplyBufferSize,
+    Drain(m_replySocket, ReplyBufferSize,
         [this](const char* data, int size, const char* peer, int peerLength, quint32 v4, quint16 port) {
             RouteReply(data, size, peer, peerLength, v4, port);
         });
@@ -283,7 +330,7 @@ quint64 ThreadCpuNs()
 void TComputer::ReadEmulatorSocket()
 {
     const quint64 start = ThreadCpuNs();
-    Drain(m_emulatorSocket, m_emulatorBuffer.data(), EmulatorBufferSize,
+    Drain(m_emulatorSocket, EmulatorBufferSize,
         [this](const char* data, int size, const char* peer, int peerLength, quint32, quint16) {
             ++m_emulatorRequests;
             RouteEmulatorRequest(data, size, peer, peerLength);
@@ -432,7 +479,11 @@ void TComputer::RouteEmulatorRequest(const char* data, int size, const char* pee
         return;
     }
     const TIPv4Value to = ParseIPv4Text(address.trimmed(), TIPTextForm::FourFields);
-    if (m_emulatorSocket && to.Valid)
+    if (!m_emulatorSocket || !to.Valid)
+        return;
+    // Within a drain, the answer joins its batch.
+    if (!platform::TDatagramBatch::Queue(int(m_emulatorSocket->socketDescriptor()), to.HostOrder(), ReplyPortNumber,
+            out, n, nullptr, nullptr))
         m_emulatorSocket->writeDatagram(out, n, QHostAddress(to.HostOrder()), ReplyPortNumber);
 }
 

@@ -15,9 +15,10 @@
 #include <array>
 #include <memory>
 
+#include <vector>
+
 class QUdpSocket;
 class TUnit_Factory;
-struct sockaddr_in;
 
 class TComputer : public THierarchical_Render {
     Q_OBJECT
@@ -114,7 +115,10 @@ private:
     void ReadReplySocket();
     void ReadEmulatorSocket();
     template <typename Handler>
-    void Drain(QUdpSocket* socket, char* buffer, int bufferSize, Handler&& handler);
+    void Drain(QUdpSocket* socket, int bufferSize, Handler&& handler);
+    // The buffers of one drain (Computer.cpp): room for many datagrams.
+    struct TReceiveSlots;
+    TReceiveSlots& ReceiveSlotsAt(int depth, int bufferSize);
     bool OpenReplySocket();
     bool BindServer(QUdpSocket*& socket, quint16 port, void (TComputer::*reader)());
     // Splits off the emulator prefix; answers false for a malformed one.
@@ -155,7 +159,8 @@ private:
     bool m_foreignWarned = false;
     quint64 m_emulatorRequests = 0;
     quint64 m_emulatorCpuNs = 0;
-    std::array<char, ReplyBufferSize + 1> m_replyBuffer {};
-    std::array<char, EmulatorBufferSize + 1> m_emulatorBuffer {};
+    // Per drain depth (a handler may drain again).
+    std::vector<std::unique_ptr<TReceiveSlots>> m_receiveSlots;
+    int m_drainDepth = 0;
     std::array<char, TAbstractQelUnit::EmulatorPrefixBuffer> m_answerBuffer {};
 };

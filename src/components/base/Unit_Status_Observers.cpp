@@ -43,6 +43,9 @@ bool TUnitStatusObservers::UpgradeFollowed(const TAbstractQelUnit& unit) const
 
 void TUnitStatusObservers::Tell(TAbstractQelUnit& unit, const std::function<void(IUnitStatusObserver&)>& tell)
 {
+    // Every status reply of every unit comes here.
+    if (m_observers.isEmpty())
+        return;
     const QPointer<TAbstractQelUnit> alive(&unit);
     const QList<IUnitStatusObserver*> observers = m_observers;
     for (IUnitStatusObserver* observer : observers) {

@@ -8,6 +8,8 @@
 #include "settings/KCS_Global.h"
 #include "util/Console.h"
 
+#include <cstring>
+
 // ---- Notification fan-out -----------------------------------------------------------
 
 namespace {
@@ -247,6 +249,11 @@ void QueueAt(std::array<qint32, TCassedoTallisar_Notify::FetchQueuePlaces>& plac
 int TakeAt(std::array<qint32, TCassedoTallisar_Notify::FetchQueuePlaces>& places, int first, int count,
     const std::function<bool(int)>& valid)
 {
+    // Every fast poll asks; nearly always nothing is queued.
+    static const std::array<qint32, TCassedoTallisar_Notify::FetchQueuePlaces> none {};
+    if (first < 0 || count <= 0 || first + count > int(places.size())
+        || std::memcmp(places.data() + first, none.data(), size_t(count) * sizeof(qint32)) == 0)
+        return -1;
     for (int i = 0; i < count; ++i) {
         qint32& place = places[size_t(first + i)];
         if (place != 0) {

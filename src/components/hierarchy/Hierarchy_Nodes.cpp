@@ -4,6 +4,7 @@
 #include "util/Console.h"
 #include "settings/KCS_Global.h"
 #include "base/Unit_Factory.h"
+#include "platform/Datagram_Batch.h"
 
 #include <QPointer>
 #include <algorithm>
@@ -176,6 +177,8 @@ bool THierarchy_Nodes::IsNodeInView(const THierarchical_Render* node) const
 
 void THierarchy_Nodes::TimerTick()
 {
+    // The polls of every node go out together at the end of the walk.
+    platform::TDatagramBatch::TScope batch;
     const int steps = int(m_nodes.size());
     for (int i = 0; i < steps; ++i)
         if (i < m_nodes.size())

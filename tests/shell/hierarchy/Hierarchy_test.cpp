@@ -4,6 +4,7 @@
 #include "Unit_Test_Support.h"
 #include "base/Unit_Factory.h"
 #include "Test_Environment.h"
+#include "platform/Datagram_Batch.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -366,6 +367,21 @@ TEST_F(TreeTest, TickPassSkipsNodesRemovedOnTheWay)
     nodes.TimerTick();
     EXPECT_EQ(ticked, 1);
     EXPECT_EQ(nodes.NodeCount(), 5);
+}
+
+TEST_F(TreeTest, TheTickPassSendsItsDatagramsTogetherAtItsEnd)
+{
+    // Every node's sends of one pass join one batch, sent when the pass ends.
+    bool batchedInPass = false;
+    auto* node = new ProbeNode;
+    units.emplace_back(node);
+    nodes.AddNode(node);
+    node->OnTick = [&] { batchedInPass = platform::TDatagramBatch::IsOpen(); };
+    EXPECT_FALSE(platform::TDatagramBatch::IsOpen());
+    nodes.TimerTick();
+    EXPECT_TRUE(batchedInPass);
+    EXPECT_FALSE(platform::TDatagramBatch::IsOpen());
+    EXPECT_EQ(platform::TDatagramBatch::Pending(), 0);
 }
 
 TEST_F(TreeTest, PressOnABranchMakesItCurrentAndRecordsHistory)
