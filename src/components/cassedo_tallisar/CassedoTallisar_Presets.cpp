@@ -151,6 +151,17 @@ bool TCassedoTallisar_Presets::ChangeIPCard(const std::function<void(TCassedoTal
     return !refused;
 }
 
+bool TCassedoTallisar_Presets::ChangeMcu(const std::function<void(TCassedoTallisar_MCU_Configuration&)>& change)
+{
+    TCassedoTallisar_MCU_Configuration rec;
+    if (!m_unit.GetMcuConfiguration(rec))
+        return false;
+    change(rec);
+    const bool refused = m_unit.Configuration_Loading() || m_unit.ReadOnlyView();
+    m_unit.SetMcuConfiguration(rec);
+    return !refused;
+}
+
 bool TCassedoTallisar_Presets::PresetEditAllowed(const char* operation) const
 {
     if (m_unit.RefuseReadOnly(operation))

@@ -37,6 +37,10 @@ public:
     // stored, in a read-only view or without the window); true when stored.
     bool ChangeCodec(const std::function<void(TCassedoTallisar_CODEC_Configuration&)>& change);
     bool ChangeIPCard(const std::function<void(TCassedoTallisar_IP_Card_Configuration&)>& change);
+    // The system pages' edit of the MCU record, under its setter's rule
+    // (nothing while a received configuration is stored or in a read-only
+    // view, with a console line); true when stored.
+    bool ChangeMcu(const std::function<void(TCassedoTallisar_MCU_Configuration&)>& change);
 
     // ---- ISDN Settings
     enum class TIsdnFlag { PanicDial, SpeedDialRedial, Layer1TeiDrop, DataOverVoice, CallingOn, FixedIsdn, Diagnostics };
