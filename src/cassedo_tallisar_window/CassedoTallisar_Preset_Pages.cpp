@@ -168,7 +168,8 @@ void TCassedoTallisar_Preset_Pages::Build()
     m_form.tshIsdnSettings->layout()->addWidget(Isdn);
     Sip = new TCassedoTallisar_Sip_Settings_Page(host);
     m_form.tbshtSIP->layout()->addWidget(Sip);
-    BuildSipAddressBook();
+    AddressBook = new TCassedoTallisar_Address_Book_Page(host);
+    m_form.tshSIPAddressBook->layout()->addWidget(AddressBook);
     PanicDial = new TCassedoTallisar_Panic_Dial_Page(host);
     m_form.tshPanicDial->layout()->addWidget(PanicDial);
 }
@@ -751,43 +752,33 @@ void TCassedoTallisar_Preset_Pages::ShowSpeedDialAudio(int number, int channels)
 
 // ---- SIP Address Book -------------------------------------------------------------------------------
 
-void TCassedoTallisar_Preset_Pages::BuildSipAddressBook()
+TCassedoTallisar_Address_Book_Page::TCassedoTallisar_Address_Book_Page(const TCassedoTallisar_Pages_Host& host)
+    : TCassedoTallisar_Record_Page(host, "pnlSipAddressBook", "SIP address book edit")
 {
-    QWidget* page = m_form.tshSIPAddressBook;
-    auto* top = qobject_cast<QVBoxLayout*>(page->layout());
+    auto* top = new QVBoxLayout(this);
+    top->setContentsMargins(0, 0, 0, 0);
     auto* row = new QHBoxLayout;
-    sedSipUserIndex = Make<QSpinBox>(page, "sedSipUserIndex");
-    sedSipUserIndex->setRange(0, TCassedoTallisar_Presets::SipAddressBookEditable - 1);
-    edtSipUserName = Make<QLineEdit>(page, "edtSipUserName");
-    edtSipUserName->setMaxLength(63);
-    row->addWidget(new QLabel(QStringLiteral("Entry :"), page));
+    sedSipUserIndex = Spin(this, "sedSipUserIndex", 0, TCassedoTallisar_Presets::SipAddressBookEditable - 1);
+    edtSipUserName
+        = AddField<QLineEdit>(this, TextRow("edtSipUserName", &TCassedoTallisar_SIP_Address_Book_Entry::Address, 63));
+    row->addWidget(new QLabel(QStringLiteral("Entry :"), this));
     row->addWidget(sedSipUserIndex);
-    row->addWidget(new QLabel(QStringLiteral("SIP Address :"), page));
+    row->addWidget(new QLabel(QStringLiteral("SIP Address :"), this));
     row->addWidget(edtSipUserName, 1);
     top->addLayout(row);
     top->addStretch();
-    connect(sedSipUserIndex, &QSpinBox::valueChanged, this, &TCassedoTallisar_Preset_Pages::sedSipUserIndexChange);
-    connect(edtSipUserName, &QLineEdit::textChanged, this, &TCassedoTallisar_Preset_Pages::edtSipUserNameChange);
+    connect(sedSipUserIndex, &QSpinBox::valueChanged, this, &TCassedoTallisar_Address_Book_Page::SelectEntry);
 }
 
-void TCassedoTallisar_Preset_Pages::sedSipUserIndexChange()
+void TCassedoTallisar_Address_Book_Page::SelectEntry()
 {
-    TCassedoTallisar* unit = EditingUnit();
-    if (!unit)
+    TCassedoTallisar* unit = Unit();
+    if (!unit || unit->Destroying() || Updating())
         return;
-    m_form.Updating = true;
-    TCassedoTallisar_SIP_Address_Book_Entry entry;
-    const QByteArray address = unit->GetSipAddressBookEntry(sedSipUserIndex->value(), entry) ? entry.Address : QByteArray();
-    const qsizetype nul = address.indexOf('\0');
-    edtSipUserName->setText(Latin1(address.left(qMin<qsizetype>(nul < 0 ? address.size() : nul, 64))));
+    TCassedoTallisar_Presets& presets = unit->Presets();
+    presets.SelectAddressBookEntry(sedSipUserIndex->value());
+    Fill(presets.AddressBookEdit());
     unit->ClearPendingEdits(false, false, false, true);
-    m_form.Updating = false;
-}
-
-void TCassedoTallisar_Preset_Pages::edtSipUserNameChange()
-{
-    if (TCassedoTallisar* unit = EditingUnit())
-        unit->SipAddressBookEntryEdited(sedSipUserIndex->value());
 }
 
 // ---- List fillers ------------------------------------------------------------------------------------
@@ -899,7 +890,10 @@ bool TCassedoTallisar_Form::ReadSpeedDialEditor(TISDN_SpeedDial& speedDial) cons
     return true;
 }
 
-QByteArray TCassedoTallisar_Form::SipUserNameText() const { return PresetPages->edtSipUserName->text().toLatin1(); }
+QByteArray TCassedoTallisar_Form::SipUserNameText() const
+{
+    return m_unit ? m_unit->Presets().AddressBookEdit().Address : QByteArray();
+}
 
 void TCassedoTallisar_Form::HideProfileInvalidButton() { PresetPages->btnIPProfileInvalid->hide(); }
 

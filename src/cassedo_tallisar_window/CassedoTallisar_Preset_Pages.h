@@ -3,14 +3,16 @@
 // panel: IP Profiles, the speed-dial page (default caption "ISDN Speed
 // Dials"), ISDN Settings, SIP Settings, SIP Address Book and Panic Dial.
 //
-// The preset pages hold an edit in their controls only: the unit remembers
-// which preset has a pending edit, and the commit reads the controls back
-// (ReadIPProfile, ReadSpeedDial). The settings pages hand each change to
+// The IP profile and speed-dial editors hold an edit in their controls only:
+// the unit remembers which preset has a pending edit, and the commit reads
+// the controls back (ReadIPProfile, ReadSpeedDial). The SIP Address Book is
+// a record page of the entry selected. The settings pages hand each change to
 // the unit's edit of that field, which copies the record, changes the one
 // field and stores it, refusing what the unit may not take (a read-only
 // user or view, a remote lock-out, a received configuration being stored).
 // While the window fills its controls (Updating) the handlers do nothing.
 #include "cassedo_tallisar/CassedoTallisar.h"
+#include "cassedo_tallisar_window/CassedoTallisar_Record_Page.h"
 
 #include <QObject>
 #include <QStringList>
@@ -61,6 +63,23 @@ QComboBox* List(QWidget* parent, const char* name, std::initializer_list<const c
 QGridLayout* Grid(QWidget* w);
 } // namespace CassedoTallisarPresetPages
 
+// "SIP Address Book": a record page of the entry selected, as edited (the
+// presets' address-book record, which the commit sends); the entry number
+// chooses the record, its address is a text row.
+class TCassedoTallisar_Address_Book_Page
+    : public TCassedoTallisar_Record_Page<TCassedoTallisar_SIP_Address_Book_Entry> {
+    Q_OBJECT
+public:
+    explicit TCassedoTallisar_Address_Book_Page(const TCassedoTallisar_Pages_Host& host);
+
+    // The entry of the number shown becomes the record, as the unit holds
+    // it, and fills the page; a pending address-book edit is dropped.
+    void SelectEntry();
+
+    QSpinBox* sedSipUserIndex = nullptr;
+    QLineEdit* edtSipUserName = nullptr;
+};
+
 class TCassedoTallisar_Preset_Pages : public QObject {
     Q_OBJECT
 public:
@@ -105,8 +124,6 @@ public:
     void speISDNSpeedDialNoChange(int value);
     void edtSpeedDialChange();
     void cbxSpeedDialsAudioChange();
-    void sedSipUserIndexChange();
-    void edtSipUserNameChange();
 
     // ---- IP Profiles
     QLabel* labIpPresetNo = nullptr;
@@ -170,8 +187,7 @@ public:
     TCassedoTallisar_Panic_Dial_Page* PanicDial = nullptr;
 
     // ---- SIP Address Book
-    QSpinBox* sedSipUserIndex = nullptr;
-    QLineEdit* edtSipUserName = nullptr;
+    TCassedoTallisar_Address_Book_Page* AddressBook = nullptr;
 
 private:
     TCassedoTallisar* Unit() const;
@@ -180,7 +196,6 @@ private:
     TCassedoTallisar* EditingUnit() const;
     void BuildIPProfiles();
     void BuildSpeedDials();
-    void BuildSipAddressBook();
     void SelectHardware(QComboBox* list, quint8 thirdParty, quint8 legacy);
     // An audio profile number outside the unit's table: a beep, true.
     static bool RefuseAudioProfile(const TCassedoTallisar& unit, int number);

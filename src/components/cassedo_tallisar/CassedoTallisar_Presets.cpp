@@ -162,6 +162,35 @@ bool TCassedoTallisar_Presets::ChangeMcu(const std::function<void(TCassedoTallis
     return !refused;
 }
 
+// ---- The preset editors' records ------------------------------------------------------------------
+
+bool TCassedoTallisar_Presets::EditorRefused() const
+{
+    return m_unit.ShowingIPProfile || !m_unit.ReadOnlyRefusal().isEmpty();
+}
+
+void TCassedoTallisar_Presets::SelectAddressBookEntry(int index)
+{
+    TCassedoTallisar_SIP_Address_Book_Entry entry;
+    const QByteArray address = m_unit.GetSipAddressBookEntry(index, entry) ? entry.Address : QByteArray();
+    const qsizetype nul = address.indexOf('\0');
+    m_addressBookEdit = TCassedoTallisar_SIP_Address_Book_Entry();
+    m_addressBookEdit.Index = index;
+    m_addressBookEdit.Address = address.left(qMin<qsizetype>(nul < 0 ? address.size() : nul, 64));
+}
+
+bool TCassedoTallisar_Presets::EditAddressBookEntry(
+    const std::function<void(TCassedoTallisar_SIP_Address_Book_Entry&)>& change)
+{
+    const bool refused = EditorRefused();
+    // The unit tells of a refusal on the console.
+    m_unit.SipAddressBookEntryEdited(m_addressBookEdit.Index);
+    if (refused)
+        return false;
+    change(m_addressBookEdit);
+    return true;
+}
+
 bool TCassedoTallisar_Presets::PresetEditAllowed(const char* operation) const
 {
     if (m_unit.RefuseReadOnly(operation))

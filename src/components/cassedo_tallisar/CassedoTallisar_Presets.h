@@ -113,6 +113,18 @@ public:
     bool EditSipLatency(const QByteArray& text, QByteArray& shown, QByteArray& error);
     bool EditSipQos(const QByteArray& text, QByteArray& error);
 
+    // ---- The SIP Address Book page's record: the entry selected (Index)
+    // and its address as edited, which the commit sends. Selecting an entry
+    // makes the record the held entry's address (to its first NUL, at most
+    // 64 characters).
+    void SelectAddressBookEntry(int index);
+    const TCassedoTallisar_SIP_Address_Book_Entry& AddressBookEdit() const { return m_addressBookEdit; }
+    // The one edit of the record: the unit is told of the edit (the entry
+    // becomes its pending edit); false, with the record unchanged, while an
+    // IP profile is being shown or for a read-only user or view or under a
+    // remote lock-out (a console line).
+    bool EditAddressBookEntry(const std::function<void(TCassedoTallisar_SIP_Address_Book_Entry&)>& change);
+
     // Edits of the presets and of the SIP address book are refused for a
     // read-only user or view and under a remote lock-out; true when the
     // unit may be changed (a console line names Operation otherwise).
@@ -123,9 +135,13 @@ public:
     static TCassedoTallisar_Codec_Settings CodecSettingsOf(const TAudioProfile& profile);
 
 private:
+    // The unit takes no preset editor's change while it shows an IP
+    // profile, nor for a read-only user or view or under a remote lock-out.
+    bool EditorRefused() const;
     template <class Record>
     bool EditRecord(const char* operation, bool (*get)(const TCassedoTallisar&, Record&),
         void (TCassedoTallisar::*set)(const Record&), const std::function<bool(Record&)>& edit);
 
     TCassedoTallisar& m_unit;
+    TCassedoTallisar_SIP_Address_Book_Entry m_addressBookEdit;
 };

@@ -515,12 +515,39 @@ TEST_F(CodecPresetPages, MovingToAnotherNumberDiscardsThePendingEdit)
     P().speISDNSpeedDialNo->setValue(8);
     EXPECT_EQ(unit->PendingSpeedDialEdit, -1);
 
-    P().sedSipUserIndex->setValue(2);
-    P().edtSipUserName->setText(QStringLiteral("sip:a@b.c"));
+    P().AddressBook->sedSipUserIndex->setValue(2);
+    P().AddressBook->edtSipUserName->setText(QStringLiteral("sip:a@b.c"));
     EXPECT_EQ(unit->PendingSipEntryEdit, 2);
-    P().sedSipUserIndex->setValue(3);
+    P().AddressBook->sedSipUserIndex->setValue(3);
     EXPECT_EQ(unit->PendingSipEntryEdit, -1);
     EXPECT_FALSE(unit->Modified());
+}
+
+TEST_F(CodecPresetPages, TheAddressBookPageEditsTheEntrySelectedAsTheUnitsRecord)
+{
+    ASSERT_TRUE(unit->EditSipAddressBookEntry(5, QByteArray("sip:held@10.0.0.1")));
+    TCassedoTallisar_Address_Book_Page& book = *P().AddressBook;
+    book.sedSipUserIndex->setValue(5);
+    EXPECT_EQ(book.edtSipUserName->text(), QStringLiteral("sip:held@10.0.0.1"));
+    EXPECT_EQ(unit->PendingSipEntryEdit, -1);
+
+    book.edtSipUserName->setText(QStringLiteral("sip:new@10.0.0.2"));
+    EXPECT_EQ(unit->Presets().AddressBookEdit().Index, 5);
+    EXPECT_EQ(unit->Presets().AddressBookEdit().Address, QByteArray("sip:new@10.0.0.2"));
+    EXPECT_EQ(form->SipUserNameText(), QByteArray("sip:new@10.0.0.2"));
+    EXPECT_EQ(unit->PendingSipEntryEdit, 5);
+    // The held entry changes when the edit is committed.
+    EXPECT_EQ(unit->SipAddressBook()[5].Address, QByteArray("sip:held@10.0.0.1"));
+
+    // A read-only view: the unit refuses the edit and the page shows its
+    // record again; the page's fill keeps its inputs off.
+    unit->SetReadOnlyView(true);
+    book.edtSipUserName->setText(QStringLiteral("sip:other@10.0.0.3"));
+    EXPECT_EQ(book.edtSipUserName->text(), QStringLiteral("sip:new@10.0.0.2"));
+    EXPECT_EQ(unit->Presets().AddressBookEdit().Address, QByteArray("sip:new@10.0.0.2"));
+    book.SelectEntry();
+    EXPECT_FALSE(book.edtSipUserName->isEnabled());
+    EXPECT_FALSE(book.sedSipUserIndex->isEnabled());
 }
 
 TEST_F(CodecPresetPages, AListNumberOutsideTheTableIsRefusedWithABeep)
