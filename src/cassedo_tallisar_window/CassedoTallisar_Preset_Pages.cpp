@@ -74,6 +74,14 @@ QGridLayout* Grid(QWidget* w)
     return grid;
 }
 
+bool RefuseAudioProfile(const TCassedoTallisar& unit, int number)
+{
+    if (unit.GetAudioProfile(number))
+        return false;
+    platform::Beep();
+    return true;
+}
+
 } // namespace CassedoTallisarPresetPages
 
 using namespace CassedoTallisarPresetPages;
@@ -156,7 +164,6 @@ TCassedoTallisar* TCassedoTallisar_Preset_Pages::EditingUnit() const
 void TCassedoTallisar_Preset_Pages::Build()
 {
     BuildIPProfiles();
-    BuildSpeedDials();
     TCassedoTallisar_Pages_Host host;
     TCassedoTallisar_Form* form = &m_form;
     host.Unit = [form] { return form->Unit(); };
@@ -164,6 +171,8 @@ void TCassedoTallisar_Preset_Pages::Build()
     host.Box = [form](QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons) {
         return form->ShowBox ? form->ShowBox(icon, text, buttons) : QMessageBox::NoButton;
     };
+    SpeedDials = new TCassedoTallisar_Speed_Dial_Page(host);
+    m_form.tshSpeedDials->layout()->addWidget(SpeedDials);
     Isdn = new TCassedoTallisar_Isdn_Settings_Page(host);
     m_form.tshIsdnSettings->layout()->addWidget(Isdn);
     Sip = new TCassedoTallisar_Sip_Settings_Page(host);
@@ -403,14 +412,6 @@ void TCassedoTallisar_Preset_Pages::cbxIPProfileAudioProfileChange()
     unit->IPProfileAudioProfileChanged(number);
 }
 
-bool TCassedoTallisar_Preset_Pages::RefuseAudioProfile(const TCassedoTallisar& unit, int number)
-{
-    if (unit.GetAudioProfile(number))
-        return false;
-    platform::Beep();
-    return true;
-}
-
 void TCassedoTallisar_Preset_Pages::ShowIPProfileAudio(const TAudioProfile& audio)
 {
     const bool was = m_form.Updating;
@@ -555,26 +556,39 @@ void TCassedoTallisar_Preset_Pages::SetSpeedDialCaption(const QByteArray& name)
     const QString full = Latin1(name);
     const QString shortName = full.left(full.size() - 1);
     m_form.pgcConnectionSetup->setTabText(m_form.pgcConnectionSetup->indexOf(m_form.tshSpeedDials), full);
-    labDialPresetNo->setText(shortName + QStringLiteral(" :"));
+    SpeedDials->labDialPresetNo->setText(shortName + QStringLiteral(" :"));
     for (const char* other : { "labDialPresetSelected", "labDialPresetSelected_2" })
         if (auto* label = m_form.Control<QLabel>(other))
             label->setText(shortName + QStringLiteral(" :"));
-    labDialPresetsName->setText(shortName + QStringLiteral(" Description :"));
+    SpeedDials->labDialPresetsName->setText(shortName + QStringLiteral(" Description :"));
 }
 
 // ---- Speed dials ------------------------------------------------------------------------------------
 
-void TCassedoTallisar_Preset_Pages::BuildSpeedDials()
+void TCassedoTallisar_Preset_Pages::ShowDialNumberRows(int count, QWidget* panel)
 {
-    QWidget* page = m_form.tshSpeedDials;
-    auto* top = qobject_cast<QVBoxLayout*>(page->layout());
+    if (!panel)
+        return;
+    for (QWidget* w : panel->findChildren<QWidget*>()) {
+        const int tag = w->property("Tag").toInt();
+        if (qobject_cast<QLineEdit*>(w))
+            w->setVisible(tag <= count);
+        else if (qobject_cast<QLabel*>(w) && tag > 0)
+            w->setVisible(tag <= count);
+    }
+}
+
+TCassedoTallisar_Speed_Dial_Page::TCassedoTallisar_Speed_Dial_Page(const TCassedoTallisar_Pages_Host& host)
+    : TCassedoTallisar_Record_Page(host, "pnlSpeedDials", "Speed dial edit")
+{
+    auto* top = new QVBoxLayout(this);
+    top->setContentsMargins(0, 0, 0, 0);
     auto* head = new QHBoxLayout;
-    labDialPresetNo = Make<QLabel>(page, "labDialPresetNo", "Speed Dial :");
-    speISDNSpeedDialNo = Make<QSpinBox>(page, "speISDNSpeedDialNo");
-    speISDNSpeedDialNo->setRange(0, 149);
-    labDialPresetsName = Make<QLabel>(page, "labDialPresetsName", "Speed Dial Description :");
-    edtISDNDestName = Make<QLineEdit>(page, "edtISDNDestName");
-    sbtISDNSpeedDialClr = Make<QPushButton>(page, "sbtISDNSpeedDialClr", "Clear");
+    labDialPresetNo = Make<QLabel>(this, "labDialPresetNo", "Speed Dial :");
+    speISDNSpeedDialNo = Spin(this, "speISDNSpeedDialNo", 0, 149);
+    labDialPresetsName = Make<QLabel>(this, "labDialPresetsName", "Speed Dial Description :");
+    edtISDNDestName = AddField<QLineEdit>(this, TextRow("edtISDNDestName", &TISDN_SpeedDial::Name, 32767));
+    sbtISDNSpeedDialClr = Make<QPushButton>(this, "sbtISDNSpeedDialClr", "Clear");
     for (QWidget* w : std::initializer_list<QWidget*> { labDialPresetNo, speISDNSpeedDialNo, labDialPresetsName,
              edtISDNDestName, sbtISDNSpeedDialClr })
         head->addWidget(w);
@@ -582,21 +596,26 @@ void TCassedoTallisar_Preset_Pages::BuildSpeedDials()
 
     auto* body = new QHBoxLayout;
     top->addLayout(body);
-    panSpeedDialNumbers = Make<QWidget>(page, "panSpeedDialNumbers");
+    panSpeedDialNumbers = Make<QWidget>(this, "panSpeedDialNumbers");
     QGridLayout* numbers = Grid(panSpeedDialNumbers);
     for (int i = 1; i <= 8; ++i) {
         auto* label = Make<QLabel>(panSpeedDialNumbers, QStringLiteral("labISDNDial%1").arg(i), QStringLiteral("%1.").arg(i));
         label->setProperty("Tag", i);
-        auto* edit = Make<QLineEdit>(panSpeedDialNumbers, QStringLiteral("edtISDNDial%1").arg(i));
+        const size_t line = size_t(i - 1);
+        auto* edit = LineEdit(panSpeedDialNumbers, "", 32);
+        edit->setObjectName(QStringLiteral("edtISDNDial%1").arg(i));
         edit->setProperty("Tag", i);
-        edit->setMaxLength(32);
+        Bind(edit,
+            TextRow(
+                "", [line](const TISDN_SpeedDial& d) { return d.DialNumbers[line]; },
+                [line](TISDN_SpeedDial& d, const QByteArray& text) { d.DialNumbers[line] = text; }, 32));
         numbers->addWidget(label, i - 1, 0);
         numbers->addWidget(edit, i - 1, 1);
-        edtISDNDial[size_t(i - 1)] = edit;
+        edtISDNDial[line] = edit;
     }
     body->addWidget(panSpeedDialNumbers);
 
-    auto* codec = Make<QGroupBox>(page, "gbxSpeedDialCodec", "Codec Settings");
+    auto* codec = Make<QGroupBox>(this, "gbxSpeedDialCodec", "Codec Settings");
     QGridLayout* grid = Grid(codec);
     cbxSpeedDialsAudio = Make<QComboBox>(codec, "cbxSpeedDialsAudio");
     cbxSpeedDialsAudio->setEditable(true);
@@ -613,7 +632,7 @@ void TCassedoTallisar_Preset_Pages::BuildSpeedDials()
         grid->addWidget(new QLabel(QString::fromLatin1(caption), codec), row, 0);
         grid->addWidget(label, row++, 1);
     }
-    lblAudioNonISDN = Make<QLabel>(codec, "lblAudioNonISDN", NonIsdnText);
+    lblAudioNonISDN = Make<QLabel>(codec, "lblAudioNonISDN", QString::fromLatin1(NonIsdnText));
     lblAudioNonISDN->setStyleSheet(QStringLiteral("color: red;"));
     lblAudioNonISDN->setWordWrap(true);
     lblAudioNonISDN->hide();
@@ -622,17 +641,22 @@ void TCassedoTallisar_Preset_Pages::BuildSpeedDials()
     body->addWidget(codec);
 
     connect(speISDNSpeedDialNo, &QSpinBox::valueChanged, this,
-        &TCassedoTallisar_Preset_Pages::speISDNSpeedDialNoChange);
-    connect(edtISDNDestName, &QLineEdit::textChanged, this, &TCassedoTallisar_Preset_Pages::edtSpeedDialChange);
-    for (QLineEdit* e : edtISDNDial)
-        connect(e, &QLineEdit::textChanged, this, &TCassedoTallisar_Preset_Pages::edtSpeedDialChange);
-    connect(cbxSpeedDialsAudio, &QComboBox::activated, this, &TCassedoTallisar_Preset_Pages::cbxSpeedDialsAudioChange);
+        &TCassedoTallisar_Speed_Dial_Page::speISDNSpeedDialNoChange);
+    connect(cbxSpeedDialsAudio, &QComboBox::activated, this,
+        &TCassedoTallisar_Speed_Dial_Page::cbxSpeedDialsAudioChange);
 }
 
-void TCassedoTallisar_Preset_Pages::speISDNSpeedDialNoChange(int value)
+void TCassedoTallisar_Speed_Dial_Page::Fill(const TISDN_SpeedDial& rec)
 {
-    TCassedoTallisar* unit = EditingUnit();
-    if (!unit)
+    const bool browse = speISDNSpeedDialNo->isEnabled();
+    FillFields(rec);
+    speISDNSpeedDialNo->setEnabled(browse);
+}
+
+void TCassedoTallisar_Speed_Dial_Page::speISDNSpeedDialNoChange(int value)
+{
+    TCassedoTallisar* unit = Unit();
+    if (!unit || unit->Destroying() || Updating())
         return;
     const int pending = unit->PendingSpeedDialEdit;
     unit->ShowSpeedDialNumber(value);
@@ -642,77 +666,60 @@ void TCassedoTallisar_Preset_Pages::speISDNSpeedDialNoChange(int value)
     if (const TISDN_SpeedDial* dial = unit->GetSpeedDial(unit->ShownSpeedDial)) {
         const TAudioProfile* audio = unit->GetAudioProfile(dial->AudioProfile);
         ShowSpeedDial(*dial, audio ? *audio : TAudioProfile(), audio ? IsdnChannelCount(audio->Rate) : 0);
+    } else {
+        // Nothing to show: the page keeps what it shows for the number chosen.
+        TISDN_SpeedDial rec = unit->Presets().SpeedDialEdit();
+        rec.Number = value;
+        unit->Presets().ShowSpeedDialEdit(rec);
     }
 }
 
-void TCassedoTallisar_Preset_Pages::edtSpeedDialChange()
+void TCassedoTallisar_Speed_Dial_Page::cbxSpeedDialsAudioChange()
 {
-    if (TCassedoTallisar* unit = EditingUnit())
-        unit->SpeedDialEdited(speISDNSpeedDialNo->value());
-}
-
-void TCassedoTallisar_Preset_Pages::cbxSpeedDialsAudioChange()
-{
-    TCassedoTallisar* unit = EditingUnit();
-    if (!unit)
+    TCassedoTallisar* unit = Unit();
+    if (!unit || unit->Destroying() || Updating())
         return;
     // A number outside the unit's table is refused with a beep.
     const int number = NumberPrefix(Bytes(cbxSpeedDialsAudio->currentText()));
     if (RefuseAudioProfile(*unit, number))
         return;
-    const int count = unit->SpeedDialAudioProfileChanged(number);
-    ShowDialNumberRows(count, panSpeedDialNumbers);
+    const int count = unit->Presets().EditSpeedDialAudioProfile(number);
+    TCassedoTallisar_Preset_Pages::ShowDialNumberRows(count, panSpeedDialNumbers);
 }
 
-void TCassedoTallisar_Preset_Pages::ShowDialNumberRows(int count, QWidget* panel)
+void TCassedoTallisar_Speed_Dial_Page::ShowSpeedDial(
+    const TISDN_SpeedDial& dial, const TAudioProfile& audio, int channels)
 {
-    if (!panel)
-        return;
-    for (QWidget* w : panel->findChildren<QWidget*>()) {
-        const int tag = w->property("Tag").toInt();
-        if (qobject_cast<QLineEdit*>(w))
-            w->setVisible(tag <= count);
-        else if (qobject_cast<QLabel*>(w) && tag > 0)
-            w->setVisible(tag <= count);
-    }
-}
-
-void TCassedoTallisar_Preset_Pages::ShowSpeedDial(const TISDN_SpeedDial& dial, const TAudioProfile& audio, int channels)
-{
-    const bool was = m_form.Updating;
-    m_form.Updating = true;
-    lblAudioNonISDN->hide();
-    edtISDNDestName->setText(Latin1(dial.Name));
-    for (size_t i = 0; i < 8; ++i)
-        edtISDNDial[i]->setText(Latin1(dial.DialNumbers[i]));
-    if (channels <= 0) {
-        ClearSpeedDialCodecSettings();
-        cbxSpeedDialsAudio->setCurrentIndex(-1);
-        cbxSpeedDialsAudio->setEditText(QString::fromLatin1(ProfileNotSetText));
-        ShowDialNumberRows(8, panSpeedDialNumbers);
-    } else {
-        ShowDialNumberRows(channels, panSpeedDialNumbers);
-        const QString text = Latin1(NumberedText(audio.Number, audio.Name));
-        const int index = cbxSpeedDialsAudio->findText(text);
-        cbxSpeedDialsAudio->setCurrentIndex(index);
-        if (index < 0) {
-            cbxSpeedDialsAudio->setEditText(text);
-            lblAudioNonISDN->setVisible(audio.IsdnApplicable == 0);
+    // The record is the speed dial of the number shown, with the audio
+    // profile the list shows ("Profile not set!" reads as 0).
+    TISDN_SpeedDial rec = dial;
+    rec.Number = speISDNSpeedDialNo->value();
+    rec.AudioProfile = channels <= 0 ? NumberPrefix(ProfileNotSetText) : audio.Number;
+    if (TCassedoTallisar* unit = Unit())
+        unit->Presets().ShowSpeedDialEdit(rec);
+    Fill(rec);
+    UnderLoading([&] {
+        lblAudioNonISDN->hide();
+        if (channels <= 0) {
+            ClearSpeedDialCodecSettings();
+            cbxSpeedDialsAudio->setCurrentIndex(-1);
+            cbxSpeedDialsAudio->setEditText(QString::fromLatin1(ProfileNotSetText));
+            TCassedoTallisar_Preset_Pages::ShowDialNumberRows(8, panSpeedDialNumbers);
+        } else {
+            TCassedoTallisar_Preset_Pages::ShowDialNumberRows(channels, panSpeedDialNumbers);
+            const QString text = Latin1(NumberedText(audio.Number, audio.Name));
+            const int index = cbxSpeedDialsAudio->findText(text);
+            cbxSpeedDialsAudio->setCurrentIndex(index);
+            if (index < 0) {
+                cbxSpeedDialsAudio->setEditText(text);
+                lblAudioNonISDN->setVisible(audio.IsdnApplicable == 0);
+            }
+            ShowSpeedDialCodecSettings(TCassedoTallisar_Presets::CodecSettingsOf(audio));
         }
-        ShowSpeedDialCodecSettings(TCassedoTallisar_Presets::CodecSettingsOf(audio));
-    }
-    m_form.Updating = was;
+    });
 }
 
-void TCassedoTallisar_Preset_Pages::ReadSpeedDial(TISDN_SpeedDial& dial) const
-{
-    dial.Name = Bytes(edtISDNDestName->text());
-    for (size_t i = 0; i < 8; ++i)
-        dial.DialNumbers[i] = Bytes(edtISDNDial[i]->text());
-    dial.AudioProfile = NumberPrefix(Bytes(cbxSpeedDialsAudio->currentText()));
-}
-
-void TCassedoTallisar_Preset_Pages::ShowSpeedDialCodecSettings(const TCassedoTallisar_Codec_Settings& s)
+void TCassedoTallisar_Speed_Dial_Page::ShowSpeedDialCodecSettings(const TCassedoTallisar_Codec_Settings& s)
 {
     const TCassedoTallisar* unit = Unit();
     const int primaryMode = unit && unit->McuConfiguration() ? unit->McuConfiguration()->PrimaryMode : 0;
@@ -724,30 +731,30 @@ void TCassedoTallisar_Preset_Pages::ShowSpeedDialCodecSettings(const TCassedoTal
     staSDMPegRate->setText(texts.SampleRate);
 }
 
-void TCassedoTallisar_Preset_Pages::ClearSpeedDialCodecSettings()
+void TCassedoTallisar_Speed_Dial_Page::ClearSpeedDialCodecSettings()
 {
     for (QLabel* label : { staSDAlgo, staSDRate, staSDIMux, staSDMPegMode, staSDMPegRate })
         label->setText(QStringLiteral("  "));
 }
 
-void TCassedoTallisar_Preset_Pages::ShowSpeedDialAudio(int number, int channels)
+void TCassedoTallisar_Speed_Dial_Page::ShowSpeedDialAudio(int number, int channels)
 {
-    const TCassedoTallisar* unit = Unit();
+    TCassedoTallisar* unit = Unit();
     const TAudioProfile* audio = unit && number >= 0 ? unit->GetAudioProfile(number) : nullptr;
-    const bool was = m_form.Updating;
-    m_form.Updating = true;
     if (!audio) {
         // No audio profile: every dial row, and no codec texts.
         ClearSpeedDialCodecSettings();
         lblAudioNonISDN->hide();
-        ShowDialNumberRows(8, panSpeedDialNumbers);
-    } else {
-        SelectOrShow(cbxSpeedDialsAudio, Latin1(NumberedText(audio->Number, audio->Name)));
-        ShowSpeedDialCodecSettings(TCassedoTallisar_Presets::CodecSettingsOf(*audio));
-        lblAudioNonISDN->setVisible(audio->IsdnApplicable == 0);
-        ShowDialNumberRows(channels > 0 ? channels : 8, panSpeedDialNumbers);
+        TCassedoTallisar_Preset_Pages::ShowDialNumberRows(8, panSpeedDialNumbers);
+        return;
     }
-    m_form.Updating = was;
+    TISDN_SpeedDial rec = unit->Presets().SpeedDialEdit();
+    rec.AudioProfile = audio->Number;
+    unit->Presets().ShowSpeedDialEdit(rec);
+    SelectOrShow(cbxSpeedDialsAudio, Latin1(NumberedText(audio->Number, audio->Name)));
+    ShowSpeedDialCodecSettings(TCassedoTallisar_Presets::CodecSettingsOf(*audio));
+    lblAudioNonISDN->setVisible(audio->IsdnApplicable == 0);
+    TCassedoTallisar_Preset_Pages::ShowDialNumberRows(channels > 0 ? channels : 8, panSpeedDialNumbers);
 }
 
 // ---- SIP Address Book -------------------------------------------------------------------------------
@@ -841,12 +848,12 @@ void TCassedoTallisar_Form::BuildPresetPages()
     PresetPages->Build();
     // The frame's lock-down and the unit's set-up steps name these.
     speIPProfileNo = PresetPages->speIPProfileNo;
-    speISDNSpeedDialNo = PresetPages->speISDNSpeedDialNo;
+    speISDNSpeedDialNo = PresetPages->SpeedDials->speISDNSpeedDialNo;
     edtIPProfileName = PresetPages->edtIPProfileName;
     cbxIPProfilePort = PresetPages->cbxIPProfilePort;
-    edtISDNDestName = PresetPages->edtISDNDestName;
-    cbxSpeedDialsAudio = PresetPages->cbxSpeedDialsAudio;
-    sbtISDNSpeedDialClr = PresetPages->sbtISDNSpeedDialClr;
+    edtISDNDestName = PresetPages->SpeedDials->edtISDNDestName;
+    cbxSpeedDialsAudio = PresetPages->SpeedDials->cbxSpeedDialsAudio;
+    sbtISDNSpeedDialClr = PresetPages->SpeedDials->sbtISDNSpeedDialClr;
 }
 
 void TCassedoTallisar_Form::ShowIPProfile(const QByteArray&, TAudioProfile audioProfile)
@@ -865,12 +872,12 @@ void TCassedoTallisar_Form::ShowIPProfile(TIPProfile profile, TAudioProfile audi
 
 void TCassedoTallisar_Form::ShowSpeedDial(TISDN_SpeedDial speedDial, TAudioProfile audioProfile, int channels)
 {
-    PresetPages->ShowSpeedDial(speedDial, audioProfile, channels);
+    PresetPages->SpeedDials->ShowSpeedDial(speedDial, audioProfile, channels);
 }
 
 void TCassedoTallisar_Form::ShowSpeedDialAudioProfile(int audioProfile, int channels)
 {
-    PresetPages->ShowSpeedDialAudio(audioProfile, channels);
+    PresetPages->SpeedDials->ShowSpeedDialAudio(audioProfile, channels);
 }
 
 void TCassedoTallisar_Form::ShowEditedIPProfile(TIPProfile profile, TAudioProfile audioProfile)
@@ -886,7 +893,9 @@ bool TCassedoTallisar_Form::ReadIPProfileEditor(TIPProfile& profile) const
 
 bool TCassedoTallisar_Form::ReadSpeedDialEditor(TISDN_SpeedDial& speedDial) const
 {
-    PresetPages->ReadSpeedDial(speedDial);
+    if (!m_unit)
+        return false;
+    speedDial = m_unit->Presets().SpeedDialEdit();
     return true;
 }
 

@@ -3,10 +3,10 @@
 // panel: IP Profiles, the speed-dial page (default caption "ISDN Speed
 // Dials"), ISDN Settings, SIP Settings, SIP Address Book and Panic Dial.
 //
-// The IP profile and speed-dial editors hold an edit in their controls only:
-// the unit remembers which preset has a pending edit, and the commit reads
-// the controls back (ReadIPProfile, ReadSpeedDial). The SIP Address Book is
-// a record page of the entry selected. The settings pages hand each change to
+// The IP profile editor holds an edit in its controls only: the unit
+// remembers that the profile has a pending edit, and the commit reads the
+// controls back (ReadIPProfile). The speed-dial page and the SIP Address
+// Book are record pages of the entry selected. The settings pages hand each change to
 // the unit's edit of that field, which copies the record, changes the one
 // field and stores it, refusing what the unit may not take (a read-only
 // user or view, a remote lock-out, a received configuration being stored).
@@ -61,7 +61,52 @@ TCodecTexts CodecTextsOf(const TCassedoTallisar_Codec_Settings& s, int primaryMo
 QComboBox* List(QWidget* parent, const char* name, std::initializer_list<const char*> items, bool editable = false);
 // A grid layout of W with the pages' small margins.
 QGridLayout* Grid(QWidget* w);
+// An audio profile number outside the unit's table: a beep, true.
+bool RefuseAudioProfile(const TCassedoTallisar& unit, int number);
 } // namespace CassedoTallisarPresetPages
+
+// The speed-dial page (default caption "ISDN Speed Dials"): a record page
+// of the speed dial shown, as edited (the presets' speed-dial record, which
+// the commit sends); its name and dial numbers are text rows. The number
+// chooses the speed dial; the audio list its audio profile, whose ISDN
+// channels decide the dial rows shown.
+class TCassedoTallisar_Speed_Dial_Page : public TCassedoTallisar_Record_Page<TISDN_SpeedDial> {
+    Q_OBJECT
+public:
+    explicit TCassedoTallisar_Speed_Dial_Page(const TCassedoTallisar_Pages_Host& host);
+
+    // Dial (the speed dial of the number shown) becomes the record and
+    // fills the page with Audio, its audio profile, and the dial rows its
+    // Channels need (none: "Profile not set!" and every row).
+    void ShowSpeedDial(const TISDN_SpeedDial& dial, const TAudioProfile& audio, int channels);
+    // Audio profile Number's codec settings and ISDN note, and the dial rows
+    // its channels need (-1: none set); the record takes the profile shown.
+    void ShowSpeedDialAudio(int number, int channels);
+    void ShowSpeedDialCodecSettings(const TCassedoTallisar_Codec_Settings& settings);
+    void ClearSpeedDialCodecSettings();
+    // A fill keeps the number's enabled state: a read-only user still
+    // browses the speed dials.
+    void Fill(const TISDN_SpeedDial& rec) override;
+
+    // Handlers.
+    void speISDNSpeedDialNoChange(int value);
+    void cbxSpeedDialsAudioChange();
+
+    QLabel* labDialPresetNo = nullptr;
+    QLabel* labDialPresetsName = nullptr;
+    QSpinBox* speISDNSpeedDialNo = nullptr;
+    QLineEdit* edtISDNDestName = nullptr;
+    QComboBox* cbxSpeedDialsAudio = nullptr;
+    QLabel* lblAudioNonISDN = nullptr;
+    QPushButton* sbtISDNSpeedDialClr = nullptr;
+    QWidget* panSpeedDialNumbers = nullptr;
+    std::array<QLineEdit*, 8> edtISDNDial {};
+    QLabel* staSDAlgo = nullptr;
+    QLabel* staSDRate = nullptr;
+    QLabel* staSDIMux = nullptr;
+    QLabel* staSDMPegMode = nullptr;
+    QLabel* staSDMPegRate = nullptr;
+};
 
 // "SIP Address Book": a record page of the entry selected, as edited (the
 // presets' address-book record, which the commit sends); the entry number
@@ -91,13 +136,6 @@ public:
     void ShowIPProfile(const TIPProfile& profile, const TAudioProfile& audio);
     void ReadIPProfile(TIPProfile& profile) const;
     void ShowIPProfileCodecSettings(const TCassedoTallisar_Codec_Settings& settings);
-    void ShowSpeedDial(const TISDN_SpeedDial& dial, const TAudioProfile& audio, int channels);
-    void ReadSpeedDial(TISDN_SpeedDial& dial) const;
-    void ShowSpeedDialCodecSettings(const TCassedoTallisar_Codec_Settings& settings);
-    void ClearSpeedDialCodecSettings();
-    // Audio profile Number's codec settings and ISDN note, and the dial rows
-    // its channels need, on the speed-dial page (-1: none set).
-    void ShowSpeedDialAudio(int number, int channels);
     // The operator's audio profile of the IP profile: its list text and codec texts.
     void ShowIPProfileAudio(const TAudioProfile& audio);
     // Edits and labels of Panel with a Tag of 1 to 8 show when the Tag is at
@@ -121,9 +159,6 @@ public:
     void ckxAutoDetectHardwareClick();
     void QoS_SpinEditChange(int value);
     void cbxIPProfileAudioProfileChange();
-    void speISDNSpeedDialNoChange(int value);
-    void edtSpeedDialChange();
-    void cbxSpeedDialsAudioChange();
 
     // ---- IP Profiles
     QLabel* labIpPresetNo = nullptr;
@@ -165,20 +200,7 @@ public:
     QPushButton* btnIPProfileInvalid = nullptr;
 
     // ---- Speed dials
-    QLabel* labDialPresetNo = nullptr;
-    QLabel* labDialPresetsName = nullptr;
-    QSpinBox* speISDNSpeedDialNo = nullptr;
-    QLineEdit* edtISDNDestName = nullptr;
-    QComboBox* cbxSpeedDialsAudio = nullptr;
-    QLabel* lblAudioNonISDN = nullptr;
-    QPushButton* sbtISDNSpeedDialClr = nullptr;
-    QWidget* panSpeedDialNumbers = nullptr;
-    std::array<QLineEdit*, 8> edtISDNDial {};
-    QLabel* staSDAlgo = nullptr;
-    QLabel* staSDRate = nullptr;
-    QLabel* staSDIMux = nullptr;
-    QLabel* staSDMPegMode = nullptr;
-    QLabel* staSDMPegRate = nullptr;
+    TCassedoTallisar_Speed_Dial_Page* SpeedDials = nullptr;
 
     // ---- ISDN Settings, SIP Settings and Panic Dial: record pages in
     // their tab pages.
@@ -195,10 +217,7 @@ private:
     // The unit and not Updating: a handler may go on.
     TCassedoTallisar* EditingUnit() const;
     void BuildIPProfiles();
-    void BuildSpeedDials();
     void SelectHardware(QComboBox* list, quint8 thirdParty, quint8 legacy);
-    // An audio profile number outside the unit's table: a beep, true.
-    static bool RefuseAudioProfile(const TCassedoTallisar& unit, int number);
 
     TCassedoTallisar_Form& m_form;
 };

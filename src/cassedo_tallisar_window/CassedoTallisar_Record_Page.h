@@ -77,6 +77,15 @@ inline bool EditRecord(
 {
     return unit.Presets().EditAddressBookEntry(edit);
 }
+inline bool RecordOf(TCassedoTallisar& unit, TISDN_SpeedDial& rec)
+{
+    rec = unit.Presets().SpeedDialEdit();
+    return true;
+}
+inline bool EditRecord(TCassedoTallisar& unit, const char*, const std::function<void(TISDN_SpeedDial&)>& edit)
+{
+    return unit.Presets().EditSpeedDial(edit);
+}
 } // namespace CassedoTallisarPages
 
 template <class R> class TCassedoTallisar_Record_Page : public TUnit_Record_Page<R> {

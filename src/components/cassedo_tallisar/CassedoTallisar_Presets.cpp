@@ -169,6 +169,26 @@ bool TCassedoTallisar_Presets::EditorRefused() const
     return m_unit.ShowingIPProfile || !m_unit.ReadOnlyRefusal().isEmpty();
 }
 
+bool TCassedoTallisar_Presets::EditSpeedDial(const std::function<void(TISDN_SpeedDial&)>& change)
+{
+    const bool refused = EditorRefused();
+    // The unit tells of a refusal on the console.
+    m_unit.SpeedDialEdited(m_speedDialEdit.Number);
+    if (refused)
+        return false;
+    change(m_speedDialEdit);
+    return true;
+}
+
+int TCassedoTallisar_Presets::EditSpeedDialAudioProfile(int number)
+{
+    const bool refused = EditorRefused();
+    const int channels = m_unit.SpeedDialAudioProfileChanged(number);
+    if (!refused)
+        m_speedDialEdit.AudioProfile = number;
+    return channels;
+}
+
 void TCassedoTallisar_Presets::SelectAddressBookEntry(int index)
 {
     TCassedoTallisar_SIP_Address_Book_Entry entry;

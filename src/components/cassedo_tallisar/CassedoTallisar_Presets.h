@@ -113,6 +113,22 @@ public:
     bool EditSipLatency(const QByteArray& text, QByteArray& shown, QByteArray& error);
     bool EditSipQos(const QByteArray& text, QByteArray& error);
 
+    // ---- The speed-dial page's record: the speed dial shown (Number), as
+    // edited, which the commit sends. ShowSpeedDialEdit makes the record
+    // what the page shows (a fill: no edit).
+    void ShowSpeedDialEdit(const TISDN_SpeedDial& dial) { m_speedDialEdit = dial; }
+    const TISDN_SpeedDial& SpeedDialEdit() const { return m_speedDialEdit; }
+    // The one edit of the record: the unit is told of the edit (the speed
+    // dial becomes its pending edit); false, with the record unchanged,
+    // while an IP profile is being shown or for a read-only user or view or
+    // under a remote lock-out (a console line).
+    bool EditSpeedDial(const std::function<void(TISDN_SpeedDial&)>& change);
+    // The operator's audio profile for the record (a number of the unit's
+    // table): the unit is told (it shows the profile and makes the speed
+    // dial its pending edit) and, unless it refuses, the record takes it.
+    // The ISDN channels the profile needs (0 none, -1 for a number below 0).
+    int EditSpeedDialAudioProfile(int number);
+
     // ---- The SIP Address Book page's record: the entry selected (Index)
     // and its address as edited, which the commit sends. Selecting an entry
     // makes the record the held entry's address (to its first NUL, at most
@@ -143,5 +159,6 @@ private:
         void (TCassedoTallisar::*set)(const Record&), const std::function<bool(Record&)>& edit);
 
     TCassedoTallisar& m_unit;
+    TISDN_SpeedDial m_speedDialEdit;
     TCassedoTallisar_SIP_Address_Book_Entry m_addressBookEdit;
 };

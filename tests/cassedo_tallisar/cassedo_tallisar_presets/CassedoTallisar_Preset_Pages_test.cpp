@@ -509,10 +509,10 @@ TEST_F(CodecPresetPages, MovingToAnotherNumberDiscardsThePendingEdit)
     P().speIPProfileNo->setValue(3);
     EXPECT_EQ(P().edtIPProfileName->text(), QStringLiteral("Three"));
 
-    P().speISDNSpeedDialNo->setValue(7);
-    P().edtISDNDial[0]->setText(QStringLiteral("0123"));
+    P().SpeedDials->speISDNSpeedDialNo->setValue(7);
+    P().SpeedDials->edtISDNDial[0]->setText(QStringLiteral("0123"));
     EXPECT_EQ(unit->PendingSpeedDialEdit, 7);
-    P().speISDNSpeedDialNo->setValue(8);
+    P().SpeedDials->speISDNSpeedDialNo->setValue(8);
     EXPECT_EQ(unit->PendingSpeedDialEdit, -1);
 
     P().AddressBook->sedSipUserIndex->setValue(2);
@@ -521,6 +521,52 @@ TEST_F(CodecPresetPages, MovingToAnotherNumberDiscardsThePendingEdit)
     P().AddressBook->sedSipUserIndex->setValue(3);
     EXPECT_EQ(unit->PendingSipEntryEdit, -1);
     EXPECT_FALSE(unit->Modified());
+}
+
+TEST_F(CodecPresetPages, TheSpeedDialPageEditsTheSpeedDialShownAsTheUnitsRecord)
+{
+    NameAudioProfile(4, "Music", 6, true);
+    TISDN_SpeedDial* held = unit->SpeedDialAt(7);
+    held->Name = "Studio";
+    held->DialNumbers[0] = "0123";
+    held->AudioProfile = 4;
+    TCassedoTallisar_Speed_Dial_Page& page = *P().SpeedDials;
+    page.cbxSpeedDialsAudio->addItem(QStringLiteral("4. Music"));
+    page.speISDNSpeedDialNo->setValue(7);
+    EXPECT_EQ(page.edtISDNDestName->text(), QStringLiteral("Studio"));
+    EXPECT_EQ(page.edtISDNDial[0]->text(), QStringLiteral("0123"));
+    EXPECT_EQ(unit->Presets().SpeedDialEdit().Number, 7);
+    EXPECT_EQ(unit->Presets().SpeedDialEdit().AudioProfile, 4);
+    EXPECT_EQ(unit->PendingSpeedDialEdit, -1);
+
+    page.edtISDNDial[1]->setText(QStringLiteral("0456"));
+    page.edtISDNDestName->setText(QStringLiteral("Studio B"));
+    TISDN_SpeedDial edited;
+    ASSERT_TRUE(form->ReadSpeedDialEditor(edited));
+    EXPECT_EQ(edited.Name, QByteArray("Studio B"));
+    EXPECT_EQ(edited.DialNumbers[0], QByteArray("0123"));
+    EXPECT_EQ(edited.DialNumbers[1], QByteArray("0456"));
+    EXPECT_EQ(unit->PendingSpeedDialEdit, 7);
+    // The held speed dial changes when the edit is committed.
+    EXPECT_EQ(held->Name, QByteArray("Studio"));
+    // The operator's audio profile goes into the record.
+    NameAudioProfile(9, "Web", 6, true);
+    page.cbxSpeedDialsAudio->addItem(QStringLiteral("9. Web"));
+    Choose(page.cbxSpeedDialsAudio, QStringLiteral("9. Web"));
+    EXPECT_EQ(unit->Presets().SpeedDialEdit().AudioProfile, 9);
+    EXPECT_EQ(held->AudioProfile, 4);
+
+    // A read-only view: the unit refuses the edit and the page shows its
+    // record again; a fill keeps the inputs off but the number as it was
+    // (a read-only user still browses the speed dials).
+    unit->SetReadOnlyView(true);
+    page.edtISDNDestName->setText(QStringLiteral("Other"));
+    EXPECT_EQ(page.edtISDNDestName->text(), QStringLiteral("Studio B"));
+    EXPECT_EQ(unit->Presets().SpeedDialEdit().Name, QByteArray("Studio B"));
+    page.Fill(unit->Presets().SpeedDialEdit());
+    EXPECT_FALSE(page.edtISDNDestName->isEnabled());
+    EXPECT_FALSE(page.edtISDNDial[0]->isEnabled());
+    EXPECT_TRUE(page.speISDNSpeedDialNo->isEnabled());
 }
 
 TEST_F(CodecPresetPages, TheAddressBookPageEditsTheEntrySelectedAsTheUnitsRecord)
@@ -564,8 +610,8 @@ TEST_F(CodecPresetPages, AListNumberOutsideTheTableIsRefusedWithABeep)
           },
             "IP profile audio" },
         { [&] {
-              P().cbxSpeedDialsAudio->addItem(QStringLiteral("30. Far"));
-              Choose(P().cbxSpeedDialsAudio, QStringLiteral("30. Far"));
+              P().SpeedDials->cbxSpeedDialsAudio->addItem(QStringLiteral("30. Far"));
+              Choose(P().SpeedDials->cbxSpeedDialsAudio, QStringLiteral("30. Far"));
           },
             "speed dial audio" },
         { [&] {
@@ -652,7 +698,7 @@ TEST_F(CodecPresetPages, SpeedDialsShowTheirRowsAndTheProfileNotSetText)
 {
     NameAudioProfile(4, "Music", 6, true);
     NameAudioProfile(9, "Web", 6, false);
-    P().cbxSpeedDialsAudio->addItem(QStringLiteral("4. Music"));
+    P().SpeedDials->cbxSpeedDialsAudio->addItem(QStringLiteral("4. Music"));
     struct Case {
         int Channels;
         int AudioNumber;
@@ -674,11 +720,11 @@ TEST_F(CodecPresetPages, SpeedDialsShowTheirRowsAndTheProfileNotSetText)
         const TAudioProfile* audio = unit->GetAudioProfile(c.AudioNumber);
         form->ShowSpeedDial(dial, *audio, c.Channels);
         int shown = 0;
-        for (QLineEdit* e : P().edtISDNDial)
+        for (QLineEdit* e : P().SpeedDials->edtISDNDial)
             shown += e->isHidden() ? 0 : 1;
         EXPECT_EQ(shown, c.RowsShown) << c.Channels;
-        EXPECT_EQ(P().cbxSpeedDialsAudio->currentText(), QString::fromLatin1(c.ListText));
-        EXPECT_EQ(!P().lblAudioNonISDN->isHidden(), c.Warning) << c.ListText;
+        EXPECT_EQ(P().SpeedDials->cbxSpeedDialsAudio->currentText(), QString::fromLatin1(c.ListText));
+        EXPECT_EQ(!P().SpeedDials->lblAudioNonISDN->isHidden(), c.Warning) << c.ListText;
         TISDN_SpeedDial back;
         ASSERT_TRUE(form->ReadSpeedDialEditor(back));
         EXPECT_EQ(back.Name, dial.Name);
@@ -696,7 +742,7 @@ TEST_F(CodecPresetPages, PresetNamesCaptionThePagesAndTheirLabels)
     EXPECT_EQ(P().labIpPresetNo->text(), QStringLiteral("Preset :"));
     EXPECT_EQ(P().labIpProfilesDesc->text(), QStringLiteral("Preset Description :"));
     EXPECT_EQ(pages->tabText(pages->indexOf(form->tshSpeedDials)), QStringLiteral("Destinations"));
-    EXPECT_EQ(P().labDialPresetNo->text(), QStringLiteral("Destination :"));
+    EXPECT_EQ(P().SpeedDials->labDialPresetNo->text(), QStringLiteral("Destination :"));
     // An empty name changes nothing.
     form->SetIPProfileCaption("");
     EXPECT_EQ(pages->tabText(pages->indexOf(form->tshIPProfiles)), QStringLiteral("Presets"));

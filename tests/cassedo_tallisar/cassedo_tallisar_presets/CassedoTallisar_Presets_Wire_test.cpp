@@ -95,9 +95,9 @@ TEST_F(CodecPresetsOnTheWire, AnEditedIPProfileSpeedDialAndAddressBookEntryReach
     pages.edtIPProfileName->setText(QStringLiteral("Paris"));
     emit pages.edtIPProfileName->textEdited(QStringLiteral("Paris"));
     pages.edtIPProfileIPAddrTx->setText(QStringLiteral("10.77.40.9"));
-    pages.speISDNSpeedDialNo->setValue(7);
-    pages.edtISDNDestName->setText(QStringLiteral("Studio"));
-    pages.edtISDNDial[0]->setText(QStringLiteral("0207555"));
+    pages.SpeedDials->speISDNSpeedDialNo->setValue(7);
+    pages.SpeedDials->edtISDNDestName->setText(QStringLiteral("Studio"));
+    pages.SpeedDials->edtISDNDial[0]->setText(QStringLiteral("0207555"));
     pages.AddressBook->sedSipUserIndex->setValue(4);
     pages.AddressBook->edtSipUserName->setText(QStringLiteral("sip:studio@10.77.40.9"));
     ASSERT_EQ(unit->PendingIPProfileEdit, 5);
