@@ -137,6 +137,28 @@ void SelectOrShow(QComboBox* box, const QString& text)
         box->setEditText(text);
 }
 
+// The number a list's text reads as (0 for no number).
+int PresetListNumber(const QString& text)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    return ok ? value : 0;
+}
+
+// The remote hardware type of a byte pair, or of a list text (-1: none).
+int HardwareTypeOfText(const QString& text)
+{
+    for (int type = 0; type < 3; ++type)
+        if (text == QLatin1String(HardwareTypes[type].Text))
+            return type;
+    return -1;
+}
+int HardwareTypeIndex(quint8 thirdParty, quint8 legacy)
+{
+    const char* text = HardwareText(thirdParty, legacy);
+    return text ? HardwareTypeOfText(QString::fromLatin1(text)) : -1;
+}
+
 void SetEditText(QComboBox* box, const QString& text)
 {
     if (box->isEditable())
@@ -163,7 +185,6 @@ TCassedoTallisar* TCassedoTallisar_Preset_Pages::EditingUnit() const
 
 void TCassedoTallisar_Preset_Pages::Build()
 {
-    BuildIPProfiles();
     TCassedoTallisar_Pages_Host host;
     TCassedoTallisar_Form* form = &m_form;
     host.Unit = [form] { return form->Unit(); };
@@ -171,6 +192,13 @@ void TCassedoTallisar_Preset_Pages::Build()
     host.Box = [form](QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons) {
         return form->ShowBox ? form->ShowBox(icon, text, buttons) : QMessageBox::NoButton;
     };
+    IPProfiles = new TCassedoTallisar_IP_Profile_Page(host);
+    m_form.tshIPProfiles->layout()->addWidget(IPProfiles);
+    // Its message names the packet size and latency the unit found to fit.
+    connect(IPProfiles->btnIPProfileInvalid, &QPushButton::clicked, this, [this] {
+        if (TCassedoTallisar* unit = Unit())
+            m_form.ShowProfileHints(unit->ProfileHintPacketSize, unit->ProfileHintLatency, unit->ProfileHintFactor);
+    });
     SpeedDials = new TCassedoTallisar_Speed_Dial_Page(host);
     m_form.tshSpeedDials->layout()->addWidget(SpeedDials);
     Isdn = new TCassedoTallisar_Isdn_Settings_Page(host);
@@ -185,10 +213,12 @@ void TCassedoTallisar_Preset_Pages::Build()
 
 // ---- IP Profiles --------------------------------------------------------------------------------
 
-void TCassedoTallisar_Preset_Pages::BuildIPProfiles()
+TCassedoTallisar_IP_Profile_Page::TCassedoTallisar_IP_Profile_Page(const TCassedoTallisar_Pages_Host& host)
+    : TCassedoTallisar_Record_Page(host, "pnlIPProfiles", "IP profile edit")
 {
-    QWidget* page = m_form.tshIPProfiles;
-    auto* top = qobject_cast<QVBoxLayout*>(page->layout());
+    QWidget* page = this;
+    auto* top = new QVBoxLayout(this);
+    top->setContentsMargins(0, 0, 0, 0);
     auto* head = new QHBoxLayout;
     labIpPresetNo = Make<QLabel>(page, "labIpPresetNo", "IP Profile :");
     speIPProfileNo = Make<QSpinBox>(page, "speIPProfileNo");
@@ -200,11 +230,6 @@ void TCassedoTallisar_Preset_Pages::BuildIPProfiles()
     btnIPProfileInvalid = Make<QPushButton>(page, "btnIPProfileInvalid", "Profile invalid - see hints");
     btnIPProfileInvalid->setStyleSheet(QStringLiteral("color: red;"));
     btnIPProfileInvalid->hide();
-    // Its message names the packet size and latency the unit found to fit.
-    connect(btnIPProfileInvalid, &QPushButton::clicked, this, [this] {
-        if (TCassedoTallisar* unit = Unit())
-            m_form.ShowProfileHints(unit->ProfileHintPacketSize, unit->ProfileHintLatency, unit->ProfileHintFactor);
-    });
     for (QWidget* w : std::initializer_list<QWidget*> { labIpPresetNo, speIPProfileNo, labIpProfilesDesc,
              edtIPProfileName, labIpProfileIdentifier, btnIPProfileInvalid })
         head->addWidget(w);
@@ -309,34 +334,104 @@ void TCassedoTallisar_Preset_Pages::BuildIPProfiles()
     cbxIPProfilePktSz->lineEdit()->installEventFilter(digits);
     cbxIPProfileRxLatency->lineEdit()->installEventFilter(digits);
 
-    connect(speIPProfileNo, &QSpinBox::valueChanged, this, &TCassedoTallisar_Preset_Pages::speIPProfileNoChange);
-    connect(speIPProfileQos, &QSpinBox::valueChanged, this, &TCassedoTallisar_Preset_Pages::QoS_SpinEditChange);
-    connect(ckxIPProfileEnableTx, &QCheckBox::toggled, this, &TCassedoTallisar_Preset_Pages::ckxTransmitEnableClick);
-    connect(ckxAutoDetectHardware, &QCheckBox::toggled, this,
-        &TCassedoTallisar_Preset_Pages::ckxAutoDetectHardwareClick);
-    connect(cbxIPProfileAudioProfile, &QComboBox::activated, this,
-        &TCassedoTallisar_Preset_Pages::cbxIPProfileAudioProfileChange);
-    auto changed = [this](QObject* sender) { return [this, sender] { IPProfileChangeEvent(sender); }; };
-    for (QLineEdit* e : { edtIPProfileName, edtIPProfileIPAddrTx, edtIPProfileMCastRx })
-        connect(e, &QLineEdit::textEdited, this, changed(e));
-    for (QLineEdit* e : edtIPProfileIPAddrTxRoute)
-        connect(e, &QLineEdit::textEdited, this, changed(e));
-    for (QCheckBox* c : { ckxIPProfileMCastTx, ckxIPProfileMCastRx, ckxIPProfileEnableRx, ckxIPSlaveRxMode })
-        connect(c, &QCheckBox::toggled, this, changed(c));
-    for (QCheckBox* c : ckxIPProfileTxRoute)
-        connect(c, &QCheckBox::toggled, this, changed(c));
-    for (QComboBox* c : { cbxIPProfilePort, cbxIPProfilePktSz, cbxIPProfileRxLatency }) {
-        connect(c, &QComboBox::activated, this, changed(c));
-        connect(c->lineEdit(), &QLineEdit::textEdited, this, changed(c));
+    using P = TIPProfile;
+    // The rows, in the order a fill writes them.
+    Bind(edtIPProfileName, TextRow("edtIPProfileName", &P::Name, 32767));
+    BindNumberList(
+        cbxIPProfilePort, [](const P& r) { return r.UdpPort; }, [](P& r, int v) { r.UdpPort = v; },
+        [](int v) { return QString::number(v); });
+    Bind(ckxIPProfileEnableRx, FlagRow("ckxIPProfileEnableRx", "", &P::ReceiveEnabled));
+    Bind(ckxIPProfileEnableTx, FlagRow("ckxIPProfileEnableTx", "", [](const P& r) { return int(r.TransmitEnabled); },
+        [](P& r, int on) {
+            // The first route is the transmit address: it goes with Transmit.
+            r.TransmitEnabled = quint8(on);
+            r.TxRoutes[0].Enabled = quint8(on);
+        }));
+    Bind(ckxIPSlaveRxMode, FlagRow("ckxIPSlaveRxMode", "", &P::MasterRxMode));
+    Bind(ckxIPProfileMCastRx, FlagRow("ckxIPProfileMCastRx", "", &P::MulticastReceive));
+    Bind(edtIPProfileMCastRx, TextRow("edtIPProfileMCastRx", &P::MulticastReceiveAddress, 32767));
+    BindNumberList(
+        cbxIPProfileRxLatency, [](const P& r) { return r.RxLatency; }, [](P& r, int v) { r.RxLatency = v; },
+        [](int v) { return QString::number(v); });
+    Bind(ckxIPProfileMCastTx, FlagRow("ckxIPProfileMCastTx", "", &P::MulticastTransmit));
+    auto route = [](size_t r) {
+        return TextRow(
+            "", [r](const P& p) { return p.TxRoutes[r].Address; },
+            [r](P& p, const QByteArray& text) { p.TxRoutes[r].Address = text; }, 255);
+    };
+    Bind(edtIPProfileIPAddrTx, route(0));
+    BindNumberList(
+        cbxIPProfilePktSz, [](const P& r) { return r.PacketSize; }, [](P& r, int v) { r.PacketSize = v; },
+        [](int v) { return v == 0 ? QStringLiteral("Auto") : QString::number(v); });
+    // QoS goes up to 63: a larger value comes back as 63.
+    auto qos = BindValue(speIPProfileQos, NumberRow("speIPProfileQos", &P::Qos, 0, 255),
+        [this](int v) { speIPProfileQos->setValue(v); });
+    connect(speIPProfileQos, &QSpinBox::valueChanged, this, [this, qos](int value) {
+        if (Loading())
+            return;
+        if (value >= 64) {
+            UnderLoading([this] { speIPProfileQos->setValue(63); });
+            value = 63;
+        }
+        qos(value);
+    });
+    for (size_t r = 1; r < 8; ++r) {
+        Bind(ckxIPProfileTxRoute[r - 1], FlagRow("", "", [r](const P& p) { return int(p.TxRoutes[r].Enabled); },
+            [r](P& p, int on) { p.TxRoutes[r].Enabled = quint8(on); }));
+        Bind(edtIPProfileIPAddrTxRoute[r - 1], route(r));
     }
-    for (QComboBox* c : { cbxRemoteTxHardwareType, cbxRemoteRxHardwareType })
-        connect(c, &QComboBox::activated, this, changed(c));
+    Bind(ckxAutoDetectHardware, FlagRow("ckxAutoDetectHardware", "", &P::AutodetectHardware));
+    // The remote hardware lists store the bytes of the text chosen.
+    auto hardware = [this](QComboBox* list, quint8 P::*thirdParty, quint8 P::*legacy) {
+        Row row = ChoiceRow(
+            "", QStringList(), [=](const P& r) { return HardwareTypeIndex(r.*thirdParty, r.*legacy); },
+            [=](P& r, int type) {
+                if (type >= 0) {
+                    r.*thirdParty = HardwareTypes[type].ThirdParty;
+                    r.*legacy = HardwareTypes[type].Legacy;
+                }
+            });
+        auto store = BindValue(list, std::move(row), [list](int type) {
+            if (type >= 0)
+                list->setCurrentIndex(list->findText(QString::fromLatin1(HardwareTypes[type].Text)));
+        });
+        connect(list, &QComboBox::activated, this, [list, store] { store(HardwareTypeOfText(list->currentText())); });
+    };
+    hardware(cbxRemoteTxHardwareType, &P::RemoteTxThirdParty, &P::RemoteTxLegacy);
+    hardware(cbxRemoteRxHardwareType, &P::RemoteRxThirdParty, &P::RemoteRxLegacy);
+
+    // The rules across fields follow the rows' stores.
+    for (QCheckBox* box : { ckxIPProfileMCastRx, ckxIPProfileMCastTx })
+        connect(box, &QCheckBox::toggled, this, [this, box] { IPProfileChangeEvent(box); });
+    connect(ckxAutoDetectHardware, &QCheckBox::toggled, this,
+        &TCassedoTallisar_IP_Profile_Page::ckxAutoDetectHardwareClick);
+    connect(cbxRemoteTxHardwareType, &QComboBox::activated, this,
+        [this] { IPProfileChangeEvent(cbxRemoteTxHardwareType); });
+    connect(speIPProfileNo, &QSpinBox::valueChanged, this, &TCassedoTallisar_IP_Profile_Page::speIPProfileNoChange);
+    connect(cbxIPProfileAudioProfile, &QComboBox::activated, this,
+        &TCassedoTallisar_IP_Profile_Page::cbxIPProfileAudioProfileChange);
 }
 
-void TCassedoTallisar_Preset_Pages::speIPProfileNoChange(int value)
+void TCassedoTallisar_IP_Profile_Page::BindNumberList(QComboBox* list, const std::function<int(const TIPProfile&)>& get,
+    const std::function<void(TIPProfile&, int)>& set, const std::function<QString(int)>& text)
 {
-    TCassedoTallisar* unit = EditingUnit();
-    if (!unit)
+    auto store = BindValue(list, NumberRow("", get, set, 0, 0), [list, text](int v) { SetEditText(list, text(v)); });
+    auto typed = [list, store] { store(PresetListNumber(list->currentText())); };
+    connect(list, &QComboBox::activated, this, typed);
+    connect(list->lineEdit(), &QLineEdit::textEdited, this, typed);
+}
+
+void TCassedoTallisar_IP_Profile_Page::Fill(const TIPProfile& rec)
+{
+    const bool browse = speIPProfileNo->isEnabled();
+    FillFields(rec);
+    speIPProfileNo->setEnabled(browse);
+}
+
+void TCassedoTallisar_IP_Profile_Page::speIPProfileNoChange(int value)
+{
+    TCassedoTallisar* unit = Unit();
+    if (!unit || unit->Destroying() || Updating())
         return;
     const int pending = unit->PendingIPProfileEdit;
     unit->ShowIPProfileNumber(value);
@@ -344,11 +439,8 @@ void TCassedoTallisar_Preset_Pages::speIPProfileNoChange(int value)
         unit->ClearPendingEdits(false, true, false, false);
 }
 
-void TCassedoTallisar_Preset_Pages::IPProfileChangeEvent(QObject* sender)
+void TCassedoTallisar_IP_Profile_Page::IPProfileChangeEvent(QObject* sender)
 {
-    TCassedoTallisar* unit = Unit();
-    if (unit && !Updating())
-        unit->IPProfileEdited();
     if (sender == ckxIPProfileMCastRx) {
         const bool multicast = ckxIPProfileMCastRx->isChecked();
         edtIPProfileMCastRx->setVisible(multicast);
@@ -374,34 +466,13 @@ void TCassedoTallisar_Preset_Pages::IPProfileChangeEvent(QObject* sender)
     }
 }
 
-void TCassedoTallisar_Preset_Pages::ckxTransmitEnableClick()
+void TCassedoTallisar_IP_Profile_Page::ckxAutoDetectHardwareClick()
 {
-    if (TCassedoTallisar* unit = Unit(); unit && !Updating())
-        unit->IPProfileEdited();
-}
-
-void TCassedoTallisar_Preset_Pages::ckxAutoDetectHardwareClick()
-{
-    IPProfileChangeEvent(ckxAutoDetectHardware);
     cbxRemoteRxHardwareType->setVisible(!ckxAutoDetectHardware->isChecked());
     lblRemoteRxHardwareType->setVisible(!cbxRemoteRxHardwareType->isHidden());
 }
 
-void TCassedoTallisar_Preset_Pages::QoS_SpinEditChange(int value)
-{
-    TCassedoTallisar* unit = EditingUnit();
-    if (!unit)
-        return;
-    if (value >= 64) {
-        // Set back without a second change event.
-        m_form.Updating = true;
-        speIPProfileQos->setValue(63);
-        m_form.Updating = false;
-    }
-    unit->IPProfileEdited();
-}
-
-void TCassedoTallisar_Preset_Pages::cbxIPProfileAudioProfileChange()
+void TCassedoTallisar_IP_Profile_Page::cbxIPProfileAudioProfileChange()
 {
     TCassedoTallisar* unit = Unit();
     if (!unit)
@@ -409,19 +480,24 @@ void TCassedoTallisar_Preset_Pages::cbxIPProfileAudioProfileChange()
     const int number = NumberPrefix(Bytes(cbxIPProfileAudioProfile->currentText()));
     if (RefuseAudioProfile(*unit, number))
         return;
-    unit->IPProfileAudioProfileChanged(number);
+    unit->Presets().EditIPProfileAudioProfile(number);
 }
 
-void TCassedoTallisar_Preset_Pages::ShowIPProfileAudio(const TAudioProfile& audio)
+void TCassedoTallisar_IP_Profile_Page::ShowIPProfileAudio(const TAudioProfile& audio)
 {
-    const bool was = m_form.Updating;
-    m_form.Updating = true;
-    SelectOrShow(cbxIPProfileAudioProfile, Latin1(NumberedText(audio.Number, audio.Name)));
-    ShowIPProfileCodecSettings(TCassedoTallisar_Presets::CodecSettingsOf(audio));
-    m_form.Updating = was;
+    UnderLoading([&] {
+        SelectOrShow(cbxIPProfileAudioProfile, Latin1(NumberedText(audio.Number, audio.Name)));
+        ShowIPProfileCodecSettings(TCassedoTallisar_Presets::CodecSettingsOf(audio));
+    });
+    // The record takes the audio profile the list shows.
+    if (TCassedoTallisar* unit = Unit()) {
+        TIPProfile rec = unit->Presets().IPProfileEdit();
+        rec.AudioProfile = NumberPrefix(Bytes(cbxIPProfileAudioProfile->currentText()));
+        unit->Presets().ShowIPProfileEdit(rec);
+    }
 }
 
-void TCassedoTallisar_Preset_Pages::ShowAdditionalTxRoutes(bool visible)
+void TCassedoTallisar_IP_Profile_Page::ShowAdditionalTxRoutes(bool visible)
 {
     for (QWidget* w : { static_cast<QWidget*>(lblAdditionalTxRoutes), static_cast<QWidget*>(lblAdditionalTxRoutesIPAddr),
              static_cast<QWidget*>(lblAdditionalTxRoutesAudioonly) })
@@ -430,55 +506,37 @@ void TCassedoTallisar_Preset_Pages::ShowAdditionalTxRoutes(bool visible)
         panel->setVisible(visible);
 }
 
-void TCassedoTallisar_Preset_Pages::SelectHardware(QComboBox* list, quint8 thirdParty, quint8 legacy)
+void TCassedoTallisar_IP_Profile_Page::ShowIPProfile(const TIPProfile& p, const TAudioProfile& audio)
 {
-    if (const char* text = HardwareText(thirdParty, legacy))
-        list->setCurrentIndex(list->findText(QString::fromLatin1(text)));
-}
-
-void TCassedoTallisar_Preset_Pages::ShowIPProfile(const TIPProfile& p, const TAudioProfile& audio)
-{
-    const bool was = m_form.Updating;
-    m_form.Updating = true;
-    edtIPProfileName->setText(Latin1(p.Name));
-    SelectOrShow(cbxIPProfileAudioProfile, Latin1(NumberedText(audio.Number, audio.Name)));
-    ShowIPProfileCodecSettings(TCassedoTallisar_Presets::CodecSettingsOf(audio));
-    SetEditText(cbxIPProfilePort, QString::number(p.UdpPort));
-    ckxIPProfileEnableRx->setChecked(p.ReceiveEnabled != 0);
-    ckxIPProfileEnableTx->setChecked(p.TransmitEnabled != 0);
-    ckxIPSlaveRxMode->setChecked(p.MasterRxMode != 0);
-    ckxIPProfileMCastRx->setChecked(p.MulticastReceive != 0);
-    edtIPProfileMCastRx->setText(Latin1(p.MulticastReceiveAddress));
-    edtIPProfileMCastRx->setVisible(p.MulticastReceive != 0);
-    labMulticastRx->setVisible(p.MulticastReceive != 0);
-    SetEditText(cbxIPProfileRxLatency, QString::number(p.RxLatency));
-    ckxIPProfileMCastTx->setChecked(p.MulticastTransmit != 0);
-    edtIPProfileIPAddrTx->setText(Latin1(p.TxRoutes[0].Address));
-    SetEditText(cbxIPProfilePktSz, p.PacketSize == 0 ? QStringLiteral("Auto") : QString::number(p.PacketSize));
-    speIPProfileQos->setValue(p.Qos);
-    for (size_t r = 1; r < 8; ++r) {
-        ckxIPProfileTxRoute[r - 1]->setChecked(p.TxRoutes[r].Enabled != 0);
-        edtIPProfileIPAddrTxRoute[r - 1]->setText(Latin1(p.TxRoutes[r].Address));
+    TCassedoTallisar* unit = Unit();
+    if (unit)
+        unit->Presets().ShowIPProfileEdit(p);
+    Fill(p);
+    UnderLoading([&] {
+        SelectOrShow(cbxIPProfileAudioProfile, Latin1(NumberedText(audio.Number, audio.Name)));
+        ShowIPProfileCodecSettings(TCassedoTallisar_Presets::CodecSettingsOf(audio));
+        edtIPProfileMCastRx->setVisible(p.MulticastReceive != 0);
+        labMulticastRx->setVisible(p.MulticastReceive != 0);
+        ShowAdditionalTxRoutes(p.MulticastTransmit == 0);
+        IPProfileChangeEvent(cbxRemoteTxHardwareType);
+        ckxAutoDetectHardware->setVisible(p.MulticastReceive == 0);
+        const bool rxList = p.AutodetectHardware == 0 || p.MulticastReceive != 0;
+        cbxRemoteRxHardwareType->setVisible(rxList);
+        lblRemoteRxHardwareType->setVisible(rxList);
+    });
+    // The record is the profile as the page shows it: the hardware bytes of
+    // the lists' texts, the first route's flag from Transmit, the QoS in the
+    // spin's range, the numbers the lists' texts read as.
+    if (unit) {
+        TIPProfile shown = p;
+        ReadShown(shown);
+        unit->Presets().ShowIPProfileEdit(shown);
     }
-    ShowAdditionalTxRoutes(p.MulticastTransmit == 0);
-    ckxAutoDetectHardware->setChecked(p.AutodetectHardware != 0);
-    SelectHardware(cbxRemoteTxHardwareType, p.RemoteTxThirdParty, p.RemoteTxLegacy);
-    IPProfileChangeEvent(cbxRemoteTxHardwareType);
-    SelectHardware(cbxRemoteRxHardwareType, p.RemoteRxThirdParty, p.RemoteRxLegacy);
-    ckxAutoDetectHardware->setVisible(p.MulticastReceive == 0);
-    const bool rxList = p.AutodetectHardware == 0 || p.MulticastReceive != 0;
-    cbxRemoteRxHardwareType->setVisible(rxList);
-    lblRemoteRxHardwareType->setVisible(rxList);
-    m_form.Updating = was;
 }
 
-void TCassedoTallisar_Preset_Pages::ReadIPProfile(TIPProfile& p) const
+void TCassedoTallisar_IP_Profile_Page::ReadShown(TIPProfile& p) const
 {
-    auto number = [](const QString& text) {
-        bool ok = false;
-        const int value = text.trimmed().toInt(&ok);
-        return ok ? value : 0;
-    };
+    const auto number = PresetListNumber;
     p.Name = Bytes(edtIPProfileName->text());
     p.AudioProfile = NumberPrefix(Bytes(cbxIPProfileAudioProfile->currentText()));
     p.UdpPort = number(cbxIPProfilePort->currentText());
@@ -510,7 +568,7 @@ void TCassedoTallisar_Preset_Pages::ReadIPProfile(TIPProfile& p) const
     }
 }
 
-void TCassedoTallisar_Preset_Pages::ShowIPProfileCodecSettings(const TCassedoTallisar_Codec_Settings& s)
+void TCassedoTallisar_IP_Profile_Page::ShowIPProfileCodecSettings(const TCassedoTallisar_Codec_Settings& s)
 {
     const TCassedoTallisar* unit = Unit();
     const int primaryMode = unit && unit->McuConfiguration() ? unit->McuConfiguration()->PrimaryMode : 0;
@@ -521,7 +579,7 @@ void TCassedoTallisar_Preset_Pages::ShowIPProfileCodecSettings(const TCassedoTal
     staIPProfileMpegRate->setText(texts.SampleRate);
 }
 
-void TCassedoTallisar_Preset_Pages::SetRemoteHardwareTypes(const QList<QByteArray>& texts)
+void TCassedoTallisar_IP_Profile_Page::SetRemoteHardwareTypes(const QList<QByteArray>& texts)
 {
     for (QComboBox* list : { cbxRemoteTxHardwareType, cbxRemoteRxHardwareType }) {
         list->clear();
@@ -530,7 +588,7 @@ void TCassedoTallisar_Preset_Pages::SetRemoteHardwareTypes(const QList<QByteArra
     }
 }
 
-void TCassedoTallisar_Preset_Pages::SetPacketSizeList(const QList<QByteArray>& sizes)
+void TCassedoTallisar_IP_Profile_Page::SetPacketSizeList(const QList<QByteArray>& sizes)
 {
     cbxIPProfilePktSz->clear();
     for (const QByteArray& size : sizes)
@@ -544,9 +602,9 @@ void TCassedoTallisar_Preset_Pages::SetIPProfileCaption(const QByteArray& name)
     const QString full = Latin1(name);
     const QString shortName = full.left(full.size() - 1);
     m_form.pgcConnectionSetup->setTabText(m_form.pgcConnectionSetup->indexOf(m_form.tshIPProfiles), full);
-    labIpPresetNo->setText(shortName + QStringLiteral(" :"));
-    labIpProfileIdentifier->setText(shortName + QStringLiteral(" :"));
-    labIpProfilesDesc->setText(shortName + QStringLiteral(" Description :"));
+    IPProfiles->labIpPresetNo->setText(shortName + QStringLiteral(" :"));
+    IPProfiles->labIpProfileIdentifier->setText(shortName + QStringLiteral(" :"));
+    IPProfiles->labIpProfilesDesc->setText(shortName + QStringLiteral(" Description :"));
 }
 
 void TCassedoTallisar_Preset_Pages::SetSpeedDialCaption(const QByteArray& name)
@@ -847,10 +905,10 @@ void TCassedoTallisar_Form::BuildPresetPages()
     PresetPages = new TCassedoTallisar_Preset_Pages(*this);
     PresetPages->Build();
     // The frame's lock-down and the unit's set-up steps name these.
-    speIPProfileNo = PresetPages->speIPProfileNo;
+    speIPProfileNo = PresetPages->IPProfiles->speIPProfileNo;
     speISDNSpeedDialNo = PresetPages->SpeedDials->speISDNSpeedDialNo;
-    edtIPProfileName = PresetPages->edtIPProfileName;
-    cbxIPProfilePort = PresetPages->cbxIPProfilePort;
+    edtIPProfileName = PresetPages->IPProfiles->edtIPProfileName;
+    cbxIPProfilePort = PresetPages->IPProfiles->cbxIPProfilePort;
     edtISDNDestName = PresetPages->SpeedDials->edtISDNDestName;
     cbxSpeedDialsAudio = PresetPages->SpeedDials->cbxSpeedDialsAudio;
     sbtISDNSpeedDialClr = PresetPages->SpeedDials->sbtISDNSpeedDialClr;
@@ -860,14 +918,14 @@ void TCassedoTallisar_Form::ShowIPProfile(const QByteArray&, TAudioProfile audio
 {
     const TIPProfile* held = m_unit ? m_unit->GetIPProfile(m_unit->ShownIPProfile) : nullptr;
     if (m_unit && m_unit->ShowingIPProfile && held)
-        PresetPages->ShowIPProfile(*held, audioProfile);
+        PresetPages->IPProfiles->ShowIPProfile(*held, audioProfile);
     else
-        PresetPages->ShowIPProfileAudio(audioProfile);
+        PresetPages->IPProfiles->ShowIPProfileAudio(audioProfile);
 }
 
 void TCassedoTallisar_Form::ShowIPProfile(TIPProfile profile, TAudioProfile audioProfile)
 {
-    PresetPages->ShowIPProfile(profile, audioProfile);
+    PresetPages->IPProfiles->ShowIPProfile(profile, audioProfile);
 }
 
 void TCassedoTallisar_Form::ShowSpeedDial(TISDN_SpeedDial speedDial, TAudioProfile audioProfile, int channels)
@@ -882,12 +940,14 @@ void TCassedoTallisar_Form::ShowSpeedDialAudioProfile(int audioProfile, int chan
 
 void TCassedoTallisar_Form::ShowEditedIPProfile(TIPProfile profile, TAudioProfile audioProfile)
 {
-    PresetPages->ShowIPProfile(profile, audioProfile);
+    PresetPages->IPProfiles->ShowIPProfile(profile, audioProfile);
 }
 
 bool TCassedoTallisar_Form::ReadIPProfileEditor(TIPProfile& profile) const
 {
-    PresetPages->ReadIPProfile(profile);
+    if (!m_unit)
+        return false;
+    profile = m_unit->Presets().IPProfileEdit();
     return true;
 }
 
@@ -904,7 +964,7 @@ QByteArray TCassedoTallisar_Form::SipUserNameText() const
     return m_unit ? m_unit->Presets().AddressBookEdit().Address : QByteArray();
 }
 
-void TCassedoTallisar_Form::HideProfileInvalidButton() { PresetPages->btnIPProfileInvalid->hide(); }
+void TCassedoTallisar_Form::HideProfileInvalidButton() { PresetPages->IPProfiles->btnIPProfileInvalid->hide(); }
 
 void TCassedoTallisar_Form::SetIPProfileCaption(const QByteArray& name) { PresetPages->SetIPProfileCaption(name); }
 
@@ -912,10 +972,10 @@ void TCassedoTallisar_Form::SetSpeedDialCaption(const QByteArray& name) { Preset
 
 void TCassedoTallisar_Form::SetRemoteHardwareTypes(const QList<QByteArray>& texts)
 {
-    PresetPages->SetRemoteHardwareTypes(texts);
+    PresetPages->IPProfiles->SetRemoteHardwareTypes(texts);
 }
 
-void TCassedoTallisar_Form::SetPacketSizeList(const QList<QByteArray>& sizes) { PresetPages->SetPacketSizeList(sizes); }
+void TCassedoTallisar_Form::SetPacketSizeList(const QList<QByteArray>& sizes) { PresetPages->IPProfiles->SetPacketSizeList(sizes); }
 
 void TCassedoTallisar_Form::ClearIPProfileLists() { PresetPages->ClearIPProfileLists(); }
 
@@ -937,7 +997,7 @@ void TCassedoTallisar_Form::ShowDialNumberRows(int count, QWidget* panel)
     TCassedoTallisar_Preset_Pages::ShowDialNumberRows(count, panel);
 }
 
-void TCassedoTallisar_Form::ShowAdditionalTxRoutes(bool visible) { PresetPages->ShowAdditionalTxRoutes(visible); }
+void TCassedoTallisar_Form::ShowAdditionalTxRoutes(bool visible) { PresetPages->IPProfiles->ShowAdditionalTxRoutes(visible); }
 
 void TCassedoTallisar_Form::ShowPanicDialInOperation(const QByteArray& text, bool visible)
 {

@@ -3,10 +3,9 @@
 // panel: IP Profiles, the speed-dial page (default caption "ISDN Speed
 // Dials"), ISDN Settings, SIP Settings, SIP Address Book and Panic Dial.
 //
-// The IP profile editor holds an edit in its controls only: the unit
-// remembers that the profile has a pending edit, and the commit reads the
-// controls back (ReadIPProfile). The speed-dial page and the SIP Address
-// Book are record pages of the entry selected. The settings pages hand each change to
+// The IP Profiles, speed-dial and SIP Address Book pages are record pages
+// of the entry shown, as edited, which the presets collaborator holds and
+// the commit reads. The settings pages hand each change to
 // the unit's edit of that field, which copies the record, changes the one
 // field and stores it, refusing what the unit may not take (a read-only
 // user or view, a remote lock-out, a received configuration being stored).
@@ -64,6 +63,86 @@ QGridLayout* Grid(QWidget* w);
 // An audio profile number outside the unit's table: a beep, true.
 bool RefuseAudioProfile(const TCassedoTallisar& unit, int number);
 } // namespace CassedoTallisarPresetPages
+
+// "IP Profiles": a record page of the IP profile shown, as edited (the
+// presets' IP profile record, which the commit reads); its name, ports,
+// flags, addresses, latency, packet size, QoS and remote hardware are rows.
+// The number chooses the profile; the audio list its audio profile. Code is
+// left for the rules across fields: multicast receive against autodetect,
+// multicast transmit hiding the extra routes, the transmit hardware's "Auto"
+// packet size, the QoS limit of 63.
+class TCassedoTallisar_IP_Profile_Page : public TCassedoTallisar_Record_Page<TIPProfile> {
+    Q_OBJECT
+public:
+    explicit TCassedoTallisar_IP_Profile_Page(const TCassedoTallisar_Pages_Host& host);
+
+    // Profile becomes the record, as the page reads it (the hardware bytes
+    // of the list's text, the first route's flag from Transmit, ...), and
+    // fills the page with Audio, its audio profile.
+    void ShowIPProfile(const TIPProfile& profile, const TAudioProfile& audio);
+    // The audio profile's list text and codec texts; the record takes it.
+    void ShowIPProfileAudio(const TAudioProfile& audio);
+    void ShowIPProfileCodecSettings(const TCassedoTallisar_Codec_Settings& settings);
+    void ShowAdditionalTxRoutes(bool visible);
+    void SetRemoteHardwareTypes(const QList<QByteArray>& texts);
+    void SetPacketSizeList(const QList<QByteArray>& sizes);
+    // A fill keeps the number's enabled state: a read-only user still
+    // browses the profiles.
+    void Fill(const TIPProfile& rec) override;
+
+    // Handlers.
+    void speIPProfileNoChange(int value);
+    // The rules across fields after Sender changed (its edit is the row's).
+    void IPProfileChangeEvent(QObject* sender);
+    void ckxAutoDetectHardwareClick();
+    void cbxIPProfileAudioProfileChange();
+
+    QLabel* labIpPresetNo = nullptr;
+    QLabel* labIpProfileIdentifier = nullptr;
+    QLabel* labIpProfilesDesc = nullptr;
+    QSpinBox* speIPProfileNo = nullptr;
+    QLineEdit* edtIPProfileName = nullptr;
+    QGroupBox* GroupBox7 = nullptr;
+    QComboBox* cbxIPProfilePort = nullptr;
+    QCheckBox* ckxIPProfileEnableRx = nullptr;
+    QCheckBox* ckxIPSlaveRxMode = nullptr;
+    QCheckBox* ckxIPProfileMCastRx = nullptr;
+    QLabel* labMulticastRx = nullptr;
+    QLineEdit* edtIPProfileMCastRx = nullptr;
+    QComboBox* cbxIPProfileRxLatency = nullptr;
+    QCheckBox* ckxAutoDetectHardware = nullptr;
+    QLabel* lblRemoteRxHardwareType = nullptr;
+    QComboBox* cbxRemoteRxHardwareType = nullptr;
+    QGroupBox* gpxEnableTx = nullptr;
+    QCheckBox* ckxIPProfileEnableTx = nullptr;
+    QLineEdit* edtIPProfileIPAddrTx = nullptr;
+    QComboBox* cbxIPProfilePktSz = nullptr;
+    QSpinBox* speIPProfileQos = nullptr;
+    QCheckBox* ckxIPProfileMCastTx = nullptr;
+    QComboBox* cbxRemoteTxHardwareType = nullptr;
+    QLabel* lblAdditionalTxRoutes = nullptr;
+    QLabel* lblAdditionalTxRoutesIPAddr = nullptr;
+    QLabel* lblAdditionalTxRoutesAudioonly = nullptr;
+    // Routes 2-8 at 0-6.
+    std::array<QWidget*, 7> panTxR {};
+    std::array<QCheckBox*, 7> ckxIPProfileTxRoute {};
+    std::array<QLineEdit*, 7> edtIPProfileIPAddrTxRoute {};
+    QGroupBox* GroupBox14 = nullptr;
+    QComboBox* cbxIPProfileAudioProfile = nullptr;
+    QLabel* staIPProfileAlgo = nullptr;
+    QLabel* staIPProfileRate = nullptr;
+    QLabel* staIPProfileMPegMode = nullptr;
+    QLabel* staIPProfileMpegRate = nullptr;
+    QPushButton* btnIPProfileInvalid = nullptr;
+
+private:
+    // What the page shows, read into P: the record a fill leaves.
+    void ReadShown(TIPProfile& p) const;
+    // An editable list of numbers as a row: the operator's choice or typing
+    // stores the text as a number (0 for no number).
+    void BindNumberList(QComboBox* list, const std::function<int(const TIPProfile&)>& get,
+        const std::function<void(TIPProfile&, int)>& set, const std::function<QString(int)>& text);
+};
 
 // The speed-dial page (default caption "ISDN Speed Dials"): a record page
 // of the speed dial shown, as edited (the presets' speed-dial record, which
@@ -133,71 +212,19 @@ public:
     void Build();
 
     // ---- Displays
-    void ShowIPProfile(const TIPProfile& profile, const TAudioProfile& audio);
-    void ReadIPProfile(TIPProfile& profile) const;
-    void ShowIPProfileCodecSettings(const TCassedoTallisar_Codec_Settings& settings);
-    // The operator's audio profile of the IP profile: its list text and codec texts.
-    void ShowIPProfileAudio(const TAudioProfile& audio);
     // Edits and labels of Panel with a Tag of 1 to 8 show when the Tag is at
     // most Count (labels with Tag 0 are left alone).
     static void ShowDialNumberRows(int count, QWidget* panel);
-    void ShowAdditionalTxRoutes(bool visible);
     void SetIPProfileCaption(const QByteArray& name);
     void SetSpeedDialCaption(const QByteArray& name);
-    void SetRemoteHardwareTypes(const QList<QByteArray>& texts);
-    void SetPacketSizeList(const QList<QByteArray>& sizes);
     // The list fillers (the lists of other pages are found by name).
     void ClearIPProfileLists();
     void AddIPProfileEntry(const QByteArray& text);
     void ClearSpeedDialLists();
     void AddSpeedDialEntry(const QByteArray& text);
 
-    // ---- Handlers
-    void speIPProfileNoChange(int value);
-    void IPProfileChangeEvent(QObject* sender);
-    void ckxTransmitEnableClick();
-    void ckxAutoDetectHardwareClick();
-    void QoS_SpinEditChange(int value);
-    void cbxIPProfileAudioProfileChange();
-
     // ---- IP Profiles
-    QLabel* labIpPresetNo = nullptr;
-    QLabel* labIpProfileIdentifier = nullptr;
-    QLabel* labIpProfilesDesc = nullptr;
-    QSpinBox* speIPProfileNo = nullptr;
-    QLineEdit* edtIPProfileName = nullptr;
-    QGroupBox* GroupBox7 = nullptr;
-    QComboBox* cbxIPProfilePort = nullptr;
-    QCheckBox* ckxIPProfileEnableRx = nullptr;
-    QCheckBox* ckxIPSlaveRxMode = nullptr;
-    QCheckBox* ckxIPProfileMCastRx = nullptr;
-    QLabel* labMulticastRx = nullptr;
-    QLineEdit* edtIPProfileMCastRx = nullptr;
-    QComboBox* cbxIPProfileRxLatency = nullptr;
-    QCheckBox* ckxAutoDetectHardware = nullptr;
-    QLabel* lblRemoteRxHardwareType = nullptr;
-    QComboBox* cbxRemoteRxHardwareType = nullptr;
-    QGroupBox* gpxEnableTx = nullptr;
-    QCheckBox* ckxIPProfileEnableTx = nullptr;
-    QLineEdit* edtIPProfileIPAddrTx = nullptr;
-    QComboBox* cbxIPProfilePktSz = nullptr;
-    QSpinBox* speIPProfileQos = nullptr;
-    QCheckBox* ckxIPProfileMCastTx = nullptr;
-    QComboBox* cbxRemoteTxHardwareType = nullptr;
-    QLabel* lblAdditionalTxRoutes = nullptr;
-    QLabel* lblAdditionalTxRoutesIPAddr = nullptr;
-    QLabel* lblAdditionalTxRoutesAudioonly = nullptr;
-    // Routes 2-8 at 0-6.
-    std::array<QWidget*, 7> panTxR {};
-    std::array<QCheckBox*, 7> ckxIPProfileTxRoute {};
-    std::array<QLineEdit*, 7> edtIPProfileIPAddrTxRoute {};
-    QGroupBox* GroupBox14 = nullptr;
-    QComboBox* cbxIPProfileAudioProfile = nullptr;
-    QLabel* staIPProfileAlgo = nullptr;
-    QLabel* staIPProfileRate = nullptr;
-    QLabel* staIPProfileMPegMode = nullptr;
-    QLabel* staIPProfileMpegRate = nullptr;
-    QPushButton* btnIPProfileInvalid = nullptr;
+    TCassedoTallisar_IP_Profile_Page* IPProfiles = nullptr;
 
     // ---- Speed dials
     TCassedoTallisar_Speed_Dial_Page* SpeedDials = nullptr;
@@ -216,8 +243,6 @@ private:
     bool Updating() const;
     // The unit and not Updating: a handler may go on.
     TCassedoTallisar* EditingUnit() const;
-    void BuildIPProfiles();
-    void SelectHardware(QComboBox* list, quint8 thirdParty, quint8 legacy);
 
     TCassedoTallisar_Form& m_form;
 };

@@ -77,6 +77,15 @@ inline bool EditRecord(
 {
     return unit.Presets().EditAddressBookEntry(edit);
 }
+inline bool RecordOf(TCassedoTallisar& unit, TIPProfile& rec)
+{
+    rec = unit.Presets().IPProfileEdit();
+    return true;
+}
+inline bool EditRecord(TCassedoTallisar& unit, const char*, const std::function<void(TIPProfile&)>& edit)
+{
+    return unit.Presets().EditIPProfile(edit);
+}
 inline bool RecordOf(TCassedoTallisar& unit, TISDN_SpeedDial& rec)
 {
     rec = unit.Presets().SpeedDialEdit();

@@ -169,6 +169,25 @@ bool TCassedoTallisar_Presets::EditorRefused() const
     return m_unit.ShowingIPProfile || !m_unit.ReadOnlyRefusal().isEmpty();
 }
 
+bool TCassedoTallisar_Presets::EditIPProfile(const std::function<void(TIPProfile&)>& change)
+{
+    const bool refused = EditorRefused();
+    // The unit tells of a refusal on the console.
+    m_unit.IPProfileEdited();
+    if (refused)
+        return false;
+    change(m_ipProfileEdit);
+    return true;
+}
+
+void TCassedoTallisar_Presets::EditIPProfileAudioProfile(int number)
+{
+    const bool refused = EditorRefused();
+    m_unit.IPProfileAudioProfileChanged(number);
+    if (!refused)
+        m_ipProfileEdit.AudioProfile = number;
+}
+
 bool TCassedoTallisar_Presets::EditSpeedDial(const std::function<void(TISDN_SpeedDial&)>& change)
 {
     const bool refused = EditorRefused();

@@ -113,6 +113,21 @@ public:
     bool EditSipLatency(const QByteArray& text, QByteArray& shown, QByteArray& error);
     bool EditSipQos(const QByteArray& text, QByteArray& error);
 
+    // ---- The IP Profiles page's record: the IP profile shown, as edited,
+    // which the commit reads. ShowIPProfileEdit makes the record what the
+    // page shows (a fill: no edit).
+    void ShowIPProfileEdit(const TIPProfile& profile) { m_ipProfileEdit = profile; }
+    const TIPProfile& IPProfileEdit() const { return m_ipProfileEdit; }
+    // The one edit of the record: the unit is told of the edit (the profile
+    // shown becomes its pending edit); false, with the record unchanged,
+    // while an IP profile is being shown or for a read-only user or view or
+    // under a remote lock-out (a console line).
+    bool EditIPProfile(const std::function<void(TIPProfile&)>& change);
+    // The operator's audio profile for the record (a number of the unit's
+    // table): the unit is told (it shows the profile and makes the IP
+    // profile its pending edit) and, unless it refuses, the record takes it.
+    void EditIPProfileAudioProfile(int number);
+
     // ---- The speed-dial page's record: the speed dial shown (Number), as
     // edited, which the commit sends. ShowSpeedDialEdit makes the record
     // what the page shows (a fill: no edit).
@@ -159,6 +174,7 @@ private:
         void (TCassedoTallisar::*set)(const Record&), const std::function<bool(Record&)>& edit);
 
     TCassedoTallisar& m_unit;
+    TIPProfile m_ipProfileEdit;
     TISDN_SpeedDial m_speedDialEdit;
     TCassedoTallisar_SIP_Address_Book_Entry m_addressBookEdit;
 };

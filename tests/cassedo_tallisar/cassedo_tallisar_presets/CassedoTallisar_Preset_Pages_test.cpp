@@ -456,10 +456,10 @@ TEST_F(CodecPresetPages, AReadOnlyViewKeepsThePanicDialInputsOffAndTheRouteDirec
 
 TEST_F(CodecPresetPages, QosAboveSixtyThreeComesBackAsSixtyThreeAndMarksTheShownProfile)
 {
-    P().speIPProfileNo->setValue(5);
+    P().IPProfiles->speIPProfileNo->setValue(5);
     ASSERT_EQ(unit->ShownIPProfile, 5);
-    P().speIPProfileQos->setValue(70);
-    EXPECT_EQ(P().speIPProfileQos->value(), 63);
+    P().IPProfiles->speIPProfileQos->setValue(70);
+    EXPECT_EQ(P().IPProfiles->speIPProfileQos->value(), 63);
     EXPECT_EQ(unit->PendingIPProfileEdit, 5);
     EXPECT_TRUE(unit->Modified());
 }
@@ -476,38 +476,38 @@ TEST_F(CodecPresetPages, RemoteTransmitHardwareDecidesTheAutoPacketSize)
     const Case cases[] = { { "IP DEZUV", "Auto", 3 }, { "IP DEZUV", "Auto", 3 }, { "IP Legacy", "128", 2 },
         { "IP 3rd Party Legacy", "128", 2 }, { "IP DEZUV", "Auto", 3 } };
     for (const Case& c : cases) {
-        Choose(P().cbxRemoteTxHardwareType, QString::fromLatin1(c.Hardware));
-        EXPECT_EQ(P().cbxIPProfilePktSz->itemText(0), c.First) << c.Hardware;
-        EXPECT_EQ(P().cbxIPProfilePktSz->count(), c.Count) << c.Hardware;
+        Choose(P().IPProfiles->cbxRemoteTxHardwareType, QString::fromLatin1(c.Hardware));
+        EXPECT_EQ(P().IPProfiles->cbxIPProfilePktSz->itemText(0), c.First) << c.Hardware;
+        EXPECT_EQ(P().IPProfiles->cbxIPProfilePktSz->count(), c.Count) << c.Hardware;
     }
 }
 
 TEST_F(CodecPresetPages, MulticastReceiveUnchecksAndHidesAutodetect)
 {
-    P().ckxAutoDetectHardware->setChecked(true);
-    EXPECT_TRUE(P().cbxRemoteRxHardwareType->isHidden());
-    P().ckxIPProfileMCastRx->setChecked(true);
-    EXPECT_FALSE(P().ckxAutoDetectHardware->isChecked());
-    EXPECT_TRUE(P().ckxAutoDetectHardware->isHidden());
-    EXPECT_FALSE(P().cbxRemoteRxHardwareType->isHidden());
-    EXPECT_FALSE(P().edtIPProfileMCastRx->isHidden());
-    P().ckxIPProfileMCastTx->setChecked(true);
-    EXPECT_TRUE(P().panTxR[0]->isHidden());
-    EXPECT_TRUE(P().lblAdditionalTxRoutes->isHidden());
+    P().IPProfiles->ckxAutoDetectHardware->setChecked(true);
+    EXPECT_TRUE(P().IPProfiles->cbxRemoteRxHardwareType->isHidden());
+    P().IPProfiles->ckxIPProfileMCastRx->setChecked(true);
+    EXPECT_FALSE(P().IPProfiles->ckxAutoDetectHardware->isChecked());
+    EXPECT_TRUE(P().IPProfiles->ckxAutoDetectHardware->isHidden());
+    EXPECT_FALSE(P().IPProfiles->cbxRemoteRxHardwareType->isHidden());
+    EXPECT_FALSE(P().IPProfiles->edtIPProfileMCastRx->isHidden());
+    P().IPProfiles->ckxIPProfileMCastTx->setChecked(true);
+    EXPECT_TRUE(P().IPProfiles->panTxR[0]->isHidden());
+    EXPECT_TRUE(P().IPProfiles->lblAdditionalTxRoutes->isHidden());
 }
 
 TEST_F(CodecPresetPages, MovingToAnotherNumberDiscardsThePendingEdit)
 {
     unit->IPProfileAt(3)->Name = "Three";
-    P().speIPProfileNo->setValue(3);
-    P().edtIPProfileName->setText(QStringLiteral("Edited"));
-    emit P().edtIPProfileName->textEdited(QStringLiteral("Edited"));
+    P().IPProfiles->speIPProfileNo->setValue(3);
+    P().IPProfiles->edtIPProfileName->setText(QStringLiteral("Edited"));
+    emit P().IPProfiles->edtIPProfileName->textEdited(QStringLiteral("Edited"));
     EXPECT_EQ(unit->PendingIPProfileEdit, 3);
-    P().speIPProfileNo->setValue(4);
+    P().IPProfiles->speIPProfileNo->setValue(4);
     EXPECT_EQ(unit->PendingIPProfileEdit, -1);
     // Coming back shows the profile as the unit holds it.
-    P().speIPProfileNo->setValue(3);
-    EXPECT_EQ(P().edtIPProfileName->text(), QStringLiteral("Three"));
+    P().IPProfiles->speIPProfileNo->setValue(3);
+    EXPECT_EQ(P().IPProfiles->edtIPProfileName->text(), QStringLiteral("Three"));
 
     P().SpeedDials->speISDNSpeedDialNo->setValue(7);
     P().SpeedDials->edtISDNDial[0]->setText(QStringLiteral("0123"));
@@ -521,6 +521,50 @@ TEST_F(CodecPresetPages, MovingToAnotherNumberDiscardsThePendingEdit)
     P().AddressBook->sedSipUserIndex->setValue(3);
     EXPECT_EQ(unit->PendingSipEntryEdit, -1);
     EXPECT_FALSE(unit->Modified());
+}
+
+TEST_F(CodecPresetPages, TheIPProfilesPageEditsTheProfileShownAsTheUnitsRecord)
+{
+    form->SetRemoteHardwareTypes({ "IP DEZUV", "IP Legacy", "IP 3rd Party Legacy" });
+    TIPProfile* held = unit->IPProfileAt(3);
+    held->Name = "Three";
+    held->UdpPort = 5004;
+    TCassedoTallisar_IP_Profile_Page& page = *P().IPProfiles;
+    page.speIPProfileNo->setValue(3);
+    EXPECT_EQ(page.edtIPProfileName->text(), QStringLiteral("Three"));
+    EXPECT_EQ(unit->Presets().IPProfileEdit().UdpPort, 5004);
+    EXPECT_EQ(unit->PendingIPProfileEdit, -1);
+
+    // Typed numbers, flags, routes and the hardware chosen go into the record.
+    page.cbxIPProfilePort->setEditText(QStringLiteral("6000"));
+    emit page.cbxIPProfilePort->lineEdit()->textEdited(QStringLiteral("6000"));
+    page.ckxIPProfileEnableTx->setChecked(true);
+    page.ckxIPProfileTxRoute[1]->setChecked(true);
+    page.edtIPProfileIPAddrTxRoute[1]->setText(QStringLiteral("10.0.0.3"));
+    Choose(page.cbxRemoteTxHardwareType, QStringLiteral("IP 3rd Party Legacy"));
+    TIPProfile edited;
+    ASSERT_TRUE(form->ReadIPProfileEditor(edited));
+    EXPECT_EQ(edited.UdpPort, 6000);
+    EXPECT_EQ(edited.TransmitEnabled, 1);
+    EXPECT_EQ(edited.TxRoutes[0].Enabled, 1);
+    EXPECT_EQ(edited.TxRoutes[2].Enabled, 1);
+    EXPECT_EQ(edited.TxRoutes[2].Address, QByteArray("10.0.0.3"));
+    EXPECT_EQ(edited.RemoteTxThirdParty, 1);
+    EXPECT_EQ(edited.RemoteTxLegacy, 1);
+    EXPECT_EQ(unit->PendingIPProfileEdit, 3);
+    // The held profile changes when the edit is committed.
+    EXPECT_EQ(held->UdpPort, 5004);
+
+    // A read-only view: the unit refuses the edit and the page shows its
+    // record again; a fill keeps the inputs off but the number as it was.
+    unit->SetReadOnlyView(true);
+    page.edtIPProfileName->setText(QStringLiteral("Other"));
+    EXPECT_EQ(page.edtIPProfileName->text(), QStringLiteral("Three"));
+    EXPECT_EQ(unit->Presets().IPProfileEdit().Name, QByteArray("Three"));
+    page.Fill(unit->Presets().IPProfileEdit());
+    EXPECT_FALSE(page.edtIPProfileName->isEnabled());
+    EXPECT_FALSE(page.cbxIPProfilePort->isEnabled());
+    EXPECT_TRUE(page.speIPProfileNo->isEnabled());
 }
 
 TEST_F(CodecPresetPages, TheSpeedDialPageEditsTheSpeedDialShownAsTheUnitsRecord)
@@ -605,8 +649,8 @@ TEST_F(CodecPresetPages, AListNumberOutsideTheTableIsRefusedWithABeep)
     const Case cases[] = {
         { [&] { unit->ShowIPProfileNumber(unit->MaxIPProfiles()); }, "IP profile" },
         { [&] {
-              P().cbxIPProfileAudioProfile->addItem(QStringLiteral("25. Far"));
-              Choose(P().cbxIPProfileAudioProfile, QStringLiteral("25. Far"));
+              P().IPProfiles->cbxIPProfileAudioProfile->addItem(QStringLiteral("25. Far"));
+              Choose(P().IPProfiles->cbxIPProfileAudioProfile, QStringLiteral("25. Far"));
           },
             "IP profile audio" },
         { [&] {
@@ -668,10 +712,10 @@ TEST_F(CodecPresetPages, IPProfilesShowAndReadBackTheirFields)
         audio.Number = 2;
         audio.Name = "Voice";
         form->ShowIPProfile(p, audio);
-        EXPECT_EQ(P().cbxRemoteTxHardwareType->currentText(), QString::fromLatin1(c.TxText));
-        EXPECT_EQ(P().cbxRemoteRxHardwareType->currentText(), QString::fromLatin1(c.RxText));
-        EXPECT_EQ(P().cbxIPProfilePktSz->currentText(), QString::fromLatin1(c.PacketText));
-        EXPECT_EQ(P().cbxIPProfileAudioProfile->currentText(), QStringLiteral("2. Voice"));
+        EXPECT_EQ(P().IPProfiles->cbxRemoteTxHardwareType->currentText(), QString::fromLatin1(c.TxText));
+        EXPECT_EQ(P().IPProfiles->cbxRemoteRxHardwareType->currentText(), QString::fromLatin1(c.RxText));
+        EXPECT_EQ(P().IPProfiles->cbxIPProfilePktSz->currentText(), QString::fromLatin1(c.PacketText));
+        EXPECT_EQ(P().IPProfiles->cbxIPProfileAudioProfile->currentText(), QStringLiteral("2. Voice"));
         TIPProfile back;
         ASSERT_TRUE(form->ReadIPProfileEditor(back));
         EXPECT_EQ(back.Name, p.Name);
@@ -687,8 +731,9 @@ TEST_F(CodecPresetPages, IPProfilesShowAndReadBackTheirFields)
         EXPECT_EQ(back.RemoteRxLegacy, c.RxLegacy);
         EXPECT_FALSE(unit->Modified());
     }
-    // A latency of letters reads as 0.
-    P().cbxIPProfileRxLatency->setEditText(QStringLiteral("abc"));
+    // A latency typed as letters reads as 0.
+    P().IPProfiles->cbxIPProfileRxLatency->setEditText(QStringLiteral("abc"));
+    emit P().IPProfiles->cbxIPProfileRxLatency->lineEdit()->textEdited(QStringLiteral("abc"));
     TIPProfile back;
     form->ReadIPProfileEditor(back);
     EXPECT_EQ(back.RxLatency, 0);
@@ -739,8 +784,8 @@ TEST_F(CodecPresetPages, PresetNamesCaptionThePagesAndTheirLabels)
     form->SetSpeedDialCaption("Destinations");
     const QTabWidget* pages = form->pgcConnectionSetup;
     EXPECT_EQ(pages->tabText(pages->indexOf(form->tshIPProfiles)), QStringLiteral("Presets"));
-    EXPECT_EQ(P().labIpPresetNo->text(), QStringLiteral("Preset :"));
-    EXPECT_EQ(P().labIpProfilesDesc->text(), QStringLiteral("Preset Description :"));
+    EXPECT_EQ(P().IPProfiles->labIpPresetNo->text(), QStringLiteral("Preset :"));
+    EXPECT_EQ(P().IPProfiles->labIpProfilesDesc->text(), QStringLiteral("Preset Description :"));
     EXPECT_EQ(pages->tabText(pages->indexOf(form->tshSpeedDials)), QStringLiteral("Destinations"));
     EXPECT_EQ(P().SpeedDials->labDialPresetNo->text(), QStringLiteral("Destination :"));
     // An empty name changes nothing.

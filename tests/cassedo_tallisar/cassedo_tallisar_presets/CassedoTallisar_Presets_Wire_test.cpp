@@ -91,10 +91,10 @@ TEST_F(CodecPresetsOnTheWire, AnEditedIPProfileSpeedDialAndAddressBookEntryReach
 {
     fake->AnswerNothing();
     TCassedoTallisar_Preset_Pages& pages = *form->PresetPages;
-    pages.speIPProfileNo->setValue(5);
-    pages.edtIPProfileName->setText(QStringLiteral("Paris"));
-    emit pages.edtIPProfileName->textEdited(QStringLiteral("Paris"));
-    pages.edtIPProfileIPAddrTx->setText(QStringLiteral("10.77.40.9"));
+    pages.IPProfiles->speIPProfileNo->setValue(5);
+    pages.IPProfiles->edtIPProfileName->setText(QStringLiteral("Paris"));
+    emit pages.IPProfiles->edtIPProfileName->textEdited(QStringLiteral("Paris"));
+    pages.IPProfiles->edtIPProfileIPAddrTx->setText(QStringLiteral("10.77.40.9"));
     pages.SpeedDials->speISDNSpeedDialNo->setValue(7);
     pages.SpeedDials->edtISDNDestName->setText(QStringLiteral("Studio"));
     pages.SpeedDials->edtISDNDial[0]->setText(QStringLiteral("0207555"));
