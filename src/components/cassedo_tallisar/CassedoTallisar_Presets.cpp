@@ -169,15 +169,23 @@ bool TCassedoTallisar_Presets::EditorRefused() const
     return m_unit.ShowingIPProfile || !m_unit.ReadOnlyRefusal().isEmpty();
 }
 
-bool TCassedoTallisar_Presets::EditIPProfile(const std::function<void(TIPProfile&)>& change)
+template <class Record>
+bool TCassedoTallisar_Presets::EditorEdit(
+    Record& record, const std::function<void(Record&)>& change, const std::function<void()>& tell)
 {
     const bool refused = EditorRefused();
-    // The unit tells of a refusal on the console.
-    m_unit.IPProfileEdited();
+    // The unit makes the entry its pending edit, or tells of a refusal on
+    // the console.
+    tell();
     if (refused)
         return false;
-    change(m_ipProfileEdit);
+    change(record);
     return true;
+}
+
+bool TCassedoTallisar_Presets::EditIPProfile(const std::function<void(TIPProfile&)>& change)
+{
+    return EditorEdit(m_ipProfileEdit, change, [this] { m_unit.IPProfileEdited(); });
 }
 
 void TCassedoTallisar_Presets::EditIPProfileAudioProfile(int number)
@@ -190,13 +198,7 @@ void TCassedoTallisar_Presets::EditIPProfileAudioProfile(int number)
 
 bool TCassedoTallisar_Presets::EditSpeedDial(const std::function<void(TISDN_SpeedDial&)>& change)
 {
-    const bool refused = EditorRefused();
-    // The unit tells of a refusal on the console.
-    m_unit.SpeedDialEdited(m_speedDialEdit.Number);
-    if (refused)
-        return false;
-    change(m_speedDialEdit);
-    return true;
+    return EditorEdit(m_speedDialEdit, change, [this] { m_unit.SpeedDialEdited(m_speedDialEdit.Number); });
 }
 
 int TCassedoTallisar_Presets::EditSpeedDialAudioProfile(int number)
@@ -221,13 +223,8 @@ void TCassedoTallisar_Presets::SelectAddressBookEntry(int index)
 bool TCassedoTallisar_Presets::EditAddressBookEntry(
     const std::function<void(TCassedoTallisar_SIP_Address_Book_Entry&)>& change)
 {
-    const bool refused = EditorRefused();
-    // The unit tells of a refusal on the console.
-    m_unit.SipAddressBookEntryEdited(m_addressBookEdit.Index);
-    if (refused)
-        return false;
-    change(m_addressBookEdit);
-    return true;
+    return EditorEdit(
+        m_addressBookEdit, change, [this] { m_unit.SipAddressBookEntryEdited(m_addressBookEdit.Index); });
 }
 
 bool TCassedoTallisar_Presets::PresetEditAllowed(const char* operation) const

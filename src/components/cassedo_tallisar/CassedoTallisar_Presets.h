@@ -169,6 +169,10 @@ private:
     // The unit takes no preset editor's change while it shows an IP
     // profile, nor for a read-only user or view or under a remote lock-out.
     bool EditorRefused() const;
+    // A preset editor's one edit of its record: Tell tells the unit of the
+    // edit; unless EditorRefused, Change runs on the record.
+    template <class Record>
+    bool EditorEdit(Record& record, const std::function<void(Record&)>& change, const std::function<void()>& tell);
     template <class Record>
     bool EditRecord(const char* operation, bool (*get)(const TCassedoTallisar&, Record&),
         void (TCassedoTallisar::*set)(const Record&), const std::function<bool(Record&)>& edit);
