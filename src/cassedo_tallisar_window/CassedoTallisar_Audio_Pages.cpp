@@ -222,35 +222,6 @@ void TCassedoTallisar_Audio_Pages::Build()
     PlacePage(f.TabSheet3, Alarms);
     // The controls the window and the panel's rules name.
     f.rgpAudioIpSelect = AudioIO->rgpAudioIpSelect;
-    rgpIOImpedance = AudioIO->rgpIOImpedance;
-    rgpInputImpedance = AudioIO->rgpInputImpedance;
-    rgpOutputImpedance = AudioIO->rgpOutputImpedance;
-    cbxImpLinkOutputInput = AudioIO->cbxImpLinkOutputInput;
-    rgpDigitalOpFso = AudioIO->rgpDigitalOpFso;
-    cbxAudioLoopback = AudioIO->cbxAudioLoopback;
-    rgrAudioLoopBack = AudioIO->rgrAudioLoopBack;
-    labAudioLoopbackOn = AudioIO->labAudioLoopbackOn;
-    chkIsdnMonoLR = AudioIO->chkIsdnMonoLR;
-    gbxClipLevels = AudioIO->gbxClipLevels;
-    cmbInputClipLevel = AudioIO->cmbInputClipLevel;
-    cmbOutputClipLevel = AudioIO->cmbOutputClipLevel;
-    ckxAudioActivityLeft = Alarms->Activity[0];
-    ckxAudioActivityRight = Alarms->Activity[1];
-    ckxAudioActivityLeftInput = Alarms->Activity[2];
-    ckxAudioActivityRightInput = Alarms->Activity[3];
-    cbxAudioActivityLeft = Alarms->Levels[0];
-    cbxAudioActivityRight = Alarms->Levels[1];
-    cbxAudioActivityLeftInput = Alarms->Levels[2];
-    cbxAudioActivityRightInput = Alarms->Levels[3];
-    labDbuFs = Alarms->labDbuFs;
-    labDbuFsInput = Alarms->labDbuFsInput;
-    SpinEdit1 = Alarms->SpinEdit1;
-    SpinEdit2 = Alarms->SpinEdit2;
-    gpxInputSilenceDetect = Alarms->gpxInputSilenceDetect;
-    lblReducedBandwidthWarning = Alarms->lblReducedBandwidthWarning;
-    ckxDigitalInputLoss = Alarms->ckxDigitalInputLoss;
-    ckxSwitchoverEnabled = Alarms->ckxSwitchoverEnabled;
-    jseSwitchoverSecs = Alarms->jseSwitchoverSecs;
     SetAudioActivityUnits(false);
     BuildAux(host);
 }
@@ -364,25 +335,9 @@ void TCassedoTallisar_Audio_Pages::BuildAux(const TCassedoTallisar_Pages_Host& h
     for (TCassedoTallisar_Aux_Page* page : std::initializer_list<TCassedoTallisar_Aux_Page*> {AuxData, Relays, Opto})
         page->OnStored = [this](QWidget* control) { AuxStored(control); };
     // The controls the window and the panel's rules name.
-    ckxAuxDataEnable = AuxData->ckxAuxDataEnable;
     f.rgpAuxDataEnables = AuxData->rgpAuxDataEnables;
-    rgpAuxDataBaudDSP = AuxData->rgpAuxDataBaudDSP;
     f.rgpChannelSetup = AuxData->rgpChannelSetup;
-    ckxRe66x = AuxData->ckxRe66x;
     f.rgpRelayMode = Relays->rgpRelayMode;
-    rdgPulseStretching = Relays->rdgPulseStretching;
-    imgRelayStatus = Relays->imgRelayStatus;
-    imgRelayOpen = Relays->imgRelayOpen;
-    imgRelayClosed = Relays->imgRelayClosed;
-    rgpRemoteControlMode = Opto->rgpRemoteControlMode;
-    rgpContactClosures = Opto->rgpContactClosures;
-    rgp4Or7Optos = Opto->rgp4Or7Optos;
-    gpxOptoStatus = Opto->gpxOptoStatus;
-    gpxGUIRelayControl = Opto->gpxGUIRelayControl;
-    ckxRelayOp = Opto->ckxRelayOp;
-    RelayLabels = Opto->RelayLabels;
-    OptoLabels = Opto->OptoLabels;
-    ledOpto = Opto->ledOpto;
 }
 
 // ---- The aux pages ------------------------------------------------------------------------------
@@ -630,18 +585,19 @@ void TCassedoTallisar_Audio_Pages::Connect()
     // Audio IO (the page stores its rows; the impedances and the output
     // clip level are one rule across fields).
     for (TCassedoTallisar_Radio_Group* group :
-        {f.rgpAudioIpSelect, rgpIOImpedance, rgpDigitalOpFso, rgpInputImpedance, rgpOutputImpedance})
+        {f.rgpAudioIpSelect, AudioIO->rgpIOImpedance, AudioIO->rgpDigitalOpFso, AudioIO->rgpInputImpedance,
+            AudioIO->rgpOutputImpedance})
         onClick(group, &TCassedoTallisar_Audio_Pages::AudioIOChangeEvent);
-    onCheck(cbxImpLinkOutputInput, &TCassedoTallisar_Audio_Pages::AudioIOChangeEvent);
-    connect(cmbOutputClipLevel, &QComboBox::activated, this, [this] { cmbOutputClipLevelChange(); });
+    onCheck(AudioIO->cbxImpLinkOutputInput, &TCassedoTallisar_Audio_Pages::AudioIOChangeEvent);
+    connect(AudioIO->cmbOutputClipLevel, &QComboBox::activated, this, [this] { cmbOutputClipLevelChange(); });
     // Alarm Config (the page stores its rows; a time-out is stored only when
     // it changes, and the switchover sits in the MCU record).
-    for (const auto& [spin, output] : {std::pair {SpinEdit1, true}, std::pair {SpinEdit2, false}}) {
+    for (const auto& [spin, output] : {std::pair {Alarms->SpinEdit1, true}, std::pair {Alarms->SpinEdit2, false}}) {
         connect(spin, &QSpinBox::textChanged, this, [this, spin, output] { TimeoutChange(spin, output); });
         connect(spin, &QSpinBox::editingFinished, this, [this, spin, output] { TimeoutExit(spin, output); });
     }
-    onCheck(ckxSwitchoverEnabled, &TCassedoTallisar_Audio_Pages::ckxSwitchoverEnabledClick);
-    connect(jseSwitchoverSecs, &QSpinBox::valueChanged, this, [this] { jseSwitchoverSecsChange(); });
+    onCheck(Alarms->ckxSwitchoverEnabled, &TCassedoTallisar_Audio_Pages::ckxSwitchoverEnabledClick);
+    connect(Alarms->jseSwitchoverSecs, &QSpinBox::valueChanged, this, [this] { jseSwitchoverSecsChange(); });
     // Audio Profiles.
     connect(f.speAudioProfileNo, &QSpinBox::valueChanged, this, [this] { speAudioProfileNoChange(); });
     connect(f.cbxCodecAlgorithm, &QComboBox::activated, this, [this] { cbxCodecAlgorithmChange(); });
@@ -662,7 +618,7 @@ void TCassedoTallisar_Audio_Pages::Connect()
         pgcAudioSetupChange();
     });
     // Aux (the pages store their rows).
-    for (QCheckBox* box : ckxRelayOp)
+    for (QCheckBox* box : Opto->ckxRelayOp)
         connect(box, &QCheckBox::clicked, this, [this, box] { ckxRelayOp1Click(box); });
     connect(f.pgcAux, &QTabWidget::currentChanged, this, [this] { pgcAuxChange(); });
 }
@@ -775,12 +731,12 @@ void TCassedoTallisar_Audio_Pages::ShowCodecConfiguration(const TCassedoTallisar
     const bool was = std::exchange(f.Updating, true);
     // 1. Audio IO; the output clip list follows the impedance shown.
     f.rgpAudioIpSelect->SetItemIndex(rec.InputSelect);
-    rgpIOImpedance->SetItemIndex(rec.IOImpedance);
-    rgpInputImpedance->SetItemIndex(rec.InputImpedance);
-    rgpOutputImpedance->SetItemIndex(rec.OutputImpedance);
-    cbxImpLinkOutputInput->setChecked(rec.LinkInputOutput != 0);
-    rgpInputImpedance->setEnabled(!cbxImpLinkOutputInput->isChecked());
-    rgpDigitalOpFso->SetItemIndex(rec.DigitalOutputFso);
+    AudioIO->rgpIOImpedance->SetItemIndex(rec.IOImpedance);
+    AudioIO->rgpInputImpedance->SetItemIndex(rec.InputImpedance);
+    AudioIO->rgpOutputImpedance->SetItemIndex(rec.OutputImpedance);
+    AudioIO->cbxImpLinkOutputInput->setChecked(rec.LinkInputOutput != 0);
+    AudioIO->rgpInputImpedance->setEnabled(!AudioIO->cbxImpLinkOutputInput->isChecked());
+    AudioIO->rgpDigitalOpFso->SetItemIndex(rec.DigitalOutputFso);
     AudioIOChangeEvent();
     // 2. The pages' rows: loop-back, L+R/2, the input clip level, the
     // alarms' detections and thresholds.
@@ -789,29 +745,30 @@ void TCassedoTallisar_Audio_Pages::ShowCodecConfiguration(const TCassedoTallisar
     UpdateLoopbackChoices();
     // 3. Alarm Config.
     Alarms->Fill(rec);
-    SpinEdit1->setValue(rec.OutputActivityTimeout);
-    SpinEdit2->setValue(rec.InputSilenceTimeout);
+    Alarms->SpinEdit1->setValue(rec.OutputActivityTimeout);
+    Alarms->SpinEdit2->setValue(rec.InputSilenceTimeout);
     // 4. The Status page.
     ShowAudioStatusCodecSettings(rec.CodecSettings);
     // 5. What the unit offers.
     if (const TCassedoTallisar* unit = Unit()) {
         const bool monitoring = unit->SupportsPerformanceMonitoring();
-        gpxInputSilenceDetect->setVisible(monitoring);
+        Alarms->gpxInputSilenceDetect->setVisible(monitoring);
         lblLeftInputAudioAlarm->setVisible(monitoring);
         lblRightInputAudioAlarm->setVisible(monitoring);
         if (QRadioButton* l3 = f.rgpImux->Item(7))
             l3->setVisible(unit->SupportsIsdnSettings());
         if (QRadioButton* taxi = f.rgpImux->Item(8))
             taxi->setVisible(unit->SupportsImux8());
-        for (QWidget* w : std::initializer_list<QWidget*> {chkIsdnMonoLR, ckxDigitalInputLoss, pnlLodiStatus})
+        for (QWidget* w :
+            std::initializer_list<QWidget*> {AudioIO->chkIsdnMonoLR, Alarms->ckxDigitalInputLoss, pnlLodiStatus})
             w->setVisible(unit->SupportsIsdnSettings());
         f.ckxISDNCompatible->setVisible(!unit->IsIPOnly());
-        gbxClipLevels->setVisible(unit->IsPellaro() || unit->QelUnitType() == utMivane);
+        AudioIO->gbxClipLevels->setVisible(unit->IsPellaro() || unit->QelUnitType() == utMivane);
     }
     // 6. The rest.
     if (auto* diagnostics = f.Control<QCheckBox>("chkIsdnDiagnosticsEnabled"))
         diagnostics->setChecked(rec.IsdnDiagnosticsEnabled != 0);
-    SelectIndex(cmbOutputClipLevel, rec.OutputClipLevel);
+    SelectIndex(AudioIO->cmbOutputClipLevel, rec.OutputClipLevel);
     f.Updating = was;
 }
 
@@ -868,11 +825,11 @@ void TCassedoTallisar_Audio_Pages::ShowAudioAlarms(const TCassedoTallisar_CODEC_
 void TCassedoTallisar_Audio_Pages::SetAudioActivityUnits(bool dBFs)
 {
     const QString unit = dBFs ? QStringLiteral("dBFs") : QStringLiteral("dBu");
-    labDbuFs->setText(unit);
-    labDbuFsInput->setText(unit);
+    Alarms->labDbuFs->setText(unit);
+    Alarms->labDbuFsInput->setText(unit);
     const QStringList items = Texts(AudioActivityItems(dBFs));
     for (QComboBox* combo :
-        {cbxAudioActivityLeft, cbxAudioActivityRight, cbxAudioActivityLeftInput, cbxAudioActivityRightInput}) {
+        {Alarms->Levels[0], Alarms->Levels[1], Alarms->Levels[2], Alarms->Levels[3]}) {
         // The same threshold stays chosen in the other unit.
         const int index = combo->currentIndex();
         combo->clear();
@@ -883,7 +840,7 @@ void TCassedoTallisar_Audio_Pages::SetAudioActivityUnits(bool dBFs)
 
 void TCassedoTallisar_Audio_Pages::ShowLoopbackOn(int value)
 {
-    labAudioLoopbackOn->setVisible(value != 0);
+    AudioIO->labAudioLoopbackOn->setVisible(value != 0);
 }
 
 void TCassedoTallisar_Audio_Pages::UpdateLoopbackChoices()
@@ -891,8 +848,8 @@ void TCassedoTallisar_Audio_Pages::UpdateLoopbackChoices()
     bool local = false;
     bool remote = false;
     LoopbackChoices(PrimaryMode(), Codec().AudioLoopback, local, remote);
-    EnableItem(rgrAudioLoopBack, 1, local);
-    EnableItem(rgrAudioLoopBack, 2, remote);
+    EnableItem(AudioIO->rgrAudioLoopBack, 1, local);
+    EnableItem(AudioIO->rgrAudioLoopBack, 2, remote);
 }
 
 void TCassedoTallisar_Audio_Pages::UpdateDualDestinationNote()
@@ -908,41 +865,41 @@ void TCassedoTallisar_Audio_Pages::AudioIOChangeEvent()
 {
     const TCassedoTallisar* unit = Unit();
     // 1-2. The output list of the governing impedance.
-    const QString remembered = cmbOutputClipLevel->currentText();
-    cmbOutputClipLevel->clear();
+    const QString remembered = AudioIO->cmbOutputClipLevel->currentText();
+    AudioIO->cmbOutputClipLevel->clear();
     const bool separate = unit && unit->SupportsSeparateImpedances();
-    const int impedance = (separate ? rgpOutputImpedance : rgpIOImpedance)->ItemIndex();
-    cmbOutputClipLevel->addItems(Texts(ClipLevelItems(impedance)));
-    cmbOutputClipLevel->setCurrentIndex(-1);
+    const int impedance = (separate ? AudioIO->rgpOutputImpedance : AudioIO->rgpIOImpedance)->ItemIndex();
+    AudioIO->cmbOutputClipLevel->addItems(Texts(ClipLevelItems(impedance)));
+    AudioIO->cmbOutputClipLevel->setCurrentIndex(-1);
     // 3. A fill stores nothing.
     if (Guarded() || !Unit())
         return;
     // 4. The record.
-    if (cbxImpLinkOutputInput->isChecked()) {
-        rgpInputImpedance->SetItemIndex(rgpOutputImpedance->ItemIndex());
-        rgpInputImpedance->setEnabled(false);
+    if (AudioIO->cbxImpLinkOutputInput->isChecked()) {
+        AudioIO->rgpInputImpedance->SetItemIndex(AudioIO->rgpOutputImpedance->ItemIndex());
+        AudioIO->rgpInputImpedance->setEnabled(false);
     } else {
-        rgpInputImpedance->setEnabled(true);
+        AudioIO->rgpInputImpedance->setEnabled(true);
     }
     const bool stored = Unit()->AudioEdit().EditCodecRecord("Audio IO edit", [this](TCassedoTallisar_CODEC_Configuration& c) {
-        c.IOImpedance = rgpIOImpedance->ItemIndex();
-        c.LinkInputOutput = cbxImpLinkOutputInput->isChecked() ? 1 : 0;
-        c.InputImpedance = rgpInputImpedance->ItemIndex();
-        c.OutputImpedance = rgpOutputImpedance->ItemIndex();
+        c.IOImpedance = AudioIO->rgpIOImpedance->ItemIndex();
+        c.LinkInputOutput = AudioIO->cbxImpLinkOutputInput->isChecked() ? 1 : 0;
+        c.InputImpedance = AudioIO->rgpInputImpedance->ItemIndex();
+        c.OutputImpedance = AudioIO->rgpOutputImpedance->ItemIndex();
         c.InputSelect = m_form.rgpAudioIpSelect->ItemIndex();
-        c.DigitalOutputFso = rgpDigitalOpFso->ItemIndex();
+        c.DigitalOutputFso = AudioIO->rgpDigitalOpFso->ItemIndex();
     });
     if (!stored)
         return;
     // 5-6. The level shown before when the new list has it, else "18 dB".
-    const int kept = cmbOutputClipLevel->findText(remembered);
-    SelectIndex(cmbOutputClipLevel, kept >= 0 ? kept : DefaultClipLevelIndex(impedance));
+    const int kept = AudioIO->cmbOutputClipLevel->findText(remembered);
+    SelectIndex(AudioIO->cmbOutputClipLevel, kept >= 0 ? kept : DefaultClipLevelIndex(impedance));
     cmbOutputClipLevelChange();
 }
 
 void TCassedoTallisar_Audio_Pages::cmbOutputClipLevelChange()
 {
-    const int index = cmbOutputClipLevel->currentIndex();
+    const int index = AudioIO->cmbOutputClipLevel->currentIndex();
     if (index < 0 || Guarded() || !Unit())
         return;
     Unit()->AudioEdit().EditCodecRecord("Output clip level edit", [index](auto& c) { c.OutputClipLevel = index; });
@@ -977,7 +934,7 @@ void TCassedoTallisar_Audio_Pages::TimeoutExit(QSpinBox* spin, bool output)
 
 void TCassedoTallisar_Audio_Pages::ckxSwitchoverEnabledClick()
 {
-    const bool on = ckxSwitchoverEnabled->isChecked();
+    const bool on = Alarms->ckxSwitchoverEnabled->isChecked();
     if (Guarded() || !Unit())
         return;
     Unit()->AudioEdit().EditMcuRecord("Switchover edit", [on](auto& m) { m.SwitchoverEnabled = on ? 1 : 0; });
@@ -985,7 +942,7 @@ void TCassedoTallisar_Audio_Pages::ckxSwitchoverEnabledClick()
 
 void TCassedoTallisar_Audio_Pages::jseSwitchoverSecsChange()
 {
-    const int value = jseSwitchoverSecs->value();
+    const int value = Alarms->jseSwitchoverSecs->value();
     if (Guarded() || !Unit())
         return;
     Unit()->AudioEdit().EditMcuRecord("Switchover time edit", [value](auto& m) { m.SwitchoverSeconds = value & 0xFF; });
@@ -1285,7 +1242,8 @@ void TCassedoTallisar_Audio_Pages::pgcAudioSetupChange()
     if (page == f.TabSheet2 && unit && unit->ShownAudioProfile >= 0 && unit->ShownAudioProfile <= 24)
         f.speAudioProfileNo->setValue(unit->ShownAudioProfile);
     if (page == f.TabSheet3)
-        lblReducedBandwidthWarning->setVisible(!gpxInputSilenceDetect->isHidden() && PrimaryMode() == 2);
+        Alarms->lblReducedBandwidthWarning->setVisible(
+            !Alarms->gpxInputSilenceDetect->isHidden() && PrimaryMode() == 2);
 }
 
 // ---- Aux display --------------------------------------------------------------------------------
@@ -1299,22 +1257,23 @@ void TCassedoTallisar_Audio_Pages::ShowAuxConfiguration(const TCassedoTallisar_A
     AuxData->Fill(rec);
     Relays->Fill(rec);
     Opto->Fill(rec);
-    ApplyRemoteControlMode(rgpRemoteControlMode->ItemIndex());
+    ApplyRemoteControlMode(Opto->rgpRemoteControlMode->ItemIndex());
     for (int i = 0; i < RelayCount; ++i)
-        ckxRelayOp[size_t(i)]->setChecked(rec.Relays[size_t(i)] != 0);
+        Opto->ckxRelayOp[size_t(i)]->setChecked(rec.Relays[size_t(i)] != 0);
     f.Updating = was;
 }
 
 void TCassedoTallisar_Audio_Pages::ApplyRemoteControlMode(int index)
 {
-    gpxOptoStatus->setVisible(index != 1);
-    gpxGUIRelayControl->setVisible(index == 1);
-    rgpContactClosures->setEnabled(index != 1);
+    Opto->gpxOptoStatus->setVisible(index != 1);
+    Opto->gpxGUIRelayControl->setVisible(index == 1);
+    Opto->rgpContactClosures->setEnabled(index != 1);
 }
 
 void TCassedoTallisar_Audio_Pages::SetRelayPicture(int index, bool closed)
 {
-    imgRelayStatus[size_t(index)]->setPixmap((closed ? imgRelayClosed : imgRelayOpen)->pixmap());
+    QLabel* picture = closed ? Relays->imgRelayClosed : Relays->imgRelayOpen;
+    Relays->imgRelayStatus[size_t(index)]->setPixmap(picture->pixmap());
 }
 
 void TCassedoTallisar_Audio_Pages::ShowRelayOptoStates(quint8 relays, quint8 optos)
@@ -1327,7 +1286,7 @@ void TCassedoTallisar_Audio_Pages::ShowRelayOptoStates(quint8 relays, quint8 opt
             SetRelayPicture(i, (relays >> i) & 1);
     }
     for (int i = 0; i < RelayCount; ++i)
-        ledOpto[size_t(i)]->SetTallyState((optos >> i) & 1 ? tsOn : tsOff);
+        Opto->ledOpto[size_t(i)]->SetTallyState((optos >> i) & 1 ? tsOn : tsOff);
 }
 
 void TCassedoTallisar_Audio_Pages::UpdateAuxControls()
@@ -1338,25 +1297,25 @@ void TCassedoTallisar_Audio_Pages::UpdateAuxControls()
     const bool sevenOptos = unit && unit->SupportsSevenOptos();
     const TAuxChoices c = AuxChoices(aux, Codec().CodecSettings.Algorithm, PrimaryMode(),
         unit && unit->IsLinearAudioInIP(), sevenOptos);
-    ckxAuxDataEnable->setEnabled(true);
+    AuxData->ckxAuxDataEnable->setEnabled(true);
     EnableItem(f.rgpAuxDataEnables, 0, true);
     EnableItem(f.rgpAuxDataEnables, 2, c.IPAuxData);
     EnableItem(f.rgpAuxDataEnables, 1, c.EmbeddedAuxData);
-    rgpAuxDataBaudDSP->setEnabled(c.BaudRates);
-    for (int i = 0; i < rgpAuxDataBaudDSP->Count(); ++i)
-        EnableItem(rgpAuxDataBaudDSP, i, c.BaudRates && (i > 5 || c.FastBaudRates));
-    ckxRe66x->setEnabled(c.Re66x);
+    AuxData->rgpAuxDataBaudDSP->setEnabled(c.BaudRates);
+    for (int i = 0; i < AuxData->rgpAuxDataBaudDSP->Count(); ++i)
+        EnableItem(AuxData->rgpAuxDataBaudDSP, i, c.BaudRates && (i > 5 || c.FastBaudRates));
+    AuxData->ckxRe66x->setEnabled(c.Re66x);
     EnableItem(f.rgpRelayMode, 2, c.IPRelays);
     EnableItem(f.rgpRelayMode, 1, c.EmbeddedRelays);
     UpdateRelayOptoEnabling();
-    rgp4Or7Optos->setVisible(sevenOptos);
+    Opto->rgp4Or7Optos->setVisible(sevenOptos);
     UpdateOptoCountChoice();
-    rdgPulseStretching->setVisible(unit && unit->SupportsPulseStretching());
+    Relays->rdgPulseStretching->setVisible(unit && unit->SupportsPulseStretching());
 }
 
 void TCassedoTallisar_Audio_Pages::UpdateOptoCountChoice()
 {
-    rgp4Or7Optos->setEnabled(OptoCountChoiceEnabled(Aux().RelayMode, Codec().CodecSettings.Algorithm));
+    Opto->rgp4Or7Optos->setEnabled(OptoCountChoiceEnabled(Aux().RelayMode, Codec().CodecSettings.Algorithm));
 }
 
 void TCassedoTallisar_Audio_Pages::UpdateRelayOptoEnabling()
@@ -1364,9 +1323,9 @@ void TCassedoTallisar_Audio_Pages::UpdateRelayOptoEnabling()
     const TCassedoTallisar* unit = Unit();
     const bool enabled = RelayOptosEnabled(unit && unit->SupportsSevenOptos(), Aux().SevenOptos);
     for (size_t i = 1; i <= 3; ++i) {
-        ckxRelayOp[i]->setEnabled(enabled);
-        RelayLabels[i]->setEnabled(enabled);
-        OptoLabels[i]->setEnabled(enabled);
+        Opto->ckxRelayOp[i]->setEnabled(enabled);
+        Opto->RelayLabels[i]->setEnabled(enabled);
+        Opto->OptoLabels[i]->setEnabled(enabled);
     }
 }
 
@@ -1374,13 +1333,13 @@ void TCassedoTallisar_Audio_Pages::UpdateRelayOptoEnabling()
 
 void TCassedoTallisar_Audio_Pages::AuxStored(QWidget* control)
 {
-    if (control == m_form.rgpAuxDataEnables || control == rgpAuxDataBaudDSP)
+    if (control == m_form.rgpAuxDataEnables || control == AuxData->rgpAuxDataBaudDSP)
         UpdateAuxControls();
     else if (control == m_form.rgpRelayMode)
         UpdateOptoCountChoice();
-    else if (control == rgpRemoteControlMode)
-        ApplyRemoteControlMode(rgpRemoteControlMode->ItemIndex());
-    else if (control == rgp4Or7Optos)
+    else if (control == Opto->rgpRemoteControlMode)
+        ApplyRemoteControlMode(Opto->rgpRemoteControlMode->ItemIndex());
+    else if (control == Opto->rgp4Or7Optos)
         UpdateRelayOptoEnabling();
 }
 

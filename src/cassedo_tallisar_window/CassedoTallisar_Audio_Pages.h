@@ -171,67 +171,18 @@ public:
     QLineEdit* edtAutoTestAudioAlgo = nullptr;
     QLineEdit* edtAutoTestAudioRate = nullptr;
 
-    // ---- Audio IO (the page, and its controls the panel's rules set)
+    // ---- Audio IO, Alarm Config, Aux Data, Relays, Opto/Remote: the pages
+    // (the panel's rules reach their controls through them)
     TCassedoTallisar_Audio_IO_Page* AudioIO = nullptr;
-    TCassedoTallisar_Radio_Group* rgpIOImpedance = nullptr;
-    TCassedoTallisar_Radio_Group* rgpInputImpedance = nullptr;
-    TCassedoTallisar_Radio_Group* rgpOutputImpedance = nullptr;
-    QCheckBox* cbxImpLinkOutputInput = nullptr;
-    TCassedoTallisar_Radio_Group* rgpDigitalOpFso = nullptr;
-    QCheckBox* cbxAudioLoopback = nullptr;
-    TCassedoTallisar_Radio_Group* rgrAudioLoopBack = nullptr;
-    QLabel* labAudioLoopbackOn = nullptr;
-    QCheckBox* chkIsdnMonoLR = nullptr;
-    QGroupBox* gbxClipLevels = nullptr;
-    QComboBox* cmbInputClipLevel = nullptr;
-    QComboBox* cmbOutputClipLevel = nullptr;
+    TCassedoTallisar_Alarm_Page* Alarms = nullptr;
+    TCassedoTallisar_Aux_Data_Page* AuxData = nullptr;
+    TCassedoTallisar_Relays_Page* Relays = nullptr;
+    TCassedoTallisar_Opto_Page* Opto = nullptr;
 
     // ---- Audio Profiles (the form holds the controls it shares)
     QLabel* lblDualDestinationMode = nullptr;
     QLabel* labISDNLinesRqd = nullptr;
     TCassedoTallisar_Radio_Group* rgpAesPassMode = nullptr;
-
-    // ---- Alarm Config (the page, and its controls the panel's rules set)
-    TCassedoTallisar_Alarm_Page* Alarms = nullptr;
-    QCheckBox* ckxAudioActivityLeft = nullptr;
-    QCheckBox* ckxAudioActivityRight = nullptr;
-    QCheckBox* ckxAudioActivityLeftInput = nullptr;
-    QCheckBox* ckxAudioActivityRightInput = nullptr;
-    QComboBox* cbxAudioActivityLeft = nullptr;
-    QComboBox* cbxAudioActivityRight = nullptr;
-    QComboBox* cbxAudioActivityLeftInput = nullptr;
-    QComboBox* cbxAudioActivityRightInput = nullptr;
-    QLabel* labDbuFs = nullptr;
-    QLabel* labDbuFsInput = nullptr;
-    QSpinBox* SpinEdit1 = nullptr;
-    QSpinBox* SpinEdit2 = nullptr;
-    QGroupBox* gpxInputSilenceDetect = nullptr;
-    QLabel* lblReducedBandwidthWarning = nullptr;
-    QCheckBox* ckxDigitalInputLoss = nullptr;
-    QCheckBox* ckxSwitchoverEnabled = nullptr;
-    QSpinBox* jseSwitchoverSecs = nullptr;
-
-    // ---- Aux Data, Relays, Opto/Remote: the pages, and their controls the
-    // panel's rules set
-    TCassedoTallisar_Aux_Data_Page* AuxData = nullptr;
-    TCassedoTallisar_Relays_Page* Relays = nullptr;
-    TCassedoTallisar_Opto_Page* Opto = nullptr;
-    QCheckBox* ckxAuxDataEnable = nullptr;
-    TCassedoTallisar_Radio_Group* rgpAuxDataBaudDSP = nullptr;
-    QCheckBox* ckxRe66x = nullptr;
-    TCassedoTallisar_Radio_Group* rdgPulseStretching = nullptr;
-    TCassedoTallisar_Radio_Group* rgpRemoteControlMode = nullptr;
-    TCassedoTallisar_Radio_Group* rgpContactClosures = nullptr;
-    TCassedoTallisar_Radio_Group* rgp4Or7Optos = nullptr;
-    QGroupBox* gpxOptoStatus = nullptr;
-    QGroupBox* gpxGUIRelayControl = nullptr;
-    std::array<QCheckBox*, 7> ckxRelayOp {};
-    std::array<QLabel*, 7> RelayLabels {};
-    std::array<QLabel*, 7> OptoLabels {};
-    std::array<TKWLed*, 7> ledOpto {};
-    std::array<QLabel*, 8> imgRelayStatus {};
-    QLabel* imgRelayOpen = nullptr;
-    QLabel* imgRelayClosed = nullptr;
 
     // ---- Displays (the unit's fills and status)
     void ShowCodecConfiguration(const TCassedoTallisar_CODEC_Configuration& rec);

@@ -1171,7 +1171,7 @@ void TCassedoTallisar_Form::pgcConnectionSetupChange()
         FillSipUserList();
     } else if (page == tshSIPAddressBook) {
         if (PresetPages)
-            PresetPages->sedSipUserIndexChange();
+            PresetPages->AddressBook->SelectEntry();
     }
 }
 

@@ -75,6 +75,14 @@ QGridLayout* Grid(QWidget* w)
     return grid;
 }
 
+bool RefuseAudioProfile(const TCassedoTallisar& unit, int number)
+{
+    if (unit.GetAudioProfile(number))
+        return false;
+    platform::Beep();
+    return true;
+}
+
 } // namespace CassedoTallisarPresetPages
 
 using namespace CassedoTallisarPresetPages;
@@ -130,6 +138,28 @@ void SelectOrShow(QComboBox* box, const QString& text)
         box->setEditText(text);
 }
 
+// The number a list's text reads as (0 for no number).
+int PresetListNumber(const QString& text)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    return ok ? value : 0;
+}
+
+// The remote hardware type of a byte pair, or of a list text (-1: none).
+int HardwareTypeOfText(const QString& text)
+{
+    for (int type = 0; type < 3; ++type)
+        if (text == QLatin1String(HardwareTypes[type].Text))
+            return type;
+    return -1;
+}
+int HardwareTypeIndex(quint8 thirdParty, quint8 legacy)
+{
+    const char* text = HardwareText(thirdParty, legacy);
+    return text ? HardwareTypeOfText(QString::fromLatin1(text)) : -1;
+}
+
 void SetEditText(QComboBox* box, const QString& text)
 {
     if (box->isEditable())
@@ -156,8 +186,6 @@ TCassedoTallisar* TCassedoTallisar_Preset_Pages::EditingUnit() const
 
 void TCassedoTallisar_Preset_Pages::Build()
 {
-    BuildIPProfiles();
-    BuildSpeedDials();
     TCassedoTallisar_Pages_Host host;
     TCassedoTallisar_Form* form = &m_form;
     host.Unit = [form] { return form->Unit(); };
@@ -165,21 +193,33 @@ void TCassedoTallisar_Preset_Pages::Build()
     host.Box = [form](QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons) {
         return form->ShowBox ? form->ShowBox(icon, text, buttons) : QMessageBox::NoButton;
     };
+    IPProfiles = new TCassedoTallisar_IP_Profile_Page(host);
+    m_form.tshIPProfiles->layout()->addWidget(IPProfiles);
+    // Its message names the packet size and latency the unit found to fit.
+    connect(IPProfiles->btnIPProfileInvalid, &QPushButton::clicked, this, [this] {
+        if (TCassedoTallisar* unit = Unit())
+            m_form.ShowProfileHints(unit->Calls().ProfileHintPacketSize, unit->Calls().ProfileHintLatency, unit->Calls().ProfileHintFactor);
+    });
+    SpeedDials = new TCassedoTallisar_Speed_Dial_Page(host);
+    m_form.tshSpeedDials->layout()->addWidget(SpeedDials);
     Isdn = new TCassedoTallisar_Isdn_Settings_Page(host);
     m_form.tshIsdnSettings->layout()->addWidget(Isdn);
     Sip = new TCassedoTallisar_Sip_Settings_Page(host);
     m_form.tbshtSIP->layout()->addWidget(Sip);
-    BuildSipAddressBook();
+    AddressBook = new TCassedoTallisar_Address_Book_Page(host);
+    m_form.tshSIPAddressBook->layout()->addWidget(AddressBook);
     PanicDial = new TCassedoTallisar_Panic_Dial_Page(host);
     m_form.tshPanicDial->layout()->addWidget(PanicDial);
 }
 
 // ---- IP Profiles --------------------------------------------------------------------------------
 
-void TCassedoTallisar_Preset_Pages::BuildIPProfiles()
+TCassedoTallisar_IP_Profile_Page::TCassedoTallisar_IP_Profile_Page(const TCassedoTallisar_Pages_Host& host)
+    : TCassedoTallisar_Record_Page(host, "pnlIPProfiles", "IP profile edit")
 {
-    QWidget* page = m_form.tshIPProfiles;
-    auto* top = qobject_cast<QVBoxLayout*>(page->layout());
+    QWidget* page = this;
+    auto* top = new QVBoxLayout(this);
+    top->setContentsMargins(0, 0, 0, 0);
     auto* head = new QHBoxLayout;
     labIpPresetNo = Make<QLabel>(page, "labIpPresetNo", "IP Profile :");
     speIPProfileNo = Make<QSpinBox>(page, "speIPProfileNo");
@@ -191,12 +231,6 @@ void TCassedoTallisar_Preset_Pages::BuildIPProfiles()
     btnIPProfileInvalid = Make<QPushButton>(page, "btnIPProfileInvalid", "Profile invalid - see hints");
     btnIPProfileInvalid->setStyleSheet(QStringLiteral("color: red;"));
     btnIPProfileInvalid->hide();
-    // Its message names the packet size and latency the unit found to fit.
-    connect(btnIPProfileInvalid, &QPushButton::clicked, this, [this] {
-        if (TCassedoTallisar* unit = Unit())
-            m_form.ShowProfileHints(
-                unit->Calls().ProfileHintPacketSize, unit->Calls().ProfileHintLatency, unit->Calls().ProfileHintFactor);
-    });
     for (QWidget* w : std::initializer_list<QWidget*> { labIpPresetNo, speIPProfileNo, labIpProfilesDesc,
              edtIPProfileName, labIpProfileIdentifier, btnIPProfileInvalid })
         head->addWidget(w);
@@ -301,34 +335,104 @@ void TCassedoTallisar_Preset_Pages::BuildIPProfiles()
     cbxIPProfilePktSz->lineEdit()->installEventFilter(digits);
     cbxIPProfileRxLatency->lineEdit()->installEventFilter(digits);
 
-    connect(speIPProfileNo, &QSpinBox::valueChanged, this, &TCassedoTallisar_Preset_Pages::speIPProfileNoChange);
-    connect(speIPProfileQos, &QSpinBox::valueChanged, this, &TCassedoTallisar_Preset_Pages::QoS_SpinEditChange);
-    connect(ckxIPProfileEnableTx, &QCheckBox::toggled, this, &TCassedoTallisar_Preset_Pages::ckxTransmitEnableClick);
-    connect(ckxAutoDetectHardware, &QCheckBox::toggled, this,
-        &TCassedoTallisar_Preset_Pages::ckxAutoDetectHardwareClick);
-    connect(cbxIPProfileAudioProfile, &QComboBox::activated, this,
-        &TCassedoTallisar_Preset_Pages::cbxIPProfileAudioProfileChange);
-    auto changed = [this](QObject* sender) { return [this, sender] { IPProfileChangeEvent(sender); }; };
-    for (QLineEdit* e : { edtIPProfileName, edtIPProfileIPAddrTx, edtIPProfileMCastRx })
-        connect(e, &QLineEdit::textEdited, this, changed(e));
-    for (QLineEdit* e : edtIPProfileIPAddrTxRoute)
-        connect(e, &QLineEdit::textEdited, this, changed(e));
-    for (QCheckBox* c : { ckxIPProfileMCastTx, ckxIPProfileMCastRx, ckxIPProfileEnableRx, ckxIPSlaveRxMode })
-        connect(c, &QCheckBox::toggled, this, changed(c));
-    for (QCheckBox* c : ckxIPProfileTxRoute)
-        connect(c, &QCheckBox::toggled, this, changed(c));
-    for (QComboBox* c : { cbxIPProfilePort, cbxIPProfilePktSz, cbxIPProfileRxLatency }) {
-        connect(c, &QComboBox::activated, this, changed(c));
-        connect(c->lineEdit(), &QLineEdit::textEdited, this, changed(c));
+    using P = TIPProfile;
+    // The rows, in the order a fill writes them.
+    Bind(edtIPProfileName, TextRow("edtIPProfileName", &P::Name, 32767));
+    BindNumberList(
+        cbxIPProfilePort, [](const P& r) { return r.UdpPort; }, [](P& r, int v) { r.UdpPort = v; },
+        [](int v) { return QString::number(v); });
+    Bind(ckxIPProfileEnableRx, FlagRow("ckxIPProfileEnableRx", "", &P::ReceiveEnabled));
+    Bind(ckxIPProfileEnableTx, FlagRow("ckxIPProfileEnableTx", "", [](const P& r) { return int(r.TransmitEnabled); },
+        [](P& r, int on) {
+            // The first route is the transmit address: it goes with Transmit.
+            r.TransmitEnabled = quint8(on);
+            r.TxRoutes[0].Enabled = quint8(on);
+        }));
+    Bind(ckxIPSlaveRxMode, FlagRow("ckxIPSlaveRxMode", "", &P::MasterRxMode));
+    Bind(ckxIPProfileMCastRx, FlagRow("ckxIPProfileMCastRx", "", &P::MulticastReceive));
+    Bind(edtIPProfileMCastRx, TextRow("edtIPProfileMCastRx", &P::MulticastReceiveAddress, 32767));
+    BindNumberList(
+        cbxIPProfileRxLatency, [](const P& r) { return r.RxLatency; }, [](P& r, int v) { r.RxLatency = v; },
+        [](int v) { return QString::number(v); });
+    Bind(ckxIPProfileMCastTx, FlagRow("ckxIPProfileMCastTx", "", &P::MulticastTransmit));
+    auto route = [](size_t r) {
+        return TextRow(
+            "", [r](const P& p) { return p.TxRoutes[r].Address; },
+            [r](P& p, const QByteArray& text) { p.TxRoutes[r].Address = text; }, 255);
+    };
+    Bind(edtIPProfileIPAddrTx, route(0));
+    BindNumberList(
+        cbxIPProfilePktSz, [](const P& r) { return r.PacketSize; }, [](P& r, int v) { r.PacketSize = v; },
+        [](int v) { return v == 0 ? QStringLiteral("Auto") : QString::number(v); });
+    // QoS goes up to 63: a larger value comes back as 63.
+    auto qos = BindValue(speIPProfileQos, NumberRow("speIPProfileQos", &P::Qos, 0, 255),
+        [this](int v) { speIPProfileQos->setValue(v); });
+    connect(speIPProfileQos, &QSpinBox::valueChanged, this, [this, qos](int value) {
+        if (Loading())
+            return;
+        if (value >= 64) {
+            UnderLoading([this] { speIPProfileQos->setValue(63); });
+            value = 63;
+        }
+        qos(value);
+    });
+    for (size_t r = 1; r < 8; ++r) {
+        Bind(ckxIPProfileTxRoute[r - 1], FlagRow("", "", [r](const P& p) { return int(p.TxRoutes[r].Enabled); },
+            [r](P& p, int on) { p.TxRoutes[r].Enabled = quint8(on); }));
+        Bind(edtIPProfileIPAddrTxRoute[r - 1], route(r));
     }
-    for (QComboBox* c : { cbxRemoteTxHardwareType, cbxRemoteRxHardwareType })
-        connect(c, &QComboBox::activated, this, changed(c));
+    Bind(ckxAutoDetectHardware, FlagRow("ckxAutoDetectHardware", "", &P::AutodetectHardware));
+    // The remote hardware lists store the bytes of the text chosen.
+    auto hardware = [this](QComboBox* list, quint8 P::*thirdParty, quint8 P::*legacy) {
+        Row row = ChoiceRow(
+            "", QStringList(), [=](const P& r) { return HardwareTypeIndex(r.*thirdParty, r.*legacy); },
+            [=](P& r, int type) {
+                if (type >= 0) {
+                    r.*thirdParty = HardwareTypes[type].ThirdParty;
+                    r.*legacy = HardwareTypes[type].Legacy;
+                }
+            });
+        auto store = BindValue(list, std::move(row), [list](int type) {
+            if (type >= 0)
+                list->setCurrentIndex(list->findText(QString::fromLatin1(HardwareTypes[type].Text)));
+        });
+        connect(list, &QComboBox::activated, this, [list, store] { store(HardwareTypeOfText(list->currentText())); });
+    };
+    hardware(cbxRemoteTxHardwareType, &P::RemoteTxThirdParty, &P::RemoteTxLegacy);
+    hardware(cbxRemoteRxHardwareType, &P::RemoteRxThirdParty, &P::RemoteRxLegacy);
+
+    // The rules across fields follow the rows' stores.
+    for (QCheckBox* box : { ckxIPProfileMCastRx, ckxIPProfileMCastTx })
+        connect(box, &QCheckBox::toggled, this, [this, box] { IPProfileChangeEvent(box); });
+    connect(ckxAutoDetectHardware, &QCheckBox::toggled, this,
+        &TCassedoTallisar_IP_Profile_Page::ckxAutoDetectHardwareClick);
+    connect(cbxRemoteTxHardwareType, &QComboBox::activated, this,
+        [this] { IPProfileChangeEvent(cbxRemoteTxHardwareType); });
+    connect(speIPProfileNo, &QSpinBox::valueChanged, this, &TCassedoTallisar_IP_Profile_Page::speIPProfileNoChange);
+    connect(cbxIPProfileAudioProfile, &QComboBox::activated, this,
+        &TCassedoTallisar_IP_Profile_Page::cbxIPProfileAudioProfileChange);
 }
 
-void TCassedoTallisar_Preset_Pages::speIPProfileNoChange(int value)
+void TCassedoTallisar_IP_Profile_Page::BindNumberList(QComboBox* list, const std::function<int(const TIPProfile&)>& get,
+    const std::function<void(TIPProfile&, int)>& set, const std::function<QString(int)>& text)
 {
-    TCassedoTallisar* unit = EditingUnit();
-    if (!unit)
+    auto store = BindValue(list, NumberRow("", get, set, 0, 0), [list, text](int v) { SetEditText(list, text(v)); });
+    auto typed = [list, store] { store(PresetListNumber(list->currentText())); };
+    connect(list, &QComboBox::activated, this, typed);
+    connect(list->lineEdit(), &QLineEdit::textEdited, this, typed);
+}
+
+void TCassedoTallisar_IP_Profile_Page::Fill(const TIPProfile& rec)
+{
+    const bool browse = speIPProfileNo->isEnabled();
+    FillFields(rec);
+    speIPProfileNo->setEnabled(browse);
+}
+
+void TCassedoTallisar_IP_Profile_Page::speIPProfileNoChange(int value)
+{
+    TCassedoTallisar* unit = Unit();
+    if (!unit || unit->Destroying() || Updating())
         return;
     const int pending = unit->PendingIPProfileEdit;
     unit->Calls().ShowIPProfileNumber(value);
@@ -336,11 +440,8 @@ void TCassedoTallisar_Preset_Pages::speIPProfileNoChange(int value)
         unit->ClearPendingEdits(false, true, false, false);
 }
 
-void TCassedoTallisar_Preset_Pages::IPProfileChangeEvent(QObject* sender)
+void TCassedoTallisar_IP_Profile_Page::IPProfileChangeEvent(QObject* sender)
 {
-    TCassedoTallisar* unit = Unit();
-    if (unit && !Updating())
-        unit->Calls().IPProfileEdited();
     if (sender == ckxIPProfileMCastRx) {
         const bool multicast = ckxIPProfileMCastRx->isChecked();
         edtIPProfileMCastRx->setVisible(multicast);
@@ -366,34 +467,13 @@ void TCassedoTallisar_Preset_Pages::IPProfileChangeEvent(QObject* sender)
     }
 }
 
-void TCassedoTallisar_Preset_Pages::ckxTransmitEnableClick()
+void TCassedoTallisar_IP_Profile_Page::ckxAutoDetectHardwareClick()
 {
-    if (TCassedoTallisar* unit = Unit(); unit && !Updating())
-        unit->Calls().IPProfileEdited();
-}
-
-void TCassedoTallisar_Preset_Pages::ckxAutoDetectHardwareClick()
-{
-    IPProfileChangeEvent(ckxAutoDetectHardware);
     cbxRemoteRxHardwareType->setVisible(!ckxAutoDetectHardware->isChecked());
     lblRemoteRxHardwareType->setVisible(!cbxRemoteRxHardwareType->isHidden());
 }
 
-void TCassedoTallisar_Preset_Pages::QoS_SpinEditChange(int value)
-{
-    TCassedoTallisar* unit = EditingUnit();
-    if (!unit)
-        return;
-    if (value >= 64) {
-        // Set back without a second change event.
-        m_form.Updating = true;
-        speIPProfileQos->setValue(63);
-        m_form.Updating = false;
-    }
-    unit->Calls().IPProfileEdited();
-}
-
-void TCassedoTallisar_Preset_Pages::cbxIPProfileAudioProfileChange()
+void TCassedoTallisar_IP_Profile_Page::cbxIPProfileAudioProfileChange()
 {
     TCassedoTallisar* unit = Unit();
     if (!unit)
@@ -401,27 +481,24 @@ void TCassedoTallisar_Preset_Pages::cbxIPProfileAudioProfileChange()
     const int number = NumberPrefix(Bytes(cbxIPProfileAudioProfile->currentText()));
     if (RefuseAudioProfile(*unit, number))
         return;
-    unit->Calls().IPProfileAudioProfileChanged(number);
+    unit->Presets().EditIPProfileAudioProfile(number);
 }
 
-bool TCassedoTallisar_Preset_Pages::RefuseAudioProfile(const TCassedoTallisar& unit, int number)
+void TCassedoTallisar_IP_Profile_Page::ShowIPProfileAudio(const TAudioProfile& audio)
 {
-    if (unit.GetAudioProfile(number))
-        return false;
-    platform::Beep();
-    return true;
+    UnderLoading([&] {
+        SelectOrShow(cbxIPProfileAudioProfile, Latin1(NumberedText(audio.Number, audio.Name)));
+        ShowIPProfileCodecSettings(TCassedoTallisar_Presets::CodecSettingsOf(audio));
+    });
+    // The record takes the audio profile the list shows.
+    if (TCassedoTallisar* unit = Unit()) {
+        TIPProfile rec = unit->Presets().IPProfileEdit();
+        rec.AudioProfile = NumberPrefix(Bytes(cbxIPProfileAudioProfile->currentText()));
+        unit->Presets().ShowIPProfileEdit(rec);
+    }
 }
 
-void TCassedoTallisar_Preset_Pages::ShowIPProfileAudio(const TAudioProfile& audio)
-{
-    const bool was = m_form.Updating;
-    m_form.Updating = true;
-    SelectOrShow(cbxIPProfileAudioProfile, Latin1(NumberedText(audio.Number, audio.Name)));
-    ShowIPProfileCodecSettings(TCassedoTallisar_Presets::CodecSettingsOf(audio));
-    m_form.Updating = was;
-}
-
-void TCassedoTallisar_Preset_Pages::ShowAdditionalTxRoutes(bool visible)
+void TCassedoTallisar_IP_Profile_Page::ShowAdditionalTxRoutes(bool visible)
 {
     for (QWidget* w : { static_cast<QWidget*>(lblAdditionalTxRoutes), static_cast<QWidget*>(lblAdditionalTxRoutesIPAddr),
              static_cast<QWidget*>(lblAdditionalTxRoutesAudioonly) })
@@ -430,55 +507,37 @@ void TCassedoTallisar_Preset_Pages::ShowAdditionalTxRoutes(bool visible)
         panel->setVisible(visible);
 }
 
-void TCassedoTallisar_Preset_Pages::SelectHardware(QComboBox* list, quint8 thirdParty, quint8 legacy)
+void TCassedoTallisar_IP_Profile_Page::ShowIPProfile(const TIPProfile& p, const TAudioProfile& audio)
 {
-    if (const char* text = HardwareText(thirdParty, legacy))
-        list->setCurrentIndex(list->findText(QString::fromLatin1(text)));
-}
-
-void TCassedoTallisar_Preset_Pages::ShowIPProfile(const TIPProfile& p, const TAudioProfile& audio)
-{
-    const bool was = m_form.Updating;
-    m_form.Updating = true;
-    edtIPProfileName->setText(Latin1(p.Name));
-    SelectOrShow(cbxIPProfileAudioProfile, Latin1(NumberedText(audio.Number, audio.Name)));
-    ShowIPProfileCodecSettings(TCassedoTallisar_Presets::CodecSettingsOf(audio));
-    SetEditText(cbxIPProfilePort, QString::number(p.UdpPort));
-    ckxIPProfileEnableRx->setChecked(p.ReceiveEnabled != 0);
-    ckxIPProfileEnableTx->setChecked(p.TransmitEnabled != 0);
-    ckxIPSlaveRxMode->setChecked(p.MasterRxMode != 0);
-    ckxIPProfileMCastRx->setChecked(p.MulticastReceive != 0);
-    edtIPProfileMCastRx->setText(Latin1(p.MulticastReceiveAddress));
-    edtIPProfileMCastRx->setVisible(p.MulticastReceive != 0);
-    labMulticastRx->setVisible(p.MulticastReceive != 0);
-    SetEditText(cbxIPProfileRxLatency, QString::number(p.RxLatency));
-    ckxIPProfileMCastTx->setChecked(p.MulticastTransmit != 0);
-    edtIPProfileIPAddrTx->setText(Latin1(p.TxRoutes[0].Address));
-    SetEditText(cbxIPProfilePktSz, p.PacketSize == 0 ? QStringLiteral("Auto") : QString::number(p.PacketSize));
-    speIPProfileQos->setValue(p.Qos);
-    for (size_t r = 1; r < 8; ++r) {
-        ckxIPProfileTxRoute[r - 1]->setChecked(p.TxRoutes[r].Enabled != 0);
-        edtIPProfileIPAddrTxRoute[r - 1]->setText(Latin1(p.TxRoutes[r].Address));
+    TCassedoTallisar* unit = Unit();
+    if (unit)
+        unit->Presets().ShowIPProfileEdit(p);
+    Fill(p);
+    UnderLoading([&] {
+        SelectOrShow(cbxIPProfileAudioProfile, Latin1(NumberedText(audio.Number, audio.Name)));
+        ShowIPProfileCodecSettings(TCassedoTallisar_Presets::CodecSettingsOf(audio));
+        edtIPProfileMCastRx->setVisible(p.MulticastReceive != 0);
+        labMulticastRx->setVisible(p.MulticastReceive != 0);
+        ShowAdditionalTxRoutes(p.MulticastTransmit == 0);
+        IPProfileChangeEvent(cbxRemoteTxHardwareType);
+        ckxAutoDetectHardware->setVisible(p.MulticastReceive == 0);
+        const bool rxList = p.AutodetectHardware == 0 || p.MulticastReceive != 0;
+        cbxRemoteRxHardwareType->setVisible(rxList);
+        lblRemoteRxHardwareType->setVisible(rxList);
+    });
+    // The record is the profile as the page shows it: the hardware bytes of
+    // the lists' texts, the first route's flag from Transmit, the QoS in the
+    // spin's range, the numbers the lists' texts read as.
+    if (unit) {
+        TIPProfile shown = p;
+        ReadShown(shown);
+        unit->Presets().ShowIPProfileEdit(shown);
     }
-    ShowAdditionalTxRoutes(p.MulticastTransmit == 0);
-    ckxAutoDetectHardware->setChecked(p.AutodetectHardware != 0);
-    SelectHardware(cbxRemoteTxHardwareType, p.RemoteTxThirdParty, p.RemoteTxLegacy);
-    IPProfileChangeEvent(cbxRemoteTxHardwareType);
-    SelectHardware(cbxRemoteRxHardwareType, p.RemoteRxThirdParty, p.RemoteRxLegacy);
-    ckxAutoDetectHardware->setVisible(p.MulticastReceive == 0);
-    const bool rxList = p.AutodetectHardware == 0 || p.MulticastReceive != 0;
-    cbxRemoteRxHardwareType->setVisible(rxList);
-    lblRemoteRxHardwareType->setVisible(rxList);
-    m_form.Updating = was;
 }
 
-void TCassedoTallisar_Preset_Pages::ReadIPProfile(TIPProfile& p) const
+void TCassedoTallisar_IP_Profile_Page::ReadShown(TIPProfile& p) const
 {
-    auto number = [](const QString& text) {
-        bool ok = false;
-        const int value = text.trimmed().toInt(&ok);
-        return ok ? value : 0;
-    };
+    const auto number = PresetListNumber;
     p.Name = Bytes(edtIPProfileName->text());
     p.AudioProfile = NumberPrefix(Bytes(cbxIPProfileAudioProfile->currentText()));
     p.UdpPort = number(cbxIPProfilePort->currentText());
@@ -510,7 +569,7 @@ void TCassedoTallisar_Preset_Pages::ReadIPProfile(TIPProfile& p) const
     }
 }
 
-void TCassedoTallisar_Preset_Pages::ShowIPProfileCodecSettings(const TCassedoTallisar_Codec_Settings& s)
+void TCassedoTallisar_IP_Profile_Page::ShowIPProfileCodecSettings(const TCassedoTallisar_Codec_Settings& s)
 {
     const TCassedoTallisar* unit = Unit();
     const int primaryMode = unit && unit->McuConfiguration() ? unit->McuConfiguration()->PrimaryMode : 0;
@@ -521,7 +580,7 @@ void TCassedoTallisar_Preset_Pages::ShowIPProfileCodecSettings(const TCassedoTal
     staIPProfileMpegRate->setText(texts.SampleRate);
 }
 
-void TCassedoTallisar_Preset_Pages::SetRemoteHardwareTypes(const QList<QByteArray>& texts)
+void TCassedoTallisar_IP_Profile_Page::SetRemoteHardwareTypes(const QList<QByteArray>& texts)
 {
     for (QComboBox* list : { cbxRemoteTxHardwareType, cbxRemoteRxHardwareType }) {
         list->clear();
@@ -530,7 +589,7 @@ void TCassedoTallisar_Preset_Pages::SetRemoteHardwareTypes(const QList<QByteArra
     }
 }
 
-void TCassedoTallisar_Preset_Pages::SetPacketSizeList(const QList<QByteArray>& sizes)
+void TCassedoTallisar_IP_Profile_Page::SetPacketSizeList(const QList<QByteArray>& sizes)
 {
     cbxIPProfilePktSz->clear();
     for (const QByteArray& size : sizes)
@@ -544,9 +603,9 @@ void TCassedoTallisar_Preset_Pages::SetIPProfileCaption(const QByteArray& name)
     const QString full = Latin1(name);
     const QString shortName = full.left(full.size() - 1);
     m_form.pgcConnectionSetup->setTabText(m_form.pgcConnectionSetup->indexOf(m_form.tshIPProfiles), full);
-    labIpPresetNo->setText(shortName + QStringLiteral(" :"));
-    labIpProfileIdentifier->setText(shortName + QStringLiteral(" :"));
-    labIpProfilesDesc->setText(shortName + QStringLiteral(" Description :"));
+    IPProfiles->labIpPresetNo->setText(shortName + QStringLiteral(" :"));
+    IPProfiles->labIpProfileIdentifier->setText(shortName + QStringLiteral(" :"));
+    IPProfiles->labIpProfilesDesc->setText(shortName + QStringLiteral(" Description :"));
 }
 
 void TCassedoTallisar_Preset_Pages::SetSpeedDialCaption(const QByteArray& name)
@@ -556,26 +615,39 @@ void TCassedoTallisar_Preset_Pages::SetSpeedDialCaption(const QByteArray& name)
     const QString full = Latin1(name);
     const QString shortName = full.left(full.size() - 1);
     m_form.pgcConnectionSetup->setTabText(m_form.pgcConnectionSetup->indexOf(m_form.tshSpeedDials), full);
-    labDialPresetNo->setText(shortName + QStringLiteral(" :"));
+    SpeedDials->labDialPresetNo->setText(shortName + QStringLiteral(" :"));
     for (const char* other : { "labDialPresetSelected", "labDialPresetSelected_2" })
         if (auto* label = m_form.Control<QLabel>(other))
             label->setText(shortName + QStringLiteral(" :"));
-    labDialPresetsName->setText(shortName + QStringLiteral(" Description :"));
+    SpeedDials->labDialPresetsName->setText(shortName + QStringLiteral(" Description :"));
 }
 
 // ---- Speed dials ------------------------------------------------------------------------------------
 
-void TCassedoTallisar_Preset_Pages::BuildSpeedDials()
+void TCassedoTallisar_Preset_Pages::ShowDialNumberRows(int count, QWidget* panel)
 {
-    QWidget* page = m_form.tshSpeedDials;
-    auto* top = qobject_cast<QVBoxLayout*>(page->layout());
+    if (!panel)
+        return;
+    for (QWidget* w : panel->findChildren<QWidget*>()) {
+        const int tag = w->property("Tag").toInt();
+        if (qobject_cast<QLineEdit*>(w))
+            w->setVisible(tag <= count);
+        else if (qobject_cast<QLabel*>(w) && tag > 0)
+            w->setVisible(tag <= count);
+    }
+}
+
+TCassedoTallisar_Speed_Dial_Page::TCassedoTallisar_Speed_Dial_Page(const TCassedoTallisar_Pages_Host& host)
+    : TCassedoTallisar_Record_Page(host, "pnlSpeedDials", "Speed dial edit")
+{
+    auto* top = new QVBoxLayout(this);
+    top->setContentsMargins(0, 0, 0, 0);
     auto* head = new QHBoxLayout;
-    labDialPresetNo = Make<QLabel>(page, "labDialPresetNo", "Speed Dial :");
-    speISDNSpeedDialNo = Make<QSpinBox>(page, "speISDNSpeedDialNo");
-    speISDNSpeedDialNo->setRange(0, 149);
-    labDialPresetsName = Make<QLabel>(page, "labDialPresetsName", "Speed Dial Description :");
-    edtISDNDestName = Make<QLineEdit>(page, "edtISDNDestName");
-    sbtISDNSpeedDialClr = Make<QPushButton>(page, "sbtISDNSpeedDialClr", "Clear");
+    labDialPresetNo = Make<QLabel>(this, "labDialPresetNo", "Speed Dial :");
+    speISDNSpeedDialNo = Spin(this, "speISDNSpeedDialNo", 0, 149);
+    labDialPresetsName = Make<QLabel>(this, "labDialPresetsName", "Speed Dial Description :");
+    edtISDNDestName = AddField<QLineEdit>(this, TextRow("edtISDNDestName", &TISDN_SpeedDial::Name, 32767));
+    sbtISDNSpeedDialClr = Make<QPushButton>(this, "sbtISDNSpeedDialClr", "Clear");
     for (QWidget* w : std::initializer_list<QWidget*> { labDialPresetNo, speISDNSpeedDialNo, labDialPresetsName,
              edtISDNDestName, sbtISDNSpeedDialClr })
         head->addWidget(w);
@@ -583,21 +655,26 @@ void TCassedoTallisar_Preset_Pages::BuildSpeedDials()
 
     auto* body = new QHBoxLayout;
     top->addLayout(body);
-    panSpeedDialNumbers = Make<QWidget>(page, "panSpeedDialNumbers");
+    panSpeedDialNumbers = Make<QWidget>(this, "panSpeedDialNumbers");
     QGridLayout* numbers = Grid(panSpeedDialNumbers);
     for (int i = 1; i <= 8; ++i) {
         auto* label = Make<QLabel>(panSpeedDialNumbers, QStringLiteral("labISDNDial%1").arg(i), QStringLiteral("%1.").arg(i));
         label->setProperty("Tag", i);
-        auto* edit = Make<QLineEdit>(panSpeedDialNumbers, QStringLiteral("edtISDNDial%1").arg(i));
+        const size_t line = size_t(i - 1);
+        auto* edit = LineEdit(panSpeedDialNumbers, "", 32);
+        edit->setObjectName(QStringLiteral("edtISDNDial%1").arg(i));
         edit->setProperty("Tag", i);
-        edit->setMaxLength(32);
+        Bind(edit,
+            TextRow(
+                "", [line](const TISDN_SpeedDial& d) { return d.DialNumbers[line]; },
+                [line](TISDN_SpeedDial& d, const QByteArray& text) { d.DialNumbers[line] = text; }, 32));
         numbers->addWidget(label, i - 1, 0);
         numbers->addWidget(edit, i - 1, 1);
-        edtISDNDial[size_t(i - 1)] = edit;
+        edtISDNDial[line] = edit;
     }
     body->addWidget(panSpeedDialNumbers);
 
-    auto* codec = Make<QGroupBox>(page, "gbxSpeedDialCodec", "Codec Settings");
+    auto* codec = Make<QGroupBox>(this, "gbxSpeedDialCodec", "Codec Settings");
     QGridLayout* grid = Grid(codec);
     cbxSpeedDialsAudio = Make<QComboBox>(codec, "cbxSpeedDialsAudio");
     cbxSpeedDialsAudio->setEditable(true);
@@ -614,7 +691,7 @@ void TCassedoTallisar_Preset_Pages::BuildSpeedDials()
         grid->addWidget(new QLabel(QString::fromLatin1(caption), codec), row, 0);
         grid->addWidget(label, row++, 1);
     }
-    lblAudioNonISDN = Make<QLabel>(codec, "lblAudioNonISDN", NonIsdnText);
+    lblAudioNonISDN = Make<QLabel>(codec, "lblAudioNonISDN", QString::fromLatin1(NonIsdnText));
     lblAudioNonISDN->setStyleSheet(QStringLiteral("color: red;"));
     lblAudioNonISDN->setWordWrap(true);
     lblAudioNonISDN->hide();
@@ -623,17 +700,22 @@ void TCassedoTallisar_Preset_Pages::BuildSpeedDials()
     body->addWidget(codec);
 
     connect(speISDNSpeedDialNo, &QSpinBox::valueChanged, this,
-        &TCassedoTallisar_Preset_Pages::speISDNSpeedDialNoChange);
-    connect(edtISDNDestName, &QLineEdit::textChanged, this, &TCassedoTallisar_Preset_Pages::edtSpeedDialChange);
-    for (QLineEdit* e : edtISDNDial)
-        connect(e, &QLineEdit::textChanged, this, &TCassedoTallisar_Preset_Pages::edtSpeedDialChange);
-    connect(cbxSpeedDialsAudio, &QComboBox::activated, this, &TCassedoTallisar_Preset_Pages::cbxSpeedDialsAudioChange);
+        &TCassedoTallisar_Speed_Dial_Page::speISDNSpeedDialNoChange);
+    connect(cbxSpeedDialsAudio, &QComboBox::activated, this,
+        &TCassedoTallisar_Speed_Dial_Page::cbxSpeedDialsAudioChange);
 }
 
-void TCassedoTallisar_Preset_Pages::speISDNSpeedDialNoChange(int value)
+void TCassedoTallisar_Speed_Dial_Page::Fill(const TISDN_SpeedDial& rec)
 {
-    TCassedoTallisar* unit = EditingUnit();
-    if (!unit)
+    const bool browse = speISDNSpeedDialNo->isEnabled();
+    FillFields(rec);
+    speISDNSpeedDialNo->setEnabled(browse);
+}
+
+void TCassedoTallisar_Speed_Dial_Page::speISDNSpeedDialNoChange(int value)
+{
+    TCassedoTallisar* unit = Unit();
+    if (!unit || unit->Destroying() || Updating())
         return;
     const int pending = unit->PendingSpeedDialEdit;
     unit->Calls().ShowSpeedDialNumber(value);
@@ -643,77 +725,60 @@ void TCassedoTallisar_Preset_Pages::speISDNSpeedDialNoChange(int value)
     if (const TISDN_SpeedDial* dial = unit->GetSpeedDial(unit->Calls().ShownSpeedDial)) {
         const TAudioProfile* audio = unit->GetAudioProfile(dial->AudioProfile);
         ShowSpeedDial(*dial, audio ? *audio : TAudioProfile(), audio ? IsdnChannelCount(audio->Rate) : 0);
+    } else {
+        // Nothing to show: the page keeps what it shows for the number chosen.
+        TISDN_SpeedDial rec = unit->Presets().SpeedDialEdit();
+        rec.Number = value;
+        unit->Presets().ShowSpeedDialEdit(rec);
     }
 }
 
-void TCassedoTallisar_Preset_Pages::edtSpeedDialChange()
+void TCassedoTallisar_Speed_Dial_Page::cbxSpeedDialsAudioChange()
 {
-    if (TCassedoTallisar* unit = EditingUnit())
-        unit->Calls().SpeedDialEdited(speISDNSpeedDialNo->value());
-}
-
-void TCassedoTallisar_Preset_Pages::cbxSpeedDialsAudioChange()
-{
-    TCassedoTallisar* unit = EditingUnit();
-    if (!unit)
+    TCassedoTallisar* unit = Unit();
+    if (!unit || unit->Destroying() || Updating())
         return;
     // A number outside the unit's table is refused with a beep.
     const int number = NumberPrefix(Bytes(cbxSpeedDialsAudio->currentText()));
     if (RefuseAudioProfile(*unit, number))
         return;
-    const int count = unit->Calls().SpeedDialAudioProfileChanged(number);
-    ShowDialNumberRows(count, panSpeedDialNumbers);
+    const int count = unit->Presets().EditSpeedDialAudioProfile(number);
+    TCassedoTallisar_Preset_Pages::ShowDialNumberRows(count, panSpeedDialNumbers);
 }
 
-void TCassedoTallisar_Preset_Pages::ShowDialNumberRows(int count, QWidget* panel)
+void TCassedoTallisar_Speed_Dial_Page::ShowSpeedDial(
+    const TISDN_SpeedDial& dial, const TAudioProfile& audio, int channels)
 {
-    if (!panel)
-        return;
-    for (QWidget* w : panel->findChildren<QWidget*>()) {
-        const int tag = w->property("Tag").toInt();
-        if (qobject_cast<QLineEdit*>(w))
-            w->setVisible(tag <= count);
-        else if (qobject_cast<QLabel*>(w) && tag > 0)
-            w->setVisible(tag <= count);
-    }
-}
-
-void TCassedoTallisar_Preset_Pages::ShowSpeedDial(const TISDN_SpeedDial& dial, const TAudioProfile& audio, int channels)
-{
-    const bool was = m_form.Updating;
-    m_form.Updating = true;
-    lblAudioNonISDN->hide();
-    edtISDNDestName->setText(Latin1(dial.Name));
-    for (size_t i = 0; i < 8; ++i)
-        edtISDNDial[i]->setText(Latin1(dial.DialNumbers[i]));
-    if (channels <= 0) {
-        ClearSpeedDialCodecSettings();
-        cbxSpeedDialsAudio->setCurrentIndex(-1);
-        cbxSpeedDialsAudio->setEditText(QString::fromLatin1(ProfileNotSetText));
-        ShowDialNumberRows(8, panSpeedDialNumbers);
-    } else {
-        ShowDialNumberRows(channels, panSpeedDialNumbers);
-        const QString text = Latin1(NumberedText(audio.Number, audio.Name));
-        const int index = cbxSpeedDialsAudio->findText(text);
-        cbxSpeedDialsAudio->setCurrentIndex(index);
-        if (index < 0) {
-            cbxSpeedDialsAudio->setEditText(text);
-            lblAudioNonISDN->setVisible(audio.IsdnApplicable == 0);
+    // The record is the speed dial of the number shown, with the audio
+    // profile the list shows ("Profile not set!" reads as 0).
+    TISDN_SpeedDial rec = dial;
+    rec.Number = speISDNSpeedDialNo->value();
+    rec.AudioProfile = channels <= 0 ? NumberPrefix(ProfileNotSetText) : audio.Number;
+    if (TCassedoTallisar* unit = Unit())
+        unit->Presets().ShowSpeedDialEdit(rec);
+    Fill(rec);
+    UnderLoading([&] {
+        lblAudioNonISDN->hide();
+        if (channels <= 0) {
+            ClearSpeedDialCodecSettings();
+            cbxSpeedDialsAudio->setCurrentIndex(-1);
+            cbxSpeedDialsAudio->setEditText(QString::fromLatin1(ProfileNotSetText));
+            TCassedoTallisar_Preset_Pages::ShowDialNumberRows(8, panSpeedDialNumbers);
+        } else {
+            TCassedoTallisar_Preset_Pages::ShowDialNumberRows(channels, panSpeedDialNumbers);
+            const QString text = Latin1(NumberedText(audio.Number, audio.Name));
+            const int index = cbxSpeedDialsAudio->findText(text);
+            cbxSpeedDialsAudio->setCurrentIndex(index);
+            if (index < 0) {
+                cbxSpeedDialsAudio->setEditText(text);
+                lblAudioNonISDN->setVisible(audio.IsdnApplicable == 0);
+            }
+            ShowSpeedDialCodecSettings(TCassedoTallisar_Presets::CodecSettingsOf(audio));
         }
-        ShowSpeedDialCodecSettings(TCassedoTallisar_Presets::CodecSettingsOf(audio));
-    }
-    m_form.Updating = was;
+    });
 }
 
-void TCassedoTallisar_Preset_Pages::ReadSpeedDial(TISDN_SpeedDial& dial) const
-{
-    dial.Name = Bytes(edtISDNDestName->text());
-    for (size_t i = 0; i < 8; ++i)
-        dial.DialNumbers[i] = Bytes(edtISDNDial[i]->text());
-    dial.AudioProfile = NumberPrefix(Bytes(cbxSpeedDialsAudio->currentText()));
-}
-
-void TCassedoTallisar_Preset_Pages::ShowSpeedDialCodecSettings(const TCassedoTallisar_Codec_Settings& s)
+void TCassedoTallisar_Speed_Dial_Page::ShowSpeedDialCodecSettings(const TCassedoTallisar_Codec_Settings& s)
 {
     const TCassedoTallisar* unit = Unit();
     const int primaryMode = unit && unit->McuConfiguration() ? unit->McuConfiguration()->PrimaryMode : 0;
@@ -725,71 +790,61 @@ void TCassedoTallisar_Preset_Pages::ShowSpeedDialCodecSettings(const TCassedoTal
     staSDMPegRate->setText(texts.SampleRate);
 }
 
-void TCassedoTallisar_Preset_Pages::ClearSpeedDialCodecSettings()
+void TCassedoTallisar_Speed_Dial_Page::ClearSpeedDialCodecSettings()
 {
     for (QLabel* label : { staSDAlgo, staSDRate, staSDIMux, staSDMPegMode, staSDMPegRate })
         label->setText(QStringLiteral("  "));
 }
 
-void TCassedoTallisar_Preset_Pages::ShowSpeedDialAudio(int number, int channels)
+void TCassedoTallisar_Speed_Dial_Page::ShowSpeedDialAudio(int number, int channels)
 {
-    const TCassedoTallisar* unit = Unit();
+    TCassedoTallisar* unit = Unit();
     const TAudioProfile* audio = unit && number >= 0 ? unit->GetAudioProfile(number) : nullptr;
-    const bool was = m_form.Updating;
-    m_form.Updating = true;
     if (!audio) {
         // No audio profile: every dial row, and no codec texts.
         ClearSpeedDialCodecSettings();
         lblAudioNonISDN->hide();
-        ShowDialNumberRows(8, panSpeedDialNumbers);
-    } else {
-        SelectOrShow(cbxSpeedDialsAudio, Latin1(NumberedText(audio->Number, audio->Name)));
-        ShowSpeedDialCodecSettings(TCassedoTallisar_Presets::CodecSettingsOf(*audio));
-        lblAudioNonISDN->setVisible(audio->IsdnApplicable == 0);
-        ShowDialNumberRows(channels > 0 ? channels : 8, panSpeedDialNumbers);
+        TCassedoTallisar_Preset_Pages::ShowDialNumberRows(8, panSpeedDialNumbers);
+        return;
     }
-    m_form.Updating = was;
+    TISDN_SpeedDial rec = unit->Presets().SpeedDialEdit();
+    rec.AudioProfile = audio->Number;
+    unit->Presets().ShowSpeedDialEdit(rec);
+    SelectOrShow(cbxSpeedDialsAudio, Latin1(NumberedText(audio->Number, audio->Name)));
+    ShowSpeedDialCodecSettings(TCassedoTallisar_Presets::CodecSettingsOf(*audio));
+    lblAudioNonISDN->setVisible(audio->IsdnApplicable == 0);
+    TCassedoTallisar_Preset_Pages::ShowDialNumberRows(channels > 0 ? channels : 8, panSpeedDialNumbers);
 }
 
 // ---- SIP Address Book -------------------------------------------------------------------------------
 
-void TCassedoTallisar_Preset_Pages::BuildSipAddressBook()
+TCassedoTallisar_Address_Book_Page::TCassedoTallisar_Address_Book_Page(const TCassedoTallisar_Pages_Host& host)
+    : TCassedoTallisar_Record_Page(host, "pnlSipAddressBook", "SIP address book edit")
 {
-    QWidget* page = m_form.tshSIPAddressBook;
-    auto* top = qobject_cast<QVBoxLayout*>(page->layout());
+    auto* top = new QVBoxLayout(this);
+    top->setContentsMargins(0, 0, 0, 0);
     auto* row = new QHBoxLayout;
-    sedSipUserIndex = Make<QSpinBox>(page, "sedSipUserIndex");
-    sedSipUserIndex->setRange(0, TCassedoTallisar_Presets::SipAddressBookEditable - 1);
-    edtSipUserName = Make<QLineEdit>(page, "edtSipUserName");
-    edtSipUserName->setMaxLength(63);
-    row->addWidget(new QLabel(QStringLiteral("Entry :"), page));
+    sedSipUserIndex = Spin(this, "sedSipUserIndex", 0, TCassedoTallisar_Presets::SipAddressBookEditable - 1);
+    edtSipUserName
+        = AddField<QLineEdit>(this, TextRow("edtSipUserName", &TCassedoTallisar_SIP_Address_Book_Entry::Address, 63));
+    row->addWidget(new QLabel(QStringLiteral("Entry :"), this));
     row->addWidget(sedSipUserIndex);
-    row->addWidget(new QLabel(QStringLiteral("SIP Address :"), page));
+    row->addWidget(new QLabel(QStringLiteral("SIP Address :"), this));
     row->addWidget(edtSipUserName, 1);
     top->addLayout(row);
     top->addStretch();
-    connect(sedSipUserIndex, &QSpinBox::valueChanged, this, &TCassedoTallisar_Preset_Pages::sedSipUserIndexChange);
-    connect(edtSipUserName, &QLineEdit::textChanged, this, &TCassedoTallisar_Preset_Pages::edtSipUserNameChange);
+    connect(sedSipUserIndex, &QSpinBox::valueChanged, this, &TCassedoTallisar_Address_Book_Page::SelectEntry);
 }
 
-void TCassedoTallisar_Preset_Pages::sedSipUserIndexChange()
+void TCassedoTallisar_Address_Book_Page::SelectEntry()
 {
-    TCassedoTallisar* unit = EditingUnit();
-    if (!unit)
+    TCassedoTallisar* unit = Unit();
+    if (!unit || unit->Destroying() || Updating())
         return;
-    m_form.Updating = true;
-    TCassedoTallisar_SIP_Address_Book_Entry entry;
-    const QByteArray address = unit->GetSipAddressBookEntry(sedSipUserIndex->value(), entry) ? entry.Address : QByteArray();
-    const qsizetype nul = address.indexOf('\0');
-    edtSipUserName->setText(Latin1(address.left(qMin<qsizetype>(nul < 0 ? address.size() : nul, 64))));
+    TCassedoTallisar_Presets& presets = unit->Presets();
+    presets.SelectAddressBookEntry(sedSipUserIndex->value());
+    Fill(presets.AddressBookEdit());
     unit->ClearPendingEdits(false, false, false, true);
-    m_form.Updating = false;
-}
-
-void TCassedoTallisar_Preset_Pages::edtSipUserNameChange()
-{
-    if (TCassedoTallisar* unit = EditingUnit())
-        unit->Calls().SipAddressBookEntryEdited(sedSipUserIndex->value());
 }
 
 // ---- List fillers ------------------------------------------------------------------------------------
@@ -851,59 +906,66 @@ void TCassedoTallisar_Form::BuildPresetPages()
     PresetPages = new TCassedoTallisar_Preset_Pages(*this);
     PresetPages->Build();
     // The frame's lock-down and the unit's set-up steps name these.
-    speIPProfileNo = PresetPages->speIPProfileNo;
-    speISDNSpeedDialNo = PresetPages->speISDNSpeedDialNo;
-    edtIPProfileName = PresetPages->edtIPProfileName;
-    cbxIPProfilePort = PresetPages->cbxIPProfilePort;
-    edtISDNDestName = PresetPages->edtISDNDestName;
-    cbxSpeedDialsAudio = PresetPages->cbxSpeedDialsAudio;
-    sbtISDNSpeedDialClr = PresetPages->sbtISDNSpeedDialClr;
+    speIPProfileNo = PresetPages->IPProfiles->speIPProfileNo;
+    speISDNSpeedDialNo = PresetPages->SpeedDials->speISDNSpeedDialNo;
+    edtIPProfileName = PresetPages->IPProfiles->edtIPProfileName;
+    cbxIPProfilePort = PresetPages->IPProfiles->cbxIPProfilePort;
+    edtISDNDestName = PresetPages->SpeedDials->edtISDNDestName;
+    cbxSpeedDialsAudio = PresetPages->SpeedDials->cbxSpeedDialsAudio;
+    sbtISDNSpeedDialClr = PresetPages->SpeedDials->sbtISDNSpeedDialClr;
 }
 
 void TCassedoTallisar_Form::ShowIPProfile(const QByteArray&, TAudioProfile audioProfile)
 {
     const TIPProfile* held = m_unit ? m_unit->GetIPProfile(m_unit->Calls().ShownIPProfile) : nullptr;
     if (m_unit && m_unit->Calls().ShowingIPProfile && held)
-        PresetPages->ShowIPProfile(*held, audioProfile);
+        PresetPages->IPProfiles->ShowIPProfile(*held, audioProfile);
     else
-        PresetPages->ShowIPProfileAudio(audioProfile);
+        PresetPages->IPProfiles->ShowIPProfileAudio(audioProfile);
 }
 
 void TCassedoTallisar_Form::ShowIPProfile(TIPProfile profile, TAudioProfile audioProfile)
 {
-    PresetPages->ShowIPProfile(profile, audioProfile);
+    PresetPages->IPProfiles->ShowIPProfile(profile, audioProfile);
 }
 
 void TCassedoTallisar_Form::ShowSpeedDial(TISDN_SpeedDial speedDial, TAudioProfile audioProfile, int channels)
 {
-    PresetPages->ShowSpeedDial(speedDial, audioProfile, channels);
+    PresetPages->SpeedDials->ShowSpeedDial(speedDial, audioProfile, channels);
 }
 
 void TCassedoTallisar_Form::ShowSpeedDialAudioProfile(int audioProfile, int channels)
 {
-    PresetPages->ShowSpeedDialAudio(audioProfile, channels);
+    PresetPages->SpeedDials->ShowSpeedDialAudio(audioProfile, channels);
 }
 
 void TCassedoTallisar_Form::ShowEditedIPProfile(TIPProfile profile, TAudioProfile audioProfile)
 {
-    PresetPages->ShowIPProfile(profile, audioProfile);
+    PresetPages->IPProfiles->ShowIPProfile(profile, audioProfile);
 }
 
 bool TCassedoTallisar_Form::ReadIPProfileEditor(TIPProfile& profile) const
 {
-    PresetPages->ReadIPProfile(profile);
+    if (!m_unit)
+        return false;
+    profile = m_unit->Presets().IPProfileEdit();
     return true;
 }
 
 bool TCassedoTallisar_Form::ReadSpeedDialEditor(TISDN_SpeedDial& speedDial) const
 {
-    PresetPages->ReadSpeedDial(speedDial);
+    if (!m_unit)
+        return false;
+    speedDial = m_unit->Presets().SpeedDialEdit();
     return true;
 }
 
-QByteArray TCassedoTallisar_Form::SipUserNameText() const { return PresetPages->edtSipUserName->text().toLatin1(); }
+QByteArray TCassedoTallisar_Form::SipUserNameText() const
+{
+    return m_unit ? m_unit->Presets().AddressBookEdit().Address : QByteArray();
+}
 
-void TCassedoTallisar_Form::HideProfileInvalidButton() { PresetPages->btnIPProfileInvalid->hide(); }
+void TCassedoTallisar_Form::HideProfileInvalidButton() { PresetPages->IPProfiles->btnIPProfileInvalid->hide(); }
 
 void TCassedoTallisar_Form::SetIPProfileCaption(const QByteArray& name) { PresetPages->SetIPProfileCaption(name); }
 
@@ -911,10 +973,10 @@ void TCassedoTallisar_Form::SetSpeedDialCaption(const QByteArray& name) { Preset
 
 void TCassedoTallisar_Form::SetRemoteHardwareTypes(const QList<QByteArray>& texts)
 {
-    PresetPages->SetRemoteHardwareTypes(texts);
+    PresetPages->IPProfiles->SetRemoteHardwareTypes(texts);
 }
 
-void TCassedoTallisar_Form::SetPacketSizeList(const QList<QByteArray>& sizes) { PresetPages->SetPacketSizeList(sizes); }
+void TCassedoTallisar_Form::SetPacketSizeList(const QList<QByteArray>& sizes) { PresetPages->IPProfiles->SetPacketSizeList(sizes); }
 
 void TCassedoTallisar_Form::ClearIPProfileLists() { PresetPages->ClearIPProfileLists(); }
 
@@ -936,7 +998,7 @@ void TCassedoTallisar_Form::ShowDialNumberRows(int count, QWidget* panel)
     TCassedoTallisar_Preset_Pages::ShowDialNumberRows(count, panel);
 }
 
-void TCassedoTallisar_Form::ShowAdditionalTxRoutes(bool visible) { PresetPages->ShowAdditionalTxRoutes(visible); }
+void TCassedoTallisar_Form::ShowAdditionalTxRoutes(bool visible) { PresetPages->IPProfiles->ShowAdditionalTxRoutes(visible); }
 
 void TCassedoTallisar_Form::ShowPanicDialInOperation(const QByteArray& text, bool visible)
 {

@@ -3,14 +3,15 @@
 // panel: IP Profiles, the speed-dial page (default caption "ISDN Speed
 // Dials"), ISDN Settings, SIP Settings, SIP Address Book and Panic Dial.
 //
-// The preset pages hold an edit in their controls only: the unit remembers
-// which preset has a pending edit, and the commit reads the controls back
-// (ReadIPProfile, ReadSpeedDial). The settings pages hand each change to
+// The IP Profiles, speed-dial and SIP Address Book pages are record pages
+// of the entry shown, as edited, which the presets collaborator holds and
+// the commit reads. The settings pages hand each change to
 // the unit's edit of that field, which copies the record, changes the one
 // field and stores it, refusing what the unit may not take (a read-only
 // user or view, a remote lock-out, a received configuration being stored).
 // While the window fills its controls (Updating) the handlers do nothing.
 #include "cassedo_tallisar/CassedoTallisar.h"
+#include "cassedo_tallisar_window/CassedoTallisar_Record_Page.h"
 
 #include <QObject>
 #include <QStringList>
@@ -59,56 +60,43 @@ TCodecTexts CodecTextsOf(const TCassedoTallisar_Codec_Settings& s, int primaryMo
 QComboBox* List(QWidget* parent, const char* name, std::initializer_list<const char*> items, bool editable = false);
 // A grid layout of W with the pages' small margins.
 QGridLayout* Grid(QWidget* w);
+// An audio profile number outside the unit's table: a beep, true.
+bool RefuseAudioProfile(const TCassedoTallisar& unit, int number);
 } // namespace CassedoTallisarPresetPages
 
-class TCassedoTallisar_Preset_Pages : public QObject {
+// "IP Profiles": a record page of the IP profile shown, as edited (the
+// presets' IP profile record, which the commit reads); its name, ports,
+// flags, addresses, latency, packet size, QoS and remote hardware are rows.
+// The number chooses the profile; the audio list its audio profile. Code is
+// left for the rules across fields: multicast receive against autodetect,
+// multicast transmit hiding the extra routes, the transmit hardware's "Auto"
+// packet size, the QoS limit of 63.
+class TCassedoTallisar_IP_Profile_Page : public TCassedoTallisar_Record_Page<TIPProfile> {
     Q_OBJECT
 public:
-    explicit TCassedoTallisar_Preset_Pages(TCassedoTallisar_Form& form);
-    // Makes the six pages' controls into the form's tab pages.
-    void Build();
+    explicit TCassedoTallisar_IP_Profile_Page(const TCassedoTallisar_Pages_Host& host);
 
-    // ---- Displays
+    // Profile becomes the record, as the page reads it (the hardware bytes
+    // of the list's text, the first route's flag from Transmit, ...), and
+    // fills the page with Audio, its audio profile.
     void ShowIPProfile(const TIPProfile& profile, const TAudioProfile& audio);
-    void ReadIPProfile(TIPProfile& profile) const;
-    void ShowIPProfileCodecSettings(const TCassedoTallisar_Codec_Settings& settings);
-    void ShowSpeedDial(const TISDN_SpeedDial& dial, const TAudioProfile& audio, int channels);
-    void ReadSpeedDial(TISDN_SpeedDial& dial) const;
-    void ShowSpeedDialCodecSettings(const TCassedoTallisar_Codec_Settings& settings);
-    void ClearSpeedDialCodecSettings();
-    // Audio profile Number's codec settings and ISDN note, and the dial rows
-    // its channels need, on the speed-dial page (-1: none set).
-    void ShowSpeedDialAudio(int number, int channels);
-    // The operator's audio profile of the IP profile: its list text and codec texts.
+    // The audio profile's list text and codec texts; the record takes it.
     void ShowIPProfileAudio(const TAudioProfile& audio);
-    // Edits and labels of Panel with a Tag of 1 to 8 show when the Tag is at
-    // most Count (labels with Tag 0 are left alone).
-    static void ShowDialNumberRows(int count, QWidget* panel);
+    void ShowIPProfileCodecSettings(const TCassedoTallisar_Codec_Settings& settings);
     void ShowAdditionalTxRoutes(bool visible);
-    void SetIPProfileCaption(const QByteArray& name);
-    void SetSpeedDialCaption(const QByteArray& name);
     void SetRemoteHardwareTypes(const QList<QByteArray>& texts);
     void SetPacketSizeList(const QList<QByteArray>& sizes);
-    // The list fillers (the lists of other pages are found by name).
-    void ClearIPProfileLists();
-    void AddIPProfileEntry(const QByteArray& text);
-    void ClearSpeedDialLists();
-    void AddSpeedDialEntry(const QByteArray& text);
+    // A fill keeps the number's enabled state: a read-only user still
+    // browses the profiles.
+    void Fill(const TIPProfile& rec) override;
 
-    // ---- Handlers
+    // Handlers.
     void speIPProfileNoChange(int value);
+    // The rules across fields after Sender changed (its edit is the row's).
     void IPProfileChangeEvent(QObject* sender);
-    void ckxTransmitEnableClick();
     void ckxAutoDetectHardwareClick();
-    void QoS_SpinEditChange(int value);
     void cbxIPProfileAudioProfileChange();
-    void speISDNSpeedDialNoChange(int value);
-    void edtSpeedDialChange();
-    void cbxSpeedDialsAudioChange();
-    void sedSipUserIndexChange();
-    void edtSipUserNameChange();
 
-    // ---- IP Profiles
     QLabel* labIpPresetNo = nullptr;
     QLabel* labIpProfileIdentifier = nullptr;
     QLabel* labIpProfilesDesc = nullptr;
@@ -147,7 +135,42 @@ public:
     QLabel* staIPProfileMpegRate = nullptr;
     QPushButton* btnIPProfileInvalid = nullptr;
 
-    // ---- Speed dials
+private:
+    // What the page shows, read into P: the record a fill leaves.
+    void ReadShown(TIPProfile& p) const;
+    // An editable list of numbers as a row: the operator's choice or typing
+    // stores the text as a number (0 for no number).
+    void BindNumberList(QComboBox* list, const std::function<int(const TIPProfile&)>& get,
+        const std::function<void(TIPProfile&, int)>& set, const std::function<QString(int)>& text);
+};
+
+// The speed-dial page (default caption "ISDN Speed Dials"): a record page
+// of the speed dial shown, as edited (the presets' speed-dial record, which
+// the commit sends); its name and dial numbers are text rows. The number
+// chooses the speed dial; the audio list its audio profile, whose ISDN
+// channels decide the dial rows shown.
+class TCassedoTallisar_Speed_Dial_Page : public TCassedoTallisar_Record_Page<TISDN_SpeedDial> {
+    Q_OBJECT
+public:
+    explicit TCassedoTallisar_Speed_Dial_Page(const TCassedoTallisar_Pages_Host& host);
+
+    // Dial (the speed dial of the number shown) becomes the record and
+    // fills the page with Audio, its audio profile, and the dial rows its
+    // Channels need (none: "Profile not set!" and every row).
+    void ShowSpeedDial(const TISDN_SpeedDial& dial, const TAudioProfile& audio, int channels);
+    // Audio profile Number's codec settings and ISDN note, and the dial rows
+    // its channels need (-1: none set); the record takes the profile shown.
+    void ShowSpeedDialAudio(int number, int channels);
+    void ShowSpeedDialCodecSettings(const TCassedoTallisar_Codec_Settings& settings);
+    void ClearSpeedDialCodecSettings();
+    // A fill keeps the number's enabled state: a read-only user still
+    // browses the speed dials.
+    void Fill(const TISDN_SpeedDial& rec) override;
+
+    // Handlers.
+    void speISDNSpeedDialNoChange(int value);
+    void cbxSpeedDialsAudioChange();
+
     QLabel* labDialPresetNo = nullptr;
     QLabel* labDialPresetsName = nullptr;
     QSpinBox* speISDNSpeedDialNo = nullptr;
@@ -162,6 +185,49 @@ public:
     QLabel* staSDIMux = nullptr;
     QLabel* staSDMPegMode = nullptr;
     QLabel* staSDMPegRate = nullptr;
+};
+
+// "SIP Address Book": a record page of the entry selected, as edited (the
+// presets' address-book record, which the commit sends); the entry number
+// chooses the record, its address is a text row.
+class TCassedoTallisar_Address_Book_Page
+    : public TCassedoTallisar_Record_Page<TCassedoTallisar_SIP_Address_Book_Entry> {
+    Q_OBJECT
+public:
+    explicit TCassedoTallisar_Address_Book_Page(const TCassedoTallisar_Pages_Host& host);
+
+    // The entry of the number shown becomes the record, as the unit holds
+    // it, and fills the page; a pending address-book edit is dropped.
+    void SelectEntry();
+
+    QSpinBox* sedSipUserIndex = nullptr;
+    QLineEdit* edtSipUserName = nullptr;
+};
+
+class TCassedoTallisar_Preset_Pages : public QObject {
+    Q_OBJECT
+public:
+    explicit TCassedoTallisar_Preset_Pages(TCassedoTallisar_Form& form);
+    // Makes the six pages' controls into the form's tab pages.
+    void Build();
+
+    // ---- Displays
+    // Edits and labels of Panel with a Tag of 1 to 8 show when the Tag is at
+    // most Count (labels with Tag 0 are left alone).
+    static void ShowDialNumberRows(int count, QWidget* panel);
+    void SetIPProfileCaption(const QByteArray& name);
+    void SetSpeedDialCaption(const QByteArray& name);
+    // The list fillers (the lists of other pages are found by name).
+    void ClearIPProfileLists();
+    void AddIPProfileEntry(const QByteArray& text);
+    void ClearSpeedDialLists();
+    void AddSpeedDialEntry(const QByteArray& text);
+
+    // ---- IP Profiles
+    TCassedoTallisar_IP_Profile_Page* IPProfiles = nullptr;
+
+    // ---- Speed dials
+    TCassedoTallisar_Speed_Dial_Page* SpeedDials = nullptr;
 
     // ---- ISDN Settings, SIP Settings and Panic Dial: record pages in
     // their tab pages.
@@ -170,20 +236,13 @@ public:
     TCassedoTallisar_Panic_Dial_Page* PanicDial = nullptr;
 
     // ---- SIP Address Book
-    QSpinBox* sedSipUserIndex = nullptr;
-    QLineEdit* edtSipUserName = nullptr;
+    TCassedoTallisar_Address_Book_Page* AddressBook = nullptr;
 
 private:
     TCassedoTallisar* Unit() const;
     bool Updating() const;
     // The unit and not Updating: a handler may go on.
     TCassedoTallisar* EditingUnit() const;
-    void BuildIPProfiles();
-    void BuildSpeedDials();
-    void BuildSipAddressBook();
-    void SelectHardware(QComboBox* list, quint8 thirdParty, quint8 legacy);
-    // An audio profile number outside the unit's table: a beep, true.
-    static bool RefuseAudioProfile(const TCassedoTallisar& unit, int number);
 
     TCassedoTallisar_Form& m_form;
 };

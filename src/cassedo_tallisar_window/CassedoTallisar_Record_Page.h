@@ -1,10 +1,11 @@
 #pragma once
 // A page of the codec unit's window over one of the unit's records (MCU,
-// codec or aux): it works on the unit the window shows now (the window is
-// rebound from unit to unit), takes the window's own fills for the unit's
-// loading flag, asks through the window's box, and edits through the
-// unit's one edit of the record, which refuses, with a console line, a
-// read-only user or view and a remote lock-out.
+// codec, aux, IP card, or the entry a preset editor shows): it works on the
+// unit the window shows now (the window is rebound from unit to unit),
+// takes the window's own fills for the unit's loading flag, asks through
+// the window's box, and edits through the unit's one edit of the record,
+// which refuses, with a console line, a read-only user or view and a
+// remote lock-out.
 #include "cassedo_tallisar/CassedoTallisar.h"
 #include "cassedo_tallisar/CassedoTallisar_Audio_Edit.h"
 #include "cassedo_tallisar/CassedoTallisar_Presets.h"
@@ -65,6 +66,36 @@ inline bool EditRecord(TCassedoTallisar& unit, const char* operation,
 {
     return unit.Presets().EditIPCard(operation, [&](TCassedoTallisar_IP_Card_Configuration& r) { return edit(r), true; });
 }
+// The preset editors' records: the entry the page shows, as edited, which
+// the presets collaborator holds and its one edit of the record changes.
+inline bool RecordOf(TCassedoTallisar& unit, TCassedoTallisar_SIP_Address_Book_Entry& rec)
+{
+    rec = unit.Presets().AddressBookEdit();
+    return true;
+}
+inline bool EditRecord(
+    TCassedoTallisar& unit, const char*, const std::function<void(TCassedoTallisar_SIP_Address_Book_Entry&)>& edit)
+{
+    return unit.Presets().EditAddressBookEntry(edit);
+}
+inline bool RecordOf(TCassedoTallisar& unit, TIPProfile& rec)
+{
+    rec = unit.Presets().IPProfileEdit();
+    return true;
+}
+inline bool EditRecord(TCassedoTallisar& unit, const char*, const std::function<void(TIPProfile&)>& edit)
+{
+    return unit.Presets().EditIPProfile(edit);
+}
+inline bool RecordOf(TCassedoTallisar& unit, TISDN_SpeedDial& rec)
+{
+    rec = unit.Presets().SpeedDialEdit();
+    return true;
+}
+inline bool EditRecord(TCassedoTallisar& unit, const char*, const std::function<void(TISDN_SpeedDial&)>& edit)
+{
+    return unit.Presets().EditSpeedDial(edit);
+}
 } // namespace CassedoTallisarPages
 
 template <class R> class TCassedoTallisar_Record_Page : public TUnit_Record_Page<R> {
@@ -104,7 +135,7 @@ protected:
     }
     bool Record(R& rec) const override
     {
-        const TCassedoTallisar* unit = Unit();
+        TCassedoTallisar* unit = Unit();
         return unit && CassedoTallisarPages::RecordOf(*unit, rec);
     }
     bool UnitPresent() const override { return Unit() != nullptr; }

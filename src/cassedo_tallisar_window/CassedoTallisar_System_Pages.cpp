@@ -91,17 +91,9 @@ bool TCassedoTallisar_System_Page::Edit(const std::function<void(TCassedoTallisa
 {
     TCassedoTallisar* unit = Unit();
     // While the window fills its controls their change events are not edits.
-    if (!unit || unit->Destroying() || Updating())
-        return false;
-    TCassedoTallisar_MCU_Configuration rec;
-    if (!unit->GetMcuConfiguration(rec))
-        return false;
-    edit(rec);
-    // The setter refuses silently while a received configuration is stored,
-    // and with a console line in a read-only view.
-    const bool refused = unit->Configuration_Loading() || unit->ReadOnlyView();
-    unit->SetMcuConfiguration(rec);
-    return !refused;
+    // The MCU record's edit refuses silently while a received configuration
+    // is stored, and with a console line in a read-only view.
+    return unit && !unit->Destroying() && !Updating() && unit->Presets().ChangeMcu(edit);
 }
 
 // ---- Status ----------------------------------------------------------------------------------------
@@ -778,11 +770,8 @@ void TCassedoTallisar_Unit_Settings_Page::chkLogsEnabledClick()
     TCassedoTallisar* unit = Unit();
     if (!unit || UnitLoading() || Updating())
         return;
-    TCassedoTallisar_CODEC_Configuration rec;
-    if (!unit->GetCodecConfiguration(rec))
-        return;
-    rec.LogsEnabled = chkLogsEnabled->isChecked() ? 1 : 0;
-    unit->SetCodecConfiguration(rec);
+    const quint8 on = chkLogsEnabled->isChecked() ? 1 : 0;
+    unit->Presets().ChangeCodec([on](TCassedoTallisar_CODEC_Configuration& rec) { rec.LogsEnabled = on; });
 }
 
 void TCassedoTallisar_Unit_Settings_Page::ClearPasswordTypings()

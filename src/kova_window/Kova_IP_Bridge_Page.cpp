@@ -122,11 +122,10 @@ bool TKovaIPBridgePage::Feature61() const
 
 void TKovaIPBridgePage::Store(int row, const std::function<void(TKova_IP_Bridge&)>& change)
 {
-    TKova_IP_Configuration rec;
-    if (Loading() || !m_form.Unit()->Model().GetSelectedIPConfiguration(rec))
+    if (Loading())
         return;
-    change(rec.Bridges[size_t(row)]);
-    m_form.Unit()->Model().SetSelectedIPConfiguration(rec);
+    m_form.Unit()->Model().EditSelected<TKova_IP_Configuration>(
+        [&](TKova_IP_Configuration& rec) { change(rec.Bridges[size_t(row)]); });
 }
 
 void TKovaIPBridgePage::RestartTimer()

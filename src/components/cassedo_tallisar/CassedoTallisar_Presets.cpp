@@ -8,6 +8,7 @@
 // read-only user or view, a remote lock-out, a value outside its field.
 // The SIP password is a secret: no line here names it.
 #include "cassedo_tallisar/CassedoTallisar_Presets.h"
+#include "cassedo_tallisar/CassedoTallisar_Calls.h"
 
 #include "cassedo_tallisar/CassedoTallisar_Utils.h"
 #include "cassedo_tallisar/CassedoTallisar_Status.h"
@@ -150,6 +151,82 @@ bool TCassedoTallisar_Presets::ChangeIPCard(const std::function<void(TCassedoTal
     const bool refused = m_unit.Configuration_Loading() || m_unit.ReadOnlyView() || !m_unit.Viewing();
     m_unit.SetIPCardConfiguration(rec);
     return !refused;
+}
+
+bool TCassedoTallisar_Presets::ChangeMcu(const std::function<void(TCassedoTallisar_MCU_Configuration&)>& change)
+{
+    TCassedoTallisar_MCU_Configuration rec;
+    if (!m_unit.GetMcuConfiguration(rec))
+        return false;
+    change(rec);
+    const bool refused = m_unit.Configuration_Loading() || m_unit.ReadOnlyView();
+    m_unit.SetMcuConfiguration(rec);
+    return !refused;
+}
+
+// ---- The preset editors' records ------------------------------------------------------------------
+
+bool TCassedoTallisar_Presets::EditorRefused() const
+{
+    return m_unit.Calls().ShowingIPProfile || !m_unit.ReadOnlyRefusal().isEmpty();
+}
+
+template <class Record>
+bool TCassedoTallisar_Presets::EditorEdit(
+    Record& record, const std::function<void(Record&)>& change, const std::function<void()>& tell)
+{
+    const bool refused = EditorRefused();
+    // The unit makes the entry its pending edit, or tells of a refusal on
+    // the console.
+    tell();
+    if (refused)
+        return false;
+    change(record);
+    return true;
+}
+
+bool TCassedoTallisar_Presets::EditIPProfile(const std::function<void(TIPProfile&)>& change)
+{
+    return EditorEdit(m_ipProfileEdit, change, [this] { m_unit.Calls().IPProfileEdited(); });
+}
+
+void TCassedoTallisar_Presets::EditIPProfileAudioProfile(int number)
+{
+    const bool refused = EditorRefused();
+    m_unit.Calls().IPProfileAudioProfileChanged(number);
+    if (!refused)
+        m_ipProfileEdit.AudioProfile = number;
+}
+
+bool TCassedoTallisar_Presets::EditSpeedDial(const std::function<void(TISDN_SpeedDial&)>& change)
+{
+    return EditorEdit(m_speedDialEdit, change, [this] { m_unit.Calls().SpeedDialEdited(m_speedDialEdit.Number); });
+}
+
+int TCassedoTallisar_Presets::EditSpeedDialAudioProfile(int number)
+{
+    const bool refused = EditorRefused();
+    const int channels = m_unit.Calls().SpeedDialAudioProfileChanged(number);
+    if (!refused)
+        m_speedDialEdit.AudioProfile = number;
+    return channels;
+}
+
+void TCassedoTallisar_Presets::SelectAddressBookEntry(int index)
+{
+    TCassedoTallisar_SIP_Address_Book_Entry entry;
+    const QByteArray address = m_unit.GetSipAddressBookEntry(index, entry) ? entry.Address : QByteArray();
+    const qsizetype nul = address.indexOf('\0');
+    m_addressBookEdit = TCassedoTallisar_SIP_Address_Book_Entry();
+    m_addressBookEdit.Index = index;
+    m_addressBookEdit.Address = address.left(qMin<qsizetype>(nul < 0 ? address.size() : nul, 64));
+}
+
+bool TCassedoTallisar_Presets::EditAddressBookEntry(
+    const std::function<void(TCassedoTallisar_SIP_Address_Book_Entry&)>& change)
+{
+    return EditorEdit(
+        m_addressBookEdit, change, [this] { m_unit.Calls().SipAddressBookEntryEdited(m_addressBookEdit.Index); });
 }
 
 bool TCassedoTallisar_Presets::PresetEditAllowed(const char* operation) const

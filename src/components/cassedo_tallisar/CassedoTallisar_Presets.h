@@ -38,6 +38,10 @@ public:
     // stored, in a read-only view or without the window); true when stored.
     bool ChangeCodec(const std::function<void(TCassedoTallisar_CODEC_Configuration&)>& change);
     bool ChangeIPCard(const std::function<void(TCassedoTallisar_IP_Card_Configuration&)>& change);
+    // The system pages' edit of the MCU record, under its setter's rule
+    // (nothing while a received configuration is stored or in a read-only
+    // view, with a console line); true when stored.
+    bool ChangeMcu(const std::function<void(TCassedoTallisar_MCU_Configuration&)>& change);
 
     // ---- ISDN Settings
     enum class TIsdnFlag { PanicDial, SpeedDialRedial, Layer1TeiDrop, DataOverVoice, CallingOn, FixedIsdn, Diagnostics };
@@ -110,6 +114,49 @@ public:
     bool EditSipLatency(const QByteArray& text, QByteArray& shown, QByteArray& error);
     bool EditSipQos(const QByteArray& text, QByteArray& error);
 
+    // ---- The IP Profiles page's record: the IP profile shown, as edited,
+    // which the commit reads. ShowIPProfileEdit makes the record what the
+    // page shows (a fill: no edit).
+    void ShowIPProfileEdit(const TIPProfile& profile) { m_ipProfileEdit = profile; }
+    const TIPProfile& IPProfileEdit() const { return m_ipProfileEdit; }
+    // The one edit of the record: the unit is told of the edit (the profile
+    // shown becomes its pending edit); false, with the record unchanged,
+    // while an IP profile is being shown or for a read-only user or view or
+    // under a remote lock-out (a console line).
+    bool EditIPProfile(const std::function<void(TIPProfile&)>& change);
+    // The operator's audio profile for the record (a number of the unit's
+    // table): the unit is told (it shows the profile and makes the IP
+    // profile its pending edit) and, unless it refuses, the record takes it.
+    void EditIPProfileAudioProfile(int number);
+
+    // ---- The speed-dial page's record: the speed dial shown (Number), as
+    // edited, which the commit sends. ShowSpeedDialEdit makes the record
+    // what the page shows (a fill: no edit).
+    void ShowSpeedDialEdit(const TISDN_SpeedDial& dial) { m_speedDialEdit = dial; }
+    const TISDN_SpeedDial& SpeedDialEdit() const { return m_speedDialEdit; }
+    // The one edit of the record: the unit is told of the edit (the speed
+    // dial becomes its pending edit); false, with the record unchanged,
+    // while an IP profile is being shown or for a read-only user or view or
+    // under a remote lock-out (a console line).
+    bool EditSpeedDial(const std::function<void(TISDN_SpeedDial&)>& change);
+    // The operator's audio profile for the record (a number of the unit's
+    // table): the unit is told (it shows the profile and makes the speed
+    // dial its pending edit) and, unless it refuses, the record takes it.
+    // The ISDN channels the profile needs (0 none, -1 for a number below 0).
+    int EditSpeedDialAudioProfile(int number);
+
+    // ---- The SIP Address Book page's record: the entry selected (Index)
+    // and its address as edited, which the commit sends. Selecting an entry
+    // makes the record the held entry's address (to its first NUL, at most
+    // 64 characters).
+    void SelectAddressBookEntry(int index);
+    const TCassedoTallisar_SIP_Address_Book_Entry& AddressBookEdit() const { return m_addressBookEdit; }
+    // The one edit of the record: the unit is told of the edit (the entry
+    // becomes its pending edit); false, with the record unchanged, while an
+    // IP profile is being shown or for a read-only user or view or under a
+    // remote lock-out (a console line).
+    bool EditAddressBookEntry(const std::function<void(TCassedoTallisar_SIP_Address_Book_Entry&)>& change);
+
     // Edits of the presets and of the SIP address book are refused for a
     // read-only user or view and under a remote lock-out; true when the
     // unit may be changed (a console line names Operation otherwise).
@@ -120,9 +167,19 @@ public:
     static TCassedoTallisar_Codec_Settings CodecSettingsOf(const TAudioProfile& profile);
 
 private:
+    // The unit takes no preset editor's change while it shows an IP
+    // profile, nor for a read-only user or view or under a remote lock-out.
+    bool EditorRefused() const;
+    // A preset editor's one edit of its record: Tell tells the unit of the
+    // edit; unless EditorRefused, Change runs on the record.
+    template <class Record>
+    bool EditorEdit(Record& record, const std::function<void(Record&)>& change, const std::function<void()>& tell);
     template <class Record>
     bool EditRecord(const char* operation, bool (*get)(const TCassedoTallisar&, Record&),
         void (TCassedoTallisar::*set)(const Record&), const std::function<bool(Record&)>& edit);
 
     TCassedoTallisar& m_unit;
+    TIPProfile m_ipProfileEdit;
+    TISDN_SpeedDial m_speedDialEdit;
+    TCassedoTallisar_SIP_Address_Book_Entry m_addressBookEdit;
 };

@@ -161,29 +161,30 @@ TEST_F(CodecAudioPages, EachCodecFieldIsShownAndReadBackAsTheRecordHoldsIt)
     const Row rows[] = {
         {"input select", [](auto& c) { c.InputSelect = 1; }, index(form->rgpAudioIpSelect), "1",
             [this] { pages->AudioIOChangeEvent(); }, [](auto& c) { return c.InputSelect; }, 1},
-        {"digital fso", [](auto& c) { c.DigitalOutputFso = 2; }, index(pages->rgpDigitalOpFso), "2",
+        {"digital fso", [](auto& c) { c.DigitalOutputFso = 2; }, index(pages->AudioIO->rgpDigitalOpFso), "2",
             [this] { pages->AudioIOChangeEvent(); }, [](auto& c) { return c.DigitalOutputFso; }, 2},
-        {"loop-back", [](auto& c) { c.AudioLoopback = 2; }, index(pages->rgrAudioLoopBack), "2",
-            [this] { ReadBack(pages->rgrAudioLoopBack); }, [](auto& c) { return int(c.AudioLoopback); }, 2},
-        {"left output threshold", [](auto& c) { c.AudioActivityLevels[0] = 8; }, text(pages->cbxAudioActivityLeft),
-            "0", [this] { ReadBack(pages->cbxAudioActivityLeft); },
+        {"loop-back", [](auto& c) { c.AudioLoopback = 2; }, index(pages->AudioIO->rgrAudioLoopBack), "2",
+            [this] { ReadBack(pages->AudioIO->rgrAudioLoopBack); }, [](auto& c) { return int(c.AudioLoopback); }, 2},
+        {"left output threshold", [](auto& c) { c.AudioActivityLevels[0] = 8; }, text(pages->Alarms->Levels[0]),
+            "0", [this] { ReadBack(pages->Alarms->Levels[0]); },
             [](auto& c) { return c.AudioActivityLevels[0]; }, 8},
         {"right input threshold", [](auto& c) { c.AudioActivityLevels[3] = 2; },
-            text(pages->cbxAudioActivityRightInput), "-18",
-            [this] { ReadBack(pages->cbxAudioActivityRightInput); },
+            text(pages->Alarms->Levels[3]), "-18",
+            [this] { ReadBack(pages->Alarms->Levels[3]); },
             [](auto& c) { return c.AudioActivityLevels[3]; }, 2},
-        {"right output activity", [](auto& c) { c.AudioActivity[1] = 1; }, checked(pages->ckxAudioActivityRight),
-            "1", [this] { ReadBack(pages->ckxAudioActivityRight); },
+        {"right output activity", [](auto& c) { c.AudioActivity[1] = 1; }, checked(pages->Alarms->Activity[1]),
+            "1", [this] { ReadBack(pages->Alarms->Activity[1]); },
             [](auto& c) { return int(c.AudioActivity[1]); }, 1},
-        {"digital input loss", [](auto& c) { c.DigitalInputLossAlarm = 1; }, checked(pages->ckxDigitalInputLoss),
-            "1", [this] { ReadBack(pages->ckxDigitalInputLoss); },
+        {"digital input loss", [](auto& c) { c.DigitalInputLossAlarm = 1; },
+            checked(pages->Alarms->ckxDigitalInputLoss),
+            "1", [this] { ReadBack(pages->Alarms->ckxDigitalInputLoss); },
             [](auto& c) { return int(c.DigitalInputLossAlarm); }, 1},
-        {"L+R/2", [](auto& c) { c.MonoLR = 1; }, checked(pages->chkIsdnMonoLR), "1",
-            [this] { ReadBack(pages->chkIsdnMonoLR); }, [](auto& c) { return int(c.MonoLR); }, 1},
-        {"input clip level", [](auto& c) { c.InputClipLevel = 3; }, text(pages->cmbInputClipLevel), "22.5 dB",
-            [this] { ReadBack(pages->cmbInputClipLevel); }, [](auto& c) { return c.InputClipLevel; }, 3},
+        {"L+R/2", [](auto& c) { c.MonoLR = 1; }, checked(pages->AudioIO->chkIsdnMonoLR), "1",
+            [this] { ReadBack(pages->AudioIO->chkIsdnMonoLR); }, [](auto& c) { return int(c.MonoLR); }, 1},
+        {"input clip level", [](auto& c) { c.InputClipLevel = 3; }, text(pages->AudioIO->cmbInputClipLevel), "22.5 dB",
+            [this] { ReadBack(pages->AudioIO->cmbInputClipLevel); }, [](auto& c) { return c.InputClipLevel; }, 3},
         {"output clip level at low impedance", [](auto& c) { c.IOImpedance = 1; c.OutputClipLevel = 48; },
-            text(pages->cmbOutputClipLevel), "-6 dB", [this] { pages->cmbOutputClipLevelChange(); },
+            text(pages->AudioIO->cmbOutputClipLevel), "-6 dB", [this] { pages->cmbOutputClipLevelChange(); },
             [](auto& c) { return c.OutputClipLevel; }, 48},
     };
     for (const Row& row : rows) {
@@ -218,9 +219,9 @@ TEST_F(CodecAudioPages, TheOutputClipLevelKeepsItsTextAcrossImpedancesOrFallsBac
         TCassedoTallisar_CODEC_Configuration rec;
         rec.OutputClipLevel = c.Level;
         Fill(rec);
-        Choose(pages->rgpIOImpedance, 1);
-        EXPECT_EQ(pages->cmbOutputClipLevel->currentText(), QString::fromLatin1(c.Kept));
-        EXPECT_EQ(pages->cmbOutputClipLevel->itemText(0), QStringLiteral("18 dB"));
+        Choose(pages->AudioIO->rgpIOImpedance, 1);
+        EXPECT_EQ(pages->AudioIO->cmbOutputClipLevel->currentText(), QString::fromLatin1(c.Kept));
+        EXPECT_EQ(pages->AudioIO->cmbOutputClipLevel->itemText(0), QStringLiteral("18 dB"));
         EXPECT_EQ(Codec().IOImpedance, 1);
         EXPECT_EQ(Codec().OutputClipLevel, c.Stored);
         Unmodify();
@@ -236,13 +237,13 @@ TEST_F(CodecAudioPages, FillsAndTheWindowsOwnChangesStoreNothing)
     Fill(rec);
     // While the window fills, the clip-level and every other handler keep off.
     form->Updating = true;
-    Choose(pages->cmbOutputClipLevel, 9);
-    Choose(pages->cmbInputClipLevel, 9);
-    Choose(pages->rgpIOImpedance, 1);
-    pages->ckxRelayOp1Click(pages->ckxRelayOp[0]);
+    Choose(pages->AudioIO->cmbOutputClipLevel, 9);
+    Choose(pages->AudioIO->cmbInputClipLevel, 9);
+    Choose(pages->AudioIO->rgpIOImpedance, 1);
+    pages->ckxRelayOp1Click(pages->Opto->ckxRelayOp[0]);
     form->Updating = false;
     unit->SetConfiguration_Loading(true);
-    Choose(pages->cmbOutputClipLevel, 10);
+    Choose(pages->AudioIO->cmbOutputClipLevel, 10);
     unit->SetConfiguration_Loading(false);
     EXPECT_EQ(Codec().OutputClipLevel, 5);
     EXPECT_EQ(Codec().InputClipLevel, 7);
@@ -258,14 +259,14 @@ TEST_F(CodecAudioPages, TimeOutsAreStoredOnlyWhenTheyChangeAndAnEmptyEditShowsTh
     rec.OutputActivityTimeout = 40;
     rec.InputSilenceTimeout = 60;
     Fill(rec);
-    pages->SpinEdit1->findChild<QLineEdit*>()->setText(QStringLiteral("40"));
+    pages->Alarms->SpinEdit1->findChild<QLineEdit*>()->setText(QStringLiteral("40"));
     EXPECT_FALSE(unit->Modified());
-    pages->SpinEdit1->findChild<QLineEdit*>()->setText(QString());
+    pages->Alarms->SpinEdit1->findChild<QLineEdit*>()->setText(QString());
     EXPECT_FALSE(unit->Modified());
-    emit pages->SpinEdit1->editingFinished();
-    EXPECT_EQ(pages->SpinEdit1->text(), QStringLiteral("40"));
+    emit pages->Alarms->SpinEdit1->editingFinished();
+    EXPECT_EQ(pages->Alarms->SpinEdit1->text(), QStringLiteral("40"));
     EXPECT_FALSE(unit->Modified());
-    pages->SpinEdit2->setValue(100);
+    pages->Alarms->SpinEdit2->setValue(100);
     EXPECT_EQ(Codec().InputSilenceTimeout, 100);
     EXPECT_EQ(Codec().OutputActivityTimeout, 40);
     EXPECT_TRUE(unit->Modified());
@@ -282,9 +283,9 @@ TEST_F(CodecAudioPages, ThresholdListsFollowTheInputUnits)
         unit->StoreReceivedCodecConfiguration(rec);
         unit->Status().ShowInputSelect();
         unit->Status().ShowAudioSettings();
-        EXPECT_EQ(pages->labDbuFs->text(), digital ? QStringLiteral("dBFs") : QStringLiteral("dBu"));
-        EXPECT_EQ(pages->cbxAudioActivityLeft->currentText(), QString::fromLatin1(first));
-        EXPECT_EQ(pages->cbxAudioActivityRightInput->currentText(), QString::fromLatin1(last));
+        EXPECT_EQ(pages->Alarms->labDbuFs->text(), digital ? QStringLiteral("dBFs") : QStringLiteral("dBu"));
+        EXPECT_EQ(pages->Alarms->Levels[0]->currentText(), QString::fromLatin1(first));
+        EXPECT_EQ(pages->Alarms->Levels[3]->currentText(), QString::fromLatin1(last));
     }
 }
 
@@ -298,10 +299,10 @@ TEST_F(CodecAudioPages, AlarmLampsAndLoopbackChoices)
     Fill(rec);
     // Loop-back 4 shows "Local loopback" and the warning; stand-by offers
     // neither loop-back.
-    EXPECT_EQ(pages->rgrAudioLoopBack->ItemIndex(), 1);
-    EXPECT_FALSE(pages->labAudioLoopbackOn->isHidden());
-    EXPECT_FALSE(pages->rgrAudioLoopBack->Item(1)->isEnabled());
-    EXPECT_FALSE(pages->rgrAudioLoopBack->Item(2)->isEnabled());
+    EXPECT_EQ(pages->AudioIO->rgrAudioLoopBack->ItemIndex(), 1);
+    EXPECT_FALSE(pages->AudioIO->labAudioLoopbackOn->isHidden());
+    EXPECT_FALSE(pages->AudioIO->rgrAudioLoopBack->Item(1)->isEnabled());
+    EXPECT_FALSE(pages->AudioIO->rgrAudioLoopBack->Item(2)->isEnabled());
 
     form->ShowAudioAlarms(rec, true, false, true, false, true, true);
     auto shown = [this](int channel) {
@@ -452,24 +453,25 @@ TEST_F(CodecAudioPages, EachAuxChoiceStoresItsCodeAndShowsItBack)
             [this] { ReadBack(form->rgpAuxDataEnables); }, [](auto& a) { return a.AuxDataMode; }, 1},
         {"enabled with a mode", {}, [this] { Choose(form->rgpAuxDataEnables, 2); },
             [this] { ReadBack(form->rgpAuxDataEnables); }, [](auto& a) { return a.AuxDataEnabled; }, 1},
-        {"1200", ipData, [this] { Choose(pages->rgpAuxDataBaudDSP, 9); },
-            [this] { ReadBack(pages->rgpAuxDataBaudDSP); }, [](auto& a) { return a.BaudRate; }, 0},
-        {"115200", ipData, [this] { Choose(pages->rgpAuxDataBaudDSP, 0); },
-            [this] { ReadBack(pages->rgpAuxDataBaudDSP); }, [](auto& a) { return a.BaudRate; }, 9},
+        {"1200", ipData, [this] { Choose(pages->AuxData->rgpAuxDataBaudDSP, 9); },
+            [this] { ReadBack(pages->AuxData->rgpAuxDataBaudDSP); }, [](auto& a) { return a.BaudRate; }, 0},
+        {"115200", ipData, [this] { Choose(pages->AuxData->rgpAuxDataBaudDSP, 0); },
+            [this] { ReadBack(pages->AuxData->rgpAuxDataBaudDSP); }, [](auto& a) { return a.BaudRate; }, 9},
         {"relays Embedded", {}, [this] { Choose(form->rgpRelayMode, 1); }, [this] { ReadBack(form->rgpRelayMode); },
             [](auto& a) { return a.RelayMode; }, 1},
         {"relays IP", {}, [this] { Choose(form->rgpRelayMode, 2); }, [this] { ReadBack(form->rgpRelayMode); },
             [](auto& a) { return a.RelayMode; }, 2},
-        {"Active High", {}, [this] { Choose(pages->rgpContactClosures, 0); },
-            [this] { ReadBack(pages->rgpContactClosures); }, [](auto& a) { return a.OptoInputsActiveHigh; }, 1},
-        {"Active Low", {}, [this] { Choose(pages->rgpContactClosures, 1); },
-            [this] { ReadBack(pages->rgpContactClosures); }, [](auto& a) { return a.OptoInputsActiveHigh; }, 0},
-        {"7 Optos", ipRelays, [this] { Choose(pages->rgp4Or7Optos, 1); }, [this] { ReadBack(pages->rgp4Or7Optos); },
+        {"Active High", {}, [this] { Choose(pages->Opto->rgpContactClosures, 0); },
+            [this] { ReadBack(pages->Opto->rgpContactClosures); }, [](auto& a) { return a.OptoInputsActiveHigh; }, 1},
+        {"Active Low", {}, [this] { Choose(pages->Opto->rgpContactClosures, 1); },
+            [this] { ReadBack(pages->Opto->rgpContactClosures); }, [](auto& a) { return a.OptoInputsActiveHigh; }, 0},
+        {"7 Optos", ipRelays, [this] { Choose(pages->Opto->rgp4Or7Optos, 1); },
+            [this] { ReadBack(pages->Opto->rgp4Or7Optos); },
             [](auto& a) { return a.SevenOptos; }, 1},
-        {"remote relay by CMS", {}, [this] { Choose(pages->rgpRemoteControlMode, 1); },
-            [this] { ReadBack(pages->rgpRemoteControlMode); }, [](auto& a) { return a.RemoteControlMode; }, 1},
-        {"relay 3", sevenOptos, [this] { pages->ckxRelayOp[2]->click(); },
-            [this] { pages->ckxRelayOp1Click(pages->ckxRelayOp[2]); }, [](auto& a) { return a.Relays[2]; }, 1},
+        {"remote relay by CMS", {}, [this] { Choose(pages->Opto->rgpRemoteControlMode, 1); },
+            [this] { ReadBack(pages->Opto->rgpRemoteControlMode); }, [](auto& a) { return a.RemoteControlMode; }, 1},
+        {"relay 3", sevenOptos, [this] { pages->Opto->ckxRelayOp[2]->click(); },
+            [this] { pages->ckxRelayOp1Click(pages->Opto->ckxRelayOp[2]); }, [](auto& a) { return a.Relays[2]; }, 1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.Name);
@@ -498,22 +500,21 @@ TEST_F(CodecAudioPages, AuxRecordValuesSelectTheirItems)
         const char* Name;
         TCassedoTallisar_Aux_Configuration Aux;
         bool Stereo;
-        TCassedoTallisar_Radio_Group* Pages::*Group;
-        TCassedoTallisar_Radio_Group* TCassedoTallisar_Form::*FormGroup;
+        TCassedoTallisar_Radio_Group* Group;
         const char* Shown;
     } rows[] = {
-        {"baud code 4", {0, 4}, false, &Pages::rgpAuxDataBaudDSP, nullptr, "14400"},
-        {"baud code 3", {0, 3}, false, &Pages::rgpAuxDataBaudDSP, nullptr, "9600"},
-        {"aux mode 1", {0, 0, 0, 0, 1}, false, nullptr, &TCassedoTallisar_Form::rgpAuxDataEnables, "IP Aux Data"},
-        {"relay mode 1", {0, 0, 0, 0, 0, 1}, false, nullptr, &TCassedoTallisar_Form::rgpRelayMode, "Embedded"},
-        {"mono keeps Left", {0, 0, 1}, false, nullptr, &TCassedoTallisar_Form::rgpChannelSetup, "Left"},
-        {"stereo shows Right", {0, 0, 1}, true, nullptr, &TCassedoTallisar_Form::rgpChannelSetup, "Right"},
-        {"opto byte 0", {}, false, &Pages::rgpContactClosures, nullptr, "Active Low"},
+        {"baud code 4", {0, 4}, false, pages->AuxData->rgpAuxDataBaudDSP, "14400"},
+        {"baud code 3", {0, 3}, false, pages->AuxData->rgpAuxDataBaudDSP, "9600"},
+        {"aux mode 1", {0, 0, 0, 0, 1}, false, form->rgpAuxDataEnables, "IP Aux Data"},
+        {"relay mode 1", {0, 0, 0, 0, 0, 1}, false, form->rgpRelayMode, "Embedded"},
+        {"mono keeps Left", {0, 0, 1}, false, form->rgpChannelSetup, "Left"},
+        {"stereo shows Right", {0, 0, 1}, true, form->rgpChannelSetup, "Right"},
+        {"opto byte 0", {}, false, pages->Opto->rgpContactClosures, "Active Low"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.Name);
         form->ShowAuxConfiguration(row.Aux, row.Stereo);
-        TCassedoTallisar_Radio_Group* group = row.Group ? pages->*row.Group : form->*row.FormGroup;
+        TCassedoTallisar_Radio_Group* group = row.Group;
         ASSERT_GE(group->ItemIndex(), 0);
         EXPECT_EQ(group->Item(group->ItemIndex())->text(), QString::fromLatin1(row.Shown));
     }
@@ -534,7 +535,7 @@ TEST_F(CodecAudioPages, AuxChoicesFollowModeAlgorithmAndPrimaryMode)
     // Embedded aux data offers only the four slowest rates; the IP choices
     // need primary mode IP.
     for (int i = 0; i < 10; ++i)
-        EXPECT_EQ(pages->rgpAuxDataBaudDSP->Item(i)->isEnabled(), i >= 6) << i;
+        EXPECT_EQ(pages->AuxData->rgpAuxDataBaudDSP->Item(i)->isEnabled(), i >= 6) << i;
     EXPECT_FALSE(form->rgpAuxDataEnables->Item(2)->isEnabled());
     EXPECT_FALSE(form->rgpRelayMode->Item(2)->isEnabled());
     EXPECT_TRUE(form->rgpRelayMode->Item(1)->isEnabled());
@@ -546,7 +547,7 @@ TEST_F(CodecAudioPages, AuxChoicesFollowModeAlgorithmAndPrimaryMode)
     unit->StoreReceivedAuxConfiguration(aux);
     form->UpdateAuxControls();
     for (int i = 0; i < 10; ++i)
-        EXPECT_TRUE(pages->rgpAuxDataBaudDSP->Item(i)->isEnabled()) << i;
+        EXPECT_TRUE(pages->AuxData->rgpAuxDataBaudDSP->Item(i)->isEnabled()) << i;
     EXPECT_TRUE(form->rgpRelayMode->Item(2)->isEnabled());
 }
 
@@ -557,7 +558,7 @@ TEST_F(CodecAudioPages, ARelayBoxWithoutARelayTagChangesNothing)
     stray.setProperty("Tag", 7);
     stray.setChecked(true);
     pages->ckxRelayOp1Click(&stray);
-    pages->ckxRelayOp1Click(pages->labDbuFs);
+    pages->ckxRelayOp1Click(pages->Alarms->labDbuFs);
     EXPECT_FALSE(unit->Modified());
     EXPECT_FALSE(unit->AuxModified);
 }
@@ -566,22 +567,22 @@ TEST_F(CodecAudioPages, RelayPicturesRepaintOnlyOnChangeWhileOptoLedsFollowEvery
 {
     Open();
     form->ShowRelayOptoStates(0x05, 0x01);
-    const qint64 closed = pages->imgRelayClosed->pixmap().cacheKey();
-    const qint64 open = pages->imgRelayOpen->pixmap().cacheKey();
-    EXPECT_EQ(pages->imgRelayStatus[0]->pixmap().cacheKey(), closed);
-    EXPECT_EQ(pages->imgRelayStatus[1]->pixmap().cacheKey(), open);
-    EXPECT_EQ(pages->imgRelayStatus[2]->pixmap().cacheKey(), closed);
-    EXPECT_EQ(pages->ledOpto[0]->TallyState(), tsOn);
+    const qint64 closed = pages->Relays->imgRelayClosed->pixmap().cacheKey();
+    const qint64 open = pages->Relays->imgRelayOpen->pixmap().cacheKey();
+    EXPECT_EQ(pages->Relays->imgRelayStatus[0]->pixmap().cacheKey(), closed);
+    EXPECT_EQ(pages->Relays->imgRelayStatus[1]->pixmap().cacheKey(), open);
+    EXPECT_EQ(pages->Relays->imgRelayStatus[2]->pixmap().cacheKey(), closed);
+    EXPECT_EQ(pages->Opto->ledOpto[0]->TallyState(), tsOn);
     // The same relay byte again: the pictures are left alone (a picture
     // cleared meanwhile stays cleared), the LEDs still follow.
-    pages->imgRelayStatus[0]->clear();
+    pages->Relays->imgRelayStatus[0]->clear();
     form->ShowRelayOptoStates(0x05, 0x02);
-    EXPECT_TRUE(pages->imgRelayStatus[0]->pixmap().isNull());
-    EXPECT_EQ(pages->ledOpto[0]->TallyState(), tsOff);
-    EXPECT_EQ(pages->ledOpto[1]->TallyState(), tsOn);
+    EXPECT_TRUE(pages->Relays->imgRelayStatus[0]->pixmap().isNull());
+    EXPECT_EQ(pages->Opto->ledOpto[0]->TallyState(), tsOff);
+    EXPECT_EQ(pages->Opto->ledOpto[1]->TallyState(), tsOn);
     form->ShowRelayOptoStates(0x80, 0x02);
-    EXPECT_EQ(pages->imgRelayStatus[0]->pixmap().cacheKey(), open);
-    EXPECT_EQ(pages->imgRelayStatus[7]->pixmap().cacheKey(), closed);
+    EXPECT_EQ(pages->Relays->imgRelayStatus[0]->pixmap().cacheKey(), open);
+    EXPECT_EQ(pages->Relays->imgRelayStatus[7]->pixmap().cacheKey(), closed);
 }
 
 TEST_F(CodecAudioPages, AReadOnlyViewOrARemoteLockRefusesEveryEditInTheUnit)
@@ -647,7 +648,7 @@ TEST_F(CodecAudioPagesOnTheWire, AudioProfileThreeAndTheAuxPageGoToTheUnitByteFo
     emit form->edtTemplateDesc->textEdited(QStringLiteral("Studio B"));
     Choose(form->cbxCodecRate, 1);
     Choose(form->rgpAuxDataEnables, 2);
-    Choose(pages->rgpAuxDataBaudDSP, 7);
+    Choose(pages->AuxData->rgpAuxDataBaudDSP, 7);
     Choose(form->rgpRelayMode, 2);
     ASSERT_EQ(unit->PendingAudioProfileEdit, 3);
     ASSERT_TRUE(unit->AuxModified);

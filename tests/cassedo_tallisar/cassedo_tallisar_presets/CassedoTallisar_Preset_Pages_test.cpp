@@ -458,10 +458,10 @@ TEST_F(CodecPresetPages, AReadOnlyViewKeepsThePanicDialInputsOffAndTheRouteDirec
 
 TEST_F(CodecPresetPages, QosAboveSixtyThreeComesBackAsSixtyThreeAndMarksTheShownProfile)
 {
-    P().speIPProfileNo->setValue(5);
+    P().IPProfiles->speIPProfileNo->setValue(5);
     ASSERT_EQ(unit->Calls().ShownIPProfile, 5);
-    P().speIPProfileQos->setValue(70);
-    EXPECT_EQ(P().speIPProfileQos->value(), 63);
+    P().IPProfiles->speIPProfileQos->setValue(70);
+    EXPECT_EQ(P().IPProfiles->speIPProfileQos->value(), 63);
     EXPECT_EQ(unit->PendingIPProfileEdit, 5);
     EXPECT_TRUE(unit->Modified());
 }
@@ -478,51 +478,168 @@ TEST_F(CodecPresetPages, RemoteTransmitHardwareDecidesTheAutoPacketSize)
     const Case cases[] = { { "IP DEZUV", "Auto", 3 }, { "IP DEZUV", "Auto", 3 }, { "IP Legacy", "128", 2 },
         { "IP 3rd Party Legacy", "128", 2 }, { "IP DEZUV", "Auto", 3 } };
     for (const Case& c : cases) {
-        Choose(P().cbxRemoteTxHardwareType, QString::fromLatin1(c.Hardware));
-        EXPECT_EQ(P().cbxIPProfilePktSz->itemText(0), c.First) << c.Hardware;
-        EXPECT_EQ(P().cbxIPProfilePktSz->count(), c.Count) << c.Hardware;
+        Choose(P().IPProfiles->cbxRemoteTxHardwareType, QString::fromLatin1(c.Hardware));
+        EXPECT_EQ(P().IPProfiles->cbxIPProfilePktSz->itemText(0), c.First) << c.Hardware;
+        EXPECT_EQ(P().IPProfiles->cbxIPProfilePktSz->count(), c.Count) << c.Hardware;
     }
 }
 
 TEST_F(CodecPresetPages, MulticastReceiveUnchecksAndHidesAutodetect)
 {
-    P().ckxAutoDetectHardware->setChecked(true);
-    EXPECT_TRUE(P().cbxRemoteRxHardwareType->isHidden());
-    P().ckxIPProfileMCastRx->setChecked(true);
-    EXPECT_FALSE(P().ckxAutoDetectHardware->isChecked());
-    EXPECT_TRUE(P().ckxAutoDetectHardware->isHidden());
-    EXPECT_FALSE(P().cbxRemoteRxHardwareType->isHidden());
-    EXPECT_FALSE(P().edtIPProfileMCastRx->isHidden());
-    P().ckxIPProfileMCastTx->setChecked(true);
-    EXPECT_TRUE(P().panTxR[0]->isHidden());
-    EXPECT_TRUE(P().lblAdditionalTxRoutes->isHidden());
+    P().IPProfiles->ckxAutoDetectHardware->setChecked(true);
+    EXPECT_TRUE(P().IPProfiles->cbxRemoteRxHardwareType->isHidden());
+    P().IPProfiles->ckxIPProfileMCastRx->setChecked(true);
+    EXPECT_FALSE(P().IPProfiles->ckxAutoDetectHardware->isChecked());
+    EXPECT_TRUE(P().IPProfiles->ckxAutoDetectHardware->isHidden());
+    EXPECT_FALSE(P().IPProfiles->cbxRemoteRxHardwareType->isHidden());
+    EXPECT_FALSE(P().IPProfiles->edtIPProfileMCastRx->isHidden());
+    P().IPProfiles->ckxIPProfileMCastTx->setChecked(true);
+    EXPECT_TRUE(P().IPProfiles->panTxR[0]->isHidden());
+    EXPECT_TRUE(P().IPProfiles->lblAdditionalTxRoutes->isHidden());
 }
 
 TEST_F(CodecPresetPages, MovingToAnotherNumberDiscardsThePendingEdit)
 {
     unit->IPProfileAt(3)->Name = "Three";
-    P().speIPProfileNo->setValue(3);
-    P().edtIPProfileName->setText(QStringLiteral("Edited"));
-    emit P().edtIPProfileName->textEdited(QStringLiteral("Edited"));
+    P().IPProfiles->speIPProfileNo->setValue(3);
+    P().IPProfiles->edtIPProfileName->setText(QStringLiteral("Edited"));
+    emit P().IPProfiles->edtIPProfileName->textEdited(QStringLiteral("Edited"));
     EXPECT_EQ(unit->PendingIPProfileEdit, 3);
-    P().speIPProfileNo->setValue(4);
+    P().IPProfiles->speIPProfileNo->setValue(4);
     EXPECT_EQ(unit->PendingIPProfileEdit, -1);
     // Coming back shows the profile as the unit holds it.
-    P().speIPProfileNo->setValue(3);
-    EXPECT_EQ(P().edtIPProfileName->text(), QStringLiteral("Three"));
+    P().IPProfiles->speIPProfileNo->setValue(3);
+    EXPECT_EQ(P().IPProfiles->edtIPProfileName->text(), QStringLiteral("Three"));
 
-    P().speISDNSpeedDialNo->setValue(7);
-    P().edtISDNDial[0]->setText(QStringLiteral("0123"));
+    P().SpeedDials->speISDNSpeedDialNo->setValue(7);
+    P().SpeedDials->edtISDNDial[0]->setText(QStringLiteral("0123"));
     EXPECT_EQ(unit->PendingSpeedDialEdit, 7);
-    P().speISDNSpeedDialNo->setValue(8);
+    P().SpeedDials->speISDNSpeedDialNo->setValue(8);
     EXPECT_EQ(unit->PendingSpeedDialEdit, -1);
 
-    P().sedSipUserIndex->setValue(2);
-    P().edtSipUserName->setText(QStringLiteral("sip:a@b.c"));
+    P().AddressBook->sedSipUserIndex->setValue(2);
+    P().AddressBook->edtSipUserName->setText(QStringLiteral("sip:a@b.c"));
     EXPECT_EQ(unit->PendingSipEntryEdit, 2);
-    P().sedSipUserIndex->setValue(3);
+    P().AddressBook->sedSipUserIndex->setValue(3);
     EXPECT_EQ(unit->PendingSipEntryEdit, -1);
     EXPECT_FALSE(unit->Modified());
+}
+
+TEST_F(CodecPresetPages, TheIPProfilesPageEditsTheProfileShownAsTheUnitsRecord)
+{
+    form->SetRemoteHardwareTypes({ "IP DEZUV", "IP Legacy", "IP 3rd Party Legacy" });
+    TIPProfile* held = unit->IPProfileAt(3);
+    held->Name = "Three";
+    held->UdpPort = 5004;
+    TCassedoTallisar_IP_Profile_Page& page = *P().IPProfiles;
+    page.speIPProfileNo->setValue(3);
+    EXPECT_EQ(page.edtIPProfileName->text(), QStringLiteral("Three"));
+    EXPECT_EQ(unit->Presets().IPProfileEdit().UdpPort, 5004);
+    EXPECT_EQ(unit->PendingIPProfileEdit, -1);
+
+    // Typed numbers, flags, routes and the hardware chosen go into the record.
+    page.cbxIPProfilePort->setEditText(QStringLiteral("6000"));
+    emit page.cbxIPProfilePort->lineEdit()->textEdited(QStringLiteral("6000"));
+    page.ckxIPProfileEnableTx->setChecked(true);
+    page.ckxIPProfileTxRoute[1]->setChecked(true);
+    page.edtIPProfileIPAddrTxRoute[1]->setText(QStringLiteral("10.0.0.3"));
+    Choose(page.cbxRemoteTxHardwareType, QStringLiteral("IP 3rd Party Legacy"));
+    TIPProfile edited;
+    ASSERT_TRUE(form->ReadIPProfileEditor(edited));
+    EXPECT_EQ(edited.UdpPort, 6000);
+    EXPECT_EQ(edited.TransmitEnabled, 1);
+    EXPECT_EQ(edited.TxRoutes[0].Enabled, 1);
+    EXPECT_EQ(edited.TxRoutes[2].Enabled, 1);
+    EXPECT_EQ(edited.TxRoutes[2].Address, QByteArray("10.0.0.3"));
+    EXPECT_EQ(edited.RemoteTxThirdParty, 1);
+    EXPECT_EQ(edited.RemoteTxLegacy, 1);
+    EXPECT_EQ(unit->PendingIPProfileEdit, 3);
+    // The held profile changes when the edit is committed.
+    EXPECT_EQ(held->UdpPort, 5004);
+
+    // A read-only view: the unit refuses the edit and the page shows its
+    // record again; a fill keeps the inputs off but the number as it was.
+    unit->SetReadOnlyView(true);
+    page.edtIPProfileName->setText(QStringLiteral("Other"));
+    EXPECT_EQ(page.edtIPProfileName->text(), QStringLiteral("Three"));
+    EXPECT_EQ(unit->Presets().IPProfileEdit().Name, QByteArray("Three"));
+    page.Fill(unit->Presets().IPProfileEdit());
+    EXPECT_FALSE(page.edtIPProfileName->isEnabled());
+    EXPECT_FALSE(page.cbxIPProfilePort->isEnabled());
+    EXPECT_TRUE(page.speIPProfileNo->isEnabled());
+}
+
+TEST_F(CodecPresetPages, TheSpeedDialPageEditsTheSpeedDialShownAsTheUnitsRecord)
+{
+    NameAudioProfile(4, "Music", 6, true);
+    TISDN_SpeedDial* held = unit->SpeedDialAt(7);
+    held->Name = "Studio";
+    held->DialNumbers[0] = "0123";
+    held->AudioProfile = 4;
+    TCassedoTallisar_Speed_Dial_Page& page = *P().SpeedDials;
+    page.cbxSpeedDialsAudio->addItem(QStringLiteral("4. Music"));
+    page.speISDNSpeedDialNo->setValue(7);
+    EXPECT_EQ(page.edtISDNDestName->text(), QStringLiteral("Studio"));
+    EXPECT_EQ(page.edtISDNDial[0]->text(), QStringLiteral("0123"));
+    EXPECT_EQ(unit->Presets().SpeedDialEdit().Number, 7);
+    EXPECT_EQ(unit->Presets().SpeedDialEdit().AudioProfile, 4);
+    EXPECT_EQ(unit->PendingSpeedDialEdit, -1);
+
+    page.edtISDNDial[1]->setText(QStringLiteral("0456"));
+    page.edtISDNDestName->setText(QStringLiteral("Studio B"));
+    TISDN_SpeedDial edited;
+    ASSERT_TRUE(form->ReadSpeedDialEditor(edited));
+    EXPECT_EQ(edited.Name, QByteArray("Studio B"));
+    EXPECT_EQ(edited.DialNumbers[0], QByteArray("0123"));
+    EXPECT_EQ(edited.DialNumbers[1], QByteArray("0456"));
+    EXPECT_EQ(unit->PendingSpeedDialEdit, 7);
+    // The held speed dial changes when the edit is committed.
+    EXPECT_EQ(held->Name, QByteArray("Studio"));
+    // The operator's audio profile goes into the record.
+    NameAudioProfile(9, "Web", 6, true);
+    page.cbxSpeedDialsAudio->addItem(QStringLiteral("9. Web"));
+    Choose(page.cbxSpeedDialsAudio, QStringLiteral("9. Web"));
+    EXPECT_EQ(unit->Presets().SpeedDialEdit().AudioProfile, 9);
+    EXPECT_EQ(held->AudioProfile, 4);
+
+    // A read-only view: the unit refuses the edit and the page shows its
+    // record again; a fill keeps the inputs off but the number as it was
+    // (a read-only user still browses the speed dials).
+    unit->SetReadOnlyView(true);
+    page.edtISDNDestName->setText(QStringLiteral("Other"));
+    EXPECT_EQ(page.edtISDNDestName->text(), QStringLiteral("Studio B"));
+    EXPECT_EQ(unit->Presets().SpeedDialEdit().Name, QByteArray("Studio B"));
+    page.Fill(unit->Presets().SpeedDialEdit());
+    EXPECT_FALSE(page.edtISDNDestName->isEnabled());
+    EXPECT_FALSE(page.edtISDNDial[0]->isEnabled());
+    EXPECT_TRUE(page.speISDNSpeedDialNo->isEnabled());
+}
+
+TEST_F(CodecPresetPages, TheAddressBookPageEditsTheEntrySelectedAsTheUnitsRecord)
+{
+    ASSERT_TRUE(unit->EditSipAddressBookEntry(5, QByteArray("sip:held@10.0.0.1")));
+    TCassedoTallisar_Address_Book_Page& book = *P().AddressBook;
+    book.sedSipUserIndex->setValue(5);
+    EXPECT_EQ(book.edtSipUserName->text(), QStringLiteral("sip:held@10.0.0.1"));
+    EXPECT_EQ(unit->PendingSipEntryEdit, -1);
+
+    book.edtSipUserName->setText(QStringLiteral("sip:new@10.0.0.2"));
+    EXPECT_EQ(unit->Presets().AddressBookEdit().Index, 5);
+    EXPECT_EQ(unit->Presets().AddressBookEdit().Address, QByteArray("sip:new@10.0.0.2"));
+    EXPECT_EQ(form->SipUserNameText(), QByteArray("sip:new@10.0.0.2"));
+    EXPECT_EQ(unit->PendingSipEntryEdit, 5);
+    // The held entry changes when the edit is committed.
+    EXPECT_EQ(unit->SipAddressBook()[5].Address, QByteArray("sip:held@10.0.0.1"));
+
+    // A read-only view: the unit refuses the edit and the page shows its
+    // record again; the page's fill keeps its inputs off.
+    unit->SetReadOnlyView(true);
+    book.edtSipUserName->setText(QStringLiteral("sip:other@10.0.0.3"));
+    EXPECT_EQ(book.edtSipUserName->text(), QStringLiteral("sip:new@10.0.0.2"));
+    EXPECT_EQ(unit->Presets().AddressBookEdit().Address, QByteArray("sip:new@10.0.0.2"));
+    book.SelectEntry();
+    EXPECT_FALSE(book.edtSipUserName->isEnabled());
+    EXPECT_FALSE(book.sedSipUserIndex->isEnabled());
 }
 
 TEST_F(CodecPresetPages, AListNumberOutsideTheTableIsRefusedWithABeep)
@@ -534,13 +651,13 @@ TEST_F(CodecPresetPages, AListNumberOutsideTheTableIsRefusedWithABeep)
     const Case cases[] = {
         { [&] { unit->Calls().ShowIPProfileNumber(unit->MaxIPProfiles()); }, "IP profile" },
         { [&] {
-              P().cbxIPProfileAudioProfile->addItem(QStringLiteral("25. Far"));
-              Choose(P().cbxIPProfileAudioProfile, QStringLiteral("25. Far"));
+              P().IPProfiles->cbxIPProfileAudioProfile->addItem(QStringLiteral("25. Far"));
+              Choose(P().IPProfiles->cbxIPProfileAudioProfile, QStringLiteral("25. Far"));
           },
             "IP profile audio" },
         { [&] {
-              P().cbxSpeedDialsAudio->addItem(QStringLiteral("30. Far"));
-              Choose(P().cbxSpeedDialsAudio, QStringLiteral("30. Far"));
+              P().SpeedDials->cbxSpeedDialsAudio->addItem(QStringLiteral("30. Far"));
+              Choose(P().SpeedDials->cbxSpeedDialsAudio, QStringLiteral("30. Far"));
           },
             "speed dial audio" },
         { [&] {
@@ -597,10 +714,10 @@ TEST_F(CodecPresetPages, IPProfilesShowAndReadBackTheirFields)
         audio.Number = 2;
         audio.Name = "Voice";
         form->ShowIPProfile(p, audio);
-        EXPECT_EQ(P().cbxRemoteTxHardwareType->currentText(), QString::fromLatin1(c.TxText));
-        EXPECT_EQ(P().cbxRemoteRxHardwareType->currentText(), QString::fromLatin1(c.RxText));
-        EXPECT_EQ(P().cbxIPProfilePktSz->currentText(), QString::fromLatin1(c.PacketText));
-        EXPECT_EQ(P().cbxIPProfileAudioProfile->currentText(), QStringLiteral("2. Voice"));
+        EXPECT_EQ(P().IPProfiles->cbxRemoteTxHardwareType->currentText(), QString::fromLatin1(c.TxText));
+        EXPECT_EQ(P().IPProfiles->cbxRemoteRxHardwareType->currentText(), QString::fromLatin1(c.RxText));
+        EXPECT_EQ(P().IPProfiles->cbxIPProfilePktSz->currentText(), QString::fromLatin1(c.PacketText));
+        EXPECT_EQ(P().IPProfiles->cbxIPProfileAudioProfile->currentText(), QStringLiteral("2. Voice"));
         TIPProfile back;
         ASSERT_TRUE(form->ReadIPProfileEditor(back));
         EXPECT_EQ(back.Name, p.Name);
@@ -616,8 +733,9 @@ TEST_F(CodecPresetPages, IPProfilesShowAndReadBackTheirFields)
         EXPECT_EQ(back.RemoteRxLegacy, c.RxLegacy);
         EXPECT_FALSE(unit->Modified());
     }
-    // A latency of letters reads as 0.
-    P().cbxIPProfileRxLatency->setEditText(QStringLiteral("abc"));
+    // A latency typed as letters reads as 0.
+    P().IPProfiles->cbxIPProfileRxLatency->setEditText(QStringLiteral("abc"));
+    emit P().IPProfiles->cbxIPProfileRxLatency->lineEdit()->textEdited(QStringLiteral("abc"));
     TIPProfile back;
     form->ReadIPProfileEditor(back);
     EXPECT_EQ(back.RxLatency, 0);
@@ -627,7 +745,7 @@ TEST_F(CodecPresetPages, SpeedDialsShowTheirRowsAndTheProfileNotSetText)
 {
     NameAudioProfile(4, "Music", 6, true);
     NameAudioProfile(9, "Web", 6, false);
-    P().cbxSpeedDialsAudio->addItem(QStringLiteral("4. Music"));
+    P().SpeedDials->cbxSpeedDialsAudio->addItem(QStringLiteral("4. Music"));
     struct Case {
         int Channels;
         int AudioNumber;
@@ -649,11 +767,11 @@ TEST_F(CodecPresetPages, SpeedDialsShowTheirRowsAndTheProfileNotSetText)
         const TAudioProfile* audio = unit->GetAudioProfile(c.AudioNumber);
         form->ShowSpeedDial(dial, *audio, c.Channels);
         int shown = 0;
-        for (QLineEdit* e : P().edtISDNDial)
+        for (QLineEdit* e : P().SpeedDials->edtISDNDial)
             shown += e->isHidden() ? 0 : 1;
         EXPECT_EQ(shown, c.RowsShown) << c.Channels;
-        EXPECT_EQ(P().cbxSpeedDialsAudio->currentText(), QString::fromLatin1(c.ListText));
-        EXPECT_EQ(!P().lblAudioNonISDN->isHidden(), c.Warning) << c.ListText;
+        EXPECT_EQ(P().SpeedDials->cbxSpeedDialsAudio->currentText(), QString::fromLatin1(c.ListText));
+        EXPECT_EQ(!P().SpeedDials->lblAudioNonISDN->isHidden(), c.Warning) << c.ListText;
         TISDN_SpeedDial back;
         ASSERT_TRUE(form->ReadSpeedDialEditor(back));
         EXPECT_EQ(back.Name, dial.Name);
@@ -668,10 +786,10 @@ TEST_F(CodecPresetPages, PresetNamesCaptionThePagesAndTheirLabels)
     form->SetSpeedDialCaption("Destinations");
     const QTabWidget* pages = form->pgcConnectionSetup;
     EXPECT_EQ(pages->tabText(pages->indexOf(form->tshIPProfiles)), QStringLiteral("Presets"));
-    EXPECT_EQ(P().labIpPresetNo->text(), QStringLiteral("Preset :"));
-    EXPECT_EQ(P().labIpProfilesDesc->text(), QStringLiteral("Preset Description :"));
+    EXPECT_EQ(P().IPProfiles->labIpPresetNo->text(), QStringLiteral("Preset :"));
+    EXPECT_EQ(P().IPProfiles->labIpProfilesDesc->text(), QStringLiteral("Preset Description :"));
     EXPECT_EQ(pages->tabText(pages->indexOf(form->tshSpeedDials)), QStringLiteral("Destinations"));
-    EXPECT_EQ(P().labDialPresetNo->text(), QStringLiteral("Destination :"));
+    EXPECT_EQ(P().SpeedDials->labDialPresetNo->text(), QStringLiteral("Destination :"));
     // An empty name changes nothing.
     form->SetIPProfileCaption("");
     EXPECT_EQ(pages->tabText(pages->indexOf(form->tshIPProfiles)), QStringLiteral("Presets"));

@@ -1,6 +1,6 @@
 // The preset pages and the channel lamps against a unit on the test's own
-// network: an edited IP profile and speed dial reach the unit byte for byte
-// when committed, and a scripted ISDN call walks the B-channel lamps, the
+// network: an edited IP profile, speed dial and SIP address-book entry reach
+// the unit byte for byte when committed, and a scripted ISDN call walks the B-channel lamps, the
 // unit polled on the manual clock.
 #include "cassedo_tallisar_window/CassedoTallisar_Form.h"
 #include "cassedo_tallisar_window/CassedoTallisar_Preset_Pages.h"
@@ -88,23 +88,27 @@ protected:
     std::unique_ptr<TCassedoTallisar_Form> form;
 };
 
-TEST_F(CodecPresetsOnTheWire, AnEditedIPProfileAndSpeedDialReachTheUnitWhenCommitted)
+TEST_F(CodecPresetsOnTheWire, AnEditedIPProfileSpeedDialAndAddressBookEntryReachTheUnitWhenCommitted)
 {
     fake->AnswerNothing();
     TCassedoTallisar_Preset_Pages& pages = *form->PresetPages;
-    pages.speIPProfileNo->setValue(5);
-    pages.edtIPProfileName->setText(QStringLiteral("Paris"));
-    emit pages.edtIPProfileName->textEdited(QStringLiteral("Paris"));
-    pages.edtIPProfileIPAddrTx->setText(QStringLiteral("10.77.40.9"));
-    pages.speISDNSpeedDialNo->setValue(7);
-    pages.edtISDNDestName->setText(QStringLiteral("Studio"));
-    pages.edtISDNDial[0]->setText(QStringLiteral("0207555"));
+    pages.IPProfiles->speIPProfileNo->setValue(5);
+    pages.IPProfiles->edtIPProfileName->setText(QStringLiteral("Paris"));
+    emit pages.IPProfiles->edtIPProfileName->textEdited(QStringLiteral("Paris"));
+    pages.IPProfiles->edtIPProfileIPAddrTx->setText(QStringLiteral("10.77.40.9"));
+    pages.SpeedDials->speISDNSpeedDialNo->setValue(7);
+    pages.SpeedDials->edtISDNDestName->setText(QStringLiteral("Studio"));
+    pages.SpeedDials->edtISDNDial[0]->setText(QStringLiteral("0207555"));
+    pages.AddressBook->sedSipUserIndex->setValue(4);
+    pages.AddressBook->edtSipUserName->setText(QStringLiteral("sip:studio@10.77.40.9"));
     ASSERT_EQ(unit->PendingIPProfileEdit, 5);
     ASSERT_EQ(unit->PendingSpeedDialEdit, 7);
+    ASSERT_EQ(unit->PendingSipEntryEdit, 4);
 
     unit->CommitConfiguration(false);
 
-    ASSERT_TRUE(ProcessUntil([&] { return !OnWire(30).isEmpty() && !OnWire(22).isEmpty(); }));
+    ASSERT_TRUE(ProcessUntil(
+        [&] { return !OnWire(30).isEmpty() && !OnWire(22).isEmpty() && !OnWire(41).isEmpty(); }));
     const QByteArray ip = OnWire(30).first();
     EXPECT_EQ(ip.size(), 93);
     EXPECT_EQ(Hex(ip.mid(6, 2)), "00 55");
@@ -121,8 +125,13 @@ TEST_F(CodecPresetsOnTheWire, AnEditedIPProfileAndSpeedDialReachTheUnitWhenCommi
     // What went out is what the unit sent, byte for byte.
     EXPECT_EQ(Hex(ip), Hex(unit->OfType(30).front()));
     EXPECT_EQ(Hex(dial), Hex(unit->OfType(22).front()));
+    const QByteArray entry = OnWire(41).first();
+    EXPECT_TRUE(entry.contains("sip:studio@10.77.40.9"));
+    EXPECT_EQ(Hex(entry), Hex(unit->OfType(41).front()));
+    EXPECT_EQ(unit->SipAddressBook()[4].Address, QByteArray("sip:studio@10.77.40.9"));
     EXPECT_EQ(unit->PendingIPProfileEdit, -1);
     EXPECT_EQ(unit->PendingSpeedDialEdit, -1);
+    EXPECT_EQ(unit->PendingSipEntryEdit, -1);
 }
 
 TEST_F(CodecPresetsOnTheWire, AScriptedIsdnCallWalksTheChannelLamps)
