@@ -112,6 +112,16 @@ protected:
         QDir().mkpath(QString::fromLocal8Bit(folder));
         form.grab().save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + name + QStringLiteral(".png"));
     }
+    // With QNMS_LAYOUT_SCREENSHOTS_EVERY_PAGE=1 too, every page the walk
+    // shows is saved (<family>_<n>.png), for looking over the pages by eye.
+    void PageShot(const QString& family, int& count)
+    {
+        const QByteArray folder = qgetenv("QNMS_LAYOUT_SCREENSHOTS");
+        if (folder.isEmpty() || qgetenv("QNMS_LAYOUT_SCREENSHOTS_EVERY_PAGE") != "1")
+            return;
+        QDir().mkpath(QString::fromLocal8Bit(folder));
+        form.grab().save(QStringLiteral("%1/%2_%3.png").arg(QString::fromLocal8Bit(folder), family).arg(++count, 2, 10, QLatin1Char('0')));
+    }
 
     // The Ombrell's window is the unit's web page in the embedded browser,
     // maximised in the work area; the browser draws the page itself, the
@@ -199,7 +209,13 @@ TEST_F(WindowLayout, EveryPageOfEveryFamilysWindowIsReadableAtTheOpeningSize)
             codec->WaitingCountdown = std::min(codec->WaitingCountdown, 1);
             EXPECT_TRUE(ProcessUntil([codec] { return !codec->WaitingForStatus; }, 3000));
         }
-        QStringList offenders = WalkPages(window, [this] { return Offenders(); }, [] { Settle(30); });
+        const QString shotName = QString::fromLatin1(family.Name).replace(QLatin1Char(' '), QLatin1Char('_')).toLower();
+        int shots = 0;
+        const auto settlePage = [&] {
+            Settle(30);
+            PageShot(shotName, shots);
+        };
+        QStringList offenders = WalkPages(window, [this] { return Offenders(); }, settlePage);
         auto* kova = dynamic_cast<TKova_Form*>(window);
         for (int slot : family.Slots) {
             if (kova)
@@ -207,7 +223,7 @@ TEST_F(WindowLayout, EveryPageOfEveryFamilysWindowIsReadableAtTheOpeningSize)
             else
                 unit->IsSlotOccupied(slot);
             Settle(100);
-            for (const QString& line : WalkPages(window, [this] { return Offenders(); }, [] { Settle(30); }))
+            for (const QString& line : WalkPages(window, [this] { return Offenders(); }, settlePage))
                 if (!offenders.contains(line))
                     offenders << QStringLiteral("slot %1: ").arg(slot) + line;
         }
@@ -234,7 +250,7 @@ TEST_F(WindowLayout, EveryPageOfEveryFamilysWindowIsReadableAtTheOpeningSize)
                 pages->setTabVisible(i, false);
         }
         EXPECT_TRUE(offenders.isEmpty()) << offenders.join(QLatin1Char('\n')).toStdString();
-        Screenshot(QString::fromLatin1(family.Name).replace(QLatin1Char(' '), QLatin1Char('_')).toLower());
+        Screenshot(shotName);
         unit->CloseView();
         ProcessUntil([unit] { return TUnit_Window_Frame::OpenFor(*unit) == nullptr; });
     }
