@@ -261,26 +261,6 @@ QString TCassedoTallisar_Form::ViewingCaptionText() const
         + QString::fromLatin1(m_unit->IPAddress());
 }
 
-bool TCassedoTallisar_Form::SetLoading(bool on)
-{
-    if (!m_unit)
-        return false;
-    const bool was = m_unit->Configuration_Loading();
-    m_unit->SetConfiguration_Loading(on);
-    return was;
-}
-
-bool TCassedoTallisar_Form::ViewReadOnly() const
-{
-    return m_unit && m_unit->ReadOnlyView();
-}
-
-void TCassedoTallisar_Form::SetViewReadOnly(bool on)
-{
-    if (m_unit)
-        m_unit->SetReadOnlyView(on);
-}
-
 // ---- Opening, showing another unit, closing -----------------------------------------------------
 
 void TCassedoTallisar_Form::FreeTile()

@@ -665,9 +665,6 @@ protected:
     void AttachToUnit() override;
     void DetachFromUnit() override;
     QString ViewingCaptionText() const override;
-    bool SetLoading(bool on) override;
-    bool ViewReadOnly() const override;
-    void SetViewReadOnly(bool on) override;
 
 private:
     void BuildPanels();

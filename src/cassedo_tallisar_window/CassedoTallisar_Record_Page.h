@@ -98,17 +98,15 @@ inline bool EditRecord(TCassedoTallisar& unit, const char*, const std::function<
 }
 } // namespace CassedoTallisarPages
 
-template <class R> class TCassedoTallisar_Record_Page : public TUnit_Record_Page<R> {
+template <class R> class TCassedoTallisar_Record_Page : public TUnit_Bound_Page<R, TCassedoTallisar> {
 public:
     // Operation names the page's edits in the unit's refusal lines.
     TCassedoTallisar_Record_Page(const TCassedoTallisar_Pages_Host& host, const char* objectName, const char* operation)
-        : TUnit_Record_Page<R>(objectName), m_host(host), m_operation(operation)
+        : TUnit_Bound_Page<R, TCassedoTallisar>(host.Unit, objectName), m_host(host), m_operation(operation)
     {
-        this->Ask = [this](QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons) {
-            return m_host.Box ? m_host.Box(icon, text, buttons) : QMessageBox::NoButton;
-        };
+        this->AskThrough(m_host.Box);
     }
-    TCassedoTallisar* Unit() const { return m_host.Unit ? m_host.Unit() : nullptr; }
+    using TUnit_Bound_Page<R, TCassedoTallisar>::Unit;
 
     // A row's change was stored: the rules of the panel the page is part of
     // (across its pages) follow it.
@@ -138,26 +136,10 @@ protected:
         TCassedoTallisar* unit = Unit();
         return unit && CassedoTallisarPages::RecordOf(*unit, rec);
     }
-    bool UnitPresent() const override { return Unit() != nullptr; }
-    bool SetUnitLoading(bool on) override
-    {
-        TCassedoTallisar* unit = Unit();
-        if (!unit)
-            return false;
-        const bool was = unit->Configuration_Loading();
-        unit->SetConfiguration_Loading(on);
-        return was;
-    }
     // The unit stores a received configuration, or the window fills.
     bool UnitLoading() const override
     {
-        const TCassedoTallisar* unit = Unit();
-        return unit && (unit->Configuration_Loading() || Updating());
-    }
-    bool UnitReadOnly() const override
-    {
-        const TCassedoTallisar* unit = Unit();
-        return unit && unit->ViewShowsOnly();
+        return TUnit_Bound_Page<R, TCassedoTallisar>::UnitLoading() || Updating();
     }
     bool Updating() const { return m_host.Updating && m_host.Updating(); }
     void Warn(const char* text) { this->Tell(QMessageBox::Warning, QString::fromLatin1(text)); }

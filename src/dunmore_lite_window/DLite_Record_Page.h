@@ -27,16 +27,14 @@ struct TDLite_Pages_Host {
     TMessageBoxFunction Box;
 };
 
-template <class R> class TDLite_Record_Page : public TUnit_Record_Page<R> {
+template <class R> class TDLite_Record_Page : public TUnit_Bound_Page<R, TDLite> {
 public:
     TDLite_Record_Page(const TDLite_Pages_Host& host, const char* objectName)
-        : TUnit_Record_Page<R>(objectName), m_host(host)
+        : TUnit_Bound_Page<R, TDLite>(host.Unit, objectName), m_host(host)
     {
-        this->Ask = [this](QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons) {
-            return m_host.Box ? m_host.Box(icon, text, buttons) : QMessageBox::NoButton;
-        };
+        this->AskThrough(m_host.Box);
     }
-    TDLite* Unit() const { return m_host.Unit ? m_host.Unit() : nullptr; }
+    using TUnit_Bound_Page<R, TDLite>::Unit;
 
     // Fills the page from the unit's pending record (false, nothing done,
     // without one).
@@ -92,21 +90,6 @@ protected:
     {
         const TDLite* unit = Unit();
         return unit && unit->RecordOf(rec);
-    }
-    bool UnitPresent() const override { return Unit() != nullptr; }
-    bool SetUnitLoading(bool on) override
-    {
-        TDLite* unit = Unit();
-        if (!unit)
-            return false;
-        const bool was = unit->Configuration_Loading();
-        unit->SetConfiguration_Loading(on);
-        return was;
-    }
-    bool UnitLoading() const override
-    {
-        const TDLite* unit = Unit();
-        return unit && unit->Configuration_Loading();
     }
     bool UnitReadOnly() const override { return ReadOnlyNow(); }
     bool ReadOnlyNow() const { return m_host.ReadOnly && m_host.ReadOnly(); }

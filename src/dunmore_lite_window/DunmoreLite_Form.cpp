@@ -419,23 +419,6 @@ QString TDunmoreLite_Form::ViewingCaptionText() const
         + QString::fromLatin1(m_unit->IPAddress());
 }
 
-bool TDunmoreLite_Form::SetLoading(bool on)
-{
-    if (!m_unit)
-        return false;
-    const bool was = m_unit->Configuration_Loading();
-    m_unit->SetConfiguration_Loading(on);
-    return was;
-}
-
-bool TDunmoreLite_Form::ViewReadOnly() const { return m_unit && m_unit->ReadOnlyView(); }
-
-void TDunmoreLite_Form::SetViewReadOnly(bool on)
-{
-    if (m_unit)
-        m_unit->SetReadOnlyView(on);
-}
-
 bool TDunmoreLite_Form::PanelForSlot(int slot, int& id) const
 {
     if (slot != 1 && slot != 6 && slot != 8 && slot != 9)

@@ -212,9 +212,6 @@ protected:
     void AttachToUnit() override;
     void DetachFromUnit() override;
     QString ViewingCaptionText() const override;
-    bool SetLoading(bool on) override;
-    bool ViewReadOnly() const override;
-    void SetViewReadOnly(bool on) override;
     bool PanelForSlot(int slot, int& id) const override;
 
 private:

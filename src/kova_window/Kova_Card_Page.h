@@ -1,11 +1,11 @@
 #pragma once
 // A page of a Kova card's panel: a record page of the card record of kind
 // R (the control card, codec, aux, voice, JPEG2000, E1/T1 or IP record).
-// The unit's loading flag, its read-only rule and the one edit of the
+// The unit's loading flag (the card model's) and the one edit of the
 // selected card's record (TKova_Card_Model::EditSelected) are answered
-// here once, so a page only builds its controls, fills them from the
-// record and stores each change through Edit. A unit on its way out takes
-// no edits.
+// here once, the unit's read-only rule by the shared bound page, so a
+// page only builds its controls, fills them from the record and stores
+// each change through Edit. A unit on its way out takes no edits.
 #include "kova/Kova_Card_Model.h"
 #include "kova/Kova_Object.h"
 #include "kova_window/Kova_Card_Page_Support.h"
@@ -15,14 +15,13 @@
 #include <QPointer>
 #include <utility>
 
-template <class R> class TKovaCardPage : public TUnit_Record_Page<R> {
+template <class R> class TKovaCardPage : public TUnit_Bound_Page<R, TKova> {
 public:
     TKovaCardPage(TKova* unit, const char* objectName, QWidget* parent = nullptr)
-        : TUnit_Record_Page<R>(objectName, parent), m_unit(unit)
+        : TUnit_Bound_Page<R, TKova>([this] { return m_unit.data(); }, objectName, parent), m_unit(unit)
     {
     }
-
-    TKova* Unit() const { return m_unit; }
+    using TUnit_Bound_Page<R, TKova>::Unit;
 
     // Puts the page into its panel's Status tab, whose controls it holds,
     // and lets it ask through the window's box (which outlives the page).
@@ -31,9 +30,7 @@ public:
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         statusPage->layout()->addWidget(this);
-        this->Ask = [&windowBox](QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons) {
-            return windowBox(icon, text, buttons);
-        };
+        this->AskThrough(std::cref(windowBox));
     }
 
 protected:
@@ -65,13 +62,12 @@ protected:
         return Edit([&](R& r) { r.*field = value; });
     }
     bool Record(R& rec) const override { return m_unit && m_unit->Model().Selected(rec); }
-    bool UnitPresent() const override { return !m_unit.isNull(); }
+    // The loading flag is the card model's.
     bool SetUnitLoading(bool on) override
     {
         return m_unit ? std::exchange(m_unit->Model().Configuration_Loading, on) : false;
     }
     bool UnitLoading() const override { return m_unit && m_unit->Model().Configuration_Loading; }
-    bool UnitReadOnly() const override { return m_unit && m_unit->ViewShowsOnly(); }
 
     QPointer<TKova> m_unit;
 };

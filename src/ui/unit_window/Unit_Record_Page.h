@@ -6,8 +6,9 @@
 // a control back to the stored value without storing, asks its questions
 // through its box (tests answer it), keeps a read-only view's inputs
 // disabled, and makes its controls with one set of builders. A family's
-// page derives from TUnit_Record_Page<Record> and answers the few
-// questions below about its unit.
+// page derives from TUnit_Bound_Page<Record, Unit> (the unit the window
+// shows now, its loading flag and read-only rule answered once) or from
+// TUnit_Record_Page<Record>, answering the few questions below itself.
 //
 // Most of a page is field rows: a page declares a row per setting (the
 // control's name, caption, how it reads and writes the record, its kind and
@@ -398,4 +399,53 @@ private:
     }
 
     std::vector<TBound> m_fields;
+};
+
+// A record page bound to the unit its window shows now (Unit: the unit
+// read at each use, null without one, as the window is rebound from unit
+// to unit). It answers the page's questions about the unit once: present,
+// its loading flag (Configuration_Loading) and its read-only rule
+// (ViewShowsOnly); a family whose unit keeps these elsewhere answers them
+// itself. Its questions go through the box AskThrough names.
+template <class TRecord, class TUnit> class TUnit_Bound_Page : public TUnit_Record_Page<TRecord> {
+public:
+    TUnit* Unit() const { return m_unitOf ? m_unitOf() : nullptr; }
+
+protected:
+    TUnit_Bound_Page(std::function<TUnit*()> unitOf, const char* objectName, QWidget* parent = nullptr)
+        : TUnit_Record_Page<TRecord>(objectName, parent), m_unitOf(std::move(unitOf))
+    {
+    }
+    // The page asks through Box (none: no answer).
+    void AskThrough(TMessageBoxFunction box)
+    {
+        this->Ask = [box = std::move(box)](QMessageBox::Icon icon, const QString& text,
+                        QMessageBox::StandardButtons buttons) {
+            return box ? box(icon, text, buttons) : QMessageBox::NoButton;
+        };
+    }
+
+    bool UnitPresent() const override { return Unit() != nullptr; }
+    bool SetUnitLoading(bool on) override
+    {
+        TUnit* unit = Unit();
+        if (!unit)
+            return false;
+        const bool was = unit->Configuration_Loading();
+        unit->SetConfiguration_Loading(on);
+        return was;
+    }
+    bool UnitLoading() const override
+    {
+        const TUnit* unit = Unit();
+        return unit && unit->Configuration_Loading();
+    }
+    bool UnitReadOnly() const override
+    {
+        const TUnit* unit = Unit();
+        return unit && unit->ViewShowsOnly();
+    }
+
+private:
+    std::function<TUnit*()> m_unitOf;
 };
