@@ -17,7 +17,7 @@ std::vector<TFamilyWindows>& Rows()
 {
     static std::vector<TFamilyWindows> rows {
         { &RegisterKovaWindows, &UnregisterKovaWindows, nullptr, &pictures::AddKovaFrontPanelSet,
-            &OpenKovaTimeSlotEditor, &CloseKovaTimeSlotEditor, nullptr },
+            &OpenKovaTimeSlotEditor, &CloseKovaTimeSlotEditor, nullptr, &OpenKovaBackupMonitor, &CloseKovaMonitors },
         { &RegisterCassedoTallisarWindows, &UnregisterCassedoTallisarWindows, nullptr,
             &pictures::AddCassedoTallisarPictures, nullptr, nullptr, &OpenCassedoTallisarConnectionWizard },
         { &RegisterDunmoreLiteWindows, &UnregisterDunmoreLiteWindows, nullptr, &pictures::AddDunmoreLitePictures },
@@ -101,4 +101,18 @@ bool OpenFamilyConnectionWizard(TAbstractQelUnit& unit, IUnitMenuHost& host)
         if (row.OpenConnectionWizard && row.OpenConnectionWizard(unit, host))
             return true;
     return false;
+}
+
+void OpenFamilyBackupMonitors(TUnit_Factory* factory, TComputer* computer)
+{
+    for (const TFamilyWindows& row : FamilyWindows())
+        if (row.OpenBackupMonitor)
+            row.OpenBackupMonitor(factory, computer);
+}
+
+void CloseFamilyMonitors()
+{
+    for (const TFamilyWindows& row : FamilyWindows())
+        if (row.CloseMonitors)
+            row.CloseMonitors();
 }

@@ -1,15 +1,18 @@
 #pragma once
 // The window side of every unit family, one row each: the registration of
-// its windows with the unit window registry, its removal, what closes its
-// free windows when the program closes, the pictures it adds to the
-// program's picture table, and the family's own windows the main window
-// opens for a selected unit. The main window and the picture start-up loop
+// its windows (and its features' windows) with the unit window registry,
+// its removal, what closes its free windows when the program closes, the
+// pictures it adds to the program's picture table, the family's own
+// windows the main window opens for a selected unit, and the monitors the
+// main window opens from its tool bar and closes before saving. The main window and the picture start-up loop
 // over the rows; a new family adds its row in Family_Windows.cpp.
 #include "ui/pictures/Program_Pictures.h"
 #include "ui/unit_window/Unit_Window_Host.h"
 
 class IUnitMenuHost;
 class TAbstractQelUnit;
+class TComputer;
+class TUnit_Factory;
 
 struct TFamilyWindows {
     void (*Register)(TUnit_Window_Host host) = nullptr;
@@ -30,6 +33,13 @@ struct TFamilyWindows {
     // operator through Host why it does not open; false when the unit is
     // not the family's. Null: the family has none.
     bool (*OpenConnectionWizard)(TAbstractQelUnit& unit, IUnitMenuHost& host) = nullptr;
+    // Opens the family's backup monitor (the main window's "Backup Monitor"
+    // button) on the session's units and computer. Null: the family has none.
+    void (*OpenBackupMonitor)(TUnit_Factory* factory, TComputer* computer) = nullptr;
+    // Frees the family's open monitors without asking; the closing sequence
+    // calls it before the stores are saved, so monitoring stops (and logs
+    // so) first. Null: none.
+    void (*CloseMonitors)() = nullptr;
 };
 
 // Every family's row: the program's, then any added while it runs.
@@ -56,3 +66,8 @@ bool OpenFamilyTimeSlotEditor(TAbstractQelUnit& unit, int slot);
 void CloseFamilyTimeSlotEditors(bool confirm);
 // The unit's family's connection wizard; false when its family has none.
 bool OpenFamilyConnectionWizard(TAbstractQelUnit& unit, IUnitMenuHost& host);
+// Every family's backup monitor (in practice the one family with backup
+// switching).
+void OpenFamilyBackupMonitors(TUnit_Factory* factory, TComputer* computer);
+// Every family's CloseMonitors.
+void CloseFamilyMonitors();

@@ -13,8 +13,6 @@
 #include "hierarchy/XML_Configuration_Object.h"
 #include "Family_Windows.h"
 #include "firmware_window/Firmware_Windows.h"
-#include "kova_window/backup/Backup_Windows.h"
-#include "kova_window/tsa/TSA_Form.h"
 #include "session/Nms_Session.h"
 #include "ui/pictures/Program_Pictures.h"
 #include "util/Console.h"
@@ -100,7 +98,7 @@ TMain_Form::TMain_Form(QWidget* parent)
     tbtAutoBackup->setStatusTip(tbtAutoBackup->toolTip());
     connect(tbtAutoBackup, &QAction::triggered, this, [this] {
         if (m_session && m_session->UnitFactory())
-            OpenBackupMonitor(m_session->UnitFactory(),
+            OpenFamilyBackupMonitors(m_session->UnitFactory(),
                 m_session->ComputerFactory() ? m_session->ComputerFactory()->GetComputer() : nullptr);
     });
 
@@ -117,14 +115,13 @@ TMain_Form::TMain_Form(QWidget* parent)
     tmrUnitStartup = new QTimer(this);
     connect(tmrUnitStartup, &QTimer::timeout, this, &TMain_Form::tmrUnitStartupTimer);
 
-    // Each family's unit windows.
+    // Each family's unit windows and its features' windows.
     const TUnit_Window_Host unitWindowHost {MdiArea, [this](bool show) { ShowHierarchyNavigation(show); },
         [this](const QString& caption) { setWindowTitle(caption); },
-        [this](TAbstractQelUnit& unit, const QString& file) { OpenFirmwareUpdate(unit, file); }};
+        [this](TAbstractQelUnit& unit, const QString& file) { OpenFirmwareUpdate(unit, file); },
+        [this](bool visible) { sbToggleTSAAction->setVisible(visible); }};
     RegisterFamilyWindows(unitWindowHost);
     RegisterFirmwareWindows();
-    RegisterBackupWindows();
-    RegisterTSAWindow({MdiArea, [this](bool visible) { sbToggleTSAAction->setVisible(visible); }, {}});
     m_session = std::make_unique<TNms_Session>();
     ConnectSessionUi();
     // The database module exists from the start (it connects only when a
@@ -152,8 +149,6 @@ TMain_Form::~TMain_Form()
     // The opener holds this window and its work area.
     UnregisterFamilyWindows();
     UnregisterFirmwareWindows();
-    UnregisterBackupWindows();
-    UnregisterTSAWindow();
     SetScheduleProfileSaveHandler({});
     if (m_hookInstalled)
         qApp->removeEventFilter(this);

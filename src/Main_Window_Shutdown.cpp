@@ -1,7 +1,6 @@
 // The closing sequence of the main window and the profile save.
 #include "Main_Window.h"
 #include "Family_Windows.h"
-#include "kova_window/backup/Backup_Windows.h"
 #include "firmware_window/Firmware_Windows.h"
 #include "platform/Wait_Helper.h"
 
@@ -64,7 +63,7 @@ void TMain_Form::FormClose()
         if (Engine())
             Engine()->SetLoading(true);
         // Monitoring stops, and says so in the event log, before the stores are saved.
-        CloseBackupMonitor();
+        CloseFamilyMonitors();
         // The firmware update's temporary units go before the profile is saved.
         CloseBatchFirmwareUpdate();
         platform::TWaitHelper::ProcessMessages();
@@ -89,7 +88,7 @@ void TMain_Form::ReleaseWithoutSaving()
 // first, then the session frees its objects in its own order.
 void TMain_Form::ReleaseSession()
 {
-    CloseBackupMonitor();
+    CloseFamilyMonitors();
     CloseBatchFirmwareUpdate();
     FreeFamilyTreeWindow();
     if (m_session)

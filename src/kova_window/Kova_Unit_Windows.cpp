@@ -2,12 +2,18 @@
 
 #include "kova_window/Kova_Preset_Host.h"
 #include "kova_window/Kova_Window.h"
+#include "kova_window/backup/Backup_Windows.h"
 #include "kova_window/tsa/TSA_Form.h"
 #include "ui/unit_window/Unit_Window_Frame.h"
 
 void RegisterKovaWindows(TUnit_Window_Host host)
 {
     InstallKovaPresetUi();
+    // The Kova features with windows of their own: backup switching (the
+    // group manager, the assignment window, the monitor) and the time-slot
+    // editor, which opens in the host's work area.
+    RegisterBackupWindows();
+    RegisterTSAWindow({host.Area, host.ShowTimeSlotEditorClose, {}});
     // Opening a Kova unit's view signs in, builds the menu and refreshes the
     // configuration (the base class), then opens the rack's window through
     // the frame.
@@ -21,6 +27,18 @@ void RegisterKovaWindows(TUnit_Window_Host host)
 void UnregisterKovaWindows()
 {
     UnregisterUnitWindow(TUnitFamily::Kova);
+    UnregisterBackupWindows();
+    UnregisterTSAWindow();
+}
+
+void OpenKovaBackupMonitor(TUnit_Factory* factory, TComputer* computer)
+{
+    OpenBackupMonitor(factory, computer);
+}
+
+void CloseKovaMonitors()
+{
+    CloseBackupMonitor();
 }
 
 bool OpenKovaTimeSlotEditor(TAbstractQelUnit& unit, int slot)

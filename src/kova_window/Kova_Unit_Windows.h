@@ -3,9 +3,12 @@
 #include "ui/unit_window/Unit_Window_Host.h"
 
 // Registers the opener: a Kova node's view opens its configuration window
-// (TKova_Form) in the host's work area.
+// (TKova_Form) in the host's work area; with it the backup windows and the
+// time-slot editor (in the same work area, showing the host's
+// ShowTimeSlotEditorClose button while open).
 void RegisterKovaWindows(TUnit_Window_Host host = {});
-// Removes the opener (the host it holds is going).
+// Removes the opener, the backup windows and the time-slot editor's host
+// (the host they hold is going).
 void UnregisterKovaWindows();
 
 class TAbstractQelUnit;
@@ -14,3 +17,12 @@ class TAbstractQelUnit;
 bool OpenKovaTimeSlotEditor(TAbstractQelUnit& unit, int slot);
 // Closes the open time-slot editor (Confirm: only when its operator agrees).
 void CloseKovaTimeSlotEditor(bool confirm);
+
+class TComputer;
+class TUnit_Factory;
+// The backup monitor (the main window's "Backup Monitor" button): brings the
+// open one to the front, or makes and shows it.
+void OpenKovaBackupMonitor(TUnit_Factory* factory, TComputer* computer);
+// Frees the open backup monitor without asking (the program is closing):
+// monitoring stops, and says so in the event log, before the stores are saved.
+void CloseKovaMonitors();

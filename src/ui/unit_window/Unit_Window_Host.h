@@ -1,8 +1,9 @@
 #pragma once
 // What a unit's configuration window needs of the main window, whatever the
 // unit's family: the work area it opens in, the hierarchy navigation it
-// hides while open, the main caption it names the unit in, and the
-// program's firmware update.
+// hides while open, the main caption it names the unit in, the program's
+// firmware update, and the main window's button that closes a family's
+// time-slot editor.
 #include <QString>
 #include <functional>
 
@@ -20,4 +21,7 @@ struct TUnit_Window_Host {
     std::function<void(const QString&)> SetCaption;
     // Opens the program's firmware update for a unit and a release file.
     std::function<void(TAbstractQelUnit& unit, const QString& releaseFile)> OpenFirmwareUpdate;
+    // Shows or hides the main window's "Close TSA Window.." button (a
+    // family's time-slot editor opened or closed).
+    std::function<void(bool visible)> ShowTimeSlotEditorClose;
 };

@@ -8,6 +8,7 @@
 #include "kova_window/backup/Backup_Windows.h"
 #include "kova_window/backup/System_Backup_Form.h"
 #include "base/Unit_Factory.h"
+#include "stores/Log_Object_Global.h"
 
 #include <QPushButton>
 #include <QToolBar>
@@ -80,6 +81,14 @@ TEST_F(BackupMainWindow, TheButtonOpensOneMonitorAndTheCloseFreesIt)
         EXPECT_EQ(BackupMonitor(), nullptr);
     }
     EXPECT_EQ(BackupMonitor(), nullptr);
+    // The closing sequence freed the monitor before it saved the stores: the
+    // stop is in the saved event log.
+    TLog saved;
+    saved.LoadFromFile();
+    QList<QByteArray> texts;
+    for (int i = 0; i < saved.Count(); ++i)
+        texts.append(saved.Record(i).Description.Text());
+    EXPECT_TRUE(texts.contains("Backup Monitor Stopped")) << texts.join(" | ").constData();
 }
 
 } // namespace

@@ -84,7 +84,7 @@ protected:
     {
         area.resize(1100, 800);
         area.show();
-        RegisterKovaWindows({&area, {}, {}, {}});
+        RegisterKovaWindows({&area, {}, {}, {}, {}});
         unit = qobject_cast<TKova*>(session.UnitFactory()->CreateUnit(utKova));
         ASSERT_TRUE(unit);
         unit->SetIPAddress("127.0.0.41");
