@@ -90,7 +90,6 @@ public:
     // Someone shows this unit: its window (with its tile) or its wizard.
     bool HasListeners() const { return (Tile && FamilyView()) || ConnectionWizard; }
     bool IsShownInWindow() const { return Tile && FamilyView(); }
-    // ---- end of views
 
     // ---- Card records -----------------------------------------------------
     // Each is none until the unit sent it. A copy gives the caller its own
@@ -197,7 +196,6 @@ private:
     TCassedoTallisar_Record_Holder<TCassedoTallisar_MCU_Configuration> m_receivedMcu;
     TCassedoTallisar_Record_Holder<TCassedoTallisar_IP_Card_Configuration> m_receivedIPCard;
     TCassedoTallisar_Sip m_sip { *this };
-    // ---- end of SIP services
 
 public:
     // ---- Unit password ---------------------------------------------------------
@@ -320,10 +318,7 @@ public:
     void RequestCodecRefresh();
     // ---- end of configuring wait, trace and pending edits
 
-    // ---- Message set (CassedoTallisar_Messages.cpp) ------------------------------
-    // Every sender answers what it did; anything but Sent sent nothing. A
-    // number, slot or model value that does not fit its wire field is
-    // refused with a console line.
+    // ---- Message set (CassedoTallisar_Messages.h: what a sender answers)
     TCassedoTallisar_Send RequestIPStatistics();
     TCassedoTallisar_Send SendAudioProfile(int number, const QByteArray& record);
     TCassedoTallisar_Send RequestAudioProfile(int number);
@@ -358,10 +353,7 @@ public:
     TCassedoTallisar_Send SendAlgorithmPreferences(int slot, const QByteArray& record);
     TCassedoTallisar_Send SendApplyAudioProfile(int number);
     TCassedoTallisar_Send SendUnitPassword(const QByteArray& record);
-
-    // Record builders: false (Record empty) when a model value does not fit
-    // its field. Texts longer than their field are cut, the field's last
-    // byte staying NUL.
+    // Record builders (CassedoTallisar_Messages.h: what they answer).
     bool BuildAudioProfileRecord(int number, QByteArray& record);
     bool BuildSpeedDialRecord(int number, QByteArray& record) const;
     bool BuildIPProfileRecord(int number, QByteArray& record) const;
@@ -371,23 +363,10 @@ public:
     bool BuildLocalSipUsersRecord(QByteArray& record) const;
     bool BuildSipAddressBookEntryRecord(int entry, QByteArray& record) const;
     bool BuildUnitPasswordRecord(QByteArray& record) const;
-
-    // Sends every edited address-book entry (0..252) as type 41 with Slot in
-    // byte 8, each followed by 50 steps of the progress bar; Cancel stops it
-    // and asks the unit for its whole configuration again. The progress
-    // window comes from the operator side (UnitEventSinks().CreateUploadProgress;
-    // unset: the upload runs without one). False when it was refused or
-    // cancelled.
+    // Every edited address-book entry as type 41 (CassedoTallisar_Messages.cpp).
     bool UploadSipAddressBook(int slot);
 
-    // ---- Configuration record uploads (CassedoTallisar_Uploads.cpp) ---------------
-    // The three card records the program writes back with message type 5,
-    // built from the held records. A builder answers false, Record empty and
-    // a console line written, when its record is not held or a model value
-    // does not fit its wire field; bytes it does not name stay 0. The relay
-    // bytes of the codec record go out only once the unit's version text is
-    // known. Record bytes never reach the console (the MCU record carries the
-    // SNMP communities and the sign-in switch).
+    // ---- Configuration record uploads (CassedoTallisar_Uploads.cpp: what they answer)
     static constexpr int McuRecordBytes = 403;
     static constexpr int IPCardRecordBytes = 112;
     static constexpr int CodecRecordBytes = 1114;
@@ -427,23 +406,14 @@ public:
     // lists, else from the code itself.
     int GetAlarmClass(int code) const;
 
-    // ---- Replies and the fast poll
-    // (CassedoTallisar_Replies.h, CassedoTallisar_Fast_Poll.cpp); what they
-    // leave for each other is the unit's TCassedoTallisar_Reply_State
-    // (CassedoTallisar_Reply_State.h): the card table, the values last
-    // reported and the requests and countdowns the fast poll serves.
+    // ---- Replies and the fast poll (CassedoTallisar_Replies.h, CassedoTallisar_Fast_Poll.cpp,
+    // what they leave for each other: CassedoTallisar_Reply_State.h)
     quint8 CardTableByte(int slot, int byte) const;
     bool CardPresent(int slot) const { return CardTableByte(slot, 1) != 0; }
-    // The base's card check and node state read the card table: byte 1 of
-    // a slot's entry is its presence, byte 4 of the MCU slot's the unit's
-    // alarm summary (bit 0 minor, 1 major, 2 critical; the line bits of a
-    // dual-destination unit are taken off when the table is filled).
+    // The base's card check and node state read the card table
+    // (CassedoTallisar_Reply_State.h).
     quint8 SlotPresence(int slot) const override { return CardTableByte(slot, 1); }
     quint8 UnitStatusFlags() const override { return CardTableByte(McuSlot, 4); }
-    // Builds the block from a reply's payload in either of the unit's
-    // formats; false (block untouched) when the payload is too short.
-    static bool BuildIPStatisticsBlock(const char* payload, int size, quint32 featureWord1,
-        std::array<quint8, IPStatisticsBlockBytes>& block);
 
     // The status reply; the family's other replies go to its reply
     // handlers (CassedoTallisar_Replies.h).
@@ -502,7 +472,6 @@ public:
     TCassedoTallisar_IP_Statistics& IPStatistics() { return *m_ipStatistics; }
     const TCassedoTallisar_IP_Statistics& IPStatistics() const { return *m_ipStatistics; }
 
-public:
     // ---- Unit lifecycle and views (CassedoTallisar_Views.cpp)
     // The one codec unit window of the program (none while closed): the
     // window names itself here while it lives, whatever unit it shows.
@@ -556,15 +525,10 @@ public:
     void RestoreDefaults() override;
     bool GetAlarmCategoryLists(QByteArray& critical, QByteArray& major, QByteArray& minor) override;
     void RequestSipStatus() override;
-    // (CanReboot: always, as the model base answers.)
-    // The warning of a firmware older than the window supports.
-    static constexpr const char* FirmwareTooOldText
-        = "The Firmware on this Unit does not support this version of the NMS.\r\nPlease contact Qel, Ltd. to "
-          "obtain a newer version of Firmware,\r\nwhich you can then upgrade to using this NMS";
+    // (CanReboot: always, as the model base answers.) The warning of
+    // TCassedoTallisar_Maintenance::FirmwareTooOldText.
     void ShowFirmwareTooOld();
-    // ---- end of unit lifecycle and views
 
-public:
     // ---- Commit and validation (CassedoTallisar_Commit.h)
     // The send sequence alone (no validation) on the unit's own host.
     void CommitChanges();
@@ -584,9 +548,6 @@ private:
     std::unique_ptr<TCassedoTallisar_Commit> m_commit;
 
 public:
-    // ---- end of commit and validation
-
-public:
     // ---- Calls, modes and connection setup displays (CassedoTallisar_Calls.h)
     TCassedoTallisar_Calls& Calls() { return *m_calls; }
     const TCassedoTallisar_Calls& Calls() const { return *m_calls; }
@@ -603,7 +564,6 @@ private:
     friend class TCassedoTallisar_Calls;
     std::unique_ptr<TCassedoTallisar_Status> m_status;
     std::unique_ptr<TCassedoTallisar_Calls> m_calls;
-    // ---- end of calls, modes and connection setup displays
 
 public:
     // ---- Connection Wizard form, calls and manual destinations (CassedoTallisar_Wizard.h)
@@ -616,7 +576,6 @@ public:
     // The active connections window's row (CassedoTallisar_Active_Connections.cpp).
     TConnectionKinds ActiveConnectionKinds() override;
 
-public:
     // ---- Presets, ISDN and SIP settings editing (CassedoTallisar_Presets.h)
     TCassedoTallisar_Presets& Presets() { return *m_presets; }
 
@@ -625,8 +584,6 @@ private:
     std::unique_ptr<TCassedoTallisar_Presets> m_presets;
 
 public:
-    // ---- end of presets, isdn and sip settings editing
-
     // ---- Audio, aux and profile editing (CassedoTallisar_Audio_Edit.h)
     TCassedoTallisar_Audio_Editor& AudioEdit() { return *m_audioEdit; }
     // Nothing when Number is already the profile shown; else it becomes the
@@ -643,8 +600,6 @@ private:
     std::unique_ptr<TCassedoTallisar_Audio_Editor> m_audioEdit;
 
 public:
-    // ---- end of audio, aux and profile editing
-
     // ---- Maintenance and firmware upload (CassedoTallisar_Maintenance.h)
     TCassedoTallisar_Maintenance& Maintenance() { return *m_maintenance; }
     const TCassedoTallisar_Maintenance& Maintenance() const { return *m_maintenance; }
@@ -654,8 +609,6 @@ private:
     std::unique_ptr<TCassedoTallisar_Maintenance> m_maintenance;
 
 public:
-    // ---- end of maintenance and firmware upload
-
     // ---- Remote lock (CassedoTallisar_Views.cpp)
     // Another copy of the program has the unit open: the open wizard turns
     // read-only and says so, as the unit window does.
@@ -689,13 +642,6 @@ public:
     // The connection-active byte (type 42) also lights the tile's
     // connection LED.
     void HandleConnectionState(TDatagramStream& stream) override;
-    static constexpr int BasicNodeWidth = 150;
-    static constexpr int BasicNodeHeight = 44;
-    static constexpr int FullNodeWidth = 256;
-    static constexpr int FullNodeHeight = 110;
-    // The ground of the node's texts while a call is up.
-    static constexpr quint32 ConnectedGround = 0xFF8FFF8F;
-    // ---- end of tree node
 
 private:
     friend class TCassedoTallisar_IP_Statistics;

@@ -8,6 +8,7 @@
 #include "cassedo_tallisar/CassedoTallisar_Wizard.h"
 #include "cassedo_tallisar/CassedoTallisar_Notify.h"
 #include "cassedo_tallisar/CassedoTallisar_IP_Statistics.h"
+#include "cassedo_tallisar/CassedoTallisar_Maintenance.h"
 #include "cassedo_tallisar/CassedoTallisar_Calls.h"
 #include "cassedo_tallisar/CassedoTallisar_Status.h"
 
@@ -598,7 +599,7 @@ void TCassedoTallisar_Calls::OpenConnectionWizard(IUnitMenuHost& host)
     }
     if (m_unit.IsFirmwareTooOld()) {
         m_unit.Beep();
-        host.Message(IUnitMenuHost::Warning, TCassedoTallisar::FirmwareTooOldText);
+        host.Message(IUnitMenuHost::Warning, TCassedoTallisar_Maintenance::FirmwareTooOldText);
         return;
     }
     // 3: the configuration the wizard shows.

@@ -20,6 +20,10 @@ public:
     // The last IP statistics reply in host order: an 8-byte header and ten
     // 88-byte stream records.
     std::array<quint8, TCassedoTallisar::IPStatisticsBlockBytes> IPStatisticsBlock {};
+    // Builds the block from a reply's payload in either of the unit's
+    // formats; false (block untouched) when the payload is too short.
+    static bool BuildIPStatisticsBlock(const char* payload, int size, quint32 featureWord1,
+        std::array<quint8, TCassedoTallisar::IPStatisticsBlockBytes>& block);
     int IPStatisticsReplies = 0;
     // Each IP statistics reply (the 888-byte block in host order) updates the
     // unit's running values (the base's IP statistics), derives the bit rates

@@ -24,6 +24,11 @@ public:
     TCassedoTallisar_Maintenance(const TCassedoTallisar_Maintenance&) = delete;
     TCassedoTallisar_Maintenance& operator=(const TCassedoTallisar_Maintenance&) = delete;
 
+    // The warning of a firmware older than the window supports.
+    static constexpr const char* FirmwareTooOldText
+        = "The Firmware on this Unit does not support this version of the NMS.\r\nPlease contact Qel, Ltd. to "
+          "obtain a newer version of Firmware,\r\nwhich you can then upgrade to using this NMS";
+
     // The maintenance commands refuse a read-only user or view and a remote
     // lock-out here, whatever the window enabled: true (with a console line
     // naming Operation) when refused.

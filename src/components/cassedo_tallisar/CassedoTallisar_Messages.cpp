@@ -580,6 +580,12 @@ bool TCassedoTallisar::BuildUnitPasswordRecord(QByteArray& record) const
 
 // ---- Address-book upload ----------------------------------------------------------------------
 
+// Sends every edited address-book entry (0..252) as type 41 with Slot in
+// byte 8, each followed by 50 steps of the progress bar; Cancel stops it
+// and asks the unit for its whole configuration again. The progress
+// window comes from the operator side (UnitEventSinks().CreateUploadProgress;
+// unset: the upload runs without one). False when it was refused or
+// cancelled.
 bool TCassedoTallisar::UploadSipAddressBook(int slot)
 {
     if (RefuseReadOnly(AddressBookUploadOperation))

@@ -67,6 +67,11 @@ constexpr int UnitPasswordBytes = 32;
 } // namespace CassedoTallisarRecords
 
 // What a sender did. Anything but Sent means nothing left the program.
+// Every sender of the unit (TCassedoTallisar, CassedoTallisar_Messages.cpp)
+// answers what it did; a number, slot or model value that does not fit its
+// wire field is refused with a console line. Its record builders answer
+// false (Record empty) when a model value does not fit its field; texts
+// longer than their field are cut, the field's last byte staying NUL.
 enum class TCassedoTallisar_Send : quint8 {
     Sent,       // handed to the unit's send path
     NoClient,   // the unit's client is missing or closed

@@ -5,6 +5,11 @@
 
 using CassedoTallisarPictures::NodePictures;
 
+namespace {
+// The ground of the node's texts while a call is up.
+constexpr quint32 ConnectedGround = 0xFF8FFF8F;
+} // namespace
+
 QByteArray TCassedoTallisar::GetFullBitmap() const { return NodePictures.Full; }
 QByteArray TCassedoTallisar::GetFullCriticalBitmap() const { return NodePictures.FullCritical; }
 QByteArray TCassedoTallisar::GetFullMinorBitmap() const { return NodePictures.FullMinor; }

@@ -191,9 +191,11 @@ void TCassedoTallisar_Replies::HandleConfigurationAck(TDatagramStream& stream)
     }
 }
 
-bool TCassedoTallisar::BuildIPStatisticsBlock(const char* payload, int size, quint32 featureWord1,
-    std::array<quint8, IPStatisticsBlockBytes>& block)
+bool TCassedoTallisar_IP_Statistics::BuildIPStatisticsBlock(const char* payload, int size, quint32 featureWord1,
+    std::array<quint8, TCassedoTallisar::IPStatisticsBlockBytes>& block)
 {
+    constexpr int IPStatisticsBlockBytes = TCassedoTallisar::IPStatisticsBlockBytes;
+    constexpr int IPStatisticsStreamBytes = TCassedoTallisar::IPStatisticsStreamBytes;
     constexpr int header = 8;
     constexpr int streams = 10;
     constexpr int oldStreamBytes = 56;
@@ -234,7 +236,7 @@ bool TCassedoTallisar::BuildIPStatisticsBlock(const char* payload, int size, qui
 void TCassedoTallisar_Replies::HandleIPStatistics(TDatagramStream& stream)
 {
     const int size = stream.Remaining();
-    if (!m_unit.BuildIPStatisticsBlock(stream.Current(), size, m_unit.FeatureWord1, m_unit.IPStatistics().IPStatisticsBlock)) {
+    if (!TCassedoTallisar_IP_Statistics::BuildIPStatisticsBlock(stream.Current(), size, m_unit.FeatureWord1, m_unit.IPStatistics().IPStatisticsBlock)) {
         HasPayload(m_unit, stream, m_unit.SupportsExtendedIP() ? 8 : 568, "IP statistics");
         return;
     }

@@ -15,7 +15,11 @@
 struct TCassedoTallisar_Reply_State {
     static constexpr int SipLineCount = 8;
     // The card table: per card slot 0-9 the used bytes of its last status
-    // record (card type in byte 2, present in byte 1).
+    // record (card type in byte 2, present in byte 1). The base's card check
+    // and node state read it through the unit: byte 1 of a slot's entry is
+    // its presence, byte 4 of the MCU slot's the unit's alarm summary (bit 0
+    // minor, 1 major, 2 critical; the line bits of a dual-destination unit
+    // are taken off when the table is filled).
     static constexpr int CardEntryBytes = 20;
     static constexpr int CardSlots = 10;
     static constexpr int CardRecordUsedBytes = 12;

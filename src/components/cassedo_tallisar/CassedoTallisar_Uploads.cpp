@@ -3,6 +3,13 @@
 // and the codec record (slot 1). Each builder zero-fills its record and
 // writes only what the program may change; the unit's own reports
 // (revisions, serial numbers, states) go back as zeros or fixed values.
+//
+// The builders work from the held records. A builder answers false, Record
+// empty and a console line written, when its record is not held or a model
+// value does not fit its wire field; bytes it does not name stay 0. The
+// relay bytes of the codec record go out only once the unit's version text
+// is known. Record bytes never reach the console (the MCU record carries
+// the SNMP communities and the sign-in switch).
 #include "cassedo_tallisar/CassedoTallisar_Uploads.h"
 
 #include "cassedo_tallisar/CassedoTallisar.h"

@@ -6,6 +6,7 @@
 #include "cassedo_tallisar/CassedoTallisar_Wizard.h"
 #include "cassedo_tallisar/CassedoTallisar_Point_To_Point.h"
 #include "cassedo_tallisar/CassedoTallisar_IP_Statistics.h"
+#include "cassedo_tallisar/CassedoTallisar_Maintenance.h"
 
 #include "base/Unit_Menu.h"
 #include "cassedo_tallisar/CassedoTallisar_Utils.h"
@@ -438,7 +439,7 @@ void TCassedoTallisar::RequestSipStatus()
 
 void TCassedoTallisar::ShowFirmwareTooOld()
 {
-    ShowMessage(FirmwareTooOldText);
+    ShowMessage(TCassedoTallisar_Maintenance::FirmwareTooOldText);
 }
 
 void TCassedoTallisar::RemoteLockDetected()

@@ -4,6 +4,7 @@
 // on ticks driven by hand.
 #include "cassedo_tallisar/CassedoTallisar.h"
 #include "cassedo_tallisar/CassedoTallisar_Calls.h"
+#include "cassedo_tallisar/CassedoTallisar_IP_Statistics.h"
 
 #include "Unit_Test_Support.h"
 #include "util/Console.h"
@@ -210,7 +211,7 @@ TEST_F(CodecReplies, IPStatisticsOfBothFormatsFillTheSameBlock)
         for (int k = 0; k < 10; ++k)
             payload += k == 1 ? stream(c.StreamBytes) : QByteArray(c.StreamBytes, '\x11');
         std::array<quint8, TCassedoTallisar::IPStatisticsBlockBytes> block {};
-        ASSERT_TRUE(TCassedoTallisar::BuildIPStatisticsBlock(payload.constData(), int(payload.size()), c.FeatureWord1, block));
+        ASSERT_TRUE(TCassedoTallisar_IP_Statistics::BuildIPStatisticsBlock(payload.constData(), int(payload.size()), c.FeatureWord1, block));
         EXPECT_EQ(std::memcmp(block.data(), "HEADER01", 8), 0);
         quint32 word = 0;
         quint16 half = 0;
@@ -227,7 +228,7 @@ TEST_F(CodecReplies, IPStatisticsOfBothFormatsFillTheSameBlock)
         }
     }
     std::array<quint8, TCassedoTallisar::IPStatisticsBlockBytes> block {};
-    EXPECT_FALSE(TCassedoTallisar::BuildIPStatisticsBlock("HEADER01", 8 + 100, 0, block));
+    EXPECT_FALSE(TCassedoTallisar_IP_Statistics::BuildIPStatisticsBlock("HEADER01", 8 + 100, 0, block));
 }
 
 TEST_F(CodecReplies, AFullRefreshPollsTheSectionsOneTickAtATime)
