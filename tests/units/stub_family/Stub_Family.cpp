@@ -126,8 +126,9 @@ void TStub_Window::AttachToUnit()
 
 void TStub_Window::DetachFromUnit()
 {
-    if (m_unit)
-        m_unit->DetachView(this);
+    // The unit may be in its base destructor here: reach it as the base.
+    if (TAbstractQelUnit* unit = UnitBase())
+        unit->DetachView(this);
 }
 
 void TStub_Window::OpenContents()
