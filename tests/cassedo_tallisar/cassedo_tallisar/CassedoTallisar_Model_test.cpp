@@ -334,37 +334,39 @@ TEST_F(CodecModel, VersionTextParsesIntoHardwareLevelAndAlgorithmSet)
 TEST_F(CodecModel, FeatureQueriesReadTheirBitsAndAnswerFalseBeforeTheAnnouncement)
 {
     struct Case {
-        bool (TCassedoTallisar::*Query)() const;
+        bool (*Query)(const TCassedoTallisar&);
         int Word; // 1 or 4
         int Bit;
     };
+    // Through a function, not a member pointer: most queries live in a base class of the unit.
+#define QUERY(name) [](const TCassedoTallisar& u) { return u.name(); }
     const Case cases[] = {
-        { &TCassedoTallisar::SupportsExtendedIP, 1, 0 }, { &TCassedoTallisar::SupportsSevenOptos, 1, 1 },
-        { &TCassedoTallisar::SupportsImuxLevels, 1, 2 }, { &TCassedoTallisar::SupportsLargePresetTables, 1, 3 },
-        { &TCassedoTallisar::SupportsPulseStretching, 1, 4 }, { &TCassedoTallisar::SupportsSipFeature, 1, 5 },
-        { &TCassedoTallisar::SupportsIsdnSettings, 1, 6 }, { &TCassedoTallisar::SupportsSpeedDialRedial, 1, 11 },
-        { &TCassedoTallisar::SupportsPanicDial, 1, 12 }, { &TCassedoTallisar::SupportsFec, 1, 13 },
-        { &TCassedoTallisar::SupportsNtp, 1, 14 }, { &TCassedoTallisar::SupportsPortSpeed, 1, 15 },
-        { &TCassedoTallisar::SupportsBackupRestoreTimes, 1, 16 }, { &TCassedoTallisar::SupportsUnitSettings, 1, 17 },
-        { &TCassedoTallisar::SupportsSnmpCommunities, 1, 18 }, { &TCassedoTallisar::SupportsUnitPassword, 1, 19 },
-        { &TCassedoTallisar::SupportsImux8, 1, 20 }, { &TCassedoTallisar::SupportsBackupClock, 1, 22 },
-        { &TCassedoTallisar::SupportsSwitchover, 1, 23 }, { &TCassedoTallisar::SupportsSdCardBackup, 1, 24 },
-        { &TCassedoTallisar::SupportsFanAlarmSuppression, 1, 25 },
-        { &TCassedoTallisar::SupportsSipReregTime, 1, 26 },
-        { &TCassedoTallisar::SupportsSeparateImpedances, 1, 28 }, { &TCassedoTallisar::IsQX40Variant, 4, 24 },
-        { &TCassedoTallisar::SupportsSecondInterface, 4, 25 }, { &TCassedoTallisar::IsIPOnly, 4, 29 },
-        { &TCassedoTallisar::HasDualPowerAndFans, 4, 31 },
+        { QUERY(SupportsExtendedIP), 1, 0 }, { QUERY(SupportsSevenOptos), 1, 1 },
+        { QUERY(SupportsImuxLevels), 1, 2 }, { QUERY(SupportsLargePresetTables), 1, 3 },
+        { QUERY(SupportsPulseStretching), 1, 4 }, { QUERY(SupportsSipFeature), 1, 5 },
+        { QUERY(SupportsIsdnSettings), 1, 6 }, { QUERY(SupportsSpeedDialRedial), 1, 11 },
+        { QUERY(SupportsPanicDial), 1, 12 }, { QUERY(SupportsFec), 1, 13 },
+        { QUERY(SupportsNtp), 1, 14 }, { QUERY(SupportsPortSpeed), 1, 15 },
+        { QUERY(SupportsBackupRestoreTimes), 1, 16 }, { QUERY(SupportsUnitSettings), 1, 17 },
+        { QUERY(SupportsSnmpCommunities), 1, 18 }, { QUERY(SupportsUnitPassword), 1, 19 },
+        { QUERY(SupportsImux8), 1, 20 }, { QUERY(SupportsBackupClock), 1, 22 },
+        { QUERY(SupportsSwitchover), 1, 23 }, { QUERY(SupportsSdCardBackup), 1, 24 },
+        { QUERY(SupportsFanAlarmSuppression), 1, 25 }, { QUERY(SupportsSipReregTime), 1, 26 },
+        { QUERY(SupportsSeparateImpedances), 1, 28 }, { QUERY(IsQX40Variant), 4, 24 },
+        { QUERY(SupportsSecondInterface), 4, 25 }, { QUERY(IsIPOnly), 4, 29 },
+        { QUERY(HasDualPowerAndFans), 4, 31 },
     };
+#undef QUERY
     for (const Case& c : cases) {
         SCOPED_TRACE("word " + std::to_string(c.Word) + " bit " + std::to_string(c.Bit));
         unit.ClearFeatures();
-        EXPECT_FALSE((unit.*c.Query)());
+        EXPECT_FALSE(c.Query(unit));
         const quint32 only = 1u << c.Bit;
         // Every other bit of both words set: still off.
         unit.StoreFeatures("23", ~only, 0, 0, ~only);
-        EXPECT_FALSE((unit.*c.Query)());
+        EXPECT_FALSE(c.Query(unit));
         unit.StoreFeatures("23", c.Word == 1 ? only : 0, 0, 0, c.Word == 4 ? only : 0);
-        EXPECT_TRUE((unit.*c.Query)());
+        EXPECT_TRUE(c.Query(unit));
     }
     EXPECT_TRUE(unit.SupportsSip() == unit.SupportsSipFeature());
 }
