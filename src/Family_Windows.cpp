@@ -17,7 +17,8 @@ std::vector<TFamilyWindows>& Rows()
 {
     static std::vector<TFamilyWindows> rows {
         { &RegisterKovaWindows, &UnregisterKovaWindows, nullptr, &pictures::AddKovaFrontPanelSet,
-            &OpenKovaTimeSlotEditor, &CloseKovaTimeSlotEditor, nullptr, &OpenKovaBackupMonitor, &CloseKovaMonitors },
+            &OpenKovaTimeSlotEditor, &CloseKovaTimeSlotEditor, nullptr, &OpenKovaBackupMonitor, &CloseKovaMonitors,
+            &PickKovaEmulatedCards },
         { &RegisterCassedoTallisarWindows, &UnregisterCassedoTallisarWindows, nullptr,
             &pictures::AddCassedoTallisarPictures, nullptr, nullptr, &OpenCassedoTallisarConnectionWizard },
         { &RegisterDunmoreLiteWindows, &UnregisterDunmoreLiteWindows, nullptr, &pictures::AddDunmoreLitePictures },
@@ -115,4 +116,13 @@ void CloseFamilyMonitors()
     for (const TFamilyWindows& row : FamilyWindows())
         if (row.CloseMonitors)
             row.CloseMonitors();
+}
+
+std::optional<TEmulatedRackCards> PickFamilyEmulatedCards(TQelUnitType model, QWidget& parent, const TRunDialog& run)
+{
+    for (const TFamilyWindows& row : FamilyWindows())
+        if (row.PickEmulatedCards)
+            if (std::optional<TEmulatedRackCards> cards = row.PickEmulatedCards(model, parent, run))
+                return cards;
+    return std::nullopt;
 }

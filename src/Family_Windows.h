@@ -3,16 +3,28 @@
 // its windows (and its features' windows) with the unit window registry,
 // its removal, what closes its free windows when the program closes, the
 // pictures it adds to the program's picture table, the family's own
-// windows the main window opens for a selected unit, and the monitors the
-// main window opens from its tool bar and closes before saving. The main window and the picture start-up loop
-// over the rows; a new family adds its row in Family_Windows.cpp.
+// windows the main window opens for a selected unit, the monitors the
+// main window opens from its tool bar and closes before saving, and the
+// dialog that picks the cards of an emulated unit being added. The main
+// window and the picture start-up loop over the rows; a new family adds its
+// row in Family_Windows.cpp.
+#include "operator_tools/New_Unit.h"
 #include "ui/pictures/Program_Pictures.h"
 #include "ui/unit_window/Unit_Window_Host.h"
 
+#include <functional>
+#include <optional>
+
 class IUnitMenuHost;
+class QDialog;
+class QWidget;
 class TAbstractQelUnit;
 class TComputer;
 class TUnit_Factory;
+
+// Runs a modal dialog the way the main window runs its own (tests drive it);
+// answers its result.
+using TRunDialog = std::function<int(QDialog&)>;
 
 struct TFamilyWindows {
     void (*Register)(TUnit_Window_Host host) = nullptr;
@@ -40,6 +52,13 @@ struct TFamilyWindows {
     // calls it before the stores are saved, so monitoring stops (and logs
     // so) first. Null: none.
     void (*CloseMonitors)() = nullptr;
+    // Asks the operator for the cards of an emulated unit of Model being
+    // added (the main window's "Add Unit.." for a model with
+    // ucEmulatedCards at an emulator address), running the family's dialog
+    // through Run, kept by Parent for the next add. No value when the model
+    // is not the family's. Null: the family has none.
+    std::optional<TEmulatedRackCards> (*PickEmulatedCards)(
+        TQelUnitType model, QWidget& parent, const TRunDialog& run) = nullptr;
 };
 
 // Every family's row: the program's, then any added while it runs.
@@ -71,3 +90,6 @@ bool OpenFamilyConnectionWizard(TAbstractQelUnit& unit, IUnitMenuHost& host);
 void OpenFamilyBackupMonitors(TUnit_Factory* factory, TComputer* computer);
 // Every family's CloseMonitors.
 void CloseFamilyMonitors();
+// The cards the model's family picks for an emulated unit being added; no
+// value when its family has no such dialog.
+std::optional<TEmulatedRackCards> PickFamilyEmulatedCards(TQelUnitType model, QWidget& parent, const TRunDialog& run);

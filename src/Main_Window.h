@@ -357,8 +357,6 @@ private:
     QPointer<class TNetwork_Usage_Form> m_networkUsage;
     QPointer<class TActiveConnections_Form> m_activeConnections;
     QPointer<class TSIP_Call_List_Form> m_sipCallList;
-    // Lives for the run: its card choices persist from one use to the next.
-    QPointer<class TfrmKovaEmulationCards> m_emulationCards;
     std::unique_ptr<TdtmNMS_DB_Connect> m_database;
     QPointer<QWidget> m_dbWaitBox;
     QByteArray m_dbConfigName; // the configuration last loaded or saved

@@ -2,6 +2,7 @@
 // network scan, the settings dialog, setting unit clocks, network usage and
 // active connections.
 #include "Main_Window.h"
+#include "Family_Windows.h"
 #include "firmware_window/Firmware_Windows.h"
 #include "ui/widgets/Modal_Loop.h"
 
@@ -63,12 +64,9 @@ void TMain_Form::actAddUnitExecute()
         return;
     const QByteArray address = IPToText(IPTextToLongWord(form.Address()));
     std::optional<TEmulatedRackCards> cards;
-    if (UnitTypeHas(form.ResultModel(), ucEmulatedCards) && TAbstractQelUnit::IsEmulatorAddress(address)) {
-        if (!m_emulationCards)
-            m_emulationCards = new TfrmKovaEmulationCards(this);
-        RunDialog(*m_emulationCards);
-        cards = m_emulationCards->Cards();
-    }
+    if (UnitTypeHas(form.ResultModel(), ucEmulatedCards) && TAbstractQelUnit::IsEmulatorAddress(address))
+        cards = PickFamilyEmulatedCards(
+            form.ResultModel(), *this, [this](QDialog& dialog) { return RunDialog(dialog); });
     QByteArray error;
     auto* branch = Engine() ? qobject_cast<TBranchObj*>(Engine()->CurrentBranch()) : nullptr;
     TAbstractQelUnit* unit = AddNewUnit(*UnitFactory(), ComputerFactory(), form.ResultModel(), address, branch,

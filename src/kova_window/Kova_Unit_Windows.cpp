@@ -1,5 +1,6 @@
 #include "kova_window/Kova_Unit_Windows.h"
 
+#include "kova_window/Kova_Emulation_Cards_Form.h"
 #include "kova_window/Kova_Preset_Host.h"
 #include "kova_window/Kova_Window.h"
 #include "kova_window/backup/Backup_Windows.h"
@@ -53,4 +54,18 @@ bool OpenKovaTimeSlotEditor(TAbstractQelUnit& unit, int slot)
 void CloseKovaTimeSlotEditor(bool confirm)
 {
     CloseTSAForm(confirm);
+}
+
+std::optional<TEmulatedRackCards> PickKovaEmulatedCards(
+    TQelUnitType model, QWidget& parent, const std::function<int(QDialog&)>& run)
+{
+    const TUnitClass* row = FindUnitClass(model);
+    if (!row || row->Family != TUnitFamily::Kova)
+        return std::nullopt;
+    auto* form = parent.findChild<TfrmKovaEmulationCards*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!form)
+        form = new TfrmKovaEmulationCards(&parent);
+    // The choice is taken however the dialog is closed, as it always was.
+    run(*form);
+    return form->Cards();
 }

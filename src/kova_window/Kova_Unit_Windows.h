@@ -1,6 +1,13 @@
 #pragma once
 // The Kova family's windows in the unit window registry.
+#include "operator_tools/New_Unit.h"
 #include "ui/unit_window/Unit_Window_Host.h"
+
+#include <functional>
+#include <optional>
+
+class QDialog;
+class QWidget;
 
 // Registers the opener: a Kova node's view opens its configuration window
 // (TKova_Form) in the host's work area; with it the backup windows and the
@@ -26,3 +33,11 @@ void OpenKovaBackupMonitor(TUnit_Factory* factory, TComputer* computer);
 // Frees the open backup monitor without asking (the program is closing):
 // monitoring stops, and says so in the event log, before the stores are saved.
 void CloseKovaMonitors();
+
+// The cards of an emulated Kova rack being added (the main window's "Add
+// Unit.." for a model with ucEmulatedCards at an emulator address): runs
+// "Card Selection for an Emulated Kova.." through Run and answers its
+// choice. The dialog is kept by Parent, so the next add offers the last
+// choice. No value when the model is not a Kova.
+std::optional<TEmulatedRackCards> PickKovaEmulatedCards(
+    TQelUnitType model, QWidget& parent, const std::function<int(QDialog&)>& run);

@@ -5,9 +5,6 @@
 
 #include <QApplication>
 #include <QButtonGroup>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -40,27 +37,34 @@ TNew_Unit_Form::TNew_Unit_Form(TComputer_Factory* computers, TUnit_Factory* unit
     auto* addressRow = new QHBoxLayout;
     addressRow->addWidget(new QLabel(QStringLiteral("IP Address :"), this));
     IP_Address_EditBox = new QLineEdit(this);
+    IP_Address_EditBox->setObjectName(QStringLiteral("IP_Address_EditBox"));
     IP_Address_EditBox->installEventFilter(this);
     addressRow->addWidget(IP_Address_EditBox);
     Wizard_SpeedButton = new QPushButton(this);
+    Wizard_SpeedButton->setObjectName(QStringLiteral("Wizard_SpeedButton"));
     Wizard_SpeedButton->setIcon(style()->standardIcon(QStyle::SP_DriveNetIcon));
     Wizard_SpeedButton->setToolTip(QStringLiteral("Network Scan Wizard"));
     addressRow->addWidget(Wizard_SpeedButton);
     layout->addLayout(addressRow);
     rgpUnitTypes = new QGroupBox(QStringLiteral("Qel Unit Type"), this);
+    rgpUnitTypes->setObjectName(QStringLiteral("rgpUnitTypes"));
     auto* grid = new QGridLayout(rgpUnitTypes);
     m_group = new QButtonGroup(this);
-    for (int i = 0; i < NewUnitTypeItems; ++i) {
-        UnitTypeButtons[i] = new QRadioButton(QString::fromLatin1(NewUnitTypeText(i)), rgpUnitTypes);
-        m_group->addButton(UnitTypeButtons[i], i);
-        grid->addWidget(UnitTypeButtons[i], i % 7, i / 7);
+    const int items = NewUnitTypeItemCount();
+    for (int i = 0; i < items; ++i) {
+        auto* button = new QRadioButton(QString::fromLatin1(NewUnitTypeText(i)), rgpUnitTypes);
+        UnitTypeButtons << button;
+        m_group->addButton(button, i);
+        grid->addWidget(button, i % 7, i / 7);
     }
     layout->addWidget(rgpUnitTypes);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     Add_Button = new QPushButton(QStringLiteral("&Add"), this);
+    Add_Button->setObjectName(QStringLiteral("Add_Button"));
     Add_Button->setDefault(true);
     Cancel_Button = new QPushButton(QStringLiteral("Cancel"), this);
+    Cancel_Button->setObjectName(QStringLiteral("Cancel_Button"));
     buttons->addWidget(Add_Button);
     buttons->addWidget(Cancel_Button);
     layout->addLayout(buttons);
@@ -93,7 +97,7 @@ int TNew_Unit_Form::SelectedItem() const
 
 void TNew_Unit_Form::SelectItem(int item)
 {
-    if (item >= 0 && item < NewUnitTypeItems)
+    if (item >= 0 && item < UnitTypeButtons.size())
         UnitTypeButtons[item]->setChecked(true);
 }
 
@@ -160,73 +164,4 @@ void TNew_Unit_Form::Wizard_SpeedButtonClick()
     if (OnNetworkScan)
         OnNetworkScan();
     reject();
-}
-
-TfrmKovaEmulationCards::TfrmKovaEmulationCards(QWidget* parent) : TOperator_Dialog(parent)
-{
-    setWindowTitle(QStringLiteral("Card Selection for an Emulated Kova.."));
-    auto* layout = new QVBoxLayout(this);
-    auto* form = new QFormLayout;
-    for (int i = 0; i < 8; ++i) {
-        cbxSlot[i] = new QComboBox(this);
-        form->addRow(QStringLiteral("Card in Slot %1 :").arg(i + 1), cbxSlot[i]);
-    }
-    layout->addLayout(form);
-    chkAuthenticationEnabled = new QCheckBox(QStringLiteral("Authentication Enabled"), this);
-    layout->addWidget(chkAuthenticationEnabled);
-    auto* buttons = new QHBoxLayout;
-    btnDefaultall = new QPushButton(QStringLiteral("&Default All"), this);
-    btnOK = new QPushButton(QStringLiteral("OK"), this);
-    btnOK->setDefault(true);
-    buttons->addWidget(btnDefaultall);
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    layout->addLayout(buttons);
-    connect(btnDefaultall, &QPushButton::clicked, this, &TfrmKovaEmulationCards::btnDefaultallClick);
-    connect(btnOK, &QPushButton::clicked, this, &TfrmKovaEmulationCards::btnOKClick);
-    btnDefaultallClick();
-}
-
-void TfrmKovaEmulationCards::btnDefaultallClick()
-{
-    for (int i = 0; i < 8; ++i) {
-        cbxSlot[i]->clear();
-        if (i < 6)
-            for (const TEmulatedCardEntry& entry : EmulatedAudioCards)
-                cbxSlot[i]->addItem(QString::fromLatin1(entry.Text), entry.Code);
-        else
-            for (const TEmulatedCardEntry& entry : EmulatedTransportCards)
-                cbxSlot[i]->addItem(QString::fromLatin1(entry.Text), entry.Code);
-        cbxSlot[i]->setCurrentIndex(0);
-    }
-    chkAuthenticationEnabled->setChecked(false);
-}
-
-int TfrmKovaEmulationCards::GetSlotCardType(int slot) const
-{
-    if (slot < 1 || slot > 8)
-        return 0;
-    return cbxSlot[slot - 1]->currentData().toInt();
-}
-
-TEmulatedRackCards TfrmKovaEmulationCards::Cards() const
-{
-    TEmulatedRackCards cards;
-    for (int slot = 1; slot <= 8; ++slot)
-        cards.SlotTypes[size_t(slot - 1)] = GetSlotCardType(slot);
-    cards.Authentication = chkAuthenticationEnabled->isChecked();
-    return cards;
-}
-
-void TfrmKovaEmulationCards::btnOKClick()
-{
-    QList<QByteArray> audio;
-    for (int i = 0; i < 6; ++i)
-        audio << cbxSlot[i]->currentText().toLatin1();
-    if (TooManyAuxCards(audio)) {
-        Beep();
-        Box(QMessageBox::Critical, QString::fromLatin1(TooManyAuxCardsMessage), QMessageBox::Ok);
-        return;
-    }
-    accept();
 }

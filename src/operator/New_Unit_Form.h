@@ -1,16 +1,15 @@
 #pragma once
 // "Add New Unit..": the address and model of one unit to add, with the
 // address and duplicate checks and the model probe (TNewUnitHost rules in
-// operator_tools/New_Unit.h); and "Card Selection for an Emulated Kova..",
-// the cards of the eight slots of an emulated rack.
+// operator_tools/New_Unit.h). The models offered are those of every
+// registered family whose class row has a New Unit text.
 #include "operator/Operator_Dialog.h"
 #include "operator_tools/New_Unit.h"
 
+#include <QList>
 #include <functional>
 
 class QButtonGroup;
-class QCheckBox;
-class QComboBox;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
@@ -41,7 +40,8 @@ public:
     QLineEdit* IP_Address_EditBox = nullptr;
     QPushButton* Wizard_SpeedButton = nullptr;
     QGroupBox* rgpUnitTypes = nullptr;
-    QRadioButton* UnitTypeButtons[NewUnitTypeItems] = {};
+    // One per item of NewUnitTypeText, "Autodetect" first.
+    QList<QRadioButton*> UnitTypeButtons;
     QPushButton* Add_Button = nullptr;
     QPushButton* Cancel_Button = nullptr;
 
@@ -55,22 +55,4 @@ private:
     TUnit_Factory* m_units;
     QButtonGroup* m_group = nullptr;
     TQelUnitType m_result = DefaultUnitType;
-};
-
-class TfrmKovaEmulationCards : public TOperator_Dialog {
-    Q_OBJECT
-public:
-    explicit TfrmKovaEmulationCards(QWidget* parent = nullptr);
-
-    // The card type chosen for slot 1..8 (0 for "DEFAULT" and other slots).
-    int GetSlotCardType(int slot) const;
-    TEmulatedRackCards Cards() const;
-
-    void btnDefaultallClick();
-    void btnOKClick();
-
-    QComboBox* cbxSlot[8] = {};
-    QCheckBox* chkAuthenticationEnabled = nullptr;
-    QPushButton* btnDefaultall = nullptr;
-    QPushButton* btnOK = nullptr;
 };

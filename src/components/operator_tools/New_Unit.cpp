@@ -9,56 +9,57 @@
 #include "settings/Unit_Class_Table.h"
 #include "util/uIPUtils.h"
 
-#include <QList>
 #include <QRandomGenerator>
+#include <vector>
+
+namespace {
+
+// The row of each item past "Autodetect".
+std::vector<const TUnitClass*> OfferedRows()
+{
+    std::vector<const TUnitClass*> rows;
+    for (int type = 0; type < QelUnitTypeLimit; ++type)
+        if (const TUnitClass* row = FindUnitClass(type); row && row->NewUnitText && *row->NewUnitText)
+            rows.push_back(row);
+    return rows;
+}
+
+const TUnitClass* ItemRow(int item)
+{
+    const std::vector<const TUnitClass*> rows = OfferedRows();
+    return item >= 1 && item <= int(rows.size()) ? rows[size_t(item - 1)] : nullptr;
+}
+
+} // namespace
+
+int NewUnitTypeItemCount()
+{
+    return int(OfferedRows().size()) + 1;
+}
 
 const char* NewUnitTypeText(int item)
 {
     if (item == 0)
         return "Autodetect";
-    const TUnitClass* row = FindUnitClass(item - 1);
+    const TUnitClass* row = ItemRow(item);
     return row ? row->NewUnitText : "";
 }
 
-const TEmulatedCardEntry EmulatedAudioCards[16] = {
-    { "DEFAULT", 0 },
-    { "Audio Codec Digital Encoder", 1 },
-    { "Audio Codec Digital Decoder", 2 },
-    { "Audio Codec Digital Duplex", 3 },
-    { "Audio Codec Analogue Encoder", 4 },
-    { "Audio Codec Analogue Decoder", 5 },
-    { "Audio Codec Analogue Duplex", 6 },
-    { "Audio Codec Voice Comms Card", 22 },
-    { "Audio Codec Voice 4 Wire", 23 },
-    { "Audio Codec Voice 2 Wire FXS", 24 },
-    { "Audio Codec Voice 2 Wire FXO", 25 },
-    { "Video Codec JPEG2000 Encoder", 26 },
-    { "Video Codec JPEG2000 Decoder", 27 },
-    { "Aux Data", 11 },
-    { "Aux Data 5 Chan E1", 19 },
-    { "Aux Data 5 Chan IP", 20 },
-};
-
-const TEmulatedCardEntry EmulatedTransportCards[8] = {
-    { "DEFAULT", 0 },
-    { "E1 Transport", 7 },
-    { "T1 Transport", 8 },
-    { "IP Transport", 9 },
-    { "T1 Quad Master", 13 },
-    { "T1 Quad Slave", 14 },
-    { "E1 Quad Master", 15 },
-    { "E1 Quad Slave", 16 },
-};
-
-const char* const TooManyAuxCardsMessage = "An Kova unit can only support one Aux card!";
-
-bool TooManyAuxCards(const QList<QByteArray>& audioSlotTexts)
+bool NewUnitItemModel(int item, TQelUnitType& model)
 {
-    int aux = 0;
-    for (const QByteArray& text : audioSlotTexts)
-        if (text.startsWith("Aux "))
-            ++aux;
-    return aux >= 2;
+    const TUnitClass* row = ItemRow(item);
+    if (row)
+        model = row->Type;
+    return row != nullptr;
+}
+
+int NewUnitItemOfModel(TQelUnitType model)
+{
+    const std::vector<const TUnitClass*> rows = OfferedRows();
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i]->Type == model)
+            return int(i) + 1;
+    return 0;
 }
 
 QByteArray NewUnitPrefill(const QByteArray& remembered)
@@ -100,7 +101,7 @@ TNewUnitOutcome NewUnitAdd(const QByteArray& rawAddress, int radioItem, bool edi
     }
     const bool emulated = TAbstractQelUnit::IsEmulatorAddress(address);
     TQelUnitType detected = DefaultUnitType;
-    if (radioItem <= 0 || radioItem >= NewUnitTypeItems) {
+    if (radioItem <= 0 || radioItem >= NewUnitTypeItemCount()) {
         if (emulated || !host.Detect(address, detected)) {
             host.Warn("The Unit type cannot be automatically detected, please select the type explicitly");
             out.Focus = TNewUnitOutcome::UnitTypes;
@@ -112,8 +113,8 @@ TNewUnitOutcome NewUnitAdd(const QByteArray& rawAddress, int radioItem, bool edi
     }
     if (!emulated) {
         if (host.Detect(address, detected)) {
-            const int detectedItem = int(detected) + 1;
-            if (detectedItem != radioItem && detectedItem > 0 && detectedItem < NewUnitTypeItems) {
+            const int detectedItem = NewUnitItemOfModel(detected);
+            if (detectedItem != radioItem && detectedItem > 0) {
                 const auto answer = host.Ask(QByteArray("The Unit type is actually ") + NewUnitTypeText(detectedItem)
                         + ". Do you really want to add it as a " + NewUnitTypeText(radioItem) + "?",
                     true);
@@ -134,8 +135,7 @@ TNewUnitOutcome NewUnitAdd(const QByteArray& rawAddress, int radioItem, bool edi
             }
         }
     }
-    out.Accept = true;
-    out.Model = TQelUnitType(out.RadioItem - 1);
+    out.Accept = NewUnitItemModel(out.RadioItem, out.Model);
     return out;
 }
 

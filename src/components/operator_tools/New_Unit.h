@@ -1,7 +1,8 @@
 #pragma once
-// Adding one unit by hand: the remembered address prefill, the address and
-// duplicate checks, the model probe and its questions, the cards of an
-// emulated Kova rack, and the setting up of the new unit.
+// Adding one unit by hand: the model choices, the remembered address
+// prefill, the address and duplicate checks, the model probe and its
+// questions, and the setting up of the new unit (with the cards its family
+// chose for an emulated unit).
 #include "settings/Unit_Types.h"
 
 #include <QByteArray>
@@ -13,10 +14,17 @@ class TBranchObj;
 class TComputer_Factory;
 class TUnit_Factory;
 
-// The texts of the model choice: item 0 "Autodetect", item k the model of
-// ordinal k - 1 (its New Unit text in the unit class table).
-constexpr int NewUnitTypeItems = QelUnitTypeCount + 1;
+// The model choices: item 0 "Autodetect", then each model whose row in the
+// unit class table has a New Unit text, in the table's order (the
+// program's models by ordinal, so item k is the model of ordinal k - 1,
+// then those of families registered while the program runs).
+int NewUnitTypeItemCount();
+// The item's text ("" past the end).
 const char* NewUnitTypeText(int item);
+// The item's model; false for item 0 and past the end.
+bool NewUnitItemModel(int item, TQelUnitType& model);
+// The item of a model; 0 when the model is offered by no item.
+int NewUnitItemOfModel(TQelUnitType model);
 
 // The remembered address up to and including its third "."; a character
 // that is neither a digit nor "." gives an empty text.
@@ -48,20 +56,9 @@ struct TNewUnitOutcome {
 TNewUnitOutcome NewUnitAdd(const QByteArray& address, int radioItem, bool editEnabled, const TUnit_Factory& units,
     const TNewUnitHost& host);
 
-// The cards an emulated rack may be given: slots 1 to 6 the audio list,
-// slots 7 and 8 the transport list.
-struct TEmulatedCardEntry {
-    const char* Text;
-    int Code;
-};
-extern const TEmulatedCardEntry EmulatedAudioCards[16];
-extern const TEmulatedCardEntry EmulatedTransportCards[8];
-extern const char* const TooManyAuxCardsMessage;
-// True when two or more of the texts (slots 1 to 6) begin with "Aux ".
-bool TooManyAuxCards(const QList<QByteArray>& audioSlotTexts);
-
-// The card choice of an emulated rack: a card type per slot 1..8 (0 keeps
-// the rack's default) and whether the rack asks for a sign-in.
+// The card choice of an emulated unit of a model with ucEmulatedCards (its
+// family's window row asks the operator): a card type per slot 1..8 (0
+// keeps the unit's default) and whether the unit asks for a sign-in.
 struct TEmulatedRackCards {
     std::array<int, 8> SlotTypes {};
     bool Authentication = false;

@@ -7,6 +7,7 @@
 
 #include "base/Computer_Factory.h"
 #include "base/Unit_Factory.h"
+#include "kova/Kova_Emulated_Cards.h"
 #include "kova/Kova_Object.h"
 #include "kova/Kova_Messages.h"
 #include "operator_tools/Active_Connections.h"

@@ -10,6 +10,7 @@
 #include "base/Unit_Factory.h"
 #include "kova/Kova_Messages.h"
 #include "kova/Kova_Object.h"
+#include "kova_window/Kova_Emulation_Cards_Form.h"
 #include "operator/ActiveConnections_Form.h"
 #include "operator/Network_Scan_Wizard_Form.h"
 #include "operator/Network_Usage_Form.h"

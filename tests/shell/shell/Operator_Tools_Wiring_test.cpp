@@ -11,6 +11,7 @@
 #include "Test_Environment.h"
 #include "base/Unit_Factory.h"
 #include "kova/Kova_Object.h"
+#include "kova_window/Kova_Emulation_Cards_Form.h"
 #include "operator/ActiveConnections_Form.h"
 #include "operator/Network_Usage_Form.h"
 #include "operator/New_Unit_Form.h"
@@ -30,16 +31,6 @@ namespace {
 class TToolsMain_Form : public TTestMain_Form {
 public:
     TToolsMain_Form() { Answer = QMessageBox::No; }
-    QStringList Dialogs;
-    // Drives a dialog instead of showing it; answers its result.
-    std::function<int(QDialog&)> Drive = [](QDialog&) { return int(QDialog::Rejected); };
-
-protected:
-    int RunDialog(QDialog& dialog) override
-    {
-        Dialogs << dialog.windowTitle();
-        return Drive(dialog);
-    }
 };
 
 class ToolsWiring : public TProgramSettingsTest {

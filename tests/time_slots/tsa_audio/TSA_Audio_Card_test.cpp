@@ -13,8 +13,8 @@
 
 #include "base/Computer.h"
 #include "kova/Kova_Card_Model.h"
+#include "kova/Kova_Emulated_Cards.h"
 #include "kova/Kova_Object.h"
-#include "operator_tools/New_Unit.h"
 #include "settings/KCS_E1T1.h"
 #include "settings/KCS_Global.h"
 #include "kova/tsa/TSA_Audio_Card.h"

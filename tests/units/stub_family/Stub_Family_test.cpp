@@ -1,6 +1,6 @@
 // A fifth family that lives in this folder alone (Stub_Family.h) plugs into
 // the running program through its two registration rows: the operator adds
-// one of its units, the program polls it through the emulator on the
+// one of its units through the New Unit window, the program polls it through the emulator on the
 // loopback of the test's namespace, its window opens on the unit window
 // frame in the main window's work area and shows what the unit reports,
 // and the batch firmware update window lists it with the status its
@@ -17,9 +17,14 @@
 #include "ui/pictures/Program_Pictures.h"
 
 #include <QAction>
+#include <QDialog>
+#include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -71,11 +76,35 @@ TEST_F(StubFamily, IsAddedPolledOpenedAndListedByTheBatchFirmwareWindow)
     EXPECT_TRUE(std::any_of(pictures.begin(), pictures.end(),
         [](const TProgramPicture& p) { return p.FileName == QLatin1String(StubPictureName); }));
 
-    // Added as the operator adds a unit, then polled by the program.
-    QByteArray error;
-    TAbstractQelUnit* unit = AddNewUnit(*form->UnitFactory(), form->ComputerFactory(), StubUnitType, "127.0.0.71",
-        nullptr, nullptr, 1024, 600, &error);
-    ASSERT_NE(unit, nullptr) << error.constData();
+    // Added as the operator adds a unit: "Add Unit.." offers the model by
+    // its row's New Unit text after the program's models; the operator
+    // picks it, types the address and presses Add. Then the program polls it.
+    QStringList offered;
+    form->Drive = [&offered](QDialog& dialog) {
+        auto* types = dialog.findChild<QGroupBox*>(QStringLiteral("rgpUnitTypes"));
+        auto* address = dialog.findChild<QLineEdit*>(QStringLiteral("IP_Address_EditBox"));
+        auto* add = dialog.findChild<QPushButton*>(QStringLiteral("Add_Button"));
+        if (!types || !address || !add)
+            return int(QDialog::Rejected);
+        for (QRadioButton* button : types->findChildren<QRadioButton*>()) {
+            offered << button->text();
+            if (button->text() == QLatin1String("Stub"))
+                button->click();
+        }
+        address->setText(QStringLiteral("127.0.0.71"));
+        add->click();
+        return dialog.result();
+    };
+    form->actAddUnit->trigger();
+    EXPECT_EQ(form->Dialogs, QStringList({ "Add New Unit.." })) << "no card dialog for a model without cards";
+    ASSERT_EQ(offered.size(), NewUnitTypeItemCount());
+    EXPECT_EQ(offered.first(), "Autodetect");
+    EXPECT_EQ(offered[1], "Kova");
+    EXPECT_EQ(offered.last(), "Stub");
+    EXPECT_EQ(NewUnitItemOfModel(StubUnitType), offered.size() - 1);
+    ASSERT_EQ(form->UnitFactory()->Kova_Unit_Count(), 1);
+    TAbstractQelUnit* unit = form->UnitFactory()->GetUnit(0);
+    EXPECT_EQ(unit->IPAddress(), "127.0.0.71");
     auto* stub = qobject_cast<TStubUnit*>(unit);
     ASSERT_NE(stub, nullptr);
     ASSERT_TRUE(ProcessUntil([stub] { return stub->CanOpenView() && stub->StatusReplies > 0; }, 5000));
@@ -147,6 +176,36 @@ TEST(StubFamilyRows, AnExtraRowTakesOnlyAFreeKeptTypeValue)
     }
     EXPECT_STREQ(FindUnitClass(utKova)->ProfileIdentifier, "utKova");
     EXPECT_STREQ(FindUnitClass(StubUnitType)->ProfileIdentifier, "utStub");
+
+    // The New Unit window offers an extra model by its row's New Unit text,
+    // after the program's models; a row without one is not offered.
+    const int items = NewUnitTypeItemCount();
+    EXPECT_EQ(items, QelUnitTypeCount + 2);
+    TQelUnitType model = DefaultUnitType;
+    ASSERT_TRUE(NewUnitItemModel(items - 1, model));
+    EXPECT_EQ(model, StubUnitType);
+    EXPECT_STREQ(NewUnitTypeText(items - 1), "Stub");
+    EXPECT_FALSE(NewUnitItemModel(items, model));
+    row.Type = TQelUnitType(QelExtraUnitTypeFirst + 1);
+    row.NewUnitText = "";
+    ASSERT_TRUE(RegisterExtraUnitClass(row));
+    EXPECT_EQ(NewUnitTypeItemCount(), items);
+    EXPECT_EQ(NewUnitItemOfModel(row.Type), 0);
+    UnregisterExtraUnitClass(row.Type);
+}
+
+// Without the stub family the New Unit window offers the program's models only.
+TEST(StubFamilyRows, TheNewUnitChoicesFollowTheRegistration)
+{
+    {
+        TStubRegistration registration;
+        ASSERT_TRUE(registration.Registered);
+        EXPECT_EQ(NewUnitItemOfModel(StubUnitType), QelUnitTypeCount + 1);
+    }
+    EXPECT_EQ(NewUnitTypeItemCount(), QelUnitTypeCount + 1);
+    EXPECT_EQ(NewUnitItemOfModel(StubUnitType), 0);
+    EXPECT_STREQ(NewUnitTypeText(QelUnitTypeCount + 1), "");
+    EXPECT_EQ(NewUnitItemOfModel(utBraidcaster), QelUnitTypeCount);
 }
 
 } // namespace
