@@ -94,6 +94,25 @@ TEST_F(ToolsWiring, AdministratorOpensEachWindow)
     EXPECT_EQ(kova->EmulatedCardType(7), 16);
     EXPECT_TRUE(kova->Active());
 
+    // The dialog lives on: the next emulated rack is offered the last choice.
+    int offered = -1;
+    form.Drive = [&offered](QDialog& dialog) {
+        if (auto* add = qobject_cast<TNew_Unit_Form*>(&dialog)) {
+            add->IP_Address_EditBox->setText("127.0.0.6");
+            add->Add_ButtonClick();
+        } else if (auto* cards = qobject_cast<TfrmKovaEmulationCards*>(&dialog)) {
+            offered = cards->GetSlotCardType(7);
+            cards->btnOKClick();
+        }
+        return dialog.result();
+    };
+    form.actAddUnit->trigger();
+    EXPECT_EQ(offered, 16);
+    ASSERT_EQ(form.UnitFactory()->Kova_Unit_Count(), 2);
+    auto* second = qobject_cast<TKova*>(form.UnitFactory()->GetUnit(1));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->EmulatedCardType(7), 16);
+
     // The single windows come to the front when opened again.
     form.mniNetworkUsage->trigger();
     TNetwork_Usage_Form* usage = form.NetworkUsageWindow();
