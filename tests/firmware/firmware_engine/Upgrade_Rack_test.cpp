@@ -163,7 +163,9 @@ TEST_F(UpgradeOnARack, AnUploadCutShortSaysTheConnectionWasLostOrTimedOut)
         side.Jobs.Adjust = [](TFtpOptions& options) {
             options.Passive = true;
             options.TimeoutMs = 3000;
-            options.BytesPerSecond = 400000; // 0.65 s for the image
+            // 2.6 s for the image: the signal must land mid-upload even
+            // when a loaded machine is slow to run the test's checks.
+            options.BytesPerSecond = 100000;
         };
         batch.Clear();
         item = batch.Add(&unit);
