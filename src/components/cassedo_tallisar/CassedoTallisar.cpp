@@ -460,7 +460,7 @@ void TCassedoTallisar::SetModified(bool value)
         // The tile's commit and revert buttons show while edits wait.
         if (Tile)
             Tile->ShowCommitButtons();
-        SendModifiedState(true);
+        Messages().SendModifiedState(true);
     } else {
         if (Tile)
             Tile->HideCommitButtons();
@@ -473,7 +473,7 @@ void TCassedoTallisar::SetModified(bool value)
         LocalSipUsersModified = false;
         AlgorithmPreferencesModified = false;
         DnsChanged = false;
-        SendModifiedState(false);
+        Messages().SendModifiedState(false);
     }
     TUnitModelBase::SetModified(value);
 }

@@ -81,7 +81,7 @@ bool TCassedoTallisar_Decoder::RefuseRecord(const char* what, QByteArrayView rec
 
 bool TCassedoTallisar_Decoder::ProcessMcuRecord(int, QByteArrayView record)
 {
-    if (RefuseRecord("MCU record", record, TCassedoTallisar::McuRecordBytes))
+    if (RefuseRecord("MCU record", record, CassedoTallisarRecords::McuConfigurationBytes))
         return false;
     const TWireRecord r(record);
     TCassedoTallisar_MCU_Configuration m;
@@ -178,7 +178,7 @@ bool TCassedoTallisar_Decoder::ProcessMcuRecord(int, QByteArrayView record)
 
 bool TCassedoTallisar_Decoder::ProcessCodecRecord(int, QByteArrayView record)
 {
-    if (RefuseRecord("Codec record", record, TCassedoTallisar::CodecRecordBytes))
+    if (RefuseRecord("Codec record", record, CassedoTallisarRecords::CodecConfigurationBytes))
         return false;
     const TWireRecord r(record);
     TCassedoTallisar_CODEC_Configuration c;
@@ -276,7 +276,7 @@ bool TCassedoTallisar_Decoder::ProcessIPCardRecord(int, QByteArrayView record)
 {
     // Decoded into a record of its own: the held one is replaced only by a
     // complete record.
-    if (RefuseRecord("IP card record", record, TCassedoTallisar::IPCardRecordBytes))
+    if (RefuseRecord("IP card record", record, CassedoTallisarRecords::IPCardConfigurationBytes))
         return false;
     const TWireRecord r(record);
     TCassedoTallisar_IP_Card_Configuration p;

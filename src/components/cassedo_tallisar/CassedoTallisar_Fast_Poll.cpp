@@ -51,7 +51,7 @@ void TCassedoTallisar::FastPoll()
             LevelPollCountdown = LevelPollTicks;
             RequestStatus(false);
         } else if (LevelPollCountdown == 1 && CardTable[9][5] == 3 && Viewing()) {
-            RequestIsdnChannelStates();
+            Messages().RequestIsdnChannelStates();
         }
     }
 
@@ -111,16 +111,16 @@ void TCassedoTallisar::FastPoll()
     } else if (IPCardRefreshRequested || (CardPresent(IPCardSlot) && !HasIPCardConfiguration())) {
         RequestSlotConfiguration(IPCardSlot);
         if (SupportsSipFeature()) {
-            RequestSipServer(IPCardSlot);
-            RequestLocalSipUsers(IPCardSlot, 0);
-            RequestAlgorithmPreferences(IPCardSlot);
-            RequestPortRanges(IPCardSlot);
+            Messages().RequestSipServer(IPCardSlot);
+            Messages().RequestLocalSipUsers(IPCardSlot, 0);
+            Messages().RequestAlgorithmPreferences(IPCardSlot);
+            Messages().RequestPortRanges(IPCardSlot);
         }
         IPCardRefreshRequested = false;
     } else if (SipAddressBookSweep) {
         for (int i = 0; i < AddressBookEntriesPerTick && SipAddressBookSweepIndex <= LastAddressBookEntry; ++i) {
             if (SupportsSipFeature())
-                RequestSipAddressBookEntry(IPCardSlot, SipAddressBookSweepIndex);
+                Messages().RequestSipAddressBookEntry(IPCardSlot, SipAddressBookSweepIndex);
             ++SipAddressBookSweepIndex;
         }
         if (SipAddressBookSweepIndex > LastAddressBookEntry)
@@ -134,13 +134,13 @@ void TCassedoTallisar::FastPoll()
     } else if (NamePageCountdown < 1) {
         int number = Notify().TakeAudioProfileFetch();
         if (number >= 0)
-            RequestAudioProfile(number);
+            Messages().RequestAudioProfile(number);
         else if ((number = Notify().TakeIPProfileFetch()) >= 0)
-            RequestIPProfile(number);
+            Messages().RequestIPProfile(number);
         else if ((number = Notify().TakeSpeedDialFetch()) >= 0)
-            RequestSpeedDial(number);
+            Messages().RequestSpeedDial(number);
     } else {
-        RequestNamePage(NamePageSubCode(NamePageCountdown));
+        Messages().RequestNamePage(NamePageSubCode(NamePageCountdown));
         --NamePageCountdown;
     }
 }
@@ -148,7 +148,7 @@ void TCassedoTallisar::FastPoll()
 void TCassedoTallisar::RequestUnitStatus()
 {
     Calls().SetRefreshing(true);
-    RequestAudioProfile(255);
+    Messages().RequestAudioProfile(255);
     // The window's pages are read again: the MCU's and the one the tile shows.
     if (Tile) {
         McuRefreshRequested = true;
@@ -218,9 +218,9 @@ void TCassedoTallisar::RefreshSlot(int)
     if (AuxModified)
         RequestSlotConfiguration(CodecSlot);
     if (SipServerModified)
-        RequestSipServer(IPCardSlot);
+        Messages().RequestSipServer(IPCardSlot);
     if (LocalSipUsersModified)
-        RequestLocalSipUsers(IPCardSlot, 0);
+        Messages().RequestLocalSipUsers(IPCardSlot, 0);
     for (const TCassedoTallisar_SIP_Address_Book_Entry& entry : SipAddressBook()) {
         if (entry.Modified) {
             SipAddressBookSweep = true;
@@ -229,9 +229,9 @@ void TCassedoTallisar::RefreshSlot(int)
         }
     }
     if (PortRangesModified)
-        RequestPortRanges(IPCardSlot);
+        Messages().RequestPortRanges(IPCardSlot);
     if (AlgorithmPreferencesModified)
-        RequestAlgorithmPreferences(IPCardSlot);
+        Messages().RequestAlgorithmPreferences(IPCardSlot);
     // The edited presets are shown again from the held ones.
     const int audioProfile = std::exchange(PendingAudioProfileEdit, -1);
     const int speedDial = std::exchange(PendingSpeedDialEdit, -1);

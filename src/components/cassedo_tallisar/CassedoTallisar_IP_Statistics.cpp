@@ -394,7 +394,7 @@ TCassedoTallisar_Send TCassedoTallisar_IP_Statistics::ResetStatistics()
     // It clears the unit's own counters: a command, refused in a read-only view.
     if (m_unit.RefuseReadOnly(ResetStatisticsMessage.Name))
         return TCassedoTallisar_Send::ReadOnly;
-    const TCassedoTallisar_Send sent = m_unit.Send(ResetStatisticsMessage, QByteArray());
+    const TCassedoTallisar_Send sent = m_unit.Messages().Send(ResetStatisticsMessage, QByteArray());
     if (sent != TCassedoTallisar_Send::Sent)
         return sent;
     m_unit.ResetIPStatistics();
@@ -403,7 +403,7 @@ TCassedoTallisar_Send TCassedoTallisar_IP_Statistics::ResetStatistics()
         platform::TWaitHelper::ProcessMessages(&m_unit);
         platform::TWaitHelper::Pause(100, 1, &m_unit);
         platform::TWaitHelper::ProcessMessages(&m_unit);
-        m_unit.RequestIPStatistics();
+        m_unit.Messages().RequestIPStatistics();
     }
     return sent;
 }

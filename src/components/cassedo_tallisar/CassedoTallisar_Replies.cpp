@@ -102,7 +102,7 @@ void TCassedoTallisar::HandleStatusReply(TDatagramStream& stream)
         ++AlarmBitsRequests;
     } else if (IsCassedo() && !VersionText.isEmpty() && !DualDestinationState.Received
         && DualDestinationState.RequestCount < 3) {
-        RequestDualDestinationState();
+        Messages().RequestDualDestinationState();
         ++DualDestinationState.RequestCount;
     }
 
@@ -117,7 +117,7 @@ void TCassedoTallisar::HandleStatusReply(TDatagramStream& stream)
         DualDestinationState.Line1Up = line1Up;
         DualDestinationState.Line2Up = line2Up;
         Notify().NotifyDualDestinationMode(true);
-        RequestDualDestinationState();
+        Messages().RequestDualDestinationState();
     } else if (IsDualDestinationMode()) {
         const bool wasUp = DualDestinationState.Line1Up || DualDestinationState.Line2Up;
         DualDestinationState.Line1Up = false;
@@ -143,11 +143,11 @@ void TCassedoTallisar_Replies::HandleSlotConfiguration(TDatagramStream& stream)
     const quint8 cardType = m_unit.CardTable[size_t(slot)][2];
     int bytes = 0;
     if (cardType == 0)
-        bytes = TCassedoTallisar::McuRecordBytes;
+        bytes = CassedoTallisarRecords::McuConfigurationBytes;
     else if (cardType >= 1 && cardType <= 6)
-        bytes = TCassedoTallisar::CodecRecordBytes;
+        bytes = CassedoTallisarRecords::CodecConfigurationBytes;
     else if (cardType == 9)
-        bytes = TCassedoTallisar::IPCardRecordBytes;
+        bytes = CassedoTallisarRecords::IPCardConfigurationBytes;
     else
         return;
     if (!HasPayload(m_unit, stream, bytes, "configuration"))

@@ -87,17 +87,23 @@ TSend SendChangedRecord(TCassedoTallisar_Record_Holder<Record>& received, TCasse
 TCassedoTallisar_Send TCassedoTallisar::SendMcuChange(
     const std::function<void(TCassedoTallisar_MCU_Configuration&)>& change)
 {
-    return SendChangedRecord(m_receivedMcu, m_mcu, change, IPAddress(), "MCU configuration",
-        [this](const TCassedoTallisar_MCU_Configuration& m, QByteArray& r) { return BuildMcuRecord(m, r); },
-        [this](const QByteArray& r) { return SendMcuConfiguration(McuSlot, r); });
+    return SendChangedRecord(
+        m_receivedMcu, m_mcu, change, IPAddress(), "MCU configuration",
+        [this](const TCassedoTallisar_MCU_Configuration& m, QByteArray& r) { return Messages().BuildMcuRecord(m, r); },
+        [this](const QByteArray& r) { return Messages().SendMcuConfiguration(McuSlot, r); });
 }
 
 TCassedoTallisar_Send TCassedoTallisar_Sip::SendIPCardChange(
     const std::function<void(TCassedoTallisar_IP_Card_Configuration&)>& change)
 {
-    return SendChangedRecord(m_unit.m_receivedIPCard, m_unit.m_ipCard, change, m_unit.IPAddress(), "IP card configuration",
-        [this](const TCassedoTallisar_IP_Card_Configuration& c, QByteArray& r) { return m_unit.BuildIPCardRecord(c, r); },
-        [this](const QByteArray& r) { return m_unit.SendIPCardConfiguration(TCassedoTallisar::IPCardSlot, r); });
+    return SendChangedRecord(
+        m_unit.m_receivedIPCard, m_unit.m_ipCard, change, m_unit.IPAddress(), "IP card configuration",
+        [this](const TCassedoTallisar_IP_Card_Configuration& c, QByteArray& r) {
+            return m_unit.Messages().BuildIPCardRecord(c, r);
+        },
+        [this](const QByteArray& r) {
+            return m_unit.Messages().SendIPCardConfiguration(TCassedoTallisar::IPCardSlot, r);
+        });
 }
 
 QByteArray TCassedoTallisar::ReadOnlyRefusal() const
@@ -478,12 +484,12 @@ bool TCassedoTallisar_Sip::ApplySipSettings(int card)
     constexpr int slot = TCassedoTallisar::IPCardSlot;
     QByteArray record;
 
-    m_unit.BuildSipServerRecord(card, record);
-    RequireSent(record.isEmpty() ? TSend::RangeError : m_unit.SendSipServer(card, record), "the SIP server");
+    m_unit.Messages().BuildSipServerRecord(card, record);
+    RequireSent(record.isEmpty() ? TSend::RangeError : m_unit.Messages().SendSipServer(card, record), "the SIP server");
     if (!m_unit.Pump(1, 50))
         return false;
-    m_unit.BuildLocalSipUsersRecord(record);
-    const TSend users = m_unit.SendLocalSipUsers(slot, record);
+    m_unit.Messages().BuildLocalSipUsersRecord(record);
+    const TSend users = m_unit.Messages().SendLocalSipUsers(slot, record);
     record.fill('\0'); // the local user's password
     RequireSent(users, "the local SIP user");
     if (!m_unit.Pump(1, 50))
@@ -492,17 +498,19 @@ bool TCassedoTallisar_Sip::ApplySipSettings(int card)
         TCassedoTallisar_SIP_Address_Book_Entry& e = m_unit.m_sipAddressBook[size_t(entry)];
         if (!e.Modified)
             continue;
-        RequireSent(m_unit.SendSipAddressBookEntry(entry), "SIP address book entry " + QByteArray::number(entry));
+        RequireSent(
+            m_unit.Messages().SendSipAddressBookEntry(entry), "SIP address book entry " + QByteArray::number(entry));
         e.Modified = 0;
         if (!m_unit.Pump(1, 50))
             return false;
     }
-    m_unit.BuildPortRangesRecord(slot, record);
-    RequireSent(record.isEmpty() ? TSend::RangeError : m_unit.SendPortRanges(slot, record), "the RTP port ranges");
+    m_unit.Messages().BuildPortRangesRecord(slot, record);
+    RequireSent(
+        record.isEmpty() ? TSend::RangeError : m_unit.Messages().SendPortRanges(slot, record), "the RTP port ranges");
     if (!m_unit.Pump(10, 10))
         return false;
-    m_unit.BuildAlgorithmPreferencesRecord(slot, record);
-    RequireSent(m_unit.SendAlgorithmPreferences(slot, record), "the algorithm preferences");
+    m_unit.Messages().BuildAlgorithmPreferencesRecord(slot, record);
+    RequireSent(m_unit.Messages().SendAlgorithmPreferences(slot, record), "the algorithm preferences");
     if (!m_unit.Pump(10, 10))
         return false;
     m_unit.AlgorithmPreferencesModified = false;
@@ -545,7 +553,7 @@ int TCassedoTallisar_Sip::AddSipAddressBookEntry(int, const QByteArray& address)
         throw ESipError(InvalidAddressText);
     TCassedoTallisar_SIP_Address_Book_Entry& e = m_unit.m_sipAddressBook[size_t(TypedAddressEntry)];
     e.Address = address;
-    const TSend sent = m_unit.SendSipAddressBookEntry(TypedAddressEntry);
+    const TSend sent = m_unit.Messages().SendSipAddressBookEntry(TypedAddressEntry);
     // Not sent: the entry waits for the next settings update.
     e.Modified = sent == TSend::Sent ? 0 : 1;
     if (sent != TSend::Sent)
@@ -582,14 +590,14 @@ void TCassedoTallisar_Sip::SipDial(int card, int line, int entryIndex)
         if (!m_unit.Pump(1, 50))
             return;
     }
-    if (m_unit.SendSipCallControl(0, true) != TSend::Sent)
+    if (m_unit.Messages().SendSipCallControl(0, true) != TSend::Sent)
         throw ESipError("The SIP call could not be started: the unit did not take the command.");
 }
 
 void TCassedoTallisar_Sip::SipHangUp(int, int)
 {
     RefuseReadOnly("SIP hang-up");
-    if (m_unit.SendSipCallControl(0, false) != TSend::Sent)
+    if (m_unit.Messages().SendSipCallControl(0, false) != TSend::Sent)
         throw ESipError("The SIP call could not be ended: the unit did not take the command.");
 }
 
