@@ -22,11 +22,9 @@ namespace {
 
 using TSend = TCassedoTallisar_Send;
 
-constexpr int ModeX21 = 1;
-constexpr int ModeIP = 2;
-constexpr int ModeIsdn = 3;
-
-bool IsLinearAlgorithm(int algorithm) { return algorithm == 15 || algorithm == 17; }
+using CassedoTallisarModes::ModeIP;
+using CassedoTallisarModes::ModeIsdn;
+using CassedoTallisarModes::ModeX21;
 
 // The audio profile an operator chose for a call; none (a console line)
 // outside 0-24.

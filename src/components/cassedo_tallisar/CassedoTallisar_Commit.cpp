@@ -17,8 +17,6 @@
 
 namespace {
 
-bool IsLinearAlgorithm(int algorithm) { return algorithm == 15 || algorithm == 17; }
-
 // The MPEG algorithms whose 384 kbit/s rate ISDN cannot carry.
 bool IsIsdnMpegAlgorithm(int algorithm)
 {

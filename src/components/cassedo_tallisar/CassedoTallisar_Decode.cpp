@@ -58,7 +58,7 @@ quint8 MpegRateOf(int type, int s, quint8 unchanged)
 
 // Remote hardware byte into the legacy and third-party flags; others leave
 // both.
-void RemoteHardware(quint8 value, uint8_t& legacy, uint8_t& thirdParty)
+void SplitRemoteHardware(quint8 value, uint8_t& legacy, uint8_t& thirdParty)
 {
     switch (value) {
     case 0: legacy = 1; thirdParty = 0; break;
@@ -388,8 +388,8 @@ bool TCassedoTallisar_Decoder::ProcessIPProfile(int number, QByteArrayView recor
     p.MulticastTransmit = r.Flag(74);
     p.MulticastReceiveAddress = r.Address(76);
     p.AutodetectHardware = r.Flag(80);
-    RemoteHardware(r.Byte(81), p.RemoteRxLegacy, p.RemoteRxThirdParty);
-    RemoteHardware(r.Byte(82), p.RemoteTxLegacy, p.RemoteTxThirdParty);
+    SplitRemoteHardware(r.Byte(81), p.RemoteRxLegacy, p.RemoteRxThirdParty);
+    SplitRemoteHardware(r.Byte(82), p.RemoteTxLegacy, p.RemoteTxThirdParty);
     m_unit.IPProfileReplyIndex = number;
     m_unit.Calls().RefreshIPConnectionDisplay();
     return true;

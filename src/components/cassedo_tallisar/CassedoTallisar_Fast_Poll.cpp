@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int LastAddressBookEntry = 252;
 constexpr int AddressBookEntriesPerTick = 10;
 constexpr int LevelPollTicks = 3;
 constexpr int UnitStatusTicks = 10;
@@ -118,12 +117,12 @@ void TCassedoTallisar::FastPoll()
         }
         IPCardRefreshRequested = false;
     } else if (SipAddressBookSweep) {
-        for (int i = 0; i < AddressBookEntriesPerTick && SipAddressBookSweepIndex <= LastAddressBookEntry; ++i) {
+        for (int i = 0; i < AddressBookEntriesPerTick && SipAddressBookSweepIndex <= CassedoTallisarRecords::LastAddressBookEntry; ++i) {
             if (SupportsSipFeature())
                 Messages().RequestSipAddressBookEntry(IPCardSlot, SipAddressBookSweepIndex);
             ++SipAddressBookSweepIndex;
         }
-        if (SipAddressBookSweepIndex > LastAddressBookEntry)
+        if (SipAddressBookSweepIndex > CassedoTallisarRecords::LastAddressBookEntry)
             SipAddressBookSweep = false;
     } else if (CodecRefreshRequested || (CardPresent(CodecSlot) && !HasCodecConfiguration())) {
         RequestSlotConfiguration(CodecSlot);

@@ -20,7 +20,7 @@
 namespace {
 
 constexpr double NoSample = std::numeric_limits<double>::quiet_NaN();
-constexpr int HeaderBytes = 8;
+constexpr int StatisticsHeaderBytes = 8;
 constexpr int StreamBlocks = 10;
 constexpr int Streams = 6; // audio rx, audio tx, aux rx, aux tx, second aux rx, second aux tx
 constexpr int SipPrimaryMode = 4;
@@ -75,7 +75,7 @@ public:
 private:
     const quint8* At(int selector, int offset) const
     {
-        return m_block.data() + HeaderBytes + Selected(selector) * TCassedoTallisar::IPStatisticsStreamBytes + offset;
+        return m_block.data() + StatisticsHeaderBytes + Selected(selector) * TCassedoTallisar::IPStatisticsStreamBytes + offset;
     }
     const std::array<quint8, TCassedoTallisar::IPStatisticsBlockBytes>& m_block;
 };

@@ -66,21 +66,12 @@ using namespace CassedoTallisarWire;
 namespace {
 
 constexpr int HeaderBytes = 8;
-constexpr int LastAddressBookEntry = 252;
 constexpr int AddressBookProgressMaximum = 12600;
 constexpr int AddressBookStepsPerEntry = 50;
 constexpr const char* AddressBookUploadOperation = "SIP address book upload";
 
 bool FitsByte(int value) { return value >= 0 && value <= 255; }
 bool FitsWord(int value) { return value >= 0 && value <= 65535; }
-
-bool IsMpegType(int type)
-{
-    switch (type) {
-    case 3: case 4: case 5: case 6: case 8: case 9: case 12: case 13: case 14: case 18: return true;
-    default: return false;
-    }
-}
 
 // The sample-rate field of an MPEG profile's mode byte.
 int SampleRateField(int type, int mpegRate)
@@ -94,7 +85,7 @@ int SampleRateField(int type, int mpegRate)
 
 // Remote hardware of one direction: 2 for this maker's hardware, else the
 // third-party flag (1 another maker's legacy hardware, 0 legacy).
-quint8 RemoteHardware(quint8 legacy, quint8 thirdParty)
+quint8 RemoteHardwareByte(quint8 legacy, quint8 thirdParty)
 {
     return !legacy && !thirdParty ? 2 : thirdParty;
 }
@@ -281,7 +272,7 @@ TCassedoTallisar_Send TCassedoTallisar_Messages::SendRestoreDefaults()
 
 TCassedoTallisar_Send TCassedoTallisar_Messages::RequestSipAddressBookEntry(int slot, int entry)
 {
-    if (!FitsByte(slot) || entry < 0 || entry > LastAddressBookEntry)
+    if (!FitsByte(slot) || entry < 0 || entry > R::LastAddressBookEntry)
         return Refuse(M::RequestSipAddressBookEntry, "entry " + QByteArray::number(entry) + " does not fit");
     return Send(M::RequestSipAddressBookEntry, Bytes(slot, entry));
 }
@@ -498,8 +489,8 @@ bool TCassedoTallisar_Messages::BuildIPProfileRecord(int number, QByteArray& rec
     out[74] = char(p->MulticastTransmit ? 0xFF : 0);
     PutAddress(out, 76, p->MulticastReceiveAddress);
     out[80] = char(p->AutodetectHardware ? 0xFF : 0);
-    out[81] = char(RemoteHardware(p->RemoteRxLegacy, p->RemoteRxThirdParty));
-    out[82] = char(RemoteHardware(p->RemoteTxLegacy, p->RemoteTxThirdParty));
+    out[81] = char(RemoteHardwareByte(p->RemoteRxLegacy, p->RemoteRxThirdParty));
+    out[82] = char(RemoteHardwareByte(p->RemoteTxLegacy, p->RemoteTxThirdParty));
     record = out;
     return true;
 }
@@ -565,7 +556,7 @@ bool TCassedoTallisar_Messages::BuildLocalSipUsersRecord(QByteArray& record) con
 bool TCassedoTallisar_Messages::BuildSipAddressBookEntryRecord(int entry, QByteArray& record) const
 {
     record.clear();
-    if (entry < 0 || entry > LastAddressBookEntry)
+    if (entry < 0 || entry > R::LastAddressBookEntry)
         return false;
     QByteArray out(R::AddressBookEntryBytes, '\0');
     PutWord(out, 0, 0);
@@ -606,7 +597,7 @@ bool TCassedoTallisar_Messages::UploadSipAddressBook(int slot)
         return false;
     }
     TUnitUploadProgressScope progress(AddressBookProgressMaximum);
-    for (int entry = 0; entry <= LastAddressBookEntry; ++entry) {
+    for (int entry = 0; entry <= R::LastAddressBookEntry; ++entry) {
         if (progress)
             progress->SetOperationText("Uploading SIP user \"" + QByteArray::number(entry) + "\"..");
         TCassedoTallisar_SIP_Address_Book_Entry& held = m_unit.m_sipAddressBook[size_t(entry)];

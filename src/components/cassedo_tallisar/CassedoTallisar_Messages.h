@@ -64,6 +64,8 @@ constexpr int PortRangesBytes = 12;
 constexpr int SipServerBytes = 109;
 constexpr int LocalSipUsersBytes = 92;
 constexpr int AddressBookEntryBytes = 68;
+// The address book's entries run from 0 to this one.
+constexpr int LastAddressBookEntry = 252;
 constexpr int DualDestinationBytes = 48;
 constexpr int UnitPasswordBytes = 32;
 // The three configuration records of message type 5 and its replies.

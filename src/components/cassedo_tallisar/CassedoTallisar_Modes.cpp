@@ -18,15 +18,13 @@
 
 namespace {
 
-constexpr int ModeStandby = 0;
-constexpr int ModeX21 = 1;
-constexpr int ModeIP = 2;
-constexpr int ModeIsdn = 3;
-constexpr int ModeSip = 4;
+using CassedoTallisarModes::ModeIP;
+using CassedoTallisarModes::ModeIsdn;
+using CassedoTallisarModes::ModeSip;
+using CassedoTallisarModes::ModeStandby;
+using CassedoTallisarModes::ModeX21;
 constexpr int BackupSdCard = 5;
 constexpr int TemplateProfiles = 24;
-
-bool IsLinearAlgorithm(int algorithm) { return algorithm == 15 || algorithm == 17; }
 
 // The selection a mode uses from the MCU record's per-mode choices.
 int SelectionOfMode(const TCassedoTallisar_MCU_Configuration& mcu, int mode, int keep)
