@@ -1106,13 +1106,13 @@ void TCassedoTallisar_Form::tmrSipStatsTimer()
 void TCassedoTallisar_Form::Manual_PM_Update_ButtonClick()
 {
     if (m_unit)
-        m_unit->RequestIPStatistics();
+        m_unit->Messages().RequestIPStatistics();
 }
 
 void TCassedoTallisar_Form::Performance_Monitoring_Update_TimerTimer()
 {
     if (m_unit)
-        m_unit->RequestIPStatistics();
+        m_unit->Messages().RequestIPStatistics();
 }
 
 void TCassedoTallisar_Form::sbtGetAudioStatusClick()

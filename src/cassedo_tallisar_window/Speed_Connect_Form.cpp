@@ -832,7 +832,7 @@ void TfrmQVSpeedConnect::SetSpeedDialText(const QByteArray& text)
     } else {
         // The first choice asks the unit for that speed dial.
         if (m_speedDialText.isEmpty() && number >= 0 && m_unit)
-            (void)m_unit->RequestSpeedDial(number);
+            (void)m_unit->Messages().RequestSpeedDial(number);
         m_speedDialText = QByteArray::number(number);
     }
     edtDialPreselNo->setText(QString::fromLatin1(m_speedDialText));

@@ -290,7 +290,7 @@ void TCassedoTallisar::SetAlgorithmPreferenceEntries(
 namespace {
 
 // A fixed text field of the unit: up to the first NUL, at most 64 characters.
-QByteArray FieldText(const QByteArray& text)
+QByteArray FixedFieldText(const QByteArray& text)
 {
     const qsizetype nul = text.indexOf('\0');
     return text.left(qMin<qsizetype>(nul < 0 ? text.size() : nul, 64));
@@ -300,12 +300,12 @@ QByteArray FieldText(const QByteArray& text)
 
 bool TCassedoTallisar::IsSipServerConfigured() const
 {
-    return m_sipServer.PeerToPeer != 0 || FieldText(m_sipServer.ServerAddress) != SipPlaceholder::ServerAddress;
+    return m_sipServer.PeerToPeer != 0 || FixedFieldText(m_sipServer.ServerAddress) != SipPlaceholder::ServerAddress;
 }
 
 bool TCassedoTallisar::IsSipAddressBookConfigured() const
 {
-    return FieldText(m_sipAddressBook[0].Address) != SipPlaceholder::AddressBookAddress;
+    return FixedFieldText(m_sipAddressBook[0].Address) != SipPlaceholder::AddressBookAddress;
 }
 
 bool TCassedoTallisar::IsAlgorithmPreferenceConfigured() const
@@ -319,7 +319,7 @@ bool TCassedoTallisar::IsAlgorithmPreferenceConfigured() const
 
 bool TCassedoTallisar::IsLocalSipUserConfigured() const
 {
-    const QByteArray address = FieldText(m_localSipUsers.UserAddress);
+    const QByteArray address = FixedFieldText(m_localSipUsers.UserAddress);
     return !address.isEmpty() && address != SipPlaceholder::LocalUserAddress;
 }
 
@@ -460,7 +460,7 @@ void TCassedoTallisar::SetModified(bool value)
         // The tile's commit and revert buttons show while edits wait.
         if (Tile)
             Tile->ShowCommitButtons();
-        SendModifiedState(true);
+        Messages().SendModifiedState(true);
     } else {
         if (Tile)
             Tile->HideCommitButtons();
@@ -473,7 +473,7 @@ void TCassedoTallisar::SetModified(bool value)
         LocalSipUsersModified = false;
         AlgorithmPreferencesModified = false;
         DnsChanged = false;
-        SendModifiedState(false);
+        Messages().SendModifiedState(false);
     }
     TUnitModelBase::SetModified(value);
 }

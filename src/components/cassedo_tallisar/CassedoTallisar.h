@@ -6,8 +6,8 @@
 // The unit holds its card records (MCU, IP card, codec, aux) in holders
 // that are replaced whole, its presets and SIP data, the feature words the
 // firmware announces (the capability queries read them), the section flags
-// of what the operator edited, and builds every request and command of the
-// family (CassedoTallisar_Messages.cpp). Nothing here holds a widget.
+// of what the operator edited; its Messages() build every request and command
+// of the family (CassedoTallisar_Messages.h). Nothing here holds a widget.
 #include "base/Unit_Model_Base.h"
 #include "cassedo_tallisar/CassedoTallisar_Capabilities.h"
 #include "cassedo_tallisar/CassedoTallisar_Emulator.h"
@@ -173,9 +173,6 @@ public:
     // edits in it and the section flags stay as they were. RangeError (a
     // console line) while the unit has not sent its record.
     TCassedoTallisar_Send SendMcuChange(const std::function<void(TCassedoTallisar_MCU_Configuration&)>& change);
-    // The record builders of CassedoTallisar_Uploads.cpp for a given record.
-    bool BuildMcuRecord(const TCassedoTallisar_MCU_Configuration& mcu, QByteArray& record) const;
-    bool BuildIPCardRecord(const TCassedoTallisar_IP_Card_Configuration& card, QByteArray& record) const;
     // Writes the three alarm category lists (at least 20 codes each) to the
     // unit at once. False, nothing sent, without a received MCU record
     // (TCassedoTallisar_Sip::UnitGoneText through the units' message hook),
@@ -193,9 +190,11 @@ private:
     // under a remote lock-out; empty when the unit may be changed.
     QByteArray ReadOnlyRefusal() const;
     friend class TCassedoTallisar_Sip;
+    friend class TCassedoTallisar_Messages;
     TCassedoTallisar_Record_Holder<TCassedoTallisar_MCU_Configuration> m_receivedMcu;
     TCassedoTallisar_Record_Holder<TCassedoTallisar_IP_Card_Configuration> m_receivedIPCard;
     TCassedoTallisar_Sip m_sip { *this };
+    TCassedoTallisar_Messages m_messages { *this };
 
 public:
     // ---- Unit password ---------------------------------------------------------
@@ -318,66 +317,9 @@ public:
     void RequestCodecRefresh();
     // ---- end of configuring wait, trace and pending edits
 
-    // ---- Message set (CassedoTallisar_Messages.h: what a sender answers)
-    TCassedoTallisar_Send RequestIPStatistics();
-    TCassedoTallisar_Send SendAudioProfile(int number, const QByteArray& record);
-    TCassedoTallisar_Send RequestAudioProfile(int number);
-    TCassedoTallisar_Send SendSpeedDial(int number, const QByteArray& record);
-    TCassedoTallisar_Send RequestSpeedDial(int number);
-    TCassedoTallisar_Send RequestIsdnChannelStates();
-    TCassedoTallisar_Send RequestNamePage(int subCode);
-    TCassedoTallisar_Send SendIsdnDial(int speedDial, const QByteArray& costCode);
-    TCassedoTallisar_Send SendIsdnDrop();
-    TCassedoTallisar_Send SendModifiedState(bool editing);
-    TCassedoTallisar_Send RequestIPProfile(int number);
-    TCassedoTallisar_Send SendIPProfile(int number, const QByteArray& record);
-    TCassedoTallisar_Send SendIPConnect(int ipProfile, const QByteArray& costCode);
-    TCassedoTallisar_Send SendIPDrop();
-    TCassedoTallisar_Send SendRestoreDefaults();
-    TCassedoTallisar_Send RequestSipAddressBookEntry(int slot, int entry);
-    TCassedoTallisar_Send SendSipAddressBookEntry(int entry);
-    TCassedoTallisar_Send RequestLocalSipUsers(int slot, int second);
-    TCassedoTallisar_Send SendLocalSipUsers(int slot, const QByteArray& record);
-    TCassedoTallisar_Send RequestSipServer(int slot);
-    TCassedoTallisar_Send SendSipServer(int slot, const QByteArray& record);
-    TCassedoTallisar_Send SendSipCallControl(int line, bool dial);
-    TCassedoTallisar_Send SendDualDestination(const QByteArray& record);
-    TCassedoTallisar_Send RequestDualDestinationState();
-    TCassedoTallisar_Send DualDestinationDialLine2(const QByteArray& number, int speedDial);
-    TCassedoTallisar_Send DualDestinationDropLine2();
-    TCassedoTallisar_Send DualDestinationDialLine1(const QByteArray& number, int speedDial);
-    TCassedoTallisar_Send DualDestinationDropLine1();
-    TCassedoTallisar_Send RequestPortRanges(int slot);
-    TCassedoTallisar_Send SendPortRanges(int slot, const QByteArray& record);
-    TCassedoTallisar_Send RequestAlgorithmPreferences(int slot);
-    TCassedoTallisar_Send SendAlgorithmPreferences(int slot, const QByteArray& record);
-    TCassedoTallisar_Send SendApplyAudioProfile(int number);
-    TCassedoTallisar_Send SendUnitPassword(const QByteArray& record);
-    // Record builders (CassedoTallisar_Messages.h: what they answer).
-    bool BuildAudioProfileRecord(int number, QByteArray& record);
-    bool BuildSpeedDialRecord(int number, QByteArray& record) const;
-    bool BuildIPProfileRecord(int number, QByteArray& record) const;
-    bool BuildAlgorithmPreferencesRecord(int slot, QByteArray& record) const;
-    bool BuildPortRangesRecord(int slot, QByteArray& record) const;
-    bool BuildSipServerRecord(int slot, QByteArray& record) const;
-    bool BuildLocalSipUsersRecord(QByteArray& record) const;
-    bool BuildSipAddressBookEntryRecord(int entry, QByteArray& record) const;
-    bool BuildUnitPasswordRecord(QByteArray& record) const;
-    // Every edited address-book entry as type 41 (CassedoTallisar_Messages.cpp).
-    bool UploadSipAddressBook(int slot);
-
-    // ---- Configuration record uploads (CassedoTallisar_Uploads.cpp: what they answer)
-    static constexpr int McuRecordBytes = 403;
-    static constexpr int IPCardRecordBytes = 112;
-    static constexpr int CodecRecordBytes = 1114;
-    bool BuildMcuRecord(QByteArray& record) const;
-    bool BuildIPCardRecord(int slot, QByteArray& record) const;
-    bool BuildCodecRecord(int slot, QByteArray& record) const;
-    // Type 5 with the slot in byte 8 (always 9 for the MCU record); refused
-    // in a read-only view, and nothing goes without an open client.
-    TCassedoTallisar_Send SendMcuConfiguration(int slot, const QByteArray& record);
-    TCassedoTallisar_Send SendIPCardConfiguration(int slot, const QByteArray& record);
-    TCassedoTallisar_Send SendCodecConfiguration(int slot, const QByteArray& record);
+    // ---- Message set: senders and record builders (CassedoTallisar_Messages.h)
+    TCassedoTallisar_Messages& Messages() { return m_messages; }
+    const TCassedoTallisar_Messages& Messages() const { return m_messages; }
 
     // ---- Record decoding (CassedoTallisar_Decode.h)
     TCassedoTallisar_Decoder& Decoder() { return *m_decoder; }
@@ -424,7 +366,7 @@ public:
     void RefreshSlot(int slot) override;
     void RequestUnitStatus();
     void RequestCodecOnNextPoll() { CodecRefreshRequested = true; }
-    void RequestAllAudioProfiles() { RequestAudioProfile(255); }
+    void RequestAllAudioProfiles() { m_messages.RequestAudioProfile(255); }
     void RequestSelectedSpeedDials();
     void RequestSelectedIPProfiles();
 
@@ -432,20 +374,10 @@ private:
     friend class TCassedoTallisar_Replies;
     std::unique_ptr<TCassedoTallisar_Replies> m_replies;
     bool RefuseEdit(const char* operation) const;
-    TCassedoTallisar_Send Send(const TCassedoTallisar_Message& message, const QByteArray& payload);
-    TCassedoTallisar_Send Refuse(const TCassedoTallisar_Message& message, const QByteArray& why) const;
-    // A request whose one payload byte is Number.
-    TCassedoTallisar_Send SendNumberRequest(const TCassedoTallisar_Message& message, const char* what, int number);
-    // A command carrying a record after Head (the number, slot or entry
-    // bytes); Number must fit a byte and the record be RecordBytes long.
-    TCassedoTallisar_Send SendRecordCommand(const TCassedoTallisar_Message& message, const char* what, int number,
-        const QByteArray& head, const QByteArray& record, int recordBytes);
     // Stores an edit of one card record made in the unit's window.
     template <class Record>
     void StoreWindowEdit(TCassedoTallisar_Record_Holder<Record>& holder, const Record& record, bool& sectionFlag,
         const char* operation);
-    TCassedoTallisar_Send SendDualDestinationCommand(quint8 subCode, const QByteArray* number, int speedDial,
-        int numberOffset, int speedDialOffset);
 
     TCassedoTallisar_Record_Holder<TCassedoTallisar_MCU_Configuration> m_mcu;
     TCassedoTallisar_Record_Holder<TCassedoTallisar_IP_Card_Configuration> m_ipCard;

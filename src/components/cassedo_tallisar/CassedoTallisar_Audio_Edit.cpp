@@ -80,15 +80,6 @@ int BaudIndexOfCode(int code)
     return code >= 0 && code <= 9 ? 9 - code : -1;
 }
 
-namespace {
-
-bool OneOf(int value, std::initializer_list<int> values)
-{
-    return std::find(values.begin(), values.end(), value) != values.end();
-}
-
-} // namespace
-
 TAuxChoices AuxChoices(const TCassedoTallisar_Aux_Configuration& aux, int algorithm, int primaryMode,
     bool linearInIP, bool supportsSevenOptos)
 {

@@ -22,11 +22,9 @@ namespace {
 
 using TSend = TCassedoTallisar_Send;
 
-constexpr int ModeX21 = 1;
-constexpr int ModeIP = 2;
-constexpr int ModeIsdn = 3;
-
-bool IsLinearAlgorithm(int algorithm) { return algorithm == 15 || algorithm == 17; }
+using CassedoTallisarModes::ModeIP;
+using CassedoTallisarModes::ModeIsdn;
+using CassedoTallisarModes::ModeX21;
 
 // The audio profile an operator chose for a call; none (a console line)
 // outside 0-24.
@@ -105,10 +103,10 @@ bool TCassedoTallisar_Calls::ReadRunningIPCall(TIPProfile& ipProfile, TAudioProf
 
     m_unit.IPProfileReplyIndex = -1;
     m_unit.AudioProfileReplyIndex = -1;
-    m_unit.RequestIPProfile(ipNumber);
+    m_unit.Messages().RequestIPProfile(ipNumber);
     if (!m_unit.Pump() || !m_unit.Pump(RunningCallStepMs))
         return false;
-    m_unit.RequestAudioProfile(audioNumber);
+    m_unit.Messages().RequestAudioProfile(audioNumber);
     if (!WaitForRunningCall(
             [&] { return m_unit.IPProfileReplyIndex == ipNumber && m_unit.AudioProfileReplyIndex == audioNumber; }))
         return false;
@@ -237,14 +235,14 @@ bool TCassedoTallisar_Calls::DialIsdn()
             m_unit.m_mcu.Replace(std::move(copy));
         }
     }
-    return m_unit.SendIsdnDial(CallSpeedDial, CostCode) == TSend::Sent;
+    return m_unit.Messages().SendIsdnDial(CallSpeedDial, CostCode) == TSend::Sent;
 }
 
 bool TCassedoTallisar_Calls::DropIsdn()
 {
     if (RefuseCall("ISDN drop"))
         return false;
-    return m_unit.SendIsdnDrop() == TSend::Sent;
+    return m_unit.Messages().SendIsdnDrop() == TSend::Sent;
 }
 
 void TCassedoTallisar_Calls::SelectSpeedDial(int speedDial)
@@ -358,7 +356,7 @@ bool TCassedoTallisar_Calls::ConnectIP()
     }
     if (m_unit.IsShownInWindow())
         m_unit.IPStatistics().SetIPStatsPolling(true);
-    if (m_unit.SendIPConnect(CallIPProfile, CostCode) != TSend::Sent)
+    if (m_unit.Messages().SendIPConnect(CallIPProfile, CostCode) != TSend::Sent)
         return false;
     m_unit.IPStatistics().RxPacketBase = 0;
     m_unit.IPStatistics().TxPacketBase = 0;
@@ -370,7 +368,7 @@ void TCassedoTallisar_Calls::DropIP()
 {
     if (RefuseCall("IP drop"))
         return;
-    if (m_unit.SendIPDrop() != TSend::Sent)
+    if (m_unit.Messages().SendIPDrop() != TSend::Sent)
         return;
     m_unit.IPDropWaitCountdown = IPDropWaitTicks;
     m_unit.IPStatistics().ResetStatisticsAveraging();
@@ -396,7 +394,7 @@ void TCassedoTallisar_Calls::SetCallIPProfile(int ipProfile)
             m_unit.m_mcu.Replace(std::move(copy));
         }
         if (!ShowingIPProfile)
-            m_unit.RequestIPProfile(ipProfile);
+            m_unit.Messages().RequestIPProfile(ipProfile);
     }
     const TIPProfile* ip = m_unit.GetIPProfile(CallIPProfile);
     if (ip && ip->AudioProfile != CallIPAudioProfile)
@@ -485,8 +483,8 @@ bool TCassedoTallisar_Calls::DialDualLine(int line, const QByteArray* number)
     // A typed number goes with the line's speed dial field left at 0 when
     // none was chosen.
     const int dial = speedDial < 0 ? 0 : speedDial;
-    const TSend sent
-        = line == 1 ? m_unit.DualDestinationDialLine1(text, dial) : m_unit.DualDestinationDialLine2(text, dial);
+    const TSend sent = line == 1 ? m_unit.Messages().DualDestinationDialLine1(text, dial)
+                                 : m_unit.Messages().DualDestinationDialLine2(text, dial);
     return sent == TSend::Sent;
 }
 
@@ -499,14 +497,14 @@ bool TCassedoTallisar_Calls::DropDualDestinationLine1()
 {
     if (RefuseCall("Dual-destination drop of line 1"))
         return false;
-    return m_unit.DualDestinationDropLine1() == TSend::Sent;
+    return m_unit.Messages().DualDestinationDropLine1() == TSend::Sent;
 }
 
 bool TCassedoTallisar_Calls::DropDualDestinationLine2()
 {
     if (RefuseCall("Dual-destination drop of line 2"))
         return false;
-    return m_unit.DualDestinationDropLine2() == TSend::Sent;
+    return m_unit.Messages().DualDestinationDropLine2() == TSend::Sent;
 }
 
 // ---- Queued connections -----------------------------------------------------------------------
@@ -669,7 +667,7 @@ void TCassedoTallisar_Calls::OpenConnectionWizard(IUnitMenuHost& host)
     }
     // 6: the state of a dual-destination unit.
     if (m_unit.IsDualDestinationMode())
-        m_unit.RequestDualDestinationState();
+        m_unit.Messages().RequestDualDestinationState();
     // 7-10: the wizard itself.
     m_unit.Wizard().ShowConnectionWizardForm();
 }

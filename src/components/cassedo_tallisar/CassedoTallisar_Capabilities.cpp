@@ -19,7 +19,11 @@ constexpr long double NoVersionLimit = 0.001L;
 constexpr int AlgorithmByFeatureBit[22] = { 0, 1, 2, 3, 5, 8, 7, 10, 11, 15, 17, 13, 18, 12, 14, 6, 9, 4, 16, 19, 20,
     21 };
 
-enum : quint8 { ModeStandby = 0, ModeX21 = 1, ModeIP = 2, ModeIsdn = 3, ModeSip = 4 };
+using CassedoTallisarModes::ModeIP;
+using CassedoTallisarModes::ModeIsdn;
+using CassedoTallisarModes::ModeSip;
+using CassedoTallisarModes::ModeStandby;
+using CassedoTallisarModes::ModeX21;
 
 } // namespace
 

@@ -17,8 +17,6 @@
 
 namespace {
 
-bool IsLinearAlgorithm(int algorithm) { return algorithm == 15 || algorithm == 17; }
-
 // The MPEG algorithms whose 384 kbit/s rate ISDN cannot carry.
 bool IsIsdnMpegAlgorithm(int algorithm)
 {
@@ -315,16 +313,16 @@ void TCassedoTallisar_Commit::CommitChanges(TCassedoTallisar_Commit_Host& host)
         m_unit.UnitPasswordEntered = false;
         // The protocol carries the password in clear; the typings are gone
         // once it is built and sent, and never reach the console.
-        m_unit.BuildUnitPasswordRecord(record);
-        m_unit.SendUnitPassword(record);
+        m_unit.Messages().BuildUnitPasswordRecord(record);
+        m_unit.Messages().SendUnitPassword(record);
         record.fill('\0');
         m_unit.ClearUnitPasswordTypings();
         if (!SendPause(host, 30))
             return;
     }
     if (m_unit.McuModified) {
-        if (m_unit.BuildMcuRecord(record))
-            m_unit.SendMcuConfiguration(TCassedoTallisar::McuSlot, record);
+        if (m_unit.Messages().BuildMcuRecord(record))
+            m_unit.Messages().SendMcuConfiguration(TCassedoTallisar::McuSlot, record);
         if (!SendPause(host, 100))
             return;
         const TCassedoTallisar_MCU_Configuration* mcu = m_unit.McuConfiguration();
@@ -332,22 +330,22 @@ void TCassedoTallisar_Commit::CommitChanges(TCassedoTallisar_Commit_Host& host)
             m_unit.ClearAuthentication();
     }
     if (m_unit.CodecModified) {
-        if (m_unit.BuildCodecRecord(TCassedoTallisar::CodecSlot, record))
-            m_unit.SendCodecConfiguration(TCassedoTallisar::CodecSlot, record);
+        if (m_unit.Messages().BuildCodecRecord(TCassedoTallisar::CodecSlot, record))
+            m_unit.Messages().SendCodecConfiguration(TCassedoTallisar::CodecSlot, record);
         if (!SendPause(host, 50))
             return;
     }
     if (m_unit.IPCardModified) {
-        if (m_unit.BuildIPCardRecord(TCassedoTallisar::IPCardSlot, record))
-            m_unit.SendIPCardConfiguration(TCassedoTallisar::IPCardSlot, record);
+        if (m_unit.Messages().BuildIPCardRecord(TCassedoTallisar::IPCardSlot, record))
+            m_unit.Messages().SendIPCardConfiguration(TCassedoTallisar::IPCardSlot, record);
         if (!SendPause(host, 50))
             return;
         m_unit.IPCardRefreshCountdown = 10;
         m_unit.IPCardModified = false;
     }
     if (m_unit.AlgorithmPreferencesModified) {
-        if (m_unit.BuildAlgorithmPreferencesRecord(TCassedoTallisar::IPCardSlot, record))
-            m_unit.SendAlgorithmPreferences(TCassedoTallisar::IPCardSlot, record);
+        if (m_unit.Messages().BuildAlgorithmPreferencesRecord(TCassedoTallisar::IPCardSlot, record))
+            m_unit.Messages().SendAlgorithmPreferences(TCassedoTallisar::IPCardSlot, record);
         if (!host.Pump(10, 10))
             return;
         m_unit.AlgorithmPreferencesModified = false;
@@ -360,14 +358,14 @@ void TCassedoTallisar_Commit::CommitChanges(TCassedoTallisar_Commit_Host& host)
     }
     if (m_unit.PendingAudioProfileEdit >= 0 && ValidateAudioProfileEdit(m_unit.PendingAudioProfileEdit, host)) {
         const int number = m_unit.PendingAudioProfileEdit;
-        if (m_unit.BuildAudioProfileRecord(number, record))
-            m_unit.SendAudioProfile(number, record);
+        if (m_unit.Messages().BuildAudioProfileRecord(number, record))
+            m_unit.Messages().SendAudioProfile(number, record);
         if (m_unit.AudioChangePending)
-            m_unit.SendApplyAudioProfile(number);
+            m_unit.Messages().SendApplyAudioProfile(number);
         m_unit.PendingAudioProfileEdit = -1;
     }
     if (m_unit.PendingX21Edit >= 0)
-        m_unit.SendApplyAudioProfile(m_unit.PendingX21Edit);
+        m_unit.Messages().SendApplyAudioProfile(m_unit.PendingX21Edit);
     if (m_unit.PendingSpeedDialEdit >= 0) {
         const int number = m_unit.PendingSpeedDialEdit;
         TISDN_SpeedDial dial;
@@ -376,14 +374,14 @@ void TCassedoTallisar_Commit::CommitChanges(TCassedoTallisar_Commit_Host& host)
             dial.Number = number;
             *held = dial;
         }
-        if (m_unit.BuildSpeedDialRecord(number, record))
-            m_unit.SendSpeedDial(number, record);
+        if (m_unit.Messages().BuildSpeedDialRecord(number, record))
+            m_unit.Messages().SendSpeedDial(number, record);
         m_unit.PendingSpeedDialEdit = -1;
     }
     if (m_unit.PendingIPProfileEdit >= 0 && ValidateIPProfileEdit(m_unit.PendingIPProfileEdit, host)) {
         const int number = m_unit.PendingIPProfileEdit;
-        if (m_unit.BuildIPProfileRecord(number, record))
-            m_unit.SendIPProfile(number, record);
+        if (m_unit.Messages().BuildIPProfileRecord(number, record))
+            m_unit.Messages().SendIPProfile(number, record);
         // The call takes the edited profile's audio profile again; the
         // profile chosen for the call stays.
         m_unit.Calls().CallIPAudioProfile = -1;
@@ -394,25 +392,25 @@ void TCassedoTallisar_Commit::CommitChanges(TCassedoTallisar_Commit_Host& host)
         const int entry = m_unit.PendingSipEntryEdit;
         if (QByteArray name; entry >= 0 && entry < TCassedoTallisar::SipAddressBookSize && host.ReadSipUserName(name))
             m_unit.m_sipAddressBook[size_t(entry)].Address = name;
-        m_unit.SendSipAddressBookEntry(entry);
+        m_unit.Messages().SendSipAddressBookEntry(entry);
         m_unit.PendingSipEntryEdit = -1;
     }
     if (m_unit.SipServerModified) {
-        if (m_unit.BuildSipServerRecord(TCassedoTallisar::IPCardSlot, record))
-            m_unit.SendSipServer(TCassedoTallisar::IPCardSlot, record);
+        if (m_unit.Messages().BuildSipServerRecord(TCassedoTallisar::IPCardSlot, record))
+            m_unit.Messages().SendSipServer(TCassedoTallisar::IPCardSlot, record);
         if (!host.Pump() || !host.Pump(50))
             return;
     }
     if (m_unit.LocalSipUsersModified) {
-        if (m_unit.BuildLocalSipUsersRecord(record))
-            m_unit.SendLocalSipUsers(TCassedoTallisar::IPCardSlot, record);
+        if (m_unit.Messages().BuildLocalSipUsersRecord(record))
+            m_unit.Messages().SendLocalSipUsers(TCassedoTallisar::IPCardSlot, record);
         record.fill('\0');
         if (!host.Pump() || !host.Pump(50))
             return;
     }
     if (m_unit.PortRangesModified) {
-        if (m_unit.BuildPortRangesRecord(TCassedoTallisar::IPCardSlot, record))
-            m_unit.SendPortRanges(TCassedoTallisar::IPCardSlot, record);
+        if (m_unit.Messages().BuildPortRangesRecord(TCassedoTallisar::IPCardSlot, record))
+            m_unit.Messages().SendPortRanges(TCassedoTallisar::IPCardSlot, record);
         if (!host.Pump() || !host.Pump(50))
             return;
     }
@@ -646,7 +644,7 @@ TCassedoTallisar_Send TCassedoTallisar_Commit::SendAuxSettings(const TCassedoTal
     }
     m_unit.m_codec.Replace(codec);
     QByteArray record;
-    if (!m_unit.BuildCodecRecord(TCassedoTallisar::CodecSlot, record))
+    if (!m_unit.Messages().BuildCodecRecord(TCassedoTallisar::CodecSlot, record))
         return TCassedoTallisar_Send::RangeError;
-    return m_unit.SendCodecConfiguration(TCassedoTallisar::CodecSlot, record);
+    return m_unit.Messages().SendCodecConfiguration(TCassedoTallisar::CodecSlot, record);
 }

@@ -58,7 +58,7 @@ quint8 MpegRateOf(int type, int s, quint8 unchanged)
 
 // Remote hardware byte into the legacy and third-party flags; others leave
 // both.
-void RemoteHardware(quint8 value, uint8_t& legacy, uint8_t& thirdParty)
+void SplitRemoteHardware(quint8 value, uint8_t& legacy, uint8_t& thirdParty)
 {
     switch (value) {
     case 0: legacy = 1; thirdParty = 0; break;
@@ -81,7 +81,7 @@ bool TCassedoTallisar_Decoder::RefuseRecord(const char* what, QByteArrayView rec
 
 bool TCassedoTallisar_Decoder::ProcessMcuRecord(int, QByteArrayView record)
 {
-    if (RefuseRecord("MCU record", record, TCassedoTallisar::McuRecordBytes))
+    if (RefuseRecord("MCU record", record, CassedoTallisarRecords::McuConfigurationBytes))
         return false;
     const TWireRecord r(record);
     TCassedoTallisar_MCU_Configuration m;
@@ -178,7 +178,7 @@ bool TCassedoTallisar_Decoder::ProcessMcuRecord(int, QByteArrayView record)
 
 bool TCassedoTallisar_Decoder::ProcessCodecRecord(int, QByteArrayView record)
 {
-    if (RefuseRecord("Codec record", record, TCassedoTallisar::CodecRecordBytes))
+    if (RefuseRecord("Codec record", record, CassedoTallisarRecords::CodecConfigurationBytes))
         return false;
     const TWireRecord r(record);
     TCassedoTallisar_CODEC_Configuration c;
@@ -276,7 +276,7 @@ bool TCassedoTallisar_Decoder::ProcessIPCardRecord(int, QByteArrayView record)
 {
     // Decoded into a record of its own: the held one is replaced only by a
     // complete record.
-    if (RefuseRecord("IP card record", record, TCassedoTallisar::IPCardRecordBytes))
+    if (RefuseRecord("IP card record", record, CassedoTallisarRecords::IPCardConfigurationBytes))
         return false;
     const TWireRecord r(record);
     TCassedoTallisar_IP_Card_Configuration p;
@@ -388,8 +388,8 @@ bool TCassedoTallisar_Decoder::ProcessIPProfile(int number, QByteArrayView recor
     p.MulticastTransmit = r.Flag(74);
     p.MulticastReceiveAddress = r.Address(76);
     p.AutodetectHardware = r.Flag(80);
-    RemoteHardware(r.Byte(81), p.RemoteRxLegacy, p.RemoteRxThirdParty);
-    RemoteHardware(r.Byte(82), p.RemoteTxLegacy, p.RemoteTxThirdParty);
+    SplitRemoteHardware(r.Byte(81), p.RemoteRxLegacy, p.RemoteRxThirdParty);
+    SplitRemoteHardware(r.Byte(82), p.RemoteTxLegacy, p.RemoteTxThirdParty);
     m_unit.IPProfileReplyIndex = number;
     m_unit.Calls().RefreshIPConnectionDisplay();
     return true;

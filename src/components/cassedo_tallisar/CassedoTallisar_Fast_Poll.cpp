@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int LastAddressBookEntry = 252;
 constexpr int AddressBookEntriesPerTick = 10;
 constexpr int LevelPollTicks = 3;
 constexpr int UnitStatusTicks = 10;
@@ -51,7 +50,7 @@ void TCassedoTallisar::FastPoll()
             LevelPollCountdown = LevelPollTicks;
             RequestStatus(false);
         } else if (LevelPollCountdown == 1 && CardTable[9][5] == 3 && Viewing()) {
-            RequestIsdnChannelStates();
+            Messages().RequestIsdnChannelStates();
         }
     }
 
@@ -111,19 +110,19 @@ void TCassedoTallisar::FastPoll()
     } else if (IPCardRefreshRequested || (CardPresent(IPCardSlot) && !HasIPCardConfiguration())) {
         RequestSlotConfiguration(IPCardSlot);
         if (SupportsSipFeature()) {
-            RequestSipServer(IPCardSlot);
-            RequestLocalSipUsers(IPCardSlot, 0);
-            RequestAlgorithmPreferences(IPCardSlot);
-            RequestPortRanges(IPCardSlot);
+            Messages().RequestSipServer(IPCardSlot);
+            Messages().RequestLocalSipUsers(IPCardSlot, 0);
+            Messages().RequestAlgorithmPreferences(IPCardSlot);
+            Messages().RequestPortRanges(IPCardSlot);
         }
         IPCardRefreshRequested = false;
     } else if (SipAddressBookSweep) {
-        for (int i = 0; i < AddressBookEntriesPerTick && SipAddressBookSweepIndex <= LastAddressBookEntry; ++i) {
+        for (int i = 0; i < AddressBookEntriesPerTick && SipAddressBookSweepIndex <= CassedoTallisarRecords::LastAddressBookEntry; ++i) {
             if (SupportsSipFeature())
-                RequestSipAddressBookEntry(IPCardSlot, SipAddressBookSweepIndex);
+                Messages().RequestSipAddressBookEntry(IPCardSlot, SipAddressBookSweepIndex);
             ++SipAddressBookSweepIndex;
         }
-        if (SipAddressBookSweepIndex > LastAddressBookEntry)
+        if (SipAddressBookSweepIndex > CassedoTallisarRecords::LastAddressBookEntry)
             SipAddressBookSweep = false;
     } else if (CodecRefreshRequested || (CardPresent(CodecSlot) && !HasCodecConfiguration())) {
         RequestSlotConfiguration(CodecSlot);
@@ -134,13 +133,13 @@ void TCassedoTallisar::FastPoll()
     } else if (NamePageCountdown < 1) {
         int number = Notify().TakeAudioProfileFetch();
         if (number >= 0)
-            RequestAudioProfile(number);
+            Messages().RequestAudioProfile(number);
         else if ((number = Notify().TakeIPProfileFetch()) >= 0)
-            RequestIPProfile(number);
+            Messages().RequestIPProfile(number);
         else if ((number = Notify().TakeSpeedDialFetch()) >= 0)
-            RequestSpeedDial(number);
+            Messages().RequestSpeedDial(number);
     } else {
-        RequestNamePage(NamePageSubCode(NamePageCountdown));
+        Messages().RequestNamePage(NamePageSubCode(NamePageCountdown));
         --NamePageCountdown;
     }
 }
@@ -148,7 +147,7 @@ void TCassedoTallisar::FastPoll()
 void TCassedoTallisar::RequestUnitStatus()
 {
     Calls().SetRefreshing(true);
-    RequestAudioProfile(255);
+    Messages().RequestAudioProfile(255);
     // The window's pages are read again: the MCU's and the one the tile shows.
     if (Tile) {
         McuRefreshRequested = true;
@@ -218,9 +217,9 @@ void TCassedoTallisar::RefreshSlot(int)
     if (AuxModified)
         RequestSlotConfiguration(CodecSlot);
     if (SipServerModified)
-        RequestSipServer(IPCardSlot);
+        Messages().RequestSipServer(IPCardSlot);
     if (LocalSipUsersModified)
-        RequestLocalSipUsers(IPCardSlot, 0);
+        Messages().RequestLocalSipUsers(IPCardSlot, 0);
     for (const TCassedoTallisar_SIP_Address_Book_Entry& entry : SipAddressBook()) {
         if (entry.Modified) {
             SipAddressBookSweep = true;
@@ -229,9 +228,9 @@ void TCassedoTallisar::RefreshSlot(int)
         }
     }
     if (PortRangesModified)
-        RequestPortRanges(IPCardSlot);
+        Messages().RequestPortRanges(IPCardSlot);
     if (AlgorithmPreferencesModified)
-        RequestAlgorithmPreferences(IPCardSlot);
+        Messages().RequestAlgorithmPreferences(IPCardSlot);
     // The edited presets are shown again from the held ones.
     const int audioProfile = std::exchange(PendingAudioProfileEdit, -1);
     const int speedDial = std::exchange(PendingSpeedDialEdit, -1);

@@ -41,6 +41,6 @@ void TCassedoTallisar_Maintenance::StartFirmwareUpload()
 {
     if (FirmwareUploadRunning())
         return;
-    m_unit.SendModifiedState(true);
+    m_unit.Messages().SendModifiedState(true);
     m_firmwareUpload.Start();
 }

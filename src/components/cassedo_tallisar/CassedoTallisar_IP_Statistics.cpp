@@ -20,7 +20,7 @@
 namespace {
 
 constexpr double NoSample = std::numeric_limits<double>::quiet_NaN();
-constexpr int HeaderBytes = 8;
+constexpr int StatisticsHeaderBytes = 8;
 constexpr int StreamBlocks = 10;
 constexpr int Streams = 6; // audio rx, audio tx, aux rx, aux tx, second aux rx, second aux tx
 constexpr int SipPrimaryMode = 4;
@@ -75,7 +75,7 @@ public:
 private:
     const quint8* At(int selector, int offset) const
     {
-        return m_block.data() + HeaderBytes + Selected(selector) * TCassedoTallisar::IPStatisticsStreamBytes + offset;
+        return m_block.data() + StatisticsHeaderBytes + Selected(selector) * TCassedoTallisar::IPStatisticsStreamBytes + offset;
     }
     const std::array<quint8, TCassedoTallisar::IPStatisticsBlockBytes>& m_block;
 };
@@ -394,7 +394,7 @@ TCassedoTallisar_Send TCassedoTallisar_IP_Statistics::ResetStatistics()
     // It clears the unit's own counters: a command, refused in a read-only view.
     if (m_unit.RefuseReadOnly(ResetStatisticsMessage.Name))
         return TCassedoTallisar_Send::ReadOnly;
-    const TCassedoTallisar_Send sent = m_unit.Send(ResetStatisticsMessage, QByteArray());
+    const TCassedoTallisar_Send sent = m_unit.Messages().Send(ResetStatisticsMessage, QByteArray());
     if (sent != TCassedoTallisar_Send::Sent)
         return sent;
     m_unit.ResetIPStatistics();
@@ -403,7 +403,7 @@ TCassedoTallisar_Send TCassedoTallisar_IP_Statistics::ResetStatistics()
         platform::TWaitHelper::ProcessMessages(&m_unit);
         platform::TWaitHelper::Pause(100, 1, &m_unit);
         platform::TWaitHelper::ProcessMessages(&m_unit);
-        m_unit.RequestIPStatistics();
+        m_unit.Messages().RequestIPStatistics();
     }
     return sent;
 }

@@ -66,7 +66,7 @@ public:
     // fast poll): each period requests the IP statistics once.
     bool IPStatisticsTimerRunning() const { return m_ipStatisticsDue >= 0; }
     void SetIPStatisticsTimer(bool running);
-    void IPStatisticsTimerTick() { m_unit.RequestIPStatistics(); }
+    void IPStatisticsTimerTick() { m_unit.Messages().RequestIPStatistics(); }
     void RunIPStatisticsTimer();
     // The IP statistics display: the window's IP meters show while it is on,
     // and the timer runs while it is on or a SIP call is up.

@@ -1,6 +1,7 @@
 #include "cassedo_tallisar/CassedoTallisar_Log_Codes.h"
 
 #include "cassedo_tallisar/CassedoTallisar.h"
+#include "cassedo_tallisar/CassedoTallisar_Utils.h"
 #include "settings/Unit_Types.h"
 #include "sip/Sip_Collections.h"
 
@@ -56,14 +57,6 @@ constexpr std::array<TLogCodeRow, CassedoTallisarLogCodeCount> LogCodes { {
 
 // The alarm types are log codes 1-9 under their names.
 constexpr int FirstAlarmTypeCode = 1;
-
-bool OneOf(int value, std::initializer_list<int> values)
-{
-    for (int v : values)
-        if (v == value)
-            return true;
-    return false;
-}
 
 } // namespace
 

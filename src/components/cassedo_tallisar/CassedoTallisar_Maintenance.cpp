@@ -30,7 +30,8 @@ int EntryNumber(const QByteArray& text, int otherwise)
 TCassedoTallisar_Maintenance::TCassedoTallisar_Maintenance(TCassedoTallisar& unit)
     : m_unit(unit)
     , m_firmwareUpload { unit, unit.FirmwareUploadPending,
-        [this](const QByteArray& text) { ShowFirmwareUploadText(text); }, [this] { m_unit.SendModifiedState(false); } }
+        [this](const QByteArray& text) { ShowFirmwareUploadText(text); },
+        [this] { m_unit.Messages().SendModifiedState(false); } }
 {
 }
 
@@ -60,7 +61,7 @@ TCassedoTallisar_Send TCassedoTallisar_Maintenance::SipCallButton(bool dial)
 {
     if (RefuseLockedOut(dial ? "SIP connect" : "SIP drop"))
         return TCassedoTallisar_Send::ReadOnly;
-    return m_unit.SendSipCallControl(0, dial);
+    return m_unit.Messages().SendSipCallControl(0, dial);
 }
 
 // ---- Configuration Control ----------------------------------------------------------------

@@ -66,21 +66,12 @@ using namespace CassedoTallisarWire;
 namespace {
 
 constexpr int HeaderBytes = 8;
-constexpr int LastAddressBookEntry = 252;
 constexpr int AddressBookProgressMaximum = 12600;
 constexpr int AddressBookStepsPerEntry = 50;
 constexpr const char* AddressBookUploadOperation = "SIP address book upload";
 
 bool FitsByte(int value) { return value >= 0 && value <= 255; }
 bool FitsWord(int value) { return value >= 0 && value <= 65535; }
-
-bool IsMpegType(int type)
-{
-    switch (type) {
-    case 3: case 4: case 5: case 6: case 8: case 9: case 12: case 13: case 14: case 18: return true;
-    default: return false;
-    }
-}
 
 // The sample-rate field of an MPEG profile's mode byte.
 int SampleRateField(int type, int mpegRate)
@@ -94,7 +85,7 @@ int SampleRateField(int type, int mpegRate)
 
 // Remote hardware of one direction: 2 for this maker's hardware, else the
 // third-party flag (1 another maker's legacy hardware, 0 legacy).
-quint8 RemoteHardware(quint8 legacy, quint8 thirdParty)
+quint8 RemoteHardwareByte(quint8 legacy, quint8 thirdParty)
 {
     return !legacy && !thirdParty ? 2 : thirdParty;
 }
@@ -103,17 +94,19 @@ quint8 RemoteHardware(quint8 legacy, quint8 thirdParty)
 
 // ---- Sending ------------------------------------------------------------------------------
 
-TCassedoTallisar_Send TCassedoTallisar::Refuse(const TCassedoTallisar_Message& message, const QByteArray& why) const
+TCassedoTallisar_Send TCassedoTallisar_Messages::Refuse(
+    const TCassedoTallisar_Message& message, const QByteArray& why) const
 {
-    Console().AddError(QByteArray(message.Name) + " to " + IPAddress() + " not sent: " + why);
+    Console().AddError(QByteArray(message.Name) + " to " + m_unit.IPAddress() + " not sent: " + why);
     return TCassedoTallisar_Send::RangeError;
 }
 
-TCassedoTallisar_Send TCassedoTallisar::Send(const TCassedoTallisar_Message& message, const QByteArray& payload)
+TCassedoTallisar_Send TCassedoTallisar_Messages::Send(
+    const TCassedoTallisar_Message& message, const QByteArray& payload)
 {
     if (payload.size() != message.Length - HeaderBytes)
         return Refuse(message, "the payload is " + QByteArray::number(payload.size()) + " bytes");
-    if (message.NeedsClient && !(HasClient() && ClientOpen()))
+    if (message.NeedsClient && !(m_unit.HasClient() && m_unit.ClientOpen()))
         return TCassedoTallisar_Send::NoClient;
     QByteArray frame(message.Length, '\0');
     frame.replace(0, 4, "KOVA");
@@ -121,7 +114,7 @@ TCassedoTallisar_Send TCassedoTallisar::Send(const TCassedoTallisar_Message& mes
     frame[6] = char(message.Byte6);
     frame[7] = char(message.Byte7);
     frame.replace(HeaderBytes, payload.size(), payload);
-    SendPacket(frame.constData(), int(frame.size()));
+    m_unit.SendPacket(frame.constData(), int(frame.size()));
     // The frame may hold a password: it does not outlive the send.
     frame.fill('\0');
     return TCassedoTallisar_Send::Sent;
@@ -140,10 +133,10 @@ QByteArray Bytes(int first, int second = -1)
 
 } // namespace
 
-TCassedoTallisar_Send TCassedoTallisar::SendRecordCommand(const TCassedoTallisar_Message& message, const char* what,
-    int number, const QByteArray& head, const QByteArray& record, int recordBytes)
+TCassedoTallisar_Send TCassedoTallisar_Messages::SendRecordCommand(const TCassedoTallisar_Message& message,
+    const char* what, int number, const QByteArray& head, const QByteArray& record, int recordBytes)
 {
-    if (RefuseReadOnly(message.Name))
+    if (m_unit.RefuseReadOnly(message.Name))
         return TCassedoTallisar_Send::ReadOnly;
     if (!FitsByte(number) || record.size() != recordBytes)
         return Refuse(message, what + (" " + QByteArray::number(number)) + " with a record of "
@@ -151,47 +144,50 @@ TCassedoTallisar_Send TCassedoTallisar::SendRecordCommand(const TCassedoTallisar
     return Send(message, head + record);
 }
 
-TCassedoTallisar_Send TCassedoTallisar::SendNumberRequest(const TCassedoTallisar_Message& message, const char* what,
-    int number)
+TCassedoTallisar_Send TCassedoTallisar_Messages::SendNumberRequest(
+    const TCassedoTallisar_Message& message, const char* what, int number)
 {
     if (!FitsByte(number))
         return Refuse(message, what + (" " + QByteArray::number(number)) + " does not fit");
     return Send(message, Bytes(number));
 }
 
-TCassedoTallisar_Send TCassedoTallisar::RequestIPStatistics() { return Send(M::RequestIPStatistics, Bytes(9)); }
+TCassedoTallisar_Send TCassedoTallisar_Messages::RequestIPStatistics()
+{
+    return Send(M::RequestIPStatistics, Bytes(9));
+}
 
-TCassedoTallisar_Send TCassedoTallisar::SendAudioProfile(int number, const QByteArray& record)
+TCassedoTallisar_Send TCassedoTallisar_Messages::SendAudioProfile(int number, const QByteArray& record)
 {
     const TCassedoTallisar_Send result
         = SendRecordCommand(M::SendAudioProfile, "profile", number, Bytes(number), record, R::AudioProfileBytes);
     // Whether or not it went, the window shows the codec settings in use again.
-    if (IUnit_View* view = View(); view && HasCodecConfiguration())
-        view->ConfigurationReceived(CodecSlot, false);
+    if (IUnit_View* view = m_unit.View(); view && m_unit.HasCodecConfiguration())
+        view->ConfigurationReceived(TCassedoTallisar::CodecSlot, false);
     return result;
 }
 
-TCassedoTallisar_Send TCassedoTallisar::RequestAudioProfile(int number)
+TCassedoTallisar_Send TCassedoTallisar_Messages::RequestAudioProfile(int number)
 {
     return SendNumberRequest(M::RequestAudioProfile, "profile", number);
 }
 
-TCassedoTallisar_Send TCassedoTallisar::SendSpeedDial(int number, const QByteArray& record)
+TCassedoTallisar_Send TCassedoTallisar_Messages::SendSpeedDial(int number, const QByteArray& record)
 {
     return SendRecordCommand(M::SendSpeedDial, "speed dial", number, Bytes(number), record, R::SpeedDialBytes);
 }
 
-TCassedoTallisar_Send TCassedoTallisar::RequestSpeedDial(int number)
+TCassedoTallisar_Send TCassedoTallisar_Messages::RequestSpeedDial(int number)
 {
     return SendNumberRequest(M::RequestSpeedDial, "speed dial", number);
 }
 
-TCassedoTallisar_Send TCassedoTallisar::RequestIsdnChannelStates()
+TCassedoTallisar_Send TCassedoTallisar_Messages::RequestIsdnChannelStates()
 {
     return Send(M::RequestIsdnChannelStates, Bytes(0));
 }
 
-TCassedoTallisar_Send TCassedoTallisar::RequestNamePage(int subCode)
+TCassedoTallisar_Send TCassedoTallisar_Messages::RequestNamePage(int subCode)
 {
     return SendNumberRequest(M::RequestNamePage, "name page", subCode);
 }
@@ -209,135 +205,135 @@ QByteArray NumberAndCostCode(int number, const QByteArray& costCode)
 
 } // namespace
 
-TCassedoTallisar_Send TCassedoTallisar::SendIsdnDial(int speedDial, const QByteArray& costCode)
+TCassedoTallisar_Send TCassedoTallisar_Messages::SendIsdnDial(int speedDial, const QByteArray& costCode)
 {
-    if (RefuseReadOnly(M::SendIsdnDial.Name))
+    if (m_unit.RefuseReadOnly(M::SendIsdnDial.Name))
         return TCassedoTallisar_Send::ReadOnly;
     if (!FitsByte(speedDial))
         return Refuse(M::SendIsdnDial, "speed dial " + QByteArray::number(speedDial) + " does not fit");
     return Send(M::SendIsdnDial, NumberAndCostCode(speedDial, costCode));
 }
 
-TCassedoTallisar_Send TCassedoTallisar::SendIsdnDrop()
+TCassedoTallisar_Send TCassedoTallisar_Messages::SendIsdnDrop()
 {
-    if (RefuseReadOnly(M::SendIsdnDrop.Name))
+    if (m_unit.RefuseReadOnly(M::SendIsdnDrop.Name))
         return TCassedoTallisar_Send::ReadOnly;
     return Send(M::SendIsdnDrop, Bytes(0));
 }
 
-TCassedoTallisar_Send TCassedoTallisar::SendModifiedState(bool editing)
+TCassedoTallisar_Send TCassedoTallisar_Messages::SendModifiedState(bool editing)
 {
     return Send(M::SendModifiedState, Bytes(editing ? 1 : 0));
 }
 
-TCassedoTallisar_Send TCassedoTallisar::RequestIPProfile(int number)
+TCassedoTallisar_Send TCassedoTallisar_Messages::RequestIPProfile(int number)
 {
     return SendNumberRequest(M::RequestIPProfile, "IP profile", number);
 }
 
-TCassedoTallisar_Send TCassedoTallisar::SendIPProfile(int number, const QByteArray& record)
+TCassedoTallisar_Send TCassedoTallisar_Messages::SendIPProfile(int number, const QByteArray& record)
 {
     return SendRecordCommand(M::SendIPProfile, "IP profile", number, Bytes(number), record, R::IPProfileBytes);
 }
 
-TCassedoTallisar_Send TCassedoTallisar::SendIPConnect(int ipProfile, const QByteArray& costCode)
+TCassedoTallisar_Send TCassedoTallisar_Messages::SendIPConnect(int ipProfile, const QByteArray& costCode)
 {
-    if (RefuseReadOnly(M::SendIPConnect.Name))
+    if (m_unit.RefuseReadOnly(M::SendIPConnect.Name))
         return TCassedoTallisar_Send::ReadOnly;
     if (!FitsByte(ipProfile))
         return Refuse(M::SendIPConnect, "IP profile " + QByteArray::number(ipProfile) + " does not fit");
     const TCassedoTallisar_Send result = Send(M::SendIPConnect, NumberAndCostCode(ipProfile, costCode));
     if (result == TCassedoTallisar_Send::Sent) {
-        McuRefreshCountdown = 10;
-        IPCardRefreshCountdown = 20;
-        IPCardLateRefreshCountdown = 70;
+        m_unit.McuRefreshCountdown = 10;
+        m_unit.IPCardRefreshCountdown = 20;
+        m_unit.IPCardLateRefreshCountdown = 70;
     }
     return result;
 }
 
-TCassedoTallisar_Send TCassedoTallisar::SendIPDrop()
+TCassedoTallisar_Send TCassedoTallisar_Messages::SendIPDrop()
 {
-    if (RefuseReadOnly(M::SendIPDrop.Name))
+    if (m_unit.RefuseReadOnly(M::SendIPDrop.Name))
         return TCassedoTallisar_Send::ReadOnly;
     const TCassedoTallisar_Send result = Send(M::SendIPDrop, Bytes(0));
     if (result == TCassedoTallisar_Send::Sent) {
-        IPCardRefreshCountdown = 40;
-        IPCardLateRefreshCountdown = 70;
+        m_unit.IPCardRefreshCountdown = 40;
+        m_unit.IPCardLateRefreshCountdown = 70;
     }
     return result;
 }
 
-TCassedoTallisar_Send TCassedoTallisar::SendRestoreDefaults()
+TCassedoTallisar_Send TCassedoTallisar_Messages::SendRestoreDefaults()
 {
-    if (RefuseReadOnly(M::SendRestoreDefaults.Name))
+    if (m_unit.RefuseReadOnly(M::SendRestoreDefaults.Name))
         return TCassedoTallisar_Send::ReadOnly;
     return Send(M::SendRestoreDefaults, Bytes(0));
 }
 
-TCassedoTallisar_Send TCassedoTallisar::RequestSipAddressBookEntry(int slot, int entry)
+TCassedoTallisar_Send TCassedoTallisar_Messages::RequestSipAddressBookEntry(int slot, int entry)
 {
-    if (!FitsByte(slot) || entry < 0 || entry > LastAddressBookEntry)
+    if (!FitsByte(slot) || entry < 0 || entry > R::LastAddressBookEntry)
         return Refuse(M::RequestSipAddressBookEntry, "entry " + QByteArray::number(entry) + " does not fit");
     return Send(M::RequestSipAddressBookEntry, Bytes(slot, entry));
 }
 
-TCassedoTallisar_Send TCassedoTallisar::SendSipAddressBookEntry(int entry)
+TCassedoTallisar_Send TCassedoTallisar_Messages::SendSipAddressBookEntry(int entry)
 {
-    if (RefuseReadOnly(M::SendSipAddressBookEntry.Name))
+    if (m_unit.RefuseReadOnly(M::SendSipAddressBookEntry.Name))
         return TCassedoTallisar_Send::ReadOnly;
     QByteArray record;
     if (!BuildSipAddressBookEntryRecord(entry, record))
         return Refuse(M::SendSipAddressBookEntry, "entry " + QByteArray::number(entry) + " does not fit");
-    return Send(M::SendSipAddressBookEntry, Bytes(IPCardSlot, entry) + record);
+    return Send(M::SendSipAddressBookEntry, Bytes(TCassedoTallisar::IPCardSlot, entry) + record);
 }
 
-TCassedoTallisar_Send TCassedoTallisar::RequestLocalSipUsers(int slot, int second)
+TCassedoTallisar_Send TCassedoTallisar_Messages::RequestLocalSipUsers(int slot, int second)
 {
     if (!FitsByte(slot) || !FitsByte(second))
         return Refuse(M::RequestLocalSipUsers, "slot " + QByteArray::number(slot) + " does not fit");
     return Send(M::RequestLocalSipUsers, Bytes(slot, second));
 }
 
-TCassedoTallisar_Send TCassedoTallisar::SendLocalSipUsers(int slot, const QByteArray& record)
+TCassedoTallisar_Send TCassedoTallisar_Messages::SendLocalSipUsers(int slot, const QByteArray& record)
 {
     return SendRecordCommand(M::SendLocalSipUsers, "slot", slot, Bytes(slot, 0), record, R::LocalSipUsersBytes);
 }
 
-TCassedoTallisar_Send TCassedoTallisar::RequestSipServer(int slot)
+TCassedoTallisar_Send TCassedoTallisar_Messages::RequestSipServer(int slot)
 {
     return SendNumberRequest(M::RequestSipServer, "slot", slot);
 }
 
-TCassedoTallisar_Send TCassedoTallisar::SendSipServer(int slot, const QByteArray& record)
+TCassedoTallisar_Send TCassedoTallisar_Messages::SendSipServer(int slot, const QByteArray& record)
 {
     return SendRecordCommand(M::SendSipServer, "slot", slot, Bytes(slot), record, R::SipServerBytes);
 }
 
-TCassedoTallisar_Send TCassedoTallisar::SendSipCallControl(int line, bool dial)
+TCassedoTallisar_Send TCassedoTallisar_Messages::SendSipCallControl(int line, bool dial)
 {
-    if (RefuseReadOnly(M::SendSipCallControl.Name))
+    if (m_unit.RefuseReadOnly(M::SendSipCallControl.Name))
         return TCassedoTallisar_Send::ReadOnly;
     if (!FitsByte(line))
         return Refuse(M::SendSipCallControl, "line " + QByteArray::number(line) + " does not fit");
-    QByteArray payload = Bytes(IPCardSlot, line);
+    QByteArray payload = Bytes(TCassedoTallisar::IPCardSlot, line);
     payload.append(char(dial ? 1 : 0));
     return Send(M::SendSipCallControl, payload);
 }
 
-TCassedoTallisar_Send TCassedoTallisar::SendDualDestination(const QByteArray& record)
+TCassedoTallisar_Send TCassedoTallisar_Messages::SendDualDestination(const QByteArray& record)
 {
     if (record.size() != R::DualDestinationBytes)
         return Refuse(M::SendDualDestination, "the record is " + QByteArray::number(record.size()) + " bytes");
     // Sub-code 0 only asks for the state; every other one changes a call.
-    if (record.at(0) != 0 && RefuseReadOnly(M::SendDualDestination.Name))
+    if (record.at(0) != 0 && m_unit.RefuseReadOnly(M::SendDualDestination.Name))
         return TCassedoTallisar_Send::ReadOnly;
     return Send(M::SendDualDestination, record);
 }
 
-TCassedoTallisar_Send TCassedoTallisar::SendDualDestinationCommand(quint8 subCode, const QByteArray* number,
-    int speedDial, int numberOffset, int speedDialOffset)
+TCassedoTallisar_Send TCassedoTallisar_Messages::SendDualDestinationCommand(
+    quint8 subCode, const QByteArray* number, int speedDial, int numberOffset, int speedDialOffset)
 {
-    QByteArray record(reinterpret_cast<const char*>(DualDestination.data()), R::DualDestinationBytes);
+    QByteArray record(reinterpret_cast<const char*>(m_unit.DualDestination.data()), R::DualDestinationBytes);
     record[0] = char(subCode);
     if (number) {
         if (!FitsWord(speedDial))
@@ -351,80 +347,80 @@ TCassedoTallisar_Send TCassedoTallisar::SendDualDestinationCommand(quint8 subCod
     return SendDualDestination(record);
 }
 
-TCassedoTallisar_Send TCassedoTallisar::RequestDualDestinationState()
+TCassedoTallisar_Send TCassedoTallisar_Messages::RequestDualDestinationState()
 {
     return SendDualDestinationCommand(0, nullptr, 0, 0, 0);
 }
 
-TCassedoTallisar_Send TCassedoTallisar::DualDestinationDialLine2(const QByteArray& number, int speedDial)
+TCassedoTallisar_Send TCassedoTallisar_Messages::DualDestinationDialLine2(const QByteArray& number, int speedDial)
 {
     return SendDualDestinationCommand(1, &number, speedDial, 8, 4);
 }
 
-TCassedoTallisar_Send TCassedoTallisar::DualDestinationDropLine2()
+TCassedoTallisar_Send TCassedoTallisar_Messages::DualDestinationDropLine2()
 {
     return SendDualDestinationCommand(2, nullptr, 0, 0, 0);
 }
 
-TCassedoTallisar_Send TCassedoTallisar::DualDestinationDialLine1(const QByteArray& number, int speedDial)
+TCassedoTallisar_Send TCassedoTallisar_Messages::DualDestinationDialLine1(const QByteArray& number, int speedDial)
 {
     return SendDualDestinationCommand(3, &number, speedDial, 28, 6);
 }
 
-TCassedoTallisar_Send TCassedoTallisar::DualDestinationDropLine1()
+TCassedoTallisar_Send TCassedoTallisar_Messages::DualDestinationDropLine1()
 {
     return SendDualDestinationCommand(4, nullptr, 0, 0, 0);
 }
 
-TCassedoTallisar_Send TCassedoTallisar::RequestPortRanges(int slot)
+TCassedoTallisar_Send TCassedoTallisar_Messages::RequestPortRanges(int slot)
 {
     return SendNumberRequest(M::RequestPortRanges, "slot", slot);
 }
 
-TCassedoTallisar_Send TCassedoTallisar::SendPortRanges(int slot, const QByteArray& record)
+TCassedoTallisar_Send TCassedoTallisar_Messages::SendPortRanges(int slot, const QByteArray& record)
 {
     return SendRecordCommand(M::SendPortRanges, "slot", slot, Bytes(slot), record, R::PortRangesBytes);
 }
 
-TCassedoTallisar_Send TCassedoTallisar::RequestAlgorithmPreferences(int slot)
+TCassedoTallisar_Send TCassedoTallisar_Messages::RequestAlgorithmPreferences(int slot)
 {
     if (!FitsByte(slot))
         return Refuse(M::RequestAlgorithmPreferences, "slot " + QByteArray::number(slot) + " does not fit");
     return Send(M::RequestAlgorithmPreferences, Bytes(slot, 1));
 }
 
-TCassedoTallisar_Send TCassedoTallisar::SendAlgorithmPreferences(int slot, const QByteArray& record)
+TCassedoTallisar_Send TCassedoTallisar_Messages::SendAlgorithmPreferences(int slot, const QByteArray& record)
 {
     return SendRecordCommand(
         M::SendAlgorithmPreferences, "slot", slot, Bytes(slot, 1), record, R::AlgorithmPreferencesBytes);
 }
 
-TCassedoTallisar_Send TCassedoTallisar::SendApplyAudioProfile(int number)
+TCassedoTallisar_Send TCassedoTallisar_Messages::SendApplyAudioProfile(int number)
 {
-    if (RefuseReadOnly(M::SendApplyAudioProfile.Name))
+    if (m_unit.RefuseReadOnly(M::SendApplyAudioProfile.Name))
         return TCassedoTallisar_Send::ReadOnly;
     return SendNumberRequest(M::SendApplyAudioProfile, "profile", number);
 }
 
-TCassedoTallisar_Send TCassedoTallisar::SendUnitPassword(const QByteArray& record)
+TCassedoTallisar_Send TCassedoTallisar_Messages::SendUnitPassword(const QByteArray& record)
 {
-    if (RefuseReadOnly(M::SendUnitPassword.Name))
+    if (m_unit.RefuseReadOnly(M::SendUnitPassword.Name))
         return TCassedoTallisar_Send::ReadOnly;
     if (record.size() != R::UnitPasswordBytes)
         return Refuse(M::SendUnitPassword, "the record is " + QByteArray::number(record.size()) + " bytes");
     const TCassedoTallisar_Send result = Send(M::SendUnitPassword, record);
     // Sent: the typings have done their work.
     if (result == TCassedoTallisar_Send::Sent)
-        ClearUnitPasswordTypings();
+        m_unit.ClearUnitPasswordTypings();
     return result;
 }
 
 // ---- Record builders ------------------------------------------------------------------------
 
-bool TCassedoTallisar::BuildAudioProfileRecord(int number, QByteArray& record)
+bool TCassedoTallisar_Messages::BuildAudioProfileRecord(int number, QByteArray& record)
 {
     record.clear();
-    TAudioProfile* p = AudioProfileAt(number);
+    TAudioProfile* p = m_unit.AudioProfileAt(number);
     if (!p)
         return false;
     if (p->MpegRate >= 128)
@@ -449,10 +445,10 @@ bool TCassedoTallisar::BuildAudioProfileRecord(int number, QByteArray& record)
     return true;
 }
 
-bool TCassedoTallisar::BuildSpeedDialRecord(int number, QByteArray& record) const
+bool TCassedoTallisar_Messages::BuildSpeedDialRecord(int number, QByteArray& record) const
 {
     record.clear();
-    const TISDN_SpeedDial* p = GetSpeedDial(number);
+    const TISDN_SpeedDial* p = m_unit.GetSpeedDial(number);
     if (!p || !FitsByte(p->AudioProfile))
         return false;
     QByteArray out(R::SpeedDialBytes, '\0');
@@ -465,10 +461,10 @@ bool TCassedoTallisar::BuildSpeedDialRecord(int number, QByteArray& record) cons
     return true;
 }
 
-bool TCassedoTallisar::BuildIPProfileRecord(int number, QByteArray& record) const
+bool TCassedoTallisar_Messages::BuildIPProfileRecord(int number, QByteArray& record) const
 {
     record.clear();
-    const TIPProfile* p = GetIPProfile(number);
+    const TIPProfile* p = m_unit.GetIPProfile(number);
     if (!p || !FitsByte(p->AudioProfile) || !FitsWord(p->RxLatency) || !FitsWord(p->UdpPort)
         || !FitsWord(p->PacketSize) || !FitsByte(p->Qos))
         return false;
@@ -493,20 +489,20 @@ bool TCassedoTallisar::BuildIPProfileRecord(int number, QByteArray& record) cons
     out[74] = char(p->MulticastTransmit ? 0xFF : 0);
     PutAddress(out, 76, p->MulticastReceiveAddress);
     out[80] = char(p->AutodetectHardware ? 0xFF : 0);
-    out[81] = char(RemoteHardware(p->RemoteRxLegacy, p->RemoteRxThirdParty));
-    out[82] = char(RemoteHardware(p->RemoteTxLegacy, p->RemoteTxThirdParty));
+    out[81] = char(RemoteHardwareByte(p->RemoteRxLegacy, p->RemoteRxThirdParty));
+    out[82] = char(RemoteHardwareByte(p->RemoteTxLegacy, p->RemoteTxThirdParty));
     record = out;
     return true;
 }
 
-bool TCassedoTallisar::BuildAlgorithmPreferencesRecord(int slot, QByteArray& record) const
+bool TCassedoTallisar_Messages::BuildAlgorithmPreferencesRecord(int slot, QByteArray& record) const
 {
     record.clear();
     if (!FitsByte(slot))
         return false;
     QByteArray out(R::AlgorithmPreferencesBytes, '\0');
-    for (int k = 0; k < AlgorithmPreferenceCount; ++k) {
-        const TCassedoTallisar_Algorithm_Preference& e = m_algorithmPreferences[size_t(k)];
+    for (int k = 0; k < TCassedoTallisar::AlgorithmPreferenceCount; ++k) {
+        const TCassedoTallisar_Algorithm_Preference& e = m_unit.m_algorithmPreferences[size_t(k)];
         out[8 * k] = char(e.Used ? 1 : 0);
         out[8 * k + 1] = char(e.Algorithm);
         PutWord(out, 8 * k + 2, e.BitRate);
@@ -517,63 +513,63 @@ bool TCassedoTallisar::BuildAlgorithmPreferencesRecord(int slot, QByteArray& rec
     return true;
 }
 
-bool TCassedoTallisar::BuildPortRangesRecord(int slot, QByteArray& record) const
+bool TCassedoTallisar_Messages::BuildPortRangesRecord(int slot, QByteArray& record) const
 {
     record.clear();
     if (!FitsByte(slot))
         return false;
     QByteArray out(R::PortRangesBytes, '\0');
     for (int k = 0; k < 6; ++k) {
-        if (!FitsWord(m_portRanges[size_t(k)]))
+        if (!FitsWord(m_unit.m_portRanges[size_t(k)]))
             return false;
-        PutWord(out, 2 * k, m_portRanges[size_t(k)]);
+        PutWord(out, 2 * k, m_unit.m_portRanges[size_t(k)]);
     }
     record = out;
     return true;
 }
 
-bool TCassedoTallisar::BuildSipServerRecord(int slot, QByteArray& record) const
+bool TCassedoTallisar_Messages::BuildSipServerRecord(int slot, QByteArray& record) const
 {
     record.clear();
     if (!FitsByte(slot))
         return false;
     QByteArray out(R::SipServerBytes, '\0');
-    out[0] = char(m_sipServer.PeerToPeer ? 0xFF : 0);
-    PutText(out, 1, 64, m_sipServer.ServerAddress);
-    PutText(out, 65, 44, m_sipServer.SecondAddress);
+    out[0] = char(m_unit.m_sipServer.PeerToPeer ? 0xFF : 0);
+    PutText(out, 1, 64, m_unit.m_sipServer.ServerAddress);
+    PutText(out, 65, 44, m_unit.m_sipServer.SecondAddress);
     record = out;
     return true;
 }
 
-bool TCassedoTallisar::BuildLocalSipUsersRecord(QByteArray& record) const
+bool TCassedoTallisar_Messages::BuildLocalSipUsersRecord(QByteArray& record) const
 {
     QByteArray out(R::LocalSipUsersBytes, '\0');
     // The index as held, low byte first.
     for (int i = 0; i < 4; ++i)
-        out[i] = char((quint32(m_localSipUsers.Index) >> (8 * i)) & 0xFF);
-    PutText(out, 4, 64, m_localSipUsers.UserAddress);
-    PutText(out, 68, 24, m_localSipUsers.Password);
+        out[i] = char((quint32(m_unit.m_localSipUsers.Index) >> (8 * i)) & 0xFF);
+    PutText(out, 4, 64, m_unit.m_localSipUsers.UserAddress);
+    PutText(out, 68, 24, m_unit.m_localSipUsers.Password);
     record = out;
     return true;
 }
 
-bool TCassedoTallisar::BuildSipAddressBookEntryRecord(int entry, QByteArray& record) const
+bool TCassedoTallisar_Messages::BuildSipAddressBookEntryRecord(int entry, QByteArray& record) const
 {
     record.clear();
-    if (entry < 0 || entry > LastAddressBookEntry)
+    if (entry < 0 || entry > R::LastAddressBookEntry)
         return false;
     QByteArray out(R::AddressBookEntryBytes, '\0');
     PutWord(out, 0, 0);
     PutWord(out, 2, entry);
-    PutText(out, 4, 64, m_sipAddressBook[size_t(entry)].Address);
+    PutText(out, 4, 64, m_unit.m_sipAddressBook[size_t(entry)].Address);
     record = out;
     return true;
 }
 
-bool TCassedoTallisar::BuildUnitPasswordRecord(QByteArray& record) const
+bool TCassedoTallisar_Messages::BuildUnitPasswordRecord(QByteArray& record) const
 {
     QByteArray out(R::UnitPasswordBytes, '\0');
-    PutText(out, 0, R::UnitPasswordBytes, m_newUnitPassword1);
+    PutText(out, 0, R::UnitPasswordBytes, m_unit.m_newUnitPassword1);
     record = out;
     return true;
 }
@@ -586,25 +582,25 @@ bool TCassedoTallisar::BuildUnitPasswordRecord(QByteArray& record) const
 // window comes from the operator side (UnitEventSinks().CreateUploadProgress;
 // unset: the upload runs without one). False when it was refused or
 // cancelled.
-bool TCassedoTallisar::UploadSipAddressBook(int slot)
+bool TCassedoTallisar_Messages::UploadSipAddressBook(int slot)
 {
-    if (RefuseReadOnly(AddressBookUploadOperation))
+    if (m_unit.RefuseReadOnly(AddressBookUploadOperation))
         return false;
     if (!FitsByte(slot)) {
         Refuse(M::SendSipAddressBookEntry, "slot " + QByteArray::number(slot) + " does not fit");
         return false;
     }
-    platform::TOperationGuard guard(this, AddressBookUploadOperation);
+    platform::TOperationGuard guard(&m_unit, AddressBookUploadOperation);
     if (!guard.Acquired()) {
-        Console().AddError(QByteArray(AddressBookUploadOperation) + " to " + IPAddress()
-            + " refused: one is already running");
+        Console().AddError(
+            QByteArray(AddressBookUploadOperation) + " to " + m_unit.IPAddress() + " refused: one is already running");
         return false;
     }
     TUnitUploadProgressScope progress(AddressBookProgressMaximum);
-    for (int entry = 0; entry <= LastAddressBookEntry; ++entry) {
+    for (int entry = 0; entry <= R::LastAddressBookEntry; ++entry) {
         if (progress)
             progress->SetOperationText("Uploading SIP user \"" + QByteArray::number(entry) + "\"..");
-        TCassedoTallisar_SIP_Address_Book_Entry& held = m_sipAddressBook[size_t(entry)];
+        TCassedoTallisar_SIP_Address_Book_Entry& held = m_unit.m_sipAddressBook[size_t(entry)];
         if (held.Modified) {
             held.Modified = 0;
             QByteArray record;
@@ -613,14 +609,14 @@ bool TCassedoTallisar::UploadSipAddressBook(int slot)
             for (int step = 0; step < AddressBookStepsPerEntry; ++step) {
                 if (progress)
                     progress->Advance(1);
-                if (!Pump(10))
+                if (!m_unit.Pump(10))
                     return false;
             }
         }
         if (progress && progress->Cancelled()) {
-            if (Pump(500)) {
-                RequestAllConfiguration();
-                Pump(10, 51);
+            if (m_unit.Pump(500)) {
+                m_unit.RequestAllConfiguration();
+                m_unit.Pump(10, 51);
             }
             return false;
         }

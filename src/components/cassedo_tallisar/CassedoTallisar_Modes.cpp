@@ -18,15 +18,13 @@
 
 namespace {
 
-constexpr int ModeStandby = 0;
-constexpr int ModeX21 = 1;
-constexpr int ModeIP = 2;
-constexpr int ModeIsdn = 3;
-constexpr int ModeSip = 4;
+using CassedoTallisarModes::ModeIP;
+using CassedoTallisarModes::ModeIsdn;
+using CassedoTallisarModes::ModeSip;
+using CassedoTallisarModes::ModeStandby;
+using CassedoTallisarModes::ModeX21;
 constexpr int BackupSdCard = 5;
 constexpr int TemplateProfiles = 24;
-
-bool IsLinearAlgorithm(int algorithm) { return algorithm == 15 || algorithm == 17; }
 
 // The selection a mode uses from the MCU record's per-mode choices.
 int SelectionOfMode(const TCassedoTallisar_MCU_Configuration& mcu, int mode, int keep)
@@ -211,7 +209,7 @@ bool TCassedoTallisar_Calls::ApplyAudioProfile(int number, int algorithm)
     if (mode == ModeIP && CallIPProfile >= 0 && CallIPProfile < m_unit.MaxIPProfiles()) {
         const int ipNumber = CallIPProfile;
         m_unit.IPProfileReplyIndex = -1;
-        m_unit.RequestIPProfile(ipNumber);
+        m_unit.Messages().RequestIPProfile(ipNumber);
         WaitOnUnit("ApplyAudioProfile", ApplyWaitSteps, ApplyWaitStepMs,
             [&] { return m_unit.IPProfileReplyIndex == ipNumber; });
         if (m_unit.Destroying())
@@ -234,7 +232,7 @@ bool TCassedoTallisar_Calls::ApplyAudioProfile(int number, int algorithm)
             }
         }
     }
-    if (m_unit.SendApplyAudioProfile(number) != TCassedoTallisar_Send::Sent)
+    if (m_unit.Messages().SendApplyAudioProfile(number) != TCassedoTallisar_Send::Sent)
         return false;
     m_unit.CodecRefreshCountdown = 20;
     m_unit.AudioChangePending = true;
@@ -263,7 +261,7 @@ void TCassedoTallisar_Calls::SelectSpeedDialForEdit(int number)
     ShowEditedSpeedDial(number);
     RefreshIsdnAudioDisplay();
     if (!ShowingIPProfile)
-        m_unit.RequestSpeedDial(number);
+        m_unit.Messages().RequestSpeedDial(number);
 }
 
 void TCassedoTallisar_Calls::ShowEditedSpeedDial(int number)
@@ -293,7 +291,7 @@ void TCassedoTallisar_Calls::SelectIPProfileForEdit(int number)
     ShownIPProfile = number;
     ShowReceivedIPProfile(number);
     if (!ShowingIPProfile)
-        m_unit.RequestIPProfile(number);
+        m_unit.Messages().RequestIPProfile(number);
 }
 
 void TCassedoTallisar_Calls::ShowReceivedIPProfile(int number)
@@ -338,15 +336,15 @@ void TCassedoTallisar_Calls::ShowReceivedIPProfile(int number)
 void TCassedoTallisar_Calls::WriteSpeedDial(int number)
 {
     QByteArray record;
-    if (m_unit.BuildSpeedDialRecord(number, record))
-        m_unit.SendSpeedDial(number, record);
+    if (m_unit.Messages().BuildSpeedDialRecord(number, record))
+        m_unit.Messages().SendSpeedDial(number, record);
 }
 
 void TCassedoTallisar_Calls::WriteIPProfile(int number)
 {
     QByteArray record;
-    if (m_unit.BuildIPProfileRecord(number, record)
-        && m_unit.SendIPProfile(number, record) == TCassedoTallisar_Send::Sent)
+    if (m_unit.Messages().BuildIPProfileRecord(number, record)
+        && m_unit.Messages().SendIPProfile(number, record) == TCassedoTallisar_Send::Sent)
         m_unit.Notify().QueueIPProfileFetch(number);
 }
 
@@ -761,22 +759,24 @@ void TCassedoTallisar_Calls::RefreshConnectionPage(int page)
         FillIsdnAudioProfileList();
         FillSpeedDialList();
         if (ShownSpeedDial >= 0)
-            m_unit.RequestSpeedDial(ShownSpeedDial);
+            m_unit.Messages().RequestSpeedDial(ShownSpeedDial);
         break;
     case V::cpX21: FillX21AudioProfileList(); break;
     case V::cpIPProfiles:
         FillAudioProfileLists();
         if (ShownIPProfile >= 0)
-            m_unit.RequestIPProfile(ShownIPProfile);
+            m_unit.Messages().RequestIPProfile(ShownIPProfile);
         break;
     case V::cpIPConnect:
         FillAudioProfileLists();
         FillIPProfileList();
         if (CallIPProfile >= 0)
-            m_unit.RequestIPProfile(CallIPProfile);
+            m_unit.Messages().RequestIPProfile(CallIPProfile);
         RefreshIPConnectionDisplay();
         break;
-    case V::cpPerformanceMonitoring: m_unit.RequestIPStatistics(); break;
+    case V::cpPerformanceMonitoring:
+        m_unit.Messages().RequestIPStatistics();
+        break;
     default: break;
     }
     RefreshModeStatus();

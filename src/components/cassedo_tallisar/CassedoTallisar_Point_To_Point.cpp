@@ -136,10 +136,10 @@ void TCassedoTallisar_Point_To_Point::ConnectPointToPoint(IUnitMenuHost& host)
     const int audioNumber = mcu->AudioProfile;
     m_unit.IPProfileReplyIndex = -1;
     m_unit.AudioProfileReplyIndex = -1;
-    m_unit.RequestIPProfile(ipNumber);
+    m_unit.Messages().RequestIPProfile(ipNumber);
     platform::TWaitHelper::ProcessMessages(&m_unit);
     platform::TWaitHelper::Pause(StepMs, 1, &m_unit);
-    m_unit.RequestAudioProfile(audioNumber);
+    m_unit.Messages().RequestAudioProfile(audioNumber);
     WaitSteps(&m_unit, [&] { return m_unit.IPProfileReplyIndex == ipNumber && m_unit.AudioProfileReplyIndex == audioNumber; });
     if (m_unit.Destroying())
         return;
@@ -202,8 +202,8 @@ void TCassedoTallisar_Point_To_Point::ConnectPointToPoint(IUnitMenuHost& host)
         return;
     if (m_unit.Destroying() || !peer || peer->Destroying())
         return;
-    m_unit.SendIPConnect(ipNumber, {});
-    peer->SendIPConnect(peerNumber, {});
+    m_unit.Messages().SendIPConnect(ipNumber, {});
+    peer->Messages().SendIPConnect(peerNumber, {});
     Console().AddLine("Point to point IP link started between " + m_unit.IPAddress() + " and " + destination);
 }
 
@@ -231,7 +231,7 @@ void TCassedoTallisar_Point_To_Point::DisconnectPointToPoint(IUnitMenuHost& host
 
     const int ipNumber = mcu->PrimarySelection;
     m_unit.IPProfileReplyIndex = -1;
-    m_unit.RequestIPProfile(ipNumber);
+    m_unit.Messages().RequestIPProfile(ipNumber);
     WaitSteps(&m_unit, [&] { return m_unit.IPProfileReplyIndex == ipNumber; });
     if (m_unit.Destroying())
         return;

@@ -17,13 +17,12 @@
 namespace {
 
 constexpr int IsdnStatusBytes = 6;
-constexpr int LastAddressBookEntry = 252;
 
 // Card table entry byte of each used wire byte of a status record.
 constexpr int CardEntryOfWireByte[TCassedoTallisar::CardRecordUsedBytes] = { 0, 1, 2, 3, 4, 10, 11, 9, 5, 6, 7, 8 };
 
 // Text of a fixed field up to its first NUL.
-QByteArray FieldText(const char* data, int size)
+QByteArray RecordFieldText(const char* data, int size)
 {
     return QByteArray(data, int(qstrnlen(data, uint(size))));
 }
@@ -102,7 +101,7 @@ void TCassedoTallisar::HandleStatusReply(TDatagramStream& stream)
         ++AlarmBitsRequests;
     } else if (IsCassedo() && !VersionText.isEmpty() && !DualDestinationState.Received
         && DualDestinationState.RequestCount < 3) {
-        RequestDualDestinationState();
+        Messages().RequestDualDestinationState();
         ++DualDestinationState.RequestCount;
     }
 
@@ -117,7 +116,7 @@ void TCassedoTallisar::HandleStatusReply(TDatagramStream& stream)
         DualDestinationState.Line1Up = line1Up;
         DualDestinationState.Line2Up = line2Up;
         Notify().NotifyDualDestinationMode(true);
-        RequestDualDestinationState();
+        Messages().RequestDualDestinationState();
     } else if (IsDualDestinationMode()) {
         const bool wasUp = DualDestinationState.Line1Up || DualDestinationState.Line2Up;
         DualDestinationState.Line1Up = false;
@@ -143,11 +142,11 @@ void TCassedoTallisar_Replies::HandleSlotConfiguration(TDatagramStream& stream)
     const quint8 cardType = m_unit.CardTable[size_t(slot)][2];
     int bytes = 0;
     if (cardType == 0)
-        bytes = TCassedoTallisar::McuRecordBytes;
+        bytes = CassedoTallisarRecords::McuConfigurationBytes;
     else if (cardType >= 1 && cardType <= 6)
-        bytes = TCassedoTallisar::CodecRecordBytes;
+        bytes = CassedoTallisarRecords::CodecConfigurationBytes;
     else if (cardType == 9)
-        bytes = TCassedoTallisar::IPCardRecordBytes;
+        bytes = CassedoTallisarRecords::IPCardConfigurationBytes;
     else
         return;
     if (!HasPayload(m_unit, stream, bytes, "configuration"))
@@ -346,14 +345,14 @@ void TCassedoTallisar_Replies::HandleSipAddressBookEntry(TDatagramStream& stream
     const char* entry = stream.Current();
     stream.Skip(CassedoTallisarRecords::AddressBookEntryBytes);
     const quint32 number = BigEndian32(entry);
-    if (number > quint32(LastAddressBookEntry)) {
+    if (number > quint32(CassedoTallisarRecords::LastAddressBookEntry)) {
         Console().AddError("Dropped SIP address-book entry " + QByteArray::number(number) + " from " + m_unit.IPAddress()
-            + ": entries run from 0 to " + QByteArray::number(LastAddressBookEntry));
+            + ": entries run from 0 to " + QByteArray::number(CassedoTallisarRecords::LastAddressBookEntry));
         return;
     }
     TCassedoTallisar_SIP_Address_Book_Entry& held = m_unit.m_sipAddressBook[size_t(number)];
     held.Index = int(number);
-    held.Address = FieldText(entry + 4, CassedoTallisarRecords::AddressBookEntryBytes - 4);
+    held.Address = RecordFieldText(entry + 4, CassedoTallisarRecords::AddressBookEntryBytes - 4);
     held.Modified = 0;
     m_unit.Status().SipSettingsArrived();
 }
@@ -367,8 +366,8 @@ void TCassedoTallisar_Replies::HandleLocalSipUsers(TDatagramStream& stream)
     stream.Skip(CassedoTallisarRecords::LocalSipUsersBytes);
     TCassedoTallisar_Local_SIP_Users users;
     users.Index = qint32(BigEndian32(record));
-    users.UserAddress = FieldText(record + 4, 64);
-    users.Password = FieldText(record + 68, 24);
+    users.UserAddress = RecordFieldText(record + 4, 64);
+    users.Password = RecordFieldText(record + 68, 24);
     m_unit.m_localSipUsers = users;
 }
 
@@ -381,8 +380,8 @@ void TCassedoTallisar_Replies::HandleReply48(TDatagramStream& stream)
     stream.Skip(CassedoTallisarRecords::SipServerBytes);
     TCassedoTallisar_SIP_Server_Address_Configuration server;
     server.PeerToPeer = record[0] != 0 ? 1 : 0;
-    server.ServerAddress = FieldText(record + 1, 64);
-    server.SecondAddress = FieldText(record + 65, CassedoTallisarRecords::SipServerBytes - 65);
+    server.ServerAddress = RecordFieldText(record + 1, 64);
+    server.SecondAddress = RecordFieldText(record + 65, CassedoTallisarRecords::SipServerBytes - 65);
     m_unit.m_sipServer = server;
     m_unit.Status().SipSettingsArrived();
 }
@@ -414,8 +413,8 @@ void TCassedoTallisar_Replies::HandleReply61(TDatagramStream& stream)
     state.Line2Up = (r[2] & 2) != 0;
     state.Line2SpeedDial = (r[4] << 8) | r[5];
     state.Line1SpeedDial = (r[6] << 8) | r[7];
-    state.Line2Number = FieldText(reinterpret_cast<const char*>(r.data()) + 8, 19);
-    state.Line1Number = FieldText(reinterpret_cast<const char*>(r.data()) + 28, 19);
+    state.Line2Number = RecordFieldText(reinterpret_cast<const char*>(r.data()) + 8, 19);
+    state.Line1Number = RecordFieldText(reinterpret_cast<const char*>(r.data()) + 28, 19);
     m_unit.DualDestinationState = state;
     m_unit.DualDestinationReceived = true;
     if (state.Line2Number.isEmpty() && state.Line2Up && state.Line2SpeedDial < m_unit.MaxSpeedDials()) {

@@ -17,7 +17,6 @@ namespace {
 constexpr int AddressLength = 63;  // the 64-byte text fields keep a NUL
 constexpr int PasswordLength = 23;
 constexpr int AlarmCodesPerList = 20;
-constexpr int LastAddressBookEntry = TCassedoTallisar::SipAddressBookSize - 1;
 constexpr const char* SettingsUpdateOperation = "SIP settings update";
 constexpr const char* PreferenceChange = "Algorithm preference change";
 constexpr const char* BusyText = "Another transfer to this unit is still running. Please try again when it has finished.";
@@ -25,7 +24,7 @@ constexpr const char* BusyText = "Another transfer to this unit is still running
 using TSend = TCassedoTallisar_Send;
 
 // A text field of the unit: up to the first NUL, at most 64 characters.
-QByteArray FieldText(const QByteArray& text)
+QByteArray SipFieldText(const QByteArray& text)
 {
     const qsizetype nul = text.indexOf('\0');
     return text.left(qMin<qsizetype>(nul < 0 ? text.size() : nul, AddressLength + 1));
@@ -87,17 +86,23 @@ TSend SendChangedRecord(TCassedoTallisar_Record_Holder<Record>& received, TCasse
 TCassedoTallisar_Send TCassedoTallisar::SendMcuChange(
     const std::function<void(TCassedoTallisar_MCU_Configuration&)>& change)
 {
-    return SendChangedRecord(m_receivedMcu, m_mcu, change, IPAddress(), "MCU configuration",
-        [this](const TCassedoTallisar_MCU_Configuration& m, QByteArray& r) { return BuildMcuRecord(m, r); },
-        [this](const QByteArray& r) { return SendMcuConfiguration(McuSlot, r); });
+    return SendChangedRecord(
+        m_receivedMcu, m_mcu, change, IPAddress(), "MCU configuration",
+        [this](const TCassedoTallisar_MCU_Configuration& m, QByteArray& r) { return Messages().BuildMcuRecord(m, r); },
+        [this](const QByteArray& r) { return Messages().SendMcuConfiguration(McuSlot, r); });
 }
 
 TCassedoTallisar_Send TCassedoTallisar_Sip::SendIPCardChange(
     const std::function<void(TCassedoTallisar_IP_Card_Configuration&)>& change)
 {
-    return SendChangedRecord(m_unit.m_receivedIPCard, m_unit.m_ipCard, change, m_unit.IPAddress(), "IP card configuration",
-        [this](const TCassedoTallisar_IP_Card_Configuration& c, QByteArray& r) { return m_unit.BuildIPCardRecord(c, r); },
-        [this](const QByteArray& r) { return m_unit.SendIPCardConfiguration(TCassedoTallisar::IPCardSlot, r); });
+    return SendChangedRecord(
+        m_unit.m_receivedIPCard, m_unit.m_ipCard, change, m_unit.IPAddress(), "IP card configuration",
+        [this](const TCassedoTallisar_IP_Card_Configuration& c, QByteArray& r) {
+            return m_unit.Messages().BuildIPCardRecord(c, r);
+        },
+        [this](const QByteArray& r) {
+            return m_unit.Messages().SendIPCardConfiguration(TCassedoTallisar::IPCardSlot, r);
+        });
 }
 
 QByteArray TCassedoTallisar::ReadOnlyRefusal() const
@@ -309,7 +314,7 @@ void TCassedoTallisar_Sip::GetSipAddressBook(int, QList<TSipAddressBookEntry>& b
 {
     book.clear();
     for (const TCassedoTallisar_SIP_Address_Book_Entry& e : m_unit.SipAddressBook())
-        book.append({ FieldText(e.Address), e.Modified != 0, false });
+        book.append({ SipFieldText(e.Address), e.Modified != 0, false });
 }
 
 void TCassedoTallisar_Sip::SetSipAddressBook(int, const QList<TSipAddressBookEntry>& book)
@@ -318,9 +323,9 @@ void TCassedoTallisar_Sip::SetSipAddressBook(int, const QList<TSipAddressBookEnt
     auto& stored = m_unit.m_sipAddressBook;
     const int n = qMin(int(book.size()), TCassedoTallisar::SipAddressBookSize);
     for (int i = 0; i < n; ++i) {
-        const QByteArray address = FieldText(book.at(i).Address).left(AddressLength);
+        const QByteArray address = SipFieldText(book.at(i).Address).left(AddressLength);
         TCassedoTallisar_SIP_Address_Book_Entry& e = stored[size_t(i)];
-        if (address == FieldText(e.Address))
+        if (address == SipFieldText(e.Address))
             continue;
         e.Address = address;
         e.Modified = 1;
@@ -330,7 +335,7 @@ void TCassedoTallisar_Sip::SetSipAddressBook(int, const QList<TSipAddressBookEnt
 void TCassedoTallisar_Sip::GetSipLocalUsers(int, QList<TSipLocalUser>& users)
 {
     const TCassedoTallisar_Local_SIP_Users& u = m_unit.m_localSipUsers;
-    users = { { FieldText(u.UserAddress), FieldText(u.Password).left(PasswordLength) } };
+    users = { { SipFieldText(u.UserAddress), SipFieldText(u.Password).left(PasswordLength) } };
 }
 
 void TCassedoTallisar_Sip::SetSipLocalUsers(int, const QList<TSipLocalUser>& users)
@@ -339,14 +344,14 @@ void TCassedoTallisar_Sip::SetSipLocalUsers(int, const QList<TSipLocalUser>& use
     if (users.isEmpty())
         return;
     TCassedoTallisar_Local_SIP_Users& u = m_unit.m_localSipUsers;
-    u.UserAddress = FieldText(users.first().Address).left(AddressLength);
-    u.Password = FieldText(users.first().Password).left(PasswordLength);
+    u.UserAddress = SipFieldText(users.first().Address).left(AddressLength);
+    u.Password = SipFieldText(users.first().Password).left(PasswordLength);
 }
 
 void TCassedoTallisar_Sip::GetSipServerSettings(int, QByteArray& address, bool& peerToPeer, QByteArray& password)
 {
     const TCassedoTallisar_SIP_Server_Address_Configuration& s = m_unit.m_sipServer;
-    address = FieldText(s.ServerAddress);
+    address = SipFieldText(s.ServerAddress);
     peerToPeer = s.PeerToPeer != 0;
     password.clear(); // the unit keeps no server password
 }
@@ -355,7 +360,7 @@ void TCassedoTallisar_Sip::SetSipServerSettings(int, const QByteArray& address, 
 {
     RefuseReadOnly("SIP server change");
     TCassedoTallisar_SIP_Server_Address_Configuration& s = m_unit.m_sipServer;
-    s.ServerAddress = FieldText(address).left(AddressLength);
+    s.ServerAddress = SipFieldText(address).left(AddressLength);
     s.PeerToPeer = peerToPeer ? 1 : 0;
 }
 
@@ -478,31 +483,33 @@ bool TCassedoTallisar_Sip::ApplySipSettings(int card)
     constexpr int slot = TCassedoTallisar::IPCardSlot;
     QByteArray record;
 
-    m_unit.BuildSipServerRecord(card, record);
-    RequireSent(record.isEmpty() ? TSend::RangeError : m_unit.SendSipServer(card, record), "the SIP server");
+    m_unit.Messages().BuildSipServerRecord(card, record);
+    RequireSent(record.isEmpty() ? TSend::RangeError : m_unit.Messages().SendSipServer(card, record), "the SIP server");
     if (!m_unit.Pump(1, 50))
         return false;
-    m_unit.BuildLocalSipUsersRecord(record);
-    const TSend users = m_unit.SendLocalSipUsers(slot, record);
+    m_unit.Messages().BuildLocalSipUsersRecord(record);
+    const TSend users = m_unit.Messages().SendLocalSipUsers(slot, record);
     record.fill('\0'); // the local user's password
     RequireSent(users, "the local SIP user");
     if (!m_unit.Pump(1, 50))
         return false;
-    for (int entry = 0; entry <= LastAddressBookEntry; ++entry) {
+    for (int entry = 0; entry <= CassedoTallisarRecords::LastAddressBookEntry; ++entry) {
         TCassedoTallisar_SIP_Address_Book_Entry& e = m_unit.m_sipAddressBook[size_t(entry)];
         if (!e.Modified)
             continue;
-        RequireSent(m_unit.SendSipAddressBookEntry(entry), "SIP address book entry " + QByteArray::number(entry));
+        RequireSent(
+            m_unit.Messages().SendSipAddressBookEntry(entry), "SIP address book entry " + QByteArray::number(entry));
         e.Modified = 0;
         if (!m_unit.Pump(1, 50))
             return false;
     }
-    m_unit.BuildPortRangesRecord(slot, record);
-    RequireSent(record.isEmpty() ? TSend::RangeError : m_unit.SendPortRanges(slot, record), "the RTP port ranges");
+    m_unit.Messages().BuildPortRangesRecord(slot, record);
+    RequireSent(
+        record.isEmpty() ? TSend::RangeError : m_unit.Messages().SendPortRanges(slot, record), "the RTP port ranges");
     if (!m_unit.Pump(10, 10))
         return false;
-    m_unit.BuildAlgorithmPreferencesRecord(slot, record);
-    RequireSent(m_unit.SendAlgorithmPreferences(slot, record), "the algorithm preferences");
+    m_unit.Messages().BuildAlgorithmPreferencesRecord(slot, record);
+    RequireSent(m_unit.Messages().SendAlgorithmPreferences(slot, record), "the algorithm preferences");
     if (!m_unit.Pump(10, 10))
         return false;
     m_unit.AlgorithmPreferencesModified = false;
@@ -545,7 +552,7 @@ int TCassedoTallisar_Sip::AddSipAddressBookEntry(int, const QByteArray& address)
         throw ESipError(InvalidAddressText);
     TCassedoTallisar_SIP_Address_Book_Entry& e = m_unit.m_sipAddressBook[size_t(TypedAddressEntry)];
     e.Address = address;
-    const TSend sent = m_unit.SendSipAddressBookEntry(TypedAddressEntry);
+    const TSend sent = m_unit.Messages().SendSipAddressBookEntry(TypedAddressEntry);
     // Not sent: the entry waits for the next settings update.
     e.Modified = sent == TSend::Sent ? 0 : 1;
     if (sent != TSend::Sent)
@@ -565,7 +572,7 @@ void TCassedoTallisar_Sip::SipListen(int, int)
 void TCassedoTallisar_Sip::SipDial(int card, int line, int entryIndex)
 {
     RefuseReadOnly("SIP dial");
-    if (entryIndex < 0 || entryIndex > LastAddressBookEntry)
+    if (entryIndex < 0 || entryIndex > CassedoTallisarRecords::LastAddressBookEntry)
         throw ESipError("The SIP address book entry to dial is out of range.");
     if (!IsSipCallActive(card, line)) {
         SipListen(card, line);
@@ -582,14 +589,14 @@ void TCassedoTallisar_Sip::SipDial(int card, int line, int entryIndex)
         if (!m_unit.Pump(1, 50))
             return;
     }
-    if (m_unit.SendSipCallControl(0, true) != TSend::Sent)
+    if (m_unit.Messages().SendSipCallControl(0, true) != TSend::Sent)
         throw ESipError("The SIP call could not be started: the unit did not take the command.");
 }
 
 void TCassedoTallisar_Sip::SipHangUp(int, int)
 {
     RefuseReadOnly("SIP hang-up");
-    if (m_unit.SendSipCallControl(0, false) != TSend::Sent)
+    if (m_unit.Messages().SendSipCallControl(0, false) != TSend::Sent)
         throw ESipError("The SIP call could not be ended: the unit did not take the command.");
 }
 
@@ -619,9 +626,9 @@ void TCassedoTallisar_Sip::GetActiveSipCalls(TSipActiveCallCollection& calls)
     item->Direction = c ? c->RouteDirection : 0;
     item->RtpPort = c ? c->UdpPort : 0;
     const int entry = c ? c->SipDestinations[0] : 0;
-    if (entry <= LastAddressBookEntry)
-        item->RemoteUserAgent = FieldText(m_unit.SipAddressBook()[size_t(entry)].Address);
-    item->LocalUserAgent = FieldText(m_unit.m_localSipUsers.UserAddress);
+    if (entry <= CassedoTallisarRecords::LastAddressBookEntry)
+        item->RemoteUserAgent = SipFieldText(m_unit.SipAddressBook()[size_t(entry)].Address);
+    item->LocalUserAgent = SipFieldText(m_unit.m_localSipUsers.UserAddress);
     m_unit.GetAlgorithmDescription(item->AlgorithmText);
     item->AudioCard = 1;
 }

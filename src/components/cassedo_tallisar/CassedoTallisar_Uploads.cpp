@@ -15,6 +15,7 @@
 #include "cassedo_tallisar/CassedoTallisar.h"
 #include "util/Console.h"
 
+namespace R = CassedoTallisarRecords;
 using namespace CassedoTallisarWire;
 
 namespace {
@@ -58,20 +59,20 @@ quint8 LoopbackCode(int loopback, int primaryMode)
 
 // ---- MCU record ------------------------------------------------------------------
 
-bool TCassedoTallisar::BuildMcuRecord(QByteArray& record) const
+bool TCassedoTallisar_Messages::BuildMcuRecord(QByteArray& record) const
 {
-    const std::shared_ptr<const TCassedoTallisar_MCU_Configuration> held = m_mcu.Shared();
+    const std::shared_ptr<const TCassedoTallisar_MCU_Configuration> held = m_unit.m_mcu.Shared();
     if (!held)
-        return RecordRefused(record, "BuildMcuRecord", IPAddress(), "no MCU record has been received");
+        return RecordRefused(record, "BuildMcuRecord", m_unit.IPAddress(), "no MCU record has been received");
     return BuildMcuRecord(*held, record);
 }
 
-bool TCassedoTallisar::BuildMcuRecord(const TCassedoTallisar_MCU_Configuration& m, QByteArray& record) const
+bool TCassedoTallisar_Messages::BuildMcuRecord(const TCassedoTallisar_MCU_Configuration& m, QByteArray& record) const
 {
     constexpr const char* builder = "BuildMcuRecord";
     const qint64 count = qint64(m.PassThroughCount) * 12;
     if (count < 0 || count > 0xFFFF)
-        return RecordRefused(record, builder, IPAddress(), DoesNotFit("pass-through count", m.PassThroughCount));
+        return RecordRefused(record, builder, m_unit.IPAddress(), DoesNotFit("pass-through count", m.PassThroughCount));
     const struct {
         const char* Name;
         int32_t Value;
@@ -79,9 +80,9 @@ bool TCassedoTallisar::BuildMcuRecord(const TCassedoTallisar_MCU_Configuration& 
         { "port setting", m.PortSetting } };
     for (const auto& b : bytes)
         if (b.Value < 0 || b.Value > 255)
-            return RecordRefused(record, builder, IPAddress(), DoesNotFit(b.Name, b.Value));
+            return RecordRefused(record, builder, m_unit.IPAddress(), DoesNotFit(b.Name, b.Value));
 
-    QByteArray out(McuRecordBytes, '\0');
+    QByteArray out(R::McuConfigurationBytes, '\0');
     PutRevisionPlaceholder(out, 2);
     PutRevisionPlaceholder(out, 12);
     PutAddress(out, 24, m.UnitIPAddress);
@@ -143,24 +144,25 @@ bool TCassedoTallisar::BuildMcuRecord(const TCassedoTallisar_MCU_Configuration& 
 
 // ---- IP card record ---------------------------------------------------------------
 
-bool TCassedoTallisar::BuildIPCardRecord(int slot, QByteArray& record) const
+bool TCassedoTallisar_Messages::BuildIPCardRecord(int slot, QByteArray& record) const
 {
     Q_UNUSED(slot); // the unit has one IP card; every caller names slot 8
-    const std::shared_ptr<const TCassedoTallisar_IP_Card_Configuration> held = m_ipCard.Shared();
+    const std::shared_ptr<const TCassedoTallisar_IP_Card_Configuration> held = m_unit.m_ipCard.Shared();
     if (!held)
-        return RecordRefused(record, "BuildIPCardRecord", IPAddress(), "no IP card record has been received");
+        return RecordRefused(record, "BuildIPCardRecord", m_unit.IPAddress(), "no IP card record has been received");
     return BuildIPCardRecord(*held, record);
 }
 
-bool TCassedoTallisar::BuildIPCardRecord(const TCassedoTallisar_IP_Card_Configuration& c, QByteArray& record) const
+bool TCassedoTallisar_Messages::BuildIPCardRecord(
+    const TCassedoTallisar_IP_Card_Configuration& c, QByteArray& record) const
 {
     constexpr const char* builder = "BuildIPCardRecord";
     if (c.RouteDirection < 0 || c.RouteDirection > 255)
-        return RecordRefused(record, builder, IPAddress(), DoesNotFit("route direction", c.RouteDirection));
+        return RecordRefused(record, builder, m_unit.IPAddress(), DoesNotFit("route direction", c.RouteDirection));
 
     // Only the SIP, FEC and clock settings: the stream settings reach the
     // unit with the IP profile and the IP connect.
-    QByteArray out(IPCardRecordBytes, '\0');
+    QByteArray out(R::IPCardConfigurationBytes, '\0');
     out[0] = char(9); // the unit expects 9 here, not the card's slot
     out[31] = OneOrZero(c.MasterRxMode);
     for (int i = 0; i < 8; ++i)
@@ -182,38 +184,38 @@ bool TCassedoTallisar::BuildIPCardRecord(const TCassedoTallisar_IP_Card_Configur
 
 // ---- Codec record ---------------------------------------------------------------------
 
-bool TCassedoTallisar::BuildCodecRecord(int slot, QByteArray& record) const
+bool TCassedoTallisar_Messages::BuildCodecRecord(int slot, QByteArray& record) const
 {
     constexpr const char* builder = "BuildCodecRecord";
-    if (slot != CodecSlot)
-        return RecordRefused(record, builder, IPAddress(),
-            "slot " + QByteArray::number(slot) + " holds no codec record");
-    const std::shared_ptr<const TCassedoTallisar_CODEC_Configuration> held = m_codec.Shared();
+    if (slot != TCassedoTallisar::CodecSlot)
+        return RecordRefused(
+            record, builder, m_unit.IPAddress(), "slot " + QByteArray::number(slot) + " holds no codec record");
+    const std::shared_ptr<const TCassedoTallisar_CODEC_Configuration> held = m_unit.m_codec.Shared();
     if (!held)
-        return RecordRefused(record, builder, IPAddress(), "no codec record has been received");
+        return RecordRefused(record, builder, m_unit.IPAddress(), "no codec record has been received");
     const TCassedoTallisar_CODEC_Configuration& c = *held;
 
-    const qint64 audioIO = SupportsSeparateImpedances()
+    const qint64 audioIO = m_unit.SupportsSeparateImpedances()
         ? qint64(c.InputSelect) + 2 * (c.LinkInputOutput ? 0 : 1) + 4 * qint64(c.OutputImpedance)
             + 8 * qint64(c.InputImpedance) + 16 * qint64(c.DigitalOutputFso)
         : qint64(c.InputSelect) + 4 * qint64(c.IOImpedance) + 16 * qint64(c.DigitalOutputFso);
     if (audioIO < 0 || audioIO > 255)
-        return RecordRefused(record, builder, IPAddress(), DoesNotFit("audio input/output setting", audioIO));
+        return RecordRefused(record, builder, m_unit.IPAddress(), DoesNotFit("audio input/output setting", audioIO));
     const auto& levels = c.AudioActivityLevels;
     const qint64 outputLevels = 16 * qint64(levels[0]) + levels[1];
     const qint64 inputLevels = 16 * qint64(levels[2]) + levels[3];
     for (int32_t level : levels)
         if (level < 0 || level > 15)
-            return RecordRefused(record, builder, IPAddress(), DoesNotFit("audio activity level", level));
+            return RecordRefused(record, builder, m_unit.IPAddress(), DoesNotFit("audio activity level", level));
     // The clip codes carry the window's list index in their low byte.
     const int inputClip = 207 + c.InputClipLevel;
     const int outputClip = 255 - c.OutputClipLevel;
     if (c.InputClipLevel < 0 || inputClip > 255)
-        return RecordRefused(record, builder, IPAddress(), DoesNotFit("input clip level", c.InputClipLevel));
+        return RecordRefused(record, builder, m_unit.IPAddress(), DoesNotFit("input clip level", c.InputClipLevel));
     if (c.OutputClipLevel < 0 || outputClip < 0)
-        return RecordRefused(record, builder, IPAddress(), DoesNotFit("output clip level", c.OutputClipLevel));
+        return RecordRefused(record, builder, m_unit.IPAddress(), DoesNotFit("output clip level", c.OutputClipLevel));
 
-    QByteArray out(CodecRecordBytes, '\0');
+    QByteArray out(R::CodecConfigurationBytes, '\0');
     out[0] = char(3);
     out[35] = char(audioIO);
     out[37] = char(1);
@@ -242,14 +244,14 @@ bool TCassedoTallisar::BuildCodecRecord(int slot, QByteArray& record) const
     PutWord(out, 1030, c.SpeedDialRedial);
     out[1034] = char(c.AuxControl);
     out[1035] = char(10);
-    const TCassedoTallisar_MCU_Configuration* mcu = McuConfiguration();
+    const TCassedoTallisar_MCU_Configuration* mcu = m_unit.McuConfiguration();
     out[1036] = char(LoopbackCode(c.AudioLoopback, mcu ? mcu->PrimaryMode : 0));
     out[1037] = char(c.AuxChannelControl);
     PutLong(out, 1038, quint32(c.IsdnCountry));
     out[1046] = char(c.PanicDialNumber);
     PutWord(out, 1051, c.Layer1TeiDrop);
     // Older firmware (no version text yet) reads these bytes otherwise.
-    const bool relaysKnown = !LacksVersionText();
+    const bool relaysKnown = !m_unit.LacksVersionText();
     out[1053] = char(relaysKnown ? c.RelayControl : 0);
     PutLong(out, 1054, quint32(c.IsdnNetwork));
     PutWord(out, 1062, c.BackupClockMaster ? 1 : 0);
@@ -274,19 +276,21 @@ bool TCassedoTallisar::BuildCodecRecord(int slot, QByteArray& record) const
 
 // ---- Senders ------------------------------------------------------------------------------
 
-TCassedoTallisar_Send TCassedoTallisar::SendMcuConfiguration(int slot, const QByteArray& record)
+TCassedoTallisar_Send TCassedoTallisar_Messages::SendMcuConfiguration(int slot, const QByteArray& record)
 {
     Q_UNUSED(slot); // the MCU record always goes to slot 9
-    const QByteArray head(1, char(McuSlot));
-    return SendRecordCommand(SendMcuRecord, "slot", McuSlot, head, record, McuRecordBytes);
+    const QByteArray head(1, char(TCassedoTallisar::McuSlot));
+    return SendRecordCommand(SendMcuRecord, "slot", TCassedoTallisar::McuSlot, head, record, R::McuConfigurationBytes);
 }
 
-TCassedoTallisar_Send TCassedoTallisar::SendIPCardConfiguration(int slot, const QByteArray& record)
+TCassedoTallisar_Send TCassedoTallisar_Messages::SendIPCardConfiguration(int slot, const QByteArray& record)
 {
-    return SendRecordCommand(SendIPCardRecord, "slot", slot, QByteArray(1, char(slot)), record, IPCardRecordBytes);
+    return SendRecordCommand(
+        SendIPCardRecord, "slot", slot, QByteArray(1, char(slot)), record, R::IPCardConfigurationBytes);
 }
 
-TCassedoTallisar_Send TCassedoTallisar::SendCodecConfiguration(int slot, const QByteArray& record)
+TCassedoTallisar_Send TCassedoTallisar_Messages::SendCodecConfiguration(int slot, const QByteArray& record)
 {
-    return SendRecordCommand(SendCodecRecord, "slot", slot, QByteArray(1, char(slot)), record, CodecRecordBytes);
+    return SendRecordCommand(
+        SendCodecRecord, "slot", slot, QByteArray(1, char(slot)), record, R::CodecConfigurationBytes);
 }

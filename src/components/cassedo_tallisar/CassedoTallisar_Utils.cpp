@@ -22,17 +22,6 @@ void UnknownAlgorithm(const char* routine)
         Console().AddLine(text);
 }
 
-bool OneOf(int value, std::initializer_list<int> values)
-{
-    for (int v : values)
-        if (v == value)
-            return true;
-    return false;
-}
-
-// The MPEG types: the only ones with an MPEG mode and a sample rate.
-bool IsMpegType(int type) { return OneOf(type, { 3, 4, 5, 6, 8, 9, 12, 13, 14, 18 }); }
-
 struct TAlgorithmRow {
     const char* Text;
     int Index; // the unit's algorithm index

@@ -27,6 +27,7 @@
 #include <QRect>
 #include <QtGlobal>
 #include <bitset>
+#include <initializer_list>
 
 // The excluded (or disabled) algorithm set: bit t stands for algorithm type t.
 using TAlgorithmSet = std::bitset<256>;
@@ -61,6 +62,32 @@ void SampleRateText(int type, int code, QByteArray& text);
 // The items of the "MPEG Rates" radio group: the normal list, or the three
 // low rates of type 4 (MPEG2 L2).
 QList<QByteArray> SampleRateItems(bool lowRateList);
+
+// ---- Small judgements the folder's sources share ----------------------------------------
+inline bool OneOf(int value, std::initializer_list<int> values)
+{
+    for (int v : values)
+        if (v == value)
+            return true;
+    return false;
+}
+
+// The MPEG types: the only ones with an MPEG mode and a sample rate.
+inline bool IsMpegType(int type) { return OneOf(type, { 3, 4, 5, 6, 8, 9, 12, 13, 14, 18 }); }
+
+// The linear (uncompressed) algorithm types.
+inline bool IsLinearAlgorithm(int type) { return type == 15 || type == 17; }
+
+// The unit's primary modes (the MCU record's PrimaryMode, byte 5 of the
+// status reply's slot 9). A source names those it uses with a
+// using-declaration.
+namespace CassedoTallisarModes {
+inline constexpr int ModeStandby = 0;
+inline constexpr int ModeX21 = 1;
+inline constexpr int ModeIP = 2;
+inline constexpr int ModeIsdn = 3;
+inline constexpr int ModeSip = 4;
+} // namespace CassedoTallisarModes
 
 // ---- Algorithm type and index ------------------------------------------------------------
 

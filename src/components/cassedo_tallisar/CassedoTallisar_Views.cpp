@@ -143,7 +143,7 @@ void TCassedoTallisar::CreateUnitWindow()
     if (JournalistOnlyView() && Tile)
         Tile->SetFourthButtonVisible(false);
     if (IsDualDestinationMode())
-        RequestDualDestinationState();
+        Messages().RequestDualDestinationState();
     window->SetPresetNumberMaximum(SupportsLargePresetTables() ? 255 : 149);
     window->SetSettingUp(false);
 }
@@ -398,7 +398,7 @@ void TCassedoTallisar::AutoDisconnect()
 
 void TCassedoTallisar::RestoreDefaults()
 {
-    if (SendRestoreDefaults() != TCassedoTallisar_Send::Sent)
+    if (Messages().SendRestoreDefaults() != TCassedoTallisar_Send::Sent)
         return;
     CloseView();
 }

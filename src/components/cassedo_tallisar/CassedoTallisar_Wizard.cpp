@@ -158,7 +158,8 @@ bool TCassedoTallisar_Wizard::WriteManualIPProfile(const QByteArray& address)
     const TIPProfile kept = *profile;
     *profile = edited;
     QByteArray record;
-    if (!m_unit.BuildIPProfileRecord(number, record) || m_unit.SendIPProfile(number, record) != TCassedoTallisar_Send::Sent) {
+    if (!m_unit.Messages().BuildIPProfileRecord(number, record)
+        || m_unit.Messages().SendIPProfile(number, record) != TCassedoTallisar_Send::Sent) {
         *profile = kept;
         return false;
     }
@@ -181,7 +182,8 @@ bool TCassedoTallisar_Wizard::WriteManualDial(const std::array<QByteArray, 8>& n
     dial->DialNumbers = numbers;
     dial->AudioProfile = audioProfile;
     QByteArray record;
-    if (!m_unit.BuildSpeedDialRecord(number, record) || m_unit.SendSpeedDial(number, record) != TCassedoTallisar_Send::Sent) {
+    if (!m_unit.Messages().BuildSpeedDialRecord(number, record)
+        || m_unit.Messages().SendSpeedDial(number, record) != TCassedoTallisar_Send::Sent) {
         *dial = kept;
         return false;
     }

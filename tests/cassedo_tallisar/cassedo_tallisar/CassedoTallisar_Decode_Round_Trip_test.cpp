@@ -72,7 +72,7 @@ TEST_F(CodecRoundTrip, McuRecordKeepsEveryWrittenField)
     m.SuppressFanAlarms = 1;
     writer.StoreReceivedMcuConfiguration(m);
     QByteArray wire;
-    ASSERT_TRUE(writer.BuildMcuRecord(wire));
+    ASSERT_TRUE(writer.Messages().BuildMcuRecord(wire));
     ASSERT_TRUE(reader.Decoder().ProcessMcuRecord(9, wire));
     const TCassedoTallisar_MCU_Configuration& r = *reader.McuConfiguration();
     EXPECT_EQ(r.UnitIPAddress, m.UnitIPAddress);
@@ -138,7 +138,7 @@ TEST_F(CodecRoundTrip, IPCardRecordKeepsEveryWrittenField)
     p.SipReregTime = 3600;
     writer.StoreReceivedIPCardConfiguration(p);
     QByteArray wire;
-    ASSERT_TRUE(writer.BuildIPCardRecord(8, wire));
+    ASSERT_TRUE(writer.Messages().BuildIPCardRecord(8, wire));
     ASSERT_TRUE(reader.Decoder().ProcessIPCardRecord(8, wire));
     const TCassedoTallisar_IP_Card_Configuration& r = *reader.IPCardConfiguration();
     EXPECT_EQ(r.MasterRxMode, p.MasterRxMode);
@@ -209,7 +209,7 @@ TEST_F(CodecRoundTrip, CodecRecordKeepsEveryWrittenField)
         c.PanicDialMasterSlave = {0, 1, 0, 1, 0, 1, 0, 1};
         writer.StoreReceivedCodecConfiguration(c);
         QByteArray wire;
-        ASSERT_TRUE(writer.BuildCodecRecord(1, wire));
+        ASSERT_TRUE(writer.Messages().BuildCodecRecord(1, wire));
         ASSERT_TRUE(reader.Decoder().ProcessCodecRecord(1, wire));
         const TCassedoTallisar_CODEC_Configuration& r = *reader.CodecConfiguration();
         SCOPED_TRACE(separate ? "separate impedances" : "one impedance");

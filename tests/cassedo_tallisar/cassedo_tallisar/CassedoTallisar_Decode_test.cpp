@@ -43,7 +43,7 @@ protected:
 
 TEST_F(CodecDecode, McuRecordFillsItsFieldsAndTheUnitsCopies)
 {
-    WireRecord w(TCassedoTallisar::McuRecordBytes);
+    WireRecord w(CassedoTallisarRecords::McuConfigurationBytes);
     w.Text(2, "99.99").Text(12, "Emulator").Address(24, 10, 2, 3, 4).Address(28, 255, 255, 255, 0)
         .Address(32, 10, 2, 3, 1).Byte(48, 0xFE).Byte(153, 0).Byte(155, 0x12).Byte(156, 0x34).Byte(160, 2)
         .Byte(161, 3).Byte(168, 7).Byte(170, 4).Text(175, "01:02:03:04:05:06").Text(204, "01/01/2007 1.0")
@@ -98,7 +98,7 @@ TEST_F(CodecDecode, McuPassThroughCountIsTheWordDividedByTwelve)
         int Count;
     } cases[] = {{0x003C, 5}, {0x0108, 22}, {0, 0}, {0xFFFF, 5461}};
     for (const auto& c : cases) {
-        WireRecord w(TCassedoTallisar::McuRecordBytes);
+        WireRecord w(CassedoTallisarRecords::McuConfigurationBytes);
         w.Word(91, c.Word);
         ASSERT_TRUE(unit.Decoder().ProcessMcuRecord(9, w.Bytes));
         EXPECT_EQ(unit.McuConfiguration()->PassThroughCount, c.Count) << c.Word;
@@ -107,7 +107,7 @@ TEST_F(CodecDecode, McuPassThroughCountIsTheWordDividedByTwelve)
 
 TEST_F(CodecDecode, AlarmSeverityIsRebuiltFromTheThreeListsHighestWinning)
 {
-    WireRecord w(TCassedoTallisar::McuRecordBytes);
+    WireRecord w(CassedoTallisarRecords::McuConfigurationBytes);
     // Critical at 93, major at 113, minor at 133.
     w.Byte(93, 40).Byte(94, 0).Byte(95, 41).Byte(113, 41).Byte(114, 50).Byte(133, 40).Byte(134, 60).Byte(135, 50);
     unit.AlarmCodeSeverity[70] = 2; // left over from before: forgotten
@@ -124,7 +124,7 @@ TEST_F(CodecDecode, AlarmSeverityIsRebuiltFromTheThreeListsHighestWinning)
 
 TEST_F(CodecDecode, OnlyTheFirstMcuRecordStartsTheStatusCountdown)
 {
-    WireRecord w(TCassedoTallisar::McuRecordBytes);
+    WireRecord w(CassedoTallisarRecords::McuConfigurationBytes);
     ASSERT_TRUE(unit.Decoder().ProcessMcuRecord(9, w.Bytes));
     EXPECT_EQ(unit.UnitStatusCountdown, 10);
     unit.UnitStatusCountdown = 3;
@@ -135,11 +135,11 @@ TEST_F(CodecDecode, OnlyTheFirstMcuRecordStartsTheStatusCountdown)
 // A record one byte short changes nothing, whatever the unit held before.
 TEST_F(CodecDecode, ShortRecordsAreDroppedAndLeaveTheHeldData)
 {
-    WireRecord mcu(TCassedoTallisar::McuRecordBytes);
+    WireRecord mcu(CassedoTallisarRecords::McuConfigurationBytes);
     mcu.Text(2, "1.00");
-    WireRecord ip(TCassedoTallisar::IPCardRecordBytes);
+    WireRecord ip(CassedoTallisarRecords::IPCardConfigurationBytes);
     ip.Text(16, "Rev A");
-    WireRecord codec(TCassedoTallisar::CodecRecordBytes);
+    WireRecord codec(CassedoTallisarRecords::CodecConfigurationBytes);
     codec.Byte(0, 1).Word(70, 9);
     ASSERT_TRUE(unit.Decoder().ProcessMcuRecord(9, mcu.Bytes));
     ASSERT_TRUE(unit.Decoder().ProcessIPCardRecord(8, ip.Bytes));
@@ -152,18 +152,29 @@ TEST_F(CodecDecode, ShortRecordsAreDroppedAndLeaveTheHeldData)
         int Size;
         std::function<bool(QByteArrayView)> Decode;
     } cases[] = {
-        {"mcu", TCassedoTallisar::McuRecordBytes, [&](QByteArrayView r) { return unit.Decoder().ProcessMcuRecord(9, r); }},
-        {"ip card", TCassedoTallisar::IPCardRecordBytes, [&](QByteArrayView r) { return unit.Decoder().ProcessIPCardRecord(8, r); }},
-        {"codec", TCassedoTallisar::CodecRecordBytes, [&](QByteArrayView r) { return unit.Decoder().ProcessCodecRecord(1, r); }},
-        {"audio profile", CassedoTallisarRecords::AudioProfileBytes, [&](QByteArrayView r) { return unit.Decoder().ProcessAudioProfile(3, r); }},
-        {"speed dial", CassedoTallisarRecords::SpeedDialBytes, [&](QByteArrayView r) { return unit.Decoder().ProcessSpeedDial(3, r); }},
-        {"ip profile", CassedoTallisarRecords::IPProfileBytes, [&](QByteArrayView r) { return unit.Decoder().ProcessIPProfile(3, r); }},
-        {"audio names", TCassedoTallisar_Decoder::AudioProfileNamesBytes, [&](QByteArrayView r) { return unit.Decoder().ProcessAudioProfileNames(r); }},
-        {"ip names", TCassedoTallisar_Decoder::PresetNamesBytes, [&](QByteArrayView r) { return unit.Decoder().ProcessIPProfileNames(1, r); }},
-        {"dial names", TCassedoTallisar_Decoder::PresetNamesBytes, [&](QByteArrayView r) { return unit.Decoder().ProcessSpeedDialNames(1, r); }},
-        {"ports", CassedoTallisarRecords::PortRangesBytes, [&](QByteArrayView r) { return unit.Decoder().ProcessPortRanges(r); }},
-        {"preferences", CassedoTallisarRecords::AlgorithmPreferencesBytes, [&](QByteArrayView r) { return unit.Decoder().ProcessAlgorithmPreferences(r); }},
-        {"sip lines", 32, [&](QByteArrayView r) { return unit.Decoder().ProcessSipLineStates(1, r); }},
+        { "mcu", CassedoTallisarRecords::McuConfigurationBytes,
+            [&](QByteArrayView r) { return unit.Decoder().ProcessMcuRecord(9, r); } },
+        { "ip card", CassedoTallisarRecords::IPCardConfigurationBytes,
+            [&](QByteArrayView r) { return unit.Decoder().ProcessIPCardRecord(8, r); } },
+        { "codec", CassedoTallisarRecords::CodecConfigurationBytes,
+            [&](QByteArrayView r) { return unit.Decoder().ProcessCodecRecord(1, r); } },
+        { "audio profile", CassedoTallisarRecords::AudioProfileBytes,
+            [&](QByteArrayView r) { return unit.Decoder().ProcessAudioProfile(3, r); } },
+        { "speed dial", CassedoTallisarRecords::SpeedDialBytes,
+            [&](QByteArrayView r) { return unit.Decoder().ProcessSpeedDial(3, r); } },
+        { "ip profile", CassedoTallisarRecords::IPProfileBytes,
+            [&](QByteArrayView r) { return unit.Decoder().ProcessIPProfile(3, r); } },
+        { "audio names", TCassedoTallisar_Decoder::AudioProfileNamesBytes,
+            [&](QByteArrayView r) { return unit.Decoder().ProcessAudioProfileNames(r); } },
+        { "ip names", TCassedoTallisar_Decoder::PresetNamesBytes,
+            [&](QByteArrayView r) { return unit.Decoder().ProcessIPProfileNames(1, r); } },
+        { "dial names", TCassedoTallisar_Decoder::PresetNamesBytes,
+            [&](QByteArrayView r) { return unit.Decoder().ProcessSpeedDialNames(1, r); } },
+        { "ports", CassedoTallisarRecords::PortRangesBytes,
+            [&](QByteArrayView r) { return unit.Decoder().ProcessPortRanges(r); } },
+        { "preferences", CassedoTallisarRecords::AlgorithmPreferencesBytes,
+            [&](QByteArrayView r) { return unit.Decoder().ProcessAlgorithmPreferences(r); } },
+        { "sip lines", 32, [&](QByteArrayView r) { return unit.Decoder().ProcessSipLineStates(1, r); } },
     };
     for (const auto& c : cases) {
         EXPECT_FALSE(c.Decode(QByteArrayView(junk).first(c.Size - 1))) << c.Name;
@@ -186,7 +197,7 @@ TEST_F(CodecDecode, ShortRecordsAreDroppedAndLeaveTheHeldData)
 
 TEST_F(CodecDecode, IPCardRecordFillsItsFields)
 {
-    WireRecord w(TCassedoTallisar::IPCardRecordBytes);
+    WireRecord w(CassedoTallisarRecords::IPCardConfigurationBytes);
     w.Byte(0, 9).Byte(1, 255).Text(16, "Emulation").Byte(28, 255).Word(29, 30).Byte(32, 255)
         .Address(40, 127, 100, 1, 1).Byte(39, 1).Address(68, 10, 0, 0, 8).Word(72, 5000).Word(74, 256).Byte(76, 5)
         .Byte(78, 1).Address(80, 244, 1, 100, 1).Byte(85, 7).Byte(88, 3).Byte(95, 9).Byte(97, 2).Word(101, 512)
@@ -221,7 +232,7 @@ TEST_F(CodecDecode, IPCardRecordFillsItsFields)
 
 TEST_F(CodecDecode, CodecRecordFromAnySlotLandsInSlotOne)
 {
-    WireRecord w(TCassedoTallisar::CodecRecordBytes);
+    WireRecord w(CassedoTallisarRecords::CodecConfigurationBytes);
     w.Byte(0, 3).Byte(1, 0xFF).Text(22, "070215").Byte(35, 0x3D).Byte(51, 0xA0).Byte(52, 0x9C).Byte(53, 0x12)
         .Byte(54, 30).Word(70, 4).Text(72, "5551234").Text(72 + 32 * 7, "999").Text(328 + 32, "spid2").Word(670, 1)
         .Long(675, 45).Word(685, 0).Word(1028, 0x0107).Byte(1036, 4).Long(1038, 2).Word(1062, 1).Word(1064, 0x0203)
@@ -273,7 +284,7 @@ TEST_F(CodecDecode, MpegRateOfTheSampleRateBits)
     } cases[] = {{14, 0, 3}, {14, 1, 1}, {14, 2, 2}, {14, 3, 0}, {4, 0, 4}, {4, 1, 3}, {4, 2, 5}, {4, 3, 0},
         {3, 2, 2}, {3, 3, 3}};
     for (const auto& c : cases) {
-        WireRecord w(TCassedoTallisar::CodecRecordBytes);
+        WireRecord w(CassedoTallisarRecords::CodecConfigurationBytes);
         w.Byte(33, AlgoTypeToAlgoIndex(c.Type)).Byte(34, c.Bits << 6 | 0x10);
         ASSERT_TRUE(unit.Decoder().ProcessCodecRecord(1, w.Bytes));
         EXPECT_EQ(unit.CodecConfiguration()->CodecSettings.Algorithm, c.Type);
@@ -307,7 +318,7 @@ TEST_F(CodecDecode, AuxSettingsFollowTheVersionRule)
     };
     for (const auto& c : cases) {
         unit.StoreFeatures(c.Version, 0, 0, 0, 0);
-        WireRecord w(TCassedoTallisar::CodecRecordBytes);
+        WireRecord w(CassedoTallisarRecords::CodecConfigurationBytes);
         w.Byte(1034, c.AuxControl).Byte(1037, 0x10).Byte(1053, c.RelayControl).Byte(1069, c.RelayOutputs);
         ASSERT_TRUE(unit.Decoder().ProcessCodecRecord(1, w.Bytes));
         const TCassedoTallisar_Aux_Configuration* a = unit.AuxConfiguration();
@@ -482,7 +493,7 @@ TEST_F(CodecDecode, PortRangesPreferencesAndSipLineStates)
 // addresses of both interfaces, and the ISDN card's variant.
 TEST_F(CodecDecode, TheFirmwarePlanningFindsBothInterfacesAndTheIsdnCardVariant)
 {
-    WireRecord w(TCassedoTallisar::McuRecordBytes);
+    WireRecord w(CassedoTallisarRecords::McuConfigurationBytes);
     w.Text(2, "3.10 b2").Address(24, 10, 2, 3, 4).Address(293, 172, 16, 0, 5).Text(323, "1.07");
     ASSERT_TRUE(unit.Decoder().ProcessMcuRecord(9, w.Bytes));
     TCassedoTallisar_MCU_Configuration mcu;

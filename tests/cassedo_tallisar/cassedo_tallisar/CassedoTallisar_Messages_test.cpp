@@ -44,39 +44,42 @@ TEST_F(CodecMessages, EverySenderWritesItsTypeLengthAndBytesSixAndSeven)
     const QByteArray rec64(64, '\x11');
     QByteArray dual(48, '\0');
     const Case cases[] = {
-        { "ip statistics", [](TCodec& u) { return u.RequestIPStatistics(); }, 9, "08 0100", "09" },
-        { "audio profile", [&](TCodec& u) { return u.SendAudioProfile(7, rec32); }, 41, "14 0021", "07 11" },
-        { "all audio profiles", [](TCodec& u) { return u.RequestAudioProfile(255); }, 9, "15 0100", "ff" },
-        { "speed dial", [&](TCodec& u) { return u.SendSpeedDial(149, rec191); }, 200, "16 00c0", "95 11" },
-        { "speed dial request", [](TCodec& u) { return u.RequestSpeedDial(3); }, 9, "17 0100", "03" },
-        { "isdn channels", [](TCodec& u) { return u.RequestIsdnChannelStates(); }, 9, "18 0100", "00" },
-        { "name page", [](TCodec& u) { return u.RequestNamePage(2); }, 9, "19 0100", "02" },
-        { "isdn dial", [](TCodec& u) { return u.SendIsdnDial(5, "12345678"); }, 16, "1a 0100",
+        { "ip statistics", [](TCodec& u) { return u.Messages().RequestIPStatistics(); }, 9, "08 0100", "09" },
+        { "audio profile", [&](TCodec& u) { return u.Messages().SendAudioProfile(7, rec32); }, 41, "14 0021", "07 11" },
+        { "all audio profiles", [](TCodec& u) { return u.Messages().RequestAudioProfile(255); }, 9, "15 0100", "ff" },
+        { "speed dial", [&](TCodec& u) { return u.Messages().SendSpeedDial(149, rec191); }, 200, "16 00c0", "95 11" },
+        { "speed dial request", [](TCodec& u) { return u.Messages().RequestSpeedDial(3); }, 9, "17 0100", "03" },
+        { "isdn channels", [](TCodec& u) { return u.Messages().RequestIsdnChannelStates(); }, 9, "18 0100", "00" },
+        { "name page", [](TCodec& u) { return u.Messages().RequestNamePage(2); }, 9, "19 0100", "02" },
+        { "isdn dial", [](TCodec& u) { return u.Messages().SendIsdnDial(5, "12345678"); }, 16, "1a 0100",
             "05 313233343536 00" },
-        { "isdn drop", [](TCodec& u) { return u.SendIsdnDrop(); }, 9, "1b 0100", "00" },
-        { "modified", [](TCodec& u) { return u.SendModifiedState(true); }, 9, "1c 0100", "01" },
-        { "ip profile request", [](TCodec& u) { return u.RequestIPProfile(200); }, 9, "1d 0100", "c8" },
-        { "ip profile", [&](TCodec& u) { return u.SendIPProfile(9, rec84); }, 93, "1e 0055", "09 11" },
-        { "ip connect", [](TCodec& u) { return u.SendIPConnect(4, "77"); }, 16, "1f 0100", "04 3737 00" },
-        { "ip drop", [](TCodec& u) { return u.SendIPDrop(); }, 9, "20 0100", "00" },
-        { "restore defaults", [](TCodec& u) { return u.SendRestoreDefaults(); }, 9, "27 0100", "00" },
-        { "book entry request", [](TCodec& u) { return u.RequestSipAddressBookEntry(8, 252); }, 10, "28 0100",
-            "08 fc" },
-        { "book entry", [](TCodec& u) { return u.SendSipAddressBookEntry(1); }, 78, "29 0045", "08 01 00000001" },
-        { "local users request", [](TCodec& u) { return u.RequestLocalSipUsers(8, 0); }, 10, "2d 0000", "08 00" },
-        { "local users", [&](TCodec& u) { return u.SendLocalSipUsers(8, rec92); }, 102, "2e 0066", "08 00 11" },
-        { "sip server", [&](TCodec& u) { return u.SendSipServer(8, rec109); }, 118, "2f 0076", "08 11" },
-        { "sip server request", [](TCodec& u) { return u.RequestSipServer(8); }, 9, "30 0000", "08" },
-        { "sip call", [](TCodec& u) { return u.SendSipCallControl(0, true); }, 11, "31 0000", "08 00 01" },
-        { "dual destination", [&](TCodec& u) { return u.SendDualDestination(dual); }, 56, "3d 0100", "00" },
-        { "port ranges", [&](TCodec& u) { return u.SendPortRanges(8, rec12); }, 21, "49 0015", "08 11" },
-        { "port ranges request", [](TCodec& u) { return u.RequestPortRanges(8); }, 9, "4a 0100", "08" },
-        { "preferences", [&](TCodec& u) { return u.SendAlgorithmPreferences(8, rec64); }, 74, "4b 0040",
+        { "isdn drop", [](TCodec& u) { return u.Messages().SendIsdnDrop(); }, 9, "1b 0100", "00" },
+        { "modified", [](TCodec& u) { return u.Messages().SendModifiedState(true); }, 9, "1c 0100", "01" },
+        { "ip profile request", [](TCodec& u) { return u.Messages().RequestIPProfile(200); }, 9, "1d 0100", "c8" },
+        { "ip profile", [&](TCodec& u) { return u.Messages().SendIPProfile(9, rec84); }, 93, "1e 0055", "09 11" },
+        { "ip connect", [](TCodec& u) { return u.Messages().SendIPConnect(4, "77"); }, 16, "1f 0100", "04 3737 00" },
+        { "ip drop", [](TCodec& u) { return u.Messages().SendIPDrop(); }, 9, "20 0100", "00" },
+        { "restore defaults", [](TCodec& u) { return u.Messages().SendRestoreDefaults(); }, 9, "27 0100", "00" },
+        { "book entry request", [](TCodec& u) { return u.Messages().RequestSipAddressBookEntry(8, 252); }, 10,
+            "28 0100", "08 fc" },
+        { "book entry", [](TCodec& u) { return u.Messages().SendSipAddressBookEntry(1); }, 78, "29 0045",
+            "08 01 00000001" },
+        { "local users request", [](TCodec& u) { return u.Messages().RequestLocalSipUsers(8, 0); }, 10, "2d 0000",
+            "08 00" },
+        { "local users", [&](TCodec& u) { return u.Messages().SendLocalSipUsers(8, rec92); }, 102, "2e 0066",
+            "08 00 11" },
+        { "sip server", [&](TCodec& u) { return u.Messages().SendSipServer(8, rec109); }, 118, "2f 0076", "08 11" },
+        { "sip server request", [](TCodec& u) { return u.Messages().RequestSipServer(8); }, 9, "30 0000", "08" },
+        { "sip call", [](TCodec& u) { return u.Messages().SendSipCallControl(0, true); }, 11, "31 0000", "08 00 01" },
+        { "dual destination", [&](TCodec& u) { return u.Messages().SendDualDestination(dual); }, 56, "3d 0100", "00" },
+        { "port ranges", [&](TCodec& u) { return u.Messages().SendPortRanges(8, rec12); }, 21, "49 0015", "08 11" },
+        { "port ranges request", [](TCodec& u) { return u.Messages().RequestPortRanges(8); }, 9, "4a 0100", "08" },
+        { "preferences", [&](TCodec& u) { return u.Messages().SendAlgorithmPreferences(8, rec64); }, 74, "4b 0040",
             "08 01 11" },
-        { "preferences request", [](TCodec& u) { return u.RequestAlgorithmPreferences(8); }, 10, "4d 0000",
+        { "preferences request", [](TCodec& u) { return u.Messages().RequestAlgorithmPreferences(8); }, 10, "4d 0000",
             "08 01" },
-        { "apply profile", [](TCodec& u) { return u.SendApplyAudioProfile(24); }, 9, "4e 0100", "18" },
-        { "unit password", [&](TCodec& u) { return u.SendUnitPassword(rec32); }, 40, "67 0029", "11" },
+        { "apply profile", [](TCodec& u) { return u.Messages().SendApplyAudioProfile(24); }, 9, "4e 0100", "18" },
+        { "unit password", [&](TCodec& u) { return u.Messages().SendUnitPassword(rec32); }, 40, "67 0029", "11" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -98,15 +101,15 @@ TEST_F(CodecMessages, RangeErrorsAreRefusedWithNothingSent)
         std::function<Send(TCodec&)> Call;
     };
     const Case cases[] = {
-        { "profile 256", [](TCodec& u) { return u.RequestAudioProfile(256); } },
-        { "negative speed dial", [](TCodec& u) { return u.RequestSpeedDial(-1); } },
-        { "book entry 253", [](TCodec& u) { return u.RequestSipAddressBookEntry(8, 253); } },
-        { "send book entry 253", [](TCodec& u) { return u.SendSipAddressBookEntry(253); } },
-        { "slot 256", [](TCodec& u) { return u.RequestSipServer(256); } },
-        { "short record", [](TCodec& u) { return u.SendSipServer(8, QByteArray(108, '\0')); } },
-        { "isdn dial 300", [](TCodec& u) { return u.SendIsdnDial(300, "1"); } },
-        { "dual speed dial", [](TCodec& u) { return u.DualDestinationDialLine1("123", 70000); } },
-        { "sip line", [](TCodec& u) { return u.SendSipCallControl(256, false); } },
+        { "profile 256", [](TCodec& u) { return u.Messages().RequestAudioProfile(256); } },
+        { "negative speed dial", [](TCodec& u) { return u.Messages().RequestSpeedDial(-1); } },
+        { "book entry 253", [](TCodec& u) { return u.Messages().RequestSipAddressBookEntry(8, 253); } },
+        { "send book entry 253", [](TCodec& u) { return u.Messages().SendSipAddressBookEntry(253); } },
+        { "slot 256", [](TCodec& u) { return u.Messages().RequestSipServer(256); } },
+        { "short record", [](TCodec& u) { return u.Messages().SendSipServer(8, QByteArray(108, '\0')); } },
+        { "isdn dial 300", [](TCodec& u) { return u.Messages().SendIsdnDial(300, "1"); } },
+        { "dual speed dial", [](TCodec& u) { return u.Messages().DualDestinationDialLine1("123", 70000); } },
+        { "sip line", [](TCodec& u) { return u.Messages().SendSipCallControl(256, false); } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -122,47 +125,47 @@ TEST_F(CodecMessages, BuildersRefuseModelValuesThatDoNotFitTheirFields)
 {
     QByteArray record;
     unit.IPProfileAt(3)->RxLatency = 65536;
-    EXPECT_FALSE(unit.BuildIPProfileRecord(3, record));
+    EXPECT_FALSE(unit.Messages().BuildIPProfileRecord(3, record));
     EXPECT_TRUE(record.isEmpty());
     unit.IPProfileAt(3)->RxLatency = 4000;
     unit.IPProfileAt(3)->AudioProfile = 256;
-    EXPECT_FALSE(unit.BuildIPProfileRecord(3, record));
+    EXPECT_FALSE(unit.Messages().BuildIPProfileRecord(3, record));
     unit.SpeedDialAt(3)->AudioProfile = 300;
-    EXPECT_FALSE(unit.BuildSpeedDialRecord(3, record));
+    EXPECT_FALSE(unit.Messages().BuildSpeedDialRecord(3, record));
     TCassedoTallisar_Port_Ranges ranges { 5000, 70000, 0, 0, 0, 0 };
     unit.SetPortRanges(ranges);
-    EXPECT_FALSE(unit.BuildPortRangesRecord(8, record));
-    EXPECT_FALSE(unit.BuildIPProfileRecord(150, record)); // beyond the small table
+    EXPECT_FALSE(unit.Messages().BuildPortRangesRecord(8, record));
+    EXPECT_FALSE(unit.Messages().BuildIPProfileRecord(150, record)); // beyond the small table
 }
 
 TEST_F(CodecMessages, CommandsSendNothingInAReadOnlyViewButRequestsStillGo)
 {
     unit.SetReadOnlyView(true);
-    EXPECT_EQ(unit.SendIPDrop(), Send::ReadOnly);
-    EXPECT_EQ(unit.SendUnitPassword(QByteArray(32, 'x')), Send::ReadOnly);
-    EXPECT_EQ(unit.DualDestinationDropLine1(), Send::ReadOnly);
-    EXPECT_FALSE(unit.UploadSipAddressBook(8));
+    EXPECT_EQ(unit.Messages().SendIPDrop(), Send::ReadOnly);
+    EXPECT_EQ(unit.Messages().SendUnitPassword(QByteArray(32, 'x')), Send::ReadOnly);
+    EXPECT_EQ(unit.Messages().DualDestinationDropLine1(), Send::ReadOnly);
+    EXPECT_FALSE(unit.Messages().UploadSipAddressBook(8));
     EXPECT_TRUE(unit.Sent.empty());
-    EXPECT_EQ(unit.RequestDualDestinationState(), Send::Sent);
-    EXPECT_EQ(unit.RequestIPProfile(1), Send::Sent);
+    EXPECT_EQ(unit.Messages().RequestDualDestinationState(), Send::Sent);
+    EXPECT_EQ(unit.Messages().RequestIPProfile(1), Send::Sent);
 }
 
 TEST_F(CodecMessages, SendersThatNeedTheClientSendNothingWithoutIt)
 {
     TCodec closed(nullptr, utTallisar);
-    EXPECT_EQ(closed.SendIPDrop(), Send::NoClient);
-    EXPECT_EQ(closed.RequestAudioProfile(1), Send::NoClient);
+    EXPECT_EQ(closed.Messages().SendIPDrop(), Send::NoClient);
+    EXPECT_EQ(closed.Messages().RequestAudioProfile(1), Send::NoClient);
     EXPECT_TRUE(closed.Sent.empty());
 }
 
 TEST_F(CodecMessages, IPConnectAndDropSetTheRefreshCountdowns)
 {
-    unit.SendIPConnect(1, "");
+    unit.Messages().SendIPConnect(1, "");
     EXPECT_EQ(unit.McuRefreshCountdown, 10);
     EXPECT_EQ(unit.IPCardRefreshCountdown, 20);
     EXPECT_EQ(unit.IPCardLateRefreshCountdown, 70);
     unit.McuRefreshCountdown = 0;
-    unit.SendIPDrop();
+    unit.Messages().SendIPDrop();
     EXPECT_EQ(unit.McuRefreshCountdown, 0);
     EXPECT_EQ(unit.IPCardRefreshCountdown, 40);
     EXPECT_EQ(unit.IPCardLateRefreshCountdown, 70);
@@ -188,7 +191,7 @@ TEST_F(CodecMessages, IPProfileRecordCarriesRoutesAddressesAndRemoteHardware)
     p.RemoteRxLegacy = 1;
     p.RemoteRxThirdParty = 1;
     QByteArray r;
-    ASSERT_TRUE(unit.BuildIPProfileRecord(12, r));
+    ASSERT_TRUE(unit.Messages().BuildIPProfileRecord(12, r));
     ASSERT_EQ(r.size(), 84);
     EXPECT_EQ(Hex(r.left(2)), Hex(FromHex("0c 03")));
     EXPECT_EQ(r.mid(2, 21), QByteArray("A name longer than tw") .left(20) + QByteArray(1, '\0'));
@@ -209,13 +212,13 @@ TEST_F(CodecMessages, IPProfileRecordCarriesRoutesAddressesAndRemoteHardware)
     for (const Hw& h : { Hw { 0, 0, 2 }, Hw { 1, 0, 0 }, Hw { 1, 1, 1 } }) {
         p.RemoteTxLegacy = h.Legacy;
         p.RemoteTxThirdParty = h.ThirdParty;
-        ASSERT_TRUE(unit.BuildIPProfileRecord(12, r));
+        ASSERT_TRUE(unit.Messages().BuildIPProfileRecord(12, r));
         EXPECT_EQ(r.at(82), h.Byte);
     }
     // Without transmit no route is on, whatever its own flag.
     p.TransmitEnabled = 0;
     p.MulticastTransmit = 0;
-    ASSERT_TRUE(unit.BuildIPProfileRecord(12, r));
+    ASSERT_TRUE(unit.Messages().BuildIPProfileRecord(12, r));
     EXPECT_EQ(r.mid(28, 8), QByteArray(8, '\0'));
 }
 
@@ -233,19 +236,19 @@ TEST_F(CodecMessages, AudioProfileRecordPacksMpegAndOtherAlgorithmsApart)
     p.MpegMode = 2;
     p.MpegRate = 1;
     QByteArray r;
-    ASSERT_TRUE(unit.BuildAudioProfileRecord(2, r));
+    ASSERT_TRUE(unit.Messages().BuildAudioProfileRecord(2, r));
     ASSERT_EQ(r.size(), 32);
     EXPECT_EQ(Hex(r.left(6)), Hex(QByteArray::fromHex("0201") + "Talk"));
     EXPECT_EQ(Hex(r.mid(24, 7)), Hex(FromHex("3400 04 00") + QByteArray(1, char(1 + 16 * 2 + 64 * 1))
         + FromHex("05 01")));
     // A held MPEG rate of 128 or more is taken as 1.
     p.MpegRate = 200;
-    ASSERT_TRUE(unit.BuildAudioProfileRecord(2, r));
+    ASSERT_TRUE(unit.Messages().BuildAudioProfileRecord(2, r));
     EXPECT_EQ(unit.GetAudioProfile(2)->MpegRate, 1);
     // A non-MPEG type: the rate in byte 27, byte 28 empty.
     p.Algorithm = 0;
     p.Rate = 1;
-    ASSERT_TRUE(unit.BuildAudioProfileRecord(2, r));
+    ASSERT_TRUE(unit.Messages().BuildAudioProfileRecord(2, r));
     EXPECT_EQ(r.at(27), char(RateToModeSettings(1)));
     EXPECT_EQ(r.at(28), 0);
 }
@@ -256,7 +259,7 @@ TEST_F(CodecMessages, DualDestinationDialKeepsTheReceivedStateAndCutsTheNumberTo
     unit.DualDestination[1] = 7;
     unit.DualDestination[2] = 1;
     unit.DualDestination[3] = 9;
-    ASSERT_EQ(unit.DualDestinationDialLine2("1234567890123456789012345", 258), Send::Sent);
+    ASSERT_EQ(unit.Messages().DualDestinationDialLine2("1234567890123456789012345", 258), Send::Sent);
     const QByteArray d = Last();
     ASSERT_EQ(d.size(), 56);
     const QByteArray r = d.mid(8);
@@ -266,11 +269,11 @@ TEST_F(CodecMessages, DualDestinationDialKeepsTheReceivedStateAndCutsTheNumberTo
     // The held copy is not changed by a command.
     EXPECT_EQ(unit.DualDestination[0], 0);
 
-    ASSERT_EQ(unit.DualDestinationDialLine1("555", 3), Send::Sent);
+    ASSERT_EQ(unit.Messages().DualDestinationDialLine1("555", 3), Send::Sent);
     const QByteArray r1 = Last().mid(8);
     EXPECT_EQ(Hex(r1.mid(0, 8)), Hex(FromHex("03 07 01 09 0000 0003")));
     EXPECT_EQ(r1.mid(28, 4), QByteArray("555") + QByteArray(1, '\0'));
-    ASSERT_EQ(unit.DualDestinationDropLine2(), Send::Sent);
+    ASSERT_EQ(unit.Messages().DualDestinationDropLine2(), Send::Sent);
     EXPECT_EQ(Last().at(8), 2);
 }
 
@@ -279,13 +282,13 @@ TEST_F(CodecMessages, SmallRecordsCarryTheirFieldsInWireOrder)
     QByteArray r;
     TCassedoTallisar_Port_Ranges ranges { 5000, 5100, 6000, 6100, 7000, 65535 };
     unit.SetPortRanges(ranges);
-    ASSERT_TRUE(unit.BuildPortRangesRecord(8, r));
+    ASSERT_TRUE(unit.Messages().BuildPortRangesRecord(8, r));
     EXPECT_EQ(Hex(r), Hex(FromHex("1388 13ec 1770 17d4 1b58 ffff")));
 
     std::array<TCassedoTallisar_Algorithm_Preference, 8> prefs {};
     prefs[1] = { 1, 5, 384, 48, 2 };
     unit.SetAlgorithmPreferenceEntries(prefs);
-    ASSERT_TRUE(unit.BuildAlgorithmPreferencesRecord(8, r));
+    ASSERT_TRUE(unit.Messages().BuildAlgorithmPreferencesRecord(8, r));
     EXPECT_EQ(Hex(r.mid(8, 8)), Hex(FromHex("01 05 0180 30 02 0000")));
     EXPECT_EQ(r.left(8), QByteArray(8, '\0'));
 
@@ -302,12 +305,12 @@ TEST_F(CodecMessages, SmallRecordsCarryTheirFieldsInWireOrder)
     user.Password = QByteArray(30, 'p');
     unit.SetLocalSipUserRecord(user);
     unit.DetachView(&view);
-    ASSERT_TRUE(unit.BuildSipServerRecord(8, r));
+    ASSERT_TRUE(unit.Messages().BuildSipServerRecord(8, r));
     ASSERT_EQ(r.size(), 109);
     EXPECT_EQ(quint8(r.at(0)), 0xFF);
     EXPECT_EQ(r.mid(1, 64), QByteArray(63, 's') + QByteArray(1, '\0'));
     EXPECT_EQ(r.mid(65, 6), QByteArray("sip:b") + QByteArray(1, '\0'));
-    ASSERT_TRUE(unit.BuildLocalSipUsersRecord(r));
+    ASSERT_TRUE(unit.Messages().BuildLocalSipUsersRecord(r));
     ASSERT_EQ(r.size(), 92);
     EXPECT_EQ(Hex(r.left(4)), Hex(FromHex("04030201")));
     EXPECT_EQ(r.mid(68, 24), QByteArray(23, 'p') + QByteArray(1, '\0'));
@@ -315,7 +318,7 @@ TEST_F(CodecMessages, SmallRecordsCarryTheirFieldsInWireOrder)
     unit.SpeedDialAt(4)->Name = "Newsroom";
     unit.SpeedDialAt(4)->AudioProfile = 6;
     unit.SpeedDialAt(4)->DialNumbers[7] = "0123456789012345678901234";
-    ASSERT_TRUE(unit.BuildSpeedDialRecord(4, r));
+    ASSERT_TRUE(unit.Messages().BuildSpeedDialRecord(4, r));
     ASSERT_EQ(r.size(), 191);
     EXPECT_EQ(r.left(10), QByteArray("\x04\x06Newsroom", 10));
     EXPECT_EQ(r.mid(23 + 21 * 7, 21), QByteArray("01234567890123456789") + QByteArray(1, '\0'));
@@ -376,7 +379,7 @@ TEST_F(CodecAddressBookUpload, SendsEveryEditedEntryUpToTheLastOneWithFiftySteps
 {
     for (int entry : { 0, 17, 252 })
         unit.EditSipAddressBookEntry(entry, "sip:e" + QByteArray::number(entry) + "@10.0.0.1");
-    EXPECT_TRUE(unit.UploadSipAddressBook(6));
+    EXPECT_TRUE(unit.Messages().UploadSipAddressBook(6));
     EXPECT_EQ(SentEntries(), std::vector<int>({ 0, 17, 252 }));
     EXPECT_EQ(log.Begins, 1);
     EXPECT_EQ(log.Ends, 1);
@@ -396,7 +399,7 @@ TEST_F(CodecAddressBookUpload, SendsEveryEditedEntryUpToTheLastOneWithFiftySteps
     // Nothing edited: nothing sent, the bar stays at 0.
     log = {};
     unit.Sent.clear();
-    EXPECT_TRUE(unit.UploadSipAddressBook(6));
+    EXPECT_TRUE(unit.Messages().UploadSipAddressBook(6));
     EXPECT_TRUE(unit.Sent.empty());
     EXPECT_EQ(log.Position, 0);
     EXPECT_EQ(log.Ends, 1);
@@ -407,7 +410,7 @@ TEST_F(CodecAddressBookUpload, CancelStopsTheUploadAndAsksForTheWholeConfigurati
     for (int entry : { 3, 4, 5 })
         unit.EditSipAddressBookEntry(entry, "sip:x@10.0.0.1");
     log.CancelAfterAdvances = 50;
-    EXPECT_FALSE(unit.UploadSipAddressBook(6));
+    EXPECT_FALSE(unit.Messages().UploadSipAddressBook(6));
     EXPECT_EQ(SentEntries(), std::vector<int>({ 3 }));
     EXPECT_EQ(unit.FullRefreshes, 1);
     EXPECT_EQ(log.Ends, 1);
@@ -420,7 +423,7 @@ TEST_F(CodecAddressBookUpload, RunsWithoutAProgressWindowWhenTheOperatorSideGive
 {
     UnitEventSinks().CreateUploadProgress = nullptr;
     unit.EditSipAddressBookEntry(9, "sip:y@10.0.0.1");
-    EXPECT_TRUE(unit.UploadSipAddressBook(8));
+    EXPECT_TRUE(unit.Messages().UploadSipAddressBook(8));
     ASSERT_EQ(unit.Sent.size(), 1u);
     EXPECT_EQ(unit.Sent[0].Bytes.at(9), 9);
 }

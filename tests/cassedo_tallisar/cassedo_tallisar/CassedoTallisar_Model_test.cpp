@@ -139,7 +139,7 @@ TEST_F(CodecModel, EnteringTheModifiedStateTellsTheUnitOnceAndLeavingItClearsThe
     EXPECT_FALSE(unit.HasUnitPasswordTyping(1));
     EXPECT_FALSE(unit.HasUnitPasswordTyping(2));
     QByteArray record;
-    unit.BuildUnitPasswordRecord(record);
+    unit.Messages().BuildUnitPasswordRecord(record);
     EXPECT_EQ(record, QByteArray(32, '\0'));
     std::vector<QByteArray> sent = SentOfType(28);
     ASSERT_EQ(sent.size(), 1u);
@@ -177,12 +177,12 @@ TEST_F(CodecModel, UnitPasswordTypingsGoWithTheWindowAndAfterTheirSendAndAreNeve
 
     unit.SetUnitPasswordEntry(1, secret);
     QByteArray record;
-    unit.BuildUnitPasswordRecord(record);
+    unit.Messages().BuildUnitPasswordRecord(record);
     EXPECT_EQ(record.left(secret.size() + 1), secret + QByteArray(1, '\0'));
-    EXPECT_EQ(unit.SendUnitPassword(record), TCassedoTallisar_Send::Sent);
+    EXPECT_EQ(unit.Messages().SendUnitPassword(record), TCassedoTallisar_Send::Sent);
     EXPECT_FALSE(unit.HasUnitPasswordTyping(1));
     // A refused send (wrong size) says why without the payload.
-    EXPECT_EQ(unit.SendUnitPassword(secret), TCassedoTallisar_Send::RangeError);
+    EXPECT_EQ(unit.Messages().SendUnitPassword(secret), TCassedoTallisar_Send::RangeError);
     EXPECT_EQ(ConsoleLinesContaining(secret), linesBefore);
 }
 

@@ -559,9 +559,9 @@ protected:
         writer.IPProfileAt(7)->AudioProfile = 4;
         writer.AudioProfileAt(4)->Name = "Voice";
         QByteArray record;
-        EXPECT_TRUE(writer.BuildIPProfileRecord(7, record));
+        EXPECT_TRUE(writer.Messages().BuildIPProfileRecord(7, record));
         unit.IPProfileReply = Frame(29, QByteArray(1, '\x07') + record);
-        EXPECT_TRUE(writer.BuildAudioProfileRecord(4, record));
+        EXPECT_TRUE(writer.Messages().BuildAudioProfileRecord(4, record));
         unit.AudioProfileReply = Frame(21, QByteArray(1, '\x04') + record);
         unit.Mcu.PrimaryMode = 2;
         unit.Mcu.PrimarySelection = 7;

@@ -33,9 +33,12 @@ protected:
     bool Build(Which which, QByteArray& record)
     {
         switch (which) {
-        case Which::Mcu: return unit.BuildMcuRecord(record);
-        case Which::IPCard: return unit.BuildIPCardRecord(TCassedoTallisar::IPCardSlot, record);
-        case Which::Codec: return unit.BuildCodecRecord(TCassedoTallisar::CodecSlot, record);
+        case Which::Mcu:
+            return unit.Messages().BuildMcuRecord(record);
+        case Which::IPCard:
+            return unit.Messages().BuildIPCardRecord(TCassedoTallisar::IPCardSlot, record);
+        case Which::Codec:
+            return unit.Messages().BuildCodecRecord(TCassedoTallisar::CodecSlot, record);
         }
         return false;
     }
@@ -374,7 +377,7 @@ TEST_F(CodecUploads, ReportedFieldsAndStreamSettingsStayZero)
         EXPECT_EQ(Hex(built), Hex(empty));
     }
     QByteArray ipRecord;
-    ASSERT_TRUE(unit.BuildIPCardRecord(8, ipRecord));
+    ASSERT_TRUE(unit.Messages().BuildIPCardRecord(8, ipRecord));
     EXPECT_EQ(ipRecord.mid(1, 30), QByteArray(30, '\0'));
     EXPECT_EQ(ipRecord.mid(32, 56), QByteArray(56, '\0'));
 }
@@ -394,11 +397,14 @@ TEST_F(CodecUploads, TypeFiveDatagramsWrapEachRecord)
     };
     const Case cases[] = {
         { "mcu, slot 9 whatever is asked", Which::Mcu,
-            [](TCodec& u, const QByteArray& rec) { return u.SendMcuConfiguration(3, rec); }, 412, "05 019c 09" },
+            [](TCodec& u, const QByteArray& rec) { return u.Messages().SendMcuConfiguration(3, rec); }, 412,
+            "05 019c 09" },
         { "ip card", Which::IPCard,
-            [](TCodec& u, const QByteArray& rec) { return u.SendIPCardConfiguration(8, rec); }, 121, "05 007a 08" },
-        { "codec", Which::Codec, [](TCodec& u, const QByteArray& rec) { return u.SendCodecConfiguration(1, rec); },
-            1123, "05 0464 01" },
+            [](TCodec& u, const QByteArray& rec) { return u.Messages().SendIPCardConfiguration(8, rec); }, 121,
+            "05 007a 08" },
+        { "codec", Which::Codec,
+            [](TCodec& u, const QByteArray& rec) { return u.Messages().SendCodecConfiguration(1, rec); }, 1123,
+            "05 0464 01" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -414,9 +420,9 @@ TEST_F(CodecUploads, TypeFiveDatagramsWrapEachRecord)
     }
     // The MCU figures as they stand in the datagram.
     QByteArray mcu;
-    ASSERT_TRUE(unit.BuildMcuRecord(mcu));
+    ASSERT_TRUE(unit.Messages().BuildMcuRecord(mcu));
     unit.Sent.clear();
-    ASSERT_EQ(unit.SendMcuConfiguration(9, mcu), Send::Sent);
+    ASSERT_EQ(unit.Messages().SendMcuConfiguration(9, mcu), Send::Sent);
     const QByteArray d = unit.Sent.at(0).Bytes;
     EXPECT_EQ(quint8(d.at(169)), 0x02);
     EXPECT_EQ(quint8(d.at(177)), 0x07);
@@ -466,38 +472,38 @@ TEST_F(CodecUploads, ValuesThatDoNotFitAreRefusedWithoutThrowing)
 TEST_F(CodecUploads, NothingIsBuiltWithoutItsRecordOrForAnotherSlot)
 {
     QByteArray record;
-    EXPECT_FALSE(unit.BuildMcuRecord(record));
-    EXPECT_FALSE(unit.BuildIPCardRecord(8, record));
-    EXPECT_FALSE(unit.BuildCodecRecord(1, record));
+    EXPECT_FALSE(unit.Messages().BuildMcuRecord(record));
+    EXPECT_FALSE(unit.Messages().BuildIPCardRecord(8, record));
+    EXPECT_FALSE(unit.Messages().BuildCodecRecord(1, record));
     Store(Records {});
-    EXPECT_FALSE(unit.BuildCodecRecord(9, record));
+    EXPECT_FALSE(unit.Messages().BuildCodecRecord(9, record));
     EXPECT_TRUE(record.isEmpty());
-    EXPECT_TRUE(unit.BuildCodecRecord(1, record));
+    EXPECT_TRUE(unit.Messages().BuildCodecRecord(1, record));
 }
 
 TEST_F(CodecUploads, SendersRefuseReadOnlyViewsWrongSizesAndAClosedClient)
 {
     Store(Records {});
     QByteArray mcu, ip, codec;
-    ASSERT_TRUE(unit.BuildMcuRecord(mcu));
-    ASSERT_TRUE(unit.BuildIPCardRecord(8, ip));
-    ASSERT_TRUE(unit.BuildCodecRecord(1, codec));
+    ASSERT_TRUE(unit.Messages().BuildMcuRecord(mcu));
+    ASSERT_TRUE(unit.Messages().BuildIPCardRecord(8, ip));
+    ASSERT_TRUE(unit.Messages().BuildCodecRecord(1, codec));
 
-    EXPECT_EQ(unit.SendIPCardConfiguration(8, codec), Send::RangeError);
-    EXPECT_EQ(unit.SendCodecConfiguration(256, codec), Send::RangeError);
-    EXPECT_EQ(unit.SendMcuConfiguration(9, mcu.left(402)), Send::RangeError);
+    EXPECT_EQ(unit.Messages().SendIPCardConfiguration(8, codec), Send::RangeError);
+    EXPECT_EQ(unit.Messages().SendCodecConfiguration(256, codec), Send::RangeError);
+    EXPECT_EQ(unit.Messages().SendMcuConfiguration(9, mcu.left(402)), Send::RangeError);
 
     unit.SetReadOnlyView(true);
-    EXPECT_EQ(unit.SendMcuConfiguration(9, mcu), Send::ReadOnly);
-    EXPECT_EQ(unit.SendIPCardConfiguration(8, ip), Send::ReadOnly);
-    EXPECT_EQ(unit.SendCodecConfiguration(1, codec), Send::ReadOnly);
+    EXPECT_EQ(unit.Messages().SendMcuConfiguration(9, mcu), Send::ReadOnly);
+    EXPECT_EQ(unit.Messages().SendIPCardConfiguration(8, ip), Send::ReadOnly);
+    EXPECT_EQ(unit.Messages().SendCodecConfiguration(1, codec), Send::ReadOnly);
     unit.SetReadOnlyView(false);
     EXPECT_TRUE(unit.Sent.empty());
 
     TCodec closed { nullptr, utCassedo };
     closed.StoreReceivedMcuConfiguration({});
-    ASSERT_TRUE(closed.BuildMcuRecord(mcu));
-    EXPECT_EQ(closed.SendMcuConfiguration(9, mcu), Send::NoClient);
+    ASSERT_TRUE(closed.Messages().BuildMcuRecord(mcu));
+    EXPECT_EQ(closed.Messages().SendMcuConfiguration(9, mcu), Send::NoClient);
     EXPECT_TRUE(closed.Sent.empty());
 }
 
@@ -512,14 +518,14 @@ TEST_F(CodecUploads, TheCommunitiesNeverReachTheConsole)
     Store(r);
     const qsizetype linesBefore = Console().Lines().size();
     QByteArray mcu;
-    ASSERT_TRUE(unit.BuildMcuRecord(mcu));
-    EXPECT_EQ(unit.SendMcuConfiguration(9, mcu), Send::Sent);
-    EXPECT_EQ(unit.SendMcuConfiguration(9, mcu + "x"), Send::RangeError);
+    ASSERT_TRUE(unit.Messages().BuildMcuRecord(mcu));
+    EXPECT_EQ(unit.Messages().SendMcuConfiguration(9, mcu), Send::Sent);
+    EXPECT_EQ(unit.Messages().SendMcuConfiguration(9, mcu + "x"), Send::RangeError);
     unit.SetReadOnlyView(true);
-    EXPECT_EQ(unit.SendMcuConfiguration(9, mcu), Send::ReadOnly);
+    EXPECT_EQ(unit.Messages().SendMcuConfiguration(9, mcu), Send::ReadOnly);
     r.Mcu.PassThroughCount = 1 << 20;
     Store(r);
-    EXPECT_FALSE(unit.BuildMcuRecord(mcu));
+    EXPECT_FALSE(unit.Messages().BuildMcuRecord(mcu));
     EXPECT_GT(Console().Lines().size(), linesBefore); // the refusals were reported
     EXPECT_EQ(ConsoleLinesContaining("S3cret"), 0);
 }

@@ -680,13 +680,13 @@ TEST_F(CodecAudioPagesOnTheWire, AudioProfileThreeAndTheAuxPageGoToTheUnitByteFo
     expectedAux.RelayMode = 2;
     twin.StoreReceivedAuxConfiguration(expectedAux);
     QByteArray codecRecord;
-    ASSERT_TRUE(twin.BuildCodecRecord(TCassedoTallisar::CodecSlot, codecRecord));
+    ASSERT_TRUE(twin.Messages().BuildCodecRecord(TCassedoTallisar::CodecSlot, codecRecord));
     TAudioProfile expectedProfile = held;
     expectedProfile.Name = "Studio B";
     expectedProfile.Rate = quint8(BitRateFromVisualControl(1, 1));
     *twin.AudioProfileAt(3) = expectedProfile;
     QByteArray profileRecord;
-    ASSERT_TRUE(twin.BuildAudioProfileRecord(3, profileRecord));
+    ASSERT_TRUE(twin.Messages().BuildAudioProfileRecord(3, profileRecord));
 
     QByteArray codecFrame, profileFrame;
     for (const QByteArray& frame : fake.Requests) {
@@ -716,7 +716,7 @@ TEST_F(CodecAudioPages, AnMpegRateTheAlgorithmCannotCarryIsNeverLeftChosen)
     held->Algorithm = 8;
     held->MpegRate = 0;
     QByteArray record;
-    ASSERT_TRUE(unit->BuildAudioProfileRecord(5, record));
+    ASSERT_TRUE(unit->Messages().BuildAudioProfileRecord(5, record));
     record[28] = char(quint8(record[28]) | 0xC0);
     Deliver(*unit, Frame(21, QByteArray(1, char(5)) + record));
     ASSERT_EQ(unit->GetAudioProfile(5)->Algorithm, 8);

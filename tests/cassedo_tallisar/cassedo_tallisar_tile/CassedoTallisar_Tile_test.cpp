@@ -568,7 +568,7 @@ TEST_F(CodecTileFeed, TheConnectionStateLightsTheTilesConnectionLed)
 
 TEST_F(CodecTileFeed, AnMcuRecordGivesTheTileItsRevisionAndItsLeds)
 {
-    QByteArray record(TCassedoTallisar::McuRecordBytes, '\0');
+    QByteArray record(CassedoTallisarRecords::McuConfigurationBytes, '\0');
     record.replace(2, 4, "4.31");
     ASSERT_TRUE(unit.Decoder().ProcessMcuRecord(9, record));
     EXPECT_TRUE(tile.McuHeld);

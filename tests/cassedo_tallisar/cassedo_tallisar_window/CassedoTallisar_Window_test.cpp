@@ -494,14 +494,14 @@ protected:
         std::array<TCassedoTallisar_Algorithm_Preference, TCassedoTallisar::AlgorithmPreferenceCount> prefs {};
         prefs[0].Algorithm = 3;
         unit->SetAlgorithmPreferenceEntries(prefs);
-        unit->SendIsdnDial(1, "12");
-        unit->SendIPConnect(1, "12");
-        unit->SendIPDrop();
-        unit->SendApplyAudioProfile(2);
-        unit->SendSipCallControl(1, true);
+        unit->Messages().SendIsdnDial(1, "12");
+        unit->Messages().SendIPConnect(1, "12");
+        unit->Messages().SendIPDrop();
+        unit->Messages().SendApplyAudioProfile(2);
+        unit->Messages().SendSipCallControl(1, true);
         QByteArray record;
-        if (unit->BuildMcuRecord(record))
-            unit->SendMcuConfiguration(9, record);
+        if (unit->Messages().BuildMcuRecord(record))
+            unit->Messages().SendMcuConfiguration(9, record);
         unit->RestoreDefaults();
         unit->RequestIdentity();
         EXPECT_TRUE(ProcessUntil([this] { return !fake->Requests.isEmpty(); }));
@@ -605,7 +605,7 @@ protected:
         mcu.UnitIPAddress = UnitAddress;
         mcu.SerialNumber = serial;
         QByteArray record;
-        ASSERT_TRUE(unit->BuildMcuRecord(mcu, record));
+        ASSERT_TRUE(unit->Messages().BuildMcuRecord(mcu, record));
         // The serial number is the unit's own: the program never writes it.
         record.replace(12, serial.size(), serial);
         SendRecord(TCassedoTallisar::McuSlot, record, [this] { return unit->McuConfiguration(); });
@@ -615,7 +615,7 @@ protected:
         TCassedoTallisar_IP_Card_Configuration card;
         card.FecEnabled = fec ? 1 : 0;
         QByteArray record;
-        ASSERT_TRUE(unit->BuildIPCardRecord(card, record));
+        ASSERT_TRUE(unit->Messages().BuildIPCardRecord(card, record));
         SendRecord(TCassedoTallisar::IPCardSlot, record, [this] { return unit->IPCardConfiguration(); });
     }
     void SendCodec(int inputSelect)
@@ -624,7 +624,7 @@ protected:
         codec.InputSelect = quint8(inputSelect);
         writer.StoreReceivedCodecConfiguration(codec);
         QByteArray record;
-        ASSERT_TRUE(writer.BuildCodecRecord(TCassedoTallisar::CodecSlot, record));
+        ASSERT_TRUE(writer.Messages().BuildCodecRecord(TCassedoTallisar::CodecSlot, record));
         SendRecord(TCassedoTallisar::CodecSlot, record, [this] { return unit->CodecConfiguration(); });
     }
     QString SerialShown() const

@@ -346,10 +346,10 @@ public:
     {
         QByteArray record;
         if (slot == TCassedoTallisar::McuSlot)
-            Model.BuildMcuRecord(*Model.McuConfiguration(), record);
-        else if (slot == TCassedoTallisar::IPCardSlot && Model.BuildIPCardRecord(Card, record))
+            Model.Messages().BuildMcuRecord(*Model.McuConfiguration(), record);
+        else if (slot == TCassedoTallisar::IPCardSlot && Model.Messages().BuildIPCardRecord(Card, record))
             PutStream(record);
-        else if (slot == TCassedoTallisar::CodecSlot && Model.BuildCodecRecord(slot, record)) {
+        else if (slot == TCassedoTallisar::CodecSlot && Model.Messages().BuildCodecRecord(slot, record)) {
             // The program never writes the running codec in this record (the
             // algorithm dialog sets it); the unit reports it there.
             const TCassedoTallisar_Codec_Settings& running = Model.CodecConfiguration()->CodecSettings;
@@ -397,7 +397,8 @@ private:
         QByteArray payload(1, char(number));
         for (int n = 0; n < TCassedoTallisar::AudioProfileCount; ++n) {
             QByteArray record;
-            if ((number == n || number == TCassedoTallisar_Notify::AllAudioProfiles) && Model.BuildAudioProfileRecord(n, record))
+            if ((number == n || number == TCassedoTallisar_Notify::AllAudioProfiles)
+                && Model.Messages().BuildAudioProfileRecord(n, record))
                 payload += record;
         }
         m_wire.Send(SizedFrame(21, payload));
@@ -405,13 +406,13 @@ private:
     void SpeedDial(const QByteArray& frame)
     {
         QByteArray record;
-        if (Model.BuildSpeedDialRecord(Number(frame), record))
+        if (Model.Messages().BuildSpeedDialRecord(Number(frame), record))
             m_wire.Send(SizedFrame(23, QByteArray(1, char(Number(frame))) + record));
     }
     void IPProfile(const QByteArray& frame)
     {
         QByteArray record;
-        if (Model.BuildIPProfileRecord(Number(frame), record))
+        if (Model.Messages().BuildIPProfileRecord(Number(frame), record))
             m_wire.Send(SizedFrame(29, QByteArray(1, char(Number(frame))) + record));
     }
     void Dial(const QByteArray& frame)
@@ -517,9 +518,9 @@ protected:
         const TCassedoTallisar_MCU_Configuration* mcu = codec->Model.McuConfiguration();
         for (int slot : { 9, 8, 1 })
             unit->RequestSlotConfiguration(slot);
-        unit->RequestAudioProfile(TCassedoTallisar_Notify::AllAudioProfiles);
-        unit->RequestIPProfile(1);
-        unit->RequestSpeedDial(4);
+        unit->Messages().RequestAudioProfile(TCassedoTallisar_Notify::AllAudioProfiles);
+        unit->Messages().RequestIPProfile(1);
+        unit->Messages().RequestSpeedDial(4);
         ASSERT_TRUE(ProcessUntil([&] {
             const TCassedoTallisar_CODEC_Configuration* codecRecord = unit->CodecConfiguration();
             return unit->McuConfiguration()->PrimaryMode == mcu->PrimaryMode && codecRecord

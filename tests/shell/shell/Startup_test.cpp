@@ -338,7 +338,7 @@ TEST_F(Startup, CodecAddressBookUploadShowsTheProgramsProgressWindow)
     auto* codec = dynamic_cast<TCassedoTallisar*>(form.UnitFactory()->CreateUnit(utCassedo));
     ASSERT_TRUE(codec);
     codec->EditSipAddressBookEntry(12, "sip:desk@10.0.0.5");
-    EXPECT_TRUE(codec->UploadSipAddressBook(8));
+    EXPECT_TRUE(codec->Messages().UploadSipAddressBook(8));
     ASSERT_TRUE(Progress_Form);
     EXPECT_FALSE(Progress_Form->isVisible());
     EXPECT_EQ(Progress_Form->ProgressBar->maximum(), 12600);

@@ -164,7 +164,7 @@ public:
     }
     void Commit(QByteArray& sent, QByteArray& expected) override
     {
-        ASSERT_TRUE(unit->BuildMcuRecord(expected));
+        ASSERT_TRUE(unit->Messages().BuildMcuRecord(expected));
         unit->Sent.clear();
         unit->CommitConfiguration(true);
         sent = WrittenRecord(unit->Sent, TCassedoTallisar::McuSlot);
