@@ -37,12 +37,6 @@ TCassedoTallisar::TCassedoTallisar(QObject* owner, TQelUnitType unitType)
     AlarmCodeSeverity.fill(255);
     for (int i = 0; i < AudioProfileCount; ++i)
         m_audioProfiles[size_t(i)].Number = i;
-    for (int i = 0; i < PresetTableSize; ++i) {
-        m_speedDials[size_t(i)].Number = i;
-        m_ipProfiles[size_t(i)].Number = i;
-    }
-    for (int i = 0; i < SipAddressBookSize; ++i)
-        m_sipAddressBook[size_t(i)].Index = i;
     IPStatistics().ResetStatisticsAveraging();
 }
 
@@ -372,14 +366,15 @@ TAudioProfile* TCassedoTallisar::AudioProfileAt(int index)
     return const_cast<TAudioProfile*>(GetAudioProfile(index));
 }
 
+// The writers make the table (the readers may answer the shared default).
 TISDN_SpeedDial* TCassedoTallisar::SpeedDialAt(int index)
 {
-    return const_cast<TISDN_SpeedDial*>(GetSpeedDial(index));
+    return index >= 0 && index < MaxSpeedDials() ? &m_speedDials[size_t(index)] : nullptr;
 }
 
 TIPProfile* TCassedoTallisar::IPProfileAt(int index)
 {
-    return const_cast<TIPProfile*>(GetIPProfile(index));
+    return index >= 0 && index < MaxIPProfiles() ? &m_ipProfiles[size_t(index)] : nullptr;
 }
 
 QByteArray TCassedoTallisar::GetAudioProfileName(int index) const

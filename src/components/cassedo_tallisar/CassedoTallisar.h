@@ -133,7 +133,7 @@ public:
     bool EditSipAddressBookEntry(int index, const QByteArray& address);
     const std::array<TCassedoTallisar_SIP_Address_Book_Entry, SipAddressBookSize>& SipAddressBook() const
     {
-        return m_sipAddressBook;
+        return m_sipAddressBook.Read();
     }
     void GetPortRanges(TCassedoTallisar_Port_Ranges& ranges) const { ranges = m_portRanges; }
     void SetPortRanges(const TCassedoTallisar_Port_Ranges& ranges);
@@ -384,9 +384,10 @@ private:
     TCassedoTallisar_Record_Holder<TCassedoTallisar_CODEC_Configuration> m_codec;
     TCassedoTallisar_Record_Holder<TCassedoTallisar_Aux_Configuration> m_aux;
     std::array<TAudioProfile, AudioProfileCount> m_audioProfiles;
-    std::array<TISDN_SpeedDial, PresetTableSize> m_speedDials;
-    std::array<TIPProfile, PresetTableSize> m_ipProfiles;
-    std::array<TCassedoTallisar_SIP_Address_Book_Entry, SipAddressBookSize> m_sipAddressBook;
+    TCassedoTallisar_Numbered_Table<TISDN_SpeedDial, PresetTableSize, &TISDN_SpeedDial::Number> m_speedDials;
+    TCassedoTallisar_Numbered_Table<TIPProfile, PresetTableSize, &TIPProfile::Number> m_ipProfiles;
+    TCassedoTallisar_Numbered_Table<TCassedoTallisar_SIP_Address_Book_Entry, SipAddressBookSize,
+        &TCassedoTallisar_SIP_Address_Book_Entry::Index> m_sipAddressBook;
     TCassedoTallisar_Local_SIP_Users m_localSipUsers;
     TCassedoTallisar_SIP_Server_Address_Configuration m_sipServer;
     TCassedoTallisar_Port_Ranges m_portRanges {};

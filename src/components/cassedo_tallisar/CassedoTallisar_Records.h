@@ -4,8 +4,11 @@
 // speed dials, IP profiles) and the SIP data. Texts are 8-bit (Latin-1) as
 // the unit sends them; the wire layouts are written by the message builders
 // (CassedoTallisar_Messages.cpp) and read by the reply decoders.
+#include "util/Lazy_Record.h"
+
 #include <QByteArray>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -228,6 +231,24 @@ struct TIPProfile {
     uint8_t RemoteRxThirdParty = 0;
     uint8_t RemoteTxThirdParty = 0;
 };
+
+// The large tables a unit holds (speed dials, IP profiles, SIP address
+// book), made on the first write: most units of a network never fetch
+// them. Until then they read as a fresh table: entry i numbered i (Field),
+// everything else empty.
+template <class Entry, std::size_t Count, auto Field>
+struct TCassedoTallisar_Numbered_Entries {
+    static std::array<Entry, Count> Make()
+    {
+        std::array<Entry, Count> table {};
+        for (std::size_t i = 0; i < Count; ++i)
+            table[i].*Field = int32_t(i);
+        return table;
+    }
+};
+template <class Entry, std::size_t Count, auto Field>
+using TCassedoTallisar_Numbered_Table
+    = TLazy_Record<std::array<Entry, Count>, TCassedoTallisar_Numbered_Entries<Entry, Count, Field>>;
 
 // ---- SIP ---------------------------------------------------------------------
 

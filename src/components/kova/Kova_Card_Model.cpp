@@ -531,13 +531,19 @@ void TKova_Card_Model::SetNewUnitPassword(int which, const QByteArray& text)
 TKova_IP_Tables& TKova_Card_Model::IPTables(int slot)
 {
     CheckRange(slot, 7, 8, "IP slot");
-    return m_ipTables[slot - 7];
+    return m_ipTables[size_t(slot - 7)].Write();
 }
 
 const TKova_IP_Tables& TKova_Card_Model::IPTables(int slot) const
 {
     CheckRange(slot, 7, 8, "IP slot");
-    return m_ipTables[slot - 7];
+    return m_ipTables[size_t(slot - 7)].Read();
+}
+
+bool TKova_Card_Model::IPTablesMade(int slot) const
+{
+    CheckRange(slot, 7, 8, "IP slot");
+    return m_ipTables[size_t(slot - 7)].Made();
 }
 
 TKova_IP_Route TKova_Card_Model::GetStream(int slot, int index) const

@@ -11,6 +11,7 @@
 // fills its controls from the model.
 #include "kova/Kova_Card_Status.h"
 #include "kova/Kova_Records.h"
+#include "util/Lazy_Record.h"
 
 #include <QByteArray>
 #include <QByteArrayList>
@@ -99,6 +100,7 @@ struct TKova_IP_Tables {
     bool IPConfigurationEdited = false;
     bool SipAddressBookEdited = false;
     bool LocalSipUsersEdited = false;
+    bool operator==(const TKova_IP_Tables&) const = default;
 };
 
 // ---- What the model asks of its unit -------------------------------------------------
@@ -242,8 +244,11 @@ public:
     QByteArray NewUnitPasswordConfirmation;
 
     // ---- IP card tables, slot 7 or 8 (range error otherwise) ----
+    // A slot's tables are made by the first call of the non-const
+    // IPTables; until then the const one reads them as all zeros.
     TKova_IP_Tables& IPTables(int slot);
     const TKova_IP_Tables& IPTables(int slot) const;
+    bool IPTablesMade(int slot) const;
     // A Slot other than 7 reads slot 8's table.
     TKova_IP_Route GetStream(int slot, int index) const;
     void SetStream(int slot, int index, const TKova_IP_Route& entry);
@@ -301,7 +306,7 @@ private:
     TKova_Card_Status_Records m_ownStatus{};
     TKova_Card_Status_Records* m_status = &m_ownStatus;
     std::array<TKova_Configuration, LastSlot + 1> m_config{}; // index 0 unused
-    std::array<TKova_IP_Tables, 2> m_ipTables{};
+    std::array<TLazy_Record<TKova_IP_Tables>, 2> m_ipTables;
     std::array<std::optional<TKova_IP_Configuration>, 2> m_receivedIP{};
     std::array<QByteArray, PresetCount> m_presetNames{};
     std::array<uint8_t, EmulatedSlots> m_emulatedDefaults{};

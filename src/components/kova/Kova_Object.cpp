@@ -7,6 +7,8 @@
 #include "stores/Log_Object_Global.h"
 #include "platform/Wait_Helper.h"
 
+#include <utility>
+
 namespace {
 const TUnitPictureNames KovaPictures = {
     "Kova Front Panel - 238x87.bmp",
@@ -48,7 +50,7 @@ TKova::TKova(QObject* owner)
     m_alarmReportCountdown = AlarmReportPeriod;
     for (int slot : { 7, 8 }) {
         ResetStreamTable(slot);
-        IPTables(slot).AddressBookReceived = 0;
+        ResetSipAddressBook(slot);
     }
     m_pingPoll = {};
     m_packetQueue.SetPacketSize(1024);
@@ -104,7 +106,8 @@ bool TKova::HoldsIPCard(int slot) const
 
 void TKova::ResetStreamTable(int slot)
 {
-    if (!IsIPSlot(slot))
+    // Tables never written read as reset already.
+    if (!IsIPSlot(slot) || (!m_model.IPTablesMade(slot) && !HoldsIPCard(slot)))
         return;
     auto& t = IPTables(slot);
     t.StreamsReceived = 0;
@@ -120,7 +123,7 @@ void TKova::ResetStreamTable(int slot)
 
 void TKova::ResetSipAddressBook(int slot)
 {
-    if (!IsIPSlot(slot))
+    if (!IsIPSlot(slot) || (!m_model.IPTablesMade(slot) && !HoldsIPCard(slot)))
         return;
     auto& t = IPTables(slot);
     t.AddressBookReceived = 0;
@@ -133,7 +136,8 @@ void TKova::ResetSipAddressBook(int slot)
 void TKova::ClearStreamStatusTables()
 {
     for (int slot : { 7, 8 })
-        IPTables(slot).StreamStates = {};
+        if (m_model.IPTablesMade(slot))
+            IPTables(slot).StreamStates = {};
 }
 
 void TKova::SetPingPoll(int slot, bool on)
@@ -171,7 +175,7 @@ void TKova::FastPoll()
         m_reRequestCountdown = ReRequestPeriod;
     };
     for (int slot : { 7, 8 }) {
-        reRequest(IPTables(slot).StreamTableIncomplete, [this, slot] {
+        reRequest(std::as_const(*this).IPTables(slot).StreamTableIncomplete, [this, slot] {
             for (int i = 0; i < StreamEntriesFetched; ++i) {
                 if (!IPTables(slot).Streams[size_t(i)].Received) {
                     RequestStreamEntry(slot, i);
@@ -182,7 +186,7 @@ void TKova::FastPoll()
         });
     }
     for (int slot : { 7, 8 }) {
-        reRequest(IPTables(slot).AddressBookIncomplete, [this, slot] {
+        reRequest(std::as_const(*this).IPTables(slot).AddressBookIncomplete, [this, slot] {
             for (int i = 0; i < AddressBookEntriesFetched; ++i) {
                 if (!IPTables(slot).AddressBook[size_t(i)].Data[TKova_SIP_Address_Book_Entry::ReceivedByte]) {
                     RequestSipAddressBookEntry(slot, i);

@@ -109,7 +109,9 @@ public:
     bool IsCardPresent(int slot) const { return m_model.IsCardPresent(slot); }
     quint8 GetCardType(int slot) const { return m_model.GetCardType(slot); }
     bool CardSpecificAlarmsEnabled() const { return m_model.CardSpecificAlarmsEnabled(); }
+    // The non-const one makes the slot's tables (see TKova_Card_Model).
     TKova_IP_Tables& IPTables(int slot) { return m_model.IPTables(slot); }
+    const TKova_IP_Tables& IPTables(int slot) const { return m_model.IPTables(slot); }
     QByteArray GetPresetName(int n) const { return m_model.GetPresetName(n); }
     void SetPresetName(int n, const QByteArray& text) { m_model.SetPresetName(n, text); }
 

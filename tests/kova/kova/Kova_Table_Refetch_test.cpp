@@ -1,6 +1,8 @@
 // Stream tables that arrive late: the fast poll asks again for every entry
 // still missing, each time the shared countdown runs out, for as long as the
-// table is incomplete, also when the rack ignored the first rounds.
+// table is incomplete, also when the rack ignored the first rounds. And the
+// IP card tables are made by their first write: a slot without an IP card
+// keeps none and reads as all zeros.
 #include "Fake_Kova_Rack.h"
 #include "Kova_Test_Support.h"
 #include "Session_Fixture.h"
@@ -98,6 +100,54 @@ TEST(KovaTableRefetch, IncompleteStreamTableIsAskedForUntilItIsComplete)
         EXPECT_LE(ticks, 60 + row.Dropped / 48 * 8) << "ticks until complete";
         kova.SetActive(false);
     }
+}
+
+TEST(KovaTableRefetch, OnlyASlotWhoseIPCardTablesAreWrittenHoldsThemAndTheOtherReadsAsZeros)
+{
+    platform::ScopedManualClock clock(50000);
+    platform::TWaitHelper::SetStepHook([&](int ms) { clock.Advance(quint64(ms)); });
+    TLateRackKova kova;
+    const TKova& reader = kova;
+    const TKova_Card_Model& model = reader.Model();
+    const TKova_IP_Tables zeros {};
+    for (int slot : { 7, 8 }) {
+        EXPECT_FALSE(model.IPTablesMade(slot)) << "made with the unit, slot " << slot;
+        EXPECT_TRUE(reader.IPTables(slot) == zeros) << slot;
+    }
+    // An IP card in slot 7 only, polled until its stream table is in.
+    kova.Rack.Emulator.CardTypeOf = [](int slot) { return uint8_t(slot == 7 ? 9 : 0); };
+    kova.SetWatchdogEnabled(false);
+    kova.SetIPAddress("10.0.0.7");
+    kova.SetActive(true);
+    kova.RequestStatus(false);
+    for (int ticks = 0; ticks < 100 && reader.IPTables(7).StreamsReceived < 24; ++ticks) {
+        kova.DeliverReplies();
+        clock.Advance(quint64(TickRate));
+        kova.Tick();
+    }
+    kova.DeliverReplies();
+    EXPECT_TRUE(model.IPTablesMade(7));
+    EXPECT_EQ(reader.IPTables(7).StreamsReceived, 24);
+    EXPECT_FALSE(model.IPTablesMade(8));
+    EXPECT_TRUE(reader.IPTables(8) == zeros);
+    // The unit's readers of slot 8 answer what the zero tables hold.
+    EXPECT_EQ(model.GetStream(8, 3), TKova_IP_Route {});
+    EXPECT_FALSE(model.IsStreamConnected(8, 3));
+    EXPECT_EQ(model.GetSipAddressBookEntry(8, 4), TKova_SIP_Address_Book_Entry {});
+    EXPECT_EQ(model.GetLocalSipUser(8, 1), TKova_Local_SIP_User {});
+    EXPECT_EQ(model.GetSapSessions(8), TKova_Sap_Session_Info {});
+    EXPECT_FALSE(model.IPTablesMade(8));
+    // The first write makes them from zeros.
+    TKova_Local_SIP_User user;
+    user.Data[0] = 's';
+    kova.Model().SetLocalSipUser(8, 1, user);
+    EXPECT_TRUE(model.IPTablesMade(8));
+    TKova_IP_Tables expected = zeros;
+    expected.LocalSipUsers[1] = user;
+    expected.LocalSipUsersEdited = true;
+    EXPECT_TRUE(reader.IPTables(8) == expected);
+    kova.SetActive(false);
+    platform::TWaitHelper::SetStepHook(nullptr);
 }
 
 // The same through the program's own wiring: a rack added the way New Unit
