@@ -28,10 +28,10 @@ struct TPreset_Table_Entry {
 TPreset_Table_Entry PresetTableEntryOf(const TCassedoTallisar& unit, int i)
 {
     TPreset_Table_Entry e;
-    EXPECT_TRUE(unit.BuildSpeedDialRecord(i, e.Dial));
-    EXPECT_TRUE(unit.BuildIPProfileRecord(i, e.Profile));
+    EXPECT_TRUE(unit.Messages().BuildSpeedDialRecord(i, e.Dial));
+    EXPECT_TRUE(unit.Messages().BuildIPProfileRecord(i, e.Profile));
     if (i < TCassedoTallisar::SipAddressBookSize) {
-        EXPECT_TRUE(unit.BuildSipAddressBookEntryRecord(i, e.Book));
+        EXPECT_TRUE(unit.Messages().BuildSipAddressBookEntryRecord(i, e.Book));
         e.BookIndex = unit.SipAddressBook()[size_t(i)].Index;
     }
     e.DialNumber = unit.GetSpeedDial(i)->Number;
@@ -89,8 +89,8 @@ TEST_F(CodecPresetTables, RepliesAndEditsWriteOnlyTheirOwnUnitsTables)
     sender.IPProfileAt(6)->UdpPort = 5004;
     QByteArray dial;
     QByteArray profile;
-    ASSERT_TRUE(sender.BuildSpeedDialRecord(5, dial));
-    ASSERT_TRUE(sender.BuildIPProfileRecord(6, profile));
+    ASSERT_TRUE(sender.Messages().BuildSpeedDialRecord(5, dial));
+    ASSERT_TRUE(sender.Messages().BuildIPProfileRecord(6, profile));
 
     TCodec receiver { nullptr, utCassedo };
     TCodec other { nullptr, utCassedo };
