@@ -1,8 +1,8 @@
 // The engine's tick visits a rack only when it has something due. Racks
 // added the way New Unit adds them, each behind a fake rack on its own
 // loopback address, ticked by the hierarchy's engine on the manual clock:
-// an idle rack is left alone yet polls on time, a request re-arms it at
-// once, and a rack taken out while due leaves nothing behind.
+// an idle rack is left alone yet polls on time, a request or a reply
+// re-arms it at once, and a rack taken out while due leaves nothing behind.
 #include "Fake_Kova_Rack.h"
 #include "Kova_Test_Support.h"
 #include "Session_Fixture.h"
@@ -39,6 +39,8 @@ protected:
         TKova* Unit = nullptr;
         // The engine tick on which each request of a type reached the rack.
         std::map<quint8, std::vector<quint64>> Ticks;
+        // The status replies report slot 3 empty.
+        bool Slot3Out = false;
     };
 
     void SetUp() override
@@ -63,7 +65,12 @@ protected:
         for (quint8 type : { StatusRequest, CardResultRequest })
             r.Socket.ReplyHooks[type] = [this, &r, type](const QByteArray& request) {
                 r.Ticks[type].push_back(Engine().TickCount());
-                const QByteArray reply = r.Rack.Answer(request);
+                QByteArray reply = r.Rack.Answer(request);
+                // Ten card records after the header; a record's second byte
+                // says whether the slot holds a card.
+                const qsizetype record = (reply.size() - FrameHeaderSize) / 10;
+                if (type == StatusRequest && r.Slot3Out && record > 1)
+                    reply[FrameHeaderSize + 3 * record + 1] = 0;
                 if (!reply.isEmpty())
                     r.Socket.Send(reply);
             };
@@ -168,9 +175,33 @@ TEST_F(KovaEngineVisits, RequestReArmsAnIdleRack)
     for (int i = 0; i < 4 * PollRate; ++i)
         Tick();
     ExpectPollsOnTime(status, slow);
+}
 
-    // A card fitted: the status reply that reports it wakes the rack for the
-    // next tick, whose card check asks for the card's configuration.
+TEST_F(KovaEngineVisits, ReplyReArmsAnIdleRack)
+{
+    TRack& r = AddRack("127.0.0.56");
+    ASSERT_NE(r.Unit, nullptr);
+    ASSERT_TRUE(RunUntilIdle(r));
+    ASSERT_TRUE(r.Unit->HasCard(3));
+    // A card taken out: the status reply that reports it wakes the sleeping
+    // rack for the next tick, whose card check lets the card's record go.
+    r.Slot3Out = true;
+    bool replied = false;
+    for (int i = 0; i < 2 * PollRate && !replied; ++i) {
+        clock.Advance(quint64(TickRate));
+        Engine().TimerTick();
+        const bool asleep = Idle(r);
+        Settle();
+        if (r.Unit->SlotPresence(3) != 0)
+            continue;
+        replied = true;
+        EXPECT_TRUE(asleep) << "the poll's visit left the rack asleep";
+        EXPECT_EQ(Engine().NodeDueTick(r.Unit), Engine().TickCount() + 1) << "re-armed by the reply";
+        EXPECT_TRUE(r.Unit->HasCard(3));
+    }
+    ASSERT_TRUE(replied);
+    Tick();
+    EXPECT_FALSE(r.Unit->HasCard(3));
 }
 
 // A node of the tree that takes a unit out during its own tick, as a reply
