@@ -227,6 +227,9 @@ void THierarchy_Nodes::TimerTick()
     // place. Nodes added during the walk wait for the next tick, as before.
     TWalk walk { 0, int(m_nodes.size()) };
     m_walks.append(&walk);
+    // Taken off again however the walk ends.
+    const std::unique_ptr<QList<TWalk*>, void (*)(QList<TWalk*>*)> pop(&m_walks,
+        [](QList<TWalk*>* walks) { walks->removeLast(); });
     for (; walk.Index < walk.End; ++walk.Index) {
         if (m_due[walk.Index] > tick)
             continue;
@@ -240,7 +243,6 @@ void THierarchy_Nodes::TimerTick()
         if (walk.Index >= 0 && m_nodes[walk.Index] == node)
             m_due[walk.Index] = node->EngineTickApplied() + 1 + quint64(qMax(0, node->IdleTicks()));
     }
-    m_walks.removeLast();
 }
 
 void THierarchy_Nodes::WakeNode(THierarchical_Render* node, bool recount)
