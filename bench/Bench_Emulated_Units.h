@@ -9,6 +9,8 @@
 // A unit is on time when its first status reply came within 1.5 poll
 // periods of the start and no two of its replies lay more than 1.5 periods
 // apart. The family's program adds its own closing lines (Report).
+// The units hang in the program's engine (THierarchy_Nodes), whose tick
+// visits the units with something due, as in the running program.
 //
 // A bench may mix families (Families): each family's units get their own
 // address range and their own lines of figures. The start-up (units made,
@@ -18,7 +20,7 @@
 #include "base/Computer.h"
 #include "settings/KCS_Global.h"
 #include "base/Unit_Factory.h"
-#include "platform/Datagram_Batch.h"
+#include "hierarchy/Hierarchy_Nodes.h"
 #include "platform/Tick_Source.h"
 #include "platform/Unix_Signals.h"
 
@@ -106,7 +108,9 @@ inline int RunEmulatorBench(int argc, char** argv, const TEmulatorBench& bench)
             family.Count = count;
     QElapsedTimer startUp;
     startUp.start();
+    THierarchy_Nodes engine;
     auto factory = std::make_unique<TUnit_Factory>();
+    factory->SetRenderEngine(&engine);
     std::vector<TAbstractQelUnit*> units;
     std::vector<size_t> familyOf;
     for (size_t f = 0; f < families.size(); ++f)
@@ -138,6 +142,7 @@ inline int RunEmulatorBench(int argc, char** argv, const TEmulatorBench& bench)
     double emulatorSettled = 0;
     quint64 requestsSettled = 0, datagramsSettled = 0;
     quint64 settledAt = 0;
+    quint64 visitsSettled = 0, ticksSettled = 0;
     QObject::connect(&tick, &QTimer::timeout, [&] {
         const quint64 now = platform::GetTickCount64();
         if (cpuSettled < 0 && now - start >= settle) {
@@ -147,8 +152,6 @@ inline int RunEmulatorBench(int argc, char** argv, const TEmulatorBench& bench)
             datagramsSettled = computer.DatagramsReceived();
             settledAt = now;
         }
-        // As the program's engine tick: the polls go out together.
-        platform::TDatagramBatch::TScope batch;
         for (size_t i = 0; i < units.size(); ++i) {
             TAbstractQelUnit* u = units[i];
             TUnitTrace& t = traces[i];
@@ -166,7 +169,11 @@ inline int RunEmulatorBench(int argc, char** argv, const TEmulatorBench& bench)
                 t.LastReply = now;
                 ++t.Replies;
             }
-            u->Tick();
+        }
+        engine.TimerTick();
+        if (cpuSettled >= 0) {
+            visitsSettled += quint64(engine.LastTickVisits());
+            ++ticksSettled;
         }
         if (now - start >= quint64(seconds) * 1000 && !tick.property("ending").toBool()) {
             // The session ends as a desktop ends it.
@@ -261,6 +268,10 @@ inline int RunEmulatorBench(int argc, char** argv, const TEmulatorBench& bench)
                 c.OnTimeSettled, c.Units ? double(c.Replies) / double(c.Units) / wall : 0.0,
                 static_cast<unsigned long long>(c.WorstGap));
         }
+    if (ticksSettled > 0)
+        std::printf("engine tick: %.1f of %zu %s visited per tick after the first %llu s\n",
+            double(visitsSettled) / double(ticksSettled), units.size(), bench.Noun,
+            static_cast<unsigned long long>(settle / 1000));
     if (bench.Report)
         bench.Report(units);
     for (TAbstractQelUnit* u : units)

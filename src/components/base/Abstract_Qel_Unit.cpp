@@ -155,12 +155,18 @@ TUser_Type TAbstractQelUnit::UserAccessLevel() const
 
 // ---- View ---------------------------------------------------------------------------------------
 
-void TAbstractQelUnit::AttachView(IUnit_View* view) { m_view = view; }
+void TAbstractQelUnit::AttachView(IUnit_View* view)
+{
+    // A family's fast poll works for an open window.
+    Wake();
+    m_view = view;
+}
 
 void TAbstractQelUnit::DetachView(IUnit_View* view)
 {
     if (m_view != view)
         return;
+    Wake();
     m_view = nullptr;
     SetReadOnlyView(false);
 }
@@ -260,6 +266,7 @@ void TAbstractQelUnit::SetActive(bool value)
 {
     if (value == m_active)
         return;
+    Wake();
     m_active = value;
     if (value)
         OpenClient();
@@ -299,6 +306,7 @@ void TAbstractQelUnit::ResetAliveDeadline()
 
 void TAbstractQelUnit::SetPollPhase(int offset)
 {
+    Wake();
     m_pollCountdown = offset + PollRate;
 }
 
@@ -355,6 +363,7 @@ TCardConfigurationBlock* TAbstractQelUnit::ConfigurationBlock(int slot) const
 void TAbstractQelUnit::SetConfigurationBlock(int slot, std::unique_ptr<TCardConfigurationBlock> block)
 {
     CheckSlot(slot);
+    Wake();
     m_blocks[size_t(slot - 1)] = std::move(block);
 }
 

@@ -231,7 +231,11 @@ public:
     // Set by the batch firmware update: the family's fast poll asks for
     // status on every fast poll.
     bool FastStatus() const { return m_fastStatus; }
-    void SetFastStatus(bool v) { m_fastStatus = v; }
+    void SetFastStatus(bool v)
+    {
+        m_fastStatus = v;
+        Wake();
+    }
     void SetFirmwareVersion(double v) { m_firmwareVersion = v; }
 
     // Connection timing of the codec families.
@@ -463,6 +467,11 @@ public:
 
     // ---- Polling, watchdog, identity ---------------------------------------
     void Tick() override;
+    // The engine skips the ticks on which nothing but the countdowns would
+    // move: no sign-in waiting, no fetch queued, and a fast poll with nothing
+    // to do (FastPollIdle); the watchdog poll and the flash end the run.
+    int IdleTicks() const override;
+    void SkipTicks(int ticks) override;
     void Watchdog();
     bool WaitForIdentity(bool quick);
     void RequestMasterInBandResponses();
@@ -584,6 +593,13 @@ public:
     virtual quint8 GetLogCodeSeverity(int) { return 6; }
     virtual void ConfigHotKey(bool) { }
     virtual void FastPoll();
+    // True when FastPoll would do nothing now and changes nothing until the
+    // unit's state does (a reply, a request, a window, a setter that wakes
+    // the unit). A family that does not answer is ticked on every tick.
+    virtual bool FastPollIdle() const { return false; }
+    // The base fast poll's part: not an in-band child, and every card the
+    // unit reports has its configuration or is asked for.
+    bool CardCheckIdle() const;
     virtual bool RequiresAuthentication() = 0;
     virtual void RestoreDefaults() { }
     virtual bool GetAlarmCategoryLists(QByteArray&, QByteArray&, QByteArray&) { return false; }

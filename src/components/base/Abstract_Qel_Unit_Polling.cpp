@@ -55,6 +55,42 @@ void TAbstractQelUnit::Tick()
         SendQueuedRequests();
 }
 
+int TAbstractQelUnit::IdleTicks() const
+{
+    if (m_signInWaiting || m_queuedRequests > 0)
+        return 0;
+    int idle = FlashIdleTicks();
+    if (m_pollCountdown > 0)
+        idle = std::min(idle, m_pollCountdown - 1);
+    if (!FastPollIdle())
+        idle = std::min(idle, std::max(0, m_fastPollCountdown - 1));
+    return idle;
+}
+
+void TAbstractQelUnit::SkipTicks(int ticks)
+{
+    // As that many calls of Tick with nothing due would count.
+    SkipFlashTicks(ticks);
+    if (m_pollCountdown > 0)
+        m_pollCountdown -= ticks;
+    const int reload = FastPollReload();
+    const int countdown = std::max(1, m_fastPollCountdown);
+    m_fastPollCountdown = ticks < countdown ? countdown - ticks : reload - (ticks - countdown) % reload;
+}
+
+bool TAbstractQelUnit::CardCheckIdle() const
+{
+    if (m_isInBandChild)
+        return false;
+    for (int slot = 1; slot <= 9; ++slot) {
+        const quint8 present = SlotPresence(slot);
+        const bool held = bool(m_blocks[size_t(slot - 1)]);
+        if (present == 0 ? held : present != 2 && !held && !m_batch.contains(slot))
+            return false;
+    }
+    return true;
+}
+
 void TAbstractQelUnit::Watchdog()
 {
     if (m_destroying || !m_watchdogEnabled)
@@ -185,6 +221,7 @@ void TAbstractQelUnit::CardCheck()
 
 void TAbstractQelUnit::ProcessRequestBatch()
 {
+    Wake();
     m_batchTimer.stop();
     const QList<int> queued = m_batch;
     m_batch.clear();

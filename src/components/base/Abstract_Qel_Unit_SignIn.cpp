@@ -53,6 +53,7 @@ bool TAbstractQelUnit::StartCachedSignIn()
 
 void TAbstractQelUnit::SignIn(const QByteArray& password)
 {
+    Wake(); // the ticks retry it
     m_unitPassword = password;
     RequestAuthChallenge();
     m_signInEnabled = false;

@@ -33,6 +33,16 @@ private:
     int& m_depth;
 };
 
+// Asks the engine to count the node's idle ticks again on leaving.
+class RecountOnExit {
+public:
+    explicit RecountOnExit(THierarchical_Render& node) : m_node(node) { }
+    ~RecountOnExit() { m_node.Recount(); }
+
+private:
+    THierarchical_Render& m_node;
+};
+
 // The shared budget of paced fetches: a bucket that fills at the budget per
 // engine tick, on the tick source, and holds at most one tick's worth.
 int g_requestBudget = TAbstractQelUnit::DefaultRequestBudget;
@@ -176,6 +186,7 @@ void TAbstractQelUnit::SendPacket(const char* frame, int length, bool paced)
         m_requestQueue.push_back(char(length >> 8));
         m_requestQueue.insert(m_requestQueue.end(), frame, frame + length);
         ++m_queuedRequests;
+        Wake(); // the ticks send it
         return;
     }
     if (m_isInBandChild)
@@ -399,6 +410,8 @@ void TAbstractQelUnit::ReceiveDatagram(TDatagramStream& stream)
     }
     DepthGuard depth(m_rxDepth);
     platform::TOwnerHold hold(this); // a handler may pump or delete the unit
+    // What the reply changed may give the next ticks work.
+    const RecountOnExit recount(*this);
     auto& sinks = UnitEventSinks();
     if (sinks.AddBytesReceived)
         sinks.AddBytesReceived(stream.Size());

@@ -133,6 +133,7 @@ bool TFolderFirmwareUpload::Queue(
     m_unit.QueueFtpTransfer(sizesCopy, UnitFtpPath(SizesIniFolder, SizesIniName));
     m_error.clear();
     m_pending = true;
+    m_unit.Wake(); // the next fast poll starts it
     return true;
 }
 

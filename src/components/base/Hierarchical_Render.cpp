@@ -2,6 +2,8 @@
 
 #include "settings/KCS_Global.h"
 
+#include <limits>
+
 THierarchical_Render::THierarchical_Render(QObject* owner)
     : QObject(owner)
 {
@@ -65,6 +67,25 @@ void THierarchical_Render::Tick()
             RequestRepaint();
         }
     }
+}
+
+int THierarchical_Render::FlashIdleTicks() const
+{
+    // The tick on which a half-cycle ends does something; the ones before it
+    // only count. Without a flash nothing is ever due.
+    if (m_flashOff > 0)
+        return m_flashOff - 1;
+    if (m_flashOn > 0)
+        return m_flashOn - 1;
+    return std::numeric_limits<int>::max();
+}
+
+void THierarchical_Render::SkipFlashTicks(int ticks)
+{
+    if (m_flashOff > 0)
+        m_flashOff -= ticks;
+    else if (m_flashOn > 0)
+        m_flashOn -= ticks;
 }
 
 bool THierarchical_Render::IsViewOpen() const { return false; }

@@ -25,6 +25,9 @@ public:
     // The nodes the host holds, in the order they were added.
     virtual int NodeCount() const { return 0; }
     virtual class THierarchical_Render* NodeAt(int) const { return nullptr; }
+    // The node's state changed outside its tick: it is visited on the next
+    // tick (Recount: as soon as its idle ticks, asked now, say).
+    virtual void WakeNode(class THierarchical_Render*, bool /*recount*/) { }
 };
 
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
@@ -98,9 +101,39 @@ public:
     virtual bool OpenViewHoldsTheMouse() const { return false; }
     virtual void GetConnectionText(QByteArray& text) const;
 
+    // ---- Visits of the engine's tick ---------------------------------------------
+    // The engine visits a node on a tick only when it has something to do:
+    // after each visit it asks IdleTicks, the number of following ticks
+    // certain to do nothing but count the node's countdowns down (0: every
+    // tick, the plain node's answer), and catches a skipped run up with
+    // SkipTicks before the next visit or change. A node whose state changes
+    // outside its tick calls Wake (before the change, so the countdowns are
+    // caught up first) or, once the change is made, Recount.
+    virtual int IdleTicks() const { return 0; }
+    virtual void SkipTicks(int /*ticks*/) { }
+    void Wake()
+    {
+        if (m_engine)
+            m_engine->WakeNode(this, false);
+    }
+    void Recount()
+    {
+        if (m_engine)
+            m_engine->WakeNode(this, true);
+    }
+    // Engine bookkeeping: the last engine tick applied to the node and the
+    // node's place in the engine's array when last looked up.
+    quint64 EngineTickApplied() const { return m_engineTick; }
+    void SetEngineTickApplied(quint64 tick) { m_engineTick = tick; }
+    int EngineSlotHint() const { return m_engineSlot; }
+    void SetEngineSlotHint(int slot) { m_engineSlot = slot; }
+
 protected:
     // Ticks per flash half-cycle: 500 div TickRate.
     static int FlashHalfCycle();
+    // The flash's part of IdleTicks and SkipTicks, for nodes that answer them.
+    int FlashIdleTicks() const;
+    void SkipFlashTicks(int ticks);
 
 private:
     int m_left = 0;
@@ -118,4 +151,6 @@ private:
     qint32 m_flashOn = 0;
     bool m_drawnInView = false;
     TRenderHost* m_engine = nullptr;
+    quint64 m_engineTick = 0;
+    int m_engineSlot = -1;
 };

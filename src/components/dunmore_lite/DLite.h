@@ -541,6 +541,7 @@ public:
     bool IsSlotOccupied(int slot) override;
     void ShowSlotPanel(int slot, int page);
     void FastPoll() override;
+    bool FastPollIdle() const override;
     void RemoteLockDetected() override;
     // The window's close query and its close.
     void WindowClosing(bool autoRefreshTicked);

@@ -316,8 +316,10 @@ TDLite_Commit_Outcome TDLite::CommitWith(bool confirm, TDLite_Commit_Host& host)
         const bool switching = StreamEnablesChanged(ip);
         if (!SendIPRecord())
             return failed("IP transport");
-        if (switching)
+        if (switching) {
+            Wake();
             IPReconfigCountdown = ReconfigCountdownPolls;
+        }
         if (!Pause(host, 100) || (AuxEdited && !Pause(host, 200)))
             return quiet(csUnitGone, "the unit went away");
         RequestSlotConfiguration(IPSlot);

@@ -77,6 +77,7 @@ void TDLite::CreateUnitWindow()
     ShowSlotPanel(McuSlot, -1);
     ResetBufferScales();
     WindowBound = true;
+    Wake(); // the fast poll polls the window's unit
     window->SetStatisticsInterval(ConfiguredStatisticsInterval(), AutoRefreshStatistics);
     if (FeatureWordReceived)
         window->ShowFeatures(FeatureWord);
@@ -95,6 +96,7 @@ void TDLite::ShowView()
         return;
     ResetBufferScales();
     WindowBound = true;
+    Wake(); // the fast poll polls the window's unit
     CreateFrontPanelTile();
     window->SelectTile(McuSlot);
     ShowSlotPanel(McuSlot, -1);
@@ -227,6 +229,12 @@ void TDLite::FastPoll()
     }
     if (std::exchange(FirmwareUploadPending, false))
         RunFirmwareUpload();
+}
+
+bool TDLite::FastPollIdle() const
+{
+    // Each step of FastPoll above with nothing to do.
+    return CardCheckIdle() && !(FamilyView() && WindowBound) && IPReconfigCountdown == 0 && !FirmwareUploadPending;
 }
 
 void TDLite::RemoteLockDetected()

@@ -45,6 +45,10 @@ void THierarchy_Nodes::AddNode(THierarchical_Render* node)
     if (!node)
         return;
     m_nodes.append(node);
+    // Its first visit is the next tick; nothing of it is counted before.
+    m_due.append(m_tick + 1);
+    node->SetEngineTickApplied(m_tick);
+    node->SetEngineSlotHint(int(m_nodes.size() - 1));
     node->SetEngine(this);
     // A node freed without RemoveNode (its owner went first) is forgotten.
     // When destroyed fires only the QObject part is left: the node is found
@@ -53,7 +57,7 @@ void THierarchy_Nodes::AddNode(THierarchical_Render* node)
         const qsizetype index = m_nodes.indexOf(node);
         if (index < 0)
             return;
-        m_nodes.removeAt(index);
+        ForgetNodeAt(int(index));
         if (m_currentBranch == node)
             m_currentBranch = nullptr;
         if (m_root == node)
@@ -62,6 +66,19 @@ void THierarchy_Nodes::AddNode(THierarchical_Render* node)
             m_lastOpened = m_lastOpened == index ? -1 : m_lastOpened - 1;
     });
     Repaint();
+}
+
+void THierarchy_Nodes::ForgetNodeAt(int index)
+{
+    m_nodes.removeAt(index);
+    m_due.removeAt(index);
+    // A tick walking the array goes on with the node that moved into place.
+    for (TWalk* walk : std::as_const(m_walks)) {
+        if (index <= walk->Index)
+            --walk->Index;
+        if (index < walk->End)
+            --walk->End;
+    }
 }
 
 void THierarchy_Nodes::RemoveNode(THierarchical_Render* node)
@@ -77,7 +94,7 @@ void THierarchy_Nodes::RemoveNode(THierarchical_Render* node)
     }
     if (node == m_currentBranch)
         SetCurrentBranch(node->ParentNode() != node ? node->ParentNode() : nullptr);
-    m_nodes.removeAt(index);
+    ForgetNodeAt(index);
     QObject::disconnect(node, nullptr, m_context.get(), nullptr);
     if (m_lastOpened == index)
         m_lastOpened = -1;
@@ -175,14 +192,78 @@ bool THierarchy_Nodes::IsNodeInView(const THierarchical_Render* node) const
 
 // ---- Ticks --------------------------------------------------------------------------
 
+void THierarchy_Nodes::CatchUp(THierarchical_Render* node, quint64 tick)
+{
+    const quint64 applied = node->EngineTickApplied();
+    if (tick <= applied)
+        return;
+    node->SkipTicks(int(tick - applied));
+    node->SetEngineTickApplied(tick);
+}
+
+int THierarchy_Nodes::SlotOf(THierarchical_Render* node) const
+{
+    const int hint = node->EngineSlotHint();
+    if (hint >= 0 && hint < m_nodes.size() && m_nodes[hint] == node)
+        return hint;
+    const int index = IndexOfNode(node);
+    node->SetEngineSlotHint(index);
+    return index;
+}
+
+quint64 THierarchy_Nodes::NodeDueTick(const THierarchical_Render* node) const
+{
+    const int index = IndexOfNode(node);
+    return index >= 0 ? m_due[index] : 0;
+}
+
 void THierarchy_Nodes::TimerTick()
 {
     // The polls of every node go out together at the end of the walk.
     platform::TDatagramBatch::TScope batch;
-    const int steps = int(m_nodes.size());
-    for (int i = 0; i < steps; ++i)
-        if (i < m_nodes.size())
-            m_nodes[i]->Tick();
+    const quint64 tick = ++m_tick;
+    m_lastVisits = 0;
+    // A tick may come again under a node's wait: each walk keeps its own
+    // place. Nodes added during the walk wait for the next tick, as before.
+    TWalk walk { 0, int(m_nodes.size()) };
+    m_walks.append(&walk);
+    // Taken off again however the walk ends.
+    const std::unique_ptr<QList<TWalk*>, void (*)(QList<TWalk*>*)> pop(&m_walks,
+        [](QList<TWalk*>* walks) { walks->removeLast(); });
+    for (; walk.Index < walk.End; ++walk.Index) {
+        if (m_due[walk.Index] > tick)
+            continue;
+        THierarchical_Render* node = m_nodes[walk.Index];
+        node->SetEngineSlotHint(walk.Index);
+        CatchUp(node, tick - 1);
+        node->SetEngineTickApplied(tick);
+        ++m_lastVisits;
+        node->Tick();
+        // A node taken out during its tick moved the walk back with it.
+        if (walk.Index >= 0 && m_nodes[walk.Index] == node)
+            m_due[walk.Index] = node->EngineTickApplied() + 1 + quint64(qMax(0, node->IdleTicks()));
+    }
+}
+
+void THierarchy_Nodes::WakeNode(THierarchical_Render* node, bool recount)
+{
+    const int index = SlotOf(node);
+    if (index < 0)
+        return;
+    quint64 passed = m_tick;
+    if (!m_walks.isEmpty()) {
+        const TWalk& walk = *m_walks.last();
+        // The node being visited is counted again once its tick is over; one
+        // the walk has not reached yet has not had this tick.
+        if (index == walk.Index)
+            return;
+        if (index > walk.Index && index < walk.End)
+            passed = m_tick - 1;
+    }
+    CatchUp(node, passed);
+    const quint64 due = passed + 1 + (recount ? quint64(qMax(0, node->IdleTicks())) : 0);
+    // A wake never puts a visit off; the visit counts the node again.
+    m_due[index] = qMin(m_due[index], due);
 }
 
 // ---- Views --------------------------------------------------------------------------

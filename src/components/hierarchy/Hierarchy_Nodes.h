@@ -64,7 +64,16 @@ public:
     bool LevelEventFired() const { return m_levelEventFired; }
 
     // ---- Ticks ---------------------------------------------------------------
+    // Visits, in the array's order, the nodes due on this tick (see
+    // THierarchical_Render::IdleTicks): each node's ticks run as if it were
+    // ticked on every tick, the idle ones counted on its next visit or wake.
     void TimerTick();
+    void WakeNode(THierarchical_Render* node, bool recount) override;
+    quint64 TickCount() const { return m_tick; }
+    // The engine tick on which the node is next visited (0: not held).
+    quint64 NodeDueTick(const THierarchical_Render* node) const;
+    // Nodes visited on the last tick.
+    int LastTickVisits() const { return m_lastVisits; }
 
     // ---- Views -----------------------------------------------------------------
     int OpenViewIndex() const;
@@ -119,8 +128,25 @@ protected:
 
 private:
     void LinkAnchor(const THierarchical_Render* branch, const THierarchical_Render* parent, int& x, int& y) const;
+    // Takes the node at index out of the array and the due list.
+    void ForgetNodeAt(int index);
+    int SlotOf(THierarchical_Render* node) const;
+    // Applies the node's idle ticks up to and including tick.
+    static void CatchUp(THierarchical_Render* node, quint64 tick);
 
     QList<THierarchical_Render*> m_nodes;
+    // The engine tick each node of m_nodes is next visited on, kept apart
+    // from the nodes so a tick reads one small array, not every node.
+    QList<quint64> m_due;
+    quint64 m_tick = 0;
+    // The ticks walking the array (one more for each tick under a node's
+    // wait): the index being visited and the end of the nodes it covers.
+    struct TWalk {
+        int Index;
+        int End;
+    };
+    QList<TWalk*> m_walks;
+    int m_lastVisits = 0;
     // Context of the connections that forget a node freed elsewhere.
     std::unique_ptr<QObject> m_context;
     THierarchical_Render* m_root = nullptr;

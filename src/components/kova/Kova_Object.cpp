@@ -109,6 +109,7 @@ void TKova::ResetStreamTable(int slot)
     // Tables never written read as reset already.
     if (!IsIPSlot(slot) || (!m_model.IPTablesMade(slot) && !HoldsIPCard(slot)))
         return;
+    Wake(); // the fast poll asks for the entries again
     auto& t = IPTables(slot);
     t.StreamsReceived = 0;
     for (auto& entry : t.Streams) {
@@ -125,6 +126,7 @@ void TKova::ResetSipAddressBook(int slot)
 {
     if (!IsIPSlot(slot) || (!m_model.IPTablesMade(slot) && !HoldsIPCard(slot)))
         return;
+    Wake();
     auto& t = IPTables(slot);
     t.AddressBookReceived = 0;
     for (auto& entry : t.AddressBook)
@@ -144,6 +146,7 @@ void TKova::SetPingPoll(int slot, bool on)
 {
     if (IsIPSlot(slot))
         m_pingPoll[size_t(slot - 7)] = on;
+    Wake();
 }
 
 bool TKova::PingPoll(int slot) const { return IsIPSlot(slot) && m_pingPoll[size_t(slot - 7)]; }
@@ -216,6 +219,21 @@ void TKova::FastPoll()
             m_kovaView->IPCardEvent(TKova_IP_Event::Statistics, GetSelectedSlot());
         }
     }
+}
+
+bool TKova::FastPollIdle() const
+{
+    // Each step of FastPoll above with nothing to do.
+    if (!CardCheckIdle() || (m_kovaView && FastPollLevels) || FastStatus())
+        return false;
+    if (!m_model.PresetNamesRetrieved && m_model.PresetNameRequests < PresetNameRequestLimit)
+        return false;
+    for (int slot : { 7, 8 }) {
+        const TKova_IP_Tables& t = m_model.IPTables(slot);
+        if (t.StreamTableIncomplete || t.AddressBookIncomplete || PingPoll(slot))
+            return false;
+    }
+    return m_cardResultCountdown == 0 && m_ipStatsCountdown == 0;
 }
 
 // ---- Configuration reply (message 3) -----------------------------------------------------
@@ -662,6 +680,7 @@ void TKova::SetPhaseLockEnabled(bool on)
 
 void TKova::PresetNamesRetrievedChanged()
 {
+    Wake();
     if (m_kovaView)
         m_kovaView->PresetNamesRetrievedChanged();
 }

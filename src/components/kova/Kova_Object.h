@@ -178,15 +178,24 @@ public:
 
     // ---- Fast poll state ---------------------------------------------------------
     int StreamReRequestCountdown() const { return m_reRequestCountdown; }
-    void SetStreamReRequestCountdown(int v) { m_reRequestCountdown = v; }
+    void SetStreamReRequestCountdown(int v)
+    {
+        Wake();
+        m_reRequestCountdown = v;
+    }
     void SetCardResultPoll(int slot, int countdown)
     {
+        Wake();
         m_cardResultSlot = slot;
         m_cardResultCountdown = countdown;
     }
     int CardResultSlot() const { return m_cardResultSlot; }
     int CardResultCountdown() const { return m_cardResultCountdown; }
-    void SetIPStatisticsCountdown(int v) { m_ipStatsCountdown = v; }
+    void SetIPStatisticsCountdown(int v)
+    {
+        Wake();
+        m_ipStatsCountdown = v;
+    }
     void SetPingPoll(int slot, bool on);    // slots 7 and 8
     bool PingPoll(int slot) const;
     bool StreamUploadActive = false;
@@ -265,6 +274,7 @@ public:
     void GetLogCodeName(int code, QByteArray& text) override;
     quint8 GetLogCodeSeverity(int code) override;
     void FastPoll() override;
+    bool FastPollIdle() const override;
     // The view's opening starts the IP cards' tables afresh.
     void CreateUnitWindow() override;
     int GetSelectedSlot() override;

@@ -167,6 +167,8 @@ public:
     static constexpr quint8 UnitPresent = 255;
     quint8 SlotPresence(int slot) const override { return slot == 9 && m_statusSeen ? UnitPresent : 0; }
     quint8 UnitStatusFlags() const override { return m_summary; }
+    // The base fast poll is all this family's: idle once the card check is.
+    bool FastPollIdle() const override { return CardCheckIdle(); }
 
 private:
     void ReportAllAlarms(bool clearOnly);
