@@ -5,6 +5,7 @@
 #include "cassedo_tallisar_window/CassedoTallisar_Form.h"
 #include "cassedo_tallisar_window/CassedoTallisar_Radio_Group.h"
 #include "cassedo_tallisar_window/CassedoTallisar_System_Pages.h"
+#include "cassedo_tallisar_window/CassedoTallisar_Window_Text.h"
 #include "settings/KCS_Global.h"
 #include "ui/widgets/Status_Indicators.h"
 
@@ -28,13 +29,7 @@ using namespace CassedoTallisarAudio;
 
 namespace {
 
-QStringList Texts(const QList<QByteArray>& items)
-{
-    QStringList texts;
-    for (const QByteArray& item : items)
-        texts.append(QString::fromLatin1(item));
-    return texts;
-}
+using CassedoTallisarWindowText::Texts;
 
 template <class W> W* Named(W* w, const char* name)
 {

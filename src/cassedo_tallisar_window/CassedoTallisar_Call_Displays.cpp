@@ -15,6 +15,7 @@
 #include "cassedo_tallisar_window/CassedoTallisar_Form.h"
 #include "cassedo_tallisar_window/CassedoTallisar_Preset_Pages.h"
 #include "cassedo_tallisar_window/CassedoTallisar_Radio_Group.h"
+#include "cassedo_tallisar_window/CassedoTallisar_Window_Text.h"
 #include "sip/Sip_Unit_Operations.h"
 #include "ui/widgets/Status_Indicators.h"
 
@@ -41,7 +42,7 @@ using namespace CassedoTallisarCallDisplays;
 
 namespace {
 
-QString Latin1(const QByteArray& text) { return QString::fromLatin1(text); }
+using CassedoTallisarWindowText::Latin1;
 
 // The "Updating" mark while a display writes its controls.
 class TUpdatingScope {
@@ -118,7 +119,7 @@ using CassedoTallisarPresetPages::TCodecTexts;
 
 // The codec texts of a connection page (the MPEG mode read against a fresh
 // MCU record's primary mode).
-TCodecTexts CodecTextsOf(const TCassedoTallisar_Codec_Settings& s)
+TCodecTexts ConnectionCodecTexts(const TCassedoTallisar_Codec_Settings& s)
 {
     return CassedoTallisarPresetPages::CodecTextsOf(s, TCassedoTallisar_MCU_Configuration().PrimaryMode);
 }
@@ -446,7 +447,7 @@ void TCassedoTallisar_Form::cmbSipUserR1Change()
 void TCassedoTallisar_Form::ShowIsdnConnectCodecSettings(const QByteArray& text, TCassedoTallisar_Codec_Settings s)
 {
     TUpdatingScope updating(*this);
-    const TCodecTexts codec = CodecTextsOf(s);
+    const TCodecTexts codec = ConnectionCodecTexts(s);
     const QString texts[5] = { codec.Algorithm, codec.Rate, codec.Imux, codec.MpegMode, codec.SampleRate };
     static const char* const names[5] = { "staICAlgo", "staICRate", "staICIMux", "staICMpegMode", "staICMpegRate" };
     for (const char* suffix : { "", "_2" }) {
@@ -597,7 +598,7 @@ void TCassedoTallisar_Form::ShowDualDestinationStatus()
 void TCassedoTallisar_Form::ShowX21CodecSettings(TCassedoTallisar_Codec_Settings s)
 {
     TUpdatingScope updating(*this);
-    const TCodecTexts codec = CodecTextsOf(s);
+    const TCodecTexts codec = ConnectionCodecTexts(s);
     SetText(CallControl("staSelAlgorithm"), codec.Algorithm);
     SetText(CallControl("staSelRate"), codec.Rate);
     SetText(CallControl("staSelMpegMode"), codec.MpegMode);
@@ -696,7 +697,7 @@ void TCassedoTallisar_Form::AddIsdnAudioProfile(const QByteArray& text) { AddAud
 void TCassedoTallisar_Form::ShowIPConnectCodecSettings(const QByteArray& text, TCassedoTallisar_Codec_Settings s)
 {
     TUpdatingScope updating(*this);
-    const TCodecTexts codec = CodecTextsOf(s);
+    const TCodecTexts codec = ConnectionCodecTexts(s);
     SetText(CallControl("cbxIPAudioProfile"), Latin1(text));
     SetText(CallControl("staIPConnectAlgo"), codec.Algorithm);
     SetText(CallControl("staIPConnectRate"), codec.Rate);

@@ -6,6 +6,7 @@
 #include "cassedo_tallisar_window/CassedoTallisar_Radio_Group.h"
 #include "cassedo_tallisar_window/CassedoTallisar_Render_Image.h"
 #include "cassedo_tallisar_window/CassedoTallisar_System_Pages.h"
+#include "cassedo_tallisar_window/CassedoTallisar_Window_Text.h"
 #include "settings/KCS_Global.h"
 #include "ui/unit_window/Unit_Control_Settings_Apply.h"
 #include "ui/widgets/KCS_Global_Widget.h"
@@ -32,13 +33,7 @@ namespace {
 
 constexpr int TileLeft = 63, TileTop = 430;
 
-QStringList Texts(const QList<QByteArray>& items)
-{
-    QStringList texts;
-    for (const QByteArray& item : items)
-        texts.append(QString::fromLatin1(item));
-    return texts;
-}
+using CassedoTallisarWindowText::Texts;
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "cassedo_tallisar/CassedoTallisar_Calls.h"
 #include "cassedo_tallisar_window/CassedoTallisar_Form.h"
 #include "cassedo_tallisar_window/CassedoTallisar_Line_Pages.h"
+#include "cassedo_tallisar_window/CassedoTallisar_Window_Text.h"
 #include "platform/System_Info.h"
 
 #include <QCheckBox>
@@ -89,8 +90,8 @@ using namespace CassedoTallisarPresetPages;
 
 namespace {
 
-QString Latin1(const QByteArray& text) { return QString::fromLatin1(text); }
-QByteArray Bytes(const QString& text) { return text.toLatin1(); }
+using CassedoTallisarWindowText::Latin1;
+using CassedoTallisarWindowText::Bytes;
 
 // Only Backspace, the digits and Delete pass into a list's edit; any other
 // key is dropped with a beep.

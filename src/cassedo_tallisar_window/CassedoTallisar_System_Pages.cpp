@@ -2,6 +2,7 @@
 #include "cassedo_tallisar/CassedoTallisar_Maintenance.h"
 
 #include "cassedo_tallisar_window/CassedoTallisar_Form.h"
+#include "cassedo_tallisar_window/CassedoTallisar_Window_Text.h"
 
 #include "platform/System_Info.h"
 #include "settings/KCS_Global.h"
@@ -51,7 +52,7 @@ using namespace CassedoTallisarPages;
 
 namespace {
 
-QString Latin1(const QByteArray& text) { return QString::fromLatin1(text); }
+using CassedoTallisarWindowText::Latin1;
 
 // Grid rows of caption and control.
 void AddRows(QGridLayout* grid, QWidget* parent, std::initializer_list<std::pair<const char*, QWidget*>> rows)

@@ -4,6 +4,7 @@
 
 #include "cassedo_tallisar_window/CassedoTallisar_Render_Image.h"
 #include "cassedo_tallisar_window/Speed_Dial_Dialogs.h"
+#include "cassedo_tallisar_window/CassedoTallisar_Window_Text.h"
 #include "platform/Wait_Helper.h"
 #include "settings/KCS_Global.h"
 #include "ui/widgets/Status_Indicators.h"
@@ -78,7 +79,7 @@ constexpr int DurationTag = 1001;
 
 int TagOf(const QObject* object) { return object ? object->property(TagProperty).toInt() : 0; }
 
-QByteArray Latin1(const QString& text) { return text.toLatin1(); }
+using CassedoTallisarWindowText::Bytes;
 
 QToolButton* KeyButton(QWidget* parent, const QString& caption, const char* name, QRect at)
 {
@@ -89,7 +90,7 @@ QToolButton* KeyButton(QWidget* parent, const QString& caption, const char* name
     return button;
 }
 
-QLabel* Label(QWidget* parent, const QString& caption, QPoint at)
+QLabel* PlacedLabel(QWidget* parent, const QString& caption, QPoint at)
 {
     auto* label = new QLabel(caption, parent);
     label->move(at);
@@ -97,7 +98,7 @@ QLabel* Label(QWidget* parent, const QString& caption, QPoint at)
     return label;
 }
 
-QLineEdit* Edit(QWidget* parent, const char* name, QRect at, int maxLength, const char* pattern)
+QLineEdit* PlacedEdit(QWidget* parent, const char* name, QRect at, int maxLength, const char* pattern)
 {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(QString::fromLatin1(name));
@@ -109,7 +110,7 @@ QLineEdit* Edit(QWidget* parent, const char* name, QRect at, int maxLength, cons
     return edit;
 }
 
-QComboBox* List(QWidget* parent, const char* name, QRect at)
+QComboBox* PlacedList(QWidget* parent, const char* name, QRect at)
 {
     auto* list = new QComboBox(parent);
     list->setObjectName(QString::fromLatin1(name));
@@ -204,22 +205,22 @@ void TfrmQVSpeedConnect::BuildControls()
     panMain->setGeometry(0, 30, 800, 471);
 
     // Cost code.
-    Label(panMain, QStringLiteral("Cost Code :"), {8, 12});
-    edtCostCode = Edit(panMain, "edtCostCode", {90, 8, 80, 22}, ConnectTexts::CostCodeLength, "[0-9]*");
+    PlacedLabel(panMain, QStringLiteral("Cost Code :"), {8, 12});
+    edtCostCode = PlacedEdit(panMain, "edtCostCode", {90, 8, 80, 22}, ConnectTexts::CostCodeLength, "[0-9]*");
 
     // IP settings.
     gbxIPSettings = new QGroupBox(QStringLiteral("IP Connection"), panMain);
     gbxIPSettings->setObjectName(QStringLiteral("gbxIPSettings"));
     gbxIPSettings->setGeometry(8, 36, 544, 146);
-    Label(gbxIPSettings, QStringLiteral("IP Preset :"), {10, 28});
-    edtIpPreselNo = Edit(gbxIPSettings, "edtIpPreselNo", {90, 24, 40, 22}, 3, "[0-9]*");
-    cbxIPConnectProfile = List(gbxIPSettings, "cbxIPConnectProfile", {136, 24, 300, 22});
-    Label(gbxIPSettings, QStringLiteral("IP Address :"), {10, 62});
-    edtIPEdit = Edit(gbxIPSettings, "edtIPEdit", {90, 58, 140, 22}, 15, "[0-9.]*");
+    PlacedLabel(gbxIPSettings, QStringLiteral("IP Preset :"), {10, 28});
+    edtIpPreselNo = PlacedEdit(gbxIPSettings, "edtIpPreselNo", {90, 24, 40, 22}, 3, "[0-9]*");
+    cbxIPConnectProfile = PlacedList(gbxIPSettings, "cbxIPConnectProfile", {136, 24, 300, 22});
+    PlacedLabel(gbxIPSettings, QStringLiteral("IP Address :"), {10, 62});
+    edtIPEdit = PlacedEdit(gbxIPSettings, "edtIPEdit", {90, 58, 140, 22}, 15, "[0-9.]*");
     sbtManIP = KeyButton(gbxIPSettings, QStringLiteral("&Enter IP"), "sbtManIP", {240, 56, 90, 26});
     // The chosen IP preset's details (shown with the detail option).
     auto detail = [this](const QString& caption, const char* name, QRect at) {
-        QLabel* label = Label(gbxIPSettings, caption, at.topLeft());
+        QLabel* label = PlacedLabel(gbxIPSettings, caption, at.topLeft());
         label->setProperty(TagProperty, DetailTag);
         if (!name)
             return label;
@@ -253,12 +254,12 @@ void TfrmQVSpeedConnect::BuildControls()
     // Tall enough for four rows of dial numbers between the codec boxes
     // above it and the call duration row below.
     gbxDial->setGeometry(8, 270, 544, 130);
-    edtDialPreselNo = Edit(gbxDial, "edtDialPreselNo", {10, 18, 40, 22}, 3, "[0-9]*");
-    cbxSpeedDialsSelection = List(gbxDial, "cbxSpeedDialsSelection", {56, 18, 300, 22});
-    labManualDial = Label(gbxDial, QStringLiteral("Manual Dial"), {10, 22});
+    edtDialPreselNo = PlacedEdit(gbxDial, "edtDialPreselNo", {10, 18, 40, 22}, 3, "[0-9]*");
+    cbxSpeedDialsSelection = PlacedList(gbxDial, "cbxSpeedDialsSelection", {56, 18, 300, 22});
+    labManualDial = PlacedLabel(gbxDial, QStringLiteral("Manual Dial"), {10, 22});
     labManualDial->hide();
     sbtManualDial = KeyButton(gbxDial, QStringLiteral("&Manual Dial"), "sbtManualDial", {440, 16, 96, 26});
-    labNotEqualDialProfile = Label(gbxDial, QStringLiteral("<> Dial Profile"), {362, 22});
+    labNotEqualDialProfile = PlacedLabel(gbxDial, QStringLiteral("<> Dial Profile"), {362, 22});
     labNotEqualDialProfile->hide();
     panDialNumbers = new QWidget(gbxDial);
     panDialNumbers->setObjectName(QStringLiteral("panDialNumbers"));
@@ -272,11 +273,11 @@ void TfrmQVSpeedConnect::BuildControls()
     for (int channel = 1; channel <= 8; ++channel) {
         const int left = channel % 2 ? 4 : 204;
         const int top = (channel - 1) / 2 * DialRowPitch + 2;
-        QLabel* label = Label(panDialNumbers, QString::number(channel) + QLatin1Char('.'), {left + 4, top + 3});
+        QLabel* label = PlacedLabel(panDialNumbers, QString::number(channel) + QLatin1Char('.'), {left + 4, top + 3});
         label->setProperty(TagProperty, channel);
         labDial[channel - 1] = label;
         const QByteArray name = "edtDial" + QByteArray::number(channel);
-        QLineEdit* edit = Edit(panDialNumbers, name.constData(), {left + 24, top + 1, 168, 20}, 21, "[0-9 ]*");
+        QLineEdit* edit = PlacedEdit(panDialNumbers, name.constData(), {left + 24, top + 1, 168, 20}, 21, "[0-9 ]*");
         edit->setProperty(TagProperty, channel);
         edit->setEnabled(false);
         edtDial[channel - 1] = edit;
@@ -286,16 +287,16 @@ void TfrmQVSpeedConnect::BuildControls()
     gpxAudCodec = new QGroupBox(QStringLiteral("Audio Codec"), panMain);
     gpxAudCodec->setObjectName(QStringLiteral("gpxAudCodec"));
     gpxAudCodec->setGeometry(8, 188, 544, 104);
-    Label(gpxAudCodec, QStringLiteral("Audio Profile :"), {10, 28});
-    edtAudProfileNo = Edit(gpxAudCodec, "edtAudProfileNo", {100, 24, 40, 22}, 2, "[0-9]*");
-    cbxIPAudioProfile = List(gpxAudCodec, "cbxIPAudioProfile", {146, 24, 300, 22});
-    cbxDialAudioProfile = List(gpxAudCodec, "cbxDialAudioProfile", {146, 24, 300, 22});
-    labAudioNotEqualIPProfile = Label(gpxAudCodec, QStringLiteral("<> IP Profile"), {452, 28});
+    PlacedLabel(gpxAudCodec, QStringLiteral("Audio Profile :"), {10, 28});
+    edtAudProfileNo = PlacedEdit(gpxAudCodec, "edtAudProfileNo", {100, 24, 40, 22}, 2, "[0-9]*");
+    cbxIPAudioProfile = PlacedList(gpxAudCodec, "cbxIPAudioProfile", {146, 24, 300, 22});
+    cbxDialAudioProfile = PlacedList(gpxAudCodec, "cbxDialAudioProfile", {146, 24, 300, 22});
+    labAudioNotEqualIPProfile = PlacedLabel(gpxAudCodec, QStringLiteral("<> IP Profile"), {452, 28});
     labAudioNotEqualIPProfile->hide();
     gbxCurrentAudCodec = new QGroupBox(QStringLiteral("Current Audio Codec"), panMain);
     gbxCurrentAudCodec->setObjectName(QStringLiteral("gbxCurrentAudCodec"));
     gbxCurrentAudCodec->setGeometry(8, 296, 544, 90);
-    Label(gbxCurrentAudCodec, QStringLiteral("Current rate :"), {10, 28});
+    PlacedLabel(gbxCurrentAudCodec, QStringLiteral("Current rate :"), {10, 28});
 
     // Call duration.
     auto duration = [this](const QString& caption, const char* name, int left) {
@@ -458,8 +459,8 @@ void TfrmQVSpeedConnect::BuildControls()
     pnlQueue = new QFrame(panMain);
     pnlQueue->setObjectName(QStringLiteral("pnlQueue"));
     pnlQueue->setGeometry(200, 6, 350, 26);
-    Label(pnlQueue, QStringLiteral("Call connecting at:"), {4, 5});
-    lblQueueDateTime = Label(pnlQueue, QString(), {130, 5});
+    PlacedLabel(pnlQueue, QStringLiteral("Call connecting at:"), {4, 5});
+    lblQueueDateTime = PlacedLabel(pnlQueue, QString(), {130, 5});
     lblQueueDateTime->setObjectName(QStringLiteral("lblQueueDateTime"));
     lblQueueDateTime->resize(210, 16);
     pnlQueue->hide();
@@ -676,7 +677,7 @@ void TfrmQVSpeedConnect::EditTextChanged(QLineEdit* sender)
 {
     if (!sender || !sender->isEnabled() || sender->isReadOnly())
         return;
-    PostConnectEvent(ceTextEdited, 0, Latin1(sender->text()));
+    PostConnectEvent(ceTextEdited, 0, Bytes(sender->text()));
 }
 
 void TfrmQVSpeedConnect::EditKeyUp(int key, QLineEdit*)
@@ -784,21 +785,21 @@ void TfrmQVSpeedConnect::ShowHint(const QByteArray& text)
 
 void TfrmQVSpeedConnect::Beep() { QApplication::beep(); }
 
-QByteArray TfrmQVSpeedConnect::IPProfileListText() const { return Latin1(cbxIPConnectProfile->currentText()); }
+QByteArray TfrmQVSpeedConnect::IPProfileListText() const { return Bytes(cbxIPConnectProfile->currentText()); }
 
-QByteArray TfrmQVSpeedConnect::SpeedDialListText() const { return Latin1(cbxSpeedDialsSelection->currentText()); }
+QByteArray TfrmQVSpeedConnect::SpeedDialListText() const { return Bytes(cbxSpeedDialsSelection->currentText()); }
 
 void TfrmQVSpeedConnect::SetCostCodeText(const QByteArray& text)
 {
     m_costCodeText = text;
-    if (Latin1(edtCostCode->text()) != m_costCodeText)
+    if (Bytes(edtCostCode->text()) != m_costCodeText)
         edtCostCode->setText(QString::fromLatin1(m_costCodeText));
 }
 
 void TfrmQVSpeedConnect::SetManualIPText(const QByteArray& text)
 {
     m_manualIPAddress = text;
-    if (Latin1(edtIPEdit->text()) != m_manualIPAddress)
+    if (Bytes(edtIPEdit->text()) != m_manualIPAddress)
         edtIPEdit->setText(QString::fromLatin1(m_manualIPAddress));
 }
 
@@ -881,7 +882,7 @@ void TfrmQVSpeedConnect::SetDialNumber(int channel, const QByteArray& text)
         return;
     m_manualDialNumbers[std::size_t(channel - 1)] = text;
     QLineEdit* edit = DialEditOfChannel(channel);
-    if (edit && Latin1(edit->text()) != text)
+    if (edit && Bytes(edit->text()) != text)
         edit->setText(QString::fromLatin1(text));
 }
 
@@ -1232,13 +1233,13 @@ void TfrmQVSpeedConnect::EnableDurationButtons(bool on)
 
 int TfrmQVSpeedConnect::ListNumber(const QComboBox* list) const
 {
-    return ConnectTexts::ListEntryNumber(Latin1(list->currentText()));
+    return ConnectTexts::ListEntryNumber(Bytes(list->currentText()));
 }
 
 void TfrmQVSpeedConnect::SelectNumbered(QComboBox* list, int number)
 {
     for (int i = 0; i < list->count(); ++i)
-        if (ConnectTexts::ListEntryNumber(Latin1(list->itemText(i))) == number) {
+        if (ConnectTexts::ListEntryNumber(Bytes(list->itemText(i))) == number) {
             list->setCurrentIndex(i);
             return;
         }

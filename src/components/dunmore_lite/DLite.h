@@ -18,6 +18,7 @@
 #include <QByteArray>
 #include <array>
 #include <functional>
+#include <limits>
 #include <optional>
 
 struct TMessageLayout;
@@ -402,6 +403,8 @@ public:
     static constexpr int RateKinds = 4;
     static constexpr int RateDepth = 4;
     using TRateHistory = std::array<std::array<double, RateDepth>, RateKinds>;
+    // A rate without a sample (an empty place in the history, no average).
+    static constexpr double NoRate = std::numeric_limits<double>::quiet_NaN();
     double PreviousSampleTime = 0;
     std::array<qint64, 12> PreviousCounters = UnknownCounters();
     TRateHistory RateHistory = EmptyRateHistory();

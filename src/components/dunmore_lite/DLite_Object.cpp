@@ -11,7 +11,6 @@
 #include <QDateTime>
 
 #include <cmath>
-#include <limits>
 
 namespace {
 
@@ -25,8 +24,6 @@ const TAlarmType AlarmTypes[TDLite::AlarmTypeCount] = {
 
 // Message 19: the statistics reset, the header alone with the word 00 00.
 const TMessageLayout StatisticsReset = MESSAGE_LAYOUT_PLAIN("StatisticsReset", 19, 8, 0, TByteOrder::Big);
-
-constexpr double NoRate = std::numeric_limits<double>::quiet_NaN();
 
 // The waits between the steps of the factory defaults (31 x 20 ms) and
 // after an alarm category write (91 x 10 ms).

@@ -229,8 +229,6 @@ namespace S = DLiteStatistics;
 
 namespace {
 
-constexpr double NoRate = std::numeric_limits<double>::quiet_NaN();
-
 // A counter as the page shows it: the number, or "Not Active" once reset.
 QByteArray CounterText(qint64 value) { return value < 0 ? QByteArray(S::NotActiveText) : QByteArray::number(value); }
 QByteArray KilobytesOrNotActive(qint64 value)
