@@ -1,22 +1,11 @@
 #pragma once
 // The unit's 8-bit texts as the codec window's widgets show them (Latin-1).
-#include <QByteArray>
-#include <QList>
-#include <QString>
-#include <QStringList>
+#include "ui/widgets/Widget_Text.h"
 
 namespace CassedoTallisarWindowText {
 
-inline QString Latin1(const QByteArray& text) { return QString::fromLatin1(text); }
-inline QByteArray Bytes(const QString& text) { return text.toLatin1(); }
-
-// The items of a list box, one text each.
-inline QStringList Texts(const QList<QByteArray>& items)
-{
-    QStringList texts;
-    for (const QByteArray& item : items)
-        texts.append(QString::fromLatin1(item));
-    return texts;
-}
+using WidgetText::Bytes;
+using WidgetText::Latin1;
+using WidgetText::Texts;
 
 } // namespace CassedoTallisarWindowText

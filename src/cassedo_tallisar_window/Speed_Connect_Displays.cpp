@@ -11,6 +11,7 @@
 #include "cassedo_tallisar_window/CassedoTallisar_Preset_Pages.h"
 #include "settings/KCS_Global.h"
 #include "ui/widgets/Status_Indicators.h"
+#include "ui/widgets/Widget_Text.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -25,8 +26,6 @@
 namespace {
 
 constexpr int ModeIsdn = 3;
-
-QString Latin1Text(const QByteArray& text) { return QString::fromLatin1(text); }
 
 void SetLed(TKWLed* led, bool on, const QColor& colour)
 {
@@ -132,7 +131,7 @@ void TfrmQVSpeedConnect::ShowListText(QComboBox* list, const QString& text)
 
 // ---- IP call ----------------------------------------------------------------------------------
 
-void TfrmQVSpeedConnect::ShowIPProfileText(const QByteArray& text) { ShowListText(cbxIPConnectProfile, Latin1Text(text)); }
+void TfrmQVSpeedConnect::ShowIPProfileText(const QByteArray& text) { ShowListText(cbxIPConnectProfile, WidgetText::Latin1(text)); }
 
 void TfrmQVSpeedConnect::ShowIPStreamPanels(bool receive, bool transmit)
 {
@@ -144,8 +143,8 @@ void TfrmQVSpeedConnect::ShowIPBufferLevel(int received, int transmitted, int ma
 {
     pbBufLevel->setRange(0, qMax(1, 2 * qMax(0, maximum)));
     pbBufLevel->setValue(qBound(0, level, qMax(0, maximum)));
-    labPktsRx->setText(Latin1Text(UnsignedText(quint32(received))) + QStringLiteral(" pkts"));
-    labPktsTx->setText(Latin1Text(UnsignedText(quint32(transmitted))) + QStringLiteral(" pkts"));
+    labPktsRx->setText(WidgetText::Latin1(UnsignedText(quint32(received))) + QStringLiteral(" pkts"));
+    labPktsTx->setText(WidgetText::Latin1(UnsignedText(quint32(transmitted))) + QStringLiteral(" pkts"));
 }
 
 void TfrmQVSpeedConnect::ShowIPStreamLeds(int receiveOn, int receiveHealthy, int transmitOn, int transmitHealthy)
@@ -166,7 +165,7 @@ void TfrmQVSpeedConnect::ShowIPProfileDetails(const TIPProfile& profile, int ena
                                               : QStringLiteral("background: #d0d0d0; color: gray"));
     }
     staIPCnMcRxAddress->setVisible(detail && profile.MulticastReceive != 0);
-    staIPCnMcRxAddress->setText(Latin1Text(profile.MulticastReceiveAddress));
+    staIPCnMcRxAddress->setText(WidgetText::Latin1(profile.MulticastReceiveAddress));
     const QString latency = QString::number(profile.RxLatency) + QStringLiteral(" ms ");
     staIPCnRxLatency->setText(latency);
     labBufLevelLatency->setText(latency);
@@ -188,7 +187,7 @@ void TfrmQVSpeedConnect::ShowCodecBoxTexts(const TCassedoTallisar_Codec_Settings
 
 void TfrmQVSpeedConnect::ShowIPCodecSettings(const QByteArray& text, TCassedoTallisar_Codec_Settings settings)
 {
-    ShowListText(cbxIPAudioProfile, Latin1Text(text));
+    ShowListText(cbxIPAudioProfile, WidgetText::Latin1(text));
     if (m_connectionType == 2)
         SetAudioProfileText(QByteArray::number(ConnectTexts::ListEntryNumber(text)));
     ShowCodecBoxTexts(settings);
@@ -214,7 +213,7 @@ void TfrmQVSpeedConnect::ShowDialAudioProfileRecord(TAudioProfile profile, bool 
 
 void TfrmQVSpeedConnect::ShowDialCodecSettings(const QByteArray& text, TCassedoTallisar_Codec_Settings settings)
 {
-    ShowListText(cbxDialAudioProfile, Latin1Text(text));
+    ShowListText(cbxDialAudioProfile, WidgetText::Latin1(text));
     SetAudioProfileText(QByteArray::number(ConnectTexts::ListEntryNumber(text)));
     ShowCodecBoxTexts(settings);
     labIMux->setText(CassedoTallisarPresetPages::CodecText(ImuxModeText(settings.Imux)));
@@ -223,7 +222,7 @@ void TfrmQVSpeedConnect::ShowDialCodecSettings(const QByteArray& text, TCassedoT
     // The Dual Destination page's box shows the same.
     cbxDialAudioProfile_2->clear();
     cbxDialAudioProfile_2->addItem(cbxDialAudioProfile->currentIndex() >= 0 ? cbxDialAudioProfile->currentText()
-                                                                           : Latin1Text(text));
+                                                                           : WidgetText::Latin1(text));
     for (std::size_t i = 0; i < 4; ++i)
         staAudCodec_2[i]->setText(staAudCodec[i]->text());
     labIMux_2->setText(labIMux->text());
@@ -275,12 +274,12 @@ void TfrmQVSpeedConnect::ShowFrameSyncLost(bool bit0, bool, bool) { labFrameSync
 
 void TfrmQVSpeedConnect::ShowSpeedDial(TISDN_SpeedDial speedDial, bool)
 {
-    ShowListText(cbxSpeedDialsSelection, Latin1Text(NumberedText(speedDial.Number, speedDial.Name)));
+    ShowListText(cbxSpeedDialsSelection, WidgetText::Latin1(NumberedText(speedDial.Number, speedDial.Name)));
     // Numbers the operator types for a manual dial stay his.
     if (!m_manualDialMode)
         for (int channel = 1; channel <= 8; ++channel)
             if (QLineEdit* edit = DialEditOfChannel(channel))
-                edit->setText(Latin1Text(speedDial.DialNumbers[std::size_t(channel - 1)]));
+                edit->setText(WidgetText::Latin1(speedDial.DialNumbers[std::size_t(channel - 1)]));
     SetSpeedDialText(QByteArray::number(speedDial.Number));
 }
 
@@ -296,7 +295,7 @@ void TfrmQVSpeedConnect::SpeedDialReceived(int number)
     const TISDN_SpeedDial* dial = m_unit->GetSpeedDial(number);
     for (TDualLineControls& line : DualLine)
         if (dial && ListNumber(line.cbxSpeedDial) == number)
-            line.edtSDPhone->setText(Latin1Text(dial->DialNumbers[0]));
+            line.edtSDPhone->setText(WidgetText::Latin1(dial->DialNumbers[0]));
 }
 
 bool TfrmQVSpeedConnect::PrefersSpeedDialAudioProfile() const

@@ -4,11 +4,12 @@
 // kova/Kova_MCU_Settings.h and kova/Kova_MCU_Firmware.h.
 #include "kova/Kova_MCU_Settings.h"
 #include "kova_window/Kova_Card_Page.h"
+#include "ui/widgets/Widget_Text.h"
 
 namespace KovaMCUPageText {
 
 // A unit's 8-bit text on a control.
-inline QString Latin1(const QByteArray& text) { return QString::fromLatin1(text); }
+using WidgetText::Latin1;
 
 } // namespace KovaMCUPageText
 

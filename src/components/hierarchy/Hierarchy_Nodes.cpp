@@ -6,6 +6,7 @@
 #include "base/Unit_Factory.h"
 #include "platform/Datagram_Batch.h"
 
+#include <QScopeGuard>
 #include <QPointer>
 #include <algorithm>
 
@@ -228,8 +229,7 @@ void THierarchy_Nodes::TimerTick()
     TWalk walk { 0, int(m_nodes.size()) };
     m_walks.append(&walk);
     // Taken off again however the walk ends.
-    const std::unique_ptr<QList<TWalk*>, void (*)(QList<TWalk*>*)> pop(&m_walks,
-        [](QList<TWalk*>* walks) { walks->removeLast(); });
+    const auto pop = qScopeGuard([this] { m_walks.removeLast(); });
     for (; walk.Index < walk.End; ++walk.Index) {
         if (m_due[walk.Index] > tick)
             continue;

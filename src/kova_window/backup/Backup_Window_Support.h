@@ -1,5 +1,7 @@
 #pragma once
 // Small builders the backup windows share.
+#include "ui/widgets/Widget_Text.h"
+
 #include <QStringList>
 #include <initializer_list>
 
@@ -11,7 +13,7 @@ class QWidget;
 
 namespace BackupWindows {
 // A Latin-1 text of the model as a widget's text.
-inline QString Latin1(const QByteArray& text) { return QString::fromLatin1(text); }
+using WidgetText::Latin1;
 // A report-style list: whole rows, one selected at a time, not editable.
 QTreeWidget* MakeReportList(QWidget* parent, const char* name, const QStringList& columns);
 // A button named Name with Caption, added to Layout.
