@@ -22,7 +22,7 @@
 
 namespace {
 
-TLookUpEntry Entry(const QByteArray& name, const QByteArray& location, const QByteArray& dial1 = "01234 567")
+TLookUpEntry DirectoryEntry(const QByteArray& name, const QByteArray& location, const QByteArray& dial1 = "01234 567")
 {
     TLookUpEntry entry;
     ClearLookUpEntry(entry);
@@ -118,7 +118,7 @@ TEST(SpeedDialStatements, KeepTheirShapesWithEveryValueBound)
 
 TEST(SpeedDialStatements, InsertNamesOnlyFilledColumnsAndUpdateWritesNulls)
 {
-    TLookUpEntry entry = Entry("Desk", "");
+    TLookUpEntry entry = DirectoryEntry("Desk", "");
     QList<QByteArray> columns;
     TSqlValues values;
     speed_dial::InsertColumns(entry, columns, values);
@@ -140,7 +140,7 @@ TEST_F(SpeedDialDirectory, AwkwardNamesRoundTripThroughTheAddAndLookUpDialogs)
     for (const QByteArray& name : names) {
         SCOPED_TRACE(name.constData());
         TLookUpObj object;
-        object.Entry = Entry(name, "Room, 2");
+        object.Entry = DirectoryEntry(name, "Room, 2");
         object.Entry.CONTACT_NAME = "Ann \"A\", B";
         object.Entry.AUDIO_PROFILE = 3;
         TdlgSpeedDialAdd add;
@@ -176,8 +176,8 @@ TEST_F(SpeedDialDirectory, AwkwardNamesRoundTripThroughTheAddAndLookUpDialogs)
 
 TEST_F(SpeedDialDirectory, TheSearchIgnoresCaseAndBlanksAndTakesTheOperatorsWildcard)
 {
-    for (const TLookUpEntry& e : { Entry("SMITH", "LEEDS", "111"), Entry("Smithson", "York", "222"),
-             Entry("Jones", "Leeds", "333") })
+    for (const TLookUpEntry& e : { DirectoryEntry("SMITH", "LEEDS", "111"), DirectoryEntry("Smithson", "York", "222"),
+             DirectoryEntry("Jones", "Leeds", "333") })
         ASSERT_TRUE(speed_dial::InsertEntry(*db, e));
     const struct {
         QByteArray Name, Location, Number;
@@ -282,7 +282,7 @@ TEST_F(SpeedDialDirectory, ALargeResultFillsTheListAsTheRowsComeInTheStatementsO
 
 TEST_F(SpeedDialDirectory, AnExistingNameAndLocationAsksBeforeItIsUpdated)
 {
-    ASSERT_TRUE(speed_dial::InsertEntry(*db, Entry("SMITH", "LEEDS", "111")));
+    ASSERT_TRUE(speed_dial::InsertEntry(*db, DirectoryEntry("SMITH", "LEEDS", "111")));
     const QString question = "This Name - Location combination already exists.\r\n"
                              "Do you want to update the connection/contact information?";
     const struct {
@@ -298,7 +298,7 @@ TEST_F(SpeedDialDirectory, AnExistingNameAndLocationAsksBeforeItIsUpdated)
         Boxes.clear();
         Answer = c.Answer;
         TLookUpObj object;
-        object.Entry = Entry(" smith ", "leeds", "999");
+        object.Entry = DirectoryEntry(" smith ", "leeds", "999");
         TdlgSpeedDialAdd add;
         Prepare(add.Host);
         add.show();
@@ -320,11 +320,11 @@ TEST_F(SpeedDialDirectory, AnExistingNameAndLocationAsksBeforeItIsUpdated)
 
 TEST_F(SpeedDialDirectory, UpdateModeRewritesTheRowAndWritesNullForBlankColumns)
 {
-    ASSERT_TRUE(speed_dial::InsertEntry(*db, Entry("Desk", "Hall", "111")));
+    ASSERT_TRUE(speed_dial::InsertEntry(*db, DirectoryEntry("Desk", "Hall", "111")));
     const qint32 id = speed_dial::FindEntryID(*db, "desk", "hall");
     ASSERT_GE(id, 0);
     TLookUpObj object;
-    object.Entry = Entry("Desk", "", "222");
+    object.Entry = DirectoryEntry("Desk", "", "222");
     TdlgSpeedDialAdd add;
     Prepare(add.Host);
     add.Clear();
@@ -362,7 +362,7 @@ TEST_F(SpeedDialDirectory, AFailedOrCancelledConnectionIsToldAndTheAddDialogStay
             return !c.Password.isEmpty();
         };
         TLookUpObj object;
-        object.Entry = Entry("Desk", "Hall");
+        object.Entry = DirectoryEntry("Desk", "Hall");
         TdlgSpeedDialAdd add;
         Prepare(add.Host);
         add.Host.Database = [&] { return module.get(); };

@@ -391,18 +391,18 @@ TEST_F(DLiteStatistics, AShortReplyIsNamedOnceAndReadAsZeros)
 
 // ---- On the wire ------------------------------------------------------------------------------
 
-constexpr const char* HostAddress = "10.77.44.1";
-constexpr const char* UnitAddress = "10.77.44.2";
+constexpr const char* StatisticsHostAddress = "10.77.44.1";
+constexpr const char* StatisticsUnitAddress = "10.77.44.2";
 
 TEST(DLiteStatisticsOnTheWire, AUnitOnTheNetworkAnswersInEachLayout)
 {
     QByteArray error;
-    ASSERT_TRUE(AddPrivateVethPair(HostAddress, UnitAddress, &error)) << error.constData();
+    ASSERT_TRUE(AddPrivateVethPair(StatisticsHostAddress, StatisticsUnitAddress, &error)) << error.constData();
     ScopedUnitSinks sinks;
     TComputer computer;
     ASSERT_TRUE(computer.OpenServers());
     computer.StopEmulator();
-    TFakeUnit fake(UnitAddress, "Z0000001");
+    TFakeUnit fake(StatisticsUnitAddress, "Z0000001");
     ASSERT_TRUE(fake.Bound());
     S::TReplyLayout layout = S::rl902;
     quint32 packets = 0;
@@ -414,7 +414,7 @@ TEST(DLiteStatisticsOnTheWire, AUnitOnTheNetworkAnswersInEachLayout)
     TCapturedDLite unit;
     unit.CaptureOnly = false;
     unit.AttachToComputer(&computer, true);
-    unit.Open(UnitAddress);
+    unit.Open(StatisticsUnitAddress);
     unit.FeatureWordReceived = true;
     const struct {
         quint32 Features;

@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr const char* HostAddress = "10.77.45.1";
-constexpr const char* UnitAddress = "10.77.45.2";
+constexpr const char* CommitHostAddress = "10.77.45.1";
+constexpr const char* CommitUnitAddress = "10.77.45.2";
 
 QByteArray WithSlot(int slot, const QByteArray& record) { return QByteArray(1, char(slot)) + record; }
 
@@ -33,7 +33,7 @@ TDLite_IP_Configuration UnitIP()
 
 class DLiteCommitOnTheWire : public TUnitOnTheWire<TCapturedDLite, TWireRealClock> {
 protected:
-    DLiteCommitOnTheWire() : TUnitOnTheWire(HostAddress, UnitAddress) { }
+    DLiteCommitOnTheWire() : TUnitOnTheWire(CommitHostAddress, CommitUnitAddress) { }
     void SetUp() override
     {
         TUnitOnTheWire::SetUp();
@@ -43,7 +43,7 @@ protected:
         fake->ReplyHooks[3] = [this](const QByteArray& request) {
             const int slot = quint8(request.at(8));
             TDLite_MCU_Configuration mcu;
-            mcu.IPAddress = UnitAddress;
+            mcu.IPAddress = CommitUnitAddress;
             mcu.SubnetMask = "255.255.255.0";
             TDLite_Audio_Configuration audio;
             audio.CardType = 4;

@@ -17,8 +17,8 @@ namespace {
 
 namespace S = DLiteStatistics;
 
-constexpr const char* HostAddress = "10.77.46.1";
-constexpr const char* UnitAddress = "10.77.46.2";
+constexpr const char* WindowHostAddress = "10.77.46.1";
+constexpr const char* WindowUnitAddress = "10.77.46.2";
 
 // A unit at the veth address, its window open on the system panel with the
 // system-control record the unit sent.
@@ -27,17 +27,17 @@ protected:
     void SetUp() override
     {
         QByteArray error;
-        ASSERT_TRUE(AddPrivateVethPair(HostAddress, UnitAddress, &error)) << error.constData();
+        ASSERT_TRUE(AddPrivateVethPair(WindowHostAddress, WindowUnitAddress, &error)) << error.constData();
         Start();
         TComputer* computer = session->ComputerFactory()->GetComputer();
         ASSERT_NE(computer, nullptr);
         // The fake unit takes the command port the program's emulator holds.
         computer->StopEmulator();
-        fake = std::make_unique<TFakeUnit>(UnitAddress, "Z0000002");
+        fake = std::make_unique<TFakeUnit>(WindowUnitAddress, "Z0000002");
         ASSERT_TRUE(fake->Bound());
         fake->AnswerNothing();
         fake->Unrecorded = { 2 };
-        unit = AddUnit(UnitAddress, "On the wire");
+        unit = AddUnit(WindowUnitAddress, "On the wire");
         ASSERT_NE(unit, nullptr);
         if (!unit->Computer())
             unit->AttachToComputer(computer, true);
@@ -46,7 +46,7 @@ protected:
         form = Open(unit);
         ASSERT_NE(form, nullptr);
         TDLite_MCU_Configuration mcu = McuRecord("1.40");
-        mcu.IPAddress = UnitAddress;
+        mcu.IPAddress = WindowUnitAddress;
         ASSERT_TRUE(GiveMcuRecord(*unit, mcu));
         unit->ShowSlotPanel(TDLite::McuSlot, -1);
     }
@@ -129,9 +129,9 @@ TEST_F(DLiteWindowOnTheWire, ACategoryWriteReconnectsToTheAddressSent)
     ASSERT_EQ(writes.size(), 1);
     TDLite_MCU_Configuration sent;
     ASSERT_TRUE(TDLite_MCU_Record::Decode(writes[0].mid(9), sent));
-    EXPECT_EQ(sent.IPAddress, UnitAddress);
+    EXPECT_EQ(sent.IPAddress, WindowUnitAddress);
     EXPECT_EQ(sent.MinorAlarmCodes[0], 3);
-    EXPECT_EQ(unit->IPAddress(), UnitAddress);
+    EXPECT_EQ(unit->IPAddress(), WindowUnitAddress);
     // The address edit still waits for the operator's apply.
     EXPECT_EQ(unit->McuConfiguration()->IPAddress, "10.77.46.9");
     EXPECT_TRUE(unit->McuEdited);

@@ -24,7 +24,7 @@ struct TOutcome {
     QList<int> Percents;
 };
 
-std::unique_ptr<TFirmwarePackage> MakePackage(const QList<std::pair<QByteArray, QByteArray>>& images)
+std::unique_ptr<TFirmwarePackage> ImagesPackage(const QList<std::pair<QByteArray, QByteArray>>& images)
 {
     auto package = std::make_unique<TFirmwarePackage>();
     for (const auto& [uploadName, data] : images) {
@@ -148,7 +148,7 @@ TEST_F(FirmwareWorkers, UploadEntersEachFolderFromTheRootAndStoresTheImages)
         ClearLogs();
         QDir(OnUnit("Control")).removeRecursively();
         QDir().mkpath(OnUnit("Control")); // an existing folder is no error
-        const auto package = MakePackage({ { "E1T1\\E1.bin", "abc" }, { "\\Control\\ROM.BIN", "de" } });
+        const auto package = ImagesPackage({ { "E1T1\\E1.bin", "abc" }, { "\\Control\\ROM.BIN", "de" } });
         auto* worker = new TFirmwareUploadThread({ package.get() }, Unit);
         worker->Options().Passive = passive;
         worker->Delay = -1;
@@ -175,7 +175,7 @@ TEST_F(FirmwareWorkers, RootFolderFallsBackToSlash)
     QFile marker(m_log.filePath("slash-only"));
     ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
     marker.close();
-    const auto package = MakePackage({ { "E1T1\\E1.bin", "abc" } });
+    const auto package = ImagesPackage({ { "E1T1\\E1.bin", "abc" } });
     auto* worker = new TFirmwareUploadThread({ package.get() }, Unit);
     worker->Delay = -1;
     const auto outcome = Run(worker);
@@ -187,7 +187,7 @@ TEST_F(FirmwareWorkers, RootFolderFallsBackToSlash)
 
 TEST_F(FirmwareWorkers, ImagesForOtherUnitsAreNeitherCountedNorSent)
 {
-    auto package = MakePackage({ { "Codec\\Codec3.bin", "12345" }, { "Control\\sizes.ini", "x=1" } });
+    auto package = ImagesPackage({ { "Codec\\Codec3.bin", "12345" }, { "Control\\sizes.ini", "x=1" } });
     package->Images.GetItem(0)->SkipHosts = { "10.1.1.1", Unit };
     auto* worker = new TFirmwareUploadThread({ package.get() }, Unit);
     worker->Delay = -1;
@@ -315,7 +315,7 @@ TEST_F(FirmwareWorkers, RefusedLoginsAndPathsFailWithAMessage)
         { "command in a name", "E1T1\\E1.bin\r\nDELE x", "", "is not a plain path on the unit" },
     };
     for (const Row& row : rows) {
-        const auto package = MakePackage({ { row.uploadName, "abc" } });
+        const auto package = ImagesPackage({ { row.uploadName, "abc" } });
         auto* worker = new TFirmwareUploadThread({ package.get() }, Unit);
         worker->Delay = -1;
         if (!row.password.isEmpty())
@@ -345,7 +345,7 @@ TEST_F(FirmwareWorkers, TerminateAndDetachStopARunningTransferPromptly)
     enum TStop { Terminate, Detach, StopAll };
     for (const TStop stop : { Terminate, Detach, StopAll }) {
         const bool detach = stop == Detach;
-        const auto package = MakePackage({ { "Big\\big.bin", QByteArray(1 << 20, 'x') } });
+        const auto package = ImagesPackage({ { "Big\\big.bin", QByteArray(1 << 20, 'x') } });
         auto* worker = new TFirmwareUploadThread({ package.get() }, Unit);
         worker->Delay = -1;
         worker->Options().BytesPerSecond = 100000;

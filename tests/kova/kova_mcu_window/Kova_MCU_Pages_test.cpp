@@ -35,8 +35,8 @@
 
 namespace {
 
-constexpr const char* HostAddress = "10.79.0.1";
-constexpr const char* RackAddress = "10.79.0.2";
+constexpr const char* PagesHostAddress = "10.79.0.1";
+constexpr const char* PagesRackAddress = "10.79.0.2";
 
 // A rack of the tree with its window open on the control card.
 class KovaMCUPagesTest : public ::testing::Test {
@@ -325,19 +325,19 @@ protected:
     void SetUp() override
     {
         QByteArray error; // the pair is added once per program
-        ASSERT_TRUE(AddPrivateVethPair(HostAddress, RackAddress, &error)) << error.constData();
+        ASSERT_TRUE(AddPrivateVethPair(PagesHostAddress, PagesRackAddress, &error)) << error.constData();
         KovaMCUPagesTest::SetUp();
         // The fake rack takes the units' port; the program's own listeners
         // (replies, the built-in emulator) are not needed here.
         if (TComputer* computer = session.ComputerFactory()->GetComputer())
             computer->CloseServers();
-        rack = std::make_unique<TFakeUnit>(RackAddress);
+        rack = std::make_unique<TFakeUnit>(PagesRackAddress);
         ASSERT_TRUE(rack->Bound());
         rack->AnswerStatus = false;
         rack->AnswerIdentity = false;
-        unit->SetIPAddress(RackAddress);
+        unit->SetIPAddress(PagesRackAddress);
         unit->SetActive(true);
-        pages.Network->IP_Address_EditBox->setText(RackAddress);
+        pages.Network->IP_Address_EditBox->setText(PagesRackAddress);
         rack->Requests.clear();
     }
     // The configure button of tile 9, then the frames the rack received.

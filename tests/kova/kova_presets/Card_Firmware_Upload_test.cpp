@@ -18,7 +18,7 @@ using namespace KovaCardFirmware;
 
 namespace {
 
-QByteArray Bytes(int size, quint32 seed)
+QByteArray SeededBytes(int size, quint32 seed)
 {
     QByteArray out(size, '\0');
     QRandomGenerator gen(seed);
@@ -27,7 +27,7 @@ QByteArray Bytes(int size, quint32 seed)
     return out;
 }
 
-void WriteFile(const QString& path, const QByteArray& data)
+void WriteBytes(const QString& path, const QByteArray& data)
 {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -62,9 +62,9 @@ TEST(CardFirmware, ChecksumsEqualThePosixCksumTool)
 {
     QTemporaryDir dir;
     for (int size : { 0, 1, 255, 256, 1000, 70001 }) {
-        const QByteArray data = Bytes(size, quint32(size) + 7);
+        const QByteArray data = SeededBytes(size, quint32(size) + 7);
         const QString path = dir.filePath(QString::number(size));
-        WriteFile(path, data);
+        WriteBytes(path, data);
         QProcess cksum;
         cksum.start("cksum", { path });
         ASSERT_TRUE(cksum.waitForFinished(5000));
@@ -75,7 +75,7 @@ TEST(CardFirmware, ChecksumsEqualThePosixCksumTool)
 
 TEST(CardFirmware, HeaderCarriesSizesAndChecksumsBigEndian)
 {
-    const QByteArray fpga = Bytes(1000, 1), firmware = Bytes(5000, 2);
+    const QByteArray fpga = SeededBytes(1000, 1), firmware = SeededBytes(5000, 2);
     const QByteArray h = Header(fpga, firmware);
     ASSERT_EQ(h.size(), 28);
     EXPECT_EQ(h.left(12).toHex(' '), "30 06 05 14 00 00 03 e8 00 00 13 88");
@@ -89,7 +89,7 @@ TEST(CardFirmware, ImagesAreCutInto1024ByteChunks)
     struct Row { int size; QList<int> chunks; };
     for (const Row& row : { Row { 2048, { 1024, 1024 } }, Row { 2049, { 1024, 1024, 1 } }, Row { 1, { 1 } },
              Row { 1023, { 1023 } } }) {
-        const QByteArray image = Bytes(row.size, 3);
+        const QByteArray image = SeededBytes(row.size, 3);
         ASSERT_EQ(ChunkCount(row.size), row.chunks.size()) << row.size;
         QByteArray joined;
         for (int n = 0; n < row.chunks.size(); ++n) {
@@ -118,7 +118,7 @@ protected:
         }
         return out;
     }
-    void Put(const char* name, const QByteArray& data) { WriteFile(m_dir.filePath(name), data); }
+    void Put(const char* name, const QByteArray& data) { WriteBytes(m_dir.filePath(name), data); }
 
     QTemporaryDir m_dir;
     QUdpSocket m_card;
@@ -130,7 +130,7 @@ protected:
 TEST_F(CardFirmwareUpload, SendsHeaderThenFpgaThenFirmwareChunks15MsApart)
 {
     TManualSteps steps;
-    const QByteArray fpga = Bytes(2049, 4), firmware = Bytes(1000, 5);
+    const QByteArray fpga = SeededBytes(2049, 4), firmware = SeededBytes(1000, 5);
     Put(FpgaFile, fpga);
     Put(FirmwareFile, firmware);
     ASSERT_TRUE(UploadCardFirmware(&m_owner, 7, "127.0.0.1", m_dir.path(), m_host, m_port));
@@ -178,8 +178,8 @@ TEST_F(CardFirmwareUpload, MissingOrEmptyImagesSendNothing)
 TEST_F(CardFirmwareUpload, ASendErrorStopsAndWarnsOfAHalfWrittenCard)
 {
     TManualSteps steps;
-    Put(FpgaFile, Bytes(3000, 6));
-    Put(FirmwareFile, Bytes(3000, 7));
+    Put(FpgaFile, SeededBytes(3000, 6));
+    Put(FirmwareFile, SeededBytes(3000, 7));
     // Port 0 cannot be sent to: the first datagram fails.
     EXPECT_FALSE(UploadCardFirmware(&m_owner, 8, "127.0.0.1", m_dir.path(), m_host, 0));
     ASSERT_EQ(m_host.Errors.size(), 1);

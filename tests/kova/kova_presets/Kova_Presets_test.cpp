@@ -19,8 +19,8 @@ using namespace KovaPresets;
 
 namespace {
 
-constexpr const char* HostAddress = "10.78.0.1";
-constexpr const char* RackAddress = "10.78.0.2";
+constexpr const char* PresetsHostAddress = "10.78.0.1";
+constexpr const char* PresetsRackAddress = "10.78.0.2";
 
 QByteArray ReadAll(const QString& path)
 {
@@ -185,7 +185,7 @@ class RackPresets : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        static bool added = AddPrivateVethPair(HostAddress, RackAddress, &s_networkError);
+        static bool added = AddPrivateVethPair(PresetsHostAddress, PresetsRackAddress, &s_networkError);
         s_network = added;
     }
 
@@ -197,7 +197,7 @@ protected:
         FTPTimeout = 3000;
         PassiveFTP = true;
         platform::TWaitHelper::SetStepHook([](int) { QCoreApplication::processEvents(); });
-        m_unit.Open(RackAddress);
+        m_unit.Open(PresetsRackAddress);
         m_unit.SetSerialNumber("K0042");
         for (int n = 1; n <= 9; ++n)
             if (n != 4)
@@ -220,7 +220,7 @@ protected:
     // The rack's FTP side, with the faults it is given (rack_ftp_server.py).
     void StartRack(const QStringList& faults = {})
     {
-        ASSERT_TRUE(StartRackFtpServer(m_server, RackAddress, m_root.path(),
+        ASSERT_TRUE(StartRackFtpServer(m_server, PresetsRackAddress, m_root.path(),
             QStringList { "--commands", m_log.filePath("commands") } + faults));
     }
     QString Rack(const QByteArray& path) const { return m_root.filePath(QString::fromLatin1(path)); }

@@ -4,6 +4,7 @@
 // text and the performance save.
 #include "Kova_Test_Support.h"
 #include "Session_Fixture.h"
+#include "Test_Area.h"
 #include "Test_Environment.h"
 
 #include "base/Unit_Factory.h"
@@ -39,11 +40,14 @@ bool RenderPictures()
     return DrawMissingPictures().Failed.isEmpty();
 }
 
-// The panel pictures are loaded once per program, as in the running program.
+// The panel pictures are loaded once per program, as in the running program
+// (here: when this folder's tests run).
 class PanelPictures : public ::testing::Environment {
 public:
     void SetUp() override
     {
+        if (!TestAreaRuns(__FILE__))
+            return;
         TempProgramFolders folders;
         ASSERT_TRUE(RenderPictures());
         ASSERT_EQ(TRenderImage::LoadPanelBitmaps(), 0);

@@ -20,22 +20,22 @@
 
 namespace {
 
-constexpr const char* HostAddress = "10.81.0.1";
-constexpr const char* UnitAddress = "10.81.0.2";
+constexpr const char* UpgradeHostAddress = "10.81.0.1";
+constexpr const char* UpgradeUnitAddress = "10.81.0.2";
 
 class OmbrellUpgradeOverFtp : public TUnitOnTheWire<TCapturing<TZentharNG>> {
 protected:
-    OmbrellUpgradeOverFtp() : TUnitOnTheWire(HostAddress, UnitAddress) { }
+    OmbrellUpgradeOverFtp() : TUnitOnTheWire(UpgradeHostAddress, UpgradeUnitAddress) { }
     void SetUp() override
     {
         TUnitOnTheWire::SetUp();
         if (HasFatalFailure())
             return;
         StartFake("H123456789");
-        emulator.Address = UnitAddress;
+        emulator.Address = UpgradeUnitAddress;
         emulator.InstalledFirmware = "V2.2.0 b1";
         AnswerFrom(*fake, emulator);
-        ASSERT_TRUE(side.Start(UnitAddress));
+        ASSERT_TRUE(side.Start(UpgradeUnitAddress));
         OpenUnit();
         ASSERT_TRUE(Tick([&] { return unit.CanOpenView(); }, 10000)) << "the unit never answered";
     }

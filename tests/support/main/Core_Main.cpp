@@ -1,4 +1,5 @@
 #include "families/Unit_Families.h"
+#include "Test_Area.h"
 #include "Test_Environment.h"
 
 #include <QCoreApplication>
@@ -12,5 +13,7 @@ int main(int argc, char** argv)
     EnterPrivateNetwork();
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    if (!SelectTestArea(argc, argv))
+        return 1;
     return RUN_ALL_TESTS();
 }

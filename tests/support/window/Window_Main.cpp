@@ -1,5 +1,6 @@
 #include "Family_Windows.h"
 #include "families/Unit_Families.h"
+#include "Test_Area.h"
 #include "Test_Environment.h"
 
 #include <QApplication>
@@ -16,5 +17,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    if (!SelectTestArea(argc, argv))
+        return 1;
     return RUN_ALL_TESTS();
 }

@@ -9,10 +9,10 @@ using namespace tsa;
 
 namespace {
 
-TTSA_Slot_Entry Entry(uint8_t b0, uint8_t b1, uint8_t b2) { return {b0, b1, b2}; }
+TTSA_Slot_Entry PreviewEntry(uint8_t b0, uint8_t b1, uint8_t b2) { return {b0, b1, b2}; }
 TTSA_Slot_Entry Card(int owner, int gpi = 0) { return {uint8_t(0x10 | (gpi << 5)), 0, uint8_t(owner)}; }
 
-TKova_Codec_Configuration Codec(uint8_t type, uint8_t algorithm, uint8_t bandwidth, uint8_t bus = 0)
+TKova_Codec_Configuration PreviewCodec(uint8_t type, uint8_t algorithm, uint8_t bandwidth, uint8_t bus = 0)
 {
     TKova_Codec_Configuration c;
     c.CardType = type;
@@ -50,18 +50,18 @@ TEST(TimeSlotKind, DecodesEntriesWithAndWithoutFeature20)
         int Kind;
     };
     const Row rows[] = {
-        {Entry(0, 0, 0), false, ekFree},
-        {Entry(0x0F, 0xFF, 0xFF), false, ekFree},
-        {Entry(0x19, 0, 0), false, ekAuxData},          // the aux test is the last that holds
-        {Entry(0x18, 0, 5), false, ekDropAndInsert},
-        {Entry(0x14, 0, 0), false, ekX21OverIP},
-        {Entry(0x52, 0, 0x29), false, ekChannel},
-        {Entry(0x30, 0, 0), false, ekChannel},          // in-band
-        {Entry(0x10, 0x40, 0), true, ekChannel},
-        {Entry(0x1C, 0, 0), true, ekFree},
-        {Entry(0x18, 0, 0), true, ekDropAndInsert},
-        {Entry(0x11, 0x80, 0), true, ekAuxData},
-        {Entry(0x14, 0, 0), true, ekX21OverIP},
+        {PreviewEntry(0, 0, 0), false, ekFree},
+        {PreviewEntry(0x0F, 0xFF, 0xFF), false, ekFree},
+        {PreviewEntry(0x19, 0, 0), false, ekAuxData},          // the aux test is the last that holds
+        {PreviewEntry(0x18, 0, 5), false, ekDropAndInsert},
+        {PreviewEntry(0x14, 0, 0), false, ekX21OverIP},
+        {PreviewEntry(0x52, 0, 0x29), false, ekChannel},
+        {PreviewEntry(0x30, 0, 0), false, ekChannel},          // in-band
+        {PreviewEntry(0x10, 0x40, 0), true, ekChannel},
+        {PreviewEntry(0x1C, 0, 0), true, ekFree},
+        {PreviewEntry(0x18, 0, 0), true, ekDropAndInsert},
+        {PreviewEntry(0x11, 0x80, 0), true, ekAuxData},
+        {PreviewEntry(0x14, 0, 0), true, ekX21OverIP},
     };
     for (const Row& r : rows)
         EXPECT_EQ(GetTimeSlotKind(r.Entry, r.Feature20), r.Kind)
@@ -141,9 +141,9 @@ TEST(Preview, AJ57CardTakesTheNextSlotsOwnerIds)
 {
     TTSA_Preview_Input in = E1Input();
     in.ReserveSlot16 = false;
-    in.Slots[1].Codec = Codec(3, 4, 12);    // J.57 H.12
-    in.Slots[2].Codec = Codec(3, 1, 3);
-    in.Slots[3].Codec = Codec(3, 1, 3);
+    in.Slots[1].Codec = PreviewCodec(3, 4, 12);    // J.57 H.12
+    in.Slots[2].Codec = PreviewCodec(3, 1, 3);
+    in.Slots[3].Codec = PreviewCodec(3, 1, 3);
     auto& t1 = in.E1.SlotMaps[miLine1PrimaryTx];
     const int owners[] = {0, 29, 30, 35, 36, 53, 54};
     for (int i = 0; i < 7; ++i)
@@ -165,13 +165,13 @@ TEST(Preview, OwnerRangesByAlgorithm)
         std::vector<int> Ids;
     };
     const Row rows[] = {
-        {Codec(3, 1, 3), {2, 2, 3, 4}},
-        {Codec(3, 4, 12, 1), {2, 2, 3, 4}},     // J.57 on the other bus: still 18 numbers
-        {Codec(3, 6, 13), {1, 1, 3, 4}},        // Linear 20 at mode 13: 30 numbers
-        {Codec(3, 6, 11), {1, -2, 3, 4}},       // at mode 11: 20, and the pair still spans 36
-        {Codec(3, 7, 11), {1, -2, 3, 4}},       // Linear 24 at mode 11: 24 numbers
-        {Codec(3, 7, 13), {2, 2, 3, 4}},        // at any other mode its plain 18
-        {Codec(1, 5, 3), {1, -2, 3, 4}},
+        {PreviewCodec(3, 1, 3), {2, 2, 3, 4}},
+        {PreviewCodec(3, 4, 12, 1), {2, 2, 3, 4}},     // J.57 on the other bus: still 18 numbers
+        {PreviewCodec(3, 6, 13), {1, 1, 3, 4}},        // Linear 20 at mode 13: 30 numbers
+        {PreviewCodec(3, 6, 11), {1, -2, 3, 4}},       // at mode 11: 20, and the pair still spans 36
+        {PreviewCodec(3, 7, 11), {1, -2, 3, 4}},       // Linear 24 at mode 11: 24 numbers
+        {PreviewCodec(3, 7, 13), {2, 2, 3, 4}},        // at any other mode its plain 18
+        {PreviewCodec(1, 5, 3), {1, -2, 3, 4}},
     };
     for (const Row& r : rows) {
         TTSA_Preview_Input in = E1Input();
@@ -189,7 +189,7 @@ TEST(Preview, OwnerRangesByAlgorithm)
 TEST(Preview, ChannelsSplitTheCardsSlots)
 {
     TTSA_Preview_Input in = E1Input();
-    in.Slots[1].Codec = Codec(1, 1, 3);     // four channels of 8 / 4 = 2 slots
+    in.Slots[1].Codec = PreviewCodec(1, 1, 3);     // four channels of 8 / 4 = 2 slots
     in.Slots[2].Voice = true;
     auto& r1 = in.E1.SlotMaps[miLine1PrimaryRx];
     for (int i = 0; i < 8; ++i)
@@ -209,8 +209,8 @@ TEST(Preview, ChannelsSplitTheCardsSlots)
 TEST(Preview, ActiveGpiInputsSwitchOnlyTheTransmitRow)
 {
     TTSA_Preview_Input in = E1Input();
-    in.Slots[1].Codec = Codec(3, 1, 3);
-    in.Slots[2].Codec = Codec(3, 1, 3);
+    in.Slots[1].Codec = PreviewCodec(3, 1, 3);
+    in.Slots[2].Codec = PreviewCodec(3, 1, 3);
     auto& maps = in.E1.SlotMaps;
     maps[miLine1PrimaryTx][5] = Card(0);
     maps[miLine1PrimaryRx][5] = Card(0);
@@ -235,7 +235,7 @@ TEST(Preview, SlotCountsBackupAndSlot16)
     // A T1 card with AMI on line 1: positions 22-31 get no chip there.
     TTSA_Preview_Input in = E1Input(13);
     in.E1.Line1Flag3 = true;
-    in.Slots[1].Codec = Codec(3, 1, 3);
+    in.Slots[1].Codec = PreviewCodec(3, 1, 3);
     for (int p : {21, 22, 31}) {
         in.E1.SlotMaps[miLine1PrimaryTx][size_t(p)] = Card(1);
         in.E1.SlotMaps[miLine2PrimaryTx][size_t(p)] = Card(1);
@@ -270,10 +270,10 @@ TEST(Preview, OtherKindsOfEntry)
     in.Slots[4].Aux = TKova_Aux_Configuration{};
     in.Slots[4].Aux->Bus = {true, 0};
     auto& t1 = in.E1.SlotMaps[miLine1PrimaryTx];
-    t1[2] = Entry(0x14, 0, 0);               // X.21 over IP
-    t1[3] = Entry(0x18, 2, 7);               // drop-and-insert, group 2
-    t1[4] = Entry(0x10, 1, 192 + 9);         // from line 1, slot 9, group 1
-    t1[5] = Entry(0x11, 0, 3);               // aux
+    t1[2] = PreviewEntry(0x14, 0, 0);               // X.21 over IP
+    t1[3] = PreviewEntry(0x18, 2, 7);               // drop-and-insert, group 2
+    t1[4] = PreviewEntry(0x10, 1, 192 + 9);         // from line 1, slot 9, group 1
+    t1[5] = PreviewEntry(0x11, 0, 3);               // aux
     const TTSA_Preview p = BuildPreview(in);
     EXPECT_EQ(p.Line1.FindTimeSlot(2, mTransmit)->OwnerKind, 60);
     const TTSA_Chip* dni = p.Line1.FindTimeSlot(3, mTransmit);

@@ -50,14 +50,14 @@ TTSA_Slot_Entry BridgeEntry(int channel, int owner, int gpi = 0)
     return {uint8_t(InUseBit | (gpi << 5)), uint8_t(channel), uint8_t(owner)};
 }
 
-struct ChipView {
+struct BridgeChipView {
     int Position = 0;
     int BridgeSlot = 0;
     int Line = 0;
     int GPI = 0;
-    bool operator==(const ChipView&) const = default;
+    bool operator==(const BridgeChipView&) const = default;
 };
-std::ostream& operator<<(std::ostream& os, const ChipView& c)
+std::ostream& operator<<(std::ostream& os, const BridgeChipView& c)
 {
     return os << "{at " << c.Position << " ts " << c.BridgeSlot << " line " << c.Line << " gpi " << c.GPI << "}";
 }
@@ -122,9 +122,9 @@ protected:
         return dynamic_cast<TCard*>(master->TransmitHolder().AddCard(ckIPBridge, -1));
     }
     TCard* At(int position) { return dynamic_cast<TCard*>(master->TransmitHolder().CardAt(position)); }
-    static std::vector<ChipView> Chips(const TCard& card)
+    static std::vector<BridgeChipView> Chips(const TCard& card)
     {
-        std::vector<ChipView> out;
+        std::vector<BridgeChipView> out;
         for (int i = 0; i < 32; ++i)
             if (const TTSA_Chip* c = card.OwnChip(i))
                 out.push_back({c->Position, c->SlotIdentificationNumber, c->LineNumber, c->GPI});
@@ -228,7 +228,7 @@ TEST_F(TsaBridge, ChannelFourFollowsTheFourSlotsOfChannelOneAndOneSlotForBothAux
     // slots 6 to 17 of line 1: a new chip's line is the line its owner
     // names (not its channel, which would write a channel above 1 as a
     // line-2 owner).
-    std::vector<ChipView> expected;
+    std::vector<BridgeChipView> expected;
     for (int i = 0; i < 12; ++i)
         expected.push_back({1 + i, 6 + i, 1, 0});
     EXPECT_EQ(Chips(*card), expected);
@@ -375,7 +375,7 @@ TEST_F(TsaBridge, AbortingOrDecliningTheAuxWarningAddsNothingAndTooFewSlotsAreRe
     ASSERT_TRUE(aux);
     EXPECT_EQ(boxes, QByteArrayList{TCard::AuxQuestionText});
     EXPECT_EQ(aux->StartSlot, 6) << "the aux channels share the first aux channel's slot";
-    EXPECT_EQ(Chips(*aux), (std::vector<ChipView>{{1, 6, 1, 0}}));
+    EXPECT_EQ(Chips(*aux), (std::vector<BridgeChipView>{{1, 6, 1, 0}}));
 
     // A channel that is not used is added without chips.
     boxes.clear();
@@ -415,7 +415,7 @@ TEST_F(TsaBridge, StoredEntriesComeBackAsChipsOfTheirChannel)
     TCard* six = At(1);
     ASSERT_TRUE(two && six);
     EXPECT_EQ(two->GroupID, 2);
-    EXPECT_EQ(Chips(*two), (std::vector<ChipView>{{3, 5, 1, 3}, {4, 6, 1, 3}, {5, 7, 1, 3}, {9, 3, 2, 3}}));
+    EXPECT_EQ(Chips(*two), (std::vector<BridgeChipView>{{3, 5, 1, 3}, {4, 6, 1, 3}, {5, 7, 1, 3}, {9, 3, 2, 3}}));
     EXPECT_EQ(two->UsedSlotCount, 4);
     EXPECT_EQ(two->OwnChip(0)->SlotColor, Colors::Green);
     ASSERT_TRUE(two->GpiList.Exists);
@@ -437,7 +437,7 @@ TEST_F(TsaBridge, StoredEntriesComeBackAsChipsOfTheirChannel)
     two->GpiList.Select(6);
     master->Changed = false;
     two->GpiListChange();
-    for (const ChipView& c : Chips(*two))
+    for (const BridgeChipView& c : Chips(*two))
         EXPECT_EQ(c.GPI, 6);
     EXPECT_TRUE(master->Changed);
 

@@ -25,14 +25,14 @@ using namespace tsa;
 
 namespace {
 
-struct ChipView {
+struct CardChipView {
     int Position = 0;
     int Number = 0;
     int Channel = -1; // only when the chip identifies its channel
     int GPI = 0;
-    bool operator==(const ChipView&) const = default;
+    bool operator==(const CardChipView&) const = default;
 };
-std::ostream& operator<<(std::ostream& os, const ChipView& c)
+std::ostream& operator<<(std::ostream& os, const CardChipView& c)
 {
     return os << "{at " << c.Position << " #" << c.Number << " ch " << c.Channel << " gpi " << c.GPI << "}";
 }
@@ -78,25 +78,25 @@ protected:
         return dynamic_cast<Card*>(master->HolderFor(mode).CardAt(position));
     }
     // A card's chips on its row by chip index.
-    std::vector<ChipView> Chips(const TTSA_Contribution_Card& card) const
+    std::vector<CardChipView> Chips(const TTSA_Contribution_Card& card) const
     {
-        std::vector<ChipView> out;
+        std::vector<CardChipView> out;
         for (int i = 0; i < 32; ++i)
             if (const TTSA_Chip* c = card.OwnChip(i))
                 out.push_back({c->Position, c->SlotIdentificationNumber, c->IdentifyChannels ? c->ChannelID : -1, c->GPI});
         return out;
     }
-    static std::vector<int> Positions(const std::vector<ChipView>& chips)
+    static std::vector<int> Positions(const std::vector<CardChipView>& chips)
     {
         std::vector<int> out;
-        for (const ChipView& c : chips)
+        for (const CardChipView& c : chips)
             out.push_back(c.Position);
         return out;
     }
-    static std::vector<int> Numbers(const std::vector<ChipView>& chips)
+    static std::vector<int> Numbers(const std::vector<CardChipView>& chips)
     {
         std::vector<int> out;
-        for (const ChipView& c : chips)
+        for (const CardChipView& c : chips)
             out.push_back(c.Number);
         return out;
     }
@@ -111,7 +111,7 @@ TEST_F(TsaCards, VoiceChipsComeBackFromTheStoredMap)
     struct Row {
         const char* What;
         std::vector<std::pair<int, TTSA_Slot_Entry>> Stored; // position, entry (card slot 3: owners 36-53)
-        std::vector<ChipView> Chips;
+        std::vector<CardChipView> Chips;
         std::array<bool, 4> Enabled;
         QByteArray Count;
     };
@@ -166,12 +166,12 @@ TEST_F(TsaCards, VoiceChannelSwitchesPlaceFreshChipsAndGpiRenumbersInPlace)
     // A GPI change numbers the chips again where they stand.
     card->GpiList.Select(4);
     card->GpiListChange();
-    EXPECT_EQ(Chips(*card), (std::vector<ChipView>{{10, 0, 0, 4}, {12, 1, 1, 4}, {14, 2, 2, 4}, {18, 3, 3, 4}}));
+    EXPECT_EQ(Chips(*card), (std::vector<CardChipView>{{10, 0, 0, 4}, {12, 1, 1, 4}, {14, 2, 2, 4}, {18, 3, 3, 4}}));
     EXPECT_TRUE(master->Changed);
 
     // Switching channel B off places three fresh chips at the lowest free positions.
     card->DisableChannelClick(1);
-    EXPECT_EQ(Chips(*card), (std::vector<ChipView>{{1, 0, 0, 4}, {2, 2, 2, 4}, {3, 3, 3, 4}}));
+    EXPECT_EQ(Chips(*card), (std::vector<CardChipView>{{1, 0, 0, 4}, {2, 2, 2, 4}, {3, 3, 3, 4}}));
     EXPECT_EQ(card->CountLabel(), "[3 TSA's]");
     card->EnableChannelClick(1);
     EXPECT_EQ(Numbers(Chips(*card)), (std::vector<int>{0, 1, 2, 3}));
@@ -180,7 +180,7 @@ TEST_F(TsaCards, VoiceChannelSwitchesPlaceFreshChipsAndGpiRenumbersInPlace)
     auto* rx = At<TTSA_Contribution_Voice_Card>(cmReceive, 0);
     ASSERT_TRUE(rx);
     EXPECT_FALSE(rx->GpiList.Exists);
-    EXPECT_EQ(Chips(*rx), (std::vector<ChipView>{{20, 0, 0, 0}}));
+    EXPECT_EQ(Chips(*rx), (std::vector<CardChipView>{{20, 0, 0, 0}}));
     // Encoding a voice chip gives the stored entry back (feature 20: the channel marker).
     TTSA_Encode_Context context;
     context.Feature20 = true;
@@ -276,7 +276,7 @@ TEST_F(TsaCards, AJ41AuxSlotTakesTimeSlot16AndGivesTheReservationBack)
         ASSERT_EQ(at16(), built);
         auto* card = Add<TTSA_Contribution_Aux_Card>(ckAux5Channel);
         ASSERT_TRUE(card);
-        EXPECT_EQ(Chips(*card), (std::vector<ChipView>{{16, 0, -1, 0}}));
+        EXPECT_EQ(Chips(*card), (std::vector<CardChipView>{{16, 0, -1, 0}}));
         EXPECT_EQ(at16(), (std::pair<int, int>{0, 0}));
         TTSA_Slot_Entry entry;
         EncodeMapEntry(*card->OwnChip(0), TTSA_Encode_Context{}, entry);
@@ -386,7 +386,7 @@ TEST_F(TsaCards, AlternateAuxGpiComesBackIntoItsList)
     auto* card = At<TTSA_Contribution_Aux_Card>(cmTransmit, 0);
     ASSERT_TRUE(card);
     EXPECT_EQ(card->GpiList.Text(), "GPI: 4");
-    EXPECT_EQ(Chips(*card), (std::vector<ChipView>{{7, 0, -1, 3}}));
+    EXPECT_EQ(Chips(*card), (std::vector<CardChipView>{{7, 0, -1, 3}}));
     EXPECT_FALSE(card->ModeList.Exists) << "neither feature 21 nor 43";
     EXPECT_FALSE(card->ChannelButtonsShown());
     card->GpiList.Select(6);
@@ -461,7 +461,7 @@ TEST_F(TsaCards, StoredX21ChipsComeBackOrGiveTheNote)
     Build(gmAlternate);
     auto* tx = At<TTSA_Contribution_X21_Over_IP>(cmTransmit, 0);
     ASSERT_TRUE(tx);
-    EXPECT_EQ(Chips(*tx), (std::vector<ChipView>{{20, 0, -1, 2}, {21, 0, -1, 2}, {22, 0, -1, 2}}));
+    EXPECT_EQ(Chips(*tx), (std::vector<CardChipView>{{20, 0, -1, 2}, {21, 0, -1, 2}, {22, 0, -1, 2}}));
     EXPECT_EQ(tx->GpiList.Text(), "GPI: 3");
     EXPECT_TRUE(master->Information.isEmpty());
     // A second X.21 card on the same row collides with the first: the note, fresh chips.

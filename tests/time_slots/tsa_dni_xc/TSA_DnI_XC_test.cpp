@@ -26,15 +26,15 @@ namespace {
 
 using Entry = TTSA_Slot_Entry;
 
-struct ChipView {
+struct DnIChipView {
     int Position = 0;
     int Number = 0; // SlotIdentificationNumber
     int Line = 0;
     int Group = 0;
     int GPI = 0;
-    bool operator==(const ChipView&) const = default;
+    bool operator==(const DnIChipView&) const = default;
 };
-std::ostream& operator<<(std::ostream& os, const ChipView& c)
+std::ostream& operator<<(std::ostream& os, const DnIChipView& c)
 {
     return os << "{at " << c.Position << " #" << c.Number << " line " << c.Line << " g " << c.Group << " gpi " << c.GPI
               << "}";
@@ -109,9 +109,9 @@ protected:
         nextPick = Pick(picked, line);
         return master->TransmitHolder().AddCard(kind, -1);
     }
-    std::vector<ChipView> Chips(const TTSA_Contribution_Card& card) const
+    std::vector<DnIChipView> Chips(const TTSA_Contribution_Card& card) const
     {
-        std::vector<ChipView> out;
+        std::vector<DnIChipView> out;
         for (int i = 0; i < 32; ++i)
             if (const TTSA_Chip* c = card.OwnChip(i))
                 out.push_back({c->Position, c->SlotIdentificationNumber, c->LineNumber, c->GroupNumber, c->GPI});
@@ -148,7 +148,7 @@ TEST_F(TsaGroupCards, PickedSlotsOfTheOppositeLineTakeTheLowestFreeTransmitSlots
     EXPECT_EQ(picksAsked, 1);
     EXPECT_EQ(card->SlotID, 50);
     EXPECT_EQ(card->GroupID, 0);
-    EXPECT_EQ(Chips(*card), (std::vector<ChipView>{{3, 3, 0, 0, 0}, {4, 4, 0, 0, 0}, {5, 9, 0, 0, 0}}));
+    EXPECT_EQ(Chips(*card), (std::vector<DnIChipView>{{3, 3, 0, 0, 0}, {4, 4, 0, 0, 0}, {5, 9, 0, 0, 0}}));
     EXPECT_EQ(Entries(*card), (std::vector<Entry>{{0x18, 0, 3}, {0x18, 0, 4}, {0x18, 0, 9}}));
     EXPECT_EQ(card->UsageText(), "Using 3 Timeslot(s)");
     EXPECT_EQ(card->RequiredSlots(), 3);
@@ -295,20 +295,20 @@ TEST_F(TsaGroupCards, StoredDropAndInsertEntriesComeBackWithTheirGroupAndGpi)
     ASSERT_TRUE(one && three);
     EXPECT_EQ(picksAsked, 0) << "a stored contribution asks for nothing";
     EXPECT_EQ(one->GroupID, 1);
-    EXPECT_EQ(Chips(*one), (std::vector<ChipView>{{3, 7, 0, 1, 2}, {4, 8, 0, 1, 2}}));
+    EXPECT_EQ(Chips(*one), (std::vector<DnIChipView>{{3, 7, 0, 1, 2}, {4, 8, 0, 1, 2}}));
     EXPECT_EQ(one->CardColor, Colors::Red);
     EXPECT_EQ(one->UsageText(), "Using 2 Timeslot(s)");
     ASSERT_TRUE(one->GpiList.Exists);
     EXPECT_EQ(one->GpiList.Text(), "GPI: 3");
     EXPECT_EQ(Entries(*one), (std::vector<Entry>{{0x58, 1, 7}, {0x58, 1, 8}}));
-    EXPECT_EQ(Chips(*three), (std::vector<ChipView>{{9, 12, 0, 3, 0}}));
+    EXPECT_EQ(Chips(*three), (std::vector<DnIChipView>{{9, 12, 0, 3, 0}}));
     EXPECT_EQ(three->CardColor, Colors::Purple);
     EXPECT_FALSE(master->Changed);
 
     // "GPI: 3" on the second card gives GPI 2 to its chips only.
     three->GpiList.SelectText("GPI: 3");
     three->GpiListChange();
-    EXPECT_EQ(Chips(*three), (std::vector<ChipView>{{9, 12, 0, 3, 2}}));
+    EXPECT_EQ(Chips(*three), (std::vector<DnIChipView>{{9, 12, 0, 3, 2}}));
     EXPECT_EQ(one->OwnChip(0)->GPI, 2);
     three->GpiList.SelectText("GPI: -");
     three->GpiListChange();
@@ -363,7 +363,7 @@ TEST_F(TsaGroupCards, PickedSlotsOfLineTwoEncodeTheirFarEndOwners)
         ASSERT_TRUE(card);
         EXPECT_EQ(card->SlotID, 20);
         EXPECT_EQ(card->Caption(), "[ X Retreive ]");
-        EXPECT_EQ(Chips(*card), (std::vector<ChipView>{{1, 5, 2, 0, 0}, {2, 6, 2, 0, 0}, {3, 7, 2, 0, 0}}));
+        EXPECT_EQ(Chips(*card), (std::vector<DnIChipView>{{1, 5, 2, 0, 0}, {2, 6, 2, 0, 0}, {3, 7, 2, 0, 0}}));
         EXPECT_EQ(Entries(*card), (std::vector<Entry>{{r.Flags, 0, 229}, {r.Flags, 0, 230}, {r.Flags, 0, 231}}))
             << int(r.CardType) << " bus " << int(r.Bus);
         EXPECT_EQ(card->OwnChip(0)->TDMBusB, r.Bus == 1);
@@ -391,7 +391,7 @@ TEST_F(TsaGroupCards, StoredCrossConnectionsComeBackWithLineAndFarEndSlot)
     auto* tx = dynamic_cast<TTSA_Contribution_CrossConnection_Card*>(master->TransmitHolder().CardAt(0));
     ASSERT_TRUE(tx);
     EXPECT_EQ(tx->CardKind, ckCrossConnectTx);
-    EXPECT_EQ(Chips(*tx), (std::vector<ChipView>{{5, 3, 1, 2, 3}, {6, 3, 2, 2, 3}}));
+    EXPECT_EQ(Chips(*tx), (std::vector<DnIChipView>{{5, 3, 1, 2, 3}, {6, 3, 2, 2, 3}}));
     EXPECT_EQ(tx->CardColor, Colors::Green);
     EXPECT_EQ(tx->UsageText(), "Using 2 Timeslot(s)");
     EXPECT_FALSE(tx->GpiList.Exists);

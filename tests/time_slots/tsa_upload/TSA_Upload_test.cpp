@@ -24,7 +24,7 @@ using namespace tsa;
 
 namespace {
 
-using TTestCard = tsa_test::TDemandTestCard;
+using TUploadTestCard = tsa_test::TDemandTestCard;
 using tsa_test::MakeTestCard;
 
 // Where the eight maps lie in a message 5 of an E1/T1 card.
@@ -79,8 +79,8 @@ protected:
 
     void SetUp() override
     {
-        TTestCard::Demand = 0;
-        TTestCard::Fails.clear();
+        TUploadTestCard::Demand = 0;
+        TUploadTestCard::Fails.clear();
         WriteRegistryBool(QStringLiteral("E1T1"), QStringLiteral("ReserveSlot0"), true);
         WriteRegistryBool(QStringLiteral("E1T1"), QStringLiteral("InbandTimeSlotsPresent"), false);
         for (int slot = 1; slot <= 8; ++slot)
@@ -209,7 +209,7 @@ TEST_F(TsaUpload, AJ57CardKeepsTimeSlot16ForItsOwnRow)
 
 TEST_F(TsaUpload, ADemandAboveTheFreeSlotsIsRefusedBeforeAnythingIsSent)
 {
-    TTSA_Card_Registration cards{60, 60, MakeTestCard<TTestCard>};
+    TTSA_Card_Registration cards{60, 60, MakeTestCard<TUploadTestCard>};
     const TKova_E1T1_Configuration before = E1();
     struct Case {
         TTSA_Contribution_Mode Mode;
@@ -220,7 +220,7 @@ TEST_F(TsaUpload, ADemandAboveTheFreeSlotsIsRefusedBeforeAnythingIsSent)
         {cmReceive, 31, UploadText::ReceiveOverBooked},
     };
     for (const Case& c : cases) {
-        TTestCard::Demand = c.Demand;
+        TUploadTestCard::Demand = c.Demand;
         TTSA_Master& m = Build();
         TTSA_Allocation(m).Add(c.Mode, 60);
         errors.clear();
@@ -234,7 +234,7 @@ TEST_F(TsaUpload, ADemandAboveTheFreeSlotsIsRefusedBeforeAnythingIsSent)
         EXPECT_TRUE(m.Changed) << "a refused upload leaves the editor changed";
     }
     // Thirty fit.
-    TTestCard::Demand = 30;
+    TUploadTestCard::Demand = 30;
     TTSA_Master& m = Build();
     TTSA_Allocation(m).Add(cmTransmit, 60);
     errors.clear();
@@ -247,8 +247,8 @@ TEST_F(TsaUpload, ADemandAboveTheFreeSlotsIsRefusedBeforeAnythingIsSent)
 TEST_F(TsaUpload, InBandCellsCountTwiceSoAOneShortAllocationIsRefused)
 {
     WriteRegistryBool(QStringLiteral("E1T1"), QStringLiteral("InbandTimeSlotsPresent"), true);
-    TTSA_Card_Registration cards{60, 60, MakeTestCard<TTestCard>};
-    TTestCard::Demand = 29; // 32 less 0, 16 and the two in-band cells leaves 28
+    TTSA_Card_Registration cards{60, 60, MakeTestCard<TUploadTestCard>};
+    TUploadTestCard::Demand = 29; // 32 less 0, 16 and the two in-band cells leaves 28
     TTSA_Master& m = Build();
     TTSA_Allocation(m).Add(cmTransmit, 60);
     const TTSA_Upload_Result result = Upload();
@@ -402,7 +402,7 @@ TEST_F(TsaUpload, TheTenChannelAuxFlagFollowsTheAuxCards)
 
 TEST_F(TsaUpload, ASuccessfulUploadStepsThroughTheCardsAndEndsWithTheSuccessPicture)
 {
-    TTSA_Card_Registration cards{60, 60, MakeTestCard<TTestCard>};
+    TTSA_Card_Registration cards{60, 60, MakeTestCard<TUploadTestCard>};
     TTSA_Master& m = Build();
     TTSA_Allocation(m).Add(cmTransmit, 60);
     const TTSA_Upload_Result result = Upload();
@@ -431,7 +431,7 @@ TEST_F(TsaUpload, ASuccessfulUploadStepsThroughTheCardsAndEndsWithTheSuccessPict
 
 TEST_F(TsaUpload, ARemovedCodecShowsForTwoAndAHalfSecondsAndTheUploadGoesOn)
 {
-    TTSA_Card_Registration audio{1, 6, MakeTestCard<TTestCard>};
+    TTSA_Card_Registration audio{1, 6, MakeTestCard<TUploadTestCard>};
     TTSA_Master& m = Build();
     TTSA_Allocation(m).Add(cmTransmit, 3);
     unit.SetConfigurationBlock(3, nullptr); // the rack no longer reports the card
@@ -446,7 +446,7 @@ TEST_F(TsaUpload, ARemovedCodecShowsForTwoAndAHalfSecondsAndTheUploadGoesOn)
 
 TEST_F(TsaUpload, ACodecFailureStopsBeforeTheMapsAndNamesTheCardsConfigured)
 {
-    TTSA_Card_Registration audio{1, 6, MakeTestCard<TTestCard>};
+    TTSA_Card_Registration audio{1, 6, MakeTestCard<TUploadTestCard>};
     MarkAllMaps();
     TTSA_Master& m = Build();
     TTSA_Allocation allocation(m);
@@ -454,7 +454,7 @@ TEST_F(TsaUpload, ACodecFailureStopsBeforeTheMapsAndNamesTheCardsConfigured)
     allocation.Add(cmTransmit, 3);
     allocation.Chip(mTransmit, 4, 3, 3, 1);
     const TKova_E1T1_Configuration before = E1();
-    TTestCard::Fails[3] = true;
+    TUploadTestCard::Fails[3] = true;
     const TTSA_Upload_Result result = Upload();
     EXPECT_FALSE(result.Uploaded);
     EXPECT_EQ(result.ConfiguredCodecs, std::vector<int>{1});

@@ -23,7 +23,7 @@ void Mouse(QWidget* widget, QEvent::Type type, const QPoint& at, Qt::KeyboardMod
     QMouseEvent event(type, QPointF(at), widget->mapToGlobal(QPointF(at)), button, held, modifiers);
     QApplication::sendEvent(widget, &event);
 }
-void Press(QWidget* w, const QPoint& at, Qt::KeyboardModifiers m = Qt::NoModifier)
+void PressView(QWidget* w, const QPoint& at, Qt::KeyboardModifiers m = Qt::NoModifier)
 {
     Mouse(w, QEvent::MouseButtonPress, at, m);
 }
@@ -76,7 +76,7 @@ protected:
     void Drag(const TTSA_Chip& chip, std::initializer_list<int> steps)
     {
         const QPoint at = View()->ChipCentre(chip);
-        Press(View(), at);
+        PressView(View(), at);
         QPoint last = at;
         for (int dx : steps) {
             last = at + QPoint(dx, 0);
@@ -97,7 +97,7 @@ TEST_F(TSAViewTest, AChipFollowsTheMouseOnlyAfterSixteenPixels)
     Attach(Plain());
     TTSA_Chip& chip = Chip(5, 3);
     const QPoint at = View()->ChipCentre(chip);
-    Press(View(), at);
+    PressView(View(), at);
     MoveTo(View(), at + QPoint(15, 0));
     EXPECT_EQ(chip.Left, model.CellLeft(5)) << "15 pixels: the chip waits";
     EXPECT_FALSE(changed);
@@ -112,7 +112,7 @@ TEST_F(TSAViewTest, AChipFollowsTheMouseOnlyAfterSixteenPixels)
     // Dropped on a held cell it goes back, marked with the X until then.
     Chip(9, 4);
     const QPoint again = View()->ChipCentre(chip);
-    Press(View(), again);
+    PressView(View(), again);
     MoveTo(View(), again + QPoint(2 * 29, 0));
     EXPECT_TRUE(chip.InvalidDrop);
     Release(View(), again + QPoint(2 * 29, 0));
@@ -152,7 +152,7 @@ TEST_F(TSAViewTest, ShiftDragsTheBlockAndToggleLockStopsIt)
     TTSA_Chip& a = Chip(3, 2);
     TTSA_Chip& b = Chip(4, 2);
     const QPoint at = View()->ChipCentre(a);
-    Press(View(), at, Qt::ShiftModifier);
+    PressView(View(), at, Qt::ShiftModifier);
     MoveTo(View(), at + QPoint(0, 20), Qt::ShiftModifier);
     MoveTo(View(), at + QPoint(3 * 29, 0), Qt::ShiftModifier);
     Release(View(), at + QPoint(3 * 29, 0), Qt::ShiftModifier);
