@@ -4,6 +4,7 @@
 #include "platform/Wait_Helper.h"
 
 #include <QCoreApplication>
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -163,4 +164,17 @@ bool StartRackFtpServer(QProcess& server, const QByteArray& address, const QStri
 {
     return StartReadyServer(server, QStringLiteral(QNMS_SOURCE_DIR "/tests/support/rack_ftp_server.py"),
         QStringList { QString::fromLatin1(address), root } + options);
+}
+
+namespace {
+
+class TResumeWaits : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override { platform::TWaitHelper::ResumeWaits(); }
+};
+
+} // namespace
+
+void ResumeWaitsBeforeEachTest()
+{
+    ::testing::UnitTest::GetInstance()->listeners().Append(new TResumeWaits);
 }

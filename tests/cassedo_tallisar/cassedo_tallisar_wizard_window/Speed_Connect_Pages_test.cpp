@@ -12,7 +12,6 @@
 #include "Test_Environment.h"
 #include "Unit_Test_Support.h"
 #include "base/Unit_Factory.h"
-#include "platform/Wait_Helper.h"
 #include "cassedo_tallisar_window/Speed_Conn_Queue_Dialog.h"
 #include "stores/Record_File.h"
 
@@ -49,7 +48,6 @@ protected:
     void Start(const QByteArray& appearance, TUser_Type access = utNormal)
     {
         StartWithSettings({ { "ConfigOptions.ini", "[Appearance]\r\nAppName=Test NMS\r\n" + appearance } });
-        platform::TWaitHelper::ResumeWaits(); // an earlier test may have ended its program
         savedNow = TAbstractQelUnit::DateTimeNow;
         // 2023-03-05 12:00:00 plus the manual clock.
         TAbstractQelUnit::DateTimeNow = [this] {

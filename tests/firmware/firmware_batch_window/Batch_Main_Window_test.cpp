@@ -7,7 +7,6 @@
 #include "Program_Settings_Fixture.h"
 #include "base/Unit_Factory.h"
 #include "firmware_window/Firmware_Windows.h"
-#include "platform/Wait_Helper.h"
 
 #include <QAction>
 #include <gtest/gtest.h>
@@ -41,11 +40,6 @@ protected:
     {
         ASSERT_TRUE(TestsHavePrivateNetwork()) << "these tests open the program's UDP ports";
         StartWithSettings({});
-    }
-    void TearDown() override
-    {
-        TProgramSettingsTest::TearDown();
-        platform::TWaitHelper::ResumeWaits(); // the closing sequence cancelled them
     }
 };
 

@@ -14,7 +14,6 @@
 #include "base/Computer.h"
 #include "base/Unit_Factory.h"
 #include "platform/Tick_Source.h"
-#include "platform/Wait_Helper.h"
 #include "settings/KCS_Global.h"
 
 #include <QAbstractButton>
@@ -40,7 +39,6 @@ protected:
     void SetUp() override
     {
         ResetDataFolderCache();
-        platform::TWaitHelper::ResumeWaits(); // a closed main window cancelled them
         TWireNetwork::SetUp();
         if (HasFatalFailure())
             return;

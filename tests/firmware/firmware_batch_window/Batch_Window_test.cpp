@@ -10,7 +10,6 @@
 #include "dunmore_lite/DLite.h"
 #include "hierarchy/XML_Configuration_Object.h"
 #include "platform/Tick_Source.h"
-#include "platform/Wait_Helper.h"
 #include "settings/KCS_Global.h"
 #include "firmware_window/Release_Loading.h"
 #include "ui/widgets/Progress_Form.h"
@@ -44,7 +43,6 @@ protected:
     void SetUp() override
     {
         ResetDataFolderCache();
-        platform::TWaitHelper::ResumeWaits(); // a closed main window cancelled them
         release = dir.filePath(QStringLiteral("spring.kvr"));
         ASSERT_TRUE(WriteRelease(release, { { "Kova", "MCU", "2.0.0", { { "image.bin", "new image" } } } }));
     }

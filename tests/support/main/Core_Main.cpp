@@ -15,5 +15,6 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     if (!SelectTestArea(argc, argv))
         return 1;
+    ResumeWaitsBeforeEachTest();
     return RUN_ALL_TESTS();
 }

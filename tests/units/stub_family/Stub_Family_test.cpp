@@ -13,7 +13,6 @@
 #include "base/Unit_Factory.h"
 #include "firmware_window/Firmware_Windows.h"
 #include "operator_tools/New_Unit.h"
-#include "platform/Wait_Helper.h"
 #include "ui/pictures/Program_Pictures.h"
 
 #include <QAction>
@@ -57,7 +56,6 @@ protected:
             form->close();
         form.reset();
         TProgramSettingsTest::TearDown();
-        platform::TWaitHelper::ResumeWaits(); // the closing sequence cancelled them
     }
 
     TStubRegistration registration;
