@@ -4,6 +4,7 @@
 #include "platform/System_Info.h"
 #include "Test_Environment.h"
 #include "platform/Tick_Source.h"
+#include "platform/Wait_Helper.h"
 
 #include <QDir>
 #include <QFile>
@@ -109,4 +110,21 @@ TEST(SaveLeftovers, OnlyTheTemporariesOfNamedFilesAndTheWorkFilesGo)
     EXPECT_TRUE(QFileInfo(folders.DataFolder() + QStringLiteral("log.dat.linkto")).isSymLink());
     EXPECT_TRUE(platform::RemoveSaveLeftovers(folders.DataFolder() + QStringLiteral("absent"), { QStringLiteral("log.dat") })
                     .isEmpty());
+}
+
+// A closed main window cancels every wait of the process, as the program
+// does on its way out. The next test starts with waits running (the test
+// programs' main resumes them before each test): a database statement of a
+// later test that outlasts its quick path would otherwise end "Cancelled".
+// The two run in this order, one after the other.
+TEST(WaitsBetweenTests, ATestThatEndsItsProgramCancelsEveryWait)
+{
+    platform::TWaitHelper::CancelAllWaits();
+    EXPECT_EQ(platform::TWaitHelper::Until([] { return true; }, {}), platform::TWaitResult::Cancelled);
+}
+
+TEST(WaitsBetweenTests, TheNextTestStartsWithWaitsRunning)
+{
+    EXPECT_FALSE(platform::TWaitHelper::WaitsCancelled());
+    EXPECT_EQ(platform::TWaitHelper::Until([] { return true; }, {}), platform::TWaitResult::Done);
 }
