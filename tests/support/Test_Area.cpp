@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -20,41 +19,6 @@ std::string& ChosenArea()
 bool InArea(const char* file, const std::string& area)
 {
     return file && std::strstr(file, ("/tests/" + area + "/").c_str()) != nullptr;
-}
-
-// gtest's filter patterns: '*' any run of characters, '?' any one.
-bool Matches(const char* pattern, const char* end, const char* name)
-{
-    if (pattern == end)
-        return *name == '\0';
-    if (*pattern == '*')
-        return Matches(pattern + 1, end, name) || (*name && Matches(pattern, end, name + 1));
-    if (*name == '\0')
-        return false;
-    return (*pattern == '?' || *pattern == *name) && Matches(pattern + 1, end, name + 1);
-}
-
-bool MatchesAny(const std::string& patterns, const std::string& name)
-{
-    size_t start = 0;
-    while (start <= patterns.size()) {
-        size_t stop = patterns.find(':', start);
-        if (stop == std::string::npos)
-            stop = patterns.size();
-        if (stop > start && Matches(patterns.data() + start, patterns.data() + stop, name.c_str()))
-            return true;
-        start = stop + 1;
-    }
-    return false;
-}
-
-// The filter gtest was given: "positive[-negative]", each ':'-separated.
-bool FilterTakes(const std::string& filter, const std::string& name)
-{
-    const size_t dash = filter.find('-');
-    const std::string positive = dash == std::string::npos ? filter : filter.substr(0, dash);
-    const std::string negative = dash == std::string::npos ? std::string() : filter.substr(dash + 1);
-    return MatchesAny(positive.empty() ? std::string("*") : positive, name) && !MatchesAny(negative, name);
 }
 
 } // namespace
@@ -75,32 +39,31 @@ bool SelectTestArea(int& argc, char** argv)
     if (area.empty())
         return true;
 
+    // The other tests of the program join the filter's negative patterns, so
+    // gtest runs what its own filter takes of the area's tests.
     const std::string filter = GTEST_FLAG_GET(filter);
+    const size_t dash = filter.find('-');
+    std::string excluded = dash == std::string::npos ? std::string() : filter.substr(dash + 1);
     const testing::UnitTest& tests = *testing::UnitTest::GetInstance();
-    std::string chosen;
     int inArea = 0;
     for (int s = 0; s < tests.total_test_suite_count(); ++s) {
         const testing::TestSuite& suite = *tests.GetTestSuite(s);
         for (int t = 0; t < suite.total_test_count(); ++t) {
             const testing::TestInfo& test = *suite.GetTestInfo(t);
-            if (!InArea(test.file(), area))
+            if (InArea(test.file(), area)) {
+                ++inArea;
                 continue;
-            ++inArea;
-            const std::string name = std::string(suite.name()) + "." + test.name();
-            if (!FilterTakes(filter, name))
-                continue;
-            if (!chosen.empty())
-                chosen += ':';
-            chosen += name;
+            }
+            if (!excluded.empty())
+                excluded += ':';
+            excluded += std::string(suite.name()) + "." + test.name();
         }
     }
     if (inArea == 0) {
         std::fprintf(stderr, "No test of this program lies in the test folder \"%s\".\n", area.c_str());
         return false;
     }
-    // An area's tests all filtered out run nothing, as gtest does for a
-    // filter that matches nothing.
-    GTEST_FLAG_SET(filter, chosen.empty() ? std::string("-*") : chosen);
+    GTEST_FLAG_SET(filter, filter.substr(0, dash) + "-" + excluded);
     return true;
 }
 

@@ -4,12 +4,12 @@
 #include "platform/Wait_Helper.h"
 
 #include <QCoreApplication>
-#include <gtest/gtest.h>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <gtest/gtest.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>

@@ -39,13 +39,14 @@ private:
 // Every test program's main enters it before the first test.
 bool EnterPrivateNetwork();
 
+// True when this process runs in a network namespace of its own.
+bool TestsHavePrivateNetwork();
+
 // Each test starts with the program's waits running: a test that closed a
 // main window (which cancels every wait, as the program does on its way
 // out) leaves nothing cancelled for the next one. Every test program's main
 // installs it.
 void ResumeWaitsBeforeEachTest();
-// True when this process runs in a network namespace of its own.
-bool TestsHavePrivateNetwork();
 
 // Lets pending events run until Done answers true or the time (real ms) is up.
 bool ProcessUntil(const std::function<bool()>& done, int ms = 2000);

@@ -553,7 +553,6 @@ TEST_F(Startup, CloseDuringActivationEndsTheWaitsAndTheActivationAtOnce)
     platform::TWaitHelper::Pause(10, 100);
     EXPECT_EQ(steps, 3);
     platform::TWaitHelper::SetStepHook(nullptr);
-    platform::TWaitHelper::ResumeWaits();
 }
 
 TEST_F(Startup, ProfileSaveWaitsFiveSecondsAfterTheLastChange)

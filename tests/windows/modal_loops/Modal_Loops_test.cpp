@@ -280,5 +280,4 @@ TEST(ModalLoop, TheEndOfTheProgramEndsOpenLoopsAndRefusesNewOnes)
     menu.addAction("item");
     EXPECT_EQ(ExecMenu(menu, QPoint(0, 0)), nullptr);
     EXPECT_FALSE(menu.isVisible());
-    TWaitHelper::ResumeWaits();
 }
