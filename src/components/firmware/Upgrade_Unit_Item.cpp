@@ -221,6 +221,10 @@ void TUpgradeUnitItem::RenameForReprogramDone(TUpgradeJob& job)
         return;
     }
     ReprogramRequested = true;
+    // Nothing done yet: 0 % (of no attempt).
+    m_furthestAttempt = 0;
+    m_furthestPercent = 0;
+    m_cardAnswered = false;
     ReportAction(CurrentSlot, usInProgress, 1, 0);
     if (m_released || !Unit)
         return;
@@ -261,13 +265,15 @@ void TUpgradeUnitItem::CardReport(int slot, int status, int attempt, int percent
         break;
     default: break;
     }
-    // The card answers: its silence is measured afresh, and ends with its
-    // final report.
+    // The wait is measured afresh only when the card's progress moves on
+    // (a card repeating the same report is as stuck as a silent one), and
+    // ends with its final report.
     if (slot == CurrentSlot && ReprogramWatchdog.IsActive()) {
-        if (ReprogramRequested)
-            ReprogramWatchdog.Start();
-        else
+        m_cardAnswered = true;
+        if (!ReprogramRequested)
             ReprogramWatchdog.Stop();
+        else if (status == usInProgress && ProgressMoved(attempt, percent))
+            ReprogramWatchdog.Start();
     }
     ReportAction(slot, status, attempt, percent);
     if (m_released)
@@ -396,8 +402,10 @@ void TUpgradeUnitItem::ReprogramTimeout()
     m_abandonedSlots |= 1u << slot;
     if (Unit)
         UnitFirmwarePlanner(Unit->QelUnitType()).AbandonCard(*Unit, slot);
-    const QByteArray reason = "The card did not answer its reprogramming request within "
-        + QByteArray::number(ReprogramWatchdog.Interval() / 1000) + " s";
+    const QByteArray seconds = QByteArray::number(ReprogramWatchdog.Interval() / 1000);
+    const QByteArray reason = m_cardAnswered
+        ? "The card's reprogramming made no progress for " + seconds + " s"
+        : "The card did not answer its reprogramming request within " + seconds + " s";
     if (RenameThread) {
         // Nothing may run beside a rename: the action ends here.
         EndActionFailed(slot, usReprogramFailed, reason);
@@ -416,6 +424,15 @@ void TUpgradeUnitItem::ReprogramTimeout()
     if (m_released)
         return;
     StartRename(Renames(*action, true), &TUpgradeUnitItem::RenameBackDone);
+}
+
+bool TUpgradeUnitItem::ProgressMoved(int attempt, int percent)
+{
+    if (attempt < m_furthestAttempt || (attempt == m_furthestAttempt && percent <= m_furthestPercent))
+        return false;
+    m_furthestAttempt = attempt;
+    m_furthestPercent = percent;
+    return true;
 }
 
 void TUpgradeUnitItem::UnitRebooting(int slot)

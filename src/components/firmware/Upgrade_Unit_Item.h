@@ -9,9 +9,9 @@
 //   then, card by card in slot order (after 500 ms for the first, 60 s for
 //   later ones, set to 15 s once a status shows the previous card present,
 //   no delay with slot-9 feature 57): rename the images into place, ask the
-//   card to reprogram itself, follow its reports (a card silent for 120 s
-//   fails), rename the images back, wait for the card to leave and come
-//   back (120 s watchdog);
+//   card to reprogram itself, follow its reports (a card whose progress
+//   does not move on for 120 s fails, as a silent one does), rename the
+//   images back, wait for the card to leave and come back (120 s watchdog);
 //   last the controller (slot 9): reboot the unit and poll every 5 s until
 //   it answers again (120 s, 480 s for the Cassedo and Pellaro models), or,
 //   for a unit that installs its image itself, let it (IUnitUpgradeSteps,
@@ -80,8 +80,8 @@ public:
     bool DelayShortened = false;
     TUpgradeTimer RebootWatchdog { RebootWatchdogMs, false };
     TUpgradeTimer PollTimer { PollMs, false };
-    // Runs while a reprogram request is outstanding; each report of the
-    // card starts it again.
+    // Runs while a reprogram request is outstanding; a report that moves
+    // the card's progress on starts it again (a repeated report does not).
     TUpgradeTimer ReprogramWatchdog { ReprogramWatchdogMs, false };
     // The delay before the card action in hand; null when none runs.
     std::unique_ptr<TUpgradeTimer> DelayTimer;
@@ -133,6 +133,10 @@ private:
     void PollTick();
     void RebootTimeout();
     void ReprogramTimeout();
+    // True when a progress report of the card in hand goes beyond the
+    // furthest one since its request (a later attempt, or more per cent in
+    // the same attempt); it then becomes the furthest.
+    bool ProgressMoved(int attempt, int percent);
     void UpdateCompletion();
     // Ends the action of Slot as failed without a reboot wait and reports Status.
     void EndActionFailed(int slot, int status, const QByteArray& reason);
@@ -152,6 +156,11 @@ private:
     // Slots (bits) whose card the reprogram watchdog gave up on: their late
     // reports change nothing.
     quint32 m_abandonedSlots = 0;
+    // The furthest progress of the card in hand since its request (attempt,
+    // per cent), and whether the card has answered at all.
+    int m_furthestAttempt = 0;
+    int m_furthestPercent = 0;
+    bool m_cardAnswered = false;
 };
 
 // The units of a batch, in batch order. It watches every unit's status,

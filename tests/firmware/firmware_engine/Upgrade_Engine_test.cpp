@@ -253,9 +253,10 @@ TEST_F(UpgradeEngine, AStatusDuringTheFirstCardsWaitSetsItToFifteenSeconds)
 }
 
 // A card that never answers its reprogramming request is given up after
-// 120 s of silence (each report starts the wait again): its action fails
-// with the reason, its images get their upload names back, later reports
-// change nothing, and the batch ends with the other unit's card done.
+// 120 s of silence: its action fails with the reason, its images get their
+// upload names back, later reports change nothing, and the batch ends with
+// the other unit's card done. (A card that answers without moving on is
+// the rack test's.)
 TEST_F(UpgradeEngine, ACardSilentAfterItsReprogramRequestFailsAndTheBatchStillEnds)
 {
     TCapturingKova other;
@@ -301,8 +302,6 @@ TEST_F(UpgradeEngine, ACardSilentAfterItsReprogramRequestFailsAndTheBatchStillEn
     EXPECT_TRUE(second->Finished);
     EXPECT_TRUE(second->Succeeded);
 
-    advance(60000);
-    Report(2, 1, 1, 10); // one sign of life
     advance(119999);
     EXPECT_FALSE(item->Finished);
     EXPECT_FALSE(rows.AllFinished());

@@ -37,8 +37,17 @@ protected:
         ASSERT_TRUE(side.Start(UpgradeRackAddress));
         OpenUnit();
         ASSERT_TRUE(Tick([&] { return unit.CanOpenView(); }, 10000)) << "the rack never answered";
+        NewItem();
+    }
+    void TearDown() override { batch.Clear(); }
+    // A fresh batch of the unit alone, with nine actions that do nothing.
+    void NewItem()
+    {
+        batch.Clear();
         item = batch.Add(&unit);
         item->Jobs = &side.Jobs;
+        record = TProgressRecord();
+        ReportedAt.clear();
         record.Attach(*item);
         item->OnActionProgress = [this, report = item->OnActionProgress](TUpgradeUnitItem& i, int slot, int status,
                                      int attempt, int percent) {
@@ -48,7 +57,17 @@ protected:
         for (int slot = 1; slot <= 9; ++slot)
             item->Actions.Add()->UserAction = uaDoNothing;
     }
-    void TearDown() override { batch.Clear(); }
+    // The clock time of the first report of Slot with that status,
+    // attempt and per cent; 0 when there is none.
+    quint64 FirstReportAt(int slot, int status, int attempt, int percent) const
+    {
+        for (qsizetype i = 0; i < record.Reports.size() && i < ReportedAt.size(); ++i) {
+            const TProgressRecord::TReport& r = record.Reports[i];
+            if (r.Slot == slot && r.Status == status && r.Attempt == attempt && r.Percent == percent)
+                return ReportedAt[i];
+        }
+        return 0;
+    }
     void Plan(int slot, const QByteArray& upload, const QByteArray& final)
     {
         package = MakePackage({ { upload, final } }, "new firmware");
@@ -167,13 +186,7 @@ TEST_F(UpgradeOnARack, AnUploadCutShortSaysTheConnectionWasLostOrTimedOut)
             // when a loaded machine is slow to run the test's checks.
             options.BytesPerSecond = 100000;
         };
-        batch.Clear();
-        item = batch.Add(&unit);
-        item->Jobs = &side.Jobs;
-        record = TProgressRecord();
-        record.Attach(*item);
-        for (int slot = 1; slot <= 9; ++slot)
-            item->Actions.Add()->UserAction = uaDoNothing;
+        NewItem();
         package = MakePackage({ { "Control\\image.bin", "Control\\image.bin" } }, QByteArray(256 << 10, 'f'));
         item->ActionOfSlot(9)->UserAction = uaUpgrade;
         item->ActionOfSlot(9)->Package = package.get();
@@ -214,6 +227,73 @@ TEST_F(UpgradeOnARack, AFileTheRackCannotRenameLocksTheCard)
     EXPECT_FALSE(RackSent(12)); // the card was never asked to reprogram
     // The card's current image is still there, untouched.
     EXPECT_EQ(side.Read("Codec/Codec.bin"), "running firmware");
+}
+
+// The rack answers each of the unit's result requests (every few seconds)
+// with the card's progress, which the table moves on at times after the
+// reprogram request. Only a report that moves the progress on (more per
+// cent, or a later attempt) starts the card's 120 s wait again: a card
+// that keeps saying the same fails 120 s after its progress last moved,
+// however often it says it, as a silent card does; a card that moves on
+// within each 120 s runs to its end.
+TEST_F(UpgradeOnARack, ACardWhoseProgressDoesNotMoveForTwoMinutesFailsHoweverOftenItReports)
+{
+    struct Step {
+        quint64 At; // ms after the reprogram request
+        quint8 Status, Attempt, Percent;
+    };
+    struct Row {
+        const char* Name;
+        QList<Step> Steps;
+        bool Fails;
+    };
+    const Row rows[] = {
+        { "the same 10% again and again", { { 0, 1, 1, 10 } }, true },
+        { "a later attempt at a lower per cent moves on, then stays",
+            { { 0, 1, 1, 60 }, { 100000, 1, 2, 5 } }, true },
+        { "10%, 20% after 100 s, done after 200 s", { { 0, 1, 1, 10 }, { 100000, 1, 1, 20 }, { 200000, 0, 1, 100 } },
+            false },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        NewItem();
+        rack.CardResults.clear();
+        Plan(2, "Codec\\Codec3.bin", "Codec\\Codec.bin");
+        Upload();
+        // The card's turn comes 500 ms after the upload: its images are
+        // renamed into place, then it is asked to reprogram.
+        ASSERT_TRUE(Tick([&] { return FirstReportAt(2, 1, 1, 0) > 0; }, 20000)) << "no reprogram request";
+        const quint64 requestAt = FirstReportAt(2, 1, 1, 0);
+        const QByteArray stopped = "2: Failed: The card's reprogramming made no progress for 120 s";
+        // The rack's answer follows the table as the clock goes on.
+        const bool ended = Tick(
+            [&] {
+                const quint64 since = clock.clock().Now() - requestAt;
+                for (const Step& step : row.Steps)
+                    if (step.At <= since)
+                        rack.CardResults[2] = { step.Status, step.Attempt, step.Percent };
+                return record.Has(stopped) || record.Has("2: Completed Successfully");
+            },
+            400000);
+        ASSERT_TRUE(ended);
+        const Step& last = row.Steps.last();
+        if (row.Fails) {
+            ASSERT_TRUE(record.Has(stopped));
+            // The card said where it stood many times over, to no avail.
+            EXPECT_GE(record.Lines.count(record.Lines.at(record.Lines.indexOf(stopped) - 1)), 10);
+            const quint64 movedAt = FirstReportAt(2, 1, last.Attempt, last.Percent);
+            ASSERT_GT(movedAt, requestAt);
+            EXPECT_EQ(ReportedAt.last() - movedAt, 120000u);
+            // Its images get their upload names back.
+            ASSERT_TRUE(ProcessUntil([&] { return item->Finished; }, 6000));
+            EXPECT_FALSE(item->Succeeded);
+            EXPECT_EQ(side.Read("Codec/Codec3.bin"), "new firmware");
+        } else {
+            EXPECT_FALSE(record.Has(stopped));
+            EXPECT_GE(FirstReportAt(2, 0, 1, 100) - requestAt, 200000u);
+            ASSERT_TRUE(Tick([&] { return record.Has("2: Rebooting..."); }, 6000));
+        }
+    }
 }
 
 } // namespace

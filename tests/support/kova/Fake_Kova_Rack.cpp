@@ -69,6 +69,15 @@ QByteArray TFakeKovaRack::Answer(const QByteArray& frame)
             EditConfigurationReply(slot, reply);
         return reply;
     }
+    case 13: {
+        const int slot = frame.size() > FrameHeaderSize ? quint8(frame.at(FrameHeaderSize)) : 0;
+        const auto result = CardResults.find(slot);
+        if (result == CardResults.end())
+            return QByteArray();
+        const auto& [status, attempt, percent] = result->second;
+        const char payload[] = { char(slot), char(status), char(attempt), char(percent) };
+        return Frame(13, QByteArray(payload, 4));
+    }
     default: return emulated();
     }
 }

@@ -1,9 +1,10 @@
 #pragma once
 // A Kova rack for tests that need more than the built-in emulator answers:
 // the emulator's replies for status, configuration, features and presets,
-// and IP transport cards in slots 7 and 8 (TFake_Kova_IP_Card) that keep
-// what the unit uploads and answer the statistics, call, alarm, SAP, ping
-// and port-range requests. Serve() puts it behind a fake unit's socket.
+// IP transport cards in slots 7 and 8 (TFake_Kova_IP_Card) that keep what
+// the unit uploads and answer the statistics, call, alarm, SAP, ping and
+// port-range requests, and the cards' reprogramming results the test sets.
+// Serve() puts it behind a fake unit's socket.
 #include "Fake_Kova_IP_Card.h"
 #include "kova/Kova_Emulator.h"
 
@@ -42,6 +43,10 @@ public:
     // Changes the emulator's configuration reply (message 3) of a slot
     // before it goes out (the slot's wire block starts at byte 9).
     std::function<void(int slot, QByteArray& reply)> EditConfigurationReply;
+    // What a card being reprogrammed answers the unit's result request
+    // (message 13), by slot: status, attempt and per cent, as often as it
+    // is asked; a slot without one is not answered.
+    std::map<int, std::array<quint8, 3>> CardResults;
 
 private:
     std::array<std::unique_ptr<TFake_Kova_IP_Card>, 2> m_cards;
