@@ -11,9 +11,9 @@ TUnitFtpSide::~TUnitFtpSide()
     Server.waitForFinished(3000);
 }
 
-bool TUnitFtpSide::Start(const QByteArray& address)
+bool TUnitFtpSide::Start(const QByteArray& address, const QStringList& options)
 {
-    if (!StartRackFtpServer(Server, address, Root.path()))
+    if (!StartRackFtpServer(Server, address, Root.path(), options))
         return false;
     Jobs.Adjust = [](TFtpOptions& options) {
         options.Passive = true;

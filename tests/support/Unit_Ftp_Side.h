@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 class TUnitFtpSide {
@@ -19,8 +20,9 @@ public:
     TUnitFtpSide& operator=(const TUnitFtpSide&) = delete;
     ~TUnitFtpSide();
 
-    // False when the server did not start.
-    bool Start(const QByteArray& address);
+    // False when the server did not start. Options go to the server
+    // (rack_ftp_server.py's faults).
+    bool Start(const QByteArray& address, const QStringList& options = {});
     // Where a file the unit holds lies ("/" between folders).
     QString OnUnit(const char* path) const { return Root.filePath(QString::fromLatin1(path)); }
     // Its bytes; "(missing)" when there is no such file.

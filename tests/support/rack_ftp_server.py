@@ -20,6 +20,8 @@ usage: rack_ftp_server.py ADDRESS ROOT [options]
                            that store much)
   --slash-only-while FILE  while FILE exists, "\\" is no folder separator,
                            as on units that know only "/"
+  --no-size-while FILE     while FILE exists, SIZE is answered as a command
+                           the server does not know (500)
   --max-connections N      sockets served at once, control and data
                            connections and passive listeners (default 512)
 Prints "ready" once it listens.
@@ -45,6 +47,7 @@ parser.add_argument("--connections", default="")
 parser.add_argument("--discard", action="store_true")
 parser.add_argument("--max-connections", type=int, default=512)
 parser.add_argument("--slash-only-while", default="")
+parser.add_argument("--no-size-while", default="")
 args = parser.parse_args()
 root = os.path.realpath(args.root)
 card_reads = [0]
@@ -83,6 +86,9 @@ class RackHandler(FTPHandler):
     def pre_process_command(self, line, cmd, arg):
         if cmd != "PASS":
             append(args.commands, line)
+        if cmd == "SIZE" and args.no_size_while and os.path.exists(args.no_size_while):
+            self.respond('500 Command "SIZE" not understood.')
+            return None
         if args.gone_at_card_read and cmd == "RETR" and arg.startswith("Card0"):
             card_reads[0] += 1
             if card_reads[0] == args.gone_at_card_read:

@@ -57,6 +57,8 @@ public:
         return ok;
     }
     const QByteArray& Error() const { return m_error; }
+    // The reply code of the server to the failed step; 0 when none came.
+    long ErrorCode() const { return m_errorCode; }
 
 private:
     bool Perform(const QList<QByteArray>& commands, const QByteArray& storeName,
@@ -101,6 +103,7 @@ private:
     QByteArray m_lastReply;
     QByteArray m_lastCommand;
     QByteArray m_error;
+    long m_errorCode = 0;
     const QByteArray* m_store = nullptr;
     qint64 m_storePos = 0;
     const std::function<void(qint64)>* m_progress = nullptr;
@@ -110,6 +113,7 @@ bool TWorkerFtp::Perform(const QList<QByteArray>& commands, const QByteArray& st
     const std::function<void(qint64)>* progress)
 {
     m_error.clear();
+    m_errorCode = 0;
     if (!m_easy) {
         m_error = "the FTP library could not be started";
         return false;
@@ -191,6 +195,7 @@ bool TWorkerFtp::Perform(const QList<QByteArray>& commands, const QByteArray& st
     }
     long code = 0;
     curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &code);
+    m_errorCode = code;
     // A command the server refused: its reply is the message.
     const bool refused = result == CURLE_QUOTE_ERROR || result == CURLE_LOGIN_DENIED
         || result == CURLE_REMOTE_ACCESS_DENIED || result == CURLE_UPLOAD_FAILED
@@ -499,6 +504,7 @@ void TFirmwareRenameThread::Execute()
     if (!ftp.Connect())
         return Fail(ftp.Error());
     QList<QByteArray> parts;
+    bool askSize = true;
     for (const QByteArray& line : Renames) {
         const qsizetype eq = line.indexOf('=');
         const QByteArray source = eq < 0 ? line : line.left(eq);
@@ -509,9 +515,16 @@ void TFirmwareRenameThread::Execute()
             return Fail(RefusedPath("rename destination", destination));
         // The destination goes only once the source is known to be there
         // (its size answered): a missing source leaves the unit's file in
-        // place. A destination that is not there is no error.
-        if (!ftp.Commands({ "TYPE I", "SIZE " + source, "*DELE " + destination, "RNFR " + source,
-                "RNTO " + destination }))
+        // place. A server that does not know the size command (500 to 504)
+        // is not asked again; it gets the delete and rename alone, where a
+        // missing source fails at RNFR. A destination that is not there is
+        // no error.
+        if (askSize && !ftp.Commands({ "TYPE I", "SIZE " + source })) {
+            if (m_terminate || ftp.ErrorCode() < 500 || ftp.ErrorCode() > 504)
+                return Fail(ftp.Error());
+            askSize = false;
+        }
+        if (!ftp.Commands({ "*DELE " + destination, "RNFR " + source, "RNTO " + destination }))
             return Fail(ftp.Error());
     }
 }

@@ -146,9 +146,9 @@ public:
 
     // Lines "source=destination" (paths on the unit, relative to the login
     // folder), filled before Start. For each: SIZE of the source (a refusal
-    // fails the job with the destination untouched), DELE of the
-    // destination (a failure is ignored), then RNFR source and RNTO
-    // destination.
+    // fails the job with the destination untouched; a server that does not
+    // know the command is not asked again), DELE of the destination (a
+    // failure is ignored), then RNFR source and RNTO destination.
     QList<QByteArray> Renames;
 
 protected:

@@ -54,7 +54,7 @@ protected:
         s_server = new QProcess;
         s_started = StartRackFtpServer(*s_server, "0.0.0.0", s_root->path(),
             { "--commands", s_log->filePath("commands"), "--connections", s_log->filePath("connections"),
-                "--slash-only-while", s_log->filePath("slash-only") });
+                "--slash-only-while", s_log->filePath("slash-only"), "--no-size-while", s_log->filePath("no-size") });
     }
     static void TearDownTestSuite()
     {
@@ -69,6 +69,7 @@ protected:
         ASSERT_TRUE(s_started);
         ClearLogs();
         QFile::remove(s_log->filePath("slash-only"));
+        QFile::remove(s_log->filePath("no-size"));
         QDir root(m_root.path());
         for (const QFileInfo& entry : root.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot))
             entry.isDir() ? QDir(entry.filePath()).removeRecursively() : QFile::remove(entry.filePath());
@@ -234,23 +235,45 @@ TEST_F(FirmwareWorkers, EachUnitConnectsAfterItsDelay)
 }
 
 // The destination is deleted only once the source has answered its size:
-// a missing source fails the job and leaves the unit's file as it was.
+// a missing source fails the job and leaves the unit's file as it was. A
+// server that does not know SIZE is asked once and then gets the delete and
+// rename alone, where a missing source fails at RNFR with the destination
+// already gone. A failed rename ends the job: the next line is not touched.
 TEST_F(FirmwareWorkers, RenamesDeleteTheDestinationOnlyForASourceThatIsThereAndStopAtAFailure)
 {
     struct Row {
         const char* what;
+        bool noSize;
         QList<QByteArray> present;
         QByteArray error;
+        QList<QByteArray> commands;
+        QByteArray codecAfter; // Codec/Codec.bin at the end
     };
+    const QList<QByteArray> renamed { "DELE Codec\\Codec.bin", "RNFR Codec\\Codec3.bin", "RNTO Codec\\Codec.bin" };
+    const QList<QByteArray> romRenamed { "DELE Control\\ROM.BIN", "RNFR Control\\ROM3.BIN", "RNTO Control\\ROM.BIN" };
+    const QByteArray codecSize = "SIZE Codec\\Codec3.bin";
+    const QByteArray romSize = "SIZE Control\\ROM3.BIN";
     const Row rows[] = {
-        { "destination present", { "Codec/Codec3.bin", "Codec/Codec.bin", "Control/ROM3.BIN" }, "" },
-        { "destination missing", { "Codec/Codec3.bin", "Control/ROM3.BIN" }, "" },
-        { "source missing", { "Codec/Codec.bin", "Control/ROM3.BIN" }, "Codec3.bin is not retrievable." },
+        { "destination present", false, { "Codec/Codec3.bin", "Codec/Codec.bin", "Control/ROM3.BIN" }, "",
+            QList { codecSize } + renamed + QList { romSize } + romRenamed, "new image" },
+        { "destination missing", false, { "Codec/Codec3.bin", "Control/ROM3.BIN" }, "",
+            QList { codecSize } + renamed + QList { romSize } + romRenamed, "new image" },
+        { "source missing", false, { "Codec/Codec.bin", "Control/ROM3.BIN" }, "Codec3.bin is not retrievable.",
+            { codecSize }, "image of Codec/Codec.bin" },
+        { "no SIZE, destination present", true, { "Codec/Codec3.bin", "Codec/Codec.bin", "Control/ROM3.BIN" }, "",
+            QList { codecSize } + renamed + romRenamed, "new image" },
+        { "no SIZE, source missing", true, { "Codec/Codec.bin", "Control/ROM3.BIN" }, "No such file or directory.",
+            QList { codecSize } + renamed.mid(0, 2), "(missing)" },
     };
     for (const Row& row : rows) {
         ClearLogs();
         QDir(OnUnit("Codec")).removeRecursively();
         QDir(OnUnit("Control")).removeRecursively();
+        QFile noSize(s_log->filePath("no-size"));
+        if (row.noSize)
+            ASSERT_TRUE(noSize.open(QIODevice::WriteOnly));
+        else
+            noSize.remove();
         for (const QByteArray& path : row.present)
             PutOnUnit(QString::fromLatin1(path), path.endsWith("3.bin") ? "new image" : "image of " + path);
         auto* worker = new TFirmwareRenameThread(Unit);
@@ -259,17 +282,13 @@ TEST_F(FirmwareWorkers, RenamesDeleteTheDestinationOnlyForASourceThatIsThereAndS
         const bool ok = row.error.isEmpty();
         EXPECT_EQ(outcome->Succeeded, ok) << row.what;
         EXPECT_TRUE(outcome->Error.endsWith(row.error)) << row.what << ": " << outcome->Error.constData();
-        QList<QByteArray> expected { "SIZE Codec\\Codec3.bin" };
-        // A failed rename ends the job: the next line is not touched.
-        if (ok)
-            expected << "DELE Codec\\Codec.bin" << "RNFR Codec\\Codec3.bin" << "RNTO Codec\\Codec.bin"
-                     << "SIZE Control\\ROM3.BIN" << "DELE Control\\ROM.BIN" << "RNFR Control\\ROM3.BIN"
-                     << "RNTO Control\\ROM.BIN";
-        EXPECT_EQ(Commands({ "SIZE", "DELE", "RNFR", "RNTO", "CWD" }), expected) << row.what;
+        EXPECT_EQ(Commands({ "SIZE", "DELE", "RNFR", "RNTO", "CWD" }), row.commands) << row.what;
         EXPECT_EQ(QFile::exists(OnUnit("Control/ROM.BIN")), ok) << row.what;
-        // The unit's file: the new image, or the old one untouched.
-        EXPECT_EQ(ReadFile(OnUnit("Codec/Codec.bin")), ok ? "new image" : "image of Codec/Codec.bin") << row.what;
+        QFile codec(OnUnit("Codec/Codec.bin"));
+        EXPECT_EQ(codec.open(QIODevice::ReadOnly) ? codec.readAll() : QByteArray("(missing)"), row.codecAfter)
+            << row.what;
     }
+    QFile::remove(s_log->filePath("no-size"));
 
     // Nothing to rename: done without connecting.
     ClearLogs();

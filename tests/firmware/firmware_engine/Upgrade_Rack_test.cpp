@@ -229,6 +229,31 @@ TEST_F(UpgradeOnARack, AFileTheRackCannotRenameLocksTheCard)
     EXPECT_EQ(side.Read("Codec/Codec.bin"), "running firmware");
 }
 
+// A rack whose FTP server does not know SIZE (refused as an unknown
+// command) still has the card's images renamed into place, and the card
+// is asked to reprogram.
+TEST_F(UpgradeOnARack, ARackWhoseFtpServerDoesNotKnowSizeStillHasItsCardReprogrammed)
+{
+    side.Server.kill();
+    side.Server.waitForFinished(3000);
+    QTemporaryDir notes;
+    QFile noSize(notes.filePath("no-size"));
+    ASSERT_TRUE(noSize.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(side.Start(UpgradeRackAddress,
+        { "--no-size-while", notes.filePath("no-size"), "--commands", notes.filePath("commands") }));
+    Plan(2, "Codec\\Codec3.bin", "Codec\\Codec.bin");
+    Upload();
+    ASSERT_TRUE(Tick([&] { return record.Has("2: Reprogramming... (0%)"); }, 20000)) << record.Lines.join('|').constData();
+    EXPECT_FALSE(record.Has("2: Failed: Firmware files locked"));
+    EXPECT_TRUE(ProcessUntil([&] { return RackSent(12); }, 1000));
+    EXPECT_EQ(side.Read("Codec/Codec.bin"), "new firmware");
+    QFile commands(notes.filePath("commands"));
+    ASSERT_TRUE(commands.open(QIODevice::ReadOnly));
+    const QByteArray sent = commands.readAll();
+    EXPECT_TRUE(sent.contains("SIZE Codec\\Codec3.bin")) << sent.constData();
+    EXPECT_TRUE(sent.contains("RNTO Codec\\Codec.bin")) << sent.constData();
+}
+
 // The rack answers each of the unit's result requests (every few seconds)
 // with the card's progress, which the table moves on at times after the
 // reprogram request. Only a report that moves the progress on (more per
