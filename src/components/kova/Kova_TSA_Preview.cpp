@@ -21,6 +21,25 @@ int Lookup(std::initializer_list<std::pair<int, int>> table, int key)
 
 std::optional<TTSA_Color> CardColor(int k) { return CardSlotColour(k); }
 
+// The owner numbers a codec card on the E1/T1 card's bus takes beyond its
+// 18, and how far the pass-over moves the next card on; nothing for an
+// algorithm that keeps to its 18.
+struct TPreviewSpan {
+    int Extra = 0;
+    int PassOver = 0;
+};
+TPreviewSpan PreviewSpan(const TTSA_Codec_Slot& c)
+{
+    switch (c.Algorithm) {
+    case 3: return c.AudioMode == 13 ? TPreviewSpan{6, 12} : TPreviewSpan{};
+    case 4: return {12, 6};
+    case 5: return FourChannelCard(c.CardType) ? TPreviewSpan{6, 12} : TPreviewSpan{};
+    case 6: return c.AudioMode == 11 ? TPreviewSpan{2, 12} : c.AudioMode == 13 ? TPreviewSpan{12, 6} : TPreviewSpan{};
+    case 7: return {6, 12};
+    default: return {};
+    }
+}
+
 // One line's build, with the colour in use carried across the whole page.
 struct TLineBuild {
     const TTSA_Preview_Input& In;
@@ -51,7 +70,7 @@ struct TLineBuild {
         for (int k = 1; k <= 6; ++k)
             if (const auto& c = In.Slots[size_t(k)].Codec)
                 codecs[size_t(k)] = TTSA_Codec_Slot{true, c->Bus.Bus, c->Algorithm, c->BandwidthMode, c->CardType};
-        const auto ranges = CodecOwnerRanges(codecs, bus);
+        const auto ranges = PreviewOwnerRanges(codecs, bus);
         for (int k = 1; k <= 6; ++k) {
             if (!ranges[size_t(k)].Walked)
                 continue;
@@ -205,6 +224,33 @@ int CodecSlotCount(const TKova_Codec_Configuration* c)
         n = 4;
     }
     return n ? n : 6;
+}
+
+std::array<TTSA_Owner_Range, 7> PreviewOwnerRanges(const std::array<TTSA_Codec_Slot, 7>& codecSlots, uint8_t bus)
+{
+    std::array<TTSA_Owner_Range, 7> ranges{};
+    int base = 0;
+    int passOver = 0;
+    bool skip = false;
+    for (int s = 1; s <= 6; ++s) {
+        if (skip) {
+            // The slot the previous card took the numbers of.
+            base += passOver;
+            skip = false;
+            continue;
+        }
+        const TTSA_Codec_Slot& c = codecSlots[size_t(s)];
+        TTSA_Owner_Range& r = ranges[size_t(s)];
+        r.Walked = true;
+        r.Contributes = c.Present && c.Bus == bus;
+        const TPreviewSpan span = r.Contributes ? PreviewSpan(c) : TPreviewSpan{};
+        r.First = base;
+        base += 18 + span.Extra;
+        r.Last = base - 1;
+        passOver = span.PassOver;
+        skip = span.PassOver > 0;
+    }
+    return ranges;
 }
 
 TTSA_Channel_Split ChannelSplit(const TTSA_Card_Slot& slot)

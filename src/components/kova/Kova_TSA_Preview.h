@@ -1,10 +1,11 @@
 #pragma once
 // The read-only previews of an E1/T1 card's time-slot maps, built as pure
 // functions from the maps and the rack's cards to the chips of one strip
-// per line: owner ranges of the codec cards (tsa::CodecOwnerRanges, the
-// rule the editor rebuilds its cards by), the split of a card's slots
-// into its channels, the chip kinds and the GPI-switched transmit maps.
+// per line: owner ranges of the codec cards (the preview's own walk, see
+// PreviewOwnerRanges), the split of a card's slots into its channels, the
+// chip kinds and the GPI-switched transmit maps.
 #include "kova/Kova_Records.h"
+#include "kova/tsa/TSA_Slot_Map.h"
 #include "kova/tsa/TSA_Transport_Model.h"
 
 #include <array>
@@ -48,6 +49,13 @@ struct TTSA_Channel_Split {
     bool IdentifyByVoice = false;
 };
 int CodecSlotCount(const TKova_Codec_Configuration* codec);
+// The owner numbers of card slots 1-6 as the preview reads them, which is
+// not the editor's rule (tsa::CodecOwnerRanges): a card on the E1/T1 card's
+// bus running Linear 24 takes 24 numbers at any audio mode, and one running
+// Linear 20 at audio mode 11 takes 20 and moves the next card on by 32, not
+// 36. A card that takes the next slot's numbers passes that slot over; the
+// walk ends at card slot 6.
+std::array<TTSA_Owner_Range, 7> PreviewOwnerRanges(const std::array<TTSA_Codec_Slot, 7>& codecSlots, uint8_t bus);
 TTSA_Channel_Split ChannelSplit(const TTSA_Card_Slot& slot);
 
 // The four working maps of a page: T1, R1, T2, R2.

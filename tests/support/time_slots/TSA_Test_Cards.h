@@ -37,7 +37,7 @@ public:
         if (!master || !transport)
             return true;
         const TTSA_Row row = TTSA_Row(Contribution_Card_Mode);
-        const TTSA_Slot_Map& map = row == mTransmit ? master->BuiltTransmitMap() : master->BuiltReceiveMap();
+        const TTSA_Slot_Map map = master->StoredMap(row);
         auto& refs = row == mTransmit ? TransmitChips : ReceiveChips;
         const int cardSlot = IsVoiceKind(CardKind) ? CardKind - 80 : SlotID;
         for (int p = 0; p < 32; ++p) {

@@ -408,15 +408,18 @@ TEST_F(TsaEditor, BuildTurnsTheStoredMapIntoCardsInOrder)
     EXPECT_EQ(master.TransmitHolder().CardAt(3)->GroupID, 5);
     EXPECT_EQ(SlotIDs(master.ReceiveHolder()), (std::vector<int>{30}));
     EXPECT_FALSE(master.Changed);
-    // Aux entries without an aux card on the bus make no card, only the note.
+    // Aux entries with neither an aux card nor an IP card make no card, only the note.
     EXPECT_EQ(master.Information, QByteArrayList{TTSA_Contribution_Aux_Card::NoAuxCardText});
 
-    // Beside an IP transport card the transmit line entries are bridge channels.
+    // Beside an IP transport card the transmit line entries are bridge
+    // channels, and the aux entries the bridge's combined aux channel.
     TKova_IP_Configuration ip;
     Fit(7, ip);
     unit.Model().CardStatus(7).CardType = 9;
     ASSERT_TRUE(master.Build(&unit, 8));
-    EXPECT_EQ(SlotIDs(master.TransmitHolder()), (std::vector<int>{1, 4, 70, 71}));
+    EXPECT_EQ(SlotIDs(master.TransmitHolder()), (std::vector<int>{1, 4, 70, 71, 61}));
+    EXPECT_EQ(master.TransmitHolder().CardAt(4)->CardKind, ckAux5Channel);
+    EXPECT_TRUE(master.Information.isEmpty()) << master.Information.join('|').constData();
 }
 
 TEST_F(TsaEditor, ASeventeenthCardIsNotedAndTheBuildGoesOn)

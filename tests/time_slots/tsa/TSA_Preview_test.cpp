@@ -158,30 +158,32 @@ TEST(Preview, AJ57CardTakesTheNextSlotsOwnerIds)
 
 TEST(Preview, OwnerRangesByAlgorithm)
 {
-    // Who owns numbers 19 and 25 (slot 2's range unless slot 1 spans it)
-    // and 36 and 54, the starts of slots 3 and 4 whatever slot 1 runs.
+    // Who owns numbers 19, 25 and 32 (slot 2's range unless slot 1 spans
+    // it), 36 and 54 (the starts of slots 3 and 4 after a plain slot 1).
+    // The preview's walk is not the editor's: Linear 24 spans 24 numbers at
+    // any mode, and Linear 20 at mode 11 moves slot 3 on to 32.
     struct Row {
         TKova_Codec_Configuration Slot1;
         std::vector<int> Ids;
     };
     const Row rows[] = {
-        {PreviewCodec(3, 1, 3), {2, 2, 3, 4}},
-        {PreviewCodec(3, 4, 12, 1), {2, 2, 3, 4}},     // J.57 on the other bus: still 18 numbers
-        {PreviewCodec(3, 6, 13), {1, 1, 3, 4}},        // Linear 20 at mode 13: 30 numbers
-        {PreviewCodec(3, 6, 11), {1, -2, 3, 4}},       // at mode 11: 20, and the pair still spans 36
-        {PreviewCodec(3, 7, 11), {1, -2, 3, 4}},       // Linear 24 at mode 11: 24 numbers
-        {PreviewCodec(3, 7, 13), {2, 2, 3, 4}},        // at any other mode its plain 18
-        {PreviewCodec(1, 5, 3), {1, -2, 3, 4}},
+        {PreviewCodec(3, 1, 3), {2, 2, 2, 3, 4}},
+        {PreviewCodec(3, 4, 12, 1), {2, 2, 2, 3, 4}},  // J.57 on the other bus: still 18 numbers
+        {PreviewCodec(3, 6, 13), {1, 1, -2, 3, 4}},    // Linear 20 at mode 13: 30 numbers
+        {PreviewCodec(3, 6, 11), {1, -2, 3, 3, 4}},    // at mode 11: 20, and slot 3 starts at 32
+        {PreviewCodec(3, 7, 11), {1, -2, -2, 3, 4}},   // Linear 24: 24 numbers
+        {PreviewCodec(3, 7, 13), {1, -2, -2, 3, 4}},   // at any mode
+        {PreviewCodec(1, 5, 3), {1, -2, -2, 3, 4}},
     };
     for (const Row& r : rows) {
         TTSA_Preview_Input in = E1Input();
         in.Slots[1].Codec = r.Slot1;
         auto& t1 = in.E1.SlotMaps[miLine1PrimaryTx];
-        const int owners[] = {19, 25, 36, 54};
-        for (int i = 0; i < 4; ++i)
+        const int owners[] = {19, 25, 32, 36, 54};
+        for (int i = 0; i < 5; ++i)
             t1[size_t(2 + i)] = Card(owners[i]);
         const std::vector<int> ids = Ids(BuildPreview(in).Line1, mTransmit);
-        EXPECT_EQ(std::vector<int>(ids.begin() + 2, ids.begin() + 6), r.Ids)
+        EXPECT_EQ(std::vector<int>(ids.begin() + 2, ids.begin() + 7), r.Ids)
             << int(r.Slot1.Algorithm) << "/" << int(r.Slot1.BandwidthMode);
     }
 }

@@ -353,7 +353,7 @@ TEST_F(TsaCards, TheReceiveTwinFollowsTheModeWithin150Ms)
     EXPECT_EQ(rx->RequiredSlots(), 5) << "nothing changed the mode";
 }
 
-TEST_F(TsaCards, AuxWithoutAnOnBusAuxCardClaimsNothing)
+TEST_F(TsaCards, AuxWithoutAnOnBusAuxCardStillClaimsItsSlots)
 {
     struct Row {
         const char* What;
@@ -363,17 +363,20 @@ TEST_F(TsaCards, AuxWithoutAnOnBusAuxCardClaimsNothing)
     for (const Row& r : {Row{"off the bus", false, 0}, Row{"on the other bus", true, 1}}) {
         FitAux(5, 19, r.OnBus, r.Bus);
         Map(miLine1PrimaryTx)[4] = {0x11, 0, 0};
-        master = std::make_unique<TTSA_Master>();
-        ASSERT_TRUE(master->Build(&unit, 8));
-        EXPECT_EQ(master->TransmitHolder().CardCount(), 0) << r.What;
-        EXPECT_EQ(master->Information, QByteArrayList{TTSA_Contribution_Aux_Card::NoAuxCardText}) << r.What;
-        // A card asked for all the same claims no time slot.
-        auto* card = Add<TTSA_Contribution_Aux_Card>(ckAux5Channel);
-        ASSERT_TRUE(card);
-        EXPECT_EQ(card->SlotID, 0);
-        EXPECT_EQ(card->RequiredSlots(), 0);
-        EXPECT_EQ(card->Caption(), "Using 0 Timeslots");
-        EXPECT_EQ(master->Transport().CountFreeTimeSlots(mTransmit), 30) << r.What;
+        Build();
+        // The stored aux slot comes back on a card without a slot number.
+        auto* card = At<TTSA_Contribution_Aux_Card>(cmTransmit, 0);
+        ASSERT_TRUE(card) << r.What;
+        EXPECT_EQ(card->SlotID, 0) << r.What;
+        EXPECT_EQ(Positions(Chips(*card)), std::vector<int>{4}) << r.What;
+        EXPECT_EQ(card->Caption(), "Using 1 Timeslots") << r.What;
+        EXPECT_TRUE(master->Information.isEmpty()) << r.What;
+        // The receive row's card, asked for, takes a fresh slot.
+        auto* rx = Add<TTSA_Contribution_Aux_Card>(ckAux5Channel, cmReceive);
+        ASSERT_TRUE(rx);
+        EXPECT_EQ(rx->SlotID, 0);
+        EXPECT_EQ(rx->RequiredSlots(), 1);
+        EXPECT_EQ(master->Transport().CountFreeTimeSlots(mReceive), 29) << r.What;
         master.reset();
     }
 }

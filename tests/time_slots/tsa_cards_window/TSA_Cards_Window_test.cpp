@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+#include <numeric>
 
 using namespace tsa;
 
@@ -170,6 +171,43 @@ TEST_F(TSACardsWindow, TilesShowTheirCardsAndHandChoicesToThem)
     EXPECT_EQ(auxCard.Caption(), "Using 4 Timeslots   Slot: 2");
     EXPECT_EQ(auxTile->ChannelButtons[2]->toolTip(), "Click to enable channel 5/6");
     EXPECT_EQ(e1t1::AuxMode(*unit->Model().GetE1T1Configuration(8)), 2);
+}
+
+// A T1 line has the time slots 0 to 24 (0 to 21 with AMI line coding): an
+// X.21 card set to more time slots than the row has free gets the free
+// ones, and no chip stands past the line's last time slot.
+TEST_F(TSACardsWindow, AFullT1RowHandsOutNoChipPastItsLastTimeSlot)
+{
+    struct Case {
+        const char* What;
+        bool Ami;
+        int Last;
+    } const cases[] = {{"B8ZS", false, 24}, {"AMI", true, 21}};
+    unit->SetIPAddress("10.0.0.9"); // never activated: nothing is sent
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        TKova_E1T1_Configuration t1;
+        t1.CardType = 8;
+        t1.Bus = {true, 0};
+        e1t1::SetAmiLineCode(t1, 1, c.Ami);
+        Fit(8, t1, 8);
+        TTSA_Form* form = OpenTSAForm(*unit, 8, false);
+        ASSERT_TRUE(form);
+        auto* x21Tile = qobject_cast<TTSA_X21_Card_Tile*>(AddThroughDialog(*form, ckX21OverIP));
+        ASSERT_TRUE(x21Tile);
+        Choose(x21Tile->RateList, "2048 Kbps");
+        const TTSA_Transport_Model& view = form->Master().Transport();
+        EXPECT_EQ(view.MaxE1T1Slots(), c.Last);
+        EXPECT_EQ(view.CountFreeTimeSlots(mTransmit), 0);
+        std::vector<int> positions;
+        for (const TTSA_Chip* chip : view.Chips(mTransmit))
+            positions.push_back(chip->Position);
+        std::sort(positions.begin(), positions.end());
+        std::vector<int> cells(size_t(c.Last + 1));
+        std::iota(cells.begin(), cells.end(), 0);
+        EXPECT_EQ(positions, cells) << "one chip in every time slot of the line, none beyond";
+        CloseTSAForm(false);
+    }
 }
 
 // An emulated rack from the New Unit window's cards: a voice card, a codec

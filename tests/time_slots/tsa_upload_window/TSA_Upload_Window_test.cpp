@@ -10,8 +10,14 @@
 #include "kova/tsa/TSA_Upload.h"
 #include "kova_window/tsa/TSA_Form.h"
 #include "kova_window/tsa/TSA_Configuring_Form.h"
+#include "kova_window/tsa/TSA_Contribution_Object_Selection_Form.h"
+#include "kova_window/tsa/TSA_Holder_Widget.h"
+#include "kova/tsa/TSA_Aux_Card.h"
 
 #include <QLabel>
+#include <QMouseEvent>
+#include <QToolButton>
+#include <QTreeWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -47,6 +53,7 @@ protected:
     }
     void TearDown() override
     {
+        TTSA_Contribution_Object_Selection_Form::RunDialog = nullptr;
         UnregisterTSAWindow();
         for (int i = 0; i < 3; ++i)
             QCoreApplication::processEvents();
@@ -75,6 +82,72 @@ protected:
         form->Upload_Button->click();
         watch.stop();
         return seen;
+    }
+    // The transmit row's add button, the selection dialog answered with the
+    // node Text; the card the row took (nullptr: none).
+    TTSA_Contribution_Card* AddTransmit(const QString& text)
+    {
+        TTSA_Contribution_Object_Selection_Form::RunDialog = [text](TTSA_Contribution_Object_Selection_Form& d) {
+            const QList<QTreeWidgetItem*> items
+                = d.Contribution_TreeView->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+            EXPECT_EQ(items.size(), 1) << text.toStdString();
+            if (items.isEmpty())
+                return int(QDialog::Rejected);
+            d.Contribution_TreeView->setCurrentItem(items.front());
+            d.BitBtn1->click();
+            return d.result();
+        };
+        TTSA_Holder_Widget* row = form->TransmitHolderWidget();
+        const int before = row->Holder().CardCount();
+        row->AddButton()->click();
+        if (row->Holder().CardCount() == before)
+            return nullptr;
+        for (int p = TTSA_Contribution_Holder::Positions - 1; p >= 0; --p)
+            if (row->Holder().CardAt(p))
+                return row->Holder().CardAt(p);
+        return nullptr;
+    }
+    // A press on the card's tile, then the row's remove button.
+    void RemoveTransmit(const TTSA_Contribution_Card* card)
+    {
+        TTSA_Holder_Widget* row = form->TransmitHolderWidget();
+        for (int p = 0; p < TTSA_Contribution_Holder::Positions; ++p)
+            if (row->Holder().CardAt(p) == card) {
+                QWidget* tile = row->TileAt(p);
+                ASSERT_NE(tile, nullptr);
+                QMouseEvent press(QEvent::MouseButtonPress, QPointF(40, 40), tile->mapToGlobal(QPointF(40, 40)),
+                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+                QCoreApplication::sendEvent(tile, &press);
+                ASSERT_TRUE(card->Selected());
+                row->RemoveButton()->click();
+                return;
+            }
+        ADD_FAILURE() << "the card is not in the transmit row";
+    }
+    // The line-1 primary transmit map of the last E1/T1 block sent to slot 8.
+    TTSA_Slot_Map SentTransmitMap() const
+    {
+        constexpr int Line1TransmitMap = 9 + 204;
+        TTSA_Slot_Map map{};
+        QByteArray block;
+        for (const QByteArray& f : unit.OfType(5))
+            if (f.size() > 8 && quint8(f[8]) == 8)
+                block = f;
+        EXPECT_GE(block.size(), Line1TransmitMap + 96);
+        if (block.size() < Line1TransmitMap + 96)
+            return map;
+        for (int p = 0; p < 32; ++p)
+            map[size_t(p)] = {quint8(block[Line1TransmitMap + 3 * p]), quint8(block[Line1TransmitMap + 3 * p + 1]),
+                quint8(block[Line1TransmitMap + 3 * p + 2])};
+        return map;
+    }
+    static std::vector<int> AuxPositions(const TTSA_Slot_Map& map)
+    {
+        std::vector<int> positions;
+        for (int p = 0; p < 32; ++p)
+            if ((map[size_t(p)].Flags & 0x11) == 0x11)
+                positions.push_back(p);
+        return positions;
     }
     int E1T1Sends() const
     {
@@ -142,6 +215,54 @@ TEST_F(TsaUploadWindow, TheUploadButtonFollowsTheLink)
     unit.Sent.clear();
     form->KeepAlive_TimerTimer();
     EXPECT_TRUE(form->Upload_Button->isEnabled());
+}
+
+// The rack holds an IP card and no aux card: the bridge's combined aux
+// channel is added from the selection dialog, claims its time slot (the
+// tile's caption counts it, without a slot number) and reaches the rack.
+// Removed and added back after the upload, it comes back where the upload
+// put it, and the next upload leaves it there.
+TEST_F(TsaUploadWindow, TheBridgesCombinedAuxChannelIsCarriedAndComesBackWhereTheUploadPutIt)
+{
+    for (int s = 1; s <= 6; ++s)
+        ASSERT_EQ(unit.Model().GetAuxConfiguration(s), nullptr) << s;
+    ASSERT_TRUE(unit.Model().GetIPConfiguration(7));
+    TTSA_Contribution_Card* x21 = AddTransmit(QStringLiteral("X.21 Interface"));
+    ASSERT_NE(x21, nullptr) << boxes.join('|').toStdString();
+    auto* aux = dynamic_cast<TTSA_Contribution_Aux_Card*>(
+        AddTransmit(QStringLiteral("IP->E1/T1 Bridge - Aux 5 Channel (Combined) Transmit")));
+    ASSERT_NE(aux, nullptr) << boxes.join('|').toStdString();
+    EXPECT_EQ(aux->SlotID, 0);
+    EXPECT_EQ(aux->RequiredSlots(), 1);
+    EXPECT_EQ(aux->Caption(), "Using 1 Timeslots");
+    EXPECT_TRUE(form->Master().Information.isEmpty()) << form->Master().Information.join('|').constData();
+    ASSERT_NE(aux->OwnChip(0), nullptr);
+    const int auxAt = aux->OwnChip(0)->Position;
+    EXPECT_GT(auxAt, x21->OwnChip(0)->Position) << "behind the X.21 chips";
+
+    unit.Sent.clear();
+    PressUpload();
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
+    ASSERT_EQ(E1T1Sends(), 1);
+    EXPECT_EQ(AuxPositions(SentTransmitMap()), std::vector<int>{auxAt});
+    EXPECT_EQ(SentTransmitMap()[size_t(auxAt)].Owner, 0) << "group 0";
+
+    // Both cards go; the aux channel added again takes its uploaded place
+    // (the lowest free one would be time slot 1 now).
+    RemoveTransmit(x21);
+    RemoveTransmit(aux);
+    ASSERT_EQ(form->Master().TransmitHolder().CardCount(), 0);
+    aux = dynamic_cast<TTSA_Contribution_Aux_Card*>(
+        AddTransmit(QStringLiteral("IP->E1/T1 Bridge - Aux 5 Channel (Combined) Transmit")));
+    ASSERT_NE(aux, nullptr);
+    ASSERT_NE(aux->OwnChip(0), nullptr);
+    EXPECT_EQ(aux->OwnChip(0)->Position, auxAt);
+
+    unit.Sent.clear();
+    PressUpload();
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
+    ASSERT_EQ(E1T1Sends(), 1);
+    EXPECT_EQ(AuxPositions(SentTransmitMap()), std::vector<int>{auxAt});
 }
 
 } // namespace

@@ -245,6 +245,76 @@ TEST_F(TSAMainWindow, TheEditorFromTheE1T1PageReadsTheProgramWideTimeSlot16Flag)
     }
 }
 
+// The Kova window's slot-map preview and the editor opened from its "TSA"
+// button read a map entry's owner number each by its own rule. The preview
+// lets a Linear 20 card at audio mode 11 move the next card on by 32 and a
+// Linear 24 card take 24 numbers at any mode; the editor rebuilds its cards
+// by 36 and by 18 numbers there, so the same entry can show under another
+// card in each window.
+TEST_F(TSAMainWindow, ThePreviewAndTheEditorReadOwnerNumbersEachByItsOwnRule)
+{
+    struct Case {
+        const char* What;
+        uint8_t Algorithm, AudioMode;
+        int Owner;
+        int PreviewSlot; // the card slot of the preview's chip
+        int EditorSlot;  // of the editor's card (0: no card takes it)
+    } const cases[] = {
+        {"Linear 20 at mode 11 in slot 1", 6, 11, 32, 3, 0},
+        {"Linear 24 at mode 13 in slot 1", 7, 13, 18, 1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        TTSAMain_Form form;
+        form.Login_TimerTimer();
+        ASSERT_EQ(form.Stage(), TMain_Form::TStage::Running);
+        auto* kova = qobject_cast<TKova*>(form.UnitFactory()->CreateUnit(utKova));
+        ASSERT_NE(kova, nullptr);
+        kova->SetIPAddress("127.0.0.5");
+        for (int slot = 1; slot <= 3; ++slot)
+            kova->SetEmulatedCardType(slot, 3);
+        FeedEmulatedRack(*kova);
+        TKova_E1T1_Configuration* e1 = kova->Model().GetE1T1Configuration(8);
+        ASSERT_NE(e1, nullptr);
+        // Three duplex codec cards on the E1 card's bus; slot 1 runs the case's algorithm.
+        for (int slot = 1; slot <= 3; ++slot) {
+            TKova_Codec_Configuration* codec = kova->Model().GetCodecConfiguration(slot);
+            ASSERT_NE(codec, nullptr) << slot;
+            codec->Bus = e1->Bus;
+            codec->Algorithm = slot == 1 ? c.Algorithm : 1;
+            codec->BandwidthMode = slot == 1 ? c.AudioMode : 3;
+        }
+        e1->SlotMaps[tsa::miLine1PrimaryTx] = {};
+        e1->SlotMaps[tsa::miLine1PrimaryTx][5] = {0x10, 0x00, uint8_t(c.Owner)};
+
+        auto* window = new TKova_Form(*kova, {});
+        window->show();
+        window->Open();
+        window->SelectSlot(8);
+        TKovaE1T1Panel* panel = KovaE1T1Panel(*window);
+        ASSERT_NE(panel, nullptr);
+        window->PageControl(TKova_Status_Panel::E1T1)->setCurrentWidget(panel->TSAPage);
+        ASSERT_TRUE(panel->Line1PreviewView);
+        const tsa::TTSA_Chip* shown = panel->Line1PreviewView->Model().FindTimeSlot(5, tsa::mTransmit);
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->SlotID, c.PreviewSlot);
+
+        panel->Modify_TSA_button->click();
+        TTSA_Form* editor = TSA_Form();
+        ASSERT_NE(editor, nullptr);
+        tsa::TTSA_Master& master = editor->Master();
+        // The editor builds a card for the entry by its own rule, or none.
+        EXPECT_EQ(master.TransmitHolder().CardCount(), c.EditorSlot ? 1 : 0);
+        EXPECT_EQ(master.TransmitHolder().HasCardWithSlotID(c.EditorSlot), c.EditorSlot != 0);
+        EXPECT_FALSE(master.TransmitHolder().HasCardWithSlotID(c.PreviewSlot));
+
+        ASSERT_TRUE(CloseTSAForm(true));
+        ProcessUntilGone();
+        kova->CloseView();
+        form.close();
+    }
+}
+
 // At the size the program opens at, the editor is left by its close button
 // on the tool bar or by "Tree", both asking first when the editor holds a
 // change; a change kept on No leaves the editor and its button up.

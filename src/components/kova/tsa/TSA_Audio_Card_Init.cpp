@@ -48,8 +48,8 @@ bool TTSA_Contribution_Audio_Card::InitialiseCard(TKova* unit, TTSA_Contribution
 
     TTSA_Slot_Map transmitMap{}, cardMap{};
     if (master) {
-        transmitMap = master->BuiltTransmitMap();
-        cardMap = row == mTransmit ? master->BuiltTransmitMap() : master->BuiltReceiveMap();
+        transmitMap = master->StoredMap(mTransmit);
+        cardMap = master->StoredMap(row);
     }
     const auto numberOf = [&](const TTSA_Slot_Entry& e) {
         if ((e.Flags & 0x1D) != InUseBit || e.Owner >= LineOneOwnerBase)

@@ -103,12 +103,11 @@ bool TTSA_Contribution_Aux_Card::InitialiseCard(TKova* unit, TTSA_Contribution_H
     ChannelEnabled = {true, true, true, true, true};
     m_modeTimer.Start();
 
+    // Without an aux card on this bus (SlotID 0: the combined aux channel of
+    // an IP bridge, or an aux card on the other bus) the card claims its
+    // time slots all the same; only its caption leaves out the slot.
     bool result = false;
-    if (SlotID == 0) {
-        // No aux card on this bus: nothing to carry, so no time slot is claimed.
-        m_noAuxCard = true;
-        Note(NoAuxCardText);
-    } else if (transport) {
+    if (transport) {
         const TTSA_Row row = Row();
         const TTSA_Slot_Map map = StoredMap(row);
         const auto isAux = [](const TTSA_Slot_Entry& e) { return (e.Flags & 0x11) == 0x11; };
@@ -194,7 +193,7 @@ void TTSA_Contribution_Aux_Card::SetAllowModeChange(bool value)
 
 void TTSA_Contribution_Aux_Card::AllocateSlots()
 {
-    if (m_noAuxCard || !Transport()) {
+    if (!Transport()) {
         Repaint();
         return;
     }

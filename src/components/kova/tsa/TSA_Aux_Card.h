@@ -10,8 +10,8 @@
 // its 150 ms mode timer, which runs on the program's tick source and reads
 // the E1/T1 block afresh on every tick.
 //
-// Without an on-bus aux card on the E1/T1 card's bus the card claims no
-// time slot and notes why in the editor window.
+// Without an aux card on the E1/T1 card's bus (the combined aux channel of
+// an IP bridge) its SlotID is 0 and it claims its time slots all the same.
 #include "base/Upgrade_Timer.h"
 #include "kova/tsa/TSA_Contribution_Card.h"
 
@@ -23,8 +23,9 @@ class TTSA_Contribution_Aux_Card : public TTSA_Contribution_Card {
 public:
     static constexpr int ModeInterval = 150;
     static constexpr TTSA_Color ChipColour{128, 128, 128};
+    // The rebuild's note for stored aux entries that no card can carry.
     static constexpr const char* NoAuxCardText
-        = ".:[ The stored TSA holds aux data time slots, but no aux card is on the TDM bus of this E1/T1 card ]:.";
+        = ".:[ The stored TSA holds aux data time slots, but neither an aux card nor an IP bridge is fitted ]:.";
 
     TTSA_Contribution_Aux_Card();
     ~TTSA_Contribution_Aux_Card() override;
@@ -78,7 +79,6 @@ private:
     void HideChannelButtons() { m_buttonsShown = false; }
     TUpgradeTimer m_modeTimer{ModeInterval};
     bool m_buttonsShown = false;
-    bool m_noAuxCard = false;
 };
 
 } // namespace tsa

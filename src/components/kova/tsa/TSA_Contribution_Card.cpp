@@ -116,7 +116,7 @@ TTSA_Slot_Map TTSA_Contribution_Card::StoredMap(TTSA_Row row) const
 {
     if (!m_master)
         return TTSA_Slot_Map{};
-    return row == mTransmit ? m_master->BuiltTransmitMap() : m_master->BuiltReceiveMap();
+    return m_master->StoredMap(row);
 }
 
 void TTSA_Contribution_Card::RefreshOwnSlot() const

@@ -165,8 +165,8 @@ protected:
     void ClaimChip(TTSA_Chip* chip, int index);
     // Removes the card's chip of index I from its own row and forgets it.
     void RemoveOwnChip(int index);
-    // The stored map the last build or revert started from for the card's
-    // row (the transmit map on a transmit card); empty without a master.
+    // The unit's stored map of the edited line for a row (the transmit map
+    // on a transmit card), as the unit holds it now; empty without a master.
     TTSA_Slot_Map StoredMap(TTSA_Row row) const;
     // Asks the unit for the configuration of the card's own slot (SlotID) again.
     void RefreshOwnSlot() const;

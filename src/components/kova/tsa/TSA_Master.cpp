@@ -101,17 +101,12 @@ void TTSA_Master::ResetTransport()
         OnTransportChanged();
 }
 
-void TTSA_Master::CopyMaps(TTSA_Slot_Map& transmit, TTSA_Slot_Map& receive) const
+TTSA_Slot_Map TTSA_Master::StoredMap(TTSA_Row row) const
 {
     const TKova_E1T1_Configuration* e1 = E1T1Configuration();
-    if (!e1) {
-        transmit = TTSA_Slot_Map{};
-        receive = TTSA_Slot_Map{};
-        return;
-    }
-    const bool alternate = GpiMode == gmAlternate;
-    transmit = e1->SlotMaps[size_t(MapIndex(m_line, false, alternate))];
-    receive = e1->SlotMaps[size_t(MapIndex(m_line, true, alternate))];
+    if (!e1)
+        return TTSA_Slot_Map{};
+    return e1->SlotMaps[size_t(MapIndex(m_line, row == mReceive, GpiMode == gmAlternate))];
 }
 
 bool TTSA_Master::Build(TKova* unit, int transportCardSlotID)
@@ -133,9 +128,8 @@ bool TTSA_Master::Build(TKova* unit, int transportCardSlotID)
     }
     m_maxSlots = MaxE1T1SlotsFor(e1->CardType, e1t1::AmiLineCode(*e1, 1));
     m_savedAuxMode = e1t1::AuxMode(*e1);
-    CopyMaps(m_builtTx, m_builtRx);
     ResetTransport();
-    RebuildCards(m_builtTx, m_builtRx);
+    RebuildCards(StoredMap(mTransmit), StoredMap(mReceive));
     Changed = false;
     if (OnRebuilt)
         OnRebuilt();
@@ -151,9 +145,8 @@ void TTSA_Master::Revert()
     Information.clear();
     if (TKova_E1T1_Configuration* e1 = E1T1Configuration())
         e1t1::SetAuxMode(*e1, m_savedAuxMode);
-    CopyMaps(m_builtTx, m_builtRx);
     ResetTransport();
-    RebuildCards(m_builtTx, m_builtRx);
+    RebuildCards(StoredMap(mTransmit), StoredMap(mReceive));
     Changed = false;
     if (OnRebuilt)
         OnRebuilt();
@@ -288,11 +281,17 @@ void TTSA_Master::RebuildCards(const TTSA_Slot_Map& transmit, const TTSA_Slot_Ma
         AddBuiltCard(*m_transmit, ckX21OverIP, -1);
     if (scan(receive, x21, false))
         AddBuiltCard(*m_receive, ckX21OverIP, -1);
-    // 7. Aux data, when an aux card is on this card's bus; stored aux entries
-    // without one are noted (no card would carry them).
+    // 7. Aux data, when the rack holds an aux card (on either bus: the card
+    // then carries no slot number) or an IP card, whose bridge's combined
+    // aux channel is an aux card of the editor too: without it an upload
+    // would drop the bridge's aux time slots from the maps. Stored aux
+    // entries that no card carries are noted.
     const auto aux = [&](const TTSA_Slot_Entry& e) { return kindOf(e) == ekAuxData; };
     const bool auxTransmit = scan(transmit, aux, false), auxReceive = scan(receive, aux, false);
-    if (TTSA_Contribution_Aux_Card::OnBusAuxCardSlot(*m_unit, bus) > 0) {
+    bool auxCarrier = m_transmit->HasIPCard();
+    for (int s = 1; s <= 6 && !auxCarrier; ++s)
+        auxCarrier = model.GetAuxConfiguration(s) != nullptr;
+    if (auxCarrier) {
         const uint8_t auxKind = tenChannelAux ? ckAux10Channel : ckAux5Channel;
         if (auxTransmit)
             AddBuiltCard(*m_transmit, auxKind, -1);

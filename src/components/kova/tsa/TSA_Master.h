@@ -116,9 +116,10 @@ public:
     // lines from TransmitLinks and ReceiveLinks when OnLinkLines fires.
     TTSA_Transport_Model& Transport() { return m_transport; }
     const TTSA_Transport_Model& Transport() const { return m_transport; }
-    // The maps the last build or revert started from (transmit, receive).
-    const TTSA_Slot_Map& BuiltTransmitMap() const { return m_builtTx; }
-    const TTSA_Slot_Map& BuiltReceiveMap() const { return m_builtRx; }
+    // The unit's map of the edited line and GPI set for a row, read afresh
+    // from its E1/T1 block (an upload or a reply of the rack changes it);
+    // empty without a block. Cards restore their chips from it.
+    TTSA_Slot_Map StoredMap(TTSA_Row row) const;
 
     // Notes for the operator from the last build (a card that found no
     // room, a slot without an E1/T1 card); the window shows them.
@@ -137,7 +138,6 @@ public:
 
 private:
     void RebuildCards(const TTSA_Slot_Map& transmit, const TTSA_Slot_Map& receive);
-    void CopyMaps(TTSA_Slot_Map& transmit, TTSA_Slot_Map& receive) const;
     void PlaceReservations();
     void AddBuiltCard(TTSA_Contribution_Holder& holder, uint8_t kind, int group);
     void ResetTransport();
@@ -151,8 +151,6 @@ private:
     TTSA_Transport_Model m_transport;
     std::unique_ptr<TTSA_Contribution_Holder> m_transmit;
     std::unique_ptr<TTSA_Contribution_Holder> m_receive;
-    TTSA_Slot_Map m_builtTx{};
-    TTSA_Slot_Map m_builtRx{};
 };
 
 } // namespace tsa

@@ -113,7 +113,11 @@ void TTSA_Transport_Model::UpdateLinkLines(const TTSA_Card_Positions& transmit, 
 
 TTSA_Chip* TTSA_Transport_Model::Place(TTSA_Row row, int position, TTSA_Color color)
 {
-    for (auto& place : m_rows[size_t(row)]) {
+    // A row has the places 0 to MaxE1T1Slots only (25 on a T1 line, 22 with
+    // AMI); with none of them free nothing is placed.
+    auto& places = m_rows[size_t(row)];
+    for (int i = 0; i <= m_maxSlots && i < Places; ++i) {
+        auto& place = places[size_t(i)];
         if (place)
             continue;
         place.emplace();

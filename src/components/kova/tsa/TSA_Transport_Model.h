@@ -174,8 +174,9 @@ public:
     // TS16 use is 1).
     void RestoreReservationsAt16(TTSA_Row row);
 
-    // A chip in the first free place at the lowest position no chip of the
-    // row holds, red; nullptr when the row is full.
+    // A chip in the first free place (places 0 to MaxE1T1Slots) at the
+    // lowest position no chip of the row holds, red; nullptr when the row
+    // is full.
     TTSA_Chip* AddTimeSlot(TTSA_Row row);
     // A chip at Position in the first free place; nullptr when the row is full.
     TTSA_Chip* AddTimeSlotAt(int position, TTSA_Row row);
