@@ -162,10 +162,7 @@ void TKova_Emulator::Configuration(TDatagramStream& stream, int& length, const c
         out.Put(field("CardType"), t);
         out.Put(field("BusAssignment"), mode);
         PutEndedText(out, field("CodeVersionText"), "emu 123 ");
-        // A card built after 71212, so that a 5-channel card under the
-        // emulated control card shows its relays, as the feature record
-        // reports every feature.
-        PutEndedText(out, field("DateText"), "080101");
+        PutEndedText(out, field("DateText"), "0000");
         break;
     case rVoice:
         out.Put(field("CardType"), t);

@@ -183,7 +183,7 @@ TEST(KovaEmulator, ConfigurationBlocks)
     const Reply aux = Ask(e, 3, QByteArray(1, 4));
     ASSERT_EQ(aux.Bytes.size(), 66);
     EXPECT_EQ(aux.Bytes.mid(17, 4), QByteArray("3 \0\0", 4));
-    EXPECT_EQ(aux.Bytes.mid(21, 10), QByteArray("080101\0\0\0\0", 10)); // past the relay page's 71212
+    EXPECT_EQ(aux.Bytes.mid(21, 10), QByteArray("0000\0\0\0\0\0\0", 10));
 }
 
 // Every byte of one configuration reply per kind of card: the header, the
@@ -208,8 +208,7 @@ TEST(KovaEmulator, ConfigurationRepliesByteForByte)
                 { 41, FromHex("01 00 05") }, { 60, FromHex("0f") } } },
         { "aux 5-channel", 4, 19, 0, 66,
             { { 9, FromHex("13 01") }, { 11, QByteArray("emu 123 ").leftJustified(10, '\0') },
-                // A card date past 71212 (the relay page's); zeros would hide it.
-                { 21, QByteArray("080101").leftJustified(10, '\0') } } },
+                { 21, QByteArray("0000").leftJustified(10, '\0') } } },
         { "voice", 1, 24, 0, 66, { { 9, FromHex("18 02") }, { 11, emu + emu + emu } } },
         { "JPEG2000", 2, 26, 0, 76, { { 9, FromHex("1a 04") }, { 11, emu }, { 41, FromHex("14 11 01 33 33 01") } } },
         { "E1 in slot 8", 8, 7, 0, 1046, { { 9, FromHex("0f 02") }, { 618, FromHex("05") } } },

@@ -1,8 +1,13 @@
-// The features the emulated control card unlocks, seen in the rack's window
-// as the operator reaches them: the rack added at an emulator address and
-// polled over the program's sockets by the built-in emulator, its window
-// opened as a double click opens it, the cards chosen on the front panel.
+// The features the control card unlocks, seen in the rack's window as the
+// operator reaches them: the rack added and polled over the program's
+// sockets (a fake rack whose aux card was built after 71212, on the
+// emulator's replies otherwise), its window opened as a double click opens
+// it, the cards chosen on the front panel.
+#include "Fake_Kova_Rack.h"
 #include "Kova_Polled_Rack.h"
+
+#include "base/Computer.h"
+#include "base/Computer_Factory.h"
 
 #include "kova/Kova_Codec_Tables.h"
 #include "kova_window/Kova_Render_Image.h"
@@ -27,16 +32,24 @@ void PressCardTile(TKova_Form& form, int slot)
     QApplication::sendEvent(form.FrontPanel(), &press);
 }
 
-TEST(KovaCardFeaturesWindow, MpegIsAcceptedAndTheRelaysShowOnAnEmulatedRack)
+TEST(KovaCardFeaturesWindow, MpegIsAcceptedAndTheRelaysShowOnARackThatOffersThem)
 {
     TKovaPolledRack polled;
     ASSERT_TRUE(polled.Session.ComputerMessage.isEmpty()) << polled.Session.ComputerMessage.constData();
+    polled.Session.ComputerFactory()->GetComputer()->StopEmulator(); // the rack's port
     QMdiArea area;
     RegisterKovaWindows({ &area, {}, {}, {}, {} });
-    TEmulatedRackCards cards;
-    cards.SlotTypes = { 1, 19, 0, 0, 0, 0, 0, 0 }; // a codec card, a 5-channel aux card
+    TFakeUnit rackSocket("127.0.0.45", "Rack Kova");
+    ASSERT_TRUE(rackSocket.Bound());
+    TFakeKovaRack rack; // control card firmware "99.99"
+    rack.Emulator.CardTypeOf = [](int slot) { return uint8_t(slot == 1 ? 1 : slot == 2 ? 19 : 0); };
+    rack.EditConfigurationReply = [](int slot, QByteArray& reply) {
+        if (slot == 2) // the aux card's date text (block word 12)
+            reply.replace(9 + 12, 10, QByteArray("080101").leftJustified(10, '\0'));
+    };
+    rack.Serve(rackSocket);
     QByteArray error;
-    ASSERT_TRUE(polled.Add("127.0.0.45", &cards, error)) << error.constData();
+    ASSERT_TRUE(polled.Add("127.0.0.45", nullptr, error)) << error.constData();
     TKova& kova = *polled.Unit;
     ASSERT_TRUE(polled.RunUntil([&] { return polled.Configured({ 1, 2, 9 }); }));
 
