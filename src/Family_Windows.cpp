@@ -18,7 +18,7 @@ std::vector<TFamilyWindows>& Rows()
     static std::vector<TFamilyWindows> rows {
         { &RegisterKovaWindows, &UnregisterKovaWindows, nullptr, &pictures::AddKovaFrontPanelSet,
             &OpenKovaTimeSlotEditor, &CloseKovaTimeSlotEditor, nullptr, &OpenKovaBackupMonitor, &CloseKovaMonitors,
-            &PickKovaEmulatedCards },
+            &PickKovaEmulatedCards, &LoadKovaPictures, &FreeKovaPictures },
         { &RegisterCassedoTallisarWindows, &UnregisterCassedoTallisarWindows, nullptr,
             &pictures::AddCassedoTallisarPictures, nullptr, nullptr, &OpenCassedoTallisarConnectionWizard },
         { &RegisterDunmoreLiteWindows, &UnregisterDunmoreLiteWindows, nullptr, &pictures::AddDunmoreLitePictures },
@@ -79,6 +79,20 @@ void AddFamilyPictures()
 {
     for (const TFamilyWindows& row : FamilyWindows())
         AddPictureSet(row.Pictures);
+}
+
+void LoadFamilyPictures()
+{
+    for (const TFamilyWindows& row : FamilyWindows())
+        if (row.LoadPictures)
+            row.LoadPictures();
+}
+
+void FreeFamilyPictures()
+{
+    for (const TFamilyWindows& row : FamilyWindows())
+        if (row.FreePictures)
+            row.FreePictures();
 }
 
 bool OpenFamilyTimeSlotEditor(TAbstractQelUnit& unit, int slot)

@@ -59,6 +59,11 @@ struct TFamilyWindows {
     // is not the family's. Null: the family has none.
     std::optional<TEmulatedRackCards> (*PickEmulatedCards)(
         TQelUnitType model, QWidget& parent, const TRunDialog& run) = nullptr;
+    // Reads the pictures the family's windows draw from the graphics folder,
+    // once when the program starts (after the program's pictures are
+    // drawn), and frees them when it ends. Null: the family keeps none.
+    void (*LoadPictures)() = nullptr;
+    void (*FreePictures)() = nullptr;
 };
 
 // Every family's row: the program's, then any added while it runs.
@@ -78,6 +83,10 @@ void CloseAllFamilyWindows();
 // Adds each family's pictures to the picture table (before
 // DrawMissingPictures or ProgramPictures).
 void AddFamilyPictures();
+// Each family's LoadPictures (the program's start-up) and FreePictures
+// (its end).
+void LoadFamilyPictures();
+void FreeFamilyPictures();
 // The unit's family's time-slot editor on Slot; false when its family has
 // none.
 bool OpenFamilyTimeSlotEditor(TAbstractQelUnit& unit, int slot);

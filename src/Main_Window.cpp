@@ -12,6 +12,7 @@
 #include "base/Computer_Factory.h"
 #include "hierarchy/XML_Configuration_Object.h"
 #include "Family_Windows.h"
+#include "settings/KCS_Global.h"
 #include "firmware_window/Firmware_Windows.h"
 #include "session/Nms_Session.h"
 #include "ui/pictures/Program_Pictures.h"
@@ -56,6 +57,9 @@ TMain_Form::TMain_Form(QWidget* parent)
     AddFamilyPictures();
     for (const QString& path : DrawMissingPictures().Failed)
         Console().AddError("Could not draw the picture " + path.toLocal8Bit());
+    // The pictures the unit windows draw from are read once, for the run.
+    if (IsManagementApplication())
+        LoadFamilyPictures();
 
     MdiArea = new QMdiArea(this);
     MdiArea->setObjectName(QStringLiteral("MdiArea"));

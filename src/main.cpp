@@ -1,3 +1,4 @@
+#include "Family_Windows.h"
 #include "families/Unit_Families.h"
 #include "settings/KCS_Global.h"
 #include "ui/widgets/Modal_Loop.h"
@@ -54,5 +55,6 @@ int main(int argc, char** argv)
     mainForm = &form;
     const int result = app.exec();
     mainForm = nullptr;
+    FreeFamilyPictures();
     return result;
 }

@@ -100,8 +100,6 @@ TRenderImage::TRenderImage(TKova* kova, QWidget* parent)
     setFixedSize(TKova_Front_Panel::Width, TKova_Front_Panel::Height);
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    if (!PanelBitmapsLoaded())
-        LoadPanelBitmaps();
     m_panel.DisplaySlotNumbers = ReadRegistryBool("Kova", "Display Slot Numbers", false);
     m_panel.DisplayBusAssignment = ReadRegistryBool("Kova", "Display Bus Assignment", false);
     m_flashTimer.setInterval(TKova_Front_Panel::FlashIntervalMs);

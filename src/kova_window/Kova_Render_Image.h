@@ -43,9 +43,10 @@ public:
     explicit TRenderImage(TKova* kova, QWidget* parent);
     ~TRenderImage() override;
 
-    // The panel pictures, shared by every panel: loaded once (each missing
-    // or unreadable file is named on the console and the others still
-    // load). Answers the number of pictures that could not be read.
+    // The panel pictures, shared by every panel: loaded once when the
+    // program starts, never by a panel (each missing or unreadable file is
+    // named on the console and the others still load). Answers the number
+    // of pictures that could not be read.
     static int LoadPanelBitmaps();
     static void FreePanelBitmaps();
     static bool PanelBitmapsLoaded();

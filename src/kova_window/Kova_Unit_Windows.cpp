@@ -2,6 +2,7 @@
 
 #include "kova_window/Kova_Emulation_Cards_Form.h"
 #include "kova_window/Kova_Preset_Host.h"
+#include "kova_window/Kova_Render_Image.h"
 #include "kova_window/Kova_Window.h"
 #include "kova_window/backup/Backup_Windows.h"
 #include "kova_window/tsa/TSA_Form.h"
@@ -30,6 +31,16 @@ void UnregisterKovaWindows()
     UnregisterUnitWindow(TUnitFamily::Kova);
     UnregisterBackupWindows();
     UnregisterTSAWindow();
+}
+
+void LoadKovaPictures()
+{
+    TRenderImage::LoadPanelBitmaps();
+}
+
+void FreeKovaPictures()
+{
+    TRenderImage::FreePanelBitmaps();
 }
 
 void OpenKovaBackupMonitor(TUnit_Factory* factory, TComputer* computer)

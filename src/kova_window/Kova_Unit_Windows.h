@@ -41,3 +41,8 @@ void CloseKovaMonitors();
 // choice. No value when the model is not a Kova.
 std::optional<TEmulatedRackCards> PickKovaEmulatedCards(
     TQelUnitType model, QWidget& parent, const std::function<int(QDialog&)>& run);
+
+// The front panel's pictures, read from the graphics folder once when the
+// program starts and freed when it ends; every rack window draws from them.
+void LoadKovaPictures();
+void FreeKovaPictures();

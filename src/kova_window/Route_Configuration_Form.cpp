@@ -13,7 +13,10 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -55,6 +58,34 @@ QComboBox* EditList(QWidget* parent, const char* name, const QByteArrayList& ite
     c->setEditText(QLatin1String(start));
     return c;
 }
+
+// The operator types (or pastes) no more than Max characters into an
+// edit: a key that would make the text longer is swallowed. A longer text
+// that a list choice or the program puts there stays whole, and deleting
+// from it is still allowed.
+class TTypedLengthLimit : public QObject {
+public:
+    TTypedLengthLimit(QLineEdit* edit, int max) : QObject(edit), m_edit(edit), m_max(max)
+    {
+        edit->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QString inserted = key->matches(QKeySequence::Paste) ? QGuiApplication::clipboard()->text() : key->text();
+        if (inserted.isEmpty() || !inserted.front().isPrint())
+            return false;
+        return m_edit->text().size() - m_edit->selectedText().size() + inserted.size() > m_max;
+    }
+
+private:
+    QLineEdit* m_edit;
+    int m_max;
+};
 
 void Refill(QComboBox* c, const QByteArrayList& items)
 {
@@ -189,7 +220,9 @@ void TRouteConfiguration_Form::BuildControls()
     add(QStringLiteral("QoS"), cmbQoS);
     cmbPacketSize = EditList(main, "cmbPacketSize", PacketSizeItems(), "Auto");
     add(QStringLiteral("Packet Size"), cmbPacketSize);
-    cmbEthPort = List(main, "cmbEthPort", EthernetPortItems());
+    cmbEthPort = EditList(main, "cmbEthPort", EthernetPortItems(), "Port 0");
+    cmbEthPort->setCompleter(nullptr); // only what the operator types
+    new TTypedLengthLimit(cmbEthPort->lineEdit(), 4);
     add(QStringLiteral("Ethernet"), cmbEthPort);
 
     pnlLatencies = Named(new QWidget(main), "pnlLatencies");

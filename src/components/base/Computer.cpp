@@ -463,7 +463,9 @@ void TComputer::RouteEmulatorRequest(const char* data, int size, const char* pee
     if (!UnitAddressOf(d))
         return;
     TAbstractQelUnit* unit = m_index.value(QByteArray::fromRawData(d.Address, d.AddressLength), nullptr);
-    if (!unit)
+    // Only an emulated unit is answered for: the answer goes to the unit's
+    // address, and a real rack must never receive an emulated reply.
+    if (!unit || !unit->IsEmulated())
         return;
     const QByteArray address(d.Address, d.AddressLength); // the unit may change while it answers
     TDatagramStream stream(data, size, int(d.Frame - data));

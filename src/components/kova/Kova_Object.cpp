@@ -286,8 +286,12 @@ bool TKova::StoreSlotConfiguration(int slot, QByteArrayView block)
     if (const TKova_IP_Configuration* ip = (slot == 7 || slot == 8) ? m_model.GetIPConfiguration(slot) : nullptr)
         ReceivedIPBusAssignment[size_t(slot - 7)] = BusAssignmentByte(ip->Bus);
     TKova_MCU_Configuration mcu;
-    if (slot == 9 && m_model.GetMCUConfiguration(mcu))
+    if (slot == 9 && m_model.GetMCUConfiguration(mcu)) {
         ReceivedUnitName = mcu.UnitName;
+        // The control card's firmware decides what the other cards may offer.
+        SetFirmwareVersion(VersionTextToNumber(mcu.FirmwareVersionText, false));
+    }
+    DeriveCardFeatures(slot);
     if (m_kovaView && (slot == 7 || slot == 8))
         m_kovaView->IPCardEvent(TKova_IP_Event::Configuration, slot);
     if (slot == 9 && OnMCUConfigurationProcessEvent) {
@@ -298,6 +302,22 @@ bool TKova::StoreSlotConfiguration(int slot, QByteArrayView block)
     if (m_kovaView)
         m_kovaView->ConfigurationReceived(slot, false);
     return true;
+}
+
+void TKova::DeriveCardFeatures(int slot)
+{
+    const TKova_Configuration& record = m_model.Configuration(slot);
+    if (const auto* codec = std::get_if<TKova_Codec_Configuration>(&record)) {
+        // MPEG needs the card's MPEG coder and a control card of 1.26 or later.
+        ClearFeature(slot, 1);
+        if (codec->AlgorithmMask & 64)
+            SetFeatureFromVersion(slot, 1, 1.26);
+    } else if (const auto* aux = std::get_if<TKova_Aux_Configuration>(&record); aux && aux->ChannelCount() == 5) {
+        // The relays: a card built after 71212 under a control card of 1.25 or later.
+        ClearFeature(slot, 0);
+        if (AuxRelayFeature(*aux, FirmwareVersion()))
+            SetFeature(slot, 0);
+    }
 }
 
 bool TKova::SendCardConfiguration(int slot)

@@ -422,6 +422,40 @@ TEST_F(ComputerTest, EmulatorAnswersLoopbackSourcesOnly)
         EXPECT_FALSE(TComputer::IsLoopbackPeer(text, int(std::strlen(text)))) << text;
 }
 
+// A request that names a registered real rack gets no emulated answer, even
+// from this computer: the answer would go out to the rack.
+TEST_F(ComputerTest, EmulatorAnswersForEmulatedUnitsOnly)
+{
+    if (!EnterPrivateNetwork())
+        GTEST_SKIP() << "adds an address: needs a private network namespace";
+    // The rack's address is this computer's too, so an answer sent to it
+    // would arrive at the reply socket.
+    ASSERT_EQ(QProcess::execute(QStringLiteral("ip"),
+                  { QStringLiteral("addr"), QStringLiteral("add"), QStringLiteral("10.77.0.2/32"),
+                      QStringLiteral("dev"), QStringLiteral("lo") }),
+        0);
+    TTestUnit rack;
+    rack.SetIPAddress("10.77.0.2");
+    computer.RegisterUnit(&rack);
+    TTestUnit emulated;
+    emulated.SetIPAddress("127.0.0.5");
+    computer.RegisterUnit(&emulated);
+    QUdpSocket local;
+    ASSERT_TRUE(local.bind(QHostAddress::LocalHost, 0));
+    const struct {
+        const char* Address;
+        bool Answered;
+    } rows[] = { { "10.77.0.2", false }, { "127.0.0.5", true } };
+    for (const auto& row : rows) {
+        const quint64 requests = computer.EmulatorRequests();
+        const quint64 before = computer.DatagramsReceived();
+        local.writeDatagram(Prefixed(row.Address, Frame(0)), QHostAddress::LocalHost, TComputer::EmulatorPortNumber);
+        ASSERT_TRUE(ProcessUntil([&] { return computer.EmulatorRequests() == requests + 1; })) << row.Address;
+        ProcessUntil([&] { return computer.DatagramsReceived() > before; }, 200);
+        EXPECT_EQ(computer.DatagramsReceived() > before, row.Answered) << row.Address;
+    }
+}
+
 // Only a port held by someone else means a second copy of the program; any
 // other failure names the socket's own error.
 TEST_F(ComputerTest, OtherBindFailuresNameTheSocketError)

@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -331,6 +332,41 @@ TEST_F(StreamDialogTest, ATypedPortThatIsNoNumberBecomesTheTypesFirstPortAndCanc
     EXPECT_EQ(d->result(), QDialog::Rejected);
     EXPECT_EQ(unit->Model().GetStream(7, 4), stored);
     EXPECT_TRUE(boxes.isEmpty());
+}
+
+// The Ethernet port is an edit of four typed characters over its list: a
+// chosen port shows whole and stores its code, typing goes no further than
+// four characters and stores nothing.
+TEST_F(StreamDialogTest, TheEthernetPortIsAFourCharacterEditThatShowsTheChosenPortWhole)
+{
+    TKova_IP_Route r = Stream();
+    S::SetEthernetPort(r, 129);
+    auto d = Open(r);
+    ASSERT_TRUE(d->cmbEthPort->isEditable());
+    EXPECT_EQ(d->cmbEthPort->currentText(), "Port 1 Dup");
+    const int dup = d->cmbEthPort->findText("Port 0 Dup");
+    d->cmbEthPort->setCurrentIndex(dup);
+    emit d->cmbEthPort->activated(dup);
+    EXPECT_EQ(d->cmbEthPort->currentText(), "Port 0 Dup");
+    EXPECT_EQ(S::EthernetPort(d->Route()), 128u);
+
+    QLineEdit* edit = d->cmbEthPort->lineEdit();
+    auto type = [edit](const QString& text) {
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(edit, &press);
+        }
+    };
+    edit->selectAll();
+    type("Port 1");
+    EXPECT_EQ(edit->text(), "Port");
+    // Shortening a chosen port's text is typing too.
+    d->cmbEthPort->setCurrentIndex(d->cmbEthPort->findText("Port 1 Dup"));
+    edit->end(false);
+    QKeyEvent back(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+    QApplication::sendEvent(edit, &back);
+    EXPECT_EQ(edit->text(), "Port 1 Du");
+    EXPECT_EQ(S::EthernetPort(d->Route()), 128u);
 }
 
 TEST_F(StreamDialogTest, EditingSeveralStreamsKeepsAnEmptyName)
