@@ -476,7 +476,14 @@ private:
     std::array<quint16, 2> m_lastGpiWord{};       // slots 7, 8
     std::array<bool, 2> m_pingPoll{};             // slots 7, 8
 
+    // The table re-requests of the fast poll: 0, 1 the stream tables of
+    // slots 7 and 8, 2, 3 their address books; the turn is the step owed
+    // the countdown's next zero.
+    static constexpr int ReRequestSteps = 4;
+    bool ReRequestStepDue(int step) const;
+    int NextReRequestStep() const;
     int m_reRequestCountdown = 0;
+    int m_reRequestTurn = 0;
     int m_cardResultSlot = 0;
     int m_cardResultCountdown = 0;
     int m_ipStatsCountdown = 0;

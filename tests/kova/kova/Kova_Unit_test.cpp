@@ -4,7 +4,9 @@
 #include "base/Unit_Window_Registry.h"
 
 #include "util/Console.h"
+#include "platform/Tick_Source.h"
 #include "platform/Wait_Helper.h"
+#include "settings/KCS_Global.h"
 #include "wire/Datagram_Stream.h"
 #include "kova/Kova_Alarm_Catalogue.h"
 #include "kova/Kova_Stream_Fields.h"
@@ -139,6 +141,62 @@ TEST_F(KovaUnitTest, FastPollAsksThreeTimesForPresetNamesAndRepeatsIncompleteTab
     EXPECT_EQ(unit.Sent.size(), 2u);
     unit.FastPoll();
     EXPECT_EQ(unit.Sent.size(), 4u);
+}
+
+// The four re-request steps share one countdown but take its zero in
+// turn: however many tables stay incomplete (the rack never answers),
+// each of them is asked for again, every missing entry of it, round after
+// round; a complete table is never asked for.
+TEST_F(KovaUnitTest, EveryIncompleteTableIsAskedForAgainInTurn)
+{
+    struct Row {
+        const char* Name;
+        std::array<bool, 4> Incomplete; // streams 7, streams 8, address book 7, address book 8
+    };
+    const Row rows[] = {
+        { "streams and address book of slot 7", { true, false, true, false } },
+        { "all four", { true, true, true, true } },
+        { "three", { false, true, true, true } },
+        { "the address book of slot 8", { false, false, false, true } },
+    };
+    // The engine's time moves on between the polls, so the request budget
+    // of a tick is there for each of them.
+    platform::ScopedManualClock clock(50000);
+    unit.Open("10.0.0.4");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        for (int slot : { 7, 8 }) {
+            TKova_IP_Tables& t = unit.IPTables(slot);
+            t = TKova_IP_Tables {};
+            t.StreamTableIncomplete = row.Incomplete[size_t(slot - 7)];
+            t.AddressBookIncomplete = row.Incomplete[size_t(slot - 5)];
+            t.Streams[4].Received = true; // one entry already in
+        }
+        unit.SetStreamReRequestCountdown(5); // as a full refresh leaves it
+        std::array<int, 4> rounds {};
+        for (int poll = 0; poll < 24; ++poll) {
+            clock.Advance(quint64(TickRate));
+            unit.Sent.clear();
+            unit.FastPoll();
+            for (int step = 0; step < 4; ++step) {
+                const quint8 type = step < 2 ? 10 : 40;
+                std::vector<int> entries;
+                for (const QByteArray& frame : unit.OfType(type))
+                    if (quint8(frame[8]) == 7 + step % 2)
+                        entries.push_back(quint8(frame[9]));
+                if (entries.empty())
+                    continue;
+                ++rounds[size_t(step)];
+                EXPECT_EQ(int(entries.size()), step < 2 ? 23 : 22) << "step " << step << ", poll " << poll;
+            }
+        }
+        for (int step = 0; step < 4; ++step) {
+            if (row.Incomplete[size_t(step)])
+                EXPECT_GE(rounds[size_t(step)], 3) << "step " << step;
+            else
+                EXPECT_EQ(rounds[size_t(step)], 0) << "step " << step;
+        }
+    }
 }
 
 TEST_F(KovaUnitTest, StreamTableResetTouchesOnlyItsSlot)
