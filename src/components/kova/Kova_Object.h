@@ -47,6 +47,8 @@ enum class TKova_IP_Event {
     SipStatistics,   // the SIP call states of the card's streams
 };
 
+enum class TKova_Upload_Outcome { NotSent, Cancelled, Sent };
+
 // What a Kova rack asks of its open configuration window and front panel
 // beyond what every unit asks (IUnit_View). A configuration reply there is
 // a card's, the control card's preset state or, with CountersOnly, an E1/T1
@@ -340,7 +342,11 @@ public:
     // Multi-message operations. The uploads and the commit never run twice
     // at once on one unit: a second start while one runs is refused (console
     // line) and answers false.
-    bool UploadStreamTable(int slot);
+    // The stream table upload: NotSent when it was refused or stopped by an
+    // error or the unit's deletion; Cancelled when the operator stopped it
+    // on the progress window (the unit then reads its whole configuration
+    // again).
+    TKova_Upload_Outcome UploadStreamTable(int slot);
     bool UploadSipAddressBook(int slot);
     void RevertStreamTable();
     void RefreshSlot(int slot) override;
@@ -442,7 +448,7 @@ private:
 
     // Message set, commit and emulator.
     static size_t IPIndex(int slot) { return slot == 7 ? 0 : 1; }
-    bool RunStreamTableUpload(int slot);
+    TKova_Upload_Outcome RunStreamTableUpload(int slot);
     bool RunSipAddressBookUpload(int slot);
     void RequestStreamEntryAgain(int slot, int index);
     TKova_Route_Context RouteContext(int slot) const;

@@ -27,8 +27,11 @@
 #include "platform/Wait_Helper.h"
 #include "settings/KCS_Global.h"
 #include "ui/widgets/ListViewEx.h"
+#include "ui/widgets/Progress_Form.h"
+#include "ui/widgets/Upload_Progress.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QCoreApplication>
 #include <QListWidget>
 #include <QMdiArea>
@@ -453,6 +456,57 @@ TEST_F(StreamTableUploadTest, AnEditedTableReachesTheRackByteForByte)
     EXPECT_EQ(sent[1].mid(10 + 4, 4), QByteArray(4, '\0'));
     EXPECT_FALSE(panel->StreamTablePage->Upload_IPRoute_Button->isEnabled());
     EXPECT_TRUE(panel->StreamTablePage->IP_Modification_Prevention_Timer.isActive());
+}
+
+// The operator presses Cancel on the upload's progress window while the
+// first stream goes out: nothing more is sent, the rack is read again from
+// the start, and the page ends as after a whole upload (lock, buttons,
+// edit flags, forced statistics).
+TEST_F(StreamTableUploadTest, ACancelledUploadReadsTheRackAgainAndEndsAsAnUploadDoes)
+{
+    // The progress window the main window gives a unit's upload; it stays
+    // until the rack has been asked for everything again.
+    session.OnCreateUploadProgress = [] { return TUpload_Progress::Create(); };
+    CardStreams(6);
+    Open();
+    Select({1, 2, 3});
+    panel->StreamTablePage->lvStreamsKeyPress();
+    ASSERT_TRUE(panel->StreamTablePage->Upload_IPRoute_Button->isEnabled());
+    ASSERT_TRUE(panel->StreamTablePage->StreamsEdited);
+    platform::ScopedManualClock& clock = ManualClock();
+    QStringList labels;
+    int shownSteps = 0;
+    platform::TWaitHelper::SetStepHook([&](int ms) {
+        clock.Advance(quint64(ms));
+        if (Progress_Form && Progress_Form->isVisible()) {
+            if (shownSteps++ == 0) {
+                labels << Progress_Form->Operation_Label->text();
+                EXPECT_TRUE(Progress_Form->BitBtn1->isEnabled());
+                Progress_Form->BitBtn1->click();
+            }
+        }
+        QCoreApplication::processEvents();
+    });
+    rack->Requests.clear();
+    panel->StreamTablePage->Upload_IPRoute_ButtonClick();
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join("|").toStdString();
+    EXPECT_EQ(labels, QStringList{"Uploading stream \"1\".."});
+    ASSERT_NE(Progress_Form, nullptr);
+    EXPECT_FALSE(Progress_Form->isVisible());
+    auto sent = [this](quint8 type) {
+        int n = 0;
+        for (const QByteArray& r : rack->Requests)
+            n += r.size() > 5 && quint8(r[5]) == type;
+        return n;
+    };
+    ASSERT_TRUE(ProcessUntil([&] { return sent(57) > 0; })) << "no full refresh after the cancel";
+    EXPECT_EQ(sent(11), 1) << "only the first stream went out";
+    EXPECT_EQ(sent(10), 24) << "the whole stream table asked for again";
+    EXPECT_FALSE(panel->StreamTablePage->Upload_IPRoute_Button->isEnabled());
+    EXPECT_FALSE(panel->StreamTablePage->Revert_IPRoute_Button->isEnabled());
+    EXPECT_TRUE(panel->StreamTablePage->IP_Modification_Prevention_Timer.isActive());
+    EXPECT_FALSE(panel->StreamTablePage->StreamsEdited);
+    EXPECT_TRUE(panel->ForcedStatistics);
 }
 
 // ---- A rack that drops the first stream replies and never answers its address book -------
