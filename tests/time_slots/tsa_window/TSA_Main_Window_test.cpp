@@ -20,6 +20,8 @@
 #include "kova_window/tsa/TSA_Transport_Holder.h"
 #include "kova_window/tsa/TSA_Transport_View.h"
 
+#include <QComboBox>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -157,6 +159,50 @@ TEST_F(TSAMainWindow, TheKovaWindowsTSAButtonsOpenTheEditorForTheirSlotAndSet)
     kova->CloseView();
     ProcessUntilGone();
     EXPECT_EQ(TSA_Form(), nullptr);
+    form.close();
+}
+
+// A codec card on the bus of the E1 card in slot 8 is configured by the
+// time-slot window only: its panel's link opens that window on slot 8's
+// primary maps in the work area, as the E1/T1 card's "TSA" button does.
+TEST_F(TSAMainWindow, TheCodecCardsTimeSlotLinkOpensTheEditorOnTheTransportCardOfItsBus)
+{
+    TTSAMain_Form form;
+    form.Login_TimerTimer();
+    ASSERT_EQ(form.Stage(), TMain_Form::TStage::Running);
+    // The emulated card set, not polled: the records stay as the test sets them.
+    auto* kova = qobject_cast<TKova*>(form.UnitFactory()->CreateUnit(utKova));
+    ASSERT_NE(kova, nullptr);
+    kova->SetIPAddress("127.0.0.5");
+    FeedEmulatedRack(*kova);
+    const TKova_E1T1_Configuration* e1 = kova->Model().GetE1T1Configuration(8);
+    TKova_Codec_Configuration* codec = kova->Model().GetCodecConfiguration(3);
+    ASSERT_TRUE(e1 && codec);
+    ASSERT_TRUE(e1->Bus.OnBus);
+    codec->Bus = e1->Bus;
+    auto* window = new TKova_Form(*kova, {});
+    window->show();
+    window->Open();
+    window->SelectSlot(3);
+    auto* link = window->findChild<QLabel*>(QStringLiteral("lbNoAudioConfigurationChange"));
+    ASSERT_NE(link, nullptr);
+    ASSERT_FALSE(link->isHidden());
+    EXPECT_FALSE(window->findChild<QComboBox*>(QStringLiteral("Algorithm_ComboBox"))->isEnabled());
+    EXPECT_FALSE(form.sbToggleTSAAction->isVisible());
+    emit link->linkActivated(QStringLiteral("tsa"));
+    TTSA_Form* editor = TSA_Form();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->Unit(), kova);
+    EXPECT_EQ(editor->TransportCardSlotID, 8);
+    EXPECT_EQ(editor->Master().GpiMode, tsa::gmPrimary);
+    auto* frame = qobject_cast<QMdiSubWindow*>(editor->parentWidget());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->mdiArea(), form.MdiArea);
+    EXPECT_TRUE(form.sbToggleTSAAction->isVisible());
+    EXPECT_TRUE(form.Messages.isEmpty()) << form.Messages.join('|').toStdString();
+    ASSERT_TRUE(CloseTSAForm(true));
+    ProcessUntilGone();
+    delete window;
     form.close();
 }
 
