@@ -40,14 +40,22 @@ protected:
         ASSERT_TRUE(TestsHavePrivateNetwork()) << "these tests open the program's UDP ports";
         StartWithSettings({{"ConfigOptions.ini", "[Appearance]\r\nAppName=Test NMS\r\n"}});
     }
-    TKova* EmulatedRack(TMain_Form& form)
+    // The emulated card set, not polled: the records stay as the test sets them.
+    static TKova* UnpolledRack(TMain_Form& form)
     {
         auto* kova = qobject_cast<TKova*>(form.UnitFactory()->CreateUnit(utKova));
         if (!kova)
             return nullptr;
         kova->SetIPAddress("127.0.0.5");
-        kova->SetShortDescription("Studio Rack");
         FeedEmulatedRack(*kova);
+        return kova;
+    }
+    static TKova* EmulatedRack(TMain_Form& form)
+    {
+        TKova* kova = UnpolledRack(form);
+        if (!kova)
+            return nullptr;
+        kova->SetShortDescription("Studio Rack");
         kova->SetActive(true);
         return kova;
     }
@@ -170,11 +178,8 @@ TEST_F(TSAMainWindow, TheCodecCardsTimeSlotLinkOpensTheEditorOnTheTransportCardO
     TTSAMain_Form form;
     form.Login_TimerTimer();
     ASSERT_EQ(form.Stage(), TMain_Form::TStage::Running);
-    // The emulated card set, not polled: the records stay as the test sets them.
-    auto* kova = qobject_cast<TKova*>(form.UnitFactory()->CreateUnit(utKova));
+    TKova* kova = UnpolledRack(form);
     ASSERT_NE(kova, nullptr);
-    kova->SetIPAddress("127.0.0.5");
-    FeedEmulatedRack(*kova);
     const TKova_E1T1_Configuration* e1 = kova->Model().GetE1T1Configuration(8);
     TKova_Codec_Configuration* codec = kova->Model().GetCodecConfiguration(3);
     ASSERT_TRUE(e1 && codec);
@@ -226,11 +231,8 @@ TEST_F(TSAMainWindow, TheEditorFromTheE1T1PageReadsTheProgramWideTimeSlot16Flag)
         TTSAMain_Form form;
         form.Login_TimerTimer();
         ASSERT_EQ(form.Stage(), TMain_Form::TStage::Running);
-        // The emulated card set, not polled: the records stay as the test sets them.
-        auto* kova = qobject_cast<TKova*>(form.UnitFactory()->CreateUnit(utKova));
+        TKova* kova = UnpolledRack(form);
         ASSERT_NE(kova, nullptr);
-        kova->SetIPAddress("127.0.0.5");
-        FeedEmulatedRack(*kova);
         // The E1 card of slot 8 (bus B) carries channel 0 of the codec card
         // of slot 3 (owners 36 to 53) at time slot 16.
         kova->Model().GetE1T1Configuration(8)->SlotMaps[tsa::miLine1PrimaryTx][16] = {0x12, 0x00, 36};
