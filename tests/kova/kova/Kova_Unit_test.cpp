@@ -373,33 +373,52 @@ class PhaseLockView : public TKova_View {
 public:
     int SelectedSlot() const override { return 1; }
     void SelectSlot(int) override { }
-    bool PhaseLockOn() const override { return true; }
+    bool PhaseLockOn() const override { return On; }
+    bool On = true;
 };
 
-// The group's lamps combine the three cards' flags, but each alarm is
-// reported once, for the card that raises it.
-TEST_F(KovaUnitTest, PhaseLockedSlotsReportEachAlarmOnceForItsOwnCard)
+// In the front panel's phase lock the codec cards of slots 1-3 report the
+// group's flags: each slot those of itself, slot 2 and slot 3, so an alarm
+// of slot 3 is reported for all three slots; the reference clock follows
+// the slot's own bit only.
+TEST_F(KovaUnitTest, PhaseLockedSlotsReportTheGroupsAlarms)
 {
-    PhaseLockView view;
-    unit.AttachView(&view);
-    StatusReply reply;
-    for (int slot = 1; slot <= 3; ++slot)
-        reply.Records[size_t(slot)] = WireRecord(quint8(slot), 255, 3);
-    reply.Byte(1, 4) = 0x80; // channel D alarm of the card in slot 1
-    for (int i = 0; i < 6; ++i)
-        Status(reply);
-    unit.DetachView(&view);
-    auto reportsD = [&](int slot, bool raised) {
-        int n = 0;
-        for (const TAlarmCall& c : alarms.Calls)
-            if (c.Slot == slot && c.Code == 14 && c.Raised == raised)
-                ++n;
-        return n;
+    struct Row {
+        const char* Name;
+        bool Locked;
+        int Slot;         // the card whose status flag is set
+        quint8 Flag;      // in its status flags byte
+        const char* Text; // the alarm it raises
+        std::array<bool, 3> Raised; // reported raised for slots 1, 2, 3
     };
-    EXPECT_EQ(reportsD(1, true), 1);
-    for (int slot : {2, 3}) {
-        EXPECT_EQ(reportsD(slot, true), 0) << slot;
-        EXPECT_EQ(reportsD(slot, false), 1) << slot;
+    const Row rows[] = {
+        { "channel D of slot 3", true, 3, 0x80, "Audio Alarm Ch D", { true, true, true } },
+        { "channel D of slot 1", true, 1, 0x80, "Audio Alarm Ch D", { true, false, false } },
+        { "sync A of slot 2", true, 2, 0x01, "Sync A Failure", { true, true, true } },
+        { "reference clock of slot 3", true, 3, 0x04, "Reference Clock Failed", { false, false, true } },
+        { "channel D of slot 3, no lock", false, 3, 0x80, "Audio Alarm Ch D", { false, false, true } },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        PhaseLockView view;
+        view.On = row.Locked;
+        unit.AttachView(&view);
+        StatusReply reply;
+        for (int slot = 1; slot <= 3; ++slot)
+            reply.Records[size_t(slot)] = WireRecord(quint8(slot), 255, 3);
+        reply.Byte(row.Slot, 4) = row.Flag;
+        alarms.Calls.clear();
+        for (int i = 0; i < 6; ++i) // the sixth status reply reports
+            Status(reply);
+        unit.DetachView(&view);
+        for (int slot = 1; slot <= 3; ++slot) {
+            int raised = 0, cleared = 0;
+            for (const TAlarmCall& c : alarms.Calls)
+                if (c.Slot == slot && c.Text == row.Text)
+                    ++(c.Raised ? raised : cleared);
+            EXPECT_EQ(raised, row.Raised[size_t(slot - 1)] ? 1 : 0) << "slot " << slot;
+            EXPECT_EQ(raised + cleared, 1) << "slot " << slot;
+        }
     }
 }
 
