@@ -2,6 +2,7 @@
 
 #include "kova/Kova_Codec_Tables.h"
 #include "kova_window/Kova_Card_Firmware_Page.h"
+#include "kova_window/Kova_E1T1_Panel.h"
 #include "kova_window/Kova_Window.h"
 #include "settings/KCS_Global.h"
 #include "ui/widgets/Status_Indicators.h"
@@ -44,12 +45,6 @@ const TCardTypeRow CardTypeRows[] = {
 const char* const CodeDatePrefix = "Card Code Date  : ";
 
 } // namespace
-
-std::function<void(TKova*, int)>& KovaTimeSlotWindowOpener()
-{
-    static std::function<void(TKova*, int)> opener;
-    return opener;
-}
 
 TKovaCodecPanel::TKovaCodecPanel(TKova_Form& form)
     : TKovaCardPage(form.Unit(), "Codec_Card_Page"), m_form(form), m_pages(form.PageControl(P::Codec))
@@ -757,11 +752,10 @@ void TKovaCodecPanel::lbNoAudioConfigurationChangeLinkClick()
             QStringLiteral("Unable to find a transport card on the same bus as this audio card."));
         return;
     }
-    if (KovaTimeSlotWindowOpener())
-        KovaTimeSlotWindowOpener()(m_unit, transport);
-    else
-        Tell(QMessageBox::Information,
-            QStringLiteral("The time-slot allocation window is not available in this program."));
+    // The time-slot editor on the transport card's primary map, opened as
+    // the E1/T1 card's own TSA button opens it.
+    if (TKovaE1T1Panel::OpenTSAWindow())
+        TKovaE1T1Panel::OpenTSAWindow()(*m_unit, transport, false, {});
 }
 
 void TKovaCodecPanel::Codec_PageControlChange()

@@ -15,10 +15,6 @@ class QTabWidget;
 class TKova_Form;
 class TStatusIndicator;
 
-// Opens the time-slot allocation window for a unit's transport slot (set
-// by the program when that window exists).
-std::function<void(TKova* unit, int transportSlot)>& KovaTimeSlotWindowOpener();
-
 class TKovaCodecPanel : public TKovaCardPage<TKova_Codec_Configuration> {
     Q_OBJECT
 public:

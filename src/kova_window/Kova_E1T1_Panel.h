@@ -40,9 +40,11 @@ public:
     // Runs the page-change handler through "Status" and back to the active page.
     void RebuildPreviews();
 
-    // Opens the time-slot allocation window for the selected slot, primary
-    // or alternate maps; that window calls RebuildPreviews when it closes.
-    // While nothing is set the "TSA" buttons stay disabled.
+    // Opens the time-slot allocation window for a transport slot, primary
+    // or alternate maps: the "TSA" buttons for the selected slot (the window
+    // calls RebuildPreviews when it closes) and the codec card's TSA link
+    // for the E1/T1 card on its bus. While nothing is set the "TSA" buttons
+    // stay disabled and the link opens nothing.
     static std::function<void(TKova& unit, int slot, bool alternate, std::function<void()> closed)>& OpenTSAWindow();
 
     std::array<bool, 8> GpiInputActive{};   // GPI inputs 1-7

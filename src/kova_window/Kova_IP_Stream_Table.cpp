@@ -530,8 +530,10 @@ void TKovaIPStreamTablePage::Upload_IPRoute_ButtonClick()
     // The upload waits for the rack; the window may go meanwhile.
     QPointer<TKovaIPStreamTablePage> self(this);
     QPointer<TKova> unit(m_unit);
-    const bool sent = unit->UploadStreamTable(slot);
-    if (!self || !unit || !sent || !unit->CanOpenView())
+    // A cancelled upload ends the same way once the unit has been read
+    // again: the lock starts and the edits count as gone.
+    const TKova_Upload_Outcome outcome = unit->UploadStreamTable(slot);
+    if (!self || !unit || outcome == TKova_Upload_Outcome::NotSent || !unit->CanOpenView())
         return;
     StartUploadLock();
     StreamsEdited = false;

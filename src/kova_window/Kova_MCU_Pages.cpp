@@ -5,7 +5,6 @@
 #include "kova_window/Kova_MCU_Firmware_Page.h"
 #include "kova_window/Kova_MCU_Network_Pages.h"
 #include "kova_window/Kova_Window.h"
-#include "util/Console.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -14,23 +13,12 @@
 
 namespace {
 
-// Revision texts whose unreadable-version warning a window has shown, so
-// each refill does not repeat it.
-const char* const WarnedRevisionProperty = "KovaWarnedMcuRevision";
-
 void CheckFirmware(TKova_Form& form, TKova& unit, const QByteArray& revision)
 {
     const TKova_Mcu_Firmware_Check check = CheckMcuFirmware(revision);
     switch (check.Verdict) {
     case TKova_Mcu_Firmware_Verdict::NotReported:
     case TKova_Mcu_Firmware_Verdict::Supported:
-        return;
-    case TKova_Mcu_Firmware_Verdict::Unreadable:
-        if (form.property(WarnedRevisionProperty).toByteArray() == revision)
-            return;
-        form.setProperty(WarnedRevisionProperty, revision);
-        Console().AddWarning("MCU firmware version \"" + revision + "\" of " + unit.IPAddress() + " could not be read");
-        form.ShowBox(QMessageBox::Warning, QString::fromLatin1(check.Message), QMessageBox::Ok);
         return;
     case TKova_Mcu_Firmware_Verdict::TooOld:
         if (!unit.Viewing())

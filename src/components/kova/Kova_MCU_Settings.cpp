@@ -116,13 +116,7 @@ TKova_Mcu_Firmware_Check CheckMcuFirmware(const QByteArray& revision)
         return check;
     check.Number = TAbstractQelUnit::VersionTextToNumber(revision, false);
     const QByteArray quoted = "\"" + revision + "\"";
-    if (check.Number < 0) {
-        // No number to compare: say so rather than call the card old.
-        check.Verdict = TKova_Mcu_Firmware_Verdict::Unreadable;
-        check.Message = "Warning - The version of this unit's MCU firmware " + quoted
-            + " could not be read.\nThis GUI only supports contact with Kova's with MCU Version 1.30 or later.";
-        return check;
-    }
+    // A text without digits reads as -1: an old card like any other.
     if (check.Number + 0.00001 < 1.3) {
         check.Verdict = TKova_Mcu_Firmware_Verdict::TooOld;
         check.Message = "Warning - This GUI only supports contact with Kova's with MCU Version 1.30 or later.\n"

@@ -71,13 +71,12 @@ constexpr int LifeSignMinutesMin = 1, LifeSignMinutesMax = 255;
 enum class TKova_Mcu_Firmware_Verdict {
     NotReported, // empty revision text: nothing to check
     Supported,
-    TooOld,      // below 1.30: the view closes after the warning
-    Unreadable,  // no number in the text: reported, the view stays
+    TooOld,      // below 1.30, or no number in the text (-1): the view closes after the warning
 };
 struct TKova_Mcu_Firmware_Check {
     TKova_Mcu_Firmware_Verdict Verdict = TKova_Mcu_Firmware_Verdict::NotReported;
     double Number = 0;
-    QByteArray Message; // the box text for TooOld and Unreadable
+    QByteArray Message; // the box text for TooOld
 };
 TKova_Mcu_Firmware_Check CheckMcuFirmware(const QByteArray& revision);
 

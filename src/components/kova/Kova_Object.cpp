@@ -164,40 +164,47 @@ void TKova::FastPoll()
         ++m_model.PresetNameRequests;
     }
 
-    // One countdown paces the re-requests of all four tables; it runs once
-    // the unit's earlier fetches have all gone out.
-    auto reRequest = [this](bool incomplete, const std::function<void()>& request) {
-        if (!incomplete || QueuedRequests() > 0)
-            return;
-        if (m_reRequestCountdown != 0) {
-            --m_reRequestCountdown;
-            return;
+    // The re-requests of the four tables, in their order (streams of slots
+    // 7 and 8, address books of slots 7 and 8), share one countdown: a step
+    // whose table is incomplete counts it down, or at zero asks for its
+    // missing entries and starts it again. The zero goes to the steps in
+    // turn: a step that finds it while another incomplete step is owed the
+    // next round leaves it for that one, so no table is passed over for
+    // good (two incomplete tables would otherwise meet the zero always at
+    // the same one). Nothing is counted while earlier fetches of the unit
+    // still wait for the request budget.
+    if (QueuedRequests() == 0) {
+        for (int step = 0; step < ReRequestSteps; ++step) {
+            if (!ReRequestStepDue(step))
+                continue;
+            if (m_reRequestCountdown != 0) {
+                --m_reRequestCountdown;
+                continue;
+            }
+            if (NextReRequestStep() != step)
+                continue;
+            m_reRequestTurn = (step + 1) % ReRequestSteps;
+            m_reRequestCountdown = ReRequestPeriod;
+            TPacedRequests paced(*this);
+            const int slot = 7 + step % 2;
+            if (step < 2) {
+                for (int i = 0; i < StreamEntriesFetched; ++i) {
+                    if (!IPTables(slot).Streams[size_t(i)].Received) {
+                        RequestStreamEntry(slot, i);
+                        if (QueuedRequests() == 0 && !Pump())
+                            return;
+                    }
+                }
+            } else {
+                for (int i = 0; i < AddressBookEntriesFetched; ++i) {
+                    if (!IPTables(slot).AddressBook[size_t(i)].Data[TKova_SIP_Address_Book_Entry::ReceivedByte]) {
+                        RequestSipAddressBookEntry(slot, i);
+                        if (QueuedRequests() == 0 && !Pump())
+                            return;
+                    }
+                }
+            }
         }
-        TPacedRequests paced(*this);
-        request();
-        m_reRequestCountdown = ReRequestPeriod;
-    };
-    for (int slot : { 7, 8 }) {
-        reRequest(std::as_const(*this).IPTables(slot).StreamTableIncomplete, [this, slot] {
-            for (int i = 0; i < StreamEntriesFetched; ++i) {
-                if (!IPTables(slot).Streams[size_t(i)].Received) {
-                    RequestStreamEntry(slot, i);
-                    if (QueuedRequests() == 0 && !Pump())
-                        return;
-                }
-            }
-        });
-    }
-    for (int slot : { 7, 8 }) {
-        reRequest(std::as_const(*this).IPTables(slot).AddressBookIncomplete, [this, slot] {
-            for (int i = 0; i < AddressBookEntriesFetched; ++i) {
-                if (!IPTables(slot).AddressBook[size_t(i)].Data[TKova_SIP_Address_Book_Entry::ReceivedByte]) {
-                    RequestSipAddressBookEntry(slot, i);
-                    if (QueuedRequests() == 0 && !Pump())
-                        return;
-                }
-            }
-        });
     }
 
     for (int slot : { 7, 8 })
@@ -219,6 +226,20 @@ void TKova::FastPoll()
             m_kovaView->IPCardEvent(TKova_IP_Event::Statistics, GetSelectedSlot());
         }
     }
+}
+
+bool TKova::ReRequestStepDue(int step) const
+{
+    const TKova_IP_Tables& t = m_model.IPTables(7 + step % 2);
+    return step < 2 ? t.StreamTableIncomplete : t.AddressBookIncomplete;
+}
+
+int TKova::NextReRequestStep() const
+{
+    for (int i = 0; i < ReRequestSteps; ++i)
+        if (const int step = (m_reRequestTurn + i) % ReRequestSteps; ReRequestStepDue(step))
+            return step;
+    return -1;
 }
 
 bool TKova::FastPollIdle() const

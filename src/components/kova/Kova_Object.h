@@ -47,6 +47,8 @@ enum class TKova_IP_Event {
     SipStatistics,   // the SIP call states of the card's streams
 };
 
+enum class TKova_Upload_Outcome { NotSent, Cancelled, Sent };
+
 // What a Kova rack asks of its open configuration window and front panel
 // beyond what every unit asks (IUnit_View). A configuration reply there is
 // a card's, the control card's preset state or, with CountersOnly, an E1/T1
@@ -339,8 +341,12 @@ public:
 
     // Multi-message operations. The uploads and the commit never run twice
     // at once on one unit: a second start while one runs is refused (console
-    // line) and answers false.
-    bool UploadStreamTable(int slot);
+    // line) and answers false (the stream table upload: NotSent).
+    // The stream table upload: NotSent when it was refused or stopped by an
+    // error or the unit's deletion; Cancelled when the operator stopped it
+    // on the progress window (the unit then reads its whole configuration
+    // again).
+    TKova_Upload_Outcome UploadStreamTable(int slot);
     bool UploadSipAddressBook(int slot);
     void RevertStreamTable();
     void RefreshSlot(int slot) override;
@@ -446,7 +452,7 @@ private:
 
     // Message set, commit and emulator.
     static size_t IPIndex(int slot) { return slot == 7 ? 0 : 1; }
-    bool RunStreamTableUpload(int slot);
+    TKova_Upload_Outcome RunStreamTableUpload(int slot);
     bool RunSipAddressBookUpload(int slot);
     void RequestStreamEntryAgain(int slot, int index);
     TKova_Route_Context RouteContext(int slot) const;
@@ -480,7 +486,14 @@ private:
     std::array<quint16, 2> m_lastGpiWord{};       // slots 7, 8
     std::array<bool, 2> m_pingPoll{};             // slots 7, 8
 
+    // The table re-requests of the fast poll: 0, 1 the stream tables of
+    // slots 7 and 8, 2, 3 their address books; the turn is the step owed
+    // the countdown's next zero.
+    static constexpr int ReRequestSteps = 4;
+    bool ReRequestStepDue(int step) const;
+    int NextReRequestStep() const;
     int m_reRequestCountdown = 0;
+    int m_reRequestTurn = 0;
     int m_cardResultSlot = 0;
     int m_cardResultCountdown = 0;
     int m_ipStatsCountdown = 0;

@@ -5,6 +5,7 @@
 #include "kova/Kova_Reply_Fields.h"
 #include "kova/Kova_Stream_Fields.h"
 #include "base/Unit_Status_Observers.h"
+#include "base/Unit_Upload_Progress.h"
 
 #include "util/Console.h"
 #include "settings/KCS_Global.h"
@@ -368,27 +369,26 @@ void TKova::RevertStreamTable()
             RequestStreamEntryAgain(slot, i);
 }
 
-bool TKova::UploadStreamTable(int slot)
+TKova_Upload_Outcome TKova::UploadStreamTable(int slot)
 {
     if (RefuseReadOnly("Stream table upload"))
-        return false;
+        return TKova_Upload_Outcome::NotSent;
     platform::TOperationGuard guard(this, TransferOperation);
     if (!guard.Acquired()) {
         Console().AddError("Stream table upload to " + IPAddress() + " refused: another transfer to the unit runs");
-        return false;
+        return TKova_Upload_Outcome::NotSent;
     }
     return RunStreamTableUpload(slot);
 }
 
-bool TKova::RunStreamTableUpload(int slot)
+TKova_Upload_Outcome TKova::RunStreamTableUpload(int slot)
 {
     if (!IsIPSlotNumber(slot))
-        return false;
+        return TKova_Upload_Outcome::NotSent;
     const bool fast = HasFeature(9, 26);
     const int pacing = fast ? 5 : 300;
     const TKova_IP_Route empty = TKova_Card_Model::GetDefaultStreamEntry();
     StreamUploadActive = true;
-    UploadCancelRequested = false;
     struct Finish {
         TKova* unit;
         ~Finish()
@@ -405,37 +405,58 @@ bool TKova::RunStreamTableUpload(int slot)
     for (int j = 0; j < 24; ++j)
         if (KovaStream::IsEdited(m_model.IPTables(slot).Streams[size_t(j)]))
             edited.append(j);
+    // The progress window, the main window disabled behind it; it goes
+    // before a deferred full refresh runs (Finish above).
+    TUnitUploadProgressScope progress(2 * pacing * int(edited.size()));
+    // Steps of 10 ms, the bar moving one at each.
+    auto wait = [&](int steps) {
+        for (int i = 0; i < steps; ++i) {
+            if (progress)
+                progress->Advance(1);
+            if (!Pump(10))
+                return false;
+        }
+        return true;
+    };
     try {
         for (int j : edited) {
+            if (progress)
+                progress->SetOperationText("Uploading stream \"" + QByteArray::number(j) + "\"..");
             // The table may change while the waits run: read the entry now.
             const TKova_IP_Route& stored = m_model.IPTables(slot).Streams[size_t(j)];
             const TKova_IP_Route entry = stored.Data[KovaRoute::DeleteByte] ? empty : stored;
             Send(*this, BuildStreamEntryUpload(slot, j, entry, !fast, 0));
-            if (!WaitSteps(pacing))
-                return false;
+            if (!wait(pacing))
+                return TKova_Upload_Outcome::NotSent;
             if (!fast && entry.U32(KovaRoute::Enabled) != 0) {
                 Send(*this, BuildStreamEntryUpload(slot, j, entry, true, -1));
-                if (!WaitSteps(pacing))
-                    return false;
+                if (!wait(pacing))
+                    return TKova_Upload_Outcome::NotSent;
+            } else if (progress) {
+                progress->Advance(pacing);
             }
-            if (UploadCancelRequested) {
+            if (progress && progress->Cancelled()) {
+                // The card holds part of the table: the whole unit is read again.
                 if (Pump(500)) {
                     RequestAllConfiguration();
-                    WaitSteps(51);
+                    if (WaitSteps(51) && m_kovaView)
+                        m_kovaView->IPCardEvent(TKova_IP_Event::Configuration, slot);
                 }
-                return false;
+                return TKova_Upload_Outcome::Cancelled;
             }
         }
+        if (progress)
+            progress->SetOperationText("Refreshing Stream Table...");
         if (!WaitSteps(50))
-            return false;
+            return TKova_Upload_Outcome::NotSent;
         for (int j : edited)
             RequestStreamEntryAgain(slot, j);
         WaitSteps(50);
     } catch (const std::exception& e) {
         Console().AddError("Stream table upload to " + IPAddress() + " stopped: " + e.what());
-        return false;
+        return TKova_Upload_Outcome::NotSent;
     }
-    return true;
+    return TKova_Upload_Outcome::Sent;
 }
 
 bool TKova::UploadSipAddressBook(int slot)

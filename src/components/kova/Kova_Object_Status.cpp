@@ -2,6 +2,7 @@
 // unit's status records, and the status panels that report the card alarms
 // to the Current Alarms list on every sixth reply.
 #include "kova/Kova_Object.h"
+#include "kova/Kova_Codec_Tables.h"
 #include "util/Bits.h"
 
 #include "util/Console.h"
@@ -331,11 +332,11 @@ void TKova::ShowCodecStatus(int slot)
     if (AutoDetectMode())
         return;
     const TKova_Card_Status& s = CardStatus(slot);
-    // Each card reports its own alarms, also in the phase-locked group of
-    // slots 1-3: an alarm of one card appears once in the Current Alarms
-    // list, not again for the other two slots. The panel's lamps show the
-    // group's combined flags.
-    const quint8 f1 = s.StatusFlags, f2 = s.ExtraStatus2, f3 = s.ExtraStatus1;
+    // In the front panel's phase-locked group of slots 1-3 the flags are
+    // the group's (those of the slot, slot 2 and slot 3), for the reports
+    // as for the panel's lamps; the reference clock bit stays the slot's own.
+    const KovaCodec::TFlags flags = KovaCodec::StatusFlags(m_model, slot, m_kovaView && m_kovaView->PhaseLockOn());
+    const quint8 f1 = flags.F1, f2 = flags.F2, f3 = flags.F3;
     const bool r = IsBitSet(s.StatusFlags, 2);
     if (ReportingAlarms()) {
         ALARM_TEXT(audioD, "Audio Alarm Ch D");

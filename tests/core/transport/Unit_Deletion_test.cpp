@@ -34,7 +34,7 @@ TEST_F(UnitDeletionTest, UnitDeletedDuringEachKindOfWaitOutlivesItsCodeAndStopsI
         { "ProcessMessages (identity request)", true, [](TKova& k) { return k.WaitForIdentity(false); }, 0 },
         { "Pause (clock relock)", false, [](TKova& k) { k.RelockClockSource(7); return false; }, 1 },
         { "ProcessMessages (clock relock)", true, [](TKova& k) { k.RelockClockSource(7); return false; }, 0 },
-        { "operation guard (stream table upload)", false, [](TKova& k) { return k.UploadStreamTable(7); }, 1 },
+        { "operation guard (stream table upload)", false, [](TKova& k) { return k.UploadStreamTable(7) == TKova_Upload_Outcome::Sent; }, 1 },
         { "operation guard (commit)", false, [](TKova& k) { return k.CommitConfiguration(9, false).Sent; }, 1 },
     };
     for (const auto& c : cases) {

@@ -4,6 +4,7 @@
 // IP card tables are made by their first write: a slot without an IP card
 // keeps none and reads as all zeros.
 #include "Fake_Kova_Rack.h"
+#include "Kova_Engine_Rack.h"
 #include "Kova_Test_Support.h"
 #include "Session_Fixture.h"
 #include "base/Computer.h"
@@ -171,49 +172,25 @@ TEST(KovaTableRefetch, LateStreamTableIsCompletedThroughTheProgramsWiring)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.Name);
         TempProgramFolders folders;
-        platform::ScopedManualClock clock(50000);
         TestSession session(utAdmin);
         ASSERT_TRUE(session.ComputerMessage.isEmpty()) << session.ComputerMessage.constData();
-        session.ComputerFactory()->GetComputer()->StopEmulator(); // the rack's port stays free for the fake rack
-        TFakeUnit rackSocket("127.0.0.43", "Rack Kova");
-        ASSERT_TRUE(rackSocket.Bound());
-        TFakeKovaRack rack;
-        rack.Serve(rackSocket);
+        TEngineKovaRack engine(session, "127.0.0.43", "Rack Kova");
+        ASSERT_TRUE(engine.Socket.Bound());
         int toDrop = row.DropFrom == From::Start ? row.Dropped : 0;
         int streamRequests = 0;
-        rackSocket.ReplyHooks[10] = [&](const QByteArray& request) {
+        engine.Socket.ReplyHooks[10] = [&](const QByteArray& request) {
             ++streamRequests;
             if (toDrop > 0) {
                 --toDrop;
                 return;
             }
-            rackSocket.Send(rack.Answer(request));
+            engine.Socket.Send(engine.Rack.Answer(request));
         };
-        auto settle = [] {
-            for (int i = 0; i < 4; ++i)
-                QCoreApplication::processEvents();
-        };
-        platform::TWaitHelper::SetStepHook([&](int ms) {
-            clock.Advance(quint64(ms));
-            settle();
-        });
-        const TUser_Type level = CurrentUserLevel;
-        CurrentUserLevel = utAdmin;
         QByteArray error;
-        auto* kova = qobject_cast<TKova*>(AddNewUnit(*session.UnitFactory(), session.ComputerFactory(), utKova,
-            "127.0.0.43", nullptr, nullptr, 958, 700, &error));
-        CurrentUserLevel = level;
+        TKova* kova = engine.AddUnit(&error);
         ASSERT_NE(kova, nullptr) << error.constData();
         // The engine's ticks, 60 s of them at most.
-        int ticks = 0;
-        auto runUntil = [&](const std::function<bool()>& done) {
-            for (int end = ticks + 600; ticks < end && !done(); ++ticks) {
-                clock.Advance(quint64(TickRate));
-                session.Model()->TimerTick();
-                settle();
-            }
-            return done();
-        };
+        auto runUntil = [&](const std::function<bool()>& done) { return engine.RunUntil(done); };
         auto retrieved = [&] {
             return kova->IPTables(7).StreamsReceived == 24 && !kova->IPTables(7).StreamTableIncomplete;
         };
@@ -229,14 +206,13 @@ TEST(KovaTableRefetch, LateStreamTableIsCompletedThroughTheProgramsWiring)
                 EXPECT_EQ(kova->IPTables(7).StreamsReceived, 0);
             }
         }
-        const int start = ticks;
+        const int start = engine.Ticks;
         EXPECT_TRUE(runUntil(retrieved)) << "streams " << kova->IPTables(7).StreamsReceived << " after "
                                          << streamRequests << " stream requests";
         EXPECT_EQ(toDrop, 0);
         EXPECT_EQ(streamRequests, row.Dropped + 24) << "each entry asked for once more than it was ignored";
         // Whole rounds, one per run of the shared countdown and no closer.
-        EXPECT_LE(ticks - start, 60 + row.Dropped / 24 * 8) << "ticks until complete";
-        platform::TWaitHelper::SetStepHook(nullptr);
+        EXPECT_LE(engine.Ticks - start, 60 + row.Dropped / 24 * 8) << "ticks until complete";
         if (kova->IsViewOpen())
             kova->CloseView();
         session.UnitFactory()->DeleteUnit(kova);

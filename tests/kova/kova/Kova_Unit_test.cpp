@@ -4,7 +4,9 @@
 #include "base/Unit_Window_Registry.h"
 
 #include "util/Console.h"
+#include "platform/Tick_Source.h"
 #include "platform/Wait_Helper.h"
+#include "settings/KCS_Global.h"
 #include "wire/Datagram_Stream.h"
 #include "kova/Kova_Alarm_Catalogue.h"
 #include "kova/Kova_Stream_Fields.h"
@@ -139,6 +141,62 @@ TEST_F(KovaUnitTest, FastPollAsksThreeTimesForPresetNamesAndRepeatsIncompleteTab
     EXPECT_EQ(unit.Sent.size(), 2u);
     unit.FastPoll();
     EXPECT_EQ(unit.Sent.size(), 4u);
+}
+
+// The four re-request steps share one countdown but take its zero in
+// turn: however many tables stay incomplete (the rack never answers),
+// each of them is asked for again, every missing entry of it, round after
+// round; a complete table is never asked for.
+TEST_F(KovaUnitTest, EveryIncompleteTableIsAskedForAgainInTurn)
+{
+    struct Row {
+        const char* Name;
+        std::array<bool, 4> Incomplete; // streams 7, streams 8, address book 7, address book 8
+    };
+    const Row rows[] = {
+        { "streams and address book of slot 7", { true, false, true, false } },
+        { "all four", { true, true, true, true } },
+        { "three", { false, true, true, true } },
+        { "the address book of slot 8", { false, false, false, true } },
+    };
+    // The engine's time moves on between the polls, so the request budget
+    // of a tick is there for each of them.
+    platform::ScopedManualClock clock(50000);
+    unit.Open("10.0.0.4");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        for (int slot : { 7, 8 }) {
+            TKova_IP_Tables& t = unit.IPTables(slot);
+            t = TKova_IP_Tables {};
+            t.StreamTableIncomplete = row.Incomplete[size_t(slot - 7)];
+            t.AddressBookIncomplete = row.Incomplete[size_t(slot - 5)];
+            t.Streams[4].Received = true; // one entry already in
+        }
+        unit.SetStreamReRequestCountdown(5); // as a full refresh leaves it
+        std::array<int, 4> rounds {};
+        for (int poll = 0; poll < 24; ++poll) {
+            clock.Advance(quint64(TickRate));
+            unit.Sent.clear();
+            unit.FastPoll();
+            for (int step = 0; step < 4; ++step) {
+                const quint8 type = step < 2 ? 10 : 40;
+                std::vector<int> entries;
+                for (const QByteArray& frame : unit.OfType(type))
+                    if (quint8(frame[8]) == 7 + step % 2)
+                        entries.push_back(quint8(frame[9]));
+                if (entries.empty())
+                    continue;
+                ++rounds[size_t(step)];
+                EXPECT_EQ(int(entries.size()), step < 2 ? 23 : 22) << "step " << step << ", poll " << poll;
+            }
+        }
+        for (int step = 0; step < 4; ++step) {
+            if (row.Incomplete[size_t(step)])
+                EXPECT_GE(rounds[size_t(step)], 3) << "step " << step;
+            else
+                EXPECT_EQ(rounds[size_t(step)], 0) << "step " << step;
+        }
+    }
 }
 
 TEST_F(KovaUnitTest, StreamTableResetTouchesOnlyItsSlot)
@@ -315,33 +373,52 @@ class PhaseLockView : public TKova_View {
 public:
     int SelectedSlot() const override { return 1; }
     void SelectSlot(int) override { }
-    bool PhaseLockOn() const override { return true; }
+    bool PhaseLockOn() const override { return On; }
+    bool On = true;
 };
 
-// The group's lamps combine the three cards' flags, but each alarm is
-// reported once, for the card that raises it.
-TEST_F(KovaUnitTest, PhaseLockedSlotsReportEachAlarmOnceForItsOwnCard)
+// In the front panel's phase lock the codec cards of slots 1-3 report the
+// group's flags: each slot those of itself, slot 2 and slot 3, so an alarm
+// of slot 3 is reported for all three slots; the reference clock follows
+// the slot's own bit only.
+TEST_F(KovaUnitTest, PhaseLockedSlotsReportTheGroupsAlarms)
 {
-    PhaseLockView view;
-    unit.AttachView(&view);
-    StatusReply reply;
-    for (int slot = 1; slot <= 3; ++slot)
-        reply.Records[size_t(slot)] = WireRecord(quint8(slot), 255, 3);
-    reply.Byte(1, 4) = 0x80; // channel D alarm of the card in slot 1
-    for (int i = 0; i < 6; ++i)
-        Status(reply);
-    unit.DetachView(&view);
-    auto reportsD = [&](int slot, bool raised) {
-        int n = 0;
-        for (const TAlarmCall& c : alarms.Calls)
-            if (c.Slot == slot && c.Code == 14 && c.Raised == raised)
-                ++n;
-        return n;
+    struct Row {
+        const char* Name;
+        bool Locked;
+        int Slot;         // the card whose status flag is set
+        quint8 Flag;      // in its status flags byte
+        const char* Text; // the alarm it raises
+        std::array<bool, 3> Raised; // reported raised for slots 1, 2, 3
     };
-    EXPECT_EQ(reportsD(1, true), 1);
-    for (int slot : {2, 3}) {
-        EXPECT_EQ(reportsD(slot, true), 0) << slot;
-        EXPECT_EQ(reportsD(slot, false), 1) << slot;
+    const Row rows[] = {
+        { "channel D of slot 3", true, 3, 0x80, "Audio Alarm Ch D", { true, true, true } },
+        { "channel D of slot 1", true, 1, 0x80, "Audio Alarm Ch D", { true, false, false } },
+        { "sync A of slot 2", true, 2, 0x01, "Sync A Failure", { true, true, true } },
+        { "reference clock of slot 3", true, 3, 0x04, "Reference Clock Failed", { false, false, true } },
+        { "channel D of slot 3, no lock", false, 3, 0x80, "Audio Alarm Ch D", { false, false, true } },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        PhaseLockView view;
+        view.On = row.Locked;
+        unit.AttachView(&view);
+        StatusReply reply;
+        for (int slot = 1; slot <= 3; ++slot)
+            reply.Records[size_t(slot)] = WireRecord(quint8(slot), 255, 3);
+        reply.Byte(row.Slot, 4) = row.Flag;
+        alarms.Calls.clear();
+        for (int i = 0; i < 6; ++i) // the sixth status reply reports
+            Status(reply);
+        unit.DetachView(&view);
+        for (int slot = 1; slot <= 3; ++slot) {
+            int raised = 0, cleared = 0;
+            for (const TAlarmCall& c : alarms.Calls)
+                if (c.Slot == slot && c.Text == row.Text)
+                    ++(c.Raised ? raised : cleared);
+            EXPECT_EQ(raised, row.Raised[size_t(slot - 1)] ? 1 : 0) << "slot " << slot;
+            EXPECT_EQ(raised + cleared, 1) << "slot " << slot;
+        }
     }
 }
 

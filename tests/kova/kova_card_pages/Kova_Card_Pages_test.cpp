@@ -257,13 +257,17 @@ TEST_F(KovaCardPagesTest, ACodecOnTheBusOfAnE1T1CardIsConfiguredByTheTimeSlotWin
         EXPECT_EQ(Find<QComboBox>("Bandwidth_ComboBox")->isEnabled(), !r.Locked);
         EXPECT_TRUE(Find<QRadioButton>(r.Button)->isChecked());
     }
-    // Choosing bus A stores it; the link finds the transport card there.
+    // Choosing bus A stores it; the link finds the transport card there
+    // (the editor it opens: the time-slot window tests) and says nothing.
     Find<QRadioButton>("Codec_ON_Bus_RadioButton")->click();
     EXPECT_EQ(unit->Model().GetCodecConfiguration(3)->Bus, (TKova_Bus_Assignment{true, 0}));
     boxes.clear();
     emit Find<QLabel>("lbNoAudioConfigurationChange")->linkActivated("tsa");
-    EXPECT_EQ(boxes.size(), 1);
-    EXPECT_NE(boxes.value(0), "Unable to find a transport card on the same bus as this audio card.");
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
+    // With the E1/T1 card gone off the bus the link finds none.
+    unit->Model().GetE1T1Configuration(8)->Bus = {false, 0};
+    emit Find<QLabel>("lbNoAudioConfigurationChange")->linkActivated("tsa");
+    EXPECT_EQ(boxes, QStringList{"Unable to find a transport card on the same bus as this audio card."});
 }
 
 TEST_F(KovaCardPagesTest, CodecStatusRepliesDriveTheLampsAndTheAES3Labels)

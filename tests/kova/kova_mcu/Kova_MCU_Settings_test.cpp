@@ -29,8 +29,8 @@ INSTANTIATE_TEST_SUITE_P(Revisions, McuFirmwareCheck,
         FirmwareCase { "1.30", TKova_Mcu_Firmware_Verdict::Supported },
         FirmwareCase { "1.3", TKova_Mcu_Firmware_Verdict::Supported },
         FirmwareCase { "2.04b", TKova_Mcu_Firmware_Verdict::Supported },
-        FirmwareCase { "beta", TKova_Mcu_Firmware_Verdict::Unreadable },
-        FirmwareCase { "?", TKova_Mcu_Firmware_Verdict::Unreadable }));
+        FirmwareCase { "beta", TKova_Mcu_Firmware_Verdict::TooOld },
+        FirmwareCase { "?", TKova_Mcu_Firmware_Verdict::TooOld }));
 
 TEST(McuFirmwareCheckText, TheOldCardWarningQuotesTheRevisionAndItsNumber)
 {
@@ -38,10 +38,11 @@ TEST(McuFirmwareCheckText, TheOldCardWarningQuotesTheRevisionAndItsNumber)
         "Warning - This GUI only supports contact with Kova's with MCU Version 1.30 or later.\n"
         "The version of this unit's MCU firmware is \"1.29\" (1.29)\n"
         "Please upgrade the MCU using the previous/correct GUI before using this GUI to contact the MCU!");
-    // A text without a number is not called old.
-    const QByteArray unreadable = CheckMcuFirmware("beta").Message;
-    EXPECT_TRUE(unreadable.contains("\"beta\" could not be read")) << unreadable.constData();
-    EXPECT_FALSE(unreadable.contains("(-1)"));
+    // A text without digits counts as -1.
+    EXPECT_EQ(CheckMcuFirmware("beta").Message,
+        "Warning - This GUI only supports contact with Kova's with MCU Version 1.30 or later.\n"
+        "The version of this unit's MCU firmware is \"beta\" (-1)\n"
+        "Please upgrade the MCU using the previous/correct GUI before using this GUI to contact the MCU!");
 }
 
 TEST(McuListValues, LogSizesAndUnknownSizes)

@@ -254,19 +254,37 @@ TEST_F(KovaMCUPagesTest, DiagnosticsDisableBothRelayGroups)
     EXPECT_EQ(Record().RelayToggleBits, 0x84);
 }
 
-TEST_F(KovaMCUPagesTest, AnOldControlCardClosesTheViewButAnUnreadableRevisionIsOnlyReported)
+// An old control card, or one whose revision text holds no digit (read
+// as -1), gets the warning with the text and its number, and the view
+// closes; an empty text is not checked.
+TEST_F(KovaMCUPagesTest, AnOldOrUnnumberedControlCardRevisionWarnsAndClosesTheView)
 {
-    Store([](TKova_MCU_Configuration& r) { r.FirmwareVersionText = "beta"; });
-    form->RefillPanel(9);
-    ASSERT_EQ(boxes.size(), 1);
-    EXPECT_TRUE(boxes[0].contains("\"beta\" could not be read"));
-    ProcessUntil([] { return false; }, 50);
-    EXPECT_TRUE(unit->Viewing());
-
-    Store([](TKova_MCU_Configuration& r) { r.FirmwareVersionText = "1.29"; });
-    ASSERT_EQ(boxes.size(), 2);
-    EXPECT_TRUE(boxes[1].startsWith("Warning - This GUI only supports contact with Kova's with MCU Version 1.30"));
-    EXPECT_TRUE(ProcessUntil([this] { return !unit->Viewing(); }));
+    const struct {
+        const char* Revision;
+        const char* Shown; // in the warning; none: no warning, the view stays
+    } rows[] = { { "", nullptr }, { "1.29", "\"1.29\" (1.29)" }, { "beta", "\"beta\" (-1)" } };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Revision);
+        boxes.clear();
+        Store([&](TKova_MCU_Configuration& r) { r.FirmwareVersionText = row.Revision; });
+        if (!row.Shown) {
+            EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
+            ProcessUntil([] { return false; }, 50);
+            EXPECT_TRUE(unit->Viewing());
+            continue;
+        }
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_TRUE(boxes[0].startsWith("Warning - This GUI only supports contact with Kova's with MCU Version 1.30"));
+        EXPECT_TRUE(boxes[0].contains(QLatin1String(row.Shown))) << boxes[0].toStdString();
+        EXPECT_TRUE(ProcessUntil([this] { return !unit->Viewing(); }));
+        // The window again, on a card that passes the check.
+        TKova_MCU_Configuration rec = Record();
+        rec.FirmwareVersionText = "1.40";
+        unit->Model().StoreConfiguration(9, rec);
+        delete form.data();
+        ASSERT_NO_FATAL_FAILURE(Open());
+        ASSERT_TRUE(unit->Viewing());
+    }
 }
 
 TEST_F(KovaMCUPagesTest, FirmwareGroupsFollowEngineerModeAndTheReleaseFileIsHandedOver)

@@ -120,7 +120,7 @@ TEST_F(RackIPCard, UploadedStreamsComeBackAndDeletedOnesAreFree)
     SetEdited(first, true);
     SetDeleteMark(first, true);
 
-    ASSERT_TRUE(unit.UploadStreamTable(7));
+    ASSERT_EQ(unit.UploadStreamTable(7), TKova_Upload_Outcome::Sent);
     Exchange(); // the uploads, then the entries asked for again
 
     const TKova_IP_Route& back = unit.IPTables(7).Streams[5];

@@ -186,7 +186,7 @@ TEST_F(KovaUnit, FastStreamUploadSendsEditedEntriesFiftyMsApart)
     unit.SetFeature(9, 26);
     for (int j : { 0, 2, 3, 5, 8, 13, 23 })
         unit.IPTables(7).Streams[size_t(j)].Edited = true;
-    ASSERT_TRUE(unit.UploadStreamTable(7));
+    ASSERT_EQ(unit.UploadStreamTable(7), TKova_Upload_Outcome::Sent);
     std::vector<SentDatagram> uploads;
     for (const SentDatagram& s : unit.Sent)
         if (s.Type() == 11)
@@ -210,7 +210,7 @@ TEST_F(KovaUnit, SlowUploadSendsAnEnabledEntryOffThenOn)
     e = TKova_Card_Model::GetDefaultStreamEntry();
     e.SetU32(KovaRoute::Enabled, 0xFFFFFFFFu);
     e.Edited = true;
-    ASSERT_TRUE(unit.UploadStreamTable(8));
+    ASSERT_EQ(unit.UploadStreamTable(8), TKova_Upload_Outcome::Sent);
     ASSERT_EQ(unit.Count(11), 2);
     EXPECT_EQ(unit.Sent[0].Bytes.mid(14, 4), FromHex("00000000"));
     EXPECT_EQ(unit.Sent[1].Bytes.mid(14, 4), FromHex("ffffffff"));
@@ -226,7 +226,7 @@ TEST_F(KovaUnit, ReportOfChangedConfigurationDuringUploadIsHandledAfterIt)
         if (step == 3)
             Deliver(unit, SizedFrame(76, {}));
     };
-    ASSERT_TRUE(unit.UploadStreamTable(7));
+    ASSERT_EQ(unit.UploadStreamTable(7), TKova_Upload_Outcome::Sent);
     EXPECT_FALSE(unit.RefreshDeferred);
     // The full refresh (which ends with 52 and 57) ran once, after the last upload.
     ASSERT_EQ(unit.Count(52), 1);
@@ -258,7 +258,7 @@ TEST_F(KovaUnit, StatusReplyDuringCommitIsHandledAndCommitCompletes)
         if (step == 30) {
             const TKova_Commit_Outcome o = unit.CommitConfiguration(5, false);
             secondRefused = !o.Sent && o.FailedCheck == 0 && !o.Error.isEmpty();
-            secondRefused = secondRefused && !unit.UploadStreamTable(7) && !unit.UploadSipAddressBook(7);
+            secondRefused = secondRefused && unit.UploadStreamTable(7) == TKova_Upload_Outcome::NotSent && !unit.UploadSipAddressBook(7);
         }
     };
     const TKova_Commit_Outcome o = unit.CommitConfiguration(5, false);

@@ -1,8 +1,10 @@
 // The Stream Table page of an IP card in the Kova window: Add, Edit and
 // Delete with their boxes, the upload's refusal and its 7.5-second lock,
 // the channel filter, sorting by column id, the multi-stream edit,
-// read-only views, and an edited 24-stream table uploaded to a fake rack,
-// checked byte for byte on the wire.
+// read-only views, an edited 24-stream table uploaded to a fake rack,
+// checked byte for byte on the wire, and the page opening on a rack that
+// drops the first stream replies and never answers its address book.
+#include "Kova_Engine_Rack.h"
 #include "Kova_Test_Support.h"
 #include "Kova_Window_Test_Support.h"
 #include "Session_Fixture.h"
@@ -17,18 +19,27 @@
 #include "kova_window/Kova_IP_Columns_Form.h"
 #include "kova_window/Kova_IP_Panel.h"
 #include "kova_window/Kova_IP_Stream_List.h"
+#include "hierarchy/Hierarchy_Nodes.h"
+#include "kova_window/Kova_Unit_Windows.h"
 #include "kova_window/Kova_Window.h"
+#include "operator_tools/New_Unit.h"
 #include "platform/Tick_Source.h"
 #include "platform/Wait_Helper.h"
 #include "settings/KCS_Global.h"
 #include "ui/widgets/ListViewEx.h"
+#include "ui/widgets/Progress_Form.h"
+#include "ui/widgets/Upload_Progress.h"
 
 #include <QAction>
+#include <QLabel>
+#include <QCoreApplication>
 #include <QListWidget>
+#include <QMdiArea>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -445,6 +456,157 @@ TEST_F(StreamTableUploadTest, AnEditedTableReachesTheRackByteForByte)
     EXPECT_EQ(sent[1].mid(10 + 4, 4), QByteArray(4, '\0'));
     EXPECT_FALSE(panel->StreamTablePage->Upload_IPRoute_Button->isEnabled());
     EXPECT_TRUE(panel->StreamTablePage->IP_Modification_Prevention_Timer.isActive());
+}
+
+// The operator presses Cancel on the upload's progress window while the
+// first stream goes out: nothing more is sent, the rack is read again from
+// the start, and the page ends as after a whole upload (lock, buttons,
+// edit flags, forced statistics).
+TEST_F(StreamTableUploadTest, ACancelledUploadReadsTheRackAgainAndEndsAsAnUploadDoes)
+{
+    // The progress window the main window gives a unit's upload; it stays
+    // until the rack has been asked for everything again.
+    session.OnCreateUploadProgress = [] { return TUpload_Progress::Create(); };
+    CardStreams(6);
+    Open();
+    Select({1, 2, 3});
+    panel->StreamTablePage->lvStreamsKeyPress();
+    ASSERT_TRUE(panel->StreamTablePage->Upload_IPRoute_Button->isEnabled());
+    ASSERT_TRUE(panel->StreamTablePage->StreamsEdited);
+    platform::ScopedManualClock& clock = ManualClock();
+    QStringList labels;
+    int shownSteps = 0;
+    platform::TWaitHelper::SetStepHook([&](int ms) {
+        clock.Advance(quint64(ms));
+        if (Progress_Form && Progress_Form->isVisible()) {
+            if (shownSteps++ == 0) {
+                labels << Progress_Form->Operation_Label->text();
+                EXPECT_TRUE(Progress_Form->BitBtn1->isEnabled());
+                Progress_Form->BitBtn1->click();
+            }
+        }
+        QCoreApplication::processEvents();
+    });
+    rack->Requests.clear();
+    panel->StreamTablePage->Upload_IPRoute_ButtonClick();
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join("|").toStdString();
+    EXPECT_EQ(labels, QStringList{"Uploading stream \"1\".."});
+    ASSERT_NE(Progress_Form, nullptr);
+    EXPECT_FALSE(Progress_Form->isVisible());
+    auto sent = [this](quint8 type) {
+        int n = 0;
+        for (const QByteArray& r : rack->Requests)
+            n += r.size() > 5 && quint8(r[5]) == type;
+        return n;
+    };
+    ASSERT_TRUE(ProcessUntil([&] { return sent(57) > 0; })) << "no full refresh after the cancel";
+    EXPECT_EQ(sent(11), 1) << "only the first stream went out";
+    EXPECT_EQ(sent(10), 24) << "the whole stream table asked for again";
+    EXPECT_FALSE(panel->StreamTablePage->Upload_IPRoute_Button->isEnabled());
+    EXPECT_FALSE(panel->StreamTablePage->Revert_IPRoute_Button->isEnabled());
+    EXPECT_TRUE(panel->StreamTablePage->IP_Modification_Prevention_Timer.isActive());
+    EXPECT_FALSE(panel->StreamTablePage->StreamsEdited);
+    EXPECT_TRUE(panel->ForcedStatistics);
+}
+
+// ---- A rack that drops the first stream replies and never answers its address book -------
+
+// The operator opens the rack's window (the view's opening asks for every
+// table of the IP card in slot 7); the rack drops the replies to the first
+// stream entry requests and never answers an address-book request. The
+// fast poll must ask again for every missing stream entry within a few
+// polls, whatever the address book does, and the Stream Table page opens.
+TEST(StreamTableOfASlowRack, MissingStreamsAreAskedAgainAndThePageOpens)
+{
+    struct Row {
+        const char* Name;
+        int Dropped; // stream requests whose replies the rack drops
+    };
+    const Row rows[] = { { "the first requests", 24 }, { "the first requests and one round", 48 } };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        TempProgramFolders folders;
+        TestSession session(utAdmin);
+        ASSERT_TRUE(session.ComputerMessage.isEmpty()) << session.ComputerMessage.constData();
+        QByteArray error;
+        ASSERT_TRUE(AddPrivateVethPair("10.81.0.1", "10.81.0.2", &error)) << error.constData();
+        TEngineKovaRack engine(session, "10.81.0.2", "K0000082");
+        ASSERT_TRUE(engine.Socket.Bound());
+        const std::array<int, 8> cards { 1, 3, 3, 3, 3, 3, 9, 7 };
+        engine.Rack.Emulator.CardTypeOf = [cards](int slot) {
+            return uint8_t(slot >= 1 && slot <= 8 ? cards[size_t(slot - 1)] : 0);
+        };
+        int toDrop = 0;
+        std::vector<int> streamAsks; // the entries asked for, in order
+        int addressBookAsks = 0;
+        engine.Socket.ReplyHooks[10] = [&](const QByteArray& request) {
+            streamAsks.push_back(request.size() > 9 ? quint8(request[9]) : -1);
+            if (toDrop > 0) {
+                --toDrop;
+                return;
+            }
+            engine.Socket.Send(engine.Rack.Answer(request));
+        };
+        engine.Socket.ReplyHooks[40] = [&](const QByteArray&) { ++addressBookAsks; };
+        QMdiArea area;
+        area.resize(1024, 700);
+        area.show();
+        RegisterKovaWindows({ &area, {}, {}, {}, {} });
+        TKova* kova = engine.AddUnit(&error);
+        ASSERT_NE(kova, nullptr) << error.constData();
+        // A fast poll runs on each engine tick.
+        int& ticks = engine.Ticks;
+        auto runUntil = [&](const std::function<bool()>& done, int most) { return engine.RunUntil(done, most); };
+        ASSERT_TRUE(runUntil([&] { return kova->CanOpenView() && kova->IsCardPresent(7); }, 600));
+
+        toDrop = row.Dropped;
+        streamAsks.clear();
+        kova->OpenView();
+        auto* form = dynamic_cast<TKova_Form*>(kova->View());
+        ASSERT_NE(form, nullptr);
+        QStringList boxes;
+        form->ShowBox = [&boxes](QMessageBox::Icon, const QString& text, QMessageBox::StandardButtons) {
+            boxes.append(text);
+            return QMessageBox::Ok;
+        };
+        ASSERT_EQ(int(streamAsks.size()), 24) << "the view's opening asks for the whole table";
+        const int opened = ticks;
+        // Each dropped round is asked for again, every entry of it, within
+        // a few fast polls of the one before.
+        for (int round = 1; round <= row.Dropped / 24; ++round) {
+            const size_t asked = size_t(24 * (round + 1));
+            const int start = ticks;
+            ASSERT_TRUE(runUntil([&] { return streamAsks.size() >= asked; }, 10))
+                << "round " << round << ": " << streamAsks.size() << " stream requests after "
+                << ticks - opened << " fast polls, " << addressBookAsks << " address-book requests";
+            EXPECT_GE(ticks - start, 3) << "no round within the countdown of the one before";
+            std::vector<int> entries(streamAsks.end() - 24, streamAsks.end());
+            std::sort(entries.begin(), entries.end());
+            for (int i = 0; i < 24; ++i)
+                EXPECT_EQ(entries[size_t(i)], i);
+        }
+        ASSERT_TRUE(runUntil([&] { return kova->IPTables(7).StreamsReceived == 24; }, 10));
+        EXPECT_FALSE(kova->IPTables(7).StreamTableIncomplete);
+        EXPECT_TRUE(kova->IPTables(7).AddressBookIncomplete);
+        // The address book is still asked for, on the same countdown.
+        const int bookBefore = addressBookAsks;
+        runUntil([] { return false; }, 20);
+        EXPECT_GE(addressBookAsks - bookBefore, 22);
+        EXPECT_LE(addressBookAsks - bookBefore, 22 * 5) << "at most one round in four fast polls";
+
+        // The operator chooses the IP card's tile and the Stream Table tab.
+        form->SelectSlot(7);
+        TKovaIPPanel* panel = KovaIPPanel(*form);
+        ASSERT_NE(panel, nullptr);
+        panel->IP_PageControl->setCurrentWidget(panel->IP_Routing_TabSheet);
+        EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
+        EXPECT_EQ(panel->IP_PageControl->currentWidget(), panel->IP_Routing_TabSheet);
+        EXPECT_EQ(panel->StreamTablePage->lvStreams->topLevelItemCount(), 3) << "the rack's three streams";
+
+        kova->CloseView();
+        session.UnitFactory()->DeleteUnit(kova);
+        UnregisterKovaWindows();
+    }
 }
 
 } // namespace

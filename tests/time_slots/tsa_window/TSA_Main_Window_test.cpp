@@ -20,6 +20,8 @@
 #include "kova_window/tsa/TSA_Transport_Holder.h"
 #include "kova_window/tsa/TSA_Transport_View.h"
 
+#include <QComboBox>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -38,14 +40,22 @@ protected:
         ASSERT_TRUE(TestsHavePrivateNetwork()) << "these tests open the program's UDP ports";
         StartWithSettings({{"ConfigOptions.ini", "[Appearance]\r\nAppName=Test NMS\r\n"}});
     }
-    TKova* EmulatedRack(TMain_Form& form)
+    // The emulated card set, not polled: the records stay as the test sets them.
+    static TKova* UnpolledRack(TMain_Form& form)
     {
         auto* kova = qobject_cast<TKova*>(form.UnitFactory()->CreateUnit(utKova));
         if (!kova)
             return nullptr;
         kova->SetIPAddress("127.0.0.5");
-        kova->SetShortDescription("Studio Rack");
         FeedEmulatedRack(*kova);
+        return kova;
+    }
+    static TKova* EmulatedRack(TMain_Form& form)
+    {
+        TKova* kova = UnpolledRack(form);
+        if (!kova)
+            return nullptr;
+        kova->SetShortDescription("Studio Rack");
         kova->SetActive(true);
         return kova;
     }
@@ -160,6 +170,47 @@ TEST_F(TSAMainWindow, TheKovaWindowsTSAButtonsOpenTheEditorForTheirSlotAndSet)
     form.close();
 }
 
+// A codec card on the bus of the E1 card in slot 8 is configured by the
+// time-slot window only: its panel's link opens that window on slot 8's
+// primary maps in the work area, as the E1/T1 card's "TSA" button does.
+TEST_F(TSAMainWindow, TheCodecCardsTimeSlotLinkOpensTheEditorOnTheTransportCardOfItsBus)
+{
+    TTSAMain_Form form;
+    form.Login_TimerTimer();
+    ASSERT_EQ(form.Stage(), TMain_Form::TStage::Running);
+    TKova* kova = UnpolledRack(form);
+    ASSERT_NE(kova, nullptr);
+    const TKova_E1T1_Configuration* e1 = kova->Model().GetE1T1Configuration(8);
+    TKova_Codec_Configuration* codec = kova->Model().GetCodecConfiguration(3);
+    ASSERT_TRUE(e1 && codec);
+    ASSERT_TRUE(e1->Bus.OnBus);
+    codec->Bus = e1->Bus;
+    auto* window = new TKova_Form(*kova, {});
+    window->show();
+    window->Open();
+    window->SelectSlot(3);
+    auto* link = window->findChild<QLabel*>(QStringLiteral("lbNoAudioConfigurationChange"));
+    ASSERT_NE(link, nullptr);
+    ASSERT_FALSE(link->isHidden());
+    EXPECT_FALSE(window->findChild<QComboBox*>(QStringLiteral("Algorithm_ComboBox"))->isEnabled());
+    EXPECT_FALSE(form.sbToggleTSAAction->isVisible());
+    emit link->linkActivated(QStringLiteral("tsa"));
+    TTSA_Form* editor = TSA_Form();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->Unit(), kova);
+    EXPECT_EQ(editor->TransportCardSlotID, 8);
+    EXPECT_EQ(editor->Master().GpiMode, tsa::gmPrimary);
+    auto* frame = qobject_cast<QMdiSubWindow*>(editor->parentWidget());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->mdiArea(), form.MdiArea);
+    EXPECT_TRUE(form.sbToggleTSAAction->isVisible());
+    EXPECT_TRUE(form.Messages.isEmpty()) << form.Messages.join('|').toStdString();
+    ASSERT_TRUE(CloseTSAForm(true));
+    ProcessUntilGone();
+    delete window;
+    form.close();
+}
+
 // The time-slot-16 flag is one for the program: the Kova window's E1/T1
 // panel sets it from "ReserveSlot16" and its slot-map preview clears it
 // when a map holds an owner at 16; the editor opened from the panel and
@@ -180,11 +231,8 @@ TEST_F(TSAMainWindow, TheEditorFromTheE1T1PageReadsTheProgramWideTimeSlot16Flag)
         TTSAMain_Form form;
         form.Login_TimerTimer();
         ASSERT_EQ(form.Stage(), TMain_Form::TStage::Running);
-        // The emulated card set, not polled: the records stay as the test sets them.
-        auto* kova = qobject_cast<TKova*>(form.UnitFactory()->CreateUnit(utKova));
+        TKova* kova = UnpolledRack(form);
         ASSERT_NE(kova, nullptr);
-        kova->SetIPAddress("127.0.0.5");
-        FeedEmulatedRack(*kova);
         // The E1 card of slot 8 (bus B) carries channel 0 of the codec card
         // of slot 3 (owners 36 to 53) at time slot 16.
         kova->Model().GetE1T1Configuration(8)->SlotMaps[tsa::miLine1PrimaryTx][16] = {0x12, 0x00, 36};
