@@ -894,7 +894,8 @@ TEST_F(CnxWizardCalls, TheSpeedDialFetchedAtOpeningLeavesTheUnitsSpeedDialChoice
 
 // A manual dial on an audio profile without a rate: all eight number rows
 // show, the keypad types the first number and Enter takes it; the dial
-// needs that one number and reaches the unit.
+// needs that one number and reaches the unit (asking for every shown row
+// would leave such a dial impossible: the number walk asks for one).
 TEST_F(CnxWizardCalls, AManualDialOnAProfileWithoutARateTakesTheFirstNumberAndDials)
 {
     TAudioProfile& unset = *codec->Model.AudioProfileAt(5);
