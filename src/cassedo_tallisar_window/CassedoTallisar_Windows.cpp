@@ -36,8 +36,9 @@ void BringWizardToFront(TfrmQVSpeedConnect* form)
 }
 
 // Makes the unit's Connection Wizard in the work area (client width - 4 x
-// height - 68), in front, bound to the unit.
-ICassedoTallisar_Wizard_View* CreateWizard(TCassedoTallisar& unit, const TUnit_Window_Host& host)
+// height - 68, or the size of the unit window it replaces), in front, bound
+// to the unit. It stays in front of the work area's other windows.
+ICassedoTallisar_Wizard_View* CreateWizard(TCassedoTallisar& unit, const TUnit_Window_Host& host, QSize size)
 {
     auto* form = new TfrmQVSpeedConnect;
     if (host.Area) {
@@ -45,7 +46,14 @@ ICassedoTallisar_Wizard_View* CreateWizard(TCassedoTallisar& unit, const TUnit_W
         // A box of the wizard may be open when it closes.
         DeleteOnCloseAfterLoops(frame);
         const QSize area = host.Area->viewport()->size();
-        frame->setGeometry(0, 0, qMax(area.width() - 4, 1), qMax(area.height() - 68, 1));
+        if (size.isEmpty())
+            size = QSize(area.width() - 4, area.height() - 68);
+        frame->setGeometry(0, 0, qMax(size.width(), 1), qMax(size.height(), 1));
+        QObject::connect(host.Area, &QMdiArea::subWindowActivated, form, [form, frame](QMdiSubWindow* activated) {
+            // Another wizard may come in front of this one.
+            if (activated && activated != frame && !qobject_cast<TfrmQVSpeedConnect*>(activated->widget()))
+                form->FormDeactivate();
+        });
     } else {
         DeleteOnCloseAfterLoops(form);
     }
@@ -68,7 +76,12 @@ void RegisterCassedoTallisarWindows(TUnit_Window_Host host)
             return codec ? new TCassedoTallisar_Form(*codec, host) : nullptr;
         });
     TCassedoTallisar_Wizard::TWizardFormHooks& hooks = TCassedoTallisar_Wizard::WizardFormHooks();
-    hooks.Create = [host](TCassedoTallisar& unit) { return CreateWizard(unit, host); };
+    hooks.Create = [host](TCassedoTallisar& unit, QSize size) { return CreateWizard(unit, host, size); };
+    hooks.WindowSize = [](TCassedoTallisar& unit) {
+        TUnit_Window_Frame* window = TUnit_Window_Frame::OpenFor(unit);
+        QWidget* frame = window && window->parentWidget() ? window->parentWidget() : window;
+        return frame ? frame->size() : QSize();
+    };
     hooks.SetConnectionType = [](ICassedoTallisar_Wizard_View& wizard, int type) {
         if (TfrmQVSpeedConnect* form = WizardForm(wizard))
             form->SetConnectionType(type);

@@ -285,10 +285,13 @@ void TfrmQVSpeedConnect::ShowSpeedDial(TISDN_SpeedDial speedDial, bool)
 
 void TfrmQVSpeedConnect::SpeedDialReceived(int number)
 {
-    const bool awaited = m_connectionType == 2
-        || (m_connectionType == 3 && m_dialMachine && m_dialMachine->State == dcsSpeedDial
-            && number == ConnectTexts::TextNumber(m_speedDialText, -1));
-    if (awaited)
+    // An IP wizard keeps its ISDN side up to date for a switch, but the
+    // unit's speed-dial choice stays the operator's: only the display
+    // follows. An ISDN wizard takes the speed dial it shows and awaits.
+    if (m_connectionType == 2)
+        ShowSpeedDialChoice();
+    else if (m_connectionType == 3 && m_dialMachine && m_dialMachine->State == dcsSpeedDial
+        && number == ConnectTexts::TextNumber(m_speedDialText, -1))
         ApplySpeedDialChoice();
     if (!m_unit)
         return;

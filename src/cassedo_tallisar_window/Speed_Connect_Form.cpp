@@ -537,10 +537,14 @@ QString TfrmQVSpeedConnect::CurrentPageName() const
 
 // ---- Creation and binding -------------------------------------------------------------------
 
+QWidget* TfrmQVSpeedConnect::OwnWindow()
+{
+    return parentWidget() && parentWidget()->inherits("QMdiSubWindow") ? parentWidget() : this;
+}
+
 void TfrmQVSpeedConnect::SetViewArea(int left, int top, int width, int height)
 {
-    QWidget* frame = parentWidget() && parentWidget()->inherits("QMdiSubWindow") ? parentWidget() : this;
-    frame->setGeometry(left, top, qMax(width, 1), qMax(height, 1));
+    OwnWindow()->setGeometry(left, top, qMax(width, 1), qMax(height, 1));
 }
 
 void TfrmQVSpeedConnect::SetTitle(const QString& text) { labTitle->setText(text); }
@@ -895,6 +899,11 @@ void TfrmQVSpeedConnect::StartAlgoRefresh()
 void TfrmQVSpeedConnect::ApplySpeedDialChoice()
 {
     Unit().SelectSpeedDial(ConnectTexts::TextNumber(m_speedDialText, 0));
+    ShowSpeedDialChoice();
+}
+
+void TfrmQVSpeedConnect::ShowSpeedDialChoice()
+{
     if (!m_unit)
         return;
     const TISDN_SpeedDial* dial = m_unit->GetSpeedDial(ConnectTexts::TextNumber(m_speedDialText, -1));
@@ -906,7 +915,10 @@ void TfrmQVSpeedConnect::ApplySpeedDialChoice()
                 edit->setText(QString::fromLatin1(dial->DialNumbers[std::size_t(channel - 1)]));
     const int before = cbxDialAudioProfile->currentIndex();
     SelectNumbered(cbxDialAudioProfile, dial->AudioProfile);
-    if (cbxDialAudioProfile->currentIndex() >= 0 && cbxDialAudioProfile->currentIndex() != before)
+    // The list's change is the ISDN machine's choice; an IP wizard only
+    // shows it (the IP machine's audio profile is its own).
+    if (m_connectionType == 3 && cbxDialAudioProfile->currentIndex() >= 0
+        && cbxDialAudioProfile->currentIndex() != before)
         PostConnectEvent(ceAudioProfileChosen, ListNumber(cbxDialAudioProfile));
 }
 
@@ -1062,21 +1074,21 @@ void TfrmQVSpeedConnect::SelectDialChannel(int channel)
         return;
     m_dialChannel = channel;
     // The frame marks the chosen number's row.
-    const int left = channel % 2 ? 4 : 204;
-    shpDialNumbers->move(left, (channel - 1) / 2 * DialRowPitch + 2);
+    shpDialNumbers->move(channel % 2 ? 4 : 204, (channel - 1) / 2 * DialRowPitch + 2);
     shpDialNumbers->show();
     for (QLineEdit* edit : edtDial)
         edit->setEnabled(false);
     QLineEdit* edit = DialEditOfChannel(channel);
     edit->setEnabled(true);
     edit->setFocus();
-    shpDialNumbers->move(channel % 2 ? 4 : 204, (channel - 1) / 2 * 24 + 5);
 }
 
 QByteArray TfrmQVSpeedConnect::CheckDialNumbers() const
 {
+    // A profile without a rate shows all eight numbers but needs only the
+    // first, the one its manual dial asks for.
     for (QLineEdit* edit : edtDial)
-        if (!edit->isHidden() && edit->text().trimmed().isEmpty())
+        if (!edit->isHidden() && (m_channelsRequired > 0 || TagOf(edit) == 1) && edit->text().trimmed().isEmpty())
             return "One or more of the dial numbers required for an ISDN call with the selected Audio Profile is not "
                    "provided";
     return {};

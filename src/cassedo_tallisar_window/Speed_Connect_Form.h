@@ -99,6 +99,10 @@ public:
     void LeaveIPCall() override;
     void LeaveIsdnCall() override;
     void ApplySpeedDialChoice() override;
+    // The display half of ApplySpeedDialChoice: the dial numbers and the
+    // default audio profile of the speed dial SpeedDialText shows, with
+    // nothing passed to the unit.
+    void ShowSpeedDialChoice();
     void HideIsdnTimeOut() override;
     void ShowIPStatePage(TIPConnectState state) override;
     void ShowDialStatePage(TDialConnectState state, TDialConnectState previous) override;
@@ -151,6 +155,9 @@ public:
     void ShowDialCodecSettings(const QByteArray& text, TCassedoTallisar_Codec_Settings settings) override;
     void RemoteLockDetected() override;
     void SetWaitingForStatus(bool waiting) override;
+    // Another window of the work area was activated: the visible wizard
+    // comes back in front of it.
+    void FormDeactivate();
 
     // ---- Call displays (Speed_Connect_Displays.cpp)
     void ShowIPProfileText(const QByteArray& text) override;
@@ -422,6 +429,8 @@ protected:
 
 private:
     void BuildControls();
+    // The wizard's window: its frame in the work area, or the form itself.
+    QWidget* OwnWindow();
     void BuildCallDisplays();
     void BuildCodecTexts();
     // The codec boxes of the Dual Destination page (Page), below its lines.

@@ -143,6 +143,10 @@ void TfrmQVSpeedConnect::BuildCallDisplays()
     pnlRestoreQueuedConnection->hide();
     pnlWaitingForStatus = Text(this, QStringLiteral("Waiting for Unit Status..."), "pnlWaitingForStatus",
         {250, 4, 300, 22});
+    // It stays readable while the whole wizard is disabled.
+    QPalette waiting = pnlWaitingForStatus->palette();
+    waiting.setColor(QPalette::Disabled, QPalette::WindowText, waiting.color(QPalette::Active, QPalette::WindowText));
+    pnlWaitingForStatus->setPalette(waiting);
     pnlWaitingForStatus->hide();
 
     // The highlight frames, each around the control it points at.
@@ -524,7 +528,8 @@ void TfrmQVSpeedConnect::ShowDialPage(TDialConnectState state, TDialConnectState
             tmrSkipManualDials.start();
         }
         SetManualDialMode(true);
-        ShowDialNumberFields(m_channelsRequired);
+        // A profile without a rate shows all eight numbers.
+        ShowDialNumberFields(m_channelsRequired > 0 ? m_channelsRequired : 8);
         SelectDialChannel(1);
         break;
     }

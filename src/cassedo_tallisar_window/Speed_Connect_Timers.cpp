@@ -177,8 +177,20 @@ void TfrmQVSpeedConnect::RemoteLockDetected()
 void TfrmQVSpeedConnect::SetWaitingForStatus(bool waiting)
 {
     WaitingForStatus = waiting;
-    panMain->setEnabled(!waiting);
+    // The whole wizard, its close button included, waits for the unit.
+    setEnabled(!waiting);
     pnlWaitingForStatus->setVisible(waiting);
+}
+
+void TfrmQVSpeedConnect::FormDeactivate()
+{
+    if (!isVisible())
+        return;
+    // After the work area has raised the window it activated.
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible())
+            OwnWindow()->raise();
+    });
 }
 
 void TfrmQVSpeedConnect::RestoreQueuedConnection()

@@ -49,7 +49,8 @@ void TCassedoTallisar::FastPoll()
         if (LevelPollCountdown == 0) {
             LevelPollCountdown = LevelPollTicks;
             RequestStatus(false);
-        } else if (LevelPollCountdown == 1 && CardTable[9][5] == 3 && Viewing()) {
+        } else if (LevelPollCountdown == 1 && CardTable[9][5] == 3 && (Viewing() || ConnectionWizard)) {
+            // The B-channel LEDs of the window or of the wizard in its place.
             Messages().RequestIsdnChannelStates();
         }
     }

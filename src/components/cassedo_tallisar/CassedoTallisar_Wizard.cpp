@@ -37,10 +37,15 @@ void TCassedoTallisar_Wizard::ShowConnectionWizardForm()
         }
         // The wizard takes the unit window's place and asks the network
         // whether another copy of the program has the unit open.
-        if (m_unit.IsShownInWindow())
+        // It takes the size of the unit window it replaces.
+        QSize size;
+        if (m_unit.IsShownInWindow()) {
+            if (hooks.WindowSize)
+                size = hooks.WindowSize(m_unit);
             m_unit.CloseView();
+        }
         m_unit.SendLockQuery();
-        m_unit.ConnectionWizard = hooks.Create(m_unit);
+        m_unit.ConnectionWizard = hooks.Create(m_unit, size);
         if (!m_unit.ConnectionWizard) {
             Console().AddLine("Connection Wizard of " + m_unit.IPAddress() + " could not be opened");
             return;
@@ -58,13 +63,13 @@ void TCassedoTallisar_Wizard::ShowConnectionWizardForm()
     m_unit.Notify().QueueIPProfileFetch(0);
     // The type the unit runs in: the mode last decoded from its status, or
     // the reported one before that.
-    int type = m_unit.Status().ConnectionMode >= 1 ? m_unit.Status().ConnectionMode : m_unit.ReportedPrimaryMode;
-    if (m_unit.IsCassedo() || m_unit.IsPellaro()) {
+    // Only the two ISDN models switch to ISDN; any other type leaves the
+    // wizard as it opened (and the unit's mode as it is).
+    const int type = m_unit.Status().ConnectionMode >= 1 ? m_unit.Status().ConnectionMode : m_unit.ReportedPrimaryMode;
+    const bool isdnModel = m_unit.IsCassedo() || m_unit.IsPellaro();
+    if (isdnModel)
         m_unit.Notify().QueueSpeedDialFetch(m_unit.MaxSpeedDials() - 1);
-    } else if (type == 3) {
-        type = 2;
-    }
-    if ((type == 2 || type == 3) && hooks.SetConnectionType && m_unit.ConnectionWizard)
+    if ((type == 2 || (type == 3 && isdnModel)) && hooks.SetConnectionType && m_unit.ConnectionWizard)
         hooks.SetConnectionType(*m_unit.ConnectionWizard, type);
     m_unit.Calls().RefreshIPConnectionDisplay();
     m_unit.Calls().RefreshIsdnAudioDisplay();
@@ -74,29 +79,14 @@ void TCassedoTallisar_Wizard::ShowConnectionWizardForm()
 
 void TCassedoTallisar_Wizard::FillConnectionWizardLists()
 {
-    ICassedoTallisar_Wizard_View* wizard = m_unit.ConnectionWizard;
-    if (!wizard)
+    if (!m_unit.ConnectionWizard)
         return;
-    auto entry = [](int number, const QByteArray& name) { return QByteArray::number(number) + ". " + name; };
-    wizard->ClearIPAudioProfiles();
-    wizard->ClearDialAudioProfiles();
-    for (int n = 0; n < TCassedoTallisar::AudioProfileCount; ++n) {
-        const TAudioProfile* profile = m_unit.GetAudioProfile(n);
-        if (!profile)
-            continue;
-        const QByteArray text = entry(n, profile->Name);
-        wizard->AddIPAudioProfile(text);
-        if (profile->IsdnApplicable)
-            wizard->AddDialAudioProfile(text);
-    }
-    wizard->ClearIPProfiles();
-    for (int n = 0; n < m_unit.MaxIPProfiles(); ++n)
-        if (const TIPProfile* profile = m_unit.GetIPProfile(n))
-            wizard->AddIPProfile(entry(n, profile->Name));
-    wizard->ClearSpeedDials();
-    for (int n = 0; n < m_unit.MaxSpeedDials(); ++n)
-        if (const TISDN_SpeedDial* dial = m_unit.GetSpeedDial(n))
-            wizard->AddSpeedDial(entry(n, dial->Name));
+    // The unit's own fills: the named entries only, as the window lists them.
+    TCassedoTallisar_Calls& calls = m_unit.Calls();
+    calls.FillAudioProfileLists();
+    calls.FillIsdnAudioProfileList();
+    calls.FillIPProfileList();
+    calls.FillSpeedDialList();
 }
 
 void TCassedoTallisar_Wizard::ConnectionWizardClosed(ICassedoTallisar_Wizard_View* wizard)

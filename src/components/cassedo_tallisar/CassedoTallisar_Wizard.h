@@ -11,6 +11,7 @@
 #include "cassedo_tallisar/CassedoTallisar.h"
 
 #include <QRect>
+#include <QSize>
 
 #include <array>
 #include <functional>
@@ -41,10 +42,13 @@ public:
     // (RegisterCassedoTallisarWindows sets them; unset, no wizard opens and
     // the unit says so on the console).
     struct TWizardFormHooks {
-        // Makes the unit's wizard in the main window's work area, shows it
-        // in front and binds it (unit, title, model, front-panel busy
-        // panel); null when it cannot.
-        std::function<ICassedoTallisar_Wizard_View*(TCassedoTallisar& unit)> Create;
+        // Makes the unit's wizard in the main window's work area (of Size,
+        // or the work area's when Size is empty), shows it in front and
+        // binds it (unit, title, model, front-panel busy panel); null when
+        // it cannot.
+        std::function<ICassedoTallisar_Wizard_View*(TCassedoTallisar& unit, QSize size)> Create;
+        // The size of the unit's window (the wizard takes it over).
+        std::function<QSize(TCassedoTallisar& unit)> WindowSize;
         // Switches the wizard to a connection type (2 IP, 3 ISDN) as the
         // unit's own choice (no countdown).
         std::function<void(ICassedoTallisar_Wizard_View& wizard, int connectionType)> SetConnectionType;
@@ -65,8 +69,9 @@ public:
     // window, the lock query goes out, its lists are filled and it is set to
     // the unit's connection type.
     void ShowConnectionWizardForm();
-    // The wizard's lists: audio profiles (all, and those ISDN can carry),
-    // IP profiles and speed dials, each entry "number. name".
+    // The wizard's lists: the named audio profiles (all, and those ISDN can
+    // carry), IP profiles and speed dials, each entry "number. name", as the
+    // unit's fills give them.
     void FillConnectionWizardLists();
     // The wizard's form is going: the unit forgets it.
     void ConnectionWizardClosed(ICassedoTallisar_Wizard_View* wizard);

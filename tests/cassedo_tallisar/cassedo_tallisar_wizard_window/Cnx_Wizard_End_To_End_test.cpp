@@ -70,7 +70,15 @@ protected:
         form->show();
         form->Login_TimerTimer();
         ASSERT_TRUE(form->UnitFactory());
-        unit = qobject_cast<TCassedoTallisar*>(form->UnitFactory()->CreateUnit(utCassedo));
+        MakeUnit(utCassedo, 2);
+    }
+    // The fixture's unit, of Model, its records in primary mode Mode as the
+    // unit sent them. Audio profile 7 and every IP profile but 1 are unused.
+    void MakeUnit(TQelUnitType model, int mode)
+    {
+        if (unit)
+            form->UnitFactory()->DeleteUnit(unit);
+        unit = qobject_cast<TCassedoTallisar*>(form->UnitFactory()->CreateUnit(model));
         ASSERT_TRUE(unit);
         unit->SetIPAddress(address);
         unit->SetActive(true);
@@ -80,15 +88,17 @@ protected:
         TCassedoTallisar_MCU_Configuration mcu;
         mcu.UnitIPAddress = address;
         mcu.UnitRevision = "99.99";
-        mcu.PrimaryMode = 2;
+        mcu.PrimaryMode = uint8_t(mode);
         unit->StoreReceivedMcuConfiguration(mcu);
         unit->StoreReceivedIPCardConfiguration(TCassedoTallisar_IP_Card_Configuration());
         unit->StoreReceivedCodecConfiguration(TCassedoTallisar_CODEC_Configuration());
-        unit->ReportedPrimaryMode = 2;
+        unit->ReportedPrimaryMode = mode;
         for (int n = 0; n < TCassedoTallisar::AudioProfileCount; ++n) {
             unit->AudioProfileAt(n)->Number = n;
-            unit->AudioProfileAt(n)->Name = "Audio " + QByteArray::number(n);
+            unit->AudioProfileAt(n)->Name = n == 7 ? QByteArray() : "Audio " + QByteArray::number(n);
         }
+        unit->IPProfileAt(1)->Number = 1;
+        unit->IPProfileAt(1)->Name = "Studio link";
         unit->SetCurrentView(true);
     }
     void TearDown() override
@@ -119,6 +129,20 @@ protected:
     {
         list->setCurrentIndex(index);
         emit list->activated(index);
+    }
+    static int IndexOfNumber(const QComboBox* list, int number)
+    {
+        for (int i = 0; i < list->count(); ++i)
+            if (ConnectTexts::ListEntryNumber(list->itemText(i).toLatin1()) == number)
+                return i;
+        return -1;
+    }
+    static QStringList EntriesOf(const QComboBox* list)
+    {
+        QStringList texts;
+        for (int i = 0; i < list->count(); ++i)
+            texts.append(list->itemText(i));
+        return texts;
     }
 
     TManualSteps steps; // the unit's pauses and waits take no real time
@@ -166,11 +190,17 @@ TEST_F(CnxWizardEndToEnd, TheActionOpensTheWizardInTheWorkAreaAndAnIPWalkReaches
     EXPECT_EQ(wizard->edtCostCode->text(), "123456");
     ASSERT_EQ(wizard->CurrentPageName(), "IP Profile") << wizard->staHint->text().toStdString();
 
+    // The lists hold the unit's named presets only: no unused slot to pick.
+    EXPECT_EQ(EntriesOf(wizard->cbxIPConnectProfile), QStringList { "1. Studio link" });
+    EXPECT_EQ(wizard->cbxIPAudioProfile->count(), TCassedoTallisar::AudioProfileCount - 1);
+    EXPECT_EQ(IndexOfNumber(wizard->cbxIPAudioProfile, 7), -1);
+    EXPECT_TRUE(EntriesOf(wizard->cbxSpeedDialsSelection).isEmpty());
+
     // IP profile 1 and audio profile 2 from the lists, each confirmed.
-    Choose(wizard->cbxIPConnectProfile, 1);
+    Choose(wizard->cbxIPConnectProfile, IndexOfNumber(wizard->cbxIPConnectProfile, 1));
     wizard->sbtEnter->click();
     ASSERT_EQ(wizard->CurrentPageName(), "Audio Profile") << wizard->staHint->text().toStdString();
-    Choose(wizard->cbxIPAudioProfile, 2);
+    Choose(wizard->cbxIPAudioProfile, IndexOfNumber(wizard->cbxIPAudioProfile, 2));
     wizard->sbtEnter->click();
     ASSERT_EQ(wizard->CurrentPageName(), "Call Duration") << wizard->staHint->text().toStdString();
     wizard->sbtAutoDisNone->click();
@@ -226,6 +256,10 @@ TEST_F(CnxWizardEndToEnd, TheTilesWizardButtonOpensTheWizardInTheUnitWindowsPlac
     unit->CreateUnitWindow();
     QCoreApplication::processEvents();
     ASSERT_TRUE(unit->IsShownInWindow());
+    // The operator made the unit window smaller: the wizard takes its size.
+    TUnit_Window_Frame* window = TUnit_Window_Frame::OpenFor(*unit);
+    ASSERT_NE(window, nullptr);
+    window->parentWidget()->resize(640, 430);
     ASSERT_TRUE(unit->Tile->WizardMode());
     unit->IsSlotOccupied(TCassedoTallisar::AuxSlot);
     EXPECT_TRUE(ProcessUntil([this] { return unit->ConnectionWizard != nullptr; }));
@@ -234,6 +268,73 @@ TEST_F(CnxWizardEndToEnd, TheTilesWizardButtonOpensTheWizardInTheUnitWindowsPlac
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(TUnit_Window_Frame::OpenFor(*unit), nullptr);
     EXPECT_EQ(Wizard()->labTitle->text(), QString::fromLatin1(unit->UnitCaption()));
+    EXPECT_EQ(Wizard()->parentWidget()->geometry(), QRect(0, 0, 640, 430));
+    // The wizard's lists hold the unit's named presets (as its window's
+    // did), whatever the unit sent while its window was open.
+    QStringList ipProfiles, speedDials, audioProfiles;
+    for (int n = 0; n < unit->MaxIPProfiles(); ++n)
+        if (!unit->GetIPProfile(n)->Name.isEmpty())
+            ipProfiles.append(QString::number(n) + ". " + QString::fromLatin1(unit->GetIPProfile(n)->Name));
+    for (int n = 0; n < unit->MaxSpeedDials(); ++n)
+        if (!unit->GetSpeedDial(n)->Name.isEmpty())
+            speedDials.append(QString::number(n) + ". " + QString::fromLatin1(unit->GetSpeedDial(n)->Name));
+    for (int n = 0; n < TCassedoTallisar::AudioProfileCount; ++n)
+        if (!unit->GetAudioProfile(n)->Name.isEmpty())
+            audioProfiles.append(QString::number(n) + ". " + QString::fromLatin1(unit->GetAudioProfile(n)->Name));
+    ASSERT_LT(ipProfiles.size(), unit->MaxIPProfiles());
+    EXPECT_EQ(EntriesOf(Wizard()->cbxIPConnectProfile), ipProfiles);
+    EXPECT_EQ(EntriesOf(Wizard()->cbxSpeedDialsSelection), speedDials);
+    EXPECT_EQ(EntriesOf(Wizard()->cbxIPAudioProfile), audioProfiles);
+}
+
+// Only the two ISDN models open on ISDN; a unit last in ISDN of another
+// model keeps its mode (nothing is committed) and the wizard stays as it
+// was made, with its IP machine not started.
+TEST_F(CnxWizardEndToEnd, OnlyTheIsdnModelsOpenOnIsdnAndOtherTypesAreNotSwitched)
+{
+    const struct {
+        TQelUnitType Model;
+        int Mode;
+        int Type;
+        const char* Page;
+    } cases[] = {
+        { utCassedo, 3, 3, "Cost Code" },
+        { utPellaro, 3, 3, "Cost Code" },
+        { utTallisar, 3, 2, "Select Type" },
+        { utMivane, 3, 2, "Select Type" },
+        { utTallisar, 2, 2, "Cost Code" },
+    };
+    for (const auto& c : cases) {
+        MakeUnit(c.Model, c.Mode);
+        if (HasFatalFailure())
+            return;
+        Trigger();
+        TfrmQVSpeedConnect* wizard = Wizard();
+        ASSERT_NE(wizard, nullptr) << form->Messages.join("|").toStdString();
+        EXPECT_EQ(wizard->ConnectionType(), c.Type) << c.Model << " " << c.Mode;
+        EXPECT_EQ(wizard->CurrentPageName(), c.Page) << c.Model << " " << c.Mode;
+        EXPECT_EQ(unit->McuConfiguration()->PrimaryMode, c.Mode) << c.Model << " " << c.Mode;
+        unit->Wizard().CloseConnectionWizardForm();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// The wizard stays in front of the work area's other windows.
+TEST_F(CnxWizardEndToEnd, AnotherWindowOfTheWorkAreaActivatedLeavesTheWizardInFront)
+{
+    Trigger();
+    TfrmQVSpeedConnect* wizard = Wizard();
+    ASSERT_NE(wizard, nullptr) << form->Messages.join("|").toStdString();
+    auto* frame = qobject_cast<QMdiSubWindow*>(wizard->parentWidget());
+    ASSERT_NE(frame, nullptr);
+    QMdiArea* area = frame->mdiArea();
+    QMdiSubWindow* other = area->addSubWindow(new QLabel("another window"));
+    other->show();
+    area->setActiveSubWindow(other);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(area->activeSubWindow(), other);
+    EXPECT_EQ(area->subWindowList(QMdiArea::StackingOrder).last(), frame);
+    other->close();
 }
 
 // A unit of the test's own network (a fake on a veth address) and the
@@ -300,6 +401,7 @@ public:
         hook(21, &TFakeCodecUnit::AudioProfile);
         hook(22, &TFakeCodecUnit::SpeedDialWritten);
         hook(23, &TFakeCodecUnit::SpeedDial);
+        hook(24, &TFakeCodecUnit::ChannelStates);
         hook(29, &TFakeCodecUnit::IPProfile);
         hook(26, &TFakeCodecUnit::Dial);
         hook(27, &TFakeCodecUnit::IsdnDrop);
@@ -313,6 +415,7 @@ public:
     quint8 SyncFlags = 0; // the codec card's frame-sync flags
     quint8 Levels[2] = {}; // the codec card's two level bytes (four nibbles)
     QList<QByteArray> Dialled;
+    QByteArray LineStatus = QByteArray(8, '\0'); // one status byte per B channel
 
     // The status reply: the codec card in slot 1, the IP card in slot 8 and
     // the MCU in slot 9 with the operating mode and the line states.
@@ -409,6 +512,7 @@ private:
         if (Model.Messages().BuildSpeedDialRecord(Number(frame), record))
             m_wire.Send(SizedFrame(23, QByteArray(1, char(Number(frame))) + record));
     }
+    void ChannelStates(const QByteArray&) { m_wire.Send(SizedFrame(24, LineStatus)); }
     void IPProfile(const QByteArray& frame)
     {
         QByteArray record;
@@ -529,12 +633,17 @@ protected:
                 && unit->GetIPProfile(1)->Name == "Studio link" && unit->GetSpeedDial(4)->Name == "Outside broadcast";
         }, 10000));
     }
-    static int IndexOfNumber(const QComboBox* list, int number)
+    // The unit read over the wire, then the wizard opened on it (none when
+    // that goes wrong).
+    TfrmQVSpeedConnect* OpenOnTheReadUnit()
     {
-        for (int i = 0; i < list->count(); ++i)
-            if (ConnectTexts::ListEntryNumber(list->itemText(i).toLatin1()) == number)
-                return i;
-        return -1;
+        ReadTheUnit();
+        if (HasFatalFailure())
+            return nullptr;
+        Trigger();
+        if (!Wizard())
+            ADD_FAILURE() << "no wizard: " << form->Messages.join("|").toStdString();
+        return Wizard();
     }
     void TypeCostCode(TfrmQVSpeedConnect* wizard)
     {
@@ -593,12 +702,8 @@ TEST_F(CnxWizardCalls, AnIPCallConnectsFromTheUnitsRepliesShowsTheCallAndDrops)
         ASSERT_TRUE(QDir().mkpath(GetGraphicsFolder()));
         ASSERT_TRUE(led.save(QDir(GetGraphicsFolder()).filePath(QString::fromLatin1(file))));
     }
-    ReadTheUnit();
-    if (HasFatalFailure())
-        return;
-    Trigger();
-    TfrmQVSpeedConnect* wizard = Wizard();
-    ASSERT_NE(wizard, nullptr) << form->Messages.join("|").toStdString();
+    TfrmQVSpeedConnect* wizard = OpenOnTheReadUnit();
+    ASSERT_NE(wizard, nullptr);
     ASSERT_EQ(wizard->CurrentPageName(), "Cost Code") << wizard->staHint->text().toStdString();
     // The codec in use, as the unit's codec record gave it.
     EXPECT_EQ(wizard->staCurCodec[1]->text(), "  128 kbs,7 kHz Stereo ");
@@ -746,12 +851,106 @@ TEST_F(CnxWizardCalls, ASpeedDialArrivingLaterFillsTheWizardAndAnInUseLineLights
     EXPECT_EQ(wizard->ChannelsRequired(), 2);
     EXPECT_EQ(wizard->cbxDialAudioProfile->currentText(), "3. Two channels");
 
-    // The channel states: line B1 in use (its status byte's low nibble).
-    fake->Send(SizedFrame(24, QByteArray("\x21\x10\0\0\0\0\0\0", 8)));
+    // The channel states, asked for by the level poll with only the wizard
+    // open: line B1 in use (its status byte's low nibble).
+    ASSERT_FALSE(unit->Viewing());
+    codec->LineStatus = QByteArray("\x21\x10\0\0\0\0\0\0", 8);
+    fake->Requests.clear();
+    fake->Unrecorded.erase(24);
     codec->Status();
+    EXPECT_TRUE(ProcessUntil([&] { return Received(24); }, 10000));
     EXPECT_TRUE(ProcessUntil([&] { return wizard->ledB[0]->TallyState() == tsOn; }, 10000));
     EXPECT_EQ(wizard->ledB[0]->LedColor(), QColor(255, 0, 0));
     EXPECT_EQ(wizard->ledB[1]->TallyState(), tsOff); // a high nibble only: not in use
+}
+
+// An IP wizard on a Cassedo fetches the manual-dial speed dial when it
+// opens; its arrival fills the wizard's ISDN side, but the unit's stored
+// speed-dial choice is not written: no MCU record goes out.
+TEST_F(CnxWizardCalls, TheSpeedDialFetchedAtOpeningLeavesTheUnitsSpeedDialChoiceAlone)
+{
+    const int manual = codec->Model.MaxSpeedDials() - 1;
+    TISDN_SpeedDial& dial = *codec->Model.SpeedDialAt(manual);
+    dial.Number = manual;
+    dial.Name = "Manual Dial";
+    dial.AudioProfile = 3;
+    dial.DialNumbers[0] = "0555123";
+    TCassedoTallisar_MCU_Configuration mcu = *codec->Model.McuConfiguration();
+    mcu.SpeedDialChoice = 4; // also the choice of its ISDN backup
+    codec->Model.StoreReceivedMcuConfiguration(mcu);
+    TfrmQVSpeedConnect* wizard = OpenOnTheReadUnit();
+    ASSERT_NE(wizard, nullptr);
+    ASSERT_EQ(wizard->ConnectionType(), 2);
+    // The speed dial arrives and is passed to the wizard ...
+    ASSERT_TRUE(ProcessUntil([&] { return unit->GetSpeedDial(manual)->DialNumbers[0] == "0555123"; }, 10000));
+    ASSERT_TRUE(ProcessUntil([&] { return unit->ReceivedSpeedDial < 0; }, 10000));
+    QCoreApplication::processEvents();
+    // ... and the unit's records, as it stores what it is sent, keep the choice.
+    EXPECT_EQ(unit->Calls().CallSpeedDial, -1);
+    EXPECT_EQ(codec->Model.McuConfiguration()->SpeedDialChoice, 4);
+    EXPECT_EQ(unit->McuConfiguration()->SpeedDialChoice, 4);
+    EXPECT_EQ(wizard->CurrentPageName(), "Cost Code");
+}
+
+// A manual dial on an audio profile without a rate: all eight number rows
+// show, the keypad types the first number and Enter takes it; the dial
+// needs that one number and reaches the unit (asking for every shown row
+// would leave such a dial impossible: the number walk asks for one).
+TEST_F(CnxWizardCalls, AManualDialOnAProfileWithoutARateTakesTheFirstNumberAndDials)
+{
+    TAudioProfile& unset = *codec->Model.AudioProfileAt(5);
+    unset.Name = "Rate not set";
+    unset.Algorithm = 16; // its rate byte names no rate of this algorithm
+    unset.Rate = 0;
+    TfrmQVSpeedConnect* wizard = OpenOnIsdnAtTheSpeedDial();
+    ASSERT_NE(wizard, nullptr);
+    ASSERT_EQ(unit->GetAudioProfile(5)->Rate, 0);
+    fake->Requests.clear();
+    wizard->sbtManualDial->click();
+    ASSERT_EQ(wizard->DialMachine()->State, dcsManualAudioProfile) << wizard->staHint->text().toStdString();
+    Choose(wizard->cbxDialAudioProfile, IndexOfNumber(wizard->cbxDialAudioProfile, 5));
+    EXPECT_EQ(wizard->ChannelsRequired(), 0);
+    EXPECT_EQ(wizard->labSDCnctLinesRqd->text(), "Channels Required = 0");
+    steps.Advance(10000); // the audio-change guard of the opening has run out
+    wizard->sbtEnter->click();
+    ASSERT_EQ(wizard->DialMachine()->State, dcsDialNumber1) << wizard->staHint->text().toStdString();
+    for (int channel = 1; channel <= 8; ++channel)
+        EXPECT_FALSE(wizard->DialEditOfChannel(channel)->isHidden()) << channel;
+    EXPECT_EQ(wizard->focusWidget(), wizard->DialEditOfChannel(1));
+    TypeDialNumber(wizard, 1, "0200100");
+    ASSERT_TRUE(ProcessUntil([&] { return wizard->CurrentPageName() == "Call Duration"; }, 10000))
+        << wizard->staHint->text().toStdString();
+    EXPECT_EQ(wizard->DialEditOfChannel(1)->text(), "0200100");
+    wizard->sbtAutoDisNone->click();
+    ASSERT_EQ(wizard->CurrentPageName(), "Ready to Dial") << wizard->staHint->text().toStdString();
+    wizard->sbtDialConnect->click();
+    EXPECT_FALSE(wizard->staHint->text().startsWith("Cannot make a call")) << wizard->staHint->text().toStdString();
+    ASSERT_TRUE(ProcessUntil([&] { return wizard->DialMachine()->State == dcsConnected; }, 10000))
+        << wizard->staHint->text().toStdString();
+    EXPECT_EQ(codec->Dialled, (QList<QByteArray> { "0200100" }));
+}
+
+// While the unit's status is awaited after the front panel was released,
+// the whole wizard, its close button included, is disabled.
+TEST_F(CnxWizardCalls, WhileTheUnitsStatusIsAwaitedTheWholeWizardIsDisabled)
+{
+    TfrmQVSpeedConnect* wizard = OpenOnTheReadUnit();
+    ASSERT_NE(wizard, nullptr);
+    codec->FrontPanel = 1;
+    codec->Status();
+    ASSERT_TRUE(ProcessUntil([&] { return !wizard->pnlFrontPanelBusy->isHidden(); }, 10000));
+    codec->FrontPanel = 0;
+    codec->Status();
+    ASSERT_TRUE(ProcessUntil([&] { return !wizard->pnlWaitingForStatus->isHidden(); }, 10000));
+    EXPECT_FALSE(wizard->isEnabled());
+    EXPECT_FALSE(wizard->sbtClose->isEnabled());
+    wizard->sbtClose->click();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(Wizard(), wizard); // still open
+    // The unit's audio profiles answer the status request: the wait ends.
+    ASSERT_TRUE(ProcessUntil([&] { return wizard->pnlWaitingForStatus->isHidden(); }, 20000));
+    EXPECT_TRUE(wizard->isEnabled());
+    EXPECT_TRUE(wizard->sbtClose->isEnabled());
 }
 
 // A wizard opened while the unit runs a call starts connected, and its
@@ -800,9 +999,9 @@ TEST_F(CnxWizardOnTheWire, ATimedIPCallHandedToTheUnitIsDroppedAtItsTimeWithTheW
         wizard->sbtDigit[digit]->click();
     QCoreApplication::processEvents();
     ASSERT_EQ(wizard->CurrentPageName(), "IP Profile") << wizard->staHint->text().toStdString();
-    Choose(wizard->cbxIPConnectProfile, 1);
+    Choose(wizard->cbxIPConnectProfile, IndexOfNumber(wizard->cbxIPConnectProfile, 1));
     wizard->sbtEnter->click();
-    Choose(wizard->cbxIPAudioProfile, 2);
+    Choose(wizard->cbxIPAudioProfile, IndexOfNumber(wizard->cbxIPAudioProfile, 2));
     wizard->sbtEnter->click();
     ASSERT_EQ(wizard->CurrentPageName(), "Call Duration") << wizard->staHint->text().toStdString();
     wizard->sbtAutoDis35->click();

@@ -81,11 +81,15 @@ TEST_F(WizardForm, TheDialChannelFrameSitsOnTheChannelsBoxAndOnlyThatBoxIsEnable
     const struct {
         int Channel;
         QPoint At;
-    } cases[] = { { 1, { 4, 5 } }, { 2, { 204, 5 } }, { 6, { 204, 53 } }, { 7, { 4, 77 } } };
+    } cases[] = { { 1, { 4, 2 } }, { 2, { 204, 2 } }, { 6, { 204, 44 } }, { 7, { 4, 65 } } };
     for (const auto& c : cases) {
         form.SelectDialChannel(c.Channel);
         EXPECT_EQ(form.shpDialNumbers->pos(), c.At) << c.Channel;
         EXPECT_FALSE(form.shpDialNumbers->isHidden());
+        // Around its row's box, inside the panel: the rows are 21 pixels apart.
+        const QRect frame = form.shpDialNumbers->geometry();
+        EXPECT_TRUE(frame.contains(form.DialEditOfChannel(c.Channel)->geometry())) << c.Channel;
+        EXPECT_TRUE(form.panDialNumbers->rect().contains(frame)) << c.Channel;
         for (int channel = 1; channel <= 8; ++channel)
             EXPECT_EQ(form.DialEditOfChannel(channel)->isEnabled(), channel == c.Channel) << c.Channel;
         EXPECT_EQ(form.focusWidget(), form.DialEditOfChannel(c.Channel));
