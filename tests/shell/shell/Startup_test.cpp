@@ -19,6 +19,7 @@
 #include "hierarchy/Hierarchy_Nodes.h"
 #include "hierarchy/XML_Configuration_Object.h"
 #include "platform/Tick_Source.h"
+#include "util/Console.h"
 #include "platform/Wait_Helper.h"
 
 #include <QApplication>
@@ -27,6 +28,8 @@
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -823,31 +826,39 @@ TEST_F(LogGuard, PurgeWithBackupRemovesOldRecordsAndKeepsACopy)
 
 } // namespace
 
-// The operator's log download: the View menu's action scans the units, and
-// a unit whose FTP server cannot be reached is named in a message, never
-// passed over as done.
-TEST_F(Startup, DownloadUnitLogsNamesTheUnitThatFailed)
+// The View menu holds the viewers and nothing else; the units' new log
+// lines come in where the viewers run the download (opening the log viewer
+// here), and a unit whose FTP server cannot be reached is named on the
+// console, never passed over as done.
+TEST_F(Startup, ViewMenuListsTheViewersAndTheLogViewerDownloadsTheUnitLogs)
 {
     Configure("");
     TStartupMain_Form form;
-    form.Login = [] {
-        CurrentUserName = "op";
-        CurrentUserLevel = utNormal;
-        return true;
-    };
+    form.Login = SignsIn("op", utNormal);
     form.Login_TimerTimer();
-    form.actDownloadUnitLogs->trigger();
-    EXPECT_TRUE(form.Messages.isEmpty()); // no units: nothing to do
+    QMenu* view = nullptr;
+    for (QAction* item : form.menuBar()->actions())
+        if (item->text() == "&View")
+            view = item->menu();
+    ASSERT_NE(view, nullptr);
+    view->popup(form.geometry().center());
+    EXPECT_TRUE(view->isVisible());
+    QStringList items;
+    for (QAction* item : view->actions())
+        items << (item->isSeparator() ? QStringLiteral("-") : item->text());
+    view->hide();
+    EXPECT_EQ(items, QStringList({ form.actTree->text(), form.actCnxWizard->text(), "-", form.actCurrentAlarms->text(),
+                         form.actLogs->text(), form.actAlarms->text(), "-", "Network Usage..." }));
 
     TAbstractQelUnit* unit = form.UnitFactory()->CreateUnit(utKova);
     unit->SetIPAddress("10.99.0.2"); // no route in the test's network
     unit->SetShortDescription("Rack A");
     unit->SetSerialNumber("M0000042");
     unit->SetActive(true);
-    form.actDownloadUnitLogs->trigger();
-    ASSERT_EQ(form.Messages.size(), 1);
-    EXPECT_TRUE(form.Messages.first().startsWith("The logs of 1 unit(s) could not be downloaded:\nRack A: FTP "))
-        << form.Messages.first().toStdString();
+    const qsizetype consoleFrom = Console().Lines().size();
+    form.actLogs->trigger();
+    const QByteArray console = Console().Lines().mid(consoleFrom).join('\n');
+    EXPECT_TRUE(console.contains("Unit Rack A (10.99.0.2) log download : FTP ")) << console.constData();
     ASSERT_TRUE(Progress_Form);
     EXPECT_FALSE(Progress_Form->isVisible());
     form.close();
