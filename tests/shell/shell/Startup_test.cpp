@@ -1,6 +1,7 @@
 #include "Main_Window.h"
 #include "operator/Authentication_Form.h"
 #include "operator/Log_View_Window.h"
+#include "ui/hierarchy/Render_Engine_Widget.h"
 #include "ui/pictures/Program_Pictures.h"
 #include "ui/widgets/Progress_Form.h"
 
@@ -701,15 +702,23 @@ struct ScopedAutoOrganise {
     int m_placement;
 };
 
-TEST_F(Startup, FamilyTreeTakesTheWorkAreaLessFourPixels)
+// The family-tree window fills the work area inside its edge, at the
+// opening size and after every resize of the main window; the engine
+// draws on the same area.
+TEST_F(Startup, FamilyTreeFillsTheWorkArea)
 {
     Configure(MonitorOptions);
     TStartupMain_Form form;
     form.Login_TimerTimer();
-    form.resize(900, 700);
-    QApplication::processEvents();
-    const QSize area = form.MdiArea->viewport()->size();
-    EXPECT_EQ(form.FamilyTreeWindow()->geometry(), QRect(0, 0, area.width() - 4, area.height() - 4));
+    for (const QSize size : { QSize(1024, 768), QSize(900, 700), QSize(1280, 1000) }) {
+        form.resize(size);
+        QApplication::processEvents();
+        const QSize area = form.MdiArea->viewport()->size();
+        EXPECT_EQ(form.FamilyTreeWindow()->geometry(), QRect(QPoint(0, 0), area)) << size.width();
+        const auto* engine = form.FamilyTreeWindow()->findChild<THierarchical_Render_Engine*>();
+        ASSERT_NE(engine, nullptr);
+        EXPECT_EQ(engine->size(), area) << size.width();
+    }
     form.close();
 }
 
