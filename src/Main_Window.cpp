@@ -226,11 +226,13 @@ void TMain_Form::resizeEvent(QResizeEvent* event)
     }
     if (m_closing || !m_familyTree || !m_familyTreeForm)
         return;
-    // The family-tree window takes the client area between the tool bars and
-    // the status bar less 4 pixels each way; the engine gets the same area.
+    // The family-tree window fills the work area: the client area between
+    // the tool bars and the status bar less the work area's edge of 2 pixels
+    // each side, which is what the viewport of the work area leaves. The
+    // engine gets the same area.
     const QSize area = MdiArea->viewport()->size();
-    const int width = qMax(area.width() - 4, 1);
-    const int height = qMax(area.height() - 4, 1);
+    const int width = qMax(area.width(), 1);
+    const int height = qMax(area.height(), 1);
     m_familyTreeForm->SetPosition(0, 0, width, height);
     if (Engine())
         Engine()->SetViewBounds(0, 0, width, height);

@@ -181,7 +181,6 @@ public:
     QAction* actCopy = nullptr;
     QAction* actPaste = nullptr;
     QAction* actExitAppStandard = nullptr;
-    QAction* actDownloadUnitLogs = nullptr;
 
     QTimer* Login_Timer = nullptr;
     QTimer* tmrUpdateStatusBar = nullptr;
@@ -303,7 +302,6 @@ private:
     void actDesModAddParallelExecute();
     void actCnxWizardExecute();
     void actHelpExecute();
-    void actDownloadUnitLogsExecute(); // Main_Window_Logs.cpp
     void actLogsExecute();             // Main_Window_Logs.cpp
     void actExitExecute();
     void NotAvailableExecute();

@@ -55,7 +55,6 @@ QAction* TMain_Form::ActionFor(TMainAction action) const
     case TMainAction::SipCalls: return tbtSipCalls;
     case TMainAction::AutoBackup: return tbtAutoBackup;
     case TMainAction::NetworkUsage: return mniNetworkUsage;
-    case TMainAction::DownloadUnitLogs: return actDownloadUnitLogs;
     case TMainAction::TSA: return TSA_SpeedButton;
     }
     return nullptr;

@@ -115,8 +115,6 @@ void TMain_Form::BuildActions()
         &TMain_Form::TSA_SpeedButtonClick);
     TSA_SpeedButton->setObjectName(QStringLiteral("TSA_SpeedButton"));
     TSA_SpeedButton->setIcon(StandardIcon(QStyle::SP_FileDialogDetailedView));
-    actDownloadUnitLogs = NewAction(QStringLiteral("Download unit logs"),
-        QStringLiteral("Download the new log lines of every unit"), &TMain_Form::actDownloadUnitLogsExecute);
 }
 
 void TMain_Form::BuildMenu()
@@ -138,7 +136,7 @@ void TMain_Form::BuildMenu()
     QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
     view->addActions({ actTree, actCnxWizard });
     view->addSeparator();
-    view->addActions({ actCurrentAlarms, actLogs, actAlarms, actDownloadUnitLogs });
+    view->addActions({ actCurrentAlarms, actLogs, actAlarms });
     view->addSeparator();
     view->addAction(mniNetworkUsage);
 

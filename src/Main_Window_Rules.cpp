@@ -36,8 +36,6 @@ const TActionRule MainActionRules[] = {
     { TMainAction::SipCalls, TActionAccess::Everyone, TActionCondition::None },
     { TMainAction::AutoBackup, TActionAccess::Everyone, TActionCondition::None },
     { TMainAction::NetworkUsage, TActionAccess::Everyone, TActionCondition::None },
-    // Downloading the units' logs writes to the event log, as the log viewer does.
-    { TMainAction::DownloadUnitLogs, TActionAccess::NotReadOnly, TActionCondition::None },
     // The time-slot editor changes a Kova's E1/T1 maps.
     { TMainAction::TSA, TActionAccess::NotReadOnly, TActionCondition::None },
 };

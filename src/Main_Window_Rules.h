@@ -13,7 +13,7 @@ enum class TMainAction {
     AddUnit, DeleteUnit, NetWizard, Logs, Alarms, CurrentAlarms, Users, Settings, AlarmConfig,
     SyncClocks, Tree, About, Help, Copy, Paste, SipDialer, FirmwareUpdate,
     CnxWizard, UpLevel, DesModFromDB, DesModToDB, DesModAddChild, DesModAddParallel,
-    ActiveConnections, SipCalls, AutoBackup, NetworkUsage, DownloadUnitLogs, TSA
+    ActiveConnections, SipCalls, AutoBackup, NetworkUsage, TSA
 };
 
 // Who may run an action.

@@ -18,7 +18,6 @@
 #include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -110,9 +109,8 @@ void TAlarm_Form::BuildControls()
     row->addWidget(SpeedButton3);
     row->addWidget(SpeedButton5);
     row->addWidget(new QLabel(QStringLiteral("Date Filter :"), panel));
-    DateTimePicker = new QDateEdit(QDate::currentDate(), panel);
+    DateTimePicker = new TDateTimePicker(QDate::currentDate(), panel);
     DateTimePicker->setObjectName(QStringLiteral("DateTimePicker"));
-    DateTimePicker->setCalendarPopup(true);
     row->addWidget(DateTimePicker);
 
     BitBtn1 = Button(panel, "BitBtn1", QStringLiteral("&Print"), QStringLiteral("Print the alarms..."));
@@ -172,7 +170,8 @@ void TAlarm_Form::BuildControls()
         m_view.SetDateFilter(true, DateTimeToDayNumber(DateTimePicker->date().startOfDay()));
         DisplayAlarms(false);
     });
-    connect(DateTimePicker, &QDateEdit::dateChanged, this, [this] { DateChanged(); });
+    // A typed date applies when the calendar closes up (or with "On Date").
+    connect(DateTimePicker, &TDateTimePicker::CloseUp, this, &TAlarm_Form::DateTimePickerCloseUp);
     connect(ListView->horizontalHeader(), &QHeaderView::sectionClicked, this, &TAlarm_Form::ColumnClicked);
     connect(ListView, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { mnuAlarms->popup(ListView->viewport()->mapToGlobal(p)); });
@@ -238,7 +237,7 @@ void TAlarm_Form::SetSeverity(TAlarm_Category category)
     DisplayAlarms(false);
 }
 
-void TAlarm_Form::DateChanged()
+void TAlarm_Form::DateTimePickerCloseUp()
 {
     if (m_pickerGuard)
         return;
@@ -284,6 +283,8 @@ void TAlarm_Form::DisplayAlarms(bool Download)
         return !stop;
     });
     Progress_Form->SetOnCancel(nullptr);
+    // The finished bar stays in sight a moment.
+    platform::TWaitHelper::Pause(20, 10, this);
     Progress_Form->EndOperation();
     m_busy = false;
     m_autoRefresh.Restart(LogUpdateTime);

@@ -5,12 +5,12 @@
 // delete and purge. The rows and their texts come from TAlarmView; the
 // window holds only the controls.
 #include "stores/Alarm_View.h"
+#include "ui/widgets/Date_Time_Picker.h"
 
 #include <QMessageBox>
 #include <QWidget>
 
 class QAction;
-class QDateEdit;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -51,7 +51,7 @@ public:
     QToolButton* SpeedButton4 = nullptr;
     QToolButton* SpeedButton3 = nullptr;
     QToolButton* SpeedButton5 = nullptr;
-    QDateEdit* DateTimePicker = nullptr;
+    TDateTimePicker* DateTimePicker = nullptr;
     QPushButton* BitBtn1 = nullptr;
     QPushButton* BitBtn2 = nullptr;
     QPushButton* bbtErase = nullptr;
@@ -71,7 +71,7 @@ protected:
 private:
     void BuildControls();
     void SetSeverity(TAlarm_Category category);
-    void DateChanged();
+    void DateTimePickerCloseUp();
     void DownloadUnitLogs();
     void ReadDatabaseDevices();
     void PrintAlarms();

@@ -18,7 +18,6 @@
 #include "ui/widgets/Title_Button.h"
 
 #include <QButtonGroup>
-#include <QDateEdit>
 #include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -159,7 +158,11 @@ TLog_View_Form::TLog_View_Form(TLog* eventLog, TUnit_Factory* factory, QWidget* 
             yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok));
     };
 
+    // The tool panel in two rows, the category filter on the first, the
+    // date filter on the second: in one row the panel is wider than a
+    // 1024-pixel screen.
     auto* top = new QHBoxLayout;
+    auto* dates = new QHBoxLayout;
     Refresh_SpeedButton = new QToolButton(this);
     Refresh_SpeedButton->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
     Refresh_SpeedButton->setToolTip(QStringLiteral("Refreshes the current log to catch any new entries..."));
@@ -188,26 +191,23 @@ TLog_View_Form::TLog_View_Form(TLog* eventLog, TUnit_Factory* factory, QWidget* 
         top->addWidget(b);
     }
     Disable_Filter_SpeedButton->setChecked(true);
-    top->addSpacing(12);
+    top->addStretch();
     auto* dateGroup = new QButtonGroup(this);
     btnDateFilterCancel = LogFilterButton(this, QStringLiteral("Off"), QStringLiteral("Apply no Date filter to the Logs..."));
     btnDateFilterApply = LogFilterButton(this, QStringLiteral("On"), QStringLiteral("Show Logs for a date range..."));
     dateGroup->addButton(btnDateFilterCancel);
     dateGroup->addButton(btnDateFilterApply);
     btnDateFilterApply->setChecked(true);
-    top->addWidget(btnDateFilterCancel);
-    top->addWidget(btnDateFilterApply);
-    top->addWidget(new QLabel(QStringLiteral("Date Filter :"), this));
-    Start_DateTimePicker = new QDateEdit(this);
-    End_DateTimePicker = new QDateEdit(this);
-    for (QDateEdit* d : { Start_DateTimePicker, End_DateTimePicker }) {
-        d->setCalendarPopup(true);
+    dates->addWidget(btnDateFilterCancel);
+    dates->addWidget(btnDateFilterApply);
+    dates->addWidget(new QLabel(QStringLiteral("Date Filter :"), this));
+    Start_DateTimePicker = new TDateTimePicker(this);
+    End_DateTimePicker = new TDateTimePicker(this);
+    for (QDateEdit* d : { Start_DateTimePicker, End_DateTimePicker })
         d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    }
-    top->addWidget(Start_DateTimePicker);
-    top->addWidget(new QLabel(QStringLiteral("to"), this));
-    top->addWidget(End_DateTimePicker);
-    top->addStretch();
+    dates->addWidget(Start_DateTimePicker);
+    dates->addWidget(new QLabel(QStringLiteral("to"), this));
+    dates->addWidget(End_DateTimePicker);
 
     TreeView = new QTreeWidget(this);
     TreeView->setHeaderHidden(true);
@@ -273,25 +273,30 @@ TLog_View_Form::TLog_View_Form(TLog* eventLog, TUnit_Factory* factory, QWidget* 
     status->addWidget(IPStatsNotice, 1);
     UpdateTime_Label = new QLabel(QStringLiteral("Auto Update In 0 Secs"), this);
     UpdateTime_Label->hide();
-    top->addWidget(UpdateTime_Label);
+    dates->addSpacing(12);
+    dates->addWidget(UpdateTime_Label);
+    dates->addStretch();
     UpdateTimer = new QTimer(this);
     UpdateTimer->setInterval(1000);
     connect(UpdateTimer, &QTimer::timeout, this, &TLog_View_Form::UpdateTimerTick);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
+    layout->addLayout(dates);
     layout->addWidget(splitter, 1);
     layout->addLayout(status);
 
-    auto* dateTimer = new QTimer(this);
-    dateTimer->setSingleShot(true);
-    dateTimer->setInterval(100);
-    connect(dateTimer, &QTimer::timeout, this, [this] {
+    // A date applies 100 ms after its calendar closes up; a date typed
+    // into a picker waits for that (or for the next reload).
+    tmrApplyDateFilterChanges = new QTimer(this);
+    tmrApplyDateFilterChanges->setSingleShot(true);
+    tmrApplyDateFilterChanges->setInterval(100);
+    connect(tmrApplyDateFilterChanges, &QTimer::timeout, this, [this] {
         if (btnDateFilterApply->isChecked())
             LoadSelectedDevice();
     });
-    for (QDateEdit* d : { Start_DateTimePicker, End_DateTimePicker })
-        connect(d, &QDateEdit::dateChanged, dateTimer, qOverload<>(&QTimer::start));
+    for (TDateTimePicker* d : { Start_DateTimePicker, End_DateTimePicker })
+        connect(d, &TDateTimePicker::CloseUp, tmrApplyDateFilterChanges, qOverload<>(&QTimer::start));
     connect(m_categoryGroup, &QButtonGroup::idClicked, this, [this] { LoadSelectedDevice(); });
     connect(dateGroup, &QButtonGroup::buttonClicked, this, [this] { LoadSelectedDevice(); });
     connect(Refresh_SpeedButton, &QToolButton::clicked, this, &TLog_View_Form::RefreshClick);
@@ -838,6 +843,8 @@ void TLog_View_Form::RefreshClick()
             platform::TWaitHelper::ProcessMessages(this);
             unit->UpdateLog(&progress);
             progress.SetPosition(100);
+            platform::TWaitHelper::ProcessMessages(this);
+            platform::TWaitHelper::Pause(50, 10, this);
             progress.End();
         }
     }

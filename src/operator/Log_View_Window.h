@@ -6,6 +6,7 @@
 // in database mode from UNIT_LOGS (with the unit's IP statistics), or for an
 // in-band child from the in-band log the unit fills on request.
 #include "stores/Log_View_Query.h"
+#include "ui/widgets/Date_Time_Picker.h"
 
 #include <QAbstractTableModel>
 #include <QWidget>
@@ -14,7 +15,6 @@
 #include <memory>
 
 class QButtonGroup;
-class QDateEdit;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -154,8 +154,8 @@ public:
     QList<QToolButton*> CategoryButtons; // Alarm, Connection, Security, Stop, Alert, Information
     QToolButton* btnDateFilterCancel = nullptr;
     QToolButton* btnDateFilterApply = nullptr;
-    QDateEdit* Start_DateTimePicker = nullptr;
-    QDateEdit* End_DateTimePicker = nullptr;
+    TDateTimePicker* Start_DateTimePicker = nullptr;
+    TDateTimePicker* End_DateTimePicker = nullptr;
     QTreeWidget* TreeView = nullptr;
     QTableView* ListView = nullptr;
     QSpinBox* RowLimit = nullptr;
@@ -167,6 +167,7 @@ public:
     QWidget* tshIPStats = nullptr;
     QTableView* ListViewIPStats = nullptr;
     QTimer* UpdateTimer = nullptr;
+    QTimer* tmrApplyDateFilterChanges = nullptr;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -234,6 +234,12 @@ QList<quint64> TextRanks(const QList<QByteArray>& texts)
 
 // Signed numbers in unsigned order.
 quint64 Ordered(qint64 v) { return quint64(v) ^ (quint64(1) << 63); }
+// A date in millionths of a day; dates outside the calendar (a damaged
+// record) sort after the last day of it, or before the first.
+qint64 DateSortKey(double date)
+{
+    return std::llround(qBound(-693595.0, date, 2958467.0) * 1e6);
+}
 } // namespace
 
 TAlarmView::TAlarmView(TAlarm* alarms) : m_alarms(alarms) {}
@@ -444,7 +450,7 @@ bool TAlarmView::SortedRows(const TAlarmColumns& c, const TLargeVector<qint32>& 
             key = lastRank;
             break;
         }
-        default: key = ~Ordered(std::llround(c.Date[k] * 1e6)); break;   // newest first
+        default: key = ~Ordered(DateSortKey(c.Date[k])); break; // newest first
         }
         return m_reverse ? ~key : key;
     };
@@ -545,7 +551,7 @@ int TAlarmView::Compare(const TAlarm_Record& a, const TAlarm_Record& b) const
     switch (m_sortKind) {
     case acDate:
     case acTime:
-        result = Sign(std::round(b.Date * 1e6) - std::round(a.Date * 1e6));
+        result = Sign(double(DateSortKey(b.Date)) - double(DateSortKey(a.Date)));
         break;
     case acAlarmType: result = a.LogCode == b.LogCode ? 0 : (a.LogCode > b.LogCode ? -1 : 1); break;
     case acCategory: result = int(b.Category) - int(a.Category); break;

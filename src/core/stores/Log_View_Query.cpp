@@ -162,7 +162,7 @@ QByteArray LogViewDateText(double dayNumber)
     static const char* const months[] = { "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct",
         "Nov", "Dec" };
     static const QDate epoch(1899, 12, 30); // day number 0
-    if (!std::isfinite(dayNumber))
+    if (!DayNumberInCalendar(dayNumber))
         return {};
     const QDate date = epoch.addDays(qint64(std::trunc(dayNumber)));
     QByteArray text = QByteArray::number(date.day()) + ' ' + months[date.month() - 1] + ' ';
@@ -172,7 +172,7 @@ QByteArray LogViewDateText(double dayNumber)
 
 QByteArray LogViewTimeText(double dayNumber)
 {
-    if (!std::isfinite(dayNumber))
+    if (!DayNumberInCalendar(dayNumber))
         return {};
     const double fraction = std::fabs(dayNumber - std::trunc(dayNumber));
     const int seconds = qBound(0, int(std::llround(fraction * 86400000.0)), 86399999) / 1000;

@@ -137,9 +137,8 @@ bool SortLogView(QList<TLogViewRow>& rows, const TLogRowSource& source, const TL
 // One CSV field: quoted, embedded quotes doubled (RFC 4180).
 QByteArray CsvField(const QByteArray& text);
 // One CSV field of a text that came from a unit (or from the database the
-// units log to): as CsvField, and a text starting with "=", "+" or "@"
-// gets a leading apostrophe, so that a spreadsheet shows it as text and
-// never runs it as a formula. Every export uses it for such texts.
+// units log to): CsvField of the text with the spreadsheet-formula guard
+// (FormulaGuarded, util/Csv_Text.h). Every export uses it for such texts.
 QByteArray CsvUnitField(const QByteArray& text);
 // CSV export: the heading and one line per row, every field quoted with
 // embedded quotes doubled, lines ended by CR LF; the unit's texts (summary,

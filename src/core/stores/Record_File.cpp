@@ -83,9 +83,16 @@ double DayNumberNow()
     return DateTimeToDayNumber(QDateTime::currentDateTime());
 }
 
+bool DayNumberInCalendar(double days)
+{
+    // Whole days toward zero: -693593 is 1 January 0001, 2958465 is
+    // 31 December 9999.
+    return days > -693594.0 && days < 2958466.0;
+}
+
 QDateTime DayNumberToDateTime(double days)
 {
-    if (!std::isfinite(days))
+    if (!DayNumberInCalendar(days))
         return QDateTime();
     // The time of day is kept as the absolute fraction, also before 1899.
     const double whole = std::trunc(days);
@@ -340,6 +347,7 @@ TLoadResult Load(const QString& path, int recordSize,
     // The size of the open file is what counts (it may differ from the
     // directory entry read a moment ago).
     result.Count = int(f.size() / recordSize);
+    result.TornBytes = int(f.size() % recordSize);
 
     const int block = BlockRecords(recordSize);
     QByteArray buffer(qsizetype(block) * recordSize, Qt::Uninitialized);

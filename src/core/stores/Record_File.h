@@ -213,7 +213,12 @@ private:
 // (local time).
 double DayNumberNow();
 double DateTimeToDayNumber(const class QDateTime& dt);
+// A day number outside the calendar gives an invalid date-time.
 QDateTime DayNumberToDateTime(double days);
+// Whether a day number falls on a day of the calendar the program shows,
+// 1 January 0001 to 31 December 9999; false for NaN and infinities. A
+// damaged record can hold any number: its date is shown empty.
+bool DayNumberInCalendar(double days);
 // The calendar day of a day number (whole days toward zero).
 double DayNumberDayOf(double days);
 
@@ -253,6 +258,7 @@ struct TLoadResult {
     bool Opened = false;   // it could be opened for reading (a folder or a locked file cannot)
     int Count = 0;         // size div record size (a partial record at the end is ignored)
     int ReadCount = 0;     // records read intact from the front of the file
+    int TornBytes = 0;     // bytes of a partial record at the end (a write cut short)
     QString Error;         // empty when every record was read
     bool Stopped = false;  // the reader asked to stop
 };

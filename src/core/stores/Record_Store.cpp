@@ -61,6 +61,12 @@ void TRecordFileStore::Load()
         // A file that is there but cannot be opened holds what nobody read,
         // whatever size its entry gives (a folder's can be 0 records).
         m_loadIncomplete = r.ReadCount < r.Count || !r.Opened;
+        // A write cut short leaves part of a record at the end; the next
+        // append writes over it.
+        if (r.TornBytes > 0)
+            Console().AddWarning(QFile::encodeName(dat) + ": the last record is incomplete (" +
+                                 QByteArray::number(r.TornBytes) + " of " +
+                                 QByteArray::number(m_records.RecordSize()) + " bytes) and was left out");
         if (!r.Error.isEmpty()) {
             ReportFileError(m_names.ReadFailed, r.Error);
             if (!r.Opened)

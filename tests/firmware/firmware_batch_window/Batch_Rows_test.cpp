@@ -28,6 +28,9 @@ TEST(BatchReport, AFieldIsGuardedAgainstFormulasAndQuotedOnlyWhenItMustBe)
         { "=1+2", "'=1+2" },
         { "+44 20 7946 0000", "'+44 20 7946 0000" },
         { "@SUM(A1)", "'@SUM(A1)" },
+        { "-1+cmd", "'-1+cmd" },
+        { "-12", "-12" },
+        { "\tStudio", "'\tStudio" },
         { "=HYPERLINK(\"http://x\",\"y\")", "\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\"" },
         { "Failed: =x", "Failed: =x" },
     };

@@ -8,6 +8,9 @@
 #include "Report_Capture.h"
 #include "settings/KCS_Global.h"
 #include "stores/Record_File.h"
+#include "Picker_Calendar.h"
+#include "ui/widgets/Progress_Form.h"
+#include "util/Console.h"
 
 #include <QDate>
 #include <QDateEdit>
@@ -86,6 +89,7 @@ protected:
                                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
 
+    TManualSteps steps; // the rebuild's pause takes no real time
     TempProgramFolders folders;
     TAlarm alarms;
     TestAlarmForm form;
@@ -189,8 +193,8 @@ TEST_F(AlarmWindow, PrintPreviewsTheAlarmReportOfTheShownRows)
     emit form.ListView->horizontalHeader()->sectionClicked(acDate); // oldest first
     form.BitBtn1->click();
     form.SpeedButton1->click();
-    form.SpeedButton5->click();
     form.DateTimePicker->setDate(QDate::currentDate().addDays(-30)); // nothing that day
+    form.SpeedButton5->click();
     form.BitBtn1->click();
     EXPECT_EQ(report.Previews, 1);
     EXPECT_EQ(report.Layout.Title, "Alarm Report");
@@ -206,6 +210,75 @@ TEST_F(AlarmWindow, EraseIsOffInDatabaseMode)
     EXPECT_TRUE(form.bbtErase->isEnabled());
     form.SetFromDB(true);
     EXPECT_FALSE(form.bbtErase->isEnabled());
+}
+
+// A date typed into the picker rebuilds nothing while it is typed; the
+// close-up of the calendar applies it, and the rebuild keeps its progress
+// dialog up 200 ms after the list is done.
+TEST_F(AlarmWindow, ATypedDateAppliesWhenTheCalendarClosesUp)
+{
+    const QDate yesterday = QDate::currentDate().addDays(-1);
+    TypeIntoPicker(*form.DateTimePicker, yesterday);
+    EXPECT_EQ(form.DateTimePicker->date(), yesterday);
+    EXPECT_EQ(Units(), (QStringList{"late", "early"}));
+
+    const quint64 before = steps.Clock().Now();
+    ASSERT_TRUE(CloseUpPickerCalendar(*form.DateTimePicker));
+    EXPECT_EQ(Units(), QStringList{"yesterday"});
+    EXPECT_GE(steps.Clock().Now() - before, 200u);
+    EXPECT_LT(steps.Clock().Now() - before, 400u);
+    ASSERT_NE(Progress_Form, nullptr);
+    EXPECT_FALSE(Progress_Form->isVisible());
+}
+
+// A damaged Alarm.dat: alarms dated far outside the calendar, a unit text
+// that a spreadsheet would run, and a last record cut short. The store
+// names the file for the torn record; "Any Date" lists the bad dates empty,
+// and the export writes them empty and the unit text guarded.
+TEST_F(AlarmWindow, ADamagedAlarmFileShowsDatesOutsideTheCalendarEmpty)
+{
+    alarms.Add(Alarm(1e15, cMajor, "-2+3"));
+    alarms.Add(Alarm(-1e20, cMinor, "\tfar past"));
+    ASSERT_TRUE(alarms.AppendToFile(3));
+    {
+        QFile file(alarms.FileName());
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write(QByteArray(7, '\xff'));
+    }
+    const qsizetype consoleFrom = Console().Lines().size();
+    TAlarm damaged;
+    damaged.LoadFromFile();
+    EXPECT_EQ(damaged.Count(), 5);
+    const QByteArray console = Console().Lines().mid(consoleFrom).join('\n');
+    EXPECT_TRUE(console.contains(QFile::encodeName(damaged.FileName()) + ": the last record is incomplete (7 of "))
+        << console.constData();
+
+    form.SetStores(nullptr, &damaged, nullptr);
+    form.SpeedButton3->click(); // Any Date
+    const QAbstractItemModel* m = form.ListView->model();
+    ASSERT_EQ(m->rowCount(), 5);
+    QStringList bad;
+    for (int row = 0; row < m->rowCount(); ++row)
+        if (m->index(row, acDate).data().toString().isEmpty())
+            bad << m->index(row, acUnitDescription).data().toString() + "|" + m->index(row, acTime).data().toString();
+    bad.sort();
+    EXPECT_EQ(bad, (QStringList{"\tfar past|", "-2+3|"}));
+    emit form.ListView->horizontalHeader()->sectionClicked(acDate);
+    EXPECT_EQ(m->rowCount(), 5);
+
+    QTemporaryDir dir;
+    form.SavePath = dir.filePath("alarms.csv");
+    form.BitBtn2->click();
+    QFile f(form.SavePath);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QList<QByteArray> undated; // lines with an empty date and time
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("\"\",\"\","))
+            undated << line;
+    ASSERT_EQ(undated.size(), 2);
+    const QByteArray both = undated.join('\n');
+    EXPECT_TRUE(both.contains(",\"Major\",\"'-2+3\",")) << both.constData();
+    EXPECT_TRUE(both.contains(",\"Minor\",\"'\tfar past\",")) << both.constData();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "Main_Window.h"
 #include "operator/Authentication_Form.h"
 #include "operator/Log_View_Window.h"
+#include "ui/hierarchy/Render_Engine_Widget.h"
 #include "ui/pictures/Program_Pictures.h"
 #include "ui/widgets/Progress_Form.h"
 
@@ -19,6 +20,7 @@
 #include "hierarchy/Hierarchy_Nodes.h"
 #include "hierarchy/XML_Configuration_Object.h"
 #include "platform/Tick_Source.h"
+#include "util/Console.h"
 #include "platform/Wait_Helper.h"
 
 #include <QApplication>
@@ -27,6 +29,8 @@
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -698,15 +702,23 @@ struct ScopedAutoOrganise {
     int m_placement;
 };
 
-TEST_F(Startup, FamilyTreeTakesTheWorkAreaLessFourPixels)
+// The family-tree window fills the work area inside its edge, at the
+// opening size and after every resize of the main window; the engine
+// draws on the same area.
+TEST_F(Startup, FamilyTreeFillsTheWorkArea)
 {
     Configure(MonitorOptions);
     TStartupMain_Form form;
     form.Login_TimerTimer();
-    form.resize(900, 700);
-    QApplication::processEvents();
-    const QSize area = form.MdiArea->viewport()->size();
-    EXPECT_EQ(form.FamilyTreeWindow()->geometry(), QRect(0, 0, area.width() - 4, area.height() - 4));
+    for (const QSize size : { QSize(1024, 768), QSize(900, 700), QSize(1280, 1000) }) {
+        form.resize(size);
+        QApplication::processEvents();
+        const QSize area = form.MdiArea->viewport()->size();
+        EXPECT_EQ(form.FamilyTreeWindow()->geometry(), QRect(QPoint(0, 0), area)) << size.width();
+        const auto* engine = form.FamilyTreeWindow()->findChild<THierarchical_Render_Engine*>();
+        ASSERT_NE(engine, nullptr);
+        EXPECT_EQ(engine->size(), area) << size.width();
+    }
     form.close();
 }
 
@@ -823,31 +835,39 @@ TEST_F(LogGuard, PurgeWithBackupRemovesOldRecordsAndKeepsACopy)
 
 } // namespace
 
-// The operator's log download: the View menu's action scans the units, and
-// a unit whose FTP server cannot be reached is named in a message, never
-// passed over as done.
-TEST_F(Startup, DownloadUnitLogsNamesTheUnitThatFailed)
+// The View menu holds the viewers and nothing else; the units' new log
+// lines come in where the viewers run the download (opening the log viewer
+// here), and a unit whose FTP server cannot be reached is named on the
+// console, never passed over as done.
+TEST_F(Startup, ViewMenuListsTheViewersAndTheLogViewerDownloadsTheUnitLogs)
 {
     Configure("");
     TStartupMain_Form form;
-    form.Login = [] {
-        CurrentUserName = "op";
-        CurrentUserLevel = utNormal;
-        return true;
-    };
+    form.Login = SignsIn("op", utNormal);
     form.Login_TimerTimer();
-    form.actDownloadUnitLogs->trigger();
-    EXPECT_TRUE(form.Messages.isEmpty()); // no units: nothing to do
+    QMenu* view = nullptr;
+    for (QAction* item : form.menuBar()->actions())
+        if (item->text() == "&View")
+            view = item->menu();
+    ASSERT_NE(view, nullptr);
+    view->popup(form.geometry().center());
+    EXPECT_TRUE(view->isVisible());
+    QStringList items;
+    for (QAction* item : view->actions())
+        items << (item->isSeparator() ? QStringLiteral("-") : item->text());
+    view->hide();
+    EXPECT_EQ(items, QStringList({ form.actTree->text(), form.actCnxWizard->text(), "-", form.actCurrentAlarms->text(),
+                         form.actLogs->text(), form.actAlarms->text(), "-", "Network Usage..." }));
 
     TAbstractQelUnit* unit = form.UnitFactory()->CreateUnit(utKova);
     unit->SetIPAddress("10.99.0.2"); // no route in the test's network
     unit->SetShortDescription("Rack A");
     unit->SetSerialNumber("M0000042");
     unit->SetActive(true);
-    form.actDownloadUnitLogs->trigger();
-    ASSERT_EQ(form.Messages.size(), 1);
-    EXPECT_TRUE(form.Messages.first().startsWith("The logs of 1 unit(s) could not be downloaded:\nRack A: FTP "))
-        << form.Messages.first().toStdString();
+    const qsizetype consoleFrom = Console().Lines().size();
+    form.actLogs->trigger();
+    const QByteArray console = Console().Lines().mid(consoleFrom).join('\n');
+    EXPECT_TRUE(console.contains("Unit Rack A (10.99.0.2) log download : FTP ")) << console.constData();
     ASSERT_TRUE(Progress_Form);
     EXPECT_FALSE(Progress_Form->isVisible());
     form.close();

@@ -6,6 +6,7 @@
 #include "database/Unit_Logs_DB.h"
 #include "base/Unit_Factory.h"
 #include "operator/Log_View_Window.h"
+#include "Layout_Check.h"
 #include "Report_Capture.h"
 
 #include <QFile>
@@ -116,6 +117,19 @@ TEST_F(LogViewerDatabase, UnitsComeFromTheDatabaseAndTheLocalMachineFromTheLog)
     form->btnDateFilterCancel->click();
     EXPECT_EQ(form->LogNotice->text(), "There are more log entries than are displayed.");
     EXPECT_EQ(form->IPStatsNotice->text(), "There are more IP Stats entries than are displayed.");
+}
+
+// Both pages at the size the window opens with, a unit's rows on them: no
+// control overlaps another or is cut, and the window fits a 1024 x 768 screen.
+TEST_F(LogViewerDatabase, BothPagesAreReadableAtTheOpeningSize)
+{
+    form->TreeView->setCurrentItem(Node("Rack 7"));
+    ASSERT_EQ(form->IPStatsModel()->rowCount(), 1);
+    EXPECT_LE(form->frameGeometry().width(), 1024);
+    EXPECT_LE(form->frameGeometry().height(), 768);
+    const QStringList offenders = WalkPages(form.get(), [this] { return LayoutOffenders(form.get()); },
+        [] { ProcessUntil([] { return false; }, 30); });
+    EXPECT_TRUE(offenders.isEmpty()) << offenders.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(LogViewerDatabase, PrintExportAndDeleteFollowThePageShown)

@@ -9,8 +9,13 @@
 #include "Busy_Box_Watch.h"
 #include "Report_Capture.h"
 #include "Test_Environment.h"
+#include "Picker_Calendar.h"
+#include "ui/widgets/Progress_Form.h"
+#include "util/Console.h"
 
 #include <QCoreApplication>
+#include <QTimer>
+#include <cmath>
 #include <QDateEdit>
 #include <QFile>
 #include <QItemSelectionModel>
@@ -452,4 +457,114 @@ TEST_F(LogViewerTest, AutoRefreshCountsDownPausesOnAFilterAndRefreshes)
     EXPECT_EQ(form->UpdateTime_Label->text(), "Auto Update In 9 secs");
     AutoClearLogs = savedAuto;
     LogUpdateTime = savedTime;
+}
+
+// A date typed into a picker changes nothing while it is typed; the list
+// follows once the calendar closes up, 100 ms later and only with the date
+// filter on.
+TEST_F(LogViewerTest, ATypedDateAppliesWhenItsCalendarClosesUp)
+{
+    form->show();
+    const QDate today = DayNumberToDateTime(kViewerNow).date();
+    const QList<QByteArray> week = { "newest", "odd category", "oldest" };
+    TypeIntoPicker(*form->Start_DateTimePicker, today.addDays(-1));
+    EXPECT_EQ(form->Start_DateTimePicker->date(), today.addDays(-1));
+    ProcessUntil([] { return false; }, 250);
+    EXPECT_EQ(Descriptions(), week);
+
+    ASSERT_TRUE(CloseUpPickerCalendar(*form->Start_DateTimePicker));
+    EXPECT_TRUE(form->tmrApplyDateFilterChanges->isActive());
+    EXPECT_EQ(form->tmrApplyDateFilterChanges->interval(), 100);
+    EXPECT_EQ(Descriptions(), week);
+    EXPECT_TRUE(ProcessUntil([this] { return Descriptions() == QList<QByteArray> { "newest" }; }));
+
+    // With the date filter off a close-up reloads nothing.
+    form->btnDateFilterCancel->click();
+    const QList<QByteArray> all = Descriptions();
+    EXPECT_EQ(all.size(), 4);
+    TypeIntoPicker(*form->End_DateTimePicker, today.addDays(-1));
+    ASSERT_TRUE(CloseUpPickerCalendar(*form->End_DateTimePicker));
+    ProcessUntil([] { return false; }, 250);
+    EXPECT_EQ(Descriptions(), all);
+    form->btnDateFilterApply->click(); // the typed end day counts from here
+    EXPECT_EQ(Descriptions(), QList<QByteArray>{ "newest" });
+}
+
+// Refreshing a unit downloads its new log lines under the progress
+// dialog, which stays up half a second after the bar is full.
+TEST_F(LogViewerTest, RefreshOfAUnitPausesBeforeItsProgressCloses)
+{
+    TUnit_Factory factory;
+    TAbstractQelUnit* unit = factory.CreateUnit(utKova);
+    unit->SetIPAddress("10.0.0.7");
+    unit->SetShortDescription("Rack 7");
+    form = std::make_unique<TLog_View_Form>(&log, &factory);
+    form->Now = [] { return kViewerNow; };
+    form->Rebuild(false);
+    const auto found = form->TreeView->findItems("Unit 10.0.0.7", Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(found.size(), 1);
+    form->TreeView->setCurrentItem(found.first());
+    TManualSteps steps;
+    const quint64 before = steps.Clock().Now();
+    form->Refresh_SpeedButton->click();
+    EXPECT_GE(steps.Clock().Now() - before, 500u);
+    EXPECT_LT(steps.Clock().Now() - before, 1000u);
+    ASSERT_NE(Progress_Form, nullptr);
+    EXPECT_FALSE(Progress_Form->isVisible());
+    EXPECT_EQ(Descriptions(), QList<QByteArray>{ "unit" });
+}
+
+// A damaged log.dat: records dated far outside the calendar, and a last
+// record cut short. The store keeps the whole records and names the file
+// on the console for the torn one; the viewer and its export show the bad
+// dates empty, the rest of each row as it stands.
+TEST_F(LogViewerTest, ADamagedLogFileShowsDatesOutsideTheCalendarEmpty)
+{
+    {
+        TLog written;
+        written.Add(Entry("127.0.0.1", 1e15, lcAlarm, "far future"));
+        written.Add(Entry("127.0.0.1", -1e300, lcAlarm, "far past"));
+        written.Add(Entry("127.0.0.1", std::nan(""), lcAlarm, "no date"));
+        written.Add(Entry("127.0.0.1", kViewerNow - 1, lcAlarm, "good"));
+        ASSERT_TRUE(written.SaveToFile());
+        QFile file(written.FileName());
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write(QByteArray(100, 'x')); // a record cut short
+    }
+    const qsizetype consoleFrom = Console().Lines().size();
+    TLog damaged;
+    damaged.LoadFromFile();
+    EXPECT_EQ(damaged.Count(), 4);
+    const QByteArray console = Console().Lines().mid(consoleFrom).join('\n');
+    EXPECT_TRUE(console.contains(QFile::encodeName(damaged.FileName()) + ": the last record is incomplete (100 of "))
+        << console.constData();
+
+    form = std::make_unique<TLog_View_Form>(&damaged, nullptr);
+    form->Now = [] { return kViewerNow; };
+    form->MessageBox = [this](int, const QString& text, bool) {
+        messages.append(text);
+        return int(QMessageBox::Ok);
+    };
+    form->Rebuild(false);
+    form->btnDateFilterCancel->click();
+    ASSERT_EQ(form->Model()->rowCount(), 4);
+    QStringList rows;
+    for (int r = 0; r < 4; ++r)
+        rows << QStringList { form->Model()->index(r, lvcDate).data().toString(),
+                    form->Model()->index(r, lvcTime).data().toString(),
+                    form->Model()->index(r, lvcDescription).data().toString() }
+                    .join('|');
+    rows.sort();
+    EXPECT_EQ(rows, (QStringList { "8 Dec 25|12:00:00|good", "||far future", "||far past", "||no date" }));
+
+    QTemporaryDir dir;
+    const QString name = dir.filePath("out.csv");
+    form->ChooseExportFile = [&] { return name; };
+    form->ExportClick();
+    EXPECT_EQ(messages.last(), "Export Completed. 4 lines were exported to the CSV File.");
+    QFile f(name);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray csv = f.readAll();
+    EXPECT_TRUE(csv.contains("\"\",\"\",\"Alarm State\",\"src\",\"far future\"")) << csv.constData();
+    EXPECT_TRUE(csv.contains("\"\",\"\",\"Alarm State\",\"src\",\"no date\"")) << csv.constData();
 }

@@ -249,7 +249,7 @@ TEST_F(AlarmViewTest, CsvKeepsAUnitNameFromBeingReadAsAFormula)
     EXPECT_EQ(view.CsvText(), "Date,Time,Alarm Type,Category,Unit Description,Slot,Alarm Description\r\n"
                               "\"1 Jan 24\",\"12:00:00\",\"Auto Sync Alarm\",\"Critical\","
                               "\"'=HYPERLINK(\"\"http://x\"\")\",\"3\",\"Auto Sync Alarm\"\r\n"
-                              "\"1 Jan 24\",\"09:36:00\",\"Auto Sync Alarm\",\"Major\",\"-Studio\",\"\","
+                              "\"1 Jan 24\",\"09:36:00\",\"Auto Sync Alarm\",\"Major\",\"'-Studio\",\"\","
                               "\"Auto Sync Alarm\"\r\n");
     // The list itself shows the name as the unit gave it.
     EXPECT_EQ(view.Text(0, acUnitDescription), "=HYPERLINK(\"http://x\")");
