@@ -8,6 +8,7 @@
 
 #include "platform/System_Info.h"
 #include "settings/KCS_Global.h"
+#include "ui/widgets/Buffer_Level_Bars.h"
 #include "ui/widgets/Modal_Loop.h"
 #include "util/Console.h"
 
@@ -174,42 +175,19 @@ TCassedoTallisar_Performance_Page::TCassedoTallisar_Performance_Page(QWidget* pa
     top->addWidget(aux, 1, 1);
 
     // Two bars in panels of the same height, filled from the bottom.
-    auto* levels = new QGroupBox(QStringLiteral("Buffer Levels..."), this);
-    levels->setObjectName(QStringLiteral("gbxBufferLevels"));
-    auto* bars = new QGridLayout(levels);
-    auto bar = [levels, bars](int column, const char* caption, const char* panelName, const char* shapeName,
-                   const char* sizeName, QFrame*& panel, QFrame*& shape, QLabel*& size) {
-        bars->addWidget(new QLabel(QString::fromLatin1(caption), levels), 0, column, Qt::AlignHCenter);
-        panel = new QFrame(levels);
-        panel->setObjectName(QString::fromLatin1(panelName));
-        panel->setFrameShape(QFrame::Box);
-        panel->setFixedSize(28, BarPanelHeight);
-        shape = new QFrame(panel);
-        shape->setObjectName(QString::fromLatin1(shapeName));
-        shape->setAutoFillBackground(true);
-        QPalette lime = shape->palette();
-        lime.setColor(QPalette::Window, QColor(0, 255, 0));
-        shape->setPalette(lime);
-        shape->setGeometry(1, BarPanelHeight, 26, 0);
-        bars->addWidget(panel, 1, column, Qt::AlignHCenter);
-        size = new QLabel(QStringLiteral("?"), levels);
-        size->setObjectName(QString::fromLatin1(sizeName));
-        bars->addWidget(size, 2, column, Qt::AlignHCenter);
-    };
-    bar(0, "Audio", "Receive_Buffer_Level_Panel", "Receive_Buffer_Level_Shape", "labRxBufSz",
-        Receive_Buffer_Level_Panel, Receive_Buffer_Level_Shape, labRxBufSz);
-    bar(1, "Aux", "Receive_Aux_Buffer_Level_Panel", "Receive_Aux_Buffer_Level_Shape", "labAuxRxBufSz",
-        Receive_Aux_Buffer_Level_Panel, Receive_Aux_Buffer_Level_Shape, labAuxRxBufSz);
+    TBufferLevelBar audioBar, auxBar;
+    QGroupBox* levels = MakeBufferLevelBars(this, BarPanelHeight, audioBar, auxBar);
+    Receive_Buffer_Level_Panel = audioBar.Panel;
+    Receive_Buffer_Level_Shape = audioBar.Shape;
+    labRxBufSz = audioBar.Size;
+    Receive_Aux_Buffer_Level_Panel = auxBar.Panel;
+    Receive_Aux_Buffer_Level_Shape = auxBar.Shape;
+    labAuxRxBufSz = auxBar.Size;
     top->addWidget(levels, 1, 2, 2, 1);
     top->setColumnStretch(3, 1);
 }
 
-void TCassedoTallisar_Performance_Page::SetBar(QFrame* shape, int height)
-{
-    QFrame* panel = static_cast<QFrame*>(shape->parentWidget());
-    shape->setGeometry(1, panel->height() - height, panel->width() - 2, height);
-    panel->update();
-}
+void TCassedoTallisar_Performance_Page::SetBar(QFrame* shape, int height) { SetBufferLevelShape(shape, height); }
 
 void TCassedoTallisar_Performance_Page::Show(const TCassedoTallisar_Stream_Statistics_View& audio,
     const TCassedoTallisar_Stream_Statistics_View& aux, bool extendedIP, bool sip)

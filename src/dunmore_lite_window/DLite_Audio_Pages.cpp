@@ -14,7 +14,6 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
-#include <QVBoxLayout>
 
 using namespace DLiteLayout;
 
@@ -97,13 +96,14 @@ void TDLite_Audio_Page::BuildConfig()
     Config = AddSheet("tshAudioConfig");
     new QGridLayout(Config);
     auto* fs = Put<QGroupBox>(Config, 0, 0, "Digitial_Fso_GroupBox", QStringLiteral("Digital output rate"));
-    auto* fsLayout = new QVBoxLayout(fs);
+    // Two rows of two: the page's rows leave the group no room for four.
+    auto* fsLayout = new QGridLayout(fs);
     const char* const rateCaptions[] = { "32 kHz", "44.1 kHz", "48 kHz", "Reference" };
     for (int n = 0; n < 4; ++n) {
         auto* button = Make<QRadioButton>(fs, SampleRates[n].first, QString::fromLatin1(rateCaptions[n]));
         // Four choices that may all be clear: not exclusive.
         button->setAutoExclusive(false);
-        fsLayout->addWidget(button);
+        fsLayout->addWidget(button, n / 2, n % 2);
     }
     RadioGroup(Config, 0, 1, "rgpIOImpedance", "IO Impedance", { "10 k / 50 R", "600 R / 600 R" });
     auto* alarms = Put<QWidget>(Config, 1, 0, "panDigitalAlarmsConfig", QString(), 2);
@@ -181,12 +181,15 @@ void TDLite_Audio_Page::BindRows()
             MonoStereoClicked(false);
     });
     // The algorithm list's item is the record's algorithm (1 the first);
-    // its change runs the algorithm rule.
+    // its change runs the algorithm rule. A fill builds the bandwidth list
+    // of the record's algorithm and mono or stereo (set by the row before)
+    // before the bandwidth row chooses its item.
     BindValue(m_algorithms,
         ChoiceRow(
             "Algorithm_ComboBox", {}, [](const A& r) { return int(r.Algorithm); }, [](A&, int) { }),
         [this](int algorithm) {
             m_algorithms->setCurrentIndex(algorithm >= 1 && algorithm <= m_algorithms->count() ? algorithm - 1 : -1);
+            FillBandwidthList(algorithm, m_mono->isChecked());
         });
     connect(m_algorithms, &QComboBox::activated, this, &TDLite_Audio_Page::AlgorithmChanged);
     m_storeBandwidth = BindValue(m_bandwidth,

@@ -125,11 +125,11 @@ void TDunmoreLite_Form::ConnectSipEdits()
         { "edtFromAux", &P::AuxFrom }, { "edtToAux", &P::AuxTo }, { "edtFromFec", &P::FecFrom },
         { "edtToFec", &P::FecTo } };
     for (const auto& [name, field] : ports)
-        connect(Control<QLineEdit>(name), &QLineEdit::textChanged, this, [this, field = field](const QString& text) {
+        connect(Control<QSpinBox>(name), &QSpinBox::valueChanged, this, [this, field = field](int value) {
             if (!m_unit)
                 return;
             P ranges = m_unit->GetPortRanges();
-            ranges.*field = DLiteEdit::NumberFromText(text);
+            ranges.*field = value;
             m_unit->SetPortRanges(ranges);
         });
     connect(Control<QPushButton>("bUpload_SIPUsers_Button"), &QPushButton::clicked, this,

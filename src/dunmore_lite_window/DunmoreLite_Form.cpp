@@ -9,6 +9,7 @@
 #include "base/Audio_Threshold_Texts.h"
 #include "dunmore_lite/DLite_Statistics.h"
 #include "settings/KCS_Global.h"
+#include "ui/widgets/Buffer_Level_Bars.h"
 #include "ui/widgets/KCS_Global_Widget.h"
 #include "ui/unit_window/Unit_Control_Settings_Apply.h"
 #include "ui/widgets/Status_Indicators.h"
@@ -243,9 +244,11 @@ void TDunmoreLite_Form::BuildIPPages()
         ++auxRow;
     }
     Put<QLabel>(performance, auxRow + 1, 2, "lblAudioBuffMs");
-    Put<QLabel>(performance, auxRow + 2, 2, "labRxBufSz");
-    Put<QLabel>(performance, auxRow + 3, 2, "labAuxRxBufSz");
-    Put<QLabel>(performance, auxRow + 4, 2, "lbPorts")->hide();
+    Put<QLabel>(performance, auxRow + 2, 2, "lbPorts")->hide();
+    // The receive buffer bars beside the counters.
+    TBufferLevelBar audioBar, auxBar;
+    Grid(performance)->addWidget(
+        MakeBufferLevelBars(performance, BufferBarPanelHeight, audioBar, auxBar), 0, 4, counterRow, 1, Qt::AlignTop);
     connect(AutoUpdate_PM_CheckBox, &QCheckBox::clicked, this, [this](bool on) { EnableStatisticsRefresh(on); });
     connect(Manual_PM_Update_Button, &QPushButton::clicked, this, [this] {
         if (m_unit)
@@ -745,6 +748,18 @@ void TDunmoreLite_Form::ShowIPStatistics()
     s.Visible("lblFloodedBufferCount", page->FloodedBufferVisible);
     s.Visible("lbPorts", page->PortsVisible);
     ApplyControlSettings(s);
+    // The bars are empty while their stream does not come in.
+    const struct {
+        const char* Shape;
+        bool Active;
+        int Size;
+        int Fill;
+    } bars[] = { { "Receive_Buffer_Level_Shape", page->AudioBufferActive, page->AudioBufferSize, page->AudioBufferFill },
+        { "Receive_Aux_Buffer_Level_Shape", page->AuxBufferActive, page->AuxBufferSize, page->AuxBufferFill } };
+    for (const auto& bar : bars)
+        if (auto* shape = qobject_cast<QFrame*>(NamedControl(bar.Shape)))
+            SetBufferLevelShape(shape,
+                bar.Active ? DLiteStatistics::BufferBarHeight(shape->parentWidget()->height(), bar.Size, bar.Fill) : 0);
 }
 
 

@@ -49,6 +49,8 @@ public:
     static constexpr int TileWidth = 900;
     static constexpr int TileHeight = 94;
     static constexpr int DefaultStatisticsInterval = 200;
+    // The height of the Performance Monitoring page's two buffer bars.
+    static constexpr int BufferBarPanelHeight = 160;
     static constexpr int ReconfigBarMaximum = 50;
 
     TDunmoreLite_Form(TDLite& unit, TUnit_Window_Host host, QWidget* parent = nullptr);

@@ -365,6 +365,9 @@ void TAlarm_Category_Modification_Form::Configure_Unit_ButtonClick()
         Ask(QMessageBox::Information, QString::fromLatin1(EmulatedUnitText));
         return;
     }
+    // A model whose categories are not edited is never written.
+    if (!unit->AlarmsConfigurable())
+        return;
     // A unit that did not take the lists keeps the moves unwritten, so that
     // leaving the unit puts them back.
     if (!WriteAlarmCategoryTexts(unit, Texts(Critical_Alarms_ListBox), Texts(Major_Alarms_ListBox),

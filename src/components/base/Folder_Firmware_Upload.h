@@ -75,12 +75,12 @@ public:
     static QString FindFolderFile(const QString& folder, const QByteArray& name);
 
     // Checks the choice and queues it: refused (false with Error, a console
-    // line, nothing queued) for an emulated unit, while another transfer of
-    // the unit runs, or when a chosen file is no longer in Folder with the
-    // size the operator saw. Otherwise writes sizes.ini (the keys of all
-    // Kinds, 0 for the files not chosen), queues the chosen files in the
-    // order of Kinds and then sizes.ini into "Control", and sets the pending
-    // flag.
+    // line, nothing queued) for a read-only user or view, for an emulated
+    // unit, while another transfer of the unit runs, or when a chosen file
+    // is no longer in Folder with the size the operator saw. Otherwise
+    // writes sizes.ini (the keys of all Kinds, 0 for the files not chosen),
+    // queues the chosen files in the order of Kinds and then sizes.ini into
+    // "Control", and sets the pending flag.
     bool Queue(const QList<TFileKind>& kinds, const QList<TChoice>& choices, const QString& folder,
         QByteArray* error);
 

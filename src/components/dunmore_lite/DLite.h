@@ -183,7 +183,9 @@ public:
     bool RequestAddressBookEntry(int slot, int index);
     bool SendAddressBookEntry(int slot, int index);
     // Sends every changed entry 0..15 with the shared progress window;
-    // false when the operator cancelled.
+    // false when refused or the unit went away. The operator's cancel ends
+    // the upload (the entries not reached stay changed), asks the unit for
+    // its records and refills the connection panel: true.
     bool UploadAddressBook(int slot);
     // Asks for entries 0..21 again.
     void RequestAddressBook();
@@ -365,7 +367,8 @@ public:
     static QByteArray AlarmTypeName(int code);
     int GetAlarmTypeCount() override;
     void GetAlarmType(int index, TAlarmType& type) override;
-    bool AlarmsConfigurable() override { return true; }
+    // The model's alarm categories are not edited from the program.
+    bool AlarmsConfigurable() override { return false; }
     bool IsIPMode() override { return true; }
     bool PollsConnectionState() override { return FeatureWordReceived; }
 

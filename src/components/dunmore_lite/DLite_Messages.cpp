@@ -239,12 +239,17 @@ bool TDLite::UploadAddressBook(int slot)
                 progress->Advance(1);
         }
         if (progress && progress->Cancelled()) {
-            // Show the unit's own book again.
-            if (Pump(500)) {
-                RequestAllConfiguration();
-                Pump(10, 50);
-            }
-            return false;
+            // The upload stops where it is: the unit's own records are
+            // asked for and the connection panel shows them again. What
+            // follows the upload (an apply's port ranges and re-requests)
+            // goes on.
+            if (!Pump(500))
+                return false;
+            RequestAllConfiguration();
+            if (!Pump(10, 50))
+                return false;
+            FillIPPanel();
+            return true;
         }
     }
     return true;

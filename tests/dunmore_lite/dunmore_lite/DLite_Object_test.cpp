@@ -121,7 +121,7 @@ TEST_F(DLiteObject, AlarmTypesAndBaudCodes)
     EXPECT_THROW(unit.GetAlarmType(5, type), ERangeError);
     EXPECT_EQ(TDLite::BaudCodeToIndex(8), 6);
     EXPECT_EQ(TDLite::BaudIndexToCode(TDLite::BaudCodeToIndex(8)), 7);
-    EXPECT_TRUE(unit.AlarmsConfigurable());
+    EXPECT_FALSE(unit.AlarmsConfigurable());
 }
 
 TEST_F(DLiteObject, RebootIsRefusedWhileAuxDataGoesOut)

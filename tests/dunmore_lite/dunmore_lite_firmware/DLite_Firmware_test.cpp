@@ -41,6 +41,7 @@ protected:
     {
         ResetDataFolderCache();
         ASSERT_TRUE(folder.isValid());
+        factory.SetUserAccessLevel(utNormal);
         unit.InitialiseUnit(&factory);
         unit.Open("10.1.1.1");
         unit.Sent.clear();
@@ -69,6 +70,12 @@ TEST_F(DLiteFirmware, ARequestThatCannotGoQueuesNothing)
     TCapturedDLite emulated { nullptr };
     emulated.InitialiseUnit(&factory);
     emulated.Open("127.0.0.9");
+    // A read-only user's unit refuses whatever the window offers.
+    TUnit_Factory readOnlyFactory;
+    readOnlyFactory.SetUserAccessLevel(utReadOnly);
+    TCapturedDLite readOnly { nullptr };
+    readOnly.InitialiseUnit(&readOnlyFactory);
+    readOnly.Open("10.1.1.2");
     const struct {
         const char* Name;
         TCapturedDLite& Unit;
@@ -76,6 +83,7 @@ TEST_F(DLiteFirmware, ARequestThatCannotGoQueuesNothing)
         const char* Why;
     } rows[] = {
         { "emulated", emulated, image, "emulated" },
+        { "read-only user", readOnly, image, "read-only" },
         { "file gone", unit, missing, "dsp.bin is no longer in the folder" },
         { "file changed", unit, changed, "image.bin has changed" },
     };
@@ -147,6 +155,7 @@ protected:
     void SetUp() override
     {
         TUnitFtpTest::SetUp();
+        factory.SetUserAccessLevel(utNormal);
         unit.InitialiseUnit(&factory);
         unit.Open(UnitAddress);
         unit.Sent.clear();

@@ -104,8 +104,25 @@ TEST_F(DLiteWindowEdit, EachControlWritesItsFieldAndShowsTheApplyButtons)
             &TDLite::AddressBookEdited },
         { "relay output 3", [&] { C<QCheckBox>("ckxRelayOp3")->setChecked(true); },
             [&] { return unit->AuxConfiguration()->RelayOutputs == 4; }, &TDLite::AuxEdited },
-        { "RTP from", [&] { C<QLineEdit>("edtFromRtp")->setText("5072"); },
+        { "RTP from", [&] { C<QSpinBox>("edtFromRtp")->setValue(5072); },
             [&] { return unit->PortRanges.RtpFrom == 5072; }, &TDLite::PortRangesEdited },
+        // The port ranges keep to their spans and steps.
+        { "RTP to past its span", [&] { C<QSpinBox>("edtToRtp")->setValue(9999); },
+            [&] { return unit->PortRanges.RtpTo == 5133; }, &TDLite::PortRangesEdited },
+        { "RTP from a step up",
+            [&] {
+                C<QSpinBox>("edtFromRtp")->setValue(5080);
+                C<QSpinBox>("edtFromRtp")->stepBy(1);
+            },
+            [&] { return unit->PortRanges.RtpFrom == 5082; }, &TDLite::PortRangesEdited },
+        { "aux to past its span", [&] { C<QSpinBox>("edtToAux")->setValue(4600); },
+            [&] { return unit->PortRanges.AuxTo == 4500; }, &TDLite::PortRangesEdited },
+        { "FEC from below its span, a step up",
+            [&] {
+                C<QSpinBox>("edtFromFec")->setValue(100);
+                C<QSpinBox>("edtFromFec")->stepBy(1);
+            },
+            [&] { return unit->PortRanges.FecFrom == 5138; }, &TDLite::PortRangesEdited },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -148,6 +165,47 @@ TEST_F(DLiteWindowEdit, AnsweringNoToTheLinearWarningChangesNothing)
     EXPECT_FALSE(unit->AuxConfiguration()->AuxDataEnabled);
     EXPECT_FALSE(C("ckxSwitchoverEnabled")->isEnabled());
     EXPECT_EQ(unit->GetAudioCardRecord()->BandwidthCode, 3);
+}
+
+// Each audio record the unit sends fills the bandwidth list of its own
+// algorithm and mono or stereo, whatever the list showed before; choosing
+// the item shown keeps the unit's code.
+TEST_F(DLiteWindowEdit, AnAudioReplyShowsTheBandwidthListOfItsAlgorithm)
+{
+    OpenWithRecords();
+    unit->ShowSlotPanel(TDLite::AudioSlot, -1);
+    auto* bandwidth = C<QComboBox>("Bandwidth_ComboBox");
+    const struct {
+        uint8_t Algorithm;
+        uint8_t Stereo;
+        uint8_t Code;
+        int Items;
+        const char* Shown;
+    } cases[] = {
+        { 2, 1, 5, 2, "22 kHz - 576 kbps" },
+        { 3, 0, 3, 2, "15 kHz - 512 kbps" },
+        { 1, 0, 2, 5, "10 kHz - 96 kbps" },
+        { 3, 1, 3, 2, "15 kHz - 1.024 mbps" },
+        { 4, 1, 3, 2, "15 kHz - 1.536 mbps" },
+        { 1, 1, 5, 5, "22 kHz - 384 kbps" },
+        { 2, 0, 3, 2, "15 kHz - 192 kbps" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Algorithm) + (c.Stereo ? " stereo" : " mono"));
+        ClearFlags();
+        TDLite_Audio_Configuration audio = *unit->GetAudioCardRecord();
+        audio.Algorithm = c.Algorithm;
+        audio.Stereo = c.Stereo;
+        audio.BandwidthCode = c.Code;
+        Deliver(*unit, Frame(3, QByteArray(1, char(TDLite::AudioSlot)) + TDLite_Audio_Record::Encode(audio, { true })));
+        ASSERT_EQ(unit->GetAudioCardRecord()->Algorithm, c.Algorithm);
+        EXPECT_EQ(C<QComboBox>("Algorithm_ComboBox")->currentIndex(), c.Algorithm - 1);
+        EXPECT_EQ(bandwidth->count(), c.Items);
+        EXPECT_EQ(bandwidth->currentText().toStdString(), c.Shown);
+        EXPECT_FALSE(unit->AudioEdited);
+        emit bandwidth->activated(bandwidth->currentIndex());
+        EXPECT_EQ(unit->GetAudioCardRecord()->BandwidthCode, c.Code);
+    }
 }
 
 TEST_F(DLiteWindowEdit, OverTheDspPathOnly9600AndSlowerCanBeChosen)

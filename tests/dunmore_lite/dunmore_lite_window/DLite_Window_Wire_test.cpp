@@ -8,10 +8,20 @@
 
 #include "base/Computer.h"
 #include "base/Computer_Factory.h"
+#include "dunmore_lite/DLite_Commit.h"
 #include "dunmore_lite/DLite_Statistics.h"
+#include "operator/Alarm_Category_Modification_Window.h"
+#include "platform/Wait_Helper.h"
+#include "ui/widgets/Progress_Form.h"
+#include "ui/widgets/Upload_Progress.h"
 
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QSpinBox>
 
 namespace {
 
@@ -99,6 +109,141 @@ TEST_F(DLiteWindowOnTheWire, StatisticsFromAUnitOnTheNetworkReachThePerformanceP
     }
     // With feature bit 8 the sequence errors are dropped packets.
     EXPECT_EQ(form->Control<QLabel>("lblSequenceErrors")->text().toStdString(), "Dropped Packet Count :");
+}
+
+// The receive buffer bars rise with the fill of the buffers the unit
+// reports, on the audio buffer's size (twice the reported figure) and the
+// aux buffer's (4800 until the unit says otherwise); a stream that stops
+// empties its bar.
+TEST_F(DLiteWindowOnTheWire, TheBufferBarsFollowTheUnitsBufferLevels)
+{
+    bool streaming = true;
+    fake->ReplyHooks[8] = [&](const QByteArray&) {
+        S::TIP_Statistics_Reply reply;
+        reply.Header.fill(S::InactiveStream);
+        if (streaming) {
+            reply.Header[S::srAudioReceive] = 0;
+            reply.Entries[0].BufferSize = 2400;
+            reply.Entries[0].BufferFill = 1200;
+            reply.Header[S::srAuxReceive] = 1;
+            reply.Entries[1].BufferFill = 3600;
+        }
+        fake->Send(Frame(8, S::EncodeReply(reply, S::rl902, true)));
+    };
+    unit->FeatureWord = 0;
+    auto* audio = form->Control<QFrame>("Receive_Buffer_Level_Shape");
+    auto* aux = form->Control<QFrame>("Receive_Aux_Buffer_Level_Shape");
+    ASSERT_NE(audio, nullptr);
+    ASSERT_NE(aux, nullptr);
+    const int panel = audio->parentWidget()->height();
+    ASSERT_EQ(aux->parentWidget()->height(), panel);
+    ASSERT_TRUE(unit->RequestIPStatistics());
+    // A quarter of 4800 and three quarters of 4800.
+    EXPECT_TRUE(ProcessUntil([&] { return audio->height() == qRound(panel / 4.0); }))
+        << audio->height() << " of " << panel;
+    EXPECT_EQ(aux->height(), qRound(panel * 3 / 4.0));
+    EXPECT_EQ(audio->geometry().bottom(), audio->parentWidget()->rect().bottom());
+    EXPECT_EQ(form->Control<QLabel>("labRxBufSz")->text(), "4k8");
+    EXPECT_EQ(form->Control<QLabel>("labAuxRxBufSz")->text(), "4k8");
+
+    streaming = false;
+    ASSERT_TRUE(unit->RequestIPStatistics());
+    EXPECT_TRUE(ProcessUntil([&] { return audio->height() == 0 && aux->height() == 0; }));
+}
+
+// The model's alarm categories are not edited from the program: the
+// category editor says so for the unit the window shows, and neither its
+// Configure button nor anything else sends the system record or leaves
+// the window's apply buttons up.
+TEST_F(DLiteWindowOnTheWire, TheCategoryEditorOffersNothingForTheUnit)
+{
+    QStringList editorBoxes;
+    TAlarm_Category_Modification_Form editor(session->EventLog(), session->UnitFactory());
+    editor.MessageHook = [&](QMessageBox::Icon, const QString& text, QMessageBox::StandardButtons) {
+        editorBoxes << text;
+        return QMessageBox::Yes;
+    };
+    editor.SetPrintHandler(nullptr);
+    // The editor lists the units that have told their serial number.
+    unit->SetSerialNumber("Z0000002");
+    editor.show();
+    fake->Requests.clear();
+    ASSERT_EQ(editor.ListView->count(), 1);
+    editor.ListView->item(0)->setSelected(true);
+    EXPECT_EQ(editor.labNotConfigurable->text(), TAlarm_Category_Modification_Form::NotConfigurableText);
+    EXPECT_FALSE(editor.labNotConfigurable->isHidden());
+    EXPECT_EQ(editor.Available_Alarms_ListBox->count(), 0);
+    EXPECT_FALSE(editor.Configure_Unit_Button->isEnabled());
+    editor.Configure_Unit_Button->click();
+    ProcessUntil([] { return false; }, 300);
+    EXPECT_TRUE(Requests(5).isEmpty());
+    EXPECT_FALSE(unit->McuEdited);
+    EXPECT_FALSE(unit->Modified());
+    EXPECT_FALSE(form->ApplyButtonsShown());
+    EXPECT_TRUE(editorBoxes.isEmpty()) << editorBoxes.join(QLatin1Char('|')).toStdString();
+}
+
+// Cancelling the address-book upload of an apply ends the upload only:
+// the port ranges still go, the re-requests follow, every edit flag is
+// cleared and the apply buttons go away, with no failure shown.
+TEST_F(DLiteWindowOnTheWire, ACancelledAddressBookUploadStillAppliesThePortRanges)
+{
+    TManualSteps steps;
+    ASSERT_TRUE(GiveIPRecord(*unit, IPRecord(false, false)));
+    // The port ranges the unit holds.
+    TDLite_Port_Ranges held;
+    held.RtpFrom = 5070;
+    held.RtpTo = 5133;
+    held.AuxFrom = 4000;
+    held.AuxTo = 4500;
+    held.FecFrom = 5134;
+    held.FecTo = 5262;
+    Deliver(*unit, Frame(74, QByteArray(1, char(TDLite::IPSlot)) + TDLite_Port_Range_Record::Encode(held)));
+    ASSERT_EQ(form->Control<QSpinBox>("edtToRtp")->value(), 5133);
+    ASSERT_FALSE(unit->PortRangesEdited);
+    session->OnCreateUploadProgress = [] { return TUpload_Progress::Create(); };
+    form->ShowBox = [this](QMessageBox::Icon, const QString& text, QMessageBox::StandardButtons) {
+        Boxes.append(text);
+        return QMessageBox::Yes;
+    };
+    form->Control<QSpinBox>("edtFromRtp")->setValue(5080);
+    form->Control<QSpinBox>("edtToRtp")->setValue(5100);
+    for (const char* entry : { "eSIPUserName_0", "eSIPUserName_5", "eSIPUserName_12" })
+        form->Control<QLineEdit>(entry)->setText(QStringLiteral("sip:studio@example.net"));
+    ASSERT_TRUE(unit->AddressBookEdited && unit->PortRangesEdited);
+    ASSERT_TRUE(form->ApplyButtonsShown());
+    // The operator cancels while the second entry's step runs (entry 0 has
+    // gone).
+    bool cancelled = false;
+    platform::TWaitHelper::SetStepHook([&](int ms) {
+        steps.Advance(quint64(ms));
+        QCoreApplication::processEvents();
+        if (!cancelled && Progress_Form && Progress_Form->isVisible() && Progress_Form->ProgressBar->value() > 60) {
+            cancelled = true;
+            Progress_Form->BitBtn1->click();
+        }
+    });
+    fake->Requests.clear();
+    auto* apply = form->Tile()->ApplyButton();
+    ASSERT_NE(apply, nullptr);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), apply->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+        Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(apply, &press);
+    platform::TWaitHelper::SetStepHook(nullptr);
+    ASSERT_TRUE(cancelled);
+    for (const QString& box : Boxes)
+        EXPECT_FALSE(box.startsWith(DLiteCommit::SendFailedPrefix)) << box.toStdString();
+    ASSERT_TRUE(ProcessUntil([&] { return Requests(73).size() == 1 && Requests(74).size() == 1; }));
+    // Entry 0 went before the cancel; 5 and 12 did not.
+    ASSERT_EQ(Requests(41).size(), 1);
+    EXPECT_EQ(quint8(Requests(41)[0].at(9)), 0);
+    TDLite_Port_Ranges sent;
+    ASSERT_TRUE(TDLite_Port_Range_Record::Decode(QByteArrayView(Requests(73)[0].mid(9)), sent));
+    EXPECT_EQ(sent.RtpFrom, 5080);
+    EXPECT_EQ(sent.RtpTo, 5100);
+    EXPECT_FALSE(unit->AnyEdited());
+    EXPECT_FALSE(unit->Modified());
+    EXPECT_FALSE(form->ApplyButtonsShown());
 }
 
 // The alarm categories are written with the record the unit sent; an

@@ -198,6 +198,24 @@ QStringList LayoutOffenders(QWidget* root)
     return out;
 }
 
+QStringList SqueezedButtons(QWidget* root)
+{
+    QStringList out;
+    if (!root || !root->isVisible())
+        return out;
+    for (const QAbstractButton* button : root->findChildren<QAbstractButton*>()) {
+        if (!button->isVisible() || button->text().isEmpty() || qobject_cast<const QToolButton*>(button))
+            continue;
+        const int height = button->fontMetrics().height();
+        if (height > button->height())
+            out << QStringLiteral("%1 %2: caption needs %3 high, has %4")
+                       .arg(ControlPath(button), Rect(button->geometry()))
+                       .arg(height)
+                       .arg(button->height());
+    }
+    return out;
+}
+
 QStringList WalkPages(QWidget* root, const std::function<QStringList()>& check, const std::function<void()>& settle)
 {
     QStringList found;

@@ -15,6 +15,11 @@ class QWidget;
 // checked against its own parent).
 QStringList LayoutOffenders(QWidget* root);
 
+// The visible captioned buttons under Root (check boxes, radio buttons,
+// push buttons) lower than their caption's text: rows laid out in less
+// room than they need, drawn over each other.
+QStringList SqueezedButtons(QWidget* root);
+
 // Shows every page of every page control under Root, nested ones too, and
 // runs Check on each view (first the view as it stands); the offenders
 // Check answers, each once. The pages shown before are shown again at the

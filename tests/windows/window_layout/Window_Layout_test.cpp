@@ -215,7 +215,15 @@ TEST_F(WindowLayout, EveryPageOfEveryFamilysWindowIsReadableAtTheOpeningSize)
             Settle(30);
             PageShot(shotName, shots);
         };
-        QStringList offenders = WalkPages(window, [this] { return Offenders(); }, settlePage);
+        // The Dunmore Lite window's rows are held to their captions' height
+        // too: choices stacked in a group too small for them fail the walk.
+        const auto check = [this, window, rows = family.Type == utZenthar] {
+            QStringList lines = Offenders();
+            if (rows)
+                lines << SqueezedButtons(window);
+            return lines;
+        };
+        QStringList offenders = WalkPages(window, check, settlePage);
         auto* kova = dynamic_cast<TKova_Form*>(window);
         for (int slot : family.Slots) {
             if (kova)
@@ -223,7 +231,7 @@ TEST_F(WindowLayout, EveryPageOfEveryFamilysWindowIsReadableAtTheOpeningSize)
             else
                 unit->IsSlotOccupied(slot);
             Settle(100);
-            for (const QString& line : WalkPages(window, [this] { return Offenders(); }, settlePage))
+            for (const QString& line : WalkPages(window, check, settlePage))
                 if (!offenders.contains(line))
                     offenders << QStringLiteral("slot %1: ").arg(slot) + line;
         }
