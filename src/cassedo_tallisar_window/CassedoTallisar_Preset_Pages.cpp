@@ -848,6 +848,16 @@ void TCassedoTallisar_Address_Book_Page::SelectEntry()
     unit->ClearPendingEdits(false, false, false, true);
 }
 
+void TCassedoTallisar_Address_Book_Page::ShowHeldEntry()
+{
+    TCassedoTallisar* unit = Unit();
+    // The operator's typing, not yet sent, is kept: a fill runs on every
+    // reply of the IP card's settings.
+    if (!unit || unit->PendingSipEntryEdit == sedSipUserIndex->value())
+        return;
+    SelectEntry();
+}
+
 // ---- List fillers ------------------------------------------------------------------------------------
 
 void TCassedoTallisar_Preset_Pages::ClearSpeedDialLists()
@@ -964,6 +974,12 @@ bool TCassedoTallisar_Form::ReadSpeedDialEditor(TISDN_SpeedDial& speedDial) cons
 QByteArray TCassedoTallisar_Form::SipUserNameText() const
 {
     return m_unit ? m_unit->Presets().AddressBookEdit().Address : QByteArray();
+}
+
+void TCassedoTallisar_Form::ShowSipAddressBookEntry()
+{
+    if (PresetPages)
+        PresetPages->AddressBook->ShowHeldEntry();
 }
 
 void TCassedoTallisar_Form::HideProfileInvalidButton() { PresetPages->IPProfiles->btnIPProfileInvalid->hide(); }

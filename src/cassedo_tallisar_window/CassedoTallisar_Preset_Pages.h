@@ -199,6 +199,8 @@ public:
     // The entry of the number shown becomes the record, as the unit holds
     // it, and fills the page; a pending address-book edit is dropped.
     void SelectEntry();
+    // The unit's entry at the shown index again, unless its edit is pending.
+    void ShowHeldEntry();
 
     QSpinBox* sedSipUserIndex = nullptr;
     QLineEdit* edtSipUserName = nullptr;
