@@ -839,23 +839,27 @@ TCassedoTallisar_Address_Book_Page::TCassedoTallisar_Address_Book_Page(const TCa
 
 void TCassedoTallisar_Address_Book_Page::SelectEntry()
 {
-    TCassedoTallisar* unit = Unit();
-    if (!unit || unit->Destroying() || Updating())
-        return;
-    TCassedoTallisar_Presets& presets = unit->Presets();
-    presets.SelectAddressBookEntry(sedSipUserIndex->value());
-    Fill(presets.AddressBookEdit());
-    unit->ClearPendingEdits(false, false, false, true);
+    if (ShowEntry())
+        Unit()->ClearPendingEdits(false, false, false, true);
 }
 
 void TCassedoTallisar_Address_Book_Page::ShowHeldEntry()
 {
-    TCassedoTallisar* unit = Unit();
     // The operator's typing, not yet sent, is kept: a fill runs on every
     // reply of the IP card's settings.
-    if (!unit || unit->PendingSipEntryEdit == sedSipUserIndex->value())
-        return;
-    SelectEntry();
+    if (Unit() && Unit()->PendingSipEntryEdit < 0)
+        ShowEntry();
+}
+
+bool TCassedoTallisar_Address_Book_Page::ShowEntry()
+{
+    TCassedoTallisar* unit = Unit();
+    if (!unit || unit->Destroying() || Updating())
+        return false;
+    TCassedoTallisar_Presets& presets = unit->Presets();
+    presets.SelectAddressBookEntry(sedSipUserIndex->value());
+    Fill(presets.AddressBookEdit());
+    return true;
 }
 
 // ---- List fillers ------------------------------------------------------------------------------------
