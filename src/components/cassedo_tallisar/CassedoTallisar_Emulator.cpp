@@ -115,9 +115,9 @@ struct TEmulatedPreference {
     uint32_t SamplingValue;
     uint32_t ChannelMode;
 };
-// Preference list codes: MPEG L2 48 kHz stereo 256 kbit/s, G.722 16 kHz mono
-// 64 kbit/s, Rura 16-Bit 15 kHz mono 128 kbit/s.
-constexpr TEmulatedPreference EmulatedPreferences[] = { { 5, 256, 48, 1 }, { 11, 64, 16, 0 }, { 8, 128, 32, 0 } };
+// MPEG L2 48 kHz stereo 256 kbit/s, G.722 mono 64 kbit/s, Rura 16-bit
+// 15 kHz mono 128 kbit/s.
+constexpr TEmulatedPreference EmulatedPreferences[] = { { 3, 256, 48, 1 }, { 7, 64, 16, 0 }, { 0, 128, 32, 0 } };
 
 } // namespace
 
