@@ -104,21 +104,6 @@ constexpr TEmulatedField McuFields[] = {
 constexpr TField FeatureVersion = Text("VersionText", 0, 3);
 constexpr TField FeatureWords = Num("FeatureWord", 3, 4, TFieldOrder::BigEndian, 4);
 
-// ---- Algorithm preferences (type 77): the slot, a second byte, eight 8-byte entries --------
-
-constexpr TField PreferenceSlot = Num("Slot", 0, 1);
-constexpr TField PreferenceLine = Num("Line", 1, 1);
-constexpr int PreferenceEntryBytes = 8;
-struct TEmulatedPreference {
-    uint32_t Algorithm;
-    uint32_t BitRate;
-    uint32_t SamplingValue;
-    uint32_t ChannelMode;
-};
-// MPEG L2 48 kHz stereo 256 kbit/s, G.722 mono 64 kbit/s, Rura 16-bit
-// 15 kHz mono 128 kbit/s.
-constexpr TEmulatedPreference EmulatedPreferences[] = { { 3, 256, 48, 1 }, { 7, 64, 16, 0 }, { 0, 128, 32, 0 } };
-
 } // namespace
 
 TCassedoTallisar_Emulator::TCassedoTallisar_Emulator(uint32_t seed)
@@ -144,7 +129,6 @@ void TCassedoTallisar_Emulator::AnswerRequest(quint8 type, TDatagramStream& stre
     case 2: Status(length, reply); return;
     case 3: Configuration(stream, length, reply); return;
     case 44: Features(length, reply); return;
-    case 77: AlgorithmPreferences(stream, length, reply); return;
     default: return;
     }
 }
@@ -224,29 +208,6 @@ void TCassedoTallisar_Emulator::Features(int& length, const char*& reply)
     out.Put(FeatureWords, 0xFFFFFFFFu, 2);
     out.Put(FeatureWords, Mivane ? 0xFFFFFFFFu : 0xDFFFFFFFu, 3);
     length = FeaturesLength;
-    reply = b;
-}
-
-void TCassedoTallisar_Emulator::AlgorithmPreferences(TDatagramStream& stream, int& length, const char*& reply)
-{
-    if (!HasRequestBytes(77, stream, 1))
-        return;
-    const uint32_t slot = stream.ReadU8();
-    char* b = ReplyBuffer(rPreferences, PreferencesLength);
-    WriteLengthWord(b, 77, PreferencesLength - FrameHeaderSize, true);
-    TFieldWriter out(b + FrameHeaderSize, PreferencesLength - FrameHeaderSize);
-    out.Put(PreferenceSlot, slot);
-    out.Put(PreferenceLine, 1);
-    int at = 2;
-    for (const TEmulatedPreference& p : EmulatedPreferences) {
-        out.Put(Num("Used", at, 1), 1);
-        out.Put(Num("Algorithm", at + 1, 1), p.Algorithm);
-        out.Put(Num("BitRate", at + 2, 2, TFieldOrder::BigEndian), p.BitRate);
-        out.Put(Num("SamplingValue", at + 4, 1), p.SamplingValue);
-        out.Put(Num("ChannelMode", at + 5, 1), p.ChannelMode);
-        at += PreferenceEntryBytes;
-    }
-    length = PreferencesLength;
     reply = b;
 }
 

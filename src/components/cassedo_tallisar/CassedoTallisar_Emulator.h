@@ -3,8 +3,7 @@
 // it answers the status request (type 2) with ten card records whose audio
 // levels wander at random, the slot configuration request (type 3) for the
 // codec slots 1-6, the IP card (slot 8) and the MCU (slot 9), and the version
-// and feature request (type 44), and the algorithm preference request (type
-// 77) with three fixed preferences. Every other request, and a configuration
+// and feature request (type 44). Every other request, and a configuration
 // request for any other slot, gets no reply.
 //
 // Each kind of reply has its own buffer, zero at creation; a reply writes
@@ -28,7 +27,6 @@ public:
     static constexpr int IPCardLength = 121;
     static constexpr int McuLength = 412;
     static constexpr int FeaturesLength = 27;
-    static constexpr int PreferencesLength = 74;
     // The firmware version the emulated unit announces: hardware level 4 and
     // algorithm set 3, so every algorithm is offered.
     static constexpr const char* VersionText = "430";
@@ -37,12 +35,11 @@ protected:
     void AnswerRequest(quint8 type, TDatagramStream& stream, int& length, const char*& reply) override;
 
 private:
-    enum EReply { rStatus, rCodec, rIPCard, rMcu, rFeatures, rPreferences };
+    enum EReply { rStatus, rCodec, rIPCard, rMcu, rFeatures };
     // The frame header with its length word: low byte first in the status
     // and configuration replies, high byte first in the features.
     static void WriteLengthWord(char* out, quint8 type, int word, bool bigEndian);
     void Status(int& length, const char*& reply);
     void Configuration(TDatagramStream& stream, int& length, const char*& reply);
     void Features(int& length, const char*& reply);
-    void AlgorithmPreferences(TDatagramStream& stream, int& length, const char*& reply);
 };

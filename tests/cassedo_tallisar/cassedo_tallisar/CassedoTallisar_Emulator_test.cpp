@@ -211,34 +211,4 @@ TEST_F(CodecEmulator, TheAnnouncementReadsBackAsTheVersionAndTheWordsSent)
     }
 }
 
-// So that the SIP Settings page of an emulated unit shows preferences, the
-// emulated unit answers the algorithm preference request with three; the
-// unit's own receive path reads them back.
-TEST_F(CodecEmulator, AlgorithmPreferencesReadBackAsTheThreeTheEmulatorHolds)
-{
-    EXPECT_TRUE(Ask(unit, Frame(77)).isEmpty());
-    const QByteArray reply = Ask(unit, Frame(77, QByteArray("\x08\x01", 2)));
-    ASSERT_EQ(reply.size(), 74);
-    EXPECT_EQ(Hex(reply.left(10)), Hex(FromHex("4b4f5641 00 4d 0042 08 01")));
-    Deliver(unit, reply);
-    const struct {
-        int Algorithm;
-        int BitRate;
-        int SamplingValue;
-        int ChannelMode;
-    } expected[] = { { 3, 256, 48, 1 }, { 7, 64, 16, 0 }, { 0, 128, 32, 0 } };
-    const auto& held = unit.AlgorithmPreferences();
-    for (size_t k = 0; k < held.size(); ++k) {
-        SCOPED_TRACE(k);
-        EXPECT_EQ(held[k].Used != 0, k < 3);
-        if (k >= 3)
-            continue;
-        EXPECT_EQ(held[k].Algorithm, expected[k].Algorithm);
-        EXPECT_EQ(held[k].BitRate, expected[k].BitRate);
-        EXPECT_EQ(held[k].SamplingValue, expected[k].SamplingValue);
-        EXPECT_EQ(held[k].ChannelMode, expected[k].ChannelMode);
-    }
-    EXPECT_FALSE(unit.AlgorithmPreferencesModified);
-}
-
 } // namespace
