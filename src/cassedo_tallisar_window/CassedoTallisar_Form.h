@@ -613,6 +613,7 @@ public:
     void BuildAlgorithmPreferences();
     void ShowAlgorithmPreferences(const QList<QByteArray>& lines) override;
     void SelectAlgorithmPreference(int line) override;
+    void ShowSipAddressBookEntry() override;
     bool ChooseAlgorithmPreference(const TAlgoPrefCollection& options,
         const TAlgoPrefSelectedAlgorithmCollection& current, TAlgoPrefSelectedAlgorithmItem& choice) override;
     // ---- end of algorithm preferences of the sip settings page

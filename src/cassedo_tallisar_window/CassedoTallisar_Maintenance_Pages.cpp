@@ -526,7 +526,8 @@ void TCassedoTallisar_Form::btnSipDialClick() { SipCallButtonClick(true); }
 void TCassedoTallisar_Form::btnSipDropClick() { SipCallButtonClick(false); }
 
 // Both SIP buttons rest for the dial/drop delay once the unit took the
-// request; the statistics run while a call is up.
+// request; the statistics and the meters of the route's direction run while
+// a call is up.
 void TCassedoTallisar_Form::SipCallButtonClick(bool dial)
 {
     if (!m_unit || m_unit->Maintenance().SipCallButton(dial) != TCassedoTallisar_Send::Sent)
@@ -534,10 +535,16 @@ void TCassedoTallisar_Form::SipCallButtonClick(bool dial)
     tmrDialDropDelay.start();
     btnSipDial->setEnabled(false);
     btnSipDrop->setEnabled(false);
-    if (dial)
+    if (dial) {
+        // Route direction 0 transmits, 1 receives, 2 does both.
+        const TCassedoTallisar_IP_Card_Configuration* card = m_unit->IPCardConfiguration();
+        const int direction = card ? card->RouteDirection : 0;
+        ShowSipMeters(true, direction == 0 || direction == 2, direction == 1 || direction == 2);
         Performance_Monitoring_Update_Timer.start();
-    else
+    } else {
         Performance_Monitoring_Update_Timer.stop();
+        ShowSipMeters(false, false, false);
+    }
 }
 
 void TCassedoTallisar_Form::btnSetProfilesOnUnitClick()

@@ -839,13 +839,27 @@ TCassedoTallisar_Address_Book_Page::TCassedoTallisar_Address_Book_Page(const TCa
 
 void TCassedoTallisar_Address_Book_Page::SelectEntry()
 {
+    if (ShowEntry())
+        Unit()->ClearPendingEdits(false, false, false, true);
+}
+
+void TCassedoTallisar_Address_Book_Page::ShowHeldEntry()
+{
+    // The operator's typing, not yet sent, is kept: a fill runs on every
+    // reply of the IP card's settings.
+    if (Unit() && Unit()->PendingSipEntryEdit < 0)
+        ShowEntry();
+}
+
+bool TCassedoTallisar_Address_Book_Page::ShowEntry()
+{
     TCassedoTallisar* unit = Unit();
     if (!unit || unit->Destroying() || Updating())
-        return;
+        return false;
     TCassedoTallisar_Presets& presets = unit->Presets();
     presets.SelectAddressBookEntry(sedSipUserIndex->value());
     Fill(presets.AddressBookEdit());
-    unit->ClearPendingEdits(false, false, false, true);
+    return true;
 }
 
 // ---- List fillers ------------------------------------------------------------------------------------
@@ -964,6 +978,12 @@ bool TCassedoTallisar_Form::ReadSpeedDialEditor(TISDN_SpeedDial& speedDial) cons
 QByteArray TCassedoTallisar_Form::SipUserNameText() const
 {
     return m_unit ? m_unit->Presets().AddressBookEdit().Address : QByteArray();
+}
+
+void TCassedoTallisar_Form::ShowSipAddressBookEntry()
+{
+    if (PresetPages)
+        PresetPages->AddressBook->ShowHeldEntry();
 }
 
 void TCassedoTallisar_Form::HideProfileInvalidButton() { PresetPages->IPProfiles->btnIPProfileInvalid->hide(); }

@@ -199,9 +199,17 @@ public:
     // The entry of the number shown becomes the record, as the unit holds
     // it, and fills the page; a pending address-book edit is dropped.
     void SelectEntry();
+    // The unit's entry at the shown index again, while no address-book edit
+    // is pending; pending edits and the modified state stay as they are.
+    void ShowHeldEntry();
 
     QSpinBox* sedSipUserIndex = nullptr;
     QLineEdit* edtSipUserName = nullptr;
+
+private:
+    // The held entry of the shown index fills the page; false while the
+    // page may not fill.
+    bool ShowEntry();
 };
 
 class TCassedoTallisar_Preset_Pages : public QObject {

@@ -449,7 +449,7 @@ public:
     bool IsSlotOccupied(int slot) override;
     // The unit holds the card record of Slot.
     bool HoldsCardRecord(int slot) const;
-    bool IsIPMode() override { return ReportedPrimaryMode == 2; }
+    bool IsIPMode() override { return GetPrimaryMode() == 2; }
     void BuildPopupMenu() override;
     void UpdateMenuItems() override;
     bool ModelMenuItemEnabled(const QByteArray& caption) override;

@@ -101,14 +101,14 @@ bool TCassedoTallisar_Calls::ReadRunningIPCall(TIPProfile& ipProfile, TAudioProf
         return false;
     }
 
-    m_unit.IPProfileReplyIndex = -1;
+    m_unit.IPProfileWaitIndex = -1;
     m_unit.AudioProfileReplyIndex = -1;
     m_unit.Messages().RequestIPProfile(ipNumber);
     if (!m_unit.Pump() || !m_unit.Pump(RunningCallStepMs))
         return false;
     m_unit.Messages().RequestAudioProfile(audioNumber);
     if (!WaitForRunningCall(
-            [&] { return m_unit.IPProfileReplyIndex == ipNumber && m_unit.AudioProfileReplyIndex == audioNumber; }))
+            [&] { return m_unit.IPProfileWaitIndex == ipNumber && m_unit.AudioProfileReplyIndex == audioNumber; }))
         return false;
 
     const TIPProfile* ip = m_unit.GetIPProfile(ipNumber);
@@ -118,7 +118,7 @@ bool TCassedoTallisar_Calls::ReadRunningIPCall(TIPProfile& ipProfile, TAudioProf
     ipProfile = *ip;
     audioProfile = *audio;
     profileNumber = ipNumber;
-    m_unit.IPProfileReplyIndex = -1;
+    m_unit.IPProfileWaitIndex = -1;
     m_unit.AudioProfileReplyIndex = -1;
     return true;
 }

@@ -92,12 +92,11 @@ bool TCassedoTallisar::IsLinearAudioInIP() const
 
 bool TCassedoTallisar::IsInActiveConnection()
 {
-    const TCassedoTallisar_MCU_Configuration* mcu = McuConfiguration();
-    if (!mcu)
-        return false;
-    // One running-call test per mode (the call control's).
+    // One running-call test per mode (the call control's), by the mode the
+    // unit's status reports: a mode changed at the front panel counts at
+    // once, before its configuration record comes.
     bool active = false;
-    switch (mcu->PrimaryMode) {
+    switch (GetPrimaryMode()) {
     case ModeX21: active = Calls().IsX21CallRunning(); break;
     case ModeIP: active = Calls().IsIPCallRunning(); break;
     case ModeIsdn: active = Calls().IsIsdnCallRunning(); break;

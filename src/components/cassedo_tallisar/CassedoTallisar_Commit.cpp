@@ -328,6 +328,8 @@ void TCassedoTallisar_Commit::CommitChanges(TCassedoTallisar_Commit_Host& host)
         const TCassedoTallisar_MCU_Configuration* mcu = m_unit.McuConfiguration();
         if (m_unit.Authenticated() && mcu && !mcu->AuthenticationRequired)
             m_unit.ClearAuthentication();
+        // The IP Connect page and an open wizard show the selection just sent.
+        m_unit.Calls().RefreshIPConnectionDisplay();
     }
     if (m_unit.CodecModified) {
         if (m_unit.Messages().BuildCodecRecord(TCassedoTallisar::CodecSlot, record))

@@ -6,6 +6,7 @@
 
 #include "cassedo_tallisar/CassedoTallisar_Utils.h"
 #include "cassedo_tallisar/CassedoTallisar_Calls.h"
+#include "cassedo_tallisar/CassedoTallisar_Sip.h"
 #include "cassedo_tallisar/CassedoTallisar_Status.h"
 #include "util/Console.h"
 
@@ -391,6 +392,7 @@ bool TCassedoTallisar_Decoder::ProcessIPProfile(int number, QByteArrayView recor
     SplitRemoteHardware(r.Byte(81), p.RemoteRxLegacy, p.RemoteRxThirdParty);
     SplitRemoteHardware(r.Byte(82), p.RemoteTxLegacy, p.RemoteTxThirdParty);
     m_unit.IPProfileReplyIndex = number;
+    m_unit.IPProfileWaitIndex = number;
     m_unit.Calls().RefreshIPConnectionDisplay();
     return true;
 }
@@ -462,6 +464,8 @@ bool TCassedoTallisar_Decoder::ProcessAlgorithmPreferences(QByteArrayView record
         p.SamplingValue = r.Byte(8 * k + 4);
         p.ChannelMode = r.Byte(8 * k + 5);
     }
+    if (m_unit.IsShownInWindow())
+        m_unit.Sip().RefreshAlgorithmPreferenceList();
     return true;
 }
 

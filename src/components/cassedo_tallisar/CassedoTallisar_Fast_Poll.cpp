@@ -211,8 +211,12 @@ void TCassedoTallisar::RefreshSlot(int)
     const bool preferences = AlgorithmPreferencesModified;
     if (McuModified)
         RequestSlotConfiguration(McuSlot);
-    if (IPCardModified)
+    if (IPCardModified) {
+        // The next FEC or resequencer change tells its note again.
+        if (ICassedoTallisar_View* view = FamilyView())
+            view->ClearTransportNoteShown();
         RequestSlotConfiguration(IPCardSlot);
+    }
     if (CodecModified)
         RequestSlotConfiguration(CodecSlot);
     if (AuxModified)

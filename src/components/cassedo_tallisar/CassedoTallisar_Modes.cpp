@@ -208,10 +208,10 @@ bool TCassedoTallisar_Calls::ApplyAudioProfile(int number, int algorithm)
     }
     if (mode == ModeIP && CallIPProfile >= 0 && CallIPProfile < m_unit.MaxIPProfiles()) {
         const int ipNumber = CallIPProfile;
-        m_unit.IPProfileReplyIndex = -1;
+        m_unit.IPProfileWaitIndex = -1;
         m_unit.Messages().RequestIPProfile(ipNumber);
         WaitOnUnit("ApplyAudioProfile", ApplyWaitSteps, ApplyWaitStepMs,
-            [&] { return m_unit.IPProfileReplyIndex == ipNumber; });
+            [&] { return m_unit.IPProfileWaitIndex == ipNumber; });
         if (m_unit.Destroying())
             return false;
         // Read after the wait: a reply may have replaced the record; without

@@ -134,22 +134,22 @@ void TCassedoTallisar_Point_To_Point::ConnectPointToPoint(IUnitMenuHost& host)
 
     const int ipNumber = mcu->PrimarySelection;
     const int audioNumber = mcu->AudioProfile;
-    m_unit.IPProfileReplyIndex = -1;
+    m_unit.IPProfileWaitIndex = -1;
     m_unit.AudioProfileReplyIndex = -1;
     m_unit.Messages().RequestIPProfile(ipNumber);
     platform::TWaitHelper::ProcessMessages(&m_unit);
     platform::TWaitHelper::Pause(StepMs, 1, &m_unit);
     m_unit.Messages().RequestAudioProfile(audioNumber);
-    WaitSteps(&m_unit, [&] { return m_unit.IPProfileReplyIndex == ipNumber && m_unit.AudioProfileReplyIndex == audioNumber; });
+    WaitSteps(&m_unit, [&] { return m_unit.IPProfileWaitIndex == ipNumber && m_unit.AudioProfileReplyIndex == audioNumber; });
     if (m_unit.Destroying())
         return;
     const TIPProfile* ownIP = m_unit.GetIPProfile(ipNumber);
     const TAudioProfile* ownAudio = m_unit.GetAudioProfile(audioNumber);
-    if (m_unit.IPProfileReplyIndex < 0 || m_unit.AudioProfileReplyIndex < 0 || !ownIP || !ownAudio) {
+    if (m_unit.IPProfileWaitIndex < 0 || m_unit.AudioProfileReplyIndex < 0 || !ownIP || !ownAudio) {
         RefusePointToPoint(host, NoConfigurationText);
         return;
     }
-    m_unit.IPProfileReplyIndex = -1;
+    m_unit.IPProfileWaitIndex = -1;
     m_unit.AudioProfileReplyIndex = -1;
     // Copies: replies may replace the presets during the waits below.
     const TIPProfile ip = *ownIP;
@@ -230,17 +230,17 @@ void TCassedoTallisar_Point_To_Point::DisconnectPointToPoint(IUnitMenuHost& host
     }
 
     const int ipNumber = mcu->PrimarySelection;
-    m_unit.IPProfileReplyIndex = -1;
+    m_unit.IPProfileWaitIndex = -1;
     m_unit.Messages().RequestIPProfile(ipNumber);
-    WaitSteps(&m_unit, [&] { return m_unit.IPProfileReplyIndex == ipNumber; });
+    WaitSteps(&m_unit, [&] { return m_unit.IPProfileWaitIndex == ipNumber; });
     if (m_unit.Destroying())
         return;
     const TIPProfile* ownIP = m_unit.GetIPProfile(ipNumber);
-    if (m_unit.IPProfileReplyIndex < 0 || !ownIP) {
+    if (m_unit.IPProfileWaitIndex < 0 || !ownIP) {
         RefusePointToPoint(host, NoConfigurationText);
         return;
     }
-    m_unit.IPProfileReplyIndex = -1;
+    m_unit.IPProfileWaitIndex = -1;
     const QByteArray destination = ownIP->TxRoutes[0].Address;
 
     QPointer<TCassedoTallisar> peer = PointToPointPeer(destination, host);

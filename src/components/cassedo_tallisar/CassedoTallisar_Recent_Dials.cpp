@@ -105,6 +105,47 @@ QList<QByteArray> SplitValues(const QByteArray& line)
     return values;
 }
 
+// Text is a whole entry as FormatLine writes it: the audio profile bare
+// (an optional minus and digits), every other field in quotes with doubled
+// quotes inside, commas between and nothing around them.
+bool IsWholeEntry(const QByteArray& text, int fields, int profileField)
+{
+    const int n = int(text.size());
+    int i = 0;
+    for (int field = 0; field < fields; ++field) {
+        if (field > 0) {
+            if (i >= n || text[i] != ',')
+                return false;
+            ++i;
+        }
+        if (field == profileField) {
+            if (i < n && text[i] == '-')
+                ++i;
+            const int digits = i;
+            while (i < n && text[i] >= '0' && text[i] <= '9')
+                ++i;
+            if (i == digits)
+                return false;
+            continue;
+        }
+        if (i >= n || text[i] != '"')
+            return false;
+        for (++i;; ++i) {
+            if (i >= n)
+                return false;
+            if (text[i] != '"')
+                continue;
+            if (i + 1 < n && text[i + 1] == '"') {
+                ++i;
+                continue;
+            }
+            ++i;
+            break;
+        }
+    }
+    return i == n;
+}
+
 } // namespace
 
 bool TRecentDialsLoader::LoadFromFile(const QString& fileName, QString* error)
@@ -123,22 +164,51 @@ bool TRecentDialsLoader::LoadFromFile(const QString& fileName, QString* error)
         return false;
     }
     // Lines end in CR LF; a lone LF or CR ends one too. A line break inside
-    // a quoted value belongs to the value (a doubled quote inside a value
-    // closes and reopens it, which keeps the count right).
-    int start = 0;
-    bool quoted = false;
+    // a quoted value belongs to the value when the lines it joins make one
+    // whole entry as written; otherwise a line whose quotes do not balance
+    // ends at its own line end, so a stray quote cannot take the entries
+    // after it.
+    struct TPhysicalLine {
+        int Start;
+        int End; // the break, or the end of the data
+        bool OddQuotes;
+    };
+    QList<TPhysicalLine> physical;
     const int n = int(data.size());
+    int start = 0;
+    bool odd = false;
     for (int i = 0; i <= n; ++i) {
         if (i < n && data[i] == '"')
-            quoted = !quoted;
-        if (i < n && (quoted || (data[i] != '\r' && data[i] != '\n')))
+            odd = !odd;
+        if (i < n && data[i] != '\r' && data[i] != '\n')
             continue;
-        quoted = false;
         if (i < n || start < n)
-            Lines.append(data.mid(start, i - start));
+            physical.append({ start, i, odd });
         if (i + 1 < n && data[i] == '\r' && data[i + 1] == '\n')
             ++i;
         start = i + 1;
+        odd = false;
+    }
+    for (int k = 0; k < physical.size(); ++k) {
+        const TPhysicalLine& line = physical[k];
+        if (line.OddQuotes) {
+            // The quote closes in the first later line whose quotes do not
+            // balance either.
+            int last = k + 1;
+            while (last < physical.size() && !physical[last].OddQuotes)
+                ++last;
+            if (last < physical.size()) {
+                const QByteArray joined = data.mid(line.Start, physical[last].End - line.Start);
+                if (IsWholeEntry(joined, FieldCount, ProfileField)) {
+                    Lines.append(joined);
+                    k = last;
+                    continue;
+                }
+            }
+            Console().AddWarning("The recent dials file " + fileName.toLatin1() + ": line "
+                + QByteArray::number(k + 1) + " has a quote that is not closed; it is read up to its line end");
+        }
+        Lines.append(data.mid(line.Start, line.End - line.Start));
     }
     return true;
 }
@@ -188,7 +258,7 @@ void TRecentDialsLoader::ParseLine(const QByteArray& text, TLookUpEntry& entry)
         entry.SetDial(channel, values[channel + 2]);
     if (count > 11) {
         bool ok = false;
-        const int profile = values[11].toInt(&ok);
+        const int profile = values[ProfileField].toInt(&ok);
         entry.AUDIO_PROFILE = ok ? profile : -1;
     }
     if (count > 12)

@@ -43,6 +43,10 @@ class TRecentDialsLoader {
 public:
     static constexpr const char* FileName = "JournalistRecent.txt";
     static constexpr int MaxEntries = 20;
+    // Fields of a line (NAME to CONTACT_PHONE).
+    static constexpr int FieldCount = 14;
+    // The one field written without quotes (AUDIO_PROFILE), from 0.
+    static constexpr int ProfileField = 11;
     // The data folder + FileName.
     static QString DefaultFilePath();
 

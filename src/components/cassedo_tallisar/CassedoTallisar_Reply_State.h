@@ -70,6 +70,11 @@ struct TCassedoTallisar_Reply_State {
     int ReceivedSpeedDial = -1;
     int ReceivedIPProfile = -1;
     int IPProfileReplyIndex = -1;
+    // Marker of the last single IP profile (type 29) reply for the waits
+    // that ask for one. The fast poll takes IPProfileReplyIndex for the
+    // window; a wait reads only this one, so an engine tick between two
+    // replies cannot take its reply away.
+    int IPProfileWaitIndex = -1;
     bool SpeedDialsReloaded = false;
     bool IPProfilesReloaded = false;
     bool McuDisplayPending = false;

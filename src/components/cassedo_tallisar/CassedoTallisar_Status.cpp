@@ -4,6 +4,7 @@
 #include "cassedo_tallisar/CassedoTallisar_Status.h"
 #include "cassedo_tallisar/CassedoTallisar_Calls.h"
 #include "cassedo_tallisar/CassedoTallisar_Notify.h"
+#include "cassedo_tallisar/CassedoTallisar_Sip.h"
 
 #include "cassedo_tallisar/CassedoTallisar_Utils.h"
 #include "alarms/uCurrentAlarms.h"
@@ -515,6 +516,8 @@ void TCassedoTallisar_Status::ShowInterfaceSettings()
                 .Checked("chkNetworkAutoRestore", autoRestore);
         }
         view->ApplyControlSettings(s.List());
+        m_unit.Sip().RefreshAlgorithmPreferenceList();
+        view->ShowSipAddressBookEntry();
 
         if (mcu)
             view->ShowBackupMode(mcu->BackupMode);

@@ -213,6 +213,9 @@ public:
     virtual void ShowAlgorithmPreferences(const QList<QByteArray>& /*lines*/) { }
     // Selects one line of that list (-1: none).
     virtual void SelectAlgorithmPreference(int /*line*/) { }
+    // The SIP address-book page shows the unit's entry at its index again,
+    // as choosing that index does; an edit of it not yet sent stays.
+    virtual void ShowSipAddressBookEntry() { }
     // The algorithm preference dialog on the unit's offered choices and its
     // current list: true with Choice filled when the operator chose one.
     virtual bool ChooseAlgorithmPreference(const TAlgoPrefCollection& /*options*/,

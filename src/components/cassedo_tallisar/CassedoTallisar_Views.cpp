@@ -430,7 +430,7 @@ bool TCassedoTallisar::GetAlarmCategoryLists(QByteArray& critical, QByteArray& m
 
 void TCassedoTallisar::RequestSipStatus()
 {
-    switch (ReportedPrimaryMode) {
+    switch (GetPrimaryMode()) {
     case 2: RequestSlotConfiguration(IPCardSlot); break;
     case 4: RequestSipStatistics(IPCardSlot); break;
     default: break;

@@ -3,6 +3,7 @@
 // queries over the firmware announcement.
 #include "cassedo_tallisar/CassedoTallisar.h"
 
+#include "CassedoTallisar_Status_Frame.h"
 #include "Unit_Test_Support.h"
 #include "base/Unit_View.h"
 #include "sip/Sip_Unit_Operations.h"
@@ -411,6 +412,7 @@ TEST_F(CodecModel, StreamAndConnectionQueriesReadTheHeldRecords)
     TCassedoTallisar_MCU_Configuration mcu;
     mcu.PrimaryMode = 2; // IP
     unit.StoreReceivedMcuConfiguration(mcu);
+    Deliver(unit, StatusFrame({ { TCassedoTallisar::McuSlot, 5, 2 } }));
     TCassedoTallisar_IP_Card_Configuration ip;
     unit.StoreReceivedIPCardConfiguration(ip);
     EXPECT_FALSE(unit.IsStreamActive());
@@ -435,6 +437,39 @@ TEST_F(CodecModel, StreamAndConnectionQueriesReadTheHeldRecords)
     mcu.PrimaryMode = 0;
     unit.StoreReceivedMcuConfiguration(mcu);
     EXPECT_TRUE(unit.IsInStandby());
+}
+
+// The mode the unit's status reports answers at once; the configuration
+// record holds the old mode until its next copy comes (a mode changed at the
+// unit's front panel).
+TEST_F(CodecModel, ModeQuestionsFollowTheStatusBeforeTheRecord)
+{
+    const struct {
+        quint8 Status;
+        quint8 Record;
+        bool IPMode;
+        std::vector<quint8> Asked; // by the SIP status request
+        bool Active;
+    } rows[] = {
+        { 2, 3, true, { 3 }, true },
+        { 4, 2, false, { 60 }, false },
+        { 3, 2, false, {}, false },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(int(row.Status));
+        TCassedoTallisar_MCU_Configuration mcu;
+        mcu.PrimaryMode = row.Record;
+        unit.StoreReceivedMcuConfiguration(mcu);
+        Deliver(unit, StatusFrame({ { TCassedoTallisar::McuSlot, 5, row.Status } }));
+        TCassedoTallisar_IP_Card_Configuration ip;
+        ip.TxRoutes[0].Enabled = 1;
+        unit.StoreReceivedIPCardConfiguration(ip);
+        EXPECT_EQ(unit.IsIPMode(), row.IPMode);
+        EXPECT_EQ(unit.IsInActiveConnection(), row.Active);
+        unit.Sent.clear();
+        unit.RequestSipStatus();
+        EXPECT_EQ(unit.Types(), row.Asked);
+    }
 }
 
 } // namespace

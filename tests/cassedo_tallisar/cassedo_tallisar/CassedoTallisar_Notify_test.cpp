@@ -584,8 +584,11 @@ TEST_F(CodecRunningCall, ReadsTheMcuRecordThenBothPresets)
     EXPECT_EQ(ip.Name, "Studio");
     EXPECT_EQ(audio.Name, "Voice");
     EXPECT_EQ(unit.Types(), (std::vector<quint8> { 3, 29, 21 }));
-    EXPECT_EQ(unit.IPProfileReplyIndex, -1);
+    // The waits' own markers are spent; the window's poll still shows the
+    // IP profile that came.
+    EXPECT_EQ(unit.IPProfileWaitIndex, -1);
     EXPECT_EQ(unit.AudioProfileReplyIndex, -1);
+    EXPECT_EQ(unit.IPProfileReplyIndex, 7);
 }
 
 TEST_F(CodecRunningCall, AnIsdnUnitAnswersFalseWithoutAskingForPresets)

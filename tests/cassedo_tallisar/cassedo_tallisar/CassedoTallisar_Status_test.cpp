@@ -6,6 +6,7 @@
 #include "cassedo_tallisar/CassedoTallisar.h"
 
 #include "CassedoTallisar_Recording_Tile.h"
+#include "CassedoTallisar_Status_Frame.h"
 #include "cassedo_tallisar/CassedoTallisar_Status.h"
 #include "cassedo_tallisar/CassedoTallisar_Calls.h"
 #include "Test_Environment.h"
@@ -26,26 +27,7 @@ namespace {
 
 using TCodec = TCapturing<TCassedoTallisar>;
 
-// One card-table byte of a status reply: slot, byte of the entry, value.
-struct TStatusByte {
-    int Slot;
-    int Byte;
-    quint8 Value;
-};
-
-// A status reply (ten 12-byte records) carrying the given entry bytes in the
-// unit's wire order.
-QByteArray StatusFrame(std::initializer_list<TStatusByte> bytes)
-{
-    static const int wireOfEntry[12] = { 0, 1, 2, 3, 4, 8, 9, 10, 11, 7, 5, 6 };
-    QByteArray payload(120, '\0');
-    for (int slot = 0; slot < 10; ++slot)
-        payload[slot * 12 + 1] = char(0xFF); // card present
-    for (const TStatusByte& b : bytes)
-        payload[b.Slot * 12 + wireOfEntry[b.Byte]] = char(b.Value);
-    return Frame(2, payload);
-}
-
+// The card-table bytes as a status reply leaves them.
 void SetBytes(TCassedoTallisar& unit, std::initializer_list<TStatusByte> bytes)
 {
     for (const TStatusByte& b : bytes)

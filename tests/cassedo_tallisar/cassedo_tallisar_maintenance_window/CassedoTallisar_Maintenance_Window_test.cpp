@@ -6,6 +6,7 @@
 #include "cassedo_tallisar_window/CassedoTallisar_Maintenance_Pages.h"
 #include "cassedo_tallisar_window/CassedoTallisar_System_Pages.h"
 
+#include "CassedoTallisar_Status_Frame.h"
 #include "Test_Environment.h"
 #include "Unit_Test_Support.h"
 #include "base/Unit_Factory.h"
@@ -328,6 +329,41 @@ TEST_F(CodecMaintenanceWindow, SipButtonsSendAndWaitForTheDelay)
     EXPECT_FALSE(form->tmrDialDropDelay.isActive());
 }
 
+// Connect shows the SIP meters of the route's direction at once, Drop hides
+// them, without waiting for the unit's next SIP line states.
+TEST_F(CodecMaintenanceWindow, SipConnectAndDropShowAndHideTheMetersOfTheRoute)
+{
+    const struct {
+        quint8 Direction; // 0 transmit, 1 receive, 2 both
+        bool Transmit;
+        bool Receive;
+    } rows[] = { { 0, true, false }, { 1, false, true }, { 2, true, true } };
+    auto shown = [this](const char* name) {
+        auto* w = form->findChild<QWidget*>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w && !w->isHidden();
+    };
+    Deliver(*unit, StatusFrame({ { TCassedoTallisar::IPCardSlot, 2, 9 } }));
+    for (const auto& row : rows) {
+        SCOPED_TRACE(int(row.Direction));
+        TCassedoTallisar_IP_Card_Configuration card;
+        card.RouteDirection = row.Direction;
+        QByteArray record;
+        ASSERT_TRUE(unit->Messages().BuildIPCardRecord(card, record));
+        Deliver(*unit, Frame(3, QByteArray(1, char(TCassedoTallisar::IPCardSlot)) + record));
+        ASSERT_EQ(unit->IPCardConfiguration()->RouteDirection, row.Direction);
+        ASSERT_FALSE(shown("panSIPCnIPMeters"));
+        Click("btnSipDial");
+        EXPECT_TRUE(shown("panSIPCnIPMeters"));
+        EXPECT_EQ(shown("panSipIPTxStatus"), row.Transmit);
+        EXPECT_EQ(shown("panSipIPRxStatus"), row.Receive);
+        Click("btnSipDrop");
+        for (const char* name : { "panSIPCnIPMeters", "panSipIPTxStatus", "panSipIPRxStatus" })
+            EXPECT_FALSE(shown(name)) << name;
+    }
+    EXPECT_EQ(unit->Count(49), 6);
+}
+
 TEST_F(CodecMaintenanceWindow, TestAidsAndStatisticsReset)
 {
     unit->CodecModified = true;
@@ -352,7 +388,10 @@ TEST_F(CodecMaintenanceWindow, SetTheProfilesNeedsIPModeAndNumberedEntries)
 {
     Click("btnSetProfilesOnUnit");
     EXPECT_EQ(boxes, QStringList({ "The Unit is Not in IP mode" }));
-    unit->ReportedPrimaryMode = 2;
+    // The unit reports IP mode in its status; its configuration record still
+    // holds the old mode.
+    Deliver(*unit, StatusFrame({ { TCassedoTallisar::McuSlot, 5, 2 } }));
+    ASSERT_EQ(unit->McuConfiguration()->PrimaryMode, 0);
     boxes.clear();
     Click("btnSetProfilesOnUnit");
     EXPECT_EQ(boxes, QStringList({ "The selected IP Speed Dial has no name and cannot be set" }));
@@ -361,8 +400,8 @@ TEST_F(CodecMaintenanceWindow, SetTheProfilesNeedsIPModeAndNumberedEntries)
 
 } // namespace
 
-// The SIP Settings page's preference list shows the unit's preferences in
-// order and its arrow buttons reorder them in the unit.
+// The SIP Settings page's preference list shows the preferences the unit
+// sends; Delete and the arrow buttons change them in the unit.
 TEST_F(CodecMaintenanceWindow, AlgorithmPreferenceListFollowsTheUnit)
 {
     ASSERT_NE(form->lbAlgorithmPreferences, nullptr);
@@ -370,8 +409,17 @@ TEST_F(CodecMaintenanceWindow, AlgorithmPreferenceListFollowsTheUnit)
     std::array<TCassedoTallisar_Algorithm_Preference, 8> prefs {};
     prefs[0] = {1, 1, 64, 48, 0};
     prefs[1] = {1, 2, 128, 48, 1};
-    unit->SetAlgorithmPreferenceEntries(prefs);
-    unit->Sip().RefreshAlgorithmPreferenceList();
+    prefs[2] = {1, 3, 256, 48, 1};
+    TCodec writer(nullptr, utCassedo);
+    writer.SetAlgorithmPreferenceEntries(prefs);
+    QByteArray record;
+    ASSERT_TRUE(writer.Messages().BuildAlgorithmPreferencesRecord(TCassedoTallisar::IPCardSlot, record));
+    Deliver(*unit, Frame(77, QByteArray("\x08\x01", 2) + record));
+    ASSERT_EQ(form->lbAlgorithmPreferences->count(), 3);
+    EXPECT_FALSE(unit->AlgorithmPreferencesModified);
+
+    form->lbAlgorithmPreferences->setCurrentRow(2);
+    Click("btnDeleteAlgorithmPref");
     ASSERT_EQ(form->lbAlgorithmPreferences->count(), 2);
     form->lbAlgorithmPreferences->setCurrentRow(1);
     Click("btnPromoteAlgorithm");
@@ -380,4 +428,5 @@ TEST_F(CodecMaintenanceWindow, AlgorithmPreferenceListFollowsTheUnit)
     EXPECT_EQ(unit->Sip().AlgorithmPreferenceList.Items(0)->Algorithm, 2);
     EXPECT_EQ(unit->Sip().AlgorithmPreferenceList.Items(1)->Algorithm, 1);
     EXPECT_EQ(form->lbAlgorithmPreferences->currentRow(), 0);
+    EXPECT_TRUE(unit->AlgorithmPreferencesModified);
 }

@@ -3,6 +3,9 @@
 // rebinds, its title per model, the tile click, the popup menu, the frame's
 // lock-down and layout steps, and the read-only rule checked on the wire.
 #include "CassedoTallisar_Window_Fixture.h"
+#include "CassedoTallisar_Link_End.h"
+#include "CassedoTallisar_Status_Frame.h"
+#include "Unit_Menu_Test_Support.h"
 #include "Test_Environment.h"
 #include "Unit_Test_Support.h"
 
@@ -32,6 +35,8 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QListWidget>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -200,8 +205,13 @@ TEST_F(CodecWindowTest, PointToPointConnectNeedsIPModeNoConnectionAndAlarmStateT
         {2, 0, 7, false, true},
         {0, 1, 3, false, false},
     };
+    // The configuration record still names ISDN: the unit's mode was
+    // changed at its front panel, and its status tells the new one.
+    TCassedoTallisar_MCU_Configuration mcu;
+    mcu.PrimaryMode = 3;
+    unit->StoreReceivedMcuConfiguration(mcu);
     for (const auto& row : rows) {
-        unit->ReportedPrimaryMode = row.PrimaryMode;
+        Deliver(*unit, StatusFrame({ { TCassedoTallisar::McuSlot, 5, quint8(row.PrimaryMode) } }));
         connection(row.Connected);
         unit->SetAlarmState(row.Alarm);
         QList<TUnitMenuItem> items = unit->PopupMenuItems();
@@ -751,6 +761,204 @@ TEST_F(CodecWindowRoadTest, ClosingTheWindowAndLeavingTheConnectionPageStopTheIP
     unit->CloseView();
     EXPECT_FALSE(unit->IPStatistics().IPStatsPolling);
     EXPECT_FALSE(unit->IPStatistics().IPStatisticsTimerRunning());
+}
+
+// A button of the tile, pressed as the operator presses it.
+void PressTileButton(QWidget* button)
+{
+    ASSERT_NE(button, nullptr);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), button->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+        Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(button, &press);
+}
+
+// The unit's algorithm preferences (type 77), one entry per algorithm.
+QByteArray PreferencesReply(std::initializer_list<quint8> algorithms)
+{
+    std::array<TCassedoTallisar_Algorithm_Preference, TCassedoTallisar::AlgorithmPreferenceCount> prefs {};
+    size_t k = 0;
+    for (quint8 algorithm : algorithms)
+        prefs[k++] = { 1, algorithm, 64, 48, 0 };
+    TCapturing<TCassedoTallisar> writer(nullptr, utCassedo);
+    writer.SetAlgorithmPreferenceEntries(prefs);
+    QByteArray record;
+    EXPECT_TRUE(writer.Messages().BuildAlgorithmPreferencesRecord(TCassedoTallisar::IPCardSlot, record));
+    return Frame(77, QByteArray(1, char(TCassedoTallisar::IPCardSlot)) + QByteArray(1, '\1') + record);
+}
+
+// One SIP address-book entry (type 40).
+QByteArray AddressBookReply(quint32 number, const QByteArray& address)
+{
+    QByteArray entry(68, '\0');
+    for (int i = 0; i < 4; ++i)
+        entry[i] = char(number >> (24 - 8 * i));
+    entry.replace(4, address.size(), address);
+    return Frame(40, QByteArray(1, char(TCassedoTallisar::IPCardSlot)) + entry);
+}
+
+TEST_F(CodecWindowRoadTest, TheSipSettingsPageShowsThePreferencesAndAddressBookTheUnitSends)
+{
+    auto* list = form->findChild<QListWidget*>(QStringLiteral("lbAlgorithmPreferences"));
+    auto* address = form->findChild<QLineEdit*>(QStringLiteral("edtSipUserName"));
+    ASSERT_TRUE(list && address);
+    // Preferences that came while the window showed another unit appear
+    // when the operator goes to the unit's IP card page.
+    TCassedoTallisar* other = AddUnit(utCassedo, "10.81.0.9", "Other");
+    other->ShowView();
+    ASSERT_EQ(form->ShownUnit(), other);
+    Send(PreferencesReply({ 1, 2 }), [this] { return unit->AlgorithmPreferences()[1].Algorithm == 2; });
+    EXPECT_EQ(list->count(), 0);
+    unit->ShowView();
+    unit->Tile->SelectButton(TCassedoTallisar::IPCardSlot);
+    EXPECT_EQ(list->count(), 2);
+
+    // Preferences that come while the page is shown appear at once, and
+    // Delete works on them.
+    Send(PreferencesReply({ 1, 2, 3 }), [this] { return unit->AlgorithmPreferences()[2].Used != 0; });
+    ASSERT_EQ(list->count(), 3);
+    list->setCurrentRow(2);
+    auto* remove = form->findChild<QPushButton*>(QStringLiteral("btnDeleteAlgorithmPref"));
+    ASSERT_NE(remove, nullptr);
+    remove->click();
+    EXPECT_EQ(list->count(), 2);
+    EXPECT_EQ(unit->AlgorithmPreferences()[2].Used, 0);
+
+    // The address-book entry shown follows the unit's replies.
+    Send(AddressBookReply(0, "sip:studio@example.org"),
+        [this] { return unit->SipAddressBook()[0].Address == "sip:studio@example.org"; });
+    EXPECT_EQ(address->text(), "sip:studio@example.org");
+    // Typing not yet sent stays when the entry comes again.
+    address->setText(QStringLiteral("sip:typed"));
+    emit address->textEdited(address->text());
+    ASSERT_EQ(unit->PendingSipEntryEdit, 0);
+    Send(AddressBookReply(0, "sip:other@example.org"),
+        [this] { return unit->SipAddressBook()[0].Address == "sip:other@example.org"; });
+    EXPECT_EQ(address->text(), "sip:typed");
+}
+
+TEST_F(CodecWindowRoadTest, ACommitShowsTheIPSelectionItSentOnTheIPConnectPage)
+{
+    // IP profile 1 is the stream the IP card runs; profile 2 differs in its port.
+    for (int number : { 1, 2 }) {
+        TIPProfile* profile = writer.IPProfileAt(number);
+        ASSERT_NE(profile, nullptr);
+        profile->ReceiveEnabled = 1;
+        profile->UdpPort = number == 1 ? 0 : 5006;
+        QByteArray record;
+        ASSERT_TRUE(writer.Messages().BuildIPProfileRecord(number, record));
+        Send(Frame(29, QByteArray(1, char(number)) + record),
+            [&] { return unit->GetIPProfile(number)->ReceiveEnabled != 0; });
+    }
+    TCassedoTallisar_MCU_Configuration mcu;
+    mcu.UnitIPAddress = UnitAddress;
+    mcu.SubnetMask = "255.255.255.0";
+    mcu.PrimaryMode = 2;
+    mcu.PrimarySelection = 1;
+    QByteArray record;
+    ASSERT_TRUE(unit->Messages().BuildMcuRecord(mcu, record));
+    SendRecord(TCassedoTallisar::McuSlot, record, [this] { return unit->McuConfiguration(); });
+    ASSERT_TRUE(unit->Messages().BuildIPCardRecord(TCassedoTallisar_IP_Card_Configuration(), record));
+    record[28] = 1; // the unit reports its receive stream on
+    SendRecord(TCassedoTallisar::IPCardSlot, record, [this] { return unit->IPCardConfiguration(); });
+    auto* shown = form->findChild<QComboBox*>(QStringLiteral("cbxIPConnectProfile"));
+    ASSERT_NE(shown, nullptr);
+    ASSERT_EQ(shown->currentText(), QString::fromLatin1(unit->IPProfileText(1)));
+
+    // The operator's choice of profile 2, committed with the tile's button.
+    unit->Calls().SetIPCallChoices(2, unit->McuConfiguration()->AudioProfile);
+    ASSERT_TRUE(unit->McuModified);
+    YesWhenOffered = true;
+    fake->Requests.clear();
+    PressTileButton(form->TilePicture()->CommitButton());
+    EXPECT_TRUE(ProcessUntil([this] {
+        for (const QByteArray& frame : fake->Requests)
+            if (quint8(frame[5]) == 5)
+                return true;
+        return false;
+    })) << Boxes.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(shown->currentText(), QString::fromLatin1(TCassedoTallisar_Calls::CustomIPText));
+}
+
+TEST_F(CodecWindowRoadTest, RevertLetsTheNextFecChangeTellItsNoteAgain)
+{
+    unit->Tile->SelectButton(TCassedoTallisar::IPCardSlot);
+    SendIPCard(false);
+    // The unit answers the revert's request with the card as it holds it.
+    QByteArray held;
+    ASSERT_TRUE(unit->Messages().BuildIPCardRecord(TCassedoTallisar_IP_Card_Configuration(), held));
+    fake->ReplyHooks[3] = [this, held](const QByteArray& request) {
+        if (request.size() > FrameHeaderSize && quint8(request[FrameHeaderSize]) == TCassedoTallisar::IPCardSlot)
+            fake->Send(SlotRecordReply(TCassedoTallisar::IPCardSlot, held));
+    };
+    auto* fec = form->findChild<QCheckBox*>(QStringLiteral("chkFecEnabled"));
+    ASSERT_NE(fec, nullptr);
+    fec->click();
+    ASSERT_EQ(Boxes.size(), 1);
+    EXPECT_TRUE(Boxes[0].startsWith(QStringLiteral("Note: Enabling FEC"))) << Boxes[0].toStdString();
+    ASSERT_TRUE(unit->IPCardModified);
+
+    PressTileButton(form->TilePicture()->RevertButton());
+    ASSERT_TRUE(ProcessUntil([&] { return !fec->isChecked() && !unit->Modified(); }));
+    fec->click();
+    ASSERT_EQ(Boxes.size(), 2);
+    EXPECT_TRUE(Boxes[1].startsWith(QStringLiteral("Note: Enabling FEC"))) << Boxes[1].toStdString();
+}
+
+// Two codec units of the tree linked from the popup menu while the first is
+// shown in the window, each end a fake unit on the test's own network.
+class CodecWindowLinkTest : public CodecWindowWireTest {
+protected:
+    static constexpr const char* PeerAddress = "10.81.0.3";
+    void SetUp() override
+    {
+        CodecWindowWireTest::SetUp();
+        StartOnTheWire(utAdmin, true);
+        static bool peerAddressAdded = false; // once per program
+        if (!peerAddressAdded) {
+            QByteArray error;
+            ASSERT_TRUE(AddPrivateUnitAddress(PeerAddress, &error)) << error.constData();
+            peerAddressAdded = true;
+        }
+        fake.reset(); // the link's near end takes the unit's address
+        nearEnd = std::make_unique<TLinkEnd>(UnitAddress);
+        farEnd = std::make_unique<TLinkEnd>(PeerAddress);
+        ASSERT_TRUE(nearEnd->Fake.Bound() && farEnd->Fake.Bound());
+        nearEnd->Destination = PeerAddress;
+        farEnd->Destination = UnitAddress;
+        peer = AddUnit(utCassedo, PeerAddress, "Peer");
+        if (TComputer* computer = session->ComputerFactory()->GetComputer())
+            peer->AttachToComputer(computer, true);
+        peer->SetActive(true);
+        unit->SetAlarmState(3);
+        peer->SetAlarmState(3);
+    }
+    std::unique_ptr<TLinkEnd> nearEnd;
+    std::unique_ptr<TLinkEnd> farEnd;
+    TCassedoTallisar* peer = nullptr;
+    ScriptedHost host;
+};
+
+// The engine's tick falls between the unit's IP profile reply and its audio
+// profile reply: the window's poll shows the IP profile, and the link's read
+// of the running call still has its reply.
+TEST_F(CodecWindowLinkTest, ATickBetweenTheRepliesLeavesTheRunningCallRead)
+{
+    ASSERT_TRUE(unit->IsShownInWindow());
+    bool ipProfileTaken = false;
+    int ticks = 0;
+    nearEnd->BeforeAudio = [&] {
+        ipProfileTaken = unit->IPProfileReplyIndex == nearEnd->IPProfile;
+        unit->FastPoll();
+        ++ticks;
+    };
+    host.Answers = { false };
+    RunCaption(*unit, TCassedoTallisar_Point_To_Point::PointToPointConnectCaption, host);
+    ASSERT_GE(ticks, 1);
+    EXPECT_TRUE(ipProfileTaken);
+    EXPECT_EQ(unit->IPProfileReplyIndex, -1) << "the poll showed the profile";
+    ASSERT_EQ(host.Boxes.size(), 1u);
+    EXPECT_EQ(host.LastText(),
+        QByteArray("Do you want to start a Duplex IP connection between this unit and ") + PeerAddress + "?");
 }
 
 } // namespace

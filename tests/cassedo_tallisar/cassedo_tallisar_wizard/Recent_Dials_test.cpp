@@ -203,6 +203,47 @@ TEST_F(RecentDialsFile, ALineBreakInsideAQuotedTextStaysInItsEntry)
     EXPECT_EQ(list[2]->Entry.NAME, "Plain");
 }
 
+// A line whose quote is never closed is one entry up to its own line end,
+// told on the console; the entries after it survive, and the next save
+// writes them as they were.
+TEST_F(RecentDialsFile, AStrayQuoteKeepsToItsOwnLine)
+{
+    const QString path = TRecentDialsLoader::DefaultFilePath();
+    const QByteArray stray = Line(2).replace("\"Name 2\"", "\"Name \"2\"");
+    const QByteArray broken = TRecentDialsLoader::FormatLine(Entry("Two\r\nLines", "Loc"));
+    const struct {
+        const char* Case;
+        QList<QByteArray> Lines; // as written, joined with CR LF
+        QList<QByteArray> Names; // as read
+        int Warnings;
+    } rows[] = {
+        { "one stray", { Line(1), stray, Line(3), Line(4) }, { "Name 1", "Name ", "Name 3", "Name 4" }, 1 },
+        { "two strays", { stray, Line(3), stray, Line(5) }, { "Name ", "Name 3", "Name ", "Name 5" }, 2 },
+        { "a stray and a line break in quotes", { stray, broken, Line(5) }, { "Name ", "Two\r\nLines", "Name 5" },
+            1 },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Case);
+        folders.WriteDataFile(TRecentDialsLoader::FileName, row.Lines.join("\r\n") + "\r\n");
+        const int consoleBefore = int(Console().Lines().size());
+        TLookUpList list;
+        QString error;
+        ASSERT_TRUE(TRecentDialsLoader::LoadEntryList(path, list, &error)) << error.toStdString();
+        QList<QByteArray> names;
+        for (const auto& obj : list)
+            names.append(obj->Entry.NAME);
+        EXPECT_EQ(names, row.Names);
+        const QList<QByteArray> told = Console().Lines().mid(consoleBefore);
+        EXPECT_EQ(told.size(), row.Warnings) << told.join('|').constData();
+        for (const QByteArray& line : told)
+            EXPECT_TRUE(line.contains("quote that is not closed")) << line.constData();
+
+        ASSERT_TRUE(TRecentDialsLoader::AddToFile(path, Entry("New", "X"), &error)) << error.toStdString();
+        EXPECT_EQ(ReadAll(path),
+            TRecentDialsLoader::FormatLine(Entry("New", "X")) + "\r\n" + row.Lines.join("\r\n") + "\r\n");
+    }
+}
+
 TEST_F(RecentDialsFile, AMissingFileIsAnEmptyListAndErrorsAreReported)
 {
     TRecentDialsLoader loader;
