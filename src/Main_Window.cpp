@@ -227,9 +227,10 @@ void TMain_Form::resizeEvent(QResizeEvent* event)
     if (m_closing || !m_familyTree || !m_familyTreeForm)
         return;
     // The family-tree window fills the work area: the client area between
-    // the tool bars and the status bar less the work area's edge of 2 pixels
-    // each side, which is what the viewport of the work area leaves. The
-    // engine gets the same area.
+    // the tool bars and the status bar. A sunken work area would keep a
+    // 2-pixel edge on each side (4 pixels off the width and height); ours is
+    // drawn without an edge, so its viewport is the whole area and the
+    // window takes all of it. The engine gets the same area.
     const QSize area = MdiArea->viewport()->size();
     const int width = qMax(area.width(), 1);
     const int height = qMax(area.height(), 1);
