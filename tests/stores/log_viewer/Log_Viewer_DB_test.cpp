@@ -127,7 +127,8 @@ TEST_F(LogViewerDatabase, BothPagesAreReadableAtTheOpeningSize)
     ASSERT_EQ(form->IPStatsModel()->rowCount(), 1);
     EXPECT_LE(form->frameGeometry().width(), 1024);
     EXPECT_LE(form->frameGeometry().height(), 768);
-    const QStringList offenders = WalkPages(form.get(), [this] { return LayoutOffenders(form.get()); },
+    const QStringList offenders = WalkPages(
+        form.get(), [this] { return LayoutOffenders(form.get()) + SqueezedButtons(form.get()); },
         [] { ProcessUntil([] { return false; }, 30); });
     EXPECT_TRUE(offenders.isEmpty()) << offenders.join(QLatin1Char('\n')).toStdString();
 }

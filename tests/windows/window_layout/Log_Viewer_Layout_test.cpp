@@ -1,8 +1,8 @@
 // The log viewer as the main window opens it on a 1024 x 768 screen: the
 // whole window fits the screen, and no visible control of it overlaps a
-// sibling, sticks out of its parent or cuts its caption, whichever of its
-// pages is shown (the IP statistics page of database mode is walked by the
-// log viewer's database tests).
+// sibling, sticks out of its parent, cuts its caption or is lower than its
+// caption's text, whichever of its pages is shown (the IP statistics page
+// of database mode is walked by the log viewer's database tests).
 #include "Main_Window.h"
 
 #include "Layout_Check.h"
@@ -50,7 +50,8 @@ TEST_F(LogViewerLayout, TheLogViewerFitsA1024By768ScreenWithEveryControlInReach)
     for (QWidget* control : farRight)
         EXPECT_TRUE(viewer->rect().contains(QRect(control->mapTo(viewer, QPoint(0, 0)), control->size())))
             << ControlPath(control).toStdString();
-    const QStringList offenders = WalkPages(viewer, [viewer] { return LayoutOffenders(viewer); },
+    const QStringList offenders = WalkPages(
+        viewer, [viewer] { return LayoutOffenders(viewer) + SqueezedButtons(viewer); },
         [] { ProcessUntil([] { return false; }, 30); });
     EXPECT_TRUE(offenders.isEmpty()) << offenders.join(QLatin1Char('\n')).toStdString();
     viewer->close();
