@@ -331,8 +331,8 @@ void TKova::DeriveCardFeatures(int slot)
     if (const auto* codec = std::get_if<TKova_Codec_Configuration>(&record)) {
         // MPEG needs the card's MPEG coder and a control card of 1.26 or later.
         ClearFeature(slot, 1);
-        if (codec->AlgorithmMask & 64)
-            SetFeatureFromVersion(slot, 1, 1.26);
+        if (CodecAlgorithmFeature(*codec, FirmwareVersion()))
+            SetFeature(slot, 1);
     } else if (const auto* aux = std::get_if<TKova_Aux_Configuration>(&record); aux && aux->ChannelCount() == 5) {
         // The relays: a card built after 71212 under a control card of 1.25 or later.
         ClearFeature(slot, 0);

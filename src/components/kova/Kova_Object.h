@@ -25,6 +25,7 @@
 #include <functional>
 #include <memory>
 
+class TUnitUploadProgressScope;
 class TUnit_Factory;
 class TKova;
 class TKova_Sip;
@@ -419,8 +420,6 @@ public:
     // OnCommitPrompt.)
     // The card reprogramming dialog and the batch firmware update.
     static std::function<void(TKova* unit, int slot, int status, int attempt, int percent)> OnCardResult;
-    // The operator pressed cancel in the upload's progress window.
-    bool UploadCancelRequested = false;
 
     // ---- SIP (Kova_Sip.h) -------------------------------------------------------------
     ISipUnitOperations* SipOperations() override;
@@ -454,6 +453,12 @@ private:
     static size_t IPIndex(int slot) { return slot == 7 ? 0 : 1; }
     TKova_Upload_Outcome RunStreamTableUpload(int slot);
     bool RunSipAddressBookUpload(int slot);
+    // Steps of 10 ms, the upload's bar moving one at each; false: the unit
+    // was deleted meanwhile.
+    bool UploadSteps(TUnitUploadProgressScope& progress, int steps);
+    // After Cancel on an upload's progress window: half a second, the whole
+    // unit asked for again, Steps of 10 ms, the IP panel filled again.
+    void ReadRackAfterCancelledUpload(int slot, int steps);
     void RequestStreamEntryAgain(int slot, int index);
     TKova_Route_Context RouteContext(int slot) const;
     bool WaitSteps(int count); // false: the unit was deleted meanwhile

@@ -408,16 +408,7 @@ TKova_Upload_Outcome TKova::RunStreamTableUpload(int slot)
     // The progress window, the main window disabled behind it; it goes
     // before a deferred full refresh runs (Finish above).
     TUnitUploadProgressScope progress(2 * pacing * int(edited.size()));
-    // Steps of 10 ms, the bar moving one at each.
-    auto wait = [&](int steps) {
-        for (int i = 0; i < steps; ++i) {
-            if (progress)
-                progress->Advance(1);
-            if (!Pump(10))
-                return false;
-        }
-        return true;
-    };
+    auto wait = [&](int steps) { return UploadSteps(progress, steps); };
     try {
         for (int j : edited) {
             if (progress)
@@ -437,11 +428,7 @@ TKova_Upload_Outcome TKova::RunStreamTableUpload(int slot)
             }
             if (progress && progress->Cancelled()) {
                 // The card holds part of the table: the whole unit is read again.
-                if (Pump(500)) {
-                    RequestAllConfiguration();
-                    if (WaitSteps(51) && m_kovaView)
-                        m_kovaView->IPCardEvent(TKova_IP_Event::Configuration, slot);
-                }
+                ReadRackAfterCancelledUpload(slot, 51);
                 return TKova_Upload_Outcome::Cancelled;
             }
         }
@@ -476,24 +463,46 @@ bool TKova::RunSipAddressBookUpload(int slot)
 {
     if (!IsIPSlotNumber(slot))
         return false;
-    UploadCancelRequested = false;
+    // The progress window (the main window disabled behind it) for the
+    // fourteen entries the card takes from the window, 50 steps each.
+    TUnitUploadProgressScope progress(14 * 50);
     for (int i = 0; i < 14; ++i) {
+        if (progress)
+            progress->SetOperationText("Uploading SIP user \"" + QByteArray::number(i) + "\"..");
         TKova_SIP_Address_Book_Entry& e = m_model.IPTables(slot).AddressBook[size_t(i)];
-        if (!e.Data[TKova_SIP_Address_Book_Entry::EditedByte])
-            continue;
-        e.Data[TKova_SIP_Address_Book_Entry::EditedByte] = 0;
-        Send(*this, BuildAddressBookUpload(slot, i, e));
-        if (!WaitSteps(50))
-            return false;
-        if (UploadCancelRequested) {
-            if (Pump(500)) {
-                RequestAllConfiguration();
-                WaitSteps(50);
-            }
+        if (e.Data[TKova_SIP_Address_Book_Entry::EditedByte]) {
+            e.Data[TKova_SIP_Address_Book_Entry::EditedByte] = 0;
+            Send(*this, BuildAddressBookUpload(slot, i, e));
+            if (!UploadSteps(progress, 50))
+                return false;
+        }
+        if (progress && progress->Cancelled()) {
+            // The entries not sent stay marked; the rack's own are read again.
+            ReadRackAfterCancelledUpload(slot, 50);
             return false;
         }
     }
     return true;
+}
+
+bool TKova::UploadSteps(TUnitUploadProgressScope& progress, int steps)
+{
+    for (int i = 0; i < steps; ++i) {
+        if (progress)
+            progress->Advance(1);
+        if (!Pump(10))
+            return false;
+    }
+    return true;
+}
+
+void TKova::ReadRackAfterCancelledUpload(int slot, int steps)
+{
+    if (!Pump(500))
+        return;
+    RequestAllConfiguration();
+    if (WaitSteps(steps) && m_kovaView)
+        m_kovaView->IPCardEvent(TKova_IP_Event::Configuration, slot);
 }
 
 void TKova::RefreshSlot(int slot)

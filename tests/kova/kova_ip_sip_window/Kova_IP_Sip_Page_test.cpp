@@ -1,8 +1,8 @@
 // The SIP page, the SIP Auto Config Options page, the stream list's dial
 // menu, the SIP call states in the stream lists and the Firmware Update page
 // of the IP card panel, in the Kova window of an emulated rack; the commit's
-// refusals, the call commands and the SIP states end to end against a fake
-// rack on the test's own network.
+// refusals, the call commands, the SIP states and a cancelled address-book
+// upload end to end against a fake rack on the test's own network.
 #include "Kova_Window_Test_Support.h"
 #include "Kova_Test_Support.h"
 #include "Session_Fixture.h"
@@ -17,15 +17,24 @@
 #include "kova_window/Kova_IP_Columns_Form.h"
 #include "kova_window/Kova_IP_Firmware_Page.h"
 #include "kova_window/Kova_IP_Panel.h"
+#include "kova_window/Kova_Render_Image.h"
 #include "kova_window/Kova_Window.h"
+#include "platform/Tick_Source.h"
+#include "platform/Wait_Helper.h"
 #include "ui/widgets/ListViewEx.h"
+#include "ui/widgets/Progress_Form.h"
+#include "ui/widgets/Upload_Progress.h"
 #include "util/Console.h"
 #include "wire/Datagram_Stream.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -408,6 +417,61 @@ TEST_F(KovaIPSipRackTest, CommitRefusesBadNamesAndRangesAndNeverLogsPasswords)
     form = nullptr;
     EXPECT_FALSE(bool(unit->SipUserNameErrors));
     EXPECT_FALSE(bool(unit->PortRangeErrors));
+}
+
+// The operator edits two address-book entries, presses the card's configure
+// button on the front panel and then Cancel on the upload's progress window
+// while the first entry goes out: the second entry is never sent and stays
+// marked, the rack is asked for everything again, and the window goes.
+TEST_F(KovaIPSipRackTest, CancelOnTheAddressBookUploadStopsItAndReadsTheRackAgain)
+{
+    // The progress window the main window gives a unit's upload.
+    session.OnCreateUploadProgress = [] { return TUpload_Progress::Create(); };
+    SelectIPCard();
+    GoTo(panel->IP_SipUsers_Tabsheet);
+    panel->NetworkPage->AddressEdits[0][0]->setText("10.84.0.40"); // the emulator's record holds a loopback address
+    panel->AutoConfigPage->PortRangeEdits[0]->setValue(5100);
+    panel->AutoConfigPage->PortRangeEdits[1]->setValue(5132);
+    panel->SipPage->FindSipUserEdit(0)->setText("sip:first@example.org");
+    panel->SipPage->FindSipUserEdit(2)->setText("sip:third@example.org");
+    TKova_IP_Tables& t = unit->IPTables(7);
+    ASSERT_TRUE(t.SipAddressBookEdited);
+    TRenderImage_Button* configure = form->FrontPanel()->SlotButton(7, true);
+    ASSERT_NE(configure, nullptr);
+
+    platform::ScopedManualClock clock;
+    struct StepHookReset {
+        ~StepHookReset() { platform::TWaitHelper::SetStepHook(nullptr); }
+    } resetHook;
+    QStringList labels;
+    int maximum = -1;
+    platform::TWaitHelper::SetStepHook([&](int ms) {
+        clock.Advance(quint64(ms));
+        if (Progress_Form && Progress_Form->isVisible() && labels.isEmpty()) {
+            labels << Progress_Form->Operation_Label->text();
+            maximum = Progress_Form->ProgressBar->maximum();
+            EXPECT_TRUE(Progress_Form->BitBtn1->isEnabled());
+            Progress_Form->BitBtn1->click();
+        }
+        QCoreApplication::processEvents();
+    });
+    rack->Requests.clear();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), configure->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+        Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(configure, &press);
+
+    EXPECT_EQ(boxes, QStringList{"Are you sure you wish to change the configuration?"}) << boxes.join("|").toStdString();
+    EXPECT_EQ(labels, QStringList{"Uploading SIP user \"0\".."});
+    EXPECT_EQ(maximum, 700);
+    ASSERT_NE(Progress_Form, nullptr);
+    EXPECT_FALSE(Progress_Form->isVisible());
+    ASSERT_TRUE(ProcessUntil([&] { return !Received(57).empty(); })) << "no full refresh after the cancel";
+    ASSERT_EQ(Received(41).size(), 1u) << "only the first entry went out";
+    EXPECT_TRUE(Received(41)[0].contains("sip:first@example.org"));
+    EXPECT_EQ(Received(40).size(), 22u) << "the address book asked for again";
+    EXPECT_EQ(t.AddressBook[0].Data[TKova_SIP_Address_Book_Entry::EditedByte], 0);
+    EXPECT_NE(t.AddressBook[2].Data[TKova_SIP_Address_Book_Entry::EditedByte], 0);
+    EXPECT_FALSE(t.SipAddressBookEdited);
 }
 
 } // namespace

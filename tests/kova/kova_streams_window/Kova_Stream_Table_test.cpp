@@ -488,7 +488,7 @@ TEST_F(StreamTableUploadTest, ACancelledUploadReadsTheRackAgainAndEndsAsAnUpload
         QCoreApplication::processEvents();
     });
     rack->Requests.clear();
-    panel->StreamTablePage->Upload_IPRoute_ButtonClick();
+    panel->StreamTablePage->Upload_IPRoute_Button->click();
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join("|").toStdString();
     EXPECT_EQ(labels, QStringList{"Uploading stream \"1\".."});
     ASSERT_NE(Progress_Form, nullptr);

@@ -188,6 +188,38 @@ TEST(Preview, OwnerRangesByAlgorithm)
     }
 }
 
+// The walk stops after card slot 6. Going on, it would reach slot 7 (or
+// slot 8 when slot 6's card passes slot 7 over), transport slots without
+// a codec card, and draw the numbers that follow slot 6's range as chips
+// of the in-band links' owner kinds ("IB Nx Tx", "IB Pr Tx"); those
+// entries are left out.
+TEST(Preview, OwnerNumbersPastCardSlot6GetNoChip)
+{
+    struct Row {
+        const char* Name;
+        uint8_t Slot6Algorithm;
+        std::vector<int> Owners;
+        std::vector<int> Ids;
+    };
+    const Row rows[] = {
+        {"six plain cards", 1, {107, 108, 125}, {6, -2, -2}},
+        {"J.57 in slot 6 passing slot 7 over", 4, {119, 120, 126}, {6, -2, -2}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.Name);
+        TTSA_Preview_Input in = E1Input();
+        in.ReserveSlot16 = false;
+        for (int k = 1; k <= 5; ++k)
+            in.Slots[size_t(k)].Codec = PreviewCodec(3, 1, 3);
+        in.Slots[6].Codec = PreviewCodec(3, r.Slot6Algorithm, 12);
+        auto& t1 = in.E1.SlotMaps[miLine1PrimaryTx];
+        for (size_t i = 0; i < r.Owners.size(); ++i)
+            t1[i + 1] = Card(r.Owners[i]);
+        const std::vector<int> ids = Ids(BuildPreview(in).Line1, mTransmit);
+        EXPECT_EQ(std::vector<int>(ids.begin() + 1, ids.begin() + 1 + std::ptrdiff_t(r.Ids.size())), r.Ids);
+    }
+}
+
 TEST(Preview, ChannelsSplitTheCardsSlots)
 {
     TTSA_Preview_Input in = E1Input();

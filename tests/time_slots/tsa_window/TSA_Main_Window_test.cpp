@@ -185,9 +185,14 @@ TEST_F(TSAMainWindow, TheCodecCardsTimeSlotLinkOpensTheEditorOnTheTransportCardO
     ASSERT_TRUE(e1 && codec);
     ASSERT_TRUE(e1->Bus.OnBus);
     codec->Bus = e1->Bus;
-    auto* window = new TKova_Form(*kova, {});
-    window->show();
-    window->Open();
+    // The rack's window as the program opens it, in the work area.
+    kova->OpenView();
+    auto* window = qobject_cast<TKova_Form*>(TUnit_Window_Frame::OpenFor(*kova));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->Unit(), kova);
+    auto* windowFrame = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+    ASSERT_NE(windowFrame, nullptr);
+    EXPECT_EQ(windowFrame->mdiArea(), form.MdiArea);
     window->SelectSlot(3);
     auto* link = window->findChild<QLabel*>(QStringLiteral("lbNoAudioConfigurationChange"));
     ASSERT_NE(link, nullptr);
@@ -207,7 +212,7 @@ TEST_F(TSAMainWindow, TheCodecCardsTimeSlotLinkOpensTheEditorOnTheTransportCardO
     EXPECT_TRUE(form.Messages.isEmpty()) << form.Messages.join('|').toStdString();
     ASSERT_TRUE(CloseTSAForm(true));
     ProcessUntilGone();
-    delete window;
+    kova->CloseView();
     form.close();
 }
 
