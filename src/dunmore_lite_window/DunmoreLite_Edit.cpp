@@ -124,16 +124,12 @@ void TDunmoreLite_Form::ConnectSipEdits()
     const std::pair<const char*, int32_t P::*> ports[] = { { "edtFromRtp", &P::RtpFrom }, { "edtToRtp", &P::RtpTo },
         { "edtFromAux", &P::AuxFrom }, { "edtToAux", &P::AuxTo }, { "edtFromFec", &P::FecFrom },
         { "edtToFec", &P::FecTo } };
-    // An edit stores the six spins as they stand, so that a value the unit
-    // sent outside its span goes back as the nearest end of the span, not
-    // only in the spin the operator touched.
-    for (const auto& port : ports)
-        connect(Control<QSpinBox>(port.first), &QSpinBox::valueChanged, this, [this, ports] {
+    for (const auto& [name, field] : ports)
+        connect(Control<QSpinBox>(name), &QSpinBox::valueChanged, this, [this, field = field](int value) {
             if (!m_unit)
                 return;
             P ranges = m_unit->GetPortRanges();
-            for (const auto& [name, field] : ports)
-                ranges.*field = Control<QSpinBox>(name)->value();
+            ranges.*field = value;
             m_unit->SetPortRanges(ranges);
         });
     connect(Control<QPushButton>("bUpload_SIPUsers_Button"), &QPushButton::clicked, this,

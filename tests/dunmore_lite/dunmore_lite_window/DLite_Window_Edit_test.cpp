@@ -171,9 +171,10 @@ TEST_F(DLiteWindowEdit, ThePortRangesSitOnTheSipSettingsPage)
     EXPECT_FALSE(pages->isTabVisible(pages->indexOf(sip)));
 }
 
-// Ranges the unit sent outside the spans go back at the nearest end of
-// theirs once the operator edits any of them, whichever spin was touched.
-TEST_F(DLiteWindowEdit, AnEditedPortRangeBringsEveryRangeIntoItsSpan)
+// A spin shows a range the unit sent outside its span at the span's end;
+// an edit stores the spin edited and leaves the other ranges as the unit
+// sent them.
+TEST_F(DLiteWindowEdit, AnEditedPortRangeStoresOnlyItsOwnField)
 {
     OpenWithRecords();
     TDLite_Port_Ranges held;
@@ -186,15 +187,16 @@ TEST_F(DLiteWindowEdit, AnEditedPortRangeBringsEveryRangeIntoItsSpan)
     Deliver(*unit, Frame(74, QByteArray(1, char(TDLite::IPSlot)) + TDLite_Port_Range_Record::Encode(held)));
     ASSERT_EQ(unit->PortRanges.AuxTo, 9000);
     ASSERT_FALSE(unit->PortRangesEdited);
+    EXPECT_EQ(C<QSpinBox>("edtToRtp")->value(), 5133);
     C<QSpinBox>("edtFromRtp")->setValue(5080);
     ASSERT_TRUE(unit->PortRangesEdited);
     const TDLite_Port_Ranges& pending = unit->PortRanges;
     EXPECT_EQ(pending.RtpFrom, 5080);
-    EXPECT_EQ(pending.RtpTo, 5133);
-    EXPECT_EQ(pending.AuxFrom, 4000);
-    EXPECT_EQ(pending.AuxTo, 4500);
+    EXPECT_EQ(pending.RtpTo, 6000);
+    EXPECT_EQ(pending.AuxFrom, 100);
+    EXPECT_EQ(pending.AuxTo, 9000);
     EXPECT_EQ(pending.FecFrom, 5134);
-    EXPECT_EQ(pending.FecTo, 5262);
+    EXPECT_EQ(pending.FecTo, 7000);
 }
 
 TEST_F(DLiteWindowEdit, ALatencyAbove65535ChangesNothingAndRaisesNoFlag)
