@@ -2,7 +2,6 @@
 
 #include "dunmore_lite/DLite_Edit.h"
 #include "dunmore_lite_window/DLite_Layout.h"
-#include "sip/Sip_Window_Rules.h"
 #include "ui/widgets/Status_Indicators.h"
 
 #include <QApplication>
@@ -66,23 +65,6 @@ TDLite_Network_Page::TDLite_Network_Page(const TDLite_Pages_Host& host)
         if (row.Sip)
             field = std::move(field).ShownWhen(sipShown);
         Grid(this)->addWidget(AddField(this, std::move(field)), line, 1);
-        ++line;
-    }
-    // The port ranges are spin boxes over the SIP port spans and steps; the
-    // aux and FEC ranges are kept as the unit sends them but not offered.
-    // The window fills and stores the three ranges.
-    const char* const captions[] = { "RTP ports", "Aux ports", "FEC ports" };
-    for (int pair = 0; pair < 3; ++pair) {
-        const TSipPortSpin& from = SipPortSpins[2 * pair];
-        const TSipPortSpin& to = SipPortSpins[2 * pair + 1];
-        auto* fromSpin = DLiteLayout::Row<QSpinBox>(this, line, 0, captions[pair], from.Name);
-        auto* toSpin = Put<QSpinBox>(this, line, 2, to.Name);
-        for (const auto& [spin, row] : { std::pair { fromSpin, &from }, std::pair { toSpin, &to } }) {
-            spin->setRange(row->Minimum, row->Maximum);
-            spin->setSingleStep(row->Step);
-        }
-        if (pair > 0)
-            HideRow(this, line);
         ++line;
     }
 }

@@ -9,6 +9,7 @@
 #include "base/Audio_Threshold_Texts.h"
 #include "dunmore_lite/DLite_Statistics.h"
 #include "settings/KCS_Global.h"
+#include "sip/Sip_Window_Rules.h"
 #include "ui/widgets/Buffer_Level_Bars.h"
 #include "ui/widgets/KCS_Global_Widget.h"
 #include "ui/unit_window/Unit_Control_Settings_Apply.h"
@@ -275,6 +276,23 @@ void TDunmoreLite_Form::BuildIPPages()
         auto* entry = new QLineEdit(book);
         entry->setObjectName(QStringLiteral("eSIPUserName_%1").arg(n));
         bookGrid->addWidget(entry, n % 7, n / 7);
+    }
+    // The port ranges are spin boxes over the SIP port spans and steps; the
+    // aux and FEC ranges are kept as the unit sends them but not offered.
+    auto* ranges = Put<QGroupBox>(sip, 5, 0, "grpPortRanges", QStringLiteral("Port Ranges"), 2);
+    new QGridLayout(ranges);
+    const char* const captions[] = { "RTP ports", "Aux ports", "FEC ports" };
+    for (int pair = 0; pair < 3; ++pair) {
+        const TSipPortSpin& from = SipPortSpins[2 * pair];
+        const TSipPortSpin& to = SipPortSpins[2 * pair + 1];
+        auto* fromSpin = Row<QSpinBox>(ranges, pair, 0, captions[pair], from.Name);
+        auto* toSpin = Put<QSpinBox>(ranges, pair, 2, to.Name);
+        for (const auto& [spin, row] : { std::pair { fromSpin, &from }, std::pair { toSpin, &to } }) {
+            spin->setRange(row->Minimum, row->Maximum);
+            spin->setSingleStep(row->Step);
+        }
+        if (pair > 0)
+            HideRow(ranges, pair);
     }
     Put<QPushButton>(sip, 6, 0, "bUpload_SIPUsers_Button", QStringLiteral("&Upload To Zenthar"))->setEnabled(false);
     Put<QPushButton>(sip, 6, 1, "bRevert_SIPUsers_Button", QStringLiteral("&Revert changes"))->setEnabled(false);
@@ -736,12 +754,15 @@ void TDunmoreLite_Form::ShowIPStatistics()
         { "Aux_Receive_Packet_Count_Label", &page->Aux_Receive_Packet_Count_Label },
         { "Aux_Receive_Byte_Count_Label", &page->Aux_Receive_Byte_Count_Label },
         { "Aux_Receive_Bitrate_Label", &page->Aux_Receive_Bitrate_Label },
-        { "labRxBufSz", &page->labRxBufSz },
-        { "labAuxRxBufSz", &page->labAuxRxBufSz },
         { "lbPorts", &page->lbPorts },
     };
     for (const auto& [name, text] : texts)
         s.Text(name, *text);
+    // A buffer's size label stays as it is while its stream does not come in.
+    if (page->AudioBufferActive)
+        s.Text("labRxBufSz", page->labRxBufSz);
+    if (page->AuxBufferActive)
+        s.Text("labAuxRxBufSz", page->labAuxRxBufSz);
     s.Visible("lblReseqActivityCount", page->ResequencingVisible);
     s.Visible("Resequencing_Activity_Count_Label", page->ResequencingVisible);
     s.Visible("lblFloodedBuffer", page->FloodedBufferVisible);

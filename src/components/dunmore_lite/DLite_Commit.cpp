@@ -256,10 +256,14 @@ TDLite_Commit_Outcome TDLite::CommitWith(bool confirm, TDLite_Commit_Host& host)
         if (aux && !DspAuxBaudRateValid(*aux))
             return stop(csAuxBaud, Box(TUnit_Box::Error, C::AuxBaudText, true));
     }
-    // 11. The dynamic port ranges.
+    // 11. The dynamic port ranges. The ones checked are the ones sent: a
+    // port-range reply that comes in meanwhile (the re-requests of a
+    // cancelled address-book upload ask for them) must not put the unit's
+    // old ranges in their place.
+    const TDLite_Port_Ranges rangesToSend = PortRanges;
     if (PortRangesEdited) {
-        const QByteArray error = C::PortRangeError(PortRanges.RtpFrom, PortRanges.RtpTo, PortRanges.AuxFrom,
-            PortRanges.AuxTo, PortRanges.FecFrom, PortRanges.FecTo);
+        const QByteArray error = C::PortRangeError(rangesToSend.RtpFrom, rangesToSend.RtpTo, rangesToSend.AuxFrom,
+            rangesToSend.AuxTo, rangesToSend.FecFrom, rangesToSend.FecTo);
         if (!error.isEmpty())
             return stop(csPortRanges, Box(TUnit_Box::Error, error, true));
     }
@@ -334,7 +338,7 @@ TDLite_Commit_Outcome TDLite::CommitWith(bool confirm, TDLite_Commit_Host& host)
         { &SipServerEdited, "SIP server", [&] { return SendSipServer(IPSlot, SipServer); } },
         { &LocalSipUserEdited, "local SIP user", [&] { return SendLocalSipUser(IPSlot); } },
         { &AddressBookEdited, "SIP address book", [&] { return UploadAddressBook(IPSlot); } },
-        { &PortRangesEdited, "port ranges", [&] { return SendPortRanges(IPSlot, PortRanges); } },
+        { &PortRangesEdited, "port ranges", [&] { return SendPortRanges(IPSlot, rangesToSend); } },
     };
     for (const TSection& section : rest)
         if (!sendSection(section))

@@ -327,12 +327,14 @@ void FillPage(TDLite& unit, TDLite::TIPStatisticsPage& page, const S::TStreamCou
         page.AudioBufferFill = rx->BufferFill;
     }
     page.AudioBufferSize = unit.AudioBufferSize;
-    page.labRxBufSz = rx || unit.AudioBufferSize > 0 ? S::BufferSizeText(unit.AudioBufferSize) : QByteArray();
+    // A size label is set only while its stream comes in; otherwise the
+    // window leaves it as it stands.
+    page.labRxBufSz = rx ? S::BufferSizeText(unit.AudioBufferSize) : QByteArray();
     const S::TStream_Entry* auxData = reply.Stream(S::srAuxReceive);
     page.AuxBufferActive = auxData != nullptr;
     page.AuxBufferFill = auxData ? auxData->BufferFill : 0;
     page.AuxBufferSize = unit.AuxBufferSize;
-    page.labAuxRxBufSz = S::BufferSizeText(unit.AuxBufferSize);
+    page.labAuxRxBufSz = auxData ? S::BufferSizeText(unit.AuxBufferSize) : QByteArray();
 
     // Ports.
     if (unit.SupportsSip()) {

@@ -145,7 +145,9 @@ struct TDLite::TIPStatisticsPage {
     QByteArray Aux_Receive_Bitrate_Label;
     // The buffer bars (Receive_Buffer_Level_Shape, Receive_Aux_Buffer_Level_Shape):
     // the bar is empty while its stream is not active; the height is
-    // DLiteStatistics::BufferBarHeight(panel height, size, fill).
+    // DLiteStatistics::BufferBarHeight(panel height, size, fill). The size
+    // texts (labRxBufSz, labAuxRxBufSz) are for an active stream only:
+    // otherwise the labels keep what they show.
     bool AudioBufferActive = false;
     int AudioBufferSize = 0;
     int AudioBufferFill = 0;

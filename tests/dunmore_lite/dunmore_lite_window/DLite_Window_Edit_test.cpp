@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStandardItemModel>
+#include <QTabWidget>
 
 #include "ui/widgets/Status_Indicators.h"
 
@@ -132,6 +133,70 @@ TEST_F(DLiteWindowEdit, EachControlWritesItsFieldAndShowsTheApplyButtons)
         EXPECT_TRUE(unit->*c.Flag);
         EXPECT_TRUE(form->ApplyButtonsShown());
     }
+}
+
+// The port ranges are offered on the SIP Settings page with the other SIP
+// settings, the RTP range only; without SIP (feature bit 7) the page and
+// the ranges on it are hidden.
+TEST_F(DLiteWindowEdit, ThePortRangesSitOnTheSipSettingsPage)
+{
+    OpenWithRecords();
+    QWidget* sip = C("tbsSIP");
+    ASSERT_NE(sip, nullptr);
+    QTabWidget* pages = nullptr;
+    for (QWidget* w = sip->parentWidget(); w && !pages; w = w->parentWidget())
+        pages = qobject_cast<QTabWidget*>(w);
+    ASSERT_NE(pages, nullptr);
+    const struct {
+        const char* Name;
+        int Minimum, Maximum, Step;
+        bool Offered;
+    } spins[] = { { "edtFromRtp", 5070, 5133, 2, true }, { "edtToRtp", 5070, 5133, 2, true },
+        { "edtFromAux", 4000, 4500, 1, false }, { "edtToAux", 4000, 4500, 1, false },
+        { "edtFromFec", 5134, 5262, 4, false }, { "edtToFec", 5134, 5262, 4, false } };
+    for (const auto& row : spins) {
+        SCOPED_TRACE(row.Name);
+        auto* spin = C<QSpinBox>(row.Name);
+        ASSERT_NE(spin, nullptr);
+        EXPECT_TRUE(sip->isAncestorOf(spin));
+        EXPECT_FALSE(C("tshNetworkConfiguration")->isAncestorOf(spin));
+        EXPECT_EQ(spin->minimum(), row.Minimum);
+        EXPECT_EQ(spin->maximum(), row.Maximum);
+        EXPECT_EQ(spin->singleStep(), row.Step);
+        EXPECT_EQ(spin->isVisibleTo(sip), row.Offered);
+    }
+    EXPECT_TRUE(pages->isTabVisible(pages->indexOf(sip)));
+    unit->FeatureWord &= ~(1u << 7);
+    ASSERT_TRUE(GiveIPRecord(*unit, *unit->IPConfiguration()));
+    EXPECT_FALSE(pages->isTabVisible(pages->indexOf(sip)));
+}
+
+// A spin shows a range the unit sent outside its span at the span's end;
+// an edit stores the spin edited and leaves the other ranges as the unit
+// sent them.
+TEST_F(DLiteWindowEdit, AnEditedPortRangeStoresOnlyItsOwnField)
+{
+    OpenWithRecords();
+    TDLite_Port_Ranges held;
+    held.RtpFrom = 5070;
+    held.RtpTo = 6000;
+    held.AuxFrom = 100;
+    held.AuxTo = 9000;
+    held.FecFrom = 5134;
+    held.FecTo = 7000;
+    Deliver(*unit, Frame(74, QByteArray(1, char(TDLite::IPSlot)) + TDLite_Port_Range_Record::Encode(held)));
+    ASSERT_EQ(unit->PortRanges.AuxTo, 9000);
+    ASSERT_FALSE(unit->PortRangesEdited);
+    EXPECT_EQ(C<QSpinBox>("edtToRtp")->value(), 5133);
+    C<QSpinBox>("edtFromRtp")->setValue(5080);
+    ASSERT_TRUE(unit->PortRangesEdited);
+    const TDLite_Port_Ranges& pending = unit->PortRanges;
+    EXPECT_EQ(pending.RtpFrom, 5080);
+    EXPECT_EQ(pending.RtpTo, 6000);
+    EXPECT_EQ(pending.AuxFrom, 100);
+    EXPECT_EQ(pending.AuxTo, 9000);
+    EXPECT_EQ(pending.FecFrom, 5134);
+    EXPECT_EQ(pending.FecTo, 7000);
 }
 
 TEST_F(DLiteWindowEdit, ALatencyAbove65535ChangesNothingAndRaisesNoFlag)

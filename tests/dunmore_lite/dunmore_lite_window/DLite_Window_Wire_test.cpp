@@ -5,6 +5,7 @@
 // pending reconnects to the address sent; the factory defaults leave
 // nothing to apply; the system panel asks for the SIP line states only.
 #include "DLite_Window_Fixture.h"
+#include "Test_Main_Form.h"
 
 #include "base/Computer.h"
 #include "base/Computer_Factory.h"
@@ -22,6 +23,9 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QSpinBox>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -114,10 +118,11 @@ TEST_F(DLiteWindowOnTheWire, StatisticsFromAUnitOnTheNetworkReachThePerformanceP
 // The receive buffer bars rise with the fill of the buffers the unit
 // reports, on the audio buffer's size (twice the reported figure) and the
 // aux buffer's (4800 until the unit says otherwise); a stream that stops
-// empties its bar.
+// empties its bar. A size label changes only while its stream comes in:
+// before any has, it keeps its "?".
 TEST_F(DLiteWindowOnTheWire, TheBufferBarsFollowTheUnitsBufferLevels)
 {
-    bool streaming = true;
+    bool streaming = false;
     fake->ReplyHooks[8] = [&](const QByteArray&) {
         S::TIP_Statistics_Reply reply;
         reply.Header.fill(S::InactiveStream);
@@ -137,60 +142,139 @@ TEST_F(DLiteWindowOnTheWire, TheBufferBarsFollowTheUnitsBufferLevels)
     ASSERT_NE(aux, nullptr);
     const int panel = audio->parentWidget()->height();
     ASSERT_EQ(aux->parentWidget()->height(), panel);
+    auto* audioSize = form->Control<QLabel>("labRxBufSz");
+    auto* auxSize = form->Control<QLabel>("labAuxRxBufSz");
+    auto* rate = form->Control<QLabel>("Receive_Bitrate_Label");
+    ASSERT_NE(rate->text(), S::NotActiveText);
+    ASSERT_TRUE(unit->RequestIPStatistics());
+    ASSERT_TRUE(ProcessUntil([&] { return rate->text() == S::NotActiveText; }));
+    EXPECT_EQ(audioSize->text(), "?");
+    EXPECT_EQ(auxSize->text(), "?");
+
+    streaming = true;
     ASSERT_TRUE(unit->RequestIPStatistics());
     // A quarter of 4800 and three quarters of 4800.
     EXPECT_TRUE(ProcessUntil([&] { return audio->height() == qRound(panel / 4.0); }))
         << audio->height() << " of " << panel;
     EXPECT_EQ(aux->height(), qRound(panel * 3 / 4.0));
     EXPECT_EQ(audio->geometry().bottom(), audio->parentWidget()->rect().bottom());
-    EXPECT_EQ(form->Control<QLabel>("labRxBufSz")->text(), "4k8");
-    EXPECT_EQ(form->Control<QLabel>("labAuxRxBufSz")->text(), "4k8");
+    EXPECT_EQ(audioSize->text(), "4k8");
+    EXPECT_EQ(auxSize->text(), "4k8");
 
     streaming = false;
     ASSERT_TRUE(unit->RequestIPStatistics());
     EXPECT_TRUE(ProcessUntil([&] { return audio->height() == 0 && aux->height() == 0; }));
+    EXPECT_EQ(audioSize->text(), "4k8");
+    EXPECT_EQ(auxSize->text(), "4k8");
 }
 
 // The model's alarm categories are not edited from the program: the
-// category editor says so for the unit the window shows, and neither its
+// category editor the operator opens from the main window's "Alarm
+// C&onfig" says so for the unit the window shows, and neither its
 // Configure button nor anything else sends the system record or leaves
 // the window's apply buttons up.
-TEST_F(DLiteWindowOnTheWire, TheCategoryEditorOffersNothingForTheUnit)
+class DLiteCategoryEditorFromTheMainWindow : public TProgramSettingsTest {
+protected:
+    void SetUp() override
+    {
+        QByteArray error;
+        ASSERT_TRUE(AddPrivateVethPair(WindowHostAddress, WindowUnitAddress, &error)) << error.constData();
+        StartWithSettings({ { "ConfigOptions.ini", "[Appearance]\r\nAppName=Test NMS\r\n" } });
+        main.Login_TimerTimer();
+        ASSERT_EQ(main.Stage(), TMain_Form::TStage::Running);
+        TComputer* computer = main.ComputerFactory()->GetComputer();
+        ASSERT_NE(computer, nullptr);
+        computer->StopEmulator();
+        fake = std::make_unique<TFakeUnit>(WindowUnitAddress, "Z0000002");
+        ASSERT_TRUE(fake->Bound());
+        fake->AnswerNothing();
+        fake->Unrecorded = { 2 };
+    }
+    void TearDown() override
+    {
+        if (unit)
+            unit->CloseView();
+        main.close();
+        fake.reset();
+        TProgramSettingsTest::TearDown();
+    }
+    TTestMain_Form main;
+    std::unique_ptr<TFakeUnit> fake;
+    TDLite* unit = nullptr;
+};
+
+TEST_F(DLiteCategoryEditorFromTheMainWindow, TheEditorOffersNothingForTheUnit)
 {
-    QStringList editorBoxes;
-    TAlarm_Category_Modification_Form editor(session->EventLog(), session->UnitFactory());
-    editor.MessageHook = [&](QMessageBox::Icon, const QString& text, QMessageBox::StandardButtons) {
-        editorBoxes << text;
-        return QMessageBox::Yes;
-    };
-    editor.SetPrintHandler(nullptr);
+    unit = qobject_cast<TDLite*>(main.UnitFactory()->CreateUnit(utZenthar));
+    ASSERT_NE(unit, nullptr);
+    unit->SetIPAddress(WindowUnitAddress);
+    unit->SetShortDescription("On the wire");
+    if (!unit->Computer())
+        unit->AttachToComputer(main.ComputerFactory()->GetComputer(), true);
+    unit->SetActive(true);
+    unit->FeatureWordReceived = true;
+    TDLite_MCU_Configuration mcu = McuRecord("1.40");
+    mcu.IPAddress = WindowUnitAddress;
+    ASSERT_TRUE(GiveMcuRecord(*unit, mcu));
     // The editor lists the units that have told their serial number.
     unit->SetSerialNumber("Z0000002");
-    editor.show();
+    unit->CreateUnitWindow();
+    auto* form = dynamic_cast<TDunmoreLite_Form*>(TUnit_Window_Frame::OpenFor(*unit));
+    ASSERT_NE(form, nullptr);
+    unit->ShowSlotPanel(TDLite::McuSlot, -1);
     fake->Requests.clear();
-    ASSERT_EQ(editor.ListView->count(), 1);
-    editor.ListView->item(0)->setSelected(true);
-    EXPECT_EQ(editor.labNotConfigurable->text(), TAlarm_Category_Modification_Form::NotConfigurableText);
-    EXPECT_FALSE(editor.labNotConfigurable->isHidden());
-    EXPECT_EQ(editor.Available_Alarms_ListBox->count(), 0);
-    EXPECT_FALSE(editor.Configure_Unit_Button->isEnabled());
-    editor.Configure_Unit_Button->click();
-    ProcessUntil([] { return false; }, 300);
-    EXPECT_TRUE(Requests(5).isEmpty());
+
+    QStringList editorBoxes;
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* editor = qobject_cast<TAlarm_Category_Modification_Form*>(w);
+            if (!editor || !editor->isVisible())
+                continue;
+            seen = true;
+            editor->MessageHook = [&](QMessageBox::Icon, const QString& text, QMessageBox::StandardButtons) {
+                editorBoxes << text;
+                return QMessageBox::Yes;
+            };
+            EXPECT_EQ(editor->ListView->count(), 1);
+            if (editor->ListView->count() == 1)
+                editor->ListView->item(0)->setSelected(true);
+            EXPECT_EQ(editor->labNotConfigurable->text(), TAlarm_Category_Modification_Form::NotConfigurableText);
+            EXPECT_FALSE(editor->labNotConfigurable->isHidden());
+            EXPECT_EQ(editor->Available_Alarms_ListBox->count(), 0);
+            EXPECT_FALSE(editor->Configure_Unit_Button->isEnabled());
+            editor->Configure_Unit_Button->click();
+            ProcessUntil([] { return false; }, 300);
+            editor->close();
+        }
+    });
+    ASSERT_TRUE(main.actAlarmConfig->isEnabled());
+    main.actAlarmConfig->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(seen);
+    EXPECT_TRUE(std::none_of(fake->Requests.begin(), fake->Requests.end(),
+        [](const QByteArray& r) { return r.size() >= 8 && quint8(r[5]) == 5; }));
     EXPECT_FALSE(unit->McuEdited);
     EXPECT_FALSE(unit->Modified());
     EXPECT_FALSE(form->ApplyButtonsShown());
     EXPECT_TRUE(editorBoxes.isEmpty()) << editorBoxes.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(main.Messages.isEmpty()) << main.Messages.join(QLatin1Char('|')).toStdString();
 }
 
 // Cancelling the address-book upload of an apply ends the upload only:
-// the port ranges still go, the re-requests follow, every edit flag is
+// the unit's records are asked for again, the port ranges the operator
+// edited still go (the unit's answer to the re-request of its old ranges
+// does not take their place), the re-requests follow, every edit flag is
 // cleared and the apply buttons go away, with no failure shown.
 TEST_F(DLiteWindowOnTheWire, ACancelledAddressBookUploadStillAppliesThePortRanges)
 {
     TManualSteps steps;
+    // Every card fitted: the cancel's re-requests include the port ranges.
+    Deliver(*unit, StatusReply({}));
+    ASSERT_TRUE(unit->CardFitted(TDLite::IPSlot));
     ASSERT_TRUE(GiveIPRecord(*unit, IPRecord(false, false)));
-    // The port ranges the unit holds.
+    // The port ranges the unit holds; it answers every request for them
+    // and takes the ones it is sent.
     TDLite_Port_Ranges held;
     held.RtpFrom = 5070;
     held.RtpTo = 5133;
@@ -198,7 +282,20 @@ TEST_F(DLiteWindowOnTheWire, ACancelledAddressBookUploadStillAppliesThePortRange
     held.AuxTo = 4500;
     held.FecFrom = 5134;
     held.FecTo = 5262;
-    Deliver(*unit, Frame(74, QByteArray(1, char(TDLite::IPSlot)) + TDLite_Port_Range_Record::Encode(held)));
+    const auto rangesReply = [&] {
+        return Frame(74, QByteArray(1, char(TDLite::IPSlot)) + TDLite_Port_Range_Record::Encode(held));
+    };
+    int rangeAnswers = 0;
+    fake->ReplyHooks[74] = [&](const QByteArray&) {
+        ++rangeAnswers;
+        fake->Send(rangesReply());
+    };
+    int answersBeforeSend = -1;
+    fake->ReplyHooks[73] = [&](const QByteArray& request) {
+        answersBeforeSend = rangeAnswers;
+        TDLite_Port_Range_Record::Decode(QByteArrayView(request.mid(9)), held);
+    };
+    Deliver(*unit, rangesReply());
     ASSERT_EQ(form->Control<QSpinBox>("edtToRtp")->value(), 5133);
     ASSERT_FALSE(unit->PortRangesEdited);
     session->OnCreateUploadProgress = [] { return TUpload_Progress::Create(); };
@@ -233,7 +330,18 @@ TEST_F(DLiteWindowOnTheWire, ACancelledAddressBookUploadStillAppliesThePortRange
     ASSERT_TRUE(cancelled);
     for (const QString& box : Boxes)
         EXPECT_FALSE(box.startsWith(DLiteCommit::SendFailedPrefix)) << box.toStdString();
-    ASSERT_TRUE(ProcessUntil([&] { return Requests(73).size() == 1 && Requests(74).size() == 1; }));
+    ASSERT_TRUE(ProcessUntil([&] { return Requests(73).size() == 1; }));
+    // The cancel asked for the unit's ranges, and had its answer, before
+    // the edited ones went.
+    QList<quint8> types;
+    for (const QByteArray& r : fake->Requests)
+        types << (r.size() >= 8 ? quint8(r[5]) : 0);
+    const qsizetype upload = types.indexOf(41);
+    const qsizetype rangesSent = types.indexOf(73);
+    ASSERT_GE(upload, 0);
+    EXPECT_GT(types.indexOf(74, upload), upload);
+    EXPECT_LT(types.indexOf(74, upload), rangesSent);
+    EXPECT_GE(answersBeforeSend, 2);
     // Entry 0 went before the cancel; 5 and 12 did not.
     ASSERT_EQ(Requests(41).size(), 1);
     EXPECT_EQ(quint8(Requests(41)[0].at(9)), 0);
@@ -241,6 +349,9 @@ TEST_F(DLiteWindowOnTheWire, ACancelledAddressBookUploadStillAppliesThePortRange
     ASSERT_TRUE(TDLite_Port_Range_Record::Decode(QByteArrayView(Requests(73)[0].mid(9)), sent));
     EXPECT_EQ(sent.RtpFrom, 5080);
     EXPECT_EQ(sent.RtpTo, 5100);
+    EXPECT_EQ(sent.FecTo, 5262);
+    // The unit's answer after the apply shows what it took.
+    EXPECT_TRUE(ProcessUntil([&] { return form->Control<QSpinBox>("edtFromRtp")->value() == 5080; }));
     EXPECT_FALSE(unit->AnyEdited());
     EXPECT_FALSE(unit->Modified());
     EXPECT_FALSE(form->ApplyButtonsShown());
