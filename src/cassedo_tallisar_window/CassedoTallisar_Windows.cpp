@@ -77,8 +77,8 @@ void RegisterCassedoTallisarWindows(TUnit_Window_Host host)
         });
     TCassedoTallisar_Wizard::TWizardFormHooks& hooks = TCassedoTallisar_Wizard::WizardFormHooks();
     hooks.Create = [host](TCassedoTallisar& unit, QSize size) { return CreateWizard(unit, host, size); };
-    hooks.WindowSize = [](TCassedoTallisar& unit) {
-        TUnit_Window_Frame* window = TUnit_Window_Frame::OpenFor(unit);
+    hooks.WindowSize = [] {
+        auto* window = dynamic_cast<TUnit_Window_Frame*>(TCassedoTallisar::UnitWindow());
         QWidget* frame = window && window->parentWidget() ? window->parentWidget() : window;
         return frame ? frame->size() : QSize();
     };

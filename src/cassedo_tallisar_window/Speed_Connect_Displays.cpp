@@ -23,6 +23,8 @@
 #include <QTabWidget>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int ModeIsdn = 3;
@@ -185,11 +187,22 @@ void TfrmQVSpeedConnect::ShowCodecBoxTexts(const TCassedoTallisar_Codec_Settings
         staAudCodec[i]->setText(texts[i]);
 }
 
+namespace {
+
+// The audio profile number of a shown profile text; "Manual Settings" (no
+// profile of the unit matches) counts as profile 0.
+QByteArray ShownProfileNumber(const QByteArray& text)
+{
+    return QByteArray::number(std::max(0, ConnectTexts::ListEntryNumber(text)));
+}
+
+} // namespace
+
 void TfrmQVSpeedConnect::ShowIPCodecSettings(const QByteArray& text, TCassedoTallisar_Codec_Settings settings)
 {
     ShowListText(cbxIPAudioProfile, WidgetText::Latin1(text));
     if (m_connectionType == 2)
-        SetAudioProfileText(QByteArray::number(ConnectTexts::ListEntryNumber(text)));
+        SetAudioProfileText(ShownProfileNumber(text));
     ShowCodecBoxTexts(settings);
     labIMux->hide();
     labAudioNotEqualIPProfile->hide();
@@ -214,7 +227,7 @@ void TfrmQVSpeedConnect::ShowDialAudioProfileRecord(TAudioProfile profile, bool 
 void TfrmQVSpeedConnect::ShowDialCodecSettings(const QByteArray& text, TCassedoTallisar_Codec_Settings settings)
 {
     ShowListText(cbxDialAudioProfile, WidgetText::Latin1(text));
-    SetAudioProfileText(QByteArray::number(ConnectTexts::ListEntryNumber(text)));
+    SetAudioProfileText(ShownProfileNumber(text));
     ShowCodecBoxTexts(settings);
     labIMux->setText(CassedoTallisarPresetPages::CodecText(ImuxModeText(settings.Imux)));
     labIMux->show();

@@ -509,6 +509,8 @@ void TfrmQVSpeedConnect::BuildControls()
         if (!m_ipMachine)
             return;
         const int number = ListNumber(cbxIPConnectProfile);
+        if (number < 0)
+            return;
         if (OnConnectEvent)
             OnConnectEvent(2, ceIPProfileChosen, number, {});
         m_ipMachine->PostEvent(ceIPProfileChosen, number);
@@ -517,13 +519,18 @@ void TfrmQVSpeedConnect::BuildControls()
         if (!m_dialMachine)
             return;
         const int number = ListNumber(cbxSpeedDialsSelection);
+        if (number < 0)
+            return;
         if (OnConnectEvent)
             OnConnectEvent(3, ceSpeedDialChosen, number, {});
         m_dialMachine->PostEvent(ceSpeedDialChosen, number);
     });
+    // A line that names no entry ("None defined for this mode") chooses nothing.
     for (QComboBox* list : {cbxIPAudioProfile, cbxDialAudioProfile})
-        connect(list, &QComboBox::activated, this,
-            [this, list] { PostConnectEvent(ceAudioProfileChosen, ListNumber(list)); });
+        connect(list, &QComboBox::activated, this, [this, list] {
+            if (const int number = ListNumber(list); number >= 0)
+                PostConnectEvent(ceAudioProfileChosen, number);
+        });
     ArrangeCodecBoxes(false);
     BuildCallDisplays();
     BuildDualDestination();
@@ -917,7 +924,7 @@ void TfrmQVSpeedConnect::ShowSpeedDialChoice()
     SelectNumbered(cbxDialAudioProfile, dial->AudioProfile);
     // The list's change is the ISDN machine's choice; an IP wizard only
     // shows it (the IP machine's audio profile is its own).
-    if (m_connectionType == 3 && cbxDialAudioProfile->currentIndex() >= 0
+    if (m_connectionType == 3 && ListNumber(cbxDialAudioProfile) >= 0
         && cbxDialAudioProfile->currentIndex() != before)
         PostConnectEvent(ceAudioProfileChosen, ListNumber(cbxDialAudioProfile));
 }
@@ -1250,7 +1257,7 @@ int TfrmQVSpeedConnect::ListNumber(const QComboBox* list) const
 
 void TfrmQVSpeedConnect::SelectNumbered(QComboBox* list, int number)
 {
-    for (int i = 0; i < list->count(); ++i)
+    for (int i = 0; number >= 0 && i < list->count(); ++i)
         if (ConnectTexts::ListEntryNumber(Bytes(list->itemText(i))) == number) {
             list->setCurrentIndex(i);
             return;
@@ -1268,7 +1275,8 @@ bool AddListEntry(QComboBox* list, const QByteArray& text, int wanted)
 {
     const int before = list->currentIndex();
     list->addItem(QString::fromLatin1(text));
-    const bool chosen = before < 0 && ConnectTexts::ListEntryNumber(text) == wanted;
+    const int number = ConnectTexts::ListEntryNumber(text);
+    const bool chosen = before < 0 && number >= 0 && number == wanted;
     if (chosen)
         list->setCurrentIndex(list->count() - 1);
     else if (before < 0)
@@ -1311,7 +1319,7 @@ void TfrmQVSpeedConnect::AddSpeedDial(const QByteArray& text)
     const int number = ConnectTexts::ListEntryNumber(text);
     const int before = cbxSpeedDialsSelection->currentIndex();
     cbxSpeedDialsSelection->addItem(QString::fromLatin1(text));
-    if (number == ConnectTexts::TextNumber(m_speedDialText, -1))
+    if (number >= 0 && number == ConnectTexts::TextNumber(m_speedDialText, -1))
         cbxSpeedDialsSelection->setCurrentIndex(cbxSpeedDialsSelection->count() - 1);
     else if (before < 0)
         cbxSpeedDialsSelection->setCurrentIndex(-1);
@@ -1322,7 +1330,7 @@ void TfrmQVSpeedConnect::AddSpeedDial(const QByteArray& text)
         const int wanted = !m_unit ? -1
             : line == 1            ? m_unit->Calls().DualLine1SpeedDial
                                    : m_unit->Calls().DualLine2SpeedDial;
-        if (number == wanted) {
+        if (number >= 0 && number == wanted) {
             list->setCurrentIndex(list->count() - 1);
             DualSpeedDialChange(line);
         } else if (lineBefore < 0) {

@@ -435,6 +435,14 @@ public:
     void ShowView() override;
     void HideView() override;
     void CloseView() override;
+    // The unit window's half of CloseView: the unit leaves the modified
+    // state (unsent edits go without a question), the window closes and is
+    // forgotten; a Connection Wizard of the unit stays open.
+    void CloseUnitWindow();
+private:
+    void CloseViews(bool wizardToo);
+
+public:
     // The window's close event: the tile goes and the window is forgotten.
     void UnitWindowClose();
     // The window's close query: the window is forgotten and the main

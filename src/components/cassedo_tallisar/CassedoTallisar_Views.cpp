@@ -195,7 +195,11 @@ void TCassedoTallisar::HideView()
         Tile->SetPaintingEnabled(false);
 }
 
-void TCassedoTallisar::CloseView()
+void TCassedoTallisar::CloseView() { CloseViews(true); }
+
+void TCassedoTallisar::CloseUnitWindow() { CloseViews(false); }
+
+void TCassedoTallisar::CloseViews(bool wizardToo)
 {
     ICassedoTallisar_View* window = FamilyView();
     if (UnitWindowShown && window) {
@@ -208,7 +212,7 @@ void TCassedoTallisar::CloseView()
     } else {
         TUnitModelBase::CloseView();
     }
-    if (ConnectionWizard) {
+    if (wizardToo && ConnectionWizard) {
         Wizard().CloseConnectionWizardForm();
         SetBusy(false);
     }

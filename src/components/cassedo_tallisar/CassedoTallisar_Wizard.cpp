@@ -37,12 +37,17 @@ void TCassedoTallisar_Wizard::ShowConnectionWizardForm()
         }
         // The wizard takes the unit window's place and asks the network
         // whether another copy of the program has the unit open.
-        // It takes the size of the unit window it replaces.
+        // The program has one unit window: whichever unit it shows, the
+        // wizard takes its size and the window closes the way that unit
+        // closes its window.
         QSize size;
-        if (m_unit.IsShownInWindow()) {
+        if (ICassedoTallisar_View* window = TCassedoTallisar::UnitWindow()) {
             if (hooks.WindowSize)
-                size = hooks.WindowSize(m_unit);
-            m_unit.CloseView();
+                size = hooks.WindowSize();
+            if (TCassedoTallisar* shown = window->ShownUnit())
+                shown->CloseUnitWindow();
+            else
+                window->Close();
         }
         m_unit.SendLockQuery();
         m_unit.ConnectionWizard = hooks.Create(m_unit, size);

@@ -47,8 +47,9 @@ public:
         // binds it (unit, title, model, front-panel busy panel); null when
         // it cannot.
         std::function<ICassedoTallisar_Wizard_View*(TCassedoTallisar& unit, QSize size)> Create;
-        // The size of the unit's window (the wizard takes it over).
-        std::function<QSize(TCassedoTallisar& unit)> WindowSize;
+        // The size of the program's unit window, whichever unit it shows
+        // (the wizard takes it over).
+        std::function<QSize()> WindowSize;
         // Switches the wizard to a connection type (2 IP, 3 ISDN) as the
         // unit's own choice (no countdown).
         std::function<void(ICassedoTallisar_Wizard_View& wizard, int connectionType)> SetConnectionType;

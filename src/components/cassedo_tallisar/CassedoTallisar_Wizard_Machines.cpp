@@ -9,6 +9,7 @@
 #include "util/Console.h"
 #include "util/uIPUtils.h"
 
+#include <cctype>
 #include <limits>
 
 // ---- Texts shared by both machines ------------------------------------------------------------
@@ -57,8 +58,11 @@ QByteArray ConnectedHint(const char* format, bool durationRunning)
 
 int ListEntryNumber(const QByteArray& text)
 {
+    // A line such as "None defined for this mode" stands for no entry.
+    if (text.isEmpty() || !std::isdigit(static_cast<unsigned char>(text.at(0))))
+        return -1;
     const int dot = text.indexOf('.');
-    return TextNumber(dot < 0 ? text : text.left(dot), 0);
+    return TextNumber(dot < 0 ? text : text.left(dot), -1);
 }
 
 int TextNumber(const QByteArray& text, int defaultValue)

@@ -227,7 +227,8 @@ constexpr int NoAutoDisconnect = -1000;
 bool DurationOfEvent(TConnectEvent event, int value, int& seconds);
 // The "%s" of the connected hints.
 QByteArray ConnectedHint(const char* format, bool durationRunning);
-// A list entry's number: the integer before its first "." (0 when none).
+// A list entry's number: the integer before its first "."; -1 (no entry)
+// when the entry does not start with a digit.
 int ListEntryNumber(const QByteArray& text);
 // Text as a number, Default when it is not one.
 int TextNumber(const QByteArray& text, int defaultValue);

@@ -823,17 +823,24 @@ TEST_F(CodecWindowRoadTest, TheSipSettingsPageShowsThePreferencesAndAddressBookT
     EXPECT_EQ(list->count(), 2);
     EXPECT_EQ(unit->AlgorithmPreferences()[2].Used, 0);
 
-    // The address-book entry shown follows the unit's replies.
+    // The address-book entry shown follows the unit's replies; showing it
+    // is no edit of the operator's.
+    const bool modified = unit->Modified();
     Send(AddressBookReply(0, "sip:studio@example.org"),
         [this] { return unit->SipAddressBook()[0].Address == "sip:studio@example.org"; });
     EXPECT_EQ(address->text(), "sip:studio@example.org");
-    // Typing not yet sent stays when the entry comes again.
+    EXPECT_EQ(unit->Modified(), modified);
+    // Typing not yet sent stays when the entry comes again, and so does the
+    // modified state it brought.
     address->setText(QStringLiteral("sip:typed"));
     emit address->textEdited(address->text());
     ASSERT_EQ(unit->PendingSipEntryEdit, 0);
+    ASSERT_TRUE(unit->Modified());
     Send(AddressBookReply(0, "sip:other@example.org"),
         [this] { return unit->SipAddressBook()[0].Address == "sip:other@example.org"; });
     EXPECT_EQ(address->text(), "sip:typed");
+    EXPECT_TRUE(unit->Modified());
+    EXPECT_EQ(unit->PendingSipEntryEdit, 0);
 }
 
 TEST_F(CodecWindowRoadTest, ACommitShowsTheIPSelectionItSentOnTheIPConnectPage)

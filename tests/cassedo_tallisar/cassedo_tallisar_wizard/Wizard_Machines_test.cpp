@@ -626,7 +626,8 @@ TEST(WizardMachineHelpers, DialStatesChannelsAndTexts)
         "ISDN connection active. Click a timed connect button to extend the connection duration. (Drop button to "
         "immediately drop the connection)");
     EXPECT_EQ(ConnectTexts::ListEntryNumber("12. Studio 2"), 12);
-    EXPECT_EQ(ConnectTexts::ListEntryNumber("Studio"), 0);
+    EXPECT_EQ(ConnectTexts::ListEntryNumber("Studio"), -1);
+    EXPECT_EQ(ConnectTexts::ListEntryNumber("None defined for this mode"), -1);
 }
 
 // ---- The real unit behind the machines ----------------------------------------------------------

@@ -78,28 +78,36 @@ protected:
     {
         if (unit)
             form->UnitFactory()->DeleteUnit(unit);
-        unit = qobject_cast<TCassedoTallisar*>(form->UnitFactory()->CreateUnit(model));
+        unit = NewUnit(model, mode, address);
         ASSERT_TRUE(unit);
-        unit->SetIPAddress(address);
-        unit->SetActive(true);
-        unit->SetConnectionState(TAbstractQelUnit::csConnected);
-        unit->SetSerialNumber("Q0041");
+        unit->SetCurrentView(true);
+    }
+    // A unit of the tree at Address, as MakeUnit describes.
+    TCassedoTallisar* NewUnit(TQelUnitType model, int mode, const QByteArray& at)
+    {
+        auto* made = qobject_cast<TCassedoTallisar*>(form->UnitFactory()->CreateUnit(model));
+        if (!made)
+            return nullptr;
+        made->SetIPAddress(at);
+        made->SetActive(true);
+        made->SetConnectionState(TAbstractQelUnit::csConnected);
+        made->SetSerialNumber("Q0041");
         // The records the wizard shows, as the unit sent them: IP mode.
         TCassedoTallisar_MCU_Configuration mcu;
-        mcu.UnitIPAddress = address;
+        mcu.UnitIPAddress = at;
         mcu.UnitRevision = "99.99";
         mcu.PrimaryMode = uint8_t(mode);
-        unit->StoreReceivedMcuConfiguration(mcu);
-        unit->StoreReceivedIPCardConfiguration(TCassedoTallisar_IP_Card_Configuration());
-        unit->StoreReceivedCodecConfiguration(TCassedoTallisar_CODEC_Configuration());
-        unit->ReportedPrimaryMode = mode;
+        made->StoreReceivedMcuConfiguration(mcu);
+        made->StoreReceivedIPCardConfiguration(TCassedoTallisar_IP_Card_Configuration());
+        made->StoreReceivedCodecConfiguration(TCassedoTallisar_CODEC_Configuration());
+        made->ReportedPrimaryMode = mode;
         for (int n = 0; n < TCassedoTallisar::AudioProfileCount; ++n) {
-            unit->AudioProfileAt(n)->Number = n;
-            unit->AudioProfileAt(n)->Name = n == 7 ? QByteArray() : "Audio " + QByteArray::number(n);
+            made->AudioProfileAt(n)->Number = n;
+            made->AudioProfileAt(n)->Name = n == 7 ? QByteArray() : "Audio " + QByteArray::number(n);
         }
-        unit->IPProfileAt(1)->Number = 1;
-        unit->IPProfileAt(1)->Name = "Studio link";
-        unit->SetCurrentView(true);
+        made->IPProfileAt(1)->Number = 1;
+        made->IPProfileAt(1)->Name = "Studio link";
+        return made;
     }
     void TearDown() override
     {
@@ -226,6 +234,61 @@ TEST_F(CnxWizardEndToEnd, TheActionOpensTheWizardInTheWorkAreaAndAnIPWalkReaches
     EXPECT_EQ(window->parentWidget()->geometry(), place);
 }
 
+// Without a named audio profile (or, for a dial, one usable on ISDN) the
+// unit's fill lists the line "None defined for this mode": it names no
+// profile, so the wizard neither shows it as the profile in use nor takes
+// it as a choice.
+TEST_F(CnxWizardEndToEnd, TheNoneDefinedLineIsNoAudioProfileToChoose)
+{
+    const struct {
+        int Mode;
+        bool Named;
+    } cases[] = { { 2, false }, { 3, true } };
+    for (const auto& c : cases) {
+        MakeUnit(utCassedo, c.Mode);
+        if (HasFatalFailure())
+            return;
+        for (int n = 0; n < TCassedoTallisar::AudioProfileCount; ++n) {
+            unit->AudioProfileAt(n)->IsdnApplicable = 0;
+            if (!c.Named)
+                unit->AudioProfileAt(n)->Name.clear();
+        }
+        Trigger();
+        TfrmQVSpeedConnect* wizard = Wizard();
+        ASSERT_NE(wizard, nullptr) << form->Messages.join("|").toStdString();
+        QComboBox* list = c.Mode == 2 ? wizard->cbxIPAudioProfile : wizard->cbxDialAudioProfile;
+        EXPECT_EQ(EntriesOf(list), QStringList { TCassedoTallisar_Calls::NoProfilesText }) << c.Mode;
+        EXPECT_EQ(list->currentIndex(), -1) << c.Mode << " " << wizard->AudioProfileText().constData();
+        if (c.Mode == 2) {
+            // Up to the audio profile step, where a choice counts.
+            wizard->edtCostCode->setFocus();
+            for (int digit : { 1, 2, 3, 4, 5, 6 })
+                wizard->sbtDigit[digit]->click();
+            QCoreApplication::processEvents();
+            Choose(wizard->cbxIPConnectProfile, IndexOfNumber(wizard->cbxIPConnectProfile, 1));
+            wizard->sbtEnter->click();
+            ASSERT_EQ(wizard->CurrentPageName(), "Audio Profile") << wizard->staHint->text().toStdString();
+        }
+        // A profile the unit shows (the one in use) leaves the line unchosen.
+        unit->Calls().SelectIPAudioProfile(0);
+        unit->Calls().SelectDialAudioProfile(0);
+        EXPECT_EQ(list->currentIndex(), -1) << c.Mode;
+        QList<TConnectEvent> events;
+        wizard->OnConnectEvent = [&events](int, TConnectEvent event, int, const QByteArray&) { events.append(event); };
+        const QByteArray audioText = wizard->AudioProfileText();
+        const int ipAudio = unit->Calls().CallIPAudioProfile;
+        const int dialAudio = unit->Calls().CallDialAudioProfile;
+        Choose(list, 0);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(events.isEmpty()) << c.Mode;
+        EXPECT_EQ(wizard->AudioProfileText(), audioText) << c.Mode;
+        EXPECT_EQ(unit->Calls().CallIPAudioProfile, ipAudio) << c.Mode;
+        EXPECT_EQ(unit->Calls().CallDialAudioProfile, dialAudio) << c.Mode;
+        unit->Wizard().CloseConnectionWizardForm();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 TEST_F(CnxWizardEndToEnd, TheConfiguringWaitRefusesAndAReadOnlyUserStillOpensTheWizard)
 {
     unit->StartConfiguringWait(5000);
@@ -285,6 +348,48 @@ TEST_F(CnxWizardEndToEnd, TheTilesWizardButtonOpensTheWizardInTheUnitWindowsPlac
     EXPECT_EQ(EntriesOf(Wizard()->cbxIPConnectProfile), ipProfiles);
     EXPECT_EQ(EntriesOf(Wizard()->cbxSpeedDialsSelection), speedDials);
     EXPECT_EQ(EntriesOf(Wizard()->cbxIPAudioProfile), audioProfiles);
+}
+
+// The program has one unit window: the wizard of a unit takes its size and
+// closes it though it shows another unit. That unit leaves the window as it
+// does when its view closes (its unsent edits go, with no question); its own
+// wizard stays open.
+TEST_F(CnxWizardEndToEnd, TheWizardTakesTheSizeOfTheUnitWindowShowingAnotherUnitAndClosesIt)
+{
+    TCassedoTallisar* other = NewUnit(utTallisar, 2, "127.0.0.42");
+    ASSERT_NE(other, nullptr);
+    unit->SetCurrentView(false);
+    other->SetCurrentView(true);
+    Trigger();
+    ICassedoTallisar_Wizard_View* othersWizard = other->ConnectionWizard;
+    ASSERT_NE(othersWizard, nullptr) << form->Messages.join("|").toStdString();
+    other->CreateUnitWindow();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(other->IsShownInWindow());
+    TUnit_Window_Frame* window = TUnit_Window_Frame::OpenFor(*other);
+    ASSERT_NE(window, nullptr);
+    window->parentWidget()->resize(640, 430);
+    other->SetModified(true); // the operator's edits, not sent yet
+
+    other->SetCurrentView(false);
+    unit->SetCurrentView(true);
+    form->Messages.clear();
+    Trigger();
+    TfrmQVSpeedConnect* wizard = Wizard();
+    ASSERT_NE(wizard, nullptr) << form->Messages.join("|").toStdString();
+    EXPECT_EQ(wizard->parentWidget()->geometry(), QRect(0, 0, 640, 430));
+    EXPECT_FALSE(other->IsShownInWindow());
+    EXPECT_FALSE(other->UnitWindowShown);
+    EXPECT_FALSE(other->Modified());
+    EXPECT_TRUE(form->Messages.isEmpty()) << form->Messages.join("|").toStdString();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(TCassedoTallisar::UnitWindow(), nullptr);
+    EXPECT_EQ(TUnit_Window_Frame::OpenFor(*other), nullptr);
+    EXPECT_EQ(other->ConnectionWizard, othersWizard);
+
+    other->Wizard().CloseConnectionWizardForm();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    form->UnitFactory()->DeleteUnit(other);
 }
 
 // Only the two ISDN models open on ISDN; a unit last in ISDN of another
