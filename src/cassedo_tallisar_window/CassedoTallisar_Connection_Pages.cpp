@@ -230,6 +230,7 @@ void TCassedoTallisar_Form::BuildConnectionPages()
         auto* group = new TCassedoTallisar_Radio_Group(QString::fromLatin1(title), QStringList(), parent);
         group->setObjectName(QString::fromLatin1(name));
         group->SetItems(items);
+        group->SpreadItems();
         group->setGeometry(geometry);
         return group;
     };

@@ -22,10 +22,21 @@ void TCassedoTallisar_Radio_Group::SetItems(const QStringList& items)
     for (int i = 0; i < items.size(); ++i) {
         auto* button = new QRadioButton(items[i], this);
         button->setObjectName(objectName() + QStringLiteral("_%1").arg(i));
+        // A button may take more than its own height (its share of a group
+        // set higher than the items need), never less from a group's layout
+        // that has room.
+        button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         m_group.addButton(button, i);
         layout()->addWidget(button);
         m_buttons.append(button);
     }
+}
+
+void TCassedoTallisar_Radio_Group::SpreadItems()
+{
+    const QMargins margins = layout()->contentsMargins();
+    layout()->setContentsMargins(margins.left(), 2, margins.right(), 2);
+    layout()->setSpacing(0);
 }
 
 QStringList TCassedoTallisar_Radio_Group::Items() const

@@ -22,6 +22,11 @@ public:
     }
     int ItemIndex() const;
     void SetItemIndex(int index);
+    // For a group placed by hand at a set size: the items share its height
+    // evenly, each caption centred in its share, with only a thin edge at
+    // the top and bottom (the layout's own margins and spacing stack five
+    // items lower than their captions in a group 125 pixels high).
+    void SpreadItems();
 
 signals:
     // The operator clicked an item.

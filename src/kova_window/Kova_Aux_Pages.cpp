@@ -9,6 +9,7 @@
 
 #include <QFont>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QPalette>
 #include <QTabWidget>
 
@@ -36,15 +37,19 @@ void TKovaAuxPanel::BuildStatusTab()
 {
     auto* layout = static_cast<QBoxLayout*>(this->layout());
     const QByteArray n = m_five ? "5Ch" : "10Ch";
+    // The IO card's and the board's status side by side: stacked over the
+    // bus buttons they leave those less room than their captions need.
+    auto* statusRow = new QHBoxLayout;
+    layout->addLayout(statusRow);
     QBoxLayout* io = nullptr;
-    AddGroup(layout, "gbxAuxData" + n + "IOStatus", QStringLiteral("IO Status"), &io);
+    AddGroup(statusRow, "gbxAuxData" + n + "IOStatus", QStringLiteral("IO Status"), &io);
     IOCardPresent = AddRow<TStatusIndicator>(io, QStringLiteral("IO Card Present"), "AuxData" + n + "IOCardPresent");
     WrongIOCard = Add<QLabel>(io, "labAuxData" + n + "WrongIOCard", QStringLiteral("(Wrong IO Card Fitted!)"));
     IOCardType = Add<QLabel>(io, "lbl" + n + "AuxIOCardType", QStringLiteral("IO Card Type:"));
     WrongIOCard->hide();
     IOCardType->hide();
     QBoxLayout* board = nullptr;
-    AddGroup(layout, "gbxAuxData" + n + "BoardStatus", QStringLiteral("Board Status"), &board);
+    AddGroup(statusRow, "gbxAuxData" + n + "BoardStatus", QStringLiteral("Board Status"), &board);
     CodeVersionLabel = Add<QLabel>(board, m_five ? "AuxData5Ch_Card_Code_Version_Label" : "AuxData_Card_Code_Version_Label");
     CardTypeLabel = Add<QLabel>(board, m_five ? "labAuxData5ChType" : "Label92");
     Bus = AddBusButtons(layout, m_five ? QStringLiteral("AuxData5Ch_") : QStringLiteral("AuxData_"),

@@ -212,11 +212,15 @@ void TKovaCodecPanel::BuildConfigTab()
 
     QBoxLayout* fso = nullptr;
     Digitial_Fso_GroupBox = AddGroup(left, "Digitial_Fso_GroupBox", QStringLiteral("Digital"), &fso);
+    // The four rates in one row: stacked, they and the input modes below
+    // need more height than the panel has.
+    auto* fsRow = new QHBoxLayout;
+    fso->addLayout(fsRow);
     const char* const fsNames[4][2] = {{"Digital_FS_32Khz_RadioButton", "32 kHz"},
         {"Digital_FS_44p1Khz_RadioButton", "44.1 kHz"}, {"Digital_FS_48Khz_RadioButton", "48 kHz"},
         {"Digital_FS_Ref_RadioButton", "Ref "}};
     for (int i = 0; i < 4; ++i) {
-        DigitalFs[size_t(i)] = Add<QRadioButton>(fso, fsNames[i][0], QLatin1String(fsNames[i][1]));
+        DigitalFs[size_t(i)] = Add<QRadioButton>(fsRow, fsNames[i][0], QLatin1String(fsNames[i][1]));
         connect(DigitalFs[size_t(i)], &QRadioButton::toggled, this, [this, i](bool on) {
             if (on)
                 DigitalFsClick(uint8_t(3 + i));
@@ -281,7 +285,9 @@ void TKovaCodecPanel::BuildConfigTab()
     }
 
     QBoxLayout* input = nullptr;
-    gbxInputMode = AddGroup(right, "gbxInputMode", QStringLiteral("Input Mode Selection"), &input);
+    // Under the algorithm: the operational parameters (up to five) and the
+    // clock fall-back fill the right column.
+    gbxInputMode = AddGroup(left, "gbxInputMode", QStringLiteral("Input Mode Selection"), &input);
     const char* const inputNames[3][2] = {{"rbAESAnalogRedun", "AES Input / Analog Redundancy"},
         {"rbAESInOnly", "AES Input Only"}, {"rbAnalogInOnly", "Analog Input Only"}};
     for (int i = 0; i < 3; ++i) {

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -254,7 +255,10 @@ void TKovaE1T1Panel::BuildStatus()
 void TKovaE1T1Panel::BuildClock()
 {
     ClockOptionsPage = Page("E1T1_Clock_Options_TabSheet");
-    QLayout* layout = ClockOptionsPage->layout();
+    // The source and the failure choice side by side: stacked, their nine
+    // buttons need more height than the panel has.
+    auto* layout = new QHBoxLayout;
+    qobject_cast<QVBoxLayout*>(ClockOptionsPage->layout())->addLayout(layout);
     QGroupBox* source = Group(ClockOptionsPage, layout, "E1T1_Clock_Source_GroupBox", "Clock Source");
     const char* names[] = {"E1T1_Clock_Internal_Line1_RadioButton", "E1T1_Clock_Internal_Line2_RadioButton",
         "E1T1_Line1_Clock_LoopTiming_RadioButton", "E1T1_Line2_Clock_LoopTiming_RadioButton",
@@ -284,6 +288,9 @@ void TKovaE1T1Panel::BuildClock()
                 Edit([value](TRecord& r) { SetClockSource(r, value); });
         });
     }
+    for (QGroupBox* group : {source, failure})
+        qobject_cast<QVBoxLayout*>(group->layout())->addStretch();
+    qobject_cast<QVBoxLayout*>(ClockOptionsPage->layout())->addStretch();
     m_form.PageControl(P::E1T1)->insertTab(1, ClockOptionsPage, QStringLiteral("Clock Options"));
 }
 
@@ -355,15 +362,28 @@ void TKovaE1T1Panel::LoopbackChosen()
 void TKovaE1T1Panel::BuildCardOptions()
 {
     CardOptionsPage = Page("E1T1_Card_Options_TabSheet");
-    QLayout* layout = CardOptionsPage->layout();
+    // A T1 card's line code and build-out groups make the page taller than
+    // the panel: it scrolls rather than squeezing the choices onto each
+    // other (an E1 card's page fits).
+    CardOptionsPage->layout()->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(CardOptionsPage);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    CardOptionsPage->layout()->addWidget(scroll);
+    auto* card = new QWidget;
+    auto* layout = new QVBoxLayout(card);
     auto* lines = new QHBoxLayout;
-    qobject_cast<QVBoxLayout*>(layout)->addLayout(lines);
+    layout->addLayout(lines);
     for (int l = 0; l < 3; ++l) {
         const int line = l + 1;
         auto* column = new QVBoxLayout;
         lines->addLayout(column);
-        column->addWidget(new QLabel(QStringLiteral("Line %1").arg(line), CardOptionsPage));
-        QGroupBox* framing = Group(CardOptionsPage, column, "", "Framing");
+        column->addWidget(new QLabel(QStringLiteral("Line %1").arg(line), card));
+        // Each group's choices side by side, as are those of the card-wide
+        // groups below: stacked, the page needs more height than the panel
+        // has.
+        QGroupBox* framing = Group(card, column, "", "Framing", false);
         framing->setObjectName(LineName("gbxE1T1_Line%1_Framing", line));
         auto* framingGroup = new QButtonGroup(framing);
         EsfRadios[size_t(l)] = Radio(framing, framing->layout(), "", "ESF Framing Mode");
@@ -372,7 +392,7 @@ void TKovaE1T1Panel::BuildCardOptions()
         D4Radios[size_t(l)]->setObjectName(LineName("E1T1_Line%1_D4_Framing_Mode_CheckBox", line));
         framingGroup->addButton(EsfRadios[size_t(l)]);
         framingGroup->addButton(D4Radios[size_t(l)]);
-        LineCodeGroups[size_t(l)] = Group(CardOptionsPage, column, "", "Line Code");
+        LineCodeGroups[size_t(l)] = Group(card, column, "", "Line Code", false);
         LineCodeGroups[size_t(l)]->setObjectName(LineName("gbxE1T1_Line%1_LineCode", line));
         auto* codeGroup = new QButtonGroup(LineCodeGroups[size_t(l)]);
         AmiRadios[size_t(l)] = Radio(LineCodeGroups[size_t(l)], LineCodeGroups[size_t(l)]->layout(), "", "AMI Mode");
@@ -381,14 +401,14 @@ void TKovaE1T1Panel::BuildCardOptions()
         B8zsRadios[size_t(l)]->setObjectName(LineName("E1T1_Line%1_D8ZS_Line_Code_CheckBox", line));
         codeGroup->addButton(AmiRadios[size_t(l)]);
         codeGroup->addButton(B8zsRadios[size_t(l)]);
-        BuildOutGroups[size_t(l)] = Group(CardOptionsPage, column, "", "Line Build Out");
+        BuildOutGroups[size_t(l)] = Group(card, column, "", "Line Build Out");
         BuildOutGroups[size_t(l)]->setObjectName(LineName("gbxE1T1_Line%1_BuildOut", line));
         BuildOutCombos[size_t(l)] = Make<QComboBox>(BuildOutGroups[size_t(l)],
             LineName("E1T1_Line%1_Line_Build_Out_ComboBox", line));
         for (const char* item : BuildOutItems)
             BuildOutCombos[size_t(l)]->addItem(QString::fromLatin1(item));
         BuildOutGroups[size_t(l)]->layout()->addWidget(BuildOutCombos[size_t(l)]);
-        SuppressGroups[size_t(l)] = Group(CardOptionsPage, column, "", "Alarms");
+        SuppressGroups[size_t(l)] = Group(card, column, "", "Alarms");
         SuppressGroups[size_t(l)]->setObjectName(LineName("gbxSuppressLineAlarm%1", line));
         SuppressChecks[size_t(l)] = Make<QCheckBox>(SuppressGroups[size_t(l)], LineName("chkSuppressAlarmLine%1",
             line), QStringLiteral("Suppress Line Alarm"));
@@ -420,8 +440,8 @@ void TKovaE1T1Panel::BuildCardOptions()
     }
 
     auto* options = new QHBoxLayout;
-    qobject_cast<QVBoxLayout*>(layout)->addLayout(options);
-    QGroupBox* bridging = Group(CardOptionsPage, options, "gbxBridgingMode", "X-Connect Bridging Mode");
+    layout->addLayout(options);
+    QGroupBox* bridging = Group(card, options, "gbxBridgingMode", "X-Connect Bridging Mode", false);
     E1T1_XConnect_Bridging_Mode_Enabled_CheckBox
         = Radio(bridging, bridging->layout(), "E1T1_XConnect_Bridging_Mode_Enabled_CheckBox", "On");
     E1T1_XConnect_Bridging_Mode_Disabled_CheckBox
@@ -434,7 +454,7 @@ void TKovaE1T1Panel::BuildCardOptions()
         if (on)
             Edit([](TRecord& r) { SetBridging(r, false); });
     });
-    gbxAuxMode = Group(CardOptionsPage, options, "gbxAuxMode", "Aux Mode");
+    gbxAuxMode = Group(card, options, "gbxAuxMode", "Aux Mode", false);
     const char* auxNames[] = {"E1T1_Aux_Mode_Qel", "E1T1_Aux_Mode_J41", "E1T1_Aux_Mode_Enhanced"};
     const char* auxTexts[] = {"Normal", "J.41", "Enhanced"};
     for (int i = 0; i < 3; ++i) {
@@ -444,7 +464,7 @@ void TKovaE1T1Panel::BuildCardOptions()
                 AuxModeChosen(uint8_t(i));
         });
     }
-    gbxTXMonitorMode = Group(CardOptionsPage, options, "gbxTXMonitorMode", "Main TX Monitor Mode");
+    gbxTXMonitorMode = Group(card, options, "gbxTXMonitorMode", "Main TX Monitor Mode");
     chkEnableTXMonitor = Make<QCheckBox>(gbxTXMonitorMode, QStringLiteral("chkEnableTXMonitor"),
         QStringLiteral("Enable TX Monitor"));
     gbxTXMonitorMode->layout()->addWidget(chkEnableTXMonitor);
@@ -458,10 +478,12 @@ void TKovaE1T1Panel::BuildCardOptions()
         const bool state = chkEnableTXMonitor->isChecked();
         Edit([state](TRecord& r) { SetTxMonitor(r, state); });
     });
-    gbxAlmForwarding = Group(CardOptionsPage, options, "gbxAlmForwarding", "AIS Forwarding");
+    gbxAlmForwarding = Group(card, options, "gbxAlmForwarding", "AIS Forwarding");
     chkAISFwd = Make<QCheckBox>(gbxAlmForwarding, QStringLiteral("chkAISFwd"), QStringLiteral("Enable"));
     gbxAlmForwarding->layout()->addWidget(chkAISFwd);
     connect(chkAISFwd, &QCheckBox::toggled, this, [this](bool on) { Edit([on](TRecord& r) { SetAisForwarding(r, on); }); });
+    layout->addStretch();
+    scroll->setWidget(card);
     m_form.PageControl(P::E1T1)->addTab(CardOptionsPage, QStringLiteral("Card Options"));
 }
 

@@ -2,7 +2,8 @@
 // 1024 x 768): emulated units of every family, each unit's window opened as
 // the operator opens it, every slot's panel and every page of every page
 // control shown in turn; no visible control may overlap a sibling, stick
-// out of its parent or cut its caption. The failure lists the offenders.
+// out of its parent or cut its caption, and no captioned button may be
+// lower than its caption. The failure lists the offenders.
 //
 // QNMS_LAYOUT_SCREENSHOTS=<folder> saves a picture of the main window with
 // each family's window open (run under a real display server to see what
@@ -52,8 +53,10 @@ const TFamilyCase Families[] = {
 };
 
 // Every kind of Kova card panel: codec, 10- and 5-channel aux data, voice,
-// JPEG2000, the IP card in slot 7 and an E1 card in slot 8.
+// JPEG2000, the IP card in slot 7 and an E1 card in slot 8; then a T1 card
+// in slot 8 (its card options add the line code and build-out groups).
 constexpr std::array<int, 8> KovaCards {1, 11, 19, 23, 26, 3, 9, 15};
+constexpr std::array<int, 8> KovaT1Cards {1, 11, 19, 23, 26, 3, 9, 13};
 
 class WindowLayout : public TProgramSettingsTest {
 protected:
@@ -138,7 +141,7 @@ protected:
         ASSERT_EQ(TOmbrellWindowForm::OpenWindows().size(), 1);
         Settle(500);
         EXPECT_TRUE(TOmbrellWindowForm::OpenWindows().first()->isVisible());
-        const QStringList offenders = Offenders();
+        const QStringList offenders = Offenders() + SqueezedButtons(TOmbrellWindowForm::OpenWindows().first());
         EXPECT_TRUE(offenders.isEmpty()) << offenders.join(QLatin1Char('\n')).toStdString();
         Screenshot(QStringLiteral("ombrell"));
         CloseAllOmbrellWebWindows();
@@ -215,17 +218,12 @@ TEST_F(WindowLayout, EveryPageOfEveryFamilysWindowIsReadableAtTheOpeningSize)
             Settle(30);
             PageShot(shotName, shots);
         };
-        // The Dunmore Lite window's rows are held to their captions' height
-        // too: choices stacked in a group too small for them fail the walk.
-        const auto check = [this, window, rows = family.Type == utZenthar] {
-            QStringList lines = Offenders();
-            if (rows)
-                lines << SqueezedButtons(window);
-            return lines;
-        };
+        // The window's rows are held to their captions' height too: choices
+        // stacked in a group too small for them fail the walk.
+        const auto check = [this, window] { return Offenders() + SqueezedButtons(window); };
         QStringList offenders = WalkPages(window, check, settlePage);
         auto* kova = dynamic_cast<TKova_Form*>(window);
-        for (int slot : family.Slots) {
+        const auto walkSlot = [&](int slot, const QString& prefix) {
             if (kova)
                 kova->SelectSlot(slot);
             else
@@ -233,7 +231,13 @@ TEST_F(WindowLayout, EveryPageOfEveryFamilysWindowIsReadableAtTheOpeningSize)
             Settle(100);
             for (const QString& line : WalkPages(window, check, settlePage))
                 if (!offenders.contains(line))
-                    offenders << QStringLiteral("slot %1: ").arg(slot) + line;
+                    offenders << prefix + line;
+        };
+        for (int slot : family.Slots)
+            walkSlot(slot, QStringLiteral("slot %1: ").arg(slot));
+        if (kova) {
+            FeedEmulatedCards(*qobject_cast<TKova*>(unit), KovaT1Cards);
+            walkSlot(8, QStringLiteral("slot 8 (T1): "));
         }
         // The codec's connection pages that this unit does not offer (the
         // ISDN pages, where the ISDN Lines box moves in) are walked too.
@@ -250,7 +254,9 @@ TEST_F(WindowLayout, EveryPageOfEveryFamilysWindowIsReadableAtTheOpeningSize)
             for (int i : hidden) {
                 pages->setCurrentIndex(i);
                 Settle(30);
-                for (const QString& line : WalkPages(pages->widget(i), [this] { return Offenders(); }))
+                for (const QString& line : WalkPages(pages->widget(i), [this, page = pages->widget(i)] {
+                         return Offenders() + SqueezedButtons(page);
+                     }))
                     if (!offenders.contains(line))
                         offenders << QStringLiteral("page %1: ").arg(pages->tabText(i)) + line;
             }
