@@ -25,6 +25,7 @@
 #include "hierarchy/Hierarchy_Nodes.h"
 #include "settings/KCS_Global.h"
 #include "ui/widgets/Status_Indicators.h"
+#include "ui/widgets/Wait_Cursor.h"
 #include "util/Console.h"
 #include "wire/Datagram_Stream.h"
 
@@ -761,6 +762,110 @@ TEST_F(CodecWindowRoadTest, ClosingTheWindowAndLeavingTheConnectionPageStopTheIP
     unit->CloseView();
     EXPECT_FALSE(unit->IPStatistics().IPStatsPolling);
     EXPECT_FALSE(unit->IPStatistics().IPStatisticsTimerRunning());
+}
+
+// ---- The status wait's hourglass ----------------------------------------------------------------
+
+// The unit's whole audio-profile table (type 21, index 255): the answer to
+// its unit-status request.
+QByteArray AllAudioProfilesReply()
+{
+    return Frame(21, QByteArray(1, char(255)) + QByteArray(TCassedoTallisar::AudioProfileCount * 32, '\0'));
+}
+
+bool HourglassShown()
+{
+    const QCursor* cursor = QApplication::overrideCursor();
+    return cursor && cursor->shape() == Qt::WaitCursor;
+}
+
+// What the fast poll does once the window asked for everything again, as
+// opening the unit's view does: the unit-status request starts the wait.
+class CodecStatusWaitTest : public CodecWindowRoadTest {
+protected:
+    void StartTheWait()
+    {
+        ASSERT_EQ(QApplication::overrideCursor(), nullptr);
+        unit->RequestAllConfiguration();
+        ASSERT_TRUE(PollUntil([&] { return unit->WaitingForStatus; }));
+        ASSERT_FALSE(form->labWaitingStatus->isHidden());
+    }
+};
+
+TEST_F(CodecStatusWaitTest, TheHourglassShowsUntilTheUnitsAudioProfilesEndTheWait)
+{
+    StartTheWait();
+    EXPECT_TRUE(HourglassShown());
+    // A second status request during the wait keeps the one hourglass.
+    unit->RequestUnitStatus();
+    EXPECT_TRUE(HourglassShown());
+    fake->Send(AllAudioProfilesReply());
+    ASSERT_TRUE(PollUntil([&] { return !unit->WaitingForStatus; }));
+    EXPECT_TRUE(form->labWaitingStatus->isHidden());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(CodecStatusWaitTest, TheWaitRunsOutWithoutAnAnswerAndGivesTheCursorBack)
+{
+    StartTheWait();
+    EXPECT_TRUE(HourglassShown());
+    for (int tick = 0; tick < TCassedoTallisar_Calls::WaitingForStatusTicks && unit->WaitingForStatus; ++tick)
+        unit->FastPoll();
+    EXPECT_FALSE(unit->WaitingForStatus);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// A view that goes while the unit waits gives its hourglass back at once,
+// and only its own: the hourglass another part of the program holds stays,
+// also when the wait later ends.
+TEST_F(CodecStatusWaitTest, AViewThatGoesDuringTheWaitGivesBackOnlyItsOwnHourglass)
+{
+    enum TLeave { CloseTheWindow, ShowAnotherUnit, DeleteTheUnit };
+    for (TLeave leave : { CloseTheWindow, ShowAnotherUnit, DeleteTheUnit }) {
+        SCOPED_TRACE(int(leave));
+        if (!form)
+            form = Open(unit);
+        ASSERT_NE(form, nullptr);
+        StartTheWait();
+        {
+            TWait_Cursor elsewhere;
+            TCassedoTallisar* other = nullptr;
+            switch (leave) {
+            case CloseTheWindow:
+                // The window's own close, as its close button gives.
+                form->Close();
+                break;
+            case ShowAnotherUnit:
+                other = AddUnit(utTallisar, "10.81.0.77", "Other");
+                ASSERT_NE(other, nullptr);
+                other->ShowView();
+                EXPECT_TRUE(form->labWaitingStatus->isHidden());
+                break;
+            case DeleteTheUnit:
+                session->UnitFactory()->DeleteUnit(unit);
+                unit = nullptr;
+                break;
+            }
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_TRUE(HourglassShown());
+            if (unit) {
+                // The unit's wait ends later with no view of its own.
+                fake->Send(AllAudioProfilesReply());
+                ASSERT_TRUE(PollUntil([&] { return !unit->WaitingForStatus; }));
+                EXPECT_TRUE(HourglassShown());
+            }
+            if (other) {
+                other->CloseView();
+                QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                EXPECT_TRUE(HourglassShown());
+            }
+        }
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        if (!unit)
+            break;
+        form = nullptr;
+        CloseWindows();
+    }
 }
 
 // A button of the tile, pressed as the operator presses it.
