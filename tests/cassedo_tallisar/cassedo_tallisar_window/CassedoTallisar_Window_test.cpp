@@ -18,11 +18,13 @@
 #include "cassedo_tallisar/CassedoTallisar_IP_Statistics.h"
 #include "cassedo_tallisar/CassedoTallisar_Utils.h"
 #include "cassedo_tallisar/CassedoTallisar_Calls.h"
+#include "cassedo_tallisar/CassedoTallisar_Commit.h"
 #include "cassedo_tallisar/CassedoTallisar_Status.h"
 #include "cassedo_tallisar_window/CassedoTallisar_Form.h"
 #include "cassedo_tallisar_window/CassedoTallisar_Radio_Group.h"
 #include "cassedo_tallisar_window/CassedoTallisar_Windows.h"
 #include "hierarchy/Hierarchy_Nodes.h"
+#include "platform/Wait_Helper.h"
 #include "settings/KCS_Global.h"
 #include "ui/widgets/Status_Indicators.h"
 #include "ui/widgets/Wait_Cursor.h"
@@ -875,6 +877,49 @@ void PressTileButton(QWidget* button)
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), button->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
         Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(button, &press);
+}
+
+// After a committed audio change the unit settles under the hourglass; a
+// window closed meanwhile takes the hourglass with it at once.
+TEST_F(CodecWindowRoadTest, TheCommitsSettlingWaitShowsTheHourglassUntilItEndsOrTheWindowCloses)
+{
+    TCassedoTallisar_MCU_Configuration mcu;
+    mcu.UnitIPAddress = UnitAddress;
+    mcu.SubnetMask = "255.255.255.0";
+    mcu.PrimaryMode = 2;
+    QByteArray record;
+    ASSERT_TRUE(unit->Messages().BuildMcuRecord(mcu, record));
+    SendRecord(TCassedoTallisar::McuSlot, record, [this] { return unit->McuConfiguration(); });
+    YesWhenOffered = true;
+    for (bool closeMidway : { false, true }) {
+        SCOPED_TRACE(closeMidway);
+        // The operator's IP call takes another audio profile.
+        unit->Calls().SetIPCallChoices(1, closeMidway ? 4 : 3);
+        ASSERT_TRUE(unit->AudioChangePending);
+        int hourglassSteps = 0;
+        int hourglassStepsAfterClose = 0;
+        bool closed = false;
+        platform::TWaitHelper::SetStepHook([&](int ms) {
+            steps.Advance(quint64(ms));
+            QCoreApplication::processEvents();
+            if (closed) {
+                hourglassStepsAfterClose += HourglassShown() ? 1 : 0;
+                return;
+            }
+            hourglassSteps += HourglassShown() ? 1 : 0;
+            if (closeMidway && hourglassSteps == 10) {
+                form->Close();
+                closed = true;
+            }
+        });
+        PressTileButton(form->TilePicture()->CommitButton());
+        platform::TWaitHelper::SetStepHook(nullptr);
+        EXPECT_FALSE(unit->AudioChangePending) << Boxes.join(QLatin1Char('|')).toStdString();
+        EXPECT_GE(hourglassSteps, closeMidway ? 10 : TCassedoTallisar_Commit::SettleSteps);
+        EXPECT_TRUE(closed || !closeMidway);
+        EXPECT_EQ(hourglassStepsAfterClose, 0);
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
 }
 
 // The unit's algorithm preferences (type 77), one entry per algorithm.
