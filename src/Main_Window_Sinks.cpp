@@ -7,6 +7,7 @@
 #include "operator/CurrentAlarms_Form.h"
 #include "session/Nms_Session.h"
 #include "ui/widgets/Upload_Progress.h"
+#include "ui/widgets/Wait_Cursor.h"
 
 #include <QTimer>
 
@@ -22,6 +23,7 @@ void TMain_Form::ConnectSessionUi()
         return TAuthentication_Form::Open(unit, password, remember);
     };
     m_session->OnCreateUploadProgress = [] { return TUpload_Progress::Create(); };
+    m_session->OnCreateHourglass = []() -> std::shared_ptr<void> { return std::make_shared<TWait_Cursor>(); };
     m_session->OnProfileError = [this](const QByteArray& text) {
         ShowMessageBox(QMessageBox::Critical, QString::fromLatin1(text));
     };

@@ -241,6 +241,8 @@ void TCassedoTallisar_Form::AttachToUnit()
 void TCassedoTallisar_Form::DetachFromUnit()
 {
     FreeTile();
+    // The wait belongs to the unit the window lets go of.
+    ShowWaitingForStatus(false);
     if (!m_unit)
         return;
     m_unit->OnCommitPrompt = nullptr;
@@ -284,6 +286,8 @@ void TCassedoTallisar_Form::BindUnit(TCassedoTallisar& unit)
     // The tile belongs to the unit shown: the old unit's goes with it.
     Rebind(unit);
     ShownSlot = 0;
+    // The waiting state of the unit now shown.
+    ShowWaitingForStatus(m_unit && m_unit->WaitingForStatus);
     if (m_unit && m_unit->ReadOnlyView()) {
         ReadOnlyTimer.start();
         DisableInputControls(this);

@@ -10,6 +10,7 @@
 #include "cassedo_tallisar/CassedoTallisar.h"
 #include "cassedo_tallisar_window/CassedoTallisar_Render_Image.h"
 #include "ui/unit_window/Unit_Window_Frame.h"
+#include "ui/widgets/Wait_Cursor.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -61,6 +62,9 @@ public:
     // ---- Top of the window
     QLabel* labTitle = nullptr;
     QLabel* labWaitingStatus = nullptr;
+    // The hourglass while the shown unit waits for its status; the window
+    // gives it back when it lets go of the unit.
+    TWait_Cursor StatusWaitCursor { false };
 
     // ---- The four panels and their page controls
     QFrame* MCU_Panel = nullptr;

@@ -1011,6 +1011,7 @@ void TCassedoTallisar_Form::SetUnitModel(int model)
 void TCassedoTallisar_Form::ShowWaitingForStatus(bool visible)
 {
     labWaitingStatus->setVisible(visible);
+    StatusWaitCursor.Set(visible);
 }
 
 void TCassedoTallisar_Form::ShowUploadProgress(const QByteArray& text)

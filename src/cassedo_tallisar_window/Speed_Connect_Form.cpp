@@ -169,6 +169,7 @@ void TfrmQVSpeedConnect::closeEvent(QCloseEvent* event)
     // A wait of the wizard ends now; the code after it sees Closing().
     m_closing = true;
     platform::TWaitHelper::Cancel(this);
+    StatusWaitCursor.Set(false);
     QWidget::closeEvent(event);
 }
 

@@ -11,6 +11,7 @@
 #include "cassedo_tallisar/CassedoTallisar_Wizard_Machines.h"
 #include "cassedo_tallisar/Speed_Dial_Directory.h"
 #include "ui/widgets/Modal_Loop.h"
+#include "ui/widgets/Wait_Cursor.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -212,6 +213,9 @@ public:
     QImage GreenBar;
     QImage RedBar;
     bool WaitingForStatus = false;
+    // The hourglass while the unit waits for its status; the wizard gives
+    // it back when it closes.
+    TWait_Cursor StatusWaitCursor { false };
     int ChannelsRequired() const { return m_channelsRequired; }
     bool ManualIPMode() const { return m_manualIPMode; }
     bool ManualDialMode() const { return m_manualDialMode; }

@@ -177,6 +177,7 @@ void TfrmQVSpeedConnect::RemoteLockDetected()
 void TfrmQVSpeedConnect::SetWaitingForStatus(bool waiting)
 {
     WaitingForStatus = waiting;
+    StatusWaitCursor.Set(waiting && !m_closing);
     // The whole wizard, its close button included, waits for the unit.
     setEnabled(!waiting);
     pnlWaitingForStatus->setVisible(waiting);

@@ -1,5 +1,6 @@
 #include "operator/SIP_Dialer_Form.h"
 #include "ui/widgets/Modal_Loop.h"
+#include "ui/widgets/Wait_Cursor.h"
 
 #include "base/Abstract_Qel_Unit.h"
 #include "operator/SIP_Settings_Form.h"
@@ -20,17 +21,6 @@
 
 const char* const TSIP_Dialer_Form::NoReplyText =
     "The unit has not answered the request for its SIP status. The call state shown may be out of date.";
-
-namespace {
-
-// Keeps the hourglass up while it lives.
-class TWaitCursor {
-public:
-    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
-} // namespace
 
 TSIP_Dialer_Form::TSIP_Dialer_Form(QWidget* owner, int audioCard, TAbstractQelUnit* unit)
     : TOperator_Dialog(owner), m_unit(unit)
@@ -122,7 +112,7 @@ void TSIP_Dialer_Form::Start()
         m_unit->RequestAllConfiguration();
         QPointer<TSIP_Dialer_Form> self(this);
         {
-            TWaitCursor cursor;
+            TWait_Cursor cursor;
             platform::TWaitHelper::Pause(10, 30, this);
         }
         if (!self || !m_unit)
@@ -221,7 +211,7 @@ void TSIP_Dialer_Form::CheckAndRefresh()
     m_unit->RequestSipStatistics(m_card);
     platform::TWaitResult waited;
     {
-        TWaitCursor cursor;
+        TWait_Cursor cursor;
         platform::TWaitOptions options;
         options.TimeoutMs = FirstReplyTimeoutMs;
         options.StepMs = 1;

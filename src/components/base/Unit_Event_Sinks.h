@@ -68,6 +68,9 @@ struct TUnitEventSinks {
     // The progress window of a unit's long upload (base/Unit_Upload_Progress.h);
     // unset, or answering null, the upload runs without one.
     std::function<std::unique_ptr<IUnitUploadProgress>()> CreateUploadProgress;
+    // The hourglass over the program while the answer is held
+    // (base/Unit_Hourglass.h); unset, or answering null, none shows.
+    std::function<std::shared_ptr<void>()> CreateHourglass;
 };
 
 TUnitEventSinks& UnitEventSinks();

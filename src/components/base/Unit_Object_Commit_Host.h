@@ -8,6 +8,7 @@
 #include "base/Abstract_Qel_Unit.h"
 #include "base/Unit_Commit_Prompt.h"
 #include "base/Unit_Factory.h"
+#include "base/Unit_View.h"
 
 #include <type_traits>
 
@@ -39,6 +40,12 @@ public:
     bool Pump(int stepMs, int steps) override { return m_unitObject.Pump(stepMs, steps); }
     void ShowBusyProgress(const QByteArray&, int, int steps) override { m_unitObject.Pump(10, steps); }
     bool WindowOpen() const override { return m_unitObject.Viewing(); }
+    // Through the unit's open view: none, no hourglass.
+    void SetHourglass(bool on) override
+    {
+        if (IUnit_View* view = m_unitObject.View())
+            view->SetHourglass(on);
+    }
     void MarkNotModified() override { m_unitObject.SetModified(false); }
 
 private:

@@ -4,6 +4,7 @@
 // records the unit last sent, and the window's algorithm preference list.
 #include "cassedo_tallisar/CassedoTallisar_Sip.h"
 #include "cassedo_tallisar/CassedoTallisar.h"
+#include "base/Unit_Hourglass.h"
 
 #include "platform/Wait_Helper.h"
 #include "settings/KCS_Global.h"
@@ -147,6 +148,7 @@ bool TCassedoTallisar::SetAlarmCategoryLists(const QByteArray& critical, const Q
             return false;
         }
     }
+    const TUnitHourglassScope hourglass;
     const TSend sent = SendMcuChange([&](TCassedoTallisar_MCU_Configuration& m) {
         for (int p = 0; p < AlarmCodesPerList; ++p) {
             m.CriticalAlarmCodes[size_t(p)] = uint8_t(critical.at(p));
@@ -480,6 +482,7 @@ bool TCassedoTallisar_Sip::ApplySipSettings(int card)
     platform::TOperationGuard guard(&m_unit, SettingsUpdateOperation);
     if (!guard.Acquired())
         throw ESipError(BusyText);
+    const TUnitHourglassScope hourglass;
     constexpr int slot = TCassedoTallisar::IPCardSlot;
     QByteArray record;
 

@@ -93,6 +93,9 @@ void TNms_Session::ConnectSinks()
     sinks.CreateUploadProgress = [this]() -> std::unique_ptr<IUnitUploadProgress> {
         return OnCreateUploadProgress ? OnCreateUploadProgress() : nullptr;
     };
+    sinks.CreateHourglass = [this]() -> std::shared_ptr<void> {
+        return OnCreateHourglass ? OnCreateHourglass() : nullptr;
+    };
 }
 
 void TNms_Session::ConnectCurrentAlarms(TAlarmCollection& alarms, std::function<bool()> open,
@@ -137,6 +140,7 @@ void TNms_Session::DisconnectSinks()
     sinks.StartCachedSignIn = nullptr;
     sinks.CreateSignInPrompt = nullptr;
     sinks.CreateUploadProgress = nullptr;
+    sinks.CreateHourglass = nullptr;
     DisconnectUnitAlarmSinks();
 }
 

@@ -53,6 +53,9 @@ public:
     // Creates the progress window of a unit's long upload (none: the upload
     // runs without one).
     std::function<std::unique_ptr<IUnitUploadProgress>()> OnCreateUploadProgress;
+    // The hourglass over the program while the answer is held (none: no
+    // hourglass).
+    std::function<std::shared_ptr<void>()> OnCreateHourglass;
 
     // ---- Start-up steps, in the order the program runs them --------------------
     // The event log (read from its file), the in-band log and the alarm

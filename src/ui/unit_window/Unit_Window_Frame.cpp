@@ -57,6 +57,7 @@ void TUnit_Window_Frame::Detach(bool restoreMainWindow)
     if (m_detached)
         return;
     m_detached = true;
+    m_commitHourglass.Set(false);
     if (m_unitBase)
         DetachFromUnit();
     if (!restoreMainWindow)
@@ -71,6 +72,7 @@ void TUnit_Window_Frame::Rebind(TAbstractQelUnit& unit)
 {
     if (m_unitBase == &unit)
         return;
+    m_commitHourglass.Set(false);
     if (m_unitBase && !m_detached)
         DetachFromUnit();
     m_unitBase = &unit;
@@ -342,6 +344,11 @@ void TUnit_Window_Frame::RefreshPanelStatus(int id, int slot, bool anySlot)
     const TPanel& p = PanelAt(id);
     if (p.Refresher && p.Frame && !p.Frame->isHidden() && (anySlot || slot == SelectedSlot()))
         p.Refresher(slot);
+}
+
+void TUnit_Window_Frame::SetHourglass(bool on)
+{
+    m_commitHourglass.Set(on && !m_detached);
 }
 
 void TUnit_Window_Frame::ConfigurationReceived(int slot, bool countersOnly)

@@ -1,5 +1,6 @@
 #include "ui/widgets/PrintQelUtil.h"
 #include "ui/widgets/Modal_Loop.h"
+#include "ui/widgets/Wait_Cursor.h"
 
 #include "platform/Wait_Helper.h"
 
@@ -33,15 +34,6 @@ bool PrintError(const QString& text)
         PrintErrorSink()(text);
     return false;
 }
-
-// The hourglass while it lives.
-class BusyCursor {
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
 
 int Scaled(int length, int to, int from)
 {
@@ -77,7 +69,7 @@ bool PrintFormOn(QWidget* form, QPrinter& printer)
 {
     if (!form)
         return PrintError(QString::fromLatin1(NoFormToPrintText));
-    BusyCursor busy;
+    TWait_Cursor busy;
     // Menus and boxes that covered the window go first.
     platform::TWaitHelper::ProcessMessages();
     platform::TWaitHelper::Pause(50, 6);

@@ -35,8 +35,15 @@ public:
     int ProfileInvalidHidden = 0;
     int TransportNotesCleared = 0;
     QList<TIPProfile> EditedIPProfiles;
+    QList<bool> HourglassSteps;
+    QList<quint64> HourglassTicks;
 
     void Close() override { ++Closes; }
+    void SetHourglass(bool on) override
+    {
+        HourglassSteps.append(on);
+        HourglassTicks.append(platform::GetTickCount64());
+    }
     bool ReadAudioProfileEditor(TAudioProfile& profile, bool& imuxShown) const override
     {
         profile = Audio;
@@ -340,6 +347,11 @@ TEST_F(CodecCommit, APendingAudioChangeSettlesElevenSecondsBeforeTheCodecIsReadA
     const std::vector<SentDatagram> sent = bench.Configuration();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_GE(done - sent.back().At, quint64(TCassedoTallisar_Commit::SettleSteps * TCassedoTallisar_Commit::SettleStepMs));
+    // The hourglass shows over the whole settling wait, after the sends.
+    ASSERT_EQ(bench.view.HourglassSteps, (QList<bool> { true, false }));
+    EXPECT_GE(bench.view.HourglassTicks[0], sent.back().At);
+    EXPECT_GE(bench.view.HourglassTicks[1] - bench.view.HourglassTicks[0],
+        quint64(TCassedoTallisar_Commit::SettleSteps * TCassedoTallisar_Commit::SettleStepMs));
     EXPECT_TRUE(bench.unit->CodecRefreshRequested);
     EXPECT_FALSE(bench.unit->AudioChangePending);
     EXPECT_EQ(bench.unit->ConfiguringTimer.interval(), TCassedoTallisar_Commit::AudioConfiguringWaitMs);

@@ -5,11 +5,15 @@
 #include "cassedo_tallisar/CassedoTallisar.h"
 
 #include "Unit_Test_Support.h"
+#include "base/Unit_Event_Sinks.h"
 #include "base/Unit_Factory.h"
 #include "sip/Sip_Unit_Operations.h"
 #include "util/Console.h"
 
+#include <QCoreApplication>
+#include <QTimer>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -404,17 +408,30 @@ TEST_F(CodecSip, ImmediateWritesSendTheUnitsOwnRecordAndKeepTheOperatorsEdits)
         std::function<void(TCodec&)> Run;
         int Offset; // record byte the operation changes
         quint8 Value;
+        bool Hourglass; // shown while the operation sends and waits
     } cases[] = {
         { "alarm categories", 2,
             [](TCodec& u) {
                 EXPECT_TRUE(u.SetAlarmCategoryLists(QByteArray(20, 0x11), QByteArray(20, 0x22), QByteArray(20, 0x33)));
             },
-            93, 0x11 },
-        { "dial audio profile", 3, [](TCodec& u) { u.Sip().ApplyDialAudioProfile(7); }, 170, 7 },
-        { "SIP settings update", 2, [](TCodec& u) { EXPECT_TRUE(u.SipOperations()->ApplySipSettings(8)); }, 160, 4 },
+            93, 0x11, true },
+        { "dial audio profile", 3, [](TCodec& u) { u.Sip().ApplyDialAudioProfile(7); }, 170, 7, false },
+        { "SIP settings update", 2, [](TCodec& u) { EXPECT_TRUE(u.SipOperations()->ApplySipSettings(8)); }, 160, 4,
+            true },
+    };
+    // The operator side's hourglass: how many were shown, how many still show.
+    int hourglassesShown = 0;
+    auto hourglassesHeld = std::make_shared<int>(0);
+    UnitEventSinks().CreateHourglass = [&]() -> std::shared_ptr<void> {
+        ++hourglassesShown;
+        ++*hourglassesHeld;
+        return std::shared_ptr<void>(nullptr, [held = hourglassesHeld](void*) { --*held; });
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
+        hourglassesShown = 0;
+        int heldWhileWaiting = -1;
+        QTimer::singleShot(0, &unit, [&] { heldWhileWaiting = *hourglassesHeld; });
         unit.SetModified(false);
         ReceiveMode(c.UnitMode);
         // The operator has edited the address and DNS and not sent them.
@@ -427,6 +444,10 @@ TEST_F(CodecSip, ImmediateWritesSendTheUnitsOwnRecordAndKeepTheOperatorsEdits)
         unit.Sent.clear();
 
         c.Run(unit);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(hourglassesShown, c.Hourglass ? 1 : 0);
+        EXPECT_EQ(heldWhileWaiting, c.Hourglass ? 1 : 0);
+        EXPECT_EQ(*hourglassesHeld, 0);
         const QByteArray mcu = SentRecord(9);
         ASSERT_EQ(mcu.size(), 412);
         EXPECT_EQ(mcu.mid(9 + 24, 4).toHex(), "0a000001") << "the unit's own address";
@@ -439,6 +460,7 @@ TEST_F(CodecSip, ImmediateWritesSendTheUnitsOwnRecordAndKeepTheOperatorsEdits)
         EXPECT_EQ(unit.McuConfiguration()->UnitIPAddress, "10.9.9.9") << "the edit stays for the commit";
         EXPECT_EQ(unit.ReceivedMcuConfiguration()->UnitIPAddress, "10.0.0.1");
     }
+    UnitEventSinks().CreateHourglass = nullptr;
 }
 
 TEST_F(CodecSip, AlarmCategoriesNeedTheUnitsRecordAndWholeLists)

@@ -18,13 +18,16 @@
 #include "cassedo_tallisar/CassedoTallisar_IP_Statistics.h"
 #include "cassedo_tallisar/CassedoTallisar_Utils.h"
 #include "cassedo_tallisar/CassedoTallisar_Calls.h"
+#include "cassedo_tallisar/CassedoTallisar_Commit.h"
 #include "cassedo_tallisar/CassedoTallisar_Status.h"
 #include "cassedo_tallisar_window/CassedoTallisar_Form.h"
 #include "cassedo_tallisar_window/CassedoTallisar_Radio_Group.h"
 #include "cassedo_tallisar_window/CassedoTallisar_Windows.h"
 #include "hierarchy/Hierarchy_Nodes.h"
+#include "platform/Wait_Helper.h"
 #include "settings/KCS_Global.h"
 #include "ui/widgets/Status_Indicators.h"
+#include "ui/widgets/Wait_Cursor.h"
 #include "util/Console.h"
 #include "wire/Datagram_Stream.h"
 
@@ -763,6 +766,110 @@ TEST_F(CodecWindowRoadTest, ClosingTheWindowAndLeavingTheConnectionPageStopTheIP
     EXPECT_FALSE(unit->IPStatistics().IPStatisticsTimerRunning());
 }
 
+// ---- The status wait's hourglass ----------------------------------------------------------------
+
+// The unit's whole audio-profile table (type 21, index 255): the answer to
+// its unit-status request.
+QByteArray AllAudioProfilesReply()
+{
+    return Frame(21, QByteArray(1, char(255)) + QByteArray(TCassedoTallisar::AudioProfileCount * 32, '\0'));
+}
+
+bool HourglassShown()
+{
+    const QCursor* cursor = QApplication::overrideCursor();
+    return cursor && cursor->shape() == Qt::WaitCursor;
+}
+
+// What the fast poll does once the window asked for everything again, as
+// opening the unit's view does: the unit-status request starts the wait.
+class CodecStatusWaitTest : public CodecWindowRoadTest {
+protected:
+    void StartTheWait()
+    {
+        ASSERT_EQ(QApplication::overrideCursor(), nullptr);
+        unit->RequestAllConfiguration();
+        ASSERT_TRUE(PollUntil([&] { return unit->WaitingForStatus; }));
+        ASSERT_FALSE(form->labWaitingStatus->isHidden());
+    }
+};
+
+TEST_F(CodecStatusWaitTest, TheHourglassShowsUntilTheUnitsAudioProfilesEndTheWait)
+{
+    StartTheWait();
+    EXPECT_TRUE(HourglassShown());
+    // A second status request during the wait keeps the one hourglass.
+    unit->RequestUnitStatus();
+    EXPECT_TRUE(HourglassShown());
+    fake->Send(AllAudioProfilesReply());
+    ASSERT_TRUE(PollUntil([&] { return !unit->WaitingForStatus; }));
+    EXPECT_TRUE(form->labWaitingStatus->isHidden());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(CodecStatusWaitTest, TheWaitRunsOutWithoutAnAnswerAndGivesTheCursorBack)
+{
+    StartTheWait();
+    EXPECT_TRUE(HourglassShown());
+    for (int tick = 0; tick < TCassedoTallisar_Calls::WaitingForStatusTicks && unit->WaitingForStatus; ++tick)
+        unit->FastPoll();
+    EXPECT_FALSE(unit->WaitingForStatus);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// A view that goes while the unit waits gives its hourglass back at once,
+// and only its own: the hourglass another part of the program holds stays,
+// also when the wait later ends.
+TEST_F(CodecStatusWaitTest, AViewThatGoesDuringTheWaitGivesBackOnlyItsOwnHourglass)
+{
+    enum TLeave { CloseTheWindow, ShowAnotherUnit, DeleteTheUnit };
+    for (TLeave leave : { CloseTheWindow, ShowAnotherUnit, DeleteTheUnit }) {
+        SCOPED_TRACE(int(leave));
+        if (!form)
+            form = Open(unit);
+        ASSERT_NE(form, nullptr);
+        StartTheWait();
+        {
+            TWait_Cursor elsewhere;
+            TCassedoTallisar* other = nullptr;
+            switch (leave) {
+            case CloseTheWindow:
+                // The window's own close, as its close button gives.
+                form->Close();
+                break;
+            case ShowAnotherUnit:
+                other = AddUnit(utTallisar, "10.81.0.77", "Other");
+                ASSERT_NE(other, nullptr);
+                other->ShowView();
+                EXPECT_TRUE(form->labWaitingStatus->isHidden());
+                break;
+            case DeleteTheUnit:
+                session->UnitFactory()->DeleteUnit(unit);
+                unit = nullptr;
+                break;
+            }
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_TRUE(HourglassShown());
+            if (unit) {
+                // The unit's wait ends later with no view of its own.
+                fake->Send(AllAudioProfilesReply());
+                ASSERT_TRUE(PollUntil([&] { return !unit->WaitingForStatus; }));
+                EXPECT_TRUE(HourglassShown());
+            }
+            if (other) {
+                other->CloseView();
+                QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                EXPECT_TRUE(HourglassShown());
+            }
+        }
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        if (!unit)
+            break;
+        form = nullptr;
+        CloseWindows();
+    }
+}
+
 // A button of the tile, pressed as the operator presses it.
 void PressTileButton(QWidget* button)
 {
@@ -770,6 +877,49 @@ void PressTileButton(QWidget* button)
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), button->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
         Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(button, &press);
+}
+
+// After a committed audio change the unit settles under the hourglass; a
+// window closed meanwhile takes the hourglass with it at once.
+TEST_F(CodecWindowRoadTest, TheCommitsSettlingWaitShowsTheHourglassUntilItEndsOrTheWindowCloses)
+{
+    TCassedoTallisar_MCU_Configuration mcu;
+    mcu.UnitIPAddress = UnitAddress;
+    mcu.SubnetMask = "255.255.255.0";
+    mcu.PrimaryMode = 2;
+    QByteArray record;
+    ASSERT_TRUE(unit->Messages().BuildMcuRecord(mcu, record));
+    SendRecord(TCassedoTallisar::McuSlot, record, [this] { return unit->McuConfiguration(); });
+    YesWhenOffered = true;
+    for (bool closeMidway : { false, true }) {
+        SCOPED_TRACE(closeMidway);
+        // The operator's IP call takes another audio profile.
+        unit->Calls().SetIPCallChoices(1, closeMidway ? 4 : 3);
+        ASSERT_TRUE(unit->AudioChangePending);
+        int hourglassSteps = 0;
+        int hourglassStepsAfterClose = 0;
+        bool closed = false;
+        platform::TWaitHelper::SetStepHook([&](int ms) {
+            steps.Advance(quint64(ms));
+            QCoreApplication::processEvents();
+            if (closed) {
+                hourglassStepsAfterClose += HourglassShown() ? 1 : 0;
+                return;
+            }
+            hourglassSteps += HourglassShown() ? 1 : 0;
+            if (closeMidway && hourglassSteps == 10) {
+                form->Close();
+                closed = true;
+            }
+        });
+        PressTileButton(form->TilePicture()->CommitButton());
+        platform::TWaitHelper::SetStepHook(nullptr);
+        EXPECT_FALSE(unit->AudioChangePending) << Boxes.join(QLatin1Char('|')).toStdString();
+        EXPECT_GE(hourglassSteps, closeMidway ? 10 : TCassedoTallisar_Commit::SettleSteps);
+        EXPECT_TRUE(closed || !closeMidway);
+        EXPECT_EQ(hourglassStepsAfterClose, 0);
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
 }
 
 // The unit's algorithm preferences (type 77), one entry per algorithm.

@@ -1036,7 +1036,8 @@ TEST_F(CnxWizardCalls, AManualDialOnAProfileWithoutARateTakesTheFirstNumberAndDi
 }
 
 // While the unit's status is awaited after the front panel was released,
-// the whole wizard, its close button included, is disabled.
+// the whole wizard, its close button included, is disabled under the
+// hourglass.
 TEST_F(CnxWizardCalls, WhileTheUnitsStatusIsAwaitedTheWholeWizardIsDisabled)
 {
     TfrmQVSpeedConnect* wizard = OpenOnTheReadUnit();
@@ -1049,6 +1050,8 @@ TEST_F(CnxWizardCalls, WhileTheUnitsStatusIsAwaitedTheWholeWizardIsDisabled)
     ASSERT_TRUE(ProcessUntil([&] { return !wizard->pnlWaitingForStatus->isHidden(); }, 10000));
     EXPECT_FALSE(wizard->isEnabled());
     EXPECT_FALSE(wizard->sbtClose->isEnabled());
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
     wizard->sbtClose->click();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_EQ(Wizard(), wizard); // still open
@@ -1056,6 +1059,26 @@ TEST_F(CnxWizardCalls, WhileTheUnitsStatusIsAwaitedTheWholeWizardIsDisabled)
     ASSERT_TRUE(ProcessUntil([&] { return wizard->pnlWaitingForStatus->isHidden(); }, 20000));
     EXPECT_TRUE(wizard->isEnabled());
     EXPECT_TRUE(wizard->sbtClose->isEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// A unit deleted while its status is awaited closes its wizard, and the
+// wizard's hourglass goes with it.
+TEST_F(CnxWizardCalls, AUnitDeletedDuringTheStatusWaitTakesTheWizardsHourglassAlong)
+{
+    TfrmQVSpeedConnect* wizard = OpenOnTheReadUnit();
+    ASSERT_NE(wizard, nullptr);
+    codec->FrontPanel = 1;
+    codec->Status();
+    ASSERT_TRUE(ProcessUntil([&] { return !wizard->pnlFrontPanelBusy->isHidden(); }, 10000));
+    codec->FrontPanel = 0;
+    codec->Status();
+    ASSERT_TRUE(ProcessUntil([&] { return !wizard->pnlWaitingForStatus->isHidden(); }, 10000));
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    form->UnitFactory()->DeleteUnit(unit);
+    unit = nullptr;
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 // A wizard opened while the unit runs a call starts connected, and its
