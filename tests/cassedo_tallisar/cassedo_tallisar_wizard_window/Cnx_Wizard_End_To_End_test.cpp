@@ -750,6 +750,18 @@ protected:
             ADD_FAILURE() << "no wizard: " << form->Messages.join("|").toStdString();
         return Wizard();
     }
+    // The unit's front panel taken and released: the unit's status is
+    // awaited after it (false when the wizard never shows that).
+    bool AwaitStatusAfterTheFrontPanel(TfrmQVSpeedConnect* wizard)
+    {
+        codec->FrontPanel = 1;
+        codec->Status();
+        if (!ProcessUntil([&] { return !wizard->pnlFrontPanelBusy->isHidden(); }, 10000))
+            return false;
+        codec->FrontPanel = 0;
+        codec->Status();
+        return ProcessUntil([&] { return !wizard->pnlWaitingForStatus->isHidden(); }, 10000);
+    }
     void TypeCostCode(TfrmQVSpeedConnect* wizard)
     {
         wizard->edtCostCode->setFocus();
@@ -1042,12 +1054,7 @@ TEST_F(CnxWizardCalls, WhileTheUnitsStatusIsAwaitedTheWholeWizardIsDisabled)
 {
     TfrmQVSpeedConnect* wizard = OpenOnTheReadUnit();
     ASSERT_NE(wizard, nullptr);
-    codec->FrontPanel = 1;
-    codec->Status();
-    ASSERT_TRUE(ProcessUntil([&] { return !wizard->pnlFrontPanelBusy->isHidden(); }, 10000));
-    codec->FrontPanel = 0;
-    codec->Status();
-    ASSERT_TRUE(ProcessUntil([&] { return !wizard->pnlWaitingForStatus->isHidden(); }, 10000));
+    ASSERT_TRUE(AwaitStatusAfterTheFrontPanel(wizard));
     EXPECT_FALSE(wizard->isEnabled());
     EXPECT_FALSE(wizard->sbtClose->isEnabled());
     ASSERT_NE(QApplication::overrideCursor(), nullptr);
@@ -1068,12 +1075,7 @@ TEST_F(CnxWizardCalls, AUnitDeletedDuringTheStatusWaitTakesTheWizardsHourglassAl
 {
     TfrmQVSpeedConnect* wizard = OpenOnTheReadUnit();
     ASSERT_NE(wizard, nullptr);
-    codec->FrontPanel = 1;
-    codec->Status();
-    ASSERT_TRUE(ProcessUntil([&] { return !wizard->pnlFrontPanelBusy->isHidden(); }, 10000));
-    codec->FrontPanel = 0;
-    codec->Status();
-    ASSERT_TRUE(ProcessUntil([&] { return !wizard->pnlWaitingForStatus->isHidden(); }, 10000));
+    ASSERT_TRUE(AwaitStatusAfterTheFrontPanel(wizard));
     ASSERT_NE(QApplication::overrideCursor(), nullptr);
     form->UnitFactory()->DeleteUnit(unit);
     unit = nullptr;
