@@ -342,7 +342,7 @@ public:
 
     // Multi-message operations. The uploads and the commit never run twice
     // at once on one unit: a second start while one runs is refused (console
-    // line) and answers false (the stream table upload: NotSent).
+    // line) and answers false.
     // The stream table upload: NotSent when it was refused or stopped by an
     // error or the unit's deletion; Cancelled when the operator stopped it
     // on the progress window (the unit then reads its whole configuration

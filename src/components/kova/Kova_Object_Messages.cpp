@@ -408,7 +408,6 @@ TKova_Upload_Outcome TKova::RunStreamTableUpload(int slot)
     // The progress window, the main window disabled behind it; it goes
     // before a deferred full refresh runs (Finish above).
     TUnitUploadProgressScope progress(2 * pacing * int(edited.size()));
-    auto wait = [&](int steps) { return UploadSteps(progress, steps); };
     try {
         for (int j : edited) {
             if (progress)
@@ -417,11 +416,11 @@ TKova_Upload_Outcome TKova::RunStreamTableUpload(int slot)
             const TKova_IP_Route& stored = m_model.IPTables(slot).Streams[size_t(j)];
             const TKova_IP_Route entry = stored.Data[KovaRoute::DeleteByte] ? empty : stored;
             Send(*this, BuildStreamEntryUpload(slot, j, entry, !fast, 0));
-            if (!wait(pacing))
+            if (!UploadSteps(progress, pacing))
                 return TKova_Upload_Outcome::NotSent;
             if (!fast && entry.U32(KovaRoute::Enabled) != 0) {
                 Send(*this, BuildStreamEntryUpload(slot, j, entry, true, -1));
-                if (!wait(pacing))
+                if (!UploadSteps(progress, pacing))
                     return TKova_Upload_Outcome::NotSent;
             } else if (progress) {
                 progress->Advance(pacing);

@@ -238,7 +238,7 @@ quint64 Ordered(qint64 v) { return quint64(v) ^ (quint64(1) << 63); }
 // record) sort after the last day of it, or before the first.
 qint64 DateSortKey(double date)
 {
-    return std::llround(qBound(-693595.0, date, 2958467.0) * 1e6);
+    return std::llround(qBound(FirstCalendarDayNumber - 2, date, LastCalendarDayNumber + 2) * 1e6);
 }
 } // namespace
 

@@ -85,9 +85,7 @@ double DayNumberNow()
 
 bool DayNumberInCalendar(double days)
 {
-    // Whole days toward zero: -693593 is 1 January 0001, 2958465 is
-    // 31 December 9999.
-    return days > -693594.0 && days < 2958466.0;
+    return days > FirstCalendarDayNumber - 1 && days < LastCalendarDayNumber + 1;
 }
 
 QDateTime DayNumberToDateTime(double days)

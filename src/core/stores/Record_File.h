@@ -215,9 +215,13 @@ double DayNumberNow();
 double DateTimeToDayNumber(const class QDateTime& dt);
 // A day number outside the calendar gives an invalid date-time.
 QDateTime DayNumberToDateTime(double days);
-// Whether a day number falls on a day of the calendar the program shows,
-// 1 January 0001 to 31 December 9999; false for NaN and infinities. A
-// damaged record can hold any number: its date is shown empty.
+// The first and last day of the calendar the program shows as day numbers:
+// 1 January 0001 and 31 December 9999.
+constexpr double FirstCalendarDayNumber = -693593.0;
+constexpr double LastCalendarDayNumber = 2958465.0;
+// Whether a day number falls on a day of that calendar (whole days toward
+// zero); false for NaN and infinities. A damaged record can hold any
+// number: its date is shown empty.
 bool DayNumberInCalendar(double days);
 // The calendar day of a day number (whole days toward zero).
 double DayNumberDayOf(double days);
