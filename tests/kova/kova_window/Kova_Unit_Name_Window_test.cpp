@@ -8,6 +8,7 @@
 #include "base/Computer.h"
 #include "base/Computer_Factory.h"
 #include "hierarchy/XML_Configuration_Object.h"
+#include "stores/Log_Object_Global.h"
 #include "kova_window/Kova_Render_Image.h"
 #include "kova_window/Kova_Unit_Windows.h"
 #include "kova_window/Kova_Window.h"
@@ -132,6 +133,14 @@ TEST(KovaUnitName, TheRacksNameLabelsTheUnitAndAnAppliedNameComesBackFromTheRack
     EXPECT_EQ(kova.ReceivedUnitName, "Control Room");
     polled.Session.SaveProfile(0, 0, 1024, 768);
     EXPECT_TRUE(ProfileText().contains("Control Room"));
+
+    // The rack falls silent: the program's own log record names it so.
+    rack.SetSilent(rackSocket, true);
+    TLog& log = *polled.Session.EventLog();
+    const int before = log.Count();
+    ASSERT_TRUE(polled.RunUntil([&] { return log.Count() > before; }));
+    EXPECT_EQ(log.Record(log.Count() - 1).Description.Text(), "Connection Lost");
+    EXPECT_EQ(log.Record(log.Count() - 1).Source.Text(), "Control Room");
 
     kova.CloseView();
     UnregisterKovaWindows();
