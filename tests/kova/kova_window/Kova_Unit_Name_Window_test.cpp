@@ -1,5 +1,5 @@
 // A rack's own name: the name its control card reports labels the unit (its
-// node and the profile), whether it was set at the rack or typed into the
+// node, the profile and the log), whether it was set at the rack or typed into the
 // rack's window and applied. The rack is added and polled over the
 // program's sockets, a fake rack on the test's own network behind it.
 #include "Fake_Kova_Rack.h"
