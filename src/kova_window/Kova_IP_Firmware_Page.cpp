@@ -81,27 +81,23 @@ void TKovaIPFirmwarePage::CheckIPFirmwareFolder(const QString& folder)
     QString dir = folder;
     if (dir.endsWith('\\') || (dir.size() > 1 && dir.endsWith('/')))
         dir.chop(1);
-    // The upload needs both the firmware and the FPGA image; the boot
-    // loader is shown but never sent.
-    bool required = true;
-    struct TFile {
-        const char* Name;
-        QLabel* Label;
-        bool Required;
-    };
-    const TFile files[] = { { "image.bin", Firmware_Image_Size_Label_IP, true },
-        { "rom.bin", Boot_Loader_Size_Label_IP, false }, { "main.bit", Xilinx_Image_Size_Label, true } };
-    for (const TFile& file : files) {
-        QFile f(QDir(dir).filePath(QString::fromLatin1(file.Name)));
+    // Any image found enables the update; the upload itself refuses unless
+    // both the firmware and the FPGA image are there (the boot loader is
+    // shown but never sent).
+    bool found = false;
+    const char* const files[] = { "image.bin", "rom.bin", "main.bit" };
+    QLabel* const labels[] = { Firmware_Image_Size_Label_IP, Boot_Loader_Size_Label_IP, Xilinx_Image_Size_Label };
+    for (int i = 0; i < 3; ++i) {
+        const QString name = QString::fromLatin1(files[i]);
+        QFile f(QDir(dir).filePath(name));
         if (!dir.isEmpty() && f.open(QIODevice::ReadOnly)) {
-            file.Label->setText(QStringLiteral("%1 Bytes").arg(f.size()));
+            labels[i]->setText(QStringLiteral("%1 Bytes").arg(f.size()));
+            found = true;
         } else {
-            file.Label->setText(
-                QStringLiteral("Unable to locate %1 within directory").arg(QString::fromLatin1(file.Name)));
-            required = required && !file.Required;
+            labels[i]->setText(QStringLiteral("Unable to locate %1 within directory").arg(name));
         }
     }
-    bbtIPFirmwareUpdate->setEnabled(required);
+    bbtIPFirmwareUpdate->setEnabled(found);
 }
 
 void TKovaIPFirmwarePage::btnFirmwareIPBrowseClick()

@@ -308,7 +308,7 @@ bool TKova::StoreSlotConfiguration(int slot, QByteArrayView block)
         ReceivedIPBusAssignment[size_t(slot - 7)] = BusAssignmentByte(ip->Bus);
     TKova_MCU_Configuration mcu;
     if (slot == 9 && m_model.GetMCUConfiguration(mcu)) {
-        ReceivedUnitName = mcu.UnitName;
+        TakeUnitName(mcu.UnitName);
         // The control card's firmware decides what the other cards may offer.
         SetFirmwareVersion(VersionTextToNumber(mcu.FirmwareVersionText, false));
     }
@@ -323,6 +323,18 @@ bool TKova::StoreSlotConfiguration(int slot, QByteArrayView block)
     if (m_kovaView)
         m_kovaView->ConfigurationReceived(slot, false);
     return true;
+}
+
+void TKova::TakeUnitName(const QByteArray& name)
+{
+    ReceivedUnitName = name;
+    // The rack's own name labels the unit (its node, alarms, logs and the
+    // profile); an empty one leaves the label as it is.
+    if (name.isEmpty() || name == ShortDescription())
+        return;
+    SetShortDescription(name);
+    ScheduleProfileSave();
+    RefreshNode();
 }
 
 void TKova::DeriveCardFeatures(int slot)

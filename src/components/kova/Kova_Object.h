@@ -444,6 +444,9 @@ private:
     bool ReportingAlarms() const { return m_alarmReportCountdown == 0; }
     void ShowIOCardStatus(TKova_Status_Panel panel, int slot, bool wrongCardAlarm);
     void SendShort(quint8 type, quint8 word6, quint8 word7, std::initializer_list<quint8> payload);
+    // The name the control card reports: kept for the commit and, when it is
+    // not empty, the unit's short description.
+    void TakeUnitName(const QByteArray& name);
     // After a block is stored: the codec card's MPEG feature (1) and the
     // 5-channel aux card's relay feature (0) follow its record and the
     // control card's firmware version.

@@ -3,6 +3,7 @@
 // of the IP card panel, in the Kova window of an emulated rack; the commit's
 // refusals, the call commands, the SIP states and a cancelled address-book
 // upload end to end against a fake rack on the test's own network.
+#include "Busy_Box_Watch.h"
 #include "Kova_Window_Test_Support.h"
 #include "Kova_Test_Support.h"
 #include "Session_Fixture.h"
@@ -11,6 +12,7 @@
 #include "base/Computer.h"
 #include "base/Computer_Factory.h"
 #include "base/Unit_Factory.h"
+#include "kova/Kova_Card_Firmware_Upload.h"
 #include "kova/Kova_IP_Sip_Rules.h"
 #include "kova/Kova_Messages.h"
 #include "kova/Kova_Stream_Fields.h"
@@ -33,6 +35,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
@@ -263,19 +266,53 @@ TEST_F(KovaIPSipPageTest, FirmwareGoesToTheCommittedAddressAndNeedsBothImages)
     SelectIPCard();
     auto* page = form->Panel(P::IPTransport)->findChild<TKovaIPFirmwarePage*>();
     ASSERT_NE(page, nullptr);
+    GoTo(page);
+    ASSERT_EQ(panel->IP_PageControl->currentWidget(), page);
     QTemporaryDir dir;
     auto put = [&](const char* name) {
         QFile f(dir.filePath(QLatin1String(name)));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(QByteArray(64, 'x'));
     };
+    QStringList asked;
+    page->Ask = [&](QMessageBox::Icon, const QString& text, QMessageBox::StandardButtons) {
+        asked << text;
+        return QMessageBox::Yes;
+    };
+    // The folder typed and confirmed with its OK button.
+    auto choose = [&](const QString& folder) {
+        page->Firmware_Path_EditBox_IP->setText(folder);
+        ASSERT_FALSE(page->sbtTextPathOKIP->isHidden());
+        page->sbtTextPathOKIP->click();
+    };
+    choose(dir.path());
+    EXPECT_FALSE(page->bbtIPFirmwareUpdate->isEnabled()) << "no image in the folder";
+
+    // One image is enough to offer the update; the upload then refuses with
+    // its own box, nothing sent, because the firmware and FPGA images are
+    // not both there.
+    TKova_IP_Configuration offBus = Record();
+    offBus.Bus.OnBus = false;
+    offBus.Ports[0].Address = "10.84.3.3";
+    unit->Model().StoreConfiguration(7, offBus);
     put("image.bin");
-    page->CheckIPFirmwareFolder(dir.path());
-    EXPECT_FALSE(page->bbtIPFirmwareUpdate->isEnabled()); // main.bit missing
+    choose(dir.path());
+    ASSERT_TRUE(page->bbtIPFirmwareUpdate->isEnabled());
+    QString refused;
+    AnswerNextModal<QMessageBox>([&](QMessageBox& box) {
+        refused = box.text();
+        box.accept();
+    });
+    page->bbtIPFirmwareUpdate->click();
+    EXPECT_EQ(asked.size(), 2) << "both questions come first";
+    EXPECT_EQ(refused, QString::fromLatin1(KovaCardFirmware::FilesMissingText));
+    EXPECT_EQ(form->IP_Upload_Progress_Label->text(), "");
+
     put("main.bit");
-    page->CheckIPFirmwareFolder(dir.path() + "\\");
+    choose(dir.path() + "\\");
     EXPECT_TRUE(page->bbtIPFirmwareUpdate->isEnabled());
     EXPECT_EQ(page->Xilinx_Image_Size_Label->text(), "64 Bytes");
+    EXPECT_EQ(page->Boot_Loader_Size_Label_IP->text(), "Unable to locate rom.bin within directory");
 
     TKova_IP_Configuration committed = Record();
     committed.Ports[0].Address = "10.84.3.3";
@@ -290,12 +327,8 @@ TEST_F(KovaIPSipPageTest, FirmwareGoesToTheCommittedAddressAndNeedsBothImages)
         EXPECT_EQ(slot, 7);
         sentTo = address;
     };
-    QStringList asked;
-    page->Ask = [&](QMessageBox::Icon, const QString& text, QMessageBox::StandardButtons) {
-        asked << text;
-        return QMessageBox::Yes;
-    };
-    page->bbtIPFirmwareUpdateClick();
+    asked.clear();
+    page->bbtIPFirmwareUpdate->click();
     EXPECT_EQ(sentTo, "10.84.3.3");
 
     // On bus as committed, whatever the unsent edit says: refused after both

@@ -266,8 +266,9 @@ TEST_F(KovaPresetPages, IPFirmwarePageChecksTheFolderAndRefusesACardOnTheBus)
     page.CheckIPFirmwareFolder(dir.path() + "\\");
     EXPECT_EQ(page.Boot_Loader_Size_Label_IP->text(), "1500 Bytes");
     EXPECT_EQ(page.Firmware_Image_Size_Label_IP->text(), "Unable to locate image.bin within directory");
-    // Without the firmware and FPGA images there is nothing to update with.
-    EXPECT_FALSE(page.bbtIPFirmwareUpdate->isEnabled());
+    // Any image found offers the update (the upload refuses a folder
+    // without the firmware and FPGA images); none leaves it disabled.
+    EXPECT_TRUE(page.bbtIPFirmwareUpdate->isEnabled());
     page.CheckIPFirmwareFolder(dir.filePath("nothing"));
     EXPECT_FALSE(page.bbtIPFirmwareUpdate->isEnabled());
 

@@ -523,7 +523,9 @@ TEST_F(TsaAudio, TheAlgorithmListComesFromTheSupportedBits)
         {0x01FF, Codec(3, 1, 13, 0, 0, 0x01EF),
             {"16-Bit", "24-Bit", "Linear 16", "Linear 20", "Linear 24", "J.57", "J.41", "Mpeg 1 L2", "Mpeg 2 L2"},
             "16-Bit"},
-        {0, Codec(3, 1, 13, 0, 0, 0), {"16-Bit", "24-Bit"}, "16-Bit"}, // none reported: bits 0 and 1
+        // A record without bits offers nothing (a rack's reply never holds
+        // one: its 0 reads as bits 0 and 1).
+        {0, Codec(3, 1, 13, 0, 0, 0), {}, ""},
     };
     for (const Row& r : rows) {
         FitCodec(1, r.Codec);

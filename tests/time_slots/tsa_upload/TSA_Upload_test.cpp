@@ -179,7 +179,7 @@ TEST_F(TsaUpload, FreeSlotsFollowTheReservations)
         {true, true, false, 30, 30},
         {false, true, false, 31, 31},
         {true, false, false, 31, 31},
-        // The in-band link takes two cells of each row.
+        // The in-band link: the set-up's card (type 15) keeps two cells.
         {true, true, true, 28, 28},
     };
     for (const Case& c : cases) {
@@ -244,17 +244,32 @@ TEST_F(TsaUpload, ADemandAboveTheFreeSlotsIsRefusedBeforeAnythingIsSent)
     EXPECT_FALSE(m.Changed);
 }
 
-TEST_F(TsaUpload, InBandCellsCountTwiceSoAOneShortAllocationIsRefused)
+// The in-band link takes one cell of each row; a master or slave card
+// (types 13 to 16) keeps two for it, the cells its rows show reserved.
+TEST_F(TsaUpload, TheInBandLinkTakesOneCellAndTwoOnAMasterOrSlaveCard)
 {
     WriteRegistryBool(QStringLiteral("E1T1"), QStringLiteral("InbandTimeSlotsPresent"), true);
     TTSA_Card_Registration cards{60, 60, MakeTestCard<TUploadTestCard>};
-    TUploadTestCard::Demand = 29; // 32 less 0, 16 and the two in-band cells leaves 28
-    TTSA_Master& m = Build();
-    TTSA_Allocation(m).Add(cmTransmit, 60);
-    const TTSA_Upload_Result result = Upload();
-    EXPECT_FALSE(result.Uploaded);
-    EXPECT_EQ(errors, std::vector<QByteArray>{UploadText::TransmitOverBooked});
-    EXPECT_TRUE(E1T1Sends().empty());
+    struct Case {
+        uint8_t Type;
+        int Free; // of each row, after time slots 0 and 16
+    } cases[] = {{7, 29}, {8, 22}, {13, 21}, {14, 21}, {15, 28}, {16, 28}};
+    for (const Case& c : cases) {
+        E1().CardType = c.Type;
+        for (int demand : {c.Free, c.Free + 1}) {
+            TUploadTestCard::Demand = demand;
+            TTSA_Master& m = Build();
+            EXPECT_EQ(FreeTimeSlots(m, mTransmit), c.Free) << int(c.Type);
+            EXPECT_EQ(FreeTimeSlots(m, mReceive), c.Free) << int(c.Type);
+            TTSA_Allocation(m).Add(cmTransmit, 60);
+            errors.clear();
+            const bool fits = demand == c.Free;
+            EXPECT_EQ(Upload().Uploaded, fits) << int(c.Type) << " demand " << demand;
+            EXPECT_EQ(errors, fits ? std::vector<QByteArray>{} : std::vector<QByteArray>{UploadText::TransmitOverBooked})
+                << int(c.Type) << " demand " << demand;
+            EXPECT_EQ(E1T1Sends().size(), fits ? 1u : 0u) << int(c.Type) << " demand " << demand;
+        }
+    }
 }
 
 // ---- Refusals that touch nothing --------------------------------------------------------
@@ -384,6 +399,37 @@ TEST_F(TsaUpload, ReservedChipsNeverReachAMap)
     EXPECT_EQ(E1().SlotMaps[1], TTSA_Slot_Map{}) << "an empty receive row clears its map";
 }
 
+// The bus bit of a cross connection's entry follows the card the maps are
+// written for, not the card the rack's front panel shows: a map written
+// with another card's master or slave sense would send the connection to
+// the other bus of the card that gets it.
+TEST_F(TsaUpload, ACrossConnectionsBusBitFollowsTheEditedCardNotTheFrontPanel)
+{
+    class TFrontPanel : public TKova_View {
+    public:
+        int Slot = 7;
+        int SelectedSlot() const override { return Slot; }
+        void SelectSlot(int slot) override { Slot = slot; }
+    } panel;
+    TKova_E1T1_Configuration plain = E1();
+    plain.CardType = 7; // a plain E1 card beside the master card of slot 8
+    FitCard(unit, 7, plain, 7);
+    unit.AttachView(&panel);
+    TKova_E1T1_Configuration shown;
+    ASSERT_TRUE(unit.Model().GetSelectedE1T1Configuration(shown));
+    ASSERT_EQ(shown.CardType, 7);
+    TTSA_Master& m = Build();
+    TTSA_Chip& chip = TTSA_Allocation(m).Chip(mTransmit, 5, ckCrossConnectTx, 20, 3);
+    chip.LineNumber = 1;
+    chip.GroupNumber = 2;
+    const bool uploaded = Upload().Uploaded;
+    unit.DetachView(&panel);
+    ASSERT_TRUE(uploaded) << (errors.empty() ? "" : errors.front().constData());
+    ASSERT_EQ(E1T1Sends().size(), 1u);
+    const QByteArray sent = E1T1Sends()[0].mid(UploadMapStart[0] + 3 * 5, 3);
+    EXPECT_EQ(sent, QByteArray::fromHex("1002C3")) << "bus A as the chip names it, on the master card";
+}
+
 TEST_F(TsaUpload, TheTenChannelAuxFlagFollowsTheAuxCards)
 {
     TTSA_Master& m = Build();
@@ -462,8 +508,10 @@ TEST_F(TsaUpload, ACodecFailureStopsBeforeTheMapsAndNamesTheCardsConfigured)
     for (const Shown& s : shown)
         EXPECT_NE(s.Progress.Operation, UploadText::Uploaded);
     EXPECT_FALSE(open);
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0],
+    // The step text and its wait are the notice: no box, the details on
+    // the console.
+    EXPECT_TRUE(errors.empty()) << errors.front().constData();
+    EXPECT_EQ(result.Error,
         "Codec Configuration Failure - Failed to configure a codec! The codec card in slot 3 could not be "
         "configured, so the time-slot maps were not uploaded. Codec cards configured before it: slot 1.");
     EXPECT_TRUE(E1T1Sends().empty());

@@ -2,6 +2,8 @@
 // application-modal, the step text and the success picture), the refusal
 // box of an emulated unit, and the upload button following the link.
 #include "Kova_Test_Support.h"
+#include "Scoped_Time_Slot_16.h"
+#include "TSA_Test_Cards.h"
 #include "Test_Environment.h"
 #include "Unit_Menu_Test_Support.h"
 
@@ -12,8 +14,12 @@
 #include "kova_window/tsa/TSA_Configuring_Form.h"
 #include "kova_window/tsa/TSA_Contribution_Object_Selection_Form.h"
 #include "kova_window/tsa/TSA_Holder_Widget.h"
+#include "kova_window/tsa/TSA_Audio_Card_Tile.h"
+#include "kova/tsa/TSA_Audio_Card.h"
+#include "wire/Datagram_Stream.h"
 #include "kova/tsa/TSA_Aux_Card.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QToolButton>
@@ -21,6 +27,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace tsa;
@@ -149,6 +156,21 @@ protected:
                 positions.push_back(p);
         return positions;
     }
+    // The rack's configuration reply for the slot, changed by Edit (the
+    // slot's block starts at byte 9), as the unit decodes it.
+    void FeedConfigurationReply(int slot, const std::function<void(QByteArray&)>& edit)
+    {
+        const QByteArray request(1, char(slot));
+        TDatagramStream in(request.constData(), int(request.size()));
+        int length = 0;
+        const char* reply = nullptr;
+        unit.Emulator().Answer(3, in, length, reply);
+        ASSERT_GT(length, 9);
+        QByteArray frame(reply, length);
+        edit(frame);
+        TDatagramStream answer(frame.constData() + 8, int(frame.size()) - 8);
+        unit.HandleSlotConfiguration(answer);
+    }
     int E1T1Sends() const
     {
         int n = 0;
@@ -263,6 +285,106 @@ TEST_F(TsaUploadWindow, TheBridgesCombinedAuxChannelIsCarriedAndComesBackWhereTh
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
     ASSERT_EQ(E1T1Sends(), 1);
     EXPECT_EQ(AuxPositions(SentTransmitMap()), std::vector<int>{auxAt});
+}
+
+// A plain E1 card (type 7) shows no in-band cell: its row offers 30 cells
+// and the in-band link takes one of them, so 29 time slots go to the rack
+// and a 30th is refused before anything is sent.
+TEST_F(TsaUploadWindow, APlainE1CardKeepsOneCellForTheInBandLink)
+{
+    ScopedTimeSlot16 timeSlot16;
+    WriteRegistryBool(QStringLiteral("E1T1"), QStringLiteral("InbandTimeSlotsPresent"), true);
+    ASSERT_NO_FATAL_FAILURE(FeedConfigurationReply(8, [](QByteArray& frame) { frame[9] = 7; }));
+    ASSERT_EQ(unit.Model().GetE1T1Configuration(8)->CardType, 7);
+    ASSERT_TRUE(CloseTSAForm(false));
+    form = OpenTSAForm(unit, 8, false);
+    ASSERT_NE(form, nullptr);
+    form->ShowBox = Box();
+    int freeCells = 0;
+    for (int p = 0; p <= form->Master().MaxE1T1Slots(); ++p) {
+        const TTSA_Chip* chip = form->Master().Transport().FindTimeSlot(p, mTransmit);
+        freeCells += !chip || !chip->Reserved ? 1 : 0;
+    }
+    EXPECT_EQ(freeCells, 30);
+    using tsa_test::TDemandTestCard;
+    TTSA_Card_Registration x21{ckX21OverIP, ckX21OverIP, tsa_test::MakeTestCard<TDemandTestCard>};
+    TTSA_Card_Registration dropAndInsert{ckDropAndInsert, ckDropAndInsert, tsa_test::MakeTestCard<TDemandTestCard>};
+    TDemandTestCard::Demand = 29;
+    ASSERT_NE(AddTransmit(QStringLiteral("X.21 Interface")), nullptr) << boxes.join('|').toStdString();
+    unit.Sent.clear();
+    PressUpload();
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
+    EXPECT_EQ(E1T1Sends(), 1);
+
+    TDemandTestCard::Demand = 1;
+    ASSERT_NE(AddTransmit(QStringLiteral("Drop & Insert")), nullptr) << boxes.join('|').toStdString();
+    unit.Sent.clear();
+    const std::vector<Seen> seen = PressUpload();
+    EXPECT_EQ(boxes, QStringList{UploadText::TransmitOverBooked});
+    EXPECT_TRUE(seen.empty()) << "refused before the progress window";
+    EXPECT_EQ(E1T1Sends(), 0);
+    TDemandTestCard::Demand = 0;
+}
+
+// The codec card of slot 4 on the E1/T1 card's bus, added to the transmit
+// row from the selection dialog.
+class TsaUploadCodecWindow : public TsaUploadWindow {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(TsaUploadWindow::SetUp());
+        TKova_Codec_Configuration& codec = *unit.Model().GetCodecConfiguration(4);
+        ASSERT_EQ(codec.CardType, 4);
+        codec.Bus = unit.Model().GetE1T1Configuration(8)->Bus;
+    }
+    static constexpr const char* Encoder = "[Card 4] : Analogue Encoder";
+};
+
+// A codec card that fails to take its settings stops the upload with the
+// step text and its five-second wait, and no box.
+TEST_F(TsaUploadCodecWindow, ACodecFailureShowsItsStepTextAndNoBox)
+{
+    using tsa_test::TDemandTestCard;
+    TTSA_Card_Registration audio{1, 6, tsa_test::MakeTestCard<TDemandTestCard>};
+    TDemandTestCard::Demand = 2;
+    TDemandTestCard::Fails.clear();
+    TDemandTestCard::Fails[4] = true;
+    ASSERT_NE(AddTransmit(QString::fromLatin1(Encoder)), nullptr) << boxes.join('|').toStdString();
+    form->Master().Changed = true;
+    unit.Sent.clear();
+    const quint64 start = platform::GetTickCount64();
+    const std::vector<Seen> seen = PressUpload();
+    EXPECT_GE(platform::GetTickCount64() - start, 5000u);
+    TDemandTestCard::Fails.clear();
+    TDemandTestCard::Demand = 0;
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
+    EXPECT_NE(std::find_if(seen.begin(), seen.end(),
+                  [](const Seen& s) { return s.Operation == UploadText::CodecFailure; }),
+        seen.end());
+    EXPECT_EQ(TSA_Configuring_Form(), nullptr) << "closed after the wait";
+    EXPECT_EQ(E1T1Sends(), 0);
+    EXPECT_TRUE(form->Master().Changed);
+}
+
+// A codec card whose reply offers no algorithm (byte 51 of its block 0)
+// reads as offering "16-Bit" and "24-Bit", and its tile offers those two.
+TEST_F(TsaUploadCodecWindow, ACodecCardThatOffersNoAlgorithmShowsSixteenAndTwentyFourBit)
+{
+    ASSERT_NO_FATAL_FAILURE(FeedConfigurationReply(4, [](QByteArray& frame) { frame[9 + 51] = 0; }));
+    unit.Model().GetCodecConfiguration(4)->Bus = unit.Model().GetE1T1Configuration(8)->Bus;
+    ASSERT_EQ(unit.Model().GetCodecConfiguration(4)->AlgorithmMask, 0x0003);
+    auto* card = dynamic_cast<TTSA_Contribution_Audio_Card*>(AddTransmit(QString::fromLatin1(Encoder)));
+    ASSERT_NE(card, nullptr) << boxes.join('|').toStdString();
+    card->RefreshTimer().stop();
+    EXPECT_EQ(card->AlgorithmList.Items, (QByteArrayList{"16-Bit", "24-Bit"}));
+    TTSA_Holder_Widget* row = form->TransmitHolderWidget();
+    auto* tile = qobject_cast<TTSA_Audio_Card_Tile*>(row->TileAt(row->Holder().PositionOf(card)));
+    ASSERT_NE(tile, nullptr);
+    ASSERT_NE(tile->AlgorithmList, nullptr);
+    QStringList shown;
+    for (int i = 0; i < tile->AlgorithmList->count(); ++i)
+        shown << tile->AlgorithmList->itemText(i);
+    EXPECT_EQ(shown, (QStringList{"16-Bit", "24-Bit"}));
 }
 
 } // namespace

@@ -57,7 +57,7 @@ bool TTSA_Contribution_Audio_Card::Feature(int feature) const
 
 uint16_t TTSA_Contribution_Audio_Card::SupportedAlgorithms() const
 {
-    return m_codec.AlgorithmMask ? m_codec.AlgorithmMask : uint16_t(0x0003);
+    return m_codec.AlgorithmMask;
 }
 
 QByteArray TTSA_Contribution_Audio_Card::CountLabel() const

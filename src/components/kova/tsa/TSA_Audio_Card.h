@@ -157,7 +157,7 @@ public:
     uint8_t CodecCardType() const { return m_codec.CardType; }
     uint8_t CodecBus() const { return m_codec.Bus.Bus; }
     TTSA_Audio_Settings Settings() const { return TTSA_Audio_Settings::Of(m_codec); }
-    // The supported-algorithm bits (none reported: bits 0 and 1).
+    // The supported-algorithm bits the card reported.
     uint16_t SupportedAlgorithms() const;
     TTSA_Audio_Settings CommittedSettings;
     TTSA_Audio_Settings SeenSettings;

@@ -98,7 +98,9 @@ struct TTSA_Chip;
 
 // What the encoder needs besides the chip: the E1/T1 card it writes for.
 struct TTSA_Encode_Context {
-    uint8_t CardType = 7;   // of the E1/T1 card selected on the front panel
+    // Of the E1/T1 card the maps are written for (the edited card), which
+    // may differ from the card the front panel shows.
+    uint8_t CardType = 7;
     bool Feature20 = false; // of that card
     // Card slots 1-6 whose voice card is a "4 Wire Voice" card in voice
     // mode 1: their entries carry no voice channel marker.

@@ -277,6 +277,15 @@ std::vector<const TTSA_Chip*> TTSA_Transport_Model::Chips(TTSA_Row row) const
     return chips;
 }
 
+std::vector<int> InBandReservedCells(uint8_t cardType)
+{
+    if (cardType == 13 || cardType == 14)
+        return {23, 24};
+    if (cardType == 15 || cardType == 16)
+        return {30, 31};
+    return {};
+}
+
 void TTSA_Transport_Model::AttachToMaster(const TTSA_Reservations& reservations)
 {
     m_reservations = reservations;
@@ -309,17 +318,13 @@ void TTSA_Transport_Model::AttachToMaster(const TTSA_Reservations& reservations)
                 chip->InBandReserved = true;
             }
     };
-    if (CardType == 13 || CardType == 14) {
-        inband(23);
-        inband(24);
+    for (int position : InBandReservedCells(CardType))
+        inband(position);
+    if (CardType == 13 || CardType == 14)
         for (auto& row : m_rows)
             for (auto& chip : row)
                 if (chip && chip->Position > m_maxSlots && chip->Position <= 30)
                     chip->Visible = false;
-    } else if (CardType == 15 || CardType == 16) {
-        inband(30);
-        inband(31);
-    }
 }
 
 void TTSA_Transport_Model::RefreshReservedSlots()

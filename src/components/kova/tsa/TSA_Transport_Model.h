@@ -108,6 +108,10 @@ struct TTSA_Reservations {
     uint8_t TS16Use = 0;               // the shown line's TS16 use: 1 J.41, 2 CAS
 };
 
+// The cells a row keeps for the in-band management link: two on a master or
+// slave card (types 13 to 16), none shown on any other card.
+std::vector<int> InBandReservedCells(uint8_t cardType);
+
 class TTSA_Transport_Model {
 public:
     static constexpr int Places = 32;

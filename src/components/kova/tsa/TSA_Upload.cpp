@@ -121,9 +121,10 @@ int FreeTimeSlots(const TTSA_Master& master, TTSA_Row row)
         --free;
     if (reservations.ReserveSlot16 && !RowHoldsJ57Card(master, row))
         --free;
-    // The in-band management link takes two cells of each row.
+    // The in-band management link takes a cell of each row; a master or
+    // slave card keeps two, and its rows show both reserved.
     if (reservations.InbandTimeSlotsPresent)
-        free -= 2;
+        free -= std::max(1, int(InBandReservedCells(master.Transport().CardType).size()));
     return free;
 }
 
@@ -298,7 +299,11 @@ TTSA_Upload_Result UploadMaps(TTSA_Master& master, const TTSA_Upload_Host& host)
                 if (!pause(LongUploadPause))
                     return unitGone();
                 progress.Close();
-                return report(CodecFailureText(cardSlot, result.ConfiguredCodecs));
+                // The step text was the operator's notice; the console keeps
+                // which cards were configured before it.
+                result.Error = CodecFailureText(cardSlot, result.ConfiguredCodecs);
+                Console().AddError(result.Error);
+                return result;
             }
             if (std::find(result.ConfiguredCodecs.begin(), result.ConfiguredCodecs.end(), cardSlot)
                 == result.ConfiguredCodecs.end())

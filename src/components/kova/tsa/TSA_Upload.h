@@ -81,8 +81,9 @@ constexpr int ShortUploadPause = 250; // 2.5 s
 constexpr int LongUploadPause = 500;  // 5 s
 
 // The time slots a row offers: the line's slots less time slot 0, time
-// slot 16 (unless the row holds a J.57 codec card) and the two in-band
-// cells, as the program settings and the editor reserve them.
+// slot 16 (unless the row holds a J.57 codec card) and the in-band cell
+// (two on a master or slave card), as the program settings and the editor
+// reserve them.
 int FreeTimeSlots(const TTSA_Master& master, TTSA_Row row);
 // Positions of the row's chips that stand beyond the line's last time slot.
 std::vector<int> ChipsBeyondSlotCount(const TTSA_Transport_Model& view, TTSA_Row row);
