@@ -16,14 +16,35 @@ namespace {
 std::vector<TFamilyWindows>& Rows()
 {
     static std::vector<TFamilyWindows> rows {
-        { &RegisterKovaWindows, &UnregisterKovaWindows, nullptr, &pictures::AddKovaFrontPanelSet,
-            &OpenKovaTimeSlotEditor, &CloseKovaTimeSlotEditor, nullptr, &OpenKovaBackupMonitor, &CloseKovaMonitors,
-            &PickKovaEmulatedCards, &LoadKovaPictures, &FreeKovaPictures },
-        { &RegisterCassedoTallisarWindows, &UnregisterCassedoTallisarWindows, nullptr,
-            &pictures::AddCassedoTallisarPictures, nullptr, nullptr, &OpenCassedoTallisarConnectionWizard },
-        { &RegisterDunmoreLiteWindows, &UnregisterDunmoreLiteWindows, nullptr, &pictures::AddDunmoreLitePictures },
-        { &RegisterOmbrellWindows, &UnregisterOmbrellWindows, &CloseAllOmbrellWebWindows,
-            &pictures::AddOmbrellPictures },
+        {
+            .Register = &RegisterKovaWindows,
+            .Unregister = &UnregisterKovaWindows,
+            .Pictures = &pictures::AddKovaFrontPanelSet,
+            .OpenTimeSlotEditor = &OpenKovaTimeSlotEditor,
+            .CloseTimeSlotEditor = &CloseKovaTimeSlotEditor,
+            .OpenBackupMonitor = &OpenKovaBackupMonitor,
+            .CloseMonitors = &CloseKovaMonitors,
+            .PickEmulatedCards = &PickKovaEmulatedCards,
+            .LoadPictures = &LoadKovaPictures,
+            .FreePictures = &FreeKovaPictures,
+        },
+        {
+            .Register = &RegisterCassedoTallisarWindows,
+            .Unregister = &UnregisterCassedoTallisarWindows,
+            .Pictures = &pictures::AddCassedoTallisarPictures,
+            .OpenConnectionWizard = &OpenCassedoTallisarConnectionWizard,
+        },
+        {
+            .Register = &RegisterDunmoreLiteWindows,
+            .Unregister = &UnregisterDunmoreLiteWindows,
+            .Pictures = &pictures::AddDunmoreLitePictures,
+        },
+        {
+            .Register = &RegisterOmbrellWindows,
+            .Unregister = &UnregisterOmbrellWindows,
+            .CloseAll = &CloseAllOmbrellWebWindows,
+            .Pictures = &pictures::AddOmbrellPictures,
+        },
     };
     return rows;
 }

@@ -7,7 +7,8 @@
 // main window opens from its tool bar and closes before saving, and the
 // dialog that picks the cards of an emulated unit being added. The main
 // window and the picture start-up loop over the rows; a new family adds its
-// row in Family_Windows.cpp.
+// row in Family_Windows.cpp, naming the fields it fills (designated
+// initializers); a field it leaves out stays null.
 #include "operator_tools/New_Unit.h"
 #include "ui/pictures/Program_Pictures.h"
 #include "ui/unit_window/Unit_Window_Host.h"

@@ -30,22 +30,6 @@
 
 namespace CassedoTallisarPerformance {
 
-QString BufferSizeText(quint32 bytes)
-{
-    const quint32 hundreds = bytes / 100;
-    return QStringLiteral("%1k%2").arg(hundreds / 10).arg(hundreds % 10);
-}
-
-int BarHeight(quint32 level, quint32 size, int panelHeight)
-{
-    const quint64 scaled = quint64(panelHeight) * level;
-    quint64 height = scaled / size;
-    const quint64 rest = scaled % size;
-    if (2 * rest > size || (2 * rest == size && (height & 1)))
-        ++height;
-    return int(height);
-}
-
 QString CountText(qint64 count) { return QString::number(count); }
 
 QString KilobytesText(double kilobytes) { return QString::number(kilobytes, 'f', 2) + QStringLiteral(" kB"); }
@@ -175,19 +159,10 @@ TCassedoTallisar_Performance_Page::TCassedoTallisar_Performance_Page(QWidget* pa
     top->addWidget(aux, 1, 1);
 
     // Two bars in panels of the same height, filled from the bottom.
-    TBufferLevelBar audioBar, auxBar;
-    QGroupBox* levels = MakeBufferLevelBars(this, BarPanelHeight, audioBar, auxBar);
-    Receive_Buffer_Level_Panel = audioBar.Panel;
-    Receive_Buffer_Level_Shape = audioBar.Shape;
-    labRxBufSz = audioBar.Size;
-    Receive_Aux_Buffer_Level_Panel = auxBar.Panel;
-    Receive_Aux_Buffer_Level_Shape = auxBar.Shape;
-    labAuxRxBufSz = auxBar.Size;
-    top->addWidget(levels, 1, 2, 2, 1);
+    BufferBars = MakeBufferLevelBars(this, BarPanelHeight);
+    top->addWidget(BufferBars.Group, 1, 2, 2, 1);
     top->setColumnStretch(3, 1);
 }
-
-void TCassedoTallisar_Performance_Page::SetBar(QFrame* shape, int height) { SetBufferLevelShape(shape, height); }
 
 void TCassedoTallisar_Performance_Page::Show(const TCassedoTallisar_Stream_Statistics_View& audio,
     const TCassedoTallisar_Stream_Statistics_View& aux, bool extendedIP, bool sip)
@@ -200,10 +175,11 @@ void TCassedoTallisar_Performance_Page::Show(const TCassedoTallisar_Stream_Stati
 
     // Audio receive.
     if (audio.ReceivePresent) {
-        labRxBufSz->setText(BufferSizeText(audio.ReceiveBufferSize));
+        // A size of 0 leaves the bar as it is.
         if (audio.ReceiveBufferSize != 0)
-            SetBar(Receive_Buffer_Level_Shape, BarHeight(audio.ReceiveBufferLevel, audio.ReceiveBufferSize,
-                                                   Receive_Buffer_Level_Panel->height()));
+            BufferBars.Audio.Show(audio.ReceiveBufferSize, audio.ReceiveBufferLevel);
+        else
+            BufferBars.Audio.ShowSize(0);
         Receive_Packet_Count_Label->setText(CountText(audio.ReceivedPackets));
         Receive_Byte_Count_Label->setText(KilobytesText(audio.ReceivedKilobytes));
         Sequence_Errors_Label->setText(CountText(audio.SequenceErrors));
@@ -248,26 +224,24 @@ void TCassedoTallisar_Performance_Page::Show(const TCassedoTallisar_Stream_Stati
             ShowAbsent(Misconfigured_Packet_Count_Label, known, audio.MisconfiguredPackets);
         }
         Receive_Bitrate_Label->clear();
-        SetBar(Receive_Buffer_Level_Shape, 0);
-        labRxBufSz->setText(QStringLiteral("?"));
+        BufferBars.Audio.Clear();
     }
 
     ShowTransmit(audio, Transmitted_Packet_Count_Label, Transmit_Byte_Count_Label, Transmit_Bitrate_Label);
 
-    // Aux receive; its bar shares the audio bar's panel height.
+    // Aux receive; its bar has the audio bar's panel height.
     if (aux.ReceivePresent) {
-        labAuxRxBufSz->setText(BufferSizeText(aux.ReceiveBufferSize));
         if (aux.ReceiveBufferSize != 0)
-            SetBar(Receive_Aux_Buffer_Level_Shape,
-                BarHeight(aux.ReceiveBufferLevel, aux.ReceiveBufferSize, Receive_Buffer_Level_Panel->height()));
+            BufferBars.Aux.Show(aux.ReceiveBufferSize, aux.ReceiveBufferLevel);
+        else
+            BufferBars.Aux.ShowSize(0);
         Aux_Receive_Packet_Count_Label->setText(CountText(aux.ReceivedPackets));
         Aux_Receive_Byte_Count_Label->setText(KilobytesText(aux.ReceivedKilobytes));
         Aux_Receive_Bitrate_Label->setText(BitRateText(aux.ReceiveBitRate));
     } else {
         ShowAbsent(Aux_Receive_Packet_Count_Label, aux.ReceiveKnown, aux.ReceivedPackets);
         ShowAbsentKilobytes(Aux_Receive_Byte_Count_Label, aux.ReceiveKnown, aux.ReceivedKilobytes);
-        SetBar(Receive_Aux_Buffer_Level_Shape, 0);
-        labAuxRxBufSz->setText(QStringLiteral("?"));
+        BufferBars.Aux.Clear();
         Aux_Receive_Bitrate_Label->clear();
     }
 

@@ -3,6 +3,7 @@
 // statistics of the last statistics reply: audio, aux and relay, and the
 // two receive buffer bars) and the texts it shows.
 #include "cassedo_tallisar/CassedoTallisar_View.h"
+#include "ui/widgets/Buffer_Level_Bars.h"
 
 #include <QString>
 #include <QWidget>
@@ -13,11 +14,6 @@ class QLabel;
 namespace CassedoTallisarPerformance {
 // The height of both buffer bar panels.
 constexpr int BarPanelHeight = 186;
-// "2k3" for 2,350 bytes: the size in hundreds of bytes around a "k".
-QString BufferSizeText(quint32 bytes);
-// The bar's height for a level in a buffer of Size bytes (not 0), rounded
-// to the nearest pixel, a half to the even one.
-int BarHeight(quint32 level, quint32 size, int panelHeight = BarPanelHeight);
 QString CountText(qint64 count);
 QString KilobytesText(double kilobytes);
 // Empty for a negative (unknown) rate.
@@ -59,14 +55,7 @@ public:
     QLabel* Aux_Receive_Packet_Count_Label;
     QLabel* Aux_Receive_Byte_Count_Label;
     QLabel* Aux_Receive_Bitrate_Label;
-    // Buffer levels.
-    QLabel* labRxBufSz;
-    QFrame* Receive_Buffer_Level_Panel;
-    QFrame* Receive_Buffer_Level_Shape;
-    QLabel* labAuxRxBufSz;
-    QFrame* Receive_Aux_Buffer_Level_Panel;
-    QFrame* Receive_Aux_Buffer_Level_Shape;
-
-private:
-    void SetBar(QFrame* shape, int height);
+    // Buffer levels: the audio bar (Receive_Buffer_Level_Panel,
+    // Receive_Buffer_Level_Shape, labRxBufSz) and the aux bar.
+    TBufferLevelBars BufferBars;
 };

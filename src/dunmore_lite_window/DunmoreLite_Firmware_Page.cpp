@@ -10,6 +10,7 @@
 #include "platform/Wait_Helper.h"
 #include "ui/unit_window/Firmware_File_Row.h"
 #include "ui/widgets/Modal_Loop.h"
+#include "ui/widgets/Wait_Cursor.h"
 #include "util/Console.h"
 
 #include <QApplication>
@@ -209,15 +210,14 @@ void TDunmoreLite_Form::DeleteConfigFilesClick()
     auto* button = Control<QPushButton>("btnDeleteConfigFiles");
     m_deletingConfigFiles = true;
     button->setEnabled(false);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     TUnitFileDeletion result;
     {
+        TWait_Cursor busy;
         // The unit stays while the deletes wait for it.
         platform::TOwnerHold hold(unit.data());
         const QByteArray address = unit->IPAddress();
         result = DeleteUnitFiles(UnitFtpOptions(address), ConfigFiles(), "Clearing configuration files on " + address);
     }
-    QApplication::restoreOverrideCursor();
     platform::Beep();
     // The advice follows only files that were deleted: after a failed
     // connection the unit still holds them all.

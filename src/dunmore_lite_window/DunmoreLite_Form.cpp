@@ -247,9 +247,8 @@ void TDunmoreLite_Form::BuildIPPages()
     Put<QLabel>(performance, auxRow + 1, 2, "lblAudioBuffMs");
     Put<QLabel>(performance, auxRow + 2, 2, "lbPorts")->hide();
     // The receive buffer bars beside the counters.
-    TBufferLevelBar audioBar, auxBar;
-    Grid(performance)->addWidget(
-        MakeBufferLevelBars(performance, BufferBarPanelHeight, audioBar, auxBar), 0, 4, counterRow, 1, Qt::AlignTop);
+    m_bufferBars = MakeBufferLevelBars(performance, BufferBarPanelHeight);
+    Grid(performance)->addWidget(m_bufferBars.Group, 0, 4, counterRow, 1, Qt::AlignTop);
     connect(AutoUpdate_PM_CheckBox, &QCheckBox::clicked, this, [this](bool on) { EnableStatisticsRefresh(on); });
     connect(Manual_PM_Update_Button, &QPushButton::clicked, this, [this] {
         if (m_unit)
@@ -758,29 +757,27 @@ void TDunmoreLite_Form::ShowIPStatistics()
     };
     for (const auto& [name, text] : texts)
         s.Text(name, *text);
-    // A buffer's size label stays as it is while its stream does not come in.
-    if (page->AudioBufferActive)
-        s.Text("labRxBufSz", page->labRxBufSz);
-    if (page->AuxBufferActive)
-        s.Text("labAuxRxBufSz", page->labAuxRxBufSz);
     s.Visible("lblReseqActivityCount", page->ResequencingVisible);
     s.Visible("Resequencing_Activity_Count_Label", page->ResequencingVisible);
     s.Visible("lblFloodedBuffer", page->FloodedBufferVisible);
     s.Visible("lblFloodedBufferCount", page->FloodedBufferVisible);
     s.Visible("lbPorts", page->PortsVisible);
     ApplyControlSettings(s);
-    // The bars are empty while their stream does not come in.
+    // The bars are empty while their stream does not come in; a size
+    // label then stays as it is.
     const struct {
-        const char* Shape;
+        const TBufferLevelBar& Bar;
         bool Active;
         int Size;
         int Fill;
-    } bars[] = { { "Receive_Buffer_Level_Shape", page->AudioBufferActive, page->AudioBufferSize, page->AudioBufferFill },
-        { "Receive_Aux_Buffer_Level_Shape", page->AuxBufferActive, page->AuxBufferSize, page->AuxBufferFill } };
-    for (const auto& bar : bars)
-        if (auto* shape = qobject_cast<QFrame*>(NamedControl(bar.Shape)))
-            SetBufferLevelShape(shape,
-                bar.Active ? DLiteStatistics::BufferBarHeight(shape->parentWidget()->height(), bar.Size, bar.Fill) : 0);
+    } bars[] = { { m_bufferBars.Audio, page->AudioBufferActive, page->AudioBufferSize, page->AudioBufferFill },
+        { m_bufferBars.Aux, page->AuxBufferActive, page->AuxBufferSize, page->AuxBufferFill } };
+    for (const auto& bar : bars) {
+        if (bar.Active)
+            bar.Bar.Show(bar.Size, bar.Fill);
+        else
+            bar.Bar.SetHeight(0);
+    }
 }
 
 

@@ -11,6 +11,7 @@
 #include "dunmore_lite_window/DLite_Front_Panel.h"
 #include "ui/unit_window/Unit_Control_Settings.h"
 #include "ui/unit_window/Unit_Window_Frame.h"
+#include "ui/widgets/Buffer_Level_Bars.h"
 
 #include <QHash>
 #include <QPointer>
@@ -241,6 +242,8 @@ private:
     QPointer<DunmoreLite::TRenderImage> m_tile;
     QHash<QByteArray, QPointer<QWidget>> m_controls;
     int m_shownSlot = 0;
+    // The Performance Monitoring page's receive buffer bars.
+    TBufferLevelBars m_bufferBars;
     // What the last read-only sweep saw (the sweep runs again on a change).
     struct TSweepState {
         bool ReadOnly = false;

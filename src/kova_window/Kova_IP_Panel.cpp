@@ -9,6 +9,7 @@
 #include "settings/KCS_Global.h"
 #include "ui/widgets/ListViewEx.h"
 #include "ui/widgets/Scope_Widget.h"
+#include "ui/widgets/Wait_Cursor.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -212,16 +213,17 @@ void TKovaIPPanel::ShowIPTransportConfiguration()
         TKova* Unit;
         bool WasLoading;
         bool WasUpdating;
+        TWait_Cursor Busy { false };
         TFillGuard(TKova_Form& form, TKova* unit)
             : Form(form), Unit(unit), WasLoading(std::exchange(unit->Model().Configuration_Loading, true)),
               WasUpdating(form.updatesEnabled())
         {
             Form.setUpdatesEnabled(false);
-            QApplication::setOverrideCursor(Qt::WaitCursor);
+            Busy.Set(true);
         }
         ~TFillGuard()
         {
-            QApplication::restoreOverrideCursor();
+            Busy.Set(false);
             Unit->Model().Configuration_Loading = WasLoading;
             Form.setUpdatesEnabled(WasUpdating);
         }

@@ -3,6 +3,7 @@
 
 #include "ftp/Unit_Log_Files.h"
 #include "settings/KCS_Global.h"
+#include "ui/widgets/Wait_Cursor.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -220,9 +221,10 @@ void TKovaMCUFirmwarePage::BitBtn2Click()
 {
     if (!m_unit || !YesTo(QMessageBox::Warning, ::DeleteQuestion) || !m_unit)
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const TKova_Settings_Delete_Result result = DeleteCardSettings(*m_unit, FtpOptions(*m_unit), ChosenDeletes());
-    QApplication::restoreOverrideCursor();
+    const TKova_Settings_Delete_Result result = [this] {
+        TWait_Cursor busy;
+        return DeleteCardSettings(*m_unit, FtpOptions(*m_unit), ChosenDeletes());
+    }();
     Tell(result.Ok ? QMessageBox::Information : QMessageBox::Critical,
         QString::fromLatin1(result.Ok ? DeleteCompleteText : DeleteFailedText));
 }

@@ -6,24 +6,10 @@
 #include "kova/Kova_Object.h"
 #include "kova_window/Preset_Storage_Dialog_Form.h"
 #include "settings/KCS_Global.h"
-#include "ui/widgets/Progress_Form.h"
+#include "ui/widgets/Upload_Progress.h"
 
 #include <QApplication>
-#include <QLabel>
 #include <QMessageBox>
-#include <QProgressBar>
-#include <QPushButton>
-
-namespace {
-
-TProgress_Form& Progress()
-{
-    if (!Progress_Form)
-        Progress_Form = new TProgress_Form();
-    return *Progress_Form;
-}
-
-} // namespace
 
 // ---- Presets ---------------------------------------------------------------------------------
 
@@ -52,47 +38,40 @@ bool TKovaPresetWidgetHost::Question(TBox box, const QByteArray& text)
 
 void TKovaPresetWidgetHost::ProgressBegin(const QByteArray& text, int maximum)
 {
-    TProgress_Form& p = Progress();
     // A started preset operation runs to its end: no cancel.
-    p.BeginOperation(QString::fromLatin1(text), qMax(1, maximum), [](QObject*) { });
-    p.BitBtn1->hide();
-    m_progress = true;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (!m_progress)
+        m_progress = std::make_unique<TUpload_Progress>(TUpload_Progress::Form(), TUpload_Progress::TOptions { .Cancel = false });
+    m_progress->Begin(qMax(1, maximum));
+    m_progress->SetOperationText(text);
 }
 
 void TKovaPresetWidgetHost::ProgressText(const QByteArray& text)
 {
     if (m_progress)
-        Progress().Operation_Label->setText(QString::fromLatin1(text));
+        m_progress->SetOperationText(text);
 }
 
 void TKovaPresetWidgetHost::ProgressAdvance(int by)
 {
     if (m_progress)
-        Progress().ProgressBar->setValue(qMin(Progress().ProgressBar->maximum(), Progress().ProgressBar->value() + by));
+        m_progress->Advance(by);
 }
 
 void TKovaPresetWidgetHost::ProgressPosition(int position)
 {
     if (m_progress)
-        Progress().ProgressBar->setValue(position);
+        m_progress->SetPosition(position);
 }
 
 void TKovaPresetWidgetHost::ProgressMaximum(int maximum)
 {
     if (m_progress)
-        Progress().ProgressBar->setMaximum(qMax(1, maximum));
+        m_progress->SetMaximum(maximum);
 }
 
 void TKovaPresetWidgetHost::ProgressEnd()
 {
-    if (!m_progress)
-        return;
-    m_progress = false;
-    TProgress_Form& p = Progress();
-    p.EndOperation();
-    p.BitBtn1->show();
-    QApplication::restoreOverrideCursor();
+    m_progress.reset();
 }
 
 bool TKovaPresetWidgetHost::StorageDialog(TKova& unit, int mode, TKova_Preset_Choice& choice)
@@ -126,46 +105,23 @@ void TKovaCardFirmwareWidgetHost::Error(const QByteArray& text)
     ShowMessageBox(m_owner, QMessageBox::Critical, GetAppName(), QString::fromLatin1(text));
 }
 
-void TKovaCardFirmwareWidgetHost::Begin(int maximum)
+TKovaCardFirmwareWidgetHost::TKovaCardFirmwareWidgetHost(QWidget* owner)
+    : m_owner(owner),
+      m_progress(TUpload_Progress::Form(), TUpload_Progress::TOptions { .Cancel = false, .SubOperation = true, .Hourglass = false })
 {
-    TProgress_Form& p = Progress();
-    p.BeginOperation(QString(), maximum, [](QObject*) { });
-    p.BitBtn1->hide();
-    p.setFixedHeight(120);
-    p.sub_operation->clear();
-    p.sub_operation->show();
 }
 
-void TKovaCardFirmwareWidgetHost::SetMaximum(int maximum)
-{
-    Progress().ProgressBar->setMaximum(qMax(1, maximum));
-}
+void TKovaCardFirmwareWidgetHost::Begin(int maximum) { m_progress.Begin(maximum); }
 
-void TKovaCardFirmwareWidgetHost::Operation(const QByteArray& text)
-{
-    Progress().Operation_Label->setText(QString::fromLatin1(text));
-}
+void TKovaCardFirmwareWidgetHost::SetMaximum(int maximum) { m_progress.SetMaximum(maximum); }
 
-void TKovaCardFirmwareWidgetHost::SubOperation(const QByteArray& text)
-{
-    Progress().sub_operation->setText(QString::fromLatin1(text));
-}
+void TKovaCardFirmwareWidgetHost::Operation(const QByteArray& text) { m_progress.SetOperationText(text); }
 
-void TKovaCardFirmwareWidgetHost::Advance(int by)
-{
-    QProgressBar* bar = Progress().ProgressBar;
-    bar->setValue(qMin(bar->maximum(), bar->value() + by));
-}
+void TKovaCardFirmwareWidgetHost::SubOperation(const QByteArray& text) { m_progress.SetSubOperationText(text); }
 
-void TKovaCardFirmwareWidgetHost::End()
-{
-    TProgress_Form& p = Progress();
-    p.EndOperation();
-    p.BitBtn1->show();
-    p.setFixedHeight(140);
-    p.sub_operation->clear();
-    p.sub_operation->hide();
-}
+void TKovaCardFirmwareWidgetHost::Advance(int by) { m_progress.Advance(by); }
+
+void TKovaCardFirmwareWidgetHost::End() { m_progress.End(); }
 
 void InstallKovaPresetUi()
 {

@@ -4,6 +4,7 @@
 // offline preset dialog and the backup group choice.
 #include "kova/Kova_Card_Firmware_Upload.h"
 #include "kova/Kova_Presets.h"
+#include "ui/widgets/Upload_Progress.h"
 
 #include <QPointer>
 
@@ -29,13 +30,14 @@ public:
 
 private:
     IUnitMenuHost& m_menu;
-    bool m_progress = false;
+    // The progress dialog while a preset operation runs.
+    std::unique_ptr<TUpload_Progress> m_progress;
 };
 
 // The firmware upload's progress dialog and boxes.
 class TKovaCardFirmwareWidgetHost : public IKova_Card_Firmware_Host {
 public:
-    explicit TKovaCardFirmwareWidgetHost(QWidget* owner) : m_owner(owner) { }
+    explicit TKovaCardFirmwareWidgetHost(QWidget* owner);
     void Error(const QByteArray& text) override;
     void Begin(int maximum) override;
     void SetMaximum(int maximum) override;
@@ -46,6 +48,7 @@ public:
 
 private:
     QPointer<QWidget> m_owner;
+    TUpload_Progress m_progress;
 };
 
 // Sets the program's preset operations to use these hosts.

@@ -2,6 +2,7 @@
 
 #include "base/Computer_Factory.h"
 #include "settings/KCS_Global.h"
+#include "ui/widgets/Wait_Cursor.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -105,10 +106,8 @@ bool TNew_Unit_Form::DetectUnitType(const QByteArray& address, TQelUnitType& mod
 {
     if (!m_computers)
         return false;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool found = m_computers->DetectUnitType(address, model);
-    QApplication::restoreOverrideCursor();
-    return found;
+    TWait_Cursor busy;
+    return m_computers->DetectUnitType(address, model);
 }
 
 bool TNew_Unit_Form::eventFilter(QObject* watched, QEvent* event)

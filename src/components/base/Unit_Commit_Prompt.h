@@ -57,8 +57,26 @@ public:
     // The main window disabled, the shared progress window with the text and
     // maximum, stepped Steps times with 10 ms sleeps, then both restored.
     virtual void ShowBusyProgress(const QByteArray& text, int maximum, int steps) = 0;
-    virtual void SetHourglass(bool /*on*/) {}
     virtual bool WindowOpen() const = 0;
     virtual int SelectedSlot() const { return 0; }
     virtual void MarkNotModified() = 0;
+
+protected:
+    friend class TUnitCommitHourglass;
+    // The hourglass over the program (on) and back (off); a commit shows it
+    // through a TUnitCommitHourglass only.
+    virtual void SetHourglass(bool /*on*/) {}
+};
+
+// The commit host's hourglass while the scope lasts, also when an exception
+// leaves it: the one way a commit shows its hourglass.
+class TUnitCommitHourglass {
+public:
+    explicit TUnitCommitHourglass(TUnit_Commit_Host& host) : m_host(host) { m_host.SetHourglass(true); }
+    ~TUnitCommitHourglass() { m_host.SetHourglass(false); }
+    TUnitCommitHourglass(const TUnitCommitHourglass&) = delete;
+    TUnitCommitHourglass& operator=(const TUnitCommitHourglass&) = delete;
+
+private:
+    TUnit_Commit_Host& m_host;
 };

@@ -6,7 +6,10 @@
 #include "base/Unit_Event_Sinks.h"
 
 #include <QByteArray>
+#include <functional>
 #include <memory>
+
+class TAbstractQelUnit;
 
 class IUnitUploadProgress {
 public:
@@ -45,3 +48,24 @@ public:
 private:
     std::unique_ptr<IUnitUploadProgress> m_progress;
 };
+
+// A SIP address-book upload, the same loop for every family: the progress
+// window at Maximum; for each entry from 0 to Entries - 1 the operation line
+// "Uploading SIP user "N"..", the entry sent when SendIfEdited sends it
+// (answers true), then StepsPerEntry steps of the bar, 10 ms each, after a
+// sent entry (or after every entry with EveryEntryWaits). After Cancel,
+// AfterCancel runs (the family reads the unit again) and answers the
+// upload's result. False at once when the unit went away during a wait.
+struct TUnitAddressBookUpload {
+    int Entries = 0;
+    int Maximum = 0;
+    int StepsPerEntry = 50;
+    bool EveryEntryWaits = false;
+    std::function<bool(int entry)> SendIfEdited;
+    std::function<bool()> AfterCancel;
+};
+bool RunUnitAddressBookUpload(TAbstractQelUnit& unit, const TUnitAddressBookUpload& upload);
+
+// Steps of 10 ms, each a step of the progress bar; false when the unit went
+// away meanwhile.
+bool UnitUploadSteps(TAbstractQelUnit& unit, TUnitUploadProgressScope& progress, int steps);

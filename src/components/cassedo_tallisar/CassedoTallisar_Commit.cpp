@@ -282,9 +282,10 @@ void TCassedoTallisar_Commit::CommitWith(bool confirm, TCassedoTallisar_Commit_H
         m_unit.AudioChangePending = false;
         m_unit.PendingX21Edit = -1;
         // The unit applies the audio change before its codec answers again.
-        host.SetHourglass(true);
-        const bool settled = host.Pump(SettleStepMs, SettleSteps);
-        host.SetHourglass(false);
+        const bool settled = [&] {
+            const TUnitCommitHourglass hourglass(host);
+            return host.Pump(SettleStepMs, SettleSteps);
+        }();
         if (!settled)
             return;
         m_unit.RequestCodecRefresh();

@@ -596,30 +596,26 @@ bool TCassedoTallisar_Messages::UploadSipAddressBook(int slot)
             QByteArray(AddressBookUploadOperation) + " to " + m_unit.IPAddress() + " refused: one is already running");
         return false;
     }
-    TUnitUploadProgressScope progress(AddressBookProgressMaximum);
-    for (int entry = 0; entry <= R::LastAddressBookEntry; ++entry) {
-        if (progress)
-            progress->SetOperationText("Uploading SIP user \"" + QByteArray::number(entry) + "\"..");
+    TUnitAddressBookUpload upload;
+    upload.Entries = R::LastAddressBookEntry + 1;
+    upload.Maximum = AddressBookProgressMaximum;
+    upload.StepsPerEntry = AddressBookStepsPerEntry;
+    upload.SendIfEdited = [this, slot](int entry) {
         TCassedoTallisar_SIP_Address_Book_Entry& held = m_unit.m_sipAddressBook[size_t(entry)];
-        if (held.Modified) {
-            held.Modified = 0;
-            QByteArray record;
-            BuildSipAddressBookEntryRecord(entry, record);
-            Send(M::SendSipAddressBookEntry, Bytes(slot, entry) + record);
-            for (int step = 0; step < AddressBookStepsPerEntry; ++step) {
-                if (progress)
-                    progress->Advance(1);
-                if (!m_unit.Pump(10))
-                    return false;
-            }
-        }
-        if (progress && progress->Cancelled()) {
-            if (m_unit.Pump(500)) {
-                m_unit.RequestAllConfiguration();
-                m_unit.Pump(10, 51);
-            }
+        if (!held.Modified)
             return false;
+        held.Modified = 0;
+        QByteArray record;
+        BuildSipAddressBookEntryRecord(entry, record);
+        Send(M::SendSipAddressBookEntry, Bytes(slot, entry) + record);
+        return true;
+    };
+    upload.AfterCancel = [this] {
+        if (m_unit.Pump(500)) {
+            m_unit.RequestAllConfiguration();
+            m_unit.Pump(10, 51);
         }
-    }
-    return true;
+        return false;
+    };
+    return RunUnitAddressBookUpload(m_unit, upload);
 }

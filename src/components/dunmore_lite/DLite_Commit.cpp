@@ -346,9 +346,10 @@ TDLite_Commit_Outcome TDLite::CommitWith(bool confirm, TDLite_Commit_Host& host)
     out.Sent = true;
 
     // 15. Time for the unit to take them.
-    host.SetHourglass(true);
-    const bool stayed = Pause(host, 10, 91);
-    host.SetHourglass(false);
+    const bool stayed = [&] {
+        const TUnitCommitHourglass hourglass(host);
+        return Pause(host, 10, 91);
+    }();
     if (!stayed)
         return quiet(csUnitGone, "the unit went away");
     // 16. What was sent, asked for again.

@@ -223,36 +223,32 @@ bool TDLite::UploadAddressBook(int slot)
             + " refused: one is already running");
         return false;
     }
-    TUnitUploadProgressScope progress(DLiteSip::UploadedAddressBookEntries * UploadProgressSteps);
-    for (int index = 0; index < DLiteSip::UploadedAddressBookEntries; ++index) {
-        if (progress)
-            progress->SetOperationText("Uploading SIP user \"" + QByteArray::number(index) + "\"..");
+    TUnitAddressBookUpload upload;
+    upload.Entries = DLiteSip::UploadedAddressBookEntries;
+    upload.Maximum = DLiteSip::UploadedAddressBookEntries * UploadProgressSteps;
+    upload.StepsPerEntry = UploadProgressSteps;
+    upload.EveryEntryWaits = true;
+    upload.SendIfEdited = [this, slot](int index) {
         TDLite_Address_Book_Slot& held = AddressBook[size_t(index)];
-        if (held.Changed) {
-            held.Changed = false;
-            SendAddressBookEntry(slot, index);
-        }
-        for (int step = 0; step < UploadProgressSteps; ++step) {
-            if (!Pump(10))
-                return false;
-            if (progress)
-                progress->Advance(1);
-        }
-        if (progress && progress->Cancelled()) {
-            // The upload stops where it is: the unit's own records are
-            // asked for and the connection panel shows them again. What
-            // follows the upload (an apply's port ranges and re-requests)
-            // goes on.
-            if (!Pump(500))
-                return false;
-            RequestAllConfiguration();
-            if (!Pump(10, 50))
-                return false;
-            FillIPPanel();
-            return true;
-        }
-    }
-    return true;
+        if (!held.Changed)
+            return false;
+        held.Changed = false;
+        SendAddressBookEntry(slot, index);
+        return true;
+    };
+    upload.AfterCancel = [this] {
+        // The upload stops where it is: the unit's own records are asked
+        // for and the connection panel shows them again. What follows the
+        // upload (an apply's port ranges and re-requests) goes on.
+        if (!Pump(500))
+            return false;
+        RequestAllConfiguration();
+        if (!Pump(10, 50))
+            return false;
+        FillIPPanel();
+        return true;
+    };
+    return RunUnitAddressBookUpload(*this, upload);
 }
 
 void TDLite::RequestAddressBook()

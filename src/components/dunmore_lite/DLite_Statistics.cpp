@@ -210,19 +210,6 @@ QByteArray BitRateText(double kbitPerSecond)
     return QByteArray::number(std::llround(kbitPerSecond)) + " Kb/s";
 }
 
-QByteArray BufferSizeText(int size)
-{
-    const int value = std::max(0, size);
-    return QByteArray::number(value / 1000) + "k" + QByteArray::number(value % 1000 / 100);
-}
-
-int BufferBarHeight(int panelHeight, int size, int fill)
-{
-    if (size <= 0)
-        return 0;
-    return int(std::lround(double(panelHeight) / size * fill));
-}
-
 } // namespace DLiteStatistics
 
 namespace S = DLiteStatistics;
@@ -327,14 +314,10 @@ void FillPage(TDLite& unit, TDLite::TIPStatisticsPage& page, const S::TStreamCou
         page.AudioBufferFill = rx->BufferFill;
     }
     page.AudioBufferSize = unit.AudioBufferSize;
-    // A size label is set only while its stream comes in; otherwise the
-    // window leaves it as it stands.
-    page.labRxBufSz = rx ? S::BufferSizeText(unit.AudioBufferSize) : QByteArray();
     const S::TStream_Entry* auxData = reply.Stream(S::srAuxReceive);
     page.AuxBufferActive = auxData != nullptr;
     page.AuxBufferFill = auxData ? auxData->BufferFill : 0;
     page.AuxBufferSize = unit.AuxBufferSize;
-    page.labAuxRxBufSz = auxData ? S::BufferSizeText(unit.AuxBufferSize) : QByteArray();
 
     // Ports.
     if (unit.SupportsSip()) {

@@ -112,10 +112,6 @@ double RateSample(qint64 deltaBytes, qint64 deltaPackets, int overheadBytes, dou
 inline constexpr const char* NotActiveText = "Not Active";
 QByteArray KilobytesText(qint64 bytes);        // bytes / 1024, "0.00" and " KB"
 QByteArray BitRateText(double kbitPerSecond);  // "0" and " Kb/s"; empty for no rate
-QByteArray BufferSizeText(int size);           // thousands, "k", hundreds: 4800 gives "4k8"
-// The buffer bar's height: panel height / size x fill, to the nearest
-// pixel; 0 when the size is 0 or less.
-int BufferBarHeight(int panelHeight, int size, int fill);
 
 } // namespace DLiteStatistics
 
@@ -143,19 +139,15 @@ struct TDLite::TIPStatisticsPage {
     QByteArray Aux_Receive_Packet_Count_Label;
     QByteArray Aux_Receive_Byte_Count_Label;
     QByteArray Aux_Receive_Bitrate_Label;
-    // The buffer bars (Receive_Buffer_Level_Shape, Receive_Aux_Buffer_Level_Shape):
-    // the bar is empty while its stream is not active; the height is
-    // DLiteStatistics::BufferBarHeight(panel height, size, fill). The size
-    // texts (labRxBufSz, labAuxRxBufSz) are for an active stream only:
-    // otherwise the labels keep what they show.
+    // The buffer bars (the window's buffer level bars, which write their
+    // size texts and heights): a bar is empty while its stream is not
+    // active, and its size text then keeps what it shows.
     bool AudioBufferActive = false;
     int AudioBufferSize = 0;
     int AudioBufferFill = 0;
-    QByteArray labRxBufSz;
     bool AuxBufferActive = false;
     int AuxBufferSize = 0;
     int AuxBufferFill = 0;
-    QByteArray labAuxRxBufSz;
     QByteArray lbPorts;
     bool PortsVisible = false;
     // The reply the texts come from.

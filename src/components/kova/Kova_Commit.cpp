@@ -319,10 +319,10 @@ TKova_Commit_Outcome RunCommit(TKova_Card_Model& model, int slot, bool confirm, 
     if (outcome.FailedCheck != 0)
         return outcome;
 
-    host.SetHourglass(true);
-    host.DropSlotButtons(slot);
     const bool mcuEdited = model.McuConfigurationEdited;
     try {
+        const TUnitCommitHourglass hourglass(host);
+        host.DropSlotButtons(slot);
         if (slot <= 6) {
             SendAudioSlot(model, slot, host);
         } else if (slot <= 8) {
@@ -342,12 +342,10 @@ TKova_Commit_Outcome RunCommit(TKova_Card_Model& model, int slot, bool confirm, 
             host.Wait(51);
         }
     } catch (const std::exception& e) {
-        host.SetHourglass(false);
         outcome.Error = QByteArray("Commit of slot ") + QByteArray::number(slot) + " stopped: " + e.what();
         Console().AddError(outcome.Error);
         return outcome;
     }
-    host.SetHourglass(false);
     if (slot != 9 || mcuEdited)
         host.Send(KovaMessages::Build(KovaMessages::RequestCardConfiguration, { quint32(slot) }));
     if (slot == 9)

@@ -25,7 +25,6 @@
 #include <functional>
 #include <memory>
 
-class TUnitUploadProgressScope;
 class TUnit_Factory;
 class TKova;
 class TKova_Sip;
@@ -456,9 +455,6 @@ private:
     static size_t IPIndex(int slot) { return slot == 7 ? 0 : 1; }
     TKova_Upload_Outcome RunStreamTableUpload(int slot);
     bool RunSipAddressBookUpload(int slot);
-    // Steps of 10 ms, the upload's bar moving one at each; false: the unit
-    // was deleted meanwhile.
-    bool UploadSteps(TUnitUploadProgressScope& progress, int steps);
     // After Cancel on an upload's progress window: half a second, the whole
     // unit asked for again, Steps of 10 ms, the IP panel filled again.
     void ReadRackAfterCancelledUpload(int slot, int steps);

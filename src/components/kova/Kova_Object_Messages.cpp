@@ -416,11 +416,11 @@ TKova_Upload_Outcome TKova::RunStreamTableUpload(int slot)
             const TKova_IP_Route& stored = m_model.IPTables(slot).Streams[size_t(j)];
             const TKova_IP_Route entry = stored.Data[KovaRoute::DeleteByte] ? empty : stored;
             Send(*this, BuildStreamEntryUpload(slot, j, entry, !fast, 0));
-            if (!UploadSteps(progress, pacing))
+            if (!UnitUploadSteps(*this, progress, pacing))
                 return TKova_Upload_Outcome::NotSent;
             if (!fast && entry.U32(KovaRoute::Enabled) != 0) {
                 Send(*this, BuildStreamEntryUpload(slot, j, entry, true, -1));
-                if (!UploadSteps(progress, pacing))
+                if (!UnitUploadSteps(*this, progress, pacing))
                     return TKova_Upload_Outcome::NotSent;
             } else if (progress) {
                 progress->Advance(pacing);
@@ -464,35 +464,23 @@ bool TKova::RunSipAddressBookUpload(int slot)
         return false;
     // The progress window (the main window disabled behind it) for the
     // fourteen entries the card takes from the window, 50 steps each.
-    TUnitUploadProgressScope progress(14 * 50);
-    for (int i = 0; i < 14; ++i) {
-        if (progress)
-            progress->SetOperationText("Uploading SIP user \"" + QByteArray::number(i) + "\"..");
+    TUnitAddressBookUpload upload;
+    upload.Entries = 14;
+    upload.Maximum = 14 * 50;
+    upload.SendIfEdited = [this, slot](int i) {
         TKova_SIP_Address_Book_Entry& e = m_model.IPTables(slot).AddressBook[size_t(i)];
-        if (e.Data[TKova_SIP_Address_Book_Entry::EditedByte]) {
-            e.Data[TKova_SIP_Address_Book_Entry::EditedByte] = 0;
-            Send(*this, BuildAddressBookUpload(slot, i, e));
-            if (!UploadSteps(progress, 50))
-                return false;
-        }
-        if (progress && progress->Cancelled()) {
-            // The entries not sent stay marked; the rack's own are read again.
-            ReadRackAfterCancelledUpload(slot, 50);
+        if (!e.Data[TKova_SIP_Address_Book_Entry::EditedByte])
             return false;
-        }
-    }
-    return true;
-}
-
-bool TKova::UploadSteps(TUnitUploadProgressScope& progress, int steps)
-{
-    for (int i = 0; i < steps; ++i) {
-        if (progress)
-            progress->Advance(1);
-        if (!Pump(10))
-            return false;
-    }
-    return true;
+        e.Data[TKova_SIP_Address_Book_Entry::EditedByte] = 0;
+        Send(*this, BuildAddressBookUpload(slot, i, e));
+        return true;
+    };
+    upload.AfterCancel = [this, slot] {
+        // The entries not sent stay marked; the rack's own are read again.
+        ReadRackAfterCancelledUpload(slot, 50);
+        return false;
+    };
+    return RunUnitAddressBookUpload(*this, upload);
 }
 
 void TKova::ReadRackAfterCancelledUpload(int slot, int steps)

@@ -3,6 +3,7 @@
 
 #include "base/Abstract_Qel_Unit.h"
 #include "platform/Wait_Helper.h"
+#include "ui/widgets/Wait_Cursor.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -132,7 +133,7 @@ void TConfiguration_Manager_Form::Execute()
     if (!m_unit)
         return;
     const QByteArray address = m_unit->IPAddress();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    TWait_Cursor busy;
     // Cancel stays usable while the tool runs.
     m_running = true;
     btnCancel->setEnabled(true);
@@ -140,7 +141,7 @@ void TConfiguration_Manager_Form::Execute()
         m_mode, address, fileName, [this](const QByteArray& piece) { AppendOutput(piece); }, this);
     m_running = false;
     btnCancel->setEnabled(false);
-    QApplication::restoreOverrideCursor();
+    busy.Set(false);
     if (result.Succeeded()) {
         ShowMessageBox(QMessageBox::Information, backup ? QStringLiteral("Backup complete.") : QStringLiteral("Restore complete."));
         accept();

@@ -395,12 +395,10 @@ void RegisterUnitWindow(TUnitFamily family, TUnit_Window_Host host, TUnit_Window
             open->raise();
             return;
         }
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+        TWait_Cursor busy;
         TUnit_Window_Frame* form = make(unit, host);
-        if (!form) {
-            QApplication::restoreOverrideCursor();
+        if (!form)
             return;
-        }
         if (host.Area) {
             QMdiSubWindow* frame = host.Area->addSubWindow(form, Qt::SubWindow | Qt::FramelessWindowHint);
             // A box of the window may be open when the window closes.
@@ -414,7 +412,6 @@ void RegisterUnitWindow(TUnitFamily family, TUnit_Window_Host host, TUnit_Window
             form->show();
         }
         form->Open();
-        QApplication::restoreOverrideCursor();
     });
 }
 

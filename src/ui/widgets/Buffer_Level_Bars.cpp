@@ -32,22 +32,54 @@ void MakeBar(QGroupBox* group, QGridLayout* grid, int column, const char* captio
 
 } // namespace
 
-QGroupBox* MakeBufferLevelBars(QWidget* parent, int panelHeight, TBufferLevelBar& audio, TBufferLevelBar& aux)
+TBufferLevelBars MakeBufferLevelBars(QWidget* parent, int panelHeight)
 {
-    auto* group = new QGroupBox(QStringLiteral("Buffer Levels..."), parent);
-    group->setObjectName(QStringLiteral("gbxBufferLevels"));
-    auto* grid = new QGridLayout(group);
-    MakeBar(group, grid, 0, "Audio", "Receive_Buffer_Level_Panel", "Receive_Buffer_Level_Shape", "labRxBufSz",
-        panelHeight, audio);
-    MakeBar(group, grid, 1, "Aux", "Receive_Aux_Buffer_Level_Panel", "Receive_Aux_Buffer_Level_Shape",
-        "labAuxRxBufSz", panelHeight, aux);
-    return group;
+    TBufferLevelBars bars;
+    bars.Group = new QGroupBox(QStringLiteral("Buffer Levels..."), parent);
+    bars.Group->setObjectName(QStringLiteral("gbxBufferLevels"));
+    auto* grid = new QGridLayout(bars.Group);
+    MakeBar(bars.Group, grid, 0, "Audio", "Receive_Buffer_Level_Panel", "Receive_Buffer_Level_Shape", "labRxBufSz",
+        panelHeight, bars.Audio);
+    MakeBar(bars.Group, grid, 1, "Aux", "Receive_Aux_Buffer_Level_Panel", "Receive_Aux_Buffer_Level_Shape",
+        "labAuxRxBufSz", panelHeight, bars.Aux);
+    return bars;
 }
 
-void SetBufferLevelShape(QFrame* shape, int height)
+QString TBufferLevelBar::SizeText(qint64 bytes)
 {
-    auto* panel = shape->parentWidget();
-    const int shown = qBound(0, height, panel->height());
-    shape->setGeometry(1, panel->height() - shown, panel->width() - 2, shown);
-    panel->update();
+    const qint64 hundreds = qMax<qint64>(0, bytes) / 100;
+    return QStringLiteral("%1k%2").arg(hundreds / 10).arg(hundreds % 10);
+}
+
+int TBufferLevelBar::Height(qint64 level, qint64 size, int panelHeight)
+{
+    if (size <= 0)
+        return 0;
+    const qint64 scaled = qint64(panelHeight) * level;
+    qint64 height = scaled / size;
+    const qint64 rest = scaled % size;
+    if (2 * rest > size || (2 * rest == size && (height & 1)))
+        ++height;
+    return int(height);
+}
+
+void TBufferLevelBar::Show(qint64 size, qint64 level) const
+{
+    ShowSize(size);
+    SetHeight(Height(level, size, Panel->height()));
+}
+
+void TBufferLevelBar::ShowSize(qint64 size) const { Size->setText(SizeText(size)); }
+
+void TBufferLevelBar::Clear() const
+{
+    SetHeight(0);
+    Size->setText(QStringLiteral("?"));
+}
+
+void TBufferLevelBar::SetHeight(int height) const
+{
+    const int shown = qBound(0, height, Panel->height());
+    Shape->setGeometry(1, Panel->height() - shown, Panel->width() - 2, shown);
+    Panel->update();
 }

@@ -114,8 +114,8 @@ TEST_F(CodecMaintenanceWindow, BufferSizesAndBarHeights)
         { 124, 62, "0k1", 93 }, { 99, 99, "0k0", 186 } };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Text);
-        EXPECT_EQ(BufferSizeText(c.Size), c.Text);
-        EXPECT_EQ(BarHeight(c.Level, c.Size), c.Height);
+        EXPECT_EQ(TBufferLevelBar::SizeText(c.Size), c.Text);
+        EXPECT_EQ(TBufferLevelBar::Height(c.Level, c.Size, BarPanelHeight), c.Height);
     }
     // 186 x 1 / 372 is a half: to the even 0; 186 x 3 / 372 is 1.5: to 2.
     EXPECT_EQ(BitRateText(-1), "");
@@ -129,9 +129,9 @@ TEST_F(CodecMaintenanceWindow, PerformancePageShowsTheStreamsOfAReply)
     TStats aux;
     form->ShowIPStatistics(Present(), aux);
     EXPECT_EQ(Text("labRxBufSz"), "2k3");
-    EXPECT_EQ(Performance().Receive_Buffer_Level_Shape->height(), 93);
-    EXPECT_EQ(Performance().Receive_Buffer_Level_Shape->geometry().bottom(),
-        Performance().Receive_Buffer_Level_Panel->height() - 1);
+    EXPECT_EQ(Performance().BufferBars.Audio.Shape->height(), 93);
+    EXPECT_EQ(Performance().BufferBars.Audio.Shape->geometry().bottom(),
+        Performance().BufferBars.Audio.Panel->height() - 1);
     EXPECT_EQ(Text("Receive_Packet_Count_Label"), "12");
     EXPECT_EQ(Text("Receive_Byte_Count_Label"), "3.46 kB");
     EXPECT_EQ(Text("Receive_Bitrate_Label"), "128 Kb/s");
@@ -151,7 +151,7 @@ TEST_F(CodecMaintenanceWindow, PerformancePageShowsTheStreamsOfAReply)
     empty.ReceiveBitRate = -1;
     form->ShowIPStatistics(empty, aux);
     EXPECT_EQ(Text("labRxBufSz"), "0k0");
-    EXPECT_EQ(Performance().Receive_Buffer_Level_Shape->height(), 93);
+    EXPECT_EQ(Performance().BufferBars.Audio.Shape->height(), 93);
     EXPECT_EQ(Text("Receive_Bitrate_Label"), "");
 
     // Without the receive block: known counts replace "Not Active", the FEC
@@ -164,7 +164,7 @@ TEST_F(CodecMaintenanceWindow, PerformancePageShowsTheStreamsOfAReply)
     EXPECT_EQ(Text("Receive_Byte_Count_Label"), "3.46 kB");
     EXPECT_EQ(Text("lblFecUnrecoveredCount"), "10");
     EXPECT_EQ(Text("lblFecRecoveredCount"), "4");
-    EXPECT_EQ(Performance().Receive_Buffer_Level_Shape->height(), 0);
+    EXPECT_EQ(Performance().BufferBars.Audio.Shape->height(), 0);
     EXPECT_EQ(Text("labRxBufSz"), "?");
 
     // Without SIP the flooded row hides and the latency is not touched.

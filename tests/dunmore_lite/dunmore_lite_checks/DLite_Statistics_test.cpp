@@ -288,8 +288,8 @@ TEST_F(DLiteStatistics, AuxDataAndRelaysCountAsOneDirection)
     EXPECT_EQ(Page().Aux_Transmitted_Packet_Count_Label, "2");
     EXPECT_EQ(unit.IPStatistic(TDLite::ipsAuxRxBytes), 1024);
     EXPECT_TRUE(Page().AuxBufferActive);
-    EXPECT_EQ(Page().labAuxRxBufSz, "4k8");
-    EXPECT_EQ(S::BufferBarHeight(80, Page().AuxBufferSize, Page().AuxBufferFill), 20);
+    EXPECT_EQ(Page().AuxBufferSize, 4800);
+    EXPECT_EQ(Page().AuxBufferFill, 1200);
 }
 
 TEST_F(DLiteStatistics, InactiveStreamsKeepTheirLastCountsUntilReset)
@@ -347,9 +347,9 @@ TEST_F(DLiteStatistics, LatencyBufferAndPortTexts)
     reply.Entries[0].LocalPort = 5004;
     Deliver(reply);
     EXPECT_EQ(Page().lblAudioBuffMs, "40 ms");
-    EXPECT_EQ(Page().labRxBufSz, "4k8");
     EXPECT_EQ(unit.AudioBufferSize, 4800);
-    EXPECT_EQ(S::BufferBarHeight(100, Page().AudioBufferSize, Page().AudioBufferFill), 25);
+    EXPECT_EQ(Page().AudioBufferSize, 4800);
+    EXPECT_EQ(Page().AudioBufferFill, 1200);
     EXPECT_EQ(Page().lbPorts, "( Aux Data Port : 5002, Relay Port : 5004)");
     EXPECT_TRUE(Page().PortsVisible);
     // Auto latency shows the unit's own; a SIP unit shows its local ports.

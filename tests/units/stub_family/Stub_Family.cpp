@@ -60,7 +60,11 @@ void AddStubPictures(std::vector<TProgramPicture>& table)
                      } });
 }
 
-const TFamilyWindows StubWindows { &RegisterStubWindows, &UnregisterStubWindows, nullptr, &AddStubPictures };
+const TFamilyWindows StubWindows {
+    .Register = &RegisterStubWindows,
+    .Unregister = &UnregisterStubWindows,
+    .Pictures = &AddStubPictures,
+};
 
 } // namespace
 
