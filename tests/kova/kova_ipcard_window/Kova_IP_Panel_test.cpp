@@ -18,7 +18,7 @@
 #include "platform/Tick_Source.h"
 #include "ui/widgets/IPAddressEdit.h"
 #include "ui/widgets/ListViewEx.h"
-#include "ui/widgets/Multi_Row_Tab_Widget.h"
+#include "ui/widgets/Page_Control.h"
 #include "ui/widgets/Scope_Widget.h"
 #include "ui/widgets/Status_Indicators.h"
 #include "wire/Datagram_Stream.h"
@@ -106,10 +106,10 @@ TEST_F(KovaIPPanelTest, PagesFollowEachOtherWithTheBridgesAfterTheOperationalPar
 TEST_F(KovaIPPanelTest, EveryTabIsInSightOnTheWidePanelInRowsThatKeepTheirOrder)
 {
     SelectIPCard();
-    auto* pages = qobject_cast<TMultiRowTabWidget*>(panel->IP_PageControl);
+    auto* pages = qobject_cast<TPageControl*>(panel->IP_PageControl);
     ASSERT_NE(pages, nullptr);
     QApplication::processEvents();
-    const TMultiRowTabBar* bar = pages->MultiRowBar();
+    const TPageTabBar* bar = pages->PageBar();
     const QRect panelRect = form->Panel(P::IPTransport)->rect();
     QRect previous;
     for (int i = 0; i < pages->count(); ++i) {
@@ -131,7 +131,7 @@ TEST_F(KovaIPPanelTest, EveryTabIsInSightOnTheWidePanelInRowsThatKeepTheirOrder)
     const QPoint centre = bar->TabRect(pages->indexOf(panel->tshFirmwareUpdate)).center();
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(centre), bar->mapToGlobal(QPointF(centre)), Qt::LeftButton,
         Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(const_cast<TMultiRowTabBar*>(bar), &press);
+    QApplication::sendEvent(const_cast<TPageTabBar*>(bar), &press);
     EXPECT_EQ(pages->currentWidget(), panel->tshFirmwareUpdate);
 }
 
