@@ -5,6 +5,7 @@
 // and the panel's commit checked byte for byte at a fake rack.
 #include "Kova_Window_Test_Support.h"
 #include "Kova_Test_Support.h"
+#include "Layout_Check.h"
 #include "Session_Fixture.h"
 #include "Test_Environment.h"
 
@@ -133,6 +134,30 @@ TEST_F(KovaIPPanelTest, EveryTabIsInSightOnTheWidePanelInRowsThatKeepTheirOrder)
         Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(const_cast<TPageTabBar*>(bar), &press);
     EXPECT_EQ(pages->currentWidget(), panel->tshFirmwareUpdate);
+}
+
+// The SIP tab chosen on the panel's tab bar: each local user's name and
+// password box is wide enough to read what is typed (they were squeezed to
+// a few pixels by the address book beside them), and the page is readable.
+TEST_F(KovaIPPanelTest, TheSipTabsLocalUserBoxesAreWideEnoughToRead)
+{
+    unit->SetFeature(7, 12);
+    SelectIPCard();
+    unit->IPTables(7).AddressBookReceived = 22;
+    auto* pages = panel->IP_PageControl;
+    const int sip = pages->indexOf(panel->IP_SipUsers_Tabsheet);
+    ASSERT_TRUE(pages->isTabVisible(sip));
+    pages->tabBar()->setCurrentIndex(sip);
+    QApplication::processEvents();
+    ASSERT_EQ(pages->currentWidget(), panel->IP_SipUsers_Tabsheet);
+    for (int n = 0; n < 6; ++n) {
+        const QLineEdit* name = panel->SipPage->edtLocalSipUsername[size_t(n)];
+        const QLineEdit* password = panel->SipPage->edtLocalSipPassword[size_t(n)];
+        EXPECT_GE(name->width(), name->fontMetrics().horizontalAdvance(QStringLiteral("sip:studio_a_1"))) << n;
+        EXPECT_GE(password->width(), password->fontMetrics().horizontalAdvance(QStringLiteral("********"))) << n;
+    }
+    const QStringList offenders = LayoutOffenders(panel->IP_SipUsers_Tabsheet);
+    EXPECT_TRUE(offenders.isEmpty()) << offenders.join('\n').toStdString();
 }
 
 TEST_F(KovaIPPanelTest, StreamTableIsRefusedUntilItsEntriesHaveArrived)
