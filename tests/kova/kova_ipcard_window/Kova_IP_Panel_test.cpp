@@ -160,6 +160,38 @@ TEST_F(KovaIPPanelTest, TheSipTabsLocalUserBoxesAreWideEnoughToRead)
     EXPECT_TRUE(offenders.isEmpty()) << offenders.join('\n').toStdString();
 }
 
+// The Stream Table tab chosen on the panel's tab bar with a transmit and a
+// receive audio stream: every cell shows its value whole ("Audio",
+// "Transmit", "Receive"), where the catalogue widths cut them short.
+TEST_F(KovaIPPanelTest, TheStreamTablesCellsShowTheirValuesWhole)
+{
+    SelectIPCard();
+    for (int i : {0, 1}) {
+        TKova_IP_Route s = TKova_Card_Model::GetDefaultStreamEntry();
+        s.SetU32(KovaRoute::Direction, quint32(i));
+        s.SetU32(KovaRoute::Destination, 0x0A000001);
+        unit->Model().SetStream(7, i, s);
+    }
+    AllStreamsReceived();
+    panel->StreamTablePage->ShowStreamTable();
+    auto* pages = panel->IP_PageControl;
+    pages->tabBar()->setCurrentIndex(pages->indexOf(panel->IP_Routing_TabSheet));
+    QApplication::processEvents();
+    ASSERT_EQ(pages->currentWidget(), panel->IP_Routing_TabSheet);
+    QTreeWidget* list = panel->StreamTablePage->lvStreams;
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    const QStringList headers = Headers(list);
+    QStringList directions;
+    for (int r = 0; r < 2; ++r) {
+        EXPECT_EQ(list->topLevelItem(r)->text(int(headers.indexOf("Type"))), "Audio");
+        directions << list->topLevelItem(r)->text(int(headers.indexOf("Direction")));
+    }
+    directions.sort();
+    EXPECT_EQ(directions, (QStringList{"Receive", "Transmit"}));
+    const QStringList cut = ElidedCells(panel->IP_Routing_TabSheet);
+    EXPECT_TRUE(cut.isEmpty()) << cut.join('\n').toStdString();
+}
+
 TEST_F(KovaIPPanelTest, StreamTableIsRefusedUntilItsEntriesHaveArrived)
 {
     SelectIPCard();
