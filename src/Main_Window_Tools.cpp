@@ -178,6 +178,7 @@ TBatchFirmwareHost TMain_Form::FirmwareUpdateHost()
     host.Box = [this](QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons) {
         return ShowMessageBox(icon, text, buttons);
     };
+    host.Owner = this;
     return host;
 }
 

@@ -3,6 +3,7 @@
 // to store a typed or changed destination in the directory once its call
 // is up.
 #include "cassedo_tallisar_window/Speed_Connect_Form.h"
+#include "ui/widgets/Page_Control.h"
 
 #include "cassedo_tallisar_window/Speed_Dial_Dialogs.h"
 #include "ui/widgets/Status_Indicators.h"
@@ -61,7 +62,7 @@ void TfrmQVSpeedConnect::BuildDualDestination()
         child->setGeometry(at);
         child->setVisible(!hidden);
     }
-    pgcDualDest = new QTabWidget(panMain);
+    pgcDualDest = new TPageControl(panMain);
     pgcDualDest->setObjectName(QStringLiteral("pgcDualDest"));
     pgcDualDest->setGeometry(0, 0, panMain->width(), DualHeight);
     tshISDN1 = new QWidget;

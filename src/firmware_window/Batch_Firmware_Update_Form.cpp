@@ -559,11 +559,24 @@ void TBatch_Firmware_Update_Form::Show(QMessageBox::Icon icon, const QString& te
 {
     if (Box)
         Box(icon, text, QMessageBox::Ok);
+    BackInFront();
 }
 
 bool TBatch_Firmware_Update_Form::Ask(const QString& text)
 {
-    return Box && Box(QMessageBox::Warning, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    const bool yes = Box && Box(QMessageBox::Warning, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    BackInFront();
+    return yes;
+}
+
+void TBatch_Firmware_Update_Form::BackInFront()
+{
+    // A box of the program's hands the activation back to the main window
+    // when it closes; this window stays where the operator was working.
+    if (!isVisible())
+        return;
+    raise();
+    activateWindow();
 }
 
 // ---- welcome page ------------------------------------------------------------

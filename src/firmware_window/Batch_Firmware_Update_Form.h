@@ -50,6 +50,8 @@ struct TBatchFirmwareHost {
     std::function<THierarchical_Render*()> CurrentBranch;
     // The program's boxes; without it the window shows its own.
     TMessageBoxFunction Box;
+    // The main window: the window is kept in front of it.
+    QWidget* Owner = nullptr;
 };
 
 class TBatch_Firmware_Update_Form : public QWizard {
@@ -194,6 +196,8 @@ private:
     void UpdateButtons();
     void Show(QMessageBox::Icon icon, const QString& text);
     bool Ask(const QString& text);
+    // Raised and activated again after a box (while shown).
+    void BackInFront();
     TUpgradeUnitItem* RowItem(QTreeWidgetItem* row) const;
     // The small icons of the lists and the menu, made once.
     const QIcon& Icon(int index) const;

@@ -70,7 +70,7 @@ TBatch_Firmware_Update_Form* OpenBatchFirmwareUpdate(TUnit_Factory* unitFactory,
         return open;
     if (!unitFactory)
         return nullptr;
-    return ShowNew(new TBatch_Firmware_Update_Form(unitFactory, computerFactory, nullptr, host));
+    return ShowNew(new TBatch_Firmware_Update_Form(unitFactory, computerFactory, nullptr, host, host.Owner));
 }
 
 TBatch_Firmware_Update_Form* OpenFirmwareUpdateForUnit(TAbstractQelUnit& unit, const QString& releaseFile,
@@ -79,7 +79,7 @@ TBatch_Firmware_Update_Form* OpenFirmwareUpdateForUnit(TAbstractQelUnit& unit, c
     if (TBatch_Firmware_Update_Form* open = BringToFront())
         return open;
     TBatch_Firmware_Update_Form* form
-        = ShowNew(new TBatch_Firmware_Update_Form(unitFactory, computerFactory, &unit, host));
+        = ShowNew(new TBatch_Firmware_Update_Form(unitFactory, computerFactory, &unit, host, host.Owner));
     form->OpenForUnit(releaseFile);
     return form;
 }

@@ -1034,6 +1034,11 @@ void TKovaE1T1Panel::ShowE1T1PerformanceStatistics()
         for (int r = 0; r < rows.size() && r < grid->rowCount(); ++r)
             for (int c = 0; c < 6; ++c)
                 grid->item(r, c)->setText(QString::fromLatin1(rows[r].value(c)));
+        // A column its values need more of (the period's date and time) widens.
+        const QAbstractItemView* view = grid;
+        for (int c = 0; c < grid->columnCount(); ++c)
+            if (grid->columnWidth(c) < view->sizeHintForColumn(c))
+                grid->setColumnWidth(c, view->sizeHintForColumn(c));
     };
     fill(m_form.PM_Quarter_Hour_DS1E_StringGrid, QuarterHourRows(counters, now));
     fill(m_form.PM_Daily_DS1E_StringGrid, DayRows(counters, now.date()));

@@ -202,6 +202,9 @@ public:
     explicit TKovaIPStreamTablePage(TKovaIPPanel& panel);
 
     void ApplyRouteColumns();
+    // Widens the columns whose values or caption need more than the
+    // catalogue width.
+    void FitRouteColumns();
     void EditRouteColumns();
     void ShowStreamTable();
     // One stream's row from its record.

@@ -107,6 +107,9 @@ TKovaIPSipPage::TKovaIPSipPage(TKovaIPPanel& panel) : TKovaIPPage(panel, "this")
         password->setProperty("Tag", n);
         edtLocalSipUsername[size_t(n)] = name;
         edtLocalSipPassword[size_t(n)] = password;
+        // Wide enough for a user name and a password to be read as typed.
+        name->setMinimumWidth(name->fontMetrics().averageCharWidth() * 18);
+        password->setMinimumWidth(password->fontMetrics().averageCharWidth() * 10);
         ug->addWidget(name, n + 1, 1);
         ug->addWidget(password, n + 1, 2);
         connect(name, &QLineEdit::textChanged, this, [this, n](const QString& text) {

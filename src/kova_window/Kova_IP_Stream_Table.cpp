@@ -186,6 +186,20 @@ void TKovaIPStreamTablePage::ApplyRouteColumns()
         lvStreams->setColumnWidth(p + 1, l.ColumnWidth(l.ColumnIdAt(p) % 128));
         lvStreams->headerItem()->setTextAlignment(p + 1, Qt::AlignCenter);
     }
+    FitRouteColumns();
+}
+
+void TKovaIPStreamTablePage::FitRouteColumns()
+{
+    // The catalogue widths suit a smaller font than this desktop's: a
+    // column the rows' values or its caption need more of is widened, so
+    // "Audio", "Transmit" and the like show whole.
+    for (int c = 1; c < lvStreams->columnCount(); ++c) {
+        const QAbstractItemView* view = lvStreams;
+        const int need = qMax(view->sizeHintForColumn(c), lvStreams->header()->sectionSizeHint(c));
+        if (lvStreams->columnWidth(c) < need)
+            lvStreams->setColumnWidth(c, need);
+    }
 }
 
 void TKovaIPStreamTablePage::EditRouteColumns()
@@ -240,6 +254,7 @@ void TKovaIPStreamTablePage::ShowStreamTable()
                 if (IsStreamFilteredOut(Bytes(lvStreams->topLevelItem(i)->text(p + 1))))
                     delete lvStreams->topLevelItem(i);
     SortStreams();
+    FitRouteColumns();
     // Back on, not "as before": inside the panel fill the window has updates
     // off, and a list switched off by itself would stay blank afterwards.
     lvStreams->setUpdatesEnabled(true);

@@ -13,7 +13,7 @@
 #include "settings/KCS_Global.h"
 #include "ui/widgets/Commit_Prompt_Box.h"
 #include "ui/widgets/KCS_Global_Widget.h"
-#include "ui/widgets/Multi_Row_Tab_Widget.h"
+#include "ui/widgets/Page_Control.h"
 #include "ui/unit_window/Unit_Window_Host.h"
 
 #include <QApplication>

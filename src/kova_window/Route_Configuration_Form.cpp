@@ -1,5 +1,6 @@
 #include "kova_window/Route_Configuration_Form.h"
 #include "ui/widgets/Modal_Loop.h"
+#include "ui/widgets/Page_Control.h"
 
 #include "kova/Kova_Messages.h"
 #include "kova/Kova_Object.h"
@@ -142,7 +143,7 @@ bool TRouteConfiguration_Form::Has(int feature) const
 void TRouteConfiguration_Form::BuildControls()
 {
     auto* layout = new QVBoxLayout(this);
-    PageControl1 = Named(new QTabWidget(this), "PageControl1");
+    PageControl1 = Named(new TPageControl(this), "PageControl1");
     tshBasic = Named(new QWidget, "tshBasic");
     PageControl1->addTab(tshBasic, QStringLiteral("Stream"));
     layout->addWidget(PageControl1);

@@ -1,6 +1,7 @@
 // The log viewer window.
 #include "operator/Log_View_Window.h"
 #include "ui/widgets/Modal_Loop.h"
+#include "ui/widgets/Page_Control.h"
 
 #include "database/Data_NMS_DB_Connect.h"
 #include "database/Unit_Logs_DB.h"
@@ -235,7 +236,7 @@ TLog_View_Form::TLog_View_Form(TLog* eventLog, TUnit_Factory* factory, QWidget* 
     const int ipWidths[ipcColumnCount] = { 1, 80, 80, 112, 108, 90, 90, 114, 150 };
     for (int c = 0; c < ipcColumnCount; ++c)
         ListViewIPStats->setColumnWidth(c, ipWidths[c]);
-    pgcLogTypes = new QTabWidget(this);
+    pgcLogTypes = new TPageControl(this);
     tshLogEntries = new QWidget(pgcLogTypes);
     (new QVBoxLayout(tshLogEntries))->setContentsMargins(0, 0, 0, 0);
     tshIPStats = new QWidget(pgcLogTypes);

@@ -1,5 +1,6 @@
 #include "operator/SIP_Dialer_Form.h"
 #include "ui/widgets/Modal_Loop.h"
+#include "ui/widgets/Page_Control.h"
 #include "ui/widgets/Wait_Cursor.h"
 
 #include "base/Abstract_Qel_Unit.h"
@@ -27,7 +28,7 @@ TSIP_Dialer_Form::TSIP_Dialer_Form(QWidget* owner, int audioCard, TAbstractQelUn
 {
     setWindowTitle(QStringLiteral("SIP Call"));
     auto* layout = new QVBoxLayout(this);
-    pcSipDialer = new QTabWidget(this);
+    pcSipDialer = new TPageControl(this);
     tshSlot8 = new QWidget(pcSipDialer);
     pcSipDialer->addTab(tshSlot8, QStringLiteral("SIP Call"));
     lblAudioCard8 = new QLabel(QString::fromLatin1(SipAudioCardCaption), tshSlot8);

@@ -79,6 +79,15 @@ TSIP_Settings_Form::TSIP_Settings_Form(QWidget* owner, int line, int card, TAbst
     pnlAudioCards = new QWidget(gbxLocalSipUsers);
     auto* rows = new QGridLayout(pnlAudioCards);
     rows->setContentsMargins(0, 0, 0, 0);
+    // Row 1 sits under the heads, rows 2 to 6 on their own panel: both grids
+    // share the column widths, so the six rows line up.
+    const int numberColumn = gbxLocalSipUsers->fontMetrics().horizontalAdvance(QStringLiteral("Codec")) + 4;
+    for (QGridLayout* grid : {heads, rows}) {
+        grid->setColumnMinimumWidth(0, numberColumn);
+        grid->setColumnStretch(0, 0);
+        grid->setColumnStretch(1, 1);
+        grid->setColumnStretch(2, 1);
+    }
     for (int i = 0; i < 6; ++i) {
         QWidget* parent = i == 0 ? gbxLocalSipUsers : pnlAudioCards;
         QGridLayout* grid = i == 0 ? heads : rows;

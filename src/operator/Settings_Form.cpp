@@ -1,5 +1,6 @@
 #include "operator/Settings_Form.h"
 #include "ui/widgets/Modal_Loop.h"
+#include "ui/widgets/Page_Control.h"
 
 #include "hierarchy/Branch_Object.h"
 #include "base/Unit_Factory.h"
@@ -86,7 +87,7 @@ TSettings_Form::TSettings_Form(QWidget* parent) : TOperator_Dialog(parent)
 {
     setWindowTitle(QStringLiteral("Control Settings..."));
     auto* layout = new QVBoxLayout(this);
-    Pages = new QTabWidget(this);
+    Pages = new TPageControl(this);
     layout->addWidget(Pages);
 
     // General Options.
@@ -182,8 +183,10 @@ TSettings_Form::TSettings_Form(QWidget* parent) : TOperator_Dialog(parent)
         });
     }
     auto* cost = new QHBoxLayout;
-    cost->addWidget(new QLabel(QStringLiteral("&Preset Cost Code :"), tsJournalist));
+    auto* costCaption = new QLabel(QStringLiteral("&Preset Cost Code :"), tsJournalist);
+    cost->addWidget(costCaption);
     edtCostCode = new QLineEdit(tsJournalist);
+    costCaption->setBuddy(edtCostCode);
     edtCostCode->setMaxLength(6);
     edtCostCode->setToolTip(QStringLiteral("Must be 6 digits long, so the user would not need to enter it"));
     edtCostCode->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edtCostCode));

@@ -1,4 +1,5 @@
 #include "kova_window/backup/Backup_Rule_Form.h"
+#include "ui/widgets/Page_Control.h"
 
 #include "kova_window/backup/Backup_Rule_Options_Form.h"
 #include "kova_window/backup/Backup_Window_Support.h"
@@ -49,7 +50,7 @@ TBackup_Rule_Form::TBackup_Rule_Form(TUnit_Factory* factory, TBackupGroupRuleIte
     descriptionLayout->addWidget(edtRuleDescription);
     layout->addWidget(description);
 
-    pcRule = new QTabWidget(this);
+    pcRule = new TPageControl(this);
     pcRule->setObjectName(QStringLiteral("pcRule"));
     auto* definition = new QWidget(pcRule);
     BuildDefinitionPage(definition);

@@ -1,4 +1,5 @@
 #include "kova_window/tsa/TSA_CrossConnection_Form.h"
+#include "ui/widgets/Page_Control.h"
 
 #include "kova_window/tsa/TSA_DropAndInsert_Form.h"
 #include "kova_window/tsa/TSA_Transport_View.h"
@@ -19,7 +20,7 @@ TTSA_CrossConnection_Form::TTSA_CrossConnection_Form(QWidget* parent) : QDialog(
     Label2 = new QLabel(QStringLiteral("Required Slots :"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->hide();
-    PageControl = new QTabWidget(this);
+    PageControl = new TPageControl(this);
     PageControl->setObjectName(QStringLiteral("PageControl"));
     const auto page = [this](const QString& name, const QString& caption, const QString& panelName, QLabel*& panel) {
         auto* sheet = new QWidget;

@@ -6,7 +6,7 @@
 #include "settings/KCS_Global.h"
 #include "ui/widgets/Commit_Prompt_Box.h"
 #include "ui/widgets/KCS_Global_Widget.h"
-#include "ui/widgets/Multi_Row_Tab_Widget.h"
+#include "ui/widgets/Page_Control.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -221,7 +221,7 @@ QFrame* TUnit_Window_Frame::MakePanelAt(int id, const char* name, const char* pa
     p.Frame->setGeometry(geometry);
     auto* layout = new QVBoxLayout(p.Frame);
     layout->setContentsMargins(2, 2, 2, 2);
-    p.Pages = multiRowTabs ? new TMultiRowTabWidget(p.Frame) : new QTabWidget(p.Frame);
+    p.Pages = new TPageControl(p.Frame, multiRowTabs ? TTabRows::Wrap : TTabRows::Scroll);
     p.Pages->setObjectName(QString::fromLatin1(pages));
     layout->addWidget(p.Pages);
     p.Status = statusPage ? statusPage : new QWidget;

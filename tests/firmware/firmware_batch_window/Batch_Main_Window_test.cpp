@@ -9,7 +9,10 @@
 #include "firmware_window/Firmware_Windows.h"
 
 #include <QAction>
+#include <QAbstractButton>
+#include <QApplication>
 #include <gtest/gtest.h>
+#include <functional>
 
 namespace {
 
@@ -17,6 +20,7 @@ class TFirmwareMain_Form : public TMain_Form {
 public:
     using TMain_Form::OpenFirmwareUpdate; // a unit window's hand-over
     QStringList Boxes;
+    QMessageBox::StandardButton Answer = QMessageBox::Yes;
 
 protected:
     bool RunLoginDialog() override
@@ -28,7 +32,11 @@ protected:
     QMessageBox::StandardButton ShowMessageBox(QMessageBox::Icon, const QString& text, QMessageBox::StandardButtons) override
     {
         Boxes << text;
-        return QMessageBox::Yes;
+        // A box of the main window's hands the activation back to it as it
+        // closes.
+        activateWindow();
+        QApplication::processEvents();
+        return Answer;
     }
     void TerminateApplication() override { }
     int RunDialog(QDialog&) override { return QDialog::Rejected; }
@@ -64,6 +72,44 @@ TEST_F(FirmwareMainWindow, TheButtonOpensOneBatchWindowAndTheCloseFreesIt)
     EXPECT_TRUE(form.Boxes.isEmpty());
     form.close();
     EXPECT_EQ(BatchFirmwareUpdateForm(), nullptr);
+}
+
+// The window opened from the main window's button belongs to it (kept in
+// front of it) and is the active window again after its Help box and after
+// its "Cancel firmware updating?" question answered No.
+TEST_F(FirmwareMainWindow, TheWindowStaysInFrontOfTheMainWindowAfterItsBoxes)
+{
+    TFirmwareMain_Form form;
+    form.Login_TimerTimer();
+    ASSERT_EQ(form.Stage(), TMain_Form::TStage::Running);
+    form.UnitFactory()->CreateUnit(utKova)->SetIPAddress("10.0.0.5");
+    form.resize(1024, 768);
+    form.show();
+    form.tbtFirmwareUpgrade->trigger();
+    TBatch_Firmware_Update_Form* batch = BatchFirmwareUpdateForm();
+    ASSERT_NE(batch, nullptr);
+    EXPECT_EQ(batch->parentWidget(), &form);
+    EXPECT_TRUE(batch->isWindow());
+    form.Answer = QMessageBox::No;
+    const struct {
+        const char* Name;
+        std::function<void()> Press;
+        const char* Box;
+    } cases[] = {
+        {"Help", [batch] { batch->button(QWizard::HelpButton)->click(); }, "The help file could not be opened"},
+        {"Cancel", [batch] { batch->button(QWizard::CancelButton)->click(); }, "Cancel firmware updating?"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        form.Boxes.clear();
+        c.Press();
+        QApplication::processEvents();
+        ASSERT_EQ(form.Boxes.size(), 1);
+        EXPECT_TRUE(form.Boxes.first().startsWith(QLatin1String(c.Box))) << form.Boxes.first().toStdString();
+        EXPECT_TRUE(batch->isVisible());
+        EXPECT_EQ(QApplication::activeWindow(), batch);
+    }
+    form.close();
 }
 
 TEST_F(FirmwareMainWindow, AUnitWindowsReleaseOpensTheWindowForThatUnit)

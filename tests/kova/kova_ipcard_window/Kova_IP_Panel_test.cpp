@@ -5,6 +5,7 @@
 // and the panel's commit checked byte for byte at a fake rack.
 #include "Kova_Window_Test_Support.h"
 #include "Kova_Test_Support.h"
+#include "Layout_Check.h"
 #include "Session_Fixture.h"
 #include "Test_Environment.h"
 
@@ -18,7 +19,7 @@
 #include "platform/Tick_Source.h"
 #include "ui/widgets/IPAddressEdit.h"
 #include "ui/widgets/ListViewEx.h"
-#include "ui/widgets/Multi_Row_Tab_Widget.h"
+#include "ui/widgets/Page_Control.h"
 #include "ui/widgets/Scope_Widget.h"
 #include "ui/widgets/Status_Indicators.h"
 #include "wire/Datagram_Stream.h"
@@ -106,10 +107,10 @@ TEST_F(KovaIPPanelTest, PagesFollowEachOtherWithTheBridgesAfterTheOperationalPar
 TEST_F(KovaIPPanelTest, EveryTabIsInSightOnTheWidePanelInRowsThatKeepTheirOrder)
 {
     SelectIPCard();
-    auto* pages = qobject_cast<TMultiRowTabWidget*>(panel->IP_PageControl);
+    auto* pages = qobject_cast<TPageControl*>(panel->IP_PageControl);
     ASSERT_NE(pages, nullptr);
     QApplication::processEvents();
-    const TMultiRowTabBar* bar = pages->MultiRowBar();
+    const TPageTabBar* bar = pages->PageBar();
     const QRect panelRect = form->Panel(P::IPTransport)->rect();
     QRect previous;
     for (int i = 0; i < pages->count(); ++i) {
@@ -131,8 +132,64 @@ TEST_F(KovaIPPanelTest, EveryTabIsInSightOnTheWidePanelInRowsThatKeepTheirOrder)
     const QPoint centre = bar->TabRect(pages->indexOf(panel->tshFirmwareUpdate)).center();
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(centre), bar->mapToGlobal(QPointF(centre)), Qt::LeftButton,
         Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(const_cast<TMultiRowTabBar*>(bar), &press);
+    QApplication::sendEvent(const_cast<TPageTabBar*>(bar), &press);
     EXPECT_EQ(pages->currentWidget(), panel->tshFirmwareUpdate);
+}
+
+// The SIP tab chosen on the panel's tab bar: each local user's name and
+// password box is wide enough to read what is typed (they were squeezed to
+// a few pixels by the address book beside them), and the page is readable.
+TEST_F(KovaIPPanelTest, TheSipTabsLocalUserBoxesAreWideEnoughToRead)
+{
+    unit->SetFeature(7, 12);
+    SelectIPCard();
+    unit->IPTables(7).AddressBookReceived = 22;
+    auto* pages = panel->IP_PageControl;
+    const int sip = pages->indexOf(panel->IP_SipUsers_Tabsheet);
+    ASSERT_TRUE(pages->isTabVisible(sip));
+    pages->tabBar()->setCurrentIndex(sip);
+    QApplication::processEvents();
+    ASSERT_EQ(pages->currentWidget(), panel->IP_SipUsers_Tabsheet);
+    for (int n = 0; n < 6; ++n) {
+        const QLineEdit* name = panel->SipPage->edtLocalSipUsername[size_t(n)];
+        const QLineEdit* password = panel->SipPage->edtLocalSipPassword[size_t(n)];
+        EXPECT_GE(name->width(), name->fontMetrics().horizontalAdvance(QStringLiteral("sip:studio_a_1"))) << n;
+        EXPECT_GE(password->width(), password->fontMetrics().horizontalAdvance(QStringLiteral("********"))) << n;
+    }
+    const QStringList offenders = LayoutOffenders(panel->IP_SipUsers_Tabsheet);
+    EXPECT_TRUE(offenders.isEmpty()) << offenders.join('\n').toStdString();
+}
+
+// The Stream Table tab chosen on the panel's tab bar with a transmit and a
+// receive audio stream: every cell shows its value whole ("Audio",
+// "Transmit", "Receive"), where the catalogue widths cut them short.
+TEST_F(KovaIPPanelTest, TheStreamTablesCellsShowTheirValuesWhole)
+{
+    SelectIPCard();
+    for (int i : {0, 1}) {
+        TKova_IP_Route s = TKova_Card_Model::GetDefaultStreamEntry();
+        s.SetU32(KovaRoute::Direction, quint32(i));
+        s.SetU32(KovaRoute::Destination, 0x0A000001);
+        unit->Model().SetStream(7, i, s);
+    }
+    AllStreamsReceived();
+    panel->StreamTablePage->ShowStreamTable();
+    auto* pages = panel->IP_PageControl;
+    pages->tabBar()->setCurrentIndex(pages->indexOf(panel->IP_Routing_TabSheet));
+    QApplication::processEvents();
+    ASSERT_EQ(pages->currentWidget(), panel->IP_Routing_TabSheet);
+    QTreeWidget* list = panel->StreamTablePage->lvStreams;
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    const QStringList headers = Headers(list);
+    QStringList directions;
+    for (int r = 0; r < 2; ++r) {
+        EXPECT_EQ(list->topLevelItem(r)->text(int(headers.indexOf("Type"))), "Audio");
+        directions << list->topLevelItem(r)->text(int(headers.indexOf("Direction")));
+    }
+    directions.sort();
+    EXPECT_EQ(directions, (QStringList{"Receive", "Transmit"}));
+    const QStringList cut = ElidedCells(panel->IP_Routing_TabSheet);
+    EXPECT_TRUE(cut.isEmpty()) << cut.join('\n').toStdString();
 }
 
 TEST_F(KovaIPPanelTest, StreamTableIsRefusedUntilItsEntriesHaveArrived)

@@ -2,6 +2,7 @@
 // unit whose SIP operations are an in-memory model: the checks and their
 // texts, what is written in which order, the dialler's questions, poll,
 // lock-out and status line, the call list's rows, order and closing.
+#include "Layout_Check.h"
 #include "Sip_Test_Unit.h"
 #include "Sip_Window_Test_Forms.h"
 #include "Test_Environment.h"
@@ -25,6 +26,7 @@
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTimer>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -360,6 +362,45 @@ TEST_F(SipWindows, DialerAsksForEachMissingPieceInOrder)
     EXPECT_EQ(dialer.SettingsOpened.size(), 7);
     EXPECT_EQ(dialer.SettingsOpened.last(), std::make_pair(8, 1));
     EXPECT_TRUE(dialer.Usable());
+}
+
+// The settings window as the dialler's Configure button opens it: the six
+// local user rows line up (row 1 sits under the column heads, rows 2 to 6
+// on their own panel), and the window is readable.
+TEST_F(SipWindows, SettingsFromTheDialerLinesUpTheSixLocalUserRows)
+{
+    TSipTestUnit unit;
+    unit.Configure();
+    answering = [&unit] { return QList<TSipTestUnit*> { &unit }; };
+    Answered<TSIP_Dialer_Form> dialer(nullptr, 1, &unit);
+    dialer.Start();
+    dialer.show();
+    QList<QRect> users, passwords;
+    QStringList offenders;
+    bool opened = false;
+    QTimer::singleShot(0, [&] {
+        auto* settings = qobject_cast<TSIP_Settings_Form*>(QApplication::activeModalWidget());
+        if (!settings)
+            return;
+        opened = true;
+        const auto at = [settings](const QWidget* w) { return QRect(w->mapTo(settings, QPoint(0, 0)), w->size()); };
+        for (int i = 0; i < 6; ++i) {
+            users << at(settings->edtLocalSipUsername[i]);
+            passwords << at(settings->edtLocalSipPassword[i]);
+        }
+        offenders = LayoutOffenders(settings);
+        settings->reject();
+    });
+    dialer.btnConfigure->click();
+    ASSERT_TRUE(opened);
+    for (int i = 1; i < 6; ++i) {
+        EXPECT_EQ(users[i].left(), users[0].left()) << i;
+        EXPECT_EQ(users[i].width(), users[0].width()) << i;
+        EXPECT_EQ(passwords[i].left(), passwords[0].left()) << i;
+        EXPECT_EQ(passwords[i].width(), passwords[0].width()) << i;
+        EXPECT_GT(users[i].top(), users[i - 1].top()) << i;
+    }
+    EXPECT_TRUE(offenders.isEmpty()) << offenders.join('\n').toStdString();
 }
 
 TEST_F(SipWindows, DialerFindsAnAudioCardWithATransportCard)

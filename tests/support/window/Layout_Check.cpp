@@ -1,5 +1,7 @@
 #include "Layout_Check.h"
 
+#include "ui/widgets/Page_Control.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
@@ -20,7 +22,9 @@
 #include <QTabWidget>
 #include <QTextDocument>
 #include <QToolBar>
+#include <QTableView>
 #include <QToolButton>
+#include <QTreeView>
 
 namespace {
 
@@ -71,11 +75,36 @@ QString PlainCaption(QString text)
     return text;
 }
 
+// A plain-text caption with a mnemonic marker ("&P") but no buddy: the
+// label shows the ampersand itself.
+bool ShowsMnemonicMarker(const QLabel* label)
+{
+    if (label->buddy() || label->textFormat() == Qt::RichText
+        || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text())))
+        return false;
+    const QString text = label->text();
+    for (int i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != QLatin1Char('&'))
+            continue;
+        if (text[i + 1] == QLatin1Char('&')) {
+            ++i;
+            continue;
+        }
+        if (text[i + 1].isLetterOrNumber())
+            return true;
+    }
+    return false;
+}
+
 // A caption wider or taller than the room its control gives it.
 QString CutCaption(const QWidget* w)
 {
     if (const auto* label = qobject_cast<const QLabel*>(w)) {
-        if (label->text().isEmpty() || label->wordWrap() || !label->pixmap().isNull())
+        if (label->text().isEmpty() || !label->pixmap().isNull())
+            return {};
+        if (ShowsMnemonicMarker(label))
+            return QStringLiteral("shows its mnemonic marker: the caption has no buddy");
+        if (label->wordWrap())
             return {};
         QSize need;
         if (Qt::mightBeRichText(label->text()) && label->textFormat() != Qt::PlainText) {
@@ -112,6 +141,41 @@ QString CutCaption(const QWidget* w)
         }
         if (need > button->width())
             return QStringLiteral("caption needs %1, has %2").arg(need).arg(button->width());
+    }
+    return {};
+}
+
+// The first cell of a tree or table view whose text is cut short ("Au..."):
+// narrower than the view's own hint for it.
+QString ElidedCell(const QWidget* w)
+{
+    const auto* view = qobject_cast<const QAbstractItemView*>(w);
+    const auto* tree = qobject_cast<const QTreeView*>(w);
+    const auto* table = qobject_cast<const QTableView*>(w);
+    if (!view || (!tree && !table) || !view->model() || view->textElideMode() == Qt::ElideNone)
+        return {};
+    const QAbstractItemModel* model = view->model();
+    const QModelIndex root = view->rootIndex();
+    // The first rows tell: a column too narrow for them is too narrow.
+    const int rows = qMin(model->rowCount(root), 50);
+    for (int c = 0; c < model->columnCount(root); ++c) {
+        if (tree ? tree->isColumnHidden(c) : table->isColumnHidden(c))
+            continue;
+        for (int r = 0; r < rows; ++r) {
+            const QModelIndex index = model->index(r, c, root);
+            const QString text = index.data(Qt::DisplayRole).toString();
+            const QRect cell = view->visualRect(index);
+            if (text.isEmpty() || cell.isEmpty())
+                continue;
+            const int need = view->sizeHintForIndex(index).width();
+            if (need > cell.width() + 1)
+                return QStringLiteral("cell \"%1\" (row %2, column %3) needs %4, has %5")
+                    .arg(text.left(40))
+                    .arg(r)
+                    .arg(c)
+                    .arg(need)
+                    .arg(cell.width());
+        }
     }
     return {};
 }
@@ -169,7 +233,8 @@ void Walk(QWidget* scope, QSet<QTabWidget*>& done, const std::function<void(QTab
         for (int i = 0; i < pages->count(); ++i) {
             if (!pages->isTabVisible(i))
                 continue;
-            pages->setCurrentIndex(i);
+            // Chosen on the tab bar, as a click chooses it.
+            pages->tabBar()->setCurrentIndex(i);
             each(pages);
             Walk(pages->widget(i), done, each);
         }
@@ -198,6 +263,18 @@ QStringList LayoutOffenders(QWidget* root)
     return out;
 }
 
+QStringList ElidedCells(QWidget* root)
+{
+    QStringList out;
+    if (!root || !root->isVisible())
+        return out;
+    for (const QAbstractItemView* view : root->findChildren<QAbstractItemView*>())
+        if (view->isVisible())
+            if (const QString cut = ElidedCell(view); !cut.isEmpty())
+                out << QStringLiteral("%1 %2: %3").arg(ControlPath(view), Rect(view->geometry()), cut);
+    return out;
+}
+
 QStringList SqueezedButtons(QWidget* root)
 {
     QStringList out;
@@ -216,6 +293,38 @@ QStringList SqueezedButtons(QWidget* root)
     return out;
 }
 
+QStringList UnreachableTabs(QTabWidget* pages)
+{
+    QStringList out;
+    auto* bar = qobject_cast<TPageTabBar*>(pages->tabBar());
+    if (!bar) {
+        out << QStringLiteral("%1 is not the program's page control").arg(ControlPath(pages));
+        return out;
+    }
+    if (!bar->isVisible())
+        return out;
+    const int chosen = pages->currentIndex();
+    const auto onStrip = [bar](int index) { return bar->StripRect().contains(bar->TabRect(index)); };
+    if (!onStrip(chosen))
+        out << QStringLiteral("%1: the chosen tab \"%2\" is off the strip").arg(ControlPath(pages), pages->tabText(chosen));
+    for (int i = 0; i < pages->count(); ++i) {
+        if (i == chosen || !pages->isTabVisible(i))
+            continue;
+        // The arrow toward the tab, pressed until the tab is on the strip
+        // (each press brings at least one more tab in).
+        for (int press = 0; press <= pages->count() && !onStrip(i); ++press) {
+            QToolButton* arrow = bar->ScrollArrow(bar->TabRect(i).right() > bar->StripRect().right());
+            if (!arrow->isVisible() || !arrow->isEnabled())
+                break;
+            arrow->click();
+        }
+        if (!onStrip(i))
+            out << QStringLiteral("%1: after \"%2\" was chosen, tab \"%3\" is off the strip and no arrow brings it")
+                       .arg(ControlPath(pages), pages->tabText(chosen), pages->tabText(i));
+    }
+    return out;
+}
+
 QStringList WalkPages(QWidget* root, const std::function<QStringList()>& check, const std::function<void()>& settle)
 {
     QStringList found;
@@ -229,8 +338,10 @@ QStringList WalkPages(QWidget* root, const std::function<QStringList()>& check, 
     collect();
     QSet<QTabWidget*> done;
     Walk(root, done, [&](QTabWidget* pages) {
-        Q_UNUSED(pages);
         collect();
+        for (const QString& line : UnreachableTabs(pages))
+            if (!found.contains(line))
+                found << line;
     });
     return found;
 }

@@ -1,24 +1,37 @@
 #pragma once
 // The geometry check of the window tests: a window is readable when no
 // visible control overlaps a visible sibling, none sticks out of its parent
-// and no caption is wider than its control. LayoutOffenders lists what
-// breaks that, one line per offender naming the controls by their path of
-// object names (class names where a control has none); WalkPages shows
-// every page of every page control in turn and collects the offenders of
-// each.
+// and no caption is wider than its control (a label that shows its
+// mnemonic marker for want of a buddy counts as a cut caption). LayoutOffenders lists what breaks that, one line
+// per offender naming the controls by their path of object names (class
+// names where a control has none); WalkPages shows every page of every page
+// control in turn, choosing its tab on the tab bar, and collects the
+// offenders of each, with the tabs the choice left out of reach
+// (UnreachableTabs).
 #include <QStringList>
 #include <functional>
 
+class QTabWidget;
 class QWidget;
 
 // The offenders of the visible controls under Root (Root itself is not
 // checked against its own parent).
 QStringList LayoutOffenders(QWidget* root);
 
+// The tree and table views under Root with a cell whose text is cut short
+// ("Au..."), the first such cell of each: a column narrower than its values.
+QStringList ElidedCells(QWidget* root);
+
 // The visible captioned buttons under Root (check boxes, radio buttons,
 // push buttons) lower than their caption's text: rows laid out in less
 // room than they need, drawn over each other.
 QStringList SqueezedButtons(QWidget* root);
+
+// The tabs of Pages, after its current tab was chosen, that are neither on
+// the strip nor brought there by pressing the scroll arrow toward them
+// (the arrows are pressed); a page control that is not the program's own
+// is an offender itself.
+QStringList UnreachableTabs(QTabWidget* pages);
 
 // Shows every page of every page control under Root, nested ones too, and
 // runs Check on each view (first the view as it stands); the offenders

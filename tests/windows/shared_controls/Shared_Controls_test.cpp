@@ -2,7 +2,8 @@
 // event sequences, the pictures and colours each control paints (rendered
 // and sampled), the SIP lamp's blinking and the tally LED's flash and pulse
 // on its owner's ticks; the multi-row tab control's rows.
-#include "ui/widgets/Multi_Row_Tab_Widget.h"
+#include "Layout_Check.h"
+#include "ui/widgets/Page_Control.h"
 #include "ui/widgets/Status_Indicators.h"
 #include "ui/widgets/Toggle_Button.h"
 
@@ -10,6 +11,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -534,16 +536,16 @@ TEST(BufferLevelIndicator, AClickInsideAListRowSelectsThatRow)
 
 // Tabs of a multi-row control: each row's tabs, then whether each visible
 // tab lies whole inside the bar and the tabs follow in reading order.
-struct TTabRows {
+struct TTabRowsSeen {
     QList<QStringList> Rows;
     bool AllInside = true;
     bool InOrder = true;
 };
 
-TTabRows RowsOf(const TMultiRowTabWidget& pages)
+TTabRowsSeen RowsOf(const TPageControl& pages)
 {
-    TTabRows out;
-    const TMultiRowTabBar* bar = pages.MultiRowBar();
+    TTabRowsSeen out;
+    const TPageTabBar* bar = pages.PageBar();
     QRect previous;
     for (int i = 0; i < pages.count(); ++i) {
         const QRect r = bar->TabRect(i);
@@ -564,13 +566,13 @@ TTabRows RowsOf(const TMultiRowTabWidget& pages)
     return out;
 }
 
-TEST(MultiRowTabWidget, TabsWrapOntoRowsInTheirOrderAndStayInsideTheBar)
+TEST(WrappedPageControl, TabsWrapOntoRowsInTheirOrderAndStayInsideTheBar)
 {
     const QStringList captions {"Status", "Network Configuration", "Operational Parameters", "Bridge Configuration",
         "Stream Table", "SAP Sessions", "PM (General)", "PM (Streams/SIP)", "Firmware Update"};
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
-    auto* pages = new TMultiRowTabWidget(&window);
+    auto* pages = new TPageControl(&window, TTabRows::Wrap);
     layout->addWidget(pages);
     for (const QString& caption : captions)
         pages->addTab(new QWidget, caption);
@@ -582,30 +584,30 @@ TEST(MultiRowTabWidget, TabsWrapOntoRowsInTheirOrderAndStayInsideTheBar)
         window.resize(c.Width, 300);
         window.show();
         QApplication::processEvents();
-        const TTabRows rows = RowsOf(*pages);
+        const TTabRowsSeen rows = RowsOf(*pages);
         QStringList all;
         for (const QStringList& row : rows.Rows)
             all += row;
         EXPECT_EQ(all, captions) << c.Width;
         EXPECT_EQ(rows.Rows.size() == 1, c.OneRow) << c.Width;
-        EXPECT_EQ(pages->MultiRowBar()->RowCount(), rows.Rows.size()) << c.Width;
+        EXPECT_EQ(pages->PageBar()->RowCount(), rows.Rows.size()) << c.Width;
         EXPECT_TRUE(rows.AllInside) << c.Width;
         EXPECT_TRUE(rows.InOrder) << c.Width;
         // The page lies below the last row of tabs.
-        EXPECT_GE(pages->currentWidget()->mapTo(pages, QPoint(0, 0)).y(), pages->MultiRowBar()->geometry().bottom())
+        EXPECT_GE(pages->currentWidget()->mapTo(pages, QPoint(0, 0)).y(), pages->PageBar()->geometry().bottom())
             << c.Width;
     }
 }
 
-TEST(MultiRowTabWidget, HiddenTabsTakeNoPlaceAndAClickOnAnyRowSelectsItsTab)
+TEST(WrappedPageControl, HiddenTabsTakeNoPlaceAndAClickOnAnyRowSelectsItsTab)
 {
-    TMultiRowTabWidget pages;
+    TPageControl pages(nullptr, TTabRows::Wrap);
     for (int i = 0; i < 12; ++i)
         pages.addTab(new QWidget, QStringLiteral("Page number %1").arg(i));
     pages.resize(400, 300);
     pages.show();
     QApplication::processEvents();
-    TMultiRowTabBar* bar = pages.MultiRowBar();
+    TPageTabBar* bar = pages.PageBar();
     ASSERT_GT(bar->RowCount(), 2);
     const int rowsBefore = bar->RowCount();
     for (int i = 1; i < 12; i += 2)
@@ -626,15 +628,15 @@ TEST(MultiRowTabWidget, HiddenTabsTakeNoPlaceAndAClickOnAnyRowSelectsItsTab)
 // Assistive tools and automated drivers read each tab where it is drawn:
 // the rectangle they get holds the tab's own centre on every row, a point
 // there names that tab, and pressing it selects it.
-TEST(MultiRowTabWidget, TheAccessibleTabsLieWhereTheTabsAreDrawn)
+TEST(WrappedPageControl, TheAccessibleTabsLieWhereTheTabsAreDrawn)
 {
-    TMultiRowTabWidget pages;
+    TPageControl pages(nullptr, TTabRows::Wrap);
     for (int i = 0; i < 12; ++i)
         pages.addTab(new QWidget, QStringLiteral("Page &number %1").arg(i));
     pages.resize(400, 300);
     pages.show();
     QApplication::processEvents();
-    TMultiRowTabBar* bar = pages.MultiRowBar();
+    TPageTabBar* bar = pages.PageBar();
     ASSERT_GT(bar->RowCount(), 2);
     QAccessibleInterface* list = QAccessible::queryAccessibleInterface(bar);
     ASSERT_NE(list, nullptr);
@@ -657,3 +659,59 @@ TEST(MultiRowTabWidget, TheAccessibleTabsLieWhereTheTabsAreDrawn)
 }
 
 } // namespace
+
+// A one-row strip narrower than its tabs, with tabs hidden at its end, in
+// its middle or both (the stock tab bar lost its way when the last tabs
+// were hidden: the chosen tab ended right-most, the later ones out of
+// reach with both arrows dead). Whatever tab is chosen, it is on the strip
+// and every other one is there or brought there by an arrow.
+TEST(ScrollingPageControl, ChoosingAnyTabLeavesEveryOtherOnTheStripOrInReachOfAWorkingArrow)
+{
+    const QStringList captions {"Status", "Clock Options", "Framing Options", "Line Options", "Diagnostics",
+        "Time Slot Allocation", "Card Options", "Back-up Options", "TS16 Options", "Alternate Timeslot Allocation",
+        "Panic Dial"};
+    const QList<QList<int>> hiddenCases {{}, {9, 10}, {10}, {2, 5}, {0, 1, 10}};
+    for (const QList<int>& hidden : hiddenCases) {
+        TPageControl pages;
+        for (const QString& caption : captions)
+            pages.addTab(new QWidget, caption);
+        pages.resize(500, 200);
+        pages.show();
+        QApplication::processEvents();
+        for (int i : hidden)
+            pages.setTabVisible(i, false);
+        QApplication::processEvents();
+        TPageTabBar* bar = pages.PageBar();
+        EXPECT_EQ(bar->RowCount(), 1);
+        EXPECT_TRUE(bar->ScrollArrow(true)->isVisible());
+        for (int i = 0; i < pages.count(); ++i) {
+            if (!pages.isTabVisible(i))
+                continue;
+            bar->setCurrentIndex(i);
+            QApplication::processEvents();
+            EXPECT_TRUE(bar->StripRect().contains(bar->TabRect(i))) << i;
+            const QStringList unreachable = UnreachableTabs(&pages);
+            EXPECT_TRUE(unreachable.isEmpty()) << unreachable.join('\n').toStdString();
+        }
+        // A click on a tab brought in by the arrows chooses it.
+        int last = pages.count() - 1;
+        while (!pages.isTabVisible(last))
+            --last;
+        bar->setCurrentIndex(0);
+        while (bar->ScrollArrow(true)->isEnabled())
+            bar->ScrollArrow(true)->click();
+        const QPoint centre = bar->TabRect(last).center();
+        ASSERT_TRUE(bar->StripRect().contains(centre));
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(centre), bar->mapToGlobal(QPointF(centre)), Qt::LeftButton,
+            Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(bar, &press);
+        EXPECT_EQ(pages.currentIndex(), last);
+        EXPECT_FALSE(bar->ScrollArrow(true)->isEnabled());
+        EXPECT_TRUE(bar->ScrollArrow(false)->isEnabled());
+        // Wide enough for every tab: no arrows, nothing scrolled.
+        pages.resize(2400, 200);
+        QApplication::processEvents();
+        EXPECT_FALSE(bar->ScrollArrow(true)->isVisible());
+        EXPECT_EQ(bar->TabRect(pages.isTabVisible(0) ? 0 : 2).left(), 0);
+    }
+}

@@ -2,8 +2,10 @@
 // 1024 x 768): emulated units of every family, each unit's window opened as
 // the operator opens it, every slot's panel and every page of every page
 // control shown in turn; no visible control may overlap a sibling, stick
-// out of its parent or cut its caption, and no captioned button may be
-// lower than its caption. The failure lists the offenders.
+// out of its parent or cut its caption, no captioned button may be lower
+// than its caption, no list value may be cut short in its column, and
+// after each tab is chosen every other tab is on the strip or brought there
+// by an arrow. The failure lists the offenders.
 //
 // QNMS_LAYOUT_SCREENSHOTS=<folder> saves a picture of the main window with
 // each family's window open (run under a real display server to see what
@@ -26,6 +28,8 @@
 #include "kova_window/tsa/TSA_Form.h"
 #include "ui/unit_window/Unit_Window_Frame.h"
 
+#include <QAction>
+#include <QDialog>
 #include <QDir>
 #include <QMdiArea>
 #include <QToolButton>
@@ -181,6 +185,26 @@ TEST_F(WindowLayout, TheMainWindowAtItsOpeningSizeShowsEveryToolButtonAndEveryNo
     EXPECT_EQ(TSA_Form(), nullptr);
 }
 
+// The operator's paged dialog from the main window's tool bar, at the size
+// it opens: every page readable, every tab on the strip or in reach.
+TEST_F(WindowLayout, EveryPageOfTheSettingsDialogIsReadableAtTheOpeningSize)
+{
+    QStringList offenders;
+    bool shown = false;
+    form.Drive = [&](QDialog& dialog) {
+        dialog.show();
+        Settle(100);
+        shown = dialog.isVisible();
+        offenders = WalkPages(&dialog, [&dialog] { return LayoutOffenders(&dialog) + SqueezedButtons(&dialog); },
+            [] { Settle(30); });
+        return int(QDialog::Rejected);
+    };
+    form.actSettings->trigger();
+    ASSERT_EQ(form.Dialogs, QStringList {"Control Settings..."});
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(offenders.isEmpty()) << offenders.join(QLatin1Char('\n')).toStdString();
+}
+
 TEST_F(WindowLayout, EveryPageOfEveryFamilysWindowIsReadableAtTheOpeningSize)
 {
     for (const TFamilyCase& family : Families) {
@@ -220,7 +244,8 @@ TEST_F(WindowLayout, EveryPageOfEveryFamilysWindowIsReadableAtTheOpeningSize)
         };
         // The window's rows are held to their captions' height too: choices
         // stacked in a group too small for them fail the walk.
-        const auto check = [this, window] { return Offenders() + SqueezedButtons(window); };
+        // Nor is a list's value cut short in its column.
+        const auto check = [this, window] { return Offenders() + SqueezedButtons(window) + ElidedCells(window); };
         QStringList offenders = WalkPages(window, check, settlePage);
         auto* kova = dynamic_cast<TKova_Form*>(window);
         const auto walkSlot = [&](int slot, const QString& prefix) {
