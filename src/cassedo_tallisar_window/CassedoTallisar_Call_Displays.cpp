@@ -117,13 +117,6 @@ void SetBar(QWidget* w, int maximum, int value)
 
 using CassedoTallisarPresetPages::TCodecTexts;
 
-// The codec texts of a connection page (the MPEG mode read against a fresh
-// MCU record's primary mode).
-TCodecTexts ConnectionCodecTexts(const TCassedoTallisar_Codec_Settings& s)
-{
-    return CassedoTallisarPresetPages::CodecTextsOf(s, TCassedoTallisar_MCU_Configuration().PrimaryMode);
-}
-
 QString NameOf(const char* const (&names)[6], int code) { return code >= 0 && code < 6 ? QString::fromLatin1(names[code]) : QString(); }
 
 // The audio profile lists are refilled one entry at a time: a clear keeps
@@ -447,7 +440,7 @@ void TCassedoTallisar_Form::cmbSipUserR1Change()
 void TCassedoTallisar_Form::ShowIsdnConnectCodecSettings(const QByteArray& text, TCassedoTallisar_Codec_Settings s)
 {
     TUpdatingScope updating(*this);
-    const TCodecTexts codec = ConnectionCodecTexts(s);
+    const TCodecTexts codec = CassedoTallisarPresetPages::CodecTextsOf(s, m_unit.data());
     const QString texts[5] = { codec.Algorithm, codec.Rate, codec.Imux, codec.MpegMode, codec.SampleRate };
     static const char* const names[5] = { "staICAlgo", "staICRate", "staICIMux", "staICMpegMode", "staICMpegRate" };
     for (const char* suffix : { "", "_2" }) {
@@ -598,7 +591,7 @@ void TCassedoTallisar_Form::ShowDualDestinationStatus()
 void TCassedoTallisar_Form::ShowX21CodecSettings(TCassedoTallisar_Codec_Settings s)
 {
     TUpdatingScope updating(*this);
-    const TCodecTexts codec = ConnectionCodecTexts(s);
+    const TCodecTexts codec = CassedoTallisarPresetPages::CodecTextsOf(s, m_unit.data());
     SetText(CallControl("staSelAlgorithm"), codec.Algorithm);
     SetText(CallControl("staSelRate"), codec.Rate);
     SetText(CallControl("staSelMpegMode"), codec.MpegMode);
@@ -697,7 +690,7 @@ void TCassedoTallisar_Form::AddIsdnAudioProfile(const QByteArray& text) { AddAud
 void TCassedoTallisar_Form::ShowIPConnectCodecSettings(const QByteArray& text, TCassedoTallisar_Codec_Settings s)
 {
     TUpdatingScope updating(*this);
-    const TCodecTexts codec = ConnectionCodecTexts(s);
+    const TCodecTexts codec = CassedoTallisarPresetPages::CodecTextsOf(s, m_unit.data());
     SetText(CallControl("cbxIPAudioProfile"), Latin1(text));
     SetText(CallControl("staIPConnectAlgo"), codec.Algorithm);
     SetText(CallControl("staIPConnectRate"), codec.Rate);

@@ -275,6 +275,7 @@ void TCassedoTallisar_Form::CreateTile()
     auto* tile = new TCassedoTallisar_Render_Image(this, m_unit->QelUnitType());
     m_tile = ShowTile(tile, *m_unit, QRect(TileLeft, TileTop, 937, 97),
         &TCassedoTallisar_Render_Image::SetButtonHandlers);
+    tile->ClickIgnored = [unit = m_unit] { return unit && unit->IgnoresTileClicks(); };
     m_unit->Tile = tile;
 }
 

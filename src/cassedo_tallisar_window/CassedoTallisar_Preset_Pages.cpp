@@ -58,6 +58,14 @@ TCodecTexts CodecTextsOf(const TCassedoTallisar_Codec_Settings& s, int primaryMo
         CodecText(MpegModeText(s.Algorithm, s.MpegMode, s.Rate, primaryMode)), CodecText(sampleRate) };
 }
 
+TCodecTexts CodecTextsOf(const TCassedoTallisar_Codec_Settings& s, const TCassedoTallisar* unit)
+{
+    TCassedoTallisar_MCU_Configuration mcu;
+    if (unit)
+        unit->GetMcuConfiguration(mcu);
+    return CodecTextsOf(s, mcu.PrimaryMode);
+}
+
 QComboBox* List(QWidget* parent, const char* name, std::initializer_list<const char*> items, bool editable)
 {
     auto* box = new QComboBox(parent);
@@ -572,9 +580,7 @@ void TCassedoTallisar_IP_Profile_Page::ReadShown(TIPProfile& p) const
 
 void TCassedoTallisar_IP_Profile_Page::ShowIPProfileCodecSettings(const TCassedoTallisar_Codec_Settings& s)
 {
-    const TCassedoTallisar* unit = Unit();
-    const int primaryMode = unit && unit->McuConfiguration() ? unit->McuConfiguration()->PrimaryMode : 0;
-    const TCodecTexts texts = CodecTextsOf(s, primaryMode);
+    const TCodecTexts texts = CodecTextsOf(s, Unit());
     staIPProfileAlgo->setText(texts.Algorithm);
     staIPProfileRate->setText(texts.Rate);
     staIPProfileMPegMode->setText(texts.MpegMode);
@@ -781,9 +787,7 @@ void TCassedoTallisar_Speed_Dial_Page::ShowSpeedDial(
 
 void TCassedoTallisar_Speed_Dial_Page::ShowSpeedDialCodecSettings(const TCassedoTallisar_Codec_Settings& s)
 {
-    const TCassedoTallisar* unit = Unit();
-    const int primaryMode = unit && unit->McuConfiguration() ? unit->McuConfiguration()->PrimaryMode : 0;
-    const TCodecTexts texts = CodecTextsOf(s, primaryMode);
+    const TCodecTexts texts = CodecTextsOf(s, Unit());
     staSDAlgo->setText(texts.Algorithm);
     staSDRate->setText(texts.Rate);
     staSDIMux->setText(texts.Imux);

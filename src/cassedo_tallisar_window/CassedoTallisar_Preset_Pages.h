@@ -56,6 +56,9 @@ struct TCodecTexts {
     QString Algorithm, Rate, Imux, MpegMode, SampleRate;
 };
 TCodecTexts CodecTextsOf(const TCassedoTallisar_Codec_Settings& s, int primaryMode);
+// The same, the MPEG mode read against a copy of Unit's MCU record (a fresh
+// record's mode 0 when none is held or no unit is shown).
+TCodecTexts CodecTextsOf(const TCassedoTallisar_Codec_Settings& s, const TCassedoTallisar* unit);
 // A named list of Parent with Items (editable: the operator may type).
 QComboBox* List(QWidget* parent, const char* name, std::initializer_list<const char*> items, bool editable = false);
 // A grid layout of W with the pages' small margins.

@@ -198,8 +198,10 @@ void TCassedoTallisar_Render_Image::MouseDown(int x, int y, bool leftButton)
     const int button = ButtonAt(x, y);
     if (button == 6 && m_wizardMode) {
         // The wizard's button is chosen whatever the unit answers: the
-        // answer only tells whether the aux page could be shown.
-        m_selected = 6;
+        // answer only tells whether the aux page could be shown. A click
+        // the unit ignores opens nothing and moves no frame.
+        if (!ClickIgnored || !ClickIgnored())
+            m_selected = 6;
         if (OnTileSelection)
             OnTileSelection(6);
     } else if (button != 0) {

@@ -64,6 +64,9 @@ public:
 
     // function(TileID): Boolean; the unit's tile selection.
     std::function<bool(int)> OnTileSelection;
+    // Whether the unit ignores a click now: the wizard's button then keeps
+    // the frame where it was.
+    std::function<bool()> ClickIgnored;
     void SetButtonHandlers(TCassedoTallisar_Button_Event revert, TCassedoTallisar_Button_Event commit);
 
     TQelUnitType Model() const { return m_model; }

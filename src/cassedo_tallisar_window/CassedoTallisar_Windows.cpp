@@ -90,6 +90,10 @@ void RegisterCassedoTallisarWindows(TUnit_Window_Host host)
         if (TfrmQVSpeedConnect* form = WizardForm(wizard))
             BringWizardToFront(form);
     };
+    hooks.IsShown = [](ICassedoTallisar_Wizard_View& wizard) {
+        TfrmQVSpeedConnect* form = WizardForm(wizard);
+        return form && WizardWindow(form)->isVisible();
+    };
     hooks.Close = [](ICassedoTallisar_Wizard_View& wizard) {
         if (TfrmQVSpeedConnect* form = WizardForm(wizard))
             WizardWindow(form)->close();

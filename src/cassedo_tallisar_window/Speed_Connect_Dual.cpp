@@ -394,7 +394,7 @@ speed_dial::TStatement TfrmQVSpeedConnect::OfferQuery(int line, int audioProfile
     if (line != 0)
         return speed_dial::CountDualLineQuery(entry.Dial(1), audioProfile);
     QList<QByteArray> numbers;
-    for (int channel = 1; channel <= qMin(m_channelsRequired, 8); ++channel)
+    for (int channel = 1; channel <= DialChannelsUsed(); ++channel)
         numbers.append(entry.Dial(channel));
     return numbers.isEmpty() ? speed_dial::TStatement {} : speed_dial::CountDialNumbersQuery(numbers, audioProfile);
 }
@@ -412,7 +412,7 @@ void TfrmQVSpeedConnect::OfferDirectoryEntry(int line)
             const QString text = cbxDialAudioProfile_2->currentText();
             audioProfile = !text.isEmpty() && text.at(0).isDigit() ? ListNumber(cbxDialAudioProfile_2) : -1;
         }
-        const std::size_t used = std::size_t(qBound(0, m_channelsRequired, 8));
+        const std::size_t used = std::size_t(DialChannelsUsed());
         auto newObj = std::make_unique<TLookUpObj>();
         TLookUpEntry& entry = newObj->Entry;
         const bool looked = LookUpEntry.Valid && !LookUpEntry.NAME.isEmpty();

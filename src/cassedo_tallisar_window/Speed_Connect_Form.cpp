@@ -488,7 +488,7 @@ void TfrmQVSpeedConnect::BuildControls()
     lblChangingMode = new QLabel(pnlChangingMode);
     lblChangingMode->setObjectName(QStringLiteral("lblChangingMode"));
     lblChangingMode->setGeometry(10, 10, 380, 24);
-    lblChangingMode->setStyleSheet(QStringLiteral("color: red"));
+    SetCountdownRed(true);
     pbrChangingMode = new QProgressBar(pnlChangingMode);
     pbrChangingMode->setObjectName(QStringLiteral("pbrChangingMode"));
     pbrChangingMode->setGeometry(10, 44, 380, 20);
@@ -1179,12 +1179,22 @@ void TfrmQVSpeedConnect::StartCountdown(const QString& text, int seconds)
     LastModeChange = Now();
     panMain->setEnabled(false);
     lblChangingMode->setText(text);
+    // Every countdown starts in red, however the last one ended.
+    SetCountdownRed(true);
     CountdownSecs = seconds;
     pbrChangingMode->setValue(0);
     pnlChangingMode->show();
     pnlChangingMode->raise();
     tmrModeChangetimeOut.start();
 }
+
+void TfrmQVSpeedConnect::SetCountdownRed(bool red)
+{
+    lblChangingMode->setProperty("Red", red);
+    lblChangingMode->setStyleSheet(red ? QStringLiteral("color: red") : QStringLiteral("color: black"));
+}
+
+bool TfrmQVSpeedConnect::CountdownRed() const { return lblChangingMode->property("Red").toBool(); }
 
 void TfrmQVSpeedConnect::ModeChangeTick(const QDateTime& now)
 {

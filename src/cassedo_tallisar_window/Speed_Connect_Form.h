@@ -163,7 +163,7 @@ public:
     // ---- Call displays (Speed_Connect_Displays.cpp)
     void ShowIPProfileText(const QByteArray& text) override;
     void ShowIPStreamPanels(bool receive, bool transmit) override;
-    void ShowIPBufferLevel(int received, int transmitted, int level, int maximum) override;
+    void ShowIPBufferLevel(int received, int transmitted, int maximum, int level) override;
     void ShowIPStreamLeds(int receiveOn, int receiveHealthy, int transmitOn, int transmitHealthy) override;
     void ShowFrameSyncLost(bool bit0, bool bit5, bool bit4) override;
     void ShowIPCodecSettings(const QByteArray& text, TCassedoTallisar_Codec_Settings settings) override;
@@ -217,6 +217,9 @@ public:
     // it back when it closes.
     TWait_Cursor StatusWaitCursor { false };
     int ChannelsRequired() const { return m_channelsRequired; }
+    // The dial numbers a manual dial uses: the channels its audio profile
+    // requires, or the first alone for a profile without a rate.
+    int DialChannelsUsed() const { return m_channelsRequired > 0 ? qMin(m_channelsRequired, 8) : 1; }
     bool ManualIPMode() const { return m_manualIPMode; }
     bool ManualDialMode() const { return m_manualDialMode; }
 
@@ -391,6 +394,8 @@ public:
     QString CurrentPageName() const;
     // One tick of the mode-change countdown at Now (the timer's ticks use Now()).
     void ModeChangeTick(const QDateTime& now);
+    // The countdown text's colour, which each tick of the countdown turns.
+    bool CountdownRed() const;
     // Minutes of the "&Minutes:" button.
     int DurationMinutes() const;
 
@@ -461,6 +466,7 @@ private:
     bool Closing() const { return m_closing; }
     void ShowPage(const QString& name, const QByteArray& hint);
     void StartCountdown(const QString& text, int seconds);
+    void SetCountdownRed(bool red);
     void LookUpFinished(int result);
     int ListNumber(const QComboBox* list) const;
     static void SelectNumbered(QComboBox* list, int number);

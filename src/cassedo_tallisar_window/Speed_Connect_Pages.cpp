@@ -522,7 +522,7 @@ void TfrmQVSpeedConnect::ShowDialPage(TDialConnectState state, TDialConnectState
         if (previous == dcsManualAudioProfile && LookUpEntry.Valid) {
             for (int channel = 1; channel <= 8; ++channel)
                 m_manualDialNumbers[std::size_t(channel - 1)]
-                    = channel <= m_channelsRequired ? LookUpEntry.Dial(channel).trimmed() : QByteArray();
+                    = channel <= DialChannelsUsed() ? LookUpEntry.Dial(channel).trimmed() : QByteArray();
             for (int channel = 1; channel <= 8; ++channel)
                 DialEditOfChannel(channel)->setText(QString::fromLatin1(m_manualDialNumbers[std::size_t(channel - 1)]));
             tmrSkipManualDials.start();

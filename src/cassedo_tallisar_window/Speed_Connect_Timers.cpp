@@ -399,9 +399,7 @@ void TfrmQVSpeedConnect::tmrQueueTimer()
 
 void TfrmQVSpeedConnect::tmrModeChangetimeOutTimer()
 {
-    const bool red = lblChangingMode->property("Red").toBool();
-    lblChangingMode->setProperty("Red", !red);
-    lblChangingMode->setStyleSheet(red ? QStringLiteral("color: black") : QStringLiteral("color: red"));
+    SetCountdownRed(!CountdownRed());
     ModeChangeTick(Now());
 }
 

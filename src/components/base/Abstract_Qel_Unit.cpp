@@ -653,10 +653,15 @@ bool TAbstractQelUnit::CanOpenView() const
 void TAbstractQelUnit::CreateUnitWindow()
 {
     BuildPopupMenu();
-    m_remoteLock = false;
-    SendLockQuery();
+    RequeryRemoteLock();
     // The family's window, as registered by the window library.
     UnitWindows().Open(*this);
+}
+
+void TAbstractQelUnit::RequeryRemoteLock()
+{
+    m_remoteLock = false;
+    SendLockQuery();
 }
 
 void TAbstractQelUnit::BuildPopupMenu()

@@ -642,6 +642,10 @@ public:
     // Asks the network whether another copy of the program has this unit's
     // window open (a broadcast lock query; nothing for an emulated unit).
     virtual void SendLockQuery();
+    // A view of the unit opens: a lock-out found earlier is forgotten and
+    // the lock query goes out again, so a copy that still has the unit open
+    // answers and sets it anew.
+    void RequeryRemoteLock();
     // The unit's SIP operations (sip/Sip_Unit_Operations.h), which the SIP
     // windows use; null for a unit whose cards do not speak SIP.
     virtual ISipUnitOperations* SipOperations() { return nullptr; }

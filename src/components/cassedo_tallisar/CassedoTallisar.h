@@ -455,6 +455,9 @@ public:
     void UnitTimeReceived(const QDateTime& time) override;
     // The tile's selection of a slot (1, 6, 8 or 9).
     bool IsSlotOccupied(int slot) override;
+    // The unit ignores the tile's clicks while it waits for its status and
+    // while its front panel is in use (link state not 0).
+    bool IgnoresTileClicks() const;
     // The unit holds the card record of Slot.
     bool HoldsCardRecord(int slot) const;
     bool IsIPMode() override { return GetPrimaryMode() == 2; }

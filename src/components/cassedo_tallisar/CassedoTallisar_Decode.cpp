@@ -84,6 +84,9 @@ bool TCassedoTallisar_Decoder::ProcessMcuRecord(int, QByteArrayView record)
 {
     if (RefuseRecord("MCU record", record, CassedoTallisarRecords::McuConfigurationBytes))
         return false;
+    const bool isNew = !m_unit.m_mcu.Held();
+    m_unit.AddTraceLine("7,12 - MCU Cfg Received, bNewActive=" + QByteArray(isNew ? "1" : "0") + ": "
+        + TCassedoTallisar::TraceTime());
     const TWireRecord r(record);
     TCassedoTallisar_MCU_Configuration m;
     m.UnitRevision = r.Text(2, 10);
@@ -146,7 +149,6 @@ bool TCassedoTallisar_Decoder::ProcessMcuRecord(int, QByteArrayView record)
     m.SwitchoverSeconds = r.Byte(401);
     m.SuppressFanAlarms = r.Flag(402);
 
-    const bool isNew = !m_unit.m_mcu.Held();
     m_unit.SetIPTransportCard_IPAddress(m.UnitIPAddress);
     m_unit.ReportedAddress1 = m.UnitIPAddress;
     m_unit.ReportedAddress2 = m.IPAddress2;
@@ -172,8 +174,10 @@ bool TCassedoTallisar_Decoder::ProcessMcuRecord(int, QByteArrayView record)
             m_unit.Tile->Redraw();
     }
     m_unit.Status().McuRecordArrived();
-    if (isNew)
+    if (isNew) {
         m_unit.UnitStatusCountdown = 10;
+        m_unit.AddTraceLine("8 - ReqStatCt=10 (Process_MCU_struct): " + TCassedoTallisar::TraceTime());
+    }
     return true;
 }
 

@@ -41,6 +41,9 @@ bool CountDown(int& countdown)
 void TCassedoTallisar::FastPoll()
 {
     IPStatistics().RunIPStatisticsTimer();
+    if (AutoTest && UnitStatusCountdown > 0)
+        AddTraceLine("9.2 - RUSCt=" + QByteArray::number(UnitStatusCountdown) + " UDPRec="
+            + QByteArray::number(ReceiveDepth()) + ": " + TraceTime());
     if (UDPRxActive())
         return;
 
@@ -84,17 +87,23 @@ void TCassedoTallisar::FastPoll()
     if (showIPCard && HasIPCardConfiguration())
         Status().ShowInterfaceSettings();
 
-    if (CountDown(UnitStatusCountdown))
+    if (CountDown(UnitStatusCountdown)) {
+        AddTraceLine("9 - RequestUnitStatus: " + TraceTime());
         RequestUnitStatus();
-    if (CountDown(McuRefreshCountdown))
+    }
+    if (CountDown(McuRefreshCountdown)) {
         McuRefreshRequested = true;
+        AddTraceLine("TGMS set to TRUE on count = 0: " + TraceTime());
+    }
     if (CountDown(IPCardRefreshCountdown))
         IPCardRefreshRequested = true;
     if (CountDown(IPCardLateRefreshCountdown))
         IPCardRefreshRequested = true;
     if (CountDown(CodecRefreshCountdown))
         CodecRefreshRequested = true;
-    if (WaitingForStatus && CountDown(WaitingCountdown)) {
+    // Five ticks after the last audio profile arrived (or when the status
+    // wait runs out): the waiting ends and the lists show the profiles.
+    if (CountDown(WaitingCountdown)) {
         Calls().SetRefreshing(false);
         if (HasListeners()) {
             Calls().FillAudioProfileLists();
@@ -106,6 +115,8 @@ void TCassedoTallisar::FastPoll()
     // Exactly one of these, the first that applies.
     if (McuRefreshRequested || (CardPresent(McuSlot) && !HasMcuConfiguration())) {
         RequestSlotConfiguration(McuSlot);
+        AddTraceLine("6,11 - MCU Cfg Request Transmitted, TGMS=" + QByteArray(McuRefreshRequested ? "1" : "0")
+            + ": " + TraceTime());
         McuRefreshRequested = false;
         McuRefreshCountdown = 0;
     } else if (IPCardRefreshRequested || (CardPresent(IPCardSlot) && !HasIPCardConfiguration())) {
@@ -188,6 +199,7 @@ void TCassedoTallisar::RequestAllConfiguration()
 {
     TUnitModelBase::RequestAllConfiguration();
     UnitStatusCountdown = UnitStatusTicks;
+    AddTraceLine("4 - ReqUnitStatCt set to 10 (ReqQelUnitConfigDetails): " + TraceTime());
     RequestAlarmBits(0);
     McuRefreshRequested = true;
     IPCardRefreshRequested = true;

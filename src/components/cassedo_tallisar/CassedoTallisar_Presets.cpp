@@ -480,38 +480,36 @@ bool TCassedoTallisar_Presets::EditSipIPPort(const QByteArray& text)
 
 bool TCassedoTallisar_Presets::EditSipPacketSize(const QByteArray& text, QByteArray& shown, QByteArray& error)
 {
-    shown.clear();
-    error.clear();
-    qint64 value = 0;
-    if (!ReadAutoNumber(text, value) || value < 0 || value > 65535) {
-        error = RangeText("The SIP packet size", "Auto or a number from 128 to 65535");
-        return false;
-    }
-    if (value > 0 && value < MinimumSipPacketSize) {
-        value = MinimumSipPacketSize;
-        shown = QByteArray::number(value);
-    }
-    return EditIPCard("SIP route edit", [&](TCassedoTallisar_IP_Card_Configuration& r) {
-        r.SipPacketSize = quint16(value);
-        return true;
-    });
+    return EditSipRaisedNumber(text, MinimumSipPacketSize, &TCassedoTallisar_IP_Card_Configuration::SipPacketSize,
+        RangeText("The SIP packet size", "Auto or a number from 128 to 65535"), shown, error);
 }
 
 bool TCassedoTallisar_Presets::EditSipLatency(const QByteArray& text, QByteArray& shown, QByteArray& error)
 {
+    return EditSipRaisedNumber(text, MinimumSipLatency, &TCassedoTallisar_IP_Card_Configuration::SipLatency,
+        RangeText("The SIP latency", "Auto or a number of milliseconds from 20 to 65535"), shown, error);
+}
+
+bool TCassedoTallisar_Presets::EditSipRaisedNumber(const QByteArray& text, int minimum,
+    quint16 TCassedoTallisar_IP_Card_Configuration::*field, const QByteArray& range, QByteArray& shown,
+    QByteArray& error)
+{
     shown.clear();
     error.clear();
+    // Only "Auto" stores 0: a typed number below the minimum, 0 too, is
+    // raised to it.
     qint64 value = 0;
-    if (!ReadAutoNumber(text, value) || value < 0 || value > 65535) {
-        error = RangeText("The SIP latency", "Auto or a number of milliseconds from 20 to 65535");
+    if (!ReadAutoNumber(text, value) || value > 65535) {
+        error = range;
         return false;
     }
-    if (value > 0 && value < MinimumSipLatency) {
-        value = MinimumSipLatency;
+    const bool automatic = text.trimmed().compare("Auto", Qt::CaseInsensitive) == 0;
+    if (!automatic && value < minimum) {
+        value = minimum;
         shown = QByteArray::number(value);
     }
     return EditIPCard("SIP route edit", [&](TCassedoTallisar_IP_Card_Configuration& r) {
-        r.SipLatency = quint16(value);
+        r.*field = quint16(value);
         return true;
     });
 }

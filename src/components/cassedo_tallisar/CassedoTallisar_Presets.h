@@ -104,7 +104,8 @@ public:
     // ---- The SIP route of the IP card record. The port takes "Auto" (0)
     // or a number 0-65535; another text leaves the port as it was. Packet
     // size and latency take "Auto" (0) or a number, raised to 128 and 20
-    // (Shown then holds the raised value for the list); QoS a number 0-255.
+    // (a typed 0 too; Shown then holds the raised value for the list); QoS
+    // a number 0-255.
     // A text that is no number in the field's range is refused: Error names
     // the field and its range, nothing is stored.
     static constexpr int MinimumSipPacketSize = 128;
@@ -167,6 +168,10 @@ public:
     static TCassedoTallisar_Codec_Settings CodecSettingsOf(const TAudioProfile& profile);
 
 private:
+    // Packet size and latency: "Auto" stores 0, a number below Minimum is
+    // raised to it; Range is the refusal of any other text.
+    bool EditSipRaisedNumber(const QByteArray& text, int minimum, quint16 TCassedoTallisar_IP_Card_Configuration::*field,
+        const QByteArray& range, QByteArray& shown, QByteArray& error);
     // The unit takes no preset editor's change while it shows an IP
     // profile, nor for a read-only user or view or under a remote lock-out.
     bool EditorRefused() const;

@@ -350,12 +350,14 @@ void TCassedoTallisar_Sip::SetSipLocalUsers(int, const QList<TSipLocalUser>& use
     u.Password = SipFieldText(users.first().Password).left(PasswordLength);
 }
 
-void TCassedoTallisar_Sip::GetSipServerSettings(int, QByteArray& address, bool& peerToPeer, QByteArray& password)
+void TCassedoTallisar_Sip::GetSipServerSettings(int, QByteArray& address, bool& peerToPeer, QByteArray& second)
 {
+    // The unit keeps no server password: its third value is the server's
+    // second address.
     const TCassedoTallisar_SIP_Server_Address_Configuration& s = m_unit.m_sipServer;
     address = SipFieldText(s.ServerAddress);
     peerToPeer = s.PeerToPeer != 0;
-    password.clear(); // the unit keeps no server password
+    second = SipFieldText(s.SecondAddress);
 }
 
 void TCassedoTallisar_Sip::SetSipServerSettings(int, const QByteArray& address, bool peerToPeer)

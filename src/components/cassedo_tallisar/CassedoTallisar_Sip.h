@@ -51,7 +51,7 @@ public:
     int GetLocalSipUserCount(int) override { return 1; }
     void GetSipLocalUsers(int card, QList<TSipLocalUser>& users) override;
     void SetSipLocalUsers(int card, const QList<TSipLocalUser>& users) override;
-    void GetSipServerSettings(int card, QByteArray& address, bool& peerToPeer, QByteArray& password) override;
+    void GetSipServerSettings(int card, QByteArray& address, bool& peerToPeer, QByteArray& second) override;
     void SetSipServerSettings(int card, const QByteArray& address, bool peerToPeer) override;
     void GetRtpPortRanges(int card, TRtpPortRanges& ranges) override;
     void SetRtpPortRanges(int card, const TRtpPortRanges& ranges) override;

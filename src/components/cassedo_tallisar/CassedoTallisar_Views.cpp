@@ -73,8 +73,13 @@ bool TCassedoTallisar::HoldsCardRecord(int slot) const
 
 bool TCassedoTallisar::IsViewOpen() const
 {
-    if (ConnectionWizard)
+    // A wizard on the screen comes to the front for the caller.
+    if (ConnectionWizard) {
+        const TCassedoTallisar_Wizard::TWizardFormHooks& hooks = TCassedoTallisar_Wizard::WizardFormHooks();
+        if (hooks.IsShown && hooks.BringToFront && hooks.IsShown(*ConnectionWizard))
+            hooks.BringToFront(*ConnectionWizard);
         return true;
+    }
     return UnitWindowShown;
 }
 
@@ -272,6 +277,8 @@ void TCassedoTallisar::UnitTimeReceived(const QDateTime& time)
 
 // ---- Tile click ---------------------------------------------------------------------------------
 
+bool TCassedoTallisar::IgnoresTileClicks() const { return WaitingForStatus || Status().GetLinkState() != 0; }
+
 bool TCassedoTallisar::IsSlotOccupied(int slot)
 {
     if (WaitingForStatus)
@@ -290,8 +297,18 @@ bool TCassedoTallisar::IsSlotOccupied(int slot)
         IPStatistics().SetIPStatsPolling(false);
     switch (slot) {
     case CodecSlot:
-        if (window)
+        if (window) {
+            // The audio lists of the connection page on show.
+            switch (window->ActiveConnectionPage()) {
+            case ICassedoTallisar_View::cpISDNConnect:
+            case ICassedoTallisar_View::cpSpeedDials: Calls().FillIsdnAudioProfileList(); break;
+            case ICassedoTallisar_View::cpIPConnect:
+            case ICassedoTallisar_View::cpIPProfiles: Calls().FillAudioProfileLists(); break;
+            case ICassedoTallisar_View::cpX21: Calls().FillX21AudioProfileList(); break;
+            default: break;
+            }
             window->SetPerformanceRefresh(false);
+        }
         CodecRefreshRequested = true;
         Status().ShowAudioSettings();
         if (window) {

@@ -36,7 +36,8 @@ void TCassedoTallisar_Wizard::ShowConnectionWizardForm()
             return;
         }
         // The wizard takes the unit window's place and asks the network
-        // whether another copy of the program has the unit open.
+        // whether another copy of the program has the unit open: a
+        // lock-out found earlier is forgotten first.
         // The program has one unit window: whichever unit it shows, the
         // wizard takes its size and the window closes the way that unit
         // closes its window.
@@ -49,7 +50,7 @@ void TCassedoTallisar_Wizard::ShowConnectionWizardForm()
             else
                 window->Close();
         }
-        m_unit.SendLockQuery();
+        m_unit.RequeryRemoteLock();
         m_unit.ConnectionWizard = hooks.Create(m_unit, size);
         if (!m_unit.ConnectionWizard) {
             Console().AddLine("Connection Wizard of " + m_unit.IPAddress() + " could not be opened");

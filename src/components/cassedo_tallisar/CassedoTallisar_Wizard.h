@@ -55,6 +55,8 @@ public:
         std::function<void(ICassedoTallisar_Wizard_View& wizard, int connectionType)> SetConnectionType;
         // Brings the wizard to the front.
         std::function<void(ICassedoTallisar_Wizard_View& wizard)> BringToFront;
+        // Whether the wizard is on the screen.
+        std::function<bool(ICassedoTallisar_Wizard_View& wizard)> IsShown;
         // Closes the wizard's form (the unit has forgotten it already).
         std::function<void(ICassedoTallisar_Wizard_View& wizard)> Close;
         // The boxes of the tile's wizard button.

@@ -84,6 +84,8 @@ public:
     virtual void GetSipLocalUsers(int card, QList<TSipLocalUser>& users) = 0;
     // Stores the users whose address or password differs and marks them.
     virtual void SetSipLocalUsers(int card, const QList<TSipLocalUser>& users) = 0;
+    // The third value is the server password, or, on a codec unit, which
+    // keeps none, the server's second address.
     virtual void GetSipServerSettings(int card, QByteArray& address, bool& peerToPeer, QByteArray& password) = 0;
     // Stores address and flag and marks them when either differs.
     virtual void SetSipServerSettings(int card, const QByteArray& address, bool peerToPeer) = 0;

@@ -5,6 +5,7 @@
 #include "cassedo_tallisar/CassedoTallisar.h"
 #include "cassedo_tallisar/CassedoTallisar_Notify.h"
 #include "cassedo_tallisar/CassedoTallisar_Calls.h"
+#include "cassedo_tallisar/CassedoTallisar_Messages.h"
 
 #include "Unit_Test_Support.h"
 #include "settings/KCS_Global.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QTimer>
 
 #include <string>
@@ -676,6 +678,53 @@ TEST_F(CodecNotify, TraceKeepsFiftyLinesOnlyInTestMode)
         unit.AddTraceLine(QByteArray::number(i));
     ASSERT_EQ(unit.TraceLines.size(), 50);
     EXPECT_EQ(unit.TraceLines.back(), "49");
+}
+
+// In test mode the trace follows the full refresh, the MCU record's
+// request and arrival and the full-status step the arrival starts.
+TEST_F(CodecNotify, TheTraceFollowsTheRefreshTheMcuRecordsAndTheStatusStep)
+{
+    unit.AutoTest = true;
+    unit.RefreshAll = true; // the unit's own full refresh
+    // The lines taken, each without its ": " and time.
+    auto taken = [this] {
+        QList<QByteArray> lines;
+        for (const QByteArray& line : std::as_const(unit.TraceLines)) {
+            const qsizetype at = line.lastIndexOf(": ");
+            EXPECT_TRUE(at > 0 && QDateTime::fromString(QString::fromLatin1(line.mid(at + 2)),
+                                      QStringLiteral("dd/MM/yyyy hh:mm:ss")).isValid())
+                << line.constData();
+            lines.append(line.left(at));
+        }
+        unit.TraceLines.clear();
+        return lines;
+    };
+    unit.RequestAllConfiguration();
+    EXPECT_EQ(taken(), QList<QByteArray> { "4 - ReqUnitStatCt set to 10 (ReqQelUnitConfigDetails)" });
+    unit.FastPoll();
+    EXPECT_EQ(taken(), (QList<QByteArray> { "9.2 - RUSCt=10 UDPRec=0", "6,11 - MCU Cfg Request Transmitted, TGMS=1" }));
+
+    // The unit's first MCU record restarts the countdown; a later one not.
+    TCassedoTallisar_MCU_Configuration mcu;
+    mcu.UnitIPAddress = "10.1.1.1";
+    QByteArray record;
+    ASSERT_TRUE(unit.Messages().BuildMcuRecord(mcu, record));
+    const QByteArray reply = Frame(3, QByteArray(1, char(TCassedoTallisar::McuSlot)) + record);
+    Deliver(unit, reply);
+    EXPECT_EQ(taken(),
+        (QList<QByteArray> { "7,12 - MCU Cfg Received, bNewActive=1", "8 - ReqStatCt=10 (Process_MCU_struct)" }));
+    Deliver(unit, reply);
+    EXPECT_EQ(taken(), QList<QByteArray> { "7,12 - MCU Cfg Received, bNewActive=0" });
+
+    // Each tick of the countdown, then the status step at its end.
+    QList<QByteArray> expected;
+    for (int count = 10; count >= 1; --count)
+        expected.append("9.2 - RUSCt=" + QByteArray::number(count) + " UDPRec=0");
+    expected.append("9 - RequestUnitStatus");
+    for (int tick = 0; tick < 10; ++tick)
+        unit.FastPoll();
+    EXPECT_EQ(taken(), expected);
+    EXPECT_TRUE(unit.WaitingForStatus);
 }
 
 TEST_F(CodecNotify, ClearingPendingEditsLeavesTheModifiedStateOnlyWhenNothingElseWaits)

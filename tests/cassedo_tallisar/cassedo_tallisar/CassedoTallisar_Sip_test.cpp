@@ -3,6 +3,7 @@
 // last sent, never from the operator's unsent edits) and the window's
 // algorithm preference list.
 #include "cassedo_tallisar/CassedoTallisar.h"
+#include "cassedo_tallisar/CassedoTallisar_Messages.h"
 
 #include "Unit_Test_Support.h"
 #include "base/Unit_Event_Sinks.h"
@@ -396,6 +397,23 @@ TEST_F(CodecSip, SmallQueries)
         unit.StoreReceivedMcuConfiguration(received);
         EXPECT_EQ(unit.RequiresAuthentication(), c.Asks);
     }
+}
+
+// The SIP server record the unit sends: its address, the peer-to-peer flag
+// and, third, its second address (the unit keeps no server password).
+TEST_F(CodecSip, TheServerSettingsAreTheAddressTheFlagAndTheSecondAddressTheUnitSent)
+{
+    QByteArray record(CassedoTallisarRecords::SipServerBytes, '\0');
+    record[0] = 1;
+    record.replace(1, 15, "sip.example.net");
+    record.replace(65, 16, "sip2.example.net");
+    Deliver(unit, Frame(48, QByteArray(1, char(TCassedoTallisar::IPCardSlot)) + record));
+    QByteArray address, second;
+    bool peerToPeer = false;
+    unit.SipOperations()->GetSipServerSettings(8, address, peerToPeer, second);
+    EXPECT_EQ(address, "sip.example.net");
+    EXPECT_TRUE(peerToPeer);
+    EXPECT_EQ(second, "sip2.example.net");
 }
 
 // ---- Writes made at once keep the operator's unsent edits out ----------------------------

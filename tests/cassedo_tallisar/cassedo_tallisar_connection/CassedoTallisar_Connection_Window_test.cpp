@@ -16,6 +16,7 @@
 #include "cassedo_tallisar_window/CassedoTallisar_Connection_Pages.h"
 #include "cassedo_tallisar_window/CassedoTallisar_Form.h"
 #include "cassedo_tallisar_window/CassedoTallisar_Radio_Group.h"
+#include "cassedo_tallisar_window/CassedoTallisar_Render_Image.h"
 #include "cassedo_tallisar_window/CassedoTallisar_Windows.h"
 #include "settings/KCS_Global.h"
 #include "ui/widgets/Status_Indicators.h"
@@ -27,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMouseEvent>
 #include <QMovie>
 #include <QPushButton>
 #include <QRadioButton>
@@ -379,6 +381,95 @@ TEST_F(CodecConnectionWindow, TheWindowOffersNoSecondISDNCallBeforeTheUnitReport
     form->FormShow();
     EXPECT_FALSE(pages->isTabVisible(pages->indexOf(form->tshISDNDirect2)));
     EXPECT_EQ(pages->tabText(pages->indexOf(form->tshISDNDirect)), "ISDN Connect");
+}
+
+// The audio tile button refills the audio lists of the connection page on
+// show: IP Connect and IP Profiles the IP lists, ISDN Connect and Speed
+// Dials the ISDN lists, X21 the X21 lists; the other lists keep what they
+// held. The new name comes with the unit's reply of one audio profile.
+TEST_F(CodecConnectionWindow, TheAudioTileButtonRefillsTheAudioListsOfTheConnectionPageShown)
+{
+    TCodec* unit = OpenUnit("10.1.1.12", 3);
+    TCodec writer(nullptr, utCassedo);
+    writer.Open("10.1.1.99");
+    auto* tile = dynamic_cast<QWidget*>(unit->Tile);
+    ASSERT_NE(tile, nullptr);
+    const struct {
+        QWidget* Page;
+        const char* Refilled[2];
+    } cases[] = {
+        { form->tshIPConnect, { "cbxIPAudioProfile", "cbxIPProfileAudioProfile" } },
+        { form->tshIPProfiles, { "cbxIPAudioProfile", "cbxIPProfileAudioProfile" } },
+        { form->tshISDNDirect, { "cbxICAudioProfile", "cbxSpeedDialsAudio" } },
+        { form->tshSpeedDials, { "cbxICAudioProfile", "cbxSpeedDialsAudio" } },
+        { form->tshX21, { "cbxX21AudioProfile", "cbxX21BackupAudProfile" } },
+    };
+    const char* const lists[] = { "cbxIPAudioProfile", "cbxIPProfileAudioProfile", "cbxICAudioProfile",
+        "cbxSpeedDialsAudio", "cbxX21AudioProfile", "cbxX21BackupAudProfile" };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Page->objectName().toStdString());
+        // The unit tells a new name of profile 4; nothing refills yet.
+        const QByteArray name = "Renamed " + QByteArray::number(++round);
+        writer.AudioProfileAt(4)->Name = name;
+        writer.AudioProfileAt(4)->IsdnApplicable = 1;
+        QByteArray record;
+        ASSERT_TRUE(writer.Messages().BuildAudioProfileRecord(4, record));
+        Deliver(*unit, Frame(21, QByteArray(1, char(4)) + record));
+        ASSERT_EQ(unit->GetAudioProfile(4)->Name, name);
+        form->pgcConnectionSetup->setCurrentWidget(c.Page);
+        const QPoint audio = TCassedoTallisar_Render_Image::ButtonRect(TCassedoTallisar::CodecSlot).center();
+        QMouseEvent press(QEvent::MouseButtonPress, audio, tile->mapToGlobal(audio), Qt::LeftButton, Qt::LeftButton,
+            Qt::NoModifier);
+        QApplication::sendEvent(tile, &press);
+        ASSERT_EQ(unit->Tile->SelectedButton(), TCassedoTallisar::CodecSlot);
+        for (const char* list : lists) {
+            auto* box = form->findChild<QComboBox*>(QString::fromLatin1(list));
+            ASSERT_NE(box, nullptr) << list;
+            const bool refilled = qstrcmp(list, c.Refilled[0]) == 0 || qstrcmp(list, c.Refilled[1]) == 0;
+            EXPECT_EQ(box->findText("4. " + QString::fromLatin1(name)) >= 0, refilled) << list;
+        }
+    }
+}
+
+// On an ISDN unit an MPEG L2 profile of rate 13 in mono reads "Mono (DD)"
+// on every connection page, as on the speed-dial page: the pages read the
+// primary mode of the unit's own MCU record.
+TEST_F(CodecConnectionWindow, AnIsdnUnitsMonoProfileOfRate13ReadsMonoDDOnTheConnectionPages)
+{
+    TCodec* unit = OpenUnit("10.1.1.13", 3);
+    TAudioProfile& mono = *unit->AudioProfileAt(5);
+    mono.Name = "Mono talk";
+    mono.Algorithm = 3;
+    mono.Rate = 13;
+    mono.MpegMode = 3;
+    mono.IsdnApplicable = 1;
+    unit->Calls().FillAudioProfileLists();
+    unit->Calls().FillIsdnAudioProfileList();
+    unit->Calls().FillX21AudioProfileList();
+    const struct {
+        QWidget* Page;
+        const char* List;
+        const char* Label;
+    } cases[] = {
+        { form->tshIPConnect, "cbxIPAudioProfile", "staIPConnectMPegMode" },
+        { form->tshISDNDirect, "cbxICAudioProfile", "staICMpegMode" },
+        { form->tshISDNDirect, "cbxICAudioProfile", "staICMpegMode_2" },
+        { form->tshX21, "cbxX21AudioProfile", "staSelMpegMode" },
+        { form->tshSpeedDials, "cbxSpeedDialsAudio", "staSDMPegMode" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Label);
+        form->pgcConnectionSetup->setCurrentWidget(c.Page);
+        auto* list = form->findChild<QComboBox*>(QString::fromLatin1(c.List));
+        auto* label = form->findChild<QLabel*>(QString::fromLatin1(c.Label));
+        ASSERT_TRUE(list && label);
+        const int index = list->findText("5. Mono talk");
+        ASSERT_GE(index, 0);
+        list->setCurrentIndex(index);
+        emit list->activated(index);
+        EXPECT_EQ(label->text(), "  Mono (DD) ");
+    }
 }
 
 // The veth pair of this program's wire test.

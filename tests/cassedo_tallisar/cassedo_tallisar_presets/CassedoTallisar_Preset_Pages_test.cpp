@@ -264,10 +264,16 @@ TEST_F(CodecPresetPages, SipRouteTextsAreStoredRaisedOrRefusedWithAMessage)
     const Case cases[] = {
         { &TCassedoTallisar_Sip_Settings_Page::cmbSipPacketSize, "100", 128, "128", "" },
         { &TCassedoTallisar_Sip_Settings_Page::cmbSipPacketSize, "Auto", 0, "Auto", "" },
+        // Only "Auto" stores 0: a typed 0 is a number below the minimum.
+        { &TCassedoTallisar_Sip_Settings_Page::cmbSipPacketSize, "0", 128, "128", "" },
+        { &TCassedoTallisar_Sip_Settings_Page::cmbSipPacketSize, "-5", 128, "128", "" },
+        { &TCassedoTallisar_Sip_Settings_Page::cmbSipPacketSize, "auto", 0, "Auto", "" },
         { &TCassedoTallisar_Sip_Settings_Page::cmbSipPacketSize, "512", 512, "512", "" },
         { &TCassedoTallisar_Sip_Settings_Page::cmbSipPacketSize, "big", 512, "big", "SIP packet size" },
         { &TCassedoTallisar_Sip_Settings_Page::cmbSipPacketSize, "70000", 512, "70000", "128 to 65535" },
         { &TCassedoTallisar_Sip_Settings_Page::cmbSipLatencyCombobox, "10", 20, "20", "" },
+        { &TCassedoTallisar_Sip_Settings_Page::cmbSipLatencyCombobox, "Auto", 0, "Auto", "" },
+        { &TCassedoTallisar_Sip_Settings_Page::cmbSipLatencyCombobox, "0", 20, "20", "" },
         { &TCassedoTallisar_Sip_Settings_Page::cmbSipLatencyCombobox, "x5", 20, "x5", "SIP latency" },
         { &TCassedoTallisar_Sip_Settings_Page::cmbSipQosComboBox, "63", 63, "63", "" },
         { &TCassedoTallisar_Sip_Settings_Page::cmbSipQosComboBox, "300", 63, "300", "SIP QoS" },

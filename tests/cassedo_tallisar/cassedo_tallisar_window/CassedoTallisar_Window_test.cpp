@@ -640,6 +640,16 @@ protected:
         ASSERT_TRUE(writer.Messages().BuildCodecRecord(TCassedoTallisar::CodecSlot, record));
         SendRecord(TCassedoTallisar::CodecSlot, record, [this] { return unit->CodecConfiguration(); });
     }
+    // The fast poll runs until the requests of the window's opening and the
+    // status wait they may start are over (the fake unit answers none).
+    void PollOutTheOpening()
+    {
+        for (int tick = 0; tick < 150; ++tick)
+            unit->FastPoll();
+        ASSERT_FALSE(unit->WaitingForStatus);
+        ASSERT_EQ(unit->UnitStatusCountdown, 0);
+        ASSERT_FALSE(unit->McuRefreshRequested);
+    }
     QString SerialShown() const
     {
         auto* label = form->findChild<QLabel*>(QStringLiteral("MCU_Card_Serial_Number_Label"));
@@ -764,6 +774,67 @@ TEST_F(CodecWindowRoadTest, ClosingTheWindowAndLeavingTheConnectionPageStopTheIP
     unit->CloseView();
     EXPECT_FALSE(unit->IPStatistics().IPStatsPolling);
     EXPECT_FALSE(unit->IPStatistics().IPStatisticsTimerRunning());
+}
+
+// An audio profile the unit sends outside a status wait (here: the one its
+// MCU record names as running) reaches the window's IP, X21 and ISDN lists
+// five fast-poll ticks after it arrived, and the countdown ends there.
+TEST_F(CodecWindowRoadTest, AnAudioProfileReadOutsideTheStatusWaitRefillsTheListsFiveTicksLater)
+{
+    PollOutTheOpening();
+    if (HasFatalFailure())
+        return;
+    writer.AudioProfileAt(6)->Name = "Late news";
+    writer.AudioProfileAt(6)->IsdnApplicable = 1;
+    QByteArray record;
+    ASSERT_TRUE(writer.Messages().BuildAudioProfileRecord(6, record));
+    Send(Frame(21, QByteArray(1, char(6)) + record), [this] { return unit->GetAudioProfile(6)->Name == "Late news"; });
+    const char* const lists[] = { "cbxIPAudioProfile", "cbxIPProfileAudioProfile", "cbxX21AudioProfile",
+        "cbxX21BackupAudProfile", "cbxICAudioProfile", "cbxSpeedDialsAudio" };
+    auto listedIn = [this, &lists] {
+        int count = 0;
+        for (const char* name : lists) {
+            auto* list = form->findChild<QComboBox*>(QString::fromLatin1(name));
+            count += list && list->findText(QStringLiteral("6. Late news")) >= 0 ? 1 : 0;
+        }
+        return count;
+    };
+    for (int tick = 1; tick <= 4; ++tick) {
+        unit->FastPoll();
+        EXPECT_EQ(listedIn(), 0) << tick;
+    }
+    unit->FastPoll();
+    EXPECT_EQ(listedIn(), int(std::size(lists)));
+    EXPECT_EQ(unit->WaitingCountdown, 0);
+    EXPECT_FALSE(unit->WaitingForStatus);
+    EXPECT_TRUE(form->labWaitingStatus->isHidden());
+}
+
+// The view shown again asks for the MCU record two ticks later; in test
+// mode the trace says so.
+TEST_F(CodecWindowRoadTest, TheViewShownAgainAsksForTheMcuRecordTwoTicksLaterAndTracesIt)
+{
+    PollOutTheOpening();
+    if (HasFatalFailure())
+        return;
+    unit->AutoTest = true; // as [TestOptions] AutoTest=1 makes it
+    unit->ShowView();
+    ASSERT_FALSE(unit->TraceLines.isEmpty());
+    EXPECT_TRUE(unit->TraceLines.last().startsWith("5 - TGMS Count set = 2 in View: "));
+    unit->TraceLines.clear();
+    fake->Requests.clear();
+    unit->FastPoll();
+    EXPECT_TRUE(unit->TraceLines.isEmpty());
+    unit->FastPoll();
+    ASSERT_EQ(unit->TraceLines.size(), 2);
+    EXPECT_TRUE(unit->TraceLines[0].startsWith("TGMS set to TRUE on count = 0: "));
+    EXPECT_TRUE(unit->TraceLines[1].startsWith("6,11 - MCU Cfg Request Transmitted, TGMS=1: "));
+    EXPECT_TRUE(ProcessUntil([this] {
+        for (const QByteArray& frame : fake->Requests)
+            if (quint8(frame[5]) == 3 && quint8(frame[8]) == TCassedoTallisar::McuSlot)
+                return true;
+        return false;
+    }));
 }
 
 // ---- The status wait's hourglass ----------------------------------------------------------------

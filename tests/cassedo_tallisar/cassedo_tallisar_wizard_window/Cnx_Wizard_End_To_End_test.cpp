@@ -14,6 +14,7 @@
 #include "base/Computer.h"
 #include "base/Computer_Factory.h"
 #include "base/Unit_Factory.h"
+#include "base/Unit_SignIn_Records.h"
 #include "settings/KCS_Global.h"
 #include "cassedo_tallisar/CassedoTallisar.h"
 #include "cassedo_tallisar/CassedoTallisar_Decode.h"
@@ -22,10 +23,13 @@
 #include "cassedo_tallisar/CassedoTallisar_Utils.h"
 #include "cassedo_tallisar/CassedoTallisar_Calls.h"
 #include "cassedo_tallisar/CassedoTallisar_Status.h"
+#include "cassedo_tallisar_window/CassedoTallisar_Render_Image.h"
 #include "cassedo_tallisar_window/Speed_Connect_Form.h"
+#include "cassedo_tallisar_window/Speed_Dial_Dialogs.h"
 #include "stores/Record_File.h"
 #include "ui/unit_window/Unit_Window_Frame.h"
 #include "ui/widgets/Status_Indicators.h"
+#include "wire/Datagram_Stream.h"
 
 #include <QApplication>
 #include <QColor>
@@ -37,6 +41,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
@@ -442,6 +447,73 @@ TEST_F(CnxWizardEndToEnd, AnotherWindowOfTheWorkAreaActivatedLeavesTheWizardInFr
     other->close();
 }
 
+// Asked whether its view is open (the render engine, the SIP dialler, the
+// call list and Active Connections ask), a unit brings its wizard to the
+// front when the wizard is on the screen; a hidden one stays hidden.
+TEST_F(CnxWizardEndToEnd, AskingWhetherTheViewIsOpenBringsTheUnitsShownWizardToTheFront)
+{
+    TCassedoTallisar* other = NewUnit(utTallisar, 2, "127.0.0.42");
+    ASSERT_NE(other, nullptr);
+    Trigger();
+    auto* frame = qobject_cast<QMdiSubWindow*>(Wizard() ? Wizard()->parentWidget() : nullptr);
+    ASSERT_NE(frame, nullptr) << form->Messages.join("|").toStdString();
+    unit->SetCurrentView(false);
+    other->SetCurrentView(true);
+    Trigger();
+    ASSERT_NE(other->ConnectionWizard, nullptr) << form->Messages.join("|").toStdString();
+    auto* othersFrame = qobject_cast<QMdiSubWindow*>(dynamic_cast<QWidget*>(other->ConnectionWizard)->parentWidget());
+    ASSERT_NE(othersFrame, nullptr);
+    QMdiArea* area = frame->mdiArea();
+    ASSERT_EQ(area->subWindowList(QMdiArea::StackingOrder).last(), othersFrame);
+
+    EXPECT_TRUE(unit->IsViewOpen());
+    EXPECT_EQ(area->subWindowList(QMdiArea::StackingOrder).last(), frame);
+    EXPECT_EQ(area->activeSubWindow(), frame);
+
+    frame->hide();
+    EXPECT_TRUE(unit->IsViewOpen());
+    EXPECT_FALSE(frame->isVisible());
+
+    other->Wizard().CloseConnectionWizardForm();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    form->UnitFactory()->DeleteUnit(other);
+}
+
+// While the unit waits for its status ("Waiting for unit status!") a press
+// of the front panel's wizard button opens nothing and leaves the frame
+// where it was; once the wait is over the button opens the wizard.
+TEST_F(CnxWizardEndToEnd, TheTilesWizardButtonPressedWhileTheUnitWaitsKeepsTheFrameAndOpensNothing)
+{
+    unit->CreateUnitWindow();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(unit->IsShownInWindow());
+    auto* tile = dynamic_cast<QWidget*>(unit->Tile);
+    ASSERT_NE(tile, nullptr);
+    ASSERT_TRUE(unit->Tile->WizardMode());
+    ASSERT_EQ(unit->Tile->SelectedButton(), TCassedoTallisar::McuSlot);
+    auto press = [tile] {
+        const QPoint at = TCassedoTallisar_Render_Image::ButtonRect(TCassedoTallisar::AuxSlot).center();
+        QMouseEvent event(QEvent::MouseButtonPress, at, tile->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+            Qt::NoModifier);
+        QApplication::sendEvent(tile, &event);
+    };
+    unit->RequestUnitStatus(); // the full-status step: the unit waits
+    ASSERT_TRUE(unit->WaitingForStatus);
+    press();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(unit->ConnectionWizard, nullptr);
+    EXPECT_EQ(unit->Tile->SelectedButton(), TCassedoTallisar::McuSlot);
+
+    // The unit's audio profiles end the wait.
+    ASSERT_TRUE(ProcessUntil([this] {
+        unit->FastPoll();
+        return !unit->WaitingForStatus;
+    }, 10000));
+    press();
+    EXPECT_EQ(unit->Tile->SelectedButton(), TCassedoTallisar::AuxSlot);
+    EXPECT_TRUE(ProcessUntil([this] { return unit->ConnectionWizard != nullptr; }));
+}
+
 // A unit of the test's own network (a fake on a veth address) and the
 // connection timing on the manual clock.
 class CnxWizardOnTheWire : public CnxWizardEndToEnd {
@@ -482,6 +554,65 @@ protected:
     std::unique_ptr<TFakeUnit> fake;
     std::function<double()> savedNow;
 };
+
+// Another copy of the program answered this unit's lock query once: the
+// wizard opened later forgets that lock-out and asks again, so it is not
+// read-only and its type switch reaches the unit; a copy that still holds
+// the unit answers the new query and the wizard turns read-only.
+TEST_F(CnxWizardOnTheWire, TheWizardForgetsAnEarlierLockOutAndAsksTheNetworkAgain)
+{
+    auto answer = [this](const QByteArray& computer, const QByteArray& user) {
+        const QByteArray record = LockRecord::MakeAnswer(LockRecord::BuildQuery("Q0041"), computer, user);
+        TDatagramStream stream(record.constData(), int(record.size()), 8);
+        unit->HandleLockBroadcast(QHostAddress("10.77.38.7"), 7778, stream);
+    };
+    answer("STUDIO7", "anna");
+    ASSERT_TRUE(unit->RemoteLock());
+    Trigger();
+    TfrmQVSpeedConnect* wizard = Wizard();
+    ASSERT_NE(wizard, nullptr) << form->Messages.join("|").toStdString();
+    EXPECT_FALSE(unit->RemoteLock());
+    EXPECT_FALSE(wizard->ReadOnlyTimer.isActive());
+    EXPECT_FALSE(wizard->tmrUnitLockOut.isActive());
+    fake->Requests.clear();
+    wizard->sbtISDNSel->click();
+    EXPECT_EQ(unit->McuConfiguration()->PrimaryMode, 3);
+    EXPECT_TRUE(ProcessUntil([this] { return Received(5); }, 10000)); // the MCU record went out
+
+    answer("STUDIO7", "anna");
+    EXPECT_TRUE(unit->RemoteLock());
+    ASSERT_TRUE(wizard->tmrUnitLockOut.isActive());
+    wizard->tmrUnitLockOutTimer();
+    EXPECT_TRUE(form->Messages.contains(
+        "STUDIO7\\anna is configuring this unit. You will not be able to modify any settings."))
+        << form->Messages.join("|").toStdString();
+    EXPECT_TRUE(wizard->ReadOnlyTimer.isActive());
+    EXPECT_FALSE(wizard->sbtIPSel->isEnabled());
+}
+
+// Each countdown starts in red, however many ticks the last one had (each
+// tick turns the colour).
+TEST_F(CnxWizardOnTheWire, EveryCountdownStartsInRed)
+{
+    Trigger();
+    TfrmQVSpeedConnect* wizard = Wizard();
+    ASSERT_NE(wizard, nullptr) << form->Messages.join("|").toStdString();
+    auto red = [wizard] { return wizard->lblChangingMode->styleSheet() == QStringLiteral("color: red"); };
+    for (int ticks : { 1, 2, 3 }) {
+        SCOPED_TRACE(ticks);
+        (wizard->ConnectionType() == 2 ? wizard->sbtISDNSel : wizard->sbtIPSel)->click();
+        ASSERT_FALSE(wizard->pnlChangingMode->isHidden());
+        EXPECT_EQ(wizard->lblChangingMode->text(), "Changing Mode - wait 7 seconds!");
+        EXPECT_TRUE(red());
+        // The last tick comes once the seven seconds have passed.
+        for (int tick = 1; tick <= ticks; ++tick) {
+            steps.Advance(tick < ticks ? 500 : 7000);
+            wizard->tmrModeChangetimeOutTimer();
+            EXPECT_EQ(red(), tick % 2 == 0) << tick;
+        }
+        ASSERT_TRUE(wizard->pnlChangingMode->isHidden());
+    }
+}
 
 // A codec unit on the wire as far as the wizard's calls need it. Its own
 // records live in a model unit: the status, configuration and preset
@@ -1045,6 +1176,32 @@ TEST_F(CnxWizardCalls, AManualDialOnAProfileWithoutARateTakesTheFirstNumberAndDi
     ASSERT_TRUE(ProcessUntil([&] { return wizard->DialMachine()->State == dcsConnected; }, 10000))
         << wizard->staHint->text().toStdString();
     EXPECT_EQ(codec->Dialled, (QList<QByteArray> { "0200100" }));
+    // The offer to keep the destination holds the number dialled.
+    ASSERT_TRUE(ProcessUntil([&] { return wizard->AddDialog()->isVisible(); }, 10000));
+    EXPECT_EQ(wizard->AddDialog()->windowTitle(), "Add a new Speed Dial for Lookup...");
+    ASSERT_NE(wizard->LookUpObj, nullptr);
+    EXPECT_EQ(wizard->LookUpObj->Entry.Dial(1).trimmed(), "0200100");
+    EXPECT_TRUE(wizard->LookUpObj->Entry.Dial(2).trimmed().isEmpty());
+}
+
+// The profile the unit's MCU record names as running is read outside a
+// status wait; its new name reaches the wizard's IP and ISDN lists.
+TEST_F(CnxWizardCalls, AProfileReadOutsideTheStatusWaitReachesTheWizardsLists)
+{
+    TfrmQVSpeedConnect* wizard = OpenOnTheReadUnit();
+    ASSERT_NE(wizard, nullptr);
+    ASSERT_TRUE(ProcessUntil([&] { return !unit->WaitingForStatus && wizard->pnlWaitingForStatus->isHidden(); }, 20000));
+    codec->Model.AudioProfileAt(5)->Name = "Renamed at the unit";
+    TCassedoTallisar_MCU_Configuration mcu = *codec->Model.McuConfiguration();
+    mcu.AudioProfile = 5;
+    codec->Model.StoreReceivedMcuConfiguration(mcu);
+    codec->SendSlot(TCassedoTallisar::McuSlot);
+    const QString renamed = QStringLiteral("5. Renamed at the unit");
+    EXPECT_TRUE(ProcessUntil([&] {
+        return wizard->cbxIPAudioProfile->findText(renamed) >= 0 && wizard->cbxDialAudioProfile->findText(renamed) >= 0;
+    }, 10000));
+    EXPECT_FALSE(unit->WaitingForStatus);
+    EXPECT_EQ(unit->WaitingCountdown, 0);
 }
 
 // While the unit's status is awaited after the front panel was released,
