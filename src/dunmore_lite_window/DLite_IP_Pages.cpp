@@ -95,8 +95,7 @@ void TDLite_IP_Page::BuildStatus()
     Lamp(this, 2, 0, "Jitter Threshold", "JitterThresholdStatus");
     Lamp(this, 3, 0, "Audio Mismatch", "AudioMismatchStatus");
     Lamp(this, 4, 0, "Large Sequence Error", "LargeSequenceErrorStatus");
-    if (QLayoutItem* item = Grid(this)->itemAtPosition(4, 0))
-        item->widget()->setObjectName(QStringLiteral("lblLargeSequenceError"));
+    NameCaption(this, 4, 0, "lblLargeSequenceError");
     Put<QLabel>(this, 5, 0, "lblReducedBandwidthMode", QStringLiteral("Reduced Bandwidth Mode On"), 2)->hide();
     Grid(this)->addWidget(new QLabel(QStringLiteral("SIP Status"), this), 0, 2);
     SipStatus = Put<TSipStatusIndicator>(this, 0, 3, "ssiSipStatusR1");
@@ -114,19 +113,23 @@ void TDLite_IP_Page::BuildSetup()
     Put<QCheckBox>(receive, 0, 0, "Enable_Receiver_CheckBox", QStringLiteral("Enable Receive"));
     m_latency = Combo(receive, 1, 0, "Latency (ms)", "Receive_Buffer_Latency_ComboBox",
         Numbers({ 20, 30, 40, 50, 60, 80, 100, 150, 200, 300, 500 }), true);
-    Put<QCheckBox>(receive, 2, 0, "ckxMultiCastRx", QStringLiteral("Multicast"));
-    Put<QLabel>(receive, 3, 0, "labMulticastRx", QStringLiteral("Multicast address"));
-    Put<QLineEdit>(receive, 3, 1, "edtMulticastRx");
-    Put<QCheckBox>(receive, 4, 0, "ckxAutoDetectHardware", QStringLiteral("Auto-detect hardware"));
-    Put<QLabel>(receive, 5, 0, "lblRemoteRxHardwareType", QStringLiteral("Remote hardware"));
-    Put<QComboBox>(receive, 5, 1, "cbxRemoteRxHardwareType")
+    // The receive options (multicast reception and the far end's hardware),
+    // which a SIP route does without.
+    auto* options = Put<QWidget>(receive, 2, 0, "pnlReceiveOptionsMain", QString(), 2);
+    Grid(options)->setContentsMargins(0, 0, 0, 0);
+    Put<QCheckBox>(options, 0, 0, "ckxMultiCastRx", QStringLiteral("Multicast"));
+    Put<QLabel>(options, 1, 0, "labMulticastRx", QStringLiteral("Multicast address"));
+    Put<QLineEdit>(options, 1, 1, "edtMulticastRx");
+    Put<QCheckBox>(options, 2, 0, "ckxAutoDetectHardware", QStringLiteral("Auto-detect hardware"));
+    Put<QLabel>(options, 3, 0, "lblRemoteRxHardwareType", QStringLiteral("Remote hardware"));
+    Put<QComboBox>(options, 3, 1, "cbxRemoteRxHardwareType")
         ->addItems({ QStringLiteral("Qel"), QStringLiteral("3rd Party Vendor") });
-    auto* locked = Put<QWidget>(receive, 6, 0, "pnlLockedUnicast", QString(), 2);
+    auto* locked = Put<QWidget>(receive, 3, 0, "pnlLockedUnicast", QString(), 2);
     auto* lockedRow = new QHBoxLayout(locked);
     lockedRow->setContentsMargins(0, 0, 0, 0);
     lockedRow->addWidget(Make<QCheckBox>(locked, "chkLockedUnicast", QStringLiteral("Locked unicast")));
     lockedRow->addWidget(Make<QLineEdit>(locked, "edtUnicastLockAddress"));
-    m_resequencer = Put<QCheckBox>(receive, 7, 0, "chkResequencerEnabled", QStringLiteral("Resequencer"));
+    m_resequencer = Put<QCheckBox>(receive, 4, 0, "chkResequencerEnabled", QStringLiteral("Resequencer"));
 
     auto* transmit = Put<QGroupBox>(Setup, 0, 1, "grpTransmitRoute", QStringLiteral("Transmit Route"));
     transmit->setLayout(new QGridLayout);
@@ -139,6 +142,7 @@ void TDLite_IP_Page::BuildSetup()
     Put<QCheckBox>(transmit, 4, 0, "ckxMulticastTx", QStringLiteral("Multicast"));
     Combo(transmit, 5, 0, "Remote hardware", "cbxRemoteTxHardwareType",
         { QStringLiteral("Qel"), QStringLiteral("3rd Party Vendor") });
+    NameCaption(transmit, 5, 0, "lblRemoteTxHardwareType");
     m_modes = Combo(transmit, 6, 0, "IP mode", "cmbIPMode", { QStringLiteral("IP") });
     Combo(transmit, 7, 0, "Route direction", "cmbRouteDirection",
         { QStringLiteral("Transmit"), QStringLiteral("Receive"), QStringLiteral("Bi") });
@@ -453,7 +457,8 @@ void TDLite_IP_Page::IPModeChanged()
     if (!DLiteEdit::IPModeOfText(m_modes->currentText(), mode, legacy))
         return;
     const bool sip = mode == 1;
-    for (const char* name : { "ckxMulticastTx", "ckxTransmitEnableR1", "cbxRemoteTxHardwareType" })
+    for (const char* name : { "pnlReceiveOptionsMain", "ckxMulticastTx", "ckxTransmitEnableR1",
+             "lblRemoteTxHardwareType", "cbxRemoteTxHardwareType" })
         Named(name)->setVisible(!sip);
     m_sipUsers->setVisible(sip);
     SipStatus->setVisible(sip);

@@ -54,6 +54,13 @@ template <class W> W* Row(QWidget* page, int row, int column, const char* captio
     return Put<W>(page, row, column + 1, name);
 }
 
+// Names the caption a builder above put at (Row, Column) of Page's grid.
+inline void NameCaption(QWidget* page, int row, int column, const char* name)
+{
+    if (QLayoutItem* item = Grid(page)->itemAtPosition(row, column); item && item->widget())
+        item->widget()->setObjectName(QString::fromLatin1(name));
+}
+
 // A group box of radio buttons named Name_0, Name_1, ... (chosen by
 // position: the group's "currentIndex").
 inline QGroupBox* RadioGroup(QWidget* page, int row, int column, const char* name, const char* title,

@@ -20,6 +20,7 @@
 #include <QUdpSocket>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -234,6 +235,29 @@ public:
     QList<TAbstractQelUnit*> RemovedAlarmsOf;
     QList<QByteArray> Messages;
     int Beeps = 0;
+};
+
+// The operator side's hourglass as the unit objects ask for it
+// (UnitEventSinks().CreateHourglass) while it lives: how many were shown,
+// how many still show.
+class THourglassCounter {
+public:
+    THourglassCounter()
+    {
+        UnitEventSinks().CreateHourglass = [this]() -> std::shared_ptr<void> {
+            ++Shown;
+            ++*m_held;
+            return std::shared_ptr<void>(nullptr, [held = m_held](void*) { --*held; });
+        };
+    }
+    ~THourglassCounter() { UnitEventSinks().CreateHourglass = nullptr; }
+    THourglassCounter(const THourglassCounter&) = delete;
+    THourglassCounter& operator=(const THourglassCounter&) = delete;
+    int Held() const { return *m_held; }
+    int Shown = 0;
+
+private:
+    std::shared_ptr<int> m_held = std::make_shared<int>(0);
 };
 
 // Builds a frame: header (type, word big-endian) and payload.

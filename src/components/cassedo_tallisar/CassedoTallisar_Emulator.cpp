@@ -22,6 +22,9 @@ constexpr TField CardAlarms = Num("Alarms", 4, 1);
 constexpr TField CardLeftLevel = Num("LeftLevel", 5, 1);
 constexpr TField CardRightLevel = Num("RightLevel", 6, 1);
 constexpr TField CardByte8 = Num("Byte8", 8, 1);
+// The MCU slot's record: the unit's current primary mode.
+constexpr TField McuStatusPrimaryMode = Num("PrimaryMode", 8, 1);
+constexpr uint32_t EmulatedPrimaryMode = 2; // IP, as the MCU record says
 
 // The card type the emulated unit reports in a slot; 0 for a slot whose byte
 // the status reply leaves as it was.
@@ -87,7 +90,7 @@ constexpr TEmulatedField McuFields[] = {
     { Num("Gateway", 32, 4), DottedAddress(255, 255, 255, 255) },
     // Settings and the alarm categories (none).
     { Block("Cleared", 36, 117) },
-    { Num("PrimaryMode", 160, 1), 2 },
+    { Num("PrimaryMode", 160, 1), EmulatedPrimaryMode },
     { Num("PrimarySelection", 164, 1), 1 },
     { Num("IPProfileChoice", 168, 1), 1 },
     { Num("AudioProfile", 170, 1), 1 },
@@ -150,9 +153,12 @@ void TCassedoTallisar_Emulator::Status(int& length, const char*& reply)
         out.Put(CardRightLevel, uint32_t(LevelB() * 16 + LevelB()));
         out.Put(CardByte8, 0);
     }
-    // The MCU slot reports 0 where the others report 1.
+    // The MCU slot reports 0 where the others report 1, and its byte 8 is
+    // the unit's current primary mode: the one its MCU record holds (IP),
+    // not stand-by.
     TFieldWriter mcu(b + FrameHeaderSize + TCassedoTallisar::McuSlot * CardRecordSize, CardRecordSize);
     mcu.Put(CardActive, 0);
+    mcu.Put(McuStatusPrimaryMode, EmulatedPrimaryMode);
     length = StatusLength;
     reply = b;
 }

@@ -4,6 +4,7 @@
 // the datagram.
 #include "dunmore_lite/DLite.h"
 
+#include "base/Unit_Hourglass.h"
 #include "base/Unit_Upload_Progress.h"
 #include "base/Unit_View.h"
 #include "dunmore_lite/DLite_Messages.h"
@@ -259,6 +260,7 @@ void TDLite::RequestAddressBook()
             return;
     }
     // Time for the replies to come in.
+    const TUnitHourglassScope hourglass;
     for (int step = 0; step < 101; ++step)
         if (!Pump(10))
             return;
@@ -339,6 +341,7 @@ bool TDLite::RequestAlgorithmPreferences(int slot)
 void TDLite::RequestAllConfiguration()
 {
     TUnitModelBase::RequestAllConfiguration();
+    const TUnitHourglassScope hourglass;
     // A card in a slot: the fitted byte of the slot's card status.
     if (CardFitted(DLiteCards::McuSlot))
         RequestSlotConfiguration(DLiteCards::McuSlot);

@@ -2,6 +2,7 @@
 // categories, factory defaults and the memory of the IP statistics.
 #include "dunmore_lite/DLite.h"
 
+#include "base/Unit_Hourglass.h"
 #include "platform/Wait_Helper.h"
 #include "settings/KCS_Global.h"
 #include "sip/Sip_Unit_Operations.h"
@@ -261,6 +262,7 @@ void TDLite::RestoreDefaults()
         ShowMessage(RestoreDefaultsRefusal);
         return;
     }
+    const TUnitHourglassScope hourglass;
     // Each step stores its record, then sends it and lets the unit take it.
     const auto step = [this](bool stored, const std::function<bool()>& send, bool& flag, const char* what) {
         if (!stored || !send()) {

@@ -1,6 +1,7 @@
 // The SIP operations of a Dunmore Lite unit (DLite_Sip.h).
 #include "dunmore_lite/DLite_Sip.h"
 
+#include "base/Unit_Hourglass.h"
 #include "dunmore_lite/DLite.h"
 #include "settings/KCS_Global.h"
 #include "util/Console.h"
@@ -293,6 +294,7 @@ bool TDLite_Sip::ApplySipSettings(int card)
     RefuseReadOnly("ApplySipSettings");
     if (m_unit.SipCallInProgress())
         throw ESipError(SipCallInProgressText);
+    const TUnitHourglassScope hourglass;
     auto sent = [](bool ok, const char* what) {
         if (!ok)
             throw ESipError(QByteArray("The ").append(what).append(" could not be sent to the unit.").toStdString());

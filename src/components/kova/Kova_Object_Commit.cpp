@@ -3,6 +3,7 @@
 // starting on the same unit while one runs.
 #include "kova/Kova_Object.h"
 
+#include "base/Unit_Hourglass.h"
 #include "util/Console.h"
 #include "base/Unit_Factory.h"
 #include "platform/Wait_Helper.h"
@@ -109,6 +110,7 @@ void TKova::RestoreDefaults()
         Console().AddError("Restore defaults on " + IPAddress() + " refused: another transfer to the unit runs");
         return;
     }
+    const TUnitHourglassScope hourglass;
     const TKova_Restore_Plan plan = m_model.RestoreDefaults([this](int slot) { return EncodeContext(slot); });
     for (const QByteArray& note : plan.Notes)
         Console().AddWarning("Restore defaults on " + IPAddress() + ": " + note);

@@ -1,6 +1,9 @@
 #pragma once
 // The six Ombrell models: thin classes over TOmbrell (Ombrell_Object.h),
 // each with its unit type, model text and node pictures (Ombrell_Models.cpp).
+// An emulated Zenthar Ombrell, Kova AoIP card or Braidcaster names itself
+// after its model; an emulated Ferrowick or Pewtra keeps the serial number
+// "Emulated" its emulator reports.
 // TPewtra, the common base of the two Pewtra models, and TBraidcaster lay
 // their tree node out differently.
 #include "ombrell/Ombrell_Object.h"
@@ -40,7 +43,6 @@ class TFerrowick : public TOmbrellModelUnit {
     Q_OBJECT
 public:
     explicit TFerrowick(QObject* owner) : TOmbrellModelUnit(owner, *FindOmbrellModel(utFerrowick)) { }
-    QByteArray EmulatedSerialNumber() const override { return "Emulated Ferrowick"; }
 };
 
 // Never made itself: the two Pewtra models' node (148 x 29 basic, 262 x 114
@@ -56,14 +58,12 @@ class TPewtraIn : public TPewtra {
     Q_OBJECT
 public:
     explicit TPewtraIn(QObject* owner) : TPewtra(owner, *FindOmbrellModel(utPewtraStreamIn)) { }
-    QByteArray EmulatedSerialNumber() const override { return "Emulated Pewtra In"; }
 };
 
 class TPewtraOut : public TPewtra {
     Q_OBJECT
 public:
     explicit TPewtraOut(QObject* owner) : TPewtra(owner, *FindOmbrellModel(utPewtraStreamOut)) { }
-    QByteArray EmulatedSerialNumber() const override { return "Emulated Pewtra Out"; }
 };
 
 class TKovaAoIP : public TOmbrellModelUnit {

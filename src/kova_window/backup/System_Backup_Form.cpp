@@ -97,7 +97,7 @@ TSystem_Backup_Form::TSystem_Backup_Form(TUnit_Factory* factory, TComputer* comp
     connect(btnStart, &QPushButton::clicked, this, &TSystem_Backup_Form::StartMonitoring);
     connect(btnStop, &QPushButton::clicked, this, &TSystem_Backup_Form::StopMonitoring);
     connect(btnCancel, &QPushButton::clicked, this, &QWidget::close);
-    m_monitor->OnEvaluated = [this](TBackupGroup& group) { RefreshEvaluatedGroup(group); };
+    m_monitor->OnEvaluated = [this](TBackupGroup&) { RefreshMonitorView(); };
     if (m_computer)
         connect(m_computer, &TComputer::unknownSenderDatagram, this,
             [this](const QHostAddress& peer, quint16, const QByteArray& datagram, int position) {
@@ -368,20 +368,21 @@ TBackupGroup* TSystem_Backup_Form::SelectedGroup() const
 void TSystem_Backup_Form::RefreshMonitorView()
 {
     const int selected = SelectedStatsNumber();
+    const QHash<qint32, int> counts = m_monitor->MonitoredUnitCounts();
     for (int r = 0; r < lvStats->topLevelItemCount(); ++r)
-        RefreshGroupRow(r, selected);
+        RefreshGroupRow(r, selected, counts);
     RefreshOverallPicture();
     RefreshRuleRows();
     lvDetailsSelectionChanged();
 }
 
-void TSystem_Backup_Form::RefreshGroupRow(int r, int selected)
+void TSystem_Backup_Form::RefreshGroupRow(int r, int selected, const QHash<qint32, int>& counts)
 {
     QTreeWidgetItem* item = lvStats->topLevelItem(r);
     const int number = RowNumber(item);
     if (!MonitoredGroup(number))
         return;
-    const TBackupGroupRow row = m_monitor->GroupRow(number);
+    const TBackupGroupRow row = m_monitor->GroupRow(number, counts);
     SetCellText(lvStats, r, 2, QString::number(row.MonitoredUnits));
     SetCellText(lvStats, r, 3, QString::number(row.AlarmingUnits));
     SetCellText(lvStats, r, 5, Latin1(row.Status));
@@ -400,23 +401,6 @@ void TSystem_Backup_Form::RefreshOverallPicture()
         return;
     m_overallPicture = picture;
     StatusImage->setPixmap(StatePicture(m_overallPicture, 48));
-}
-
-void TSystem_Backup_Form::RefreshEvaluatedGroup(const TBackupGroup& group)
-{
-    // A reply changes only its own group's row (and the rules when that
-    // group is the one shown), and the overall picture.
-    const int selected = SelectedStatsNumber();
-    for (int r = 0; r < lvStats->topLevelItemCount(); ++r)
-        if (RowNumber(lvStats->topLevelItem(r)) == group.GroupNumber) {
-            RefreshGroupRow(r, selected);
-            break;
-        }
-    RefreshOverallPicture();
-    if (group.GroupNumber == m_selectedGroup) {
-        RefreshRuleRows();
-        lvDetailsSelectionChanged();
-    }
 }
 
 void TSystem_Backup_Form::lvStatsSelectionChanged()

@@ -8,6 +8,7 @@
 // every query it hears, and an answer locks it out of starting.
 #include "ui/widgets/Modal_Loop.h"
 
+#include <QHash>
 #include <QHostAddress>
 #include <QPointer>
 #include <QWidget>
@@ -56,10 +57,9 @@ public:
     TBroadcast Broadcast;
 
     void FillGroupLists();
+    // Every row (a group's units may all have gone silent, so a reply of
+    // another group refreshes it too), the overall picture and the rules.
     void RefreshMonitorView();
-    // After a reply evaluated by Group: its row, its rules when shown, the
-    // overall picture.
-    void RefreshEvaluatedGroup(const TBackupGroup& group);
     void RefreshRuleRows();
     void StartMonitoring();
     void StopMonitoring();
@@ -105,8 +105,9 @@ private:
     void lvBackupGroupsSelectionChanged();
     bool EditGroupOptions(bool editMode, int number);
     int SelectedStatsNumber() const;
-    // Row R of the status list (Selected: the number of the chosen group).
-    void RefreshGroupRow(int r, int selected);
+    // Row R of the status list (Selected: the number of the chosen group;
+    // Counts: the monitored units of every group).
+    void RefreshGroupRow(int r, int selected, const QHash<qint32, int>& counts);
     void RefreshOverallPicture();
 
     TUnit_Factory* m_factory;

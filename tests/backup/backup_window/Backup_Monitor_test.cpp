@@ -10,6 +10,8 @@
 #include "base/Computer.h"
 #include "base/Computer_Factory.h"
 #include "kova/Kova_Object.h"
+#include "Kova_Test_Support.h"
+#include "platform/Tick_Source.h"
 #include "stores/Log_Object_Global.h"
 
 #include <QLabel>
@@ -299,34 +301,63 @@ TEST_F(MonitorTest, TheRuleRowsFollowTheEvaluation)
     EXPECT_FALSE(form->Restore_Primary_Button->isEnabled());
 }
 
-// A reply refreshes the row of its rack's group, and the rule rows only
-// when that group is the one shown; the other rows stay as they are.
-TEST_F(MonitorTest, AReplyRefreshesOnlyTheRowOfItsGroup)
+// Every evaluated reply refreshes every row: when the racks of one group
+// all fall silent, the next reply of a rack of another group shows that
+// group's "Monitored Units" at 0, and the rule rows of the group shown
+// follow whichever group replied.
+TEST_F(MonitorTest, EveryReplyRefreshesEveryRow)
 {
+    platform::ScopedManualClock clock { 100000 };
+    // The racks are emulated: with the emulator stopped nothing answers them
+    // but the replies the test hands to them.
+    computer->StopEmulator();
     AddCardGoneGroup(groups, 1, "A");
     AddCardGoneGroup(groups, 2, "B");
-    auto* rackA = static_cast<TKova*>(AddUnit("10.0.0.2", "MA", 1));
-    auto* rackB = static_cast<TKova*>(AddUnit("10.0.0.3", "MB", 2));
+    TKova* racks[] = { static_cast<TKova*>(AddUnit("127.0.0.2", "MA", 1)),
+        static_cast<TKova*>(AddUnit("127.0.0.3", "MB", 2)) };
+    StatusReply slotOneEmpty;
+    slotOneEmpty.Records[1] = WireRecord(1, 0, 0);
+    for (TKova* rack : racks) {
+        rack->AttachToComputer(computer, true);
+        rack->SetActive(true);
+        Deliver(*rack, Frame(0, QByteArray(rack->SerialNumber()).leftJustified(11, '\0'), 11));
+    }
     auto form = Monitor();
     form->btnStart->click();
     ASSERT_EQ(form->lvStats->topLevelItemCount(), 2);
     QTreeWidgetItem* rowA = form->lvStats->topLevelItem(0);
     QTreeWidgetItem* rowB = form->lvStats->topLevelItem(1);
     ASSERT_EQ(rowA->text(0), "1");
-    form->lvStats->setCurrentItem(rowB);
+    form->lvStats->setCurrentItem(rowA);
     ASSERT_EQ(form->lvDetails->topLevelItemCount(), 1);
-    rowB->setText(5, "untouched");
 
-    form->Monitor().UnitStatusReceived(*rackA, SlotOneEmpty());
+    // Engine ticks on the manual clock; the racks named answer each poll.
+    const auto run = [&](int ticks, std::initializer_list<TKova*> answering) {
+        for (int tick = 0; tick < ticks; ++tick) {
+            clock.Advance(quint64(TickRate));
+            for (TKova* rack : racks)
+                rack->Tick();
+            if (tick % PollRate == 0)
+                for (TKova* rack : answering)
+                    Deliver(*rack, slotOneEmpty.Datagram());
+        }
+    };
+    run(10 * PollRate, { racks[0], racks[1] });
+    ASSERT_TRUE(racks[0]->CanOpenView() && racks[1]->CanOpenView());
+    EXPECT_EQ(rowA->text(2), "1");
+    EXPECT_EQ(rowB->text(2), "1");
     EXPECT_EQ(rowA->text(3), "1");
-    EXPECT_EQ(form->OverallPicture(), 1);
-    EXPECT_EQ(rowB->text(5), "untouched");
-    EXPECT_EQ(form->lvDetails->topLevelItem(0)->text(4), "OK");
+    // The missing card has outlasted the group's fail time.
+    EXPECT_EQ(form->lvDetails->topLevelItem(0)->text(4), "Failed");
 
-    form->Monitor().UnitStatusReceived(*rackB, SlotOneEmpty());
+    // Group A falls silent; only group B's rack replies.
+    run(20 * PollRate, { racks[1] });
+    ASSERT_FALSE(racks[0]->CanOpenView());
+    Deliver(*racks[1], slotOneEmpty.Datagram());
+    EXPECT_EQ(rowA->text(2), "0");
+    EXPECT_EQ(rowB->text(2), "1");
     EXPECT_EQ(rowB->text(3), "1");
-    EXPECT_EQ(rowB->text(5), "Normal");
-    EXPECT_EQ(form->lvDetails->topLevelItem(0)->text(4), "Failing");
+    EXPECT_EQ(form->OverallPicture(), 2);
 }
 
 // ---- Two copies on two network namespaces ---------------------------------------------------

@@ -49,4 +49,34 @@ TEST(CodecActiveConnections, EachPrimaryModeListsItsOwnKindOfCall)
     }
 }
 
+// An emulated unit is not polled by the window but is listed when its data
+// shows a connection: the emulator's status reports the primary mode IP and
+// its IP card record both streams on, which the unit takes in as from the
+// network.
+TEST(CodecActiveConnections, AnEmulatedUnitIsListedFromItsEmulatorsReplies)
+{
+    ScopedUnitSinks sinks;
+    TCapturing<TCassedoTallisar> unit { nullptr, utTallisar };
+    unit.Open("127.0.0.5");
+    ASSERT_TRUE(unit.IsEmulated());
+    const auto ask = [&](const QByteArray& request) {
+        TDatagramStream stream(request.constData(), int(request.size()));
+        const char* reply = nullptr;
+        int length = -1;
+        unit.EmulatorRequest(stream, reply, length);
+        return length > 0 ? QByteArray(reply, length) : QByteArray();
+    };
+    // Many status replies: the emulated levels move meanwhile.
+    for (int n = 0; n < 50; ++n) {
+        Deliver(unit, ask(Frame(2)));
+        ASSERT_EQ(unit.GetPrimaryMode(), 2) << n;
+    }
+    EXPECT_FALSE(UnitConnectionKinds(unit).Listed());
+    Deliver(unit, ask(Frame(3, QByteArray(1, char(TCassedoTallisar::IPCardSlot)))));
+    ASSERT_NE(unit.IPCardConfiguration(), nullptr);
+    const TConnectionKinds kinds = UnitConnectionKinds(unit);
+    EXPECT_EQ(kinds.Mode, "IP");
+    EXPECT_EQ(kinds.Image(), 0);
+}
+
 } // namespace

@@ -157,6 +157,8 @@ TEST_F(CodecEmulator, StatusRecordsFollowTheLevelWalkFromAStillStart)
             const int cardTypes[10] = { 0, 1, 0, 0, 0, 0, 0, 11, 9, 0 };
             EXPECT_EQ(quint8(record.at(2)), cardTypes[i]);
             EXPECT_EQ(quint8(record.at(3)), i == 9 ? 0 : 1);
+            // The MCU slot's byte 8: its primary mode (IP).
+            EXPECT_EQ(quint8(record.at(8)), i == 9 ? 2 : 0);
             const int left = quint8(record.at(5));
             const int right = quint8(record.at(6));
             // Both levels show as the same nibble twice, 0-15.

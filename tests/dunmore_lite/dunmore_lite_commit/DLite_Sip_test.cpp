@@ -9,6 +9,7 @@
 #include "Test_Environment.h"
 #include "base/Unit_Factory.h"
 
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -161,6 +162,7 @@ TEST_F(DLiteSip, ATypedAddressTakesEntry14AndGoesOutAtOnce)
 
 TEST_F(DLiteSip, ASettingsUpdateIsRefusedDuringACallAndOtherwiseSendsInOrder)
 {
+    THourglassCounter hourglass;
     unit.SipLineStates[0].CallState = 3;
     try {
         sip->ApplySipSettings(8);
@@ -169,12 +171,19 @@ TEST_F(DLiteSip, ASettingsUpdateIsRefusedDuringACallAndOtherwiseSendsInOrder)
         EXPECT_STREQ(e.what(), TDLite_Sip::SipCallInProgressText);
     }
     EXPECT_TRUE(unit.Sent.empty());
+    EXPECT_EQ(hourglass.Shown, 0);
 
     unit.SipLineStates[0].CallState = 0;
     unit.PortRanges = { 5070, 5133, 4000, 4500, 5134, 5262 };
     unit.AddressBook[2].Changed = true;
     unit.AddressBook[2].Entry.SipUri = "sip:two@x";
+    // The waits between the sends run under the hourglass.
+    int heldWhileWaiting = -1;
+    QTimer::singleShot(0, [&] { heldWhileWaiting = hourglass.Held(); });
     EXPECT_TRUE(sip->ApplySipSettings(8));
+    EXPECT_EQ(hourglass.Shown, 1);
+    EXPECT_EQ(heldWhileWaiting, 1);
+    EXPECT_EQ(hourglass.Held(), 0);
     EXPECT_EQ(unit.Types(), (std::vector<quint8> { 47, 46, 41, 73, 75, 5, 5, 3 }));
     const auto routes = unit.OfType(5);
     ASSERT_EQ(routes.size(), 2u);

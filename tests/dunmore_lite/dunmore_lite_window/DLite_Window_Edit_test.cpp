@@ -515,6 +515,52 @@ TEST_F(DLiteWindowEdit, MulticastTransmitLeavesTheMultipleUnicastRuleAlone)
     }
 }
 
+// A SIP route takes neither multicast reception nor the far end's hardware:
+// choosing "SIP" hides the receive options and the transmit hardware row,
+// caption included, and a record the unit sends in either mode shows them
+// as its mode says.
+TEST_F(DLiteWindowEdit, TheSipModeHidesTheReceiveOptionsAndTheTransmitHardwareRow)
+{
+    OpenWithRecords();
+    QWidget* setup = C("tshIPSetup");
+    ASSERT_NE(setup, nullptr);
+    QWidget* options = C("pnlReceiveOptionsMain");
+    ASSERT_NE(options, nullptr);
+    for (const char* inside : { "ckxMultiCastRx", "edtMulticastRx", "ckxAutoDetectHardware", "cbxRemoteRxHardwareType" })
+        EXPECT_TRUE(options->isAncestorOf(C(inside))) << inside;
+    auto* caption = C<QLabel>("lblRemoteTxHardwareType");
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->text(), "Remote hardware");
+    const QStringList sipHidden { "pnlReceiveOptionsMain", "ckxMultiCastRx", "ckxAutoDetectHardware",
+        "lblRemoteTxHardwareType", "cbxRemoteTxHardwareType" };
+    const auto shown = [&](const QString& name) { return C(name.toLatin1().constData())->isVisibleTo(setup); };
+    for (const QString& name : sipHidden)
+        EXPECT_TRUE(shown(name)) << name.toStdString();
+
+    // The operator's choice of SIP.
+    auto* modes = C<QComboBox>("cmbIPMode");
+    const int sip = modes->findText("SIP");
+    ASSERT_GE(sip, 0);
+    modes->setCurrentIndex(sip);
+    emit modes->activated(sip);
+    EXPECT_EQ(unit->IPConfiguration()->IPMode, 1);
+    for (const QString& name : sipHidden)
+        EXPECT_FALSE(shown(name)) << name.toStdString();
+    EXPECT_TRUE(shown("cmbSipUserR1"));
+
+    // The unit's own records, in SIP and then in IP mode (the operator's
+    // edit not kept over them).
+    for (int mode : { 1, 0 }) {
+        SCOPED_TRACE(mode);
+        ClearFlags();
+        TDLite_IP_Configuration ip = *unit->IPConfiguration();
+        ip.IPMode = mode;
+        ASSERT_TRUE(GiveIPRecord(*unit, ip));
+        for (const QString& name : sipHidden)
+            EXPECT_EQ(shown(name), mode == 0) << name.toStdString();
+    }
+}
+
 // A card that stops reporting in the unit's status gives way to the system
 // panel.
 TEST_F(DLiteWindowEdit, ACardThatStopsReportingSelectsTheSystemTile)

@@ -16,6 +16,7 @@
 #include "ui/widgets/Progress_Form.h"
 #include "ui/widgets/Upload_Progress.h"
 
+#include <QCursor>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -168,12 +169,9 @@ TEST_F(DLiteWindowOnTheWire, TheBufferBarsFollowTheUnitsBufferLevels)
     EXPECT_EQ(auxSize->text(), "4k8");
 }
 
-// The model's alarm categories are not edited from the program: the
-// category editor the operator opens from the main window's "Alarm
-// C&onfig" says so for the unit the window shows, and neither its
-// Configure button nor anything else sends the system record or leaves
-// the window's apply buttons up.
-class DLiteCategoryEditorFromTheMainWindow : public TProgramSettingsTest {
+// The unit at the veth address in the running program: the main window,
+// its session and what it wires for the unit objects (boxes, hourglass).
+class DLiteFromTheMainWindow : public TProgramSettingsTest {
 protected:
     void SetUp() override
     {
@@ -198,24 +196,102 @@ protected:
         fake.reset();
         TProgramSettingsTest::TearDown();
     }
+    // The unit in the profile, active, with its system record.
+    void AddUnit()
+    {
+        unit = qobject_cast<TDLite*>(main.UnitFactory()->CreateUnit(utZenthar));
+        ASSERT_NE(unit, nullptr);
+        unit->SetIPAddress(WindowUnitAddress);
+        unit->SetShortDescription("On the wire");
+        if (!unit->Computer())
+            unit->AttachToComputer(main.ComputerFactory()->GetComputer(), true);
+        unit->SetActive(true);
+        unit->FeatureWordReceived = true;
+        TDLite_MCU_Configuration mcu = McuRecord("1.40");
+        mcu.IPAddress = WindowUnitAddress;
+        ASSERT_TRUE(GiveMcuRecord(*unit, mcu));
+    }
     TTestMain_Form main;
     std::unique_ptr<TFakeUnit> fake;
     TDLite* unit = nullptr;
 };
 
-TEST_F(DLiteCategoryEditorFromTheMainWindow, TheEditorOffersNothingForTheUnit)
+bool HourglassShown()
 {
-    unit = qobject_cast<TDLite*>(main.UnitFactory()->CreateUnit(utZenthar));
-    ASSERT_NE(unit, nullptr);
-    unit->SetIPAddress(WindowUnitAddress);
-    unit->SetShortDescription("On the wire");
-    if (!unit->Computer())
-        unit->AttachToComputer(main.ComputerFactory()->GetComputer(), true);
-    unit->SetActive(true);
-    unit->FeatureWordReceived = true;
-    TDLite_MCU_Configuration mcu = McuRecord("1.40");
-    mcu.IPAddress = WindowUnitAddress;
-    ASSERT_TRUE(GiveMcuRecord(*unit, mcu));
+    const QCursor* cursor = QApplication::overrideCursor();
+    return cursor && cursor->shape() == Qt::WaitCursor;
+}
+
+// The unit's long waits run under the program's hourglass: the factory
+// defaults from their button (every pause of their steps), every record
+// asked for when the unit's view opens, and the address book read again
+// from its Revert button (the wait for the replies; the requests go
+// without it). The cursor is the arrow again after each.
+TEST_F(DLiteFromTheMainWindow, TheLongWaitsRunUnderTheHourglass)
+{
+    AddUnit();
+    ASSERT_FALSE(HasFatalFailure());
+    // Cards in slots 1, 6, 8 and 9, and their records.
+    Deliver(*unit, StatusReply({}));
+    ASSERT_TRUE(GiveIPRecord(*unit, IPRecord(false, false)));
+    ASSERT_TRUE(GiveAuxRecord(*unit, TDLite_Aux_Configuration()));
+    TDLite_Audio_Configuration audio;
+    audio.CardType = 4;
+    audio.Algorithm = 1;
+    ASSERT_TRUE(GiveAudioRecord(*unit, audio));
+
+    TManualSteps steps;
+    int stepsShown = 0;
+    int stepsPlain = 0;
+    platform::TWaitHelper::SetStepHook([&](int ms) {
+        steps.Advance(quint64(ms));
+        QCoreApplication::processEvents();
+        ++(HourglassShown() ? stepsShown : stepsPlain);
+    });
+    // What the event loop sees inside the waits that take no timed steps.
+    bool shownInsideAPump = false;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] { shownInsideAPump = shownInsideAPump || HourglassShown(); });
+    watch.start();
+
+    // Opening the view from the tree asks for every record.
+    unit->OpenView();
+    auto* form = dynamic_cast<TDunmoreLite_Form*>(TUnit_Window_Frame::OpenFor(*unit));
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(shownInsideAPump);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    form->ShowBox = [](QMessageBox::Icon, const QString&, QMessageBox::StandardButtons) { return QMessageBox::Yes; };
+
+    // Factory defaults: each step's pause.
+    stepsShown = stepsPlain = 0;
+    form->Control<QPushButton>("Restore_Defaults_Button")->click();
+    EXPECT_GT(stepsShown, 0);
+    EXPECT_EQ(stepsPlain, 0);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    // The address book again: the wait for the replies.
+    form->Control<QLineEdit>("eSIPUserName_13")->setText("sip:thirteen@example.net");
+    auto* revert = form->Control<QPushButton>("bRevert_SIPUsers_Button");
+    ASSERT_TRUE(revert->isEnabled());
+    stepsShown = stepsPlain = 0;
+    revert->click();
+    EXPECT_EQ(stepsShown, 101);
+    EXPECT_GT(stepsPlain, 0);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    platform::TWaitHelper::SetStepHook(nullptr);
+    EXPECT_TRUE(main.Messages.isEmpty()) << main.Messages.join(QLatin1Char('|')).toStdString();
+}
+
+// The model's alarm categories are not edited from the program: the
+// category editor the operator opens from the main window's "Alarm
+// C&onfig" says so for the unit the window shows, and neither its
+// Configure button nor anything else sends the system record or leaves
+// the window's apply buttons up.
+TEST_F(DLiteFromTheMainWindow, TheCategoryEditorOffersNothingForTheUnit)
+{
+    AddUnit();
+    ASSERT_FALSE(HasFatalFailure());
     // The editor lists the units that have told their serial number.
     unit->SetSerialNumber("Z0000002");
     unit->CreateUnitWindow();

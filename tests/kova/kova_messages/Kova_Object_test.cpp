@@ -306,9 +306,18 @@ TEST_F(KovaUnit, RestoreDefaultsSendsTheFactoryValuesCardByCard)
     unit.Model().StoreConfiguration(9, mcu);
     unit.SetPresetName(3, "Studio");
     int pumps = 0;
-    OnStep = [&](int) { ++pumps; };
+    // The whole run shows the one hourglass.
+    THourglassCounter hourglass;
+    int stepsWithout = 0;
+    OnStep = [&](int) {
+        ++pumps;
+        stepsWithout += hourglass.Held() == 1 ? 0 : 1;
+    };
 
     unit.RestoreDefaults();
+    EXPECT_EQ(hourglass.Shown, 1);
+    EXPECT_EQ(stepsWithout, 0);
+    EXPECT_EQ(hourglass.Held(), 0);
 
     // Slot 2, slot 7 with its counters cleared (two blocks), the clock, the
     // control card, the preset names.

@@ -8,6 +8,7 @@
 #include "Unit_On_The_Wire.h"
 #include "alarms/uCurrentAlarms.h"
 #include "base/Computer.h"
+#include "base/Unit_Factory.h"
 #include "base/Unit_Alarm_Wiring.h"
 #include "platform/Tick_Source.h"
 #include "settings/KCS_Global.h"
@@ -138,6 +139,43 @@ TEST(OmbrellEmulator, AnswersStatusMasksAndTakesTheMaskCommand)
     // A short mask command is refused, the block kept.
     answer(Frame(118, QByteArray(20, char(1))));
     EXPECT_EQ(emulator.Masks[CriticalList], 7);
+}
+
+// Each model's unit, emulated, asks the program's emulator for its
+// identity: the serial number "Emulated" becomes the model's own text for
+// the Zenthar Ombrell, the Kova AoIP card and the Braidcaster, and stays
+// "Emulated" for the Ferrowick and the two Pewtra models.
+TEST(OmbrellEmulatedIdentity, OnlyTheModelsWithTheirOwnTextRenameTheEmulatedSerialNumber)
+{
+    ASSERT_TRUE(EnterPrivateNetwork());
+    SinkRecorder sinks;
+    TComputer computer;
+    ASSERT_TRUE(computer.OpenServers()) << computer.ServerError().constData();
+    TUnit_Factory factory;
+    const struct {
+        TQelUnitType Type;
+        const char* Serial;
+    } rows[] = {
+        { utZentharNG, "Emulated Zenthar Ombrell" },
+        { utFerrowick, "Emulated" },
+        { utPewtraStreamIn, "Emulated" },
+        { utPewtraStreamOut, "Emulated" },
+        { utKovaAoIP, "Emulated Kova AoIP Card" },
+        { utBraidcaster, "Emulated Braidcaster" },
+    };
+    int host = 60;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Serial);
+        TAbstractQelUnit* unit = factory.CreateUnit(row.Type);
+        ASSERT_NE(unit, nullptr);
+        unit->SetIPAddress("127.0.0." + QByteArray::number(host++));
+        unit->AttachToComputer(&computer, true);
+        unit->SetActive(true);
+        unit->RequestIdentity();
+        ASSERT_TRUE(ProcessUntil([&] { return !unit->SerialNumber().isEmpty(); }));
+        EXPECT_EQ(unit->SerialNumber(), row.Serial);
+        EXPECT_EQ(unit->FoundUnitType(), row.Type);
+    }
 }
 
 } // namespace

@@ -619,14 +619,17 @@ void TBackup_Monitor::UnitStatusReceived(TKova& unit, const TKova_Card_Status_Re
         OnEvaluated(*group);
 }
 
-int TBackup_Monitor::MonitoredUnits(qint32 groupNumber) const
+int TBackup_Monitor::MonitoredUnits(qint32 groupNumber) const { return MonitoredUnitCounts().value(groupNumber); }
+
+QHash<qint32, int> TBackup_Monitor::MonitoredUnitCounts() const
 {
-    int n = 0;
+    QHash<qint32, int> counts;
     for (int i = 0; i < m_factory.Kova_Unit_Count(); ++i) {
         const TAbstractQelUnit* unit = m_factory.GetUnit(i);
-        n += unit && unit->AutoBackupGroup() == groupNumber && unit->CanOpenView() ? 1 : 0;
+        if (unit && unit->CanOpenView())
+            ++counts[unit->AutoBackupGroup()];
     }
-    return n;
+    return counts;
 }
 
 int TBackup_Monitor::AlarmingUnits(const TBackupGroup& group)
@@ -640,6 +643,11 @@ int TBackup_Monitor::AlarmingUnits(const TBackupGroup& group)
 
 TBackupGroupRow TBackup_Monitor::GroupRow(qint32 groupNumber) const
 {
+    return GroupRow(groupNumber, MonitoredUnitCounts());
+}
+
+TBackupGroupRow TBackup_Monitor::GroupRow(qint32 groupNumber, const QHash<qint32, int>& counts) const
+{
     TBackupGroupRow row;
     const TBackup_Groups* groups = BackupGroupsOf(&m_factory);
     const TBackupGroup* group = groups ? groups->GetAutoBackupGroup(groupNumber) : nullptr;
@@ -647,7 +655,7 @@ TBackupGroupRow TBackup_Monitor::GroupRow(qint32 groupNumber) const
         return row;
     row.Number = groupNumber;
     row.Name = groups->GetAutoBackupGroupName(groupNumber);
-    row.MonitoredUnits = MonitoredUnits(groupNumber);
+    row.MonitoredUnits = counts.value(groupNumber);
     row.AlarmingUnits = AlarmingUnits(*group);
     row.PrimaryPreset = group->PrimaryPreset;
     row.BackupActive = group->BackupActive;

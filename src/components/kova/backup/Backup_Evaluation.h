@@ -174,9 +174,14 @@ public:
     // Rows. Units of the group that can open a view (connected and
     // identified); distinct units failing any rule of the group.
     int MonitoredUnits(qint32 groupNumber) const;
+    // The same for every group at once, by group number: one pass over the
+    // factory's table, so refreshing every row costs one pass, not one a row.
+    QHash<qint32, int> MonitoredUnitCounts() const;
     static int AlarmingUnits(const TBackupGroup& group);
     // The group row of a number; Number -1 when it has no parameters.
+    // Counts: MonitoredUnitCounts when the caller has it.
     TBackupGroupRow GroupRow(qint32 groupNumber) const;
+    TBackupGroupRow GroupRow(qint32 groupNumber, const QHash<qint32, int>& counts) const;
     TBackupRuleRow RuleRow(const TBackupGroupRuleItem& rule) const;
     // 0 normal, 1 a rule failing, 2 a rule failed after one failing; over
     // one group's rules, and over the rules of every group with parameters.
