@@ -3,8 +3,10 @@
 // it was hidden again, a batch of lines per turn of the event loop (as a
 // scan over a network without a route writes about five a unit, or a
 // damaged file one a record). Figures per phase: the wall time, the longest
-// stall of the window thread (a 1 ms timer) and whether the window follows
-// the last line. A phase gives up after a time limit and says how far it
+// stall of the window thread (a 1 ms timer), the most processor time the
+// thread spent between two ticks of that timer (the stall without the time
+// other processes took the processor) and whether the window follows the
+// last line. A phase gives up after a time limit and says how far it
 // came.
 //
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_console_flood [lines] [lines a turn] [limit s] 2>/dev/null
@@ -22,6 +24,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 namespace {
 
@@ -29,7 +32,15 @@ struct TFlood {
     int Written = 0;
     double Seconds = 0;
     double LongestStallMs = 0;
+    double LongestCpuMs = 0;
 };
+
+double ThreadCpuMs()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
 
 TFlood Flood(int lines, int perTurn, int limitSeconds)
 {
@@ -46,20 +57,30 @@ TFlood Flood(int lines, int perTurn, int limitSeconds)
             loop.quit();
     });
     TStallWatch stalls;
+    QTimer cpuTicker;
+    cpuTicker.setInterval(1);
+    double lastCpu = ThreadCpuMs();
+    QObject::connect(&cpuTicker, &QTimer::timeout, [&] {
+        const double now = ThreadCpuMs();
+        result.LongestCpuMs = qMax(result.LongestCpuMs, now - lastCpu);
+        lastCpu = now;
+    });
+    cpuTicker.start();
     wall.start();
     writer.start();
     loop.exec();
     QApplication::processEvents(); // the turn after the last lines
     result.Seconds = double(wall.nsecsElapsed()) / 1e9;
     result.LongestStallMs = stalls.LongestMs();
+    result.LongestCpuMs = qMax(result.LongestCpuMs, ThreadCpuMs() - lastCpu);
     return result;
 }
 
 void Report(const char* phase, const TFlood& flood, int lines)
 {
     const TConsole_Form* form = Console_Form();
-    std::printf("  %-28s %7d of %d lines  %8.2f s  longest stall %8.1f ms  on the last line: %s\n", phase,
-        flood.Written, lines, flood.Seconds, flood.LongestStallMs,
+    std::printf("  %-22s %6d of %d lines %7.2f s  longest stall %7.1f ms (processor %6.1f ms)  on the last "
+                "line: %s\n", phase, flood.Written, lines, flood.Seconds, flood.LongestStallMs, flood.LongestCpuMs,
         form->lbLog->currentRow() == form->lbLog->count() - 1 ? "yes" : "no");
     std::fflush(stdout);
 }

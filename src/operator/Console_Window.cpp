@@ -92,7 +92,10 @@ void TConsole_Form::selectLastLine()
     if (lbLog->count() == 0 || !btnRun->isChecked())
         return;
     lbLog->setCurrentRow(lbLog->count() - 1);
-    lbLog->scrollToItem(lbLog->currentItem());
+    // Hidden, the list is scrolled when it shows again (showEvent): the
+    // scroll lays out every line.
+    if (isVisible())
+        lbLog->scrollToItem(lbLog->currentItem());
 }
 
 void TConsole_Form::showEvent(QShowEvent* event)
