@@ -15,14 +15,9 @@ using namespace CassedoTallisarPictures;
 
 namespace {
 
-struct TTilePictures {
-    std::array<QImage, TilePictureCount> Images;
-    bool Loaded = false;
-};
-
-TTilePictures& SharedPictures()
+TSharedPictures<TilePictureCount>& SharedPictures()
 {
-    static TTilePictures pictures;
+    static TSharedPictures<TilePictureCount> pictures;
     return pictures;
 }
 
@@ -100,7 +95,7 @@ TCassedoTallisar_Render_Button::TCassedoTallisar_Render_Button(bool reconfigure,
 
 int TCassedoTallisar_Render_Image::LoadTileBitmaps()
 {
-    TTilePictures& pictures = SharedPictures();
+    auto& pictures = SharedPictures();
     int missing = 0;
     for (int i = 0; i < TilePictureCount; ++i) {
         QImage image = LoadCodecGraphic(TilePictureFile(i));
@@ -108,23 +103,20 @@ int TCassedoTallisar_Render_Image::LoadTileBitmaps()
             ++missing;
         pictures.Images[size_t(i)] = DrawnTransparent(i) ? WithTransparentCorner(image) : image;
     }
-    pictures.Loaded = true;
+    pictures.SetLoaded();
     return missing;
 }
 
 void TCassedoTallisar_Render_Image::FreeTileBitmaps()
 {
-    TTilePictures& pictures = SharedPictures();
-    pictures.Images.fill(QImage());
-    pictures.Loaded = false;
+    SharedPictures().Free();
 }
 
-bool TCassedoTallisar_Render_Image::TileBitmapsLoaded() { return SharedPictures().Loaded; }
+bool TCassedoTallisar_Render_Image::TileBitmapsLoaded() { return SharedPictures().Loaded(); }
 
 const QImage& TCassedoTallisar_Render_Image::TilePicture(int picture)
 {
-    static const QImage none;
-    return picture >= 0 && picture < TilePictureCount ? SharedPictures().Images[size_t(picture)] : none;
+    return SharedPictures().Picture(picture);
 }
 
 // ---- TCassedoTallisar_Render_Image --------------------------------------------------------

@@ -33,14 +33,9 @@ const char* const PictureFiles[PanelPictureCount] = {
     "Red Led.bmp",
 };
 
-struct TPanelPictures {
-    std::array<QImage, PanelPictureCount> Images;
-    bool Loaded = false;
-};
-
-TPanelPictures& SharedPictures()
+TSharedPictures<PanelPictureCount>& SharedPictures()
 {
-    static TPanelPictures pictures;
+    static TSharedPictures<PanelPictureCount> pictures;
     return pictures;
 }
 
@@ -112,7 +107,7 @@ TRenderImage_Button::TRenderImage_Button(bool reconfigure, QWidget* parent)
 
 int TRenderImage::LoadPanelButtonBitmaps()
 {
-    TPanelPictures& pictures = SharedPictures();
+    auto& pictures = SharedPictures();
     int failed = 0;
     for (int i = 0; i < PanelPictureCount; ++i) {
         QImage image = LoadPicture(PictureFiles[i]);
@@ -122,23 +117,20 @@ int TRenderImage::LoadPanelButtonBitmaps()
             image = WithTransparentCorner(image);
         pictures.Images[size_t(i)] = image;
     }
-    pictures.Loaded = true;
+    pictures.SetLoaded();
     return failed;
 }
 
 void TRenderImage::FreePanelButtonBitmaps()
 {
-    TPanelPictures& pictures = SharedPictures();
-    pictures.Images.fill(QImage());
-    pictures.Loaded = false;
+    SharedPictures().Free();
 }
 
-bool TRenderImage::PanelButtonBitmapsLoaded() { return SharedPictures().Loaded; }
+bool TRenderImage::PanelButtonBitmapsLoaded() { return SharedPictures().Loaded(); }
 
 const QImage& TRenderImage::PanelPicture(int picture)
 {
-    static const QImage none;
-    return picture >= 0 && picture < PanelPictureCount ? SharedPictures().Images[size_t(picture)] : none;
+    return SharedPictures().Picture(picture);
 }
 
 // ---- TRenderImage ------------------------------------------------------------------------------

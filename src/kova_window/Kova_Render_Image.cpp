@@ -11,11 +11,10 @@
 namespace {
 
 struct TPanelPictures {
-    std::array<QImage, kpPictureCount> Opaque;
+    TSharedPictures<kpPictureCount> Opaque;
     // The lamps and the remove-alarm icon as drawn at a point: the colour of
     // the bottom-left pixel is transparent.
     std::array<QImage, kpPictureCount> Transparent;
-    bool Loaded = false;
 };
 
 TPanelPictures& Pictures()
@@ -74,24 +73,23 @@ int TRenderImage::LoadPanelBitmaps()
             Console().AddError(QByteArray("Front panel picture \"") + KovaPanelPictureFile(i)
                 + "\" could not be read from " + GetGraphicsFolder().toLatin1());
         }
-        pictures.Opaque[size_t(i)] = image.convertToFormat(QImage::Format_RGB32);
+        pictures.Opaque.Images[size_t(i)] = image.convertToFormat(QImage::Format_RGB32);
         pictures.Transparent[size_t(i)] = DrawnTransparent(i) ? WithTransparentCorner(image) : QImage();
     }
-    pictures.Loaded = true;
+    pictures.Opaque.SetLoaded();
     return missing;
 }
 
 void TRenderImage::FreePanelBitmaps()
 {
     TPanelPictures& pictures = Pictures();
-    pictures.Opaque.fill(QImage());
+    pictures.Opaque.Free();
     pictures.Transparent.fill(QImage());
-    pictures.Loaded = false;
 }
 
-bool TRenderImage::PanelBitmapsLoaded() { return Pictures().Loaded; }
+bool TRenderImage::PanelBitmapsLoaded() { return Pictures().Opaque.Loaded(); }
 
-const QImage& TRenderImage::PanelPicture(int picture) { return Pictures().Opaque[size_t(picture)]; }
+const QImage& TRenderImage::PanelPicture(int picture) { return Pictures().Opaque.Picture(picture); }
 
 TRenderImage::TRenderImage(TKova* kova, QWidget* parent)
     : QWidget(parent), m_panel(kova), m_buffer(TKova_Front_Panel::Width, TKova_Front_Panel::Height, QImage::Format_RGB32)
@@ -187,7 +185,7 @@ void TRenderImage::RenderFrame()
     font.setBold(true);
     p.setFont(font);
     for (const TKova_Panel_Step& step : m_panel.Compose()) {
-        const QImage& image = pictures.Opaque[size_t(step.Picture)];
+        const QImage& image = pictures.Opaque.Images[size_t(step.Picture)];
         switch (step.What) {
         case TKova_Panel_Step::Stretch:
             if (!image.isNull())

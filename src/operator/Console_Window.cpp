@@ -57,6 +57,7 @@ TConsole_Form::TConsole_Form(QWidget* parent)
         lbLog->addItem(QString::fromLatin1(line));
     selectLastLine();
     connect(&console, &TConsole::lineAdded, this, &TConsole_Form::appendLine);
+    connect(&console, &TConsole::cleared, lbLog, &QListWidget::clear);
 }
 
 void TConsole_Form::AddLine(const QByteArray& text)
@@ -79,16 +80,22 @@ void TConsole_Form::appendLine(const QByteArray& text)
     lbLog->addItem(QString::fromLatin1(text));
     if (lbLog->count() > TConsole::MaxLines + TConsole::TrimStep)
         lbLog->model()->removeRows(0, TConsole::TrimStep);
-    if (btnRun->isChecked())
-        selectLastLine();
+    if (btnRun->isChecked() && !m_followPending) {
+        m_followPending = true;
+        QMetaObject::invokeMethod(this, &TConsole_Form::selectLastLine, Qt::QueuedConnection);
+    }
 }
 
 void TConsole_Form::selectLastLine()
 {
-    if (lbLog->count() == 0)
+    m_followPending = false;
+    if (lbLog->count() == 0 || !btnRun->isChecked())
         return;
     lbLog->setCurrentRow(lbLog->count() - 1);
-    lbLog->scrollToItem(lbLog->currentItem());
+    // Hidden, the list is scrolled when it shows again (showEvent): the
+    // scroll lays out every line.
+    if (isVisible())
+        lbLog->scrollToItem(lbLog->currentItem());
 }
 
 void TConsole_Form::showEvent(QShowEvent* event)
@@ -99,10 +106,25 @@ void TConsole_Form::showEvent(QShowEvent* event)
         selectLastLine();
 }
 
-TConsole_Form* Console_Form()
+namespace {
+
+QPointer<TConsole_Form>& GlobalForm()
 {
     static QPointer<TConsole_Form> form;
+    return form;
+}
+
+} // namespace
+
+TConsole_Form* Console_Form()
+{
+    QPointer<TConsole_Form>& form = GlobalForm();
     if (!form)
         form = new TConsole_Form();
     return form;
+}
+
+void FreeConsoleForm()
+{
+    delete GlobalForm().data();
 }

@@ -2,6 +2,7 @@
 
 #include "base/Abstract_Qel_Unit.h"
 #include "platform/Wait_Helper.h"
+#include "util/Console.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -169,7 +170,11 @@ bool StartRackFtpServer(QProcess& server, const QByteArray& address, const QStri
 namespace {
 
 class TResumeWaits : public ::testing::EmptyTestEventListener {
-    void OnTestStart(const ::testing::TestInfo&) override { platform::TWaitHelper::ResumeWaits(); }
+    void OnTestStart(const ::testing::TestInfo&) override
+    {
+        platform::TWaitHelper::ResumeWaits();
+        Console().Clear();
+    }
 };
 
 } // namespace

@@ -44,8 +44,9 @@ bool TestsHavePrivateNetwork();
 
 // Each test starts with the program's waits running: a test that closed a
 // main window (which cancels every wait, as the program does on its way
-// out) leaves nothing cancelled for the next one. Every test program's main
-// installs it.
+// out) leaves nothing cancelled for the next one. The console starts empty
+// too: a flood of lines in one test leaves no lines (nor a trim of them) to
+// the next. Every test program's main installs it.
 void ResumeWaitsBeforeEachTest();
 
 // Lets pending events run until Done answers true or the time (real ms) is up.

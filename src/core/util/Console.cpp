@@ -20,6 +20,12 @@ void TConsole::AddLine(const QByteArray& text)
     emit lineAdded(text);
 }
 
+void TConsole::Clear()
+{
+    m_lines.clear();
+    emit cleared();
+}
+
 QByteArray PeerText(const QByteArray& text, int maxLength)
 {
     const int keep = qMax(maxLength, 4);

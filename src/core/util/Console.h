@@ -24,11 +24,15 @@ public:
     void AddError(const QByteArray& text) { AddLine("Error : " + text); }
 
     const QList<QByteArray>& Lines() const { return m_lines; }
+    // Drops every line (the console window empties too): the console is
+    // process-wide, and each test starts on an empty one.
+    void Clear();
     // Whether lines are mirrored to stderr (on by default).
     void SetMirrorToStderr(bool on) { m_mirror = on; }
 
 signals:
     void lineAdded(const QByteArray& text);
+    void cleared();
 
 private:
     QList<QByteArray> m_lines;

@@ -41,3 +41,8 @@ QImage WithTransparentCorner(const QImage& image)
     }
     return out;
 }
+
+QString CurrentGraphicsFolder()
+{
+    return GetGraphicsFolder();
+}

@@ -3,6 +3,8 @@
 #include "ui/widgets/KCS_Global_Widget.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QItemSelectionModel>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QGroupBox>
@@ -24,6 +26,8 @@ class ConsoleWindow : public ::testing::Test {
 protected:
     void SetUp() override { Console().SetMirrorToStderr(false); }
     void TearDown() override { Console().SetMirrorToStderr(true); }
+    // One turn of the event loop: the window follows the lines of the turn.
+    static void Turn() { QCoreApplication::processEvents(); }
 };
 
 } // namespace
@@ -40,6 +44,7 @@ TEST_F(ConsoleWindow, ShowsEarlierLinesAndFollowsNewOnesWhileRunning)
     form.AddError("Received UDP packet which did not contain correct status header");
     form.AddWarning("w\xe9");
     Console().AddLine("plain");
+    Turn();
     const int n = form.lbLog->count();
     EXPECT_EQ(form.lbLog->item(n - 3)->text(), "Error : Received UDP packet which did not contain correct status header");
     EXPECT_EQ(form.lbLog->item(n - 2)->text(), QString::fromLatin1("Warning : w\xe9"));
@@ -70,6 +75,7 @@ TEST_F(ConsoleWindow, StopKeepsSelectionAndScrollRunFollowsOnlyLaterLines)
     form.show();
     for (int i = 0; i < 200; ++i)
         Console().AddLine("line " + QByteArray::number(i));
+    Turn();
     QScrollBar* bar = form.lbLog->verticalScrollBar();
     ASSERT_GT(bar->maximum(), 0);
     EXPECT_EQ(bar->value(), bar->maximum());
@@ -83,6 +89,7 @@ TEST_F(ConsoleWindow, StopKeepsSelectionAndScrollRunFollowsOnlyLaterLines)
     const int count = form.lbLog->count();
     for (int i = 0; i < 50; ++i)
         Console().AddLine("while stopped");
+    Turn();
     EXPECT_EQ(form.lbLog->count(), count + 50); // nothing is dropped
     EXPECT_EQ(form.lbLog->currentRow(), selected);
     EXPECT_EQ(bar->value(), scroll);
@@ -91,8 +98,53 @@ TEST_F(ConsoleWindow, StopKeepsSelectionAndScrollRunFollowsOnlyLaterLines)
     EXPECT_FALSE(form.btnStop->isChecked());
     EXPECT_EQ(form.lbLog->currentRow(), selected); // pressing Run alone changes nothing
     Console().AddLine("after run");
+    Turn();
     EXPECT_EQ(form.lbLog->currentRow(), form.lbLog->count() - 1);
     EXPECT_EQ(bar->value(), bar->maximum());
+}
+
+// A flood of lines moves the selection (which lays out the whole list) once
+// a turn of the event loop, after the turn's last line, whether the window
+// shows or was opened and hidden again; the lines themselves are in the
+// list at once.
+TEST_F(ConsoleWindow, AFloodMovesTheSelectionOnceATurnShownOrHidden)
+{
+    TConsole_Form* form = Console_Form();
+    form->resize(400, 200);
+    form->show();
+    Turn();
+    int moves = 0;
+    QObject counting; // ends the count with the test
+    QObject::connect(form->lbLog->selectionModel(), &QItemSelectionModel::currentRowChanged, &counting,
+        [&moves] { ++moves; });
+    QScrollBar* bar = form->lbLog->verticalScrollBar();
+    for (bool shown : {true, false}) {
+        SCOPED_TRACE(shown ? "shown" : "hidden again");
+        form->setVisible(shown);
+        moves = 0;
+        const int before = form->lbLog->count();
+        for (int i = 0; i < 2000; ++i)
+            Console().AddWarning("Could not send to unit " + QByteArray::number(i));
+        EXPECT_EQ(form->lbLog->count(), before + 2000);
+        EXPECT_EQ(moves, 0);
+        Turn();
+        EXPECT_EQ(moves, 1);
+        EXPECT_EQ(form->lbLog->currentRow(), form->lbLog->count() - 1);
+        EXPECT_EQ(form->lbLog->currentItem()->text(), "Warning : Could not send to unit 1999");
+        Turn();
+        EXPECT_EQ(moves, 1); // nothing new: nothing moves
+    }
+    form->show();
+    Turn();
+    EXPECT_EQ(bar->value(), bar->maximum());
+
+    // Stop pressed before the turn ends: the list keeps its place.
+    Console().AddLine("then stopped");
+    form->btnStop->click();
+    moves = 0;
+    Turn();
+    EXPECT_EQ(moves, 0);
+    EXPECT_EQ(form->lbLog->currentRow(), form->lbLog->count() - 2);
 }
 
 TEST_F(ConsoleWindow, GlobalFormIsCreatedOnceHiddenToolWindowOnTop)

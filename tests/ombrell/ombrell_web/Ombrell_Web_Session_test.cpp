@@ -50,32 +50,22 @@ server.serve_forever()
 
 class OmbrellWebSession : public OmbrellWindowTest {
 protected:
-    // One certificate for the suite (an EC key: quick to make).
-    static void SetUpTestSuite()
-    {
-        if (!EmbeddedBrowserAvailable())
-            return;
-        certificateFolder = new QTemporaryDir;
-        QProcess openssl;
-        openssl.start("openssl",
-            { "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-days", "2",
-                "-subj", "/CN=unit", "-keyout", certificateFolder->filePath("unit.key"), "-out",
-                certificateFolder->filePath("unit.pem") });
-        if (!openssl.waitForFinished(20000) || openssl.exitCode() != 0)
-            qWarning("openssl: %s", openssl.readAllStandardError().constData());
-    }
-    static void TearDownTestSuite()
-    {
-        delete certificateFolder;
-        certificateFolder = nullptr;
-    }
+    // A certificate of the test's own (an EC key: quick to make): the
+    // browser engine keeps a certificate accepted for a host for the whole
+    // process, so one shared by the tests would come accepted to a later one.
     void SetUp() override
     {
         if (const char* why = EmbeddedBrowserSkipReason())
             GTEST_SKIP() << why;
         ASSERT_TRUE(folder.isValid());
-        const QString cert = certificateFolder->filePath("unit.pem");
-        const QString key = certificateFolder->filePath("unit.key");
+        const QString cert = folder.filePath("unit.pem");
+        const QString key = folder.filePath("unit.key");
+        QProcess openssl;
+        openssl.start("openssl",
+            { "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-days", "2",
+                "-subj", "/CN=unit", "-keyout", key, "-out", cert });
+        if (!openssl.waitForFinished(20000) || openssl.exitCode() != 0)
+            qWarning("openssl: %s", openssl.readAllStandardError().constData());
         QFile pem(cert);
         ASSERT_TRUE(pem.open(QIODevice::ReadOnly)) << "no certificate was made";
         const QByteArray hex = QSslCertificate(pem.readAll()).digest(QCryptographicHash::Sha256).toHex().toUpper();
@@ -114,7 +104,6 @@ protected:
                    15000)
             && ProcessUntil([&] { return !window->Browser()->Loading(); }, 15000);
     }
-    static inline QTemporaryDir* certificateFolder = nullptr;
     QTemporaryDir folder;
     QProcess server;
     QByteArray fingerprint;

@@ -3,8 +3,20 @@
 #include "Test_Area.h"
 #include "Test_Environment.h"
 
+#include "operator/Console_Window.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
+
+namespace {
+
+// Each window test starts without the program's console window: a test
+// that opened it leaves no window (nor its lines) to the next.
+class TFreeConsoleForm : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override { FreeConsoleForm(); }
+};
+
+} // namespace
 
 // Window test programs run with a QApplication on the offscreen platform,
 // inside a network namespace of their own.
@@ -20,5 +32,6 @@ int main(int argc, char** argv)
     if (!SelectTestArea(argc, argv))
         return 1;
     ResumeWaitsBeforeEachTest();
+    ::testing::UnitTest::GetInstance()->listeners().Append(new TFreeConsoleForm);
     return RUN_ALL_TESTS();
 }
