@@ -519,7 +519,8 @@ TEST_F(LogViewerTest, RefreshOfAUnitPausesBeforeItsProgressCloses)
 // A damaged log.dat whose dates are no dates (NaN), or far outside the
 // calendar, between good ones: the date sort is one order all the same. The
 // good rows come newest first, the damaged ones together at the top in the
-// order they were stored; the reverse sort turns both round.
+// order the viewer loads them (the last stored first); the reverse sort
+// turns both round.
 TEST_F(LogViewerTest, TheDateSortOfADamagedLogFileIsOneOrderWithTheBadDatesTogether)
 {
     {
@@ -540,7 +541,7 @@ TEST_F(LogViewerTest, TheDateSortOfADamagedLogFileIsOneOrderWithTheBadDatesToget
     form->Now = [] { return kViewerNow; };
     form->Rebuild(false);
     form->btnDateFilterCancel->click();
-    const QList<QByteArray> bad { "no date 1", "far future", "no date 2", "far past", "infinite" };
+    const QList<QByteArray> bad { "infinite", "far past", "no date 2", "far future", "no date 1" };
     const QList<QByteArray> good { "good 1", "good 2", "good 2.5", "good 3", "good 4" };
     EXPECT_EQ(Descriptions(), bad + good);
     form->ColumnClick(lvcDate);
