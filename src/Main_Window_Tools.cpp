@@ -191,6 +191,10 @@ void TMain_Form::tbtFirmwareUpgradeExecute()
 
 void TMain_Form::OpenFirmwareUpdate(TAbstractQelUnit& unit, const QString& releaseFile)
 {
+    // The unit pages open it with a release file: the same access as the
+    // tool bar's Firmware action, and the unit's own rule.
+    if (!Allowed(TMainAction::FirmwareUpdate) || unit.RefuseReadOnlyAccess("Firmware update"))
+        return;
     if (OpenOlderUnitFirmwareDialog(unit, releaseFile))
         return;
     OpenFirmwareUpdateForUnit(unit, releaseFile, UnitFactory(), ComputerFactory(), FirmwareUpdateHost());

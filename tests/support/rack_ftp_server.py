@@ -22,6 +22,10 @@ usage: rack_ftp_server.py ADDRESS ROOT [options]
                            as on units that know only "/"
   --no-size-while FILE     while FILE exists, SIZE is answered as a command
                            the server does not know (500)
+  --no-overwrite-while FILE
+                           while FILE exists, RNTO onto a file that is there
+                           is refused (550), as on units that rename only
+                           to a free name
   --max-connections N      sockets served at once, control and data
                            connections and passive listeners (default 512)
 Prints "ready" once it listens.
@@ -48,6 +52,7 @@ parser.add_argument("--discard", action="store_true")
 parser.add_argument("--max-connections", type=int, default=512)
 parser.add_argument("--slash-only-while", default="")
 parser.add_argument("--no-size-while", default="")
+parser.add_argument("--no-overwrite-while", default="")
 args = parser.parse_args()
 root = os.path.realpath(args.root)
 card_reads = [0]
@@ -121,6 +126,14 @@ class RackHandler(FTPHandler):
             self.close()
             return None
         return self._run("STOR", file, lambda s, p: FTPHandler.ftp_STOR(s, p, mode))
+
+    def ftp_RNTO(self, path):
+        if self._rnfr and args.no_overwrite_while and os.path.exists(args.no_overwrite_while) \
+                and os.path.exists(path):
+            self._rnfr = None
+            self.respond("550 File exists.")
+            return None
+        return FTPHandler.ftp_RNTO(self, path)
 
     def ftp_DELE(self, path):
         return self._run("DELE", path, FTPHandler.ftp_DELE)

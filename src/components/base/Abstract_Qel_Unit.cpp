@@ -212,6 +212,15 @@ bool TAbstractQelUnit::RefuseReadOnly(const char* operation) const
     return true;
 }
 
+bool TAbstractQelUnit::RefuseReadOnlyAccess(const char* operation) const
+{
+    if (!ViewShowsOnly())
+        return false;
+    Console().AddWarning(QByteArray(operation) + " to " + IPAddress()
+        + " refused: a read-only user, or another copy of the program is configuring the unit");
+    return true;
+}
+
 bool TAbstractQelUnit::ReadOnlyAccess() const { return UserAccessLevel() == utReadOnly || RemoteLock(); }
 
 void TAbstractQelUnit::SetIPAddress(const QByteArray& value)

@@ -342,6 +342,12 @@ public:
     bool ReadOnlyAccess() const;
     // Either of the two: nothing is stored or sent from the view.
     bool ViewShowsOnly() const { return ReadOnlyView() || ReadOnlyAccess(); }
+    // The one rule of every change that reaches the unit (commit, upload,
+    // reprogram, restore, delete), whether a window is open or not: true
+    // (with a console line naming the operation) for a read-only view, a
+    // read-only signed-in user or another copy of the program configuring
+    // the unit.
+    bool RefuseReadOnlyAccess(const char* operation) const;
     // The texts the view shows when another copy of the program has the
     // unit open (with the machine and user it named, or without).
     static constexpr const char* LockOutText

@@ -93,8 +93,11 @@ bool TFolderFirmwareUpload::Queue(
     };
     if (kinds.size() != choices.size())
         return refuse("the choice does not match the firmware files");
-    if (m_unit.ViewShowsOnly())
-        return refuse("the unit is shown read-only");
+    if (m_unit.RefuseReadOnlyAccess("Firmware upload")) {
+        if (error)
+            *error = "the unit is shown read-only";
+        return false;
+    }
     if (m_unit.IsEmulated())
         return refuse("the unit is emulated");
     if (m_pending || Running() || m_unit.IsFtpTransferActive())

@@ -139,7 +139,7 @@ void TCassedoTallisar::CommitConfiguration(bool confirm)
 
 void TCassedoTallisar_Commit::CommitWith(bool confirm, TCassedoTallisar_Commit_Host& host)
 {
-    if (m_unit.RefuseReadOnly("Commit"))
+    if (m_unit.RefuseReadOnlyAccess("Commit"))
         return;
     // The waits inside let events run: a second commit (a click or a key
     // meanwhile) is refused rather than nested.

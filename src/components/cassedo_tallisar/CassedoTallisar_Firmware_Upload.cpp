@@ -17,13 +17,6 @@ const std::array<TCassedoTallisar_Maintenance::TFirmwareKindRow, TCassedoTallisa
 
 bool TCassedoTallisar_Maintenance::PrepareFirmwareUpload(const TFTPFilesRequiredStruct& files, QByteArray* error)
 {
-    if (RefuseLockedOut("Firmware upload")) {
-        const QByteArray why = "the unit is shown read-only";
-        Console().AddError("Firmware upload to " + m_unit.IPAddress() + " refused: " + why);
-        if (error)
-            *error = why;
-        return false;
-    }
     QList<TFolderFirmwareUpload::TChoice> choices;
     for (int kind = 0; kind < FirmwareKindCount; ++kind)
         choices.append({ files.Selected[size_t(kind)], files.Sizes[size_t(kind)] });

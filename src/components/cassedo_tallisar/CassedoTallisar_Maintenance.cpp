@@ -37,12 +37,7 @@ TCassedoTallisar_Maintenance::TCassedoTallisar_Maintenance(TCassedoTallisar& uni
 
 bool TCassedoTallisar_Maintenance::RefuseLockedOut(const char* operation) const
 {
-    if (!m_unit.ViewShowsOnly())
-        return false;
-    const char* why = m_unit.RemoteLock() ? "another copy of the program is configuring the unit"
-                                   : "the unit is shown read-only";
-    Console().AddWarning(QByteArray(operation) + " on " + m_unit.IPAddress() + " refused: " + why);
-    return true;
+    return m_unit.RefuseReadOnlyAccess(operation);
 }
 
 TCassedoTallisar_Maintenance::TRestoreResult TCassedoTallisar_Maintenance::RestoreFactoryDefaults()

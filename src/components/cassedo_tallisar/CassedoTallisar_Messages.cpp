@@ -265,7 +265,7 @@ TCassedoTallisar_Send TCassedoTallisar_Messages::SendIPDrop()
 
 TCassedoTallisar_Send TCassedoTallisar_Messages::SendRestoreDefaults()
 {
-    if (m_unit.RefuseReadOnly(M::SendRestoreDefaults.Name))
+    if (m_unit.RefuseReadOnlyAccess(M::SendRestoreDefaults.Name))
         return TCassedoTallisar_Send::ReadOnly;
     return Send(M::SendRestoreDefaults, Bytes(0));
 }

@@ -189,6 +189,10 @@ bool TRecentDialsLoader::LoadFromFile(const QString& fileName, QString* error)
         start = i + 1;
         odd = false;
     }
+    // Lines whose quote is not closed are told once per load: how many, and
+    // the first of them.
+    int unclosed = 0;
+    int firstUnclosed = 0;
     for (int k = 0; k < physical.size(); ++k) {
         const TPhysicalLine& line = physical[k];
         if (line.OddQuotes) {
@@ -205,11 +209,15 @@ bool TRecentDialsLoader::LoadFromFile(const QString& fileName, QString* error)
                     continue;
                 }
             }
-            Console().AddWarning("The recent dials file " + fileName.toLatin1() + ": line "
-                + QByteArray::number(k + 1) + " has a quote that is not closed; it is read up to its line end");
+            if (unclosed++ == 0)
+                firstUnclosed = k + 1;
         }
         Lines.append(data.mid(line.Start, line.End - line.Start));
     }
+    if (unclosed > 0)
+        Console().AddWarning("The recent dials file " + fileName.toLatin1() + ": " + QByteArray::number(unclosed)
+            + (unclosed == 1 ? " line has" : " lines have") + " a quote that is not closed, the first line "
+            + QByteArray::number(firstUnclosed) + "; each is read up to its line end");
     return true;
 }
 

@@ -55,7 +55,9 @@ public:
     void Clear() { Lines.clear(); }
     // Empties the lines, then reads them. A missing file reads as empty and
     // succeeds; any other failure answers false with Error set (and a
-    // console line).
+    // console line). A line whose quote is not closed is read up to its
+    // line end; one console line per load tells how many there were and
+    // the first.
     bool LoadFromFile(const QString& fileName, QString* error = nullptr);
     // Writes the lines through a temporary file that replaces the old one;
     // false with Error set (and a console line) when it cannot.

@@ -521,9 +521,6 @@ public:
     bool StorePending(const TDLite_Aux_Configuration& record);
     // Any of the eight edit flags is set.
     bool AnyEdited() const;
-    // True (with a console line) for a read-only user, a read-only view or
-    // another copy of the program configuring the unit.
-    bool RefuseReadOnlyAccess(const char* operation) const;
 
 private:
     TDLite_Sip m_sip { *this };

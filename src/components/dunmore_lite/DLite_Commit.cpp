@@ -128,15 +128,6 @@ bool TDLite::AnyEdited() const
         || SipServerEdited || LocalSipUserEdited;
 }
 
-bool TDLite::RefuseReadOnlyAccess(const char* operation) const
-{
-    if (!ViewShowsOnly())
-        return false;
-    Console().AddWarning(QByteArray(operation) + " to " + IPAddress()
-        + " refused: a read-only user, or another copy of the program is configuring the unit");
-    return true;
-}
-
 TDLite_Commit_Outcome TDLite::CommitWith(bool confirm, TDLite_Commit_Host& host)
 {
     namespace C = DLiteCommit;

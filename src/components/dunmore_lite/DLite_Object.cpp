@@ -248,10 +248,8 @@ QByteArray TDLite::DefaultLocalSipPassword()
 void TDLite::RestoreDefaults()
 {
     TUnitModelBase::RestoreDefaults();
-    if (ViewShowsOnly()) {
-        Console().AddWarning("Factory defaults for " + IPAddress() + " refused: the unit is read-only here");
+    if (RefuseReadOnlyAccess("Factory defaults"))
         return;
-    }
     const bool audioCard = CardFitted(AudioSlot);
     TDLite_MCU_Configuration mcu;
     TDLite_IP_Configuration ip;

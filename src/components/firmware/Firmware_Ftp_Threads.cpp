@@ -59,6 +59,8 @@ public:
     const QByteArray& Error() const { return m_error; }
     // The reply code of the server to the failed step; 0 when none came.
     long ErrorCode() const { return m_errorCode; }
+    // The last command sent in the failed step (the one refused).
+    const QByteArray& FailedCommand() const { return m_lastCommand; }
 
 private:
     bool Perform(const QList<QByteArray>& commands, const QByteArray& storeName,
@@ -513,18 +515,29 @@ void TFirmwareRenameThread::Execute()
             return Fail(RefusedPath("rename source", source));
         if (!UnitPathParts(destination, parts))
             return Fail(RefusedPath("rename destination", destination));
-        // The destination goes only once the source is known to be there
-        // (its size answered): a missing source leaves the unit's file in
+        // Nothing is deleted before the source is known to be there. Its
+        // size answers for it; a missing source leaves the unit's files in
         // place. A server that does not know the size command (500 to 504)
-        // is not asked again; it gets the delete and rename alone, where a
-        // missing source fails at RNFR. A destination that is not there is
-        // no error.
+        // is not asked again: there the source is renamed first, as RNFR
+        // is accepted only for a file that is there, and only a refused
+        // RNTO (a destination that is in the way) deletes the destination
+        // and renames again. A destination that is not there is no error.
         if (askSize && !ftp.Commands({ "TYPE I", "SIZE " + source })) {
             if (m_terminate || ftp.ErrorCode() < 500 || ftp.ErrorCode() > 504)
                 return Fail(ftp.Error());
             askSize = false;
         }
-        if (!ftp.Commands({ "*DELE " + destination, "RNFR " + source, "RNTO " + destination }))
+        const QList<QByteArray> rename { "RNFR " + source, "RNTO " + destination };
+        if (askSize) {
+            if (!ftp.Commands(QList<QByteArray> { "*DELE " + destination } + rename))
+                return Fail(ftp.Error());
+            continue;
+        }
+        if (ftp.Commands(rename))
+            continue;
+        if (m_terminate || ftp.ErrorCode() < 400 || !ftp.FailedCommand().startsWith("RNTO "))
+            return Fail(ftp.Error());
+        if (!ftp.Commands(QList<QByteArray> { "*DELE " + destination } + rename))
             return Fail(ftp.Error());
     }
 }

@@ -145,10 +145,13 @@ public:
     ~TFirmwareRenameThread() override;
 
     // Lines "source=destination" (paths on the unit, relative to the login
-    // folder), filled before Start. For each: SIZE of the source (a refusal
-    // fails the job with the destination untouched; a server that does not
-    // know the command is not asked again), DELE of the destination (a
-    // failure is ignored), then RNFR source and RNTO destination.
+    // folder), filled before Start, done in order; a failure ends the job
+    // with that line's and the later lines' files untouched. For each: SIZE
+    // of the source (a refusal fails the job; a server that does not know
+    // the command is not asked again), DELE of the destination (a failure
+    // is ignored), then RNFR source and RNTO destination. Without SIZE:
+    // RNFR source and RNTO destination first, and only when RNTO is refused
+    // DELE of the destination and RNFR/RNTO again.
     QList<QByteArray> Renames;
 
 protected:

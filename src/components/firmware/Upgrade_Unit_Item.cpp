@@ -57,6 +57,15 @@ void TUpgradeUnitItem::StartUpload()
     m_processing = false;
     m_abandonedSlots = 0;
     UploadPercent = 0;
+    // The signed-in user's access decides, whether a window is open or not:
+    // a read-only user's unit gets no upload, rename or reprogram.
+    if (Unit && Unit->RefuseReadOnlyAccess("Firmware upload")) {
+        UploadFinished = true;
+        Finished = true;
+        ErrorText = ReadOnlyUserText;
+        ReportUpload(100);
+        return;
+    }
     int delay = BatchIndex();
     if (Unit && InstallsOwnFirmware(Unit->QelUnitType())) {
         bool upgrade = false;

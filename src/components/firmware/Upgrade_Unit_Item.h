@@ -63,6 +63,8 @@ public:
     static constexpr quint64 CardDelayMs = 60000;
     static constexpr quint64 ShortCardDelayMs = 15000;
     static constexpr int ControllerSlot = 9;
+    // Why a read-only user's unit is not updated (nothing is sent to it).
+    static constexpr const char* ReadOnlyUserText = "A read-only user cannot update the unit's firmware";
 
     // The unit, not owned; the item notices when it goes.
     QPointer<TAbstractQelUnit> Unit;

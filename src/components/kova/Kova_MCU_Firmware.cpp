@@ -32,10 +32,9 @@ constexpr const char* SizesName = "sizes.ini";
 QByteArray Refusal(const TKova& unit, const char* what)
 {
     QByteArray error;
-    if (McuViewReadOnly(unit)) {
+    if (unit.RefuseReadOnlyAccess(what))
         error = QByteArray(what) + " refused for " + unit.IPAddress() + ": the view is read-only";
-        Console().AddWarning(error);
-    } else if (platform::TWaitHelper::IsRunning(&unit, TKova::TransferOperation)) {
+    else if (platform::TWaitHelper::IsRunning(&unit, TKova::TransferOperation)) {
         error = QByteArray(what) + " to " + unit.IPAddress() + " refused: another transfer to the unit runs";
         Console().AddError(error);
     }

@@ -84,7 +84,7 @@ void TKova::CommitConfiguration(bool confirm)
 
 TKova_Commit_Outcome TKova::CommitConfiguration(int slot, bool confirm)
 {
-    if (RefuseReadOnly("Commit")) {
+    if (RefuseReadOnlyAccess("Commit")) {
         TKova_Commit_Outcome refused;
         refused.Error = "Commit to " + IPAddress() + " refused: the unit is shown read-only";
         return refused;
@@ -103,7 +103,7 @@ TKova_Commit_Outcome TKova::CommitConfiguration(int slot, bool confirm)
 void TKova::RestoreDefaults()
 {
     TUnitModelBase::RestoreDefaults();
-    if (RefuseReadOnly("Restore defaults"))
+    if (RefuseReadOnlyAccess("Restore defaults"))
         return;
     platform::TOperationGuard guard(this, TransferOperation);
     if (!guard.Acquired()) {

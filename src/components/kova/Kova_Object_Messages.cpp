@@ -137,7 +137,7 @@ void TKova::ClearAlarms()
 
 void TKova::ReprogramCard(int slot)
 {
-    if (!HasClient() || !ClientOpen() || slot < 1)
+    if (!HasClient() || !ClientOpen() || slot < 1 || RefuseReadOnlyAccess("Card reprogramming"))
         return;
     Send(*this, Request(KovaMessages::ReprogramCard, { quint32(slot) }));
     SetCardResultPoll(slot, 100);

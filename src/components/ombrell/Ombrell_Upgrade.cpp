@@ -125,7 +125,7 @@ void TOmbrell::PrepareUpgradeAction(TUpgradeActionItem& action, TFirmwarePackage
 
 void TOmbrell::PrepareFirmwareUpload()
 {
-    if (!HasClient() || !ClientOpen())
+    if (!HasClient() || !ClientOpen() || RefuseReadOnlyAccess("Firmware upload"))
         return;
     const QByteArray frame = BuildPrepareFirmwareUpload();
     SendPacket(frame.constData(), int(frame.size()));
@@ -133,6 +133,8 @@ void TOmbrell::PrepareFirmwareUpload()
 
 bool TOmbrell::StartFirmwareUpgrade(TUpgradeUnitItem& item)
 {
+    if (RefuseReadOnlyAccess("Firmware upgrade"))
+        return false;
     const QPointer<TOmbrell> alive(this);
     m_upgradeHandedOver = false;
     bool started = false;

@@ -234,12 +234,6 @@ QList<quint64> TextRanks(const QList<QByteArray>& texts)
 
 // Signed numbers in unsigned order.
 quint64 Ordered(qint64 v) { return quint64(v) ^ (quint64(1) << 63); }
-// A date in millionths of a day; dates outside the calendar (a damaged
-// record) sort after the last day of it, or before the first.
-qint64 DateSortKey(double date)
-{
-    return std::llround(qBound(FirstCalendarDayNumber - 2, date, LastCalendarDayNumber + 2) * 1e6);
-}
 } // namespace
 
 TAlarmView::TAlarmView(TAlarm* alarms) : m_alarms(alarms) {}
@@ -450,7 +444,7 @@ bool TAlarmView::SortedRows(const TAlarmColumns& c, const TLargeVector<qint32>& 
             key = lastRank;
             break;
         }
-        default: key = ~Ordered(DateSortKey(c.Date[k])); break; // newest first
+        default: key = ~Ordered(DayNumberSortKey(c.Date[k])); break; // newest first
         }
         return m_reverse ? ~key : key;
     };
@@ -551,7 +545,7 @@ int TAlarmView::Compare(const TAlarm_Record& a, const TAlarm_Record& b) const
     switch (m_sortKind) {
     case acDate:
     case acTime:
-        result = Sign(double(DateSortKey(b.Date)) - double(DateSortKey(a.Date)));
+        result = Sign(double(DayNumberSortKey(b.Date)) - double(DayNumberSortKey(a.Date)));
         break;
     case acAlarmType: result = a.LogCode == b.LogCode ? 0 : (a.LogCode > b.LogCode ? -1 : 1); break;
     case acCategory: result = int(b.Category) - int(a.Category); break;

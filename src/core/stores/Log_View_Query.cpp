@@ -229,8 +229,9 @@ static int CompareRows(const TLogViewRow& a, const TLogViewRow& b, int column)
     case lvcIcon: return three(int(b.LogCategory), int(a.LogCategory));
     case lvcSlot: return three(a.CardID, b.CardID);
     default: {
-        // Newest first; rows of the same instant keep their load order.
-        const int c = three(b.DateTime, a.DateTime);
+        // Newest first; rows of the same instant keep their load order, and
+        // so do the rows dated outside the calendar, together at the top.
+        const int c = three(DayNumberSortKey(b.DateTime), DayNumberSortKey(a.DateTime));
         return c != 0 ? c : three(a.Order, b.Order);
     }
     }

@@ -83,6 +83,11 @@ double DayNumberNow()
     return DateTimeToDayNumber(QDateTime::currentDateTime());
 }
 
+qint64 DayNumberSortKey(double days)
+{
+    return std::llround((DayNumberInCalendar(days) ? days : LastCalendarDayNumber + 2) * 1e6);
+}
+
 bool DayNumberInCalendar(double days)
 {
     return days > FirstCalendarDayNumber - 1 && days < LastCalendarDayNumber + 1;

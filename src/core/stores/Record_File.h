@@ -225,6 +225,12 @@ constexpr double LastCalendarDayNumber = 2958465.0;
 bool DayNumberInCalendar(double days);
 // The calendar day of a day number (whole days toward zero).
 double DayNumberDayOf(double days);
+// The key every date sort of the viewers compares (stored records and
+// database rows alike), in millionths of a day. Dates outside the calendar
+// (NaN, infinities, any number a damaged record holds) share one key after
+// the last day: they sort together at one end, and any two dates compare
+// the same way every time.
+qint64 DayNumberSortKey(double days);
 
 // ---- Operator messages of the stores ------------------------------------------
 

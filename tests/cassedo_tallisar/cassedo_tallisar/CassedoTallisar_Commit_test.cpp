@@ -4,6 +4,7 @@
 // hot keys, and a whole commit checked on the wire against a fake unit on a
 // veth address of the test's own network.
 #include "cassedo_tallisar/CassedoTallisar.h"
+#include "Normal_User_Factory.h"
 #include "cassedo_tallisar/CassedoTallisar_Commit.h"
 #include "cassedo_tallisar/CassedoTallisar_Utils.h"
 
@@ -88,6 +89,7 @@ struct TCommitBench {
         TComputer* computer = nullptr)
         : unit(std::make_unique<TCodec>(nullptr, type))
     {
+        unit->InitialiseUnit(&NormalUserFactory());
         if (computer) {
             unit->CaptureOnly = false;
             unit->AttachToComputer(computer, true);

@@ -1,6 +1,7 @@
 // The codec unit's requests, commands and small records, byte for byte, and
 // the SIP address-book upload with its progress window.
 #include "cassedo_tallisar/CassedoTallisar.h"
+#include "Normal_User_Factory.h"
 
 #include "Unit_Test_Support.h"
 #include "base/Unit_Event_Sinks.h"
@@ -18,7 +19,11 @@ using Send = TCassedoTallisar_Send;
 
 class CodecMessages : public ::testing::Test {
 protected:
-    void SetUp() override { unit.Open("10.1.1.1"); }
+    void SetUp() override
+    {
+        unit.InitialiseUnit(&NormalUserFactory());
+        unit.Open("10.1.1.1");
+    }
     QByteArray Last() const { return unit.Sent.empty() ? QByteArray() : unit.Sent.back().Bytes; }
 
     ScopedUnitSinks sinks;

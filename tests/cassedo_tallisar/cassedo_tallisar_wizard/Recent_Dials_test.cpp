@@ -203,9 +203,10 @@ TEST_F(RecentDialsFile, ALineBreakInsideAQuotedTextStaysInItsEntry)
     EXPECT_EQ(list[2]->Entry.NAME, "Plain");
 }
 
-// A line whose quote is never closed is one entry up to its own line end,
-// told on the console; the entries after it survive, and the next save
-// writes them as they were.
+// A line whose quote is never closed is one entry up to its own line end;
+// the load tells such lines on the console once, with their number and the
+// first of them. The entries after them survive, and the next save writes
+// them as they were.
 TEST_F(RecentDialsFile, AStrayQuoteKeepsToItsOwnLine)
 {
     const QString path = TRecentDialsLoader::DefaultFilePath();
@@ -215,12 +216,14 @@ TEST_F(RecentDialsFile, AStrayQuoteKeepsToItsOwnLine)
         const char* Case;
         QList<QByteArray> Lines; // as written, joined with CR LF
         QList<QByteArray> Names; // as read
-        int Warnings;
+        QByteArray Told;         // the one console line
     } rows[] = {
-        { "one stray", { Line(1), stray, Line(3), Line(4) }, { "Name 1", "Name ", "Name 3", "Name 4" }, 1 },
-        { "two strays", { stray, Line(3), stray, Line(5) }, { "Name ", "Name 3", "Name ", "Name 5" }, 2 },
+        { "one stray", { Line(1), stray, Line(3), Line(4) }, { "Name 1", "Name ", "Name 3", "Name 4" },
+            ": 1 line has a quote that is not closed, the first line 2;" },
+        { "two strays", { stray, Line(3), stray, Line(5) }, { "Name ", "Name 3", "Name ", "Name 5" },
+            ": 2 lines have a quote that is not closed, the first line 1;" },
         { "a stray and a line break in quotes", { stray, broken, Line(5) }, { "Name ", "Two\r\nLines", "Name 5" },
-            1 },
+            ": 1 line has a quote that is not closed, the first line 1;" },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.Case);
@@ -234,14 +237,45 @@ TEST_F(RecentDialsFile, AStrayQuoteKeepsToItsOwnLine)
             names.append(obj->Entry.NAME);
         EXPECT_EQ(names, row.Names);
         const QList<QByteArray> told = Console().Lines().mid(consoleBefore);
-        EXPECT_EQ(told.size(), row.Warnings) << told.join('|').constData();
-        for (const QByteArray& line : told)
-            EXPECT_TRUE(line.contains("quote that is not closed")) << line.constData();
+        ASSERT_EQ(told.size(), 1) << told.join('|').constData();
+        EXPECT_TRUE(told[0].contains(row.Told)) << told[0].constData();
 
         ASSERT_TRUE(TRecentDialsLoader::AddToFile(path, Entry("New", "X"), &error)) << error.toStdString();
         EXPECT_EQ(ReadAll(path),
             TRecentDialsLoader::FormatLine(Entry("New", "X")) + "\r\n" + row.Lines.join("\r\n") + "\r\n");
     }
+}
+
+// A large damaged file (every line but the first with a quote that is not
+// closed) is told once per load, not once per line: the list's load and the
+// add's load write one console line each.
+TEST_F(RecentDialsFile, ALargeDamagedFileIsToldOncePerLoad)
+{
+    constexpr int Lines = 200000;
+    const QByteArray stray = Line(2).replace("\"Name 2\"", "\"Name \"2\"");
+    QByteArray data = Line(1) + "\r\n";
+    data.reserve(qsizetype(stray.size() + 2) * Lines);
+    for (int n = 1; n < Lines; ++n)
+        data += stray + "\r\n";
+    folders.WriteDataFile(TRecentDialsLoader::FileName, data);
+    const QString path = TRecentDialsLoader::DefaultFilePath();
+    const QByteArray told = ": " + QByteArray::number(Lines - 1)
+        + " lines have a quote that is not closed, the first line 2; each is read up to its line end";
+
+    qsizetype consoleBefore = Console().Lines().size();
+    TLookUpList list;
+    QString error;
+    ASSERT_TRUE(TRecentDialsLoader::LoadEntryList(path, list, &error)) << error.toStdString();
+    EXPECT_EQ(list.size(), size_t(Lines));
+    QList<QByteArray> lines = Console().Lines().mid(consoleBefore);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].endsWith(told)) << lines[0].constData();
+
+    consoleBefore = Console().Lines().size();
+    ASSERT_TRUE(TRecentDialsLoader::AddToFile(path, Entry("New", "X"), &error)) << error.toStdString();
+    lines = Console().Lines().mid(consoleBefore);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].endsWith(told)) << lines[0].constData();
 }
 
 TEST_F(RecentDialsFile, AMissingFileIsAnEmptyListAndErrorsAreReported)

@@ -39,6 +39,7 @@ TEST_F(UnitDeletionTest, UnitDeletedDuringEachKindOfWaitOutlivesItsCodeAndStopsI
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Wait);
+        factory.SetUserAccessLevel(utAdmin); // its commit and restore run
         auto* unit = qobject_cast<TKova*>(factory.CreateUnit(utKova));
         ASSERT_NE(unit, nullptr);
         unit->SetIPAddress("10.0.0.5"); // not emulated: a commit may start

@@ -54,7 +54,8 @@ protected:
         s_server = new QProcess;
         s_started = StartRackFtpServer(*s_server, "0.0.0.0", s_root->path(),
             { "--commands", s_log->filePath("commands"), "--connections", s_log->filePath("connections"),
-                "--slash-only-while", s_log->filePath("slash-only"), "--no-size-while", s_log->filePath("no-size") });
+                "--slash-only-while", s_log->filePath("slash-only"), "--no-size-while", s_log->filePath("no-size"),
+                "--no-overwrite-while", s_log->filePath("no-overwrite") });
     }
     static void TearDownTestSuite()
     {
@@ -70,6 +71,7 @@ protected:
         ClearLogs();
         QFile::remove(s_log->filePath("slash-only"));
         QFile::remove(s_log->filePath("no-size"));
+        QFile::remove(s_log->filePath("no-overwrite"));
         QDir root(m_root.path());
         for (const QFileInfo& entry : root.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot))
             entry.isDir() ? QDir(entry.filePath()).removeRecursively() : QFile::remove(entry.filePath());
@@ -234,46 +236,68 @@ TEST_F(FirmwareWorkers, EachUnitConnectsAfterItsDelay)
         EXPECT_TRUE(outcome->Succeeded) << outcome->Error.constData();
 }
 
-// The destination is deleted only once the source has answered its size:
-// a missing source fails the job and leaves the unit's file as it was. A
-// server that does not know SIZE is asked once and then gets the delete and
-// rename alone, where a missing source fails at RNFR with the destination
-// already gone. A failed rename ends the job: the next line is not touched.
-TEST_F(FirmwareWorkers, RenamesDeleteTheDestinationOnlyForASourceThatIsThereAndStopAtAFailure)
+// Nothing on the unit is deleted before the source of its line is known to
+// be there: a missing source fails the job and leaves that line's and the
+// later lines' files as they were, on every server. A server that knows
+// SIZE has it answer for the source before the delete and rename. One that
+// does not is asked once; there RNFR answers for the source (the rename
+// comes first), and only a refused RNTO (a destination in the way, on a
+// server that renames only to a free name) deletes the destination and
+// renames again. A failed line ends the job: the next line is not touched.
+TEST_F(FirmwareWorkers, RenamesTouchNothingBeforeTheSourceIsThereAndStopAtAFailure)
 {
     struct Row {
         const char* what;
         bool noSize;
+        bool noOverwrite;
         QList<QByteArray> present;
         QByteArray error;
         QList<QByteArray> commands;
         QByteArray codecAfter; // Codec/Codec.bin at the end
+        QByteArray romAfter;   // Control/ROM.BIN at the end
     };
     const QList<QByteArray> renamed { "DELE Codec\\Codec.bin", "RNFR Codec\\Codec3.bin", "RNTO Codec\\Codec.bin" };
     const QList<QByteArray> romRenamed { "DELE Control\\ROM.BIN", "RNFR Control\\ROM3.BIN", "RNTO Control\\ROM.BIN" };
+    const QList<QByteArray> codecFirst = renamed.mid(1);
+    const QList<QByteArray> romFirst = romRenamed.mid(1);
     const QByteArray codecSize = "SIZE Codec\\Codec3.bin";
     const QByteArray romSize = "SIZE Control\\ROM3.BIN";
+    const QByteArray newCodec = "new image";
+    const QByteArray newRom = "image of Control/ROM3.BIN";
+    const QByteArray oldCodec = "image of Codec/Codec.bin";
+    const QByteArray oldRom = "image of Control/ROM.BIN";
+    const QByteArray missing = "(missing)";
     const Row rows[] = {
-        { "destination present", false, { "Codec/Codec3.bin", "Codec/Codec.bin", "Control/ROM3.BIN" }, "",
-            QList { codecSize } + renamed + QList { romSize } + romRenamed, "new image" },
-        { "destination missing", false, { "Codec/Codec3.bin", "Control/ROM3.BIN" }, "",
-            QList { codecSize } + renamed + QList { romSize } + romRenamed, "new image" },
-        { "source missing", false, { "Codec/Codec.bin", "Control/ROM3.BIN" }, "Codec3.bin is not retrievable.",
-            { codecSize }, "image of Codec/Codec.bin" },
-        { "no SIZE, destination present", true, { "Codec/Codec3.bin", "Codec/Codec.bin", "Control/ROM3.BIN" }, "",
-            QList { codecSize } + renamed + romRenamed, "new image" },
-        { "no SIZE, source missing", true, { "Codec/Codec.bin", "Control/ROM3.BIN" }, "No such file or directory.",
-            QList { codecSize } + renamed.mid(0, 2), "(missing)" },
+        { "destination present", false, false, { "Codec/Codec3.bin", "Codec/Codec.bin", "Control/ROM3.BIN" }, "",
+            QList { codecSize } + renamed + QList { romSize } + romRenamed, newCodec, newRom },
+        { "destination missing", false, false, { "Codec/Codec3.bin", "Control/ROM3.BIN" }, "",
+            QList { codecSize } + renamed + QList { romSize } + romRenamed, newCodec, newRom },
+        { "source missing", false, false, { "Codec/Codec.bin", "Control/ROM3.BIN" }, "Codec3.bin is not retrievable.",
+            { codecSize }, oldCodec, missing },
+        { "second source missing", false, false, { "Codec/Codec3.bin", "Codec/Codec.bin", "Control/ROM.BIN" },
+            "ROM3.BIN is not retrievable.", QList { codecSize } + renamed + QList { romSize }, newCodec, oldRom },
+        { "no SIZE, destination present", true, false, { "Codec/Codec3.bin", "Codec/Codec.bin", "Control/ROM3.BIN" },
+            "", QList { codecSize } + codecFirst + romFirst, newCodec, newRom },
+        { "no SIZE, destination in the way", true, true,
+            { "Codec/Codec3.bin", "Codec/Codec.bin", "Control/ROM3.BIN" }, "",
+            QList { codecSize } + codecFirst + renamed + romFirst, newCodec, newRom },
+        { "no SIZE, source missing", true, true, { "Codec/Codec.bin", "Control/ROM3.BIN" },
+            "No such file or directory.", { codecSize, codecFirst[0] }, oldCodec, missing },
+        { "no SIZE, second source missing", true, true, { "Codec/Codec3.bin", "Codec/Codec.bin", "Control/ROM.BIN" },
+            "No such file or directory.", QList { codecSize } + codecFirst + renamed + QList { romFirst[0] }, newCodec,
+            oldRom },
     };
     for (const Row& row : rows) {
         ClearLogs();
         QDir(OnUnit("Codec")).removeRecursively();
         QDir(OnUnit("Control")).removeRecursively();
-        QFile noSize(s_log->filePath("no-size"));
-        if (row.noSize)
-            ASSERT_TRUE(noSize.open(QIODevice::WriteOnly));
-        else
-            noSize.remove();
+        for (const auto& [marker, on] : { std::pair { "no-size", row.noSize }, { "no-overwrite", row.noOverwrite } }) {
+            QFile file(s_log->filePath(marker));
+            if (on)
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            else
+                file.remove();
+        }
         for (const QByteArray& path : row.present)
             PutOnUnit(QString::fromLatin1(path), path.endsWith("3.bin") ? "new image" : "image of " + path);
         auto* worker = new TFirmwareRenameThread(Unit);
@@ -283,12 +307,13 @@ TEST_F(FirmwareWorkers, RenamesDeleteTheDestinationOnlyForASourceThatIsThereAndS
         EXPECT_EQ(outcome->Succeeded, ok) << row.what;
         EXPECT_TRUE(outcome->Error.endsWith(row.error)) << row.what << ": " << outcome->Error.constData();
         EXPECT_EQ(Commands({ "SIZE", "DELE", "RNFR", "RNTO", "CWD" }), row.commands) << row.what;
-        EXPECT_EQ(QFile::exists(OnUnit("Control/ROM.BIN")), ok) << row.what;
-        QFile codec(OnUnit("Codec/Codec.bin"));
-        EXPECT_EQ(codec.open(QIODevice::ReadOnly) ? codec.readAll() : QByteArray("(missing)"), row.codecAfter)
-            << row.what;
+        for (const auto& [path, after] : { std::pair { "Codec/Codec.bin", row.codecAfter }, { "Control/ROM.BIN", row.romAfter } }) {
+            QFile file(OnUnit(path));
+            EXPECT_EQ(file.open(QIODevice::ReadOnly) ? file.readAll() : missing, after) << row.what << ": " << path;
+        }
     }
     QFile::remove(s_log->filePath("no-size"));
+    QFile::remove(s_log->filePath("no-overwrite"));
 
     // Nothing to rename: done without connecting.
     ClearLogs();

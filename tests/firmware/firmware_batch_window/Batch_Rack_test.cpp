@@ -54,6 +54,7 @@ protected:
                 reportedAttempt = true;
         };
         ASSERT_TRUE(side.Start(RackAddress));
+        factory.SetUserAccessLevel(utAdmin);
         unit = factory.CreateUnit(utKova);
         unit->SetIPAddress(RackAddress);
         unit->AttachToComputer(&computer, true);

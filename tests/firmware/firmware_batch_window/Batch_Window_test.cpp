@@ -53,6 +53,8 @@ protected:
     }
     TAbstractQelUnit* AddUnit(const QByteArray& address, bool connected = true)
     {
+        // The batch is an administrator's: the units are updated.
+        factory.SetUserAccessLevel(utAdmin);
         TAbstractQelUnit* unit = factory.CreateUnit(utKova);
         unit->SetIPAddress(address);
         unit->SetShortDescription("Rack " + address);

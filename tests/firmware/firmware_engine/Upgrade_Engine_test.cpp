@@ -6,6 +6,7 @@
 
 #include "Kova_Test_Support.h"
 #include "Test_Environment.h"
+#include "base/Unit_Factory.h"
 #include "cassedo_tallisar/CassedoTallisar.h"
 #include "firmware/Batch_Firmware_Rows.h"
 #include "ombrell/Ombrell.h"
@@ -34,6 +35,9 @@ class UpgradeEngine : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The unit of a signed-in user who may change units.
+        factory.SetUserAccessLevel(utNormal);
+        unit.InitialiseUnit(&factory);
         unit.Open(RackAddress);
         NewItem();
     }
@@ -122,6 +126,7 @@ protected:
 
     ScopedUnitSinks sinks;
     platform::ScopedManualClock clock { 100000 };
+    TUnit_Factory factory;
     TCapturingKova unit;
     TScriptedJobs jobs;
     TUpgradeUnitCollection batch;
@@ -260,6 +265,7 @@ TEST_F(UpgradeEngine, AStatusDuringTheFirstCardsWaitSetsItToFifteenSeconds)
 TEST_F(UpgradeEngine, ACardSilentAfterItsReprogramRequestFailsAndTheBatchStillEnds)
 {
     TCapturingKova other;
+    other.InitialiseUnit(&factory);
     other.Open("10.0.0.10");
     unit.SetFeature(9, 57);
     other.SetFeature(9, 57);
@@ -409,6 +415,34 @@ TEST_F(UpgradeEngine, TheControllerRebootsTheUnitWithItsReceptionPausedAndTimesO
     EXPECT_FALSE(item->PollTimer.IsActive());
 }
 
+// The engine asks the signed-in user's access of the unit before anything
+// of it runs: a read-only user's rack gets no upload, no rename and no
+// reprogramming request, with no window open, and its item ends failed.
+TEST_F(UpgradeEngine, AReadOnlyUsersUnitGetsNoUploadRenameOrReprogram)
+{
+    const QByteArray refused = "Firmware upload to " + QByteArray(RackAddress)
+        + " refused: a read-only user, or another copy of the program is configuring the unit";
+    const int refusedBefore = ConsoleLinesContaining(refused);
+    factory.SetUserAccessLevel(utReadOnly);
+    Plan(2, "Codec\\Codec3.bin", "Codec\\Codec.bin");
+    item->StartUpload();
+    EXPECT_TRUE(jobs.Started.isEmpty());
+    EXPECT_TRUE(item->Finished);
+    EXPECT_FALSE(item->Succeeded);
+    EXPECT_EQ(item->ErrorText, TUpgradeUnitItem::ReadOnlyUserText);
+    Advance(TUpgradeUnitItem::CardDelayMs);
+    EXPECT_TRUE(jobs.Started.isEmpty());
+    EXPECT_EQ(ReprogramRequests(2), 0);
+    EXPECT_EQ(ConsoleLinesContaining(refused) - refusedBefore, 1);
+
+    // A normal user's rack goes on to its upload.
+    factory.SetUserAccessLevel(utNormal);
+    Restart();
+    Plan(2, "Codec\\Codec3.bin", "Codec\\Codec.bin");
+    item->StartUpload();
+    ASSERT_TRUE(jobs.Last() && jobs.Last()->Upload);
+}
+
 TEST_F(UpgradeEngine, AFailedUploadEndsTheUnitAtOnce)
 {
     Plan(2, "Codec\\Codec3.bin", "Codec\\Codec.bin");
@@ -436,7 +470,9 @@ TEST_F(UpgradeEngine, EachUnitWaitsASecondLongerThanThePreviousOneBeforeConnecti
 {
     TCapturingKova second;
     TCapturing<TZentharNG> ombrell { nullptr };
+    second.InitialiseUnit(&factory);
     second.Open("10.0.0.10");
+    ombrell.InitialiseUnit(&factory);
     ombrell.Open("10.0.0.11");
     TUpgradeUnitItem* items[] = { item, batch.Add(&second), batch.Add(&ombrell) };
     items[2]->Actions.Add()->UserAction = uaUpgrade;
@@ -466,7 +502,9 @@ TEST_F(UpgradeEngine, AStepThatCannotRunEndsFailedAtOnce)
 {
     TCapturing<TZentharNG> ombrell { nullptr };
     TCapturing<TCassedoTallisar> codec { nullptr, utCassedo };
+    ombrell.InitialiseUnit(&factory);
     ombrell.Open("10.0.0.11");
+    codec.InitialiseUnit(&factory);
     codec.Open("10.0.0.12");
     NoSteps steps;
     ScopedUpgradeSteps installer(utZentharNG);
@@ -507,6 +545,7 @@ TEST_F(UpgradeEngine, AStepThatCannotRunEndsFailedAtOnce)
 TEST_F(UpgradeEngine, AUnitThatInstallsItsOwnImageIsAwaitedFourMinutesAfterItsReboot)
 {
     TCapturing<TZentharNG> ombrell { nullptr };
+    ombrell.InitialiseUnit(&factory);
     ombrell.Open("10.0.0.11");
     class Installs : public IUnitUpgradeSteps {
     public:

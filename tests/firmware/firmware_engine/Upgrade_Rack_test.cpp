@@ -3,6 +3,7 @@
 // same address takes the files (tests/support/rack_ftp_server.py). The
 // engine's waits run on the manual clock; the FTP work runs in real time.
 #include "Upgrade_Test_Support.h"
+#include "Normal_User_Factory.h"
 
 #include "Fake_Kova_Rack.h"
 #include "Kova_Test_Support.h"
@@ -35,6 +36,7 @@ protected:
             return;
         rack.Serve(StartFake("K0000077"));
         ASSERT_TRUE(side.Start(UpgradeRackAddress));
+        unit.InitialiseUnit(&NormalUserFactory());
         OpenUnit();
         ASSERT_TRUE(Tick([&] { return unit.CanOpenView(); }, 10000)) << "the rack never answered";
         NewItem();

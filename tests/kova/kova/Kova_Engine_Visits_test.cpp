@@ -76,6 +76,8 @@ protected:
             };
         const TUser_Type level = CurrentUserLevel;
         CurrentUserLevel = utAdmin;
+        // The racks are an administrator's: the card requests reach them.
+        session.UnitFactory()->SetUserAccessLevel(utAdmin);
         QByteArray error;
         r.Unit = qobject_cast<TKova*>(AddNewUnit(*session.UnitFactory(), session.ComputerFactory(), utKova, address,
             nullptr, nullptr, 958, 700, &error));

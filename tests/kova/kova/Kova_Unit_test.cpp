@@ -1,6 +1,7 @@
 // The Kova unit's own operations: configuration replies, overrides, card
 // reset, fast poll requests and the alarm catalogue.
 #include "Kova_Test_Support.h"
+#include "Normal_User_Factory.h"
 #include "base/Unit_Window_Registry.h"
 
 #include "util/Console.h"
@@ -508,6 +509,7 @@ TEST_F(KovaUnitTest, AlarmCategoryListsComeFromAndGoToTheControlCard)
     struct Restore {
         ~Restore() { platform::TWaitHelper::SetStepHook(nullptr); }
     } restore;
+    unit.InitialiseUnit(&NormalUserFactory());
     unit.Open("192.168.1.20");
     QByteArray critical, major, minor;
     EXPECT_FALSE(unit.GetAlarmCategoryLists(critical, major, minor));

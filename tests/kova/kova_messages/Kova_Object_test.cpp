@@ -2,6 +2,7 @@
 // captured, replies handed to the receive entry, waits on the manual clock)
 // and against the built-in emulator over the program's real sockets.
 #include "base/Computer.h"
+#include "Normal_User_Factory.h"
 #include "util/Console.h"
 #include "base/Unit_Factory.h"
 #include "kova/Kova_Object.h"
@@ -21,6 +22,7 @@ protected:
     void SetUp() override
     {
         unit.RefreshAll = true;
+        unit.InitialiseUnit(&NormalUserFactory());
         unit.SetIPAddress("10.0.0.5");
         unit.SetActive(true);
         unit.Sent.clear();
@@ -390,6 +392,7 @@ TEST_F(KovaUnit, ACommitQuestionNobodyCanAskIsAnsweredNo)
 
     // The owner of the unit factory answers for units without a window.
     TUnit_Factory factory;
+    factory.SetUserAccessLevel(utNormal);
     unit.InitialiseUnit(&factory);
     std::vector<QByteArray> asked;
     factory.SetCommitPrompt([&](TAbstractQelUnit* u, const TUnit_Commit_Prompt& p) {
@@ -407,12 +410,13 @@ TEST_F(KovaUnit, ACommitQuestionNobodyCanAskIsAnsweredNo)
     unit.Model().McuConfigurationEdited = true;
     EXPECT_EQ(unit.CommitConfiguration(9, true).FailedCheck, 14);
     EXPECT_EQ(asked.size(), 1u);
-    unit.InitialiseUnit(nullptr);
+    unit.InitialiseUnit(&NormalUserFactory());
 }
 
 TEST_F(KovaUnit, EmulatedUnitRefusesTheCommit)
 {
     TCapturingKova emulated;
+    emulated.InitialiseUnit(&NormalUserFactory());
     emulated.RefreshAll = true;
     emulated.SetIPAddress("127.0.0.20");
     std::vector<TUnit_Commit_Prompt> prompts;

@@ -4,6 +4,7 @@
 // reboots) and an FTP server on the same address takes the images. The
 // engine's and the unit's waits run on the manual clock; FTP in real time.
 #include "Ombrell_Upgrade_Support.h"
+#include "Normal_User_Factory.h"
 
 #include "Test_Environment.h"
 #include "Unit_On_The_Wire.h"
@@ -36,6 +37,7 @@ protected:
         emulator.InstalledFirmware = "V2.2.0 b1";
         AnswerFrom(*fake, emulator);
         ASSERT_TRUE(side.Start(UpgradeUnitAddress));
+        unit.InitialiseUnit(&NormalUserFactory());
         OpenUnit();
         ASSERT_TRUE(Tick([&] { return unit.CanOpenView(); }, 10000)) << "the unit never answered";
     }

@@ -3,6 +3,7 @@
 // progress of the status replies, the 90 s watchdog that hands the unit to
 // the batch's reboot wait, and the action the planning fills.
 #include "Ombrell_Upgrade_Support.h"
+#include "Normal_User_Factory.h"
 
 #include "Test_Environment.h"
 #include "firmware/Upgrade_Unit_Item.h"
@@ -18,7 +19,11 @@ using TCapturedZenthar = TCapturing<TZentharNG>;
 
 class OmbrellUpgrade : public ::testing::Test {
 protected:
-    OmbrellUpgrade() { unit.Open("10.0.0.7"); }
+    OmbrellUpgrade()
+    {
+        unit.InitialiseUnit(&NormalUserFactory());
+        unit.Open("10.0.0.7");
+    }
     ~OmbrellUpgrade() override
     {
         batch.Clear();

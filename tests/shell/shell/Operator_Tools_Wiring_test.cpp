@@ -10,6 +10,7 @@
 #include "Test_Main_Form.h"
 #include "Test_Environment.h"
 #include "base/Unit_Factory.h"
+#include "firmware_window/Firmware_Windows.h"
 #include "kova/Kova_Object.h"
 #include "kova_window/Kova_Emulation_Cards_Form.h"
 #include "operator/ActiveConnections_Form.h"
@@ -146,6 +147,31 @@ TEST_F(ToolsWiring, ReadOnlyUserIsRefusedWhereTheActionRuns)
     form.actSettings->trigger(); // every level may open the settings
     EXPECT_EQ(form.Dialogs, QStringList({ "Control Settings..." }));
     form.close();
+}
+
+// The firmware opener that the codec, Kova control card and Dunmore Lite
+// pages call with a release file asks what the tool bar's Firmware action
+// asks, and the unit's own rule: a read-only user's unit opens nothing.
+TEST_F(ToolsWiring, TheUnitPagesFirmwareOpenerAsksTheFirmwareActionsAccess)
+{
+    class TOpener : public TToolsMain_Form {
+    public:
+        using TMain_Form::OpenFirmwareUpdate;
+    };
+    for (const TUser_Type level : { utReadOnly, utAdmin }) {
+        SCOPED_TRACE(level == utReadOnly ? "read-only" : "administrator");
+        TOpener form;
+        form.Level = level;
+        form.Login_TimerTimer();
+        ASSERT_EQ(form.Stage(), TMain_Form::TStage::Running);
+        TAbstractQelUnit* unit = form.UnitFactory()->CreateUnit(utKova);
+        ASSERT_NE(unit, nullptr);
+        unit->SetIPAddress("127.0.0.5");
+        form.OpenFirmwareUpdate(*unit, QStringLiteral("/nonexistent/release.kvr"));
+        EXPECT_EQ(BatchFirmwareUpdateForm() != nullptr, level != utReadOnly);
+        CloseBatchFirmwareUpdate();
+        form.close();
+    }
 }
 
 TEST_F(ToolsWiring, SipDialerOpensForTheSelectedUnitAndCallListOnce)

@@ -360,6 +360,8 @@ TEST_F(Startup, CommitQuestionsOfUnitsWithoutAWindowAreAskedInAMessageBox)
     TStartupMain_Form form;
     form.Login_TimerTimer();
     platform::TWaitHelper::SetStepHook([](int) { }); // the commit's waits take no time
+    // The units of a user who may change them (monitor mode signs nobody in).
+    form.UnitFactory()->SetUserAccessLevel(utAdmin);
     auto* unit = qobject_cast<TKova*>(form.UnitFactory()->CreateUnit(utKova));
     ASSERT_NE(unit, nullptr);
     unit->SetIPAddress("10.0.0.5");

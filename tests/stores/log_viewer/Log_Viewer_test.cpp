@@ -15,7 +15,9 @@
 
 #include <QCoreApplication>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <QDateEdit>
 #include <QFile>
 #include <QItemSelectionModel>
@@ -512,6 +514,45 @@ TEST_F(LogViewerTest, RefreshOfAUnitPausesBeforeItsProgressCloses)
     ASSERT_NE(Progress_Form, nullptr);
     EXPECT_FALSE(Progress_Form->isVisible());
     EXPECT_EQ(Descriptions(), QList<QByteArray>{ "unit" });
+}
+
+// A damaged log.dat whose dates are no dates (NaN), or far outside the
+// calendar, between good ones: the date sort is one order all the same. The
+// good rows come newest first, the damaged ones together at the top in the
+// order the viewer loads them (the last stored first); the reverse sort
+// turns both round.
+TEST_F(LogViewerTest, TheDateSortOfADamagedLogFileIsOneOrderWithTheBadDatesTogether)
+{
+    {
+        TLog written;
+        const double nan = std::nan("");
+        const std::pair<double, const char*> entries[] = { { kViewerNow - 3, "good 3" }, { nan, "no date 1" },
+            { kViewerNow - 1, "good 1" }, { 1e15, "far future" }, { kViewerNow - 2, "good 2" }, { nan, "no date 2" },
+            { -1e300, "far past" }, { kViewerNow - 4, "good 4" }, { std::numeric_limits<double>::infinity(), "infinite" },
+            { kViewerNow - 2.5, "good 2.5" } };
+        for (const auto& [when, text] : entries)
+            written.Add(Entry("127.0.0.1", when, lcAlarm, text));
+        ASSERT_TRUE(written.SaveToFile());
+    }
+    TLog damaged;
+    damaged.LoadFromFile();
+    ASSERT_EQ(damaged.Count(), 10);
+    form = std::make_unique<TLog_View_Form>(&damaged, nullptr);
+    form->Now = [] { return kViewerNow; };
+    form->Rebuild(false);
+    form->btnDateFilterCancel->click();
+    const QList<QByteArray> bad { "infinite", "far past", "no date 2", "far future", "no date 1" };
+    const QList<QByteArray> good { "good 1", "good 2", "good 2.5", "good 3", "good 4" };
+    EXPECT_EQ(Descriptions(), bad + good);
+    form->ColumnClick(lvcDate);
+    EXPECT_EQ(Descriptions(), bad + good);
+    form->ColumnClick(lvcDate);
+    QList<QByteArray> reversed = bad + good;
+    std::reverse(reversed.begin(), reversed.end());
+    EXPECT_EQ(Descriptions(), reversed);
+    // Another column's ties fall back on the same date order.
+    form->ColumnClick(lvcIcon);
+    EXPECT_EQ(Descriptions(), bad + good);
 }
 
 // A damaged log.dat: records dated far outside the calendar, and a last

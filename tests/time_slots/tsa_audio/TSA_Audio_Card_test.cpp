@@ -5,6 +5,7 @@
 // rack with every codec card the New Unit window offers, and the commit of
 // the codec block to a fake rack on a network of the test's own.
 #include "Kova_Test_Support.h"
+#include "Normal_User_Factory.h"
 #include "Scoped_Time_Slot_16.h"
 #include "TSA_Rack_Fixture.h"
 #include "Test_Environment.h"
@@ -748,6 +749,7 @@ protected:
         rack = std::make_unique<TFakeUnit>("10.81.0.2");
         ASSERT_TRUE(rack->Bound());
         rack->AnswerStatus = false;
+        unit.InitialiseUnit(&NormalUserFactory());
         unit.AttachToComputer(&computer, true);
         unit.SetIPAddress("10.81.0.2");
         unit.SetActive(true);

@@ -4,6 +4,7 @@
 // rack receives carries the 768 map bytes expected, and the editor opened
 // again from the rack's reply shows the same chips.
 #include "Fake_Kova_Rack.h"
+#include "Normal_User_Factory.h"
 #include "Kova_Test_Support.h"
 #include "TSA_Allocation.h"
 #include "Test_Environment.h"
@@ -77,6 +78,7 @@ protected:
             }
         rack.E1T1Replies[8] = reply;
         rack.Serve(*socket);
+        unit.InitialiseUnit(&NormalUserFactory());
         unit.AttachToComputer(&computer, true);
         unit.SetIPAddress("10.83.0.2");
         unit.SetActive(true);

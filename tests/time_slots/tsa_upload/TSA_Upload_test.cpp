@@ -4,6 +4,7 @@
 // their removed and failed cases, the two rewritten maps, the ten-channel
 // aux flag and the E1/T1 block as it goes to the rack.
 #include "Kova_Test_Support.h"
+#include "Normal_User_Factory.h"
 #include "Scoped_Time_Slot_16.h"
 #include "TSA_Allocation.h"
 #include "TSA_Test_Cards.h"
@@ -89,6 +90,7 @@ protected:
         unit.SetEmulatedCardType(2, 11);
         unit.SetEmulatedCardType(3, 3);
         unit.SetEmulatedCardType(8, 7);
+        unit.InitialiseUnit(&NormalUserFactory());
         unit.Open("10.20.30.40");
         FeedEmulatedRack(unit);
         ASSERT_TRUE(unit.HasCard(1) && unit.HasCard(3) && unit.HasCard(8));

@@ -2,6 +2,7 @@
 // application-modal, the step text and the success picture), the refusal
 // box of an emulated unit, and the upload button following the link.
 #include "Kova_Test_Support.h"
+#include "Normal_User_Factory.h"
 #include "Scoped_Time_Slot_16.h"
 #include "TSA_Test_Cards.h"
 #include "Test_Environment.h"
@@ -50,6 +51,7 @@ protected:
     {
         WriteRegistryBool(QStringLiteral("E1T1"), QStringLiteral("ReserveSlot0"), true);
         WriteRegistryBool(QStringLiteral("E1T1"), QStringLiteral("InbandTimeSlotsPresent"), false);
+        unit.InitialiseUnit(&NormalUserFactory());
         unit.Open("10.20.30.41");
         FeedEmulatedRack(unit);
         ASSERT_TRUE(unit.Model().GetE1T1Configuration(8));

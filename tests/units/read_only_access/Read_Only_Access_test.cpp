@@ -1,0 +1,135 @@
+// Every family's changes that reach the unit (commit, upload, reprogram,
+// restore, delete) ask the signed-in user's access in the unit itself, with
+// no window open: a read-only user is refused with one console line and
+// nothing goes to the unit; a normal user passes that rule.
+#include "Test_Environment.h"
+#include "Unit_Test_Support.h"
+
+#include "base/Unit_Factory.h"
+#include "cassedo_tallisar/CassedoTallisar.h"
+#include "cassedo_tallisar/CassedoTallisar_Maintenance.h"
+#include "dunmore_lite/DLite.h"
+#include "firmware/Upgrade_Unit_Item.h"
+#include "ftp/Unit_Log_Files.h"
+#include "kova/Kova_MCU_Firmware.h"
+#include "kova/Kova_Object.h"
+#include "kova/Kova_Records.h"
+#include "ombrell/Ombrell.h"
+#include "platform/Wait_Helper.h"
+#include "settings/KCS_Global.h"
+#include "util/Console.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+constexpr const char* RefusedForAccess
+    = " refused: a read-only user, or another copy of the program is configuring the unit";
+
+// One unit of each family, made by a factory whose signed-in user has the
+// given level, none of them with a window; what they send is caught.
+struct TFamilies {
+    explicit TFamilies(TUser_Type level)
+    {
+        factory.SetUserAccessLevel(level);
+        kova.InitialiseUnit(&factory);
+        kova.Open("127.0.0.31");
+        codec.InitialiseUnit(&factory);
+        codec.Open("127.0.0.32");
+        dlite.InitialiseUnit(&factory);
+        dlite.Open("127.0.0.33");
+        ombrell.InitialiseUnit(&factory);
+        ombrell.Open("127.0.0.34");
+        // A voice card with its settings stored: a commit would send them.
+        TKova_Card_Status& voice = kova.Model().CardStatus(5);
+        voice.SlotNumber = 5;
+        voice.Present = 255;
+        voice.CardType = 23;
+        kova.Model().StoreConfiguration(5, TKova_Voice_Configuration {});
+    }
+    size_t Sent() const { return kova.Sent.size() + codec.Sent.size() + dlite.Sent.size() + ombrell.Sent.size(); }
+
+    TUnit_Factory factory;
+    TCapturing<TKova> kova;
+    TCapturing<TCassedoTallisar> codec { nullptr, utCassedo };
+    TCapturing<TDLite> dlite;
+    TCapturing<TZentharNG> ombrell;
+};
+
+struct TPath {
+    const char* Family;
+    const char* Operation; // as the console line names it
+    std::function<void(TFamilies&)> Run;
+};
+
+// The Kova rack's FTP operations of a normal user stop at the next check
+// (another transfer runs), so nothing connects anywhere.
+void WithTransferRunning(TKova& kova, const std::function<void()>& run)
+{
+    platform::TOperationGuard transfer(&kova, TKova::TransferOperation);
+    run();
+}
+
+const TPath Paths[] = {
+    { "Kova", "Commit", [](TFamilies& f) { f.kova.CommitConfiguration(5, false); } },
+    { "Kova", "Restore defaults", [](TFamilies& f) { f.kova.RestoreDefaults(); } },
+    { "Kova", "Card reprogramming", [](TFamilies& f) { f.kova.ReprogramCard(5); } },
+    { "Kova", "Firmware upload",
+        [](TFamilies& f) {
+            WithTransferRunning(f.kova, [&] { UploadFirmwareFiles(f.kova, UnitFtpOptions("127.0.0.31"), {}); });
+        } },
+    { "Kova", "Deleting card settings",
+        [](TFamilies& f) {
+            WithTransferRunning(f.kova, [&] {
+                TKova_Settings_Deletes deletes;
+                deletes.Codec = true;
+                DeleteCardSettings(f.kova, UnitFtpOptions("127.0.0.31"), deletes);
+            });
+        } },
+    { "Cassedo/Tallisar", "Commit", [](TFamilies& f) { f.codec.CommitConfiguration(false); } },
+    { "Cassedo/Tallisar", "SendRestoreDefaults", [](TFamilies& f) { f.codec.RestoreDefaults(); } },
+    { "Cassedo/Tallisar", "Restoring factory defaults",
+        [](TFamilies& f) { f.codec.Maintenance().RestoreFactoryDefaults(); } },
+    { "Cassedo/Tallisar", "Firmware upload",
+        [](TFamilies& f) { f.codec.Maintenance().PrepareFirmwareUpload({}, nullptr); } },
+    { "Dunmore Lite", "Commit", [](TFamilies& f) { f.dlite.CommitConfiguration(false); } },
+    { "Dunmore Lite", "Factory defaults", [](TFamilies& f) { f.dlite.RestoreDefaults(); } },
+    { "Dunmore Lite", "Firmware upload", [](TFamilies& f) { f.dlite.QueueFirmwareUpload({}, nullptr); } },
+    { "Ombrell", "Firmware upload", [](TFamilies& f) { f.ombrell.PrepareFirmwareUpload(); } },
+    { "Ombrell", "Firmware upgrade",
+        [](TFamilies& f) {
+            TUpgradeUnitCollection batch;
+            f.ombrell.StartFirmwareUpgrade(*batch.Add(&f.ombrell));
+        } },
+};
+
+TEST(ReadOnlyAccess, EveryFamilysChangesToTheUnitAskTheSignedInUsersAccessWithNoWindowOpen)
+{
+    ScopedUnitSinks sinks;
+    TManualSteps steps;
+    for (const TUser_Type level : { utReadOnly, utNormal }) {
+        const bool readOnly = level == utReadOnly;
+        for (const TPath& path : Paths) {
+            SCOPED_TRACE(std::string(path.Family) + ": " + path.Operation + (readOnly ? ", read-only" : ", normal"));
+            TFamilies families(level);
+            const qsizetype consoleFrom = Console().Lines().size();
+            path.Run(families);
+            const QList<QByteArray> told = Console().Lines().mid(consoleFrom);
+            int refused = 0;
+            int named = 0;
+            for (const QByteArray& line : told) {
+                refused += line.contains(RefusedForAccess) ? 1 : 0;
+                named += line.contains(QByteArray(path.Operation) + " to 127.0.0.3") && line.contains(RefusedForAccess);
+            }
+            EXPECT_EQ(refused, readOnly ? 1 : 0) << told.join('\n').constData();
+            EXPECT_EQ(named, readOnly ? 1 : 0) << told.join('\n').constData();
+            if (readOnly) {
+                EXPECT_EQ(families.Sent(), 0u);
+            }
+        }
+    }
+}
+
+} // namespace
