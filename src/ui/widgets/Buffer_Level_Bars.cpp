@@ -27,6 +27,10 @@ void MakeBar(QGroupBox* group, QGridLayout* grid, int column, const char* captio
     grid->addWidget(bar.Panel, 1, column, Qt::AlignHCenter);
     bar.Size = new QLabel(QStringLiteral("?"), group);
     bar.Size->setObjectName(QString::fromLatin1(sizeName));
+    // Wide enough for any size text from the start: a text set while its page
+    // is hidden must not wait for a relayout to show whole.
+    bar.Size->setAlignment(Qt::AlignCenter);
+    bar.Size->setMinimumWidth(qMax(BarPanelWidth, bar.Size->fontMetrics().horizontalAdvance(QStringLiteral("99k9")) + 2));
     grid->addWidget(bar.Size, 2, column, Qt::AlignHCenter);
 }
 
