@@ -406,7 +406,7 @@ void TPageTabBar::paintEvent(QPaintEvent*)
     if ((m_left && m_left->isHidden() == overflows) || (overflows && m_offset > layout.Width - strip) || (!overflows && m_offset))
         QTimer::singleShot(0, this, [this] { ScrollToTab(currentIndex()); });
     QPainter painter(this);
-    if (Overflows(layout))
+    if (overflows)
         painter.setClipRect(0, 0, strip, height());
     painter.translate(-m_offset, 0);
     const int current = currentIndex();
