@@ -72,7 +72,7 @@ TKovaIPFirmwarePage::TKovaIPFirmwarePage(TKova* unit, QLabel* progressLabel, QWi
     };
     Upload = [this](TKova* u, int slot, const QByteArray& address, const QString& folder) {
         TKovaCardFirmwareWidgetHost host(window());
-        UploadCardFirmware(u, slot, address, folder, host);
+        UploadCardFirmware(*u, slot, address, folder, host);
     };
 }
 
@@ -127,7 +127,7 @@ void TKovaIPFirmwarePage::bbtIPFirmwareUpdateClick()
         if (m_progress)
             m_progress->setText(text);
     };
-    if (!m_unit || m_unit->RefuseReadOnly("IP card firmware update"))
+    if (!m_unit || m_unit->RefuseReadOnlyAccess(IPCardFirmwareOperation))
         return;
     if (Ask(B::Warning, QStringLiteral("Are you sure you wish to update the IP Transport card with the supplied firmware upgrades?"),
             B::Yes | B::No) != B::Yes

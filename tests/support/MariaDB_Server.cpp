@@ -1,4 +1,5 @@
 #include "MariaDB_Server.h"
+#include "Test_Environment.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,8 +12,6 @@
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QThread>
-#include <csignal>
-#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace {
@@ -23,11 +22,6 @@ QString Program(const QString& name)
     if (path.isEmpty())
         path = QStandardPaths::findExecutable(name, {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/bin")});
     return path;
-}
-
-void DieWithParent()
-{
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
 }
 
 bool Run(const QString& program, const QStringList& args, QByteArray& output, int timeoutMs = 120000,

@@ -13,10 +13,12 @@
 #include <gtest/gtest.h>
 #include <cerrno>
 #include <cstdio>
+#include <csignal>
 #include <cstring>
 #include <net/if.h>
 #include <sched.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -148,8 +150,14 @@ bool ProcessUntil(const std::function<bool()>& done, int ms)
     return true;
 }
 
+void DieWithParent()
+{
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+}
+
 bool StartReadyServer(QProcess& server, const QString& script, const QStringList& arguments)
 {
+    server.setChildProcessModifier(DieWithParent);
     server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     server.start(QStringLiteral("/usr/bin/python3"), QStringList { script } + arguments);
     if (!server.waitForStarted(5000))

@@ -69,6 +69,9 @@ private:
 };
 
 class QProcess;
+// A child process modifier: the child is killed when the test program dies,
+// so a crashed test leaves no server behind holding its output open.
+void DieWithParent();
 // Starts a test server script with Debian's Python (which sees Debian's
 // Python packages) and waits up to 10 s for its "ready" line; false when it
 // did not come.

@@ -1,4 +1,5 @@
 #include "kova/Kova_Card_Firmware_Upload.h"
+#include "base/Abstract_Qel_Unit.h"
 
 #include "platform/Wait_Helper.h"
 #include "util/Console.h"
@@ -117,9 +118,12 @@ bool ReadImages(const QString& folder, QByteArray& fpga, QByteArray& firmware, Q
 
 } // namespace
 
-bool UploadCardFirmware(QObject* owner, int slot, const QByteArray& cardAddress, const QString& folder,
+bool UploadCardFirmware(TAbstractQelUnit& unit, int slot, const QByteArray& cardAddress, const QString& folder,
     IKova_Card_Firmware_Host& host, quint16 port)
 {
+    if (unit.RefuseReadOnlyAccess(IPCardFirmwareOperation))
+        return false;
+    QObject* const owner = &unit;
     QByteArray fpga, firmware, error;
     if (!ReadImages(folder, fpga, firmware, error)) {
         host.Error(error);

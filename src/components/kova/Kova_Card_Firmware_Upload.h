@@ -9,7 +9,7 @@
 #include <QString>
 #include <QtGlobal>
 
-class QObject;
+class TAbstractQelUnit;
 
 namespace KovaCardFirmware {
 constexpr quint16 Port = 7780;
@@ -55,7 +55,9 @@ public:
 // Uploads the two images of Folder to CardAddress (an IPv4 address text).
 // Both files must be present and non-empty, else nothing is sent. A send
 // that fails stops the upload and tells the operator that the card may be
-// half-written. Owner keys the pauses of the upload (the unit); Slot is the
-// card's slot, named in the messages. Answers true when everything was sent.
-bool UploadCardFirmware(QObject* owner, int slot, const QByteArray& cardAddress, const QString& folder,
+// half-written. Unit is the rack (its signed-in user's access is asked
+// first, and it keys the pauses of the upload); Slot is the card's slot,
+// named in the messages. Answers true when everything was sent.
+constexpr const char* IPCardFirmwareOperation = "IP card firmware update";
+bool UploadCardFirmware(TAbstractQelUnit& unit, int slot, const QByteArray& cardAddress, const QString& folder,
     IKova_Card_Firmware_Host& host, quint16 port = KovaCardFirmware::Port);

@@ -356,7 +356,7 @@ void TKova::DeriveCardFeatures(int slot)
 bool TKova::SendCardConfiguration(int slot)
 {
     QByteArray message;
-    if (slot < 1 || slot > 9 || !m_model.HasConfiguration(slot) || RefuseReadOnly("Card settings"))
+    if (slot < 1 || slot > 9 || !m_model.HasConfiguration(slot) || RefuseReadOnlyAccess("Card settings"))
         return false;
     if (!m_model.BuildConfigurationMessage(slot, EncodeContext(slot), message))
         return false;

@@ -371,7 +371,7 @@ void TKova::RevertStreamTable()
 
 TKova_Upload_Outcome TKova::UploadStreamTable(int slot)
 {
-    if (RefuseReadOnly("Stream table upload"))
+    if (RefuseReadOnlyAccess("Stream table upload"))
         return TKova_Upload_Outcome::NotSent;
     platform::TOperationGuard guard(this, TransferOperation);
     if (!guard.Acquired()) {
@@ -447,7 +447,7 @@ TKova_Upload_Outcome TKova::RunStreamTableUpload(int slot)
 
 bool TKova::UploadSipAddressBook(int slot)
 {
-    if (RefuseReadOnly("SIP address book upload"))
+    if (RefuseReadOnlyAccess("SIP address book upload"))
         return false;
     platform::TOperationGuard guard(this, TransferOperation);
     if (!guard.Acquired()) {

@@ -269,7 +269,7 @@ bool TKova_Presets::SignInMissing()
     }
     // A rack viewed read-only (a read-only user, or another user configures
     // it) is not changed from here either.
-    if (m_unit.RefuseReadOnly("Preset operation")) {
+    if (m_unit.RefuseReadOnlyAccess("Preset operation")) {
         m_host.Message(IKova_Preset_Host::Error, ReadOnlyPresetText);
         return true;
     }

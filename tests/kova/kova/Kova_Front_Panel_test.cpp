@@ -2,6 +2,7 @@
 // hover, lamps on the flash clock, level meters and the drawing plan; the
 // read-only view of the unit; the E1/T1 performance save.
 #include "Kova_Test_Support.h"
+#include "Normal_User_Factory.h"
 
 #include "kova/Kova_Front_Panel.h"
 #include "kova/Kova_Performance_Autosave.h"
@@ -254,6 +255,7 @@ class KovaReadOnlyTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        unit.InitialiseUnit(&NormalUserFactory());
         unit.Open("10.1.1.1");
         StatusReply reply;
         reply.Records[1] = WireRecord(1, 255, 3);

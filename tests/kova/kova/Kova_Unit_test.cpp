@@ -425,6 +425,7 @@ TEST_F(KovaUnitTest, PhaseLockedSlotsReportTheGroupsAlarms)
 
 TEST_F(KovaUnitTest, ANewUnitNameGoesToTheRackWhenItTakesOne)
 {
+    unit.InitialiseUnit(&NormalUserFactory());
     StatusReply reply;
     TKova_MCU_Configuration mcu;
     mcu.UnitName = "Old";

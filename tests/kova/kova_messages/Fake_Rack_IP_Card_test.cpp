@@ -7,6 +7,7 @@
 #include "kova/Kova_Stream_Fields.h"
 #include "Fake_Kova_Rack.h"
 #include "Kova_Test_Support.h"
+#include "Normal_User_Factory.h"
 #include "Test_Environment.h"
 #include "platform/Tick_Source.h"
 #include "platform/Wait_Helper.h"
@@ -24,6 +25,7 @@ protected:
     {
         ASSERT_TRUE(EnterPrivateNetwork());
         platform::TWaitHelper::SetStepHook([this](int ms) { clock.Advance(quint64(ms)); });
+        unit.InitialiseUnit(&NormalUserFactory());
         unit.RefreshAll = true;
         unit.SetIPAddress("127.0.0.41");
         unit.SetActive(true);

@@ -3,6 +3,8 @@
 #include "kova/Kova_Card_Firmware_Upload.h"
 #include "platform/Tick_Source.h"
 #include "platform/Wait_Helper.h"
+#include "Kova_Test_Support.h"
+#include "Normal_User_Factory.h"
 #include "Test_Environment.h"
 
 #include <gtest/gtest.h>
@@ -105,6 +107,7 @@ class CardFirmwareUpload : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        m_unit.InitialiseUnit(&NormalUserFactory());
         ASSERT_TRUE(m_card.bind(QHostAddress("127.0.0.1"), 0));
         m_port = m_card.localPort();
     }
@@ -124,7 +127,7 @@ protected:
     QUdpSocket m_card;
     quint16 m_port = 0;
     RecordingHost m_host;
-    QObject m_owner;
+    TCapturingKova m_unit;
 };
 
 TEST_F(CardFirmwareUpload, SendsHeaderThenFpgaThenFirmwareChunks15MsApart)
@@ -133,7 +136,7 @@ TEST_F(CardFirmwareUpload, SendsHeaderThenFpgaThenFirmwareChunks15MsApart)
     const QByteArray fpga = SeededBytes(2049, 4), firmware = SeededBytes(1000, 5);
     Put(FpgaFile, fpga);
     Put(FirmwareFile, firmware);
-    ASSERT_TRUE(UploadCardFirmware(&m_owner, 7, "127.0.0.1", m_dir.path(), m_host, m_port));
+    ASSERT_TRUE(UploadCardFirmware(m_unit, 7, "127.0.0.1", m_dir.path(), m_host, m_port));
     QList<QByteArray> got;
     ProcessUntil([&] { got += Received(); return got.size() >= 9; });
     ASSERT_EQ(got.size(), 9);
@@ -166,7 +169,7 @@ TEST_F(CardFirmwareUpload, MissingOrEmptyImagesSendNothing)
         if (row.firmware)
             Put(FirmwareFile, row.firmware);
         RecordingHost host;
-        EXPECT_FALSE(UploadCardFirmware(&m_owner, 7, "127.0.0.1", m_dir.path(), host, m_port));
+        EXPECT_FALSE(UploadCardFirmware(m_unit, 7, "127.0.0.1", m_dir.path(), host, m_port));
         ASSERT_EQ(host.Errors.size(), 1);
         EXPECT_TRUE(host.Errors[0].contains(row.error)) << host.Errors[0].constData();
         EXPECT_EQ(host.Begun, 0);
@@ -181,7 +184,7 @@ TEST_F(CardFirmwareUpload, ASendErrorStopsAndWarnsOfAHalfWrittenCard)
     Put(FpgaFile, SeededBytes(3000, 6));
     Put(FirmwareFile, SeededBytes(3000, 7));
     // Port 0 cannot be sent to: the first datagram fails.
-    EXPECT_FALSE(UploadCardFirmware(&m_owner, 8, "127.0.0.1", m_dir.path(), m_host, 0));
+    EXPECT_FALSE(UploadCardFirmware(m_unit, 8, "127.0.0.1", m_dir.path(), m_host, 0));
     ASSERT_EQ(m_host.Errors.size(), 1);
     EXPECT_TRUE(m_host.Errors[0].contains("may be half-written")) << m_host.Errors[0].constData();
     EXPECT_FALSE(m_host.Operations.contains("Programming completed.. rebooting card"));

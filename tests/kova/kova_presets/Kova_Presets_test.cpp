@@ -2,6 +2,7 @@
 // rack's file system, and the preset messages on the wire.
 #include "kova/Kova_Presets.h"
 #include "Kova_Test_Support.h"
+#include "Normal_User_Factory.h"
 #include "Test_Environment.h"
 #include "Unit_Menu_Test_Support.h"
 #include "platform/Wait_Helper.h"
@@ -86,6 +87,7 @@ TEST(PresetMessages, RemotePresetCommandGoldenBytes)
 
     ScopedUnitSinks sinks;
     TCapturingKova unit;
+    unit.InitialiseUnit(&NormalUserFactory());
     unit.Open("10.1.1.1");
     PresetOperator op;
     TKova_Presets presets(unit, op);
@@ -197,6 +199,7 @@ protected:
         FTPTimeout = 3000;
         PassiveFTP = true;
         platform::TWaitHelper::SetStepHook([](int) { QCoreApplication::processEvents(); });
+        m_unit.InitialiseUnit(&NormalUserFactory());
         m_unit.Open(PresetsRackAddress);
         m_unit.SetSerialNumber("K0042");
         for (int n = 1; n <= 9; ++n)
@@ -266,7 +269,7 @@ TEST_F(RackPresets, FirstSaveOnABareRackBuildsTheTreeAndCopiesTheCards)
     EXPECT_EQ(ReadAll(Rack("Presets/Presets12/sipserveraddr.cfg")), "server");
     EXPECT_TRUE(m_op.Texts.contains("Failed - card 4 may not be present."));
     EXPECT_FALSE(m_op.Texts.contains("Failed - card 3 may not be present."));
-    EXPECT_EQ(m_op.Texts.last(), "Preset storage complete...");
+    EXPECT_EQ(m_op.Texts.value(m_op.Texts.size() - 1), "Preset storage complete...");
     // The rack's own paths, backslash and all.
     EXPECT_TRUE(Commands("MKD").contains("MKD Presets\\Presets0"));
 
@@ -311,7 +314,7 @@ TEST_F(RackPresets, ARackThatGoesAwayMidSaveIsAFailureNotAStoredPreset)
     ASSERT_EQ(m_op.Boxes.size(), 1);
     EXPECT_TRUE(m_op.Boxes[0].second.startsWith(StoreFaultText)) << m_op.Boxes[0].second.constData();
     EXPECT_FALSE(m_op.Texts.contains("Preset storage complete..."));
-    EXPECT_EQ(m_op.Texts.last(), "Failed...");
+    EXPECT_EQ(m_op.Texts.value(m_op.Texts.size() - 1), "Failed...");
 }
 
 TEST_F(RackPresets, AnUnreachableRackIsReportedNotMistakenForNoPresets)
@@ -344,7 +347,7 @@ TEST_F(RackPresets, DeleteByAnAdministratorKeepsTheUserGroupPresets)
     EXPECT_TRUE(op.Shown(OnlyInstallationAdminText));
     presets.DeletePresets();
     EXPECT_TRUE(presets.Succeeded());
-    EXPECT_EQ(op.Texts.last(), "Operation Complete...");
+    EXPECT_EQ(op.Texts.value(op.Texts.size() - 1), "Operation Complete...");
     EXPECT_TRUE(QFile::exists(Rack("Presets/Presets5/Card01.cfg")));
     EXPECT_FALSE(QFile::exists(Rack("Presets/Presets12/Card01.cfg")));
     EXPECT_FALSE(QFile::exists(Rack("Presets/Presets12/iproutes.cfg")));
@@ -371,7 +374,7 @@ TEST_F(RackPresets, OfflineStoreAndVerifiedRecallCompareEveryByte)
     PresetOperator store;
     store.Choice = choice;
     TKova_Presets(m_unit, store).SavePresetsOffline();
-    EXPECT_EQ(store.Texts.last(), "Operation Complete...");
+    EXPECT_EQ(store.Texts.value(store.Texts.size() - 1), "Operation Complete...");
     EXPECT_EQ(ReadAll(offline.filePath("Presets12/Card02.cfg")), "card 2 settings");
     EXPECT_EQ(ReadAll(offline.filePath("Presets14/iproutes.cfg")), "routes");
     EXPECT_FALSE(QFile::exists(offline.filePath("Presets12/Card04.cfg")));

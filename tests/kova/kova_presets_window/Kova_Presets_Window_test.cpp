@@ -6,6 +6,7 @@
 #include "ui/hierarchy/Unit_Popup_Menu.h"
 
 #include "Kova_Test_Support.h"
+#include "Normal_User_Factory.h"
 #include "Test_Environment.h"
 #include "Unit_Menu_Test_Support.h"
 #include "kova/Kova_Presets.h"
@@ -42,6 +43,7 @@ class KovaPresetPages : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        unit.InitialiseUnit(&NormalUserFactory());
         unit.Open("10.1.1.1");
         unit.Model().StoreConfiguration(9, TKova_MCU_Configuration {});
         unit.SetModifiedFlag(false);

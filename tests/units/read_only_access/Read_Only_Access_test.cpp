@@ -11,8 +11,10 @@
 #include "dunmore_lite/DLite.h"
 #include "firmware/Upgrade_Unit_Item.h"
 #include "ftp/Unit_Log_Files.h"
+#include "kova/Kova_Card_Firmware_Upload.h"
 #include "kova/Kova_MCU_Firmware.h"
 #include "kova/Kova_Object.h"
+#include "kova/Kova_Presets.h"
 #include "kova/Kova_Records.h"
 #include "ombrell/Ombrell.h"
 #include "platform/Wait_Helper.h"
@@ -72,6 +74,12 @@ void WithTransferRunning(TKova& kova, const std::function<void()>& run)
     run();
 }
 
+// The preset operations' boxes go nowhere; a question is answered no.
+struct TSilentPresetHost : IKova_Preset_Host {
+    void Message(TBox, const QByteArray&) override { }
+    bool Question(TBox, const QByteArray&) override { return false; }
+};
+
 const TPath Paths[] = {
     { "Kova", "Commit", [](TFamilies& f) { f.kova.CommitConfiguration(5, false); } },
     { "Kova", "Restore defaults", [](TFamilies& f) { f.kova.RestoreDefaults(); } },
@@ -87,6 +95,24 @@ const TPath Paths[] = {
                 deletes.Codec = true;
                 DeleteCardSettings(f.kova, UnitFtpOptions("127.0.0.31"), deletes);
             });
+        } },
+    { "Kova", "Card settings", [](TFamilies& f) { f.kova.SendCardConfiguration(5); } },
+    { "Kova", "Stream table upload",
+        [](TFamilies& f) { WithTransferRunning(f.kova, [&] { f.kova.UploadStreamTable(7); }); } },
+    { "Kova", "SIP address book upload",
+        [](TFamilies& f) { WithTransferRunning(f.kova, [&] { f.kova.UploadSipAddressBook(7); }); } },
+    { "Kova", "Preset operation",
+        [](TFamilies& f) {
+            TSilentPresetHost host;
+            TKova_Presets(f.kova, host).ApplyPresetToRemoteUnits(3);
+        } },
+    { "Kova", "IP card firmware update",
+        [](TFamilies& f) {
+            // A normal user's upload stops at the folder, which holds no images.
+            struct : IKova_Card_Firmware_Host {
+                void Error(const QByteArray&) override { }
+            } host;
+            UploadCardFirmware(f.kova, 7, "127.0.0.1", QString(), host, 0);
         } },
     { "Cassedo/Tallisar", "Commit", [](TFamilies& f) { f.codec.CommitConfiguration(false); } },
     { "Cassedo/Tallisar", "SendRestoreDefaults", [](TFamilies& f) { f.codec.RestoreDefaults(); } },
