@@ -461,10 +461,10 @@ void TCassedoTallisar_Form::BuildConnectionPages()
             w->setVisible(i < 2);
         }
     }
-    QGroupBox* isdnAudio = Group(page, "gbxICAudioProfile", "Audio Profile", QRect(600, 4, 320, 190));
+    QGroupBox* isdnAudio = Group(page, "gbxICAudioProfile", "Audio Profile", QRect(600, 4, 320, 210));
     cbxICAudioProfile = List(isdnAudio, "cbxICAudioProfile", 8, 22, 304);
     labNotEqualISDNProfile = Place(new QLabel(QStringLiteral("Alternative Selection")), isdnAudio,
-        "labNotEqualISDNProfile", QRect(8, 164, 200, 18));
+        "labNotEqualISDNProfile", QRect(8, 184, 200, 18));
     labNotEqualISDNProfile->setStyleSheet(QStringLiteral("color: red;"));
     labNotEqualISDNProfile->hide();
     CodecRows(isdnAudio, 30 + 22, &staICAlgo, "staICAlgo", &staICRate, "staICRate", &staICIMux, "staICIMux",
@@ -481,11 +481,11 @@ void TCassedoTallisar_Form::BuildConnectionPages()
     edtDial1_2 = Edit(page, "edtDial1_2", 100, 60, 260);
     spdDoDial_2 = Button(page, "spdDoDial_2", "Dial", 16, 172);
     spdDoDisconnect_2 = Button(page, "spdDoDisconnect_2", "Drop", 112, 172);
-    QGroupBox* isdnAudio2 = Group(page, "gbxICAudioProfile_2", "Audio Profile", QRect(600, 4, 320, 190));
+    QGroupBox* isdnAudio2 = Group(page, "gbxICAudioProfile_2", "Audio Profile", QRect(600, 4, 320, 210));
     cbxICAudioProfile_2 = List(isdnAudio2, "cbxICAudioProfile_2", 8, 22, 304);
     cbxICAudioProfile_2->setEnabled(false);
     labNotEqualISDNProfile_2 = Place(new QLabel(QStringLiteral("Alternative Selection")), isdnAudio2,
-        "labNotEqualISDNProfile_2", QRect(8, 164, 200, 18));
+        "labNotEqualISDNProfile_2", QRect(8, 184, 200, 18));
     labNotEqualISDNProfile_2->setStyleSheet(QStringLiteral("color: red;"));
     labNotEqualISDNProfile_2->hide();
     CodecRows(isdnAudio2, 52, &staICAlgo_2, "staICAlgo_2", &staICRate_2, "staICRate_2", &staICIMux_2,

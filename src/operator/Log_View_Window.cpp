@@ -553,6 +553,22 @@ void TLog_View_Form::EndProgress()
     Progress_Form->EndOperation();
 }
 
+void TLog_View_Form::ShowRows(TLogViewResult result)
+{
+    SortLogView(result.Rows, result.Source, m_sort);
+    m_model->SetRows(std::move(result.Rows), result.Source);
+    // A column widens to the texts of the rows in view (it never narrows,
+    // so a width the operator dragged stays).
+    for (int c = lvcIcon + 1; c < m_model->columnCount(); ++c) {
+        const int before = ListView->columnWidth(c);
+        ListView->resizeColumnToContents(c);
+        if (ListView->columnWidth(c) < before)
+            ListView->setColumnWidth(c, before);
+    }
+    if (result.MoreExist)
+        LogNotice->setText(QStringLiteral("There are more log entries than are displayed."));
+}
+
 void TLog_View_Form::LoadFromStore(TLog& store, const QByteArray& address)
 {
     m_autoPaused = true;
@@ -563,10 +579,7 @@ void TLog_View_Form::LoadFromStore(TLog& store, const QByteArray& address)
     const TLoadProgress progress = BeginProgress(QStringLiteral("Processing logs"));
     TLogViewResult result = LoadLogView(store, filter, progress);
     EndProgress();
-    SortLogView(result.Rows, result.Source, m_sort);
-    m_model->SetRows(std::move(result.Rows), result.Source);
-    if (result.MoreExist)
-        LogNotice->setText(QStringLiteral("There are more log entries than are displayed."));
+    ShowRows(std::move(result));
 }
 
 void TLog_View_Form::LoadFromDatabase(const TDevice_Entry& device)
@@ -581,10 +594,7 @@ void TLog_View_Form::LoadFromDatabase(const TDevice_Entry& device)
     const TLoadProgress progress = BeginProgress(QStringLiteral("Processing logs"));
     TLogViewResult result = LoadUnitLogView(*m_db, device, CurrentFilter(), progress);
     EndProgress();
-    SortLogView(result.Rows, result.Source, m_sort);
-    m_model->SetRows(std::move(result.Rows), result.Source);
-    if (result.MoreExist)
-        LogNotice->setText(QStringLiteral("There are more log entries than are displayed."));
+    ShowRows(std::move(result));
 }
 
 void TLog_View_Form::LoadIPStats(const TDevice_Entry& device)

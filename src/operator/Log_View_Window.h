@@ -179,6 +179,8 @@ private:
     void LoadFromStore(TLog& store, const QByteArray& address);
     void LoadFromDatabase(const TDevice_Entry& device);
     void LoadIPStats(const TDevice_Entry& device);
+    // Sorts and shows the loaded rows, with the notice when more exist.
+    void ShowRows(TLogViewResult result);
     bool RequestInBandChildLog(const TDevice_Entry& device);
     void AskAboutActiveConnections(bool download);
     // Whether the rows still name their records; when not, the device is

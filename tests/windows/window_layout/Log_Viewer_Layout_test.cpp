@@ -51,7 +51,7 @@ TEST_F(LogViewerLayout, TheLogViewerFitsA1024By768ScreenWithEveryControlInReach)
         EXPECT_TRUE(viewer->rect().contains(QRect(control->mapTo(viewer, QPoint(0, 0)), control->size())))
             << ControlPath(control).toStdString();
     const QStringList offenders = WalkPages(
-        viewer, [viewer] { return LayoutOffenders(viewer) + SqueezedButtons(viewer); },
+        viewer, [viewer] { return LayoutOffenders(viewer) + SqueezedButtons(viewer) + ElidedCells(viewer); },
         [] { ProcessUntil([] { return false; }, 30); });
     EXPECT_TRUE(offenders.isEmpty()) << offenders.join(QLatin1Char('\n')).toStdString();
     viewer->close();

@@ -279,7 +279,12 @@ TEST_F(WindowLayout, EveryPageOfEveryFamilysWindowIsReadableAtTheOpeningSize)
             for (int i : hidden) {
                 pages->setCurrentIndex(i);
                 Settle(30);
-                for (const QString& line : WalkPages(pages->widget(i), [this, page = pages->widget(i)] {
+                for (const QString& line : WalkPages(pages->widget(i), [this, codec, page = pages->widget(i)] {
+                         // The red note of an audio profile other than the
+                         // default shows under the codec rows: it must not
+                         // cover them.
+                         for (const char* note : { "labNotEqualISDNProfile", "labNotEqualISDNProfile_2" })
+                             codec->findChild<QWidget*>(QLatin1String(note))->show();
                          return Offenders() + SqueezedButtons(page);
                      }))
                     if (!offenders.contains(line))
