@@ -276,17 +276,20 @@ TEST_F(WindowLayout, EveryPageOfEveryFamilysWindowIsReadableAtTheOpeningSize)
                     hidden << i;
                     pages->setTabVisible(i, true);
                 }
+            // The red note of an audio profile other than the default shows
+            // under the codec rows: it must not cover them.
+            const auto settleWithNotes = [&] {
+                Settle(30);
+                for (const char* note : { "labNotEqualISDNProfile", "labNotEqualISDNProfile_2" })
+                    codec->findChild<QWidget*>(QLatin1String(note))->show();
+                PageShot(shotName, shots);
+            };
             for (int i : hidden) {
                 pages->setCurrentIndex(i);
-                Settle(30);
-                for (const QString& line : WalkPages(pages->widget(i), [this, codec, page = pages->widget(i)] {
-                         // The red note of an audio profile other than the
-                         // default shows under the codec rows: it must not
-                         // cover them.
-                         for (const char* note : { "labNotEqualISDNProfile", "labNotEqualISDNProfile_2" })
-                             codec->findChild<QWidget*>(QLatin1String(note))->show();
+                settleWithNotes();
+                for (const QString& line : WalkPages(pages->widget(i), [this, page = pages->widget(i)] {
                          return Offenders() + SqueezedButtons(page);
-                     }))
+                     }, settleWithNotes))
                     if (!offenders.contains(line))
                         offenders << QStringLiteral("page %1: ").arg(pages->tabText(i)) + line;
             }
