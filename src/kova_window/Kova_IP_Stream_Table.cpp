@@ -18,6 +18,7 @@
 #include "kova_window/Route_Configuration_Form.h"
 #include "platform/Tick_Source.h"
 #include "settings/KCS_Global.h"
+#include "ui/widgets/Column_Fit.h"
 #include "ui/widgets/ListViewEx.h"
 
 #include <QAction>
@@ -194,12 +195,7 @@ void TKovaIPStreamTablePage::FitRouteColumns()
     // The catalogue widths suit a smaller font than this desktop's: a
     // column the rows' values or its caption need more of is widened, so
     // "Audio", "Transmit" and the like show whole.
-    for (int c = 1; c < lvStreams->columnCount(); ++c) {
-        const QAbstractItemView* view = lvStreams;
-        const int need = qMax(view->sizeHintForColumn(c), lvStreams->header()->sectionSizeHint(c));
-        if (lvStreams->columnWidth(c) < need)
-            lvStreams->setColumnWidth(c, need);
-    }
+    WidenColumnsToContents(*lvStreams, *lvStreams->header(), 1);
 }
 
 void TKovaIPStreamTablePage::EditRouteColumns()

@@ -11,6 +11,7 @@
 #include "operator/Log_Expanded_View_Window.h"
 #include "operator/fmPurgeLogsDlg.h"
 #include "stores/Record_File.h"
+#include "ui/widgets/Column_Fit.h"
 #include "ui/widgets/Log_Scan_Progress.h"
 #include "ui/widgets/Please_Wait_Form.h"
 #include "ui/widgets/PrintQelUtil.h"
@@ -557,14 +558,7 @@ void TLog_View_Form::ShowRows(TLogViewResult result)
 {
     SortLogView(result.Rows, result.Source, m_sort);
     m_model->SetRows(std::move(result.Rows), result.Source);
-    // A column widens to the texts of the rows in view (it never narrows,
-    // so a width the operator dragged stays).
-    for (int c = lvcIcon + 1; c < m_model->columnCount(); ++c) {
-        const int before = ListView->columnWidth(c);
-        ListView->resizeColumnToContents(c);
-        if (ListView->columnWidth(c) < before)
-            ListView->setColumnWidth(c, before);
-    }
+    WidenColumnsToContents(*ListView, *ListView->horizontalHeader(), lvcIcon + 1);
     if (result.MoreExist)
         LogNotice->setText(QStringLiteral("There are more log entries than are displayed."));
 }

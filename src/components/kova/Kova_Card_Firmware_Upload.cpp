@@ -123,7 +123,6 @@ bool UploadCardFirmware(TAbstractQelUnit& unit, int slot, const QByteArray& card
 {
     if (unit.RefuseReadOnlyAccess(IPCardFirmwareOperation))
         return false;
-    QObject* const owner = &unit;
     QByteArray fpga, firmware, error;
     if (!ReadImages(folder, fpga, firmware, error)) {
         host.Error(error);
@@ -152,7 +151,7 @@ bool UploadCardFirmware(TAbstractQelUnit& unit, int slot, const QByteArray& card
             if (!send(Announcement(tag, quint32(n))) || !send(Chunk(image, n)))
                 return false;
             host.SubOperation(QByteArray::number(qint64(n) * ChunkSize) + " \\ " + QByteArray::number(image.size()));
-            platform::TWaitHelper::Pause(ChunkPauseMs, 1, owner);
+            platform::TWaitHelper::Pause(ChunkPauseMs, 1, &unit);
             host.Advance(ChunkSize);
         }
         return true;
@@ -160,18 +159,18 @@ bool UploadCardFirmware(TAbstractQelUnit& unit, int slot, const QByteArray& card
 
     bool ok = send(Header(fpga, firmware));
     if (ok) {
-        platform::TWaitHelper::Pause(1, 11, owner);
+        platform::TWaitHelper::Pause(1, 11, &unit);
         host.Operation("Uploading FPGA...");
         ok = sendImage(FpgaTag, fpga);
     }
     if (ok) {
-        platform::TWaitHelper::Pause(10, 1, owner);
+        platform::TWaitHelper::Pause(10, 1, &unit);
         host.Operation("Uploading firmware...");
         ok = sendImage(FirmwareTag, firmware);
     }
     if (ok) {
         host.Operation("Programming completed.. rebooting card");
-        platform::TWaitHelper::Pause(RebootWaitMs, 1, owner);
+        platform::TWaitHelper::Pause(RebootWaitMs, 1, &unit);
     }
     host.SubOperation({});
     host.End();
