@@ -26,6 +26,12 @@ usage: rack_ftp_server.py ADDRESS ROOT [options]
                            while FILE exists, RNTO onto a file that is there
                            is refused (550), as on units that rename only
                            to a free name
+  --refuse-rename-while FILE
+                           while FILE exists, each of its lines "CODE NAME"
+                           has the RNTO of a file named NAME (the last part
+                           of the RNFR path) refused with CODE (550, 553,
+                           450, ...), as on units that hold a file or deny
+                           its change
   --max-connections N      sockets served at once, control and data
                            connections and passive listeners (default 512)
 Prints "ready" once it listens.
@@ -53,6 +59,7 @@ parser.add_argument("--max-connections", type=int, default=512)
 parser.add_argument("--slash-only-while", default="")
 parser.add_argument("--no-size-while", default="")
 parser.add_argument("--no-overwrite-while", default="")
+parser.add_argument("--refuse-rename-while", default="")
 args = parser.parse_args()
 root = os.path.realpath(args.root)
 card_reads = [0]
@@ -63,6 +70,25 @@ def append(path, line):
     if path:
         with open(path, "a") as f:
             f.write(line + "\n")
+
+
+REFUSALS = {"450": "450 File busy.", "550": "550 Permission denied.", "553": "553 Not allowed."}
+
+
+def refused_rename(name):
+    """The reply refusing the rename of a file named NAME, or None."""
+    if not args.refuse_rename_while:
+        return None
+    try:
+        with open(args.refuse_rename_while) as f:
+            lines = f.read().split("\n")
+    except OSError:
+        return None
+    for line in lines:
+        code, _, refused = line.strip().partition(" ")
+        if refused and refused == name:
+            return REFUSALS.get(code, code + " Refused.")
+    return None
 
 
 def note(command, path, ok):
@@ -128,6 +154,11 @@ class RackHandler(FTPHandler):
         return self._run("STOR", file, lambda s, p: FTPHandler.ftp_STOR(s, p, mode))
 
     def ftp_RNTO(self, path):
+        refusal = refused_rename(os.path.basename(self._rnfr)) if self._rnfr else None
+        if refusal:
+            self._rnfr = None
+            self.respond(refusal)
+            return None
         if self._rnfr and args.no_overwrite_while and os.path.exists(args.no_overwrite_while) \
                 and os.path.exists(path):
             self._rnfr = None

@@ -46,6 +46,15 @@ public:
     bool Connect() { return Perform({}, {}, nullptr); }
     // Sends the commands in order; one starting with "*" may fail.
     bool Commands(const QList<QByteArray>& commands) { return Perform(commands, {}, nullptr); }
+    // The same, sent also after the job was told to terminate (to undo a
+    // step that must not be left half done).
+    bool CommandsEvenIfTerminated(const QList<QByteArray>& commands)
+    {
+        m_finishing = true;
+        const bool ok = Perform(commands, {}, nullptr);
+        m_finishing = false;
+        return ok;
+    }
     // Stores Data as Name in the current folder; Progress gets the bytes
     // sent so far.
     bool Store(const QByteArray& name, const QByteArray& data, const std::function<void(qint64)>& progress)
@@ -99,6 +108,7 @@ private:
 
     TFtpOptions m_options;
     const std::atomic<bool>& m_terminate;
+    bool m_finishing = false;
     CURL* m_easy = nullptr;
     curl_slist* m_commands = nullptr;
     char m_errorText[CURL_ERROR_SIZE] = {};
@@ -120,7 +130,7 @@ bool TWorkerFtp::Perform(const QList<QByteArray>& commands, const QByteArray& st
         m_error = "the FTP library could not be started";
         return false;
     }
-    if (m_terminate) {
+    if (m_terminate && !m_finishing) {
         m_error = "cancelled";
         return false;
     }
@@ -164,7 +174,7 @@ bool TWorkerFtp::Perform(const QList<QByteArray>& commands, const QByteArray& st
         +[](void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t ulnow) -> int {
             auto* self = static_cast<TWorkerFtp*>(user);
             // Told to terminate: the transfer ends here.
-            if (self->m_terminate)
+            if (self->m_terminate && !self->m_finishing)
                 return 1;
             if (self->m_progress && *self->m_progress)
                 (*self->m_progress)(qint64(ulnow));
@@ -256,6 +266,23 @@ bool UnitPathParts(const QByteArray& path, QList<QByteArray>& parts)
 QByteArray RefusedPath(const QByteArray& what, const QByteArray& path)
 {
     return "the " + what + " \"" + PeerText(path) + "\" is not a plain path on the unit";
+}
+
+// The name a rename's destination takes while the source is renamed into
+// its place: beside it, the same stem with the extension "old" (or "bak",
+// "prv" when that is the source's or the destination's own name), short
+// enough for the units' short file names.
+QByteArray AsideName(const QByteArray& source, const QByteArray& destination)
+{
+    const qsizetype folderEnd = destination.lastIndexOf('\\') + 1;
+    const qsizetype dot = destination.indexOf('.', folderEnd);
+    const QByteArray stem = dot < 0 ? destination : destination.left(dot);
+    for (const char* extension : { ".old", ".bak", ".prv" }) {
+        const QByteArray aside = stem + extension;
+        if (aside.compare(source, Qt::CaseInsensitive) != 0 && aside.compare(destination, Qt::CaseInsensitive) != 0)
+            return aside;
+    }
+    return {}; // not reached: two names rule out at most two of three
 }
 
 void InitCurlOnce()
@@ -507,6 +534,11 @@ void TFirmwareRenameThread::Execute()
         return Fail(ftp.Error());
     QList<QByteArray> parts;
     bool askSize = true;
+    // The server refused the last step's command starting with Verb (the
+    // connection itself still works).
+    auto refused = [&ftp](const char* verb) {
+        return ftp.ErrorCode() >= 400 && ftp.FailedCommand().startsWith(verb);
+    };
     for (const QByteArray& line : Renames) {
         const qsizetype eq = line.indexOf('=');
         const QByteArray source = eq < 0 ? line : line.left(eq);
@@ -515,29 +547,48 @@ void TFirmwareRenameThread::Execute()
             return Fail(RefusedPath("rename source", source));
         if (!UnitPathParts(destination, parts))
             return Fail(RefusedPath("rename destination", destination));
-        // Nothing is deleted before the source is known to be there. Its
-        // size answers for it; a missing source leaves the unit's files in
-        // place. A server that does not know the size command (500 to 504)
-        // is not asked again: there the source is renamed first, as RNFR
-        // is accepted only for a file that is there, and only a refused
-        // RNTO (a destination that is in the way) deletes the destination
-        // and renames again. A destination that is not there is no error.
+        // Nothing is touched before the source is known to be there where
+        // the server tells its size. A server that does not know the size
+        // command (500 to 504) is not asked again; there a missing source
+        // shows at its RNFR, and the destination goes back.
         if (askSize && !ftp.Commands({ "TYPE I", "SIZE " + source })) {
             if (m_terminate || ftp.ErrorCode() < 500 || ftp.ErrorCode() > 504)
                 return Fail(ftp.Error());
             askSize = false;
         }
-        const QList<QByteArray> rename { "RNFR " + source, "RNTO " + destination };
-        if (askSize) {
-            if (!ftp.Commands(QList<QByteArray> { "*DELE " + destination } + rename))
+        // The destination (the running image) is never deleted before the
+        // source has taken its name: it is renamed aside first (RNFR
+        // answers 350 only for a file that is there; a refused RNFR leaves
+        // nothing to put aside), the source is renamed into its place, and
+        // the aside copy is deleted last; when the source cannot take the
+        // name, the aside copy gets it back. An aside copy left in the way
+        // by an earlier job is deleted only while the destination is
+        // there. Once begun, a line runs to its end even when the job is
+        // told to terminate, so it never stops half done.
+        if (m_terminate)
+            return Fail("cancelled");
+        const QByteArray aside = AsideName(source, destination);
+        const QList<QByteArray> putAside { "RNFR " + destination, "RNTO " + aside };
+        bool isAside = ftp.CommandsEvenIfTerminated(putAside);
+        if (!isAside) {
+            if (!refused("RNFR ") && !refused("RNTO "))
                 return Fail(ftp.Error());
+            if (refused("RNTO ")) {
+                if (!ftp.CommandsEvenIfTerminated(QList<QByteArray> { "*DELE " + aside } + putAside))
+                    return Fail(ftp.Error());
+                isAside = true;
+            }
+        }
+        if (ftp.CommandsEvenIfTerminated({ "RNFR " + source, "RNTO " + destination })) {
+            // A copy that cannot be deleted stays; the image is in place.
+            if (isAside)
+                ftp.CommandsEvenIfTerminated({ "*DELE " + aside });
             continue;
         }
-        if (ftp.Commands(rename))
-            continue;
-        if (m_terminate || ftp.ErrorCode() < 400 || !ftp.FailedCommand().startsWith("RNTO "))
-            return Fail(ftp.Error());
-        if (!ftp.Commands(QList<QByteArray> { "*DELE " + destination } + rename))
-            return Fail(ftp.Error());
+        const QByteArray error = ftp.Error();
+        if (isAside && !ftp.CommandsEvenIfTerminated({ "RNFR " + aside, "RNTO " + destination }))
+            return Fail(error + "; the unit's " + PeerText(destination) + " is kept as " + PeerText(aside)
+                + " (renaming it back failed: " + ftp.Error() + ")");
+        return Fail(error);
     }
 }

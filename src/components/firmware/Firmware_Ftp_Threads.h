@@ -146,12 +146,14 @@ public:
 
     // Lines "source=destination" (paths on the unit, relative to the login
     // folder), filled before Start, done in order; a failure ends the job
-    // with that line's and the later lines' files untouched. For each: SIZE
-    // of the source (a refusal fails the job; a server that does not know
-    // the command is not asked again), DELE of the destination (a failure
-    // is ignored), then RNFR source and RNTO destination. Without SIZE:
-    // RNFR source and RNTO destination first, and only when RNTO is refused
-    // DELE of the destination and RNFR/RNTO again.
+    // with that line's and the later lines' files as they were. For each:
+    // SIZE of the source (a refusal fails the job; a server that does not
+    // know the command is not asked again), then the destination renamed
+    // aside (RNFR destination, RNTO its aside name; nothing to put aside
+    // when RNFR is refused), RNFR source and RNTO destination, and DELE of
+    // the aside copy last; when the source does not take the name, the
+    // aside copy is renamed back. The unit is never without one of the two
+    // images, and on success its files are the renamed source and no copy.
     QList<QByteArray> Renames;
 
 protected:

@@ -386,7 +386,9 @@ TEST_F(CodecConnectionWindow, TheWindowOffersNoSecondISDNCallBeforeTheUnitReport
 // The audio tile button refills the audio lists of the connection page on
 // show: IP Connect and IP Profiles the IP lists, ISDN Connect and Speed
 // Dials the ISDN lists, X21 the X21 lists; the other lists keep what they
-// held. The new name comes with the unit's reply of one audio profile.
+// held. The page is chosen first (choosing it fills its lists itself); the
+// new name comes after, with the unit's reply of one audio profile, and
+// shows only once the button is pressed.
 TEST_F(CodecConnectionWindow, TheAudioTileButtonRefillsTheAudioListsOfTheConnectionPageShown)
 {
     TCodec* unit = OpenUnit("10.1.1.12", 3);
@@ -406,10 +408,17 @@ TEST_F(CodecConnectionWindow, TheAudioTileButtonRefillsTheAudioListsOfTheConnect
     };
     const char* const lists[] = { "cbxIPAudioProfile", "cbxIPProfileAudioProfile", "cbxICAudioProfile",
         "cbxSpeedDialsAudio", "cbxX21AudioProfile", "cbxX21BackupAudProfile" };
+    auto shows = [this](const char* list, const QByteArray& name) {
+        auto* box = form->findChild<QComboBox*>(QString::fromLatin1(list));
+        EXPECT_NE(box, nullptr) << list;
+        return box && box->findText("4. " + QString::fromLatin1(name)) >= 0;
+    };
     int round = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Page->objectName().toStdString());
-        // The unit tells a new name of profile 4; nothing refills yet.
+        form->pgcConnectionSetup->setCurrentWidget(c.Page);
+        ASSERT_EQ(form->pgcConnectionSetup->currentWidget(), c.Page);
+        // The unit tells a new name of profile 4; no list shows it yet.
         const QByteArray name = "Renamed " + QByteArray::number(++round);
         writer.AudioProfileAt(4)->Name = name;
         writer.AudioProfileAt(4)->IsdnApplicable = 1;
@@ -417,17 +426,17 @@ TEST_F(CodecConnectionWindow, TheAudioTileButtonRefillsTheAudioListsOfTheConnect
         ASSERT_TRUE(writer.Messages().BuildAudioProfileRecord(4, record));
         Deliver(*unit, Frame(21, QByteArray(1, char(4)) + record));
         ASSERT_EQ(unit->GetAudioProfile(4)->Name, name);
-        form->pgcConnectionSetup->setCurrentWidget(c.Page);
+        for (const char* list : lists)
+            EXPECT_FALSE(shows(list, name)) << list << " before the button";
         const QPoint audio = TCassedoTallisar_Render_Image::ButtonRect(TCassedoTallisar::CodecSlot).center();
         QMouseEvent press(QEvent::MouseButtonPress, audio, tile->mapToGlobal(audio), Qt::LeftButton, Qt::LeftButton,
             Qt::NoModifier);
         QApplication::sendEvent(tile, &press);
         ASSERT_EQ(unit->Tile->SelectedButton(), TCassedoTallisar::CodecSlot);
+        ASSERT_EQ(form->pgcConnectionSetup->currentWidget(), c.Page);
         for (const char* list : lists) {
-            auto* box = form->findChild<QComboBox*>(QString::fromLatin1(list));
-            ASSERT_NE(box, nullptr) << list;
             const bool refilled = qstrcmp(list, c.Refilled[0]) == 0 || qstrcmp(list, c.Refilled[1]) == 0;
-            EXPECT_EQ(box->findText("4. " + QString::fromLatin1(name)) >= 0, refilled) << list;
+            EXPECT_EQ(shows(list, name), refilled) << list;
         }
     }
 }

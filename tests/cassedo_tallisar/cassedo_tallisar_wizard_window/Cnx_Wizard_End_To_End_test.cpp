@@ -1185,12 +1185,17 @@ TEST_F(CnxWizardCalls, AManualDialOnAProfileWithoutARateTakesTheFirstNumberAndDi
 }
 
 // The profile the unit's MCU record names as running is read outside a
-// status wait; its new name reaches the wizard's IP and ISDN lists.
+// status wait; its new name reaches the wizard's IP and ISDN lists. The
+// opening's own status step and its refill are over first (no status
+// request counting down, no wait), so only the profile's reply can refill.
 TEST_F(CnxWizardCalls, AProfileReadOutsideTheStatusWaitReachesTheWizardsLists)
 {
     TfrmQVSpeedConnect* wizard = OpenOnTheReadUnit();
     ASSERT_NE(wizard, nullptr);
-    ASSERT_TRUE(ProcessUntil([&] { return !unit->WaitingForStatus && wizard->pnlWaitingForStatus->isHidden(); }, 20000));
+    ASSERT_TRUE(ProcessUntil([&] {
+        return unit->UnitStatusCountdown == 0 && unit->WaitingCountdown == 0 && !unit->WaitingForStatus
+            && wizard->pnlWaitingForStatus->isHidden();
+    }, 20000));
     codec->Model.AudioProfileAt(5)->Name = "Renamed at the unit";
     TCassedoTallisar_MCU_Configuration mcu = *codec->Model.McuConfiguration();
     mcu.AudioProfile = 5;

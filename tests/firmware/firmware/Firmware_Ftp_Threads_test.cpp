@@ -7,6 +7,7 @@
 #include "settings/KCS_Global.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -55,7 +56,8 @@ protected:
         s_started = StartRackFtpServer(*s_server, "0.0.0.0", s_root->path(),
             { "--commands", s_log->filePath("commands"), "--connections", s_log->filePath("connections"),
                 "--slash-only-while", s_log->filePath("slash-only"), "--no-size-while", s_log->filePath("no-size"),
-                "--no-overwrite-while", s_log->filePath("no-overwrite") });
+                "--no-overwrite-while", s_log->filePath("no-overwrite"), "--refuse-rename-while",
+                s_log->filePath("refuse-rename") });
     }
     static void TearDownTestSuite()
     {
@@ -72,6 +74,7 @@ protected:
         QFile::remove(s_log->filePath("slash-only"));
         QFile::remove(s_log->filePath("no-size"));
         QFile::remove(s_log->filePath("no-overwrite"));
+        QFile::remove(s_log->filePath("refuse-rename"));
         QDir root(m_root.path());
         for (const QFileInfo& entry : root.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot))
             entry.isDir() ? QDir(entry.filePath()).removeRecursively() : QFile::remove(entry.filePath());
@@ -122,6 +125,19 @@ protected:
         return out;
     }
     QString OnUnit(const QString& path) const { return m_root.filePath(path); }
+    // Every file on the unit ("/" between folders) with its contents, in
+    // the order of their paths.
+    QList<std::pair<QByteArray, QByteArray>> FilesOnUnit() const
+    {
+        QList<std::pair<QByteArray, QByteArray>> files;
+        QDirIterator it(m_root.path(), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            files.append({ QDir(m_root.path()).relativeFilePath(path).toLatin1(), ReadFile(path) });
+        }
+        std::sort(files.begin(), files.end());
+        return files;
+    }
     void PutOnUnit(const QString& path, const QByteArray& data) const
     {
         QDir().mkpath(QFileInfo(OnUnit(path)).path());
@@ -236,56 +252,95 @@ TEST_F(FirmwareWorkers, EachUnitConnectsAfterItsDelay)
         EXPECT_TRUE(outcome->Succeeded) << outcome->Error.constData();
 }
 
-// Nothing on the unit is deleted before the source of its line is known to
-// be there: a missing source fails the job and leaves that line's and the
-// later lines' files as they were, on every server. A server that knows
-// SIZE has it answer for the source before the delete and rename. One that
-// does not is asked once; there RNFR answers for the source (the rename
-// comes first), and only a refused RNTO (a destination in the way, on a
-// server that renames only to a free name) deletes the destination and
-// renames again. A failed line ends the job: the next line is not touched.
-TEST_F(FirmwareWorkers, RenamesTouchNothingBeforeTheSourceIsThereAndStopAtAFailure)
+// The running image (a line's destination) is never deleted before the
+// source has taken its name: it is renamed aside ("Codec.old"), the source
+// renamed into place and the aside copy deleted last; when the source does
+// not take the name (missing, or its rename refused with 550 or 450), the
+// aside copy gets the name back. A server that knows SIZE has it answer for
+// the source first, so a missing source touches nothing; one that does not
+// is asked once. An aside copy left in the way (on a server that renames
+// only to a free name) is deleted while the destination is there. A failed
+// line ends the job: the next line is not touched. On success the unit
+// holds the renamed images and nothing else.
+TEST_F(FirmwareWorkers, RenamesKeepTheRunningImageThroughEveryRefusalAndStopAtAFailure)
 {
+    using TFiles = QList<std::pair<QByteArray, QByteArray>>; // path, contents
     struct Row {
         const char* what;
         bool noSize;
         bool noOverwrite;
+        QByteArray refuse; // lines "CODE NAME": the renames of NAME refused
         QList<QByteArray> present;
         QByteArray error;
         QList<QByteArray> commands;
-        QByteArray codecAfter; // Codec/Codec.bin at the end
-        QByteArray romAfter;   // Control/ROM.BIN at the end
+        TFiles after; // every file on the unit at the end
     };
-    const QList<QByteArray> renamed { "DELE Codec\\Codec.bin", "RNFR Codec\\Codec3.bin", "RNTO Codec\\Codec.bin" };
-    const QList<QByteArray> romRenamed { "DELE Control\\ROM.BIN", "RNFR Control\\ROM3.BIN", "RNTO Control\\ROM.BIN" };
-    const QList<QByteArray> codecFirst = renamed.mid(1);
-    const QList<QByteArray> romFirst = romRenamed.mid(1);
     const QByteArray codecSize = "SIZE Codec\\Codec3.bin";
     const QByteArray romSize = "SIZE Control\\ROM3.BIN";
+    const QList<QByteArray> codecAside { "RNFR Codec\\Codec.bin", "RNTO Codec\\Codec.old" };
+    const QList<QByteArray> codecIn { "RNFR Codec\\Codec3.bin", "RNTO Codec\\Codec.bin" };
+    const QList<QByteArray> codecBack { "RNFR Codec\\Codec.old", "RNTO Codec\\Codec.bin" };
+    const QByteArray codecDrop = "DELE Codec\\Codec.old";
+    const QList<QByteArray> codec = codecAside + codecIn + QList { codecDrop };
+    const QList<QByteArray> romAside { "RNFR Control\\ROM.BIN", "RNTO Control\\ROM.old" };
+    const QList<QByteArray> romIn { "RNFR Control\\ROM3.BIN", "RNTO Control\\ROM.BIN" };
+    const QList<QByteArray> romBack { "RNFR Control\\ROM.old", "RNTO Control\\ROM.BIN" };
+    const QList<QByteArray> rom = romAside.mid(0, 1) + romIn; // no Control/ROM.BIN to put aside
     const QByteArray newCodec = "new image";
     const QByteArray newRom = "image of Control/ROM3.BIN";
     const QByteArray oldCodec = "image of Codec/Codec.bin";
     const QByteArray oldRom = "image of Control/ROM.BIN";
-    const QByteArray missing = "(missing)";
+    const QList<QByteArray> all { "Codec/Codec3.bin", "Codec/Codec.bin", "Control/ROM3.BIN" };
+    const TFiles renamed { { "Codec/Codec.bin", newCodec }, { "Control/ROM.BIN", newRom } };
+    const TFiles untouched { { "Codec/Codec.bin", oldCodec }, { "Codec/Codec3.bin", newCodec },
+        { "Control/ROM3.BIN", newRom } };
     const Row rows[] = {
-        { "destination present", false, false, { "Codec/Codec3.bin", "Codec/Codec.bin", "Control/ROM3.BIN" }, "",
-            QList { codecSize } + renamed + QList { romSize } + romRenamed, newCodec, newRom },
-        { "destination missing", false, false, { "Codec/Codec3.bin", "Control/ROM3.BIN" }, "",
-            QList { codecSize } + renamed + QList { romSize } + romRenamed, newCodec, newRom },
-        { "source missing", false, false, { "Codec/Codec.bin", "Control/ROM3.BIN" }, "Codec3.bin is not retrievable.",
-            { codecSize }, oldCodec, missing },
-        { "second source missing", false, false, { "Codec/Codec3.bin", "Codec/Codec.bin", "Control/ROM.BIN" },
-            "ROM3.BIN is not retrievable.", QList { codecSize } + renamed + QList { romSize }, newCodec, oldRom },
-        { "no SIZE, destination present", true, false, { "Codec/Codec3.bin", "Codec/Codec.bin", "Control/ROM3.BIN" },
-            "", QList { codecSize } + codecFirst + romFirst, newCodec, newRom },
-        { "no SIZE, destination in the way", true, true,
-            { "Codec/Codec3.bin", "Codec/Codec.bin", "Control/ROM3.BIN" }, "",
-            QList { codecSize } + codecFirst + renamed + romFirst, newCodec, newRom },
-        { "no SIZE, source missing", true, true, { "Codec/Codec.bin", "Control/ROM3.BIN" },
-            "No such file or directory.", { codecSize, codecFirst[0] }, oldCodec, missing },
-        { "no SIZE, second source missing", true, true, { "Codec/Codec3.bin", "Codec/Codec.bin", "Control/ROM.BIN" },
-            "No such file or directory.", QList { codecSize } + codecFirst + renamed + QList { romFirst[0] }, newCodec,
-            oldRom },
+        { "destination present", false, false, "", all, "",
+            QList { codecSize } + codec + QList { romSize } + rom, renamed },
+        { "destination missing", false, false, "", { "Codec/Codec3.bin", "Control/ROM3.BIN" }, "",
+            QList { codecSize } + codecAside.mid(0, 1) + codecIn + QList { romSize } + rom, renamed },
+        { "source missing", false, false, "", { "Codec/Codec.bin", "Control/ROM3.BIN" }, "Codec3.bin is not retrievable.",
+            { codecSize }, { { "Codec/Codec.bin", oldCodec }, { "Control/ROM3.BIN", newRom } } },
+        { "second source missing", false, false, "", { "Codec/Codec3.bin", "Codec/Codec.bin", "Control/ROM.BIN" },
+            "ROM3.BIN is not retrievable.", QList { codecSize } + codec + QList { romSize },
+            { { "Codec/Codec.bin", newCodec }, { "Control/ROM.BIN", oldRom } } },
+        { "no SIZE, destination present", true, false, "", all, "", QList { codecSize } + codec + rom, renamed },
+        { "no SIZE, destination in the way, an aside copy in the way", true, true, "",
+            all + QList<QByteArray> { "Codec/Codec.old" }, "",
+            QList { codecSize } + codecAside + QList { codecDrop } + codec + rom, renamed },
+        { "no SIZE, source missing", true, true, "", { "Codec/Codec.bin", "Control/ROM3.BIN" },
+            "No such file or directory.", QList { codecSize } + codecAside + codecIn.mid(0, 1) + codecBack,
+            { { "Codec/Codec.bin", oldCodec }, { "Control/ROM3.BIN", newRom } } },
+        { "no SIZE, second source missing", true, true, "", { "Codec/Codec3.bin", "Codec/Codec.bin", "Control/ROM.BIN" },
+            "No such file or directory.", QList { codecSize } + codec + romAside + romIn.mid(0, 1) + romBack,
+            { { "Codec/Codec.bin", newCodec }, { "Control/ROM.BIN", oldRom } } },
+        // The source's rename refused: the running image goes back.
+        { "source's rename refused (550)", false, false, "550 Codec3.bin", all, "Permission denied.",
+            QList { codecSize } + codecAside + codecIn + codecBack, untouched },
+        { "source's rename refused (450)", false, false, "450 Codec3.bin", all, "File busy.",
+            QList { codecSize } + codecAside + codecIn + codecBack, untouched },
+        { "no SIZE, source's rename refused (550)", true, false, "550 Codec3.bin", all, "Permission denied.",
+            QList { codecSize } + codecAside + codecIn + codecBack, untouched },
+        { "no SIZE, source's rename refused (450)", true, true, "450 Codec3.bin", all, "File busy.",
+            QList { codecSize } + codecAside + codecIn + codecBack, untouched },
+        // The running image cannot be put aside: it stays where it is.
+        { "destination's rename refused (550)", false, false, "550 Codec.bin", all, "Permission denied.",
+            QList { codecSize } + codecAside + QList { codecDrop } + codecAside, untouched },
+        { "no SIZE, destination's rename refused (450)", true, false, "450 Codec.bin", all, "File busy.",
+            QList { codecSize } + codecAside + QList { codecDrop } + codecAside, untouched },
+        // The way back refused as well: the running image stays under its
+        // aside name, and the message says where.
+        { "no SIZE, the way back refused too", true, false, "550 Codec3.bin\n553 Codec.old", all,
+            "Permission denied.; the unit's Codec\\Codec.bin is kept as Codec\\Codec.old "
+            "(renaming it back failed: Not allowed.)",
+            QList { codecSize } + codecAside + codecIn + codecBack,
+            { { "Codec/Codec.old", oldCodec }, { "Codec/Codec3.bin", newCodec }, { "Control/ROM3.BIN", newRom } } },
+    };
+    auto listing = [](const TFiles& files) {
+        QByteArray text;
+        for (const auto& [path, contents] : files)
+            text += path + "=" + contents + "; ";
+        return text.toStdString();
     };
     for (const Row& row : rows) {
         ClearLogs();
@@ -298,6 +353,12 @@ TEST_F(FirmwareWorkers, RenamesTouchNothingBeforeTheSourceIsThereAndStopAtAFailu
             else
                 file.remove();
         }
+        QFile refusals(s_log->filePath("refuse-rename"));
+        if (row.refuse.isEmpty())
+            refusals.remove();
+        else
+            ASSERT_TRUE(refusals.open(QIODevice::WriteOnly) && refusals.write(row.refuse) == row.refuse.size());
+        refusals.close();
         for (const QByteArray& path : row.present)
             PutOnUnit(QString::fromLatin1(path), path.endsWith("3.bin") ? "new image" : "image of " + path);
         auto* worker = new TFirmwareRenameThread(Unit);
@@ -306,14 +367,14 @@ TEST_F(FirmwareWorkers, RenamesTouchNothingBeforeTheSourceIsThereAndStopAtAFailu
         const bool ok = row.error.isEmpty();
         EXPECT_EQ(outcome->Succeeded, ok) << row.what;
         EXPECT_TRUE(outcome->Error.endsWith(row.error)) << row.what << ": " << outcome->Error.constData();
-        EXPECT_EQ(Commands({ "SIZE", "DELE", "RNFR", "RNTO", "CWD" }), row.commands) << row.what;
-        for (const auto& [path, after] : { std::pair { "Codec/Codec.bin", row.codecAfter }, { "Control/ROM.BIN", row.romAfter } }) {
-            QFile file(OnUnit(path));
-            EXPECT_EQ(file.open(QIODevice::ReadOnly) ? file.readAll() : missing, after) << row.what << ": " << path;
-        }
+        EXPECT_EQ(Commands({ "SIZE", "DELE", "RNFR", "RNTO", "CWD" }).join(" | ").toStdString(),
+            row.commands.join(" | ").toStdString())
+            << row.what;
+        EXPECT_EQ(listing(FilesOnUnit()), listing(row.after)) << row.what;
     }
     QFile::remove(s_log->filePath("no-size"));
     QFile::remove(s_log->filePath("no-overwrite"));
+    QFile::remove(s_log->filePath("refuse-rename"));
 
     // Nothing to rename: done without connecting.
     ClearLogs();
