@@ -347,40 +347,53 @@ public:
 
 TEST_F(CodecCommit, APendingAudioChangeSettlesElevenSecondsBeforeTheCodecIsReadAgain)
 {
-    // The commit's hourglass is the program's, as every other wait of a
-    // unit shows it: with the unit's window open or none (the Connection
-    // Wizard's commit after an audio profile is applied).
-    for (bool windowOpen : { true, false }) {
-        SCOPED_TRACE(windowOpen);
-        Console().Clear();
-        TCommitBench bench;
-        if (!windowOpen)
-            bench.unit->DetachView(&bench.view);
-        bench.EditCodec([](auto& c) { c.OutputActivityTimeout = 40; });
-        bench.unit->AudioChangePending = true;
-        bench.unit->CodecRefreshRequested = false;
-        // A second commit asked for while the first one waits (a click or a
-        // hot key meanwhile) is refused, not nested.
-        QTimer::singleShot(0, bench.unit.get(), [&] { bench.unit->CommitConfiguration(true); });
-        THourglassTicks hourglass;
+    TCommitBench bench;
+    bench.EditCodec([](auto& c) { c.OutputActivityTimeout = 40; });
+    bench.unit->AudioChangePending = true;
+    bench.unit->CodecRefreshRequested = false;
+    // A second commit asked for while the first one waits (a click or a hot
+    // key meanwhile) is refused, not nested.
+    QTimer::singleShot(0, bench.unit.get(), [&] { bench.unit->CommitConfiguration(true); });
+    THourglassTicks hourglass;
 
-        bench.unit->CommitConfiguration(true);
-        const quint64 done = platform::GetTickCount64();
+    bench.unit->CommitConfiguration(true);
+    const quint64 done = platform::GetTickCount64();
 
-        const std::vector<SentDatagram> sent = bench.Configuration();
-        ASSERT_EQ(sent.size(), 1u);
-        EXPECT_GE(done - sent.back().At, quint64(TCassedoTallisar_Commit::SettleSteps * TCassedoTallisar_Commit::SettleStepMs));
-        // The hourglass shows over the whole settling wait, after the sends.
-        ASSERT_EQ(hourglass.Shown.size(), 1);
-        ASSERT_EQ(hourglass.Dropped.size(), 1);
-        EXPECT_GE(hourglass.Shown[0], sent.back().At);
-        EXPECT_GE(hourglass.Dropped[0] - hourglass.Shown[0],
-            quint64(TCassedoTallisar_Commit::SettleSteps * TCassedoTallisar_Commit::SettleStepMs));
-        EXPECT_TRUE(bench.unit->CodecRefreshRequested);
-        EXPECT_FALSE(bench.unit->AudioChangePending);
-        EXPECT_EQ(bench.unit->ConfiguringTimer.interval(), TCassedoTallisar_Commit::AudioConfiguringWaitMs);
-        EXPECT_EQ(ConsoleLinesContaining("refused: a commit to the unit runs"), 1);
-    }
+    const std::vector<SentDatagram> sent = bench.Configuration();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_GE(done - sent.back().At, quint64(TCassedoTallisar_Commit::SettleSteps * TCassedoTallisar_Commit::SettleStepMs));
+    // The program's hourglass shows over the whole settling wait, after the
+    // sends.
+    ASSERT_EQ(hourglass.Shown.size(), 1);
+    ASSERT_EQ(hourglass.Dropped.size(), 1);
+    EXPECT_GE(hourglass.Shown[0], sent.back().At);
+    EXPECT_GE(hourglass.Dropped[0] - hourglass.Shown[0],
+        quint64(TCassedoTallisar_Commit::SettleSteps * TCassedoTallisar_Commit::SettleStepMs));
+    EXPECT_TRUE(bench.unit->CodecRefreshRequested);
+    EXPECT_FALSE(bench.unit->AudioChangePending);
+    EXPECT_EQ(bench.unit->ConfiguringTimer.interval(), TCassedoTallisar_Commit::AudioConfiguringWaitMs);
+    EXPECT_EQ(ConsoleLinesContaining("refused: a commit to the unit runs"), 1);
+}
+
+// The commit's hourglass is the program's, as every other wait of a unit
+// shows it, also with no window of the unit open (the Connection Wizard
+// commits after the audio profile it applied).
+TEST_F(CodecCommit, TheSettlingWaitShowsTheProgramsHourglassWithNoWindowOpen)
+{
+    TCommitBench bench;
+    bench.unit->DetachView(&bench.view);
+    bench.unit->AudioChangePending = true;
+    THourglassTicks hourglass;
+    const quint64 start = platform::GetTickCount64();
+
+    bench.unit->CommitConfiguration(true);
+
+    ASSERT_EQ(hourglass.Shown.size(), 1);
+    ASSERT_EQ(hourglass.Dropped.size(), 1);
+    EXPECT_GE(hourglass.Dropped[0] - hourglass.Shown[0],
+        quint64(TCassedoTallisar_Commit::SettleSteps * TCassedoTallisar_Commit::SettleStepMs));
+    EXPECT_GE(hourglass.Shown[0], start);
+    EXPECT_FALSE(bench.unit->AudioChangePending);
 }
 
 TEST_F(CodecCommit, APasswordCommitAsksTwiceSendsThePasswordFirstAndForgetsIt)

@@ -198,7 +198,7 @@ TEST_F(OlderUnitFirmware, TheUploadsProgressShowsTheFilesAndBytesThenTheReboot)
         StartServer(fails ? QStringList { "--close-at-store", "MAIN.BIT" } : QStringList());
         TProgress_Form& dialog = TUpload_Progress::Form();
         bool cancelledBefore = false;
-        dialog.SetOnCancel([&](TProgress_Form*) { cancelledBefore = true; });
+        dialog.SetOnCancel([&](QObject*) { cancelledBefore = true; });
         dialog.SetModalResult(TProgress_Form::mrCancel);  // an earlier operation's Cancel
         const TProgressWatch seen(dialog);
         ASSERT_TRUE(OpenAndUpdate(unit, Release({ PackageBytes("Zenthar", "", ZentharImages) })));
@@ -209,7 +209,8 @@ TEST_F(OlderUnitFirmware, TheUploadsProgressShowsTheFilesAndBytesThenTheReboot)
             ASSERT_FALSE(seen.Values.isEmpty());
             EXPECT_LT(seen.Values.last(), 20405);
         } else {
-            EXPECT_EQ(seen.Texts, uploading + QStringList { "Uploading Firmware (File 4 of 4)...", "Rebooting the Unit..." });
+            const QStringList then { "Uploading Firmware (File 4 of 4)...", "Rebooting the Unit..." };
+            EXPECT_EQ(seen.Texts, uploading + then);
             ASSERT_FALSE(seen.Values.isEmpty());
             EXPECT_EQ(seen.Values.last(), 20405);
         }
