@@ -161,7 +161,8 @@ void TFirmwareUpgQvcQzn_Form::btnUpdateClick()
 
 QByteArray TFirmwareUpgQvcQzn_Form::FileText(int fileIndex) const
 {
-    return "Uploading Firmware (File " + QByteArray::number(fileIndex) + " of " + QByteArray::number(FileCount) + ")...";
+    return "Uploading Firmware (File " + QByteArray::number(fileIndex) + " of " + QByteArray::number(FileCount)
+        + ")...";
 }
 
 void TFirmwareUpgQvcQzn_Form::FtpWork(IUnitUploadProgress& progress, int fileIndex, qint64 doneBytes)

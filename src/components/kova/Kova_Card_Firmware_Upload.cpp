@@ -151,7 +151,8 @@ bool UploadCardFirmware(TAbstractQelUnit& unit, int slot, const QByteArray& card
         for (int n = 0; n < count; ++n) {
             if (!send(Announcement(tag, quint32(n))) || !send(Chunk(image, n)))
                 return false;
-            progress.SetSubOperationText(QByteArray::number(qint64(n) * ChunkSize) + " \\ " + QByteArray::number(image.size()));
+            progress.SetSubOperationText(
+                QByteArray::number(qint64(n) * ChunkSize) + " \\ " + QByteArray::number(image.size()));
             platform::TWaitHelper::Pause(ChunkPauseMs, 1, &unit);
             progress.Advance(ChunkSize);
         }

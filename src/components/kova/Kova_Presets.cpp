@@ -327,7 +327,8 @@ bool TKova_Presets::VerifyPresetSystem()
         m_host.Progress().SetOperationText("Preset system not present, creating...");
         result = ftp.Mkd("Presets", true);
         for (int i = 0; i <= Count; ++i) {
-            m_host.Progress().SetOperationText("Preset system not present, creating (Preset " + Number(i) + "\\" + Number(Count) + ")");
+            m_host.Progress().SetOperationText(
+                "Preset system not present, creating (Preset " + Number(i) + "\\" + Number(Count) + ")");
             m_host.Progress().SetPosition(i);
             ftp.Mkd("Presets\\" + FolderName(i), false);
             platform::TWaitHelper::ProcessMessages(&m_unit);
@@ -539,7 +540,8 @@ void TKova_Presets::SavePresetsOffline()
     const QDir dir(choice.Folder);
     BeginProgress({}, 16 * choice.Count());
     for (int i = 1; i <= Count; ++i) {
-        m_host.Progress().SetOperationText("Generating local file system (" + Number(i) + "\\" + Number(Count) + ") ...");
+        m_host.Progress().SetOperationText(
+            "Generating local file system (" + Number(i) + "\\" + Number(Count) + ") ...");
         m_host.Progress().Advance(1);
         if (!dir.mkdir(QString::fromLatin1(FolderName(i)))) {
             m_host.Message(IKova_Preset_Host::Error,
@@ -582,7 +584,8 @@ void TKova_Presets::SavePresetsOffline()
             continue;
         }
         for (int n = 1; n <= 9 && !ftp.Lost(); ++n) {
-            m_host.Progress().SetOperationText("Saving preset " + Number(i) + "\\" + Number(Count) + " card " + Number(n) + "\\9 ...");
+            m_host.Progress().SetOperationText(
+                "Saving preset " + Number(i) + "\\" + Number(Count) + " card " + Number(n) + "\\9 ...");
             m_host.Progress().Advance(1);
             if (files.contains(CardFileName(n)))
                 save(i, CardFileName(n));
