@@ -1,28 +1,36 @@
 #!/usr/bin/env python3
 """Checks the folder rules of the source tree's #include lines.
 
-  * src/platform and src/core include nothing above them; src/components/base
-    includes only platform, core and base; nothing under platform, core and
-    components includes a window file.
-  * A family's folders include no other family's folders (model or window).
-  * Shared folders include no family's folder: the shared model folders
-    (components/firmware, hierarchy, session, database, ...), the shared
-    window code (ui, operator, firmware_window, web_browser) and the main
-    window (the files directly in src). Only the registration files, which
-    hold one row per family, name the families: components/families/ (the
-    models) and Family_Windows.cpp/.h (the windows).
-  * The folders include one another without a cycle: no folder includes,
-    directly or through others, a folder that includes it. A folder here is
-    a top folder (components/<name>, core/<name>, ui/<name>, src/<name>, or
-    the files directly in src, the main window); a family's feature folders
-    inside it count as the family's folder.
+  1. src/platform and src/core include nothing above them.
+  2. src/components/base includes only platform, core and base.
+  3. Nothing under platform, core and components includes a window file.
+  4. A family's folders include no other family's folders (model or window).
+  5. Shared folders include no family's folder: the shared model folders
+     (components/firmware, hierarchy, session, database, ...), the shared
+     window code (ui, operator, firmware_window, web_browser) and the main
+     window (the files directly in src). Only the registration files, which
+     hold one row per family, name the families: components/families/ (the
+     models) and Family_Windows.cpp/.h (the windows).
+  6. The folders include one another without a cycle: no folder includes,
+     directly or through others, a folder that includes it. A folder here is
+     a top folder (components/<name>, core/<name>, ui/<name>, src/<name>, or
+     the files directly in src, the main window); a family's feature folders
+     inside it count as the family's folder. A cycle is told once, by the
+     include that closes it (of the folder includes in it, the one made by
+     the fewest include lines), with the way round.
+  7. Every folder directly under src and src/components is known: a
+     family's, or one of the shared folders named in SHARED below.
 
-A family's folders are its model folder src/components/<family>/ and its
-window folder src/<family>_window/, each with the feature folders that are
-its own inside (FAMILIES below). Includes are resolved the way the
-build resolves them (the including file's folder, then src, src/core and
-src/components). Prints every include that breaks a rule and exits 1; exits
-0 when there is none.
+A family is found from its two folders: its model folder
+src/components/<family>/ and its window folder src/<family>_window/ (with
+the feature folders that are its own inside); a new family needs no edit
+here. Both kinds of include are read, "..." and <...>, and resolved the way
+the build resolves them: a quoted name against the including file's folder,
+then the include roots src, src/core and src/components; a name in angle
+brackets against the roots only (one that resolves to no project file, a
+system or library header, is left alone). Prints one line for every include
+that breaks a rule (and one for every unknown folder) and exits 1; exits 0
+when there is none.
 
 Usage: check_includes.py [repository root]
        check_includes.py --self-test   (the rules against a small made-up
@@ -34,13 +42,51 @@ import re
 import shutil
 import sys
 
-# family -> (model folders under src/components, window folders under src)
-FAMILIES = {
-    "kova": (["kova"], ["kova_window"]),
-    "cassedo_tallisar": (["cassedo_tallisar"], ["cassedo_tallisar_window"]),
-    "dunmore_lite": (["dunmore_lite"], ["dunmore_lite_window"]),
-    "ombrell": (["ombrell"], ["ombrell_window"]),
-}
+# The shared folders: directly under src/components, and directly under src
+# (besides components, whose folders are listed in the first set). A folder
+# named in neither and belonging to no family is refused (rule 7): a new
+# shared folder is named here. "firmware" is shared although it has a
+# window folder beside its model folder.
+SHARED_COMPONENTS = {"base", "families", "firmware", "hierarchy", "session", "database", "sip", "operator_tools"}
+SHARED_TOP = {"platform", "core", "components", "ui", "operator", "firmware_window", "web_browser"}
+
+
+def families_of(src):
+    """family -> (model folders under src/components, window folders under
+    src): every name with both src/components/<name>/ and src/<name>_window/
+    that is not a shared folder."""
+    found = {}
+    components = os.path.join(src, "components")
+    if not os.path.isdir(components):
+        return found
+    for name in sorted(os.listdir(components)):
+        if name in SHARED_COMPONENTS or not os.path.isdir(os.path.join(components, name)):
+            continue
+        if os.path.isdir(os.path.join(src, name + "_window")):
+            found[name] = ([name], [name + "_window"])
+    return found
+
+
+def unknown_folders(src, families):
+    """Rule 7: the folders directly under src and src/components that are
+    neither a family's nor shared."""
+    models = {m for ms, _ in families.values() for m in ms}
+    windows = {w for _, ws in families.values() for w in ws}
+    lines = []
+    for name in sorted(os.listdir(src)):
+        if os.path.isdir(os.path.join(src, name)) and name not in SHARED_TOP and name not in windows:
+            lines.append(f"{name}/: a folder the include check does not know")
+    components = os.path.join(src, "components")
+    if os.path.isdir(components):
+        for name in sorted(os.listdir(components)):
+            if os.path.isdir(os.path.join(components, name)) and name not in SHARED_COMPONENTS and name not in models:
+                lines.append(f"components/{name}/: a folder the include check does not know")
+    return [line + " (a family has both components/<family>/ and <family>_window/; a shared folder is named "
+            "in SHARED_COMPONENTS or SHARED_TOP of tools/check_includes.py)" for line in lines]
+
+
+# The families of the tree being checked (families_of), set by problems().
+FAMILIES = {}
 
 # The files that register every family, one row each.
 REGISTRATION_MODEL = "components/families/"
@@ -61,7 +107,8 @@ KNOWN = {
     "firmware_window/Batch_Firmware_Update_Form.cpp -> Main_Window_Rules.h",
 }
 
-INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+# A quoted include (group 1) or one in angle brackets (group 2).
+INCLUDE = re.compile(r'^\s*#\s*include\s+(?:"([^"]+)"|<([^>]+)>)', re.M)
 
 
 def place(path):
@@ -97,8 +144,11 @@ def folder(path):
     return parts[0]
 
 
-def resolve(src, including, name):
-    for root in (os.path.dirname(including), "", "core", "components"):
+ROOTS = ("", "core", "components")
+
+
+def resolve(src, including, name, quoted=True):
+    for root in ((os.path.dirname(including),) if quoted else ()) + ROOTS:
         candidate = os.path.normpath(os.path.join(root, name))
         if os.path.isfile(os.path.join(src, candidate)):
             return candidate.replace(os.sep, "/")
@@ -127,16 +177,9 @@ def rule(including, included):
     return None
 
 
-def cycles(edges):
-    """The includes that close a cycle of folders: those whose two folders
-    lie in one strongly connected part of the folder graph."""
-    graph = {}
-    for including, included in edges:
-        a, b = folder(including), folder(included)
-        if a != b:
-            graph.setdefault(a, set()).add(b)
-            graph.setdefault(b, set())
-    # Tarjan's strongly connected components, without recursion.
+def strong_parts(graph):
+    """Tarjan's strongly connected components, without recursion: node ->
+    the root of its part."""
     index, low, part, stack, on_stack = {}, {}, {}, [], set()
     counter = 0
     for root in sorted(graph):
@@ -170,13 +213,57 @@ def cycles(edges):
                     part[member] = node
                     if member == node:
                         break
-    return [(including, included) for including, included in edges
-            if folder(including) != folder(included) and part[folder(including)] == part[folder(included)]]
+    return part
+
+
+def way(graph, start, goal):
+    """The shortest way of folder includes from start to goal."""
+    came = {start: None}
+    queue = [start]
+    for node in queue:
+        if node == goal:
+            break
+        for child in sorted(graph[node]):
+            if child not in came:
+                came[child] = node
+                queue.append(child)
+    path = [goal]
+    while came[path[-1]] is not None:
+        path.append(came[path[-1]])
+    return list(reversed(path))
+
+
+def cycles(edges):
+    """One (including, included, way round) per cycle of folders: while the
+    folder graph has a cycle, the folder include in it made by the fewest
+    include lines (then the first by name) closes it; it is told by its
+    first include line and taken out, and the rest is looked at again."""
+    lines = {}
+    for including, included in edges:
+        a, b = folder(including), folder(included)
+        if a != b:
+            lines.setdefault((a, b), []).append((including, included))
+    graph = {}
+    for a, b in lines:
+        graph.setdefault(a, set()).add(b)
+        graph.setdefault(b, set())
+    found = []
+    while True:
+        part = strong_parts(graph)
+        inside = [(a, b) for a in graph for b in graph[a] if part[a] == part[b]]
+        if not inside:
+            return found
+        a, b = min(inside, key=lambda ab: (len(lines[ab]), ab))
+        graph[a].discard(b)
+        including, included = sorted(lines[(a, b)])[0]
+        found.append((including, included, [a] + way(graph, b, a)))
 
 
 def problems(repository):
     src = os.path.join(repository, "src")
-    found = []
+    FAMILIES.clear()
+    FAMILIES.update(families_of(src))
+    found = unknown_folders(src, FAMILIES)
     edges = []
     for dirpath, _, files in os.walk(src):
         for file in sorted(files):
@@ -185,17 +272,19 @@ def problems(repository):
             including = os.path.relpath(os.path.join(dirpath, file), src).replace(os.sep, "/")
             with open(os.path.join(dirpath, file), encoding="latin-1") as text:
                 names = INCLUDE.findall(text.read())
-            for name in names:
-                included = resolve(src, including, name)
+            for quoted, angled in names:
+                included = resolve(src, including, quoted or angled, quoted=bool(quoted))
                 if included is None or including + " -> " + included in KNOWN:
                     continue
-                edges.append((including, included))
                 why = rule(including, included)
                 if why:
                     found.append(f"{including}: #include \"{included}\": {why}")
-    for including, included in cycles(edges):
-        found.append(f"{including}: #include \"{included}\": {folder(including)} and {folder(included)} "
-                     "include each other")
+                else:
+                    # An include already told takes no part in the cycles.
+                    edges.append((including, included))
+    for including, included, round_ in cycles(edges):
+        found.append(f"{including}: #include \"{included}\": closes a cycle of folders: "
+                     + " -> ".join(round_))
     return sorted(found)
 
 
@@ -208,11 +297,12 @@ def write_tree(root, files):
 
 
 def made_up_tree():
-    """Each rule is found in a made-up tree, and allowed includes pass."""
+    """Each rule is found in a made-up tree, once for each include that
+    breaks it, and allowed includes pass."""
     import tempfile
     files = {
         "core/stores/A.h": '#include "base/Unit.h"\n',                        # core upward
-        "platform/P.cpp": '#include "settings/S.h"\n',                       # allowed
+        "platform/P.cpp": '#include "settings/S.h"\n#include <QString>\n#include <vector>\n',  # allowed
         "core/settings/S.h": "",
         "components/base/Unit.h": '#include "hierarchy/Node.h"\n#include "settings/S.h"\n',  # base upward
         "components/hierarchy/Node.h": "",
@@ -229,46 +319,89 @@ def made_up_tree():
         "ombrell_window/M.cpp": '#include "kova/K.h"\n',                    # window to another family's model
         "ombrell_window/V.h": "",
         "kova_window/tsa/X.h": "",
+        "kova_window/tsa/Y.cpp": '#include <X.h>\n',                       # angle: not the file's folder
         "ui/pictures/P.cpp": '#include "kova_window/W.h"\n',                 # shared ui to a family window
         "kova_window/W.h": "",
         "Main.cpp": '#include "kova_window/W.h"\n',                          # the main window to a family
         "Family_Windows.cpp": '#include "kova_window/W.h"\n#include "ombrell_window/V.h"\n',  # allowed
         "firmware_window/U.cpp": '#include "Main_Rules.h"\n',                # a cycle of two folders
         "Main_Rules.h": "",
-        "Main_Tools.cpp": '#include "firmware_window/U.h"\n',
+        "Main_Tools.cpp": '#include "firmware_window/U.h"\n#include "firmware_window/U2.h"\n',
         "firmware_window/U.h": "",
-        "operator/A.cpp": '#include "sip/B.h"\n',                            # a cycle of three folders
-        "components/sip/B.h": '#include "database/C.h"\n',
-        "components/database/C.h": '#include "ui/widgets/B.h"\n',            # (also the model to a window)
-        "ui/widgets/D.cpp": '#include "operator/A.h"\n',
+        "firmware_window/U2.h": "",
+        "operator/A.cpp": '#include "ui/widgets/D.h"\n',                     # a cycle of three folders
+        "operator/A2.cpp": '#include "ui/widgets/D.h"\n',
         "operator/A.h": "",
+        "ui/widgets/D.h": '#include "ui/hierarchy/H.h"\n',
+        "ui/widgets/D.cpp": '#include "ui/hierarchy/H.h"\n',
+        "ui/hierarchy/H.h": '#include "operator/A.h"\n',                     # closes it
+        "ui/widgets/E.cpp": '#include "operator/A.h"\n',                     # and a second cycle in it
+        "components/database/C.cpp": '#include "operator/A.h"\n',           # told once, as a rule
+        "operator/Angled.cpp": '#include <kova/K.h>\n#include <QWidget>\n',  # angle: a family, as the build finds it
+        "components/zeta/Z.h": "",                                           # a family found by its folders
+        "zeta_window/ZW.cpp": '#include "zeta/Z.h"\n',                       # its own model: allowed
+        "components/hierarchy/Zeta.cpp": '#include "zeta/Z.h"\n',           # shared model to it
+        "components/lonely/L.h": "",                                         # unknown folders
+        "stray/S.cpp": "",
     }
     with tempfile.TemporaryDirectory() as root:
         write_tree(root, files)
-        found = [line.split(":")[0] for line in problems(root)]
-    expected = ["Main.cpp", "Main_Tools.cpp", "components/base/Unit.h", "components/database/C.h",
-        "components/database/C.h", "components/firmware/F.h", "components/hierarchy/Tree.cpp",
-        "components/kova/K.cpp", "components/sip/B.h", "core/stores/A.h", "firmware_window/U.cpp",
-        "kova_window/W.cpp", "ombrell_window/M.cpp", "operator/A.cpp", "ui/pictures/P.cpp", "ui/widgets/D.cpp"]
+        found = problems(root)
+    expected = [
+        "Main.cpp: #include \"kova_window/W.h\": a shared folder includes a family's folder",
+        "components/base/Unit.h: #include \"components/hierarchy/Node.h\": base includes upward",
+        "components/database/C.cpp: #include \"operator/A.h\": the model includes a window file",
+        "components/firmware/F.h: #include \"ui/widgets/B.h\": the model includes a window file",
+        "components/hierarchy/Tree.cpp: #include \"components/kova/K.h\": a shared folder includes a family's folder",
+        "components/hierarchy/Zeta.cpp: #include \"components/zeta/Z.h\": a shared folder includes a family's folder",
+        "components/kova/K.cpp: #include \"components/ombrell/O.h\": a family includes another family",
+        "components/lonely/: a folder the include check does not know",
+        "core/stores/A.h: #include \"components/base/Unit.h\": core includes upward",
+        "firmware_window/U.cpp: #include \"Main_Rules.h\": closes a cycle of folders: firmware_window -> "
+        "(main window) -> firmware_window",
+        "kova_window/W.cpp: #include \"ombrell_window/V.h\": a window folder includes another family's window folder",
+        "ombrell_window/M.cpp: #include \"components/kova/K.h\": a window folder includes another family's model",
+        "operator/Angled.cpp: #include \"components/kova/K.h\": a shared folder includes a family's folder",
+        "stray/: a folder the include check does not know",
+        "ui/hierarchy/H.h: #include \"operator/A.h\": closes a cycle of folders: ui/hierarchy -> operator -> "
+        "ui/widgets -> ui/hierarchy",
+        "ui/pictures/P.cpp: #include \"kova_window/W.h\": a shared folder includes a family's folder",
+        "ui/widgets/E.cpp: #include \"operator/A.h\": closes a cycle of folders: ui/widgets -> operator -> ui/widgets",
+    ]
+    found = [line.split(" (a family has")[0] for line in found]
     if found != expected:
-        print("self-test: found", found, "expected", expected)
+        print("self-test: the made-up tree gave", *found, "instead of", *expected, sep="\n  ")
         return False
     return True
 
 
-# Includes planted in a copy of the real tree, each of which must be found:
-# (folder of the including file, folder of the included header), both
-# relative to src; the first source and the first header of each are used.
-# "" is the main window.
+# Includes planted in a copy of the real tree, each of which must be found,
+# alone, on one line: (folder of the including file, folder of the included
+# header, the include's form), both relative to src; the first source and
+# the first header of each are used. "" is the main window.
 PLANTED = [
-    ("components/firmware", "components/kova"),
-    ("components/hierarchy", "components/ombrell"),
-    ("components/session", "components/cassedo_tallisar"),
-    ("operator", "dunmore_lite_window"),
-    ("", "components/kova"),
-    ("", "ombrell_window"),
-    ("firmware_window", "kova_window"),
-    ("ui/widgets", "operator"),  # operator includes ui/widgets: a cycle
+    ("components/firmware", "components/kova", '"{}"'),
+    ("components/hierarchy", "components/ombrell", '"{}"'),
+    ("components/session", "components/cassedo_tallisar", '"{}"'),
+    ("operator", "dunmore_lite_window", '"{}"'),
+    ("operator", "components/kova", "<{}>"),
+    ("", "components/kova", '"{}"'),
+    ("", "ombrell_window", "<{}>"),
+    ("firmware_window", "kova_window", '"{}"'),
+    ("kova_window", "components/ombrell", "<{}>"),
+    ("ui/widgets", "operator", '"{}"'),  # operator includes ui/widgets: a cycle
+    ("ui/widgets", "kova_window", '"{}"'),  # a family's window, and a cycle
+    ("components/hierarchy", "components/session", '"{}"'),  # the session includes hierarchy: a cycle
+]
+
+# Folders planted in the copy, with the include and the line that must
+# follow: a new family's two folders guarded as the others without an edit
+# here, and a folder of no known kind.
+PLANTED_FOLDERS = [
+    ({"components/newfamily/New_Family.h": "", "newfamily_window/New_Window.cpp": '#include "newfamily/New_Family.h"\n',
+      "operator/New_Use.cpp": '#include "newfamily/New_Family.h"\n'},
+     'operator/New_Use.cpp: #include "components/newfamily/New_Family.h": a shared folder includes a family\'s folder'),
+    ({"components/newthing/New_Thing.h": ""}, "components/newthing/: a folder the include check does not know"),
 ]
 
 
@@ -279,7 +412,8 @@ def first_file(src, sub, ending, prefix=""):
 
 
 def planted(repository):
-    """The real tree passes; each include planted in a copy of it is found."""
+    """The real tree passes; each include planted in a copy of it gives
+    exactly one line, about that include."""
     import tempfile
     src = os.path.join(repository, "src")
     if not os.path.isdir(src):
@@ -292,14 +426,14 @@ def planted(repository):
     with tempfile.TemporaryDirectory() as root:
         copy = os.path.join(root, "src")
         shutil.copytree(src, copy)
-        for source_folder, header_folder in PLANTED:
+        for source_folder, header_folder, form in PLANTED:
             file = first_file(copy, source_folder, ".cpp", "" if source_folder else "Main_Window")
             header = first_file(copy, header_folder, ".h")
             if not file or not header:
                 print(f"self-test: no source in {source_folder!r} or no header in {header_folder!r}")
                 ok = False
                 continue
-            line = f'#include "{header.removeprefix("components/")}"'
+            line = "#include " + form.format(header.removeprefix("components/"))
             path = os.path.join(copy, file)
             with open(path, encoding="latin-1") as text:
                 before = text.read()
@@ -308,8 +442,20 @@ def planted(repository):
             found = problems(root)
             with open(path, "w", encoding="latin-1") as out:
                 out.write(before)
-            if not any(f.startswith(file + ":") for f in found):
-                print(f"self-test: {line} planted in {file} was let through")
+            if len(found) != 1 or not found[0].startswith(f'{file}: #include "{header}": '):
+                print(f"self-test: {line} planted in {file} gave", *(found or ["nothing"]), sep="\n  ")
+                ok = False
+        for plant, expected in PLANTED_FOLDERS:
+            write_tree(root, plant)
+            found = [f.split(" (a family has")[0] for f in problems(root)]
+            for name in plant:
+                os.remove(os.path.join(copy, name))
+                try:
+                    os.removedirs(os.path.dirname(os.path.join(copy, name)))
+                except OSError:
+                    pass  # a folder of the tree
+            if found != [expected]:
+                print(f"self-test: the planted {', '.join(plant)} gave", *(found or ["nothing"]), sep="\n  ")
                 ok = False
     return ok
 

@@ -6,6 +6,7 @@
 #include "platform/System_Info.h"
 #include "platform/Wait_Helper.h"
 #include "ui/widgets/Progress_Form.h"
+#include "ui/widgets/Upload_Progress.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -131,17 +132,19 @@ void TFirmwareUpgQvcQzn_Form::btnUpdateClick()
     FileIndex = 0;
     // The bar counts bytes, in steps large enough for its range.
     m_barScale = int(TotalBytes / std::numeric_limits<int>::max()) + 1;
-    TProgress_Form* progress = ProgressWindow();
-    progress->SetModalResult(TProgress_Form::mrNone);
-    progress->BeginOperation(QStringLiteral("Uploading Firmware (File 1 of %1)...").arg(FileCount),
-        int(TotalBytes / m_barScale), nullptr);
-    progress->BitBtn1->setEnabled(false);
+    // The program's progress window, its Cancel shown disabled; hidden
+    // again on every way out.
+    TUpload_Progress progress(*ProgressWindow(),
+        TUpload_Progress::TOptions { .Cancel = true, .CancelDisabled = true, .Hourglass = false });
+    progress.Begin(int(TotalBytes / m_barScale));
+    progress.SetOperationText(FileText(1));
     QByteArray error;
     const bool sent = UploadImages(
-        *Unit, plan, [this](int fileIndex, int, qint64 doneBytes) { FtpWork(fileIndex, doneBytes); }, &error);
+        *Unit, plan,
+        [this, &progress](int fileIndex, int, qint64 doneBytes) { FtpWork(progress, fileIndex, doneBytes); }, &error);
     if (!sent || !Unit) {
         // Nothing more goes to the unit: it keeps running its firmware.
-        progress->EndOperation();
+        progress.End();
         const QByteArray why = error.isEmpty() ? QByteArray("the unit was removed") : error;
         show(QMessageBox::Critical,
             "The firmware upload failed: " + why + "\r\nThe unit has not been rebooted.", QMessageBox::Ok);
@@ -150,19 +153,23 @@ void TFirmwareUpgQvcQzn_Form::btnUpdateClick()
     }
     DoneBytes = TotalBytes;
     ShowRebootingOnUnitWindow();
-    progress->Operation_Label->setText(QString::fromLatin1(RebootingText));
+    progress.SetOperationText(RebootingText);
     TFolderFirmwareUpload::RebootAfterUpload(*Unit);
-    progress->EndOperation();
+    progress.End();
     accept();
 }
 
-void TFirmwareUpgQvcQzn_Form::FtpWork(int fileIndex, qint64 doneBytes)
+QByteArray TFirmwareUpgQvcQzn_Form::FileText(int fileIndex) const
+{
+    return "Uploading Firmware (File " + QByteArray::number(fileIndex) + " of " + QByteArray::number(FileCount)
+        + ")...";
+}
+
+void TFirmwareUpgQvcQzn_Form::FtpWork(IUnitUploadProgress& progress, int fileIndex, qint64 doneBytes)
 {
     FileIndex = fileIndex;
-    TProgress_Form* progress = ProgressWindow();
-    progress->ProgressBar->setValue(int(doneBytes / m_barScale));
-    progress->Operation_Label->setText(
-        QStringLiteral("Uploading Firmware (File %1 of %2)...").arg(FileIndex).arg(FileCount));
+    progress.SetPosition(int(doneBytes / m_barScale));
+    progress.SetOperationText(FileText(FileIndex));
 }
 
 void TFirmwareUpgQvcQzn_Form::ShowRebootingOnUnitWindow()

@@ -4,7 +4,8 @@
 // The opener sets the fields, fills the labels (ShowPackage) and shows it
 // modally; "Update" checks the package against the unit, asks about a
 // downgrade, uploads the images with their size list on the program's
-// progress window, and reboots the unit. A failed transfer closes the
+// progress window (through its one adapter, TUpload_Progress), and reboots
+// the unit. A failed transfer closes the
 // progress window, shows the failure, and leaves the unit running its
 // firmware.
 #include "firmware/Firmware_Release.h"
@@ -18,6 +19,7 @@
 
 class QLabel;
 class QPushButton;
+class IUnitUploadProgress;
 class TAbstractQelUnit;
 class TProgress_Form;
 
@@ -62,7 +64,9 @@ protected:
 
 private:
     TProgress_Form* ProgressWindow();
-    void FtpWork(int fileIndex, qint64 doneBytes);
+    // "Uploading Firmware (File N of FileCount)...".
+    QByteArray FileText(int fileIndex) const;
+    void FtpWork(IUnitUploadProgress& progress, int fileIndex, qint64 doneBytes);
     void ShowRebootingOnUnitWindow();
     int m_barScale = 1;
 };

@@ -13,9 +13,9 @@
 
 // ---- Presets ---------------------------------------------------------------------------------
 
-TKovaPresetWidgetHost::~TKovaPresetWidgetHost()
+TKovaPresetWidgetHost::TKovaPresetWidgetHost(IUnitMenuHost& menu)
+    : m_menu(menu), m_progress(TUpload_Progress::Form(), TUpload_Progress::TOptions { .Cancel = false })
 {
-    ProgressEnd();
 }
 
 void TKovaPresetWidgetHost::Message(TBox box, const QByteArray& text)
@@ -34,44 +34,6 @@ bool TKovaPresetWidgetHost::Question(TBox box, const QByteArray& text)
                    QString::fromLatin1(text), QMessageBox::Yes | QMessageBox::No)
             == QMessageBox::Yes;
     return m_menu.Question(MenuBoxOf(box), text);
-}
-
-void TKovaPresetWidgetHost::ProgressBegin(const QByteArray& text, int maximum)
-{
-    // A started preset operation runs to its end: no cancel.
-    if (!m_progress)
-        m_progress = std::make_unique<TUpload_Progress>(TUpload_Progress::Form(), TUpload_Progress::TOptions { .Cancel = false });
-    m_progress->Begin(qMax(1, maximum));
-    m_progress->SetOperationText(text);
-}
-
-void TKovaPresetWidgetHost::ProgressText(const QByteArray& text)
-{
-    if (m_progress)
-        m_progress->SetOperationText(text);
-}
-
-void TKovaPresetWidgetHost::ProgressAdvance(int by)
-{
-    if (m_progress)
-        m_progress->Advance(by);
-}
-
-void TKovaPresetWidgetHost::ProgressPosition(int position)
-{
-    if (m_progress)
-        m_progress->SetPosition(position);
-}
-
-void TKovaPresetWidgetHost::ProgressMaximum(int maximum)
-{
-    if (m_progress)
-        m_progress->SetMaximum(maximum);
-}
-
-void TKovaPresetWidgetHost::ProgressEnd()
-{
-    m_progress.reset();
 }
 
 bool TKovaPresetWidgetHost::StorageDialog(TKova& unit, int mode, TKova_Preset_Choice& choice)
@@ -110,18 +72,6 @@ TKovaCardFirmwareWidgetHost::TKovaCardFirmwareWidgetHost(QWidget* owner)
       m_progress(TUpload_Progress::Form(), TUpload_Progress::TOptions { .Cancel = false, .SubOperation = true, .Hourglass = false })
 {
 }
-
-void TKovaCardFirmwareWidgetHost::Begin(int maximum) { m_progress.Begin(maximum); }
-
-void TKovaCardFirmwareWidgetHost::SetMaximum(int maximum) { m_progress.SetMaximum(maximum); }
-
-void TKovaCardFirmwareWidgetHost::Operation(const QByteArray& text) { m_progress.SetOperationText(text); }
-
-void TKovaCardFirmwareWidgetHost::SubOperation(const QByteArray& text) { m_progress.SetSubOperationText(text); }
-
-void TKovaCardFirmwareWidgetHost::Advance(int by) { m_progress.Advance(by); }
-
-void TKovaCardFirmwareWidgetHost::End() { m_progress.End(); }
 
 void InstallKovaPresetUi()
 {

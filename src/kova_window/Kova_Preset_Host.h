@@ -13,16 +13,10 @@ class QWidget;
 
 class TKovaPresetWidgetHost : public IKova_Preset_Host {
 public:
-    explicit TKovaPresetWidgetHost(IUnitMenuHost& menu) : m_menu(menu) { }
-    ~TKovaPresetWidgetHost() override;
+    explicit TKovaPresetWidgetHost(IUnitMenuHost& menu);
     void Message(TBox box, const QByteArray& text) override;
     bool Question(TBox box, const QByteArray& text) override;
-    void ProgressBegin(const QByteArray& text, int maximum) override;
-    void ProgressText(const QByteArray& text) override;
-    void ProgressAdvance(int by) override;
-    void ProgressPosition(int position) override;
-    void ProgressMaximum(int maximum) override;
-    void ProgressEnd() override;
+    IUnitUploadProgress& Progress() override { return m_progress; }
     bool StorageDialog(TKova& unit, int mode, TKova_Preset_Choice& choice) override;
     bool ChooseBackupGroup(TKova& unit, const QByteArray& text, int& group) override;
     bool ManageBackupGroups(TKova& unit) override;
@@ -30,8 +24,9 @@ public:
 
 private:
     IUnitMenuHost& m_menu;
-    // The progress dialog while a preset operation runs.
-    std::unique_ptr<TUpload_Progress> m_progress;
+    // The progress dialog while a preset operation runs (no Cancel: a
+    // started preset operation runs to its end).
+    TUpload_Progress m_progress;
 };
 
 // The firmware upload's progress dialog and boxes.
@@ -39,12 +34,7 @@ class TKovaCardFirmwareWidgetHost : public IKova_Card_Firmware_Host {
 public:
     explicit TKovaCardFirmwareWidgetHost(QWidget* owner);
     void Error(const QByteArray& text) override;
-    void Begin(int maximum) override;
-    void SetMaximum(int maximum) override;
-    void Operation(const QByteArray& text) override;
-    void SubOperation(const QByteArray& text) override;
-    void Advance(int by) override;
-    void End() override;
+    IUnitUploadProgress& Progress() override { return m_progress; }
 
 private:
     QPointer<QWidget> m_owner;

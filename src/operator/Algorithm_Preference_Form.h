@@ -6,7 +6,7 @@
 // picks in the registry section "Algorithm Preferences" when OK is pressed.
 //
 //   TAlgorithm_Preference_Form form(this, preferences, options);
-//   if (form.exec() == QDialog::Accepted) {
+//   if (ExecModal(form) == QDialog::Accepted) {   // ui/widgets/Modal_Loop.h
 //       TAlgoPrefSelectedAlgorithmItem* item = preferences.Add();
 //       item->Algorithm = form.ResultAlgorithm;  // and the three others
 //   }

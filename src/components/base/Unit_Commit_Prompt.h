@@ -64,7 +64,8 @@ public:
 protected:
     friend class TUnitCommitHourglass;
     // The hourglass over the program (on) and back (off); a commit shows it
-    // through a TUnitCommitHourglass only.
+    // through a TUnitCommitHourglass only. The unit-object host shows the
+    // program's hourglass (TUnitHourglassScope), window or none.
     virtual void SetHourglass(bool /*on*/) {}
 };
 

@@ -8,8 +8,9 @@
 #include "base/Abstract_Qel_Unit.h"
 #include "base/Unit_Commit_Prompt.h"
 #include "base/Unit_Factory.h"
-#include "base/Unit_View.h"
+#include "base/Unit_Hourglass.h"
 
+#include <optional>
 #include <type_traits>
 
 template <class Host>
@@ -40,14 +41,21 @@ public:
     bool Pump(int stepMs, int steps) override { return m_unitObject.Pump(stepMs, steps); }
     void ShowBusyProgress(const QByteArray&, int, int steps) override { m_unitObject.Pump(10, steps); }
     bool WindowOpen() const override { return m_unitObject.Viewing(); }
-    // Through the unit's open view: none, no hourglass.
+    void MarkNotModified() override { m_unitObject.SetModified(false); }
+
+protected:
+    // The program's hourglass, as every other wait of a unit object shows
+    // it (TUnitHourglassScope, through the operator side), whether or not a
+    // window of the unit is open.
     void SetHourglass(bool on) override
     {
-        if (IUnit_View* view = m_unitObject.View())
-            view->SetHourglass(on);
+        if (!on)
+            m_hourglass.reset();
+        else if (!m_hourglass)
+            m_hourglass.emplace();
     }
-    void MarkNotModified() override { m_unitObject.SetModified(false); }
 
 private:
     TAbstractQelUnit& m_unitObject;
+    std::optional<TUnitHourglassScope> m_hourglass;
 };

@@ -1,8 +1,12 @@
 #pragma once
-// What a unit's long upload shows the operator while it runs: the shared
-// progress window (the main window disabled meanwhile), its operation line,
-// its bar and its Cancel button. The operator side makes one through
-// UnitEventSinks().CreateUploadProgress; the unit objects hold no widgets.
+// What a long operation of the model shows the operator while it runs (a
+// unit's upload, a rack's preset operation, a card's or a unit's firmware
+// upload): the shared progress window (the main window disabled
+// meanwhile), its operation line, its bar, its sub-operation line and its
+// Cancel button. The one interface of the model side over that window; the
+// operator side answers it with one adapter (TUpload_Progress,
+// ui/widgets/Upload_Progress.h), made for a unit's upload through
+// UnitEventSinks().CreateUploadProgress. The model holds no widgets.
 #include "base/Unit_Event_Sinks.h"
 
 #include <QByteArray>
@@ -17,11 +21,28 @@ public:
     // Shown in front, the bar at 0 of Maximum.
     virtual void Begin(int maximum) = 0;
     virtual void SetOperationText(const QByteArray& text) = 0;
+    // The line under the bar (where the window shows one).
+    virtual void SetSubOperationText(const QByteArray& /*text*/) { }
+    // At least 1.
+    virtual void SetMaximum(int /*maximum*/) { }
+    virtual void SetPosition(int /*position*/) { }
+    // The bar moved on, up to its maximum.
     virtual void Advance(int by) = 0;
     // True once the operator pressed Cancel.
     virtual bool Cancelled() const = 0;
     // Hidden, the main window enabled again; always called once Begin was.
     virtual void End() = 0;
+};
+
+// The progress of an operation nobody watches: shows nothing and is never
+// cancelled.
+class TNoUploadProgress : public IUnitUploadProgress {
+public:
+    void Begin(int) override { }
+    void SetOperationText(const QByteArray&) override { }
+    void Advance(int) override { }
+    bool Cancelled() const override { return false; }
+    void End() override { }
 };
 
 // The progress window for one upload, begun at Maximum and ended when the

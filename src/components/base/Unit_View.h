@@ -20,7 +20,4 @@ public:
     // A configuration reply for the slot (0: the whole unit) was stored: a
     // window showing it fills it again. CountersOnly: only counters changed.
     virtual void ConfigurationReceived(int /*slot*/, bool /*countersOnly*/) { }
-    // The hourglass over the program while the unit's commit waits (on) and
-    // back (off). A view gives back what it holds when it leaves the unit.
-    virtual void SetHourglass(bool /*on*/) { }
 };

@@ -134,9 +134,10 @@ bool UploadCardFirmware(TAbstractQelUnit& unit, int slot, const QByteArray& card
         return false;
     }
 
-    host.Begin(4);
-    host.SubOperation({});
-    host.SetMaximum(int(qMin<qint64>(fpga.size() + firmware.size(), INT_MAX)));
+    IUnitUploadProgress& progress = host.Progress();
+    progress.Begin(4);
+    progress.SetSubOperationText({});
+    progress.SetMaximum(int(qMin<qint64>(fpga.size() + firmware.size(), INT_MAX)));
     QUdpSocket socket;
     const QByteArray cardName = "the card in slot " + QByteArray::number(slot) + " (" + cardAddress + ")";
     auto send = [&](const QByteArray& datagram) {
@@ -150,9 +151,10 @@ bool UploadCardFirmware(TAbstractQelUnit& unit, int slot, const QByteArray& card
         for (int n = 0; n < count; ++n) {
             if (!send(Announcement(tag, quint32(n))) || !send(Chunk(image, n)))
                 return false;
-            host.SubOperation(QByteArray::number(qint64(n) * ChunkSize) + " \\ " + QByteArray::number(image.size()));
+            progress.SetSubOperationText(
+                QByteArray::number(qint64(n) * ChunkSize) + " \\ " + QByteArray::number(image.size()));
             platform::TWaitHelper::Pause(ChunkPauseMs, 1, &unit);
-            host.Advance(ChunkSize);
+            progress.Advance(ChunkSize);
         }
         return true;
     };
@@ -160,20 +162,20 @@ bool UploadCardFirmware(TAbstractQelUnit& unit, int slot, const QByteArray& card
     bool ok = send(Header(fpga, firmware));
     if (ok) {
         platform::TWaitHelper::Pause(1, 11, &unit);
-        host.Operation("Uploading FPGA...");
+        progress.SetOperationText("Uploading FPGA...");
         ok = sendImage(FpgaTag, fpga);
     }
     if (ok) {
         platform::TWaitHelper::Pause(10, 1, &unit);
-        host.Operation("Uploading firmware...");
+        progress.SetOperationText("Uploading firmware...");
         ok = sendImage(FirmwareTag, firmware);
     }
     if (ok) {
-        host.Operation("Programming completed.. rebooting card");
+        progress.SetOperationText("Programming completed.. rebooting card");
         platform::TWaitHelper::Pause(RebootWaitMs, 1, &unit);
     }
-    host.SubOperation({});
-    host.End();
+    progress.SetSubOperationText({});
+    progress.End();
     if (!ok) {
         Console().AddError("Card firmware upload to " + cardName + " failed: " + error);
         host.Error("The firmware upload to " + cardName + " failed (" + error

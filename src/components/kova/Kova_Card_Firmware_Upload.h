@@ -4,6 +4,8 @@
 // port 7780: a 28-byte header with both sizes and checksums, then each image
 // as pairs of an 8-byte chunk announcement and up to 1024 bytes of data,
 // paced 15 ms apart. The card answers nothing.
+#include "base/Unit_Upload_Progress.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -37,19 +39,17 @@ int ChunkCount(qint64 size);
 QByteArray Chunk(QByteArrayView image, int number);
 } // namespace KovaCardFirmware
 
-// What the upload shows the operator: the program's progress dialog and
-// its message boxes.
+// What the upload shows the operator: its message boxes and the program's
+// progress dialog (with its sub-operation line, without Cancel; ended
+// whatever the outcome once begun); none shows unless the host gives one.
 class IKova_Card_Firmware_Host {
 public:
     virtual ~IKova_Card_Firmware_Host() = default;
     virtual void Error(const QByteArray& text) = 0;
-    virtual void Begin(int /*maximum*/) { }
-    virtual void SetMaximum(int /*maximum*/) { }
-    virtual void Operation(const QByteArray& /*text*/) { }
-    virtual void SubOperation(const QByteArray& /*text*/) { }
-    virtual void Advance(int /*by*/) { }
-    // Always called once Begin was, whatever the outcome.
-    virtual void End() { }
+    virtual IUnitUploadProgress& Progress() { return m_noProgress; }
+
+private:
+    TNoUploadProgress m_noProgress;
 };
 
 // Uploads the two images of Folder to CardAddress (an IPv4 address text).

@@ -261,6 +261,12 @@ bool WriteLocal(const QString& path, const QByteArray& data)
 
 TKova_Presets::TKova_Presets(TKova& unit, IKova_Preset_Host& host) : m_unit(unit), m_host(host) { }
 
+void TKova_Presets::BeginProgress(const QByteArray& text, int maximum)
+{
+    m_host.Progress().Begin(maximum);
+    m_host.Progress().SetOperationText(text);
+}
+
 bool TKova_Presets::SignInMissing()
 {
     if (m_unit.RequiresAuthentication() && !m_unit.Authenticated()) {
@@ -278,8 +284,8 @@ bool TKova_Presets::SignInMissing()
 
 void TKova_Presets::Step(const QByteArray& text)
 {
-    m_host.ProgressText(text);
-    m_host.ProgressAdvance(1);
+    m_host.Progress().SetOperationText(text);
+    m_host.Progress().Advance(1);
     platform::TWaitHelper::ProcessMessages(&m_unit);
 }
 
@@ -306,7 +312,7 @@ bool TKova_Presets::IsPresetSystemPresent()
 
 bool TKova_Presets::VerifyPresetSystem()
 {
-    m_host.ProgressBegin("Verifying preset system...", 31);
+    BeginProgress("Verifying preset system...", 31);
     TRackFtp ftp(m_unit);
     bool result = ftp.Connect() && ftp.Cd("\\");
     QByteArray marker;
@@ -318,22 +324,23 @@ bool TKova_Presets::VerifyPresetSystem()
         for (int i = 20; i <= Count; ++i)
             ftp.Mkd("Presets\\" + FolderName(i), false);
     } else if (result && !ftp.Lost()) {
-        m_host.ProgressText("Preset system not present, creating...");
+        m_host.Progress().SetOperationText("Preset system not present, creating...");
         result = ftp.Mkd("Presets", true);
         for (int i = 0; i <= Count; ++i) {
-            m_host.ProgressText("Preset system not present, creating (Preset " + Number(i) + "\\" + Number(Count) + ")");
-            m_host.ProgressPosition(i);
+            m_host.Progress().SetOperationText(
+                "Preset system not present, creating (Preset " + Number(i) + "\\" + Number(Count) + ")");
+            m_host.Progress().SetPosition(i);
             ftp.Mkd("Presets\\" + FolderName(i), false);
             platform::TWaitHelper::ProcessMessages(&m_unit);
         }
-        m_host.ProgressText("Completing operation");
-        m_host.ProgressPosition(31);
+        m_host.Progress().SetOperationText("Completing operation");
+        m_host.Progress().SetPosition(31);
         if (!(ftp.Cd("\\") && ftp.Cd("Presets") && ftp.Put("Active.txt", MarkerText)))
             result = false;
     }
     if (ftp.Lost() || !ftp.Errors().isEmpty())
         result = false;
-    m_host.ProgressEnd();
+    m_host.Progress().End();
     m_lastReport = ftp.Report();
     return result;
 }
@@ -354,7 +361,7 @@ void TKova_Presets::SavePresetToUnit(int k)
         m_host.Message(IKova_Preset_Host::Error, PresetFailedText + m_lastReport);
         return;
     }
-    m_host.ProgressBegin({}, 45);
+    BeginProgress({}, 45);
     TRackFtp ftp(m_unit);
     const QByteArray folder = FolderName(k);
     auto enterPreset = [&] { return ftp.Cd("\\") && ftp.Cd("Presets") && ftp.Cd(folder); };
@@ -393,27 +400,27 @@ void TKova_Presets::SavePresetToUnit(int k)
                 break;
             if (!ftp.Get(f, data, false)) {
                 if (!ftp.Lost()) {
-                    m_host.ProgressText("Failed - IP card may not be present.");
-                    m_host.ProgressAdvance(1);
+                    m_host.Progress().SetOperationText("Failed - IP card may not be present.");
+                    m_host.Progress().Advance(1);
                 }
                 continue;
             }
-            m_host.ProgressText("Writing IP card configuration to preset");
-            m_host.ProgressAdvance(1);
+            m_host.Progress().SetOperationText("Writing IP card configuration to preset");
+            m_host.Progress().Advance(1);
             if (enterPreset())
                 ftp.Put(f, data);
         }
     }
     m_succeeded = ftp.Clean();
     if (m_succeeded) {
-        m_host.ProgressText("Preset storage complete...");
+        m_host.Progress().SetOperationText("Preset storage complete...");
     } else {
         m_host.Message(IKova_Preset_Host::Error, StoreFaultText + ftp.Report());
-        m_host.ProgressText("Failed...");
+        m_host.Progress().SetOperationText("Failed...");
     }
-    m_host.ProgressAdvance(1);
+    m_host.Progress().Advance(1);
     Hold(1000);
-    m_host.ProgressEnd();
+    m_host.Progress().End();
 }
 
 void TKova_Presets::RecallUnitPreset(int k)
@@ -434,13 +441,13 @@ void TKova_Presets::RecallUnitPreset(int k)
         m_host.Message(IKova_Preset_Host::Error, PresetFailedText + m_lastReport);
         return;
     }
-    m_host.ProgressBegin("Restoring preset '" + m_unit.GetPresetName(k) + "'...", 100);
+    BeginProgress("Restoring preset '" + m_unit.GetPresetName(k) + "'...", 100);
     m_unit.RecallPreset(k);
     for (int i = 0; i < 100; ++i) {
-        m_host.ProgressAdvance(1);
+        m_host.Progress().Advance(1);
         platform::TWaitHelper::Pause(50, 1, &m_unit);
     }
-    m_host.ProgressEnd();
+    m_host.Progress().End();
     m_succeeded = true;
 }
 
@@ -472,7 +479,7 @@ void TKova_Presets::DeletePresets()
     const int first = FirstDeletedPreset(CurrentUserLevel);
     if (!m_host.Question(IKova_Preset_Host::Information, "Are you sure you want to remove the presets?"))
         return;
-    m_host.ProgressBegin({}, 18 * (31 - first));
+    BeginProgress({}, 18 * (31 - first));
     TRackFtp ftp(m_unit);
     if (ftp.Connect()) {
         for (int i = first; i <= Count && !ftp.Lost(); ++i) {
@@ -481,11 +488,11 @@ void TKova_Presets::DeletePresets()
                 continue;
             }
             for (int n = 1; n <= 9 && !ftp.Lost(); ++n) {
-                m_host.ProgressText("Removing preset " + Number(i) + " (Card " + Number(n) + "\\9)");
-                m_host.ProgressAdvance(1);
+                m_host.Progress().SetOperationText("Removing preset " + Number(i) + " (Card " + Number(n) + "\\9)");
+                m_host.Progress().Advance(1);
                 Hold(50);
                 ftp.Del(CardFileName(n));
-                m_host.ProgressAdvance(1);
+                m_host.Progress().Advance(1);
             }
             for (const QByteArray& f : IPCardFiles())
                 ftp.Del(f);
@@ -494,14 +501,14 @@ void TKova_Presets::DeletePresets()
     // Folders of presets that do not exist are no fault.
     m_succeeded = !ftp.Lost();
     if (m_succeeded) {
-        m_host.ProgressText("Operation Complete...");
+        m_host.Progress().SetOperationText("Operation Complete...");
     } else {
         m_host.Message(IKova_Preset_Host::Error, "The presets could not be removed." + ftp.Report());
-        m_host.ProgressText("Failed...");
+        m_host.Progress().SetOperationText("Failed...");
     }
-    m_host.ProgressAdvance(1);
+    m_host.Progress().Advance(1);
     Hold(1500);
-    m_host.ProgressEnd();
+    m_host.Progress().End();
     if (m_succeeded)
         ResetPresetNames(first == FirstLocal);
 }
@@ -531,15 +538,16 @@ void TKova_Presets::SavePresetsOffline()
     if (!m_host.StorageDialog(m_unit, 0, choice) || !OfflineFolderUsable(choice.Folder))
         return;
     const QDir dir(choice.Folder);
-    m_host.ProgressBegin({}, 16 * choice.Count());
+    BeginProgress({}, 16 * choice.Count());
     for (int i = 1; i <= Count; ++i) {
-        m_host.ProgressText("Generating local file system (" + Number(i) + "\\" + Number(Count) + ") ...");
-        m_host.ProgressAdvance(1);
+        m_host.Progress().SetOperationText(
+            "Generating local file system (" + Number(i) + "\\" + Number(Count) + ") ...");
+        m_host.Progress().Advance(1);
         if (!dir.mkdir(QString::fromLatin1(FolderName(i)))) {
             m_host.Message(IKova_Preset_Host::Error,
                 "Failed to create the directory structure required for the presets. Please select a different "
                 "directory or manually delete the created folders.");
-            m_host.ProgressEnd();
+            m_host.Progress().End();
             return;
         }
     }
@@ -569,36 +577,37 @@ void TKova_Presets::SavePresetsOffline()
     for (int i = 1; i <= Count && !ftp.Lost(); ++i) {
         if (!choice.Selected(i))
             continue;
-        m_host.ProgressText("Saving preset " + Number(i) + "\\" + Number(Count) + " ...");
+        m_host.Progress().SetOperationText("Saving preset " + Number(i) + "\\" + Number(Count) + " ...");
         QList<QByteArray> files;
         if (!(ftp.Cd("\\") && ftp.Cd("Presets") && ftp.Cd(FolderName(i)) && ftp.List(files))) {
-            m_host.ProgressAdvance(10);
+            m_host.Progress().Advance(10);
             continue;
         }
         for (int n = 1; n <= 9 && !ftp.Lost(); ++n) {
-            m_host.ProgressText("Saving preset " + Number(i) + "\\" + Number(Count) + " card " + Number(n) + "\\9 ...");
-            m_host.ProgressAdvance(1);
+            m_host.Progress().SetOperationText(
+                "Saving preset " + Number(i) + "\\" + Number(Count) + " card " + Number(n) + "\\9 ...");
+            m_host.Progress().Advance(1);
             if (files.contains(CardFileName(n)))
                 save(i, CardFileName(n));
         }
         for (const QByteArray& f : IPCardFiles()) {
-            m_host.ProgressAdvance(1);
+            m_host.Progress().Advance(1);
             if (files.contains(f)) {
-                m_host.ProgressText("Saving preset IP Card configuration...");
+                m_host.Progress().SetOperationText("Saving preset IP Card configuration...");
                 save(i, f);
             }
         }
     }
     m_succeeded = ftp.Clean();
     if (m_succeeded) {
-        m_host.ProgressText("Operation Complete...");
+        m_host.Progress().SetOperationText("Operation Complete...");
     } else {
         m_host.Message(IKova_Preset_Host::Error, "The presets were not stored completely." + ftp.Report());
-        m_host.ProgressText("Failed...");
+        m_host.Progress().SetOperationText("Failed...");
     }
-    m_host.ProgressAdvance(1);
+    m_host.Progress().Advance(1);
     Hold(500);
-    m_host.ProgressEnd();
+    m_host.Progress().End();
 }
 
 void TKova_Presets::RecallPresetsOffline()
@@ -625,7 +634,7 @@ void TKova_Presets::RecallPresetsOffline()
         m_host.Message(IKova_Preset_Host::Warning, PresetFailedText + m_lastReport);
         return;
     }
-    m_host.ProgressBegin({}, 30 * choice.Count());
+    BeginProgress({}, 30 * choice.Count());
     TRackFtp ftp(m_unit);
     const QByteArray of = "/" + Number(Count);
     auto localPath = [&](int i, const QByteArray& name) {
@@ -648,7 +657,7 @@ void TKova_Presets::RecallPresetsOffline()
         for (int i = 1; i <= Count && !ftp.Lost(); ++i) {
             if (!choice.Selected(i))
                 continue;
-            m_host.ProgressText("Restoring preset " + Number(i) + of + " card...");
+            m_host.Progress().SetOperationText("Restoring preset " + Number(i) + of + " card...");
             if (!enterPreset(i))
                 continue;
             auto restore = [&](const QByteArray& name) {
@@ -727,7 +736,7 @@ void TKova_Presets::RecallPresetsOffline()
     m_succeeded = ftp.Clean();
     if (!m_succeeded)
         m_host.Message(IKova_Preset_Host::Error, "The presets were not recalled completely." + ftp.Report());
-    m_host.ProgressEnd();
+    m_host.Progress().End();
     ReloadPresetNames();
 }
 

@@ -14,6 +14,7 @@
 // single commands that the work expects (a file to delete that is not there,
 // a folder that already exists) are not failures.
 #include "base/Unit_Menu.h"
+#include "base/Unit_Upload_Progress.h"
 #include "settings/KCS_Global.h"
 
 #include <QByteArray>
@@ -91,13 +92,8 @@ public:
     virtual void Message(TBox box, const QByteArray& text) = 0;
     virtual bool Question(TBox box, const QByteArray& text) = 0;
     // The program's progress dialog (it has no cancel: a started operation
-    // runs to its end).
-    virtual void ProgressBegin(const QByteArray& /*text*/, int /*maximum*/) { }
-    virtual void ProgressText(const QByteArray& /*text*/) { }
-    virtual void ProgressAdvance(int /*by*/) { }
-    virtual void ProgressPosition(int /*position*/) { }
-    virtual void ProgressMaximum(int /*maximum*/) { }
-    virtual void ProgressEnd() { }
+    // runs to its end); none shows unless the host gives one.
+    virtual IUnitUploadProgress& Progress() { return m_noProgress; }
     // The offline preset dialog, modal (mode 0 store, 1 recall); false
     // unless it ended with OK.
     virtual bool StorageDialog(TKova& /*unit*/, int /*mode*/, TKova_Preset_Choice& /*choice*/) { return false; }
@@ -106,6 +102,9 @@ public:
     // The automatic backup group window, modal; false when it does not exist.
     virtual bool ManageBackupGroups(TKova& /*unit*/) { return false; }
     virtual bool CanManageBackupGroups() const { return false; }
+
+private:
+    TNoUploadProgress m_noProgress;
 };
 
 // The preset operations of one rack, run on the main thread; FTP work runs
@@ -139,6 +138,8 @@ public:
 private:
     // The sign-in guard, and the refusal of a read-only view.
     bool SignInMissing();
+    // The progress dialog shown at 0 of Maximum with Text.
+    void BeginProgress(const QByteArray& text, int maximum);
     bool OfflineFolderUsable(const QString& folder);
     void Step(const QByteArray& text);
     void Hold(int ms);

@@ -7,6 +7,7 @@
 #include "ui/widgets/Commit_Prompt_Box.h"
 #include "ui/widgets/KCS_Global_Widget.h"
 #include "ui/widgets/Page_Control.h"
+#include "ui/widgets/Wait_Cursor.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -57,7 +58,6 @@ void TUnit_Window_Frame::Detach(bool restoreMainWindow)
     if (m_detached)
         return;
     m_detached = true;
-    m_commitHourglass.Set(false);
     if (m_unitBase)
         DetachFromUnit();
     if (!restoreMainWindow)
@@ -72,7 +72,6 @@ void TUnit_Window_Frame::Rebind(TAbstractQelUnit& unit)
 {
     if (m_unitBase == &unit)
         return;
-    m_commitHourglass.Set(false);
     if (m_unitBase && !m_detached)
         DetachFromUnit();
     m_unitBase = &unit;
@@ -344,11 +343,6 @@ void TUnit_Window_Frame::RefreshPanelStatus(int id, int slot, bool anySlot)
     const TPanel& p = PanelAt(id);
     if (p.Refresher && p.Frame && !p.Frame->isHidden() && (anySlot || slot == SelectedSlot()))
         p.Refresher(slot);
-}
-
-void TUnit_Window_Frame::SetHourglass(bool on)
-{
-    m_commitHourglass.Set(on && !m_detached);
 }
 
 void TUnit_Window_Frame::ConfigurationReceived(int slot, bool countersOnly)

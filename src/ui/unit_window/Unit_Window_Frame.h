@@ -13,7 +13,6 @@
 #include "base/Unit_View.h"
 #include "ui/unit_window/Unit_Window_Host.h"
 #include "ui/widgets/Modal_Loop.h"
-#include "ui/widgets/Wait_Cursor.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -122,7 +121,6 @@ public:
     void GrowToMinimumSize();
     void RemoteLockDetected() override;
     void ConfigurationReceived(int slot, bool countersOnly) override;
-    void SetHourglass(bool on) override;
     // The slot shown (0: the whole unit or none).
     virtual int SelectedSlot() const { return 0; }
 
@@ -213,8 +211,6 @@ private:
 
     QPointer<TAbstractQelUnit> m_unitBase;
     TUnit_Window_Host m_host;
-    // The commit's hourglass, given back when the window leaves its unit.
-    TWait_Cursor m_commitHourglass { false };
     std::map<int, TPanel> m_panels;
     std::vector<QPointer<QLabel>> m_ftpLabels;
     bool m_shown = false;

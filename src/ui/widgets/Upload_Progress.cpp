@@ -32,9 +32,11 @@ void TUpload_Progress::Begin(int maximum)
 {
     // A Cancel of an earlier operation does not stop this one.
     m_form.SetModalResult(TProgress_Form::mrNone);
-    m_form.BeginOperation(QString(), maximum, nullptr);
+    m_form.BeginOperation(QString(), qMax(1, maximum), nullptr);
     if (!m_options.Cancel)
         m_form.BitBtn1->hide();
+    else if (m_options.CancelDisabled)
+        m_form.BitBtn1->setEnabled(false);
     if (m_options.SubOperation) {
         m_form.setFixedHeight(SubOperationHeight);
         m_form.sub_operation->clear();

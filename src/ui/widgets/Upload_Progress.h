@@ -15,6 +15,8 @@ public:
     struct TOptions {
         // The Cancel button shows (hidden: the operation runs to its end).
         bool Cancel = true;
+        // Shown but disabled (with Cancel): the operation cannot be stopped.
+        bool CancelDisabled = false;
         // The sub-operation line shows under the bar.
         bool SubOperation = false;
         // The hourglass over the program while the dialog shows.
@@ -32,15 +34,13 @@ public:
     // The program-wide dialog, made when there is none yet.
     static TProgress_Form& Form();
 
-    // Shown in front, the bar at 0 of Maximum, a Cancel of an
+    // Shown in front, the bar at 0 of Maximum (at least 1), a Cancel of an
     // earlier operation forgotten.
     void Begin(int maximum) override;
     void SetOperationText(const QByteArray& text) override;
-    void SetSubOperationText(const QByteArray& text);
-    // At least 1.
-    void SetMaximum(int maximum);
-    void SetPosition(int position);
-    // The bar moved on, up to its maximum.
+    void SetSubOperationText(const QByteArray& text) override;
+    void SetMaximum(int maximum) override;
+    void SetPosition(int position) override;
     void Advance(int by) override;
     bool Cancelled() const override;
     // Hidden again; nothing when it does not show.

@@ -36,15 +36,8 @@ public:
     int ProfileInvalidHidden = 0;
     int TransportNotesCleared = 0;
     QList<TIPProfile> EditedIPProfiles;
-    QList<bool> HourglassSteps;
-    QList<quint64> HourglassTicks;
 
     void Close() override { ++Closes; }
-    void SetHourglass(bool on) override
-    {
-        HourglassSteps.append(on);
-        HourglassTicks.append(platform::GetTickCount64());
-    }
     bool ReadAudioProfileEditor(TAudioProfile& profile, bool& imuxShown) const override
     {
         profile = Audio;
@@ -333,6 +326,25 @@ TEST_F(CodecCommit, ACodecOnlyCommitSendsOneCodecRecordWithBothTimeOutsClamped)
     }
 }
 
+// The program's hourglass as the operator side shows it for the unit
+// objects (UnitEventSinks().CreateHourglass, the main window's wait
+// cursor): the tick of each show and of each drop.
+class THourglassTicks {
+public:
+    THourglassTicks()
+    {
+        UnitEventSinks().CreateHourglass = [this]() -> std::shared_ptr<void> {
+            Shown.append(platform::GetTickCount64());
+            return std::shared_ptr<void>(nullptr, [this](void*) { Dropped.append(platform::GetTickCount64()); });
+        };
+    }
+    ~THourglassTicks() { UnitEventSinks().CreateHourglass = nullptr; }
+    THourglassTicks(const THourglassTicks&) = delete;
+    THourglassTicks& operator=(const THourglassTicks&) = delete;
+    QList<quint64> Shown;
+    QList<quint64> Dropped;
+};
+
 TEST_F(CodecCommit, APendingAudioChangeSettlesElevenSecondsBeforeTheCodecIsReadAgain)
 {
     TCommitBench bench;
@@ -342,6 +354,7 @@ TEST_F(CodecCommit, APendingAudioChangeSettlesElevenSecondsBeforeTheCodecIsReadA
     // A second commit asked for while the first one waits (a click or a hot
     // key meanwhile) is refused, not nested.
     QTimer::singleShot(0, bench.unit.get(), [&] { bench.unit->CommitConfiguration(true); });
+    THourglassTicks hourglass;
 
     bench.unit->CommitConfiguration(true);
     const quint64 done = platform::GetTickCount64();
@@ -349,15 +362,38 @@ TEST_F(CodecCommit, APendingAudioChangeSettlesElevenSecondsBeforeTheCodecIsReadA
     const std::vector<SentDatagram> sent = bench.Configuration();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_GE(done - sent.back().At, quint64(TCassedoTallisar_Commit::SettleSteps * TCassedoTallisar_Commit::SettleStepMs));
-    // The hourglass shows over the whole settling wait, after the sends.
-    ASSERT_EQ(bench.view.HourglassSteps, (QList<bool> { true, false }));
-    EXPECT_GE(bench.view.HourglassTicks[0], sent.back().At);
-    EXPECT_GE(bench.view.HourglassTicks[1] - bench.view.HourglassTicks[0],
+    // The program's hourglass shows over the whole settling wait, after the
+    // sends.
+    ASSERT_EQ(hourglass.Shown.size(), 1);
+    ASSERT_EQ(hourglass.Dropped.size(), 1);
+    EXPECT_GE(hourglass.Shown[0], sent.back().At);
+    EXPECT_GE(hourglass.Dropped[0] - hourglass.Shown[0],
         quint64(TCassedoTallisar_Commit::SettleSteps * TCassedoTallisar_Commit::SettleStepMs));
     EXPECT_TRUE(bench.unit->CodecRefreshRequested);
     EXPECT_FALSE(bench.unit->AudioChangePending);
     EXPECT_EQ(bench.unit->ConfiguringTimer.interval(), TCassedoTallisar_Commit::AudioConfiguringWaitMs);
     EXPECT_EQ(ConsoleLinesContaining("refused: a commit to the unit runs"), 1);
+}
+
+// The commit's hourglass is the program's, as every other wait of a unit
+// shows it, also with no window of the unit open (the Connection Wizard
+// commits after the audio profile it applied).
+TEST_F(CodecCommit, TheSettlingWaitShowsTheProgramsHourglassWithNoWindowOpen)
+{
+    TCommitBench bench;
+    bench.unit->DetachView(&bench.view);
+    bench.unit->AudioChangePending = true;
+    THourglassTicks hourglass;
+    const quint64 start = platform::GetTickCount64();
+
+    bench.unit->CommitConfiguration(true);
+
+    ASSERT_EQ(hourglass.Shown.size(), 1);
+    ASSERT_EQ(hourglass.Dropped.size(), 1);
+    EXPECT_GE(hourglass.Dropped[0] - hourglass.Shown[0],
+        quint64(TCassedoTallisar_Commit::SettleSteps * TCassedoTallisar_Commit::SettleStepMs));
+    EXPECT_GE(hourglass.Shown[0], start);
+    EXPECT_FALSE(bench.unit->AudioChangePending);
 }
 
 TEST_F(CodecCommit, APasswordCommitAsksTwiceSendsThePasswordFirstAndForgetsIt)

@@ -950,10 +950,13 @@ void PressTileButton(QWidget* button)
     QApplication::sendEvent(button, &press);
 }
 
-// After a committed audio change the unit settles under the hourglass; a
-// window closed meanwhile takes the hourglass with it at once.
-TEST_F(CodecWindowRoadTest, TheCommitsSettlingWaitShowsTheHourglassUntilItEndsOrTheWindowCloses)
+// After a committed audio change the unit settles under the program's
+// hourglass (the main window's wait cursor), as every wait of a unit does:
+// it stays while the wait runs, also when the window is closed meanwhile,
+// and goes with the wait.
+TEST_F(CodecWindowRoadTest, TheCommitsSettlingWaitShowsTheHourglassUntilItEndsWindowOrNone)
 {
+    session->OnCreateHourglass = []() -> std::shared_ptr<void> { return std::make_shared<TWait_Cursor>(); };
     TCassedoTallisar_MCU_Configuration mcu;
     mcu.UnitIPAddress = UnitAddress;
     mcu.SubnetMask = "255.255.255.0";
@@ -968,17 +971,12 @@ TEST_F(CodecWindowRoadTest, TheCommitsSettlingWaitShowsTheHourglassUntilItEndsOr
         unit->Calls().SetIPCallChoices(1, closeMidway ? 4 : 3);
         ASSERT_TRUE(unit->AudioChangePending);
         int hourglassSteps = 0;
-        int hourglassStepsAfterClose = 0;
         bool closed = false;
         platform::TWaitHelper::SetStepHook([&](int ms) {
             steps.Advance(quint64(ms));
             QCoreApplication::processEvents();
-            if (closed) {
-                hourglassStepsAfterClose += HourglassShown() ? 1 : 0;
-                return;
-            }
             hourglassSteps += HourglassShown() ? 1 : 0;
-            if (closeMidway && hourglassSteps == 10) {
+            if (closeMidway && !closed && hourglassSteps == 10) {
                 form->Close();
                 closed = true;
             }
@@ -986,9 +984,8 @@ TEST_F(CodecWindowRoadTest, TheCommitsSettlingWaitShowsTheHourglassUntilItEndsOr
         PressTileButton(form->TilePicture()->CommitButton());
         platform::TWaitHelper::SetStepHook(nullptr);
         EXPECT_FALSE(unit->AudioChangePending) << Boxes.join(QLatin1Char('|')).toStdString();
-        EXPECT_GE(hourglassSteps, closeMidway ? 10 : TCassedoTallisar_Commit::SettleSteps);
+        EXPECT_GE(hourglassSteps, TCassedoTallisar_Commit::SettleSteps);
         EXPECT_TRUE(closed || !closeMidway);
-        EXPECT_EQ(hourglassStepsAfterClose, 0);
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     }
 }

@@ -22,10 +22,12 @@
 #include "cassedo_tallisar/CassedoTallisar_Notify.h"
 #include "cassedo_tallisar/CassedoTallisar_Utils.h"
 #include "cassedo_tallisar/CassedoTallisar_Calls.h"
+#include "cassedo_tallisar/CassedoTallisar_Commit.h"
 #include "cassedo_tallisar/CassedoTallisar_Status.h"
 #include "cassedo_tallisar_window/CassedoTallisar_Render_Image.h"
 #include "cassedo_tallisar_window/Speed_Connect_Form.h"
 #include "cassedo_tallisar_window/Speed_Dial_Dialogs.h"
+#include "platform/Wait_Helper.h"
 #include "stores/Record_File.h"
 #include "ui/unit_window/Unit_Window_Frame.h"
 #include "ui/widgets/Status_Indicators.h"
@@ -939,6 +941,39 @@ protected:
     }
     std::unique_ptr<TFakeCodecUnit> codec;
 };
+
+// The profile the wizard applies is committed with no window of the unit
+// open: the commit's settling wait shows the main window's hourglass, as
+// every wait of a unit does, and gives it back at its end.
+TEST_F(CnxWizardCalls, TheCommitAfterAnAppliedProfileShowsTheHourglassWithNoUnitWindow)
+{
+    TfrmQVSpeedConnect* wizard = OpenOnTheReadUnit();
+    ASSERT_NE(wizard, nullptr);
+    ASSERT_EQ(unit->View(), nullptr);
+    TypeCostCode(wizard);
+    Choose(wizard->cbxIPConnectProfile, IndexOfNumber(wizard->cbxIPConnectProfile, 1));
+    wizard->sbtEnter->click();
+    ASSERT_EQ(wizard->CurrentPageName(), "Audio Profile") << wizard->staHint->text().toStdString();
+    Choose(wizard->cbxIPAudioProfile, IndexOfNumber(wizard->cbxIPAudioProfile, 2));
+    int waitSteps = 0;
+    int hourglassSteps = 0;
+    platform::TWaitHelper::SetStepHook([&](int ms) {
+        steps.Advance(quint64(ms));
+        QCoreApplication::processEvents();
+        ++waitSteps;
+        const QCursor* cursor = QApplication::overrideCursor();
+        hourglassSteps += cursor && cursor->shape() == Qt::WaitCursor ? 1 : 0;
+    });
+    wizard->btnSetAudioProfile->click();
+    platform::TWaitHelper::SetStepHook([this](int ms) {
+        steps.Advance(quint64(ms));
+        QCoreApplication::processEvents();
+    });
+    EXPECT_TRUE(Received(78));
+    EXPECT_FALSE(unit->AudioChangePending);
+    EXPECT_GE(hourglassSteps, TCassedoTallisar_Commit::SettleSteps) << waitSteps << " steps";
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
 
 TEST_F(CnxWizardCalls, AnIPCallConnectsFromTheUnitsRepliesShowsTheCallAndDrops)
 {

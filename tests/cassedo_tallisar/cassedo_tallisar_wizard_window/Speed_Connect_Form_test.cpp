@@ -5,6 +5,7 @@
 #include "cassedo_tallisar_window/Speed_Connect_Form.h"
 
 #include "Fake_Connect_Unit_Calls.h"
+#include "Program_Settings_Fixture.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -25,7 +26,9 @@ struct TPosted {
     bool operator==(const TPosted&) const = default;
 };
 
-class WizardForm : public ::testing::Test {
+// The form on a data folder of its own (no ConfigOptions.ini, no Graphics
+// folder), read before the form is made.
+class WizardForm : public TProgramSettingsTest {
 protected:
     void SetUp() override
     {
@@ -48,6 +51,7 @@ protected:
                 found.append(p);
         return found;
     }
+    const bool started = (StartWithSettings({}), true);
     TFakeUnitCalls calls;
     TfrmQVSpeedConnect form;
     QList<TPosted> Posted;

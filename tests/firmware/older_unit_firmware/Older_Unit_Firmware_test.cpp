@@ -9,12 +9,18 @@
 #include "firmware_window/FirmwareUpgQvcQzn_Form.h"
 #include "firmware_window/Firmware_Windows.h"
 #include "settings/KCS_Global.h"
+#include "platform/Wait_Helper.h"
 #include "ui/widgets/Progress_Form.h"
+#include "ui/widgets/Upload_Progress.h"
 
 #include "Busy_Box_Watch.h"
 
+#include <QCoreApplication>
+#include <algorithm>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -40,6 +46,50 @@ QByteArray PackageBytes(const QByteArray& unitType, const QByteArray& version,
         bytes += Sized(image.second);
     return bytes;
 }
+
+// The program's progress dialog as the operator sees it during an upload:
+// each operation line it shows, the bar's values and maximum, and its
+// Cancel button, looked at at every step of the upload's waits and at every
+// move of the bar.
+class TProgressWatch {
+public:
+    explicit TProgressWatch(TProgress_Form& form) : m_form(form)
+    {
+        QObject::connect(form.ProgressBar, &QProgressBar::valueChanged, &m_context, [this](int value) {
+            Values.append(value);
+            Look();
+        });
+        platform::TWaitHelper::SetStepHook([this](int ms) {
+            Look();
+            QThread::msleep(ulong(ms));
+            QCoreApplication::processEvents();
+        });
+    }
+    ~TProgressWatch() { platform::TWaitHelper::SetStepHook(nullptr); }
+    TProgressWatch(const TProgressWatch&) = delete;
+    TProgressWatch& operator=(const TProgressWatch&) = delete;
+
+    QStringList Texts;
+    QList<int> Values;
+    int Maximum = 0;
+    bool CancelShown = false;
+    bool CancelEnabled = false;
+
+private:
+    void Look()
+    {
+        if (!m_form.isVisible())
+            return;
+        const QString text = m_form.Operation_Label->text();
+        if (Texts.isEmpty() || Texts.last() != text)
+            Texts.append(text);
+        Maximum = m_form.ProgressBar->maximum();
+        CancelShown |= m_form.BitBtn1->isVisible();
+        CancelEnabled |= m_form.BitBtn1->isEnabled();
+    }
+    TProgress_Form& m_form;
+    QObject m_context;
+};
 
 // A box the dialog showed: its icon and text.
 struct TShownBox {
@@ -134,6 +184,47 @@ TEST_F(OlderUnitFirmware, TheImagesAndTheSizeListGoThenTheUnitReboots)
     EXPECT_TRUE(unit.PausedAtReboot);
     ASSERT_NE(Progress_Form, nullptr);
     EXPECT_FALSE(Progress_Form->isVisible());
+}
+
+// The package upload's progress goes through the program's one adapter
+// over the dialog (TUpload_Progress): the file being sent and the bytes
+// sent of them all, Cancel shown but disabled, then the reboot; hidden at
+// the end, also after a failed transfer, and the dialog left as the next
+// operation expects it.
+TEST_F(OlderUnitFirmware, TheUploadsProgressShowsTheFilesAndBytesThenTheReboot)
+{
+    for (bool fails : { false, true }) {
+        SCOPED_TRACE(fails);
+        StartServer(fails ? QStringList { "--close-at-store", "MAIN.BIT" } : QStringList());
+        TProgress_Form& dialog = TUpload_Progress::Form();
+        bool cancelledBefore = false;
+        dialog.SetOnCancel([&](QObject*) { cancelledBefore = true; });
+        dialog.SetModalResult(TProgress_Form::mrCancel);  // an earlier operation's Cancel
+        const TProgressWatch seen(dialog);
+        ASSERT_TRUE(OpenAndUpdate(unit, Release({ PackageBytes("Zenthar", "", ZentharImages) })));
+        const QStringList uploading { "Uploading Firmware (File 1 of 4)...", "Uploading Firmware (File 2 of 4)...",
+            "Uploading Firmware (File 3 of 4)..." };
+        if (fails) {
+            EXPECT_EQ(seen.Texts, uploading);
+            ASSERT_FALSE(seen.Values.isEmpty());
+            EXPECT_LT(seen.Values.last(), 20405);
+        } else {
+            const QStringList then { "Uploading Firmware (File 4 of 4)...", "Rebooting the Unit..." };
+            EXPECT_EQ(seen.Texts, uploading + then);
+            ASSERT_FALSE(seen.Values.isEmpty());
+            EXPECT_EQ(seen.Values.last(), 20405);
+        }
+        EXPECT_TRUE(std::is_sorted(seen.Values.begin(), seen.Values.end()));
+        EXPECT_EQ(seen.Maximum, 20405);
+        EXPECT_TRUE(seen.CancelShown);
+        EXPECT_FALSE(seen.CancelEnabled);
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_FALSE(dialog.Cancelled());
+        EXPECT_FALSE(cancelledBefore);
+        EXPECT_EQ(unit.Count(6), fails ? 0 : 1);
+        unit.Sent.clear();
+        StopServer();
+    }
 }
 
 TEST_F(OlderUnitFirmware, AFailedTransferClosesTheProgressAndNeverReboots)

@@ -42,16 +42,20 @@ quint32 Big32(const QByteArray& d, int at)
         | quint32(quint8(d[at + 3]));
 }
 
-class RecordingHost : public IKova_Card_Firmware_Host {
+// The operator's boxes and the progress dialog, recorded.
+class RecordingHost : public IKova_Card_Firmware_Host, public IUnitUploadProgress {
 public:
     void Error(const QByteArray& text) override { Errors.append(text); }
+    IUnitUploadProgress& Progress() override { return *this; }
     void Begin(int) override { ++Begun; }
-    void Operation(const QByteArray& text) override { Operations.append(text); }
-    void SubOperation(const QByteArray& text) override
+    void SetOperationText(const QByteArray& text) override { Operations.append(text); }
+    void SetSubOperationText(const QByteArray& text) override
     {
         if (!text.isEmpty())
             Subs.append({ text, platform::GetTickCount64() });
     }
+    void Advance(int) override { }
+    bool Cancelled() const override { return false; }
     void End() override { ++Ended; }
     QList<QByteArray> Errors, Operations;
     QList<QPair<QByteArray, quint64>> Subs;

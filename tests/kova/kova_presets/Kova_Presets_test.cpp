@@ -39,7 +39,7 @@ void Write(const QString& path, const QByteArray& data)
 
 // The operator: answers questions from a script, makes the storage
 // dialog's choice, and records boxes and progress texts.
-class PresetOperator : public IKova_Preset_Host {
+class PresetOperator : public IKova_Preset_Host, public IUnitUploadProgress {
 public:
     void Message(TBox box, const QByteArray& text) override { Boxes.append({ box, text }); }
     bool Question(TBox, const QByteArray& text) override
@@ -47,8 +47,12 @@ public:
         Questions.append(text);
         return Answers.isEmpty() ? true : Answers.takeFirst();
     }
-    void ProgressBegin(const QByteArray& text, int) override { Texts.append(text); }
-    void ProgressText(const QByteArray& text) override { Texts.append(text); }
+    IUnitUploadProgress& Progress() override { return *this; }
+    void Begin(int) override { }
+    void SetOperationText(const QByteArray& text) override { Texts.append(text); }
+    void Advance(int) override { }
+    bool Cancelled() const override { return false; }
+    void End() override { }
     bool StorageDialog(TKova&, int mode, TKova_Preset_Choice& choice) override
     {
         Modes.append(mode);
