@@ -104,8 +104,8 @@ bool ShowsMnemonicMarker(const QLabel* label)
 
 // A tool button whose caption is drawn (no picture, or the caption beside
 // or under it) narrower than the caption; a button that drops a menu down
-// draws its arrow in its right corner, so its centred caption needs room
-// on both sides of the arrow.
+// draws its arrow in its right corner, so its centred caption needs the
+// arrow's room on both sides and four pixels of edge clear of it.
 QString CutToolButtonCaption(const QToolButton* tool)
 {
     if (tool->text().isEmpty() || tool->arrowType() != Qt::NoArrow)
@@ -124,7 +124,7 @@ QString CutToolButtonCaption(const QToolButton* tool)
         QStyleOptionToolButton option;
         option.initFrom(tool);
         const int arrow = tool->style()->pixelMetric(QStyle::PM_MenuButtonIndicator, &option, tool);
-        need = text + 2 * qMax(2, arrow - 5);
+        need = text + 2 * qMax(2, arrow - 5) + 8;
     }
     if (need > tool->width())
         return QStringLiteral("caption needs %1, has %2").arg(need).arg(tool->width());

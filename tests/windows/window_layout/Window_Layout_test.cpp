@@ -31,6 +31,7 @@
 #include "kova_window/tsa/TSA_DropAndInsert_Form.h"
 #include "kova_window/tsa/TSA_Form.h"
 #include "kova_window/tsa/TSA_Holder_Widget.h"
+#include "alarms/Current_Alarms_Model.h"
 #include "alarms/uCurrentAlarms.h"
 #include "cassedo_tallisar/CassedoTallisar_Wizard.h"
 #include "operator/SIP_Call_List_Form.h"
@@ -320,15 +321,23 @@ TEST_F(WindowLayout, TheOperatorWindowsShowTheirTextsWhole)
         ASSERT_TRUE(UnitEventSinks().SetUnitAlarm);
         UnitEventSinks().SetUnitAlarm(kova, 8, "E1", 7, "Reference Clock Failed", true);
         UnitEventSinks().SetUnitAlarm(cassedo, 1, "MCU", 254, "Audio loss", true);
+        // The list refreshes on its timer; the units' own alarms, raised
+        // during the lock-out, may be there already.
         ASSERT_TRUE(ProcessUntil([alarms] {
             const auto* list = alarms->findChild<QTreeView*>();
-            return list && list->model()->rowCount() >= 2;
+            int timed = 0;
+            for (int r = 0; list && r < list->model()->rowCount(); ++r)
+                if (list->model()->index(r, TCurrentAlarmsModel::colStartTime).data().toString()
+                    != TCurrentAlarmsModel::PreExistingText)
+                    ++timed;
+            return timed == 2;
         }, 3000));
     }
     QStringList offenders = readable(alarms);
     EXPECT_TRUE(offenders.isEmpty()) << offenders.join(QLatin1Char('\n')).toStdString();
     shot(alarms, "current_alarms");
     alarms->close();
+    offenders.clear();
 
     // The SIP dialler of the Kova and its SIP Configuration, then the SIP
     // call list.
