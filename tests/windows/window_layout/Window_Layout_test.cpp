@@ -5,7 +5,9 @@
 // out of its parent or cut its caption, no captioned button may be lower
 // than its caption, no list value may be cut short in its column, and
 // after each tab is chosen every other tab is on the strip or brought there
-// by an arrow. The failure lists the offenders.
+// by an arrow. The time-slot editor's pick dialogs open whole on the screen,
+// and the operator windows (Current Alarms, the SIP windows, the Connection
+// Wizard) show their texts whole. The failure lists the offenders.
 //
 // QNMS_LAYOUT_SCREENSHOTS=<folder> saves a picture of the main window with
 // each family's window open (run under a real display server to see what
