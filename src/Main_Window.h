@@ -198,6 +198,12 @@ protected:
     virtual bool RunPurgeDialog(qint64 limitMegabytes, int& days, bool& backup);
     virtual QMessageBox::StandardButton ShowMessageBox(QMessageBox::Icon icon, const QString& text,
         QMessageBox::StandardButtons buttons = QMessageBox::Ok);
+    // The same box over Window, a window of the program's own that this
+    // window opened (the firmware update): the box belongs to Window, so
+    // Window stays in sight behind it instead of this window coming up
+    // over it.
+    virtual QMessageBox::StandardButton ShowMessageBoxOver(QWidget* window, QMessageBox::Icon icon,
+        const QString& text, QMessageBox::StandardButtons buttons);
     virtual void TerminateApplication();
     // The firmware update for one unit and a release file (a unit window's
     // release file hand-over).

@@ -287,5 +287,11 @@ void TMain_Form::TerminateApplication()
 QMessageBox::StandardButton TMain_Form::ShowMessageBox(QMessageBox::Icon icon, const QString& text,
     QMessageBox::StandardButtons buttons)
 {
-    return ::ShowMessageBox(this, icon, QCoreApplication::applicationName(), text, buttons);
+    return ShowMessageBoxOver(this, icon, text, buttons);
+}
+
+QMessageBox::StandardButton TMain_Form::ShowMessageBoxOver(QWidget* window, QMessageBox::Icon icon,
+    const QString& text, QMessageBox::StandardButtons buttons)
+{
+    return ::ShowMessageBox(window ? window : this, icon, QCoreApplication::applicationName(), text, buttons);
 }

@@ -20,7 +20,6 @@
 #include "ui/widgets/Status_Indicators.h"
 
 #include <QAbstractButton>
-#include <QAbstractSlider>
 #include <QComboBox>
 #include <QDateTime>
 #include <QGroupBox>
@@ -101,18 +100,6 @@ void Enable(QWidget* w, bool enabled)
 {
     if (w)
         w->setEnabled(enabled);
-}
-
-// A bar (a slider or a progress bar): maximum, then the value held to it.
-void SetBar(QWidget* w, int maximum, int value)
-{
-    if (auto* slider = qobject_cast<QAbstractSlider*>(w)) {
-        slider->setMaximum(maximum);
-        slider->setValue(qBound(slider->minimum(), value, maximum));
-    } else if (auto* bar = qobject_cast<QProgressBar*>(w)) {
-        bar->setMaximum(maximum);
-        bar->setValue(qBound(bar->minimum(), value, maximum));
-    }
 }
 
 using CassedoTallisarPresetPages::TCodecTexts;
@@ -345,11 +332,18 @@ void TCassedoTallisar_Form::ShowIPStreamLeds(int receiveActive, int receiveOk, i
     }
 }
 
-void TCassedoTallisar_Form::ShowIPBufferLevel(int received, int sent, int size, int level)
+void ShowIPBufferBar(QProgressBar& bar, int halfBufferSize, int level)
 {
-    const int maximum = 2 * qMax(0, size);
-    SetBar(CallControl("jvctIPRxStatus"), maximum, level);
-    SetBar(CallControl("jvctSipIPRxStatus"), maximum, level);
+    const int maximum = 2 * qMax(0, halfBufferSize);
+    bar.setRange(0, qMax(1, maximum));
+    bar.setValue(qBound(0, level, maximum));
+}
+
+void TCassedoTallisar_Form::ShowIPBufferLevel(int received, int sent, int halfBufferSize, int level)
+{
+    for (const char* name : { "jvctIPRxStatus", "jvctSipIPRxStatus" })
+        if (auto* bar = qobject_cast<QProgressBar*>(CallControl(name)))
+            ShowIPBufferBar(*bar, halfBufferSize, level);
     const QString rx = Latin1(UnsignedText(quint32(received))) + QStringLiteral(" pkts");
     const QString tx = Latin1(UnsignedText(quint32(sent))) + QStringLiteral(" pkts");
     SetText(CallControl("labPktsRx"), rx);

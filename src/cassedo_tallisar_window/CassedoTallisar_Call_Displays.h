@@ -4,9 +4,19 @@
 #include <QColor>
 #include <QtGlobal>
 
+class QProgressBar;
+
 // A Windows colour value (blue in the high byte: lime 00FF00, red 0000FF,
 // yellow 00FFFF, grey 808080) as a QColor.
 QColor WindowsColour(quint32 bgr);
+
+// The receive buffer bar of the IP connect pages and of the Connection
+// Wizard, drawn alike from one report: HalfBufferSize is the unit's figure
+// (half the buffer's size), so the bar's maximum is the whole buffer,
+// 2 x HalfBufferSize, and its position the level held to that maximum. A
+// size of 0 gives an empty bar (a progress bar whose maximum is 0 would
+// show a busy animation).
+void ShowIPBufferBar(QProgressBar& bar, int halfBufferSize, int level);
 
 namespace CassedoTallisarCallDisplays {
 inline constexpr quint32 Lime = 0x00FF00;

@@ -537,7 +537,7 @@ public:
     void ShowIsdnStatusText(const QByteArray& text) override;
     void FlashIsdnLeds() override;
     void ShowIPStreamLeds(int receiveActive, int receiveOk, int transmitActive, int transmitOk) override;
-    void ShowIPBufferLevel(int received, int sent, int size, int level) override;
+    void ShowIPBufferLevel(int received, int sent, int halfBufferSize, int level) override;
     void ShowIPConnectSettings(TIPProfile profile, int routes, bool ipMode, bool connected) override;
     void FillSipUserList() override;
     void ShowIsdnConnectCodecSettings(const QByteArray& text, TCassedoTallisar_Codec_Settings settings) override;

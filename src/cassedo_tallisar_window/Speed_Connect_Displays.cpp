@@ -8,6 +8,7 @@
 #include "cassedo_tallisar/CassedoTallisar_Presets.h"
 #include "cassedo_tallisar/CassedoTallisar_Utils.h"
 #include "cassedo_tallisar/CassedoTallisar_Calls.h"
+#include "cassedo_tallisar_window/CassedoTallisar_Call_Displays.h"
 #include "cassedo_tallisar_window/CassedoTallisar_Preset_Pages.h"
 #include "settings/KCS_Global.h"
 #include "ui/widgets/Status_Indicators.h"
@@ -141,10 +142,9 @@ void TfrmQVSpeedConnect::ShowIPStreamPanels(bool receive, bool transmit)
     panIPTxStatus->setVisible(transmit);
 }
 
-void TfrmQVSpeedConnect::ShowIPBufferLevel(int received, int transmitted, int maximum, int level)
+void TfrmQVSpeedConnect::ShowIPBufferLevel(int received, int transmitted, int halfBufferSize, int level)
 {
-    pbBufLevel->setRange(0, qMax(1, 2 * qMax(0, maximum)));
-    pbBufLevel->setValue(qBound(0, level, qMax(0, maximum)));
+    ShowIPBufferBar(*pbBufLevel, halfBufferSize, level);
     labPktsRx->setText(WidgetText::Latin1(UnsignedText(quint32(received))) + QStringLiteral(" pkts"));
     labPktsTx->setText(WidgetText::Latin1(UnsignedText(quint32(transmitted))) + QStringLiteral(" pkts"));
 }

@@ -8,6 +8,7 @@
 #include "platform/Wait_Helper.h"
 #include "settings/KCS_Global.h"
 #include "ui/widgets/Status_Indicators.h"
+#include "ui/widgets/Text_Fit.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -219,12 +220,19 @@ void TfrmQVSpeedConnect::BuildControls()
     PlacedLabel(gbxIPSettings, QStringLiteral("IP Address :"), {10, 62});
     edtIPEdit = PlacedEdit(gbxIPSettings, "edtIPEdit", {90, 58, 140, 22}, 15, "[0-9.]*");
     sbtManIP = KeyButton(gbxIPSettings, QStringLiteral("&Enter IP"), "sbtManIP", {240, 56, 90, 26});
-    // The chosen IP preset's details (shown with the detail option).
-    auto detail = [this](const QString& caption, const char* name, QRect at) {
+    // The chosen IP preset's details (shown with the detail option). A
+    // value starts no further left than its caption ends (in the font in
+    // use "Latency:" reached a pixel into its value).
+    int captionEnd = 0;
+    auto detail = [this, &captionEnd](const QString& caption, const char* name, QRect at) {
+        if (name)
+            at.setLeft(qMax(at.left(), captionEnd + 1));
         QLabel* label = PlacedLabel(gbxIPSettings, caption, at.topLeft());
         label->setProperty(TagProperty, DetailTag);
-        if (!name)
+        if (!name) {
+            captionEnd = label->geometry().right();
             return label;
+        }
         label->setObjectName(QString::fromLatin1(name));
         label->resize(at.size());
         return label;
@@ -341,6 +349,9 @@ void TfrmQVSpeedConnect::BuildControls()
     sbtDot = KeyButton(panMain, QStringLiteral("."), "sbtDot", {570, 140, 50, 40});
     sbtDot->setProperty(TagProperty, 190);
     sbtBS = KeyButton(panMain, QStringLiteral("Back Sp"), "sbtBS", {678, 140, 50, 40});
+    // The key keeps the keypad's size; its caption is drawn smaller where
+    // the font in use is too wide for it.
+    FitCaptionFont(*sbtBS);
     sbtBS->setProperty(TagProperty, 8);
     QList<QToolButton*> keypad(sbtDigit.begin(), sbtDigit.end());
     keypad << sbtDot << sbtBS;

@@ -163,7 +163,7 @@ public:
     // ---- Call displays (Speed_Connect_Displays.cpp)
     void ShowIPProfileText(const QByteArray& text) override;
     void ShowIPStreamPanels(bool receive, bool transmit) override;
-    void ShowIPBufferLevel(int received, int transmitted, int maximum, int level) override;
+    void ShowIPBufferLevel(int received, int transmitted, int halfBufferSize, int level) override;
     void ShowIPStreamLeds(int receiveOn, int receiveHealthy, int transmitOn, int transmitHealthy) override;
     void ShowFrameSyncLost(bool bit0, bool bit5, bool bit4) override;
     void ShowIPCodecSettings(const QByteArray& text, TCassedoTallisar_Codec_Settings settings) override;

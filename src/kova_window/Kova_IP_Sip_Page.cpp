@@ -11,6 +11,7 @@
 #include "kova_window/Kova_IP_Panel_Support.h"
 #include "kova_window/Kova_Window.h"
 #include "ui/widgets/ListViewEx.h"
+#include "ui/widgets/Text_Fit.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -204,13 +205,13 @@ void TKovaIPSipPage::FillSipPage()
     const TKova_IP_Tables& t = m_unit->IPTables(slot);
     for (int r = 0; r < KovaSip::ShownBookEntries; ++r)
         if (QLineEdit* e = FindSipUserEdit(r))
-            e->setText(Text(AddressBookText(t.AddressBook[size_t(r)])));
+            ShowTextFromStart(*e, Text(AddressBookText(t.AddressBook[size_t(r)])));
     for (int n = 0; n < KovaSip::LocalUserCount; ++n) {
-        edtLocalSipUsername[size_t(n)]->setText(Text(LocalSipUserAddress(t.LocalSipUsers[size_t(n)])));
-        edtLocalSipPassword[size_t(n)]->setText(Text(LocalSipUserPassword(t.LocalSipUsers[size_t(n)])));
+        ShowTextFromStart(*edtLocalSipUsername[size_t(n)], Text(LocalSipUserAddress(t.LocalSipUsers[size_t(n)])));
+        ShowTextFromStart(*edtLocalSipPassword[size_t(n)], Text(LocalSipUserPassword(t.LocalSipUsers[size_t(n)])));
     }
-    edtSipServerAddress->setText(Text(t.SipServer.ServerAddress));
-    edtSipServerPassword->setText(Text(m_unit->SipServerPassword(slot)));
+    ShowTextFromStart(*edtSipServerAddress, Text(t.SipServer.ServerAddress));
+    ShowTextFromStart(*edtSipServerPassword, Text(m_unit->SipServerPassword(slot)));
     chkPeerToPeer->setChecked(t.SipServer.PeerToPeer);
 }
 

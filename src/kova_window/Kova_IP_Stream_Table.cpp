@@ -20,6 +20,7 @@
 #include "settings/KCS_Global.h"
 #include "ui/widgets/Column_Fit.h"
 #include "ui/widgets/ListViewEx.h"
+#include "ui/widgets/Text_Fit.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -62,6 +63,7 @@ TKovaIPStreamTablePage::TKovaIPStreamTablePage(TKovaIPPanel& panel) : TKovaIPPag
     btnSlotFilter->setPopupMode(QToolButton::InstantPopup);
     NAMED(QMenu, mnuStreamsFilter, btnSlotFilter);
     btnSlotFilter->setMenu(mnuStreamsFilter);
+    FitMenuButton(*btnSlotFilter, {QStringLiteral("Showing All"), QStringLiteral("Filtered")});
     connect(mnuStreamsFilter, &QMenu::triggered, this, &TKovaIPStreamTablePage::StreamFilterItemClick);
     top->addWidget(btnSlotFilter);
     sl->addLayout(top);
@@ -155,6 +157,7 @@ TKovaIPStreamTablePage::TKovaIPStreamTablePage(TKovaIPPanel& panel) : TKovaIPPag
         group->addAction(a);
     }
     btnResequencerEnabled->setMenu(mnuResequencer);
+    FitMenuButton(*btnResequencerEnabled, {QStringLiteral("On"), QStringLiteral("Off")});
     connect(mnuResequencer, &QMenu::triggered, this, &TKovaIPStreamTablePage::mniResequencerOnOffClick);
     ShowResequencer(false);
     rl->addWidget(btnResequencerEnabled);

@@ -1,11 +1,13 @@
 #include "operator/CurrentAlarms_Form.h"
 
 #include "platform/Sound_Backend.h"
+#include "stores/Record_File.h"
 #include "util/Console.h"
 
 #include <QAction>
 #include <QAudioOutput>
 #include <QButtonGroup>
+#include <QDateTime>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -239,11 +241,18 @@ void TCurrent_Alarms_Form::BuildControls()
     for (int c = 0; c < TCurrentAlarmsModel::ColumnCount; ++c)
         lvAlarms->setColumnWidth(c, TCurrentAlarmsModel::ColumnWidths[c]);
     // The status column holds its longest word whole ("Acknowledged" is
-    // wider than the column in the list's font), and the window is wide
-    // enough for all the columns beside a vertical scroll bar.
-    const int statusWidth = lvAlarms->fontMetrics().horizontalAdvance(QStringLiteral("Acknowledged")) + 16;
-    lvAlarms->setColumnWidth(TCurrentAlarmsModel::colStatus,
-        qMax(statusWidth, TCurrentAlarmsModel::ColumnWidths[TCurrentAlarmsModel::colStatus]));
+    // wider than the column in the list's font), "Start Time" its widest
+    // date and time in the locale's format, and the window is wide enough
+    // for all the columns beside a vertical scroll bar.
+    const auto widenTo = [this](int column, const QString& text) {
+        const int need = lvAlarms->fontMetrics().horizontalAdvance(text) + 16;
+        if (lvAlarms->columnWidth(column) < need)
+            lvAlarms->setColumnWidth(column, need);
+    };
+    widenTo(TCurrentAlarmsModel::colStatus, QStringLiteral("Acknowledged"));
+    for (int month = 1; month <= 12; ++month)
+        widenTo(TCurrentAlarmsModel::colStartTime, TCurrentAlarmsModel::StartTimeText(
+            DateTimeToDayNumber(QDateTime(QDate(2026, month, 28), QTime(20, 58, 58)))));
     const QMargins margins = layout->contentsMargins();
     m_listWidth = lvAlarms->header()->length() + 2 * lvAlarms->frameWidth()
         + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, lvAlarms) + margins.left() + margins.right();

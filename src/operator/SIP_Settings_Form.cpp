@@ -47,12 +47,13 @@ TSIP_Settings_Form::TSIP_Settings_Form(QWidget* owner, int line, int card, TAbst
 
     lbConfig = new QListWidget(this);
     lbConfig->setIconSize(QSize(32, 32));
-    lbConfig->setFixedWidth(120);
     const QStyle::StandardPixmap icons[4] = { QStyle::SP_DriveNetIcon, QStyle::SP_FileDialogContentsView,
         QStyle::SP_ComputerIcon, QStyle::SP_MediaVolume };
     for (int i = 0; i < 4; ++i)
         lbConfig->addItem(new QListWidgetItem(QApplication::style()->standardIcon(icons[i]),
             QString::fromLatin1(SipSettingsPageNames[i])));
+    // 120 pixels, or as wide as the widest page name beside its picture.
+    lbConfig->setFixedWidth(qMax(120, lbConfig->sizeHintForColumn(0) + 2 * lbConfig->frameWidth() + 4));
     body->addWidget(lbConfig);
     auto* pages = new QVBoxLayout;
     body->addLayout(pages, 1);

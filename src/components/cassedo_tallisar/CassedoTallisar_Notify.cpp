@@ -151,10 +151,10 @@ void TCassedoTallisar_Notify::NotifyIPProfileShown(const QByteArray& text, const
     WindowOnly(m_unit, [&](ICassedoTallisar_View& v) { v.ShowIPProfile(text, copy); });
 }
 
-void TCassedoTallisar_Notify::NotifyIPBufferLevel(int a, int b, int c, int d)
+void TCassedoTallisar_Notify::NotifyIPBufferLevel(int received, int transmitted, int halfBufferSize, int level)
 {
-    FanOut(m_unit, [&](ICassedoTallisar_View& v) { v.ShowIPBufferLevel(a, b, c, d); },
-        [&](ICassedoTallisar_Wizard_View& w) { w.ShowIPBufferLevel(a, b, c, d); });
+    FanOut(m_unit, [&](ICassedoTallisar_View& v) { v.ShowIPBufferLevel(received, transmitted, halfBufferSize, level); },
+        [&](ICassedoTallisar_Wizard_View& w) { w.ShowIPBufferLevel(received, transmitted, halfBufferSize, level); });
 }
 
 void TCassedoTallisar_Notify::NotifyIsdnDialState()

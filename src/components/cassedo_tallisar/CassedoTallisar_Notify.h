@@ -36,7 +36,10 @@ public:
     void NotifyIPProfileText(const QByteArray& text);
     void NotifyIPStreamPanels(bool receive, bool transmit);
     void NotifyIPProfileShown(const QByteArray& text, const TAudioProfile& audioProfile);
-    void NotifyIPBufferLevel(int a, int b, int c, int d);
+    // The connect pages' packet counts and receive buffer: HalfBufferSize
+    // is the unit's figure, half the buffer's size in bytes; both viewers
+    // draw the bar alike (ShowIPBufferBar).
+    void NotifyIPBufferLevel(int received, int transmitted, int halfBufferSize, int level);
     void NotifyIsdnDialState();
     void NotifyDualDestinationStatus();
     void NotifyIPStreamLeds(int a, int b, int c, int d);

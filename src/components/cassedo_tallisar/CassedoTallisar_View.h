@@ -69,7 +69,7 @@ public:
     virtual void ShowIPConnectProfileText(const QByteArray&) { }
     virtual void ShowIPStreamPanels(bool /*receive*/, bool /*transmit*/) { }
     virtual void ShowIPProfile(const QByteArray& /*text*/, TAudioProfile /*audioProfile*/) { }
-    virtual void ShowIPBufferLevel(int, int, int, int) { }
+    virtual void ShowIPBufferLevel(int /*received*/, int /*transmitted*/, int /*halfBufferSize*/, int /*level*/) { }
     virtual void UpdateIsdnDialButtons() { }
     virtual void ShowDualDestinationStatus() { }
     virtual void ShowIPStreamLeds(int, int, int, int) { }
@@ -336,7 +336,7 @@ public:
         bool /*streamActive*/) { }
     virtual void ShowIPProfileText(const QByteArray&) { }
     virtual void ShowIPStreamPanels(bool /*receive*/, bool /*transmit*/) { }
-    virtual void ShowIPBufferLevel(int, int, int, int) { }
+    virtual void ShowIPBufferLevel(int /*received*/, int /*transmitted*/, int /*halfBufferSize*/, int /*level*/) { }
     virtual void IgnoreNotification() { }
     virtual void UpdateDualDestStatus() { }
     virtual void ShowIPStreamLeds(int, int, int, int) { }

@@ -16,7 +16,7 @@ TTSA_CrossConnection_Form::TTSA_CrossConnection_Form(QWidget* parent) : QDialog(
     setObjectName(QStringLiteral("TTSA_CrossConnection_Form"));
     setWindowTitle(QStringLiteral("TSA Cross Connection Configuration..."));
     setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    auto* layout = new QVBoxLayout(this);
+    auto* layout = MakePickDialogLayout(this);
     Label2 = new QLabel(QStringLiteral("Required Slots :"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->hide();
@@ -26,6 +26,8 @@ TTSA_CrossConnection_Form::TTSA_CrossConnection_Form(QWidget* parent) : QDialog(
         auto* sheet = new QWidget;
         sheet->setObjectName(name);
         auto* sheetLayout = new QVBoxLayout(sheet);
+        // The page frame is edge enough: the dialog fits a 1024-pixel screen.
+        sheetLayout->setContentsMargins(0, 0, 0, 0);
         panel = MakePreviewPanel(panelName, sheet);
         sheetLayout->addWidget(panel);
         PageControl->addTab(sheet, caption);

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 using namespace tsa;
@@ -13,6 +14,7 @@ namespace {
 constexpr int PreviewWidth = 1006;
 constexpr int PreviewHeight = 128;
 const QColor PanelGrey(96, 96, 96);
+constexpr int PickDialogEdge = 4;
 } // namespace
 
 QLabel* MakePreviewPanel(const QString& name, QWidget* parent)
@@ -71,6 +73,29 @@ std::vector<int> PickedPreviewSlots(const TTSA_Transport_E1T1& preview)
     return picked;
 }
 
+QVBoxLayout* MakePickDialogLayout(QDialog* dialog)
+{
+    auto* layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(PickDialogEdge, PickDialogEdge, PickDialogEdge, PickDialogEdge);
+    return layout;
+}
+
+void PlacePickDialog(QDialog& dialog, QWidget* parent)
+{
+    // Centred by the size it opens at: before it is shown the dialog's own
+    // rectangle is a default one, not its size.
+    dialog.adjustSize();
+    QRect placed(dialog.pos(), dialog.size());
+    if (parent)
+        placed.moveCenter(parent->window()->geometry().center());
+    if (const QScreen* screen = parent ? parent->screen() : dialog.screen()) {
+        const QRect room = screen->availableGeometry();
+        placed.moveLeft(qMax(room.left(), qMin(placed.left(), room.right() + 1 - placed.width())));
+        placed.moveTop(qMax(room.top(), qMin(placed.top(), room.bottom() + 1 - placed.height())));
+    }
+    dialog.move(placed.topLeft());
+}
+
 void AddPickButtons(QDialog* dialog, QBoxLayout* layout, QWidget* left, const QString& addCaption, QPushButton*& add,
     QPushButton*& abort)
 {
@@ -92,7 +117,7 @@ TTSA_DropAndInsert_Form::TTSA_DropAndInsert_Form(QWidget* parent) : QDialog(pare
 {
     setObjectName(QStringLiteral("TTSA_DropAndInsert_Form"));
     setWindowTitle(QStringLiteral("Drop and Insert Configuration..."));
-    auto* layout = new QVBoxLayout(this);
+    auto* layout = MakePickDialogLayout(this);
     Label1 = new QLabel(QStringLiteral("Please select which timeslots you wish to take from the opposite receive line.."),
         this);
     Label1->setObjectName(QStringLiteral("Label1"));

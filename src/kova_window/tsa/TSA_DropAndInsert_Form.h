@@ -17,6 +17,7 @@
 class QBoxLayout;
 class QLabel;
 class QPushButton;
+class QVBoxLayout;
 class TTSA_Transport_E1T1;
 
 // A one-row preview of a line on Panel (0, 0, 1006 x 128): time slot 0
@@ -26,16 +27,23 @@ TTSA_Transport_E1T1* MakeSlotPickPreview(QWidget* panel, bool dropAndInsert);
 std::vector<int> PickedPreviewSlots(const TTSA_Transport_E1T1& preview);
 // The grey panel a preview sits on, with its caption while it is empty.
 QLabel* MakePreviewPanel(const QString& name, QWidget* parent);
+// The column layout of a pick dialog, with edges narrow enough that the
+// 1006-pixel preview, in its page frame too, opens whole on a 1024-pixel
+// screen.
+QVBoxLayout* MakePickDialogLayout(QDialog* dialog);
 // The button row of a pick dialog under Layout: Left (may be null), then
 // the default add button with its caption and "&Abort Operation".
 void AddPickButtons(QDialog* dialog, QBoxLayout* layout, QWidget* left, const QString& addCaption,
     QPushButton*& add, QPushButton*& abort);
-// Runs a pick dialog modally, centred on Parent's window (through the
+// Places a pick dialog at the size it opens: centred on Parent's window
+// (none: where the dialog is), then moved onto the screen where it sticks
+// out of it.
+void PlacePickDialog(QDialog& dialog, QWidget* parent);
+// Runs a pick dialog modally, placed by PlacePickDialog (through the
 // form's RunDialog when a test set one); answers the dialog's result.
 template <class Form> int RunPickDialog(Form& dialog, QWidget* parent)
 {
-    if (parent)
-        dialog.move(parent->window()->geometry().center() - dialog.rect().center());
+    PlacePickDialog(dialog, parent);
     return Form::RunDialog ? Form::RunDialog(dialog) : ExecModal(dialog);
 }
 

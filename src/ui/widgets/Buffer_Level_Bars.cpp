@@ -27,10 +27,12 @@ void MakeBar(QGroupBox* group, QGridLayout* grid, int column, const char* captio
     grid->addWidget(bar.Panel, 1, column, Qt::AlignHCenter);
     bar.Size = new QLabel(QStringLiteral("?"), group);
     bar.Size->setObjectName(QString::fromLatin1(sizeName));
-    // Wide enough for any size text from the start: a text set while its page
-    // is hidden must not wait for a relayout to show whole.
+    // Wide enough from the start for the size text of the largest buffer a
+    // unit reports (twice a 16-bit half size: "131k0"), so that a text set
+    // while its page is hidden need not wait for a relayout to show whole.
     bar.Size->setAlignment(Qt::AlignCenter);
-    bar.Size->setMinimumWidth(qMax(BarPanelWidth, bar.Size->fontMetrics().horizontalAdvance(QStringLiteral("99k9")) + 2));
+    bar.Size->setMinimumWidth(BarPanelWidth);
+    bar.FitSizeText(TBufferLevelBar::SizeText(2 * 65535));
     grid->addWidget(bar.Size, 2, column, Qt::AlignHCenter);
 }
 
@@ -73,7 +75,19 @@ void TBufferLevelBar::Show(qint64 size, qint64 level) const
     SetHeight(Height(level, size, Panel->height()));
 }
 
-void TBufferLevelBar::ShowSize(qint64 size) const { Size->setText(SizeText(size)); }
+void TBufferLevelBar::ShowSize(qint64 size) const
+{
+    const QString text = SizeText(size);
+    FitSizeText(text);
+    Size->setText(text);
+}
+
+void TBufferLevelBar::FitSizeText(const QString& text) const
+{
+    const int need = Size->fontMetrics().horizontalAdvance(text) + 2;
+    if (Size->minimumWidth() < need)
+        Size->setMinimumWidth(need);
+}
 
 void TBufferLevelBar::Clear() const
 {

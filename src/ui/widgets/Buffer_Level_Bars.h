@@ -27,8 +27,11 @@ struct TBufferLevelBar {
 
     // The size text and the bar at Level of Size.
     void Show(qint64 size, qint64 level) const;
-    // The size text only; the bar stays as it is.
+    // The size text only; the bar stays as it is. The size label widens
+    // for a text it has no room for.
     void ShowSize(qint64 size) const;
+    // The size label at least as wide as Text needs.
+    void FitSizeText(const QString& text) const;
     // The bar empty; the size text "?".
     void Clear() const;
     // The bar Height pixels high (0: empty) from the bottom of its panel,

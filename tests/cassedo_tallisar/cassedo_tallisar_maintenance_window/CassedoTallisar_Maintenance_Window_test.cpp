@@ -7,6 +7,7 @@
 #include "cassedo_tallisar_window/CassedoTallisar_System_Pages.h"
 
 #include "CassedoTallisar_Status_Frame.h"
+#include "Layout_Check.h"
 #include "Test_Environment.h"
 #include "Unit_Test_Support.h"
 #include "base/Unit_Factory.h"
@@ -121,6 +122,36 @@ TEST_F(CodecMaintenanceWindow, BufferSizesAndBarHeights)
     EXPECT_EQ(BitRateText(-1), "");
     EXPECT_EQ(BitRateText(0), "0 Kb/s");
     EXPECT_EQ(KilobytesText(0), "0.00 kB");
+}
+
+// A unit's buffer of 100,000 bytes or more (twice the 16-bit half size it
+// reports) gives a five-character size text: the reply that brings it
+// (handed to the unit's receive entry) shows it whole at once, on the page
+// in view, before any relayout.
+TEST_F(CodecMaintenanceWindow, ALargeBufferSizeTextShowsWholeFromTheReplyOn)
+{
+    // The connection panel (slot 8's) with its Performance Monitoring page.
+    form->show();
+    unit->IsSlotOccupied(8);
+    QTabWidget* pages = form->pgcConnectionSetup;
+    const int page = pages->indexOf(form->tshPerformanceMonitoring);
+    pages->setTabVisible(page, true);
+    pages->setCurrentIndex(page);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(Performance().BufferBars.Group->isVisible());
+    // An old-format reply (568 bytes, big-endian): the audio receive stream
+    // in block 0, its level at offset 24 and half its size at offset 26.
+    QByteArray payload(568, '\0');
+    payload[0] = 0;
+    for (int i = 1; i < 8; ++i)
+        payload[i] = char(255);
+    const quint16 half = 65535; // 131,070 bytes
+    payload[8 + 24] = char(0x10), payload[8 + 25] = 0;
+    payload[8 + 26] = char(half >> 8), payload[8 + 27] = char(half & 0xFF);
+    Deliver(*unit, Frame(8, payload));
+    EXPECT_EQ(Text("labRxBufSz"), "131k0");
+    const QStringList cut = LayoutOffenders(Performance().BufferBars.Group).filter(QStringLiteral("labRxBufSz"));
+    EXPECT_TRUE(cut.isEmpty()) << cut.join('\n').toStdString();
 }
 
 TEST_F(CodecMaintenanceWindow, PerformancePageShowsTheStreamsOfAReply)

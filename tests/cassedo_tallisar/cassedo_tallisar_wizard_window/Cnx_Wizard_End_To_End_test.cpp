@@ -399,6 +399,60 @@ TEST_F(CnxWizardEndToEnd, TheWizardTakesTheSizeOfTheUnitWindowShowingAnotherUnit
     form->UnitFactory()->DeleteUnit(other);
 }
 
+// One statistics reply of the unit (handed to its receive entry) reaches
+// the wizard and the unit's window open at once: the wizard's buffer bar and
+// both of the window's connect-page bars show one level of one maximum,
+// twice the half buffer size the unit reports.
+TEST_F(CnxWizardEndToEnd, TheWizardAndTheUnitWindowDrawOneBufferLevelFromOneReport)
+{
+    Trigger();
+    TfrmQVSpeedConnect* wizard = Wizard();
+    ASSERT_NE(wizard, nullptr) << form->Messages.join("|").toStdString();
+    unit->CreateUnitWindow();
+    QCoreApplication::processEvents();
+    TUnit_Window_Frame* window = TUnit_Window_Frame::OpenFor(*unit);
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(Wizard(), wizard);
+    const QList<QProgressBar*> bars { wizard->pbBufLevel, window->findChild<QProgressBar*>("jvctIPRxStatus"),
+        window->findChild<QProgressBar*>("jvctSipIPRxStatus") };
+    ASSERT_FALSE(bars.contains(nullptr));
+
+    // An old-format reply (568 bytes, big-endian): the audio receive stream
+    // in block 0 with its buffer level at offset 24 and half its buffer size
+    // at offset 26.
+    const auto reply = [&](quint16 level, quint16 halfSize) {
+        QByteArray payload(568, '\0');
+        payload[0] = 0;
+        for (int i = 1; i < 8; ++i)
+            payload[i] = char(255);
+        payload[8 + 24] = char(level >> 8), payload[8 + 25] = char(level);
+        payload[8 + 26] = char(halfSize >> 8), payload[8 + 27] = char(halfSize);
+        Deliver(*unit, Frame(8, payload));
+    };
+    const struct {
+        quint16 Level;
+        quint16 HalfSize;
+        int Maximum;
+        int Shown;
+    } cases[] = {
+        { 150, 200, 400, 150 },
+        { 300, 200, 400, 300 }, // above the half size: still below the bar's maximum
+        { 900, 200, 400, 400 }, // held to the bar's maximum
+        { 50, 0, 1, 0 },        // no size: an empty bar
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Level);
+        reply(c.Level, c.HalfSize);
+        for (const QProgressBar* bar : bars) {
+            EXPECT_EQ(bar->maximum(), c.Maximum) << bar->objectName().toStdString();
+            EXPECT_EQ(bar->value(), c.Shown) << bar->objectName().toStdString();
+        }
+    }
+    unit->CloseView();
+    unit->Wizard().CloseConnectionWizardForm();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // Only the two ISDN models open on ISDN; a unit last in ISDN of another
 // model keeps its mode (nothing is committed) and the wizard stays as it
 // was made, with its IP machine not started.

@@ -11,6 +11,9 @@
 #include <QAction>
 #include <QAbstractButton>
 #include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 #include <functional>
 
@@ -21,6 +24,13 @@ public:
     using TMain_Form::OpenFirmwareUpdate; // a unit window's hand-over
     QStringList Boxes;
     QMessageBox::StandardButton Answer = QMessageBox::Yes;
+    // With RealBoxes the program's own box is shown; while it shows, the
+    // window it belongs to is noted (BoxOwners) and whether the firmware
+    // window is in sight behind it (FirmwareShown); then it is answered by
+    // its Answer button (OK where it has none).
+    bool RealBoxes = false;
+    QList<const QWindow*> BoxOwners;
+    QList<bool> FirmwareShown;
 
 protected:
     bool RunLoginDialog() override
@@ -29,14 +39,25 @@ protected:
         CurrentUserLevel = utAdmin;
         return true;
     }
-    QMessageBox::StandardButton ShowMessageBox(QMessageBox::Icon, const QString& text, QMessageBox::StandardButtons) override
+    QMessageBox::StandardButton ShowMessageBoxOver(QWidget* window, QMessageBox::Icon icon, const QString& text,
+        QMessageBox::StandardButtons buttons) override
     {
         Boxes << text;
-        // A box of the main window's hands the activation back to it as it
-        // closes.
-        activateWindow();
-        QApplication::processEvents();
-        return Answer;
+        if (!RealBoxes)
+            return Answer;
+        QTimer::singleShot(0, this, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            // The window the window manager keeps the box over.
+            BoxOwners << (box->windowHandle() ? box->windowHandle()->transientParent() : nullptr);
+            TBatch_Firmware_Update_Form* batch = BatchFirmwareUpdateForm();
+            FirmwareShown << (batch && batch->isVisible() && !batch->isMinimized());
+            QAbstractButton* button = box->button(Answer) ? box->button(Answer) : box->button(QMessageBox::Ok);
+            if (button)
+                button->click();
+        });
+        return TMain_Form::ShowMessageBoxOver(window, icon, text, buttons);
     }
     void TerminateApplication() override { }
     int RunDialog(QDialog&) override { return QDialog::Rejected; }
@@ -75,9 +96,10 @@ TEST_F(FirmwareMainWindow, TheButtonOpensOneBatchWindowAndTheCloseFreesIt)
 }
 
 // The window opened from the main window's button belongs to it (kept in
-// front of it) and is the active window again after its Help box and after
-// its "Cancel firmware updating?" question answered No.
-TEST_F(FirmwareMainWindow, TheWindowStaysInFrontOfTheMainWindowAfterItsBoxes)
+// front of it). Its Help box and its "Cancel firmware updating?" question
+// (answered No) are its own boxes: the box belongs to the firmware window,
+// which stays in sight behind it, and is the active window again after it.
+TEST_F(FirmwareMainWindow, TheWindowStaysInSightBehindItsBoxesAndInFrontAfterThem)
 {
     TFirmwareMain_Form form;
     form.Login_TimerTimer();
@@ -91,6 +113,7 @@ TEST_F(FirmwareMainWindow, TheWindowStaysInFrontOfTheMainWindowAfterItsBoxes)
     EXPECT_EQ(batch->parentWidget(), &form);
     EXPECT_TRUE(batch->isWindow());
     form.Answer = QMessageBox::No;
+    form.RealBoxes = true;
     const struct {
         const char* Name;
         std::function<void()> Press;
@@ -102,10 +125,14 @@ TEST_F(FirmwareMainWindow, TheWindowStaysInFrontOfTheMainWindowAfterItsBoxes)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         form.Boxes.clear();
+        form.BoxOwners.clear();
+        form.FirmwareShown.clear();
         c.Press();
         QApplication::processEvents();
         ASSERT_EQ(form.Boxes.size(), 1);
         EXPECT_TRUE(form.Boxes.first().startsWith(QLatin1String(c.Box))) << form.Boxes.first().toStdString();
+        EXPECT_EQ(form.BoxOwners, QList<const QWindow*>({ batch->windowHandle() }));
+        EXPECT_EQ(form.FirmwareShown, QList<bool>({ true }));
         EXPECT_TRUE(batch->isVisible());
         EXPECT_EQ(QApplication::activeWindow(), batch);
     }

@@ -234,7 +234,8 @@ TEST_F(CurrentAlarmsFormTest, AcknowledgeAndRemoveCleared)
 }
 
 // At the window's own size every column has its set width, the status
-// column room for "Acknowledged" whole, and the columns fit the list.
+// column room for "Acknowledged" whole, the start time for its date and
+// time whole, and the columns fit the list.
 TEST_F(CurrentAlarmsFormTest, TheColumnsKeepTheirWidthsAndTheStatusReadsWhole)
 {
     Form.SetUnitAlarm(&B, 1, "Audio", 254, "One", true);
@@ -243,13 +244,18 @@ TEST_F(CurrentAlarmsFormTest, TheColumnsKeepTheirWidthsAndTheStatusReadsWhole)
     int total = 0;
     for (int c = 0; c < TCurrentAlarmsModel::ColumnCount; ++c) {
         total += Form.lvAlarms->columnWidth(c);
-        if (c != TCurrentAlarmsModel::colStatus) {
+        if (c != TCurrentAlarmsModel::colStatus && c != TCurrentAlarmsModel::colStartTime) {
             EXPECT_EQ(Form.lvAlarms->columnWidth(c), TCurrentAlarmsModel::ColumnWidths[c]) << c;
         }
     }
     const int status = Form.lvAlarms->columnWidth(TCurrentAlarmsModel::colStatus);
     EXPECT_GE(status, TCurrentAlarmsModel::ColumnWidths[TCurrentAlarmsModel::colStatus]);
     EXPECT_GT(status, Form.lvAlarms->fontMetrics().horizontalAdvance(QStringLiteral("Acknowledged")) + 8);
+    const int start = Form.lvAlarms->columnWidth(TCurrentAlarmsModel::colStartTime);
+    EXPECT_GE(start, TCurrentAlarmsModel::ColumnWidths[TCurrentAlarmsModel::colStartTime]);
+    const QString started = Form.Model().index(0, TCurrentAlarmsModel::colStartTime).data().toString();
+    EXPECT_NE(started, TCurrentAlarmsModel::PreExistingText);
+    EXPECT_GT(start, Form.lvAlarms->fontMetrics().horizontalAdvance(started) + 8) << started.toStdString();
     EXPECT_LE(total, Form.lvAlarms->viewport()->width());
 }
 

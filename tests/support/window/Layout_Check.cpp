@@ -11,6 +11,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -18,6 +19,9 @@
 #include <QScrollArea>
 #include <QSet>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <QStyleOptionToolButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextDocument>
@@ -42,11 +46,13 @@ bool Composite(const QWidget* w)
 }
 
 // A plain frame with nothing in it is a drawn shape (a bevel, the box that
-// marks a chosen row): it lies over other controls by design.
+// marks a chosen row, a highlight the mouse goes through): it lies over
+// other controls by design.
 bool Decoration(const QWidget* w)
 {
     const auto* frame = qobject_cast<const QFrame*>(w);
-    return frame && frame->metaObject() == &QFrame::staticMetaObject && frame->frameShape() != QFrame::NoFrame
+    return frame && frame->metaObject() == &QFrame::staticMetaObject
+        && (frame->frameShape() != QFrame::NoFrame || frame->testAttribute(Qt::WA_TransparentForMouseEvents))
         && frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty();
 }
 
@@ -96,6 +102,62 @@ bool ShowsMnemonicMarker(const QLabel* label)
     return false;
 }
 
+// A tool button whose caption is drawn (no picture, or the caption beside
+// or under it) narrower than the caption; a button that drops a menu down
+// draws its arrow in its right corner, so its centred caption needs the
+// arrow's room on both sides and four pixels of edge clear of it.
+QString CutToolButtonCaption(const QToolButton* tool)
+{
+    if (tool->text().isEmpty() || tool->arrowType() != Qt::NoArrow)
+        return {};
+    const bool picture = !tool->icon().isNull();
+    Qt::ToolButtonStyle look = tool->toolButtonStyle();
+    if (look == Qt::ToolButtonFollowStyle)
+        look = Qt::ToolButtonStyle(tool->style()->styleHint(QStyle::SH_ToolButtonStyle, nullptr, tool));
+    if (picture && look == Qt::ToolButtonIconOnly)
+        return {};
+    const int text = tool->fontMetrics().horizontalAdvance(PlainCaption(tool->text()));
+    int need = text + 4;
+    if (picture && look == Qt::ToolButtonTextBesideIcon)
+        need += tool->iconSize().width() + 4;
+    if (tool->menu() && tool->popupMode() != QToolButton::MenuButtonPopup) {
+        QStyleOptionToolButton option;
+        option.initFrom(tool);
+        const int arrow = tool->style()->pixelMetric(QStyle::PM_MenuButtonIndicator, &option, tool);
+        need = text + 2 * qMax(2, arrow - 5) + 8;
+    }
+    if (need > tool->width())
+        return QStringLiteral("caption needs %1, has %2").arg(need).arg(tool->width());
+    return {};
+}
+
+// An edit box whose text is shown scrolled: its first characters out of
+// sight (QLineEdit::setText leaves the cursor at the end of the text, and
+// the box scrolls to it).
+QString EditScrolledFromStart(const QLineEdit* edit)
+{
+    const QString shown = edit->displayText();
+    if (shown.isEmpty() || edit->alignment().testFlag(Qt::AlignRight) || edit->alignment().testFlag(Qt::AlignHCenter))
+        return {};
+    // Where the text starts unscrolled: inside the frame, the text margins
+    // and the box's own two pixels.
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.rect = edit->rect();
+    option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+    const QRect contents = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+    const int start = contents.left() + edit->textMargins().left() + 2;
+    // The cursor's rectangle starts 5 pixels left of the cursor.
+    const int cursor = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().left() + 5;
+    const int before = edit->fontMetrics().horizontalAdvance(shown.left(edit->cursorPosition()));
+    const int scrolled = start + before - cursor;
+    if (scrolled > 1)
+        return QStringLiteral("text \"%1\" shown %2 pixels scrolled: its start is out of sight")
+            .arg(shown.left(40))
+            .arg(scrolled);
+    return {};
+}
+
 // A caption wider or taller than the room its control gives it.
 QString CutCaption(const QWidget* w)
 {
@@ -128,8 +190,12 @@ QString CutCaption(const QWidget* w)
                 .arg(room.height());
         return {};
     }
+    if (const auto* tool = qobject_cast<const QToolButton*>(w))
+        return CutToolButtonCaption(tool);
+    if (const auto* edit = qobject_cast<const QLineEdit*>(w))
+        return EditScrolledFromStart(edit);
     if (const auto* button = qobject_cast<const QAbstractButton*>(w)) {
-        if (button->text().isEmpty() || qobject_cast<const QToolButton*>(w))
+        if (button->text().isEmpty())
             return {};
         int need = 0;
         if (qobject_cast<const QPushButton*>(w)) {
@@ -145,6 +211,30 @@ QString CutCaption(const QWidget* w)
     return {};
 }
 
+// The first item of a list whose text is cut short or cut off by the list's
+// edge: narrower in sight than the list's own hint for it.
+QString ElidedListItem(const QListView* list)
+{
+    const QAbstractItemModel* model = list->model();
+    if (!model)
+        return {};
+    const QModelIndex root = list->rootIndex();
+    const int rows = qMin(model->rowCount(root), 50);
+    for (int r = 0; r < rows; ++r) {
+        if (list->isRowHidden(r))
+            continue;
+        const QModelIndex index = model->index(r, list->modelColumn(), root);
+        const QString text = index.data(Qt::DisplayRole).toString();
+        const QRect item = list->visualRect(index).intersected(list->viewport()->rect());
+        if (text.isEmpty() || item.isEmpty())
+            continue;
+        const int need = list->sizeHintForIndex(index).width();
+        if (need > item.width() + 1)
+            return QStringLiteral("item \"%1\" (row %2) needs %3, has %4").arg(text.left(40)).arg(r).arg(need).arg(item.width());
+    }
+    return {};
+}
+
 // The first cell of a tree or table view whose text is cut short ("Au..."):
 // narrower than the view's own hint for it.
 QString ElidedCell(const QWidget* w)
@@ -152,6 +242,8 @@ QString ElidedCell(const QWidget* w)
     const auto* view = qobject_cast<const QAbstractItemView*>(w);
     const auto* tree = qobject_cast<const QTreeView*>(w);
     const auto* table = qobject_cast<const QTableView*>(w);
+    if (const auto* list = qobject_cast<const QListView*>(w); list && list->viewMode() == QListView::ListMode)
+        return ElidedListItem(list);
     if (!view || (!tree && !table) || !view->model() || view->textElideMode() == Qt::ElideNone)
         return {};
     const QAbstractItemModel* model = view->model();

@@ -2,7 +2,10 @@
 // The geometry check of the window tests: a window is readable when no
 // visible control overlaps a visible sibling, none sticks out of its parent
 // and no caption is wider than its control (a label that shows its
-// mnemonic marker for want of a buddy counts as a cut caption). LayoutOffenders lists what breaks that, one line
+// mnemonic marker for want of a buddy counts as a cut caption, a tool
+// button's caption counts where the button draws it, beside the arrow of a
+// drop-down menu, and an edit box's text counts as cut when the box shows
+// it scrolled, its first characters out of sight). LayoutOffenders lists what breaks that, one line
 // per offender naming the controls by their path of object names (class
 // names where a control has none); WalkPages shows every page of every page
 // control in turn, choosing its tab on the tab bar, and collects the
@@ -19,7 +22,8 @@ class QWidget;
 QStringList LayoutOffenders(QWidget* root);
 
 // The tree and table views under Root with a cell whose text is cut short
-// ("Au..."), the first such cell of each: a column narrower than its values.
+// ("Au..."), the first such cell of each: a column narrower than its values;
+// and the lists with an item cut short or cut off by the list's edge.
 QStringList ElidedCells(QWidget* root);
 
 // The visible captioned buttons under Root (check boxes, radio buttons,

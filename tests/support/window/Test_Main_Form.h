@@ -25,7 +25,8 @@ protected:
         CurrentUserLevel = Level;
         return true;
     }
-    QMessageBox::StandardButton ShowMessageBox(QMessageBox::Icon, const QString& text,
+    // Every box of the window, over it or over a window it opened.
+    QMessageBox::StandardButton ShowMessageBoxOver(QWidget*, QMessageBox::Icon, const QString& text,
         QMessageBox::StandardButtons) override
     {
         Messages << text;

@@ -1,0 +1,56 @@
+#include "ui/widgets/Text_Fit.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QStringList>
+#include <QStyle>
+#include <QStyleOptionToolButton>
+#include <QToolButton>
+
+namespace {
+
+// The caption as drawn: "&&" is one ampersand, a single one marks the
+// mnemonic and is not drawn.
+QString DrawnCaption(QString text)
+{
+    text.replace(QLatin1String("&&"), QLatin1String("\x01"));
+    text.remove(QLatin1Char('&'));
+    text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+    return text;
+}
+
+// Pixels a button keeps between its caption and its edges.
+constexpr int CaptionEdges = 4;
+
+} // namespace
+
+void ShowTextFromStart(QLineEdit& edit, const QString& text)
+{
+    edit.setText(text);
+    edit.setCursorPosition(0);
+}
+
+void FitCaptionFont(QAbstractButton& button)
+{
+    const QString caption = DrawnCaption(button.text());
+    QFont font = button.font();
+    if (font.pointSizeF() <= 0) // a font sized in pixels is left as it is
+        return;
+    while (font.pointSizeF() > 6
+        && QFontMetrics(font).horizontalAdvance(caption) + CaptionEdges > button.width()) {
+        font.setPointSizeF(qMax(6.0, font.pointSizeF() - 0.5));
+    }
+    if (font != button.font())
+        button.setFont(font);
+}
+
+void FitMenuButton(QToolButton& button, const QStringList& captions)
+{
+    QStyleOptionToolButton option;
+    option.initFrom(&button);
+    const int arrow = qMax(2, button.style()->pixelMetric(QStyle::PM_MenuButtonIndicator, &option, &button) - 5);
+    int widest = 0;
+    for (const QString& caption : captions)
+        widest = qMax(widest, button.fontMetrics().horizontalAdvance(DrawnCaption(caption)));
+    button.setMinimumWidth(qMax(button.minimumWidth(), widest + 2 * arrow + 2 * CaptionEdges));
+}
