@@ -37,6 +37,8 @@
 #include "ui/widgets/Page_Control.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QDialog>
 #include <QDir>
 #include <QMdiArea>
@@ -393,6 +395,18 @@ TEST_F(WindowLayout, NoKeyOrWheelShowsAHiddenPageOfTheUnitWindows)
     }
 }
 
+// Key pressed with Ctrl held, as the keyboard sends it: Ctrl goes down,
+// the key is pressed and released, Ctrl comes up (the work area's own
+// window cycling switches on Ctrl's release).
+void CtrlChord(QWidget* to, int key, Qt::KeyboardModifiers modifiers)
+{
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Control, Qt::NoModifier);
+    QApplication::sendEvent(to, &down);
+    PressKey(to, key, modifiers);
+    QKeyEvent up(QEvent::KeyRelease, Qt::Key_Control, Qt::ControlModifier);
+    QApplication::sendEvent(to, &up);
+}
+
 // In a unit window in the work area, Ctrl+Tab and Ctrl+Shift+Tab (and
 // Ctrl+PageDown, Ctrl+PageUp) page through the shown panel's visible tabs,
 // wherever the focus is in the window; the unit window stays in front and
@@ -448,26 +462,26 @@ TEST_F(WindowLayout, PagingKeysInAUnitWindowPageItsTabsAndSwitchingKeepsTheMainW
         for (const auto& target : targets)
             for (int k = 0; k < open.size(); ++k) {
                 pages->setCurrentIndex(open[k]);
-                PressKey(target(), key.Key, key.Modifiers);
+                CtrlChord(target(), key.Key, key.Modifiers);
                 Settle(5);
                 EXPECT_EQ(pages->currentIndex(), open[(k + key.Step + int(open.size())) % int(open.size())])
                     << key.Name << " from " << open[k] << " on " << target()->metaObject()->className();
                 EXPECT_TRUE(inFront()) << key.Name;
-                EXPECT_EQ(form.windowTitle(), unitCaption) << key.Name;
+                EXPECT_EQ(form.windowTitle().toStdString(), unitCaption.toStdString()) << key.Name;
             }
     // Ctrl+Tab on the tree behind: the unit's window closes as by "Tree",
     // the caption is the program's again, and back.
     QWidget* tree = form.FamilyTreeWindow();
     ASSERT_NE(tree, nullptr);
-    PressKey(tree, Qt::Key_Tab, Qt::ControlModifier);
+    CtrlChord(tree, Qt::Key_Tab, Qt::ControlModifier);
     ProcessUntil([unit] { return TUnit_Window_Frame::OpenFor(*unit) == nullptr; }, 3000);
     EXPECT_EQ(TUnit_Window_Frame::OpenFor(*unit), nullptr);
-    EXPECT_EQ(form.windowTitle(), mainCaption);
-    PressKey(tree, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(form.windowTitle().toStdString(), mainCaption.toStdString());
+    CtrlChord(tree, Qt::Key_Tab, Qt::ControlModifier);
     ProcessUntil([unit] { return TUnit_Window_Frame::OpenFor(*unit) != nullptr; }, 3000);
     Settle(300);
     EXPECT_NE(TUnit_Window_Frame::OpenFor(*unit), nullptr);
-    EXPECT_EQ(form.windowTitle(), unitCaption);
+    EXPECT_EQ(form.windowTitle().toStdString(), unitCaption.toStdString());
     EXPECT_TRUE(inFront());
     form.actTree->trigger();
     ProcessUntil([unit] { return TUnit_Window_Frame::OpenFor(*unit) == nullptr; }, 3000);
