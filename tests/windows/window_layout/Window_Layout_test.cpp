@@ -533,7 +533,7 @@ TEST_F(WindowLayout, EveryPageOfThePagedDialogsIsReadableAtTheOpeningSize)
         wizard.resize(form.MdiArea->viewport()->size() - QSize(4, 68));
         wizard.SetDualDestinationMode(true);
         // Its tabs only: the normal page's controls moved onto the first
-        // tab are laid out for the wizard's full width (left as they are).
+        // tab keep their places on the wider normal page (left as they are).
         note("Connection Wizard", walk(wizard, false));
         wizard.SetDualDestinationMode(false);
     }
