@@ -19,6 +19,7 @@
 #include "util/Console.h"
 #include "platform/Wait_Helper.h"
 #include "ui/widgets/Modal_Loop.h"
+#include "ui/widgets/Work_Area.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -61,7 +62,14 @@ TMain_Form::TMain_Form(QWidget* parent)
     if (IsManagementApplication())
         LoadFamilyPictures();
 
-    MdiArea = new QMdiArea(this);
+    auto* workArea = new TWork_Area(this);
+    // Ctrl+Tab outside a paged window switches between the tree and the
+    // unit's window as "Tree" does.
+    workArea->SwitchWindows = [this] {
+        if (actTree)
+            actTree->trigger();
+    };
+    MdiArea = workArea;
     MdiArea->setObjectName(QStringLiteral("MdiArea"));
     // A window larger than the work area is scrolled into view.
     MdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);

@@ -1,6 +1,8 @@
 #include "ui/widgets/Page_Control.h"
 
 #include <QAccessible>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QAccessibleWidget>
 #include <QCursor>
 #include <QHelpEvent>
@@ -112,10 +114,14 @@ public:
     }
     TPageTabBar* Bar() const { return static_cast<TPageTabBar*>(object()); }
 
-    int childCount() const override { return Bar()->count(); }
+    // The tabs, then the strip's two arrows (as the stock tab bar has them).
+    int childCount() const override { return Bar()->count() + 2; }
     QAccessibleInterface* child(int index) const override
     {
-        if (index < 0 || index >= Bar()->count())
+        const int count = Bar()->count();
+        if (index == count || index == count + 1)
+            return QAccessible::queryAccessibleInterface(Bar()->ScrollArrow(index == count + 1));
+        if (index < 0 || index > count)
             return nullptr;
         if (const auto it = m_children.constFind(index); it != m_children.constEnd())
             return QAccessible::accessibleInterface(*it);
@@ -125,6 +131,11 @@ public:
     }
     int indexOfChild(const QAccessibleInterface* child) const override
     {
+        if (!child)
+            return -1;
+        for (bool right : {false, true})
+            if (child->object() && child->object() == Bar()->ScrollArrow(right))
+                return Bar()->count() + (right ? 1 : 0);
         for (auto it = m_children.constBegin(); it != m_children.constEnd(); ++it)
             if (QAccessible::accessibleInterface(it.value()) == child)
                 return it.key();
@@ -132,7 +143,13 @@ public:
     }
     QAccessibleInterface* childAt(int x, int y) const override
     {
-        const int index = Bar()->TabAtPoint(Bar()->mapFromGlobal(QPoint(x, y)));
+        const QPoint pos = Bar()->mapFromGlobal(QPoint(x, y));
+        for (bool right : {false, true}) {
+            const QToolButton* arrow = Bar()->ScrollArrow(right);
+            if (arrow->isVisible() && arrow->geometry().contains(pos))
+                return child(Bar()->count() + (right ? 1 : 0));
+        }
+        const int index = Bar()->TabAtPoint(pos);
         return index >= 0 ? child(index) : nullptr;
     }
 
@@ -163,20 +180,24 @@ TPageTabBar::TPageTabBar(TTabRows rows, QWidget* parent) : QTabBar(parent), m_ro
     setElideMode(Qt::ElideNone);
     setUsesScrollButtons(false);
     setExpanding(false);
-    const auto arrow = [this](Qt::ArrowType type, const char* name) {
+    const auto arrow = [this](Qt::ArrowType type, const char* name, const QString& accessibleName) {
         auto* button = new QToolButton(this);
         button->setObjectName(QString::fromLatin1(name));
+        button->setAccessibleName(accessibleName);
         button->setArrowType(type);
         button->setAutoRepeat(true);
         button->setFocusPolicy(Qt::NoFocus);
         button->hide();
         return button;
     };
-    m_left = arrow(Qt::LeftArrow, "ScrollLeftArrow");
-    m_right = arrow(Qt::RightArrow, "ScrollRightArrow");
+    m_left = arrow(Qt::LeftArrow, "ScrollLeftArrow", QStringLiteral("Scroll Left"));
+    m_right = arrow(Qt::RightArrow, "ScrollRightArrow", QStringLiteral("Scroll Right"));
     connect(m_left, &QToolButton::clicked, this, [this] { ScrollStep(false); });
     connect(m_right, &QToolButton::clicked, this, [this] { ScrollStep(true); });
-    connect(this, &QTabBar::currentChanged, this, [this](int index) { ScrollToTab(index); });
+    connect(this, &QTabBar::currentChanged, this, [this](int index) {
+        m_followCurrent = true;
+        ScrollToTab(index);
+    });
 }
 
 int TPageTabBar::AvailableWidth() const
@@ -292,13 +313,22 @@ void TPageTabBar::ClampScroll()
     update();
 }
 
+void TPageTabBar::Relayout()
+{
+    if (m_followCurrent)
+        ScrollToTab(currentIndex());
+    else
+        ClampScroll();
+}
+
 void TPageTabBar::ScrollToTab(int index)
 {
     const TLayout layout = Layout();
     if (m_rows == TTabRows::Scroll && index >= 0 && index < layout.Rects.size() && !layout.Rects[index].isEmpty()) {
         const QRect r = layout.Rects[index];
         const int strip = StripWidth(layout);
-        if (r.left() < m_offset)
+        // A tab wider than the strip shows its caption's start.
+        if (r.left() < m_offset || r.width() > strip)
             m_offset = r.left();
         else if (r.right() >= m_offset + strip)
             m_offset = r.right() + 1 - strip;
@@ -310,11 +340,14 @@ void TPageTabBar::ScrollStep(bool right)
 {
     const TLayout layout = Layout();
     const int strip = StripWidth(layout);
-    // To the edge of the next tab cut by, or lying beyond, the strip's end.
+    // The strip stays where the arrow leaves it until a tab is chosen.
+    m_followCurrent = false;
+    // To the edge of the next tab cut by, or lying beyond, the strip's end
+    // (first the left edge of a tab wider than the strip).
     if (right) {
         for (const QRect& r : layout.Rects)
             if (!r.isEmpty() && r.right() >= m_offset + strip) {
-                m_offset = r.right() + 1 - strip;
+                m_offset = r.width() > strip && r.left() > m_offset ? r.left() : r.right() + 1 - strip;
                 break;
             }
     } else {
@@ -404,7 +437,7 @@ void TPageTabBar::paintEvent(QPaintEvent*)
     // are set again once this paint is done.
     const bool overflows = Overflows(layout);
     if ((m_left && m_left->isHidden() == overflows) || (overflows && m_offset > layout.Width - strip) || (!overflows && m_offset))
-        QTimer::singleShot(0, this, [this] { ScrollToTab(currentIndex()); });
+        QTimer::singleShot(0, this, [this] { Relayout(); });
     QPainter painter(this);
     if (overflows)
         painter.setClipRect(0, 0, strip, height());
@@ -447,7 +480,7 @@ void TPageTabBar::paintEvent(QPaintEvent*)
 void TPageTabBar::resizeEvent(QResizeEvent* event)
 {
     QTabBar::resizeEvent(event);
-    ScrollToTab(currentIndex());
+    Relayout();
 }
 
 void TPageTabBar::mousePressEvent(QMouseEvent* event)
@@ -472,22 +505,128 @@ void TPageTabBar::mouseReleaseEvent(QMouseEvent* event)
     event->accept();
 }
 
+bool TPageTabBar::IsSelectable(int index) const
+{
+    return index >= 0 && index < count() && isTabVisible(index) && isTabEnabled(index);
+}
+
+int TPageTabBar::StepIndex(int steps, bool wrap) const
+{
+    const int n = count();
+    if (n == 0 || steps == 0)
+        return -1;
+    const int direction = steps > 0 ? 1 : -1;
+    int left = qAbs(steps);
+    int found = -1;
+    int index = currentIndex();
+    // At most one round; the stock bar also steps onto hidden tabs.
+    for (int pass = 0; pass < n && left > 0; ++pass) {
+        index += direction;
+        if (index < 0 || index >= n) {
+            if (!wrap)
+                break;
+            index = index < 0 ? n - 1 : 0;
+        }
+        if (index == currentIndex())
+            break;
+        if (IsSelectable(index)) {
+            found = index;
+            --left;
+        }
+    }
+    return found;
+}
+
+int TPageTabBar::EndIndex(bool last) const
+{
+    for (int k = 0; k < count(); ++k) {
+        const int index = last ? count() - 1 - k : k;
+        if (IsSelectable(index))
+            return index;
+    }
+    return -1;
+}
+
+void TPageTabBar::keyPressEvent(QKeyEvent* event)
+{
+    int index = -1;
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        index = StepIndex((event->key() == Qt::Key_Right) != isRightToLeft() ? 1 : -1, false);
+        break;
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        index = EndIndex(event->key() == Qt::Key_End);
+        break;
+    default:
+        QTabBar::keyPressEvent(event);
+        return;
+    }
+    if (index >= 0)
+        setCurrentIndex(index);
+    event->accept();
+}
+
 void TPageTabBar::wheelEvent(QWheelEvent* event)
 {
-    // A scrolling strip steps through its tabs as the stock bar does.
-    if (m_rows == TTabRows::Scroll)
-        QTabBar::wheelEvent(event);
-    else
+    // A scrolling strip steps through its visible, enabled tabs as the
+    // stock bar steps through its tabs; a wrapped one leaves the wheel to
+    // the page.
+    const QPoint angle = event->angleDelta();
+    const int delta = qAbs(angle.y()) >= qAbs(angle.x()) ? angle.y() : angle.x();
+    if (m_rows != TTabRows::Scroll || delta == 0
+        || !style()->styleHint(QStyle::SH_TabBar_AllowWheelScrolling, nullptr, this)) {
         event->ignore();
+        return;
+    }
+    const int index = StepIndex(delta > 0 ? -1 : 1, false);
+    if (index >= 0)
+        setCurrentIndex(index);
+    event->accept();
 }
 
 void TPageTabBar::tabLayoutChange()
 {
     updateGeometry();
-    ScrollToTab(currentIndex());
+    Relayout();
 }
 
 TPageControl::TPageControl(QWidget* parent, TTabRows rows) : QTabWidget(parent), m_bar(new TPageTabBar(rows, this))
 {
     setTabBar(m_bar);
+}
+
+bool TPageControl::StepPage(bool forward)
+{
+    const int index = m_bar->StepIndex(forward ? 1 : -1, true);
+    if (index < 0 || index == currentIndex())
+        return false;
+    setCurrentIndex(index);
+    return true;
+}
+
+bool IsPageStepKey(const QKeyEvent& event, bool* forward)
+{
+    if (!(event.modifiers() & Qt::ControlModifier))
+        return false;
+    const int key = event.key();
+    if (key != Qt::Key_Tab && key != Qt::Key_Backtab && key != Qt::Key_PageDown && key != Qt::Key_PageUp)
+        return false;
+    if (forward)
+        *forward = key == Qt::Key_PageDown || (key == Qt::Key_Tab && !(event.modifiers() & Qt::ShiftModifier));
+    return true;
+}
+
+void TPageControl::keyPressEvent(QKeyEvent* event)
+{
+    bool forward = true;
+    if (!IsPageStepKey(*event, &forward)) {
+        QTabWidget::keyPressEvent(event);
+        return;
+    }
+    StepPage(forward);
+    if (!QApplication::focusWidget())
+        m_bar->setFocus();
+    event->accept();
 }

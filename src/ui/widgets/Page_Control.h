@@ -3,18 +3,27 @@
 // TPageControl. Its tab bar lays out, draws and hit-tests the tabs itself,
 // in one of two ways:
 // - Scroll: one row; when the tabs outnumber the width, two arrows at the
-//   right end scroll the strip, and choosing a tab scrolls it into sight.
-//   Hidden tabs take no place, wherever they stand in the order, so every
-//   visible tab stays on the strip or within reach of an arrow that works.
+//   right end scroll the strip, and choosing a tab scrolls it into sight
+//   (a tab wider than the strip by its left edge). An arrow's scroll holds
+//   until another tab is chosen: laying the tabs out again (a polled page
+//   changing a caption) only keeps the offset within the strip. Hidden tabs
+//   take no place, wherever they stand in the order, so every visible tab
+//   stays on the strip or within reach of an arrow that works. The arrows
+//   are the tab list's last two accessible children, "Scroll Left" and
+//   "Scroll Right".
 // - Wrap: the tabs wrap onto further rows instead of scrolling, so every
 //   tab stays in sight however narrow the control: they keep their order,
 //   left to right and row after row; once there is more than one row each
 //   row is stretched across the full width.
-// Page indices, tab visibility and enabling are QTabWidget's own.
+// Page indices, tab visibility and enabling are QTabWidget's own. Keys
+// (Left/Right, Home/End on the bar; Ctrl+Tab, Ctrl+Shift+Tab, Ctrl+PageDown,
+// Ctrl+PageUp anywhere in the control) and the wheel step only onto visible,
+// enabled tabs.
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVector>
 
+class QKeyEvent;
 class QToolButton;
 
 enum class TTabRows { Scroll, Wrap };
@@ -36,6 +45,11 @@ public:
     int RowCount() const;
     // The strip's scroll arrow, left or right (hidden while every tab fits).
     QToolButton* ScrollArrow(bool right) const { return right ? m_right : m_left; }
+    // The visible, enabled tab Steps tabs on from the current one (negative:
+    // back), or -1; Wrap goes round from the last tab to the first.
+    int StepIndex(int steps, bool wrap) const;
+    // The first (Last false) or last visible, enabled tab, or -1.
+    int EndIndex(bool last) const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -47,6 +61,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void tabLayoutChange() override;
 
@@ -66,11 +81,17 @@ private:
     int StripWidth(const TLayout& layout) const;
     // Keeps the offset within the strip and the arrows in step with it.
     void ClampScroll();
+    // After a layout change: the chosen tab is kept in sight until an
+    // arrow scrolls the strip, then the arrow's offset holds.
+    void Relayout();
     void ScrollToTab(int index);
     void ScrollStep(bool right);
+    bool IsSelectable(int index) const;
 
     TTabRows m_rows;
     int m_offset = 0;
+    // The strip follows the chosen tab (no arrow pressed since it was chosen).
+    bool m_followCurrent = true;
     QToolButton* m_left = nullptr;
     QToolButton* m_right = nullptr;
 };
@@ -81,7 +102,18 @@ public:
     explicit TPageControl(QWidget* parent = nullptr, TTabRows rows = TTabRows::Scroll);
 
     TPageTabBar* PageBar() const { return m_bar; }
+    // Chooses the next (or previous) visible, enabled page, round from the
+    // last to the first, as Ctrl+Tab (Ctrl+Shift+Tab) does; false when no
+    // other page can be chosen.
+    bool StepPage(bool forward);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     TPageTabBar* m_bar = nullptr;
 };
+
+// Whether Event is a key that steps a page control's pages (Ctrl+Tab,
+// Ctrl+Shift+Tab, Ctrl+PageDown, Ctrl+PageUp), and which way.
+bool IsPageStepKey(const QKeyEvent& event, bool* forward = nullptr);

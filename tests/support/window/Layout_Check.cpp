@@ -3,6 +3,9 @@
 #include "ui/widgets/Page_Control.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWheelEvent>
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QAbstractSlider>
@@ -385,6 +388,23 @@ QStringList SqueezedButtons(QWidget* root)
     return out;
 }
 
+namespace {
+
+// Lays the bar's tabs out again, as a polled page does when it sets a
+// caption, and lets the deferred work of the paint and resize run.
+void Relayout(QTabBar* bar)
+{
+    const int current = bar->currentIndex();
+    if (current >= 0)
+        bar->setTabText(current, bar->tabText(current));
+    QResizeEvent resize(bar->size(), bar->size());
+    QApplication::sendEvent(bar, &resize);
+    bar->repaint();
+    QApplication::processEvents();
+}
+
+} // namespace
+
 QStringList UnreachableTabs(QTabWidget* pages)
 {
     QStringList out;
@@ -403,16 +423,85 @@ QStringList UnreachableTabs(QTabWidget* pages)
         if (i == chosen || !pages->isTabVisible(i))
             continue;
         // The arrow toward the tab, pressed until the tab is on the strip
-        // (each press brings at least one more tab in).
+        // (each press brings at least one more tab in, and the strip stays
+        // there through a relayout).
         for (int press = 0; press <= pages->count() && !onStrip(i); ++press) {
-            QToolButton* arrow = bar->ScrollArrow(bar->TabRect(i).right() > bar->StripRect().right());
+            const bool right = bar->TabRect(i).right() > bar->StripRect().right();
+            QToolButton* arrow = bar->ScrollArrow(right);
             if (!arrow->isVisible() || !arrow->isEnabled())
                 break;
+            const int before = bar->TabRect(i).left();
             arrow->click();
+            const int moved = bar->TabRect(i).left();
+            Relayout(bar);
+            const int after = bar->TabRect(i).left();
+            if (moved == before || after != moved) {
+                out << QStringLiteral("%1: after \"%2\" was chosen, the %3 arrow %4")
+                           .arg(ControlPath(pages), pages->tabText(chosen), right ? QStringLiteral("right") : QStringLiteral("left"),
+                               moved == before ? QStringLiteral("does not move the strip")
+                                               : QStringLiteral("moves the strip, which a relayout moves back"));
+                break;
+            }
         }
         if (!onStrip(i))
             out << QStringLiteral("%1: after \"%2\" was chosen, tab \"%3\" is off the strip and no arrow brings it")
                        .arg(ControlPath(pages), pages->tabText(chosen), pages->tabText(i));
+    }
+    return out;
+}
+
+void PressKey(QWidget* to, int key, Qt::KeyboardModifiers modifiers)
+{
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(to, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+    QApplication::sendEvent(to, &release);
+}
+
+void TurnWheel(QWidget* to, bool up)
+{
+    const QPointF centre = QRectF(to->rect()).center();
+    QWheelEvent wheel(centre, to->mapToGlobal(centre), QPoint(), QPoint(0, up ? 120 : -120), Qt::NoButton, Qt::NoModifier,
+        Qt::NoScrollPhase, false);
+    QApplication::sendEvent(to, &wheel);
+}
+
+QStringList HiddenPagesChosen(QTabWidget* pages)
+{
+    QStringList out;
+    QTabBar* bar = pages->tabBar();
+    if (!bar->isVisible())
+        return out;
+    const int chosen = pages->currentIndex();
+    const struct {
+        const char* Name;
+        std::function<void()> Press;
+    } inputs[] = {
+        {"Left", [bar] { PressKey(bar, Qt::Key_Left); }},
+        {"Right", [bar] { PressKey(bar, Qt::Key_Right); }},
+        {"Home", [bar] { PressKey(bar, Qt::Key_Home); }},
+        {"End", [bar] { PressKey(bar, Qt::Key_End); }},
+        {"Ctrl+Tab", [bar] { PressKey(bar, Qt::Key_Tab, Qt::ControlModifier); }},
+        {"Ctrl+Shift+Tab", [bar] { PressKey(bar, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier); }},
+        {"Ctrl+PageDown", [bar] { PressKey(bar, Qt::Key_PageDown, Qt::ControlModifier); }},
+        {"Ctrl+PageUp", [bar] { PressKey(bar, Qt::Key_PageUp, Qt::ControlModifier); }},
+        {"the wheel up", [bar] { TurnWheel(bar, true); }},
+        {"the wheel down", [bar] { TurnWheel(bar, false); }},
+    };
+    // A wrapped bar leaves the wheel to the page.
+    const auto* own = qobject_cast<const TPageTabBar*>(bar);
+    const bool wheel = !own || own->Rows() == TTabRows::Scroll;
+    for (const auto& input : inputs) {
+        if (!wheel && QByteArray(input.Name).startsWith("the wheel"))
+            continue;
+        input.Press();
+        const int now = pages->currentIndex();
+        if (now >= 0 && (!pages->isTabVisible(now) || !pages->isTabEnabled(now)))
+            out << QStringLiteral("%1: from \"%2\", %3 chooses the %4 tab \"%5\"")
+                       .arg(ControlPath(pages), pages->tabText(chosen), QLatin1String(input.Name),
+                           pages->isTabVisible(now) ? QStringLiteral("disabled") : QStringLiteral("hidden"), pages->tabText(now));
+        if (pages->currentIndex() != chosen)
+            bar->setCurrentIndex(chosen);
     }
     return out;
 }
@@ -431,7 +520,7 @@ QStringList WalkPages(QWidget* root, const std::function<QStringList()>& check, 
     QSet<QTabWidget*> done;
     Walk(root, done, [&](QTabWidget* pages) {
         collect();
-        for (const QString& line : UnreachableTabs(pages))
+        for (const QString& line : UnreachableTabs(pages) + HiddenPagesChosen(pages))
             if (!found.contains(line))
                 found << line;
     });

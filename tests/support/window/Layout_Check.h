@@ -12,6 +12,7 @@
 // offenders of each, with the tabs the choice left out of reach
 // (UnreachableTabs).
 #include <QStringList>
+#include <Qt>
 #include <functional>
 
 class QTabWidget;
@@ -34,8 +35,22 @@ QStringList SqueezedButtons(QWidget* root);
 // The tabs of Pages, after its current tab was chosen, that are neither on
 // the strip nor brought there by pressing the scroll arrow toward them
 // (the arrows are pressed); a page control that is not the program's own
-// is an offender itself.
+// is an offender itself. After every arrow press the bar's tabs are laid
+// out again, as a polled page's changing captions lay them out: an arrow
+// that leaves the strip where it was, or a strip that goes back after the
+// relayout, is an offender too.
 QStringList UnreachableTabs(QTabWidget* pages);
+
+// The keys and wheel turns on Pages' bar that, from its current tab, choose
+// a hidden or disabled tab: Left, Right, Home, End, Ctrl+Tab,
+// Ctrl+Shift+Tab, Ctrl+PageDown, Ctrl+PageUp, the wheel up and down. The
+// current tab is chosen again after each.
+QStringList HiddenPagesChosen(QTabWidget* pages);
+
+// A key pressed and released on To, as the keyboard sends it to the focus.
+void PressKey(QWidget* to, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// One notch of the mouse wheel over To's centre (Up: away from the user).
+void TurnWheel(QWidget* to, bool up);
 
 // Shows every page of every page control under Root, nested ones too, and
 // runs Check on each view (first the view as it stands); the offenders

@@ -3,6 +3,7 @@
 // and sampled), the SIP lamp's blinking and the tally LED's flash and pulse
 // on its owner's ticks; the multi-row tab control's rows.
 #include "Layout_Check.h"
+#include "Test_Environment.h"
 #include "ui/widgets/Page_Control.h"
 #include "ui/widgets/Status_Indicators.h"
 #include "ui/widgets/Toggle_Button.h"
@@ -15,6 +16,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -641,7 +643,8 @@ TEST(WrappedPageControl, TheAccessibleTabsLieWhereTheTabsAreDrawn)
     QAccessibleInterface* list = QAccessible::queryAccessibleInterface(bar);
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->role(), QAccessible::PageTabList);
-    ASSERT_EQ(list->childCount(), 12);
+    // The tabs, then the two scroll arrows (hidden on a wrapped bar).
+    ASSERT_EQ(list->childCount(), 12 + 2);
     for (int index : {11, 0, 7, 4}) {
         QAccessibleInterface* tab = list->child(index);
         ASSERT_NE(tab, nullptr);
@@ -714,4 +717,232 @@ TEST(ScrollingPageControl, ChoosingAnyTabLeavesEveryOtherOnTheStripOrInReachOfAW
         EXPECT_FALSE(bar->ScrollArrow(true)->isVisible());
         EXPECT_EQ(bar->TabRect(pages.isTabVisible(0) ? 0 : 2).left(), 0);
     }
+}
+
+namespace {
+
+const QStringList StripCaptions {"Status", "Clock Options", "Framing Options", "Line Options", "Diagnostics",
+    "Time Slot Allocation", "Card Options", "Back-up Options", "TS16 Options", "Alternate Timeslot Allocation",
+    "Panic Dial"};
+
+// A shown one-row control narrower than its tabs.
+void FillStrip(TPageControl& pages, const QStringList& captions = StripCaptions, int width = 500)
+{
+    for (const QString& caption : captions)
+        pages.addTab(new QWidget, caption);
+    pages.resize(width, 200);
+    pages.show();
+    QApplication::processEvents();
+}
+
+// Where the strip stands: the first tab's left edge on the bar.
+int StripStart(const TPageTabBar* bar)
+{
+    for (int i = 0; i < bar->count(); ++i)
+        if (bar->isTabVisible(i))
+            return bar->TabRect(i).left();
+    return 0;
+}
+
+} // namespace
+
+// A polled page sets its captions over and over, and each time the bar lays
+// its tabs out again: the strip an arrow scrolled stays where the arrow
+// left it (kept within the strip when the tabs change) until a tab is
+// chosen, which brings that tab into sight.
+TEST(ScrollingPageControl, AnArrowsScrollHoldsThroughRelayoutsUntilAnotherTabIsChosen)
+{
+    const int last = int(StripCaptions.size()) - 1;
+    for (const int chosen : {0, last}) {
+        TPageControl pages;
+        FillStrip(pages);
+        TPageTabBar* bar = pages.PageBar();
+        pages.setCurrentIndex(chosen);
+        QApplication::processEvents();
+        QToolButton* arrow = bar->ScrollArrow(chosen == 0);
+        ASSERT_TRUE(arrow->isEnabled()) << chosen;
+        const int start = StripStart(bar);
+        arrow->click();
+        arrow->click();
+        const int scrolled = StripStart(bar);
+        EXPECT_NE(scrolled, start) << chosen;
+        // What the polled panels do between the operator's clicks.
+        for (int round = 0; round < 3; ++round) {
+            pages.setTabText(3, round % 2 ? QStringLiteral("Line Options") : QStringLiteral("Line Options "));
+            pages.setTabText(chosen, pages.tabText(chosen));
+            pages.resize(pages.width() + (round % 2 ? -1 : 1), 200);
+            bar->repaint();
+            QApplication::processEvents();
+            EXPECT_NEAR(StripStart(bar), scrolled, 8) << chosen << " round " << round;
+        }
+        pages.resize(500, 200);
+        QApplication::processEvents();
+        EXPECT_EQ(StripStart(bar), scrolled) << chosen;
+        // Hiding tabs keeps the offset within the strip.
+        for (int i = 1; i < last; ++i)
+            pages.setTabVisible(i, false);
+        QApplication::processEvents();
+        EXPECT_TRUE(bar->StripRect().contains(bar->TabRect(chosen))) << chosen;
+        for (int i = 1; i < last; ++i)
+            pages.setTabVisible(i, true);
+        QApplication::processEvents();
+        // Choosing another tab brings it into sight.
+        const int other = chosen == 0 ? 7 : 2;
+        pages.setCurrentIndex(chosen);
+        arrow->click();
+        pages.setCurrentIndex(other);
+        QApplication::processEvents();
+        EXPECT_TRUE(bar->StripRect().contains(bar->TabRect(other))) << chosen;
+    }
+}
+
+// A caption longer than the control is wide: its start shows when it is
+// chosen, whichever side the strip came from, and after a relayout.
+TEST(ScrollingPageControl, AChosenTabWiderThanTheStripShowsItsCaptionsStart)
+{
+    const QString wide = QStringLiteral("Alternate Timeslot Allocation For Back-up Lines"); // 47 characters
+    TPageControl pages;
+    FillStrip(pages, {"Status", "Clock Options", wide, "Framing Options", "Line Options"}, 320);
+    TPageTabBar* bar = pages.PageBar();
+    ASSERT_GT(bar->TabRect(2).width(), bar->StripRect().width());
+    for (const int from : {0, 4}) {
+        pages.setCurrentIndex(from);
+        pages.setCurrentIndex(2);
+        QApplication::processEvents();
+        EXPECT_EQ(bar->TabRect(2).left(), 0) << from;
+        pages.setTabText(2, wide);
+        QApplication::processEvents();
+        EXPECT_EQ(bar->TabRect(2).left(), 0) << from;
+    }
+    // The right arrow from the tab before it shows its start first.
+    pages.setCurrentIndex(1);
+    QApplication::processEvents();
+    while (bar->TabRect(2).left() > 0 && bar->ScrollArrow(true)->isEnabled())
+        bar->ScrollArrow(true)->click();
+    EXPECT_EQ(bar->TabRect(2).left(), 0);
+}
+
+// Keys and the wheel on the bar, and the paging keys anywhere in the
+// control, step only onto visible, enabled tabs (Qt 6.4's own bar stepped
+// onto hidden ones and showed their pages with no tab marked); Ctrl+Tab and
+// its kin go round, the arrows and the wheel stop at the ends.
+TEST(ScrollingPageControl, KeysAndTheWheelStepOnlyOntoVisibleEnabledTabs)
+{
+    struct TInput {
+        const char* Name;
+        std::function<void(TPageControl&)> Press;
+        int Step;   // +1 on, -1 back; 0: to an end
+        bool Wrap;  // round from one end to the other
+        bool Last;  // for Step 0: the last tab
+    };
+    const auto onBar = [](int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        return [key, mods](TPageControl& pages) { PressKey(pages.PageBar(), key, mods); };
+    };
+    const auto onPage = [](int key, Qt::KeyboardModifiers mods) {
+        return [key, mods](TPageControl& pages) { PressKey(pages.currentWidget(), key, mods); };
+    };
+    const TInput inputs[] = {
+        {"Right", onBar(Qt::Key_Right), 1, false, false},
+        {"Left", onBar(Qt::Key_Left), -1, false, false},
+        {"Home", onBar(Qt::Key_Home), 0, false, false},
+        {"End", onBar(Qt::Key_End), 0, false, true},
+        {"Ctrl+Tab", onBar(Qt::Key_Tab, Qt::ControlModifier), 1, true, false},
+        {"Ctrl+Shift+Tab", onBar(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier), -1, true, false},
+        {"Ctrl+PageDown", onBar(Qt::Key_PageDown, Qt::ControlModifier), 1, true, false},
+        {"Ctrl+PageUp", onBar(Qt::Key_PageUp, Qt::ControlModifier), -1, true, false},
+        {"Ctrl+Tab on the page", onPage(Qt::Key_Tab, Qt::ControlModifier), 1, true, false},
+        {"Ctrl+PageUp on the page", onPage(Qt::Key_PageUp, Qt::ControlModifier), -1, true, false},
+        {"wheel down", [](TPageControl& pages) { TurnWheel(pages.PageBar(), false); }, 1, false, false},
+        {"wheel up", [](TPageControl& pages) { TurnWheel(pages.PageBar(), true); }, -1, false, false},
+    };
+    // Hidden tabs at the ends, in the middle, both; one disabled tab too.
+    const struct {
+        QList<int> Hidden;
+        int Disabled;
+    } cases[] = {{{0, 10}, -1}, {{4, 5}, -1}, {{0, 1, 6, 9, 10}, -1}, {{10}, 8}, {{}, 0}};
+    for (const auto& c : cases) {
+        TPageControl pages;
+        FillStrip(pages);
+        for (int i : c.Hidden)
+            pages.setTabVisible(i, false);
+        if (c.Disabled >= 0)
+            pages.setTabEnabled(c.Disabled, false);
+        QApplication::processEvents();
+        QList<int> open; // the visible, enabled tabs in order
+        for (int i = 0; i < pages.count(); ++i)
+            if (pages.isTabVisible(i) && pages.isTabEnabled(i))
+                open << i;
+        for (const TInput& input : inputs) {
+            for (int k = 0; k < open.size(); ++k) {
+                pages.setCurrentIndex(open[k]);
+                int expected = open[k];
+                if (input.Step == 0)
+                    expected = input.Last ? open.last() : open.first();
+                else if (input.Wrap)
+                    expected = open[(k + input.Step + int(open.size())) % int(open.size())];
+                else if (k + input.Step >= 0 && k + input.Step < open.size())
+                    expected = open[k + input.Step];
+                input.Press(pages);
+                EXPECT_EQ(pages.currentIndex(), expected)
+                    << input.Name << " from " << open[k] << ", hidden " << c.Hidden.size() << " disabled " << c.Disabled;
+            }
+        }
+        EXPECT_TRUE(HiddenPagesChosen(&pages).isEmpty());
+    }
+}
+
+// Assistive tools find the strip's arrows as the tab list's last two
+// children, named as the stock tab bar names them, enabled as they are;
+// pressing one scrolls the strip, and the tabs keep their press action.
+TEST(ScrollingPageControl, TheArrowsAreTheTabListsAccessibleChildrenWithTheirEnabledState)
+{
+    TPageControl pages;
+    FillStrip(pages);
+    TPageTabBar* bar = pages.PageBar();
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(bar);
+    ASSERT_NE(list, nullptr);
+    const int tabs = pages.count();
+    ASSERT_EQ(list->childCount(), tabs + 2);
+    QAccessibleInterface* left = list->child(tabs);
+    QAccessibleInterface* right = list->child(tabs + 1);
+    ASSERT_NE(left, nullptr);
+    ASSERT_NE(right, nullptr);
+    EXPECT_EQ(left->text(QAccessible::Name), QStringLiteral("Scroll Left"));
+    EXPECT_EQ(right->text(QAccessible::Name), QStringLiteral("Scroll Right"));
+    EXPECT_EQ(list->indexOfChild(left), tabs);
+    EXPECT_EQ(list->indexOfChild(right), tabs + 1);
+    EXPECT_EQ(left->parent(), list);
+    EXPECT_EQ(left->role(), QAccessible::Button);
+    EXPECT_TRUE(left->state().disabled);
+    EXPECT_FALSE(right->state().disabled);
+    const QRect arrow = right->rect();
+    EXPECT_EQ(list->childAt(arrow.center().x(), arrow.center().y()), right);
+    // Pressed through the interface (a button's press clicks it after a
+    // moment), the right arrow scrolls and wakes the left.
+    const auto press = [bar](QAccessibleInterface* button) {
+        const int before = StripStart(bar);
+        button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        return ProcessUntil([bar, before] { return StripStart(bar) != before; }, 1000);
+    };
+    const int start = StripStart(bar);
+    ASSERT_NE(right->actionInterface(), nullptr);
+    EXPECT_TRUE(press(right));
+    EXPECT_LT(StripStart(bar), start);
+    EXPECT_FALSE(left->state().disabled);
+    for (int presses = 0; presses < tabs && !right->state().disabled; ++presses)
+        EXPECT_TRUE(press(right));
+    EXPECT_TRUE(right->state().disabled);
+    EXPECT_TRUE(bar->StripRect().contains(bar->TabRect(tabs - 1)));
+    // The tabs are still the first children, and pressing one chooses it.
+    QAccessibleInterface* tab = list->child(tabs - 1);
+    ASSERT_NE(tab, nullptr);
+    EXPECT_EQ(tab->role(), QAccessible::PageTab);
+    EXPECT_EQ(tab->text(QAccessible::Name), StripCaptions.last());
+    tab->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(pages.currentIndex(), tabs - 1);
+    // Wide enough for every tab: the arrows are hidden and say so.
+    pages.resize(2400, 200);
+    QApplication::processEvents();
+    EXPECT_TRUE(left->state().invisible);
+    EXPECT_TRUE(right->state().invisible);
 }

@@ -14,6 +14,7 @@
 // an operator sees).
 #include "Main_Window.h"
 
+#include "Answered_Form.h"
 #include "Kova_Test_Support.h"
 #include "Kova_Window_Test_Support.h"
 #include "Layout_Check.h"
@@ -25,11 +26,16 @@
 #include "base/Unit_Factory.h"
 #include "cassedo_tallisar/CassedoTallisar.h"
 #include "cassedo_tallisar_window/CassedoTallisar_Form.h"
+#include "cassedo_tallisar_window/Speed_Connect_Form.h"
+#include "kova/backup/Backup_Group.h"
+#include "kova_window/Route_Configuration_Form.h"
+#include "kova_window/backup/Backup_Rule_Form.h"
+#include "kova_window/tsa/TSA_CrossConnection_Form.h"
+#include "operator/SIP_Dialer_Form.h"
 #include "kova/Kova_Object.h"
 #include "kova_window/Kova_Window.h"
 #include "operator_tools/New_Unit.h"
 #include "kova_window/tsa/TSA_Contribution_Object_Selection_Form.h"
-#include "kova_window/tsa/TSA_CrossConnection_Form.h"
 #include "kova_window/tsa/TSA_DropAndInsert_Form.h"
 #include "kova_window/tsa/TSA_Form.h"
 #include "kova_window/tsa/TSA_Holder_Widget.h"
@@ -39,6 +45,7 @@
 #include "operator/SIP_Call_List_Form.h"
 #include "platform/Tick_Source.h"
 #include "ui/unit_window/Unit_Window_Frame.h"
+#include "ui/widgets/Page_Control.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -51,10 +58,15 @@
 #include <QDir>
 #include <QMdiArea>
 #include <QMessageBox>
+#include <QKeyEvent>
+#include <QMap>
+#include <QMdiSubWindow>
 #include <QToolButton>
 #include <gtest/gtest.h>
 #include <array>
+#include <functional>
 #include <iostream>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -116,6 +128,27 @@ protected:
         // what it reports.
         EXPECT_TRUE(ProcessUntil([unit] { return unit->CanOpenView(); }, 5000)) << family.Name;
         return unit;
+    }
+    // The unit's window as "Tree" opens it, its boxes noted and answered No;
+    // a codec window's wait for the unit's status is cut short.
+    TUnit_Window_Frame* OpenWindow(TAbstractQelUnit& unit)
+    {
+        form.UnitFactory()->SelectUnit(&unit);
+        Settle(1000);
+        unit.CreateUnitWindow();
+        TUnit_Window_Frame* window = TUnit_Window_Frame::OpenFor(unit);
+        if (!window)
+            return nullptr;
+        window->ShowBox = [this](QMessageBox::Icon, const QString& text, QMessageBox::StandardButtons) {
+            form.Messages << text;
+            return QMessageBox::No;
+        };
+        Settle(500);
+        if (auto* codec = qobject_cast<TCassedoTallisar*>(&unit)) {
+            codec->WaitingCountdown = std::min(codec->WaitingCountdown, 1);
+            EXPECT_TRUE(ProcessUntil([codec] { return !codec->WaitingForStatus; }, 3000));
+        }
+        return window;
     }
     // The window's own handlers and the emulated unit's replies get their turn.
     static void Settle(int ms = 150) { ProcessUntil([] { return false; }, ms); }
@@ -415,31 +448,18 @@ TEST_F(WindowLayout, EveryPageOfEveryFamilysWindowIsReadableAtTheOpeningSize)
         SCOPED_TRACE(family.Name);
         TAbstractQelUnit* unit = AddUnit(family);
         ASSERT_NE(unit, nullptr);
-        form.UnitFactory()->SelectUnit(unit);
-        Settle(1000);
         if (family.Type == utZentharNG) {
+            form.UnitFactory()->SelectUnit(unit);
+            Settle(1000);
             WalkWebWindow(*unit);
             continue;
         }
-        unit->CreateUnitWindow();
-        TUnit_Window_Frame* window = TUnit_Window_Frame::OpenFor(*unit);
-        ASSERT_NE(window, nullptr);
         // A box the walk brings up is noted and answered No.
-        window->ShowBox = [this](QMessageBox::Icon, const QString& text, QMessageBox::StandardButtons) {
-            form.Messages << text;
-            return QMessageBox::No;
-        };
-        Settle(500);
+        TUnit_Window_Frame* window = OpenWindow(*unit);
+        ASSERT_NE(window, nullptr);
         // Every family names the unit in the main caption and keeps the
         // program's build in it.
         EXPECT_TRUE(form.windowTitle().contains(QLatin1String("(Build #"))) << form.windowTitle().toStdString();
-
-        // A codec window first waits a fixed count of polls for the unit's
-        // status and shows no panel meanwhile: the walk cuts the count short.
-        if (auto* codec = qobject_cast<TCassedoTallisar*>(unit)) {
-            codec->WaitingCountdown = std::min(codec->WaitingCountdown, 1);
-            EXPECT_TRUE(ProcessUntil([codec] { return !codec->WaitingForStatus; }, 3000));
-        }
         const QString shotName = QString::fromLatin1(family.Name).replace(QLatin1Char(' '), QLatin1Char('_')).toLower();
         int shots = 0;
         const auto settlePage = [&] {
@@ -505,6 +525,289 @@ TEST_F(WindowLayout, EveryPageOfEveryFamilysWindowIsReadableAtTheOpeningSize)
         unit->CloseView();
         ProcessUntil([unit] { return TUnit_Window_Frame::OpenFor(*unit) == nullptr; });
     }
+}
+
+// The visible page control of Window outside any other's pages (the
+// selected slot's panel), or null.
+TPageControl* ShownPages(QWidget* window)
+{
+    for (TPageControl* pages : window->findChildren<TPageControl*>())
+        if (pages->isVisible()) {
+            bool nested = false;
+            for (QWidget* w = pages->parentWidget(); w && w != window; w = w->parentWidget())
+                nested = nested || qobject_cast<TPageControl*>(w);
+            if (!nested)
+                return pages;
+        }
+    return nullptr;
+}
+
+// The pages a unit window hides from this operator stay hidden whatever key
+// or wheel turn the operator gives, from every tab: the E1 card's "Firmware
+// Update" without EngineerMode, the codec's "SIP Connect" and "Debug..."
+// and its control card's "Passwords".
+TEST_F(WindowLayout, NoKeyOrWheelShowsAHiddenPageOfTheUnitWindows)
+{
+    const struct {
+        const TFamilyCase& Family;
+        int Slot;
+        QStringList Hidden;
+    } cases[] = {
+        {Families[0], 8, {"Firmware Update"}},
+        {Families[2], 8, {"SIP Connect", "Debug..."}},
+        {Families[2], 9, {"Passwords"}},
+    };
+    QMap<QByteArray, TAbstractQelUnit*> units;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Family.Name << " slot " << c.Slot);
+        TAbstractQelUnit*& unit = units[c.Family.Address];
+        if (!unit)
+            unit = AddUnit(c.Family);
+        ASSERT_NE(unit, nullptr);
+        TUnit_Window_Frame* window = TUnit_Window_Frame::OpenFor(*unit);
+        if (!window)
+            window = OpenWindow(*unit);
+        ASSERT_NE(window, nullptr);
+        if (auto* kova = dynamic_cast<TKova_Form*>(window))
+            kova->SelectSlot(c.Slot);
+        else
+            unit->IsSlotOccupied(c.Slot);
+        Settle(300);
+        TPageControl* pages = ShownPages(window);
+        ASSERT_NE(pages, nullptr);
+        QStringList hidden;
+        for (int i = 0; i < pages->count(); ++i)
+            if (!pages->isTabVisible(i))
+                hidden << pages->tabText(i);
+        for (const QString& caption : c.Hidden)
+            EXPECT_TRUE(hidden.contains(caption)) << caption.toStdString() << " among " << hidden.join('|').toStdString();
+        const int kept = pages->currentIndex();
+        for (int i = 0; i < pages->count(); ++i) {
+            if (!pages->isTabVisible(i))
+                continue;
+            pages->tabBar()->setCurrentIndex(i);
+            const QStringList shown = HiddenPagesChosen(pages);
+            EXPECT_TRUE(shown.isEmpty()) << shown.join('\n').toStdString();
+        }
+        pages->setCurrentIndex(kept);
+    }
+    for (TAbstractQelUnit* unit : std::as_const(units)) {
+        unit->CloseView();
+        ProcessUntil([unit] { return TUnit_Window_Frame::OpenFor(*unit) == nullptr; });
+    }
+}
+
+// Key pressed with Ctrl held, as the keyboard sends it: Ctrl goes down,
+// the key is pressed and released, Ctrl comes up (the work area's own
+// window cycling switches on Ctrl's release).
+void CtrlChord(QWidget* to, int key, Qt::KeyboardModifiers modifiers)
+{
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Control, Qt::NoModifier);
+    QApplication::sendEvent(to, &down);
+    PressKey(to, key, modifiers);
+    QKeyEvent up(QEvent::KeyRelease, Qt::Key_Control, Qt::ControlModifier);
+    QApplication::sendEvent(to, &up);
+}
+
+// In a unit window in the work area, Ctrl+Tab and Ctrl+Shift+Tab (and
+// Ctrl+PageDown, Ctrl+PageUp) page through the shown panel's visible tabs,
+// wherever the focus is in the window; the unit window stays in front and
+// the caption names its unit. Outside a paged window, on the tree, Ctrl+Tab
+// switches as "Tree" does: the caption, the tree and the unit's window
+// stay in step both ways.
+TEST_F(WindowLayout, PagingKeysInAUnitWindowPageItsTabsAndSwitchingKeepsTheMainWindowInStep)
+{
+    TAbstractQelUnit* unit = AddUnit(Families[0]);
+    ASSERT_NE(unit, nullptr);
+    const QString mainCaption = form.windowTitle();
+    form.UnitFactory()->SelectUnit(unit);
+    Settle(300);
+    form.actTree->trigger();
+    Settle(500);
+    auto* window = dynamic_cast<TKova_Form*>(TUnit_Window_Frame::OpenFor(*unit));
+    ASSERT_NE(window, nullptr);
+    window->ShowBox = [this](QMessageBox::Icon, const QString& text, QMessageBox::StandardButtons) {
+        form.Messages << text;
+        return QMessageBox::No;
+    };
+    const QString unitCaption = form.windowTitle();
+    ASSERT_NE(unitCaption, mainCaption);
+    window->SelectSlot(8);
+    Settle(300);
+    TPageControl* pages = ShownPages(window);
+    ASSERT_NE(pages, nullptr);
+    const auto inFront = [this] {
+        const QList<QMdiSubWindow*> order = form.MdiArea->subWindowList(QMdiArea::StackingOrder);
+        return !order.isEmpty() && order.last() != form.FamilyTreeWindow();
+    };
+    ASSERT_TRUE(inFront());
+    QList<int> open;
+    for (int i = 0; i < pages->count(); ++i)
+        if (pages->isTabVisible(i) && pages->isTabEnabled(i))
+            open << i;
+    ASSERT_GT(open.size(), 2);
+    const struct {
+        const char* Name;
+        int Key;
+        Qt::KeyboardModifiers Modifiers;
+        int Step;
+    } keys[] = {
+        {"Ctrl+Tab", Qt::Key_Tab, Qt::ControlModifier, 1},
+        {"Ctrl+Shift+Tab", Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, -1},
+        {"Ctrl+PageDown", Qt::Key_PageDown, Qt::ControlModifier, 1},
+        {"Ctrl+PageUp", Qt::Key_PageUp, Qt::ControlModifier, -1},
+    };
+    // On the bar, on the page shown, and on the window outside the pages.
+    const std::function<QWidget*()> targets[] = {[pages] { return static_cast<QWidget*>(pages->tabBar()); },
+        [pages] { return pages->currentWidget(); }, [window] { return static_cast<QWidget*>(window); }};
+    for (const auto& key : keys)
+        for (const auto& target : targets)
+            for (int k = 0; k < open.size(); ++k) {
+                pages->setCurrentIndex(open[k]);
+                CtrlChord(target(), key.Key, key.Modifiers);
+                Settle(5);
+                EXPECT_EQ(pages->currentIndex(), open[(k + key.Step + int(open.size())) % int(open.size())])
+                    << key.Name << " from " << open[k] << " on " << target()->metaObject()->className();
+                EXPECT_TRUE(inFront()) << key.Name;
+                EXPECT_EQ(form.windowTitle().toStdString(), unitCaption.toStdString()) << key.Name;
+            }
+    // Ctrl+Tab on the tree behind: the unit's window closes as by "Tree",
+    // the caption is the program's again, and back.
+    QWidget* tree = form.FamilyTreeWindow();
+    ASSERT_NE(tree, nullptr);
+    CtrlChord(tree, Qt::Key_Tab, Qt::ControlModifier);
+    ProcessUntil([unit] { return TUnit_Window_Frame::OpenFor(*unit) == nullptr; }, 3000);
+    EXPECT_EQ(TUnit_Window_Frame::OpenFor(*unit), nullptr);
+    EXPECT_EQ(form.windowTitle().toStdString(), mainCaption.toStdString());
+    CtrlChord(tree, Qt::Key_Tab, Qt::ControlModifier);
+    ProcessUntil([unit] { return TUnit_Window_Frame::OpenFor(*unit) != nullptr; }, 3000);
+    Settle(300);
+    EXPECT_NE(TUnit_Window_Frame::OpenFor(*unit), nullptr);
+    EXPECT_EQ(form.windowTitle().toStdString(), unitCaption.toStdString());
+    EXPECT_TRUE(inFront());
+    form.actTree->trigger();
+    ProcessUntil([unit] { return TUnit_Window_Frame::OpenFor(*unit) == nullptr; }, 3000);
+}
+
+// The paged dialogs the unit windows and tools open, each at the size it
+// opens on the emulated units: every page readable, every tab on the strip
+// or brought there by an arrow that holds, no key or wheel choosing a
+// hidden tab. The dual-destination pages of the Connection Wizard show as
+// in dual-destination mode (their tabs are walked, not their controls).
+TEST_F(WindowLayout, EveryPageOfThePagedDialogsIsReadableAtTheOpeningSize)
+{
+    TAbstractQelUnit* kovaUnit = AddUnit(Families[0]);
+    TAbstractQelUnit* codecUnit = AddUnit(Families[2]);
+    ASSERT_NE(kovaUnit, nullptr);
+    ASSERT_NE(codecUnit, nullptr);
+    auto* kova = qobject_cast<TKova*>(kovaUnit);
+    auto* codec = qobject_cast<TCassedoTallisar*>(codecUnit);
+    ASSERT_NE(kova, nullptr);
+    ASSERT_NE(codec, nullptr);
+    const auto walk = [](QWidget& dialog, bool layout = true) {
+        dialog.show();
+        Settle(100);
+        EXPECT_TRUE(dialog.isVisible()) << dialog.metaObject()->className();
+        QStringList lines = WalkPages(&dialog, [&dialog, layout] {
+            return layout ? LayoutOffenders(&dialog) + SqueezedButtons(&dialog) : QStringList();
+        }, [] { Settle(30); });
+        // A time-slot preview is wider than the panel that shows its first part.
+        lines.removeIf([](const QString& line) {
+            return line.contains(QLatin1String("TTSA_Transport_E1T1")) && line.contains(QLatin1String("is cut by its parent"));
+        });
+        return lines;
+    };
+    QStringList offenders;
+    const auto note = [&offenders](const char* name, const QStringList& lines) {
+        for (const QString& line : lines)
+            offenders << QLatin1String(name) + QStringLiteral(": ") + line;
+    };
+    {
+        // Its checks of the unit's SIP set-up are answered OK.
+        Answered<TSIP_Dialer_Form> dialer(&form, 1, kovaUnit);
+        dialer.Answers = {QMessageBox::Ok};
+        note("SIP Dialer", walk(dialer));
+    }
+    {
+        TfrmQVSpeedConnect wizard;
+        wizard.SetUnit(codec);
+        wizard.SetUnitModel(codec->QelUnitType());
+        wizard.resize(form.MdiArea->viewport()->size() - QSize(4, 68));
+        wizard.SetDualDestinationMode(true);
+        // Its tabs only: the normal page's controls moved onto the first
+        // tab keep their places on the wider normal page (left as they are).
+        note("Connection Wizard", walk(wizard, false));
+        wizard.SetDualDestinationMode(false);
+    }
+    {
+        const std::unique_ptr<TRouteConfiguration_Form> route
+            = TRouteConfiguration_Form::CreateForRoute(kova, 1, TKova_IP_Route());
+        note("Configure Stream", walk(*route));
+    }
+    {
+        TBackupGroup group;
+        TBackupGroupRuleItem& rule = group.AddRule();
+        rule.RuleID = 1;
+        TBackup_Rule_Form backupRule(form.UnitFactory(), rule, group, &form);
+        note("Backup Rule", walk(backupRule));
+    }
+    {
+        const auto run = TTSA_CrossConnection_Form::RunDialog;
+        bool walked = false;
+        TTSA_CrossConnection_Form::RunDialog = [&](TTSA_CrossConnection_Form& dialog) {
+            note("TSA Cross Connection", walk(dialog));
+            walked = true;
+            return int(QDialog::Rejected);
+        };
+        TTSA_CrossConnection_Form::PickFor(&form);
+        TTSA_CrossConnection_Form::RunDialog = run;
+        EXPECT_TRUE(walked);
+    }
+    EXPECT_TRUE(offenders.isEmpty()) << offenders.join(QLatin1Char('\n')).toStdString();
+}
+
+// The emulated codec's IP panel, polled by the program: the panel sets its
+// tabs' captions and visibility on each status reply, which lays the strip's
+// tabs out again. With the first tab chosen the right arrow, and with the
+// last the left arrow, moves the strip, and it stays where the arrow left it
+// through the polls until another tab is chosen.
+TEST_F(WindowLayout, TheArrowsScrollOfThePolledCodecPanelHoldsThroughItsPolls)
+{
+    TAbstractQelUnit* unit = AddUnit(Families[2]);
+    ASSERT_NE(unit, nullptr);
+    auto* window = dynamic_cast<TCassedoTallisar_Form*>(OpenWindow(*unit));
+    ASSERT_NE(window, nullptr);
+    unit->IsSlotOccupied(8);
+    Settle(300);
+    auto* pages = qobject_cast<TPageControl*>(window->pgcConnectionSetup);
+    ASSERT_NE(pages, nullptr);
+    ASSERT_TRUE(pages->isVisible());
+    TPageTabBar* bar = pages->PageBar();
+    ASSERT_TRUE(bar->ScrollArrow(true)->isVisible());
+    int first = -1;
+    int last = -1;
+    for (int i = 0; i < pages->count(); ++i)
+        if (pages->isTabVisible(i)) {
+            last = i;
+            if (first < 0)
+                first = i;
+        }
+    for (const int chosen : {first, last}) {
+        SCOPED_TRACE(pages->tabText(chosen).toStdString());
+        bar->setCurrentIndex(chosen);
+        Settle(100);
+        QToolButton* arrow = bar->ScrollArrow(chosen == first);
+        ASSERT_TRUE(arrow->isEnabled());
+        const int start = bar->TabRect(chosen).left();
+        arrow->click();
+        const int scrolled = bar->TabRect(chosen).left();
+        EXPECT_NE(scrolled, start);
+        // The program polls the unit once a second.
+        Settle(2500);
+        EXPECT_EQ(bar->TabRect(chosen).left(), scrolled);
+    }
+    unit->CloseView();
+    ProcessUntil([unit] { return TUnit_Window_Frame::OpenFor(*unit) == nullptr; });
 }
 
 } // namespace
