@@ -1317,6 +1317,46 @@ TEST_F(CnxWizardCalls, AnMcuRecordReadBeforeTheManualEntryIsWrittenAndAnsweredAf
     EXPECT_EQ(codec->Model.McuConfiguration()->PrimarySelection, manualEntry);
 }
 
+// While the operator types a manual dial, the unit still names speed dial 4
+// as its choice (the manual entry's choice goes to the unit when the numbers
+// are done); speed dial 4 arriving then refreshes the ISDN display, which
+// leaves the manual entry shown: the dial is offered for the directory.
+TEST_F(CnxWizardCalls, ASpeedDialArrivingWhileAManualDialIsTypedLeavesTheManualEntryShown)
+{
+    TfrmQVSpeedConnect* wizard = OpenOnIsdnAtTheSpeedDial();
+    ASSERT_NE(wizard, nullptr);
+    const int manualEntry = unit->MaxSpeedDials() - 1;
+    wizard->sbtManualDial->click();
+    ASSERT_EQ(wizard->DialMachine()->State, dcsManualAudioProfile) << wizard->staHint->text().toStdString();
+    Choose(wizard->cbxDialAudioProfile, IndexOfNumber(wizard->cbxDialAudioProfile, 2));
+    steps.Advance(10000); // the audio-change guard of the opening has run out
+    wizard->sbtEnter->click();
+    ASSERT_EQ(wizard->DialMachine()->State, dcsDialNumber1) << wizard->staHint->text().toStdString();
+    ASSERT_EQ(wizard->SpeedDialText(), QByteArray::number(manualEntry));
+    ASSERT_EQ(unit->Calls().CallSpeedDial, 4);
+
+    // The unit's speed dial 4, renamed at the unit, as it answers a fetch.
+    codec->Model.SpeedDialAt(4)->Name = "Van two";
+    QByteArray record;
+    ASSERT_TRUE(codec->Model.Messages().BuildSpeedDialRecord(4, record));
+    fake->Send(SizedFrame(23, QByteArray(1, char(4)) + record));
+    ASSERT_TRUE(ProcessUntil([&] { return unit->GetSpeedDial(4)->Name == "Van two"; }, 10000));
+    unit->FastPoll(); // the arrival is shown
+    EXPECT_EQ(unit->ReceivedSpeedDial, -1);
+    EXPECT_EQ(wizard->SpeedDialText(), QByteArray::number(manualEntry));
+    EXPECT_FALSE(wizard->cbxSpeedDialsSelection->currentText().contains("Van two"));
+
+    TypeDialNumber(wizard, 1, "0200100");
+    ASSERT_TRUE(ProcessUntil([&] { return wizard->CurrentPageName() == "Call Duration"; }, 10000))
+        << wizard->staHint->text().toStdString();
+    wizard->sbtAutoDisNone->click();
+    wizard->sbtDialConnect->click();
+    ASSERT_TRUE(ProcessUntil([&] { return wizard->DialMachine()->State == dcsConnected; }, 10000))
+        << wizard->staHint->text().toStdString();
+    EXPECT_EQ(codec->Dialled, (QList<QByteArray> { "0200100" }));
+    EXPECT_TRUE(ProcessUntil([&] { return wizard->AddDialog()->isVisible(); }, 3000)) << "the dial is offered";
+}
+
 // The profile the unit's MCU record names as running is read outside a
 // status wait; its new name reaches the wizard's IP and ISDN lists.
 TEST_F(CnxWizardCalls, AProfileReadOutsideTheStatusWaitReachesTheWizardsLists)
