@@ -15,12 +15,6 @@ constexpr quint8 RecordWrite = 5;
 
 void TRecordReadStamps::Track(int slot) { m_slots.try_emplace(slot); }
 
-void TRecordReadStamps::DropLost(TSlotReads& reads, quint64 now)
-{
-    while (!reads.Open.empty() && now - reads.Open.front().SentAt >= AnswerLostMs)
-        reads.Open.pop_front();
-}
-
 void TRecordReadStamps::FrameSent(const char* frame, int length)
 {
     if (m_slots.empty() || length <= SlotByte)
@@ -36,9 +30,9 @@ void TRecordReadStamps::FrameSent(const char* frame, int length)
         ++reads.Writes;
         return;
     }
-    const quint64 now = platform::GetTickCount64();
-    DropLost(reads, now);
-    reads.Open.push_back({ reads.Writes, now });
+    if (reads.Open.size() >= MaxOpenReads)
+        reads.Open.pop_front();
+    reads.Open.push_back({ reads.Writes, platform::GetTickCount64() });
 }
 
 bool TRecordReadStamps::AnswerIsCurrent(int slot)
@@ -47,10 +41,17 @@ bool TRecordReadStamps::AnswerIsCurrent(int slot)
     if (found == m_slots.end())
         return true;
     TSlotReads& reads = found->second;
-    DropLost(reads, platform::GetTickCount64());
     if (reads.Open.empty())
         return true;
-    const TStamp answered = reads.Open.front();
+    // The oldest open read's answer, or, past the overdue reads, a later
+    // read's: the first read still in time ends what it may answer.
+    const quint64 now = platform::GetTickCount64();
+    bool current = true;
+    for (const TStamp& read : reads.Open) {
+        current = current && read.Writes == reads.Writes;
+        if (now - read.SentAt < AnswerLostMs)
+            break;
+    }
     reads.Open.pop_front();
-    return answered.Writes == reads.Writes;
+    return current;
 }

@@ -10,15 +10,21 @@
 // (type 5) sent so far. Only the slots a family tracks are stamped; every
 // other answer, an answer no read is open for (a record the unit sends of
 // its own accord) and an answer to a read sent after the last write are
-// taken as they come. A read unanswered for AnswerLostMs counts as lost.
+// taken as they come. A read unanswered for AnswerLostMs may have lost its
+// answer, or the answer may only be late: an answer then may be that read's
+// or a later one's, and it is stale when any read it may answer was sent
+// before the last write. Each answer closes one read, the oldest.
 #include <QtGlobal>
 
+#include <cstddef>
 #include <deque>
 #include <map>
 
 class TRecordReadStamps {
 public:
     static constexpr quint64 AnswerLostMs = 5000;
+    // Open reads kept at the most (a unit that answers nothing).
+    static constexpr std::size_t MaxOpenReads = 64;
 
     // The reads and writes of Slot's record are stamped from now on.
     void Track(int slot);
@@ -38,7 +44,5 @@ private:
         quint64 Writes = 0;
         std::deque<TStamp> Open;
     };
-    static void DropLost(TSlotReads& reads, quint64 now);
-
     std::map<int, TSlotReads> m_slots;
 };

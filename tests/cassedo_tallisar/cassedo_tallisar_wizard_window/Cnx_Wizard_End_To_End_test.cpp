@@ -724,6 +724,7 @@ public:
     // The next MCU record read is answered with the record as it is then,
     // but only after the program's next write of the record arrived.
     bool HoldNextMcuAnswer = false;
+    bool McuAnswerHeld = false; // an answer was held (and may be sent by now)
     QByteArray HeldMcuAnswer;
     int McuAnswers = 0; // MCU records sent in answer to reads
 
@@ -772,9 +773,10 @@ public:
         if (record.isEmpty())
             return;
         const QByteArray frame = SizedFrame(3, QByteArray(1, char(slot)) + record);
-        if (slot == TCassedoTallisar::McuSlot && std::exchange(HoldNextMcuAnswer, false))
+        if (slot == TCassedoTallisar::McuSlot && std::exchange(HoldNextMcuAnswer, false)) {
             HeldMcuAnswer = frame;
-        else
+            McuAnswerHeld = true;
+        } else
             m_wire.Send(frame);
     }
 
@@ -1293,7 +1295,7 @@ TEST_F(CnxWizardCalls, AnMcuRecordReadBeforeTheManualEntryIsWrittenAndAnsweredAf
     codec->HoldNextMcuAnswer = true;
     const int answers = codec->McuAnswers;
     unit->RequestSlotConfiguration(TCassedoTallisar::McuSlot);
-    ASSERT_TRUE(ProcessUntil([&] { return !codec->HeldMcuAnswer.isEmpty(); }, 10000));
+    ASSERT_TRUE(ProcessUntil([&] { return codec->McuAnswerHeld; }, 10000));
     EXPECT_EQ(codec->Model.McuConfiguration()->SpeedDialChoice, 4);
     TypeDialNumber(wizard, 1, "0200100");
     ASSERT_TRUE(ProcessUntil([&] { return wizard->CurrentPageName() == "Call Duration"; }, 10000))
