@@ -1022,6 +1022,23 @@ protected:
         EXPECT_EQ(wizard->CurrentPageName(), "Speed Dial") << wizard->staHint->text().toStdString();
         return wizard->CurrentPageName() == "Speed Dial" ? wizard : nullptr;
     }
+    // A manual dial on the one-channel audio profile 2, from the unit's
+    // speed dial 4, at its first number (none when that goes wrong).
+    TfrmQVSpeedConnect* ManualDialAtTheFirstNumber()
+    {
+        TfrmQVSpeedConnect* wizard = OpenOnIsdnAtTheSpeedDial();
+        if (!wizard)
+            return nullptr;
+        wizard->sbtManualDial->click();
+        Choose(wizard->cbxDialAudioProfile, IndexOfNumber(wizard->cbxDialAudioProfile, 2));
+        steps.Advance(10000); // the audio-change guard of the opening has run out
+        wizard->sbtEnter->click();
+        if (wizard->DialMachine()->State != dcsDialNumber1) {
+            ADD_FAILURE() << "not at the first number: " << wizard->staHint->text().toStdString();
+            return nullptr;
+        }
+        return wizard;
+    }
     // The countdown after a drop or a type change runs out.
     void WaitOutTheCountdown(TfrmQVSpeedConnect* wizard)
     {
@@ -1282,15 +1299,9 @@ TEST_F(CnxWizardCalls, AManualDialOnAProfileWithoutARateTakesTheFirstNumberAndDi
 // the unit keeps the choice written.
 TEST_F(CnxWizardCalls, AnMcuRecordReadBeforeTheManualEntryIsWrittenAndAnsweredAfterIsNotTaken)
 {
-    TfrmQVSpeedConnect* wizard = OpenOnIsdnAtTheSpeedDial();
+    TfrmQVSpeedConnect* wizard = ManualDialAtTheFirstNumber();
     ASSERT_NE(wizard, nullptr);
     const int manualEntry = unit->MaxSpeedDials() - 1;
-    wizard->sbtManualDial->click();
-    ASSERT_EQ(wizard->DialMachine()->State, dcsManualAudioProfile) << wizard->staHint->text().toStdString();
-    Choose(wizard->cbxDialAudioProfile, IndexOfNumber(wizard->cbxDialAudioProfile, 2));
-    steps.Advance(10000); // the audio-change guard of the opening has run out
-    wizard->sbtEnter->click();
-    ASSERT_EQ(wizard->DialMachine()->State, dcsDialNumber1) << wizard->staHint->text().toStdString();
 
     codec->HoldNextMcuAnswer = true;
     const int answers = codec->McuAnswers;
@@ -1325,15 +1336,9 @@ TEST_F(CnxWizardCalls, AnMcuRecordReadBeforeTheManualEntryIsWrittenAndAnsweredAf
 // leaves the manual entry shown: the dial is offered for the directory.
 TEST_F(CnxWizardCalls, ASpeedDialArrivingWhileAManualDialIsTypedLeavesTheManualEntryShown)
 {
-    TfrmQVSpeedConnect* wizard = OpenOnIsdnAtTheSpeedDial();
+    TfrmQVSpeedConnect* wizard = ManualDialAtTheFirstNumber();
     ASSERT_NE(wizard, nullptr);
     const int manualEntry = unit->MaxSpeedDials() - 1;
-    wizard->sbtManualDial->click();
-    ASSERT_EQ(wizard->DialMachine()->State, dcsManualAudioProfile) << wizard->staHint->text().toStdString();
-    Choose(wizard->cbxDialAudioProfile, IndexOfNumber(wizard->cbxDialAudioProfile, 2));
-    steps.Advance(10000); // the audio-change guard of the opening has run out
-    wizard->sbtEnter->click();
-    ASSERT_EQ(wizard->DialMachine()->State, dcsDialNumber1) << wizard->staHint->text().toStdString();
     ASSERT_EQ(wizard->SpeedDialText(), QByteArray::number(manualEntry));
     ASSERT_EQ(unit->Calls().CallSpeedDial, 4);
 
