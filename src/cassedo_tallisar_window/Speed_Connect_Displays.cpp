@@ -287,12 +287,15 @@ void TfrmQVSpeedConnect::ShowFrameSyncLost(bool bit0, bool, bool) { labFrameSync
 
 void TfrmQVSpeedConnect::ShowSpeedDial(TISDN_SpeedDial speedDial, bool)
 {
+    // A manual dial the operator types stays his: its numbers and the
+    // manual-dial entry it is dialled with (the unit learns that choice when
+    // the numbers are done).
+    if (m_manualDialMode)
+        return;
     ShowListText(cbxSpeedDialsSelection, WidgetText::Latin1(NumberedText(speedDial.Number, speedDial.Name)));
-    // Numbers the operator types for a manual dial stay his.
-    if (!m_manualDialMode)
-        for (int channel = 1; channel <= 8; ++channel)
-            if (QLineEdit* edit = DialEditOfChannel(channel))
-                edit->setText(WidgetText::Latin1(speedDial.DialNumbers[std::size_t(channel - 1)]));
+    for (int channel = 1; channel <= 8; ++channel)
+        if (QLineEdit* edit = DialEditOfChannel(channel))
+            edit->setText(WidgetText::Latin1(speedDial.DialNumbers[std::size_t(channel - 1)]));
     SetSpeedDialText(QByteArray::number(speedDial.Number));
 }
 

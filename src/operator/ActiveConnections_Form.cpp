@@ -90,7 +90,8 @@ void TActiveConnections_Form::tmrRefreshUnitConfigsTimer()
 {
     for (int i = 0; m_units && i < m_units->Kova_Unit_Count(); ++i) {
         TAbstractQelUnit* unit = m_units->GetUnit(i);
-        if (!unit->IsEmulated() && !unit->IsViewOpen())
+        // Asked each second: no window comes to the front for it.
+        if (!unit->IsEmulated() && !unit->IsViewOpenQuietly())
             unit->RequestSipStatus();
     }
     tmrUpdateListView->start();

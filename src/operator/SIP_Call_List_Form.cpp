@@ -177,7 +177,7 @@ void TSIP_Call_List_Form::Refresh()
     QPointer<TSIP_Call_List_Form> self(this);
     if (m_firstRefresh) {
         for (TAbstractQelUnit* unit : m_units()) {
-            if (!unit->IsViewOpen())
+            if (!unit->IsViewOpenQuietly())
                 unit->RequestAllConfiguration();
             // Slot 8 of every unit, then the model's other SIP slots.
             unit->RequestSipStatistics(8);

@@ -17,6 +17,7 @@
 #include "base/Unit_Reply_Table.h"
 #include "base/Unit_Commit_Prompt.h"
 #include "base/Qel_Unit_List.h"
+#include "base/Record_Read_Stamps.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -211,6 +212,13 @@ public:
     bool ReceptionPaused() const { return m_paused; }
     quint64 PauseDeadline() const { return m_pauseDeadline; }
     const QList<quint64>& PollTicks() const { return m_pollTicks; }
+    // The record reads a write may overtake (base/Record_Read_Stamps.h).
+    TRecordReadStamps& RecordReads() { return m_recordReads; }
+    // Whether an answer with Slot's record is taken: not when it answers a
+    // read the program's own write of the record overtook (it holds the
+    // record as it was before that write); the record is then read again,
+    // with a console line.
+    bool TakeRecordAnswer(int slot);
     int PollCountdown() const { return m_pollCountdown; }
     int FastPollCountdown() const { return m_fastPollCountdown; }
     bool FullRefreshPending() const { return m_fullRefreshPending; }
@@ -781,6 +789,7 @@ protected:
     quint64 m_pauseDeadline = 0;
     int m_rxDepth = 0;
     QList<quint64> m_pollTicks;
+    TRecordReadStamps m_recordReads;
     int m_pollCountdown = 0;
     int m_fastPollCountdown = 1;
     bool m_fullRefreshPending = true;

@@ -216,7 +216,7 @@ void TAbstractQelUnit::HandleLockBroadcast(const QHostAddress& peer, quint16, TD
         }
         return;
     }
-    if (r.Flag != LockRecord::Query || !IsViewOpen() || m_remoteLock)
+    if (r.Flag != LockRecord::Query || !IsViewOpenQuietly() || m_remoteLock)
         return;
     const QByteArray answer = LockRecord::MakeAnswer(QByteArray(stream.Data() + start, LockRecord::Size),
         platform::ComputerName().toLatin1(), SignedInUser());

@@ -189,6 +189,8 @@ void TAbstractQelUnit::SendPacket(const char* frame, int length, bool paced)
         Wake(); // the ticks send it
         return;
     }
+    // Here the frame leaves, in the order the unit takes it.
+    m_recordReads.FrameSent(frame, length);
     if (m_isInBandChild)
         SendInBand(frame, length);
     else
@@ -309,6 +311,16 @@ void TAbstractQelUnit::RequestStatus(bool record)
             m_pollTicks.removeFirst();
         m_pollTicks.append(platform::GetTickCount64());
     }
+}
+
+bool TAbstractQelUnit::TakeRecordAnswer(int slot)
+{
+    if (m_recordReads.AnswerIsCurrent(slot))
+        return true;
+    Console().AddLine("Slot " + QByteArray::number(slot) + " record from " + m_ipAddress
+        + " answered a read sent before the record was written: read again");
+    RequestSlotConfiguration(slot);
+    return false;
 }
 
 void TAbstractQelUnit::RequestSlotConfiguration(int slot)

@@ -90,6 +90,9 @@ public:
     virtual bool MouseUp(TMouseButton button, int shift, int x, int y);
     virtual void Tick();
     virtual bool IsViewOpen() const;
+    // What IsViewOpen answers, asked without bringing a window to the front:
+    // for the callers that ask on a timer or for the network.
+    virtual bool IsViewOpenQuietly() const { return IsViewOpen(); }
     virtual void OpenView();
     virtual void CloseView();
     virtual void ShowView();

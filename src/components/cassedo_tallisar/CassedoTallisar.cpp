@@ -35,6 +35,9 @@ TCassedoTallisar::TCassedoTallisar(QObject* owner, TQelUnitType unitType)
     , m_wizard(std::make_unique<TCassedoTallisar_Wizard>(*this))
 {
     AlarmCodeSeverity.fill(255);
+    // The records the program writes while it may be reading them.
+    RecordReads().Track(McuSlot);
+    RecordReads().Track(IPCardSlot);
     for (int i = 0; i < AudioProfileCount; ++i)
         m_audioProfiles[size_t(i)].Number = i;
     IPStatistics().ResetStatisticsAveraging();

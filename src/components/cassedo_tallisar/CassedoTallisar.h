@@ -428,6 +428,7 @@ public:
     int GetSelectedSlot() override { return SelectedTileSlot; }
 
     bool IsViewOpen() const override;
+    bool IsViewOpenQuietly() const override;
     void CreateUnitWindow() override;
     // The window makes the tile; the unit wires it (selection, commit,
     // revert, revision text) through the tile interface.

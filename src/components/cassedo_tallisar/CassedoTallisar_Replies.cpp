@@ -153,6 +153,8 @@ void TCassedoTallisar_Replies::HandleSlotConfiguration(TDatagramStream& stream)
         return;
     const QByteArrayView record(stream.Current(), bytes);
     stream.Skip(bytes);
+    if (!m_unit.TakeRecordAnswer(slot))
+        return;
     m_unit.Decoder().DecodeSlotRecord(slot, cardType, record);
 }
 

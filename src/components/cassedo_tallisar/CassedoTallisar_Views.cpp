@@ -78,10 +78,11 @@ bool TCassedoTallisar::IsViewOpen() const
         const TCassedoTallisar_Wizard::TWizardFormHooks& hooks = TCassedoTallisar_Wizard::WizardFormHooks();
         if (hooks.IsShown && hooks.BringToFront && hooks.IsShown(*ConnectionWizard))
             hooks.BringToFront(*ConnectionWizard);
-        return true;
     }
-    return UnitWindowShown;
+    return IsViewOpenQuietly();
 }
+
+bool TCassedoTallisar::IsViewOpenQuietly() const { return ConnectionWizard != nullptr || UnitWindowShown; }
 
 void TCassedoTallisar::CreateUnitWindow()
 {

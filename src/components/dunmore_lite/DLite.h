@@ -29,6 +29,9 @@ public:
     explicit TDLite(QObject* owner)
         : TUnitModelBase(owner, utZenthar, TUnitPictureNames(), int(utZenthar))
     {
+        // The records the program writes while it may be reading them.
+        for (int slot : { DLiteCards::AudioSlot, DLiteCards::AuxSlot, DLiteCards::IPSlot, DLiteCards::McuSlot })
+            RecordReads().Track(slot);
     }
 
     QByteArray EmulatedSerialNumber() const override { return "Emulated Zenthar"; }

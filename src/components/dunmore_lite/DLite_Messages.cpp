@@ -397,6 +397,8 @@ void TDLite::HandleSlotConfiguration(TDatagramStream& stream)
         return;
     const QByteArrayView wire(stream.Current() + 1, size);
     stream.Skip(1 + size);
+    if (!TakeRecordAnswer(slot))
+        return;
     if (cardType == DLiteCards::McuCardType)
         DecodeMcuRecord(slot, wire);
     else if (cardType == DLiteCards::IPCardType)

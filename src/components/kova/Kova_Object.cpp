@@ -47,6 +47,9 @@ TKova::TKova(QObject* owner)
     m_model.BindCardStatus(CardStatusRecords());
     m_model.SetHost(this);
     SetIsInBandChild(false);
+    // The card records the program writes while it may be reading them.
+    for (int slot = 1; slot <= 9; ++slot)
+        RecordReads().Track(slot);
     m_alarmReportCountdown = AlarmReportPeriod;
     for (int slot : { 7, 8 }) {
         ResetStreamTable(slot);
@@ -281,6 +284,10 @@ void TKova::HandleSlotConfiguration(TDatagramStream& stream)
     const int slot = stream.ReadU8();
     if (stream.Malformed())
         return;
+    if (!TakeRecordAnswer(slot)) {
+        stream.Skip(stream.Remaining());
+        return;
+    }
     StoreSlotConfiguration(slot, QByteArrayView(stream.Current(), stream.Remaining()));
     stream.Skip(stream.Remaining());
 }

@@ -27,6 +27,7 @@
 #include "cassedo_tallisar_window/CassedoTallisar_Render_Image.h"
 #include "cassedo_tallisar_window/Speed_Connect_Form.h"
 #include "cassedo_tallisar_window/Speed_Dial_Dialogs.h"
+#include "operator/ActiveConnections_Form.h"
 #include "platform/Wait_Helper.h"
 #include "stores/Record_File.h"
 #include "ui/unit_window/Unit_Window_Frame.h"
@@ -46,8 +47,10 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace {
 
@@ -646,6 +649,72 @@ TEST_F(CnxWizardOnTheWire, TheWizardForgetsAnEarlierLockOutAndAsksTheNetworkAgai
     EXPECT_FALSE(wizard->sbtIPSel->isEnabled());
 }
 
+// Active Connections asks every unit each second whether its view is open.
+// With this unit's wizard shown and the operator typing in another unit's
+// window, the asking leaves that window active and the keyboard in it; the
+// operator's own asking still brings the wizard to the front.
+TEST_F(CnxWizardOnTheWire, ActiveConnectionsAskingEachSecondLeavesTheKeyboardInAnotherUnitsWindow)
+{
+    Trigger();
+    TfrmQVSpeedConnect* wizard = Wizard();
+    ASSERT_NE(wizard, nullptr) << form->Messages.join("|").toStdString();
+    auto* wizardFrame = qobject_cast<QMdiSubWindow*>(wizard->parentWidget());
+    ASSERT_NE(wizardFrame, nullptr);
+    QMdiArea* area = wizardFrame->mdiArea();
+
+    TCassedoTallisar* other = NewUnit(utCassedo, 2, "10.77.38.3");
+    ASSERT_NE(other, nullptr);
+    other->CreateUnitWindow();
+    other->IsSlotOccupied(TCassedoTallisar::McuSlot); // the tile's MCU button: its panel shows
+    QCoreApplication::processEvents();
+    auto* window = dynamic_cast<QWidget*>(TCassedoTallisar::UnitWindow());
+    ASSERT_NE(window, nullptr);
+    auto* otherFrame = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+    ASSERT_NE(otherFrame, nullptr);
+    // An edit box of the other unit's window the operator types into, on
+    // the first page of its panel that has one.
+    QLineEdit* typing = nullptr;
+    auto* pages = window->findChild<QTabWidget*>(QStringLiteral("PageControl2"));
+    ASSERT_NE(pages, nullptr);
+    for (int page = 0; page < pages->count() && !typing; ++page) {
+        pages->setCurrentIndex(page);
+        QCoreApplication::processEvents();
+        for (QLineEdit* edit : pages->currentWidget()->findChildren<QLineEdit*>())
+            if (edit->isVisible() && edit->isEnabled() && !edit->isReadOnly()) {
+                typing = edit;
+                break;
+            }
+    }
+    ASSERT_NE(typing, nullptr);
+
+    form->tbtActiveConnections->trigger();
+    TActiveConnections_Form* connections = form->ActiveConnectionsWindow();
+    ASSERT_NE(connections, nullptr);
+    EXPECT_TRUE(connections->tmrRefreshUnitConfigs->isActive());
+    form->activateWindow();
+    area->setActiveSubWindow(otherFrame);
+    typing->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(area->activeSubWindow(), otherFrame);
+    ASSERT_EQ(form->focusWidget(), typing);
+
+    for (int second = 1; second <= 3; ++second) {
+        steps.Advance(1000);
+        connections->tmrRefreshUnitConfigsTimer();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(area->activeSubWindow(), otherFrame) << second;
+        EXPECT_EQ(form->focusWidget(), typing) << second;
+    }
+    EXPECT_TRUE(wizardFrame->isVisible());
+
+    EXPECT_TRUE(unit->IsViewOpen());
+    EXPECT_EQ(area->activeSubWindow(), wizardFrame);
+
+    connections->close();
+    other->CloseView();
+    form->UnitFactory()->DeleteUnit(other);
+}
+
 // Each countdown starts in red, however many ticks the last one had (each
 // tick turns the colour).
 TEST_F(CnxWizardOnTheWire, EveryCountdownStartsInRed)
@@ -708,6 +777,12 @@ public:
     quint8 Levels[2] = {}; // the codec card's two level bytes (four nibbles)
     QList<QByteArray> Dialled;
     QByteArray LineStatus = QByteArray(8, '\0'); // one status byte per B channel
+    // The next MCU record read is answered with the record as it is then,
+    // but only after the program's next write of the record arrived.
+    bool HoldNextMcuAnswer = false;
+    bool McuAnswerHeld = false; // an answer was held (and may be sent by now)
+    QByteArray HeldMcuAnswer;
+    int McuAnswers = 0; // MCU records sent in answer to reads
 
     // The status reply: the codec card in slot 1, the IP card in slot 8 and
     // the MCU in slot 9 with the operating mode and the line states.
@@ -751,8 +826,14 @@ public:
             record[33] = char(AlgoTypeToAlgoIndex(running.Algorithm));
             record[36] = char(RateToModeSettings(running.Rate));
         }
-        if (!record.isEmpty())
-            m_wire.Send(SizedFrame(3, QByteArray(1, char(slot)) + record));
+        if (record.isEmpty())
+            return;
+        const QByteArray frame = SizedFrame(3, QByteArray(1, char(slot)) + record);
+        if (slot == TCassedoTallisar::McuSlot && std::exchange(HoldNextMcuAnswer, false)) {
+            HeldMcuAnswer = frame;
+            McuAnswerHeld = true;
+        } else
+            m_wire.Send(frame);
     }
 
 private:
@@ -783,8 +864,18 @@ private:
         address(80, Card.MulticastReceiveAddress);
     }
     static int Number(const QByteArray& frame) { return frame.size() > 8 ? quint8(frame[8]) : -1; }
-    void Configuration(const QByteArray& frame) { SendSlot(Number(frame)); }
-    void McuWritten(const QByteArray& frame) { Model.Decoder().ProcessMcuRecord(9, QByteArrayView(frame).sliced(9)); }
+    void Configuration(const QByteArray& frame)
+    {
+        if (Number(frame) == TCassedoTallisar::McuSlot)
+            ++McuAnswers;
+        SendSlot(Number(frame));
+    }
+    void McuWritten(const QByteArray& frame)
+    {
+        Model.Decoder().ProcessMcuRecord(9, QByteArrayView(frame).sliced(9));
+        if (!HeldMcuAnswer.isEmpty())
+            m_wire.Send(std::exchange(HeldMcuAnswer, QByteArray()));
+    }
     void SpeedDialWritten(const QByteArray& frame) { Model.Decoder().ProcessSpeedDial(Number(frame), QByteArrayView(frame).sliced(9)); }
     void AudioProfile(const QByteArray& frame)
     {
@@ -986,6 +1077,23 @@ protected:
         TypeCostCode(wizard);
         EXPECT_EQ(wizard->CurrentPageName(), "Speed Dial") << wizard->staHint->text().toStdString();
         return wizard->CurrentPageName() == "Speed Dial" ? wizard : nullptr;
+    }
+    // A manual dial on the one-channel audio profile 2, from the unit's
+    // speed dial 4, at its first number (none when that goes wrong).
+    TfrmQVSpeedConnect* ManualDialAtTheFirstNumber()
+    {
+        TfrmQVSpeedConnect* wizard = OpenOnIsdnAtTheSpeedDial();
+        if (!wizard)
+            return nullptr;
+        wizard->sbtManualDial->click();
+        Choose(wizard->cbxDialAudioProfile, IndexOfNumber(wizard->cbxDialAudioProfile, 2));
+        steps.Advance(10000); // the audio-change guard of the opening has run out
+        wizard->sbtEnter->click();
+        if (wizard->DialMachine()->State != dcsDialNumber1) {
+            ADD_FAILURE() << "not at the first number: " << wizard->staHint->text().toStdString();
+            return nullptr;
+        }
+        return wizard;
     }
     // The countdown after a drop or a type change runs out.
     void WaitOutTheCountdown(TfrmQVSpeedConnect* wizard)
@@ -1271,6 +1379,78 @@ TEST_F(CnxWizardCalls, AManualDialOnAProfileWithoutARateTakesTheFirstNumberAndDi
     ASSERT_NE(wizard->LookUpObj, nullptr);
     EXPECT_EQ(wizard->LookUpObj->Entry.Dial(1).trimmed(), "0200100");
     EXPECT_TRUE(wizard->LookUpObj->Entry.Dial(2).trimmed().isEmpty());
+}
+
+// The unit answers an MCU read only after the program's next write of the
+// record, the manual entry's choice (149), arrived: the answer holds the
+// choice before it (speed dial 4). That answer is not taken and the record
+// is read again: the wizard keeps the typed entry, the dial dials it and
+// the unit keeps the choice written.
+TEST_F(CnxWizardCalls, AnMcuRecordReadBeforeTheManualEntryIsWrittenAndAnsweredAfterIsNotTaken)
+{
+    TfrmQVSpeedConnect* wizard = ManualDialAtTheFirstNumber();
+    ASSERT_NE(wizard, nullptr);
+    const int manualEntry = unit->MaxSpeedDials() - 1;
+
+    codec->HoldNextMcuAnswer = true;
+    const int answers = codec->McuAnswers;
+    unit->RequestSlotConfiguration(TCassedoTallisar::McuSlot);
+    ASSERT_TRUE(ProcessUntil([&] { return codec->McuAnswerHeld; }, 10000));
+    EXPECT_EQ(codec->Model.McuConfiguration()->SpeedDialChoice, 4);
+    TypeDialNumber(wizard, 1, "0200100");
+    ASSERT_TRUE(ProcessUntil([&] { return wizard->CurrentPageName() == "Call Duration"; }, 10000))
+        << wizard->staHint->text().toStdString();
+    // The write went out and the held answer followed it; the record is
+    // read again and that answer holds the choice written.
+    ASSERT_TRUE(ProcessUntil([&] { return codec->HeldMcuAnswer.isEmpty(); }, 10000));
+    EXPECT_EQ(codec->Model.McuConfiguration()->SpeedDialChoice, manualEntry);
+    EXPECT_TRUE(ProcessUntil([&] { return codec->McuAnswers >= answers + 2; }, 3000)) << "the record is read again";
+    EXPECT_TRUE(ProcessUntil([&] { return unit->ReceivedMcuConfiguration()->SpeedDialChoice == manualEntry; }, 3000));
+
+    EXPECT_EQ(wizard->SpeedDialText(), QByteArray::number(manualEntry));
+    EXPECT_EQ(wizard->DialEditOfChannel(1)->text(), "0200100");
+    wizard->sbtAutoDisNone->click();
+    ASSERT_EQ(wizard->CurrentPageName(), "Ready to Dial") << wizard->staHint->text().toStdString();
+    wizard->sbtDialConnect->click();
+    ASSERT_TRUE(ProcessUntil([&] { return wizard->DialMachine()->State == dcsConnected; }, 10000))
+        << wizard->staHint->text().toStdString();
+    EXPECT_EQ(codec->Dialled, (QList<QByteArray> { "0200100" }));
+    EXPECT_EQ(codec->Model.McuConfiguration()->SpeedDialChoice, manualEntry);
+    EXPECT_EQ(codec->Model.McuConfiguration()->PrimarySelection, manualEntry);
+}
+
+// While the operator types a manual dial, the unit still names speed dial 4
+// as its choice (the manual entry's choice goes to the unit when the numbers
+// are done); speed dial 4 arriving then refreshes the ISDN display, which
+// leaves the manual entry shown: the dial is offered for the directory.
+TEST_F(CnxWizardCalls, ASpeedDialArrivingWhileAManualDialIsTypedLeavesTheManualEntryShown)
+{
+    TfrmQVSpeedConnect* wizard = ManualDialAtTheFirstNumber();
+    ASSERT_NE(wizard, nullptr);
+    const int manualEntry = unit->MaxSpeedDials() - 1;
+    ASSERT_EQ(wizard->SpeedDialText(), QByteArray::number(manualEntry));
+    ASSERT_EQ(unit->Calls().CallSpeedDial, 4);
+
+    // The unit's speed dial 4, renamed at the unit, as it answers a fetch.
+    codec->Model.SpeedDialAt(4)->Name = "Van two";
+    QByteArray record;
+    ASSERT_TRUE(codec->Model.Messages().BuildSpeedDialRecord(4, record));
+    fake->Send(SizedFrame(23, QByteArray(1, char(4)) + record));
+    ASSERT_TRUE(ProcessUntil([&] { return unit->GetSpeedDial(4)->Name == "Van two"; }, 10000));
+    unit->FastPoll(); // the arrival is shown
+    EXPECT_EQ(unit->ReceivedSpeedDial, -1);
+    EXPECT_EQ(wizard->SpeedDialText(), QByteArray::number(manualEntry));
+    EXPECT_FALSE(wizard->cbxSpeedDialsSelection->currentText().contains("Van two"));
+
+    TypeDialNumber(wizard, 1, "0200100");
+    ASSERT_TRUE(ProcessUntil([&] { return wizard->CurrentPageName() == "Call Duration"; }, 10000))
+        << wizard->staHint->text().toStdString();
+    wizard->sbtAutoDisNone->click();
+    wizard->sbtDialConnect->click();
+    ASSERT_TRUE(ProcessUntil([&] { return wizard->DialMachine()->State == dcsConnected; }, 10000))
+        << wizard->staHint->text().toStdString();
+    EXPECT_EQ(codec->Dialled, (QList<QByteArray> { "0200100" }));
+    EXPECT_TRUE(ProcessUntil([&] { return wizard->AddDialog()->isVisible(); }, 3000)) << "the dial is offered";
 }
 
 // The profile the unit's MCU record names as running is read outside a

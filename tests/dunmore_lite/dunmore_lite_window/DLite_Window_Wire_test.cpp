@@ -27,6 +27,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -467,6 +468,54 @@ TEST_F(DLiteWindowOnTheWire, ACategoryWriteReconnectsToTheAddressSent)
     // The address edit still waits for the operator's apply.
     EXPECT_EQ(unit->McuConfiguration()->IPAddress, "10.77.46.9");
     EXPECT_TRUE(unit->McuEdited);
+}
+
+// The unit answers a read of the system-control record only after the
+// program's alarm-category write arrived: that answer holds the categories
+// as they were. It is not taken and the record is read again: the unit's
+// copy and the category editor keep the categories written.
+TEST_F(DLiteWindowOnTheWire, ARecordReadBeforeACategoryWriteAndAnsweredAfterIsNotTaken)
+{
+    const TDLite_MCU_Configuration before = *unit->ReceivedMcuConfiguration();
+    TDLite_MCU_Configuration written = before;
+    bool writeArrived = false;
+    QByteArray held;
+    auto answer = [](const TDLite_MCU_Configuration& record) {
+        return Frame(3, QByteArray(1, char(TDLite::McuSlot)) + McuRecordAsSent(record));
+    };
+    fake->ReplyHooks[3] = [&](const QByteArray& request) {
+        if (request.size() <= 8 || quint8(request[8]) != TDLite::McuSlot)
+            return;
+        if (writeArrived)
+            fake->Send(answer(written));
+        else
+            held = answer(before);
+    };
+    fake->ReplyHooks[5] = [&](const QByteArray& request) {
+        if (request.size() <= 8 || quint8(request[8]) != TDLite::McuSlot)
+            return;
+        writeArrived = TDLite_MCU_Record::Decode(request.mid(9), written);
+        written.FirmwareVersion = before.FirmwareVersion;
+        written.SerialNumber = before.SerialNumber;
+        if (!held.isEmpty())
+            fake->Send(std::exchange(held, QByteArray()));
+    };
+    unit->RequestSlotConfiguration(TDLite::McuSlot);
+    ASSERT_TRUE(ProcessUntil([&] { return !held.isEmpty(); }));
+    const QByteArray critical(20, '\0'), major(20, '\0');
+    QByteArray minor(20, '\0');
+    minor[0] = char(3);
+    ASSERT_TRUE(unit->SetAlarmCategoryLists(critical, major, minor));
+    ASSERT_TRUE(writeArrived);
+    EXPECT_EQ(written.MinorAlarmCodes[0], 3);
+    EXPECT_TRUE(held.isEmpty());
+    EXPECT_TRUE(ProcessUntil([&] { return unit->ReceivedMcuConfiguration()->MinorAlarmCodes[0] == 3; }, 3000))
+        << "the record is read again";
+    ProcessUntil([] { return false; }, 100);
+    EXPECT_EQ(unit->ReceivedMcuConfiguration()->MinorAlarmCodes[0], 3);
+    QByteArray shownCritical, shownMajor, shownMinor;
+    ASSERT_TRUE(unit->GetAlarmCategoryLists(shownCritical, shownMajor, shownMinor));
+    EXPECT_EQ(shownMinor.at(0), char(3));
 }
 
 // The factory defaults go to the unit at once: nothing is left to apply.

@@ -4,6 +4,7 @@
 // program's sockets, a fake rack on the test's own network behind it.
 #include "Fake_Kova_Rack.h"
 #include "Kova_Polled_Rack.h"
+#include "Unit_Menu_Test_Support.h"
 
 #include "base/Computer.h"
 #include "base/Computer_Factory.h"
@@ -20,6 +21,7 @@
 #include <QMouseEvent>
 #include <QTabWidget>
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace {
 
@@ -144,6 +146,76 @@ TEST(KovaUnitName, TheRacksNameLabelsTheUnitAndAnAppliedNameComesBackFromTheRack
 
     kova.CloseView();
     UnregisterKovaWindows();
+}
+
+// A rename from the unit menu writes the new name into the control card's
+// record. A read of that record sent before the write, which the rack
+// answers only after the write arrived, holds the old name: it is not taken
+// (the label keeps the new name) and the record is read again.
+TEST(KovaUnitName, AControlCardReadAnsweredAfterARenameWasWrittenLeavesTheNewName)
+{
+    TKovaPolledRack polled;
+    ASSERT_TRUE(polled.Session.ComputerMessage.isEmpty()) << polled.Session.ComputerMessage.constData();
+    polled.Session.LoadProfile();
+    QByteArray error;
+    ASSERT_TRUE(AddPrivateVethPair("10.86.1.1", "10.86.1.2", &error)) << error.constData();
+    polled.Session.ComputerFactory()->GetComputer()->StopEmulator(); // the rack's port
+    TFakeUnit rackSocket("10.86.1.2", "Renamed Kova");
+    ASSERT_TRUE(rackSocket.Bound());
+    TFakeKovaRack rack;
+    QByteArray rackName = "Studio Rack";
+    rack.EditConfigurationReply = [&rackName](int slot, QByteArray& reply) {
+        if (slot == 9 && reply.size() >= UnitNameAt + UnitNameLength)
+            reply.replace(UnitNameAt, UnitNameLength, rackName.leftJustified(UnitNameLength, '\0', true));
+    };
+    rack.Serve(rackSocket);
+    ASSERT_TRUE(polled.Add("10.86.1.2", nullptr, error)) << error.constData();
+    TKova& kova = *polled.Unit;
+    ASSERT_TRUE(polled.RunUntil([&] { return polled.Configured({ 9 }) && kova.ShortDescription() == "Studio Rack"; }))
+        << kova.ShortDescription().constData();
+    ASSERT_TRUE(kova.HasFeature(9, 56));
+
+    // The next answer for the control card waits for the rack's next write.
+    bool holdNext = true;
+    QByteArray held;
+    int controlCardReads = 0;
+    rackSocket.ReplyHooks[3] = [&](const QByteArray& frame) {
+        const QByteArray reply = rack.Answer(frame);
+        if (frame.size() > 8 && quint8(frame[8]) == 9) {
+            ++controlCardReads;
+            if (std::exchange(holdNext, false)) {
+                held = reply;
+                return;
+            }
+        }
+        if (!reply.isEmpty())
+            rackSocket.Send(reply);
+    };
+    rackSocket.ReplyHooks[5] = [&](const QByteArray& frame) {
+        if (frame.size() >= UnitNameAt + UnitNameLength && quint8(frame[8]) == 9)
+            rackName = frame.mid(UnitNameAt, UnitNameLength).split('\0').front();
+        if (!held.isEmpty())
+            rackSocket.Send(std::exchange(held, QByteArray()));
+    };
+    kova.RequestSlotConfiguration(9);
+    ASSERT_TRUE(polled.RunUntil([&] { return !held.isEmpty(); }, 20));
+
+    const TUser_Type level = CurrentUserLevel;
+    CurrentUserLevel = utAdmin;
+    ScriptedHost host;
+    host.Inputs = { "Control Room" };
+    RunCaption(kova, "Rename...", host);
+    CurrentUserLevel = level;
+    ASSERT_EQ(kova.ShortDescription(), "Control Room") << host.LastText().constData();
+    const int reads = controlCardReads;
+    // The write reaches the rack, which then sends the held answer.
+    ASSERT_TRUE(polled.RunUntil([&] { return held.isEmpty(); }, 10));
+    EXPECT_EQ(rackName, "Control Room");
+    polled.RunUntil([] { return false; }, 2); // the held answer arrives
+    EXPECT_EQ(kova.ShortDescription(), "Control Room");
+    EXPECT_TRUE(polled.RunUntil([&] { return controlCardReads > reads && kova.ReceivedUnitName == "Control Room"; }, 40))
+        << "the control card's record is read again; the rack names it " << kova.ReceivedUnitName.constData();
+    EXPECT_EQ(kova.ShortDescription(), "Control Room");
 }
 
 } // namespace

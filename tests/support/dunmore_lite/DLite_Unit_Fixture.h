@@ -49,14 +49,21 @@ inline QByteArray StatusReply(std::initializer_list<TCardByte> bytes, int size =
 // Hands the unit a record of each kind as its configuration replies would
 // (the system record with the firmware version and serial number the unit
 // writes there).
-inline bool GiveMcuRecord(TDLite& unit, const TDLite_MCU_Configuration& record)
+// The system-control record as the unit sends it (with the firmware version
+// and serial number only the unit writes); empty when it cannot be encoded.
+inline QByteArray McuRecordAsSent(const TDLite_MCU_Configuration& record)
 {
     QByteArray wire = TDLite_MCU_Record::Encode(record);
     if (wire.size() != TDLite_MCU_Record::Size)
-        return false;
+        return QByteArray();
     wire.replace(2, 10, record.FirmwareVersion.leftJustified(10, '\0', true));
     wire.replace(12, 10, record.SerialNumber.leftJustified(10, '\0', true));
-    return unit.DecodeMcuRecord(TDLite::McuSlot, wire);
+    return wire;
+}
+inline bool GiveMcuRecord(TDLite& unit, const TDLite_MCU_Configuration& record)
+{
+    const QByteArray wire = McuRecordAsSent(record);
+    return !wire.isEmpty() && unit.DecodeMcuRecord(TDLite::McuSlot, wire);
 }
 inline bool GiveIPRecord(TDLite& unit, const TDLite_IP_Configuration& record)
 {
