@@ -19,6 +19,7 @@
 #include "platform/Tick_Source.h"
 #include "settings/KCS_Global.h"
 #include "ui/widgets/Column_Fit.h"
+#include "ui/widgets/KCS_Global_Widget.h"
 #include "ui/widgets/ListViewEx.h"
 
 #include <QAction>
@@ -62,6 +63,8 @@ TKovaIPStreamTablePage::TKovaIPStreamTablePage(TKovaIPPanel& panel) : TKovaIPPag
     btnSlotFilter->setPopupMode(QToolButton::InstantPopup);
     NAMED(QMenu, mnuStreamsFilter, btnSlotFilter);
     btnSlotFilter->setMenu(mnuStreamsFilter);
+    // The filter only chooses the rows shown.
+    MarkShowsOnly(btnSlotFilter);
     connect(mnuStreamsFilter, &QMenu::triggered, this, &TKovaIPStreamTablePage::StreamFilterItemClick);
     top->addWidget(btnSlotFilter);
     sl->addLayout(top);
