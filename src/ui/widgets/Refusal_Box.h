@@ -11,5 +11,6 @@
 
 // Runs Operation; true when it went through. An exception it raises is
 // caught: its text is shown in Box (critical, OK) when Box is set, and
-// written on the console as "<what> refused: <text>" otherwise.
+// written on the console as "<what> refused: <text>" otherwise. Box is
+// held by value: the operation's own loops cannot take it away.
 bool RunShowingRefusal(const char* what, TMessageBoxFunction box, const std::function<void()>& operation);
