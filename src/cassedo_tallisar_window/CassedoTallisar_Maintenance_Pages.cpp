@@ -10,6 +10,7 @@
 #include "settings/KCS_Global.h"
 #include "ui/widgets/Buffer_Level_Bars.h"
 #include "ui/widgets/Modal_Loop.h"
+#include "ui/widgets/Refusal_Box.h"
 #include "util/Console.h"
 
 #include <QCheckBox>
@@ -586,10 +587,13 @@ int PreferenceLine(QWidget* window, QList<int>* selected = nullptr)
 
 } // namespace
 
+// The unit refuses a change of the list by raising (a read-only view, a
+// lock of another copy, a full list): the refusal is shown, and the
+// handler returns as usual.
 void TCassedoTallisar_Form::btnAddAlgorithmPrefClick()
 {
     if (m_unit)
-        m_unit->Sip().AddAlgorithmPreference();
+        RunShowingRefusal("Algorithm preference change", ShowBox, [this] { m_unit->Sip().AddAlgorithmPreference(); });
 }
 
 void TCassedoTallisar_Form::btnDeleteAlgorithmPrefClick()
@@ -598,21 +602,28 @@ void TCassedoTallisar_Form::btnDeleteAlgorithmPrefClick()
     const int line = PreferenceLine(this, &selected);
     if (!m_unit)
         return;
-    const int next = m_unit->Sip().DeleteAlgorithmPreferences(line, selected);
+    int next = -1;
+    if (!RunShowingRefusal("Algorithm preference change", ShowBox,
+            [&] { next = m_unit->Sip().DeleteAlgorithmPreferences(line, selected); }))
+        return;
     if (auto* list = findChild<QListWidget*>(QStringLiteral("lbAlgorithmPreferences")))
         list->setCurrentRow(next);
 }
 
 void TCassedoTallisar_Form::btnPromoteAlgorithmClick()
 {
+    const int line = PreferenceLine(this);
     if (m_unit)
-        m_unit->Sip().PromoteAlgorithmPreference(PreferenceLine(this));
+        RunShowingRefusal(
+            "Algorithm preference change", ShowBox, [&] { m_unit->Sip().PromoteAlgorithmPreference(line); });
 }
 
 void TCassedoTallisar_Form::btnDemoteAlgorithmClick()
 {
+    const int line = PreferenceLine(this);
     if (m_unit)
-        m_unit->Sip().DemoteAlgorithmPreference(PreferenceLine(this));
+        RunShowingRefusal(
+            "Algorithm preference change", ShowBox, [&] { m_unit->Sip().DemoteAlgorithmPreference(line); });
 }
 
 void TCassedoTallisar_Form::btnResetStatsClick()

@@ -429,6 +429,8 @@ TCassedoTallisar_Firmware_Page::TCassedoTallisar_Firmware_Page(const TCassedoTal
     sbtTextPathOK->setToolTip(QStringLiteral("Confirm firmware path"));
     sbtTextPathOK->setGeometry(474, 20, 36, 24);
     sbtTextPathOK->hide();
+    // It only lists the firmware found in the folder.
+    MarkShowsOnly(sbtTextPathOK);
     btnFirmwarePathBrowse = Make<QPushButton>(GroupBox17, "btnFirmwarePathBrowse", QStringLiteral(".."));
     btnFirmwarePathBrowse->setGeometry(514, 20, 36, 24);
 

@@ -7,6 +7,7 @@
 #include "cassedo_tallisar_window/CassedoTallisar_Window_Text.h"
 #include "platform/Wait_Helper.h"
 #include "settings/KCS_Global.h"
+#include "ui/widgets/KCS_Global_Widget.h"
 #include "ui/widgets/Status_Indicators.h"
 #include "ui/widgets/Text_Fit.h"
 
@@ -377,6 +378,10 @@ void TfrmQVSpeedConnect::BuildControls()
     };
     connect(sbtManIP, &QToolButton::clicked, this, manual);
     connect(sbtManualDial, &QToolButton::clicked, this, manual);
+    // Closing, looking up and the manual entry page change nothing in the
+    // unit: a read-only wizard keeps them.
+    for (QToolButton* shows : {sbtClose, sbtLookup, sbtManIP, sbtManualDial})
+        MarkShowsOnly(shows);
 
     // Type, connect, drop and queue buttons.
     sbtIPSel = KeyButton(panMain, QStringLiteral("I&P"), "sbtIPSel", {570, 226, 104, 30});

@@ -9,6 +9,7 @@
 
 #include "settings/KCS_Global.h"
 #include "stores/Record_File.h"
+#include "ui/widgets/KCS_Global_Widget.h"
 #include "ui/widgets/Status_Indicators.h"
 
 #include <QComboBox>
@@ -64,6 +65,7 @@ void TfrmQVSpeedConnect::BuildCallDisplays()
     sbtLookupInfo->setGeometry(340, 56, 100, 26);
     sbtLookupInfo->setFocusPolicy(Qt::NoFocus);
     sbtLookupInfo->hide();
+    MarkShowsOnly(sbtLookupInfo);
     connect(sbtLookupInfo, &QToolButton::clicked, this, &TfrmQVSpeedConnect::sbtLookupInfoClick);
     panIPRxStatus = Text(gbxIPSettings, QStringLiteral("Receive"), "panIPRxStatus", {340, 100, 94, 22});
     panIPTxStatus = Text(gbxIPSettings, QStringLiteral("Transmit"), "panIPTxStatus", {440, 100, 94, 22});

@@ -146,6 +146,8 @@ void TDunmoreLite_Form::BuildSystemPages()
     auto* confirmPath = Put<QToolButton>(firmware, 0, 3, "sbtTextPathOK", QStringLiteral("OK"));
     confirmPath->setToolTip(QStringLiteral("Confirm firmware path"));
     confirmPath->hide();
+    // It only lists the firmware found in the folder.
+    MarkShowsOnly(confirmPath);
     int r = 1;
     for (const auto& [box, label, caption] : { std::tuple { "ckxMcuImage", "labMcuImageSize", "MCU Image File" },
              std::tuple { "ckxBootLoader", "labBootLoaderSize", "Boot Loader" },

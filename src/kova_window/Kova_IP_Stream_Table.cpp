@@ -19,6 +19,7 @@
 #include "platform/Tick_Source.h"
 #include "settings/KCS_Global.h"
 #include "ui/widgets/Column_Fit.h"
+#include "ui/widgets/KCS_Global_Widget.h"
 #include "ui/widgets/ListViewEx.h"
 #include "ui/widgets/Text_Fit.h"
 
@@ -64,6 +65,8 @@ TKovaIPStreamTablePage::TKovaIPStreamTablePage(TKovaIPPanel& panel) : TKovaIPPag
     NAMED(QMenu, mnuStreamsFilter, btnSlotFilter);
     btnSlotFilter->setMenu(mnuStreamsFilter);
     FitMenuButton(*btnSlotFilter, {QStringLiteral("Showing All"), QStringLiteral("Filtered")});
+    // The filter only chooses the rows shown.
+    MarkShowsOnly(btnSlotFilter);
     connect(mnuStreamsFilter, &QMenu::triggered, this, &TKovaIPStreamTablePage::StreamFilterItemClick);
     top->addWidget(btnSlotFilter);
     sl->addLayout(top);

@@ -214,14 +214,35 @@ bool TAbstractQelUnit::RefuseReadOnly(const char* operation) const
 
 bool TAbstractQelUnit::RefuseReadOnlyAccess(const char* operation) const
 {
-    if (!ViewShowsOnly())
+    const QByteArray reason = ReadOnlyReason();
+    if (reason.isEmpty())
         return false;
-    Console().AddWarning(QByteArray(operation) + " to " + IPAddress()
-        + " refused: a read-only user, or another copy of the program is configuring the unit");
+    Console().AddWarning(QByteArray(operation) + " to " + IPAddress() + " refused: " + reason);
     return true;
 }
 
-bool TAbstractQelUnit::ReadOnlyAccess() const { return UserAccessLevel() == utReadOnly || RemoteLock(); }
+// The signed-in user's access first: a lock heard long ago, with no window
+// of the unit open, refuses nothing.
+QByteArray TAbstractQelUnit::ReadOnlyReason() const
+{
+    if (UserAccessLevel() == utReadOnly)
+        return "a read-only user";
+    if (LockStands())
+        return LockHolderText();
+    if (ReadOnlyView())
+        return "the unit is shown read-only";
+    return {};
+}
+
+QByteArray TAbstractQelUnit::LockHolderText() const
+{
+    if (m_lockedByMachine.isEmpty())
+        return "another copy of the program is configuring the unit";
+    return "another copy of the program (" + m_lockedByMachine + '\\' + m_lockedByUser
+        + ") is configuring the unit";
+}
+
+bool TAbstractQelUnit::ReadOnlyAccess() const { return UserAccessLevel() == utReadOnly || LockStands(); }
 
 void TAbstractQelUnit::SetIPAddress(const QByteArray& value)
 {

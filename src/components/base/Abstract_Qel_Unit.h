@@ -344,18 +344,31 @@ public:
     // True (with a console line naming the operation) when the view is
     // marked read-only. Every family's setters and senders refuse through it.
     bool RefuseReadOnly(const char* operation) const;
-    // The signed-in user is read-only, or another copy of the program is
-    // configuring the unit: a window only shows, whether or not it has
-    // marked itself yet.
+    // The signed-in user is read-only, or another copy of the program holds
+    // the unit while a window of it is open here (LockStands): a window
+    // only shows, whether or not it has marked itself yet.
     bool ReadOnlyAccess() const;
     // Either of the two: nothing is stored or sent from the view.
     bool ViewShowsOnly() const { return ReadOnlyView() || ReadOnlyAccess(); }
+    // Another copy of the program answered this unit's lock query and a
+    // window of the unit is open here: that window is read-only. A lock
+    // heard with no window open refuses nothing; the unit's next window
+    // asks the network again.
+    bool LockStands() const { return m_remoteLock && UnitWindowOpen(); }
     // The one rule of every change that reaches the unit (commit, upload,
     // reprogram, restore, delete), whether a window is open or not: true
-    // (with a console line naming the operation) for a read-only view, a
-    // read-only signed-in user or another copy of the program configuring
-    // the unit.
+    // (with a console line naming the operation and ReadOnlyReason) for a
+    // read-only signed-in user, and, while a window of the unit is open
+    // here, for its read-only view or a lock of another copy.
     bool RefuseReadOnlyAccess(const char* operation) const;
+    // Why RefuseReadOnlyAccess refuses (empty: it does not): "a read-only
+    // user", the other copy that holds the unit (LockHolderText), or "the
+    // unit is shown read-only".
+    QByteArray ReadOnlyReason() const;
+    // The copy of the program that holds the unit, as the last lock answer
+    // named it: "another copy of the program (MACHINE\user) is configuring
+    // the unit", without the brackets when the answer named no machine.
+    QByteArray LockHolderText() const;
     // The texts the view shows when another copy of the program has the
     // unit open (with the machine and user it named, or without).
     static constexpr const char* LockOutText
@@ -660,6 +673,10 @@ public:
     // the lock query goes out again, so a copy that still has the unit open
     // answers and sets it anew.
     void RequeryRemoteLock();
+    // A window of the unit is open here (asks nothing of the window and
+    // moves none): the family's unit window, and whatever other window of
+    // the unit a family counts.
+    virtual bool UnitWindowOpen() const { return Viewing(); }
     // The unit's SIP operations (sip/Sip_Unit_Operations.h), which the SIP
     // windows use; null for a unit whose cards do not speak SIP.
     virtual ISipUnitOperations* SipOperations() { return nullptr; }

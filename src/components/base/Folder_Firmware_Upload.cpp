@@ -95,7 +95,7 @@ bool TFolderFirmwareUpload::Queue(
         return refuse("the choice does not match the firmware files");
     if (m_unit.RefuseReadOnlyAccess("Firmware upload")) {
         if (error)
-            *error = "the unit is shown read-only";
+            *error = m_unit.ReadOnlyReason();
         return false;
     }
     if (m_unit.IsEmulated())

@@ -429,6 +429,9 @@ public:
 
     bool IsViewOpen() const override;
     bool IsViewOpenQuietly() const override;
+    // The unit window showing this unit, or its Connection Wizard: a lock
+    // of another copy makes either read-only.
+    bool UnitWindowOpen() const override { return Viewing() || UnitWindowShown || ConnectionWizard; }
     void CreateUnitWindow() override;
     // The window makes the tile; the unit wires it (selection, commit,
     // revert, revision text) through the tile interface.

@@ -152,7 +152,7 @@ bool TCassedoTallisar_Audio_Editor::RefuseProfileEdit(const char* operation) con
     if (!m_unit.ReadOnlyView() && !m_unit.ReadOnlyAccess())
         return false;
     Console().AddWarning(QByteArray(operation) + " to " + m_unit.IPAddress() + " refused: "
-        + (m_unit.RemoteLock() ? QByteArray("the unit is locked by another copy") : QByteArray("the unit is shown read-only")));
+        + (m_unit.LockStands() ? QByteArray("the unit is locked by another copy") : QByteArray("the unit is shown read-only")));
     return true;
 }
 

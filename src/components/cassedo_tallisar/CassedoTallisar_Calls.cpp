@@ -175,7 +175,7 @@ bool TCassedoTallisar_Calls::RefuseCall(const char* operation) const
     QByteArray refusal = m_unit.ReadOnlyRefusal();
     if (refusal.isEmpty())
         return false;
-    if (!m_unit.RemoteLock())
+    if (!m_unit.LockStands())
         refusal = CallReadOnlyText;
     Console().AddWarning(QByteArray(operation) + " to " + m_unit.IPAddress() + " refused: " + refusal);
     return true;

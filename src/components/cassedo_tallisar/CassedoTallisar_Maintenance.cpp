@@ -93,7 +93,7 @@ TCassedoTallisar_Maintenance::TConfigFilesResult TCassedoTallisar_Maintenance::D
     if (level != utAdmin && level != utInstallationAdmin)
         return refuse("only an administrator may clear them");
     if (RefuseLockedOut("Clearing configuration files"))
-        return refuse("the unit is shown read-only");
+        return refuse(m_unit.ReadOnlyReason());
     if (!m_unit.IsInStandby())
         return refuse("the unit is not in stand-by");
 

@@ -74,13 +74,13 @@ bool TCassedoTallisar_Point_To_Point::RefusePointToPointAccess(IUnitMenuHost& ho
             RefusePointToPoint(host, ReadOnlyRefusedText);
             return true;
         }
-        if (m_unit.RemoteLock()) {
+        if (m_unit.LockStands()) {
             RefusePointToPoint(host, TCassedoTallisar::LockOutAnonymousText);
             return true;
         }
         return false;
     }
-    if (peer->RemoteLock()) {
+    if (peer->LockStands()) {
         RefusePointToPoint(host, "Another user is configuring the unit " + ip + ". You cannot change its connection.");
         return true;
     }

@@ -233,12 +233,7 @@ bool TCassedoTallisar_Presets::PresetEditAllowed(const char* operation) const
 {
     if (m_unit.RefuseReadOnly(operation))
         return false;
-    if (m_unit.ReadOnlyAccess()) {
-        Console().AddWarning(QByteArray(operation) + " to " + m_unit.IPAddress()
-            + " refused: a read-only user or another copy of the program holds the unit");
-        return false;
-    }
-    return true;
+    return !m_unit.RefuseReadOnlyAccess(operation);
 }
 
 // ---- ISDN Settings --------------------------------------------------------------------------------

@@ -108,7 +108,7 @@ TCassedoTallisar_Send TCassedoTallisar_Sip::SendIPCardChange(
 
 QByteArray TCassedoTallisar::ReadOnlyRefusal() const
 {
-    if (RemoteLock()) {
+    if (LockStands()) {
         if (LockedByMachine().isEmpty())
             return LockOutAnonymousText;
         return QByteArray(LockOutText).replace("%s\\%s", LockedByMachine() + '\\' + LockedByUser());

@@ -937,7 +937,7 @@ bool TCassedoTallisarConnectCalls::WriteManualDial(const std::array<QByteArray, 
 QByteArray TCassedoTallisar_Wizard::WizardCallRefusal() const
 {
     const QByteArray refusal = m_unit.ReadOnlyRefusal();
-    if (refusal.isEmpty() || m_unit.RemoteLock())
+    if (refusal.isEmpty() || m_unit.LockStands())
         return refusal;
     return TCassedoTallisar_Calls::CallReadOnlyText;
 }

@@ -58,11 +58,13 @@ void TUpgradeUnitItem::StartUpload()
     m_abandonedSlots = 0;
     UploadPercent = 0;
     // The signed-in user's access decides, whether a window is open or not:
-    // a read-only user's unit gets no upload, rename or reprogram.
+    // a read-only user's unit gets no upload, rename or reprogram; nor does
+    // a unit whose window here another copy of the program holds.
     if (Unit && Unit->RefuseReadOnlyAccess("Firmware upload")) {
         UploadFinished = true;
         Finished = true;
-        ErrorText = ReadOnlyUserText;
+        ErrorText = Unit->UserAccessLevel() == utReadOnly ? QByteArray(ReadOnlyUserText)
+                                                          : "Not updated: " + Unit->ReadOnlyReason();
         ReportUpload(100);
         return;
     }

@@ -86,7 +86,7 @@ TKova_Commit_Outcome TKova::CommitConfiguration(int slot, bool confirm)
 {
     if (RefuseReadOnlyAccess("Commit")) {
         TKova_Commit_Outcome refused;
-        refused.Error = "Commit to " + IPAddress() + " refused: the unit is shown read-only";
+        refused.Error = "Commit to " + IPAddress() + " refused: " + ReadOnlyReason();
         return refused;
     }
     platform::TOperationGuard guard(this, TransferOperation);

@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
+#include <QToolButton>
 #include <QWidget>
 
 #include "settings/KCS_Global.h"
@@ -16,12 +18,22 @@
 
 namespace {
 
+constexpr const char* ShowsOnlyProperty = "qnmsShowsOnly";
+
+// A tool button changes the unit unless it only shows: one marked so, or a
+// tab bar's own scroll arrow (the page control's, or the stock one).
+bool isChangingToolButton(const QWidget* w)
+{
+    return qobject_cast<const QToolButton*>(w) && !w->property(ShowsOnlyProperty).toBool()
+        && !qobject_cast<const QTabBar*>(w->parentWidget());
+}
+
 bool isInputControl(const QWidget* w)
 {
     return qobject_cast<const QRadioButton*>(w) || qobject_cast<const QCheckBox*>(w) ||
            qobject_cast<const QLineEdit*>(w) || qobject_cast<const QComboBox*>(w) ||
            qobject_cast<const QPushButton*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
-           qobject_cast<const TToggleButton*>(w);
+           qobject_cast<const TToggleButton*>(w) || isChangingToolButton(w);
 }
 
 } // namespace
@@ -39,6 +51,12 @@ void DisableInputControls(QWidget* parent)
             child->setEnabled(false);
     for (QWidget* child : children)
         DisableInputControls(child);
+}
+
+void MarkShowsOnly(QAbstractButton* button)
+{
+    if (button)
+        button->setProperty(ShowsOnlyProperty, true);
 }
 
 QString OpenApplicationHelp()

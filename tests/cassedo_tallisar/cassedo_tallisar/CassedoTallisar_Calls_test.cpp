@@ -284,6 +284,8 @@ TEST_F(CodecCalls, ReadOnlyUsersAndLockOutsCannotCallOrDrop)
     for (bool lockOut : { false, true }) {
         SCOPED_TRACE(lockOut ? "remote lock-out" : "read-only user");
         factory.SetUserAccessLevel(lockOut ? utNormal : utReadOnly);
+        // Another copy holds the unit whose window is open here.
+        unit.UnitWindowShown = lockOut;
         if (lockOut)
             unit.RemoteLockDetected();
         for (const auto& call : calls) {

@@ -193,7 +193,16 @@ TEST_F(PointToPoint, AUnitThatDoesNotAnswerKeepsTheRecordItHad)
 
 TEST_F(PointToPoint, ReadOnlyUsersAndLockedUnitsCannotChangeTheLink)
 {
+    // A lock heard while no window of the peer is open here refuses
+    // nothing: the operator is asked (and answers no).
     b->RemoteLockDetected();
+    host.Answers = { false };
+    Run(ConnectCaption);
+    EXPECT_EQ(host.LastText(),
+        QByteArray("Do you want to start a Duplex IP connection between this unit and ") + SecondAddress + "?");
+    host.Boxes.clear();
+    // Another copy holds the peer whose window is open here.
+    b->UnitWindowShown = true;
     a->PointToPoint().ConnectPointToPoint(host);
     EXPECT_EQ(host.LastText(),
         QByteArray("Another user is configuring the unit ") + SecondAddress + ". You cannot change its connection.");
@@ -202,6 +211,7 @@ TEST_F(PointToPoint, ReadOnlyUsersAndLockedUnitsCannotChangeTheLink)
     Deliver(*a, StatusFrame({ { TCassedoTallisar::McuSlot, 5, 2 } }));
     a->UpdateMenuItems();
     EXPECT_TRUE(a->PointToPoint().PointToPointConnectEnabled);
+    a->UnitWindowShown = true;
     a->RemoteLockDetected();
     a->UpdateMenuItems();
     EXPECT_FALSE(a->PointToPoint().PointToPointConnectEnabled);

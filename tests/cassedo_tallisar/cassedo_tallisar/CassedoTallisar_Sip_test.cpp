@@ -204,8 +204,11 @@ TEST_F(CodecSip, ReadOnlyUsersAndLockOutsAreRefusedInTheOperationsThemselves)
         locked.StoreReceivedMcuConfiguration(received);
         if (c.Refusal == ReadOnlyView)
             locked.SetReadOnlyView(true);
-        if (c.Refusal == RemoteLock)
+        if (c.Refusal == RemoteLock) {
+            // Another copy holds the unit whose window is open here.
+            locked.UnitWindowShown = true;
             locked.RemoteLockDetected();
+        }
         for (const auto& operation : operations)
             EXPECT_EQ(SipErrorOf([&] { operation(*locked.SipOperations()); }), c.Text);
         EXPECT_TRUE(locked.Sent.empty());

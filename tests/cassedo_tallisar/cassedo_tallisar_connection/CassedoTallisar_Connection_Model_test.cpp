@@ -190,7 +190,11 @@ TEST_F(CodecConnectionModel, ModeChangesAreRefusedToReadOnlyViewsAndUnderALockOu
 {
     const std::function<void()> refusers[] = {
         [&] { unit.SetReadOnlyView(true); },
-        [&] { unit.RemoteLockDetected(); },
+        [&] {
+            // Another copy holds the unit whose window is open here.
+            unit.UnitWindowShown = true;
+            unit.RemoteLockDetected();
+        },
     };
     for (const auto& refuse : refusers) {
         unit.StoreReceivedMcuConfiguration(received);

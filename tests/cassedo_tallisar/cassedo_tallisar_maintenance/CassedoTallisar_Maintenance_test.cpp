@@ -48,6 +48,8 @@ TEST_F(CodecMaintenance, ReadOnlyUsersAndRemoteLockOutAreRefusedInTheModel)
     for (bool lockOut : { false, true }) {
         SCOPED_TRACE(lockOut ? "remote lock-out" : "read-only user");
         factory.SetUserAccessLevel(lockOut ? utAdmin : utReadOnly);
+        // Another copy holds the unit whose window is open here.
+        unit.UnitWindowShown = lockOut;
         if (lockOut)
             unit.RemoteLockDetected();
         EXPECT_EQ(unit.Maintenance().RestoreFactoryDefaults(), TCassedoTallisar_Maintenance::TRestoreResult::Refused);

@@ -12,6 +12,7 @@
 #include "base/Computer.h"
 #include "base/Computer_Factory.h"
 #include "base/Unit_Event_Sinks.h"
+#include "base/Unit_SignIn_Records.h"
 #include "base/Unit_Factory.h"
 #include "cassedo_tallisar/CassedoTallisar.h"
 #include "cassedo_tallisar/CassedoTallisar_Point_To_Point.h"
@@ -26,6 +27,8 @@
 #include "hierarchy/Hierarchy_Nodes.h"
 #include "platform/Wait_Helper.h"
 #include "settings/KCS_Global.h"
+#include "sip/Sip_Window_Rules.h"
+#include "ui/widgets/Page_Control.h"
 #include "ui/widgets/Status_Indicators.h"
 #include "ui/widgets/Wait_Cursor.h"
 #include "util/Console.h"
@@ -584,10 +587,12 @@ QByteArray SlotRecordReply(int slot, const QByteArray& record)
 
 class CodecWindowRoadTest : public CodecWindowWireTest {
 protected:
+    // The signed-in user's level.
+    virtual TUser_Type Level() const { return utAdmin; }
     void SetUp() override
     {
         CodecWindowWireTest::SetUp();
-        StartOnTheWire(utAdmin, true);
+        StartOnTheWire(Level(), true);
         writer.Open("10.81.0.99");
         Send(CodecStatusReply(), [this] { return unit->CardTable[8][2] == 9; });
     }
@@ -1059,6 +1064,106 @@ TEST_F(CodecWindowRoadTest, TheSipSettingsPageShowsThePreferencesAndAddressBookT
     EXPECT_EQ(address->text(), "sip:typed");
     EXPECT_TRUE(unit->Modified());
     EXPECT_EQ(unit->PendingSipEntryEdit, 0);
+}
+
+// ---- Refusals of the SIP Settings page ------------------------------------------------------------
+
+class CodecSipRefusalTest : public CodecWindowRoadTest {
+protected:
+    static constexpr std::array<const char*, 2> Arrows { "btnPromoteAlgorithm", "btnDemoteAlgorithm" };
+    // Preferences 1 and 2 from the unit on the IP card page, the second
+    // one selected.
+    QListWidget* ShowPreferences()
+    {
+        Send(PreferencesReply({ 1, 2 }), [this] { return unit->AlgorithmPreferences()[1].Algorithm == 2; });
+        unit->Tile->SelectButton(TCassedoTallisar::IPCardSlot);
+        auto* list = form->findChild<QListWidget*>(QStringLiteral("lbAlgorithmPreferences"));
+        if (list && list->count() == 2)
+            list->setCurrentRow(1);
+        return list;
+    }
+    // Each arrow pressed though the window has it enabled (as a display
+    // step may leave it): the unit refuses, the window shows Refusal and
+    // lives, and nothing but the polls reaches the unit.
+    void PressTheArrows(const QString& refusal)
+    {
+        fake->Requests.clear();
+        Boxes.clear();
+        for (const char* name : Arrows) {
+            QAbstractButton* arrow = form->Control<QAbstractButton>(name);
+            ASSERT_NE(arrow, nullptr) << name;
+            arrow->setEnabled(true);
+            arrow->click();
+        }
+        EXPECT_EQ(Boxes, QStringList({ refusal, refusal }));
+        unit->RequestIdentity();
+        ASSERT_TRUE(ProcessUntil([this] { return !fake->Requests.isEmpty(); }));
+        for (const QByteArray& frame : fake->Requests)
+            EXPECT_LE(quint8(frame[5]), 2) << frame.toHex().constData();
+        EXPECT_EQ(unit->AlgorithmPreferences()[0].Algorithm, 1);
+        EXPECT_EQ(unit->AlgorithmPreferences()[1].Algorithm, 2);
+        EXPECT_FALSE(unit->AlgorithmPreferencesModified);
+    }
+};
+
+class CodecSipRefusalReadOnlyTest : public CodecSipRefusalTest {
+protected:
+    TUser_Type Level() const override { return utReadOnly; }
+};
+
+// A read-only user's SIP Settings page: the preference arrows are disabled
+// with the page's other buttons, while the page controls' scroll arrows stay
+// usable; pressed anyway, they are refused and the program lives.
+TEST_F(CodecSipRefusalReadOnlyTest, TheAlgorithmArrowsAreDisabledAndAPressIsRefusedInABox)
+{
+    ASSERT_TRUE(unit->ReadOnlyView());
+    QListWidget* list = ShowPreferences();
+    ASSERT_TRUE(list && list->count() == 2);
+    // The page controls' arrows as their strips leave them (enabled where
+    // there is room to scroll): the sweep takes none of them.
+    const QList<TPageTabBar*> bars = form->findChildren<TPageTabBar*>();
+    ASSERT_FALSE(bars.isEmpty());
+    for (TPageTabBar* bar : bars)
+        for (bool right : { false, true })
+            bar->ScrollArrow(right)->setEnabled(true);
+    form->ReadOnlyTimerTimer();
+    for (const char* name : { "btnPromoteAlgorithm", "btnDemoteAlgorithm", "btnAddAlgorithmPref", "btnDeleteAlgorithmPref" })
+        EXPECT_FALSE(form->Control<QWidget>(name)->isEnabled()) << name;
+    for (TPageTabBar* bar : bars)
+        for (bool right : { false, true })
+            EXPECT_TRUE(bar->ScrollArrow(right)->isEnabled()) << bar->parentWidget()->objectName().toStdString();
+    EXPECT_TRUE(list->isEnabled());
+
+    PressTheArrows(QString::fromLatin1(SipReadOnlyText));
+}
+
+// A normal user's window of a unit another copy of the program holds: the
+// lock answer, heard on the program's port, makes the window read-only; the
+// arrows are disabled, a press is refused with the other copy's name, and
+// so is a change that reaches the unit.
+TEST_F(CodecSipRefusalTest, ALockAnswerDisablesTheAlgorithmArrowsAndAPressIsRefusedWithTheOtherCopysName)
+{
+    QListWidget* list = ShowPreferences();
+    ASSERT_TRUE(list && list->count() == 2);
+    unit->SetSerialNumber("Q0041");
+    const QByteArray answer = LockRecord::MakeAnswer(LockRecord::BuildQuery("Q0041"), "STUDIO7", "anna");
+    const char* peer = "10.77.38.7";
+    TComputer* computer = session->ComputerFactory()->GetComputer();
+    ASSERT_NE(computer, nullptr);
+    computer->RouteReply(answer.constData(), int(answer.size()), peer, int(qstrlen(peer)), 0x0A4D2607, 7778);
+    ASSERT_TRUE(unit->RemoteLock());
+    EXPECT_TRUE(unit->ReadOnlyView());
+    EXPECT_TRUE(form->ReadOnlyTimer.isActive());
+    form->ReadOnlyTimerTimer();
+    for (const char* name : Arrows)
+        EXPECT_FALSE(form->Control<QWidget>(name)->isEnabled()) << name;
+
+    PressTheArrows(QStringLiteral("STUDIO7\\anna is configuring this unit. You will not be able to modify any settings."));
+    const qsizetype from = Console().Lines().size();
+    unit->CommitConfiguration(false);
+    EXPECT_TRUE(Console().Lines().mid(from).join('\n').contains(
+        "Commit to 10.81.0.2 refused: another copy of the program (STUDIO7\\anna) is configuring the unit"))
+        << Console().Lines().mid(from).join('\n').constData();
 }
 
 TEST_F(CodecWindowRoadTest, ACommitShowsTheIPSelectionItSentOnTheIPConnectPage)

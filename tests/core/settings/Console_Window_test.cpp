@@ -1,6 +1,7 @@
 #include "util/Console.h"
 #include "operator/Console_Window.h"
 #include "ui/widgets/KCS_Global_Widget.h"
+#include "ui/widgets/Page_Control.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -173,9 +174,17 @@ TEST(ReadOnlyView, DisablesInputControlsAtEveryDepth)
 
     QList<QWidget*> inputs = {new QLineEdit(&view), new QCheckBox(outer), new QRadioButton(inner),
                               new QComboBox(inner), new QPushButton(inner), new QSpinBox(inner),
-                              new QDateTimeEdit(inner), new DerivedEdit()};
+                              new QDateTimeEdit(inner), new QToolButton(inner), new DerivedEdit()};
     innerLayout->addWidget(inputs.last());
-    QList<QWidget*> others = {outer, inner, new QLabel("label", inner), new QListWidget(inner), new QToolButton(inner)};
+    // A tool button that only shows, and the page control's scroll arrows.
+    auto* filter = new QToolButton(inner);
+    MarkShowsOnly(filter);
+    auto* pages = new TPageControl(inner);
+    QList<QWidget*> others = {outer, inner, new QLabel("label", inner), new QListWidget(inner), filter,
+                              pages->findChild<TPageTabBar*>()->ScrollArrow(false),
+                              pages->findChild<TPageTabBar*>()->ScrollArrow(true)};
+    for (QWidget* w : others)
+        w->setEnabled(true);
 
     DisableInputControls(&view);
     EXPECT_TRUE(view.isEnabled());

@@ -358,10 +358,14 @@ TEST_F(DLiteApply, RevertAsksForTheEditedRecordsAndShowsTheUnitsCopy)
 TEST_F(DLiteApply, ARemoteLockRefusesTheRevertToo)
 {
     EditIP([](TDLite_IP_Configuration& ip) { ip.QoS = 5; });
+    // Another copy holds the unit whose window is open here.
+    IUnit_View window;
+    unit.AttachView(&window);
     unit.RemoteLockDetected();
     EXPECT_FALSE(unit.RevertWith(host));
     EXPECT_TRUE(unit.Sent.empty());
     EXPECT_TRUE(unit.IPEdited);
+    unit.DetachView(&window);
 }
 
 TEST(DLiteCommitRules, SipServerAddressAndPortRanges)

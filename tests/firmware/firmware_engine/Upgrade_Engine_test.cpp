@@ -7,10 +7,12 @@
 #include "Kova_Test_Support.h"
 #include "Test_Environment.h"
 #include "base/Unit_Factory.h"
+#include "base/Unit_SignIn_Records.h"
 #include "cassedo_tallisar/CassedoTallisar.h"
 #include "firmware/Batch_Firmware_Rows.h"
 #include "ombrell/Ombrell.h"
 #include "platform/Tick_Source.h"
+#include "wire/Datagram_Stream.h"
 
 #include <gtest/gtest.h>
 
@@ -421,7 +423,7 @@ TEST_F(UpgradeEngine, TheControllerRebootsTheUnitWithItsReceptionPausedAndTimesO
 TEST_F(UpgradeEngine, AReadOnlyUsersUnitGetsNoUploadRenameOrReprogram)
 {
     const QByteArray refused = "Firmware upload to " + QByteArray(RackAddress)
-        + " refused: a read-only user, or another copy of the program is configuring the unit";
+        + " refused: a read-only user";
     const int refusedBefore = ConsoleLinesContaining(refused);
     factory.SetUserAccessLevel(utReadOnly);
     Plan(2, "Codec\\Codec3.bin", "Codec\\Codec.bin");
@@ -441,6 +443,38 @@ TEST_F(UpgradeEngine, AReadOnlyUsersUnitGetsNoUploadRenameOrReprogram)
     Plan(2, "Codec\\Codec3.bin", "Codec\\Codec.bin");
     item->StartUpload();
     ASSERT_TRUE(jobs.Last() && jobs.Last()->Upload);
+}
+
+// Another copy's lock answer for the unit, heard long before and with no
+// window of the unit open here, refuses nothing: an administrator's batch
+// update of the unit runs, and a read-only user's is refused for the user.
+TEST_F(UpgradeEngine, ALockHeardWithNoWindowOpenLeavesTheBatchUpdateToTheSignedInUsersAccess)
+{
+    unit.SetSerialNumber("M0000042");
+    const QByteArray answer = LockRecord::MakeAnswer(LockRecord::BuildQuery("M0000042"), "STUDIO7", "anna");
+    TDatagramStream stream(answer.constData(), int(answer.size()), 8);
+    unit.HandleLockBroadcast(QHostAddress("10.77.38.7"), 7778, stream);
+    ASSERT_TRUE(unit.RemoteLock());
+    ASSERT_FALSE(unit.Viewing());
+    clock.Advance(10 * 60 * 1000);
+
+    factory.SetUserAccessLevel(utAdmin);
+    Plan(2, "Codec\\Codec3.bin", "Codec\\Codec.bin");
+    item->StartUpload();
+    ASSERT_TRUE(jobs.Last() && jobs.Last()->Upload);
+    EXPECT_TRUE(item->ErrorText.isEmpty()) << item->ErrorText.constData();
+
+    const QByteArray refused = "Firmware upload to " + QByteArray(RackAddress) + " refused: a read-only user";
+    const int refusedBefore = ConsoleLinesContaining(refused);
+    factory.SetUserAccessLevel(utReadOnly);
+    Restart();
+    Plan(2, "Codec\\Codec3.bin", "Codec\\Codec.bin");
+    item->StartUpload();
+    EXPECT_TRUE(jobs.Started.isEmpty());
+    EXPECT_TRUE(item->Finished);
+    EXPECT_EQ(item->ErrorText, TUpgradeUnitItem::ReadOnlyUserText);
+    EXPECT_EQ(ConsoleLinesContaining(refused) - refusedBefore, 1);
+    EXPECT_EQ(ConsoleLinesContaining("STUDIO7"), 1); // only the line of the lock heard
 }
 
 TEST_F(UpgradeEngine, AFailedUploadEndsTheUnitAtOnce)

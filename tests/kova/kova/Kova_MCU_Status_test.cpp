@@ -152,9 +152,19 @@ TEST(KovaUnitView, ReadOnlyForAReadOnlyUserOrWhileAnotherProgramConfiguresTheUni
         factory.SetUserAccessLevel(level);
         EXPECT_EQ(unit->ReadOnlyAccess(), level == utReadOnly) << int(level);
     }
+    // Another copy's lock answer heard with no window of the rack open here
+    // leaves the signed-in user's access; with the rack's window open, the
+    // lock makes it read-only.
     factory.SetUserAccessLevel(utInstallationAdmin);
     unit->RemoteLockDetected();
+    EXPECT_FALSE(unit->ReadOnlyAccess());
+    struct : TKova_View {
+        int SelectedSlot() const override { return 9; }
+        void SelectSlot(int) override { }
+    } view;
+    unit->AttachView(&view);
     EXPECT_TRUE(unit->ReadOnlyAccess());
+    unit->DetachView(&view);
     // A unit outside any factory has no signed-in user to act for.
     TCapturingKova loose;
     EXPECT_TRUE(loose.ReadOnlyAccess());

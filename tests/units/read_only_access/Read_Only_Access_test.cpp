@@ -1,11 +1,14 @@
 // Every family's changes that reach the unit (commit, upload, reprogram,
 // restore, delete) ask the signed-in user's access in the unit itself, with
 // no window open: a read-only user is refused with one console line and
-// nothing goes to the unit; a normal user passes that rule.
+// nothing goes to the unit; a normal user passes that rule, also after a
+// lock answer of another copy was heard for the unit (it makes only the
+// unit's window read-only).
 #include "Test_Environment.h"
 #include "Unit_Test_Support.h"
 
 #include "base/Unit_Factory.h"
+#include "base/Unit_SignIn_Records.h"
 #include "cassedo_tallisar/CassedoTallisar.h"
 #include "cassedo_tallisar/CassedoTallisar_Maintenance.h"
 #include "dunmore_lite/DLite.h"
@@ -20,6 +23,7 @@
 #include "platform/Wait_Helper.h"
 #include "settings/KCS_Global.h"
 #include "util/Console.h"
+#include "wire/Datagram_Stream.h"
 
 #include <gtest/gtest.h>
 
@@ -27,13 +31,12 @@
 
 namespace {
 
-constexpr const char* RefusedForAccess
-    = " refused: a read-only user, or another copy of the program is configuring the unit";
+constexpr const char* RefusedForAccess = " refused: a read-only user";
 
 // One unit of each family, made by a factory whose signed-in user has the
 // given level, none of them with a window; what they send is caught.
 struct TFamilies {
-    explicit TFamilies(TUser_Type level)
+    TFamilies(TUser_Type level, bool lockHeard)
     {
         factory.SetUserAccessLevel(level);
         kova.InitialiseUnit(&factory);
@@ -50,6 +53,20 @@ struct TFamilies {
         voice.Present = 255;
         voice.CardType = 23;
         kova.Model().StoreConfiguration(5, TKova_Voice_Configuration {});
+        if (lockHeard)
+            for (TAbstractQelUnit* unit : std::initializer_list<TAbstractQelUnit*> { &kova, &codec, &dlite, &ombrell })
+                HearLockAnswer(*unit);
+    }
+    // Another copy answers a query for the unit (a third copy's, say): its
+    // answer names the unit's serial number.
+    static void HearLockAnswer(TAbstractQelUnit& unit)
+    {
+        unit.SetSerialNumber("S" + unit.IPAddress().right(2));
+        const QByteArray answer
+            = LockRecord::MakeAnswer(LockRecord::BuildQuery(unit.SerialNumber()), "STUDIO7", "anna");
+        TDatagramStream stream(answer.constData(), int(answer.size()), 8);
+        unit.HandleLockBroadcast(QHostAddress("10.77.38.7"), 7778, stream);
+        EXPECT_TRUE(unit.RemoteLock());
     }
     size_t Sent() const { return kova.Sent.size() + codec.Sent.size() + dlite.Sent.size() + ombrell.Sent.size(); }
 
@@ -135,11 +152,13 @@ TEST(ReadOnlyAccess, EveryFamilysChangesToTheUnitAskTheSignedInUsersAccessWithNo
 {
     ScopedUnitSinks sinks;
     TManualSteps steps;
+    for (const bool lockHeard : { false, true })
     for (const TUser_Type level : { utReadOnly, utNormal }) {
         const bool readOnly = level == utReadOnly;
         for (const TPath& path : Paths) {
-            SCOPED_TRACE(std::string(path.Family) + ": " + path.Operation + (readOnly ? ", read-only" : ", normal"));
-            TFamilies families(level);
+            SCOPED_TRACE(std::string(path.Family) + ": " + path.Operation + (readOnly ? ", read-only" : ", normal")
+                + (lockHeard ? ", a lock heard" : ""));
+            TFamilies families(level, lockHeard);
             const qsizetype consoleFrom = Console().Lines().size();
             path.Run(families);
             const QList<QByteArray> told = Console().Lines().mid(consoleFrom);
