@@ -284,12 +284,10 @@ void TKova::HandleSlotConfiguration(TDatagramStream& stream)
     const int slot = stream.ReadU8();
     if (stream.Malformed())
         return;
-    if (!TakeRecordAnswer(slot)) {
-        stream.Skip(stream.Remaining());
-        return;
-    }
-    StoreSlotConfiguration(slot, QByteArrayView(stream.Current(), stream.Remaining()));
+    const QByteArrayView block(stream.Current(), stream.Remaining());
     stream.Skip(stream.Remaining());
+    if (TakeRecordAnswer(slot))
+        StoreSlotConfiguration(slot, block);
 }
 
 bool TKova::StoreSlotConfiguration(int slot, QByteArrayView block)

@@ -1,5 +1,7 @@
 #include "ui/widgets/Page_Control.h"
 
+#include "ui/widgets/Text_Fit.h"
+
 #include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
@@ -21,22 +23,6 @@ namespace {
 
 // Room the styles keep beside a tab control's bar.
 constexpr int StyleMargin = 8;
-
-// A caption as read aloud: "&&" is an ampersand, a single "&" marks the
-// mnemonic and goes.
-QString StripMnemonic(const QString& text)
-{
-    QString out;
-    for (int i = 0; i < text.size(); ++i) {
-        if (text[i] == QLatin1Char('&')) {
-            if (i + 1 < text.size() && text[i + 1] == QLatin1Char('&'))
-                out += text[++i];
-            continue;
-        }
-        out += text[i];
-    }
-    return out;
-}
 
 // What assistive tools and automated drivers read of one tab: its text and
 // the rectangle where it is drawn and clicked, which the bar's own rows

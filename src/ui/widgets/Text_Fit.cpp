@@ -9,20 +9,24 @@
 
 namespace {
 
-// The caption as drawn: "&&" is one ampersand, a single one marks the
-// mnemonic and is not drawn.
-QString DrawnCaption(QString text)
-{
-    text.replace(QLatin1String("&&"), QLatin1String("\x01"));
-    text.remove(QLatin1Char('&'));
-    text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
-    return text;
-}
-
 // Pixels a button keeps between its caption and its edges.
 constexpr int CaptionEdges = 4;
 
 } // namespace
+
+QString StripMnemonic(const QString& text)
+{
+    QString out;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&')) {
+            if (i + 1 < text.size() && text[i + 1] == QLatin1Char('&'))
+                out += text[++i];
+            continue;
+        }
+        out += text[i];
+    }
+    return out;
+}
 
 void ShowTextFromStart(QLineEdit& edit, const QString& text)
 {
@@ -32,7 +36,7 @@ void ShowTextFromStart(QLineEdit& edit, const QString& text)
 
 void FitCaptionFont(QAbstractButton& button)
 {
-    const QString caption = DrawnCaption(button.text());
+    const QString caption = StripMnemonic(button.text());
     QFont font = button.font();
     if (font.pointSizeF() <= 0) // a font sized in pixels is left as it is
         return;
@@ -51,6 +55,6 @@ void FitMenuButton(QToolButton& button, const QStringList& captions)
     const int arrow = qMax(2, button.style()->pixelMetric(QStyle::PM_MenuButtonIndicator, &option, &button) - 5);
     int widest = 0;
     for (const QString& caption : captions)
-        widest = qMax(widest, button.fontMetrics().horizontalAdvance(DrawnCaption(caption)));
+        widest = qMax(widest, button.fontMetrics().horizontalAdvance(StripMnemonic(caption)));
     button.setMinimumWidth(qMax(button.minimumWidth(), widest + 2 * arrow + 2 * CaptionEdges));
 }

@@ -6,6 +6,10 @@ class QAbstractButton;
 class QLineEdit;
 class QToolButton;
 
+// A caption as drawn and read aloud: "&&" is one ampersand, a single "&"
+// marks the mnemonic and is not drawn.
+QString StripMnemonic(const QString& text);
+
 // Sets Edit's text with the cursor at its start: a text wider than the box
 // shows its first characters (a plain setText leaves the cursor at the end
 // and the box scrolled to it, the first letters out of sight).

@@ -1,6 +1,7 @@
 #include "Layout_Check.h"
 
 #include "ui/widgets/Page_Control.h"
+#include "ui/widgets/Text_Fit.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -76,14 +77,6 @@ QString Rect(const QRect& r)
     return QStringLiteral("(%1,%2 %3x%4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
 }
 
-QString PlainCaption(QString text)
-{
-    text.replace(QLatin1String("&&"), QLatin1String("\x01"));
-    text.remove(QLatin1Char('&'));
-    text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
-    return text;
-}
-
 // A plain-text caption with a mnemonic marker ("&P") but no buddy: the
 // label shows the ampersand itself.
 bool ShowsMnemonicMarker(const QLabel* label)
@@ -119,7 +112,7 @@ QString CutToolButtonCaption(const QToolButton* tool)
         look = Qt::ToolButtonStyle(tool->style()->styleHint(QStyle::SH_ToolButtonStyle, nullptr, tool));
     if (picture && look == Qt::ToolButtonIconOnly)
         return {};
-    const int text = tool->fontMetrics().horizontalAdvance(PlainCaption(tool->text()));
+    const int text = tool->fontMetrics().horizontalAdvance(StripMnemonic(tool->text()));
     int need = text + 4;
     if (picture && look == Qt::ToolButtonTextBesideIcon)
         need += tool->iconSize().width() + 4;
@@ -179,7 +172,7 @@ QString CutCaption(const QWidget* w)
             doc.setHtml(label->text());
             need = doc.size().toSize();
         } else {
-            const QString text = label->buddy() ? PlainCaption(label->text()) : label->text();
+            const QString text = label->buddy() ? StripMnemonic(label->text()) : label->text();
             need = label->fontMetrics().boundingRect(QRect(), Qt::AlignLeft | Qt::TextExpandTabs, text).size();
         }
         const QRect room = label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(),
@@ -202,7 +195,7 @@ QString CutCaption(const QWidget* w)
             return {};
         int need = 0;
         if (qobject_cast<const QPushButton*>(w)) {
-            need = button->fontMetrics().horizontalAdvance(PlainCaption(button->text())) + 4;
+            need = button->fontMetrics().horizontalAdvance(StripMnemonic(button->text())) + 4;
             if (!button->icon().isNull())
                 need += button->iconSize().width() + 4;
         } else {
