@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QSignalBlocker>
 #include <QPainter>
 #include <QStyleOptionTab>
 #include <QToolButton>
@@ -44,7 +45,7 @@ public:
             s.invalid = true;
             return s;
         }
-        s.selectable = true;
+        s.selectable = m_bar->IsSelectable(m_index);
         s.focusable = true;
         s.selected = m_bar->currentIndex() == m_index;
         s.focused = s.selected && m_bar->hasFocus();
@@ -77,10 +78,15 @@ public:
     QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(m_bar.data()); }
     QAccessibleInterface* child(int) const override { return nullptr; }
 
-    QStringList actionNames() const override { return {pressAction()}; }
+    // A hidden or disabled tab offers no press (and the control refuses
+    // one all the same).
+    QStringList actionNames() const override
+    {
+        return m_bar && m_bar->IsSelectable(m_index) ? QStringList {pressAction()} : QStringList();
+    }
     void doAction(const QString& name) override
     {
-        if (m_bar && name == pressAction() && m_bar->isTabEnabled(m_index))
+        if (m_bar && name == pressAction())
             m_bar->setCurrentIndex(m_index);
     }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
@@ -180,10 +186,12 @@ TPageTabBar::TPageTabBar(TTabRows rows, QWidget* parent) : QTabBar(parent), m_ro
     m_right = arrow(Qt::RightArrow, "ScrollRightArrow", QStringLiteral("Scroll Right"));
     connect(m_left, &QToolButton::clicked, this, [this] { ScrollStep(false); });
     connect(m_right, &QToolButton::clicked, this, [this] { ScrollStep(true); });
-    connect(this, &QTabBar::currentChanged, this, [this](int index) {
-        m_followCurrent = true;
-        ScrollToTab(index);
-    });
+}
+
+void TPageTabBar::FollowChosenTab(int index)
+{
+    m_followCurrent = true;
+    ScrollToTab(index);
 }
 
 int TPageTabBar::AvailableWidth() const
@@ -326,23 +334,32 @@ void TPageTabBar::ScrollStep(bool right)
 {
     const TLayout layout = Layout();
     const int strip = StripWidth(layout);
+    // A tab cut by no more than its side padding shows its caption whole:
+    // it counts as in sight, so that a press never moves the strip by the
+    // few pixels that make a nearly whole tab whole.
+    const int slack = style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, this) / 2;
     // The strip stays where the arrow leaves it until a tab is chosen.
     m_followCurrent = false;
-    // To the edge of the next tab cut by, or lying beyond, the strip's end
-    // (first the left edge of a tab wider than the strip).
+    // To the edge of the next tab out of sight beyond the strip's end
+    // (first the left edge of a tab wider than the strip); with only a
+    // nearly whole tab there, to the strip's end.
+    int target = -1;
     if (right) {
         for (const QRect& r : layout.Rects)
-            if (!r.isEmpty() && r.right() >= m_offset + strip) {
-                m_offset = r.width() > strip && r.left() > m_offset ? r.left() : r.right() + 1 - strip;
+            if (!r.isEmpty() && r.right() + 1 - (m_offset + strip) > slack) {
+                target = r.width() > strip && r.left() - m_offset > slack ? r.left() : r.right() + 1 - strip;
                 break;
             }
+        if (target < 0)
+            target = layout.Width - strip;
     } else {
-        for (int i = int(layout.Rects.size()) - 1; i >= 0; --i)
-            if (!layout.Rects[i].isEmpty() && layout.Rects[i].left() < m_offset) {
-                m_offset = layout.Rects[i].left();
-                break;
-            }
+        for (int i = int(layout.Rects.size()) - 1; i >= 0 && target < 0; --i)
+            if (!layout.Rects[i].isEmpty() && m_offset - layout.Rects[i].left() > slack)
+                target = layout.Rects[i].left();
+        if (target < 0)
+            target = 0;
     }
+    m_offset = target;
     ClampScroll();
 }
 
@@ -476,7 +493,7 @@ void TPageTabBar::mousePressEvent(QMouseEvent* event)
         return;
     }
     const int index = TabAtPoint(event->position().toPoint());
-    if (index >= 0 && isTabEnabled(index))
+    if (index >= 0)
         setCurrentIndex(index);
     event->accept();
 }
@@ -581,6 +598,27 @@ void TPageTabBar::tabLayoutChange()
 TPageControl::TPageControl(QWidget* parent, TTabRows rows) : QTabWidget(parent), m_bar(new TPageTabBar(rows, this))
 {
     setTabBar(m_bar);
+    // The stock control shows the page of whatever tab its bar makes
+    // current, hidden and disabled ones too (the bar's setCurrentIndex, which
+    // QTabWidget::setCurrentIndex, mnemonics and every other road call, asks
+    // nothing): the bar's changes pass ShowChosenPage first.
+    [[maybe_unused]] const bool rerouted = disconnect(m_bar, SIGNAL(currentChanged(int)), this, SLOT(_q_showTab(int)));
+    Q_ASSERT(rerouted);
+    connect(m_bar, &QTabBar::currentChanged, this, &TPageControl::ShowChosenPage);
+}
+
+void TPageControl::ShowChosenPage(int index)
+{
+    // A hidden or disabled tab is taken back, unseen, to the page shown (its
+    // tab stays marked); only where no other page shows does it stand.
+    const int shown = indexOf(currentWidget());
+    if (index >= 0 && !m_bar->IsSelectable(index) && shown >= 0 && shown != index) {
+        const QSignalBlocker quiet(m_bar);
+        m_bar->setCurrentIndex(shown);
+        return;
+    }
+    m_bar->FollowChosenTab(index);
+    QMetaObject::invokeMethod(this, "_q_showTab", Qt::DirectConnection, Q_ARG(int, index));
 }
 
 bool TPageControl::StepPage(bool forward)

@@ -6,7 +6,10 @@
 //   right end scroll the strip, and choosing a tab scrolls it into sight
 //   (a tab wider than the strip by its left edge). An arrow's scroll holds
 //   until another tab is chosen: laying the tabs out again (a polled page
-//   changing a caption) only keeps the offset within the strip. Hidden tabs
+//   changing a caption) only keeps the offset within the strip. An arrow
+//   press brings in the next tab that is out of sight, a tab cut by no more
+//   than its side padding (its caption whole) counting as in sight, so each
+//   press moves the strip by a tab the operator could not read. Hidden tabs
 //   take no place, wherever they stand in the order, so every visible tab
 //   stays on the strip or within reach of an arrow that works. The arrows
 //   are the tab list's last two accessible children, "Scroll Left" and
@@ -18,7 +21,12 @@
 // Page indices, tab visibility and enabling are QTabWidget's own. Keys
 // (Left/Right, Home/End on the bar; Ctrl+Tab, Ctrl+Shift+Tab, Ctrl+PageDown,
 // Ctrl+PageUp anywhere in the control) and the wheel step only onto visible,
-// enabled tabs.
+// enabled tabs. A hidden or disabled tab becomes current by no road: every
+// change of the bar's current tab (a key, the wheel, a click, a caption's
+// mnemonic, an assistive tool's press, code calling setCurrentIndex or
+// setCurrentWidget) passes one check in the control, which takes a refused
+// choice back before any page shows. Assistive tools see a hidden tab as
+// invisible, a hidden or disabled one with no press action.
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVector>
@@ -50,6 +58,11 @@ public:
     int StepIndex(int steps, bool wrap) const;
     // The first (Last false) or last visible, enabled tab, or -1.
     int EndIndex(bool last) const;
+    // Whether tab Index may become current: it is visible and enabled.
+    bool IsSelectable(int index) const;
+    // Brings the newly chosen tab Index into sight; the strip follows the
+    // chosen tab again until an arrow scrolls it.
+    void FollowChosenTab(int index);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -86,7 +99,6 @@ private:
     void Relayout();
     void ScrollToTab(int index);
     void ScrollStep(bool right);
-    bool IsSelectable(int index) const;
 
     TTabRows m_rows;
     int m_offset = 0;
@@ -111,6 +123,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The one road from the bar's current tab to the page shown.
+    void ShowChosenPage(int index);
+
     TPageTabBar* m_bar = nullptr;
 };
 

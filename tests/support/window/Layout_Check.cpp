@@ -4,8 +4,11 @@
 #include "ui/widgets/Text_Fit.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QKeySequence>
+#include <QWindow>
 #include <QWheelEvent>
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
@@ -33,6 +36,11 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QTreeView>
+
+// QtGui's entry for a key as the window system delivers it (shortcuts are
+// tried first); Qt's own test library presses keys through it.
+Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* w, QEvent::Type t, int k, Qt::KeyboardModifiers mods,
+    const QString& text = QString(), bool autorep = false, ushort count = 1);
 
 namespace {
 
@@ -496,7 +504,50 @@ QStringList HiddenPagesChosen(QTabWidget* pages)
         if (pages->currentIndex() != chosen)
             bar->setCurrentIndex(chosen);
     }
+    // The roads aimed at one tab.
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(bar);
+    for (int i = 0; i < pages->count(); ++i) {
+        if (pages->isTabVisible(i) && pages->isTabEnabled(i))
+            continue;
+        const QString kind = pages->isTabVisible(i) ? QStringLiteral("disabled") : QStringLiteral("hidden");
+        const QString tab = QStringLiteral("%1: from \"%2\", the %3 tab \"%4\"")
+                                .arg(ControlPath(pages), pages->tabText(chosen), kind, pages->tabText(i));
+        QWidget* page = pages->widget(i);
+        const auto chose = [&](const char* road) {
+            const int now = pages->currentIndex();
+            if (now == i || pages->currentWidget() == page || page->isVisible())
+                out << QStringLiteral("%1 is chosen by %2").arg(tab, QLatin1String(road));
+            if (now != chosen)
+                bar->setCurrentIndex(chosen);
+        };
+        QAccessibleInterface* item = list ? list->child(i) : nullptr;
+        if (QAccessibleActionInterface* actions = item ? item->actionInterface() : nullptr) {
+            if (actions->actionNames().contains(QAccessibleActionInterface::pressAction()))
+                out << QStringLiteral("%1 offers a press to assistive tools").arg(tab);
+            actions->doAction(QAccessibleActionInterface::pressAction());
+            chose("its accessible press");
+        }
+        if (!pages->isTabVisible(i) && item && !item->state().invisible)
+            out << QStringLiteral("%1 shows to assistive tools").arg(tab);
+        if (PressMnemonic(bar, pages->tabText(i)))
+            chose("its mnemonic");
+        pages->setCurrentIndex(i);
+        chose("setCurrentIndex");
+    }
     return out;
+}
+
+bool PressMnemonic(QWidget* to, const QString& caption)
+{
+    const QKeySequence mnemonic = QKeySequence::mnemonic(caption);
+    QWindow* window = to->window()->windowHandle();
+    if (mnemonic.isEmpty() || !window)
+        return false;
+    const int key = mnemonic[0].key();
+    const QString text = QString(QChar(key)).toLower();
+    qt_handleKeyEvent(window, QEvent::KeyPress, key, Qt::AltModifier, text);
+    qt_handleKeyEvent(window, QEvent::KeyRelease, key, Qt::AltModifier, text);
+    return true;
 }
 
 QStringList WalkPages(QWidget* root, const std::function<QStringList()>& check, const std::function<void()>& settle)

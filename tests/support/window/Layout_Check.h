@@ -41,11 +41,19 @@ QStringList SqueezedButtons(QWidget* root);
 // relayout, is an offender too.
 QStringList UnreachableTabs(QTabWidget* pages);
 
-// The keys and wheel turns on Pages' bar that, from its current tab, choose
-// a hidden or disabled tab: Left, Right, Home, End, Ctrl+Tab,
-// Ctrl+Shift+Tab, Ctrl+PageDown, Ctrl+PageUp, the wheel up and down. The
-// current tab is chosen again after each.
+// The roads that, from Pages' current tab, choose a hidden or disabled tab
+// or show its page: the keys and wheel turns on its bar (Left, Right, Home,
+// End, Ctrl+Tab, Ctrl+Shift+Tab, Ctrl+PageDown, Ctrl+PageUp, the wheel up
+// and down), and aimed at each hidden or disabled tab its press through
+// the accessibility interface (a press it offers is an offender too), its
+// caption's mnemonic and code's setCurrentIndex. The current tab is chosen
+// again after each.
 QStringList HiddenPagesChosen(QTabWidget* pages);
+
+// A caption's mnemonic (Alt and its marked letter) pressed as the window
+// system delivers a key to To's window: the shortcuts are tried first.
+// False when the caption marks no letter.
+bool PressMnemonic(QWidget* to, const QString& caption);
 
 // A key pressed and released on To, as the keyboard sends it to the focus.
 void PressKey(QWidget* to, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);

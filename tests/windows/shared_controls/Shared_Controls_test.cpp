@@ -946,3 +946,119 @@ TEST(ScrollingPageControl, TheArrowsAreTheTabListsAccessibleChildrenWithTheirEna
     EXPECT_TRUE(left->state().invisible);
     EXPECT_TRUE(right->state().invisible);
 }
+
+// A hidden or a disabled tab becomes current by no road, on a strip or a
+// wrapped bar: not by its press through the accessibility interface (which
+// it does not offer; a hidden tab is invisible there), its caption's
+// mnemonic, a click, or code (the control's setCurrentIndex and
+// setCurrentWidget, the bar's setCurrentIndex). The page shown and its tab
+// stay, and no change is announced. Each road, aimed at a visible enabled
+// tab, chooses it.
+TEST(ScrollingPageControl, AHiddenOrDisabledTabBecomesCurrentByNoRoad)
+{
+    const QStringList captions {"&Status", "&Clock Options", "&Framing Options", "&Line Options", "&Diagnostics"};
+    constexpr int Hidden = 2, Disabled = 3, Open = 4;
+    const struct {
+        const char* Name;
+        std::function<void(TPageControl&, int)> Choose;
+    } roads[] = {
+        {"the accessible press",
+            [](TPageControl& pages, int index) {
+                QAccessibleInterface* tab = QAccessible::queryAccessibleInterface(pages.PageBar())->child(index);
+                tab->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            }},
+        {"the mnemonic", [](TPageControl& pages, int index) { PressMnemonic(pages.PageBar(), pages.tabText(index)); }},
+        {"a click",
+            [](TPageControl& pages, int index) {
+                const QPoint centre = pages.PageBar()->TabRect(index).center();
+                QMouseEvent press(QEvent::MouseButtonPress, QPointF(centre), pages.PageBar()->mapToGlobal(QPointF(centre)),
+                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(pages.PageBar(), &press);
+            }},
+        {"setCurrentIndex", [](TPageControl& pages, int index) { pages.setCurrentIndex(index); }},
+        {"setCurrentWidget", [](TPageControl& pages, int index) { pages.setCurrentWidget(pages.widget(index)); }},
+        {"the bar's setCurrentIndex", [](TPageControl& pages, int index) { pages.tabBar()->setCurrentIndex(index); }},
+    };
+    for (const TTabRows rows : {TTabRows::Scroll, TTabRows::Wrap}) {
+        TPageControl pages(nullptr, rows);
+        FillStrip(pages, captions, 400);
+        pages.activateWindow();
+        ASSERT_TRUE(ProcessUntil([&pages] { return QApplication::activeWindow() == &pages; }, 2000));
+        pages.PageBar()->setFocus();
+        // Captioned again once hidden, as the panels set a page's caption
+        // and visibility together (the stock bar then takes the caption's
+        // mnemonic anew, live).
+        pages.setTabVisible(Hidden, false);
+        pages.setTabText(Hidden, captions[Hidden]);
+        pages.setTabEnabled(Disabled, false);
+        int announced = 0;
+        QObject::connect(&pages, &QTabWidget::currentChanged, [&announced] { ++announced; });
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(pages.PageBar());
+        ASSERT_NE(list, nullptr);
+        EXPECT_TRUE(list->child(Hidden)->state().invisible);
+        for (int index : {Hidden, Disabled})
+            EXPECT_FALSE(list->child(index)->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()))
+                << index;
+        EXPECT_TRUE(list->child(Open)->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        for (const auto& road : roads) {
+            for (int index : {Hidden, Disabled}) {
+                pages.setCurrentIndex(0);
+                QApplication::processEvents();
+                announced = 0;
+                road.Choose(pages, index);
+                QApplication::processEvents();
+                EXPECT_EQ(pages.currentIndex(), 0) << road.Name << " on tab " << index;
+                EXPECT_EQ(pages.currentWidget(), pages.widget(0)) << road.Name << " on tab " << index;
+                EXPECT_TRUE(pages.widget(0)->isVisible()) << road.Name << " on tab " << index;
+                EXPECT_FALSE(pages.widget(index)->isVisible()) << road.Name << " on tab " << index;
+                EXPECT_EQ(announced, 0) << road.Name << " on tab " << index;
+                EXPECT_TRUE(list->child(0)->state().selected) << road.Name << " on tab " << index;
+            }
+            pages.setCurrentIndex(0);
+            road.Choose(pages, Open);
+            QApplication::processEvents();
+            EXPECT_EQ(pages.currentIndex(), Open) << road.Name;
+            EXPECT_TRUE(pages.widget(Open)->isVisible()) << road.Name;
+        }
+        pages.setCurrentIndex(1);
+        const QStringList chosen = HiddenPagesChosen(&pages);
+        EXPECT_TRUE(chosen.isEmpty()) << chosen.join('\n').toStdString();
+    }
+}
+
+// Every press of an arrow moves the strip by more than a tab's side
+// padding, however wide the control: a tab cut only by a few pixels (its
+// caption whole) counts as in sight, so the press goes on to a tab whose
+// caption was cut (the left arrow once moved the strip 2 pixels at the
+// right end, only making a nearly whole tab whole, and looked dead). From
+// either end the presses reach the other end.
+TEST(ScrollingPageControl, EveryArrowPressMovesTheStripByATabTheOperatorCanSee)
+{
+    TPageControl pages;
+    FillStrip(pages);
+    TPageTabBar* bar = pages.PageBar();
+    const int padding = bar->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, bar) / 2;
+    ASSERT_GT(padding, 2);
+    const int last = int(StripCaptions.size()) - 1;
+    for (int width = 300; width <= 900; ++width) {
+        pages.resize(width, 200);
+        pages.setCurrentIndex(0);
+        QApplication::processEvents();
+        if (!bar->ScrollArrow(true)->isVisible())
+            break;
+        for (const bool right : {true, false}) {
+            QToolButton* arrow = bar->ScrollArrow(right);
+            for (int press = 0; press <= last && arrow->isEnabled(); ++press) {
+                const int before = StripStart(bar);
+                arrow->click();
+                EXPECT_GT(qAbs(StripStart(bar) - before), padding)
+                    << "width " << width << (right ? " right" : " left") << " press " << press << " from " << before;
+            }
+            EXPECT_FALSE(arrow->isEnabled()) << width;
+            if (right)
+                EXPECT_TRUE(bar->StripRect().contains(bar->TabRect(last))) << width;
+            else
+                EXPECT_EQ(StripStart(bar), 0) << width;
+        }
+    }
+}

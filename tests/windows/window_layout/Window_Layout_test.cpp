@@ -542,11 +542,13 @@ TPageControl* ShownPages(QWidget* window)
     return nullptr;
 }
 
-// The pages a unit window hides from this operator stay hidden whatever key
-// or wheel turn the operator gives, from every tab: the E1 card's "Firmware
-// Update" without EngineerMode, the codec's "SIP Connect" and "Debug..."
-// and its control card's "Passwords".
-TEST_F(WindowLayout, NoKeyOrWheelShowsAHiddenPageOfTheUnitWindows)
+// The pages a unit window hides from this operator stay hidden by every
+// road, from every tab: a key or wheel turn, an assistive tool's press on
+// the hidden tab (which it is not offered), a mnemonic, code's
+// setCurrentIndex. The E1 card's "Firmware Update" without EngineerMode,
+// the 4-wire card's 2-wire "Codec Config", the codec's "SIP Connect" and
+// "Debug..." and its control card's "Passwords".
+TEST_F(WindowLayout, NoRoadShowsAHiddenPageOfTheUnitWindows)
 {
     const struct {
         const TFamilyCase& Family;
@@ -554,6 +556,7 @@ TEST_F(WindowLayout, NoKeyOrWheelShowsAHiddenPageOfTheUnitWindows)
         QStringList Hidden;
     } cases[] = {
         {Families[0], 8, {"Firmware Update"}},
+        {Families[0], 4, {"Codec Config", "Firmware Update"}},
         {Families[2], 8, {"SIP Connect", "Debug..."}},
         {Families[2], 9, {"Passwords"}},
     };
