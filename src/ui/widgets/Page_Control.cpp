@@ -335,8 +335,9 @@ void TPageTabBar::ScrollStep(bool right)
     const TLayout layout = Layout();
     const int strip = StripWidth(layout);
     // A tab cut by no more than its side padding shows its caption whole:
-    // it counts as in sight, so that a press never moves the strip by the
-    // few pixels that make a nearly whole tab whole.
+    // it counts as in sight, so that a press goes on to a tab whose caption
+    // is cut rather than moving the strip the few pixels that make a nearly
+    // whole tab whole.
     const int slack = style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, this) / 2;
     // The strip stays where the arrow leaves it until a tab is chosen.
     m_followCurrent = false;
@@ -609,8 +610,9 @@ TPageControl::TPageControl(QWidget* parent, TTabRows rows) : QTabWidget(parent),
 
 void TPageControl::ShowChosenPage(int index)
 {
-    // A hidden or disabled tab is taken back, unseen, to the page shown (its
-    // tab stays marked); only where no other page shows does it stand.
+    // The bar's choice of a hidden or disabled tab is taken back, with no
+    // page change and no signal, to the tab of the page shown; only where no
+    // other page shows does it stand.
     const int shown = indexOf(currentWidget());
     if (index >= 0 && !m_bar->IsSelectable(index) && shown >= 0 && shown != index) {
         const QSignalBlocker quiet(m_bar);
