@@ -308,8 +308,10 @@ TEST_F(E1T1WindowTest, GpiInputsRebuildThePrimaryPreview)
     EXPECT_TRUE(panel->GpiInputActive[3]);
     ASSERT_TRUE(panel->Line1PreviewView);
     EXPECT_EQ(panel->Line1PreviewView->Model().FindTimeSlot(5, tsa::mTransmit)->SlotID, 2);
-    // Another page frees the previews.
-    form->PageControl(P::E1T1)->setCurrentWidget(panel->TS16Page);
+    // Another page frees the previews (a shown one: "TS16 Options" is
+    // hidden without its feature, and no road shows a hidden page).
+    form->PageControl(P::E1T1)->setCurrentWidget(panel->DiagnosticsPage);
+    ASSERT_EQ(form->PageControl(P::E1T1)->currentWidget(), panel->DiagnosticsPage);
     EXPECT_FALSE(panel->Line1PreviewView);
 }
 
