@@ -778,10 +778,13 @@ public:
     QList<QByteArray> Dialled;
     QByteArray LineStatus = QByteArray(8, '\0'); // one status byte per B channel
     // The next MCU record read is answered with the record as it is then,
-    // but only after the program's next write of the record arrived.
+    // but only after the program's next write of the record arrived; the
+    // reads after that write are answered when LetMcuAnswersGo is called.
     bool HoldNextMcuAnswer = false;
     bool McuAnswerHeld = false; // an answer was held (and may be sent by now)
     QByteArray HeldMcuAnswer;
+    bool McuAnswersWait = false;
+    QList<QByteArray> WaitingMcuAnswers; // in the order of their reads
     int McuAnswers = 0; // MCU records sent in answer to reads
 
     // The status reply: the codec card in slot 1, the IP card in slot 8 and
@@ -832,7 +835,15 @@ public:
         if (slot == TCassedoTallisar::McuSlot && std::exchange(HoldNextMcuAnswer, false)) {
             HeldMcuAnswer = frame;
             McuAnswerHeld = true;
-        } else
+        } else if (slot == TCassedoTallisar::McuSlot && McuAnswersWait)
+            WaitingMcuAnswers.append(frame);
+        else
+            m_wire.Send(frame);
+    }
+    void LetMcuAnswersGo()
+    {
+        McuAnswersWait = false;
+        for (const QByteArray& frame : std::exchange(WaitingMcuAnswers, {}))
             m_wire.Send(frame);
     }
 
@@ -873,8 +884,10 @@ private:
     void McuWritten(const QByteArray& frame)
     {
         Model.Decoder().ProcessMcuRecord(9, QByteArrayView(frame).sliced(9));
-        if (!HeldMcuAnswer.isEmpty())
+        if (!HeldMcuAnswer.isEmpty()) {
             m_wire.Send(std::exchange(HeldMcuAnswer, QByteArray()));
+            McuAnswersWait = true;
+        }
     }
     void SpeedDialWritten(const QByteArray& frame) { Model.Decoder().ProcessSpeedDial(Number(frame), QByteArrayView(frame).sliced(9)); }
     void AudioProfile(const QByteArray& frame)
@@ -1040,21 +1053,39 @@ protected:
         codec->Status();
         return ProcessUntil([&] { return !wizard->pnlWaitingForStatus->isHidden(); }, 10000);
     }
+    // The operator presses Button once it is enabled: the whole wizard is
+    // disabled while the unit's status is awaited (false when it never is).
+    static bool PressWhenEnabled(QAbstractButton* button)
+    {
+        if (!ProcessUntil([&] { return button->isEnabled(); }, 10000))
+            return false;
+        button->click();
+        return true;
+    }
+    // A keypad key pressed for Edit once the wizard takes it; the box lost
+    // the keyboard if the wizard was disabled meanwhile, and the operator
+    // clicks it again. The key reaches the box at once.
+    static void PressForTheBox(TfrmQVSpeedConnect* wizard, QLineEdit* edit, QAbstractButton* key)
+    {
+        ProcessUntil([&] { return key->isEnabled(); }, 10000);
+        if (wizard->focusWidget() != edit)
+            edit->setFocus();
+        key->click();
+        QCoreApplication::sendPostedEvents();
+    }
     void TypeCostCode(TfrmQVSpeedConnect* wizard)
     {
-        wizard->edtCostCode->setFocus();
-        wizard->sbtClr->click();
+        PressForTheBox(wizard, wizard->edtCostCode, wizard->sbtClr);
         for (int digit : { 1, 2, 3, 4, 5, 6 })
-            wizard->sbtDigit[digit]->click();
+            PressForTheBox(wizard, wizard->edtCostCode, wizard->sbtDigit[digit]);
         QCoreApplication::processEvents();
     }
     void TypeDialNumber(TfrmQVSpeedConnect* wizard, int channel, const QByteArray& digits)
     {
-        wizard->DialEditOfChannel(channel)->setFocus();
         for (char digit : digits)
-            wizard->sbtDigit[std::size_t(digit - '0')]->click();
+            PressForTheBox(wizard, wizard->DialEditOfChannel(channel), wizard->sbtDigit[std::size_t(digit - '0')]);
         QCoreApplication::processEvents();
-        wizard->sbtEnter->click();
+        PressWhenEnabled(wizard->sbtEnter);
         QCoreApplication::processEvents();
     }
     // The unit runs ISDN with SpeedDial chosen; the wizard opens on it and
@@ -1085,15 +1116,25 @@ protected:
         TfrmQVSpeedConnect* wizard = OpenOnIsdnAtTheSpeedDial();
         if (!wizard)
             return nullptr;
-        wizard->sbtManualDial->click();
+        PressWhenEnabled(wizard->sbtManualDial);
         Choose(wizard->cbxDialAudioProfile, IndexOfNumber(wizard->cbxDialAudioProfile, 2));
         steps.Advance(10000); // the audio-change guard of the opening has run out
-        wizard->sbtEnter->click();
+        PressWhenEnabled(wizard->sbtEnter);
         if (wizard->DialMachine()->State != dcsDialNumber1) {
             ADD_FAILURE() << "not at the first number: " << wizard->staHint->text().toStdString();
             return nullptr;
         }
         return wizard;
+    }
+    // Every frame the unit sent so far has been taken in by the program:
+    // the channel states the unit sends now (channel 8 marked) arrive after
+    // them, as one socket sends to one socket in order.
+    void AwaitTheUnitsFramesSoFar()
+    {
+        codec->LineStatus[7] = char((codec->LineStatus[7] + 1) % 16);
+        const quint8 mark = quint8(codec->LineStatus[7]);
+        fake->Send(SizedFrame(24, codec->LineStatus));
+        ASSERT_TRUE(ProcessUntil([&] { return unit->IsdnChannelStates[8] == mark; }, 10000));
     }
     // The countdown after a drop or a type change runs out.
     void WaitOutTheCountdown(TfrmQVSpeedConnect* wizard)
@@ -1220,7 +1261,7 @@ TEST_F(CnxWizardCalls, AStoredTwoChannelSpeedDialAndAManualTwoChannelDialConnect
     // The stored speed dial: its profile needs two channels, so two rows
     // show its two numbers and both are dialled.
     Choose(wizard->cbxSpeedDialsSelection, IndexOfNumber(wizard->cbxSpeedDialsSelection, 4));
-    wizard->sbtEnter->click();
+    ASSERT_TRUE(PressWhenEnabled(wizard->sbtEnter));
     ASSERT_EQ(wizard->CurrentPageName(), "Audio Profile") << wizard->staHint->text().toStdString();
     EXPECT_EQ(wizard->ChannelsRequired(), 2);
     EXPECT_EQ(wizard->labSDCnctLinesRqd->text(), "Channels Required = 2");
@@ -1228,17 +1269,16 @@ TEST_F(CnxWizardCalls, AStoredTwoChannelSpeedDialAndAManualTwoChannelDialConnect
     EXPECT_FALSE(wizard->DialEditOfChannel(2)->isHidden());
     EXPECT_TRUE(wizard->DialEditOfChannel(3)->isHidden());
     EXPECT_EQ(wizard->DialEditOfChannel(2)->text(), "0123457");
-    wizard->sbtEnter->click();
-    wizard->sbtAutoDisNone->click();
+    ASSERT_TRUE(PressWhenEnabled(wizard->sbtEnter));
+    ASSERT_TRUE(PressWhenEnabled(wizard->sbtAutoDisNone));
     ASSERT_EQ(wizard->CurrentPageName(), "Ready to Dial") << wizard->staHint->text().toStdString();
-    wizard->sbtDialConnect->click();
+    ASSERT_TRUE(PressWhenEnabled(wizard->sbtDialConnect));
     EXPECT_FALSE(wizard->staHint->text().startsWith("Cannot make a call")) << wizard->staHint->text().toStdString();
     ASSERT_TRUE(ProcessUntil([&] { return Received(26); }, 10000)) << wizard->staHint->text().toStdString();
     ASSERT_TRUE(ProcessUntil([&] { return wizard->DialMachine()->State == dcsConnected; }, 10000))
         << wizard->staHint->text().toStdString();
     EXPECT_EQ(codec->Dialled, (QList<QByteArray> { "0123456", "0123457" }));
-    EXPECT_TRUE(wizard->sbtDialDrop->isEnabled());
-    wizard->sbtDialDrop->click();
+    ASSERT_TRUE(PressWhenEnabled(wizard->sbtDialDrop));
     ASSERT_TRUE(ProcessUntil([&] { return Received(27); }, 10000));
     EXPECT_TRUE(ProcessUntil([&] { return !unit->Status().IsdnCallUp; }, 10000));
     EXPECT_NE(wizard->DialMachine()->State, dcsConnected);
@@ -1254,7 +1294,7 @@ TEST_F(CnxWizardCalls, AStoredTwoChannelSpeedDialAndAManualTwoChannelDialConnect
     ASSERT_EQ(wizard->CurrentPageName(), "Cost Code") << wizard->staHint->text().toStdString();
     TypeCostCode(wizard);
     ASSERT_EQ(wizard->CurrentPageName(), "Speed Dial") << wizard->staHint->text().toStdString();
-    wizard->sbtManualDial->click();
+    ASSERT_TRUE(PressWhenEnabled(wizard->sbtManualDial));
     ASSERT_EQ(wizard->DialMachine()->State, dcsManualAudioProfile) << wizard->staHint->text().toStdString();
     Choose(wizard->cbxDialAudioProfile, IndexOfNumber(wizard->cbxDialAudioProfile, 2));
     EXPECT_EQ(wizard->ChannelsRequired(), 1);
@@ -1262,20 +1302,20 @@ TEST_F(CnxWizardCalls, AStoredTwoChannelSpeedDialAndAManualTwoChannelDialConnect
     Choose(wizard->cbxDialAudioProfile, IndexOfNumber(wizard->cbxDialAudioProfile, 3));
     EXPECT_EQ(wizard->ChannelsRequired(), 2);
     EXPECT_EQ(wizard->labSDCnctLinesRqd->text(), "Channels Required = 2");
-    wizard->sbtEnter->click();
+    ASSERT_TRUE(PressWhenEnabled(wizard->sbtEnter));
     ASSERT_EQ(wizard->DialMachine()->State, dcsDialNumber1) << wizard->staHint->text().toStdString();
     TypeDialNumber(wizard, 1, "0200100");
     ASSERT_EQ(wizard->DialMachine()->State, dcsDialNumber2) << wizard->staHint->text().toStdString();
     TypeDialNumber(wizard, 2, "0200101");
     ASSERT_TRUE(ProcessUntil([&] { return wizard->CurrentPageName() == "Call Duration"; }, 10000))
         << wizard->staHint->text().toStdString();
-    wizard->sbtAutoDisNone->click();
+    ASSERT_TRUE(PressWhenEnabled(wizard->sbtAutoDisNone));
     ASSERT_EQ(wizard->CurrentPageName(), "Ready to Dial") << wizard->staHint->text().toStdString();
-    wizard->sbtDialConnect->click();
+    ASSERT_TRUE(PressWhenEnabled(wizard->sbtDialConnect));
     ASSERT_TRUE(ProcessUntil([&] { return wizard->DialMachine()->State == dcsConnected; }, 10000))
         << wizard->staHint->text().toStdString();
     EXPECT_EQ(codec->Dialled, (QList<QByteArray> { "0200100", "0200101" }));
-    wizard->sbtDialDrop->click();
+    ASSERT_TRUE(PressWhenEnabled(wizard->sbtDialDrop));
     ASSERT_TRUE(ProcessUntil([&] { return Received(27); }, 10000));
     EXPECT_TRUE(ProcessUntil([&] { return !unit->Status().IsdnCallUp; }, 10000));
 }
@@ -1385,7 +1425,9 @@ TEST_F(CnxWizardCalls, AManualDialOnAProfileWithoutARateTakesTheFirstNumberAndDi
 // record, the manual entry's choice (149), arrived: the answer holds the
 // choice before it (speed dial 4). That answer is not taken and the record
 // is read again: the wizard keeps the typed entry, the dial dials it and
-// the unit keeps the choice written.
+// the unit keeps the choice written. The unit answers the reads after the
+// write only once the held answer has been taken in, so that no fresh
+// record can hide a stale one taken.
 TEST_F(CnxWizardCalls, AnMcuRecordReadBeforeTheManualEntryIsWrittenAndAnsweredAfterIsNotTaken)
 {
     TfrmQVSpeedConnect* wizard = ManualDialAtTheFirstNumber();
@@ -1400,11 +1442,19 @@ TEST_F(CnxWizardCalls, AnMcuRecordReadBeforeTheManualEntryIsWrittenAndAnsweredAf
     TypeDialNumber(wizard, 1, "0200100");
     ASSERT_TRUE(ProcessUntil([&] { return wizard->CurrentPageName() == "Call Duration"; }, 10000))
         << wizard->staHint->text().toStdString();
-    // The write went out and the held answer followed it; the record is
-    // read again and that answer holds the choice written.
+    // The write went out and the held answer followed it.
     ASSERT_TRUE(ProcessUntil([&] { return codec->HeldMcuAnswer.isEmpty(); }, 10000));
     EXPECT_EQ(codec->Model.McuConfiguration()->SpeedDialChoice, manualEntry);
+    AwaitTheUnitsFramesSoFar();
+    if (HasFatalFailure())
+        return;
+    // The program still holds the choice it wrote.
+    EXPECT_EQ(unit->ReceivedMcuConfiguration()->SpeedDialChoice, manualEntry);
+    EXPECT_EQ(unit->McuConfiguration()->SpeedDialChoice, manualEntry);
+    EXPECT_EQ(wizard->SpeedDialText(), QByteArray::number(manualEntry));
+    // The record is read again, and that answer holds the choice written.
     EXPECT_TRUE(ProcessUntil([&] { return codec->McuAnswers >= answers + 2; }, 3000)) << "the record is read again";
+    codec->LetMcuAnswersGo();
     EXPECT_TRUE(ProcessUntil([&] { return unit->ReceivedMcuConfiguration()->SpeedDialChoice == manualEntry; }, 3000));
 
     EXPECT_EQ(wizard->SpeedDialText(), QByteArray::number(manualEntry));

@@ -1,9 +1,10 @@
 // Every family's changes that reach the unit (commit, upload, reprogram,
 // restore, delete) ask the signed-in user's access in the unit itself, with
 // no window open: a read-only user is refused with one console line and
-// nothing goes to the unit; a normal user passes that rule, also after a
-// lock answer of another copy was heard for the unit (it makes only the
-// unit's window read-only).
+// nothing goes to the unit; a normal user passes that rule, and a lock
+// answer of another copy heard for the unit changes nothing of the run (it
+// makes only the unit's window read-only): the same console lines, the
+// same frames.
 #include "Test_Environment.h"
 #include "Unit_Test_Support.h"
 
@@ -68,7 +69,14 @@ struct TFamilies {
         unit.HandleLockBroadcast(QHostAddress("10.77.38.7"), 7778, stream);
         EXPECT_TRUE(unit.RemoteLock());
     }
-    size_t Sent() const { return kova.Sent.size() + codec.Sent.size() + dlite.Sent.size() + ombrell.Sent.size(); }
+    // The types of the frames sent, family by family.
+    std::vector<int> Frames() const
+    {
+        std::vector<int> frames;
+        for (const std::vector<quint8>& sent : { kova.Types(), codec.Types(), dlite.Types(), ombrell.Types() })
+            frames.insert(frames.end(), sent.begin(), sent.end());
+        return frames;
+    }
 
     TUnit_Factory factory;
     TCapturing<TKova> kova;
@@ -80,6 +88,10 @@ struct TFamilies {
 struct TPath {
     const char* Family;
     const char* Operation; // as the console line names it
+    // A normal user's run sends frames to the unit; the other runs stop at
+    // a later check (an emulated unit, another transfer running, no image),
+    // past the access rule, so that nothing connects anywhere.
+    bool Reaches;
     std::function<void(TFamilies&)> Run;
 };
 
@@ -98,14 +110,14 @@ struct TSilentPresetHost : IKova_Preset_Host {
 };
 
 const TPath Paths[] = {
-    { "Kova", "Commit", [](TFamilies& f) { f.kova.CommitConfiguration(5, false); } },
-    { "Kova", "Restore defaults", [](TFamilies& f) { f.kova.RestoreDefaults(); } },
-    { "Kova", "Card reprogramming", [](TFamilies& f) { f.kova.ReprogramCard(5); } },
-    { "Kova", "Firmware upload",
+    { "Kova", "Commit", false, [](TFamilies& f) { f.kova.CommitConfiguration(5, false); } },
+    { "Kova", "Restore defaults", true, [](TFamilies& f) { f.kova.RestoreDefaults(); } },
+    { "Kova", "Card reprogramming", true, [](TFamilies& f) { f.kova.ReprogramCard(5); } },
+    { "Kova", "Firmware upload", false,
         [](TFamilies& f) {
             WithTransferRunning(f.kova, [&] { UploadFirmwareFiles(f.kova, UnitFtpOptions("127.0.0.31"), {}); });
         } },
-    { "Kova", "Deleting card settings",
+    { "Kova", "Deleting card settings", false,
         [](TFamilies& f) {
             WithTransferRunning(f.kova, [&] {
                 TKova_Settings_Deletes deletes;
@@ -113,17 +125,17 @@ const TPath Paths[] = {
                 DeleteCardSettings(f.kova, UnitFtpOptions("127.0.0.31"), deletes);
             });
         } },
-    { "Kova", "Card settings", [](TFamilies& f) { f.kova.SendCardConfiguration(5); } },
-    { "Kova", "Stream table upload",
+    { "Kova", "Card settings", true, [](TFamilies& f) { f.kova.SendCardConfiguration(5); } },
+    { "Kova", "Stream table upload", false,
         [](TFamilies& f) { WithTransferRunning(f.kova, [&] { f.kova.UploadStreamTable(7); }); } },
-    { "Kova", "SIP address book upload",
+    { "Kova", "SIP address book upload", false,
         [](TFamilies& f) { WithTransferRunning(f.kova, [&] { f.kova.UploadSipAddressBook(7); }); } },
-    { "Kova", "Preset operation",
+    { "Kova", "Preset operation", true,
         [](TFamilies& f) {
             TSilentPresetHost host;
             TKova_Presets(f.kova, host).ApplyPresetToRemoteUnits(3);
         } },
-    { "Kova", "IP card firmware update",
+    { "Kova", "IP card firmware update", false,
         [](TFamilies& f) {
             // A normal user's upload stops at the folder, which holds no images.
             struct : IKova_Card_Firmware_Host {
@@ -131,48 +143,67 @@ const TPath Paths[] = {
             } host;
             UploadCardFirmware(f.kova, 7, "127.0.0.1", QString(), host, 0);
         } },
-    { "Cassedo/Tallisar", "Commit", [](TFamilies& f) { f.codec.CommitConfiguration(false); } },
-    { "Cassedo/Tallisar", "SendRestoreDefaults", [](TFamilies& f) { f.codec.RestoreDefaults(); } },
-    { "Cassedo/Tallisar", "Restoring factory defaults",
+    { "Cassedo/Tallisar", "Commit", false, [](TFamilies& f) { f.codec.CommitConfiguration(false); } },
+    { "Cassedo/Tallisar", "SendRestoreDefaults", true, [](TFamilies& f) { f.codec.RestoreDefaults(); } },
+    { "Cassedo/Tallisar", "Restoring factory defaults", false,
         [](TFamilies& f) { f.codec.Maintenance().RestoreFactoryDefaults(); } },
-    { "Cassedo/Tallisar", "Firmware upload",
+    { "Cassedo/Tallisar", "Firmware upload", false,
         [](TFamilies& f) { f.codec.Maintenance().PrepareFirmwareUpload({}, nullptr); } },
-    { "Dunmore Lite", "Commit", [](TFamilies& f) { f.dlite.CommitConfiguration(false); } },
-    { "Dunmore Lite", "Factory defaults", [](TFamilies& f) { f.dlite.RestoreDefaults(); } },
-    { "Dunmore Lite", "Firmware upload", [](TFamilies& f) { f.dlite.QueueFirmwareUpload({}, nullptr); } },
-    { "Ombrell", "Firmware upload", [](TFamilies& f) { f.ombrell.PrepareFirmwareUpload(); } },
-    { "Ombrell", "Firmware upgrade",
+    { "Dunmore Lite", "Commit", false, [](TFamilies& f) { f.dlite.CommitConfiguration(false); } },
+    { "Dunmore Lite", "Factory defaults", false, [](TFamilies& f) { f.dlite.RestoreDefaults(); } },
+    { "Dunmore Lite", "Firmware upload", false, [](TFamilies& f) { f.dlite.QueueFirmwareUpload({}, nullptr); } },
+    { "Ombrell", "Firmware upload", true, [](TFamilies& f) { f.ombrell.PrepareFirmwareUpload(); } },
+    { "Ombrell", "Firmware upgrade", false,
         [](TFamilies& f) {
             TUpgradeUnitCollection batch;
             f.ombrell.StartFirmwareUpgrade(*batch.Add(&f.ombrell));
         } },
 };
 
+// One run of the path: what the console told and the frames sent.
+struct TRun {
+    QByteArray Told; // one line each
+    std::vector<int> Frames;
+};
+
+TRun RunPath(const TPath& path, TUser_Type level, bool lockHeard)
+{
+    TFamilies families(level, lockHeard);
+    const qsizetype consoleFrom = Console().Lines().size();
+    path.Run(families);
+    return { Console().Lines().mid(consoleFrom).join('\n'), families.Frames() };
+}
+
 TEST(ReadOnlyAccess, EveryFamilysChangesToTheUnitAskTheSignedInUsersAccessWithNoWindowOpen)
 {
     ScopedUnitSinks sinks;
     TManualSteps steps;
-    for (const bool lockHeard : { false, true })
-    for (const TUser_Type level : { utReadOnly, utNormal }) {
+    for (const TUser_Type level : { utReadOnly, utNormal })
+    for (const TPath& path : Paths) {
         const bool readOnly = level == utReadOnly;
-        for (const TPath& path : Paths) {
+        const TRun runs[] = { RunPath(path, level, false), RunPath(path, level, true) };
+        for (const bool lockHeard : { false, true }) {
             SCOPED_TRACE(std::string(path.Family) + ": " + path.Operation + (readOnly ? ", read-only" : ", normal")
                 + (lockHeard ? ", a lock heard" : ""));
-            TFamilies families(level, lockHeard);
-            const qsizetype consoleFrom = Console().Lines().size();
-            path.Run(families);
-            const QList<QByteArray> told = Console().Lines().mid(consoleFrom);
+            const TRun& run = runs[lockHeard];
             int refused = 0;
             int named = 0;
-            for (const QByteArray& line : told) {
+            for (const QByteArray& line : run.Told.split('\n')) {
                 refused += line.contains(RefusedForAccess) ? 1 : 0;
                 named += line.contains(QByteArray(path.Operation) + " to 127.0.0.3") && line.contains(RefusedForAccess);
             }
-            EXPECT_EQ(refused, readOnly ? 1 : 0) << told.join('\n').constData();
-            EXPECT_EQ(named, readOnly ? 1 : 0) << told.join('\n').constData();
-            if (readOnly) {
-                EXPECT_EQ(families.Sent(), 0u);
-            }
+            EXPECT_EQ(refused, readOnly ? 1 : 0) << run.Told.constData();
+            EXPECT_EQ(named, readOnly ? 1 : 0) << run.Told.constData();
+            if (readOnly)
+                EXPECT_TRUE(run.Frames.empty());
+            else
+                EXPECT_EQ(!run.Frames.empty(), path.Reaches);
+        }
+        if (!readOnly) {
+            // The lock heard with no window open refuses nothing.
+            SCOPED_TRACE(std::string(path.Family) + ": " + path.Operation + ", normal");
+            EXPECT_EQ(runs[1].Told.toStdString(), runs[0].Told.toStdString());
+            EXPECT_EQ(runs[1].Frames, runs[0].Frames);
         }
     }
 }
