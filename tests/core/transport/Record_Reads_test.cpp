@@ -378,7 +378,7 @@ protected:
 // answers and one console line at the most; the re-reads stay bounded
 // when writes come faster than the round trip. Before reads were forgotten,
 // every answer lost since the start stayed open (up to 64): one write cost
-// 43 to 63 refused answers and as many console lines, its record was taken
+// 43 to 64 refused answers and as many console lines, its record was taken
 // up to 20 s after it, most 1 s waits gave up, and with writes faster than
 // the round trip the re-reads grew to thousands in 5 s and 3,241 stale
 // answers were taken.
