@@ -214,10 +214,10 @@ public:
     const QList<quint64>& PollTicks() const { return m_pollTicks; }
     // The record reads a write may overtake (base/Record_Read_Stamps.h).
     TRecordReadStamps& RecordReads() { return m_recordReads; }
-    // Whether an answer with Slot's record is taken: not when it answers a
-    // read the program's own write of the record overtook (it holds the
+    // Whether an answer with Slot's record is taken: not when it may answer
+    // a read the program's own write of the record overtook (it holds the
     // record as it was before that write); the record is then read again,
-    // with a console line.
+    // with one console line a write (base/Record_Read_Stamps.h).
     bool TakeRecordAnswer(int slot);
     int PollCountdown() const { return m_pollCountdown; }
     int FastPollCountdown() const { return m_fastPollCountdown; }

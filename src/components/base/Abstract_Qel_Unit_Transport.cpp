@@ -315,11 +315,14 @@ void TAbstractQelUnit::RequestStatus(bool record)
 
 bool TAbstractQelUnit::TakeRecordAnswer(int slot)
 {
-    if (m_recordReads.AnswerIsCurrent(slot))
+    const TRecordReadStamps::TVerdict verdict = m_recordReads.Answer(slot);
+    if (verdict.Take)
         return true;
-    Console().AddLine("Slot " + QByteArray::number(slot) + " record from " + m_ipAddress
-        + " answered a read sent before the record was written: read again");
-    RequestSlotConfiguration(slot);
+    if (verdict.Tell)
+        Console().AddLine("Slot " + QByteArray::number(slot) + " record from " + m_ipAddress
+            + " answered a read sent before the record was written: read again");
+    for (int i = 0; i < verdict.ReadsAgain; ++i)
+        RequestSlotConfiguration(slot);
     return false;
 }
 
