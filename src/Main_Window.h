@@ -25,6 +25,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QDialog;
@@ -233,6 +234,7 @@ protected:
 
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -258,6 +260,9 @@ private:
     bool CreateLocalComputer();
     void LoadProfileFile();
     void ApplyProfileGeometry();
+    // Puts the window's frame at Frame (its outer place, as the profile
+    // keeps it) within the screens.
+    void PlaceFrame(const QRect& frame);
     void CheckProfileLevels();
     void CreateCurrentAlarmsWindow();
     void ActivateUnits();
@@ -347,6 +352,9 @@ private:
     bool m_hookInstalled = false;
     bool m_resizing = false;
     bool m_flowQueued = false;
+    // The frame's place asked for before the window manager had framed the
+    // window: placed again once the frame's edges are known.
+    std::optional<QRect> m_unframedPlace;
     QList<QToolBar*> m_flowBars; // the tool bars in their order of the flow
 
     // The running system; the views below go before it closes.

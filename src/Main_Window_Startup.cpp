@@ -25,8 +25,10 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMdiSubWindow>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
+#include <QWindow>
 
 #include <cstdio>
 
@@ -221,12 +223,31 @@ void TMain_Form::LoadProfileFile()
     RepaintFamilyTree();
 }
 
+// The profile's figures are the frame's outer place; the save writes the
+// frame's place back (SaveProfile).
 void TMain_Form::ApplyProfileGeometry()
 {
-    const int w = Profile()->Width();
-    const int h = Profile()->Height();
-    setGeometry(Profile()->Left(), Profile()->Top(), w, h);
+    PlaceFrame(QRect(Profile()->Left(), Profile()->Top(), Profile()->Width(), Profile()->Height()));
     UnitFactory()->SetKovaView(Profile()->ViewModeAsRacks());
+}
+
+void TMain_Form::PlaceFrame(const QRect& frame)
+{
+    QList<QRect> areas;
+    for (const QScreen* screen : QGuiApplication::screens())
+        areas.append(screen->availableGeometry());
+    const QMargins margins = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    const TMainWindowPlace place = MainWindowPlace(areas, frame, margins);
+    // A window's move places its frame, where the window manager honours
+    // the place; the size is the client area's.
+    move(place.Frame.topLeft());
+    resize(place.Client.size());
+    // Until the window manager has framed the window its edges are not
+    // known, and the frame would come out larger by them.
+    if (margins.isNull() && isVisible())
+        m_unframedPlace = frame;
+    else
+        m_unframedPlace.reset();
 }
 
 void TMain_Form::CheckProfileLevels()
