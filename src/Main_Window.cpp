@@ -33,7 +33,6 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
-#include <QWindow>
 
 static TMain_Form* g_mainForm = nullptr;
 
@@ -246,19 +245,6 @@ void TMain_Form::resizeEvent(QResizeEvent* event)
     m_familyTreeForm->SetPosition(0, 0, width, height);
     if (Engine())
         Engine()->SetViewBounds(0, 0, width, height);
-}
-
-// The window manager moves the client area into its frame once it has
-// framed the window: a place asked for before then is placed again with the
-// frame's edges.
-void TMain_Form::moveEvent(QMoveEvent* event)
-{
-    QMainWindow::moveEvent(event);
-    if (m_unframedPlace && windowHandle() && !windowHandle()->frameMargins().isNull()) {
-        const QRect frame = *m_unframedPlace;
-        m_unframedPlace.reset();
-        PlaceFrame(frame);
-    }
 }
 
 bool TMain_Form::eventFilter(QObject* watched, QEvent* event)

@@ -25,7 +25,6 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 
 class QAction;
 class QDialog;
@@ -234,7 +233,6 @@ protected:
 
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -263,6 +261,9 @@ private:
     // Puts the window's frame at Frame (its outer place, as the profile
     // keeps it) within the screens.
     void PlaceFrame(const QRect& frame);
+    // Checks every 50 ms, Checks times, whether the window manager has
+    // framed the window, and places the frame again once it has.
+    void PlaceWhenFramed(const QRect& frame, int checks);
     void CheckProfileLevels();
     void CreateCurrentAlarmsWindow();
     void ActivateUnits();
@@ -352,9 +353,6 @@ private:
     bool m_hookInstalled = false;
     bool m_resizing = false;
     bool m_flowQueued = false;
-    // The frame's place asked for before the window manager had framed the
-    // window: placed again once the frame's edges are known.
-    std::optional<QRect> m_unframedPlace;
     QList<QToolBar*> m_flowBars; // the tool bars in their order of the flow
 
     // The running system; the views below go before it closes.

@@ -243,11 +243,24 @@ void TMain_Form::PlaceFrame(const QRect& frame)
     move(place.Frame.topLeft());
     resize(place.Client.size());
     // Until the window manager has framed the window its edges are not
-    // known, and the frame would come out larger by them.
+    // known: the frame would come out larger by them, and where the window
+    // manager keeps the client area's place, its title bar above the place.
+    // The window is placed again once they are known (within the first
+    // second and a half; a platform that frames no window has none).
     if (margins.isNull() && isVisible())
-        m_unframedPlace = frame;
-    else
-        m_unframedPlace.reset();
+        PlaceWhenFramed(frame, 30);
+}
+
+void TMain_Form::PlaceWhenFramed(const QRect& frame, int checks)
+{
+    QTimer::singleShot(50, this, [this, frame, checks] {
+        if (m_closing)
+            return;
+        if (windowHandle() && !windowHandle()->frameMargins().isNull())
+            PlaceFrame(frame);
+        else if (checks > 1)
+            PlaceWhenFramed(frame, checks - 1);
+    });
 }
 
 void TMain_Form::CheckProfileLevels()
