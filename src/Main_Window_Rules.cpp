@@ -278,6 +278,31 @@ bool BackupLogFiles(const QDateTime& now)
     return ok;
 }
 
+TMainWindowPlace MainWindowPlace(const QList<QRect>& areas, const QRect& stored, const QMargins& margins)
+{
+    const QRect* screen = nullptr;
+    qint64 most = 0;
+    for (const QRect& area : areas) {
+        const QRect common = area.intersected(stored);
+        const qint64 overlap = common.isEmpty() ? 0 : qint64(common.width()) * common.height();
+        if (!screen || overlap > most) {
+            screen = &area;
+            most = overlap;
+        }
+    }
+    QRect frame = stored;
+    if (screen && !screen->isEmpty()) {
+        frame.setWidth(qMin(frame.width(), screen->width()));
+        frame.setHeight(qMin(frame.height(), screen->height()));
+        frame.moveLeft(qBound(screen->left(), frame.left(), screen->right() + 1 - frame.width()));
+        frame.moveTop(qBound(screen->top(), frame.top(), screen->bottom() + 1 - frame.height()));
+    }
+    QRect client = frame.marginsRemoved(margins);
+    client.setWidth(qMax(client.width(), 1));
+    client.setHeight(qMax(client.height(), 1));
+    return { frame, client };
+}
+
 QString ProfileLevelsWarning(int maxLevel, int numberOfLevels)
 {
     return QStringLiteral("The existing profile contains objects at hierarchy levels up to ") + QString::number(maxLevel)

@@ -6,6 +6,9 @@
 #include "ui/unit_window/Unit_Window_Host.h" // the caption after sign-in (MainCaption)
 
 #include <QDateTime>
+#include <QList>
+#include <QMargins>
+#include <QRect>
 #include <QString>
 
 // The main window's actions and tool buttons.
@@ -102,6 +105,21 @@ QString PurgeBackupStamp(const QDateTime& now);
 // "Alarm_old_<stamp>.dat"; never overwrites an existing file. False when a
 // copy failed (the reason goes to the console).
 bool BackupLogFiles(const QDateTime& now);
+
+// The window's place on the screen: Frame its outer place (title bar and
+// edges included), as the profile keeps it; Client the area inside the
+// frame, the window's own geometry.
+struct TMainWindowPlace {
+    QRect Frame;
+    QRect Client;
+};
+// Where the window goes for the stored frame: on the screen it overlaps
+// most (the first, the primary, when it overlaps none, as a removed
+// monitor's place does), no larger than that screen's available area and
+// moved just far enough to lie within it. Areas are the screens' available
+// areas; Margins the frame's edges around the client area (none before the
+// window manager has framed the window).
+TMainWindowPlace MainWindowPlace(const QList<QRect>& areas, const QRect& stored, const QMargins& margins);
 
 // The warning of a profile whose levels go beyond ViewLevels.ini.
 QString ProfileLevelsWarning(int maxLevel, int numberOfLevels);

@@ -29,7 +29,8 @@ void TMain_Form::SaveProfile(TPlease_Wait_Form* progressWindow)
 {
     if (!m_session)
         return;
-    const QRect frame = geometry();
+    // The frame's outer place, as the start-up places it (ApplyProfileGeometry).
+    const QRect frame = frameGeometry();
     m_session->SaveProfile(frame.left(), frame.top(), frame.width(), frame.height());
     if (progressWindow) {
         progressWindow->SetCaption(QStringLiteral("Saving the logs and alarms.."));

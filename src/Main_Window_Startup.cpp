@@ -25,8 +25,10 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMdiSubWindow>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
+#include <QWindow>
 
 #include <cstdio>
 
@@ -221,12 +223,44 @@ void TMain_Form::LoadProfileFile()
     RepaintFamilyTree();
 }
 
+// The profile's figures are the frame's outer place; the save writes the
+// frame's place back (SaveProfile).
 void TMain_Form::ApplyProfileGeometry()
 {
-    const int w = Profile()->Width();
-    const int h = Profile()->Height();
-    setGeometry(Profile()->Left(), Profile()->Top(), w, h);
+    PlaceFrame(QRect(Profile()->Left(), Profile()->Top(), Profile()->Width(), Profile()->Height()));
     UnitFactory()->SetKovaView(Profile()->ViewModeAsRacks());
+}
+
+void TMain_Form::PlaceFrame(const QRect& frame)
+{
+    QList<QRect> areas;
+    for (const QScreen* screen : QGuiApplication::screens())
+        areas.append(screen->availableGeometry());
+    const QMargins margins = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    const TMainWindowPlace place = MainWindowPlace(areas, frame, margins);
+    // A window's move places its frame, where the window manager honours
+    // the place; the size is the client area's.
+    move(place.Frame.topLeft());
+    resize(place.Client.size());
+    // Until the window manager has framed the window its edges are not
+    // known: the frame would come out larger by them, and where the window
+    // manager keeps the client area's place, its title bar above the place.
+    // The window is placed again once they are known (within the first
+    // second and a half; a platform that frames no window has none).
+    if (margins.isNull() && isVisible())
+        PlaceWhenFramed(frame, 30);
+}
+
+void TMain_Form::PlaceWhenFramed(const QRect& frame, int checks)
+{
+    QTimer::singleShot(50, this, [this, frame, checks] {
+        if (m_closing)
+            return;
+        if (windowHandle() && !windowHandle()->frameMargins().isNull())
+            PlaceFrame(frame);
+        else if (checks > 1)
+            PlaceWhenFramed(frame, checks - 1);
+    });
 }
 
 void TMain_Form::CheckProfileLevels()

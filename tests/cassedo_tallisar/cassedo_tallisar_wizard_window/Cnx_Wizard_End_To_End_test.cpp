@@ -76,9 +76,12 @@ protected:
         StartWithSettings({ { "ConfigOptions.ini",
             "[Appearance]\r\nAppName=Test NMS\r\n[ConfigOptions]\r\nSpeedConnectPanel=999\r\n" } });
         form = std::make_unique<TWizardMain_Form>();
-        form->resize(1200, 900);
         form->show();
         form->Login_TimerTimer();
+        // The client area of a 1,024 x 768 screen: the start-up keeps the
+        // frame within the offscreen platform's smaller screen, and a unit
+        // window (999 pixels wide) would not fit its work area.
+        form->resize(1024, 768);
         ASSERT_TRUE(form->UnitFactory());
         MakeUnit(utCassedo, 2);
     }

@@ -3,6 +3,7 @@
 #include "Unit_Test_Support.h"
 #include "base/Unit_Menu.h"
 
+#include "Rect_Printer.h"
 #include "Test_Environment.h"
 
 #include <QDir>
@@ -145,6 +146,62 @@ TEST(ProfileLevels, WarningNamesBothLevels)
         "The existing profile contains objects at hierarchy levels up to 3, while the NumberOfLevels is set to 1 in "
         "the ViewLevels.ini file.\r\nYou may need to change that setting for a correct representation of the "
         "hierarchical view");
+}
+
+// ---- The main window's place on the screen -------------------------------------------
+
+// The profile keeps the frame's outer place. Openbox frames a window with a
+// 20-pixel title bar, 1-pixel sides and a 5-pixel bottom handle; placing the
+// client area at the stored place put the title bar above the screen.
+TEST(MainWindowPlaceRule, TheFrameLiesWithinTheScreenItOverlapsMost)
+{
+    const QRect screen(0, 0, 1024, 768);
+    const QRect panelled(0, 30, 1024, 738); // a 30-pixel panel at the top
+    const QRect right(1024, 0, 1280, 1024);
+    const QRect left(-1280, 0, 1280, 1024);
+    const QMargins openbox(1, 20, 1, 5);
+    const struct {
+        const char* Name;
+        QList<QRect> Areas; // the primary first
+        QRect Stored;
+        QMargins Margins;
+        QRect Frame;
+        QRect Client;
+    } cases[] = {
+        { "the default place fills the screen", { screen }, QRect(0, 0, 1024, 768), openbox, QRect(0, 0, 1024, 768),
+            QRect(1, 20, 1022, 743) },
+        { "a place within the screen stays", { screen }, QRect(100, 50, 800, 600), openbox, QRect(100, 50, 800, 600),
+            QRect(101, 70, 798, 575) },
+        { "not framed yet: the client takes the frame's place", { screen }, QRect(100, 50, 800, 600), QMargins(),
+            QRect(100, 50, 800, 600), QRect(100, 50, 800, 600) },
+        { "larger than the screen shrinks", { screen }, QRect(0, 0, 1280, 1024), openbox, QRect(0, 0, 1024, 768),
+            QRect(1, 20, 1022, 743) },
+        { "partly off the right and bottom comes back", { screen }, QRect(500, 400, 800, 600), openbox,
+            QRect(224, 168, 800, 600), QRect(225, 188, 798, 575) },
+        { "a title bar above the screen comes down", { screen }, QRect(-1, -20, 1026, 793), openbox,
+            QRect(0, 0, 1024, 768), QRect(1, 20, 1022, 743) },
+        { "a panel's strip stays free", { panelled }, QRect(0, 0, 1024, 768), openbox, QRect(0, 30, 1024, 738),
+            QRect(1, 50, 1022, 713) },
+        { "on the second screen stays", { screen, right }, QRect(1100, 100, 1000, 800), openbox,
+            QRect(1100, 100, 1000, 800), QRect(1101, 120, 998, 775) },
+        { "across two screens goes to the one holding more", { screen, right }, QRect(900, 100, 1000, 800), openbox,
+            QRect(1024, 100, 1000, 800), QRect(1025, 120, 998, 775) },
+        { "a screen left of the primary", { screen, left }, QRect(-1200, 50, 1000, 700), openbox,
+            QRect(-1200, 50, 1000, 700), QRect(-1199, 70, 998, 675) },
+        { "the second screen removed: back on the primary", { screen }, QRect(1100, 100, 1000, 800), openbox,
+            QRect(24, 0, 1000, 768), QRect(25, 20, 998, 743) },
+        { "off every screen: on the primary", { screen, right }, QRect(-3000, 200, 800, 600), openbox,
+            QRect(0, 168, 800, 600), QRect(1, 188, 798, 575) },
+        { "no screen known: the stored place", {}, QRect(-3000, 200, 800, 600), openbox,
+            QRect(-3000, 200, 800, 600), QRect(-2999, 220, 798, 575) },
+    };
+    for (const auto& c : cases) {
+        const TMainWindowPlace place = MainWindowPlace(c.Areas, c.Stored, c.Margins);
+        EXPECT_EQ(place.Frame, c.Frame) << c.Name;
+        EXPECT_EQ(place.Client, c.Client) << c.Name;
+        // The place saved back is placed the same: no drift over restarts.
+        EXPECT_EQ(MainWindowPlace(c.Areas, place.Frame, c.Margins).Frame, place.Frame) << c.Name;
+    }
 }
 
 // ---- The actions' enable rules, limits and pre-checks ------------------------------

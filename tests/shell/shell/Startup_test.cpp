@@ -15,6 +15,7 @@
 #include "platform/Wait_Helper.h"
 #include "stores/Log_Object_Global.h"
 #include "Program_Settings_Fixture.h"
+#include "Rect_Printer.h"
 #include "Test_Environment.h"
 #include "base/Unit_Event_Sinks.h"
 #include "hierarchy/Hierarchy_Nodes.h"
@@ -41,6 +42,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QWindow>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -722,6 +724,58 @@ TEST_F(Startup, FamilyTreeFillsTheWorkArea)
         EXPECT_EQ(engine->size(), area) << size.width();
     }
     form.close();
+}
+
+// The profile keeps the window's outer place: the frame goes there, within
+// the screen, and the close saves the frame's place, the same start after
+// start. The offscreen platform frames a window with 2-pixel edges; placing
+// the client area at the stored place put the frame 2 pixels up and left
+// of it and larger (under a window manager, the title bar off the screen).
+TEST_F(Startup, TheFrameGoesWhereTheProfileKeepsItAndIsSavedBackTheSame)
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    const QRect area = screen->availableGeometry();
+    ASSERT_GE(area.width(), 700);
+    ASSERT_GE(area.height(), 500);
+    const struct {
+        const char* Name;
+        QRect Stored; // none: a new data folder
+        QRect Frame;
+    } cases[] = {
+        { "a new data folder", QRect(),
+            QRect(area.topLeft(), QSize(qMin(area.width(), 1024), qMin(area.height(), 768))) },
+        { "within the screen", QRect(area.left() + 30, area.top() + 40, 700, 500),
+            QRect(area.left() + 30, area.top() + 40, 700, 500) },
+        { "off every screen", QRect(area.right() + 2000, area.bottom() + 1500, 700, 500),
+            QRect(area.right() + 1 - 700, area.bottom() + 1 - 500, 700, 500) },
+    };
+    for (const auto& c : cases) {
+        Configure(MonitorOptions);
+        QFile::remove(folders.DataFolder() + "config.xml");
+        if (c.Stored.isValid())
+            folders.WriteDataFile("config.xml",
+                "<QelUnit_XML_Object><Height>" + QByteArray::number(c.Stored.height()) + "</Height><Left>"
+                    + QByteArray::number(c.Stored.left()) + "</Left><Top>" + QByteArray::number(c.Stored.top())
+                    + "</Top><Width>" + QByteArray::number(c.Stored.width()) + "</Width></QelUnit_XML_Object>");
+        // Three starts: the second and third load what the one before saved.
+        for (int start = 0; start < 3; ++start) {
+            TStartupMain_Form form;
+            form.Login_TimerTimer();
+            QApplication::processEvents();
+            if (start > 0) {
+                const TXML_Configuration* profile = form.Profile();
+                ASSERT_NE(profile, nullptr);
+                EXPECT_EQ(QRect(profile->Left(), profile->Top(), profile->Width(), profile->Height()), c.Frame)
+                    << c.Name << ", start " << start;
+            }
+            const QMargins margins = form.windowHandle()->frameMargins();
+            EXPECT_FALSE(margins.isNull()) << "the platform frames the window";
+            EXPECT_EQ(form.frameGeometry(), c.Frame) << c.Name << ", start " << start;
+            EXPECT_EQ(form.geometry(), c.Frame.marginsRemoved(margins)) << c.Name << ", start " << start;
+            form.close();
+        }
+    }
 }
 
 TEST_F(Startup, DisplayChangeGathersNodesLyingOffTheWindow)
