@@ -92,7 +92,10 @@ public:
             Windows.push_back(std::make_unique<TFakeWebWindow>(&unit, free));
             return Windows.back().get();
         };
-        hooks.OpenUrl = [this](const QByteArray& url) { Urls.append(url); };
+        hooks.OpenUrl = [this](const QByteArray& url) {
+            Urls.append(url);
+            return true;
+        };
         hooks.CloseWindows = [this](const QList<IOmbrellWebWindow*>& windows) {
             ++Batches;
             for (IOmbrellWebWindow* w : windows)
