@@ -94,7 +94,7 @@ public:
         };
         hooks.OpenUrl = [this](const QByteArray& url) {
             Urls.append(url);
-            return true;
+            return !NoDesktopBrowser;
         };
         hooks.CloseWindows = [this](const QList<IOmbrellWebWindow*>& windows) {
             ++Batches;
@@ -111,6 +111,8 @@ public:
     ~FakeWebHooks() { OmbrellWebHooks() = m_saved; }
     // No window can be made, as in a build without an embedded browser.
     bool NoBrowser = false;
+    // The desktop takes no address, as on a machine without a browser.
+    bool NoDesktopBrowser = false;
     std::vector<std::unique_ptr<TFakeWebWindow>> Windows;
     QList<QByteArray> Urls;
     int Batches = 0;
