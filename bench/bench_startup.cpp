@@ -16,7 +16,17 @@
 // --keep DIR (write the data folder to DIR and keep it), --no-run (only write it),
 // --separation MS (UnitStartupSeparation, 0: every unit starts at once),
 // --signal-after MS (send the signal MS after the start-up ended, e.g. while
-// the units are still being activated and refreshed; 0 by default).
+// the units are still being activated and refreshed; 0 by default),
+// --config-pad MB (put MB megabytes of comment lines, or with --pad-noise of
+// random bytes, into ConfigOptions.ini's [ConfigOptions] section after its
+// keys), --wait S (seconds to wait for the start-up, 60), --program PATH (the
+// program to start; the one built beside this tool by default).
+// Each run also reports how often the program opened ConfigOptions.ini
+// during its start-up (counted with inotify on the data folder), e.g.
+//   unshare --net --fork bash -c 'ip link set lo up; build/bench/bench_startup --units 300 --branches 30 --runs 1 --config-pad 50 --pad-noise'
+// The file is read once and kept while it does not change: 1 open, where
+// every option read opened and parsed it again before (326 opens with 300
+// units, and minutes of start-up with 50 MB of noise).
 #include "families/Unit_Families.h"
 #include "hierarchy/Branch_Object.h"
 #include "base/Computer.h"
@@ -28,8 +38,11 @@
 #include "hierarchy/XML_Configuration_Object.h"
 #include "session/Nms_Session.h"
 
+#include "File_Open_Counter.h"
+
 #include <QCoreApplication>
 #include <QDir>
+#include <QRandomGenerator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -51,7 +64,31 @@ struct TOptions {
     bool Run = true;
     int Separation = 0;
     int SignalAfter = 0;
+    int ConfigPadMB = 0;
+    bool PadNoise = false;
+    int WaitS = 60;
+    QString Program;
 };
+
+// MB megabytes of comment lines, or of random bytes (a fixed seed).
+QByteArray ConfigPad(int megabytes, bool noise)
+{
+    const qsizetype size = qsizetype(megabytes) * 1024 * 1024;
+    QByteArray pad;
+    pad.reserve(size);
+    if (noise) {
+        QRandomGenerator random(97);
+        pad.resize(size);
+        for (qsizetype i = 0; i < size; ++i)
+            pad[i] = char(random.bounded(256));
+        pad += "\r\n";
+        return pad;
+    }
+    const QByteArray line = "; " + QByteArray(76, 'c') + "\r\n";
+    while (pad.size() < size)
+        pad += line;
+    return pad;
+}
 
 void WriteFile(const QString& path, const QByteArray& text)
 {
@@ -137,10 +174,12 @@ struct TRun {
     qint64 StartupMs = -1;    // process start to "start-up done"
     qint64 ReportedMs = -1;   // the program's own figure (login timer to done)
     qint64 ShutdownMs = -1;   // signal to process end
+    int ConfigOpens = -1;     // opens of ConfigOptions.ini until "start-up done"
 };
 
-TRun RunProgram(const QString& dataFolder, const QString& configFolder, const QString& screen, int signalAfter)
+TRun RunProgram(const QString& dataFolder, const QString& configFolder, const QString& screen, const TOptions& o)
 {
+    const int signalAfter = o.SignalAfter;
     TRun run;
     QProcess program;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -151,19 +190,21 @@ TRun RunProgram(const QString& dataFolder, const QString& configFolder, const QS
         env.insert("QT_QPA_PLATFORM", "offscreen:configfile=" + screen);
     program.setProcessEnvironment(env);
     program.setProcessChannelMode(QProcess::MergedChannels);
+    TFileOpenCounter opens(dataFolder, "ConfigOptions.ini");
     QElapsedTimer clock;
     clock.start();
-    program.start(QCoreApplication::applicationDirPath() + "/../quintara-nms", {});
+    program.start(o.Program.isEmpty() ? QCoreApplication::applicationDirPath() + "/../quintara-nms" : o.Program, {});
     if (!program.waitForStarted(5000))
         return run;
     QByteArray seen;
-    while (clock.elapsed() < 60000 && program.state() == QProcess::Running) {
+    while (clock.elapsed() < qint64(o.WaitS) * 1000 && program.state() == QProcess::Running) {
         program.waitForReadyRead(5);
         seen += program.readAll();
         const int at = seen.indexOf("Start-up took ");
         if (at >= 0 && seen.indexOf('\n', at) > at) {
             run.StartupMs = clock.elapsed();
             run.ReportedMs = seen.mid(at + 14).split(' ').value(0).toLongLong();
+            run.ConfigOpens = opens.Count();
             break;
         }
     }
@@ -204,6 +245,10 @@ int main(int argc, char** argv)
         else if (a == "--no-run") { o.Run = false; }
         else if (a == "--separation") { o.Separation = std::max(0, next.toInt()); ++i; }
         else if (a == "--signal-after") { o.SignalAfter = std::max(0, next.toInt()); ++i; }
+        else if (a == "--config-pad") { o.ConfigPadMB = std::max(0, next.toInt()); ++i; }
+        else if (a == "--pad-noise") { o.PadNoise = true; }
+        else if (a == "--wait") { o.WaitS = std::max(1, next.toInt()); ++i; }
+        else if (a == "--program") { o.Program = next; ++i; }
     }
     QTemporaryDir temp;
     const QString data = (o.Keep.isEmpty() ? temp.path() : QDir(o.Keep).absolutePath()) + "/data/";
@@ -213,7 +258,8 @@ int main(int argc, char** argv)
     qputenv("QUINTARA_DATA_DIR", data.toLocal8Bit());
     qputenv("QUINTARA_CONFIG_DIR", config.toLocal8Bit());
     WriteFile(data + "ConfigOptions.ini", "[ConfigOptions]\r\nMonitor=1\r\nPersistFullLocalMachineLogs=1\r\n"
-        + (o.Separation > 0 ? "UnitStartupSeparation=" + QByteArray::number(o.Separation) + "\r\n" : QByteArray()));
+        + (o.Separation > 0 ? "UnitStartupSeparation=" + QByteArray::number(o.Separation) + "\r\n" : QByteArray())
+        + (o.ConfigPadMB > 0 ? ConfigPad(o.ConfigPadMB, o.PadNoise) : QByteArray()));
     QByteArray levels = "[ViewLevels]\r\nNumberOfLevels=" + QByteArray::number(o.Levels) + "\r\n";
     const char* const names[] = { "Site", "Area", "Region", "Country", "Zone", "Group", "Network", "World" };
     for (int l = 1; l <= o.Levels && l <= 8; ++l)
@@ -230,10 +276,10 @@ int main(int argc, char** argv)
     const QString screen = WriteScreenConfig(temp.path() + "/");
     std::vector<TRun> runs;
     for (int r = 0; r < o.Runs; ++r) {
-        const TRun run = RunProgram(data, config, screen, o.SignalAfter);
-        std::printf("run %d: start-up %lld ms (sequence %lld ms), shutdown %lld ms\n", r + 1,
-            static_cast<long long>(run.StartupMs), static_cast<long long>(run.ReportedMs),
-            static_cast<long long>(run.ShutdownMs));
+        const TRun run = RunProgram(data, config, screen, o);
+        std::printf("run %d: start-up %lld ms (sequence %lld ms), shutdown %lld ms, ConfigOptions.ini opened %d times\n",
+            r + 1, static_cast<long long>(run.StartupMs), static_cast<long long>(run.ReportedMs),
+            static_cast<long long>(run.ShutdownMs), run.ConfigOpens);
         runs.push_back(run);
     }
     std::sort(runs.begin(), runs.end(), [](const TRun& a, const TRun& b) { return a.StartupMs < b.StartupMs; });

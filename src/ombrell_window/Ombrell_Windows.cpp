@@ -70,7 +70,7 @@ void RegisterOmbrellWindows(TUnit_Window_Host host)
 {
     TOmbrellWebHooks& hooks = OmbrellWebHooks();
     hooks.OpenWindow = [host](TOmbrell& unit, bool free) -> IOmbrellWebWindow* { return OpenWindow(host, unit, free); };
-    hooks.OpenUrl = [](const QByteArray& url) { QDesktopServices::openUrl(QUrl(QString::fromLatin1(url))); };
+    hooks.OpenUrl = [](const QByteArray& url) { return QDesktopServices::openUrl(QUrl(QString::fromLatin1(url))); };
     hooks.CloseWindows = [](const QList<IOmbrellWebWindow*>& windows) { CloseWebWindowsTogether(Forms(windows)); };
     hooks.ReleaseWindows = [](const QList<IOmbrellWebWindow*>& windows) {
         const bool first = Released().isEmpty();

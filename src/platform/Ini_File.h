@@ -10,8 +10,13 @@ namespace platform {
 // functions: section and key names compare without regard to letter case,
 // values are trimmed (and lose one pair of surrounding quotes), a value is
 // cut to MaxValueLength characters, and writing keeps every other line of
-// the file as it was. Every call opens the file, does one thing and closes
-// it, so a change made by someone else is seen at the next read.
+// the file as it was. A file is read and parsed once and kept while its
+// stamp (device, inode, size, modification and change times to the
+// nanosecond) stays the same, for the few files read last: each read asks
+// the file system first, so a change made by someone else is seen at the
+// next read, also one of the same size within the same second (a file
+// changed within the file system's clock step of a read is not kept). Every
+// write reads the file afresh and replaces it.
 // Text is 8-bit: the file is read and written as Latin-1.
 class TIniFile {
 public:
@@ -43,6 +48,8 @@ public:
     bool EraseSection(const QString& section);
 
 private:
+    bool write(const QList<QByteArray>& lines);
+
     QString m_fileName;
     int m_maxValueLength;
 };

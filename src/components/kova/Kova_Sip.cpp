@@ -138,10 +138,17 @@ void TKova_Sip::CheckAudioSlot(int audio) const
         throw ERangeError("Audio slot out of range");
 }
 
-void TKova_Sip::RefuseReadOnly() const
+// The unit's own rule, as its window's changes: a read-only user, or, while
+// the rack's window is open here, a lock of another copy of the program or
+// a view shown read-only. The console line and the refusal name the reason;
+// a read-only user keeps the SIP windows' own text.
+void TKova_Sip::RefuseReadOnly(const char* operation) const
 {
-    if (CurrentUserLevel == utReadOnly)
+    if (!m_unit.RefuseReadOnlyAccess(operation))
+        return;
+    if (m_unit.UserAccessLevel() == utReadOnly)
         throw ESipError(ReadOnlyText);
+    throw ESipError((QByteArray(operation) + " refused: " + m_unit.ReadOnlyReason()).constData());
 }
 
 TKova_IP_Tables& TKova_Sip::Tables(int slot) const
@@ -413,7 +420,7 @@ int TKova_Sip::GetSipStreamId(int card, int line)
 int TKova_Sip::AddSipAddressBookEntry(int card, const QByteArray& address)
 {
     TKova_IP_Tables& t = Tables(card);
-    RefuseReadOnly();
+    RefuseReadOnly("SIP address book entry");
     if (address.size() > AddressLength)
         throw ESipError("The SIP address is longer than 63 characters.");
     int index = -1;
@@ -452,7 +459,7 @@ void TKova_Sip::SetUpCall(int slot, int audio, int entryIndex, bool dial)
 {
     TKova_IP_Tables& t = Tables(slot);
     CheckAudioSlot(audio);
-    RefuseReadOnly();
+    RefuseReadOnly(dial ? "SIP call" : "SIP listener");
     if (dial && entryIndex < 0)
         throw ESipError(NegativeIndexText);
     if (dial && entryIndex >= AddressBookEntries)
@@ -538,7 +545,7 @@ void TKova_Sip::SipHangUp(int card, int line)
 {
     const TKova_IP_Tables& t = Tables(card);
     CheckAudioSlot(line);
-    RefuseReadOnly();
+    RefuseReadOnly("SIP hang-up");
     for (int i = 0; i < StreamCount; ++i) {
         if (IsSipStream(t.Streams[size_t(i)]) && Carries(t.Streams[size_t(i)], line)) {
             m_unit.SendSipCallCommand(card, i, 0);
@@ -633,9 +640,7 @@ void TKova_Sip::RequestSipStatus()
 bool TKova_Sip::ApplySipSettings(int card)
 {
     TKova_IP_Tables& t = Tables(card);
-    RefuseReadOnly();
-    if (m_unit.RefuseReadOnly("SIP settings update"))
-        throw ESipError(ReadOnlyText);
+    RefuseReadOnly("SIP settings update");
     platform::TOperationGuard guard(&m_unit, TKova::TransferOperation);
     if (!guard.Acquired())
         throw ESipError(BusyText);

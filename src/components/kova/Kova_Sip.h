@@ -14,7 +14,8 @@
 // A slot other than 7 or 8, or an index outside its table, raises
 // std::out_of_range (ERangeError). Dial, listen, hang-up, adding an address
 // and the settings update refuse with ESipError (the texts below) before
-// anything is sent; read-only users are refused the same way.
+// anything is sent; so does the unit's read-only rule (ReadOnlyReason: a
+// read-only user, or another copy's lock while the rack's window is open).
 #include "sip/Sip_Unit_Operations.h"
 #include "kova/Kova_Card_Model.h"
 
@@ -101,7 +102,7 @@ private:
     struct TCallPlan;
     void CheckIPSlot(int slot) const;
     void CheckAudioSlot(int audio) const;
-    void RefuseReadOnly() const;
+    void RefuseReadOnly(const char* operation) const;
     // The SIP stream setup shared by dial (Dial true) and listen.
     void SetUpCall(int slot, int audio, int entryIndex, bool dial);
     bool IsPhaseLocked(int audio) const;

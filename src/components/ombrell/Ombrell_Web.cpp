@@ -46,13 +46,19 @@ bool TOmbrell::OpenWebWindow(bool free)
     return true;
 }
 
+// A machine with no desktop browser opens nothing: the console says so,
+// with the address and the setting that opens the page in the program.
 void TOmbrell::OpenInSystemBrowser()
 {
     const auto& hooks = OmbrellWebHooks();
-    if (hooks.OpenUrl)
-        hooks.OpenUrl(WebAddress());
+    if (hooks.OpenUrl && hooks.OpenUrl(WebAddress()))
+        return;
+    const QByteArray head = "Ombrell " + IPAddress() + ": no desktop browser opened " + WebAddress();
+    if (EmbeddedBrowser)
+        Console().AddWarning(head + ", and this build has no embedded browser for the EmbeddedBrowser setting");
     else
-        Console().AddWarning("Ombrell " + IPAddress() + ": no desktop browser to open " + WebAddress());
+        Console().AddWarning(head + "; set EmbeddedBrowser=1 in the [ConfigOptions] section of ConfigOptions.ini "
+                                    "to open the unit's pages in a window of the program");
 }
 
 void TOmbrell::WebWindowClosed(IOmbrellWebWindow* window)

@@ -22,8 +22,9 @@ struct TOmbrellWebHooks {
     // Makes, shows and navigates an embedded window of the unit (Free: the
     // free-floating one); null when none can be made.
     std::function<IOmbrellWebWindow*(TOmbrell& unit, bool free)> OpenWindow;
-    // Opens an address in the desktop's own browser.
-    std::function<void(const QByteArray& url)> OpenUrl;
+    // Opens an address in the desktop's own browser; false when the desktop
+    // took it nowhere (no browser on the machine).
+    std::function<bool(const QByteArray& url)> OpenUrl;
     // Closes the windows together: their logouts run at once and are waited
     // for together, at most 5 s in all; each closed window tells its unit
     // (TOmbrell::WebWindowClosed).

@@ -3,6 +3,7 @@
 // of the IP card panel, in the Kova window of an emulated rack; the commit's
 // refusals, the call commands, the SIP states and a cancelled address-book
 // upload end to end against a fake rack on the test's own network.
+#include "Answered_Form.h"
 #include "Busy_Box_Watch.h"
 #include "Kova_Window_Test_Support.h"
 #include "Kova_Test_Support.h"
@@ -12,6 +13,7 @@
 #include "base/Computer.h"
 #include "base/Computer_Factory.h"
 #include "base/Unit_Factory.h"
+#include "base/Unit_SignIn_Records.h"
 #include "kova/Kova_Card_Firmware_Upload.h"
 #include "kova/Kova_IP_Sip_Rules.h"
 #include "kova/Kova_Messages.h"
@@ -21,6 +23,7 @@
 #include "kova_window/Kova_IP_Panel.h"
 #include "kova_window/Kova_Render_Image.h"
 #include "kova_window/Kova_Window.h"
+#include "operator/SIP_Settings_Form.h"
 #include "platform/Tick_Source.h"
 #include "platform/Wait_Helper.h"
 #include "ui/widgets/ListViewEx.h"
@@ -40,6 +43,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -505,6 +509,72 @@ TEST_F(KovaIPSipRackTest, CancelOnTheAddressBookUploadStopsItAndReadsTheRackAgai
     EXPECT_EQ(t.AddressBook[0].Data[TKova_SIP_Address_Book_Entry::EditedByte], 0);
     EXPECT_NE(t.AddressBook[2].Data[TKova_SIP_Address_Book_Entry::EditedByte], 0);
     EXPECT_FALSE(t.SipAddressBookEdited);
+}
+
+// A normal user's SIP windows on a rack whose window is open here while
+// another copy of the program holds it: the lock answer, heard on the
+// program's port, refuses the SIP settings update and every call operation
+// with the other copy's name, on the console as well, and nothing of them
+// reaches the rack.
+TEST_F(KovaIPSipRackTest, ALockOfAnotherCopyRefusesTheSipWindowsChangesWithItsName)
+{
+    const QScopedValueRollback<TUser_Type> level(CurrentUserLevel, utNormal);
+    ISipUnitOperations* sip = unit->SipOperations();
+    ASSERT_NE(sip, nullptr);
+    // Line 2's SIP set-up, made before the lock, so that the settings window
+    // passes its own checks.
+    sip->SetSipServerSettings(7, "sip:registrar.example.net", false);
+    QList<TSipLocalUser> users(6);
+    users[1] = {"sip:studio2@example.net", "pw"};
+    sip->SetSipLocalUsers(7, users);
+    sip->SetRtpPortRanges(7, {5070, 5100, 0, 0, 0, 0});
+    TAlgoPrefSelectedAlgorithmCollection preferences;
+    TAlgoPrefSelectedAlgorithmItem* preference = preferences.Add();
+    preference->Algorithm = 1;
+    preference->BitRate = 256;
+    preference->SamplingRate = 32;
+    sip->SetAlgorithmPreferences(7, 1, preferences);
+
+    unit->SetSerialNumber("Q0084");
+    const QByteArray answer = LockRecord::MakeAnswer(LockRecord::BuildQuery("Q0084"), "STUDIO7", "anna");
+    const char* peer = "10.77.38.7";
+    session.ComputerFactory()->GetComputer()->RouteReply(
+        answer.constData(), int(answer.size()), peer, int(qstrlen(peer)), 0x0A4D2607, 7778);
+    ASSERT_TRUE(unit->LockStands());
+    rack->Requests.clear();
+    const QString reason = QStringLiteral("another copy of the program (STUDIO7\\anna) is configuring the unit");
+    const qsizetype from = Console().Lines().size();
+
+    Answered<TSIP_Settings_Form> settings(form, 2, 7, unit);
+    settings.btnSaveClick();
+    EXPECT_EQ(settings.Texts.join('|').toStdString(), ("SIP settings update refused: " + reason).toStdString());
+    EXPECT_NE(settings.result(), int(QDialog::Accepted));
+
+    const std::pair<const char*, std::function<void()>> operations[] = {
+        {"SIP call", [&] { sip->SipDial(7, 2, 0); }},
+        {"SIP listener", [&] { sip->SipListen(7, 2); }},
+        {"SIP hang-up", [&] { sip->SipHangUp(7, 2); }},
+        {"SIP address book entry", [&] { sip->AddSipAddressBookEntry(7, "sip:typed@example.net"); }},
+    };
+    for (const auto& [operation, run] : operations) {
+        SCOPED_TRACE(operation);
+        std::string refusal;
+        try {
+            run();
+        } catch (const ESipError& e) {
+            refusal = e.what();
+        }
+        EXPECT_EQ(refusal, (QLatin1String(operation) + " refused: " + reason).toStdString());
+    }
+    const QByteArray console = Console().Lines().mid(from).join('\n');
+    for (const char* operation : {"SIP settings update", "SIP call", "SIP listener", "SIP hang-up", "SIP address book entry"})
+        EXPECT_TRUE(console.contains(QByteArray(operation) + " to 10.84.0.2 refused: " + reason.toLatin1()))
+            << operation << "\n" << console.constData();
+
+    unit->RequestIdentity();
+    ASSERT_TRUE(ProcessUntil([&] { return !rack->Requests.isEmpty(); }));
+    for (quint8 type : {11, 41, 46, 47, 49, 73, 75})
+        EXPECT_TRUE(Received(type).empty()) << int(type);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "settings/KCS_Global.h"
 #include "settings/Unit_Class_Table.h"
+#include "util/Console.h"
 
 #include <QSize>
 #include <gtest/gtest.h>
@@ -185,6 +186,23 @@ TEST_F(OmbrellWeb, WithoutAnEmbeddedBrowserTheViewDoesNotCountAsOpen)
     unit.RunModelMenuItem(TOmbrell::OpenFreeViewCaption, menuHost);
     EXPECT_EQ(hooks.Urls, (QList<QByteArray> { "https://10.0.0.7", "https://10.0.0.7" }));
     EXPECT_TRUE(unit.WebWindows.isEmpty());
+    EXPECT_FALSE(unit.IsViewOpen());
+}
+
+// Neither an embedded nor a desktop browser, with the option on: the
+// console says the page could not be opened and why.
+TEST_F(OmbrellWeb, WithNeitherBrowserTheConsoleSaysTheBuildHasNoEmbeddedOne)
+{
+    EmbeddedBrowser = true;
+    hooks.NoBrowser = true;
+    hooks.NoDesktopBrowser = true;
+    const qsizetype from = Console().Lines().size();
+    unit.CreateUnitWindow();
+    EXPECT_EQ(hooks.Urls, QList<QByteArray> { "https://10.0.0.7" });
+    EXPECT_TRUE(Console().Lines().mid(from).join('\n').contains(
+        "Ombrell 10.0.0.7: no desktop browser opened https://10.0.0.7, and this build has no embedded browser for "
+        "the EmbeddedBrowser setting"))
+        << Console().Lines().mid(from).join('\n').constData();
     EXPECT_FALSE(unit.IsViewOpen());
 }
 

@@ -4,8 +4,10 @@
 // window of a unit.
 #include "Ombrell_Window_Support.h"
 #include "ombrell_window/Ombrell_Windows.h"
+#include "util/Console.h"
 
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <gtest/gtest.h>
@@ -37,6 +39,32 @@ TEST_F(OmbrellWindows, WithTheEmbeddedBrowserOffTheDesktopHandlerGetsTheAddress)
     EXPECT_TRUE(unit.WebWindows.isEmpty());
     EXPECT_FALSE(unit.IsViewOpen());
     EXPECT_TRUE(TOmbrellWindowForm::OpenWindows().isEmpty());
+}
+
+// A machine with no desktop browser: the desktop services take the address
+// nowhere (the offscreen platform has none, and no handler is set), and the
+// console names the address and the setting that opens the page in the
+// program, for the node and for "Open Free View..." alike.
+TEST_F(OmbrellWindows, WithNoDesktopBrowserTheConsoleNamesTheAddressAndTheEmbeddedBrowserSetting)
+{
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        GTEST_SKIP() << "the desktop services of this platform may open a browser";
+    EmbeddedBrowser = false;
+    const qsizetype from = Console().Lines().size();
+    unit.CreateUnitWindow();
+    TSilentHost host;
+    unit.RunModelMenuItem(TOmbrell::OpenFreeViewCaption, host);
+    const QByteArray line = "Ombrell 10.0.0.7: no desktop browser opened https://10.0.0.7; set EmbeddedBrowser=1 in the "
+                            "[ConfigOptions] section of ConfigOptions.ini to open the unit's pages in a window of the program";
+    QByteArrayList lines;
+    for (const QByteArray& l : Console().Lines().mid(from))
+        if (l.contains("Ombrell 10.0.0.7"))
+            lines << l;
+    ASSERT_EQ(lines.size(), 2) << lines.join('\n').constData();
+    for (const QByteArray& l : lines)
+        EXPECT_TRUE(l.endsWith(line)) << l.constData();
+    EXPECT_TRUE(unit.WebWindows.isEmpty());
+    EXPECT_FALSE(unit.IsViewOpen());
 }
 
 TEST_F(OmbrellWindows, TwoWindowsAtMostWithTheirCaptionsAndPlaces)

@@ -1,5 +1,6 @@
 // The Kova rack's SIP operations against a captured rack: every datagram is
 // recorded with the manual clock's time, waits advance the clock.
+#include "base/Unit_Factory.h"
 #include "kova/Kova_Object.h"
 #include "kova/Kova_Sip.h"
 #include "stores/Log_Object_Global.h"
@@ -34,8 +35,8 @@ class KovaSip : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        savedLevel = CurrentUserLevel;
-        CurrentUserLevel = utNormal;
+        factory.SetUserAccessLevel(utNormal);
+        unit.InitialiseUnit(&factory);
         unit.RefreshAll = true;
         unit.SetIPAddress("10.0.0.5");
         unit.SetActive(true);
@@ -46,7 +47,6 @@ protected:
     void TearDown() override
     {
         platform::TWaitHelper::SetStepHook(nullptr);
-        CurrentUserLevel = savedLevel;
         Console().SetMirrorToStderr(true);
     }
     ISipUnitOperations& Sip() { return *unit.SipOperations(); }
@@ -113,8 +113,8 @@ protected:
 
     SinkRecorder sinks;
     platform::ScopedManualClock clock { 5000 };
+    TUnit_Factory factory;
     TCapturingKova unit;
-    TUser_Type savedLevel = utReadOnly;
 };
 
 // ---- Dial and listen on the wire ----------------------------------------------------------
@@ -236,7 +236,7 @@ TEST_F(KovaSip, RefusalsComeBeforeAnythingIsSent)
                     PutStream(8, i, { .Mode = 0, .Audio = 6 });
             },
             true, 2, "Unable to create listening SIP stream. There are no free streams available." },
-        { "read-only user", [&] { CurrentUserLevel = utReadOnly; }, true, 2,
+        { "read-only user", [&] { factory.SetUserAccessLevel(utReadOnly); }, true, 2,
             "Read-only users cannot change SIP calls or SIP settings." },
     };
     for (const Case& c : cases) {
@@ -244,7 +244,7 @@ TEST_F(KovaSip, RefusalsComeBeforeAnythingIsSent)
         unit.IPTables(8).Streams = {};
         unit.Model().ReleaseConfiguration(1);
         unit.Model().CardStatus(1) = TKova_Card_Status();
-        CurrentUserLevel = utNormal;
+        factory.SetUserAccessLevel(utNormal);
         unit.Sent.clear();
         c.Arrange();
         const std::string refusal = Refusal([&] {
@@ -654,7 +654,7 @@ TEST_F(KovaSipApply, AConnectedSipStreamBlocksTheUpdate)
     EXPECT_TRUE(unit.IPTables(8).AddressBook[15].Data[TKova_SIP_Address_Book_Entry::EditedByte]);
 
     unit.IPTables(8).StreamStates[5].CallState = 0;
-    CurrentUserLevel = utReadOnly;
+    factory.SetUserAccessLevel(utReadOnly);
     EXPECT_EQ(Refusal([&] { Sip().ApplySipSettings(8); }), TKova_Sip::ReadOnlyText);
     EXPECT_TRUE(unit.Sent.empty());
 }

@@ -92,7 +92,10 @@ public:
             Windows.push_back(std::make_unique<TFakeWebWindow>(&unit, free));
             return Windows.back().get();
         };
-        hooks.OpenUrl = [this](const QByteArray& url) { Urls.append(url); };
+        hooks.OpenUrl = [this](const QByteArray& url) {
+            Urls.append(url);
+            return !NoDesktopBrowser;
+        };
         hooks.CloseWindows = [this](const QList<IOmbrellWebWindow*>& windows) {
             ++Batches;
             for (IOmbrellWebWindow* w : windows)
@@ -108,6 +111,8 @@ public:
     ~FakeWebHooks() { OmbrellWebHooks() = m_saved; }
     // No window can be made, as in a build without an embedded browser.
     bool NoBrowser = false;
+    // The desktop takes no address, as on a machine without a browser.
+    bool NoDesktopBrowser = false;
     std::vector<std::unique_ptr<TFakeWebWindow>> Windows;
     QList<QByteArray> Urls;
     int Batches = 0;
