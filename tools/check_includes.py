@@ -218,7 +218,7 @@ def strong_parts(graph):
 
 
 def way(graph, start, goal):
-    """The shortest way of folder includes from start to goal."""
+    """The shortest way of folder includes from start to goal, or None."""
     came = {start: None}
     queue = [start]
     for node in queue:
@@ -228,6 +228,8 @@ def way(graph, start, goal):
             if child not in came:
                 came[child] = node
                 queue.append(child)
+    if goal not in came:
+        return None
     path = [goal]
     while came[path[-1]] is not None:
         path.append(came[path[-1]])
@@ -239,6 +241,17 @@ def way(graph, start, goal):
 EXACT_PART = 16
 
 
+def left_in_cycles(graph, edge):
+    """How many folders are still in a cycle once edge is taken out."""
+    a, b = edge
+    rest = {n: graph[n] - ({b} if n == a else set()) for n in graph}
+    part = strong_parts(rest)
+    sizes = {}
+    for root in part.values():
+        sizes[root] = sizes.get(root, 0) + 1
+    return sum(size for size in sizes.values() if size > 1)
+
+
 def closing_includes(graph, lines):
     """The folder includes that close the cycles of graph: in each strongly
     connected part, the set of folder includes made by the fewest include
@@ -246,7 +259,8 @@ def closing_includes(graph, lines):
     taking out leaves no cycle. That is the set of includes that go against
     the cheapest order of the part's folders, found over every order of
     them; a part of more than EXACT_PART folders is cut one folder include
-    at a time instead, the one made by the fewest include lines first."""
+    at a time instead, each time the one that leaves the fewest folders in a
+    cycle (then the one made by the fewest include lines)."""
     part = strong_parts(graph)
     members = {}
     for node, root in part.items():
@@ -263,7 +277,7 @@ def closing_includes(graph, lines):
                 cyclic = [(a, b) for a in inside for b in inside[a] if sub[a] == sub[b]]
                 if not cyclic:
                     break
-                a, b = min(cyclic, key=lambda ab: (len(lines[ab]), ab))
+                a, b = min(cyclic, key=lambda ab: (left_in_cycles(inside, ab), len(lines[ab]), ab))
                 inside[a].discard(b)
                 closing.add((a, b))
             continue
@@ -293,7 +307,8 @@ def closing_includes(graph, lines):
 def cycles(edges):
     """One (including, included, way round) per folder include that closes
     cycles of folders (closing_includes), told by its first include line,
-    with the way back through the folder includes that stay."""
+    with the way back through the folder includes that stay (or, when the
+    way back needs another closing include, through any but itself)."""
     lines = {}
     for including, included in edges:
         a, b = folder(including), folder(included)
@@ -308,7 +323,8 @@ def cycles(edges):
     found = []
     for a, b in sorted(closing):
         including, included = sorted(lines[(a, b)])[0]
-        found.append((including, included, [a] + way(staying, b, a)))
+        back = way(staying, b, a) or way({n: graph[n] - ({b} if n == a else set()) for n in graph}, b, a)
+        found.append((including, included, [a] + back))
     return found
 
 
