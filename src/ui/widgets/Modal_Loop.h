@@ -34,18 +34,22 @@ public:
 
     TMessageBoxFunction() = default;
     TMessageBoxFunction(TShow show, QWidget* window) : m_show(std::move(show)), m_window(window) {}
-    template <class F>
-        requires(!std::is_same_v<std::remove_cvref_t<F>, TMessageBoxFunction>
-            && std::is_invocable_r_v<QMessageBox::StandardButton, F&, QMessageBox::Icon, const QString&,
+    // Taken by forwarding reference, as std::function takes it: a
+    // std::cref(box) is then kept as the reference (the box answers with
+    // what box holds when it is called), not copied through the wrapper's
+    // conversion to the box.
+    template <class F, class TAnswer = std::decay_t<F>>
+        requires(!std::is_same_v<TAnswer, TMessageBoxFunction>
+            && std::is_invocable_r_v<QMessageBox::StandardButton, TAnswer&, QMessageBox::Icon, const QString&,
                 QMessageBox::StandardButtons>)
-    TMessageBoxFunction(F answer)
+    TMessageBoxFunction(F&& answer)
     {
         // An empty std::function or a null pointer gives an empty box (a
         // closure, an empty class, is never empty).
-        if constexpr (std::is_constructible_v<bool, F&> && !std::is_empty_v<F>)
+        if constexpr (std::is_constructible_v<bool, TAnswer&> && !std::is_empty_v<TAnswer>)
             if (!answer)
                 return;
-        m_show = [answer = std::move(answer)](QWidget*, QMessageBox::Icon icon, const QString& text,
+        m_show = [answer = TAnswer(std::forward<F>(answer))](QWidget*, QMessageBox::Icon icon, const QString& text,
                      QMessageBox::StandardButtons buttons) mutable { return answer(icon, text, buttons); };
     }
 

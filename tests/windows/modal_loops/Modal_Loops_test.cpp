@@ -273,6 +273,13 @@ TEST(ModalLoop, ABoxStandsOverTheWindowItCarries)
     };
     EXPECT_EQ(scripted.Over(&first)(QMessageBox::Question, "scripted", QMessageBox::Yes), QMessageBox::Yes);
     EXPECT_EQ(answered, QStringList({"scripted"}));
+    // A page that asks through its window's box by reference meets the box
+    // the window holds when it asks (tests put theirs after the pages).
+    TMessageBoxFunction windowBox = MessageBoxFunction(&first);
+    const TMessageBoxFunction pageBox = std::cref(windowBox);
+    windowBox = scripted;
+    EXPECT_EQ(pageBox(QMessageBox::Question, "through the window", QMessageBox::Yes), QMessageBox::Yes);
+    EXPECT_EQ(answered, QStringList({"scripted", "through the window"}));
     EXPECT_FALSE(TMessageBoxFunction(std::function<QMessageBox::StandardButton(
         QMessageBox::Icon, const QString&, QMessageBox::StandardButtons)> {}));
 }
