@@ -175,8 +175,9 @@ TBatchFirmwareHost TMain_Form::FirmwareUpdateHost()
     TBatchFirmwareHost host;
     host.OpenSettings = [this] { actSettingsExecute(); };
     host.CurrentBranch = [this] { return Engine() ? Engine()->CurrentBranch() : nullptr; };
-    host.Box = [this](QWidget* window, QMessageBox::Icon icon, const QString& text,
-                   QMessageBox::StandardButtons buttons) { return ShowMessageBoxOver(window, icon, text, buttons); };
+    host.Box = {[this](QWidget* window, QMessageBox::Icon icon, const QString& text,
+                    QMessageBox::StandardButtons buttons) { return ShowMessageBoxOver(window, icon, text, buttons); },
+        this};
     host.Owner = this;
     return host;
 }

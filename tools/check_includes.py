@@ -15,9 +15,10 @@
      directly or through others, a folder that includes it. A folder here is
      a top folder (components/<name>, core/<name>, ui/<name>, src/<name>, or
      the files directly in src, the main window); a family's feature folders
-     inside it count as the family's folder. A cycle is told once, by the
-     include that closes it (of the folder includes in it, the one made by
-     the fewest include lines), with the way round.
+     inside it count as the family's folder. A cycle is told by the include
+     that closes it, with the way round: of the folder includes in a tangle
+     of cycles, the set made by the fewest include lines whose taking out
+     leaves no cycle (closing_includes), each by its first include line.
   7. Every folder directly under src and src/components is known: a
      family's, or one of the shared folders named in SHARED below.
 
@@ -217,7 +218,7 @@ def strong_parts(graph):
 
 
 def way(graph, start, goal):
-    """The shortest way of folder includes from start to goal."""
+    """The shortest way of folder includes from start to goal, or None."""
     came = {start: None}
     queue = [start]
     for node in queue:
@@ -227,17 +228,87 @@ def way(graph, start, goal):
             if child not in came:
                 came[child] = node
                 queue.append(child)
+    if goal not in came:
+        return None
     path = [goal]
     while came[path[-1]] is not None:
         path.append(came[path[-1]])
     return list(reversed(path))
 
 
+# A part of the folder graph larger than this is cut by the quick rule of
+# closing_includes; every part a few planted includes make is far smaller.
+EXACT_PART = 16
+
+
+def left_in_cycles(graph, edge):
+    """How many folders are still in a cycle once edge is taken out."""
+    a, b = edge
+    rest = {n: graph[n] - ({b} if n == a else set()) for n in graph}
+    part = strong_parts(rest)
+    sizes = {}
+    for root in part.values():
+        sizes[root] = sizes.get(root, 0) + 1
+    return sum(size for size in sizes.values() if size > 1)
+
+
+def closing_includes(graph, lines):
+    """The folder includes that close the cycles of graph: in each strongly
+    connected part, the set of folder includes made by the fewest include
+    lines (then the fewest folder includes, then the first by name) whose
+    taking out leaves no cycle. That is the set of includes that go against
+    the cheapest order of the part's folders, found over every order of
+    them; a part of more than EXACT_PART folders is cut one folder include
+    at a time instead, each time the one that leaves the fewest folders in a
+    cycle (then the one made by the fewest include lines)."""
+    part = strong_parts(graph)
+    members = {}
+    for node, root in part.items():
+        members.setdefault(root, []).append(node)
+    closing = set()
+    for nodes in members.values():
+        nodes.sort()
+        if len(nodes) < 2:
+            continue
+        if len(nodes) > EXACT_PART:
+            inside = {a: {b for b in graph[a] if b in nodes} for a in nodes}
+            while True:
+                sub = strong_parts(inside)
+                cyclic = [(a, b) for a in inside for b in inside[a] if sub[a] == sub[b]]
+                if not cyclic:
+                    break
+                a, b = min(cyclic, key=lambda ab: (left_in_cycles(inside, ab), len(lines[ab]), ab))
+                inside[a].discard(b)
+                closing.add((a, b))
+            continue
+        # best[placed] is the cheapest way to put the folders of placed
+        # (a bit set) lowest: (include lines, folder includes, the folder
+        # includes) of the ones that go from a lower folder to a higher one.
+        index = {node: i for i, node in enumerate(nodes)}
+        from_lower = [[(index[a], (a, b)) for a in nodes if b in graph[a]] for b in nodes]
+        best = {0: (0, 0, ())}
+        for placed in range(1 << len(nodes)):
+            if placed not in best:
+                continue
+            weight, count, against = best[placed]
+            for v in range(len(nodes)):
+                if placed >> v & 1:
+                    continue
+                up = [edge for i, edge in from_lower[v] if placed >> i & 1]
+                candidate = (weight + sum(len(lines[edge]) for edge in up), count + len(up),
+                             tuple(sorted(against + tuple(up))))
+                key = placed | 1 << v
+                if key not in best or candidate < best[key]:
+                    best[key] = candidate
+        closing.update(best[(1 << len(nodes)) - 1][2])
+    return closing
+
+
 def cycles(edges):
-    """One (including, included, way round) per cycle of folders: while the
-    folder graph has a cycle, the folder include in it made by the fewest
-    include lines (then the first by name) closes it; it is told by its
-    first include line and taken out, and the rest is looked at again."""
+    """One (including, included, way round) per folder include that closes
+    cycles of folders (closing_includes), told by its first include line,
+    with the way back through the folder includes that stay (or, when the
+    way back needs another closing include, through any but itself)."""
     lines = {}
     for including, included in edges:
         a, b = folder(including), folder(included)
@@ -247,16 +318,14 @@ def cycles(edges):
     for a, b in lines:
         graph.setdefault(a, set()).add(b)
         graph.setdefault(b, set())
+    closing = closing_includes(graph, lines)
+    staying = {a: {b for b in graph[a] if (a, b) not in closing} for a in graph}
     found = []
-    while True:
-        part = strong_parts(graph)
-        inside = [(a, b) for a in graph for b in graph[a] if part[a] == part[b]]
-        if not inside:
-            return found
-        a, b = min(inside, key=lambda ab: (len(lines[ab]), ab))
-        graph[a].discard(b)
+    for a, b in sorted(closing):
         including, included = sorted(lines[(a, b)])[0]
-        found.append((including, included, [a] + way(graph, b, a)))
+        back = way(staying, b, a) or way({n: graph[n] - ({b} if n == a else set()) for n in graph}, b, a)
+        found.append((including, included, [a] + back))
+    return found
 
 
 def problems(repository):
@@ -331,6 +400,7 @@ def made_up_tree():
         "firmware_window/U2.h": "",
         "operator/A.cpp": '#include "ui/widgets/D.h"\n',                     # a cycle of three folders
         "operator/A2.cpp": '#include "ui/widgets/D.h"\n',
+        "operator/A3.cpp": '#include "ui/widgets/D.h"\n',                   # three lines: the way down
         "operator/A.h": "",
         "ui/widgets/D.h": '#include "ui/hierarchy/H.h"\n',
         "ui/widgets/D.cpp": '#include "ui/hierarchy/H.h"\n',
@@ -392,6 +462,9 @@ PLANTED = [
     ("ui/widgets", "operator", '"{}"'),  # operator includes ui/widgets: a cycle
     ("ui/widgets", "kova_window", '"{}"'),  # a family's window, and a cycle
     ("components/hierarchy", "components/session", '"{}"'),  # the session includes hierarchy: a cycle
+    # Several cycles at once (core/alarms reaches platform directly and
+    # through other core folders): told once, by the planted include.
+    ("platform", "core/alarms", '"{}"'),
 ]
 
 # Folders planted in the copy, with the include and the line that must

@@ -588,8 +588,8 @@ void TCassedoTallisar_Audio_Pages::Connect()
     // Alarm Config (the page stores its rows; a time-out is stored only when
     // it changes, and the switchover sits in the MCU record).
     for (const auto& [spin, output] : {std::pair {Alarms->SpinEdit1, true}, std::pair {Alarms->SpinEdit2, false}}) {
-        connect(spin, &QSpinBox::textChanged, this, [this, spin, output] { TimeoutChange(spin, output); });
-        connect(spin, &QSpinBox::editingFinished, this, [this, spin, output] { TimeoutExit(spin, output); });
+        connect(spin, &QSpinBox::textChanged, this, [this, spin = spin, output = output] { TimeoutChange(spin, output); });
+        connect(spin, &QSpinBox::editingFinished, this, [this, spin = spin, output = output] { TimeoutExit(spin, output); });
     }
     onCheck(Alarms->ckxSwitchoverEnabled, &TCassedoTallisar_Audio_Pages::ckxSwitchoverEnabledClick);
     connect(Alarms->jseSwitchoverSecs, &QSpinBox::valueChanged, this, [this] { jseSwitchoverSecsChange(); });

@@ -92,8 +92,8 @@ TCassedoTallisar_Performance_Page::TCassedoTallisar_Performance_Page(QWidget* pa
 
     // A group of caption and value rows; a caption given a name is a label
     // the page changes.
-    auto rows = [this](QGroupBox* group, std::initializer_list<std::pair<const char*, QLabel**>> list,
-                    std::initializer_list<std::pair<const char*, QLabel**>> captions = {}) {
+    auto rows = [](QGroupBox* group, std::initializer_list<std::pair<const char*, QLabel**>> list,
+                std::initializer_list<std::pair<const char*, QLabel**>> captions = {}) {
         auto* grid = new QGridLayout(group);
         grid->setVerticalSpacing(1);
         int row = 0;

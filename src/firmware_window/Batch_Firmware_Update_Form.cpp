@@ -185,11 +185,7 @@ TBatch_Firmware_Update_Form::TBatch_Firmware_Update_Form(TUnit_Factory* unitFact
     button(QWizard::CustomButton2)->setObjectName(QStringLiteral("btnToStartPage"));
     button(QWizard::CustomButton3)->setObjectName(QStringLiteral("btnToLastPage"));
 
-    if (m_host.Box)
-        Box = [this, box = m_host.Box](QMessageBox::Icon icon, const QString& text,
-                  QMessageBox::StandardButtons buttons) { return box(this, icon, text, buttons); };
-    else
-        Box = MessageBoxFunction(this);
+    Box = m_host.Box ? m_host.Box.Over(this) : MessageBoxFunction(this);
     AskAddress = [this] {
         return InModalLoop([&] {
             return QInputDialog::getText(this, QStringLiteral("IP Address"), QStringLiteral("Please Enter Unit IP Address"));

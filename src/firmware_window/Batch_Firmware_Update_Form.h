@@ -48,12 +48,10 @@ struct TBatchFirmwareHost {
     std::function<void()> OpenSettings;
     // The branch the hierarchy shows: the parent of temporary units.
     std::function<THierarchical_Render*()> CurrentBranch;
-    // The program's boxes, each over the window given (the firmware update
-    // window: it stays in sight behind its own boxes); without it the window
-    // shows its own.
-    std::function<QMessageBox::StandardButton(QWidget* window, QMessageBox::Icon, const QString& text,
-        QMessageBox::StandardButtons)>
-        Box;
+    // The program's boxes: the window shows them over itself (Over), so
+    // that it stays in sight behind its own boxes; without them it shows
+    // its own.
+    TMessageBoxFunction Box;
     // The main window: the window is kept in front of it.
     QWidget* Owner = nullptr;
 };

@@ -90,7 +90,7 @@ void TKovaVoicePanel::BuildTwoWirePage()
             {Transmit, cmbTransmitAttenuation[size_t(ch)]}, {Receive, cmbReceiveAttenuation[size_t(ch)]},
             {Algorithm, cmbVoiceAlgorithm[size_t(ch)]}};
         for (const auto& [setting, combo] : lists)
-            connect(combo, &QComboBox::activated, this, [this, setting, ch] { ChannelChange(setting, ch); });
+            connect(combo, &QComboBox::activated, this, [this, setting = setting, ch] { ChannelChange(setting, ch); });
         connect(chxAutomaticRingDown[size_t(ch)], &QCheckBox::toggled, this, [this, ch] { ChannelChange(RingDown, ch); });
     }
     auto* bottom = new QHBoxLayout;

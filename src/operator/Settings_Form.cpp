@@ -261,7 +261,7 @@ TSettings_Form::TSettings_Form(QWidget* parent) : TOperator_Dialog(parent)
         if (OnDesignModeChanged)
             OnDesignModeChanged(checked);
     });
-    connect(cmbAutoOrganisePlacement, &QComboBox::activated, this, [this](int index) {
+    connect(cmbAutoOrganisePlacement, &QComboBox::activated, this, [](int index) {
         AutoOrganisePlacement = index;
         WriteRegistryInteger(QStringLiteral("GUI"), QStringLiteral("AutoOrganisePlacement"), index);
     });

@@ -535,8 +535,8 @@ const char* const DialHints[] = {
     "Enter Cost Code for this Speed Dial connection",
     "Select Speed Dial preselect from drop down list. (Or Select Manual Dial option, or Look-up)",
     "Press Enter to confirm current Audio Profile selection, or choose alternative audio profile.",
-    "Manual Dial Connection: Select an audio qualtity profile. This will determine the number of dial out "
-    "channels required.",
+    ("Manual Dial Connection: Select an audio qualtity profile. This will determine the number of dial out "
+     "channels required."),
     "Select the required connection duration. (This can also be changed whilst the connection is active)",
     "Press Dial to initiate the ISDN connection.",
     "Waiting for connection...",

@@ -300,6 +300,8 @@ public:
     int SelectedSlot() const override;
     void RedrawTile(int slot) override;
     void SetModified() override { SetModifiedFlag(true); }
+    // The unit's own setter stays in sight beside the card model's.
+    using TAbstractQelUnit::SetModified;
     void SetPhaseLockEnabled(bool on) override;
     void PresetNamesRetrievedChanged() override;
 

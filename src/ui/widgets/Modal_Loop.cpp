@@ -55,10 +55,10 @@ QMessageBox::StandardButton ShowMessageBox(QWidget* parent, QMessageBox::Icon ic
 
 TMessageBoxFunction MessageBoxFunction(QWidget* parent)
 {
-    QPointer<QWidget> owner(parent);
-    return [owner](QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons) {
-        return ShowMessageBox(owner, icon, GetAppName(), text, buttons);
-    };
+    return {[](QWidget* window, QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons) {
+                return ShowMessageBox(window, icon, GetAppName(), text, buttons);
+            },
+        parent};
 }
 
 namespace {

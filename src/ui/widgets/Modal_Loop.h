@@ -10,7 +10,9 @@
 // Once the program is ending (the waits are cancelled) no new loop starts:
 // a box answers NoButton, a dialog Rejected, a menu no action.
 #include <QMessageBox>
+#include <QPointer>
 #include <functional>
+#include <type_traits>
 
 class QAction;
 class QDialog;
@@ -20,9 +22,50 @@ class QWidget;
 
 // The box a window shows to the operator: icon, text and buttons in, the
 // button pressed out (NoButton when none was). Windows hold one so that
-// tests can answer it.
-using TMessageBoxFunction
-    = std::function<QMessageBox::StandardButton(QMessageBox::Icon, const QString& text, QMessageBox::StandardButtons)>;
+// tests can answer it. It carries the window the box stands over: the box
+// is shown with the window it is called with, which is its own window when
+// called with icon, text and buttons alone; Over gives the same box over
+// another window (the main window's boxes over the firmware update window).
+// A test's answer takes icon, text and buttons alone.
+class TMessageBoxFunction {
+public:
+    using TShow = std::function<QMessageBox::StandardButton(
+        QWidget* window, QMessageBox::Icon, const QString& text, QMessageBox::StandardButtons)>;
+
+    TMessageBoxFunction() = default;
+    TMessageBoxFunction(TShow show, QWidget* window) : m_show(std::move(show)), m_window(window) {}
+    // Taken by forwarding reference, as std::function takes it: a
+    // std::cref(box) is then kept as the reference (the box answers with
+    // what box holds when it is called), not copied through the wrapper's
+    // conversion to the box.
+    template <class F, class TAnswer = std::decay_t<F>>
+        requires(!std::is_same_v<TAnswer, TMessageBoxFunction>
+            && std::is_invocable_r_v<QMessageBox::StandardButton, TAnswer&, QMessageBox::Icon, const QString&,
+                QMessageBox::StandardButtons>)
+    TMessageBoxFunction(F&& answer)
+    {
+        // An empty std::function or a null pointer gives an empty box (a
+        // closure, an empty class, is never empty).
+        if constexpr (std::is_constructible_v<bool, TAnswer&> && !std::is_empty_v<TAnswer>)
+            if (!answer)
+                return;
+        m_show = [answer = TAnswer(std::forward<F>(answer))](QWidget*, QMessageBox::Icon icon, const QString& text,
+                     QMessageBox::StandardButtons buttons) mutable { return answer(icon, text, buttons); };
+    }
+
+    QMessageBox::StandardButton operator()(
+        QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons) const
+    {
+        return m_show(m_window, icon, text, buttons);
+    }
+    TMessageBoxFunction Over(QWidget* window) const { return {m_show, window}; }
+    QWidget* Window() const { return m_window; }
+    explicit operator bool() const { return bool(m_show); }
+
+private:
+    TShow m_show;
+    QPointer<QWidget> m_window;
+};
 
 // Runs Loop (an exec, or a Qt function that runs one) as a modal loop;
 // false, without running it, once the program is ending.

@@ -50,7 +50,7 @@ protected:
         branches.items.push_back(&n);
         return n;
     }
-    void Setup(int topMargin = 0, int bottomMargin = 0)
+    void SetUpUtil(int topMargin = 0, int bottomMargin = 0)
     {
         util.Setup(&area, &computer, &units, topMargin, bottomMargin);
     }
@@ -112,7 +112,7 @@ TEST_F(ViewUtilTest, CountLooksAtEveryUnitAndBranchWhateverBranchIsShown)
     AddUnit(783, 100, 50, 30, "10.0.0.4", 2);  // 14: off
     AddUnit(100, 531, 50, 30, "10.0.0.5", 2);  // 545 - 531 = 14: off
     AddUnit(-100, 600, 50, 30, "10.0.0.6", 2); // off both ways, counted once
-    Setup(30, 20);
+    SetUpUtil(30, 20);
     EXPECT_EQ(util.CountObjectsOffScreen(15, 15), 4);
 
     AddBranch(200, -40, 100, 50, 1); // bottom edge at 9: off
@@ -150,7 +150,7 @@ TEST_F(ViewUtilTest, MoveObjectsIntoViewPutsStraysAtTheNearestEdge)
 TEST_F(ViewUtilTest, ArrangementsWithNoUnitsStillPlaceTheComputer)
 {
     computer.width = 100, computer.height = 100;
-    Setup(30, 20);
+    SetUpUtil(30, 20);
     util.ArrangeRowsColumns();
     EXPECT_EQ(computer.left, 800 - 100 - 4);
     EXPECT_EQ(computer.top, 2);
@@ -170,7 +170,7 @@ TEST_F(ViewUtilTest, RowsAndColumnsFollowTheAddressOrderAndSkipTheBranchBox)
     FakeNode& u2 = AddUnit(0, 0, 50, 30, "192.168.1.20", 9);
     FakeNode& u3 = AddUnit(0, 0, 50, 30, "192.168.1.10", 9);
     FakeNode& other = AddUnit(500, 500, 50, 30, "192.168.0.1", 3);
-    Setup();
+    SetUpUtil();
     util.BranchFactory = &branches;
     util.CurrentBranch = &branch;
     util.ArrangeRowsColumns();
@@ -195,7 +195,7 @@ TEST_F(ViewUtilTest, UnitsBeyondTheGridAreStackedDiagonally)
     FakeNode* u[5];
     for (int i = 0; i < 5; ++i)
         u[i] = &AddUnit(0, 0, 50, 30, QString("10.0.0.%1").arg(i + 1));
-    Setup();
+    SetUpUtil();
     util.ArrangeRowsColumns();
     EXPECT_EQ(computer.left, 96);
     EXPECT_EQ(u[0]->left, 2);
@@ -218,7 +218,7 @@ TEST_F(ViewUtilTest, CircularPlacesUnitsAroundTheEllipse)
     FakeNode* u[4];
     for (int i = 0; i < 4; ++i)
         u[i] = &AddUnit(0, 0, 40, 20, QString("10.0.0.%1").arg(i + 1), 4);
-    Setup();
+    SetUpUtil();
     util.BranchFactory = &branches;
     util.CurrentBranch = &far;
     util.ArrangeCircular();
@@ -235,7 +235,7 @@ TEST_F(ViewUtilTest, CircularKeepsClearOfTheBranchBox)
     FakeNode& branch = AddBranch(150, 0, 100, 40, 4); // covers the top of the ellipse
     for (int i = 0; i < 8; ++i)
         AddUnit(0, 0, 40, 20, QString("10.0.0.%1").arg(i + 1), 4);
-    Setup();
+    SetUpUtil();
     util.BranchFactory = &branches;
     util.CurrentBranch = &branch;
     util.ArrangeCircular();
@@ -257,7 +257,7 @@ TEST_F(ViewUtilTest, CircularInATinyViewPutsEveryUnitOnOneSpot)
     FakeNode& far = AddBranch(2000, 2000, 10, 10, 4);
     for (int i = 0; i < 3; ++i)
         AddUnit(100 * i, 100, 40, 20, QString("10.0.0.%1").arg(i + 1), 4);
-    Setup();
+    SetUpUtil();
     util.BranchFactory = &branches;
     util.CurrentBranch = &far;
     util.ArrangeCircular();
@@ -273,7 +273,7 @@ TEST_F(ViewUtilTest, CircularGivesUpWhenNoPositionIsClear)
     area.width = 60, area.height = 60;
     computer.width = 200, computer.height = 200;
     FakeNode& unit = AddUnit(33, 44, 10, 10, "10.0.0.1");
-    Setup();
+    SetUpUtil();
     util.ArrangeCircular();
     EXPECT_EQ(unit.left, 33);
     EXPECT_EQ(unit.top, 44);

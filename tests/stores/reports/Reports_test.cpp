@@ -194,7 +194,7 @@ TEST_F(ReportTest, ColumnsPrintAtTheirPlacesOnTheirPaper)
         EXPECT_NEAR(qMax(page.Width, page.Height), 841.9, 1); // A4
         EXPECT_TRUE(page.Text().startsWith(c.layout.Title)) << page.Text().toStdString();
         for (const auto& [text, left] : c.words) {
-            auto found = std::find_if(page.Words.begin(), page.Words.end(), [&](const TWord& w) {
+            auto found = std::find_if(page.Words.begin(), page.Words.end(), [&text = text, left = left](const TWord& w) {
                 return w.Text == text && (left < 0 || std::abs(w.X - (kMarginPoints + left * kPointsPerUnit)) < 1.5);
             });
             EXPECT_NE(found, page.Words.end()) << text.toStdString() << " at " << left;

@@ -28,6 +28,7 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -237,6 +238,50 @@ TEST(ModalLoop, AWindowClosedInsideABoxGoesAfterTheBox)
     other->close();
     RunPostedEvents();
     EXPECT_TRUE(other.isNull());
+}
+
+// A window's box stands over the window it carries; Over gives the same box
+// over another window (the main window's boxes over the firmware update
+// window), and a box whose window has gone stands over none. A test's
+// answer, which takes no window, answers every one of them.
+TEST(ModalLoop, ABoxStandsOverTheWindowItCarries)
+{
+    QWidget first;
+    first.show();
+    auto second = std::make_unique<QWidget>();
+    second->show();
+    QWidget* const secondWindow = second.get();
+    QList<QWidget*> parents;
+    TBoxAnswer answer([&](QMessageBox& box) { parents << box.parentWidget(); }, QMessageBox::Ok);
+    const TMessageBoxFunction box = MessageBoxFunction(&first);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box.Window(), &first);
+    EXPECT_EQ(box(QMessageBox::Information, "over the first", QMessageBox::Ok), QMessageBox::Ok);
+    const TMessageBoxFunction over = box.Over(second.get());
+    EXPECT_EQ(over.Window(), second.get());
+    EXPECT_EQ(over(QMessageBox::Information, "over the second", QMessageBox::Ok), QMessageBox::Ok);
+    second.reset();
+    EXPECT_EQ(over.Window(), nullptr);
+    EXPECT_EQ(over(QMessageBox::Information, "over none", QMessageBox::Ok), QMessageBox::Ok);
+    EXPECT_EQ(parents, (QList<QWidget*> {&first, secondWindow, nullptr}));
+    EXPECT_EQ(answer.Texts, QStringList({"over the first", "over the second", "over none"}));
+
+    QStringList answered;
+    TMessageBoxFunction scripted = [&](QMessageBox::Icon, const QString& text, QMessageBox::StandardButtons) {
+        answered << text;
+        return QMessageBox::Yes;
+    };
+    EXPECT_EQ(scripted.Over(&first)(QMessageBox::Question, "scripted", QMessageBox::Yes), QMessageBox::Yes);
+    EXPECT_EQ(answered, QStringList({"scripted"}));
+    // A page that asks through its window's box by reference meets the box
+    // the window holds when it asks (tests put theirs after the pages).
+    TMessageBoxFunction windowBox = MessageBoxFunction(&first);
+    const TMessageBoxFunction pageBox = std::cref(windowBox);
+    windowBox = scripted;
+    EXPECT_EQ(pageBox(QMessageBox::Question, "through the window", QMessageBox::Yes), QMessageBox::Yes);
+    EXPECT_EQ(answered, QStringList({"scripted", "through the window"}));
+    EXPECT_FALSE(TMessageBoxFunction(std::function<QMessageBox::StandardButton(
+        QMessageBox::Icon, const QString&, QMessageBox::StandardButtons)> {}));
 }
 
 // A release asked for inside a box, or before a box opened, runs only once
