@@ -6,27 +6,47 @@
 #include <QKeyEvent>
 #include <QMdiSubWindow>
 
+#include <utility>
+
 TWork_Area::TWork_Area(QWidget* parent) : QMdiArea(parent)
 {
     // A window opened maximised (the time-slot editor) does not maximise
     // the windows activated after it.
     setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
-    connect(this, &QMdiArea::subWindowActivated, this, [this] { FollowShown(); });
+    connect(this, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
+        // A window the program or the operator brings to the front is shown;
+        // the window the stock area activates in place of one that goes is
+        // not.
+        if (window && !m_leaving && !m_following)
+            ToFront(window);
+        FollowShown();
+    });
     // A control hidden or disabled with the focus hands it on along the
-    // main window's focus chain, which may lead into a window below.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    // main window's focus chain, which may lead into another window of the
+    // area, or drops it: the window shown takes it (once the control's
+    // change is over, when it was dropped).
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
         if (now && isAncestorOf(now))
             FollowShown();
+        else if (!now && old && isAncestorOf(old))
+            QMetaObject::invokeMethod(this, [this] { FollowShown(); }, Qt::QueuedConnection);
     });
 }
 
 QMdiSubWindow* TWork_Area::Shown() const
 {
-    const QList<QMdiSubWindow*> windows = subWindowList(QMdiArea::CreationOrder);
-    for (auto it = windows.crbegin(); it != windows.crend(); ++it)
-        if (!(*it)->isHidden())
+    const QList<QMdiSubWindow*> windows = subWindowList();
+    for (auto it = m_order.crbegin(); it != m_order.crend(); ++it)
+        if (*it && !(*it)->isHidden() && windows.contains(*it))
             return *it;
     return nullptr;
+}
+
+void TWork_Area::ToFront(QMdiSubWindow* window)
+{
+    m_order.removeAll(window);
+    m_order.removeAll(nullptr);
+    m_order.append(window);
 }
 
 namespace {
@@ -95,9 +115,12 @@ TPageControl* TWork_Area::PagesFor(QWidget* focus) const
 
 bool TWork_Area::viewportEvent(QEvent* event)
 {
+    if (event->type() != QEvent::ChildAdded && event->type() != QEvent::ChildRemoved)
+        return QMdiArea::viewportEvent(event);
+    const bool leaving = std::exchange(m_leaving, event->type() == QEvent::ChildRemoved);
     const bool done = QMdiArea::viewportEvent(event);
-    if (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildRemoved)
-        FollowShown();
+    m_leaving = leaving;
+    FollowShown();
     return done;
 }
 
@@ -109,9 +132,16 @@ bool TWork_Area::eventFilter(QObject* object, QEvent* event)
         return KeyEvent(object, event);
     case QEvent::Show:
     case QEvent::Hide: {
+        auto* window = qobject_cast<QMdiSubWindow*>(object);
+        if (!window || window->mdiArea() != this)
+            return QMdiArea::eventFilter(object, event);
+        // A window shown (opened) comes to the front.
+        if (event->type() == QEvent::Show)
+            ToFront(window);
+        const bool leaving = std::exchange(m_leaving, event->type() == QEvent::Hide);
         const bool done = QMdiArea::eventFilter(object, event);
-        if (auto* window = qobject_cast<QMdiSubWindow*>(object); window && window->mdiArea() == this)
-            FollowShown();
+        m_leaving = leaving;
+        FollowShown();
         return done;
     }
     default:

@@ -1,12 +1,15 @@
 #pragma once
 // The main window's work area: the family tree and the windows opened over
 // it (a unit's view, the time-slot editor) as frameless sub-windows, one in
-// front. What it shows is decided in one place, Shown(): the window opened
-// last that is still open, the tree (opened first) when no other is.
-// Whatever opens, closes or activates a window (a close, Qt's own
-// activation of another window when one goes), the area brings Shown() to
-// the front, active, with the keyboard focus when the focus was lost or sat
-// in a window below it, and tells ShownChanged.
+// front. What it shows is decided in one place, Shown(): of the windows
+// still open, the one opened or brought to the front (activated by the
+// program or the operator) last; the tree, opened first, when no other is.
+// When a window goes, the one shown before it is shown again, not the one
+// the stock area activates in its place (the tree, over a rack's window the
+// time-slot editor was opened from). Whatever opens, closes or activates a
+// window, the area brings Shown() to the front, active, with the keyboard
+// focus when the focus was lost or sat in another of its windows, and tells
+// ShownChanged.
 //
 // The stock area cycles its windows on Ctrl+Tab, from any widget whose
 // parents lead to it (a unit window's box too), and maximises every window
@@ -45,8 +48,11 @@ protected:
 private:
     // Brings Shown() to the front (the one place that does).
     void FollowShown();
+    void ToFront(QMdiSubWindow* window);
     bool KeyEvent(QObject* object, QEvent* event);
 
+    QList<QPointer<QMdiSubWindow>> m_order; // the windows by when they came to the front
     QPointer<QMdiSubWindow> m_shown;
     bool m_following = false;
+    bool m_leaving = false; // a window is going: the stock area's activation is not the operator's
 };

@@ -105,11 +105,18 @@ protected:
             return nullptr;
         return order.last();
     }
-    // Whether the keyboard focus is in Window.
-    static bool HasFocus(QWidget* window)
+    // Whether the keyboard focus is in Window (else where it is).
+    static testing::AssertionResult HasFocus(QWidget* window)
     {
         QWidget* focus = QApplication::focusWidget();
-        return focus && window && (focus == window || window->isAncestorOf(focus));
+        if (focus && window && (focus == window || window->isAncestorOf(focus)))
+            return testing::AssertionSuccess();
+        QString path = focus ? QString() : QStringLiteral("nowhere");
+        for (QWidget* w = focus; w; w = w->parentWidget())
+            path += QLatin1String(w->metaObject()->className()) + QLatin1Char('(') + w->objectName() + QStringLiteral(") < ");
+        QWidget* active = QApplication::activeWindow();
+        return testing::AssertionFailure() << "the focus is " << path.toStdString() << ", the active window "
+                                           << (active ? active->metaObject()->className() : "none");
     }
     // Add Unit's refusal while a view is open, or its dialog.
     QString AddUnitAnswer()
