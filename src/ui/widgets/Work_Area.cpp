@@ -24,12 +24,12 @@ TWork_Area::TWork_Area(QWidget* parent) : QMdiArea(parent)
     // A control hidden or disabled with the focus hands it on along the
     // main window's focus chain, which may lead into another window of the
     // area, or drops it: the window shown takes it (once the control's
-    // change is over, when it was dropped).
+    // change is over, or once the window is enabled again).
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
         if (now && isAncestorOf(now))
             FollowShown();
         else if (!now && old && isAncestorOf(old))
-            QMetaObject::invokeMethod(this, [this] { FollowShown(); }, Qt::QueuedConnection);
+            FollowShownLater();
     });
 }
 
@@ -88,6 +88,17 @@ void TWork_Area::FollowShown()
     }
 }
 
+void TWork_Area::FollowShownLater()
+{
+    if (m_followQueued)
+        return;
+    m_followQueued = true;
+    QMetaObject::invokeMethod(this, [this] {
+        m_followQueued = false;
+        FollowShown();
+    }, Qt::QueuedConnection);
+}
+
 TPageControl* TWork_Area::PagesFor(QWidget* focus) const
 {
     if (!focus || !isAncestorOf(focus))
@@ -130,6 +141,12 @@ bool TWork_Area::eventFilter(QObject* object, QEvent* event)
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
         return KeyEvent(object, event);
+    case QEvent::EnabledChange:
+        // A window enabled again takes the focus it could not take before.
+        if (object->isWidgetType() && static_cast<QWidget*>(object)->isEnabled()
+            && isAncestorOf(static_cast<QWidget*>(object)))
+            FollowShownLater();
+        return QMdiArea::eventFilter(object, event);
     case QEvent::Show:
     case QEvent::Hide: {
         auto* window = qobject_cast<QMdiSubWindow*>(object);

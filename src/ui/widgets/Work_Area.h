@@ -8,8 +8,9 @@
 // the stock area activates in its place (the tree, over a rack's window the
 // time-slot editor was opened from). Whatever opens, closes or activates a
 // window, the area brings Shown() to the front, active, with the keyboard
-// focus when the focus was lost or sat in another of its windows, and tells
-// ShownChanged.
+// focus when the focus was lost or sat in another of its windows (also once
+// a window that could not take it, being disabled, is enabled again), and
+// tells ShownChanged.
 //
 // The stock area cycles its windows on Ctrl+Tab, from any widget whose
 // parents lead to it (a unit window's box too), and maximises every window
@@ -48,11 +49,14 @@ protected:
 private:
     // Brings Shown() to the front (the one place that does).
     void FollowShown();
+    // The same once the events being handled are over.
+    void FollowShownLater();
     void ToFront(QMdiSubWindow* window);
     bool KeyEvent(QObject* object, QEvent* event);
 
     QList<QPointer<QMdiSubWindow>> m_order; // the windows by when they came to the front
     QPointer<QMdiSubWindow> m_shown;
     bool m_following = false;
+    bool m_followQueued = false;
     bool m_leaving = false; // a window is going: the stock area's activation is not the operator's
 };

@@ -261,8 +261,10 @@ TEST_F(WorkArea, CtrlTabInAUnitWindowsBoxLeavesTheWorkAreaAsItIs)
 }
 
 // The Connection Wizard opened from the codec's window closes the window
-// behind it and has the keyboard focus; Ctrl+Tab in it leaves the unit's
-// view as "Tree" does: the tree is in front with the focus, the caption the
+// behind it and has the keyboard focus, also after a control of it drops
+// the focus (as a control hidden or disabled with the focus does when the
+// focus chain offers no other); Ctrl+Tab in it leaves the unit's view as
+// "Tree" does: the tree is in front with the focus, the caption the
 // program's.
 TEST_F(WorkArea, CtrlTabInTheConnectionWizardShowsTheTreeWithTheFocus)
 {
@@ -280,6 +282,13 @@ TEST_F(WorkArea, CtrlTabInTheConnectionWizardShowsTheTreeWithTheFocus)
         EXPECT_EQ(TUnit_Window_Frame::OpenFor(*codec), nullptr);
         EXPECT_EQ(Front(), FrameOf(wizard));
         EXPECT_TRUE(HasFocus(wizard));
+        if (QWidget* dropping = QApplication::focusWidget()) {
+            dropping->clearFocus();
+            // (The wizard takes it once it is enabled: it is disabled while
+            // it waits for the unit.)
+            ProcessUntil([wizard] { return bool(HasFocus(wizard)); }, 3000);
+            EXPECT_TRUE(HasFocus(wizard)) << "after the focus was dropped";
+        }
         QWidget* in = QApplication::focusWidget();
         CtrlChord(in && wizard->isAncestorOf(in) ? in : wizard, Qt::Key_Tab);
         ProcessUntil([codec] { return codec->ConnectionWizard == nullptr; }, 3000);
