@@ -281,12 +281,14 @@ TEST_F(WorkArea, CtrlTabInTheConnectionWizardShowsTheTreeWithTheFocus)
         Wait(300);
         EXPECT_EQ(TUnit_Window_Frame::OpenFor(*codec), nullptr);
         EXPECT_EQ(Front(), FrameOf(wizard));
+        // (The wizard takes the focus once it is enabled: it is disabled
+        // while it waits for the unit.)
+        const auto wizardHasFocus = [wizard] { return bool(HasFocus(wizard)); };
+        ProcessUntil(wizardHasFocus, 3000);
         EXPECT_TRUE(HasFocus(wizard));
         if (QWidget* dropping = QApplication::focusWidget()) {
             dropping->clearFocus();
-            // (The wizard takes it once it is enabled: it is disabled while
-            // it waits for the unit.)
-            ProcessUntil([wizard] { return bool(HasFocus(wizard)); }, 3000);
+            ProcessUntil(wizardHasFocus, 3000);
             EXPECT_TRUE(HasFocus(wizard)) << "after the focus was dropped";
         }
         QWidget* in = QApplication::focusWidget();
