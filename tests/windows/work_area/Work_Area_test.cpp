@@ -281,14 +281,15 @@ TEST_F(WorkArea, CtrlTabInTheConnectionWizardShowsTheTreeWithTheFocus)
         Wait(300);
         EXPECT_EQ(TUnit_Window_Frame::OpenFor(*codec), nullptr);
         EXPECT_EQ(Front(), FrameOf(wizard));
-        // (The wizard takes the focus once it is enabled: it is disabled
-        // while it waits for the unit.)
+        // (The wizard takes the focus once it can: while the program waits
+        // for the unit, or the wizard counts down a mode change, it is
+        // disabled.)
         const auto wizardHasFocus = [wizard] { return bool(HasFocus(wizard)); };
-        ProcessUntil(wizardHasFocus, 3000);
+        ProcessUntil(wizardHasFocus, 10000);
         EXPECT_TRUE(HasFocus(wizard));
         if (QWidget* dropping = QApplication::focusWidget()) {
             dropping->clearFocus();
-            ProcessUntil(wizardHasFocus, 3000);
+            ProcessUntil(wizardHasFocus, 10000);
             EXPECT_TRUE(HasFocus(wizard)) << "after the focus was dropped";
         }
         QWidget* in = QApplication::focusWidget();
