@@ -141,6 +141,12 @@ bool TWork_Area::eventFilter(QObject* object, QEvent* event)
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
         return KeyEvent(object, event);
+    case QEvent::WindowActivate:
+        // The main window active again (after a box, a progress window)
+        // gives the focus to the window shown when it has none to give back.
+        if (object == window())
+            FollowShownLater();
+        return QMdiArea::eventFilter(object, event);
     case QEvent::EnabledChange:
         // A window enabled again takes the focus it could not take before.
         if (object->isWidgetType() && static_cast<QWidget*>(object)->isEnabled()

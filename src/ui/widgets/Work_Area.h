@@ -9,8 +9,8 @@
 // time-slot editor was opened from). Whatever opens, closes or activates a
 // window, the area brings Shown() to the front, active, with the keyboard
 // focus when the focus was lost or sat in another of its windows (also once
-// a window that could not take it, being disabled, is enabled again), and
-// tells ShownChanged.
+// a window that could not take it, being disabled, is enabled again, and
+// once the main window is active again), and tells ShownChanged.
 //
 // The stock area cycles its windows on Ctrl+Tab, from any widget whose
 // parents lead to it (a unit window's box too), and maximises every window
