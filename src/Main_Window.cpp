@@ -69,6 +69,8 @@ TMain_Form::TMain_Form(QWidget* parent)
         if (actTree)
             actTree->trigger();
     };
+    workArea->ShownChanged = [this] { ShowWorkAreaCaption(); };
+    m_workArea = workArea;
     MdiArea = workArea;
     MdiArea->setObjectName(QStringLiteral("MdiArea"));
     // A window larger than the work area is scrolled into view.
@@ -129,9 +131,15 @@ TMain_Form::TMain_Form(QWidget* parent)
 
     // Each family's unit windows and its features' windows.
     const TUnit_Window_Host unitWindowHost {MdiArea, [this](bool show) { ShowHierarchyNavigation(show); },
-        [this](const QString& caption) { setWindowTitle(caption); },
+        [this](const QString& caption) {
+            m_viewCaption = caption;
+            ShowWorkAreaCaption();
+        },
         [this](TAbstractQelUnit& unit, const QString& file) { OpenFirmwareUpdate(unit, file); },
-        [this](bool visible) { sbToggleTSAAction->setVisible(visible); }};
+        [this](QWidget* editor) {
+            m_timeSlotEditor = editor;
+            sbToggleTSAAction->setVisible(editor != nullptr);
+        }};
     RegisterFamilyWindows(unitWindowHost);
     RegisterFirmwareWindows();
     m_session = std::make_unique<TNms_Session>();
@@ -158,6 +166,8 @@ TMain_Form::~TMain_Form()
     // frees what it made without saving any of it.
     if (!m_closing)
         ReleaseWithoutSaving();
+    // The work area's windows go with it after this window's members.
+    m_workArea->ShownChanged = {};
     // The opener holds this window and its work area.
     UnregisterFamilyWindows();
     UnregisterFirmwareWindows();

@@ -331,7 +331,16 @@ private:
     void OfferUnlockPositions();
     void GoToHistoryEntry(TBranchObj* branch);
     TAbstractQelUnit* CurrentUnit() const;
+    // What the work area shows (its one switch, TWork_Area::Shown): the
+    // tree, a unit's view, or the time-slot editor over either. The
+    // caption, "Tree", the tree's clicks and the rules read it.
+    bool TreeShown() const;
+    bool TimeSlotEditorShown() const;
+    // A unit's view (its window, the Connection Wizard, the web window) is
+    // open in the work area, shown or under the time-slot editor.
     bool NodeViewOpen() const;
+    // The main caption: the one the open view named, else the program's.
+    void ShowWorkAreaCaption();
 
     // Database actions (Main_Window_Database.cpp).
     bool StartDBHierarchyAction(QList<THierarchyConfig>& configs);
@@ -358,6 +367,9 @@ private:
     // The running system; the views below go before it closes.
     std::unique_ptr<TNms_Session> m_session;
     std::unique_ptr<TBrowsingHistory> m_browsingHistory;
+    class TWork_Area* m_workArea = nullptr;
+    QPointer<QWidget> m_timeSlotEditor; // its window in the work area while open
+    QString m_viewCaption;              // the caption the open view named
     QPointer<QMdiSubWindow> m_familyTree;
     QPointer<class TKova_View_MDIChild_Form> m_familyTreeForm;
     QPointer<TCurrent_Alarms_Form> m_currentAlarms;

@@ -2,6 +2,7 @@
 // session's model, and moving through the hierarchy (levels, branches, history).
 #include "Main_Window.h"
 #include "ui/widgets/Modal_Loop.h"
+#include "ui/widgets/Work_Area.h"
 
 #include "stores/Alarm_Object_Global.h"
 #include "hierarchy/Branch_Object.h"
@@ -183,9 +184,35 @@ bool TMain_Form::IsDesignMode() const
     return HasHierarchyLevels() && BranchFactory() && BranchFactory()->DesignMode();
 }
 
+// ---- What the work area shows ---------------------------------------------------------
+
+bool TMain_Form::TreeShown() const
+{
+    return m_familyTree && m_workArea->Shown() == m_familyTree;
+}
+
+bool TMain_Form::TimeSlotEditorShown() const
+{
+    return m_timeSlotEditor && m_workArea->Shown() == m_timeSlotEditor;
+}
+
 bool TMain_Form::NodeViewOpen() const
 {
-    return Engine() && Engine()->OpenViewIndex() >= 0;
+    const QList<QMdiSubWindow*> windows = m_workArea->subWindowList();
+    return std::any_of(windows.cbegin(), windows.cend(), [this](QMdiSubWindow* window) {
+        return !window->isHidden() && window != m_familyTree && window != m_timeSlotEditor;
+    });
+}
+
+void TMain_Form::ShowWorkAreaCaption()
+{
+    if (!m_familyTree)
+        return;
+    // A view that names no caption of its own shows the program's.
+    if (!NodeViewOpen())
+        m_viewCaption.clear();
+    setWindowTitle(m_viewCaption.isEmpty() ? MainCaption(GetAppName(), BuildNumberText, IsPreReleaseBuild)
+                                           : m_viewCaption);
 }
 
 void TMain_Form::OpenSelectedUnit()
@@ -198,8 +225,10 @@ void TMain_Form::OpenSelectedUnit()
 
 void TMain_Form::actTreeExecute()
 {
-    // While the time-slot editor is open, "Tree" is its close button.
-    if (sbToggleTSAAction->isVisible()) {
+    // "Tree" leaves what the work area shows: the time-slot editor closes as
+    // by its close button (the window under it is in front again), a unit's
+    // view closes, and on the tree the selected node's view opens.
+    if (TimeSlotEditorShown()) {
         sbToggleTSAClick();
         return;
     }

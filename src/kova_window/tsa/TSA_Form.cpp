@@ -364,7 +364,7 @@ static void EditorGone(TTSA_Form* form)
         return;
     OpenForm() = nullptr;
     if (Host().ShowCloseButton)
-        Host().ShowCloseButton(false);
+        Host().ShowCloseButton(nullptr);
 }
 
 TTSA_Form* OpenTSAForm(TKova& unit, int slot, bool alternate, std::function<void()> closed)
@@ -398,7 +398,7 @@ TTSA_Form* OpenTSAForm(TKova& unit, int slot, bool alternate, std::function<void
         form->show();
     }
     if (Host().ShowCloseButton)
-        Host().ShowCloseButton(true);
+        Host().ShowCloseButton(FrameOf(form));
     return form;
 }
 
@@ -413,7 +413,7 @@ bool CloseTSAForm(bool confirm)
         return true; // it went while the question was open
     // The close button goes with the editor, whichever hook it has left.
     if (Host().ShowCloseButton)
-        Host().ShowCloseButton(false);
+        Host().ShowCloseButton(nullptr);
     OpenForm() = nullptr;
     FrameOf(form)->close();
     return true;

@@ -110,8 +110,9 @@ private:
 // Where the editor opens and what shows while it is open.
 struct TTSA_Window_Host {
     QMdiArea* Area = nullptr;
-    // The main window's "Close TSA Window.." button.
-    std::function<void(bool visible)> ShowCloseButton;
+    // The main window's "Close TSA Window.." button: told the editor's
+    // window when it opens, null when it closes.
+    std::function<void(QWidget* editor)> ShowCloseButton;
     // Boxes of the opening (no editor yet); empty: a message box.
     TMessageBoxFunction ShowBox;
 };

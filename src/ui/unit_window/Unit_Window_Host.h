@@ -3,11 +3,12 @@
 // unit's family: the work area it opens in, the hierarchy navigation it
 // hides while open, the main caption it names the unit in, the program's
 // firmware update, and the main window's button that closes a family's
-// time-slot editor.
+// time-slot editor (the work area shows it over the window that opened it).
 #include <QString>
 #include <functional>
 
 class QMdiArea;
+class QWidget;
 class TAbstractQelUnit;
 
 // The main window's caption, which a unit window names its unit after and
@@ -21,7 +22,7 @@ struct TUnit_Window_Host {
     std::function<void(const QString&)> SetCaption;
     // Opens the program's firmware update for a unit and a release file.
     std::function<void(TAbstractQelUnit& unit, const QString& releaseFile)> OpenFirmwareUpdate;
-    // Shows or hides the main window's "Close TSA Window.." button (a
-    // family's time-slot editor opened or closed).
-    std::function<void(bool visible)> ShowTimeSlotEditorClose;
+    // A family's time-slot editor opened (its window) or closed (null): the
+    // main window shows its "Close TSA Window.." button while it is open.
+    std::function<void(QWidget* editor)> ShowTimeSlotEditorClose;
 };

@@ -1,16 +1,29 @@
 #pragma once
-// The main window's work area: the family tree and the unit windows as
-// frameless sub-windows, one in front. The stock area cycles its windows on
-// Ctrl+Tab, which raised the tree over an open unit window behind the
-// program's back (the caption still named the unit, the tree took no
-// clicks). Here, with the focus in a paged window, Ctrl+Tab and
-// Ctrl+Shift+Tab (as Ctrl+PageDown and Ctrl+PageUp) page through its
-// visible, enabled tabs; elsewhere in the area Ctrl+Tab and Ctrl+Shift+Tab
-// switch the windows the program's one way, SwitchWindows (the main window's
-// "Tree"), which keeps the caption, the "Tree" action and the tree in step.
+// The main window's work area: the family tree and the windows opened over
+// it (a unit's view, the time-slot editor) as frameless sub-windows, one in
+// front. What it shows is decided in one place, Shown(): of the windows
+// still open, the one opened or brought to the front (activated by the
+// program or the operator) last; the tree, opened first, when no other is.
+// When a window goes, the one shown before it is shown again, not the one
+// the stock area activates in its place (the tree, over a rack's window the
+// time-slot editor was opened from). Whatever opens, closes or activates a
+// window, the area brings Shown() to the front, active, with the keyboard
+// focus when the focus was lost or sat in another of its windows (also once
+// a window that could not take it, being disabled, is enabled again, and
+// once the main window is active again), and tells ShownChanged.
+//
+// The stock area cycles its windows on Ctrl+Tab, from any widget whose
+// parents lead to it (a unit window's box too), and maximises every window
+// it activates once a maximised one was active. Neither happens here: with
+// the focus in a paged window in the area, Ctrl+Tab and Ctrl+Shift+Tab (as
+// Ctrl+PageDown and Ctrl+PageUp) page through its visible, enabled tabs;
+// elsewhere in the area they run SwitchWindows (the main window's "Tree");
+// in a box or dialog they are the box's own keys.
 #include <QMdiArea>
+#include <QPointer>
 #include <functional>
 
+class QMdiSubWindow;
 class TPageControl;
 
 class TWork_Area : public QMdiArea {
@@ -18,6 +31,10 @@ class TWork_Area : public QMdiArea {
 public:
     explicit TWork_Area(QWidget* parent = nullptr);
 
+    // The window the area shows (null while it holds none).
+    QMdiSubWindow* Shown() const;
+    // Runs after the window shown changed.
+    std::function<void()> ShownChanged;
     std::function<void()> SwitchWindows;
 
     // The page control the paging keys page with the focus on Focus, a
@@ -27,4 +44,19 @@ public:
 
 protected:
     bool eventFilter(QObject* object, QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+
+private:
+    // Brings Shown() to the front (the one place that does).
+    void FollowShown();
+    // The same once the events being handled are over.
+    void FollowShownLater();
+    void ToFront(QMdiSubWindow* window);
+    bool KeyEvent(QObject* object, QEvent* event);
+
+    QList<QPointer<QMdiSubWindow>> m_order; // the windows by when they came to the front
+    QPointer<QMdiSubWindow> m_shown;
+    bool m_following = false;
+    bool m_followQueued = false;
+    bool m_leaving = false; // a window is going: the stock area's activation is not the operator's
 };

@@ -459,6 +459,15 @@ void PressKey(QWidget* to, int key, Qt::KeyboardModifiers modifiers)
     QApplication::sendEvent(to, &release);
 }
 
+void CtrlChord(QWidget* to, int key, Qt::KeyboardModifiers modifiers)
+{
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Control, Qt::NoModifier);
+    QApplication::sendEvent(to, &down);
+    PressKey(to, key, modifiers);
+    QKeyEvent up(QEvent::KeyRelease, Qt::Key_Control, Qt::ControlModifier);
+    QApplication::sendEvent(to, &up);
+}
+
 void TurnWheel(QWidget* to, bool up)
 {
     const QPointF centre = QRectF(to->rect()).center();

@@ -57,6 +57,10 @@ bool PressMnemonic(QWidget* to, const QString& caption);
 
 // A key pressed and released on To, as the keyboard sends it to the focus.
 void PressKey(QWidget* to, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// Key pressed with Ctrl held, as the keyboard sends it: Ctrl goes down, the
+// key is pressed and released, Ctrl comes up (the stock work area's window
+// cycling switches on Ctrl's release).
+void CtrlChord(QWidget* to, int key, Qt::KeyboardModifiers modifiers = Qt::ControlModifier);
 // One notch of the mouse wheel over To's centre (Up: away from the user).
 void TurnWheel(QWidget* to, bool up);
 

@@ -34,7 +34,7 @@ protected:
         unit->SetActive(true);
         ASSERT_TRUE(unit->Model().GetE1T1Configuration(8));
         ASSERT_FALSE(unit->Model().GetE1T1Configuration(7));
-        RegisterTSAWindow({nullptr, [this](bool visible) { closeButton = visible; }, Box()});
+        RegisterTSAWindow({nullptr, [this](QWidget* editor) { closeButton = editor != nullptr; }, Box()});
     }
     void TearDown() override
     {

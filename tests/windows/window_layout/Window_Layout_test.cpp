@@ -600,18 +600,6 @@ TEST_F(WindowLayout, NoRoadShowsAHiddenPageOfTheUnitWindows)
     }
 }
 
-// Key pressed with Ctrl held, as the keyboard sends it: Ctrl goes down,
-// the key is pressed and released, Ctrl comes up (the work area's own
-// window cycling switches on Ctrl's release).
-void CtrlChord(QWidget* to, int key, Qt::KeyboardModifiers modifiers)
-{
-    QKeyEvent down(QEvent::KeyPress, Qt::Key_Control, Qt::NoModifier);
-    QApplication::sendEvent(to, &down);
-    PressKey(to, key, modifiers);
-    QKeyEvent up(QEvent::KeyRelease, Qt::Key_Control, Qt::ControlModifier);
-    QApplication::sendEvent(to, &up);
-}
-
 // In a unit window in the work area, Ctrl+Tab and Ctrl+Shift+Tab (and
 // Ctrl+PageDown, Ctrl+PageUp) page through the shown panel's visible tabs,
 // wherever the focus is in the window; the unit window stays in front and
