@@ -336,8 +336,13 @@ private:
     // caption, "Tree", the tree's clicks and the rules read it.
     bool TreeShown() const;
     bool TimeSlotEditorShown() const;
-    // A unit's view (its window, the Connection Wizard, the web window) is
-    // open in the work area, shown or under the time-slot editor.
+    // A unit's window (its own, the Connection Wizard, a web window) is open
+    // in the work area, shown or under the time-slot editor.
+    bool UnitWindowInWorkArea() const;
+    // A unit's view is open: the engine's open view (a web unit's window
+    // outside the work area too) or a unit's window in the work area. Add
+    // Unit, Delete Unit, Net Wizard, the database actions, Enter and Tab on
+    // the tree ask it.
     bool NodeViewOpen() const;
     // The main caption: the one the open view named, else the program's.
     void ShowWorkAreaCaption();

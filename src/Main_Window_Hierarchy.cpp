@@ -196,7 +196,7 @@ bool TMain_Form::TimeSlotEditorShown() const
     return m_timeSlotEditor && m_workArea->Shown() == m_timeSlotEditor;
 }
 
-bool TMain_Form::NodeViewOpen() const
+bool TMain_Form::UnitWindowInWorkArea() const
 {
     const QList<QMdiSubWindow*> windows = m_workArea->subWindowList();
     return std::any_of(windows.cbegin(), windows.cend(), [this](QMdiSubWindow* window) {
@@ -204,12 +204,20 @@ bool TMain_Form::NodeViewOpen() const
     });
 }
 
+bool TMain_Form::NodeViewOpen() const
+{
+    // The engine's open view (a unit's window, its Connection Wizard, a web
+    // unit's own window), or a unit's window the work area holds, shown or
+    // under the time-slot editor.
+    return (Engine() && Engine()->OpenViewIndex() >= 0) || UnitWindowInWorkArea();
+}
+
 void TMain_Form::ShowWorkAreaCaption()
 {
     if (!m_familyTree)
         return;
     // A view that names no caption of its own shows the program's.
-    if (!NodeViewOpen())
+    if (!UnitWindowInWorkArea())
         m_viewCaption.clear();
     setWindowTitle(m_viewCaption.isEmpty() ? MainCaption(GetAppName(), BuildNumberText, IsPreReleaseBuild)
                                            : m_viewCaption);
