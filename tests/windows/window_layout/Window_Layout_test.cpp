@@ -19,8 +19,7 @@
 #include "Kova_Window_Test_Support.h"
 #include "Layout_Check.h"
 #include "Ombrell_Window_Support.h"
-#include "Program_Settings_Fixture.h"
-#include "Test_Main_Form.h"
+#include "Running_Main_Window.h"
 
 #include "base/Unit_Event_Sinks.h"
 #include "base/Unit_Factory.h"
@@ -93,41 +92,21 @@ const TFamilyCase Families[] = {
 constexpr std::array<int, 8> KovaCards {1, 11, 19, 23, 26, 3, 9, 15};
 constexpr std::array<int, 8> KovaT1Cards {1, 11, 19, 23, 26, 3, 9, 13};
 
-class WindowLayout : public TProgramSettingsTest {
+class WindowLayout : public TRunningMainWindowTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(TestsHavePrivateNetwork()) << "these tests open the program's UDP ports";
-        StartWithSettings({{"ConfigOptions.ini", "[Appearance]\r\nAppName=Network Management System\r\n"
-                                                 "[ConfigOptions]\r\nSpeedConnectPanel=1\r\n"}});
-        form.Login_TimerTimer();
-        ASSERT_EQ(form.Stage(), TMain_Form::TStage::Running);
-        form.resize(1024, 768);
-        form.show();
+        TRunningMainWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
         Settle();
     }
-    void TearDown() override
-    {
-        form.close();
-        TProgramSettingsTest::TearDown();
-    }
-    // The unit as the operator adds one (the top view of the tree).
+    // The unit as the operator adds one (the top view of the tree); the
+    // emulated unit answers the program's polls: its window shows what it
+    // reports.
     TAbstractQelUnit* AddUnit(const TFamilyCase& family)
     {
-        QByteArray error;
-        TAbstractQelUnit* unit = AddNewUnit(*form.UnitFactory(), form.ComputerFactory(), family.Type, family.Address,
-            nullptr, nullptr, 1024, 600, &error);
-        EXPECT_NE(unit, nullptr) << error.constData();
-        if (!unit)
-            return nullptr;
-        unit->SetShortDescription(QByteArray("Emulated ") + family.Name);
-        if (auto* kova = qobject_cast<TKova*>(unit))
-            FeedEmulatedCards(*kova, KovaCards);
-        unit->SetActive(true);
-        // The emulated unit answers the program's polls: its window shows
-        // what it reports.
-        EXPECT_TRUE(ProcessUntil([unit] { return unit->CanOpenView(); }, 5000)) << family.Name;
-        return unit;
+        return AddEmulatedUnit(family.Type, family.Address, KovaCards, QByteArray("Emulated ") + family.Name);
     }
     // The unit's window as "Tree" opens it, its boxes noted and answered No;
     // a codec window's wait for the unit's status is cut short.
@@ -205,7 +184,6 @@ protected:
         EmbeddedBrowser = embedded;
     }
 
-    TTestMain_Form form;
 };
 
 TEST_F(WindowLayout, TheMainWindowAtItsOpeningSizeShowsEveryToolButtonAndEveryNode)

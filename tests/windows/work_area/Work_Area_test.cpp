@@ -11,8 +11,7 @@
 #include "Kova_Test_Support.h"
 #include "Kova_Window_Test_Support.h"
 #include "Layout_Check.h"
-#include "Program_Settings_Fixture.h"
-#include "Test_Main_Form.h"
+#include "Running_Main_Window.h"
 
 #include "base/Unit_Factory.h"
 #include "cassedo_tallisar/CassedoTallisar.h"
@@ -47,24 +46,15 @@ QWidget* FrameOf(QWidget* window)
     return frame ? static_cast<QWidget*>(frame) : window;
 }
 
-class WorkArea : public TProgramSettingsTest {
+class WorkArea : public TRunningMainWindowTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(TestsHavePrivateNetwork()) << "these tests open the program's UDP ports";
-        StartWithSettings({{"ConfigOptions.ini", "[Appearance]\r\nAppName=Network Management System\r\n"
-                                                 "[ConfigOptions]\r\nSpeedConnectPanel=1\r\n"}});
-        form.Login_TimerTimer();
-        ASSERT_EQ(form.Stage(), TMain_Form::TStage::Running);
-        form.resize(1024, 768);
-        form.show();
+        TRunningMainWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
         Activate();
         mainCaption = form.windowTitle();
-    }
-    void TearDown() override
-    {
-        form.close();
-        TProgramSettingsTest::TearDown();
     }
     // The main window is the active window, as after a click on it.
     void Activate()
@@ -72,19 +62,13 @@ protected:
         QApplication::setActiveWindow(&form);
         Wait();
     }
-    // The unit as the operator adds one, answering the program's polls.
+    // The unit as the operator adds one, answering the program's polls, and
+    // selected.
     TAbstractQelUnit* AddUnit(TQelUnitType type, const QByteArray& address)
     {
-        QByteArray error;
-        TAbstractQelUnit* unit = AddNewUnit(*form.UnitFactory(), form.ComputerFactory(), type, address, nullptr,
-            nullptr, 1024, 600, &error);
-        EXPECT_NE(unit, nullptr) << error.constData();
+        TAbstractQelUnit* unit = AddEmulatedUnit(type, address, WorkAreaRackCards);
         if (!unit)
             return nullptr;
-        if (auto* kova = qobject_cast<TKova*>(unit))
-            FeedEmulatedCards(*kova, WorkAreaRackCards);
-        unit->SetActive(true);
-        EXPECT_TRUE(ProcessUntil([unit] { return unit->CanOpenView(); }, 5000));
         form.UnitFactory()->SelectUnit(unit);
         Wait(300);
         return unit;
@@ -127,7 +111,6 @@ protected:
         return (form.Messages + form.Dialogs).join('|');
     }
 
-    TTestMain_Form form;
     QString mainCaption;
 };
 
