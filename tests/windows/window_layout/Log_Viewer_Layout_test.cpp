@@ -6,8 +6,7 @@
 #include "Main_Window.h"
 
 #include "Layout_Check.h"
-#include "Program_Settings_Fixture.h"
-#include "Test_Main_Form.h"
+#include "Running_Main_Window.h"
 
 #include "operator/Log_View_Window.h"
 
@@ -18,24 +17,7 @@
 
 namespace {
 
-class LogViewerLayout : public TProgramSettingsTest {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(TestsHavePrivateNetwork()) << "these tests open the program's UDP ports";
-        StartWithSettings({ { "ConfigOptions.ini", "[Appearance]\r\nAppName=Network Management System\r\n" } });
-        form.Login_TimerTimer();
-        ASSERT_EQ(form.Stage(), TMain_Form::TStage::Running);
-        form.resize(1024, 768);
-        form.show();
-    }
-    void TearDown() override
-    {
-        form.close();
-        TProgramSettingsTest::TearDown();
-    }
-    TTestMain_Form form;
-};
+class LogViewerLayout : public TRunningMainWindowTest { };
 
 TEST_F(LogViewerLayout, TheLogViewerFitsA1024By768ScreenWithEveryControlInReach)
 {
