@@ -331,10 +331,8 @@ private:
     void OfferUnlockPositions();
     void GoToHistoryEntry(TBranchObj* branch);
     TAbstractQelUnit* CurrentUnit() const;
-    // What the work area shows (its one switch, TWork_Area::Shown): the
-    // tree, a unit's view, or the time-slot editor over either. The
-    // caption, "Tree", the tree's clicks and the rules read it.
-    bool TreeShown() const;
+    // Whether the work area's one switch (TWork_Area::Shown) shows the
+    // time-slot editor: "Tree" then closes it.
     bool TimeSlotEditorShown() const;
     // A unit's window (its own, the Connection Wizard, a web window) is open
     // in the work area, shown or under the time-slot editor.

@@ -186,11 +186,6 @@ bool TMain_Form::IsDesignMode() const
 
 // ---- What the work area shows ---------------------------------------------------------
 
-bool TMain_Form::TreeShown() const
-{
-    return m_familyTree && m_workArea->Shown() == m_familyTree;
-}
-
 bool TMain_Form::TimeSlotEditorShown() const
 {
     return m_timeSlotEditor && m_workArea->Shown() == m_timeSlotEditor;

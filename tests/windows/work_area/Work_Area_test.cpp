@@ -102,6 +102,17 @@ protected:
         return testing::AssertionFailure() << "the focus is " << path.toStdString() << ", the active window "
                                            << (active ? active->metaObject()->className() : "none");
     }
+    // "Tree" closes Unit's window: the tree is in front, with the program's
+    // caption.
+    void ExpectTreeClosesTheWindowOf(TAbstractQelUnit& unit)
+    {
+        form.actTree->trigger();
+        ProcessUntil([&unit] { return TUnit_Window_Frame::OpenFor(unit) == nullptr; }, 3000);
+        Wait(300);
+        EXPECT_EQ(TUnit_Window_Frame::OpenFor(unit), nullptr);
+        EXPECT_EQ(Front(), form.FamilyTreeWindow());
+        EXPECT_EQ(form.windowTitle().toStdString(), mainCaption.toStdString());
+    }
     // Add Unit's refusal while a view is open, or its dialog.
     QString AddUnitAnswer()
     {
@@ -172,12 +183,7 @@ TEST_F(WorkArea, TheTimeSlotEditorClosedByEachDoorLeavesTheWindowUnderItInFrontA
             if (!fromRack)
                 continue;
             // The next "Tree" closes the rack's window in sight.
-            form.actTree->trigger();
-            ProcessUntil([rack] { return TUnit_Window_Frame::OpenFor(*rack) == nullptr; }, 3000);
-            Wait(300);
-            EXPECT_EQ(TUnit_Window_Frame::OpenFor(*rack), nullptr);
-            EXPECT_EQ(Front(), form.FamilyTreeWindow());
-            EXPECT_EQ(form.windowTitle().toStdString(), mainCaption.toStdString());
+            ExpectTreeClosesTheWindowOf(*rack);
             EXPECT_EQ(AddUnitAnswer().toStdString(), "Add New Unit..");
         }
 }
@@ -203,12 +209,7 @@ TEST_F(WorkArea, ACodecWindowClosedByTreeGivesTheCaptionBackAfterTheTimeSlotEdit
     EXPECT_EQ(Front(), FrameOf(window));
     EXPECT_TRUE(form.windowTitle().endsWith(QLatin1String("Viewing Cassedo : 127.0.0.63")))
         << form.windowTitle().toStdString();
-    form.actTree->trigger();
-    ProcessUntil([codec] { return TUnit_Window_Frame::OpenFor(*codec) == nullptr; }, 3000);
-    Wait(300);
-    EXPECT_EQ(TUnit_Window_Frame::OpenFor(*codec), nullptr);
-    EXPECT_EQ(Front(), form.FamilyTreeWindow());
-    EXPECT_EQ(form.windowTitle().toStdString(), mainCaption.toStdString());
+    ExpectTreeClosesTheWindowOf(*codec);
 }
 
 // Ctrl+Tab and Ctrl+Shift+Tab in a unit window's box are the box's keys:
