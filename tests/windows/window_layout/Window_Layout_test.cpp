@@ -41,6 +41,7 @@
 #include "alarms/Current_Alarms_Model.h"
 #include "alarms/uCurrentAlarms.h"
 #include "cassedo_tallisar/CassedoTallisar_Wizard.h"
+#include "hierarchy/XML_Configuration_Object.h"
 #include "operator/SIP_Call_List_Form.h"
 #include "platform/Tick_Source.h"
 #include "ui/unit_window/Unit_Window_Frame.h"
@@ -60,6 +61,7 @@
 #include <QKeyEvent>
 #include <QMap>
 #include <QMdiSubWindow>
+#include <QScrollBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
 #include <array>
@@ -733,6 +735,49 @@ TEST_F(WindowLayout, EveryPageOfThePagedDialogsIsReadableAtTheOpeningSize)
         EXPECT_TRUE(walked);
     }
     EXPECT_TRUE(offenders.isEmpty()) << offenders.join(QLatin1Char('\n')).toStdString();
+}
+
+// The main window at its default place, framed as on a 1,024 x 768 screen
+// under a window manager whose frame takes 1 pixel at each side, 20 at the
+// top and 5 at the bottom (openbox's): each family's window, opened by
+// "Tree" over its unit, fits the work area's width, the rack's window
+// (taller than the area) beside the area's vertical bar, so the area shows
+// no horizontal bar.
+TEST_F(WindowLayout, AUnitWindowInTheDefaultMainWindowNeedsNoHorizontalScrollBar)
+{
+    const QMargins openboxFrame(1, 20, 1, 5);
+    form.resize(QRect(0, 0, TXML_Configuration::DefaultWidth, TXML_Configuration::DefaultHeight)
+                    .marginsRemoved(openboxFrame)
+                    .size());
+    Settle(300);
+    QMdiArea* area = form.MdiArea;
+    for (const TFamilyCase& family : Families) {
+        if (family.Type == utZentharNG)
+            continue; // its web page is the browser's to scroll
+        SCOPED_TRACE(family.Name);
+        TAbstractQelUnit* unit = AddUnit(family);
+        ASSERT_NE(unit, nullptr);
+        form.UnitFactory()->SelectUnit(unit);
+        Settle(300);
+        form.actTree->trigger();
+        ASSERT_TRUE(ProcessUntil([unit] { return TUnit_Window_Frame::OpenFor(*unit) != nullptr; }, 3000));
+        TUnit_Window_Frame* window = TUnit_Window_Frame::OpenFor(*unit);
+        window->ShowBox = [this](QMessageBox::Icon, const QString& text, QMessageBox::StandardButtons) {
+            form.Messages << text;
+            return QMessageBox::No;
+        };
+        Settle(500);
+        const QWidget* frame = window->parentWidget();
+        EXPECT_FALSE(area->horizontalScrollBar()->isVisible())
+            << "window " << frame->width() << " x " << frame->height() << " in a work area of "
+            << area->viewport()->width() << " x " << area->viewport()->height() << " beside its bars";
+        if (family.Type == utKova) {
+            // The premise: the rack's window is taller than the area.
+            EXPECT_TRUE(area->verticalScrollBar()->isVisible()) << area->viewport()->height();
+        }
+        form.actTree->trigger();
+        ASSERT_TRUE(ProcessUntil([unit] { return TUnit_Window_Frame::OpenFor(*unit) == nullptr; }, 3000));
+    }
 }
 
 // The emulated codec's IP panel, polled by the program: the panel sets its
