@@ -14,6 +14,7 @@
 #include "Family_Windows.h"
 #include "settings/KCS_Global.h"
 #include "firmware_window/Firmware_Windows.h"
+#include "ui/widgets/Page_Control.h"
 #include "session/Nms_Session.h"
 #include "ui/pictures/Program_Pictures.h"
 #include "util/Console.h"
@@ -58,6 +59,9 @@ TMain_Form::TMain_Form(QWidget* parent)
     AddFamilyPictures();
     for (const QString& path : DrawMissingPictures().Failed)
         Console().AddError("Could not draw the picture " + path.toLocal8Bit());
+    // Every paged window's guard against showing a hidden page stands in a
+    // private connection of Qt's tab widget: a Qt without it is named once.
+    ReportPageControlStandIn(TPageControl());
     // The pictures the unit windows draw from are read once, for the run.
     if (IsManagementApplication())
         LoadFamilyPictures();

@@ -45,7 +45,11 @@ TKova_Form::TKova_Form(TKova& unit, TUnit_Window_Host host, QWidget* parent)
     setWindowTitle(QString::fromLatin1(Caption));
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
-    setMinimumSize(1010, 640);
+    // As wide as the wide panels reach: in the work area of the main
+    // window's default size the rack's window, taller than the area, fits
+    // beside the area's vertical scroll bar (1,022 - 14 pixels) and needs no
+    // horizontal one.
+    setMinimumSize(WideLeft + WideWidth, 640);
     BuildPanels();
 
     struct TTimerRow {

@@ -1,6 +1,7 @@
 #include "ui/widgets/Page_Control.h"
 
 #include "ui/widgets/Text_Fit.h"
+#include "util/Console.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -596,15 +597,21 @@ void TPageTabBar::tabLayoutChange()
     Relayout();
 }
 
-TPageControl::TPageControl(QWidget* parent, TTabRows rows) : QTabWidget(parent), m_bar(new TPageTabBar(rows, this))
+TPageControl::TPageControl(QWidget* parent, TTabRows rows) : TPageControl(parent, rows, StockShowTabSlot) { }
+
+TPageControl::TPageControl(QWidget* parent, TTabRows rows, const char* stockSlot)
+    : QTabWidget(parent), m_bar(new TPageTabBar(rows, this)), m_stockSlot(QMetaObject::normalizedSignature(stockSlot))
 {
     setTabBar(m_bar);
     // The stock control shows the page of whatever tab its bar makes
     // current, hidden and disabled ones too (the bar's setCurrentIndex, which
     // QTabWidget::setCurrentIndex, mnemonics and every other road call, asks
-    // nothing): the bar's changes pass ShowChosenPage first.
-    [[maybe_unused]] const bool rerouted = disconnect(m_bar, SIGNAL(currentChanged(int)), this, SLOT(_q_showTab(int)));
-    Q_ASSERT(rerouted);
+    // nothing): the bar's changes pass ShowChosenPage first. The slot is
+    // looked for before the disconnection, which would warn once per
+    // control on a Qt without it; there the stock connection stays, and
+    // ReportPageControlStandIn says so once at start.
+    if (QTabWidget::staticMetaObject.indexOfSlot(m_stockSlot.constData()) >= 0)
+        m_standsIn = QObject::disconnect(m_bar, SIGNAL(currentChanged(int)), this, QByteArray("1" + m_stockSlot).constData());
     connect(m_bar, &QTabBar::currentChanged, this, &TPageControl::ShowChosenPage);
 }
 
@@ -620,7 +627,19 @@ void TPageControl::ShowChosenPage(int index)
         return;
     }
     m_bar->FollowChosenTab(index);
-    QMetaObject::invokeMethod(this, "_q_showTab", Qt::DirectConnection, Q_ARG(int, index));
+    if (m_standsIn)
+        QMetaObject::invokeMethod(this, m_stockSlot.left(m_stockSlot.indexOf('(')).constData(), Qt::DirectConnection,
+            Q_ARG(int, index));
+}
+
+bool ReportPageControlStandIn(const TPageControl& probe)
+{
+    if (probe.StandsInStockConnection())
+        return true;
+    Console().AddWarning("Page controls: this Qt's tab widget has no connection to the slot " + probe.StockSlot()
+        + " to stand in; a hidden or disabled tab's page may show when code, a mnemonic or an assistive tool "
+          "chooses its tab");
+    return false;
 }
 
 bool TPageControl::StepPage(bool forward)

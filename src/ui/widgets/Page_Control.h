@@ -108,10 +108,23 @@ private:
     QToolButton* m_right = nullptr;
 };
 
+// The stock tab widget's private slot that shows the page of its bar's
+// current tab. A page control stands in the stock connection from the bar
+// to that slot; a Qt whose tab widget has no such slot (or connects it some
+// other way) leaves the stock connection in place, and the bar's choices
+// then reach the pages unchecked.
+inline constexpr const char* StockShowTabSlot = "_q_showTab(int)";
+
 class TPageControl : public QTabWidget {
     Q_OBJECT
 public:
     explicit TPageControl(QWidget* parent = nullptr, TTabRows rows = TTabRows::Scroll);
+
+    // Whether the control stands in the stock connection to StockSlot()
+    // (see StockShowTabSlot): false, a hidden or disabled tab's page can
+    // show.
+    bool StandsInStockConnection() const { return m_standsIn; }
+    const QByteArray& StockSlot() const { return m_stockSlot; }
 
     TPageTabBar* PageBar() const { return m_bar; }
     // Chooses the next (or previous) visible, enabled page, round from the
@@ -120,6 +133,10 @@ public:
     bool StepPage(bool forward);
 
 protected:
+    // Stands in the stock connection to StockSlot (the slot's signature;
+    // tests name a slot the tab widget lacks, as a Qt without it would).
+    TPageControl(QWidget* parent, TTabRows rows, const char* stockSlot);
+
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -127,7 +144,14 @@ private:
     void ShowChosenPage(int index);
 
     TPageTabBar* m_bar = nullptr;
+    QByteArray m_stockSlot; // the stock slot's signature
+    bool m_standsIn = false;
 };
+
+// At start: whether Probe (a page control made for the check) stands in
+// the stock connection; when it does not, one console line says so and
+// names the slot.
+bool ReportPageControlStandIn(const TPageControl& probe);
 
 // Whether Event is a key that steps a page control's pages (Ctrl+Tab,
 // Ctrl+Shift+Tab, Ctrl+PageDown, Ctrl+PageUp), and which way.

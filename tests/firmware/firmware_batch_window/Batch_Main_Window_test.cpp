@@ -139,6 +139,56 @@ TEST_F(FirmwareMainWindow, TheWindowStaysInSightBehindItsBoxesAndInFrontAfterThe
     form.close();
 }
 
+// Whether a window manager keeps Window in front of Owner when Owner comes
+// active: Window is transient for Owner, and of a type that carries the
+// relation to the window manager (on X11 only dialog-like windows carry
+// the transient-for hint; a plain window with a parent does not).
+bool KeptInFrontOf(const QWidget& window, const QWidget& owner)
+{
+    const Qt::WindowType type = window.windowType();
+    return window.windowHandle() && owner.windowHandle() && window.windowHandle()->transientParent() == owner.windowHandle()
+        && (type == Qt::Dialog || type == Qt::Sheet || type == Qt::Tool);
+}
+
+// Both firmware windows the main window opens (batch mode from its
+// "Firmware" button, single-unit mode from a unit window's release) stay in
+// front of the main window when it comes active again (a click on it,
+// Current Alarms closing over it), as its dialogs do.
+TEST_F(FirmwareMainWindow, BothFirmwareWindowsStayInFrontOfTheMainWindow)
+{
+    TFirmwareMain_Form form;
+    form.Login_TimerTimer();
+    ASSERT_EQ(form.Stage(), TMain_Form::TStage::Running);
+    TAbstractQelUnit* unit = form.UnitFactory()->CreateUnit(utKova);
+    unit->SetIPAddress("10.0.0.5");
+    form.resize(1024, 768);
+    form.show();
+    const struct {
+        const char* Name;
+        std::function<void()> Open;
+        bool SingleUnit;
+    } roads[] = {
+        {"the Firmware button", [&form] { form.tbtFirmwareUpgrade->trigger(); }, false},
+        {"a unit window's release",
+            [&form, unit] { form.OpenFirmwareUpdate(*unit, QStringLiteral("/nowhere/release.kvr")); }, true},
+    };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.Name);
+        road.Open();
+        TBatch_Firmware_Update_Form* batch = BatchFirmwareUpdateForm();
+        ASSERT_NE(batch, nullptr);
+        EXPECT_EQ(batch->SingleUnitMode(), road.SingleUnit);
+        EXPECT_TRUE(batch->isVisible());
+        EXPECT_TRUE(KeptInFrontOf(*batch, form))
+            << "window type " << int(batch->windowType()) << ", transient for "
+            << (batch->windowHandle() && batch->windowHandle()->transientParent()
+                       ? batch->windowHandle()->transientParent()->title().toStdString()
+                       : std::string("nothing"));
+        CloseBatchFirmwareUpdate();
+    }
+    form.close();
+}
+
 TEST_F(FirmwareMainWindow, AUnitWindowsReleaseOpensTheWindowForThatUnit)
 {
     TFirmwareMain_Form form;

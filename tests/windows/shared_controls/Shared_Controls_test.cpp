@@ -7,6 +7,7 @@
 #include "ui/widgets/Page_Control.h"
 #include "ui/widgets/Status_Indicators.h"
 #include "ui/widgets/Toggle_Button.h"
+#include "util/Console.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -1024,6 +1025,47 @@ TEST(ScrollingPageControl, AHiddenOrDisabledTabBecomesCurrentByNoRoad)
         const QStringList chosen = HiddenPagesChosen(&pages);
         EXPECT_TRUE(chosen.isEmpty()) << chosen.join('\n').toStdString();
     }
+}
+
+// A page control standing in for a slot the stock tab widget lacks, as
+// every page control does on a Qt whose tab widget has no _q_showTab(int).
+class TPageControlOnAnotherQt : public TPageControl {
+public:
+    explicit TPageControlOnAnotherQt(const char* slot) : TPageControl(nullptr, TTabRows::Scroll, slot) { }
+};
+
+// The one road of the test above is the page control standing in the stock
+// tab widget's connection from its bar to its private slot: on this Qt
+// every page control stands in it, and the start's check adds no console
+// line. On a Qt without the slot the check says so in one console line
+// naming it, and the pages still follow the bar (the stock connection
+// stays).
+TEST(ScrollingPageControl, StandsInTheStockTabWidgetsSlotOrTheStartSaysItCannot)
+{
+    for (const TTabRows rows : {TTabRows::Scroll, TTabRows::Wrap}) {
+        const TPageControl pages(nullptr, rows);
+        EXPECT_TRUE(pages.StandsInStockConnection())
+            << "this Qt's QTabWidget has no connection from its bar to the slot " << StockShowTabSlot
+            << " for the page control to stand in: a hidden or disabled tab's page can show";
+    }
+    Console().Clear();
+    EXPECT_TRUE(ReportPageControlStandIn(TPageControl()));
+    EXPECT_TRUE(Console().Lines().isEmpty()) << Console().Lines().join('\n').toStdString();
+
+    TPageControlOnAnotherQt other("_q_noSuchSlot(int)");
+    EXPECT_FALSE(other.StandsInStockConnection());
+    EXPECT_FALSE(ReportPageControlStandIn(other));
+    ASSERT_EQ(Console().Lines().size(), 1);
+    EXPECT_TRUE(Console().Lines().first().startsWith("Warning : ")) << Console().Lines().first().toStdString();
+    EXPECT_TRUE(Console().Lines().first().contains(" _q_noSuchSlot(int) ")) << Console().Lines().first().toStdString();
+    FillStrip(other, {"Status", "Clock Options", "Diagnostics"}, 400);
+    for (int index : {2, 0, 1}) {
+        other.setCurrentIndex(index);
+        QApplication::processEvents();
+        EXPECT_EQ(other.currentIndex(), index);
+        EXPECT_TRUE(other.widget(index)->isVisible()) << index;
+    }
+    Console().Clear();
 }
 
 // Every press of an arrow moves the strip by more than a tab's side
