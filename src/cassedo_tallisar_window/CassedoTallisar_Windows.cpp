@@ -8,6 +8,7 @@
 #include "ui/hierarchy/Unit_Popup_Menu.h"
 #include "ui/unit_window/Unit_Window_Frame.h"
 #include "ui/widgets/Modal_Loop.h"
+#include "ui/widgets/Work_Area.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -28,11 +29,7 @@ TfrmQVSpeedConnect* WizardForm(ICassedoTallisar_Wizard_View& wizard)
 
 void BringWizardToFront(TfrmQVSpeedConnect* form)
 {
-    QWidget* window = WizardWindow(form);
-    window->show();
-    window->raise();
-    if (auto* frame = qobject_cast<QMdiSubWindow*>(window); frame && frame->mdiArea())
-        frame->mdiArea()->setActiveSubWindow(frame);
+    ShowInFront(WizardWindow(form));
 }
 
 // Makes the unit's Connection Wizard in the work area (client width - 4 x

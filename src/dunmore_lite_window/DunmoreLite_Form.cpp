@@ -14,6 +14,7 @@
 #include "ui/widgets/KCS_Global_Widget.h"
 #include "ui/unit_window/Unit_Control_Settings_Apply.h"
 #include "ui/widgets/Status_Indicators.h"
+#include "ui/widgets/Work_Area.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -468,7 +469,7 @@ void TDunmoreLite_Form::FocusWindow()
 {
     // In the work area the window comes to the front of the other windows.
     if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        frame->raise();
+        ShowInFront(frame);
 }
 
 void TDunmoreLite_Form::ShowError(const QString& text) { ShowBox(QMessageBox::Critical, text, QMessageBox::Ok); }

@@ -8,6 +8,7 @@
 #include "kova_window/tsa/TSA_Holder_Widget.h"
 #include "kova_window/tsa/TSA_Transport_Holder.h"
 #include "kova_window/tsa/TSA_Transport_View.h"
+#include "ui/widgets/Work_Area.h"
 #include "util/Console.h"
 
 #include <QCloseEvent>
@@ -370,7 +371,7 @@ static void EditorGone(TTSA_Form* form)
 TTSA_Form* OpenTSAForm(TKova& unit, int slot, bool alternate, std::function<void()> closed)
 {
     if (OpenForm() && !CloseTSAForm(true)) {
-        FrameOf(OpenForm())->raise();
+        ShowInFront(FrameOf(OpenForm()));
         return nullptr;
     }
     auto* form = new TTSA_Form;

@@ -8,6 +8,7 @@
 #include "ui/widgets/KCS_Global_Widget.h"
 #include "ui/widgets/Page_Control.h"
 #include "ui/widgets/Wait_Cursor.h"
+#include "ui/widgets/Work_Area.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -83,9 +84,7 @@ void TUnit_Window_Frame::Rebind(TAbstractQelUnit& unit)
 
 void TUnit_Window_Frame::ShowWindow()
 {
-    QWidget* frame = qobject_cast<QMdiSubWindow*>(parentWidget()) ? parentWidget() : this;
-    frame->show();
-    frame->raise();
+    ShowInFront(this);
 }
 
 void TUnit_Window_Frame::Close()
@@ -386,7 +385,7 @@ void RegisterUnitWindow(TUnitFamily family, TUnit_Window_Host host, TUnit_Window
     UnitWindows().Register(family, [host, make = std::move(make)](TAbstractQelUnit& unit) {
         if (TUnit_Window_Frame* open = TUnit_Window_Frame::OpenFor(unit)) {
             open->show();
-            open->raise();
+            ShowInFront(open);
             return;
         }
         TWait_Cursor busy;

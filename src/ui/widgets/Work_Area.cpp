@@ -6,21 +6,14 @@
 #include <QKeyEvent>
 #include <QMdiSubWindow>
 
-#include <utility>
-
 TWork_Area::TWork_Area(QWidget* parent) : QMdiArea(parent)
 {
     // A window opened maximised (the time-slot editor) does not maximise
     // the windows activated after it.
     setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
-    connect(this, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
-        // A window the program or the operator brings to the front is shown;
-        // the window the stock area activates in place of one that goes is
-        // not.
-        if (window && !m_leaving && !m_following)
-            ToFront(window);
-        FollowShown();
-    });
+    // An activation shows nothing of itself (WindowActivating): the window
+    // shown is active again.
+    connect(this, &QMdiArea::subWindowActivated, this, [this] { FollowShown(); });
     // A control hidden or disabled with the focus hands it on along the
     // main window's focus chain, which may lead into another window of the
     // area, or drops it: the window shown takes it (once the control's
@@ -49,6 +42,64 @@ void TWork_Area::ToFront(QMdiSubWindow* window)
     m_order.append(window);
 }
 
+void TWork_Area::BringToFront(QMdiSubWindow* window)
+{
+    if (!window || window->mdiArea() != this)
+        return;
+    window->show();
+    ToFront(window);
+    FollowShown();
+}
+
+void TWork_Area::WindowActivating()
+{
+    // A window standing in front of the one shown (raised over it, as the
+    // Connection Wizard raises itself), activated by a click on it, is
+    // shown. A window below (the tree, given the focus as the main window
+    // is active again, or picked by the stock area when a window goes) is
+    // not: the window shown is activated again.
+    auto* window = qobject_cast<QMdiSubWindow*>(sender());
+    QMdiSubWindow* shown = Shown();
+    if (m_following || !window || !shown || window == shown)
+        return;
+    const QList<QMdiSubWindow*> order = subWindowList(QMdiArea::StackingOrder);
+    if (order.indexOf(window) > order.indexOf(shown))
+        ToFront(window);
+}
+
+void TWork_Area::TakeMouseInFront()
+{
+    // The stacking order from the back: the windows below the one shown
+    // let the mouse through to the empty area, so the tree beside a smaller
+    // window takes no clicks.
+    const QList<QMdiSubWindow*> order = subWindowList(QMdiArea::StackingOrder);
+    const qsizetype shown = order.indexOf(Shown());
+    for (qsizetype i = 0; i < order.size(); ++i) {
+        const bool below = i < shown;
+        if (order.at(i)->testAttribute(Qt::WA_TransparentForMouseEvents) != below)
+            order.at(i)->setAttribute(Qt::WA_TransparentForMouseEvents, below);
+    }
+}
+
+void ShowInFront(QWidget* window)
+{
+    if (!window)
+        return;
+    auto* frame = qobject_cast<QMdiSubWindow*>(window);
+    if (!frame)
+        frame = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+    QMdiArea* area = frame ? frame->mdiArea() : nullptr;
+    if (auto* work = qobject_cast<TWork_Area*>(area)) {
+        work->BringToFront(frame);
+        return;
+    }
+    QWidget* shown = frame ? static_cast<QWidget*>(frame) : window;
+    shown->show();
+    shown->raise();
+    if (area)
+        area->setActiveSubWindow(frame);
+}
+
 namespace {
 // The first widget of Window's focus chain that takes the focus by Tab,
 // else Window itself.
@@ -72,20 +123,43 @@ void TWork_Area::FollowShown()
     if (shown) {
         if (activeSubWindow() != shown)
             setActiveSubWindow(shown);
-        if (subWindowList(QMdiArea::StackingOrder).constLast() != shown)
-            shown->raise();
+        Restack();
         // The keyboard goes with the window shown when it had nowhere to go
-        // (its window closed) or stayed in a window below.
+        // (its window closed, or the main window active again had none to
+        // give back) or stayed in a window below.
         QWidget* focus = QApplication::focusWidget();
-        if (window()->isActiveWindow() && (!focus || (isAncestorOf(focus) && !shown->isAncestorOf(focus))))
+        if (window()->isActiveWindow()
+            && (m_focusToShown || !focus || (isAncestorOf(focus) && !shown->isAncestorOf(focus)))) {
+            m_focusToShown = false;
             FocusTarget(shown->widget() ? shown->widget() : shown)->setFocus(Qt::OtherFocusReason);
+        }
     }
+    TakeMouseInFront();
     m_following = false;
     if (shown != m_shown) {
         m_shown = shown;
         if (ShownChanged)
             ShownChanged();
     }
+}
+
+void TWork_Area::Restack()
+{
+    // The windows stand in the order they came to the front, the one shown
+    // on top: a window the stock area raised as it activated it (the tree,
+    // given the focus) goes back below the windows that came after it.
+    const QList<QMdiSubWindow*> stack = subWindowList(QMdiArea::StackingOrder);
+    QList<QMdiSubWindow*> order;
+    for (QMdiSubWindow* window : stack)
+        if (!m_order.contains(window))
+            order << window;
+    for (const QPointer<QMdiSubWindow>& window : std::as_const(m_order))
+        if (window && stack.contains(window))
+            order << window;
+    if (order == stack)
+        return;
+    for (QMdiSubWindow* window : std::as_const(order))
+        window->raise();
 }
 
 void TWork_Area::FollowShownLater()
@@ -128,9 +202,7 @@ bool TWork_Area::viewportEvent(QEvent* event)
 {
     if (event->type() != QEvent::ChildAdded && event->type() != QEvent::ChildRemoved)
         return QMdiArea::viewportEvent(event);
-    const bool leaving = std::exchange(m_leaving, event->type() == QEvent::ChildRemoved);
     const bool done = QMdiArea::viewportEvent(event);
-    m_leaving = leaving;
     FollowShown();
     return done;
 }
@@ -142,10 +214,17 @@ bool TWork_Area::eventFilter(QObject* object, QEvent* event)
     case QEvent::KeyRelease:
         return KeyEvent(object, event);
     case QEvent::WindowActivate:
-        // The main window active again (after a box, a progress window)
-        // gives the focus to the window shown when it has none to give back.
-        if (object == window())
+        // The main window active again (after a tool window, a box, a
+        // progress window) gives the focus to the window shown when it has
+        // none to give back (its focus widget went, hidden or disabled, while
+        // it was inactive): Qt hands it to the first control of its focus
+        // chain (a tool bar button, the tree) after this event.
+        if (object == window()) {
+            QWidget* back = window()->focusWidget();
+            if (!back || !back->isVisible() || !back->isEnabled())
+                m_focusToShown = true;
             FollowShownLater();
+        }
         return QMdiArea::eventFilter(object, event);
     case QEvent::EnabledChange:
         // A window enabled again takes the focus it could not take before.
@@ -159,14 +238,21 @@ bool TWork_Area::eventFilter(QObject* object, QEvent* event)
         if (!window || window->mdiArea() != this)
             return QMdiArea::eventFilter(object, event);
         // A window shown (opened) comes to the front.
-        if (event->type() == QEvent::Show)
+        if (event->type() == QEvent::Show) {
             ToFront(window);
-        const bool leaving = std::exchange(m_leaving, event->type() == QEvent::Hide);
+            connect(window, &QMdiSubWindow::aboutToActivate, this, &TWork_Area::WindowActivating,
+                Qt::UniqueConnection);
+        }
         const bool done = QMdiArea::eventFilter(object, event);
-        m_leaving = leaving;
         FollowShown();
         return done;
     }
+    case QEvent::ZOrderChange:
+        // Raised over the window shown by the program (the Connection
+        // Wizard raises itself), a window takes the mouse.
+        if (!m_following && qobject_cast<QMdiSubWindow*>(object))
+            TakeMouseInFront();
+        return QMdiArea::eventFilter(object, event);
     default:
         return QMdiArea::eventFilter(object, event);
     }

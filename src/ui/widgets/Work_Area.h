@@ -2,15 +2,20 @@
 // The main window's work area: the family tree and the windows opened over
 // it (a unit's view, the time-slot editor) as frameless sub-windows, one in
 // front. What it shows is decided in one place, Shown(): of the windows
-// still open, the one opened or brought to the front (activated by the
-// program or the operator) last; the tree, opened first, when no other is.
-// When a window goes, the one shown before it is shown again, not the one
-// the stock area activates in its place (the tree, over a rack's window the
-// time-slot editor was opened from). Whatever opens, closes or activates a
-// window, the area brings Shown() to the front, active, with the keyboard
-// focus when the focus was lost or sat in another of its windows (also once
-// a window that could not take it, being disabled, is enabled again, and
-// once the main window is active again), and tells ShownChanged.
+// still open, the one opened or shown in front by the program (BringToFront,
+// ShowInFront) last; the tree, opened first, when no other is. An
+// activation alone shows nothing: the focus handed to the tree as the main
+// window is active again (after a tool window, a box or a click on it), the
+// stock area's pick when a window goes, or a window below taking the focus
+// leave the window shown in front; only a window that stands in front of the
+// one shown (the Connection Wizard raises itself over another window) is
+// shown when it is activated. Windows below the one shown take no mouse
+// clicks (the strip of tree beside the smaller Connection Wizard). Whatever
+// opens, closes or activates a window, the area brings Shown() to the front,
+// active, with the keyboard focus when the focus was lost or sat in another
+// of its windows (also once a window that could not take it, being
+// disabled, is enabled again, and once the main window is active again),
+// and tells ShownChanged.
 //
 // The stock area cycles its windows on Ctrl+Tab, from any widget whose
 // parents lead to it (a unit window's box too), and maximises every window
@@ -33,6 +38,8 @@ public:
 
     // The window the area shows (null while it holds none).
     QMdiSubWindow* Shown() const;
+    // Shows Window, one of the area's, in front of the others.
+    void BringToFront(QMdiSubWindow* window);
     // Runs after the window shown changed.
     std::function<void()> ShownChanged;
     std::function<void()> SwitchWindows;
@@ -52,11 +59,21 @@ private:
     // The same once the events being handled are over.
     void FollowShownLater();
     void ToFront(QMdiSubWindow* window);
+    void Restack();
+    // A window about to be activated (the sender).
+    void WindowActivating();
+    // Only the window shown and the windows in front of it take the mouse.
+    void TakeMouseInFront();
     bool KeyEvent(QObject* object, QEvent* event);
 
     QList<QPointer<QMdiSubWindow>> m_order; // the windows by when they came to the front
     QPointer<QMdiSubWindow> m_shown;
     bool m_following = false;
     bool m_followQueued = false;
-    bool m_leaving = false; // a window is going: the stock area's activation is not the operator's
+    bool m_focusToShown = false; // the main window active again had no focus to give back
 };
+
+// Shows Window (a window of a work area, the widget it holds, or any other
+// window) in front: in a work area it is the window the area shows; in
+// another area it is raised and activated; elsewhere shown and raised.
+void ShowInFront(QWidget* window);

@@ -4,8 +4,11 @@
 // its button, "Tree", Ctrl+Tab and Ctrl+Shift+Tab over the rack's window or
 // the tree; a codec window after the editor was shown; Ctrl+Tab in a unit
 // window's box; the Connection Wizard taking the unit window's place and
-// Ctrl+Tab in it. Emulated units added as the operator adds them, on the real
-// main window at 1024 x 768.
+// Ctrl+Tab in it; every tool window of the main window opened and closed
+// over a unit's window or the editor, and the main window active again; a
+// click on the tree beside the smaller Connection Wizard and beside the codec
+// window its X reopens in its place. Emulated units added as the operator
+// adds them, on the real main window at 1024 x 768.
 #include "Main_Window.h"
 
 #include "Kova_Test_Support.h"
@@ -15,22 +18,31 @@
 
 #include "base/Unit_Factory.h"
 #include "cassedo_tallisar/CassedoTallisar.h"
+#include "cassedo_tallisar/CassedoTallisar_Calls.h"
+#include "cassedo_tallisar_window/Speed_Connect_Form.h"
 #include "kova/Kova_Object.h"
 #include "kova_window/Kova_E1T1_Panel.h"
 #include "kova_window/Kova_Window.h"
 #include "kova_window/tsa/TSA_Form.h"
+#include "operator/Log_View_Window.h"
+#include "operator_tools/Log_Devices.h"
 #include "operator_tools/New_Unit.h"
+#include "settings/KCS_Global.h"
 #include "ui/unit_window/Unit_Window_Frame.h"
 #include "ui/widgets/Modal_Loop.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace {
@@ -38,13 +50,50 @@ namespace {
 // Slot 8 holds an E1 card: its panel's "TSA" button opens the editor.
 constexpr std::array<int, 8> WorkAreaRackCards {1, 11, 19, 23, 26, 3, 9, 15};
 
-void Wait(int ms = 150) { ProcessUntil([] { return false; }, ms); }
+// The events a change posted (the area following it, the caption) handled.
+void Wait(int ms = 50) { ProcessUntil([] { return false; }, ms); }
 
 QWidget* FrameOf(QWidget* window)
 {
     auto* frame = window ? qobject_cast<QMdiSubWindow*>(window->parentWidget()) : nullptr;
     return frame ? static_cast<QWidget*>(frame) : window;
 }
+
+// The visible windows of the program (tool windows, the main window).
+QList<QWidget*> VisibleWindows()
+{
+    QList<QWidget*> windows;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            windows << w;
+    return windows;
+}
+
+// Answers the boxes the program shows (real ones, each in its own loop)
+// with No (or their escape button), keeping their texts.
+class TNoToTheBoxes : public QObject {
+public:
+    QStringList Texts;
+    TNoToTheBoxes()
+    {
+        m_timer.setInterval(20);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            Texts << box->text();
+            QAbstractButton* no = box->button(QMessageBox::No) ? box->button(QMessageBox::No) : box->escapeButton();
+            if (no)
+                no->click();
+            else
+                box->reject();
+        });
+        m_timer.start();
+    }
+
+private:
+    QTimer m_timer;
+};
 
 class WorkArea : public TRunningMainWindowTest {
 protected:
@@ -56,9 +105,12 @@ protected:
         Activate();
         mainCaption = form.windowTitle();
     }
-    // The main window is the active window, as after a click on it.
+    // The main window is the active window, as after a click on it (the
+    // window system's focus window too, so a tool window freed later does
+    // not take the activation with it).
     void Activate()
     {
+        form.activateWindow();
         QApplication::setActiveWindow(&form);
         Wait();
     }
@@ -70,7 +122,7 @@ protected:
         if (!unit)
             return nullptr;
         form.UnitFactory()->SelectUnit(unit);
-        Wait(300);
+        Wait();
         return unit;
     }
     // The unit's window as "Tree" opens it.
@@ -78,7 +130,7 @@ protected:
     {
         form.actTree->trigger();
         ProcessUntil([&unit] { return TUnit_Window_Frame::OpenFor(unit) != nullptr; }, 3000);
-        Wait(300);
+        Wait();
         return TUnit_Window_Frame::OpenFor(unit);
     }
     // The window in front of the work area: on top and active.
@@ -108,10 +160,49 @@ protected:
     {
         form.actTree->trigger();
         ProcessUntil([&unit] { return TUnit_Window_Frame::OpenFor(unit) == nullptr; }, 3000);
-        Wait(300);
+        Wait();
         EXPECT_EQ(TUnit_Window_Frame::OpenFor(unit), nullptr);
         EXPECT_EQ(Front(), form.FamilyTreeWindow());
         EXPECT_EQ(form.windowTitle().toStdString(), mainCaption.toStdString());
+    }
+    // The rack window's E1/T1 panel (slot 8) and its "TSA" button: the
+    // time-slot editor over the rack's window.
+    TTSA_Form* OpenEditorOver(TKova_Form& window)
+    {
+        window.SelectSlot(8);
+        ProcessUntil([&window] { return KovaE1T1Panel(window) && KovaE1T1Panel(window)->isVisible(); }, 2000);
+        TKovaE1T1Panel* panel = KovaE1T1Panel(window);
+        if (!panel)
+            return nullptr;
+        panel->Modify_TSA_button->click();
+        ProcessUntil([] { return TSA_Form() != nullptr; }, 3000);
+        Wait();
+        return TSA_Form();
+    }
+    // The longest the Connection Wizard waits for its unit's status, disabled
+    // (WaitingForStatusTicks fast polls of the engine's tick), twice over for
+    // a loaded machine's late ticks.
+    static int WizardStatusWaitMs()
+    {
+        const int fastPollMs = std::max(1, 100 / std::max(TickRate, 1)) * TickRate;
+        return 2 * TCassedoTallisar_Calls::WaitingForStatusTicks * fastPollMs;
+    }
+    // A click and a double-click of the left button at Point of the work
+    // area's viewport, as the window system hands them to the main window.
+    void ClickAreaAt(QPoint point)
+    {
+        const QPointF at = form.MdiArea->viewport()->mapTo(&form, point);
+        const QPointF global = form.mapToGlobal(at);
+        const struct {
+            QEvent::Type Type;
+            Qt::MouseButtons Buttons;
+        } steps[] = {{QEvent::MouseButtonPress, Qt::LeftButton}, {QEvent::MouseButtonRelease, Qt::NoButton},
+            {QEvent::MouseButtonDblClick, Qt::LeftButton}, {QEvent::MouseButtonRelease, Qt::NoButton}};
+        for (const auto& step : steps) {
+            QMouseEvent event(step.Type, at, global, Qt::LeftButton, step.Buttons, Qt::NoModifier);
+            QApplication::sendEvent(form.windowHandle(), &event);
+            QApplication::processEvents();
+        }
     }
     // Add Unit's refusal while a view is open, or its dialog.
     QString AddUnitAnswer()
@@ -150,29 +241,26 @@ TEST_F(WorkArea, TheTimeSlotEditorClosedByEachDoorLeavesTheWindowUnderItInFrontA
             SCOPED_TRACE(testing::Message() << door.Name << (fromRack ? " over the rack's window" : " over the tree"));
             QWidget* under = form.FamilyTreeWindow();
             QString caption = mainCaption;
+            TTSA_Form* editor = nullptr;
             if (fromRack) {
                 auto* window = dynamic_cast<TKova_Form*>(OpenByTree(*rack));
                 ASSERT_NE(window, nullptr);
                 under = FrameOf(window);
                 caption = form.windowTitle();
                 ASSERT_TRUE(caption.contains(QLatin1String("Viewing Kova"))) << caption.toStdString();
-                window->SelectSlot(8);
-                Wait(300);
-                TKovaE1T1Panel* panel = KovaE1T1Panel(*window);
-                ASSERT_NE(panel, nullptr);
-                panel->Modify_TSA_button->click();
+                editor = OpenEditorOver(*window);
             } else {
                 form.TSA_SpeedButton->trigger();
+                editor = TSA_Form();
+                Wait();
             }
-            TTSA_Form* editor = TSA_Form();
             ASSERT_NE(editor, nullptr) << form.Messages.join('|').toStdString();
-            Wait(300);
             ASSERT_EQ(Front(), FrameOf(editor));
             EXPECT_EQ(form.windowTitle().toStdString(), caption.toStdString());
             QWidget* in = QApplication::focusWidget();
             door.Close(in && editor->isAncestorOf(in) ? in : editor);
             ProcessUntil([] { return TSA_Form() == nullptr; }, 3000);
-            Wait(300);
+            Wait();
             ASSERT_EQ(TSA_Form(), nullptr);
             EXPECT_FALSE(form.sbToggleTSA->isVisible());
             EXPECT_EQ(Front(), under);
@@ -196,7 +284,7 @@ TEST_F(WorkArea, ACodecWindowClosedByTreeGivesTheCaptionBackAfterTheTimeSlotEdit
     ASSERT_NE(rack, nullptr);
     form.TSA_SpeedButton->trigger();
     ASSERT_NE(TSA_Form(), nullptr) << form.Messages.join('|').toStdString();
-    Wait(300);
+    Wait();
     form.sbToggleTSA->click();
     ProcessUntil([] { return TSA_Form() == nullptr; }, 3000);
     ASSERT_EQ(TSA_Form(), nullptr);
@@ -244,6 +332,160 @@ TEST_F(WorkArea, CtrlTabInAUnitWindowsBoxLeavesTheWorkAreaAsItIs)
     }
 }
 
+// Every tool window the main window opens, opened over the rack's window or
+// over the time-slot editor opened from it, and closed (its X, Alt+F4: the
+// window's close), then the main window active again (the window manager
+// gives it back; the operator clicks it, also while the tool window is
+// open): the window under the tool window is in front with the focus, the
+// caption names the rack, Add Unit refuses, and the next "Tree" leaves that
+// window (the rack's window closes to the tree, the editor to the rack's
+// window).
+TEST_F(WorkArea, EveryToolWindowClosedOverAUnitsViewLeavesTheViewInFrontAndInStep)
+{
+    auto* rack = qobject_cast<TKova*>(AddUnit(utKova, "127.0.0.61"));
+    ASSERT_NE(rack, nullptr);
+    const struct {
+        const char* Name;
+        QAction* Open;
+        // Asked with the emulated codec in a connection: the log viewer and
+        // the alarm viewer ask whether to download the logs of the units in
+        // a connection.
+        bool Question;
+        bool ClickedWhileOpen;
+    } doors[] = {
+        {"Log Viewer", form.actLogs, false, false},
+        {"Log Viewer, the main window clicked while it is open", form.actLogs, false, true},
+        {"alarm viewer", form.actAlarms, false, false},
+        {"Current Alarms", form.actCurrentAlarms, false, true},
+        {"Firmware", form.tbtFirmwareUpgrade, false, false},
+        {"Log Viewer after its question", form.actLogs, true, false},
+        {"alarm viewer after its question", form.actAlarms, true, false},
+    };
+    TAbstractQelUnit* codec = nullptr;
+    for (const auto& door : doors)
+        for (const bool overEditor : {true, false}) {
+            SCOPED_TRACE(testing::Message() << door.Name << (overEditor ? " over the editor" : " over the rack's window"));
+            if (door.Question && !codec) {
+                codec = AddEmulatedUnit(utCassedo, "127.0.0.63", WorkAreaRackCards);
+                ASSERT_NE(codec, nullptr);
+                form.UnitFactory()->SelectUnit(rack);
+            }
+            // Each row starts from the rack's window in front, whatever the
+            // row before left.
+            if (TSA_Form()) {
+                form.sbToggleTSA->click();
+                ProcessUntil([] { return TSA_Form() == nullptr; }, 3000);
+            }
+            auto* window = dynamic_cast<TKova_Form*>(TUnit_Window_Frame::OpenFor(*rack));
+            if (window && Front() != FrameOf(window)) {
+                rack->CloseView();
+                ProcessUntil([rack] { return TUnit_Window_Frame::OpenFor(*rack) == nullptr; }, 3000);
+                window = nullptr;
+            }
+            if (!window)
+                window = dynamic_cast<TKova_Form*>(OpenByTree(*rack));
+            ASSERT_NE(window, nullptr);
+            const QString caption = form.windowTitle();
+            ASSERT_TRUE(caption.contains(QLatin1String("Viewing Kova"))) << caption.toStdString();
+            QWidget* under = FrameOf(window);
+            if (overEditor) {
+                TTSA_Form* editor = OpenEditorOver(*window);
+                ASSERT_NE(editor, nullptr) << form.Messages.join('|').toStdString();
+                under = FrameOf(editor);
+            }
+            ASSERT_EQ(Front(), under);
+
+            const QList<QWidget*> before = VisibleWindows();
+            {
+                TNoToTheBoxes answers;
+                door.Open->trigger();
+                EXPECT_EQ(answers.Texts.join('|').toStdString(),
+                    door.Question ? kActiveConnectionDownloadQuestion : "");
+            }
+            QPointer<QWidget> tool;
+            ProcessUntil([&before, &tool] {
+                for (QWidget* w : VisibleWindows())
+                    if (!before.contains(w))
+                        tool = w;
+                return tool != nullptr;
+            }, 3000);
+            ASSERT_NE(tool, nullptr);
+            if (door.ClickedWhileOpen) {
+                Activate();
+                EXPECT_EQ(Front(), under) << "while it is open";
+                EXPECT_EQ(form.windowTitle().toStdString(), caption.toStdString()) << "while it is open";
+            }
+            tool->close();
+            ProcessUntil([&tool] { return !tool || !tool->isVisible(); }, 3000);
+            Activate();
+            EXPECT_EQ(Front(), under);
+            EXPECT_TRUE(HasFocus(under));
+            EXPECT_EQ(form.windowTitle().toStdString(), caption.toStdString());
+            EXPECT_EQ(AddUnitAnswer().toStdString(), ViewRefusal.toStdString());
+            if (!overEditor) {
+                ExpectTreeClosesTheWindowOf(*rack);
+                continue;
+            }
+            form.actTree->trigger();
+            ProcessUntil([] { return TSA_Form() == nullptr; }, 3000);
+            Wait();
+            EXPECT_EQ(TSA_Form(), nullptr) << "after Tree";
+            EXPECT_EQ(Front(), FrameOf(window)) << "after Tree";
+            EXPECT_EQ(form.windowTitle().toStdString(), caption.toStdString()) << "after Tree";
+        }
+}
+
+// The Connection Wizard "Cnx Wizard" opens on the tree (client width - 4 x
+// height - 68) is smaller than the work area, and so is the codec window its
+// X reopens in its place: a click and a double-click on the tree in sight
+// beside either leave that window in front and named, Add Unit refusing, and
+// the next "Tree" closes it to the tree.
+TEST_F(WorkArea, AClickOnTheTreeBesideASmallerWindowLeavesThatWindowInFront)
+{
+    auto* codec = qobject_cast<TCassedoTallisar*>(AddUnit(utCassedo, "127.0.0.63"));
+    ASSERT_NE(codec, nullptr);
+    for (const bool reopened : {false, true}) {
+        SCOPED_TRACE(reopened ? "beside the codec window the wizard's X reopened" : "beside the Connection Wizard");
+        form.actCnxWizard->trigger();
+        ASSERT_TRUE(ProcessUntil([codec] { return codec->ConnectionWizard != nullptr; }, 3000))
+            << form.Messages.join('|').toStdString();
+        auto* wizard = dynamic_cast<TfrmQVSpeedConnect*>(codec->ConnectionWizard);
+        ASSERT_NE(wizard, nullptr);
+        QWidget* front = FrameOf(wizard);
+        const QRect area = form.MdiArea->viewport()->rect();
+        EXPECT_EQ(front->geometry(), QRect(0, 0, area.width() - 4, area.height() - 68));
+        ASSERT_TRUE(ProcessUntil([wizard] { return wizard->isEnabled(); }, WizardStatusWaitMs()))
+            << "the wizard still waits for the unit's status";
+        if (reopened) {
+            const QRect place = front->geometry();
+            wizard->sbtClose->click();
+            ProcessUntil([codec] { return !codec->ConnectionWizard && TUnit_Window_Frame::OpenFor(*codec); }, 3000);
+            Wait();
+            front = FrameOf(TUnit_Window_Frame::OpenFor(*codec));
+            ASSERT_NE(front, nullptr);
+            EXPECT_EQ(front->geometry(), place);
+        }
+        ASSERT_EQ(Front(), front);
+        const QString caption = form.windowTitle();
+        // The tree beside the window, below it.
+        const QRect place = front->geometry();
+        const QPoint beside(place.center().x(), (place.bottom() + area.bottom()) / 2 + 1);
+        ASSERT_TRUE(area.contains(beside) && !place.contains(beside));
+        ClickAreaAt(beside);
+        Wait();
+        EXPECT_EQ(Front(), front);
+        EXPECT_EQ(form.windowTitle().toStdString(), caption.toStdString());
+        EXPECT_EQ(AddUnitAnswer().toStdString(), ViewRefusal.toStdString());
+        form.actTree->trigger();
+        ProcessUntil([codec] { return !codec->ConnectionWizard && !TUnit_Window_Frame::OpenFor(*codec); }, 3000);
+        Wait();
+        EXPECT_EQ(codec->ConnectionWizard, nullptr) << "after Tree";
+        EXPECT_EQ(TUnit_Window_Frame::OpenFor(*codec), nullptr) << "after Tree";
+        EXPECT_EQ(Front(), form.FamilyTreeWindow()) << "after Tree";
+        EXPECT_EQ(form.windowTitle().toStdString(), mainCaption.toStdString()) << "after Tree";
+    }
+}
+
 // The Connection Wizard opened from the codec's window closes the window
 // behind it and has the keyboard focus, also after a control of it drops
 // the focus (as a control hidden or disabled with the focus does when the
@@ -261,26 +503,26 @@ TEST_F(WorkArea, CtrlTabInTheConnectionWizardShowsTheTreeWithTheFocus)
             << form.Messages.join('|').toStdString();
         auto* wizard = dynamic_cast<QWidget*>(codec->ConnectionWizard);
         ASSERT_NE(wizard, nullptr);
-        Wait(300);
+        Wait();
         EXPECT_EQ(TUnit_Window_Frame::OpenFor(*codec), nullptr);
         EXPECT_EQ(Front(), FrameOf(wizard));
-        // The wizard takes the focus once it can: a disabled wizard (the
-        // program waits for the unit, on a loaded machine for seconds) has
-        // none to take.
+        // The wizard takes the focus once it can: disabled, it waits for the
+        // unit's status (on a loaded machine for seconds), and the longest
+        // it waits has passed when it is still disabled.
+        ASSERT_TRUE(ProcessUntil([wizard] { return wizard->isEnabled(); }, WizardStatusWaitMs()))
+            << "the wizard still waits for the unit's status";
         const auto wizardHasFocus = [wizard] { return bool(HasFocus(wizard)); };
-        ProcessUntil(wizardHasFocus, 10000);
-        if (wizard->isEnabled()) {
-            EXPECT_TRUE(HasFocus(wizard));
-        }
-        if (QWidget* dropping = QApplication::focusWidget(); dropping && wizard->isEnabled()) {
-            dropping->clearFocus();
-            ProcessUntil(wizardHasFocus, 10000);
-            EXPECT_TRUE(HasFocus(wizard)) << "after the focus was dropped";
-        }
+        ProcessUntil(wizardHasFocus, 3000);
+        EXPECT_TRUE(HasFocus(wizard));
+        QWidget* dropping = QApplication::focusWidget();
+        ASSERT_NE(dropping, nullptr);
+        dropping->clearFocus();
+        ProcessUntil(wizardHasFocus, 3000);
+        EXPECT_TRUE(HasFocus(wizard)) << "after the focus was dropped";
         QWidget* in = QApplication::focusWidget();
         CtrlChord(in && wizard->isAncestorOf(in) ? in : wizard, Qt::Key_Tab);
         ProcessUntil([codec] { return codec->ConnectionWizard == nullptr; }, 3000);
-        Wait(300);
+        Wait();
         EXPECT_EQ(codec->ConnectionWizard, nullptr);
         EXPECT_EQ(Front(), form.FamilyTreeWindow());
         EXPECT_TRUE(HasFocus(form.FamilyTreeWindow()));
