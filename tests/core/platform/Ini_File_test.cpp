@@ -13,7 +13,9 @@
 #endif
 #endif
 #ifdef INI_TEST_ASAN
-#include <sanitizer/allocator_interface.h>
+// The sanitizer's count of the heap in use (its allocator serves every
+// allocation; not every compiler ships the header declaring it).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #else
 #include <malloc.h>
 #endif
