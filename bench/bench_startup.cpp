@@ -19,7 +19,8 @@
 // the units are still being activated and refreshed; 0 by default),
 // --config-pad MB (put MB megabytes of comment lines, or with --pad-noise of
 // random bytes, into ConfigOptions.ini's [ConfigOptions] section after its
-// keys), --wait S (seconds to wait for the start-up, 60), --program PATH (the
+// keys; with --pad-sections, sections of one key each, "[n]" and "k=v",
+// after that section), --wait S (seconds to wait for the start-up, 60), --program PATH (the
 // program to start; the one built beside this tool by default).
 // Each run also reports how often the program opened ConfigOptions.ini
 // during its start-up (counted with inotify on the data folder), e.g.
@@ -27,6 +28,9 @@
 // The file is read once and kept while it does not change: 1 open, where
 // every option read opened and parsed it again before (326 opens with 300
 // units, and minutes of start-up with 50 MB of noise).
+// Each run also reports the program's peak resident memory until the end of
+// its start-up (VmHWM), e.g. with short sections:
+//   unshare --net --fork bash -c 'ip link set lo up; build/bench/bench_startup --units 300 --branches 30 --runs 1 --config-pad 5 --pad-sections'
 #include "families/Unit_Families.h"
 #include "hierarchy/Branch_Object.h"
 #include "base/Computer.h"
@@ -66,16 +70,23 @@ struct TOptions {
     int SignalAfter = 0;
     int ConfigPadMB = 0;
     bool PadNoise = false;
+    bool PadSections = false;
     int WaitS = 60;
     QString Program;
 };
 
-// MB megabytes of comment lines, or of random bytes (a fixed seed).
-QByteArray ConfigPad(int megabytes, bool noise)
+// MB megabytes of comment lines, of random bytes (a fixed seed), or of
+// sections of one key each.
+QByteArray ConfigPad(int megabytes, bool noise, bool sections)
 {
     const qsizetype size = qsizetype(megabytes) * 1024 * 1024;
     QByteArray pad;
     pad.reserve(size);
+    if (sections) {
+        for (int n = 1; pad.size() < size; ++n)
+            pad += '[' + QByteArray::number(n) + "]\r\nk=v\r\n";
+        return pad;
+    }
     if (noise) {
         QRandomGenerator random(97);
         pad.resize(size);
@@ -175,7 +186,20 @@ struct TRun {
     qint64 ReportedMs = -1;   // the program's own figure (login timer to done)
     qint64 ShutdownMs = -1;   // signal to process end
     int ConfigOpens = -1;     // opens of ConfigOptions.ini until "start-up done"
+    qint64 PeakKB = -1;       // the program's peak resident memory until "start-up done"
 };
+
+// VmHWM of a running process, in KB (-1 when unknown).
+qint64 PeakResidentKB(qint64 pid)
+{
+    QFile status(QString("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
 
 TRun RunProgram(const QString& dataFolder, const QString& configFolder, const QString& screen, const TOptions& o)
 {
@@ -205,6 +229,7 @@ TRun RunProgram(const QString& dataFolder, const QString& configFolder, const QS
             run.StartupMs = clock.elapsed();
             run.ReportedMs = seen.mid(at + 14).split(' ').value(0).toLongLong();
             run.ConfigOpens = opens.Count();
+            run.PeakKB = PeakResidentKB(program.processId());
             break;
         }
     }
@@ -247,6 +272,7 @@ int main(int argc, char** argv)
         else if (a == "--signal-after") { o.SignalAfter = std::max(0, next.toInt()); ++i; }
         else if (a == "--config-pad") { o.ConfigPadMB = std::max(0, next.toInt()); ++i; }
         else if (a == "--pad-noise") { o.PadNoise = true; }
+        else if (a == "--pad-sections") { o.PadSections = true; }
         else if (a == "--wait") { o.WaitS = std::max(1, next.toInt()); ++i; }
         else if (a == "--program") { o.Program = next; ++i; }
     }
@@ -259,7 +285,7 @@ int main(int argc, char** argv)
     qputenv("QUINTARA_CONFIG_DIR", config.toLocal8Bit());
     WriteFile(data + "ConfigOptions.ini", "[ConfigOptions]\r\nMonitor=1\r\nPersistFullLocalMachineLogs=1\r\n"
         + (o.Separation > 0 ? "UnitStartupSeparation=" + QByteArray::number(o.Separation) + "\r\n" : QByteArray())
-        + (o.ConfigPadMB > 0 ? ConfigPad(o.ConfigPadMB, o.PadNoise) : QByteArray()));
+        + (o.ConfigPadMB > 0 ? ConfigPad(o.ConfigPadMB, o.PadNoise, o.PadSections) : QByteArray()));
     QByteArray levels = "[ViewLevels]\r\nNumberOfLevels=" + QByteArray::number(o.Levels) + "\r\n";
     const char* const names[] = { "Site", "Area", "Region", "Country", "Zone", "Group", "Network", "World" };
     for (int l = 1; l <= o.Levels && l <= 8; ++l)
@@ -277,9 +303,10 @@ int main(int argc, char** argv)
     std::vector<TRun> runs;
     for (int r = 0; r < o.Runs; ++r) {
         const TRun run = RunProgram(data, config, screen, o);
-        std::printf("run %d: start-up %lld ms (sequence %lld ms), shutdown %lld ms, ConfigOptions.ini opened %d times\n",
+        std::printf("run %d: start-up %lld ms (sequence %lld ms), shutdown %lld ms, ConfigOptions.ini opened %d times, "
+                    "peak memory %lld KB\n",
             r + 1, static_cast<long long>(run.StartupMs), static_cast<long long>(run.ReportedMs),
-            static_cast<long long>(run.ShutdownMs), run.ConfigOpens);
+            static_cast<long long>(run.ShutdownMs), run.ConfigOpens, static_cast<long long>(run.PeakKB));
         runs.push_back(run);
     }
     std::sort(runs.begin(), runs.end(), [](const TRun& a, const TRun& b) { return a.StartupMs < b.StartupMs; });

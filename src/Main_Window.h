@@ -258,12 +258,13 @@ private:
     bool CreateLocalComputer();
     void LoadProfileFile();
     void ApplyProfileGeometry();
-    // Puts the window's frame at Frame (its outer place, as the profile
-    // keeps it) within the screens.
-    void PlaceFrame(const QRect& frame);
+    // Puts the window's frame at the stored place (its outer place, as the
+    // profile keeps it) within the screens, at the window's minimum size
+    // at least.
+    void PlaceFrame(const TStoredPlace& stored);
     // Checks every 50 ms, Checks times, whether the window manager has
     // framed the window, and places the frame again once it has.
-    void PlaceWhenFramed(const QRect& frame, int checks);
+    void PlaceWhenFramed(const TStoredPlace& stored, int checks);
     void CheckProfileLevels();
     void CreateCurrentAlarmsWindow();
     void ActivateUnits();

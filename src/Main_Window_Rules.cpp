@@ -278,24 +278,33 @@ bool BackupLogFiles(const QDateTime& now)
     return ok;
 }
 
-TMainWindowPlace MainWindowPlace(const QList<QRect>& areas, const QRect& stored, const QMargins& margins)
+TMainWindowPlace MainWindowPlace(
+    const QList<QRect>& areas, const TStoredPlace& stored, const QMargins& margins, const QSize& minimum)
 {
+    // Every figure within reach before any sum: the frame's least size is
+    // the window's minimum within its edges.
+    const auto within = [](qint64 value, qint64 least, qint64 most) { return int(qBound(least, value, most)); };
+    const int reach = MainWindowPlaceReach;
+    const int leastWidth = within(qint64(minimum.width()) + margins.left() + margins.right(), 1, reach);
+    const int leastHeight = within(qint64(minimum.height()) + margins.top() + margins.bottom(), 1, reach);
+    QRect frame(within(stored.Left, -reach, reach), within(stored.Top, -reach, reach),
+        within(stored.Width, leastWidth, reach), within(stored.Height, leastHeight, reach));
     const QRect* screen = nullptr;
     qint64 most = 0;
     for (const QRect& area : areas) {
-        const QRect common = area.intersected(stored);
+        const QRect common = area.intersected(frame);
         const qint64 overlap = common.isEmpty() ? 0 : qint64(common.width()) * common.height();
         if (!screen || overlap > most) {
             screen = &area;
             most = overlap;
         }
     }
-    QRect frame = stored;
     if (screen && !screen->isEmpty()) {
-        frame.setWidth(qMin(frame.width(), screen->width()));
-        frame.setHeight(qMin(frame.height(), screen->height()));
-        frame.moveLeft(qBound(screen->left(), frame.left(), screen->right() + 1 - frame.width()));
-        frame.moveTop(qBound(screen->top(), frame.top(), screen->bottom() + 1 - frame.height()));
+        frame.setWidth(qMax(qMin(frame.width(), screen->width()), leastWidth));
+        frame.setHeight(qMax(qMin(frame.height(), screen->height()), leastHeight));
+        // Within the area; a frame larger than the area at its top left.
+        frame.moveLeft(qMax(screen->left(), qMin(frame.left(), screen->right() + 1 - frame.width())));
+        frame.moveTop(qMax(screen->top(), qMin(frame.top(), screen->bottom() + 1 - frame.height())));
     }
     QRect client = frame.marginsRemoved(margins);
     client.setWidth(qMax(client.width(), 1));

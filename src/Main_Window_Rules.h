@@ -9,6 +9,7 @@
 #include <QList>
 #include <QMargins>
 #include <QRect>
+#include <QSize>
 #include <QString>
 
 // The main window's actions and tool buttons.
@@ -113,13 +114,27 @@ struct TMainWindowPlace {
     QRect Frame;
     QRect Client;
 };
-// Where the window goes for the stored frame: on the screen it overlaps
-// most (the first, the primary, when it overlaps none, as a removed
-// monitor's place does), no larger than that screen's available area and
-// moved just far enough to lie within it. Areas are the screens' available
-// areas; Margins the frame's edges around the client area (none before the
-// window manager has framed the window).
-TMainWindowPlace MainWindowPlace(const QList<QRect>& areas, const QRect& stored, const QMargins& margins);
+// The frame's place as the profile keeps it: any figures, as read.
+struct TStoredPlace {
+    int Left = 0;
+    int Top = 0;
+    int Width = 0;
+    int Height = 0;
+};
+// Stored figures are taken within this reach of 0 (sizes up to it): far
+// beyond any screen, and no sum of two of them overflows.
+constexpr int MainWindowPlaceReach = 1 << 24;
+// Where the window goes for the stored frame: at least the size the window
+// takes (its Minimum client size within the frame's edges), on the screen
+// it overlaps most (the first, the primary, when it overlaps none, as a
+// removed monitor's place does), no larger than that screen's available
+// area unless the window's minimum is, and moved just far enough to lie
+// within it (a frame larger than the area lies at its top left, the title
+// bar on the screen). Areas are the screens' available areas; Margins the
+// frame's edges around the client area (none before the window manager has
+// framed the window).
+TMainWindowPlace MainWindowPlace(
+    const QList<QRect>& areas, const TStoredPlace& stored, const QMargins& margins, const QSize& minimum);
 
 // The warning of a profile whose levels go beyond ViewLevels.ini.
 QString ProfileLevelsWarning(int maxLevel, int numberOfLevels);

@@ -223,43 +223,60 @@ void TMain_Form::LoadProfileFile()
     RepaintFamilyTree();
 }
 
-// The profile's figures are the frame's outer place; the save writes the
-// frame's place back (SaveProfile).
+// The profile's figures are the frame's outer place, taken as they are
+// (MainWindowPlace holds them within reach); the save writes the frame's
+// place back (SaveProfile).
 void TMain_Form::ApplyProfileGeometry()
 {
-    PlaceFrame(QRect(Profile()->Left(), Profile()->Top(), Profile()->Width(), Profile()->Height()));
+    PlaceFrame({ Profile()->Left(), Profile()->Top(), Profile()->Width(), Profile()->Height() });
     UnitFactory()->SetKovaView(Profile()->ViewModeAsRacks());
 }
 
-void TMain_Form::PlaceFrame(const QRect& frame)
+void TMain_Form::PlaceFrame(const TStoredPlace& stored)
 {
     QList<QRect> areas;
     for (const QScreen* screen : QGuiApplication::screens())
         areas.append(screen->availableGeometry());
     const QMargins margins = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-    const TMainWindowPlace place = MainWindowPlace(areas, frame, margins);
-    // A window's move places its frame, where the window manager honours
-    // the place; the size is the client area's.
-    move(place.Frame.topLeft());
-    resize(place.Client.size());
+    // The frame is fitted at the size the window takes: a smaller stored
+    // size fitted into the screen grew past its edge once resized. At a
+    // new width the tool bars flow into other rows, which may make the
+    // window's least height larger than it was: the window is placed again
+    // at the least size it then has (once more at most, as the width stays).
+    const auto leastSize = [this] { return minimumSize().expandedTo(minimumSizeHint()); };
+    QSize least = leastSize();
+    for (int pass = 0; pass < 3; ++pass) {
+        const TMainWindowPlace place = MainWindowPlace(areas, stored, margins, least);
+        // A window's move places its frame, where the window manager
+        // honours the place; the size is the client area's.
+        move(place.Frame.topLeft());
+        resize(place.Client.size());
+        FlowToolBars();
+        if (layout())
+            layout()->activate();
+        const QSize now = leastSize();
+        if (now.width() <= place.Client.width() && now.height() <= place.Client.height())
+            break;
+        least = least.expandedTo(now);
+    }
     // Until the window manager has framed the window its edges are not
     // known: the frame would come out larger by them, and where the window
     // manager keeps the client area's place, its title bar above the place.
     // The window is placed again once they are known (within the first
     // second and a half; a platform that frames no window has none).
     if (margins.isNull() && isVisible())
-        PlaceWhenFramed(frame, 30);
+        PlaceWhenFramed(stored, 30);
 }
 
-void TMain_Form::PlaceWhenFramed(const QRect& frame, int checks)
+void TMain_Form::PlaceWhenFramed(const TStoredPlace& stored, int checks)
 {
-    QTimer::singleShot(50, this, [this, frame, checks] {
+    QTimer::singleShot(50, this, [this, stored, checks] {
         if (m_closing)
             return;
         if (windowHandle() && !windowHandle()->frameMargins().isNull())
-            PlaceFrame(frame);
+            PlaceFrame(stored);
         else if (checks > 1)
-            PlaceWhenFramed(frame, checks - 1);
+            PlaceWhenFramed(stored, checks - 1);
     });
 }
 

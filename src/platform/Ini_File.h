@@ -16,7 +16,10 @@ namespace platform {
 // the file system first, so a change made by someone else is seen at the
 // next read, also one of the same size within the same second (a file
 // changed within the file system's clock step of a read is not kept). Every
-// write reads the file afresh and replaces it.
+// write reads the file afresh and replaces it. The parsed file keeps its
+// bytes once with the places of its names and values, a few times the
+// file's size however many sections and keys it holds (a file larger than
+// 4 GiB is read up to there).
 // Text is 8-bit: the file is read and written as Latin-1.
 class TIniFile {
 public:

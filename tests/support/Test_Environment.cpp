@@ -9,7 +9,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QDateTime>
 #include <QProcess>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <cerrno>
 #include <cstdio>
@@ -20,6 +22,7 @@
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -136,6 +139,19 @@ bool EnterPrivateNetwork()
 bool TestsHavePrivateNetwork()
 {
     return EnterPrivateNetwork();
+}
+
+bool WaitUntilFileIsStill(const QString& fileName)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(fileName).constData(), &st) != 0)
+        return false;
+    const bool wholeSeconds = st.st_mtim.tv_nsec == 0 && st.st_ctim.tv_nsec == 0;
+    const qint64 changed = qint64(st.st_ctim.tv_sec) * 1000 + st.st_ctim.tv_nsec / 1000000;
+    const qint64 still = changed + (wholeSeconds ? 2300 : 300);
+    while (QDateTime::currentMSecsSinceEpoch() < still)
+        QThread::msleep(20);
+    return true;
 }
 
 bool ProcessUntil(const std::function<bool()>& done, int ms)

@@ -49,6 +49,12 @@ bool TestsHavePrivateNetwork();
 // the next. Every test program's main installs it.
 void ResumeWaitsBeforeEachTest();
 
+// Waits until the file has been still for longer than the file system's
+// clock step (a tenth of a second, or two with whole-second times): only
+// then is an ini file's parse kept (platform/Ini_File.h). Real time, as the
+// file system's own clock. False when the file cannot be seen.
+bool WaitUntilFileIsStill(const QString& fileName);
+
 // Lets pending events run until Done answers true or the time (real ms) is up.
 bool ProcessUntil(const std::function<bool()>& done, int ms = 2000);
 

@@ -5,6 +5,21 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define INI_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define INI_TEST_ASAN 1
+#endif
+#endif
+#ifdef INI_TEST_ASAN
+// The sanitizer's count of the heap in use (its allocator serves every
+// allocation; not every compiler ships the header declaring it).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#else
+#include <malloc.h>
+#endif
+
 using platform::TIniFile;
 
 namespace {
@@ -56,6 +71,65 @@ TEST(IniFile, ReadsWithProfileStringRules)
     EXPECT_TRUE(ini.ReadBool("ConfigOptions", "PollRate", false));
     EXPECT_FALSE(ini.ReadBool("ConfigOptions", "Missing", false));
     EXPECT_TRUE(ini.SectionExists("APPEARANCE"));
+}
+
+// The edges of the line rules: what is read, what is listed, and how names
+// of Latin-1 text fold.
+TEST(IniFile, LinesAndNamesReadAsTheProfileStringFunctionsReadThem)
+{
+    TempProgramFolders folders;
+    folders.WriteDataFile("e.ini",
+        "Before=1\n"
+        "[Edges] trailing text\n"
+        "Single='  quoted  '\n"
+        "Lone=\"\n"
+        "Mixed=\"a'\n"
+        "Key=first\n"
+        "KEY=second\n"
+        " = no name\n"
+        "no equals sign\n"
+        "\t; Commented=1\n"
+        "Eq=a=b\n"
+        "[ \xc4rger ]\n"
+        "\xb5=micro\n"
+        "K=plain\n"
+        "[Open\n"
+        "O=1\n"
+        "[edges]\n"
+        "Later=1\n"
+        "[]\n"
+        "Unnamed=1");
+    TIniFile ini(folders.DataFolder() + "e.ini");
+
+    const struct {
+        QString Section;
+        QString Key;
+        const char* Expected;
+    } cases[] = {
+        { "", "Before", "<def>" },                  // before any section: not read
+        { "EDGES", "single", "  quoted  " },       // single quotes go as well
+        { "edges", "Lone", "\"" },                  // one quote is no pair
+        { "edges", "Mixed", "\"a'" },
+        { "edges", "key", "first" },               // the first of a key wins
+        { "edges", "", "no name" },
+        { "edges", "no equals sign", "<def>" },
+        { "edges", "Commented", "<def>" },
+        { "edges", "Eq", "a=b" },
+        { "edges", "Later", "<def>" },              // a later section of the name is not read
+        { QString::fromUtf8("\u00e4rger"), QString::fromUtf8("\u039c"), "micro" }, // Latin-1 letters fold
+        { QString::fromUtf8("\u00c4RGER"), QString::fromUtf8("\u212a"), "plain" }, // the Kelvin sign folds to k
+        { "open", "o", "1" },                       // a header without its bracket
+        { "", "unnamed", "1" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ini.ReadString(c.Section, c.Key, "<def>").toStdString(), c.Expected)
+            << c.Section.toStdString() << "/" << c.Key.toStdString();
+
+    EXPECT_EQ(ini.ReadSections(),
+        QStringList({ "Edges", QString::fromLatin1("\xc4rger"), "Open", "edges", "" }));
+    EXPECT_EQ(ini.ReadSection("EDGES"), QStringList({ "Single", "Lone", "Mixed", "Key", "KEY", "", "Eq" }));
+    EXPECT_TRUE(ini.SectionExists(""));
+    EXPECT_FALSE(ini.ValueExists("Edges", "Before"));
 }
 
 TEST(IniFile, MissingFileGivesDefaults)
@@ -144,4 +218,96 @@ TEST(Registry, SubkeysAreSectionsAndNamesIgnoreCase)
     QFile f(TRegistryKey::FileName());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll().contains("[AudibleAlarms]\r\nCriticalLoop=1\r\n"));
+}
+
+namespace {
+
+// The heap in use, as the allocator counts it.
+qint64 HeapInUse()
+{
+#ifdef INI_TEST_ASAN
+    return qint64(__sanitizer_get_current_allocated_bytes());
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.uordblks + info.hblkhd);
+#endif
+}
+
+} // namespace
+
+// A file of many sections or keys, as a damaged or hostile file may be:
+// its kept parse costs a few times its size and every look-up answers as
+// before. One hash table per section made 5 MB of one-key sections cost
+// about 1.1 GB (the program's start took seconds, and minutes at 50 MB).
+TEST(IniFile, AFileOfManySectionsOrKeysCostsAFewTimesItsSize)
+{
+    TempProgramFolders folders;
+    constexpr qsizetype Size = 5 * 1024 * 1024;
+    const QByteArray options = "[ConfigOptions]\r\nPollRate=7\r\n";
+    struct Lookup {
+        QString Section;
+        QString Key;
+        QString Expected;
+    };
+    struct Case {
+        const char* Name;
+        QByteArray Text;
+        QList<Lookup> Lookups;
+        qsizetype Sections; // listed by ReadSections
+    };
+    QList<Case> cases;
+    {
+        QByteArray text = options;
+        int n = 0;
+        while (text.size() < Size) {
+            const QByteArray number = QByteArray::number(++n);
+            text += '[' + number + "]\r\nk=" + number + "\r\n";
+        }
+        const QString last = QString::number(n);
+        cases.append({ "one-key sections", text,
+            { { "configoptions", "POLLRATE", "7" }, { "1", "K", "1" }, { "77777", "k", "77777" }, { last, "k", last },
+                { QString::number(n + 1), "k", "<def>" }, { "1", "v", "<def>" } },
+            n + 1 });
+    }
+    {
+        QByteArray text = options + "[Keys]\r\n";
+        int n = 0;
+        while (text.size() < Size / 2) {
+            const QByteArray number = QByteArray::number(++n);
+            text += "Key" + number + '=' + number + "\r\n";
+        }
+        for (int i = 1; i <= n; ++i)
+            text += "KEY" + QByteArray::number(i) + "=again\r\n";
+        cases.append({ "one section of many keys, each twice", text,
+            { { "ConfigOptions", "PollRate", "7" }, { "keys", "key1", "1" }, { "KEYS", "KEY" + QString::number(n), QString::number(n) },
+                { "Keys", "key0", "<def>" } },
+            2 });
+    }
+    {
+        QByteArray text = options;
+        int n = 0;
+        while (text.size() < Size) {
+            text += "[Same]\r\nK" + QByteArray::number(n % 3) + '=' + QByteArray::number(n + 1) + "\r\n";
+            ++n;
+        }
+        cases.append({ "one section name many times", text,
+            { { "same", "k0", "1" }, { "SAME", "K1", "<def>" }, { "ConfigOptions", "PollRate", "7" } }, n + 1 });
+    }
+    // Each file its own, all still before the first read.
+    for (qsizetype i = 0; i < cases.size(); ++i)
+        folders.WriteDataFile(QString("big%1.ini").arg(i), cases[i].Text);
+    ASSERT_TRUE(WaitUntilFileIsStill(folders.DataFolder() + QString("big%1.ini").arg(cases.size() - 1)));
+    for (qsizetype i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.Name);
+        const TIniFile ini(folders.DataFolder() + QString("big%1.ini").arg(i));
+        const qint64 before = HeapInUse();
+        EXPECT_EQ(ini.ReadString(c.Lookups[0].Section, c.Lookups[0].Key, "<def>"), c.Lookups[0].Expected);
+        const qint64 kept = HeapInUse() - before;
+        EXPECT_LE(kept, 5 * c.Text.size()) << kept << " bytes kept for a file of " << c.Text.size();
+        for (const Lookup& l : c.Lookups)
+            EXPECT_EQ(ini.ReadString(l.Section, l.Key, "<def>"), l.Expected)
+                << l.Section.toStdString() << "/" << l.Key.toStdString();
+        EXPECT_EQ(ini.ReadSections().size(), c.Sections);
+    }
 }

@@ -11,11 +11,6 @@
 
 #include <QDateTime>
 #include <QFile>
-#include <QThread>
-
-#include <sys/stat.h>
-
-#include <ctime>
 
 namespace {
 
@@ -29,19 +24,7 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::ReadWrite | QIODevice::Truncate));
         ASSERT_EQ(f.write(text), text.size());
     }
-    // Waits until the file has been still for longer than the file system's
-    // clock step (a tenth of a second, or two with whole-second times): only
-    // then is a read kept. Real time, as the file system's own clock.
-    void WaitUntilStill() const
-    {
-        struct stat st {};
-        ASSERT_EQ(::stat(QFile::encodeName(FileName()).constData(), &st), 0);
-        const bool wholeSeconds = st.st_mtim.tv_nsec == 0 && st.st_ctim.tv_nsec == 0;
-        const qint64 changed = qint64(st.st_ctim.tv_sec) * 1000 + st.st_ctim.tv_nsec / 1000000;
-        const qint64 still = changed + (wholeSeconds ? 2300 : 300);
-        while (QDateTime::currentMSecsSinceEpoch() < still)
-            QThread::msleep(20);
-    }
+    void WaitUntilStill() const { ASSERT_TRUE(WaitUntilFileIsStill(FileName())); }
 };
 
 TEST_F(ConfigOptionsReads, AStartWithThreeHundredUnitsOpensTheFileOnce)

@@ -10,6 +10,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <climits>
+
 // Access levels of the actions, as a table: action, level, monitor mode, allowed.
 struct TAccessCase {
     TMainAction Action;
@@ -152,9 +154,14 @@ TEST(ProfileLevels, WarningNamesBothLevels)
 
 // The profile keeps the frame's outer place. Openbox frames a window with a
 // 20-pixel title bar, 1-pixel sides and a 5-pixel bottom handle; placing the
-// client area at the stored place put the title bar above the screen.
+// client area at the stored place put the title bar above the screen. A
+// stored size below the window's minimum was fitted before the window grew
+// to its minimum, past the screen's edge; figures whose sums pass the int
+// range overflowed (the sanitized program stopped at start).
 TEST(MainWindowPlaceRule, TheFrameLiesWithinTheScreenItOverlapsMost)
 {
+    const QSize minimum(576, 248); // the main window's least client size
+    const int reach = MainWindowPlaceReach;
     const QRect screen(0, 0, 1024, 768);
     const QRect panelled(0, 30, 1024, 738); // a 30-pixel panel at the top
     const QRect right(1024, 0, 1280, 1024);
@@ -163,44 +170,66 @@ TEST(MainWindowPlaceRule, TheFrameLiesWithinTheScreenItOverlapsMost)
     const struct {
         const char* Name;
         QList<QRect> Areas; // the primary first
-        QRect Stored;
+        TStoredPlace Stored;
         QMargins Margins;
         QRect Frame;
         QRect Client;
     } cases[] = {
-        { "the default place fills the screen", { screen }, QRect(0, 0, 1024, 768), openbox, QRect(0, 0, 1024, 768),
+        { "the default place fills the screen", { screen }, { 0, 0, 1024, 768 }, openbox, QRect(0, 0, 1024, 768),
             QRect(1, 20, 1022, 743) },
-        { "a place within the screen stays", { screen }, QRect(100, 50, 800, 600), openbox, QRect(100, 50, 800, 600),
+        { "a place within the screen stays", { screen }, { 100, 50, 800, 600 }, openbox, QRect(100, 50, 800, 600),
             QRect(101, 70, 798, 575) },
-        { "not framed yet: the client takes the frame's place", { screen }, QRect(100, 50, 800, 600), QMargins(),
+        { "not framed yet: the client takes the frame's place", { screen }, { 100, 50, 800, 600 }, QMargins(),
             QRect(100, 50, 800, 600), QRect(100, 50, 800, 600) },
-        { "larger than the screen shrinks", { screen }, QRect(0, 0, 1280, 1024), openbox, QRect(0, 0, 1024, 768),
+        { "larger than the screen shrinks", { screen }, { 0, 0, 1280, 1024 }, openbox, QRect(0, 0, 1024, 768),
             QRect(1, 20, 1022, 743) },
-        { "partly off the right and bottom comes back", { screen }, QRect(500, 400, 800, 600), openbox,
+        { "partly off the right and bottom comes back", { screen }, { 500, 400, 800, 600 }, openbox,
             QRect(224, 168, 800, 600), QRect(225, 188, 798, 575) },
-        { "a title bar above the screen comes down", { screen }, QRect(-1, -20, 1026, 793), openbox,
+        { "a title bar above the screen comes down", { screen }, { -1, -20, 1026, 793 }, openbox,
             QRect(0, 0, 1024, 768), QRect(1, 20, 1022, 743) },
-        { "a panel's strip stays free", { panelled }, QRect(0, 0, 1024, 768), openbox, QRect(0, 30, 1024, 738),
+        { "a panel's strip stays free", { panelled }, { 0, 0, 1024, 768 }, openbox, QRect(0, 30, 1024, 738),
             QRect(1, 50, 1022, 713) },
-        { "on the second screen stays", { screen, right }, QRect(1100, 100, 1000, 800), openbox,
+        { "on the second screen stays", { screen, right }, { 1100, 100, 1000, 800 }, openbox,
             QRect(1100, 100, 1000, 800), QRect(1101, 120, 998, 775) },
-        { "across two screens goes to the one holding more", { screen, right }, QRect(900, 100, 1000, 800), openbox,
+        { "across two screens goes to the one holding more", { screen, right }, { 900, 100, 1000, 800 }, openbox,
             QRect(1024, 100, 1000, 800), QRect(1025, 120, 998, 775) },
-        { "a screen left of the primary", { screen, left }, QRect(-1200, 50, 1000, 700), openbox,
+        { "a screen left of the primary", { screen, left }, { -1200, 50, 1000, 700 }, openbox,
             QRect(-1200, 50, 1000, 700), QRect(-1199, 70, 998, 675) },
-        { "the second screen removed: back on the primary", { screen }, QRect(1100, 100, 1000, 800), openbox,
+        { "the second screen removed: back on the primary", { screen }, { 1100, 100, 1000, 800 }, openbox,
             QRect(24, 0, 1000, 768), QRect(25, 20, 998, 743) },
-        { "off every screen: on the primary", { screen, right }, QRect(-3000, 200, 800, 600), openbox,
+        { "off every screen: on the primary", { screen, right }, { -3000, 200, 800, 600 }, openbox,
             QRect(0, 168, 800, 600), QRect(1, 188, 798, 575) },
-        { "no screen known: the stored place", {}, QRect(-3000, 200, 800, 600), openbox,
+        { "no screen known: the stored place", {}, { -3000, 200, 800, 600 }, openbox,
             QRect(-3000, 200, 800, 600), QRect(-2999, 220, 798, 575) },
+        { "below the minimum near the bottom-right corner: the minimum, within the screen", { screen },
+            { 900, 700, 150, 50 }, openbox, QRect(446, 495, 578, 273), QRect(447, 515, 576, 248) },
+        { "below the minimum, not framed yet", { screen }, { 900, 700, 150, 50 }, QMargins(),
+            QRect(448, 520, 576, 248), QRect(448, 520, 576, 248) },
+        { "a screen smaller than the minimum: at its top left", { QRect(0, 0, 500, 200) }, { 100, 100, 150, 50 },
+            openbox, QRect(0, 0, 578, 273), QRect(1, 20, 576, 248) },
+        { "negative sizes: the minimum", { screen }, { 100, 50, -800, -600 }, openbox, QRect(100, 50, 578, 273),
+            QRect(101, 70, 576, 248) },
+        { "the largest figures: the whole screen", { screen }, { INT_MAX, INT_MAX, INT_MAX, INT_MAX }, openbox,
+            QRect(0, 0, 1024, 768), QRect(1, 20, 1022, 743) },
+        { "the smallest figures: the minimum at the top left", { screen }, { INT_MIN, INT_MIN, INT_MIN, INT_MIN },
+            openbox, QRect(0, 0, 578, 273), QRect(1, 20, 576, 248) },
+        { "a place whose right and bottom pass the int range", { screen }, { INT_MAX - 100, INT_MAX - 100, 800, 600 },
+            openbox, QRect(224, 168, 800, 600), QRect(225, 188, 798, 575) },
+        { "the largest size at the smallest place", { screen }, { INT_MIN, INT_MIN, INT_MAX, INT_MAX }, openbox,
+            QRect(0, 0, 1024, 768), QRect(1, 20, 1022, 743) },
+        { "a huge size over two screens: the one holding more", { screen, right }, { 0, 0, INT_MAX, INT_MAX },
+            openbox, QRect(1024, 0, 1280, 1024), QRect(1025, 20, 1278, 999) },
+        { "no screen known, absurd figures: held within reach", {}, { INT_MIN, INT_MAX, INT_MAX, INT_MIN }, openbox,
+            QRect(-reach, reach, reach, 273), QRect(-reach + 1, reach + 20, reach - 2, 248) },
     };
     for (const auto& c : cases) {
-        const TMainWindowPlace place = MainWindowPlace(c.Areas, c.Stored, c.Margins);
+        const TMainWindowPlace place = MainWindowPlace(c.Areas, c.Stored, c.Margins, minimum);
         EXPECT_EQ(place.Frame, c.Frame) << c.Name;
         EXPECT_EQ(place.Client, c.Client) << c.Name;
         // The place saved back is placed the same: no drift over restarts.
-        EXPECT_EQ(MainWindowPlace(c.Areas, place.Frame, c.Margins).Frame, place.Frame) << c.Name;
+        const QRect& f = place.Frame;
+        EXPECT_EQ(MainWindowPlace(c.Areas, { f.left(), f.top(), f.width(), f.height() }, c.Margins, minimum).Frame, f)
+            << c.Name;
     }
 }
 

@@ -44,6 +44,7 @@
 #include <QToolBar>
 #include <QWindow>
 #include <gtest/gtest.h>
+#include <climits>
 #include <optional>
 
 namespace {
@@ -731,6 +732,9 @@ TEST_F(Startup, FamilyTreeFillsTheWorkArea)
 // start. The offscreen platform frames a window with 2-pixel edges; placing
 // the client area at the stored place put the frame 2 pixels up and left
 // of it and larger (under a window manager, the title bar off the screen).
+// A size below the window's minimum at the screen's bottom-right corner was
+// fitted before the window grew to its minimum, past the screen's edge;
+// figures whose sums pass the int range overflowed at start.
 TEST_F(Startup, TheFrameGoesWhereTheProfileKeepsItAndIsSavedBackTheSame)
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -740,39 +744,55 @@ TEST_F(Startup, TheFrameGoesWhereTheProfileKeepsItAndIsSavedBackTheSame)
     ASSERT_GE(area.height(), 500);
     const struct {
         const char* Name;
-        QRect Stored; // none: a new data folder
-        QRect Frame;
+        std::optional<TStoredPlace> Stored; // none: a new data folder
+        QRect Frame; // none: at the area's bottom-right corner, the size the window takes
     } cases[] = {
-        { "a new data folder", QRect(),
+        { "a new data folder", std::nullopt,
             QRect(area.topLeft(), QSize(qMin(area.width(), 1024), qMin(area.height(), 768))) },
-        { "within the screen", QRect(area.left() + 30, area.top() + 40, 700, 500),
+        { "within the screen", TStoredPlace { area.left() + 30, area.top() + 40, 700, 500 },
             QRect(area.left() + 30, area.top() + 40, 700, 500) },
-        { "off every screen", QRect(area.right() + 2000, area.bottom() + 1500, 700, 500),
+        { "off every screen", TStoredPlace { area.right() + 2000, area.bottom() + 1500, 700, 500 },
             QRect(area.right() + 1 - 700, area.bottom() + 1 - 500, 700, 500) },
+        { "below the window's minimum at the bottom-right corner",
+            TStoredPlace { area.right() + 1 - 150, area.bottom() + 1 - 50, 150, 50 }, QRect() },
+        { "the largest figures", TStoredPlace { INT_MAX, INT_MAX, INT_MAX, INT_MAX }, area },
+        { "the smallest place", TStoredPlace { INT_MIN, INT_MIN, 700, 500 }, QRect(area.topLeft(), QSize(700, 500)) },
     };
     for (const auto& c : cases) {
         Configure(MonitorOptions);
         QFile::remove(folders.DataFolder() + "config.xml");
-        if (c.Stored.isValid())
+        if (c.Stored)
             folders.WriteDataFile("config.xml",
-                "<QelUnit_XML_Object><Height>" + QByteArray::number(c.Stored.height()) + "</Height><Left>"
-                    + QByteArray::number(c.Stored.left()) + "</Left><Top>" + QByteArray::number(c.Stored.top())
-                    + "</Top><Width>" + QByteArray::number(c.Stored.width()) + "</Width></QelUnit_XML_Object>");
+                "<QelUnit_XML_Object><Height>" + QByteArray::number(c.Stored->Height) + "</Height><Left>"
+                    + QByteArray::number(c.Stored->Left) + "</Left><Top>" + QByteArray::number(c.Stored->Top)
+                    + "</Top><Width>" + QByteArray::number(c.Stored->Width) + "</Width></QelUnit_XML_Object>");
         // Three starts: the second and third load what the one before saved.
+        QRect saved;
         for (int start = 0; start < 3; ++start) {
             TStartupMain_Form form;
             form.Login_TimerTimer();
-            QApplication::processEvents();
+            // The tool bars' flow at the window's width, and the layout it
+            // asks for, which may make the window larger.
+            for (int i = 0; i < 3; ++i)
+                QApplication::processEvents();
             if (start > 0) {
                 const TXML_Configuration* profile = form.Profile();
                 ASSERT_NE(profile, nullptr);
-                EXPECT_EQ(QRect(profile->Left(), profile->Top(), profile->Width(), profile->Height()), c.Frame)
+                EXPECT_EQ(QRect(profile->Left(), profile->Top(), profile->Width(), profile->Height()), saved)
                     << c.Name << ", start " << start;
             }
             const QMargins margins = form.windowHandle()->frameMargins();
             EXPECT_FALSE(margins.isNull()) << "the platform frames the window";
-            EXPECT_EQ(form.frameGeometry(), c.Frame) << c.Name << ", start " << start;
-            EXPECT_EQ(form.geometry(), c.Frame.marginsRemoved(margins)) << c.Name << ", start " << start;
+            const QRect frame = form.frameGeometry();
+            if (c.Frame.isValid()) {
+                EXPECT_EQ(frame, c.Frame) << c.Name << ", start " << start;
+            } else {
+                EXPECT_TRUE(area.contains(frame))
+                    << c.Name << ", start " << start << ": " << ::testing::PrintToString(frame);
+                EXPECT_EQ(frame.bottomRight(), area.bottomRight()) << c.Name << ", start " << start;
+            }
+            EXPECT_EQ(form.geometry(), frame.marginsRemoved(margins)) << c.Name << ", start " << start;
+            saved = frame;
             form.close();
         }
     }
