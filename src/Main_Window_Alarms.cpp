@@ -20,7 +20,7 @@ void TMain_Form::actAlarmsExecute()
     const bool fromDB = IsLogsFromDB();
     if (fromDB && !EnsureDBConnection(true))
         return;
-    auto* form = new TAlarm_Form();
+    auto* form = new TAlarm_Form(this);
     form->SetStores(EventLog(), AlarmHistory(), m_session ? m_session->UnitFactory() : nullptr);
     if (fromDB)
         form->SetDatabase(Database());

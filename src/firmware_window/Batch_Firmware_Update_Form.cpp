@@ -10,6 +10,7 @@
 #include "ui/widgets/KCS_Global_Widget.h"
 #include "settings/KCS_Global.h"
 #include "util/uIPUtils.h"
+#include "ui/widgets/Owned_Window.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -157,12 +158,7 @@ constexpr int ItemRole = Qt::UserRole;
 
 TBatch_Firmware_Update_Form::TBatch_Firmware_Update_Form(TUnit_Factory* unitFactory,
     TComputer_Factory* computerFactory, TAbstractQelUnit* unit, TBatchFirmwareHost host, QWidget* parent)
-    // A dialog of its owner, as the program's other dialogs are: a window
-    // manager keeps a dialog in front of the window it belongs to (on X11
-    // the transient-for hint, which a plain window does not carry), so the
-    // main window coming active (a click on it, a window over it closing)
-    // does not cover it. It keeps a plain window's buttons.
-    : QWizard(parent, Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint)
+    : QWizard(parent, OwnedWindowFlags())
     , m_unitFactory(unitFactory)
     , m_computerFactory(computerFactory)
     , m_host(std::move(host))

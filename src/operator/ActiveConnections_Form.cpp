@@ -5,6 +5,7 @@
 #include "base/Unit_Factory.h"
 #include "operator_tools/Active_Connections.h"
 #include "operator_tools/Sync_Clocks.h"
+#include "ui/widgets/Owned_Window.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -27,7 +28,7 @@ QIcon DirectionIcon(int image)
 } // namespace
 
 TActiveConnections_Form::TActiveConnections_Form(TUnit_Factory* units, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_units(units)
+    : QWidget(parent, OwnedWindowFlags()), m_units(units)
 {
     setWindowTitle(QStringLiteral("Active Connections"));
     setAttribute(Qt::WA_DeleteOnClose);

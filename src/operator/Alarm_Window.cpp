@@ -14,6 +14,7 @@
 #include "ui/widgets/Progress_Form.h"
 #include "ui/widgets/Report_Print.h"
 #include "ui/widgets/Title_Button.h"
+#include "ui/widgets/Owned_Window.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -58,7 +59,7 @@ QPushButton* Button(QWidget* parent, const char* name, const QString& text, cons
 }
 } // namespace
 
-TAlarm_Form::TAlarm_Form(QWidget* parent) : QWidget(parent, Qt::Window)
+TAlarm_Form::TAlarm_Form(QWidget* parent) : QWidget(parent, OwnedWindowFlags())
 {
     setObjectName(QStringLiteral("Alarm_Form"));
     setAttribute(Qt::WA_DeleteOnClose);

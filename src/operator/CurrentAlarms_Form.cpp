@@ -3,6 +3,7 @@
 #include "platform/Sound_Backend.h"
 #include "stores/Record_File.h"
 #include "util/Console.h"
+#include "ui/widgets/Owned_Window.h"
 
 #include <QAction>
 #include <QAudioOutput>
@@ -154,7 +155,7 @@ QToolButton* SeverityFilterButton(const QString& hint, int severity, QWidget* pa
 // ---- Window ----------------------------------------------------------------------
 
 TCurrent_Alarms_Form::TCurrent_Alarms_Form(TUnitList units, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_units(std::move(units))
+    : QWidget(parent, OwnedWindowFlags()), m_units(std::move(units))
 {
     setWindowTitle(QStringLiteral("Current Alarms"));
     m_model = new TCurrentAlarmsModel(&m_alarms, this);

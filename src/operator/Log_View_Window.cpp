@@ -18,6 +18,7 @@
 #include "ui/widgets/Progress_Form.h"
 #include "ui/widgets/Report_Print.h"
 #include "ui/widgets/Title_Button.h"
+#include "ui/widgets/Owned_Window.h"
 
 #include <QButtonGroup>
 #include <QFile>
@@ -143,7 +144,7 @@ double DayNumberOfDate(const QDate& date)
 } // namespace
 
 TLog_View_Form::TLog_View_Form(TLog* eventLog, TUnit_Factory* factory, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_log(eventLog), m_factory(factory), m_model(new TLog_View_Model(this)),
+    : QWidget(parent, OwnedWindowFlags()), m_log(eventLog), m_factory(factory), m_model(new TLog_View_Model(this)),
       m_ipStats(new TIPStats_Model(this))
 {
     setAttribute(Qt::WA_DeleteOnClose);

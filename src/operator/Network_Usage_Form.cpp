@@ -3,6 +3,7 @@
 #include "base/Unit_Event_Sinks.h"
 #include "platform/Tick_Source.h"
 #include "util/uIPUtils.h"
+#include "ui/widgets/Owned_Window.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -59,7 +60,7 @@ void TNetwork_Usage_Graph::paintEvent(QPaintEvent*)
     }
 }
 
-TNetwork_Usage_Form::TNetwork_Usage_Form(QWidget* parent) : QWidget(parent, Qt::Window)
+TNetwork_Usage_Form::TNetwork_Usage_Form(QWidget* parent) : QWidget(parent, OwnedWindowFlags())
 {
     setWindowTitle(QStringLiteral("Network Usage"));
     setAttribute(Qt::WA_DeleteOnClose);

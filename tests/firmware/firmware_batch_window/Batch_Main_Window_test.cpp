@@ -4,6 +4,7 @@
 // front, and the closing sequence frees it.
 #include "Main_Window.h"
 
+#include "Kept_In_Front.h"
 #include "Program_Settings_Fixture.h"
 #include "base/Unit_Factory.h"
 #include "firmware_window/Firmware_Windows.h"
@@ -139,17 +140,6 @@ TEST_F(FirmwareMainWindow, TheWindowStaysInSightBehindItsBoxesAndInFrontAfterThe
     form.close();
 }
 
-// Whether a window manager keeps Window in front of Owner when Owner comes
-// active: Window is transient for Owner, and of a type that carries the
-// relation to the window manager (on X11 only dialog-like windows carry
-// the transient-for hint; a plain window with a parent does not).
-bool KeptInFrontOf(const QWidget& window, const QWidget& owner)
-{
-    const Qt::WindowType type = window.windowType();
-    return window.windowHandle() && owner.windowHandle() && window.windowHandle()->transientParent() == owner.windowHandle()
-        && (type == Qt::Dialog || type == Qt::Sheet || type == Qt::Tool);
-}
-
 // Both firmware windows the main window opens (batch mode from its
 // "Firmware" button, single-unit mode from a unit window's release) stay in
 // front of the main window when it comes active again (a click on it,
@@ -179,11 +169,7 @@ TEST_F(FirmwareMainWindow, BothFirmwareWindowsStayInFrontOfTheMainWindow)
         ASSERT_NE(batch, nullptr);
         EXPECT_EQ(batch->SingleUnitMode(), road.SingleUnit);
         EXPECT_TRUE(batch->isVisible());
-        EXPECT_TRUE(KeptInFrontOf(*batch, form))
-            << "window type " << int(batch->windowType()) << ", transient for "
-            << (batch->windowHandle() && batch->windowHandle()->transientParent()
-                       ? batch->windowHandle()->transientParent()->title().toStdString()
-                       : std::string("nothing"));
+        EXPECT_TRUE(KeptInFrontOf(*batch, form)) << WindowRelation(*batch);
         CloseBatchFirmwareUpdate();
     }
     form.close();

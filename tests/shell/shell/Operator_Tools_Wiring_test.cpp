@@ -6,6 +6,7 @@
 #include "Main_Window.h"
 #include "operator/Settings_Form.h"
 
+#include "Kept_In_Front.h"
 #include "Program_Settings_Fixture.h"
 #include "Test_Main_Form.h"
 #include "Test_Environment.h"
@@ -19,6 +20,8 @@
 #include "operator/SIP_Call_List_Form.h"
 
 #include <QApplication>
+#include <QPointer>
+#include <QSet>
 #include <QComboBox>
 #include <QPushButton>
 #include <QLineEdit>
@@ -172,6 +175,39 @@ TEST_F(ToolsWiring, TheUnitPagesFirmwareOpenerAsksTheFirmwareActionsAccess)
         CloseBatchFirmwareUpdate();
         form.close();
     }
+}
+
+// Each tool window and viewer the main window opens stays in front of the
+// main window when the main window comes active again (a click on it, a
+// window over it closing), as its dialogs do: it is a dialog of the main
+// window, which a window manager keeps in front of it.
+TEST_F(ToolsWiring, EveryToolWindowStaysInFrontOfTheMainWindow)
+{
+    TToolsMain_Form form;
+    form.Login_TimerTimer();
+    ASSERT_EQ(form.Stage(), TMain_Form::TStage::Running);
+    form.resize(1024, 768);
+    form.show();
+    const auto shownWindows = [] {
+        QSet<QWidget*> shown;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->isVisible())
+                shown << window;
+        return shown;
+    };
+    for (QAction* action : { form.actLogs, form.actAlarms, form.actCurrentAlarms, form.tbtActiveConnections,
+             form.mniNetworkUsage, form.tbtFirmwareUpgrade }) {
+        SCOPED_TRACE(action->text().toStdString());
+        const QSet<QWidget*> before = shownWindows();
+        action->trigger();
+        const QSet<QWidget*> opened = shownWindows() - before;
+        ASSERT_EQ(opened.size(), 1);
+        QPointer<QWidget> window = *opened.begin();
+        EXPECT_TRUE(KeptInFrontOf(*window, form)) << WindowRelation(*window);
+        window->close();
+        ProcessUntil([window] { return !window || !window->isVisible(); });
+    }
+    form.close();
 }
 
 TEST_F(ToolsWiring, SipDialerOpensForTheSelectedUnitAndCallListOnce)
