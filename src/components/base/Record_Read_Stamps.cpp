@@ -14,7 +14,10 @@ constexpr quint8 RecordRead = 3;
 constexpr quint8 RecordWrite = 5;
 
 // The time from Then to Now, at most Most (a clock set back gives none).
-quint64 Since(quint64 now, quint64 then, quint64 most) { return now > then ? std::min(now - then, most) : 0; }
+quint64 Since(quint64 now, quint64 then, quint64 most = ~quint64(0))
+{
+    return now > then ? std::min(now - then, most) : 0;
+}
 
 } // namespace
 
@@ -25,10 +28,35 @@ quint64 TRecordReadStamps::Answering(const TSlotReads& reads, quint64 now)
     return reads.Answering + Since(now, reads.LastAnswerAt, AnswerLostMs);
 }
 
+quint64 TRecordReadStamps::AnswerTimeout(const TSlotReads& reads)
+{
+    if (!reads.Learned)
+        return MinAnswerTimeoutMs;
+    return std::clamp(reads.SmoothedMs + 4 * reads.DeviationMs, MinAnswerTimeoutMs, AnswerLostMs);
+}
+
+void TRecordReadStamps::Learn(TSlotReads& reads, quint64 answerMs)
+{
+    if (!reads.Learned) {
+        reads.Learned = true;
+        reads.SmoothedMs = answerMs;
+        reads.DeviationMs = answerMs / 2;
+        return;
+    }
+    const quint64 deviation = answerMs > reads.SmoothedMs ? answerMs - reads.SmoothedMs : reads.SmoothedMs - answerMs;
+    reads.DeviationMs = (3 * reads.DeviationMs + deviation) / 4;
+    reads.SmoothedMs = (7 * reads.SmoothedMs + answerMs) / 8;
+}
+
 void TRecordReadStamps::Forget(TSlotReads& reads, quint64 now)
 {
+    // The reads in doubt whose time is out: their answers came or were lost.
+    reads.Open.erase(std::remove_if(reads.Open.begin(), reads.Open.end(),
+                         [now](const TStamp& read) { return read.ForgetAt && now > read.ForgetAt; }),
+        reads.Open.end());
+    // The last resort, whatever the answer times.
     const quint64 answering = Answering(reads, now);
-    while (!reads.Open.empty() && Since(answering, reads.Open.front().SentAt, ForgetMs) >= ForgetMs)
+    while (!reads.Open.empty() && Since(answering, reads.Open.front().SentAnswering, ForgetMs) >= ForgetMs)
         reads.Open.pop_front();
     while (!reads.ReadsAgain.empty() && Since(now, reads.ReadsAgain.front(), AnswerLostMs) >= AnswerLostMs)
         reads.ReadsAgain.pop_front();
@@ -50,18 +78,20 @@ void TRecordReadStamps::FrameSent(const char* frame, int length)
         return;
     }
     const quint64 now = platform::GetTickCount64();
-    Forget(reads, now);
-    const quint64 sentAt = Answering(reads, now);
+    const quint64 answering = Answering(reads, now);
     if (reads.Open.size() < MaxOpenReads) {
-        reads.Open.push_back({ reads.Writes, sentAt, 1 });
+        reads.Open.push_back({ reads.Writes, now, answering, 1, 0 });
         return;
     }
     // Full: the newest entry stands for this read too. It keeps its own
-    // (older, so no higher) write count and takes this read's time, so
-    // that it is judged and forgotten as strictly as either read.
+    // (older, so no higher) write count and takes this read's times, so
+    // that it is judged and forgotten as strictly as either read; no answer
+    // came since this read left, so it is in no doubt.
     TStamp& newest = reads.Open.back();
     ++newest.Count;
-    newest.SentAt = sentAt;
+    newest.SentAt = now;
+    newest.SentAnswering = answering;
+    newest.ForgetAt = 0;
 }
 
 TRecordReadStamps::TVerdict TRecordReadStamps::Answer(int slot)
@@ -79,27 +109,39 @@ TRecordReadStamps::TVerdict TRecordReadStamps::Answer(int slot)
         return verdict;
     // The oldest read this answer may answer; the reads are stamped in the
     // order they left, so no later read was sent before fewer writes.
+    const quint64 timeout = AnswerTimeout(reads);
     TStamp& oldest = reads.Open.front();
+    const quint64 sentAt = oldest.SentAt;
+    const quint64 waited = Since(now, sentAt);
     verdict.Take = oldest.Writes == reads.Writes;
     if (--oldest.Count == 0)
         reads.Open.pop_front();
+    // Learned from an answer no other read may have had: every read still
+    // open left with the answered one or after it.
+    if (std::all_of(reads.Open.begin(), reads.Open.end(), [&](const TStamp& read) { return read.SentAt == sentAt; }))
+        Learn(reads, std::min(waited, 2 * timeout));
+    if (waited > timeout) {
+        // Late for its read: the answer may be a later read's, the answers
+        // before it lost, or the unit stalled. The oldest read it may
+        // answer in time and the reads before it are put in doubt: a unit
+        // that answers again after a stall answers them within the
+        // timeout, so if they are still open then, their answers came or
+        // were lost.
+        const auto later = std::find_if(reads.Open.begin(), reads.Open.end(),
+            [&](const TStamp& read) { return Since(now, read.SentAt) <= timeout; });
+        if (later != reads.Open.end())
+            for (auto read = reads.Open.begin(); read <= later; ++read)
+                if (!read->ForgetAt)
+                    read->ForgetAt = now + timeout;
+    }
     if (verdict.Take)
         return verdict;
-    // The first refused answer after a write: as many reads as the stale
-    // ones still open, and one, bring the answers that close them and one
-    // that is taken; every later refused answer is read again once, so that
-    // lost answers do not stop them.
+    // A refused answer reads the record again once (at most MaxReadsAgain
+    // within AnswerLostMs); the first after a write is told.
     verdict.Tell = reads.ToldWrites != reads.Writes;
     reads.ToldWrites = reads.Writes;
-    int wanted = 1;
-    if (verdict.Tell)
-        for (const TStamp& read : reads.Open) {
-            if (read.Writes == reads.Writes || wanted >= MaxReadsAgain)
-                break;
-            wanted += read.Count;
-        }
-    verdict.ReadsAgain = std::max(0, std::min(wanted, MaxReadsAgain - int(reads.ReadsAgain.size())));
-    for (int i = 0; i < verdict.ReadsAgain; ++i)
+    verdict.ReadsAgain = int(reads.ReadsAgain.size()) < MaxReadsAgain ? 1 : 0;
+    if (verdict.ReadsAgain)
         reads.ReadsAgain.push_back(now);
     return verdict;
 }

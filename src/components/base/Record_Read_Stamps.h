@@ -13,30 +13,46 @@
 //
 // An answer names no read, and answers may be lost: it answers the oldest
 // open read, or a later one when the answers of those before it were lost.
-// The rule therefore gives each answer the oldest read it may answer and
-// closes that one; the answer is stale when that read was sent before the
-// last write (every later read was stamped with as many writes or more).
-// An answer that takes a later read's place only makes a later answer look
-// older, never a stale one fresh.
+// The rule gives each answer the oldest read it may answer and closes that
+// one; the answer is stale when that read was sent before the last write
+// (every later read was stamped with as many writes or more). A read is
+// forgotten only once its answer came or was lost, so no answer is given a
+// read later than its own and no stale answer is taken, as long as
+// - the reads reach the unit, are answered and their answers arrive in the
+//   order the reads left;
+// - every record of a tracked slot that arrives while reads are open
+//   answers one of them (none twice, none of the unit's own accord);
+// - an answer comes within the answer timeout of its read or not at all,
+//   unless the unit stalls: a unit that falls silent and answers again
+//   answers, within the timeout of its first answer since, every read it
+//   was sent before that answer, and does not stall again within
+//   AnswerLostMs.
 //
-// A read unanswered for AnswerLostMs may have lost its answer, or the
-// answer may only be late. A unit that answers at all answers a read within
-// ForgetMs of the time it spends answering the slot (Answering: the clock's
-// time less every silence beyond AnswerLostMs): an open read older than
-// that is forgotten, since no answer arriving now can be its own, and the
-// answer is matched among the younger reads. A unit that stalls or is gone
-// ages nothing while it is silent, so the answers it sends when it comes
-// back, however late, still meet their own reads. Without forgetting, every
-// answer lost since the start stayed open, and one write cost a refused
-// answer for each.
+// The answer timeout is learned from the unit's own answers, as a
+// retransmission timeout is: the smoothed answer time and four deviations,
+// within MinAnswerTimeoutMs and AnswerLostMs (MinAnswerTimeoutMs before the
+// first answer), learned from the answers no other read may have had (every
+// other open read left with the answered one or after it); an answer later
+// than the timeout counts as twice the timeout at the most.
 //
-// A refused answer is read again (ReadsAgain): the first after a write as
-// many times as stale reads are still open, and once more, which brings the
-// answers that close them and one that is taken; every later one once, so
-// that lost answers do not stop them. At most MaxReadsAgain go out within
-// AnswerLostMs, so that writes faster than the round trip cannot grow them.
-// Only the first refused answer after a write is told on the console
-// (Tell).
+// An answer later than the timeout for the read it is given may be a later
+// read's, the answers before it lost, or the unit stalled. The oldest read
+// it may answer in time (that waited no longer than the timeout) and every
+// read before it are put in doubt, and forgotten if still open the timeout
+// after: had the unit only been late, it would have answered them by then.
+// So a lost answer makes the next answer look one read older, and the first
+// answer more than the timeout after that meets its own read again, where
+// the lost read stayed 15 s and shifted every answer meanwhile. The late
+// answers of a stalled unit meet their own reads, and it answers the reads
+// it owes before their doubt runs out. The last resort, whatever the answer
+// times: a read open while the unit answers others for ForgetMs of
+// answering time (Answering: the clock's time less every silence beyond
+// AnswerLostMs) is forgotten.
+//
+// A refused answer reads the record again once (ReadsAgain), at most
+// MaxReadsAgain times within AnswerLostMs, so that writes faster than the
+// round trip cannot grow them. Only the first refused answer after a write
+// is told on the console (Tell).
 #include <QtGlobal>
 
 #include <cstddef>
@@ -47,6 +63,9 @@ class TRecordReadStamps {
 public:
     static constexpr quint64 AnswerLostMs = 5000;
     static constexpr quint64 ForgetMs = 3 * AnswerLostMs;
+    // The least answer timeout, whatever the unit's answer times, and the
+    // timeout before any answer was learned from.
+    static constexpr quint64 MinAnswerTimeoutMs = 250;
     static constexpr int MaxReadsAgain = 32;
     // Open reads kept apart (a unit long silent); past them the newest
     // entry stands for the further reads too, with its own (no higher)
@@ -70,20 +89,35 @@ public:
 private:
     struct TStamp {
         quint64 Writes = 0; // the record's writes when the read was sent
-        quint64 SentAt = 0; // the slot's answering time then (Answering)
+        quint64 SentAt = 0; // the clock's time then
+        quint64 SentAnswering = 0; // the slot's answering time then (Answering)
         int Count = 1; // reads it stands for
+        // A late answer may have been a later read's, this one's lost, or
+        // the unit stalled: it is forgotten when still open after this
+        // time (0: in no doubt).
+        quint64 ForgetAt = 0;
     };
     struct TSlotReads {
         quint64 Writes = 0;
         quint64 ToldWrites = 0; // the writes the console last told of
         quint64 Answering = 0; // as of the last answer
         quint64 LastAnswerAt = 0;
+        // The unit's answer times, learned from the answers no other read
+        // may have had.
+        bool Learned = false;
+        quint64 SmoothedMs = 0;
+        quint64 DeviationMs = 0;
         std::deque<TStamp> Open;
         std::deque<quint64> ReadsAgain; // when the recent re-reads were asked
     };
     // The time the unit has been answering the slot's reads: the clock's
     // time, less every silence beyond AnswerLostMs.
     static quint64 Answering(const TSlotReads& reads, quint64 now);
+    // The smoothed answer time and four deviations, within
+    // MinAnswerTimeoutMs and AnswerLostMs (MinAnswerTimeoutMs before any
+    // answer was learned from).
+    static quint64 AnswerTimeout(const TSlotReads& reads);
+    static void Learn(TSlotReads& reads, quint64 answerMs);
     static void Forget(TSlotReads& reads, quint64 now);
     std::map<int, TSlotReads> m_slots;
 };

@@ -1,0 +1,89 @@
+// The record reads a write overtook (base/Record_Read_Stamps.h): each row
+// of the record-read table test (tests/support/Record_Read_Link.h: an hour
+// of a record read once a second and written now and then, over a link
+// that loses answers, on the manual clock) run with many seeds, then the
+// rows with stalls again with the unit stalling at any read, even while it
+// is stalled, which the rule does not assume. Per row, over all seeds:
+//   stale      answers to reads sent before the last write, taken
+//   untaken    the longest time from the oldest write not yet taken to the
+//              take of a record holding it (writes throughout: from the
+//              last write)
+//   beyond     the same less the time the unit stalled and the poll period
+//              after each answer lost meanwhile
+//   average    the average of those times (of each seed's, averaged)
+//   waits up   1 s waits for a fresh record given up, of those judged
+//   otherwise  of them, the ones that lost neither their own read's answer
+//              nor two answers around them, outside a stall
+//   refused    the most refused answers a write
+//   lines      the most console lines a write
+//   again/s    reads again a second (of each seed's, averaged)
+//   in 5 s     the most reads sent within AnswerLostMs
+//
+//   build/bench/bench_record_reads [seeds] [part of a row's key] [first seed]
+#include "Record_Read_Link.h"
+#include "util/Console.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+void RunRow(const record_reads::TReadsRow& row, int first, int seeds)
+{
+    record_reads::TReadsFigures all;
+    quint64 averageSum = 0;
+    double againSum = 0;
+    for (int seed = first; seed < first + seeds; ++seed) {
+        SinkRecorder sinks;
+        platform::ScopedManualClock clock { 100000 };
+        TTestUnit unit;
+        unit.Open("10.0.0.5");
+        record_reads::TRecordReadLink link(unit, row, clock.clock(), unsigned(seed));
+        const record_reads::TReadsFigures f = link.Run();
+        all.StaleTaken += f.StaleTaken;
+        all.LongestUntakenMs = std::max(all.LongestUntakenMs, f.LongestUntakenMs);
+        all.LongestUntakenBeyondLossesMs
+            = std::max(all.LongestUntakenBeyondLossesMs, f.LongestUntakenBeyondLossesMs);
+        averageSum += f.AverageUntakenMs();
+        all.FreshWaits += f.FreshWaits;
+        all.FreshWaitsGivenUp += f.FreshWaitsGivenUp;
+        all.GivenUpOtherwise += f.GivenUpOtherwise;
+        all.MaxRefusedPerWrite = std::max(all.MaxRefusedPerWrite, f.MaxRefusedPerWrite);
+        all.MaxLinesPerWrite = std::max(all.MaxLinesPerWrite, f.MaxLinesPerWrite);
+        all.MaxReadsPerWindow = std::max(all.MaxReadsPerWindow, f.MaxReadsPerWindow);
+        againSum += f.ReadsAgainPerSecond();
+    }
+    char waits[32];
+    std::snprintf(waits, sizeof waits, "%d/%d", all.FreshWaitsGivenUp, all.FreshWaits);
+    std::printf("%-58s %6d %8.1fs %6.1fs %7.2fs %13s %9d %7d %6d %8.2f %6d\n", row.Name.c_str(), all.StaleTaken,
+        all.LongestUntakenMs / 1000.0, all.LongestUntakenBeyondLossesMs / 1000.0, averageSum / 1000.0 / seeds, waits,
+        all.GivenUpOtherwise, all.MaxRefusedPerWrite, all.MaxLinesPerWrite, againSum / seeds, all.MaxReadsPerWindow);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    const int seeds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
+    const char* only = argc > 2 ? argv[2] : "";
+    const int first = argc > 3 ? std::atoi(argv[3]) : 1;
+    Console().SetMirrorToStderr(false);
+    std::printf("%-58s %6s %9s %7s %8s %13s %9s %7s %6s %8s %6s\n", "row", "stale", "untaken", "beyond", "average",
+        "waits up", "otherwise", "refused", "lines", "again/s", "in 5 s");
+    for (const record_reads::TReadsRow& row : record_reads::ReadsRows())
+        if (std::strstr(row.Key.c_str(), only))
+            RunRow(row, first, seeds);
+    std::printf("\nThe unit stalling again at any read, even while stalled (outside what the rule assumes):\n");
+    for (record_reads::TReadsRow row : record_reads::ReadsRows())
+        if (row.StallPerMille && std::strstr(row.Key.c_str(), only)) {
+            row.StallsApartMs = 0;
+            RunRow(row, first, seeds);
+        }
+    return 0;
+}
