@@ -53,39 +53,61 @@ bool isSpace(char c)
     return QChar::isSpace(char32_t(uchar(c)));
 }
 
-// One line, as QString::trimmed sees it: comments and lines that are
-// neither a section nor an entry make no text at all, so that a large file
-// of comments or noise costs one pass over its bytes.
+// One line, as QString::trimmed sees it, its names and value as places in
+// the file's bytes.
+struct TLineSpans {
+    Line::Kind Kind = Line::Other;
+    qsizetype NameBegin = 0, NameEnd = 0; // section or key name, trimmed
+    qsizetype ValueBegin = 0, ValueEnd = 0; // entry value, trimmed, quotes removed
+};
+
+TLineSpans lineSpans(const char* data, qsizetype begin, qsizetype end)
+{
+    const auto trim = [&](qsizetype* from, qsizetype* to) {
+        while (*from < *to && isSpace(data[*from]))
+            ++*from;
+        while (*to > *from && isSpace(data[*to - 1]))
+            --*to;
+    };
+    TLineSpans line;
+    trim(&begin, &end);
+    if (begin == end || data[begin] == ';')
+        return line;
+    if (data[begin] == '[') {
+        const void* close = std::memchr(data + begin + 1, ']', size_t(end - begin - 1));
+        line = { Line::Section, begin + 1, close ? static_cast<const char*>(close) - data : end };
+        trim(&line.NameBegin, &line.NameEnd);
+        return line;
+    }
+    const void* eq = std::memchr(data + begin, '=', size_t(end - begin));
+    if (!eq)
+        return line;
+    const qsizetype at = static_cast<const char*>(eq) - data;
+    line = { Line::Entry, begin, at, at + 1, end };
+    trim(&line.NameBegin, &line.NameEnd);
+    trim(&line.ValueBegin, &line.ValueEnd);
+    if (line.ValueEnd - line.ValueBegin >= 2) {
+        const char q = data[line.ValueBegin];
+        if ((q == '"' || q == '\'') && data[line.ValueEnd - 1] == q) {
+            ++line.ValueBegin;
+            --line.ValueEnd;
+        }
+    }
+    return line;
+}
+
+// One line as text: comments and lines that are neither a section nor an
+// entry make no text at all, so that a large file of comments or noise
+// costs one pass over its bytes.
 Line parse(QByteArrayView raw)
 {
+    const TLineSpans spans = lineSpans(raw.data(), 0, raw.size());
     Line line;
-    qsizetype begin = 0;
-    qsizetype end = raw.size();
-    while (begin < end && isSpace(raw[begin]))
-        ++begin;
-    while (end > begin && isSpace(raw[end - 1]))
-        --end;
-    if (begin == end || raw[begin] == ';')
-        return line;
-    const QByteArrayView text = raw.sliced(begin, end - begin);
-    if (text.front() == '[') {
-        const qsizetype close = text.indexOf(']');
-        line.kind = Line::Section;
-        line.name = QString::fromLatin1(close < 0 ? text.sliced(1) : text.sliced(1, close - 1)).trimmed();
-        return line;
-    }
-    const qsizetype eq = text.indexOf('=');
-    if (eq < 0)
-        return line;
-    line.kind = Line::Entry;
-    line.name = QString::fromLatin1(text.first(eq)).trimmed();
-    QString value = QString::fromLatin1(text.sliced(eq + 1)).trimmed();
-    if (value.size() >= 2) {
-        const QChar q = value.front();
-        if ((q == QLatin1Char('"') || q == QLatin1Char('\'')) && value.back() == q)
-            value = value.mid(1, value.size() - 2);
-    }
-    line.value = value;
+    line.kind = spans.Kind;
+    if (spans.Kind != Line::Other)
+        line.name = QString::fromLatin1(raw.sliced(spans.NameBegin, spans.NameEnd - spans.NameBegin));
+    if (spans.Kind == Line::Entry)
+        line.value = QString::fromLatin1(raw.sliced(spans.ValueBegin, spans.ValueEnd - spans.ValueBegin));
     return line;
 }
 
@@ -286,49 +308,6 @@ quint32 TIniContents::keyHash(quint32 section, TFoldedHash key)
 qint64 TIniContents::findSection(const QString& folded) const
 {
     return m_sectionIndex.Find(foldedHash(folded).Value(), [&](quint32 s) { return same(m_headers[s], folded); });
-}
-
-// One line, as QString::trimmed sees it, its names and value as places in
-// the file's bytes.
-struct TLineSpans {
-    Line::Kind Kind = Line::Other;
-    qsizetype NameBegin = 0, NameEnd = 0; // section or key name, trimmed
-    qsizetype ValueBegin = 0, ValueEnd = 0; // entry value, trimmed, quotes removed
-};
-
-TLineSpans lineSpans(const char* data, qsizetype begin, qsizetype end)
-{
-    const auto trim = [&](qsizetype* from, qsizetype* to) {
-        while (*from < *to && isSpace(data[*from]))
-            ++*from;
-        while (*to > *from && isSpace(data[*to - 1]))
-            --*to;
-    };
-    TLineSpans line;
-    trim(&begin, &end);
-    if (begin == end || data[begin] == ';')
-        return line;
-    if (data[begin] == '[') {
-        const void* close = std::memchr(data + begin + 1, ']', size_t(end - begin - 1));
-        line = { Line::Section, begin + 1, close ? static_cast<const char*>(close) - data : end };
-        trim(&line.NameBegin, &line.NameEnd);
-        return line;
-    }
-    const void* eq = std::memchr(data + begin, '=', size_t(end - begin));
-    if (!eq)
-        return line;
-    const qsizetype at = static_cast<const char*>(eq) - data;
-    line = { Line::Entry, begin, at, at + 1, end };
-    trim(&line.NameBegin, &line.NameEnd);
-    trim(&line.ValueBegin, &line.ValueEnd);
-    if (line.ValueEnd - line.ValueBegin >= 2) {
-        const char q = data[line.ValueBegin];
-        if ((q == '"' || q == '\'') && data[line.ValueEnd - 1] == q) {
-            ++line.ValueBegin;
-            --line.ValueEnd;
-        }
-    }
-    return line;
 }
 
 // Calls Take with each line's spans.

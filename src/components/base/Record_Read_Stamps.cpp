@@ -116,8 +116,8 @@ TRecordReadStamps::TVerdict TRecordReadStamps::Answer(int slot)
     verdict.Take = oldest.Writes == reads.Writes;
     if (--oldest.Count == 0)
         reads.Open.pop_front();
-    // Learned from an answer no other read may have had: every read still
-    // open left with the answered one or after it.
+    // Learned from an answer no other read may have had: no read sent
+    // after the answered one is open (the reads still open left with it).
     if (std::all_of(reads.Open.begin(), reads.Open.end(), [&](const TStamp& read) { return read.SentAt == sentAt; }))
         Learn(reads, std::min(waited, 2 * timeout));
     if (waited > timeout) {

@@ -31,8 +31,8 @@
 // The answer timeout is learned from the unit's own answers, as a
 // retransmission timeout is: the smoothed answer time and four deviations,
 // within MinAnswerTimeoutMs and AnswerLostMs (MinAnswerTimeoutMs before the
-// first answer), learned from the answers no other read may have had (every
-// other open read left with the answered one or after it); an answer later
+// first answer), learned from the answers no other read may have had (no
+// read sent after the answered one is open); an answer later
 // than the timeout counts as twice the timeout at the most.
 //
 // An answer later than the timeout for the read it is given may be a later

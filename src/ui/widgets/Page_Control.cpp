@@ -601,6 +601,7 @@ TPageControl::TPageControl(QWidget* parent, TTabRows rows) : TPageControl(parent
 
 TPageControl::TPageControl(QWidget* parent, TTabRows rows, const char* stockSlot)
     : QTabWidget(parent), m_bar(new TPageTabBar(rows, this)), m_stockSlot(QMetaObject::normalizedSignature(stockSlot))
+    , m_showTab(QTabWidget::staticMetaObject.method(QTabWidget::staticMetaObject.indexOfSlot(m_stockSlot.constData())))
 {
     setTabBar(m_bar);
     // The stock control shows the page of whatever tab its bar makes
@@ -610,8 +611,8 @@ TPageControl::TPageControl(QWidget* parent, TTabRows rows, const char* stockSlot
     // looked for before the disconnection, which would warn once per
     // control on a Qt without it; there the stock connection stays, and
     // ReportPageControlStandIn says so once at start.
-    if (QTabWidget::staticMetaObject.indexOfSlot(m_stockSlot.constData()) >= 0)
-        m_standsIn = QObject::disconnect(m_bar, SIGNAL(currentChanged(int)), this, QByteArray("1" + m_stockSlot).constData());
+    if (m_showTab.isValid())
+        m_standsIn = QObject::disconnect(m_bar, QMetaMethod::fromSignal(&QTabBar::currentChanged), this, m_showTab);
     connect(m_bar, &QTabBar::currentChanged, this, &TPageControl::ShowChosenPage);
 }
 
@@ -628,8 +629,7 @@ void TPageControl::ShowChosenPage(int index)
     }
     m_bar->FollowChosenTab(index);
     if (m_standsIn)
-        QMetaObject::invokeMethod(this, m_stockSlot.left(m_stockSlot.indexOf('(')).constData(), Qt::DirectConnection,
-            Q_ARG(int, index));
+        m_showTab.invoke(this, Qt::DirectConnection, Q_ARG(int, index));
 }
 
 bool ReportPageControlStandIn(const TPageControl& probe)

@@ -27,6 +27,7 @@
 // setCurrentWidget) passes one check in the control, which takes a refused
 // choice back before any page shows. Assistive tools see a hidden tab as
 // invisible, a hidden or disabled one with no press action.
+#include <QMetaMethod>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVector>
@@ -145,6 +146,7 @@ private:
 
     TPageTabBar* m_bar = nullptr;
     QByteArray m_stockSlot; // the stock slot's signature
+    QMetaMethod m_showTab; // the stock slot (invalid on a Qt without it)
     bool m_standsIn = false;
 };
 
