@@ -20,7 +20,8 @@
 // --config-pad MB (put MB megabytes of comment lines, or with --pad-noise of
 // random bytes, into ConfigOptions.ini's [ConfigOptions] section after its
 // keys; with --pad-sections, sections of one key each, "[n]" and "k=v",
-// after that section), --wait S (seconds to wait for the start-up, 60), --program PATH (the
+// after that section; with --pad-empty-keys, two-byte "=" lines, the entry
+// that costs the parse most for its size), --wait S (seconds to wait for the start-up, 60), --program PATH (the
 // program to start; the one built beside this tool by default).
 // Each run also reports how often the program opened ConfigOptions.ini
 // during its start-up (counted with inotify on the data folder), e.g.
@@ -71,17 +72,23 @@ struct TOptions {
     int ConfigPadMB = 0;
     bool PadNoise = false;
     bool PadSections = false;
+    bool PadEmptyKeys = false;
     int WaitS = 60;
     QString Program;
 };
 
-// MB megabytes of comment lines, of random bytes (a fixed seed), or of
-// sections of one key each.
-QByteArray ConfigPad(int megabytes, bool noise, bool sections)
+// MB megabytes of comment lines, of random bytes (a fixed seed), of
+// sections of one key each, or of entries with no name and no value.
+QByteArray ConfigPad(int megabytes, bool noise, bool sections, bool emptyKeys)
 {
     const qsizetype size = qsizetype(megabytes) * 1024 * 1024;
     QByteArray pad;
     pad.reserve(size);
+    if (emptyKeys) {
+        while (pad.size() < size)
+            pad += "=\n";
+        return pad;
+    }
     if (sections) {
         for (int n = 1; pad.size() < size; ++n)
             pad += '[' + QByteArray::number(n) + "]\r\nk=v\r\n";
@@ -273,6 +280,7 @@ int main(int argc, char** argv)
         else if (a == "--config-pad") { o.ConfigPadMB = std::max(0, next.toInt()); ++i; }
         else if (a == "--pad-noise") { o.PadNoise = true; }
         else if (a == "--pad-sections") { o.PadSections = true; }
+        else if (a == "--pad-empty-keys") { o.PadEmptyKeys = true; }
         else if (a == "--wait") { o.WaitS = std::max(1, next.toInt()); ++i; }
         else if (a == "--program") { o.Program = next; ++i; }
     }
@@ -285,7 +293,7 @@ int main(int argc, char** argv)
     qputenv("QUINTARA_CONFIG_DIR", config.toLocal8Bit());
     WriteFile(data + "ConfigOptions.ini", "[ConfigOptions]\r\nMonitor=1\r\nPersistFullLocalMachineLogs=1\r\n"
         + (o.Separation > 0 ? "UnitStartupSeparation=" + QByteArray::number(o.Separation) + "\r\n" : QByteArray())
-        + (o.ConfigPadMB > 0 ? ConfigPad(o.ConfigPadMB, o.PadNoise, o.PadSections) : QByteArray()));
+        + (o.ConfigPadMB > 0 ? ConfigPad(o.ConfigPadMB, o.PadNoise, o.PadSections, o.PadEmptyKeys) : QByteArray()));
     QByteArray levels = "[ViewLevels]\r\nNumberOfLevels=" + QByteArray::number(o.Levels) + "\r\n";
     const char* const names[] = { "Site", "Area", "Region", "Country", "Zone", "Group", "Network", "World" };
     for (int l = 1; l <= o.Levels && l <= 8; ++l)

@@ -224,9 +224,9 @@ constexpr qsizetype MaxParsedSize = std::numeric_limits<quint32>::max();
 // order, and for the first section of each name (later ones of the same
 // name are not read) its keys in order and the first value of each key.
 // The file's bytes are kept once and names and values are places in them,
-// compared and hashed case-folded a character at a time: a file costs a few
-// times its size however many sections and keys it holds, and parses in
-// one pass.
+// compared and hashed case-folded a character at a time: a file costs its
+// size and a fixed few bytes a line however many sections and keys it
+// holds (see TIniFile), and parses in one pass.
 class TIniContents {
 public:
     TIniContents() = default;
@@ -361,7 +361,14 @@ TIniContents::TIniContents(QByteArray data)
 
 void TIniContents::indexKeysOfLargeSections()
 {
+    // Counted first: a vector grown by doubling would keep up to twice the
+    // room it needs once sorted.
+    size_t count = 0;
+    for (quint32 s = 0; s < m_headers.size(); ++s)
+        if (entriesEnd(s) - firstEntry(s) > ScannedKeys)
+            count += entriesEnd(s) - firstEntry(s);
     std::vector<quint64> keys;
+    keys.reserve(count);
     for (quint32 s = 0; s < m_headers.size(); ++s)
         if (entriesEnd(s) - firstEntry(s) > ScannedKeys)
             for (quint32 e = firstEntry(s); e < entriesEnd(s); ++e)

@@ -17,9 +17,12 @@ namespace platform {
 // next read, also one of the same size within the same second (a file
 // changed within the file system's clock step of a read is not kept). Every
 // write reads the file afresh and replaces it. The parsed file keeps its
-// bytes once with the places of its names and values, a few times the
-// file's size however many sections and keys it holds (a file larger than
-// 4 GiB is read up to there).
+// bytes once with the places of its names and values: the file's size and
+// 16 bytes a key line, 8 more in a section of more than eight keys (and 8
+// more again while the file is parsed). A file of ordinary lines costs a
+// few times its size however many sections and keys it holds; a file of
+// nothing but two-byte lines ("=") costs about 14 times, 17 while parsed.
+// A file larger than 4 GiB is read up to there.
 // Text is 8-bit: the file is read and written as Latin-1.
 class TIniFile {
 public:

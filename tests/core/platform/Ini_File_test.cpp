@@ -254,6 +254,7 @@ TEST(IniFile, AFileOfManySectionsOrKeysCostsAFewTimesItsSize)
         QByteArray Text;
         QList<Lookup> Lookups;
         qsizetype Sections; // listed by ReadSections
+        int Times = 5; // the heap the parse keeps, at most this many times the file
     };
     QList<Case> cases;
     {
@@ -293,6 +294,18 @@ TEST(IniFile, AFileOfManySectionsOrKeysCostsAFewTimesItsSize)
         cases.append({ "one section name many times", text,
             { { "same", "k0", "1" }, { "SAME", "K1", "<def>" }, { "ConfigOptions", "PollRate", "7" } }, n + 1 });
     }
+    {
+        // The entry that costs most for its size: 16 bytes of places for
+        // its name and value and 8 in its section's key index, for a line
+        // of two bytes.
+        QByteArray text = options + "[Empty]\r\n";
+        while (text.size() < Size)
+            text += "=\n";
+        text += "Last=1\n";
+        cases.append({ "one section of two-byte lines", text,
+            { { "empty", "", "" }, { "EMPTY", "last", "1" }, { "ConfigOptions", "PollRate", "7" }, { "Empty", "k", "<def>" } },
+            2, 14 });
+    }
     // Each file its own, all still before the first read.
     for (qsizetype i = 0; i < cases.size(); ++i)
         folders.WriteDataFile(QString("big%1.ini").arg(i), cases[i].Text);
@@ -304,7 +317,7 @@ TEST(IniFile, AFileOfManySectionsOrKeysCostsAFewTimesItsSize)
         const qint64 before = HeapInUse();
         EXPECT_EQ(ini.ReadString(c.Lookups[0].Section, c.Lookups[0].Key, "<def>"), c.Lookups[0].Expected);
         const qint64 kept = HeapInUse() - before;
-        EXPECT_LE(kept, 5 * c.Text.size()) << kept << " bytes kept for a file of " << c.Text.size();
+        EXPECT_LE(kept, c.Times * c.Text.size()) << kept << " bytes kept for a file of " << c.Text.size();
         for (const Lookup& l : c.Lookups)
             EXPECT_EQ(ini.ReadString(l.Section, l.Key, "<def>"), l.Expected)
                 << l.Section.toStdString() << "/" << l.Key.toStdString();
