@@ -195,6 +195,8 @@ bool Trigger(QAction* action)
     return true;
 }
 
+// A stream's monitor, as a double-click on the stream in the IP card's
+// statistics opens it.
 bool OpenRouteMonitor(ClosingWindows& t)
 {
     TKova* rack = t.AddRack("127.0.0.71");
