@@ -211,9 +211,10 @@ void TMain_Form::RequestTermination()
         // last of them has returned.
         if (platform::TWaitHelper::PumpDepth() > 0) {
             // A log download running (the Log Viewer's, the alarm viewer's)
-            // stops at once.
+            // and the activation of the units stop at once.
             if (UnitFactory())
                 UnitFactory()->CancelLogScan();
+            tmrUnitStartup->stop();
             EndModalLoops();
             if (!m_closeQueued) {
                 m_closeQueued = true;
