@@ -19,6 +19,7 @@ std::vector<TFamilyWindows>& Rows()
         {
             .Register = &RegisterKovaWindows,
             .Unregister = &UnregisterKovaWindows,
+            .CloseAll = &CloseAllKovaWindows,
             .Pictures = &pictures::AddKovaFrontPanelSet,
             .OpenTimeSlotEditor = &OpenKovaTimeSlotEditor,
             .CloseTimeSlotEditor = &CloseKovaTimeSlotEditor,

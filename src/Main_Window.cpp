@@ -210,6 +210,11 @@ void TMain_Form::RequestTermination()
         // sequence, which frees the windows and the units, runs once the
         // last of them has returned.
         if (platform::TWaitHelper::PumpDepth() > 0) {
+            // A log download running (the Log Viewer's, the alarm viewer's)
+            // and the activation of the units stop at once.
+            if (UnitFactory())
+                UnitFactory()->CancelLogScan();
+            tmrUnitStartup->stop();
             EndModalLoops();
             if (!m_closeQueued) {
                 m_closeQueued = true;
@@ -232,6 +237,15 @@ void TMain_Form::closeEvent(QCloseEvent* event)
         // window itself when it is done.
         m_closeAfterStartup = true;
         event->ignore();
+        return;
+    }
+    // A close from inside a loop (the window manager's close button during
+    // a log download, whose wait runs with this window disabled) would free
+    // the windows and units whose code is still on the stack: it ends the
+    // run as a termination does, once the loops have returned.
+    if ((m_stage == TStage::StartingUnits || m_stage == TStage::Running) && platform::TWaitHelper::PumpDepth() > 0) {
+        event->ignore();
+        RequestTermination();
         return;
     }
     if (m_stage != TStage::Closing && m_stage != TStage::Ended)

@@ -276,6 +276,7 @@ private:
     void FormClose();
     void ReleaseWithoutSaving();
     void ReleaseSession();
+    void CloseSessionWindows();
     void tmrSaveConfigurationTimer();
 
     // The session's operator side (Main_Window_Sinks.cpp).

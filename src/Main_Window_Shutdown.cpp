@@ -4,7 +4,13 @@
 #include "firmware_window/Firmware_Windows.h"
 #include "platform/Wait_Helper.h"
 
+#include "base/Abstract_Qel_Unit.h"
 #include "hierarchy/Hierarchy_Nodes.h"
+#include "operator/ActiveConnections_Form.h"
+#include "operator/Alarm_Window.h"
+#include "operator/Log_View_Window.h"
+#include "operator/Network_Usage_Form.h"
+#include "operator/SIP_Call_List_Form.h"
 #include "session/Nms_Session.h"
 #include "ui/widgets/Please_Wait_Form.h"
 
@@ -89,10 +95,35 @@ void TMain_Form::ReleaseWithoutSaving()
 // first, then the session frees its objects in its own order.
 void TMain_Form::ReleaseSession()
 {
-    CloseFamilyMonitors();
-    CloseBatchFirmwareUpdate();
-    FreeFamilyTreeWindow();
+    CloseSessionWindows();
     if (m_session)
         m_session->Close();
     m_browsingHistory.reset();
+}
+
+// Every window that shows or reads the session's units, stores or factories
+// is freed here, whichever road ended the run (File > Exit, the window's
+// close, a termination, a start-up that stopped): its timers and repaints
+// would otherwise read them once freed. No loop of theirs is on the stack:
+// a close inside a loop waits for the loops to return (closeEvent), and a
+// log download they ran has ended by then.
+void TMain_Form::CloseSessionWindows()
+{
+    // The Current Alarms window holds the list the units report into.
+    if (m_session && m_currentAlarms)
+        m_session->DisconnectCurrentAlarms();
+    const QList<QPointer<QWidget>> toolWindows {m_logView.data(), m_alarmForm.data(), m_currentAlarms.data(),
+        m_activeConnections.data(), m_networkUsage.data(), m_sipCallList.data()};
+    for (const QPointer<QWidget>& window : toolWindows)
+        delete window.data();
+    // The families' windows outside the work area (stream monitors, web
+    // windows), the time-slot editor and each unit's own window.
+    CloseAllFamilyWindows();
+    CloseFamilyTimeSlotEditors(false);
+    if (m_session)
+        for (TAbstractQelUnit* unit : m_session->Units())
+            unit->CloseView();
+    CloseFamilyMonitors();
+    CloseBatchFirmwareUpdate();
+    FreeFamilyTreeWindow();
 }

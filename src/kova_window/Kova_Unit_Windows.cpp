@@ -4,6 +4,7 @@
 #include "kova_window/Kova_Preset_Host.h"
 #include "kova_window/Kova_Render_Image.h"
 #include "kova_window/Kova_Window.h"
+#include "kova_window/Route_Monitor_Form.h"
 #include "kova_window/backup/Backup_Windows.h"
 #include "kova_window/tsa/TSA_Form.h"
 #include "ui/unit_window/Unit_Window_Frame.h"
@@ -46,6 +47,12 @@ void FreeKovaPictures()
 void OpenKovaBackupMonitor(TUnit_Factory* factory, TComputer* computer)
 {
     OpenBackupMonitor(factory, computer);
+}
+
+void CloseAllKovaWindows()
+{
+    for (TRouteMonitor_Form* monitor : TRouteMonitor_Form::OpenMonitors())
+        monitor->close();
 }
 
 void CloseKovaMonitors()

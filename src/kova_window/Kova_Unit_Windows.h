@@ -30,6 +30,9 @@ class TUnit_Factory;
 // The backup monitor (the main window's "Backup Monitor" button): brings the
 // open one to the front, or makes and shows it.
 void OpenKovaBackupMonitor(TUnit_Factory* factory, TComputer* computer);
+// Closes the windows that live outside the work area (the stream
+// monitors); the program is closing.
+void CloseAllKovaWindows();
 // Frees the open backup monitor without asking (the program is closing):
 // monitoring stops, and says so in the event log, before the stores are saved.
 void CloseKovaMonitors();

@@ -128,6 +128,11 @@ void TNms_Session::ConnectCurrentAlarms(TAlarmCollection& alarms, std::function<
     };
 }
 
+void TNms_Session::DisconnectCurrentAlarms()
+{
+    DisconnectUnitAlarmSinks();
+}
+
 void TNms_Session::DisconnectSinks()
 {
     TUnitEventSinks& sinks = UnitEventSinks();

@@ -80,6 +80,9 @@ public:
     // Open answers whether its window exists, Changed runs after each report
     // or removal.
     void ConnectCurrentAlarms(TAlarmCollection& alarms, std::function<bool()> open, std::function<void()> changed);
+    // Undoes it: the list is about to be freed (its window goes before the
+    // units do).
+    void DisconnectCurrentAlarms();
     // Activates every unit at once.
     void ActivateAllUnits();
     // Activates the first unit not yet active; false when all are.

@@ -541,7 +541,9 @@ TEST_F(Startup, CloseDuringActivationEndsTheWaitsAndTheActivationAtOnce)
     form.tmrUnitStartupTimer();
     ASSERT_TRUE(units[0]->Active());
 
-    // A wait of a minute is running (a refresh, a commit) when the window closes.
+    // A wait of a minute is running (a refresh, a commit) when the window
+    // closes: the wait and the activation end at once, and the closing
+    // sequence, which frees the units, runs once the wait has returned.
     int steps = 0;
     platform::TWaitHelper::SetStepHook([&](int ms) {
         clock.Advance(quint64(ms));
@@ -554,6 +556,8 @@ TEST_F(Startup, CloseDuringActivationEndsTheWaitsAndTheActivationAtOnce)
     EXPECT_EQ(result, platform::TWaitResult::Cancelled);
     EXPECT_EQ(steps, 3);
     EXPECT_FALSE(form.tmrUnitStartup->isActive());
+    EXPECT_FALSE(units[0].isNull()) << "freed under the wait";
+    EXPECT_TRUE(ProcessUntil([&form] { return form.Stage() == TMain_Form::TStage::Ended; }));
     for (const QPointer<TAbstractQelUnit>& unit : units)
         EXPECT_TRUE(unit.isNull());
     EXPECT_TRUE(DataFileExists("config.xml"));
