@@ -22,7 +22,16 @@ bool RunModalLoop(const std::function<void()>& loop)
 int ExecModal(QDialog& dialog)
 {
     int result = QDialog::Rejected;
-    RunModalLoop([&] { result = dialog.exec(); });
+    RunModalLoop([&] {
+        // Shown first, as exec shows it. A dialog that runs a box of its own
+        // while it is shown (from its showEvent) is rejected inside that
+        // box's loop when the program ends there; exec would then start its
+        // loop for a dialog already hidden, and wait for ever.
+        if (dialog.windowModality() == Qt::NonModal)
+            dialog.setWindowModality(Qt::ApplicationModal);
+        dialog.show();
+        result = dialog.isVisible() ? dialog.exec() : dialog.result();
+    });
     return result;
 }
 

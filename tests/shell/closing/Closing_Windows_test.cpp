@@ -259,6 +259,10 @@ const TClosingCase ClosingCases[] = {
     {"SipDialer", &OpenSipDialer, TEnd::Termination, TWhen::InDialog},
     {"AlarmConfig", [](ClosingWindows& t) { return t.AddRack("127.0.0.75") && Trigger(t.Form().actAlarmConfig); },
         TEnd::Termination, TWhen::InDialog},
+    // With no unit to configure, the editor warns from inside its showing,
+    // before its own loop: the end arrives in that warning's loop.
+    {"AlarmConfigWarning", [](ClosingWindows& t) { return Trigger(t.Form().actAlarmConfig); }, TEnd::Termination,
+        TWhen::InDialog},
     {"Firmware", [](ClosingWindows& t) { return Trigger(t.Form().tbtFirmwareUpgrade); }, TEnd::Exit},
     {"BackupMonitor", [](ClosingWindows& t) { return Trigger(t.Form().tbtAutoBackup); }, TEnd::Exit},
     {"RouteMonitor", &OpenRouteMonitor, TEnd::Exit},
