@@ -28,6 +28,7 @@
 #include "operator_tools/Log_Devices.h"
 #include "operator_tools/New_Unit.h"
 #include "settings/KCS_Global.h"
+#include "ui/hierarchy/Render_Engine_Widget.h"
 #include "ui/unit_window/Unit_Window_Frame.h"
 #include "ui/widgets/Modal_Loop.h"
 
@@ -93,6 +94,25 @@ public:
 
 private:
     QTimer m_timer;
+};
+
+// Whether a press (a double-click's too) reached Within or a widget inside
+// it since Reached was last cleared.
+class TPressWatch : public QObject {
+public:
+    bool Reached = false;
+    explicit TPressWatch(QWidget* within) : m_within(within) { qApp->installEventFilter(this); }
+    ~TPressWatch() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        const bool press = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
+        if (press && object->isWidgetType() && m_within->isAncestorOf(static_cast<QWidget*>(object)))
+            Reached = true;
+        return false;
+    }
+
+private:
+    QWidget* m_within;
 };
 
 class WorkArea : public TRunningMainWindowTest {
@@ -187,9 +207,17 @@ protected:
         const int fastPollMs = std::max(1, 100 / std::max(TickRate, 1)) * TickRate;
         return 2 * TCassedoTallisar_Calls::WaitingForStatusTicks * fastPollMs;
     }
+    // What a click reached and what it brought in front.
+    struct TClick {
+        int Presses = 0; // the presses delivered into the work area
+        QList<QWidget*> InFront; // the window in front as each event was handled
+        QList<QWidget*> Activated; // the windows the area activated meanwhile
+    };
     // A click and a double-click of the left button at Point of the work
     // area's viewport, as the window system hands them to the main window.
-    void ClickAreaAt(QPoint point)
+    // The window in front is read as each event returns, before a timer or
+    // a unit's answer can bring another one back.
+    TClick ClickAreaAt(QPoint point)
     {
         const QPointF at = form.MdiArea->viewport()->mapTo(&form, point);
         const QPointF global = form.mapToGlobal(at);
@@ -198,11 +226,20 @@ protected:
             Qt::MouseButtons Buttons;
         } steps[] = {{QEvent::MouseButtonPress, Qt::LeftButton}, {QEvent::MouseButtonRelease, Qt::NoButton},
             {QEvent::MouseButtonDblClick, Qt::LeftButton}, {QEvent::MouseButtonRelease, Qt::NoButton}};
+        TClick click;
+        TPressWatch presses(form.MdiArea);
+        const QMetaObject::Connection activated = QObject::connect(form.MdiArea, &QMdiArea::subWindowActivated,
+            &form, [&click](QMdiSubWindow* window) { click.Activated << window; });
         for (const auto& step : steps) {
             QMouseEvent event(step.Type, at, global, Qt::LeftButton, step.Buttons, Qt::NoModifier);
+            presses.Reached = false;
             QApplication::sendEvent(form.windowHandle(), &event);
+            click.Presses += presses.Reached ? 1 : 0;
+            click.InFront << Front();
             QApplication::processEvents();
         }
+        QObject::disconnect(activated);
+        return click;
     }
     // Add Unit's refusal while a view is open, or its dialog.
     QString AddUnitAnswer()
@@ -438,8 +475,12 @@ TEST_F(WorkArea, EveryToolWindowClosedOverAUnitsViewLeavesTheViewInFrontAndInSte
 // The Connection Wizard "Cnx Wizard" opens on the tree (client width - 4 x
 // height - 68) is smaller than the work area, and so is the codec window its
 // X reopens in its place: a click and a double-click on the tree in sight
-// beside either leave that window in front and named, Add Unit refusing, and
-// the next "Tree" closes it to the tree.
+// beside either (the tree's picture at the point, the presses reaching the
+// work area there) leave that window in front and named, Add Unit refusing,
+// and the next "Tree" closes it to the tree. No event of the click brings
+// another window in front or activates one, even for a moment: the reopened
+// codec window, its configuration arriving, takes the focus into itself and
+// would come back in front within milliseconds.
 TEST_F(WorkArea, AClickOnTheTreeBesideASmallerWindowLeavesThatWindowInFront)
 {
     auto* codec = qobject_cast<TCassedoTallisar*>(AddUnit(utCassedo, "127.0.0.63"));
@@ -471,7 +512,18 @@ TEST_F(WorkArea, AClickOnTheTreeBesideASmallerWindowLeavesThatWindowInFront)
         const QRect place = front->geometry();
         const QPoint beside(place.center().x(), (place.bottom() + area.bottom()) / 2 + 1);
         ASSERT_TRUE(area.contains(beside) && !place.contains(beside));
-        ClickAreaAt(beside);
+        // The click lands on the tree in sight: its picture is at the point
+        // and the presses reach the work area there.
+        QWidget* tree = form.FamilyTreeWindow()->findChild<THierarchical_Render_Engine*>();
+        ASSERT_NE(tree, nullptr);
+        const QPoint onTree = tree->mapFromGlobal(form.MdiArea->viewport()->mapToGlobal(beside));
+        ASSERT_TRUE(tree->isVisible() && tree->rect().contains(onTree)) << "the tree is not at the point";
+        const TClick click = ClickAreaAt(beside);
+        EXPECT_EQ(click.Presses, 2) << "the presses reaching the work area";
+        for (QWidget* shown : click.InFront)
+            EXPECT_EQ(shown, front) << "in front as the click's events were handled";
+        for (QWidget* activated : click.Activated)
+            EXPECT_EQ(activated, front) << "activated by the click";
         Wait();
         EXPECT_EQ(Front(), front);
         EXPECT_EQ(form.windowTitle().toStdString(), caption.toStdString());
