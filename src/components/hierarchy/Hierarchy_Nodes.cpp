@@ -486,6 +486,12 @@ int THierarchy_Nodes::NodeAtMouse() const
 
 void THierarchy_Nodes::NodesMouseDown(TMouseButton button, int shift, int x, int y)
 {
+    // The mouse is where it is pressed, also when it came there with no move
+    // the tree saw (a window over the tree went away under a still mouse):
+    // the double-click opens the node under its press, and a drag moves from
+    // the press.
+    m_lastX = x;
+    m_lastY = y;
     const int open = OpenViewIndex();
     if (open >= 0 && m_nodes[open]->OpenViewHoldsTheMouse())
         return;

@@ -104,10 +104,13 @@ public:
     // ---- Mouse (engine coordinates) ------------------------------------------------
     int LastMouseX() const { return m_lastX; }
     int LastMouseY() const { return m_lastY; }
+    // The node under the mouse's last place (its last move or press).
     int NodeAtMouse() const;
     void NodesMouseDown(TMouseButton button, int shift, int x, int y);
     void NodesMouseMove(int shift, int x, int y);
     void NodesMouseUp(TMouseButton button, int shift, int x, int y);
+    // Opens (or shows) the view of the node under the mouse, or goes down
+    // into the branch there.
     void NodesDoubleClick();
     // A press on a branch made it current: the main window's status bar.
     std::function<void()> OnStatusBarRefresh;

@@ -18,10 +18,14 @@ TWork_Area::TWork_Area(QWidget* parent) : QMdiArea(parent)
     // main window's focus chain, which may lead into another window of the
     // area, or drops it: the window shown takes it (once the control's
     // change is over, or once the window is enabled again).
+    // The focus on a window's frame (a press on its disabled controls, the
+    // Connection Wizard waiting for its unit) goes into the window once the
+    // frame's own handling of the change is over: the frame gives the focus
+    // back to itself when a control of it took it meanwhile.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
         if (now && isAncestorOf(now))
             FollowShown();
-        else if (!now && old && isAncestorOf(old))
+        if ((now && qobject_cast<QMdiSubWindow*>(now) && isAncestorOf(now)) || (!now && old && isAncestorOf(old)))
             FollowShownLater();
     });
 }
@@ -114,7 +118,7 @@ QWidget* FocusTarget(QWidget* window)
 }
 } // namespace
 
-void TWork_Area::FollowShown()
+void TWork_Area::FollowShown(bool late)
 {
     if (m_following)
         return;
@@ -126,12 +130,16 @@ void TWork_Area::FollowShown()
         Restack();
         // The keyboard goes with the window shown when it had nowhere to go
         // (its window closed, or the main window active again had none to
-        // give back) or stayed in a window below.
+        // give back), stayed in a window below, or, once the events being
+        // handled are over, sits on the frame of the window shown while a
+        // control of it can take it (a control enabled again takes it).
         QWidget* focus = QApplication::focusWidget();
+        QWidget* target = FocusTarget(shown->widget() ? shown->widget() : shown);
+        const bool onFrame = late && focus == shown && target != shown->widget() && target != shown;
         if (window()->isActiveWindow()
-            && (m_focusToShown || !focus || (isAncestorOf(focus) && !shown->isAncestorOf(focus)))) {
+            && (m_focusToShown || !focus || onFrame || (isAncestorOf(focus) && !shown->isAncestorOf(focus)))) {
             m_focusToShown = false;
-            FocusTarget(shown->widget() ? shown->widget() : shown)->setFocus(Qt::OtherFocusReason);
+            target->setFocus(Qt::OtherFocusReason);
         }
     }
     TakeMouseInFront();
@@ -169,7 +177,7 @@ void TWork_Area::FollowShownLater()
     m_followQueued = true;
     QMetaObject::invokeMethod(this, [this] {
         m_followQueued = false;
-        FollowShown();
+        FollowShown(true);
     }, Qt::QueuedConnection);
 }
 

@@ -14,8 +14,9 @@
 // opens, closes or activates a window, the area brings Shown() to the front,
 // active, with the keyboard focus when the focus was lost or sat in another
 // of its windows (also once a window that could not take it, being
-// disabled, is enabled again, and once the main window is active again),
-// and tells ShownChanged.
+// disabled, is enabled again, and once the main window is active again) or
+// on the frame of the window shown while a control of it can take it, and
+// tells ShownChanged.
 //
 // The stock area cycles its windows on Ctrl+Tab, from any widget whose
 // parents lead to it (a unit window's box too), and maximises every window
@@ -54,8 +55,9 @@ protected:
     bool viewportEvent(QEvent* event) override;
 
 private:
-    // Brings Shown() to the front (the one place that does).
-    void FollowShown();
+    // Brings Shown() to the front (the one place that does); Late once the
+    // events being handled are over.
+    void FollowShown(bool late = false);
     // The same once the events being handled are over.
     void FollowShownLater();
     void ToFront(QMdiSubWindow* window);

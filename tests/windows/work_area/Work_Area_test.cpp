@@ -7,8 +7,9 @@
 // Ctrl+Tab in it; every tool window of the main window opened and closed
 // over a unit's window or the editor, and the main window active again; a
 // click on the tree beside the smaller Connection Wizard and beside the codec
-// window its X reopens in its place. Emulated units added as the operator
-// adds them, on the real main window at 1024 x 768.
+// window its X reopens in its place; a double-click on a node, after one on
+// the waiting wizard over it, opens that node's unit. Emulated units added as
+// the operator adds them, on the real main window at 1024 x 768.
 #include "Main_Window.h"
 
 #include "Kova_Test_Support.h"
@@ -28,6 +29,7 @@
 #include "operator_tools/Log_Devices.h"
 #include "operator_tools/New_Unit.h"
 #include "settings/KCS_Global.h"
+#include "ui/hierarchy/Render_Engine_Widget.h"
 #include "ui/unit_window/Unit_Window_Frame.h"
 #include "ui/widgets/Modal_Loop.h"
 
@@ -93,6 +95,25 @@ public:
 
 private:
     QTimer m_timer;
+};
+
+// Whether a press (a double-click's too) reached Within or a widget inside
+// it since Reached was last cleared.
+class TPressWatch : public QObject {
+public:
+    bool Reached = false;
+    explicit TPressWatch(QWidget* within) : m_within(within) { qApp->installEventFilter(this); }
+    ~TPressWatch() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        const bool press = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
+        if (press && object->isWidgetType() && m_within->isAncestorOf(static_cast<QWidget*>(object)))
+            Reached = true;
+        return false;
+    }
+
+private:
+    QWidget* m_within;
 };
 
 class WorkArea : public TRunningMainWindowTest {
@@ -187,22 +208,56 @@ protected:
         const int fastPollMs = std::max(1, 100 / std::max(TickRate, 1)) * TickRate;
         return 2 * TCassedoTallisar_Calls::WaitingForStatusTicks * fastPollMs;
     }
-    // A click and a double-click of the left button at Point of the work
-    // area's viewport, as the window system hands them to the main window.
-    void ClickAreaAt(QPoint point)
+    // What a click reached and what it brought in front.
+    struct TClick {
+        int Presses = 0; // the presses delivered into the work area
+        QList<QWidget*> InFront; // the window in front as each event was handled
+        QList<QWidget*> Activated; // the windows the area activated meanwhile
+    };
+    // What the mouse does at a point: moved there or already there, a click
+    // of the left button and a double-click or the click alone.
+    enum class TGesture { DoubleClick, MoveThenClick, MoveThenDoubleClick };
+    // The mouse at Point of the work area's viewport, as the window system
+    // hands it to the main window. The window in front is read as each event
+    // returns, before a timer or a unit's answer can bring another one back.
+    TClick ClickAreaAt(QPoint point, TGesture gesture = TGesture::DoubleClick)
     {
+        const bool moved = gesture != TGesture::DoubleClick;
+        const bool doubled = gesture != TGesture::MoveThenClick;
         const QPointF at = form.MdiArea->viewport()->mapTo(&form, point);
         const QPointF global = form.mapToGlobal(at);
         const struct {
             QEvent::Type Type;
             Qt::MouseButtons Buttons;
-        } steps[] = {{QEvent::MouseButtonPress, Qt::LeftButton}, {QEvent::MouseButtonRelease, Qt::NoButton},
-            {QEvent::MouseButtonDblClick, Qt::LeftButton}, {QEvent::MouseButtonRelease, Qt::NoButton}};
+        } steps[] = {{QEvent::MouseMove, Qt::NoButton}, {QEvent::MouseButtonPress, Qt::LeftButton},
+            {QEvent::MouseButtonRelease, Qt::NoButton}, {QEvent::MouseButtonDblClick, Qt::LeftButton},
+            {QEvent::MouseButtonRelease, Qt::NoButton}};
+        TClick click;
+        TPressWatch presses(form.MdiArea);
+        const QMetaObject::Connection activated = QObject::connect(form.MdiArea, &QMdiArea::subWindowActivated,
+            &form, [&click](QMdiSubWindow* window) { click.Activated << window; });
         for (const auto& step : steps) {
-            QMouseEvent event(step.Type, at, global, Qt::LeftButton, step.Buttons, Qt::NoModifier);
+            if (step.Type == QEvent::MouseMove && !moved)
+                continue;
+            if (step.Type == QEvent::MouseButtonDblClick && !doubled)
+                break;
+            const Qt::MouseButton button = step.Type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+            QMouseEvent event(step.Type, at, global, button, step.Buttons, Qt::NoModifier);
+            presses.Reached = false;
             QApplication::sendEvent(form.windowHandle(), &event);
+            click.Presses += presses.Reached ? 1 : 0;
+            click.InFront << Front();
             QApplication::processEvents();
         }
+        QObject::disconnect(activated);
+        return click;
+    }
+    // Where Unit's node is drawn in the work area's viewport (its middle).
+    QPoint NodeInArea(const TAbstractQelUnit& unit) const
+    {
+        QWidget* tree = form.FamilyTreeWindow()->findChild<THierarchical_Render_Engine*>();
+        const QPoint middle(unit.Left() + unit.Width() / 2, unit.Top() + unit.Height() / 2);
+        return tree ? form.MdiArea->viewport()->mapFromGlobal(tree->mapToGlobal(middle)) : QPoint();
     }
     // Add Unit's refusal while a view is open, or its dialog.
     QString AddUnitAnswer()
@@ -438,8 +493,12 @@ TEST_F(WorkArea, EveryToolWindowClosedOverAUnitsViewLeavesTheViewInFrontAndInSte
 // The Connection Wizard "Cnx Wizard" opens on the tree (client width - 4 x
 // height - 68) is smaller than the work area, and so is the codec window its
 // X reopens in its place: a click and a double-click on the tree in sight
-// beside either leave that window in front and named, Add Unit refusing, and
-// the next "Tree" closes it to the tree.
+// beside either (the tree's picture at the point, the presses reaching the
+// work area there) leave that window in front and named, Add Unit refusing,
+// and the next "Tree" closes it to the tree. No event of the click brings
+// another window in front or activates one, even for a moment: the reopened
+// codec window, its configuration arriving, takes the focus into itself and
+// would come back in front within milliseconds.
 TEST_F(WorkArea, AClickOnTheTreeBesideASmallerWindowLeavesThatWindowInFront)
 {
     auto* codec = qobject_cast<TCassedoTallisar*>(AddUnit(utCassedo, "127.0.0.63"));
@@ -471,7 +530,18 @@ TEST_F(WorkArea, AClickOnTheTreeBesideASmallerWindowLeavesThatWindowInFront)
         const QRect place = front->geometry();
         const QPoint beside(place.center().x(), (place.bottom() + area.bottom()) / 2 + 1);
         ASSERT_TRUE(area.contains(beside) && !place.contains(beside));
-        ClickAreaAt(beside);
+        // The click lands on the tree in sight: its picture is at the point
+        // and the presses reach the work area there.
+        QWidget* tree = form.FamilyTreeWindow()->findChild<THierarchical_Render_Engine*>();
+        ASSERT_NE(tree, nullptr);
+        const QPoint onTree = tree->mapFromGlobal(form.MdiArea->viewport()->mapToGlobal(beside));
+        ASSERT_TRUE(tree->isVisible() && tree->rect().contains(onTree)) << "the tree is not at the point";
+        const TClick click = ClickAreaAt(beside);
+        EXPECT_EQ(click.Presses, 2) << "the presses reaching the work area";
+        for (QWidget* shown : click.InFront)
+            EXPECT_EQ(shown, front) << "in front as the click's events were handled";
+        for (QWidget* activated : click.Activated)
+            EXPECT_EQ(activated, front) << "activated by the click";
         Wait();
         EXPECT_EQ(Front(), front);
         EXPECT_EQ(form.windowTitle().toStdString(), caption.toStdString());
@@ -527,6 +597,72 @@ TEST_F(WorkArea, CtrlTabInTheConnectionWizardShowsTheTreeWithTheFocus)
         EXPECT_EQ(Front(), form.FamilyTreeWindow());
         EXPECT_TRUE(HasFocus(form.FamilyTreeWindow()));
         EXPECT_EQ(form.windowTitle().toStdString(), mainCaption.toStdString());
+    }
+}
+
+// "Cnx Wizard" on a codec clicked on the tree, a double-click on the wizard
+// while it waits for the unit's status (disabled) over another unit's node,
+// and once the wizard is ready (it takes the focus into a control) Ctrl+Tab:
+// the tree is in front, and a double-click on that other node, the mouse
+// not moved since, opens that unit's window.
+TEST_F(WorkArea, ADoubleClickOnANodeOpensThatNodesUnitAfterADoubleClickOnTheWaitingWizard)
+{
+    auto* codec = qobject_cast<TCassedoTallisar*>(AddUnit(utTallisar, "127.0.0.63"));
+    ASSERT_NE(codec, nullptr);
+    const struct {
+        TQelUnitType Type;
+        QByteArray Address;
+        const char* Model;
+    } others[] = {{utZenthar, "127.0.0.64", "Zenthar"}, {utCassedo, "127.0.0.65", "Cassedo"}};
+    for (const auto& row : others) {
+        SCOPED_TRACE(row.Model);
+        TAbstractQelUnit* other = AddUnit(row.Type, row.Address);
+        ASSERT_NE(other, nullptr);
+        // The two nodes apart, both under the wizard to come.
+        codec->SetLeft(100);
+        codec->SetTop(100);
+        other->SetLeft(500);
+        other->SetTop(300);
+        form.Engine()->RepaintNodes();
+        Wait();
+        const QPoint onCodec = NodeInArea(*codec);
+        const QPoint onOther = NodeInArea(*other);
+        // The operator clicks the codec's node and opens its wizard.
+        ClickAreaAt(onCodec, TGesture::MoveThenClick);
+        ASSERT_EQ(form.UnitFactory()->GetSelectedUnit(), codec);
+        form.actCnxWizard->trigger();
+        ASSERT_TRUE(ProcessUntil([codec] { return codec->ConnectionWizard != nullptr; }, 3000))
+            << form.Messages.join('|').toStdString();
+        auto* wizard = dynamic_cast<TfrmQVSpeedConnect*>(codec->ConnectionWizard);
+        ASSERT_NE(wizard, nullptr);
+        ASSERT_TRUE(FrameOf(wizard)->geometry().contains(onOther));
+        // The wizard asks the unit for its status a few polls after it opens.
+        ASSERT_TRUE(ProcessUntil([wizard] { return !wizard->isEnabled(); }, WizardStatusWaitMs()))
+            << "the wizard never waited for the unit's status";
+        ClickAreaAt(onOther, TGesture::MoveThenDoubleClick);
+        // The emulated unit sends no audio profiles, whose last one ends the
+        // wait five polls later; without them it waits its longest (seconds).
+        codec->WaitingCountdown = std::min(codec->WaitingCountdown, 5);
+        ASSERT_TRUE(ProcessUntil([wizard] { return wizard->isEnabled(); }, WizardStatusWaitMs()))
+            << "the wizard still waits for the unit's status";
+        ProcessUntil([wizard] { return bool(HasFocus(wizard)); }, 3000);
+        EXPECT_TRUE(HasFocus(wizard)) << "once ready";
+        QWidget* in = QApplication::focusWidget();
+        CtrlChord(in && FrameOf(wizard)->isAncestorOf(in) ? in : wizard, Qt::Key_Tab);
+        ProcessUntil([codec] { return codec->ConnectionWizard == nullptr; }, 3000);
+        Wait();
+        ASSERT_EQ(codec->ConnectionWizard, nullptr);
+        ASSERT_EQ(Front(), form.FamilyTreeWindow());
+        ClickAreaAt(onOther);
+        ProcessUntil([other] { return TUnit_Window_Frame::OpenFor(*other) != nullptr; }, 3000);
+        Wait();
+        EXPECT_NE(TUnit_Window_Frame::OpenFor(*other), nullptr);
+        EXPECT_EQ(TUnit_Window_Frame::OpenFor(*codec), nullptr);
+        EXPECT_TRUE(form.windowTitle().contains(QLatin1String("Viewing ") + QLatin1String(row.Model)))
+            << form.windowTitle().toStdString();
+        ExpectTreeClosesTheWindowOf(*other);
+        if (TUnit_Window_Frame::OpenFor(*codec))
+            ExpectTreeClosesTheWindowOf(*codec);
     }
 }
 
