@@ -70,6 +70,12 @@
 // one read older, and refused after a write, so a write's record is taken
 // that much later (at most the timeout after its own read's answer), and a
 // refused answer reads the record again. No stale answer is taken for it.
+// With 5 % of the answers lost and reads 0.1 s apart, a write's record is
+// taken up to 1.8 s beyond lost answers with answers of 1 s, 4.5 s with
+// answers of 3 s (1.2 and 3.4 s with none lost), at 1 to 2.9 re-reads a
+// second. The tighter timeout also puts more reads in doubt with a fast
+// unit: with a write every second and 20 % lost, 1.9 re-reads a second
+// where 0.34 were (bench_record_reads, 20 hours a row).
 //
 // A refused answer reads the record again once (ReadsAgain), at most
 // MaxReadsAgain times within AnswerLostMs, so that writes faster than the
