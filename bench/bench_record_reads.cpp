@@ -1,7 +1,8 @@
 // The record reads a write overtook (base/Record_Read_Stamps.h): each row
 // of the record-read table test (tests/support/Record_Read_Link.h: an hour
-// of a record read once a second and written now and then, over a link
-// that loses answers, on the manual clock) run with many seeds, then the
+// of a record read once a second, or at a row's own spacing, and written
+// now and then, over a link that loses answers, to a unit answering in the
+// link's time or a row's own, on the manual clock) run with many seeds, then the
 // rows with stalls again with the unit stalling at any read, even while it
 // is stalled, which the rule does not assume. Per row, over all seeds:
 //   stale      answers to reads sent before the last write, taken

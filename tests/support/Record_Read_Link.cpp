@@ -36,6 +36,29 @@ const std::vector<TReadsRow>& ReadsRows()
         made.push_back({ "Lost1Throughout", "1 % lost, writes 50 ms apart throughout", 1, 0, 0, 50 });
         made.push_back(
             { "Lost20StallsThroughout", "20 % lost, stalls, writes 50 ms apart throughout", 20, 0, 0, 50, 5 });
+        // A unit as slow as its reads are apart, or slower; a write every
+        // 10 s, the reads 0.1, 1 and 3 s apart.
+        for (const int loss : { 0, 5 })
+            for (const quint64 answer : { 500, 1000, 1500, 3000, 4500 })
+                for (const quint64 apart : { 100, 1000, 3000 }) {
+                    const std::string lost = loss ? std::to_string(loss) + " % lost" : "no loss";
+                    TReadsRow row { "Lost" + std::to_string(loss) + "Answer" + std::to_string(answer) + "msReads"
+                            + std::to_string(apart) + "ms",
+                        lost + ", answers in " + std::to_string(answer) + " ms, reads " + std::to_string(apart)
+                            + " ms apart, a write every 10 s",
+                        loss, 10000, 1, 0 };
+                    row.ReadEveryMs = apart;
+                    row.AnswerMs = answer;
+                    made.push_back(row);
+                }
+        TReadsRow slow { "Lost5SlowMinuteEvery3s",
+            "5 % lost, answers in 20 ms, for a minute in 900 ms, a write every 3 s", 5, 3000, 1, 0 };
+        slow.AnswerMs = 20;
+        slow.SlowFromMs = 10 * 60 * 1000;
+        slow.SlowForMs = 60 * 1000;
+        slow.SlowAnswerMs = 900;
+        slow.Seed = 1; // an answer lost while the timeout comes down
+        made.push_back(slow);
         return made;
     }();
     return rows;
@@ -74,6 +97,7 @@ TRecordReadLink::TRecordReadLink(TTestUnit& unit, const TReadsRow& row, platform
 TReadsFigures TRecordReadLink::Run()
 {
     const quint64 start = m_clock.Now();
+    m_start = start;
     const quint64 end = start + SimulatedMs;
     const quint64 lastWrite = end - QuietEndMs;
     quint64 nextPoll = start + 500;
@@ -106,7 +130,7 @@ TReadsFigures TRecordReadLink::Run()
         }
         if (nextPoll <= now) {
             m_unit.RequestSlotConfiguration(ReadSlot);
-            nextPoll += PollMs;
+            nextPoll += m_row.ReadEveryMs;
         }
         if (freshWaitAt && freshWaitAt <= now) {
             freshWaitAt = 0;
@@ -210,6 +234,16 @@ void TRecordReadLink::Excuse(quint64 from, quint64 to)
 
 quint64 TRecordReadLink::OneWay() { return std::uniform_int_distribution<quint64>(20, 100)(m_random); }
 
+// The time from a read leaving to its answer arriving, in a row with answer
+// times of its own.
+quint64 TRecordReadLink::AnswerTime(quint64 now)
+{
+    const quint64 into = now - m_start;
+    const bool slow = into >= m_row.SlowFromMs && into < m_row.SlowFromMs + m_row.SlowForMs;
+    const quint64 answer = slow ? m_row.SlowAnswerMs : m_row.AnswerMs;
+    return answer * std::uniform_int_distribution<quint64>(900, 1100)(m_random) / 1000;
+}
+
 // The frames the program sent leave in order, each after a one-way delay,
 // never before the one sent ahead of it.
 void TRecordReadLink::PutSentOnTheLink(quint64 now)
@@ -221,13 +255,14 @@ void TRecordReadLink::PutSentOnTheLink(quint64 now)
         const quint8 type = quint8(frame[5]);
         if (type != RecordRead && type != RecordWrite)
             continue;
-        m_upAt = std::max(m_upAt, now + OneWay());
+        const quint64 answer = m_row.AnswerMs ? AnswerTime(now) : 0;
+        m_upAt = std::max(m_upAt, now + (m_row.AnswerMs ? answer / 2 : OneWay()));
         if (type == RecordWrite) {
             m_toUnit.push_back({ m_upAt, true, -1 });
             continue;
         }
         m_toUnit.push_back({ m_upAt, false, int(m_reads.size()) });
-        m_reads.push_back({ now, false });
+        m_reads.push_back({ now, false, answer - answer / 2 });
         m_readTimes.push_back(now);
         ++m_figures.Reads;
     }
@@ -257,13 +292,14 @@ void TRecordReadLink::UnitTakes(const TToUnit& frame)
     }
     if (perMille(m_random) < m_row.LossPercent * 10) {
         m_reads[std::size_t(frame.Read)].Lost = true;
-        Excuse(m_unitFreeAt, m_unitFreeAt + PollMs);
+        Excuse(m_unitFreeAt, m_unitFreeAt + m_row.ReadEveryMs);
         ++m_figures.AnswersLost;
         m_figures.LongestLossRun = std::max(m_figures.LongestLossRun, ++m_lossRun);
         return;
     }
     m_lossRun = 0;
-    m_downAt = std::max(m_downAt, m_unitFreeAt + OneWay());
+    const quint64 down = m_row.AnswerMs ? m_reads[std::size_t(frame.Read)].DownMs : OneWay();
+    m_downAt = std::max(m_downAt, m_unitFreeAt + down);
     m_toProgram.push_back({ m_downAt, m_unitVersion });
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// An hour of a unit's card record read once a second and written now and
-// then, on the manual clock, over a simulated link that loses answers, to a
-// simulated unit that answers in order and now and then stalls. The unit
+// An hour of a unit's card record read once a second (or at a row's own
+// spacing) and written now and then, on the manual clock, over a simulated
+// link that loses answers, to a simulated unit that answers in order (in a
+// row's own answer time, if it has one) and now and then stalls. The unit
 // object is the program's own (a test unit): its transport stamps the
 // frames as they leave, TakeRecordAnswer judges each answer, writes the
 // console line and reads again. Shared by the record-read table test and
@@ -11,6 +12,7 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
 #include <cstddef>
 #include <deque>
 #include <iosfwd>
@@ -44,7 +46,18 @@ struct TReadsRow {
     // A unit that answers again after a stall does not stall again so soon
     // (0: it may stall at any read, even while it is stalled).
     quint64 StallsApartMs = TRecordReadStamps::AnswerLostMs;
+    quint64 ReadEveryMs = PollMs; // the polls this far apart
+    // An answer arrives this long after its read left, within 10 % either
+    // way (0: the link's one-way times, 20 to 100 ms each way); SlowAnswerMs
+    // instead for SlowForMs from SlowFromMs into the run.
+    quint64 AnswerMs = 0;
+    quint64 SlowFromMs = 0;
+    quint64 SlowForMs = 0;
+    quint64 SlowAnswerMs = 0;
+    unsigned Seed = 0; // the table test's chances drawn from this (0: its own)
     bool Throughout() const { return WriteEveryMs == 0; }
+    // The longest an answer takes (0: the link's own times).
+    quint64 LongestAnswerMs() const { return std::max(AnswerMs, SlowAnswerMs) * 11 / 10; }
 };
 
 struct TReadsFigures {
@@ -87,7 +100,9 @@ void PrintTo(const TReadsRow& row, std::ostream* out);
 
 // The rows of the table: a write every 1, 3, 5, 10 and 30 s at 0, 1, 5 and
 // 20 % of the answers lost; the unit stalling or late now and then; bursts
-// of writes; writes faster than the round trip throughout.
+// of writes; writes faster than the round trip throughout; answers that
+// take 0.5 to 4.5 s, with reads 0.1, 1 and 3 s apart; a minute of slow
+// answers between fast ones.
 const std::vector<TReadsRow>& ReadsRows();
 
 // Runs an hour of Row on Unit (open, its slot tracked here) while the
@@ -113,6 +128,7 @@ private:
     struct TReadOnTheLink {
         quint64 SentAt = 0;
         bool Lost = false;
+        quint64 DownMs = 0; // its answer's way back (rows with answer times)
     };
 
     void Write(quint64 now);
@@ -120,6 +136,7 @@ private:
     void StartFreshWait(quint64 now);
     void GiveUpFreshWait(quint64 now);
     quint64 OneWay();
+    quint64 AnswerTime(quint64 now);
     void Excuse(quint64 from, quint64 to);
     void PutSentOnTheLink(quint64 now);
     void UnitTakes(const TToUnit& frame);
@@ -130,6 +147,7 @@ private:
     platform::ManualClock& m_clock;
     QObject m_context;
     std::mt19937 m_random;
+    quint64 m_start = 0;
     TReadsFigures m_figures;
     std::size_t m_sentSeen = 0;
     std::deque<TToUnit> m_toUnit;

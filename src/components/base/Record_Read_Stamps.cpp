@@ -32,7 +32,15 @@ quint64 TRecordReadStamps::AnswerTimeout(const TSlotReads& reads)
 {
     if (!reads.Learned)
         return MinAnswerTimeoutMs;
-    return std::clamp(reads.SmoothedMs + 4 * reads.DeviationMs, MinAnswerTimeoutMs, AnswerLostMs);
+    // No more than twice the least answer time lately (or that and
+    // MinAnswerTimeoutMs): answers matched one read too old while an
+    // answer was lost look slower by a read's spacing, and would otherwise
+    // teach a timeout that keeps them in time.
+    const quint64 most = std::max(2 * reads.LeastMs, reads.LeastMs + MinAnswerTimeoutMs);
+    // And no less than a quarter over the smoothed answer time: answers
+    // that vary little for long teach few deviations.
+    const quint64 learned = std::max(reads.SmoothedMs + 4 * reads.DeviationMs, reads.SmoothedMs * 5 / 4);
+    return std::clamp(std::min(learned, most), MinAnswerTimeoutMs, AnswerLostMs);
 }
 
 void TRecordReadStamps::Learn(TSlotReads& reads, quint64 answerMs)
@@ -50,9 +58,15 @@ void TRecordReadStamps::Learn(TSlotReads& reads, quint64 answerMs)
 
 void TRecordReadStamps::Forget(TSlotReads& reads, quint64 now)
 {
-    // The reads in doubt whose time is out: their answers came or were lost.
+    // The reads in doubt whose time is out, by the timeout as learned now
+    // from their own sending (and MinAnswerTimeoutMs after the doubt at
+    // the least): their answers came or were lost.
+    const quint64 timeout = AnswerTimeout(reads);
     reads.Open.erase(std::remove_if(reads.Open.begin(), reads.Open.end(),
-                         [now](const TStamp& read) { return read.ForgetAt && now > read.ForgetAt; }),
+                         [&](const TStamp& read) {
+                             return read.DoubtAt && now > read.SentAt + timeout
+                                 && now > read.DoubtAt + MinAnswerTimeoutMs;
+                         }),
         reads.Open.end());
     // The last resort, whatever the answer times.
     const quint64 answering = Answering(reads, now);
@@ -91,7 +105,7 @@ void TRecordReadStamps::FrameSent(const char* frame, int length)
     ++newest.Count;
     newest.SentAt = now;
     newest.SentAnswering = answering;
-    newest.ForgetAt = 0;
+    newest.DoubtAt = 0;
 }
 
 TRecordReadStamps::TVerdict TRecordReadStamps::Answer(int slot)
@@ -116,11 +130,23 @@ TRecordReadStamps::TVerdict TRecordReadStamps::Answer(int slot)
     verdict.Take = oldest.Writes == reads.Writes;
     if (--oldest.Count == 0)
         reads.Open.pop_front();
-    // Learned from an answer no other read may have had: no read sent
-    // after the answered one is open (the reads still open left with it).
-    if (std::all_of(reads.Open.begin(), reads.Open.end(), [&](const TStamp& read) { return read.SentAt == sentAt; }))
-        Learn(reads, std::min(waited, 2 * timeout));
-    if (waited > timeout) {
+    // Every answer teaches the answer time as matched (the first in full,
+    // before which no answer is late and no read in doubt): it is never
+    // matched to a read later than its own, so its time is never less
+    // than its own. The least answer time is learned from the first
+    // answer and from those no other read may have had: no later read
+    // open that left at least 7/8 of the least answer time ago.
+    const bool learned = reads.Learned;
+    const quint64 counted = learned ? std::min(waited, 2 * timeout) : waited;
+    const quint64 least = reads.LeastMs * 7 / 8;
+    const bool alone = std::all_of(reads.Open.begin(), reads.Open.end(),
+        [&](const TStamp& read) { return read.SentAt == sentAt || Since(now, read.SentAt) < least; });
+    if (!learned || (alone && counted < reads.LeastMs))
+        reads.LeastMs = counted;
+    else if (alone)
+        reads.LeastMs += (counted - reads.LeastMs) / 4;
+    Learn(reads, counted);
+    if (learned && waited > timeout) {
         // Late for its read: the answer may be a later read's, the answers
         // before it lost, or the unit stalled. The oldest read it may
         // answer in time and the reads before it are put in doubt: a unit
@@ -131,8 +157,8 @@ TRecordReadStamps::TVerdict TRecordReadStamps::Answer(int slot)
             [&](const TStamp& read) { return Since(now, read.SentAt) <= timeout; });
         if (later != reads.Open.end())
             for (auto read = reads.Open.begin(); read <= later; ++read)
-                if (!read->ForgetAt)
-                    read->ForgetAt = now + timeout;
+                if (!read->DoubtAt)
+                    read->DoubtAt = now;
     }
     if (verdict.Take)
         return verdict;

@@ -22,32 +22,60 @@
 //   order the reads left;
 // - every record of a tracked slot that arrives while reads are open
 //   answers one of them (none twice, none of the unit's own accord);
-// - an answer comes within the answer timeout of its read or not at all,
-//   unless the unit stalls: a unit that falls silent and answers again
-//   answers, within the timeout of its first answer since, every read it
-//   was sent before that answer, and does not stall again within
-//   AnswerLostMs.
+// - an answer comes within the answer timeout of its read or not at all
+//   (a steady answer time, whatever it is up to AnswerLostMs, and however
+//   far apart the reads are), unless the unit stalls: a unit that falls
+//   silent and answers again answers, within MinAnswerTimeoutMs of its
+//   first answer since, every read it was sent before that answer, and
+//   does not stall again within AnswerLostMs.
 //
 // The answer timeout is learned from the unit's own answers, as a
-// retransmission timeout is: the smoothed answer time and four deviations,
-// within MinAnswerTimeoutMs and AnswerLostMs (MinAnswerTimeoutMs before the
-// first answer), learned from the answers no other read may have had (no
-// read sent after the answered one is open); an answer later
-// than the timeout counts as twice the timeout at the most.
+// retransmission timeout is: the smoothed answer time and four deviations
+// (a quarter over the smoothed time at the least), within
+// MinAnswerTimeoutMs and AnswerLostMs, and no more than twice the least
+// answer time lately (or that and MinAnswerTimeoutMs). Every answer
+// teaches it as matched (an answer later than the timeout counts as twice
+// the timeout at the most); the first in full, and before it nothing is in
+// doubt (no loss is assumed). An answer is never matched to a read later
+// than its own, so its time as matched is never less than its own: a unit
+// whose answers take as long as its reads are apart, or longer, teaches
+// its own answer time from its first answer on. The least answer time is
+// learned from the first answer and from those no other read may have had
+// (no later read open that left 7/8 of the least answer time ago or
+// more): at once downwards, a quarter of the way upwards. Answers matched
+// one read too old while a lost read is open look slower by a read's
+// spacing; the bound keeps them from teaching a timeout that would keep
+// them in time, and lets a timeout grown in a slow period come down with
+// the unit's first fast answers.
 //
 // An answer later than the timeout for the read it is given may be a later
 // read's, the answers before it lost, or the unit stalled. The oldest read
 // it may answer in time (that waited no longer than the timeout) and every
-// read before it are put in doubt, and forgotten if still open the timeout
-// after: had the unit only been late, it would have answered them by then.
-// So a lost answer makes the next answer look one read older, and the first
-// answer more than the timeout after that meets its own read again, where
-// the lost read stayed 15 s and shifted every answer meanwhile. The late
-// answers of a stalled unit meet their own reads, and it answers the reads
-// it owes before their doubt runs out. The last resort, whatever the answer
-// times: a read open while the unit answers others for ForgetMs of
-// answering time (Answering: the clock's time less every silence beyond
+// read before it are put in doubt, and forgotten once they waited longer
+// than the timeout as learned by then, and MinAnswerTimeoutMs after the
+// doubt at the least: had the unit only been slow, it would have answered
+// them by then; a stalled unit answers the reads it owes at once. So a
+// lost answer makes the next answer look one read older, and the first
+// answer after the timeout of the next read meets its own read again, with
+// the unit slower than its reads are apart too. The last resort, whatever
+// the answer times: a read open while the unit answers others for ForgetMs
+// of answering time (Answering: the clock's time less every silence beyond
 // AnswerLostMs) is forgotten.
+//
+// The trade: a lost answer can be told from a slower one only where the
+// reads are further apart than the answer times vary. With reads closer
+// (0.1 s apart, answers of 1 s or more varying by a tenth), a lost read
+// stays open until its answer would be later than the timeout, which is up
+// to twice the unit's least answer time: every answer meanwhile is matched
+// one read older, and refused after a write, so a write's record is taken
+// that much later (at most the timeout after its own read's answer), and a
+// refused answer reads the record again. No stale answer is taken for it.
+// With 5 % of the answers lost and reads 0.1 s apart, a write's record is
+// taken up to 1.8 s beyond lost answers with answers of 1 s, 4.5 s with
+// answers of 3 s (1.2 and 3.4 s with none lost), at 1 to 2.9 re-reads a
+// second. The tighter timeout also puts more reads in doubt with a fast
+// unit: with a write every second and 20 % lost, 1.9 re-reads a second
+// where 0.34 were (bench_record_reads, 20 hours a row).
 //
 // A refused answer reads the record again once (ReadsAgain), at most
 // MaxReadsAgain times within AnswerLostMs, so that writes faster than the
@@ -93,20 +121,20 @@ private:
         quint64 SentAnswering = 0; // the slot's answering time then (Answering)
         int Count = 1; // reads it stands for
         // A late answer may have been a later read's, this one's lost, or
-        // the unit stalled: it is forgotten when still open after this
-        // time (0: in no doubt).
-        quint64 ForgetAt = 0;
+        // the unit stalled: the time of that answer (0: in no doubt).
+        quint64 DoubtAt = 0;
     };
     struct TSlotReads {
         quint64 Writes = 0;
         quint64 ToldWrites = 0; // the writes the console last told of
         quint64 Answering = 0; // as of the last answer
         quint64 LastAnswerAt = 0;
-        // The unit's answer times, learned from the answers no other read
-        // may have had.
+        // The unit's answer times, learned from its answers as matched;
+        // the least of them from the answers no other read may have had.
         bool Learned = false;
         quint64 SmoothedMs = 0;
         quint64 DeviationMs = 0;
+        quint64 LeastMs = 0;
         std::deque<TStamp> Open;
         std::deque<quint64> ReadsAgain; // when the recent re-reads were asked
     };
@@ -114,8 +142,8 @@ private:
     // time, less every silence beyond AnswerLostMs.
     static quint64 Answering(const TSlotReads& reads, quint64 now);
     // The smoothed answer time and four deviations, within
-    // MinAnswerTimeoutMs and AnswerLostMs (MinAnswerTimeoutMs before any
-    // answer was learned from).
+    // MinAnswerTimeoutMs and AnswerLostMs and no more than twice the least
+    // answer time (MinAnswerTimeoutMs before any answer was learned from).
     static quint64 AnswerTimeout(const TSlotReads& reads);
     static void Learn(TSlotReads& reads, quint64 answerMs);
     static void Forget(TSlotReads& reads, quint64 now);

@@ -1,8 +1,9 @@
 // The record reads a write overtook (base/Record_Read_Stamps.h). The rule
 // on its own, on the manual clock: late answers meet their own reads, a lost
 // answer shifts the matching only until the next answer in time, the answer
-// time is learned. Then an hour of polling over a simulated link
-// (Record_Read_Link.h) as a table of write rates, losses, stalls and bursts:
+// time is learned, also from a unit slower than its reads are apart. Then
+// an hour of polling over a simulated link (Record_Read_Link.h) as a table
+// of write rates, losses, stalls, bursts, answer times and read spacings:
 // a unit of the test family sends and judges through the program's own road
 // (its transport stamps the frames as they leave; TakeRecordAnswer judges
 // each answer, writes the console line and reads again).
@@ -12,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <deque>
 #include <iostream>
 #include <string>
 
@@ -27,16 +30,29 @@ using record_reads::TReadsRow;
 // throughout: of the last write), and a poll period later for each answer
 // lost meanwhile, the unit's stalls later still.
 constexpr quint64 TakenBeyondLossesMs = 2500;
+// With reads further apart and answers slower, later by as much.
+quint64 TakenBeyondLossesBound(const TReadsRow& row)
+{
+    return TakenBeyondLossesMs + row.ReadEveryMs - record_reads::PollMs + row.LongestAnswerMs();
+}
 // A write costs fewer refused answers than the re-reads allowed in
-// AnswerLostMs.
-constexpr int RefusedPerWriteBound = TRecordReadStamps::MaxReadsAgain;
+// AnswerLostMs, and the answers to the reads it overtook.
+int RefusedPerWriteBound(const TReadsRow& row)
+{
+    return TRecordReadStamps::MaxReadsAgain + int(row.LongestAnswerMs() / row.ReadEveryMs);
+}
+// A connect's 1 s wait holds its read's answer and a read again.
+bool WaitHoldsTwoAnswers(const TReadsRow& row)
+{
+    return 2 * std::max(row.AnswerMs, row.SlowAnswerMs) <= record_reads::FreshWaitMs;
+}
 // The reads the unit is sent in AnswerLostMs: the polls, the connects'
 // reads (one a write at the most) and the re-reads.
 int ReadsPerWindowBound(const TReadsRow& row)
 {
     constexpr quint64 window = TRecordReadStamps::AnswerLostMs;
     const int waits = row.Throughout() ? 0 : int(window / row.WriteEveryMs) + 1;
-    return int(window / record_reads::PollMs) + 1 + waits + TRecordReadStamps::MaxReadsAgain;
+    return int(window / row.ReadEveryMs) + 1 + waits + TRecordReadStamps::MaxReadsAgain;
 }
 
 QByteArray RecordFrame(quint8 type) { return Frame(type, QByteArray(1, char(ReadSlot)) + QByteArray(4, '\0')); }
@@ -194,6 +210,49 @@ TEST(RecordReadRule, AUnitSilentForLongIsCaughtUpWithInAFewAnswers)
     EXPECT_LE(answers, 3);
 }
 
+// A unit whose answers take as long as its reads are apart, or longer, in
+// order and none lost: the answer to the last read before a write is
+// refused, and every other is taken. First: a read each second, every
+// answer 1.1 s after its read, a write at 10.5 s; the answer at 11.1 s
+// holds the record as it was before the write. The timeout was never
+// learned (a later read was always open), so the first answer was late,
+// the read after it forgotten, and every answer since met the read after
+// its own: that answer was taken.
+TEST(RecordReadRule, AUnitSlowerThanItsReadsHasTheAnswerBeforeAWriteRefused)
+{
+    struct TCase {
+        quint64 ApartMs;
+        quint64 AnswerMs;
+    };
+    for (const TCase& c : { TCase { 1000, 1100 }, TCase { 1000, 2500 }, TCase { 1000, 4500 }, TCase { 100, 1500 },
+             TCase { 3000, 4500 } }) {
+        SCOPED_TRACE(std::to_string(c.AnswerMs) + " ms answers, reads " + std::to_string(c.ApartMs) + " ms apart");
+        platform::ScopedManualClock clock { 100000 };
+        const quint64 start = clock.clock().Now();
+        constexpr quint64 writeAt = 10500;
+        TRecordReadStamps stamps;
+        stamps.Track(ReadSlot);
+        std::deque<quint64> reads; // sent, not yet answered
+        bool written = false;
+        for (quint64 at = 0; at <= 30000; at += 50) {
+            clock.clock().Set(start + at);
+            while (!reads.empty() && reads.front() + c.AnswerMs <= at) {
+                const bool fresh = !written || reads.front() >= writeAt;
+                reads.pop_front();
+                EXPECT_EQ(stamps.Answer(ReadSlot).Take, fresh) << "the answer at " << at << " ms";
+            }
+            if (!written && at >= writeAt) {
+                Leaves(stamps, 5);
+                written = true;
+            }
+            if (at % c.ApartMs == 0) {
+                Leaves(stamps, 3);
+                reads.push_back(at);
+            }
+        }
+    }
+}
+
 class RecordReads : public ::testing::TestWithParam<TReadsRow> {
 protected:
     // The console's lines are counted, not shown.
@@ -213,23 +272,33 @@ protected:
 // nearly the whole hour. A connect's 1 s wait for a fresh record gives up
 // only when answers are lost: its own read's, or two around it, or the
 // unit stalls. One console line a write at the most, a bounded number of
-// refused answers a write, and the re-reads within their cap.
+// refused answers a write, and the re-reads within their cap. A unit as
+// slow as its reads are apart or slower (answers of 0.5 to 4.5 s, reads 0.1
+// to 3 s apart) had the answer to the read before a write taken at every
+// write (never learned, the timeout stayed 250 ms and the matching one read
+// too new); after a minute of slow answers with 5 % lost, the timeout it
+// had learned stayed up and the matching a read behind.
 TEST_P(RecordReads, AnHourOfPollingTakesNoStaleRecordAndEachWritesRecordSoon)
 {
     const TReadsRow& row = GetParam();
     TTestUnit unit;
     unit.Open("10.0.0.5");
-    record_reads::TRecordReadLink link(unit, row, clock.clock(), 20261217);
+    record_reads::TRecordReadLink link(unit, row, clock.clock(), row.Seed ? row.Seed : 20261217);
     const TReadsFigures f = link.Run();
     std::cout << row.Name << ": " << f << "\n";
     EXPECT_EQ(f.StaleTaken, 0) << f;
-    EXPECT_LE(f.LongestUntakenBeyondLossesMs, TakenBeyondLossesMs) << f;
-    EXPECT_EQ(f.GivenUpOtherwise, 0) << f;
-    if (row.LossPercent == 0 && row.StallPerMille == 0) {
+    EXPECT_LE(f.LongestUntakenBeyondLossesMs, TakenBeyondLossesBound(row)) << f;
+    // A 1 s wait cannot hold an answer that takes longer; with reads 3 s
+    // apart, a poll whose answer was lost just before the wait is told
+    // from a stall only by the wait's own answer.
+    if (row.LossPercent == 0 && row.StallPerMille == 0 && row.LongestAnswerMs() < record_reads::FreshWaitMs) {
         EXPECT_EQ(f.FreshWaitsGivenUp, 0) << f;
     }
+    if (WaitHoldsTwoAnswers(row) && row.ReadEveryMs <= record_reads::PollMs) {
+        EXPECT_EQ(f.GivenUpOtherwise, 0) << f;
+    }
     EXPECT_LE(f.MaxLinesPerWrite, 1) << f;
-    EXPECT_LE(f.MaxRefusedPerWrite, RefusedPerWriteBound) << f;
+    EXPECT_LE(f.MaxRefusedPerWrite, RefusedPerWriteBound(row)) << f;
     EXPECT_LE(f.MaxReadsPerWindow, ReadsPerWindowBound(row)) << f;
 }
 
