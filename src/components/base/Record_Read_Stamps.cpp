@@ -59,13 +59,13 @@ void TRecordReadStamps::Learn(TSlotReads& reads, quint64 answerMs)
 void TRecordReadStamps::Forget(TSlotReads& reads, quint64 now)
 {
     // The reads in doubt whose time is out, by the timeout as learned now
-    // from their own sending (and MinAnswerTimeoutMs after the doubt at
-    // the least): their answers came or were lost.
+    // from their own sending (and CatchUpMs after the doubt at the least):
+    // their answers came or were lost.
     const quint64 timeout = AnswerTimeout(reads);
     reads.Open.erase(std::remove_if(reads.Open.begin(), reads.Open.end(),
                          [&](const TStamp& read) {
                              return read.DoubtAt && now > read.SentAt + timeout
-                                 && now > read.DoubtAt + MinAnswerTimeoutMs;
+                                 && now > read.DoubtAt + CatchUpMs;
                          }),
         reads.Open.end());
     // The last resort, whatever the answer times.

@@ -25,7 +25,7 @@
 // - an answer comes within the answer timeout of its read or not at all
 //   (a steady answer time, whatever it is up to AnswerLostMs, and however
 //   far apart the reads are), unless the unit stalls: a unit that falls
-//   silent and answers again answers, within MinAnswerTimeoutMs of its
+//   silent and answers again answers, within CatchUpMs of its
 //   first answer since, every read it was sent before that answer, and
 //   does not stall again within AnswerLostMs.
 //
@@ -52,7 +52,7 @@
 // read's, the answers before it lost, or the unit stalled. The oldest read
 // it may answer in time (that waited no longer than the timeout) and every
 // read before it are put in doubt, and forgotten once they waited longer
-// than the timeout as learned by then, and MinAnswerTimeoutMs after the
+// than the timeout as learned by then, and CatchUpMs after the
 // doubt at the least: had the unit only been slow, it would have answered
 // them by then; a stalled unit answers the reads it owes at once. So a
 // lost answer makes the next answer look one read older, and the first
@@ -71,11 +71,12 @@
 // that much later (at most the timeout after its own read's answer), and a
 // refused answer reads the record again. No stale answer is taken for it.
 // With 5 % of the answers lost and reads 0.1 s apart, a write's record is
-// taken up to 1.8 s beyond lost answers with answers of 1 s, 4.5 s with
-// answers of 3 s (1.2 and 3.4 s with none lost), at 1 to 2.9 re-reads a
+// taken up to 1.7 s beyond lost answers with answers of 1 s, 4.5 s with
+// answers of 3 s (1.2 and 3.4 s with none lost), at 0.85 to 2.9 re-reads a
 // second. The tighter timeout also puts more reads in doubt with a fast
-// unit: with a write every second and 20 % lost, 1.9 re-reads a second
-// where 0.34 were (bench_record_reads, 20 hours a row).
+// unit: with a write every second and 20 % lost, 0.91 re-reads a second
+// where 0.34 were, and a write's record taken up to 7.7 s after the write
+// where it was 6.2 s (bench_record_reads, 20 hours a row).
 //
 // A refused answer reads the record again once (ReadsAgain), at most
 // MaxReadsAgain times within AnswerLostMs, so that writes faster than the
@@ -94,6 +95,14 @@ public:
     // The least answer timeout, whatever the unit's answer times, and the
     // timeout before any answer was learned from.
     static constexpr quint64 MinAnswerTimeoutMs = 250;
+    // A unit back from a stall answers the reads it owes within this time
+    // of its first answer since: a read in doubt is kept that long at the
+    // least. Longer keeps the reads a lost answer put in doubt open beside
+    // reads sent close together (a write a second: a fresh read and the
+    // re-reads), so that their answers are matched one read older and
+    // refused; at 62 ms the late answers of a stalled unit were given
+    // later reads.
+    static constexpr quint64 CatchUpMs = 125;
     static constexpr int MaxReadsAgain = 32;
     // Open reads kept apart (a unit long silent); past them the newest
     // entry stands for the further reads too, with its own (no higher)
