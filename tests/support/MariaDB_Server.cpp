@@ -124,7 +124,12 @@ bool TMariaDB_Server::Start()
     Kill();
     const QString dir = m_dir.path();
     QFile::remove(dir + QStringLiteral("/s.sock"));
+    // Temporary tables in a folder of the server's own: the shared /tmp is
+    // every test program's, and an internal temporary table's file was once
+    // gone from it under a running statement.
+    QDir().mkpath(dir + QStringLiteral("/tmp"));
     QStringList args {QStringLiteral("--no-defaults"), QStringLiteral("--datadir=") + dir + QStringLiteral("/data"),
+        QStringLiteral("--tmpdir=") + dir + QStringLiteral("/tmp"),
         QStringLiteral("--socket=") + dir + QStringLiteral("/s.sock"), QStringLiteral("--port=") + QString::number(m_port),
         QStringLiteral("--bind-address=127.0.0.1"), QStringLiteral("--skip-name-resolve"),
         QStringLiteral("--skip-log-bin"), QStringLiteral("--innodb-buffer-pool-size=32M"),
