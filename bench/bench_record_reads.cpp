@@ -20,7 +20,14 @@
 //   again/s    reads again a second (of each seed's, averaged)
 //   in 5 s     the most reads sent within AnswerLostMs
 //
-//   build/bench/bench_record_reads [seeds] [part of a row's key] [first seed]
+// Then rows drawn at random (RandomReadsRow, as the record-read property
+// test draws them), one seed each, judged from each write while it stood as
+// the last one: the seeds that took a stale answer, and those whose record
+// stood untaken, beyond lost answers and stalls, longer than AnswerLostMs,
+// the longest answer time and two reads' spacing, each printed.
+//
+//   build/bench/bench_record_reads [seeds] [part of a row's key] [first seed] [random rows]
+//   build/bench/bench_record_reads 0 random 1 5000   (random rows only)
 #include "Record_Read_Link.h"
 #include "util/Console.h"
 
@@ -71,20 +78,51 @@ void RunRow(const record_reads::TReadsRow& row, int first, int seeds)
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
-    const int seeds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
+    const int seeds = argc > 1 ? std::max(0, std::atoi(argv[1])) : 20;
     const char* only = argc > 2 ? argv[2] : "";
     const int first = argc > 3 ? std::atoi(argv[3]) : 1;
     Console().SetMirrorToStderr(false);
     std::printf("%-58s %6s %9s %7s %8s %13s %9s %7s %6s %8s %6s\n", "row", "stale", "untaken", "beyond", "average",
         "waits up", "otherwise", "refused", "lines", "again/s", "in 5 s");
     for (const record_reads::TReadsRow& row : record_reads::ReadsRows())
-        if (std::strstr(row.Key.c_str(), only))
+        if (seeds > 0 && std::strstr(row.Key.c_str(), only))
             RunRow(row, first, seeds);
-    std::printf("\nThe unit stalling again at any read, even while stalled (outside what the rule assumes):\n");
-    for (record_reads::TReadsRow row : record_reads::ReadsRows())
-        if (row.StallPerMille && std::strstr(row.Key.c_str(), only)) {
-            row.StallsApartMs = 0;
-            RunRow(row, first, seeds);
-        }
+    if (seeds > 0) {
+        std::printf(
+            "\nThe unit stalling again at any read, even while stalled (outside what the rule assumes):\n");
+        for (record_reads::TReadsRow row : record_reads::ReadsRows())
+            if (row.StallPerMille && std::strstr(row.Key.c_str(), only)) {
+                row.StallsApartMs = 0;
+                RunRow(row, first, seeds);
+            }
+    }
+    const int randomRows = argc > 4 ? std::atoi(argv[4]) : 2000;
+    int staleSeeds = 0;
+    int slowSeeds = 0;
+    quint64 longestBeyond = 0;
+    double worstShare = 0;
+    for (int seed = first; seed < first + randomRows; ++seed) {
+        const record_reads::TReadsRow row = record_reads::RandomReadsRow(unsigned(seed));
+        SinkRecorder sinks;
+        platform::ScopedManualClock clock { 100000 };
+        TTestUnit unit;
+        unit.Open("10.0.0.5");
+        record_reads::TRecordReadLink link(unit, row, clock.clock(), row.Seed);
+        const record_reads::TReadsFigures f = link.Run();
+        const quint64 bound = record_reads::LastWriteTakenBound(row);
+        longestBeyond = std::max(longestBeyond, f.LongestUntakenBeyondLossesMs);
+        worstShare = std::max(worstShare, double(f.LongestUntakenBeyondLossesMs) / double(bound));
+        if (f.StaleTaken)
+            ++staleSeeds;
+        if (f.LongestUntakenBeyondLossesMs > bound)
+            ++slowSeeds;
+        if (f.StaleTaken || f.LongestUntakenBeyondLossesMs > bound)
+            std::printf("%s: %d stale, %.1f s beyond losses (bound %.1f s)\n", row.Name.c_str(), f.StaleTaken,
+                f.LongestUntakenBeyondLossesMs / 1000.0, bound / 1000.0);
+    }
+    if (randomRows > 0)
+        std::printf("\n%d random rows: %d took a stale answer, %d beyond their bound; %.1f s beyond losses at the most, "
+                    "%.0f %% of a row's bound\n",
+            randomRows, staleSeeds, slowSeeds, longestBeyond / 1000.0, worstShare * 100);
     return 0;
 }

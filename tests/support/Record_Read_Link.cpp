@@ -54,14 +54,160 @@ const std::vector<TReadsRow>& ReadsRows()
         TReadsRow slow { "Lost5SlowMinuteEvery3s",
             "5 % lost, answers in 20 ms, for a minute in 900 ms, a write every 3 s", 5, 3000, 1, 0 };
         slow.AnswerMs = 20;
-        slow.SlowFromMs = 10 * 60 * 1000;
-        slow.SlowForMs = 60 * 1000;
-        slow.SlowAnswerMs = 900;
-        slow.Seed = 1; // an answer lost while the timeout comes down
+        slow.AnswerSteps = { { 10 * 60 * 1000, 900 }, { 11 * 60 * 1000, 20 } };
+        slow.Seed = 1; // an answer lost right after the slow minute
         made.push_back(slow);
+        // Answer times that change, none lost: a unit that becomes slower
+        // than its reads and stays so; answers rising in seconds; a minute
+        // slower than the reads; jitter up to one and two reads' spacing;
+        // answers alternating fast and slow.
+        const auto changing = [&](const char* key, const char* name, quint64 writeEvery, quint64 apart) -> TReadsRow& {
+            TReadsRow row { key, name, 0, writeEvery, 1, 0 };
+            row.ReadEveryMs = apart;
+            made.push_back(row);
+            return made.back();
+        };
+        TReadsRow* row = &changing("Lost0SlowerFrom20sEvery3s",
+            "no loss, answers in 20 ms, from 20 s on in 1.1 s, reads 1 s apart, a write every 3 s", 3000, 1000);
+        row->AnswerMs = 20;
+        row->AnswerSteps = { { 20000, 1100 } };
+        row = &changing("Lost0RisingIn10sReads100ms",
+            "no loss, answers rising from 20 ms to 900 ms in 10 s, reads 100 ms apart, a write every 3 s", 3000, 100);
+        row->AnswerMs = 20;
+        row->AnswerSteps = { { 60000, 20 }, { 70000, 900, true } };
+        row = &changing("Lost0Minute1500msEvery3s",
+            "no loss, answers in 20 ms, for a minute in 1.5 s, reads 1 s apart, a write every 3 s", 3000, 1000);
+        row->AnswerMs = 20;
+        row->AnswerSteps = { { 10 * 60 * 1000, 1500 }, { 11 * 60 * 1000, 20 } };
+        row = &changing("Lost0Jitter1sEvery3s", "no loss, answers jittering by up to 1 s, a write every 3 s", 3000, 1000);
+        row->JitterMs = 1000;
+        row = &changing("Lost0Jitter2sEvery3s", "no loss, answers jittering by up to 2 s, a write every 3 s", 3000, 1000);
+        row->JitterMs = 2000;
+        row = &changing("Lost0Alternating100And1900msEvery3s",
+            "no loss, answers in 100 ms and 1.9 s by turns, a write every 3 s", 3000, 1000);
+        row->AnswerMs = 100;
+        row->AlternateMs = 1900;
+        row = &changing("Lost0Alternating500And1500msEvery3s",
+            "no loss, answers in 500 ms and 1.5 s by turns, a write every 3 s", 3000, 1000);
+        row->AnswerMs = 500;
+        row->AlternateMs = 1500;
+        // A stall every 20 s, the reads owed then answered close together.
+        const auto stalling = [&](const char* key, const char* name, quint64 apart, quint64 stallMs, quint64 owedMin,
+                                  quint64 owedMax) {
+            TReadsRow& stalled = changing(key, name, 1000, apart);
+            stalled.AnswerMs = 30;
+            stalled.StallEveryMs = 20000;
+            stalled.StallMinMs = stalled.StallMaxMs = stallMs;
+            stalled.OwedApartMinMs = owedMin;
+            stalled.OwedApartMaxMs = owedMax;
+        };
+        stalling("Lost0Stalls2sOwed10msApartReads100ms",
+            "no loss, answers in 30 ms, a 2 s stall every 20 s, the owed answers 10 ms apart, reads 100 ms apart, a "
+            "write every second",
+            100, 2000, 10, 10);
+        stalling("Lost0Stalls6sOwed35To40msApart",
+            "no loss, answers in 30 ms, a 6 s stall every 20 s, the owed answers 35 to 40 ms apart, a write every "
+            "second",
+            1000, 6000, 35, 40);
+        // A unit slower than its reads after a long stall, or a minute of
+        // lost answers.
+        row = &changing("Lost0Answer1500msStall24sReads100ms",
+            "no loss, answers in 1.5 s, a 24 s stall, reads 100 ms apart, a write every 3 s", 3000, 100);
+        row->AnswerMs = 1500;
+        row->StallAtMs = 10 * 60 * 1000;
+        row->StallAtForMs = 24000;
+        row = &changing("Lost0Answer1500msMinuteLostReads100ms",
+            "answers in 1.5 s, a minute of them lost, reads 100 ms apart, a write every 3 s", 3000, 100);
+        row->AnswerMs = 1500;
+        row->LossFromMs = 10 * 60 * 1000;
+        row->LossForMs = 60000;
         return made;
     }();
     return rows;
+}
+
+TReadsRow RandomReadsRow(unsigned seed)
+{
+    std::mt19937 random(seed);
+    const auto between = [&](quint64 low, quint64 high) {
+        return std::uniform_int_distribution<quint64>(low, high)(random);
+    };
+    const auto chance = [&](int percent) { return std::uniform_int_distribution<int>(0, 99)(random) < percent; };
+    TReadsRow row { "Seed" + std::to_string(seed), "", 0, 0, 1, 0 };
+    row.Seed = seed;
+    row.RunMs = 10 * 60 * 1000;
+    row.QuietEndMs = 60 * 1000;
+    row.FromLastWrite = true;
+    row.ReadEveryMs = chance(30) ? between(100, 300) : between(100, 3000);
+    row.LossPercent = chance(25) ? 0 : int(between(1, 20));
+    row.WriteEveryMs = between(500, 10000);
+    row.WriteGapMaxMs = row.WriteEveryMs * between(1, 4);
+    if (chance(15)) {
+        row.BurstWrites = int(between(2, 6));
+        row.BurstStepMs = between(20, 200);
+        row.WriteEveryMs += quint64(row.BurstWrites) * row.BurstStepMs;
+    }
+    // The path: answers around the reads' spacing, up to 4.5 s in all.
+    const auto answer = [&] {
+        const quint64 most = std::min<quint64>(4000, 2 * row.ReadEveryMs + 200);
+        return chance(30) ? between(20, 100) : between(20, most);
+    };
+    std::string path;
+    const int kind = int(between(0, 5));
+    row.AnswerMs = answer();
+    if (kind == 0) {
+        path = "steady";
+    } else if (kind == 1 || kind == 2) { // rising or falling, once or again
+        const int steps = int(between(1, 3));
+        for (int i = 0; i < steps; ++i)
+            row.AnswerSteps.push_back({ between(0, row.RunMs), answer(), chance(60) });
+        path = "changing";
+    } else if (kind == 3) { // a jump above or below the spacing, for a while or for good
+        const quint64 from = between(10000, row.RunMs / 2);
+        row.AnswerSteps.push_back({ from, answer() });
+        if (chance(50))
+            row.AnswerSteps.push_back({ from + between(5000, 120000), row.AnswerMs });
+        path = "jumping";
+    } else if (kind == 4) {
+        row.AlternateMs = answer();
+        path = "alternating";
+    } else {
+        row.AnswerMs = chance(50) ? 0 : row.AnswerMs; // the link's own times
+        path = "link";
+    }
+    std::sort(row.AnswerSteps.begin(), row.AnswerSteps.end(),
+        [](const TAnswerStep& a, const TAnswerStep& b) { return a.AtMs < b.AtMs; });
+    const quint64 set = row.LongestSetAnswerMs() ? row.LongestSetAnswerMs() * 11 / 10 : 200;
+    if (chance(40) && set < 4500)
+        row.JitterMs = between(0, std::min(row.ReadEveryMs, 4500 - set));
+    // Stalls within what is assumed: a unit answering within 1.5 s, the
+    // reads it owes answered within a second of its first answer.
+    if (row.LongestAnswerMs() <= 1500 && set <= 1500 && chance(30)) {
+        row.StallMinMs = between(1000, 6000);
+        row.StallMaxMs = between(row.StallMinMs, 12000);
+        if (chance(50))
+            row.StallPerMille = int(between(1, 10));
+        else
+            row.StallEveryMs = between(15000, 60000);
+        const quint64 owed = row.StallMaxMs / row.ReadEveryMs + 2;
+        if (chance(50)) {
+            row.OwedApartMaxMs = std::max<quint64>(1, 800 / owed);
+            row.OwedApartMinMs = between(0, row.OwedApartMaxMs);
+        }
+    }
+    row.Name = "seed " + std::to_string(seed) + ": " + path + " answers from " + std::to_string(row.AnswerMs)
+        + " ms (longest " + std::to_string(row.LongestAnswerMs()) + " ms, jitter " + std::to_string(row.JitterMs)
+        + " ms), reads " + std::to_string(row.ReadEveryMs) + " ms apart, " + std::to_string(row.LossPercent)
+        + " % lost, writes " + std::to_string(row.WriteEveryMs) + " to " + std::to_string(row.WriteGapMaxMs)
+        + " ms apart" + (row.BurstWrites > 1 ? " in bursts" : "")
+        + (row.StallPerMille || row.StallEveryMs ? ", stalls" : "");
+    return row;
+}
+
+quint64 LastWriteTakenBound(const TReadsRow& row)
+{
+    const quint64 answer = row.OwnAnswerTimes() ? row.LongestAnswerMs() : 200 + row.JitterMs;
+    return TRecordReadStamps::AnswerLostMs + answer + 2 * row.ReadEveryMs;
 }
 
 void PrintTo(const TReadsRow& row, std::ostream* out) { *out << row.Name; }
@@ -98,8 +244,10 @@ TReadsFigures TRecordReadLink::Run()
 {
     const quint64 start = m_clock.Now();
     m_start = start;
-    const quint64 end = start + SimulatedMs;
-    const quint64 lastWrite = end - QuietEndMs;
+    m_figures.RunMs = m_row.RunMs;
+    const quint64 end = start + m_row.RunMs;
+    const quint64 lastWrite = end - m_row.QuietEndMs;
+    m_nextStallAt = start + m_row.StallEveryMs;
     quint64 nextPoll = start + 500;
     quint64 nextBurst = start + (m_row.Throughout() ? m_row.BurstStepMs : m_row.WriteEveryMs);
     quint64 nextWrite = nextBurst;
@@ -142,7 +290,10 @@ TReadsFigures TRecordReadLink::Run()
                 nextWrite += m_row.BurstStepMs;
             } else {
                 burstLeft = m_row.BurstWrites;
-                nextBurst += m_row.WriteEveryMs;
+                nextBurst += m_row.WriteGapMaxMs
+                    ? std::uniform_int_distribution<quint64>(m_row.WriteEveryMs, m_row.WriteGapMaxMs)(m_random)
+                    : m_row.WriteEveryMs;
+                nextBurst = std::max(nextBurst, now + 1); // a burst longer than the gap
                 nextWrite = nextBurst;
                 // A connect asks for a fresh record some time after.
                 const quint64 most = std::min<quint64>(3000, m_row.WriteEveryMs / 3);
@@ -156,6 +307,8 @@ TReadsFigures TRecordReadLink::Run()
     m_clock.Set(end);
     if (m_untakenSince)
         m_figures.LongestUntakenMs = std::max(m_figures.LongestUntakenMs, end - m_untakenSince);
+    if (m_row.FromLastWrite)
+        FoldUntaken(end);
     Settle();
     return m_figures;
 }
@@ -169,14 +322,20 @@ void TRecordReadLink::Write(quint64 now)
         m_freshWaitFrom = 0;
         --m_figures.FreshWaits;
     }
-    if (!m_untakenSince || m_row.Throughout()) {
+    if (m_row.FromLastWrite)
+        FoldUntaken(now);
+    if (!m_untakenSince || m_row.Throughout() || m_row.FromLastWrite) {
         m_untakenSince = now;
         m_untakenExcused = 0;
         m_excusedUntil = now;
         Excuse(now, m_unitFreeAt); // a stall under way
     }
     const QByteArray frame = Frame(RecordWrite, QByteArray(1, char(ReadSlot)) + QByteArray(20, '\0'));
+    const std::size_t sent = m_unit.Sent.size();
     m_unit.SendPacket(frame.constData(), int(frame.size()));
+    // The reads the write asked for behind it.
+    for (std::size_t i = sent; i < m_unit.Sent.size(); ++i)
+        m_figures.ReadsAgain += m_unit.Sent[i].Type() == RecordRead ? 1 : 0;
 }
 
 // The figures of the last write are complete.
@@ -234,14 +393,57 @@ void TRecordReadLink::Excuse(quint64 from, quint64 to)
 
 quint64 TRecordReadLink::OneWay() { return std::uniform_int_distribution<quint64>(20, 100)(m_random); }
 
+// The answer time the row's path sets Into the run.
+quint64 TRecordReadLink::PathAnswerMs(quint64 into) const
+{
+    quint64 answer = m_row.AnswerMs;
+    quint64 from = 0;
+    for (const TAnswerStep& step : m_row.AnswerSteps) {
+        if (into >= step.AtMs) {
+            answer = step.AnswerMs;
+            from = step.AtMs;
+            continue;
+        }
+        if (step.Ramp && step.AtMs > from) {
+            const double part = double(into - from) / double(step.AtMs - from);
+            return quint64(double(answer) + (double(step.AnswerMs) - double(answer)) * part);
+        }
+        break;
+    }
+    return answer;
+}
+
 // The time from a read leaving to its answer arriving, in a row with answer
 // times of its own.
 quint64 TRecordReadLink::AnswerTime(quint64 now)
 {
-    const quint64 into = now - m_start;
-    const bool slow = into >= m_row.SlowFromMs && into < m_row.SlowFromMs + m_row.SlowForMs;
-    const quint64 answer = slow ? m_row.SlowAnswerMs : m_row.AnswerMs;
-    return answer * std::uniform_int_distribution<quint64>(900, 1100)(m_random) / 1000;
+    const bool other = m_row.AlternateMs && m_reads.size() % 2 == 1;
+    const quint64 answer = other ? m_row.AlternateMs : PathAnswerMs(now - m_start);
+    const quint64 varied = answer * std::uniform_int_distribution<quint64>(900, 1100)(m_random) / 1000;
+    return varied + (m_row.JitterMs ? std::uniform_int_distribution<quint64>(0, m_row.JitterMs)(m_random) : 0);
+}
+
+// The unit falls silent for Length from where it is.
+void TRecordReadLink::Stall(quint64 length)
+{
+    Excuse(m_unitFreeAt, m_unitFreeAt + length);
+    m_stalls.emplace_back(m_unitFreeAt, m_unitFreeAt + length);
+    ++m_figures.Stalls;
+    m_unitFreeAt += length;
+    m_stallEndAt = m_unitFreeAt;
+    m_owedFirstAt = 0;
+}
+
+// Judged from the last write: the time it stood untaken counts as if taken
+// now.
+void TRecordReadLink::FoldUntaken(quint64 now)
+{
+    if (!m_untakenSince)
+        return;
+    const quint64 after = now - m_untakenSince;
+    m_figures.LongestUntakenMs = std::max(m_figures.LongestUntakenMs, after);
+    const quint64 beyond = after > m_untakenExcused ? after - m_untakenExcused : 0;
+    m_figures.LongestUntakenBeyondLossesMs = std::max(m_figures.LongestUntakenBeyondLossesMs, beyond);
 }
 
 // The frames the program sent leave in order, each after a one-way delay,
@@ -255,8 +457,9 @@ void TRecordReadLink::PutSentOnTheLink(quint64 now)
         const quint8 type = quint8(frame[5]);
         if (type != RecordRead && type != RecordWrite)
             continue;
-        const quint64 answer = m_row.AnswerMs ? AnswerTime(now) : 0;
-        m_upAt = std::max(m_upAt, now + (m_row.AnswerMs ? answer / 2 : OneWay()));
+        const bool own = m_row.OwnAnswerTimes();
+        const quint64 answer = own ? AnswerTime(now) : 0;
+        m_upAt = std::max(m_upAt, now + (own ? answer / 2 : OneWay()));
         if (type == RecordWrite) {
             m_toUnit.push_back({ m_upAt, true, -1 });
             continue;
@@ -275,6 +478,9 @@ void TRecordReadLink::PutSentOnTheLink(quint64 now)
 // answered with the record as it is then (after a stall, now and then).
 void TRecordReadLink::UnitTakes(const TToUnit& frame)
 {
+    // A read that arrived while the unit was stalled is owed, and answered
+    // at the row's pace after the stall.
+    const bool owed = !frame.Write && frame.At < m_stallEndAt;
     m_unitFreeAt = std::max(m_unitFreeAt, frame.At);
     if (frame.Write) {
         ++m_unitVersion;
@@ -283,23 +489,43 @@ void TRecordReadLink::UnitTakes(const TToUnit& frame)
     std::uniform_int_distribution<int> perMille(0, 999);
     const bool mayStall
         = !m_row.StallsApartMs || m_stalls.empty() || frame.At > m_stalls.back().second + m_row.StallsApartMs;
+    const quint64 into = frame.At - m_start;
     if (perMille(m_random) < m_row.StallPerMille && mayStall) {
-        const quint64 stall = std::uniform_int_distribution<quint64>(m_row.StallMinMs, m_row.StallMaxMs)(m_random);
-        Excuse(m_unitFreeAt, m_unitFreeAt + stall);
-        m_stalls.emplace_back(m_unitFreeAt, m_unitFreeAt + stall);
-        ++m_figures.Stalls;
-        m_unitFreeAt += stall;
+        Stall(std::uniform_int_distribution<quint64>(m_row.StallMinMs, m_row.StallMaxMs)(m_random));
+    } else if (m_row.StallAtForMs && !m_stalledAt && into >= m_row.StallAtMs) {
+        m_stalledAt = true;
+        Stall(m_row.StallAtForMs);
+    } else if (m_row.StallEveryMs && frame.At >= m_nextStallAt && mayStall) {
+        m_nextStallAt = frame.At + m_row.StallEveryMs;
+        Stall(std::uniform_int_distribution<quint64>(m_row.StallMinMs, m_row.StallMaxMs)(m_random));
     }
-    if (perMille(m_random) < m_row.LossPercent * 10) {
+    const bool windowLost = m_row.LossForMs && into >= m_row.LossFromMs && into < m_row.LossFromMs + m_row.LossForMs;
+    if (perMille(m_random) < m_row.LossPercent * 10 || windowLost) {
         m_reads[std::size_t(frame.Read)].Lost = true;
-        Excuse(m_unitFreeAt, m_unitFreeAt + m_row.ReadEveryMs);
+        // A read's spacing for each answer lost, and the whole of a time
+        // in which every answer is lost.
+        const quint64 windowEnd = m_start + m_row.LossFromMs + m_row.LossForMs;
+        Excuse(m_unitFreeAt, std::max(m_unitFreeAt, windowLost ? windowEnd : 0) + m_row.ReadEveryMs);
         ++m_figures.AnswersLost;
         m_figures.LongestLossRun = std::max(m_figures.LongestLossRun, ++m_lossRun);
         return;
     }
     m_lossRun = 0;
-    const quint64 down = m_row.AnswerMs ? m_reads[std::size_t(frame.Read)].DownMs : OneWay();
-    m_downAt = std::max(m_downAt, m_unitFreeAt + down);
+    quint64 down = m_row.OwnAnswerTimes() ? m_reads[std::size_t(frame.Read)].DownMs : OneWay();
+    if (m_row.JitterMs && !m_row.OwnAnswerTimes())
+        down += std::uniform_int_distribution<quint64>(0, m_row.JitterMs)(m_random);
+    quint64 at = std::max(m_downAt, m_unitFreeAt + down);
+    if (owed) {
+        // The answers owed follow the first at the row's pace, all within
+        // OwedWithinMs of it.
+        if (!m_owedFirstAt)
+            m_owedFirstAt = at;
+        if (m_row.OwedApartMaxMs)
+            at = std::max(at,
+                m_downAt + std::uniform_int_distribution<quint64>(m_row.OwedApartMinMs, m_row.OwedApartMaxMs)(m_random));
+        at = std::max(m_downAt, std::min(at, m_owedFirstAt + OwedWithinMs));
+    }
+    m_downAt = at;
     m_toProgram.push_back({ m_downAt, m_unitVersion });
 }
 

@@ -32,6 +32,18 @@ constexpr quint64 FreshWaitMs = 1000;
 // A wait that gives up is put down to the answers lost among the reads sent
 // from this long before it to its end.
 constexpr quint64 LossesBeforeWaitMs = 3000;
+// A unit back from a stall answers the reads it owes within this time of
+// its first answer since (the record-read rule assumes a second).
+constexpr quint64 OwedWithinMs = 900;
+
+// A change of the unit's answer time, AtMs into the run: from then on its
+// answers take AnswerMs (within 10 % either way); Ramp: it gets there
+// evenly from the step before (or from the row's AnswerMs).
+struct TAnswerStep {
+    quint64 AtMs = 0;
+    quint64 AnswerMs = 0;
+    bool Ramp = false;
+};
 
 struct TReadsRow {
     std::string Key; // a name of letters and digits
@@ -48,16 +60,49 @@ struct TReadsRow {
     quint64 StallsApartMs = TRecordReadStamps::AnswerLostMs;
     quint64 ReadEveryMs = PollMs; // the polls this far apart
     // An answer arrives this long after its read left, within 10 % either
-    // way (0: the link's one-way times, 20 to 100 ms each way); SlowAnswerMs
-    // instead for SlowForMs from SlowFromMs into the run.
+    // way (0: the link's one-way times, 20 to 100 ms each way), changed
+    // over the run by AnswerSteps; every other read answered in AlternateMs
+    // instead (0: none).
     quint64 AnswerMs = 0;
-    quint64 SlowFromMs = 0;
-    quint64 SlowForMs = 0;
-    quint64 SlowAnswerMs = 0;
+    std::vector<TAnswerStep> AnswerSteps {};
+    quint64 AlternateMs = 0;
+    // Each answer later by up to this, the answers kept in order.
+    quint64 JitterMs = 0;
     unsigned Seed = 0; // the table test's chances drawn from this (0: its own)
+    quint64 RunMs = SimulatedMs;
+    quint64 QuietEndMs = record_reads::QuietEndMs;
+    // Writes (or bursts) WriteEveryMs to this far apart, at random (0: every
+    // WriteEveryMs).
+    quint64 WriteGapMaxMs = 0;
+    // The unit also stalls at the first read after each StallEveryMs (for
+    // StallMinMs to StallMaxMs), and once StallAtMs into the run for
+    // StallAtForMs (0: not).
+    quint64 StallEveryMs = 0;
+    quint64 StallAtMs = 0;
+    quint64 StallAtForMs = 0;
+    // A stalled unit answers the reads it owes OwedApartMinMs to
+    // OwedApartMaxMs apart (0: as the link brings them back), all within
+    // OwedWithinMs of the first.
+    quint64 OwedApartMinMs = 0;
+    quint64 OwedApartMaxMs = 0;
+    // Every answer is lost for LossForMs from LossFromMs into the run.
+    quint64 LossFromMs = 0;
+    quint64 LossForMs = 0;
+    // Judged from each write for as long as it stood as the last one, not
+    // from the oldest write not yet taken.
+    bool FromLastWrite = false;
     bool Throughout() const { return WriteEveryMs == 0; }
-    // The longest an answer takes (0: the link's own times).
-    quint64 LongestAnswerMs() const { return std::max(AnswerMs, SlowAnswerMs) * 11 / 10; }
+    bool OwnAnswerTimes() const { return AnswerMs || !AnswerSteps.empty() || AlternateMs; }
+    // The longest of the answer times the row sets (0: the link's own).
+    quint64 LongestSetAnswerMs() const
+    {
+        quint64 longest = std::max(AnswerMs, AlternateMs);
+        for (const TAnswerStep& step : AnswerSteps)
+            longest = std::max(longest, step.AnswerMs);
+        return longest;
+    }
+    // The longest an answer takes (0: the link's own times without jitter).
+    quint64 LongestAnswerMs() const { return LongestSetAnswerMs() * 11 / 10 + JitterMs; }
 };
 
 struct TReadsFigures {
@@ -91,7 +136,8 @@ struct TReadsFigures {
     int GivenUpAnswersLost = 0;
     int GivenUpStalled = 0;
     int GivenUpOtherwise = 0;
-    double ReadsAgainPerSecond() const { return ReadsAgain / (SimulatedMs / 1000.0); }
+    quint64 RunMs = SimulatedMs;
+    double ReadsAgainPerSecond() const { return ReadsAgain / (RunMs / 1000.0); }
     quint64 AverageUntakenMs() const { return UntakenCount ? UntakenSumMs / quint64(UntakenCount) : 0; }
 };
 
@@ -102,8 +148,23 @@ void PrintTo(const TReadsRow& row, std::ostream* out);
 // 20 % of the answers lost; the unit stalling or late now and then; bursts
 // of writes; writes faster than the round trip throughout; answers that
 // take 0.5 to 4.5 s, with reads 0.1, 1 and 3 s apart; a minute of slow
-// answers between fast ones.
+// answers between fast ones; answer times that change: a unit that becomes
+// slower than its reads, answers rising, jittering and alternating; stalls
+// with the answers owed after them.
 const std::vector<TReadsRow>& ReadsRows();
+
+// A row drawn at random from Seed, judged from each write while it stood as
+// the last one: ten minutes of a path of answer times (steady, rising,
+// falling, jumping above or below the reads' spacing for a while or for
+// good, jittering in order up to a read's spacing, alternating), 0 to 20 %
+// of the answers lost, stalls with the answers they owe (for units that
+// answer within 1.5 s), writes at random, reads 0.1 to 3 s apart. Every
+// row keeps within what the record-read rule assumes.
+TReadsRow RandomReadsRow(unsigned seed);
+// The longest a write's record may stand untaken as the last write, beyond
+// lost answers and stalls: AnswerLostMs, the row's longest answer time and
+// two reads' spacing.
+quint64 LastWriteTakenBound(const TReadsRow& row);
 
 // Runs an hour of Row on Unit (open, its slot tracked here) while the
 // manual clock Clock is installed, the link's and the unit's chances drawn
@@ -137,6 +198,9 @@ private:
     void GiveUpFreshWait(quint64 now);
     quint64 OneWay();
     quint64 AnswerTime(quint64 now);
+    quint64 PathAnswerMs(quint64 into) const;
+    void Stall(quint64 length);
+    void FoldUntaken(quint64 now);
     void Excuse(quint64 from, quint64 to);
     void PutSentOnTheLink(quint64 now);
     void UnitTakes(const TToUnit& frame);
@@ -168,6 +232,10 @@ private:
     int m_linesSinceWrite = 0;
     quint64 m_freshWaitFrom = 0; // 0: no wait
     int m_freshWaitRead = -1;
+    quint64 m_nextStallAt = 0; // the row's stalls every StallEveryMs
+    bool m_stalledAt = false; // the row's one stall, once
+    quint64 m_stallEndAt = 0; // the reads arriving before it are owed
+    quint64 m_owedFirstAt = 0; // the first owed answer since the last stall
 };
 
 } // namespace record_reads

@@ -189,12 +189,15 @@ void TAbstractQelUnit::SendPacket(const char* frame, int length, bool paced)
         Wake(); // the ticks send it
         return;
     }
-    // Here the frame leaves, in the order the unit takes it.
-    m_recordReads.FrameSent(frame, length);
+    // Here the frame leaves, in the order the unit takes it; a record write
+    // may ask for reads of the record behind it.
+    const TRecordReadStamps::TReadsAsked asked = m_recordReads.FrameSent(frame, length);
     if (m_isInBandChild)
         SendInBand(frame, length);
     else
         SendDirect(frame, length);
+    for (int i = 0; i < asked.Reads; ++i)
+        RequestSlotConfiguration(asked.Slot);
 }
 
 int TAbstractQelUnit::BuildEmulatorPrefix(const QByteArray& address, const char* frame, int length, char* out,

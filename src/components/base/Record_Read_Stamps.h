@@ -7,81 +7,64 @@
 //
 // The transport notes every frame as it leaves (FrameSent): a slot record
 // read (type 3) is stamped with the count of the slot's record writes
-// (type 5) sent so far, and with the time. Only the slots a family tracks
-// are stamped; every other answer, and an answer no read is open for (a
-// record the unit sends of its own accord), is taken as it comes.
+// (type 5) sent so far, and with the slot's answering time (below). Only
+// the slots a family tracks are stamped; every other answer, and an answer
+// no read is open for (a record the unit sends of its own accord), is
+// taken as it comes.
 //
-// An answer names no read, and answers may be lost: it answers the oldest
-// open read, or a later one when the answers of those before it were lost.
-// The rule gives each answer the oldest read it may answer and closes that
-// one; the answer is stale when that read was sent before the last write
-// (every later read was stamped with as many writes or more). A read is
-// forgotten only once its answer came or was lost, so no answer is given a
-// read later than its own and no stale answer is taken, as long as
+// What is assumed of the unit and the link, and nothing of its answer times
+// besides:
 // - the reads reach the unit, are answered and their answers arrive in the
-//   order the reads left;
+//   order the reads left, each read once at the most;
 // - every record of a tracked slot that arrives while reads are open
-//   answers one of them (none twice, none of the unit's own accord);
-// - an answer comes within the answer timeout of its read or not at all
-//   (a steady answer time, whatever it is up to AnswerLostMs, and however
-//   far apart the reads are), unless the unit stalls: a unit that falls
-//   silent and answers again answers, within CatchUpMs of its
-//   first answer since, every read it was sent before that answer, and
-//   does not stall again within AnswerLostMs.
+//   answers one of them (none of the unit's own accord);
+// - an answer arrives within AnswerLostMs of its read, or never, counted in
+//   the slot's answering time: the clock's time with each silence (a time
+//   with none of the slot's answers) counted SilenceCountedMs at the most.
+//   No silence counts more than it lasted, so a unit that answers within
+//   AnswerLostMs by the clock keeps to it whatever its answer times do
+//   (steady, rising, falling, jumping, jittering). A unit that stalls keeps
+//   to it when it answers the reads it owes within CatchUpMs of its first
+//   answer after the stall, does not stall again before, and the reads it
+//   owes had waited no longer than AnswerLostMs - SilenceCountedMs -
+//   CatchUpMs (1.5 s) when its answers stopped: the stall counts
+//   SilenceCountedMs.
 //
-// The answer timeout is learned from the unit's own answers, as a
-// retransmission timeout is: the smoothed answer time and four deviations
-// (a quarter over the smoothed time at the least), within
-// MinAnswerTimeoutMs and AnswerLostMs, and no more than twice the least
-// answer time lately (or that and MinAnswerTimeoutMs). Every answer
-// teaches it as matched (an answer later than the timeout counts as twice
-// the timeout at the most); the first in full, and before it nothing is in
-// doubt (no loss is assumed). An answer is never matched to a read later
-// than its own, so its time as matched is never less than its own: a unit
-// whose answers take as long as its reads are apart, or longer, teaches
-// its own answer time from its first answer on. The least answer time is
-// learned from the first answer and from those no other read may have had
-// (no later read open that left 7/8 of the least answer time ago or
-// more): at once downwards, a quarter of the way upwards. Answers matched
-// one read too old while a lost read is open look slower by a read's
-// spacing; the bound keeps them from teaching a timeout that would keep
-// them in time, and lets a timeout grown in a slow period come down with
-// the unit's first fast answers.
+// The invariant, held by construction: a read is forgotten only once its
+// answer can no longer come (its age in answering time, which never goes
+// back, is over AnswerLostMs), and an answer is given the oldest read still
+// open, which it closes. So when the answer to a read arrives, that read is
+// still open (no earlier answer was given a read later than its own, by the
+// same argument one answer earlier, and its time is not out), and the read
+// the answer is given is that one or an older one, stamped with as many
+// writes or fewer. The answer is taken only when that read was sent after
+// the last write: then so was its own read, and the answer holds the
+// record as last written. No stale answer is taken, whatever the answer
+// times do within the bound.
 //
-// An answer later than the timeout for the read it is given may be a later
-// read's, the answers before it lost, or the unit stalled. The oldest read
-// it may answer in time (that waited no longer than the timeout) and every
-// read before it are put in doubt, and forgotten once they waited longer
-// than the timeout as learned by then, and CatchUpMs after the
-// doubt at the least: had the unit only been slow, it would have answered
-// them by then; a stalled unit answers the reads it owes at once. So a
-// lost answer makes the next answer look one read older, and the first
-// answer after the timeout of the next read meets its own read again, with
-// the unit slower than its reads are apart too. The last resort, whatever
-// the answer times: a read open while the unit answers others for ForgetMs
-// of answering time (Answering: the clock's time less every silence beyond
-// AnswerLostMs) is forgotten.
+// Reading again. A lost answer leaves its read open: every later answer is
+// given the read before its own until the oldest open read's time is out,
+// and while reads keep leaving such reads stand (no answer time tells a
+// lost answer from a slower one). After a write each read open costs one
+// refused answer, so the write (the last of writes closer than
+// WritesApartMs) asks at once for as many reads as are open, and one: a
+// round trip brings the answers that close the open reads and one that is
+// taken. The reads are asked over by the share of answers lost lately and
+// two deviations of the losses among them. A refused answer asks only for
+// what is still missing (the reads open from before the last write and
+// one, less those sent since), so refused answers do not feed more reads;
+// nothing is asked while the unit is silent (stalled: the reads it owes
+// come back by themselves). The reads asked within AnswerLostMs are
+// MaxReadsAgain, or twice the reads the program sent of its own in that
+// time, at the most; a write that needs more is asked none, and nothing is
+// asked for AnswerLostMs, so that the reads thin out to the program's own
+// and the reads lost answers left standing run out. Without any read
+// asked, a write's record is taken once the reads before it are out of
+// time: within AnswerLostMs of answering time, a read's spacing and an
+// answer time, a read's spacing later for each answer lost.
 //
-// The trade: a lost answer can be told from a slower one only where the
-// reads are further apart than the answer times vary. With reads closer
-// (0.1 s apart, answers of 1 s or more varying by a tenth), a lost read
-// stays open until its answer would be later than the timeout, which is up
-// to twice the unit's least answer time: every answer meanwhile is matched
-// one read older, and refused after a write, so a write's record is taken
-// that much later (at most the timeout after its own read's answer), and a
-// refused answer reads the record again. No stale answer is taken for it.
-// With 5 % of the answers lost and reads 0.1 s apart, a write's record is
-// taken up to 1.7 s beyond lost answers with answers of 1 s, 4.5 s with
-// answers of 3 s (1.2 and 3.4 s with none lost), at 0.85 to 2.9 re-reads a
-// second. The tighter timeout also puts more reads in doubt with a fast
-// unit: with a write every second and 20 % lost, 0.91 re-reads a second
-// where 0.34 were, and a write's record taken up to 7.7 s after the write
-// where it was 6.2 s (bench_record_reads, 20 hours a row).
-//
-// A refused answer reads the record again once (ReadsAgain), at most
-// MaxReadsAgain times within AnswerLostMs, so that writes faster than the
-// round trip cannot grow them. Only the first refused answer after a write
-// is told on the console (Tell).
+// Only the first refused answer after a write is told on the console
+// (Tell).
 #include <QtGlobal>
 
 #include <cstddef>
@@ -91,18 +74,15 @@
 class TRecordReadStamps {
 public:
     static constexpr quint64 AnswerLostMs = 5000;
-    static constexpr quint64 ForgetMs = 3 * AnswerLostMs;
-    // The least answer timeout, whatever the unit's answer times, and the
-    // timeout before any answer was learned from.
-    static constexpr quint64 MinAnswerTimeoutMs = 250;
+    // A silence counts this much of the answering time at the most.
+    static constexpr quint64 SilenceCountedMs = AnswerLostMs / 2;
     // A unit back from a stall answers the reads it owes within this time
-    // of its first answer since: a read in doubt is kept that long at the
-    // least. Longer keeps the reads a lost answer put in doubt open beside
-    // reads sent close together (a write a second: a fresh read and the
-    // re-reads), so that their answers are matched one read older and
-    // refused; at 62 ms the late answers of a stalled unit were given
-    // later reads.
-    static constexpr quint64 CatchUpMs = 125;
+    // of its first answer since (assumed, not timed).
+    static constexpr quint64 CatchUpMs = 1000;
+    // Writes closer together than this are one change: the reads are asked
+    // after the last of them.
+    static constexpr quint64 WritesApartMs = 250;
+    // The reads asked within AnswerLostMs (or twice the program's own).
     static constexpr int MaxReadsAgain = 32;
     // Open reads kept apart (a unit long silent); past them the newest
     // entry stands for the further reads too, with its own (no higher)
@@ -114,11 +94,16 @@ public:
         int ReadsAgain = 0; // read the record again this many times
         bool Tell = false; // say so on the console
     };
+    struct TReadsAsked {
+        int Slot = -1;
+        int Reads = 0; // read Slot's record this many times
+    };
 
     // The reads and writes of Slot's record are stamped from now on.
     void Track(int slot);
-    // A frame (header included) left for the unit.
-    void FrameSent(const char* frame, int length);
+    // A frame (header included) left for the unit; after a record write the
+    // record is to be read again as asked.
+    TReadsAsked FrameSent(const char* frame, int length);
     // An answer with Slot's record arrived: Take is false when it may answer
     // a read sent before the record's last write.
     TVerdict Answer(int slot);
@@ -126,35 +111,34 @@ public:
 private:
     struct TStamp {
         quint64 Writes = 0; // the record's writes when the read was sent
-        quint64 SentAt = 0; // the clock's time then
-        quint64 SentAnswering = 0; // the slot's answering time then (Answering)
+        quint64 SentAnswering = 0; // the slot's answering time then
         int Count = 1; // reads it stands for
-        // A late answer may have been a later read's, this one's lost, or
-        // the unit stalled: the time of that answer (0: in no doubt).
-        quint64 DoubtAt = 0;
     };
     struct TSlotReads {
         quint64 Writes = 0;
         quint64 ToldWrites = 0; // the writes the console last told of
+        bool Answered = false; // an answer came
         quint64 Answering = 0; // as of the last answer
         quint64 LastAnswerAt = 0;
-        // The unit's answer times, learned from its answers as matched;
-        // the least of them from the answers no other read may have had.
-        bool Learned = false;
-        quint64 SmoothedMs = 0;
-        quint64 DeviationMs = 0;
-        quint64 LeastMs = 0;
+        bool Written = false; // a write left
+        quint64 LastWriteAt = 0;
         std::deque<TStamp> Open;
-        std::deque<quint64> ReadsAgain; // when the recent re-reads were asked
+        // The reads left and the reads asked within AnswerLostMs, by time.
+        std::deque<quint64> SentReads;
+        std::deque<quint64> Asked;
+        quint64 QuietUntil = 0; // no read asked before
+        // The reads sent and the answers come, each weighed down by every
+        // later read: the share of answers that come back.
+        double SentWeight = 0;
+        double AnsweredWeight = 0;
     };
     // The time the unit has been answering the slot's reads: the clock's
-    // time, less every silence beyond AnswerLostMs.
+    // time, with each silence counted SilenceCountedMs at the most (none
+    // before the first answer).
     static quint64 Answering(const TSlotReads& reads, quint64 now);
-    // The smoothed answer time and four deviations, within
-    // MinAnswerTimeoutMs and AnswerLostMs and no more than twice the least
-    // answer time (MinAnswerTimeoutMs before any answer was learned from).
-    static quint64 AnswerTimeout(const TSlotReads& reads);
-    static void Learn(TSlotReads& reads, quint64 answerMs);
     static void Forget(TSlotReads& reads, quint64 now);
+    // The reads missing for the last write's record to be taken in a round
+    // trip, asked when the reads asked lately allow them all.
+    static int AskReads(TSlotReads& reads, quint64 now);
     std::map<int, TSlotReads> m_slots;
 };

@@ -1,12 +1,14 @@
 // The record reads a write overtook (base/Record_Read_Stamps.h). The rule
-// on its own, on the manual clock: late answers meet their own reads, a lost
-// answer shifts the matching only until the next answer in time, the answer
-// time is learned, also from a unit slower than its reads are apart. Then
+// on its own, on the manual clock: late answers meet their own reads, a
+// read whose answer was lost stands and a write reads past it, a unit slower
+// than its reads or becoming so has the answer before a write refused. Then
 // an hour of polling over a simulated link (Record_Read_Link.h) as a table
-// of write rates, losses, stalls, bursts, answer times and read spacings:
-// a unit of the test family sends and judges through the program's own road
-// (its transport stamps the frames as they leave; TakeRecordAnswer judges
-// each answer, writes the console line and reads again).
+// of write rates, losses, stalls, bursts, answer times and read spacings,
+// and thousands of rows drawn at random as a property: a unit of the test
+// family sends and judges through the program's own road (its transport
+// stamps the frames as they leave and sends the reads a write asks for;
+// TakeRecordAnswer judges each answer, writes the console line and reads
+// again).
 #include "Record_Read_Link.h"
 #include "base/Record_Read_Stamps.h"
 #include "util/Console.h"
@@ -24,43 +26,13 @@ using record_reads::ReadSlot;
 using record_reads::TReadsFigures;
 using record_reads::TReadsRow;
 
-// The bounds the rule keeps, whatever the loss and the writes.
-// The record as last written is taken within TakenBeyondLossesMs of the
-// oldest write not yet taken (with writes faster than the round trip
-// throughout: of the last write), and a poll period later for each answer
-// lost meanwhile, the unit's stalls later still.
-constexpr quint64 TakenBeyondLossesMs = 2500;
-// With reads further apart and answers slower, later by as much.
-quint64 TakenBeyondLossesBound(const TReadsRow& row)
-{
-    return TakenBeyondLossesMs + row.ReadEveryMs - record_reads::PollMs + row.LongestAnswerMs();
-}
-// A write costs fewer refused answers than the re-reads allowed in
-// AnswerLostMs, and the answers to the reads it overtook.
-int RefusedPerWriteBound(const TReadsRow& row)
-{
-    return TRecordReadStamps::MaxReadsAgain + int(row.LongestAnswerMs() / row.ReadEveryMs);
-}
-// A connect's 1 s wait holds its read's answer and a read again.
-bool WaitHoldsTwoAnswers(const TReadsRow& row)
-{
-    return 2 * std::max(row.AnswerMs, row.SlowAnswerMs) <= record_reads::FreshWaitMs;
-}
-// The reads the unit is sent in AnswerLostMs: the polls, the connects'
-// reads (one a write at the most) and the re-reads.
-int ReadsPerWindowBound(const TReadsRow& row)
-{
-    constexpr quint64 window = TRecordReadStamps::AnswerLostMs;
-    const int waits = row.Throughout() ? 0 : int(window / row.WriteEveryMs) + 1;
-    return int(window / row.ReadEveryMs) + 1 + waits + TRecordReadStamps::MaxReadsAgain;
-}
-
 QByteArray RecordFrame(quint8 type) { return Frame(type, QByteArray(1, char(ReadSlot)) + QByteArray(4, '\0')); }
 
-void Leaves(TRecordReadStamps& stamps, quint8 type)
+// The frame leaves; the reads the rule asks for behind it.
+int Leaves(TRecordReadStamps& stamps, quint8 type)
 {
     const QByteArray frame = RecordFrame(type);
-    stamps.FrameSent(frame.constData(), int(frame.size()));
+    return stamps.FrameSent(frame.constData(), int(frame.size())).Reads;
 }
 
 // Reads once a second, each answered AnswerMs later.
@@ -76,8 +48,8 @@ void AnswerReads(TRecordReadStamps& stamps, platform::ScopedManualClock& clock, 
 
 // A unit that falls silent (a stall) and then answers everything it owes:
 // its first answer is the one to the read sent before the write, long
-// after any timeout by the clock, and is refused; the ones after it are
-// its later reads' own.
+// after AnswerLostMs by the clock, and is refused; the ones after it are
+// its later reads' own. A write while it is silent asks for no read.
 TEST(RecordReadRule, AStalledUnitsLateAnswersMeetTheirOwnReads)
 {
     platform::ScopedManualClock clock { 100000 };
@@ -86,15 +58,21 @@ TEST(RecordReadRule, AStalledUnitsLateAnswersMeetTheirOwnReads)
     AnswerReads(stamps, clock, 10, 50);
     Leaves(stamps, 3); // read before the write
     clock.Advance(100);
-    Leaves(stamps, 5);
+    EXPECT_GE(Leaves(stamps, 5), 2) << "the read open and one";
     for (int second = 0; second < 30; ++second) { // the unit says nothing
         clock.Advance(1000);
         Leaves(stamps, 3);
+        if (second == 10) {
+            EXPECT_EQ(Leaves(stamps, 5), 0) << "a write while the unit is silent";
+        }
     }
     TRecordReadStamps::TVerdict verdict = stamps.Answer(ReadSlot);
     EXPECT_FALSE(verdict.Take) << "the answer to the read sent before the write";
     EXPECT_TRUE(verdict.Tell);
-    EXPECT_EQ(verdict.ReadsAgain, 1);
+    for (int owed = 0; owed < 11; ++owed) { // the reads up to the second write
+        clock.Advance(5);
+        EXPECT_FALSE(stamps.Answer(ReadSlot).Take) << "owed answer " << owed;
+    }
     clock.Advance(5);
     EXPECT_TRUE(stamps.Answer(ReadSlot).Take);
 
@@ -115,13 +93,15 @@ TEST(RecordReadRule, AStalledUnitsLateAnswersMeetTheirOwnReads)
     EXPECT_TRUE(late.Answer(ReadSlot).Take);
 }
 
-// A read a second answered in 50 ms; one answer lost. The next answer may
-// be the lost read's, late: it is matched to it. When the one after comes
-// in time for its own read, the read whose answer the earlier one may have
-// been is forgotten: a write just before that read costs nothing. Kept
-// until forgotten 15 s of answering later, the lost read made every later
-// answer look one read older, and the answer after a write was refused.
-TEST(RecordReadRule, ALostAnswerShiftsTheMatchingUntilTheNextAnswerInTime)
+// A read a second answered in 50 ms; one answer lost. Its read stands: no
+// answer time tells it from a slower answer, so every later answer is
+// given the read before its own (taken, with no write between). A write
+// asks for as many reads as are open and one: the answer that closes the
+// standing read is refused and asks for nothing more, and the next one,
+// in the same round trip, is taken. Left to the polls, the first answer
+// after the write would have been refused, and the next taken a second
+// later.
+TEST(RecordReadRule, ALostAnswersReadStandsAndAWriteReadsPastIt)
 {
     platform::ScopedManualClock clock { 100000 };
     TRecordReadStamps stamps;
@@ -129,64 +109,31 @@ TEST(RecordReadRule, ALostAnswerShiftsTheMatchingUntilTheNextAnswerInTime)
     AnswerReads(stamps, clock, 10, 50);
     Leaves(stamps, 3); // its answer is lost
     clock.Advance(1000);
-    Leaves(stamps, 3);
-    clock.Advance(50);
-    EXPECT_TRUE(stamps.Answer(ReadSlot).Take);
-    clock.Advance(450);
-    Leaves(stamps, 5);
-    clock.Advance(500);
-    Leaves(stamps, 3);
-    clock.Advance(50);
-    EXPECT_TRUE(stamps.Answer(ReadSlot).Take) << "the answer to the read after the write";
-
-    // Every other answer lost for 80 s, the last one before a write
-    // answered: the write's record is taken at the first answer after it,
-    // with no refused answer (15 before).
-    TRecordReadStamps lossy;
-    lossy.Track(ReadSlot);
-    for (int second = 0; second <= 80; ++second) {
-        Leaves(lossy, 3);
+    for (int second = 0; second < 20; ++second) {
+        Leaves(stamps, 3);
         clock.Advance(50);
-        if (second % 2 == 0) {
-            ASSERT_TRUE(lossy.Answer(ReadSlot).Take);
-        }
+        ASSERT_TRUE(stamps.Answer(ReadSlot).Take) << "second " << second;
         clock.Advance(950);
     }
-    Leaves(lossy, 5);
-    Leaves(lossy, 3);
-    clock.Advance(50);
-    EXPECT_TRUE(lossy.Answer(ReadSlot).Take);
-}
-
-// A unit answering 700 ms after each read: the timeout learned from its
-// answers keeps its answers in time, so a lost answer is told from a late
-// one as with a fast unit; a write between a read and its answer refuses
-// that answer and no other.
-TEST(RecordReadRule, TheAnswerTimeIsLearnedFromTheUnitsAnswers)
-{
-    platform::ScopedManualClock clock { 100000 };
-    TRecordReadStamps stamps;
-    stamps.Track(ReadSlot);
-    AnswerReads(stamps, clock, 20, 700);
-    for (int second = 0; second < 30; ++second) {
+    clock.Advance(200);
+    const int asked = Leaves(stamps, 5);
+    EXPECT_GE(asked, 2);
+    for (int i = 0; i < asked; ++i)
         Leaves(stamps, 3);
-        clock.Advance(300);
-        if (second % 10 == 4)
-            Leaves(stamps, 5); // overtakes this read
-        clock.Advance(380);
-        if (second % 10 != 7) { // else the answer is lost
-            const TRecordReadStamps::TVerdict verdict = stamps.Answer(ReadSlot);
-            EXPECT_EQ(verdict.Take, second % 10 != 4) << "the answer to the read of second " << second;
-        }
-        clock.Advance(320);
-    }
+    clock.Advance(50);
+    const TRecordReadStamps::TVerdict first = stamps.Answer(ReadSlot);
+    EXPECT_FALSE(first.Take) << "given the read the lost answer left";
+    EXPECT_TRUE(first.Tell);
+    EXPECT_EQ(first.ReadsAgain, 0) << "the write asked already";
+    EXPECT_TRUE(stamps.Answer(ReadSlot).Take);
 }
 
 // A unit that answers nothing for ten minutes keeps 256 reads open at the
-// most (the newest entry standing for the further reads); when it answers
-// again, the answer to a read sent after a write is taken within a few
-// answers, and no older one is.
-TEST(RecordReadRule, AUnitSilentForLongIsCaughtUpWithInAFewAnswers)
+// most (the newest entry standing for the further reads). Its silence
+// counts SilenceCountedMs, so the reads it was sent may still be answered
+// within AnswerLostMs of its answering again; then they run out, and the
+// answer to a read sent after a write is taken; no older one is.
+TEST(RecordReadRule, AUnitSilentForLongIsCaughtUpWithOnceItsReadsRunOut)
 {
     platform::ScopedManualClock clock { 100000 };
     TRecordReadStamps stamps;
@@ -204,53 +151,114 @@ TEST(RecordReadRule, AUnitSilentForLongIsCaughtUpWithInAFewAnswers)
         ++answers;
         if (stamps.Answer(ReadSlot).Take)
             break;
-        ASSERT_LT(answers, 10);
+        ASSERT_LT(answers, 20);
         clock.Advance(950);
     }
-    EXPECT_LE(answers, 3);
+    EXPECT_LE(answers, int(TRecordReadStamps::AnswerLostMs / 1000) + 2);
 }
 
-// A unit whose answers take as long as its reads are apart, or longer, in
-// order and none lost: the answer to the last read before a write is
-// refused, and every other is taken. First: a read each second, every
-// answer 1.1 s after its read, a write at 10.5 s; the answer at 11.1 s
-// holds the record as it was before the write. The timeout was never
-// learned (a later read was always open), so the first answer was late,
-// the read after it forgotten, and every answer since met the read after
-// its own: that answer was taken.
-TEST(RecordReadRule, AUnitSlowerThanItsReadsHasTheAnswerBeforeAWriteRefused)
+// Answers in order and none lost, reads AnswerMs apart with the answers
+// taking AnswerMs (from SlowFromMs on, and FastMs before), a write at
+// WriteAtMs: every answer is taken but those to the reads sent before the
+// write.
+struct TSlowCase {
+    quint64 ApartMs;
+    quint64 AnswerMs;
+    quint64 WriteAtMs;
+    quint64 SlowFromMs = 0;
+    quint64 FastMs = 0;
+};
+
+void CheckSlowCase(const TSlowCase& c)
 {
-    struct TCase {
-        quint64 ApartMs;
-        quint64 AnswerMs;
-    };
-    for (const TCase& c : { TCase { 1000, 1100 }, TCase { 1000, 2500 }, TCase { 1000, 4500 }, TCase { 100, 1500 },
-             TCase { 3000, 4500 } }) {
-        SCOPED_TRACE(std::to_string(c.AnswerMs) + " ms answers, reads " + std::to_string(c.ApartMs) + " ms apart");
-        platform::ScopedManualClock clock { 100000 };
-        const quint64 start = clock.clock().Now();
-        constexpr quint64 writeAt = 10500;
-        TRecordReadStamps stamps;
-        stamps.Track(ReadSlot);
-        std::deque<quint64> reads; // sent, not yet answered
-        bool written = false;
-        for (quint64 at = 0; at <= 30000; at += 50) {
-            clock.clock().Set(start + at);
-            while (!reads.empty() && reads.front() + c.AnswerMs <= at) {
-                const bool fresh = !written || reads.front() >= writeAt;
-                reads.pop_front();
-                EXPECT_EQ(stamps.Answer(ReadSlot).Take, fresh) << "the answer at " << at << " ms";
-            }
-            if (!written && at >= writeAt) {
-                Leaves(stamps, 5);
-                written = true;
-            }
-            if (at % c.ApartMs == 0) {
-                Leaves(stamps, 3);
-                reads.push_back(at);
-            }
+    SCOPED_TRACE(std::to_string(c.AnswerMs) + " ms answers (from " + std::to_string(c.SlowFromMs) + " ms on, "
+        + std::to_string(c.FastMs) + " ms before), reads " + std::to_string(c.ApartMs) + " ms apart, a write at "
+        + std::to_string(c.WriteAtMs) + " ms");
+    platform::ScopedManualClock clock { 100000 };
+    const quint64 start = clock.clock().Now();
+    TRecordReadStamps stamps;
+    stamps.Track(ReadSlot);
+    std::deque<std::pair<quint64, quint64>> reads; // sent, answered
+    bool written = false;
+    for (quint64 at = 0; at <= c.WriteAtMs + 20000; at += 10) {
+        clock.clock().Set(start + at);
+        while (!reads.empty() && reads.front().second <= at) {
+            const bool fresh = !written || reads.front().first >= c.WriteAtMs;
+            reads.pop_front();
+            EXPECT_EQ(stamps.Answer(ReadSlot).Take, fresh) << "the answer at " << at << " ms";
+        }
+        if (!written && at >= c.WriteAtMs) {
+            Leaves(stamps, 5);
+            written = true;
+        }
+        if (at % c.ApartMs == 0) {
+            Leaves(stamps, 3);
+            const quint64 answer = at >= c.SlowFromMs ? c.AnswerMs : c.FastMs;
+            reads.emplace_back(at, std::max(at + answer, reads.empty() ? 0 : reads.back().second));
         }
     }
+}
+
+// A unit whose answers take as long as its reads are apart, or longer. A
+// read a second, every answer 1.1 s after its read, a write at 10.5 s: the
+// answer at 11.1 s holds the record as it was before the write.
+TEST(RecordReadRule, AUnitSlowerThanItsReadsHasTheAnswerBeforeAWriteRefused)
+{
+    for (const TSlowCase& c : { TSlowCase { 1000, 1100, 10500 }, TSlowCase { 1000, 2500, 10500 },
+             TSlowCase { 1000, 4500, 10500 }, TSlowCase { 100, 1500, 10500 }, TSlowCase { 3000, 4500, 10500 } })
+        CheckSlowCase(c);
+}
+
+// A unit answering in 20 ms that becomes slower than its reads: from 20 s
+// on its answers take 1.1 s, reads a second apart, a write at 30.5 s. The
+// answer at 31.1 s holds the record as it was before the write. A rule that
+// forgot a read on a guess of the unit's timing gave that answer a later
+// read and took it, whenever the write came.
+TEST(RecordReadRule, AUnitBecomingSlowerThanItsReadsHasTheAnswerBeforeAWriteRefused)
+{
+    for (const quint64 writeAt : { 25500, 30500, 60500, 119500 })
+        CheckSlowCase({ 1000, 1100, writeAt, 20000, 20 });
+}
+
+// The bounds the rule keeps, whatever the loss and the writes.
+// With no answer lost and no stall, the record as last written is taken
+// within TakenBeyondLossesMs of the oldest write not yet taken (with
+// writes faster than the round trip throughout: of the last write); with
+// reads further apart and answers slower, later by as much.
+constexpr quint64 TakenBeyondLossesMs = 2500;
+// Otherwise a read's spacing later for each answer lost and the time the
+// unit stalled, and up to twice AnswerLostMs beyond them: the reads the
+// lost answers left standing keep the answers after a write refused, and
+// while more reads than allowed would be needed to read past them, none
+// are asked for AnswerLostMs, then the stale reads run out within
+// AnswerLostMs of answering time. With stalls AnswerLostMs later still:
+// the reads sent while the unit was silent run out AnswerLostMs of
+// answering after it answers again.
+bool Stalls(const TReadsRow& row) { return row.StallPerMille || row.StallEveryMs || row.StallAtForMs; }
+bool Clean(const TReadsRow& row) { return row.LossPercent == 0 && !row.LossForMs && !Stalls(row); }
+quint64 TakenBeyondLossesBound(const TReadsRow& row)
+{
+    const quint64 slower = row.ReadEveryMs - record_reads::PollMs + row.LongestAnswerMs();
+    if (Clean(row))
+        return TakenBeyondLossesMs + slower;
+    return (Stalls(row) ? 3 : 2) * TRecordReadStamps::AnswerLostMs + slower;
+}
+// The reads the unit is sent in AnswerLostMs: the polls and the connects'
+// reads (one a write at the most), and the reads asked: MaxReadsAgain, or
+// twice those.
+int ReadsPerWindowBound(const TReadsRow& row)
+{
+    constexpr quint64 window = TRecordReadStamps::AnswerLostMs;
+    const int waits = row.Throughout() ? 0 : int(window / row.WriteEveryMs) + 1;
+    const int own = int(window / row.ReadEveryMs) + 1 + waits;
+    return own + std::max(TRecordReadStamps::MaxReadsAgain, 2 * own);
+}
+// A write costs a refused answer for each read open before it: at the most
+// the reads sent within AnswerLostMs, and those a stall kept open.
+int RefusedPerWriteBound(const TReadsRow& row)
+{
+    const quint64 stall = std::max(Stalls(row) ? row.StallMaxMs : 0, row.StallAtForMs);
+    return ReadsPerWindowBound(row) + int(stall / row.ReadEveryMs);
 }
 
 class RecordReads : public ::testing::TestWithParam<TReadsRow> {
@@ -264,20 +272,17 @@ protected:
 };
 
 // No answer to a read sent before the last write is taken. Each write's
-// record is taken within TakenBeyondLossesMs of the oldest write not yet
-// taken, and a poll period later for each answer lost meanwhile (the time
-// the unit stalled later still), at every write rate: timed from the write
-// itself, a write before the last one was taken restarted the clock, and
-// the rule that kept lost reads 15 s left writes 5 s apart untaken for
-// nearly the whole hour. A connect's 1 s wait for a fresh record gives up
-// only when answers are lost: its own read's, or two around it, or the
-// unit stalls. One console line a write at the most, a bounded number of
-// refused answers a write, and the re-reads within their cap. A unit as
-// slow as its reads are apart or slower (answers of 0.5 to 4.5 s, reads 0.1
-// to 3 s apart) had the answer to the read before a write taken at every
-// write (never learned, the timeout stayed 250 ms and the matching one read
-// too new); after a minute of slow answers with 5 % lost, the timeout it
-// had learned stayed up and the matching a read behind.
+// record is taken within its bound (above) at every write rate: timed from
+// the write itself, a write before the last one was taken restarted the
+// clock, and the rule that kept lost reads 15 s left writes 5 s apart
+// untaken for nearly the whole hour. A connect's 1 s wait for a fresh
+// record gives up, with no answer lost and no stall, only where it cannot
+// hold the answer. One console line a write at the most, a bounded number
+// of refused answers a write, and the reads within their bound. Rules that
+// forgot a read on a guess of the unit's timing took stale answers from a
+// unit as slow as its reads are apart or slower, becoming so, jittering,
+// alternating fast and slow answers, or back from a stall with the answers
+// it owed.
 TEST_P(RecordReads, AnHourOfPollingTakesNoStaleRecordAndEachWritesRecordSoon)
 {
     const TReadsRow& row = GetParam();
@@ -288,14 +293,9 @@ TEST_P(RecordReads, AnHourOfPollingTakesNoStaleRecordAndEachWritesRecordSoon)
     std::cout << row.Name << ": " << f << "\n";
     EXPECT_EQ(f.StaleTaken, 0) << f;
     EXPECT_LE(f.LongestUntakenBeyondLossesMs, TakenBeyondLossesBound(row)) << f;
-    // A 1 s wait cannot hold an answer that takes longer; with reads 3 s
-    // apart, a poll whose answer was lost just before the wait is told
-    // from a stall only by the wait's own answer.
-    if (row.LossPercent == 0 && row.StallPerMille == 0 && row.LongestAnswerMs() < record_reads::FreshWaitMs) {
+    // A 1 s wait cannot hold an answer that takes longer.
+    if (Clean(row) && row.LongestAnswerMs() < record_reads::FreshWaitMs) {
         EXPECT_EQ(f.FreshWaitsGivenUp, 0) << f;
-    }
-    if (WaitHoldsTwoAnswers(row) && row.ReadEveryMs <= record_reads::PollMs) {
-        EXPECT_EQ(f.GivenUpOtherwise, 0) << f;
     }
     EXPECT_LE(f.MaxLinesPerWrite, 1) << f;
     EXPECT_LE(f.MaxRefusedPerWrite, RefusedPerWriteBound(row)) << f;
@@ -304,5 +304,33 @@ TEST_P(RecordReads, AnHourOfPollingTakesNoStaleRecordAndEachWritesRecordSoon)
 
 INSTANTIATE_TEST_SUITE_P(LossAndWrites, RecordReads, ::testing::ValuesIn(record_reads::ReadsRows()),
     [](const ::testing::TestParamInfo<TReadsRow>& info) { return info.param.Key; });
+
+// The rule's invariant as a property: rows drawn at random (RandomReadsRow:
+// paths of answer times, losses, stalls with their owed answers, writes,
+// read spacings, all within what the rule assumes), ten minutes each. No
+// stale answer is taken in any, and each write's record is taken, while it
+// stands as the last write, within AnswerLostMs, the longest answer time
+// and two reads' spacing beyond lost answers and stalls. A row that fails
+// names its seed (bench_record_reads 0 "" <seed> 1 runs it again).
+TEST(RecordReadProperty, NoStaleAnswerWhateverTheAnswerTimesDoAndEachWritesRecordInTime)
+{
+    Console().SetMirrorToStderr(false);
+    constexpr unsigned Seeds = 2000;
+    int failed = 0;
+    for (unsigned seed = 1; seed <= Seeds && failed < 5; ++seed) {
+        const TReadsRow row = record_reads::RandomReadsRow(seed);
+        platform::ScopedManualClock clock { 100000 };
+        SinkRecorder sinks;
+        TTestUnit unit;
+        unit.Open("10.0.0.5");
+        record_reads::TRecordReadLink link(unit, row, clock.clock(), row.Seed);
+        const TReadsFigures f = link.Run();
+        const quint64 bound = record_reads::LastWriteTakenBound(row);
+        const bool ok = f.StaleTaken == 0 && f.LongestUntakenBeyondLossesMs <= bound;
+        EXPECT_TRUE(ok) << row.Name << ": " << f << " (bound " << bound << " ms)";
+        failed += ok ? 0 : 1;
+    }
+    Console().SetMirrorToStderr(true);
+}
 
 } // namespace
