@@ -196,7 +196,7 @@ TEST_F(ToolsWiring, EveryToolWindowStaysInFrontOfTheMainWindow)
         return shown;
     };
     for (QAction* action : { form.actLogs, form.actAlarms, form.actCurrentAlarms, form.tbtActiveConnections,
-             form.mniNetworkUsage, form.tbtFirmwareUpgrade }) {
+             form.mniNetworkUsage, form.tbtFirmwareUpgrade, form.tbtAutoBackup }) {
         SCOPED_TRACE(action->text().toStdString());
         const QSet<QWidget*> before = shownWindows();
         action->trigger();
