@@ -140,11 +140,11 @@ bool OpenFamilyConnectionWizard(TAbstractQelUnit& unit, IUnitMenuHost& host)
     return false;
 }
 
-void OpenFamilyBackupMonitors(TUnit_Factory* factory, TComputer* computer)
+void OpenFamilyBackupMonitors(TUnit_Factory* factory, TComputer* computer, QWidget* owner)
 {
     for (const TFamilyWindows& row : FamilyWindows())
         if (row.OpenBackupMonitor)
-            row.OpenBackupMonitor(factory, computer);
+            row.OpenBackupMonitor(factory, computer, owner);
 }
 
 void CloseFamilyMonitors()

@@ -47,8 +47,10 @@ struct TFamilyWindows {
     // not the family's. Null: the family has none.
     bool (*OpenConnectionWizard)(TAbstractQelUnit& unit, IUnitMenuHost& host) = nullptr;
     // Opens the family's backup monitor (the main window's "Backup Monitor"
-    // button) on the session's units and computer. Null: the family has none.
-    void (*OpenBackupMonitor)(TUnit_Factory* factory, TComputer* computer) = nullptr;
+    // button) on the session's units and computer, as a dialog of Owner (the
+    // main window: a window manager keeps it in front). Null: the family has
+    // none.
+    void (*OpenBackupMonitor)(TUnit_Factory* factory, TComputer* computer, QWidget* owner) = nullptr;
     // Frees the family's open monitors without asking; the closing sequence
     // calls it before the stores are saved, so monitoring stops (and logs
     // so) first. Null: none.
@@ -97,7 +99,7 @@ void CloseFamilyTimeSlotEditors(bool confirm);
 bool OpenFamilyConnectionWizard(TAbstractQelUnit& unit, IUnitMenuHost& host);
 // Every family's backup monitor (in practice the one family with backup
 // switching).
-void OpenFamilyBackupMonitors(TUnit_Factory* factory, TComputer* computer);
+void OpenFamilyBackupMonitors(TUnit_Factory* factory, TComputer* computer, QWidget* owner);
 // Every family's CloseMonitors.
 void CloseFamilyMonitors();
 // The cards the model's family picks for an emulated unit being added; no

@@ -117,7 +117,7 @@ TMain_Form::TMain_Form(QWidget* parent)
     connect(tbtAutoBackup, &QAction::triggered, this, [this] {
         if (m_session && m_session->UnitFactory())
             OpenFamilyBackupMonitors(m_session->UnitFactory(),
-                m_session->ComputerFactory() ? m_session->ComputerFactory()->GetComputer() : nullptr);
+                m_session->ComputerFactory() ? m_session->ComputerFactory()->GetComputer() : nullptr, this);
     });
 
     Login_Timer = new QTimer(this);

@@ -44,9 +44,9 @@ void FreeKovaPictures()
     TRenderImage::FreePanelBitmaps();
 }
 
-void OpenKovaBackupMonitor(TUnit_Factory* factory, TComputer* computer)
+void OpenKovaBackupMonitor(TUnit_Factory* factory, TComputer* computer, QWidget* owner)
 {
-    OpenBackupMonitor(factory, computer);
+    OpenBackupMonitor(factory, computer, owner);
 }
 
 void CloseAllKovaWindows()

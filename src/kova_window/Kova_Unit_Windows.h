@@ -28,8 +28,8 @@ void CloseKovaTimeSlotEditor(bool confirm);
 class TComputer;
 class TUnit_Factory;
 // The backup monitor (the main window's "Backup Monitor" button): brings the
-// open one to the front, or makes and shows it.
-void OpenKovaBackupMonitor(TUnit_Factory* factory, TComputer* computer);
+// open one to the front, or makes and shows it as a dialog of Owner.
+void OpenKovaBackupMonitor(TUnit_Factory* factory, TComputer* computer, QWidget* owner);
 // Closes the windows that live outside the work area (the stream
 // monitors); the program is closing.
 void CloseAllKovaWindows();

@@ -64,7 +64,7 @@ bool ManageAutoBackupGroups(TUnit_Factory* factory)
     return true;
 }
 
-TSystem_Backup_Form* OpenBackupMonitor(TUnit_Factory* factory, TComputer* computer)
+TSystem_Backup_Form* OpenBackupMonitor(TUnit_Factory* factory, TComputer* computer, QWidget* owner)
 {
     if (TSystem_Backup_Form* open = Monitor()) {
         open->showNormal();
@@ -74,7 +74,7 @@ TSystem_Backup_Form* OpenBackupMonitor(TUnit_Factory* factory, TComputer* comput
     }
     if (!factory)
         return nullptr;
-    auto* form = new TSystem_Backup_Form(factory, computer);
+    auto* form = new TSystem_Backup_Form(factory, computer, owner);
     DeleteOnCloseAfterLoops(form);
     Monitor() = form;
     form->show();

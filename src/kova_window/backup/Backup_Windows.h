@@ -9,6 +9,7 @@ class TAutoBackup_Group_Form;
 class TComputer;
 class TSystem_Backup_Form;
 class TUnit_Factory;
+class QWidget;
 
 // Makes the group manager and gives the rack's popup its windows.
 void RegisterBackupWindows();
@@ -23,8 +24,9 @@ bool ChooseUnitBackupGroup(TUnit_Factory* factory, const QByteArray& text, int& 
 // The group manager, modal, on Factory; false when it does not exist.
 bool ManageAutoBackupGroups(TUnit_Factory* factory);
 
-// Brings the open monitor to the front, or makes and shows it.
-TSystem_Backup_Form* OpenBackupMonitor(TUnit_Factory* factory, TComputer* computer);
+// Brings the open monitor to the front, or makes and shows it as a dialog
+// of Owner (the main window), which a window manager keeps in front of it.
+TSystem_Backup_Form* OpenBackupMonitor(TUnit_Factory* factory, TComputer* computer, QWidget* owner = nullptr);
 // The open monitor; null when none.
 TSystem_Backup_Form* BackupMonitor();
 // Frees the open monitor without asking (the end of the run): monitoring

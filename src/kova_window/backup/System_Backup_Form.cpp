@@ -5,6 +5,7 @@
 #include "kova_window/backup/Backup_Group_Options_Form.h"
 #include "kova_window/backup/Backup_Monitor_Lock.h"
 #include "kova_window/backup/Backup_Window_Support.h"
+#include "ui/widgets/Owned_Window.h"
 #include "base/Abstract_Qel_Unit.h"
 #include "base/Computer.h"
 #include "base/Unit_Factory.h"
@@ -52,7 +53,7 @@ int RowNumber(const QTreeWidgetItem* item)
 
 TSystem_Backup_Form::TSystem_Backup_Form(TUnit_Factory* factory, TComputer* computer, QWidget* parent,
     TBroadcast broadcast)
-    : QWidget(parent, Qt::Window), Broadcast(std::move(broadcast)), m_factory(factory), m_computer(computer),
+    : QWidget(parent, OwnedWindowFlags()), Broadcast(std::move(broadcast)), m_factory(factory), m_computer(computer),
       m_monitor(std::make_unique<TBackup_Monitor>(*factory))
 {
     setObjectName(QStringLiteral("System_Backup_Form"));

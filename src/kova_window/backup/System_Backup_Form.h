@@ -32,7 +32,9 @@ public:
     // Listens to Computer's datagrams from unknown senders for the lock
     // records and sends its own through Broadcast, by default through
     // Computer's reply socket (without a computer, through a socket made for
-    // each send). The query goes out at once.
+    // each send). The query goes out at once. A dialog of Parent (the
+    // main window) with a plain window's buttons (OwnedWindowFlags), so a
+    // window manager keeps it in front of Parent.
     TSystem_Backup_Form(TUnit_Factory* factory, TComputer* computer, QWidget* parent = nullptr,
         TBroadcast broadcast = {});
     ~TSystem_Backup_Form() override;

@@ -9,13 +9,62 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QWindow>
 
-bool RunModalLoop(const std::function<void()>& loop)
+namespace {
+
+bool Shown(const QWidget* window)
+{
+    return window && window->isVisible() && !window->isMinimized();
+}
+
+// Gives the activation back once a loop has returned, when no window of the
+// program is active then (the box or dialog of the loop was, and has gone).
+// Not when the focus had left the program during the loop (the operator
+// went to another application): Qt reports that (the focus window null),
+// but not the program's own window going.
+class TActivationReturn {
+public:
+    explicit TActivationReturn(QWidget* over)
+        : m_before(QApplication::activeWindow()), m_over(over ? over->window() : nullptr),
+          m_watch(QObject::connect(qApp, &QGuiApplication::focusWindowChanged, qApp,
+              [this](QWindow* window) { m_focusLeft = window == nullptr; }))
+    {
+    }
+    ~TActivationReturn() { QObject::disconnect(m_watch); }
+    TActivationReturn(const TActivationReturn&) = delete;
+    TActivationReturn& operator=(const TActivationReturn&) = delete;
+
+    void Restore() const
+    {
+        if (m_focusLeft || platform::TWaitHelper::WaitsCancelled() || Shown(QApplication::activeWindow()))
+            return;
+        QWidget* target = QApplication::activeModalWidget();
+        if (!Shown(target))
+            target = Shown(m_before) ? m_before.data() : m_over.data();
+        if (Shown(target))
+            target->activateWindow();
+    }
+
+private:
+    QPointer<QWidget> m_before;
+    QPointer<QWidget> m_over;
+    bool m_focusLeft = false;
+    QMetaObject::Connection m_watch;
+};
+
+} // namespace
+
+bool RunModalLoop(const std::function<void()>& loop, QWidget* over)
 {
     if (platform::TWaitHelper::WaitsCancelled())
         return false;
-    platform::TModalLoopScope scope;
-    loop();
+    const TActivationReturn activation(over);
+    {
+        platform::TModalLoopScope scope;
+        loop();
+    }
+    activation.Restore();
     return true;
 }
 
@@ -31,14 +80,14 @@ int ExecModal(QDialog& dialog)
             dialog.setWindowModality(Qt::ApplicationModal);
         dialog.show();
         result = dialog.isVisible() ? dialog.exec() : dialog.result();
-    });
+    }, dialog.parentWidget());
     return result;
 }
 
 QAction* ExecMenu(QMenu& menu, const QPoint& at)
 {
     QAction* chosen = nullptr;
-    RunModalLoop([&] { chosen = menu.exec(at); });
+    RunModalLoop([&] { chosen = menu.exec(at); }, menu.parentWidget());
     return chosen;
 }
 
@@ -55,7 +104,7 @@ QMessageBox::StandardButton ShowMessageBox(QWidget* parent, QMessageBox::Icon ic
             return;
         answer = box->standardButton(box->clickedButton());
         delete box.data();
-    });
+    }, parent);
     // A box closed because the program ends answers nothing.
     if (platform::TWaitHelper::WaitsCancelled())
         return QMessageBox::NoButton;

@@ -9,6 +9,17 @@
 // meanwhile (DeleteOnCloseAfterLoops) only once no loop is on the stack.
 // Once the program is ending (the waits are cancelled) no new loop starts:
 // a box answers NoButton, a dialog Rejected, a menu no action.
+//
+// When a loop returns with no window of the program active, it gives the
+// activation back to the window that was active as it began (else to the
+// window its box or dialog stood over; a modal window still shown before
+// either), unless the focus left the program during the loop (the operator
+// went to another application). A window manager hands the focus back to the window under a box
+// that goes, but only once it has handled the box's unmap: a dialog that
+// closes itself in the same turn as its box (a report box, then accept) is
+// already going then, the main window still stands behind it as far as the
+// window manager knows, and it gives the focus to nothing, so the next key
+// was lost until a click.
 #include <QMessageBox>
 #include <QPointer>
 #include <functional>
@@ -68,8 +79,9 @@ private:
 };
 
 // Runs Loop (an exec, or a Qt function that runs one) as a modal loop;
-// false, without running it, once the program is ending.
-bool RunModalLoop(const std::function<void()>& loop);
+// false, without running it, once the program is ending. Over is the window
+// its box or dialog stands over, if it has one.
+bool RunModalLoop(const std::function<void()>& loop, QWidget* over = nullptr);
 
 // Runs Loop (a Qt function that runs a dialog, such as a file or input
 // dialog's static getter) as a modal loop and answers its value, or the

@@ -2,7 +2,9 @@
 // hand (an emulated rack with a card chosen for slot 7), the scan wizard,
 // settings and clocks as modal dialogs, network usage, active connections
 // and the SIP call list as single windows, the SIP dialler for the selected
-// unit; the access rules hold where they run.
+// unit; the access rules hold where they run; the tool windows stay in front
+// of the main window, and the main window is active again after a dialog
+// and its boxes.
 #include "Main_Window.h"
 #include "operator/Settings_Form.h"
 
@@ -18,9 +20,15 @@
 #include "operator/Network_Usage_Form.h"
 #include "operator/New_Unit_Form.h"
 #include "operator/SIP_Call_List_Form.h"
+#include "operator/Sync_Clocks_Form.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QMessageBox>
 #include <QPointer>
+#include <QTimer>
+#include <QWindow>
 #include <QSet>
 #include <QComboBox>
 #include <QPushButton>
@@ -196,7 +204,7 @@ TEST_F(ToolsWiring, EveryToolWindowStaysInFrontOfTheMainWindow)
         return shown;
     };
     for (QAction* action : { form.actLogs, form.actAlarms, form.actCurrentAlarms, form.tbtActiveConnections,
-             form.mniNetworkUsage, form.tbtFirmwareUpgrade }) {
+             form.mniNetworkUsage, form.tbtFirmwareUpgrade, form.tbtAutoBackup }) {
         SCOPED_TRACE(action->text().toStdString());
         const QSet<QWidget*> before = shownWindows();
         action->trigger();
@@ -206,6 +214,191 @@ TEST_F(ToolsWiring, EveryToolWindowStaysInFrontOfTheMainWindow)
         EXPECT_TRUE(KeptInFrontOf(*window, form)) << WindowRelation(*window);
         window->close();
         ProcessUntil([window] { return !window || !window->isVisible(); });
+    }
+    form.close();
+}
+
+// A window manager's focus fallback for the offscreen platform, which has
+// none (a window going there leaves no window active). While it lives, a
+// window that goes while it holds the focus gives the focus to the window it
+// stands over (its parent's window), as a window manager does once it has
+// handled the window's unmap, after the events being handled (a queued
+// call); by then that window may have gone too, or still stand behind a
+// modal window: the focus then goes to nothing, and no fallback follows
+// when that window goes, since it never had the focus. So openbox acts on
+// X11: a dialog that closes itself right after its box (a report box, then
+// accept) had gone before openbox handled the box's unmap, and openbox
+// focused nothing (its focus debug trace: "Focus went to root", "trying the
+// focus order", "trying a desktop window").
+class TWindowManagerFallback : public QObject {
+public:
+    TWindowManagerFallback()
+    {
+        qApp->installEventFilter(this);
+        connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* window) {
+            if (window)
+                m_focused = window;
+        });
+    }
+    ~TWindowManagerFallback() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Hide || !watched->isWidgetType())
+            return false;
+        auto* window = static_cast<QWidget*>(watched);
+        if (!window->isWindow() || !m_focused || window->windowHandle() != m_focused)
+            return false;
+        m_focused = nullptr;
+        QPointer<QWidget> over = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+        QMetaObject::invokeMethod(
+            this,
+            [over] {
+                QWidget* modal = QApplication::activeModalWidget();
+                if (over && over->isVisible() && (!modal || modal == over))
+                    over->activateWindow();
+            },
+            Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    QPointer<QWindow> m_focused;
+};
+
+// The main window whose dialogs run as the program runs them (shown, in
+// their own modal loop, their boxes real).
+class TDialogsMain_Form : public TToolsMain_Form {
+protected:
+    int RunDialog(QDialog& dialog) override { return TMain_Form::RunDialog(dialog); }
+};
+
+// Acts as the operator in the windows the program shows: each step waits
+// until the window it acts in is the active one, then acts in it (from a
+// call of its own, as the act may open a loop the next step acts in). Steps
+// not done in 10 s end the open dialogs (the test fails, and does not hang).
+class TOperatorSteps : public QObject {
+public:
+    using TStep = std::function<bool(QWidget& active)>; // false: not this window yet
+    explicit TOperatorSteps(QList<TStep> steps) : m_steps(std::move(steps))
+    {
+        m_started.start();
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            if (AllDone())
+                return;
+            if (m_started.hasExpired(10000)) {
+                for (QWidget* window : QApplication::topLevelWidgets())
+                    if (auto* dialog = qobject_cast<QDialog*>(window); dialog && dialog->isVisible())
+                        dialog->reject();
+                return;
+            }
+            QWidget* active = QApplication::activeWindow();
+            if (active && m_steps[m_done](*active))
+                ++m_done;
+        });
+        m_timer.start(5);
+    }
+    bool AllDone() const { return m_done == m_steps.size(); }
+
+private:
+    QList<TStep> m_steps;
+    qsizetype m_done = 0;
+    QElapsedTimer m_started;
+    QTimer m_timer;
+};
+
+// Acts in the active window when it is a Window.
+template <class Window>
+TOperatorSteps::TStep InWindow(std::function<bool(Window&)> matches, std::function<void(Window&)> act)
+{
+    return [matches, act](QWidget& active) {
+        auto* window = qobject_cast<Window*>(&active);
+        if (!window || !matches(*window))
+            return false;
+        QTimer::singleShot(0, window, [window, act] { act(*window); });
+        return true;
+    };
+}
+
+template <class Dialog>
+TOperatorSteps::TStep InDialog(std::function<void(Dialog&)> act)
+{
+    return InWindow<Dialog>([](Dialog&) { return true; }, std::move(act));
+}
+
+// Presses Button in the active box when its text holds Text.
+TOperatorSteps::TStep PressInBox(const QString& text, QMessageBox::StandardButton button)
+{
+    return InWindow<QMessageBox>(
+        [text, button](QMessageBox& box) { return box.text().contains(text) && box.button(button); },
+        [button](QMessageBox& box) { box.button(button)->click(); });
+}
+
+void PressEscape(QWidget& window)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&window, &press);
+}
+
+// After a box or a dialog the main window opened, the main window is active
+// again with the keyboard focus, whether the dialog is left by the operator
+// or closes itself right after its box (Synchronise Clocks after its report,
+// Control Settings after its question on a missing sound file). A window
+// manager gives the focus back to the window under a box only once it has
+// handled the box's unmap; a dialog closing in the same turn has gone by
+// then, and the window manager focused nothing (under openbox, 4 times in 10
+// after Set Clocks, 2 in 10 after Control Settings).
+// The offscreen platform gives the focus back to nothing at all, so the
+// window manager's fallback is played here (TWindowManagerFallback); the
+// program gives the activation back itself.
+TEST_F(ToolsWiring, TheMainWindowIsActiveAgainAfterADialogAndItsBoxes)
+{
+    using TStep = TOperatorSteps::TStep;
+    const TStep clocks = InDialog<TSync_Clocks_Form>([](TSync_Clocks_Form& d) { d.btnSetClocks->click(); });
+    const TStep escape = InDialog<TSync_Clocks_Form>(PressEscape);
+    const TStep settingsClose = InDialog<TSettings_Form>([](TSettings_Form& d) {
+        d.edtSound[0]->setText(QStringLiteral("/nonexistent/critical.wav"));
+        d.btnClose->click();
+    });
+    const struct {
+        const char* Road;
+        QAction* TMain_Form::*Action;
+        QList<TStep> Steps;
+    } roads[] = {
+        { "Set Clocks, Yes, then OK on the report: the dialog closes itself", &TMain_Form::actSyncClocks,
+            { clocks, PressInBox("Set unit clocks now?", QMessageBox::Yes),
+                PressInBox("Unit Clocks Updated", QMessageBox::Ok) } },
+        { "Set Clocks, No, then Escape", &TMain_Form::actSyncClocks,
+            { clocks, PressInBox("Set unit clocks now?", QMessageBox::No), escape } },
+        { "Escape", &TMain_Form::actSyncClocks, { escape } },
+        { "Control Settings: a missing sound file, Close, Yes: the dialog closes itself", &TMain_Form::actSettings,
+            { settingsClose, PressInBox("does not exist", QMessageBox::Yes) } },
+    };
+    TDialogsMain_Form form;
+    form.Login_TimerTimer();
+    ASSERT_EQ(form.Stage(), TMain_Form::TStage::Running);
+    TAbstractQelUnit* kova = form.UnitFactory()->CreateUnit(utKova);
+    ASSERT_NE(kova, nullptr);
+    kova->SetIPAddress("127.0.0.9");
+    kova->SetActive(true);
+    form.resize(1024, 768);
+    form.show();
+    const TWindowManagerFallback windowManager;
+    const auto activeName = [] {
+        QWidget* active = QApplication::activeWindow();
+        return active ? active->windowTitle().toStdString() : std::string("no window");
+    };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.Road);
+        form.activateWindow(); // the operator at the main window
+        ASSERT_TRUE(ProcessUntil([&form] { return QApplication::activeWindow() == &form; })) << activeName();
+        const TOperatorSteps steps(road.Steps);
+        (form.*road.Action)->trigger();
+        EXPECT_TRUE(steps.AllDone());
+        EXPECT_TRUE(ProcessUntil([&form] { return QApplication::activeWindow() == &form; }, 1000))
+            << "active after the dialog: " << activeName();
+        EXPECT_TRUE(form.isAncestorOf(QApplication::focusWidget())) << "the next key reaches the main window";
     }
     form.close();
 }
