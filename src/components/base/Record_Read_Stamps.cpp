@@ -50,7 +50,7 @@ void TRecordReadStamps::Forget(TSlotReads& reads, quint64 now)
         reads.SentReads.pop_front();
 }
 
-int TRecordReadStamps::AskReads(TSlotReads& reads, quint64 now)
+int TRecordReadStamps::AskReads(TSlotReads& reads, quint64 now, bool write)
 {
     // Every read open from before the last write takes one answer (its own,
     // or a later read's when its own was lost), and the answer after them is
@@ -63,14 +63,13 @@ int TRecordReadStamps::AskReads(TSlotReads& reads, quint64 now)
         (read.Writes == reads.Writes ? since : before) += read.Count;
     if (before == 0 || now < reads.QuietUntil)
         return 0;
-    // A unit silent for long has stalled: the reads it owes will be
-    // answered, and reads asked would only wait behind them.
-    if (reads.Answered && Since(now, reads.LastAnswerAt) >= SilenceCountedMs)
-        return 0;
-    int missing = before + 1 - since;
+    // A unit silent for long has stalled: the reads it owes come back by
+    // themselves, and one read after the write brings the answer taken.
+    const bool silent = reads.Answered && Since(now, reads.LastAnswerAt) >= SilenceCountedMs;
+    int missing = (silent ? 1 : before + 1) - since;
     if (missing <= 0)
         return 0;
-    if (reads.SentWeight > 0) {
+    if (!silent && reads.SentWeight > 0) {
         const double back = std::clamp(reads.AnsweredWeight / reads.SentWeight, MinAnswersBack, 1.0);
         // And two deviations of the answers lost among them over.
         missing = int(std::ceil(missing / back + 2 * std::sqrt(missing * (1 - back))));
@@ -78,9 +77,11 @@ int TRecordReadStamps::AskReads(TSlotReads& reads, quint64 now)
     const int asked = int(reads.Asked.size());
     const int own = int(reads.SentReads.size()) - asked;
     if (asked + missing > std::max(MaxReadsAgain, 2 * own)) {
-        // More than allowed: none, and none for AnswerLostMs, so that the
-        // reads a lost answer left open are forgotten.
-        reads.QuietUntil = now + AnswerLostMs;
+        // More than allowed: none; after a write, none until AnswerLostMs
+        // after the last read asked, so that the reads thin out to the
+        // program's own and those the lost answers left standing run out.
+        if (write)
+            reads.QuietUntil = (reads.Asked.empty() ? now : reads.Asked.back()) + AnswerLostMs;
         return 0;
     }
     reads.Asked.insert(reads.Asked.end(), std::size_t(missing), now);
@@ -108,7 +109,7 @@ TRecordReadStamps::TReadsAsked TRecordReadStamps::FrameSent(const char* frame, i
         reads.LastWriteAt = now;
         if (apart) {
             asked.Slot = found->first;
-            asked.Reads = AskReads(reads, now);
+            asked.Reads = AskReads(reads, now, true);
         }
         return asked;
     }
@@ -157,6 +158,6 @@ TRecordReadStamps::TVerdict TRecordReadStamps::Answer(int slot)
     verdict.Tell = reads.ToldWrites != reads.Writes;
     reads.ToldWrites = reads.Writes;
     if (Since(now, reads.LastWriteAt) >= WritesApartMs)
-        verdict.ReadsAgain = AskReads(reads, now);
+        verdict.ReadsAgain = AskReads(reads, now, false);
     return verdict;
 }

@@ -45,23 +45,28 @@
 // Reading again. A lost answer leaves its read open: every later answer is
 // given the read before its own until the oldest open read's time is out,
 // and while reads keep leaving such reads stand (no answer time tells a
-// lost answer from a slower one). After a write each read open costs one
-// refused answer, so the write (the last of writes closer than
-// WritesApartMs) asks at once for as many reads as are open, and one: a
-// round trip brings the answers that close the open reads and one that is
-// taken. The reads are asked over by the share of answers lost lately and
-// two deviations of the losses among them. A refused answer asks only for
-// what is still missing (the reads open from before the last write and
-// one, less those sent since), so refused answers do not feed more reads;
-// nothing is asked while the unit is silent (stalled: the reads it owes
-// come back by themselves). The reads asked within AnswerLostMs are
-// MaxReadsAgain, or twice the reads the program sent of its own in that
-// time, at the most; a write that needs more is asked none, and nothing is
-// asked for AnswerLostMs, so that the reads thin out to the program's own
-// and the reads lost answers left standing run out. Without any read
-// asked, a write's record is taken once the reads before it are out of
-// time: within AnswerLostMs of answering time, a read's spacing and an
-// answer time, a read's spacing later for each answer lost.
+// lost answer from a slower one): as many as leave within AnswerLostMs
+// less the answer time (every silence counting SilenceCountedMs, two of
+// them at the least). After a write each read open costs one refused
+// answer, so the write (the last of writes closer than WritesApartMs) asks
+// at once for as many reads as are open, and one: a round trip brings the
+// answers that close the open reads and one that is taken. It asks more by
+// the share of answers that lately did not come back (a third more at the
+// most) and two deviations of the losses among them. A refused answer asks
+// only for what is still missing (the reads open from before the last
+// write and one, less those sent since), so refused answers do not feed
+// more reads. While the unit is silent (stalled) the reads it owes come
+// back by themselves: a write asks only for one read after it. Nothing is
+// asked at refused answers while writes come closer than WritesApartMs.
+// The reads asked within
+// AnswerLostMs are MaxReadsAgain, or twice the reads the program sent of
+// its own in that time, at the most: a write that needs more is asked none,
+// and nothing is asked until AnswerLostMs after the last read asked, so
+// that the reads thin out to the program's own and the reads lost answers
+// left standing beyond those run out. Without any read asked, a write's
+// record is taken once the reads before it are out of time: within
+// AnswerLostMs of answering time, a read's spacing and an answer time, a
+// read's spacing later for each answer lost.
 //
 // Only the first refused answer after a write is told on the console
 // (Tell).
@@ -138,7 +143,8 @@ private:
     static quint64 Answering(const TSlotReads& reads, quint64 now);
     static void Forget(TSlotReads& reads, quint64 now);
     // The reads missing for the last write's record to be taken in a round
-    // trip, asked when the reads asked lately allow them all.
-    static int AskReads(TSlotReads& reads, quint64 now);
+    // trip, asked when the reads asked lately allow them all; at a Write,
+    // nothing is asked for a while when they do not.
+    static int AskReads(TSlotReads& reads, quint64 now, bool write);
     std::map<int, TSlotReads> m_slots;
 };

@@ -49,7 +49,8 @@ void AnswerReads(TRecordReadStamps& stamps, platform::ScopedManualClock& clock, 
 // A unit that falls silent (a stall) and then answers everything it owes:
 // its first answer is the one to the read sent before the write, long
 // after AnswerLostMs by the clock, and is refused; the ones after it are
-// its later reads' own. A write while it is silent asks for no read.
+// its later reads' own. A write while it is silent asks for the one read
+// after it: the answers owed come by themselves.
 TEST(RecordReadRule, AStalledUnitsLateAnswersMeetTheirOwnReads)
 {
     platform::ScopedManualClock clock { 100000 };
@@ -63,7 +64,7 @@ TEST(RecordReadRule, AStalledUnitsLateAnswersMeetTheirOwnReads)
         clock.Advance(1000);
         Leaves(stamps, 3);
         if (second == 10) {
-            EXPECT_EQ(Leaves(stamps, 5), 0) << "a write while the unit is silent";
+            EXPECT_EQ(Leaves(stamps, 5), 1) << "a write while the unit is silent: the read after it";
         }
     }
     TRecordReadStamps::TVerdict verdict = stamps.Answer(ReadSlot);
