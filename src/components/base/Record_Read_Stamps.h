@@ -55,18 +55,18 @@
 // most) and two deviations of the losses among them. A refused answer asks
 // only for what is still missing (the reads open from before the last
 // write and one, less those sent since), so refused answers do not feed
-// more reads. While the unit is silent (stalled) the reads it owes come
-// back by themselves: a write asks only for one read after it. Nothing is
-// asked at refused answers while writes come closer than WritesApartMs.
-// The reads asked within
-// AnswerLostMs are MaxReadsAgain, or twice the reads the program sent of
-// its own in that time, at the most: a write that needs more is asked none,
-// and nothing is asked until AnswerLostMs after the last read asked, so
-// that the reads thin out to the program's own and the reads lost answers
-// left standing beyond those run out. Without any read asked, a write's
-// record is taken once the reads before it are out of time: within
-// AnswerLostMs of answering time, a read's spacing and an answer time, a
-// read's spacing later for each answer lost.
+// more reads; nothing is asked at refused answers while writes come closer
+// than WritesApartMs. While the unit is silent (stalled) the reads it owes
+// come back by themselves: a write asks only for one read after it. The
+// reads asked within AnswerLostMs are MaxReadsAgain, or twice the reads the
+// program sent of its own in that time, at the most: a write that needs
+// more is asked none, and nothing is asked until AnswerLostMs after the
+// last read asked, so that the reads thin out to the program's own and the
+// reads lost answers left standing beyond those run out (a refused answer
+// that needs more asks none and leaves it to the next write). Without any
+// read asked, a write's record is taken once the reads before it are out
+// of time: within AnswerLostMs of answering time, a read's spacing and an
+// answer time, a read's spacing later for each answer lost.
 //
 // Only the first refused answer after a write is told on the console
 // (Tell).
