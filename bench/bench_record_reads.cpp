@@ -46,12 +46,7 @@ void RunRow(const record_reads::TReadsRow& row, int first, int seeds)
     quint64 averageSum = 0;
     double againSum = 0;
     for (int seed = first; seed < first + seeds; ++seed) {
-        SinkRecorder sinks;
-        platform::ScopedManualClock clock { 100000 };
-        TTestUnit unit;
-        unit.Open("10.0.0.5");
-        record_reads::TRecordReadLink link(unit, row, clock.clock(), unsigned(seed));
-        const record_reads::TReadsFigures f = link.Run();
+        const record_reads::TReadsFigures f = record_reads::RunReadsRow(row, unsigned(seed));
         all.StaleTaken += f.StaleTaken;
         all.LongestUntakenMs = std::max(all.LongestUntakenMs, f.LongestUntakenMs);
         all.LongestUntakenBeyondLossesMs
@@ -103,12 +98,7 @@ int main(int argc, char** argv)
     double worstShare = 0;
     for (int seed = first; seed < first + randomRows; ++seed) {
         const record_reads::TReadsRow row = record_reads::RandomReadsRow(unsigned(seed));
-        SinkRecorder sinks;
-        platform::ScopedManualClock clock { 100000 };
-        TTestUnit unit;
-        unit.Open("10.0.0.5");
-        record_reads::TRecordReadLink link(unit, row, clock.clock(), row.Seed);
-        const record_reads::TReadsFigures f = link.Run();
+        const record_reads::TReadsFigures f = record_reads::RunReadsRow(row, row.Seed);
         const quint64 bound = record_reads::LastWriteTakenBound(row);
         longestBeyond = std::max(longestBeyond, f.LongestUntakenBeyondLossesMs);
         worstShare = std::max(worstShare, double(f.LongestUntakenBeyondLossesMs) / double(bound));

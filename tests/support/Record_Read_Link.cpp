@@ -333,8 +333,13 @@ void TRecordReadLink::Write(quint64 now)
     const QByteArray frame = Frame(RecordWrite, QByteArray(1, char(ReadSlot)) + QByteArray(20, '\0'));
     const std::size_t sent = m_unit.Sent.size();
     m_unit.SendPacket(frame.constData(), int(frame.size()));
-    // The reads the write asked for behind it.
-    for (std::size_t i = sent; i < m_unit.Sent.size(); ++i)
+    CountReadsAgain(sent); // the reads the write asked for behind it
+}
+
+// The reads the rule asked for, among the frames sent from From on.
+void TRecordReadLink::CountReadsAgain(std::size_t from)
+{
+    for (std::size_t i = from; i < m_unit.Sent.size(); ++i)
         m_figures.ReadsAgain += m_unit.Sent[i].Type() == RecordRead ? 1 : 0;
 }
 
@@ -535,8 +540,7 @@ void TRecordReadLink::Answer(int version)
     if (!m_unit.TakeRecordAnswer(ReadSlot)) {
         ++m_figures.Refused;
         ++m_refusedSinceWrite;
-        for (std::size_t i = sent; i < m_unit.Sent.size(); ++i)
-            m_figures.ReadsAgain += m_unit.Sent[i].Type() == RecordRead ? 1 : 0;
+        CountReadsAgain(sent);
         return;
     }
     ++m_figures.Taken;
@@ -546,14 +550,21 @@ void TRecordReadLink::Answer(int version)
     }
     m_freshWaitFrom = 0;
     if (m_untakenSince) {
-        const quint64 after = m_clock.Now() - m_untakenSince;
-        m_figures.LongestUntakenMs = std::max(m_figures.LongestUntakenMs, after);
-        const quint64 beyond = after > m_untakenExcused ? after - m_untakenExcused : 0;
-        m_figures.LongestUntakenBeyondLossesMs = std::max(m_figures.LongestUntakenBeyondLossesMs, beyond);
-        m_figures.UntakenSumMs += after;
+        FoldUntaken(m_clock.Now());
+        m_figures.UntakenSumMs += m_clock.Now() - m_untakenSince;
         ++m_figures.UntakenCount;
         m_untakenSince = 0;
     }
+}
+
+TReadsFigures RunReadsRow(const TReadsRow& row, unsigned seed)
+{
+    SinkRecorder sinks;
+    platform::ScopedManualClock clock { 100000 };
+    TTestUnit unit;
+    unit.Open("10.0.0.5");
+    TRecordReadLink link(unit, row, clock.clock(), seed);
+    return link.Run();
 }
 
 } // namespace record_reads

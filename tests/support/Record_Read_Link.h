@@ -201,6 +201,7 @@ private:
     quint64 PathAnswerMs(quint64 into) const;
     void Stall(quint64 length);
     void FoldUntaken(quint64 now);
+    void CountReadsAgain(std::size_t from);
     void Excuse(quint64 from, quint64 to);
     void PutSentOnTheLink(quint64 now);
     void UnitTakes(const TToUnit& frame);
@@ -237,5 +238,9 @@ private:
     quint64 m_stallEndAt = 0; // the reads arriving before it are owed
     quint64 m_owedFirstAt = 0; // the first owed answer since the last stall
 };
+
+// Row run on a unit of the test family, opened for it, on a manual clock of
+// its own, the chances drawn from Seed.
+TReadsFigures RunReadsRow(const TReadsRow& row, unsigned seed);
 
 } // namespace record_reads

@@ -103,9 +103,8 @@ TRecordReadStamps::TReadsAsked TRecordReadStamps::FrameSent(const char* frame, i
     const quint64 now = platform::GetTickCount64();
     Forget(reads, now);
     if (type == RecordWrite) {
+        const bool apart = reads.Writes == 0 || Since(now, reads.LastWriteAt) >= WritesApartMs;
         ++reads.Writes;
-        const bool apart = !reads.Written || Since(now, reads.LastWriteAt) >= WritesApartMs;
-        reads.Written = true;
         reads.LastWriteAt = now;
         if (apart) {
             asked.Slot = found->first;

@@ -125,8 +125,7 @@ private:
         bool Answered = false; // an answer came
         quint64 Answering = 0; // as of the last answer
         quint64 LastAnswerAt = 0;
-        bool Written = false; // a write left
-        quint64 LastWriteAt = 0;
+        quint64 LastWriteAt = 0; // of the last write (Writes above 0)
         std::deque<TStamp> Open;
         // The reads left and the reads asked within AnswerLostMs, by time.
         std::deque<quint64> SentReads;

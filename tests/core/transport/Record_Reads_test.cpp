@@ -267,9 +267,6 @@ protected:
     // The console's lines are counted, not shown.
     void SetUp() override { Console().SetMirrorToStderr(false); }
     void TearDown() override { Console().SetMirrorToStderr(true); }
-
-    platform::ScopedManualClock clock { 100000 };
-    SinkRecorder sinks;
 };
 
 // No answer to a read sent before the last write is taken. Each write's
@@ -287,10 +284,7 @@ protected:
 TEST_P(RecordReads, AnHourOfPollingTakesNoStaleRecordAndEachWritesRecordSoon)
 {
     const TReadsRow& row = GetParam();
-    TTestUnit unit;
-    unit.Open("10.0.0.5");
-    record_reads::TRecordReadLink link(unit, row, clock.clock(), row.Seed ? row.Seed : 20261217);
-    const TReadsFigures f = link.Run();
+    const TReadsFigures f = record_reads::RunReadsRow(row, row.Seed ? row.Seed : 20261217);
     std::cout << row.Name << ": " << f << "\n";
     EXPECT_EQ(f.StaleTaken, 0) << f;
     EXPECT_LE(f.LongestUntakenBeyondLossesMs, TakenBeyondLossesBound(row)) << f;
@@ -320,12 +314,7 @@ TEST(RecordReadProperty, NoStaleAnswerWhateverTheAnswerTimesDoAndEachWritesRecor
     int failed = 0;
     for (unsigned seed = 1; seed <= Seeds && failed < 5; ++seed) {
         const TReadsRow row = record_reads::RandomReadsRow(seed);
-        platform::ScopedManualClock clock { 100000 };
-        SinkRecorder sinks;
-        TTestUnit unit;
-        unit.Open("10.0.0.5");
-        record_reads::TRecordReadLink link(unit, row, clock.clock(), row.Seed);
-        const TReadsFigures f = link.Run();
+        const TReadsFigures f = record_reads::RunReadsRow(row, row.Seed);
         const quint64 bound = record_reads::LastWriteTakenBound(row);
         const bool ok = f.StaleTaken == 0 && f.LongestUntakenBeyondLossesMs <= bound;
         EXPECT_TRUE(ok) << row.Name << ": " << f << " (bound " << bound << " ms)";
