@@ -30,6 +30,12 @@ quint64 Since(quint64 now, quint64 then, quint64 most = ~quint64(0))
 
 void TRecordReadStamps::Track(int slot) { m_slots.try_emplace(slot); }
 
+quint64 TRecordReadStamps::Writes(int slot) const
+{
+    const auto found = m_slots.find(slot);
+    return found == m_slots.end() ? 0 : found->second.Writes;
+}
+
 quint64 TRecordReadStamps::Answering(const TSlotReads& reads, quint64 now)
 {
     if (!reads.Answered)

@@ -112,6 +112,10 @@ public:
     // An answer with Slot's record arrived: Take is false when it may answer
     // a read sent before the record's last write.
     TVerdict Answer(int slot);
+    // The writes of Slot's record sent so far (0 for a slot not tracked). A
+    // copy of the record the unit sent, taken when this was N, holds the
+    // record as the program last wrote it while this is still N.
+    quint64 Writes(int slot) const;
 
 private:
     struct TStamp {
