@@ -58,13 +58,23 @@ void RunRow(const record_reads::TReadsRow& row, int first, int seeds)
         all.MaxRefusedPerWrite = std::max(all.MaxRefusedPerWrite, f.MaxRefusedPerWrite);
         all.MaxLinesPerWrite = std::max(all.MaxLinesPerWrite, f.MaxLinesPerWrite);
         all.MaxReadsPerWindow = std::max(all.MaxReadsPerWindow, f.MaxReadsPerWindow);
+        all.MissedTakes += f.MissedTakes;
+        all.MissedReReads += f.MissedReReads;
+        all.NeverTaken += f.NeverTaken;
+        all.Writes += f.Writes;
+        all.FastWrites += f.FastWrites;
+        all.LongestFastUntakenMs = std::max(all.LongestFastUntakenMs, f.LongestFastUntakenMs);
         againSum += f.ReadsAgainPerSecond();
     }
     char waits[32];
     std::snprintf(waits, sizeof waits, "%d/%d", all.FreshWaitsGivenUp, all.FreshWaits);
-    std::printf("%-58s %6d %8.1fs %6.1fs %7.2fs %13s %9d %7d %6d %8.2f %6d\n", row.Name.c_str(), all.StaleTaken,
-        all.LongestUntakenMs / 1000.0, all.LongestUntakenBeyondLossesMs / 1000.0, averageSum / 1000.0 / seeds, waits,
-        all.GivenUpOtherwise, all.MaxRefusedPerWrite, all.MaxLinesPerWrite, againSum / seeds, all.MaxReadsPerWindow);
+    char never[32];
+    std::snprintf(never, sizeof never, "%d/%d", all.NeverTaken, all.Writes);
+    std::printf("%-58s %6d %8.1fs %6.1fs %7.2fs %13s %9d %7d %6d %8.2f %6d %6d %6d %13s %6.2fs\n", row.Name.c_str(),
+        all.StaleTaken, all.LongestUntakenMs / 1000.0, all.LongestUntakenBeyondLossesMs / 1000.0,
+        averageSum / 1000.0 / seeds, waits, all.GivenUpOtherwise, all.MaxRefusedPerWrite, all.MaxLinesPerWrite,
+        againSum / seeds, all.MaxReadsPerWindow, all.MissedTakes, all.MissedReReads, never,
+        all.LongestFastUntakenMs / 1000.0);
     std::fflush(stdout);
 }
 
@@ -77,8 +87,9 @@ int main(int argc, char** argv)
     const char* only = argc > 2 ? argv[2] : "";
     const int first = argc > 3 ? std::atoi(argv[3]) : 1;
     Console().SetMirrorToStderr(false);
-    std::printf("%-58s %6s %9s %7s %8s %13s %9s %7s %6s %8s %6s\n", "row", "stale", "untaken", "beyond", "average",
-        "waits up", "otherwise", "refused", "lines", "again/s", "in 5 s");
+    std::printf("%-58s %6s %9s %7s %8s %13s %9s %7s %6s %8s %6s %6s %6s %13s %7s\n", "row", "stale", "untaken",
+        "beyond", "average", "waits up", "otherwise", "refused", "lines", "again/s", "in 5 s", "missed", "reread",
+        "never taken", "fast");
     for (const record_reads::TReadsRow& row : record_reads::ReadsRows())
         if (seeds > 0 && std::strstr(row.Key.c_str(), only))
             RunRow(row, first, seeds);
@@ -93,26 +104,37 @@ int main(int argc, char** argv)
     }
     const int randomRows = argc > 4 ? std::atoi(argv[4]) : 2000;
     int staleSeeds = 0;
-    int slowSeeds = 0;
+    int faultSeeds = 0;
+    int missedSeeds = 0;
+    int fastSeeds = 0;
     quint64 longestBeyond = 0;
     double worstShare = 0;
+    double worstFastShare = 0;
     for (int seed = first; seed < first + randomRows; ++seed) {
         const record_reads::TReadsRow row = record_reads::RandomReadsRow(unsigned(seed));
         const record_reads::TReadsFigures f = record_reads::RunReadsRow(row, row.Seed);
-        const quint64 bound = record_reads::LastWriteTakenBound(row);
-        longestBeyond = std::max(longestBeyond, f.LongestUntakenBeyondLossesMs);
-        worstShare = std::max(worstShare, double(f.LongestUntakenBeyondLossesMs) / double(bound));
-        if (f.StaleTaken)
-            ++staleSeeds;
-        if (f.LongestUntakenBeyondLossesMs > bound)
-            ++slowSeeds;
-        if (f.StaleTaken || f.LongestUntakenBeyondLossesMs > bound)
-            std::printf("%s: %d stale, %.1f s beyond losses (bound %.1f s)\n", row.Name.c_str(), f.StaleTaken,
-                f.LongestUntakenBeyondLossesMs / 1000.0, bound / 1000.0);
+        if (!row.OnDemand() && row.ReadEveryMs <= 3000) {
+            const quint64 bound = record_reads::LastWriteTakenBound(row);
+            longestBeyond = std::max(longestBeyond, f.LongestUntakenBeyondLossesMs);
+            worstShare = std::max(worstShare, double(f.LongestUntakenBeyondLossesMs) / double(bound));
+        }
+        worstFastShare
+            = std::max(worstFastShare, double(f.LongestFastUntakenMs) / double(record_reads::AnswerBoundMs(row)));
+        staleSeeds += f.StaleTaken ? 1 : 0;
+        missedSeeds += f.MissedTakes || f.MissedReReads ? 1 : 0;
+        fastSeeds += f.LongestFastUntakenMs > record_reads::AnswerBoundMs(row) ? 1 : 0;
+        const std::string fault = record_reads::PropertyFault(row, f);
+        if (!fault.empty()) {
+            ++faultSeeds;
+            std::printf("%s: %s\n", row.Name.c_str(), fault.c_str());
+        }
     }
     if (randomRows > 0)
-        std::printf("\n%d random rows: %d took a stale answer, %d beyond their bound; %.1f s beyond losses at the most, "
-                    "%.0f %% of a row's bound\n",
-            randomRows, staleSeeds, slowSeeds, longestBeyond / 1000.0, worstShare * 100);
+        std::printf("\n%d random rows: %d break the rule's halves: %d took a stale answer, %d refused a record or did "
+                    "not read it again when due, %d took a record late with nothing lost; on records polled at least "
+                    "every 3 s %.1f s beyond losses at the most, %.0f %% of a row's bound; with nothing lost %.0f %% "
+                    "of a round trip at the most\n",
+            randomRows, faultSeeds, staleSeeds, missedSeeds, fastSeeds, longestBeyond / 1000.0, worstShare * 100,
+            worstFastShare * 100);
     return 0;
 }

@@ -12,6 +12,9 @@ namespace {
 
 constexpr quint8 RecordRead = 3;
 constexpr quint8 RecordWrite = 5;
+constexpr quint8 StatusRequest = 2;
+
+quint64 Since(quint64 now, quint64 then) { return now > then ? now - then : 0; }
 
 } // namespace
 
@@ -121,6 +124,34 @@ const std::vector<TReadsRow>& ReadsRows()
         row->AnswerMs = 1500;
         row->LossFromMs = 10 * 60 * 1000;
         row->LossForMs = 60000;
+        // A record read only on demand: the reads a write asks for, a
+        // refresh 3 s after each write and a connect's read, answered in
+        // 60 ms; two answers lost once, or answers lost at random; and a
+        // record polled once a minute.
+        const auto onDemand = [&](const std::string& key, const std::string& name, int loss, quint64 writeEvery,
+                                  std::vector<int> lostReads) {
+            TReadsRow& demand = changing(key.c_str(), name.c_str(), writeEvery, 0);
+            demand.LossPercent = loss;
+            demand.LostReads = std::move(lostReads);
+            demand.AnswerMs = 60;
+            demand.RefreshMinMs = demand.RefreshMaxMs = 3000;
+            demand.FromLastWrite = true;
+            return &demand;
+        };
+        onDemand("OnDemandLost3And4Every10s",
+            "read on demand, the answers to reads 3 and 4 lost, a write every 10 s", 0, 10000, { 3, 4 });
+        onDemand("OnDemandLost3And9Every60s",
+            "read on demand, the answers to reads 3 and 9 lost, a write every 60 s", 0, 60000, { 3, 9 });
+        onDemand("OnDemandLost3And4Every300s",
+            "read on demand, the answers to reads 3 and 4 lost, a write every 5 min", 0, 300000, { 3, 4 });
+        onDemand("OnDemandLost3Every10s", "read on demand, the answer to read 3 lost, a write every 10 s", 0, 10000,
+            { 3 });
+        onDemand("OnDemandLost1Every10s", "read on demand, 1 % lost, a write every 10 s", 1, 10000, {});
+        onDemand("OnDemandLost5Every60s", "read on demand, 5 % lost, a write every 60 s", 5, 60000, {});
+        onDemand("OnDemandLost1Every3s", "read on demand, 1 % lost, a write every 3 s", 1, 3000, {});
+        onDemand("OnDemandLost20Every10s", "read on demand, 20 % lost, a write every 10 s", 20, 10000, {});
+        onDemand("Polled60sLost5Every10s", "read once a minute, 5 % lost, a write every 10 s", 5, 10000, {})
+            ->ReadEveryMs = 60000;
         return made;
     }();
     return rows;
@@ -195,19 +226,65 @@ TReadsRow RandomReadsRow(unsigned seed)
             row.OwedApartMinMs = between(0, row.OwedApartMaxMs);
         }
     }
+    // How the record is read: polled as drawn, only on demand (the reads a
+    // write asks for, a refresh after each write, a connect's read), or
+    // polled slowly, up to minutes apart; a refresh after each write now
+    // and then on polled records too; the answers to chosen reads lost.
+    const int reading = int(between(0, 9));
+    if (reading < 3)
+        row.ReadEveryMs = 0;
+    else if (reading == 3)
+        row.ReadEveryMs = between(5000, 180000);
+    if (row.OnDemand() || chance(30)) {
+        row.RefreshMinMs = between(1000, 5000);
+        row.RefreshMaxMs = between(row.RefreshMinMs, 5000);
+    }
+    if (chance(25)) {
+        const int lost = int(between(1, 3));
+        for (int i = 0; i < lost; ++i)
+            row.LostReads.push_back(int(between(1, 30)));
+    }
+    const std::string reads = row.OnDemand() ? std::string("read on demand")
+                                             : "reads " + std::to_string(row.ReadEveryMs) + " ms apart";
     row.Name = "seed " + std::to_string(seed) + ": " + path + " answers from " + std::to_string(row.AnswerMs)
         + " ms (longest " + std::to_string(row.LongestAnswerMs()) + " ms, jitter " + std::to_string(row.JitterMs)
-        + " ms), reads " + std::to_string(row.ReadEveryMs) + " ms apart, " + std::to_string(row.LossPercent)
+        + " ms), " + reads + (row.RefreshMaxMs ? ", a refresh after each write" : "")
+        + (row.LostReads.empty() ? "" : ", chosen answers lost") + ", " + std::to_string(row.LossPercent)
         + " % lost, writes " + std::to_string(row.WriteEveryMs) + " to " + std::to_string(row.WriteGapMaxMs)
         + " ms apart" + (row.BurstWrites > 1 ? " in bursts" : "")
         + (row.StallPerMille || row.StallEveryMs ? ", stalls" : "");
     return row;
 }
 
+quint64 AnswerBoundMs(const TReadsRow& row)
+{
+    return row.OwnAnswerTimes() ? row.LongestAnswerMs() : 200 + row.JitterMs;
+}
+
+quint64 ReReadMs(const TReadsRow& row)
+{
+    return TRecordReadStamps::WritesApartMs + row.StatusEveryMs + AnswerBoundMs(row);
+}
+
 quint64 LastWriteTakenBound(const TReadsRow& row)
 {
-    const quint64 answer = row.OwnAnswerTimes() ? row.LongestAnswerMs() : 200 + row.JitterMs;
-    return TRecordReadStamps::AnswerLostMs + answer + 2 * row.ReadEveryMs;
+    return TRecordReadStamps::AnswerLostMs + AnswerBoundMs(row) + 2 * row.ReadAgainMs();
+}
+
+std::string PropertyFault(const TReadsRow& row, const TReadsFigures& f)
+{
+    std::string fault;
+    if (f.StaleTaken)
+        fault += "stale answers taken; ";
+    if (f.MissedTakes)
+        fault += "answers to reads after the last write refused once every read before it was out of time; ";
+    if (f.MissedReReads)
+        fault += "records not read again when nothing else could bring them; ";
+    if (!row.OnDemand() && row.ReadEveryMs <= 3000 && f.LongestUntakenBeyondLossesMs > LastWriteTakenBound(row))
+        fault += "a record untaken beyond " + std::to_string(LastWriteTakenBound(row)) + " ms; ";
+    if (f.LongestFastUntakenMs > AnswerBoundMs(row))
+        fault += "a write with nothing lost not taken within " + std::to_string(AnswerBoundMs(row)) + " ms; ";
+    return fault;
 }
 
 void PrintTo(const TReadsRow& row, std::ostream* out) { *out << row.Name; }
@@ -218,7 +295,11 @@ std::ostream& operator<<(std::ostream& out, const TReadsFigures& f)
                << f.Refused << " refused; per write " << f.MaxRefusedPerWrite << " refused and " << f.MaxLinesPerWrite
                << " lines at the most (" << f.Lines << " lines); a write's record untaken " << f.LongestUntakenMs
                << " ms at the most (" << f.LongestUntakenBeyondLossesMs << " ms beyond lost answers and stalls), "
-               << f.AverageUntakenMs() << " ms on average; " << f.Reads << " reads, " << f.ReadsAgain
+               << f.AverageUntakenMs() << " ms on average, " << f.NeverTaken << " never taken; "
+               << f.LongestFastUntakenMs << " ms at the most for " << f.FastWrites
+               << " writes with reads in flight and nothing lost; " << f.MissedTakes
+               << " answers refused after every read before the write was out of time, " << f.MissedReReads
+               << " records not read again in time; " << f.Reads << " reads, " << f.ReadsAgain
                << " of them again (" << f.ReadsAgainPerSecond() << " a second), " << f.MaxReadsPerWindow
                << " in 5 s at the most; " << f.AnswersLost << " answers lost (" << f.LongestLossRun
                << " in a row at the most), " << f.Stalls << " stalls; " << f.FreshWaitsGivenUp << " of " << f.FreshWaits
@@ -248,24 +329,31 @@ TReadsFigures TRecordReadLink::Run()
     const quint64 end = start + m_row.RunMs;
     const quint64 lastWrite = end - m_row.QuietEndMs;
     m_nextStallAt = start + m_row.StallEveryMs;
-    quint64 nextPoll = start + 500;
+    quint64 nextPoll = m_row.OnDemand() ? end : start + 500;
+    quint64 nextStatus = m_row.StatusEveryMs ? start + 300 : end;
+    quint64 refreshAt = 0;
     quint64 nextBurst = start + (m_row.Throughout() ? m_row.BurstStepMs : m_row.WriteEveryMs);
     quint64 nextWrite = nextBurst;
     int burstLeft = m_row.BurstWrites;
     quint64 freshWaitAt = 0;
     for (;;) {
-        quint64 now = std::min({ nextPoll, nextWrite, end });
+        quint64 now = std::min({ nextPoll, nextWrite, nextStatus, end });
         if (!m_toUnit.empty())
             now = std::min(now, m_toUnit.front().At);
         if (!m_toProgram.empty())
             now = std::min(now, m_toProgram.front().At);
+        if (!m_statusToProgram.empty())
+            now = std::min(now, m_statusToProgram.front().At);
         if (freshWaitAt)
             now = std::min(now, freshWaitAt);
+        if (refreshAt)
+            now = std::min(now, refreshAt);
         if (m_freshWaitFrom)
             now = std::min(now, m_freshWaitFrom + FreshWaitMs + 1);
         if (now >= end)
             break;
         m_clock.Set(now);
+        CheckReRead(now);
         if (m_freshWaitFrom && now > m_freshWaitFrom + FreshWaitMs)
             GiveUpFreshWait(now);
         while (!m_toUnit.empty() && m_toUnit.front().At <= now) {
@@ -273,12 +361,26 @@ TReadsFigures TRecordReadLink::Run()
             m_toUnit.pop_front();
         }
         while (!m_toProgram.empty() && m_toProgram.front().At <= now) {
-            Answer(m_toProgram.front().Version);
+            const TToProgram answer = m_toProgram.front();
             m_toProgram.pop_front();
+            Answer(answer);
+        }
+        while (!m_statusToProgram.empty() && m_statusToProgram.front().At <= now) {
+            const TToProgram answer = m_statusToProgram.front();
+            m_statusToProgram.pop_front();
+            Answer(answer);
         }
         if (nextPoll <= now) {
             m_unit.RequestSlotConfiguration(ReadSlot);
             nextPoll += m_row.ReadEveryMs;
+        }
+        if (nextStatus <= now) {
+            m_unit.RequestStatus(false);
+            nextStatus += m_row.StatusEveryMs;
+        }
+        if (refreshAt && refreshAt <= now) {
+            refreshAt = 0;
+            m_unit.RequestSlotConfiguration(ReadSlot);
         }
         if (freshWaitAt && freshWaitAt <= now) {
             freshWaitAt = 0;
@@ -286,6 +388,9 @@ TReadsFigures TRecordReadLink::Run()
         }
         if (nextWrite <= now && nextWrite < lastWrite) {
             Write(now);
+            if (m_row.RefreshMaxMs)
+                refreshAt = now
+                    + std::uniform_int_distribution<quint64>(m_row.RefreshMinMs, m_row.RefreshMaxMs)(m_random);
             if (m_row.Throughout() || --burstLeft > 0) {
                 nextWrite += m_row.BurstStepMs;
             } else {
@@ -303,10 +408,13 @@ TReadsFigures TRecordReadLink::Run()
             nextWrite = end;
         }
         PutSentOnTheLink(now);
+        CheckReRead(now);
     }
     m_clock.Set(end);
-    if (m_untakenSince)
+    if (m_untakenSince) {
         m_figures.LongestUntakenMs = std::max(m_figures.LongestUntakenMs, end - m_untakenSince);
+        ++m_figures.NeverTaken;
+    }
     if (m_row.FromLastWrite)
         FoldUntaken(end);
     Settle();
@@ -316,8 +424,24 @@ TReadsFigures TRecordReadLink::Run()
 void TRecordReadLink::Write(quint64 now)
 {
     Settle();
+    if (m_untakenSince && m_row.FromLastWrite)
+        ++m_figures.NeverTaken;
+    // Judged as fast: nothing lost and no stall in the row, reads in flight
+    // that the write overtakes, and the write before it further back than
+    // the longest answer (the reads it asked are answered).
+    const bool apart = !m_writes
+        || now - m_lastWriteAt > std::max(TRecordReadStamps::WritesApartMs, AnswerBoundMs(m_row));
+    PutSentOnTheLink(now);
+    m_fast = apart && m_row.Lossless() && !m_row.Stalls() && m_inFlight > 0;
+    m_lastWriteAt = now;
     ++m_figures.Writes;
     ++m_writes;
+    // The reads sent so far are before the write.
+    m_firstAfterWrite = m_reads.size();
+    m_lastUntaken = true;
+    m_answersAfterWrite = 0;
+    m_reReadBy = 0;
+    m_reReadMissed = false;
     if (m_freshWaitFrom) { // a wait a write overtook is not judged
         m_freshWaitFrom = 0;
         --m_figures.FreshWaits;
@@ -396,7 +520,7 @@ void TRecordReadLink::Excuse(quint64 from, quint64 to)
     m_excusedUntil = std::max(m_excusedUntil, to);
 }
 
-quint64 TRecordReadLink::OneWay() { return std::uniform_int_distribution<quint64>(20, 100)(m_random); }
+quint64 TRecordReadLink::OneWay() { return std::uniform_int_distribution<quint64>(MinOneWayMs, 100)(m_random); }
 
 // The answer time the row's path sets Into the run.
 quint64 TRecordReadLink::PathAnswerMs(quint64 into) const
@@ -436,7 +560,8 @@ void TRecordReadLink::Stall(quint64 length)
     ++m_figures.Stalls;
     m_unitFreeAt += length;
     m_stallEndAt = m_unitFreeAt;
-    m_owedFirstAt = 0;
+    // No answer of any kind comes before the stall's end and a one-way time.
+    m_owedFirstAt = m_unitFreeAt + MinOneWayMs;
 }
 
 // Judged from the last write: the time it stood untaken counts as if taken
@@ -451,12 +576,28 @@ void TRecordReadLink::FoldUntaken(quint64 now)
     m_figures.LongestUntakenBeyondLossesMs = std::max(m_figures.LongestUntakenBeyondLossesMs, beyond);
 }
 
+// Frames reach the unit in the order they arrive (the record's and the
+// status polls' each in their own order).
+void TRecordReadLink::ToUnit(const TToUnit& frame)
+{
+    auto at = m_toUnit.end();
+    while (at != m_toUnit.begin() && std::prev(at)->At > frame.At)
+        --at;
+    m_toUnit.insert(at, frame);
+}
+
 // The frames the program sent leave in order, each after a one-way delay,
-// never before the one sent ahead of it.
+// never before the one sent ahead of it; the status polls in their own
+// order, in the link's own times.
 void TRecordReadLink::PutSentOnTheLink(quint64 now)
 {
     for (; m_sentSeen < m_unit.Sent.size(); ++m_sentSeen) {
         const QByteArray& frame = m_unit.Sent[m_sentSeen].Bytes;
+        if (frame.size() >= 8 && quint8(frame[5]) == StatusRequest) {
+            m_statusUpAt = std::max(m_statusUpAt, now + OneWay());
+            ToUnit({ m_statusUpAt, false, -1 });
+            continue;
+        }
         if (frame.size() <= 8 || quint8(frame[8]) != ReadSlot)
             continue;
         const quint8 type = quint8(frame[5]);
@@ -466,23 +607,51 @@ void TRecordReadLink::PutSentOnTheLink(quint64 now)
         const quint64 answer = own ? AnswerTime(now) : 0;
         m_upAt = std::max(m_upAt, now + (own ? answer / 2 : OneWay()));
         if (type == RecordWrite) {
-            m_toUnit.push_back({ m_upAt, true, -1 });
+            ToUnit({ m_upAt, true, -1 });
             continue;
         }
-        m_toUnit.push_back({ m_upAt, false, int(m_reads.size()) });
-        m_reads.push_back({ now, false, answer - answer / 2 });
+        ToUnit({ m_upAt, false, int(m_reads.size()) });
+        m_reads.push_back({ now, false, answer - answer / 2, false, Answering(now) });
+        ++m_inFlight;
         m_readTimes.push_back(now);
         ++m_figures.Reads;
     }
+    // What the link took is no longer needed.
+    m_unit.Sent.clear();
+    m_sentSeen = 0;
     while (!m_readTimes.empty() && now - m_readTimes.front() >= TRecordReadStamps::AnswerLostMs)
         m_readTimes.pop_front();
     m_figures.MaxReadsPerWindow = std::max(m_figures.MaxReadsPerWindow, int(m_readTimes.size()));
+}
+
+// The link loses this answer, Into the run.
+bool TRecordReadLink::LinkLoses(quint64 into)
+{
+    const bool windowLost = m_row.LossForMs && into >= m_row.LossFromMs && into < m_row.LossFromMs + m_row.LossForMs;
+    return std::uniform_int_distribution<int>(0, 999)(m_random) < m_row.LossPercent * 10 || windowLost;
+}
+
+// A status poll is answered once the unit is free (after a stall, with the
+// answers it owes), in the link's own times.
+void TRecordReadLink::StatusTaken(const TToUnit& frame, bool lost)
+{
+    m_unitFreeAt = std::max(m_unitFreeAt, frame.At);
+    if (lost && m_reReadBy)
+        m_reReadBy += m_row.StatusEveryMs; // the rule waits for the next answer
+    if (!lost)
+        m_statusToProgram.push_back({ std::max(m_statusDownAt, m_unitFreeAt + OneWay()), 0, true });
+    if (!m_statusToProgram.empty())
+        m_statusDownAt = m_statusToProgram.back().At;
 }
 
 // The unit takes frames in order: a write changes its record, a read is
 // answered with the record as it is then (after a stall, now and then).
 void TRecordReadLink::UnitTakes(const TToUnit& frame)
 {
+    if (!frame.Write && frame.Read < 0) {
+        StatusTaken(frame, LinkLoses(frame.At - m_start));
+        return;
+    }
     // A read that arrived while the unit was stalled is owed, and answered
     // at the row's pace after the stall.
     const bool owed = !frame.Write && frame.At < m_stallEndAt;
@@ -505,12 +674,15 @@ void TRecordReadLink::UnitTakes(const TToUnit& frame)
         Stall(std::uniform_int_distribution<quint64>(m_row.StallMinMs, m_row.StallMaxMs)(m_random));
     }
     const bool windowLost = m_row.LossForMs && into >= m_row.LossFromMs && into < m_row.LossFromMs + m_row.LossForMs;
-    if (perMille(m_random) < m_row.LossPercent * 10 || windowLost) {
+    const bool chosen = std::find(m_row.LostReads.begin(), m_row.LostReads.end(), frame.Read + 1) != m_row.LostReads.end();
+    if (LinkLoses(into) || chosen) {
         m_reads[std::size_t(frame.Read)].Lost = true;
-        // A read's spacing for each answer lost, and the whole of a time
-        // in which every answer is lost.
+        --m_inFlight;
+        m_reReadBy = 0; // the read again may be this one
+        // The time to read again for each answer lost, and the whole of a
+        // time in which every answer is lost.
         const quint64 windowEnd = m_start + m_row.LossFromMs + m_row.LossForMs;
-        Excuse(m_unitFreeAt, std::max(m_unitFreeAt, windowLost ? windowEnd : 0) + m_row.ReadEveryMs);
+        Excuse(m_unitFreeAt, std::max(m_unitFreeAt, windowLost ? windowEnd : 0) + m_row.ReadAgainMs());
         ++m_figures.AnswersLost;
         m_figures.LongestLossRun = std::max(m_figures.LongestLossRun, ++m_lossRun);
         return;
@@ -521,40 +693,100 @@ void TRecordReadLink::UnitTakes(const TToUnit& frame)
         down += std::uniform_int_distribution<quint64>(0, m_row.JitterMs)(m_random);
     quint64 at = std::max(m_downAt, m_unitFreeAt + down);
     if (owed) {
-        // The answers owed follow the first at the row's pace, all within
-        // OwedWithinMs of it.
-        if (!m_owedFirstAt)
-            m_owedFirstAt = at;
+        // The answers owed follow at the row's pace, all within
+        // OwedWithinMs of the unit's first answer of any kind.
         if (m_row.OwedApartMaxMs)
             at = std::max(at,
                 m_downAt + std::uniform_int_distribution<quint64>(m_row.OwedApartMinMs, m_row.OwedApartMaxMs)(m_random));
         at = std::max(m_downAt, std::min(at, m_owedFirstAt + OwedWithinMs));
     }
     m_downAt = at;
-    m_toProgram.push_back({ m_downAt, m_unitVersion });
+    m_toProgram.push_back({ m_downAt, m_unitVersion, false, frame.Read });
 }
 
-void TRecordReadLink::Answer(int version)
+// An answer reaches the unit object as a datagram, through its receive
+// entry: a status reply, or the slot's record (judged there).
+void TRecordReadLink::Answer(const TToProgram& answer)
 {
     const std::size_t sent = m_unit.Sent.size();
-    if (!m_unit.TakeRecordAnswer(ReadSlot)) {
-        ++m_figures.Refused;
-        ++m_refusedSinceWrite;
+    const quint64 now = m_clock.Now();
+    m_answering = Answering(now);
+    m_answered = true;
+    m_lastArrivalAt = now;
+    static const QByteArray status = Frame(2);
+    static const QByteArray record = Frame(RecordRead, QByteArray(1, char(ReadSlot)) + QByteArray(20, '\0'));
+    if (answer.Status) {
+        Deliver(m_unit, status);
         CountReadsAgain(sent);
         return;
     }
+    m_reads[std::size_t(answer.Read)].Answered = true;
+    --m_inFlight;
+    if (m_lastUntaken)
+        ++m_answersAfterWrite;
+    const int taken = m_unit.RecordsTaken;
+    Deliver(m_unit, record);
+    CountReadsAgain(sent);
+    if (m_unit.RecordsTaken == taken) {
+        ++m_figures.Refused;
+        ++m_refusedSinceWrite;
+        // An answer to a read after the write, every read before it out of
+        // time: nothing was left for it to answer but its own read.
+        const bool after = std::size_t(answer.Read) >= m_firstAfterWrite;
+        if (m_lastUntaken && after
+            && (m_firstAfterWrite == 0
+                || Since(m_answering, m_reads[m_firstAfterWrite - 1].Answering) > TRecordReadStamps::AnswerLostMs))
+            ++m_figures.MissedTakes;
+        return;
+    }
     ++m_figures.Taken;
-    if (version < m_writes) {
+    if (answer.Version < m_writes) {
         ++m_figures.StaleTaken;
         return;
     }
+    Taken(m_clock.Now());
+}
+
+// An answer holding the record as last written is taken.
+void TRecordReadLink::Taken(quint64 now)
+{
     m_freshWaitFrom = 0;
+    CheckReRead(now);
+    m_lastUntaken = false;
+    m_reReadBy = 0;
+    if (m_fast) {
+        m_fast = false;
+        ++m_figures.FastWrites;
+        m_figures.LongestFastUntakenMs = std::max(m_figures.LongestFastUntakenMs, now - m_lastWriteAt);
+    }
     if (m_untakenSince) {
-        FoldUntaken(m_clock.Now());
-        m_figures.UntakenSumMs += m_clock.Now() - m_untakenSince;
+        FoldUntaken(now);
+        m_figures.UntakenSumMs += now - m_untakenSince;
         ++m_figures.UntakenCount;
         m_untakenSince = 0;
     }
+}
+
+// The unit's answering time Now, as the rule assumes it.
+quint64 TRecordReadLink::Answering(quint64 now) const
+{
+    return m_answered ? m_answering + std::min(now - m_lastArrivalAt, TRecordReadStamps::SilenceCountedMs) : 0;
+}
+
+// Once answers came after the last write and were refused, no read is in
+// flight and every read is out of time, nothing but a read again can bring
+// the record: it is owed within ReReadMs.
+void TRecordReadLink::CheckReRead(quint64 now)
+{
+    if (m_reReadBy && now > m_reReadBy && m_lastUntaken) {
+        ++m_figures.MissedReReads;
+        m_reReadMissed = true;
+        m_reReadBy = 0;
+    }
+    if (m_reReadBy || m_reReadMissed || !m_lastUntaken || !m_answersAfterWrite || m_inFlight > 0 || m_reads.empty())
+        return;
+    if (Since(Answering(now), m_reads.back().Answering) > TRecordReadStamps::AnswerLostMs)
+        m_reReadBy = now + ReReadMs(m_row);
 }
 
 TReadsFigures RunReadsRow(const TReadsRow& row, unsigned seed)

@@ -1,12 +1,16 @@
 #pragma once
 // An hour of a unit's card record read once a second (or at a row's own
-// spacing) and written now and then, on the manual clock, over a simulated
-// link that loses answers, to a simulated unit that answers in order (in a
-// row's own answer time, if it has one) and now and then stalls. The unit
-// object is the program's own (a test unit): its transport stamps the
-// frames as they leave, TakeRecordAnswer judges each answer, writes the
-// console line and reads again. Shared by the record-read table test and
-// its benchmark (bench_record_reads), which runs the rows over many seeds.
+// spacing, or only on demand: the reads a write asks for, a refresh some
+// time after each write and a connect's read) and written now and then, on
+// the manual clock, over a simulated link that loses answers, to a
+// simulated unit that answers in order (in a row's own answer time, if it
+// has one), answers its status polls each second and now and then stalls.
+// The unit object is the program's own (a test unit): its transport stamps
+// the frames as they leave and sends the reads the rule asks for; every
+// answer reaches it as a datagram through its receive entry, where the
+// slot's record is judged (TakeRecordAnswer: the console line, the reads
+// again). Shared by the record-read table test and its benchmark
+// (bench_record_reads), which runs the rows over many seeds.
 #include "Unit_Test_Support.h"
 #include "base/Record_Read_Stamps.h"
 
@@ -33,8 +37,10 @@ constexpr quint64 FreshWaitMs = 1000;
 // from this long before it to its end.
 constexpr quint64 LossesBeforeWaitMs = 3000;
 // A unit back from a stall answers the reads it owes within this time of
-// its first answer since (the record-read rule assumes a second).
+// its first answer of any kind since (the record-read rule assumes a
+// second), which comes a one-way time after the stall at the earliest.
 constexpr quint64 OwedWithinMs = 900;
+constexpr quint64 MinOneWayMs = 20;
 
 // A change of the unit's answer time, AtMs into the run: from then on its
 // answers take AnswerMs (within 10 % either way); Ramp: it gets there
@@ -58,7 +64,17 @@ struct TReadsRow {
     // A unit that answers again after a stall does not stall again so soon
     // (0: it may stall at any read, even while it is stalled).
     quint64 StallsApartMs = TRecordReadStamps::AnswerLostMs;
-    quint64 ReadEveryMs = PollMs; // the polls this far apart
+    quint64 ReadEveryMs = PollMs; // the polls this far apart (0: none, read on demand)
+    // The unit's status polls this far apart (0: none), answered in the
+    // link's own times, lost as the record's answers are, held by a stall.
+    quint64 StatusEveryMs = PollMs;
+    // A read of the record this long after each write, drawn between the
+    // two (a commit's refresh; a later write puts it off; 0: none).
+    quint64 RefreshMinMs = 0;
+    quint64 RefreshMaxMs = 0;
+    // The answers to these reads are lost (the n-th record read sent,
+    // counted from 1).
+    std::vector<int> LostReads {};
     // An answer arrives this long after its read left, within 10 % either
     // way (0: the link's one-way times, 20 to 100 ms each way), changed
     // over the run by AnswerSteps; every other read answered in AlternateMs
@@ -82,7 +98,7 @@ struct TReadsRow {
     quint64 StallAtForMs = 0;
     // A stalled unit answers the reads it owes OwedApartMinMs to
     // OwedApartMaxMs apart (0: as the link brings them back), all within
-    // OwedWithinMs of the first.
+    // OwedWithinMs of the unit's first answer after the stall.
     quint64 OwedApartMinMs = 0;
     quint64 OwedApartMaxMs = 0;
     // Every answer is lost for LossForMs from LossFromMs into the run.
@@ -92,6 +108,17 @@ struct TReadsRow {
     // from the oldest write not yet taken.
     bool FromLastWrite = false;
     bool Throughout() const { return WriteEveryMs == 0; }
+    bool OnDemand() const { return ReadEveryMs == 0; }
+    bool Lossless() const { return LossPercent == 0 && !LossForMs && LostReads.empty(); }
+    bool Stalls() const { return StallPerMille || StallEveryMs || StallAtForMs; }
+    // The longest the program takes to read the record again once an
+    // answer is known lost: the next poll, or the read the rule asks at the
+    // unit's next answer once the read is out of time.
+    quint64 ReadAgainMs() const
+    {
+        const quint64 rule = TRecordReadStamps::AnswerLostMs + StatusEveryMs;
+        return OnDemand() ? rule : std::min(ReadEveryMs, rule);
+    }
     bool OwnAnswerTimes() const { return AnswerMs || !AnswerSteps.empty() || AlternateMs; }
     // The longest of the answer times the row sets (0: the link's own).
     quint64 LongestSetAnswerMs() const
@@ -127,6 +154,21 @@ struct TReadsFigures {
     quint64 LongestUntakenBeyondLossesMs = 0;
     quint64 UntakenSumMs = 0;
     int UntakenCount = 0;
+    // Of writes in a row with no answer lost and no stall, each apart from
+    // the one before and standing until taken, with reads in flight when
+    // made: the longest from the write to the take.
+    quint64 LongestFastUntakenMs = 0;
+    int FastWrites = 0;
+    int NeverTaken = 0; // writes whose record was not taken before the next write or the end
+    // The second half of the rule, judged on the unit's answering time as
+    // the rule assumes it (the clock, each time without any answer counted
+    // SilenceCountedMs at the most): answers to reads sent after the last
+    // write refused once every read sent before it was out of time; and
+    // records of the last write not taken within ReReadMs once answers were
+    // refused after it, no read was in flight and every read was out of
+    // time (the rule reads again at the unit's next answer).
+    int MissedTakes = 0;
+    int MissedReReads = 0;
     int FreshWaits = 0;
     int FreshWaitsGivenUp = 0;
     // Given up: the answer to the wait's own read was lost; two answers or
@@ -163,8 +205,21 @@ const std::vector<TReadsRow>& ReadsRows();
 TReadsRow RandomReadsRow(unsigned seed);
 // The longest a write's record may stand untaken as the last write, beyond
 // lost answers and stalls: AnswerLostMs, the row's longest answer time and
-// two reads' spacing.
+// twice the time to read again (ReadAgainMs).
 quint64 LastWriteTakenBound(const TReadsRow& row);
+// The longest answer the link brings: the row's, or the link's own times.
+quint64 AnswerBoundMs(const TReadsRow& row);
+// What a row drawn at random breaks of the rule's two halves (empty: none):
+// a stale answer taken; an answer to a read after the last write refused
+// once every read before it was out of time; a record not read again when
+// nothing else could bring it; on a record polled at least every 3 s, a
+// write's record untaken beyond LastWriteTakenBound; with nothing lost, a
+// write that overtook reads in flight not taken within AnswerBoundMs.
+std::string PropertyFault(const TReadsRow& row, const TReadsFigures& figures);
+// The time the rule takes to read a record again once nothing else can
+// bring it: the wait after writes close together, the unit's next status
+// answer and the answer's round trip.
+quint64 ReReadMs(const TReadsRow& row);
 
 // Runs an hour of Row on Unit (open, its slot tracked here) while the
 // manual clock Clock is installed, the link's and the unit's chances drawn
@@ -180,16 +235,20 @@ private:
     struct TToUnit {
         quint64 At = 0;
         bool Write = false;
-        int Read = -1; // its index in m_reads
+        int Read = -1; // its index in m_reads; -1 with Write false: a status poll
     };
     struct TToProgram {
         quint64 At = 0;
         int Version = 0;
+        bool Status = false;
+        int Read = -1; // its index in m_reads
     };
     struct TReadOnTheLink {
         quint64 SentAt = 0;
         bool Lost = false;
         quint64 DownMs = 0; // its answer's way back (rows with answer times)
+        bool Answered = false; // its answer arrived
+        quint64 Answering = 0; // the unit's answering time when it left
     };
 
     void Write(quint64 now);
@@ -204,8 +263,14 @@ private:
     void CountReadsAgain(std::size_t from);
     void Excuse(quint64 from, quint64 to);
     void PutSentOnTheLink(quint64 now);
+    void ToUnit(const TToUnit& frame);
     void UnitTakes(const TToUnit& frame);
-    void Answer(int version);
+    void StatusTaken(const TToUnit& frame, bool lost);
+    bool LinkLoses(quint64 into);
+    void Answer(const TToProgram& answer);
+    void Taken(quint64 now);
+    quint64 Answering(quint64 now) const;
+    void CheckReRead(quint64 now);
 
     TTestUnit& m_unit;
     const TReadsRow& m_row;
@@ -217,10 +282,13 @@ private:
     std::size_t m_sentSeen = 0;
     std::deque<TToUnit> m_toUnit;
     std::deque<TToProgram> m_toProgram;
+    std::deque<TToProgram> m_statusToProgram; // in their own order
     std::deque<quint64> m_readTimes;
     std::vector<TReadOnTheLink> m_reads;
     std::vector<std::pair<quint64, quint64>> m_stalls; // from, to
     quint64 m_upAt = 0;
+    quint64 m_statusUpAt = 0;
+    quint64 m_statusDownAt = 0;
     quint64 m_downAt = 0;
     quint64 m_unitFreeAt = 0;
     int m_unitVersion = 0;
@@ -236,7 +304,22 @@ private:
     quint64 m_nextStallAt = 0; // the row's stalls every StallEveryMs
     bool m_stalledAt = false; // the row's one stall, once
     quint64 m_stallEndAt = 0; // the reads arriving before it are owed
-    quint64 m_owedFirstAt = 0; // the first owed answer since the last stall
+    quint64 m_owedFirstAt = 0; // the earliest first answer after the last stall
+    quint64 m_lastWriteAt = 0;
+    bool m_fast = false; // the last write is judged as fast (TReadsFigures)
+    // The unit's answering time, as of its last answer.
+    bool m_answered = false;
+    quint64 m_answering = 0;
+    quint64 m_lastArrivalAt = 0;
+    int m_inFlight = 0; // reads neither answered nor lost
+    // Of the last write: its record not taken yet, its first read after it
+    // (in m_reads), the answers that came after it, and the time by which a
+    // read again must have brought its record (0: none owed).
+    bool m_lastUntaken = false;
+    std::size_t m_firstAfterWrite = 0;
+    int m_answersAfterWrite = 0;
+    quint64 m_reReadBy = 0;
+    bool m_reReadMissed = false;
 };
 
 // Row run on a unit of the test family, opened for it, on a manual clock of

@@ -92,13 +92,21 @@ protected:
     qint64 TransmitDatagram(QUdpSocket* socket, const char* data, int length, const QHostAddress& host,
         quint16 port) override
     {
-        Sent.push_back({ QByteArray(data, length), host.toString().toLatin1(), port, socket, platform::GetTickCount64() });
+        if (host != m_sentHost || m_sentHostText.isEmpty()) { // the text of an address is dear
+            m_sentHost = host;
+            m_sentHostText = host.toString().toLatin1();
+        }
+        Sent.push_back({ QByteArray(data, length), m_sentHostText, port, socket, platform::GetTickCount64() });
         if (FailSends)
             return -1;
         if (!CaptureOnly)
             return Unit::TransmitDatagram(socket, data, length, host, port);
         return length;
     }
+
+private:
+    QHostAddress m_sentHost;
+    QByteArray m_sentHostText;
 };
 
 // A unit model of no family that records what it handles: the replies and
@@ -168,6 +176,16 @@ public:
             t.Add(52, "TestReply52", [](TAbstractQelUnit& u, quint8, quint16, TDatagramStream& s) {
                 static_cast<TTestUnitModel&>(u).HandleMcuConfiguration(s);
             });
+            // A slot's record: its first byte the slot, judged as the
+            // families judge theirs.
+            t.Add(3, "TestSlotRecord", [](TAbstractQelUnit& u, quint8, quint16, TDatagramStream& s) {
+                if (s.Remaining() < 1)
+                    return;
+                const int slot = quint8(*s.Current());
+                s.Skip(s.Remaining());
+                auto& unit = static_cast<TTestUnitModel&>(u);
+                ++(unit.TakeRecordAnswer(slot) ? unit.RecordsTaken : unit.RecordsRefused);
+            });
             return t;
         }();
         return table;
@@ -197,6 +215,8 @@ public:
     int TimesReceived = 0;
     int QueuedStarts = 0;
     int AutoDisconnects = 0;
+    int RecordsTaken = 0;
+    int RecordsRefused = 0;
     quint16 Reply14Length = 0;
     int Reply14Start = -1;
     QList<int> Handled;

@@ -453,6 +453,11 @@ void TAbstractQelUnit::ReceiveDatagram(TDatagramStream& stream)
     if (stream.Malformed())
         Console().AddError("Received malformed UDP packet of type " + QByteArray::number(type) + " from "
             + m_ipAddress + ": the payload is shorter than its message");
+    // The unit is answering: a record whose last write nothing may bring any
+    // more is read again.
+    for (const TRecordReadStamps::TReadsAsked& asked : m_recordReads.UnitAnswered())
+        for (int i = 0; i < asked.Reads; ++i)
+            RequestSlotConfiguration(asked.Slot);
 }
 
 const TUnit_Reply_Table& TAbstractQelUnit::BaseReplies()

@@ -36,18 +36,25 @@ quint64 TRecordReadStamps::Writes(int slot) const
     return found == m_slots.end() ? 0 : found->second.Writes;
 }
 
-quint64 TRecordReadStamps::Answering(const TSlotReads& reads, quint64 now)
+quint64 TRecordReadStamps::Answering(quint64 now) const
 {
-    if (!reads.Answered)
+    if (!m_answered)
         return 0;
-    return reads.Answering + Since(now, reads.LastAnswerAt, SilenceCountedMs);
+    return m_answering + Since(now, m_lastAnswerAt, SilenceCountedMs);
 }
 
-void TRecordReadStamps::Forget(TSlotReads& reads, quint64 now)
+void TRecordReadStamps::NoteAnswer(quint64 now)
+{
+    m_answering = Answering(now);
+    m_answered = true;
+    m_lastAnswerAt = now;
+}
+
+void TRecordReadStamps::Forget(TSlotReads& reads, quint64 now) const
 {
     // The reads are stamped in the order they left, so their times run
     // out from the oldest on.
-    const quint64 answering = Answering(reads, now);
+    const quint64 answering = Answering(now);
     while (!reads.Open.empty() && Since(answering, reads.Open.front().SentAnswering) > AnswerLostMs)
         reads.Open.pop_front();
     while (!reads.Asked.empty() && Since(now, reads.Asked.front(), AnswerLostMs) >= AnswerLostMs)
@@ -56,23 +63,42 @@ void TRecordReadStamps::Forget(TSlotReads& reads, quint64 now)
         reads.SentReads.pop_front();
 }
 
-int TRecordReadStamps::AskReads(TSlotReads& reads, quint64 now, bool write)
+void TRecordReadStamps::SetUntaken(TSlotReads& reads, bool untaken)
 {
+    if (reads.Untaken != untaken)
+        m_untaken += untaken ? 1 : -1;
+    reads.Untaken = untaken;
+}
+
+int TRecordReadStamps::AskReads(TSlotReads& reads, quint64 now, TAsking when)
+{
+    if (!reads.Untaken || now < reads.QuietUntil)
+        return 0;
+    // Writes close together: nothing after them until the last is old.
+    if (when != TAsking::Write && reads.Burst && Since(now, reads.LastWriteAt) < WritesApartMs)
+        return 0;
+    if (when == TAsking::UnitAnswer && reads.Seeks >= MaxSeeks)
+        return 0;
     // Every read open from before the last write takes one answer (its own,
     // or a later read's when its own was lost), and the answer after them is
-    // taken. The reads sent since bring as many answers; the reads asked
-    // bring as many as the share of answers that lately came back, less two
-    // deviations of the losses among them.
+    // taken. The reads sent since bring as many answers; once none from
+    // before is open, less the answers refused since (each may have been one
+    // of theirs, its read standing open). The reads asked bring as many as
+    // the share of answers that lately came back, less two deviations of the
+    // losses among them.
     int before = 0;
     int since = 0;
     for (const TStamp& read : reads.Open)
         (read.Writes == reads.Writes ? since : before) += read.Count;
-    if (before == 0 || now < reads.QuietUntil)
+    // Nothing refused and nothing open from before: the program's own next
+    // read brings the record.
+    if (before == 0 && reads.Refused == 0)
         return 0;
     // A unit silent for long has stalled: the reads it owes come back by
     // themselves, and one read after the write brings the answer taken.
-    const bool silent = reads.Answered && Since(now, reads.LastAnswerAt) >= SilenceCountedMs;
-    int missing = (silent ? 1 : before + 1) - since;
+    const bool silent = m_answered && Since(now, m_lastAnswerAt) >= SilenceCountedMs;
+    const int coming = before > 0 ? since : std::max(0, since - reads.Refused);
+    int missing = (silent ? 1 : before + 1) - coming;
     if (missing <= 0)
         return 0;
     if (!silent && reads.SentWeight > 0) {
@@ -86,10 +112,12 @@ int TRecordReadStamps::AskReads(TSlotReads& reads, quint64 now, bool write)
         // More than allowed: none; after a write, none until AnswerLostMs
         // after the last read asked, so that the reads thin out to the
         // program's own and those the lost answers left standing run out.
-        if (write)
+        if (when == TAsking::Write)
             reads.QuietUntil = (reads.Asked.empty() ? now : reads.Asked.back()) + AnswerLostMs;
         return 0;
     }
+    if (when == TAsking::UnitAnswer)
+        ++reads.Seeks;
     reads.Asked.insert(reads.Asked.end(), std::size_t(missing), now);
     return missing;
 }
@@ -112,13 +140,17 @@ TRecordReadStamps::TReadsAsked TRecordReadStamps::FrameSent(const char* frame, i
         const bool apart = reads.Writes == 0 || Since(now, reads.LastWriteAt) >= WritesApartMs;
         ++reads.Writes;
         reads.LastWriteAt = now;
+        reads.Burst = !apart;
+        reads.Refused = 0;
+        reads.Seeks = 0;
+        SetUntaken(reads, true);
         if (apart) {
             asked.Slot = found->first;
-            asked.Reads = AskReads(reads, now, true);
+            asked.Reads = AskReads(reads, now, TAsking::Write);
         }
         return asked;
     }
-    const quint64 answering = Answering(reads, now);
+    const quint64 answering = Answering(now);
     reads.SentReads.push_back(now);
     reads.SentWeight = reads.SentWeight * (1 - BackWeight) + 1;
     reads.AnsweredWeight *= 1 - BackWeight;
@@ -143,26 +175,43 @@ TRecordReadStamps::TVerdict TRecordReadStamps::Answer(int slot)
         return verdict;
     TSlotReads& reads = found->second;
     const quint64 now = platform::GetTickCount64();
+    NoteAnswer(now);
     Forget(reads, now);
-    reads.Answering = Answering(reads, now);
-    reads.Answered = true;
-    reads.LastAnswerAt = now;
     reads.AnsweredWeight += 1;
-    if (reads.Open.empty())
+    if (!reads.Open.empty()) {
+        // The oldest read this answer may answer; the reads are stamped in
+        // the order they left, so no later read was sent before fewer writes.
+        TStamp& oldest = reads.Open.front();
+        verdict.Take = oldest.Writes == reads.Writes;
+        if (--oldest.Count == 0)
+            reads.Open.pop_front();
+    }
+    if (verdict.Take) {
+        SetUntaken(reads, false);
         return verdict;
-    // The oldest read this answer may answer; the reads are stamped in the
-    // order they left, so no later read was sent before fewer writes.
-    TStamp& oldest = reads.Open.front();
-    verdict.Take = oldest.Writes == reads.Writes;
-    if (--oldest.Count == 0)
-        reads.Open.pop_front();
-    if (verdict.Take)
-        return verdict;
-    // The first refused answer after a write is told. The reads still
-    // missing are asked once the writes are over.
+    }
+    ++reads.Refused;
+    // The first refused answer after a write is told, and what is still
+    // missing is asked.
     verdict.Tell = reads.ToldWrites != reads.Writes;
     reads.ToldWrites = reads.Writes;
-    if (Since(now, reads.LastWriteAt) >= WritesApartMs)
-        verdict.ReadsAgain = AskReads(reads, now, false);
+    verdict.ReadsAgain = AskReads(reads, now, TAsking::Refused);
     return verdict;
+}
+
+std::vector<TRecordReadStamps::TReadsAsked> TRecordReadStamps::UnitAnswered()
+{
+    std::vector<TReadsAsked> asked;
+    const quint64 now = platform::GetTickCount64();
+    NoteAnswer(now);
+    if (m_untaken == 0)
+        return asked;
+    for (auto& [slot, reads] : m_slots) {
+        if (!reads.Untaken)
+            continue;
+        Forget(reads, now);
+        if (const int n = AskReads(reads, now, TAsking::UnitAnswer))
+            asked.push_back({ slot, n });
+    }
+    return asked;
 }

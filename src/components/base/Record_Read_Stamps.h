@@ -7,10 +7,11 @@
 //
 // The transport notes every frame as it leaves (FrameSent): a slot record
 // read (type 3) is stamped with the count of the slot's record writes
-// (type 5) sent so far, and with the slot's answering time (below). Only
-// the slots a family tracks are stamped; every other answer, and an answer
-// no read is open for (a record the unit sends of its own accord), is
-// taken as it comes.
+// (type 5) sent so far, and with the unit's answering time (below); and
+// every frame that arrives from the unit (UnitAnswered). Only the slots a
+// family tracks are stamped; every other answer, and an answer no read is
+// open for (a record the unit sends of its own accord), is taken as it
+// comes.
 //
 // What is assumed of the unit and the link, and nothing of its answer times
 // besides:
@@ -19,16 +20,20 @@
 // - every record of a tracked slot that arrives while reads are open
 //   answers one of them (none of the unit's own accord);
 // - an answer arrives within AnswerLostMs of its read, or never, counted in
-//   the slot's answering time: the clock's time with each silence (a time
-//   with none of the slot's answers) counted SilenceCountedMs at the most.
-//   No silence counts more than it lasted, so a unit that answers within
+//   the unit's answering time: the clock's time with each silence of the
+//   unit (a time in which nothing at all arrives from it: no status reply,
+//   no record, no answer of any kind) counted SilenceCountedMs at the most.
+//   A slot the program reads only now and then is not silent while the unit
+//   answers its status polls (every second by default). No silence counts
+//   more than it lasted, so a unit that answers a record read within
 //   AnswerLostMs by the clock keeps to it whatever its answer times do
-//   (steady, rising, falling, jumping, jittering). A unit that stalls keeps
-//   to it when it answers the reads it owes within CatchUpMs of its first
-//   answer after the stall, does not stall again before, and the reads it
-//   owes had waited no longer than AnswerLostMs - SilenceCountedMs -
-//   CatchUpMs (1.5 s) when its answers stopped: the stall counts
-//   SilenceCountedMs.
+//   (steady, rising, falling, jumping, jittering). A unit that stalls (falls
+//   silent as a whole) keeps to it when it answers the reads it owes within
+//   CatchUpMs of its first answer after the stall, does not stall again
+//   before, and the reads it owes had waited no longer than AnswerLostMs -
+//   SilenceCountedMs - CatchUpMs (1.5 s) when its answers stopped: the
+//   stall counts SilenceCountedMs. A card whose record reads stall while
+//   the unit goes on answering is not assumed.
 //
 // The invariant, held by construction: a read is forgotten only once its
 // answer can no longer come (its age in answering time, which never goes
@@ -42,31 +47,48 @@
 // record as last written. No stale answer is taken, whatever the answer
 // times do within the bound.
 //
-// Reading again. A lost answer leaves its read open: every later answer is
-// given the read before its own until the oldest open read's time is out,
-// and while reads keep leaving such reads stand (no answer time tells a
-// lost answer from a slower one): as many as leave within AnswerLostMs
-// less the answer time (every silence counting SilenceCountedMs, two of
-// them at the least). After a write each read open costs one refused
-// answer, so the write (the last of writes closer than WritesApartMs) asks
-// at once for as many reads as are open, and one: a round trip brings the
-// answers that close the open reads and one that is taken. It asks more by
-// the share of answers that lately did not come back (a third more at the
-// most) and two deviations of the losses among them. A refused answer asks
-// only for what is still missing (the reads open from before the last
-// write and one, less those sent since), so refused answers do not feed
-// more reads; nothing is asked at refused answers while writes come closer
-// than WritesApartMs. While the unit is silent (stalled) the reads it owes
-// come back by themselves: a write asks only for one read after it. The
-// reads asked within AnswerLostMs are MaxReadsAgain, or twice the reads the
-// program sent of its own in that time, at the most: a write that needs
-// more is asked none, and nothing is asked until AnswerLostMs after the
-// last read asked, so that the reads thin out to the program's own and the
-// reads lost answers left standing beyond those run out (a refused answer
-// that needs more asks none and leaves it to the next write). Without any
-// read asked, a write's record is taken once the reads before it are out
-// of time: within AnswerLostMs of answering time, a read's spacing and an
-// answer time, a read's spacing later for each answer lost.
+// The record as last written is taken, the second half: after a write, once
+// the reads lost before it are out of time, the first answer to a read sent
+// after the write is taken; and when every such answer came before that
+// and was refused, the answer to the read the rule asks at the unit's next
+// answer is. Every read open from before the write takes one answer before
+// the record can be taken: its own, or a later read's when its own was
+// lost, and that later read then stands open although its answer came. No
+// answer time tells such a read from one still to be answered, so once no
+// read from before the write is open and the record is still not taken,
+// every answer refused since may have been one of the reads sent since:
+// they count as answers to come less those refused. While reads from
+// before the write are open, the reads sent since count as answers to come.
+// The reads asked (ReadsAgain, or TReadsAsked behind a write and at the
+// unit's answers) are what is missing for the record to be taken in a
+// round trip: the reads open from before the write, and one, less the
+// answers to come.
+// - A write (the first of writes closer than WritesApartMs) asks them at
+//   once, more by the share of answers that lately did not come back (a
+//   third more at the most) and two deviations of the losses among them.
+//   A write that finds no read open asks none: the first answer to the
+//   program's own next read is taken. While the unit is silent (stalled)
+//   the reads it owes come back by themselves: a write asks only for one
+//   read after it.
+// - A refused answer asks what is still missing, and so does every answer
+//   of the unit while the last write's record is not taken and answers were
+//   refused since it or reads from before it are open (AnswerLostMs after a
+//   lost answer its read is out of time, and the record is read past it);
+//   at the unit's answers MaxSeeks times a write at the most. While writes
+//   come closer together than WritesApartMs, nothing is asked after them
+//   until the last is WritesApartMs old.
+// - The reads asked within AnswerLostMs are MaxReadsAgain, or twice the
+//   reads the program sent of its own in that time, at the most: a write
+//   that needs more is asked none, and nothing is asked until AnswerLostMs
+//   after the last read asked, so that the reads thin out to the program's
+//   own and the reads lost answers left standing beyond those run out.
+// So with no answer lost the record is taken in a round trip from the write
+// (reads in flight, answered and refused, and the reads asked behind them),
+// or with the program's own next read when none was in flight. With answers
+// lost, the reads they left standing are out of time within AnswerLostMs of
+// answering time; a read's answer lost after the write delays the record to
+// the program's next read, or to AnswerLostMs and the unit's next answer.
+// No read is asked while the unit says nothing.
 //
 // Only the first refused answer after a write is told on the console
 // (Tell).
@@ -75,6 +97,7 @@
 #include <cstddef>
 #include <deque>
 #include <map>
+#include <vector>
 
 class TRecordReadStamps {
 public:
@@ -89,6 +112,8 @@ public:
     static constexpr quint64 WritesApartMs = 250;
     // The reads asked within AnswerLostMs (or twice the program's own).
     static constexpr int MaxReadsAgain = 32;
+    // The times a write's record is read again at the unit's answers.
+    static constexpr int MaxSeeks = 3;
     // Open reads kept apart (a unit long silent); past them the newest
     // entry stands for the further reads too, with its own (no higher)
     // write count and their time, which judges and forgets as strictly.
@@ -112,6 +137,10 @@ public:
     // An answer with Slot's record arrived: Take is false when it may answer
     // a read sent before the record's last write.
     TVerdict Answer(int slot);
+    // A frame of any kind arrived from the unit (after its handler ran): the
+    // records to read again, of the slots whose last write's record nothing
+    // may bring any more.
+    std::vector<TReadsAsked> UnitAnswered();
     // The writes of Slot's record sent so far (0 for a slot not tracked). A
     // copy of the record the unit sent, taken when this was N, holds the
     // record as the program last wrote it while this is still N.
@@ -120,16 +149,20 @@ public:
 private:
     struct TStamp {
         quint64 Writes = 0; // the record's writes when the read was sent
-        quint64 SentAnswering = 0; // the slot's answering time then
+        quint64 SentAnswering = 0; // the unit's answering time then
         int Count = 1; // reads it stands for
     };
     struct TSlotReads {
         quint64 Writes = 0;
         quint64 ToldWrites = 0; // the writes the console last told of
-        bool Answered = false; // an answer came
-        quint64 Answering = 0; // as of the last answer
-        quint64 LastAnswerAt = 0;
         quint64 LastWriteAt = 0; // of the last write (Writes above 0)
+        // The last write came within WritesApartMs of the one before.
+        bool Burst = false;
+        // Since the last write: no answer taken, the answers refused and
+        // the reads asked at the unit's answers.
+        bool Untaken = false;
+        int Refused = 0;
+        int Seeks = 0;
         std::deque<TStamp> Open;
         // The reads left and the reads asked within AnswerLostMs, by time.
         std::deque<quint64> SentReads;
@@ -140,14 +173,21 @@ private:
         double SentWeight = 0;
         double AnsweredWeight = 0;
     };
-    // The time the unit has been answering the slot's reads: the clock's
-    // time, with each silence counted SilenceCountedMs at the most (none
-    // before the first answer).
-    static quint64 Answering(const TSlotReads& reads, quint64 now);
-    static void Forget(TSlotReads& reads, quint64 now);
+    enum class TAsking { Write, Refused, UnitAnswer };
+    // The time the unit has been answering: the clock's time, with each
+    // silence counted SilenceCountedMs at the most (none before the first
+    // answer).
+    quint64 Answering(quint64 now) const;
+    void NoteAnswer(quint64 now);
+    void Forget(TSlotReads& reads, quint64 now) const;
     // The reads missing for the last write's record to be taken in a round
     // trip, asked when the reads asked lately allow them all; at a Write,
     // nothing is asked for a while when they do not.
-    static int AskReads(TSlotReads& reads, quint64 now, bool write);
+    int AskReads(TSlotReads& reads, quint64 now, TAsking when);
+    void SetUntaken(TSlotReads& reads, bool untaken);
     std::map<int, TSlotReads> m_slots;
+    bool m_answered = false; // the unit answered
+    quint64 m_answering = 0; // as of its last answer
+    quint64 m_lastAnswerAt = 0;
+    int m_untaken = 0; // slots whose last write's record is not taken
 };

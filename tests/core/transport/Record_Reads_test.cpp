@@ -1,14 +1,16 @@
 // The record reads a write overtook (base/Record_Read_Stamps.h). The rule
 // on its own, on the manual clock: late answers meet their own reads, a
 // read whose answer was lost stands and a write reads past it, a unit slower
-// than its reads or becoming so has the answer before a write refused. Then
-// an hour of polling over a simulated link (Record_Read_Link.h) as a table
-// of write rates, losses, stalls, bursts, answer times and read spacings,
-// and thousands of rows drawn at random as a property: a unit of the test
-// family sends and judges through the program's own road (its transport
-// stamps the frames as they leave and sends the reads a write asks for;
-// TakeRecordAnswer judges each answer, writes the console line and reads
-// again).
+// than its reads or becoming so has the answer before a write refused, and
+// a record read only on demand is taken again after two lost answers. Then
+// an hour over a simulated link (Record_Read_Link.h) as a table of write
+// rates, losses, stalls, bursts, answer times, read spacings and records
+// read on demand, and thousands of rows drawn at random as a property: a
+// unit of the test family sends and judges through the program's own road
+// (its transport stamps the frames as they leave and sends the reads the
+// rule asks for; every answer, status replies too, comes in through its
+// receive entry, where TakeRecordAnswer judges the record, writes the
+// console line and reads again).
 #include "Record_Read_Link.h"
 #include "base/Record_Read_Stamps.h"
 #include "util/Console.h"
@@ -221,6 +223,57 @@ TEST(RecordReadRule, AUnitBecomingSlowerThanItsReadsHasTheAnswerBeforeAWriteRefu
         CheckSlowCase({ 1000, 1100, writeAt, 20000, 20 });
 }
 
+// A record the program reads only on demand, the smallest case: a unit of
+// the test family answering its status polls each second and its record
+// reads in 60 ms, through its receive entry; a write every 10 s, a
+// connect's read a second after it and a refresh 3 s after it. The answers
+// to the two reads after the second write are lost. From the third write
+// on, each write's record is taken at the connect's read: the lost reads
+// were out of time 5 s after they left, the unit answering throughout. The
+// rule before counted a silence on the slot's own answers, 2.5 s however
+// long: the lost reads stood 5 s old at the second answer after them and
+// took the answers after the third write, and a shift stayed for good.
+TEST(RecordReadRule, ARecordReadOnDemandIsTakenAgainAfterTwoLostAnswers)
+{
+    SinkRecorder sinks;
+    Console().SetMirrorToStderr(false);
+    platform::ScopedManualClock clock { 100000 };
+    const quint64 start = clock.clock().Now();
+    TTestUnit unit;
+    unit.Open("10.0.0.5");
+    unit.RecordReads().Track(ReadSlot);
+    const QByteArray record = Frame(3, QByteArray(1, char(ReadSlot)) + QByteArray(20, '\0'));
+    const QByteArray write = Frame(5, QByteArray(1, char(ReadSlot)) + QByteArray(20, '\0'));
+    std::deque<quint64> answers; // the reads' answers to come, in order
+    int reads = 0;
+    int takenBefore = 0;
+    for (quint64 at = 0; at <= 120000; at += 10) {
+        clock.clock().Set(start + at);
+        while (!answers.empty() && answers.front() <= at) {
+            answers.pop_front();
+            Deliver(unit, record);
+        }
+        if (at % 1000 == 500)
+            Deliver(unit, Frame(2)); // the status poll's answer
+        const quint64 into = at % 10000;
+        if (at >= 10000 && into == 0) {
+            takenBefore = unit.RecordsTaken;
+            unit.SendPacket(write.constData(), int(write.size()));
+        }
+        if (at >= 30000 && into == 1100) { // the writes after the one whose reads were lost
+            EXPECT_GT(unit.RecordsTaken, takenBefore) << "the record of the write at " << at - into << " ms";
+        }
+        if (at >= 10000 && (into == 1000 || into == 3000))
+            unit.RequestSlotConfiguration(ReadSlot);
+        for (const SentDatagram& sent : unit.Sent)
+            if (sent.Type() == 3 && ++reads != 3 && reads != 4)
+                answers.push_back(at + 60);
+        unit.Sent.clear();
+    }
+    EXPECT_EQ(reads, 22) << "the connects' reads and the refreshes, none asked";
+    Console().SetMirrorToStderr(true);
+}
+
 // The bounds the rule keeps, whatever the loss and the writes.
 // With no answer lost and no stall, the record as last written is taken
 // within TakenBeyondLossesMs of the oldest write not yet taken (with
@@ -251,7 +304,8 @@ int ReadsPerWindowBound(const TReadsRow& row)
 {
     constexpr quint64 window = TRecordReadStamps::AnswerLostMs;
     const int waits = row.Throughout() ? 0 : int(window / row.WriteEveryMs) + 1;
-    const int own = int(window / row.ReadEveryMs) + 1 + waits;
+    const int refreshes = row.RefreshMaxMs ? waits : 0;
+    const int own = (row.OnDemand() ? 0 : int(window / row.ReadEveryMs) + 1) + waits + refreshes;
     return own + std::max(TRecordReadStamps::MaxReadsAgain, 2 * own);
 }
 // A write costs a refused answer for each read open before it: at the most
@@ -287,6 +341,13 @@ TEST_P(RecordReads, AnHourOfPollingTakesNoStaleRecordAndEachWritesRecordSoon)
     const TReadsFigures f = record_reads::RunReadsRow(row, row.Seed ? row.Seed : 20261217);
     std::cout << row.Name << ": " << f << "\n";
     EXPECT_EQ(f.StaleTaken, 0) << f;
+    if (row.OnDemand() || row.ReadEveryMs > 3000) {
+        // Read on demand or slowly: judged as the property judges its rows.
+        EXPECT_EQ(record_reads::PropertyFault(row, f), "") << f;
+        EXPECT_LE(f.MaxLinesPerWrite, 1) << f;
+        EXPECT_LE(f.MaxReadsPerWindow, ReadsPerWindowBound(row)) << f;
+        return;
+    }
     EXPECT_LE(f.LongestUntakenBeyondLossesMs, TakenBeyondLossesBound(row)) << f;
     // A 1 s wait cannot hold an answer that takes longer.
     if (Clean(row) && row.LongestAnswerMs() < record_reads::FreshWaitMs) {
@@ -300,13 +361,25 @@ TEST_P(RecordReads, AnHourOfPollingTakesNoStaleRecordAndEachWritesRecordSoon)
 INSTANTIATE_TEST_SUITE_P(LossAndWrites, RecordReads, ::testing::ValuesIn(record_reads::ReadsRows()),
     [](const ::testing::TestParamInfo<TReadsRow>& info) { return info.param.Key; });
 
-// The rule's invariant as a property: rows drawn at random (RandomReadsRow:
-// paths of answer times, losses, stalls with their owed answers, writes,
-// read spacings, all within what the rule assumes), ten minutes each. No
-// stale answer is taken in any, and each write's record is taken, while it
-// stands as the last write, within AnswerLostMs, the longest answer time
-// and two reads' spacing beyond lost answers and stalls. A row that fails
-// names its seed (bench_record_reads 0 "" <seed> 1 runs it again).
+// The rule's two halves as a property: rows drawn at random
+// (RandomReadsRow: paths of answer times, losses at random and at chosen
+// reads, stalls with their owed answers, writes, records polled 0.1 to 3 s
+// apart, polled up to minutes apart or read only on demand with a refresh
+// after each write, all within what the rule assumes), ten minutes each,
+// judged from each write while it stands as the last one (PropertyFault).
+// No stale answer is taken in any; once every read before the write is out
+// of time an answer to a read after it is taken, and once answers came and
+// were refused and nothing else can bring the record, it is read again and
+// taken within a round trip of the unit's next answer; with nothing lost, a
+// write that overtook reads in flight has its record within a round trip
+// (the reads it asks for behind it); and a record polled at least every 3 s
+// is taken within AnswerLostMs, the longest answer time and twice the time
+// to read again beyond lost answers and stalls. The rule before, which
+// counted a silence on each slot's own answers, refused the records read
+// on demand or slowly after lost answers in 644 of the 2,000 rows (seeds 1,
+// 4, 14 and 20 the first); with no reads asked at a write, 165 rows take a
+// record late with nothing lost (seed 11 the first). A row that fails names
+// its seed (bench_record_reads 0 "" <seed> 1 runs it again).
 TEST(RecordReadProperty, NoStaleAnswerWhateverTheAnswerTimesDoAndEachWritesRecordInTime)
 {
     Console().SetMirrorToStderr(false);
@@ -315,10 +388,9 @@ TEST(RecordReadProperty, NoStaleAnswerWhateverTheAnswerTimesDoAndEachWritesRecor
     for (unsigned seed = 1; seed <= Seeds && failed < 5; ++seed) {
         const TReadsRow row = record_reads::RandomReadsRow(seed);
         const TReadsFigures f = record_reads::RunReadsRow(row, row.Seed);
-        const quint64 bound = record_reads::LastWriteTakenBound(row);
-        const bool ok = f.StaleTaken == 0 && f.LongestUntakenBeyondLossesMs <= bound;
-        EXPECT_TRUE(ok) << row.Name << ": " << f << " (bound " << bound << " ms)";
-        failed += ok ? 0 : 1;
+        const std::string fault = record_reads::PropertyFault(row, f);
+        EXPECT_EQ(fault, "") << row.Name << ": " << f;
+        failed += fault.empty() ? 0 : 1;
     }
     Console().SetMirrorToStderr(true);
 }
