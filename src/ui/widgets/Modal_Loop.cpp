@@ -19,7 +19,11 @@ bool Shown(const QWidget* window)
 }
 
 // Gives the activation back once a loop has returned, when no window of the
-// program is active then (the box or dialog of the loop was, and has gone).
+// program is active then (the box or dialog of the loop was, and has gone):
+// to a modal window still shown, else to the window the box or dialog was
+// asked for, else to the window active when the loop began. The window asked
+// for comes first: one shown just before it asks (the Log Viewer from the
+// Logs action) has its activation still on the way when the loop begins.
 // Not when the focus had left the program during the loop (the operator
 // went to another application): Qt reports that (the focus window null),
 // but not the program's own window going.
@@ -41,7 +45,7 @@ public:
             return;
         QWidget* target = QApplication::activeModalWidget();
         if (!Shown(target))
-            target = Shown(m_before) ? m_before.data() : m_over.data();
+            target = Shown(m_over) ? m_over.data() : m_before.data();
         if (Shown(target))
             target->activateWindow();
     }

@@ -11,15 +11,18 @@
 // a box answers NoButton, a dialog Rejected, a menu no action.
 //
 // When a loop returns with no window of the program active, it gives the
-// activation back to the window that was active as it began (else to the
-// window its box or dialog stood over; a modal window still shown before
-// either), unless the focus left the program during the loop (the operator
-// went to another application). A window manager hands the focus back to
-// the window under a box that goes, but only once it has handled the box's
-// unmap: a dialog that closes itself in the same turn as its box (a report
-// box, then accept) is already going then, the main window still stands
-// behind it as far as the window manager knows, and it gives the focus to
-// nothing, so the next key was lost until a click.
+// activation back to the window its box or dialog was asked for, the window
+// it stood over (else to the window that was active as it began; a modal
+// window still shown before either), unless the focus left the program
+// during the loop (the operator went to another application). A window that
+// asks as it opens (the Log Viewer's question from the Logs action) is not
+// yet active when the loop begins: the window it was opened from is, and
+// must not take the activation from it afterwards. A window manager hands
+// the focus back to the window under a box that goes, but only once it has
+// handled the box's unmap: a dialog that closes itself in the same turn as
+// its box (a report box, then accept) is already going then, the main window
+// still stands behind it as far as the window manager knows, and it gives
+// the focus to nothing, so the next key was lost until a click.
 #include <QMessageBox>
 #include <QPointer>
 #include <functional>

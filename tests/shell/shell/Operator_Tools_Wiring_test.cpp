@@ -3,8 +3,8 @@
 // settings and clocks as modal dialogs, network usage, active connections
 // and the SIP call list as single windows, the SIP dialler for the selected
 // unit; the access rules hold where they run; the tool windows stay in front
-// of the main window, and the main window is active again after a dialog
-// and its boxes.
+// of the main window, the main window is active again after a dialog and its
+// boxes, and a viewer after the question it asked as it opened.
 #include "Main_Window.h"
 #include "operator/Settings_Form.h"
 
@@ -21,6 +21,9 @@
 #include "operator/New_Unit_Form.h"
 #include "operator/SIP_Call_List_Form.h"
 #include "operator/Sync_Clocks_Form.h"
+#include "operator_tools/Active_Connections.h"
+#include "operator_tools/Log_Devices.h"
+#include "operator_tools/New_Unit.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -185,6 +188,32 @@ TEST_F(ToolsWiring, TheUnitPagesFirmwareOpenerAsksTheFirmwareActionsAccess)
     }
 }
 
+// The windows of the program shown now.
+QSet<QWidget*> ShownWindows()
+{
+    QSet<QWidget*> shown;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible())
+            shown << window;
+    return shown;
+}
+
+// The title of the active window, for a failure's message.
+std::string ActiveWindowName()
+{
+    QWidget* active = QApplication::activeWindow();
+    return active ? active->windowTitle().toStdString() : std::string("no window");
+}
+
+// The operator at Window: it is activated, and is the active window.
+testing::AssertionResult OperatorAt(QWidget& window)
+{
+    window.activateWindow();
+    if (ProcessUntil([&window] { return QApplication::activeWindow() == &window; }))
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "active: " << ActiveWindowName();
+}
+
 // Each tool window and viewer the main window opens stays in front of the
 // main window when the main window comes active again (a click on it, a
 // window over it closing), as its dialogs do: it is a dialog of the main
@@ -196,19 +225,12 @@ TEST_F(ToolsWiring, EveryToolWindowStaysInFrontOfTheMainWindow)
     ASSERT_EQ(form.Stage(), TMain_Form::TStage::Running);
     form.resize(1024, 768);
     form.show();
-    const auto shownWindows = [] {
-        QSet<QWidget*> shown;
-        for (QWidget* window : QApplication::topLevelWidgets())
-            if (window->isVisible())
-                shown << window;
-        return shown;
-    };
     for (QAction* action : { form.actLogs, form.actAlarms, form.actCurrentAlarms, form.tbtActiveConnections,
              form.mniNetworkUsage, form.tbtFirmwareUpgrade, form.tbtAutoBackup }) {
         SCOPED_TRACE(action->text().toStdString());
-        const QSet<QWidget*> before = shownWindows();
+        const QSet<QWidget*> before = ShownWindows();
         action->trigger();
-        const QSet<QWidget*> opened = shownWindows() - before;
+        const QSet<QWidget*> opened = ShownWindows() - before;
         ASSERT_EQ(opened.size(), 1);
         QPointer<QWidget> window = *opened.begin();
         EXPECT_TRUE(KeptInFrontOf(*window, form)) << WindowRelation(*window);
@@ -221,23 +243,37 @@ TEST_F(ToolsWiring, EveryToolWindowStaysInFrontOfTheMainWindow)
 // A window manager's focus fallback for the offscreen platform, which has
 // none (a window going there leaves no window active). While it lives, a
 // window that goes while it holds the focus gives the focus to the window it
-// stands over (its parent's window), as a window manager does once it has
-// handled the window's unmap, after the events being handled (a queued
-// call); by then that window may have gone too, or still stand behind a
-// modal window: the focus then goes to nothing, and no fallback follows
-// when that window goes, since it never had the focus. So openbox acts on
-// X11: a dialog that closes itself right after its box (a report box, then
-// accept) had gone before openbox handled the box's unmap, and openbox
-// focused nothing (its focus debug trace: "Focus went to root", "trying the
-// focus order", "trying a desktop window").
+// stands over (its parent's window; a window over none, as the progress
+// window of a log download, to the window that had the focus before it), as
+// a window manager does once it has handled the window's unmap, after the
+// events being handled (a queued call); by then that window may have gone
+// too, or still stand behind a modal window: the focus then goes to
+// nothing, and no fallback follows when that window goes, since it never
+// had the focus. So openbox acts on X11: a dialog that closes itself right
+// after its box (a report box, then accept) had gone before openbox handled
+// the box's unmap, and openbox focused nothing (its focus debug trace:
+// "Focus went to root", "trying the focus order", "trying a desktop
+// window").
+// The window manager handles the program's requests in the order they came:
+// an activation the program asks for once the window has gone comes after
+// the unmap, and the window it names has the focus last (openbox: the focus
+// back to the Log Viewer under its question, then to the main window the
+// program asked for). On the offscreen platform that activation arrives
+// after the queued call, so the fallback acts one turn later, and only when
+// no window was given the focus since the window went.
 class TWindowManagerFallback : public QObject {
 public:
     TWindowManagerFallback()
     {
         qApp->installEventFilter(this);
         connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* window) {
-            if (window)
-                m_focused = window;
+            if (!window)
+                return;
+            if (window != m_last)
+                m_previous = m_last;
+            m_last = window;
+            m_focused = window;
+            ++m_focusGiven;
         });
     }
     ~TWindowManagerFallback() override { qApp->removeEventFilter(this); }
@@ -251,20 +287,38 @@ protected:
         if (!window->isWindow() || !m_focused || window->windowHandle() != m_focused)
             return false;
         m_focused = nullptr;
-        QPointer<QWidget> over = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+        QPointer<QWidget> over = window->parentWidget() ? window->parentWidget()->window() : WidgetOf(m_previous);
         QMetaObject::invokeMethod(
             this,
-            [over] {
+            [this, over, given = m_focusGiven] {
                 QWidget* modal = QApplication::activeModalWidget();
-                if (over && over->isVisible() && (!modal || modal == over))
-                    over->activateWindow();
+                if (!over || !over->isVisible() || (modal && modal != over))
+                    return;
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, over, given] {
+                        if (over && m_focusGiven == given)
+                            over->activateWindow();
+                    },
+                    Qt::QueuedConnection);
             },
             Qt::QueuedConnection);
         return false;
     }
 
 private:
-    QPointer<QWindow> m_focused;
+    static QWidget* WidgetOf(const QWindow* window)
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (window && w->windowHandle() == window)
+                return w;
+        return nullptr;
+    }
+
+    QPointer<QWindow> m_focused; // the window holding the focus, until it goes
+    QPointer<QWindow> m_last; // the window given the focus last
+    QPointer<QWindow> m_previous; // the one given it before that
+    int m_focusGiven = 0;
 };
 
 // The main window whose dialogs run as the program runs them (shown, in
@@ -385,20 +439,71 @@ TEST_F(ToolsWiring, TheMainWindowIsActiveAgainAfterADialogAndItsBoxes)
     form.resize(1024, 768);
     form.show();
     const TWindowManagerFallback windowManager;
-    const auto activeName = [] {
-        QWidget* active = QApplication::activeWindow();
-        return active ? active->windowTitle().toStdString() : std::string("no window");
-    };
     for (const auto& road : roads) {
         SCOPED_TRACE(road.Road);
-        form.activateWindow(); // the operator at the main window
-        ASSERT_TRUE(ProcessUntil([&form] { return QApplication::activeWindow() == &form; })) << activeName();
+        ASSERT_TRUE(OperatorAt(form));
         const TOperatorSteps steps(road.Steps);
         (form.*road.Action)->trigger();
         EXPECT_TRUE(steps.AllDone());
         EXPECT_TRUE(ProcessUntil([&form] { return QApplication::activeWindow() == &form; }, 1000))
-            << "active after the dialog: " << activeName();
+            << "active after the dialog: " << ActiveWindowName();
         EXPECT_TRUE(form.isAncestorOf(QApplication::focusWidget())) << "the next key reaches the main window";
+    }
+    form.close();
+}
+
+// After a box, the window it was asked for is active with the keyboard
+// focus: the Log Viewer and the alarm viewer ask, as the Logs and Alarms
+// actions open them, whether to download the logs of the units in a
+// connection (an emulated codec here), and stay active after Yes and after
+// No. The Log Viewer asks once it is shown, before its activation has
+// reached the program: the window active as the box's loop began was still
+// the main window, which the box gave the activation back to (under
+// openbox the Log Viewer stood in front with a grey title, 8 times in 8,
+// and the next keys went to the tree behind it). The window manager's
+// fallback is played as above.
+TEST_F(ToolsWiring, AViewerIsActiveAfterTheQuestionItAskedAsItOpened)
+{
+    const QString question = QString::fromLatin1(kActiveConnectionDownloadQuestion);
+    const struct {
+        const char* Road;
+        QAction* TMain_Form::*Action;
+        QMessageBox::StandardButton Answer;
+    } roads[] = {
+        { "Logs, Yes", &TMain_Form::actLogs, QMessageBox::Yes },
+        { "Logs, No", &TMain_Form::actLogs, QMessageBox::No },
+        { "Alarms, Yes", &TMain_Form::actAlarms, QMessageBox::Yes },
+        { "Alarms, No", &TMain_Form::actAlarms, QMessageBox::No },
+    };
+    TDialogsMain_Form form;
+    form.Login_TimerTimer();
+    ASSERT_EQ(form.Stage(), TMain_Form::TStage::Running);
+    QByteArray error;
+    TAbstractQelUnit* codec = AddNewUnit(*form.UnitFactory(), form.ComputerFactory(), utCassedo, "127.0.0.63",
+        nullptr, nullptr, 1024, 600, &error);
+    ASSERT_NE(codec, nullptr) << error.constData();
+    codec->SetActive(true);
+    ASSERT_TRUE(ProcessUntil([codec] { return UnitConnectionKinds(*codec).Listed(); }, 5000))
+        << "the emulated codec is in no connection";
+    form.resize(1024, 768);
+    form.show();
+    const TWindowManagerFallback windowManager;
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.Road);
+        ASSERT_TRUE(OperatorAt(form));
+        const QSet<QWidget*> before = ShownWindows();
+        const TOperatorSteps steps({ PressInBox(question, road.Answer) });
+        (form.*road.Action)->trigger();
+        ASSERT_TRUE(ProcessUntil([&steps] { return steps.AllDone(); }, 3000)) << "no question";
+        const QSet<QWidget*> opened = ShownWindows() - before;
+        ASSERT_EQ(opened.size(), 1);
+        QPointer<QWidget> viewer = *opened.begin();
+        EXPECT_TRUE(ProcessUntil([viewer] { return viewer && QApplication::activeWindow() == viewer; }, 1000))
+            << "active after the question: " << ActiveWindowName();
+        EXPECT_TRUE(viewer && viewer->isAncestorOf(QApplication::focusWidget())) << "the next key reaches the viewer";
+        viewer->close();
+        // Gone, so that the next road opens and asks again.
+        ASSERT_TRUE(ProcessUntil([viewer] { return !viewer; }));
     }
     form.close();
 }
