@@ -4,6 +4,7 @@
 #include "kova/Kova_Object.h"
 #include "kova_window/Kova_Dialog_Support.h"
 #include "settings/KCS_Global.h"
+#include "ui/widgets/Laid_Out_Size.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -80,7 +81,9 @@ TPreset_Storage_Dialog_Form::TPreset_Storage_Dialog_Form(QWidget* owner, int mod
 
     layout->addLayout(KovaDialogSupport::OkCancelRow(this, btnOK, btnCancel));
     connect(btnOK, &QPushButton::clicked, this, &TPreset_Storage_Dialog_Form::btnOKClick);
-    setFixedSize(thirty ? 706 : 392, 346);
+    // 706 x 346 (392 wide for 20 presets) at least, and as large as the
+    // rows need: the preset names decide the width.
+    HoldLaidOutSize(*this, QSize(thirty ? 706 : 392, 346));
 
     Ask = [this](QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons) {
         return ShowMessageBox(this, icon, GetAppName(), text, buttons);

@@ -9,6 +9,7 @@
 #include "kova_window/Kova_IP_Panel_Support.h"
 #include "kova_window/SAP_Session_Frame.h"
 #include "ui/widgets/IPAddressEdit.h"
+#include "ui/widgets/Laid_Out_Size.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -122,7 +123,9 @@ TRouteConfiguration_Form::TRouteConfiguration_Form(TKova* unit, int count, const
 {
     setObjectName(QStringLiteral("RouteConfiguration_Form"));
     setWindowTitle(QStringLiteral("Configure Stream"));
-    setFixedSize(418, 491);
+    // 418 x 491 at least, and as high as the rows the card's features
+    // show need.
+    HoldLaidOutSize(*this, QSize(418, 491));
     m_features = TStream_Dialog_Features::From([this](int f) { return Has(f); });
     ShowBox = KovaDialogSupport::ModalBox(this, [this] { return windowTitle(); });
     RunSapSessionDialog = [](TSAP_Session_Selection_Form& dialog) { return ExecModal(dialog) == QDialog::Accepted; };

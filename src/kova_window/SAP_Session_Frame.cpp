@@ -2,6 +2,7 @@
 
 #include "kova_window/Kova_Dialog_Support.h"
 #include "kova_window/Kova_IP_Panel_Support.h"
+#include "ui/widgets/Laid_Out_Size.h"
 #include "ui/widgets/ListViewEx.h"
 
 #include <array>
@@ -84,7 +85,6 @@ TSAP_Session_Selection_Form::TSAP_Session_Selection_Form(QWidget* owner, const T
 {
     setObjectName(QStringLiteral("SAP_Session_Selection_Form"));
     setWindowTitle(QStringLiteral("SAP Sessions"));
-    setFixedSize(791, 311);
     auto* layout = new QVBoxLayout(this);
     SAP_Session_Frame1 = new TSAP_Session_Frame(this);
     SAP_Session_Frame1->setObjectName(QStringLiteral("SAP_Session_Frame1"));
@@ -97,6 +97,9 @@ TSAP_Session_Selection_Form::TSAP_Session_Selection_Form(QWidget* owner, const T
     connect(list, &QTreeWidget::itemSelectionChanged, this, &TSAP_Session_Selection_Form::SelectionChanged);
     connect(list, &QTreeWidget::itemDoubleClicked, this, [this] { btnOKClick(); });
     SAP_Session_Frame1->ShowSessions(m_sessions);
+    // 791 x 311 at least: the frame and the dialog's margins need a pixel
+    // more.
+    HoldLaidOutSize(*this, QSize(791, 311));
 }
 
 void TSAP_Session_Selection_Form::SelectSession(uint32_t id)

@@ -13,6 +13,9 @@ QPointer<TTSA_Configuring_Form>& OpenConfiguringForm()
 }
 constexpr int ConfiguringClientWidth = 377;
 constexpr int ConfiguringClientHeight = 105;
+// The step text's place: after "Operation :", and clear of the bevel.
+constexpr int OperationLeft = 136;
+constexpr int OperationRightMargin = 14;
 } // namespace
 
 TTSA_Configuring_Form::TTSA_Configuring_Form(QWidget* parent)
@@ -21,12 +24,10 @@ TTSA_Configuring_Form::TTSA_Configuring_Form(QWidget* parent)
     setObjectName(QStringLiteral("TSA_Configuring_Form"));
     setWindowTitle(QStringLiteral("TSA Configuration.."));
     setWindowModality(Qt::ApplicationModal);
-    setFixedSize(ConfiguringClientWidth, ConfiguringClientHeight);
 
     Bevel = new QFrame(this);
     Bevel->setObjectName(QStringLiteral("Bevel1"));
     Bevel->setFrameStyle(QFrame::Box | QFrame::Sunken);
-    Bevel->setGeometry(8, 8, ConfiguringClientWidth - 16, 60);
     Uploading_Image = new QLabel(QStringLiteral(">>"), this);
     Uploading_Image->setObjectName(QStringLiteral("Uploading_Image"));
     Uploading_Image->setAlignment(Qt::AlignCenter);
@@ -43,14 +44,30 @@ TTSA_Configuring_Form::TTSA_Configuring_Form(QWidget* parent)
     Label1->setGeometry(64, 28, 70, 20);
     Operation_Label = new QLabel(QStringLiteral("Initialising..."), this);
     Operation_Label->setObjectName(QStringLiteral("Operation_Label"));
-    Operation_Label->setGeometry(136, 28, ConfiguringClientWidth - 150, 20);
     Configuration_ProgressBar = new QProgressBar(this);
     Configuration_ProgressBar->setObjectName(QStringLiteral("Configuration_ProgressBar"));
-    Configuration_ProgressBar->setGeometry(8, 76, ConfiguringClientWidth - 16, 20);
     Configuration_ProgressBar->setRange(0, tsa::TTSA_Upload_Progress::Maximum);
     Configuration_ProgressBar->setValue(0);
     Configuration_ProgressBar->setTextVisible(false);
+    LayOut(ConfiguringClientWidth);
+    for (const QByteArray& text : tsa::UploadText::ProgressTexts())
+        FitOperation(QString::fromLatin1(text));
     OpenConfiguringForm() = this;
+}
+
+void TTSA_Configuring_Form::LayOut(int width)
+{
+    setFixedSize(width, ConfiguringClientHeight);
+    Bevel->setGeometry(8, 8, width - 16, 60);
+    Operation_Label->setGeometry(OperationLeft, 28, width - OperationLeft - OperationRightMargin, 20);
+    Configuration_ProgressBar->setGeometry(8, 76, width - 16, 20);
+}
+
+void TTSA_Configuring_Form::FitOperation(const QString& text)
+{
+    const int need = Operation_Label->fontMetrics().horizontalAdvance(text) + 2;
+    if (need > Operation_Label->width())
+        LayOut(OperationLeft + need + OperationRightMargin);
 }
 
 TTSA_Configuring_Form::~TTSA_Configuring_Form()
@@ -61,6 +78,7 @@ TTSA_Configuring_Form::~TTSA_Configuring_Form()
 
 void TTSA_Configuring_Form::Show(const tsa::TTSA_Upload_Progress& progress)
 {
+    FitOperation(QString::fromLatin1(progress.Operation));
     Operation_Label->setText(QString::fromLatin1(progress.Operation));
     Configuration_ProgressBar->setValue(progress.Position);
     Uploading_Image->setVisible(progress.Uploading);

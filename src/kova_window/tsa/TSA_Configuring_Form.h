@@ -1,7 +1,8 @@
 #pragma once
 // TTSA_Configuring_Form: the small progress window of the time-slot upload
 // ("TSA Configuration.."). It shows the step the upload is at and, at the
-// end, the success picture. While it exists every other window of the
+// end, the success picture. It is 377 pixels wide, or as wide as the
+// widest step text needs (the upload's texts, and any text it is shown). While it exists every other window of the
 // program is disabled (application-modal); it is shown without a loop of
 // its own, the upload's waits run the events. At most one exists, held in
 // the program-wide reference TSA_Configuring_Form().
@@ -27,6 +28,12 @@ public:
     QLabel* Operation_Label = nullptr;
     QLabel* Upload_Success_Image = nullptr;
     QProgressBar* Configuration_ProgressBar = nullptr;
+
+private:
+    // The window Width wide, its controls placed across it.
+    void LayOut(int width);
+    // Widens the window so that the step text shows Text whole.
+    void FitOperation(const QString& text);
 };
 
 // The open progress window, or null.

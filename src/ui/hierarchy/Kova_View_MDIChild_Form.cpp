@@ -34,6 +34,11 @@ void TKova_View_MDIChild_Form::SetPosition(int left, int top, int width, int hei
     frame->setGeometry(left, top, width, height);
 }
 
+THierarchical_Render_Engine* TKova_View_MDIChild_Form::Engine() const
+{
+    return m_engine;
+}
+
 void TKova_View_MDIChild_Form::AttachEngine(THierarchical_Render_Engine* engine)
 {
     m_engine = engine;

@@ -22,7 +22,7 @@ public:
 
     // The engine fills the client area (the window becomes its parent).
     void AttachEngine(THierarchical_Render_Engine* engine);
-    THierarchical_Render_Engine* Engine() const { return m_engine; }
+    THierarchical_Render_Engine* Engine() const;
 
     // Enter: the main window opens the window of the selected node.
     std::function<void()> OnOpenSelected;

@@ -6,6 +6,7 @@
 #include "ui/hierarchy/Unit_Popup_Menu.h"
 
 #include "Kova_Test_Support.h"
+#include "Layout_Check.h"
 #include "Normal_User_Factory.h"
 #include "Test_Environment.h"
 #include "Unit_Menu_Test_Support.h"
@@ -180,6 +181,54 @@ TEST_F(KovaPresetPages, StorageDialogModes)
     EXPECT_FALSE(recall.chkVerifyPresetRecall->isHidden());
     EXPECT_EQ(recall.width(), 706);
     EXPECT_TRUE(recall.Choice().Selected(30));
+}
+
+// Store and recall, on racks of 20 and of 30 presets, with names of the
+// longest the rack holds: the dialog takes the size its rows need and
+// never less than its own (706 x 346, 392 wide for 20 presets), fixed
+// there; every preset's box is as high as its caption, none drawn over
+// another. (At 346 high the 20 "Individual Presets" boxes were 1 to 2
+// pixels high at a 7 to 8 pixel pitch.)
+TEST_F(KovaPresetPages, EveryVariantOfTheStorageDialogShowsEveryPresetWhole)
+{
+    ScopedUserLevel user(utInstallationAdmin);
+    GiveLongPresetNames(unit);
+    const struct {
+        int Mode;
+        bool Thirty;
+        QSize Least;
+    } rows[] = {
+        {0, false, {392, 346}},
+        {1, false, {392, 346}},
+        {0, true, {706, 346}},
+        {1, true, {706, 346}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE((row.Mode ? "recall, " : "store, ") + std::to_string(row.Thirty ? 30 : 20) + " presets");
+        if (row.Thirty)
+            unit.SetFeature(9, 14);
+        TPreset_Storage_Dialog_Form dialog(nullptr, row.Mode, &unit);
+        dialog.show();
+        QCoreApplication::processEvents();
+        EXPECT_GE(dialog.width(), row.Least.width());
+        EXPECT_GE(dialog.height(), row.Least.height());
+        EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize());
+        QStringList offenders = LayoutOffenders(&dialog) + SqueezedButtons(&dialog) + SqueezedLayouts(&dialog);
+        int shown = 0;
+        for (int i = KovaPresets::FirstLocal; i <= KovaPresets::Count; ++i) {
+            const QCheckBox* box = dialog.chkPreset[size_t(i)];
+            if (!box->isVisible())
+                continue;
+            ++shown;
+            if (box->height() < box->sizeHint().height())
+                offenders << QStringLiteral("chkPreset%1 is %2 high, its hint %3")
+                                 .arg(i)
+                                 .arg(box->height())
+                                 .arg(box->sizeHint().height());
+        }
+        EXPECT_EQ(shown, row.Thirty ? 20 : 10);
+        EXPECT_TRUE(offenders.isEmpty()) << offenders.join('\n').toStdString();
+    }
 }
 
 TEST_F(KovaPresetPages, StoringOverOldPresetsAsksAndRemovesOnlyThem)

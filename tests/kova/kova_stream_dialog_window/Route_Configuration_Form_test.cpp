@@ -4,6 +4,7 @@
 // a typed port that is no number, the SAP session choice, and the session
 // frame of the IP panel.
 #include "Kova_Test_Support.h"
+#include "Layout_Check.h"
 #include "Session_Fixture.h"
 #include "Test_Environment.h"
 
@@ -172,7 +173,15 @@ TEST_F(StreamDialogTest, TheCardsFeaturesDecideWhatIsOffered)
         SetFeatures(c.Features);
         auto d = Open(Stream());
         EXPECT_EQ(d->windowTitle(), "Configure Stream");
-        EXPECT_EQ(d->size(), QSize(418, 491));
+        // 418 x 491, or as high as the rows shown need: with every optional
+        // row its lists were squeezed a pixel each, 11 pixels in all.
+        d->show();
+        QCoreApplication::processEvents();
+        EXPECT_GE(d->width(), 418);
+        EXPECT_GE(d->height(), 491);
+        EXPECT_EQ(d->minimumSize(), d->maximumSize());
+        const QStringList squeezed = SqueezedLayouts(d.get());
+        EXPECT_TRUE(squeezed.isEmpty()) << squeezed.join('\n').toStdString();
         EXPECT_EQ(d->PageControl1->tabText(0), "Stream 4");
         EXPECT_EQ(ItemsOf(d->cmbDirection), c.W.Directions);
         EXPECT_EQ(ItemsOf(d->cmbAddressingMode), c.W.Addressing);
@@ -471,8 +480,13 @@ TEST_F(StreamDialogTest, TheSessionDialogOnlyLetsValidSessionsBeChosen)
         return QMessageBox::Ok;
     };
     s->show();
+    QCoreApplication::processEvents();
     EXPECT_EQ(s->windowTitle(), "SAP Sessions");
-    EXPECT_EQ(s->size(), QSize(791, 311));
+    // 791 x 311, or as large as its layout needs (the frame and the
+    // dialog's margins took a pixel more: it was cut).
+    EXPECT_GE(s->width(), 791);
+    EXPECT_GE(s->height(), 311);
+    EXPECT_TRUE(SqueezedLayouts(s.get()).isEmpty()) << SqueezedLayouts(s.get()).join('\n').toStdString();
     TListViewEx* list = s->SAP_Session_Frame1->lvSapSessions;
 
     s->btnOK->click();

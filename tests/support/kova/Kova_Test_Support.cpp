@@ -1,5 +1,6 @@
 #include "Kova_Test_Support.h"
 
+#include "kova/Kova_Presets.h"
 #include "kova/Kova_Wire.h"
 #include "wire/Datagram_Stream.h"
 #include "settings/KCS_Global.h"
@@ -55,6 +56,13 @@ void FeedStatusOfEmulatedCards(TKova& unit, const std::function<void(StatusReply
     const QByteArray p = reply.Payload();
     TDatagramStream s(p.constData(), int(p.size()));
     unit.HandleStatusReply(s);
+}
+
+void GiveLongPresetNames(TKova& unit)
+{
+    for (int i = KovaPresets::FirstLocal; i <= KovaPresets::Count; ++i)
+        unit.SetPresetName(i,
+            QByteArray("Outside Broadcast Studio Two ").append(QByteArray::number(i)).leftJustified(32, 'W'));
 }
 
 void FeedEmulatedRack(TKova& unit)

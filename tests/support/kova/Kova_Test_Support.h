@@ -37,6 +37,10 @@ public:
 void FeedEmulatedStatus(TKova& unit);
 void FeedEmulatedRack(TKova& unit);
 
+// Names presets 11 to 30 as long as the rack holds names (32
+// characters), for the windows that show them.
+void GiveLongPresetNames(TKova& unit);
+
 // One 20-byte wire record.
 QByteArray WireRecord(quint8 slot, quint8 present, quint8 type, quint8 flags = 0);
 

@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListView>
 #include <QMdiArea>
@@ -386,6 +387,89 @@ QStringList SqueezedButtons(QWidget* root)
                        .arg(height)
                        .arg(button->height());
     }
+    return out;
+}
+
+namespace {
+
+// What holds W's size, or empty: a fixed width or height, or a maximum.
+QString HeldSize(const QWidget* w)
+{
+    QStringList held;
+    const bool width = w->minimumWidth() == w->maximumWidth();
+    const bool height = w->minimumHeight() == w->maximumHeight();
+    if (width && height)
+        held << QStringLiteral("fixed at %1 x %2").arg(w->minimumWidth()).arg(w->minimumHeight());
+    else if (width)
+        held << QStringLiteral("fixed at %1 wide").arg(w->minimumWidth());
+    else if (height)
+        held << QStringLiteral("fixed at %1 high").arg(w->minimumHeight());
+    if (!width && !height && (w->maximumWidth() < QWIDGETSIZE_MAX || w->maximumHeight() < QWIDGETSIZE_MAX))
+        held << QStringLiteral("at most %1 x %2").arg(w->maximumWidth()).arg(w->maximumHeight());
+    return held.join(QLatin1String(", "));
+}
+
+// Calls Each on the visible widgets under Root that are not inner parts
+// of a control (the check's own rule, Composite), Root first.
+void EachShown(QWidget* root, const std::function<void(QWidget*)>& each)
+{
+    each(root);
+    if (Composite(root))
+        return;
+    for (QObject* o : root->children())
+        if (auto* w = qobject_cast<QWidget*>(o); w && !w->isWindow() && w->isVisible())
+            EachShown(w, each);
+}
+
+} // namespace
+
+QStringList HeldSizes(QWidget* window)
+{
+    QStringList out;
+    if (!window)
+        return out;
+    const QString own = HeldSize(window);
+    const bool fixed
+        = window->minimumWidth() == window->maximumWidth() || window->minimumHeight() == window->maximumHeight();
+    if (!own.isEmpty() && (fixed || window->layout()))
+        out << QStringLiteral("%1: %2").arg(QString::fromLatin1(window->metaObject()->className()), own);
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (w->isWindow() || !w->layout() || w->objectName().startsWith(QLatin1String("qt_")))
+            continue;
+        // The inner parts of a control (its scroll bars' holders) are the
+        // control's own.
+        bool inner = false;
+        for (const QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
+            inner = inner || Composite(p) || p->objectName().startsWith(QLatin1String("qt_"));
+        if (inner)
+            continue;
+        if (const QString held = HeldSize(w); !held.isEmpty())
+            out << QStringLiteral("%1: %2").arg(ControlPath(w), held);
+    }
+    return out;
+}
+
+QStringList SqueezedLayouts(QWidget* root)
+{
+    QStringList out;
+    if (!root || !root->isVisible())
+        return out;
+    EachShown(root, [&out, root](QWidget* w) {
+        const QLayout* layout = w->layout();
+        if (!layout || !layout->isEnabled())
+            return;
+        QSize need = layout->totalMinimumSize();
+        if (layout->hasHeightForWidth())
+            need.setHeight(layout->totalMinimumHeightForWidth(w->width()));
+        if (w->width() < need.width() || w->height() < need.height())
+            out << QStringLiteral("%1 %2 is %3 x %4, its layout needs at least %5 x %6")
+                       .arg(w == root ? QString::fromLatin1(w->metaObject()->className()) : ControlPath(w),
+                           Rect(w->geometry()))
+                       .arg(w->width())
+                       .arg(w->height())
+                       .arg(need.width())
+                       .arg(need.height());
+    });
     return out;
 }
 

@@ -32,6 +32,18 @@ QStringList ElidedCells(QWidget* root);
 // room than they need, drawn over each other.
 QStringList SqueezedButtons(QWidget* root);
 
+// What holds Window's size: Window itself held to a fixed width or height
+// or to a maximum size, or a widget of it with a layout held so (a panel
+// of fixed height); one line for each, empty when nothing does. The
+// window sweep walks the windows that have one.
+QStringList HeldSizes(QWidget* window);
+
+// The visible widgets under Root, Root too, that are smaller than their
+// layout needs (its least size, less than which the layout squeezes what
+// it lays out below their own least size): a size held too small for
+// the rows.
+QStringList SqueezedLayouts(QWidget* root);
+
 // The tabs of Pages, after its current tab was chosen, that are neither on
 // the strip nor brought there by pressing the scroll arrow toward them
 // (the arrows are pressed); a page control that is not the program's own

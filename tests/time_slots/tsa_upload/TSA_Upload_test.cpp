@@ -72,6 +72,8 @@ protected:
         void Show(const TTSA_Upload_Progress& progress) override
         {
             m_test.shown.push_back({platform::GetTickCount64(), progress});
+            // The progress window is made wide enough for these.
+            EXPECT_TRUE(UploadText::ProgressTexts().contains(progress.Operation)) << progress.Operation.constData();
         }
 
     private:

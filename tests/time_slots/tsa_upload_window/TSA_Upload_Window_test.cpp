@@ -43,6 +43,8 @@ struct Seen {
     int Progress = 0;
     bool Uploading = false;
     bool Success = false;
+    // The step text fits its label.
+    bool Whole = false;
 };
 
 class TsaUploadWindow : public ::testing::Test {
@@ -85,7 +87,10 @@ protected:
             if (TTSA_Configuring_Form* p = TSA_Configuring_Form())
                 seen.push_back({p->windowTitle(), p->windowModality() == Qt::ApplicationModal,
                     p->Operation_Label->text(), p->Configuration_ProgressBar->value(),
-                    p->Uploading_Image->isVisible(), p->Upload_Success_Image->isVisible()});
+                    p->Uploading_Image->isVisible(), p->Upload_Success_Image->isVisible(),
+                    p->Operation_Label->fontMetrics().horizontalAdvance(p->Operation_Label->text())
+                            <= p->Operation_Label->width()
+                        && p->rect().contains(p->Operation_Label->geometry())});
         });
         watch.start();
         form->Upload_Button->click();
@@ -366,6 +371,27 @@ TEST_F(TsaUploadCodecWindow, ACodecFailureShowsItsStepTextAndNoBox)
     EXPECT_EQ(TSA_Configuring_Form(), nullptr) << "closed after the wait";
     EXPECT_EQ(E1T1Sends(), 0);
     EXPECT_TRUE(form->Master().Changed);
+}
+
+// A codec card taken out of the rack before the upload is named in the
+// step text, whole: the window is as wide as its widest step text (at 377
+// pixels the label showed "Codec Config Failure - Codec 4 has been" of the
+// text's 379 pixels in 227).
+TEST_F(TsaUploadCodecWindow, ACodecCardTakenOutIsNamedWholeInTheStepText)
+{
+    ASSERT_NE(AddTransmit(QString::fromLatin1(Encoder)), nullptr) << boxes.join('|').toStdString();
+    // Its block gone, as when the rack no longer reports the card.
+    unit.SetConfigurationBlock(4, nullptr);
+    form->Master().Changed = true;
+    const std::vector<Seen> seen = PressUpload();
+    const auto removed = std::find_if(seen.begin(), seen.end(),
+        [](const Seen& s) { return s.Operation == QLatin1String(UploadText::CodecRemoved(4)); });
+    EXPECT_NE(removed, seen.end());
+    QStringList cut;
+    for (const Seen& s : seen)
+        if (!s.Whole && !cut.contains(s.Operation))
+            cut << s.Operation;
+    EXPECT_TRUE(cut.isEmpty()) << "cut: " << cut.join('|').toStdString();
 }
 
 // A codec card whose reply offers no algorithm (byte 51 of its block 0)

@@ -3,6 +3,7 @@
 // slot, the caption, the connection watch, the line selector with its
 // questions and the backup refusal, revert, and the unit's view closing it.
 #include "Kova_Test_Support.h"
+#include "Scoped_Time_Slot_16.h"
 #include "Test_Environment.h"
 
 #include "base/Unit_Factory.h"
@@ -69,6 +70,9 @@ protected:
     }
 
     TempProgramFolders folders;
+    // The E1 line reserves time slot 16 (the program-wide flag a main
+    // window's settings set: an earlier test's stays).
+    ScopedTimeSlot16 timeSlot16;
     TUnit_Factory factory;
     TKova* unit = nullptr;
     QStringList boxes;

@@ -16,6 +16,18 @@ QByteArray UploadText::CodecRemoved(int slot)
     return "Codec Config Failure - Codec " + QByteArray::number(slot) + " has been REMOVED!! (Ignoring)";
 }
 
+QByteArrayList UploadText::ProgressTexts()
+{
+    QByteArrayList texts {TTSA_Upload_Progress().Operation, Configuring, CodecFailure, Uploaded};
+    // Every card of a row is numbered (its slot, or a number of its kind's
+    // range: one byte); the codec and transport cards sit in slots 1 to 9.
+    for (int card = 0; card <= 255; ++card)
+        texts << ConfiguringCodec + QByteArray::number(card);
+    for (int slot = 1; slot <= 9; ++slot)
+        texts << CodecRemoved(slot) << Transmitting + QByteArray::number(slot);
+    return texts;
+}
+
 namespace {
 
 constexpr const char* UploadOperation = "UploadMaps";

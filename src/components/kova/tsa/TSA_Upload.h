@@ -12,6 +12,7 @@
 #include "kova/tsa/TSA_Transport_Model.h"
 
 #include <QByteArray>
+#include <QByteArrayList>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -73,6 +74,10 @@ constexpr const char* Transmitting = "Transmitting TSA to E1T1 Slot ";
 constexpr const char* Uploaded = "TSA Correctly uploaded.";
 // "Codec Config Failure - Codec n has been REMOVED!! (Ignoring)"
 QByteArray CodecRemoved(int slot);
+// Every text the progress window shows at a step ("Initialising..." to
+// "TSA Correctly uploaded."), for every card number or slot a step names:
+// the window is made wide enough for the widest.
+QByteArrayList ProgressTexts();
 } // namespace UploadText
 
 // Waits of the upload, in 10 ms steps.
