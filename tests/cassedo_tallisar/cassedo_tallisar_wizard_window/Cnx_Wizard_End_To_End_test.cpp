@@ -146,6 +146,19 @@ protected:
             };
     }
     TfrmQVSpeedConnect* Wizard() const { return dynamic_cast<TfrmQVSpeedConnect*>(unit->ConnectionWizard); }
+    // The wizard writes the unit's MCU record as it opens (its connection
+    // type); a connect sends the unit's record back with its selection in
+    // it only once the unit has sent the record as written. Here the unit
+    // answers the read the program sends after the write, as it has by the
+    // time the operator has walked to the connect.
+    void AnswerMcuRecordAsWritten()
+    {
+        QByteArray record;
+        ASSERT_TRUE(unit->Messages().BuildMcuRecord(record));
+        unit->RequestSlotConfiguration(TCassedoTallisar::McuSlot);
+        Deliver(*unit, Frame(3, QByteArray(1, char(TCassedoTallisar::McuSlot)) + record));
+        ASSERT_TRUE(unit->ReceivedMcuConfiguration());
+    }
     static void Choose(QComboBox* list, int index)
     {
         list->setCurrentIndex(index);
@@ -228,6 +241,7 @@ TEST_F(CnxWizardEndToEnd, TheActionOpensTheWizardInTheWorkAreaAndAnIPWalkReaches
     ASSERT_EQ(wizard->CurrentPageName(), "Ready to Connect") << wizard->staHint->text().toStdString();
     ASSERT_TRUE(wizard->sbtIpConnect->isEnabled());
 
+    AnswerMcuRecordAsWritten();
     wizard->sbtIpConnect->click();
     EXPECT_EQ(wizard->IPMachine()->State, ipsConnecting) << wizard->staHint->text().toStdString();
     EXPECT_EQ(wizard->CurrentPageName(), "Connecting");
@@ -1620,6 +1634,7 @@ TEST_F(CnxWizardOnTheWire, ATimedIPCallHandedToTheUnitIsDroppedAtItsTimeWithTheW
     ASSERT_EQ(wizard->CurrentPageName(), "Call Duration") << wizard->staHint->text().toStdString();
     wizard->sbtAutoDis35->click();
     ASSERT_EQ(wizard->CurrentPageName(), "Ready to Connect") << wizard->staHint->text().toStdString();
+    AnswerMcuRecordAsWritten();
     wizard->sbtIpConnect->click();
     ASSERT_EQ(wizard->IPMachine()->State, ipsConnecting) << wizard->staHint->text().toStdString();
     ASSERT_TRUE(ProcessUntil([&] { return Received(31); }, 10000)); // the connect reached the unit
