@@ -184,7 +184,8 @@ public:
     // Writes the three alarm category lists (at least 20 codes each) to the
     // unit at once. False, nothing sent, without a received MCU record
     // (TCassedoTallisar_Sip::UnitGoneText through the units' message hook),
-    // for a short list, or when refused.
+    // for a short list, when refused, or when the unit did not send its
+    // record as last written (TellNoCurrentRecord).
     bool SetAlarmCategoryLists(const QByteArray& critical, const QByteArray& major, const QByteArray& minor) override;
     // The primary mode of the last status reply (card table slot 9 byte 5):
     // 1 X21, 2 IP, 3 ISDN, 4 SIP.
