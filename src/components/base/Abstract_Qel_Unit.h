@@ -219,6 +219,28 @@ public:
     // record as it was before that write); the record is then read again,
     // with one console line a write (base/Record_Read_Stamps.h).
     bool TakeRecordAnswer(int slot);
+    // The writes of Slot's record sent so far (TRecordReadStamps::Writes):
+    // what a copy of the record the unit sent is current with
+    // (base/Received_Record.h).
+    quint64 RecordWrites(int slot) const { return m_recordReads.Writes(slot); }
+
+    // ---- Waits for the unit's reply (Abstract_Qel_Unit_Replies.cpp) --------
+    // The point-to-point link's waits and the reads of a current record:
+    // up to ReplyWaitSteps steps of ReplyWaitStepMs (1 s), events running,
+    // keyed by this unit and Operation (a second wait of the key meanwhile
+    // is refused). False when Done did not come in time, the unit's waits
+    // were cancelled or the unit is going.
+    static constexpr int ReplyWaitStepMs = 20;
+    static constexpr int ReplyWaitSteps = 50;
+    bool WaitForReply(const char* operation, const std::function<bool()>& done);
+    // Asks for the records of the slots Records and waits as above until
+    // Current holds (a copy of each taken since, current with the writes of
+    // its record: base/Received_Record.h); a record the program writes
+    // meanwhile is asked for again. False as above.
+    bool ReadCurrentRecords(const QList<int>& records, const std::function<bool()>& current);
+    // What a road that needs the unit's current record tells the operator
+    // when none came.
+    static constexpr const char* NoCurrentRecordText = "Failed to obtain configuration information from the unit";
     int PollCountdown() const { return m_pollCountdown; }
     int FastPollCountdown() const { return m_fastPollCountdown; }
     bool FullRefreshPending() const { return m_fullRefreshPending; }

@@ -208,14 +208,15 @@ void TCassedoTallisar::SetAuxConfiguration(const TCassedoTallisar_Aux_Configurat
 void TCassedoTallisar::StoreReceivedMcuConfiguration(TCassedoTallisar_MCU_Configuration record)
 {
     AuthenticationRequired = record.AuthenticationRequired != 0;
-    // What goes back to the unit at once starts from the unit's own copy.
-    m_receivedMcu.Replace(record);
+    // What goes back to the unit at once starts from the unit's own copy,
+    // current with the writes of the record so far (its answer was taken).
+    m_receivedMcu.Replace(record, RecordWrites(McuSlot));
     m_mcu.Replace(std::move(record));
 }
 
 void TCassedoTallisar::StoreReceivedIPCardConfiguration(TCassedoTallisar_IP_Card_Configuration record)
 {
-    m_receivedIPCard.Replace(record);
+    m_receivedIPCard.Replace(record, RecordWrites(IPCardSlot));
     m_ipCard.Replace(std::move(record));
 }
 

@@ -8,6 +8,7 @@
 // firmware announces (the capability queries read them), the section flags
 // of what the operator edited; its Messages() build every request and command
 // of the family (CassedoTallisar_Messages.h). Nothing here holds a widget.
+#include "base/Received_Record.h"
 #include "base/Unit_Model_Base.h"
 #include "cassedo_tallisar/CassedoTallisar_Capabilities.h"
 #include "cassedo_tallisar/CassedoTallisar_Emulator.h"
@@ -171,12 +172,20 @@ public:
     // audio profile, the SIP settings update, SIP listen and dial). Once
     // sent, the held record takes the same change; the operator's other
     // edits in it and the section flags stay as they were. RangeError (a
-    // console line) while the unit has not sent its record.
+    // console line) while the unit has not sent its record. A copy from
+    // before the program's last write of the record (a commit) is not sent:
+    // the record is read again and waited for (1 s, ReadCurrentRecords);
+    // NoCurrentRecord (a console line, nothing sent) when none came, which
+    // the caller tells the operator (its own message, or TellNoCurrentRecord).
     TCassedoTallisar_Send SendMcuChange(const std::function<void(TCassedoTallisar_MCU_Configuration&)>& change);
+    // Beeps and shows NoCurrentRecordText when Result is NoCurrentRecord;
+    // true then.
+    bool TellNoCurrentRecord(TCassedoTallisar_Send result);
     // Writes the three alarm category lists (at least 20 codes each) to the
     // unit at once. False, nothing sent, without a received MCU record
     // (TCassedoTallisar_Sip::UnitGoneText through the units' message hook),
-    // for a short list, or when refused.
+    // for a short list, when refused, or when the unit did not send its
+    // record as last written (TellNoCurrentRecord).
     bool SetAlarmCategoryLists(const QByteArray& critical, const QByteArray& major, const QByteArray& minor) override;
     // The primary mode of the last status reply (card table slot 9 byte 5):
     // 1 X21, 2 IP, 3 ISDN, 4 SIP.
@@ -191,8 +200,8 @@ private:
     QByteArray ReadOnlyRefusal() const;
     friend class TCassedoTallisar_Sip;
     friend class TCassedoTallisar_Messages;
-    TCassedoTallisar_Record_Holder<TCassedoTallisar_MCU_Configuration> m_receivedMcu;
-    TCassedoTallisar_Record_Holder<TCassedoTallisar_IP_Card_Configuration> m_receivedIPCard;
+    TReceivedRecord<TCassedoTallisar_MCU_Configuration> m_receivedMcu;
+    TReceivedRecord<TCassedoTallisar_IP_Card_Configuration> m_receivedIPCard;
     TCassedoTallisar_Sip m_sip { *this };
     TCassedoTallisar_Messages m_messages { *this };
 

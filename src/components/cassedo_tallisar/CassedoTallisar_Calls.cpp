@@ -4,7 +4,9 @@
 // A dial or connect that changes the unit's call selection first sends the
 // MCU record the unit last sent with only those bytes changed
 // (SendMcuChange): the operator's unsent edits in the held record and the
-// section flags stay as they are, so a later commit still sends them.
+// section flags stay as they are, so a later commit still sends them. A
+// record the unit sent before a commit is not sent back: it is read again,
+// and without it the call is not made (a box says so).
 #include "cassedo_tallisar/CassedoTallisar_Wizard.h"
 #include "cassedo_tallisar/CassedoTallisar_Notify.h"
 #include "cassedo_tallisar/CassedoTallisar_IP_Statistics.h"
@@ -48,13 +50,6 @@ TCassedoTallisar_Calls::TCassedoTallisar_Calls(TCassedoTallisar& unit) : m_unit(
 
 // ---- Running IP call --------------------------------------------------------------------------------
 
-namespace {
-
-constexpr int RunningCallStepMs = 20;
-constexpr int RunningCallSteps = 50;
-
-} // namespace
-
 bool TCassedoTallisar_Calls::WaitOnUnit(
     const char* operation, int steps, int stepMs, const std::function<bool()>& done)
 {
@@ -70,7 +65,7 @@ bool TCassedoTallisar_Calls::WaitOnUnit(
 
 bool TCassedoTallisar_Calls::WaitForRunningCall(const std::function<bool()>& done)
 {
-    return WaitOnUnit("ReadRunningIPCall", RunningCallSteps, RunningCallStepMs, done);
+    return m_unit.WaitForReply("ReadRunningIPCall", done);
 }
 
 bool TCassedoTallisar_Calls::ReadRunningIPCall(TIPProfile& ipProfile, TAudioProfile& audioProfile, int& profileNumber)
@@ -104,7 +99,7 @@ bool TCassedoTallisar_Calls::ReadRunningIPCall(TIPProfile& ipProfile, TAudioProf
     m_unit.IPProfileWaitIndex = -1;
     m_unit.AudioProfileReplyIndex = -1;
     m_unit.Messages().RequestIPProfile(ipNumber);
-    if (!m_unit.Pump() || !m_unit.Pump(RunningCallStepMs))
+    if (!m_unit.Pump() || !m_unit.Pump(TAbstractQelUnit::ReplyWaitStepMs))
         return false;
     m_unit.Messages().RequestAudioProfile(audioNumber);
     if (!WaitForRunningCall(
@@ -181,6 +176,17 @@ bool TCassedoTallisar_Calls::RefuseCall(const char* operation) const
     return true;
 }
 
+bool TCassedoTallisar_Calls::SendCallSelection(int selection, bool setAudio, int audioProfile)
+{
+    const TSend sent = m_unit.SendMcuChange([=](TCassedoTallisar_MCU_Configuration& m) {
+        if (setAudio)
+            m.AudioProfile = uint8_t(audioProfile);
+        m.PrimarySelection = uint8_t(selection);
+    });
+    m_unit.TellNoCurrentRecord(sent);
+    return sent == TSend::Sent;
+}
+
 void TCassedoTallisar_Calls::ShowDialAudioLines(const char* head, int profile)
 {
     if (!m_unit.IsShownInWindow())
@@ -214,14 +220,7 @@ bool TCassedoTallisar_Calls::DialIsdn()
     const bool setAudio = !dualUp && audio && (!unitsOwn || unitsOwn->AudioProfile != CallDialAudioProfile);
     const bool setDial = !unitsOwn || unitsOwn->PrimarySelection != CallSpeedDial;
     if (setAudio || setDial) {
-        const int speedDial = CallSpeedDial;
-        const int profile = CallDialAudioProfile;
-        if (m_unit.SendMcuChange([=](TCassedoTallisar_MCU_Configuration& m) {
-                if (setAudio)
-                    m.AudioProfile = uint8_t(profile);
-                m.PrimarySelection = uint8_t(speedDial);
-            })
-            != TSend::Sent)
+        if (!SendCallSelection(CallSpeedDial, setAudio, CallDialAudioProfile))
             return false;
         if (!m_unit.Pump() || !m_unit.Pump(100, 1))
             return false;
@@ -266,8 +265,8 @@ void TCassedoTallisar_Calls::SetCallSpeedDial(int speedDial)
         CallSpeedDial = speedDial;
         // The unit remembers the choice; a read-only user's choice stays here.
         if (!RefuseCall("Speed dial choice"))
-            m_unit.SendMcuChange(
-                [speedDial](TCassedoTallisar_MCU_Configuration& m) { m.SpeedDialChoice = uint8_t(speedDial); });
+            m_unit.TellNoCurrentRecord(m_unit.SendMcuChange(
+                [speedDial](TCassedoTallisar_MCU_Configuration& m) { m.SpeedDialChoice = uint8_t(speedDial); }));
         ReadAwaitedSpeedDial(speedDial);
     }
     const TISDN_SpeedDial* dial = m_unit.GetSpeedDial(CallSpeedDial);
@@ -342,14 +341,7 @@ bool TCassedoTallisar_Calls::ConnectIP()
     const bool setAudio = audio && (!unitsOwn || unitsOwn->AudioProfile != CallIPAudioProfile);
     const bool setProfile = !unitsOwn || unitsOwn->PrimarySelection != CallIPProfile;
     if (setAudio || setProfile) {
-        const int ipProfile = CallIPProfile;
-        const int profile = CallIPAudioProfile;
-        if (m_unit.SendMcuChange([=](TCassedoTallisar_MCU_Configuration& m) {
-                if (setAudio)
-                    m.AudioProfile = uint8_t(profile);
-                m.PrimarySelection = uint8_t(ipProfile);
-            })
-            != TSend::Sent)
+        if (!SendCallSelection(CallIPProfile, setAudio, CallIPAudioProfile))
             return false;
         if (!m_unit.Pump() || !m_unit.Pump(200, 1))
             return false;

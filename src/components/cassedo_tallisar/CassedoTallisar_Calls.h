@@ -240,11 +240,16 @@ private:
     // Up to Steps steps of StepMs until Done, keyed by the unit; false when
     // it did not come, the wait was cancelled or the unit is going.
     bool WaitOnUnit(const char* operation, int steps, int stepMs, const std::function<bool()>& done);
-    // The running call's waits: 50 steps of 20 ms.
+    // The running call's waits: the unit's reply wait (1 s, WaitForReply).
     bool WaitForRunningCall(const std::function<bool()>& done);
     // True (console line) when a read-only user, view or lock-out refuses
     // Operation.
     bool RefuseCall(const char* operation) const;
+    // Sends the unit's MCU record with the call's selection (and, with
+    // SetAudio, its audio profile) changed (SendMcuChange); false when it
+    // was not sent, the operator told where the unit's record as written
+    // did not come.
+    bool SendCallSelection(int selection, bool setAudio, int audioProfile);
     // The two audio debug lines of the window, cleared first.
     void ShowDialAudioLines(const char* head, int profile);
     bool DialDualLine(int line, const QByteArray* number);

@@ -85,6 +85,7 @@ enum class TCassedoTallisar_Send : quint8 {
     NoClient,   // the unit's client is missing or closed
     RangeError, // an argument or a model value does not fit its wire field
     ReadOnly,   // the unit is shown read-only
+    NoCurrentRecord, // the unit did not send the record as the program last wrote it
 };
 
 class TCassedoTallisar;

@@ -19,25 +19,11 @@
 namespace {
 
 constexpr const char* Operation = "PointToPoint";
-constexpr int StepMs = 20;
-constexpr int Steps = 50;
+constexpr const char* WaitOperation = "PointToPointWait";
 constexpr quint8 IPPrimaryMode = 2;
 
-constexpr const char* NoConfigurationText = "Failed to obtain configuration information from the unit";
+constexpr const char* NoConfigurationText = TAbstractQelUnit::NoCurrentRecordText;
 constexpr const char* NotIPText = "The primary mode on the Unit is not IP";
-
-// Waits up to 50 steps of 20 ms (events run) until Done; false when it did
-// not come or the owner's waits were cancelled.
-bool WaitSteps(const void* owner, const std::function<bool()>& done)
-{
-    platform::TWaitOptions options;
-    options.TimeoutMs = 0; // bounded by its steps
-    options.StepMs = StepMs;
-    options.MaxSteps = Steps;
-    options.Owner = owner;
-    options.Operation = "PointToPointWait";
-    return platform::TWaitHelper::Until(done, options) == platform::TWaitResult::Done;
-}
 
 bool InActiveConnectionAlarm(quint8 alarm) { return alarm == 5 || alarm == 6 || alarm == 7; }
 
@@ -52,11 +38,15 @@ bool IsMpegAlgorithm(int algorithm)
 std::shared_ptr<const TCassedoTallisar_MCU_Configuration> TCassedoTallisar_Point_To_Point::ReadFreshMcuRecord()
 {
     // A unit that does not answer keeps the record it had: the new one is
-    // told apart by its own copy.
+    // told apart by its own copy, which must also hold the record as the
+    // program last wrote it (a write while the read was out makes its
+    // answer stale, and the record is read again).
+    constexpr int slot = TCassedoTallisar::McuSlot;
     const std::shared_ptr<const TCassedoTallisar_MCU_Configuration> before = m_unit.m_receivedMcu.Shared();
-    m_unit.RequestSlotConfiguration(TCassedoTallisar::McuSlot);
-    const bool arrived = WaitSteps(&m_unit, [&] { return m_unit.m_receivedMcu.Held() && m_unit.m_receivedMcu.Shared() != before; });
-    if (!arrived || m_unit.Destroying())
+    const bool arrived = m_unit.ReadCurrentRecords({ slot }, [&] {
+        return m_unit.m_receivedMcu.Shared() != before && m_unit.m_receivedMcu.Current(m_unit.RecordWrites(slot));
+    });
+    if (!arrived)
         return nullptr;
     return m_unit.m_receivedMcu.Shared();
 }
@@ -138,9 +128,10 @@ void TCassedoTallisar_Point_To_Point::ConnectPointToPoint(IUnitMenuHost& host)
     m_unit.AudioProfileReplyIndex = -1;
     m_unit.Messages().RequestIPProfile(ipNumber);
     platform::TWaitHelper::ProcessMessages(&m_unit);
-    platform::TWaitHelper::Pause(StepMs, 1, &m_unit);
+    platform::TWaitHelper::Pause(TAbstractQelUnit::ReplyWaitStepMs, 1, &m_unit);
     m_unit.Messages().RequestAudioProfile(audioNumber);
-    WaitSteps(&m_unit, [&] { return m_unit.IPProfileWaitIndex == ipNumber && m_unit.AudioProfileReplyIndex == audioNumber; });
+    m_unit.WaitForReply(
+        WaitOperation, [&] { return m_unit.IPProfileWaitIndex == ipNumber && m_unit.AudioProfileReplyIndex == audioNumber; });
     if (m_unit.Destroying())
         return;
     const TIPProfile* ownIP = m_unit.GetIPProfile(ipNumber);
@@ -232,7 +223,7 @@ void TCassedoTallisar_Point_To_Point::DisconnectPointToPoint(IUnitMenuHost& host
     const int ipNumber = mcu->PrimarySelection;
     m_unit.IPProfileWaitIndex = -1;
     m_unit.Messages().RequestIPProfile(ipNumber);
-    WaitSteps(&m_unit, [&] { return m_unit.IPProfileWaitIndex == ipNumber; });
+    m_unit.WaitForReply(WaitOperation, [&] { return m_unit.IPProfileWaitIndex == ipNumber; });
     if (m_unit.Destroying())
         return;
     const TIPProfile* ownIP = m_unit.GetIPProfile(ipNumber);

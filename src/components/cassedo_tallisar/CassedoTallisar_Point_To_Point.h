@@ -34,9 +34,10 @@ public:
 
 private:
     TCassedoTallisar& m_unit;
-    // Asks the unit for its MCU record again and waits for the reply (50
-    // steps of 20 ms). The record held until then stays; none when no new
-    // one came.
+    // Asks the unit for its MCU record again and waits for the reply (the
+    // unit's 1 s ReadCurrentRecords): a copy taken since, current with the
+    // program's writes of the record. The record held until then stays;
+    // none when no such copy came.
     std::shared_ptr<const TCassedoTallisar_MCU_Configuration> ReadFreshMcuRecord();
     // The unit of the tree at Ip when it is a connected unit of this
     // family (else an error box and none).

@@ -51,19 +51,26 @@ void RequireSent(TSend result, const QByteArray& what)
 }
 
 // Sends the record the unit last sent with Change made to it; once sent,
-// that copy and the held record (the operator's other edits kept) take the
-// change.
+// that copy (current with the write just sent) and the held record (the
+// operator's other edits kept) take the change. A copy from before the
+// program's last write of the record (a commit meanwhile) would put back
+// what that write changed: the record is read again and waited for first.
 template <class Record, class Build, class SendRecord>
-TSend SendChangedRecord(TCassedoTallisar_Record_Holder<Record>& received, TCassedoTallisar_Record_Holder<Record>& held,
-    const std::function<void(Record&)>& change, const QByteArray& unit, const char* what, Build build,
-    SendRecord send)
+TSend SendChangedRecord(TCassedoTallisar& unit, int slot, TReceivedRecord<Record>& received,
+    TCassedoTallisar_Record_Holder<Record>& held, const std::function<void(Record&)>& change, const char* what,
+    Build build, SendRecord send)
 {
-    const std::shared_ptr<const Record> last = received.Shared();
-    if (!last) {
-        Console().AddError(QByteArray(what) + " to " + unit + " not sent: the unit has not sent its own yet");
+    if (!received.Held()) {
+        Console().AddError(QByteArray(what) + " to " + unit.IPAddress() + " not sent: the unit has not sent its own yet");
         return TSend::RangeError;
     }
-    Record out = *last;
+    const auto current = [&] { return received.Current(unit.RecordWrites(slot)); };
+    if (!current() && !unit.ReadCurrentRecords({ slot }, current)) {
+        Console().AddError(QByteArray(what) + " to " + unit.IPAddress()
+            + " not sent: the unit did not send the record as the program last wrote it");
+        return TSend::NoCurrentRecord;
+    }
+    Record out = *received.Get();
     change(out);
     QByteArray record;
     if (!build(out, record))
@@ -76,7 +83,7 @@ TSend SendChangedRecord(TCassedoTallisar_Record_Holder<Record>& received, TCasse
     Record kept = shown ? *shown : out;
     change(kept);
     held.Replace(std::move(kept));
-    received.Replace(std::move(out));
+    received.Replace(std::move(out), unit.RecordWrites(slot));
     return result;
 }
 
@@ -88,7 +95,7 @@ TCassedoTallisar_Send TCassedoTallisar::SendMcuChange(
     const std::function<void(TCassedoTallisar_MCU_Configuration&)>& change)
 {
     return SendChangedRecord(
-        m_receivedMcu, m_mcu, change, IPAddress(), "MCU configuration",
+        *this, McuSlot, m_receivedMcu, m_mcu, change, "MCU configuration",
         [this](const TCassedoTallisar_MCU_Configuration& m, QByteArray& r) { return Messages().BuildMcuRecord(m, r); },
         [this](const QByteArray& r) { return Messages().SendMcuConfiguration(McuSlot, r); });
 }
@@ -97,13 +104,25 @@ TCassedoTallisar_Send TCassedoTallisar_Sip::SendIPCardChange(
     const std::function<void(TCassedoTallisar_IP_Card_Configuration&)>& change)
 {
     return SendChangedRecord(
-        m_unit.m_receivedIPCard, m_unit.m_ipCard, change, m_unit.IPAddress(), "IP card configuration",
+        m_unit, TCassedoTallisar::IPCardSlot, m_unit.m_receivedIPCard, m_unit.m_ipCard, change,
+        "IP card configuration",
         [this](const TCassedoTallisar_IP_Card_Configuration& c, QByteArray& r) {
             return m_unit.Messages().BuildIPCardRecord(c, r);
         },
         [this](const QByteArray& r) {
             return m_unit.Messages().SendIPCardConfiguration(TCassedoTallisar::IPCardSlot, r);
         });
+}
+
+bool TCassedoTallisar::TellNoCurrentRecord(TCassedoTallisar_Send result)
+{
+    if (result != TSend::NoCurrentRecord)
+        return false;
+    if (!Destroying()) {
+        Beep();
+        ShowMessage(NoCurrentRecordText);
+    }
+    return true;
 }
 
 QByteArray TCassedoTallisar::ReadOnlyRefusal() const
@@ -156,8 +175,10 @@ bool TCassedoTallisar::SetAlarmCategoryLists(const QByteArray& critical, const Q
             m.MinorAlarmCodes[size_t(p)] = uint8_t(minor.at(p));
         }
     });
-    if (sent != TSend::Sent)
+    if (sent != TSend::Sent) {
+        TellNoCurrentRecord(sent);
         return false;
+    }
     Pump(10, 91);
     return true;
 }
@@ -169,7 +190,8 @@ void TCassedoTallisar_Sip::ApplyDialAudioProfile(int number)
         return;
     if (Refused(m_unit, m_unit.ReadOnlyRefusal(), "Dial audio profile"))
         return;
-    m_unit.SendMcuChange([number](TCassedoTallisar_MCU_Configuration& m) { m.AudioProfile = uint8_t(number); });
+    m_unit.TellNoCurrentRecord(
+        m_unit.SendMcuChange([number](TCassedoTallisar_MCU_Configuration& m) { m.AudioProfile = uint8_t(number); }));
 }
 
 // ---- Small queries ------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 // the unit object with its defaults and capabilities (DLite_Object.cpp),
 // the emulator (DLite_Emulator.cpp) and the tree node (DLite_Node.cpp).
 #include "base/Folder_Firmware_Upload.h"
+#include "base/Received_Record.h"
 #include "base/Unit_Model_Base.h"
 #include "dunmore_lite/DLite_Commit.h"
 #include "dunmore_lite/DLite_Emulator.h"
@@ -19,7 +20,6 @@
 #include <array>
 #include <functional>
 #include <limits>
-#include <optional>
 
 struct TMessageLayout;
 
@@ -143,10 +143,11 @@ private:
         const char* operation);
     bool RefuseEdit(const char* operation) const;
     // Decodes a card record of its slot into a new pending record and the
-    // copy as received; null when dropped.
+    // copy as received (current with the record's writes so far); null when
+    // dropped.
     template <class Record, class Configuration>
     const Configuration* ReceiveCard(int slot, QByteArrayView wire, const char* what,
-        std::optional<Configuration>& received);
+        TReceivedRecord<Configuration>& received);
     void RecordReceived(int slot);
     // The edit flag of a card slot's record (null for another slot).
     bool* CardEditFlag(int slot);
@@ -154,10 +155,14 @@ private:
     void ShowEditButtons();
     // Every edited card record goes back to the unit's copy as received.
     void DiscardCardEdits();
-    std::optional<TDLite_MCU_Configuration> m_receivedMcu;
-    std::optional<TDLite_IP_Configuration> m_receivedIP;
-    std::optional<TDLite_Audio_Configuration> m_receivedAudio;
-    std::optional<TDLite_Aux_Configuration> m_receivedAux;
+    // The edited card records whose copy as received is from before the
+    // program's last write of the record (an apply since): putting it back
+    // would show, and leave pending, what that write changed.
+    QList<int> StaleEditedCopies() const;
+    TReceivedRecord<TDLite_MCU_Configuration> m_receivedMcu;
+    TReceivedRecord<TDLite_IP_Configuration> m_receivedIP;
+    TReceivedRecord<TDLite_Audio_Configuration> m_receivedAudio;
+    TReceivedRecord<TDLite_Aux_Configuration> m_receivedAux;
 
 public:
     // ---- end of records and pending configurations

@@ -378,6 +378,19 @@ bool TDLite::RevertWith(TDLite_Commit_Host& host)
         Console().AddWarning("Revert of " + IPAddress() + " refused: an apply or revert of the unit is already running");
         return false;
     }
+    // An edited record whose copy is from before the program's last write
+    // of it (an apply since) is read again first: that copy would show, and
+    // leave pending, what the write changed. None in time: nothing is
+    // reverted, the edits stay.
+    const QList<int> stale = StaleEditedCopies();
+    if (!stale.isEmpty() && !ReadCurrentRecords(stale, [this] { return StaleEditedCopies().isEmpty(); })) {
+        if (Destroying())
+            return false;
+        Console().AddError("Revert of " + IPAddress() + " stopped: the unit did not send its records as the program "
+                           "last wrote them");
+        host.Show(Box(TUnit_Box::Error, NoCurrentRecordText, true));
+        return false;
+    }
     host.ShowApplyButtons(false);
     const bool mcu = McuEdited, ip = IPEdited, audio = AudioEdited, aux = AuxEdited;
     const bool server = SipServerEdited, user = LocalSipUserEdited, book = AddressBookEdited,

@@ -216,14 +216,31 @@ bool TDLite::SetAlarmCategoryLists(const QByteArray& critical, const QByteArray&
         }
     };
     // The record as the unit last sent it, with only the three lists
-    // replaced: the operator's other edits stay pending for the commit.
-    TDLite_MCU_Configuration write = *received;
+    // replaced: the operator's other edits stay pending for the commit. A
+    // copy from before the program's last write of the record (an apply
+    // since) would put back what that write changed: the record is read
+    // again first.
+    const auto current = [this] { return m_receivedMcu.Current(RecordWrites(McuSlot)); };
+    if (!current() && !ReadCurrentRecords({ McuSlot }, current)) {
+        if (!Destroying()) {
+            Console().AddError(QByteArray(operation) + " to " + IPAddress()
+                + " not sent: the unit did not send its record as the program last wrote it");
+            ShowMessage(NoCurrentRecordText);
+        }
+        return false;
+    }
+    TDLite_MCU_Configuration write = *m_receivedMcu.Get();
     put(write);
     if (!SendMcuRecord(write))
         return false;
+    // The unit now holds the record just sent.
+    m_receivedMcu.Replace(write, RecordWrites(McuSlot));
     // The pending record takes the same lists, its edit flag and the
     // unit's modified mark as they were.
-    TDLite_MCU_Configuration pending = *McuConfiguration();
+    const TDLite_MCU_Configuration* held = McuConfiguration();
+    if (!held)
+        return true;
+    TDLite_MCU_Configuration pending = *held;
     put(pending);
     const bool edited = McuEdited;
     const bool modified = Modified();

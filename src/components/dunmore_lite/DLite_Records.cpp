@@ -507,10 +507,6 @@ template <class Configuration> bool CopyOut(const Configuration* record, Configu
     out = *record;
     return true;
 }
-template <class Configuration> const Configuration* Held(const std::optional<Configuration>& record)
-{
-    return record ? &*record : nullptr;
-}
 } // namespace
 
 const TDLite_MCU_Configuration* TDLite::McuConfiguration() const
@@ -536,10 +532,10 @@ bool TDLite::GetAudioConfiguration(TDLite_Audio_Configuration& record) const
     return CopyOut(GetAudioCardRecord(), record);
 }
 bool TDLite::GetAuxConfiguration(TDLite_Aux_Configuration& record) const { return CopyOut(AuxConfiguration(), record); }
-const TDLite_MCU_Configuration* TDLite::ReceivedMcuConfiguration() const { return Held(m_receivedMcu); }
-const TDLite_IP_Configuration* TDLite::ReceivedIPConfiguration() const { return Held(m_receivedIP); }
-const TDLite_Audio_Configuration* TDLite::ReceivedAudioConfiguration() const { return Held(m_receivedAudio); }
-const TDLite_Aux_Configuration* TDLite::ReceivedAuxConfiguration() const { return Held(m_receivedAux); }
+const TDLite_MCU_Configuration* TDLite::ReceivedMcuConfiguration() const { return m_receivedMcu.Get(); }
+const TDLite_IP_Configuration* TDLite::ReceivedIPConfiguration() const { return m_receivedIP.Get(); }
+const TDLite_Audio_Configuration* TDLite::ReceivedAudioConfiguration() const { return m_receivedAudio.Get(); }
+const TDLite_Aux_Configuration* TDLite::ReceivedAuxConfiguration() const { return m_receivedAux.Get(); }
 
 bool TDLite::RefuseEdit(const char* operation) const
 {
@@ -620,10 +616,15 @@ bool* TDLite::CardEditFlag(int slot)
 
 namespace {
 template <class Configuration>
-void PutBack(TDLite& unit, int slot, bool edited, const std::optional<Configuration>& received)
+void PutBack(TDLite& unit, int slot, bool edited, const TReceivedRecord<Configuration>& received)
 {
-    if (edited && received)
-        unit.SetConfigurationBlock(slot, std::make_unique<TDLite_Card_Block<Configuration>>(*received));
+    if (edited && received.Held())
+        unit.SetConfigurationBlock(slot, std::make_unique<TDLite_Card_Block<Configuration>>(*received.Get()));
+}
+template <class Configuration>
+bool Stale(const TDLite& unit, int slot, bool edited, const TReceivedRecord<Configuration>& received)
+{
+    return edited && received.Held() && !received.Current(unit.RecordWrites(slot));
 }
 } // namespace
 
@@ -633,6 +634,20 @@ void TDLite::DiscardCardEdits()
     PutBack(*this, DLiteCards::IPSlot, IPEdited, m_receivedIP);
     PutBack(*this, DLiteCards::AudioSlot, AudioEdited, m_receivedAudio);
     PutBack(*this, DLiteCards::AuxSlot, AuxEdited, m_receivedAux);
+}
+
+QList<int> TDLite::StaleEditedCopies() const
+{
+    QList<int> stale;
+    if (Stale(*this, DLiteCards::McuSlot, McuEdited, m_receivedMcu))
+        stale.append(DLiteCards::McuSlot);
+    if (Stale(*this, DLiteCards::IPSlot, IPEdited, m_receivedIP))
+        stale.append(DLiteCards::IPSlot);
+    if (Stale(*this, DLiteCards::AudioSlot, AudioEdited, m_receivedAudio))
+        stale.append(DLiteCards::AudioSlot);
+    if (Stale(*this, DLiteCards::AuxSlot, AuxEdited, m_receivedAux))
+        stale.append(DLiteCards::AuxSlot);
+    return stale;
 }
 
 bool TDLite::SetMcuConfiguration(const TDLite_MCU_Configuration& record)
@@ -720,7 +735,7 @@ bool DecodeCard(TAbstractQelUnit& unit, int slot, QByteArrayView wire, const cha
 
 template <class Record, class Configuration>
 const Configuration* TDLite::ReceiveCard(int slot, QByteArrayView wire, const char* what,
-    std::optional<Configuration>& received)
+    TReceivedRecord<Configuration>& received)
 {
     Configuration record;
     if (!DecodeCard<Record>(*this, slot, wire, what, record))
@@ -730,8 +745,8 @@ const Configuration* TDLite::ReceiveCard(int slot, QByteArrayView wire, const ch
     const bool* edited = CardEditFlag(slot);
     if (!(edited && *edited && Pending<Configuration>(slot)))
         SetConfigurationBlock(slot, std::make_unique<TDLite_Card_Block<Configuration>>(record));
-    received = std::move(record);
-    return &*received;
+    received.Replace(std::move(record), RecordWrites(slot));
+    return received.Get();
 }
 
 bool TDLite::DecodeMcuRecord(int slot, QByteArrayView wire)

@@ -5,14 +5,17 @@
 // veth address of the test's own network.
 #include "cassedo_tallisar/CassedoTallisar.h"
 #include "Normal_User_Factory.h"
+#include "cassedo_tallisar/CassedoTallisar_Calls.h"
 #include "cassedo_tallisar/CassedoTallisar_Commit.h"
 #include "cassedo_tallisar/CassedoTallisar_Utils.h"
 
+#include "Record_Answering_Unit.h"
 #include "Test_Environment.h"
 #include "Unit_Test_Support.h"
 #include "base/Computer.h"
 #include "base/Unit_Object_Commit_Host.h"
 #include "platform/Tick_Source.h"
+#include "sip/Sip_Unit_Operations.h"
 #include "util/Console.h"
 
 #include <gtest/gtest.h>
@@ -68,7 +71,8 @@ public:
     bool CommitButtonsShown() const override { return Buttons; }
 };
 
-using TCodec = TCapturing<TCassedoTallisar>;
+// A captured codec unit whose card records a test may have answered late.
+using TCommitCodec = TRecordAnswering<TCassedoTallisar>;
 
 // The types that carry configuration (everything but the modified state).
 constexpr quint8 ModifiedStateType = 28;
@@ -80,7 +84,7 @@ const std::set<quint8> ConfigurationTypes { 5, 20, 22, 30, 41, 46, 47, 73, 75, 7
 struct TCommitBench {
     explicit TCommitBench(const QByteArray& address = "10.1.1.1", TQelUnitType type = utCassedo,
         TComputer* computer = nullptr)
-        : unit(std::make_unique<TCodec>(nullptr, type))
+        : unit(std::make_unique<TCommitCodec>(nullptr, type))
     {
         unit->InitialiseUnit(&NormalUserFactory());
         if (computer) {
@@ -149,7 +153,7 @@ struct TCommitBench {
 
     TCommitView view;
     TCommitTile tile;
-    std::unique_ptr<TCodec> unit;
+    std::unique_ptr<TCommitCodec> unit;
     QList<QByteArray> Prompts;
     QList<bool> Answers;
 };
@@ -640,6 +644,105 @@ TEST_F(CodecCommit, ACommitRunsOnItsHost)
         EXPECT_TRUE(bench.view.EditedIPProfiles.isEmpty());
         EXPECT_EQ(bench.view.ProfileInvalidHidden, 0);
         EXPECT_FALSE(bench.unit->Modified());
+    }
+}
+
+// ---- A record sent back right after a commit -------------------------------------------------
+
+// The roads that send the unit's own record back with a few bytes changed,
+// run at once after a commit that wrote the record, while the unit's
+// answers to the reads after it are still on their way. The record they
+// send carries the commit's change once the unit's record as committed has
+// come; when it does not come within the second they wait, they send
+// nothing and the operator is told so (their own message where they have
+// one). Before, they sent the record from before the commit, with what the
+// commit had changed put back.
+TEST_F(CodecCommit, ARecordSentBackRightAfterACommitCarriesTheCommit)
+{
+    constexpr int McuGatewayByte = 32; // 10.1.1.254 as the unit sent it
+    constexpr int FecByte = 108;       // the IP card's FEC, off as the unit sent it
+    const QByteArray noRecord = "Failed to obtain configuration information from the unit";
+    const struct {
+        const char* Road;
+        int Slot;
+        // What the operator is told when the record does not come: a box,
+        // or the text the road raises.
+        QByteArray Told;
+        std::function<void(TCassedoTallisar&)> Run;
+    } roads[] = {
+        { "ISDN dial", TCassedoTallisar::McuSlot, noRecord,
+            [](TCassedoTallisar& u) {
+                u.Calls().CallSpeedDial = 4;
+                u.Calls().DialIsdn();
+            } },
+        { "IP connect", TCassedoTallisar::McuSlot, noRecord,
+            [](TCassedoTallisar& u) {
+                u.Calls().CallIPProfile = 3;
+                u.Calls().CallIPAudioProfile = 7;
+                u.Calls().ConnectIP();
+            } },
+        { "speed dial choice", TCassedoTallisar::McuSlot, noRecord,
+            [](TCassedoTallisar& u) { u.Calls().SetCallSpeedDial(9); } },
+        { "alarm categories", TCassedoTallisar::McuSlot, noRecord,
+            [](TCassedoTallisar& u) { u.SetAlarmCategoryLists(QByteArray(20, 1), QByteArray(20, 2), QByteArray(20, 3)); } },
+        { "SIP listen", TCassedoTallisar::McuSlot,
+            "The unit could not be switched to SIP: its MCU configuration could not be sent.",
+            [](TCassedoTallisar& u) { u.Sip().SipListen(8, 1); } },
+        { "SIP dial", TCassedoTallisar::IPCardSlot,
+            "The SIP call could not be set up: the IP card configuration could not be sent.",
+            [](TCassedoTallisar& u) { u.Sip().SipDial(8, 1, 3); } },
+    };
+    for (const auto& road : roads) {
+        for (const bool answered : { true, false }) {
+            SCOPED_TRACE((QByteArray(road.Road) + (answered ? ", the record comes" : ", no record comes")).constData());
+            TCommitBench bench;
+            TCommitCodec& unit = *bench.unit;
+            unit.CardTable[TCassedoTallisar::IPCardSlot][2] = 9; // an IP card
+            QByteArray record;
+            ASSERT_TRUE(unit.Messages().BuildMcuRecord(record));
+            unit.Hold(TCassedoTallisar::McuSlot, record);
+            ASSERT_TRUE(unit.Messages().BuildIPCardRecord(TCassedoTallisar::IPCardSlot, record));
+            unit.Hold(TCassedoTallisar::IPCardSlot, record);
+            QList<QByteArray> told;
+            UnitEventSinks().ShowMessage = [&](const QByteArray& text) { told.append(text); };
+
+            int byte = 0;
+            char committed = 0;
+            if (road.Slot == TCassedoTallisar::McuSlot) {
+                bench.EditMcu([](auto& m) { m.Gateway = "10.1.1.250"; });
+                byte = McuGatewayByte + 3;
+                committed = char(250);
+            } else {
+                TCassedoTallisar_IP_Card_Configuration card;
+                ASSERT_TRUE(unit.GetIPCardConfiguration(card));
+                card.FecEnabled = 1;
+                unit.SetIPCardConfiguration(card);
+                byte = FecByte;
+                committed = 1;
+            }
+            unit.CommitConfiguration(true);
+            ASSERT_EQ(unit.OfType(5).size(), 1u);
+            unit.Sent.clear();
+
+            unit.SetAnswering(answered);
+            try {
+                road.Run(unit);
+            } catch (const ESipError& e) {
+                told.append(e.what());
+            }
+            std::vector<QByteArray> sentBack;
+            for (const QByteArray& d : unit.OfType(5))
+                if (quint8(d.at(8)) == road.Slot)
+                    sentBack.push_back(d);
+            if (answered) {
+                ASSERT_EQ(sentBack.size(), 1u);
+                EXPECT_EQ(sentBack[0].at(9 + byte), committed) << "the commit's change is sent back as committed";
+                EXPECT_TRUE(told.isEmpty()) << told.join('|').constData();
+            } else {
+                EXPECT_TRUE(sentBack.empty()) << "a record from before the commit is not sent";
+                EXPECT_EQ(told.join('|').toStdString(), road.Told.toStdString());
+            }
+        }
     }
 }
 

@@ -19,6 +19,9 @@
 #include <QPointer>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 namespace {
 
 constexpr const char* PointHostAddress = "10.77.58.1";
@@ -189,6 +192,39 @@ TEST_F(PointToPoint, AUnitThatDoesNotAnswerKeepsTheRecordItHad)
     host.Boxes.clear();
     Run(DisconnectCaption);
     EXPECT_EQ(host.LastText(), "Failed to obtain configuration information from the Unit");
+}
+
+// The unit's tile as the decoder tells it of an MCU record taken: here a
+// write of the record leaves then (a commit from the unit's window), once.
+class TWritingTile : public ICassedoTallisar_Tile {
+public:
+    void SetMcuRecordHeld(bool) override
+    {
+        if (std::function<void()> write = std::exchange(OnRecordTaken, nullptr))
+            write();
+    }
+    std::function<void()> OnRecordTaken;
+};
+
+// A write of the MCU record right after the connect's fresh copy was taken
+// makes that copy stale: the connect reads the record again and judges the
+// record as written (before, it took the copy it had waited for, though the
+// program had written the record since).
+TEST_F(PointToPoint, TheConnectJudgesTheRecordAsLastWritten)
+{
+    TWritingTile tile;
+    tile.OnRecordTaken = [&] {
+        first->PrimaryMode = 3; // the unit runs what it was written
+        QByteArray record;
+        ASSERT_TRUE(a->Messages().BuildMcuRecord(record));
+        a->Messages().SendMcuConfiguration(TCassedoTallisar::McuSlot, record);
+    };
+    a->Tile = &tile;
+    host.Answers = { false };
+    Run(ConnectCaption);
+    a->Tile = nullptr;
+    EXPECT_EQ(host.LastText().toStdString(), "The primary mode on the Unit is not IP");
+    EXPECT_TRUE(first->Received(31).isEmpty());
 }
 
 TEST_F(PointToPoint, ReadOnlyUsersAndLockedUnitsCannotChangeTheLink)

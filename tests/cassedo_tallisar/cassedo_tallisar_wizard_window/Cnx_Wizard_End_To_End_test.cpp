@@ -146,6 +146,19 @@ protected:
             };
     }
     TfrmQVSpeedConnect* Wizard() const { return dynamic_cast<TfrmQVSpeedConnect*>(unit->ConnectionWizard); }
+    // The wizard writes the unit's MCU record as it opens (its connection
+    // type); a connect sends the unit's record back with its selection in
+    // it only once the unit has sent the record as written. Here the unit
+    // answers the read the program sends after the write, as it has by the
+    // time the operator has walked to the connect.
+    void AnswerMcuRecordAsWritten()
+    {
+        QByteArray record;
+        ASSERT_TRUE(unit->Messages().BuildMcuRecord(record));
+        unit->RequestSlotConfiguration(TCassedoTallisar::McuSlot);
+        Deliver(*unit, Frame(3, QByteArray(1, char(TCassedoTallisar::McuSlot)) + record));
+        ASSERT_TRUE(unit->ReceivedMcuConfiguration());
+    }
     static void Choose(QComboBox* list, int index)
     {
         list->setCurrentIndex(index);
@@ -228,6 +241,7 @@ TEST_F(CnxWizardEndToEnd, TheActionOpensTheWizardInTheWorkAreaAndAnIPWalkReaches
     ASSERT_EQ(wizard->CurrentPageName(), "Ready to Connect") << wizard->staHint->text().toStdString();
     ASSERT_TRUE(wizard->sbtIpConnect->isEnabled());
 
+    AnswerMcuRecordAsWritten();
     wizard->sbtIpConnect->click();
     EXPECT_EQ(wizard->IPMachine()->State, ipsConnecting) << wizard->staHint->text().toStdString();
     EXPECT_EQ(wizard->CurrentPageName(), "Connecting");
@@ -1042,7 +1056,18 @@ protected:
         Trigger();
         if (!Wizard())
             ADD_FAILURE() << "no wizard: " << form->Messages.join("|").toStdString();
+        AwaitTheMcuRecordAsWritten();
         return Wizard();
+    }
+    // The wizard writes the unit's MCU record as it opens (its connection
+    // type); the unit's answer to a read after that write is taken, as it
+    // is by the time the operator walks on, so the roads that send the
+    // record back with the walk's choices find it current and send at once.
+    void AwaitTheMcuRecordAsWritten()
+    {
+        const TCassedoTallisar_MCU_Configuration* before = unit->ReceivedMcuConfiguration();
+        unit->RequestSlotConfiguration(TCassedoTallisar::McuSlot);
+        ASSERT_TRUE(ProcessUntil([&] { return unit->ReceivedMcuConfiguration() != before; }, 10000));
     }
     // The unit's front panel taken and released: the unit's status is
     // awaited after it (false when the wizard never shows that).
@@ -1108,6 +1133,7 @@ protected:
             ADD_FAILURE() << "no ISDN wizard: " << form->Messages.join("|").toStdString();
             return nullptr;
         }
+        AwaitTheMcuRecordAsWritten();
         TypeCostCode(wizard);
         EXPECT_EQ(wizard->CurrentPageName(), "Speed Dial") << wizard->staHint->text().toStdString();
         return wizard->CurrentPageName() == "Speed Dial" ? wizard : nullptr;
@@ -1442,6 +1468,12 @@ TEST_F(CnxWizardCalls, AnMcuRecordReadBeforeTheManualEntryIsWrittenAndAnsweredAf
     unit->RequestSlotConfiguration(TCassedoTallisar::McuSlot);
     ASSERT_TRUE(ProcessUntil([&] { return codec->McuAnswerHeld; }, 10000));
     EXPECT_EQ(codec->Model.McuConfiguration()->SpeedDialChoice, 4);
+    // The operator types the number a while after the wizard's last write
+    // of the record (the manual dial's audio profile): the manual entry's
+    // write is a change of its own, which asks for the record again behind
+    // it (writes closer together count as one change, and the answer this
+    // write makes stale would then come too soon after it to ask).
+    steps.Advance(TRecordReadStamps::WritesApartMs);
     TypeDialNumber(wizard, 1, "0200100");
     ASSERT_TRUE(ProcessUntil([&] { return wizard->CurrentPageName() == "Call Duration"; }, 10000))
         << wizard->staHint->text().toStdString();
@@ -1620,6 +1652,7 @@ TEST_F(CnxWizardOnTheWire, ATimedIPCallHandedToTheUnitIsDroppedAtItsTimeWithTheW
     ASSERT_EQ(wizard->CurrentPageName(), "Call Duration") << wizard->staHint->text().toStdString();
     wizard->sbtAutoDis35->click();
     ASSERT_EQ(wizard->CurrentPageName(), "Ready to Connect") << wizard->staHint->text().toStdString();
+    AnswerMcuRecordAsWritten();
     wizard->sbtIpConnect->click();
     ASSERT_EQ(wizard->IPMachine()->State, ipsConnecting) << wizard->staHint->text().toStdString();
     ASSERT_TRUE(ProcessUntil([&] { return Received(31); }, 10000)); // the connect reached the unit

@@ -5,6 +5,7 @@
 #include "dunmore_lite/DLite.h"
 
 #include "DLite_Unit_Fixture.h"
+#include "Record_Answering_Unit.h"
 #include "Test_Environment.h"
 #include "base/Unit_Factory.h"
 #include "base/Unit_Object_Commit_Host.h"
@@ -353,6 +354,74 @@ TEST_F(DLiteApply, RevertAsksForTheEditedRecordsAndShowsTheUnitsCopy)
     EXPECT_EQ(unit.Count(3), 1);
     EXPECT_LT(platform::GetTickCount64() - audioOnly, 10u);
     EXPECT_EQ(host.Redrawn, (std::array<bool, 3> { false, true, false }));
+}
+
+// An apply that wrote the system record, then at once (the unit's answers
+// to the reads after it still on their way) a road that starts from the
+// unit's copy of the record: the alarm categories, sent back with only
+// their lists changed, and the revert of a later edit, which puts the
+// unit's copy back. Both carry the applied gateway once the record as
+// applied has come; when it does not come within the second they wait, the
+// lists are not sent and the revert leaves the edit, each saying so.
+// Before, both took the copy from before the apply.
+TEST_F(DLiteApply, TheUnitsCopyRightAfterAnApplyIsReadAgainBeforeItIsSentOrPutBack)
+{
+    const QByteArray noRecord = "Failed to obtain configuration information from the unit";
+    for (const bool revert : { false, true }) {
+        for (const bool answered : { true, false }) {
+            SCOPED_TRACE((QByteArray(revert ? "revert" : "alarm categories")
+                + (answered ? ", the record comes" : ", no record comes")).constData());
+            TRecordAnswering<TDLite> applied;
+            applied.InitialiseUnit(&factory);
+            applied.Open("10.1.1.1");
+            ASSERT_TRUE(GiveMcuRecord(applied, Mcu()));
+            applied.Hold(TDLite::McuSlot, McuRecordAsSent(Mcu()));
+            TTestHost appliedHost(applied);
+            QList<QByteArray> told;
+            UnitEventSinks().ShowMessage = [&](const QByteArray& text) { told.append(text); };
+            TDLite_MCU_Configuration mcu;
+            ASSERT_TRUE(applied.GetMcuConfiguration(mcu));
+            mcu.Gateway = "10.1.1.250";
+            ASSERT_TRUE(applied.SetMcuConfiguration(mcu));
+            applied.CommitWith(false, appliedHost);
+            ASSERT_EQ(applied.Count(5), 1);
+            applied.Sent.clear();
+            applied.SetAnswering(answered);
+
+            if (!revert) {
+                EXPECT_EQ(applied.SetAlarmCategoryLists(QByteArray(20, 1), QByteArray(20, 2), QByteArray(20, 3)), answered);
+                if (answered) {
+                    ASSERT_EQ(applied.Count(5), 1);
+                    TDLite_MCU_Configuration sent;
+                    ASSERT_TRUE(TDLite_MCU_Record::Decode(
+                        QByteArrayView(applied.OfType(5).at(0)).sliced(9, TDLite_MCU_Record::Size), sent));
+                    EXPECT_EQ(sent.Gateway, "10.1.1.250");
+                    EXPECT_EQ(sent.CriticalAlarmCodes[0], 1);
+                    EXPECT_TRUE(told.isEmpty()) << told.join('|').constData();
+                } else {
+                    EXPECT_EQ(applied.Count(5), 0) << "a record from before the apply is not sent";
+                    EXPECT_EQ(told.join('|').toStdString(), noRecord.toStdString());
+                }
+                continue;
+            }
+            ASSERT_TRUE(applied.GetMcuConfiguration(mcu));
+            mcu.SubnetMask = "255.255.0.0";
+            ASSERT_TRUE(applied.SetMcuConfiguration(mcu));
+            EXPECT_EQ(applied.RevertWith(appliedHost), answered);
+            if (answered) {
+                EXPECT_EQ(applied.McuConfiguration()->Gateway, "10.1.1.250");
+                EXPECT_EQ(applied.McuConfiguration()->SubnetMask, "255.255.255.0");
+                EXPECT_FALSE(applied.McuEdited);
+                EXPECT_FALSE(appliedHost.Prompts.contains(noRecord));
+            } else {
+                // Nothing reverted: the edit stays pending, as the window shows it.
+                EXPECT_EQ(applied.McuConfiguration()->SubnetMask, "255.255.0.0");
+                EXPECT_EQ(applied.McuConfiguration()->Gateway, "10.1.1.250");
+                EXPECT_TRUE(applied.McuEdited);
+                EXPECT_EQ(appliedHost.Prompts.join('|').toStdString(), noRecord.toStdString());
+            }
+        }
+    }
 }
 
 TEST_F(DLiteApply, ARemoteLockRefusesTheRevertToo)

@@ -1,0 +1,75 @@
+#pragma once
+// A unit of any class whose datagrams are captured (TCapturing) and whose
+// card records a unit of the test answers, late: each read of a slot it
+// holds a record of is answered with the record as the unit held it when
+// the read reached it (the record the test gave it, or the last write of
+// the slot), and the answers wait until the test lets them go
+// (SetAnswering), then leave in the order of their reads from the event
+// loop (a wait's step on the manual clock). So a road that runs right after
+// a write of the record finds the answers to the reads after the write
+// still on their way.
+#include "Unit_Test_Support.h"
+
+#include <QByteArray>
+#include <QTimer>
+
+#include <deque>
+#include <map>
+
+template <class Unit>
+class TRecordAnswering : public TCapturing<Unit> {
+public:
+    using TCapturing<Unit>::TCapturing;
+    TRecordAnswering() = default;
+
+    // The record of Slot the unit holds: the bytes after the slot byte of
+    // a read's answer.
+    void Hold(int slot, const QByteArray& record) { m_records[slot] = record; }
+    // The answers leave (the waiting ones first) while on; off, they wait.
+    void SetAnswering(bool on)
+    {
+        m_answering = on;
+        Schedule();
+    }
+    int AnswersWaiting() const { return int(m_waiting.size()); }
+
+protected:
+    qint64 TransmitDatagram(QUdpSocket* socket, const char* data, int length, const QHostAddress& host,
+        quint16 port) override
+    {
+        const qint64 sent = TCapturing<Unit>::TransmitDatagram(socket, data, length, host, port);
+        constexpr int SlotByte = 8;
+        if (length > SlotByte) {
+            const quint8 type = quint8(data[5]);
+            const int slot = quint8(data[SlotByte]);
+            const auto held = m_records.find(slot);
+            if (held != m_records.end() && type == 5)
+                held->second = QByteArray(data + SlotByte + 1, length - SlotByte - 1);
+            if (held != m_records.end() && type == 3) {
+                m_waiting.push_back(Frame(3, QByteArray(1, char(slot)) + held->second));
+                Schedule();
+            }
+        }
+        return sent;
+    }
+
+private:
+    void Schedule()
+    {
+        if (m_answering && !m_waiting.empty())
+            QTimer::singleShot(0, this, [this] { AnswerNext(); });
+    }
+    void AnswerNext()
+    {
+        if (!m_answering || m_waiting.empty())
+            return;
+        const QByteArray answer = m_waiting.front();
+        m_waiting.pop_front();
+        Deliver(*this, answer);
+        Schedule();
+    }
+
+    std::map<int, QByteArray> m_records;
+    std::deque<QByteArray> m_waiting;
+    bool m_answering = false;
+};
