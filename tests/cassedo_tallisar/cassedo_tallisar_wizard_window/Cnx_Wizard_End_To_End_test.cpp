@@ -1471,8 +1471,10 @@ TEST_F(CnxWizardCalls, AnMcuRecordReadBeforeTheManualEntryIsWrittenAndAnsweredAf
     // The operator types the number a while after the wizard's last write
     // of the record (the manual dial's audio profile): the manual entry's
     // write is a change of its own, which asks for the record again behind
-    // it (writes closer together count as one change, and the answer this
-    // write makes stale would then come too soon after it to ask).
+    // it. Writes closer together count as one change, read again at the
+    // unit's first answer WritesApartMs after the last of them; on this
+    // test's clock only the program's waits move time on, so that answer
+    // would come after the unit's status polls' real-time ticks, or not.
     steps.Advance(TRecordReadStamps::WritesApartMs);
     TypeDialNumber(wizard, 1, "0200100");
     ASSERT_TRUE(ProcessUntil([&] { return wizard->CurrentPageName() == "Call Duration"; }, 10000))
