@@ -17,31 +17,43 @@
 #include <memory>
 #include <utility>
 
+// One record: none until it is first given, then replaced whole. A reader
+// that keeps Shared() across a wait keeps the copy it read, whatever
+// replaces it meanwhile.
 template <class Record>
-class TReceivedRecord {
+class TRecordHolder {
 public:
     bool Held() const { return m_record != nullptr; }
     const Record* Get() const { return m_record.get(); }
     // The copy itself: a later copy replaces it, it is never changed.
     std::shared_ptr<const Record> Shared() const { return m_record; }
+    void Replace(Record record) { m_record = std::make_shared<const Record>(std::move(record)); }
+    void Clear() { m_record.reset(); }
+
+private:
+    std::shared_ptr<const Record> m_record;
+};
+
+template <class Record>
+class TReceivedRecord : public TRecordHolder<Record> {
+public:
     // The writes of the slot's record sent when this copy was taken.
     quint64 Writes() const { return m_writes; }
     // Held, and the writes of the slot's record are still those it was
     // taken with (Writes is the slot's count now).
-    bool Current(quint64 writes) const { return m_record && m_writes == writes; }
+    bool Current(quint64 writes) const { return this->Held() && m_writes == writes; }
     // A copy taken when the slot's writes were Writes.
     void Replace(Record record, quint64 writes)
     {
-        m_record = std::make_shared<const Record>(std::move(record));
+        TRecordHolder<Record>::Replace(std::move(record));
         m_writes = writes;
     }
     void Clear()
     {
-        m_record.reset();
+        TRecordHolder<Record>::Clear();
         m_writes = 0;
     }
 
 private:
-    std::shared_ptr<const Record> m_record;
     quint64 m_writes = 0;
 };

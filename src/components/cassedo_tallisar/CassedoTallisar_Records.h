@@ -4,6 +4,7 @@
 // speed dials, IP profiles) and the SIP data. Texts are 8-bit (Latin-1) as
 // the unit sends them; the wire layouts are written by the message builders
 // (CassedoTallisar_Messages.cpp) and read by the reply decoders.
+#include "base/Received_Record.h"
 #include "util/Lazy_Record.h"
 
 #include <QByteArray>
@@ -296,17 +297,6 @@ struct TQueuedConnectionInfo {
 // ---- Holders -------------------------------------------------------------------
 
 // One card record of the unit: none until its first reply, then replaced
-// whole by every reply or edit. A reader that keeps Shared() across a wait
-// keeps the copy it read, whatever replaces it meanwhile.
+// whole by every reply or edit.
 template <class Record>
-class TCassedoTallisar_Record_Holder {
-public:
-    bool Held() const { return m_record != nullptr; }
-    const Record* Get() const { return m_record.get(); }
-    std::shared_ptr<const Record> Shared() const { return m_record; }
-    void Replace(Record record) { m_record = std::make_shared<const Record>(std::move(record)); }
-    void Clear() { m_record.reset(); }
-
-private:
-    std::shared_ptr<const Record> m_record;
-};
+using TCassedoTallisar_Record_Holder = TRecordHolder<Record>;
