@@ -189,15 +189,16 @@ void TAbstractQelUnit::SendPacket(const char* frame, int length, bool paced)
         Wake(); // the ticks send it
         return;
     }
-    // Here the frame leaves, in the order the unit takes it; a record write
-    // may ask for reads of the record behind it.
-    const TRecordReadStamps::TReadsAsked asked = m_recordReads.FrameSent(frame, length);
+    // Here the frame leaves, in the order the unit takes it; a write of a
+    // record may ask for reads of the record behind it.
+    const std::vector<TRecordReadStamps::TReadsAsked> asked = m_recordReads.FrameSent(frame, length);
     if (m_isInBandChild)
         SendInBand(frame, length);
     else
         SendDirect(frame, length);
-    for (int i = 0; i < asked.Reads; ++i)
-        RequestSlotConfiguration(asked.Slot);
+    for (const TRecordReadStamps::TReadsAsked& reads : asked)
+        for (int i = 0; i < reads.Reads; ++i)
+            RequestSlotConfiguration(reads.Slot);
 }
 
 int TAbstractQelUnit::BuildEmulatorPrefix(const QByteArray& address, const char* frame, int length, char* out,

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -122,34 +123,54 @@ int TRecordReadStamps::AskReads(TSlotReads& reads, quint64 now, TAsking when)
     return missing;
 }
 
-TRecordReadStamps::TReadsAsked TRecordReadStamps::FrameSent(const char* frame, int length)
+void TRecordReadStamps::ChangedBy(quint8 type, std::vector<int> records) { m_changedBy[type] = std::move(records); }
+
+TRecordReadStamps::TReadsAsked TRecordReadStamps::Written(std::map<int, TSlotReads>::iterator found, quint64 now)
 {
     TReadsAsked asked;
-    if (m_slots.empty() || length <= SlotByte)
+    TSlotReads& reads = found->second;
+    Forget(reads, now);
+    const bool apart = reads.Writes == 0 || Since(now, reads.LastWriteAt) >= WritesApartMs;
+    ++reads.Writes;
+    reads.LastWriteAt = now;
+    reads.Burst = !apart;
+    reads.Refused = 0;
+    reads.Seeks = 0;
+    SetUntaken(reads, true);
+    if (apart) {
+        asked.Slot = found->first;
+        asked.Reads = AskReads(reads, now, TAsking::Write);
+    }
+    return asked;
+}
+
+std::vector<TRecordReadStamps::TReadsAsked> TRecordReadStamps::FrameSent(const char* frame, int length)
+{
+    std::vector<TReadsAsked> asked;
+    if (m_slots.empty() || length <= TypeByte)
         return asked;
     const quint8 type = quint8(frame[TypeByte]);
-    if (type != RecordRead && type != RecordWrite)
+    const quint64 now = platform::GetTickCount64();
+    // A message that changes records: a write of each one tracked.
+    if (const auto changes = m_changedBy.find(type); changes != m_changedBy.end()) {
+        for (int slot : changes->second)
+            if (const auto found = m_slots.find(slot); found != m_slots.end())
+                if (const TReadsAsked reads = Written(found, now); reads.Reads > 0)
+                    asked.push_back(reads);
+        return asked;
+    }
+    if ((type != RecordRead && type != RecordWrite) || length <= SlotByte)
         return asked;
     const auto found = m_slots.find(quint8(frame[SlotByte]));
     if (found == m_slots.end())
         return asked;
-    TSlotReads& reads = found->second;
-    const quint64 now = platform::GetTickCount64();
-    Forget(reads, now);
     if (type == RecordWrite) {
-        const bool apart = reads.Writes == 0 || Since(now, reads.LastWriteAt) >= WritesApartMs;
-        ++reads.Writes;
-        reads.LastWriteAt = now;
-        reads.Burst = !apart;
-        reads.Refused = 0;
-        reads.Seeks = 0;
-        SetUntaken(reads, true);
-        if (apart) {
-            asked.Slot = found->first;
-            asked.Reads = AskReads(reads, now, TAsking::Write);
-        }
+        if (const TReadsAsked reads = Written(found, now); reads.Reads > 0)
+            asked.push_back(reads);
         return asked;
     }
+    TSlotReads& reads = found->second;
+    Forget(reads, now);
     const quint64 answering = Answering(now);
     reads.SentReads.push_back(now);
     reads.SentWeight = reads.SentWeight * (1 - BackWeight) + 1;

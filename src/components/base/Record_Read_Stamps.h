@@ -6,12 +6,15 @@
 // read again.
 //
 // The transport notes every frame as it leaves (FrameSent): a slot record
-// read (type 3) is stamped with the count of the slot's record writes
-// (type 5) sent so far, and with the unit's answering time (below); and
-// every frame that arrives from the unit (UnitAnswered). Only the slots a
-// family tracks are stamped; every other answer, and an answer no read is
-// open for (a record the unit sends of its own accord), is taken as it
-// comes.
+// read (type 3) is stamped with the count of the slot's record writes sent
+// so far, and with the unit's answering time (below); and every frame that
+// arrives from the unit (UnitAnswered). A write of a slot's record is a
+// record write (type 5) naming the slot, or any message a family names as
+// changing the record on the unit (ChangedBy: a restore of the factory
+// defaults, a block written with a message of its own); such a message is
+// a write of each record it changes. Only the slots a family tracks are
+// stamped; every other answer, and an answer no read is open for (a record
+// the unit sends of its own accord), is taken as it comes.
 //
 // What is assumed of the unit and the link, and nothing of its answer times
 // besides:
@@ -131,9 +134,13 @@ public:
 
     // The reads and writes of Slot's record are stamped from now on.
     void Track(int slot);
-    // A frame (header included) left for the unit; after a record write the
-    // record is to be read again as asked.
-    TReadsAsked FrameSent(const char* frame, int length);
+    // Every frame of message Type that leaves changes the Records (slots)
+    // on the unit: it counts as a write of each of them that is tracked.
+    void ChangedBy(quint8 type, std::vector<int> records);
+    // A frame (header included) left for the unit; after a write of a record
+    // (a record write, or a message that changes records) each record
+    // written is to be read again as asked.
+    std::vector<TReadsAsked> FrameSent(const char* frame, int length);
     // An answer with Slot's record arrived: Take is false when it may answer
     // a read sent before the record's last write.
     TVerdict Answer(int slot);
@@ -185,7 +192,11 @@ private:
     // nothing is asked for a while when they do not.
     int AskReads(TSlotReads& reads, quint64 now, TAsking when);
     void SetUntaken(TSlotReads& reads, bool untaken);
+    // A write of the record of the slot Found leaves now.
+    TReadsAsked Written(std::map<int, TSlotReads>::iterator found, quint64 now);
     std::map<int, TSlotReads> m_slots;
+    // The messages besides record writes that change records, and which.
+    std::map<quint8, std::vector<int>> m_changedBy;
     bool m_answered = false; // the unit answered
     quint64 m_answering = 0; // as of its last answer
     quint64 m_lastAnswerAt = 0;

@@ -34,7 +34,8 @@ QByteArray RecordFrame(quint8 type) { return Frame(type, QByteArray(1, char(Read
 int Leaves(TRecordReadStamps& stamps, quint8 type)
 {
     const QByteArray frame = RecordFrame(type);
-    return stamps.FrameSent(frame.constData(), int(frame.size())).Reads;
+    const auto asked = stamps.FrameSent(frame.constData(), int(frame.size()));
+    return asked.empty() ? 0 : asked.front().Reads;
 }
 
 // Reads once a second, each answered AnswerMs later.
@@ -129,6 +130,48 @@ TEST(RecordReadRule, ALostAnswersReadStandsAndAWriteReadsPastIt)
     EXPECT_TRUE(first.Tell);
     EXPECT_EQ(first.ReadsAgain, 0) << "the write asked already";
     EXPECT_TRUE(stamps.Answer(ReadSlot).Take);
+}
+
+// A message other than a record write that changes records on the unit (a
+// restore of the factory defaults) is a write of each tracked record it
+// names: the answers to the reads sent before it hold the records from
+// before and are refused, and each record is read past them. A message not
+// named, and a record not tracked, write nothing.
+TEST(RecordReadRule, AMessageThatChangesRecordsIsAWriteOfEach)
+{
+    constexpr int Other = ReadSlot + 1;
+    constexpr int Untracked = ReadSlot + 2;
+    constexpr quint8 Restore = 39;
+    platform::ScopedManualClock clock { 100000 };
+    TRecordReadStamps stamps;
+    stamps.Track(ReadSlot);
+    stamps.Track(Other);
+    stamps.ChangedBy(Restore, { ReadSlot, Other, Untracked });
+    const auto leave = [&](quint8 type, int slot) {
+        const QByteArray frame = Frame(type, QByteArray(1, char(slot)) + QByteArray(4, '\0'));
+        return stamps.FrameSent(frame.constData(), int(frame.size()));
+    };
+    AnswerReads(stamps, clock, 3, 50);
+    EXPECT_TRUE(leave(26, 0).empty()) << "a message not named writes nothing";
+    EXPECT_EQ(stamps.Writes(ReadSlot), 0u);
+    leave(3, ReadSlot);
+    leave(3, Other);
+    clock.Advance(10);
+    const auto asked = leave(Restore, 0);
+    EXPECT_EQ(stamps.Writes(ReadSlot), 1u);
+    EXPECT_EQ(stamps.Writes(Other), 1u);
+    EXPECT_EQ(stamps.Writes(Untracked), 0u);
+    ASSERT_EQ(asked.size(), 2u) << "each record with a read in flight is read past it";
+    for (const TRecordReadStamps::TReadsAsked& reads : asked) {
+        EXPECT_GE(reads.Reads, 2) << "slot " << reads.Slot;
+        for (int i = 0; i < reads.Reads; ++i)
+            leave(3, reads.Slot);
+    }
+    clock.Advance(40);
+    for (int slot : { ReadSlot, Other }) {
+        EXPECT_FALSE(stamps.Answer(slot).Take) << "slot " << slot << ": the read before the restore";
+        EXPECT_TRUE(stamps.Answer(slot).Take) << "slot " << slot << ": a read after it";
+    }
 }
 
 // A unit that answers nothing for ten minutes keeps 256 reads open at the
