@@ -3,7 +3,8 @@
 // card records a unit of the test answers, late: each read of a slot it
 // holds a record of is answered with the record as the unit held it when
 // the read reached it (the record the test gave it, or the last write of
-// the slot), and the answers wait until the test lets them go
+// the slot, or the record a message that changes it left: ChangeOn), and
+// the answers wait until the test lets them go
 // (SetAnswering), then leave in the order of their reads from the event
 // loop (a wait's step on the manual clock). So a road that runs right after
 // a write of the record finds the answers to the reads after the write
@@ -25,6 +26,9 @@ public:
     // The record of Slot the unit holds: the bytes after the slot byte of
     // a read's answer.
     void Hold(int slot, const QByteArray& record) { m_records[slot] = record; }
+    // A message of Type leaves the unit holding Record as Slot's record (a
+    // restore of the factory defaults).
+    void ChangeOn(quint8 type, int slot, const QByteArray& record) { m_changes.insert({ type, { slot, record } }); }
     // The answers leave (the waiting ones first) while on; off, they wait.
     void SetAnswering(bool on)
     {
@@ -42,6 +46,9 @@ protected:
         if (length > SlotByte) {
             const quint8 type = quint8(data[5]);
             const int slot = quint8(data[SlotByte]);
+            const auto changed = m_changes.equal_range(type);
+            for (auto change = changed.first; change != changed.second; ++change)
+                m_records[change->second.first] = change->second.second;
             const auto held = m_records.find(slot);
             if (held != m_records.end() && type == 5)
                 held->second = QByteArray(data + SlotByte + 1, length - SlotByte - 1);
@@ -70,6 +77,7 @@ private:
     }
 
     std::map<int, QByteArray> m_records;
+    std::multimap<quint8, std::pair<int, QByteArray>> m_changes;
     std::deque<QByteArray> m_waiting;
     bool m_answering = false;
 };

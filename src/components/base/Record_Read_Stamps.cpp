@@ -125,6 +125,12 @@ int TRecordReadStamps::AskReads(TSlotReads& reads, quint64 now, TAsking when)
 
 void TRecordReadStamps::ChangedBy(quint8 type, std::vector<int> records) { m_changedBy[type] = std::move(records); }
 
+quint64 TRecordReadStamps::Changes(int slot) const
+{
+    const auto found = m_slots.find(slot);
+    return found == m_slots.end() ? 0 : found->second.Changes;
+}
+
 TRecordReadStamps::TReadsAsked TRecordReadStamps::Written(std::map<int, TSlotReads>::iterator found, quint64 now)
 {
     TReadsAsked asked;
@@ -153,10 +159,14 @@ std::vector<TRecordReadStamps::TReadsAsked> TRecordReadStamps::FrameSent(const c
     const quint64 now = platform::GetTickCount64();
     // A message that changes records: a write of each one tracked.
     if (const auto changes = m_changedBy.find(type); changes != m_changedBy.end()) {
-        for (int slot : changes->second)
-            if (const auto found = m_slots.find(slot); found != m_slots.end())
-                if (const TReadsAsked reads = Written(found, now); reads.Reads > 0)
-                    asked.push_back(reads);
+        for (int slot : changes->second) {
+            const auto found = m_slots.find(slot);
+            if (found == m_slots.end())
+                continue;
+            ++found->second.Changes;
+            if (const TReadsAsked reads = Written(found, now); reads.Reads > 0)
+                asked.push_back(reads);
+        }
         return asked;
     }
     if ((type != RecordRead && type != RecordWrite) || length <= SlotByte)

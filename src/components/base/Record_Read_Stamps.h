@@ -152,6 +152,10 @@ public:
     // copy of the record the unit sent, taken when this was N, holds the
     // record as the program last wrote it while this is still N.
     quint64 Writes(int slot) const;
+    // Of those, the ones by a message other than a record write (ChangedBy):
+    // a record the program holds as it last wrote it, or as the unit sent
+    // it since, is from before such a change once this has moved.
+    quint64 Changes(int slot) const;
 
 private:
     struct TStamp {
@@ -161,6 +165,7 @@ private:
     };
     struct TSlotReads {
         quint64 Writes = 0;
+        quint64 Changes = 0; // of the writes, those by other messages
         quint64 ToldWrites = 0; // the writes the console last told of
         quint64 LastWriteAt = 0; // of the last write (Writes above 0)
         // The last write came within WritesApartMs of the one before.

@@ -35,9 +35,16 @@ TCassedoTallisar::TCassedoTallisar(QObject* owner, TQelUnitType unitType)
     , m_wizard(std::make_unique<TCassedoTallisar_Wizard>(*this))
 {
     AlarmCodeSeverity.fill(255);
-    // The records the program writes while it may be reading them.
+    // The records the program writes while it may be reading them, and the
+    // messages besides their writes that change them on the unit: the
+    // restore of the factory defaults changes every record; an IP connect
+    // applies its IP profile's stream settings to the IP card, and a drop
+    // ends them.
     RecordReads().Track(McuSlot);
     RecordReads().Track(IPCardSlot);
+    RecordReads().ChangedBy(CassedoTallisarMessages::SendRestoreDefaults.Type, { McuSlot, IPCardSlot });
+    RecordReads().ChangedBy(CassedoTallisarMessages::SendIPConnect.Type, { IPCardSlot });
+    RecordReads().ChangedBy(CassedoTallisarMessages::SendIPDrop.Type, { IPCardSlot });
     for (int i = 0; i < AudioProfileCount; ++i)
         m_audioProfiles[size_t(i)].Number = i;
     IPStatistics().ResetStatisticsAveraging();
@@ -212,6 +219,7 @@ void TCassedoTallisar::StoreReceivedMcuConfiguration(TCassedoTallisar_MCU_Config
     // current with the writes of the record so far (its answer was taken).
     m_receivedMcu.Replace(record, RecordWrites(McuSlot));
     m_mcu.Replace(std::move(record));
+    m_heldMcuChanges = RecordReads().Changes(McuSlot);
 }
 
 void TCassedoTallisar::StoreReceivedIPCardConfiguration(TCassedoTallisar_IP_Card_Configuration record)

@@ -181,6 +181,14 @@ public:
     // Beeps and shows NoCurrentRecordText when Result is NoCurrentRecord;
     // true then.
     bool TellNoCurrentRecord(TCassedoTallisar_Send result);
+    // For a commit built from the held MCU record (the Connection Wizard's
+    // connection type and backup mode): the held record is the unit's, or
+    // the program's own write of it, since the last change of the record by
+    // another message (a restore of the factory defaults); otherwise it is
+    // read again and waited for (1 s) first, its answer replacing the held
+    // record. False, with a console line saying What is not sent, when none
+    // came; the caller tells the operator.
+    bool ReadCurrentMcu(const char* what);
     // Writes the three alarm category lists (at least 20 codes each) to the
     // unit at once. False, nothing sent, without a received MCU record
     // (TCassedoTallisar_Sip::UnitGoneText through the units' message hook),
@@ -202,6 +210,11 @@ private:
     friend class TCassedoTallisar_Messages;
     TReceivedRecord<TCassedoTallisar_MCU_Configuration> m_receivedMcu;
     TReceivedRecord<TCassedoTallisar_IP_Card_Configuration> m_receivedIPCard;
+    // The changes of the MCU record by other messages than its writes
+    // (TRecordReadStamps::Changes) when the held record was last the unit's:
+    // the held record holds the program's own writes and the unit's answers
+    // since, and is from before a restore of the defaults once they moved.
+    quint64 m_heldMcuChanges = 0;
     TCassedoTallisar_Sip m_sip { *this };
     TCassedoTallisar_Messages m_messages { *this };
 

@@ -638,6 +638,16 @@ void TCassedoTallisar_Calls::OpenConnectionWizard(IUnitMenuHost& host)
         Console().AddLine("Connection Wizard of " + m_unit.IPAddress() + " not opened: no MCU configuration is held");
         return;
     }
+    // The questions ask, and the backup mode's commit sends, the held record:
+    // it must be the unit's as the program last wrote it, not one from
+    // before a restore of the factory defaults or a commit.
+    if (!m_unit.ReadCurrentMcu("Connection Wizard's backup mode change")) {
+        Console().AddLine("Connection Wizard of " + m_unit.IPAddress()
+            + " not opened: the unit did not send its configuration as the program last wrote it");
+        m_unit.TellNoCurrentRecord(TCassedoTallisar_Send::NoCurrentRecord);
+        return;
+    }
+    mcu = m_unit.McuConfiguration();
     // 4-5: the questions of the X21 and backup modes.
     if (mcu->PrimaryMode == ModeX21 && !host.Question(IUnitMenuHost::Information, X21ModeQuestion))
         return;

@@ -50,6 +50,23 @@ void RequireSent(TSend result, const QByteArray& what)
         throw ESipError(("The SIP settings were not all sent: " + what + " could not be sent to the unit.").constData());
 }
 
+// The unit's copy of Slot's record holds the record as the program last
+// wrote it: when it is from before the program's last write of the record
+// (a commit, a restore of the factory defaults) or none came yet, the
+// record is read again and waited for. False when none came.
+template <class Record>
+bool ReadCurrentCopy(TCassedoTallisar& unit, int slot, const TReceivedRecord<Record>& received)
+{
+    const auto current = [&] { return received.Current(unit.RecordWrites(slot)); };
+    return current() || unit.ReadCurrentRecords({ slot }, current);
+}
+
+void TellNotSent(const TCassedoTallisar& unit, const char* what)
+{
+    Console().AddError(QByteArray(what) + " to " + unit.IPAddress()
+        + " not sent: the unit did not send the record as the program last wrote it");
+}
+
 // Sends the record the unit last sent with Change made to it; once sent,
 // that copy (current with the write just sent) and the held record (the
 // operator's other edits kept) take the change. A copy from before the
@@ -64,10 +81,8 @@ TSend SendChangedRecord(TCassedoTallisar& unit, int slot, TReceivedRecord<Record
         Console().AddError(QByteArray(what) + " to " + unit.IPAddress() + " not sent: the unit has not sent its own yet");
         return TSend::RangeError;
     }
-    const auto current = [&] { return received.Current(unit.RecordWrites(slot)); };
-    if (!current() && !unit.ReadCurrentRecords({ slot }, current)) {
-        Console().AddError(QByteArray(what) + " to " + unit.IPAddress()
-            + " not sent: the unit did not send the record as the program last wrote it");
+    if (!ReadCurrentCopy(unit, slot, received)) {
+        TellNotSent(unit, what);
         return TSend::NoCurrentRecord;
     }
     Record out = *received.Get();
@@ -112,6 +127,15 @@ TCassedoTallisar_Send TCassedoTallisar_Sip::SendIPCardChange(
         [this](const QByteArray& r) {
             return m_unit.Messages().SendIPCardConfiguration(TCassedoTallisar::IPCardSlot, r);
         });
+}
+
+bool TCassedoTallisar::ReadCurrentMcu(const char* what)
+{
+    const auto current = [this] { return HasMcuConfiguration() && m_heldMcuChanges == RecordReads().Changes(McuSlot); };
+    if (current() || (ReadCurrentCopy(*this, McuSlot, m_receivedMcu) && current()))
+        return true;
+    TellNotSent(*this, what);
+    return false;
 }
 
 bool TCassedoTallisar::TellNoCurrentRecord(TCassedoTallisar_Send result)

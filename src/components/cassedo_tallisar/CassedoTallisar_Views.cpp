@@ -422,6 +422,10 @@ void TCassedoTallisar::RestoreDefaults()
 {
     if (Messages().SendRestoreDefaults() != TCassedoTallisar_Send::Sent)
         return;
+    // The unit's records are its defaults now (the message counts as a
+    // write of those the program sends back): each is read again, so that
+    // the window and the wizard show them.
+    RequestAllConfiguration();
     CloseView();
 }
 

@@ -954,9 +954,15 @@ bool TCassedoTallisar_Wizard::SetWizardOperatingMode(int mode)
             + QByteArray::number(mode) + " is neither IP nor ISDN");
         return false;
     }
-    TCassedoTallisar_MCU_Configuration mcu;
-    if (!m_unit.GetMcuConfiguration(mcu)) {
+    if (!m_unit.HasMcuConfiguration()) {
         Console().AddWarning("Connection type change of " + m_unit.IPAddress() + " refused: no MCU record held yet");
+        return false;
+    }
+    // The commit sends the whole held record: it must be the unit's as the
+    // program last wrote it, not one from before a restore or a commit.
+    TCassedoTallisar_MCU_Configuration mcu;
+    if (!m_unit.ReadCurrentMcu("Connection type change") || !m_unit.GetMcuConfiguration(mcu)) {
+        m_unit.TellNoCurrentRecord(TCassedoTallisar_Send::NoCurrentRecord);
         return false;
     }
     mcu.PrimaryMode = uint8_t(mode);

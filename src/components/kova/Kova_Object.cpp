@@ -1,5 +1,6 @@
 #include "kova/Kova_Object.h"
 #include "kova/Kova_Sip.h"
+#include "kova/Kova_Messages.h"
 
 #include "util/Console.h"
 #include "settings/KCS_Global.h"
@@ -47,9 +48,14 @@ TKova::TKova(QObject* owner)
     m_model.BindCardStatus(CardStatusRecords());
     m_model.SetHost(this);
     SetIsInBandChild(false);
-    // The card records the program writes while it may be reading them.
-    for (int slot = 1; slot <= 9; ++slot)
+    // The card records the program writes while it may be reading them; a
+    // preset recall changes every one of them on the rack.
+    std::vector<int> cards;
+    for (int slot = 1; slot <= 9; ++slot) {
         RecordReads().Track(slot);
+        cards.push_back(slot);
+    }
+    RecordReads().ChangedBy(KovaMessages::RecallPreset.Type, std::move(cards));
     m_alarmReportCountdown = AlarmReportPeriod;
     for (int slot : { 7, 8 }) {
         ResetStreamTable(slot);

@@ -8,6 +8,7 @@
 #include "cassedo_tallisar/CassedoTallisar_Calls.h"
 #include "cassedo_tallisar/CassedoTallisar_Commit.h"
 #include "cassedo_tallisar/CassedoTallisar_Utils.h"
+#include "cassedo_tallisar/CassedoTallisar_Wizard.h"
 
 #include "Record_Answering_Unit.h"
 #include "Test_Environment.h"
@@ -657,42 +658,88 @@ TEST_F(CodecCommit, ACommitRunsOnItsHost)
 // nothing and the operator is told so (their own message where they have
 // one). Before, they sent the record from before the commit, with what the
 // commit had changed put back.
-TEST_F(CodecCommit, ARecordSentBackRightAfterACommitCarriesTheCommit)
+// The roads that send the unit's own record back with a few bytes changed
+// at once, and what each tells the operator when the record as last written
+// does not come: a box, or the text the road raises.
+struct TSendBackRoad {
+    const char* Road;
+    int Slot;
+    QByteArray Told;
+    std::function<void(TCassedoTallisar&)> Run;
+};
+
+const QByteArray NoRecordText = "Failed to obtain configuration information from the unit";
+const QByteArray SipListenNotSentText = "The unit could not be switched to SIP: its MCU configuration could not be sent.";
+const QByteArray SipDialNotSentText = "The SIP call could not be set up: the IP card configuration could not be sent.";
+constexpr int McuGatewayByte = 32; // the gateway's four bytes in the MCU record
+constexpr int FecByte = 108;       // the IP card's FEC
+
+std::vector<TSendBackRoad> SendBackRoads()
 {
-    constexpr int McuGatewayByte = 32; // 10.1.1.254 as the unit sent it
-    constexpr int FecByte = 108;       // the IP card's FEC, off as the unit sent it
-    const QByteArray noRecord = "Failed to obtain configuration information from the unit";
-    const struct {
-        const char* Road;
-        int Slot;
-        // What the operator is told when the record does not come: a box,
-        // or the text the road raises.
-        QByteArray Told;
-        std::function<void(TCassedoTallisar&)> Run;
-    } roads[] = {
-        { "ISDN dial", TCassedoTallisar::McuSlot, noRecord,
+    return {
+        { "ISDN dial", TCassedoTallisar::McuSlot, NoRecordText,
             [](TCassedoTallisar& u) {
                 u.Calls().CallSpeedDial = 4;
                 u.Calls().DialIsdn();
             } },
-        { "IP connect", TCassedoTallisar::McuSlot, noRecord,
+        { "IP connect", TCassedoTallisar::McuSlot, NoRecordText,
             [](TCassedoTallisar& u) {
                 u.Calls().CallIPProfile = 3;
                 u.Calls().CallIPAudioProfile = 7;
                 u.Calls().ConnectIP();
             } },
-        { "speed dial choice", TCassedoTallisar::McuSlot, noRecord,
+        { "speed dial choice", TCassedoTallisar::McuSlot, NoRecordText,
             [](TCassedoTallisar& u) { u.Calls().SetCallSpeedDial(9); } },
-        { "alarm categories", TCassedoTallisar::McuSlot, noRecord,
+        { "alarm categories", TCassedoTallisar::McuSlot, NoRecordText,
             [](TCassedoTallisar& u) { u.SetAlarmCategoryLists(QByteArray(20, 1), QByteArray(20, 2), QByteArray(20, 3)); } },
-        { "SIP listen", TCassedoTallisar::McuSlot,
-            "The unit could not be switched to SIP: its MCU configuration could not be sent.",
+        { "SIP listen", TCassedoTallisar::McuSlot, SipListenNotSentText,
             [](TCassedoTallisar& u) { u.Sip().SipListen(8, 1); } },
-        { "SIP dial", TCassedoTallisar::IPCardSlot,
-            "The SIP call could not be set up: the IP card configuration could not be sent.",
+        { "SIP dial", TCassedoTallisar::IPCardSlot, SipDialNotSentText,
             [](TCassedoTallisar& u) { u.Sip().SipDial(8, 1, 3); } },
     };
-    for (const auto& road : roads) {
+}
+
+// Runs Road on Unit, the unit answering its record reads or not. With the
+// answers it sends the record of its slot once, byte Byte of the record
+// holding Expected (the unit's record as the program last wrote it or as it
+// became since), and tells nothing; without them it sends none of that
+// slot, and the operator is told the road's text.
+void ExpectSentBack(TCommitCodec& unit, const TSendBackRoad& road, bool answered, int byte, char expected)
+{
+    QList<QByteArray> told;
+    UnitEventSinks().ShowMessage = [&](const QByteArray& text) { told.append(text); };
+    unit.Sent.clear();
+    unit.SetAnswering(answered);
+    try {
+        road.Run(unit);
+    } catch (const ESipError& e) {
+        told.append(e.what());
+    }
+    std::vector<QByteArray> sentBack;
+    for (const QByteArray& d : unit.OfType(5))
+        if (quint8(d.at(8)) == road.Slot)
+            sentBack.push_back(d);
+    if (answered) {
+        ASSERT_EQ(sentBack.size(), 1u);
+        EXPECT_EQ(sentBack[0].at(9 + byte), expected) << "the record as written is sent back with the change";
+        EXPECT_TRUE(told.isEmpty()) << told.join('|').constData();
+    } else {
+        EXPECT_TRUE(sentBack.empty()) << "a record from before the last write is not sent";
+        EXPECT_EQ(told.join('|').toStdString(), road.Told.toStdString());
+    }
+}
+
+// The roads that send the unit's own record back with a few bytes changed,
+// run at once after a commit that wrote the record, while the unit's
+// answers to the reads after it are still on their way. The record they
+// send carries the commit's change once the unit's record as committed has
+// come; when it does not come within the second they wait, they send
+// nothing and the operator is told so (their own message where they have
+// one). Before, they sent the record from before the commit, with what the
+// commit had changed put back.
+TEST_F(CodecCommit, ARecordSentBackRightAfterACommitCarriesTheCommit)
+{
+    for (const TSendBackRoad& road : SendBackRoads()) {
         for (const bool answered : { true, false }) {
             SCOPED_TRACE((QByteArray(road.Road) + (answered ? ", the record comes" : ", no record comes")).constData());
             TCommitBench bench;
@@ -703,8 +750,6 @@ TEST_F(CodecCommit, ARecordSentBackRightAfterACommitCarriesTheCommit)
             unit.Hold(TCassedoTallisar::McuSlot, record);
             ASSERT_TRUE(unit.Messages().BuildIPCardRecord(TCassedoTallisar::IPCardSlot, record));
             unit.Hold(TCassedoTallisar::IPCardSlot, record);
-            QList<QByteArray> told;
-            UnitEventSinks().ShowMessage = [&](const QByteArray& text) { told.append(text); };
 
             int byte = 0;
             char committed = 0;
@@ -722,28 +767,89 @@ TEST_F(CodecCommit, ARecordSentBackRightAfterACommitCarriesTheCommit)
             }
             unit.CommitConfiguration(true);
             ASSERT_EQ(unit.OfType(5).size(), 1u);
-            unit.Sent.clear();
 
-            unit.SetAnswering(answered);
-            try {
-                road.Run(unit);
-            } catch (const ESipError& e) {
-                told.append(e.what());
-            }
-            std::vector<QByteArray> sentBack;
-            for (const QByteArray& d : unit.OfType(5))
-                if (quint8(d.at(8)) == road.Slot)
-                    sentBack.push_back(d);
-            if (answered) {
-                ASSERT_EQ(sentBack.size(), 1u);
-                EXPECT_EQ(sentBack[0].at(9 + byte), committed) << "the commit's change is sent back as committed";
-                EXPECT_TRUE(told.isEmpty()) << told.join('|').constData();
-            } else {
-                EXPECT_TRUE(sentBack.empty()) << "a record from before the commit is not sent";
-                EXPECT_EQ(told.join('|').toStdString(), road.Told.toStdString());
-            }
+            ExpectSentBack(unit, road, answered, byte, committed);
         }
     }
+}
+
+// Restore Defaults (message 39) changes the unit's records without a write
+// of them: every road that sends a record built from the program's copy
+// after it, the send-back roads and the Connection Wizard's commit of its
+// connection type (built from the held record), reads the record again
+// first. With the unit's answer it sends the defaults with its own change;
+// without it nothing, and the operator is told. Before, they sent the
+// records from before the restore at once (the MCU record's gateway, the IP
+// card's FEC), undoing the restore the operator had confirmed twice.
+TEST_F(CodecCommit, ARecordSentAfterRestoreDefaultsCarriesTheDefaults)
+{
+    std::vector<TSendBackRoad> roads = SendBackRoads();
+    // A SIP dial sends the MCU record (SIP mode) before the IP card's: the
+    // restore left both behind, and the first is the one it tells of.
+    roads.back().Told = SipListenNotSentText;
+    roads.push_back({ "Connection Wizard's connection type", TCassedoTallisar::McuSlot, NoRecordText,
+        [](TCassedoTallisar& u) { u.Wizard().SetWizardOperatingMode(3); } });
+    for (const TSendBackRoad& road : roads) {
+        for (const bool answered : { true, false }) {
+            SCOPED_TRACE((QByteArray(road.Road) + (answered ? ", the record comes" : ", no record comes")).constData());
+            TCommitBench bench;
+            TCommitCodec& unit = *bench.unit;
+            unit.CardTable[TCassedoTallisar::IPCardSlot][2] = 9; // an IP card
+            // The unit's records before the restore (FEC on), and its defaults.
+            TCassedoTallisar_IP_Card_Configuration card;
+            card.FecEnabled = 1;
+            unit.StoreReceivedIPCardConfiguration(card);
+            QByteArray record;
+            ASSERT_TRUE(unit.Messages().BuildMcuRecord(record));
+            unit.Hold(TCassedoTallisar::McuSlot, record);
+            ASSERT_TRUE(unit.Messages().BuildIPCardRecord(TCassedoTallisar::IPCardSlot, record));
+            unit.Hold(TCassedoTallisar::IPCardSlot, record);
+            TCassedoTallisar_MCU_Configuration defaults = *unit.McuConfiguration();
+            defaults.Gateway = "192.168.0.1";
+            ASSERT_TRUE(unit.Messages().BuildMcuRecord(defaults, record));
+            unit.ChangeOn(39, TCassedoTallisar::McuSlot, record);
+            ASSERT_TRUE(unit.Messages().BuildIPCardRecord(TCassedoTallisar_IP_Card_Configuration(), record));
+            unit.ChangeOn(39, TCassedoTallisar::IPCardSlot, record);
+            const int byte = road.Slot == TCassedoTallisar::McuSlot ? McuGatewayByte + 3 : FecByte;
+            const char restored = road.Slot == TCassedoTallisar::McuSlot ? char(1) : char(0);
+
+            unit.RestoreDefaults();
+            ASSERT_EQ(unit.OfType(39).size(), 1u);
+
+            ExpectSentBack(unit, road, answered, byte, restored);
+        }
+    }
+}
+
+// After Restore Defaults the unit's records are read again by the ticks
+// that follow, so that the window and the wizard show the defaults.
+TEST_F(CodecCommit, RestoreDefaultsReadsTheRecordsItChangedAgain)
+{
+    TCommitBench bench;
+    TCommitCodec& unit = *bench.unit;
+    unit.CardTable[TCassedoTallisar::IPCardSlot][2] = 9;
+    TCassedoTallisar_MCU_Configuration defaults = *unit.McuConfiguration();
+    defaults.Gateway = "192.168.0.1";
+    QByteArray record;
+    ASSERT_TRUE(unit.Messages().BuildMcuRecord(defaults, record));
+    unit.Hold(TCassedoTallisar::McuSlot, QByteArray(record.size(), '\0'));
+    unit.ChangeOn(39, TCassedoTallisar::McuSlot, record);
+    TCassedoTallisar_IP_Card_Configuration card;
+    card.FecEnabled = 1;
+    ASSERT_TRUE(unit.Messages().BuildIPCardRecord(card, record));
+    unit.Hold(TCassedoTallisar::IPCardSlot, QByteArray(record.size(), '\0'));
+    unit.ChangeOn(39, TCassedoTallisar::IPCardSlot, record);
+    unit.SetAnswering(true);
+    unit.RefreshAll = true;
+    unit.RestoreDefaults();
+    for (int tick = 0; tick < 20; ++tick) {
+        steps.Advance(quint64(TickRate));
+        unit.Tick();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(unit.McuConfiguration()->Gateway, QByteArray("192.168.0.1"));
+    ASSERT_TRUE(unit.ReceivedIPCardConfiguration());
+    EXPECT_EQ(unit.ReceivedIPCardConfiguration()->FecEnabled, 1);
 }
 
 // ---- On the wire ---------------------------------------------------------------------------------

@@ -161,6 +161,10 @@ TEST(RecordReadRule, AMessageThatChangesRecordsIsAWriteOfEach)
     EXPECT_EQ(stamps.Writes(ReadSlot), 1u);
     EXPECT_EQ(stamps.Writes(Other), 1u);
     EXPECT_EQ(stamps.Writes(Untracked), 0u);
+    EXPECT_EQ(stamps.Changes(ReadSlot), 1u);
+    leave(5, ReadSlot);
+    EXPECT_EQ(stamps.Writes(ReadSlot), 2u);
+    EXPECT_EQ(stamps.Changes(ReadSlot), 1u) << "a record write is not a change by another message";
     ASSERT_EQ(asked.size(), 2u) << "each record with a read in flight is read past it";
     for (const TRecordReadStamps::TReadsAsked& reads : asked) {
         EXPECT_GE(reads.Reads, 2) << "slot " << reads.Slot;

@@ -169,6 +169,28 @@ TEST_F(KovaUnit, HeldPresetIsRecalledWithBoundedRetries)
     EXPECT_EQ(unit.Count(56), TKova::PresetRecallRetryLimit + 1);
 }
 
+// A preset recall (message 56) changes the cards' records on the rack: it
+// is a write of each, so an answer to a read sent before it holds a card's
+// record from before the recall and is not taken, and the card is read
+// past it. A return to the primary link (message 55) changes no record.
+TEST_F(KovaUnit, APresetRecallIsAWriteOfEveryCardsRecord)
+{
+    unit.RequestSlotConfiguration(4); // in flight when the preset is recalled
+    unit.RestorePrimary();
+    EXPECT_EQ(unit.RecordWrites(4), 0u);
+    unit.Sent.clear();
+    unit.RecallPreset(2);
+    for (int slot = 1; slot <= 9; ++slot)
+        EXPECT_EQ(unit.RecordWrites(slot), 1u) << "slot " << slot;
+    int readsAfter = 0;
+    for (const SentDatagram& d : unit.Sent)
+        readsAfter += d.Type() == 3 && quint8(d.Bytes.at(8)) == 4;
+    EXPECT_GE(readsAfter, 2) << "the read in flight and one";
+    const int told = ConsoleLinesContaining("Slot 4 record from 10.0.0.5 answered a read sent before");
+    Deliver(unit, Frame(3, QByteArray(1, char(4)) + QByteArray(64, '\0')));
+    EXPECT_EQ(ConsoleLinesContaining("Slot 4 record from 10.0.0.5 answered a read sent before"), told + 1);
+}
+
 TEST_F(KovaUnit, ConfigurationAckMovesTheUnitToItsNewAddress)
 {
     TKova_MCU_Configuration mcu;
