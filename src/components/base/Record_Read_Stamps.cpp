@@ -125,6 +125,8 @@ int TRecordReadStamps::AskReads(TSlotReads& reads, quint64 now, TAsking when)
 
 void TRecordReadStamps::ChangedBy(quint8 type, std::vector<int> records) { m_changedBy[type] = std::move(records); }
 
+void TRecordReadStamps::SameRecord(int slot, int record) { m_sameRecord[slot] = record; }
+
 quint64 TRecordReadStamps::Changes(int slot) const
 {
     const auto found = m_slots.find(slot);
@@ -171,7 +173,10 @@ std::vector<TRecordReadStamps::TReadsAsked> TRecordReadStamps::FrameSent(const c
     }
     if ((type != RecordRead && type != RecordWrite) || length <= SlotByte)
         return asked;
-    const auto found = m_slots.find(quint8(frame[SlotByte]));
+    int slot = quint8(frame[SlotByte]);
+    if (const auto same = m_sameRecord.find(slot); same != m_sameRecord.end())
+        slot = same->second;
+    const auto found = m_slots.find(slot);
     if (found == m_slots.end())
         return asked;
     if (type == RecordWrite) {

@@ -14,7 +14,10 @@
 // defaults, a block written with a message of its own); such a message is
 // a write of each record it changes. Only the slots a family tracks are
 // stamped; every other answer, and an answer no read is open for (a record
-// the unit sends of its own accord), is taken as it comes.
+// the unit sends of its own accord), is taken as it comes. A unit whose
+// record answers name no slot may answer reads naming other slots with a
+// tracked slot's record: such reads are stamped as that slot's
+// (SameRecord), so that every read its answers may answer is open.
 //
 // What is assumed of the unit and the link, and nothing of its answer times
 // besides:
@@ -137,6 +140,9 @@ public:
     // Every frame of message Type that leaves changes the Records (slots)
     // on the unit: it counts as a write of each of them that is tracked.
     void ChangedBy(quint8 type, std::vector<int> records);
+    // A read or a write naming Slot is one of Record's record (a tracked
+    // slot): the unit answers a read of either with that record.
+    void SameRecord(int slot, int record);
     // A frame (header included) left for the unit; after a write of a record
     // (a record write, or a message that changes records) each record
     // written is to be read again as asked.
@@ -202,6 +208,8 @@ private:
     std::map<int, TSlotReads> m_slots;
     // The messages besides record writes that change records, and which.
     std::map<quint8, std::vector<int>> m_changedBy;
+    // The slots that name another slot's record, and whose.
+    std::map<int, int> m_sameRecord;
     bool m_answered = false; // the unit answered
     quint64 m_answering = 0; // as of its last answer
     quint64 m_lastAnswerAt = 0;

@@ -41,7 +41,12 @@ TOmbrell::TOmbrell(QObject* owner, TQelUnitType unitType, const TUnitPictureName
     RemoteLockCleared();
     UpgradeWatchdog.OnTimer = [this] { UpgradeWatchdogExpired(); };
     // Nothing leaves while the unit's client is not yet active.
-    RequestSlotConfiguration(0);
+    RequestSlotConfiguration(MaskSlot);
+    // The block's reads are stamped from here on (the one above went
+    // nowhere), the card check's too, and command 118 is its write.
+    RecordReads().Track(MaskSlot);
+    RecordReads().SameRecord(9, MaskSlot);
+    RecordReads().ChangedBy(SetAlarmMasksType, { MaskSlot });
 }
 
 TOmbrell::~TOmbrell()
@@ -132,6 +137,10 @@ void TOmbrell::HandleSlotConfiguration(TDatagramStream& stream)
     const int length = stream.Remaining();
     const TOmbrellAlarmMasks masks = DecodeAlarmMasks(QByteArrayView(stream.Current(), length));
     stream.Skip(length);
+    // A block from before the program's last write of it would grade the
+    // alarms by the old categories and be sent back by the next rename.
+    if (!TakeRecordAnswer(MaskSlot))
+        return;
     // Entries are keyed by their severity: those raised under the categories
     // in force (none before the first block) go when the block grades an
     // alarm otherwise, and the last status raises them again at once.
@@ -143,16 +152,31 @@ void TOmbrell::HandleSlotConfiguration(TDatagramStream& stream)
     AlarmMasks = masks;
     if (regraded)
         ReportAllAlarms(false);
+    m_masksHeld = true;
+    m_masksWrites = RecordWrites(MaskSlot);
     SetConfigurationBlock(9, std::make_unique<TOmbrellMaskRecord>(AlarmMasks));
     MasksPending = false;
 }
 
+bool TOmbrell::ReadCurrentMasks(const char* what)
+{
+    const auto current = [this] { return MasksCurrent(); };
+    if (current() || ReadCurrentRecords({ MaskSlot }, current))
+        return true;
+    if (!Destroying()) {
+        Console().AddError(QByteArray(what) + " to " + IPAddress()
+            + " not sent: the unit did not send its alarm-mask block as the program last wrote it");
+        ShowMessage(NoCurrentRecordText);
+    }
+    return false;
+}
+
 void TOmbrell::SendAlarmMasks()
 {
-    if (!HasClient() || !ClientOpen())
-        return;
     const QByteArray frame = BuildSetAlarmMasks(AlarmMasks);
     SendPacket(frame.constData(), int(frame.size()));
+    m_masksHeld = true;
+    m_masksWrites = RecordWrites(MaskSlot);
 }
 
 // ---- Category lists ------------------------------------------------------------------------
@@ -173,7 +197,7 @@ void TOmbrell::GetAlarmType(int index, TAlarmType& type)
 bool TOmbrell::GetAlarmCategoryLists(QByteArray& critical, QByteArray& major, QByteArray& minor)
 {
     MasksPending = true;
-    RequestSlotConfiguration(0);
+    RequestSlotConfiguration(MaskSlot);
     // Five passes of 100 ms; the reply is handled inside the wait.
     platform::TWaitOptions options;
     options.TimeoutMs = 500;
@@ -196,6 +220,15 @@ bool TOmbrell::GetAlarmCategoryLists(QByteArray& critical, QByteArray& major, QB
 
 bool TOmbrell::SetAlarmCategoryLists(const QByteArray& critical, const QByteArray& major, const QByteArray& minor)
 {
+    // The fourth list, the connection flags and the name go back as the
+    // unit holds them. With the client closed nothing can go: the lists
+    // stay unwritten.
+    if (!HasClient() || !ClientOpen()) {
+        Console().AddLine("Alarm categories to " + IPAddress() + " not sent: the unit's connection is not open");
+        return false;
+    }
+    if (!ReadCurrentMasks("Alarm categories"))
+        return false;
     // Entries are keyed by their severity: those raised under the old
     // categories go before the categories change.
     ReportAllAlarms(true);
@@ -212,6 +245,13 @@ bool TOmbrell::SetAlarmCategoryLists(const QByteArray& critical, const QByteArra
 
 void TOmbrell::DescriptionChanged()
 {
+    // The block goes back with only its name changed, as the unit holds it
+    // (nothing goes while the client is closed). Not sent, the unit's name
+    // comes back with its next status reply.
+    if (!HasClient() || !ClientOpen() || !ReadCurrentMasks("Rename")) {
+        RetitleWebWindows();
+        return;
+    }
     // The name field holds 20 bytes: a longer description is cut there.
     std::fill(AlarmMasks.begin() + MaskName, AlarmMasks.end(), quint8(0));
     const QByteArray name = ShortDescription().left(MaskNameSize);

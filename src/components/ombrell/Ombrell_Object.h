@@ -56,8 +56,12 @@ public:
     quint8 GetAlarmSeverity(quint8 code) const { return Ombrell::GetAlarmSeverity(AlarmMasks, code); }
     // Message 2: the status record (the base's handler is not run).
     void HandleStatusReply(TDatagramStream& stream) override;
-    // Message 3: the alarm-mask block.
+    // Message 3: the alarm-mask block, unless it may answer a read sent
+    // before the program's last write of the block (read again then).
     void HandleSlotConfiguration(TDatagramStream& stream);
+    // The slot the block is read by (message 3, slot byte 0); the card
+    // check's reads of slot 9 are answered with the block too.
+    static constexpr int MaskSlot = 0;
     // The unit's name field (the status record's), empty when none.
     QByteArray ReportedName() const;
     // Text of interface ETH0..ETH3 in the status record.
@@ -97,8 +101,6 @@ public:
     // name contains ".zip" (any case); null when none.
     static const TFirmwareImageItem* InstallImage(const TFirmwarePackage& package);
     // ---- end firmware upgrade steps
-    // Sends command 118 with AlarmMasks (only while the unit's client is open).
-    void SendAlarmMasks();
 
     bool SupportsSip() override { return false; }
     bool PollsConnectionState() override { return true; }
@@ -108,7 +110,7 @@ public:
     bool GetAlarmCategoryLists(QByteArray& critical, QByteArray& major, QByteArray& minor) override;
     bool SetAlarmCategoryLists(const QByteArray& critical, const QByteArray& major, const QByteArray& minor) override;
     void DescriptionChanged() override;
-    void RequestSipStatus() override { RequestSlotConfiguration(0); }
+    void RequestSipStatus() override { RequestSlotConfiguration(MaskSlot); }
     TConnectionKinds ActiveConnectionKinds() override;
     void BuildPopupMenu() override;
     void RunModelMenuItem(const QByteArray& caption, IUnitMenuHost& host) override;
@@ -172,6 +174,19 @@ public:
 
 private:
     void ReportAllAlarms(bool clearOnly);
+    // The roads that send the whole block (command 118) build it from
+    // AlarmMasks, the block as the unit last sent it or as the program last
+    // wrote it: current while the block's writes are still those it was
+    // taken with (as a copy of base/Received_Record.h). Not current (none
+    // yet, or from before the last write), it is read again and waited for
+    // (1 s); when none comes, the operator is told and What is not sent.
+    bool MasksCurrent() const { return m_masksHeld && m_masksWrites == RecordWrites(MaskSlot); }
+    bool ReadCurrentMasks(const char* what);
+    // Sends command 118 with AlarmMasks, which is then the block as last
+    // written.
+    void SendAlarmMasks();
+    bool m_masksHeld = false;
+    quint64 m_masksWrites = 0;
     // Status bytes 34-36 while a batch follows the unit's upgrade.
     void FollowUpgradeProgress();
     void UpgradeWatchdogExpired();

@@ -251,8 +251,10 @@ TEST_F(OmbrellWeb, CaptionsFollowRenamesAndStatusReplies)
     EmbeddedBrowser = true;
     unit.CreateUnitWindow();
     unit.OpenWebWindow(true);
+    Deliver(unit, Frame(3, MaskPayload({ 7 }, {}, {}))); // the rename sends the unit's block back
     unit.SetShortDescription("Studio 4");
     unit.DescriptionChanged();
+    EXPECT_EQ(unit.Count(SetAlarmMasksType), 1);
     for (const auto& window : hooks.Windows)
         EXPECT_EQ(window->Caption, "Studio 4 - H123456789");
     Deliver(unit, Frame(2, StatusPayload({ "Booth" })));

@@ -4,12 +4,30 @@
 // web windows that stand in for the window library's.
 #include "ombrell/Ombrell.h"
 
+#include "Record_Answering_Unit.h"
 #include "Unit_Test_Support.h"
 
 #include <initializer_list>
 #include <memory>
 
 using TCapturedZenthar = TCapturing<TZentharNG>;
+
+// An Ombrell unit whose alarm-mask block a unit of the test answers late
+// (Record_Answering_Unit.h; Hold it as MaskSlot's record): a read of any
+// slot is answered with the block as the unit held it (message 3, the block
+// alone), and command 118 gives it its new block.
+class TMaskAnsweringZenthar : public TRecordAnswering<TZentharNG> {
+protected:
+    int WrittenRecord(const char* data, int length, QByteArray& record) const override
+    {
+        if (quint8(data[5]) != Ombrell::SetAlarmMasksType || length != Ombrell::SetAlarmMasksLength)
+            return -1;
+        record = QByteArray(data + FrameHeaderSize, Ombrell::AlarmMasksSize);
+        return TOmbrell::MaskSlot;
+    }
+    int AnsweredSlot(int) const override { return TOmbrell::MaskSlot; }
+    QByteArray Answer(int, const QByteArray& record) const override { return Frame(3, record); }
+};
 
 // A status record: name, active codes and the interface addresses.
 struct TStatusFields {
