@@ -176,10 +176,13 @@ public:
     // before the program's last write of the record (a commit) is not sent:
     // the record is read again and waited for (1 s, ReadCurrentRecords);
     // NoCurrentRecord (a console line, nothing sent) when none came, which
-    // the caller tells the operator (its own message, or TellNoCurrentRecord).
+    // the caller tells the operator (its own message, or TellNoCurrentRecord);
+    // RecordBusy (a console line, nothing sent) at once while another
+    // operation's read of the unit's records waits, which tells the operator
+    // nothing: the unit may well answer.
     TCassedoTallisar_Send SendMcuChange(const std::function<void(TCassedoTallisar_MCU_Configuration&)>& change);
     // Beeps and shows NoCurrentRecordText when Result is NoCurrentRecord;
-    // true then.
+    // true then. Any other result, RecordBusy too, shows nothing.
     bool TellNoCurrentRecord(TCassedoTallisar_Send result);
     // Writes the three alarm category lists (at least 20 codes each) to the
     // unit at once. False, nothing sent, without a received MCU record

@@ -65,10 +65,19 @@ TSend SendChangedRecord(TCassedoTallisar& unit, int slot, TReceivedRecord<Record
         return TSend::RangeError;
     }
     const auto current = [&] { return received.Current(unit.RecordWrites(slot)); };
-    if (!current() && !unit.ReadCurrentRecords({ slot }, current)) {
-        Console().AddError(QByteArray(what) + " to " + unit.IPAddress()
-            + " not sent: the unit did not send the record as the program last wrote it");
-        return TSend::NoCurrentRecord;
+    if (!current()) {
+        switch (unit.ReadCurrentRecords({ slot }, current)) {
+        case TCassedoTallisar::TRecordRead::Current:
+            break;
+        case TCassedoTallisar::TRecordRead::Busy:
+            Console().AddWarning(QByteArray(what) + " to " + unit.IPAddress()
+                + " not sent: another operation of the unit is waiting for its records");
+            return TSend::RecordBusy;
+        case TCassedoTallisar::TRecordRead::NoAnswer:
+            Console().AddError(QByteArray(what) + " to " + unit.IPAddress()
+                + " not sent: the unit did not send the record as the program last wrote it");
+            return TSend::NoCurrentRecord;
+        }
     }
     Record out = *received.Get();
     change(out);
@@ -183,14 +192,14 @@ bool TCassedoTallisar::SetAlarmCategoryLists(const QByteArray& critical, const Q
     return true;
 }
 
-void TCassedoTallisar_Sip::ApplyDialAudioProfile(int number)
+bool TCassedoTallisar_Sip::ApplyDialAudioProfile(int number)
 {
     const TCassedoTallisar_MCU_Configuration* unitsOwn = m_unit.ReceivedMcuConfiguration();
     if (number < 0 || number >= TCassedoTallisar::AudioProfileCount || !unitsOwn || unitsOwn->PrimaryMode != 3)
-        return;
+        return true;
     if (Refused(m_unit, m_unit.ReadOnlyRefusal(), "Dial audio profile"))
-        return;
-    m_unit.TellNoCurrentRecord(
+        return true;
+    return !m_unit.TellNoCurrentRecord(
         m_unit.SendMcuChange([number](TCassedoTallisar_MCU_Configuration& m) { m.AudioProfile = uint8_t(number); }));
 }
 

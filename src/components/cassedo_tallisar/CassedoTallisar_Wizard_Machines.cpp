@@ -185,6 +185,11 @@ void TConnectStateMBase::Run(const TQueued& item)
     if (!Form)
         return;
     if (m_running) {
+        // One call per press: a Connect posted while a Connect runs (its
+        // call waits for the unit, and events run meanwhile) is dropped,
+        // not run after it.
+        if (!item.IsLookUpAnswer && item.Event == ceConnect && m_connectRunning)
+            return;
         m_queue.push_back(item);
         return;
     }
@@ -197,7 +202,9 @@ void TConnectStateMBase::Run(const TQueued& item)
                 RunLookUpAnswer(next.Value != 0);
             }
         } else {
+            m_connectRunning = next.Event == ceConnect;
             RunEvent(next.Event, next.Value, next.Text);
+            m_connectRunning = false;
         }
         if (m_queue.empty())
             break;

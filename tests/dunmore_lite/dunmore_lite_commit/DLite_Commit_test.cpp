@@ -424,6 +424,54 @@ TEST_F(DLiteApply, TheUnitsCopyRightAfterAnApplyIsReadAgainBeforeItIsSentOrPutBa
     }
 }
 
+// The alarm categories sent while the revert right after an apply waits for
+// the unit's record as applied meet that read already waiting: nothing is
+// sent and nothing told (before, "Failed to obtain configuration
+// information from the unit"); the unit answers and the revert goes on.
+TEST_F(DLiteApply, AnUpdateMeetingTheRevertsReadTellsNothingAndTheRevertGoesOn)
+{
+    TRecordAnswering<TDLite> applied;
+    applied.InitialiseUnit(&factory);
+    applied.Open("10.1.1.1");
+    ASSERT_TRUE(GiveMcuRecord(applied, Mcu()));
+    applied.Hold(TDLite::McuSlot, McuRecordAsSent(Mcu()));
+    TTestHost appliedHost(applied);
+    QList<QByteArray> told;
+    UnitEventSinks().ShowMessage = [&](const QByteArray& text) { told.append(text); };
+    TDLite_MCU_Configuration mcu;
+    ASSERT_TRUE(applied.GetMcuConfiguration(mcu));
+    mcu.Gateway = "10.1.1.250";
+    ASSERT_TRUE(applied.SetMcuConfiguration(mcu));
+    applied.CommitWith(false, appliedHost);
+    ASSERT_TRUE(applied.GetMcuConfiguration(mcu));
+    mcu.SubnetMask = "255.255.0.0";
+    ASSERT_TRUE(applied.SetMcuConfiguration(mcu));
+    applied.Sent.clear();
+
+    int step = 0;
+    bool updated = true;
+    platform::TWaitHelper::SetStepHook([&](int ms) {
+        clock.Advance(quint64(ms));
+        if (++step == 1)
+            updated = applied.SetAlarmCategoryLists(QByteArray(20, 1), QByteArray(20, 2), QByteArray(20, 3));
+        if (step == 5)
+            applied.SetAnswering(true);
+        QCoreApplication::processEvents();
+    });
+    EXPECT_TRUE(applied.RevertWith(appliedHost));
+    platform::TWaitHelper::SetStepHook([this](int ms) {
+        clock.Advance(quint64(ms));
+        QCoreApplication::processEvents();
+    });
+    UnitEventSinks().ShowMessage = nullptr;
+    EXPECT_FALSE(updated);
+    EXPECT_EQ(applied.Count(5), 0);
+    EXPECT_TRUE(told.isEmpty()) << told.join('|').constData();
+    EXPECT_TRUE(appliedHost.Prompts.isEmpty()) << appliedHost.Prompts.join('|').constData();
+    EXPECT_EQ(applied.McuConfiguration()->Gateway, "10.1.1.250");
+    EXPECT_EQ(applied.McuConfiguration()->SubnetMask, "255.255.255.0");
+}
+
 TEST_F(DLiteApply, ARemoteLockRefusesTheRevertToo)
 {
     EditIP([](TDLite_IP_Configuration& ip) { ip.QoS = 5; });
