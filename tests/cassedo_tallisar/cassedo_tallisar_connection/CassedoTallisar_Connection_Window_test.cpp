@@ -38,6 +38,8 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -142,6 +144,11 @@ protected:
     // first step of a wait or pause that reaches the time, as a click the
     // window takes while a road of the unit waits.
     void At(quint64 tick, std::function<void()> action) { m_actions.push_back({tick, std::move(action)}); }
+    // Every action given to At has run.
+    bool ActionsRan() const
+    {
+        return std::all_of(m_actions.begin(), m_actions.end(), [](const auto& a) { return !a.second; });
+    }
     // The dial's gap has passed: its timer fires.
     void DialGapPasses()
     {
@@ -371,6 +378,7 @@ TEST_F(CodecConnectionWindow, APressWhileTheCallOfThePressBeforeIsBeingSentIsIgn
         steps.Advance(gapFires);
         form->tmrDialDelayTimer();
         DialGapPasses(); // the gap a second press would have started
+        EXPECT_TRUE(ActionsRan());
         EXPECT_EQ(unit->Count(26), 1);
         EXPECT_FALSE(form->DialWaiting());
         EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join('|').toStdString();
@@ -386,6 +394,7 @@ TEST_F(CodecConnectionWindow, APressWhileTheCallOfThePressBeforeIsBeingSentIsIgn
     PrepareConnect(*unit);
     At(platform::GetTickCount64() + 100, [&] { form->sbtIPConnect->click(); });
     form->sbtIPConnect->click();
+    EXPECT_TRUE(ActionsRan());
     EXPECT_EQ(unit->Count(31), 1);
     EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join('|').toStdString();
     form->sbtIPConnect->click();
@@ -430,6 +439,7 @@ TEST_F(CodecConnectionWindow, ARoadMeetingAReadOfTheRecordAlreadyWaitingTellsNot
         At(start + 500, [unit] { unit->SetAnswering(true); });
         row.First();
         DialGapPasses();
+        EXPECT_TRUE(ActionsRan());
         EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join('|').toStdString();
         ASSERT_EQ(unit->Count(26), 1);
         EXPECT_EQ(quint8(unit->OfType(26)[0][8]), row.SpeedDial);

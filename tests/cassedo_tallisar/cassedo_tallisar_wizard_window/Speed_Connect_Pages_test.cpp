@@ -416,6 +416,10 @@ TEST_F(WizardPages, ASecondDialPressWhileTheDialIsPreparedOrSentIsIgnored)
             QCoreApplication::processEvents();
         });
         form->sbtDialConnect->click();
+        platform::TWaitHelper::SetStepHook([this](int ms) {
+            steps.Advance(quint64(ms));
+            QCoreApplication::processEvents();
+        });
         EXPECT_TRUE(pressed);
         EXPECT_EQ(unit.Count(26), answering ? 1 : 0);
         EXPECT_EQ(QByteArrayList(sinks.Messages).join('|').toStdString(),
@@ -423,10 +427,6 @@ TEST_F(WizardPages, ASecondDialPressWhileTheDialIsPreparedOrSentIsIgnored)
         EXPECT_EQ(form->DialMachine()->State, answering ? dcsDialling : dcsReadyToDial);
         sinks.Messages.clear();
     }
-    platform::TWaitHelper::SetStepHook([this](int ms) {
-        steps.Advance(quint64(ms));
-        QCoreApplication::processEvents();
-    });
 }
 
 TEST_F(WizardPages, TheDurationCountsDownOnlyWhileTheCallCanBeDroppedThenDrops)
