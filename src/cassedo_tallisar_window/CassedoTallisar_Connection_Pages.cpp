@@ -8,6 +8,7 @@
 #include "cassedo_tallisar_window/CassedoTallisar_Preset_Pages.h"
 #include "cassedo_tallisar_window/CassedoTallisar_Radio_Group.h"
 #include "platform/Tick_Source.h"
+#include "platform/Wait_Helper.h"
 #include "ui/widgets/Status_Indicators.h"
 
 #include "base/Unit_Event_Sinks.h"
@@ -876,7 +877,9 @@ void TCassedoTallisar_Form::cbFecModeCompatClick()
 void TCassedoTallisar_Form::sbtIPConnectClick()
 {
     TCassedoTallisar* unit = m_unit;
-    if (!unit)
+    // One connect per press: a press while the unit's connect is being
+    // prepared or sent is ignored.
+    if (!unit || unit->Calls().IPConnectRunning())
         return;
     const QString text = cbxIPConnectProfile->currentText();
     if (StartsWithDigit(text)) {
@@ -932,9 +935,13 @@ void TCassedoTallisar_Form::tmrAutoConnectTimer()
 void TCassedoTallisar_Form::spdDoDialClick()
 {
     TCassedoTallisar* unit = m_unit;
-    // A dial already waits for its gap: this press goes.
-    if (!unit || DialWaiting())
+    // One dial per press: while a dial of the unit waits for its gap, is
+    // being prepared by a press or is being sent, this press is ignored.
+    if (!unit || DialWaiting() || unit->Calls().IsdnDialRunning())
         return;
+    // The press holds the unit's dial until its gap starts: its steps below
+    // may wait for the unit, and events (a press among them) run meanwhile.
+    const platform::TOperationGuard press(unit, TCassedoTallisar_Calls::IsdnDialOperation);
     const bool dual = unit->IsDualDestinationMode();
     if (!dual && LastIsdnDropTime > 0 && ConnectionClockNow() - LastIsdnDropTime < DropToDialMs) {
         ConnectionBeep();
@@ -952,7 +959,10 @@ void TCassedoTallisar_Form::spdDoDialClick()
     const QString dialText = cbxSpeedDialsSelection->currentText();
     if (StartsWithDigit(dialText)) {
         const int number = ListNumber(dialText);
-        unit->Calls().SetCallSpeedDial(number);
+        // The unit's record as written did not come, and the operator has
+        // been told once: the press ends here.
+        if (!unit->Calls().SetCallSpeedDial(number))
+            return;
         const TISDN_SpeedDial* dial = unit->GetSpeedDial(number);
         if (!dial || dial->Name.isEmpty()) {
             ConnectionBeep();
@@ -971,7 +981,8 @@ void TCassedoTallisar_Form::spdDoDialClick()
     if (profile >= 0 && unit->GetAudioProfile(profile)) {
         unit->Calls().CallDialAudioProfile = profile;
         unit->Calls().ShowDialAudioInfo();
-        unit->Sip().ApplyDialAudioProfile(profile);
+        if (!unit->Sip().ApplyDialAudioProfile(profile))
+            return; // told once, as above
     }
     // The dial follows once the gap has passed; the window keeps running.
     m_dialUnit = unit;
@@ -991,7 +1002,15 @@ void TCassedoTallisar_Form::tmrDialDelayTimer()
         tmrDialDelay.start(int(quint64(DialDelayMs) - passed));
         return;
     }
+    // Another operation of the unit waits for its records (this timer runs
+    // inside that wait): the dial, which may need them too, waits its turn
+    // rather than be refused.
+    if (unit->ReadingCurrentRecords()) {
+        tmrDialDelay.start(TAbstractQelUnit::ReplyWaitStepMs);
+        return;
+    }
     tmrDialDelay.setInterval(DialDelayMs);
+    // The dial guards itself while it is sent: a press meanwhile is ignored.
     m_dialUnit = nullptr;
     unit->Calls().DialIsdn();
 }

@@ -465,8 +465,11 @@ public:
     void pgcConnectionSetupChange();
     // The gap between the dial's audio profile and the dial itself: a
     // single-shot timer (the window keeps running); the dial goes once
-    // DialDelayMs have passed on the tick source. A second Dial press
-    // meanwhile is ignored.
+    // DialDelayMs have passed on the tick source and no other operation of
+    // the unit waits for its records. A Dial press is ignored from the
+    // press before until its dial has been sent: while that press prepares
+    // the dial (the unit's IsdnDialOperation), during the gap (DialWaiting)
+    // and while the dial is sent (IsdnDialRunning).
     QTimer tmrDialDelay;
     bool DialWaiting() const { return m_dialUnit != nullptr; }
     void tmrDialDelayTimer();

@@ -236,8 +236,15 @@ public:
     // Asks for the records of the slots Records and waits as above until
     // Current holds (a copy of each taken since, current with the writes of
     // its record: base/Received_Record.h); a record the program writes
-    // meanwhile is asked for again. False as above.
-    bool ReadCurrentRecords(const QList<int>& records, const std::function<bool()>& current);
+    // meanwhile is asked for again. Current when it held in time; NoAnswer
+    // as False above; Busy, at once with nothing asked, while a read of the
+    // unit's records already waits (another road, whose events run this
+    // one): the unit may well answer, so a road refused so tells the
+    // operator nothing.
+    enum class TRecordRead { Current, NoAnswer, Busy };
+    TRecordRead ReadCurrentRecords(const QList<int>& records, const std::function<bool()>& current);
+    // True while a read of the unit's records waits (ReadCurrentRecords).
+    bool ReadingCurrentRecords() const;
     // What a road that needs the unit's current record tells the operator
     // when none came.
     static constexpr const char* NoCurrentRecordText = "Failed to obtain configuration information from the unit";

@@ -19,8 +19,20 @@ bool TAbstractQelUnit::WaitForReply(const char* operation, const std::function<b
     return platform::TWaitHelper::Until(done, options) == platform::TWaitResult::Done && !m_destroying;
 }
 
-bool TAbstractQelUnit::ReadCurrentRecords(const QList<int>& records, const std::function<bool()>& current)
+namespace {
+constexpr const char* ReadCurrentRecordsOperation = "ReadCurrentRecords";
+}
+
+bool TAbstractQelUnit::ReadingCurrentRecords() const
 {
+    return platform::TWaitHelper::IsWaiting(this, ReadCurrentRecordsOperation);
+}
+
+TAbstractQelUnit::TRecordRead TAbstractQelUnit::ReadCurrentRecords(
+    const QList<int>& records, const std::function<bool()>& current)
+{
+    if (ReadingCurrentRecords())
+        return TRecordRead::Busy;
     // The writes of each record when it was last asked for: a write that
     // leaves during the wait (another road, a commit) makes the answers to
     // the reads before it stale, so the record is asked for again.
@@ -29,7 +41,7 @@ bool TAbstractQelUnit::ReadCurrentRecords(const QList<int>& records, const std::
         asked[slot] = RecordWrites(slot);
         RequestSlotConfiguration(slot);
     }
-    return WaitForReply("ReadCurrentRecords", [&] {
+    const bool arrived = WaitForReply(ReadCurrentRecordsOperation, [&] {
         for (auto& [slot, writes] : asked) {
             if (RecordWrites(slot) != writes) {
                 writes = RecordWrites(slot);
@@ -38,4 +50,5 @@ bool TAbstractQelUnit::ReadCurrentRecords(const QList<int>& records, const std::
         }
         return current();
     });
+    return arrived ? TRecordRead::Current : TRecordRead::NoAnswer;
 }

@@ -176,19 +176,24 @@ public:
     // before the program's last write of the record (a commit) is not sent:
     // the record is read again and waited for (1 s, ReadCurrentRecords);
     // NoCurrentRecord (a console line, nothing sent) when none came, which
-    // the caller tells the operator (its own message, or TellNoCurrentRecord).
+    // the caller tells the operator (its own message, or TellNoCurrentRecord);
+    // RecordBusy (a console line, nothing sent) at once while another
+    // operation's read of the unit's records waits, which tells the operator
+    // nothing: the unit may well answer.
     TCassedoTallisar_Send SendMcuChange(const std::function<void(TCassedoTallisar_MCU_Configuration&)>& change);
     // Beeps and shows NoCurrentRecordText when Result is NoCurrentRecord;
-    // true then.
+    // true then. Any other result, RecordBusy too, shows nothing.
     bool TellNoCurrentRecord(TCassedoTallisar_Send result);
     // For a commit built from the held MCU record (the Connection Wizard's
     // connection type and backup mode): the held record is the unit's, or
     // the program's own write of it, since the last change of the record by
     // another message (a restore of the factory defaults); otherwise it is
     // read again and waited for (1 s) first, its answer replacing the held
-    // record. False, with a console line saying What is not sent, when none
-    // came; the caller tells the operator.
-    bool ReadCurrentMcu(const char* what);
+    // record. Sent when it holds the record so; otherwise a console line
+    // saying What is not sent, and NoCurrentRecord when none came (the
+    // caller tells the operator: TellNoCurrentRecord) or RecordBusy when
+    // another road of the unit waits for its records (nothing is told).
+    TCassedoTallisar_Send ReadCurrentMcu(const char* what);
     // Writes the three alarm category lists (at least 20 codes each) to the
     // unit at once. False, nothing sent, without a received MCU record
     // (TCassedoTallisar_Sip::UnitGoneText through the units' message hook),

@@ -199,9 +199,29 @@ void TCassedoTallisar_Calls::ShowDialAudioLines(const char* head, int profile)
 
 // ---- ISDN ------------------------------------------------------------------------------------
 
+bool TCassedoTallisar_Calls::IsdnDialRunning() const
+{
+    return platform::TWaitHelper::IsRunning(&m_unit, IsdnDialOperation);
+}
+
+bool TCassedoTallisar_Calls::IPConnectRunning() const
+{
+    return platform::TWaitHelper::IsRunning(&m_unit, IPConnectOperation);
+}
+
+bool TCassedoTallisar_Calls::CallAlreadyRunning(const platform::TOperationGuard& guard, const char* operation) const
+{
+    if (guard.Acquired())
+        return false;
+    Console().AddWarning(QByteArray(operation) + " to " + m_unit.IPAddress()
+        + " ignored: one is already being prepared or sent");
+    return true;
+}
+
 bool TCassedoTallisar_Calls::DialIsdn()
 {
-    if (RefuseCall("ISDN dial"))
+    const platform::TOperationGuard guard(&m_unit, IsdnDialOperation);
+    if (CallAlreadyRunning(guard, IsdnDialOperation) || RefuseCall("ISDN dial"))
         return false;
     const bool dualUp = IsDualDestinationActive();
     const TAudioProfile* audio = m_unit.GetAudioProfile(CallDialAudioProfile);
@@ -254,18 +274,19 @@ void TCassedoTallisar_Calls::SelectSpeedDial(int speedDial)
         m_unit.Notify().NotifyDialAudioProfile(*profile, false);
 }
 
-void TCassedoTallisar_Calls::SetCallSpeedDial(int speedDial)
+bool TCassedoTallisar_Calls::SetCallSpeedDial(int speedDial)
 {
     if (speedDial < 0 || speedDial >= m_unit.MaxSpeedDials()) {
         Console().AddError("Speed dial " + QByteArray::number(speedDial) + " of " + m_unit.IPAddress()
             + " not selected: the unit has speed dials 0 to " + QByteArray::number(m_unit.MaxSpeedDials() - 1));
-        return;
+        return true;
     }
+    bool told = false;
     if (speedDial != CallSpeedDial) {
         CallSpeedDial = speedDial;
         // The unit remembers the choice; a read-only user's choice stays here.
         if (!RefuseCall("Speed dial choice"))
-            m_unit.TellNoCurrentRecord(m_unit.SendMcuChange(
+            told = m_unit.TellNoCurrentRecord(m_unit.SendMcuChange(
                 [speedDial](TCassedoTallisar_MCU_Configuration& m) { m.SpeedDialChoice = uint8_t(speedDial); }));
         ReadAwaitedSpeedDial(speedDial);
     }
@@ -276,6 +297,7 @@ void TCassedoTallisar_Calls::SetCallSpeedDial(int speedDial)
         if (const TAudioProfile* profile = m_unit.GetAudioProfile(CallDialAudioProfile))
             m_unit.Notify().NotifyDialAudioProfile(*profile, false);
     }
+    return !told;
 }
 
 void TCassedoTallisar_Calls::ReadAwaitedSpeedDial(int speedDial)
@@ -314,7 +336,8 @@ void TCassedoTallisar_Calls::DialAudioSpeedDialArrived(int number)
 
 bool TCassedoTallisar_Calls::ConnectIP()
 {
-    if (RefuseCall("IP connect"))
+    const platform::TOperationGuard guard(&m_unit, IPConnectOperation);
+    if (CallAlreadyRunning(guard, IPConnectOperation) || RefuseCall("IP connect"))
         return false;
     const TIPProfile* ip = m_unit.GetIPProfile(CallIPProfile);
     if (!ip) {
@@ -534,8 +557,8 @@ bool TCassedoTallisar_Calls::StartQueuedConnection()
     }
     if (ip)
         SelectIPProfile(queued.Profile);
-    else
-        SetCallSpeedDial(queued.Profile);
+    else if (!SetCallSpeedDial(queued.Profile))
+        return false; // told once: the dial would only tell it again
     if (!m_unit.Pump(ip ? 100 : 200, 1))
         return false;
     if (ip)
@@ -641,10 +664,10 @@ void TCassedoTallisar_Calls::OpenConnectionWizard(IUnitMenuHost& host)
     // The questions ask, and the backup mode's commit sends, the held record:
     // it must be the unit's as the program last wrote it, not one from
     // before a restore of the factory defaults or a commit.
-    if (!m_unit.ReadCurrentMcu("Connection Wizard's backup mode change")) {
+    if (const TSend read = m_unit.ReadCurrentMcu("Connection Wizard's backup mode change"); read != TSend::Sent) {
         Console().AddLine("Connection Wizard of " + m_unit.IPAddress()
-            + " not opened: the unit did not send its configuration as the program last wrote it");
-        m_unit.TellNoCurrentRecord(TCassedoTallisar_Send::NoCurrentRecord);
+            + " not opened: its MCU record as the program last wrote it was not read");
+        m_unit.TellNoCurrentRecord(read);
         return;
     }
     mcu = m_unit.McuConfiguration();

@@ -18,6 +18,9 @@
 #include <functional>
 
 class IUnitMenuHost;
+namespace platform {
+class TOperationGuard;
+}
 
 class TCassedoTallisar_Calls {
 public:
@@ -84,13 +87,26 @@ public:
     // dial or connect sends first is the unit's own last record with only
     // the call selection changed; the operator's unsent edits and section
     // flags stay as they are.
+    // One ISDN dial and one IP connect of the unit at a time: a dial or
+    // connect asked for while one is being prepared or sent (its waits run
+    // events: a second press, a queued connection) is ignored (console
+    // line, false). The window's Dial press holds IsdnDialOperation from the
+    // press on, and asks IsdnDialRunning before it starts.
+    static constexpr const char* IsdnDialOperation = "ISDN dial";
+    static constexpr const char* IPConnectOperation = "IP connect";
+    bool IsdnDialRunning() const;
+    bool IPConnectRunning() const;
     bool DialIsdn();
     bool DropIsdn();
     bool ConnectIP();
     // Sends the IP drop (type 32) and starts the drop and configuring waits.
     void DropIP();
     void SelectSpeedDial(int speedDial);
-    void SetCallSpeedDial(int speedDial);
+    // False only when the choice had to go to the unit and the unit's
+    // record as last written did not come: the operator has been told
+    // (TellNoCurrentRecord), and a dial that follows stops there rather
+    // than tell it again.
+    bool SetCallSpeedDial(int speedDial);
     // Queues a read of SpeedDial (unless an IP profile is shown) whose
     // arrival refreshes the dial audio display.
     void ReadAwaitedSpeedDial(int speedDial);
@@ -245,6 +261,9 @@ private:
     // True (console line) when a read-only user, view or lock-out refuses
     // Operation.
     bool RefuseCall(const char* operation) const;
+    // True (console line) when Guard, of Operation, was not acquired: one
+    // is already being prepared or sent.
+    bool CallAlreadyRunning(const platform::TOperationGuard& guard, const char* operation) const;
     // Sends the unit's MCU record with the call's selection (and, with
     // SetAudio, its audio profile) changed (SendMcuChange); false when it
     // was not sent, the operator told where the unit's record as written

@@ -86,6 +86,8 @@ enum class TCassedoTallisar_Send : quint8 {
     RangeError, // an argument or a model value does not fit its wire field
     ReadOnly,   // the unit is shown read-only
     NoCurrentRecord, // the unit did not send the record as the program last wrote it
+    RecordBusy,      // another operation of the unit waits for its records (the unit may well
+                     // answer): nothing sent, nothing told but a console line
 };
 
 class TCassedoTallisar;

@@ -35,18 +35,24 @@ bool IsMpegAlgorithm(int algorithm)
 
 } // namespace
 
-std::shared_ptr<const TCassedoTallisar_MCU_Configuration> TCassedoTallisar_Point_To_Point::ReadFreshMcuRecord()
+std::shared_ptr<const TCassedoTallisar_MCU_Configuration> TCassedoTallisar_Point_To_Point::ReadFreshMcuRecord(bool& busy)
 {
+    busy = false;
     // A unit that does not answer keeps the record it had: the new one is
     // told apart by its own copy, which must also hold the record as the
     // program last wrote it (a write while the read was out makes its
     // answer stale, and the record is read again).
     constexpr int slot = TCassedoTallisar::McuSlot;
     const std::shared_ptr<const TCassedoTallisar_MCU_Configuration> before = m_unit.m_receivedMcu.Shared();
-    const bool arrived = m_unit.ReadCurrentRecords({ slot }, [&] {
+    const TCassedoTallisar::TRecordRead read = m_unit.ReadCurrentRecords({ slot }, [&] {
         return m_unit.m_receivedMcu.Shared() != before && m_unit.m_receivedMcu.Current(m_unit.RecordWrites(slot));
     });
-    if (!arrived)
+    if (read == TCassedoTallisar::TRecordRead::Busy) {
+        busy = true;
+        Console().AddWarning("Point to point link of " + m_unit.IPAddress()
+            + " not changed: another operation of the unit is waiting for its records");
+    }
+    if (read != TCassedoTallisar::TRecordRead::Current)
         return nullptr;
     return m_unit.m_receivedMcu.Shared();
 }
@@ -110,11 +116,13 @@ void TCassedoTallisar_Point_To_Point::ConnectPointToPoint(IUnitMenuHost& host)
     if (m_unit.Destroying() || RefusePointToPointAccess(host, nullptr, {}))
         return;
 
-    const std::shared_ptr<const TCassedoTallisar_MCU_Configuration> mcu = ReadFreshMcuRecord();
+    bool busy = false;
+    const std::shared_ptr<const TCassedoTallisar_MCU_Configuration> mcu = ReadFreshMcuRecord(busy);
     if (m_unit.Destroying())
         return;
     if (!mcu) {
-        RefusePointToPoint(host, NoConfigurationText);
+        if (!busy)
+            RefusePointToPoint(host, NoConfigurationText);
         return;
     }
     if (mcu->PrimaryMode != IPPrimaryMode) {
@@ -208,11 +216,13 @@ void TCassedoTallisar_Point_To_Point::DisconnectPointToPoint(IUnitMenuHost& host
     if (m_unit.Destroying() || RefusePointToPointAccess(host, nullptr, {}))
         return;
 
-    const std::shared_ptr<const TCassedoTallisar_MCU_Configuration> mcu = ReadFreshMcuRecord();
+    bool busy = false;
+    const std::shared_ptr<const TCassedoTallisar_MCU_Configuration> mcu = ReadFreshMcuRecord(busy);
     if (m_unit.Destroying())
         return;
     if (!mcu) {
-        RefusePointToPoint(host, "Failed to obtain configuration information from the Unit");
+        if (!busy)
+            RefusePointToPoint(host, "Failed to obtain configuration information from the Unit");
         return;
     }
     if (mcu->PrimaryMode != IPPrimaryMode) {

@@ -37,8 +37,10 @@ private:
     // Asks the unit for its MCU record again and waits for the reply (the
     // unit's 1 s ReadCurrentRecords): a copy taken since, current with the
     // program's writes of the record. The record held until then stays;
-    // none when no such copy came.
-    std::shared_ptr<const TCassedoTallisar_MCU_Configuration> ReadFreshMcuRecord();
+    // none when no such copy came, with Busy set (and a console line) when
+    // the read was refused because another read of the unit's records
+    // waits: the link then tells the operator nothing.
+    std::shared_ptr<const TCassedoTallisar_MCU_Configuration> ReadFreshMcuRecord(bool& busy);
     // The unit of the tree at Ip when it is a connected unit of this
     // family (else an error box and none).
     TCassedoTallisar* PointToPointPeer(const QByteArray& ip, IUnitMenuHost& host);

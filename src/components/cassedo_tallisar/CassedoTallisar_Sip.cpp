@@ -53,18 +53,28 @@ void RequireSent(TSend result, const QByteArray& what)
 // The unit's copy of Slot's record holds the record as the program last
 // wrote it: when it is from before the program's last write of the record
 // (a commit, a restore of the factory defaults) or none came yet, the
-// record is read again and waited for. False when none came.
+// record is read again and waited for (ReadCurrentRecords: Current, or
+// NoAnswer, or Busy when another road of the unit waits for its records).
 template <class Record>
-bool ReadCurrentCopy(TCassedoTallisar& unit, int slot, const TReceivedRecord<Record>& received)
+TAbstractQelUnit::TRecordRead ReadCurrentCopy(TCassedoTallisar& unit, int slot, const TReceivedRecord<Record>& received)
 {
     const auto current = [&] { return received.Current(unit.RecordWrites(slot)); };
-    return current() || unit.ReadCurrentRecords({ slot }, current);
+    return current() ? TAbstractQelUnit::TRecordRead::Current : unit.ReadCurrentRecords({ slot }, current);
 }
 
-void TellNotSent(const TCassedoTallisar& unit, const char* what)
+// What (to the unit) is not sent, as the read of its record ended: the
+// console says why, and the result tells the caller whether the operator is
+// told (NoCurrentRecord) or not (RecordBusy: the other road goes on).
+TSend NotSent(const TCassedoTallisar& unit, const char* what, TAbstractQelUnit::TRecordRead read)
 {
+    if (read == TAbstractQelUnit::TRecordRead::Busy) {
+        Console().AddWarning(QByteArray(what) + " to " + unit.IPAddress()
+            + " not sent: another operation of the unit is waiting for its records");
+        return TSend::RecordBusy;
+    }
     Console().AddError(QByteArray(what) + " to " + unit.IPAddress()
         + " not sent: the unit did not send the record as the program last wrote it");
+    return TSend::NoCurrentRecord;
 }
 
 // Sends the record the unit last sent with Change made to it; once sent,
@@ -81,10 +91,8 @@ TSend SendChangedRecord(TCassedoTallisar& unit, int slot, TReceivedRecord<Record
         Console().AddError(QByteArray(what) + " to " + unit.IPAddress() + " not sent: the unit has not sent its own yet");
         return TSend::RangeError;
     }
-    if (!ReadCurrentCopy(unit, slot, received)) {
-        TellNotSent(unit, what);
-        return TSend::NoCurrentRecord;
-    }
+    if (const auto read = ReadCurrentCopy(unit, slot, received); read != TAbstractQelUnit::TRecordRead::Current)
+        return NotSent(unit, what, read);
     Record out = *received.Get();
     change(out);
     QByteArray record;
@@ -129,13 +137,15 @@ TCassedoTallisar_Send TCassedoTallisar_Sip::SendIPCardChange(
         });
 }
 
-bool TCassedoTallisar::ReadCurrentMcu(const char* what)
+TCassedoTallisar_Send TCassedoTallisar::ReadCurrentMcu(const char* what)
 {
     const auto current = [this] { return HasMcuConfiguration() && m_heldMcuChanges == RecordReads().Changes(McuSlot); };
-    if (current() || (ReadCurrentCopy(*this, McuSlot, m_receivedMcu) && current()))
-        return true;
-    TellNotSent(*this, what);
-    return false;
+    if (current())
+        return TSend::Sent;
+    TRecordRead read = ReadCurrentCopy(*this, McuSlot, m_receivedMcu);
+    if (read == TRecordRead::Current && !current())
+        read = TRecordRead::NoAnswer;
+    return read == TRecordRead::Current ? TSend::Sent : NotSent(*this, what, read);
 }
 
 bool TCassedoTallisar::TellNoCurrentRecord(TCassedoTallisar_Send result)
@@ -207,14 +217,14 @@ bool TCassedoTallisar::SetAlarmCategoryLists(const QByteArray& critical, const Q
     return true;
 }
 
-void TCassedoTallisar_Sip::ApplyDialAudioProfile(int number)
+bool TCassedoTallisar_Sip::ApplyDialAudioProfile(int number)
 {
     const TCassedoTallisar_MCU_Configuration* unitsOwn = m_unit.ReceivedMcuConfiguration();
     if (number < 0 || number >= TCassedoTallisar::AudioProfileCount || !unitsOwn || unitsOwn->PrimaryMode != 3)
-        return;
+        return true;
     if (Refused(m_unit, m_unit.ReadOnlyRefusal(), "Dial audio profile"))
-        return;
-    m_unit.TellNoCurrentRecord(
+        return true;
+    return !m_unit.TellNoCurrentRecord(
         m_unit.SendMcuChange([number](TCassedoTallisar_MCU_Configuration& m) { m.AudioProfile = uint8_t(number); }));
 }
 

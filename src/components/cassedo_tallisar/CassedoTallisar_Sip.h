@@ -101,8 +101,10 @@ public:
     // MCU record.
     static constexpr const char* UnitGoneText = "Could not set alarms, the selected unit is no longer available.";
     // The audio profile (0-24) of an ISDN call, sent at once; nothing unless
-    // the unit runs ISDN.
-    void ApplyDialAudioProfile(int number);
+    // the unit runs ISDN. False only when the unit's record as last written
+    // did not come and the operator has been told (TellNoCurrentRecord): a
+    // dial that follows stops there rather than tell it again.
+    bool ApplyDialAudioProfile(int number);
     // The window's algorithm preference list: the unit's preferences as
     // items, rebuilt from the unit's entries by every operation below and
     // shown through the window's ShowAlgorithmPreferences. The changes store

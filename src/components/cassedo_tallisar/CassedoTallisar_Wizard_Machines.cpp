@@ -185,6 +185,11 @@ void TConnectStateMBase::Run(const TQueued& item)
     if (!Form)
         return;
     if (m_running) {
+        // One call per press: a Connect posted while a Connect runs (its
+        // call waits for the unit, and events run meanwhile) is dropped,
+        // not run after it.
+        if (!item.IsLookUpAnswer && item.Event == ceConnect && m_connectRunning)
+            return;
         m_queue.push_back(item);
         return;
     }
@@ -197,7 +202,9 @@ void TConnectStateMBase::Run(const TQueued& item)
                 RunLookUpAnswer(next.Value != 0);
             }
         } else {
+            m_connectRunning = next.Event == ceConnect;
             RunEvent(next.Event, next.Value, next.Text);
+            m_connectRunning = false;
         }
         if (m_queue.empty())
             break;
@@ -960,11 +967,14 @@ bool TCassedoTallisar_Wizard::SetWizardOperatingMode(int mode)
     }
     // The commit sends the whole held record: it must be the unit's as the
     // program last wrote it, not one from before a restore or a commit.
-    TCassedoTallisar_MCU_Configuration mcu;
-    if (!m_unit.ReadCurrentMcu("Connection type change") || !m_unit.GetMcuConfiguration(mcu)) {
-        m_unit.TellNoCurrentRecord(TCassedoTallisar_Send::NoCurrentRecord);
+    if (const TCassedoTallisar_Send read = m_unit.ReadCurrentMcu("Connection type change");
+        read != TCassedoTallisar_Send::Sent) {
+        m_unit.TellNoCurrentRecord(read);
         return false;
     }
+    TCassedoTallisar_MCU_Configuration mcu;
+    if (!m_unit.GetMcuConfiguration(mcu))
+        return false;
     mcu.PrimaryMode = uint8_t(mode);
     const int selection = mode == 2 ? m_unit.Calls().CallIPProfile : m_unit.Calls().CallSpeedDial;
     if (selection >= 0 && selection <= 255)

@@ -236,7 +236,8 @@ constexpr const char* AudioChangeWaitText = "The unit is changing the audio prof
 } // namespace ConnectTexts
 
 // Shared plumbing of the two machines: posting with re-entrancy (an event
-// posted while a transition runs is queued and run after it) and the
+// posted while a transition runs is queued and run after it; a ceConnect
+// posted while a ceConnect runs is dropped: one call per press) and the
 // look-up answer.
 class TConnectStateMBase {
 public:
@@ -266,6 +267,7 @@ private:
     void Run(const TQueued& item);
     std::deque<TQueued> m_queue;
     bool m_running = false;
+    bool m_connectRunning = false; // the transition running is a ceConnect's
     bool m_lookUpPending = false;
 };
 

@@ -383,7 +383,16 @@ bool TDLite::RevertWith(TDLite_Commit_Host& host)
     // leave pending, what the write changed. None in time: nothing is
     // reverted, the edits stay.
     const QList<int> stale = StaleEditedCopies();
-    if (!stale.isEmpty() && !ReadCurrentRecords(stale, [this] { return StaleEditedCopies().isEmpty(); })) {
+    const TRecordRead read = stale.isEmpty()
+        ? TRecordRead::Current
+        : ReadCurrentRecords(stale, [this] { return StaleEditedCopies().isEmpty(); });
+    if (read == TRecordRead::Busy) {
+        // The unit may well answer the other operation's read: nothing told.
+        Console().AddWarning("Revert of " + IPAddress() + " not started: another operation of the unit is waiting "
+                             "for its records");
+        return false;
+    }
+    if (read == TRecordRead::NoAnswer) {
         if (Destroying())
             return false;
         Console().AddError("Revert of " + IPAddress() + " stopped: the unit did not send its records as the program "

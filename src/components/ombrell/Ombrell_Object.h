@@ -179,7 +179,8 @@ private:
     // wrote it: current while the block's writes are still those it was
     // taken with (as a copy of base/Received_Record.h). Not current (none
     // yet, or from before the last write), it is read again and waited for
-    // (1 s); when none comes, the operator is told and What is not sent.
+    // (1 s); when none comes, the operator is told and What is not sent
+    // (nothing is told when another road of the unit waits for its records).
     bool MasksCurrent() const { return m_masksHeld && m_masksWrites == RecordWrites(MaskSlot); }
     bool ReadCurrentMasks(const char* what);
     // Sends command 118 with AlarmMasks, which is then the block as last

@@ -407,6 +407,23 @@ TEST_F(CodecQueuedCalls, TheAutoDisconnectIsArmedOnlyWhenTheConnectionArrivesWit
     }
 }
 
+// The unit's copy of its MCU record is from before a commit and the unit
+// does not answer the read of it: the queued dial stops at its speed dial's
+// choice, and the operator is told once (before, again by the dial).
+TEST_F(CodecQueuedCalls, AQueuedDialWhoseUnitDoesNotSendItsRecordIsToldOnce)
+{
+    QByteArray record;
+    ASSERT_TRUE(unit.Messages().BuildMcuRecord(record));
+    unit.Messages().SendMcuConfiguration(TCassedoTallisar::McuSlot, record);
+    unit.Sent.clear();
+    unit.SetQueuedConnectionTime(TAbstractQelUnit::DateTimeNow());
+    ConnectionState(0);
+    EXPECT_EQ(unit.QueuedConnectionTime(), 0);
+    EXPECT_EQ(QByteArrayList(sinks.Messages).join('|').toStdString(), TAbstractQelUnit::NoCurrentRecordText);
+    EXPECT_EQ(unit.Count(5), 0);
+    EXPECT_EQ(unit.Count(26), 0);
+}
+
 TEST_F(CodecQueuedCalls, AQueuedIPConnectionStartsWithItsSelectionsAndCostCode)
 {
     ShowInWindow();

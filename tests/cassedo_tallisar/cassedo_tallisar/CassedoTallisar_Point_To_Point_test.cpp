@@ -13,10 +13,12 @@
 #include "base/Computer.h"
 #include "base/Unit_Factory.h"
 #include "cassedo_tallisar/CassedoTallisar_Utils.h"
+#include "platform/Wait_Helper.h"
 #include "wire/Datagram_Stream.h"
 #include "wire/Unit_Messages.h"
 
 #include <QPointer>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -192,6 +194,30 @@ TEST_F(PointToPoint, AUnitThatDoesNotAnswerKeepsTheRecordItHad)
     host.Boxes.clear();
     Run(DisconnectCaption);
     EXPECT_EQ(host.LastText(), "Failed to obtain configuration information from the Unit");
+}
+
+// The link asked for while another operation of the unit waits for its
+// records meets that read: it changes nothing and tells nothing, as the unit
+// may well answer (before, "Failed to obtain configuration information from
+// the unit").
+TEST_F(PointToPoint, ALinkAskedForWhileAnotherReadOfTheUnitWaitsTellsNothing)
+{
+    first->AnswerMcuRequests = false;
+    bool ran = false;
+    platform::TWaitHelper::SetStepHook([&](int) {
+        if (!std::exchange(ran, true)) {
+            Run(ConnectCaption);
+            Run(DisconnectCaption);
+        }
+        QCoreApplication::processEvents();
+    });
+    const TAbstractQelUnit::TRecordRead read = a->ReadCurrentRecords({ TCassedoTallisar::McuSlot }, [] { return false; });
+    platform::TWaitHelper::SetStepHook(nullptr);
+    EXPECT_EQ(read, TAbstractQelUnit::TRecordRead::NoAnswer);
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(host.Boxes.empty()) << host.LastText().constData();
+    EXPECT_TRUE(first->Received(31).isEmpty());
+    EXPECT_TRUE(first->Received(32).isEmpty());
 }
 
 // The unit's tile as the decoder tells it of an MCU record taken: here a

@@ -5,12 +5,15 @@
 // tester and the statistics timers; and one call on the wire to a unit of
 // the test's own network.
 #include "CassedoTallisar_Window_Fixture.h"
+#include "Record_Answering_Unit.h"
 #include "Test_Environment.h"
 #include "Unit_Test_Support.h"
 
 #include "base/Computer.h"
 #include "base/Computer_Factory.h"
 #include "base/Unit_Factory.h"
+#include "platform/Tick_Source.h"
+#include "platform/Wait_Helper.h"
 #include "cassedo_tallisar/CassedoTallisar.h"
 #include "cassedo_tallisar/CassedoTallisar_Calls.h"
 #include "cassedo_tallisar_window/CassedoTallisar_Connection_Pages.h"
@@ -35,6 +38,8 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -43,14 +48,32 @@ using TCodec = TCapturing<TCassedoTallisar>;
 
 class CodecConnectionWindow : public TCodecWindowTest {
 protected:
-    void SetUp() override { StartCodecWindows({{QStringLiteral("ConfigOptions.ini"), QByteArray()}}); }
+    void SetUp() override
+    {
+        StartCodecWindows({{QStringLiteral("ConfigOptions.ini"), QByteArray()}});
+        // The waits' steps run on the manual clock, with what the operator
+        // does meanwhile (At).
+        platform::TWaitHelper::SetStepHook([this](int ms) {
+            steps.Advance(quint64(ms));
+            for (size_t i = 0; i < m_actions.size(); ++i) {
+                if (m_actions[i].second && platform::GetTickCount64() >= m_actions[i].first) {
+                    const std::function<void()> action = std::move(m_actions[i].second);
+                    m_actions[i].second = nullptr;
+                    action();
+                }
+            }
+            QCoreApplication::processEvents();
+        });
+    }
     // A capturing unit holding the records, its window open on the
     // connection panel.
     // With a computer the unit sends for real, through the computer.
-    TCodec* OpenUnit(const QByteArray& address, int primaryMode, TComputer* computer = nullptr)
+    template <class Unit = TCodec>
+    Unit* OpenUnit(const QByteArray& address, int primaryMode, TComputer* computer = nullptr)
     {
-        Units.push_back(std::make_unique<TCodec>(nullptr, utCassedo));
-        TCodec* unit = Units.back().get();
+        auto owned = std::make_unique<Unit>(nullptr, utCassedo);
+        Unit* unit = owned.get();
+        Units.push_back(std::move(owned));
         unit->InitialiseUnit(session->UnitFactory());
         if (computer) {
             unit->CaptureOnly = false;
@@ -77,10 +100,83 @@ protected:
     {
         group->Item(index)->click();
     }
+    // ISDN Connect set for a dial of speed dial 4 ("Studio"; 5 is
+    // "Backup") with audio profile 2, or with no audio profile chosen, and
+    // every dial number given.
+    void PrepareDial(TCodec& unit, bool audioProfile = true)
+    {
+        unit.SpeedDialAt(4)->Name = "Studio";
+        unit.SpeedDialAt(5)->Name = "Backup";
+        form->cbxSpeedDialsSelection->addItem("4. Studio");
+        form->cbxSpeedDialsSelection->addItem("5. Backup");
+        form->cbxSpeedDialsSelection->setCurrentIndex(form->cbxSpeedDialsSelection->findText("4. Studio"));
+        // The unit fills the audio list with its profiles.
+        int voice = -1;
+        for (int i = 0; i < form->cbxICAudioProfile->count() && voice < 0; ++i)
+            if (form->cbxICAudioProfile->itemText(i).startsWith("2. "))
+                voice = i;
+        if (voice < 0) {
+            form->cbxICAudioProfile->addItem("2. Voice");
+            voice = form->cbxICAudioProfile->count() - 1;
+        }
+        form->cbxICAudioProfile->setCurrentIndex(audioProfile ? voice : -1);
+        // Every row the unit's reports may show gets a number: the rows
+        // shown follow the unit's audio profile, which these tests leave open.
+        for (size_t i = 0; i < form->edtDial.size(); ++i)
+            form->edtDial[i]->setText(QString::number(123 + 111 * i));
+    }
+    // IP Connect set for a call on IP profile 3 ("Studio").
+    void PrepareConnect(TCodec& unit)
+    {
+        unit.IPProfileAt(3)->Name = "Studio";
+        form->cbxIPConnectProfile->addItem("3. Studio");
+        form->cbxIPConnectProfile->setCurrentIndex(form->cbxIPConnectProfile->count() - 1);
+        emit form->cbxIPConnectProfile->activated(form->cbxIPConnectProfile->currentIndex());
+    }
+    // The unit's boxes reach the operator through the program's one box
+    // (the session's message, the main window's box): recorded with the
+    // window's own.
+    void RecordUnitBoxes()
+    {
+        session->OnShowMessage = [this](const QByteArray& text) { Boxes.append(QString::fromLatin1(text)); };
+    }
+    // What the operator does at a time of the manual clock: it runs in the
+    // first step of a wait or pause that reaches the time, as a click the
+    // window takes while a road of the unit waits.
+    void At(quint64 tick, std::function<void()> action) { m_actions.push_back({tick, std::move(action)}); }
+    // Every action given to At has run.
+    bool ActionsRan() const
+    {
+        return std::all_of(m_actions.begin(), m_actions.end(), [](const auto& a) { return !a.second; });
+    }
+    // The dial's gap has passed: its timer fires.
+    void DialGapPasses()
+    {
+        steps.Advance(TCassedoTallisar_Form::DialDelayMs);
+        form->tmrDialDelayTimer();
+    }
+    // The unit's MCU record as the unit holds it, then written by a commit
+    // of a gateway edit: the unit's copy is from before the write.
+    void CommitAnMcuEdit(TRecordAnswering<TCassedoTallisar>& unit)
+    {
+        QByteArray record;
+        ASSERT_TRUE(unit.Messages().BuildMcuRecord(record));
+        unit.Hold(TCassedoTallisar::McuSlot, record);
+        TCassedoTallisar_MCU_Configuration mcu = *unit.McuConfiguration();
+        mcu.Gateway = "10.1.1.250";
+        unit.SetMcuConfiguration(mcu);
+        unit.CommitChanges();
+        ASSERT_EQ(unit.Count(5), 1);
+        unit.Sent.clear();
+        Boxes.clear();
+    }
 
     TCassedoTallisar_Form* form = nullptr;
     SinkRecorder sinks;
     TManualSteps steps;
+
+private:
+    std::vector<std::pair<quint64, std::function<void()>>> m_actions;
 };
 
 TEST_F(CodecConnectionWindow, X21WithALinearAlgorithmInIPIsRefusedAndTheRadioGroupRolledBack)
@@ -236,22 +332,7 @@ TEST_F(CodecConnectionWindow, DialWaitsFiveSecondsAfterADropOutsideDualDestinati
 TEST_F(CodecConnectionWindow, TheDialGoesAtLeast200MsAfterItsAudioProfileAndASecondPressIsIgnored)
 {
     TCodec* unit = OpenUnit("10.1.1.6", 3);
-    unit->SpeedDialAt(4)->Name = "Studio";
-    form->cbxSpeedDialsSelection->addItem("4. Studio");
-    // The unit fills the audio list with its profiles; profile 2 is chosen.
-    int voice = -1;
-    for (int i = 0; i < form->cbxICAudioProfile->count() && voice < 0; ++i)
-        if (form->cbxICAudioProfile->itemText(i).startsWith("2. "))
-            voice = i;
-    if (voice < 0) {
-        form->cbxICAudioProfile->addItem("2. Voice");
-        voice = form->cbxICAudioProfile->count() - 1;
-    }
-    form->cbxICAudioProfile->setCurrentIndex(voice);
-    // Every row the unit's reports may show gets a number: the rows shown
-    // follow the unit's audio profile, which these tests leave open.
-    for (size_t i = 0; i < form->edtDial.size(); ++i)
-        form->edtDial[i]->setText(QString::number(123 + 111 * i));
+    PrepareDial(*unit);
     form->spdDoDial->click();
     ASSERT_TRUE(form->DialWaiting());
     form->spdDoDial->click();
@@ -276,6 +357,125 @@ TEST_F(CodecConnectionWindow, TheDialGoesAtLeast200MsAfterItsAudioProfileAndASec
     }
     EXPECT_GE(dialAt - audioAt, 200u);
     EXPECT_FALSE(form->DialWaiting());
+}
+
+// One press, one call: a second press of Dial or Connect while the first
+// press's call is being sent (the pause after the call's selection went,
+// 240-340 ms after a Dial press) is ignored. A press after the call has gone
+// makes a call again.
+TEST_F(CodecConnectionWindow, APressWhileTheCallOfThePressBeforeIsBeingSentIsIgnored)
+{
+    RecordUnitBoxes();
+    // Dial: the gap's timer fires on time or late; the second press comes
+    // 240 ms after the first, or at the first step of the dial's pause after.
+    for (const quint64 gapFires : {200, 240}) {
+        SCOPED_TRACE(gapFires);
+        TCodec* unit = OpenUnit(gapFires == 200 ? "10.1.1.20" : "10.1.1.21", 3);
+        PrepareDial(*unit);
+        const quint64 pressed = platform::GetTickCount64();
+        form->spdDoDial->click();
+        At(pressed + 240, [&] { form->spdDoDial->click(); });
+        steps.Advance(gapFires);
+        form->tmrDialDelayTimer();
+        DialGapPasses(); // the gap a second press would have started
+        EXPECT_TRUE(ActionsRan());
+        EXPECT_EQ(unit->Count(26), 1);
+        EXPECT_FALSE(form->DialWaiting());
+        EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join('|').toStdString();
+
+        steps.Advance(300);
+        form->spdDoDial->click();
+        DialGapPasses();
+        EXPECT_EQ(unit->Count(26), 2) << "a press after the dial went dials again";
+    }
+    // Connect: the second press comes in the pause after the call's
+    // selection went.
+    TCodec* unit = OpenUnit("10.1.1.22", 2);
+    PrepareConnect(*unit);
+    At(platform::GetTickCount64() + 100, [&] { form->sbtIPConnect->click(); });
+    form->sbtIPConnect->click();
+    EXPECT_TRUE(ActionsRan());
+    EXPECT_EQ(unit->Count(31), 1);
+    EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join('|').toStdString();
+    form->sbtIPConnect->click();
+    EXPECT_EQ(unit->Count(31), 2) << "a press after the connect went connects again";
+}
+
+// A road that needs the unit's MCU record as the program last wrote it (a
+// commit just before) waits for it; another road meanwhile meets that read
+// already waiting. The unit answers within the second: the other road tells
+// the operator nothing (before, "Failed to obtain configuration information
+// from the unit", while the first road went on), and one dial goes: a Dial
+// pressed meanwhile (during a speed dial's choice) dials once the choice
+// has gone.
+TEST_F(CodecConnectionWindow, ARoadMeetingAReadOfTheRecordAlreadyWaitingTellsNothingAndOneDialGoes)
+{
+    RecordUnitBoxes();
+    const auto dial = [this] { form->spdDoDial->click(); };
+    const auto chooseBackup = [this] {
+        form->cbxSpeedDialsSelection->setCurrentIndex(form->cbxSpeedDialsSelection->findText("5. Backup"));
+        emit form->cbxSpeedDialsSelection->activated(form->cbxSpeedDialsSelection->currentIndex());
+    };
+    const struct {
+        const char* Roads;
+        std::function<void()> First;
+        std::function<void()> Meanwhile;
+        int SpeedDial; // the one dialled
+    } rows[] = {
+        {"Dial, then Dial again", dial, dial, 4},
+        {"Dial, then another speed dial chosen", dial, chooseBackup, 5},
+        {"another speed dial chosen, then Dial", chooseBackup, dial, 5},
+    };
+    int n = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Roads);
+        auto* unit = OpenUnit<TRecordAnswering<TCassedoTallisar>>("10.1.1." + QByteArray::number(30 + n++), 3);
+        PrepareDial(*unit);
+        CommitAnMcuEdit(*unit);
+        const quint64 start = platform::GetTickCount64();
+        At(start + 300, row.Meanwhile);
+        // A gap of a press meanwhile passes while the first road still waits.
+        At(start + 500, [this] { form->tmrDialDelayTimer(); });
+        At(start + 500, [unit] { unit->SetAnswering(true); });
+        row.First();
+        DialGapPasses();
+        EXPECT_TRUE(ActionsRan());
+        EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join('|').toStdString();
+        ASSERT_EQ(unit->Count(26), 1);
+        EXPECT_EQ(quint8(unit->OfType(26)[0][8]), row.SpeedDial);
+        for (const QByteArray& record : unit->OfType(5))
+            EXPECT_EQ(quint8(record[9 + 35]), 250) << "every record sent back carries the commit";
+    }
+}
+
+// A unit that does not answer the read of its record: one press tells the
+// operator once, and nothing more is sent, whichever step of the press
+// needed the record (the speed dial's choice, the dial's audio profile, the
+// dial's own selection). Before, up to three boxes.
+TEST_F(CodecConnectionWindow, WithASilentUnitOnePressShowsOneBox)
+{
+    RecordUnitBoxes();
+    const struct {
+        const char* Step;
+        bool SpeedDialChosenBefore;
+        bool AudioProfile;
+    } rows[] = {{"speed dial choice", false, true}, {"audio profile", true, true}, {"dial", true, false}};
+    int n = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Step);
+        auto* unit = OpenUnit<TRecordAnswering<TCassedoTallisar>>("10.1.1." + QByteArray::number(40 + n++), 3);
+        PrepareDial(*unit, row.AudioProfile);
+        if (row.SpeedDialChosenBefore)
+            unit->Calls().CallSpeedDial = 4;
+        CommitAnMcuEdit(*unit);
+        form->spdDoDial->click();
+        DialGapPasses();
+        EXPECT_EQ(Boxes.join('|').toStdString(), TAbstractQelUnit::NoCurrentRecordText);
+        EXPECT_EQ(unit->Count(5), 0);
+        EXPECT_EQ(unit->Count(26), 0);
+        EXPECT_FALSE(form->DialWaiting());
+        Boxes.clear();
+    }
 }
 
 TEST_F(CodecConnectionWindow, AutoConnectStopsWhenTheWindowShowsAnotherUnit)

@@ -12,6 +12,7 @@
 #include "Test_Environment.h"
 #include "Unit_Test_Support.h"
 #include "base/Unit_Factory.h"
+#include "platform/Wait_Helper.h"
 #include "cassedo_tallisar_window/Speed_Conn_Queue_Dialog.h"
 #include "stores/Record_File.h"
 
@@ -376,6 +377,56 @@ TEST_F(WizardPages, DropWhileDiallingOnlyWarnsAndTheDurationsEndDoesNothing)
     EXPECT_EQ(Boxes.size(), 1);
     EXPECT_TRUE(Posted.isEmpty());
     EXPECT_TRUE(form->pnlChangingMode->isHidden());
+}
+
+// One dial per press in the wizard too: a second Dial press while the
+// dial's selection goes to the unit, or while the dial waits for the unit's
+// record as the program last wrote it, is ignored. Before, the second press
+// ran after the first: after a dial that went it found the call dialling,
+// but after one the unit did not answer it waited a second again and told
+// the operator a second time.
+TEST_F(WizardPages, ASecondDialPressWhileTheDialIsPreparedOrSentIsIgnored)
+{
+    SinkRecorder sinks; // the unit's boxes
+    for (const bool answering : {true, false}) {
+        SCOPED_TRACE(answering ? "the record as written is held" : "the unit does not answer its read");
+        form->SetConnectionType(3);
+        form->DialMachine()->State = dcsReadyToDial;
+        form->ShowDialStatePage(dcsReadyToDial, dcsAutoDisconnect);
+        for (QLineEdit* edit : form->edtDial)
+            edit->setText("0123456");
+        // The unit's record as the program last wrote it (the type's
+        // commit), its selection another speed dial than the dial's.
+        TCassedoTallisar_MCU_Configuration mcu = *unit.McuConfiguration();
+        mcu.PrimarySelection = 0;
+        unit.StoreReceivedMcuConfiguration(mcu);
+        unit.Calls().CallSpeedDial = 4;
+        if (!answering) {
+            // A commit wrote the record: the unit's copy is from before.
+            QByteArray record;
+            ASSERT_TRUE(unit.Messages().BuildMcuRecord(record));
+            unit.Messages().SendMcuConfiguration(TCassedoTallisar::McuSlot, record);
+        }
+        unit.Sent.clear();
+        bool pressed = false;
+        platform::TWaitHelper::SetStepHook([&](int ms) {
+            steps.Advance(quint64(ms));
+            if (!std::exchange(pressed, true))
+                form->sbtDialConnect->click();
+            QCoreApplication::processEvents();
+        });
+        form->sbtDialConnect->click();
+        platform::TWaitHelper::SetStepHook([this](int ms) {
+            steps.Advance(quint64(ms));
+            QCoreApplication::processEvents();
+        });
+        EXPECT_TRUE(pressed);
+        EXPECT_EQ(unit.Count(26), answering ? 1 : 0);
+        EXPECT_EQ(QByteArrayList(sinks.Messages).join('|').toStdString(),
+            answering ? "" : TAbstractQelUnit::NoCurrentRecordText);
+        EXPECT_EQ(form->DialMachine()->State, answering ? dcsDialling : dcsReadyToDial);
+        sinks.Messages.clear();
+    }
 }
 
 TEST_F(WizardPages, TheDurationCountsDownOnlyWhileTheCallCanBeDroppedThenDrops)

@@ -118,6 +118,25 @@ protected:
             unit.PortRangesEdited, unit.SipServerEdited, unit.LocalSipUserEdited };
     }
 
+    // Applied, a unit whose record reads a unit of the test answers (late),
+    // holds the system record as sent and has just applied a gateway edit
+    // (10.1.1.250) through AppliedHost; the unit's messages go to Told.
+    void ApplyAGatewayEdit(TRecordAnswering<TDLite>& applied, TTestHost& appliedHost, QList<QByteArray>& told)
+    {
+        applied.InitialiseUnit(&factory);
+        applied.Open("10.1.1.1");
+        ASSERT_TRUE(GiveMcuRecord(applied, Mcu()));
+        applied.Hold(TDLite::McuSlot, McuRecordAsSent(Mcu()));
+        UnitEventSinks().ShowMessage = [&told](const QByteArray& text) { told.append(text); };
+        TDLite_MCU_Configuration mcu;
+        ASSERT_TRUE(applied.GetMcuConfiguration(mcu));
+        mcu.Gateway = "10.1.1.250";
+        ASSERT_TRUE(applied.SetMcuConfiguration(mcu));
+        applied.CommitWith(false, appliedHost);
+        ASSERT_EQ(applied.Count(5), 1);
+        applied.Sent.clear();
+    }
+
     ScopedUnitSinks sinks;
     TManualSteps clock { 50000 };
     TUnit_Factory factory;
@@ -372,20 +391,12 @@ TEST_F(DLiteApply, TheUnitsCopyRightAfterAnApplyIsReadAgainBeforeItIsSentOrPutBa
             SCOPED_TRACE((QByteArray(revert ? "revert" : "alarm categories")
                 + (answered ? ", the record comes" : ", no record comes")).constData());
             TRecordAnswering<TDLite> applied;
-            applied.InitialiseUnit(&factory);
-            applied.Open("10.1.1.1");
-            ASSERT_TRUE(GiveMcuRecord(applied, Mcu()));
-            applied.Hold(TDLite::McuSlot, McuRecordAsSent(Mcu()));
             TTestHost appliedHost(applied);
             QList<QByteArray> told;
-            UnitEventSinks().ShowMessage = [&](const QByteArray& text) { told.append(text); };
+            ApplyAGatewayEdit(applied, appliedHost, told);
+            if (HasFatalFailure())
+                return;
             TDLite_MCU_Configuration mcu;
-            ASSERT_TRUE(applied.GetMcuConfiguration(mcu));
-            mcu.Gateway = "10.1.1.250";
-            ASSERT_TRUE(applied.SetMcuConfiguration(mcu));
-            applied.CommitWith(false, appliedHost);
-            ASSERT_EQ(applied.Count(5), 1);
-            applied.Sent.clear();
             applied.SetAnswering(answered);
 
             if (!revert) {
@@ -422,6 +433,47 @@ TEST_F(DLiteApply, TheUnitsCopyRightAfterAnApplyIsReadAgainBeforeItIsSentOrPutBa
             }
         }
     }
+}
+
+// The alarm categories sent while the revert right after an apply waits for
+// the unit's record as applied meet that read already waiting: nothing is
+// sent and nothing told (before, "Failed to obtain configuration
+// information from the unit"); the unit answers and the revert goes on.
+TEST_F(DLiteApply, AnUpdateMeetingTheRevertsReadTellsNothingAndTheRevertGoesOn)
+{
+    TRecordAnswering<TDLite> applied;
+    TTestHost appliedHost(applied);
+    QList<QByteArray> told;
+    ApplyAGatewayEdit(applied, appliedHost, told);
+    if (HasFatalFailure())
+        return;
+    TDLite_MCU_Configuration mcu;
+    ASSERT_TRUE(applied.GetMcuConfiguration(mcu));
+    mcu.SubnetMask = "255.255.0.0";
+    ASSERT_TRUE(applied.SetMcuConfiguration(mcu));
+    applied.Sent.clear();
+
+    int step = 0;
+    bool updated = true;
+    platform::TWaitHelper::SetStepHook([&](int ms) {
+        clock.Advance(quint64(ms));
+        if (++step == 1)
+            updated = applied.SetAlarmCategoryLists(QByteArray(20, 1), QByteArray(20, 2), QByteArray(20, 3));
+        if (step == 5)
+            applied.SetAnswering(true);
+        QCoreApplication::processEvents();
+    });
+    EXPECT_TRUE(applied.RevertWith(appliedHost));
+    platform::TWaitHelper::SetStepHook([this](int ms) {
+        clock.Advance(quint64(ms));
+        QCoreApplication::processEvents();
+    });
+    EXPECT_FALSE(updated);
+    EXPECT_EQ(applied.Count(5), 0);
+    EXPECT_TRUE(told.isEmpty()) << told.join('|').constData();
+    EXPECT_TRUE(appliedHost.Prompts.isEmpty()) << appliedHost.Prompts.join('|').constData();
+    EXPECT_EQ(applied.McuConfiguration()->Gateway, "10.1.1.250");
+    EXPECT_EQ(applied.McuConfiguration()->SubnetMask, "255.255.255.0");
 }
 
 TEST_F(DLiteApply, ARemoteLockRefusesTheRevertToo)
