@@ -14,7 +14,6 @@
 #include <QTimer>
 
 #include <deque>
-#include <map>
 
 template <class Unit>
 class TRecordAnswering : public TCapturing<Unit> {
@@ -24,7 +23,7 @@ public:
 
     // The record of Slot the unit holds: the bytes after the slot byte of
     // a read's answer.
-    void Hold(int slot, const QByteArray& record) { m_records[slot] = record; }
+    void Hold(int slot, const QByteArray& record) { m_records.Hold(slot, record); }
     // The answers leave (the waiting ones first) while on; off, they wait.
     void SetAnswering(bool on)
     {
@@ -38,17 +37,10 @@ protected:
         quint16 port) override
     {
         const qint64 sent = TCapturing<Unit>::TransmitDatagram(socket, data, length, host, port);
-        constexpr int SlotByte = 8;
-        if (length > SlotByte) {
-            const quint8 type = quint8(data[5]);
-            const int slot = quint8(data[SlotByte]);
-            const auto held = m_records.find(slot);
-            if (held != m_records.end() && type == 5)
-                held->second = QByteArray(data + SlotByte + 1, length - SlotByte - 1);
-            if (held != m_records.end() && type == 3) {
-                m_waiting.push_back(Frame(3, QByteArray(1, char(slot)) + held->second));
-                Schedule();
-            }
+        const QByteArray answer = m_records.Take(QByteArray(data, length));
+        if (!answer.isEmpty()) {
+            m_waiting.push_back(answer);
+            Schedule();
         }
         return sent;
     }
@@ -69,7 +61,7 @@ private:
         Schedule();
     }
 
-    std::map<int, QByteArray> m_records;
+    TRecordsAsWritten m_records;
     std::deque<QByteArray> m_waiting;
     bool m_answering = false;
 };

@@ -85,6 +85,32 @@ TFakeUnit::TFakeUnit(const QByteArray& address, const QByteArray& serial)
     connect(&m_socket, &QUdpSocket::readyRead, this, &TFakeUnit::Read);
 }
 
+QByteArray TRecordsAsWritten::Take(const QByteArray& frame)
+{
+    constexpr int SlotByte = 8;
+    if (frame.size() <= SlotByte)
+        return {};
+    const quint8 type = quint8(frame[5]);
+    const int slot = quint8(frame[SlotByte]);
+    const auto held = m_records.find(slot);
+    if (held == m_records.end())
+        return {};
+    if (type == 5)
+        held->second = frame.mid(SlotByte + 1);
+    if (type != 3)
+        return {};
+    return Frame(3, QByteArray(1, char(slot)) + held->second);
+}
+
+void TFakeUnit::AnswerRecords()
+{
+    ReplyHooks[3] = ReplyHooks[5] = [this](const QByteArray& request) {
+        const QByteArray answer = Records.Take(request);
+        if (!answer.isEmpty())
+            Send(answer);
+    };
+}
+
 void TFakeUnit::Send(const QByteArray& frame)
 {
     if (!Emulated()) {
