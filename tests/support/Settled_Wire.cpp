@@ -108,8 +108,10 @@ bool TSettledWire::Probe(int waitMs)
 
 bool TSettledWire::Settle()
 {
-    if (m_port == 0 || !m_pinned) {
-        m_failure = "the probe socket or the processor could not be set up";
+    // Held on no processor (a system that refuses it), the probe still
+    // shows what the system has delivered on the processor it leaves from.
+    if (m_port == 0) {
+        m_failure = "the probe socket could not be opened";
         return false;
     }
     QElapsedTimer elapsed;

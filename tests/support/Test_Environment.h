@@ -72,9 +72,9 @@ bool ProcessUntil(const std::function<bool()>& done, int ms = 2000);
 // request as it reads it has then answered every request at the time on the
 // test's clock that it was sent, and the program has taken the answer in,
 // however late the machine delivers: no wait runs out on an answer still on
-// its way, and what the test does next (a click, a move of the clock) comes
-// after every answer to what was asked before. A wire that does not come to
-// rest fails the test.
+// its way, and what the test does after a wait or a ProcessUntil (a click, a
+// move of the clock) comes after every answer to what was asked before. A
+// wire that does not come to rest fails the test.
 class TSettledWire;
 class TManualSteps {
 public:
