@@ -1,4 +1,5 @@
 #include "Test_Environment.h"
+#include "Settled_Wire.h"
 
 #include "base/Abstract_Qel_Unit.h"
 #include "platform/Wait_Helper.h"
@@ -24,6 +25,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -70,17 +72,49 @@ void TempProgramFolders::WriteDataFile(const QString& name, const QByteArray& co
         f.write(contents);
 }
 
-TManualSteps::TManualSteps(quint64 start) : m_clock(start)
+namespace {
+
+TManualSteps* g_settledSteps = nullptr;
+
+} // namespace
+
+TManualSteps::TManualSteps(quint64 start, TWire wire)
+    : m_clock(start)
+    , m_wire(wire == TWire::Settled ? std::make_unique<TSettledWire>() : nullptr)
 {
-    platform::TWaitHelper::SetStepHook([this](int ms) {
-        m_clock.Advance(quint64(ms));
-        QCoreApplication::processEvents();
-    });
+    platform::TWaitHelper::SetStepHook([this](int ms) { Step(ms); });
+    if (m_wire)
+        m_previous = std::exchange(g_settledSteps, this);
 }
 
 TManualSteps::~TManualSteps()
 {
     platform::TWaitHelper::SetStepHook(nullptr);
+    if (m_wire)
+        g_settledSteps = m_previous;
+}
+
+TManualSteps* TManualSteps::Settled()
+{
+    return g_settledSteps;
+}
+
+void TManualSteps::Settle()
+{
+    if (!m_wire)
+        QCoreApplication::processEvents();
+    else if (!m_wire->Settle())
+        ADD_FAILURE() << "the test's network did not come to rest: " << m_wire->Failure();
+}
+
+void TManualSteps::Step(int ms)
+{
+    if (m_wire)
+        Settle();
+    Advance(quint64(ms));
+    Settle();
+    if (AfterStep)
+        AfterStep();
 }
 
 namespace {
@@ -158,12 +192,20 @@ bool ProcessUntil(const std::function<bool()>& done, int ms)
 {
     QElapsedTimer t;
     t.start();
-    while (!done()) {
+    for (;;) {
+        // On settled steps Done holds with every answer in.
+        if (done()) {
+            TManualSteps* steps = TManualSteps::Settled();
+            if (!steps)
+                return true;
+            steps->Settle();
+            if (done())
+                return true;
+        }
         if (t.elapsed() > ms)
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
-    return true;
 }
 
 void DieWithParent()

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <functional>
+#include <memory>
 
 #include "platform/Tick_Source.h"
 
@@ -55,23 +56,47 @@ void ResumeWaitsBeforeEachTest();
 // file system's own clock. False when the file cannot be seen.
 bool WaitUntilFileIsStill(const QString& fileName);
 
-// Lets pending events run until Done answers true or the time (real ms) is up.
+// Lets pending events run until Done answers true or the time (real ms) is up
+// (while steps with the wire settled live: until Done holds with the wire at
+// rest, TManualSteps below).
 bool ProcessUntil(const std::function<bool()>& done, int ms = 2000);
 
 // While it lives, the program's waits, pauses and pumps do not sleep: each
 // of their steps advances a manual clock by the step's length and lets the
 // pending events run once. A commit's fixed pauses then take no real time.
+//
+// With the wire settled (TWire::Settled) the units of the test answer on
+// its clock: a step of a wait comes to rest on the wire (TSettledWire,
+// Settled_Wire.h) before the clock moves and again after, and so does
+// ProcessUntil before it answers true. A unit of the test that answers a
+// request as it reads it has then answered every request at the time on the
+// test's clock that it was sent, and the program has taken the answer in,
+// however late the machine delivers: no wait runs out on an answer still on
+// its way, and what the test does after a wait or a ProcessUntil (a click, a
+// move of the clock) comes after every answer to what was asked before. A
+// wire that does not come to rest fails the test.
+class TSettledWire;
 class TManualSteps {
 public:
-    explicit TManualSteps(quint64 start = 1000);
+    enum class TWire { AsItComes, Settled };
+    explicit TManualSteps(quint64 start = 1000, TWire wire = TWire::AsItComes);
     ~TManualSteps();
     TManualSteps(const TManualSteps&) = delete;
     TManualSteps& operator=(const TManualSteps&) = delete;
     platform::ManualClock& Clock() { return m_clock.clock(); }
     void Advance(quint64 ms) { m_clock.Advance(ms); }
+    // Lets the pending events run: once, or until the wire is at rest.
+    void Settle();
+    // The steps whose wire is settled, while they live (null: none).
+    static TManualSteps* Settled();
+    // Runs after each step of a wait (a test that watches the steps).
+    std::function<void()> AfterStep;
 
 private:
+    void Step(int ms);
     platform::ScopedManualClock m_clock;
+    std::unique_ptr<TSettledWire> m_wire;
+    TManualSteps* m_previous = nullptr;
 };
 
 class QProcess;

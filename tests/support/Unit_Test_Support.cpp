@@ -85,6 +85,43 @@ TFakeUnit::TFakeUnit(const QByteArray& address, const QByteArray& serial)
     connect(&m_socket, &QUdpSocket::readyRead, this, &TFakeUnit::Read);
 }
 
+QByteArray TRecordsAsWritten::Take(const QByteArray& frame)
+{
+    constexpr int SlotByte = 8;
+    if (frame.size() <= SlotByte)
+        return {};
+    const quint8 type = quint8(frame[5]);
+    const auto changed = m_changes.equal_range(type);
+    for (auto change = changed.first; change != changed.second; ++change)
+        m_records[change->second.first] = change->second.second;
+    QByteArray record;
+    int written = -1;
+    if (WrittenRecord) {
+        written = WrittenRecord(frame, record);
+    } else if (type == 5) {
+        written = quint8(frame[SlotByte]);
+        record = frame.mid(SlotByte + 1);
+    }
+    if (const auto held = m_records.find(written); held != m_records.end())
+        held->second = record;
+    if (type != 3)
+        return {};
+    const int slot = AnsweredSlot ? AnsweredSlot(quint8(frame[SlotByte])) : quint8(frame[SlotByte]);
+    const auto held = m_records.find(slot);
+    if (held == m_records.end())
+        return {};
+    return Answer ? Answer(slot, held->second) : Frame(3, QByteArray(1, char(slot)) + held->second);
+}
+
+void TFakeUnit::AnswerRecords()
+{
+    ReplyHooks[3] = ReplyHooks[5] = [this](const QByteArray& request) {
+        const QByteArray answer = Records.Take(request);
+        if (!answer.isEmpty())
+            Send(answer);
+    };
+}
+
 void TFakeUnit::Send(const QByteArray& frame)
 {
     if (!Emulated()) {

@@ -297,6 +297,38 @@ std::string Hex(const QByteArray& bytes);
 // Number of console lines that contain Text.
 int ConsoleLinesContaining(const QByteArray& text);
 
+// The card records a unit of the test holds: those the test gives it, each
+// replaced by the program's writes of its slot (type 5) and by the messages
+// that change it (ChangeOn). A read of a slot it holds (type 3) is answered
+// with the record as the unit holds it when the read reaches it; a read of
+// any other slot is not answered.
+class TRecordsAsWritten {
+public:
+    // The record of Slot: the bytes after the slot byte of a write or an answer.
+    void Hold(int slot, const QByteArray& record) { m_records[slot] = record; }
+    // A message of Type leaves the unit holding Record as Slot's record (a
+    // restore of the factory defaults).
+    void ChangeOn(quint8 type, int slot, const QByteArray& record) { m_changes.insert({ type, { slot, record } }); }
+    void Clear() { m_records.clear(); }
+    // A frame the unit took (header included): a write of a slot it holds
+    // is kept; a read of one is answered with the frame returned (empty:
+    // no answer).
+    QByteArray Take(const QByteArray& frame);
+
+    // A family whose unit writes or answers its records otherwise than a
+    // record write naming its slot and an answer of message 3 with the slot
+    // byte says so: the slot a frame writes and its record (-1: none), the
+    // slot whose record answers a read naming Slot, the answer with Slot's
+    // record.
+    std::function<int(const QByteArray& frame, QByteArray& record)> WrittenRecord;
+    std::function<int(int slot)> AnsweredSlot;
+    std::function<QByteArray(int slot, const QByteArray& record)> Answer;
+
+private:
+    std::map<int, QByteArray> m_records;
+    std::multimap<quint8, std::pair<int, QByteArray>> m_changes;
+};
+
 // A unit on its own address, port 7777. On 127.0.0.x it speaks like an
 // emulated unit: it takes the emulator prefix off every request and answers
 // with the prefix to 127.0.0.1:7778. On any other address (one of the test's
@@ -325,6 +357,10 @@ public:
     std::map<quint8, std::function<void(const QByteArray& request)>> ReplyHooks;
     // Sends the frame to the program's reply port.
     void Send(const QByteArray& frame);
+    // The card records it holds (Records) answer the program's record reads
+    // as it reads them, and its record writes change them.
+    void AnswerRecords();
+    TRecordsAsWritten Records;
 
 private:
     void Read();

@@ -1,7 +1,9 @@
 // The duplex IP link between two codec units of the tree, run from the
 // unit's popup menu: two fake units on veth addresses of the test's own
 // network answer the MCU record, IP profile and audio profile requests, and
-// the link's connect and drop datagrams are read off their sockets.
+// the link's connect and drop datagrams are read off their sockets. The
+// link's waits run on the test's clock, and the fakes answer at the time on
+// it that they were asked (TManualSteps with the wire settled).
 #include "cassedo_tallisar/CassedoTallisar.h"
 #include "cassedo_tallisar/CassedoTallisar_Point_To_Point.h"
 
@@ -74,13 +76,14 @@ protected:
         TDatagramStream stream(&byte, 1);
         unit->HandleConnectionState(stream);
     }
-    // Runs a popup item of the first unit and lets late datagrams arrive.
+    // Runs a popup item of the first unit; the fakes then take what it sent.
     void Run(const char* caption)
     {
         RunCaption(*a, caption, host);
-        ProcessUntil([] { return false; }, 100);
+        steps.Settle();
     }
 
+    TManualSteps steps { 1000, TManualSteps::TWire::Settled };
     ScopedUnitSinks sinks;
     ScopedUserLevel level { utNormal };
     TComputer computer;

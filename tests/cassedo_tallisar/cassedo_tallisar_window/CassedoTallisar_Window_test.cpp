@@ -1235,7 +1235,9 @@ TEST_F(CodecWindowRoadTest, RevertLetsTheNextFecChangeTellItsNoteAgain)
 }
 
 // Two codec units of the tree linked from the popup menu while the first is
-// shown in the window, each end a fake unit on the test's own network.
+// shown in the window, each end a fake unit on the test's own network. The
+// link's waits run on the test's clock, and the fakes answer at the time on
+// it that they were asked (TManualSteps with the wire settled).
 class CodecWindowLinkTest : public CodecWindowWireTest {
 protected:
     static constexpr const char* PeerAddress = "10.81.0.3";
@@ -1262,6 +1264,7 @@ protected:
         unit->SetAlarmState(3);
         peer->SetAlarmState(3);
     }
+    TManualSteps steps { 1000, TManualSteps::TWire::Settled };
     std::unique_ptr<TLinkEnd> nearEnd;
     std::unique_ptr<TLinkEnd> farEnd;
     TCassedoTallisar* peer = nullptr;

@@ -1,10 +1,15 @@
-// The main window's "&Cnx Wizard" on an emulated codec unit (127.x, answered
-// by the program's own emulator) in a signed-in session: the wizard opens in
-// the work area, an open wizard comes to the front instead of a second one,
-// the configuring wait refuses, and an IP walk with the keypad, the lists and
-// the buttons reaches the unit's connect call. On a fake unit of the test's
-// own network the operator places and drops an IP call and two ISDN calls,
-// and the wizard follows the unit's own replies.
+// The main window's "&Cnx Wizard" on an emulated codec unit (127.x, a unit
+// of the test speaking as the program's emulator does, which answers the
+// unit's MCU record reads with the record as last written) in a signed-in
+// session: the wizard opens in the work area, an open wizard comes to the
+// front instead of a second one, the configuring wait refuses, and an IP walk
+// with the keypad, the lists and the buttons reaches the unit's connect call.
+// On a fake unit of the test's own network the operator places and drops an
+// IP call and two ISDN calls, and the wizard follows the unit's own replies.
+// The units of the test answer on the test's clock (TManualSteps with the
+// wire settled): the engine's ticks run in real time and read the unit's
+// records whenever they fall, and the reads are answered at the time they
+// were sent, whatever the machine's load.
 #include "Main_Window.h"
 #include "Test_Main_Form.h"
 
@@ -83,6 +88,15 @@ protected:
         // window (999 pixels wide) would not fit its work area.
         form->resize(1024, 768);
         ASSERT_TRUE(form->UnitFactory());
+        // The unit of the test takes the command port the program's emulator
+        // holds.
+        computer = form->ComputerFactory()->GetComputer();
+        ASSERT_NE(computer, nullptr);
+        computer->StopEmulator();
+        fake = std::make_unique<TFakeUnit>(address, "Q0041");
+        ASSERT_TRUE(fake->Bound()) << address.constData();
+        fake->AnswerNothing();
+        fake->AnswerRecords();
         MakeUnit(utCassedo, 2);
     }
     // The fixture's unit, of Model, its records in primary mode Mode as the
@@ -120,6 +134,16 @@ protected:
         }
         made->IPProfileAt(1)->Number = 1;
         made->IPProfileAt(1)->Name = "Studio link";
+        if (at == address) {
+            // The unit of the test holds the MCU record the unit sent (the
+            // record the wizard's roads send back); the computer routes its
+            // answers to the unit, as the New Unit dialog makes it.
+            made->AttachToComputer(computer, true);
+            fake->Records.Clear();
+            QByteArray record;
+            if (made->Messages().BuildMcuRecord(record))
+                fake->Records.Hold(TCassedoTallisar::McuSlot, record);
+        }
         return made;
     }
     void TearDown() override
@@ -131,6 +155,7 @@ protected:
             QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             form.reset();
         }
+        fake.reset();
         TProgramSettingsTest::TearDown();
     }
     void Trigger()
@@ -149,15 +174,15 @@ protected:
     // The wizard writes the unit's MCU record as it opens (its connection
     // type); a connect sends the unit's record back with its selection in
     // it only once the unit has sent the record as written. Here the unit
-    // answers the read the program sends after the write, as it has by the
-    // time the operator has walked to the connect.
-    void AnswerMcuRecordAsWritten()
+    // has answered a read the program sent after the write, as it has by
+    // the time the operator walks on, so the roads that send the record
+    // back with the walk's choices find it current and send at once.
+    void AwaitTheMcuRecordAsWritten()
     {
-        QByteArray record;
-        ASSERT_TRUE(unit->Messages().BuildMcuRecord(record));
+        const TCassedoTallisar_MCU_Configuration* before = unit->ReceivedMcuConfiguration();
         unit->RequestSlotConfiguration(TCassedoTallisar::McuSlot);
-        Deliver(*unit, Frame(3, QByteArray(1, char(TCassedoTallisar::McuSlot)) + record));
-        ASSERT_TRUE(unit->ReceivedMcuConfiguration());
+        steps.Settle();
+        ASSERT_NE(unit->ReceivedMcuConfiguration(), before);
     }
     static void Choose(QComboBox* list, int index)
     {
@@ -179,9 +204,13 @@ protected:
         return texts;
     }
 
-    TManualSteps steps; // the unit's pauses and waits take no real time
+    // The unit's pauses and waits take no real time, and the units of the
+    // test answer at the time on this clock that the program asked.
+    TManualSteps steps { 1000, TManualSteps::TWire::Settled };
     QByteArray address = "127.0.0.41";
     std::unique_ptr<TWizardMain_Form> form;
+    TComputer* computer = nullptr;
+    std::unique_ptr<TFakeUnit> fake; // the unit of the test at Address
     TCassedoTallisar* unit = nullptr;
 };
 
@@ -241,7 +270,7 @@ TEST_F(CnxWizardEndToEnd, TheActionOpensTheWizardInTheWorkAreaAndAnIPWalkReaches
     ASSERT_EQ(wizard->CurrentPageName(), "Ready to Connect") << wizard->staHint->text().toStdString();
     ASSERT_TRUE(wizard->sbtIpConnect->isEnabled());
 
-    AnswerMcuRecordAsWritten();
+    AwaitTheMcuRecordAsWritten();
     wizard->sbtIpConnect->click();
     EXPECT_EQ(wizard->IPMachine()->State, ipsConnecting) << wizard->staHint->text().toStdString();
     EXPECT_EQ(wizard->CurrentPageName(), "Connecting");
@@ -605,20 +634,14 @@ protected:
         CnxWizardEndToEnd::SetUp();
         if (HasFatalFailure())
             return;
-        // The fake unit takes the command port the program's emulator holds.
-        TComputer* computer = form->ComputerFactory()->GetComputer();
-        computer->StopEmulator();
-        // As the New Unit dialog does: the computer routes the unit's replies to it.
-        unit->AttachToComputer(computer, true);
-        fake = std::make_unique<TFakeUnit>(address, "Q0041");
-        ASSERT_TRUE(fake->Bound());
+        // A unit of the network answers its identity and status requests.
+        fake->AnswerIdentity = fake->AnswerStatus = true;
         fake->Unrecorded = { 0, 2, 13, 44 };
     }
     void TearDown() override
     {
         CnxWizardEndToEnd::TearDown();
         TAbstractQelUnit::DateTimeNow = savedNow;
-        fake.reset();
     }
     bool Received(quint8 type) const
     {
@@ -627,7 +650,6 @@ protected:
                 return true;
         return false;
     }
-    std::unique_ptr<TFakeUnit> fake;
     std::function<double()> savedNow;
 };
 
@@ -1059,16 +1081,6 @@ protected:
         AwaitTheMcuRecordAsWritten();
         return Wizard();
     }
-    // The wizard writes the unit's MCU record as it opens (its connection
-    // type); the unit's answer to a read after that write is taken, as it
-    // is by the time the operator walks on, so the roads that send the
-    // record back with the walk's choices find it current and send at once.
-    void AwaitTheMcuRecordAsWritten()
-    {
-        const TCassedoTallisar_MCU_Configuration* before = unit->ReceivedMcuConfiguration();
-        unit->RequestSlotConfiguration(TCassedoTallisar::McuSlot);
-        ASSERT_TRUE(ProcessUntil([&] { return unit->ReceivedMcuConfiguration() != before; }, 10000));
-    }
     // The unit's front panel taken and released: the unit's status is
     // awaited after it (false when the wizard never shows that).
     bool AwaitStatusAfterTheFrontPanel(TfrmQVSpeedConnect* wizard)
@@ -1189,18 +1201,13 @@ TEST_F(CnxWizardCalls, TheCommitAfterAnAppliedProfileShowsTheHourglassWithNoUnit
     Choose(wizard->cbxIPAudioProfile, IndexOfNumber(wizard->cbxIPAudioProfile, 2));
     int waitSteps = 0;
     int hourglassSteps = 0;
-    platform::TWaitHelper::SetStepHook([&](int ms) {
-        steps.Advance(quint64(ms));
-        QCoreApplication::processEvents();
+    steps.AfterStep = [&] {
         ++waitSteps;
         const QCursor* cursor = QApplication::overrideCursor();
         hourglassSteps += cursor && cursor->shape() == Qt::WaitCursor ? 1 : 0;
-    });
+    };
     wizard->btnSetAudioProfile->click();
-    platform::TWaitHelper::SetStepHook([this](int ms) {
-        steps.Advance(quint64(ms));
-        QCoreApplication::processEvents();
-    });
+    steps.AfterStep = nullptr;
     EXPECT_TRUE(Received(78));
     EXPECT_FALSE(unit->AudioChangePending);
     EXPECT_GE(hourglassSteps, TCassedoTallisar_Commit::SettleSteps) << waitSteps << " steps";
@@ -1654,7 +1661,7 @@ TEST_F(CnxWizardOnTheWire, ATimedIPCallHandedToTheUnitIsDroppedAtItsTimeWithTheW
     ASSERT_EQ(wizard->CurrentPageName(), "Call Duration") << wizard->staHint->text().toStdString();
     wizard->sbtAutoDis35->click();
     ASSERT_EQ(wizard->CurrentPageName(), "Ready to Connect") << wizard->staHint->text().toStdString();
-    AnswerMcuRecordAsWritten();
+    AwaitTheMcuRecordAsWritten();
     wizard->sbtIpConnect->click();
     ASSERT_EQ(wizard->IPMachine()->State, ipsConnecting) << wizard->staHint->text().toStdString();
     ASSERT_TRUE(ProcessUntil([&] { return Received(31); }, 10000)); // the connect reached the unit

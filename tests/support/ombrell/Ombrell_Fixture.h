@@ -17,16 +17,18 @@ using TCapturedZenthar = TCapturing<TZentharNG>;
 // slot is answered with the block as the unit held it (message 3, the block
 // alone), and command 118 gives it its new block.
 class TMaskAnsweringZenthar : public TRecordAnswering<TZentharNG> {
-protected:
-    int WrittenRecord(const char* data, int length, QByteArray& record) const override
+public:
+    TMaskAnsweringZenthar()
     {
-        if (quint8(data[5]) != Ombrell::SetAlarmMasksType || length != Ombrell::SetAlarmMasksLength)
-            return -1;
-        record = QByteArray(data + FrameHeaderSize, Ombrell::AlarmMasksSize);
-        return TOmbrell::MaskSlot;
+        Records().WrittenRecord = [](const QByteArray& frame, QByteArray& record) {
+            if (quint8(frame[5]) != Ombrell::SetAlarmMasksType || frame.size() != Ombrell::SetAlarmMasksLength)
+                return -1;
+            record = frame.mid(FrameHeaderSize, Ombrell::AlarmMasksSize);
+            return int(TOmbrell::MaskSlot);
+        };
+        Records().AnsweredSlot = [](int) { return int(TOmbrell::MaskSlot); };
+        Records().Answer = [](int, const QByteArray& record) { return Frame(3, record); };
     }
-    int AnsweredSlot(int) const override { return TOmbrell::MaskSlot; }
-    QByteArray Answer(int, const QByteArray& record) const override { return Frame(3, record); }
 };
 
 // A status record: name, active codes and the interface addresses.
