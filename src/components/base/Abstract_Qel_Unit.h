@@ -245,6 +245,18 @@ public:
     TRecordRead ReadCurrentRecords(const QList<int>& records, const std::function<bool()>& current);
     // True while a read of the unit's records waits (ReadCurrentRecords).
     bool ReadingCurrentRecords() const;
+    // The console line of a road that needed a current record and sends
+    // nothing, as its read (not Current) ended: "<What> to <address> not
+    // sent: " and why (Record names what the unit did not send).
+    void TellRecordsNotRead(const char* what, TRecordRead read, const char* record = "the record") const;
+    // For a road that sends the unit a record built from its copy: true
+    // when Current holds, or holds once the Records are read again
+    // (ReadCurrentRecords). Otherwise What is not sent: the console says so
+    // (TellRecordsNotRead) and, when the unit did not answer, the operator
+    // is told NoCurrentRecordText (nothing while the unit is going); nothing
+    // is told when another road waits for the unit's records.
+    bool ReadCurrentRecordsOrTell(const QList<int>& records, const std::function<bool()>& current, const char* what,
+        const char* record = "the record");
     // What a road that needs the unit's current record tells the operator
     // when none came.
     static constexpr const char* NoCurrentRecordText = "Failed to obtain configuration information from the unit";

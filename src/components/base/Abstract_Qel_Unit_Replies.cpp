@@ -3,6 +3,7 @@
 #include "base/Abstract_Qel_Unit.h"
 
 #include "platform/Wait_Helper.h"
+#include "util/Console.h"
 
 #include <map>
 
@@ -51,4 +52,30 @@ TAbstractQelUnit::TRecordRead TAbstractQelUnit::ReadCurrentRecords(
         return current();
     });
     return arrived ? TRecordRead::Current : TRecordRead::NoAnswer;
+}
+
+void TAbstractQelUnit::TellRecordsNotRead(const char* what, TRecordRead read, const char* record) const
+{
+    if (read == TRecordRead::Busy)
+        Console().AddWarning(QByteArray(what) + " to " + m_ipAddress
+            + " not sent: another operation of the unit is waiting for its records");
+    else
+        Console().AddError(QByteArray(what) + " to " + m_ipAddress
+            + " not sent: the unit did not send " + record + " as the program last wrote it");
+}
+
+bool TAbstractQelUnit::ReadCurrentRecordsOrTell(
+    const QList<int>& records, const std::function<bool()>& current, const char* what, const char* record)
+{
+    if (current())
+        return true;
+    const TRecordRead read = ReadCurrentRecords(records, current);
+    if (read == TRecordRead::Current)
+        return true;
+    // The unit may well answer the other road's read: nothing told then.
+    if (read == TRecordRead::Busy || !m_destroying)
+        TellRecordsNotRead(what, read, record);
+    if (read == TRecordRead::NoAnswer && !m_destroying)
+        ShowMessage(NoCurrentRecordText);
+    return false;
 }

@@ -67,14 +67,8 @@ TAbstractQelUnit::TRecordRead ReadCurrentCopy(TCassedoTallisar& unit, int slot, 
 // told (NoCurrentRecord) or not (RecordBusy: the other road goes on).
 TSend NotSent(const TCassedoTallisar& unit, const char* what, TAbstractQelUnit::TRecordRead read)
 {
-    if (read == TAbstractQelUnit::TRecordRead::Busy) {
-        Console().AddWarning(QByteArray(what) + " to " + unit.IPAddress()
-            + " not sent: another operation of the unit is waiting for its records");
-        return TSend::RecordBusy;
-    }
-    Console().AddError(QByteArray(what) + " to " + unit.IPAddress()
-        + " not sent: the unit did not send the record as the program last wrote it");
-    return TSend::NoCurrentRecord;
+    unit.TellRecordsNotRead(what, read);
+    return read == TAbstractQelUnit::TRecordRead::Busy ? TSend::RecordBusy : TSend::NoCurrentRecord;
 }
 
 // Sends the record the unit last sent with Change made to it; once sent,

@@ -220,22 +220,9 @@ bool TDLite::SetAlarmCategoryLists(const QByteArray& critical, const QByteArray&
     // copy from before the program's last write of the record (an apply
     // since) would put back what that write changed: the record is read
     // again first.
-    const auto current = [this] { return m_receivedMcu.Current(RecordWrites(McuSlot)); };
-    const TRecordRead read = current() ? TRecordRead::Current : ReadCurrentRecords({ McuSlot }, current);
-    if (read == TRecordRead::Busy) {
-        // The unit may well answer the other operation's read: nothing told.
-        Console().AddWarning(QByteArray(operation) + " to " + IPAddress()
-            + " not sent: another operation of the unit is waiting for its records");
+    if (!ReadCurrentRecordsOrTell({ McuSlot }, [this] { return m_receivedMcu.Current(RecordWrites(McuSlot)); },
+            operation, "its record"))
         return false;
-    }
-    if (read == TRecordRead::NoAnswer) {
-        if (!Destroying()) {
-            Console().AddError(QByteArray(operation) + " to " + IPAddress()
-                + " not sent: the unit did not send its record as the program last wrote it");
-            ShowMessage(NoCurrentRecordText);
-        }
-        return false;
-    }
     TDLite_MCU_Configuration write = *m_receivedMcu.Get();
     put(write);
     if (!SendMcuRecord(write))

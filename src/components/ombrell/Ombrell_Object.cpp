@@ -160,27 +160,7 @@ void TOmbrell::HandleSlotConfiguration(TDatagramStream& stream)
 
 bool TOmbrell::ReadCurrentMasks(const char* what)
 {
-    const auto current = [this] { return MasksCurrent(); };
-    if (current())
-        return true;
-    switch (ReadCurrentRecords({ MaskSlot }, current)) {
-    case TRecordRead::Current:
-        return true;
-    case TRecordRead::Busy:
-        // Another road of the unit waits for its records: it goes on, and
-        // this one says nothing to the operator.
-        Console().AddWarning(QByteArray(what) + " to " + IPAddress()
-            + " not sent: another operation of the unit is waiting for its records");
-        return false;
-    case TRecordRead::NoAnswer:
-        break;
-    }
-    if (!Destroying()) {
-        Console().AddError(QByteArray(what) + " to " + IPAddress()
-            + " not sent: the unit did not send its alarm-mask block as the program last wrote it");
-        ShowMessage(NoCurrentRecordText);
-    }
-    return false;
+    return ReadCurrentRecordsOrTell({ MaskSlot }, [this] { return MasksCurrent(); }, what, "its alarm-mask block");
 }
 
 void TOmbrell::SendAlarmMasks()
